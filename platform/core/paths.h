@@ -1,0 +1,103 @@
+// Paths and files. Every path a Part builds or splits goes through here:
+//  - "\" is turned into "/" wherever a path is built or split;
+//  - a leading "/" makes a path absolute (as a drive letter did);
+//  - files written on a case-insensitive system are found when the exact
+//    name is missing (ResolveFileCase);
+//  - upper-casing is for display and comparison only (SamePath, UpperPath),
+//    never for the name a file is opened with.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx {
+
+inline constexpr char PathDelim = '/';
+
+// ---- path text ------------------------------------------------------------
+
+// Every "\" becomes "/".
+std::string ToSlashes(std::string_view path);
+bool IsAbsolutePath(std::string_view path);
+// Dir and Name joined with exactly one "/"; Name alone when it is absolute or
+// Dir is empty.
+std::string JoinPath(std::string_view dir, std::string_view name);
+// Directory part including its trailing "/" ("" when there is none).
+std::string ExtractFilePath(std::string_view path);
+// Directory part without the trailing "/" (except for the root "/").
+std::string ExtractFileDir(std::string_view path);
+// Name part after the last "/".
+std::string ExtractFileName(std::string_view path);
+// Extension of the name part including its "." ("" when there is none).
+std::string ExtractFileExt(std::string_view path);
+// The name part without its extension.
+std::string ExtractFileBase(std::string_view path);
+// Replaces (or adds, or with an empty Ext removes) the extension; Ext
+// includes its ".".
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+std::string IncludeTrailingPathDelimiter(std::string_view path);
+std::string ExcludeTrailingPathDelimiter(std::string_view path);
+// Absolute form against the current directory with "." and ".." removed
+// (textually; links are not followed).
+std::string ExpandFileName(std::string_view path);
+// Upper-cased form for display and comparison.
+std::string UpperPath(std::string_view path);
+// Same path ignoring ASCII case and "\" vs "/".
+bool SamePath(std::string_view a, std::string_view b);
+
+// ---- finding files ------------------------------------------------------
+
+// The path of an existing file or folder that matches Path, component by
+// component ignoring ASCII case where the exact name is missing; nullopt when
+// nothing matches. The exact name wins when it exists.
+std::optional<std::string> FindPathAnyCase(std::string_view path);
+// The matching existing path, or Path with "\" turned into "/" when nothing
+// matches (so it can still be created or reported).
+std::string ResolveFileCase(std::string_view path);
+
+// ---- file system -----------------------------------------------------------
+
+bool FileExists(std::string_view path);       // exists and is not a folder
+bool DirectoryExists(std::string_view path);  // exists and is a folder
+// Creates the folder and every missing parent; true when it exists afterwards.
+bool ForceDirectories(std::string_view path);
+bool DeleteFile(std::string_view path);
+// Renames (replacing an existing target file); true on success.
+bool RenameFile(std::string_view oldName, std::string_view newName);
+bool CopyFile(std::string_view source, std::string_view dest);
+// Size in bytes, -1 when the file does not exist.
+std::int64_t FileSize(std::string_view path);
+// Last modification time, -1 when the file does not exist.
+std::time_t FileAge(std::string_view path);
+std::string GetCurrentDir();
+
+struct DirEntry {
+  std::string name;  // name only
+  bool isDir = false;
+  std::int64_t size = 0;
+  std::time_t modified = 0;
+};
+// Entries of a folder (without "." and ".."), sorted by name ignoring case;
+// Pattern is a wildcard pattern with "*" and "?" matched ignoring case
+// ("*.qx1"). An unreadable or missing folder gives an empty list.
+std::vector<DirEntry> ListFolder(std::string_view dir, std::string_view pattern = "*");
+// Wildcard match ("*", "?") ignoring ASCII case.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+// ---- the program's folders --------------------------------------------------
+
+// Full path of the running program (from /proc/self/exe).
+std::string ProgramFileName();
+// Folder of the running program, with a trailing "/".
+std::string ProgramDir();
+// Folder for settings and written files, with a trailing "/": the program's
+// folder when it is writable, otherwise $XDG_CONFIG_HOME/quorlix/ (default
+// ~/.config/quorlix/), created when missing. The environment variable
+// QX_CONFIG_DIR overrides both (tests use it). Evaluated on every call.
+std::string ConfigDir();
+
+}  // namespace qx
