@@ -6,7 +6,7 @@
 #include "platform/core/numtext.h"
 #include "platform/core/text.h"
 
-namespace qx {
+namespace qx::engine {
 
 double SignOf(double a, double b) { return b > 0.0 ? std::fabs(a) : -std::fabs(a); }
 
@@ -306,4 +306,4 @@ double DfpMinimiser::QuasiNewtonMinimize(DfpVector& p, int n, double ftol, int& 
   return fret;
 }
 
-}  // namespace qx
+}  // namespace qx::engine

@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-namespace qx {
+namespace qx::engine {
 
 inline constexpr int kMaxDfpVariables = 10;
 
@@ -103,4 +103,4 @@ class DfpMinimiser {
   long evaluations_ = 0;
 };
 
-}  // namespace qx
+}  // namespace qx::engine

@@ -11,7 +11,7 @@
 
 #include "engine/mdldfp.h"
 
-namespace qx {
+namespace qx::engine {
 namespace {
 
 using ::testing::Contains;
@@ -280,4 +280,4 @@ TEST(MinimiserLog, WritesItsLinesOnlyWhenTheLogIsOn) {
 }
 
 }  // namespace
-}  // namespace qx
+}  // namespace qx::engine
