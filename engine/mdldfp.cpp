@@ -3,6 +3,13 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/basic.h"
+#include "engine/host.h"
+#include "engine/lists.h"
+#include "engine/mdlx.h"
+#include "engine/misc.h"
+#include "engine/variables.h"
+
 #include "platform/core/numtext.h"
 #include "platform/core/text.h"
 
@@ -304,6 +311,120 @@ double DfpMinimiser::QuasiNewtonMinimize(DfpVector& p, int n, double ftol, int& 
     host_.LogLine("too many iterations");
   }
   return fret;
+}
+
+}  // namespace qx::engine
+
+// ---- optimising a sub-model ---------------------------------------------------------
+
+namespace qx::engine {
+
+namespace {
+
+// The minimiser's view of a sub-model at SolvePeriod.
+class SubModelHost : public DfpHost {
+ public:
+  SubModelHost(VariableObjectX& focus, ModelObjectX& model, std::int32_t objective,
+               const std::array<VariableObjectX*, kMaxDfpVariables + 1>& vars)
+      : focus_(focus), model_(model), objective_(objective), vars_(vars) {}
+
+  double Evaluate(const DfpVector& x, int n) override {
+    for (int i = 1; i <= n; ++i) vars_[i]->SetValue(SolvePeriod, x[i]);
+    SolveModel(model_);
+    const double v = focus_.ValueAt(SolvePeriod);
+    return objective_ == 2 ? v : -v;
+  }
+  bool Stopped() override { return StopIterations != 0; }
+  void RaiseRunawayStop() override { StopIterations = 1; }
+  void ProcessMessages() override { engine::ProcessMessages(); }
+  void Trace(const std::string& text) override { TraceMessage(text); }
+  void TraceInt(const std::string& name, int value) override { TraceMessage(name + " " + IntToStr(value)); }
+  void SolveTrace(const std::string& text) override {
+    if (SolveTracer != nullptr) SolveTracer->Text(text.c_str());
+  }
+  bool LogEnabled() override { return engine::LogEnabled; }
+  void LogLine(const std::string& line) override { engine::LogLine(line); }
+
+ private:
+  VariableObjectX& focus_;
+  ModelObjectX& model_;
+  std::int32_t objective_;
+  const std::array<VariableObjectX*, kMaxDfpVariables + 1>& vars_;
+};
+
+}  // namespace
+
+std::string OptimisationRefusedMessage(const std::string& modelName, int listedCount, bool hasFocus) {
+  if (!hasFocus) return "Model " + modelName + " has no variable to optimise and is not optimised.";
+  return "Model " + modelName + " lists " + IntToStr(listedCount) + " variables; 1 to " +
+         IntToStr(kMaxDfpVariables) + " can be optimised.";
+}
+
+std::int32_t solve3(VariableObjectX* focus, ListNode* listed, ModelObjectX& subModel, std::int32_t objective) {
+  const int count = listed != nullptr ? listed->Count() : 0;
+  std::array<VariableObjectX*, kMaxDfpVariables + 1> vars{};
+  bool usable = focus != nullptr && count >= 1 && count <= kMaxDfpVariables;
+  for (int i = 1; usable && i <= count; ++i) {
+    const ListNode* node = listed->Child(i - 1);
+    BasicObject* item = node != nullptr && node->Entry() != nullptr ? node->Entry()->Item : nullptr;
+    if (item == nullptr || item->TypeCode != ObjectType::Variable)
+      usable = false;
+    else
+      vars[i] = static_cast<VariableObjectX*>(item);
+  }
+  if (!usable) {
+    const std::string text = OptimisationRefusedMessage(subModel.ShortName, count, focus != nullptr);
+    engine::LogLine("***** " + text);
+    SolutionLog("***** " + text);
+    return 1;
+  }
+  if (StopIterations != 0) return 1;
+
+  const int n = count;
+  DfpVector x{}, start{};
+  for (int i = 1; i <= n; ++i) start[i] = x[i] = vars[i]->ValueAt(SolvePeriod);
+
+  TraceMessage("solve3 begin period " + IntToStr(SolvePeriod));
+  if (engine::LogEnabled) {
+    for (int i = 1; i <= n; ++i) engine::LogLine(IntToStr(i) + " " + FloatToStr(x[i]));
+  }
+
+  SubModelHost host(*focus, subModel, objective, vars);
+  DfpMinimiser minimiser(host, n);
+  double fret = minimiser.ObjectiveValue(x);
+  constexpr double kFtol = 1e-6;
+  if (n == 1) {
+    DfpVector xi{};
+    xi[1] = 1.0;
+    minimiser.LineMinimize(x, xi, 1, fret);
+  } else {
+    int iterations = 0;
+    fret = minimiser.QuasiNewtonMinimize(x, n, kFtol, iterations);
+    if (engine::LogEnabled) {
+      engine::LogLine(IntToStr(n) + " ncoef  " + FloatToStr(kFtol) + " ftol  " + IntToStr(iterations) +
+                      " iter  " + FloatToStr(fret) + " fret");
+      for (int i = 1; i <= n; ++i) engine::LogLine(IntToStr(i) + " " + FloatToStr(x[i]));
+    }
+  }
+  TraceMessage("solve3 end " + FloatToStr(fret));
+
+  // A trial that left the numbers behind gives no optimum: keep the start.
+  bool finite = std::isfinite(fret);
+  for (int i = 1; i <= n; ++i) finite = finite && std::isfinite(x[i]);
+  if (!finite) {
+    const std::string text = "Model " + subModel.ShortName + ": the optimisation gave no number; the starting values are kept.";
+    engine::LogLine("***** " + text);
+    SolutionLog("***** " + text);
+    for (int i = 1; i <= n; ++i) vars[i]->SetValue(SolvePeriod, start[i]);
+    return 1;
+  }
+
+  if (engine::LogEnabled)
+    engine::LogLine(FloatToStr(subModel.Value) + "  " + FloatToStr(fret) + "  dfp cgt crit");
+  const std::int32_t result = fret <= subModel.Value - 0.001 ? 2 : 1;
+  subModel.Value = fret;
+  for (int i = 1; i <= n; ++i) vars[i]->SetValue(SolvePeriod, x[i]);
+  return result;
 }
 
 }  // namespace qx::engine

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace qx::engine {
@@ -102,5 +103,22 @@ class DfpMinimiser {
   int ncom_ = 0;
   long evaluations_ = 0;
 };
+
+class ListNode;
+class ModelObjectX;
+class VariableObjectX;
+
+// Optimises a sub-model at SolvePeriod: chooses the working values of the
+// variables listed under Listed (1 to kMaxDfpVariables of them) so that Focus
+// becomes as large (Objective 1) or as small (Objective 2) as possible,
+// solving SubModel for every trial. Leaves the optimum in the listed
+// variables and its objective value in SubModel's Value. Returns 2 when the
+// optimum improves on SubModel's previous Value by at least 0.001, else 1.
+// A sub-model without a focus variable, or with no or too many listed
+// variables, is refused with a message and left as it is (result 1).
+std::int32_t solve3(VariableObjectX* focus, ListNode* listed, ModelObjectX& subModel, std::int32_t objective);
+
+// The message of a sub-model that cannot be optimised.
+std::string OptimisationRefusedMessage(const std::string& modelName, int listedCount, bool hasFocus);
 
 }  // namespace qx::engine
