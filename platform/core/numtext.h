@@ -50,11 +50,16 @@ std::string NumberText(double value, int decimals = 2);
 
 // ---- text to numbers ------------------------------------------------------
 
-// Strict conversions of a whole word: leading and trailing blanks/control
-// characters are allowed, nothing else. Integers: optional sign and decimal
-// digits, or '$' followed by hex digits; must fit in the target type.
-// Reals: optional sign, digits with an optional '.', an optional exponent
-// "E[+-]digits"; '.' is the only decimal separator; Inf/NaN are refused.
+// Strict conversions of a whole word.
+// Integers follow the Val rule below: leading blanks/control characters are
+// skipped, then an optional sign and decimal digits, or '$' and hex digits,
+// up to the end of the text (a trailing blank is an error); the value must
+// fit in the target type.
+// Reals: blanks/control characters around the number are allowed; optional
+// sign, digits with an optional '.', an optional exponent "E[+-]digits"
+// (at least one digit in the mantissa); '.' is the only decimal separator;
+// Inf/NaN and values beyond the double range are refused, values too small
+// for a double read as 0.
 // Failure raises EConvertError "'<text>' is not a valid integer value" /
 // "'<text>' is not a valid floating point value".
 int StrToInt(std::string_view s);
