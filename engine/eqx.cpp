@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/host.h"
+#include "engine/mdlx.h"
 #include "engine/misc.h"
 #include "engine/modeltext.h"
 #include "engine/series.h"
@@ -318,10 +319,9 @@ void EquationObjectX::ReportMathError(MathError err, double arg) {
   LogLine(MathErrorLogText(err));
   SolutionLog(MathErrorSolutionText(err));
   const char* name = MathErrorTraceName(err);
-  if (*name) {
-    VariableObjectX* lhs = LeftHandSide();
-    TraceMessage(std::string(name) + " = " + FloatToStr(arg));
-    TraceMessage(ShortName + " = " + VariableNameOf(lhs));
+  if (*name && SolveTracer) {
+    SolveTracer->NamedString(name, FloatToStr(arg));
+    SolveTracer->NamedString(ShortName.c_str(), VariableNameOf(LeftHandSide()));
   }
 }
 
@@ -451,8 +451,14 @@ std::string TokenText(const TEquationToken& token, bool withValues) {
 
 namespace {
 
-double CurrentModelDamping() { return 1.0; }
-bool CurrentModelPeriods(std::int32_t&, std::int32_t&) { return false; }
+double CurrentModelDamping() { return CurrentModel ? CurrentModel->Damping : 1.0; }
+
+bool CurrentModelPeriods(std::int32_t& first, std::int32_t& last) {
+  if (!CurrentModel) return false;
+  first = CurrentModel->FirstPeriod;
+  last = CurrentModel->LastPeriod;
+  return true;
+}
 
 }  // namespace
 
