@@ -66,8 +66,10 @@ bool DirectoryExists(std::string_view path);  // exists and is a folder
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool ForceDirectories(std::string_view path);
 bool DeleteFile(std::string_view path);
-// Renames (replacing an existing target file); true on success.
+// Renames a file or folder; fails (false) when NewName already exists, so a
+// rename never destroys another file.
 bool RenameFile(std::string_view oldName, std::string_view newName);
+// Copies a file's bytes (replacing Dest); true on success.
 bool CopyFile(std::string_view source, std::string_view dest);
 // Size in bytes, -1 when the file does not exist.
 std::int64_t FileSize(std::string_view path);
