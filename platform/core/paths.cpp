@@ -317,14 +317,16 @@ std::string ProgramDir() {
   return exe.empty() ? IncludeTrailingPathDelimiter(GetCurrentDir()) : ExtractFilePath(exe);
 }
 
-std::string ConfigDir() {
+std::string ConfigDir() { return ConfigDirFor(ProgramDir()); }
+
+std::string ConfigDirFor(std::string_view programDir) {
   if (const char* over = std::getenv("QX_CONFIG_DIR"); over && *over) {
     const std::string d = IncludeTrailingPathDelimiter(over);
     ForceDirectories(d);
     return d;
   }
-  const std::string prog = ProgramDir();
-  if (::access(prog.c_str(), W_OK) == 0) return prog;
+  const std::string prog = IncludeTrailingPathDelimiter(programDir);
+  if (!programDir.empty() && ::access(prog.c_str(), W_OK) == 0) return prog;
   std::string base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
     base = xdg;

@@ -101,5 +101,7 @@ std::string ProgramDir();
 // ~/.config/quorlix/), created when missing. The environment variable
 // QX_CONFIG_DIR overrides both (tests use it). Evaluated on every call.
 std::string ConfigDir();
+// The same choice for a given program folder (ConfigDir uses ProgramDir()).
+std::string ConfigDirFor(std::string_view programDir);
 
 }  // namespace qx

@@ -1,0 +1,175 @@
+#include "platform/core/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "platform/core/streams.h"
+#include "tempdir.h"
+
+namespace qx {
+namespace {
+
+TEST(PathText, SplitJoinAndExtensions) {
+  const struct {
+    const char* path;
+    const char* filePath;
+    const char* fileDir;
+    const char* name;
+    const char* ext;
+    const char* base;
+  } cases[] = {
+      {"C:\\M\\model.QX1", "C:/M/", "C:/M", "model.QX1", ".QX1", "model"},
+      {"/a/b/c.tar.gz", "/a/b/", "/a/b", "c.tar.gz", ".gz", "c.tar"},
+      {"sub\\file", "sub/", "sub", "file", "", "file"},
+      {"/file.x", "/", "/", "file.x", ".x", "file"},
+      {"dir.d/file", "dir.d/", "dir.d", "file", "", "file"},
+      {"name", "", "", "name", "", "name"},
+      {"dir/", "dir/", "dir", "", "", ""},
+      {"", "", "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ExtractFilePath(c.path), c.filePath);
+    EXPECT_EQ(ExtractFileDir(c.path), c.fileDir);
+    EXPECT_EQ(ExtractFileName(c.path), c.name);
+    EXPECT_EQ(ExtractFileExt(c.path), c.ext);
+    EXPECT_EQ(ExtractFileBase(c.path), c.base);
+  }
+  EXPECT_EQ(ChangeFileExt("C:\\M\\model.QX1", ".QX2"), "C:/M/model.QX2");
+  EXPECT_EQ(ChangeFileExt("dir.d/file", ".INI"), "dir.d/file.INI");
+  EXPECT_EQ(ChangeFileExt("/x/prog", ".INI"), "/x/prog.INI");
+  EXPECT_EQ(ChangeFileExt("a.b", ""), "a");
+
+  EXPECT_EQ(JoinPath("/a", "b"), "/a/b");
+  EXPECT_EQ(JoinPath("/a/", "b\\c"), "/a/b/c");
+  EXPECT_EQ(JoinPath("/a", "/abs"), "/abs");
+  EXPECT_EQ(JoinPath("", "rel"), "rel");
+  EXPECT_TRUE(IsAbsolutePath("/x"));
+  EXPECT_TRUE(IsAbsolutePath("\\x"));
+  EXPECT_FALSE(IsAbsolutePath("x/y"));
+  EXPECT_EQ(IncludeTrailingPathDelimiter("a\\b"), "a/b/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("a/"), "a/");
+  EXPECT_EQ(ExcludeTrailingPathDelimiter("a/b//"), "a/b");
+  EXPECT_EQ(ExcludeTrailingPathDelimiter("/"), "/");
+  EXPECT_EQ(ExpandFileName("/a/./b/../c"), "/a/c");
+  EXPECT_EQ(ExpandFileName("/../x/"), "/x/");
+  EXPECT_TRUE(IsAbsolutePath(ExpandFileName("rel")));
+  EXPECT_EQ(UpperPath("c:\\m\\Model.qx1"), "C:/M/MODEL.QX1");
+  EXPECT_TRUE(SamePath("C:\\M\\x.qx1", "c:/m/X.QX1"));
+}
+
+TEST(PathText, Masks) {
+  const struct {
+    const char* name;
+    const char* mask;
+    bool match;
+  } cases[] = {
+      {"model.QX1", "*.qx1", true}, {"model.QX2", "*.qx1", false}, {"a", "*.*", true},
+      {"abc", "a?c", true},         {"abbc", "a?c", false},        {"abXXcd", "ab*cd", true},
+      {"abcdcd", "*cd", true},      {"", "*", true},                {"x", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
+}
+
+using FilesTest = qx::testing::TempDirTest;
+
+TEST_F(FilesTest, CaseInsensitiveResolutionPerComponent) {
+  ASSERT_TRUE(ForceDirectories(Path("Book/Models")));
+  WriteFileBytes(Path("Book/Models/Econ.QX1"), "x");
+  WriteFileBytes(Path("Book/Models/econ.qx2"), "y");
+
+  EXPECT_EQ(ResolveFileCase(Path("BOOK\\models\\ECON.qx1")), Path("Book/Models/Econ.QX1"));
+  EXPECT_EQ(FindPathAnyCase(Path("book/MODELS")).value_or(""), Path("Book/Models"));
+  // The exact name wins when it exists.
+  EXPECT_EQ(ResolveFileCase(Path("Book/Models/econ.qx2")), Path("Book/Models/econ.qx2"));
+  // Nothing matching: nullopt, and the resolver hands back the slashed input.
+  EXPECT_FALSE(FindPathAnyCase(Path("Book/Other/Econ.QX1")).has_value());
+  EXPECT_EQ(ResolveFileCase(Path("book\\none.qx1")), Path("book/none.qx1"));
+  EXPECT_FALSE(FindPathAnyCase("").has_value());
+}
+
+TEST_F(FilesTest, FileOperations) {
+  const std::string f = Path("a.txt");
+  EXPECT_FALSE(FileExists(f));
+  EXPECT_EQ(FileSize(f), -1);
+  EXPECT_EQ(FileAge(f), -1);
+  WriteFileBytes(f, "12345");
+  EXPECT_TRUE(FileExists(f));
+  EXPECT_FALSE(DirectoryExists(f));
+  EXPECT_TRUE(DirectoryExists(dir_));
+  EXPECT_FALSE(FileExists(dir_));
+  EXPECT_EQ(FileSize(f), 5);
+  EXPECT_GT(FileAge(f), 0);
+
+  // A rename never replaces another file.
+  WriteFileBytes(Path("b.txt"), "keep");
+  EXPECT_FALSE(RenameFile(f, Path("b.txt")));
+  EXPECT_EQ(ReadFileBytes(Path("b.txt")), "keep");
+  EXPECT_TRUE(RenameFile(f, Path("c.txt")));
+  EXPECT_FALSE(FileExists(f));
+  EXPECT_FALSE(RenameFile(f, Path("d.txt")));  // source gone
+
+  EXPECT_TRUE(CopyFile(Path("c.txt"), Path("d.txt")));
+  EXPECT_EQ(ReadFileBytes(Path("d.txt")), "12345");
+  EXPECT_FALSE(CopyFile(Path("missing"), Path("e.txt")));
+
+  EXPECT_TRUE(DeleteFile(Path("d.txt")));
+  EXPECT_FALSE(DeleteFile(Path("d.txt")));
+  EXPECT_FALSE(DeleteFile(dir_));  // never a folder
+
+  EXPECT_TRUE(ForceDirectories(Path("x/y/z/")));
+  EXPECT_TRUE(DirectoryExists(Path("x/y/z")));
+  EXPECT_FALSE(ForceDirectories(Path("c.txt/sub")));  // a file in the way
+
+  const auto list = ListFolder(dir_, "*.TXT");
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, "b.txt");
+  EXPECT_EQ(list[1].name, "c.txt");
+  EXPECT_EQ(list[1].size, 5);
+  const auto all = ListFolder(dir_);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_TRUE(all[2].isDir);
+  EXPECT_TRUE(ListFolder(Path("missing")).empty());
+}
+
+TEST_F(FilesTest, ProgramAndConfigFolders) {
+  const std::string exe = ProgramFileName();
+  EXPECT_TRUE(FileExists(exe));
+  EXPECT_EQ(ProgramDir(), ExtractFilePath(exe));
+
+  const char* old = std::getenv("QX_CONFIG_DIR");
+  const std::string saved = old ? old : "";
+  ::setenv("QX_CONFIG_DIR", Path("cfg").c_str(), 1);
+  EXPECT_EQ(ConfigDir(), Path("cfg/"));
+  EXPECT_TRUE(DirectoryExists(Path("cfg")));
+
+  // Without the override: the program folder when writable, else the XDG
+  // folder (then ~/.config) with "quorlix" below it.
+  ::unsetenv("QX_CONFIG_DIR");
+  const std::string xdgOld = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  ::setenv("XDG_CONFIG_HOME", Path("xdg").c_str(), 1);
+  EXPECT_EQ(ConfigDirFor(dir_), dir_);
+  EXPECT_EQ(ConfigDirFor(Path("no-such-folder")), Path("xdg/quorlix/"));
+  EXPECT_TRUE(DirectoryExists(Path("xdg/quorlix")));
+  ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("HOME", Path("home").c_str(), 1);
+  EXPECT_EQ(ConfigDirFor(Path("no-such-folder")), Path("home/.config/quorlix/"));
+  if (home.empty()) {
+    ::unsetenv("HOME");
+  } else {
+    ::setenv("HOME", home.c_str(), 1);
+  }
+  if (xdgOld.empty()) {
+    ::unsetenv("XDG_CONFIG_HOME");
+  } else {
+    ::setenv("XDG_CONFIG_HOME", xdgOld.c_str(), 1);
+  }
+  if (old) ::setenv("QX_CONFIG_DIR", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace qx
