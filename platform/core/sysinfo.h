@@ -96,12 +96,13 @@ std::string FindProgram(std::string_view name);
 // from /dev/null, no wait for it. Path must name the executable (use
 // FindProgram first); Args are the arguments after the program name.
 // Returns the new process id, or 0 when the program could not be started.
-// The process is reaped later by ReapChild or by ReapFinishedChildren.
+// Started programs that have ended are reaped by the next SpawnDetached or
+// by ChildRunning, so none lingers as a zombie.
 int SpawnDetached(const std::string& path, const std::vector<std::string>& args = {});
-// True while a process started by SpawnDetached is still running; once it
-// has ended it is reaped here and false is returned.
-bool ChildRunning(int pid);
-// Reaps every process started by SpawnDetached that has ended (no waiting).
-void ReapFinishedChildren();
+// True while a process started by SpawnDetached is still running. Once it
+// has ended it is reaped, false is returned and ExitStatus (when given)
+// receives its exit code, 128 + the signal number when a signal ended it, or
+// -1 when the process is not (or no longer) known here.
+bool ChildRunning(int pid, int* exitStatus = nullptr);
 
 }  // namespace qx
