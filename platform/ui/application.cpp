@@ -1,0 +1,109 @@
+#include "platform/ui/application.h"
+
+#include <QCursor>
+#include <QEventLoop>
+#include <chrono>
+
+#include "platform/ui/barrier.h"
+#include "platform/ui/form.h"
+#include "platform/ui/interaction.h"
+#include "platform/ui/qtext.h"
+
+namespace qx {
+
+namespace {
+
+TApplication* g_app = nullptr;
+std::string g_title = "Quorlix";
+std::function<std::int64_t()> g_clock;
+std::int64_t g_lastPump = 0;
+bool g_pumped = false;
+std::int64_t g_pumpCount = 0;
+int g_busy = 0;
+
+std::int64_t NowMs() {
+  if (g_clock) return g_clock();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  g_app = this;
+  setApplicationName(ToQ(g_title));
+  // The program decides when it ends (the main window's close).
+  setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication() {
+  for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) delete it->data();
+  owned_.clear();
+  if (g_app == this) g_app = nullptr;
+}
+
+TApplication* TApplication::Instance() { return g_app; }
+
+std::string TApplication::Title() { return g_title; }
+
+void TApplication::SetTitle(const std::string& title) {
+  g_title = title;
+  if (g_app) g_app->setApplicationName(ToQ(title));
+}
+
+int TApplication::Run() {
+  if (terminated_) return 0;
+  if (mainForm_) mainForm_->Show();
+  return exec();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  quit();
+}
+
+void TApplication::Own(QObject* object) {
+  if (object) owned_.emplace_back(object);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  bool result = false;
+  Guarded([&] { result = QApplication::notify(receiver, event); });
+  return result;
+}
+
+void ProcessMessagesNow() {
+  ++g_pumpCount;
+  g_lastPump = NowMs();
+  g_pumped = true;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void ProcessMessages() {
+  if (!QCoreApplication::instance()) return;
+  std::int64_t now = NowMs();
+  if (g_pumped && now - g_lastPump < kPumpIntervalMs && now >= g_lastPump) return;
+  ProcessMessagesNow();
+}
+
+std::int64_t PumpCount() { return g_pumpCount; }
+
+void SetPumpClock(std::function<std::int64_t()> nowMs) {
+  g_clock = std::move(nowMs);
+  g_pumped = false;
+  g_lastPump = 0;
+}
+
+void SetBusyCursor(bool busy) {
+  if (busy) {
+    if (g_busy++ == 0 && qobject_cast<QApplication*>(QCoreApplication::instance()))
+      QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  } else if (g_busy > 0) {
+    if (--g_busy == 0 && qobject_cast<QApplication*>(QCoreApplication::instance()))
+      QApplication::restoreOverrideCursor();
+  }
+}
+
+bool BusyCursorShown() { return g_busy > 0; }
+
+}  // namespace qx

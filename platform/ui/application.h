@@ -1,0 +1,73 @@
+#pragma once
+// The application object: title, main window, message loop, the pump that
+// long computations call, and the busy (hourglass) cursor.
+
+#include <QApplication>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+class TForm;
+
+class TApplication : public QApplication {
+ public:
+  TApplication(int& argc, char** argv);
+  ~TApplication() override;
+
+  // The running application object, or nullptr (a plain QApplication).
+  static TApplication* Instance();
+
+  static std::string Title();
+  static void SetTitle(const std::string& title);
+
+  // The main window: shown by Run; closing it ends the message loop.
+  TForm* MainForm() const { return mainForm_; }
+  void SetMainForm(TForm* form) { mainForm_ = form; }
+
+  // Shows the main window and runs the message loop until Terminate.
+  int Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  // Objects the application owns; they are deleted before the application
+  // (global dialogs created on first use).
+  void Own(QObject* object);
+
+  // The exception barrier for every event.
+  bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  QPointer<TForm> mainForm_;
+  std::vector<QPointer<QObject>> owned_;
+  bool terminated_ = false;
+};
+
+// Lets pending window messages run, at most once every 10 ms; calls in
+// between return at once, so a computation can call this on every step.
+// Works with any QApplication.
+void ProcessMessages();
+// Lets pending messages run now, whatever the interval.
+void ProcessMessagesNow();
+constexpr std::int64_t kPumpIntervalMs = 10;
+// How many times the pump really ran (tests).
+std::int64_t PumpCount();
+// Replaces the millisecond clock of the pump (tests); nullptr restores the
+// steady clock and forgets the last pump time.
+void SetPumpClock(std::function<std::int64_t()> nowMs);
+
+// Hourglass cursor; calls nest.
+void SetBusyCursor(bool busy);
+bool BusyCursorShown();
+class TBusyCursor {
+ public:
+  TBusyCursor() { SetBusyCursor(true); }
+  ~TBusyCursor() { SetBusyCursor(false); }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+}  // namespace qx

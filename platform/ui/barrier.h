@@ -1,0 +1,27 @@
+#pragma once
+// The exception barrier.  No C++ exception may leave one of our handlers into
+// Qt: it is caught here, its message is shown to the user as an error box,
+// and the program goes on with the next event.
+
+#include <exception>
+#include <utility>
+
+namespace qx {
+
+// Shows the message of a caught exception (unknown exceptions get a fixed
+// text).  Never throws.
+void ReportException(std::exception_ptr e) noexcept;
+
+// Runs f; an exception ends f and is reported.  Returns false when one was.
+template <class F>
+bool Guarded(F&& f) noexcept {
+  try {
+    std::forward<F>(f)();
+    return true;
+  } catch (...) {
+    ReportException(std::current_exception());
+    return false;
+  }
+}
+
+}  // namespace qx

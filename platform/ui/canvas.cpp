@@ -1,0 +1,394 @@
+#include "platform/ui/canvas.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/ui/barrier.h"
+#include "platform/ui/qtext.h"
+
+namespace qx {
+
+QColor ToQColor(TColor c) {
+  TColor rgb = ColorToRGB(c);
+  return QColor(RedOf(rgb), GreenOf(rgb), BlueOf(rgb));
+}
+
+TColor FromQColor(const QColor& c) { return RGBColor(c.red(), c.green(), c.blue()); }
+
+namespace {
+
+quint32 ToPixel(TColor c) {
+  TColor rgb = ColorToRGB(c);
+  return 0xFF000000u | (static_cast<quint32>(RedOf(rgb)) << 16) | (static_cast<quint32>(GreenOf(rgb)) << 8) |
+         static_cast<quint32>(BlueOf(rgb));
+}
+
+// On/off run lengths of the styled one-pixel pens.
+struct DashPattern {
+  int runs[6];
+  int count;
+};
+
+const DashPattern* PatternOf(TPenStyle s) {
+  static const DashPattern kDash{{18, 6}, 2};
+  static const DashPattern kDot{{3, 3}, 2};
+  static const DashPattern kDashDot{{9, 6, 3, 6}, 4};
+  static const DashPattern kDashDotDot{{9, 3, 3, 3, 3, 3}, 6};
+  switch (s) {
+    case psDash: return &kDash;
+    case psDot: return &kDot;
+    case psDashDot: return &kDashDot;
+    case psDashDotDot: return &kDashDotDot;
+    default: return nullptr;
+  }
+}
+
+int PatternLength(const DashPattern& p) {
+  int n = 0;
+  for (int i = 0; i < p.count; ++i) n += p.runs[i];
+  return n;
+}
+
+// True when position `phase` of the pattern is in a drawn run.
+bool PatternOn(const DashPattern& p, int phase) {
+  phase %= PatternLength(p);
+  for (int i = 0; i < p.count; ++i) {
+    if (phase < p.runs[i]) return i % 2 == 0;
+    phase -= p.runs[i];
+  }
+  return true;
+}
+
+QPainter::CompositionMode ModeOf(TPenMode m) {
+  switch (m) {
+    case pmXor: return QPainter::RasterOp_SourceXorDestination;
+    case pmNot: return QPainter::RasterOp_NotDestination;
+    case pmNotXor: return QPainter::RasterOp_NotSourceXorDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+  }
+}
+
+}  // namespace
+
+TRect TCanvas::ClipRect() const {
+  if (!image_) return {};
+  return {0, 0, image_->width(), image_->height()};
+}
+
+void TCanvas::Changed() const {
+  if (OnChange) OnChange();
+}
+
+void TCanvas::PlotPixel(int x, int y, quint32 rgb) {
+  if (x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return;
+  quint32* p = reinterpret_cast<quint32*>(image_->scanLine(y)) + x;
+  switch (Pen.Mode) {
+    case pmCopy: *p = rgb; break;
+    case pmXor: *p = 0xFF000000u | ((*p ^ rgb) & 0xFFFFFFu); break;
+    case pmNot: *p = 0xFF000000u | (~*p & 0xFFFFFFu); break;
+    case pmNotXor: *p = 0xFF000000u | (~(*p ^ rgb) & 0xFFFFFFu); break;
+  }
+}
+
+// One-pixel line from (x0, y0) up to but not including (x1, y1).  A styled
+// pen keeps its pattern phase from one segment to the next; with a solid
+// brush the gaps take the brush colour.
+void TCanvas::ThinLine(int x0, int y0, int x1, int y1) {
+  const DashPattern* pattern = PatternOf(Pen.Style);
+  const quint32 ink = ToPixel(Pen.Color);
+  const bool opaqueGaps = Brush.Style == bsSolid && Pen.Mode == pmCopy;
+  const quint32 gap = ToPixel(Brush.Color);
+  int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+  int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy;
+  int x = x0, y = y0;
+  while (x != x1 || y != y1) {
+    if (!pattern) {
+      PlotPixel(x, y, ink);
+    } else {
+      if (PatternOn(*pattern, dashPhase_)) {
+        PlotPixel(x, y, ink);
+      } else if (opaqueGaps) {
+        PlotPixel(x, y, gap);
+      }
+      dashPhase_ = (dashPhase_ + 1) % PatternLength(*pattern);
+    }
+    int e2 = 2 * err;
+    if (e2 >= dy) { err += dy; x += sx; }
+    if (e2 <= dx) { err += dx; y += sy; }
+  }
+}
+
+void TCanvas::LineTo(int x, int y) {
+  if (image_ && !image_->isNull() && Pen.Style != psClear) {
+    if (Pen.Width <= 1) {
+      ThinLine(PenPos.X, PenPos.Y, x, y);
+    } else {
+      // Wide pens draw solid with round ends.
+      QPainter p(image_);
+      p.setCompositionMode(ModeOf(Pen.Mode));
+      p.setPen(QPen(ToQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawLine(PenPos.X, PenPos.Y, x, y);
+    }
+  }
+  PenPos = {x, y};
+  Changed();
+}
+
+void TCanvas::Polyline(const std::vector<TPoint>& points) {
+  if (points.empty()) return;
+  TPoint saved = PenPos;
+  auto onChange = std::move(OnChange);
+  OnChange = nullptr;
+  MoveTo(points[0].X, points[0].Y);
+  for (size_t i = 1; i < points.size(); ++i) LineTo(points[i].X, points[i].Y);
+  OnChange = std::move(onChange);
+  PenPos = saved;
+  Changed();
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points) {
+  if (!image_ || image_->isNull() || points.empty()) return;
+  QPolygon poly;
+  for (const auto& pt : points) poly << QPoint(pt.X, pt.Y);
+  QPainter p(image_);
+  p.setCompositionMode(ModeOf(Pen.Mode));
+  if (Pen.Style == psClear)
+    p.setPen(Qt::NoPen);
+  else
+    p.setPen(QPen(ToQColor(Pen.Color), Pen.Width <= 1 ? 0 : Pen.Width));
+  p.setBrush(Brush.Style == bsSolid ? QBrush(ToQColor(Brush.Color)) : QBrush(Qt::NoBrush));
+  p.drawPolygon(poly);
+  p.end();
+  Changed();
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  if (!image_ || image_->isNull()) return;
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  if (Pen.Style == psClear) {
+    if (Brush.Style == bsSolid && x2 - x1 > 1 && y2 - y1 > 1) {
+      QPainter p(image_);
+      p.fillRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), ToQColor(Brush.Color));
+    }
+    Changed();
+    return;
+  }
+  if (Brush.Style == bsSolid && x2 - x1 > 2 && y2 - y1 > 2) {
+    QPainter p(image_);
+    p.fillRect(QRect(x1 + 1, y1 + 1, x2 - x1 - 2, y2 - y1 - 2), ToQColor(Brush.Color));
+  }
+  if (x2 - x1 < 1 || y2 - y1 < 1) {
+    Changed();
+    return;
+  }
+  if (Pen.Width <= 1) {
+    int phase = dashPhase_;
+    ThinLine(x1, y1, x2 - 1, y1);
+    ThinLine(x2 - 1, y1, x2 - 1, y2 - 1);
+    ThinLine(x2 - 1, y2 - 1, x1, y2 - 1);
+    ThinLine(x1, y2 - 1, x1, y1);
+    dashPhase_ = phase;
+  } else {
+    QPainter p(image_);
+    p.setCompositionMode(ModeOf(Pen.Mode));
+    p.setPen(QPen(ToQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    int inset = Pen.Width / 2;
+    p.drawRect(QRect(x1 + inset, y1 + inset, x2 - x1 - 1 - 2 * inset, y2 - y1 - 1 - 2 * inset));
+  }
+  Changed();
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  if (!image_ || image_->isNull()) return;
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  QPainter p(image_);
+  p.setCompositionMode(ModeOf(Pen.Mode));
+  if (Pen.Style == psClear)
+    p.setPen(Qt::NoPen);
+  else
+    p.setPen(QPen(ToQColor(Pen.Color), Pen.Width <= 1 ? 0 : Pen.Width));
+  p.setBrush(Brush.Style == bsSolid ? QBrush(ToQColor(Brush.Color)) : QBrush(Qt::NoBrush));
+  p.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+  p.end();
+  Changed();
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  if (!image_ || image_->isNull() || Brush.Style == bsClear) return;
+  if (r.Width() > 0 && r.Height() > 0) {
+    QPainter p(image_);
+    p.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ToQColor(Brush.Color));
+  }
+  Changed();
+}
+
+void TCanvas::FrameRect(const TRect& r) {
+  if (!image_ || image_->isNull() || r.Width() < 1 || r.Height() < 1) return;
+  quint32 ink = ToPixel(Brush.Color);
+  TPenMode saved = Pen.Mode;
+  Pen.Mode = pmCopy;
+  for (int x = r.Left; x < r.Right; ++x) {
+    PlotPixel(x, r.Top, ink);
+    PlotPixel(x, r.Bottom - 1, ink);
+  }
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    PlotPixel(r.Left, y, ink);
+    PlotPixel(r.Right - 1, y, ink);
+  }
+  Pen.Mode = saved;
+  Changed();
+}
+
+int TCanvas::TextWidth(std::string_view text) const { return FontMetrics().TextWidth(Font, text); }
+
+int TCanvas::TextHeight(std::string_view) const { return FontMetrics().TextHeight(Font); }
+
+void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
+  if (!image_ || image_->isNull()) return;
+  const int w = TextWidth(text), h = TextHeight(text);
+  QPainter p(image_);
+  p.setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  p.translate(x, y);
+  if (Font.Orientation != 0) p.rotate(-Font.Orientation / 10.0);
+  if (Brush.Style == bsSolid) p.fillRect(QRect(0, 0, w, h), ToQColor(Brush.Color));
+  p.setFont(ToQFont(Font));
+  p.setPen(ToQColor(Font.Color));
+  p.drawText(0, FontMetrics().Ascent(Font), ToQ(text));
+  p.end();
+  PenPos = {x + w, y};
+  Changed();
+}
+
+void TCanvas::TextOut(int x, int y, std::string_view text) {
+  if (!image_ || image_->isNull()) return;
+  TextRect(ClipRect(), x, y, text);
+}
+
+TColor TCanvas::Pixel(int x, int y) const {
+  if (!image_ || x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return kInvalidColor;
+  QRgb c = image_->pixel(x, y);
+  return RGBColor(qRed(c), qGreen(c), qBlue(c));
+}
+
+void TCanvas::SetPixel(int x, int y, TColor c) {
+  if (!image_ || image_->isNull()) return;
+  TPenMode saved = Pen.Mode;
+  Pen.Mode = pmCopy;
+  PlotPixel(x, y, ToPixel(c));
+  Pen.Mode = saved;
+  Changed();
+}
+
+void TCanvas::Draw(int x, int y, const QImage& picture) {
+  if (!image_ || image_->isNull() || picture.isNull()) return;
+  QPainter p(image_);
+  p.drawImage(x, y, picture);
+  p.end();
+  Changed();
+}
+
+void TCanvas::StretchDraw(const TRect& r, const QImage& picture) {
+  if (!image_ || image_->isNull() || picture.isNull()) return;
+  QPainter p(image_);
+  p.drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), picture);
+  p.end();
+  Changed();
+}
+
+void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect) {
+  if (!image_ || image_->isNull() || !source.image_ || source.image_->isNull()) return;
+  // Copy first when drawing from an image onto itself.
+  QImage src = source.image_->copy(QRect(sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height()));
+  QPainter p(image_);
+  switch (CopyMode) {
+    case cmSrcCopy: p.setCompositionMode(QPainter::CompositionMode_Source); break;
+    case cmSrcInvert: p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case cmSrcAnd: p.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+    case cmSrcPaint: p.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+  }
+  p.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), src);
+  p.end();
+  Changed();
+}
+
+// ---------------------------------------------------------------------------
+
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  canvas_.SetTarget(&image_);
+  canvas_.OnChange = [this] { update(); };
+  FitImage();
+}
+
+void TPaintBox::SetBounds(int left, int top, int width, int height) {
+  setGeometry(left, top, width, height);
+  FitImage();
+}
+
+void TPaintBox::FitImage() {
+  QSize want = size().expandedTo(QSize(1, 1));
+  if (!image_.isNull() && image_.size() == want) return;
+  QImage next(want, QImage::Format_RGB32);
+  next.fill(ToQColor(color_));
+  if (!image_.isNull()) {
+    QPainter p(&next);
+    p.drawImage(0, 0, image_);
+  }
+  image_ = std::move(next);
+  canvas_.SetTarget(&image_);
+}
+
+void TPaintBox::Repaint() {
+  FitImage();
+  if (OnPaint && !inPaint_) {
+    inPaint_ = true;
+    Guarded([this] { OnPaint(); });
+    inPaint_ = false;
+  }
+  update();
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+  FitImage();
+  if (OnPaint && !inPaint_) {
+    inPaint_ = true;
+    auto onChange = std::move(canvas_.OnChange);
+    canvas_.OnChange = nullptr;
+    Guarded([this] { OnPaint(); });
+    canvas_.OnChange = std::move(onChange);
+    inPaint_ = false;
+  }
+  QPainter p(this);
+  p.drawImage(0, 0, image_);
+}
+
+void TPaintBox::resizeEvent(QResizeEvent*) { FitImage(); }
+
+void TPaintBox::mousePressEvent(QMouseEvent* e) {
+  if (OnMouseDown) {
+    QPoint pt = e->position().toPoint();
+    Guarded([&] { OnMouseDown(e->button(), e->modifiers(), pt.x(), pt.y()); });
+  }
+}
+
+void TPaintBox::mouseReleaseEvent(QMouseEvent* e) {
+  if (OnMouseUp) {
+    QPoint pt = e->position().toPoint();
+    Guarded([&] { OnMouseUp(e->button(), e->modifiers(), pt.x(), pt.y()); });
+  }
+}
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* e) {
+  if (OnMouseMove) {
+    QPoint pt = e->position().toPoint();
+    Guarded([&] { OnMouseMove(e->buttons(), e->modifiers(), pt.x(), pt.y()); });
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,147 @@
+#pragma once
+// Drawing surface.  A canvas draws into an image that outlives every paint
+// event, so a window can be drawn on at any moment (a view plots each period
+// while the model computes) and the paint event only shows the image.
+// Coordinates are pixels; a line leaves out its end point, and a rectangle
+// (x1, y1, x2, y2) covers x1..x2-1 and y1..y2-1.
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/color.h"
+#include "platform/ui/font.h"
+
+namespace qx {
+
+struct TPoint {
+  int X = 0;
+  int Y = 0;
+  bool operator==(const TPoint&) const = default;
+};
+
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+  bool operator==(const TRect&) const = default;
+};
+
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
+enum TPenMode { pmCopy, pmXor, pmNot, pmNotXor };
+enum TBrushStyle { bsSolid, bsClear };
+enum TCopyMode { cmSrcCopy, cmSrcInvert, cmSrcAnd, cmSrcPaint };
+
+struct TPen {
+  TColor Color = clBlack;
+  int Width = 1;
+  TPenStyle Style = psSolid;
+  TPenMode Mode = pmCopy;
+};
+
+struct TBrush {
+  TColor Color = clWhite;
+  TBrushStyle Style = bsSolid;
+};
+
+// What Pixel answers outside the image.
+constexpr TColor kInvalidColor = static_cast<TColor>(0xFFFFFFFFu);
+
+QColor ToQColor(TColor c);
+TColor FromQColor(const QColor& c);
+
+class TCanvas {
+ public:
+  explicit TCanvas(QImage* target = nullptr) : image_(target) {}
+  void SetTarget(QImage* target) { image_ = target; }
+  QImage* Image() const { return image_; }
+
+  TPen Pen;
+  TBrush Brush;
+  TFont Font;
+  TCopyMode CopyMode = cmSrcCopy;
+  TPoint PenPos;
+  // Called after every drawing operation (a paint box repaints itself).
+  std::function<void()> OnChange;
+
+  TRect ClipRect() const;
+
+  void MoveTo(int x, int y) { PenPos = {x, y}; }
+  void LineTo(int x, int y);
+  void Polyline(const std::vector<TPoint>& points);
+  void Polygon(const std::vector<TPoint>& points);
+  void Rectangle(int x1, int y1, int x2, int y2);
+  void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+  void Ellipse(int x1, int y1, int x2, int y2);
+  void FillRect(const TRect& r);   // with the brush, no outline
+  void FrameRect(const TRect& r);  // one-pixel outline in the brush colour
+
+  // Text with its top left corner at (x, y); with a rotated font the text
+  // turns about that corner.  A solid brush fills the text's cell first.
+  void TextOut(int x, int y, std::string_view text);
+  // TextOut clipped to r.
+  void TextRect(const TRect& r, int x, int y, std::string_view text);
+  int TextWidth(std::string_view text) const;
+  int TextHeight(std::string_view text) const;
+
+  TColor Pixel(int x, int y) const;
+  void SetPixel(int x, int y, TColor c);
+
+  void Draw(int x, int y, const QImage& picture);
+  void StretchDraw(const TRect& r, const QImage& picture);
+  // Copies part of another canvas's image, combined through CopyMode.
+  void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect);
+
+ private:
+  void Changed() const;
+  void PlotPixel(int x, int y, quint32 rgb);
+  void ThinLine(int x0, int y0, int x1, int y1);
+  QImage* image_;
+  int dashPhase_ = 0;
+};
+
+// A control that shows a persistent image.  Its Canvas may be drawn on at
+// any time; the widget repaints from the image.  OnPaint, when set, is called
+// before the image is shown (a window that redraws itself from stored data).
+// The image follows the control's size, keeping what was drawn.
+class TPaintBox : public QWidget {
+ public:
+  explicit TPaintBox(QWidget* parent = nullptr);
+
+  TCanvas& Canvas() { return canvas_; }
+  QImage& Picture() { return image_; }
+  TColor Color() const { return color_; }
+  void SetColor(TColor c) { color_ = c; }
+  void SetBounds(int left, int top, int width, int height);
+
+  // Runs OnPaint at once into the image and shows it (the original "repaint
+  // now").
+  void Repaint();
+
+  std::function<void()> OnPaint;
+  std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int, int)> OnMouseDown;
+  std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int, int)> OnMouseUp;
+  std::function<void(Qt::MouseButtons, Qt::KeyboardModifiers, int, int)> OnMouseMove;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+
+ private:
+  void FitImage();
+  QImage image_;
+  TCanvas canvas_;
+  TColor color_ = clBtnFace;
+  bool inPaint_ = false;
+};
+
+}  // namespace qx

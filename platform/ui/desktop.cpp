@@ -1,0 +1,52 @@
+#include "platform/ui/desktop.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/ui/qtext.h"
+
+namespace qx {
+
+namespace {
+QClipboard* Board() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr; }
+}  // namespace
+
+void SetClipboardText(const std::string& text) {
+  if (QClipboard* c = Board()) c->setText(ToQ(text));
+}
+
+std::string ClipboardText() {
+  QClipboard* c = Board();
+  return c ? FromQ(c->text()) : std::string();
+}
+
+void SetClipboardImage(const QImage& image) {
+  if (QClipboard* c = Board()) c->setImage(image);
+}
+
+QImage ClipboardImage() {
+  QClipboard* c = Board();
+  return c ? c->image() : QImage();
+}
+
+QImage GrabClient(QWidget* w) { return w ? w->grab().toImage() : QImage(); }
+
+int ScreenWidth() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry().width() : 0;
+}
+
+int ScreenHeight() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry().height() : 0;
+}
+
+void Beep() { QApplication::beep(); }
+
+bool ShiftDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
+
+bool CtrlDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
+
+}  // namespace qx

@@ -1,0 +1,29 @@
+#pragma once
+// The desktop around the program: clipboard, screen size, beep, keyboard
+// state.  Opening links and files goes through the interaction service
+// (OpenDocument in interaction.h) so that tests can record it.
+
+#include <QImage>
+#include <QWidget>
+#include <string>
+
+namespace qx {
+
+void SetClipboardText(const std::string& text);
+std::string ClipboardText();
+void SetClipboardImage(const QImage& image);
+QImage ClipboardImage();
+
+// A picture of a window's client area (for copying a view).
+QImage GrabClient(QWidget* w);
+
+int ScreenWidth();
+int ScreenHeight();
+
+void Beep();
+
+// Keys held now.
+bool ShiftDown();
+bool CtrlDown();
+
+}  // namespace qx

@@ -1,0 +1,81 @@
+#include "platform/ui/font.h"
+
+#include <QFontMetrics>
+#include <cctype>
+
+#include "platform/ui/qtext.h"
+
+namespace qx {
+
+int TFont::Size() const {
+  int px = Height < 0 ? -Height : Height;
+  return (px * 72 + kScreenDpi / 2) / kScreenDpi;
+}
+
+void TFont::SetSize(int points) { Height = -((points * kScreenDpi + 36) / 72); }
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+IFontMetrics* g_provider = nullptr;
+
+}  // namespace
+
+std::string MapFontFace(std::string_view name) {
+  static const struct {
+    const char* from;
+    const char* to;
+  } kFaces[] = {
+      {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
+      {"Arial", "Liberation Sans"},            {"MS Sans Serif", "Liberation Sans"},
+      {"Microsoft Sans Serif", "Liberation Sans"}, {"Helvetica", "Liberation Sans"},
+      {"Courier New", "Liberation Mono"},      {"Courier", "Liberation Mono"},
+  };
+  std::string_view n = Trimmed(name);
+  for (const auto& f : kFaces)
+    if (SameName(n, f.from)) return f.to;
+  return std::string(n);
+}
+
+QFont ToQFont(const TFont& f) {
+  QFont q(ToQ(MapFontFace(f.Name)));
+  q.setPixelSize(f.PixelSize());
+  q.setBold((f.Style & fsBold) != 0);
+  q.setItalic((f.Style & fsItalic) != 0);
+  q.setUnderline((f.Style & fsUnderline) != 0);
+  q.setStrikeOut((f.Style & fsStrikeOut) != 0);
+  q.setStyleHint(QFont::AnyStyle, QFont::PreferMatch);
+  return q;
+}
+
+int QtFontMetrics::TextWidth(const TFont& f, std::string_view text) {
+  return QFontMetrics(ToQFont(f)).horizontalAdvance(ToQ(text));
+}
+
+int QtFontMetrics::TextHeight(const TFont& f) { return QFontMetrics(ToQFont(f)).height(); }
+
+int QtFontMetrics::Ascent(const TFont& f) { return QFontMetrics(ToQFont(f)).ascent(); }
+
+IFontMetrics& FontMetrics() {
+  static QtFontMetrics real;
+  return g_provider ? *g_provider : real;
+}
+
+void SetFontMetrics(IFontMetrics* provider) { g_provider = provider; }
+
+ScopedFontMetrics::ScopedFontMetrics(IFontMetrics* p) : previous_(g_provider) { g_provider = p; }
+ScopedFontMetrics::~ScopedFontMetrics() { g_provider = previous_; }
+
+}  // namespace qx

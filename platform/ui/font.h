@@ -1,0 +1,88 @@
+#pragma once
+// Fonts as the windows name them, and the measuring of text.
+
+#include <QFont>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/color.h"
+
+namespace qx {
+
+enum TFontStyleBits : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;
+
+// Screen resolution that converts points to pixels.
+constexpr int kScreenDpi = 96;
+
+struct TFont {
+  std::string Name = "MS Sans Serif";
+  // Pixels.  A negative height is the character height, a positive one the
+  // cell height; both are drawn with the absolute value as the pixel size.
+  int Height = -11;
+  TFontStyles Style = 0;
+  TColor Color = clWindowText;
+  // Angle of the text's base line, tenths of a degree counter-clockwise.
+  int Orientation = 0;
+
+  int Size() const;          // points
+  void SetSize(int points);  // sets Height to the matching character height
+  int PixelSize() const { return Height < 0 ? -Height : (Height == 0 ? 11 : Height); }
+  bool operator==(const TFont&) const = default;
+};
+
+// The installed face that stands in for a face name of the stored pages and
+// settings ("Arial" -> "Liberation Sans", ...); other names pass unchanged.
+std::string MapFontFace(std::string_view name);
+
+QFont ToQFont(const TFont& f);
+
+// Text measuring.  Windows measure through the current provider; layout tests
+// install the fixed provider so that figures do not depend on the machine.
+class IFontMetrics {
+ public:
+  virtual ~IFontMetrics() = default;
+  virtual int TextWidth(const TFont& f, std::string_view text) = 0;
+  virtual int TextHeight(const TFont& f) = 0;  // line height
+  virtual int Ascent(const TFont& f) = 0;      // base line below the top
+};
+
+// Measures with the real fonts.
+class QtFontMetrics : public IFontMetrics {
+ public:
+  int TextWidth(const TFont& f, std::string_view text) override;
+  int TextHeight(const TFont& f) override;
+  int Ascent(const TFont& f) override;
+};
+
+// Fixed figures: every character is half the pixel size wide (rounded up,
+// one more when bold), a line is the pixel size high, the base line sits at
+// four fifths of it.
+class FakeFontMetrics : public IFontMetrics {
+ public:
+  int CharWidth(const TFont& f) const { return (f.PixelSize() + 1) / 2 + ((f.Style & fsBold) ? 1 : 0); }
+  int TextWidth(const TFont& f, std::string_view text) override {
+    return static_cast<int>(text.size()) * CharWidth(f);
+  }
+  int TextHeight(const TFont& f) override { return f.PixelSize(); }
+  int Ascent(const TFont& f) override { return f.PixelSize() * 4 / 5; }
+};
+
+IFontMetrics& FontMetrics();
+// Installs a provider (not owned); nullptr returns to the real fonts.
+void SetFontMetrics(IFontMetrics* provider);
+
+// Installs a provider for the lifetime of the object (tests).
+class ScopedFontMetrics {
+ public:
+  explicit ScopedFontMetrics(IFontMetrics* p);
+  ~ScopedFontMetrics();
+  ScopedFontMetrics(const ScopedFontMetrics&) = delete;
+  ScopedFontMetrics& operator=(const ScopedFontMetrics&) = delete;
+
+ private:
+  IFontMetrics* previous_;
+};
+
+}  // namespace qx

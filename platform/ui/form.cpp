@@ -1,0 +1,457 @@
+#include "platform/ui/form.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include "platform/ui/barrier.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/qtext.h"
+
+namespace qx {
+
+namespace {
+QPointer<TMainForm> g_mainForm;
+}
+
+TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(0);
+  client_ = new QWidget(this);
+  layout_->addWidget(client_);
+  setFocusPolicy(Qt::StrongFocus);
+  resize(320, 240);
+  SetColor(color_);
+  setWindowFlags(TopLevelFlags());
+}
+
+TForm::~TForm() {
+  if (loop_) loop_->quit();
+  if (handle_) ReleaseHandle(handle_);
+  // A child form deleted on its own takes its frame along.
+  if (sub_ && parentWidget() == sub_.data()) sub_->deleteLater();
+}
+
+std::string TForm::Caption() const { return FromQ(windowTitle()); }
+
+void TForm::SetCaption(const std::string& caption) { setWindowTitle(ToQ(caption)); }
+
+QWidget* TForm::Frame() const { return sub_ ? static_cast<QWidget*>(sub_.data()) : const_cast<TForm*>(this); }
+
+int TForm::Left() const { return sub_ ? sub_->x() : frameGeometry().x(); }
+int TForm::Top() const { return sub_ ? sub_->y() : frameGeometry().y(); }
+int TForm::Width() const { return sub_ ? sub_->width() : frameGeometry().width(); }
+int TForm::Height() const { return sub_ ? sub_->height() : frameGeometry().height(); }
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+  if (sub_) {
+    sub_->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+    return;
+  }
+  int dw = frameGeometry().width() - QWidget::width();
+  int dh = frameGeometry().height() - QWidget::height();
+  move(left, top);
+  resize(std::max(width - dw, 0), std::max(height - dh, 0));
+}
+
+int TForm::ClientWidth() const { return QWidget::width(); }
+
+int TForm::ClientHeight() const {
+  int menu = menuBar_ ? menuBar_->sizeHint().height() : 0;
+  return std::max(QWidget::height() - menu, 0);
+}
+
+void TForm::SetClientSize(int width, int height) {
+  int menu = menuBar_ ? menuBar_->sizeHint().height() : 0;
+  if (sub_) {
+    int dw = sub_->width() - QWidget::width(), dh = sub_->height() - QWidget::height();
+    sub_->resize(width + dw, height + menu + dh);
+  }
+  resize(width, height + menu);
+}
+
+TPoint TForm::ClientOrigin() const {
+  QPoint p = client_->mapToGlobal(QPoint(0, 0));
+  if (!client_->isVisible()) {
+    // Before the layout has run the client sits below the menu bar.
+    int menu = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    p = mapToGlobal(QPoint(0, menu));
+  }
+  return {p.x(), p.y()};
+}
+
+void TForm::SetColor(TColor c) {
+  color_ = c;
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, ToQColor(c));
+  setPalette(pal);
+  setAutoFillBackground(true);
+}
+
+TMainForm* TForm::Host() const {
+  TMainForm* host = TMainForm::Current();
+  return host == this ? nullptr : host;
+}
+
+Qt::WindowFlags TForm::TopLevelFlags() const {
+  Qt::WindowFlags f;
+  if (style_ == fsStayOnTop) {
+    f = Qt::Tool | Qt::WindowStaysOnTopHint;
+  } else {
+    switch (border_) {
+      case bsDialog: f = Qt::Dialog; break;
+      case bsToolWindow:
+      case bsSizeToolWin: f = Qt::Tool; break;
+      default: f = Qt::Window; break;
+    }
+  }
+  if (border_ == bsNone) f |= Qt::FramelessWindowHint;
+  return f;
+}
+
+void TForm::ApplyStyle() {
+  const bool wasVisible = Visible();
+  const QRect bounds(Left(), Top(), Width(), Height());
+  TMainForm* host = style_ == fsMDIChild ? Host() : nullptr;
+  if (host) {
+    if (!sub_) {
+      setParent(nullptr);
+      sub_ = new QMdiSubWindow;
+      sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+      sub_->setWidget(this);
+      sub_->installEventFilter(this);
+      host->area_->addSubWindow(sub_);
+      sub_->resize(bounds.size());
+    }
+    sub_->setWindowFlags(border_ == bsNone ? Qt::SubWindow | Qt::FramelessWindowHint : Qt::SubWindow);
+    QWidget::show();
+  } else {
+    if (sub_) {
+      QMdiSubWindow* s = sub_;
+      sub_ = nullptr;
+      s->removeEventFilter(this);
+      s->setWidget(nullptr);
+      if (QMdiArea* area = s->mdiArea()) area->removeSubWindow(s);
+      s->deleteLater();
+    }
+    setParent(nullptr, TopLevelFlags());
+    resize(bounds.size());
+  }
+  if (wasVisible) Show();
+}
+
+void TForm::SetFormStyle(TFormStyle style) {
+  if (style == style_) return;
+  style_ = style;
+  ApplyStyle();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle border) {
+  if (border == border_) return;
+  border_ = border;
+  ApplyStyle();
+}
+
+TWindowState TForm::WindowState() const {
+  Qt::WindowStates s = Frame()->windowState();
+  if (s & Qt::WindowMinimized) return wsMinimized;
+  if (s & Qt::WindowMaximized) return wsMaximized;
+  return wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState state) {
+  QWidget* f = Frame();
+  switch (state) {
+    case wsNormal: f->setWindowState(f->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); break;
+    case wsMinimized: f->setWindowState((f->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized); break;
+    case wsMaximized: f->setWindowState((f->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized); break;
+  }
+}
+
+void TForm::Show() {
+  if (style_ == fsMDIChild && !sub_ && Host()) ApplyStyle();
+  if (sub_) {
+    QWidget::show();
+    sub_->show();
+    sub_->raise();
+    if (QMdiArea* area = sub_->mdiArea()) area->setActiveSubWindow(sub_);
+  } else {
+    show();
+    raise();
+  }
+}
+
+void TForm::Hide() { Frame()->hide(); }
+
+bool TForm::Visible() const { return Frame()->isVisible() && (!sub_ || isVisibleTo(sub_)); }
+
+void TForm::Close() {
+  if (closing_) return;
+  Frame()->close();
+}
+
+void TForm::BringToFront() {
+  Frame()->raise();
+  if (sub_) {
+    if (QMdiArea* area = sub_->mdiArea()) area->setActiveSubWindow(sub_);
+  } else {
+    activateWindow();
+  }
+}
+
+void TForm::Release() {
+  if (sub_)
+    sub_->deleteLater();
+  else
+    deleteLater();
+}
+
+int TForm::ShowModal() { return Interaction().ShowModal(*this); }
+
+int TForm::ExecModal() {
+  QPointer<TForm> self(this);
+  modalResult_ = mrNone;
+  QEventLoop loop;
+  loop_ = &loop;
+  Frame()->setWindowModality(Qt::ApplicationModal);
+  Show();
+  if (modalResult_ == mrNone && Visible()) loop.exec(QEventLoop::DialogExec);
+  if (!self) return mrCancel;
+  loop_ = nullptr;
+  if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  Hide();
+  Frame()->setWindowModality(Qt::NonModal);
+  return modalResult_;
+}
+
+void TForm::SetModalResult(int result) {
+  modalResult_ = result;
+  if (loop_ && result != mrNone) loop_->quit();
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+  if (menuBar_) {
+    layout_->removeWidget(menuBar_);
+    menuBar_->hide();
+    menuBar_ = nullptr;
+  }
+  if (menu) {
+    menuBar_ = menu->Bar();
+    menuBar_->setParent(this);
+    layout_->insertWidget(0, menuBar_);
+    menuBar_->show();
+  }
+}
+
+THandle TForm::Handle() {
+  if (!handle_) {
+    handle_ = AllocateHandle(this, [this](unsigned msg, std::intptr_t w, std::intptr_t l) {
+      return WndProc(msg, w, l);
+    });
+  }
+  return handle_;
+}
+
+std::intptr_t TForm::WndProc(unsigned msg, std::intptr_t wParam, std::intptr_t lParam) {
+  return OnMessage ? OnMessage(msg, wParam, lParam) : 0;
+}
+
+void TForm::DoCreate() {
+  if (OnCreate) Guarded(OnCreate);
+}
+void TForm::DoShow() {
+  if (OnShow) Guarded(OnShow);
+}
+void TForm::DoHide() {
+  if (OnHide) Guarded(OnHide);
+}
+void TForm::DoActivate() {
+  if (OnActivate) Guarded(OnActivate);
+}
+void TForm::DoDeactivate() {
+  if (OnDeactivate) Guarded(OnDeactivate);
+}
+bool TForm::DoCloseQuery() {
+  bool can = true;
+  if (OnCloseQuery) Guarded([&] { OnCloseQuery(can); });
+  return can;
+}
+void TForm::DoClose(TCloseAction& action) {
+  if (OnClose) Guarded([&] { OnClose(action); });
+}
+void TForm::DoResize() {
+  if (OnResize) Guarded(OnResize);
+}
+
+void TForm::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!e->spontaneous()) DoShow();
+}
+
+void TForm::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  if (!e->spontaneous()) DoHide();
+  if (loop_ && !isVisible()) {
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    loop_->quit();
+  }
+}
+
+void TForm::closeEvent(QCloseEvent* e) {
+  if (closing_) {
+    e->ignore();
+    return;
+  }
+  closing_ = true;
+  QPointer<TForm> self(this);
+  bool accept = DoCloseQuery();
+  TCloseAction action = caNone;
+  if (accept) {
+    action = loop_ ? caHide : (style_ == fsMDIChild && sub_ ? caMinimize : caHide);
+    DoClose(action);
+  }
+  if (!self) return;
+  closing_ = false;
+  if (!accept || action == caNone) {
+    e->ignore();
+    return;
+  }
+  if (loop_ && modalResult_ == mrNone) modalResult_ = mrCancel;
+  switch (action) {
+    case caNone: break;
+    case caHide: e->accept(); break;
+    case caMinimize:
+      e->ignore();
+      SetWindowState(wsMinimized);
+      break;
+    case caFree:
+      e->accept();
+      Release();
+      break;
+  }
+  TApplication* app = TApplication::Instance();
+  if (app && app->MainForm() == this) app->Terminate();
+}
+
+void TForm::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  DoResize();
+}
+
+void TForm::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  if (OnMove && !sub_) Guarded(OnMove);
+}
+
+void TForm::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && !sub_) {
+    if (isActiveWindow())
+      DoActivate();
+    else
+      DoDeactivate();
+  }
+}
+
+void TForm::keyPressEvent(QKeyEvent* e) {
+  if (OnKeyDown) {
+    Guarded([&] { OnKeyDown(e->key(), e->modifiers()); });
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void TForm::keyReleaseEvent(QKeyEvent* e) {
+  if (OnKeyUp) {
+    Guarded([&] { OnKeyUp(e->key(), e->modifiers()); });
+    return;
+  }
+  QWidget::keyReleaseEvent(e);
+}
+
+void TForm::mousePressEvent(QMouseEvent* e) {
+  QPoint p = client_->mapFrom(this, e->position().toPoint());
+  if (OnMouseDown) Guarded([&] { OnMouseDown(e->button(), e->modifiers(), p.x(), p.y()); });
+}
+
+void TForm::mouseReleaseEvent(QMouseEvent* e) {
+  QPoint p = client_->mapFrom(this, e->position().toPoint());
+  if (OnMouseUp) Guarded([&] { OnMouseUp(e->button(), e->modifiers(), p.x(), p.y()); });
+}
+
+void TForm::mouseMoveEvent(QMouseEvent* e) {
+  QPoint p = client_->mapFrom(this, e->position().toPoint());
+  if (OnMouseMove) Guarded([&] { OnMouseMove(e->buttons(), e->modifiers(), p.x(), p.y()); });
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == sub_.data() && event->type() == QEvent::Move && OnMove) Guarded(OnMove);
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+
+TMainForm::TMainForm() : TForm(fsMDIForm) {
+  auto* l = new QVBoxLayout(Client());
+  l->setContentsMargins(0, 0, 0, 0);
+  area_ = new QMdiArea(Client());
+  area_->setBackground(QBrush(ToQColor(clAppWorkSpace)));
+  l->addWidget(area_);
+  g_mainForm = this;
+  QObject::connect(area_, &QMdiArea::subWindowActivated, this, [this, previous = QPointer<TForm>()](
+                                                                     QMdiSubWindow* s) mutable {
+    TForm* now = s ? dynamic_cast<TForm*>(s->widget()) : nullptr;
+    if (previous == now) return;
+    if (previous) previous->DoDeactivate();
+    previous = now;
+    if (now) now->DoActivate();
+  });
+}
+
+TMainForm::~TMainForm() {
+  // Children go first, while their host is whole.
+  for (QMdiSubWindow* s : area_->subWindowList()) delete s;
+  if (g_mainForm == this) g_mainForm = nullptr;
+}
+
+TMainForm* TMainForm::Current() { return g_mainForm; }
+
+int TMainForm::MDIChildCount() const {
+  int n = 0;
+  for (QMdiSubWindow* s : area_->subWindowList())
+    if (dynamic_cast<TForm*>(s->widget())) ++n;
+  return n;
+}
+
+TForm* TMainForm::MDIChildren(int index) const {
+  QList<QMdiSubWindow*> list = area_->subWindowList(QMdiArea::StackingOrder);
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (TForm* f = dynamic_cast<TForm*>((*it)->widget())) {
+      if (index-- == 0) return f;
+    }
+  }
+  return nullptr;
+}
+
+TForm* TMainForm::ActiveMDIChild() const {
+  QMdiSubWindow* s = area_->activeSubWindow();
+  return s ? dynamic_cast<TForm*>(s->widget()) : nullptr;
+}
+
+void TMainForm::Cascade() { area_->cascadeSubWindows(); }
+
+void TMainForm::Tile() { area_->tileSubWindows(); }
+
+TPoint TMainForm::MdiOrigin() const {
+  QPoint p = area_->viewport()->mapToGlobal(QPoint(0, 0));
+  return {p.x(), p.y()};
+}
+
+int TMainForm::MdiWidth() const { return area_->viewport()->width(); }
+
+int TMainForm::MdiHeight() const { return area_->viewport()->height(); }
+
+}  // namespace qx

@@ -1,0 +1,149 @@
+#pragma once
+// The questions the program puts to the user: message boxes, the fatal-error
+// box, input boxes, modal forms and handing a document or link to the
+// desktop.  Everything goes through one replaceable service, so tests can
+// script the answers and read back what was asked.
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+class TForm;
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+enum TMsgDlgBtn : unsigned {
+  mbYes = 1,
+  mbNo = 2,
+  mbOK = 4,
+  mbCancel = 8,
+  mbAbort = 16,
+  mbRetry = 32,
+  mbIgnore = 64,
+};
+using TMsgDlgButtons = unsigned;
+constexpr TMsgDlgButtons mbYesNo = mbYes | mbNo;
+constexpr TMsgDlgButtons mbOKCancel = mbOK | mbCancel;
+
+// Results of message boxes and modal forms.
+enum TModalResult : int {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+};
+
+// The result a button stands for, and the first button of a set (the answer
+// when a box is dismissed without a choice).
+int ResultOfButton(TMsgDlgBtn b);
+TMsgDlgBtn FirstButton(TMsgDlgButtons buttons);
+
+struct TMessageRequest {
+  std::string Caption;  // empty: the application title
+  std::string Text;
+  TMsgDlgType Type = mtInformation;
+  TMsgDlgButtons Buttons = mbOK;
+};
+
+class IInteraction {
+ public:
+  virtual ~IInteraction() = default;
+  // Returns the TModalResult of the chosen button.
+  virtual int MessageBox(const TMessageRequest& request) = 0;
+  // True on OK; `value` holds the default on entry and the text on OK.
+  virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) = 0;
+  // Shows the form modally and returns its modal result.
+  virtual int ShowModal(TForm& form) = 0;
+  // Opens a link or file with the desktop's default handler.
+  virtual bool OpenDocument(const std::string& target) = 0;
+};
+
+// The real dialogs.
+class QtInteraction : public IInteraction {
+ public:
+  int MessageBox(const TMessageRequest& request) override;
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+  int ShowModal(TForm& form) override;
+  bool OpenDocument(const std::string& target) override;
+};
+
+// The test double: replays scripted answers in order and records every
+// question.  A question with no scripted answer of its kind is recorded as
+// unanswered and gets the dismissal answer (first button, Cancel, mrCancel).
+class ScriptedInteraction : public IInteraction {
+ public:
+  enum Kind { kMessage, kInput, kModal, kOpen };
+  struct Asked {
+    Kind kind;
+    std::string caption;
+    std::string text;    // message text, input prompt, form caption or link
+    std::string value;   // input default
+    TMsgDlgType type = mtInformation;
+    TMsgDlgButtons buttons = 0;
+    bool answered = true;
+  };
+
+  void AnswerMessage(int result);
+  void AnswerInput(bool ok, std::string text = {});
+  // `act` runs on the form before the result is returned (fills its fields).
+  void AnswerModal(int result, std::function<void(TForm&)> act = {});
+  void SetOpenResult(bool ok) { openResult_ = ok; }
+
+  const std::vector<Asked>& asked() const { return asked_; }
+  std::vector<std::string> Texts(Kind kind) const;
+  int Unanswered() const;
+  size_t Pending() const { return answers_.size(); }
+  void Clear();
+
+  int MessageBox(const TMessageRequest& request) override;
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+  int ShowModal(TForm& form) override;
+  bool OpenDocument(const std::string& target) override;
+
+ private:
+  struct Answer {
+    Kind kind;
+    int result = 0;
+    bool ok = false;
+    std::string text;
+    std::function<void(TForm&)> act;
+  };
+  bool Take(Kind kind, Answer& out);
+  std::deque<Answer> answers_;
+  std::vector<Asked> asked_;
+  bool openResult_ = true;
+};
+
+IInteraction& Interaction();
+// Installs a service (not owned); nullptr returns to the real dialogs.
+void SetInteraction(IInteraction* service);
+
+class ScopedInteraction {
+ public:
+  explicit ScopedInteraction(IInteraction* s);
+  ~ScopedInteraction();
+  ScopedInteraction(const ScopedInteraction&) = delete;
+  ScopedInteraction& operator=(const ScopedInteraction&) = delete;
+
+ private:
+  IInteraction* previous_;
+};
+
+// Short forms.
+void ShowMessage(const std::string& text);  // information, OK, application title
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+void ShowError(const std::string& text);      // error, OK
+void FatalErrorBox(const std::string& text);  // error with the single button "Abort"
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
+// The text entered, or `defaultValue` when the box is cancelled.
+std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue);
+bool OpenDocument(const std::string& target);
+
+}  // namespace qx
