@@ -30,12 +30,13 @@ void DeleteLeadingBlanks(std::string& s) {
   s.erase(0, n);
 }
 
-// Fixed notation with at least Decimals decimals; a small non-zero value gets
-// as many more as it needs to keep eight significant digits, so that it does
-// not read back as zero.
+// Fixed notation with Decimals decimals, except for a non-zero value so small
+// that fewer than three significant digits would be left (or none at all):
+// it gets the decimals it needs for eight, so that it does not read back as
+// zero or as a coarse approximation.
 std::string PreciseFixedText(double value, int width, int decimals) {
   const double a = std::fabs(value);
-  if (a > 0.0 && std::isfinite(a)) {
+  if (a > 0.0 && a < std::pow(10.0, 2 - decimals)) {
     while (decimals < 40 && a * std::pow(10.0, decimals) < 1e7) ++decimals;
   }
   return FixedText(value, width, decimals);
