@@ -45,20 +45,6 @@ void LogLine(const TCommandLineLog& log, const std::string& line) {
 
 }  // namespace
 
-// The N of a file name that ends in "+N" before its extension; 0 when absent.
-static std::int32_t ProjectNumberOfName(std::string_view name) {
-  int plus = Pos("+", name);
-  if (plus == 0) return 0;
-  std::string rest = Copy(name, plus + 1, static_cast<int>(name.size()) - plus - 1);
-  int dot = Pos(".", rest);
-  if (dot <= 1) return 0;
-  rest = Copy(rest, 1, dot - 1);
-  if (int p = Pos("(", rest); p > 0) rest = Copy(rest, 1, p - 1);
-  if (int p = Pos("[", rest); p > 0) rest = Copy(rest, 1, p - 1);
-  int number;
-  return TryStrToInt(rest, number) ? number : 0;
-}
-
 std::vector<std::string> SplitParameterLine(std::string_view line) {
   std::vector<std::string> words;
   size_t i = 0;
@@ -108,7 +94,7 @@ void ParseCommandWords(const std::vector<std::string>& words, TCommandLineState&
       st.ArchiveMode = true;
       st.ArcFileName = fileName;
     }
-    st.ProjectNumber = ProjectNumberOfName(fileName);
+    st.ProjectNumber = qx::engine::ProjectNumberOf(fileName);
     if (log.SendInteger) log.SendInteger("Project Number", st.ProjectNumber);
     LogLine(log, "Project Number " + IntToStr(st.ProjectNumber));
   }
