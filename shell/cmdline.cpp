@@ -8,6 +8,7 @@
 #include "platform/core/text.h"
 #include "engine/host.h"
 #include "engine/misc.h"
+#include "logclient/TracerIntf.h"
 #include "shell/prelim.h"
 
 namespace qx::shell {
@@ -232,7 +233,7 @@ void ParseCommandLine() {
   st.ModelFileName = eng::ModelFileName;
   TCommandLineLog log;
   log.Line = [](const std::string& line) { eng::LogLine(line); };
-  // TODO(tracer): log.SendInteger through GlobalTracer
+  log.SendInteger = [](const std::string& name, std::int32_t value) { GlobalTracer->SendInteger(name, value); };
   ParseCommandWords(words, st, log);
 
   StartMode = st.StartMode;

@@ -93,6 +93,10 @@ void CheckDirectories();
 // view bar and the tool box store their own values in SetupSettings first.
 void WriteIniSettings();
 
+// Sends the program path and the size and free space of its file system
+// to the logging object.
+void LogDiskInfo();
+
 // The two messages of the start-up.
 std::string AnotherCopyMessage(const std::string& writeDirectory);
 std::string StartFromLinkMessage();
