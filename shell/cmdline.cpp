@@ -131,7 +131,9 @@ void ParseCommandWords(const std::vector<std::string>& words, TCommandLineState&
       case '@':
         break;
       case '+':
-        st.FileList.insert(st.FileList.begin(), arg);
+        // A "+" alone names no file; it would only make the loader look
+        // for a nameless one.
+        if (!arg.empty()) st.FileList.insert(st.FileList.begin(), arg);
         break;
       case '*':
         st.StartProjectName = ReplaceAll(arg, "_", " ");
@@ -196,7 +198,7 @@ std::vector<std::string> ParamWords() {
 int ParamWordCount() { return static_cast<int>(ParamWords().size()); }
 
 std::string ParamWord(int n) {
-  if (n == 0) return ProcessProgramPath;
+  if (n == 0) return ProcessProgramPath.empty() ? ProgramFileName() : ProcessProgramPath;
   std::vector<std::string> words = ParamWords();
   if (n < 0 || n > static_cast<int>(words.size())) return {};
   return words[static_cast<size_t>(n - 1)];

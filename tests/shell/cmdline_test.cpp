@@ -110,6 +110,26 @@ TEST(CommandLine, EachParseStartsAfreshButKeepsTheOutputMode) {
   EXPECT_EQ(st.ModelOutputMode, 2);
 }
 
+TEST(CommandLine, OddWordsAreTakenWithoutFailing) {
+  const std::vector<std::string> odd = {"@", "+", "*", "!", "$", "#", ":", "@@@", "+@", "\\", ":\\",
+                                        ".QX0", "a.qx1+", "m+.qx1", "m+99999999999.qx1", "@+", "@x+",
+                                        "@x+99999999999", "@:", "\xff\x01", " "};
+  for (const auto& first : odd) {
+    SCOPED_TRACE(first);
+    std::vector<std::string> words = odd;
+    words.insert(words.begin(), first);
+    TCommandLineState st = Fresh();
+    ParseCommandWords(words, st);
+    ParseCommandWords({first}, st);
+    EXPECT_FALSE(st.ModelFileName.empty());
+  }
+  TCommandLineState st = Fresh();
+  ParseCommandWords({"m+99999999999.qx1"}, st);
+  EXPECT_EQ(st.ProjectNumber, 0);
+  ParseCommandWords({"@x+99999999999"}, st);
+  EXPECT_EQ(st.ProjectNumber, 0);
+}
+
 TEST(CommandLine, LogLinesOfAnImmediateLoad) {
   std::vector<std::string> lines;
   std::vector<std::pair<std::string, int>> sent;
