@@ -51,9 +51,14 @@ void TApplication::SetTitle(const std::string& title) {
   if (g_app) g_app->setApplicationName(ToQ(title));
 }
 
+void TApplication::SetMainForm(TForm* form) {
+  mainForm_ = form;
+  mainGuard_ = form;
+}
+
 int TApplication::Run() {
   if (terminated_) return 0;
-  if (mainForm_) mainForm_->Show();
+  if (TForm* f = MainForm()) f->Show();
   return exec();
 }
 

@@ -25,8 +25,8 @@ class TApplication : public QApplication {
   static void SetTitle(const std::string& title);
 
   // The main window: shown by Run; closing it ends the message loop.
-  TForm* MainForm() const { return mainForm_; }
-  void SetMainForm(TForm* form) { mainForm_ = form; }
+  TForm* MainForm() const { return mainGuard_ ? mainForm_ : nullptr; }
+  void SetMainForm(TForm* form);
 
   // Shows the main window and runs the message loop until Terminate.
   int Run();
@@ -41,7 +41,8 @@ class TApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 
  private:
-  QPointer<TForm> mainForm_;
+  TForm* mainForm_ = nullptr;
+  QPointer<QObject> mainGuard_;
   std::vector<QPointer<QObject>> owned_;
   bool terminated_ = false;
 };
