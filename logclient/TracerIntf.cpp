@@ -11,6 +11,7 @@
 #include "logclient/TracerPacket.h"
 #include "logclient/TracerSettings.h"
 #include "platform/core/sysinfo.h"
+#include "platform/core/text.h"
 
 namespace qx {
 
@@ -30,38 +31,6 @@ class Finally {
  private:
   F f_;
 };
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// Lines of a text as a string list reads them: breaks at CR LF, LF or CR;
-// a final line break adds no empty line.
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = ++i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
-}
 
 // "#,#0": thousands separators, no decimals; exact for every 64-bit figure.
 std::string GroupedCount(std::uint64_t v) {
@@ -108,7 +77,7 @@ TTracer::~TTracer() {
 }
 
 void TTracer::SetDestinationDetails(const std::string& value) {
-  if (SameTextAscii(value, destinationDetails_)) return;
+  if (SameText(value, destinationDetails_)) return;
   Disconnect();
   destinationDetails_ = value;
   Connect();
@@ -216,6 +185,11 @@ void TTracer::SendStringList(std::string_view name, const std::vector<std::strin
     details += "\r\n";
   }
   SendPacket(cmtStringList, name.substr(0, 255), className, details);
+}
+
+void TTracer::SendStringList(std::string_view name, const TStringList& list) {
+  if (!Enabled) return;
+  SendPacket(cmtStringList, name.substr(0, 255), "TStringList", list.Text());
 }
 
 void TTracer::SendSeparator() {
@@ -431,7 +405,10 @@ bool TTracer::OfferMessage(TTracerMessageType msgType, std::string_view text, st
   TTracerMsgData data;
   data.MsgType = msgType;
   data.Msg = std::string(text);
-  if (!details.empty()) data.Details = SplitLines(details);
+  if (!details.empty()) {
+    data.Details.emplace();
+    data.Details->SetText(details);
+  }
   data.ProcessId = GetProcessId();
   data.ThreadId = GetThreadId();
   data.ComputerName = computerName_;

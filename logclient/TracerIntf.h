@@ -25,6 +25,7 @@
 
 #include "logclient/TracerLink.h"
 #include "platform/core/format.h"
+#include "platform/core/stringlist.h"
 
 namespace qx {
 
@@ -65,8 +66,8 @@ struct TTracerTimeStamp {
 struct TTracerMsgData {
   TTracerMessageType MsgType = 0;
   std::string Msg;
-  // The details as lines; absent when the message has no details.
-  std::optional<std::vector<std::string>> Details;
+  // The details as a list of lines; absent when the message has no details.
+  std::optional<TStringList> Details;
   std::uint32_t ProcessId = 0;
   std::uint32_t ThreadId = 0;
   std::string ComputerName;  // at most 15 characters
@@ -155,6 +156,7 @@ class TTracer {
   // the list's class name, the packet's type name.
   void SendStringList(std::string_view name, const std::vector<std::string>& list,
                       std::string_view className = "TStringList");
+  void SendStringList(std::string_view name, const TStringList& list);
   void SendSeparator();
   void SendCheckpoint(std::string_view name, int n);
   void SendCheckpointText(std::string_view name, std::string_view text);

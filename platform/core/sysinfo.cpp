@@ -283,6 +283,11 @@ int SpawnDetached(const std::string& path, const std::vector<std::string>& args)
     return 0;
   }
   ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  // Nothing of ours beyond the standard streams goes along: an inherited
+  // descriptor would keep our files (and the locks on them) open after we end.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
   // Its own session, so that a terminal's signals for us do not reach it,
   // and default signal handling whatever we installed.
   sigset_t none;

@@ -93,7 +93,8 @@ std::string OwnProgramName();
 std::string FindProgram(std::string_view name);
 
 // Starts a program detached from this one: its own session, standard input
-// from /dev/null, no wait for it. Path must name the executable (use
+// from /dev/null, no descriptor of ours but standard output and error, no
+// wait for it. Path must name the executable (use
 // FindProgram first); Args are the arguments after the program name.
 // Returns the new process id, or 0 when the program could not be started.
 // Started programs that have ended are reaped by the next SpawnDetached or

@@ -18,7 +18,7 @@ struct Captured {
   int type = -1;
   std::string text;
   std::string typeName;
-  std::optional<std::vector<std::string>> details;
+  std::optional<std::vector<std::string>> details;  // the lines of the record's list
 };
 
 // A handler that keeps every message it is offered and takes it over.
@@ -26,7 +26,9 @@ struct Capture {
   std::vector<Captured> seen;
   void Install(TTracer& t) {
     t.OnSendMsg = [this](TTracer*, TTracerMsgData& d, bool& handled) {
-      seen.push_back({d.MsgType, d.Msg, d.TypeName, d.Details});
+      std::optional<std::vector<std::string>> lines;
+      if (d.Details) lines = d.Details->Lines();
+      seen.push_back({d.MsgType, d.Msg, d.TypeName, lines});
       handled = true;
     };
   }
@@ -101,6 +103,14 @@ TEST(SendTexts, StringListCutsNameAndCarriesLines) {
   TTracer t;
   Capture cap;
   cap.Install(t);
+  TStringList list;
+  list.Add("x");
+  list.Add("y z");
+  t.SendStringList("list", list);
+  ASSERT_EQ(cap.seen.size(), 1u);
+  EXPECT_EQ(cap.seen[0].typeName, "TStringList");
+  EXPECT_THAT(*cap.seen[0].details, ElementsAre("x", "y z"));
+  cap.seen.clear();
   t.SendStringList(std::string(300, 'n'), {"first", "", "third"});
   ASSERT_EQ(cap.seen.size(), 1u);
   EXPECT_EQ(cap.seen[0].type, 6);
@@ -109,7 +119,7 @@ TEST(SendTexts, StringListCutsNameAndCarriesLines) {
   ASSERT_TRUE(cap.seen[0].details.has_value());
   EXPECT_THAT(*cap.seen[0].details, ElementsAre("first", "", "third"));
   cap.seen.clear();
-  t.SendStringList("empty", {});
+  t.SendStringList("empty", std::vector<std::string>{});
   ASSERT_EQ(cap.seen.size(), 1u);
   EXPECT_FALSE(cap.seen[0].details.has_value());
 }

@@ -1,6 +1,7 @@
 // Process, clock, identifier, memory and program helpers.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -168,6 +169,17 @@ TEST(SysInfo, SpawnDetachedReportsTheChildsEnd) {
   in >> sid >> self;
   EXPECT_EQ(sid, self) << "the child leads a session of its own";
   ::unlink(out.c_str());
+
+  // No descriptor of ours goes along.
+  const int mine = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
+  ASSERT_GE(mine, 3);
+  const int pid3 = SpawnDetached(sh, {"-c", "[ -e /proc/self/fd/" + std::to_string(mine) + " ] && exit 7; exit 0"});
+  ASSERT_GT(pid3, 0);
+  for (int i = 0; i < 500 && ChildRunning(pid3, &status); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(status, 0);
+  ::close(mine);
 
   EXPECT_EQ(SpawnDetached("/no/such/program"), 0);
   EXPECT_EQ(SpawnDetached(""), 0);
