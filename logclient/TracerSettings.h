@@ -6,10 +6,11 @@
 
 namespace qx {
 
-// Key path of the logging tool in the registry stand-in.
-inline constexpr const char* kTracerRegistryKey = "HKEY_LOCAL_MACHINE\\Software\\Quorlix\\Tracer";
+// Key of the logging tool under HKEY_LOCAL_MACHINE in the registry stand-in.
+inline constexpr const char* kTracerRegistryKey = "Software\\Quorlix\\Tracer";
 
 // A text value of that key; empty when the key or the value is missing.
+// The key is only read, never created.
 std::string ReadTracerRegistryValue(const std::string& valueName);
 
 }  // namespace qx
