@@ -4,12 +4,15 @@
 // it to the shared output `ModelOutput` (engine/misc.h). The loader binds the
 // input to the bytes of the file being read; the writer binds the output to
 // its file device. Both are plain line streams here: lines end with CR LF on
-// write; on read CR LF or LF alone end a line, and a byte 26 ends the text.
+// write; on read LF ends a line (a CR before it is dropped), and a byte 26
+// ends the text.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "platform/core/streams.h"
 
 namespace qx::engine {
 
@@ -35,20 +38,42 @@ class ModelTextOut {
   void WriteLine(std::string_view text);
 };
 
+// Lines from a line reader of the platform layer (which may unscramble the
+// bytes as it goes). The reader is not owned.
+class ReaderTextIn : public ModelTextIn {
+ public:
+  explicit ReaderTextIn(LineReader& reader) : reader_(reader) {}
+  bool Eof() const override { return reader_.Eof(); }
+  std::string ReadLine(int maxLen = -1) override;
+
+ private:
+  LineReader& reader_;
+};
+
 // Lines over text held in memory (a file already read, or a test's text).
 // The text is copied; reading stops at the first byte 26.
 class MemoryTextIn : public ModelTextIn {
  public:
-  explicit MemoryTextIn(std::string text);
-  bool Eof() const override;
-  std::string ReadLine(int maxLen = -1) override;
+  explicit MemoryTextIn(std::string text) : reader_(std::move(text)), in_(reader_) {}
+  bool Eof() const override { return in_.Eof(); }
+  std::string ReadLine(int maxLen = -1) override { return in_.ReadLine(maxLen); }
   // Byte offset of the next unread character.
-  std::size_t Position() const { return pos_; }
+  std::size_t Position() const { return reader_.Offset(); }
 
  private:
-  std::string text_;
-  std::size_t end_ = 0;  // first byte 26, or the size
-  std::size_t pos_ = 0;
+  LineReader reader_;
+  ReaderTextIn in_;
+};
+
+// Lines to a line writer of the platform layer (which may scramble the bytes
+// as they pass). The writer is not owned.
+class WriterTextOut : public ModelTextOut {
+ public:
+  explicit WriterTextOut(LineWriter& writer) : writer_(writer) {}
+  void Write(std::string_view bytes) override { writer_.Write(bytes); }
+
+ private:
+  LineWriter& writer_;
 };
 
 // Collects written lines in memory.
