@@ -123,7 +123,11 @@ std::string FixedMagnitude(double a, int decimals, bool& isZero) {
   return n;
 }
 
+// Widths come from files too; beyond this a width is taken as this.
+constexpr int kMaxWidth = 4096;
+
 std::string PadLeft(std::string s, int width) {
+  if (width > kMaxWidth) width = kMaxWidth;
   if (width > 0 && s.size() < static_cast<std::size_t>(width))
     s.insert(0, static_cast<std::size_t>(width) - s.size(), ' ');
   return s;

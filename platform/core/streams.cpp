@@ -160,8 +160,15 @@ std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
 
 std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
   if (count <= 0) return 0;
+  if (count > std::numeric_limits<std::int64_t>::max() - pos_) return 0;
   const std::size_t end = static_cast<std::size_t>(pos_ + count);
-  if (end > data_.size()) data_.resize(end, '\0');
+  if (end > data_.size()) {
+    try {
+      data_.resize(end, '\0');
+    } catch (const std::exception&) {
+      return 0;  // no room: the caller's WriteBuffer reports the write error
+    }
+  }
   std::memcpy(data_.data() + pos_, buffer, static_cast<std::size_t>(count));
   pos_ += count;
   return count;

@@ -197,7 +197,7 @@ std::string IntToStr(std::int64_t value) {
   return std::string(p, buf + sizeof buf);
 }
 
-std::string IntToHex(std::uint64_t value, int digits) {
+std::string UIntToHex(std::uint64_t value, int digits) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string r;
   do {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace qx {
 
@@ -68,9 +69,15 @@ std::string QuotedStr(std::string_view s, char quote = '\'');
 // ---- integers --------------------------------------------------------------
 
 std::string IntToStr(std::int64_t value);
-// Upper-case hexadecimal, at least Digits digits (zero-padded). Negative
-// values show their two's-complement 64-bit form.
-std::string IntToHex(std::uint64_t value, int digits);
+// Upper-case hexadecimal of the unsigned bits, at least Digits digits (zero-padded).
+std::string UIntToHex(std::uint64_t value, int digits);
+// Negative values show the two's-complement bits of their own type:
+// IntToHex(-1, 0) is "FFFFFFFF" for an int, 16 F for a 64-bit integer.
+template <class T>
+  requires std::is_integral_v<T>
+std::string IntToHex(T value, int digits) {
+  return UIntToHex(static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<T>>(value)), digits);
+}
 
 // ---- URL text --------------------------------------------------------------
 

@@ -80,6 +80,7 @@ TEST(IntText, RightAlignedAndGrows) {
   EXPECT_EQ(IntText(42, 5), "   42");
   EXPECT_EQ(IntText(-42, 2), "-42");
   EXPECT_EQ(IntText(std::numeric_limits<std::int64_t>::min(), 0), "-9223372036854775808");
+  EXPECT_EQ(IntText(1, 2000000000).size(), 4096u);  // absurd widths from a file stay bounded
 }
 
 TEST(FloatToStr, FifteenSignificantDigitsGeneralFormat) {

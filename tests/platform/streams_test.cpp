@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "tempdir.h"
@@ -31,6 +32,9 @@ TEST_F(StreamsTest, MemoryStreamReadWriteSeekAndSize) {
   EXPECT_EQ(m.Position(), 2);
   m.Clear();
   EXPECT_EQ(m.Size(), 0);
+  // A position whose end cannot be represented is a write error, not a wrap.
+  m.SetPosition(std::numeric_limits<std::int64_t>::max() - 1);
+  EXPECT_THROW(m.WriteString("ab"), EWriteError);
 }
 
 TEST_F(StreamsTest, FileStreamRoundTripAndErrors) {

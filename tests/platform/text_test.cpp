@@ -73,6 +73,9 @@ TEST(Text, BuildingAndIntegers) {
   EXPECT_EQ(IntToHex(255, 4), "00FF");
   EXPECT_EQ(IntToHex(0x1234, 2), "1234");
   EXPECT_EQ(IntToHex(0, 0), "0");
+  EXPECT_EQ(IntToHex(-1, 0), "FFFFFFFF");
+  EXPECT_EQ(IntToHex(std::int64_t{-2}, 0), "FFFFFFFFFFFFFFFE");
+  EXPECT_EQ(IntToHex(static_cast<unsigned char>(200), 4), "00C8");
 }
 
 TEST(Text, PercentDecoding) {
