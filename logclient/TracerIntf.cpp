@@ -371,8 +371,27 @@ std::string TTracer::GetDispatcherFileName() { return "TracerDispatcher"; }
 std::string TTracer::ReadDispatcherPath() { return ReadTracerRegistryValue(GetDispatcherPathValue()); }
 
 void TTracer::StartDispatcher(const std::string& path, TracerWindow& window) {
-  const std::string program = FindProgram(path.substr(0, 255));
-  const int pid = program.empty() ? 0 : SpawnDetached(program);
+  // The setting is a command line: a program, found as it is (its path may
+  // hold blanks) or as its first word, and then the words after it.
+  const std::string command = path.substr(0, 255);
+  std::string program = FindProgram(command);
+  std::vector<std::string> args;
+  if (program.empty()) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < command.size()) {
+      const std::size_t start = command.find_first_not_of(" \t", at);
+      if (start == std::string::npos) break;
+      const std::size_t end = command.find_first_of(" \t", start);
+      words.push_back(command.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      at = end == std::string::npos ? command.size() : end;
+    }
+    if (words.size() > 1) {
+      program = FindProgram(words[0]);
+      args.assign(words.begin() + 1, words.end());
+    }
+  }
+  const int pid = program.empty() ? 0 : SpawnDetached(program, args);
   if (pid > 0) {
     window = WaitForDispatcher(pid);
     Connect();

@@ -78,7 +78,9 @@ bool TracerReceiver::Start(std::string* error) {
   if (::lstat(path_.c_str(), &st) == 0) {
     if (!S_ISSOCK(st.st_mode)) return fail("not a socket, left in place: " + path_);
     const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    const bool live = probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    // A full backlog (EAGAIN) also means someone is listening.
+    const bool live = probe >= 0 && (::connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 ||
+                                     errno == EAGAIN);
     if (probe >= 0) ::close(probe);
     if (live) return fail("another receiver is already listening on " + path_);
     ::unlink(path_.c_str());

@@ -193,6 +193,22 @@ TEST_F(Protocol, StartsTheReceiverProgram) {
   EXPECT_EQ(status, 0) << "the receiver ends cleanly on SIGTERM";
 }
 
+TEST_F(Protocol, ProgramSettingMayCarryArguments) {
+  FixedTracer t;
+  t.DispatcherPath = std::string(QX_TRACER_RECEIVER) + "  --socket " + socketPath_;
+  EXPECT_EQ(t.SendPacket(0, "hello", "", ""), 1);
+  ASSERT_GT(t.LastStartedPid, 0);
+  t.Disconnect();
+  ::kill(t.LastStartedPid, SIGTERM);
+  for (int i = 0; i < 200 && ChildRunning(t.LastStartedPid); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  FixedTracer u;
+  u.DispatcherPath = std::string(QX_TRACER_RECEIVER) + "x --socket " + socketPath_;
+  u.SendMsg("m");
+  EXPECT_FALSE(u.Enabled) << "no such program";
+}
+
 TEST_F(Protocol, RegistryStandInNamesTheProgram) {
   // The registry stand-in of the configuration folder names the program.
   {
