@@ -7,6 +7,7 @@
 #include "engine/misc.h"
 #include "engine/modeltext.h"
 #include "engine/variables.h"
+#include "logclient/TracerIntf.h"
 #include "platform/core/numtext.h"
 #include "platform/core/text.h"
 
@@ -380,9 +381,6 @@ void FreeAllObjects() {
 
 // ---- diagnostics ---------------------------------------------------------------------
 
-void TraceMessage(const std::string& text) {
-  // TRACE: goes to GlobalTracer (SendMsg) once the logging client is linked in.
-  (void)text;
-}
+void TraceMessage(const std::string& text) { GlobalTracer->SendMsg(text); }
 
 }  // namespace qx::engine

@@ -242,7 +242,7 @@ void ResolveSampleRange(const BasicObject& obj, std::int32_t& first, std::int32_
 
 // ---- diagnostics ---------------------------------------------------------------
 
-// Sends a trace text through the logging client.
+// Sends a trace text through the logging client's global object.
 void TraceMessage(const std::string& text);
 
 }  // namespace qx::engine

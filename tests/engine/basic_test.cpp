@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "logclient/TracerIntf.h"
 
 namespace qx::engine::testing {
 namespace {
@@ -449,6 +450,16 @@ TEST_F(FreeObjectTest, ResetCountsFreesThePreviousLoadWithItsWindows) {
   EXPECT_EQ(ScratchVariable, nullptr);
   EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"Begin"}));
   EXPECT_TRUE(Lists().Empty());
+}
+
+TEST_F(FreeObjectTest, EachFreedObjectIsTraced) {
+  ResetGlobalTracer();
+  std::vector<std::string> traced;
+  GlobalTracer->OnSendMsg = [&](TTracer*, TTracerMsgData& data, bool&) { traced.push_back(data.Msg); };
+  FreeObject(new TestObject(ObjectType::Variable, "v"));
+  FreeAllObjects();
+  GlobalTracer->OnSendMsg = nullptr;
+  EXPECT_EQ(traced, (std::vector<std::string>{"Free v", "Free Begin"}));
 }
 
 TEST_F(FreeObjectTest, TheScratchVariableCanBeFreedOnItsOwn) {
