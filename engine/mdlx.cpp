@@ -219,6 +219,14 @@ void AddListedVariable(ModelObjectX& model, VariableObjectX* variable) {
 void ModelObjectX::DropReferencesTo(BasicObject& gone) {
   BasicObject::DropReferencesTo(gone);
   if (FocusVariable == &gone) FocusVariable = nullptr;
+  membersStale_ = true;
+}
+
+void ModelObjectX::RefreshMembers() {
+  members_.clear();
+  for (int i = 0; i < MemberCount(); ++i)
+    if (BasicObject* m = Member(i)) members_.push_back(m);
+  membersStale_ = false;
 }
 
 // ---- the MODEL record ------------------------------------------------------------
@@ -385,10 +393,8 @@ std::int32_t SolveModel(ModelObjectX& model) {
 
   if (SolveTracer != nullptr) SolveTracer->CheckpointText("Model Solve", model.ShortName);
 
-  const int members = model.MemberCount();
-  for (int i = 0; i < members; ++i) {
-    BasicObject* m = model.Member(i);
-    if (m == nullptr) continue;
+  model.RefreshMembers();
+  for (BasicObject* m : model.members_) {
     m->Value = 1000.0;
     if (model.IterationLimit > 1 && IsEquation(m)) static_cast<EquationObjectX*>(m)->Damped = 0;
   }
@@ -400,11 +406,17 @@ std::int32_t SolveModel(ModelObjectX& model) {
     ++model.IterationCount;
     ProcessMessages();
     converged = true;
-    // The count is read afresh: processing messages may change the members.
-    for (int i = 0; i < model.MemberCount(); ++i) {
+    for (std::size_t i = 0;; ++i) {
+      // Processing messages may free objects: the members are then taken
+      // afresh before the next one is touched.
+      if (model.membersStale_) model.RefreshMembers();
+      if (i >= model.members_.size()) break;
       ProcessMessages();
-      BasicObject* m = model.Member(i);
-      if (m == nullptr) continue;
+      if (model.membersStale_) {
+        model.RefreshMembers();
+        if (i >= model.members_.size()) break;
+      }
+      BasicObject* m = model.members_[i];
       if (IsEquation(m)) {
         auto* eq = static_cast<EquationObjectX*>(m);
         if (eq->Solve() > 1) converged = false;

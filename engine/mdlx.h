@@ -93,6 +93,11 @@ class ModelObjectX : public BasicObject {
 
  private:
   friend std::int32_t SolveModel(ModelObjectX& model);
+  // The members as the solver walks them, taken from the member list when a
+  // period's solve starts and again whenever an object was freed meanwhile.
+  void RefreshMembers();
+  std::vector<BasicObject*> members_;
+  bool membersStale_ = true;
   bool solving_ = false;  // inside this model's SolveModel
 };
 

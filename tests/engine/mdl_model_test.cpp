@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/eqx.h"
@@ -497,6 +498,34 @@ TEST_F(ModelTest, StopRaisedDuringAComputationEndsEveryLaterSolveUntilCleared) {
   stopping.stopAt = -1;
   ComputeModel(*m, false);
   EXPECT_NEAR(Var("Y")->ValueAt(10), 60.0 - 60.0 / 512.0, 1e-9);
+}
+
+class FreeingHost : public RecordingHost {
+ public:
+  void ProcessMessages() override {
+    RecordingHost::ProcessMessages();
+    if (Pumps == freeAt && victim != nullptr) FreeObject(std::exchange(victim, nullptr));
+  }
+  int freeAt = -1;
+  BasicObject* victim = nullptr;
+};
+
+TEST_F(ModelTest, MemberFreedWhileMessagesAreProcessedIsNotTouchedAgain) {
+  FreeingHost freeing;
+  ScopedHost bind(freeing);
+  NewVar("A");
+  NewVar("B");
+  NewVar("C");
+  auto* m = NewModel("M", {NewEq("EA", "A = 1 ;"), NewEq("EB", "B = A + 1 ;"), NewEq("EC", "C = B + 1 ;")});
+  InitializeModel(*m);
+  freeing.victim = Eq("EB");
+  freeing.freeAt = 3;  // just before the second member of the first iteration
+  SolvePeriod = 3;
+  EXPECT_EQ(SolveModel(*m), SolveResult::Converged);
+  EXPECT_EQ(m->MemberCount(), 2);
+  EXPECT_EQ(Var("A")->ValueAt(3), 1.0);
+  EXPECT_EQ(Var("B")->ValueAt(3), 0.0);
+  EXPECT_EQ(Var("C")->ValueAt(3), 1.0);
 }
 
 // ---- models that include themselves -------------------------------------------------------
