@@ -10,6 +10,7 @@
 
 #include "logclient/TracerPacket.h"
 #include "logclient/TracerSettings.h"
+#include "platform/core/paths.h"
 #include "platform/core/sysinfo.h"
 #include "platform/core/text.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 std::atomic<bool> g_managerAlive{false};
 
-// Runs Action when the scope ends, also when an exception passes.
+// Runs F when the scope ends, also when an exception passes.
 template <class F>
 class Finally {
  public:
@@ -51,11 +52,6 @@ std::string Demangled(const char* name) {
   std::string s = (status == 0 && d) ? d : name;
   std::free(d);
   return s;
-}
-
-std::string FileNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -130,7 +126,7 @@ void TTracer::SendCurrentException() {
   }
   const std::string end = (!message.empty() && message.back() != '.') ? "." : "";
   std::string text = Format("Exception %s in module %s at %p.\n%s%s",
-                            {className, FileNameOf(OwnProgramPath()), static_cast<const void*>(nullptr), message, end});
+                            {className, ExtractFileName(OwnProgramPath()), static_cast<const void*>(nullptr), message, end});
   if (text.size() > 1024) text.resize(1024);
   SendPacket(cmtError, text, {}, {});
 }
