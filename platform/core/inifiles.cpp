@@ -193,7 +193,10 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
   std::string s = ReadString(section, key, "");
-  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s = "$" + s.substr(2);
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    s.erase(0, 1);
+    s[0] = '$';  // "0x1F" reads as "$1F"
+  }
   return StrToIntDef(s, def);
 }
 

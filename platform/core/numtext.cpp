@@ -26,7 +26,7 @@ struct Digits {
 Digits ExactDigits(double a) {
   Digits r;
   if (a == 0) {
-    r.d = "0";
+    r.d.push_back('0');
     return r;
   }
   int e2 = 0;

@@ -142,7 +142,7 @@ std::string ExpandFileName(std::string_view path) {
   }
   std::string r;
   for (const std::string& part : out) r += "/" + part;
-  if (r.empty()) r = "/";
+  if (r.empty()) r.push_back('/');
   // Keep a trailing delimiter the caller gave (a folder).
   if (!p.empty() && p.back() == '/' && r.back() != '/') r += '/';
   return r;

@@ -27,7 +27,10 @@ std::string TRegistry::SectionFor(std::string_view key) const {
   while (b < e && path[b] == '\\') ++b;
   while (e > b && path[e - 1] == '\\') --e;
   std::string section = RegRootName(root_);
-  if (e > b) section += "\\" + path.substr(b, e - b);
+  if (e > b) {
+    section.push_back('\\');
+    section.append(path, b, e - b);
+  }
   return section;
 }
 
