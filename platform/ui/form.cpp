@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/ui/barrier.h"
 #include "platform/ui/controls.h"
@@ -21,7 +22,7 @@ TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
   client_ = new QWidget(this);
-  layout_->addWidget(client_);
+  layout_->addWidget(client_, 1);
   setFocusPolicy(Qt::StrongFocus);
   resize(320, 240);
   SetColor(color_);
@@ -32,29 +33,54 @@ TForm::~TForm() {
   if (loop_) loop_->quit();
   if (handle_) ReleaseHandle(handle_);
   // A child form deleted on its own takes its frame along.
-  if (sub_ && parentWidget() == sub_.data()) sub_->deleteLater();
+  // (Through QObject only: the frame may itself be in destruction.)
+  if (QObject* frame = subGuard_.data())
+    if (frame == static_cast<QObject*>(parentWidget())) frame->deleteLater();
 }
 
 std::string TForm::Caption() const { return FromQ(windowTitle()); }
 
 void TForm::SetCaption(const std::string& caption) { setWindowTitle(ToQ(caption)); }
 
-QWidget* TForm::Frame() const { return sub_ ? static_cast<QWidget*>(sub_.data()) : const_cast<TForm*>(this); }
+QWidget* TForm::Frame() const {
+  if (QMdiSubWindow* s = SubWindow()) return s;
+  return const_cast<TForm*>(this);
+}
 
-int TForm::Left() const { return sub_ ? sub_->x() : frameGeometry().x(); }
-int TForm::Top() const { return sub_ ? sub_->y() : frameGeometry().y(); }
-int TForm::Width() const { return sub_ ? sub_->width() : frameGeometry().width(); }
-int TForm::Height() const { return sub_ ? sub_->height() : frameGeometry().height(); }
+QMargins TForm::FrameMargins() const {
+  QWindow* w = windowHandle();
+  return w ? w->frameMargins() : QMargins();
+}
+
+int TForm::Left() const {
+  if (QMdiSubWindow* s = SubWindow()) return s->x();
+  return geometry().x() - FrameMargins().left();
+}
+int TForm::Top() const {
+  if (QMdiSubWindow* s = SubWindow()) return s->y();
+  return geometry().y() - FrameMargins().top();
+}
+int TForm::Width() const {
+  if (QMdiSubWindow* s = SubWindow()) return s->width();
+  QMargins m = FrameMargins();
+  return QWidget::width() + m.left() + m.right();
+}
+int TForm::Height() const {
+  if (QMdiSubWindow* s = SubWindow()) return s->height();
+  QMargins m = FrameMargins();
+  return QWidget::height() + m.top() + m.bottom();
+}
 
 void TForm::SetBounds(int left, int top, int width, int height) {
-  if (sub_) {
-    sub_->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+  if (QMdiSubWindow* s = SubWindow()) {
+    s->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
     return;
   }
-  int dw = frameGeometry().width() - QWidget::width();
-  int dh = frameGeometry().height() - QWidget::height();
-  move(left, top);
-  resize(std::max(width - dw, 0), std::max(height - dh, 0));
+  // The frame's size is known once the window exists.
+  if (!windowHandle()) create();
+  QMargins m = FrameMargins();
+  setGeometry(left + m.left(), top + m.top(), std::max(width - m.left() - m.right(), 0),
+              std::max(height - m.top() - m.bottom(), 0));
 }
 
 int TForm::ClientWidth() const { return QWidget::width(); }
@@ -66,9 +92,9 @@ int TForm::ClientHeight() const {
 
 void TForm::SetClientSize(int width, int height) {
   int menu = menuBar_ ? menuBar_->sizeHint().height() : 0;
-  if (sub_) {
-    int dw = sub_->width() - QWidget::width(), dh = sub_->height() - QWidget::height();
-    sub_->resize(width + dw, height + menu + dh);
+  if (SubWindow()) {
+    int dw = SubWindow()->width() - QWidget::width(), dh = SubWindow()->height() - QWidget::height();
+    SubWindow()->resize(width + dw, height + menu + dh);
   }
   resize(width, height + menu);
 }
@@ -117,9 +143,10 @@ void TForm::ApplyStyle() {
   const QRect bounds(Left(), Top(), Width(), Height());
   TMainForm* host = style_ == fsMDIChild ? Host() : nullptr;
   if (host) {
-    if (!sub_) {
+    if (!SubWindow()) {
       setParent(nullptr);
       sub_ = new QMdiSubWindow;
+      subGuard_ = sub_;
       sub_->setAttribute(Qt::WA_DeleteOnClose, false);
       sub_->setWidget(this);
       sub_->installEventFilter(this);
@@ -129,9 +156,9 @@ void TForm::ApplyStyle() {
     sub_->setWindowFlags(border_ == bsNone ? Qt::SubWindow | Qt::FramelessWindowHint : Qt::SubWindow);
     QWidget::show();
   } else {
-    if (sub_) {
-      QMdiSubWindow* s = sub_;
+    if (QMdiSubWindow* s = SubWindow()) {
       sub_ = nullptr;
+      subGuard_ = nullptr;
       s->removeEventFilter(this);
       s->setWidget(nullptr);
       if (QMdiArea* area = s->mdiArea()) area->removeSubWindow(s);
@@ -172,12 +199,12 @@ void TForm::SetWindowState(TWindowState state) {
 }
 
 void TForm::Show() {
-  if (style_ == fsMDIChild && !sub_ && Host()) ApplyStyle();
-  if (sub_) {
+  if (style_ == fsMDIChild && !SubWindow() && Host()) ApplyStyle();
+  if (SubWindow()) {
     QWidget::show();
-    sub_->show();
-    sub_->raise();
-    if (QMdiArea* area = sub_->mdiArea()) area->setActiveSubWindow(sub_);
+    SubWindow()->show();
+    SubWindow()->raise();
+    if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
   } else {
     show();
     raise();
@@ -186,7 +213,7 @@ void TForm::Show() {
 
 void TForm::Hide() { Frame()->hide(); }
 
-bool TForm::Visible() const { return Frame()->isVisible() && (!sub_ || isVisibleTo(sub_)); }
+bool TForm::Visible() const { return Frame()->isVisible() && (!SubWindow() || isVisibleTo(SubWindow())); }
 
 void TForm::Close() {
   if (closing_) return;
@@ -195,16 +222,16 @@ void TForm::Close() {
 
 void TForm::BringToFront() {
   Frame()->raise();
-  if (sub_) {
-    if (QMdiArea* area = sub_->mdiArea()) area->setActiveSubWindow(sub_);
+  if (SubWindow()) {
+    if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
   } else {
     activateWindow();
   }
 }
 
 void TForm::Release() {
-  if (sub_)
-    sub_->deleteLater();
+  if (SubWindow())
+    SubWindow()->deleteLater();
   else
     deleteLater();
 }
@@ -241,7 +268,8 @@ void TForm::SetMenu(TMainMenu* menu) {
   if (menu) {
     menuBar_ = menu->Bar();
     menuBar_->setParent(this);
-    layout_->insertWidget(0, menuBar_);
+    menuBar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout_->insertWidget(0, menuBar_, 0);
     menuBar_->show();
   }
 }
@@ -310,7 +338,7 @@ void TForm::closeEvent(QCloseEvent* e) {
   bool accept = DoCloseQuery();
   TCloseAction action = caNone;
   if (accept) {
-    action = loop_ ? caHide : (style_ == fsMDIChild && sub_ ? caMinimize : caHide);
+    action = loop_ ? caHide : (style_ == fsMDIChild && SubWindow() ? caMinimize : caHide);
     DoClose(action);
   }
   if (!self) return;
@@ -343,12 +371,12 @@ void TForm::resizeEvent(QResizeEvent* e) {
 
 void TForm::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
-  if (OnMove && !sub_) Guarded(OnMove);
+  if (OnMove && !SubWindow()) Guarded(OnMove);
 }
 
 void TForm::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
-  if (e->type() == QEvent::ActivationChange && !sub_) {
+  if (e->type() == QEvent::ActivationChange && !SubWindow()) {
     if (isActiveWindow())
       DoActivate();
     else
@@ -388,7 +416,7 @@ void TForm::mouseMoveEvent(QMouseEvent* e) {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == sub_.data() && event->type() == QEvent::Move && OnMove) Guarded(OnMove);
+  if (watched == subGuard_.data() && event->type() == QEvent::Move && OnMove) Guarded(OnMove);
   return QWidget::eventFilter(watched, event);
 }
 

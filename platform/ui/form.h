@@ -68,7 +68,7 @@ class TForm : public QWidget {
 
   // The window that carries the frame (the MDI sub-window of a child form).
   QWidget* Frame() const;
-  QMdiSubWindow* SubWindow() const { return sub_; }
+  QMdiSubWindow* SubWindow() const { return subGuard_ ? sub_ : nullptr; }
 
   void Show();
   void Hide();
@@ -143,6 +143,7 @@ class TForm : public QWidget {
   void ApplyStyle();
   Qt::WindowFlags TopLevelFlags() const;
   TMainForm* Host() const;
+  QMargins FrameMargins() const;
 
   TFormStyle style_;
   TFormBorderStyle border_ = bsSizeable;
@@ -150,7 +151,9 @@ class TForm : public QWidget {
   QVBoxLayout* layout_ = nullptr;
   QWidget* client_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
-  QPointer<QMdiSubWindow> sub_;
+  // The frame of a child form; the guard tells whether it still exists.
+  QMdiSubWindow* sub_ = nullptr;
+  QPointer<QObject> subGuard_;
   THandle handle_ = 0;
   int modalResult_ = mrNone;
   QEventLoop* loop_ = nullptr;
