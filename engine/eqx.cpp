@@ -339,13 +339,18 @@ std::int32_t EquationObjectX::EvaluateAtModelDate() {
   EquationReader reader{*this, p};
   const ChainValue cv = EvaluateChain(Tokens.data(), reader);
   if (cv.Fault != ChainFault::None) {
+    // The chain cannot be evaluated: the equation is left out of solving
+    // until it is checked again.
     if (cv.Fault == ChainFault::NoSemicolon) {
       LogLine("100" + std::string(kNoSemicolonText));
-      ReportNotSolvable(kNoSemicolonText + 1);
+      notSolvableReason_ = kNoSemicolonText + 1;
     } else {
       LogLine(std::to_string(cv.FaultCode) + " " + kIllegalOperandText);
-      ReportNotSolvable(kIllegalOperandText);
+      notSolvableReason_ = kIllegalOperandText;
     }
+    solvable_ = false;
+    skipReported_ = false;
+    ReportNotSolvable(notSolvableReason_);
     return 2;
   }
 

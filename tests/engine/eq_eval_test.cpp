@@ -301,6 +301,16 @@ TEST_F(EqEvalTest, FaultyEquationsAreReportedOnceAndSkipped) {
   }
   EXPECT_TRUE(host.FatalErrors.empty());
 
+  // A chain that fails while it is evaluated is left out until the next check.
+  host.LogLines.clear();
+  EquationObjectX* minus = Equation("Y = - A ;");
+  host.LogLines.clear();
+  for (int i = 0; i < 3; ++i) minus->Solve();
+  EXPECT_EQ(host.LogLines, (std::vector<std::string>{"2 ILLEGAL OPERAND IN STACK AT EXECUTION TIME.",
+                                                     "***** ILLEGAL OPERAND IN STACK AT EXECUTION TIME.",
+                                                     "***** Equation EQ1 is not solved."}));
+  EXPECT_FALSE(minus->IsSolvable());
+
   // Tokens that were never checked have no chain.
   host.SolutionLogLines.clear();
   auto* unchecked = new EquationObjectX();
