@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -260,6 +261,21 @@ std::string GetCurrentDir() {
   }
   buf.resize(std::char_traits<char>::length(buf.c_str()));
   return buf;
+}
+
+std::int64_t DiskSize(std::string_view path) {
+  struct statvfs vfs {};
+  const std::string p(path.empty() ? std::string_view(".") : path);
+  if (::statvfs(p.c_str(), &vfs) != 0) return -1;
+  return static_cast<std::int64_t>(vfs.f_blocks) * static_cast<std::int64_t>(vfs.f_frsize);
+}
+
+std::int64_t DiskFree(std::string_view path) {
+  struct statvfs vfs {};
+  const std::string p(path.empty() ? std::string_view(".") : path);
+  if (::statvfs(p.c_str(), &vfs) != 0) return -1;
+  // The space an ordinary user may still fill.
+  return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
 }
 
 bool MatchesMask(std::string_view name, std::string_view mask) {

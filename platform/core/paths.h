@@ -76,6 +76,10 @@ std::int64_t FileSize(std::string_view path);
 // Last modification time, -1 when the file does not exist.
 std::time_t FileAge(std::string_view path);
 std::string GetCurrentDir();
+// Total and free bytes of the file system that holds Path (the current
+// folder by default); -1 when it cannot be asked.
+std::int64_t DiskSize(std::string_view path = ".");
+std::int64_t DiskFree(std::string_view path = ".");
 
 struct DirEntry {
   std::string name;  // name only

@@ -133,6 +133,11 @@ TEST_F(FilesTest, FileOperations) {
   ASSERT_EQ(all.size(), 3u);
   EXPECT_TRUE(all[2].isDir);
   EXPECT_TRUE(ListFolder(Path("missing")).empty());
+
+  EXPECT_GT(DiskSize(dir_), 0);
+  EXPECT_GE(DiskFree(dir_), 0);
+  EXPECT_LE(DiskFree(dir_), DiskSize(dir_));
+  EXPECT_EQ(DiskSize(Path("missing/folder")), -1);
 }
 
 TEST_F(FilesTest, ProgramAndConfigFolders) {
