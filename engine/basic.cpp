@@ -41,13 +41,15 @@ bool InRegistry(const BasicObject* obj) {
   return false;
 }
 
+// Neighbours are only changed where they still point at the object, so that
+// an object taken out by hand (links left behind) cannot cut the chain.
 void Unlink(BasicObject* obj) {
   BasicObject* n = obj->NextObject;
   BasicObject* p = obj->PreviousObject;
   if (FirstObject == obj) FirstObject = n;
   if (LastObject == obj) LastObject = p;
-  if (p != nullptr) p->NextObject = n;
-  if (n != nullptr) n->PreviousObject = p;
+  if (p != nullptr && p->NextObject == obj) p->NextObject = n;
+  if (n != nullptr && n->PreviousObject == obj) n->PreviousObject = p;
   obj->NextObject = nullptr;
   obj->PreviousObject = nullptr;
 }

@@ -12,7 +12,7 @@ namespace qx::engine {
 
 ObservationCount& ObservationCount::operator=(std::int32_t n) {
   value_ = std::clamp<std::int32_t>(n, 0, kMaxObservations);
-  ResizeAllSeries(value_);
+  EnsureAllSeries(value_);
   return *this;
 }
 

@@ -87,9 +87,9 @@ int ObjectTable<T, N>::RemoveAt(int i, int count) {
   return count - 1;
 }
 
-// The number of observations. Assigning it resizes the series of every
-// variable (registry and scratch variable) to Nobs + 1 values; values are
-// kept at 0..kMaxObservations.
+// The number of observations. Assigning it makes room for Nobs + 1 values in
+// the series of every variable (registry and scratch variable); series never
+// shrink. The value is kept at 0..kMaxObservations.
 class ObservationCount {
  public:
   constexpr ObservationCount() = default;

@@ -96,6 +96,7 @@ void VariableObjectX::SetStringValue(std::int32_t t, const std::string& s) {
 
 void VariableObjectX::ResizeSeries(std::int32_t nobs) {
   std::size_t n = static_cast<std::size_t>(std::clamp<std::int32_t>(nobs, 0, kMaxObservations)) + 1;
+  if (Values.size() >= n && SecondValues.size() >= n && BaseValues.size() >= n && StringValues.size() >= n) return;
   Values.resize(n, 0.0);
   SecondValues.resize(n, 0.0);
   BaseValues.resize(n, 0.0);
@@ -204,7 +205,7 @@ void VariableObjectX::ListXref(ListSink& sink) {
   }
 }
 
-void ResizeAllSeries(std::int32_t nobs) {
+void EnsureAllSeries(std::int32_t nobs) {
   for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject)
     if (o->TypeCode == ObjectType::Variable) static_cast<VariableObjectX*>(o)->ResizeSeries(nobs);
   if (ScratchVariable != nullptr) ScratchVariable->ResizeSeries(nobs);

@@ -35,9 +35,11 @@ class VariableObjectX : public BasicObject {
   std::int32_t Decimals = 2;
   std::uint16_t ColorIndex = 1;
 
-  // The series: Nobs + 1 elements each (element 0 holds no observation). They
-  // are sized when the variable is created and follow every change of Nobs
-  // (engine/misc.h); code that indexes them directly must stay in 0..Nobs.
+  // The series: at least Nobs + 1 elements each (element 0 holds no
+  // observation). They are sized when the variable is created and grow with
+  // every rise of Nobs (engine/misc.h); they never shrink, so a variable keeps
+  // its values while a later model file is read with a smaller Nobs. Code that
+  // indexes them directly must stay in 0..Nobs.
   std::vector<double> Values;        // working values
   std::vector<double> SecondValues;  // kept by the model computation between passes
   std::vector<double> BaseValues;    // the saved base solution
@@ -60,7 +62,7 @@ class VariableObjectX : public BasicObject {
   // Keeps the first 7 characters.
   void SetStringValue(std::int32_t t, const std::string& s);
 
-  // Sizes the four series to Nobs + 1 elements; new elements are 0 / "".
+  // Grows the four series to at least Nobs + 1 elements; new elements are 0 / "".
   void ResizeSeries(std::int32_t nobs);
   // Fills observations 1..Nobs of the working, base and second values.
   void FillSeries(double v);
@@ -90,8 +92,8 @@ std::string KindWord(std::int32_t kind);
 // the line is skipped (the message is shown once per block).
 void ReadVariablesBlock();
 
-// Resizes the series of every variable in the registry and of the scratch
-// variable to Nobs + 1 elements.
-void ResizeAllSeries(std::int32_t nobs);
+// Grows the series of every variable in the registry and of the scratch
+// variable to at least Nobs + 1 elements.
+void EnsureAllSeries(std::int32_t nobs);
 
 }  // namespace qx::engine

@@ -90,6 +90,19 @@ TEST_F(RegistryTest, DetachedObjectLeavesTheRegistryAndIsNotFreedTwice) {
   ExpectConsistentRegistry();
 }
 
+TEST_F(RegistryTest, AnObjectTakenOutByHandCannotCutTheChainWhenFreed) {
+  auto* a = new TestObject(ObjectType::Variable, "a");
+  // Taken out the old way: only its predecessor and the tail are changed.
+  auto* scratch = new VariableObjectX();
+  a->NextObject = nullptr;
+  LastObject = a;
+  new TestObject(ObjectType::Variable, "b");
+  ScratchVariable = scratch;
+  EXPECT_TRUE(FreeObject(scratch));
+  EXPECT_EQ(RegistryNames(), (std::vector<std::string>{"Begin", "a", "b"}));
+  ExpectConsistentRegistry();
+}
+
 TEST_F(RegistryTest, ResetCountsLeavesOnlyBegin) {
   new TestObject(ObjectType::Variable, "x");
   VariableCount = 3;

@@ -61,7 +61,7 @@ TEST_F(GlobalStateTest, CountedTypesAreCounted) {
   EXPECT_FALSE(EnterObject(nullptr));
 }
 
-TEST_F(GlobalStateTest, ChangingNobsResizesEverySeries) {
+TEST_F(GlobalStateTest, RaisingNobsGrowsEverySeriesAndLoweringItLosesNothing) {
   Nobs = 2;
   VariableObjectX* early = AddVariable("early");
   ScratchVariable = new VariableObjectX();
@@ -79,11 +79,17 @@ TEST_F(GlobalStateTest, ChangingNobsResizesEverySeries) {
   Nobs = 99999;
   EXPECT_EQ(Nobs, kMaxObservations);
   EXPECT_EQ(early->Values.size(), static_cast<std::size_t>(kMaxObservations) + 1);
+  // A smaller Nobs (the next model file of a load starts at 1) keeps the values.
+  Nobs = 1;
+  EXPECT_EQ(early->ValueAt(40), 1.5);
   Nobs = -5;
   EXPECT_EQ(Nobs, 0);
-  EXPECT_EQ(early->ValueAt(40), 0.0) << "outside the series reads as 0";
-  early->SetValue(40, 2.0);  // ignored, no write past the end
-  EXPECT_EQ(early->Values.size(), 1u);
+
+  VariableObjectX fresh;  // created now: room for observation 0 only
+  EXPECT_EQ(fresh.ValueAt(3), 0.0) << "outside the series reads as 0";
+  fresh.SetValue(3, 2.0);  // ignored: no write past the end
+  EXPECT_EQ(fresh.Values.size(), 1u);
+  EXPECT_EQ(fresh.StringValueAt(3), "");
 }
 
 TEST_F(GlobalStateTest, BaseValuesAreSavedAndRestoredWithTheModelDate) {
