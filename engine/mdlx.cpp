@@ -69,6 +69,26 @@ bool Reaches(const ModelObjectX& current, const ModelObjectX& model, std::vector
   return false;
 }
 
+// The first model reachable from Top (Top included) that is among its own
+// members; nullptr when there is none.
+const ModelObjectX* FindSelfIncluding(const ModelObjectX& top) {
+  bool hasSubModels = false;
+  for (int i = 0; i < top.MemberCount() && !hasSubModels; ++i) hasSubModels = IsModel(top.Member(i));
+  if (!hasSubModels) return nullptr;
+  std::vector<const ModelObjectX*> reached{&top};
+  for (std::size_t k = 0; k < reached.size(); ++k) {
+    const ModelObjectX* x = reached[k];
+    if (x->IncludesItself()) return x;
+    for (int i = 0; i < x->MemberCount(); ++i) {
+      const BasicObject* m = x->Member(i);
+      if (!IsModel(m)) continue;
+      const auto* sub = static_cast<const ModelObjectX*>(m);
+      if (std::find(reached.begin(), reached.end(), sub) == reached.end()) reached.push_back(sub);
+    }
+  }
+  return nullptr;
+}
+
 void ReportSelfIncluding(const ModelObjectX& model, bool showMessage) {
   const std::string text = SelfIncludingModelMessage(model.ShortName);
   LogLine("***** " + text);
@@ -357,7 +377,7 @@ void InitializeModel(ModelObjectX& model) {
 
   std::vector<ModelObjectX*> path;
   CheckXYZ(model, path);
-  if (model.IncludesItself()) ReportSelfIncluding(model, true);
+  if (const ModelObjectX* cyclic = FindSelfIncluding(model)) ReportSelfIncluding(*cyclic, true);
 
   TraceText("Model initialized");
 }
@@ -373,11 +393,19 @@ std::int32_t SolveModel(ModelObjectX& model) {
   }
   if (SolvePeriod <= LargestLag || SolvePeriod <= 0 || SolvePeriod > Nobs) return SolveResult::OutOfRange;
 
-  // A model among its own members would solve itself without end.
+  // A model among its own members would solve itself without end: a model
+  // that reaches one is not solved at all. Inside a solve the check has been
+  // made; the flag only guards against members changed meanwhile.
   static int depth = 0;
-  if (model.solving_ || (depth == 0 && model.IncludesItself())) {
+  if (model.solving_) {
     ReportSelfIncluding(model, false);
     return SolveResult::IterationLimit;
+  }
+  if (depth == 0) {
+    if (const ModelObjectX* cyclic = FindSelfIncluding(model)) {
+      ReportSelfIncluding(*cyclic, false);
+      return SolveResult::IterationLimit;
+    }
   }
   struct Guard {
     ModelObjectX& m;
@@ -462,8 +490,8 @@ void ComputeModel(ModelObjectX& model, bool redrawAll) {
   ResolveSampleRange(model, model.FirstPeriod, model.LastPeriod);
   ShowModelDate();
   model.Value = 1000000.0;
-  if (model.IncludesItself()) {
-    ReportSelfIncluding(model, false);
+  if (const ModelObjectX* cyclic = FindSelfIncluding(model)) {
+    ReportSelfIncluding(*cyclic, false);
     return;
   }
 

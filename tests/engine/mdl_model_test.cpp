@@ -554,22 +554,33 @@ TEST_F(ModelTest, ModelNamingItselfIsRefusedInsteadOfRecursing) {
 
 TEST_F(ModelTest, CycleThroughSubModelsIsRefusedAtEveryLevel) {
   NewVar("Y");
+  NewVar("W");
   auto* eq = NewEq("EQ", "Y = 1 ;");
   auto* a = NewModel("A", {eq});
   auto* b = NewModel("B", {a});
-  auto* c = NewModel("C", {b});  // C holds the cycle but is not on it
+  auto* c = NewModel("C", {NewEq("EW", "W = 2 ;"), b});  // C holds the cycle but is not on it
   AddMember(*a, b);
   EXPECT_TRUE(a->IncludesItself());
   EXPECT_TRUE(b->IncludesItself());
   EXPECT_FALSE(c->IncludesItself());
+
   InitializeModel(*c);
-  InitializeModel(*a);
+  EXPECT_THAT(host.Messages, ElementsAre(SelfIncludingModelMessage("B")));
   SolvePeriod = 3;
   EXPECT_EQ(SolveModel(*a), SolveResult::IterationLimit);
+  EXPECT_EQ(SolveModel(*c), SolveResult::IterationLimit);
+  ComputeModel(*c, false);
   EXPECT_EQ(Var("Y")->ValueAt(3), 0.0);
-  // Solving C reaches the cycle through B; it must end, and A is refused there.
-  SolveModel(*c);
-  EXPECT_THAT(host.SolutionLogLines, Contains("***** " + SelfIncludingModelMessage("B")));
+  EXPECT_EQ(Var("W")->ValueAt(3), 0.0);  // C needs B, so none of it is solved
+  EXPECT_THAT(host.SolutionLogLines, ElementsAre("***** " + SelfIncludingModelMessage("B"),  // initialisation
+                                                 "***** " + SelfIncludingModelMessage("A"),
+                                                 "***** " + SelfIncludingModelMessage("B"),
+                                                 "***** " + SelfIncludingModelMessage("B")));
+  // Once the cycle is broken, both solve.
+  Lists().Delete(a->EquationsNode->Child(1));
+  EXPECT_EQ(SolveModel(*c), SolveResult::Converged);
+  EXPECT_EQ(Var("Y")->ValueAt(3), 1.0);
+  EXPECT_EQ(Var("W")->ValueAt(3), 2.0);
 }
 
 // ---- optimised sub-models --------------------------------------------------------------
