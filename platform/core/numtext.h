@@ -42,7 +42,9 @@ std::string FloatToStr(double value);
 // Shortest text that reads back to exactly the same double ("0.1", "1e+20").
 std::string ShortestText(double value);
 // As C's "%.<precision>g" in the "C" locale ("%.4g": 3.14159 -> "3.142",
-// 12345 -> "1.235e+04"), whatever the process locale.
+// 123456 -> "1.235e+05"; exact ties to even as printf does), whatever the
+// process locale. The old run-time library's own "%.4g" writes the exponent
+// differently ("1.235E5"): that one is Format("%.4g", {x}) in format.h.
 std::string GeneralText(double value, int precision = 4);
 // Thousands separators "," and Decimals decimals (default 2): 1234567.891 ->
 // "1,234,567.89"; ties rounded as FixedText.

@@ -116,7 +116,8 @@ TEST(OtherNumberTexts, ShortestGeneralAndThousands) {
   EXPECT_EQ(ShortestText(0.1 + 0.2), "0.30000000000000004");
   EXPECT_EQ(ShortestText(1e20), "1e+20");
   EXPECT_EQ(GeneralText(3.14159), "3.142");
-  EXPECT_EQ(GeneralText(12345.0), "1.234e+04");
+  EXPECT_EQ(GeneralText(12345.0), "1.234e+04");  // an exact tie: to even, as printf
+  EXPECT_EQ(GeneralText(123456.0), "1.235e+05");
   EXPECT_EQ(GeneralText(0.0001), "0.0001");
   EXPECT_EQ(GeneralText(100.0), "100");
   EXPECT_EQ(NumberText(1234567.891), "1,234,567.89");
