@@ -61,6 +61,8 @@ inline TSetupSettings SetupSettings;
 inline TFeatures Features{};
 inline std::string TracerDestination = "Viewer";
 // Shows the developer menus and pages; off in every ordinary installation.
+// A development installation runs with QX_DEVELOPER_MACHINE=1 in its
+// environment.
 inline bool DeveloperMachine = false;
 // The help topic the active form last set ("page" or "page|title").
 inline std::string HelpPage = "index.htm";
@@ -132,6 +134,16 @@ bool Preliminaries(TStartupHost& host);
 
 // Shutdown's end of the log: the lines "--" and "Close Exit", then close.
 void CloseDiagnosticLog();
+
+// Which start buttons of the main window can do something: "Browse" when
+// the model directory has an index page, "Last" when there is a last-command
+// record, "Load" when the model file is there. Names are found in any case.
+struct TStartButtons {
+  bool Browse = false;
+  bool Last = false;
+  bool Load = false;
+};
+TStartButtons StartButtonStates();
 
 // Puts every global of this unit back to its initial value; tests start from it.
 void ResetStartupState();
