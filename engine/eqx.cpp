@@ -167,6 +167,7 @@ void EquationObjectX::TextIn() {
 
   bool seenEquals = false;
   bool seenSemicolon = false;
+  bool seenText = false;
   bool done = false;
   for (;;) {
     const bool holdsSemicolon = line.find(';') != std::string::npos;
@@ -185,13 +186,12 @@ void EquationObjectX::TextIn() {
       if (ReadNumberText(critText, x)) CgtCrit = x;
       if (Damping < 0.01) Damping = 1.0;
     }
-    // An empty line ends the record once the equation has begun; a record
-    // whose text lacks the "=" ends there too instead of running on into the
-    // records after it.
-    if (seenEquals || seenSemicolon || holdsSemicolon) {
-      DeleteLeadingBlanks(line);
-      if (line.empty()) done = true;
-    }
+    // An empty line ends the record once its text has begun; a text that
+    // lacks the "=" ends there too instead of running on into the records
+    // after it.
+    DeleteLeadingBlanks(line);
+    if (line.empty() && seenText) done = true;
+    if (!line.empty()) seenText = true;
     if (tokenise) TokenizeEquationLine(line, st, hooks);
     if (holdsSemicolon) seenSemicolon = true;
 

@@ -173,6 +173,7 @@ TEST_F(EqTextTest, RecordEndsAfterTheEmptyLineAndTheLineAfterIt) {
       {"old text\r\nY = A\r\n + B ;\r\ncomment\r\n\r\nspare\r\nNEXT\r\n", "Y = A + B ;", "NEXT"},
       // A record whose text lacks "=" ends at its empty line too.
       {"A B ;\r\n\r\n\r\n\r\nEQUATION\r\n", "", "EQUATION"},
+      {"\r\nY A\r\n\r\n\r\n\r\nEQUATION\r\n", "", "EQUATION"},
       // The last line of the input counts.
       {"Y = A + B ;", "Y = A + B ;", ""},
   };
