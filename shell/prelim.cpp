@@ -6,6 +6,7 @@
 #include "engine/misc.h"
 #include "platform/core/inifiles.h"
 #include "platform/core/paths.h"
+#include "platform/core/registry.h"
 #include "platform/core/text.h"
 #include "logclient/TracerIntf.h"
 #include "shell/cmdline.h"
@@ -107,6 +108,17 @@ void LogDiskInfo() {
   GlobalTracer->SendInt64("DiskFree", DiskFree(where));
 }
 
+void ReadUpdaterInfo() {
+  TRegistry reg(RegRoot::LocalMachine);
+  if (reg.OpenKeyReadOnly("\\Software\\Quorlix\\Updater")) {
+    eng::UpdaterVersion = reg.ReadString("Version");
+    eng::UpdaterLocation = reg.ReadString("Location");
+  } else {
+    eng::UpdaterVersion = "none";
+    eng::UpdaterLocation = "none";
+  }
+}
+
 std::string AnotherCopyMessage(const std::string& writeDirectory) {
   return "Another copy of Quorlix is already running\nor directory " + writeDirectory +
          " is not write-enabled.";
@@ -151,7 +163,7 @@ bool Preliminaries(TStartupHost& host) {
   eng::LogDirectories("Check directories 1:");
   host.CreateVerticalFonts();
   LogDiskInfo();
-  // TODO(engine): ReadUpdaterInfo
+  ReadUpdaterInfo();
   eng::LogDirectories("Check directories 2:");
   ParseCommandLine();
   eng::LogDirectories("Check parameters:");

@@ -99,6 +99,10 @@ void WriteIniSettings();
 // to the logging object.
 void LogDiskInfo();
 
+// The installed updater's version and location from the registry stand-in;
+// both "none" when its key is missing.
+void ReadUpdaterInfo();
+
 // The two messages of the start-up.
 std::string AnotherCopyMessage(const std::string& writeDirectory);
 std::string StartFromLinkMessage();

@@ -344,3 +344,14 @@ TEST_F(StartUp, StartButtonsFollowTheFiles) {
   EXPECT_TRUE(all.Last);
   EXPECT_TRUE(all.Load);
 }
+
+TEST_F(StartUp, UpdaterInfoFromTheRegistryStandIn) {
+  ReadUpdaterInfo();
+  EXPECT_EQ(eng::UpdaterVersion, "none");
+  EXPECT_EQ(eng::UpdaterLocation, "none");
+  Spit(cfg_ / "registry.ini",
+       "[HKEY_LOCAL_MACHINE\\Software\\Quorlix\\Updater]\r\nVersion=3.02\r\nLocation=/srv/update\r\n");
+  ReadUpdaterInfo();
+  EXPECT_EQ(eng::UpdaterVersion, "3.02");
+  EXPECT_EQ(eng::UpdaterLocation, "/srv/update");
+}
