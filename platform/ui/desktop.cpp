@@ -45,8 +45,8 @@ int ScreenHeight() {
 
 void Beep() { QApplication::beep(); }
 
-bool ShiftDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
+bool ShiftDown() { return QGuiApplication::keyboardModifiers() & Qt::ShiftModifier; }
 
-bool CtrlDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
+bool CtrlDown() { return QGuiApplication::keyboardModifiers() & Qt::ControlModifier; }
 
 }  // namespace qx

@@ -22,7 +22,7 @@ int ScreenHeight();
 
 void Beep();
 
-// Keys held now.
+// Keys held at the latest input event (a click's Shift or Ctrl).
 bool ShiftDown();
 bool CtrlDown();
 

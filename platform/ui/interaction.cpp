@@ -1,6 +1,7 @@
 #include "platform/ui/interaction.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
@@ -47,6 +48,49 @@ bool HasScheme(const std::string& target) {
 }
 
 }  // namespace
+
+std::string QtFileFilter(const std::string& filter) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t bar = filter.find('|', start);
+    parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  std::string out;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    std::string patterns;
+    size_t p = 0;
+    const std::string& masks = parts[i + 1];
+    while (p <= masks.size()) {
+      size_t semi = masks.find(';', p);
+      std::string mask = masks.substr(p, semi == std::string::npos ? std::string::npos : semi - p);
+      p = semi == std::string::npos ? masks.size() + 1 : semi + 1;
+      while (!mask.empty() && mask.front() == ' ') mask.erase(0, 1);
+      while (!mask.empty() && mask.back() == ' ') mask.pop_back();
+      if (mask.empty()) continue;
+      if (mask == "*.*") mask = "*";
+      std::string glob;
+      for (char ch : mask) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (std::isalpha(c) && c < 0x80) {
+          glob += '[';
+          glob += static_cast<char>(std::tolower(c));
+          glob += static_cast<char>(std::toupper(c));
+          glob += ']';
+        } else {
+          glob += ch;
+        }
+      }
+      if (!patterns.empty()) patterns += ' ';
+      patterns += glob;
+    }
+    if (!out.empty()) out += ";;";
+    out += parts[i] + " (" + (patterns.empty() ? std::string("*") : patterns) + ")";
+  }
+  return out;
+}
 
 int ResultOfButton(TMsgDlgBtn b) {
   switch (b) {
@@ -108,7 +152,72 @@ bool QtInteraction::OpenDocument(const std::string& target) {
   return QDesktopServices::openUrl(url);
 }
 
+namespace {
+
+bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save) {
+  QFileDialog dlg(QApplication::activeWindow(), ToQ(r.Title), ToQ(r.InitialDir));
+  dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dlg.setOption(QFileDialog::HideNameFilterDetails, true);
+  if (!r.Filter.empty()) dlg.setNameFilter(ToQ(QtFileFilter(r.Filter)));
+  if (!r.DefaultExt.empty()) dlg.setDefaultSuffix(ToQ(r.DefaultExt));
+  if (!r.FileName.empty()) dlg.selectFile(ToQ(r.FileName));
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  fileName = FromQ(dlg.selectedFiles().first());
+  return true;
+}
+
+}  // namespace
+
+bool QtInteraction::OpenFileName(const TFileDialogRequest& r, std::string& fileName) {
+  return RunFileDialog(r, fileName, false);
+}
+
+bool QtInteraction::SaveFileName(const TFileDialogRequest& r, std::string& fileName) {
+  return RunFileDialog(r, fileName, true);
+}
+
+bool QtInteraction::SelectDirectory(const std::string& caption, std::string& directory) {
+  QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), ToQ(caption), ToQ(directory));
+  if (chosen.isEmpty()) return false;
+  directory = FromQ(chosen);
+  return true;
+}
+
 // ---------------------------------------------------------------------------
+
+void ScriptedInteraction::AnswerFile(bool ok, std::string path) {
+  answers_.push_back({kFile, 0, ok, std::move(path), {}});
+}
+
+bool ScriptedInteraction::FileAnswer(const std::string& title, std::string& path) {
+  Asked a{kFile, title, title, path, mtCustom, 0, true};
+  Answer ans;
+  bool ok = false;
+  if (Take(kFile, ans)) {
+    ok = ans.ok;
+    if (ok) path = ans.text;
+  } else {
+    a.answered = false;
+  }
+  asked_.push_back(std::move(a));
+  return ok;
+}
+
+bool ScriptedInteraction::OpenFileName(const TFileDialogRequest& r, std::string& fileName) {
+  std::string path = r.FileName;
+  if (!FileAnswer(r.Title, path)) return false;
+  fileName = path;
+  return true;
+}
+
+bool ScriptedInteraction::SaveFileName(const TFileDialogRequest& r, std::string& fileName) {
+  return OpenFileName(r, fileName);
+}
+
+bool ScriptedInteraction::SelectDirectory(const std::string& caption, std::string& directory) {
+  return FileAnswer(caption, directory);
+}
 
 void ScriptedInteraction::AnswerMessage(int result) { answers_.push_back({kMessage, result, false, {}, {}}); }
 
@@ -229,5 +338,17 @@ std::string InputBox(const std::string& caption, const std::string& prompt, cons
 }
 
 bool OpenDocument(const std::string& target) { return Interaction().OpenDocument(target); }
+
+bool OpenFileName(const TFileDialogRequest& request, std::string& fileName) {
+  return Interaction().OpenFileName(request, fileName);
+}
+
+bool SaveFileName(const TFileDialogRequest& request, std::string& fileName) {
+  return Interaction().SaveFileName(request, fileName);
+}
+
+bool SelectDirectory(const std::string& caption, std::string& directory) {
+  return Interaction().SelectDirectory(caption, directory);
+}
 
 }  // namespace qx

@@ -52,6 +52,20 @@ struct TMessageRequest {
   TMsgDlgButtons Buttons = mbOK;
 };
 
+// A file dialog.  Filter is in the stored form "description|patterns|...",
+// patterns separated by ";" ("Quorlix Files|*.qx0;*.qx1|All Files|*.*").
+struct TFileDialogRequest {
+  std::string Title;
+  std::string Filter;
+  std::string InitialDir;
+  std::string DefaultExt;  // added to a name typed without an extension
+  std::string FileName;    // proposed name
+};
+
+// The filter in Qt's form; patterns match letters of either case, as file
+// names written on Windows mix them.
+std::string QtFileFilter(const std::string& filter);
+
 class IInteraction {
  public:
   virtual ~IInteraction() = default;
@@ -63,6 +77,11 @@ class IInteraction {
   virtual int ShowModal(TForm& form) = 0;
   // Opens a link or file with the desktop's default handler.
   virtual bool OpenDocument(const std::string& target) = 0;
+  // File and directory dialogs: true and the chosen path, or false.
+  virtual bool OpenFileName(const TFileDialogRequest& request, std::string& fileName) = 0;
+  virtual bool SaveFileName(const TFileDialogRequest& request, std::string& fileName) = 0;
+  // `directory` holds the starting folder on entry; the dialog may create one.
+  virtual bool SelectDirectory(const std::string& caption, std::string& directory) = 0;
 };
 
 // The real dialogs.
@@ -72,6 +91,9 @@ class QtInteraction : public IInteraction {
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
   int ShowModal(TForm& form) override;
   bool OpenDocument(const std::string& target) override;
+  bool OpenFileName(const TFileDialogRequest& request, std::string& fileName) override;
+  bool SaveFileName(const TFileDialogRequest& request, std::string& fileName) override;
+  bool SelectDirectory(const std::string& caption, std::string& directory) override;
 };
 
 // The test double: replays scripted answers in order and records every
@@ -79,12 +101,13 @@ class QtInteraction : public IInteraction {
 // unanswered and gets the dismissal answer (first button, Cancel, mrCancel).
 class ScriptedInteraction : public IInteraction {
  public:
-  enum Kind { kMessage, kInput, kModal, kOpen };
+  enum Kind { kMessage, kInput, kModal, kOpen, kFile };
   struct Asked {
     Kind kind;
     std::string caption;
-    std::string text;    // message text, input prompt, form caption or link
-    std::string value;   // input default
+    std::string text;    // message text, input prompt, form caption, link or
+                         // dialog title
+    std::string value;   // input default, proposed file name or folder
     TMsgDlgType type = mtInformation;
     TMsgDlgButtons buttons = 0;
     bool answered = true;
@@ -95,6 +118,8 @@ class ScriptedInteraction : public IInteraction {
   // `act` runs on the form before the result is returned (fills its fields).
   void AnswerModal(int result, std::function<void(TForm&)> act = {});
   void SetOpenResult(bool ok) { openResult_ = ok; }
+  // Answers the next file or directory dialog.
+  void AnswerFile(bool ok, std::string path = {});
 
   const std::vector<Asked>& asked() const { return asked_; }
   std::vector<std::string> Texts(Kind kind) const;
@@ -106,8 +131,12 @@ class ScriptedInteraction : public IInteraction {
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
   int ShowModal(TForm& form) override;
   bool OpenDocument(const std::string& target) override;
+  bool OpenFileName(const TFileDialogRequest& request, std::string& fileName) override;
+  bool SaveFileName(const TFileDialogRequest& request, std::string& fileName) override;
+  bool SelectDirectory(const std::string& caption, std::string& directory) override;
 
  private:
+  bool FileAnswer(const std::string& title, std::string& path);
   struct Answer {
     Kind kind;
     int result = 0;
@@ -145,5 +174,8 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
 // The text entered, or `defaultValue` when the box is cancelled.
 std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue);
 bool OpenDocument(const std::string& target);
+bool OpenFileName(const TFileDialogRequest& request, std::string& fileName);
+bool SaveFileName(const TFileDialogRequest& request, std::string& fileName);
+bool SelectDirectory(const std::string& caption, std::string& directory);
 
 }  // namespace qx

@@ -71,6 +71,38 @@ TEST(Interaction, ScriptedAnswersAndRecordedQuestions) {
             (std::vector<std::string>{"http://example.org/a b", "/tmp/page.htm"}));
 }
 
+TEST(Interaction, FileDialogs) {
+  struct Case {
+    const char* stored;
+    const char* qt;
+  } cases[] = {
+      {"bmp file|*.bmp", "bmp file (*.[bB][mM][pP])"},
+      {"Quorlix Files|*.qx0;*.qx1|All Files|*.*", "Quorlix Files (*.[qQ][xX]0 *.[qQ][xX]1);;All Files (*)"},
+      {"Data| *.dat ; ;", "Data (*.[dD][aA][tT])"},
+      {"No mask|", "No mask (*)"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QtFileFilter(c.stored), c.qt) << c.stored;
+
+  ScriptedInteraction ui;
+  ScopedInteraction scope(&ui);
+  ui.AnswerFile(true, "/models/gdp.qx1");
+  ui.AnswerFile(false);
+  ui.AnswerFile(true, "/tmp/new");
+  std::string name = "unchanged";
+  TFileDialogRequest open{"Search for Quorlix Files", "Quorlix Files|*.qx0;*.qx1|All Files|*.*", "/models", "", ""};
+  EXPECT_TRUE(OpenFileName(open, name));
+  EXPECT_EQ(name, "/models/gdp.qx1");
+  EXPECT_FALSE(SaveFileName({"", "bmp file|*.bmp", "/m", "bmp", "view.bmp"}, name));
+  EXPECT_EQ(name, "/models/gdp.qx1");  // a cancelled dialog leaves the name
+  std::string dir = "/home";
+  EXPECT_TRUE(SelectDirectory("Directory", dir));
+  EXPECT_EQ(dir, "/tmp/new");
+  EXPECT_EQ(ui.asked()[1].value, "view.bmp");
+  EXPECT_EQ(ui.Texts(ScriptedInteraction::kFile),
+            (std::vector<std::string>{"Search for Quorlix Files", "", "Directory"}));
+}
+
 TEST(Interaction, ButtonResults) {
   struct Case {
     TMsgDlgButtons buttons;
