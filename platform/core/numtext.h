@@ -31,13 +31,15 @@ class EConvertError : public std::runtime_error {
 // Fixed notation with Decimals digits after the point (0: no point), right
 // aligned in Width characters; the text grows past Width when the value needs
 // more room. Infinity and NaN give "Inf", "-Inf" and "Nan", right aligned.
+// Widths above 4096 count as 4096 (widths come from files as well).
 std::string FixedText(double value, int width, int decimals);
 // Integer right aligned in Width characters, growing when needed.
 std::string IntText(std::int64_t value, int width);
 // The run-time library's default real text: general format with 15
 // significant digits, trailing zeros removed; plain notation when the decimal
 // exponent lies in -4..14 (0.1 -> "0.1", 1e-5 -> "1E-5", 1e15 -> "1E15"),
-// otherwise "d.dddE+-x" without leading zeros in the exponent ("1E20", "1.5E-7").
+// otherwise "d.dddE[-]x" without a plus sign or leading zeros in the
+// exponent ("1E20", "1.5E-7"). Infinity and NaN give "INF", "-INF", "NAN".
 std::string FloatToStr(double value);
 // Shortest text that reads back to exactly the same double ("0.1", "1e+20").
 std::string ShortestText(double value);
