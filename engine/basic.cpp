@@ -327,7 +327,7 @@ void ClearGlobalReferences(const BasicObject* obj) {
 }  // namespace
 
 bool FreeObject(BasicObject* obj) {
-  if (obj == nullptr || obj == g_head) return false;
+  if (obj == nullptr || obj == g_head || ExpRunning) return false;
   const bool scratch = ScratchVariable != nullptr && obj == static_cast<BasicObject*>(ScratchVariable);
   if (!scratch && !InRegistry(obj)) return false;
 

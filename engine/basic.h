@@ -208,8 +208,10 @@ bool DetachObject(BasicObject* obj);
 // free listeners, lets every other object drop its references, removes the
 // Lists-tree nodes that stand for it and its own member lists, clears the
 // tables and globals that point at it, unlinks it and deletes it. Refuses
-// (returns false) for nullptr and for the registry head. The object must be
-// in the registry, or be the scratch variable.
+// (returns false) for nullptr, for the registry head, and while a computation
+// runs (ExpRunning: the computation may hold the object; the command that
+// asked answers "Please wait for the previous command to finish."). The
+// object must be in the registry, or be the scratch variable.
 bool FreeObject(BasicObject* obj);
 
 // The head object "Begin" that ResetCounts made (nullptr before).

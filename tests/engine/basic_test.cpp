@@ -475,6 +475,15 @@ TEST_F(FreeObjectTest, EachFreedObjectIsTraced) {
   EXPECT_EQ(traced, (std::vector<std::string>{"Free v", "Free Begin"}));
 }
 
+TEST_F(FreeObjectTest, NothingIsFreedWhileAComputationRuns) {
+  auto* a = new TestObject(ObjectType::Variable, "a");
+  ExpRunning = true;
+  EXPECT_FALSE(FreeObject(a));
+  ExpRunning = false;
+  EXPECT_EQ(LastObject, a);
+  EXPECT_TRUE(FreeObject(a));
+}
+
 TEST_F(FreeObjectTest, TheScratchVariableCanBeFreedOnItsOwn) {
   ScratchVariable = new VariableObjectX();
   DetachObject(ScratchVariable);
