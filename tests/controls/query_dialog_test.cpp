@@ -1,0 +1,161 @@
+// The query dialog, driven on the offscreen platform while it runs modally.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <stdexcept>
+
+#include "controls/ExtEdit.h"
+#include "edit_keys.h"
+
+namespace qx {
+namespace {
+
+// Runs Execute while Drive works on the shown window; the window is closed
+// after Drive at the latest, so a failed check never hangs the run.
+int RunWith(TExtQueryDialog& dialog, const std::function<void(QWidget&, TExtEdit&)>& drive) {
+  bool driven = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w) return;
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* edit = w->findChild<TExtEdit*>();
+    if (edit) drive(*w, *edit);
+    driven = true;
+    if (QApplication::activeModalWidget() == w) w->close();
+  });
+  const int result = dialog.Execute();
+  EXPECT_TRUE(driven);
+  return result;
+}
+
+// The application's settings for the "Enter value:" dialog.
+TExtQueryDialog ValueDialog(const char* text) {
+  TExtQueryDialog d;
+  d.Caption = "Enter value:";
+  d.EditType = etFloat;
+  d.Precision = 4;
+  d.EditAlign = eaRight;
+  d.Signed = true;
+  d.Text = text;
+  return d;
+}
+
+QPushButton* Button(QWidget& w, const char* caption) {
+  for (QPushButton* b : w.findChildren<QPushButton*>())
+    if (b->text() == QLatin1String(caption)) return b;
+  return nullptr;
+}
+
+TEST(QueryDialog, OkReturnsTheFormattedValue) {
+  TExtQueryDialog d = ValueDialog("2.5");
+  std::string shown, selected, title;
+  bool rightAligned = false;
+  const int result = RunWith(d, [&](QWidget& w, TExtEdit& edit) {
+    title = w.windowTitle().toStdString();
+    shown = edit.WindowText();
+    selected = edit.selectedText().toStdString();
+    rightAligned = edit.alignment() & Qt::AlignRight;
+    EXPECT_TRUE(edit.hasFocus());
+    EXPECT_EQ(edit.maxLength(), 255);
+    QTest::mouseClick(Button(w, "Ok"), Qt::LeftButton);
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(title, "Enter value:");
+  EXPECT_EQ(shown, "2.5000");
+  EXPECT_EQ(selected, "2.5000");
+  EXPECT_TRUE(rightAligned);
+  EXPECT_EQ(d.Text, "2.5000");
+}
+
+TEST(QueryDialog, TypedValueAndReturn) {
+  TExtQueryDialog d = ValueDialog("2.5");
+  const int result = RunWith(d, [](QWidget&, TExtEdit& edit) {
+    TypeKeys(&edit, "-3.25");  // replaces the selected value
+    TypeKeys(&edit, "{RET}");  // the default button
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(d.Text, "-3.2500");  // padded as the edit loses the focus
+}
+
+TEST(QueryDialog, OnlyOkCopiesTheTextBack) {
+  struct Case {
+    const char* name;
+    std::function<void(QWidget&, TExtEdit&)> leave;
+  };
+  const Case cases[] = {
+      {"Cancel", [](QWidget& w, TExtEdit&) { QTest::mouseClick(Button(w, "Cancel"), Qt::LeftButton); }},
+      {"Escape", [](QWidget&, TExtEdit& e) { TypeKeys(&e, "{ESC}"); }},
+      {"Close", [](QWidget& w, TExtEdit&) { w.close(); }},
+  };
+  for (const Case& c : cases) {
+    TExtQueryDialog d = ValueDialog("2.5");
+    const int result = RunWith(d, [&c](QWidget& w, TExtEdit& e) {
+      TypeKeys(&e, "7");
+      c.leave(w, e);
+    });
+    EXPECT_EQ(result, 2) << c.name;
+    EXPECT_EQ(d.Text, "2.5") << c.name;
+  }
+}
+
+TEST(QueryDialog, TextThatDoesNotFitShowsZero) {
+  TExtQueryDialog d = ValueDialog("abc");
+  std::string shown;
+  RunWith(d, [&shown](QWidget& w, TExtEdit& e) {
+    shown = e.WindowText();
+    QTest::mouseClick(Button(w, "Ok"), Qt::LeftButton);
+  });
+  EXPECT_EQ(shown, "0.0000");
+  EXPECT_EQ(d.Text, "0.0000");
+}
+
+TEST(QueryDialog, PromptDoesNotMoveTheEdit) {
+  QRect withPrompt, without;
+  std::string label;
+  TExtQueryDialog a = ValueDialog("1");
+  a.Prompt = "Value of x:";
+  RunWith(a, [&](QWidget& w, TExtEdit& e) {
+    withPrompt = e.geometry();
+    label = w.findChild<QLabel*>()->text().toStdString();
+  });
+  TExtQueryDialog b = ValueDialog("1");
+  RunWith(b, [&](QWidget&, TExtEdit& e) { without = e.geometry(); });
+  EXPECT_EQ(label, "Value of x:");
+  EXPECT_EQ(withPrompt, without);
+}
+
+TEST(QueryDialog, SettingsReachTheEdit) {
+  TExtQueryDialog d;
+  d.EditType = etMoney;
+  d.Precision = 2;
+  d.Prefix = "$";
+  d.Text = "1234.5";
+  d.LengthLimit = 6;
+  std::string shown;
+  RunWith(d, [&](QWidget& w, TExtEdit& e) {
+    shown = e.WindowText();
+    EXPECT_EQ(e.LengthLimit(), 6);
+    QTest::mouseClick(Button(w, "Ok"), Qt::LeftButton);
+  });
+  EXPECT_EQ(shown, "$1,234.50");
+  EXPECT_EQ(d.Text, "1,234.50");
+}
+
+TEST(QueryDialog, OutOfRangeSettingsRaiseBeforeShowing) {
+  TExtQueryDialog d = ValueDialog("1");
+  d.Precision = 40000;
+  EXPECT_THROW(d.Execute(), std::out_of_range);
+  d.Precision = 4;
+  d.LengthLimit = -40000;
+  EXPECT_THROW(d.Execute(), std::out_of_range);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(d.Text, "1");
+}
+
+}  // namespace
+}  // namespace qx
