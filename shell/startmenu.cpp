@@ -5,6 +5,8 @@
 
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
+#include "shell/cmdline.h"
+#include "shell/prelim.h"
 
 namespace qx::shell {
 
@@ -95,6 +97,13 @@ std::vector<TStartMenuEntry> ReadStartMenu(const std::string& dir) {
   std::vector<TStartMenuEntry> entries;
   ReadInto(IncludeTrailingPathDelimiter(ToSlashes(dir)), entries, 0);
   return entries;
+}
+
+bool ChooseStartMenuEntry(const TStartMenuEntry& entry) {
+  ParameterLine = entry.Hint;
+  RealCommandLine = false;
+  ParseCommandLine();
+  return Features[1 - 1];
 }
 
 }  // namespace qx::shell

@@ -38,4 +38,9 @@ struct TStartMenuEntry {
 // entries. Blank lines are skipped.
 std::vector<TStartMenuEntry> ReadStartMenu(const std::string& dir);
 
+// A chosen entry: its command line becomes the parameter line and is
+// parsed. True when the choice is to load at once (feature switch 1, "Load &
+// Go"); otherwise the main window only updates its start buttons.
+bool ChooseStartMenuEntry(const TStartMenuEntry& entry);
+
 }  // namespace qx::shell

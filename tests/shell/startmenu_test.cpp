@@ -6,6 +6,10 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "engine/misc.h"
+#include "shell/cmdline.h"
+#include "shell/prelim.h"
+
 namespace fs = std::filesystem;
 using namespace qx::shell;
 
@@ -115,4 +119,28 @@ TEST_F(StartMenuTree, LinkBackUpStopsDescending) {
   }
   EXPECT_LE(depth, 20u);
   EXPECT_GE(depth, 2u);
+}
+
+TEST_F(StartMenuTree, ChoosingAnEntryParsesItsCommandLine) {
+  qx::engine::ResetEngineState();
+  ResetStartupState();
+  File("dir.txt", "x +first *My_App|Mine\n");
+  File("qx.qx1");  // the directory's own model
+  std::vector<TStartMenuEntry> menu = ReadStartMenu(Dir());
+  ASSERT_EQ(menu.size(), 1u);
+  ASSERT_EQ(menu[0].Hint, Dir() + " +first *My_App");
+
+  EXPECT_FALSE(ChooseStartMenuEntry(menu[0]));
+  EXPECT_FALSE(RealCommandLine);
+  EXPECT_EQ(ParameterLine, menu[0].Hint);
+  EXPECT_EQ(StartMode, smLoad);
+  EXPECT_EQ(qx::engine::ModelDirectory, Dir());
+  EXPECT_EQ(qx::engine::BookDirectory, Dir());
+  EXPECT_EQ(qx::engine::FileList, std::vector<std::string>{"first"});
+  EXPECT_EQ(StartProjectName, "My App");
+
+  Features[0] = true;  // "Load & Go"
+  EXPECT_TRUE(ChooseStartMenuEntry(menu[0]));
+  ResetStartupState();
+  qx::engine::ResetEngineState();
 }
