@@ -9,6 +9,7 @@
 #include "engine/mdlx.h"
 #include "engine/misc.h"
 #include "engine/variables.h"
+#include "logclient/TracerIntf.h"
 
 #include "platform/core/numtext.h"
 #include "platform/core/text.h"
@@ -338,7 +339,7 @@ class SubModelHost : public DfpHost {
   void RaiseRunawayStop() override { StopIterations = 1; }
   void ProcessMessages() override { engine::ProcessMessages(); }
   void Trace(const std::string& text) override { TraceMessage(text); }
-  void TraceInt(const std::string& name, int value) override { TraceMessage(name + " " + IntToStr(value)); }
+  void TraceInt(const std::string& name, int value) override { GlobalTracer->SendInteger(name, value); }
   void SolveTrace(const std::string& text) override {
     if (SolveTracer != nullptr) SolveTracer->Text(text.c_str());
   }
@@ -406,7 +407,7 @@ std::int32_t solve3(VariableObjectX* focus, ListNode* listed, ModelObjectX& subM
       for (int i = 1; i <= n; ++i) engine::LogLine(IntToStr(i) + " " + FloatToStr(x[i]));
     }
   }
-  TraceMessage("solve3 end " + FloatToStr(fret));
+  GlobalTracer->SendFloat("solve3 end ", fret);
 
   // A trial that left the numbers behind gives no optimum: keep the start.
   bool finite = std::isfinite(fret);

@@ -356,7 +356,7 @@ void InitializeModel(ModelObjectX& model) {
   for (int i = 1; i <= EquationCount; ++i) {
     if (BasicObject* e = EquationTable.Base(i)) {
       e->Marked = 0;
-      e->ViewOpen = 0;
+      e->RebuildPending = 0;
     }
   }
 
