@@ -1,5 +1,6 @@
 #include "engine/eq_tokens.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/core/numtext.h"
@@ -55,7 +56,8 @@ void AppendOperand(const std::string& text, EquationLexState& st, const Equation
     t->Variable = var;
     t->Lag = lag;
     // A lead (positive lag) never lowers it: LargestLag only guards the past.
-    if (-lag > st.largestLag) st.largestLag = -lag;
+    const std::int64_t back = -static_cast<std::int64_t>(lag);
+    if (back > st.largestLag) st.largestLag = back > INT32_MAX ? INT32_MAX : static_cast<int>(back);
     return;
   }
   double value = 0.0;

@@ -1,6 +1,7 @@
 #include "engine/eqx.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/host.h"
 #include "engine/mdlx.h"
@@ -58,19 +59,19 @@ struct EquationReader {
   EquationObjectX& eq;
   std::int32_t period;
 
-  static std::int32_t Bounded(const VariableObjectX& v, std::int32_t t) {
+  static std::int32_t Bounded(const VariableObjectX& v, std::int64_t t) {
     // Observations outside 1..Nobs (and outside the series) read the nearest
     // observation that exists.
-    std::int32_t hi = Nobs;
-    const auto size = static_cast<std::int32_t>(v.Values.size());
+    std::int64_t hi = Nobs;
+    const auto size = static_cast<std::int64_t>(v.Values.size());
     if (hi > size - 1) hi = size - 1;
     if (t > hi) t = hi;
     if (t < 1) t = 1;
-    return t;
+    return static_cast<std::int32_t>(t);
   }
   double Current(const TEquationToken& tok) const {
     const VariableObjectX& v = *tok.Variable;
-    return v.ValueAt(Bounded(v, period + tok.Lag));
+    return v.ValueAt(Bounded(v, static_cast<std::int64_t>(period) + tok.Lag));
   }
   double Kept(const TEquationToken& tok) const {
     const VariableObjectX& v = *tok.Variable;
@@ -435,7 +436,9 @@ std::string TokenText(const TEquationToken& token, bool withValues) {
     case TokVariable:
       if (withValues && token.Variable) {
         const VariableObjectX& v = *token.Variable;
-        s = "[" + v.FormatValue(v.ValueAt(ModelDate + token.Lag)) + "]";
+        const std::int64_t t = static_cast<std::int64_t>(ModelDate) + token.Lag;
+        const double value = (t >= 0 && t <= INT32_MAX) ? v.ValueAt(static_cast<std::int32_t>(t)) : 0.0;
+        s = "[" + v.FormatValue(value) + "]";
       } else {
         s = VariableNameOf(token.Variable);
         if (token.Lag != 0) s += "[" + std::to_string(token.Lag) + "]";

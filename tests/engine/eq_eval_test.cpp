@@ -170,8 +170,9 @@ TEST_F(EqEvalTest, MathErrorsAreOnlyLoggedWhenTheLogIsOn) {
 
 TEST_F(EqEvalTest, LagsReadTheirPeriodAndStayInsideTheSeries) {
   EXPECT_EQ(Eval("X[-1] + X[2]", 0, 0), 104 + 107);
-  // Observations beyond either end read the nearest one.
+  // Observations beyond either end read the nearest one, however far the lag.
   EXPECT_EQ(Eval("X[-9]", 0, 0), 101);
+  EXPECT_EQ(Eval("X[2147483647] + X[-2147483648]", 0, 0), 110 + 101);
   SolvePeriod = 10;
   EquationObjectX* eq = Equation("Y = X[3] ;");
   eq->Solve();

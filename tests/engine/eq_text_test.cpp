@@ -76,6 +76,7 @@ TEST_F(EqTextTest, LexerSplitsLinesIntoTokens) {
       {"Y = E(X[-3]) + F(X) ;", "Y = E( X[-3] ) + F( X ) ;", 0, 3},
       // Signs inside a lag belong to the operand; a lead never raises LargestLag.
       {"Y = X[-1]-X[2] ;", "Y = X[-1] - X[2] ;", 0, 1},
+      {"Y = X[-2147483648] ;", "Y = X[-2147483648] ;", 0, 2147483647},
       {"Y = 2.5 * A + $C[1.5E3] ;", "Y = 2.5 * A + 1500 ;", 0, 0},
       // Function names are case-sensitive: "LOG" is operand text.
       {"Y = log(A) + LOG(A) ;", "Y = log( A ) + ? ( A ) ;", 1, 0},
@@ -304,6 +305,9 @@ TEST_F(EqTextTest, TokenTextShowsOneToken) {
   EXPECT_EQ(TokenText(num, false), "1.235e+04");
   EXPECT_EQ(TokenText(var, false), "X[-1]");
   EXPECT_EQ(TokenText(var, true), "[  2.50]");
+  var.Lag = 2147483647;
+  EXPECT_EQ(TokenText(var, true), "[  0.00]");
+  var.Lag = -1;
   EXPECT_EQ(TokenText(op, false), " ** ");
   EXPECT_EQ(TokenText(iv, false), "IV X");
   EXPECT_EQ(TokenText(unknown, false), " ? ");
