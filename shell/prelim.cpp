@@ -1,5 +1,6 @@
 #include "shell/prelim.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/host.h"
@@ -63,15 +64,21 @@ void CheckIniFile(std::int32_t screenWidth, std::int32_t screenHeight) {
 
   GlobalTracer->SendMsg("CheckIniFile Start");
 
-  TIniFile ini(IniFileName());
-  eng::BaseDirectory = SettingDirectory(ini.ReadString(SetupSection, "Base", ""));
-  const std::string features = ini.ReadString(SetupSection, "Features", "");
-  TracerDestination = ini.ReadString(SetupSection, "Tracer", "Viewer");
-  GlobalTracer->SetDestinationDetails(TracerDestination);
-  for (const auto& key : SetupKeys)
-    SetupSettings.*key.Field = ini.ReadInteger(SetupSection, key.Name, defaults.*key.Field);
-  Features = FeaturesFromText(features);
-  const std::string write = ini.ReadString(SetupSection, "Write-Enabled Disk", "");
+  std::string write;
+  try {
+    TIniFile ini(IniFileName());
+    eng::BaseDirectory = SettingDirectory(ini.ReadString(SetupSection, "Base", ""));
+    const std::string features = ini.ReadString(SetupSection, "Features", "");
+    TracerDestination = ini.ReadString(SetupSection, "Tracer", "Viewer");
+    GlobalTracer->SetDestinationDetails(TracerDestination);
+    for (const auto& key : SetupKeys)
+      SetupSettings.*key.Field = ini.ReadInteger(SetupSection, key.Name, defaults.*key.Field);
+    Features = FeaturesFromText(features);
+    write = ini.ReadString(SetupSection, "Write-Enabled Disk", "");
+  } catch (const std::exception&) {
+    // A settings file that cannot be read leaves what was read so far and
+    // the defaults for the rest.
+  }
   eng::WriteDirectory = write.empty() ? ConfigDir() : SettingDirectory(write);
 }
 

@@ -355,3 +355,21 @@ TEST_F(StartUp, UpdaterInfoFromTheRegistryStandIn) {
   EXPECT_EQ(eng::UpdaterVersion, "3.02");
   EXPECT_EQ(eng::UpdaterLocation, "/srv/update");
 }
+
+TEST_F(StartUp, BrokenSettingsFileGivesDefaultsAndIsNotFatal) {
+  fs::create_directories(Ini());  // a folder where the file should be
+  CheckIniFile(800, 600);
+  EXPECT_EQ(SetupSettings, DefaultSetupSettings(800, 600));
+  EXPECT_EQ(eng::WriteDirectory, CfgDir());
+  CheckDirectories();
+  SetupSettings.ScreenW = 1;
+  WriteIniSettings();  // cannot be written: the old state stays, nothing is raised
+  EXPECT_TRUE(fs::is_directory(Ini()));
+
+  fs::remove_all(Ini());
+  const char garbage[] = "\0\xff[Setup\r\n=\r\n[Setup]\r\nScreenW\r\n==\r\nToolBar= 1 \r\n\x1a";
+  Spit(Ini(), std::string(garbage, sizeof garbage - 1));
+  CheckIniFile(800, 600);
+  EXPECT_EQ(SetupSettings.ScreenW, 800);
+  EXPECT_EQ(SetupSettings.ToolBar, 1);
+}
