@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <chrono>
+#include <clocale>
+#include <cstdlib>
 
 #include "platform/ui/barrier.h"
 #include "platform/ui/form.h"
@@ -27,10 +29,22 @@ std::int64_t NowMs() {
       .count();
 }
 
+// The reference display is X11: ask for it when nothing else was asked and
+// an X display is there (under Wayland this runs through XWayland, where
+// windows can be placed and kept on top).
+int& ChoosePlatform(int& argc) {
+  const char* asked = std::getenv("QT_QPA_PLATFORM");
+  if ((!asked || !*asked) && std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+  return argc;
+}
+
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+TApplication::TApplication(int& argc, char** argv) : QApplication(ChoosePlatform(argc), argv) {
   g_app = this;
+  // Qt takes the user's locale for the C library; numbers in files and on
+  // screen never follow it.
+  std::setlocale(LC_NUMERIC, "C");
   setApplicationName(ToQ(g_title));
   // The program decides when it ends (the main window's close).
   setQuitOnLastWindowClosed(false);

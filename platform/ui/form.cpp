@@ -1,5 +1,6 @@
 #include "platform/ui/form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMdiSubWindow>
@@ -30,6 +31,7 @@ TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
 }
 
 TForm::~TForm() {
+  if (keyPreview_) qApp->removeEventFilter(this);
   if (loop_) loop_->quit();
   if (handle_) ReleaseHandle(handle_);
   // A child form deleted on its own takes its frame along.
@@ -384,19 +386,32 @@ void TForm::changeEvent(QEvent* e) {
   }
 }
 
+namespace {
+// Runs a key handler; true when it consumed the key.
+bool KeyHandled(const std::function<void(int&, Qt::KeyboardModifiers)>& handler, QKeyEvent* e) {
+  if (!handler) return false;
+  int key = e->key();
+  Guarded([&] { handler(key, e->modifiers()); });
+  return key == 0;
+}
+}  // namespace
+
+void TForm::SetKeyPreview(bool on) {
+  if (on == keyPreview_) return;
+  keyPreview_ = on;
+  if (on)
+    qApp->installEventFilter(this);
+  else
+    qApp->removeEventFilter(this);
+}
+
 void TForm::keyPressEvent(QKeyEvent* e) {
-  if (OnKeyDown) {
-    Guarded([&] { OnKeyDown(e->key(), e->modifiers()); });
-    return;
-  }
+  if (!keyPreview_ && KeyHandled(OnKeyDown, e)) return;
   QWidget::keyPressEvent(e);
 }
 
 void TForm::keyReleaseEvent(QKeyEvent* e) {
-  if (OnKeyUp) {
-    Guarded([&] { OnKeyUp(e->key(), e->modifiers()); });
-    return;
-  }
+  if (!keyPreview_ && KeyHandled(OnKeyUp, e)) return;
   QWidget::keyReleaseEvent(e);
 }
 
@@ -417,6 +432,17 @@ void TForm::mouseMoveEvent(QMouseEvent* e) {
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == subGuard_.data() && event->type() == QEvent::Move && OnMove) Guarded(OnMove);
+  if (keyPreview_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    // Keys bound for one of this form's own controls (not those of a child
+    // form), seen once: at the widget that receives them first.
+    auto* w = qobject_cast<QWidget*>(watched);
+    QWidget* focus = QApplication::focusWidget();
+    bool first = focus ? w == focus : w == this;
+    if (w && first && OwningForm(w) == this) {
+      auto* k = static_cast<QKeyEvent*>(event);
+      if (KeyHandled(event->type() == QEvent::KeyPress ? OnKeyDown : OnKeyUp, k)) return true;
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }
 

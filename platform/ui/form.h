@@ -92,6 +92,11 @@ class TForm : public QWidget {
 
   void SetMenu(TMainMenu* menu);
 
+  // With key preview on, the form's key handlers see the keys of its
+  // controls first.
+  bool KeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool on);
+
   // Message handle of the window (created on first use).
   THandle Handle();
   // Handles a message sent or posted to Handle(); calls OnMessage.
@@ -108,8 +113,9 @@ class TForm : public QWidget {
   std::function<void(TCloseAction& action)> OnClose;
   std::function<void()> OnResize;
   std::function<void()> OnMove;
-  std::function<void(int key, Qt::KeyboardModifiers shift)> OnKeyDown;
-  std::function<void(int key, Qt::KeyboardModifiers shift)> OnKeyUp;
+  // Keys are Qt key codes; a handler that sets the key to 0 consumes it.
+  std::function<void(int& key, Qt::KeyboardModifiers shift)> OnKeyDown;
+  std::function<void(int& key, Qt::KeyboardModifiers shift)> OnKeyUp;
   std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseDown;
   std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseUp;
   std::function<void(Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
@@ -158,6 +164,7 @@ class TForm : public QWidget {
   int modalResult_ = mrNone;
   QEventLoop* loop_ = nullptr;
   bool closing_ = false;
+  bool keyPreview_ = false;
 };
 
 // The main window: its client area is the MDI area that holds the child

@@ -2,7 +2,9 @@
 // the event rules of the controls.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <stdexcept>
@@ -342,6 +344,41 @@ TEST(Forms, ClosingTheMainFormEndsTheProgram) {
   main.Close();
   EXPECT_TRUE(app->Terminated());
   app->SetMainForm(nullptr);
+}
+
+TEST(Forms, KeyPreviewSeesTheKeysOfTheControlsFirst) {
+  TForm f;
+  auto* edit = new TEdit(&f);
+  f.Show();
+  QApplication::setActiveWindow(&f);
+  edit->setFocus();
+  std::vector<int> seen;
+  f.OnKeyDown = [&](int& key, Qt::KeyboardModifiers) {
+    seen.push_back(key);
+    if (key == Qt::Key_F1) key = 0;  // consumed
+  };
+  auto press = [&](int key, const QString& text) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : edit, &down);
+  };
+  ASSERT_EQ(QApplication::focusWidget(), edit);
+  press(Qt::Key_A, "a");
+  EXPECT_TRUE(seen.empty());  // without preview the edit keeps its keys
+  EXPECT_EQ(edit->Text(), "a");
+
+  f.SetKeyPreview(true);
+  press(Qt::Key_B, "b");
+  press(Qt::Key_F1, "");
+  EXPECT_EQ(seen, (std::vector<int>{Qt::Key_B, Qt::Key_F1}));  // each once
+  EXPECT_EQ(edit->Text(), "ab");
+
+  // Keys of another form are not previewed.
+  TForm other;
+  auto* otherEdit = new TEdit(&other);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, "c");
+  QApplication::sendEvent(otherEdit, &key);
+  EXPECT_EQ(seen.size(), 2u);
+  f.SetKeyPreview(false);
 }
 
 TEST(Forms, HookExceptionsAreReported) {
