@@ -114,11 +114,17 @@ void ListTree::NotifyChanged() {
 }
 
 bool ListTree::Contains(const ListNode* node) const {
+  // Compared by address only: a pointer kept by an object whose node is gone
+  // must not be followed.
   if (node == nullptr) return false;
-  const ListNode* top = node;
-  while (top->Parent() != nullptr) top = top->Parent();
+  auto in = [node](auto&& self, const ListNode& n) -> bool {
+    if (&n == node) return true;
+    for (int i = 0; i < n.Count(); ++i)
+      if (self(self, *n.Child(i))) return true;
+    return false;
+  };
   for (const auto& r : roots_)
-    if (r.get() == top) return true;
+    if (in(in, *r)) return true;
   return false;
 }
 

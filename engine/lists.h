@@ -80,7 +80,8 @@ class ListTree {
   bool MoveBefore(ListNode* node, ListNode* target);
   // Moves Node to be the last child of Parent (nullptr: the last root).
   bool MoveToEnd(ListNode* node, ListNode* parent);
-  // Deletes every node.
+  // Deletes every node. (The engine clears the tree only together with the
+  // registry, in ResetCounts; objects' member-list pointers would dangle.)
   void Clear();
 
   // Deletes every node whose entry stands for Obj, under Top (nullptr: the
@@ -88,7 +89,7 @@ class ListTree {
   void RemoveEntriesFor(const BasicObject* obj, ListNode* top = nullptr);
   // First root with this exact text.
   ListNode* FindRoot(const std::string& text) const;
-  // True when Node belongs to this tree.
+  // True when Node belongs to this tree (Node itself is never dereferenced).
   bool Contains(const ListNode* node) const;
 
   void AddObserver(ListTreeObserver* observer);
