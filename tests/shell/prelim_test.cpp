@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/misc.h"
@@ -372,4 +373,35 @@ TEST_F(StartUp, BrokenSettingsFileGivesDefaultsAndIsNotFatal) {
   CheckIniFile(800, 600);
   EXPECT_EQ(SetupSettings.ScreenW, 800);
   EXPECT_EQ(SetupSettings.ToolBar, 1);
+}
+
+TEST_F(StartUp, SecondProcessStartingUpIsRefused) {
+  SetProcessArguments((prog_ / "quorlix").string(), {"Browse"});
+  FakeStartupHost host;
+  ASSERT_TRUE(Preliminaries(host));
+  ASSERT_TRUE(LogFile.IsOpen());
+  LogFile.WriteLine("first copy at work");
+  const std::string before = Slurp(cfg_ / "QX.DBG");
+
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // A second program would not have the first one's open log.
+    LogFile.Close();
+    ResetStartupState();
+    eng::ResetEngineState();
+    SetProcessArguments((prog_ / "quorlix").string(), {"@books+1"});
+    FakeStartupHost second;
+    bool started = Preliminaries(second);
+    CloseDiagnosticLog();
+    bool ok = !started && second.terminated == 1 && second.messages.size() == 1 &&
+              second.messages[0].rfind("Another copy of Quorlix is already running\n", 0) == 0;
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  LogFile.WriteLine("still at work");
+  EXPECT_EQ(Slurp(cfg_ / "QX.DBG"), before + "still at work\r\n");
 }
