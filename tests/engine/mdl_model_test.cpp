@@ -659,6 +659,21 @@ TEST_F(ModelTest, UnboundedOptimisationStopsTheComputation) {
   EXPECT_TRUE(std::isfinite(Var("X")->ValueAt(2)));
 }
 
+TEST_F(ModelTest, OptimisationWithoutANumberKeepsTheStartingValues) {
+  NewVar("F");
+  NewVar("X", 4.0);
+  NewVar("A", std::numeric_limits<double>::infinity());
+  auto* m = NewModel("NAN", {NewEq("EQF", "F = A - A + sqr( X - 3 ) ;")});
+  SolvePeriod = 3;
+  m->Value = 1000.0;
+  AddListedVariable(*m, Var("X"));
+  EXPECT_EQ(solve3(Var("F"), m->VariablesNode, *m, 2), 1);
+  EXPECT_EQ(Var("X")->ValueAt(3), 4.0);
+  EXPECT_EQ(m->Value, 1000.0);
+  EXPECT_THAT(host.SolutionLogLines,
+              Contains("***** Model NAN: the optimisation gave no number; the starting values are kept."));
+}
+
 TEST_F(ModelTest, SubModelsThatCannotBeOptimisedAreRefused) {
   NewVar("F");
   auto* eq = NewEq("EQF", "F = 1 ;");
