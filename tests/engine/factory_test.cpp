@@ -103,6 +103,14 @@ TEST_F(FactoryTest, NewDefaultsOfTheClassApply) {
                                         [&](BasicObject&) { seenModel = CurrentModel.Base(); }});
   NewObject(1000);
   EXPECT_EQ(seenModel, model);
+
+  // A new screen is numbered with the count that includes it.
+  std::vector<std::int32_t> numbers;
+  RegisterObjectClass(7001, ObjectClass{[]() -> BasicObject* { return new StubObject(7001); },
+                                        [&](BasicObject&) { numbers.push_back(ScreenCount); }});
+  NewObject(7001);
+  NewObject(7001);
+  EXPECT_EQ(numbers, (std::vector<std::int32_t>{1, 2}));
 }
 
 TEST_F(FactoryTest, ViewButtonKinds) {

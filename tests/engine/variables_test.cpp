@@ -194,6 +194,19 @@ TEST_F(VariablesBlockTest, DeclaresVariablesLineByLine) {
   EXPECT_NE(std::find(host.LogLines.begin(), host.LogLines.end(), ">GDP< new variable"), host.LogLines.end());
 }
 
+TEST_F(VariablesBlockTest, ABlockIsWrittenBackAsVariableRecords) {
+  Nobs = 3;
+  {
+    MemoryTextIn in(ReadFixture("variables_block.qx"));
+    ScopedModelInput bind(in);
+    ReadVariablesBlock();
+  }
+  MemoryTextOut out;
+  ScopedModelOutput bind(out);
+  for (int i = 1; i <= VariableCount; ++i) VariableTable[i]->TextOut();
+  EXPECT_EQ(out.Text(), ReadFixture("variables_block_written.qx"));
+}
+
 TEST_F(VariablesBlockTest, EndsAtTheEndOfTheTextWithTheLastLineRead) {
   Nobs = 2;
   MemoryTextIn in("A,a,Green Data 5 1 0 1 0.5 1\r\nB,b,Red Error 5 1 0 1 2 1");
