@@ -377,14 +377,11 @@ class TExtQueryDialog {
   std::string Hint;
   bool ShowHint = false;
 
-  // Modal results.
-  static constexpr int mrOk = 1;
-  static constexpr int mrCancel = 2;
-
-  // Shows the window and returns 1 (Ok) or 2 (Cancel, Escape, or the window
-  // closed); only on 1 does Text receive the edit's value.  Precision or
-  // LengthLimit outside the 16-bit range raise std::out_of_range before any
-  // window shows.
+  // Shows the window modally (through the interaction service, so tests can
+  // script it) and returns 1 (Ok) or 2 (Cancel, Escape, or the window
+  // closed); only on 1 does Text receive the edit's value, without prefix
+  // and suffix.  Precision or LengthLimit outside the 16-bit range raise
+  // std::out_of_range "Range check error" before any window shows.
   int Execute();
 };
 

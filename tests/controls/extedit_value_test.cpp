@@ -80,7 +80,9 @@ TEST_F(ExtEditValue, SetFloatValueFormatsByTypeAndPrecision) {
     e.SetText("x");
     e.SetFloatValue(c.value);
     EXPECT_EQ(e.WindowText(), c.shown) << c.value;
-    if (c.type != etString) EXPECT_TRUE(e.isModified()) << c.value;
+    if (c.type != etString) {
+      EXPECT_TRUE(e.isModified()) << c.value;
+    }
   }
 }
 
@@ -228,7 +230,9 @@ TEST_F(ExtEditClipboard, PasteChecksTheResultAgainstTheType) {
     SetClipboard(QString::fromLatin1(c.clip));
     TypeKeys(&e, c.keys);
     EXPECT_EQ(e.WindowText(), c.window) << c.clip << " " << c.keys;
-    if (std::string(c.window) != c.start) EXPECT_TRUE(e.isModified()) << c.clip;
+    if (std::string(c.window) != c.start) {
+      EXPECT_TRUE(e.isModified()) << c.clip;
+    }
   }
 }
 

@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
+#include "platform/ui/application.h"
 #include <memory>
 
 namespace {
+
+using qx::TApplication;
 
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc_, argv_);
+    if (!QApplication::instance()) app_ = std::make_unique<TApplication>(argc_, argv_);
   }
   void TearDown() override { app_.reset(); }
 
@@ -18,7 +22,7 @@ class QtEnvironment : public ::testing::Environment {
   int argc_ = 1;
   char name_[16] = "tests_controls";
   char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
+  std::unique_ptr<TApplication> app_;
 };
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);

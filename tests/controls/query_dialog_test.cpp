@@ -11,6 +11,8 @@
 
 #include "controls/ExtEdit.h"
 #include "edit_keys.h"
+#include "platform/ui/form.h"
+#include "platform/ui/interaction.h"
 
 namespace qx {
 namespace {
@@ -144,6 +146,36 @@ TEST(QueryDialog, SettingsReachTheEdit) {
   });
   EXPECT_EQ(shown, "$1,234.50");
   EXPECT_EQ(d.Text, "1,234.50");
+}
+
+TEST(QueryDialog, ReturnOnTheFocusedCancelButtonCancels) {
+  TExtQueryDialog d = ValueDialog("2.5");
+  const int result = RunWith(d, [](QWidget& w, TExtEdit&) {
+    QPushButton* cancel = Button(w, "Cancel");
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+  });
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(d.Text, "2.5");
+}
+
+TEST(QueryDialog, CallersCanScriptTheWindow) {
+  ScriptedInteraction script;
+  ScopedInteraction scope(&script);
+  script.AnswerModal(mrOk, [](TForm& f) {
+    auto* edit = f.findChild<TExtEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->SetFloatValue(7.125);
+  });
+  TExtQueryDialog d = ValueDialog("2.5");
+  EXPECT_EQ(d.Execute(), 1);
+  EXPECT_EQ(d.Text, "7.1250");
+  ASSERT_EQ(script.asked().size(), 1u);
+  EXPECT_EQ(script.asked()[0].caption, "Enter value:");
+
+  script.AnswerModal(mrCancel, [](TForm& f) { f.findChild<TExtEdit*>()->SetFloatValue(9); });
+  EXPECT_EQ(d.Execute(), 2);
+  EXPECT_EQ(d.Text, "7.1250");
 }
 
 TEST(QueryDialog, OutOfRangeSettingsRaiseBeforeShowing) {
