@@ -1,5 +1,6 @@
 #include "engine/host.h"
 
+#include "engine/goget.h"
 #include "engine/misc.h"
 
 namespace qx::engine {
@@ -16,9 +17,9 @@ bool Host::AskYesNo(const std::string&) { return false; }
 void Host::ProcessMessages() {}
 void Host::SetBusyCursor(bool) {}
 void Host::WriteLog(const std::string&) {}
-FetchedDocument Host::FetchDocument(const std::string&, const std::string&, const std::string&,
-                                    std::uint32_t) {
-  return FetchedDocument{"", 4, 1};
+FetchedDocument Host::FetchDocument(const std::string& url, const std::string& archiveDirectory,
+                                    const std::string& archiveName, std::uint32_t archiveKey) {
+  return GoGet(url, archiveDirectory, archiveName, archiveKey);
 }
 
 namespace {
