@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "platform/ui/barrier.h"
@@ -92,33 +94,95 @@ void TCanvas::PlotPixel(int x, int y, quint32 rgb) {
   }
 }
 
+namespace {
+
+// Cuts the segment to the rectangle [lo, hi] in both axes (Liang-Barsky);
+// false when nothing of it is inside.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double lo_x, double lo_y, double hi_x,
+                 double hi_y) {
+  double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - lo_x, hi_x - x0, y0 - lo_y, hi_y - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    double t = q[i] / p[i];
+    if (p[i] < 0) {
+      if (t > t1) return false;
+      if (t > t0) t0 = t;
+    } else {
+      if (t < t0) return false;
+      if (t < t1) t1 = t;
+    }
+  }
+  double nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy, nx1 = x0 + t1 * dx, ny1 = y0 + t1 * dy;
+  x0 = nx0;
+  y0 = ny0;
+  x1 = nx1;
+  y1 = ny1;
+  return true;
+}
+
+// Lines longer than this are first cut to the image, so that a point far
+// off the picture costs nothing.
+constexpr long long kLongLine = 1 << 16;
+
+}  // namespace
+
 // One-pixel line from (x0, y0) up to but not including (x1, y1).  A styled
 // pen keeps its pattern phase from one segment to the next; with a solid
 // brush the gaps take the brush colour.
-void TCanvas::ThinLine(int x0, int y0, int x1, int y1) {
+void TCanvas::ThinLine(int ax0, int ay0, int ax1, int ay1) {
   const DashPattern* pattern = PatternOf(Pen.Style);
   const quint32 ink = ToPixel(Pen.Color);
   const bool opaqueGaps = Brush.Style == bsSolid && Pen.Mode == pmCopy;
   const quint32 gap = ToPixel(Brush.Color);
-  int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-  int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-  int err = dx + dy;
-  int x = x0, y = y0;
+  long long x0 = ax0, y0 = ay0, x1 = ax1, y1 = ay1;
+  const long long steps = std::max(std::llabs(x1 - x0), std::llabs(y1 - y0));
+  if (steps > kLongLine) {
+    // Far ends: draw only the part near the image.  The pattern phase moves
+    // on by the whole length.
+    if (pattern) dashPhase_ = static_cast<int>((dashPhase_ + steps) % PatternLength(*pattern));
+    double fx0 = static_cast<double>(x0), fy0 = static_cast<double>(y0);
+    double fx1 = static_cast<double>(x1), fy1 = static_cast<double>(y1);
+    const double m = 2;
+    if (!ClipSegment(fx0, fy0, fx1, fy1, -m, -m, image_->width() + m, image_->height() + m)) return;
+    x0 = std::llround(fx0);
+    y0 = std::llround(fy0);
+    x1 = std::llround(fx1);
+    y1 = std::llround(fy1);
+    // A cut end lies on the margin, outside the image, so leaving it out
+    // changes nothing.
+  }
+  long long dx = std::llabs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+  long long dy = -std::llabs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  long long err = dx + dy;
+  long long x = x0, y = y0;
   while (x != x1 || y != y1) {
+    const int px = static_cast<int>(std::clamp<long long>(x, -1, INT_MAX));
+    const int py = static_cast<int>(std::clamp<long long>(y, -1, INT_MAX));
     if (!pattern) {
-      PlotPixel(x, y, ink);
+      PlotPixel(px, py, ink);
     } else {
       if (PatternOn(*pattern, dashPhase_)) {
-        PlotPixel(x, y, ink);
+        PlotPixel(px, py, ink);
       } else if (opaqueGaps) {
-        PlotPixel(x, y, gap);
+        PlotPixel(px, py, gap);
       }
       dashPhase_ = (dashPhase_ + 1) % PatternLength(*pattern);
     }
-    int e2 = 2 * err;
+    long long e2 = 2 * err;
     if (e2 >= dy) { err += dy; x += sx; }
     if (e2 <= dx) { err += dx; y += sy; }
   }
+}
+
+QRect TCanvas::Visible(int x1, int y1, int x2, int y2) const {
+  auto clampX = [&](int v) { return std::clamp(v, -2, image_->width() + 2); };
+  auto clampY = [&](int v) { return std::clamp(v, -2, image_->height() + 2); };
+  return QRect(QPoint(clampX(x1), clampY(y1)), QPoint(clampX(x2), clampY(y2)));
 }
 
 void TCanvas::LineTo(int x, int y) {
@@ -126,11 +190,16 @@ void TCanvas::LineTo(int x, int y) {
     if (Pen.Width <= 1) {
       ThinLine(PenPos.X, PenPos.Y, x, y);
     } else {
-      // Wide pens draw solid with round ends.
-      QPainter p(image_);
-      p.setCompositionMode(ModeOf(Pen.Mode));
-      p.setPen(QPen(ToQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      p.drawLine(PenPos.X, PenPos.Y, x, y);
+      // Wide pens draw solid with round ends, cut to the image first.
+      const int width = std::min(Pen.Width, 2 * (image_->width() + image_->height()));
+      double x0 = PenPos.X, y0 = PenPos.Y, x1 = x, y1 = y;
+      const double m = width + 2.0;
+      if (ClipSegment(x0, y0, x1, y1, -m, -m, image_->width() + m, image_->height() + m)) {
+        QPainter p(image_);
+        p.setCompositionMode(ModeOf(Pen.Mode));
+        p.setPen(QPen(ToQColor(Pen.Color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QLineF(x0, y0, x1, y1));
+      }
     }
   }
   PenPos = {x, y};
@@ -169,6 +238,14 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (!image_ || image_->isNull()) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
+  {
+    // Edges far outside stay outside, and sizes cannot overflow.
+    QRect v = Visible(x1, y1, x2, y2);
+    x1 = v.left();
+    y1 = v.top();
+    x2 = v.right();
+    y2 = v.bottom();
+  }
   if (Pen.Style == psClear) {
     if (Brush.Style == bsSolid && x2 - x1 > 1 && y2 - y1 > 1) {
       QPainter p(image_);
@@ -207,6 +284,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   if (!image_ || image_->isNull()) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
+  const double w = static_cast<double>(x2) - x1 - 1, h = static_cast<double>(y2) - y1 - 1;
   QPainter p(image_);
   p.setCompositionMode(ModeOf(Pen.Mode));
   if (Pen.Style == psClear)
@@ -214,22 +292,25 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   else
     p.setPen(QPen(ToQColor(Pen.Color), Pen.Width <= 1 ? 0 : Pen.Width));
   p.setBrush(Brush.Style == bsSolid ? QBrush(ToQColor(Brush.Color)) : QBrush(Qt::NoBrush));
-  p.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+  if (w >= 0 && h >= 0) p.drawEllipse(QRectF(x1, y1, w, h));
   p.end();
   Changed();
 }
 
 void TCanvas::FillRect(const TRect& r) {
   if (!image_ || image_->isNull() || Brush.Style == bsClear) return;
-  if (r.Width() > 0 && r.Height() > 0) {
+  if (r.Right > r.Left && r.Bottom > r.Top) {
+    QRect v = Visible(r.Left, r.Top, r.Right, r.Bottom);
     QPainter p(image_);
-    p.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ToQColor(Brush.Color));
+    p.fillRect(QRect(v.left(), v.top(), v.right() - v.left(), v.bottom() - v.top()), ToQColor(Brush.Color));
   }
   Changed();
 }
 
-void TCanvas::FrameRect(const TRect& r) {
-  if (!image_ || image_->isNull() || r.Width() < 1 || r.Height() < 1) return;
+void TCanvas::FrameRect(const TRect& rect) {
+  if (!image_ || image_->isNull() || rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+  QRect v = Visible(rect.Left, rect.Top, rect.Right, rect.Bottom);
+  const TRect r{v.left(), v.top(), v.right(), v.bottom()};
   quint32 ink = ToPixel(Brush.Color);
   TPenMode saved = Pen.Mode;
   Pen.Mode = pmCopy;

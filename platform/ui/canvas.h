@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <climits>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,8 +29,16 @@ struct TRect {
   int Top = 0;
   int Right = 0;
   int Bottom = 0;
-  int Width() const { return Right - Left; }
-  int Height() const { return Bottom - Top; }
+  int Width() const { return Span(Left, Right); }
+  int Height() const { return Span(Top, Bottom); }
+
+ private:
+  static int Span(int a, int b) {
+    long long d = static_cast<long long>(b) - a;
+    return d > INT_MAX ? INT_MAX : (d < INT_MIN ? INT_MIN : static_cast<int>(d));
+  }
+
+ public:
   bool operator==(const TRect&) const = default;
 };
 
@@ -102,6 +111,9 @@ class TCanvas {
   void Changed() const;
   void PlotPixel(int x, int y, quint32 rgb);
   void ThinLine(int x0, int y0, int x1, int y1);
+  // The part of a rectangle that can show, with a margin that keeps edges
+  // outside the image outside.
+  QRect Visible(int x1, int y1, int x2, int y2) const;
   QImage* image_;
   int dashPhase_ = 0;
 };

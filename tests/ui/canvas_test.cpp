@@ -6,6 +6,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/interaction.h"
 
+#include <climits>
 #include <stdexcept>
 
 using namespace qx;
@@ -182,6 +183,45 @@ TEST_F(CanvasTest, PixelsOutsideTheImage) {
   none.LineTo(5, 5);
   none.TextOut(0, 0, "x");
   EXPECT_EQ(none.Pixel(0, 0), kInvalidColor);
+}
+
+TEST_F(CanvasTest, FarOffCoordinatesAreCutNotWalked) {
+  // A plotted value far outside the scale gives a huge pixel position; the
+  // drawing must stay quick, draw what shows, and not overflow.
+  c.Pen.Color = clRed;
+  c.MoveTo(0, 10);
+  c.LineTo(INT_MAX, 10);
+  EXPECT_EQ(Row(10, 0, 40), std::string(40, '#'));
+  c.MoveTo(20, INT_MIN);
+  c.LineTo(20, INT_MAX);
+  EXPECT_EQ(Column(20, 0, 30), std::string(30, '#'));
+  // A steep line from far above enters where its slope says.
+  c.Pen.Color = clBlue;
+  c.MoveTo(5, -1000000000);
+  c.LineTo(5, 3);
+  EXPECT_EQ(Column(5, 0, 5), "###..");
+  c.Pen.Style = psDot;  // patterns take the same path
+  c.MoveTo(INT_MIN, INT_MIN);
+  c.LineTo(INT_MAX, INT_MAX);
+  c.Pen = TPen{};
+  c.Pen.Width = 4;
+  c.MoveTo(-2000000000, 25);
+  c.LineTo(2000000000, 25);
+  EXPECT_EQ(c.Pixel(0, 25), clBlack);
+  EXPECT_EQ(c.Pixel(39, 25), clBlack);
+
+  c.Brush.Color = clGreen;
+  c.FillRect({INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+  EXPECT_EQ(CountOf(clGreen), 40 * 30);
+  EXPECT_EQ(TRect({INT_MIN, 0, INT_MAX, 0}).Width(), INT_MAX);
+  c.Pen = TPen{};
+  c.Brush.Color = clWhite;
+  c.Rectangle(-5, INT_MIN, 10, INT_MAX);  // right edge at x = 9 shows
+  EXPECT_EQ(Column(9, 0, 30), std::string(30, '#'));
+  EXPECT_EQ(c.Pixel(8, 5), clWhite);
+  EXPECT_EQ(c.Pixel(10, 5), clGreen);
+  c.Ellipse(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+  c.FrameRect({INT_MIN, INT_MIN, INT_MAX, INT_MAX});
 }
 
 TEST_F(CanvasTest, TextWithAndWithoutBackgroundAndRotated) {
