@@ -6,6 +6,7 @@
 #include "engine/lists.h"
 #include "engine/variables.h"
 #include "platform/core/numtext.h"
+#include "platform/core/registry.h"
 #include "platform/core/text.h"
 
 namespace qx::engine {
@@ -244,6 +245,17 @@ int ProjectNumberOf(std::string_view fileName) {
   if (bracket != std::string::npos) rest.resize(bracket);
   int n = 0;
   return TryStrToInt(rest, n) ? n : 0;
+}
+
+void ReadUpdaterInfo(const std::string& registryFile) {
+  TRegistry reg(RegRoot::LocalMachine, registryFile);
+  if (!reg.OpenKeyReadOnly("\\Software\\Quorlix\\Updater")) {
+    UpdaterVersion = "none";
+    UpdaterLocation = "none";
+    return;
+  }
+  UpdaterVersion = reg.ReadString("Version");
+  UpdaterLocation = reg.ReadString("Location");
 }
 
 }  // namespace qx::engine

@@ -239,5 +239,9 @@ int DocumentModeOf(std::string_view extension);
 void DecodePercentEscapes(std::string& text);
 // Project number carried in a model file name after "+" (0 when none).
 int ProjectNumberOf(std::string_view fileName);
+// Reads UpdaterVersion and UpdaterLocation from the installer's updater key
+// (both "none" when the key is missing). RegistryFile: the registry stand-in
+// to read (default: the configuration folder's).
+void ReadUpdaterInfo(const std::string& registryFile = {});
 
 }  // namespace qx::engine

@@ -2,6 +2,9 @@
 // and the small shared helpers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -127,6 +130,27 @@ TEST_F(GlobalStateTest, LogDirectoriesWritesItsBlockOnlyWhenLogging) {
   LogEnabled = false;
   LogDirectories("Start");
   EXPECT_TRUE(host.LogLines.empty());
+}
+
+TEST_F(GlobalStateTest, UpdaterInfoComesFromTheRegistryStandIn) {
+  const std::string file = std::string(QX_BINARY_DIR) + "/engine_updater_registry.ini";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "[HKEY_LOCAL_MACHINE\\Software\\Quorlix\\Updater]\r\nVersion=3.02\r\nLocation=/opt/update\r\n";
+  }
+  ReadUpdaterInfo(file);
+  EXPECT_EQ(UpdaterVersion, "3.02");
+  EXPECT_EQ(UpdaterLocation, "/opt/update");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "[HKEY_CURRENT_USER\\Software\\Quorlix\\Updater]\r\nVersion=3.02\r\n";
+  }
+  ReadUpdaterInfo(file);
+  EXPECT_EQ(UpdaterVersion, "none");
+  EXPECT_EQ(UpdaterLocation, "none");
+  std::remove(file.c_str());
+  ReadUpdaterInfo(file);
+  EXPECT_EQ(UpdaterVersion, "none");
 }
 
 TEST(HelperTest, ColourAndLineStyleNames) {
