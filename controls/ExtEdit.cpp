@@ -1144,31 +1144,34 @@ void TExtEdit::PasteFromClipboard() {
   }
 }
 
+QMenu* TExtEdit::CreateContextMenu() {
+  // The edit's own menu, so that its clipboard commands go through the
+  // same rules as the keys.
+  auto* menu = new QMenu(this);
+  const bool plain = echoMode() == QLineEdit::Normal;
+  const bool selection = hasSelectedText();
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  const auto add = [menu](const char* text, bool enabled, std::function<void()> run) {
+    QAction* a = menu->addAction(QString::fromLatin1(text));
+    a->setEnabled(enabled);
+    QObject::connect(a, &QAction::triggered, menu, std::move(run));
+  };
+  add("&Undo", !isReadOnly() && isUndoAvailable(), [this] { undo(); });
+  menu->addSeparator();
+  add("Cu&t", !isReadOnly() && plain && selection, [this] { CutToClipboard(); });
+  add("&Copy", plain && selection, [this] { CopyToClipboard(); });
+  add("&Paste", !isReadOnly() && clip && clip->hasText(), [this] { PasteFromClipboard(); });
+  add("&Delete", !isReadOnly() && selection, [this] {
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    KeyDown(&del);
+  });
+  menu->addSeparator();
+  add("Select &All", !Text().empty(), [this] { SelectValue(); });
+  return menu;
+}
+
 void TExtEdit::contextMenuEvent(QContextMenuEvent* e) {
-  // The platform's menu, with its clipboard commands running through the
-  // edit's own rules.
-  QMenu* menu = createStandardContextMenu();
-  const auto hasSel = hasSelectedText();
-  for (QAction* a : menu->actions()) {
-    const QString name = a->objectName();
-    std::function<void()> handler;
-    if (name == QLatin1String("edit-cut"))
-      handler = [this] { CutToClipboard(); };
-    else if (name == QLatin1String("edit-copy"))
-      handler = [this] { CopyToClipboard(); };
-    else if (name == QLatin1String("edit-paste"))
-      handler = [this] { PasteFromClipboard(); };
-    else if (name == QLatin1String("edit-delete"))
-      handler = [this] {
-        if (!isReadOnly()) del();
-      };
-    else if (name == QLatin1String("select-all"))
-      handler = [this] { SelectValue(); };
-    if (!handler) continue;
-    disconnect(a, &QAction::triggered, nullptr, nullptr);
-    connect(a, &QAction::triggered, this, handler);
-  }
-  (void)hasSel;
+  QMenu* menu = CreateContextMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(e->globalPos());
 }

@@ -238,6 +238,9 @@ class TExtEdit : public QLineEdit {
   void CopyToClipboard();
   void CutToClipboard();
   void PasteFromClipboard();
+  // The context menu (Undo, Cut, Copy, Paste, Delete, Select All), owned by
+  // the caller.
+  class QMenu* CreateContextMenu();
 
   // Where a left click on a link opens it; the default hands the address to
   // the desktop.  Tests replace it.

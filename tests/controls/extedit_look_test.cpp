@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
+#include <QToolTip>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -270,6 +273,55 @@ TEST_F(ExtEditOnWindow, LabelFollowsTheEdit) {
   EXPECT_TRUE(label->font().bold());
   Focus(other_);
   EXPECT_FALSE(label->font().bold());
+}
+
+TEST_F(ExtEditOnWindow, FlatLookDrawsItsLine) {
+  QPalette pal = window_.palette();
+  pal.setColor(QPalette::Window, QColor(0, 128, 0));
+  window_.setPalette(pal);
+  edit_->SetColor(clWhite);
+  edit_->SetFlatLineColor(clRed);
+  edit_->SetFlat(true);
+  EXPECT_FALSE(edit_->hasFrame());
+  EXPECT_EQ(edit_->Color(), RGBColor(0, 128, 0));  // the parent's colour
+  const QImage flat = edit_->grab().toImage();
+  EXPECT_EQ(flat.pixelColor(edit_->width() / 2, edit_->height() - 2), QColor(255, 0, 0));
+  EXPECT_EQ(flat.pixelColor(edit_->width() / 2, edit_->height() / 2 - 8), QColor(0, 128, 0));
+
+  edit_->SetFlat(false);
+  EXPECT_TRUE(edit_->hasFrame());
+  EXPECT_EQ(edit_->Color(), clWhite);
+  const QImage framed = edit_->grab().toImage();
+  EXPECT_NE(framed.pixelColor(edit_->width() / 2, edit_->height() - 2), QColor(255, 0, 0));
+}
+
+TEST_F(ExtEditOnWindow, MouseClicksStayOnTheValue) {
+  edit_->SetPrefix("$");
+  edit_->SetSuffix(" kg");
+  edit_->SetText("12");
+  Focus(edit_);
+  QTest::mouseClick(edit_, Qt::LeftButton, {}, QPoint(1, edit_->height() / 2));
+  EXPECT_EQ(edit_->selectionStart(), 1);
+  EXPECT_EQ(edit_->selectedText(), QString("12"));
+  QTest::mouseClick(edit_, Qt::LeftButton, {}, QPoint(edit_->width() - 2, edit_->height() / 2));
+  EXPECT_FALSE(edit_->hasSelectedText());
+  EXPECT_EQ(edit_->cursorPosition(), 3);
+}
+
+TEST_F(ExtEditOnWindow, AutoFocusAndLargeTextHint) {
+  edit_->SetAutoFocus(true);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(edit_->mapToGlobal(QPoint(5, 5))));
+  QApplication::sendEvent(edit_, &enter);
+  QApplication::processEvents();
+  EXPECT_TRUE(edit_->hasFocus());
+
+  const std::string longText(60, 'w');
+  edit_->SetText(longText);
+  edit_->SetHintShowLargeText(true);
+  QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), edit_->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(edit_, &help);
+  EXPECT_EQ(QToolTip::text().toStdString(), longText);
+  QToolTip::hideText();
 }
 
 // ---- kept value ----------------------------------------------------------------

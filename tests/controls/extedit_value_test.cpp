@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QWidget>
 #include <cmath>
 #include <limits>
@@ -280,6 +281,40 @@ TEST_F(ExtEditClipboard, EventsMayRefuse) {
   EXPECT_EQ(Clipboard(), QString("sec"));
   TypeKeys(&e, "{S-DEL}");
   EXPECT_EQ(e.WindowText(), "<ret");
+}
+
+TEST_F(ExtEditClipboard, ContextMenuFollowsTheSameRules) {
+  TExtEdit& e = Make(etFloat, 2);
+  e.SetText("1");
+  e.SelectValue();
+  const auto run = [&e](const char* text) {
+    std::unique_ptr<QMenu> menu(e.CreateContextMenu());
+    for (QAction* a : menu->actions()) {
+      if (a->text() != QLatin1String(text)) continue;
+      if (!a->isEnabled()) return false;
+      a->trigger();
+      return true;
+    }
+    return false;
+  };
+  SetClipboard("abc");
+  EXPECT_TRUE(run("&Paste"));
+  EXPECT_EQ(e.WindowText(), "1.00");  // refused like Shift+Insert
+  SetClipboard("2.5");
+  EXPECT_TRUE(run("&Paste"));
+  EXPECT_EQ(e.WindowText(), "2.50");
+
+  e.SetPrefix("$");
+  e.SelectValue();
+  EXPECT_TRUE(run("&Copy"));
+  EXPECT_EQ(Clipboard(), QString("2.50"));
+  EXPECT_TRUE(run("&Delete"));
+  EXPECT_EQ(e.WindowText(), "$");
+
+  e.SetEditType(etPassword);
+  e.SetText("pw");
+  e.SelectValue();
+  EXPECT_FALSE(run("&Copy"));  // a hidden text is not copied
 }
 
 }  // namespace
