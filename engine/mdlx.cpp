@@ -50,22 +50,18 @@ std::int32_t RightHandRole(const VariableObjectX& v) {
   return v.Kind == VariableKind::Data ? VariableRole::RightHand : VariableRole::RightHandOther;
 }
 
-// Depth-first search for the model among the members of Current; Path holds
-// the models being looked into, so that a cycle that does not pass through
-// Model still ends.
-bool Reaches(const ModelObjectX& current, const ModelObjectX& model, std::vector<const ModelObjectX*>& path) {
-  path.push_back(&current);
+// Depth-first search for the model among the members of Current. Seen holds
+// the models already looked into, so that a cycle that does not pass through
+// Model still ends and a sub-model shared by several models is searched once.
+bool Reaches(const ModelObjectX& current, const ModelObjectX& model, std::vector<const ModelObjectX*>& seen) {
+  seen.push_back(&current);
   for (int i = 0; i < current.MemberCount(); ++i) {
     const BasicObject* m = current.Member(i);
     if (!IsModel(m)) continue;
     const auto* sub = static_cast<const ModelObjectX*>(m);
     if (sub == &model) return true;
-    bool seen = false;
-    for (const ModelObjectX* p : path)
-      if (p == sub) seen = true;
-    if (!seen && Reaches(*sub, model, path)) return true;
+    if (std::find(seen.begin(), seen.end(), sub) == seen.end() && Reaches(*sub, model, seen)) return true;
   }
-  path.pop_back();
   return false;
 }
 
@@ -215,8 +211,8 @@ VariableObjectX* ModelObjectX::ListedVariable(int index) const {
 }
 
 bool ModelObjectX::IncludesItself() const {
-  std::vector<const ModelObjectX*> path;
-  return Reaches(*this, *this, path);
+  std::vector<const ModelObjectX*> seen;
+  return Reaches(*this, *this, seen);
 }
 
 void AddMember(ModelObjectX& model, BasicObject* object) {
