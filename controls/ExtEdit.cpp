@@ -712,6 +712,8 @@ void TExtEdit::keyPressEvent(QKeyEvent* e) {
   }
 
   KeyDown(e);
+  // A read-only edit moves the caret and copies, nothing else.
+  if (isReadOnly() && ch != 3 && ch != 13 && ch != 27) ch = -1;
   if (ch >= 0) KeyChar(static_cast<char>(ch), keypad, control);
 
   // Return and Escape that the edit leaves alone reach the window, which
@@ -730,6 +732,7 @@ bool TExtEdit::KeyDown(QKeyEvent* e) {
   const int caret = Caret();
   const int selLen = SelLength();
   const int selEnd = caret + selLen;
+  const bool editable = !isReadOnly();
 
   if ((key == Qt::Key_Return || key == Qt::Key_Enter) && returnIsTab_) {
     PostTab();
@@ -738,7 +741,7 @@ bool TExtEdit::KeyDown(QKeyEvent* e) {
   if (key == Qt::Key_Right && !suffix_.empty() && selEnd >= valueEnd) return false;
   if (key == Qt::Key_Delete && !suffix_.empty()) {
     if (selEnd >= valueEnd && selLen == 0) return false;
-    SetModifiedState(true);
+    if (editable) SetModifiedState(true);
   }
   if (key == Qt::Key_Left && !prefix_.empty() && selEnd <= lp) return false;
   if (key == Qt::Key_End && !suffix_.empty()) {
@@ -748,7 +751,7 @@ bool TExtEdit::KeyDown(QKeyEvent* e) {
       SetSel(valueEnd, 0);
     return false;
   }
-  if (key == Qt::Key_Escape && canUndo_) {
+  if (key == Qt::Key_Escape && canUndo_ && editable) {
     SetText(escapeText_);
     currentFontColor_ = normalFontColor_;
     ApplyColors();
@@ -768,19 +771,19 @@ bool TExtEdit::KeyDown(QKeyEvent* e) {
   if (key == Qt::Key_Backspace && !prefix_.empty()) {
     if (caret <= lp + 1)
       swallowed = true;
-    else
+    else if (editable)
       SetModifiedState(true);
   }
   if (key == Qt::Key_Delete && caret >= lp) {
     const std::string after = SimulateDelete(false);
     if (lengthLimit_ > 0 && IntegerPartEnd(after) - 1 > lengthLimit_)
       swallowed = true;
-    else
+    else if (editable)
       SetModifiedState(true);
   }
   if (!swallowed) {
     DefaultKeyDown(e);
-    if (key == Qt::Key_Delete && editType_ == etMoney) Regroup();
+    if (key == Qt::Key_Delete && editType_ == etMoney && editable) Regroup();
   }
   // Keep the caret and the selection on the value.
   if (!prefix_.empty() && Caret() < lp) SetSel(lp, 0);

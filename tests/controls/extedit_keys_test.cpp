@@ -119,5 +119,18 @@ const KeyCase kKeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ExtEditKeys, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
+TEST(ExtEditReadOnly, KeysChangeNothing) {
+  QWidget window;
+  auto* edit = new TExtEdit(&window);
+  edit->SetEditType(etMoney);
+  edit->SetSigned(true);
+  edit->SetText("1,234");
+  edit->setReadOnly(true);
+  edit->setCursorPosition(1);
+  TypeKeys(edit, "-5{BS}{DEL}^V^X");
+  EXPECT_EQ(edit->WindowText(), "1,234");
+  EXPECT_FALSE(edit->isModified());
+}
+
 }  // namespace
 }  // namespace qx
