@@ -112,10 +112,11 @@ std::function<void(const std::string&)>& TExtEdit::LinkOpener() {
 }
 
 void TExtEdit::Loaded() {
+  const bool wasLoading = loading_;
   loading_ = false;
   normalColor_ = currentColor_;
   normalFontColor_ = currentFontColor_;
-  if (flat_) {
+  if (wasLoading && flat_) {
     flat_ = false;
     SetFlat(true);
   }
@@ -717,8 +718,11 @@ void TExtEdit::keyPressEvent(QKeyEvent* e) {
   if (ch >= 0) KeyChar(static_cast<char>(ch), keypad, control);
 
   // Return and Escape that the edit leaves alone reach the window, which
-  // turns them into its default and cancel buttons.
-  if ((ch == 13 && !returnIsTab_) || (ch == 27 && !canUndo_))
+  // turns them into its default and cancel buttons; so do keys an edit has
+  // no use for (function keys, Up, Down, ...).
+  const bool editKey = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home ||
+                       key == Qt::Key_End || key == Qt::Key_Delete || key == Qt::Key_Insert;
+  if ((ch == 13 && !returnIsTab_) || (ch == 27 && (!canUndo_ || isReadOnly())) || (ch < 0 && !editKey))
     e->ignore();
   else
     e->accept();

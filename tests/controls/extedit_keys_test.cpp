@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "controls/ExtEdit.h"
 #include "edit_keys.h"
@@ -118,6 +119,26 @@ const KeyCase kKeyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ExtEditKeys, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// Keys the edit has no use for go on to the window.
+TEST(ExtEditKeysToWindow, UnusedKeysReachTheParent) {
+  struct Recorder : QWidget {
+    std::vector<int> keys;
+    void keyPressEvent(QKeyEvent* e) override { keys.push_back(e->key()); }
+  } window;
+  auto* edit = new TExtEdit(&window);
+  edit->SetText("12");
+  QTest::keyClick(edit, Qt::Key_Left);
+  QTest::keyClick(edit, Qt::Key_Up);
+  QTest::keyClick(edit, Qt::Key_F5);
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClick(edit, Qt::Key_Escape);  // restores the text: the edit keeps it
+  edit->SetCanUndo(false);
+  QTest::keyClick(edit, Qt::Key_Escape);
+  edit->SetReturnIsTab(true);
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(window.keys, (std::vector<int>{Qt::Key_Up, Qt::Key_F5, Qt::Key_Return, Qt::Key_Escape}));
+}
 
 TEST(ExtEditReadOnly, KeysChangeNothing) {
   QWidget window;
