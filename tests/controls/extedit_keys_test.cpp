@@ -95,6 +95,7 @@ const KeyCase kKeyCases[] = {
     {"Lowercase", etLowerCase, 0, false, "", "", "", 0, 0, "AbC1", "abc1", 4},
     {"MixedCase", etMixedCase, 0, false, "", "", "", 0, 0, "ann mcbride ii", "Ann McBride II", 14},
     {"MixedCaseBackspace", etMixedCase, 0, false, "", "", "Ann Lee", 5, 0, "{BS}", "Ann Ee", 4},
+    {"PasswordTakesAnything", etPassword, 0, false, "", "", "", 0, 0, "p-1 .", "p-1 .", 5},
     {"StringTakesAnything", etString, 0, false, "", "", "", 0, 0, "a-,;.Z", "a-,;.Z", 6},
     // Prefix and suffix stay in place.
     {"HomeGoesBehindPrefix", etString, 0, false, "$", " kg", "12", 3, 0, "{HOME}", "$12 kg", 1},
