@@ -275,6 +275,31 @@ TEST_F(ExtEditOnWindow, LabelFollowsTheEdit) {
   EXPECT_FALSE(label->font().bold());
 }
 
+// The window-placement dialog's fraction edits: real numbers with four
+// decimals, unsigned, a label above.
+TEST_F(ExtEditOnWindow, FractionEditOfThePlacementDialog) {
+  edit_->SetEditType(etFloat);
+  edit_->SetPrecision(4);
+  edit_->SetText("0.0000");
+  edit_->SetLabelPosition(lpTopLeft);
+  edit_->SetLabelCaption("Left");
+  double seen = -1;
+  edit_->OnChange = [&seen](TExtEdit& e) { seen = e.GetFloatValue(); };
+
+  edit_->SetFloatValue(0.25);
+  EXPECT_EQ(edit_->WindowText(), "0.2500");
+  EXPECT_DOUBLE_EQ(seen, 0.25);
+  EXPECT_EQ(edit_->Label()->pos(), QPoint(100, 60 - edit_->Label()->height() - 4));
+
+  Focus(edit_);
+  TypeKeys(edit_, ".75");  // replaces the selected value
+  EXPECT_EQ(edit_->WindowText(), ".75");
+  TypeKeys(edit_, "-");    // unsigned
+  Focus(other_);
+  EXPECT_EQ(edit_->WindowText(), "0.7500");
+  EXPECT_DOUBLE_EQ(seen, 0.75);
+}
+
 TEST_F(ExtEditOnWindow, FlatLookDrawsItsLine) {
   QPalette pal = window_.palette();
   pal.setColor(QPalette::Window, QColor(0, 128, 0));
