@@ -9,6 +9,7 @@
 #include "engine/modeltext.h"
 #include "engine/series.h"
 #include "engine/variables.h"
+#include "logclient/TracerIntf.h"
 #include "platform/core/numtext.h"
 
 namespace qx::engine {
@@ -257,7 +258,7 @@ void EquationObjectX::Compute(bool) {
   if (!CurrentModelPeriods(first, last)) return;
   for (SolvePeriod = first; SolvePeriod <= last; ++SolvePeriod) {
     Solve();
-    TraceMessage("EQX compute " + ShortName + " = " + std::to_string(SolvePeriod));
+    GlobalTracer->SendInteger("EQX compute " + ShortName, SolvePeriod);
   }
 }
 
@@ -281,7 +282,7 @@ void EquationObjectX::DropReferencesTo(BasicObject& gone) {
 }
 
 std::int32_t EquationObjectX::BuildEvaluationChain(std::string& message) {
-  TraceMessage("RPN = " + ShortName);
+  GlobalTracer->SendString("RPN", ShortName);
   if (TokenCount > MaxEquationTokens) TokenCount = MaxEquationTokens;
   if (TokenCount < 0) TokenCount = 0;
   std::function<void(const std::string&)> log;

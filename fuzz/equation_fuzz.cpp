@@ -12,6 +12,7 @@
 #include "engine/misc.h"
 #include "engine/modeltext.h"
 #include "engine/variables.h"
+#include "logclient/TracerIntf.h"
 
 using namespace qx::engine;
 
@@ -23,6 +24,7 @@ void SetUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
+  qx::GlobalTracer->Enabled = false;  // no logging viewer to talk to
   ResetEngineState();
   Nobs = 12;
   for (const char* name : {"Y", "A", "B", "C", "X"}) {
