@@ -16,18 +16,6 @@
 #include "platform/core/numtext.h"
 #include "platform/core/text.h"
 
-// The experiment and project classes read their own records; when they are
-// part of the build the loader falls back on them where the factory has no
-// class of their type registered.
-#if __has_include("engine/expx.h")
-#include "engine/expx.h"
-#define QX_LOADER_HAS_EXPX 1
-#endif
-#if __has_include("engine/projx.h")
-#include "engine/projx.h"
-#define QX_LOADER_HAS_PROJX 1
-#endif
-
 namespace qx::engine {
 
 // ---- scrambling -------------------------------------------------------------------
@@ -102,12 +90,6 @@ BasicObject* CreateRecordObject(std::int32_t typeCode) {
     case ObjectType::Variable: return new VariableObjectX();
     case ObjectType::Equation: return new EquationObjectX();
     case ObjectType::Model: return new ModelObjectX();
-#ifdef QX_LOADER_HAS_EXPX
-    case ObjectType::Experiment: return new ExperimentObjectX();
-#endif
-#ifdef QX_LOADER_HAS_PROJX
-    case ObjectType::Project: return new ProjectObjectX();
-#endif
     default: return nullptr;
   }
 }
