@@ -186,7 +186,7 @@ void ResetCommandLineState() {
   StartProjectName.clear();
   PrefacePage = "index.htm";
   StartPageName = "PREFACE";
-  ModelOutputMode = 0;
+  ModelOutputMode = 2;
   ProcessProgramPath.clear();
   ProcessWords.clear();
 }

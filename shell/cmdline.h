@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/loaderx.h"
+#include "engine/savex.h"
+
 namespace qx::shell {
 
 // Start modes.
@@ -66,19 +69,22 @@ void ParseCommandWords(const std::vector<std::string>& words, TCommandLineState&
                        const TCommandLineLog& log = {});
 
 // ---- the start globals ----
-// The loader and the writer of the engine read ProjectNumber,
-// StartProjectName, ArchiveMode and ModelOutputMode as well; the directories,
-// ArcFileName, FileList and ModelFileName are the engine's (engine/misc.h).
+// The project number, the start project's name and the writer's output mode
+// are the engine's own: the loader and the writer read them, so a command
+// line's "+N", "*name" and ":" words reach them through these names. The
+// directories, ArcFileName, FileList and ModelFileName are the engine's too
+// (engine/misc.h).
+
+using qx::engine::ModelOutputMode;
+using qx::engine::ProjectNumber;
+using qx::engine::StartProjectName;
 
 inline bool RealCommandLine = true;  // words come from the process, else from ParameterLine
 inline std::string ParameterLine;
 inline std::int32_t StartMode = smNothing;
 inline bool ArchiveMode = false;
-inline std::int32_t ProjectNumber = 0;
-inline std::string StartProjectName;
 inline std::string PrefacePage = "index.htm";
 inline std::string StartPageName = "PREFACE";
-inline std::int32_t ModelOutputMode = 0;
 
 // Puts the start globals above and the process's words back to their
 // initial values; tests start from it.

@@ -4,6 +4,17 @@
 
 namespace qx::shell {
 
+namespace {
+TShellWindows* g_windows = nullptr;
+}  // namespace
+
+TShellWindows& ShellWindows() {
+  static TShellWindows none;
+  return g_windows != nullptr ? *g_windows : none;
+}
+
+void SetShellWindows(TShellWindows* windows) { g_windows = windows; }
+
 TFirstShow FirstShowAction(std::int32_t startMode) {
   if (startMode == smNothing || startMode == smNoWords) return TFirstShow::ShutDown;
   if (startMode == smLoad || startMode == smRecallLast) return TFirstShow::DeferredLoad;

@@ -4,8 +4,67 @@
 // where the view bar and the busy marker sit while they follow the window.
 
 #include <cstdint>
+#include <string>
 
 namespace qx::shell {
+
+// The windows that the main window drives but other parts of the shell
+// make: the tool box, the view bar, the start page and the convergence form.
+// Each part overrides what it owns and installs the whole with
+// SetShellWindows; a call left to the base class is what happens while that
+// window does not exist (nothing is shown, nothing is clicked).
+class TShellWindows {
+ public:
+  virtual ~TShellWindows() = default;
+
+  // ---- tool box ----
+  virtual bool ToolBoxExists() { return false; }
+  // Creates the tool box hidden and marks it to stay hidden.
+  virtual void CreateToolBox() {}
+  virtual bool ToolBoxVisible() { return false; }
+  virtual bool ToolBoxKeepHidden() { return true; }
+  virtual void ShowToolBox() {}
+  // The tool box's docking item "Floating".
+  virtual void MakeToolBoxFloating() {}
+  // What the engine reports through the tool box.
+  virtual void SolutionLog(const std::string& /*msg*/) {}
+  virtual void ToolBoxHint(const std::string& /*text*/) {}
+  virtual void FlashSignal() {}
+  virtual void ShowModelDate() {}
+  virtual void RedrawViews(bool /*lines*/, bool /*dots*/, bool /*all*/) {}
+  virtual void ObsUpdateViews(std::int32_t /*period*/, bool /*redrawAll*/) {}
+
+  // ---- view bar ----
+  virtual bool ViewBarExists() { return false; }
+  // Creates the view bar (hidden); the program entry calls it once.
+  virtual void CreateViewBar() {}
+  virtual bool ViewBarVisible() { return false; }
+  virtual void ShowViewBar() {}
+  // The view bar's exit sequence (it leads to the closing screen).
+  virtual void ViewBarExit() {}
+  // Clicks, in the bar's order, every button whose project entry is marked
+  // to open at the start.
+  virtual void ClickPreloadedViewButtons() {}
+  // Its size, the left of its "Exit" button, and a move to a screen place.
+  virtual std::int32_t ViewBarWidth() { return 0; }
+  virtual std::int32_t ViewBarHeight() { return 0; }
+  virtual std::int32_t ViewBarExitButtonLeft() { return 0; }
+  virtual void MoveViewBar(std::int32_t /*left*/, std::int32_t /*top*/) {}
+  // Stores the bar's and the tool box's own values in SetupSettings before
+  // they are written at shutdown.
+  virtual void StoreSettings() {}
+
+  // ---- other windows ----
+  // Shows the start page modally.
+  virtual void ShowStartPage() {}
+  // Creates the convergence-parameters form; the program entry calls it once.
+  virtual void CreateConvergenceForm() {}
+};
+
+// The installed windows (never null: a base object stands in while none is
+// installed). The object is not owned.
+TShellWindows& ShellWindows();
+void SetShellWindows(TShellWindows* windows);
 
 enum class TFirstShow {
   ShutDown,      // nothing to start: the program ends a second after showing
@@ -13,6 +72,11 @@ enum class TFirstShow {
   Wait           // wait for the user at the start buttons
 };
 TFirstShow FirstShowAction(std::int32_t startMode);
+
+// The size of the area where view windows are placed (the main window's
+// client area less its margins), set by the main window at every resize.
+inline std::int32_t ViewAreaWidth = 0;
+inline std::int32_t ViewAreaHeight = 0;
 
 struct TViewArea {
   std::int32_t Width = 0;

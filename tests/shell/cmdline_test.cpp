@@ -220,3 +220,24 @@ TEST_F(LastCommandRecord, MissingOrUnwritableIsReportedNotRaised) {
   EXPECT_FALSE(WriteLastCommand((dir_ / "none" / "lastup.ini").string(), {"a"}));
   EXPECT_FALSE(fs::exists(dir_ / "none"));
 }
+
+// The loader and the writer read the engine's globals; a parse must set
+// those, not copies of them.
+TEST(CommandLine, ProjectNameAndOutputWordsReachTheEnginesGlobals) {
+  ResetCommandLineState();
+  EXPECT_EQ(&ProjectNumber, &qx::engine::ProjectNumber);
+  EXPECT_EQ(&StartProjectName, &qx::engine::StartProjectName);
+  EXPECT_EQ(&ModelOutputMode, &qx::engine::ModelOutputMode);
+  SetProcessArguments("/opt/qx/quorlix", {"/m/model+2.QX1", "*My_App", ":1"});
+  ParseCommandLine();
+  EXPECT_EQ(qx::engine::ProjectNumber, 2);
+  EXPECT_EQ(qx::engine::StartProjectName, "My App");
+  EXPECT_EQ(qx::engine::ModelOutputMode, 1);
+
+  SetProcessArguments("/opt/qx/quorlix", {"/m/model.QX1", ":2"});
+  ParseCommandLine();
+  EXPECT_EQ(qx::engine::ProjectNumber, 0);
+  EXPECT_EQ(qx::engine::StartProjectName, "");
+  EXPECT_EQ(qx::engine::ModelOutputMode, 2);
+  ResetCommandLineState();
+}
