@@ -1,0 +1,4 @@
+qx_fuzz_target(loader
+  SOURCE ${PROJECT_SOURCE_DIR}/fuzz/loader_fuzz.cpp
+  DEPS qx_engine
+  CORPUS ${PROJECT_SOURCE_DIR}/tests/fixtures/fuzz/loader)

@@ -1,0 +1,67 @@
+// Arbitrary bytes through the model-file reader: the input device (plain or
+// scrambled), the keyword reader and every record of the engine's classes.
+// What was read is then solved, written, read back and written again; the
+// same bytes also go through the worksheet import.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/basic.h"
+#include "engine/host.h"
+#include "engine/loaderx.h"
+#include "engine/lists.h"
+#include "engine/mdlx.h"
+#include "engine/misc.h"
+#include "engine/savex.h"
+#include "engine/wks.h"
+
+using namespace qx::engine;
+
+namespace {
+
+// Messages and the log go nowhere; a fatal error is reported by throwing.
+class QuietHost : public Host {};
+
+void Solve() {
+  if (!CurrentModel) return;
+  ModelObjectX& model = *CurrentModel.Get();
+  // A short sample keeps each input quick.
+  model.SampleMode = 1;
+  model.SampleBegin = 1;
+  model.SampleEnd = 6;
+  InitializeModel(model);
+  ComputeModel(model, false);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static QuietHost host;
+  SetHost(&host);
+  LogEnabled = false;
+  ResetEngineState();
+  ProjectNumber = 0;
+
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  try {
+    ReadModelBytes(bytes);
+    Solve();
+    ModelOutputMode = size % 2 == 0 ? 1 : 2;
+    const std::string first = ModelFileBytes();
+    ResetCounts();
+    ReadModelBytes(first);
+    ModelOutputMode = 2;
+    ModelFileBytes();
+  } catch (const FatalErrorRaised&) {
+    // A broken evaluation chain ends the program through the shell; here it
+    // is only reported.
+  }
+
+  ResetCounts();
+  Nobs = 8;
+  ImportWks(bytes);
+
+  FreeAllObjects();
+  Lists().Clear();
+  return 0;
+}
