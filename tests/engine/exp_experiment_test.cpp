@@ -576,5 +576,67 @@ TEST_F(ExperimentEngineTest, NewExperimentsComeFromTheFactory) {
   EXPECT_EQ(x->HelpTopic, "EXPER.TXT");
 }
 
+
+// ---- the sample model application -------------------------------------------------------
+
+class SampleApplicationTest : public ExperimentEngineTest {
+ protected:
+  void LoadSample() {
+    std::ifstream f(std::string(QX_SOURCE_DIR) + "/models/macro/macro.QX1", std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    ASSERT_FALSE(ss.str().empty());
+    ASSERT_EQ(ReadModelBytes(ss.str()), "");
+    ASSERT_TRUE(CurrentProject);
+  }
+  static double Y(int t) { return Var("Y")->ValueAt(t); }
+};
+
+TEST_F(SampleApplicationTest, BaselineKeepsTheStationaryState) {
+  LoadSample();
+  // The project runs the baseline when it starts.
+  const std::vector<ExperimentObjectX*> preloads = PreloadedExperiments(*CurrentProject.Get());
+  ASSERT_EQ(preloads.size(), 1u);
+  EXPECT_EQ(preloads[0]->ShortName, "Baseline");
+  preloads[0]->Update();
+  for (int t = 3; t <= 40; ++t) {
+    EXPECT_NEAR(Y(t), 400.0, 1e-6) << t;
+    EXPECT_NEAR(Var("C")->ValueAt(t), 260.0, 1e-6) << t;
+    EXPECT_NEAR(Var("I")->ValueAt(t), 40.0, 1e-6) << t;
+  }
+  EXPECT_TRUE(host.Messages.empty());
+}
+
+TEST_F(SampleApplicationTest, SpendingShockCyclesToTheNewLevel) {
+  LoadSample();
+  Exp("Spending Shock")->Update();
+  EXPECT_NEAR(Y(4), 400.0, 1e-6);
+  EXPECT_NEAR(Y(5), 420.0, 0.05);  // spending is output
+  EXPECT_NEAR(Y(6), 442.0, 0.05);
+  EXPECT_NEAR(Y(8), 460.8, 0.05);  // the peak
+  for (int t = 5; t <= 40; ++t) EXPECT_LE(Y(t), Y(8) + 1e-9) << t;
+  EXPECT_NEAR(Y(13), 447.9, 0.05);  // the dip
+  for (int t = 9; t <= 40; ++t) EXPECT_GE(Y(t), Y(13) - 1e-9) << t;
+  EXPECT_NEAR(Y(40), 450.0, 0.01);  // 2.5 times 20 more
+  EXPECT_NEAR(Var("T")->ValueAt(40), 90.0, 0.01);
+  for (int t = 1; t <= 40; ++t) EXPECT_DOUBLE_EQ(Var("G")->ValueAt(t), 100.0) << t;  // put back
+}
+
+TEST_F(SampleApplicationTest, TaxRateRangeSettlesWhereTheMultiplierSays) {
+  LoadSample();
+  std::vector<double> settled;
+  HookedHost hooked;
+  ScopedHost scoped(hooked);
+  hooked.OnRedraw = [&] { settled.push_back(Y(40)); };
+  Exp("Tax Rate Range")->Update();
+  ASSERT_EQ(settled.size(), 6u);
+  const double rates[] = {0.10, 0.15, 0.20, 0.25, 0.30};
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(settled[k], 160.0 / (1.0 - 0.75 * (1.0 - rates[k])), 0.01) << rates[k];
+  EXPECT_NEAR(settled[0], 492.3, 0.05);
+  EXPECT_NEAR(settled[4], 336.8, 0.05);
+  EXPECT_NEAR(settled[5], 400.0, 0.01);  // the rate restored
+  for (int t = 1; t <= 40; ++t) EXPECT_DOUBLE_EQ(Var("TaxRate")->ValueAt(t), 0.20) << t;
+}
+
 }  // namespace
 }  // namespace qx::engine::testing
