@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "engine/eqx.h"
+#include "engine/expx.h"
 #include "engine/loaderx.h"
 #include "engine/mdlx.h"
+#include "engine/projx.h"
 #include "engine/savex.h"
 #include "engine_fixture.h"
 #include "platform/core/streams.h"
@@ -91,6 +93,34 @@ TEST_F(SaveTest, SampleRoundTripsInPlainMode) {
     }
   }
   EXPECT_EQ(records, 13);
+}
+
+TEST_F(SaveTest, SampleRoundTripsWithItsExperimentsAndProject) {
+  RegisterExperimentClass();
+  RegisterProjectClass();
+  const std::string sample = SampleBytes();
+  Load(sample);
+  EXPECT_EQ(ExperimentCount, 3);
+  ASSERT_EQ(ProjectCount, 1);
+  ASSERT_TRUE(CurrentProject);
+  EXPECT_EQ(CurrentProject.Base()->ShortName, "Multiplier-Accelerator");
+
+  // Everything comes back byte for byte, except what only the time-view
+  // class reads: its two records and the project's entries of them.
+  std::string expected = sample;
+  if (!IsObjectClassRegistered(ObjectType::TimeView)) {
+    const std::size_t views = expected.find("\r\nTGRAPH\r\n");
+    const std::size_t equations = expected.find("\r\n\r\n\r\n\r\n\r\n\r\nEQUATION");
+    ASSERT_LT(views, equations);
+    expected.erase(views, equations - views);
+    const std::string entries =
+        "Income and Spending\r\n  0.000000  0.000000  0.600000  0.550000  PreLoad\r\n"
+        "National Accounts\r\n  0.000000  0.550000  1.000000  1.000000\r\n";
+    const std::size_t at = expected.find(entries);
+    ASSERT_NE(at, std::string::npos);
+    expected.erase(at, entries.size());
+  }
+  EXPECT_EQ(ModelFileBytes(), expected);
 }
 
 TEST_F(SaveTest, ScrambledFilesReadBackToTheSameObjects) {
