@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "engine/eqx.h"
+#include "engine/expx.h"
 #include "engine/goget.h"
 #include "engine/loaderx.h"
 #include "engine/mdlx.h"
+#include "engine/projx.h"
 #include "engine/savex.h"
 #include "engine_fixture.h"
 #include "platform/core/streams.h"
@@ -427,6 +429,33 @@ TEST_F(SampleAppTest, EconomicsOfThePage) {
     EXPECT_NEAR(Var("Y")->ValueAt(40), c.income, 0.01) << c.rate;
     EXPECT_NEAR(160.0 / (1 - 0.75 * (1 - c.rate)), c.income, 0.01);
   }
+}
+
+TEST_F(SampleAppTest, ExperimentsOfThePage) {
+  RegisterExperimentClass();
+  RegisterProjectClass();
+  LoadSample();
+  auto run = [this](const char* name) {
+    BasicObject* exp = FindObject(name, ObjectType::Experiment);
+    ASSERT_NE(exp, nullptr) << name;
+    exp->Update();
+    EXPECT_FALSE(ExpRunning);
+  };
+  run("Baseline");
+  EXPECT_NEAR(Var("Y")->ValueAt(40), 400.0, 1e-6);
+
+  // The shock is temporary: G is put back, the solution stays.
+  run("Spending Shock");
+  EXPECT_NEAR(Var("Y")->ValueAt(8), 460.82, 0.005);
+  EXPECT_NEAR(Var("Y")->ValueAt(13), 447.86, 0.005);
+  EXPECT_NEAR(Var("Y")->ValueAt(40), 450.0, 0.01);
+  EXPECT_EQ(Var("G")->ValueAt(20), 100.0);
+
+  // The sweep ends on the restored tax rate and its solution.
+  run("Tax Rate Range");
+  EXPECT_EQ(Var("TaxRate")->ValueAt(20), 0.20);
+  EXPECT_NEAR(Var("Y")->ValueAt(40), 400.0, 1e-6);
+  EXPECT_TRUE(host.Messages.empty());
 }
 
 }  // namespace
