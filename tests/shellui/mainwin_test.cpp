@@ -1,0 +1,415 @@
+// The program started the way its entry point starts it, offscreen, with the
+// sample model application: the deferred start, the shutdown, the refusal of
+// a second copy, and the main window's timers and close paths.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/basic.h"
+#include "engine/host.h"
+#include "engine/loaderx.h"
+#include "engine/mdlx.h"
+#include "engine/misc.h"
+#include "engine/projx.h"
+#include "engine/variables.h"
+#include "platform/ui/application.h"
+#include "platform/ui/interaction.h"
+#include "platform/ui/timer.h"
+#include "shell/cmdline.h"
+#include "shell/dbglog.h"
+#include "shell/forms/Rtg.h"
+#include "shell/forms/busymarker.h"
+#include "shell/forms/enginehost.h"
+#include "shell/forms/mainwin.h"
+#include "shell/prelim.h"
+#include "shell/rtglogic.h"
+
+namespace fs = std::filesystem;
+namespace eng = qx::engine;
+using namespace qx::shell;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Spit(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& want) {
+  for (const auto& t : texts)
+    if (t == want) return true;
+  return false;
+}
+
+// Records what the main window asks of the windows other parts make.
+class RecordingWindows : public TShellWindows {
+ public:
+  bool ViewBarExists() override { return viewBar; }
+  bool ViewBarVisible() override { return viewBarVisible; }
+  void ShowViewBar() override {
+    calls.push_back("ShowViewBar");
+    viewBarVisible = viewBar;
+  }
+  void ViewBarExit() override { calls.push_back("ViewBarExit"); }
+  void ClickPreloadedViewButtons() override { calls.push_back("ClickPreloaded"); }
+  std::int32_t ViewBarWidth() override { return 300; }
+  std::int32_t ViewBarHeight() override { return 40; }
+  std::int32_t ViewBarExitButtonLeft() override { return 250; }
+  void MoveViewBar(std::int32_t left, std::int32_t top) override {
+    movedLeft = left;
+    movedTop = top;
+  }
+  bool ToolBoxExists() override { return toolBox; }
+  void CreateToolBox() override {
+    calls.push_back("CreateToolBox");
+    toolBox = true;
+  }
+  void ShowToolBox() override { calls.push_back("ShowToolBox"); }
+  void RedrawViews(bool lines, bool dots, bool all) override {
+    calls.push_back(std::string("Redraw ") + (lines ? "1" : "0") + (dots ? "1" : "0") + (all ? "1" : "0"));
+  }
+  void StoreSettings() override { calls.push_back("StoreSettings"); }
+  bool viewBar = false;
+  bool viewBarVisible = false;
+  bool toolBox = false;
+  int movedLeft = -1;
+  int movedTop = -1;
+  std::vector<std::string> calls;
+};
+
+// A program installed in <tmp>/Prog, its settings and log in <tmp>/cfg, and
+// the sample application copied to <tmp>/models/macro.
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("qx_mainwin_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    prog_ = root_ / "Prog";
+    cfg_ = root_ / "cfg";
+    models_ = root_ / "models" / "macro";
+    fs::create_directories(prog_);
+    fs::create_directories(cfg_);
+    fs::create_directories(models_);
+    fs::copy(fs::path(QX_SOURCE_DIR) / "models" / "macro", models_, fs::copy_options::recursive);
+    ::setenv("QX_CONFIG_DIR", cfg_.string().c_str(), 1);
+    eng::ResetEngineState();
+    ResetStartupState();
+    ProgramEngineHost().HaltOnFatalError = false;
+    qx::TTimer::SetManualTicking(true);
+    qx::SetInteraction(&ui_);
+    SetShellWindows(&windows_);
+  }
+
+  void TearDown() override {
+    if (TRtgForm* rtg = RtgForm()) {
+      if (!ShutDownDone()) {
+        eng::ExpRunning = false;
+        ShutDown();
+      }
+      delete rtg;
+    }
+    delete Status1Form();
+    SetShellWindows(nullptr);
+    qx::SetInteraction(nullptr);
+    qx::TTimer::SetManualTicking(false);
+    eng::SetHost(nullptr);
+    eng::ResetEngineState();
+    ResetStartupState();
+    ::unsetenv("QX_CONFIG_DIR");
+    fs::remove_all(root_);
+  }
+
+  std::string ProgramPath() const { return (prog_ / "quorlix").string(); }
+  std::vector<std::string> SampleWords() const { return {(models_ / "macro.QX1").string(), "+macro"}; }
+  std::vector<std::string> Messages() const { return ui_.Texts(qx::ScriptedInteraction::kMessage); }
+
+  // Starts the program, shows its main window and lets the deferred start run.
+  void StartAndLoad(const std::vector<std::string>& words) {
+    ASSERT_TRUE(StartProgram(ProgramPath(), words));
+    ASSERT_NE(RtgForm(), nullptr);
+    RtgForm()->Show();
+    ASSERT_TRUE(RtgForm()->Timer2->Enabled());
+    qx::TTimer::AdvanceTimers(1000);
+  }
+
+  eng::VariableObjectX* Var(const char* name) {
+    return static_cast<eng::VariableObjectX*>(eng::FindObject(name, eng::ObjectType::Variable));
+  }
+
+  fs::path root_, prog_, cfg_, models_;
+  qx::ScriptedInteraction ui_;
+  RecordingWindows windows_;
+};
+
+}  // namespace
+
+TEST_F(Program, SampleLoadsAfterTheDeferredStartComputesAndShutsDownCleanly) {
+  StartAndLoad(SampleWords());
+  TRtgForm* rtg = RtgForm();
+  EXPECT_FALSE(rtg->Timer2->Enabled()) << "the deferred start is a one-shot";
+  EXPECT_EQ(StartMode, smNothing);
+
+  // Loaded and set up.
+  ASSERT_TRUE(eng::CurrentProject);
+  EXPECT_EQ(eng::CurrentProject.Base()->ShortName, "Multiplier-Accelerator");
+  ASSERT_TRUE(eng::CurrentModel);
+  EXPECT_EQ(eng::CurrentModel.Base()->ShortName, "Macro");
+  EXPECT_TRUE(eng::ProjectStarted);
+  EXPECT_FALSE(eng::ExpRunning);
+  EXPECT_FALSE(rtg->Panel1->Visible());
+  EXPECT_TRUE(rtg->Views1->Visible());
+  EXPECT_FALSE(rtg->Open1->Enabled());
+  EXPECT_TRUE(rtg->ProjectManager1->Enabled());
+
+  // Computed: the income identity holds over the solved periods.
+  eng::VariableObjectX* y = Var("Y");
+  ASSERT_NE(y, nullptr);
+  for (int t = eng::ModelDate; t <= eng::Nobs; t += 7) {
+    const double sum = Var("C")->ValueAt(t) + Var("I")->ValueAt(t) + Var("G")->ValueAt(t);
+    EXPECT_NEAR(y->ValueAt(t), sum, 1e-3) << "period " << t;
+  }
+  EXPECT_GT(static_cast<eng::ModelObjectX*>(eng::CurrentModel.Base())->IterationCount, 0);
+  const std::string log = Slurp(cfg_ / "QX.DBG");
+  EXPECT_NE(log.find("Compute done"), std::string::npos);
+
+  // The windows of the other parts were asked in the start's order: view bar,
+  // tool box, preloaded views, then the redraw after the computation.
+  const std::vector<std::string> expected = {"ShowViewBar", "CreateToolBox", "ClickPreloaded", "Redraw 001"};
+  ASSERT_GE(windows_.calls.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(windows_.calls.begin(), windows_.calls.begin() + 4), expected);
+
+  // The command line was recorded for the "Last" button.
+  EXPECT_EQ(Slurp(cfg_ / "lastup.ini"), LastCommandLine(SampleWords()) + "\r\n");
+  EXPECT_EQ(Messages().size(), 0u) << (Messages().empty() ? "" : Messages().front());
+
+  ShutDown();
+  EXPECT_TRUE(ShutDownDone());
+  EXPECT_EQ(eng::FirstObject, nullptr);
+  EXPECT_FALSE(eng::CurrentProject);
+  EXPECT_TRUE(eng::FileList.empty());
+  const std::string ini = Slurp(cfg_ / "quorlix.INI");
+  EXPECT_NE(ini.find("[Setup]"), std::string::npos);
+  EXPECT_NE(ini.find("ToolBar=2"), std::string::npos);
+  EXPECT_NE(ini.find("ScreenW="), std::string::npos);
+  const std::string closed = Slurp(cfg_ / "QX.DBG");
+  EXPECT_EQ(closed.substr(closed.size() - std::string("--\r\nClose Exit\r\n").size()), "--\r\nClose Exit\r\n");
+  EXPECT_FALSE(LogFile.IsOpen());
+  // A second request (the other shutdown timer) does nothing more.
+  ShutDown();
+  EXPECT_EQ(Slurp(cfg_ / "QX.DBG"), closed);
+}
+
+TEST_F(Program, EmptyCommandLineTellsToStartFromALinkAndEndsThroughTheOneShotTimer) {
+  ASSERT_TRUE(StartProgram(ProgramPath(), {}));
+  EXPECT_TRUE(Has(Messages(), StartFromLinkMessage()));
+  TRtgForm* rtg = RtgForm();
+  rtg->Show();
+  EXPECT_FALSE(rtg->LoadButton->Enabled());
+  EXPECT_FALSE(rtg->SearchButton->Enabled());
+  EXPECT_FALSE(rtg->BrowseButton->Enabled());
+  EXPECT_FALSE(rtg->Timer2->Enabled());
+  EXPECT_TRUE(rtg->Timer99->Enabled());
+  qx::TTimer::AdvanceTimers(999);
+  EXPECT_FALSE(ShutDownDone());
+  qx::TTimer::AdvanceTimers(1);
+  EXPECT_TRUE(ShutDownDone());
+  EXPECT_FALSE(rtg->Timer99->Enabled());
+  EXPECT_FALSE(eng::ProjectStarted);
+  EXPECT_TRUE(fs::exists(cfg_ / "quorlix.INI"));
+  // Showing the window again later starts and ends nothing.
+  rtg->Hide();
+  rtg->Show();
+  EXPECT_FALSE(rtg->Timer99->Enabled());
+}
+
+TEST_F(Program, SecondCopyIsRefusedWithoutWindowsAndTheFirstLogStaysWhole) {
+  TDiagnosticLog first;
+  ASSERT_EQ(first.Open((cfg_ / "QX.DBG").string()), TDiagnosticLog::OpenResult::Opened);
+  first.WriteLine("first copy at work");
+  EXPECT_FALSE(StartProgram(ProgramPath(), SampleWords()));
+  EXPECT_EQ(RtgForm(), nullptr);
+  EXPECT_EQ(Status1Form(), nullptr);
+  EXPECT_TRUE(Has(Messages(), AnotherCopyMessage(cfg_.string() + "/")));
+  EXPECT_EQ(Slurp(cfg_ / "QX.DBG"), "first copy at work\r\n");
+  first.WriteLine("still writing");
+  EXPECT_EQ(Slurp(cfg_ / "QX.DBG"), "first copy at work\r\nstill writing\r\n");
+}
+
+// A model file without a PROJECT record has nothing to start: a message, the
+// start window stays, and nothing dereferences the missing project.
+TEST_F(Program, ModelFileWithoutAProjectKeepsTheStartWindow) {
+  std::string text = Slurp(models_ / "macro.QX1");
+  const size_t project = text.find("\nPROJECT");
+  ASSERT_NE(project, std::string::npos);
+  text.resize(project + 1);
+  Spit(models_ / "macro.QX1", text);
+  StartAndLoad(SampleWords());
+  EXPECT_TRUE(Has(Messages(), NoProjectMessage(eng::ModelDirectory)));
+  EXPECT_FALSE(eng::CurrentProject);
+  EXPECT_FALSE(eng::ProjectStarted);
+  TRtgForm* rtg = RtgForm();
+  EXPECT_TRUE(rtg->Panel4->Visible());
+  EXPECT_TRUE(rtg->Panel1->Visible());
+  EXPECT_FALSE(rtg->Views1->Visible());
+  EXPECT_TRUE(rtg->LoadButton->Enabled());
+  // A restart with no project does nothing either.
+  rtg->Timer3->SetEnabled(true);
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_FALSE(eng::ProjectStarted);
+}
+
+// Closing the program while a computation runs waits for it to stop before
+// anything is freed.
+TEST_F(Program, ClosingDuringAComputationWaitsForItToStop) {
+  StartAndLoad(SampleWords());
+  TRtgForm* rtg = RtgForm();
+  eng::ExpRunning = true;
+  rtg->Close();
+  EXPECT_TRUE(rtg->Timer5->Enabled()) << "no view bar: shutdown after 500 ms";
+  qx::TTimer::AdvanceTimers(500);
+  EXPECT_FALSE(ShutDownDone());
+  EXPECT_NE(eng::FirstObject, nullptr);
+  EXPECT_TRUE(eng::CurrentModel);
+  EXPECT_TRUE(rtg->Timer5->Enabled()) << "tries again";
+  qx::TTimer::AdvanceTimers(1500);
+  EXPECT_FALSE(ShutDownDone());
+  eng::ExpRunning = false;
+  qx::TTimer::AdvanceTimers(500);
+  EXPECT_TRUE(ShutDownDone());
+  EXPECT_EQ(eng::FirstObject, nullptr);
+  EXPECT_FALSE(rtg->Timer5->Enabled());
+}
+
+TEST_F(Program, ClosingWithTheViewBarVisibleRunsItsExitSequence) {
+  windows_.viewBar = true;
+  StartAndLoad(SampleWords());
+  TRtgForm* rtg = RtgForm();
+  ASSERT_TRUE(windows_.viewBarVisible);
+  rtg->Close();
+  EXPECT_TRUE(Has(windows_.calls, "ViewBarExit"));
+  EXPECT_FALSE(rtg->Timer5->Enabled());
+  EXPECT_FALSE(ShutDownDone());
+  EXPECT_TRUE(rtg->Visible()) << "the window is never closed directly";
+}
+
+TEST_F(Program, RestartWhileBusyIsRefusedAndOtherwiseComputesAgain) {
+  StartAndLoad(SampleWords());
+  TRtgForm* rtg = RtgForm();
+  windows_.calls.clear();
+  eng::ExpRunning = true;
+  rtg->Timer3->SetEnabled(true);
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_TRUE(Has(Messages(), "Please wait for the previous command to finish."));
+  EXPECT_TRUE(windows_.calls.empty());
+  eng::ExpRunning = false;
+  rtg->Timer3->SetEnabled(true);
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_FALSE(rtg->Timer3->Enabled());
+  EXPECT_TRUE(Has(windows_.calls, "Redraw 001"));
+  EXPECT_TRUE(eng::ProjectStarted);
+}
+
+TEST_F(Program, ViewBarAndBusyMarkerFollowTheMovingWindow) {
+  windows_.viewBar = true;
+  StartAndLoad(SampleWords());
+  TRtgForm* rtg = RtgForm();
+  eng::ViewBarDocked = true;
+  rtg->SetBounds(100, 80, 800, 600);
+  const int border = rtg->ClientOrigin().X - rtg->Left();
+  EXPECT_EQ(windows_.movedLeft, rtg->Left() + rtg->Width() - border - 300 - 60);
+  EXPECT_EQ(windows_.movedTop, rtg->Top() + border);
+  TStatus1Form* marker = Status1Form();
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->Left(), windows_.movedLeft + 250);
+  EXPECT_EQ(marker->Top(), windows_.movedTop + 40 + 2);
+
+  // Undocked, nothing follows.
+  eng::ViewBarDocked = false;
+  windows_.movedLeft = -1;
+  rtg->SetBounds(150, 90, 800, 600);
+  EXPECT_EQ(windows_.movedLeft, -1);
+}
+
+TEST_F(Program, BusyMarkerIsHiddenOnceNoComputationRuns) {
+  StartAndLoad(SampleWords());
+  TStatus1Form* marker = Status1Form();
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->Width(), 20);
+  EXPECT_EQ(marker->Height(), 10);
+  marker->Show();
+  eng::ExpRunning = true;
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_TRUE(marker->Visible());
+  eng::ExpRunning = false;
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_FALSE(marker->Visible());
+}
+
+TEST_F(Program, LastButtonWithoutARecordSaysSoAndKeepsWaiting) {
+  ASSERT_TRUE(StartProgram(ProgramPath(), {"browse"}));
+  TRtgForm* rtg = RtgForm();
+  rtg->Show();
+  EXPECT_FALSE(rtg->Timer2->Enabled());
+  EXPECT_TRUE(rtg->Panel4->Visible());
+  EXPECT_FALSE(rtg->LastButton->Enabled());
+  rtg->RecallLast();
+  EXPECT_TRUE(Has(Messages(), NoLastCommandMessage()));
+  EXPECT_FALSE(eng::ProjectStarted);
+  EXPECT_TRUE(rtg->Panel4->Visible());
+}
+
+TEST_F(Program, LastButtonRepeatsTheRecordedCommand) {
+  Spit(cfg_ / "lastup.ini", LastCommandLine(SampleWords()) + "\r\n");
+  ASSERT_TRUE(StartProgram(ProgramPath(), {"browse"}));
+  TRtgForm* rtg = RtgForm();
+  rtg->Show();
+  EXPECT_TRUE(rtg->LastButton->Enabled());
+  rtg->LastButton->Click();
+  ASSERT_TRUE(eng::CurrentProject);
+  EXPECT_EQ(eng::CurrentProject.Base()->ShortName, "Multiplier-Accelerator");
+  EXPECT_EQ(eng::ModelFileName, "macro");
+}
+
+TEST(EngineHost, PumpLooksAtTheClockOnlyEverySoManyCalls) {
+  TEngineHost host;
+  std::int64_t now = 0;
+  qx::SetPumpClock([&] { return now += 100; });
+  const std::int64_t before = qx::PumpCount();
+  for (std::uint32_t i = 0; i < 3 * TEngineHost::kPumpEvery; ++i) host.ProcessMessages();
+  EXPECT_EQ(qx::PumpCount() - before, 3);
+  EXPECT_EQ(host.PumpCalls(), 3u * TEngineHost::kPumpEvery);
+  qx::SetPumpClock(nullptr);
+}
+
+TEST(EngineHost, FatalErrorShowsTheAbortBoxAndStopsTheEngine) {
+  qx::ScriptedInteraction ui;
+  qx::ScopedInteraction scoped(&ui);
+  TEngineHost host;
+  host.HaltOnFatalError = false;
+  eng::ScopedHost installed(host);
+  EXPECT_THROW(eng::FatalError("broken beyond repair"), eng::FatalErrorRaised);
+  ASSERT_EQ(ui.asked().size(), 1u);
+  EXPECT_EQ(ui.asked()[0].text, "broken beyond repair");
+  EXPECT_EQ(ui.asked()[0].buttons, static_cast<qx::TMsgDlgButtons>(qx::mbAbort));
+}
+
+TEST_F(Program, SolveTraceGoesToTheMainWindowsSolveLoggingObject) {
+  ASSERT_TRUE(StartProgram(ProgramPath(), SampleWords()));
+  EXPECT_EQ(eng::SolveTracer, &RtgForm()->TracerObject1);
+  EXPECT_EQ(RtgForm()->TracerObject1.Tracer().Category, "Solve");
+  delete RtgForm();
+  EXPECT_EQ(eng::SolveTracer, nullptr) << "a gone window is no longer the solve path's sink";
+}
