@@ -1,0 +1,183 @@
+#include "shell/forms/viewbaseform.h"
+
+#include <QMdiArea>
+
+#include "engine/host.h"
+#include "engine/mdlx.h"
+#include "engine/misc.h"
+#include "logclient/TracerIntf.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/interaction.h"
+#include "platform/ui/qtext.h"
+#include "shell/TGFX.h"
+#include "shell/prelim.h"
+
+namespace qx::shell {
+
+TViewWindowHooks& ViewWindowHooks() {
+  static TViewWindowHooks hooks;
+  return hooks;
+}
+
+TViewArea CurrentViewArea() {
+  if (ViewWindowHooks().ViewArea) return ViewWindowHooks().ViewArea();
+  TViewArea a;
+  if (TMainForm* main = TMainForm::Current()) {
+    a.Width = main->ClientWidth() - 4;
+    a.Height = main->ClientHeight() - 4;
+    TPoint o = main->ClientOrigin();
+    a.OriginX = o.X;
+    a.OriginY = o.Y;
+  } else {
+    a.Width = ScreenWidth() - 4;
+    a.Height = ScreenHeight() - 4;
+  }
+  return a;
+}
+
+void CopyViewNumbersToClipboard(const TGraphObjectX& view) { SetClipboardText(view.NumbersText()); }
+
+void CopyViewNumbersToFile(const TGraphObjectX& view) {
+  TFileDialogRequest r;
+  r.InitialDir = engine::ModelDirectory;
+  std::string path;
+  if (!SaveFileName(r, path)) return;
+  std::string error;
+  if (!view.WriteNumbersFile(path, error)) ShowError(error);
+}
+
+TFormStyle FormStyleOf(std::uint8_t formStyle) {
+  switch (formStyle) {
+    case 1: return fsMDIChild;
+    case 3: return fsStayOnTop;
+    default: return fsNormal;
+  }
+}
+
+TViewForm::TViewForm(engine::BasicObject* view, int width, int height) : TForm(fsMDIChild), view_(view) {
+  SetBorderStyle(bsNone);
+  SetClientSize(width, height);
+  PopupMenu1 = new TPopupMenu(this);
+  OnActivate = [this] {
+    HelpPage = HelpPageOf;
+    if (view_ != nullptr) ViewHelpTopic = view_->HelpTopic;
+    if (ViewWindowHooks().ShowToolBox) ViewWindowHooks().ShowToolBox();
+    Activated();
+  };
+  OnClose = [this](TCloseAction& action) {
+    const std::string caption = Caption();
+    if (view_ != nullptr) {
+      engine::BasicObject* v = view_;
+      view_ = nullptr;
+      v->CloseForms();
+    }
+    action = caFree;
+    GlobalTracer->SendString("Close Form", caption);
+  };
+  OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { FrameMouseDown(this, b, x, y); };
+  OnMouseMove = [this](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) { FrameMouseMove(b, x, y); };
+}
+
+TViewForm::~TViewForm() = default;
+
+bool TViewForm::ChildOfMain() const { return SubWindow() != nullptr; }
+
+void TViewForm::PlaceAt(const TFractions& f) {
+  TPixelPlace p = PixelsOfFractions(f, CurrentViewArea(), ChildOfMain());
+  SetBounds(p.X, p.Y, p.W, p.H);
+}
+
+TFractions TViewForm::Place() const {
+  TPixelPlace p{Left(), Top(), Width(), Height()};
+  return FractionsOfPixels(p, CurrentViewArea(), ChildOfMain());
+}
+
+void TViewForm::BuildCommonMenu() {
+  TMenuItem* root = PopupMenu1->Items();
+  root->Add("Specification", [this] { SpecifyClick(); });
+  root->Add("Documentation", [this] { DocumentationClick(); });
+  root->Add("Economics Help", [this] { EconomicsHelpClick(); });
+  root->Add("Screen Location", [this] { ScreenLocationClick(); });
+  CopyInformation1 = root->Add("Copy Information");
+  CopyInformation1->Add("Copy Graphic to ClipBoard", [this] { CopyGraphicToClipboard(); });
+  CopyInformation1->Add("Copy Graphic to File", [this] { CopyGraphicToFile(); });
+  CopyInformation1->Add("Copy Numbers to ClipBoard", [this] { CopyNumbersToClipboard(); });
+  CopyInformation1->Add("Copy Numbers to File", [this] { CopyNumbersToFile(); });
+}
+
+void TViewForm::PaintTitle(TCanvas& canvas, int windowWidth) {
+  SetColor(ViewFrameColor);
+  canvas.Brush.Color = ViewFrameColor;
+  canvas.Brush.Style = bsSolid;
+  canvas.FillRect(canvas.ClipRect());
+  canvas.Brush.Style = bsClear;
+  canvas.Font.Name = "Arial";
+  canvas.Font.Height = 16;
+  canvas.Font.Style = fsBold;
+  canvas.Font.Orientation = 0;
+  canvas.Font.Color = ViewTitleColor;
+  const std::string title = view_ != nullptr ? view_->ShortName : std::string();
+  canvas.TextOut((windowWidth - canvas.TextWidth(title)) / 2, 0, title);
+  canvas.Font.Height = 13;
+  canvas.Font.Style = 0;
+  canvas.Font.Color = ViewFontColor;
+  canvas.Pen.Color = ViewPenColor;
+}
+
+void TViewForm::FrameMouseDown(QWidget* source, Qt::MouseButton button, int x, int y) {
+  if (button == Qt::RightButton) {
+    QPoint g = source->mapToGlobal(QPoint(x, y));
+    PopupMenu1->Popup(g.x(), g.y());
+    return;
+  }
+  downX_ = x;
+  downY_ = y;
+}
+
+void TViewForm::FrameMouseMove(Qt::MouseButtons buttons, int x, int y) {
+  if (engine::CurrentModel) engine::ToolBoxHint(engine::CurrentModel.Base()->ShortName);
+  if (buttons & Qt::LeftButton) SetBounds(Left() + x - downX_, Top() + y - downY_, Width(), Height());
+}
+
+QImage TViewForm::ClientPicture() { return GrabClient(Client()); }
+
+void TViewForm::CopyGraphicToClipboard() { SetClipboardImage(ClientPicture()); }
+
+void TViewForm::CopyGraphicToFile() {
+  TFileDialogRequest r;
+  r.Filter = "bmp file|*.bmp";
+  r.DefaultExt = "bmp";
+  r.InitialDir = engine::ModelDirectory;
+  std::string path;
+  if (!SaveFileName(r, path)) return;
+  if (!ClientPicture().save(ToQ(path), "BMP")) ShowError("Cannot write the file " + path + ".");
+}
+
+void TViewForm::SpecifyClick() {
+  if (view_ == nullptr) return;
+  view_->Specify();
+  if (view_ != nullptr) view_->Update();
+}
+
+void TViewForm::DocumentationClick() {
+  if (ViewWindowHooks().OpenHelpPage) ViewWindowHooks().OpenHelpPage(engine::HelpDirectory + "timeview.htm");
+}
+
+void TViewForm::EconomicsHelpClick() {
+  if (view_ != nullptr && ViewWindowHooks().OpenHelpPage)
+    ViewWindowHooks().OpenHelpPage(engine::ModelDirectory + view_->HelpTopic);
+}
+
+void TViewForm::ScreenLocationClick() {
+  if (view_ == nullptr || !ViewWindowHooks().PlacementDialog) return;
+  TFractions f;
+  view_->GetSize(f.Left, f.Top, f.Right, f.Bottom);
+  std::uint8_t style = view_->FormStyle;
+  if (!ViewWindowHooks().PlacementDialog(f, style)) return;
+  view_->FormStyle = style;
+  SetFormStyle(FormStyleOf(style));
+  view_->SetSize(f.Left, f.Top, f.Right, f.Bottom);
+  SetupView();
+}
+
+}  // namespace qx::shell

@@ -1,0 +1,111 @@
+#pragma once
+// The window base that every view window shares: no title bar (the user
+// drags the window with the left mouse button), the frame with the view's
+// name, the pop-up menu with its common items, copying the window's picture,
+// activation, closing, and the placement of the window between the view's
+// fractions and pixels.
+
+#include <QPointer>
+#include <functional>
+#include <string>
+
+#include "engine/basic.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "shell/viewbase.h"
+
+namespace qx::shell {
+
+// What the view windows need from the rest of the shell. The main window,
+// the tool box, the help window and the placement dialog fill these in as
+// they come; a hook left empty does nothing (the view area then falls back
+// on the current main window, or on the screen).
+struct TViewWindowHooks {
+  std::function<TViewArea()> ViewArea;
+  // Shows the tool box when it is hidden and the user did not hide it.
+  std::function<void()> ShowToolBox;
+  // Shows the help window (created on first use) with a page.
+  std::function<void(const std::string& page)> OpenHelpPage;
+  // The placement dialog: edits the fractions and the window style; false
+  // when the user did not confirm.
+  std::function<bool(TFractions& place, std::uint8_t& formStyle)> PlacementDialog;
+  // The tool box's recomputation of the current model.
+  std::function<void()> SolveCurrentModel;
+  // The time-view editor.
+  std::function<void(engine::BasicObject& view)> EditTimeView;
+};
+TViewWindowHooks& ViewWindowHooks();
+
+// The view area the hooks give, or the current main window's.
+TViewArea CurrentViewArea();
+
+class TGraphObjectX;
+// A time view's numbers on the clipboard as plain text, or in a file that
+// the user chooses (starting in the model directory).
+void CopyViewNumbersToClipboard(const TGraphObjectX& view);
+void CopyViewNumbersToFile(const TGraphObjectX& view);
+// The window style of a view's FormStyle (1 child of the main window, 3 stay
+// on top, else a normal window).
+TFormStyle FormStyleOf(std::uint8_t formStyle);
+
+class TViewForm : public TForm {
+ public:
+  TViewForm(engine::BasicObject* view, int width, int height);
+  ~TViewForm() override;
+
+  engine::BasicObject* View() const { return view_; }
+  // The view no longer exists (or gives up its window): the window draws
+  // nothing more and closes without calling it.
+  void DetachView() { view_ = nullptr; }
+  // True for a window inside the main window.
+  bool ChildOfMain() const;
+
+  TPopupMenu* PopupMenu1 = nullptr;
+  TMenuItem* CopyInformation1 = nullptr;
+
+  // Sets up the window again (after "Screen Location").
+  virtual void SetupView() = 0;
+
+  // Places the window at the view's fractions; reads them back.
+  void PlaceAt(const TFractions& f);
+  TFractions Place() const;
+
+  // The common menu items: "Specification", "Documentation", "Economics
+  // Help", "Screen Location" and "Copy Information" with its four entries.
+  void BuildCommonMenu();
+
+  // The frame: the window colour, the view's name centred at the top.
+  void PaintTitle(TCanvas& canvas, int windowWidth);
+
+  // Mouse on the frame: a press remembers the place, a move shows the
+  // current model's name on the tool box's hint line and drags the window
+  // while the left button is held; the right button opens the pop-up menu.
+  void FrameMouseDown(QWidget* source, Qt::MouseButton button, int x, int y);
+  void FrameMouseMove(Qt::MouseButtons buttons, int x, int y);
+
+  // The picture of the client area, to the clipboard or a bitmap file.
+  QImage ClientPicture();
+  void CopyGraphicToClipboard();
+  void CopyGraphicToFile();
+
+  // Menu actions.
+  void SpecifyClick();
+  void DocumentationClick();
+  void EconomicsHelpClick();
+  void ScreenLocationClick();
+
+  // The page the help window offers while this window is active.
+  std::string HelpPageOf = "timeview.htm|Time Views";
+
+ protected:
+  // Copy numbers of the view (time views override).
+  virtual void CopyNumbersToClipboard() {}
+  virtual void CopyNumbersToFile() {}
+  virtual void Activated() {}
+
+  engine::BasicObject* view_;
+  int downX_ = 0;
+  int downY_ = 0;
+};
+
+}  // namespace qx::shell
