@@ -5,6 +5,7 @@
 
 #include "engine/basic.h"
 #include "engine/eqx.h"
+#include "engine/expx.h"
 #include "engine/factory.h"
 #include "engine/host.h"
 #include "engine/lists.h"
@@ -346,6 +347,11 @@ std::string ReadModelBytes(std::string_view bytes) {
 }
 
 void LoadModel() {
+  // A running computation holds the objects that a load would free.
+  if (ExpRunning) {
+    ShowMessage(kBusyMessage);
+    return;
+  }
   GlobalTracer->SendMsg("Load Model");
   GlobalTracer->SendBoolean("logit", LogEnabled);
   ResetCounts();
@@ -391,7 +397,8 @@ void LoadModel() {
 
   // The loader's work variable lives outside the registry.
   if (ScratchVariable == nullptr) {
-    auto* scratch = new VariableObjectX();
+    BasicObject* made = CreateRecordObject(ObjectType::Variable);
+    auto* scratch = static_cast<VariableObjectX*>(made);
     scratch->ShortName = "scratch variable";
     scratch->Description = scratch->ShortName;
     DetachObject(scratch);

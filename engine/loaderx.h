@@ -111,7 +111,8 @@ std::string ReadModelBytes(std::string_view bytes);
 // Loads every file of FileList from ModelDirectory through the document
 // fetcher, after ResetCounts; then makes the scratch variable, builds the
 // default lists when there are none, applies StartProjectName and sets
-// ProjectStarted.
+// ProjectStarted. While a computation runs (ExpRunning) it only says
+// "Please wait for the previous command to finish.".
 void LoadModel();
 
 // The version warning shown when the model requires a newer program.

@@ -286,6 +286,19 @@ TEST_F(LoaderTest, LoadModelReportsARefusedOrMissingFileAndGoesOn) {
   EXPECT_EQ(ModelFileName, "good");
 }
 
+TEST_F(LoaderTest, NoLoadWhileAComputationRuns) {
+  BasicObject* v = AddVariable("Kept");
+  host.Documents["d/a.QX1"] = FetchedDocument{PlainFile({"SET", "VARIABLE", "New", "VARS.TXT", ""}), 4, 0};
+  ModelDirectory = "d/";
+  FileList = {"a"};
+  ExpRunning = true;
+  LoadModel();
+  ExpRunning = false;
+  EXPECT_EQ(host.Messages, std::vector<std::string>{"Please wait for the previous command to finish."});
+  EXPECT_EQ(FindObject("Kept", ObjectType::Variable), v);
+  EXPECT_EQ(FindObject("New", ObjectType::Variable), nullptr);
+}
+
 // ---- loading several files -----------------------------------------------------------
 
 TEST_F(LoaderTest, LaterFilesReferToEarlierOnesAndTheFirstModelIsCurrent) {
