@@ -139,6 +139,7 @@ void EquationObjectX::TextIn() {
   BasicObject::TextIn();
   ModelTextIn& in = Input();
   solvable_ = false;
+  program_.Clear();
   notSolvableReason_ = nullptr;
   TokenCount = 0;
 
@@ -274,6 +275,7 @@ void EquationObjectX::DropReferencesTo(BasicObject& gone) {
       changed = true;
     }
   }
+  if (changed) program_.Clear();
   if (changed && solvable_) {
     solvable_ = false;
     notSolvableReason_ = "Unrecognized token in equation.";
@@ -307,6 +309,10 @@ std::int32_t EquationObjectX::BuildEvaluationChain(std::string& message) {
   }
   solvable_ = notSolvableReason_ == nullptr;
   skipReported_ = false;
+  if (solvable_)
+    program_.Build(Tokens.data());
+  else
+    program_.Clear();
   return ErrorCount;
 }
 
@@ -333,13 +339,17 @@ std::int32_t EquationObjectX::EvaluateAtModelDate() {
     ReportNotSolvable(notSolvableReason_ ? notSolvableReason_ : kNoSemicolonText + 1);
     return 2;
   }
-  VariableObjectX& lhs = *Tokens[1].Variable;
+  VariableObjectX& lhs = program_.Ready() ? *program_.LeftHandSide() : *Tokens[1].Variable;
   const std::int32_t p = SolvePeriod;
   if (p < 1 || p > Nobs || static_cast<std::size_t>(p) >= lhs.Values.size()) return 2;
 
   const double old = lhs.Values[static_cast<std::size_t>(p)];
   EquationReader reader{*this, p};
-  const ChainValue cv = EvaluateChain(Tokens.data(), reader);
+  ChainValue cv;
+  if (program_.Ready() && program_.Covers(p, Nobs))
+    cv.Value = program_.Run(p, reader);
+  else
+    cv = EvaluateChain(Tokens.data(), reader);
   if (cv.Fault != ChainFault::None) {
     // The chain cannot be evaluated: the equation is left out of solving
     // until it is checked again.
@@ -351,6 +361,7 @@ std::int32_t EquationObjectX::EvaluateAtModelDate() {
       notSolvableReason_ = kIllegalOperandText;
     }
     solvable_ = false;
+    program_.Clear();
     skipReported_ = false;
     ReportNotSolvable(notSolvableReason_);
     return 2;

@@ -12,6 +12,7 @@
 #include "engine/basic.h"
 #include "engine/eq_chain.h"
 #include "engine/eq_eval.h"
+#include "engine/eq_program.h"
 #include "engine/eq_tokens.h"
 
 namespace qx::engine {
@@ -25,8 +26,6 @@ class EquationObjectX : public BasicObject {
  public:
   EquationObjectX();
 
-  // Entries 1..TokenCount are the equation; entry 0 is a spare record.
-  std::array<TEquationToken, MaxEquationTokens + 1> Tokens{};
   std::int32_t ChainEnd = 0;    // index of the first ";" (set by the check)
   std::int32_t TokenCount = 1;  // a new equation holds one token, ";"
   std::int32_t Cursor = 0;      // the editor's insertion point
@@ -70,14 +69,27 @@ class EquationObjectX : public BasicObject {
   // Left-hand-side variable (token 1), nullptr when token 1 is not a variable.
   VariableObjectX* LeftHandSide() const;
 
+  // The compiled steps that evaluate the chain; built by the check, empty
+  // while the equation is faulty or its chain is one only the walk
+  // evaluates. Tokens changed after the check take effect (in the steps as
+  // in the chain) when the check runs again.
+  const EquationProgram& Program() const { return program_; }
+
  private:
   void ReportNotSolvable(const char* reason);
   void ReportMathError(MathError err, double arg);
 
   bool solvable_ = false;
+  EquationProgram program_;
   bool skipReported_ = false;
   const char* notSolvableReason_ = nullptr;  // nullptr: never checked
   friend struct EquationReader;
+
+ public:
+  // Entries 1..TokenCount are the equation; entry 0 is a spare record. Kept
+  // behind every other field, so that what the solver touches on each
+  // evaluation shares a few cache lines.
+  std::array<TEquationToken, MaxEquationTokens + 1> Tokens{};
 };
 
 // Appends the equation's text lines to Lines: a "+" at depth 0 starts a new
