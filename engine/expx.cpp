@@ -217,6 +217,10 @@ class ExperimentRun {
       // ends the whole sweep.
       if (StopIterations != 2) StopIterations = 0;
       RedrawViews(true, false, false);
+      // After the user's stop every further step would return at once
+      // without even pumping messages; a long sweep would freeze the
+      // program, so the sweep ends here.
+      if (StopIterations == 2) break;
     }
     Restore();
     Compute(true);

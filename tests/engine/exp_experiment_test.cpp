@@ -348,9 +348,10 @@ TEST_F(ExperimentEngineTest, RangeSweepEndsOneStepAfterARunawayStopButTheWholeSw
   const Case cases[] = {
       // The stop is raised inside the first step: its later periods stay
       // unsolved. A runaway stop (1) is cleared, so the next step and the
-      // final solution run; the user's stop (2) ends every computation.
+      // final solution run; the user's stop (2) ends the sweep, and the
+      // final solution returns at once.
       {1, {3.0, 3.0, 5.0, 9.0}, 0},
-      {2, {3.0, 3.0, 3.0, 3.0}, 2},
+      {2, {3.0, 3.0, 3.0}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stop);
@@ -369,7 +370,9 @@ TEST_F(ExperimentEngineTest, RangeSweepEndsOneStepAfterARunawayStopButTheWholeSw
       armed = false;
       StopIterations = c.stop;
     };
-    Exp("RANGE")->Update();
+    ExperimentObjectX* e = Exp("RANGE");
+    if (c.stop == 2) e->RangeSteps = 2000000000;  // no end but the stop
+    e->Update();
     EXPECT_EQ(xs, c.x);
     EXPECT_EQ(StopIterations, c.stopAfter);
     EXPECT_DOUBLE_EQ(Var("Z")->ValueAt(6), 4.0);  // restored either way
