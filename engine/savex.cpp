@@ -175,7 +175,7 @@ void SaveModel() {
   const std::string shown = JoinPath(dir, ModelFileName + ".QX1");
 
   // 1. The whole new text goes into a temporary file beside the model file.
-  std::string temp = JoinPath(dir, "." + ModelFileName + ".QX1.XXXXXX");
+  std::string temp = JoinPath(ExtractFileDir(target), "." + ExtractFileName(target) + ".XXXXXX");
   {
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
