@@ -41,6 +41,8 @@ std::vector<TTableLine> ParseDataTable(std::string_view bytes, std::size_t maxLi
 std::vector<int> MapTableColumns(const TTableLine& tableHeaders, const std::vector<std::string>& gridHeaders) {
   std::vector<int> map(tableHeaders.size(), -1);
   for (std::size_t i = 0; i < tableHeaders.size(); ++i) {
+    // A column without a header (a stray tab) belongs to no series.
+    if (tableHeaders[i].empty()) continue;
     std::string t = " " + tableHeaders[i];
     if (t.size() < 8) t.insert(0, 8 - t.size(), ' ');
     for (std::size_t k = 0; k < gridHeaders.size(); ++k) {
