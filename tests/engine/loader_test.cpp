@@ -356,6 +356,10 @@ TEST(GoGetTest, ReadsPlainFilesInsideTheModelDirectoryOnly) {
     EXPECT_EQ(doc.Status, 0);
     EXPECT_EQ(doc.Source, FetchSource::NoArchiveThenFile);
   }
+  // The engine's default host fetches through it.
+  Host plainHost;
+  EXPECT_EQ(plainHost.FetchDocument(d + "SUB/PAGE.htm", d, "", 0).Data, "<p>");
+
   // An archive that exists makes the plain file the second choice.
   WriteFileBytes(d + "APP.QX0", "archive");
   EXPECT_EQ(GoGet(d + "sub/page.htm", d, "app.qx0", 0).Source, FetchSource::MemberMissingThenFile);
