@@ -346,7 +346,8 @@ TEST(GoGetTest, ReadsPlainFilesInsideTheModelDirectoryOnly) {
   fs::create_directories(dir / "sub");
   const std::string d = dir.string() + "/";
   WriteFileBytes(d + "sub/Page.HTM", "<p>");
-  WriteFileBytes(dir.parent_path().string() + "/qx_goget_outside.htm", "x");
+  const std::string outside = dir.string() + "_outside.htm";
+  WriteFileBytes(outside, "x");
 
   // The exact name and another case both find the file; "FILE:///" and
   // "\" are understood.
@@ -365,7 +366,7 @@ TEST(GoGetTest, ReadsPlainFilesInsideTheModelDirectoryOnly) {
   EXPECT_EQ(GoGet(d + "sub/page.htm", d, "app.qx0", 0).Source, FetchSource::MemberMissingThenFile);
 
   // Missing, outside the directory, or on the web: no data.
-  for (const std::string& url : {d + "none.htm", dir.parent_path().string() + "/qx_goget_outside.htm",
+  for (const std::string& url : {d + "none.htm", outside,
                                  std::string("HTTP://example.org/a.htm")}) {
     FetchedDocument doc = GoGet(url, d, "", 0);
     EXPECT_TRUE(doc.Data.empty()) << url;
@@ -373,7 +374,7 @@ TEST(GoGetTest, ReadsPlainFilesInsideTheModelDirectoryOnly) {
   }
   EXPECT_EQ(GetFileURL("c:\\models\\", "a.htm"), "FILE:///c:/models/a.htm");
   EXPECT_EQ(GetFileURL("/m/", "http://x/a.htm"), "http://x/a.htm");
-  fs::remove(dir.parent_path() / "qx_goget_outside.htm");
+  fs::remove(outside);
   fs::remove_all(dir);
 }
 
