@@ -235,12 +235,61 @@ bool BuildSteps(const TEquationToken* tokens, std::vector<EqStep>& steps, std::i
   return false;
 }
 
+// The series of a number's term: 1.0 at index 0, read with a period mask of 0.
+const std::vector<double> kUnitSeries{1.0};
+
+// The steps as a plain sum, when they are one: a first operand, then only
+// additions and subtractions of numbers, variables and numbers times
+// variables.
+bool AsSum(const std::vector<EqStep>& steps, std::vector<EqTerm>& terms) {
+  terms.clear();
+  if (steps.size() < 2 || steps.size() - 1 > EquationProgram::kMaxSumTerms || steps.back().Op != EqOp::End)
+    return false;
+  for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+    const EqStep& s = steps[i];
+    EqTerm t;
+    const bool first = i == 0;
+    switch (s.Op) {
+      case EqOp::PushConst:
+      case EqOp::AddC:
+      case EqOp::SubC:
+        if (first != (s.Op == EqOp::PushConst)) return false;
+        t.Factor = s.Op == EqOp::SubC ? -s.Number : s.Number;
+        t.Series = &kUnitSeries;
+        t.PeriodMask = 0;
+        break;
+      case EqOp::PushVar:
+      case EqOp::AddV:
+      case EqOp::SubV:
+        if (first != (s.Op == EqOp::PushVar)) return false;
+        t.Factor = s.Op == EqOp::SubV ? -1.0 : 1.0;
+        t.Series = s.Series;
+        t.Lag = s.Lag;
+        break;
+      case EqOp::PushConstVar:
+      case EqOp::AddConstVar:
+      case EqOp::SubConstVar:
+        if (first != (s.Op == EqOp::PushConstVar)) return false;
+        t.Factor = s.Op == EqOp::SubConstVar ? -s.Number : s.Number;
+        t.Series = s.Series;
+        t.Lag = s.Lag;
+        break;
+      default: return false;
+    }
+    terms.push_back(t);
+  }
+  return true;
+}
+
 }  // namespace
 
 void EquationProgram::Clear() {
+  termCount_ = 0;
   steps_.clear();
   lhs_ = nullptr;
-  minLag_ = maxLag_ = minSize_ = 0;
+  firstPeriod_ = 1;
+  lastPeriod_ = 0;
+  maxLag_ = 0;
 }
 
 void EquationProgram::Build(const TEquationToken* tokens) {
@@ -251,10 +300,27 @@ void EquationProgram::Build(const TEquationToken* tokens) {
   if (!BuildSteps(tokens, steps, minLag, maxLag, minSize)) return;
   steps.shrink_to_fit();
   steps_ = std::move(steps);
+  std::vector<EqTerm> terms;
+  if (AsSum(steps_, terms)) {
+    std::copy(terms.begin(), terms.end(), terms_.begin());
+    termCount_ = static_cast<std::int32_t>(terms.size());
+  }
   lhs_ = tokens[1].Variable;
-  minLag_ = minLag;
-  maxLag_ = maxLag;
-  minSize_ = minSize;
+  // The result is stored at the period itself (lag 0, which the lag range
+  // always holds).
+  minSize = std::min<std::int64_t>(minSize, static_cast<std::int64_t>(lhs_->Values.size()));
+  constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+  firstPeriod_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(1 - minLag, lo, hi));
+  lastPeriod_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(minSize - 1 - maxLag, lo, hi));
+  maxLag_ = static_cast<std::int32_t>(maxLag);
+}
+
+bool EquationProgram::RefersTo(const VariableObjectX& variable) const {
+  if (lhs_ == &variable) return true;
+  for (const EqStep& s : steps_)
+    if (s.Series == &variable.Values || s.Series == &variable.SecondValues) return true;
+  return false;
 }
 
 }  // namespace qx::engine

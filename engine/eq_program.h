@@ -14,6 +14,7 @@
 // when the program was built stays a safe bound.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -43,10 +44,20 @@ enum class EqOp : std::uint8_t {
 };
 
 struct EqStep {
-  EqOp Op = EqOp::End;
-  std::int32_t Lag = 0;
   double Number = 0.0;
   const std::vector<double>* Series = nullptr;
+  std::int32_t Lag = 0;
+  EqOp Op = EqOp::End;
+};
+
+// A term of a program that is a plain sum: Factor x the series' value at
+// p + Lag. A number is a term over a one-element series of 1.0 whose period
+// mask is 0, so every term is read the same way.
+struct EqTerm {
+  double Factor = 0.0;
+  const std::vector<double>* Series = nullptr;
+  std::int32_t Lag = 0;
+  std::int32_t PeriodMask = -1;
 };
 
 class EquationProgram {
@@ -56,14 +67,13 @@ class EquationProgram {
   // or one the steps cannot express; the walk then evaluates it.
   void Build(const TEquationToken* tokens);
   void Clear();
-  bool Ready() const { return !steps_.empty(); }
+  bool Ready() const { return lhs_ != nullptr; }
 
   // True when every read at period P stays within 1..Nobs and within the
-  // series, so that the steps need no bounds of their own.
+  // series, so that the steps need no bounds of their own. The left-hand
+  // side's slot at P lies within them too.
   bool Covers(std::int32_t p, std::int32_t nobs) const {
-    const std::int64_t lo = static_cast<std::int64_t>(p) + minLag_;
-    const std::int64_t hi = static_cast<std::int64_t>(p) + maxLag_;
-    return lo >= 1 && hi <= nobs && hi < minSize_;
+    return p >= firstPeriod_ && p <= lastPeriod_ && static_cast<std::int64_t>(p) + maxLag_ <= nobs;
   }
 
   // Evaluates at period P (Covers(P) must hold). Undefined arithmetic gives
@@ -72,15 +82,29 @@ class EquationProgram {
   double Run(std::int32_t p, Sink& sink) const;
 
   const std::vector<EqStep>& Steps() const { return steps_; }
+  // The terms when the right-hand side is a plain sum of at most
+  // kMaxSumTerms numbers, variables and numbers times variables; none
+  // otherwise, and the steps are run.
+  static constexpr int kMaxSumTerms = 8;
+  int TermCount() const { return termCount_; }
+  const EqTerm* Terms() const { return terms_.data(); }
   // The left-hand-side variable (token 1) of the equation it was built for.
   VariableObjectX* LeftHandSide() const { return lhs_; }
+  // True when a step reads one of the variable's series.
+  bool RefersTo(const VariableObjectX& variable) const;
 
  private:
-  std::vector<EqStep> steps_;
+  // Periods whose reads stay within 1 and the shortest series, and the
+  // largest lead (0 at least).
+  std::int32_t firstPeriod_ = 1;
+  std::int32_t lastPeriod_ = 0;
+  std::int32_t maxLag_ = 0;
+  std::int32_t termCount_ = 0;
   VariableObjectX* lhs_ = nullptr;
-  std::int64_t minLag_ = 0;
-  std::int64_t maxLag_ = 0;
-  std::int64_t minSize_ = 0;
+  // The terms are kept in place, right behind the bounds, so that a sum is
+  // evaluated from the cache lines of the equation itself.
+  std::array<EqTerm, kMaxSumTerms> terms_{};
+  std::vector<EqStep> steps_;
 };
 
 namespace eqprog_detail {
@@ -113,81 +137,103 @@ inline double Power(double l, double r, Sink& sink) {
 template <class Sink>
 double EquationProgram::Run(std::int32_t p, Sink& sink) const {
   using eqprog_detail::Read;
+  if (termCount_ > 0) {
+    // A plain sum, added from the left as the chain adds it. Each product is
+    // rounded before its sum (the build does not let the compiler fuse
+    // multiply and add), and x - c x v is x + (-c) x v to the last bit, as
+    // are 1 x v and c x 1 the values themselves.
+    const EqTerm* t = terms_.data();
+    const EqTerm* const end = t + termCount_;
+    double sum = t->Factor * t->Series->data()[(p & t->PeriodMask) + t->Lag];
+    for (++t; t != end; ++t) sum = sum + t->Factor * t->Series->data()[(p & t->PeriodMask) + t->Lag];
+    return sum;
+  }
+  // The top entry lives in Top; Below points at the entry under it
+  // (stack[0] stands under the first entry and is never read).
   double stack[MaxEquationTokens + 2];
-  double* top = stack;  // top points at the top entry; stack[0] is never used
+  double* below = stack;
+  double top = 0.0;
   for (const EqStep* s = steps_.data();; ++s) {
     switch (s->Op) {
-      case EqOp::PushConst: *++top = s->Number; break;
-      case EqOp::PushVar: *++top = Read(*s, p); break;
-      case EqOp::PushKept: *++top = s->Series->data()[p]; break;
-      case EqOp::PushConstVar: *++top = s->Number * Read(*s, p); break;
+      case EqOp::PushConst: *++below = top; top = s->Number; break;
+      case EqOp::PushVar: *++below = top; top = Read(*s, p); break;
+      case EqOp::PushKept: *++below = top; top = s->Series->data()[p]; break;
+      case EqOp::PushConstVar: *++below = top; top = s->Number * Read(*s, p); break;
 
-      case EqOp::Add: top[-1] = top[-1] + top[0]; --top; break;
-      case EqOp::Sub: top[-1] = top[-1] - top[0]; --top; break;
-      case EqOp::Mul: top[-1] = top[-1] * top[0]; --top; break;
-      case EqOp::Div: top[-1] = eqprog_detail::Divide(top[-1], top[0], sink); --top; break;
-      case EqOp::Pow: top[-1] = eqprog_detail::Power(top[-1], top[0], sink); --top; break;
-      case EqOp::Min: top[-1] = top[-1] >= top[0] ? top[0] : top[-1]; --top; break;
-      case EqOp::Max: top[-1] = top[-1] > top[0] ? top[-1] : top[0]; --top; break;
+      case EqOp::Add: top = *below-- + top; break;
+      case EqOp::Sub: top = *below-- - top; break;
+      case EqOp::Mul: top = *below-- * top; break;
+      case EqOp::Div: top = eqprog_detail::Divide(*below--, top, sink); break;
+      case EqOp::Pow: top = eqprog_detail::Power(*below--, top, sink); break;
+      case EqOp::Min: {
+        const double l = *below--;
+        top = l >= top ? top : l;
+        break;
+      }
+      case EqOp::Max: {
+        const double l = *below--;
+        top = l > top ? l : top;
+        break;
+      }
 
-      case EqOp::AddC: *top = *top + s->Number; break;
-      case EqOp::SubC: *top = *top - s->Number; break;
-      case EqOp::MulC: *top = *top * s->Number; break;
-      case EqOp::DivC: *top = eqprog_detail::Divide(*top, s->Number, sink); break;
-      case EqOp::PowC: *top = eqprog_detail::Power(*top, s->Number, sink); break;
-      case EqOp::MinC: *top = *top >= s->Number ? s->Number : *top; break;
-      case EqOp::MaxC: *top = *top > s->Number ? *top : s->Number; break;
+      case EqOp::AddC: top = top + s->Number; break;
+      case EqOp::SubC: top = top - s->Number; break;
+      case EqOp::MulC: top = top * s->Number; break;
+      case EqOp::DivC: top = eqprog_detail::Divide(top, s->Number, sink); break;
+      case EqOp::PowC: top = eqprog_detail::Power(top, s->Number, sink); break;
+      case EqOp::MinC: top = top >= s->Number ? s->Number : top; break;
+      case EqOp::MaxC: top = top > s->Number ? top : s->Number; break;
 
-      case EqOp::AddV: *top = *top + Read(*s, p); break;
-      case EqOp::SubV: *top = *top - Read(*s, p); break;
-      case EqOp::MulV: *top = *top * Read(*s, p); break;
-      case EqOp::DivV: *top = eqprog_detail::Divide(*top, Read(*s, p), sink); break;
-      case EqOp::PowV: *top = eqprog_detail::Power(*top, Read(*s, p), sink); break;
+      case EqOp::AddV: top = top + Read(*s, p); break;
+      case EqOp::SubV: top = top - Read(*s, p); break;
+      case EqOp::MulV: top = top * Read(*s, p); break;
+      case EqOp::DivV: top = eqprog_detail::Divide(top, Read(*s, p), sink); break;
+      case EqOp::PowV: top = eqprog_detail::Power(top, Read(*s, p), sink); break;
       case EqOp::MinV: {
         const double r = Read(*s, p);
-        *top = *top >= r ? r : *top;
+        top = top >= r ? r : top;
         break;
       }
       case EqOp::MaxV: {
         const double r = Read(*s, p);
-        *top = *top > r ? *top : r;
+        top = top > r ? top : r;
         break;
       }
 
       // The product is rounded on its own before the sum, as in the walk
       // (the build does not let the compiler fuse multiply and add).
-      case EqOp::AddConstVar: *top = *top + s->Number * Read(*s, p); break;
-      case EqOp::SubConstVar: *top = *top - s->Number * Read(*s, p); break;
+      case EqOp::AddConstVar: top = top + s->Number * Read(*s, p); break;
+      case EqOp::SubConstVar: top = top - s->Number * Read(*s, p); break;
 
-      case EqOp::Neg: *top = -*top; break;
-      case EqOp::Abs: *top = std::fabs(*top); break;
+      case EqOp::Neg: top = -top; break;
+      case EqOp::Abs: top = std::fabs(top); break;
       case EqOp::Log:
-        if (*top > kMathEps) {
-          *top = std::log(*top);
+        if (top > kMathEps) {
+          top = std::log(top);
         } else {
-          sink.MathError(MathError::Log, *top);
-          *top = -14.0;
+          sink.MathError(MathError::Log, top);
+          top = -14.0;
         }
         break;
       case EqOp::Exp:
-        if (std::fabs(*top) < 100.0) {
-          *top = std::exp(*top);
+        if (std::fabs(top) < 100.0) {
+          top = std::exp(top);
         } else {
-          sink.MathError(MathError::Exp, *top);
-          *top = 100000.0;
+          sink.MathError(MathError::Exp, top);
+          top = 100000.0;
         }
         break;
       case EqOp::Sqrt:
-        if (*top >= 0.0) {
-          *top = std::sqrt(*top);
+        if (top >= 0.0) {
+          top = std::sqrt(top);
         } else {
-          sink.MathError(MathError::Sqrt, *top);
-          *top = 0.0;
+          sink.MathError(MathError::Sqrt, top);
+          top = 0.0;
         }
         break;
-      case EqOp::Sqr: *top = *top * *top; break;
-      case EqOp::KeptOfValue: *top = 0.0; break;
-      case EqOp::End: return *top;
+      case EqOp::Sqr: top = top * top; break;
+      case EqOp::KeptOfValue: top = 0.0; break;
+      case EqOp::End: return top;
     }
   }
 }

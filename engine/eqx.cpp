@@ -263,7 +263,6 @@ void EquationObjectX::Compute(bool) {
   }
 }
 
-std::int32_t EquationObjectX::Solve() { return EvaluateAtModelDate(); }
 
 void EquationObjectX::DropReferencesTo(BasicObject& gone) {
   BasicObject::DropReferencesTo(gone);
@@ -275,7 +274,11 @@ void EquationObjectX::DropReferencesTo(BasicObject& gone) {
       changed = true;
     }
   }
-  if (changed) program_.Clear();
+  // The steps may still read a variable that no token names any more (the
+  // editor changed the tokens since the last check).
+  if (changed || (gone.TypeCode == ObjectType::Variable &&
+                  program_.RefersTo(static_cast<const VariableObjectX&>(gone))))
+    program_.Clear();
   if (changed && solvable_) {
     solvable_ = false;
     notSolvableReason_ = "Unrecognized token in equation.";
@@ -334,22 +337,56 @@ void EquationObjectX::ReportMathError(MathError err, double arg) {
   }
 }
 
+namespace {
+
+// Convergence test, damping and the store of a new value at period P; Old is
+// the left-hand side's value there before the evaluation.
+inline std::int32_t StoreResult(EquationObjectX& eq, VariableObjectX& lhs, std::int32_t p, double old, double nv) {
+  const std::int32_t result = std::fabs(nv - old) < eq.CgtCrit ? 1 : 2;
+
+  const double modelDamping = CurrentModelDamping();
+  if (nv > lhs.Maximum || nv < lhs.Minimum || modelDamping < 0.999) {
+    eq.Damped = 1;
+    eq.EffectiveDamping = eq.Damping <= 0.999 ? eq.Damping * modelDamping : modelDamping;
+  }
+  if (eq.Damped) nv = (1.0 - eq.EffectiveDamping) * old + eq.EffectiveDamping * nv;
+
+  eq.Value = nv;
+  lhs.Value = nv;
+  lhs.Values[static_cast<std::size_t>(p)] = nv;
+  return result;
+}
+
+}  // namespace
+
+std::int32_t EquationObjectX::Solve() { return EvaluateAtModelDate(); }
+
 std::int32_t EquationObjectX::EvaluateAtModelDate() {
+  // The usual case: the compiled steps, with every read known to lie inside
+  // the series.
+  const std::int32_t p = SolvePeriod;
+  if (program_.Ready() && program_.Covers(p, Nobs)) {
+    VariableObjectX& lhs = *program_.LeftHandSide();
+    const double old = lhs.Values[static_cast<std::size_t>(p)];
+    EquationReader reader{*this, p};
+    const double nv = program_.Run(p, reader);
+    return StoreResult(*this, lhs, p, old, nv);
+  }
+  return EvaluateByWalk();
+}
+
+std::int32_t EquationObjectX::EvaluateByWalk() {
   if (!solvable_) {
     ReportNotSolvable(notSolvableReason_ ? notSolvableReason_ : kNoSemicolonText + 1);
     return 2;
   }
-  VariableObjectX& lhs = program_.Ready() ? *program_.LeftHandSide() : *Tokens[1].Variable;
+  VariableObjectX& lhs = *Tokens[1].Variable;
   const std::int32_t p = SolvePeriod;
   if (p < 1 || p > Nobs || static_cast<std::size_t>(p) >= lhs.Values.size()) return 2;
 
   const double old = lhs.Values[static_cast<std::size_t>(p)];
   EquationReader reader{*this, p};
-  ChainValue cv;
-  if (program_.Ready() && program_.Covers(p, Nobs))
-    cv.Value = program_.Run(p, reader);
-  else
-    cv = EvaluateChain(Tokens.data(), reader);
+  const ChainValue cv = EvaluateChain(Tokens.data(), reader);
   if (cv.Fault != ChainFault::None) {
     // The chain cannot be evaluated: the equation is left out of solving
     // until it is checked again.
@@ -366,21 +403,7 @@ std::int32_t EquationObjectX::EvaluateAtModelDate() {
     ReportNotSolvable(notSolvableReason_);
     return 2;
   }
-
-  double nv = cv.Value;
-  const std::int32_t result = std::fabs(nv - old) < CgtCrit ? 1 : 2;
-
-  const double modelDamping = CurrentModelDamping();
-  if (nv > lhs.Maximum || nv < lhs.Minimum || modelDamping < 0.999) {
-    Damped = 1;
-    EffectiveDamping = Damping <= 0.999 ? Damping * modelDamping : modelDamping;
-  }
-  if (Damped) nv = (1.0 - EffectiveDamping) * old + EffectiveDamping * nv;
-
-  Value = nv;
-  lhs.Value = nv;
-  lhs.Values[static_cast<std::size_t>(p)] = nv;
-  return result;
+  return StoreResult(*this, lhs, p, old, cv.Value);
 }
 
 // ---- text form ---------------------------------------------------------------------

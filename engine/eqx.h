@@ -26,13 +26,20 @@ class EquationObjectX : public BasicObject {
  public:
   EquationObjectX();
 
-  std::int32_t ChainEnd = 0;    // index of the first ";" (set by the check)
-  std::int32_t TokenCount = 1;  // a new equation holds one token, ";"
-  std::int32_t Cursor = 0;      // the editor's insertion point
+  // What each evaluation reads and writes comes first, next to the base's
+  // Value: the solver touches few cache lines per equation.
   std::uint8_t Damped = 0;      // damping is in force
   double CgtCrit = DefaultCgtCrit;
   double Damping = 1.0;
   double EffectiveDamping = 1.0;
+
+ private:
+  EquationProgram program_;
+
+ public:
+  std::int32_t ChainEnd = 0;    // index of the first ";" (set by the check)
+  std::int32_t TokenCount = 1;  // a new equation holds one token, ";"
+  std::int32_t Cursor = 0;      // the editor's insertion point
   std::string SyntaxMessage;  // at most 80 characters
 
   // The EQUATION record after the common head.
@@ -76,11 +83,13 @@ class EquationObjectX : public BasicObject {
   const EquationProgram& Program() const { return program_; }
 
  private:
+  // Evaluation along the chain: equations the steps do not cover, periods
+  // whose reads reach the edges of the series, and faulty equations.
+  std::int32_t EvaluateByWalk();
   void ReportNotSolvable(const char* reason);
   void ReportMathError(MathError err, double arg);
 
   bool solvable_ = false;
-  EquationProgram program_;
   bool skipReported_ = false;
   const char* notSolvableReason_ = nullptr;  // nullptr: never checked
   friend struct EquationReader;

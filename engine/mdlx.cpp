@@ -240,8 +240,12 @@ void ModelObjectX::DropReferencesTo(BasicObject& gone) {
 
 void ModelObjectX::RefreshMembers() {
   members_.clear();
-  for (int i = 0; i < MemberCount(); ++i)
-    if (BasicObject* m = Member(i)) members_.push_back(m);
+  for (int i = 0; i < MemberCount(); ++i) {
+    BasicObject* m = Member(i);
+    if (m == nullptr) continue;
+    members_.push_back({m, IsEquation(m) ? static_cast<EquationObjectX*>(m) : nullptr,
+                        IsModel(m) ? static_cast<ModelObjectX*>(m) : nullptr});
+  }
   membersStale_ = false;
 }
 
@@ -418,9 +422,9 @@ std::int32_t SolveModel(ModelObjectX& model) {
   if (SolveTracer != nullptr) SolveTracer->CheckpointText("Model Solve", model.ShortName);
 
   model.RefreshMembers();
-  for (BasicObject* m : model.members_) {
-    m->Value = 1000.0;
-    if (model.IterationLimit > 1 && IsEquation(m)) static_cast<EquationObjectX*>(m)->Damped = 0;
+  for (const ModelObjectX::SolveMember& m : model.members_) {
+    m.object->Value = 1000.0;
+    if (model.IterationLimit > 1 && m.equation != nullptr) m.equation->Damped = 0;
   }
 
   model.IterationCount = 0;
@@ -440,16 +444,14 @@ std::int32_t SolveModel(ModelObjectX& model) {
         model.RefreshMembers();
         if (i >= model.members_.size()) break;
       }
-      BasicObject* m = model.members_[i];
-      if (IsEquation(m)) {
-        auto* eq = static_cast<EquationObjectX*>(m);
-        if (eq->Solve() > 1) converged = false;
+      const ModelObjectX::SolveMember& m = model.members_[i];
+      if (EquationObjectX* eq = m.equation) {
+        if (eq->EvaluateAtModelDate() > 1) converged = false;
         const double v = eq->Value;
         // A value that is not a number never passes a comparison, so it is
         // tested on its own.
         if (!std::isfinite(v) || v > kDivergenceBound || v < -kDivergenceBound) diverged = true;
-      } else if (IsModel(m)) {
-        auto* sub = static_cast<ModelObjectX*>(m);
+      } else if (ModelObjectX* sub = m.model) {
         if (sub->MinMode == 0)
           SolveModel(*sub);
         else if (sub->MinMode == 1)

@@ -96,7 +96,14 @@ class ModelObjectX : public BasicObject {
   // The members as the solver walks them, taken from the member list when a
   // period's solve starts and again whenever an object was freed meanwhile.
   void RefreshMembers();
-  std::vector<BasicObject*> members_;
+  // A member as the solver walks it: an equation or a sub-model (the other
+  // pointer is nullptr).
+  struct SolveMember {
+    BasicObject* object;
+    EquationObjectX* equation;
+    ModelObjectX* model;
+  };
+  std::vector<SolveMember> members_;
   bool membersStale_ = true;
   bool solving_ = false;  // inside this model's SolveModel
 };
