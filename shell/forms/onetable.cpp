@@ -131,32 +131,39 @@ void TTgf3Form::PaintGrid() {
     for (int col = 0; col < colCount_; ++col) DrawCell3(col, r, CellRect(col, r));
 }
 
+TTgf3Form::TCellTexts TTgf3Form::CellTexts(int col, int row) const {
+  TCellTexts t;
+  const int i = SeriesOfCell(col, row);
+  const TGraphObjectX* g = Graph();
+  if (i < 0 || g == nullptr) return t;
+  const engine::ListObject* e = g->SeriesEntry(i);
+  const engine::VariableObjectX* v = g->SeriesVariable(i);
+  if (e == nullptr || v == nullptr) return t;
+  t.Label = engine::FormatSeriesRef(v->Description, e->TimeTransform, e->ScaleTransform, e->Lag, e->BaseTransform,
+                                    false)
+                .substr(0, 60);
+  t.Tag = RoleTag(*v);
+  t.Value = engine::EvalSeriesRef(v, engine::ModelDate, e->TimeTransform, e->ScaleTransform, e->Lag, e->BaseTransform)
+                .Text.substr(0, 60);
+  return t;
+}
+
 void TTgf3Form::DrawCell3(int col, int row, const TRect& r) {
   TCanvas& c = Grid3->Canvas();
   c.Brush.Style = bsSolid;
   c.Brush.Color = clWindow;
   c.FillRect(r);
-  const int i = SeriesOfCell(col, row);
-  TGraphObjectX* g = Graph();
-  if (i < 0 || g == nullptr) return;
-  const engine::ListObject* e = g->SeriesEntry(i);
-  const engine::VariableObjectX* v = g->SeriesVariable(i);
-  if (e == nullptr || v == nullptr) return;
+  const TCellTexts t = CellTexts(col, row);
+  if (t.Label.empty() && t.Tag.empty()) return;
   c.Brush.Style = bsClear;
   c.Font.Name = "Arial";
   c.Font.Height = -13;
   c.Font.Style = fsBold;
   c.Font.Orientation = 0;
   c.Font.Color = clWindowText;
-  const std::string label =
-      engine::FormatSeriesRef(v->Description, e->TimeTransform, e->ScaleTransform, e->Lag, e->BaseTransform, false)
-          .substr(0, 60);
-  c.TextRect(r, r.Left + 2, r.Top + 2, label);
-  c.TextRect(r, r.Left + c.TextWidth(label) + 6, r.Bottom - 5 + c.Font.Height, RoleTag(*v));
-  const std::string value = engine::EvalSeriesRef(v, engine::ModelDate, e->TimeTransform, e->ScaleTransform, e->Lag,
-                                                  e->BaseTransform)
-                                .Text.substr(0, 60);
-  c.TextRect(r, r.Right - c.TextWidth(value) - 2, r.Top + 2, value);
+  c.TextRect(r, r.Left + 2, r.Top + 2, t.Label);
+  c.TextRect(r, r.Left + c.TextWidth(t.Label) + 6, r.Bottom - 5 + c.Font.Height, t.Tag);
+  c.TextRect(r, r.Right - c.TextWidth(t.Value) - 2, r.Top + 2, t.Value);
 }
 
 void TTgf3Form::Grid3Click() {

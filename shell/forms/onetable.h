@@ -55,6 +55,14 @@ class TTgf3Form : public TViewForm {
   // The series shown in a cell, -1 when the cell is empty.
   int SeriesOfCell(int col, int row) const;
   TRect CellRect(int col, int row) const;
+  // The three texts of a cell: the series' label, the variable's tag and
+  // its value at the model date; empty for an empty cell.
+  struct TCellTexts {
+    std::string Label;
+    std::string Tag;
+    std::string Value;
+  };
+  TCellTexts CellTexts(int col, int row) const;
 
  protected:
   void CopyNumbersToClipboard() override;
