@@ -144,6 +144,20 @@ TEST_F(LoaderTest, OlderSetupRecord) {
   EXPECT_EQ(ModelDate, 4);
 }
 
+TEST_F(LoaderTest, VariablesBlockAndListsSection) {
+  const std::string file = PlainFile({"SET", "NOBS", "4", "VARIABLES", "A,a,Blue Data 8 2 0 10 3 1",
+                                      "B,b,Red Error 6 1 0 5 2 1", "", "LISTS", "Inputs", "\tB", "\tA", "",
+                                      "VARIABLE", "C", "VARS.TXT", "     Default Data"});
+  EXPECT_EQ(ReadModelBytes(file), "");
+  EXPECT_EQ(Names(ObjectType::Variable), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(VariableTable[1]->ValueAt(4), 3.0);
+  ListNode* inputs = Lists().FindRoot("Inputs");
+  ASSERT_NE(inputs, nullptr);
+  ASSERT_EQ(inputs->Count(), 2);
+  EXPECT_EQ(inputs->Child(0)->Text, "B");
+  EXPECT_NE(Lists().FindRoot(kAllVariables), nullptr);
+}
+
 TEST_F(LoaderTest, VersionWarning) {
   struct Case {
     const char* required;
