@@ -10,6 +10,7 @@
 #include "engine/series.h"
 #include "engine/variables.h"
 #include "logclient/TracerIntf.h"
+#include "platform/core/format.h"
 #include "platform/core/numtext.h"
 
 namespace qx::engine {
@@ -466,7 +467,7 @@ std::string TokenText(const TEquationToken& token, bool withValues) {
   std::string s;
   switch (token.Code) {
     case TokNumber:
-      s = GeneralText(token.Number, 4);
+      s = qx::Format("%.4g", {token.Number});
       break;
     case TokVariable:
       if (withValues && token.Variable) {

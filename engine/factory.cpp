@@ -2,8 +2,10 @@
 
 #include <map>
 
+#include "engine/eqx.h"
 #include "engine/host.h"
 #include "engine/lists.h"
+#include "engine/mdlx.h"
 #include "engine/misc.h"
 #include "engine/variables.h"
 #include "platform/core/text.h"
@@ -12,10 +14,19 @@ namespace qx::engine {
 
 namespace {
 
+// The engine's own classes: variables, equations and models. The window
+// layer replaces them with its subclasses; experiments and projects join
+// through their own registration.
+void AddDefaultClasses(std::map<std::int32_t, ObjectClass>& m) {
+  m[ObjectType::Variable] = ObjectClass{[]() -> BasicObject* { return new VariableObjectX(); }, {}};
+  m[ObjectType::Equation] = ObjectClass{[]() -> BasicObject* { return new EquationObjectX(); }, {}};
+  m[ObjectType::Model] = ObjectClass{[]() -> BasicObject* { return new ModelObjectX(); }, {}};
+}
+
 std::map<std::int32_t, ObjectClass>& Classes() {
   static std::map<std::int32_t, ObjectClass> classes = [] {
     std::map<std::int32_t, ObjectClass> m;
-    m[ObjectType::Variable] = ObjectClass{[]() -> BasicObject* { return new VariableObjectX(); }, {}};
+    AddDefaultClasses(m);
     return m;
   }();
   return classes;
@@ -27,7 +38,7 @@ void RegisterObjectClass(std::int32_t typeCode, ObjectClass cls) { Classes()[typ
 
 void ResetObjectClasses() {
   Classes().clear();
-  RegisterObjectClass(ObjectType::Variable, ObjectClass{[]() -> BasicObject* { return new VariableObjectX(); }, {}});
+  AddDefaultClasses(Classes());
 }
 
 bool IsObjectClassRegistered(std::int32_t typeCode) {

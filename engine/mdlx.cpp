@@ -446,7 +446,10 @@ std::int32_t SolveModel(ModelObjectX& model) {
       }
       const ModelObjectX::SolveMember& m = model.members_[i];
       if (EquationObjectX* eq = m.equation) {
-        if (eq->EvaluateAtModelDate() > 1) converged = false;
+        // A faulty equation reports itself (once per check) and is left
+        // out: it neither holds the model back from converging nor counts
+        // as diverged.
+        if (eq->EvaluateAtModelDate() > 1 && eq->IsSolvable()) converged = false;
         const double v = eq->Value;
         // A value that is not a number never passes a comparison, so it is
         // tested on its own.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/eqx.h"
@@ -299,10 +300,13 @@ TEST_F(EqTextTest, TokenTextShowsOneToken) {
   TEquationToken unknown;
   unknown.Code = TokUnknown;
 
-  num.Number = 3.14159;
-  EXPECT_EQ(TokenText(num, false), "3.142");
-  num.Number = 12346;
-  EXPECT_EQ(TokenText(num, false), "1.235e+04");
+  // Numbers in the program's general format: four significant digits, and
+  // an exponent without "+" or leading zeros.
+  for (const auto& [value, text] : std::vector<std::pair<double, std::string>>{
+           {3.14159, "3.142"}, {12346, "1.235E4"}, {-0.5, "-0.5"}, {0.00001236, "1.236E-5"}}) {
+    num.Number = value;
+    EXPECT_EQ(TokenText(num, false), text) << value;
+  }
   EXPECT_EQ(TokenText(var, false), "X[-1]");
   EXPECT_EQ(TokenText(var, true), "[  2.50]");
   var.Lag = 2147483647;

@@ -389,6 +389,48 @@ TEST_F(ModelTest, ResultCodesAndTheirSolutionLogTexts) {
   EXPECT_THAT(host.SolutionLogLines, ElementsAre("***** Iteration limit 5 exceeded.  5 iterations."));
 }
 
+TEST_F(ModelTest, FaultyMemberIsReportedOnceAndTheRestConverges) {
+  NewVar("A", 2.0);
+  VariableObjectX* y = NewVar("Y");
+  VariableObjectX* z = NewVar("Z", 7.0);
+  EquationObjectX* good = NewEq("GOOD", "Y = A + $C[1] ;");
+  // The unknown operand makes the check fail; "Y = A +" never reaches a ";".
+  EquationObjectX* unknown = NewEq("BAD1", "Z = A + QQQ ;");
+  EquationObjectX* open = NewEq("BAD2", "Z = A + Y");
+  ASSERT_TRUE(good->IsSolvable());
+  ASSERT_FALSE(unknown->IsSolvable());
+  ASSERT_FALSE(open->IsSolvable());
+  ModelObjectX* m = NewModel("M", {unknown, good, open});
+  InitializeModel(*m);
+  host.SolutionLogLines.clear();
+
+  for (int t = 2; t <= 4; ++t) {
+    SolvePeriod = t;
+    EXPECT_EQ(SolveModel(*m), SolveResult::Converged) << t;
+    EXPECT_EQ(m->IterationCount, 2) << t;
+    EXPECT_EQ(y->ValueAt(t), 3.0) << t;
+    EXPECT_EQ(z->ValueAt(t), 7.0) << t;  // left as it was
+  }
+  EXPECT_EQ(SolveCounters[2], 0);
+  EXPECT_THAT(host.SolutionLogLines,
+              ElementsAre("Unrecognized token in equation.  Equation BAD1 is not solved.",
+                          "END OF STACK REACHED WITHOUT FINDING SEMICOLON.  Equation BAD2 is not solved."));
+  EXPECT_THAT(host.LogLines, Contains("***** Equation BAD1 is not solved."));
+  EXPECT_TRUE(host.FatalErrors.empty());
+
+  // A member whose chain fails only when it is evaluated is left out from
+  // then on too.
+  EquationObjectX* minus = NewEq("BAD3", "Z = - A ;");
+  ASSERT_TRUE(minus->IsSolvable());
+  AddMember(*m, minus);
+  host.SolutionLogLines.clear();
+  SolvePeriod = 5;
+  EXPECT_EQ(SolveModel(*m), SolveResult::Converged);
+  EXPECT_FALSE(minus->IsSolvable());
+  EXPECT_THAT(host.SolutionLogLines,
+              ElementsAre("ILLEGAL OPERAND IN STACK AT EXECUTION TIME.  Equation BAD3 is not solved."));
+}
+
 TEST_F(ModelTest, ConvergenceOnTheLastAllowedIterationCountsAsTheLimit) {
   LoadFixture("recursive.qx1");
   ModelObjectX* m = Mdl("RECUR");
