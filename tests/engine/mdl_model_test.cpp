@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/eqx.h"
+#include "engine/factory.h"
 #include "engine/mdldfp.h"
 #include "engine/mdlx.h"
 #include "engine_fixture.h"
@@ -387,6 +388,19 @@ TEST_F(ModelTest, ResultCodesAndTheirSolutionLogTexts) {
   EXPECT_EQ(m->IterationCount, 5);
   EXPECT_EQ(SolveCounters[2], 1);
   EXPECT_THAT(host.SolutionLogLines, ElementsAre("***** Iteration limit 5 exceeded.  5 iterations."));
+}
+
+TEST_F(ModelTest, FactoryMakesEquationsAndModelsByDefault) {
+  ResetObjectClasses();
+  BasicObject* m = NewObject(ObjectType::Model);
+  BasicObject* e = NewObject(ObjectType::Equation);
+  ASSERT_NE(dynamic_cast<ModelObjectX*>(m), nullptr);
+  ASSERT_NE(dynamic_cast<EquationObjectX*>(e), nullptr);
+  EXPECT_EQ(m->ShortName, "New Model");
+  EXPECT_EQ(e->ShortName, "new equation");
+  EXPECT_EQ(ModelTable.Base(1), m);
+  EXPECT_EQ(EquationTable.Base(1), e);
+  EXPECT_THAT(host.Messages, IsEmpty());
 }
 
 TEST_F(ModelTest, FaultyMemberIsReportedOnceAndTheRestConverges) {
