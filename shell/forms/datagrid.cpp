@@ -84,7 +84,9 @@ TTgf2Form::TTgf2Form(TGraphObjectX* view) : TViewForm(view, 435, 300) {
   });
   QObject::connect(Grid2, &QTableWidget::currentCellChanged, Grid2,
                    [this](int row, int col, int previousRow, int previousCol) {
-                     if (selecting_ || row < 0 || col < 0) return;
+                     // The label column and the header row are fixed: the
+                     // grid makes them current on its own, never the user.
+                     if (selecting_ || row < 1 || col < 1) return;
                      bool allow = true;
                      Guarded([&] { allow = Grid2SelectCell(col, row); });
                      if (!allow) {
