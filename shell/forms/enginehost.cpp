@@ -11,6 +11,8 @@ namespace qx::shell {
 void TEngineHost::SolutionLog(const std::string& msg) { ShellWindows().SolutionLog(msg); }
 
 void TEngineHost::FatalError(const std::string& msg) {
+  // The program ends without its shutdown; closing the log keeps its last lines.
+  LogFile.Close();
   qx::FatalErrorBox(msg);
   if (!HaltOnFatalError) throw qx::engine::FatalErrorRaised(msg);
   std::_Exit(1);

@@ -15,6 +15,7 @@
 #include "platform/ui/interaction.h"
 #include "shell/forms/startmenuform.h"
 #include "shell/prelim.h"
+#include "shell/redraw.h"
 #include "shell/rtglogic.h"
 
 namespace qx::shell {
@@ -415,6 +416,35 @@ void TToolBoxForm::DoClose(qx::TCloseAction& action) {
     box_.KeepHidden = true;
     action = qx::caHide;
   }
+}
+
+// ---- the tool box's part of the shell windows ----------------------------------------------
+
+void TToolBoxWindows::CreateToolBox() {
+  TToolBoxForm* form = ToolBoxForm();
+  form->Box().KeepHidden = true;
+  form->Hide();
+}
+
+bool TToolBoxWindows::ToolBoxVisible() { return ToolBoxFormExists() && ToolBoxForm()->Visible(); }
+
+bool TToolBoxWindows::ToolBoxKeepHidden() { return !ToolBoxFormExists() || ToolBoxForm()->Box().KeepHidden; }
+
+void TToolBoxWindows::ShowToolBox() { ToolBoxForm()->Show(); }
+
+void TToolBoxWindows::MakeToolBoxFloating() { ToolBoxForm()->SetDockMode(2); }
+
+void TToolBoxWindows::SolutionLog(const std::string& msg) { shell::SolutionLog(msg); }
+
+void TToolBoxWindows::ToolBoxHint(const std::string& text) {
+  if (ToolBoxFormExists()) ToolBoxForm()->SetHint(text);
+}
+
+void TToolBoxWindows::FlashSignal() { shell::FlashSignal(); }
+void TToolBoxWindows::ShowModelDate() { shell::ShowModelDate(); }
+void TToolBoxWindows::RedrawViews(bool lines, bool dots, bool all) { shell::RedrawViews(lines, dots, all); }
+void TToolBoxWindows::ObsUpdateViews(std::int32_t period, bool redrawAll) {
+  shell::ObsUpdateViews(period, redrawAll);
 }
 
 }  // namespace qx::shell

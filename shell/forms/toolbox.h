@@ -16,6 +16,7 @@
 #include "platform/ui/spinedit.h"
 #include "platform/ui/timer.h"
 #include "shell/rtg2.h"
+#include "shell/rtglogic.h"
 
 namespace qx::shell {
 
@@ -99,8 +100,29 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
   bool layingOut_ = false;
 };
 
-// The tool box of the run: made hidden on first use.
+// The tool box of the run: made on first use.
 TToolBoxForm* ToolBoxForm();
 bool ToolBoxFormExists();
+
+// The tool box's part of the windows the main window drives, and the
+// engine's reports that go through the tool box (solution log, hint, signal,
+// Model Date, redraws). The windows object the program installs derives
+// from it and adds the other parts.
+class TToolBoxWindows : public TShellWindows {
+ public:
+  bool ToolBoxExists() override { return ToolBoxFormExists(); }
+  // Creates the tool box hidden and marked to stay hidden.
+  void CreateToolBox() override;
+  bool ToolBoxVisible() override;
+  bool ToolBoxKeepHidden() override;
+  void ShowToolBox() override;
+  void MakeToolBoxFloating() override;
+  void SolutionLog(const std::string& msg) override;
+  void ToolBoxHint(const std::string& text) override;
+  void FlashSignal() override;
+  void ShowModelDate() override;
+  void RedrawViews(bool lines, bool dots, bool all) override;
+  void ObsUpdateViews(std::int32_t period, bool redrawAll) override;
+};
 
 }  // namespace qx::shell

@@ -10,7 +10,11 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "engine/basic.h"
@@ -27,6 +31,7 @@
 #include "platform/ui/timer.h"
 #include "shell/forms/enginehost.h"
 #include "shell/forms/toolbox.h"
+#include "shell/prelim.h"
 #include "shell/redraw.h"
 #include "shell/rtg2.h"
 
@@ -36,17 +41,6 @@ namespace {
 namespace eng = qx::engine;
 using eng::BasicObject;
 using eng::VariableObjectX;
-
-// The program's engine host with the tool box's side wired in, as the main
-// window wires it.
-class ToolBoxHost : public TEngineHost {
- public:
-  void SolutionLog(const std::string& msg) override { shell::SolutionLog(msg); }
-  void RedrawViews(bool lines, bool dots, bool all) override { shell::RedrawViews(lines, dots, all); }
-  void ShowModelDate() override { shell::ShowModelDate(); }
-  void ObsUpdateViews(std::int32_t period, bool redrawAll) override { shell::ObsUpdateViews(period, redrawAll); }
-  void FlashSignal() override { shell::FlashSignal(); }
-};
 
 VariableObjectX* Var(const char* name) {
   return static_cast<VariableObjectX*>(eng::FindObject(name, eng::ObjectType::Variable));
@@ -63,6 +57,7 @@ class ToolBoxFormTest : public ::testing::Test {
   void SetUp() override {
     host.HaltOnFatalError = false;
     eng::SetHost(&host);
+    SetShellWindows(&windows);
     eng::ResetObjectClasses();
     eng::ResetEngineState();
     eng::RegisterExperimentClass();
@@ -80,6 +75,7 @@ class ToolBoxFormTest : public ::testing::Test {
     eng::Lists().Clear();
     eng::ResetObjectClasses();
     eng::SetHost(nullptr);
+    SetShellWindows(nullptr);
   }
 
   // Loads Name.QX1 from Dir, makes the tool box, sets the project up and
@@ -89,20 +85,23 @@ class ToolBoxFormTest : public ::testing::Test {
     eng::FileList = {name};
     eng::LoadModel();
     ASSERT_TRUE(eng::CurrentProject);
-    form = qx::CreateForm<TToolBoxForm>();
+    windows.CreateToolBox();
+    form = ToolBoxForm();
     form->KeysOverride = TKeys{};
     eng::CurrentProject.Base()->Setup();
     ASSERT_TRUE(eng::CurrentModel);
     eng::ActiveFirst = eng::ActiveLast = eng::ModelDate;
     eng::CurrentModel.Base()->Compute(true);
     eng::SaveBaseValues();
-    form->Show();
+    windows.ShowToolBox();
     QCoreApplication::processEvents();
     dialogs.Clear();
   }
   void StartSample() { Start(std::string(QX_SOURCE_DIR) + "/models/macro/", "macro"); }
 
-  ToolBoxHost host;
+  // The program's engine host, reporting through the tool box's windows.
+  TEngineHost host;
+  TToolBoxWindows windows;
   qx::ScriptedInteraction dialogs;
   QPointer<TToolBoxForm> form;
 };
@@ -110,6 +109,8 @@ class ToolBoxFormTest : public ::testing::Test {
 TEST_F(ToolBoxFormTest, ButtonsSolveAndResetTheSampleModel) {
   StartSample();
   EXPECT_EQ(ToolBox(), &form->Box());
+  EXPECT_TRUE(windows.ToolBoxVisible());
+  EXPECT_EQ(form->Hints1->Caption(), "Macro");  // the engine's hint after its computation
   EXPECT_EQ(form->SolveBtn->Hint(), "Solve Model (shift = pen up)");
   EXPECT_FALSE(form->UpBtn->Enabled());
 
@@ -143,6 +144,8 @@ TEST_F(ToolBoxFormTest, StripClickFocusesAVariableForUpAndDown) {
   EXPECT_EQ(ToolBoxExperiment, eng::FindObject("Spending Shock", eng::ObjectType::Experiment));
   EXPECT_DOUBLE_EQ(Var("Y")->ValueAt(6), 442.0);
   EXPECT_FALSE(form->UpBtn->Enabled());
+  const auto lines = form->Memo1->Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "EXP Spending Shock"), lines.end());  // from the engine
 
   // Focus a variable again, then step it.
   form->Box().SelectVariable(Var("G"));
@@ -221,6 +224,22 @@ TEST_F(ToolBoxFormTest, SignalSquareStopsALongComputationPartOfTheWay) {
   form->SolveBtn->Click();
   EXPECT_EQ(eng::StopIterations, 0);
   EXPECT_NEAR(Var("X")->ValueAt(8000), 2.0, 1e-6);
+}
+
+TEST_F(ToolBoxFormTest, FatalErrorShowsAbortAndKeepsTheLog) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "qx_toolbox_ui_fatal.dbg";
+  ASSERT_EQ(LogFile.Open(path.string()), TDiagnosticLog::OpenResult::Opened);
+  LogFile.WriteLine("before the end");
+  EXPECT_THROW(eng::FatalError("Equation table broken"), eng::FatalErrorRaised);
+  ASSERT_EQ(dialogs.asked().size(), 1u);
+  EXPECT_EQ(dialogs.asked()[0].text, "Equation table broken");
+  EXPECT_EQ(dialogs.asked()[0].buttons, qx::mbAbort);
+  EXPECT_FALSE(LogFile.IsOpen());
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "before the end\r\n");
+  std::filesystem::remove(path);
 }
 
 }  // namespace
