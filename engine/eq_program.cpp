@@ -26,7 +26,7 @@ class Builder {
  public:
   explicit Builder(std::vector<EqStep>& steps) : steps_(steps) {}
 
-  std::int64_t minLag = 0, maxLag = 0, minSize = std::numeric_limits<std::int64_t>::max();
+  std::int64_t minLag = 0, maxLag = 0;
 
   void PushBottom(const TEquationToken& lhs) {
     Entry e;
@@ -75,7 +75,6 @@ class Builder {
     steps_.push_back(s);
     minLag = std::min<std::int64_t>(minLag, lag);
     maxLag = std::max<std::int64_t>(maxLag, lag);
-    minSize = std::min<std::int64_t>(minSize, static_cast<std::int64_t>(series->size()));
   }
 
   static bool IsPending(const Entry& e) {
@@ -108,7 +107,7 @@ bool BinaryStepsOf(int code, BinarySteps& out) {
 }
 
 bool BuildSteps(const TEquationToken* tokens, std::vector<EqStep>& steps, std::int64_t& minLag,
-                std::int64_t& maxLag, std::int64_t& minSize) {
+                std::int64_t& maxLag) {
   if (tokens[1].Code != TokVariable || tokens[1].Variable == nullptr) return false;
 
   // The chain from token 1: every link in range and no token twice. Any
@@ -149,7 +148,6 @@ bool BuildSteps(const TEquationToken* tokens, std::vector<EqStep>& steps, std::i
       b.Emit(EqOp::End);
       minLag = b.minLag;
       maxLag = b.maxLag;
-      minSize = b.minSize;
       return true;
     }
 
@@ -296,8 +294,8 @@ void EquationProgram::Build(const TEquationToken* tokens) {
   Clear();
   std::vector<EqStep> steps;
   steps.reserve(MaxEquationTokens + 2);
-  std::int64_t minLag = 0, maxLag = 0, minSize = 0;
-  if (!BuildSteps(tokens, steps, minLag, maxLag, minSize)) return;
+  std::int64_t minLag = 0, maxLag = 0;
+  if (!BuildSteps(tokens, steps, minLag, maxLag)) return;
   steps.shrink_to_fit();
   steps_ = std::move(steps);
   std::vector<EqTerm> terms;
@@ -306,14 +304,28 @@ void EquationProgram::Build(const TEquationToken* tokens) {
     termCount_ = static_cast<std::int32_t>(terms.size());
   }
   lhs_ = tokens[1].Variable;
-  // The result is stored at the period itself (lag 0, which the lag range
-  // always holds).
-  minSize = std::min<std::int64_t>(minSize, static_cast<std::int64_t>(lhs_->Values.size()));
   constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
   constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
   firstPeriod_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(1 - minLag, lo, hi));
-  lastPeriod_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(minSize - 1 - maxLag, lo, hi));
   maxLag_ = static_cast<std::int32_t>(maxLag);
+  TakeBounds();
+}
+
+bool EquationProgram::Rebound(std::int32_t p, std::int32_t nobs) {
+  if (!Ready() || p < firstPeriod_ || static_cast<std::int64_t>(p) + maxLag_ > nobs || p <= lastPeriod_)
+    return false;
+  TakeBounds();
+  return Covers(p, nobs);
+}
+
+void EquationProgram::TakeBounds() {
+  // The shortest series read, the left-hand side's included (the result is
+  // stored at the period itself, lag 0, which the lag range always holds).
+  std::int64_t size = static_cast<std::int64_t>(lhs_->Values.size());
+  for (const EqStep& s : steps_)
+    if (s.Series != nullptr) size = std::min<std::int64_t>(size, static_cast<std::int64_t>(s.Series->size()));
+  lastPeriod_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      size - 1 - maxLag_, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 bool EquationProgram::RefersTo(const VariableObjectX& variable) const {

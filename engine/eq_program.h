@@ -76,6 +76,11 @@ class EquationProgram {
     return p >= firstPeriod_ && p <= lastPeriod_ && static_cast<std::int64_t>(p) + maxLag_ <= nobs;
   }
 
+  // Called when Covers(P) fails: when the series have grown since the
+  // bounds were taken (Nobs rose), takes them again. True when P is then
+  // covered.
+  bool Rebound(std::int32_t p, std::int32_t nobs);
+
   // Evaluates at period P (Covers(P) must hold). Undefined arithmetic gives
   // the walk's substitute values and is reported to Sink.MathError.
   template <class Sink>
@@ -94,6 +99,9 @@ class EquationProgram {
   bool RefersTo(const VariableObjectX& variable) const;
 
  private:
+  // Takes lastPeriod_ from the series as they are now.
+  void TakeBounds();
+
   // Periods whose reads stay within 1 and the shortest series, and the
   // largest lead (0 at least).
   std::int32_t firstPeriod_ = 1;

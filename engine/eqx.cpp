@@ -366,7 +366,7 @@ std::int32_t EquationObjectX::EvaluateAtModelDate() {
   // The usual case: the compiled steps, with every read known to lie inside
   // the series.
   const std::int32_t p = SolvePeriod;
-  if (program_.Ready() && program_.Covers(p, Nobs)) {
+  if (program_.Ready() && (program_.Covers(p, Nobs) || program_.Rebound(p, Nobs))) {
     VariableObjectX& lhs = *program_.LeftHandSide();
     const double old = lhs.Values[static_cast<std::size_t>(p)];
     EquationReader reader{*this, p};
