@@ -413,3 +413,26 @@ TEST_F(Program, SolveTraceGoesToTheMainWindowsSolveLoggingObject) {
   delete RtgForm();
   EXPECT_EQ(eng::SolveTracer, nullptr) << "a gone window is no longer the solve path's sink";
 }
+
+// The "Start" button builds the Start menu once, from the model directory of
+// that moment; with "Load & Go" a choice loads at once.
+TEST_F(Program, StartButtonBuildsTheMenuOnceAndLoadAndGoLoads) {
+  Spit(root_ / "models" / "dir.txt", "macro|Models\r\nother|Others\r\n");
+  Spit(root_ / "models" / "macro" / "dir.txt", "macro +macro|Macro sample\r\n");
+  ASSERT_TRUE(StartProgram(ProgramPath(), {"browse"}));
+  TRtgForm* rtg = RtgForm();
+  rtg->Show();
+  eng::ModelDirectory = models_.string() + "/";
+  rtg->StartButton->Click();
+  ASSERT_EQ(rtg->PopupMenu1->Items()->Count(), 1);
+  eng::ModelDirectory = (root_ / "models").string() + "/";
+  rtg->StartButton->Click();
+  EXPECT_EQ(rtg->PopupMenu1->Items()->Count(), 1) << "not built again";
+  rtg->PopupMenu1->Menu()->hide();
+
+  Features[1 - 1] = true;
+  rtg->PopupMenu1->Items()->Item(0)->Click();
+  ASSERT_TRUE(eng::CurrentProject);
+  EXPECT_TRUE(eng::ProjectStarted);
+  EXPECT_EQ(eng::ModelFileName, "macro");
+}
