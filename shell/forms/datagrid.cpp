@@ -76,6 +76,7 @@ TTgf2Form::TTgf2Form(TGraphObjectX* view) : TViewForm(view, 435, 300) {
   f.Name = "Arial";
   f.SetSize(8);
   Grid2->setFont(ToQFont(f));
+  Grid2->setTextElideMode(Qt::ElideNone);
   Grid2->setItemDelegate(new EditTextDelegate(this, Grid2));
   Grid2->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(Grid2, &QWidget::customContextMenuRequested, Grid2, [this](const QPoint& p) {
