@@ -12,7 +12,9 @@
 #include "engine/misc.h"
 #include "logclient/TracerIntf.h"
 #include "platform/core/text.h"
+#include "platform/ui/application.h"
 #include "platform/ui/interaction.h"
+#include "shell/forms/Rtg.h"
 #include "shell/forms/startmenuform.h"
 #include "shell/prelim.h"
 #include "shell/redraw.h"
@@ -420,7 +422,20 @@ void TToolBoxForm::DoClose(qx::TCloseAction& action) {
 
 // ---- the tool box's part of the shell windows ----------------------------------------------
 
+void TToolBoxServices::LaunchLink(const std::string& link) { qx::OpenDocument(link); }
+
+void TToolBoxServices::ExitSequence() { ShellWindows().ViewBarExit(); }
+
+void TToolBoxServices::RestartProject() {
+  TRtgForm* main = RtgForm();
+  if (main == nullptr) return;
+  qx::SetBusyCursor(true);
+  main->Timer3->SetEnabled(true);
+}
+
 void TToolBoxWindows::CreateToolBox() {
+  static TToolBoxServices services;
+  SetShellServices(&services);
   TToolBoxForm* form = ToolBoxForm();
   form->Box().KeepHidden = true;
   form->Hide();

@@ -104,6 +104,16 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
 TToolBoxForm* ToolBoxForm();
 bool ToolBoxFormExists();
 
+// What the link commands ask of the program's other windows, as far as they
+// exist: web and mail links go to the desktop, the exit to the view bar's
+// exit sequence, a project restart to the main window's restart timer.
+class TToolBoxServices : public TShellServices {
+ public:
+  void LaunchLink(const std::string& link) override;
+  void ExitSequence() override;
+  void RestartProject() override;
+};
+
 // The tool box's part of the windows the main window drives, and the
 // engine's reports that go through the tool box (solution log, hint, signal,
 // Model Date, redraws). The windows object the program installs derives
@@ -111,7 +121,8 @@ bool ToolBoxFormExists();
 class TToolBoxWindows : public TShellWindows {
  public:
   bool ToolBoxExists() override { return ToolBoxFormExists(); }
-  // Creates the tool box hidden and marked to stay hidden.
+  // Creates the tool box hidden and marked to stay hidden, and installs the
+  // link commands' services.
   void CreateToolBox() override;
   bool ToolBoxVisible() override;
   bool ToolBoxKeepHidden() override;

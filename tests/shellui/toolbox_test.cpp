@@ -76,6 +76,7 @@ class ToolBoxFormTest : public ::testing::Test {
     eng::ResetObjectClasses();
     eng::SetHost(nullptr);
     SetShellWindows(nullptr);
+    SetShellServices(nullptr);
   }
 
   // Loads Name.QX1 from Dir, makes the tool box, sets the project up and
@@ -169,6 +170,12 @@ TEST_F(ToolBoxFormTest, ModelDateFieldClampsAndTheSignalFlashes) {
   EXPECT_TRUE(form->Flashing());
   EXPECT_TRUE(qx::TTimer::FireTimer("ToolBoxTimer1"));
   EXPECT_FALSE(form->Flashing());
+
+  // Web links go to the desktop.
+  dialogs.Clear();
+  EXPECT_TRUE(form->Box().RunLinkCommand("http://www.example.org/notes.html#top", "", ""));
+  EXPECT_EQ(dialogs.Texts(qx::ScriptedInteraction::kOpen),
+            (std::vector<std::string>{"http://www.example.org/notes.htm#top"}));
 }
 
 // A view of the project that, when period Trigger is drawn, posts a click on
