@@ -395,6 +395,107 @@ TEST_F(SampleToolBoxTest, FreedFocusObjectsAreForgotten) {
   EXPECT_FALSE(engine::ExpRunning);
 }
 
+TEST_F(SampleToolBoxTest, NewExperimentIsNamedAddedToTheStripAndRun) {
+  ui.keys.Ctrl = true;
+  ui.inputs = {"Big Spending Push"};
+  box->ExperimentsButtonClick();
+  BasicObject* made = engine::FindObject("Big Spending Push", ObjectType::Experiment);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Description, "Big Spen");
+  EXPECT_EQ(ui.prompts, (std::vector<std::string>{"Please enter a name for this experimant:"}));
+  ASSERT_EQ(box->ExperimentEntries().size(), 4u);
+  EXPECT_EQ(box->ExperimentEntries().back()->Entry()->Item, made);
+  ASSERT_FALSE(host.SolutionLogLines.empty());
+  EXPECT_EQ(host.SolutionLogLines.back(), "EXP Big Spending Push");  // it ran
+
+  // Without Ctrl the picker's choice runs.
+  ui.keys.Ctrl = false;
+  ui.pickExperiment = Experiment("Spending Shock");
+  box->ExperimentsButtonClick();
+  EXPECT_DOUBLE_EQ(Var("Y")->ValueAt(6), 442.0);
+  EXPECT_EQ(box->ExperimentEntries().size(), 5u);
+}
+
+// ---- clear screen -------------------------------------------------------------------------
+
+std::vector<std::string> g_viewCalls;
+
+// A view that writes down what the clear-screen pass does to it.
+class NotingView : public BasicObject {
+ public:
+  NotingView(const char* name, std::int32_t type, bool open, bool pending) {
+    ShortName = name;
+    TypeCode = type;
+    ViewOpen = open ? 1 : 0;
+    RebuildPending = pending ? 1 : 0;
+  }
+  void Setup() override {
+    BasicObject::Setup();
+    g_viewCalls.push_back(ShortName + ".Setup");
+  }
+  void Update() override { g_viewCalls.push_back(ShortName + ".Update"); }
+  void FreeMemory() override { g_viewCalls.push_back(ShortName + ".FreeMemory"); }
+  void GetSize(double& l, double& t, double& r, double& b) override {
+    g_viewCalls.push_back(ShortName + ".GetSize");
+    l = 0.25, t = 0.5, r = 0.75, b = 1.0;
+  }
+};
+
+class ClickingServices : public TShellServices {
+ public:
+  void ClickViewBarButton(engine::ListObject& e) override { g_viewCalls.push_back("click " + e.Item->ShortName); }
+};
+
+TEST(ClearScreenTest, RebuildsPendingViewsAndRefreshesTheOthers) {
+  engine::RecordingHost host;
+  engine::ScopedHost scoped(host);
+  engine::ResetEngineState();
+  ClickingServices services;
+  SetShellServices(&services);
+  g_viewCalls.clear();
+  RedrawHooks().ShowScreen = [](BasicObject& s) {
+    g_viewCalls.push_back("show " + s.ShortName);
+    s.Marked = 1;
+  };
+
+  auto* project = new BasicObject();
+  project->TypeCode = ObjectType::Project;
+  project->ViewsNode = engine::Lists().AddRoot("project", 12);
+  engine::CurrentProject = project;
+  engine::ListNode* pendingNode =
+      engine::Lists().AddObject(project->ViewsNode, new NotingView("pending", ObjectType::TimeView, true, true));
+  engine::Lists().AddObject(project->ViewsNode, new NotingView("open", ObjectType::XYView, true, false));
+  engine::Lists().AddObject(project->ViewsNode, new NotingView("closed", ObjectType::TimeView, false, false));
+  engine::Lists().AddObject(project->ViewsNode, new NotingView("sheet", ObjectType::Spreadsheet, true, false));
+
+  auto* screen = new BasicObject();
+  screen->TypeCode = ObjectType::Screen;
+  screen->ShortName = "screen";
+  screen->Marked = 1;
+  screen->VariablesNode = engine::Lists().AddRoot("screen", 9);
+  engine::CurrentScreen = screen;
+  auto* onScreen = new NotingView("onscreen", ObjectType::TimeView, false, true);
+  engine::ListNode* screenNode = engine::Lists().AddObject(screen->VariablesNode, onScreen);
+  engine::Lists().AddObject(screen->VariablesNode, new NotingView("doc", ObjectType::Document, false, false));
+  engine::NoRedraw = true;
+
+  TToolBox box;
+  box.ClearScreen();
+  EXPECT_EQ(g_viewCalls, (std::vector<std::string>{"onscreen.GetSize", "doc.GetSize", "show screen",
+                                                    "pending.GetSize", "pending.FreeMemory", "click pending",
+                                                    "open.Setup", "open.Update", "onscreen.Setup",
+                                                    "onscreen.Update"}));
+  EXPECT_EQ(pendingNode->Entry()->Left, 0.25);
+  EXPECT_EQ(screenNode->Entry()->Bottom, 1.0);
+  EXPECT_EQ(onScreen->RebuildPending, 0);
+  EXPECT_FALSE(engine::NoRedraw);
+
+  SetShellServices(nullptr);
+  RedrawHooks() = TRedrawHooks{};
+  engine::FreeAllObjects();
+  engine::Lists().Clear();
+}
+
 // ---- fatal error -------------------------------------------------------------------------
 
 TEST(FatalErrorTest, ClosesTheLogAndRaisesWithoutAHandler) {
