@@ -85,6 +85,8 @@ class EquationProgram {
   // the walk's substitute values and is reported to Sink.MathError.
   template <class Sink>
   double Run(std::int32_t p, Sink& sink) const;
+  // Evaluates a plain sum (TermCount() > 0) at period P (Covers(P) must hold).
+  double RunSum(std::int32_t p) const;
 
   const std::vector<EqStep>& Steps() const { return steps_; }
   // The terms when the right-hand side is a plain sum of at most
@@ -142,20 +144,21 @@ inline double Power(double l, double r, Sink& sink) {
 
 }  // namespace eqprog_detail
 
+inline double EquationProgram::RunSum(std::int32_t p) const {
+  // Added from the left as the chain adds. Each product is rounded before
+  // its sum (the build does not let the compiler fuse multiply and add), and
+  // x - c v is x + (-c) v to the last bit, as 1 v and c 1 are v and c.
+  const EqTerm* t = terms_.data();
+  const EqTerm* const end = t + termCount_;
+  double sum = t->Factor * t->Series->data()[(p & t->PeriodMask) + t->Lag];
+  for (++t; t != end; ++t) sum = sum + t->Factor * t->Series->data()[(p & t->PeriodMask) + t->Lag];
+  return sum;
+}
+
 template <class Sink>
 double EquationProgram::Run(std::int32_t p, Sink& sink) const {
   using eqprog_detail::Read;
-  if (termCount_ > 0) {
-    // A plain sum, added from the left as the chain adds it. Each product is
-    // rounded before its sum (the build does not let the compiler fuse
-    // multiply and add), and x - c x v is x + (-c) x v to the last bit, as
-    // are 1 x v and c x 1 the values themselves.
-    const EqTerm* t = terms_.data();
-    const EqTerm* const end = t + termCount_;
-    double sum = t->Factor * t->Series->data()[(p & t->PeriodMask) + t->Lag];
-    for (++t; t != end; ++t) sum = sum + t->Factor * t->Series->data()[(p & t->PeriodMask) + t->Lag];
-    return sum;
-  }
+  if (termCount_ > 0) return RunSum(p);
   // The top entry lives in Top; Below points at the entry under it
   // (stack[0] stands under the first entry and is never read).
   double stack[MaxEquationTokens + 2];

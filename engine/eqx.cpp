@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/eq_solve.h"
 #include "engine/host.h"
 #include "engine/mdlx.h"
 #include "engine/misc.h"
@@ -49,8 +50,6 @@ void SyntaxErrorMessage(const std::string& name) {
   ShowMessage("Syntax error in equation:  " + name + "\n" + "Check qx.dbg.  Do not save.");
 }
 
-// The current model's damping factor; 1 when no model is current.
-double CurrentModelDamping();
 // The current model's sample; false when no model is current.
 bool CurrentModelPeriods(std::int32_t& first, std::int32_t& last);
 
@@ -338,28 +337,6 @@ void EquationObjectX::ReportMathError(MathError err, double arg) {
   }
 }
 
-namespace {
-
-// Convergence test, damping and the store of a new value at period P; Old is
-// the left-hand side's value there before the evaluation.
-inline std::int32_t StoreResult(EquationObjectX& eq, VariableObjectX& lhs, std::int32_t p, double old, double nv) {
-  const std::int32_t result = std::fabs(nv - old) < eq.CgtCrit ? 1 : 2;
-
-  const double modelDamping = CurrentModelDamping();
-  if (nv > lhs.Maximum || nv < lhs.Minimum || modelDamping < 0.999) {
-    eq.Damped = 1;
-    eq.EffectiveDamping = eq.Damping <= 0.999 ? eq.Damping * modelDamping : modelDamping;
-  }
-  if (eq.Damped) nv = (1.0 - eq.EffectiveDamping) * old + eq.EffectiveDamping * nv;
-
-  eq.Value = nv;
-  lhs.Value = nv;
-  lhs.Values[static_cast<std::size_t>(p)] = nv;
-  return result;
-}
-
-}  // namespace
-
 std::int32_t EquationObjectX::Solve() { return EvaluateAtModelDate(); }
 
 std::int32_t EquationObjectX::EvaluateAtModelDate() {
@@ -369,9 +346,14 @@ std::int32_t EquationObjectX::EvaluateAtModelDate() {
   if (program_.Ready() && (program_.Covers(p, Nobs) || program_.Rebound(p, Nobs))) {
     VariableObjectX& lhs = *program_.LeftHandSide();
     const double old = lhs.Values[static_cast<std::size_t>(p)];
-    EquationReader reader{*this, p};
-    const double nv = program_.Run(p, reader);
-    return StoreResult(*this, lhs, p, old, nv);
+    double nv;
+    if (program_.TermCount() > 0) {
+      nv = program_.RunSum(p);
+    } else {
+      EquationReader reader{*this, p};
+      nv = program_.Run(p, reader);
+    }
+    return StoreEquationResult(*this, lhs, p, old, nv);
   }
   return EvaluateByWalk();
 }
@@ -404,7 +386,7 @@ std::int32_t EquationObjectX::EvaluateByWalk() {
     ReportNotSolvable(notSolvableReason_);
     return 2;
   }
-  return StoreResult(*this, lhs, p, old, cv.Value);
+  return StoreEquationResult(*this, lhs, p, old, cv.Value);
 }
 
 // ---- text form ---------------------------------------------------------------------
@@ -495,8 +477,6 @@ std::string TokenText(const TEquationToken& token, bool withValues) {
 }
 
 namespace {
-
-double CurrentModelDamping() { return CurrentModel ? CurrentModel->Damping : 1.0; }
 
 bool CurrentModelPeriods(std::int32_t& first, std::int32_t& last) {
   if (!CurrentModel) return false;

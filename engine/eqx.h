@@ -22,7 +22,9 @@ class VariableObjectX;
 // Convergence criterion of an equation that sets none of its own.
 inline double DefaultCgtCrit = 1e-5;
 
-class EquationObjectX : public BasicObject {
+// Aligned to cache lines, so that the fields an evaluation touches (from
+// the base's Value to the compiled terms) span as few of them as they can.
+class alignas(64) EquationObjectX : public BasicObject {
  public:
   EquationObjectX();
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/eq_solve.h"
 #include "engine/eqx.h"
 #include "engine/host.h"
 #include "engine/lists.h"
@@ -430,16 +431,17 @@ std::int32_t SolveModel(ModelObjectX& model) {
   model.IterationCount = 0;
   bool diverged = false;
   bool converged = false;
+  Host& host = CurrentHost();
   do {
     ++model.IterationCount;
-    ProcessMessages();
+    host.ProcessMessages();
     converged = true;
     for (std::size_t i = 0;; ++i) {
       // Processing messages may free objects: the members are then taken
       // afresh before the next one is touched.
       if (model.membersStale_) model.RefreshMembers();
       if (i >= model.members_.size()) break;
-      ProcessMessages();
+      host.ProcessMessages();
       if (model.membersStale_) {
         model.RefreshMembers();
         if (i >= model.members_.size()) break;
@@ -449,7 +451,7 @@ std::int32_t SolveModel(ModelObjectX& model) {
         // A faulty equation reports itself (once per check) and is left
         // out: it neither holds the model back from converging nor counts
         // as diverged.
-        if (eq->EvaluateAtModelDate() > 1 && eq->IsSolvable()) converged = false;
+        if (EvaluateEquation(*eq) > 1 && eq->IsSolvable()) converged = false;
         const double v = eq->Value;
         // A value that is not a number never passes a comparison, so it is
         // tested on its own.
