@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
+#include "engine/forms/mdlform.h"
 #include "engine/forms/pickobj.h"
 #include "engine/misc.h"
 #include "logclient/TracerIntf.h"
@@ -389,7 +390,10 @@ BasicObject* TToolBoxForm::PickVariable() {
 BasicObject* TToolBoxForm::PickExperiment() { return engine::ChooseExperiment(); }
 
 void TToolBoxForm::ShowConvergenceForm() {
-  if (OnShowConvergenceForm) OnShowConvergenceForm();
+  if (OnShowConvergenceForm)
+    OnShowConvergenceForm();
+  else
+    engine::ShowConvergenceParameters();
 }
 
 void TToolBoxForm::OpenMessageCenter() {
@@ -454,6 +458,8 @@ void TToolBoxWindows::SolutionLog(const std::string& msg) { shell::SolutionLog(m
 void TToolBoxWindows::ToolBoxHint(const std::string& text) {
   if (ToolBoxFormExists()) ToolBoxForm()->SetHint(text);
 }
+
+void TToolBoxWindows::CreateConvergenceForm() { engine::Cgt1Form(); }
 
 void TToolBoxWindows::FlashSignal() { shell::FlashSignal(); }
 void TToolBoxWindows::ShowModelDate() { shell::ShowModelDate(); }

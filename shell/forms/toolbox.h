@@ -56,8 +56,9 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
 
   // Keys the next clicks see instead of the keyboard's (tests).
   std::optional<TKeys> KeysOverride;
-  // Where the window layer has them: the convergence-parameters form, the
-  // help window, and the main window's view-area recalculation.
+  // Replacements for the convergence-parameters form (default: the engine's
+  // dialog), and where the window layer has them: the help window and the
+  // main window's view-area recalculation.
   std::function<void()> OnShowConvergenceForm;
   std::function<void()> OnShowHelp;
   std::function<void()> OnRecalcViewArea;
@@ -134,6 +135,7 @@ class TToolBoxWindows : public TShellWindows {
   void ShowModelDate() override;
   void RedrawViews(bool lines, bool dots, bool all) override;
   void ObsUpdateViews(std::int32_t period, bool redrawAll) override;
+  void CreateConvergenceForm() override;
 };
 
 }  // namespace qx::shell

@@ -20,6 +20,7 @@
 #include "engine/basic.h"
 #include "engine/expx.h"
 #include "engine/factory.h"
+#include "engine/forms/mdlform.h"
 #include "engine/lists.h"
 #include "engine/loaderx.h"
 #include "engine/mdlx.h"
@@ -164,6 +165,13 @@ TEST_F(ToolBoxFormTest, ModelDateFieldClampsAndTheSignalFlashes) {
   EXPECT_EQ(form->SpinEdit1->Value(), 40);
   EXPECT_EQ(dialogs.Texts(qx::ScriptedInteraction::kMessage),
             (std::vector<std::string>{"You cannot go past the maximum observation number."}));
+
+  // The signal square opens the convergence parameters when nothing runs.
+  Press(form->PaintBox3, 5, 5);
+  ASSERT_TRUE(eng::Cgt1FormExists());
+  EXPECT_TRUE(eng::Cgt1Form()->Visible());
+  eng::Cgt1Form()->Hide();
+  eng::StopIterations = 0;
 
   // A link command flashes the square for a second.
   EXPECT_TRUE(form->Box().RunLinkCommand("CMD:QUIET", "", ""));
