@@ -13,6 +13,7 @@
 #include "shell/cmdline.h"
 #include "shell/forms/Rtg.h"
 #include "shell/forms/busymarker.h"
+#include "shell/forms/toolbox.h"
 #include "shell/rtglogic.h"
 
 namespace qx::shell {
@@ -40,6 +41,15 @@ void TProgramStartupHost::PrepareApplication() {
 
 void TProgramStartupHost::ShowStartPage() { ShellWindows().ShowStartPage(); }
 
+// The windows of the running program. The tool box is there; the view bar,
+// the start page and the convergence form join as they are built.
+class TProgramWindows : public TToolBoxWindows {};
+
+TShellWindows& ProgramWindows() {
+  static TProgramWindows windows;
+  return windows;
+}
+
 TEngineHost& ProgramEngineHost() {
   static TEngineHost host;
   return host;
@@ -49,6 +59,7 @@ bool StartProgram(const std::string& programPath, const std::vector<std::string>
   qx::engine::RegisterProjectClass();
   qx::engine::RegisterExperimentClass();
   qx::engine::SetHost(&ProgramEngineHost());
+  SetShellWindows(&ProgramWindows());
   SetProcessArguments(programPath, words);
   TProgramStartupHost startup;
   if (!Preliminaries(startup)) return false;

@@ -8,6 +8,7 @@
 
 #include "shell/forms/enginehost.h"
 #include "shell/prelim.h"
+#include "shell/rtglogic.h"
 
 namespace qx::shell {
 
@@ -23,6 +24,8 @@ class TProgramStartupHost : public TStartupHost {
   void ShowStartPage() override;
 };
 
+// The windows of the running program (installed by StartProgram).
+TShellWindows& ProgramWindows();
 // The engine's host of the running program (installed by StartProgram).
 TEngineHost& ProgramEngineHost();
 

@@ -27,7 +27,9 @@
 #include "shell/forms/enginehost.h"
 #include "shell/forms/mainwin.h"
 #include "shell/prelim.h"
+#include "shell/rtg2.h"
 #include "shell/rtglogic.h"
+#include "shell/forms/toolbox.h"
 
 namespace fs = std::filesystem;
 namespace eng = qx::engine;
@@ -110,7 +112,6 @@ class Program : public ::testing::Test {
     ProgramEngineHost().HaltOnFatalError = false;
     qx::TTimer::SetManualTicking(true);
     qx::SetInteraction(&ui_);
-    SetShellWindows(&windows_);
   }
 
   void TearDown() override {
@@ -136,9 +137,17 @@ class Program : public ::testing::Test {
   std::vector<std::string> SampleWords() const { return {(models_ / "macro.QX1").string(), "+macro"}; }
   std::vector<std::string> Messages() const { return ui_.Texts(qx::ScriptedInteraction::kMessage); }
 
+  // Starts the program as the entry point does; unless the program's own
+  // windows are asked for, the windows of the other parts are recorded.
+  bool Start(const std::vector<std::string>& words) {
+    const bool started = StartProgram(ProgramPath(), words);
+    if (record_) SetShellWindows(&windows_);
+    return started;
+  }
+
   // Starts the program, shows its main window and lets the deferred start run.
   void StartAndLoad(const std::vector<std::string>& words) {
-    ASSERT_TRUE(StartProgram(ProgramPath(), words));
+    ASSERT_TRUE(Start(words));
     ASSERT_NE(RtgForm(), nullptr);
     RtgForm()->Show();
     ASSERT_TRUE(RtgForm()->Timer2->Enabled());
@@ -152,11 +161,14 @@ class Program : public ::testing::Test {
   fs::path root_, prog_, cfg_, models_;
   qx::ScriptedInteraction ui_;
   RecordingWindows windows_;
+  bool record_ = true;
 };
 
 }  // namespace
 
 TEST_F(Program, SampleLoadsAfterTheDeferredStartComputesAndShutsDownCleanly) {
+  record_ = false;
+  SolutionLogMemo().Clear();
   StartAndLoad(SampleWords());
   TRtgForm* rtg = RtgForm();
   EXPECT_FALSE(rtg->Timer2->Enabled()) << "the deferred start is a one-shot";
@@ -185,11 +197,11 @@ TEST_F(Program, SampleLoadsAfterTheDeferredStartComputesAndShutsDownCleanly) {
   const std::string log = Slurp(cfg_ / "QX.DBG");
   EXPECT_NE(log.find("Compute done"), std::string::npos);
 
-  // The windows of the other parts were asked in the start's order: view bar,
-  // tool box, preloaded views, then the redraw after the computation.
-  const std::vector<std::string> expected = {"ShowViewBar", "CreateToolBox", "ClickPreloaded", "Redraw 001"};
-  ASSERT_GE(windows_.calls.size(), expected.size());
-  EXPECT_EQ(std::vector<std::string>(windows_.calls.begin(), windows_.calls.begin() + 4), expected);
+  // The tool box was made, stays hidden, and its log shows the preloaded
+  // experiment's run.
+  ASSERT_TRUE(ToolBoxFormExists());
+  EXPECT_FALSE(ToolBoxForm()->Visible());
+  EXPECT_FALSE(SolutionLogMemo().Lines().empty());
 
   // The command line was recorded for the "Last" button.
   EXPECT_EQ(Slurp(cfg_ / "lastup.ini"), LastCommandLine(SampleWords()) + "\r\n");
@@ -212,8 +224,17 @@ TEST_F(Program, SampleLoadsAfterTheDeferredStartComputesAndShutsDownCleanly) {
   EXPECT_EQ(Slurp(cfg_ / "QX.DBG"), closed);
 }
 
+// The windows of the other parts are asked in the start's order: view bar,
+// tool box, preloaded views, then the redraw after the computation.
+TEST_F(Program, DeferredStartDrivesTheOtherWindowsInOrder) {
+  StartAndLoad(SampleWords());
+  const std::vector<std::string> expected = {"ShowViewBar", "CreateToolBox", "ClickPreloaded", "Redraw 001"};
+  ASSERT_GE(windows_.calls.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(windows_.calls.begin(), windows_.calls.begin() + 4), expected);
+}
+
 TEST_F(Program, EmptyCommandLineTellsToStartFromALinkAndEndsThroughTheOneShotTimer) {
-  ASSERT_TRUE(StartProgram(ProgramPath(), {}));
+  ASSERT_TRUE(Start({}));
   EXPECT_TRUE(Has(Messages(), StartFromLinkMessage()));
   TRtgForm* rtg = RtgForm();
   rtg->Show();
@@ -239,7 +260,7 @@ TEST_F(Program, SecondCopyIsRefusedWithoutWindowsAndTheFirstLogStaysWhole) {
   TDiagnosticLog first;
   ASSERT_EQ(first.Open((cfg_ / "QX.DBG").string()), TDiagnosticLog::OpenResult::Opened);
   first.WriteLine("first copy at work");
-  EXPECT_FALSE(StartProgram(ProgramPath(), SampleWords()));
+  EXPECT_FALSE(Start(SampleWords()));
   EXPECT_EQ(RtgForm(), nullptr);
   EXPECT_EQ(Status1Form(), nullptr);
   EXPECT_TRUE(Has(Messages(), AnotherCopyMessage(cfg_.string() + "/")));
@@ -359,7 +380,7 @@ TEST_F(Program, BusyMarkerIsHiddenOnceNoComputationRuns) {
 }
 
 TEST_F(Program, LastButtonWithoutARecordSaysSoAndKeepsWaiting) {
-  ASSERT_TRUE(StartProgram(ProgramPath(), {"browse"}));
+  ASSERT_TRUE(Start({"browse"}));
   TRtgForm* rtg = RtgForm();
   rtg->Show();
   EXPECT_FALSE(rtg->Timer2->Enabled());
@@ -373,7 +394,7 @@ TEST_F(Program, LastButtonWithoutARecordSaysSoAndKeepsWaiting) {
 
 TEST_F(Program, LastButtonRepeatsTheRecordedCommand) {
   Spit(cfg_ / "lastup.ini", LastCommandLine(SampleWords()) + "\r\n");
-  ASSERT_TRUE(StartProgram(ProgramPath(), {"browse"}));
+  ASSERT_TRUE(Start({"browse"}));
   TRtgForm* rtg = RtgForm();
   rtg->Show();
   EXPECT_TRUE(rtg->LastButton->Enabled());
@@ -407,7 +428,7 @@ TEST(EngineHost, FatalErrorShowsTheAbortBoxAndStopsTheEngine) {
 }
 
 TEST_F(Program, SolveTraceGoesToTheMainWindowsSolveLoggingObject) {
-  ASSERT_TRUE(StartProgram(ProgramPath(), SampleWords()));
+  ASSERT_TRUE(Start(SampleWords()));
   EXPECT_EQ(eng::SolveTracer, &RtgForm()->TracerObject1);
   EXPECT_EQ(RtgForm()->TracerObject1.Tracer().Category, "Solve");
   delete RtgForm();
@@ -419,7 +440,7 @@ TEST_F(Program, SolveTraceGoesToTheMainWindowsSolveLoggingObject) {
 TEST_F(Program, StartButtonBuildsTheMenuOnceAndLoadAndGoLoads) {
   Spit(root_ / "models" / "dir.txt", "macro|Models\r\nother|Others\r\n");
   Spit(root_ / "models" / "macro" / "dir.txt", "macro +macro|Macro sample\r\n");
-  ASSERT_TRUE(StartProgram(ProgramPath(), {"browse"}));
+  ASSERT_TRUE(Start({"browse"}));
   TRtgForm* rtg = RtgForm();
   rtg->Show();
   eng::ModelDirectory = models_.string() + "/";
