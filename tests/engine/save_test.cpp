@@ -120,6 +120,17 @@ TEST_F(SaveTest, SampleRoundTripsWithItsExperimentsAndProject) {
     ASSERT_NE(at, std::string::npos);
     expected.erase(at, entries.size());
   }
+  // Likewise the screen's record and the project's entry of it.
+  if (!IsObjectClassRegistered(ObjectType::Screen)) {
+    const std::size_t screen = expected.find("SCREEN\r\n");
+    const std::size_t project = expected.find("\r\nPROJECT\r\n") + 2;
+    ASSERT_LT(screen, project);
+    expected.erase(screen, project - screen);
+    const std::string entry = "Cycle Screen\r\n  0.000000  0.000000  1.000000  1.000000\r\n";
+    const std::size_t at = expected.find(entry);
+    ASSERT_NE(at, std::string::npos);
+    expected.erase(at, entry.size());
+  }
   EXPECT_EQ(ModelFileBytes(), expected);
 }
 

@@ -2,9 +2,14 @@
 // lines, the objects it attaches, and the lists it fills.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "engine/loaderx.h"
+#include "engine/projx.h"
 #include "engine/savex.h"
 #include "shell/SCREENX.h"
+#include "shell/TGFX.h"
 #include "shell/XYGFX.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -156,6 +161,41 @@ TEST_F(ScreenTest, ModelFileRoundTrip) {
   EXPECT_NE(body.find("\r\nSCREEN\r\nDashboard\r\nscreen.htm\r\nCycle\r\n  0.500000  0.000000  1.000000  0.600000\r\n\r\n"),
             std::string::npos)
       << body;
+}
+
+}  // namespace
+}  // namespace qx::shell
+
+namespace qx::shell {
+namespace {
+
+// The sample application's screen and XY graph come back from a save as
+// the file has them, with every view class that the screen names.
+TEST_F(ScreenTest, SampleApplicationKeepsItsScreenAndXYGraph) {
+  RegisterXYViewClass();
+  RegisterTimeViewClass();
+  engine::RegisterProjectClass();
+  engine::ResetRecordReaders();
+  std::ifstream in(std::string(QX_SOURCE_DIR) + "/models/macro/macro.QX1", std::ios::binary);
+  const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(engine::ReadModelBytes(sample), "");
+  auto* screen = static_cast<ScreenObjectX*>(engine::FindObject("Cycle Screen", ObjectType::Screen));
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->ViewCount(), 2);
+  EXPECT_EQ(screen->ViewEntry(1)->Item->TypeCode, ObjectType::XYView);
+
+  const std::string first = engine::ModelFileBytes();
+  for (const char* keyword : {"XYGRAPH", "SCREEN"}) {
+    const std::size_t at = sample.find(std::string("\r\n") + keyword + "\r\n");
+    ASSERT_NE(at, std::string::npos) << keyword;
+    const std::string record = sample.substr(at, sample.find("\r\n\r\n", at + 2) - at);
+    EXPECT_NE(first.find(record), std::string::npos) << record;
+  }
+  EXPECT_NE(first.find("Cycle Screen\r\n  0.000000  0.000000  1.000000  1.000000\r\n"), std::string::npos);
+  engine::FreeAllObjects();
+  engine::Lists().Clear();
+  ASSERT_EQ(engine::ReadModelBytes(first), "");
+  EXPECT_EQ(engine::ModelFileBytes(), first);
 }
 
 }  // namespace

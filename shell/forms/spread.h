@@ -1,0 +1,62 @@
+#pragma once
+// Spreadsheets with their window: SpreadObjectX (shell/spreadx.h) plus the
+// spreadsheet window TSpread2Form. The window is the frame of a spreadsheet
+// view: its menus, its "Links" bar, the tool-box and solve buttons and the
+// placement commands. It shows no cells; its data commands do nothing.
+
+#include <QPointer>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "shell/spreadx.h"
+
+namespace qx::shell {
+
+class TSpread2Form;
+
+class SpreadObject : public SpreadObjectX {
+ public:
+  SpreadObject();
+  ~SpreadObject() override;
+
+  QPointer<TSpread2Form> Form2;
+
+  void Setup() override {}
+  void SetSize(double left, double top, double right, double bottom) override;
+  void GetSize(double& left, double& top, double& right, double& bottom) override;
+  void CloseForms() override;
+  void FreeMemory() override;
+  // The window's link update (it has nothing to update).
+  void HotLinks();
+};
+
+class TSpread2Form : public qx::TForm {
+ public:
+  explicit TSpread2Form(SpreadObject* sheet);
+
+  SpreadObject* Sheet() const { return sheet_; }
+  void DetachSheet() { sheet_ = nullptr; }
+  // True for a window inside the main window.
+  bool ChildOfMain() const { return SubWindow() != nullptr; }
+
+  qx::TMainMenu* MainMenu1 = nullptr;
+  qx::TPopupMenu* PopupMenu1 = nullptr;
+  qx::TForm* LinksBar = nullptr;  // "Links", floating
+  // What the open and save commands would use.
+  std::string OpenFileName;
+  std::string SaveFileName;
+
+  void FormShow();
+  void UpdateLinks() {}
+  void ScreenLocationClick();
+  void ShowLinksBar(bool show);
+
+ private:
+  SpreadObject* sheet_;
+};
+
+// Makes SpreadObject the class of spreadsheets in the object factory, and
+// lets the redraw refresh their links.
+void RegisterSpreadsheetWindows();
+
+}  // namespace qx::shell
