@@ -31,6 +31,11 @@ class alignas(64) EquationObjectX : public BasicObject {
   // What each evaluation reads and writes comes first, next to the base's
   // Value: the solver touches few cache lines per equation.
   std::uint8_t Damped = 0;      // damping is in force
+
+ private:
+  bool solvable_ = false;  // see IsSolvable()
+
+ public:
   double CgtCrit = DefaultCgtCrit;
   double Damping = 1.0;
   double EffectiveDamping = 1.0;
@@ -91,7 +96,6 @@ class alignas(64) EquationObjectX : public BasicObject {
   void ReportNotSolvable(const char* reason);
   void ReportMathError(MathError err, double arg);
 
-  bool solvable_ = false;
   bool skipReported_ = false;
   const char* notSolvableReason_ = nullptr;  // nullptr: never checked
   friend struct EquationReader;
