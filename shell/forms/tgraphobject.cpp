@@ -95,15 +95,10 @@ void TGraphObject::BringForward() {
 
 void TGraphObject::FreeMemory() {
   // The windows let go of the view before they go, so that nothing they
-  // still do (a paint, their close) reaches a view that is being freed.
-  TViewForm* forms[] = {Form1.data(), Form2.data(), Form3.data()};
+  // still do (a paint, their close) reaches a view that is being freed;
+  // this also finds a window of an earlier subtype that the view forgot.
   CloseForms();
-  for (TViewForm* f : forms) {
-    if (f == nullptr) continue;
-    f->DetachView();
-    f->Hide();
-    f->Release();
-  }
+  ReleaseViewWindows(this);
 }
 
 void TGraphObject::SetupWindow() {

@@ -1,6 +1,8 @@
 #include "shell/forms/viewbaseform.h"
 
 #include <QMdiArea>
+#include <algorithm>
+#include <vector>
 
 #include "engine/host.h"
 #include "engine/mdlx.h"
@@ -13,6 +15,27 @@
 #include "shell/prelim.h"
 
 namespace qx::shell {
+
+namespace {
+
+// Every view window alive, so that none can outlive its view unnoticed.
+std::vector<TViewForm*>& LiveViewForms() {
+  static std::vector<TViewForm*> forms;
+  return forms;
+}
+
+}  // namespace
+
+void ReleaseViewWindows(const engine::BasicObject* view) {
+  if (view == nullptr) return;
+  std::vector<TViewForm*> forms = LiveViewForms();
+  for (TViewForm* f : forms) {
+    if (f->View() != view) continue;
+    f->DetachView();
+    f->Hide();
+    f->Release();
+  }
+}
 
 TViewWindowHooks& ViewWindowHooks() {
   static TViewWindowHooks hooks;
@@ -55,6 +78,7 @@ TFormStyle FormStyleOf(std::uint8_t formStyle) {
 }
 
 TViewForm::TViewForm(engine::BasicObject* view, int width, int height) : TForm(fsMDIChild), view_(view) {
+  LiveViewForms().push_back(this);
   SetBorderStyle(bsNone);
   SetClientSize(width, height);
   PopupMenu1 = new TPopupMenu(this);
@@ -78,7 +102,10 @@ TViewForm::TViewForm(engine::BasicObject* view, int width, int height) : TForm(f
   OnMouseMove = [this](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) { FrameMouseMove(b, x, y); };
 }
 
-TViewForm::~TViewForm() = default;
+TViewForm::~TViewForm() {
+  auto& forms = LiveViewForms();
+  forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+}
 
 bool TViewForm::ChildOfMain() const { return SubWindow() != nullptr; }
 

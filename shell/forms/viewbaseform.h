@@ -24,7 +24,8 @@ struct TViewWindowHooks {
   std::function<TViewArea()> ViewArea;
   // Shows the tool box when it is hidden and the user did not hide it.
   std::function<void()> ShowToolBox;
-  // Shows the help window (created on first use) with a page.
+  // Shows the help window (created on first use) with a page; an empty page
+  // only shows the window.
   std::function<void(const std::string& page)> OpenHelpPage;
   // The placement dialog: edits the fractions and the window style; false
   // when the user did not confirm.
@@ -33,6 +34,8 @@ struct TViewWindowHooks {
   std::function<void()> SolveCurrentModel;
   // The time-view editor.
   std::function<void(engine::BasicObject& view)> EditTimeView;
+  // The XY view editor.
+  std::function<void(engine::BasicObject& view)> EditXYView;
 };
 TViewWindowHooks& ViewWindowHooks();
 
@@ -47,6 +50,10 @@ void CopyViewNumbersToFile(const TGraphObjectX& view);
 // The window style of a view's FormStyle (1 child of the main window, 3 stay
 // on top, else a normal window).
 TFormStyle FormStyleOf(std::uint8_t formStyle);
+
+// Lets every window still showing the view (also one its view has already
+// forgotten) let go of it, and closes them. Called before a view is freed.
+void ReleaseViewWindows(const engine::BasicObject* view);
 
 class TViewForm : public TForm {
  public:

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "platform/ui/desktop.h"
+#include "shell/forms/datagrid.h"
 #include "tests/shellui/view_test_fixture.h"
 
 namespace eng = qx::engine;
@@ -221,6 +222,22 @@ TEST_F(TimeGraphTest, ClosingAndFreeing) {
   f->Box1->Repaint();  // a window that outlives its view for a moment draws nothing
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(f.isNull());
+}
+
+TEST_F(TimeGraphTest, AWindowOfAnEarlierSubtypeGoesWithItsView) {
+  TGraphObject* v = Graph(1, 20, false);
+  Open(*v, 444, 300);
+  QPointer<TTgf1Form> graphWindow = v->Form1.data();
+  v->Subtype = 2;  // the editor changed the kind; the graph window stays
+  Open(*v, 435, 300);
+  ASSERT_NE(v->Form2, nullptr);
+  v->Form2->Close();  // the view forgets all its windows
+  EXPECT_TRUE(v->Form1.isNull());
+  ASSERT_FALSE(graphWindow.isNull());
+  ASSERT_TRUE(eng::FreeObject(v));
+  EXPECT_EQ(graphWindow->View(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(graphWindow.isNull());
 }
 
 }  // namespace
