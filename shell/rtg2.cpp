@@ -146,9 +146,14 @@ bool IsGraphView(const BasicObject& obj) {
 
 std::vector<ListObject*> TShellServices::ViewBarEntries() {
   std::vector<ListObject*> out;
-  if (BasicObject* project = engine::CurrentProject.Base())
-    for (ListObject* e : EntriesOf(project->ViewsNode))
-      if (e->Button != nullptr) out.push_back(e);
+  BasicObject* project = engine::CurrentProject.Base();
+  if (project == nullptr) return out;
+  // The view buttons, then those of the built-in documents, as the set-up adds them.
+  for (ListObject* e : EntriesOf(project->ViewsNode))
+    if (e->Button != nullptr) out.push_back(e);
+  if (auto* p = dynamic_cast<engine::ProjectObjectX*>(project))
+    for (const auto& e : p->BuiltInEntries())
+      if (e != nullptr && e->Item != nullptr && e->Button != nullptr) out.push_back(e.get());
   return out;
 }
 

@@ -93,7 +93,7 @@ class TShellServices {
  public:
   virtual ~TShellServices() = default;
   // The entries of the view bar's buttons, in control order.
-  // (Default: the current project's view entries that have a button.)
+  // (Default: the current project's entries that have a button.)
   virtual std::vector<engine::ListObject*> ViewBarEntries();
   // Clicks the view-bar button of an entry (opens or brings forward its view).
   virtual void ClickViewBarButton(engine::ListObject& entry);

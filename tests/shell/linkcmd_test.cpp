@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <deque>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -331,6 +333,51 @@ TEST_F(LinkCommandTest, BusyComputationRefusesComputingLinks) {
   EXPECT_EQ(engine::CurrentModel.Base(), model);
   EXPECT_EQ(engine::CurrentProject.Base(), project);
   EXPECT_TRUE(services.calls.empty());
+}
+
+// The view bar as the project's set-up fills it: each button links its entry.
+class FakeViewBar : public engine::ProjectViewBar {
+ public:
+  std::vector<std::pair<std::string, engine::ListObject*>> buttons;
+  std::vector<std::string> clicked;
+  void RemoveIconButtons() override { buttons.clear(); }
+  void ResetBar() override {}
+  void AddGap() override {}
+  engine::TIconButton* AddButton(int, const std::string& hint, engine::ListObject* entry) override {
+    buttons.emplace_back(hint, entry);
+    // A distinct address stands for the button: the engine only hands it back.
+    storage.emplace_back();
+    auto* button = reinterpret_cast<engine::TIconButton*>(&storage.back());
+    if (entry != nullptr) entry->Button = button;
+    tokens[button] = hint;
+    return button;
+  }
+  void ClickButton(engine::TIconButton* button) override { clicked.push_back(tokens[button]); }
+  std::map<engine::TIconButton*, std::string> tokens;
+  std::deque<char> storage;
+};
+
+TEST_F(LinkCommandTest, ViewLinksClickTheProjectsViewBarButtonsByDefault) {
+  SetShellServices(nullptr);  // the program's own services
+  FakeViewBar bar;
+  engine::SetProjectViewBar(&bar);
+  auto plainDocument = []() -> BasicObject* {
+    auto* doc = new BasicObject();
+    doc->TypeCode = ObjectType::Document;
+    return doc;
+  };
+  engine::RegisterObjectClass(ObjectType::Document, engine::ObjectClass{plainDocument, {}});
+  engine::CurrentProject.Base()->Setup();
+
+  EXPECT_TRUE(box->RunLinkCommand("VIEW:Web_Browser,National_Accounts,PopUp_Browser", "", ""));
+  EXPECT_EQ(bar.clicked, (std::vector<std::string>{"Web Browser", "National Accounts"}));
+
+  // POPUP: opens the project's pop-up browser at the page.
+  ASSERT_NE(engine::PopUpBrowserItem, nullptr);
+  EXPECT_TRUE(box->RunLinkCommand("POPUP:notes.htm", "", ""));
+  EXPECT_EQ(engine::PopUpBrowserItem->Item->FileName, "notes.htm");
+  EXPECT_EQ(engine::PopUpBrowserItem->Item->Directory, engine::ModelDirectory);
+  engine::SetProjectViewBar(nullptr);
 }
 
 }  // namespace
