@@ -77,6 +77,11 @@ bool TNewMdlForm::OkClick() {
   if (dir.back() != '/' && dir.back() != '\\') dir += '/';
   ModelDirectory = dir;
   ShowMessage(ModelDirectory);
+  // The choice may name a directory still to be made.
+  if (!ForceDirectories(ModelDirectory)) {
+    ShowMessage("Cannot create the directory " + ModelDirectory);
+    return false;
+  }
 
   // The writer makes "qx.QX1"; any case of that name counts as taken.
   if (FindPathAnyCase(ModelDirectory + kNewModelFile)) {
