@@ -8,6 +8,7 @@
 #include "engine/forms/list1.h"
 #include "engine/forms/pickobj.h"
 #include "engine/forms/viewbar.h"
+#include "engine/host.h"
 #include "engine/lists.h"
 #include "engine/mdlx.h"
 #include "engine/misc.h"
