@@ -274,8 +274,9 @@ void TToolBoxForm::LayOut() {
   BitBtn3->SetBounds(columnX + kButton, columnY, kButton, kButton);
   BitBtn6->SetBounds(columnX + kButton, columnY + kButton, kButton, kButton);
   PaintBox3->SetBounds(columnX + 2 * kButton + 4, columnY, 24, 24);
-  for (int i = 0; i < 3; ++i) Lights[static_cast<std::size_t>(i)]->SetBounds(columnX + 2 * kButton + 4 + 6 * i + 2 * i, columnY + 30, 12, 12);
-  const int memoLeft = columnX + 2 * kButton + 32 + 4;
+  for (int i = 0; i < 3; ++i)
+    Lights[static_cast<std::size_t>(i)]->SetBounds(columnX + 2 * kButton + 4 + 13 * i, columnY + 30, 12, 12);
+  const int memoLeft = columnX + 2 * kButton + 32 + 12;
   const int memoRight = std::min(ResetBtn->Left(), SpinEdit1->Left()) - 2;
   Memo1->SetBounds(memoLeft, columnY, std::max(0, memoRight - memoLeft), std::max(0, h - columnY));
   OpenBtn->SetBounds(Memo1->Left() + Memo1->Width() - 20, Memo1->Top() + Memo1->Height() - 16, 16, 16);
