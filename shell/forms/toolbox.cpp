@@ -187,7 +187,10 @@ void TToolBoxForm::SetHint(const std::string& text) { Hints1->SetCaption(text); 
 void TToolBoxForm::SetDockMode(std::int32_t mode) {
   box_.DockMode = mode;
   LayOut();
-  if (OnRecalcViewArea) OnRecalcViewArea();
+  if (OnRecalcViewArea)
+    OnRecalcViewArea();
+  else if (TRtgForm* main = RtgForm())
+    main->RecalcViewArea();
   DockScreens1->SetChecked(mode == 0);
   DockBottom1->SetChecked(mode == 1);
   Floating1->SetChecked(mode == 2);

@@ -57,8 +57,8 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
   // Keys the next clicks see instead of the keyboard's (tests).
   std::optional<TKeys> KeysOverride;
   // Replacements for the convergence-parameters form (default: the engine's
-  // dialog), and where the window layer has them: the help window and the
-  // main window's view-area recalculation.
+  // dialog) and the view-area recalculation (default: the main window's),
+  // and the help window where the window layer has one.
   std::function<void()> OnShowConvergenceForm;
   std::function<void()> OnShowHelp;
   std::function<void()> OnRecalcViewArea;
