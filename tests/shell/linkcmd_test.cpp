@@ -335,6 +335,41 @@ TEST_F(LinkCommandTest, BusyComputationRefusesComputingLinks) {
   EXPECT_TRUE(services.calls.empty());
 }
 
+// Broken or odd links never crash and never leave the program busy.
+TEST_F(LinkCommandTest, OddLinksAreHandledQuietly) {
+  const std::pair<const char*, bool> links[] = {
+      {"", false},
+      {":", false},
+      {"CMD:", true},
+      {"cmd:%", true},
+      {"CMD:%zz%4", true},
+      {"CMD:DISCUSSION_GROUP", true},
+      {"CMD:DISCUSSION_GROUP&&&&only-a-board", true},
+      {"DATE:", true},
+      {"DATE:99999999999999999999", true},
+      {"DATE:-2147483648", true},
+      {"SET:", true},
+      {"SET:=", true},
+      {"SET:=5", true},
+      {"SET:G==5", true},
+      {"SET:G=1e999", true},
+      {"SET:G=nan", true},
+      {"VIEW:,,, ,", true},
+      {"EXP:////", true},
+      {"POPUP:", true},
+      {".html", false},
+      {"x.HTML:y", false},
+  };
+  for (const auto& [link, handled] : links) {
+    SCOPED_TRACE(link);
+    EXPECT_EQ(box->RunLinkCommand(link, "", ""), handled);
+    EXPECT_FALSE(engine::ExpRunning);
+    EXPECT_GE(engine::ModelDate, 3);
+    EXPECT_LE(engine::ModelDate, 40);
+  }
+  EXPECT_DOUBLE_EQ(Var("G")->ValueAt(5), 100.0);
+}
+
 // The view bar as the project's set-up fills it: each button links its entry.
 class FakeViewBar : public engine::ProjectViewBar {
  public:
