@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include "engine/factory.h"
+#include "engine/forms/expedit.h"
+#include "engine/forms/projedit.h"
 #include "engine/host.h"
 #include "engine/misc.h"
 #include "engine/projx.h"
@@ -575,6 +577,19 @@ void TIconsForm::NodeRemoving(ListNode& node) {
 TIconsForm* IconsForm() { return g_iconsForm.Get(); }
 bool IconsFormExists() { return g_iconsForm.Exists(); }
 
-void InstallViewBar() { SetProjectViewBar(IconsForm()); }
+void InstallViewBar() {
+  SetProjectViewBar(IconsForm());
+  CurrentViewHooks().AddButton = [](int kind, const std::string& hint, ListObject& entry) {
+    ProjectViewBar* bar = CurrentProjectViewBar();
+    if (bar == nullptr) return;
+    if (TIconButton* button = bar->AddButton(kind, hint, &entry)) bar->ClickButton(button);
+  };
+}
+
+void InstallProjectWindows() {
+  RegisterProjectWindows();
+  RegisterExperimentWindows();
+  InstallViewBar();
+}
 
 }  // namespace qx::engine

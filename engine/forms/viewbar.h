@@ -208,4 +208,9 @@ const TImageList& ViewBarImages();
 // object factory's add-view routines put their buttons on it.
 void InstallViewBar();
 
+// What the program's start does once for this part: the project and
+// experiment classes with their editors join the factory, and the view bar
+// is installed.
+void InstallProjectWindows();
+
 }  // namespace qx::engine
