@@ -78,7 +78,7 @@ TRtgForm::TRtgForm() {
   Timer3 = MakeTimer(this, "Timer3", 1000, false, [this] { Timer3Timer(); });
   Timer4 = MakeTimer(this, "Timer4", 5000, false, [this] {
     Timer4->SetEnabled(false);
-    if (MDIChildCount() > 0) MDIChildren(MDIChildCount() - 1)->Close();
+    if (MDIChildCount() > 0) MDIChildren(0)->Close();
   });
   Timer5 = MakeTimer(this, "Timer5", 500, false, [] { ShutDown(); });
   Timer6 = MakeTimer(this, "Timer6", 1000, true, [this] { Timer6Timer(); });
@@ -151,10 +151,14 @@ void TRtgForm::MakeStartPanels() {
   };
   LoadButton = button("Load", [this] { LoadStart(); });
   LastButton = button("Last", [this] { RecallLast(); });
-  NewsButton = button("News", [this] { Timer1->SetEnabled(false); });
+  NewsButton = button("News", {});
   BrowseButton = button("Browse", [this] { BrowseClick(); });
-  SearchButton = button("Search", [this] { Timer1->SetEnabled(false); });
+  SearchButton = button("Search", {});
   StartButton = button("Start", [this] { ToolButton8Click(); });
+  // The news page and the file search come with the main window's commands;
+  // until then their buttons are off rather than doing nothing.
+  NewsButton->SetEnabled(false);
+  SearchButton->SetEnabled(false);
   int x = 4;
   for (qx::TButton* b : {LoadButton, LastButton, NewsButton, BrowseButton, SearchButton, StartButton}) {
     b->SetBounds(x, 4, 72, 26);
