@@ -4,6 +4,7 @@
 
 #include "engine/expx.h"
 #include "engine/forms/expedit.h"
+#include "engine/forms/pickobj.h"
 #include "engine/forms/projedit.h"
 #include "forms_fixture.h"
 
@@ -72,7 +73,9 @@ TEST_F(ExpEditTest, ClosingTakesTheKindFromTheOpenPageAndItsButton) {
     form->Closed();
     EXPECT_EQ(exp->ExperimentType, c.expected) << c.stored << " " << c.button;
     // The variable page's buttons store the constant kinds until closing.
-    if (std::string(c.button) == "Multiply by Variable") EXPECT_EQ(afterClick, ExperimentKind::MultiplyByConstant);
+    if (std::string(c.button) == "Multiply by Variable") {
+      EXPECT_EQ(afterClick, ExperimentKind::MultiplyByConstant);
+    }
   }
 }
 
@@ -133,6 +136,38 @@ TEST_F(ExpEditTest, PermanenceIsLinkedAcrossPagesAndRelativeTakesEffect) {
   EXPECT_EQ(exp->Relative, 1);
   form->AbsoluteButton->Click();
   EXPECT_EQ(exp->Relative, 0);
+}
+
+TEST_F(ExpEditTest, SampleAndChoicesGoStraightIntoTheExperiment) {
+  exp->SampleBegin = 0;
+  exp->SampleEnd = 35;
+  exp->SampleMode = 0;
+  Open();
+  EXPECT_EQ(form->TimePanel->Last, 35);
+  form->TimePanel->FirstEdit->SetText("2");
+  EXPECT_EQ(exp->SampleBegin, 2);
+  EXPECT_EQ(exp->SampleEnd, 35);
+
+  auto* other = static_cast<VariableObjectX*>(NewObject(ObjectType::Variable));
+  other->ShortName = "Z";
+  // The second variable is picked with a single click.
+  ui.AnswerModal(mrPick, [&](TForm&) { PickobjForm()->List->OnClick(PickobjForm()->List->IndexOfData(other)); });
+  form->SubVariableClick();
+  EXPECT_EQ(exp->SubVariable, other);
+  EXPECT_EQ(form->SubVariablePanel->Caption(), "Z");
+  // Nothing picked for the model: the experiment uses the current model.
+  exp->UseCurrentModel = 0;
+  ui.AnswerModal(mrCancel, {});
+  form->ModelClick();
+  EXPECT_EQ(exp->FocusModel, nullptr);
+  EXPECT_EQ(exp->UseCurrentModel, 1);
+
+  form->TimeIncrementGroup->Button(2)->click();
+  EXPECT_EQ(exp->TimeIncrement, 2);
+  form->LinesCheck->SetChecked(true);
+  EXPECT_EQ(exp->DrawLines, 1);
+  form->ConstantEdit->SetText("2.5");
+  EXPECT_EQ(exp->Constant, 2.5);
 }
 
 TEST_F(ExpEditTest, ValueListStaysOneLineOfTheModelFile) {
