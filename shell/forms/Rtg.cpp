@@ -265,6 +265,12 @@ void TRtgForm::DoResize() {
 }
 
 void TRtgForm::DoClose(qx::TCloseAction& action) {
+  // After the shutdown the application closes its windows as it ends; the
+  // main window then lets itself be closed.
+  if (g_shutDown) {
+    action = qx::caHide;
+    return;
+  }
   GlobalTracer->SendMsg("Form Close RTG 1");
   action = qx::caNone;
   TShellWindows& w = ShellWindows();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -231,6 +233,36 @@ TEST_F(Program, DeferredStartDrivesTheOtherWindowsInOrder) {
   const std::vector<std::string> expected = {"ShowViewBar", "CreateToolBox", "ClickPreloaded", "Redraw 001"};
   ASSERT_GE(windows_.calls.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(windows_.calls.begin(), windows_.calls.begin() + 4), expected);
+}
+
+// The whole life of the program on the real message loop and real timers:
+// the window shows, the deferred start loads a second later, closing the
+// window (no view bar) ends in the shutdown, which ends the loop.
+TEST_F(Program, RunsOnTheMessageLoopFromDeferredStartToShutDown) {
+  record_ = false;
+  qx::TTimer::SetManualTicking(false);
+  ASSERT_TRUE(Start(SampleWords()));
+  TRtgForm* rtg = RtgForm();
+  bool closed = false;
+  QTimer watch;
+  watch.setInterval(50);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!closed && eng::ProjectStarted && !eng::ExpRunning) {
+      closed = true;
+      rtg->Close();
+    }
+  });
+  watch.start();
+  QTimer::singleShot(0, [rtg] { rtg->Show(); });
+  QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
+  EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop ended by the shutdown, not the safety timer";
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(ShutDownDone());
+  EXPECT_EQ(eng::FirstObject, nullptr);
+  EXPECT_NE(Slurp(cfg_ / "quorlix.INI").find("[Setup]"), std::string::npos);
+  const std::string log = Slurp(cfg_ / "QX.DBG");
+  EXPECT_NE(log.find("Compute done"), std::string::npos);
+  EXPECT_NE(log.find("Close Exit"), std::string::npos);
 }
 
 TEST_F(Program, EmptyCommandLineTellsToStartFromALinkAndEndsThroughTheOneShotTimer) {
