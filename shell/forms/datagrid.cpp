@@ -104,7 +104,7 @@ TTgf2Form::TTgf2Form(TGraphObjectX* view) : TViewForm(view, 435, 300) {
   RepeatBtn->hide();
   RepeatBtn->OnClick = [this] { RepeatBtnClick(); };
 
-  BuildCommonMenu();
+  BuildCommonMenu("Clipboard");
   SaveData1 = PopupMenu1->Items()->Add("Save Data", [this] { SaveData1Click(); });
   OnResize = [this] { FormResize(); };
   ColumnMap.assign(kMaxTableCells, -1);

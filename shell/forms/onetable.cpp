@@ -66,7 +66,7 @@ TTgf3Form::TTgf3Form(TGraphObjectX* view) : TViewForm(view, 435, 300) {
   ExtQueryDialog1.Signed = true;
   ExtQueryDialog1.CanUndo = false;
 
-  BuildCommonMenu();
+  BuildCommonMenu("Clipboard");
   PopupMenu1->Items()->Add("Edit Variable", [this] { EditVariable1Click(); });
   OnResize = [this] { FormResize(); };
   FormResize();

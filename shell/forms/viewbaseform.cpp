@@ -119,16 +119,16 @@ TFractions TViewForm::Place() const {
   return FractionsOfPixels(p, CurrentViewArea(), ChildOfMain());
 }
 
-void TViewForm::BuildCommonMenu() {
+void TViewForm::BuildCommonMenu(const std::string& clipboard) {
   TMenuItem* root = PopupMenu1->Items();
   root->Add("Specification", [this] { SpecifyClick(); });
   root->Add("Documentation", [this] { DocumentationClick(); });
   root->Add("Economics Help", [this] { EconomicsHelpClick(); });
   root->Add("Screen Location", [this] { ScreenLocationClick(); });
   CopyInformation1 = root->Add("Copy Information");
-  CopyInformation1->Add("Copy Graphic to ClipBoard", [this] { CopyGraphicToClipboard(); });
+  CopyInformation1->Add("Copy Graphic to " + clipboard, [this] { CopyGraphicToClipboard(); });
   CopyInformation1->Add("Copy Graphic to File", [this] { CopyGraphicToFile(); });
-  CopyInformation1->Add("Copy Numbers to ClipBoard", [this] { CopyNumbersToClipboard(); });
+  CopyInformation1->Add("Copy Numbers to " + clipboard, [this] { CopyNumbersToClipboard(); });
   CopyInformation1->Add("Copy Numbers to File", [this] { CopyNumbersToFile(); });
 }
 

@@ -78,8 +78,10 @@ class TViewForm : public TForm {
   TFractions Place() const;
 
   // The common menu items: "Specification", "Documentation", "Economics
-  // Help", "Screen Location" and "Copy Information" with its four entries.
-  void BuildCommonMenu();
+  // Help", "Screen Location" and "Copy Information" with its four entries
+  // (the graph's menu spells them "ClipBoard", the grid's and the table's
+  // "Clipboard").
+  void BuildCommonMenu(const std::string& clipboard = "ClipBoard");
 
   // The frame: the window colour, the view's name centred at the top.
   void PaintTitle(TCanvas& canvas, int windowWidth);

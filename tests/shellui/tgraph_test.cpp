@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "platform/ui/desktop.h"
+#include <cstdio>
 #include "shell/forms/datagrid.h"
 #include "tests/shellui/view_test_fixture.h"
 
@@ -238,6 +239,56 @@ TEST_F(TimeGraphTest, AWindowOfAnEarlierSubtypeGoesWithItsView) {
   EXPECT_EQ(graphWindow->View(), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(graphWindow.isNull());
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+TEST_F(TimeGraphTest, PopUpMenuCopiesAndPlaces) {
+  TGraphObject* v = Graph(1, 20, false);
+  Open(*v, 444, 300);
+  TTgf1Form* f = v->Form1;
+  TMenuItem* root = f->PopupMenu1->Items();
+  std::vector<std::string> captions;
+  for (int k = 0; k < root->Count(); ++k) captions.push_back(root->Item(k)->Caption());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Specification", "Documentation", "Economics Help", "Screen Location",
+                                                "Copy Information"}));
+  TMenuItem* copy = root->Find("Copy Information");
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->Find("Copy Numbers to ClipBoard"), nullptr);
+
+  copy->Find("Copy Numbers to ClipBoard")->Click();
+  EXPECT_EQ(ClipboardText(), v->NumbersText());
+
+  const std::string dir = ::testing::TempDir();
+  script.AnswerFile(true, dir + "qx_numbers.txt");
+  copy->Find("Copy Numbers to File")->Click();
+  script.AnswerFile(true, dir + "qx_graph.bmp");
+  copy->Find("Copy Graphic to File")->Click();
+  QImage saved(QString::fromStdString(dir + "qx_graph.bmp"));
+  EXPECT_EQ(saved.size(), QSize(444, 300));
+  std::remove((dir + "qx_numbers.txt").c_str());
+  std::remove((dir + "qx_graph.bmp").c_str());
+
+  // "Screen Location": the dialog's place and style, then a new set-up.
+  ViewWindowHooks().PlacementDialog = [](TFractions& place, std::uint8_t& style) {
+    place = {0.1, 0.1, 0.5, 0.6};
+    style = 0;
+    return true;
+  };
+  root->Find("Screen Location")->Click();
+  EXPECT_EQ(f->Width(), 400);
+  EXPECT_EQ(f->Height(), 350);
+  EXPECT_EQ(v->PixelsPerPeriod, (400 - 44) / 19);
+
+  std::string page;
+  ViewWindowHooks().OpenHelpPage = [&](const std::string& p) { page = p; };
+  eng::HelpDirectory = "/help/";
+  root->Find("Documentation")->Click();
+  EXPECT_EQ(page, "/help/timeview.htm");
 }
 
 }  // namespace
