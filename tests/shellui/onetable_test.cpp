@@ -3,6 +3,7 @@
 #include "shell/forms/onetable.h"
 
 #include "controls/ExtEdit.h"
+#include "shell/prelim.h"
 #include "tests/shellui/view_test_fixture.h"
 
 namespace eng = qx::engine;
@@ -128,6 +129,27 @@ TEST_F(OneTableTest, EvaluationProblemsShowInTheCell) {
   EXPECT_EQ(v->Form3->CellTexts(1, 0).Value, "-----");
   EXPECT_EQ(v->Form3->CellTexts(0, 1).Value, "ERROR");
   EXPECT_EQ(v->Form3->CellTexts(0, 1).Label, "log(Y)");
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+TEST_F(OneTableTest, ActivationSetsTheHelpTopicsAndHidesTheRepeatButton) {
+  TGraphObject* v = Table(2, 2);
+  v->HelpTopic = "taxes.htm";
+  TTgf3Form* f = v->Form3;
+  int toolBoxShows = 0;
+  ViewWindowHooks().ShowToolBox = [&] { ++toolBoxShows; };
+  f->RepeatBtn->show();
+  HelpPage = "index.htm";
+  f->DoActivate();
+  EXPECT_EQ(HelpPage, "timeview.htm|Time Views");
+  EXPECT_EQ(ViewHelpTopic, "taxes.htm");
+  EXPECT_EQ(toolBoxShows, 1);
+  EXPECT_TRUE(f->RepeatBtn->isHidden());
 }
 
 }  // namespace
