@@ -26,7 +26,7 @@ TList1Form::TList1Form() : TEngineForm(fsStayOnTop) {
   Tree->setRootIsDecorated(true);
   Tree->setIndentation(16);
   Tree->OnDropOnNode = [this](const TDragSource& s, QTreeWidgetItem* target) {
-    DropNode(static_cast<ListNode*>(s.Data), s.View == Tree, NodeOf(target));
+    DropNode(s.Data, s.View == Tree, NodeOf(target));
   };
   Menu = new TMainMenu(this);
   TMenuItem* lists = Menu->Items()->Add("Lists");
@@ -113,15 +113,24 @@ void TList1Form::SetScreenLocation() {
   e->Bottom = bottom;
 }
 
-void TList1Form::DropNode(ListNode* dragged, bool fromThisTree, ListNode* target) {
+void TList1Form::DropNode(void* dragged, bool fromThisTree, ListNode* target) {
   ListTree& tree = Lists();
-  if (target == nullptr || !tree.Contains(target)) return;
+  if (dragged == nullptr || target == nullptr || !tree.Contains(target)) return;
+  // The pointer is only used once it is known to be what it claims.
+  auto* node = static_cast<ListNode*>(dragged);
   if (fromThisTree) {
-    if (dragged == nullptr || !tree.Contains(dragged)) return;
-    tree.DropNode(dragged, target);
-  } else if (dragged != nullptr) {
-    tree.DropCopy(*dragged, target);
+    if (tree.Contains(node)) tree.DropNode(node, target);
+    return;
   }
+  if (tree.Contains(node)) {
+    tree.DropCopy(*node, target);
+    return;
+  }
+  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject)
+    if (o == dragged) {
+      tree.AddObject(target->IsRoot() ? target : target->Parent(), o);
+      return;
+    }
 }
 
 TList1Form* List1Form() { return g_list1.Get(); }

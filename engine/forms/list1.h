@@ -32,9 +32,12 @@ class TList1Form : public TEngineForm, public ListTreeObserver {
   void CollapseAll() { Tree->FullCollapse(); }
   void DeleteItem();
   void SetScreenLocation();
-  // A node dropped on Target (nullptr: on no node): from this tree it is
-  // moved; from another tree (the object editor's) a copy is added.
-  void DropNode(ListNode* dragged, bool fromThisTree, ListNode* target);
+  // A drag dropped on Target (nullptr: on no node). A node of this tree is
+  // moved. From elsewhere a copy is added (onto a list: as its last child;
+  // onto a member: at the end of the member's level): of a Lists-tree node,
+  // or a node standing for an object (the object editor drags objects).
+  // Anything else is ignored.
+  void DropNode(void* dragged, bool fromThisTree, ListNode* target);
 
   void NodeRemoving(ListNode& node) override;
   void TreeChanged() override;

@@ -65,12 +65,23 @@ TEST_F(ListsWindowTest, DragAndDropRearrangesTheLists) {
   ListNode* t = all->Child(3);
   w->DropNode(t, true, y);
   EXPECT_EQ(Shown(all).front(), "T");
-  // A node from another tree (the object editor's) is copied.
-  ListTree other;
-  ListNode* src = other.AddRoot("C copy", 4, std::make_unique<ListObject>(Var("C")));
-  w->DropNode(src, false, mine);
-  EXPECT_EQ(Shown(mine), (std::vector<std::string>{"G", "C copy"}));
+  // An object dragged from the object editor gets a node of its own.
+  w->DropNode(Var("C"), false, mine);
+  EXPECT_EQ(Shown(mine), (std::vector<std::string>{"G", "C"}));
   EXPECT_EQ(mine->Child(1)->Entry()->Item, Var("C"));
+  // Onto a member: at the end of that member's level.
+  w->DropNode(Var("I"), false, mine->Child(0));
+  EXPECT_EQ(Shown(mine), (std::vector<std::string>{"G", "C", "I"}));
+  // A member list's node dragged from another window is copied with its entry.
+  ListNode* consumption = Model("Macro")->EquationsNode->Child(0);
+  w->DropNode(consumption, false, mine);
+  EXPECT_EQ(Shown(mine).back(), "Consumption");
+  EXPECT_EQ(mine->Child(3)->Entry()->Item, FindObject("Consumption", ObjectType::Equation));
+  EXPECT_EQ(Model("Macro")->MemberCount(), 5);
+  // Anything else is left alone.
+  int notAnObject = 0;
+  w->DropNode(&notAnObject, false, mine);
+  EXPECT_EQ(mine->Count(), 4);
 }
 
 TEST_F(ListsWindowTest, MenuCommandsAddAndDeleteLists) {
