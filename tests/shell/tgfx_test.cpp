@@ -398,3 +398,25 @@ TEST_F(TimeViewTest, PointBuffersFollowNobs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimeViewTest, TheSampleApplicationsViewsAreWrittenAsTheyWereRead) {
+  eng::FreeAllObjects();
+  eng::Lists().Clear();
+  eng::ResetEngineState();
+  std::ifstream in(std::string(QX_SOURCE_DIR) + "/models/macro/macro.QX1", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string file = ss.str();
+  ASSERT_EQ(eng::ReadModelBytes(file), "");
+  const auto views = eng::ObjectsOfType(eng::ObjectType::TimeView);
+  ASSERT_GE(views.size(), 2u);
+  for (eng::BasicObject* v : views) {
+    SCOPED_TRACE(v->ShortName);
+    const std::string written = Written(*v);
+    EXPECT_NE(file.find(written), std::string::npos) << written;
+  }
+}
+
+}  // namespace

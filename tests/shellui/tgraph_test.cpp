@@ -8,6 +8,7 @@
 #include "platform/ui/desktop.h"
 #include <cstdio>
 #include "shell/forms/datagrid.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/shellui/view_test_fixture.h"
 
 namespace eng = qx::engine;
@@ -289,6 +290,30 @@ TEST_F(TimeGraphTest, PopUpMenuCopiesAndPlaces) {
   eng::HelpDirectory = "/help/";
   root->Find("Documentation")->Click();
   EXPECT_EQ(page, "/help/timeview.htm");
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+TEST_F(TimeGraphTest, DraggingTheFrameMovesTheWindow) {
+  TGraphObject* v = Graph(1, 20, false);
+  Open(*v, 444, 300);
+  TTgf1Form* f = v->Form1;
+  auto* model = new eng::testing::TestObject(eng::ObjectType::Model, "Macro");
+  eng::CurrentModel = model;
+  const int left = f->Left();
+  const int top = f->Top();
+  f->FrameMouseDown(f->Box2, Qt::LeftButton, 10, 10);
+  f->FrameMouseMove(Qt::NoButton, 40, 40);  // only the hint
+  EXPECT_EQ(f->Left(), left);
+  f->FrameMouseMove(Qt::LeftButton, 25, 5);
+  EXPECT_EQ(f->Left(), left + 15);
+  EXPECT_EQ(f->Top(), top - 5);
+  ASSERT_FALSE(host.Hints.empty());
+  EXPECT_EQ(host.Hints.back(), "Macro");
 }
 
 }  // namespace
