@@ -38,6 +38,7 @@ class XYGraphObject : public XYGraphObjectX {
   void SetSize(double left, double top, double right, double bottom) override;
   void GetSize(double& left, double& top, double& right, double& bottom) override;
   void CloseForms() override;
+  void Specify() override;
   void BigDot() override;
   void Update() override;
   void DateUpdate() override;
