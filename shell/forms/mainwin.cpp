@@ -7,6 +7,8 @@
 
 #include "engine/expx.h"
 #include "engine/host.h"
+#include "engine/forms/mdlform.h"
+#include "engine/forms/viewbar.h"
 #include "engine/projx.h"
 #include "platform/ui/application.h"
 #include "platform/ui/interaction.h"
@@ -41,9 +43,84 @@ void TProgramStartupHost::PrepareApplication() {
 
 void TProgramStartupHost::ShowStartPage() { ShellWindows().ShowStartPage(); }
 
-// The windows of the running program. The tool box is there; the view bar,
-// the start page and the convergence form join as they are built.
-class TProgramWindows : public TToolBoxWindows {};
+// The windows of the running program: the tool box, the view bar and the
+// convergence form; the start page joins as it is built.
+class TProgramWindows : public TToolBoxWindows {
+ public:
+  bool ViewBarExists() override { return qx::engine::IconsFormExists(); }
+  void CreateViewBar() override { qx::engine::IconsForm(); }
+  bool ViewBarVisible() override { return ViewBarExists() && qx::engine::IconsForm()->Visible(); }
+  void ShowViewBar() override { qx::engine::IconsForm()->Show(); }
+  void ViewBarExit() override {
+    if (ViewBarExists()) qx::engine::IconsForm()->ExitButtonClick(nullptr);
+  }
+  void ClickPreloadedViewButtons() override {
+    if (!ViewBarExists()) return;
+    qx::engine::TIconsForm* bar = qx::engine::IconsForm();
+    for (qx::engine::TIconButton* b : bar->Buttons())
+      if (b->ListObject1 != nullptr && b->ListObject1->PreLoad) bar->ClickButton(b);
+  }
+  std::int32_t ViewBarWidth() override { return ViewBarExists() ? qx::engine::IconsForm()->Width() : 0; }
+  std::int32_t ViewBarHeight() override { return ViewBarExists() ? qx::engine::IconsForm()->Height() : 0; }
+  std::int32_t ViewBarExitButtonLeft() override {
+    return ViewBarExists() ? qx::engine::IconsForm()->ExitButton->x() : 0;
+  }
+  void MoveViewBar(std::int32_t left, std::int32_t top) override {
+    qx::engine::TIconsForm* bar = qx::engine::IconsForm();
+    bar->SetBounds(left, top, bar->Width(), bar->Height());
+  }
+  void StoreSettings() override {
+    if (ViewBarExists()) SetupSettings.ViewBar = qx::engine::IconsForm()->ViewBarSetting;
+  }
+  void CreateConvergenceForm() override { qx::engine::Cgt1Form(); }
+};
+
+// What the view bar asks of the program around it.
+class TProgramViewBarHost : public qx::engine::ViewBarHost {
+ public:
+  int ScreenLeft() override { return SetupSettings.ScreenL; }
+  int ScreenTop() override { return SetupSettings.ScreenT; }
+  void SetScreenSize(int width, int height) override {
+    SetupSettings.ScreenW = width;
+    SetupSettings.ScreenH = height;
+    if (TRtgForm* rtg = RtgForm()) rtg->SetBounds(rtg->Left(), rtg->Top(), width, height);
+  }
+  void SetBackdropSize(int width, int height) override {
+    SetupSettings.SplashW = width;
+    SetupSettings.SplashH = height;
+  }
+  void ShowMainWindow() override {
+    if (TRtgForm* rtg = RtgForm()) rtg->Show();
+  }
+  void SetMainCaption(const std::string& caption) override {
+    if (TRtgForm* rtg = RtgForm()) rtg->SetCaption(caption);
+  }
+  bool ToolBoxVisible() override { return ShellWindows().ToolBoxVisible(); }
+  bool ToolBoxKeepHidden() override { return ShellWindows().ToolBoxKeepHidden(); }
+  void ShowToolBox() override { ShellWindows().ShowToolBox(); }
+  void HideToolBox() override {
+    if (ToolBoxFormExists()) ToolBoxForm()->Hide();
+  }
+  // The main window restarts the project a second later.
+  void RestartProject() override {
+    TRtgForm* rtg = RtgForm();
+    if (!rtg) {
+      qx::engine::ViewBarHost::RestartProject();
+      return;
+    }
+    qx::SetBusyCursor(true);
+    rtg->Timer3->SetEnabled(true);
+  }
+  // The closing screen, with its choice to return, comes later; until then
+  // leaving through the view bar ends the program.
+  void ShowClosingScreen() override { ShutDown(); }
+  std::string IniFileName() override { return qx::shell::IniFileName(); }
+};
+
+TProgramViewBarHost& ProgramViewBarHost() {
+  static TProgramViewBarHost host;
+  return host;
+}
 
 TShellWindows& ProgramWindows() {
   static TProgramWindows windows;
@@ -60,6 +137,8 @@ bool StartProgram(const std::string& programPath, const std::vector<std::string>
   qx::engine::RegisterExperimentClass();
   qx::engine::SetHost(&ProgramEngineHost());
   SetShellWindows(&ProgramWindows());
+  qx::engine::InstallProjectWindows();
+  qx::engine::SetViewBarHost(&ProgramViewBarHost());
   SetProcessArguments(programPath, words);
   TProgramStartupHost startup;
   if (!Preliminaries(startup)) return false;
