@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/basic.h"
+#include "engine/classes.h"
 #include "engine/eqx.h"
 #include "engine/expx.h"
 #include "engine/factory.h"
@@ -15,6 +16,7 @@
 #include "engine/variables.h"
 #include "logclient/TracerIntf.h"
 #include "platform/core/numtext.h"
+#include "platform/core/sysinfo.h"
 #include "platform/core/text.h"
 
 namespace qx::engine {
@@ -87,12 +89,10 @@ namespace {
 
 BasicObject* CreateRecordObject(std::int32_t typeCode) {
   if (BasicObject* obj = CreateObject(typeCode)) return obj;
-  switch (typeCode) {
-    case ObjectType::Variable: return new VariableObjectX();
-    case ObjectType::Equation: return new EquationObjectX();
-    case ObjectType::Model: return new ModelObjectX();
-    default: return nullptr;
-  }
+  // Every record of the engine's own types is read, whether or not the
+  // program has registered its classes yet.
+  RegisterEngineClasses();
+  return CreateObject(typeCode);
 }
 
 void ReadVariableRecord(const std::string&) {
@@ -359,6 +359,7 @@ void LoadModel() {
   LogLine("Loading " + UpperCase(ModelFileName) + ".QX1");
   LogLine("From Book " + BookDirectory);
   LogLine("And Model " + ModelDirectory);
+  for (int i = 0; i <= 4; ++i) LogLine("ParamStr " + IntToStr(i) + " " + ParamStr(i));
 
   if (!FileList.empty()) ModelFileName = FileList.front();
   StatusMessages.push_back(" Model Directory:  " + ModelDirectory);

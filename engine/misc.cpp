@@ -4,6 +4,7 @@
 
 #include "engine/host.h"
 #include "engine/lists.h"
+#include "engine/mdlx.h"
 #include "engine/variables.h"
 #include "platform/core/numtext.h"
 #include "platform/core/registry.h"
@@ -103,6 +104,7 @@ void ResetEngineState() {
   LargestLag = 0;
   ExpRunning = false;
   StopIterations = 0;
+  SolveCounters.fill(0);
   LogEnabled = true;
   ViewBarDocked = true;
   NoRedraw = false;

@@ -213,8 +213,8 @@ struct RgbColor {
 // creates the registry head "Begin", clears the current objects, the file
 // header and StopIterations.
 void ResetCounts();
-// Puts every global of this unit back to its initial value and runs
-// ResetCounts; tests start from it.
+// Puts every global of this unit and the solver's counters back to their
+// initial values and runs ResetCounts; tests start from it.
 void ResetEngineState();
 
 // Base values := working values for every variable (observations 1..Nobs),

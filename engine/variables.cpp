@@ -90,17 +90,23 @@ std::string VariableObjectX::StringValueAt(std::int32_t t) const {
 }
 
 void VariableObjectX::SetStringValue(std::int32_t t, const std::string& s) {
-  if (t < 0 || static_cast<std::size_t>(t) >= StringValues.size()) return;
+  if (t < 0 || static_cast<std::size_t>(t) >= Values.size()) return;
+  if (StringValues.size() < Values.size()) StringValues.resize(Values.size());
   StringValues[static_cast<std::size_t>(t)] = s.substr(0, kMaxStringValue);
 }
 
 void VariableObjectX::ResizeSeries(std::int32_t nobs) {
   std::size_t n = static_cast<std::size_t>(std::clamp<std::int32_t>(nobs, 0, kMaxObservations)) + 1;
-  if (Values.size() >= n && SecondValues.size() >= n && BaseValues.size() >= n && StringValues.size() >= n) return;
-  Values.resize(n, 0.0);
-  SecondValues.resize(n, 0.0);
-  BaseValues.resize(n, 0.0);
-  StringValues.resize(n);
+  // Only String variables (or one that has held a string) carry the text
+  // series; a file of many long numeric series would otherwise spend most of
+  // its load making empty strings.
+  const bool texts = Kind == VariableKind::String || !StringValues.empty();
+  if (Values.size() < n || SecondValues.size() < n || BaseValues.size() < n) {
+    Values.resize(std::max(Values.size(), n), 0.0);
+    SecondValues.resize(std::max(SecondValues.size(), n), 0.0);
+    BaseValues.resize(std::max(BaseValues.size(), n), 0.0);
+  }
+  if (texts && StringValues.size() < Values.size()) StringValues.resize(Values.size());
 }
 
 void VariableObjectX::FillSeries(double v) {

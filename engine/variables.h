@@ -43,6 +43,9 @@ class VariableObjectX : public BasicObject {
   std::vector<double> Values;        // working values
   std::vector<double> SecondValues;  // kept by the model computation between passes
   std::vector<double> BaseValues;    // the saved base solution
+  // The texts of a String variable: sized like Values for a variable of the
+  // String kind or once a text is stored, empty otherwise (every observation
+  // then reads as "").
   std::vector<std::string> StringValues;
 
   void TextIn() override;
@@ -59,10 +62,11 @@ class VariableObjectX : public BasicObject {
   void SetValue(std::int32_t t, double v) { Put(Values, t, v); }
   void SetBaseValue(std::int32_t t, double v) { Put(BaseValues, t, v); }
   void SetSecondValue(std::int32_t t, double v) { Put(SecondValues, t, v); }
-  // Keeps the first 7 characters.
+  // Keeps the first 7 characters; observations outside the series are ignored.
   void SetStringValue(std::int32_t t, const std::string& s);
 
-  // Grows the four series to at least Nobs + 1 elements; new elements are 0 / "".
+  // Grows the series to at least Nobs + 1 elements (the texts only where
+  // they are kept, see StringValues); new elements are 0 / "".
   void ResizeSeries(std::int32_t nobs);
   // Fills observations 1..Nobs of the working, base and second values.
   void FillSeries(double v);

@@ -215,6 +215,17 @@ std::string OwnProgramName() {
   return name;
 }
 
+std::string ParamStr(int n) {
+  if (n < 0) return {};
+  if (n == 0) return OwnProgramPath();
+  // The kernel keeps the words the process started with, NUL after each.
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string word;
+  for (int i = 0; std::getline(in, word, '\0'); ++i)
+    if (i == n) return word;
+  return {};
+}
+
 namespace {
 
 bool IsExecutableFile(const std::string& path) {

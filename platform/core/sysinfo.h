@@ -86,6 +86,9 @@ MemoryFigures CurrentMemoryFigures();
 std::string OwnProgramPath();
 // The running program's file name without folder and extension.
 std::string OwnProgramName();
+// Argument N of the process as it was started: 0 is the program's full path,
+// 1.. the words after it; empty past the last one.
+std::string ParamStr(int n);
 
 // Finds a program to start. A name that contains "/" is taken as a path and
 // returned when it names an executable file. A bare name is looked up in the

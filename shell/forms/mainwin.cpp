@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/classes.h"
 #include "engine/expx.h"
 #include "engine/host.h"
 #include "engine/forms/mdlform.h"
@@ -133,8 +134,7 @@ TEngineHost& ProgramEngineHost() {
 }
 
 bool StartProgram(const std::string& programPath, const std::vector<std::string>& words) {
-  qx::engine::RegisterProjectClass();
-  qx::engine::RegisterExperimentClass();
+  qx::engine::RegisterEngineClasses();
   qx::engine::SetHost(&ProgramEngineHost());
   SetShellWindows(&ProgramWindows());
   qx::engine::InstallProjectWindows();

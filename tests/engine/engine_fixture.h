@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/basic.h"
+#include "engine/classes.h"
 #include "engine/factory.h"
 #include "engine/host.h"
 #include "engine/lists.h"
@@ -22,6 +23,7 @@ class EngineTest : public ::testing::Test {
   void SetUp() override {
     SetHost(&host);
     ResetObjectClasses();
+    RegisterEngineClasses();
     ResetEngineState();
   }
   void TearDown() override {

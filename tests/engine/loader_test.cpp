@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/classes.h"
 #include "engine/eqx.h"
 #include "engine/expx.h"
 #include "engine/goget.h"
@@ -18,6 +19,7 @@
 #include "engine/savex.h"
 #include "engine_fixture.h"
 #include "platform/core/streams.h"
+#include "platform/core/sysinfo.h"
 
 namespace qx::engine::testing {
 namespace {
@@ -300,6 +302,20 @@ TEST_F(LoaderTest, LoadModelReportsARefusedOrMissingFileAndGoesOn) {
   EXPECT_EQ(ModelFileName, "good");
 }
 
+TEST_F(LoaderTest, LoadModelLogsWhereItLoadsFromAndTheProcessWords) {
+  host.Documents["d/a.QX1"] = FetchedDocument{PlainFile({"SET", "NOBS", "5"}), 4, 0};
+  ModelFileName = "a";
+  BookDirectory = "b/";
+  ModelDirectory = "d/";
+  FileList = {"a"};
+  LoadModel();
+  std::vector<std::string> expected = {"Loader1:  ResetCounts", "Loading A.QX1", "From Book b/", "And Model d/"};
+  for (int i = 0; i <= 4; ++i) expected.push_back("ParamStr " + std::to_string(i) + " " + ParamStr(i));
+  ASSERT_GE(host.LogLines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(host.LogLines.begin(), host.LogLines.begin() + 9), expected);
+  EXPECT_EQ(host.LogLines[4], "ParamStr 0 " + OwnProgramPath());
+}
+
 TEST_F(LoaderTest, NoLoadWhileAComputationRuns) {
   BasicObject* v = AddVariable("Kept");
   host.Documents["d/a.QX1"] = FetchedDocument{PlainFile({"SET", "VARIABLE", "New", "VARS.TXT", ""}), 4, 0};
@@ -419,11 +435,29 @@ TEST_F(SampleAppTest, LoadsWithItsModelAndEquations) {
   ASSERT_TRUE(CurrentModel);
   EXPECT_EQ(CurrentModel.Base()->ShortName, "Macro");
   EXPECT_EQ(CurrentModel->MemberCount(), 5);
-  // The project, once its class is part of the build.
-  ASSERT_LE(ProjectCount, 1);
-  if (ProjectCount == 1) {
-    EXPECT_EQ(CurrentProject.Base()->ShortName, "Multiplier-Accelerator");
-  }
+  ASSERT_EQ(ProjectCount, 1);
+  EXPECT_EQ(CurrentProject.Base()->ShortName, "Multiplier-Accelerator");
+}
+
+TEST_F(SampleAppTest, LoadsWholeBeforeTheProgramRegisteredItsClasses) {
+  // A loader run before any registration still reads experiments and projects.
+  ResetObjectClasses();
+  CurrentViewHooks() = ViewHooks{};
+  LoadSample();
+  EXPECT_EQ(ProjectCount, 1);
+  EXPECT_NE(FindObject("Baseline", ObjectType::Experiment), nullptr);
+  EXPECT_TRUE(CurrentViewHooks().AddToProject) << "the project class brings its view hooks";
+}
+
+TEST_F(SampleAppTest, ClassesRegisteredOverTheEngineOnesAreKept) {
+  struct WindowExperiment : ExperimentObjectX {};
+  RegisterObjectClass(ObjectType::Experiment,
+                      ObjectClass{[]() -> BasicObject* { return new WindowExperiment(); }, {}});
+  RegisterEngineClasses();  // a second call, as the program's start makes it, keeps the subclass
+  LoadSample();
+  BasicObject* exp = FindObject("Baseline", ObjectType::Experiment);
+  ASSERT_NE(exp, nullptr);
+  EXPECT_NE(dynamic_cast<WindowExperiment*>(exp), nullptr);
 }
 
 TEST_F(SampleAppTest, EconomicsOfThePage) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/mdlx.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {
@@ -75,7 +76,6 @@ TEST_F(GlobalStateTest, RaisingNobsGrowsEverySeriesAndLoweringItLosesNothing) {
     EXPECT_EQ(v->Values.size(), 41u);
     EXPECT_EQ(v->BaseValues.size(), 41u);
     EXPECT_EQ(v->SecondValues.size(), 41u);
-    EXPECT_EQ(v->StringValues.size(), 41u);
   }
   early->SetValue(40, 1.5);
   EXPECT_EQ(early->ValueAt(40), 1.5);
@@ -93,6 +93,37 @@ TEST_F(GlobalStateTest, RaisingNobsGrowsEverySeriesAndLoweringItLosesNothing) {
   fresh.SetValue(3, 2.0);  // ignored: no write past the end
   EXPECT_EQ(fresh.Values.size(), 1u);
   EXPECT_EQ(fresh.StringValueAt(3), "");
+}
+
+TEST_F(GlobalStateTest, TextSeriesAreKeptOnlyWhereTextsAre) {
+  Nobs = 5;
+  VariableObjectX* number = AddVariable("number");
+  EXPECT_TRUE(number->StringValues.empty()) << "a numeric variable carries no texts";
+  EXPECT_EQ(number->StringValueAt(3), "");
+  // A text stored later (a worksheet cell, the editor) makes room for every observation.
+  number->SetStringValue(5, "late");
+  EXPECT_EQ(number->StringValueAt(5), "late");
+  EXPECT_EQ(number->StringValueAt(4), "");
+  number->SetStringValue(6, "past");  // past Nobs: ignored
+  EXPECT_EQ(number->StringValueAt(6), "");
+
+  VariableObjectX* text = AddVariable("text");
+  text->Kind = VariableKind::String;
+  text->SetStringValue(2, "b");
+  Nobs = 9;  // the texts grow with the other series and keep their contents
+  EXPECT_EQ(text->StringValues.size(), 10u);
+  EXPECT_EQ(number->StringValues.size(), 10u);
+  EXPECT_EQ(text->StringValueAt(2), "b");
+  text->SetStringValue(9, "i");
+  EXPECT_EQ(text->StringValueAt(9), "i");
+}
+
+TEST_F(GlobalStateTest, ResetEngineStateClearsTheSolveCounters) {
+  SolveCounters = {0, 1, 2, 3, 4};
+  ExpRunning = true;
+  ResetEngineState();
+  EXPECT_EQ(SolveCounters, (std::array<std::int32_t, 5>{}));
+  EXPECT_FALSE(ExpRunning);
 }
 
 TEST_F(GlobalStateTest, BaseValuesAreSavedAndRestoredWithTheModelDate) {

@@ -122,6 +122,18 @@ TEST(SysInfo, MemoryFiguresAreConsistent64BitCounts) {
   EXPECT_EQ(h.FreeSmall + h.FreeBig, h.TotalFree);
 }
 
+TEST(SysInfo, ParamStrGivesTheProcessWords) {
+  EXPECT_EQ(ParamStr(0), OwnProgramPath());
+  EXPECT_EQ(ParamStr(-1), "");
+  EXPECT_EQ(ParamStr(100000), "");
+  // Word 1 on is what the process was started with (the test runner's flags, or nothing).
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string first, second;
+  std::getline(in, first, '\0');
+  std::getline(in, second, '\0');
+  EXPECT_EQ(ParamStr(1), second);
+}
+
 TEST(SysInfo, OwnProgramAndFindProgram) {
   const std::string own = OwnProgramPath();
   ASSERT_FALSE(own.empty());
