@@ -184,6 +184,7 @@ TEST_F(TimeViewTest, ModeLines) {
       {"P 3 25", 2, 3, 0, 25, 0, 0, 2},
       {"E x 40 C1", 1, 0, 40, 16, 0, 0, 1},
       {"E 7", 1, 0, 0, 16, 0, 0, 2},  // no blank after the mode: nothing read
+      {"P 99999999999 -4 ByCase", 2, 0, 0, -4, 1, 0, 2},  // a number too large is not read
       {"", 0, 0, 0, 16, 0, 0, 2},
   };
   for (const Case& k : cases) {
@@ -219,6 +220,7 @@ TEST_F(TimeViewTest, ScaleLines) {
       {"C x 9", 2, 0, 0},
       {"C 3 y", 2, 3, 0},
       {"C", 2, 0, 0},
+      {"C 1e999 3", 2, 0, 0},  // beyond the range of a real
       {"A", 0, 5, 6},
       {"S", 1, 5, 6},
       {"", 0, 5, 6},
