@@ -1,5 +1,6 @@
 #include "engine/forms/list1.h"
 
+#include <QTimer>
 #include <set>
 
 #include "engine/misc.h"
@@ -56,9 +57,13 @@ ListNode* TList1Form::SelectedNode() const {
   return n != nullptr && Lists().Contains(n) ? n : nullptr;
 }
 
-void TList1Form::SelectNode(const ListNode* node) { Tree->Select(ItemOf(node)); }
+void TList1Form::SelectNode(const ListNode* node) {
+  if (pending_) Rebuild();
+  Tree->Select(ItemOf(node));
+}
 
 void TList1Form::Rebuild() {
+  pending_ = false;
   // Keep what was open and selected.
   std::set<const ListNode*> expanded;
   for (QTreeWidgetItemIterator it(Tree); *it; ++it)
@@ -80,12 +85,19 @@ void TList1Form::NodeRemoving(ListNode& node) {
   delete ItemOf(&node);
 }
 
-void TList1Form::TreeChanged() { Rebuild(); }
+void TList1Form::TreeChanged() {
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (pending_) Rebuild();
+  });
+}
 
 void TList1Form::NewList() {
   std::string name;
   if (!qx::InputQuery("New List", "Name:", name)) return;
   Lists().AddRoot(name, 13);
+  Rebuild();
 }
 
 void TList1Form::DeleteItem() {
@@ -99,6 +111,7 @@ void TList1Form::DeleteItem() {
     }
   }
   Lists().Delete(n);
+  if (pending_) Rebuild();
 }
 
 void TList1Form::SetScreenLocation() {
@@ -120,17 +133,16 @@ void TList1Form::DropNode(void* dragged, bool fromThisTree, ListNode* target) {
   auto* node = static_cast<ListNode*>(dragged);
   if (fromThisTree) {
     if (tree.Contains(node)) tree.DropNode(node, target);
-    return;
-  }
-  if (tree.Contains(node)) {
+  } else if (tree.Contains(node)) {
     tree.DropCopy(*node, target);
-    return;
+  } else {
+    for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject)
+      if (o == dragged) {
+        tree.AddObject(target->IsRoot() ? target : target->Parent(), o);
+        break;
+      }
   }
-  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject)
-    if (o == dragged) {
-      tree.AddObject(target->IsRoot() ? target : target->Parent(), o);
-      return;
-    }
+  if (pending_) Rebuild();
 }
 
 TList1Form* List1Form() { return g_list1.Get(); }

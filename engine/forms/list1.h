@@ -19,8 +19,11 @@ class TList1Form : public TEngineForm, public ListTreeObserver {
   TTreeView* Tree;
   TMainMenu* Menu;
 
-  // Shows the whole tree again.
+  // Shows the whole tree again. Changes of the tree from elsewhere (a load
+  // adds thousands of nodes one by one) are shown once the program is idle;
+  // the window's own commands show theirs at once.
   void Rebuild();
+  bool RebuildPending() const { return pending_; }
   // The node a tree item stands for.
   static ListNode* NodeOf(const QTreeWidgetItem* item);
   QTreeWidgetItem* ItemOf(const ListNode* node) const { return Tree->Find(node); }
@@ -42,6 +45,9 @@ class TList1Form : public TEngineForm, public ListTreeObserver {
   void NodeRemoving(ListNode& node) override;
   void TreeChanged() override;
   void DoResize() override;
+
+ private:
+  bool pending_ = false;
 };
 TList1Form* List1Form();
 bool List1FormExists();

@@ -1,5 +1,7 @@
 #include "engine/forms/list1.h"
 
+#include <QCoreApplication>
+
 #include "forms_fixture.h"
 
 namespace qx::engine::testing {
@@ -32,6 +34,7 @@ class ListsWindowTest : public FormsTest {
 TEST_F(ListsWindowTest, TheWindowShowsTheWholeTreeAndFollowsAReload) {
   LoadWithLists();
   TList1Form* w = Window();
+  w->Rebuild();
   EXPECT_EQ(w->Caption(), "Lists");
   EXPECT_EQ(w->FormStyle(), fsStayOnTop);
   EXPECT_EQ(w->Tree->NodeCount(), Lists().NodeCount());
@@ -39,6 +42,10 @@ TEST_F(ListsWindowTest, TheWindowShowsTheWholeTreeAndFollowsAReload) {
   ASSERT_NE(all, nullptr);
   EXPECT_EQ(Shown(all), (std::vector<std::string>{"Y", "C", "I", "G", "T", "YD", "TaxRate"}));
   SaveAndReload();
+  // A load's many changes are shown together once the program is idle.
+  EXPECT_TRUE(w->RebuildPending());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(w->RebuildPending());
   EXPECT_EQ(w->Tree->NodeCount(), Lists().NodeCount());
   EXPECT_EQ(Shown(Model("Macro")->EquationsNode).size(), 5u);
 }
@@ -47,6 +54,7 @@ TEST_F(ListsWindowTest, DragAndDropRearrangesTheLists) {
   LoadWithLists();
   TList1Form* w = Window();
   ListNode* mine = Lists().AddRoot("Mine", 13);
+  w->Rebuild();
   ListNode* all = Lists().FindRoot(kAllVariables);
   ListNode* g = all->Child(3);
   ASSERT_EQ(g->Text, "G");
