@@ -50,6 +50,16 @@ class CountingDocument : public CountingView {
   CountingDocument() { TypeCode = ObjectType::Document; }
 };
 
+class CountingXYView : public CountingView {
+ public:
+  CountingXYView() { TypeCode = ObjectType::XYView; }
+};
+
+class CountingScreen : public CountingView {
+ public:
+  CountingScreen() { TypeCode = ObjectType::Screen; }
+};
+
 // Records what the bar asks of the application around it.
 class RecordingBarHost : public ViewBarHost {
  public:
@@ -71,6 +81,8 @@ class RecordingBarHost : public ViewBarHost {
     return (windows[&doc] = std::make_unique<QWidget>()).get();
   }
   void ShowClosingScreen() override { calls.push_back("closing screen"); }
+  void ShowScreen(BasicObject& screen) override { calls.push_back("screen " + screen.ShortName); }
+  void SetMainCaption(const std::string& caption) override { calls.push_back("caption " + caption); }
   void RestartProject() override { calls.push_back("restart"); }
   std::string IniFileName() override { return ini; }
 
@@ -90,6 +102,8 @@ class ViewBarTest : public FormsTest {
     RegisterObjectClass(ObjectType::TimeView, ObjectClass{[]() -> BasicObject* { return new CountingView(); }, {}});
     RegisterObjectClass(ObjectType::Document,
                         ObjectClass{[]() -> BasicObject* { return new CountingDocument(); }, {}});
+    RegisterObjectClass(ObjectType::XYView, ObjectClass{[]() -> BasicObject* { return new CountingXYView(); }, {}});
+    RegisterObjectClass(ObjectType::Screen, ObjectClass{[]() -> BasicObject* { return new CountingScreen(); }, {}});
     SetViewBarHost(&barHost);
     InstallViewBar();
     bar = IconsForm();
@@ -117,18 +131,20 @@ TEST_F(ViewBarTest, SampleProjectGetsOneButtonPerViewThatOpensThenRaisesIt) {
   LoadSample();
   CurrentProject->Setup();
   const std::vector<TIconButton*> buttons = bar->Buttons();
-  // Tool box, the two views, then the built-in documents (those with buttons).
+  // Tool box, the project's views, then the built-in documents (those with buttons).
   EXPECT_EQ(Hints(buttons), (std::vector<std::string>{"ToolBar", "Income and Spending", "National Accounts",
-                                                      "DezoruReveza", "VerazUroru", "Web Browser"}));
-  ASSERT_EQ(buttons.size(), 6u);
+                                                      "Cycle Screen", "DezoruReveza", "VerazUroru", "Web Browser"}));
+  ASSERT_EQ(buttons.size(), 7u);
   EXPECT_EQ(buttons[1]->Kind, 8);
   EXPECT_EQ(buttons[2]->Kind, 8);
+  EXPECT_EQ(buttons[3]->Kind, 1);
   EXPECT_EQ(DefaultViewButton, buttons[1]);
   // Laid out from the left after the tool box button and a 5-pixel gap.
   EXPECT_EQ(buttons[0]->Left(), 2);
   EXPECT_EQ(buttons[1]->Left(), 27);
   EXPECT_EQ(buttons[2]->Left(), 47);
-  EXPECT_EQ(buttons[3]->Left(), 72);
+  EXPECT_EQ(buttons[3]->Left(), 67);
+  EXPECT_EQ(buttons[4]->Left(), 92);
 
   auto* income = Find<CountingView>("Income and Spending", ObjectType::TimeView);
   auto* accounts = Find<CountingView>("National Accounts", ObjectType::TimeView);
@@ -150,9 +166,15 @@ TEST_F(ViewBarTest, SampleProjectGetsOneButtonPerViewThatOpensThenRaisesIt) {
   EXPECT_EQ(income->Raises, 2);
   EXPECT_EQ(ViewBarSender, buttons[1]);
 
+  // The screen's button shows the screen and names the main window after it.
+  bar->ClickButton(buttons[3]);
+  EXPECT_EQ(CurrentScreen.Base(), FindObject("Cycle Screen", ObjectType::Screen));
+  EXPECT_EQ(barHost.calls, (std::vector<std::string>{"show tool box", "show tool box", "show tool box",
+                                                     "screen Cycle Screen", "show tool box", "caption Cycle Screen"}));
+
   // Set up again: the same buttons, no stale ones, and the entries point at them.
   CurrentProject->Setup();
-  EXPECT_EQ(bar->Buttons().size(), 6u);
+  EXPECT_EQ(bar->Buttons().size(), 7u);
   EXPECT_EQ(CurrentProject->ViewEntry(0)->Button, bar->Buttons()[1]);
 }
 
