@@ -213,6 +213,12 @@ void TIconsForm::ApplyBounds() {
   DoResize();
 }
 
+void TIconsForm::MoveTo(int left, int top) {
+  left_ = left;
+  top_ = top;
+  ApplyBounds();
+}
+
 void TIconsForm::Grow(int n) {
   left_ -= n;
   width_ += n;

@@ -162,6 +162,9 @@ class TIconsForm : public TEngineForm, public ProjectViewBar, public FreeListene
   void ExitButtonClick(QObject* sender);
   void ScreenCaptureClick() {}
 
+  // Moves the bar (the main window keeps it at its caption while docked).
+  void MoveTo(int left, int top);
+
   // The bar's view buttons in the order added.
   std::vector<TIconButton*> Buttons() const;
   int ButtonCount() const { return buttonCount_; }
