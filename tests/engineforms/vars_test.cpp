@@ -164,6 +164,21 @@ TEST_F(VariableEditorTest, TheLongNameFollowsTheShortOnRequest) {
   EXPECT_EQ(t->Description, "Taxes");
 }
 
+TEST_F(VariableEditorTest, AClickedObservationGoesToTheInputAndEscapeCloses) {
+  LoadSample();
+  auto* c = Var("C");
+  c->SetValue(6, 42.5);
+  Edit(c, [](TVariableForm& f) {
+    f.ObsList->SetItemIndex(5);
+    f.ObsList->OnClick();
+    EXPECT_EQ(f.InputEdit->Text(), "   42.50");
+    f.SetModalResult(mrNone);
+    int key = Qt::Key_Escape;
+    f.OnKeyUp(key, Qt::NoModifier);
+    EXPECT_EQ(f.ModalResult(), mrOk);
+  });
+}
+
 TEST_F(VariableEditorTest, TheMeanButtonSetsEveryObservation) {
   LoadSample();
   auto* i = Var("I");
