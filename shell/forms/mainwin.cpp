@@ -8,6 +8,7 @@
 #include "engine/classes.h"
 #include "engine/expx.h"
 #include "engine/host.h"
+#include "engine/forms/formsenv.h"
 #include "engine/forms/mdlform.h"
 #include "engine/forms/viewbar.h"
 #include "engine/projx.h"
@@ -15,7 +16,14 @@
 #include "platform/ui/interaction.h"
 #include "shell/cmdline.h"
 #include "shell/forms/Rtg.h"
+#include "shell/docobj.h"
 #include "shell/forms/busymarker.h"
+#include "shell/forms/screen.h"
+#include "shell/forms/spread.h"
+#include "shell/forms/tgedit.h"
+#include "shell/forms/tgraphobject.h"
+#include "shell/forms/xygraph.h"
+#include "shell/forms/screen.h"
 #include "shell/forms/toolbox.h"
 #include "shell/rtglogic.h"
 
@@ -135,6 +143,7 @@ TEngineHost& ProgramEngineHost() {
 
 bool StartProgram(const std::string& programPath, const std::vector<std::string>& words) {
   qx::engine::RegisterEngineClasses();
+  RegisterScreenWindows();
   qx::engine::SetHost(&ProgramEngineHost());
   SetShellWindows(&ProgramWindows());
   qx::engine::InstallProjectWindows();
