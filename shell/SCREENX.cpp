@@ -118,8 +118,11 @@ void ScreenObjectX::TextIn() {
     const std::string place = in.ReadLine();
     double f[4] = {0.0, 0.0, 1.0, 1.0};  // left, top, right, bottom
     if (!ReadPlacement(place, f)) engine::ShowMessage(std::string(kInvalidScreenMessage) + "\n" + ShortName);
+    // Every view of that name joins; other objects that share the name (a
+    // variable, an experiment) do not: the screen would run them at every
+    // redraw.
     for (BasicObject* o = engine::FirstObject; o != nullptr; o = o->NextObject) {
-      if (o->ShortName != name) continue;
+      if (o->ShortName != name || !IsScreenViewType(o->TypeCode)) continue;
       o->FormStyle = 1;
       AddView(o, f[0], f[1], f[2], f[3]);
     }

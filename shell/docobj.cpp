@@ -6,6 +6,7 @@
 #include "engine/misc.h"
 #include "engine/modeltext.h"
 #include "engine/projx.h"
+#include "logclient/TracerIntf.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 
@@ -111,9 +112,23 @@ void DocumentObjectX::ListXref(engine::ListSink& sink) {
     if (ListHolds(s->VariablesNode, this)) sink.Add(s->ShortName, 9, s);
 }
 
+void DocumentObject::SetSize(double, double, double, double) {
+  GlobalTracer->SendString("SetSize", ShortName);
+  ViewOpen = 1;
+}
+
+void DocumentObject::Specify() {
+  switch (Subtype) {
+    case DocumentMode::Web:
+    case DocumentMode::Report:
+    case DocumentMode::Chalkboard: break;  // the dialogs of the documents subsystem
+    default: engine::ShowMessage(kUnknownDocumentModeMessage); break;
+  }
+}
+
 void RegisterDocumentClass() {
   engine::RegisterObjectClass(ObjectType::Document,
-                              engine::ObjectClass{[]() -> BasicObject* { return new DocumentObjectX(); }, {}});
+                              engine::ObjectClass{[]() -> BasicObject* { return new DocumentObject(); }, {}});
   engine::DocumentShowsIndexIcon = [](const BasicObject& d) {
     const auto* doc = dynamic_cast<const DocumentObjectX*>(&d);
     return doc != nullptr && doc->IndexIcon;

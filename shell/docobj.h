@@ -46,6 +46,17 @@ class DocumentObjectX : public engine::BasicObject {
   std::string DisplayLine() const;
 };
 
+// The document as the shell places it. Its three windows and their
+// specification dialogs come with the documents subsystem; a document of a
+// mode that has no window (2, 3) only marks itself open when placed, and its
+// specification says that the mode is unknown.
+class DocumentObject : public DocumentObjectX {
+ public:
+  void SetSize(double left, double top, double right, double bottom) override;
+  void Specify() override;
+  void FreeMemory() override { ViewOpen = 0; }
+};
+
 // The token that stands for a directory in a record: "%MODEL%", "%HELP%",
 // "%PROGRAM%" for the model, help and program directory (tested in this
 // order), else the directory itself. IgnoreCase: compare without regard to
@@ -56,7 +67,7 @@ std::string DirectoryToken(const std::string& directory, bool ignoreCase);
 // and the file name is the whole text.
 void ReadDirectoryToken(const std::string& text, std::string& directory, std::string& fileName);
 
-// Makes DocumentObjectX the class of documents (type 6003) in the object
+// Makes DocumentObject the class of documents (type 6003) in the object
 // factory. The window layer registers its subclass over it.
 void RegisterDocumentClass();
 

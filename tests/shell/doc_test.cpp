@@ -68,6 +68,27 @@ TEST_F(DocTest, DocumentRecords) {
   }
 }
 
+TEST_F(DocTest, ModesWithoutAWindow) {
+  auto* d = static_cast<DocumentObject*>(engine::CreateObject(ObjectType::Document));
+  for (int mode : {2, 3, 1, 4, 5}) {
+    host.Messages.clear();
+    d->Subtype = mode;
+    d->Specify();
+    if (mode == 2 || mode == 3) {
+      EXPECT_EQ(host.Messages, std::vector<std::string>{"Error:  document mode unknown."}) << mode;
+    } else {
+      EXPECT_TRUE(host.Messages.empty()) << mode;
+    }
+  }
+  double l = 0.3, t = 0.3, r = 0.3, b = 0.3;
+  d->SetSize(0, 0, 1, 1);
+  EXPECT_EQ(d->ViewOpen, 1);
+  d->GetSize(l, t, r, b);
+  EXPECT_DOUBLE_EQ(l, 0.3);
+  d->FreeMemory();
+  EXPECT_EQ(d->ViewOpen, 0);
+}
+
 TEST_F(DocTest, DirectoryTokens) {
   engine::HelpDirectory = engine::ModelDirectory;
   auto* d = static_cast<DocumentObjectX*>(engine::CreateObject(ObjectType::Document));

@@ -77,17 +77,21 @@ TEST_F(ScreenTest, RecordRoundTripsWithPlacementsInLeftTopRightBottomOrder) {
   EXPECT_EQ(s->ScreenNumber, 1);
 }
 
-TEST_F(ScreenTest, NamesAttachEveryObjectOfThatNameOrNone) {
+TEST_F(ScreenTest, NamesAttachTheViewsOfThatName) {
   AddVariable("Y");
-  new TestView(ObjectType::TimeView, "Y");
+  auto* graph = new TestView(ObjectType::TimeView, "Y");
+  auto* sheet = new TestView(ObjectType::Spreadsheet, "Y");
+  new TestView(ObjectType::Experiment, "Run");
   ScreenObjectX* s = Read(
       "S\r\n\r\n"
       "Y\r\n 0 0 1 1\r\n"
+      "Run\r\n 0 0 1 1\r\n"
       "Unknown\r\n 0 0 1 1\r\n"
       "\r\n");
   ASSERT_EQ(s->ViewCount(), 2);
-  EXPECT_EQ(s->ViewEntry(0)->Item->TypeCode, ObjectType::Variable);
-  EXPECT_EQ(s->ViewEntry(1)->Item->TypeCode, ObjectType::TimeView);
+  EXPECT_EQ(s->ViewEntry(0)->Item, graph);
+  EXPECT_EQ(s->ViewEntry(1)->Item, sheet);
+  EXPECT_EQ(s->ViewNode(1)->ImageIndex, 0);
   EXPECT_TRUE(host.Messages.empty());
 }
 
