@@ -69,6 +69,18 @@ TEST_F(ModelEditorTest, DraggingTheThirdMemberOntoTheFirstSolvesItFirst) {
             (std::vector<std::string>{"Income", "Consumption", "Investment", "Taxes", "Disposable income"}));
 }
 
+TEST_F(ModelEditorTest, MovingAMemberDownKeepsTheListAndTheModelAlike) {
+  LoadSample();
+  Edit(Model("Macro"), [this](TModelForm& f) {
+    f.MoveRow(f.MembersList, 0, 3);
+    EXPECT_EQ(Rows(f.MembersList), MemberNames(*Model("Macro")));
+    f.MoveRow(f.MembersList, 4, 4);  // onto itself: nothing
+    f.MoveRow(f.MembersList, 1, -1);  // below the rows: nothing
+  });
+  EXPECT_EQ(MemberNames(*Model("Macro")),
+            (std::vector<std::string>{"Investment", "Income", "Consumption", "Taxes", "Disposable income"}));
+}
+
 TEST_F(ModelEditorTest, TheTrashRemovesAMemberAtOnce) {
   LoadSample();
   Edit(Model("Macro"), [](TModelForm& f) {
