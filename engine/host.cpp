@@ -1,7 +1,15 @@
 #include "engine/host.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "engine/goget.h"
 #include "engine/misc.h"
+#include "platform/core/paths.h"
+#include "platform/core/sysinfo.h"
 
 namespace qx::engine {
 
@@ -20,6 +28,53 @@ void Host::WriteLog(const std::string&) {}
 FetchedDocument Host::FetchDocument(const std::string& url, const std::string& archiveDirectory,
                                     const std::string& archiveName, std::uint32_t archiveKey) {
   return GoGet(url, archiveDirectory, archiveName, archiveKey);
+}
+
+namespace {
+
+// "http://...", "mailto:..." and the like; a one-letter scheme would be a drive.
+bool IsAddress(const std::string& target) {
+  const std::size_t colon = target.find(':');
+  if (colon == std::string::npos || colon < 2) return false;
+  for (std::size_t i = 0; i < colon; ++i) {
+    const char c = target[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool ok = letter || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int Host::ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory, int) {
+  constexpr int kStarted = 42;
+  if (file.empty()) return kShellFileNotFound;
+  std::string target = file;
+  if (!IsAddress(file)) {
+    const std::string path = ToSlashes(file);
+    const std::optional<std::string> found = FindPathAnyCase(
+        IsAbsolutePath(path) || directory.empty() ? path : JoinPath(ToSlashes(directory), path));
+    if (!found) return kShellFileNotFound;
+    target = *found;
+    if (FileExists(target) && ::access(target.c_str(), X_OK) == 0) {
+      std::vector<std::string> args;
+      std::size_t i = 0;
+      while (i < parameters.size()) {
+        if (parameters[i] == ' ') {
+          ++i;
+          continue;
+        }
+        const std::size_t end = std::min(parameters.find(' ', i), parameters.size());
+        args.push_back(parameters.substr(i, end - i));
+        i = end;
+      }
+      return SpawnDetached(target, args) != 0 ? kStarted : kShellNoOpener;
+    }
+  }
+  const std::string opener = FindProgram("xdg-open");
+  if (opener.empty()) return kShellNoOpener;
+  return SpawnDetached(opener, {target}) != 0 ? kStarted : kShellNoOpener;
 }
 
 namespace {
@@ -57,6 +112,11 @@ void SetBusyCursor(bool busy) { CurrentHost().SetBusyCursor(busy); }
 FetchedDocument FetchDocument(const std::string& url, const std::string& archiveDirectory,
                               const std::string& archiveName, std::uint32_t archiveKey) {
   return CurrentHost().FetchDocument(url, archiveDirectory, archiveName, archiveKey);
+}
+
+int ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
+              int showCommand) {
+  return CurrentHost().ShellOpen(file, parameters, directory, showCommand);
 }
 
 void LogLine(const std::string& line) {

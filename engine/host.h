@@ -57,7 +57,18 @@ class Host {
   // Reads a document from the web, an archive member or a plain file.
   virtual FetchedDocument FetchDocument(const std::string& url, const std::string& archiveDirectory,
                                         const std::string& archiveName, std::uint32_t archiveKey);
+  // Opens File (a path, relative ones under Directory, or an address) with
+  // the desktop's default program; an executable file is started with the
+  // blank-separated Parameters. The default starts the program or the
+  // desktop's opener without waiting. Returns a result above 32 when it
+  // started, kShellFileNotFound or kShellNoOpener otherwise.
+  virtual int ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
+                        int showCommand);
 };
+
+// Results of ShellOpen below 33.
+inline constexpr int kShellFileNotFound = 2;
+inline constexpr int kShellNoOpener = 31;
 
 // Raised when a fatal error is reported to a host whose FatalError returns
 // (the default host and test hosts).
@@ -97,6 +108,8 @@ void ProcessMessages();
 void SetBusyCursor(bool busy);
 FetchedDocument FetchDocument(const std::string& url, const std::string& archiveDirectory,
                               const std::string& archiveName, std::uint32_t archiveKey);
+int ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
+              int showCommand);
 
 // Writes Line to the diagnostic log when LogEnabled is set. Error lines start
 // with "*****".

@@ -282,7 +282,9 @@ void ReadSpecs() {
   RequiredVersion = "0.00a";
   ModelGroup.clear();
 
+  // The first line is logged once on its own and once more as it is read.
   std::string line = in.ReadLine();
+  LogLine("-- " + line + " --");
   for (;;) {
     LogLine("-- " + line + " --");
     ActOnLine(in, line);

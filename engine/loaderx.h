@@ -28,8 +28,10 @@ inline std::int32_t ProjectNumber = 0;
 // A project name given on the command line; after loading, every project
 // with this name (ASCII case ignored) is made current, the last one winning.
 inline std::string StartProjectName;
-// Key handed to the document fetcher for archive members.
-inline std::uint32_t AppKey = 0x51584B31u;
+// Key handed to the document fetcher for members of the application's
+// archives, and the fixed key of the help and start-page archives.
+inline std::uint32_t AppKey = 0x3A96E05Du;
+inline constexpr std::uint32_t HelpKey = 0x6E41B2C7u;
 
 // ---- the scrambled mode --------------------------------------------------------
 

@@ -41,6 +41,11 @@ class RecordingHost : public Host {
   std::vector<bool> BusyChanges;
   std::vector<std::string> LogLines;
   std::vector<Fetch> Fetches;
+  struct Open {
+    std::string File, Parameters, Directory;
+    int ShowCommand;
+  };
+  std::vector<Open> Opens;
 
   // Answers it gives.
   bool YesNoAnswer = false;
@@ -72,6 +77,12 @@ class RecordingHost : public Host {
     auto it = Documents.find(url);
     if (it == Documents.end()) return FetchedDocument{"", 4, 1};
     return it->second;
+  }
+
+  int ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
+                int showCommand) override {
+    Opens.push_back({file, parameters, directory, showCommand});
+    return 42;
   }
 
   // Error lines written to the log ("*****" ...).

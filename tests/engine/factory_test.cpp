@@ -75,6 +75,7 @@ TEST_F(FactoryTest, TwoNewVariablesShareTheDefaultName) {
 }
 
 TEST_F(FactoryTest, UnknownOrUnbuiltTypesGiveAMessageAndNothing) {
+  ResetObjectClasses();  // projects not registered
   for (std::int32_t type : {8000, 3002, 8001, 4242, 1000}) {
     host.Messages.clear();
     int before = RegistryCount();

@@ -1,7 +1,13 @@
 // The host interface and the model text streams.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -74,6 +80,43 @@ TEST(HostTest, CallsReachTheInstalledHost) {
   EXPECT_EQ(h.ErrorLogLines(), (std::vector<std::string>{"***** bad"}));
   ASSERT_EQ(h.Fetches.size(), 2u);
   EXPECT_EQ(h.Fetches[0].Key, 7u);
+
+  EXPECT_EQ(ShellOpen("page.htm", "-x", "m/", 1), 42);
+  ASSERT_EQ(h.Opens.size(), 1u);
+  EXPECT_EQ(h.Opens[0].File, "page.htm");
+  EXPECT_EQ(h.Opens[0].Directory, "m/");
+}
+
+// The default host starts an executable file itself, with the parameters as
+// separate words, from its directory; a missing file is reported, not opened.
+TEST(HostTest, DefaultShellOpenStartsProgramsAndReportsMissingFiles) {
+  char tmpl[] = "/tmp/qx-shellopen-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = std::string(tmpl) + "/";
+  const std::string out = dir + "args.txt";
+  std::filesystem::create_directory(dir + "Bin");
+  {
+    std::ofstream script(dir + "Bin/Show.sh");
+    script << "#!/bin/sh\nprintf '%s|' \"$@\" > \"" << out << ".part\"\nmv \"" << out << ".part\" \"" << out
+           << "\"\n";
+  }
+  ::chmod((dir + "Bin/Show.sh").c_str(), 0755);
+
+  Host plain;
+  ScopedHost scope(plain);
+  // Found under its directory although the case differs and "\\" separates.
+  EXPECT_GT(ShellOpen("bin\\show.SH", "  one  two ", dir, 1), 32);
+  std::string got;
+  for (int i = 0; i < 200 && got.empty(); ++i) {
+    std::ifstream in(out);
+    std::getline(in, got);
+    if (got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(got, "one|two|");
+
+  EXPECT_EQ(ShellOpen("missing.htm", "", dir, 1), kShellFileNotFound);
+  EXPECT_EQ(ShellOpen("", "", dir, 1), kShellFileNotFound);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ModelTextTest, LinesEndWithCrLfOrLfAndTheTextAtByte26) {
