@@ -179,6 +179,35 @@ TEST_F(ProjEditTest, DraggingReordersTheProjectAndDeletingKeepsTheButton) {
   EXPECT_EQ(IconsForm()->Buttons().size(), buttons - 1);
 }
 
+TEST_F(ProjEditTest, ScreenLocationPlacesEachSelectedView) {
+  int asked = 0;
+  Environment().PlacementDialog = [&](double& l, double& r, double& t, double& b) {
+    ++asked;
+    l = 0.125;
+    r = 0.5;
+    t = 0.25;
+    b = 0.75;
+    return true;
+  };
+  Select({0, 2});
+  form->ScreenLocation();
+  EXPECT_EQ(asked, 2);
+  for (int row : {0, 2}) {
+    const ListObject* e = project->ViewEntry(row);
+    EXPECT_EQ(e->Left, 0.125);
+    EXPECT_EQ(e->Bottom, 0.75);
+    EXPECT_EQ(form->ListView1->Cell(row, 1), "   0.125");  // width 8, 3 decimals
+  }
+  EXPECT_EQ(project->ViewEntry(1)->Left, 0.55);
+  EXPECT_EQ(form->ListView1->SelectedCount(), 0);
+
+  // The right button's dialog works on the focused row when none is selected.
+  form->ListView1->SetFocused(1);
+  form->PlaceView();
+  EXPECT_EQ(project->ViewEntry(1)->Top, 0.25);
+  EXPECT_EQ(form->ListView1->Cell(1, 3), "0.25");
+}
+
 TEST_F(ProjEditTest, SpecifyOpensTheEditorOnTheProject) {
   std::string caption;
   ui.AnswerModal(mrCancel, [&](TForm& f) { caption = f.Caption(); });

@@ -84,6 +84,9 @@ class RecordingBarHost : public ViewBarHost {
   void ShowScreen(BasicObject& screen) override { calls.push_back("screen " + screen.ShortName); }
   void SetMainCaption(const std::string& caption) override { calls.push_back("caption " + caption); }
   void RestartProject() override { calls.push_back("restart"); }
+  void SetScreenSize(int w, int h) override { calls.push_back("screen " + std::to_string(w) + "x" + std::to_string(h)); }
+  void SetBackdropSize(int w, int h) override { calls.push_back("app " + std::to_string(w) + "x" + std::to_string(h)); }
+  void HideBackdrop() override { calls.push_back("app none"); }
   std::string IniFileName() override { return ini; }
 
   bool toolBoxVisible = false;
@@ -342,6 +345,56 @@ TEST_F(ViewBarTest, HandMadeProjectGetsItsButtonsAndOpensItsViews) {
   EXPECT_EQ(b->Raises, 2);
   EXPECT_EQ(a->Opens, 0);
   EXPECT_TRUE(barHost.toolBoxVisible);
+}
+
+}  // namespace
+}  // namespace qx::engine::testing
+
+namespace qx::engine::testing {
+namespace {
+
+TEST_F(ViewBarTest, WebBrowserOfTheDiscussionJoinsTheProjectAndOpens) {
+  auto* project = static_cast<ProjectObjectX*>(NewObject(ObjectType::Project));
+  CurrentProject = project;
+  BasicObject* doc = bar->AddWebBrowser("http://www.quorlix.org/board");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->Subtype, 1);
+  EXPECT_EQ(doc->FileName, "http://www.quorlix.org/board");
+  EXPECT_EQ(doc->Directory, "");
+  ASSERT_EQ(project->ViewCount(), 1);
+  const ListObject* e = project->ViewEntry(0);
+  EXPECT_EQ(e->Item, doc);
+  EXPECT_EQ(e->Left, 0.0);  // the default placement
+  EXPECT_EQ(e->Right, 1.0);
+  TIconButton* b = bar->Buttons().back();
+  EXPECT_EQ(b->Kind, 3);
+  EXPECT_EQ(b->ListObject1, e);
+  EXPECT_EQ(static_cast<CountingView*>(doc)->Opens, 1);  // clicked at once
+  EXPECT_EQ(barHost.webWindowsMade, 1);
+}
+
+TEST_F(ViewBarTest, PopUpMenuSizesTheScreenAndApplicationAreas) {
+  struct Case {
+    const char* menu;
+    const char* item;
+    const char* call;
+  };
+  const Case cases[] = {{"MVS Size", "1024 x 768", "screen 1024x768"}, {"MVS Size", "800 x 600", "screen 800x600"},
+                        {"MVS Size", "640 x 480", "screen 640x480"},   {"App Size", "800 x 600", "app 800x600"},
+                        {"App Size", "1024 x 768", "app 1024x768"},    {"App Size", "None", "app none"}};
+  for (const Case& c : cases) {
+    barHost.calls.clear();
+    TMenuItem* menu = bar->PopupMenu1->Items()->Find(c.menu);
+    ASSERT_NE(menu, nullptr) << c.menu;
+    TMenuItem* item = menu->Find(c.item);
+    ASSERT_NE(item, nullptr) << c.item;
+    item->Click();
+    EXPECT_EQ(barHost.calls, (std::vector<std::string>{c.call})) << c.menu << " " << c.item;
+  }
+  barHost.calls.clear();
+  bar->PopupMenu1->Items()->Find("ViewBar Location")->Find("Top of Screen")->Click();
+  bar->PopupMenu1->Items()->Find("Proj2")->Click();
+  EXPECT_TRUE(barHost.calls.empty());
 }
 
 }  // namespace
