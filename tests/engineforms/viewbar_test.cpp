@@ -76,11 +76,12 @@ class RecordingBarHost : public ViewBarHost {
   QWidget* DocumentWindow(BasicObject& doc, int mode) override {
     auto it = windows.find(&doc);
     if (it != windows.end()) return it->second.get();
-    if (mode != 1 || doc.ViewOpen == 0) return nullptr;
-    ++webWindowsMade;
+    if (doc.ViewOpen == 0) return nullptr;
+    if (mode == 1) ++webWindowsMade;
     return (windows[&doc] = std::make_unique<QWidget>()).get();
   }
   void ShowClosingScreen() override { calls.push_back("closing screen"); }
+  void PasteChalkboard(BasicObject& doc) override { calls.push_back("paste " + doc.ShortName); }
   void ShowScreen(BasicObject& screen) override { calls.push_back("screen " + screen.ShortName); }
   void SetMainCaption(const std::string& caption) override { calls.push_back("caption " + caption); }
   void RestartProject() override { calls.push_back("restart"); }
@@ -395,6 +396,67 @@ TEST_F(ViewBarTest, PopUpMenuSizesTheScreenAndApplicationAreas) {
   bar->PopupMenu1->Items()->Find("ViewBar Location")->Find("Top of Screen")->Click();
   bar->PopupMenu1->Items()->Find("Proj2")->Click();
   EXPECT_TRUE(barHost.calls.empty());
+}
+
+}  // namespace
+}  // namespace qx::engine::testing
+
+namespace qx::engine::testing {
+namespace {
+
+TEST_F(ViewBarTest, SpreadsheetsAndDocumentsOpenByTheirKind) {
+  RegisterObjectClass(ObjectType::Spreadsheet, ObjectClass{[]() -> BasicObject* {
+                                                             auto* v = new CountingView();
+                                                             v->TypeCode = ObjectType::Spreadsheet;
+                                                             return v;
+                                                           },
+                                                           {}});
+  auto* project = static_cast<ProjectObjectX*>(NewObject(ObjectType::Project));
+  CurrentProject = project;
+  auto add = [&](std::int32_t type, const char* name, std::int32_t subtype) {
+    auto* v = static_cast<CountingView*>(NewObject(type));
+    v->ShortName = name;
+    v->Subtype = subtype;
+    project->AddView(v);
+    return v;
+  };
+  CountingView* sheet1 = add(ObjectType::Spreadsheet, "sheet one", 1);
+  CountingView* sheet2 = add(ObjectType::Spreadsheet, "sheet two", 2);
+  CountingView* report = add(ObjectType::Document, "report", 4);
+  CountingView* board = add(ObjectType::Document, "board", 5);
+  CountingView* odd = add(ObjectType::Document, "odd", 6);
+  project->Setup();
+  const std::vector<TIconButton*> b = bar->Buttons();
+  ASSERT_GE(b.size(), 6u);
+  EXPECT_EQ(b[1]->Kind, 2);
+  EXPECT_EQ(b[3]->Kind, 10);
+  EXPECT_EQ(b[4]->Kind, 7);
+  EXPECT_EQ(b[5]->Kind, 10);
+
+  barHost.calls.clear();
+  bar->ClickButton(b[1]);  // a spreadsheet of subtype 1 only shows the tool box
+  EXPECT_EQ(sheet1->Opens, 0);
+  EXPECT_EQ(barHost.calls, (std::vector<std::string>{"show tool box"}));
+  bar->ClickButton(b[2]);
+  EXPECT_EQ(sheet2->Opens, 1);
+  EXPECT_EQ(sheet2->Raises, 1);
+
+  bar->ClickButton(b[3]);
+  bar->ClickButton(b[3]);
+  EXPECT_EQ(report->Opens, 1);
+  EXPECT_NE(b[3]->Form1, nullptr);
+  EXPECT_EQ(report->ViewButton, b[3]);
+
+  barHost.calls.clear();
+  bar->ClickButton(b[4]);
+  bar->ClickButton(b[4]);
+  EXPECT_EQ(board->Opens, 1);
+  EXPECT_EQ(barHost.calls, (std::vector<std::string>{"paste board"}));  // only when first shown
+
+  bar->ClickButton(b[5]);  // nothing opens a window of this mode
+  EXPECT_EQ(odd->Opens, 0);
+  EXPECT_EQ(b[5]->Form1, nullptr);
+  EXPECT_EQ(b[5]->ListObject1->Opened, 1);
 }
 
 }  // namespace
