@@ -209,6 +209,33 @@ TEST_F(ScreenWindowTest, EditorColumnsDeleteAndReorder) {
   EXPECT_EQ(b->Form1, nullptr);
 }
 
+// The redraw shows the current screen when it is not shown yet, and adds a
+// point to its XY views at every redraw; a view taken off the screen in the
+// editor is gone from the next redraw's layout.
+TEST_F(ScreenWindowTest, RedrawShowsTheCurrentScreenAndUpdatesItsViews) {
+  XYGraphObject* a = XYView("A");
+  XYGraphObject* b = XYView("B");
+  ScreenObject* s = Screen();
+  s->AddView(a, 0.0, 0.0, 0.5, 1.0);
+  s->AddView(b, 0.5, 0.0, 1.0, 1.0);
+  eng::CurrentScreen = s;
+  RedrawViews(true, false, false);
+  EXPECT_EQ(s->Marked, 1);
+  EXPECT_EQ(main_->MDIChildCount(), 2);
+  EXPECT_EQ(a->PointCount, 1);  // one point from the showing, one from the redraw
+  RedrawViews(true, false, false);
+  EXPECT_EQ(a->PointCount, 2);
+
+  TSCREENEForm ed(s);
+  ed.FormActivate();
+  ed.DeleteRow(1);
+  RedrawViews(true, false, false);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(main_->MDIChildCount(), 1);
+  EXPECT_EQ(b->Form1, nullptr);
+  EXPECT_EQ(a->PointCount, 1);  // laid out and set up again
+}
+
 TEST_F(ScreenWindowTest, PickAndPlaceView) {
   XYGraphObject* v = XYView("Picked");
   ScreenObject* s = Screen();
