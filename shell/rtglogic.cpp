@@ -21,8 +21,8 @@ TFirstShow FirstShowAction(std::int32_t startMode) {
   return TFirstShow::Wait;
 }
 
-TViewArea ViewAreaOf(std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t toolBar) {
-  TViewArea a;
+TViewAreaSize ViewAreaOf(std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t toolBar) {
+  TViewAreaSize a;
   a.Width = clientWidth - 4;
   a.Height = clientHeight - 4 - (toolBar == 0 ? 48 : 0);
   return a;

@@ -78,14 +78,14 @@ TFirstShow FirstShowAction(std::int32_t startMode);
 inline std::int32_t ViewAreaWidth = 0;
 inline std::int32_t ViewAreaHeight = 0;
 
-struct TViewArea {
+struct TViewAreaSize {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
-  bool operator==(const TViewArea&) const = default;
+  bool operator==(const TViewAreaSize&) const = default;
 };
 // The client area less a 2-pixel margin on each side, less 48 pixels more
 // when the tool box is docked under the screens ([Setup] "ToolBar" 0).
-TViewArea ViewAreaOf(std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t toolBar);
+TViewAreaSize ViewAreaOf(std::int32_t clientWidth, std::int32_t clientHeight, std::int32_t toolBar);
 
 struct TPlace {
   std::int32_t Left = 0;

@@ -253,7 +253,7 @@ void TRtgForm::DoActivate() {
 }
 
 void TRtgForm::DoResize() {
-  const TViewArea area = ViewAreaOf(ClientWidth(), ClientHeight(), SetupSettings.ToolBar);
+  const TViewAreaSize area = ViewAreaOf(ClientWidth(), ClientHeight(), SetupSettings.ToolBar);
   ViewAreaWidth = area.Width;
   ViewAreaHeight = area.Height;
   if (Panel4) Panel4->SetBounds(10, Panel4->Top(), Panel4->Width(), Panel4->Height());

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/classes.h"
 #include "engine/expx.h"
 #include "engine/host.h"
 #include "engine/forms/formsenv.h"
@@ -23,7 +22,6 @@
 #include "shell/forms/tgedit.h"
 #include "shell/forms/tgraphobject.h"
 #include "shell/forms/xygraph.h"
-#include "shell/forms/screen.h"
 #include "shell/forms/toolbox.h"
 #include "shell/rtglogic.h"
 
@@ -142,11 +140,19 @@ TEngineHost& ProgramEngineHost() {
 }
 
 bool StartProgram(const std::string& programPath, const std::vector<std::string>& words) {
-  qx::engine::RegisterEngineClasses();
+  qx::engine::RegisterProjectClass();
+  qx::engine::RegisterExperimentClass();
+  // Every kind of model object gets its class with windows.
+  qx::engine::RegisterEngineForms();
+  qx::engine::InstallProjectWindows();
+  RegisterTimeViewWindows();
+  RegisterXYViewWindows();
   RegisterScreenWindows();
+  RegisterSpreadsheetWindows();
+  RegisterDocumentClass();
+  InstallViewEditors();
   qx::engine::SetHost(&ProgramEngineHost());
   SetShellWindows(&ProgramWindows());
-  qx::engine::InstallProjectWindows();
   qx::engine::SetViewBarHost(&ProgramViewBarHost());
   SetProcessArguments(programPath, words);
   TProgramStartupHost startup;

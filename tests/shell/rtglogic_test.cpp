@@ -20,9 +20,9 @@ TEST(MainWindowLogic, FirstShowFollowsTheStartMode) {
 }
 
 TEST(MainWindowLogic, ViewAreaIs48LowerWithTheToolBoxDocked) {
-  EXPECT_EQ(ViewAreaOf(1024, 700, 2), (TViewArea{1020, 696}));
-  EXPECT_EQ(ViewAreaOf(1024, 700, 1), (TViewArea{1020, 696}));
-  EXPECT_EQ(ViewAreaOf(1024, 700, 0), (TViewArea{1020, 648}));
+  EXPECT_EQ(ViewAreaOf(1024, 700, 2), (TViewAreaSize{1020, 696}));
+  EXPECT_EQ(ViewAreaOf(1024, 700, 1), (TViewAreaSize{1020, 696}));
+  EXPECT_EQ(ViewAreaOf(1024, 700, 0), (TViewAreaSize{1020, 648}));
 }
 
 TEST(MainWindowLogic, ViewBarAndBusyMarkerFollowTheWindow) {
