@@ -20,6 +20,7 @@
 #include "platform/ui/qtext.h"
 #include "shell/cmdline.h"
 #include "shell/forms/busymarker.h"
+#include "shell/forms/rtgcmds.h"
 #include "shell/forms/startmenuform.h"
 #include "shell/prelim.h"
 #include "shell/rtglogic.h"
@@ -87,6 +88,8 @@ TRtgForm::TRtgForm() {
     ShutDown();
   });
   OnMove = [this] { FollowMove(); };
+  // The handlers of the menu items and start buttons.
+  InstallMainWindowCommands(*this);
 }
 
 TRtgForm::~TRtgForm() {

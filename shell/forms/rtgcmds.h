@@ -1,0 +1,78 @@
+#pragma once
+// The main window's commands: the handler of every item of its menu bar and
+// of its start buttons. Most are short: they show a dialog, or forward to the
+// tool box, the view bar, the object factory or the current screen. Dialogs
+// that other parts of the shell own are reached through MainCommandHooks;
+// while a hook is empty its item does nothing.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace qx {
+class TMainForm;
+class TMenuItem;
+}  // namespace qx
+
+namespace qx::shell {
+
+class TRtgForm;
+
+struct TMainCommandHooks {
+  std::function<void()> NewApplication;      // modal new-application dialog, released afterwards
+  std::function<void()> Settings;            // modal settings form
+  std::function<void()> ApplicationManager;  // modal application manager
+  std::function<void()> ProjectManager;      // modal project manager
+  std::function<void()> ScreenSize;          // modal main-screen size dialog
+  std::function<void()> LineStyles;          // modal line-styles dialog
+  std::function<void()> About;               // modal about box
+  std::function<void()> DiscussionGroup;     // the discussion-group form
+  std::function<void()> Discuss1;            // the communications centre, filled from it
+  std::function<void()> Updater;             // "Update Model Directory"
+  std::function<void()> NewToolBox;          // a further tool box as a child window
+  std::function<void()> ScreenCapture;       // the view bar's screen capture
+  std::function<void()> PrintMainWindow;     // prints the main window's image
+  // The address the "News" item and button open.
+  std::string NewsPage = "http://www.quorlix.org/news.htm";
+};
+TMainCommandHooks& MainCommandHooks();
+
+// Binds the commands to the main window's menu items and start buttons,
+// adding the items the window does not have yet. Also makes the view
+// objects open their editors and the object editor save through
+// SaveModelFile.
+void InstallMainWindowCommands(TRtgForm& rtg);
+
+// File > Open (and "Search"): choose a project archive or a model file; the
+// deferred load then reads it a second later.
+void Open1Click();
+// File > Save: writes the model file in plain text; ModelFileName keeps its
+// value. A failed write is reported and leaves the file as it was.
+void SaveModelFile();
+// Setup > Object Editor and the view bar's button.
+void ObjectEditorCommand();
+
+// The model-file writer's refusal of an extension.
+std::string NotOpenedMessage(const std::string& extension);
+inline constexpr const char* kNoScreenMessage = "You must first create a Multi-View Screen.";
+inline constexpr const char* kNoScreenToSpecifyMessage = "There is no Multi-View Screen to specify.";
+inline constexpr const char* kNotEnabledMessage = "Not enabled.";
+// The "Copy Graphics to Clipboard" message.
+std::string CopyGraphicsMessage();
+
+// Cascade: child i to left = top = 22 x i, brought to the front.
+void CascadeChildren(qx::TMainForm& frame);
+// Tile: child i to quadrant (i mod 4) + 1 of the view area.
+struct TTileRect {
+  std::int32_t Left, Top, Width, Height;
+  bool operator==(const TTileRect&) const = default;
+};
+// The rectangle (left, top, right, bottom fractions) of the table entry.
+struct TTileFractions {
+  double Left, Top, Right, Bottom;
+};
+TTileFractions TileFractions(int index);
+TTileRect TileRectOf(int childIndex, std::int32_t viewAreaWidth, std::int32_t viewAreaHeight);
+void TileChildren(qx::TMainForm& frame, std::int32_t viewAreaWidth, std::int32_t viewAreaHeight);
+
+}  // namespace qx::shell
