@@ -1,9 +1,13 @@
 #include "shell/forms/spread.h"
 
+#include <algorithm>
+
 #include "engine/factory.h"
 #include "engine/host.h"
 #include "engine/misc.h"
 #include "platform/core/numtext.h"
+#include "platform/core/paths.h"
+#include "platform/core/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/interaction.h"
 #include "shell/forms/sizes.h"
@@ -18,7 +22,13 @@ namespace qx::shell {
 
 SpreadObject::SpreadObject() = default;
 
-SpreadObject::~SpreadObject() { FreeMemory(); }
+SpreadObject::~SpreadObject() {
+  FreeMemory();
+  if (E1Form) {
+    E1Form->SetSheet(nullptr);
+    E1Form->Release();
+  }
+}
 
 void SpreadObject::SetSize(double left, double top, double right, double bottom) {
   if (Subtype == 2 && !Form2) {
@@ -48,6 +58,14 @@ void SpreadObject::GetSize(double& left, double& top, double& right, double& bot
 }
 
 void SpreadObject::CloseForms() { Form2 = nullptr; }
+
+void SpreadObject::Specify() {
+  if (!E1Form) E1Form = new TSpread2eForm(this);
+  E1Form->SetSheet(this);
+  E1Form->FormActivate();
+  E1Form->ShowModal();
+  E1Form->FormClose();
+}
 
 void SpreadObject::FreeMemory() {
   TSpread2Form* f = Form2.data();
@@ -195,6 +213,58 @@ void TSpread2Form::ScreenLocationClick() {
   if (!EditPlacement(f, style)) return;
   sheet_->SetSize(f.Left, f.Top, f.Right, f.Bottom);
   SetFormStyle(FormStyleOf(style));
+}
+
+// ---- the file dialog -------------------------------------------------------------------
+
+TSpread2eForm::TSpread2eForm(SpreadObject* sheet) : TForm(qx::fsNormal), sheet_(sheet) {
+  SetCaption("Spreadsheet");
+  FileList = new qx::TListBox(Client());
+  FileList->OnClick = [this] { FileListChange(); };
+  Edit1 = new qx::TEdit(Client());
+  SetBounds(SetupSettings.ScreenL, SetupSettings.ScreenT, SetupSettings.ScreenW > 0 ? SetupSettings.ScreenW : 640,
+            SetupSettings.ScreenH > 0 ? SetupSettings.ScreenH : 480);
+  OnResize = [this] { Layout(); };
+  OnActivate = [] { HelpPage = "spread.htm|Spreadsheets"; };
+  OnKeyDown = [](int& key, Qt::KeyboardModifiers) {
+    if (key != Qt::Key_F1) return;
+    key = 0;
+    if (ViewWindowHooks().OpenHelpPage) ViewWindowHooks().OpenHelpPage(std::string());
+  };
+  Layout();
+}
+
+void TSpread2eForm::Layout() {
+  const int listWidth = std::max(120, ClientWidth() / 3);
+  FileList->SetBounds(0, 0, listWidth, ClientHeight());
+  Edit1->SetBounds(listWidth, 0, std::max(0, ClientWidth() - listWidth), 21);
+}
+
+void TSpread2eForm::FormActivate() {
+  HelpPage = "spread.htm|Spreadsheets";
+  if (sheet_ == nullptr) return;
+  Edit1->SetText(sheet_->Directory + sheet_->FileName);
+  ShowFolder(sheet_->Directory.empty() ? engine::ModelDirectory : sheet_->Directory);
+}
+
+void TSpread2eForm::ShowFolder(const std::string& directory) {
+  folder_ = directory;
+  FileList->Clear();
+  for (const DirEntry& e : ListFolder(directory))
+    if (!e.isDir && MatchesMask(e.name, "*.xls")) FileList->Add(e.name);
+}
+
+void TSpread2eForm::FileListChange() {
+  const int i = FileList->ItemIndex();
+  if (i < 0) return;
+  const std::string name = FileList->Item(i);
+  if (name.size() > 2 && UpperCase(ExtractFileExt(name)) == ".XLS")
+    Edit1->SetText(folder_.empty() ? name : IncludeTrailingPathDelimiter(folder_) + name);
+}
+
+void TSpread2eForm::FormClose() {
+  if (sheet_ == nullptr) return;
+  SplitSpreadsheetPath(Edit1->Text(), sheet_->Directory, sheet_->FileName);
 }
 
 void RegisterSpreadsheetWindows() {

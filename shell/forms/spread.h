@@ -13,6 +13,7 @@
 namespace qx::shell {
 
 class TSpread2Form;
+class TSpread2eForm;
 
 class SpreadObject : public SpreadObjectX {
  public:
@@ -20,11 +21,14 @@ class SpreadObject : public SpreadObjectX {
   ~SpreadObject() override;
 
   QPointer<TSpread2Form> Form2;
+  QPointer<TSpread2eForm> E1Form;
 
   void Setup() override {}
   void SetSize(double left, double top, double right, double bottom) override;
   void GetSize(double& left, double& top, double& right, double& bottom) override;
   void CloseForms() override;
+  // The dialog that chooses the spreadsheet's file.
+  void Specify() override;
   void FreeMemory() override;
   // The window's link update (it has nothing to update).
   void HotLinks();
@@ -53,6 +57,32 @@ class TSpread2Form : public qx::TForm {
 
  private:
   SpreadObject* sheet_;
+};
+
+// The dialog that chooses a spreadsheet's file: the .xls files of a folder
+// on the left, the chosen file's path in Edit1 at the top. Closing it sets
+// the spreadsheet's directory and file name from Edit1.
+class TSpread2eForm : public qx::TForm {
+ public:
+  explicit TSpread2eForm(SpreadObject* sheet);
+
+  void SetSheet(SpreadObject* sheet) { sheet_ = sheet; }
+  SpreadObject* Sheet() const { return sheet_; }
+
+  qx::TListBox* FileList = nullptr;  // the files of the folder
+  qx::TEdit* Edit1 = nullptr;
+
+  void FormActivate();
+  // Lists the .xls files of a folder.
+  void ShowFolder(const std::string& directory);
+  // The file list's choice: an .xls file goes into Edit1 with its path.
+  void FileListChange();
+  void FormClose();
+
+ private:
+  void Layout();
+  SpreadObject* sheet_;
+  std::string folder_;
 };
 
 // Makes SpreadObject the class of spreadsheets in the object factory, and

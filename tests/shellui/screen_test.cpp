@@ -4,6 +4,10 @@
 #include "shell/forms/screen.h"
 
 #include <QCoreApplication>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "shell/forms/sizes.h"
 #include "shell/forms/spread.h"
@@ -287,6 +291,34 @@ TEST_F(ScreenWindowTest, SpreadsheetFrameIsPlacedLikeAView) {
   Features[12] = false;
   plain->SetSize(0, 0, 1, 1);
   EXPECT_EQ(plain->Form2, nullptr);
+}
+
+TEST_F(ScreenWindowTest, SpreadsheetFileDialogChoosesAnXlsFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("qx_spread_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* name : {"b.XLS", "a.xls", "notes.txt"}) std::ofstream(dir / name) << "x";
+  auto* sheet = static_cast<SpreadObject*>(eng::NewObject(eng::ObjectType::Spreadsheet));
+  sheet->Directory = dir.string() + "/";
+  sheet->FileName = "old.xls";
+
+  script.AnswerModal(mrOk, [](TForm& f) {
+    auto& d = static_cast<TSpread2eForm&>(f);
+    EXPECT_EQ(d.FileList->Items(), (std::vector<std::string>{"a.xls", "b.XLS"}));
+    d.FileList->SetItemIndex(1);
+    d.FileListChange();
+  });
+  sheet->Specify();
+  EXPECT_EQ(sheet->Directory, dir.string() + "/");
+  EXPECT_EQ(sheet->FileName, "b.XLS");
+
+  // A name without any folder.
+  script.AnswerModal(mrOk, [](TForm& f) { static_cast<TSpread2eForm&>(f).Edit1->SetText("plain.xls"); });
+  sheet->Specify();
+  EXPECT_EQ(sheet->Directory, "/");
+  EXPECT_EQ(sheet->FileName, "plain.xls");
+  fs::remove_all(dir);
 }
 
 }  // namespace
