@@ -165,9 +165,18 @@ TEST_F(MainCommands, EachMenuItemReachesItsDialogOrCommand) {
   h.NewToolBox = record("NewToolBox");
   h.ScreenCapture = record("ScreenCapture");
   h.PrintMainWindow = record("Print");
-  ToolBoxForm()->SolveBtn->OnClick = record("SolveBtn");
-  ToolBoxForm()->ResetBtn->OnClick = record("ResetBtn");
-  ToolBoxForm()->ClearBtn->OnClick = record("ClearBtn");
+  // The tool box outlives the test: its buttons get their handlers back.
+  TToolBoxForm* box = ToolBoxForm();
+  struct Restore {
+    qx::TButton* button;
+    std::function<void()> handler;
+    ~Restore() { button->OnClick = handler; }
+  } restore[] = {{box->SolveBtn, box->SolveBtn->OnClick},
+                 {box->ResetBtn, box->ResetBtn->OnClick},
+                 {box->ClearBtn, box->ClearBtn->OnClick}};
+  box->SolveBtn->OnClick = record("SolveBtn");
+  box->ResetBtn->OnClick = record("ResetBtn");
+  box->ClearBtn->OnClick = record("ClearBtn");
 
   struct Case {
     std::vector<std::string> path;
@@ -390,6 +399,38 @@ TEST_F(MainCommands, CascadeAndTilePlaceTheChildWindows) {
   }
   EXPECT_EQ(TileRectOf(1, 1000, 500), (TTileRect{500, 0, 500, 250}));
   for (qx::TForm* f : children) delete f;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainCommands, AFailedSaveIsReportedAndLeavesTheFileAsItWas) {
+  StartAndLoad();
+  const std::string before = Slurp(models_ / "macro.QX1");
+  eng::FindObject("G", OT::Variable)->HelpTopic2 = "changed";
+  eng::SetSaveFileWriter([](const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    throw std::runtime_error("disk full");
+  });
+  ui_.Clear();
+  Click({"File", "Save"});
+  eng::SetSaveFileWriter(nullptr);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages().front().rfind("The model file was not saved: ", 0), 0u) << Messages().front();
+  EXPECT_EQ(Slurp(models_ / "macro.QX1"), before);
+  EXPECT_EQ(eng::ModelFileName, "macro");
+}
+
+TEST_F(MainCommands, TracerItemsSetTheDestinationAndRecordIt) {
+  StartAndLoad();
+  Click({"Test", "Tracer", "Both"});
+  EXPECT_EQ(TracerDestination.rfind("Viewer,", 0), 0u);
+  const std::string ini = Slurp(IniFileName());
+  EXPECT_NE(ini.find("Tracer=" + TracerDestination), std::string::npos);
+  Click({"Test", "Tracer", "Viewer"});
+  EXPECT_EQ(TracerDestination, "Viewer");
+  EXPECT_NE(Slurp(IniFileName()).find("Tracer=Viewer"), std::string::npos);
 }
 
 }  // namespace
