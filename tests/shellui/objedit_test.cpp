@@ -5,6 +5,8 @@
 #include <QTreeWidgetItem>
 
 #include "engine/eqx.h"
+#include "engine/forms/names.h"
+#include "engine/forms/vars.h"
 #include "engine/mdlx.h"
 #include "engine/projx.h"
 #include "rtgcmds_fixture.h"
@@ -309,6 +311,48 @@ TEST_F(ObjectEditorTest, PointingShowsCommentAndCrossReferences) {
   EXPECT_EQ(e->Label3->Caption(), "Xref for Y");
   EXPECT_EQ(e->Memo1->Lines().front(), y->HelpTopic2);
   EXPECT_GT(e->ListView1->Count(), 0);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+TEST_F(ObjectEditorTest, NamesAndParametersDialogsThenTheSaveButton) {
+  LoadSample();
+  TEditorForm* e = Editor(OT::Variable);
+  bool saved = false;
+  ObjectEditorHooks().SaveModel = [&saved] { saved = true; };
+  ui.AnswerModal(mrOk, {});
+  e->NamesButton->Click();
+  ui.AnswerModal(mrOk, {});
+  e->EditParametersButton->Click();
+  EXPECT_EQ(ui.Texts(ScriptedInteraction::kModal),
+            (std::vector<std::string>{eng::NamesForm()->Caption(), eng::VarsForm()->Caption()}));
+  EXPECT_EQ(eng::EditorObjectType, OT::Variable);
+  e->SaveButton->Click();
+  EXPECT_TRUE(saved);
+  ObjectEditorHooks() = TObjectEditorHooks{};
+}
+
+TEST_F(ObjectEditorTest, ChoicesModeDropsAChoiceUnderTheSelectedNodeForDisplayOnly) {
+  LoadSample();
+  TEditorForm* e = Editor(OT::Model);
+  const std::vector<eng::BasicObject*> registry = Registry();
+  e->ShowChoices();
+  ASSERT_TRUE(e->ChoicesMode);
+  ASSERT_GT(e->ListView1->Count(), 0);
+  QTreeWidgetItem* top = e->TreeView1->topLevelItem(0);
+  const int children = top->childCount();
+  e->TreeView1->Select(top);
+  e->ListView1->SetSelected(0, true);
+  e->DropOnNode(top->child(0), top);
+  EXPECT_EQ(top->childCount(), children + 1);
+  EXPECT_EQ(Registry(), registry);
+  e->ShowXref();
+  EXPECT_FALSE(e->ChoicesMode);
+  EXPECT_EQ(e->ListView1->Count(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // column actions on the selected series, adding, reordering and deleting
 // series, and a view defined in the editor showing at its next set-up.
 
+#include "engine/forms/vartrans.h"
+#include "engine/series.h"
 #include "rtgcmds_fixture.h"
 #include "shell/forms/datagrid.h"
 #include "shell/forms/tgedit.h"
@@ -223,6 +225,38 @@ TEST_F(TimeViewEditorTest, FreeingTheViewTakesItsEditor) {
   qx::ProcessMessagesNow();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(editor);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+TEST_F(TimeViewEditorTest, TransformationsApplyToTheSelectedSeriesHoweverTheDialogCloses) {
+  Open([&](TTgfForm& f) {
+    Select(f, {1, 2});
+    ui.AnswerModal(mrCancel, [](TForm& d) {
+      auto& t = static_cast<engine::TVarTransForm&>(d);
+      t.TimeGroup->Button(1)->click();
+      t.BaseGroup->Button(1)->click();
+    });
+    f.ColumnClick(TgColumn::Fcn);
+    const std::string shown = engine::FormatSeriesRef("y", 1, 0, 0, 1, false);
+    EXPECT_EQ(f.ListView1->Cell(1, TgColumn::Fcn), shown);
+    EXPECT_EQ(f.ListView1->Cell(2, TgColumn::Fcn), shown);
+    // The "Variable" header only opens the picker.
+    Select(f, {0});
+    ui.AnswerModal(mrCancel, {});
+    f.ColumnClick(TgColumn::Variable);
+    EXPECT_EQ(ui.asked().back().caption, "Pick Variable");
+  });
+  for (int i : {1, 2}) {
+    EXPECT_EQ(view->SeriesEntry(i)->TimeTransform, 1) << i;
+    EXPECT_EQ(view->SeriesEntry(i)->BaseTransform, 1) << i;
+  }
+  EXPECT_EQ(view->SeriesEntry(0)->TimeTransform, 0);
+  EXPECT_EQ(view->SeriesEntry(3)->TimeTransform, 0);
 }
 
 }  // namespace
