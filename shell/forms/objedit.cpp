@@ -1,6 +1,7 @@
 #include "shell/forms/objedit.h"
 
 #include <QButtonGroup>
+#include <algorithm>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>

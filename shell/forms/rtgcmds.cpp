@@ -267,7 +267,6 @@ void ObjectEditorCommand() {
 // ---- the menu ---------------------------------------------------------------------------
 
 void InstallMainWindowCommands(TRtgForm& rtg) {
-  TMainCommandHooks& hooks = MainCommandHooks();
   InstallViewEditors();
   ObjectEditorHooks().SaveModel = [] { SaveModelFile(); };
   ObjectEditorHooks().ApplicationManager = [] { Call(MainCommandHooks().ApplicationManager); };
@@ -442,7 +441,6 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
     qx::OpenDocument(MainCommandHooks().NewsPage);
   };
   rtg.SearchButton->OnClick = [] { Open1Click(); };
-  (void)hooks;
 }
 
 }  // namespace qx::shell

@@ -1,5 +1,6 @@
 #include "shell/forms/xyedit.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/forms/pickobj.h"
@@ -215,10 +216,12 @@ void TXYgfForm::ObjectFreeing(BasicObject& obj) {
     view_ = nullptr;
     ListView1->Clear();
   } else if (view_ != nullptr && obj.TypeCode == eng::ObjectType::Variable) {
-    // The view drops the traces of a freed variable; the list follows.
-    QPointer<TXYgfForm> self(this);
-    QMetaObject::invokeMethod(
-        this, [self] { if (self) self->FormActivate(); }, Qt::QueuedConnection);
+    // The view drops every trace that shows the variable; its rows go too.
+    for (int row = ListView1->Count() - 3; row >= 0; row -= 3) {
+      if (PartOf(row) >= 0) continue;
+      if (VariableOfNode(RowNode(row + 1)) == &obj || VariableOfNode(RowNode(row + 2)) == &obj)
+        for (int i = 0; i < 3; ++i) ListView1->Delete(row);
+    }
   }
 }
 

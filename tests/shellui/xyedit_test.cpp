@@ -203,3 +203,26 @@ TEST_F(XYViewEditorTest, AViewDefinedInTheEditorSavesAndReadsBack) {
 
 }  // namespace
 }  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+TEST_F(XYViewEditorTest, AFreedVariableTakesItsTraceRowsAndAFreedViewItsEditor) {
+  Open([&](TXYgfForm& f) {
+    f.NewTrace();
+    ASSERT_EQ(f.ListView1->Count(), 6);
+    ASSERT_TRUE(eng::FreeObject(Var("C")));
+    EXPECT_EQ(f.ListView1->Count(), 3);  // the (Y, C) trace went with C
+    EXPECT_EQ(f.ListView1->Caption(0), "");
+  });
+  EXPECT_EQ(view->TraceCount(), 1);
+  QPointer<TXYgfForm> editor = XYViewEditorOf(*view);
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(eng::FreeObject(view));
+  EXPECT_EQ(editor->View(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(editor);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
