@@ -52,7 +52,7 @@ void SaveModelFile();
 // Setup > Object Editor and the view bar's button.
 void ObjectEditorCommand();
 
-// The model-file writer's refusal of an extension.
+// File > Open's refusal of a file of another type.
 std::string NotOpenedMessage(const std::string& extension);
 inline constexpr const char* kNoScreenMessage = "You must first create a Multi-View Screen.";
 inline constexpr const char* kNoScreenToSpecifyMessage = "There is no Multi-View Screen to specify.";
