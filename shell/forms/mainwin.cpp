@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/classes.h"
 #include "engine/expx.h"
 #include "engine/host.h"
 #include "engine/forms/formsenv.h"
@@ -140,8 +141,7 @@ TEngineHost& ProgramEngineHost() {
 }
 
 bool StartProgram(const std::string& programPath, const std::vector<std::string>& words) {
-  qx::engine::RegisterProjectClass();
-  qx::engine::RegisterExperimentClass();
+  qx::engine::RegisterEngineClasses();
   // Every kind of model object gets its class with windows.
   qx::engine::RegisterEngineForms();
   qx::engine::InstallProjectWindows();
