@@ -24,6 +24,7 @@
 #include "shell/forms/tgraphobject.h"
 #include "shell/forms/xygraph.h"
 #include "shell/forms/toolbox.h"
+#include "shell/forms/wiring.h"
 #include "shell/rtglogic.h"
 
 namespace qx::shell {
@@ -74,8 +75,7 @@ class TProgramWindows : public TToolBoxWindows {
     return ViewBarExists() ? qx::engine::IconsForm()->ExitButton->x() : 0;
   }
   void MoveViewBar(std::int32_t left, std::int32_t top) override {
-    qx::engine::TIconsForm* bar = qx::engine::IconsForm();
-    bar->SetBounds(left, top, bar->Width(), bar->Height());
+    qx::engine::IconsForm()->MoveTo(left, top);
   }
   void StoreSettings() override {
     if (ViewBarExists()) SetupSettings.ViewBar = qx::engine::IconsForm()->ViewBarSetting;
@@ -154,6 +154,7 @@ bool StartProgram(const std::string& programPath, const std::vector<std::string>
   qx::engine::SetHost(&ProgramEngineHost());
   SetShellWindows(&ProgramWindows());
   qx::engine::SetViewBarHost(&ProgramViewBarHost());
+  WireProgram();
   SetProcessArguments(programPath, words);
   TProgramStartupHost startup;
   if (!Preliminaries(startup)) return false;
