@@ -8,7 +8,8 @@
 // - list box, combo box and radio group events fire on the user's choice
 //   only, never when the program sets the index;
 // - a scroll bar's OnChange fires on every change of position.
-// A control created on a TForm goes on the form's client area.
+// A control created on a TForm goes on the form's client area; it is
+// visible unless hidden, as soon as its form is shown.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,7 +45,11 @@ TForm* OwningForm(QWidget* w);
 template <class W>
 class TControlOf : public W {
  public:
-  explicit TControlOf(QWidget* parent) : W(ParentFor(parent)) {}
+  // A control made on a parent that is on screen shows at once, as one
+  // made before its form is shown appears with the form.
+  explicit TControlOf(QWidget* parent) : W(ParentFor(parent)) {
+    if (QWidget* p = this->parentWidget(); p && p->isVisible() && !this->isWindow()) this->show();
+  }
 
   int Left() const { return this->x(); }
   int Top() const { return this->y(); }

@@ -23,6 +23,7 @@ TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
   client_ = new QWidget(this);
+  client_->installEventFilter(this);
   layout_->addWidget(client_, 1);
   setFocusPolicy(Qt::StrongFocus);
   resize(320, 240);
@@ -156,7 +157,9 @@ void TForm::ApplyStyle() {
       sub_->resize(bounds.size());
     }
     sub_->setWindowFlags(border_ == bsNone ? Qt::SubWindow | Qt::FramelessWindowHint : Qt::SubWindow);
-    QWidget::show();
+    // A child window appears on Show, not when it gets its style: the
+    // parts its class makes after this appear with it.
+    if (!wasVisible) sub_->hide();
   } else {
     if (QMdiSubWindow* s = SubWindow()) {
       sub_ = nullptr;
@@ -431,6 +434,22 @@ void TForm::mouseMoveEvent(QMouseEvent* e) {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::ChildAdded) {
+    // A widget put on the client area of a form that is on screen appears
+    // as a control of the form does, unless its maker shows or hides it
+    // first.  It is still being built here, so this waits for the loop.
+    QPointer<QObject> child = static_cast<QChildEvent*>(event)->child();
+    if (child && child->isWidgetType() && client_->isVisible())
+      QMetaObject::invokeMethod(
+          client_,
+          [client = client_, child] {
+            auto* w = qobject_cast<QWidget*>(child.data());
+            if (w && !w->isWindow() && w->parentWidget() == client && client->isVisible() &&
+                !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+              w->show();
+          },
+          Qt::QueuedConnection);
+  }
   if (watched == subGuard_.data() && event->type() == QEvent::Move && OnMove) Guarded(OnMove);
   if (keyPreview_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
     // Keys bound for one of this form's own controls (not those of a child
