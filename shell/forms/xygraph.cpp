@@ -199,11 +199,6 @@ TXYgf1Form::TXYgf1Form(XYGraphObjectX* view) : TViewForm(view, 300, 170) {
 
   OnResize = [this] { FormResize(); };
   FormResize();
-  // A child window of the main window is shown as soon as it has its style,
-  // before these parts exist; they are shown with it.
-  for (QWidget* w : {static_cast<QWidget*>(Box2), static_cast<QWidget*>(Bevel1), static_cast<QWidget*>(Box1),
-                     static_cast<QWidget*>(Image1)})
-    w->show();
 }
 
 XYGraphObjectX* TXYgf1Form::Graph() const { return static_cast<XYGraphObjectX*>(view_); }

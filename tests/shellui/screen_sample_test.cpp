@@ -70,10 +70,9 @@ TEST_F(ViewTest, SampleScreenShowsTheTimeGraphBesideTheXYPath) {
   EXPECT_GT(red, 200);
 
   EXPECT_TRUE(path->Form1->Box1->isVisible());
+  EXPECT_TRUE(graph->Form1->Box1->isVisible());
+  EXPECT_TRUE(graph->Form1->Box2->isVisible());
   if (const char* dir = std::getenv("QX_SCREENSHOT_DIR")) {
-    // The time graph's parts are made after its window is shown inside the
-    // main window, which leaves them hidden; show them for the picture.
-    for (QWidget* w : graph->Form1->Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->show();
     graph->Form1->Box1->Repaint();
     graph->Form1->Box2->Repaint();
     QImage shot = main->grab().toImage();
