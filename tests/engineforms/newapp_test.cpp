@@ -7,6 +7,7 @@
 #include "engine/forms/projedit.h"
 #include "engine/projx.h"
 #include "forms_fixture.h"
+#include "tests/common/scratch_dir.h"
 
 namespace qx::engine::testing {
 namespace {
@@ -23,9 +24,8 @@ class NewAppTest : public FormsTest {
     FormsTest::SetUp();
     RegisterProjectWindows();
     RegisterObjectClass(ObjectType::Screen, ObjectClass{[]() -> BasicObject* { return new PlainScreen(); }, {}});
-    root = std::filesystem::path(QX_BINARY_DIR) / "newapp_test";
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
+    ASSERT_TRUE(scratch.ok());
+    root = scratch.path();
     ProgramDirectory = root.string() + "/";
     form = std::make_unique<TNewMdlForm>();
     form->OnTerminate = [this] { terminated = true; };
@@ -36,6 +36,7 @@ class NewAppTest : public FormsTest {
   }
   int CountOf(std::int32_t type) { return static_cast<int>(ObjectsOfType(type).size()); }
 
+  qx::testing::ScratchDir scratch{"qx-newapp"};
   std::filesystem::path root;
   std::unique_ptr<TNewMdlForm> form;
   bool terminated = false;

@@ -16,6 +16,7 @@
 #include "engine/projx.h"
 #include "forms_fixture.h"
 #include "platform/core/inifiles.h"
+#include "tests/common/scratch_dir.h"
 
 namespace qx::engine::testing {
 namespace {
@@ -266,9 +267,9 @@ TEST_F(ViewBarTest, ButtonsForgetEntriesAndViewsThatGo) {
 }
 
 TEST_F(ViewBarTest, ExitWritesTheModelDirectoryUnlessTheMarkerFileIsThere) {
-  const std::filesystem::path dir = std::filesystem::path(QX_BINARY_DIR) / "viewbar_exit";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  qx::testing::ScratchDir scratch("qx-viewbar-exit");
+  ASSERT_TRUE(scratch.ok());
+  const std::filesystem::path dir = scratch.path();
   ProgramDirectory = dir.string() + "/";
   ModelDirectory = "/models/macro/";
   barHost.ini = (dir / "QX.INI").string();
@@ -299,9 +300,9 @@ TEST_F(ViewBarTest, ExitWritesTheModelDirectoryUnlessTheMarkerFileIsThere) {
 }
 
 TEST_F(ViewBarTest, ExitDuringASolveWaitsForTheSolveToStop) {
-  const std::filesystem::path dir = std::filesystem::path(QX_BINARY_DIR) / "viewbar_exit2";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  qx::testing::ScratchDir scratch("qx-viewbar-exit");
+  ASSERT_TRUE(scratch.ok());
+  const std::filesystem::path dir = scratch.path();
   ProgramDirectory = dir.string() + "/";
   barHost.ini = (dir / "QX.INI").string();
   ExpRunning = true;

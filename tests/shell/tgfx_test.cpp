@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/loaderx.h"
+#include "tests/common/scratch_dir.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace eng = qx::engine;
@@ -304,8 +305,9 @@ TEST_F(TimeViewTest, NumbersText) {
                                  "   3  \t  400.00\t 260\t               1.0\r\n" +
                                  "   4  \t  412.38\t  -4\t               0.0\r\n");
 
-  const auto dir = std::filesystem::temp_directory_path() / "qx_tgfx_numbers";
-  std::filesystem::create_directories(dir);
+  qx::testing::ScratchDir scratch("qx-tgfx-numbers");
+  ASSERT_TRUE(scratch.ok());
+  const auto dir = scratch.path();
   std::string error;
   ASSERT_TRUE(v.WriteNumbersFile((dir / "n.txt").string(), error));
   std::ifstream f(dir / "n.txt", std::ios::binary);
@@ -314,7 +316,6 @@ TEST_F(TimeViewTest, NumbersText) {
   EXPECT_EQ(ss.str(), v.NumbersText());
   EXPECT_FALSE(v.WriteNumbersFile((dir / "missing" / "n.txt").string(), error));
   EXPECT_FALSE(error.empty());
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(TimeViewTest, CheckParametersWarnsAboutAnEmptyView) {

@@ -23,6 +23,7 @@
 #include "shell/prelim.h"
 #include "shell/redraw.h"
 #include "shell/rtg2.h"
+#include "tests/common/scratch_dir.h"
 
 namespace qx::shell {
 namespace {
@@ -499,7 +500,9 @@ TEST(ClearScreenTest, RebuildsPendingViewsAndRefreshesTheOthers) {
 // ---- fatal error -------------------------------------------------------------------------
 
 TEST(FatalErrorTest, ClosesTheLogAndRaisesWithoutAHandler) {
-  const fs::path path = fs::temp_directory_path() / "qx_toolbox_fatal.dbg";
+  qx::testing::ScratchDir scratch("qx-toolbox-fatal");
+  ASSERT_TRUE(scratch.ok());
+  const fs::path path = scratch.path() / "QX.DBG";
   ASSERT_EQ(LogFile.Open(path.string()), TDiagnosticLog::OpenResult::Opened);
   LogFile.WriteLine("last line");
   std::string shown;
@@ -510,7 +513,6 @@ TEST(FatalErrorTest, ClosesTheLogAndRaisesWithoutAHandler) {
   EXPECT_FALSE(LogFile.IsOpen());
   EXPECT_EQ(ReadFile(path.string()), "last line\r\n");
   EXPECT_THROW(FatalError("again"), engine::FatalErrorRaised);
-  fs::remove(path);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "shell/prelim.h"
 #include "shell/redraw.h"
 #include "shell/rtg2.h"
+#include "tests/common/scratch_dir.h"
 
 namespace qx::shell {
 namespace {
@@ -242,7 +243,9 @@ TEST_F(ToolBoxFormTest, SignalSquareStopsALongComputationPartOfTheWay) {
 }
 
 TEST_F(ToolBoxFormTest, FatalErrorShowsAbortAndKeepsTheLog) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "qx_toolbox_ui_fatal.dbg";
+  qx::testing::ScratchDir scratch("qx-toolbox-ui-fatal");
+  ASSERT_TRUE(scratch.ok());
+  const std::filesystem::path path = scratch.path() / "QX.DBG";
   ASSERT_EQ(LogFile.Open(path.string()), TDiagnosticLog::OpenResult::Opened);
   LogFile.WriteLine("before the end");
   EXPECT_THROW(eng::FatalError("Equation table broken"), eng::FatalErrorRaised);
@@ -254,7 +257,6 @@ TEST_F(ToolBoxFormTest, FatalErrorShowsAbortAndKeepsTheLog) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "before the end\r\n");
-  std::filesystem::remove(path);
 }
 
 }  // namespace
