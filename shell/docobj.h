@@ -49,7 +49,7 @@ class DocumentObjectX : public engine::BasicObject {
 // The document as the shell places it. Its three windows and their
 // specification dialogs come with the documents subsystem; a document of a
 // mode that has no window (2, 3) only marks itself open when placed, and its
-// specification says that the mode is unknown.
+// Specification operation reports that the mode is unknown.
 class DocumentObject : public DocumentObjectX {
  public:
   void SetSize(double left, double top, double right, double bottom) override;
