@@ -23,7 +23,8 @@ endfunction()
 # qx_test(<name> SOURCES ... DEPS ...): one GoogleTest executable, each test known to CTest.
 function(qx_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  # Each test program works in configuration and socket places of its own.
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/common/isolation.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
