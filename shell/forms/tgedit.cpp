@@ -1,9 +1,6 @@
 #include "shell/forms/tgedit.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <map>
+#include <algorithm>
 
 #include "engine/forms/pickobj.h"
 #include "engine/forms/vartrans.h"
@@ -31,96 +28,7 @@ namespace {
 
 const char* const kCaption = "Time View";
 
-std::string Name(const auto& table, int index) {
-  if (index < 0 || index >= static_cast<int>(table.size())) return {};
-  return std::string(table[static_cast<size_t>(index)]);
-}
-
-std::array<qx::TColor, 16> GridColors() {
-  std::array<qx::TColor, 16> c{};
-  for (int i = 0; i < 16; ++i) {
-    const eng::RgbColor rgb = eng::ColorOfIndex(i + 1);
-    c[static_cast<size_t>(i)] = static_cast<qx::TColor>(rgb.Red | (rgb.Green << 8) | (rgb.Blue << 16));
-  }
-  return c;
-}
-
-VariableObjectX* VariableOfNode(const ListNode* node) {
-  if (node == nullptr || node->Entry() == nullptr) return nullptr;
-  BasicObject* item = node->Entry()->Item;
-  return (item != nullptr && item->TypeCode == eng::ObjectType::Variable) ? static_cast<VariableObjectX*>(item)
-                                                                            : nullptr;
-}
-
-std::map<const BasicObject*, QPointer<TTgfForm>>& Editors() {
-  static std::map<const BasicObject*, QPointer<TTgfForm>> editors;
-  return editors;
-}
-
-// Closes a view's editors when the view is freed.
-class EditorsOfFreedViews : public eng::FreeListener {
- public:
-  void ObjectFreeing(BasicObject& obj) override {
-    auto it = Editors().find(&obj);
-    if (it != Editors().end()) {
-      if (it->second) it->second->deleteLater();
-      Editors().erase(it);
-    }
-  }
-};
-
 }  // namespace
-
-// ---- shared pieces -----------------------------------------------------------
-
-TDeleteTarget::TDeleteTarget(QWidget* parent) : qx::TButton(parent) {
-  setCheckable(true);
-  setAcceptDrops(true);
-  SetHint("Drop items here to delete.");
-  SetCaption("Delete");
-  Timer = new qx::TTimer(this, "Timer1");
-  Timer->SetInterval(1000);
-  Timer->SetEnabled(false);
-  Timer->OnTimer = [this] {
-    setChecked(false);
-    Timer->SetEnabled(false);
-  };
-  OnClick = [this] { Press(); };
-}
-
-void TDeleteTarget::Press() {
-  setChecked(true);
-  Timer->SetEnabled(true);
-}
-
-void TDeleteTarget::dragEnterEvent(QDragEnterEvent* e) {
-  if (e->mimeData()->hasFormat(qx::kDragMimeType)) {
-    Press();
-    e->acceptProposedAction();
-  }
-}
-
-void TDeleteTarget::dragMoveEvent(QDragMoveEvent* e) {
-  if (e->mimeData()->hasFormat(qx::kDragMimeType)) e->acceptProposedAction();
-}
-
-void TDeleteTarget::dropEvent(QDropEvent* e) {
-  if (!e->mimeData()->hasFormat(qx::kDragMimeType)) return;
-  e->acceptProposedAction();
-  if (OnDrop) OnDrop(qx::CurrentDrag());
-}
-
-bool AskInteger(const std::string& caption, const std::string& prompt, const std::string& def, int& out) {
-  std::string text = def;
-  if (!qx::InputQuery(caption, prompt, text)) return false;
-  return qx::TryStrToInt(qx::Trim(text), out);
-}
-
-bool AskReal(const std::string& caption, const std::string& prompt, const std::string& def, double& out) {
-  std::string text = def;
-  if (!qx::InputQuery(caption, prompt, text)) return false;
-  return qx::TryStrToFloat(qx::Trim(text), out);
-}
 
 // ---- the time-view editor --------------------------------------------------------
 
@@ -171,13 +79,10 @@ TTgfForm::TTgfForm() {
   BitBtn1->OnDrop = [this](const qx::TDragSource& source) {
     if (source.View == ListView1) DeleteSelectedRows();
   };
-  ListBox1 = new qx::TListBox(lines);
-  ListBox1->SetItems({"Default", "Solid", "Dash", "Dot", "DashDot", "DashDotDot"});
+  ListBox1 = NewLineStyleList(lines);
   ListBox1->SetBounds(120, 8, 120, 110);
   ListBox1->OnClick = [this] { LineStyleClick(); };
-  ColorGrid1 = new qx::TColorGrid(lines);
-  ColorGrid1->SetColors(GridColors());
-  ColorGrid1->SetHint("|The color chosen here is used for line graphs.");
+  ColorGrid1 = NewLineColorGrid(lines);
   ColorGrid1->SetBounds(260, 8, 160, 40);
   ColorGrid1->OnChange = [this] { ColorChange(); };
   PageControl1->addTab(lines, "Lines/Variables");
@@ -270,24 +175,13 @@ TTgfForm::TTgfForm() {
     v.AutoScale();
     ShowRange();
   });
-  auto bound = [this](qx::TEdit* edit, double TGraphObjectX::*field) {
-    edit->OnChange = [this, edit, field] {
-      if (filling_ || view_ == nullptr) return;
-      double value = 0.0;
-      if (qx::TryStrToFloat(qx::Trim(edit->Text()), value)) {
-        edit->SetColor(qx::clWhite);
-        view_->*field = value;
-      } else {
-        edit->SetColor(qx::RGBColor(255, 0, 0));
-      }
-    };
-  };
-  bound(Min1, &TGraphObjectX::ScaleMin);
-  bound(Max1, &TGraphObjectX::ScaleMax);
+  auto storing = [this] { return !filling_ && view_ != nullptr; };
+  BindScaleEdit(*Min1, storing, [this](double value) { view_->ScaleMin = value; });
+  BindScaleEdit(*Max1, storing, [this](double value) { view_->ScaleMax = value; });
 
   // The time-specification panel stores into the view at every change.
   TimePanel->HookEvents();
-  OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { FormKeyDown(key); };
+  OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { ViewEditorKeyDown(*this, key); };
   OnResize = [this] { PlacePanel(); };
   PageControl1->setCurrentIndex(0);
   eng::AddFreeListener(this);
@@ -295,20 +189,7 @@ TTgfForm::TTgfForm() {
 
 TTgfForm::~TTgfForm() { eng::RemoveFreeListener(this); }
 
-void TTgfForm::PlacePanel() {
-  QWidget* page = PageControl1->widget(1);
-  TimePanel->setGeometry(10, 0, std::max(100, page->width() / 2), std::max(100, page->height()));
-}
-
-void TTgfForm::FormKeyDown(int& key) {
-  if (key == Qt::Key_Escape) {
-    SetModalResult(qx::mrOk);
-    key = 0;
-  } else if (key == Qt::Key_F1) {
-    eng::ShowHelpWindow();
-    key = 0;
-  }
-}
+void TTgfForm::PlacePanel() { PlaceTimePanel(*TimePanel, *PageControl1->widget(1)); }
 
 void TTgfForm::ObjectFreeing(BasicObject& obj) {
   if (view_ == &obj) {
@@ -381,10 +262,10 @@ void TTgfForm::AddSeriesRow(ListNode* node) {
   ListView1->SetCell(row, TgColumn::Lag, qx::IntToStr(e->Lag));
   ListView1->SetCell(row, TgColumn::Fcn,
                      eng::FormatSeriesRef("y", e->TimeTransform, e->ScaleTransform, e->Lag, e->BaseTransform, false));
-  ListView1->SetCell(row, TgColumn::Line, Name(eng::LineStyleNames, e->LineStyle));
+  ListView1->SetCell(row, TgColumn::Line, TableName(eng::LineStyleNames, e->LineStyle));
   ListView1->SetCell(row, TgColumn::R, e->Selected ? "*" : "");
   if (var == nullptr) return;
-  ListView1->SetCell(row, TgColumn::Color, Name(eng::ColorNames, var->ColorIndex));
+  ListView1->SetCell(row, TgColumn::Color, TableName(eng::ColorNames, var->ColorIndex));
   ListView1->SetCell(row, TgColumn::W, qx::IntToStr(var->Width));
   ListView1->SetCell(row, TgColumn::D, qx::IntToStr(var->Decimals));
   ListView1->SetCell(row, TgColumn::Min, var->FormatValue(var->Minimum));
@@ -429,12 +310,7 @@ void TTgfForm::ColumnClick(int column) {
     case TgColumn::Fcn: {
       const ListObject* first = RowNode(rows.front()) ? RowNode(rows.front())->Entry() : nullptr;
       if (first == nullptr) return;
-      eng::TVarTransForm* dlg = eng::VarTransForm();
-      dlg->TimeTransform = first->TimeTransform;
-      dlg->ScaleTransform = first->ScaleTransform;
-      dlg->BaseTransform = first->BaseTransform;
-      dlg->Lag = 0;
-      dlg->Execute();
+      eng::TVarTransForm* dlg = AskTransforms(*first);
       const std::int32_t t = dlg->TimeTransform, s = dlg->ScaleTransform, b = dlg->BaseTransform;
       apply(
           [t, s, b](ListObject& e, VariableObjectX*) {
@@ -539,7 +415,7 @@ void TTgfForm::ColorChange() {
   for (int row : ListView1->SelectedRows()) {
     if (VariableObjectX* var = VariableOfNode(RowNode(row))) {
       var->ColorIndex = static_cast<std::uint16_t>(index);
-      ListView1->SetCell(row, TgColumn::Color, Name(eng::ColorNames, index));
+      ListView1->SetCell(row, TgColumn::Color, TableName(eng::ColorNames, index));
     }
   }
 }
@@ -552,33 +428,20 @@ void TTgfForm::LineStyleClick() {
     ListNode* node = RowNode(row);
     if (node == nullptr || node->Entry() == nullptr) continue;
     node->Entry()->LineStyle = style;
-    ListView1->SetCell(row, TgColumn::Line, Name(eng::LineStyleNames, style));
+    ListView1->SetCell(row, TgColumn::Line, TableName(eng::LineStyleNames, style));
   }
 }
 
 // ---- opening -----------------------------------------------------------------------
 
-TTgfForm* TimeViewEditorOf(const BasicObject& view) {
-  auto it = Editors().find(&view);
-  return it == Editors().end() ? nullptr : it->second.data();
-}
+TTgfForm* TimeViewEditorOf(const BasicObject& view) { return ViewEditors<TTgfForm>::Of(view); }
 
 void EditTimeView(TGraphObjectX& view) {
-  static EditorsOfFreedViews listener;
-  static bool listening = false;
-  if (!listening) {
-    eng::AddFreeListener(&listener);
-    listening = true;
-  }
-  QPointer<TTgfForm>& form = Editors()[&view];
-  if (!form) {
-    form = qx::CreateForm<TTgfForm>();
-    if (qx::TApplication* app = qx::TApplication::Instance()) app->Own(form);
-  }
-  form->SetView(&view);
-  form->FormShow();
-  form->FormActivate();
-  form->ShowModal();
+  TTgfForm& form = ViewEditors<TTgfForm>::For(view);
+  form.SetView(&view);
+  form.FormShow();
+  form.FormActivate();
+  form.ShowModal();
 }
 
 void InstallViewEditors() {

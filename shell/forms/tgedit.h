@@ -23,6 +23,7 @@
 #include "platform/ui/listview.h"
 #include "platform/ui/spinedit.h"
 #include "platform/ui/timer.h"
+#include "shell/forms/vieweditcommon.h"
 
 namespace qx::engine {
 class ListNode;
@@ -31,29 +32,6 @@ class ListNode;
 namespace qx::shell {
 
 class TGraphObjectX;
-
-// The delete target of the view editors: a toggle button onto which rows are
-// dragged. It shows pressed while something is over it and while its timer
-// runs; the timer's tick releases it.
-class TDeleteTarget : public qx::TButton {
- public:
-  explicit TDeleteTarget(QWidget* parent);
-  // A drag of our own kind dropped on the button.
-  std::function<void(const qx::TDragSource& source)> OnDrop;
-  qx::TTimer* Timer;
-  // Pressed, with the release timer started.
-  void Press();
-
- protected:
-  void dragEnterEvent(QDragEnterEvent* e) override;
-  void dragMoveEvent(QDragMoveEvent* e) override;
-  void dropEvent(QDropEvent* e) override;
-};
-
-// The input query of a column: prompt, default; the answer read as an
-// integer or a real. False when cancelled or not a number of that type.
-bool AskInteger(const std::string& caption, const std::string& prompt, const std::string& def, int& out);
-bool AskReal(const std::string& caption, const std::string& prompt, const std::string& def, double& out);
 
 // Series-list columns.
 namespace TgColumn {
@@ -113,7 +91,6 @@ class TTgfForm : public qx::engine::TEngineForm, public engine::FreeListener {
  private:
   void AddSeriesRow(engine::ListNode* node);
   void StoreTimeSpec();
-  void FormKeyDown(int& key);
   void PlacePanel();
   TGraphObjectX* view_ = nullptr;
   // While the controls are filled from the view their handlers store nothing.

@@ -1,7 +1,6 @@
 #include "shell/forms/xyedit.h"
 
 #include <algorithm>
-#include <map>
 
 #include "engine/forms/pickobj.h"
 #include "engine/forms/vartrans.h"
@@ -13,7 +12,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/interaction.h"
 #include "shell/XYGFX.h"
-#include "shell/forms/tgedit.h"
+#include "shell/forms/vieweditcommon.h"
 
 namespace qx::shell {
 
@@ -25,45 +24,8 @@ using eng::VariableObjectX;
 
 namespace {
 
-std::string Name(const auto& table, int index) {
-  if (index < 0 || index >= static_cast<int>(table.size())) return {};
-  return std::string(table[static_cast<size_t>(index)]);
-}
-
-std::array<qx::TColor, 16> GridColors() {
-  std::array<qx::TColor, 16> c{};
-  for (int i = 0; i < 16; ++i) {
-    const eng::RgbColor rgb = eng::ColorOfIndex(i + 1);
-    c[static_cast<size_t>(i)] = static_cast<qx::TColor>(rgb.Red | (rgb.Green << 8) | (rgb.Blue << 16));
-  }
-  return c;
-}
-
-VariableObjectX* VariableOfNode(const ListNode* node) {
-  if (node == nullptr || node->Entry() == nullptr) return nullptr;
-  BasicObject* item = node->Entry()->Item;
-  return (item != nullptr && item->TypeCode == eng::ObjectType::Variable) ? static_cast<VariableObjectX*>(item)
-                                                                            : nullptr;
-}
-
 // Position of a row within its trace: -1 the trace row, 0 X, 1 Y.
 int PartOf(int row) { return row % 3 - 1; }
-
-std::map<const BasicObject*, QPointer<TXYgfForm>>& Editors() {
-  static std::map<const BasicObject*, QPointer<TXYgfForm>> editors;
-  return editors;
-}
-
-class EditorsOfFreedViews : public eng::FreeListener {
- public:
-  void ObjectFreeing(BasicObject& obj) override {
-    auto it = Editors().find(&obj);
-    if (it != Editors().end()) {
-      if (it->second) it->second->deleteLater();
-      Editors().erase(it);
-    }
-  }
-};
 
 }  // namespace
 
@@ -120,13 +82,10 @@ TXYgfForm::TXYgfForm() {
   SpinEdit1->SetValue(1);
   SpinEdit1->SetBounds(190, 8, 50, 22);
   SpinEdit1->OnChange = [this] { LineWidthKey(); };
-  ColorGrid1 = new qx::TColorGrid(lines);
-  ColorGrid1->SetColors(GridColors());
-  ColorGrid1->SetHint("|The color chosen here is used for line graphs.");
+  ColorGrid1 = NewLineColorGrid(lines);
   ColorGrid1->SetBounds(120, 40, 160, 40);
   ColorGrid1->OnChange = [this] { ColorChange(); };
-  ListBox1 = new qx::TListBox(lines);
-  ListBox1->SetItems({"Default", "Solid", "Dash", "Dot", "DashDot", "DashDotDot"});
+  ListBox1 = NewLineStyleList(lines);
   ListBox1->SetBounds(300, 8, 120, 110);
   ListBox1->OnClick = [this] { LineStyleClick(); };
   PageControl1->addTab(lines, "Lines");
@@ -163,16 +122,8 @@ TXYgfForm::TXYgfForm() {
     if (!filling_ && view_ != nullptr) view_->YCaption = Edit2->Text();
   };
   auto bound = [this](qx::TEdit* edit, double XYGraphObjectX::*field) {
-    edit->OnChange = [this, edit, field] {
-      if (filling_ || view_ == nullptr) return;
-      double value = 0.0;
-      if (qx::TryStrToFloat(qx::Trim(edit->Text()), value)) {
-        edit->SetColor(qx::clWhite);
-        view_->*field = value;
-      } else {
-        edit->SetColor(qx::RGBColor(255, 0, 0));
-      }
-    };
+    BindScaleEdit(
+        *edit, [this] { return !filling_ && view_ != nullptr; }, [this, field](double value) { view_->*field = value; });
   };
   bound(Min1, &XYGraphObjectX::XMin);
   bound(Max1, &XYGraphObjectX::XMax);
@@ -189,15 +140,7 @@ TXYgfForm::TXYgfForm() {
   mode(RadioGroup3, &XYGraphObjectX::XMode);
   mode(RadioGroup4, &XYGraphObjectX::YMode);
 
-  OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
-    if (key == Qt::Key_Escape) {
-      SetModalResult(qx::mrOk);
-      key = 0;
-    } else if (key == Qt::Key_F1) {
-      eng::ShowHelpWindow();
-      key = 0;
-    }
-  };
+  OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { ViewEditorKeyDown(*this, key); };
   OnResize = [this] { PlacePanel(); };
   BitBtn1->Timer->SetEnabled(true);
   PageControl1->setCurrentIndex(0);
@@ -206,10 +149,7 @@ TXYgfForm::TXYgfForm() {
 
 TXYgfForm::~TXYgfForm() { eng::RemoveFreeListener(this); }
 
-void TXYgfForm::PlacePanel() {
-  QWidget* page = PageControl1->widget(3);
-  TimePanel->setGeometry(10, 0, std::max(100, page->width() / 2), std::max(100, page->height()));
-}
+void TXYgfForm::PlacePanel() { PlaceTimePanel(*TimePanel, *PageControl1->widget(3)); }
 
 void TXYgfForm::ObjectFreeing(BasicObject& obj) {
   if (view_ == &obj) {
@@ -282,8 +222,8 @@ void TXYgfForm::FillTraceRow(int row) {
   const ListObject& t = *node->Entry();
   ListView1->SetCell(row, XyColumn::Lag, "");
   ListView1->SetCell(row, XyColumn::Fcn, "");
-  ListView1->SetCell(row, XyColumn::Color, Name(eng::ColorNames, t.ColorIndex));
-  ListView1->SetCell(row, XyColumn::Line, Name(eng::LineStyleNames, t.LineStyle));
+  ListView1->SetCell(row, XyColumn::Color, TableName(eng::ColorNames, t.ColorIndex));
+  ListView1->SetCell(row, XyColumn::Line, TableName(eng::LineStyleNames, t.LineStyle));
   ListView1->SetCell(row, XyColumn::Width, qx::IntToStr(t.LineWidth));
   for (int c : {XyColumn::Min, XyColumn::Max, XyColumn::R}) ListView1->SetCell(row, c, "");
 }
@@ -359,13 +299,7 @@ void TXYgfForm::ColumnClick(int column) {
       break;
     }
     case XyColumn::Fcn: {
-      const ListObject& first = *node->Entry();
-      eng::TVarTransForm* dlg = eng::VarTransForm();
-      dlg->TimeTransform = first.TimeTransform;
-      dlg->ScaleTransform = first.ScaleTransform;
-      dlg->BaseTransform = first.BaseTransform;
-      dlg->Lag = 0;
-      dlg->Execute();
+      eng::TVarTransForm* dlg = AskTransforms(*node->Entry());
       for (int r : seriesRows) {
         ListNode* n = RowNode(r);
         if (n == nullptr || n->Entry() == nullptr) continue;
@@ -477,7 +411,7 @@ void TXYgfForm::ColorChange() {
   ListNode* trace = RowNode(traceRow);
   if (trace == nullptr || trace->Entry() == nullptr) return;
   trace->Entry()->ColorIndex = ColorGrid1->ForegroundIndex() + 1;
-  ListView1->SetCell(traceRow, XyColumn::Color, Name(eng::ColorNames, trace->Entry()->ColorIndex));
+  ListView1->SetCell(traceRow, XyColumn::Color, TableName(eng::ColorNames, trace->Entry()->ColorIndex));
 }
 
 void TXYgfForm::LineStyleClick() {
@@ -489,7 +423,7 @@ void TXYgfForm::LineStyleClick() {
   ListNode* trace = RowNode(traceRow);
   if (trace == nullptr || trace->Entry() == nullptr) return;
   trace->Entry()->LineStyle = style;
-  ListView1->SetCell(traceRow, XyColumn::Line, Name(eng::LineStyleNames, style));
+  ListView1->SetCell(traceRow, XyColumn::Line, TableName(eng::LineStyleNames, style));
 }
 
 void TXYgfForm::LineWidthKey() {
@@ -502,27 +436,14 @@ void TXYgfForm::LineWidthKey() {
   ListView1->SetCell(traceRow, XyColumn::Width, qx::IntToStr(SpinEdit1->Value()));
 }
 
-TXYgfForm* XYViewEditorOf(const BasicObject& view) {
-  auto it = Editors().find(&view);
-  return it == Editors().end() ? nullptr : it->second.data();
-}
+TXYgfForm* XYViewEditorOf(const BasicObject& view) { return ViewEditors<TXYgfForm>::Of(view); }
 
 void EditXYView(XYGraphObjectX& view) {
-  static EditorsOfFreedViews listener;
-  static bool listening = false;
-  if (!listening) {
-    eng::AddFreeListener(&listener);
-    listening = true;
-  }
-  QPointer<TXYgfForm>& form = Editors()[&view];
-  if (!form) {
-    form = qx::CreateForm<TXYgfForm>();
-    if (qx::TApplication* app = qx::TApplication::Instance()) app->Own(form);
-  }
-  form->SetView(&view);
-  form->FormShow();
-  form->FormActivate();
-  form->ShowModal();
+  TXYgfForm& form = ViewEditors<TXYgfForm>::For(view);
+  form.SetView(&view);
+  form.FormShow();
+  form.FormActivate();
+  form.ShowModal();
 }
 
 }  // namespace qx::shell

@@ -20,6 +20,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/spinedit.h"
+#include "shell/forms/vieweditcommon.h"
 
 namespace qx::engine {
 class ListNode;
@@ -28,7 +29,6 @@ class ListNode;
 namespace qx::shell {
 
 class XYGraphObjectX;
-class TDeleteTarget;
 
 namespace XyColumn {
 enum : int { Variable, Lag, Fcn, Color, Line, Width, Min, Max, R };
