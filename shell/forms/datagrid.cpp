@@ -314,15 +314,7 @@ void TTgf2Form::SaveData1Click() {
   if (!f) ShowError("Cannot write the file " + path + ".");
 }
 
-void TTgf2Form::RepeatBtnClick() {
-  if (engine::ExpRunning) {
-    ShowMessage("Please wait for the previous command to finish.");
-    return;
-  }
-  RepeatBtn->hide();
-  if (ViewWindowHooks().SolveCurrentModel) ViewWindowHooks().SolveCurrentModel();
-  engine::RedrawViews(true, true, true);
-}
+void TTgf2Form::RepeatBtnClick() { RepeatComputation(*RepeatBtn); }
 
 void TTgf2Form::GraphPaint2() { PaintTitle(Box2->Canvas(), Width()); }
 

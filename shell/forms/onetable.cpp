@@ -192,15 +192,7 @@ void TTgf3Form::EditVariable1Click() {
   if (engine::VariableObjectX* v = g->SeriesVariable(i)) v->Specify();
 }
 
-void TTgf3Form::RepeatBtnClick() {
-  if (engine::ExpRunning) {
-    ShowMessage("Please wait for the previous command to finish.");
-    return;
-  }
-  RepeatBtn->hide();
-  if (ViewWindowHooks().SolveCurrentModel) ViewWindowHooks().SolveCurrentModel();
-  engine::RedrawViews(true, true, true);
-}
+void TTgf3Form::RepeatBtnClick() { RepeatComputation(*RepeatBtn); }
 
 void TTgf3Form::CopyNumbersToClipboard() {
   if (Graph() != nullptr) CopyViewNumbersToClipboard(*Graph());

@@ -69,6 +69,16 @@ void CopyViewNumbersToFile(const TGraphObjectX& view) {
   if (!view.WriteNumbersFile(path, error)) ShowError(error);
 }
 
+void RepeatComputation(QWidget& repeatButton) {
+  if (engine::ExpRunning) {
+    ShowMessage("Please wait for the previous command to finish.");
+    return;
+  }
+  repeatButton.hide();
+  if (ViewWindowHooks().SolveCurrentModel) ViewWindowHooks().SolveCurrentModel();
+  engine::RedrawViews(true, true, true);
+}
+
 TFormStyle FormStyleOf(std::uint8_t formStyle) {
   switch (formStyle) {
     case 1: return fsMDIChild;

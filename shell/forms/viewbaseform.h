@@ -51,6 +51,11 @@ void CopyViewNumbersToFile(const TGraphObjectX& view);
 // on top, else a normal window).
 TFormStyle FormStyleOf(std::uint8_t formStyle);
 
+// The repeat button of the grid and the table: recomputes the current model
+// and redraws every view, the button hidden again; while a computation still
+// runs it only says so.
+void RepeatComputation(QWidget& repeatButton);
+
 // Lets every window still showing the view (also one its view has already
 // forgotten) let go of it, and closes them. Called before a view is freed.
 void ReleaseViewWindows(const engine::BasicObject* view);
