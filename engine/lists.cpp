@@ -41,6 +41,27 @@ ListTree& Lists() {
   return tree;
 }
 
+ListNode* LiveNode(ListNode* node) { return node != nullptr && Lists().Contains(node) ? node : nullptr; }
+
+int LiveCount(const ListNode* node) { return node != nullptr && Lists().Contains(node) ? node->Count() : 0; }
+
+ListNode* LiveChild(const ListNode* node, int index) {
+  return node != nullptr && Lists().Contains(node) ? node->Child(index) : nullptr;
+}
+
+ListObject* LiveEntry(const ListNode* node, int index) {
+  const ListNode* child = LiveChild(node, index);
+  return child != nullptr ? child->Entry() : nullptr;
+}
+
+BasicObject* NextListedObject(const ListNode* node, std::int32_t& cursor) {
+  while (cursor >= 0 && cursor < LiveCount(node)) {
+    const ListObject* e = LiveEntry(node, cursor++);
+    if (e != nullptr && e->Item != nullptr) return e->Item;
+  }
+  return nullptr;
+}
+
 ListNode* ListTree::Root(int i) const {
   if (i < 0 || i >= RootCount()) return nullptr;
   return roots_[static_cast<std::size_t>(i)].get();

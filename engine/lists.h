@@ -117,6 +117,19 @@ class ListTree {
 // The application's Lists tree.
 ListTree& Lists();
 
+// A member list that its owner keeps by pointer may have been deleted from
+// the tree already. These answer for such a list: the node while it is still
+// in the application's tree (else nullptr), its number of members (0 when
+// gone), and member Index's node and entry (nullptr when gone or out of range).
+ListNode* LiveNode(ListNode* node);
+int LiveCount(const ListNode* node);
+ListNode* LiveChild(const ListNode* node, int index);
+ListObject* LiveEntry(const ListNode* node, int index);
+// One step of a walk over the objects of such a list: the object of the
+// first entry from Cursor on that has one, with Cursor moved past it;
+// nullptr at the end (or when the list is gone).
+BasicObject* NextListedObject(const ListNode* node, std::int32_t& cursor);
+
 // Names and images of the default lists.
 inline constexpr const char* kModesOfOperation = "Modes of Operation";
 inline constexpr const char* kAllExperiments = "All Experiments";

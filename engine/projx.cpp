@@ -37,14 +37,6 @@ bool IsBuiltInName(std::string_view name) {
          name == kPopUpBrowserName;
 }
 
-ListObject* EntryAt(const ListNode* node, int index) {
-  if (node == nullptr || !Lists().Contains(node)) return nullptr;
-  const ListNode* child = node->Child(index);
-  return child != nullptr ? child->Entry() : nullptr;
-}
-
-int CountOf(const ListNode* node) { return node != nullptr && Lists().Contains(node) ? node->Count() : 0; }
-
 ListNode* AddEntry(ListNode* parent, const std::string& text, BasicObject* item) {
   if (parent == nullptr || item == nullptr || !Lists().Contains(parent)) return nullptr;
   return Lists().AddChild(parent, text, ObjectImageIndex(item->TypeCode), std::make_unique<ListObject>(item));
@@ -132,12 +124,12 @@ ListNode* ProjectObjectX::AddVariable(BasicObject* variable) {
   return variable != nullptr ? AddEntry(VariablesNode, variable->ShortName, variable) : nullptr;
 }
 
-int ProjectObjectX::ViewCount() const { return CountOf(ViewsNode); }
-ListObject* ProjectObjectX::ViewEntry(int index) const { return EntryAt(ViewsNode, index); }
-int ProjectObjectX::ExperimentEntryCount() const { return CountOf(ExperimentsNode); }
-ListObject* ProjectObjectX::ExperimentEntry(int index) const { return EntryAt(ExperimentsNode, index); }
-int ProjectObjectX::VariableEntryCount() const { return CountOf(VariablesNode); }
-ListObject* ProjectObjectX::VariableEntry(int index) const { return EntryAt(VariablesNode, index); }
+int ProjectObjectX::ViewCount() const { return LiveCount(ViewsNode); }
+ListObject* ProjectObjectX::ViewEntry(int index) const { return LiveEntry(ViewsNode, index); }
+int ProjectObjectX::ExperimentEntryCount() const { return LiveCount(ExperimentsNode); }
+ListObject* ProjectObjectX::ExperimentEntry(int index) const { return LiveEntry(ExperimentsNode, index); }
+int ProjectObjectX::VariableEntryCount() const { return LiveCount(VariablesNode); }
+ListObject* ProjectObjectX::VariableEntry(int index) const { return LiveEntry(VariablesNode, index); }
 
 // ---- the PROJECT record --------------------------------------------------------------
 
@@ -355,8 +347,8 @@ void ProjectObjectX::ListXref(ListSink& sink) {
   sink.Clear();
   if (DefaultModel != nullptr) sink.Add(DefaultModel->ShortName, kModelImage, DefaultModel);
   auto addAll = [&sink](const ListNode* node) {
-    for (int i = 0; i < CountOf(node); ++i) {
-      ListObject* e = EntryAt(node, i);
+    for (int i = 0; i < LiveCount(node); ++i) {
+      ListObject* e = LiveEntry(node, i);
       if (e != nullptr && e->Item != nullptr)
         sink.Add(e->Item->ShortName, ObjectImageIndex(e->Item->TypeCode), e->Item);
     }
@@ -384,11 +376,7 @@ void ProjectObjectX::ListChoices(ListSink& sink) {
 BasicObject* ProjectObjectX::NextLevel(bool continueWalk, std::int32_t& levelKind) {
   levelKind = 3;
   if (!continueWalk) LevelCursor = 0;
-  while (LevelCursor >= 0 && LevelCursor < ViewCount()) {
-    const ListObject* e = ViewEntry(LevelCursor++);
-    if (e != nullptr && e->Item != nullptr) return e->Item;
-  }
-  return nullptr;
+  return NextListedObject(ViewsNode, LevelCursor);
 }
 
 void ProjectObjectX::DropReferencesTo(BasicObject& gone) {

@@ -22,8 +22,6 @@ namespace {
 
 constexpr std::int32_t kScreenImage = 9;
 
-ListNode* LiveNode(ListNode* node) { return node != nullptr && Lists().Contains(node) ? node : nullptr; }
-
 // Reads four reals from the start of Line.
 bool ReadPlacement(const std::string& line, double (&f)[4]) {
   std::string_view rest = line;
@@ -60,23 +58,14 @@ ScreenObjectX::ScreenObjectX() {
 
 ScreenObjectX::~ScreenObjectX() = default;
 
-int ScreenObjectX::ViewCount() const {
-  ListNode* root = LiveNode(VariablesNode);
-  return root != nullptr ? root->Count() : 0;
-}
+int ScreenObjectX::ViewCount() const { return engine::LiveCount(VariablesNode); }
 
-ListNode* ScreenObjectX::ViewNode(int index) const {
-  ListNode* root = LiveNode(VariablesNode);
-  return root != nullptr ? root->Child(index) : nullptr;
-}
+ListNode* ScreenObjectX::ViewNode(int index) const { return engine::LiveChild(VariablesNode, index); }
 
-ListObject* ScreenObjectX::ViewEntry(int index) const {
-  ListNode* n = ViewNode(index);
-  return n != nullptr ? n->Entry() : nullptr;
-}
+ListObject* ScreenObjectX::ViewEntry(int index) const { return engine::LiveEntry(VariablesNode, index); }
 
 ListObject* ScreenObjectX::AddView(BasicObject* view, double left, double top, double right, double bottom) {
-  ListNode* root = LiveNode(VariablesNode);
+  ListNode* root = engine::LiveNode(VariablesNode);
   if (root == nullptr || view == nullptr) return nullptr;
   auto e = std::make_unique<ListObject>(view);
   e->Left = left;
@@ -112,7 +101,7 @@ void ScreenObjectX::TextOut() {
 
 void ScreenObjectX::TextIn() {
   BasicObject::TextIn();
-  if (ListNode* root = LiveNode(VariablesNode)) root->Text = ShortName;
+  if (ListNode* root = engine::LiveNode(VariablesNode)) root->Text = ShortName;
   engine::ModelTextIn& in = engine::Input();
   for (std::string name = in.ReadLine(); !name.empty(); name = in.ReadLine()) {
     const std::string place = in.ReadLine();
@@ -135,11 +124,7 @@ void ScreenObjectX::TextIn() {
 BasicObject* ScreenObjectX::NextLevel(bool continueWalk, std::int32_t& levelKind) {
   levelKind = 3;
   if (!continueWalk) LevelCursor = 0;
-  while (LevelCursor >= 0 && LevelCursor < ViewCount()) {
-    const ListObject* e = ViewEntry(LevelCursor++);
-    if (e != nullptr && e->Item != nullptr) return e->Item;
-  }
-  return nullptr;
+  return engine::NextListedObject(VariablesNode, LevelCursor);
 }
 
 void ScreenObjectX::ListXref(engine::ListSink& sink) {
@@ -158,7 +143,7 @@ void ScreenObjectX::ListXref(engine::ListSink& sink) {
     sink.Add(e->Item->ShortName, image, e->Item);
   }
   for (BasicObject* p : engine::ObjectsOfType(ObjectType::Project)) {
-    ListNode* views = LiveNode(p->ViewsNode);
+    ListNode* views = engine::LiveNode(p->ViewsNode);
     if (views == nullptr) continue;
     for (int i = 0; i < views->Count(); ++i) {
       ListObject* e = views->Child(i)->Entry();

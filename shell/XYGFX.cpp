@@ -32,8 +32,6 @@ constexpr std::int32_t kTraceImage = 4;
 // Buffer slots of an entry.
 constexpr std::size_t kPointsBlock = 0;
 
-ListNode* LiveNode(ListNode* node) { return node != nullptr && Lists().Contains(node) ? node : nullptr; }
-
 VariableObjectX* VariableOf(const ListObject* entry) {
   if (entry == nullptr || entry->Item == nullptr || entry->Item->TypeCode != ObjectType::Variable) return nullptr;
   return static_cast<VariableObjectX*>(entry->Item);
@@ -51,7 +49,7 @@ std::string RefText(const ListObject& e) {
 }
 
 bool ListsView(ListNode* list, const BasicObject* view) {
-  list = LiveNode(list);
+  list = engine::LiveNode(list);
   if (list == nullptr) return false;
   for (int i = 0; i < list->Count(); ++i) {
     ListObject* e = list->Child(i)->Entry();
@@ -183,20 +181,11 @@ TXYSeriesPoints* XYGraphObjectX::SeriesPointsOf(const ListObject& entry) {
   return static_cast<TXYSeriesPoints*>(entry.Blocks[kPointsBlock].get());
 }
 
-int XYGraphObjectX::TraceCount() const {
-  ListNode* root = LiveNode(VariablesNode);
-  return root != nullptr ? root->Count() : 0;
-}
+int XYGraphObjectX::TraceCount() const { return engine::LiveCount(VariablesNode); }
 
-ListNode* XYGraphObjectX::TraceNode(int index) const {
-  ListNode* root = LiveNode(VariablesNode);
-  return root != nullptr ? root->Child(index) : nullptr;
-}
+ListNode* XYGraphObjectX::TraceNode(int index) const { return engine::LiveChild(VariablesNode, index); }
 
-ListObject* XYGraphObjectX::TraceEntry(int index) const {
-  ListNode* n = TraceNode(index);
-  return n != nullptr ? n->Entry() : nullptr;
-}
+ListObject* XYGraphObjectX::TraceEntry(int index) const { return engine::LiveEntry(VariablesNode, index); }
 
 ListObject* XYGraphObjectX::XEntry(int index) const { return ChildEntry(TraceNode(index), 0); }
 ListObject* XYGraphObjectX::YEntry(int index) const { return ChildEntry(TraceNode(index), 1); }
@@ -204,7 +193,7 @@ VariableObjectX* XYGraphObjectX::XVariable(int index) const { return VariableOf(
 VariableObjectX* XYGraphObjectX::YVariable(int index) const { return VariableOf(YEntry(index)); }
 
 ListNode* XYGraphObjectX::AddTrace(const std::string& label, const engine::SeriesRef& x, const engine::SeriesRef& y) {
-  ListNode* root = LiveNode(VariablesNode);
+  ListNode* root = engine::LiveNode(VariablesNode);
   if (root == nullptr) return nullptr;
   auto trace = std::make_unique<ListObject>();
   trace->XYFlag = 1;
@@ -303,7 +292,7 @@ void XYGraphObjectX::TextIn() {
   BasicObject::TextIn();
   ReadSampleLine();
   OverTime = SampleBegin != SampleEnd ? 1 : 0;
-  if (ListNode* root = LiveNode(VariablesNode)) root->Text = ShortName;
+  if (ListNode* root = engine::LiveNode(VariablesNode)) root->Text = ShortName;
   engine::ModelTextIn& in = engine::Input();
   XCaption = in.ReadLine();
   YCaption = in.ReadLine();
