@@ -15,57 +15,12 @@
 #include "engine/mdlx.h"
 #include "engine/projx.h"
 #include "engine_fixture.h"
+#include "experiment_fixture.h"
 
 namespace qx::engine::testing {
 namespace {
 
 using ::testing::ElementsAre;
-
-std::string ReadExperimentFixture(const std::string& name) {
-  std::ifstream f(std::string(QX_FIXTURES) + "/experiments/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-
-
-class ExperimentEngineTest : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    RegisterExperimentClass();
-    RegisterProjectClass();
-    SolveCounters = {};
-  }
-  void TearDown() override {
-    SetProjectViewBar(nullptr);
-    DocumentShowsIndexIcon = nullptr;
-    DefaultViewButton = nullptr;
-    EngineTest::TearDown();
-  }
-
-  // Loads the fixture model file the way the model-file reader does.
-  void LoadFixture(const std::string& name = "experiments.qx1") {
-    const std::string bytes = ReadExperimentFixture(name);
-    ASSERT_FALSE(bytes.empty()) << name;
-    ASSERT_EQ(ReadModelBytes(bytes), "");
-  }
-
-  static ExperimentObjectX* Exp(const std::string& name) {
-    return static_cast<ExperimentObjectX*>(FindObject(name, ObjectType::Experiment));
-  }
-  static VariableObjectX* Var(const std::string& name) {
-    return static_cast<VariableObjectX*>(FindObject(name, ObjectType::Variable));
-  }
-  static ModelObjectX* Mdl(const std::string& name) {
-    return static_cast<ModelObjectX*>(FindObject(name, ObjectType::Model));
-  }
-  static ProjectObjectX* Proj(const std::string& name) {
-    return static_cast<ProjectObjectX*>(FindObject(name, ObjectType::Project));
-  }
-};
-
 
 // A view bar that writes down what the set-up asked of it.
 class FakeViewBar : public ProjectViewBar {
