@@ -36,50 +36,16 @@ int ClampPixel(std::int64_t v) {
                                                    static_cast<std::int64_t>(kFarPixel)));
 }
 
-TFont ArialFont(int height, TFontStyles style, TColor color, int orientation = 0) {
-  TFont f;
-  f.Name = "Arial";
-  f.Height = height;
-  f.Style = style;
-  f.Color = color;
-  f.Orientation = orientation;
-  return f;
-}
 
 }  // namespace
 
 TTgf1Form::TTgf1Form(TGraphObjectX* view) : TViewForm(view, 295, 218) {
-  Box2 = new TPaintBox(Client());
-  Bevel1 = new QFrame(Client());
-  Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Bevel1->setLineWidth(2);
-  Box1 = new TPaintBox(Client());
-  Box1->SetColor(clWhite);
-  Image1 = new TPaintBox(Client());
-  Image1->setToolTip("Help");
-  Image1->OnPaint = [this] {
-    TCanvas& c = Image1->Canvas();
-    c.Brush.Color = ViewFrameColor;
-    c.Brush.Style = bsSolid;
-    c.FillRect({0, 0, 16, 16});
-    c.Brush.Style = bsClear;
-    c.Font = ArialFont(-13, fsBold, clNavy);
-    c.TextOut(4, 0, "?");
-  };
-  Image1->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
-    if (b != Qt::LeftButton) return;
-    TBusyCursor busy;
-    if (ViewWindowHooks().OpenHelpPage) ViewWindowHooks().OpenHelpPage(std::string());
-  };
+  MakeGraphParts(Box2, Bevel1, Box1, Image1);
 
   Box2->OnPaint = [this] { GraphPaint2(); };
   Box1->OnPaint = [this] { GraphPaint1(); };
   Box2->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
     FrameMouseDown(Box2, b, x, y);
-  };
-  Box2->OnMouseMove = [this](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) { FrameMouseMove(b, x, y); };
-  Box1->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-    if (b == Qt::RightButton) FrameMouseDown(Box1, b, x, y);
   };
   BuildCommonMenu();
   OnResize = [this] { FormResize(); };
@@ -89,12 +55,7 @@ TTgf1Form::TTgf1Form(TGraphObjectX* view) : TViewForm(view, 295, 218) {
 TGraphObjectX* TTgf1Form::Graph() const { return static_cast<TGraphObjectX*>(view_); }
 
 void TTgf1Form::FormResize() {
-  const int w = ClientWidth();
-  const int h = ClientHeight();
-  Box2->SetBounds(0, 0, w, h);
-  Image1->SetBounds(w - 16, 0, 16, 16);
-  Bevel1->setGeometry(20, 24, std::max(0, w - 40), std::max(0, h - 44));
-  Box1->SetBounds(22, 26, std::max(1, w - 44), std::max(1, h - 48));
+  PlaceGraphParts(Box2, Bevel1, Box1, Image1);
 }
 
 int TTgf1Form::StepWidth() const {

@@ -1,5 +1,6 @@
 #include "shell/forms/viewbaseform.h"
 
+#include <QFrame>
 #include <QMdiArea>
 #include <algorithm>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/mdlx.h"
 #include "engine/misc.h"
 #include "logclient/TracerIntf.h"
+#include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/interaction.h"
 #include "platform/ui/qtext.h"
@@ -60,13 +62,19 @@ TViewArea CurrentViewArea() {
 
 void CopyViewNumbersToClipboard(const TGraphObjectX& view) { SetClipboardText(view.NumbersText()); }
 
-void CopyViewNumbersToFile(const TGraphObjectX& view) {
+void CopyNumbersToChosenFile(const std::function<bool(const std::string& path, std::string& error)>& write) {
   TFileDialogRequest r;
   r.InitialDir = engine::ModelDirectory;
   std::string path;
   if (!SaveFileName(r, path)) return;
   std::string error;
-  if (!view.WriteNumbersFile(path, error)) ShowError(error);
+  if (!write(path, error)) ShowError(error);
+}
+
+void CopyViewNumbersToFile(const TGraphObjectX& view) {
+  CopyNumbersToChosenFile([&view](const std::string& path, std::string& error) {
+    return view.WriteNumbersFile(path, error);
+  });
 }
 
 void RepeatComputation(QWidget& repeatButton) {
@@ -77,6 +85,16 @@ void RepeatComputation(QWidget& repeatButton) {
   repeatButton.hide();
   if (ViewWindowHooks().SolveCurrentModel) ViewWindowHooks().SolveCurrentModel();
   engine::RedrawViews(true, true, true);
+}
+
+TFont ArialFont(int height, TFontStyles style, TColor color, int orientation) {
+  TFont f;
+  f.Name = "Arial";
+  f.Height = height;
+  f.Style = style;
+  f.Color = color;
+  f.Orientation = orientation;
+  return f;
 }
 
 TFormStyle FormStyleOf(std::uint8_t formStyle) {
@@ -176,13 +194,51 @@ void TViewForm::FrameMouseMove(Qt::MouseButtons buttons, int x, int y) {
   if (buttons & Qt::LeftButton) SetBounds(Left() + x - downX_, Top() + y - downY_, Width(), Height());
 }
 
+void TViewForm::MakeGraphParts(TPaintBox*& frame, QFrame*& bevel, TPaintBox*& plot, TPaintBox*& help) {
+  frame = new TPaintBox(Client());
+  bevel = new QFrame(Client());
+  bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  bevel->setLineWidth(2);
+  plot = new TPaintBox(Client());
+  plot->SetColor(clWhite);
+  help = new TPaintBox(Client());
+  help->setToolTip("Help");
+  help->OnPaint = [help] {
+    TCanvas& c = help->Canvas();
+    c.Brush.Color = ViewFrameColor;
+    c.Brush.Style = bsSolid;
+    c.FillRect({0, 0, 16, 16});
+    c.Brush.Style = bsClear;
+    c.Font = ArialFont(-13, fsBold, clNavy);
+    c.TextOut(4, 0, "?");
+  };
+  help->OnMouseDown = [](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+    if (b != Qt::LeftButton) return;
+    TBusyCursor busy;
+    if (ViewWindowHooks().OpenHelpPage) ViewWindowHooks().OpenHelpPage(std::string());
+  };
+  frame->OnMouseMove = [this](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) { FrameMouseMove(b, x, y); };
+  plot->OnMouseDown = [this, plot](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+    if (b == Qt::RightButton) FrameMouseDown(plot, b, x, y);
+  };
+}
+
+void TViewForm::PlaceGraphParts(TPaintBox* frame, QFrame* bevel, TPaintBox* plot, TPaintBox* help) {
+  const int w = ClientWidth();
+  const int h = ClientHeight();
+  frame->SetBounds(0, 0, w, h);
+  help->SetBounds(w - 16, 0, 16, 16);
+  bevel->setGeometry(20, 24, std::max(0, w - 40), std::max(0, h - 44));
+  plot->SetBounds(22, 26, std::max(1, w - 44), std::max(1, h - 48));
+}
+
 QImage TViewForm::ClientPicture() { return GrabClient(Client()); }
 
 void TViewForm::CopyGraphicToClipboard() { SetClipboardImage(ClientPicture()); }
 
-void TViewForm::CopyGraphicToFile() {
+void TViewForm::CopyGraphicToFile(const std::string& filter) {
   TFileDialogRequest r;
-  r.Filter = "bmp file|*.bmp";
+  r.Filter = filter;
   r.DefaultExt = "bmp";
   r.InitialDir = engine::ModelDirectory;
   std::string path;

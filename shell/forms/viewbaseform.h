@@ -10,7 +10,9 @@
 #include <string>
 
 #include "engine/basic.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/font.h"
 #include "platform/ui/form.h"
 #include "shell/viewbase.h"
 
@@ -47,6 +49,9 @@ class TGraphObjectX;
 // the user chooses (starting in the model directory).
 void CopyViewNumbersToClipboard(const TGraphObjectX& view);
 void CopyViewNumbersToFile(const TGraphObjectX& view);
+// The file dialog of "Copy Numbers to File" (starting in the model
+// directory); Write writes the chosen file, its error text is shown.
+void CopyNumbersToChosenFile(const std::function<bool(const std::string& path, std::string& error)>& write);
 // The window style of a view's FormStyle (1 child of the main window, 3 stay
 // on top, else a normal window).
 TFormStyle FormStyleOf(std::uint8_t formStyle);
@@ -59,6 +64,9 @@ void RepeatComputation(QWidget& repeatButton);
 // Lets every window still showing the view (also one its view has already
 // forgotten) let go of it, and closes them. Called before a view is freed.
 void ReleaseViewWindows(const engine::BasicObject* view);
+
+// The Arial font the graph windows draw with.
+TFont ArialFont(int height, TFontStyles style, TColor color, int orientation = 0);
 
 class TViewForm : public TForm {
  public:
@@ -97,10 +105,11 @@ class TViewForm : public TForm {
   void FrameMouseDown(QWidget* source, Qt::MouseButton button, int x, int y);
   void FrameMouseMove(Qt::MouseButtons buttons, int x, int y);
 
-  // The picture of the client area, to the clipboard or a bitmap file.
+  // The picture of the client area, to the clipboard or a bitmap file (the
+  // file dialog offers Filter).
   QImage ClientPicture();
   void CopyGraphicToClipboard();
-  void CopyGraphicToFile();
+  void CopyGraphicToFile(const std::string& filter = "bmp file|*.bmp");
 
   // Menu actions.
   void SpecifyClick();
@@ -116,6 +125,17 @@ class TViewForm : public TForm {
   virtual void CopyNumbersToClipboard() {}
   virtual void CopyNumbersToFile() {}
   virtual void Activated() {}
+
+  // The parts of a graph window, made in this order on the client area: the
+  // frame (title, axes, captions), a sunken bevel, the white plot and the
+  // help square, a "?" that opens the help window. A move over the frame and
+  // the right button on the plot act as on the frame; the frame's own press
+  // is left to the window.
+  void MakeGraphParts(TPaintBox*& frame, QFrame*& bevel, TPaintBox*& plot, TPaintBox*& help);
+  // Lays those parts out over the client area: the frame fills it, the help
+  // square sits in its top right corner, the bevel and the plot inside a
+  // margin left for the axes' texts.
+  void PlaceGraphParts(TPaintBox* frame, QFrame* bevel, TPaintBox* plot, TPaintBox* help);
 
   engine::BasicObject* view_;
   int downX_ = 0;

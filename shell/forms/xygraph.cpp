@@ -36,15 +36,6 @@ TColor ColorOf(std::int32_t index) {
   return RGBColor(c.Red, c.Green, c.Blue);
 }
 
-TFont ArialFont(int height, TFontStyles style, TColor color, int orientation = 0) {
-  TFont f;
-  f.Name = "Arial";
-  f.Height = height;
-  f.Style = style;
-  f.Color = color;
-  f.Orientation = orientation;
-  return f;
-}
 
 VariableObjectX* VariableOf(const ListObject* e) {
   if (e == nullptr || e->Item == nullptr || e->Item->TypeCode != engine::ObjectType::Variable) return nullptr;
@@ -151,28 +142,7 @@ void XYGraphObject::FreeMemory() {
 
 TXYgf1Form::TXYgf1Form(XYGraphObjectX* view) : TViewForm(view, 300, 170) {
   HelpPageOf = "xyview.htm|XY Views";
-  Box2 = new TPaintBox(Client());
-  Bevel1 = new QFrame(Client());
-  Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Bevel1->setLineWidth(2);
-  Box1 = new TPaintBox(Client());
-  Box1->SetColor(clWhite);
-  Image1 = new TPaintBox(Client());
-  Image1->setToolTip("Help");
-  Image1->OnPaint = [this] {
-    TCanvas& c = Image1->Canvas();
-    c.Brush.Color = ViewFrameColor;
-    c.Brush.Style = bsSolid;
-    c.FillRect({0, 0, 16, 16});
-    c.Brush.Style = bsClear;
-    c.Font = ArialFont(-13, fsBold, clNavy);
-    c.TextOut(4, 0, "?");
-  };
-  Image1->OnMouseDown = [](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
-    if (b != Qt::LeftButton) return;
-    TBusyCursor busy;
-    if (ViewWindowHooks().OpenHelpPage) ViewWindowHooks().OpenHelpPage(std::string());
-  };
+  MakeGraphParts(Box2, Bevel1, Box1, Image1);
 
   // The frame repaints itself; the plot is drawn as points come (see the
   // header) and repainted from the stored points by GraphPaint1.
@@ -180,10 +150,6 @@ TXYgf1Form::TXYgf1Form(XYGraphObjectX* view) : TViewForm(view, 300, 170) {
   Box2->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
     engine::LogLine(">>>>" + IntToStr(x) + " " + IntToStr(Left()));
     FrameMouseDown(Box2, b, x, y);
-  };
-  Box2->OnMouseMove = [this](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) { FrameMouseMove(b, x, y); };
-  Box1->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-    if (b == Qt::RightButton) FrameMouseDown(Box1, b, x, y);
   };
 
   TMenuItem* root = PopupMenu1->Items();
@@ -204,12 +170,7 @@ TXYgf1Form::TXYgf1Form(XYGraphObjectX* view) : TViewForm(view, 300, 170) {
 XYGraphObjectX* TXYgf1Form::Graph() const { return static_cast<XYGraphObjectX*>(view_); }
 
 void TXYgf1Form::FormResize() {
-  const int w = ClientWidth();
-  const int h = ClientHeight();
-  Box2->SetBounds(0, 0, w, h);
-  Image1->SetBounds(w - 16, 0, 16, 16);
-  Bevel1->setGeometry(20, 24, std::max(0, w - 40), std::max(0, h - 44));
-  Box1->SetBounds(22, 26, std::max(1, w - 44), std::max(1, h - 48));
+  PlaceGraphParts(Box2, Bevel1, Box1, Image1);
   GraphPaint1();
   Box2->Repaint();
 }
@@ -487,15 +448,7 @@ void TXYgf1Form::GraphPaint2() {
   c.TextOut(left - th - 4, top + height / 2 + tw / 2 + 2, g->YCaption);
 }
 
-void TXYgf1Form::CopyGraphicToFileClick() {
-  TFileDialogRequest r;
-  r.Filter = "bmp files|*.bmp";
-  r.DefaultExt = "bmp";
-  r.InitialDir = engine::ModelDirectory;
-  std::string path;
-  if (!SaveFileName(r, path)) return;
-  if (!ClientPicture().save(ToQ(path), "BMP")) ShowError("Cannot write the file " + path + ".");
-}
+void TXYgf1Form::CopyGraphicToFileClick() { CopyGraphicToFile("bmp files|*.bmp"); }
 
 void TXYgf1Form::CopyNumbersToClipboard() {
   if (Graph() != nullptr) SetClipboardText(Graph()->NumbersText());
@@ -503,12 +456,10 @@ void TXYgf1Form::CopyNumbersToClipboard() {
 
 void TXYgf1Form::CopyNumbersToFile() {
   if (Graph() == nullptr) return;
-  TFileDialogRequest r;
-  r.InitialDir = engine::ModelDirectory;
-  std::string path;
-  if (!SaveFileName(r, path)) return;
-  std::string error;
-  if (!Graph()->WriteNumbersFile(path, error)) ShowError(error);
+  // The view is asked again after the dialog: it may have gone meanwhile.
+  CopyNumbersToChosenFile([this](const std::string& path, std::string& error) {
+    return Graph() == nullptr || Graph()->WriteNumbersFile(path, error);
+  });
 }
 
 void RegisterXYViewWindows() {
