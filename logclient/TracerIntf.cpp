@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "logclient/TracerPacket.h"
 #include "logclient/TracerSettings.h"
@@ -52,6 +53,23 @@ std::string Demangled(const char* name) {
   std::string s = (status == 0 && d) ? d : name;
   std::free(d);
   return s;
+}
+
+// A method's packet text with its arguments: "<name> - <formatted>". When
+// the arguments do not fit the format, the tracer sends the conversion error
+// instead and there is no text.
+std::optional<std::string> FormattedMethodText(TTracer& tracer, std::string_view name, std::string_view fmt,
+                                               const std::vector<FormatArg>& args) {
+  try {
+    return std::string(name) + " - " + Format(fmt, args);
+  } catch (const EConvertError&) {
+    tracer.SendCurrentException();
+    return std::nullopt;
+  }
+}
+
+std::string QualifiedMethodName(const std::type_info& type, std::string_view name) {
+  return Demangled(type.name()) + "." + std::string(name);
 }
 
 }  // namespace
@@ -251,19 +269,12 @@ void TTracer::EnterMethod(std::string_view name) {
 void TTracer::EnterMethod(const std::type_info* type, std::string_view name) {
   if (!type) return EnterMethod(name);
   if (!Enabled) return;
-  SendPacket(cmtEnterMethod, Demangled(type->name()) + "." + std::string(name), {}, {});
+  SendPacket(cmtEnterMethod, QualifiedMethodName(*type, name), {}, {});
 }
 
 void TTracer::EnterMethod(std::string_view name, std::string_view fmt, const std::vector<FormatArg>& args) {
   if (!Enabled) return;
-  std::string text;
-  try {
-    text = std::string(name) + " - " + Format(fmt, args);
-  } catch (const EConvertError&) {
-    SendCurrentException();
-    return;
-  }
-  SendPacket(cmtEnterMethod, text, {}, {});
+  if (const auto text = FormattedMethodText(*this, name, fmt, args)) SendPacket(cmtEnterMethod, *text, {}, {});
 }
 
 void TTracer::ExitMethod(std::string_view name) {
@@ -274,19 +285,12 @@ void TTracer::ExitMethod(std::string_view name) {
 void TTracer::ExitMethod(const std::type_info* type, std::string_view name) {
   if (!type) return ExitMethod(name);
   if (!Enabled) return;
-  SendPacket(cmtExitMethod, Demangled(type->name()) + "." + std::string(name), {}, {});
+  SendPacket(cmtExitMethod, QualifiedMethodName(*type, name), {}, {});
 }
 
 void TTracer::ExitMethod(std::string_view name, std::string_view fmt, const std::vector<FormatArg>& args) {
   if (!Enabled) return;
-  std::string text;
-  try {
-    text = std::string(name) + " - " + Format(fmt, args);
-  } catch (const EConvertError&) {
-    SendCurrentException();
-    return;
-  }
-  SendPacket(cmtExitMethod, text, {}, {});
+  if (const auto text = FormattedMethodText(*this, name, fmt, args)) SendPacket(cmtExitMethod, *text, {}, {});
 }
 
 // ---- transport ----------------------------------------------------------------------------
