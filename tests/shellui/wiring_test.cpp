@@ -273,3 +273,30 @@ TEST_F(WiredProgram, ExitThroughTheViewBarWritesTheSettings) {
   EXPECT_NE(text.find("[LastOpen]"), std::string::npos);
   EXPECT_NE(text.find("LastFile1="), std::string::npos);
 }
+
+TEST_F(WiredProgram, ScreenButtonLaysOutTheScreenInsideTheMainWindow) {
+  StartAndLoad();
+  eng::TIconButton* button = ButtonFor("Cycle Screen");
+  ASSERT_NE(button, nullptr);
+  auto* path = dynamic_cast<XYGraphObject*>(eng::FindObject("Income-Consumption Path", eng::ObjectType::XYView));
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(path->Form1.data(), nullptr);
+
+  eng::IconsForm()->ClickButton(button);
+  qx::ProcessMessagesNow();
+
+  ASSERT_TRUE(eng::CurrentScreen);
+  EXPECT_EQ(eng::CurrentScreen.Base()->ShortName, "Cycle Screen");
+  EXPECT_EQ(RtgForm()->Caption(), "Cycle Screen");
+  // The XY view, which had no window, opens inside the main window.
+  ASSERT_NE(path->Form1.data(), nullptr);
+  EXPECT_TRUE(path->Form1->ChildOfMain());
+  EXPECT_TRUE(path->Form1->isVisible());
+  EXPECT_EQ(path->FormStyle, 1);
+
+  // A second click on the shown screen only brings the main window forward.
+  eng::IconsForm()->ClickButton(button);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(eng::CurrentScreen.Base()->ShortName, "Cycle Screen");
+  EXPECT_NE(path->Form1.data(), nullptr);
+}
