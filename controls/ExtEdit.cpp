@@ -791,14 +791,7 @@ bool TExtEdit::KeyDown(QKeyEvent* e) {
   }
   // Keep the caret and the selection on the value.
   if (!prefix_.empty() && Caret() < lp) SetSel(lp, 0);
-  if (!suffix_.empty()) {
-    const int end = ValueEnd();
-    const int c = Caret();
-    if (c > end)
-      SetSel(end, 0);
-    else if (c + SelLength() > end)
-      SetSel(c, end - c);
-  }
+  KeepSelectionBeforeSuffix();
   return !swallowed;
 }
 
@@ -1047,15 +1040,30 @@ void TExtEdit::inputMethodEvent(QInputMethodEvent* e) {
 // ---------------------------------------------------------------------------
 // Clipboard
 
+void TExtEdit::SelectedValueRange(int& start, int& end) const {
+  const int lp = PrefixLen();
+  const int len = static_cast<int>(Text().size());
+  start = std::clamp(Caret() - lp, 0, len);
+  end = std::clamp(Caret() + SelLength() - lp, 0, len);
+}
+
+void TExtEdit::KeepSelectionBeforeSuffix() {
+  if (suffix_.empty()) return;
+  const int end = ValueEnd();
+  const int c = Caret();
+  if (c > end)
+    SetSel(end, 0);
+  else if (c + SelLength() > end)
+    SetSel(c, end - c);
+}
+
 void TExtEdit::CopyToClipboard() {
   if (OnClipboardCopy) {
-    const int lp = PrefixLen();
-    const std::string v = Text();
-    const int len = static_cast<int>(v.size());
-    const int vs = std::clamp(Caret() - lp, 0, len);
-    const int ve = std::clamp(Caret() + SelLength() - lp, 0, len);
+    int vs = 0;
+    int ve = 0;
+    SelectedValueRange(vs, ve);
     bool allow = true;
-    OnClipboardCopy(*this, v.substr(vs, ve - vs), allow);
+    OnClipboardCopy(*this, Text().substr(vs, ve - vs), allow);
     if (!allow) return;
   }
   copy();
@@ -1064,13 +1072,11 @@ void TExtEdit::CopyToClipboard() {
 void TExtEdit::CutToClipboard() {
   if (isReadOnly()) return;
   if (OnClipboardCut) {
-    const int lp = PrefixLen();
-    const std::string v = Text();
-    const int len = static_cast<int>(v.size());
-    const int vs = std::clamp(Caret() - lp, 0, len);
-    const int ve = std::clamp(Caret() + SelLength() - lp, 0, len);
+    int vs = 0;
+    int ve = 0;
+    SelectedValueRange(vs, ve);
     bool allow = true;
-    OnClipboardCut(*this, v.substr(vs, ve - vs), allow);
+    OnClipboardCut(*this, Text().substr(vs, ve - vs), allow);
     if (!allow) return;
   }
   cut();
@@ -1088,10 +1094,10 @@ void TExtEdit::PasteFromClipboard() {
 
   const int lp = PrefixLen();
   const std::string value = Text();
-  const int len = static_cast<int>(value.size());
   const int selLen = SelLength();
-  const int vs = std::clamp(Caret() - lp, 0, len);
-  const int ve = std::clamp(Caret() + selLen - lp, 0, len);
+  int vs = 0;
+  int ve = 0;
+  SelectedValueRange(vs, ve);
   if (OnClipboardPaste) {
     bool allow = true;
     OnClipboardPaste(*this, value.substr(vs, ve - vs), allow);
@@ -1254,14 +1260,7 @@ void TExtEdit::mouseReleaseEvent(QMouseEvent* e) {
   QLineEdit::mouseReleaseEvent(e);
   const int lp = PrefixLen();
   if (!prefix_.empty() && Caret() < lp) SetSel(lp, static_cast<int>(Text().size()));
-  if (!suffix_.empty()) {
-    const int end = ValueEnd();
-    const int c = Caret();
-    if (c > end)
-      SetSel(end, 0);
-    else if (c + SelLength() > end)
-      SetSel(c, end - c);
-  }
+  KeepSelectionBeforeSuffix();
 }
 
 void TExtEdit::enterEvent(QEnterEvent* e) {

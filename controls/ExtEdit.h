@@ -270,6 +270,11 @@ class TExtEdit : public QLineEdit {
   int SelLength() const;
   void SetSel(int start, int length);
   int ValueEnd() const { return PrefixLen() + static_cast<int>(Text().size()); }
+  // The selection as positions in the value (the prefix left out), clamped
+  // to the value: [Start, End).
+  void SelectedValueRange(int& start, int& end) const;
+  // Keeps the caret and the selection off the suffix.
+  void KeepSelectionBeforeSuffix();
   // Writes prefix + value + suffix, keeping the modified flag.
   void ReplaceValue(const std::string& value);
   void SetWindowTextRaw(const std::string& text);
