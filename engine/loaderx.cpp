@@ -27,21 +27,32 @@ namespace qx::engine {
 // table size) and the state byte of its position (modulo 4); the state byte
 // then takes in the plain byte, so the same text never scrambles the same
 // way twice in one file.
+namespace {
+
+// The byte a body byte at the state's position is combined with.
+std::uint8_t MaskAt(const ScrambleState& s) {
+  return static_cast<std::uint8_t>(s.Table[static_cast<std::size_t>(s.Counter % kScrambleTableSize)] ^
+                                   s.State[static_cast<std::size_t>(s.Counter % 4)]);
+}
+
+// Takes the plain byte into the state and moves to the next position.
+void Advance(ScrambleState& s, std::uint8_t plain) {
+  std::uint8_t& state = s.State[static_cast<std::size_t>(s.Counter % 4)];
+  state = static_cast<std::uint8_t>(state * 5u + plain + 1u);
+  ++s.Counter;
+}
+
+}  // namespace
+
 std::uint8_t ScrambleState::Scramble(std::uint8_t plain) {
-  const std::size_t k = static_cast<std::size_t>(Counter % 4);
-  const std::uint8_t t = Table[static_cast<std::size_t>(Counter % kScrambleTableSize)];
-  const std::uint8_t coded = static_cast<std::uint8_t>(plain ^ t ^ State[k]);
-  State[k] = static_cast<std::uint8_t>(State[k] * 5u + plain + 1u);
-  ++Counter;
+  const std::uint8_t coded = static_cast<std::uint8_t>(plain ^ MaskAt(*this));
+  Advance(*this, plain);
   return coded;
 }
 
 std::uint8_t ScrambleState::Unscramble(std::uint8_t coded) {
-  const std::size_t k = static_cast<std::size_t>(Counter % 4);
-  const std::uint8_t t = Table[static_cast<std::size_t>(Counter % kScrambleTableSize)];
-  const std::uint8_t plain = static_cast<std::uint8_t>(coded ^ t ^ State[k]);
-  State[k] = static_cast<std::uint8_t>(State[k] * 5u + plain + 1u);
-  ++Counter;
+  const std::uint8_t plain = static_cast<std::uint8_t>(coded ^ MaskAt(*this));
+  Advance(*this, plain);
   return plain;
 }
 

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,6 +84,30 @@ class LoaderTest : public EngineTest {
 };
 
 // ---- the input device ------------------------------------------------------------
+
+// The scrambled body's byte transform is part of the file format: files
+// written earlier must still read. Known bytes, from a position just before
+// the table wraps, and the way back.
+TEST(Scrambling, KnownBytesAcrossTheTableWrapAndBack) {
+  ScrambleState start;
+  for (std::size_t i = 0; i < kScrambleTableSize; ++i) start.Table[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  start.State = {1, 2, 3, 4};
+  start.Counter = 620;
+
+  ScrambleState writer = start;
+  std::string text = "ABCDEFGHIJ";
+  writer.Scramble(text.data(), text.size());
+  const std::vector<std::uint8_t> expected = {183, 190, 69, 76, 17, 8, 30, 0, 248, 157};
+  EXPECT_EQ(std::vector<std::uint8_t>(text.begin(), text.end()), expected);
+  EXPECT_EQ(writer.State, (std::array<std::uint8_t, 4>{151, 51, 231, 6}));
+  EXPECT_EQ(writer.Counter, 630u);
+
+  ScrambleState reader = start;
+  reader.Unscramble(text.data(), text.size());
+  EXPECT_EQ(text, "ABCDEFGHIJ");
+  EXPECT_EQ(reader.State, writer.State);
+  EXPECT_EQ(reader.Counter, writer.Counter);
+}
 
 TEST_F(LoaderTest, DeviceDecidesTheModeFromTheBytesAfterTheHeader) {
   // "SET" after the byte 26 is plain, whatever the header holds.
