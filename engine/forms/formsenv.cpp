@@ -33,33 +33,32 @@ void ShowHelpWindow() {
 
 const std::string& LastHelpPage() { return g_helpPage; }
 
+TImageList LetterTiles(std::initializer_list<TLetterTile> tiles, QColor background) {
+  TImageList l;
+  for (const TLetterTile& t : tiles) {
+    QPixmap pm(16, 16);
+    pm.fill(background);
+    QPainter p(&pm);
+    p.fillRect(1, 1, 14, 14, t.Color);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(QChar(t.Letter)));
+    p.end();
+    l.Add(QIcon(pm));
+  }
+  return l;
+}
+
 const TImageList& EditTypeImages() {
-  static const TImageList list = [] {
-    // One small picture per object type: a coloured tile with a letter.
-    struct Tile {
-      QColor color;
-      char letter;
-    };
-    const Tile tiles[] = {
+  // One small picture per object type: a coloured tile with a letter.
+  static const TImageList list = LetterTiles(
+      {
         {Qt::gray, ' '},        {QColor(0, 128, 0), 'X'},   {QColor(0, 0, 160), 'M'},
         {QColor(160, 0, 0), 'E'}, {QColor(0, 128, 128), 'V'}, {QColor(128, 128, 0), 'L'},
         {QColor(128, 0, 128), 'T'}, {QColor(200, 100, 0), 'Y'}, {QColor(90, 90, 90), 'B'},
         {QColor(0, 90, 160), 'S'}, {QColor(0, 150, 70), 'W'}, {QColor(120, 60, 0), 'D'},
         {QColor(160, 0, 90), 'P'}, {QColor(60, 60, 160), '='}, {QColor(0, 110, 200), '@'},
-    };
-    TImageList l;
-    for (const Tile& t : tiles) {
-      QPixmap pm(16, 16);
-      pm.fill(Qt::white);
-      QPainter p(&pm);
-      p.fillRect(1, 1, 14, 14, t.color);
-      p.setPen(Qt::white);
-      p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(QChar(t.letter)));
-      p.end();
-      l.Add(QIcon(pm));
-    }
-    return l;
-  }();
+      },
+      Qt::white);
   return list;
 }
 

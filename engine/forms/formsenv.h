@@ -7,8 +7,10 @@
 // help topic.
 #pragma once
 
+#include <QColor>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/ui/form.h"
@@ -43,6 +45,14 @@ const std::string& LastHelpPage();
 // The pictures of the object types (indices as ObjectImageIndex, 13 a list,
 // 14 a web page).
 const TImageList& EditTypeImages();
+
+// Our own small pictures: one 16 x 16 tile per entry, a coloured square with
+// a white letter on a margin of Background.
+struct TLetterTile {
+  QColor Color;
+  char Letter;
+};
+TImageList LetterTiles(std::initializer_list<TLetterTile> tiles, QColor background);
 
 // Registers the classes with windows over the engine's classes (equations,
 // models, variables) and the object picker as the factory's picker.

@@ -115,33 +115,17 @@ std::string TIconButton::Hint() const { return FromQ(toolTip()); }
 void TIconButton::Click() { click(); }
 
 const TImageList& ViewBarImages() {
-  static const TImageList list = [] {
-    // Our own pictures: a tile with a letter per image.
-    struct Tile {
-      QColor color;
-      char letter;
-    };
-    const Tile tiles[] = {
+  // Our own pictures: a tile with a letter per image.
+  static const TImageList list = LetterTiles(
+      {
         {QColor(0, 0, 160), 'V'},   {QColor(0, 128, 0), 'S'},   {QColor(0, 90, 160), 'D'},
         {QColor(90, 90, 90), 'O'},  {QColor(128, 0, 128), 'A'}, {QColor(0, 110, 200), 'W'},
         {QColor(160, 0, 0), 'R'},   {QColor(120, 60, 0), 'N'},  {QColor(0, 128, 128), '?'},
         {QColor(60, 60, 60), ' '},  {QColor(0, 90, 0), 'C'},    {QColor(128, 128, 0), 'T'},
         {QColor(0, 60, 200), 'H'},  {QColor(160, 0, 90), 'X'},  {QColor(200, 100, 0), 'I'},
         {QColor(60, 60, 160), ' '},
-    };
-    TImageList l;
-    for (const Tile& t : tiles) {
-      QPixmap pm(16, 16);
-      pm.fill(QColor(0xC0, 0xC0, 0xC0));
-      QPainter p(&pm);
-      p.fillRect(1, 1, 14, 14, t.color);
-      p.setPen(Qt::white);
-      p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(QChar(t.letter)));
-      p.end();
-      l.Add(QIcon(pm));
-    }
-    return l;
-  }();
+      },
+      QColor(0xC0, 0xC0, 0xC0));
   return list;
 }
 
