@@ -2,6 +2,7 @@
 // reload leaves.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,42 @@ TEST_F(ListsTest, DeleteRemovesASubtreeAndTellsObservers) {
   EXPECT_EQ(obs.removed, (Strings{"a", "All Variables"}));
   EXPECT_EQ(Lists().RootCount(), 2);
   EXPECT_EQ(Lists().NodeCount(), 2);
+}
+
+// A member list kept by pointer: its members and the walk over their objects
+// while it is in the tree (entries without an object are passed over), and
+// nothing once it has been deleted or for no list at all.
+TEST_F(ListsTest, MemberListsThatMayBeGone) {
+  BasicObject* a = AddVariable("a");
+  BasicObject* b = AddVariable("b");
+  ListNode* list = Lists().AddRoot("views", 0);
+  Lists().AddObject(list, a);
+  Lists().AddChild(list, "empty", 0, std::make_unique<ListObject>(nullptr));
+  Lists().AddObject(list, b);
+
+  EXPECT_EQ(LiveNode(list), list);
+  EXPECT_EQ(LiveCount(list), 3);
+  EXPECT_EQ(LiveChild(list, 1)->Text, "empty");
+  EXPECT_EQ(LiveEntry(list, 2)->Item, b);
+  EXPECT_EQ(LiveEntry(list, 3), nullptr);
+  std::int32_t cursor = 0;
+  EXPECT_EQ(NextListedObject(list, cursor), a);
+  EXPECT_EQ(NextListedObject(list, cursor), b);
+  EXPECT_EQ(cursor, 3);
+  EXPECT_EQ(NextListedObject(list, cursor), nullptr);
+  cursor = -1;
+  EXPECT_EQ(NextListedObject(list, cursor), nullptr);
+
+  Lists().Delete(list);
+  for (const ListNode* gone : {static_cast<const ListNode*>(list), static_cast<const ListNode*>(nullptr)}) {
+    EXPECT_EQ(LiveCount(gone), 0);
+    EXPECT_EQ(LiveChild(gone, 0), nullptr);
+    EXPECT_EQ(LiveEntry(gone, 0), nullptr);
+    cursor = 0;
+    EXPECT_EQ(NextListedObject(gone, cursor), nullptr);
+    EXPECT_EQ(cursor, 0);
+  }
+  EXPECT_EQ(LiveNode(list), nullptr);
 }
 
 TEST_F(ListsTest, AReloadLeavesOnlyTheNewNodes) {
