@@ -34,19 +34,15 @@
 #include "shell/rtg2.h"
 #include "shell/rtglogic.h"
 #include "shell/forms/toolbox.h"
+#include "tests/shellui/program_fixture.h"
 
 namespace fs = std::filesystem;
 namespace eng = qx::engine;
 using namespace qx::shell;
+using qx::shell::testing::ProgramFolderTest;
+using qx::shell::testing::Slurp;
 
 namespace {
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void Spit(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
@@ -95,51 +91,11 @@ class RecordingWindows : public TShellWindows {
   std::vector<std::string> calls;
 };
 
-// A program installed in <tmp>/Prog, its settings and log in <tmp>/cfg, and
-// the sample application copied to <tmp>/models/macro.
-class Program : public ::testing::Test {
+// The program in its own folder (see ProgramFolderTest); the windows of the
+// other parts recorded unless a test asks for the program's own.
+class Program : public ProgramFolderTest {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("qx_mainwin_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    prog_ = root_ / "Prog";
-    cfg_ = root_ / "cfg";
-    models_ = root_ / "models" / "macro";
-    fs::create_directories(prog_);
-    fs::create_directories(cfg_);
-    fs::create_directories(models_);
-    fs::copy(fs::path(QX_SOURCE_DIR) / "models" / "macro", models_, fs::copy_options::recursive);
-    ::setenv("QX_CONFIG_DIR", cfg_.string().c_str(), 1);
-    eng::ResetEngineState();
-    ResetStartupState();
-    ProgramEngineHost().HaltOnFatalError = false;
-    qx::TTimer::SetManualTicking(true);
-    qx::SetInteraction(&ui_);
-  }
-
-  void TearDown() override {
-    if (TRtgForm* rtg = RtgForm()) {
-      if (!ShutDownDone()) {
-        eng::ExpRunning = false;
-        ShutDown();
-      }
-      delete rtg;
-    }
-    delete Status1Form();
-    SetShellWindows(nullptr);
-    qx::SetInteraction(nullptr);
-    qx::TTimer::SetManualTicking(false);
-    eng::SetHost(nullptr);
-    eng::ResetEngineState();
-    ResetStartupState();
-    ::unsetenv("QX_CONFIG_DIR");
-    fs::remove_all(root_);
-  }
-
-  std::string ProgramPath() const { return (prog_ / "quorlix").string(); }
-  std::vector<std::string> SampleWords() const { return {(models_ / "macro.QX1").string(), "+macro"}; }
-  std::vector<std::string> Messages() const { return ui_.Texts(qx::ScriptedInteraction::kMessage); }
+  Program() : ProgramFolderTest("qx_mainwin_") {}
 
   // Starts the program as the entry point does; unless the program's own
   // windows are asked for, the windows of the other parts are recorded.
@@ -162,8 +118,6 @@ class Program : public ::testing::Test {
     return static_cast<eng::VariableObjectX*>(eng::FindObject(name, eng::ObjectType::Variable));
   }
 
-  fs::path root_, prog_, cfg_, models_;
-  qx::ScriptedInteraction ui_;
   RecordingWindows windows_;
   bool record_ = true;
 };

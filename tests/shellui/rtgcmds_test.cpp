@@ -32,6 +32,7 @@
 #include "shell/forms/toolbox.h"
 #include "shell/prelim.h"
 #include "shell/rtglogic.h"
+#include "tests/shellui/program_fixture.h"
 
 // The window classes of the views (their headers bring the view-window base,
 // which this test does not need).
@@ -46,15 +47,10 @@ namespace fs = std::filesystem;
 namespace eng = qx::engine;
 namespace OT = eng::ObjectType;
 using namespace qx::shell;
+using qx::shell::testing::ProgramFolderTest;
+using qx::shell::testing::Slurp;
 
 namespace {
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class CommandWindows : public TShellWindows {
  public:
@@ -65,25 +61,14 @@ class CommandWindows : public TShellWindows {
   std::vector<std::string> calls;
 };
 
-// The program in <tmp>/Prog with its settings in <tmp>/cfg and the sample
-// application copied to <tmp>/models/macro.
-class MainCommands : public ::testing::Test {
+// The program in its own folder (see ProgramFolderTest), with the window
+// classes of the views and no command hooks.
+class MainCommands : public ProgramFolderTest {
  protected:
+  MainCommands() : ProgramFolderTest("qx_rtgcmds_") {}
+
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("qx_rtgcmds_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    models_ = root_ / "models" / "macro";
-    fs::create_directories(root_ / "Prog");
-    fs::create_directories(root_ / "cfg");
-    fs::create_directories(models_);
-    fs::copy(fs::path(QX_SOURCE_DIR) / "models" / "macro", models_, fs::copy_options::recursive);
-    ::setenv("QX_CONFIG_DIR", (root_ / "cfg").string().c_str(), 1);
-    eng::ResetEngineState();
-    ResetStartupState();
-    ProgramEngineHost().HaltOnFatalError = false;
-    qx::TTimer::SetManualTicking(true);
-    qx::SetInteraction(&ui_);
+    ProgramFolderTest::SetUp();
     RegisterTimeViewWindows();
     RegisterXYViewWindows();
     RegisterScreenWindows();
@@ -93,23 +78,9 @@ class MainCommands : public ::testing::Test {
 
   void TearDown() override {
     if (EditorFormExists()) delete EditorForm();
-    if (TRtgForm* rtg = RtgForm()) {
-      if (!ShutDownDone()) {
-        eng::ExpRunning = false;
-        ShutDown();
-      }
-      delete rtg;
-    }
-    delete Status1Form();
+    CloseProgramWindows();
     MainCommandHooks() = TMainCommandHooks{};
-    SetShellWindows(nullptr);
-    qx::SetInteraction(nullptr);
-    qx::TTimer::SetManualTicking(false);
-    eng::SetHost(nullptr);
-    eng::ResetEngineState();
-    ResetStartupState();
-    ::unsetenv("QX_CONFIG_DIR");
-    fs::remove_all(root_);
+    ProgramFolderTest::TearDown();
   }
 
   void StartAndLoad() {
@@ -136,11 +107,8 @@ class MainCommands : public ::testing::Test {
   void Click(const std::vector<std::string>& path) {
     if (qx::TMenuItem* item = Menu(path)) item->Click();
   }
-  std::vector<std::string> Messages() const { return ui_.Texts(qx::ScriptedInteraction::kMessage); }
   std::vector<std::string> Modals() const { return ui_.Texts(qx::ScriptedInteraction::kModal); }
 
-  fs::path root_, models_;
-  qx::ScriptedInteraction ui_;
   CommandWindows windows_;
   TRtgForm* rtg_ = nullptr;
 };
