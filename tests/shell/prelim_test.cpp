@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,24 +13,16 @@
 #include "engine/misc.h"
 #include "shell/cmdline.h"
 #include "shell/shellhost.h"
+#include "tests/common/scoped_env.h"
+#include "tests/common/file_text.h"
 
 namespace fs = std::filesystem;
+using qx::testing::Slurp;
+using qx::testing::Spit;
 namespace eng = qx::engine;
 using namespace qx::shell;
 
 namespace {
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void Spit(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
 
 class FakeStartupHost : public TStartupHost {
  public:
@@ -57,7 +50,7 @@ class StartUp : public ::testing::Test {
     cfg_ = root_ / "cfg";
     fs::create_directories(prog_);
     fs::create_directories(cfg_);
-    ::setenv("QX_CONFIG_DIR", cfg_.string().c_str(), 1);
+    configDir_.emplace("QX_CONFIG_DIR", cfg_.string());
     eng::ResetEngineState();
     ResetStartupState();
     SetProcessArguments((prog_ / "quorlix").string(), {});
@@ -65,7 +58,7 @@ class StartUp : public ::testing::Test {
   void TearDown() override {
     ResetStartupState();
     eng::ResetEngineState();
-    ::unsetenv("QX_CONFIG_DIR");
+    configDir_.reset();
     fs::remove_all(root_);
   }
   std::string ProgDir() const { return prog_.string() + "/"; }
@@ -73,6 +66,7 @@ class StartUp : public ::testing::Test {
   fs::path Ini() const { return cfg_ / "quorlix.INI"; }
 
   fs::path root_, prog_, cfg_;
+  std::optional<qx::testing::ScopedEnv> configDir_;
   TShellHost engineHost_;
   eng::ScopedHost scopedHost_{engineHost_};
 };
