@@ -300,3 +300,19 @@ TEST_F(WiredProgram, ScreenButtonLaysOutTheScreenInsideTheMainWindow) {
   EXPECT_EQ(eng::CurrentScreen.Base()->ShortName, "Cycle Screen");
   EXPECT_NE(path->Form1.data(), nullptr);
 }
+
+TEST_F(WiredProgram, MainMenuReachesTheProjectManagerAndTheNewApplicationDialog) {
+  StartAndLoad();
+  auto click = [](const std::vector<std::string>& path) {
+    qx::TMenuItem* item = RtgForm()->MainMenu1->Items();
+    for (const std::string& caption : path) {
+      item = item->Find(caption);
+      ASSERT_NE(item, nullptr) << caption;
+    }
+    item->Click();
+  };
+  click({"Setup", "Project Manager"});
+  click({"File", "New"});
+  const std::vector<std::string> modals = ui_.Texts(qx::ScriptedInteraction::kModal);
+  EXPECT_EQ(modals, (std::vector<std::string>{"Project Manager", "New Application"}));
+}
