@@ -8,17 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/common/file_text.h"
+
 namespace fs = std::filesystem;
+using qx::testing::Slurp;
 using qx::shell::TDiagnosticLog;
 
 namespace {
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class DiagnosticLog : public ::testing::Test {
  protected:

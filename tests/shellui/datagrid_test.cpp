@@ -9,19 +9,14 @@
 #include <sstream>
 
 #include "tests/shellui/view_test_fixture.h"
+#include "tests/common/file_text.h"
 
 namespace eng = qx::engine;
 namespace fs = std::filesystem;
+using qx::testing::Slurp;
 
 namespace qx::shell::testing {
 namespace {
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class DataGridTest : public ViewTest {
  protected:

@@ -34,20 +34,17 @@
 #include "shell/rtg2.h"
 #include "shell/rtglogic.h"
 #include "shell/forms/toolbox.h"
+#include "tests/common/file_text.h"
 #include "tests/shellui/program_fixture.h"
 
 namespace fs = std::filesystem;
 namespace eng = qx::engine;
 using namespace qx::shell;
 using qx::shell::testing::ProgramFolderTest;
-using qx::shell::testing::Slurp;
+using qx::testing::Slurp;
+using qx::testing::Spit;
 
 namespace {
-
-void Spit(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
 
 bool Has(const std::vector<std::string>& texts, const std::string& want) {
   for (const auto& t : texts)

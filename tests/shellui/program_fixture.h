@@ -31,13 +31,6 @@
 
 namespace qx::shell::testing {
 
-inline std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class ProgramFolderTest : public ::testing::Test {
  protected:
   // Prefix names the test's folder under the temporary folder.

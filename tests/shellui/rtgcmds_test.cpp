@@ -32,6 +32,7 @@
 #include "shell/forms/toolbox.h"
 #include "shell/prelim.h"
 #include "shell/rtglogic.h"
+#include "tests/common/file_text.h"
 #include "tests/shellui/program_fixture.h"
 
 // The window classes of the views (their headers bring the view-window base,
@@ -48,7 +49,7 @@ namespace eng = qx::engine;
 namespace OT = eng::ObjectType;
 using namespace qx::shell;
 using qx::shell::testing::ProgramFolderTest;
-using qx::shell::testing::Slurp;
+using qx::testing::Slurp;
 
 namespace {
 

@@ -13,17 +13,14 @@
 #include "shell/cmdline.h"
 #include "shell/forms/startmenuform.h"
 #include "shell/prelim.h"
+#include "tests/common/file_text.h"
 
 namespace fs = std::filesystem;
+using qx::testing::Spit;
 namespace eng = qx::engine;
 using namespace qx::shell;
 
 namespace {
-
-void Spit(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
 
 std::string HintOf(qx::TMenuItem* item) { return qx::FromQ(item->Action()->toolTip()); }
 
