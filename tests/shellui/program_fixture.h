@@ -7,14 +7,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +24,7 @@
 #include "shell/forms/mainwin.h"
 #include "shell/prelim.h"
 #include "shell/rtglogic.h"
+#include "tests/common/scoped_env.h"
 
 namespace qx::shell::testing {
 
@@ -48,8 +45,7 @@ class ProgramFolderTest : public ::testing::Test {
     fs::create_directories(cfg_);
     fs::create_directories(models_);
     fs::copy(fs::path(QX_SOURCE_DIR) / "models" / "macro", models_, fs::copy_options::recursive);
-    if (const char* before = std::getenv("QX_CONFIG_DIR")) configBefore_ = before;
-    ::setenv("QX_CONFIG_DIR", cfg_.string().c_str(), 1);
+    configDir_.emplace("QX_CONFIG_DIR", cfg_.string());
     engine::ResetEngineState();
     ResetStartupState();
     ProgramEngineHost().HaltOnFatalError = false;
@@ -65,10 +61,7 @@ class ProgramFolderTest : public ::testing::Test {
     engine::SetHost(nullptr);
     engine::ResetEngineState();
     ResetStartupState();
-    if (configBefore_)
-      ::setenv("QX_CONFIG_DIR", configBefore_->c_str(), 1);
-    else
-      ::unsetenv("QX_CONFIG_DIR");
+    configDir_.reset();
     std::filesystem::remove_all(root_);
   }
 
@@ -95,7 +88,7 @@ class ProgramFolderTest : public ::testing::Test {
 
  private:
   std::string prefix_;
-  std::optional<std::string> configBefore_;
+  std::optional<qx::testing::ScopedEnv> configDir_;
 };
 
 }  // namespace qx::shell::testing
