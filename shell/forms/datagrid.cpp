@@ -1,9 +1,7 @@
 #include "shell/forms/datagrid.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <fstream>
@@ -97,11 +95,7 @@ TTgf2Form::TTgf2Form(TGraphObjectX* view) : TViewForm(view, 435, 300) {
                      }
                    });
 
-  RepeatBtn = new TButton(Client());
-  RepeatBtn->setIcon(QApplication::style()->standardIcon(QStyle::SP_BrowserReload));
-  RepeatBtn->SetHint("Compute again with the new values");
-  RepeatBtn->SetBounds(0, 0, 24, 24);
-  RepeatBtn->hide();
+  RepeatBtn = NewRepeatButton(Client());
   RepeatBtn->OnClick = [this] { RepeatBtnClick(); };
 
   BuildCommonMenu("Clipboard");
@@ -200,17 +194,25 @@ void TTgf2Form::ShowPeriod(std::int32_t p) {
   }
 }
 
-void TTgf2Form::ApplyCaseCell(int col, const std::string& text) {
-  TGraphObjectX* g = Graph();
+engine::VariableObjectX* TTgf2Form::EditedVariable(TGraphObjectX& g, int col, const std::string& text, double& x) {
   GlobalTracer->SendInteger("SetEdit", col);
-  double x = 0.0;
-  if (g == nullptr || text.empty() || !TryStrToFloat(text, x)) return;
+  if (text.empty() || !TryStrToFloat(text, x)) return nullptr;
   GlobalTracer->SendFloat("SetEdit", x);
   if (Transformed(col)) {
     ShowMessage("XX Cannot modify a transformed variable");
+    return nullptr;
+  }
+  return g.SeriesVariable(col - 1);
+}
+
+void TTgf2Form::ApplyCaseCell(int col, const std::string& text) {
+  TGraphObjectX* g = Graph();
+  if (g == nullptr) {
+    GlobalTracer->SendInteger("SetEdit", col);
     return;
   }
-  engine::VariableObjectX* v = g->SeriesVariable(col - 1);
+  double x = 0.0;
+  engine::VariableObjectX* v = EditedVariable(*g, col, text, x);
   if (v == nullptr) return;
   if (v->Kind == engine::VariableKind::Constant) {
     for (std::int32_t t = 1; t <= engine::Nobs; ++t) {
@@ -230,15 +232,8 @@ void TTgf2Form::Grid2SetEditText(int col, int row, const std::string& text) {
     ApplyCaseCell(col, text);
     return;
   }
-  GlobalTracer->SendInteger("SetEdit", col);
   double x = 0.0;
-  if (text.empty() || !TryStrToFloat(text, x)) return;
-  GlobalTracer->SendFloat("SetEdit", x);
-  if (Transformed(col)) {
-    ShowMessage("XX Cannot modify a transformed variable");
-    return;
-  }
-  engine::VariableObjectX* v = g->SeriesVariable(col - 1);
+  engine::VariableObjectX* v = EditedVariable(*g, col, text, x);
   if (v == nullptr) return;
   v->SetValue(static_cast<std::int32_t>(std::int64_t{g->FirstPeriod} + row - 1), x);
   RepeatBtn->show();

@@ -15,6 +15,10 @@
 #include "platform/ui/controls.h"
 #include "shell/forms/viewbaseform.h"
 
+namespace qx::engine {
+class VariableObjectX;
+}
+
 namespace qx::shell {
 
 class TGraphObjectX;
@@ -66,6 +70,10 @@ class TTgf2Form : public TViewForm {
   bool Transformed(int col) const;
   // Case mode: the text of a cell written into its column's variable.
   void ApplyCaseCell(int col, const std::string& text);
+  // The variable of grid column Col and the number typed into it (X); nullptr
+  // when the text is no number, the column is transformed (which is said)
+  // or it shows no variable.
+  engine::VariableObjectX* EditedVariable(TGraphObjectX& g, int col, const std::string& text, double& x);
   bool selecting_ = false;
 };
 

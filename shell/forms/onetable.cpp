@@ -1,7 +1,5 @@
 #include "shell/forms/onetable.h"
 
-#include <QApplication>
-#include <QStyle>
 #include <algorithm>
 
 #include "engine/host.h"
@@ -52,11 +50,7 @@ TTgf3Form::TTgf3Form(TGraphObjectX* view) : TViewForm(view, 435, 300) {
     FrameMouseMove(Qt::NoButton, x, y);
   };
 
-  RepeatBtn = new TButton(Client());
-  RepeatBtn->setIcon(QApplication::style()->standardIcon(QStyle::SP_BrowserReload));
-  RepeatBtn->SetHint("Compute again with the new values");
-  RepeatBtn->SetBounds(0, 0, 24, 24);
-  RepeatBtn->hide();
+  RepeatBtn = NewRepeatButton(Client());
   RepeatBtn->OnClick = [this] { RepeatBtnClick(); };
 
   ExtQueryDialog1.Caption = "Enter value:";

@@ -1,7 +1,9 @@
 #include "shell/forms/viewbaseform.h"
 
 #include <QFrame>
+#include <QApplication>
 #include <QMdiArea>
+#include <QStyle>
 #include <algorithm>
 #include <vector>
 
@@ -85,6 +87,15 @@ void RepeatComputation(QWidget& repeatButton) {
   repeatButton.hide();
   if (ViewWindowHooks().SolveCurrentModel) ViewWindowHooks().SolveCurrentModel();
   engine::RedrawViews(true, true, true);
+}
+
+TButton* NewRepeatButton(QWidget* parent) {
+  auto* button = new TButton(parent);
+  button->setIcon(QApplication::style()->standardIcon(QStyle::SP_BrowserReload));
+  button->SetHint("Compute again with the new values");
+  button->SetBounds(0, 0, 24, 24);
+  button->hide();
+  return button;
 }
 
 TFont ArialFont(int height, TFontStyles style, TColor color, int orientation) {

@@ -60,6 +60,8 @@ TFormStyle FormStyleOf(std::uint8_t formStyle);
 // and redraws every view, the button hidden again; while a computation still
 // runs it only says so.
 void RepeatComputation(QWidget& repeatButton);
+// That button, made hidden in the top left corner of Parent.
+TButton* NewRepeatButton(QWidget* parent);
 
 // Lets every window still showing the view (also one its view has already
 // forgotten) let go of it, and closes them. Called before a view is freed.
