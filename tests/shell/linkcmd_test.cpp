@@ -21,6 +21,7 @@
 #include "engine/recording_host.h"
 #include "engine/variables.h"
 #include "shell/rtg2.h"
+#include "tests/shell/sample_app.h"
 
 namespace qx::shell {
 namespace {
@@ -62,13 +63,6 @@ class FakeBrowser : public BasicObject {
   int setups = 0;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 VariableObjectX* Var(const char* name) {
   return static_cast<VariableObjectX*>(engine::FindObject(name, ObjectType::Variable));
 }
@@ -100,14 +94,7 @@ class LinkCommandTest : public ::testing::Test {
       return view;
     };
     engine::RegisterObjectClass(ObjectType::TimeView, engine::ObjectClass{plainView, {}});
-    SolutionLogMemo().Clear();
-    const std::string dir = std::string(QX_SOURCE_DIR) + "/models/macro/";
-    engine::ModelDirectory = dir;
-    engine::FileList = {"macro"};
-    host.Documents[dir + "macro.QX1"] = engine::FetchedDocument{ReadFile(dir + "macro.QX1"), 4, 0};
-    engine::LoadModel();
-    ASSERT_TRUE(engine::CurrentProject);
-    engine::CurrentProject.Base()->Setup();
+    ASSERT_NO_FATAL_FAILURE(testing::LoadSampleApplication(host));
     engine::ActiveFirst = engine::ActiveLast = engine::ModelDate;
     engine::CurrentModel.Base()->Compute(true);
     engine::SaveBaseValues();

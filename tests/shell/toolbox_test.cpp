@@ -24,6 +24,7 @@
 #include "shell/redraw.h"
 #include "shell/rtg2.h"
 #include "tests/common/scratch_dir.h"
+#include "tests/shell/sample_app.h"
 
 namespace qx::shell {
 namespace {
@@ -60,13 +61,6 @@ class FakeUi : public TToolBoxUi {
   void ShowConvergenceForm() override { ++convergenceForms; }
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The sample application loaded, its project set up and computed once, as
 // the deferred start leaves it.
 class SampleToolBoxTest : public ::testing::Test {
@@ -77,14 +71,7 @@ class SampleToolBoxTest : public ::testing::Test {
     engine::ResetEngineState();
     engine::RegisterExperimentClass();
     engine::RegisterProjectClass();
-    SolutionLogMemo().Clear();
-    const std::string dir = std::string(QX_SOURCE_DIR) + "/models/macro/";
-    engine::ModelDirectory = dir;
-    engine::FileList = {"macro"};
-    host.Documents[dir + "macro.QX1"] = engine::FetchedDocument{ReadFile(dir + "macro.QX1"), 4, 0};
-    engine::LoadModel();
-    ASSERT_TRUE(engine::CurrentProject);
-    engine::CurrentProject.Base()->Setup();
+    ASSERT_NO_FATAL_FAILURE(testing::LoadSampleApplication(host));
     ASSERT_TRUE(engine::CurrentModel);
     engine::ActiveFirst = engine::ActiveLast = engine::ModelDate;
     engine::CurrentModel.Base()->Compute(true);
@@ -511,7 +498,7 @@ TEST(FatalErrorTest, ClosesTheLogAndRaisesWithoutAHandler) {
   SetFatalErrorHandler(nullptr);
   EXPECT_EQ(shown, "broken");
   EXPECT_FALSE(LogFile.IsOpen());
-  EXPECT_EQ(ReadFile(path.string()), "last line\r\n");
+  EXPECT_EQ(qx::testing::Slurp(path), "last line\r\n");
   EXPECT_THROW(FatalError("again"), engine::FatalErrorRaised);
 }
 
