@@ -153,11 +153,18 @@ TEST_F(Receiver, ProgramPrintsTypeCategoryTextAndDetails) {
   ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
 
-  // Wait until the program listens.
-  struct stat st {};
-  for (int i = 0; i < 200 && ::stat(socketPath_.c_str(), &st) != 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  // Wait until the program accepts connections: its socket file appears
+  // before it listens, and a loaded machine may take seconds to start it.
+  auto listening = [this] {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socketPath_.c_str(), sizeof addr.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok;
+  };
+  for (int i = 0; i < 1000 && !listening(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   {
     FixedTracer t;
     t.Category = "Solve";
@@ -179,6 +186,7 @@ TEST_F(Receiver, ProgramPrintsTypeCategoryTextAndDetails) {
   EXPECT_THAT(text, HasSubstr("0 Message  category \"Solve\"  text \"plain \\x1B[31mred\""));
   EXPECT_THAT(text, HasSubstr("6 StringList  category \"Solve\"  text \"L\"\n    | first\n    | second\n"));
   EXPECT_THAT(text, HasSubstr("42 Disconnect"));
+  struct stat st {};
   EXPECT_NE(::stat(socketPath_.c_str(), &st), 0) << "the program removes its socket";
 }
 
