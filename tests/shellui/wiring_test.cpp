@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include "shell/forms/mainwin.h"
 #include "shell/forms/tgraph.h"
 #include "shell/forms/tgraphobject.h"
+#include "tests/common/scoped_env.h"
 #include "shell/forms/toolbox.h"
 #include "shell/forms/viewbaseform.h"
 #include "shell/forms/wiring.h"
@@ -75,7 +77,7 @@ class WiredProgram : public ::testing::Test {
     fs::create_directories(root_ / "cfg");
     fs::create_directories(models_);
     fs::copy(fs::path(QX_SOURCE_DIR) / "models" / "macro", models_, fs::copy_options::recursive);
-    ::setenv("QX_CONFIG_DIR", (root_ / "cfg").string().c_str(), 1);
+    configDir_.emplace("QX_CONFIG_DIR", (root_ / "cfg").string());
     eng::ResetEngineState();
     ResetStartupState();
     ProgramEngineHost().HaltOnFatalError = false;
@@ -99,7 +101,7 @@ class WiredProgram : public ::testing::Test {
     eng::SetHost(nullptr);
     eng::ResetEngineState();
     ResetStartupState();
-    ::unsetenv("QX_CONFIG_DIR");
+    configDir_.reset();
     fs::remove_all(root_);
   }
 
@@ -133,6 +135,7 @@ class WiredProgram : public ::testing::Test {
   }
 
   fs::path root_, prog_, models_;
+  std::optional<qx::testing::ScopedEnv> configDir_;
   qx::ScriptedInteraction ui_;
 };
 
