@@ -158,10 +158,6 @@ void TRtgForm::MakeStartPanels() {
   BrowseButton = button("Browse", [this] { BrowseClick(); });
   SearchButton = button("Search", {});
   StartButton = button("Start", [this] { ToolButton8Click(); });
-  // The news page and the file search come with the main window's commands;
-  // until then their buttons are off rather than doing nothing.
-  NewsButton->SetEnabled(false);
-  SearchButton->SetEnabled(false);
   int x = 4;
   for (qx::TButton* b : {LoadButton, LastButton, NewsButton, BrowseButton, SearchButton, StartButton}) {
     b->SetBounds(x, 4, 72, 26);

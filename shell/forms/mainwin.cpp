@@ -83,53 +83,6 @@ class TProgramWindows : public TToolBoxWindows {
   void CreateConvergenceForm() override { qx::engine::Cgt1Form(); }
 };
 
-// What the view bar asks of the program around it.
-class TProgramViewBarHost : public qx::engine::ViewBarHost {
- public:
-  int ScreenLeft() override { return SetupSettings.ScreenL; }
-  int ScreenTop() override { return SetupSettings.ScreenT; }
-  void SetScreenSize(int width, int height) override {
-    SetupSettings.ScreenW = width;
-    SetupSettings.ScreenH = height;
-    if (TRtgForm* rtg = RtgForm()) rtg->SetBounds(rtg->Left(), rtg->Top(), width, height);
-  }
-  void SetBackdropSize(int width, int height) override {
-    SetupSettings.SplashW = width;
-    SetupSettings.SplashH = height;
-  }
-  void ShowMainWindow() override {
-    if (TRtgForm* rtg = RtgForm()) rtg->Show();
-  }
-  void SetMainCaption(const std::string& caption) override {
-    if (TRtgForm* rtg = RtgForm()) rtg->SetCaption(caption);
-  }
-  bool ToolBoxVisible() override { return ShellWindows().ToolBoxVisible(); }
-  bool ToolBoxKeepHidden() override { return ShellWindows().ToolBoxKeepHidden(); }
-  void ShowToolBox() override { ShellWindows().ShowToolBox(); }
-  void HideToolBox() override {
-    if (ToolBoxFormExists()) ToolBoxForm()->Hide();
-  }
-  // The main window restarts the project a second later.
-  void RestartProject() override {
-    TRtgForm* rtg = RtgForm();
-    if (!rtg) {
-      qx::engine::ViewBarHost::RestartProject();
-      return;
-    }
-    qx::SetBusyCursor(true);
-    rtg->Timer3->SetEnabled(true);
-  }
-  // The closing screen, with its choice to return, comes later; until then
-  // leaving through the view bar ends the program.
-  void ShowClosingScreen() override { ShutDown(); }
-  std::string IniFileName() override { return qx::shell::IniFileName(); }
-};
-
-TProgramViewBarHost& ProgramViewBarHost() {
-  static TProgramViewBarHost host;
-  return host;
-}
-
 TShellWindows& ProgramWindows() {
   static TProgramWindows windows;
   return windows;
@@ -141,19 +94,10 @@ TEngineHost& ProgramEngineHost() {
 }
 
 bool StartProgram(const std::string& programPath, const std::vector<std::string>& words) {
-  qx::engine::RegisterEngineClasses();
-  // Every kind of model object gets its class with windows.
-  qx::engine::RegisterEngineForms();
-  qx::engine::InstallProjectWindows();
-  RegisterTimeViewWindows();
-  RegisterXYViewWindows();
-  RegisterScreenWindows();
-  RegisterSpreadsheetWindows();
-  RegisterDocumentClass();
-  InstallViewEditors();
   qx::engine::SetHost(&ProgramEngineHost());
   SetShellWindows(&ProgramWindows());
-  qx::engine::SetViewBarHost(&ProgramViewBarHost());
+  // Every kind of model object gets its class with windows, and the parts
+  // of the program are hooked to each other.
   WireProgram();
   SetProcessArguments(programPath, words);
   TProgramStartupHost startup;
