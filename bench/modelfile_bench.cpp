@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/basic.h"
-#include "engine/host.h"
-#include "engine/lists.h"
-#include "engine/loaderx.h"
-#include "engine/misc.h"
-#include "engine/savex.h"
+#include "engine/basic_object.h"
+#include "engine/engine_host.h"
+#include "engine/lists_tree.h"
+#include "engine/model_file_reader.h"
+#include "engine/engine_state.h"
+#include "engine/model_file_writer.h"
 #include "platform/core/streams.h"
 
 namespace qx::engine {

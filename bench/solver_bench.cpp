@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/basic.h"
-#include "engine/eqx.h"
-#include "engine/host.h"
-#include "engine/mdlx.h"
-#include "engine/misc.h"
-#include "engine/modeltext.h"
-#include "engine/variables.h"
+#include "engine/basic_object.h"
+#include "engine/equation.h"
+#include "engine/engine_host.h"
+#include "engine/model.h"
+#include "engine/engine_state.h"
+#include "engine/model_text.h"
+#include "engine/variable.h"
 
 namespace qx::engine {
 namespace {

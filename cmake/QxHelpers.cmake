@@ -1,23 +1,67 @@
 # Helpers shared by every folder of the build.
+#
+# Layers: every library names the files it owns and the libraries it depends
+# on. A build step per library reads the #include lines of its own files and
+# fails the build when one names a project header that belongs neither to the
+# library nor to a library it depends on (directly or through others), or a
+# Qt header in a library that does not link Qt. So an include that runs the
+# wrong way between layers stops the build (cmake/check_includes.cmake).
 
-# qx_library(<name> SOURCES ... DEPS ...): a static library of one subsystem.
-# Its folder is the include root, so headers are included as "engine/basic.h".
-function(qx_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  if(NOT ARG_SOURCES)
-    # A folder whose sources have not landed yet: headers only.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    if(ARG_DEPS)
-      target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+set_property(GLOBAL PROPERTY QX_CHECKED_TARGETS "")
+
+# The project's files (absolute paths) that a target owns: its sources and headers.
+function(_qx_own_files out)
+  set(files "")
+  foreach(f IN LISTS ARGN)
+    if(NOT IS_ABSOLUTE "${f}")
+      set(f "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
     endif()
-    return()
+    list(APPEND files "${f}")
+  endforeach()
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+# qx_library(<name> SOURCES ... [HEADERS ...] DEPS ...): a static library of one subsystem.
+# Headers are included from the project root, as "engine/basic_object.h".
+# Without HEADERS, the library owns the headers beside its sources.
+function(qx_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS;DEPS" ${ARGN})
+  _qx_own_files(sources ${ARG_SOURCES})
+  if(DEFINED ARG_HEADERS)
+    _qx_own_files(headers ${ARG_HEADERS})
+  else()
+    set(headers "")
+    set(dirs "")
+    foreach(f IN LISTS sources)
+      get_filename_component(d "${f}" DIRECTORY)
+      list(APPEND dirs "${d}")
+    endforeach()
+    list(REMOVE_DUPLICATES dirs)
+    foreach(d IN LISTS dirs)
+      file(GLOB h CONFIGURE_DEPENDS "${d}/*.h")
+      list(APPEND headers ${h})
+    endforeach()
   endif()
-  add_library(${name} STATIC ${ARG_SOURCES})
+  set(own ${sources} ${headers})
+  list(REMOVE_DUPLICATES own)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  add_library(${name} STATIC ${sources} ${headers})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
+  set_target_properties(${name} PROPERTIES QX_OWN_FILES "${own}" QX_DEPS "${ARG_DEPS}")
+  set_property(GLOBAL APPEND PROPERTY QX_CHECKED_TARGETS ${name})
+endfunction()
+
+# qx_check_target(<target> FILES ... DEPS ...): includes of a program or
+# test program are checked like a library's; it may also include the test
+# helpers under tests/.
+function(qx_check_target name)
+  cmake_parse_arguments(ARG "" "" "FILES;DEPS" ${ARGN})
+  _qx_own_files(own ${ARG_FILES})
+  set_target_properties(${name} PROPERTIES QX_OWN_FILES "${own}" QX_DEPS "${ARG_DEPS}" QX_MAY_INCLUDE_TESTS ON)
+  set_property(GLOBAL APPEND PROPERTY QX_CHECKED_TARGETS ${name})
 endfunction()
 
 # qx_test(<name> SOURCES ... DEPS ...): one GoogleTest executable, each test known to CTest.
@@ -30,10 +74,80 @@ function(qx_test name)
     QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QX_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     QX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  qx_check_target(${name} FILES ${ARG_SOURCES} DEPS ${ARG_DEPS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       TIMEOUT 300
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+# The checked targets a target depends on, directly or through others, and
+# whether Qt is among its dependencies.
+function(_qx_closure name out_targets out_qt)
+  set(seen "")
+  set(qt OFF)
+  set(queue ${name})
+  while(queue)
+    list(POP_FRONT queue t)
+    if(t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    get_target_property(deps ${t} QX_DEPS)
+    if(NOT deps)
+      set(deps "")
+    endif()
+    foreach(d IN LISTS deps)
+      if(d MATCHES "^Qt6::")
+        set(qt ON)
+      elseif(TARGET ${d})
+        get_target_property(own ${d} QX_OWN_FILES)
+        if(own)
+          list(APPEND queue ${d})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out_targets} "${seen}" PARENT_SCOPE)
+  set(${out_qt} ${qt} PARENT_SCOPE)
+endfunction()
+
+# Adds the include check of every checked target; called once, after every folder.
+function(qx_add_layer_checks)
+  get_property(targets GLOBAL PROPERTY QX_CHECKED_TARGETS)
+  foreach(name IN LISTS targets)
+    _qx_closure(${name} closure qt)
+    set(allowed "")
+    foreach(t IN LISTS closure)
+      get_target_property(own ${t} QX_OWN_FILES)
+      list(APPEND allowed ${own})
+    endforeach()
+    get_target_property(own ${name} QX_OWN_FILES)
+    get_target_property(tests ${name} QX_MAY_INCLUDE_TESTS)
+    if(NOT tests)
+      set(tests OFF)
+    endif()
+    set(listfile "${PROJECT_BINARY_DIR}/layers/${name}.cmake")
+    file(CONFIGURE OUTPUT "${listfile}" CONTENT
+"set(QX_CHECK_TARGET \"${name}\")
+set(QX_CHECK_FILES \"${own}\")
+set(QX_CHECK_ALLOWED \"${allowed}\")
+set(QX_CHECK_QT ${qt})
+set(QX_CHECK_TESTS ${tests})
+")
+    set(stamp "${PROJECT_BINARY_DIR}/layers/${name}.ok")
+    add_custom_command(OUTPUT "${stamp}"
+      COMMAND ${CMAKE_COMMAND} -DLIST=${listfile} -DROOT=${PROJECT_SOURCE_DIR} -DSTAMP=${stamp}
+              -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+      DEPENDS ${own} "${listfile}" ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+      COMMENT "Checking the includes of ${name} against its layers"
+      VERBATIM)
+    add_custom_target(${name}_layers DEPENDS "${stamp}")
+    add_dependencies(${name} ${name}_layers)
+  endforeach()
 endfunction()

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/basic.h"
-#include "engine/eqx.h"
-#include "engine/misc.h"
-#include "engine/modeltext.h"
-#include "engine/variables.h"
-#include "logclient/TracerIntf.h"
+#include "engine/basic_object.h"
+#include "engine/equation.h"
+#include "engine/engine_state.h"
+#include "engine/model_text.h"
+#include "engine/variable.h"
+#include "logclient/tracer.h"
 
 using namespace qx::engine;
 

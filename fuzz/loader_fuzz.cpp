@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/basic.h"
-#include "engine/host.h"
-#include "engine/loaderx.h"
-#include "engine/lists.h"
-#include "engine/mdlx.h"
-#include "engine/misc.h"
-#include "engine/savex.h"
-#include "engine/wks.h"
+#include "engine/basic_object.h"
+#include "engine/engine_host.h"
+#include "engine/model_file_reader.h"
+#include "engine/lists_tree.h"
+#include "engine/model.h"
+#include "engine/engine_state.h"
+#include "engine/model_file_writer.h"
+#include "engine/worksheet_import.h"
 
 using namespace qx::engine;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/core/numtext_internal.h"
+#include "platform/core/number_text_internal.h"
 #include "platform/core/text.h"
 
 namespace qx {
@@ -44,8 +44,8 @@ void ZeroPad(std::string& digits, int minDigits) {
 // Fixed notation as the run-time library writes it for %f and %n: a value
 // with more than 15 integer digits falls back to the general format.
 std::string FixedFloat(double v, int decimals, bool thousands) {
-  if (!std::isfinite(v)) return numtext_internal::GeneralFloat(v, 15);
-  if (std::fabs(v) >= 1e15) return numtext_internal::GeneralFloat(v, 15);
+  if (!std::isfinite(v)) return number_text_internal::GeneralFloat(v, 15);
+  if (std::fabs(v) >= 1e15) return number_text_internal::GeneralFloat(v, 15);
   return thousands ? NumberText(v, decimals) : FixedText(v, 0, decimals);
 }
 
@@ -160,12 +160,12 @@ std::string Format(std::string_view fmt, const std::vector<FormatArg>& args) {
       }
       case 'E': {
         if (a.kind() != FormatArg::Kind::Real) Fail(fmt);
-        s = numtext_internal::ScientificFloat(a.asReal(), prec < 0 ? 15 : prec, 3);
+        s = number_text_internal::ScientificFloat(a.asReal(), prec < 0 ? 15 : prec, 3);
         break;
       }
       case 'G': {
         if (a.kind() != FormatArg::Kind::Real) Fail(fmt);
-        s = numtext_internal::GeneralFloat(a.asReal(), prec < 0 ? 15 : prec);
+        s = number_text_internal::GeneralFloat(a.asReal(), prec < 0 ? 15 : prec);
         break;
       }
       case 'P': {

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/numtext.h"
+#include "platform/core/number_text.h"
 
 namespace qx {
 

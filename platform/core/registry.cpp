@@ -1,7 +1,7 @@
 #include "platform/core/registry.h"
 
-#include "platform/core/inifiles.h"
-#include "platform/core/numtext.h"
+#include "platform/core/ini_file.h"
+#include "platform/core/number_text.h"
 #include "platform/core/paths.h"
 
 namespace qx {

@@ -6,10 +6,10 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "platform/ui/barrier.h"
+#include "platform/ui/exception_barrier.h"
 #include "platform/ui/form.h"
-#include "platform/ui/interaction.h"
-#include "platform/ui/qtext.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/qt_text.h"
 
 namespace qx {
 

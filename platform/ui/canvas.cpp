@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/ui/barrier.h"
-#include "platform/ui/qtext.h"
+#include "platform/ui/exception_barrier.h"
+#include "platform/ui/qt_text.h"
 
 namespace qx {
 

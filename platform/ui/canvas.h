@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/color.h"
+#include "platform/core/color.h"
 #include "platform/ui/font.h"
 
 namespace qx {

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "platform/ui/qtext.h"
+#include "platform/ui/qt_text.h"
 
 namespace qx {
 

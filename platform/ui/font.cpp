@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <cctype>
 
-#include "platform/ui/qtext.h"
+#include "platform/ui/qt_text.h"
 
 namespace qx {
 

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "platform/ui/barrier.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/qtext.h"
+#include "platform/ui/exception_barrier.h"
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/qt_text.h"
 
 namespace qx {
 

@@ -12,8 +12,8 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/interaction.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/window_messages.h"
 
 
 class QMenuBar;

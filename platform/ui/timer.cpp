@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/ui/barrier.h"
+#include "platform/ui/exception_barrier.h"
 
 namespace qx {
 

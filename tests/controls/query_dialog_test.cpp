@@ -9,10 +9,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "controls/ExtEdit.h"
+#include "controls/typed_edit.h"
 #include "edit_keys.h"
 #include "platform/ui/form.h"
-#include "platform/ui/interaction.h"
+#include "platform/ui/message_boxes.h"
 
 namespace qx {
 namespace {

@@ -6,15 +6,15 @@
 
 #include <string>
 
-#include "engine/basic.h"
-#include "engine/classes.h"
-#include "engine/factory.h"
-#include "engine/host.h"
-#include "engine/lists.h"
-#include "engine/misc.h"
-#include "engine/modeltext.h"
-#include "engine/recording_host.h"
-#include "engine/variables.h"
+#include "engine/basic_object.h"
+#include "engine/object_classes.h"
+#include "engine/object_factory.h"
+#include "engine/engine_host.h"
+#include "engine/lists_tree.h"
+#include "engine/engine_state.h"
+#include "engine/model_text.h"
+#include "tests/doubles/recording_host.h"
+#include "engine/variable.h"
 
 namespace qx::engine::testing {
 

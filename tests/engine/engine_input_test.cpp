@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "engine/series.h"
+#include "engine/series_reference.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "engine/expx.h"
-#include "engine/loaderx.h"
-#include "engine/mdlx.h"
-#include "engine/projx.h"
+#include "engine/experiment.h"
+#include "engine/model_file_reader.h"
+#include "engine/model.h"
+#include "engine/project.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

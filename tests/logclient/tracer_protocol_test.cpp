@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/core/sysinfo.h"
+#include "platform/core/system_info.h"
 #include "tracer_test_util.h"
 
 namespace qx::test {

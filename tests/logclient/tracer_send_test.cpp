@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "platform/core/sysinfo.h"
+#include "platform/core/system_info.h"
 #include "tracer_test_util.h"
 
 namespace qx::test {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "logclient/TracerIntf.h"
-#include "logclient/TracerPacket.h"
-#include "logclient/TracerReceiver.h"
+#include "logclient/tracer.h"
+#include "logclient/tracer_packet.h"
+#include "logclient/tracer_receiver.h"
 
 namespace qx::test {
 

@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "engine/loaderx.h"
-#include "engine/misc.h"
-#include "engine/recording_host.h"
-#include "shell/rtg2.h"
+#include "engine/model_file_reader.h"
+#include "engine/engine_state.h"
+#include "tests/doubles/recording_host.h"
+#include "shell/toolbox/toolbox.h"
 #include "tests/common/file_text.h"
 
 namespace qx::shell::testing {

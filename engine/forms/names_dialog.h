@@ -1,0 +1,62 @@
+// The names dialogs: the list of the four names of every object of one type
+// (TNamesForm) and the dialog of one object's names (TName2Form).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/basic_object.h"
+#include "engine/forms/forms_environment.h"
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/list_view.h"
+
+namespace qx::engine {
+
+// The type of objects the object editor works on; the names dialogs list and
+// check names of this type.
+inline std::int32_t EditorObjectType = 0;
+
+class TName2Form : public TEngineForm {
+ public:
+  TName2Form();
+  // The four texts between the caller and the dialog.
+  std::string ShortName, LongName, HelpReference, Comment;
+
+  TEdit* ShortEdit;
+  TEdit* LongEdit;
+  TEdit* HelpEdit;
+  TMemo* CommentMemo;
+  TButton* CopyButton;
+  TButton* OkButton;
+  TButton* CancelButton;
+
+  // The edits show the stored texts.
+  void Activated();
+  // Puts the four texts in, shows the dialog and gives the texts back.
+  void Edit(std::string& shortName, std::string& longName, std::string& help, std::string& comment);
+};
+TName2Form* Name2Form();
+
+class TNamesForm : public TEngineForm, public FreeListener {
+ public:
+  TNamesForm();
+  ~TNamesForm() override;
+  TListView* List;
+  TPanel* StatusBar;
+  TButton* EditRowButton;
+  TButton* ExitButton;
+
+  // Lists the objects of EditorObjectType.
+  void Activated();
+  void ColumnClick(int column);
+  void EditRow();
+  void ObjectFreeing(BasicObject& obj) override;
+  void DoResize() override;
+
+ private:
+  // Selects the focused row when none is selected; false when there is none.
+  bool EnsureSelection();
+};
+TNamesForm* NamesForm();
+
+}  // namespace qx::engine

@@ -1,0 +1,19 @@
+#include "engine/object_factory.h"
+#include "engine/forms/equation_object.h"
+#include "engine/forms/forms_environment.h"
+#include "engine/forms/model_editor.h"
+#include "engine/forms/object_picker.h"
+#include "engine/forms/variable_editor.h"
+
+namespace qx::engine {
+
+void RegisterEngineForms() {
+  RegisterObjectClass(ObjectType::Equation, ObjectClass{[]() -> BasicObject* { return new EquationObject(); }, {}});
+  RegisterObjectClass(ObjectType::Model, ObjectClass{[]() -> BasicObject* { return new ModelObject(); }, {}});
+  RegisterObjectClass(ObjectType::Variable, ObjectClass{[]() -> BasicObject* { return new VariableObject(); }, {}});
+  CurrentViewHooks().PickObject = [](std::int32_t type, int mode, double l, double t, double r, double b) {
+    return PickObject(type, mode, l, t, r, b);
+  };
+}
+
+}  // namespace qx::engine

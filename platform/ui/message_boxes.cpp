@@ -1,0 +1,354 @@
+#include "platform/ui/message_boxes.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+#include <cctype>
+
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/qt_text.h"
+
+namespace qx {
+
+namespace {
+
+IInteraction* g_service = nullptr;
+
+constexpr TMsgDlgBtn kButtonOrder[] = {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore};
+
+std::string CaptionOf(const TMessageRequest& r) {
+  return r.Caption.empty() ? TApplication::Title() : r.Caption;
+}
+
+QMessageBox::StandardButton QtButton(TMsgDlgBtn b) {
+  switch (b) {
+    case mbYes: return QMessageBox::Yes;
+    case mbNo: return QMessageBox::No;
+    case mbOK: return QMessageBox::Ok;
+    case mbCancel: return QMessageBox::Cancel;
+    case mbAbort: return QMessageBox::Abort;
+    case mbRetry: return QMessageBox::Retry;
+    case mbIgnore: return QMessageBox::Ignore;
+  }
+  return QMessageBox::Ok;
+}
+
+bool HasScheme(const std::string& target) {
+  // "http://...", "mailto:..." but not a drive letter "C:".
+  auto colon = target.find(':');
+  if (colon == std::string::npos || colon < 2) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    unsigned char c = static_cast<unsigned char>(target[i]);
+    if (!(std::isalnum(c) || c == '+' || c == '-' || c == '.')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string QtFileFilter(const std::string& filter) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t bar = filter.find('|', start);
+    parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  std::string out;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    std::string patterns;
+    size_t p = 0;
+    const std::string& masks = parts[i + 1];
+    while (p <= masks.size()) {
+      size_t semi = masks.find(';', p);
+      std::string mask = masks.substr(p, semi == std::string::npos ? std::string::npos : semi - p);
+      p = semi == std::string::npos ? masks.size() + 1 : semi + 1;
+      while (!mask.empty() && mask.front() == ' ') mask.erase(0, 1);
+      while (!mask.empty() && mask.back() == ' ') mask.pop_back();
+      if (mask.empty()) continue;
+      if (mask == "*.*") mask = "*";
+      std::string glob;
+      for (char ch : mask) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (std::isalpha(c) && c < 0x80) {
+          glob += '[';
+          glob += static_cast<char>(std::tolower(c));
+          glob += static_cast<char>(std::toupper(c));
+          glob += ']';
+        } else {
+          glob += ch;
+        }
+      }
+      if (!patterns.empty()) patterns += ' ';
+      patterns += glob;
+    }
+    if (!out.empty()) out += ";;";
+    out += parts[i] + " (" + (patterns.empty() ? std::string("*") : patterns) + ")";
+  }
+  return out;
+}
+
+int ResultOfButton(TMsgDlgBtn b) {
+  switch (b) {
+    case mbYes: return mrYes;
+    case mbNo: return mrNo;
+    case mbOK: return mrOk;
+    case mbCancel: return mrCancel;
+    case mbAbort: return mrAbort;
+    case mbRetry: return mrRetry;
+    case mbIgnore: return mrIgnore;
+  }
+  return mrNone;
+}
+
+TMsgDlgBtn FirstButton(TMsgDlgButtons buttons) {
+  for (TMsgDlgBtn b : kButtonOrder)
+    if (buttons & b) return b;
+  return mbOK;
+}
+
+// ---------------------------------------------------------------------------
+
+int QtInteraction::MessageBox(const TMessageRequest& r) {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  switch (r.Type) {
+    case mtWarning: icon = QMessageBox::Warning; break;
+    case mtError: icon = QMessageBox::Critical; break;
+    case mtInformation: icon = QMessageBox::Information; break;
+    case mtConfirmation: icon = QMessageBox::Question; break;
+    case mtCustom: break;
+  }
+  QMessageBox box(icon, ToQ(CaptionOf(r)), ToQ(r.Text), QMessageBox::NoButton, QApplication::activeWindow());
+  TMsgDlgButtons buttons = r.Buttons ? r.Buttons : mbOK;
+  for (TMsgDlgBtn b : kButtonOrder)
+    if (buttons & b) box.addButton(QtButton(b));
+  box.setDefaultButton(QtButton(FirstButton(buttons)));
+  int chosen = box.exec();
+  for (TMsgDlgBtn b : kButtonOrder)
+    if ((buttons & b) && chosen == QtButton(b)) return ResultOfButton(b);
+  // Closed by the window manager: the escape answer.
+  if (buttons & mbCancel) return mrCancel;
+  if (buttons & mbNo) return mrNo;
+  return ResultOfButton(FirstButton(buttons));
+}
+
+bool QtInteraction::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+  bool ok = false;
+  QString text = QInputDialog::getText(QApplication::activeWindow(), ToQ(caption), ToQ(prompt), QLineEdit::Normal,
+                                       ToQ(value), &ok);
+  if (ok) value = FromQ(text);
+  return ok;
+}
+
+int QtInteraction::ShowModal(TForm& form) { return form.ExecModal(); }
+
+bool QtInteraction::OpenDocument(const std::string& target) {
+  if (target.empty()) return false;
+  QUrl url = HasScheme(target) ? QUrl(ToQ(target)) : QUrl::fromLocalFile(ToQ(target));
+  return QDesktopServices::openUrl(url);
+}
+
+namespace {
+
+bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save) {
+  QFileDialog dlg(QApplication::activeWindow(), ToQ(r.Title), ToQ(r.InitialDir));
+  dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dlg.setOption(QFileDialog::HideNameFilterDetails, true);
+  if (!r.Filter.empty()) dlg.setNameFilter(ToQ(QtFileFilter(r.Filter)));
+  if (!r.DefaultExt.empty()) dlg.setDefaultSuffix(ToQ(r.DefaultExt));
+  if (!r.FileName.empty()) dlg.selectFile(ToQ(r.FileName));
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  fileName = FromQ(dlg.selectedFiles().first());
+  return true;
+}
+
+}  // namespace
+
+bool QtInteraction::OpenFileName(const TFileDialogRequest& r, std::string& fileName) {
+  return RunFileDialog(r, fileName, false);
+}
+
+bool QtInteraction::SaveFileName(const TFileDialogRequest& r, std::string& fileName) {
+  return RunFileDialog(r, fileName, true);
+}
+
+bool QtInteraction::SelectDirectory(const std::string& caption, std::string& directory) {
+  QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), ToQ(caption), ToQ(directory));
+  if (chosen.isEmpty()) return false;
+  directory = FromQ(chosen);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+void ScriptedInteraction::AnswerFile(bool ok, std::string path) {
+  answers_.push_back({kFile, 0, ok, std::move(path), {}});
+}
+
+bool ScriptedInteraction::FileAnswer(const std::string& title, std::string& path) {
+  Asked a{kFile, title, title, path, mtCustom, 0, true};
+  Answer ans;
+  bool ok = false;
+  if (Take(kFile, ans)) {
+    ok = ans.ok;
+    if (ok) path = ans.text;
+  } else {
+    a.answered = false;
+  }
+  asked_.push_back(std::move(a));
+  return ok;
+}
+
+bool ScriptedInteraction::OpenFileName(const TFileDialogRequest& r, std::string& fileName) {
+  std::string path = r.FileName;
+  if (!FileAnswer(r.Title, path)) return false;
+  fileName = path;
+  return true;
+}
+
+bool ScriptedInteraction::SaveFileName(const TFileDialogRequest& r, std::string& fileName) {
+  return OpenFileName(r, fileName);
+}
+
+bool ScriptedInteraction::SelectDirectory(const std::string& caption, std::string& directory) {
+  return FileAnswer(caption, directory);
+}
+
+void ScriptedInteraction::AnswerMessage(int result) { answers_.push_back({kMessage, result, false, {}, {}}); }
+
+void ScriptedInteraction::AnswerInput(bool ok, std::string text) {
+  answers_.push_back({kInput, 0, ok, std::move(text), {}});
+}
+
+void ScriptedInteraction::AnswerModal(int result, std::function<void(TForm&)> act) {
+  answers_.push_back({kModal, result, false, {}, std::move(act)});
+}
+
+bool ScriptedInteraction::Take(Kind kind, Answer& out) {
+  if (answers_.empty() || answers_.front().kind != kind) return false;
+  out = std::move(answers_.front());
+  answers_.pop_front();
+  return true;
+}
+
+std::vector<std::string> ScriptedInteraction::Texts(Kind kind) const {
+  std::vector<std::string> out;
+  for (const auto& a : asked_)
+    if (a.kind == kind) out.push_back(a.text);
+  return out;
+}
+
+int ScriptedInteraction::Unanswered() const {
+  int n = 0;
+  for (const auto& a : asked_)
+    if (!a.answered) ++n;
+  return n;
+}
+
+void ScriptedInteraction::Clear() {
+  answers_.clear();
+  asked_.clear();
+  openResult_ = true;
+}
+
+int ScriptedInteraction::MessageBox(const TMessageRequest& r) {
+  TMsgDlgButtons buttons = r.Buttons ? r.Buttons : mbOK;
+  Asked a{kMessage, CaptionOf(r), r.Text, {}, r.Type, buttons, true};
+  Answer ans;
+  int result;
+  if (Take(kMessage, ans)) {
+    result = ans.result;
+  } else {
+    a.answered = false;
+    result = ResultOfButton(FirstButton(buttons));
+  }
+  asked_.push_back(std::move(a));
+  return result;
+}
+
+bool ScriptedInteraction::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+  Asked a{kInput, caption, prompt, value, mtCustom, 0, true};
+  Answer ans;
+  bool ok = false;
+  if (Take(kInput, ans)) {
+    ok = ans.ok;
+    if (ok) value = ans.text;
+  } else {
+    a.answered = false;
+  }
+  asked_.push_back(std::move(a));
+  return ok;
+}
+
+int ScriptedInteraction::ShowModal(TForm& form) {
+  Asked a{kModal, form.Caption(), form.Caption(), {}, mtCustom, 0, true};
+  Answer ans;
+  int result = mrCancel;
+  bool have = Take(kModal, ans);
+  if (!have) a.answered = false;
+  asked_.push_back(std::move(a));
+  if (have) {
+    if (ans.act) ans.act(form);
+    result = ans.result;
+  }
+  form.SetModalResult(result);
+  return result;
+}
+
+bool ScriptedInteraction::OpenDocument(const std::string& target) {
+  asked_.push_back({kOpen, {}, target, {}, mtCustom, 0, true});
+  return openResult_;
+}
+
+// ---------------------------------------------------------------------------
+
+IInteraction& Interaction() {
+  static QtInteraction real;
+  return g_service ? *g_service : real;
+}
+
+void SetInteraction(IInteraction* service) { g_service = service; }
+
+ScopedInteraction::ScopedInteraction(IInteraction* s) : previous_(g_service) { g_service = s; }
+ScopedInteraction::~ScopedInteraction() { g_service = previous_; }
+
+void ShowMessage(const std::string& text) { Interaction().MessageBox({{}, text, mtCustom, mbOK}); }
+
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+  static const char* const kCaptions[] = {"Warning", "Error", "Information", "Confirm", ""};
+  return Interaction().MessageBox({kCaptions[type], text, type, buttons});
+}
+
+void ShowError(const std::string& text) { Interaction().MessageBox({{}, text, mtError, mbOK}); }
+
+void FatalErrorBox(const std::string& text) { Interaction().MessageBox({{}, text, mtError, mbAbort}); }
+
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+  return Interaction().InputQuery(caption, prompt, value);
+}
+
+std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue) {
+  std::string value = defaultValue;
+  return Interaction().InputQuery(caption, prompt, value) ? value : defaultValue;
+}
+
+bool OpenDocument(const std::string& target) { return Interaction().OpenDocument(target); }
+
+bool OpenFileName(const TFileDialogRequest& request, std::string& fileName) {
+  return Interaction().OpenFileName(request, fileName);
+}
+
+bool SaveFileName(const TFileDialogRequest& request, std::string& fileName) {
+  return Interaction().SaveFileName(request, fileName);
+}
+
+bool SelectDirectory(const std::string& caption, std::string& directory) {
+  return Interaction().SelectDirectory(caption, directory);
+}
+
+}  // namespace qx

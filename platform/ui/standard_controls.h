@@ -1,0 +1,306 @@
+#pragma once
+// The standard controls, kept thin: each is the Qt widget plus the names and
+// event rules the windows use.  Event rules that windows rely on:
+// - an edit's OnChange fires whenever its text changes, also when the
+//   program sets it;
+// - a check box's OnClick fires when its state changes, also when set by the
+//   program;
+// - list box, combo box and radio group events fire on the user's choice
+//   only, never when the program sets the index;
+// - a scroll bar's OnChange fires on every change of position.
+// A control created on a TForm goes on the form's client area; it is
+// visible unless hidden, as soon as its form is shown.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/canvas.h"
+#include "platform/ui/font.h"
+#include "platform/ui/qt_text.h"
+
+namespace qx {
+
+class TForm;
+
+// The widget that children of `parent` go on (a form's client area).
+QWidget* ParentFor(QWidget* parent);
+// The form a widget sits on, or nullptr.
+TForm* OwningForm(QWidget* w);
+
+template <class W>
+class TControlOf : public W {
+ public:
+  // A control made on a parent that is on screen shows at once, as one
+  // made before its form is shown appears with the form.
+  explicit TControlOf(QWidget* parent) : W(ParentFor(parent)) {
+    if (QWidget* p = this->parentWidget(); p && p->isVisible() && !this->isWindow()) this->show();
+  }
+
+  int Left() const { return this->x(); }
+  int Top() const { return this->y(); }
+  int Width() const { return this->width(); }
+  int Height() const { return this->height(); }
+  void SetBounds(int left, int top, int width, int height) { this->setGeometry(left, top, width, height); }
+  bool Visible() const { return !this->isHidden(); }
+  void SetVisible(bool v) { this->setVisible(v); }
+  bool Enabled() const { return this->isEnabled(); }
+  void SetEnabled(bool e) { this->setEnabled(e); }
+  std::string Hint() const { return FromQ(this->toolTip()); }
+  void SetHint(const std::string& h) {
+    this->setToolTip(ToQ(h));
+    this->setStatusTip(ToQ(h));
+  }
+  void SetFont(const TFont& f) {
+    this->setFont(ToQFont(f));
+    QPalette pal = this->palette();
+    pal.setColor(QPalette::WindowText, ToQColor(f.Color));
+    pal.setColor(QPalette::Text, ToQColor(f.Color));
+    pal.setColor(QPalette::ButtonText, ToQColor(f.Color));
+    this->setPalette(pal);
+  }
+  void SetColor(TColor c) {
+    QPalette pal = this->palette();
+    pal.setColor(QPalette::Window, ToQColor(c));
+    pal.setColor(QPalette::Base, ToQColor(c));
+    pal.setColor(QPalette::Button, ToQColor(c));
+    this->setPalette(pal);
+    this->setAutoFillBackground(true);
+  }
+  int Tag = 0;
+};
+
+class TLabel : public TControlOf<QLabel> {
+ public:
+  explicit TLabel(QWidget* parent, const std::string& caption = {});
+  std::string Caption() const { return FromQ(text()); }
+  void SetCaption(const std::string& c) { setText(ToQ(c)); }
+};
+
+class TButton : public TControlOf<QPushButton> {
+ public:
+  explicit TButton(QWidget* parent, const std::string& caption = {});
+  std::string Caption() const { return FromQ(text()); }
+  void SetCaption(const std::string& c) { setText(ToQ(c)); }
+  // A non-zero modal result closes the modal form the button sits on.
+  int ModalResult = 0;
+  std::function<void()> OnClick;
+  void Click();  // as if the user had clicked
+};
+
+class TEdit : public TControlOf<QLineEdit> {
+ public:
+  explicit TEdit(QWidget* parent, const std::string& text = {});
+  std::string Text() const { return FromQ(text()); }
+  void SetText(const std::string& t) { setText(ToQ(t)); }
+  std::function<void()> OnChange;
+};
+
+class TCheckBox : public TControlOf<QCheckBox> {
+ public:
+  explicit TCheckBox(QWidget* parent, const std::string& caption = {});
+  std::string Caption() const { return FromQ(text()); }
+  void SetCaption(const std::string& c) { setText(ToQ(c)); }
+  bool Checked() const { return isChecked(); }
+  void SetChecked(bool c) { setChecked(c); }
+  std::function<void()> OnClick;
+};
+
+class TListBox : public TControlOf<QListWidget> {
+ public:
+  explicit TListBox(QWidget* parent);
+  int Count() const { return count(); }
+  void Add(const std::string& s) { addItem(ToQ(s)); }
+  void Clear();
+  std::string Item(int i) const;
+  void SetItems(const std::vector<std::string>& items);
+  std::vector<std::string> Items() const;
+  int ItemIndex() const { return currentRow(); }
+  void SetItemIndex(int i);
+  void SetMultiSelect(bool m);
+  bool Selected(int i) const;
+  void SetSelected(int i, bool s);
+  std::function<void()> OnClick;
+  std::function<void()> OnDblClick;
+
+ private:
+  bool quiet_ = false;
+};
+
+enum TComboStyle { csDropDown, csDropDownList };
+
+class TComboBox : public TControlOf<QComboBox> {
+ public:
+  explicit TComboBox(QWidget* parent, TComboStyle style = csDropDownList);
+  int Count() const { return count(); }
+  void Add(const std::string& s) { addItem(ToQ(s)); }
+  void Clear() { clear(); }
+  std::string Item(int i) const { return FromQ(itemText(i)); }
+  void SetItems(const std::vector<std::string>& items);
+  int ItemIndex() const { return currentIndex(); }
+  void SetItemIndex(int i);
+  std::string Text() const { return FromQ(currentText()); }
+  void SetText(const std::string& t);
+  std::function<void()> OnChange;
+
+ private:
+  bool quiet_ = false;
+};
+
+class TMemo : public TControlOf<QPlainTextEdit> {
+ public:
+  explicit TMemo(QWidget* parent);
+  std::string Text() const { return FromQ(toPlainText()); }
+  void SetText(const std::string& t) { setPlainText(ToQ(t)); }
+  std::vector<std::string> Lines() const;
+  int LineCount() const;
+  void Add(const std::string& line);
+  // Inserts a line before line `index` (0 = at the top).
+  void Insert(int index, const std::string& line);
+  void Clear() { clear(); }
+  void SetWordWrap(bool w) { setLineWrapMode(w ? WidgetWidth : NoWrap); }
+  std::function<void()> OnChange;
+};
+
+enum TBevelCut { bvNone, bvLowered, bvRaised };
+
+class TPanel : public TControlOf<QFrame> {
+ public:
+  explicit TPanel(QWidget* parent, const std::string& caption = {});
+  std::string Caption() const { return caption_; }
+  void SetCaption(const std::string& c);
+  void SetBevelOuter(TBevelCut b);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  std::string caption_;
+};
+
+enum TScrollBarKind { sbHorizontal, sbVertical };
+
+class TScrollBar : public TControlOf<QScrollBar> {
+ public:
+  explicit TScrollBar(QWidget* parent, TScrollBarKind kind = sbHorizontal);
+  int Min() const { return minimum(); }
+  int Max() const { return maximum(); }
+  int Position() const { return value(); }
+  void SetPosition(int p) { setValue(p); }
+  void SetParams(int position, int min, int max);
+  int LargeChange() const { return pageStep(); }
+  void SetLargeChange(int n) { setPageStep(n); }
+  int SmallChange() const { return singleStep(); }
+  void SetSmallChange(int n) { setSingleStep(n); }
+  std::function<void()> OnChange;
+};
+
+class TRadioGroup : public TControlOf<QGroupBox> {
+ public:
+  explicit TRadioGroup(QWidget* parent, const std::string& caption = {});
+  std::string Caption() const { return FromQ(title()); }
+  void SetCaption(const std::string& c) { setTitle(ToQ(c)); }
+  void SetItems(const std::vector<std::string>& items);
+  int Count() const { return static_cast<int>(buttons_.size()); }
+  std::string Item(int i) const;
+  int ItemIndex() const;
+  // Sets the choice without firing OnClick.
+  void SetItemIndex(int i);
+  void SetColumns(int columns);
+  QRadioButton* Button(int i) const;
+  std::function<void()> OnClick;
+
+ private:
+  void Layout();
+  std::vector<QRadioButton*> buttons_;
+  int columns_ = 1;
+};
+
+// ---------------------------------------------------------------------------
+// Menus.  An item with the caption "-" is a separator; "&" marks the
+// accelerator letter.  Short cuts are key names such as "F1", "Del" or
+// "Ctrl+C".
+
+class TMenuItem : public QObject {
+ public:
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& c);
+  TMenuItem* Add(const std::string& caption, std::function<void()> onClick = {}, const std::string& shortCut = {});
+  TMenuItem* AddSeparator() { return Add("-"); }
+  int Count() const { return static_cast<int>(items_.size()); }
+  TMenuItem* Item(int i) const { return i >= 0 && i < Count() ? items_[static_cast<size_t>(i)] : nullptr; }
+  // The direct child with this caption ("&" ignored), or nullptr.
+  TMenuItem* Find(const std::string& caption) const;
+  void Clear();
+
+  std::string ShortCut() const;
+  void SetShortCut(const std::string& keys);
+  bool Checked() const;
+  void SetChecked(bool c);
+  bool Enabled() const;
+  void SetEnabled(bool e);
+  bool Visible() const;
+  void SetVisible(bool v);
+  int Tag = 0;
+
+  std::function<void()> OnClick;
+  void Click();  // runs OnClick as the user's choice would
+  QAction* Action() const { return action_; }
+  QMenu* SubMenu();
+
+ protected:
+  friend class TMainMenu;
+  friend class TPopupMenu;
+  explicit TMenuItem(QObject* parent, QWidget* container, const std::string& caption);
+  TMenuItem(QObject* parent, QWidget* container);  // a root
+
+ private:
+  std::string caption_;
+  QWidget* container_;           // where this item's action sits
+  QAction* action_ = nullptr;    // none for a root
+  QPointer<QMenu> menu_;         // holds the children's actions
+  std::vector<TMenuItem*> items_;
+};
+
+class TMainMenu : public QObject {
+ public:
+  explicit TMainMenu(QObject* owner = nullptr);
+  ~TMainMenu() override;
+  TMenuItem* Items() { return root_; }
+  QMenuBar* Bar() const { return bar_; }
+
+ private:
+  QPointer<QMenuBar> bar_;
+  TMenuItem* root_;
+};
+
+class TPopupMenu : public QObject {
+ public:
+  explicit TPopupMenu(QObject* owner = nullptr);
+  ~TPopupMenu() override;
+  TMenuItem* Items() { return root_; }
+  QMenu* Menu() const { return menu_; }
+  // Shows the menu at a screen position.
+  void Popup(int x, int y);
+  std::function<void()> OnPopup;
+
+ private:
+  QPointer<QMenu> menu_;
+  TMenuItem* root_;
+};
+
+}  // namespace qx

@@ -1,0 +1,278 @@
+#include "shell/document_objects/spreadsheet_window.h"
+
+#include <algorithm>
+
+#include "engine/object_factory.h"
+#include "engine/engine_host.h"
+#include "engine/engine_state.h"
+#include "platform/core/number_text.h"
+#include "platform/core/paths.h"
+#include "platform/core/text.h"
+#include "platform/ui/application.h"
+#include "platform/ui/message_boxes.h"
+#include "shell/views/screen_location_dialog.h"
+#include "shell/views/view_window_base.h"
+#include "shell/startup/startup.h"
+#include "shell/views/redraw.h"
+#include "shell/views/view_base.h"
+
+namespace qx::shell {
+
+// ---- the object ------------------------------------------------------------------
+
+SpreadObject::SpreadObject() = default;
+
+SpreadObject::~SpreadObject() {
+  FreeMemory();
+  if (E1Form) {
+    E1Form->SetSheet(nullptr);
+    E1Form->Release();
+  }
+}
+
+void SpreadObject::SetSize(double left, double top, double right, double bottom) {
+  if (Subtype == 2 && !Form2) {
+    Form2 = new TSpread2Form(this);
+    Form2->SetFormStyle(FormStyleOf(FormStyle));
+  }
+  FullPath = Directory + FileName;
+  const bool child = Form2 ? Form2->ChildOfMain() : FormStyle == 1;
+  const TPixelPlace p = PixelsOfFractions({left, top, right, bottom}, CurrentViewArea(), child);
+  if (Subtype == 2 && Form2) {
+    Form2->Show();
+    Form2->SetBounds(p.X, p.Y, p.W, p.H);
+  }
+  engine::LogLine("SPD Set Dimensions " + IntText(p.X, 8) + IntText(p.Y, 8) + IntText(p.W, 8) + IntText(p.H, 8));
+}
+
+void SpreadObject::GetSize(double& left, double& top, double& right, double& bottom) {
+  if (Subtype != 2 || !Form2) return;
+  const TPixelPlace p{Form2->Left(), Form2->Top(), Form2->Width(), Form2->Height()};
+  const TFractions f = FractionsOfPixels(p, CurrentViewArea(), Form2->ChildOfMain());
+  left = f.Left;
+  top = f.Top;
+  right = f.Right;
+  bottom = f.Bottom;
+  engine::LogLine("SPD Get Dimensions " + FixedText(left, 10, 3) + FixedText(top, 10, 3) + FixedText(right, 10, 3) +
+                  FixedText(bottom, 10, 3));
+}
+
+void SpreadObject::CloseForms() { Form2 = nullptr; }
+
+void SpreadObject::Specify() {
+  if (!E1Form) E1Form = new TSpread2eForm(this);
+  E1Form->SetSheet(this);
+  E1Form->FormActivate();
+  E1Form->ShowModal();
+  E1Form->FormClose();
+}
+
+void SpreadObject::FreeMemory() {
+  TSpread2Form* f = Form2.data();
+  Form2 = nullptr;
+  if (f == nullptr) return;
+  f->DetachSheet();
+  f->Hide();
+  f->Release();
+}
+
+void SpreadObject::HotLinks() {
+  if (Subtype == 2 && Form2) Form2->UpdateLinks();
+}
+
+// ---- the window -------------------------------------------------------------------
+
+TSpread2Form::TSpread2Form(SpreadObject* sheet) : TForm(qx::fsMDIChild), sheet_(sheet) {
+  SetCaption("Spreadsheet");
+  SetClientSize(400, 260);
+
+  MainMenu1 = new qx::TMainMenu(this);
+  TMenuItem* m = MainMenu1->Items();
+  TMenuItem* file = m->Add("File");
+  file->Add("Open", [this] {
+    if (sheet_ == nullptr) return;
+    OpenFileName = sheet_->FullPath;
+    SetCaption(sheet_->FullPath + " - Spreadsheet");
+  });
+  file->Add("Save", [this] {
+    if (sheet_ != nullptr) SaveFileName = sheet_->FullPath;
+  });
+  file->Add("Print");
+  file->Add("Selection");
+  TMenuItem* edit = m->Add("Edit");
+  edit->Add("Cut", [] { qx::ShowMessage("Not available."); }, "Shift+Del");
+  edit->Add("Copy", {}, "Ctrl+Ins");
+  edit->Add("Paste", {}, "Shift+Ins");
+  for (const char* item : {"Paste Values", "Delete Selection", "Insert Row", "Insert Column", "Delete Row",
+                           "Delete Column"})
+    edit->Add(item);
+  m->Add("Format");
+  TMenuItem* mode = m->Add("Mode");
+  mode->Add("Data");
+  mode->Add("Design");
+  TMenuItem* links = m->Add("Links");
+  links->Add("To", [this] { UpdateLinks(); });
+  links->Add("From", [this] { UpdateLinks(); });
+  links->Add("Cold", [this] { UpdateLinks(); });
+  links->Add("Edit Link");
+  TMenuItem* help = m->Add("Help");
+  help->Add(
+      "Help Topics",
+      [] {
+        TBusyCursor busy;
+        if (ViewWindowHooks().OpenHelpPage) ViewWindowHooks().OpenHelpPage(std::string());
+      },
+      "F1");
+  SetMenu(MainMenu1);
+
+  PopupMenu1 = new qx::TPopupMenu(this);
+  TMenuItem* p = PopupMenu1->Items();
+  p->Add("Specification", [this] {
+    if (sheet_ != nullptr) sheet_->Specify();
+  });
+  p->Add("Documentation");
+  p->Add("Screen Location", [this] { ScreenLocationClick(); });
+  TMenuItem* save = p->Add("Save Contents");
+  for (const char* item : {"Copy Graphic to Clipboard", "Copy Graphic to File", "Copy Numbers to Clipboard",
+                           "Copy Numbers to File"})
+    save->Add(item);
+  p->Add("Print");
+  OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+    if (b != Qt::RightButton) return;
+    QPoint g = mapToGlobal(QPoint(x, y));
+    PopupMenu1->Popup(g.x(), g.y());
+  };
+
+  // The "Links" bar floats beside the window.
+  LinksBar = new qx::TForm(qx::fsStayOnTop);
+  LinksBar->SetCaption("Links");
+  LinksBar->SetBorderStyle(qx::bsToolWindow);
+  LinksBar->SetClientSize(5 * 64 + 8, 32);
+  QObject::connect(this, &QObject::destroyed, LinksBar, &QObject::deleteLater);
+  struct Tool {
+    const char* caption;
+    const char* hint;
+    std::function<void()> action;
+  };
+  const Tool tools[] = {
+      {"Export", "Create Links", [this] { UpdateLinks(); }},
+      {"Solve", "Updates Cold Links To Spreadsheet",
+       [] {
+         if (ViewWindowHooks().SolveCurrentModel) ViewWindowHooks().SolveCurrentModel();
+       }},
+      {"Import", "Updates Cold Links To Spreadsheet", [this] { UpdateLinks(); }},
+      {"Cold Link", "Updates Cold Links To Spreadsheet", {}},
+      {"Tool Box", "",
+       [] {
+         if (ViewWindowHooks().ShowToolBox) ViewWindowHooks().ShowToolBox();
+       }},
+  };
+  int x = 4;
+  for (const Tool& t : tools) {
+    auto* b = new qx::TButton(LinksBar->Client(), t.caption);
+    b->SetBounds(x, 4, 62, 24);
+    b->SetHint(t.hint);
+    b->OnClick = t.action;
+    x += 64;
+  }
+  OnShow = [this] { FormShow(); };
+  OnActivate = [] { HelpPage = "spread.htm|Spreadsheets"; };
+  OnClose = [this](TCloseAction& action) {
+    if (LinksBar != nullptr) LinksBar->Hide();
+    if (sheet_ != nullptr) {
+      SpreadObject* s = sheet_;
+      sheet_ = nullptr;
+      s->CloseForms();
+    }
+    action = caFree;
+  };
+}
+
+void TSpread2Form::FormShow() {
+  SetCaption("Spreadsheet");
+  ShowLinksBar(true);
+}
+
+void TSpread2Form::ShowLinksBar(bool show) {
+  if (LinksBar == nullptr) return;
+  if (!show) {
+    LinksBar->Hide();
+    return;
+  }
+  const TPoint o = ClientOrigin();
+  LinksBar->SetBounds(o.X + ClientWidth() - LinksBar->Width() - 40, o.Y + ClientHeight() - LinksBar->Height() - 40,
+                      LinksBar->Width(), LinksBar->Height());
+  LinksBar->Show();
+}
+
+void TSpread2Form::ScreenLocationClick() {
+  if (sheet_ == nullptr) return;
+  TFractions f;
+  sheet_->GetSize(f.Left, f.Top, f.Right, f.Bottom);
+  std::uint8_t style = FormStyle() == qx::fsMDIChild ? 1 : (FormStyle() == qx::fsStayOnTop ? 3 : 0);
+  if (!EditPlacement(f, style)) return;
+  sheet_->SetSize(f.Left, f.Top, f.Right, f.Bottom);
+  SetFormStyle(FormStyleOf(style));
+}
+
+// ---- the file dialog -------------------------------------------------------------------
+
+TSpread2eForm::TSpread2eForm(SpreadObject* sheet) : TForm(qx::fsNormal), sheet_(sheet) {
+  SetCaption("Spreadsheet");
+  FileList = new qx::TListBox(Client());
+  FileList->OnClick = [this] { FileListChange(); };
+  Edit1 = new qx::TEdit(Client());
+  SetBounds(SetupSettings.ScreenL, SetupSettings.ScreenT, SetupSettings.ScreenW > 0 ? SetupSettings.ScreenW : 640,
+            SetupSettings.ScreenH > 0 ? SetupSettings.ScreenH : 480);
+  OnResize = [this] { Layout(); };
+  OnActivate = [] { HelpPage = "spread.htm|Spreadsheets"; };
+  OnKeyDown = [](int& key, Qt::KeyboardModifiers) {
+    if (key != Qt::Key_F1) return;
+    key = 0;
+    if (ViewWindowHooks().OpenHelpPage) ViewWindowHooks().OpenHelpPage(std::string());
+  };
+  Layout();
+}
+
+void TSpread2eForm::Layout() {
+  const int listWidth = std::max(120, ClientWidth() / 3);
+  FileList->SetBounds(0, 0, listWidth, ClientHeight());
+  Edit1->SetBounds(listWidth, 0, std::max(0, ClientWidth() - listWidth), 21);
+}
+
+void TSpread2eForm::FormActivate() {
+  HelpPage = "spread.htm|Spreadsheets";
+  if (sheet_ == nullptr) return;
+  Edit1->SetText(sheet_->Directory + sheet_->FileName);
+  ShowFolder(sheet_->Directory.empty() ? engine::ModelDirectory : sheet_->Directory);
+}
+
+void TSpread2eForm::ShowFolder(const std::string& directory) {
+  folder_ = directory;
+  FileList->Clear();
+  for (const DirEntry& e : ListFolder(directory))
+    if (!e.isDir && MatchesMask(e.name, "*.xls")) FileList->Add(e.name);
+}
+
+void TSpread2eForm::FileListChange() {
+  const int i = FileList->ItemIndex();
+  if (i < 0) return;
+  const std::string name = FileList->Item(i);
+  if (name.size() > 2 && UpperCase(ExtractFileExt(name)) == ".XLS")
+    Edit1->SetText(folder_.empty() ? name : IncludeTrailingPathDelimiter(folder_) + name);
+}
+
+void TSpread2eForm::FormClose() {
+  if (sheet_ == nullptr) return;
+  SplitSpreadsheetPath(Edit1->Text(), sheet_->Directory, sheet_->FileName);
+}
+
+void RegisterSpreadsheetWindows() {
+  engine::RegisterObjectClass(engine::ObjectType::Spreadsheet,
+                              engine::ObjectClass{[]() -> engine::BasicObject* { return new SpreadObject(); }, {}});
+  RedrawHooks().HotLinks = [](engine::BasicObject& s) {
+    if (auto* sheet = dynamic_cast<SpreadObject*>(&s)) sheet->HotLinks();
+  };
+}
+
+}  // namespace qx::shell

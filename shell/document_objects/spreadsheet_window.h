@@ -1,0 +1,92 @@
+#pragma once
+// Spreadsheets with their window: SpreadObjectX (shell/document_objects/spreadsheet.h) plus the
+// spreadsheet window TSpread2Form. The window is the frame of a spreadsheet
+// view: its menus, its "Links" bar, the tool-box and solve buttons and the
+// placement commands. It shows no cells; its data commands do nothing.
+
+#include <QPointer>
+
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/form.h"
+#include "shell/document_objects/spreadsheet.h"
+
+namespace qx::shell {
+
+class TSpread2Form;
+class TSpread2eForm;
+
+class SpreadObject : public SpreadObjectX {
+ public:
+  SpreadObject();
+  ~SpreadObject() override;
+
+  QPointer<TSpread2Form> Form2;
+  QPointer<TSpread2eForm> E1Form;
+
+  void Setup() override {}
+  void SetSize(double left, double top, double right, double bottom) override;
+  void GetSize(double& left, double& top, double& right, double& bottom) override;
+  void CloseForms() override;
+  // The dialog that chooses the spreadsheet's file.
+  void Specify() override;
+  void FreeMemory() override;
+  // The window's link update (it has nothing to update).
+  void HotLinks();
+};
+
+class TSpread2Form : public qx::TForm {
+ public:
+  explicit TSpread2Form(SpreadObject* sheet);
+
+  SpreadObject* Sheet() const { return sheet_; }
+  void DetachSheet() { sheet_ = nullptr; }
+  // True for a window inside the main window.
+  bool ChildOfMain() const { return SubWindow() != nullptr; }
+
+  qx::TMainMenu* MainMenu1 = nullptr;
+  qx::TPopupMenu* PopupMenu1 = nullptr;
+  qx::TForm* LinksBar = nullptr;  // "Links", floating
+  // What the open and save commands would use.
+  std::string OpenFileName;
+  std::string SaveFileName;
+
+  void FormShow();
+  void UpdateLinks() {}
+  void ScreenLocationClick();
+  void ShowLinksBar(bool show);
+
+ private:
+  SpreadObject* sheet_;
+};
+
+// The dialog that chooses a spreadsheet's file: the .xls files of a folder
+// on the left, the chosen file's path in Edit1 at the top. Closing it sets
+// the spreadsheet's directory and file name from Edit1.
+class TSpread2eForm : public qx::TForm {
+ public:
+  explicit TSpread2eForm(SpreadObject* sheet);
+
+  void SetSheet(SpreadObject* sheet) { sheet_ = sheet; }
+  SpreadObject* Sheet() const { return sheet_; }
+
+  qx::TListBox* FileList = nullptr;  // the files of the folder
+  qx::TEdit* Edit1 = nullptr;
+
+  void FormActivate();
+  // Lists the .xls files of a folder.
+  void ShowFolder(const std::string& directory);
+  // The file list's choice: an .xls file goes into Edit1 with its path.
+  void FileListChange();
+  void FormClose();
+
+ private:
+  void Layout();
+  SpreadObject* sheet_;
+  std::string folder_;
+};
+
+// Makes SpreadObject the class of spreadsheets in the object factory, and
+// lets the redraw refresh their links.
+void RegisterSpreadsheetWindows();
+
+}  // namespace qx::shell

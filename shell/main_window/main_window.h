@@ -1,0 +1,126 @@
+#pragma once
+// The main window: a multiple-document frame whose client area holds the
+// view windows. It opens as a start window with a few start buttons, loads
+// the model application a second after it is first shown (deferred start),
+// keeps the view bar and the busy marker at its top right corner while it
+// moves, and owns the shutdown that every way out of the program ends in.
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/timer.h"
+#include "shell/startup/engine_host_window.h"
+
+namespace qx::shell {
+
+class TRtgForm : public qx::TMainForm {
+ public:
+  TRtgForm();
+  ~TRtgForm() override;
+
+  void DoCreate() override;
+  void DoShow() override;
+  void DoActivate() override;
+  void DoResize() override;
+  void DoClose(qx::TCloseAction& action) override;
+
+  // The deferred start (Timer2), the project restart (Timer3) and the busy
+  // marker's hiding (Timer6).
+  void Timer2Timer();
+  void Timer3Timer();
+  void Timer6Timer();
+  // The "Load" button: loads the model files of the command line.
+  void LoadStart();
+  // The "Last" button: repeats the last command line and loads it.
+  void RecallLast();
+  // The "Browse" button: the start page, then the start buttons again.
+  void BrowseClick();
+  // The "Start" buttons: the Start menu, built on first use from the model
+  // directory.
+  void ToolButton8Click();
+  // Runs the size arithmetic of the view area again.
+  void RecalcViewArea() { DoResize(); }
+  // After loading: hides the "Start" button, disables New, Open and Browse,
+  // shows the "Views" menu.
+  void EnableMenuItems();
+
+  // Components.
+  qx::TPanel* Panel1 = nullptr;  // the white start panel
+  qx::TPanel* Panel4 = nullptr;  // the start buttons
+  qx::TButton* LoadButton = nullptr;
+  qx::TButton* LastButton = nullptr;
+  qx::TButton* NewsButton = nullptr;
+  qx::TButton* BrowseButton = nullptr;
+  qx::TButton* SearchButton = nullptr;
+  qx::TButton* StartButton = nullptr;
+  qx::TButton* oxGraphicButton1 = nullptr;  // the "Start" speed button
+  qx::TPopupMenu* PopupMenu1 = nullptr;     // the Start menu
+  qx::TMainMenu* MainMenu1 = nullptr;
+  qx::TMenuItem* File1 = nullptr;
+  qx::TMenuItem* New1 = nullptr;
+  qx::TMenuItem* Open1 = nullptr;
+  qx::TMenuItem* Browse1 = nullptr;
+  qx::TMenuItem* Setup1 = nullptr;
+  qx::TMenuItem* ApplicationManager1 = nullptr;
+  qx::TMenuItem* ProjectManager1 = nullptr;
+  qx::TMenuItem* ObjectEditor1 = nullptr;
+  qx::TMenuItem* Views1 = nullptr;
+  qx::TMenuItem* Model1 = nullptr;
+  qx::TMenuItem* EqCgt1 = nullptr;
+  qx::TMenuItem* Test1 = nullptr;
+  qx::TMenuItem* Help1 = nullptr;
+  qx::TTimer* Timer1 = nullptr;
+  qx::TTimer* Timer2 = nullptr;
+  qx::TTimer* Timer3 = nullptr;
+  qx::TTimer* Timer4 = nullptr;
+  qx::TTimer* Timer5 = nullptr;
+  qx::TTimer* Timer6 = nullptr;
+  qx::TTimer* Timer99 = nullptr;
+  // The solve path's logging object (category "Solve").
+  TSolveTracer TracerObject1;
+
+  // True once the start picture is gone (the window has its normal shape).
+  bool StartPictureShown() const { return startPicture_; }
+  void RemoveStartPicture();
+
+ private:
+  void MakeMenus();
+  void MakeStartPanels();
+  void PlaceStartPanels();
+  void FollowMove();
+  bool shown_ = false;
+  bool startPicture_ = true;
+};
+
+// The main window (nullptr before the program entry makes it and after it
+// has gone).
+TRtgForm* RtgForm();
+
+// The rest of the load after "Load": records the command line, loads the
+// model files, sets the project up, imports in.wks, shows the view bar, the
+// busy marker and the tool box, then ProjectPreloads. False when nothing
+// could be started (no project in the files); the start window then stays.
+bool LoadContinue();
+// The project's start: base values, the preloaded views and the default
+// view, one computation at the model date, the redraw, and the preloaded
+// experiments.
+void ProjectPreloads();
+// Closes every child window (last first) and frees the views' windows.
+void ClearDisplayedForms();
+// Enables the start buttons that can do something.
+void ResetScreen();
+// Ends the program: writes the settings, frees every object, closes the
+// log and ends the message loop. While a computation runs it waits: the
+// shutdown timer tries again until the computation has stopped.
+void ShutDown();
+// True once ShutDown has run.
+bool ShutDownDone();
+
+// The message for a model file without a project.
+std::string NoProjectMessage(const std::string& modelDirectory);
+// The message when there is no last command to repeat.
+std::string NoLastCommandMessage();
+
+}  // namespace qx::shell

@@ -1,0 +1,50 @@
+#include "shell/startup/engine_host_window.h"
+
+#include <cstdlib>
+
+#include "platform/ui/application.h"
+#include "platform/ui/message_boxes.h"
+#include "shell/main_window/main_window_logic.h"
+
+namespace qx::shell {
+
+void TEngineHost::SolutionLog(const std::string& msg) { ShellWindows().SolutionLog(msg); }
+
+void TEngineHost::FatalError(const std::string& msg) {
+  // The program ends without its shutdown; closing the log keeps its last lines.
+  LogFile.Close();
+  qx::FatalErrorBox(msg);
+  if (!HaltOnFatalError) throw qx::engine::FatalErrorRaised(msg);
+  std::_Exit(1);
+}
+
+void TEngineHost::RedrawViews(bool lines, bool dots, bool all) { ShellWindows().RedrawViews(lines, dots, all); }
+void TEngineHost::ShowModelDate() { ShellWindows().ShowModelDate(); }
+void TEngineHost::ObsUpdateViews(std::int32_t period, bool redrawAll) {
+  ShellWindows().ObsUpdateViews(period, redrawAll);
+}
+void TEngineHost::FlashSignal() { ShellWindows().FlashSignal(); }
+void TEngineHost::ToolBoxHint(const std::string& text) { ShellWindows().ToolBoxHint(text); }
+void TEngineHost::ShowMessage(const std::string& text) { qx::ShowMessage(text); }
+
+bool TEngineHost::AskYesNo(const std::string& text) {
+  return qx::MessageDlg(text, qx::mtWarning, qx::mbYesNo) == qx::mrYes;
+}
+
+void TEngineHost::ProcessMessages() {
+  if (calls_++ % kPumpEvery != 0) return;
+  qx::ProcessMessages();
+}
+
+void TEngineHost::SetBusyCursor(bool busy) { qx::SetBusyCursor(busy); }
+
+TSolveTracer::TSolveTracer() { tracer_.Category = "Solve"; }
+
+void TSolveTracer::Text(const char* text) { tracer_.SendMsg(text); }
+void TSolveTracer::NamedString(const char* name, const std::string& value) { tracer_.SendString(name, value); }
+void TSolveTracer::CheckpointText(const char* name, const std::string& text) {
+  tracer_.SendCheckpointText(name, text);
+}
+void TSolveTracer::CheckpointInt(const char* name, std::int32_t value) { tracer_.SendCheckpoint(name, value); }
+
+}  // namespace qx::shell

@@ -1,0 +1,61 @@
+#pragma once
+// The engine's host in the running program: the solution log, the view
+// redraw and the signal go to the tool box, messages to the interaction
+// service, the fatal error to its "Abort" box, the message pump to the
+// application's rate-limited pump, and documents to the plain-file fetcher.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/engine_host.h"
+#include "engine/model.h"
+#include "logclient/tracer.h"
+#include "shell/startup/shell_host.h"
+
+namespace qx::shell {
+
+class TEngineHost : public TShellHost {
+ public:
+  // The pump looks at the clock only on every kPumpEvery-th call: it sits in
+  // the solver's inner loop.
+  static constexpr std::uint32_t kPumpEvery = 64;
+
+  void SolutionLog(const std::string& msg) override;
+  // Shows the message with the single button "Abort" and ends the program at
+  // once (no shutdown, no settings written). With HaltOnFatalError off (tests)
+  // it raises FatalErrorRaised instead.
+  void FatalError(const std::string& msg) override;
+  void RedrawViews(bool lines, bool dots, bool all) override;
+  void ShowModelDate() override;
+  void ObsUpdateViews(std::int32_t period, bool redrawAll) override;
+  void FlashSignal() override;
+  void ToolBoxHint(const std::string& text) override;
+  void ShowMessage(const std::string& text) override;
+  bool AskYesNo(const std::string& text) override;
+  void ProcessMessages() override;
+  void SetBusyCursor(bool busy) override;
+
+  bool HaltOnFatalError = true;
+  // Calls of ProcessMessages so far.
+  std::uint64_t PumpCalls() const { return calls_; }
+
+ private:
+  std::uint64_t calls_ = 0;
+};
+
+// The solve path's logging object: the main window's tracer of category
+// "Solve", offered to the engine as its solve trace sink.
+class TSolveTracer : public qx::engine::SolveTraceSink {
+ public:
+  TSolveTracer();
+  qx::TTracer& Tracer() { return tracer_; }
+  void Text(const char* text) override;
+  void NamedString(const char* name, const std::string& value) override;
+  void CheckpointText(const char* name, const std::string& text) override;
+  void CheckpointInt(const char* name, std::int32_t value) override;
+
+ private:
+  qx::TTracer tracer_;
+};
+
+}  // namespace qx::shell

@@ -1,0 +1,113 @@
+#include "shell/startup/program_start.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/object_classes.h"
+#include "engine/experiment.h"
+#include "engine/engine_host.h"
+#include "engine/forms/forms_environment.h"
+#include "engine/forms/model_editor.h"
+#include "engine/forms/view_bar.h"
+#include "engine/project.h"
+#include "platform/ui/application.h"
+#include "platform/ui/message_boxes.h"
+#include "shell/startup/command_line.h"
+#include "shell/main_window/main_window.h"
+#include "shell/main_window/busy_marker.h"
+#include "shell/toolbox/toolbox_window.h"
+#include "shell/startup/wiring.h"
+#include "shell/main_window/main_window_logic.h"
+
+namespace qx::shell {
+
+namespace {
+
+QRect ScreenRect() {
+  if (QScreen* s = QGuiApplication::primaryScreen()) return s->geometry();
+  return QRect(0, 0, 1024, 768);
+}
+
+}  // namespace
+
+std::int32_t TProgramStartupHost::ScreenWidth() { return ScreenRect().width(); }
+std::int32_t TProgramStartupHost::ScreenHeight() { return ScreenRect().height(); }
+void TProgramStartupHost::ShowMessage(const std::string& text) { qx::ShowMessage(text); }
+
+void TProgramStartupHost::Terminate() {
+  if (qx::TApplication* app = qx::TApplication::Instance()) app->Terminate();
+}
+
+void TProgramStartupHost::PrepareApplication() {
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+void TProgramStartupHost::ShowStartPage() { ShellWindows().ShowStartPage(); }
+
+// The windows of the running program: the tool box, the view bar and the
+// convergence form; the start page joins as it is built.
+class TProgramWindows : public TToolBoxWindows {
+ public:
+  bool ViewBarExists() override { return qx::engine::IconsFormExists(); }
+  void CreateViewBar() override { qx::engine::IconsForm(); }
+  bool ViewBarVisible() override { return ViewBarExists() && qx::engine::IconsForm()->Visible(); }
+  void ShowViewBar() override { qx::engine::IconsForm()->Show(); }
+  void ViewBarExit() override {
+    if (ViewBarExists()) qx::engine::IconsForm()->ExitButtonClick(nullptr);
+  }
+  void ClickPreloadedViewButtons() override {
+    if (!ViewBarExists()) return;
+    qx::engine::TIconsForm* bar = qx::engine::IconsForm();
+    for (qx::engine::TIconButton* b : bar->Buttons())
+      if (b->ListObject1 != nullptr && b->ListObject1->PreLoad) bar->ClickButton(b);
+  }
+  std::int32_t ViewBarWidth() override { return ViewBarExists() ? qx::engine::IconsForm()->Width() : 0; }
+  std::int32_t ViewBarHeight() override { return ViewBarExists() ? qx::engine::IconsForm()->Height() : 0; }
+  std::int32_t ViewBarExitButtonLeft() override {
+    return ViewBarExists() ? qx::engine::IconsForm()->ExitButton->x() : 0;
+  }
+  void MoveViewBar(std::int32_t left, std::int32_t top) override {
+    qx::engine::IconsForm()->MoveTo(left, top);
+  }
+  void StoreSettings() override {
+    if (ViewBarExists()) SetupSettings.ViewBar = qx::engine::IconsForm()->ViewBarSetting;
+  }
+  void CreateConvergenceForm() override { qx::engine::Cgt1Form(); }
+};
+
+TShellWindows& ProgramWindows() {
+  static TProgramWindows windows;
+  return windows;
+}
+
+TEngineHost& ProgramEngineHost() {
+  static TEngineHost host;
+  return host;
+}
+
+bool StartProgram(const std::string& programPath, const std::vector<std::string>& words) {
+  qx::engine::SetHost(&ProgramEngineHost());
+  SetShellWindows(&ProgramWindows());
+  // Every kind of model object gets its class with windows, and the parts
+  // of the program are hooked to each other.
+  WireProgram();
+  SetProcessArguments(programPath, words);
+  TProgramStartupHost startup;
+  if (!Preliminaries(startup)) return false;
+  qx::TApplication::SetTitle("Quorlix");
+  TRtgForm* rtg = qx::CreateForm<TRtgForm>();
+  if (qx::TApplication* app = qx::TApplication::Instance()) {
+    app->SetMainForm(rtg);
+    app->Own(rtg);
+  }
+  ShellWindows().CreateConvergenceForm();
+  TStatus1Form* marker = qx::CreateForm<TStatus1Form>();
+  if (qx::TApplication* app = qx::TApplication::Instance()) app->Own(marker);
+  SetStatus1Form(marker);
+  ShellWindows().CreateViewBar();
+  return true;
+}
+
+}  // namespace qx::shell

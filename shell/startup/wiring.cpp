@@ -1,0 +1,235 @@
+#include "shell/startup/wiring.h"
+
+#include "engine/basic_object.h"
+#include "engine/object_classes.h"
+#include "engine/forms/forms_environment.h"
+#include "engine/forms/new_application_dialog.h"
+#include "engine/forms/project_manager.h"
+#include "engine/forms/view_bar.h"
+#include "engine/engine_state.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/form.h"
+#include "shell/views/xy/xy_view.h"
+#include "shell/main_window/main_window.h"
+#include "shell/object_editor/object_editor.h"
+#include "shell/main_window/main_window_commands.h"
+#include "shell/screens/screen_window.h"
+#include "shell/views/screen_location_dialog.h"
+#include "shell/document_objects/spreadsheet_window.h"
+#include "shell/views/time/time_view_editor.h"
+#include "shell/views/time/time_graph_window.h"
+#include "shell/views/time/time_view_object.h"
+#include "shell/toolbox/toolbox_window.h"
+#include "shell/views/view_window_base.h"
+#include "shell/views/xy/xy_graph_window.h"
+#include "shell/startup/startup.h"
+#include "shell/main_window/main_window_logic.h"
+
+namespace qx::shell {
+
+namespace eng = qx::engine;
+
+namespace {
+
+// The window that shows a view, whatever its kind (nullptr: none open).
+qx::TForm* ViewWindowOf(eng::BasicObject& view) {
+  switch (view.TypeCode) {
+    case eng::ObjectType::TimeView:
+      if (auto* v = dynamic_cast<TGraphObject*>(&view)) return v->Window();
+      return nullptr;
+    case eng::ObjectType::XYView:
+      if (auto* v = dynamic_cast<XYGraphObject*>(&view)) return v->Form1.data();
+      return nullptr;
+    case eng::ObjectType::Spreadsheet:
+      if (auto* v = dynamic_cast<SpreadObject*>(&view)) return v->Form2.data();
+      return nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+// What the view bar asks of the program around it. Documents keep the
+// defaults: their windows (web page, steps, report, chalkboard) are not part
+// of this program yet, so their buttons open nothing, as for a mode without
+// a window.
+class TWiredViewBarHost : public eng::ViewBarHost {
+ public:
+  int ScreenLeft() override { return SetupSettings.ScreenL; }
+  int ScreenTop() override { return SetupSettings.ScreenT; }
+
+  // The screen area's new size; the main window takes it and works out its
+  // view area again.
+  void SetScreenSize(int width, int height) override {
+    SetupSettings.ScreenW = width;
+    SetupSettings.ScreenH = height;
+    if (TRtgForm* rtg = RtgForm()) {
+      rtg->SetBounds(rtg->Left(), rtg->Top(), width, height);
+      rtg->RecalcViewArea();
+    }
+  }
+  // There is no backdrop window: only the size is kept for the INI file.
+  void SetBackdropSize(int width, int height) override {
+    SetupSettings.SplashW = width;
+    SetupSettings.SplashH = height;
+  }
+  void ShowMainWindow() override {
+    if (TRtgForm* rtg = RtgForm()) {
+      rtg->Show();
+      rtg->BringToFront();
+    }
+  }
+  void SetMainCaption(const std::string& caption) override {
+    if (TRtgForm* rtg = RtgForm()) rtg->SetCaption(caption);
+  }
+
+  bool ToolBoxVisible() override { return ShellWindows().ToolBoxVisible(); }
+  bool ToolBoxKeepHidden() override { return ShellWindows().ToolBoxKeepHidden(); }
+  void ShowToolBox() override { ShellWindows().ShowToolBox(); }
+  void HideToolBox() override {
+    if (ToolBoxFormExists()) ToolBoxForm()->Hide();
+  }
+
+  bool ViewWindowExists(eng::BasicObject& view) override {
+    switch (view.TypeCode) {
+      case eng::ObjectType::TimeView:
+      case eng::ObjectType::XYView:
+      case eng::ObjectType::Spreadsheet:
+        return ViewWindowOf(view) != nullptr;
+      default:
+        return eng::ViewBarHost::ViewWindowExists(view);
+    }
+  }
+  void SetViewWindowBounds(eng::BasicObject& view, int left, int top, int width, int height) override {
+    if (qx::TForm* w = ViewWindowOf(view)) w->SetBounds(left, top, width, height);
+  }
+  void ShowViewWindow(eng::BasicObject& view) override {
+    if (qx::TForm* w = ViewWindowOf(view)) {
+      w->Show();
+      w->BringToFront();
+      return;
+    }
+    view.BringForward();
+  }
+  void AutoScale(eng::BasicObject& xyView) override {
+    if (auto* xy = dynamic_cast<XYGraphObjectX*>(&xyView)) xy->AutoScale();
+  }
+  void ShowScreen(eng::BasicObject& screen) override {
+    if (auto* s = dynamic_cast<ScreenObject*>(&screen)) s->ShowScreen();
+  }
+
+  // The main window clears the displayed windows, sets the project up and
+  // runs its preloads a second later; without it the project starts at once.
+  void RestartProject() override {
+    TRtgForm* rtg = RtgForm();
+    if (rtg == nullptr) {
+      eng::ViewBarHost::RestartProject();
+      return;
+    }
+    qx::SetBusyCursor(true);
+    rtg->Timer3->SetEnabled(true);
+  }
+
+  void ShowObjectEditor() override { qx::shell::ShowObjectEditor(); }
+
+  // There is no closing screen with its way back into the program: leaving
+  // through the view bar ends the program through the shutdown, which
+  // writes the settings first.
+  void ShowClosingScreen() override { ShutDown(); }
+  std::string IniFileName() override { return qx::shell::IniFileName(); }
+};
+
+// The view area where view windows are placed: the main window's, as its
+// last resize worked it out (so a tool box docked under the screens is left
+// out); before the main window exists, the screen.
+TViewArea ProgramViewArea() {
+  TViewArea a;
+  TRtgForm* rtg = RtgForm();
+  if (rtg != nullptr && ViewAreaWidth > 0 && ViewAreaHeight > 0) {
+    a.Width = ViewAreaWidth;
+    a.Height = ViewAreaHeight;
+    const TPoint o = rtg->ClientOrigin();
+    a.OriginX = o.X;
+    a.OriginY = o.Y;
+    return a;
+  }
+  a.Width = qx::ScreenWidth() - 4;
+  a.Height = qx::ScreenHeight() - 4;
+  return a;
+}
+
+void WireViewWindows() {
+  TViewWindowHooks& hooks = ViewWindowHooks();
+  hooks.ViewArea = ProgramViewArea;
+  hooks.ShowToolBox = [] {
+    TShellWindows& w = ShellWindows();
+    if (w.ToolBoxExists() && !w.ToolBoxVisible() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
+  };
+  hooks.OpenHelpPage = [](const std::string& page) {
+    if (!page.empty()) HelpPage = page;
+    eng::ShowHelpWindow();
+  };
+  hooks.SolveCurrentModel = [] {
+    TShellWindows& w = ShellWindows();
+    if (!w.ToolBoxExists()) w.CreateToolBox();
+    if (ToolBoxFormExists()) ToolBoxForm()->Box().SolveCurrentModel();
+  };
+  // The editors of the views (time views and XY views).
+  InstallViewEditors();
+}
+
+// What the engine's windows ask of the program: the screen area, the
+// feature switches, the help topic of the active form, the placement dialog.
+void WireEngineForms() {
+  eng::FormsEnvironment& env = eng::Environment();
+  env.ScreenWidth = [] { return SetupSettings.ScreenW > 0 ? SetupSettings.ScreenW : qx::ScreenWidth(); };
+  env.ScreenHeight = [] { return SetupSettings.ScreenH > 0 ? SetupSettings.ScreenH : qx::ScreenHeight(); };
+  env.Feature = [](int i) { return i >= 1 && i <= FeatureCount && Features[static_cast<std::size_t>(i - 1)]; };
+  env.SetHelpPage = [](const std::string& page) { HelpPage = page; };
+  env.PlacementDialog = [](double& left, double& right, double& top, double& bottom) {
+    TFractions place{left, top, right, bottom};
+    std::uint8_t style = 1;  // the dialog without its stay-on-top choice
+    if (!EditPlacement(place, style)) return false;
+    left = place.Left;
+    right = place.Right;
+    top = place.Top;
+    bottom = place.Bottom;
+    return true;
+  };
+}
+
+// The main window's commands that open the engine's dialogs and the view
+// bar's screen capture.
+void WireMainCommands() {
+  TMainCommandHooks& hooks = MainCommandHooks();
+  hooks.NewApplication = [] { eng::ShowNewApplicationDialog(); };
+  hooks.ProjectManager = [] { eng::ShowProjectManager(); };
+  hooks.ScreenCapture = [] {
+    if (eng::IconsFormExists()) eng::IconsForm()->ScreenCaptureClick();
+  };
+}
+
+}  // namespace
+
+eng::ViewBarHost& WiredViewBarHost() {
+  static TWiredViewBarHost host;
+  return host;
+}
+
+void WireProgram() {
+  // The bare classes first; the classes with windows then take their place.
+  eng::RegisterEngineClasses();
+  eng::RegisterEngineForms();
+  RegisterTimeViewWindows();
+  // XY views, spreadsheets, documents and screens.
+  RegisterScreenWindows();
+  // Projects and experiments with their editors; the view bar becomes the
+  // project's view bar.
+  eng::InstallProjectWindows();
+  eng::SetViewBarHost(&WiredViewBarHost());
+  WireEngineForms();
+  WireViewWindows();
+  WireMainCommands();
+}
+
+}  // namespace qx::shell

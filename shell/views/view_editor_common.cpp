@@ -1,0 +1,129 @@
+#include "shell/views/view_editor_common.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <algorithm>
+
+#include "engine/forms/forms_environment.h"
+#include "engine/forms/variable_transformations_dialog.h"
+#include "engine/lists_tree.h"
+#include "engine/engine_state.h"
+#include "engine/variable.h"
+
+namespace qx::shell {
+
+namespace eng = qx::engine;
+
+TDeleteTarget::TDeleteTarget(QWidget* parent) : qx::TButton(parent) {
+  setCheckable(true);
+  setAcceptDrops(true);
+  SetHint("Drop items here to delete.");
+  SetCaption("Delete");
+  Timer = new qx::TTimer(this, "Timer1");
+  Timer->SetInterval(1000);
+  Timer->SetEnabled(false);
+  Timer->OnTimer = [this] {
+    setChecked(false);
+    Timer->SetEnabled(false);
+  };
+  OnClick = [this] { Press(); };
+}
+
+void TDeleteTarget::Press() {
+  setChecked(true);
+  Timer->SetEnabled(true);
+}
+
+void TDeleteTarget::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasFormat(qx::kDragMimeType)) {
+    Press();
+    e->acceptProposedAction();
+  }
+}
+
+void TDeleteTarget::dragMoveEvent(QDragMoveEvent* e) {
+  if (e->mimeData()->hasFormat(qx::kDragMimeType)) e->acceptProposedAction();
+}
+
+void TDeleteTarget::dropEvent(QDropEvent* e) {
+  if (!e->mimeData()->hasFormat(qx::kDragMimeType)) return;
+  e->acceptProposedAction();
+  if (OnDrop) OnDrop(qx::CurrentDrag());
+}
+
+bool AskInteger(const std::string& caption, const std::string& prompt, const std::string& def, int& out) {
+  std::string text = def;
+  if (!qx::InputQuery(caption, prompt, text)) return false;
+  return qx::TryStrToInt(qx::Trim(text), out);
+}
+
+bool AskReal(const std::string& caption, const std::string& prompt, const std::string& def, double& out) {
+  std::string text = def;
+  if (!qx::InputQuery(caption, prompt, text)) return false;
+  return qx::TryStrToFloat(qx::Trim(text), out);
+}
+
+eng::VariableObjectX* VariableOfNode(const eng::ListNode* node) {
+  if (node == nullptr || node->Entry() == nullptr) return nullptr;
+  eng::BasicObject* item = node->Entry()->Item;
+  return (item != nullptr && item->TypeCode == eng::ObjectType::Variable) ? static_cast<eng::VariableObjectX*>(item)
+                                                                            : nullptr;
+}
+
+qx::TListBox* NewLineStyleList(QWidget* parent) {
+  auto* list = new qx::TListBox(parent);
+  list->SetItems({"Default", "Solid", "Dash", "Dot", "DashDot", "DashDotDot"});
+  return list;
+}
+
+qx::TColorGrid* NewLineColorGrid(QWidget* parent) {
+  std::array<qx::TColor, 16> colors{};
+  for (int i = 0; i < 16; ++i) {
+    const eng::RgbColor rgb = eng::ColorOfIndex(i + 1);
+    colors[static_cast<size_t>(i)] = static_cast<qx::TColor>(rgb.Red | (rgb.Green << 8) | (rgb.Blue << 16));
+  }
+  auto* grid = new qx::TColorGrid(parent);
+  grid->SetColors(colors);
+  grid->SetHint("|The color chosen here is used for line graphs.");
+  return grid;
+}
+
+eng::TVarTransForm* AskTransforms(const eng::ListObject& first) {
+  eng::TVarTransForm* dlg = eng::VarTransForm();
+  dlg->TimeTransform = first.TimeTransform;
+  dlg->ScaleTransform = first.ScaleTransform;
+  dlg->BaseTransform = first.BaseTransform;
+  dlg->Lag = 0;
+  dlg->Execute();
+  return dlg;
+}
+
+void ViewEditorKeyDown(qx::TForm& form, int& key) {
+  if (key == Qt::Key_Escape) {
+    form.SetModalResult(qx::mrOk);
+    key = 0;
+  } else if (key == Qt::Key_F1) {
+    eng::ShowHelpWindow();
+    key = 0;
+  }
+}
+
+void PlaceTimePanel(eng::TTimeForm& panel, QWidget& page) {
+  panel.setGeometry(10, 0, std::max(100, page.width() / 2), std::max(100, page.height()));
+}
+
+void BindScaleEdit(qx::TEdit& edit, std::function<bool()> storing, std::function<void(double)> store) {
+  edit.OnChange = [&edit, storing = std::move(storing), store = std::move(store)] {
+    if (!storing()) return;
+    double value = 0.0;
+    if (qx::TryStrToFloat(qx::Trim(edit.Text()), value)) {
+      edit.SetColor(qx::clWhite);
+      store(value);
+    } else {
+      edit.SetColor(qx::RGBColor(255, 0, 0));
+    }
+  };
+}
+
+}  // namespace qx::shell

@@ -1,0 +1,211 @@
+// The experiment editor: the kind taken on closing, the change rules of the
+// range edits, the linked buttons, and a run with the edited settings.
+#include <QTabWidget>
+
+#include "engine/experiment.h"
+#include "engine/forms/experiment_editor.h"
+#include "engine/forms/object_picker.h"
+#include "engine/forms/project_editor.h"
+#include "forms_fixture.h"
+
+namespace qx::engine::testing {
+namespace {
+
+class ExpEditTest : public FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    RegisterProjectWindows();
+    RegisterExperimentWindows();
+    Nobs = 10;
+    exp = static_cast<ExperimentObjectX*>(NewObject(ObjectType::Experiment));
+    var = static_cast<VariableObjectX*>(NewObject(ObjectType::Variable));
+    var->ShortName = "X";
+    exp->Variable = var;
+    form = std::make_unique<TExpForm>();
+    form->Experiment = exp;
+  }
+  void TearDown() override {
+    form.reset();
+    FormsTest::TearDown();
+  }
+  void Open() {
+    form->Showing();
+    form->Activated();
+  }
+
+  ExperimentObjectX* exp = nullptr;
+  VariableObjectX* var = nullptr;
+  std::unique_ptr<TExpForm> form;
+};
+
+TEST_F(ExpEditTest, ClosingTakesTheKindFromTheOpenPageAndItsButton) {
+  struct Case {
+    std::int32_t stored;  // kind before opening
+    int page;             // page open at closing (-1: as opened)
+    const char* button;   // button clicked before closing ("" none)
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {ExperimentKind::IncreaseByVariable, -1, "Multiply by Variable", ExperimentKind::MultiplyByVariable},
+      {ExperimentKind::MonteCarlo, -1, "", ExperimentKind::MonteCarlo},
+      {ExperimentKind::MonteCarlo, TExpForm::RangePage, "", ExperimentKind::Range},
+      {ExperimentKind::SolveModel, -1, "", ExperimentKind::SolveModel},
+      {ExperimentKind::SolveModel, -1, "Exchange Equations", ExperimentKind::ExchangeEquations},
+      {ExperimentKind::SolveModel, TExpForm::ConstantPage, "Replace with Constant", ExperimentKind::ReplaceWithConstant},
+      {ExperimentKind::Range, TExpForm::SetDataPage, "Load Data", ExperimentKind::LoadData},
+  };
+  for (const Case& c : cases) {
+    exp->ExperimentType = c.stored;
+    Open();
+    if (c.page >= 0) form->SelectPage(c.page);
+    std::int32_t afterClick = -1;
+    if (*c.button) {
+      bool found = false;
+      for (TToggleButton* b : form->findChildren<TToggleButton*>())
+        if (b->Caption() == c.button && !found) {
+          b->Click();
+          found = true;
+        }
+      ASSERT_TRUE(found) << c.button;
+      afterClick = exp->ExperimentType;
+    }
+    form->Closed();
+    EXPECT_EQ(exp->ExperimentType, c.expected) << c.stored << " " << c.button;
+    // The variable page's buttons store the constant kinds until closing.
+    if (std::string(c.button) == "Multiply by Variable") {
+      EXPECT_EQ(afterClick, ExperimentKind::MultiplyByConstant);
+    }
+  }
+}
+
+TEST_F(ExpEditTest, RangeEditsFollowTheirRules) {
+  exp->ExperimentType = ExperimentKind::Range;
+  exp->RangeMinimum = 1;
+  exp->RangeMaximum = 3;
+  exp->RangeSteps = 4;
+  exp->RangeIncrement = 0.5;
+  Open();
+  EXPECT_EQ(form->MinimumEdit->Text(), "  1.00");  // the variable's width and decimals
+  EXPECT_EQ(form->StepsEdit->Text(), "4");
+
+  form->MinimumEdit->SetText("1e");
+  EXPECT_EQ(form->MinimumEdit->palette().color(QPalette::Base), ToQColor(clRed));
+  EXPECT_EQ(exp->RangeMinimum, 1.0);
+  form->MinimumEdit->SetText("1e2");
+  EXPECT_EQ(form->MinimumEdit->palette().color(QPalette::Base), ToQColor(clWhite));
+  EXPECT_EQ(exp->RangeMinimum, 100.0);
+  // The maximum follows: steps x increment on top of the minimum.
+  EXPECT_EQ(exp->RangeMaximum, 102.0);
+  EXPECT_EQ(form->MaximumEdit->Text(), "102");
+
+  form->StepsEdit->SetText("0");
+  EXPECT_EQ(exp->RangeSteps, 0);
+  EXPECT_EQ(exp->RangeIncrement, 0.0);
+  form->StepsEdit->SetText("2");
+  EXPECT_EQ(exp->RangeIncrement, 1.0);  // (102 - 100) / 2
+  form->DrawsEdit->SetText("7");
+  EXPECT_EQ(exp->RangeSteps, 7);  // draws and steps share the field
+}
+
+TEST_F(ExpEditTest, WithoutAVariableTheRangeEditsKeepTheirText) {
+  Open();
+  form->MinimumEdit->SetText("5");
+  exp->Variable = nullptr;
+  exp->RangeMinimum = 9;
+  form->Activated();
+  EXPECT_EQ(form->MinimumEdit->Text(), "5");
+  EXPECT_EQ(form->VariablePanel->Caption(), kNoVariableText);
+  EXPECT_EQ(form->ModelPanel->Caption(), kDefaultModelText);
+}
+
+TEST_F(ExpEditTest, PermanenceIsLinkedAcrossPagesAndRelativeTakesEffect) {
+  exp->Temporary = 1;
+  exp->Relative = 0;
+  Open();
+  EXPECT_TRUE(form->TemporaryButton2->Down());
+  EXPECT_TRUE(form->AbsoluteButton->Down());
+  form->PermanentButton1->Click();
+  EXPECT_EQ(exp->Temporary, 0);
+  EXPECT_TRUE(form->PermanentButton2->Down());
+  form->TemporaryButton2->Click();
+  EXPECT_EQ(exp->Temporary, 1);
+  EXPECT_TRUE(form->TemporaryButton1->Down());
+
+  form->RelativeButton->Click();
+  EXPECT_EQ(exp->Relative, 1);
+  form->AbsoluteButton->Click();
+  EXPECT_EQ(exp->Relative, 0);
+}
+
+TEST_F(ExpEditTest, SampleAndChoicesGoStraightIntoTheExperiment) {
+  exp->SampleBegin = 0;
+  exp->SampleEnd = 35;
+  exp->SampleMode = 0;
+  Open();
+  EXPECT_EQ(form->TimePanel->Last, 35);
+  form->TimePanel->FirstEdit->SetText("2");
+  EXPECT_EQ(exp->SampleBegin, 2);
+  EXPECT_EQ(exp->SampleEnd, 35);
+
+  auto* other = static_cast<VariableObjectX*>(NewObject(ObjectType::Variable));
+  other->ShortName = "Z";
+  // The second variable is picked with a single click.
+  ui.AnswerModal(mrPick, [&](TForm&) { PickobjForm()->List->OnClick(PickobjForm()->List->IndexOfData(other)); });
+  form->SubVariableClick();
+  EXPECT_EQ(exp->SubVariable, other);
+  EXPECT_EQ(form->SubVariablePanel->Caption(), "Z");
+  // Nothing picked for the model: the experiment uses the current model.
+  exp->UseCurrentModel = 0;
+  ui.AnswerModal(mrCancel, {});
+  form->ModelClick();
+  EXPECT_EQ(exp->FocusModel, nullptr);
+  EXPECT_EQ(exp->UseCurrentModel, 1);
+
+  form->TimeIncrementGroup->Button(2)->click();
+  EXPECT_EQ(exp->TimeIncrement, 2);
+  form->LinesCheck->SetChecked(true);
+  EXPECT_EQ(exp->DrawLines, 1);
+  form->ConstantEdit->SetText("2.5");
+  EXPECT_EQ(exp->Constant, 2.5);
+}
+
+TEST_F(ExpEditTest, ValueListStaysOneLineOfTheModelFile) {
+  Open();
+  form->ValueListMemo->SetText("ALPHA,0.5\nBETA,0.3");
+  EXPECT_EQ(exp->ValueList, "ALPHA,0.5,BETA,0.3");
+  form->ValueListMemo->SetText("ALPHA,0.5,\r\nBETA,0.3");
+  EXPECT_EQ(exp->ValueList, "ALPHA,0.5,BETA,0.3");
+}
+
+class ExpEditSampleTest : public FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    RegisterProjectWindows();
+    RegisterExperimentWindows();
+  }
+};
+
+TEST_F(ExpEditSampleTest, EditedShockRunsWithTheNewSettings) {
+  LoadSample();
+  auto* shock = static_cast<ExperimentObjectX*>(FindObject("Spending Shock", ObjectType::Experiment));
+  ASSERT_NE(shock, nullptr);
+  ASSERT_NE(dynamic_cast<ExperimentObject*>(shock), nullptr);  // the class with windows
+  TExpForm form;
+  form.Experiment = shock;
+  form.Showing();
+  form.Activated();
+  EXPECT_EQ(form.Pages->currentIndex(), TExpForm::ConstantPage);
+  form.ConstantEdit->SetText("40");
+  form.PermanentButton1->Click();
+  form.Closed();
+  EXPECT_EQ(shock->ExperimentType, ExperimentKind::IncreaseByConstant);
+  shock->Update();
+  // Forty more spending, kept: output settles 2.5 times higher.
+  EXPECT_NEAR(Var("Y")->ValueAt(40), 500.0, 0.01);
+  EXPECT_DOUBLE_EQ(Var("G")->ValueAt(40), 140.0);
+}
+
+}  // namespace
+}  // namespace qx::engine::testing

@@ -1,0 +1,110 @@
+// Common start state of the window tests: a fresh engine with the window
+// classes registered, a recording host, scripted dialogs, and the sample
+// application at hand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/basic_object.h"
+#include "engine/object_factory.h"
+#include "engine/forms/forms_environment.h"
+#include "engine/engine_host.h"
+#include "engine/lists_tree.h"
+#include "engine/model_file_reader.h"
+#include "engine/model.h"
+#include "engine/engine_state.h"
+#include "tests/doubles/recording_host.h"
+#include "engine/model_file_writer.h"
+#include "engine/variable.h"
+#include "platform/ui/message_boxes.h"
+
+namespace qx::engine::testing {
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class FormsTest : public ::testing::Test {
+ protected:
+  FormsTest() : scope_(&ui) {}
+
+  void SetUp() override {
+    SetHost(&host);
+    ResetObjectClasses();
+    ResetEngineState();
+    ResetRecordReaders();
+    RegisterEngineForms();
+    Environment() = FormsEnvironment{};
+    Environment().ScreenWidth = [] { return 1024; };
+    Environment().ScreenHeight = [] { return 768; };
+  }
+  void TearDown() override {
+    FreeAllObjects();
+    Lists().Clear();
+    ResetObjectClasses();
+    ResetRecordReaders();
+    CurrentViewHooks() = ViewHooks{};
+    Environment() = FormsEnvironment{};
+    SetHost(nullptr);
+  }
+
+  static std::string SampleDir() { return std::string(QX_SOURCE_DIR) + "/models/macro/"; }
+
+  // Loads the sample application through the host's documents.
+  void LoadSample() {
+    ModelDirectory = SampleDir();
+    FileList = {"macro"};
+    host.Documents[SampleDir() + "macro.QX1"] = FetchedDocument{ReadBytes(SampleDir() + "macro.QX1"), 4, 0};
+    LoadModel();
+    ASSERT_TRUE(host.Messages.empty());
+    ASSERT_GT(VariableCount, 0);
+  }
+
+  // Writes the model file as the writer does and loads it back in its place.
+  void SaveAndReload() {
+    const std::string bytes = ModelFileBytes();
+    ModelDirectory = SampleDir();
+    FileList = {"macro"};
+    host.Documents[SampleDir() + "macro.QX1"] = FetchedDocument{bytes, 4, 0};
+    LoadModel();
+  }
+
+  template <class T = BasicObject>
+  static T* Find(const std::string& name, std::int32_t type) {
+    return static_cast<T*>(FindObject(name, type));
+  }
+  static VariableObjectX* Var(const std::string& name) { return Find<VariableObjectX>(name, ObjectType::Variable); }
+  static ModelObjectX* Model(const std::string& name) { return Find<ModelObjectX>(name, ObjectType::Model); }
+
+  static std::vector<std::string> MemberNames(const ModelObjectX& m) {
+    std::vector<std::string> out;
+    for (int i = 0; i < m.MemberCount(); ++i) out.push_back(m.Member(i) ? m.Member(i)->ShortName : "?");
+    return out;
+  }
+
+  RecordingHost host;
+  ScriptedInteraction ui;
+
+ private:
+  ScopedInteraction scope_;
+};
+
+// A plain object of some type.
+class PlainObject : public BasicObject {
+ public:
+  PlainObject(std::int32_t type, const std::string& name, const std::string& description = {}) {
+    TypeCode = type;
+    ShortName = name;
+    Description = description.empty() ? name : description;
+  }
+};
+
+}  // namespace qx::engine::testing

@@ -1,0 +1,289 @@
+// The model-file writer: pass order and skipped objects, round trips of the
+// sample application in plain and scrambled mode, backups, writes that fail
+// halfway, and sub-models made after the models that list them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/equation.h"
+#include "engine/experiment.h"
+#include "engine/model_file_reader.h"
+#include "engine/model.h"
+#include "engine/project.h"
+#include "engine/model_file_writer.h"
+#include "engine_fixture.h"
+#include "platform/core/streams.h"
+
+namespace qx::engine::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string SampleBytes() { return ReadFileBytes(std::string(QX_SOURCE_DIR) + "/models/macro/macro.QX1"); }
+
+// The records of a body text, each from its keyword line up to its first
+// empty line.
+std::vector<std::string> RecordsOf(const std::string& body, const std::string& keyword) {
+  std::vector<std::string> out;
+  const std::string start = "\r\n\r\n" + keyword + "\r\n";
+  std::size_t pos = 0;
+  while ((pos = body.find(start, pos)) != std::string::npos) {
+    const std::size_t end = body.find("\r\n\r\n", pos + start.size());
+    out.push_back(body.substr(pos + 2, (end == std::string::npos ? body.size() : end) - pos - 2));
+    pos += start.size();
+  }
+  return out;
+}
+
+class SaveTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ResetRecordReaders();
+    ModelOutputMode = 2;
+    dir_ = fs::temp_directory_path() / ("qx_save_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    ModelDirectory = dir_.string() + "/";
+    ModelFileName = "app";
+  }
+  void TearDown() override {
+    SetSaveFileWriter(nullptr);
+    ModelOutputMode = 2;
+    fs::remove_all(dir_);
+    EngineTest::TearDown();
+  }
+
+  std::string PathOf(const std::string& ext) const { return (dir_ / ("app" + ext)).string(); }
+  std::string Bytes(const std::string& ext) const { return ReadFileBytes(PathOf(ext)); }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void Load(const std::string& bytes) {
+    ResetCounts();
+    ASSERT_EQ(ReadModelBytes(bytes), "");
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(SaveTest, SampleRoundTripsInPlainMode) {
+  const std::string sample = SampleBytes();
+  Load(sample);
+  const std::string first = ModelFileBytes();
+  EXPECT_EQ(first.rfind("\r\n\r\n\r\n\r\n\x1aSET\r\nGROUP\r\nMacroeconomics\r\n", 0), 0u);
+  Load(first);
+  EXPECT_EQ(ModelFileBytes(), first);
+
+  // The records the engine reads come back exactly as the sample has them.
+  int records = 0;
+  for (const char* keyword : {"VARIABLE", "EQUATION", "MODEL"}) {
+    for (const std::string& rec : RecordsOf(first, keyword)) {
+      EXPECT_NE(sample.find(rec), std::string::npos) << rec;
+      ++records;
+    }
+  }
+  EXPECT_EQ(records, 13);
+}
+
+TEST_F(SaveTest, SampleRoundTripsWithItsExperimentsAndProject) {
+  RegisterExperimentClass();
+  RegisterProjectClass();
+  const std::string sample = SampleBytes();
+  Load(sample);
+  EXPECT_EQ(ExperimentCount, 3);
+  ASSERT_EQ(ProjectCount, 1);
+  ASSERT_TRUE(CurrentProject);
+  EXPECT_EQ(CurrentProject.Base()->ShortName, "Multiplier-Accelerator");
+
+  // Everything comes back byte for byte, except what only the time-view
+  // class reads: its two records and the project's entries of them.
+  std::string expected = sample;
+  if (!IsObjectClassRegistered(ObjectType::TimeView)) {
+    const std::size_t views = expected.find("\r\nTGRAPH\r\n");
+    const std::size_t equations = expected.find("\r\n\r\n\r\n\r\n\r\n\r\nEQUATION");
+    ASSERT_LT(views, equations);
+    expected.erase(views, equations - views);
+    const std::string entries =
+        "Income and Spending\r\n  0.000000  0.000000  0.600000  0.550000  PreLoad\r\n"
+        "National Accounts\r\n  0.000000  0.550000  1.000000  1.000000\r\n";
+    const std::size_t at = expected.find(entries);
+    ASSERT_NE(at, std::string::npos);
+    expected.erase(at, entries.size());
+  }
+  // Likewise the screen's record and the project's entry of it.
+  if (!IsObjectClassRegistered(ObjectType::Screen)) {
+    const std::size_t screen = expected.find("SCREEN\r\n");
+    const std::size_t project = expected.find("\r\nPROJECT\r\n") + 2;
+    ASSERT_LT(screen, project);
+    expected.erase(screen, project - screen);
+    const std::string entry = "Cycle Screen\r\n  0.000000  0.000000  1.000000  1.000000\r\n";
+    const std::size_t at = expected.find(entry);
+    ASSERT_NE(at, std::string::npos);
+    expected.erase(at, entry.size());
+  }
+  EXPECT_EQ(ModelFileBytes(), expected);
+}
+
+TEST_F(SaveTest, ScrambledFilesReadBackToTheSameObjects) {
+  Load(SampleBytes());
+  const std::string plain = ModelFileBytes();
+  ModelOutputMode = 1;
+  const std::string a = ModelFileBytes();
+  const std::string b = ModelFileBytes();
+  EXPECT_NE(a, b);  // a fresh table each time
+  EXPECT_EQ(a.size(), plain.size() + kScramblePrefixSize);
+  EXPECT_EQ(a.find("Consumption"), std::string::npos);
+  EXPECT_EQ(a.substr(9, 4), std::string(reinterpret_cast<const char*>(kScrambleSignature.data()), 4));
+
+  Load(a);
+  ModelOutputMode = 2;
+  EXPECT_EQ(ModelFileBytes(), plain);
+  ASSERT_TRUE(CurrentModel);
+  EXPECT_EQ(CurrentModel->MemberCount(), 5);
+}
+
+TEST_F(SaveTest, PassOrderAndObjectsNeverWritten) {
+  Nobs = 3;
+  RequiredVersion = "3.01";
+  auto add = [](std::int32_t type, const std::string& name) { return new TestObject(type, name); };
+  add(ObjectType::Project, "Proj");
+  add(ObjectType::Document, "Web Browser");
+  add(ObjectType::Document, "WebBrowser");
+  add(ObjectType::Document, "VerazUroru");
+  add(ObjectType::Spreadsheet, "Spreadsheet");
+  add(ObjectType::Spreadsheet, "Sheet");
+  add(ObjectType::TimeView, "Graph");
+  AddVariable("V");
+  add(4444, "Odd");
+  add(4444, "coefficients");
+  add(1222, "Hidden");
+  BasicObject* gone = AddVariable("reference deleted");
+
+  const std::string body = ModelBodyText();
+  EXPECT_EQ(body.rfind("SET\r\nGROUP\r\n\r\n\r\nVERSION\r\n3.01\r\n\r\nWEBSITE\r\nhttp://www.quorlix.org/\r\n\r\n"
+                       "NOBS\r\n     3 maximum observations\r\n\r\nMODELDATE\r\n     1 model date\r\n"
+                       "\r\n\r\n\r\n\r\n\r\n\r\nVARIABLE\r\nV\r\n",
+                       0),
+            0u);
+  std::vector<std::string> order;
+  std::size_t pos = 0;
+  for (const char* name : {"VARIABLE\r\nV\r\n", "TGRAPH\r\nGraph\r\n", "SPREADSHEET\r\nSheet\r\n",
+                           "DOCUMENT\r\nWebBrowser\r\n", "PROJECT\r\nProj\r\n", "TYPE 4444\r\nOdd\r\n"}) {
+    const std::size_t at = body.find(name, pos);
+    EXPECT_NE(at, std::string::npos) << name;
+    if (at != std::string::npos) pos = at;
+  }
+  for (const char* never : {"Web Browser", "VerazUroru", "\r\nSpreadsheet\r\n", "coefficients", "Hidden",
+                            "reference deleted", "Begin"})
+    EXPECT_EQ(body.find(never), std::string::npos) << never;
+  // Every object written (or skipped by name in its pass) has its mark cleared.
+  EXPECT_EQ(gone->Marked, 0);
+  EXPECT_EQ(FindObject("Sheet", ObjectType::Spreadsheet)->Marked, 0);
+  EXPECT_EQ(FindObject("Spreadsheet", ObjectType::Spreadsheet)->Marked, 0);
+}
+
+TEST_F(SaveTest, SubModelMadeAfterItsParentSurvivesTheNextLoad) {
+  Nobs = 5;
+  VariableObjectX* x = AddVariable("X");
+  x->Mean = 2;
+  AddVariable("Y");
+  auto* eq = new EquationObjectX();
+  eq->ShortName = eq->Description = "E";
+  EnterObject(eq);
+  ReadInto(*eq, "E\r\nEQS.TXT\r\nY = 3 * X ;\r\n\r\n\r\n");
+  auto* parent = new ModelObjectX();
+  parent->ShortName = parent->Description = "Parent";
+  EnterObject(parent);
+  auto* sub = new ModelObjectX();
+  sub->ShortName = sub->Description = "Sub";
+  EnterObject(sub);
+  AddMember(*sub, eq);
+  AddMember(*parent, sub);
+
+  const std::string body = ModelBodyText();
+  EXPECT_LT(body.find("MODEL\r\nSub\r\n"), body.find("MODEL\r\nParent\r\n"));
+  Load("\r\n\r\n\r\n\r\n\x1a" + body);
+  auto* loaded = static_cast<ModelObjectX*>(FindObject("Parent", ObjectType::Model));
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->MemberCount(), 1);
+  EXPECT_EQ(loaded->Member(0)->ShortName, "Sub");
+  // Saved again, the file is unchanged.
+  EXPECT_EQ(ModelBodyText(), body);
+}
+
+TEST_F(SaveTest, SavingRotatesThreeBackups) {
+  Nobs = 1;
+  std::vector<std::string> versions;
+  for (int i = 1; i <= 5; ++i) {
+    ModelGroup = "version " + std::to_string(i);
+    SaveModel();
+    versions.push_back(ModelFileBytes());
+  }
+  EXPECT_EQ(Bytes(".QX1"), versions[4]);
+  EXPECT_EQ(Bytes(".QX2"), versions[3]);
+  EXPECT_EQ(Bytes(".QX3"), versions[2]);
+  EXPECT_EQ(Bytes(".QX4"), versions[1]);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"app.QX1", "app.QX2", "app.QX3", "app.QX4"}));
+}
+
+TEST_F(SaveTest, AModelFileNamedInAnotherCaseIsSavedInPlace) {
+  WriteFileBytes((dir_ / "APP.qx1").string(), "old");
+  WriteFileBytes((dir_ / "app.qx2").string(), "older");
+  SaveModel();
+  EXPECT_EQ(Files(), (std::vector<std::string>{"APP.qx1", "app.QX2", "app.QX3"}));
+  EXPECT_EQ(ReadFileBytes((dir_ / "APP.qx1").string()), ModelFileBytes());
+  EXPECT_EQ(Bytes(".QX2"), "old");
+  EXPECT_EQ(Bytes(".QX3"), "older");
+}
+
+TEST_F(SaveTest, AWriteThatFailsHalfwayLeavesEveryFileAsItWas) {
+  WriteFileBytes(PathOf(".QX1"), "current");
+  WriteFileBytes(PathOf(".QX2"), "backup 2");
+  WriteFileBytes(PathOf(".QX3"), "backup 3");
+  WriteFileBytes(PathOf(".QX4"), "backup 4");
+  SetSaveFileWriter([](const std::string& path, const std::string& bytes) {
+    TFileStream file(path, FileMode::Create);
+    file.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size() / 2));
+    throw EWriteError("Stream write error");
+  });
+  try {
+    SaveModel();
+    FAIL() << "the save reported success";
+  } catch (const EModelSaveError& e) {
+    EXPECT_NE(std::string(e.what()).find("Stream write error"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("unchanged"), std::string::npos);
+  }
+  EXPECT_EQ(Bytes(".QX1"), "current");
+  EXPECT_EQ(Bytes(".QX2"), "backup 2");
+  EXPECT_EQ(Bytes(".QX3"), "backup 3");
+  EXPECT_EQ(Bytes(".QX4"), "backup 4");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"app.QX1", "app.QX2", "app.QX3", "app.QX4"}));
+
+  // With the writer mended the same save goes through.
+  SetSaveFileWriter(nullptr);
+  SaveModel();
+  EXPECT_EQ(Bytes(".QX2"), "current");
+  EXPECT_EQ(Bytes(".QX4"), "backup 3");
+}
+
+TEST_F(SaveTest, AFolderThatCannotHoldTheFileIsReported) {
+  // The "folder" is a regular file, so nothing can be created in it (this
+  // holds for every user, root included).
+  WriteFileBytes((dir_ / "plain").string(), "x");
+  ModelDirectory = (dir_ / "plain").string() + "/";
+  EXPECT_THROW(SaveModel(), EModelSaveError);
+  EXPECT_EQ(Files(), std::vector<std::string>{"plain"});
+}
+
+}  // namespace
+}  // namespace qx::engine::testing

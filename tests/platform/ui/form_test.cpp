@@ -1,0 +1,523 @@
+// Forms, window styles, modal results through the interaction service, and
+// the event rules of the controls.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <stdexcept>
+
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/form.h"
+#include "platform/ui/message_boxes.h"
+
+using namespace qx;
+
+namespace {
+
+void FlushDeletes() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+TEST(Interaction, ScriptedAnswersAndRecordedQuestions) {
+  ScriptedInteraction ui;
+  ScopedInteraction scope(&ui);
+  ui.AnswerMessage(mrNo);
+  ui.AnswerInput(true, "Shock");
+  ui.AnswerInput(false);
+
+  EXPECT_EQ(MessageDlg("Exit?", mtWarning, mbYesNo), mrNo);
+  std::string name = "New";
+  EXPECT_TRUE(InputQuery("New Experiment", "Please enter a name:", name));
+  EXPECT_EQ(name, "Shock");
+  EXPECT_EQ(InputBox("Quorlix", "Enter value for X:", "1.5"), "1.5");  // cancelled: default
+  EXPECT_EQ(ui.Pending(), 0u);
+
+  // Unscripted questions get the dismissal answer and are counted.
+  FatalErrorBox("Invalid model date.");
+  EXPECT_EQ(MessageDlg("Save?", mtConfirmation, mbYesNo | mbCancel), mrYes);
+  EXPECT_EQ(InputBox("c", "p", "d"), "d");
+  EXPECT_EQ(ui.Unanswered(), 3);
+
+  const auto& a = ui.asked();
+  ASSERT_EQ(a.size(), 6u);
+  EXPECT_EQ(a[0].kind, ScriptedInteraction::kMessage);
+  EXPECT_EQ(a[0].caption, "Warning");
+  EXPECT_EQ(a[0].buttons, static_cast<TMsgDlgButtons>(mbYesNo));
+  EXPECT_EQ(a[1].caption, "New Experiment");
+  EXPECT_EQ(a[1].text, "Please enter a name:");
+  EXPECT_EQ(a[1].value, "New");
+  // The fatal-error box: error, the single button Abort, the program's title.
+  EXPECT_EQ(a[3].text, "Invalid model date.");
+  EXPECT_EQ(a[3].type, mtError);
+  EXPECT_EQ(a[3].buttons, static_cast<TMsgDlgButtons>(mbAbort));
+  EXPECT_EQ(a[3].caption, TApplication::Title());
+
+  // A scripted answer of the wrong kind is not consumed by another question.
+  ui.Clear();
+  ui.AnswerInput(true, "x");
+  ShowMessage("hello");
+  EXPECT_EQ(ui.Pending(), 1u);
+  EXPECT_EQ(ui.Unanswered(), 1);
+
+  EXPECT_TRUE(OpenDocument("http://example.org/a b"));
+  ui.SetOpenResult(false);
+  EXPECT_FALSE(OpenDocument("/tmp/page.htm"));
+  EXPECT_EQ(ui.Texts(ScriptedInteraction::kOpen),
+            (std::vector<std::string>{"http://example.org/a b", "/tmp/page.htm"}));
+}
+
+TEST(Interaction, FileDialogs) {
+  struct Case {
+    const char* stored;
+    const char* qt;
+  } cases[] = {
+      {"bmp file|*.bmp", "bmp file (*.[bB][mM][pP])"},
+      {"Quorlix Files|*.qx0;*.qx1|All Files|*.*", "Quorlix Files (*.[qQ][xX]0 *.[qQ][xX]1);;All Files (*)"},
+      {"Data| *.dat ; ;", "Data (*.[dD][aA][tT])"},
+      {"No mask|", "No mask (*)"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QtFileFilter(c.stored), c.qt) << c.stored;
+
+  ScriptedInteraction ui;
+  ScopedInteraction scope(&ui);
+  ui.AnswerFile(true, "/models/gdp.qx1");
+  ui.AnswerFile(false);
+  ui.AnswerFile(true, "/tmp/new");
+  std::string name = "unchanged";
+  TFileDialogRequest open{"Search for Quorlix Files", "Quorlix Files|*.qx0;*.qx1|All Files|*.*", "/models", "", ""};
+  EXPECT_TRUE(OpenFileName(open, name));
+  EXPECT_EQ(name, "/models/gdp.qx1");
+  EXPECT_FALSE(SaveFileName({"", "bmp file|*.bmp", "/m", "bmp", "view.bmp"}, name));
+  EXPECT_EQ(name, "/models/gdp.qx1");  // a cancelled dialog leaves the name
+  std::string dir = "/home";
+  EXPECT_TRUE(SelectDirectory("Directory", dir));
+  EXPECT_EQ(dir, "/tmp/new");
+  EXPECT_EQ(ui.asked()[1].value, "view.bmp");
+  EXPECT_EQ(ui.Texts(ScriptedInteraction::kFile),
+            (std::vector<std::string>{"Search for Quorlix Files", "", "Directory"}));
+}
+
+TEST(Interaction, ButtonResults) {
+  struct Case {
+    TMsgDlgButtons buttons;
+    TMsgDlgBtn first;
+  } cases[] = {{mbOK, mbOK}, {mbYesNo, mbYes}, {mbOKCancel, mbOK}, {mbAbort, mbAbort}, {mbNo | mbIgnore, mbNo}};
+  for (const auto& c : cases) EXPECT_EQ(FirstButton(c.buttons), c.first);
+  EXPECT_EQ(ResultOfButton(mbAbort), mrAbort);
+  EXPECT_EQ(ResultOfButton(mbYes), mrYes);
+}
+
+TEST(Forms, ModalResultPathsThroughTheTestDouble) {
+  ScriptedInteraction ui;
+  ScopedInteraction scope(&ui);
+  TForm dlg;
+  dlg.SetCaption("Query");
+  auto* edit = new TEdit(&dlg, "old");
+  // "OK" copies the text back; "Cancel" leaves it.
+  auto run = [&](std::string& target) {
+    if (dlg.ShowModal() == mrOk) target = edit->Text();
+  };
+  std::string value = "before";
+  ui.AnswerModal(mrOk, [&](TForm& f) {
+    EXPECT_EQ(&f, &dlg);
+    edit->SetText("typed");
+  });
+  run(value);
+  EXPECT_EQ(value, "typed");
+  ui.AnswerModal(mrCancel, [&](TForm&) { edit->SetText("ignored"); });
+  run(value);
+  EXPECT_EQ(value, "typed");
+  EXPECT_EQ(dlg.ModalResult(), mrCancel);
+  EXPECT_EQ(ui.Texts(ScriptedInteraction::kModal), (std::vector<std::string>{"Query", "Query"}));
+}
+
+TEST(Forms, RealModalLoopEndsOnButtonOrClose) {
+  TForm dlg;
+  auto* ok = new TButton(&dlg, "OK");
+  ok->ModalResult = mrOk;
+  QTimer::singleShot(0, ok, [ok] { ok->click(); });
+  EXPECT_EQ(dlg.ExecModal(), mrOk);
+  EXPECT_FALSE(dlg.Visible());
+
+  QTimer::singleShot(0, &dlg, [&] { dlg.Close(); });
+  EXPECT_EQ(dlg.ExecModal(), mrCancel);
+
+  // A modal result set before the loop starts (from OnShow) ends it at once.
+  dlg.OnShow = [&] { dlg.SetModalResult(mrYes); };
+  EXPECT_EQ(dlg.ExecModal(), mrYes);
+}
+
+TEST(Forms, CloseActions) {
+  auto* f = new TForm;
+  QPointer<TForm> alive(f);
+  f->Show();
+  ASSERT_TRUE(f->Visible());
+
+  bool allow = false;
+  f->OnCloseQuery = [&](bool& can) { can = allow; };
+  f->Close();
+  EXPECT_TRUE(f->Visible());
+
+  allow = true;
+  TCloseAction next = caNone;
+  f->OnClose = [&](TCloseAction& a) {
+    EXPECT_EQ(a, caHide);  // the default for a top-level form
+    a = next;
+  };
+  f->Close();
+  EXPECT_TRUE(f->Visible());
+
+  next = caHide;
+  f->Close();
+  EXPECT_FALSE(f->Visible());
+
+  f->Show();
+  next = caFree;
+  f->Close();
+  FlushDeletes();
+  EXPECT_TRUE(alive.isNull());
+}
+
+TEST(Forms, BoundsAndClientArea) {
+  TForm f;
+  f.SetBounds(30, 40, 300, 200);
+  f.Show();
+  EXPECT_EQ(f.Left(), 30);
+  EXPECT_EQ(f.Top(), 40);
+  EXPECT_EQ(f.Width(), 300);
+  EXPECT_EQ(f.Height(), 200);
+  f.SetClientSize(250, 150);
+  EXPECT_EQ(f.ClientWidth(), 250);
+  EXPECT_EQ(f.ClientHeight(), 150);
+
+  TMainMenu menu(&f);
+  menu.Items()->Add("&File")->Add("E&xit");
+  f.SetMenu(&menu);
+  f.SetClientSize(250, 150);
+  EXPECT_EQ(f.ClientHeight(), 150);
+  EXPECT_GT(f.Height(), 150);  // the menu bar is outside the client area
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.Client()->height(), 150);
+  TPoint origin = f.ClientOrigin();
+  QPoint expect = f.Client()->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(origin, (TPoint{expect.x(), expect.y()}));
+}
+
+TEST(Forms, WindowStyles) {
+  TForm f;
+  f.SetFormStyle(fsStayOnTop);
+  EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+  f.SetBorderStyle(bsNone);
+  EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+  f.SetFormStyle(fsNormal);
+  EXPECT_FALSE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(f.isWindow());
+}
+
+TEST(Forms, MdiChildrenLiveInTheMainWindow) {
+  TMainForm main;
+  main.SetBounds(0, 0, 800, 600);
+  main.Show();
+  auto* a = new TForm(fsMDIChild);
+  a->SetCaption("A");
+  auto* b = new TForm(fsMDIChild);
+  b->SetCaption("B");
+  int activations = 0;
+  a->OnActivate = [&] { ++activations; };
+  a->Show();
+  b->Show();
+  ASSERT_NE(a->SubWindow(), nullptr);
+  EXPECT_EQ(a->SubWindow()->mdiArea(), main.MdiArea());
+  EXPECT_EQ(main.MDIChildCount(), 2);
+  EXPECT_EQ(main.MDIChildren(0), b);  // front first
+  EXPECT_EQ(main.MDIChildren(1), a);
+  EXPECT_EQ(main.MDIChildren(2), nullptr);
+  EXPECT_GE(activations, 1);
+
+  a->SetBounds(10, 20, 200, 150);
+  EXPECT_EQ(a->Left(), 10);
+  EXPECT_EQ(a->Top(), 20);
+  EXPECT_EQ(a->Width(), 200);
+  a->BringToFront();
+  EXPECT_EQ(main.MDIChildren(0), a);
+
+  // Frameless child window.
+  a->SetBorderStyle(bsNone);
+  EXPECT_TRUE(a->SubWindow()->windowFlags() & Qt::FramelessWindowHint);
+
+  // A child becomes a top-level window and back, keeping its caption.
+  b->SetFormStyle(fsStayOnTop);
+  EXPECT_EQ(b->SubWindow(), nullptr);
+  EXPECT_TRUE(b->isWindow());
+  EXPECT_TRUE(b->Visible());
+  FlushDeletes();
+  EXPECT_EQ(main.MDIChildCount(), 1);
+  b->SetFormStyle(fsMDIChild);
+  EXPECT_NE(b->SubWindow(), nullptr);
+  EXPECT_EQ(b->Caption(), "B");
+  EXPECT_EQ(main.MDIChildCount(), 2);
+
+  main.Tile();
+  main.Cascade();
+
+  // An MDI child minimises on close unless told to free itself.
+  a->Close();
+  EXPECT_EQ(a->WindowState(), wsMinimized);
+  QPointer<TForm> aAlive(a);
+  a->OnClose = [](TCloseAction& act) { act = caFree; };
+  a->Close();
+  FlushDeletes();
+  EXPECT_TRUE(aAlive.isNull());
+  EXPECT_EQ(main.MDIChildCount(), 1);
+
+  // Deleting a child form directly takes its frame along.
+  delete b;
+  FlushDeletes();
+  EXPECT_EQ(main.MdiArea()->subWindowList().size(), 0);
+}
+
+TEST(Forms, MessagesToAForm) {
+  TForm f;
+  f.OnMessage = [](unsigned msg, std::intptr_t w, std::intptr_t l) -> std::intptr_t {
+    return msg == WM_USER + 5 ? w * l : -1;
+  };
+  THandle h = f.Handle();
+  EXPECT_EQ(f.Handle(), h);
+  EXPECT_EQ(SendMessage(h, WM_USER + 5, 6, 7), 42);
+  EXPECT_EQ(SendMessage(h, WM_USER), -1);
+}
+
+namespace {
+struct Dialog : TForm {
+  static int made;
+  Dialog() { ++made; }
+  void DoCreate() override { SetCaption("made on first use"); }
+};
+int Dialog::made = 0;
+TGlobalForm<Dialog> g_dialog;
+}  // namespace
+
+TEST(Forms, GlobalFormsAreCreatedOnFirstUse) {
+  EXPECT_FALSE(g_dialog.Exists());
+  Dialog* d = g_dialog.Get();
+  EXPECT_EQ(g_dialog.Get(), d);
+  EXPECT_EQ(Dialog::made, 1);
+  EXPECT_EQ(d->Caption(), "made on first use");
+  // A dialog that freed itself is made again on the next use.
+  d->OnClose = [](TCloseAction& a) { a = caFree; };
+  d->Show();
+  d->Close();
+  FlushDeletes();
+  EXPECT_FALSE(g_dialog.Exists());
+  g_dialog->Show();
+  EXPECT_EQ(Dialog::made, 2);
+  g_dialog.Free();
+  EXPECT_FALSE(g_dialog.Exists());
+}
+
+TEST(Forms, ClosingTheMainFormEndsTheProgram) {
+  // A second application-level run is not possible in one test binary, so
+  // check the flag on a form that is made main form only here.
+  TApplication* app = TApplication::Instance();
+  ASSERT_NE(app, nullptr);
+  TForm other;
+  other.Show();
+  other.Close();
+  EXPECT_FALSE(app->Terminated());
+  TForm main;
+  app->SetMainForm(&main);
+  main.Show();
+  main.OnClose = [](TCloseAction& a) { a = caNone; };
+  main.Close();
+  EXPECT_FALSE(app->Terminated());
+  main.OnClose = nullptr;
+  main.Close();
+  EXPECT_TRUE(app->Terminated());
+  app->SetMainForm(nullptr);
+}
+
+TEST(Forms, KeyPreviewSeesTheKeysOfTheControlsFirst) {
+  TForm f;
+  auto* edit = new TEdit(&f);
+  f.Show();
+  QApplication::setActiveWindow(&f);
+  edit->setFocus();
+  std::vector<int> seen;
+  f.OnKeyDown = [&](int& key, Qt::KeyboardModifiers) {
+    seen.push_back(key);
+    if (key == Qt::Key_F1) key = 0;  // consumed
+  };
+  auto press = [&](int key, const QString& text) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : edit, &down);
+  };
+  ASSERT_EQ(QApplication::focusWidget(), edit);
+  press(Qt::Key_A, "a");
+  EXPECT_TRUE(seen.empty());  // without preview the edit keeps its keys
+  EXPECT_EQ(edit->Text(), "a");
+
+  f.SetKeyPreview(true);
+  press(Qt::Key_B, "b");
+  press(Qt::Key_F1, "");
+  EXPECT_EQ(seen, (std::vector<int>{Qt::Key_B, Qt::Key_F1}));  // each once
+  EXPECT_EQ(edit->Text(), "ab");
+
+  // Keys of another form are not previewed.
+  TForm other;
+  auto* otherEdit = new TEdit(&other);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, "c");
+  QApplication::sendEvent(otherEdit, &key);
+  EXPECT_EQ(seen.size(), 2u);
+  f.SetKeyPreview(false);
+}
+
+TEST(Forms, HookExceptionsAreReported) {
+  ScriptedInteraction ui;
+  ScopedInteraction scope(&ui);
+  TForm f;
+  f.OnShow = [] { throw std::runtime_error("show failed"); };
+  f.Show();
+  EXPECT_TRUE(f.Visible());
+  auto* b = new TButton(&f, "Go");
+  int after = 0;
+  b->OnClick = [] { throw std::runtime_error("click failed"); };
+  b->click();
+  b->OnClick = [&] { ++after; };
+  b->click();
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(ui.Texts(ScriptedInteraction::kMessage), (std::vector<std::string>{"show failed", "click failed"}));
+}
+
+TEST(Controls, ChangeEventsFollowTheOldRules) {
+  TForm f;
+  auto* edit = new TEdit(&f);
+  EXPECT_EQ(edit->parentWidget(), f.Client());
+  int edits = 0;
+  edit->OnChange = [&] { ++edits; };
+  edit->SetText("a");  // the program's own set fires too
+  edit->SetText("a");  // no change, no event
+  EXPECT_EQ(edits, 1);
+  edit->SetText("\xe9t\xe9");
+  EXPECT_EQ(edit->Text(), "\xe9t\xe9");
+  EXPECT_EQ(edit->text(), QString::fromUtf8("\xc3\xa9t\xc3\xa9"));
+
+  auto* check = new TCheckBox(&f, "Keep");
+  int checks = 0;
+  check->OnClick = [&] { ++checks; };
+  check->SetChecked(true);
+  EXPECT_EQ(checks, 1);
+  check->click();
+  EXPECT_EQ(checks, 2);
+  EXPECT_FALSE(check->Checked());
+
+  auto* radio = new TRadioGroup(&f, "Mode");
+  radio->SetItems({"Lines", "Dots", "Big dots"});
+  int radios = 0;
+  radio->OnClick = [&] { ++radios; };
+  radio->SetItemIndex(1);
+  EXPECT_EQ(radio->ItemIndex(), 1);
+  radio->SetItemIndex(-1);
+  EXPECT_EQ(radio->ItemIndex(), -1);
+  EXPECT_EQ(radios, 0);
+  radio->Button(2)->click();
+  EXPECT_EQ(radios, 1);
+  EXPECT_EQ(radio->ItemIndex(), 2);
+
+  auto* list = new TListBox(&f);
+  list->SetItems({"x", "y", "z"});
+  int lists = 0;
+  list->OnClick = [&] { ++lists; };
+  list->SetItemIndex(2);
+  EXPECT_EQ(list->ItemIndex(), 2);
+  EXPECT_EQ(list->Item(2), "z");
+  EXPECT_EQ(list->Item(9), "");
+  EXPECT_EQ(lists, 0);
+  list->setCurrentRow(0);  // as the user's click would
+  EXPECT_EQ(lists, 1);
+
+  auto* combo = new TComboBox(&f);
+  combo->SetItems({"one", "two"});
+  int combos = 0;
+  combo->OnChange = [&] { ++combos; };
+  combo->SetItemIndex(1);
+  EXPECT_EQ(combo->Text(), "two");
+  EXPECT_EQ(combos, 0);
+  emit combo->activated(0);
+  EXPECT_EQ(combos, 1);
+
+  auto* bar = new TScrollBar(&f);
+  int scrolls = 0;
+  bar->OnChange = [&] { ++scrolls; };
+  bar->SetParams(5, 0, 10);
+  EXPECT_EQ(bar->Position(), 5);
+  bar->SetParams(50, 0, 10);  // the bar keeps its own range
+  EXPECT_EQ(bar->Position(), 10);
+  EXPECT_EQ(scrolls, 2);
+
+  auto* memo = new TMemo(&f);
+  memo->Add("second");
+  memo->Insert(0, "first");
+  memo->Add("third");
+  EXPECT_EQ(memo->Lines(), (std::vector<std::string>{"first", "second", "third"}));
+  memo->Clear();
+  EXPECT_EQ(memo->LineCount(), 0);
+  memo->Insert(5, "only");
+  EXPECT_EQ(memo->Lines(), (std::vector<std::string>{"only"}));
+
+  auto* panel = new TPanel(&f, "Busy");
+  panel->SetColor(clYellow);
+  panel->SetBounds(0, 0, 20, 10);
+  EXPECT_EQ(panel->Caption(), "Busy");
+  EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(255, 255, 0));
+}
+
+TEST(Controls, MenusWithShortCuts) {
+  TForm f;
+  TPopupMenu popup(&f);
+  std::vector<std::string> clicked;
+  TMenuItem* spec = popup.Items()->Add("&Specification", [&] { clicked.push_back("spec"); }, "F1");
+  popup.Items()->AddSeparator();
+  TMenuItem* copy = popup.Items()->Add("Copy Information");
+  copy->Add("Copy Graphic to ClipBoard", [&] { clicked.push_back("clip"); });
+  TMenuItem* del = copy->Add("Delete", [&] { clicked.push_back("del"); }, "Del");
+
+  EXPECT_EQ(popup.Items()->Count(), 3);
+  EXPECT_EQ(popup.Items()->Find("Specification"), spec);
+  EXPECT_TRUE(popup.Items()->Item(1)->Action()->isSeparator());
+  EXPECT_EQ(spec->ShortCut(), "F1");
+  EXPECT_EQ(del->ShortCut(), "Del");
+  EXPECT_NE(copy->Action()->menu(), nullptr);
+  EXPECT_EQ(popup.Menu()->actions().size(), 3);
+
+  spec->Action()->trigger();
+  copy->Item(0)->Click();
+  del->SetEnabled(false);
+  del->Action()->trigger();  // a disabled item does nothing
+  EXPECT_EQ(clicked, (std::vector<std::string>{"spec", "clip"}));
+
+  spec->SetChecked(true);
+  EXPECT_TRUE(spec->Checked());
+  copy->Clear();
+  EXPECT_EQ(copy->Count(), 0);
+}
+
+TEST(Desktop, ClipboardTextAndImage) {
+  SetClipboardText("caf\xe9 \x80" "5");
+  EXPECT_EQ(ClipboardText(), "caf\xe9 \x80" "5");
+  QImage img(4, 3, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  SetClipboardImage(img);
+  EXPECT_EQ(ClipboardImage().size(), QSize(4, 3));
+  EXPECT_GT(ScreenWidth(), 0);
+  EXPECT_GT(ScreenHeight(), 0);
+}

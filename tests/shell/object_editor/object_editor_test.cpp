@@ -1,0 +1,359 @@
+// The object editor over the sample application: its pages and filters, and
+// what it does to the registry: create, delete, reorder and move objects to
+// another model file.
+
+#include <QTreeWidgetItem>
+
+#include "engine/equation.h"
+#include "engine/forms/names_dialog.h"
+#include "engine/forms/variable_editor.h"
+#include "engine/model.h"
+#include "engine/project.h"
+#include "tests/shell/main_window/main_window_commands_fixture.h"
+#include "shell/object_editor/object_editor.h"
+
+namespace qx::shell::testing {
+namespace {
+
+namespace eng = qx::engine;
+namespace OT = eng::ObjectType;
+
+class ObjectEditorTest : public CommandsTest {
+ protected:
+  void TearDown() override {
+    if (EditorFormExists()) delete EditorForm();
+    CommandsTest::TearDown();
+  }
+  TEditorForm* Editor(std::int32_t page) {
+    TEditorForm* e = EditorForm();
+    for (size_t i = 0; i < TEditorForm::Pages().size(); ++i)
+      if (TEditorForm::Pages()[i].second == page) e->ShowPage(static_cast<int>(i));
+    return e;
+  }
+  static std::vector<std::string> TopNames(TEditorForm& e) {
+    std::vector<std::string> out;
+    for (eng::BasicObject* o : e.TopObjects()) out.push_back(o ? o->ShortName : "?");
+    return out;
+  }
+  static std::vector<eng::BasicObject*> Registry() {
+    std::vector<eng::BasicObject*> out;
+    for (eng::BasicObject* o = eng::FirstObject; o != nullptr; o = o->NextObject) out.push_back(o);
+    return out;
+  }
+  // The registry walked backwards from LastObject gives the same objects.
+  static void ExpectRegistryConsistent() {
+    std::vector<eng::BasicObject*> back;
+    for (eng::BasicObject* o = eng::LastObject; o != nullptr; o = o->PreviousObject) back.insert(back.begin(), o);
+    EXPECT_EQ(back, Registry());
+    EXPECT_EQ(eng::FirstObject->PreviousObject, nullptr);
+    EXPECT_EQ(eng::LastObject->NextObject, nullptr);
+  }
+};
+
+TEST_F(ObjectEditorTest, PagesListTheirTypeAndVariablesShowTheirValue) {
+  LoadSample();
+  eng::VariableObjectX* y = Var("Y");
+  y->Width = 7;
+  y->Decimals = 2;
+  y->SetValue(eng::ModelDate, 1234.5);
+  TEditorForm* e = Editor(OT::Variable);
+  EXPECT_EQ(TopNames(*e), NamesOf(OT::Variable));
+  EXPECT_EQ(qx::TTreeView::Text(e->TreeView1->topLevelItem(0)), "Y  1234.50");
+  EXPECT_TRUE(e->EditParametersButton->isVisibleTo(e));
+
+  e = Editor(OT::Equation);
+  EXPECT_EQ(TopNames(*e), NamesOf(OT::Equation));
+  EXPECT_FALSE(e->EditParametersButton->isVisibleTo(e));
+
+  // A model shows its equations below it.
+  e = Editor(OT::Model);
+  ASSERT_EQ(e->TreeView1->topLevelItemCount(), 1);
+  EXPECT_GT(e->TreeView1->topLevelItem(0)->childCount(), 0);
+}
+
+TEST_F(ObjectEditorTest, NodeImagesMarkWhatTheCurrentSelectionIncludes) {
+  LoadSample();
+  eng::BasicObject* model = eng::CurrentModel.Base();
+  ASSERT_NE(model, nullptr);
+  const int modelImage = eng::ObjectImageIndex(OT::Model);
+  EXPECT_EQ(ObjectNodeImage(*model, OT::Model), modelImage);
+  EXPECT_EQ(ObjectNodeImage(*model, OT::Project), modelImage + 15);
+  eng::BasicObject* view = eng::ObjectsOfType(OT::TimeView).front();
+  view->ViewOpen = 0;
+  EXPECT_EQ(ObjectNodeImage(*view, OT::TimeView), eng::ObjectImageIndex(OT::TimeView) + 15);
+  view->ViewOpen = 1;
+  EXPECT_EQ(ObjectNodeImage(*view, OT::TimeView), eng::ObjectImageIndex(OT::TimeView));
+  eng::VariableObjectX* c = Var("C");
+  c->Marked = 1;
+  EXPECT_EQ(ObjectNodeImage(*c, OT::Variable), eng::ObjectImageIndex(OT::Variable));
+}
+
+TEST_F(ObjectEditorTest, FileFilterAndMovingToAnotherFile) {
+  LoadSample();
+  eng::FileList = {"macro", "extra"};
+  Var("C")->FileNumber = 2;
+  Var("G")->FileNumber = 2;
+  TEditorForm* e = Editor(OT::Variable);
+  ASSERT_EQ(e->ComboBox1->Count(), 3);  // "All" and the two files
+  ASSERT_EQ(e->FileName1->Count(), 2);
+  e->ComboBox1->SetItemIndex(2);
+  e->FilterChange();
+  EXPECT_EQ(TopNames(*e), (std::vector<std::string>{"C", "G"}));
+
+  // Moving C to file 1 takes it off the filtered page at once.
+  e->SelectObject(Var("C"));
+  e->FileName1->Item(0)->Click();
+  EXPECT_EQ(Var("C")->FileNumber, 1);
+  EXPECT_EQ(TopNames(*e), (std::vector<std::string>{"G"}));
+
+  // Without a selection: the message, nothing changes.
+  e->TreeView1->setCurrentItem(nullptr);
+  e->FileName1->Item(0)->Click();
+  EXPECT_EQ(Var("G")->FileNumber, 2);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"No item selected."}));
+}
+
+TEST_F(ObjectEditorTest, DeletingAVariableLeavesNothingPointingAtIt) {
+  LoadSample();
+  eng::VariableObjectX* c = Var("C");
+  ASSERT_NE(c, nullptr);
+  auto* view = static_cast<TGraphObjectX*>(eng::ObjectsOfType(OT::TimeView).front());
+  auto* xy = static_cast<XYGraphObjectX*>(eng::ObjectsOfType(OT::XYView).front());
+  auto shows = [c](const TGraphObjectX& v) {
+    for (int i = 0; i < v.SeriesCount(); ++i)
+      if (v.SeriesVariable(i) == c) return true;
+    return false;
+  };
+  ASSERT_TRUE(shows(*view));
+  ASSERT_EQ(xy->TraceCount(), 1);
+  const int variables = eng::VariableCount;
+
+  TEditorForm* e = Editor(OT::Variable);
+  e->SelectObject(c);
+  e->PointAt(c);
+  e->DelButton->Click();
+
+  EXPECT_EQ(Var("C"), nullptr);
+  EXPECT_EQ(eng::VariableCount, variables - 1);
+  for (int i = 1; i <= eng::VariableTable.Capacity; ++i)
+    ASSERT_NE(eng::VariableTable.Base(i), static_cast<eng::BasicObject*>(c)) << i;
+  // No list entry stands for it any more.
+  std::function<bool(eng::ListNode*)> refers = [&](eng::ListNode* n) {
+    if (n->Entry() && n->Entry()->Item == c) return true;
+    for (int i = 0; i < n->Count(); ++i)
+      if (refers(n->Child(i))) return true;
+    return false;
+  };
+  for (int i = 0; i < eng::Lists().RootCount(); ++i) EXPECT_FALSE(refers(eng::Lists().Root(i)));
+  EXPECT_FALSE(shows(*view));
+  EXPECT_EQ(xy->TraceCount(), 0);  // the trace of (Y, C) cannot stand with one series
+  EXPECT_EQ(e->PointedObject(), nullptr);
+  EXPECT_EQ(TopNames(*e), NamesOf(OT::Variable));
+  ExpectRegistryConsistent();
+  // The rest still writes and reads back.
+  const std::string bytes = eng::ModelFileBytes();
+  EXPECT_EQ(bytes.find("\r\nC,Consume"), std::string::npos);
+  LoadBytes(bytes);
+  EXPECT_EQ(eng::VariableCount, variables - 1);
+}
+
+TEST_F(ObjectEditorTest, DeletingTheCurrentModelAndProjectClearsTheGlobals) {
+  LoadSample();
+  eng::BasicObject* model = eng::CurrentModel.Base();
+  eng::BasicObject* project = eng::CurrentProject.Base();
+  TEditorForm* e = Editor(OT::Model);
+  e->SelectObject(model);
+  e->DeleteClick();
+  EXPECT_FALSE(eng::CurrentModel);
+  EXPECT_EQ(eng::ModelCount, 0);
+  e = Editor(OT::Project);
+  e->SelectObject(project);
+  e->DeleteClick();
+  EXPECT_FALSE(eng::CurrentProject);
+  EXPECT_EQ(eng::ProjectCount, 0);
+  ExpectRegistryConsistent();
+  EXPECT_NO_THROW(eng::ModelFileBytes());
+}
+
+TEST_F(ObjectEditorTest, DeleteRefusesWhileComputingAndWithoutSelection) {
+  LoadSample();
+  TEditorForm* e = Editor(OT::Variable);
+  e->DeleteClick();
+  eng::ExpRunning = true;
+  e->SelectObject(Var("G"));
+  e->DeleteClick();
+  eng::ExpRunning = false;
+  EXPECT_NE(Var("G"), nullptr);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"No selected item.", "Please wait for the previous command to finish."}));
+}
+
+TEST_F(ObjectEditorTest, DeletingTheTailKeepsTheRegistryWhole) {
+  LoadSample();
+  eng::BasicObject* tail = eng::LastObject;
+  eng::BasicObject* before = tail->PreviousObject;
+  TEditorForm* e = Editor(tail->TypeCode);
+  e->SelectObject(tail);
+  e->DeleteClick();
+  EXPECT_EQ(eng::LastObject, before);
+  eng::BasicObject* made = eng::NewObject(OT::Variable);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->PreviousObject, before);
+  EXPECT_EQ(eng::LastObject, made);
+  ExpectRegistryConsistent();
+}
+
+TEST_F(ObjectEditorTest, ReorderingMovesTheObjectAndTheSaveWritesTheNewOrder) {
+  LoadSample();
+  const std::vector<eng::BasicObject*> all = Registry();
+  TEditorForm* e = Editor(OT::Variable);
+  const std::vector<std::string> before = TopNames(*e);
+  ASSERT_GE(before.size(), 3u);
+  // Drag the last variable onto the first.
+  QTreeWidgetItem* last = e->TreeView1->topLevelItem(e->TreeView1->topLevelItemCount() - 1);
+  QTreeWidgetItem* first = e->TreeView1->topLevelItem(0);
+  e->DropOnNode(last, first);
+  std::vector<std::string> expected = before;
+  expected.insert(expected.begin(), expected.back());
+  expected.pop_back();
+  EXPECT_EQ(TopNames(*e), expected);
+  EXPECT_EQ(NamesOf(OT::Variable), expected);
+  EXPECT_EQ(Registry().size(), all.size());
+  ExpectRegistryConsistent();
+
+  // A drop on itself or on no node changes nothing.
+  e->DropOnNode(e->TreeView1->topLevelItem(1), e->TreeView1->topLevelItem(1));
+  e->DropOnNode(e->TreeView1->topLevelItem(1), nullptr);
+  EXPECT_EQ(NamesOf(OT::Variable), expected);
+
+  // Saved and read back in the new order.
+  LoadBytes(eng::ModelFileBytes());
+  EXPECT_EQ(NamesOf(OT::Variable), expected);
+}
+
+TEST_F(ObjectEditorTest, MovingTheTailThenCreatingLosesNothing) {
+  LoadSample();
+  eng::BasicObject* tail = eng::LastObject;
+  eng::BasicObject* target = eng::FirstObject->NextObject->NextObject;
+  const size_t count = Registry().size();
+  ASSERT_TRUE(MoveObjectBefore(tail, target));
+  EXPECT_EQ(tail->NextObject, target);
+  eng::BasicObject* made = eng::NewObject(OT::TimeView);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(eng::LastObject, made);
+  EXPECT_EQ(Registry().size(), count + 1);
+  ExpectRegistryConsistent();
+  // The head stays first.
+  EXPECT_FALSE(MoveObjectBefore(made, eng::FirstObject));
+  EXPECT_FALSE(MoveObjectBefore(eng::FirstObject, made));
+  EXPECT_EQ(eng::FirstObject->ShortName, "Begin");
+}
+
+TEST_F(ObjectEditorTest, CreateNewObjectChecksVariableNamesAndFillsTheFields) {
+  LoadSample();
+  const int variables = eng::VariableCount;
+  TEditor4Form dialog(OT::Variable);
+  EXPECT_FALSE(dialog.RadioGroup1->isVisibleTo(&dialog));
+  dialog.Edit1->SetText("Sav/ng");
+  EXPECT_EQ(dialog.Edit2->Text(), "Sav/ng");  // the short name is copied as typed
+  for (TButton* b : {dialog.CreateExitButton, dialog.CreateMoreButton}) {
+    b->Click();
+    EXPECT_EQ(eng::VariableCount, variables);
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>(2, kBadVariableNameMessage));
+
+  dialog.Edit1->SetText("Saving");
+  dialog.Edit2->SetText("Household saving");
+  dialog.Edit3->SetText("saving.htm");
+  dialog.Memo1->SetText("What is left of income");
+  dialog.CreateMoreButton->Click();
+  ASSERT_EQ(eng::VariableCount, variables + 1);
+  eng::BasicObject* v = Find("Household saving", OT::Variable);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Description, "Saving");
+  EXPECT_EQ(v->HelpTopic, "saving.htm");
+  EXPECT_EQ(v->HelpTopic2, "What is left of income");
+  EXPECT_EQ(eng::LastObject, v);
+
+  // Documents take their mode from the radio group.
+  TEditor4Form docs(OT::Document);
+  EXPECT_TRUE(docs.RadioGroup1->isVisibleTo(&docs));
+  const std::pair<int, std::int32_t> modes[] = {{0, 1}, {1, 4}, {2, 5}};
+  for (const auto& [index, mode] : modes) {
+    docs.Edit1->SetText("Doc" + std::to_string(index));
+    docs.RadioGroup1->SetItemIndex(index);
+    eng::BasicObject* d = docs.CreateObject();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Subtype, mode);
+    EXPECT_EQ(d->ShortName, "Doc" + std::to_string(index));
+  }
+}
+
+TEST_F(ObjectEditorTest, NewFromTheEditorAddsToThePage) {
+  LoadSample();
+  TEditorForm* e = Editor(OT::Equation);
+  const size_t before = e->TopObjects().size();
+  ui.AnswerModal(mrOk, [](TForm& f) {
+    auto& d = static_cast<TEditor4Form&>(f);
+    d.Edit1->SetText("Sav");
+    d.Edit2->SetText("Saving");
+    d.CreateExitButton->Click();
+  });
+  e->NewButton->Click();
+  EXPECT_EQ(e->TopObjects().size(), before + 1);
+  EXPECT_EQ(TopNames(*e).back(), "Saving");
+}
+
+TEST_F(ObjectEditorTest, PointingShowsCommentAndCrossReferences) {
+  LoadSample();
+  TEditorForm* e = Editor(OT::Variable);
+  eng::VariableObjectX* y = Var("Y");
+  e->PointAt(y);
+  EXPECT_EQ(e->Label3->Caption(), "Xref for Y");
+  EXPECT_EQ(e->Memo1->Lines().front(), y->HelpTopic2);
+  EXPECT_GT(e->ListView1->Count(), 0);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+TEST_F(ObjectEditorTest, NamesAndParametersDialogsThenTheSaveButton) {
+  LoadSample();
+  TEditorForm* e = Editor(OT::Variable);
+  bool saved = false;
+  ObjectEditorHooks().SaveModel = [&saved] { saved = true; };
+  ui.AnswerModal(mrOk, {});
+  e->NamesButton->Click();
+  ui.AnswerModal(mrOk, {});
+  e->EditParametersButton->Click();
+  EXPECT_EQ(ui.Texts(ScriptedInteraction::kModal),
+            (std::vector<std::string>{eng::NamesForm()->Caption(), eng::VarsForm()->Caption()}));
+  EXPECT_EQ(eng::EditorObjectType, OT::Variable);
+  e->SaveButton->Click();
+  EXPECT_TRUE(saved);
+  ObjectEditorHooks() = TObjectEditorHooks{};
+}
+
+TEST_F(ObjectEditorTest, ChoicesModeDropsAChoiceUnderTheSelectedNodeForDisplayOnly) {
+  LoadSample();
+  TEditorForm* e = Editor(OT::Model);
+  const std::vector<eng::BasicObject*> registry = Registry();
+  e->ShowChoices();
+  ASSERT_TRUE(e->ChoicesMode);
+  ASSERT_GT(e->ListView1->Count(), 0);
+  QTreeWidgetItem* top = e->TreeView1->topLevelItem(0);
+  const int children = top->childCount();
+  e->TreeView1->Select(top);
+  e->ListView1->SetSelected(0, true);
+  e->DropOnNode(top->child(0), top);
+  EXPECT_EQ(top->childCount(), children + 1);
+  EXPECT_EQ(Registry(), registry);
+  e->ShowXref();
+  EXPECT_FALSE(e->ChoicesMode);
+  EXPECT_EQ(e->ListView1->Count(), 0);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing

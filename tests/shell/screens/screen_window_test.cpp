@@ -1,0 +1,325 @@
+// Multi-view screens with their windows: showing a screen lays its views
+// out as child windows at their fractions; the placement dialog and the
+// screen editor change the fractions; spreadsheets place their frame.
+#include "shell/screens/screen_window.h"
+
+#include <QCoreApplication>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "shell/views/screen_location_dialog.h"
+#include "shell/document_objects/spreadsheet_window.h"
+#include "shell/views/xy/xy_graph_window.h"
+#include "shell/startup/startup.h"
+#include "shell/views/redraw.h"
+#include "tests/shell/views/view_test_fixture.h"
+
+namespace eng = qx::engine;
+
+namespace qx::shell::testing {
+namespace {
+
+// An object that is not a view but shares a view's name; it counts what a
+// screen asks of it.
+struct Bystander : eng::BasicObject {
+  explicit Bystander(const std::string& name) {
+    TypeCode = eng::ObjectType::Experiment;
+    ShortName = Description = name;
+  }
+  void Update() override { ++updates; }
+  void SetSize(double, double, double, double) override { ++updates; }
+  int updates = 0;
+};
+
+class ScreenWindowTest : public ViewTest {
+ protected:
+  void SetUp() override {
+    ViewTest::SetUp();
+    RegisterScreenWindows();
+    ViewWindowHooks().ViewArea = [] { return TViewArea{800, 600, 0, 0}; };
+    main_ = new TMainForm();
+    main_->SetClientSize(804, 604);
+    main_->Show();
+    x = AddVariable("X", 1);
+    y = AddVariable("Y", 2);
+  }
+  void TearDown() override {
+    eng::FreeAllObjects();
+    delete main_;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ViewTest::TearDown();
+  }
+  XYGraphObject* XYView(const std::string& name) {
+    auto* v = static_cast<XYGraphObject*>(eng::CreateObject(eng::ObjectType::XYView));
+    v->ShortName = v->Description = name;
+    eng::SeriesRef rx, ry;
+    rx.Variable = x;
+    ry.Variable = y;
+    v->AddTrace("t", rx, ry);
+    return v;
+  }
+  ScreenObject* Screen() { return static_cast<ScreenObject*>(eng::NewObject(eng::ObjectType::Screen)); }
+  static TPixelPlace PlaceOf(const TForm& f) { return {f.Left(), f.Top(), f.Width(), f.Height()}; }
+
+  TMainForm* main_ = nullptr;
+  eng::VariableObjectX* x = nullptr;
+  eng::VariableObjectX* y = nullptr;
+};
+
+TEST_F(ScreenWindowTest, ShowingLaysOutTheViewsAsChildWindows) {
+  XYGraphObject* left = XYView("Left");
+  XYGraphObject* right = XYView("Right");
+  auto* other = new Bystander("Right");
+  ScreenObject* s = Screen();
+  s->AddView(left, 0.0, 0.0, 0.5, 1.0);
+  s->AddView(right, 0.5, 0.25, 1.0, 0.75);
+  s->AddView(other, 0.0, 0.0, 1.0, 1.0);
+
+  // A window already open goes.
+  XYGraphObject* old = XYView("Old");
+  old->FormStyle = 1;
+  old->SetSize(0, 0, 0.2, 0.2);
+  ASSERT_EQ(main_->MDIChildCount(), 1);
+
+  s->ShowScreen();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(main_->MDIChildCount(), 2);
+  EXPECT_EQ(old->Form1, nullptr);
+  EXPECT_EQ(eng::CurrentScreen.Base(), s);
+  EXPECT_EQ(s->Marked, 1);
+  EXPECT_EQ(s->ViewOpen, 1);
+  ASSERT_NE(left->Form1, nullptr);
+  ASSERT_NE(right->Form1, nullptr);
+  EXPECT_TRUE(left->Form1->ChildOfMain());
+  EXPECT_EQ(left->FormStyle, 1);
+  EXPECT_EQ(PlaceOf(*left->Form1), (TPixelPlace{0, 0, 400, 600}));
+  EXPECT_EQ(PlaceOf(*right->Form1), (TPixelPlace{400, 150, 400, 300}));
+  // Set up and updated: each holds its first point.
+  EXPECT_EQ(left->PointCount, 0);
+  // The object that only shares a name is never run.
+  EXPECT_EQ(other->updates, 0);
+
+  // A screen without views leaves the main window empty.
+  ScreenObject* empty = Screen();
+  empty->ShowScreen();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(main_->MDIChildCount(), 0);
+  EXPECT_EQ(left->Form1, nullptr);
+}
+
+// "Screen Location" on a view of the screen: the fractions the dialog gives
+// place the window again at the same pixels.
+TEST_F(ScreenWindowTest, PlacementDialogFractionsPlaceAgainAtTheSamePixels) {
+  XYGraphObject* v = XYView("Path");
+  ScreenObject* s = Screen();
+  s->AddView(v, 0.0, 0.0, 0.5, 0.5);
+  s->ShowScreen();
+  script.AnswerModal(mrOk, [](TForm& f) {
+    auto& d = static_cast<TSizesForm&>(f);
+    d.RadioGroup1->Button(5)->click();  // "Right Third"
+    d.RadioGroup2->Button(7)->click();  // "Bottom Two-Thirds"
+    d.OKClick();
+  });
+  v->Form1->ScreenLocationClick();
+  const TPixelPlace p = PlaceOf(*v->Form1);
+  EXPECT_EQ(p, (TPixelPlace{533, 200, 267, 400}));
+  double l = 0, t = 0, r = 0, b = 0;
+  v->GetSize(l, t, r, b);
+  v->SetSize(l, t, r, b);
+  EXPECT_EQ(PlaceOf(*v->Form1), p);
+  EXPECT_EQ(v->PointCount, -1);  // set up again after the move
+
+  // The editor's placement goes into the screen's entry; showing the screen
+  // again puts the window there, and its fractions come back the same.
+  s->Specify();  // no scripted answer: the editor closes at once
+  TSCREENEForm* ed = s->EForm;
+  ASSERT_NE(ed, nullptr);
+  ASSERT_EQ(ed->ListView1->Count(), 1);
+  script.AnswerModal(mrOk, [](TForm& f) {
+    auto& d = static_cast<TSizesForm&>(f);
+    d.Edit1->SetText("0.125");
+    d.Edit2->SetText("0.625");
+    d.Edit3->SetText("0.1");
+    d.Edit4->SetText("0.9");
+    d.OKClick();
+  });
+  ed->PlaceRow(0, 8, 3);
+  EXPECT_EQ(ed->ListView1->Cell(0, 1), "   0.125");
+  EXPECT_EQ(s->Marked, 0);
+  s->ShowScreen();
+  EXPECT_EQ(PlaceOf(*v->Form1), (TPixelPlace{100, 60, 400, 480}));
+  v->GetSize(l, t, r, b);
+  EXPECT_DOUBLE_EQ(l, 0.125);
+  EXPECT_DOUBLE_EQ(t, 0.1);
+  EXPECT_DOUBLE_EQ(r, 0.625);
+  EXPECT_DOUBLE_EQ(b, 0.9);
+
+  // A dialog closed without OK leaves the entry as it was.
+  script.AnswerModal(mrCancel, [](TForm& f) { static_cast<TSizesForm&>(f).Edit1->SetText("0.9"); });
+  ed->PlaceRow(0, 8, 3);
+  EXPECT_DOUBLE_EQ(s->ViewEntry(0)->Left, 0.125);
+}
+
+TEST_F(ScreenWindowTest, EditorColumnsDeleteAndReorder) {
+  XYGraphObject* a = XYView("A");
+  XYGraphObject* b = XYView("B");
+  ScreenObject* s = Screen();
+  s->AddView(a, 0.0, 0.0, 0.5, 0.5);
+  s->AddView(b, 0.5, 0.5, 1.0, 1.0);
+  s->Marked = 1;
+  TSCREENEForm ed(s);
+  ed.FormActivate();
+  ASSERT_EQ(ed.ListView1->Count(), 2);
+  EXPECT_EQ(ed.ListView1->Cell(1, 4), "   1.000");
+
+  ed.ListView1->SetSelected(0, true);
+  script.AnswerInput(true, "abc");  // not a number: asked again
+  script.AnswerInput(true, "0.3");
+  ed.ColumnClick(1);
+  EXPECT_DOUBLE_EQ(s->ViewEntry(0)->Left, 0.3);
+  EXPECT_EQ(ed.ListView1->Cell(0, 1), "0.3");
+  EXPECT_EQ(s->Marked, 0);
+
+  ed.ListView1->SetSelected(0, true);
+  script.AnswerInput(true, "0.2");  // not right of Left
+  script.AnswerInput(true, "0.8");
+  ed.ColumnClick(2);
+  EXPECT_DOUBLE_EQ(s->ViewEntry(0)->Right, 0.8);
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{"Right must be greater than Left."});
+
+  // Cancelling changes nothing (and never loops).
+  s->ViewEntry(0)->Top = 1.0;
+  ed.ListView1->SetSelected(0, true);
+  ed.ColumnClick(4);
+  EXPECT_DOUBLE_EQ(s->ViewEntry(0)->Bottom, 0.5);
+
+  // Reordering moves the editor's rows only.
+  ed.MoveRow(1, 0);
+  EXPECT_EQ(ed.ListView1->Caption(0), "B");
+  EXPECT_EQ(s->ViewEntry(0)->Item, a);
+
+  // Deleting a row takes the view off the screen; the next showing lays
+  // out the rest.
+  s->Marked = 1;
+  ed.DeleteRow(0);
+  EXPECT_EQ(s->Marked, 0);
+  ASSERT_EQ(s->ViewCount(), 1);
+  EXPECT_EQ(s->ViewEntry(0)->Item, a);
+  s->ShowScreen();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(main_->MDIChildCount(), 1);
+  EXPECT_EQ(b->Form1, nullptr);
+}
+
+// The redraw shows the current screen when it is not shown yet, and adds a
+// point to its XY views at every redraw; a view taken off the screen in the
+// editor is gone from the next redraw's layout.
+TEST_F(ScreenWindowTest, RedrawShowsTheCurrentScreenAndUpdatesItsViews) {
+  XYGraphObject* a = XYView("A");
+  XYGraphObject* b = XYView("B");
+  ScreenObject* s = Screen();
+  s->AddView(a, 0.0, 0.0, 0.5, 1.0);
+  s->AddView(b, 0.5, 0.0, 1.0, 1.0);
+  eng::CurrentScreen = s;
+  RedrawViews(true, false, false);
+  EXPECT_EQ(s->Marked, 1);
+  EXPECT_EQ(main_->MDIChildCount(), 2);
+  EXPECT_EQ(a->PointCount, 1);  // one point from the showing, one from the redraw
+  RedrawViews(true, false, false);
+  EXPECT_EQ(a->PointCount, 2);
+
+  TSCREENEForm ed(s);
+  ed.FormActivate();
+  ed.DeleteRow(1);
+  RedrawViews(true, false, false);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(main_->MDIChildCount(), 1);
+  EXPECT_EQ(b->Form1, nullptr);
+  EXPECT_EQ(a->PointCount, 1);  // laid out and set up again
+}
+
+TEST_F(ScreenWindowTest, PickAndPlaceView) {
+  XYGraphObject* v = XYView("Picked");
+  ScreenObject* s = Screen();
+  // Nothing picked: nothing happens.
+  eng::CurrentViewHooks().PickObject = [](std::int32_t, int, double, double, double, double) -> eng::BasicObject* {
+    return nullptr;
+  };
+  s->PickAndPlaceView(eng::ObjectType::XYView);
+  EXPECT_EQ(s->ViewCount(), 0);
+
+  eng::CurrentViewHooks().PickObject = [v](std::int32_t type, int mode, double, double, double, double) {
+    EXPECT_EQ(type, eng::ObjectType::XYView);
+    EXPECT_EQ(mode, 0);
+    return static_cast<eng::BasicObject*>(v);
+  };
+  // The dialog closed without OK: the proposed top-left quarter.
+  s->PickAndPlaceView(eng::ObjectType::XYView);
+  ASSERT_EQ(s->ViewCount(), 1);
+  EXPECT_DOUBLE_EQ(s->ViewEntry(0)->Right, 0.5);
+  EXPECT_EQ(s->ViewEntry(0)->FormStyle, 1);
+  ASSERT_NE(v->Form1, nullptr);
+  EXPECT_EQ(PlaceOf(*v->Form1), (TPixelPlace{0, 0, 400, 300}));
+  EXPECT_EQ(v->PointCount, 0);
+}
+
+TEST_F(ScreenWindowTest, SpreadsheetFrameIsPlacedLikeAView) {
+  auto* sheet = static_cast<SpreadObject*>(eng::NewObject(eng::ObjectType::Spreadsheet));
+  sheet->Directory = "/apps/";
+  sheet->FileName = "data.xls";
+  double l = 7, t = 7, r = 7, b = 7;
+  sheet->GetSize(l, t, r, b);  // no window: the values stay
+  EXPECT_DOUBLE_EQ(l, 7);
+  sheet->FormStyle = 1;
+  sheet->SetSize(0.25, 0.5, 0.75, 1.0);
+  ASSERT_NE(sheet->Form2, nullptr);
+  EXPECT_EQ(sheet->FullPath, "/apps/data.xls");
+  EXPECT_EQ(PlaceOf(*sheet->Form2), (TPixelPlace{200, 300, 400, 300}));
+  sheet->GetSize(l, t, r, b);
+  EXPECT_DOUBLE_EQ(l, 0.25);
+  EXPECT_DOUBLE_EQ(b, 1.0);
+  sheet->Form2->MainMenu1->Items()->Find("File")->Find("Open")->Click();
+  EXPECT_EQ(sheet->Form2->Caption(), "/apps/data.xls - Spreadsheet");
+  sheet->Form2->MainMenu1->Items()->Find("Edit")->Find("Cut")->Click();
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{"Not available."});
+
+  // A sheet of the windowless kind opens nothing.
+  Features[12] = true;
+  auto* plain = static_cast<SpreadObject*>(eng::NewObject(eng::ObjectType::Spreadsheet));
+  Features[12] = false;
+  plain->SetSize(0, 0, 1, 1);
+  EXPECT_EQ(plain->Form2, nullptr);
+}
+
+TEST_F(ScreenWindowTest, SpreadsheetFileDialogChoosesAnXlsFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("qx_spread_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* name : {"b.XLS", "a.xls", "notes.txt"}) std::ofstream(dir / name) << "x";
+  auto* sheet = static_cast<SpreadObject*>(eng::NewObject(eng::ObjectType::Spreadsheet));
+  sheet->Directory = dir.string() + "/";
+  sheet->FileName = "old.xls";
+
+  script.AnswerModal(mrOk, [](TForm& f) {
+    auto& d = static_cast<TSpread2eForm&>(f);
+    EXPECT_EQ(d.FileList->Items(), (std::vector<std::string>{"a.xls", "b.XLS"}));
+    d.FileList->SetItemIndex(1);
+    d.FileListChange();
+  });
+  sheet->Specify();
+  EXPECT_EQ(sheet->Directory, dir.string() + "/");
+  EXPECT_EQ(sheet->FileName, "b.XLS");
+
+  // A name without any folder.
+  script.AnswerModal(mrOk, [](TForm& f) { static_cast<TSpread2eForm&>(f).Edit1->SetText("plain.xls"); });
+  sheet->Specify();
+  EXPECT_EQ(sheet->Directory, "/");
+  EXPECT_EQ(sheet->FileName, "plain.xls");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing

@@ -1,0 +1,447 @@
+// The program started the way its entry point starts it, offscreen, with the
+// sample model application: the deferred start, the shutdown, the refusal of
+// a second copy, and the main window's timers and close paths.
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/basic_object.h"
+#include "engine/forms/view_bar.h"
+#include "engine/engine_host.h"
+#include "engine/model_file_reader.h"
+#include "engine/model.h"
+#include "engine/engine_state.h"
+#include "engine/project.h"
+#include "engine/variable.h"
+#include "platform/ui/application.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/timer.h"
+#include "shell/startup/command_line.h"
+#include "shell/startup/diagnostic_log.h"
+#include "shell/main_window/main_window.h"
+#include "shell/main_window/busy_marker.h"
+#include "shell/startup/engine_host_window.h"
+#include "shell/startup/program_start.h"
+#include "shell/startup/startup.h"
+#include "shell/toolbox/toolbox.h"
+#include "shell/main_window/main_window_logic.h"
+#include "shell/toolbox/toolbox_window.h"
+#include "tests/common/file_text.h"
+#include "tests/shell/program_fixture.h"
+
+namespace fs = std::filesystem;
+namespace eng = qx::engine;
+using namespace qx::shell;
+using qx::shell::testing::ProgramFolderTest;
+using qx::testing::Slurp;
+using qx::testing::Spit;
+
+namespace {
+
+bool Has(const std::vector<std::string>& texts, const std::string& want) {
+  for (const auto& t : texts)
+    if (t == want) return true;
+  return false;
+}
+
+// Records what the main window asks of the windows other parts make.
+class RecordingWindows : public TShellWindows {
+ public:
+  bool ViewBarExists() override { return viewBar; }
+  bool ViewBarVisible() override { return viewBarVisible; }
+  void ShowViewBar() override {
+    calls.push_back("ShowViewBar");
+    viewBarVisible = viewBar;
+  }
+  void ViewBarExit() override { calls.push_back("ViewBarExit"); }
+  void ClickPreloadedViewButtons() override { calls.push_back("ClickPreloaded"); }
+  std::int32_t ViewBarWidth() override { return 300; }
+  std::int32_t ViewBarHeight() override { return 40; }
+  std::int32_t ViewBarExitButtonLeft() override { return 250; }
+  void MoveViewBar(std::int32_t left, std::int32_t top) override {
+    movedLeft = left;
+    movedTop = top;
+  }
+  bool ToolBoxExists() override { return toolBox; }
+  void CreateToolBox() override {
+    calls.push_back("CreateToolBox");
+    toolBox = true;
+  }
+  void ShowToolBox() override { calls.push_back("ShowToolBox"); }
+  void RedrawViews(bool lines, bool dots, bool all) override {
+    calls.push_back(std::string("Redraw ") + (lines ? "1" : "0") + (dots ? "1" : "0") + (all ? "1" : "0"));
+  }
+  void StoreSettings() override { calls.push_back("StoreSettings"); }
+  bool viewBar = false;
+  bool viewBarVisible = false;
+  bool toolBox = false;
+  int movedLeft = -1;
+  int movedTop = -1;
+  std::vector<std::string> calls;
+};
+
+// The program in its own folder (see ProgramFolderTest); the windows of the
+// other parts recorded unless a test asks for the program's own.
+class Program : public ProgramFolderTest {
+ protected:
+  Program() : ProgramFolderTest("qx_mainwin_") {}
+
+  // Starts the program as the entry point does; unless the program's own
+  // windows are asked for, the windows of the other parts are recorded.
+  bool Start(const std::vector<std::string>& words) {
+    const bool started = StartProgram(ProgramPath(), words);
+    if (record_) SetShellWindows(&windows_);
+    return started;
+  }
+
+  // Starts the program, shows its main window and lets the deferred start run.
+  void StartAndLoad(const std::vector<std::string>& words) {
+    ASSERT_TRUE(Start(words));
+    ASSERT_NE(RtgForm(), nullptr);
+    RtgForm()->Show();
+    ASSERT_TRUE(RtgForm()->Timer2->Enabled());
+    qx::TTimer::AdvanceTimers(1000);
+  }
+
+  eng::VariableObjectX* Var(const char* name) {
+    return static_cast<eng::VariableObjectX*>(eng::FindObject(name, eng::ObjectType::Variable));
+  }
+
+  RecordingWindows windows_;
+  bool record_ = true;
+};
+
+}  // namespace
+
+TEST_F(Program, SampleLoadsAfterTheDeferredStartComputesAndShutsDownCleanly) {
+  record_ = false;
+  SolutionLogMemo().Clear();
+  StartAndLoad(SampleWords());
+  TRtgForm* rtg = RtgForm();
+  EXPECT_FALSE(rtg->Timer2->Enabled()) << "the deferred start is a one-shot";
+  EXPECT_EQ(StartMode, smNothing);
+
+  // Loaded and set up.
+  ASSERT_TRUE(eng::CurrentProject);
+  EXPECT_EQ(eng::CurrentProject.Base()->ShortName, "Multiplier-Accelerator");
+  ASSERT_TRUE(eng::CurrentModel);
+  EXPECT_EQ(eng::CurrentModel.Base()->ShortName, "Macro");
+  EXPECT_TRUE(eng::ProjectStarted);
+  EXPECT_FALSE(eng::ExpRunning);
+  EXPECT_FALSE(rtg->Panel1->Visible());
+  EXPECT_TRUE(rtg->Views1->Visible());
+  EXPECT_FALSE(rtg->Open1->Enabled());
+  EXPECT_TRUE(rtg->ProjectManager1->Enabled());
+
+  // Computed: the income identity holds over the solved periods.
+  eng::VariableObjectX* y = Var("Y");
+  ASSERT_NE(y, nullptr);
+  for (int t = eng::ModelDate; t <= eng::Nobs; t += 7) {
+    const double sum = Var("C")->ValueAt(t) + Var("I")->ValueAt(t) + Var("G")->ValueAt(t);
+    EXPECT_NEAR(y->ValueAt(t), sum, 1e-3) << "period " << t;
+  }
+  EXPECT_GT(static_cast<eng::ModelObjectX*>(eng::CurrentModel.Base())->IterationCount, 0);
+  const std::string log = Slurp(cfg_ / "QX.DBG");
+  EXPECT_NE(log.find("Compute done"), std::string::npos);
+
+  // The tool box and the view bar were made, and the tool box's log shows
+  // the preloaded experiment's run.
+  EXPECT_TRUE(ToolBoxFormExists());
+  EXPECT_TRUE(eng::IconsFormExists());
+  EXPECT_FALSE(SolutionLogMemo().Lines().empty());
+
+  // The command line was recorded for the "Last" button.
+  EXPECT_EQ(Slurp(cfg_ / "lastup.ini"), LastCommandLine(SampleWords()) + "\r\n");
+  EXPECT_EQ(Messages().size(), 0u) << (Messages().empty() ? "" : Messages().front());
+
+  ShutDown();
+  EXPECT_TRUE(ShutDownDone());
+  EXPECT_EQ(eng::FirstObject, nullptr);
+  EXPECT_FALSE(eng::CurrentProject);
+  EXPECT_TRUE(eng::FileList.empty());
+  const std::string ini = Slurp(cfg_ / "quorlix.INI");
+  EXPECT_NE(ini.find("[Setup]"), std::string::npos);
+  EXPECT_NE(ini.find("ToolBar=2"), std::string::npos);
+  EXPECT_NE(ini.find("ScreenW="), std::string::npos);
+  const std::string closed = Slurp(cfg_ / "QX.DBG");
+  EXPECT_EQ(closed.substr(closed.size() - std::string("--\r\nClose Exit\r\n").size()), "--\r\nClose Exit\r\n");
+  EXPECT_FALSE(LogFile.IsOpen());
+  // A second request (the other shutdown timer) does nothing more.
+  ShutDown();
+  EXPECT_EQ(Slurp(cfg_ / "QX.DBG"), closed);
+}
+
+// The windows of the other parts are asked in the start's order: view bar,
+// tool box, preloaded views, then the redraw after the computation.
+TEST_F(Program, DeferredStartDrivesTheOtherWindowsInOrder) {
+  StartAndLoad(SampleWords());
+  const std::vector<std::string> expected = {"ShowViewBar", "CreateToolBox", "ClickPreloaded", "Redraw 001"};
+  auto at = windows_.calls.begin();
+  for (const std::string& step : expected) {
+    at = std::find(at, windows_.calls.end(), step);
+    ASSERT_NE(at, windows_.calls.end()) << step << " missing or out of order";
+  }
+}
+
+// The whole life of the program on the real message loop and real timers:
+// the window shows, the deferred start loads a second later, closing the
+// window (no view bar) ends in the shutdown, which ends the loop.
+TEST_F(Program, RunsOnTheMessageLoopFromDeferredStartToShutDown) {
+  record_ = false;
+  qx::TTimer::SetManualTicking(false);
+  ASSERT_TRUE(Start(SampleWords()));
+  TRtgForm* rtg = RtgForm();
+  bool closed = false;
+  QTimer watch;
+  watch.setInterval(50);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!closed && eng::ProjectStarted && !eng::ExpRunning) {
+      closed = true;
+      rtg->Close();
+    }
+  });
+  watch.start();
+  QTimer::singleShot(0, [rtg] { rtg->Show(); });
+  QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
+  EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop ended by the shutdown, not the safety timer";
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(ShutDownDone());
+  EXPECT_EQ(eng::FirstObject, nullptr);
+  EXPECT_NE(Slurp(cfg_ / "quorlix.INI").find("[Setup]"), std::string::npos);
+  const std::string log = Slurp(cfg_ / "QX.DBG");
+  EXPECT_NE(log.find("Compute done"), std::string::npos);
+  EXPECT_NE(log.find("Close Exit"), std::string::npos);
+}
+
+TEST_F(Program, EmptyCommandLineTellsToStartFromALinkAndEndsThroughTheOneShotTimer) {
+  ASSERT_TRUE(Start({}));
+  EXPECT_TRUE(Has(Messages(), StartFromLinkMessage()));
+  TRtgForm* rtg = RtgForm();
+  rtg->Show();
+  EXPECT_FALSE(rtg->LoadButton->Enabled());
+  EXPECT_FALSE(rtg->SearchButton->Enabled());
+  EXPECT_FALSE(rtg->BrowseButton->Enabled());
+  EXPECT_FALSE(rtg->Timer2->Enabled());
+  EXPECT_TRUE(rtg->Timer99->Enabled());
+  qx::TTimer::AdvanceTimers(999);
+  EXPECT_FALSE(ShutDownDone());
+  qx::TTimer::AdvanceTimers(1);
+  EXPECT_TRUE(ShutDownDone());
+  EXPECT_FALSE(rtg->Timer99->Enabled());
+  EXPECT_FALSE(eng::ProjectStarted);
+  EXPECT_TRUE(fs::exists(cfg_ / "quorlix.INI"));
+  // Showing the window again later starts and ends nothing.
+  rtg->Hide();
+  rtg->Show();
+  EXPECT_FALSE(rtg->Timer99->Enabled());
+}
+
+TEST_F(Program, SecondCopyIsRefusedWithoutWindowsAndTheFirstLogStaysWhole) {
+  TDiagnosticLog first;
+  ASSERT_EQ(first.Open((cfg_ / "QX.DBG").string()), TDiagnosticLog::OpenResult::Opened);
+  first.WriteLine("first copy at work");
+  EXPECT_FALSE(Start(SampleWords()));
+  EXPECT_EQ(RtgForm(), nullptr);
+  EXPECT_EQ(Status1Form(), nullptr);
+  EXPECT_TRUE(Has(Messages(), AnotherCopyMessage(cfg_.string() + "/")));
+  EXPECT_EQ(Slurp(cfg_ / "QX.DBG"), "first copy at work\r\n");
+  first.WriteLine("still writing");
+  EXPECT_EQ(Slurp(cfg_ / "QX.DBG"), "first copy at work\r\nstill writing\r\n");
+}
+
+// A model file without a PROJECT record has nothing to start: a message, the
+// start window stays, and nothing dereferences the missing project.
+TEST_F(Program, ModelFileWithoutAProjectKeepsTheStartWindow) {
+  std::string text = Slurp(models_ / "macro.QX1");
+  const size_t project = text.find("\nPROJECT");
+  ASSERT_NE(project, std::string::npos);
+  text.resize(project + 1);
+  Spit(models_ / "macro.QX1", text);
+  StartAndLoad(SampleWords());
+  EXPECT_TRUE(Has(Messages(), NoProjectMessage(eng::ModelDirectory)));
+  EXPECT_FALSE(eng::CurrentProject);
+  EXPECT_FALSE(eng::ProjectStarted);
+  TRtgForm* rtg = RtgForm();
+  EXPECT_TRUE(rtg->Panel4->Visible());
+  EXPECT_TRUE(rtg->Panel1->Visible());
+  EXPECT_FALSE(rtg->Views1->Visible());
+  EXPECT_TRUE(rtg->LoadButton->Enabled());
+  // A restart with no project does nothing either.
+  rtg->Timer3->SetEnabled(true);
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_FALSE(eng::ProjectStarted);
+}
+
+// Closing the program while a computation runs waits for it to stop before
+// anything is freed.
+TEST_F(Program, ClosingDuringAComputationWaitsForItToStop) {
+  StartAndLoad(SampleWords());
+  TRtgForm* rtg = RtgForm();
+  eng::ExpRunning = true;
+  rtg->Close();
+  EXPECT_TRUE(rtg->Timer5->Enabled()) << "no view bar: shutdown after 500 ms";
+  qx::TTimer::AdvanceTimers(500);
+  EXPECT_FALSE(ShutDownDone());
+  EXPECT_NE(eng::FirstObject, nullptr);
+  EXPECT_TRUE(eng::CurrentModel);
+  EXPECT_TRUE(rtg->Timer5->Enabled()) << "tries again";
+  qx::TTimer::AdvanceTimers(1500);
+  EXPECT_FALSE(ShutDownDone());
+  eng::ExpRunning = false;
+  qx::TTimer::AdvanceTimers(500);
+  EXPECT_TRUE(ShutDownDone());
+  EXPECT_EQ(eng::FirstObject, nullptr);
+  EXPECT_FALSE(rtg->Timer5->Enabled());
+}
+
+TEST_F(Program, ClosingWithTheViewBarVisibleRunsItsExitSequence) {
+  windows_.viewBar = true;
+  StartAndLoad(SampleWords());
+  TRtgForm* rtg = RtgForm();
+  ASSERT_TRUE(windows_.viewBarVisible);
+  rtg->Close();
+  EXPECT_TRUE(Has(windows_.calls, "ViewBarExit"));
+  EXPECT_FALSE(rtg->Timer5->Enabled());
+  EXPECT_FALSE(ShutDownDone());
+  EXPECT_TRUE(rtg->Visible()) << "the window is never closed directly";
+}
+
+TEST_F(Program, RestartWhileBusyIsRefusedAndOtherwiseComputesAgain) {
+  StartAndLoad(SampleWords());
+  TRtgForm* rtg = RtgForm();
+  windows_.calls.clear();
+  eng::ExpRunning = true;
+  rtg->Timer3->SetEnabled(true);
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_TRUE(Has(Messages(), "Please wait for the previous command to finish."));
+  EXPECT_TRUE(windows_.calls.empty());
+  eng::ExpRunning = false;
+  rtg->Timer3->SetEnabled(true);
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_FALSE(rtg->Timer3->Enabled());
+  EXPECT_TRUE(Has(windows_.calls, "Redraw 001"));
+  EXPECT_TRUE(eng::ProjectStarted);
+}
+
+TEST_F(Program, ViewBarAndBusyMarkerFollowTheMovingWindow) {
+  windows_.viewBar = true;
+  StartAndLoad(SampleWords());
+  TRtgForm* rtg = RtgForm();
+  eng::ViewBarDocked = true;
+  rtg->SetBounds(100, 80, 800, 600);
+  const int border = rtg->ClientOrigin().X - rtg->Left();
+  EXPECT_EQ(windows_.movedLeft, rtg->Left() + rtg->Width() - border - 300 - 60);
+  EXPECT_EQ(windows_.movedTop, rtg->Top() + border);
+  TStatus1Form* marker = Status1Form();
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->Left(), windows_.movedLeft + 250);
+  EXPECT_EQ(marker->Top(), windows_.movedTop + 40 + 2);
+
+  // Undocked, nothing follows.
+  eng::ViewBarDocked = false;
+  windows_.movedLeft = -1;
+  rtg->SetBounds(150, 90, 800, 600);
+  EXPECT_EQ(windows_.movedLeft, -1);
+}
+
+TEST_F(Program, BusyMarkerIsHiddenOnceNoComputationRuns) {
+  StartAndLoad(SampleWords());
+  TStatus1Form* marker = Status1Form();
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->Width(), 20);
+  EXPECT_EQ(marker->Height(), 10);
+  marker->Show();
+  eng::ExpRunning = true;
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_TRUE(marker->Visible());
+  eng::ExpRunning = false;
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_FALSE(marker->Visible());
+}
+
+TEST_F(Program, LastButtonWithoutARecordSaysSoAndKeepsWaiting) {
+  ASSERT_TRUE(Start({"browse"}));
+  TRtgForm* rtg = RtgForm();
+  rtg->Show();
+  EXPECT_FALSE(rtg->Timer2->Enabled());
+  EXPECT_TRUE(rtg->Panel4->Visible());
+  EXPECT_FALSE(rtg->LastButton->Enabled());
+  rtg->RecallLast();
+  EXPECT_TRUE(Has(Messages(), NoLastCommandMessage()));
+  EXPECT_FALSE(eng::ProjectStarted);
+  EXPECT_TRUE(rtg->Panel4->Visible());
+}
+
+TEST_F(Program, LastButtonRepeatsTheRecordedCommand) {
+  Spit(cfg_ / "lastup.ini", LastCommandLine(SampleWords()) + "\r\n");
+  ASSERT_TRUE(Start({"browse"}));
+  TRtgForm* rtg = RtgForm();
+  rtg->Show();
+  EXPECT_TRUE(rtg->LastButton->Enabled());
+  rtg->LastButton->Click();
+  ASSERT_TRUE(eng::CurrentProject);
+  EXPECT_EQ(eng::CurrentProject.Base()->ShortName, "Multiplier-Accelerator");
+  EXPECT_EQ(eng::ModelFileName, "macro");
+}
+
+TEST(EngineHost, PumpLooksAtTheClockOnlyEverySoManyCalls) {
+  TEngineHost host;
+  std::int64_t now = 0;
+  qx::SetPumpClock([&] { return now += 100; });
+  const std::int64_t before = qx::PumpCount();
+  for (std::uint32_t i = 0; i < 3 * TEngineHost::kPumpEvery; ++i) host.ProcessMessages();
+  EXPECT_EQ(qx::PumpCount() - before, 3);
+  EXPECT_EQ(host.PumpCalls(), 3u * TEngineHost::kPumpEvery);
+  qx::SetPumpClock(nullptr);
+}
+
+TEST(EngineHost, FatalErrorShowsTheAbortBoxAndStopsTheEngine) {
+  qx::ScriptedInteraction ui;
+  qx::ScopedInteraction scoped(&ui);
+  TEngineHost host;
+  host.HaltOnFatalError = false;
+  eng::ScopedHost installed(host);
+  EXPECT_THROW(eng::FatalError("broken beyond repair"), eng::FatalErrorRaised);
+  ASSERT_EQ(ui.asked().size(), 1u);
+  EXPECT_EQ(ui.asked()[0].text, "broken beyond repair");
+  EXPECT_EQ(ui.asked()[0].buttons, static_cast<qx::TMsgDlgButtons>(qx::mbAbort));
+}
+
+TEST_F(Program, SolveTraceGoesToTheMainWindowsSolveLoggingObject) {
+  ASSERT_TRUE(Start(SampleWords()));
+  EXPECT_EQ(eng::SolveTracer, &RtgForm()->TracerObject1);
+  EXPECT_EQ(RtgForm()->TracerObject1.Tracer().Category, "Solve");
+  delete RtgForm();
+  EXPECT_EQ(eng::SolveTracer, nullptr) << "a gone window is no longer the solve path's sink";
+}
+
+// The "Start" button builds the Start menu once, from the model directory of
+// that moment; with "Load & Go" a choice loads at once.
+TEST_F(Program, StartButtonBuildsTheMenuOnceAndLoadAndGoLoads) {
+  Spit(root_ / "models" / "dir.txt", "macro|Models\r\nother|Others\r\n");
+  Spit(root_ / "models" / "macro" / "dir.txt", "macro +macro|Macro sample\r\n");
+  ASSERT_TRUE(Start({"browse"}));
+  TRtgForm* rtg = RtgForm();
+  rtg->Show();
+  eng::ModelDirectory = models_.string() + "/";
+  rtg->StartButton->Click();
+  ASSERT_EQ(rtg->PopupMenu1->Items()->Count(), 1);
+  eng::ModelDirectory = (root_ / "models").string() + "/";
+  rtg->StartButton->Click();
+  EXPECT_EQ(rtg->PopupMenu1->Items()->Count(), 1) << "not built again";
+  rtg->PopupMenu1->Menu()->hide();
+
+  Features[1 - 1] = true;
+  rtg->PopupMenu1->Items()->Item(0)->Click();
+  ASSERT_TRUE(eng::CurrentProject);
+  EXPECT_TRUE(eng::ProjectStarted);
+  EXPECT_EQ(eng::ModelFileName, "macro");
+}

@@ -1,0 +1,321 @@
+// The whole program started offscreen on the sample model application, the
+// way its entry point starts it, with the windows of every part wired
+// together: the deferred start loads the model with its views, the view bar
+// opens them, a command link of the sample's page reruns the model, and the
+// exit writes the settings.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/basic_object.h"
+#include "engine/object_factory.h"
+#include "engine/forms/view_bar.h"
+#include "engine/engine_host.h"
+#include "engine/model.h"
+#include "engine/engine_state.h"
+#include "engine/project.h"
+#include "engine/variable.h"
+#include "platform/ui/application.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/timer.h"
+#include "shell/views/time/time_view.h"
+#include "shell/main_window/main_window.h"
+#include "shell/main_window/busy_marker.h"
+#include "shell/startup/program_start.h"
+#include "shell/views/time/time_graph_window.h"
+#include "shell/views/time/time_view_object.h"
+#include "tests/common/scoped_env.h"
+#include "shell/toolbox/toolbox_window.h"
+#include "shell/views/view_window_base.h"
+#include "shell/startup/wiring.h"
+#include "shell/views/xy/xy_graph_window.h"
+#include "shell/startup/startup.h"
+#include "shell/toolbox/toolbox.h"
+#include "shell/main_window/main_window_logic.h"
+
+namespace fs = std::filesystem;
+namespace eng = qx::engine;
+using namespace qx::shell;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Pixels of the picture that differ from its top left corner (the plot's
+// background).
+int InkedPixels(const QImage& img) {
+  if (img.isNull()) return 0;
+  const QRgb back = img.pixel(0, 0);
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.pixel(x, y) != back) ++n;
+  return n;
+}
+
+// The program installed in <tmp>/Prog with its settings in <tmp>/cfg, the
+// sample application copied to <tmp>/models/macro, started and loaded.
+class WiredProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("qx_wiring_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    prog_ = root_ / "Prog";
+    models_ = root_ / "models" / "macro";
+    fs::create_directories(prog_);
+    fs::create_directories(root_ / "cfg");
+    fs::create_directories(models_);
+    fs::copy(fs::path(QX_SOURCE_DIR) / "models" / "macro", models_, fs::copy_options::recursive);
+    configDir_.emplace("QX_CONFIG_DIR", (root_ / "cfg").string());
+    eng::ResetEngineState();
+    ResetStartupState();
+    ProgramEngineHost().HaltOnFatalError = false;
+    qx::TTimer::SetManualTicking(true);
+    qx::SetInteraction(&ui_);
+  }
+
+  void TearDown() override {
+    if (TRtgForm* rtg = RtgForm()) {
+      if (!ShutDownDone()) {
+        eng::ExpRunning = false;
+        ShutDown();
+      }
+      delete rtg;
+    }
+    delete Status1Form();
+    SetShellWindows(nullptr);
+    eng::SetViewBarHost(nullptr);
+    qx::SetInteraction(nullptr);
+    qx::TTimer::SetManualTicking(false);
+    eng::SetHost(nullptr);
+    eng::ResetEngineState();
+    ResetStartupState();
+    configDir_.reset();
+    fs::remove_all(root_);
+  }
+
+  // Starts the program as its entry point does, shows the main window and
+  // fires the deferred start.
+  void StartAndLoad() {
+    ASSERT_TRUE(StartProgram((prog_ / "quorlix").string(), {(models_ / "macro.QX1").string(), "+macro"}));
+    ASSERT_NE(RtgForm(), nullptr);
+    RtgForm()->Show();
+    ASSERT_TRUE(RtgForm()->Timer2->Enabled());
+    qx::TTimer::AdvanceTimers(1000);
+    qx::ProcessMessagesNow();
+  }
+
+  static eng::TIconButton* ButtonFor(const std::string& name) {
+    for (eng::TIconButton* b : eng::IconsForm()->Buttons())
+      if (b->ListObject1 != nullptr && b->ListObject1->Item != nullptr && b->ListObject1->Item->ShortName == name)
+        return b;
+    return nullptr;
+  }
+
+  // Whether the window's middle lies inside the main window.
+  static bool OverMainWindow(const TViewForm& w) {
+    const TRtgForm* rtg = RtgForm();
+    const QRect main(rtg->Left(), rtg->Top(), rtg->Width(), rtg->Height());
+    return main.contains(w.Left() + w.Width() / 2, w.Top() + w.Height() / 2);
+  }
+
+  static eng::VariableObjectX* Var(const char* name) {
+    return static_cast<eng::VariableObjectX*>(eng::FindObject(name, eng::ObjectType::Variable));
+  }
+
+  fs::path root_, prog_, models_;
+  std::optional<qx::testing::ScopedEnv> configDir_;
+  qx::ScriptedInteraction ui_;
+};
+
+}  // namespace
+
+TEST_F(WiredProgram, SampleStartsWithItsViewsViewBarAndToolBox) {
+  StartAndLoad();
+
+  // The model came in with its views: the time-view records were read into
+  // the class with windows, not skipped.
+  auto* graph = dynamic_cast<TGraphObject*>(eng::FindObject("Income and Spending", eng::ObjectType::TimeView));
+  auto* grid = dynamic_cast<TGraphObject*>(eng::FindObject("National Accounts", eng::ObjectType::TimeView));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(graph->Subtype, 1);
+  EXPECT_EQ(grid->Subtype, 2);
+  EXPECT_NE(dynamic_cast<XYGraphObject*>(eng::FindObject("Income-Consumption Path", eng::ObjectType::XYView)),
+            nullptr);
+
+  // The project is set up and started.
+  ASSERT_TRUE(eng::CurrentProject);
+  EXPECT_EQ(eng::CurrentProject.Base()->ShortName, "Multiplier-Accelerator");
+  EXPECT_TRUE(eng::ProjectStarted);
+  EXPECT_FALSE(eng::ExpRunning);
+
+  // The view bar shows one button per view of the project, beside the tool
+  // box button.
+  ASSERT_TRUE(eng::IconsFormExists());
+  EXPECT_TRUE(eng::IconsForm()->Visible());
+  for (const char* name : {"Income and Spending", "National Accounts", "Cycle Screen"}) {
+    eng::TIconButton* b = ButtonFor(name);
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_TRUE(b->isVisible()) << name;
+  }
+  bool toolBoxButton = false;
+  for (eng::TIconButton* b : eng::IconsForm()->Buttons()) toolBoxButton = toolBoxButton || b->Kind == 11;
+  EXPECT_TRUE(toolBoxButton);
+
+  // The tool box exists (hidden until the user asks for it, as a new one is).
+  EXPECT_TRUE(ToolBoxFormExists());
+
+  // The preloaded time graph opened over the main window's view area and
+  // drew its series; the grid, not preloaded, has no window yet.
+  TViewForm* window = graph->Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(OverMainWindow(*window));
+  EXPECT_EQ(grid->Window(), nullptr);
+  EXPECT_GT(InkedPixels(graph->Form1->Box1->Picture()), 200);
+}
+
+TEST_F(WiredProgram, ViewBarButtonOpensTheTimeGraphAsAChildThatDrawsItsSeries) {
+  StartAndLoad();
+  auto* graph = dynamic_cast<TGraphObject*>(eng::FindObject("Income and Spending", eng::ObjectType::TimeView));
+  ASSERT_NE(graph, nullptr);
+  eng::TIconButton* button = ButtonFor("Income and Spending");
+  ASSERT_NE(button, nullptr);
+
+  // Closed by the user, the window goes; the button makes a new one.
+  ASSERT_NE(graph->Window(), nullptr);
+  graph->Window()->Close();
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(graph->Window(), nullptr);
+
+  eng::IconsForm()->ClickButton(button);
+  qx::ProcessMessagesNow();
+  TViewForm* window = graph->Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  // The project's entry gives the window its style: a normal window (not a
+  // child of the main window) over the main window's view area.
+  EXPECT_EQ(graph->FormStyle, 0);
+  EXPECT_FALSE(window->ChildOfMain());
+  EXPECT_TRUE(OverMainWindow(*window));
+
+  // The series are drawn at the placement the project gives the view.
+  EXPECT_GT(InkedPixels(graph->Form1->Box1->Picture()), 200);
+  double left = 0, top = 0, right = 0, bottom = 0;
+  graph->GetSize(left, top, right, bottom);
+  EXPECT_NEAR(left, 0.0, 0.02);
+  EXPECT_NEAR(top, 0.0, 0.02);
+  EXPECT_NEAR(right, 0.6, 0.02);
+  EXPECT_NEAR(bottom, 0.55, 0.02);
+
+  // A second click brings the same window forward instead of a new one.
+  eng::IconsForm()->ClickButton(button);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(graph->Window(), window);
+
+  // The data grid's button opens the grid inside the main window too.
+  auto* grid = dynamic_cast<TGraphObject*>(eng::FindObject("National Accounts", eng::ObjectType::TimeView));
+  ASSERT_NE(grid, nullptr);
+  eng::IconsForm()->ClickButton(ButtonFor("National Accounts"));
+  qx::ProcessMessagesNow();
+  ASSERT_NE(grid->Window(), nullptr);
+  EXPECT_TRUE(grid->Window()->isVisible());
+  EXPECT_TRUE(OverMainWindow(*grid->Window()));
+}
+
+TEST_F(WiredProgram, CommandLinkOfTheSamplePageRerunsTheModelAndRedraws) {
+  StartAndLoad();
+  auto* graph = dynamic_cast<TGraphObject*>(eng::FindObject("Income and Spending", eng::ObjectType::TimeView));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_NE(graph->Window(), nullptr);
+  eng::VariableObjectX* y = Var("Y");
+  ASSERT_NE(y, nullptr);
+  const std::int32_t last = eng::Nobs < 30 ? eng::Nobs : 30;
+  const double yBefore = y->ValueAt(last);
+  const QImage before = graph->Form1->Box1->Picture().copy();
+
+  // The link as the sample's index page carries it.
+  const std::string page = Slurp(models_ / "index.htm");
+  const std::size_t at = page.find("\"EXP:Spending_Shock\"");
+  ASSERT_NE(at, std::string::npos) << "the sample's page links the shock";
+  ASSERT_TRUE(ToolBoxForm()->Box().RunLinkCommand("EXP:Spending_Shock", "index.htm", "Macro"));
+  qx::ProcessMessagesNow();
+
+  EXPECT_TRUE(ui_.Texts(qx::ScriptedInteraction::kMessage).empty());
+  EXPECT_FALSE(eng::ExpRunning);
+  EXPECT_NE(y->ValueAt(last), yBefore) << "the spending shock moves income";
+  EXPECT_NE(graph->Form1->Box1->Picture(), before) << "the graph was redrawn";
+}
+
+TEST_F(WiredProgram, ExitThroughTheViewBarWritesTheSettings) {
+  StartAndLoad();
+  const fs::path ini = IniFileName();
+  ASSERT_FALSE(ini.empty());
+  fs::remove(ini);
+
+  eng::IconsForm()->ExitButtonClick(nullptr);
+  qx::ProcessMessagesNow();
+
+  EXPECT_TRUE(ShutDownDone());
+  ASSERT_TRUE(fs::exists(ini)) << ini;
+  const std::string text = Slurp(ini);
+  EXPECT_NE(text.find("[Setup]"), std::string::npos);
+  EXPECT_NE(text.find("ViewBar="), std::string::npos);
+  EXPECT_NE(text.find("[LastOpen]"), std::string::npos);
+  EXPECT_NE(text.find("LastFile1="), std::string::npos);
+}
+
+TEST_F(WiredProgram, ScreenButtonLaysOutTheScreenInsideTheMainWindow) {
+  StartAndLoad();
+  eng::TIconButton* button = ButtonFor("Cycle Screen");
+  ASSERT_NE(button, nullptr);
+  auto* path = dynamic_cast<XYGraphObject*>(eng::FindObject("Income-Consumption Path", eng::ObjectType::XYView));
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(path->Form1.data(), nullptr);
+
+  eng::IconsForm()->ClickButton(button);
+  qx::ProcessMessagesNow();
+
+  ASSERT_TRUE(eng::CurrentScreen);
+  EXPECT_EQ(eng::CurrentScreen.Base()->ShortName, "Cycle Screen");
+  EXPECT_EQ(RtgForm()->Caption(), "Cycle Screen");
+  // The XY view, which had no window, opens inside the main window.
+  ASSERT_NE(path->Form1.data(), nullptr);
+  EXPECT_TRUE(path->Form1->ChildOfMain());
+  EXPECT_TRUE(path->Form1->isVisible());
+  EXPECT_EQ(path->FormStyle, 1);
+
+  // A second click on the shown screen only brings the main window forward.
+  eng::IconsForm()->ClickButton(button);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(eng::CurrentScreen.Base()->ShortName, "Cycle Screen");
+  EXPECT_NE(path->Form1.data(), nullptr);
+}
+
+TEST_F(WiredProgram, MainMenuReachesTheProjectManagerAndTheNewApplicationDialog) {
+  StartAndLoad();
+  auto click = [](const std::vector<std::string>& path) {
+    qx::TMenuItem* item = RtgForm()->MainMenu1->Items();
+    for (const std::string& caption : path) {
+      item = item->Find(caption);
+      ASSERT_NE(item, nullptr) << caption;
+    }
+    item->Click();
+  };
+  click({"Setup", "Project Manager"});
+  click({"File", "New"});
+  const std::vector<std::string> modals = ui_.Texts(qx::ScriptedInteraction::kModal);
+  EXPECT_EQ(modals, (std::vector<std::string>{"Project Manager", "New Application"}));
+}

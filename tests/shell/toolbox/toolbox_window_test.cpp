@@ -1,0 +1,263 @@
+// The tool box window, offscreen, with the engine reporting through it: its
+// buttons solve and reset the sample application, the strips focus a
+// variable for Up and Down, the Model Date field clamps, the signal square
+// flashes, and a click on it stops a long computation part of the way.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/basic_object.h"
+#include "engine/experiment.h"
+#include "engine/object_factory.h"
+#include "engine/forms/model_editor.h"
+#include "engine/lists_tree.h"
+#include "engine/model_file_reader.h"
+#include "engine/model.h"
+#include "engine/engine_state.h"
+#include "engine/project.h"
+#include "engine/variable.h"
+#include "platform/ui/application.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/timer.h"
+#include "shell/startup/engine_host_window.h"
+#include "shell/toolbox/toolbox_window.h"
+#include "shell/startup/startup.h"
+#include "shell/views/redraw.h"
+#include "shell/toolbox/toolbox.h"
+#include "tests/common/scratch_dir.h"
+
+namespace qx::shell {
+namespace {
+
+namespace eng = qx::engine;
+using eng::BasicObject;
+using eng::VariableObjectX;
+
+VariableObjectX* Var(const char* name) {
+  return static_cast<VariableObjectX*>(eng::FindObject(name, eng::ObjectType::Variable));
+}
+
+void Press(QWidget* w, int x, int y) {
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &press);
+}
+
+class ToolBoxFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.HaltOnFatalError = false;
+    eng::SetHost(&host);
+    SetShellWindows(&windows);
+    eng::ResetObjectClasses();
+    eng::ResetEngineState();
+    eng::RegisterExperimentClass();
+    eng::RegisterProjectClass();
+    SolutionLogMemo().Clear();
+    qx::SetInteraction(&dialogs);
+  }
+  void TearDown() override {
+    delete form.data();
+    qx::SetPumpClock(nullptr);
+    qx::SetInteraction(nullptr);
+    ToolBoxVariable = ToolBoxExperiment = nullptr;
+    eng::ExpRunning = false;
+    eng::FreeAllObjects();
+    eng::Lists().Clear();
+    eng::ResetObjectClasses();
+    eng::SetHost(nullptr);
+    SetShellWindows(nullptr);
+    SetShellServices(nullptr);
+  }
+
+  // Loads Name.QX1 from Dir, makes the tool box, sets the project up and
+  // computes once, then shows the tool box, as the deferred start does.
+  void Start(const std::string& dir, const std::string& name) {
+    eng::ModelDirectory = dir;
+    eng::FileList = {name};
+    eng::LoadModel();
+    ASSERT_TRUE(eng::CurrentProject);
+    windows.CreateToolBox();
+    form = ToolBoxForm();
+    form->KeysOverride = TKeys{};
+    eng::CurrentProject.Base()->Setup();
+    ASSERT_TRUE(eng::CurrentModel);
+    eng::ActiveFirst = eng::ActiveLast = eng::ModelDate;
+    eng::CurrentModel.Base()->Compute(true);
+    eng::SaveBaseValues();
+    windows.ShowToolBox();
+    QCoreApplication::processEvents();
+    dialogs.Clear();
+  }
+  void StartSample() { Start(std::string(QX_SOURCE_DIR) + "/models/macro/", "macro"); }
+
+  // The program's engine host, reporting through the tool box's windows.
+  TEngineHost host;
+  TToolBoxWindows windows;
+  qx::ScriptedInteraction dialogs;
+  QPointer<TToolBoxForm> form;
+};
+
+TEST_F(ToolBoxFormTest, ButtonsSolveAndResetTheSampleModel) {
+  StartSample();
+  EXPECT_EQ(ToolBox(), &form->Box());
+  EXPECT_TRUE(windows.ToolBoxVisible());
+  EXPECT_EQ(form->Hints1->Caption(), "Macro");  // the engine's hint after its computation
+  EXPECT_EQ(form->SolveBtn->Hint(), "Solve Model (shift = pen up)");
+  EXPECT_FALSE(form->UpBtn->Enabled());
+
+  Var("G")->SetValue(5, 120.0);
+  form->SolveBtn->Click();
+  EXPECT_DOUBLE_EQ(Var("Y")->ValueAt(5), 420.0);
+  EXPECT_EQ(form->Memo1->Lines().front(), "RTG Solve");
+  EXPECT_EQ(form->Box().Lights(), TToolBox::kIdleLights);
+
+  form->ResetBtn->Click();
+  EXPECT_DOUBLE_EQ(Var("G")->ValueAt(5), 100.0);
+  EXPECT_DOUBLE_EQ(Var("Y")->ValueAt(5), 400.0);
+  EXPECT_EQ(form->Memo1->Lines().front(), "RTG Data Reset");
+  EXPECT_EQ(dialogs.asked().size(), 0u);
+  EXPECT_FALSE(eng::ExpRunning);
+}
+
+TEST_F(ToolBoxFormTest, StripClickFocusesAVariableForUpAndDown) {
+  StartSample();
+  // The first entry of the variable strip ("Income") starts at x = 1.
+  Press(form->PaintBox1, 3, 5);
+  EXPECT_EQ(ToolBoxVariable, Var("Y"));
+  EXPECT_TRUE(form->UpBtn->Enabled());
+  EXPECT_EQ(form->Memo1->Lines().front(), "VAR Income");
+
+  // The experiment strip's second entry: find its x from the strip itself.
+  int x = 1;
+  while (x < form->PaintBox2->width() && form->StripIndexAt(true, x) != 1) ++x;
+  ASSERT_EQ(form->StripIndexAt(true, x), 1);
+  Press(form->PaintBox2, x, 5);  // runs Spending Shock
+  EXPECT_EQ(ToolBoxExperiment, eng::FindObject("Spending Shock", eng::ObjectType::Experiment));
+  EXPECT_DOUBLE_EQ(Var("Y")->ValueAt(6), 442.0);
+  EXPECT_FALSE(form->UpBtn->Enabled());
+  const auto lines = form->Memo1->Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "EXP Spending Shock"), lines.end());  // from the engine
+
+  // Focus a variable again, then step it.
+  form->Box().SelectVariable(Var("G"));
+  form->Box().SetUpDownEnabled(true);
+  form->UpBtn->Click();
+  EXPECT_DOUBLE_EQ(Var("G")->ValueAt(5), 125.0);  // range 0..500: steps of 25
+  EXPECT_DOUBLE_EQ(Var("Y")->ValueAt(5), 425.0);
+}
+
+TEST_F(ToolBoxFormTest, ModelDateFieldClampsAndTheSignalFlashes) {
+  StartSample();
+  EXPECT_EQ(form->SpinEdit1->Value(), 5);
+  form->SpinEdit1->SetValue(99);  // as typed
+  EXPECT_EQ(eng::ModelDate, 40);
+  EXPECT_EQ(form->SpinEdit1->Value(), 40);
+  EXPECT_EQ(dialogs.Texts(qx::ScriptedInteraction::kMessage),
+            (std::vector<std::string>{"You cannot go past the maximum observation number."}));
+
+  // The signal square opens the convergence parameters when nothing runs.
+  Press(form->PaintBox3, 5, 5);
+  ASSERT_TRUE(eng::Cgt1FormExists());
+  EXPECT_TRUE(eng::Cgt1Form()->Visible());
+  eng::Cgt1Form()->Hide();
+  eng::StopIterations = 0;
+
+  // A link command flashes the square for a second.
+  EXPECT_TRUE(form->Box().RunLinkCommand("CMD:QUIET", "", ""));
+  EXPECT_TRUE(form->Flashing());
+  EXPECT_TRUE(qx::TTimer::FireTimer("ToolBoxTimer1"));
+  EXPECT_FALSE(form->Flashing());
+
+  // Web links go to the desktop.
+  dialogs.Clear();
+  EXPECT_TRUE(form->Box().RunLinkCommand("http://www.example.org/notes.html#top", "", ""));
+  EXPECT_EQ(dialogs.Texts(qx::ScriptedInteraction::kOpen),
+            (std::vector<std::string>{"http://www.example.org/notes.htm#top"}));
+}
+
+// A view of the project that, when period Trigger is drawn, posts a click on
+// the signal square: the click arrives at the next message pump, as a user's
+// does while the model computes.
+class ClickingView : public BasicObject {
+ public:
+  ClickingView(TToolBoxForm* form, std::int32_t trigger) : trigger(trigger), form_(form) {
+    TypeCode = eng::ObjectType::TimeView;
+    ShortName = "probe";
+    ViewOpen = 1;
+  }
+  void ObsUpdate(std::int32_t period) override {
+    if (period != trigger) return;
+    QPointer<TToolBoxForm> form = form_;
+    QMetaObject::invokeMethod(
+        form_,
+        [form] {
+          if (form) Press(form->PaintBox3, 5, 5);
+        },
+        Qt::QueuedConnection);
+  }
+  std::int32_t trigger;
+
+ private:
+  TToolBoxForm* form_;
+};
+
+TEST_F(ToolBoxFormTest, SignalSquareStopsALongComputationPartOfTheWay) {
+  // The pump's clock moves one millisecond per look, so the real pumps come
+  // at a fixed rhythm however fast the machine is.
+  std::int64_t ms = 0;
+  qx::SetPumpClock([&ms] { return ++ms; });
+  Start(std::string(QX_FIXTURES) + "/shell/toolbox/", "long");
+  ASSERT_EQ(eng::Nobs, 8000);
+  EXPECT_NEAR(Var("X")->ValueAt(8000), 2.0, 1e-6);  // the start's full computation
+
+  // Back to the data as loaded, then solve with the click coming at period 100.
+  for (std::int32_t t = 1; t <= 8000; ++t) Var("X")->SetValue(t, 0.0);
+  auto* probe = new ClickingView(form, 100);
+  eng::Lists().AddObject(eng::CurrentProject.Base()->ViewsNode, probe);
+  form->SolveBtn->Click();
+
+  EXPECT_EQ(eng::StopIterations, 2);
+  EXPECT_EQ(dialogs.Texts(qx::ScriptedInteraction::kMessage), (std::vector<std::string>{kWaitMessage}));
+  EXPECT_NEAR(Var("X")->ValueAt(100), 2.0, 1e-6);  // solved before the click
+  EXPECT_EQ(Var("X")->ValueAt(8000), 0.0);         // never solved
+  EXPECT_FALSE(eng::ExpRunning);
+
+  // The next solve clears the stop flag and goes to the end.
+  dialogs.Clear();
+  probe->trigger = -1;
+  form->SolveBtn->Click();
+  EXPECT_EQ(eng::StopIterations, 0);
+  EXPECT_NEAR(Var("X")->ValueAt(8000), 2.0, 1e-6);
+}
+
+TEST_F(ToolBoxFormTest, FatalErrorShowsAbortAndKeepsTheLog) {
+  qx::testing::ScratchDir scratch("qx-toolbox-ui-fatal");
+  ASSERT_TRUE(scratch.ok());
+  const std::filesystem::path path = scratch.path() / "QX.DBG";
+  ASSERT_EQ(LogFile.Open(path.string()), TDiagnosticLog::OpenResult::Opened);
+  LogFile.WriteLine("before the end");
+  EXPECT_THROW(eng::FatalError("Equation table broken"), eng::FatalErrorRaised);
+  ASSERT_EQ(dialogs.asked().size(), 1u);
+  EXPECT_EQ(dialogs.asked()[0].text, "Equation table broken");
+  EXPECT_EQ(dialogs.asked()[0].buttons, qx::mbAbort);
+  EXPECT_FALSE(LogFile.IsOpen());
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "before the end\r\n");
+}
+
+}  // namespace
+}  // namespace qx::shell

@@ -1,0 +1,225 @@
+// The data grid window: rows of the view's range, typing values in time
+// mode, and the cases of a data table in case mode.
+#include "shell/views/time/data_grid_window.h"
+
+#include <QLineEdit>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/shell/views/view_test_fixture.h"
+#include "tests/common/file_text.h"
+
+namespace eng = qx::engine;
+namespace fs = std::filesystem;
+using qx::testing::Slurp;
+
+namespace qx::shell::testing {
+namespace {
+
+class DataGridTest : public ViewTest {
+ protected:
+  void SetUp() override {
+    ViewTest::SetUp();
+    dir = fs::temp_directory_path() / ("qx_datagrid_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    eng::ModelDirectory = dir.string() + "/";
+    y = AddVariable("Y", 400);
+    y->Description = "Income";
+    c = AddVariable("C", 260);
+    c->Description = "Consume";
+    rate = AddVariable("TaxRate", 0.2);
+    rate->Description = "Taxrate";
+    rate->Kind = eng::VariableKind::Constant;
+  }
+  void TearDown() override {
+    ViewTest::TearDown();
+    fs::remove_all(dir);
+  }
+
+  // A case grid over the cases of Table (the file's bytes).
+  TGraphObject* CaseGrid(const std::string& table, std::int32_t cases = 5) {
+    TGraphObject* v = AddView(2, 1, cases);
+    v->Description = "Cases";
+    v->ByCase = 1;
+    v->AddSeries(y);
+    v->AddSeries(c);
+    v->AddSeries(rate);
+    host.Documents[eng::ModelDirectory + "Cases.dat"] = eng::FetchedDocument{table, 4, 0};
+    Open(*v, 435, 300);
+    return v;
+  }
+
+  fs::path dir;
+  eng::VariableObjectX* y = nullptr;
+  eng::VariableObjectX* c = nullptr;
+  eng::VariableObjectX* rate = nullptr;
+};
+
+TEST_F(DataGridTest, RowsOfTheRangeAndColumnsOfTheFirstEightSeries) {
+  TGraphObject* v = AddView(2, 3, 7);
+  v->AddSeries(y);
+  v->AddSeries(y, "Y[-1]")->Lag = -1;
+  eng::VariableObjectX* s = AddVariable("S");
+  s->Kind = eng::VariableKind::String;
+  s->SetStringValue(4, "abc");
+  v->AddSeries(s);
+  for (int k = 0; k < 7; ++k) v->AddSeries(c);
+  y->SetValue(2, 390);
+  Open(*v, 435, 300);
+  TTgf2Form* f = v->Form2;
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->RowCount(), 6);
+  EXPECT_EQ(f->Grid2->columnCount(), 9);
+  EXPECT_EQ(f->Cell(0, 0), "obs");
+  const char* labels[] = {"   3", "   4", "   5", "   6", "   7"};
+  for (int r = 1; r <= 5; ++r) EXPECT_EQ(f->Cell(0, r), labels[r - 1]);
+  EXPECT_EQ(f->Cell(1, 0), "  Income");
+  EXPECT_EQ(f->Cell(2, 0), " Income[-1]");
+  EXPECT_EQ(f->Cell(1, 1), "400.00");
+  EXPECT_EQ(f->Cell(2, 1), "390.00");  // observation 2, the lag applied
+  EXPECT_EQ(f->Cell(3, 2), "     abc");  // a string padded to 8
+  EXPECT_EQ(f->Cell(8, 0), " Consume");
+  EXPECT_FALSE(f->SaveData1->Visible());
+
+  // Each computed period rewrites its row.
+  y->SetValue(6, 455.5);
+  v->ObsUpdate(6);
+  EXPECT_EQ(f->Cell(1, 4), "455.50");
+  v->ObsUpdate(99);  // outside the grid: nothing
+}
+
+TEST_F(DataGridTest, TypingAValueInTimeMode) {
+  TGraphObject* v = AddView(2, 3, 7);
+  v->AddSeries(y);
+  v->AddSeries(y, "Y[-1]")->Lag = -1;
+  Open(*v, 435, 300);
+  TTgf2Form* f = v->Form2;
+
+  // Through the grid's own editor, as the user types.
+  f->Grid2->setCurrentCell(2, 1);
+  f->Grid2->editItem(f->Grid2->item(2, 1));
+  auto* edit = f->Grid2->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  emit edit->textEdited("2.5");
+  EXPECT_EQ(y->ValueAt(4), 2.5);
+  EXPECT_FALSE(f->RepeatBtn->isHidden());
+
+  f->Grid2SetEditText(1, 3, "abc");
+  f->Grid2SetEditText(1, 3, "");
+  EXPECT_EQ(y->ValueAt(5), 400);
+
+  // A lagged series cannot be typed into, nor its cell selected.
+  f->Grid2SetEditText(2, 3, "7");
+  EXPECT_EQ(y->ValueAt(5), 400);
+  EXPECT_FALSE(f->Grid2SelectCell(2, 3));
+  EXPECT_TRUE(f->Grid2SelectCell(1, 3));
+  EXPECT_TRUE(f->Grid2SelectCell(5, 3));  // no series there
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage),
+            (std::vector<std::string>{"XX Cannot modify a transformed variable", "Cannot modify a transformed variable"}));
+
+  // The repeat button recomputes and redraws.
+  int solves = 0;
+  ViewWindowHooks().SolveCurrentModel = [&] { ++solves; };
+  f->RepeatBtn->Click();
+  EXPECT_EQ(solves, 1);
+  EXPECT_TRUE(f->RepeatBtn->isHidden());
+  ASSERT_FALSE(host.Redraws.empty());
+  EXPECT_EQ(host.Redraws.back(), (eng::RecordingHost::Redraw{true, true, true}));
+  eng::ExpRunning = true;
+  f->RepeatBtnClick();
+  eng::ExpRunning = false;
+  EXPECT_EQ(solves, 1);
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage).back(), "Please wait for the previous command to finish.");
+}
+
+TEST_F(DataGridTest, CasesOfADataTable) {
+  eng::ModelDate = 5;
+  TGraphObject* v = CaseGrid("Consume\tExtra\tTaxrate\r\n260\t9\t0.25\r\n\t9\t0.3\r\n280\t9\t0.35\r\n");
+  TTgf2Form* f = v->Form2;
+  EXPECT_EQ(f->Cell(0, 0), "case");
+  EXPECT_TRUE(f->SaveData1->Visible());
+  EXPECT_EQ(f->Cell(0, 1), "1 **");
+  EXPECT_EQ(f->Cell(0, 2), "2");
+  EXPECT_EQ(f->Cell(1, 1), "");  // no column for Income
+  EXPECT_EQ(f->Cell(2, 1), "260");
+  EXPECT_EQ(f->Cell(3, 3), "0.35");
+  // Case 1 is current: at the model date, and everywhere for a constant.
+  EXPECT_EQ(c->ValueAt(5), 260);
+  EXPECT_EQ(c->BaseValueAt(5), 260);
+  EXPECT_EQ(c->ValueAt(6), 260);
+  EXPECT_EQ(rate->ValueAt(1), 0.25);
+  EXPECT_EQ(rate->BaseValueAt(40), 0.25);
+
+  c->SetValue(5, 1);
+  EXPECT_TRUE(f->Grid2SelectCell(2, 3));
+  EXPECT_EQ(f->Cell(0, 1), "1");
+  EXPECT_EQ(f->Cell(0, 3), "3 **");
+  EXPECT_EQ(c->ValueAt(5), 280);
+  EXPECT_EQ(rate->ValueAt(17), 0.35);
+  // An empty cell of the chosen case leaves its variable alone.
+  f->Grid2SelectCell(2, 2);
+  EXPECT_EQ(c->ValueAt(5), 280);
+  EXPECT_EQ(rate->ValueAt(17), 0.3);
+
+  // A case grid is set up once per window.
+  v->Setup();
+  EXPECT_EQ(f->Cell(0, 2), "2 **");
+
+  // "Save Data" writes the matched columns, and they read back the same.
+  f->SaveData1->Click();
+  const std::string saved = Slurp(dir / "Cases.dat");
+  EXPECT_EQ(saved, "Consume\tTaxrate\r\n260\t0.25\r\n\t0.3\r\n280\t0.35\r\n\t\r\n\t\r\n");
+  std::vector<std::string> before;
+  for (int r = 1; r < 6; ++r)
+    for (int col = 1; col <= 3; ++col) before.push_back(f->Cell(col, r));
+  f->Close();
+  host.Documents[eng::ModelDirectory + "Cases.dat"] = eng::FetchedDocument{saved, 4, 0};
+  Open(*v, 435, 300);
+  ASSERT_NE(v->Form2, nullptr);
+  std::vector<std::string> after;
+  for (int r = 1; r < 6; ++r)
+    for (int col = 1; col <= 3; ++col) after.push_back(v->Form2->Cell(col, r));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(v->Form2->Cell(3, 2), "0.3");
+  EXPECT_EQ(v->Form2->Cell(0, 1), "1 **");
+}
+
+TEST_F(DataGridTest, RaggedTablesReadSafely) {
+  struct Case {
+    std::string name;
+    std::string table;
+  };
+  const Case cases[] = {
+      {"more cells than headers, no final line end", "Consume\r\n260\t999\t777\r\n270"},
+      {"LF alone", "Consume\n260\t999\t777\n270\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TGraphObject* v = CaseGrid(k.table);
+    TTgf2Form* f = v->Form2;
+    EXPECT_EQ(f->Cell(0, 1), "1 **");
+    EXPECT_EQ(f->Cell(0, 2), "2");
+    EXPECT_EQ(f->Cell(2, 1), "260");
+    EXPECT_EQ(f->Cell(2, 2), "270");
+    EXPECT_EQ(f->Cell(1, 1), "");
+    EXPECT_EQ(f->Cell(3, 1), "");
+    eng::FreeObject(v);
+  }
+  // A missing table leaves the case grid empty.
+  TGraphObject* v = CaseGrid("");
+  EXPECT_EQ(v->Form2->Cell(0, 1), "");
+  EXPECT_EQ(v->Form2->RowCount(), 6);
+}
+
+TEST_F(DataGridTest, SaveDataReportsAFileItCannotWrite) {
+  TGraphObject* v = CaseGrid("Consume\r\n260\r\n");
+  eng::ModelDirectory = (dir / "missing" / "").string();
+  v->Form2->SaveData1Click();
+  ASSERT_EQ(script.asked().size(), 1u);
+  EXPECT_NE(script.asked()[0].text.find("Cases.dat"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing

@@ -1,0 +1,320 @@
+// The time graph window: its geometry, the period-by-period plot, the
+// repaint from the stored points, the time axis, and the window's life.
+#include "shell/views/time/time_graph_window.h"
+
+#include <QCoreApplication>
+#include <chrono>
+
+#include "platform/ui/desktop.h"
+#include <cstdio>
+#include "shell/views/time/data_grid_window.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/shell/views/view_test_fixture.h"
+
+namespace eng = qx::engine;
+
+namespace qx::shell::testing {
+namespace {
+
+constexpr TColor kBlue = RGBColor(0, 0, 255);
+
+class TimeGraphTest : public ViewTest {
+ protected:
+  // A graph of one blue series Y on the custom scale 0..100.
+  TGraphObject* Graph(std::int32_t first, std::int32_t last, bool square) {
+    y = AddVariable("Y", 50);
+    y->ColorIndex = 13;  // blue
+    TGraphObject* v = AddView(1, first, last);
+    v->AddSeries(y);
+    v->ScaleMode = 2;
+    v->ScaleMin = 0;
+    v->ScaleMax = 100;
+    v->Square = square ? 1 : 0;
+    return v;
+  }
+  static QImage Plot(TGraphObject& v) { return v.Form1->Box1->Picture(); }
+
+  eng::VariableObjectX* y = nullptr;
+};
+
+TEST_F(TimeGraphTest, PixelsPerPeriodAndTheSquareOffset) {
+  eng::Nobs = 41;
+  TGraphObject* v = Graph(1, 41, true);
+  Open(*v, 444, 300);
+  TTgf1Form* f = v->Form1;
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->ClientWidth(), 444);
+  EXPECT_EQ(f->Box1->width(), 400);
+  EXPECT_EQ(v->BeginDate, 1);
+  EXPECT_EQ(v->EndDate, 41);
+  EXPECT_EQ(v->PixelsPerPeriod, 10);
+  EXPECT_EQ(f->XOf(0), 4);  // each point sits 4 pixels right of its tick
+  EXPECT_EQ(f->YOf(100), 0);
+  EXPECT_EQ(f->YOf(0), f->Box1->height());
+
+  // Mode E with the end not after the begin: twice the screen width, so only
+  // the first observation lies in the plot.
+  v->HorizontalMode = 1;
+  v->BeginDate = 9;
+  v->EndDate = 9;
+  f->RefreshFrame();
+  EXPECT_EQ(v->PixelsPerPeriod, 2 * ScreenWidth());
+}
+
+TEST_F(TimeGraphTest, PlotAndRepaintFromTheStoredPoints) {
+  TGraphObject* v = Graph(1, 30, false);
+  Open(*v, 444, 300);
+  TTgf1Form* f = v->Form1;
+  const int y50 = f->YOf(50);
+  auto mid = [&](std::int32_t p) { return (f->XOf(p - 2) + f->XOf(p - 1)) / 2; };  // between p-1 and p
+  EXPECT_EQ(PixelAt(Plot(*v), mid(10), y50), kBlue);
+
+  // Every stored point is valid; a gap in the buffer breaks the line at a repaint.
+  TPointBuffers* b = TGraphObjectX::PointBuffersOf(*v->SeriesEntry(0));
+  for (std::int32_t p = 1; p <= 30; ++p) EXPECT_EQ(b->PointValid[static_cast<std::size_t>(p)], 1) << p;
+  b->PointValid[20] = 0;
+  f->Box1->Repaint();
+  EXPECT_EQ(PixelAt(Plot(*v), mid(20), y50), clWhite);
+  EXPECT_EQ(PixelAt(Plot(*v), mid(21), y50), clWhite);
+  EXPECT_EQ(PixelAt(Plot(*v), mid(22), y50), kBlue);
+
+  // A period whose predecessor was never plotted starts a new line there.
+  y->SetValue(21, 80);
+  v->ObsUpdate(21);
+  EXPECT_EQ(PixelAt(Plot(*v), mid(21), f->YOf(80)), clWhite);
+  v->ObsUpdate(20);
+  v->ObsUpdate(21);
+  bool slope = false;  // the line from 50 up to 80
+  for (int yy = f->YOf(80) + 1; yy < y50; ++yy) slope = slope || PixelAt(Plot(*v), mid(21), yy) == kBlue;
+  EXPECT_TRUE(slope);
+
+  // What was drawn period by period is what a repaint draws from the points.
+  qx::ProcessMessagesNow();
+  QImage incremental = Plot(*v).copy();
+  f->Box1->Repaint();
+  EXPECT_EQ(incremental, Plot(*v));
+
+  // An empty scale plots and stores nothing.
+  v->ScaleMax = v->ScaleMin;
+  b->PointValid[25] = 0;
+  v->ObsUpdate(25);
+  EXPECT_EQ(b->PointValid[25], 0);
+}
+
+TEST_F(TimeGraphTest, SquareStepsAndThePenWidthSetting) {
+  TGraphObject* v = Graph(1, 30, true);
+  for (std::int32_t p = 11; p <= 30; ++p) y->SetValue(p, 80);
+  Open(*v, 444, 300);
+  TTgf1Form* f = v->Form1;
+  const int y50 = f->YOf(50);
+  const int y80 = f->YOf(80);
+  // Observation 11 (10 periods after the left edge): a vertical step at the
+  // previous point's position, then the level to its own.
+  const int xPrev = f->XOf(9);
+  const int xThis = f->XOf(10);
+  EXPECT_EQ(PixelAt(Plot(*v), xPrev, (y50 + y80) / 2), kBlue);
+  EXPECT_EQ(PixelAt(Plot(*v), (xPrev + xThis) / 2, y80), kBlue);
+  EXPECT_NE(PixelAt(Plot(*v), (xPrev + xThis) / 2, y80 + 1), kBlue);
+
+  GraphPenWidth = 3;  // every series 3 pixels wide whatever its own width
+  f->Box1->Repaint();
+  EXPECT_EQ(PixelAt(Plot(*v), (xPrev + xThis) / 2, y80 + 1), kBlue);
+  EXPECT_EQ(PixelAt(Plot(*v), (xPrev + xThis) / 2, y80 - 1), kBlue);
+}
+
+TEST_F(TimeGraphTest, MorePeriodsThanPixelsAndObservationsAbove1000) {
+  eng::Nobs = 8000;
+  TGraphObject* v = Graph(1, 8000, false);
+  const auto start = std::chrono::steady_clock::now();
+  Open(*v, 300, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  TTgf1Form* f = v->Form1;
+  EXPECT_EQ(v->PixelsPerPeriod, 0);  // 256 pixels for 7999 periods
+  EXPECT_EQ(f->StepWidth(), 1);
+  TPointBuffers* b = TGraphObjectX::PointBuffersOf(*v->SeriesEntry(0));
+  ASSERT_EQ(b->PointValid.size(), 8001u);
+  EXPECT_EQ(b->PointValid[5000], 1);
+  EXPECT_EQ(b->PointY[7999], f->YOf(50));
+  f->RefreshFrame();
+  f->Box1->Repaint();
+
+  // Mode P with a stored step of 0 or less draws as well.
+  v->HorizontalMode = 2;
+  v->PixelsPerPeriod = -3;
+  f->RefreshFrame();
+  EXPECT_EQ(v->PixelsPerPeriod, -3);
+}
+
+TEST_F(TimeGraphTest, ValuesFarOutsideTheScaleAreClipped) {
+  TGraphObject* v = Graph(1, 20, false);
+  y->SetValue(10, 1e300);
+  y->SetValue(11, -1e300);
+  Open(*v, 444, 300);
+  TPointBuffers* b = TGraphObjectX::PointBuffersOf(*v->SeriesEntry(0));
+  EXPECT_LT(b->PointY[10], 0);
+  EXPECT_GT(b->PointY[11], v->Form1->Box1->height());
+  EXPECT_EQ(b->PointValid[12], 1);  // the rest of the plot goes on
+}
+
+TEST_F(TimeGraphTest, TimeAxisTicksAndTheModelDate) {
+  TGraphObject* v = Graph(1, 20, false);
+  eng::ModelDate = 7;
+  Open(*v, 444, 300);
+  TTgf1Form* f = v->Form1;
+  const int H = f->ClientHeight();
+  auto x = [&](int i) { return v->PixelsPerPeriod * (i - v->BeginDate) + 22; };
+  const TColor date = ColorToRGB(ViewDateColor);
+  const TColor pen = ColorToRGB(ViewPenColor);
+  const TColor frame = ColorToRGB(ViewFrameColor);
+  QImage img = f->Box2->Picture();
+  EXPECT_EQ(PixelAt(img, x(6), H - 19), pen);  // every observation: a short tick
+  EXPECT_EQ(PixelAt(img, x(6), H - 17), frame);
+  EXPECT_EQ(PixelAt(img, x(10), H - 16), pen);  // multiples of 5: a longer tick
+  EXPECT_EQ(PixelAt(img, x(7), H - 16), date);  // the model date, in its colour
+  EXPECT_EQ(PixelAt(img, x(7), H - 19), date);
+
+  eng::ModelDate = 8;
+  v->DateUpdate();
+  img = f->Box2->Picture();
+  EXPECT_EQ(PixelAt(img, x(8), H - 16), date);
+  EXPECT_EQ(PixelAt(img, x(7), H - 19), pen);
+  EXPECT_EQ(PixelAt(img, x(7), H - 16), frame);
+}
+
+TEST_F(TimeGraphTest, SetUpNeedsSeriesAndARange) {
+  TGraphObject* v = Graph(5, 5, false);
+  Open(*v, 444, 300);
+  TPointBuffers* b = TGraphObjectX::PointBuffersOf(*v->SeriesEntry(0));
+  EXPECT_EQ(b->PointValid[5], 0);
+  EXPECT_EQ(v->Form1->Caption(), "");
+}
+
+TEST_F(TimeGraphTest, PlacingAgainDoesNotMoveTheWindow) {
+  ViewWindowHooks().ViewArea = [] { return TViewArea{1000, 700, 40, 60}; };
+  TGraphObject* v = Graph(1, 20, false);
+  v->SetSize(0.1, 0.2, 0.55, 0.65);
+  TTgf1Form* f = v->Form1;
+  const int left = f->Left();
+  const int top = f->Top();
+  EXPECT_EQ(left, 140);
+  EXPECT_EQ(top, 200);
+  for (int round = 0; round < 3; ++round) {
+    double l = 0, t = 0, r = 0, b = 0;
+    v->GetSize(l, t, r, b);
+    v->SetSize(l, t, r, b);
+  }
+  EXPECT_EQ(f->Left(), left);
+  EXPECT_EQ(f->Top(), top);
+  EXPECT_EQ(f->Width(), 450);
+}
+
+TEST_F(TimeGraphTest, ClosingAndFreeing) {
+  TGraphObject* v = Graph(1, 20, false);
+  Open(*v, 444, 300);
+  QPointer<TTgf1Form> f = v->Form1.data();
+  f->Close();
+  qx::ProcessMessagesNow();
+  EXPECT_TRUE(v->Form1.isNull());
+  EXPECT_EQ(v->ViewOpen, 0);
+
+  Open(*v, 444, 300);
+  f = v->Form1.data();
+  ASSERT_FALSE(f.isNull());
+  ASSERT_TRUE(eng::FreeObject(v));
+  f->Box1->Repaint();  // a window that outlives its view for a moment draws nothing
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(f.isNull());
+}
+
+TEST_F(TimeGraphTest, AWindowOfAnEarlierSubtypeGoesWithItsView) {
+  TGraphObject* v = Graph(1, 20, false);
+  Open(*v, 444, 300);
+  QPointer<TTgf1Form> graphWindow = v->Form1.data();
+  v->Subtype = 2;  // the editor changed the kind; the graph window stays
+  Open(*v, 435, 300);
+  ASSERT_NE(v->Form2, nullptr);
+  v->Form2->Close();  // the view forgets all its windows
+  EXPECT_TRUE(v->Form1.isNull());
+  ASSERT_FALSE(graphWindow.isNull());
+  ASSERT_TRUE(eng::FreeObject(v));
+  EXPECT_EQ(graphWindow->View(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(graphWindow.isNull());
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+TEST_F(TimeGraphTest, PopUpMenuCopiesAndPlaces) {
+  TGraphObject* v = Graph(1, 20, false);
+  Open(*v, 444, 300);
+  TTgf1Form* f = v->Form1;
+  TMenuItem* root = f->PopupMenu1->Items();
+  std::vector<std::string> captions;
+  for (int k = 0; k < root->Count(); ++k) captions.push_back(root->Item(k)->Caption());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Specification", "Documentation", "Economics Help", "Screen Location",
+                                                "Copy Information"}));
+  TMenuItem* copy = root->Find("Copy Information");
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->Find("Copy Numbers to ClipBoard"), nullptr);
+
+  copy->Find("Copy Numbers to ClipBoard")->Click();
+  EXPECT_EQ(ClipboardText(), v->NumbersText());
+
+  const std::string dir = ::testing::TempDir();
+  script.AnswerFile(true, dir + "qx_numbers.txt");
+  copy->Find("Copy Numbers to File")->Click();
+  script.AnswerFile(true, dir + "qx_graph.bmp");
+  copy->Find("Copy Graphic to File")->Click();
+  QImage saved(QString::fromStdString(dir + "qx_graph.bmp"));
+  EXPECT_EQ(saved.size(), QSize(444, 300));
+  std::remove((dir + "qx_numbers.txt").c_str());
+  std::remove((dir + "qx_graph.bmp").c_str());
+
+  // "Screen Location": the dialog's place and style, then a new set-up.
+  ViewWindowHooks().PlacementDialog = [](TFractions& place, std::uint8_t& style) {
+    place = {0.1, 0.1, 0.5, 0.6};
+    style = 0;
+    return true;
+  };
+  root->Find("Screen Location")->Click();
+  EXPECT_EQ(f->Width(), 400);
+  EXPECT_EQ(f->Height(), 350);
+  EXPECT_EQ(v->PixelsPerPeriod, (400 - 44) / 19);
+
+  std::string page;
+  ViewWindowHooks().OpenHelpPage = [&](const std::string& p) { page = p; };
+  eng::HelpDirectory = "/help/";
+  root->Find("Documentation")->Click();
+  EXPECT_EQ(page, "/help/timeview.htm");
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+TEST_F(TimeGraphTest, DraggingTheFrameMovesTheWindow) {
+  TGraphObject* v = Graph(1, 20, false);
+  Open(*v, 444, 300);
+  TTgf1Form* f = v->Form1;
+  auto* model = new eng::testing::TestObject(eng::ObjectType::Model, "Macro");
+  eng::CurrentModel = model;
+  const int left = f->Left();
+  const int top = f->Top();
+  f->FrameMouseDown(f->Box2, Qt::LeftButton, 10, 10);
+  f->FrameMouseMove(Qt::NoButton, 40, 40);  // only the hint
+  EXPECT_EQ(f->Left(), left);
+  f->FrameMouseMove(Qt::LeftButton, 25, 5);
+  EXPECT_EQ(f->Left(), left + 15);
+  EXPECT_EQ(f->Top(), top - 5);
+  ASSERT_FALSE(host.Hints.empty());
+  EXPECT_EQ(host.Hints.back(), "Macro");
+}
+
+}  // namespace
+}  // namespace qx::shell::testing

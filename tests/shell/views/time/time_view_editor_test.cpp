@@ -1,0 +1,263 @@
+// The time-view editor over the sample's views: opening it stores nothing,
+// column actions on the selected series, adding, reordering and deleting
+// series, and a view defined in the editor showing at its next set-up.
+
+#include "engine/forms/variable_transformations_dialog.h"
+#include "engine/series_reference.h"
+#include "tests/shell/main_window/main_window_commands_fixture.h"
+#include "shell/views/time/data_grid_window.h"
+#include "shell/views/time/time_view_editor.h"
+
+namespace qx::shell::testing {
+namespace {
+
+namespace eng = qx::engine;
+namespace OT = eng::ObjectType;
+
+class TimeViewEditorTest : public CommandsTest {
+ protected:
+  void SetUp() override {
+    CommandsTest::SetUp();
+    InstallViewEditors();
+    LoadSample();
+    view = static_cast<TGraphObject*>(Find("Income and Spending", OT::TimeView));
+    ASSERT_NE(view, nullptr);
+  }
+  // Opens the editor on the view; Act runs while it is shown.
+  void Open(std::function<void(TTgfForm&)> act = {}) {
+    ui.AnswerModal(mrOk, [act](TForm& f) {
+      if (act) act(static_cast<TTgfForm&>(f));
+    });
+    view->Specify();
+  }
+  std::vector<std::string> SeriesNames() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < view->SeriesCount(); ++i) out.push_back(view->SeriesVariable(i)->ShortName);
+    return out;
+  }
+  static void Select(TTgfForm& f, std::vector<int> rows) {
+    f.ListView1->ClearSelection();
+    for (int r : rows) f.ListView1->SetSelected(r, true);
+  }
+  TGraphObject* view = nullptr;
+};
+
+TEST_F(TimeViewEditorTest, OpeningStoresNothingAndKeepsAManualRange) {
+  view->ScaleMode = 2;
+  view->ScaleMin = 0.125;
+  view->ScaleMax = 9.875;
+  view->HorizontalCaption = "Period";
+  view->Columns = 3;
+  view->Square = 0;
+  const std::string before = eng::ModelBodyText();
+  std::string shownMin, shownMax;
+  int rows = 0;
+  Open([&](TTgfForm& f) {
+    shownMin = f.Min1->Text();
+    shownMax = f.Max1->Text();
+    rows = f.ListView1->Count();
+    EXPECT_EQ(f.Caption(), "Income and Spending");
+    EXPECT_EQ(f.RadioGroup3->ItemIndex(), 2);
+    EXPECT_EQ(f.ComboBox1->ItemIndex(), 2);
+    EXPECT_TRUE(f.SpeedButton5->isChecked());
+    EXPECT_TRUE(f.TypeButtons[0]->isChecked());
+  });
+  EXPECT_EQ(shownMin, "    0.13");
+  EXPECT_EQ(shownMax, "    9.88");
+  EXPECT_EQ(rows, 4);
+  EXPECT_EQ(view->ScaleMin, 0.125);
+  EXPECT_EQ(view->ScaleMax, 9.875);
+  EXPECT_EQ(eng::ModelBodyText(), before);
+  // The same editor comes back at the next opening.
+  TTgfForm* first = TimeViewEditorOf(*view);
+  Open();
+  EXPECT_EQ(TimeViewEditorOf(*view), first);
+  EXPECT_EQ(eng::ModelBodyText(), before);
+}
+
+TEST_F(TimeViewEditorTest, ColumnActionsApplyToEverySelectedSeries) {
+  Open([&](TTgfForm& f) {
+    Select(f, {0, 1, 3});
+    ui.AnswerInput(true, "-1");
+    f.ColumnClick(TgColumn::Lag);
+    for (int r : {0, 1, 3}) {
+      EXPECT_EQ(f.ListView1->Cell(r, TgColumn::Lag), "-1");
+      EXPECT_FALSE(f.ListView1->Selected(r));
+    }
+    // A non-number and a cancelled question change nothing.
+    Select(f, {2});
+    ui.AnswerInput(true, "two");
+    f.ColumnClick(TgColumn::Lag);
+    ui.AnswerInput(false);
+    f.ColumnClick(TgColumn::W);
+    EXPECT_EQ(f.ListView1->Cell(2, TgColumn::Lag), "0");
+
+    // Width, decimals, minimum and maximum belong to the variables.
+    Select(f, {2});
+    ui.AnswerInput(true, "9");
+    f.ColumnClick(TgColumn::W);
+    Select(f, {2});
+    ui.AnswerInput(true, "3");
+    f.ColumnClick(TgColumn::D);
+    Select(f, {2});
+    ui.AnswerInput(true, "-5.5");
+    f.ColumnClick(TgColumn::Min);
+    EXPECT_EQ(f.ListView1->Cell(2, TgColumn::Min), "   -5.500");
+  });
+  std::vector<std::int32_t> lags;
+  for (int i = 0; i < view->SeriesCount(); ++i) lags.push_back(view->SeriesEntry(i)->Lag);
+  EXPECT_EQ(lags, (std::vector<std::int32_t>{-1, -1, 0, -1}));
+  eng::VariableObjectX* i = Var("I");
+  EXPECT_EQ(i->Width, 9);
+  EXPECT_EQ(i->Decimals, 3);
+  EXPECT_EQ(i->Minimum, -5.5);
+  const std::vector<std::string> asked = ui.Texts(ScriptedInteraction::kInput);
+  EXPECT_EQ(asked.front(), "Enter a lag value for this variable:");
+}
+
+TEST_F(TimeViewEditorTest, SelectionMarkRecomputesTheRangeOfTheMarkedSeries) {
+  Var("Y")->Maximum = 900.0;
+  view->ScaleMode = 1;
+  for (int i = 0; i < view->SeriesCount(); ++i) view->SeriesEntry(i)->Selected = 1;
+  Open([&](TTgfForm& f) {
+    EXPECT_EQ(view->ScaleMax, 900.0);
+    Select(f, {0});  // Y
+    f.ColumnClick(TgColumn::R);
+    EXPECT_EQ(f.ListView1->Cell(0, TgColumn::R), " ");
+    EXPECT_EQ(view->ScaleMax, 500.0);
+    EXPECT_EQ(f.Max1->Text(), "  500.00");
+  });
+  EXPECT_EQ(view->SeriesEntry(0)->Selected, 0);
+}
+
+TEST_F(TimeViewEditorTest, AddReorderAndDeleteSeries) {
+  Open([&](TTgfForm& f) {
+    PickRows({"T", "YD"});
+    f.VariablesButton->Click();
+    ASSERT_EQ(f.ListView1->Count(), 6);
+    EXPECT_EQ(f.ListView1->Caption(5), "YD");
+    // Drag YD onto C.
+    f.DropOnRow(5, 1);
+    EXPECT_EQ(f.ListView1->Caption(1), "YD");
+    // Drop on no row: nothing.
+    f.DropOnRow(1, -1);
+    // Drop I and G (rows 3 and 4) on the delete target.
+    Select(f, {3, 4});
+    f.DeleteSelectedRows();
+    EXPECT_EQ(f.ListView1->Count(), 4);
+    EXPECT_TRUE(f.BitBtn1->isChecked());
+    f.BitBtn1->Timer->Fire();
+    EXPECT_FALSE(f.BitBtn1->isChecked());
+  });
+  EXPECT_EQ(SeriesNames(), (std::vector<std::string>{"Y", "YD", "C", "T"}));
+  for (int i = 0; i < view->SeriesCount(); ++i)
+    if (view->SeriesVariable(i)->ShortName == "YD") {
+      EXPECT_EQ(view->SeriesEntry(i)->Lag, 0);
+      EXPECT_EQ(view->SeriesEntry(i)->Selected, 0);
+      EXPECT_NE(TGraphObjectX::PointBuffersOf(*view->SeriesEntry(i)), nullptr);
+    }
+  // The series list is the file's: it reads back in the new order.
+  LoadBytes(eng::ModelFileBytes());
+  view = static_cast<TGraphObject*>(Find("Income and Spending", OT::TimeView));
+  EXPECT_EQ(SeriesNames(), (std::vector<std::string>{"Y", "YD", "C", "T"}));
+}
+
+TEST_F(TimeViewEditorTest, AViewDefinedInTheEditorShowsAtTheNextSetUp) {
+  Open([&](TTgfForm& f) {
+    f.TypeButtons[1]->Click();  // Database
+    f.TimePanel->SetMode(1);
+    f.TimePanel->SetFirst(3);
+    f.TimePanel->SetLast(12);
+    f.Edit2->SetText("Quarter");
+    f.Edit1->SetText("Billions");
+    f.Min1->SetText("abc");
+    EXPECT_EQ(f.Min1->palette().color(QPalette::Base), QColor(255, 0, 0));
+    f.Min1->SetText("1.5");
+    f.Max1->SetText("250.25");
+    f.RadioGroup3->Button(2)->click();
+    f.Min1->SetText("1.5");
+    f.ComboBox1->SetItemIndex(3);
+    f.ComboBox1->OnChange();
+    f.SpeedButton1->Click();
+    f.SpinEdit1->SetValue(4);
+    f.SpinEdit2->SetValue(9);
+    f.RadioGroup1->Button(1)->click();
+    Select(f, {1});
+    f.ListBox1->SetItemIndex(2);
+    f.LineStyleClick();
+    f.ColorGrid1->ClickCell(4);
+  });
+  EXPECT_EQ(view->Subtype, 2);
+  EXPECT_EQ(view->RebuildPending, 1);
+  EXPECT_EQ(view->SampleMode, 1);
+  EXPECT_EQ(view->SampleBegin, 3);
+  EXPECT_EQ(view->SampleEnd, 12);
+  EXPECT_EQ(view->HorizontalCaption, "Quarter");
+  EXPECT_EQ(view->VerticalCaption, "Billions");
+  EXPECT_EQ(view->ScaleMode, 2);
+  EXPECT_EQ(view->ScaleMin, 1.5);
+  EXPECT_EQ(view->ScaleMax, 250.25);
+  EXPECT_EQ(view->Columns, 4);
+  EXPECT_EQ(view->Square, 1);
+  EXPECT_EQ(view->HorizontalMode, 1);
+  EXPECT_EQ(view->BeginDate, 4);
+  EXPECT_EQ(view->EndDate, 9);
+  EXPECT_EQ(view->SeriesEntry(1)->LineStyle, 2);
+  EXPECT_EQ(Var("C")->ColorIndex, 5);
+
+  // The next set-up opens the data grid over periods 3..12.
+  view->SetSize(0.0, 0.0, 0.5, 0.5);
+  view->Setup();
+  ASSERT_NE(view->Form2, nullptr);
+  EXPECT_EQ(view->FirstPeriod, 3);
+  EXPECT_EQ(view->LastPeriod, 12);
+  EXPECT_EQ(view->Form2->SeriesHeader(0).empty(), false);
+  view->FreeMemory();
+}
+
+TEST_F(TimeViewEditorTest, FreeingTheViewTakesItsEditor) {
+  Open();
+  QPointer<TTgfForm> editor = TimeViewEditorOf(*view);
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(eng::FreeObject(view));
+  EXPECT_EQ(TimeViewEditorOf(*view), nullptr);
+  EXPECT_EQ(editor->View(), nullptr);
+  qx::ProcessMessagesNow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(editor);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+TEST_F(TimeViewEditorTest, TransformationsApplyToTheSelectedSeriesHoweverTheDialogCloses) {
+  Open([&](TTgfForm& f) {
+    Select(f, {1, 2});
+    ui.AnswerModal(mrCancel, [](TForm& d) {
+      auto& t = static_cast<engine::TVarTransForm&>(d);
+      t.TimeGroup->Button(1)->click();
+      t.BaseGroup->Button(1)->click();
+    });
+    f.ColumnClick(TgColumn::Fcn);
+    const std::string shown = engine::FormatSeriesRef("y", 1, 0, 0, 1, false);
+    EXPECT_EQ(f.ListView1->Cell(1, TgColumn::Fcn), shown);
+    EXPECT_EQ(f.ListView1->Cell(2, TgColumn::Fcn), shown);
+    // The "Variable" header only opens the picker.
+    Select(f, {0});
+    ui.AnswerModal(mrCancel, {});
+    f.ColumnClick(TgColumn::Variable);
+    EXPECT_EQ(ui.asked().back().caption, "Pick Variable");
+  });
+  for (int i : {1, 2}) {
+    EXPECT_EQ(view->SeriesEntry(i)->TimeTransform, 1) << i;
+    EXPECT_EQ(view->SeriesEntry(i)->BaseTransform, 1) << i;
+  }
+  EXPECT_EQ(view->SeriesEntry(0)->TimeTransform, 0);
+  EXPECT_EQ(view->SeriesEntry(3)->TimeTransform, 0);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing

@@ -1,0 +1,228 @@
+// The XY view editor over the sample's XY view: three rows per trace,
+// the refusals of the wrong drag sources and targets, trace moves, the range
+// after a pick, and a view defined in the editor that saves and reads back.
+
+#include "tests/shell/main_window/main_window_commands_fixture.h"
+#include "shell/views/time/time_view_editor.h"
+#include "shell/views/xy/xy_view_editor.h"
+
+namespace qx::shell::testing {
+namespace {
+
+namespace eng = qx::engine;
+namespace OT = eng::ObjectType;
+
+class XYViewEditorTest : public CommandsTest {
+ protected:
+  void SetUp() override {
+    CommandsTest::SetUp();
+    InstallViewEditors();
+    LoadSample();
+    view = static_cast<XYGraphObject*>(Find("Income-Consumption Path", OT::XYView));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->TraceCount(), 1);
+  }
+  void Open(std::function<void(TXYgfForm&)> act = {}) {
+    ui.AnswerModal(mrOk, [act](TForm& f) {
+      if (act) act(static_cast<TXYgfForm&>(f));
+    });
+    view->Specify();
+  }
+  static void Focus(TXYgfForm& f, int row) {
+    f.ListView1->ClearSelection();
+    f.ListView1->SetSelected(row, true);
+  }
+  // Gives the trace at Row a label through the "Variable" column.
+  void Label(TXYgfForm& f, int row, const std::string& label) {
+    Focus(f, row);
+    ui.AnswerInput(true, label);
+    f.ColumnClick(XyColumn::Variable);
+  }
+  std::vector<std::string> Labels() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < view->TraceCount(); ++i) out.push_back(view->TraceNode(i)->Text);
+    return out;
+  }
+  XYGraphObject* view = nullptr;
+};
+
+TEST_F(XYViewEditorTest, OpeningStoresNothingAndKeepsAManualRange) {
+  view->XMode = 2;
+  view->XMin = 0.125;
+  view->XMax = 9.875;
+  const std::string before = eng::ModelBodyText();
+  std::vector<std::string> captions;
+  Open([&](TXYgfForm& f) {
+    EXPECT_EQ(f.Min1->Text(), "      0.13");
+    EXPECT_EQ(f.Max1->Text(), "      9.88");
+    EXPECT_TRUE(f.XYOverTimeButton->isChecked() != f.XYButton->isChecked());
+    for (int r = 0; r < f.ListView1->Count(); ++r) captions.push_back(f.ListView1->Caption(r));
+    EXPECT_EQ(f.ListView1->Cell(0, XyColumn::Color), "Red");
+    EXPECT_EQ(f.ListView1->Cell(1, XyColumn::Lag), " ");
+  });
+  EXPECT_EQ(captions, (std::vector<std::string>{"Income path", "Income", "Consume"}));
+  EXPECT_EQ(view->XMin, 0.125);
+  EXPECT_EQ(view->XMax, 9.875);
+  EXPECT_EQ(eng::ModelBodyText(), before);
+}
+
+TEST_F(XYViewEditorTest, OnlyTracesAreDeletedAndMoved) {
+  Open([&](TXYgfForm& f) {
+    f.NewTrace();
+    f.NewTrace();
+    ASSERT_EQ(f.ListView1->Count(), 9);
+    Label(f, 3, "second");
+    Label(f, 6, "third");
+    // Wrong sources and targets: a message each, nothing changes.
+    f.DropOnDelete(4);
+    f.DropOnRow(7, 0);
+    f.DropOnRow(6, 1);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kDeleteTraceMessage, kMoveTraceMessage, kMoveToTraceMessage}));
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Income path", "second", "third"}));
+
+    // Trace 3 onto trace 1.
+    f.DropOnRow(6, 0);
+    std::vector<std::string> rows;
+    for (int r = 0; r < f.ListView1->Count(); r += 3) rows.push_back(f.ListView1->Caption(r));
+    EXPECT_EQ(rows, (std::vector<std::string>{"third", "Income path", "second"}));
+    EXPECT_EQ(f.ListView1->Caption(4), "Income");  // the X row moved with its trace
+    EXPECT_EQ(Labels(), rows);
+    // And back down: trace 1 in front of trace 3.
+    f.DropOnRow(0, 6);
+    rows.clear();
+    for (int r = 0; r < f.ListView1->Count(); r += 3) rows.push_back(f.ListView1->Caption(r));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Income path", "third", "second"}));
+    EXPECT_EQ(Labels(), rows);
+
+    // Deleting the trace row takes the trace and its three rows.
+    f.DropOnDelete(3);
+    EXPECT_EQ(f.ListView1->Count(), 6);
+  });
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"Income path", "second"}));
+}
+
+TEST_F(XYViewEditorTest, PickingTheXVariableOfTheOnlyTraceRecomputesTheRange) {
+  view->XMode = 2;
+  Var("G")->Minimum = 10.0;
+  Var("G")->Maximum = 150.0;
+  Open([&](TXYgfForm& f) {
+    Focus(f, 1);  // the X row
+    PickRows({"G"});
+    f.VariablesButton->Click();
+    EXPECT_EQ(f.ListView1->Caption(1), "G");
+    EXPECT_EQ(f.RadioGroup3->ItemIndex(), 0);
+    EXPECT_EQ(f.Min1->Text(), "     10.00");
+  });
+  EXPECT_EQ(view->XVariable(0), Var("G"));
+  EXPECT_EQ(view->XMode, 0);
+  EXPECT_EQ(view->XMin, 10.0);
+  EXPECT_EQ(view->XMax, 150.0);
+  // On a trace row the button does nothing.
+  Open([&](TXYgfForm& f) {
+    Focus(f, 0);
+    f.VariablesButton->Click();
+  });
+  EXPECT_EQ(ui.Pending(), 0u);
+}
+
+TEST_F(XYViewEditorTest, ColumnActionsOnSeriesAndTraces) {
+  view->YMode = 1;
+  Open([&](TXYgfForm& f) {
+    Focus(f, 2);  // Y row
+    ui.AnswerInput(true, "-2");
+    f.ColumnClick(XyColumn::Lag);
+    EXPECT_EQ(f.ListView1->Cell(2, XyColumn::Lag), "-2");
+    Focus(f, 2);
+    ui.AnswerInput(true, "120");
+    f.ColumnClick(XyColumn::Max);
+    Focus(f, 2);
+    f.ColumnClick(XyColumn::R);
+    EXPECT_EQ(f.ListView1->Cell(2, XyColumn::R), "");
+    // Trace styling through the focused row.
+    Focus(f, 1);
+    f.ColorGrid1->ClickCell(1);
+    f.ListBox1->SetItemIndex(3);
+    f.LineStyleClick();
+    f.SpinEdit1->SetValue(4);
+    EXPECT_EQ(f.ListView1->Cell(0, XyColumn::Width), "4");
+    EXPECT_EQ(f.ListView1->Cell(0, XyColumn::Color), "Maroon");
+  });
+  EXPECT_EQ(view->YEntry(0)->Lag, -2);
+  EXPECT_EQ(Var("C")->Maximum, 120.0);
+  EXPECT_EQ(view->YEntry(0)->Selected, 0);
+  const eng::ListObject* t = view->TraceEntry(0);
+  EXPECT_EQ(t->ColorIndex, 2);
+  EXPECT_EQ(t->LineStyle, 3);
+  EXPECT_EQ(t->LineWidth, 4);
+}
+
+TEST_F(XYViewEditorTest, AViewDefinedInTheEditorSavesAndReadsBack) {
+  Open([&](TXYgfForm& f) {
+    f.NewTrace();
+    Label(f, 3, "Taxes path");
+    Focus(f, 4);
+    PickRows({"Y"});
+    f.VariablesButton->Click();
+    Focus(f, 5);
+    PickRows({"T"});
+    f.VariablesButton->Click();
+    f.Edit1->SetText("Income");
+    f.Edit2->SetText("Taxes");
+    f.RadioGroup4->Button(2)->click();
+    f.Min2->SetText("oops");
+    f.Min2->SetText("12.5");
+    f.Max2->SetText("99.75");
+    // A third trace left without variables.
+    f.NewTrace();
+  });
+  ASSERT_EQ(view->TraceCount(), 3);
+  EXPECT_EQ(view->YMode, 2);
+  EXPECT_EQ(view->YMin, 12.5);
+  EXPECT_EQ(view->YMax, 99.75);
+  const std::string bytes = eng::ModelFileBytes();
+  LoadBytes(bytes);
+  view = static_cast<XYGraphObject*>(Find("Income-Consumption Path", OT::XYView));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->TraceCount(), 2);  // the trace without variables has no record line
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"Income path", "Taxes path"}));
+  EXPECT_EQ(view->XVariable(1), Var("Y"));
+  EXPECT_EQ(view->YVariable(1), Var("T"));
+  EXPECT_EQ(view->XCaption, "Income");
+  EXPECT_EQ(view->YCaption, "Taxes");
+  EXPECT_EQ(view->YMin, 12.5);
+  EXPECT_EQ(view->YMax, 99.75);
+
+  // The next set-up draws both traces.
+  view->SetSize(0.0, 0.0, 0.5, 0.5);
+  view->Setup();
+  ASSERT_NE(view->Form1, nullptr);
+  view->Update();
+  EXPECT_EQ(view->PointCount, 0);
+  view->FreeMemory();
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+TEST_F(XYViewEditorTest, AFreedVariableTakesItsTraceRowsAndAFreedViewItsEditor) {
+  Open([&](TXYgfForm& f) {
+    f.NewTrace();
+    ASSERT_EQ(f.ListView1->Count(), 6);
+    ASSERT_TRUE(eng::FreeObject(Var("C")));
+    EXPECT_EQ(f.ListView1->Count(), 3);  // the (Y, C) trace went with C
+    EXPECT_EQ(f.ListView1->Caption(0), "");
+  });
+  EXPECT_EQ(view->TraceCount(), 1);
+  QPointer<TXYgfForm> editor = XYViewEditorOf(*view);
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(eng::FreeObject(view));
+  EXPECT_EQ(editor->View(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(editor);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
