@@ -10,13 +10,16 @@ bash scripts/install-deps.sh
 JOBS=$(nproc)
 FUZZ_SECONDS=${QX_FUZZ_SECONDS:-10}
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_TESTS=ON -DQX_BENCH=ON
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_BENCH=ON
 cmake --build build-test -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
 (cd build-test && ctest --output-on-failure -j "$JOBS" --timeout 600)
 
 # Short real fuzzing runs; a finding fails the run and leaves its input in build-fuzz/.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_FUZZ=ON
+# Every sanitizer finding stops the target at once.
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_FUZZ=ON -DQX_WERROR=ON
 cmake --build build-fuzz -j "$JOBS"
 shopt -s nullglob
 for exe in build-fuzz/fuzz/fuzz_*; do
