@@ -56,19 +56,6 @@ class QtFontMetrics : public IFontMetrics {
   int Ascent(const TFont& f) override;
 };
 
-// Fixed figures: every character is half the pixel size wide (rounded up,
-// one more when bold), a line is the pixel size high, the base line sits at
-// four fifths of it.
-class FakeFontMetrics : public IFontMetrics {
- public:
-  int CharWidth(const TFont& f) const { return (f.PixelSize() + 1) / 2 + ((f.Style & fsBold) ? 1 : 0); }
-  int TextWidth(const TFont& f, std::string_view text) override {
-    return static_cast<int>(text.size()) * CharWidth(f);
-  }
-  int TextHeight(const TFont& f) override { return f.PixelSize(); }
-  int Ascent(const TFont& f) override { return f.PixelSize() * 4 / 5; }
-};
-
 IFontMetrics& FontMetrics();
 // Installs a provider (not owned); nullptr returns to the real fonts.
 void SetFontMetrics(IFontMetrics* provider);

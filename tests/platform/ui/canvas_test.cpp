@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "platform/ui/canvas.h"
+#include "tests/doubles/fake_font_metrics.h"
 #include "platform/ui/message_boxes.h"
 
 #include <climits>

@@ -2,6 +2,7 @@
 
 #include "platform/core/color.h"
 #include "platform/ui/canvas.h"
+#include "tests/doubles/fake_font_metrics.h"
 #include "platform/ui/font.h"
 #include "platform/ui/qt_text.h"
 
