@@ -22,6 +22,9 @@
 #include "engine/engine_host.h"
 #include "engine/model.h"
 #include "engine/engine_state.h"
+#include "engine/log_switch.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine/model_text.h"
 #include "engine/variable.h"
 

@@ -4,9 +4,10 @@
 
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
-#include "engine/engine_state.h"
+#include "engine/load_request.h"
 #include "engine/model_text.h"
-#include "engine/variable.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
@@ -328,7 +329,7 @@ void ClearGlobalReferences(const BasicObject* obj) {
 
 bool FreeObject(BasicObject* obj) {
   if (obj == nullptr || obj == g_head || ExpRunning) return false;
-  const bool scratch = ScratchVariable != nullptr && obj == static_cast<BasicObject*>(ScratchVariable);
+  const bool scratch = ScratchObject() != nullptr && obj == ScratchObject();
   if (!scratch && !InRegistry(obj)) return false;
 
   obj->FreeMemory();
@@ -352,7 +353,7 @@ bool FreeObject(BasicObject* obj) {
 void FreeAllObjects() {
   std::vector<BasicObject*> all;
   for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject) all.push_back(o);
-  BasicObject* scratch = ScratchVariable;
+  BasicObject* scratch = ScratchObject();
   if (scratch != nullptr) all.push_back(scratch);
   for (BasicObject* o : all) {
     o->FreeMemory();

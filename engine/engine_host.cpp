@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/document_file_source.h"
-#include "engine/engine_state.h"
+#include "engine/log_switch.h"
 #include "platform/core/paths.h"
 #include "platform/core/system_info.h"
 

@@ -9,7 +9,8 @@
 
 #include "engine/equation.h"
 #include "engine/model.h"
-#include "engine/engine_state.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine/variable.h"
 
 namespace qx::engine {

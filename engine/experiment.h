@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/basic_object.h"
-#include "engine/engine_state.h"
+#include "engine/periods.h"
 
 namespace qx::engine {
 

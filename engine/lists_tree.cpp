@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "engine/engine_host.h"
-#include "engine/engine_state.h"
+#include "engine/name_tables.h"
+#include "engine/object_registry.h"
 #include "engine/model_text.h"
 #include "platform/core/text.h"
 

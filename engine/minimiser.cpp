@@ -7,7 +7,8 @@
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
 #include "engine/model.h"
-#include "engine/engine_state.h"
+#include "engine/log_switch.h"
+#include "engine/periods.h"
 #include "engine/variable.h"
 #include "logclient/tracer.h"
 

@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include "engine/engine_state.h"
-
 namespace qx::engine {
 
 void ModelTextOut::WriteLine(std::string_view text) {
@@ -16,6 +14,11 @@ std::string ReaderTextIn::ReadLine(int maxLen) {
   reader_.ReadLine(line, maxLen > 0 ? static_cast<std::size_t>(maxLen) : 0);
   if (maxLen == 0) line.clear();
   return line;
+}
+
+void ResetModelText() {
+  ModelInput = nullptr;
+  ModelOutput = nullptr;
 }
 
 ScopedModelInput::ScopedModelInput(ModelTextIn& in) : previous_(ModelInput) { ModelInput = &in; }

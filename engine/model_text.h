@@ -1,7 +1,7 @@
 // Line-oriented text of the model file.
 //
 // Every object reads its record from the shared input `ModelInput` and writes
-// it to the shared output `ModelOutput` (engine/engine_state.h). The loader binds the
+// it to the shared output `ModelOutput` (below). The loader binds the
 // input to the bytes of the file being read; the writer binds the output to
 // its file device. Both are plain line streams here: lines end with CR LF on
 // write; on read LF ends a line (a CR before it is dropped), and a byte 26
@@ -87,8 +87,16 @@ class MemoryTextOut : public ModelTextOut {
   std::string text_;
 };
 
-// Binds ModelInput / ModelOutput (engine/engine_state.h) to a stream for the lifetime
-// of the binder, restoring the previous binding afterwards.
+// The shared input every TextIn reads and the output every TextOut writes
+// (bind them with ScopedModelInput / ScopedModelOutput).
+inline ModelTextIn* ModelInput = nullptr;
+inline ModelTextOut* ModelOutput = nullptr;
+
+// Unbinds both (the reset of this unit).
+void ResetModelText();
+
+// Binds ModelInput / ModelOutput to a stream for the lifetime of the binder,
+// restoring the previous binding afterwards.
 class ScopedModelInput {
  public:
   explicit ScopedModelInput(ModelTextIn& in);

@@ -6,7 +6,8 @@
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
 #include "engine/model.h"
-#include "engine/engine_state.h"
+#include "engine/name_tables.h"
+#include "engine/object_registry.h"
 #include "engine/variable.h"
 #include "platform/core/text.h"
 

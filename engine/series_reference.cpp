@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "engine/engine_state.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine/variable.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"

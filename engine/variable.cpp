@@ -5,7 +5,10 @@
 #include "engine/object_factory.h"
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
-#include "engine/engine_state.h"
+#include "engine/log_switch.h"
+#include "engine/name_tables.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine/model_text.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
@@ -215,6 +218,32 @@ void EnsureAllSeries(std::int32_t nobs) {
   for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject)
     if (o->TypeCode == ObjectType::Variable) static_cast<VariableObjectX*>(o)->ResizeSeries(nobs);
   if (ScratchVariable != nullptr) ScratchVariable->ResizeSeries(nobs);
+}
+
+BasicObject* ScratchObject() { return ScratchVariable; }
+
+ObservationCount& ObservationCount::operator=(std::int32_t n) {
+  value_ = std::clamp<std::int32_t>(n, 0, kMaxObservations);
+  EnsureAllSeries(value_);
+  return *this;
+}
+
+void SaveBaseValues() {
+  SavedModelDate = ModelDate;
+  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject) {
+    if (o->TypeCode != ObjectType::Variable) continue;
+    auto* v = static_cast<VariableObjectX*>(o);
+    for (std::int32_t i = 1; i <= Nobs; ++i) v->SetBaseValue(i, v->ValueAt(i));
+  }
+}
+
+void RestoreBaseValues() {
+  ModelDate = SavedModelDate;
+  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject) {
+    if (o->TypeCode != ObjectType::Variable) continue;
+    auto* v = static_cast<VariableObjectX*>(o);
+    for (std::int32_t i = 1; i <= Nobs; ++i) v->SetValue(i, v->BaseValueAt(i));
+  }
 }
 
 void ReadVariablesBlock() {

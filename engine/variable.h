@@ -37,7 +37,7 @@ class VariableObjectX : public BasicObject {
 
   // The series: at least Nobs + 1 elements each (element 0 holds no
   // observation). They are sized when the variable is created and grow with
-  // every rise of Nobs (engine/engine_state.h); they never shrink, so a variable keeps
+  // every rise of Nobs (engine/periods.h); they never shrink, so a variable keeps
   // its values while a later model file is read with a smaller Nobs. Code that
   // indexes them directly must stay in 0..Nobs.
   std::vector<double> Values;        // working values
@@ -99,5 +99,10 @@ void ReadVariablesBlock();
 // Grows the series of every variable in the registry and of the scratch
 // variable to at least Nobs + 1 elements.
 void EnsureAllSeries(std::int32_t nobs);
+
+// Base values := working values for every variable (observations 1..Nobs),
+// and SavedModelDate := ModelDate; Restore copies back.
+void SaveBaseValues();
+void RestoreBaseValues();
 
 }  // namespace qx::engine

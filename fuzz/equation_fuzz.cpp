@@ -10,6 +10,8 @@
 #include "engine/basic_object.h"
 #include "engine/equation.h"
 #include "engine/engine_state.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine/model_text.h"
 #include "engine/variable.h"
 #include "logclient/tracer.h"

@@ -12,6 +12,9 @@
 #include "engine/lists_tree.h"
 #include "engine/model.h"
 #include "engine/engine_state.h"
+#include "engine/log_switch.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine/model_file_writer.h"
 #include "engine/worksheet_import.h"
 

@@ -1,7 +1,6 @@
 #include "engine/forms/equation_editor.h"
 
 #include "engine/forms/object_picker.h"
-#include "engine/engine_state.h"
 #include "engine/variable.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"

@@ -2,7 +2,6 @@
 
 #include "engine/forms/equation_editor.h"
 #include "engine/model.h"
-#include "engine/engine_state.h"
 #include "engine/variable.h"
 #include "platform/core/number_text.h"
 

@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <set>
 
-#include "engine/engine_state.h"
+#include "engine/object_registry.h"
 
 namespace qx::engine {
 

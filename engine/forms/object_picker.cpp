@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/object_factory.h"
-#include "engine/engine_state.h"
+#include "engine/name_tables.h"
 #include "engine/variable.h"
 
 namespace qx::engine {

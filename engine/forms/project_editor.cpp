@@ -11,7 +11,7 @@
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
 #include "engine/model.h"
-#include "engine/engine_state.h"
+#include "engine/object_registry.h"
 #include "platform/core/number_text.h"
 #include "platform/ui/message_boxes.h"
 

@@ -3,7 +3,8 @@
 #include "engine/forms/names_dialog.h"
 #include "engine/forms/view_bar.h"
 #include "engine/engine_host.h"
-#include "engine/engine_state.h"
+#include "engine/name_tables.h"
+#include "engine/object_registry.h"
 #include "engine/project.h"
 #include "logclient/tracer.h"
 

@@ -1,6 +1,6 @@
 #include "engine/forms/time_panel.h"
 
-#include "engine/engine_state.h"
+#include "engine/periods.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
 

@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "engine/object_factory.h"
-#include "engine/engine_state.h"
+#include "engine/name_tables.h"
+#include "engine/periods.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
 

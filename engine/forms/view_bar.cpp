@@ -10,7 +10,10 @@
 #include "engine/forms/experiment_editor.h"
 #include "engine/forms/project_editor.h"
 #include "engine/engine_host.h"
-#include "engine/engine_state.h"
+#include "engine/directories.h"
+#include "engine/log_switch.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine/project.h"
 #include "logclient/tracer.h"
 #include "platform/core/ini_file.h"
@@ -500,6 +503,8 @@ BasicObject* TIconsForm::AddWebBrowser(const std::string& url) {
   ClickButton(b);
   return doc;
 }
+
+void ResetViewBarSettings() { ViewBarDocked = true; }
 
 // ---- exit ------------------------------------------------------------------------------
 

@@ -129,6 +129,12 @@ ViewBarHost& CurrentViewBarHost();
 // The control whose action the bar is handling.
 inline QObject* ViewBarSender = nullptr;
 
+// Whether the bar follows the main window (kept at its top right when the
+// main window moves); leaving the program turns it off.
+inline bool ViewBarDocked = true;
+// Puts the bar's settings back to their initial values (docked).
+void ResetViewBarSettings();
+
 // Texts of the bar.
 inline constexpr const char* kExitWhileSolvingQuestion =
     "A model is currently solving.\rExiting will cause access violations.\rDo you really want to exit?";

@@ -1,7 +1,6 @@
 #include "shell/document_objects/spreadsheet.h"
 
 #include "engine/object_factory.h"
-#include "engine/engine_state.h"
 #include "engine/model_text.h"
 #include "shell/document_objects/document_object.h"
 #include "shell/startup/startup.h"

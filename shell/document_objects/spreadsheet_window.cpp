@@ -4,7 +4,7 @@
 
 #include "engine/object_factory.h"
 #include "engine/engine_host.h"
-#include "engine/engine_state.h"
+#include "engine/directories.h"
 #include "platform/core/number_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"

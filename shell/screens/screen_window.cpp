@@ -8,7 +8,7 @@
 #include "engine/object_factory.h"
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
-#include "engine/engine_state.h"
+#include "engine/object_registry.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"

@@ -7,7 +7,8 @@
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "engine/engine_host.h"
-#include "engine/engine_state.h"
+#include "engine/directories.h"
+#include "engine/load_request.h"
 #include "logclient/tracer.h"
 #include "shell/startup/startup.h"
 

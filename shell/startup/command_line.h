@@ -73,7 +73,7 @@ void ParseCommandWords(const std::vector<std::string>& words, TCommandLineState&
 // are the engine's own: the loader and the writer read them, so a command
 // line's "+N", "*name" and ":" words reach them through these names. The
 // directories, ArcFileName, FileList and ModelFileName are the engine's too
-// (engine/engine_state.h).
+// (engine/directories.h, engine/load_request.h).
 
 using qx::engine::ModelOutputMode;
 using qx::engine::ProjectNumber;

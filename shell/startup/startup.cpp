@@ -4,7 +4,10 @@
 #include <cstdlib>
 
 #include "engine/engine_host.h"
-#include "engine/engine_state.h"
+#include "engine/directories.h"
+#include "engine/load_request.h"
+#include "engine/log_switch.h"
+#include "engine/object_registry.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"

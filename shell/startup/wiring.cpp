@@ -6,7 +6,6 @@
 #include "engine/forms/new_application_dialog.h"
 #include "engine/forms/project_manager.h"
 #include "engine/forms/view_bar.h"
-#include "engine/engine_state.h"
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/form.h"

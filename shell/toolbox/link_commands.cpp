@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "engine/engine_host.h"
-#include "engine/engine_state.h"
+#include "engine/directories.h"
+#include "engine/name_tables.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine/variable.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"

@@ -10,7 +10,8 @@
 
 #include "engine/forms/model_editor.h"
 #include "engine/forms/object_picker.h"
-#include "engine/engine_state.h"
+#include "engine/log_switch.h"
+#include "engine/object_registry.h"
 #include "logclient/tracer.h"
 #include "platform/core/text.h"
 #include "platform/ui/application.h"

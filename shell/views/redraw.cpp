@@ -1,7 +1,8 @@
 #include "shell/views/redraw.h"
 
 #include "engine/lists_tree.h"
-#include "engine/engine_state.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "shell/toolbox/toolbox.h"
 
 namespace qx::shell {

@@ -8,7 +8,7 @@
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/variable_transformations_dialog.h"
 #include "engine/lists_tree.h"
-#include "engine/engine_state.h"
+#include "engine/name_tables.h"
 #include "engine/variable.h"
 
 namespace qx::shell {

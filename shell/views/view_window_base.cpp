@@ -9,7 +9,9 @@
 
 #include "engine/engine_host.h"
 #include "engine/model.h"
-#include "engine/engine_state.h"
+#include "engine/directories.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "logclient/tracer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"

@@ -7,6 +7,10 @@
 
 #include "engine_fixture.h"
 #include "logclient/tracer.h"
+#include "engine/load_request.h"
+#include "engine/log_switch.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 
 namespace qx::engine::testing {
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
 #include "engine/engine_state.h"
+#include "engine/object_registry.h"
 #include "engine/model_text.h"
 #include "tests/doubles/recording_host.h"
 #include "engine/variable.h"

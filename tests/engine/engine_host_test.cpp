@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "engine/log_switch.h"
 
 namespace qx::engine::testing {
 namespace {

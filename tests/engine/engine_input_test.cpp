@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/series_reference.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

@@ -9,6 +9,14 @@
 #include <vector>
 
 #include "engine/model.h"
+#include "engine/directories.h"
+#include "engine/engine_state.h"
+#include "engine/load_request.h"
+#include "engine/log_switch.h"
+#include "engine/name_tables.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
+#include "engine/variable.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

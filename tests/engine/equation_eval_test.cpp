@@ -10,6 +10,9 @@
 
 #include "engine/equation.h"
 #include "engine/model.h"
+#include "engine/log_switch.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

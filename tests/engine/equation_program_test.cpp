@@ -13,6 +13,7 @@
 
 #include "engine/equation.h"
 #include "engine/model.h"
+#include "engine/periods.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/equation.h"
+#include "engine/periods.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

@@ -15,6 +15,10 @@
 #include "engine/model_file_reader.h"
 #include "engine/model.h"
 #include "engine/project.h"
+#include "engine/directories.h"
+#include "engine/engine_state.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine_fixture.h"
 #include "experiment_fixture.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "engine/object_registry.h"
 
 namespace qx::engine::testing {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/minimiser.h"
+#include "engine/log_switch.h"
 
 namespace qx::engine {
 namespace {

@@ -15,6 +15,8 @@
 #include "engine/object_factory.h"
 #include "engine/minimiser.h"
 #include "engine/model.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

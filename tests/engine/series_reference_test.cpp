@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/series_reference.h"
+#include "engine/periods.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

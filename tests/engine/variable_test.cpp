@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "engine/name_tables.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 
 namespace qx::engine::testing {
 namespace {

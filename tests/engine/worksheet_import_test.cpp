@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/worksheet_import.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

@@ -16,6 +16,8 @@
 
 #include "engine/engine_host.h"
 #include "engine/engine_state.h"
+#include "engine/periods.h"
+#include "engine/forms/view_bar.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
 #include "shell/main_window/main_window.h"
@@ -47,6 +49,7 @@ class ProgramFolderTest : public ::testing::Test {
     fs::copy(fs::path(QX_SOURCE_DIR) / "models" / "macro", models_, fs::copy_options::recursive);
     configDir_.emplace("QX_CONFIG_DIR", cfg_.string());
     engine::ResetEngineState();
+    engine::ResetViewBarSettings();
     ResetStartupState();
     ProgramEngineHost().HaltOnFatalError = false;
     qx::TTimer::SetManualTicking(true);
@@ -60,6 +63,7 @@ class ProgramFolderTest : public ::testing::Test {
     qx::TTimer::SetManualTicking(false);
     engine::SetHost(nullptr);
     engine::ResetEngineState();
+    engine::ResetViewBarSettings();
     ResetStartupState();
     configDir_.reset();
     std::filesystem::remove_all(root_);

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "engine/model_file_reader.h"
-#include "engine/engine_state.h"
+#include "engine/directories.h"
+#include "engine/load_request.h"
+#include "engine/object_registry.h"
 #include "tests/doubles/recording_host.h"
 #include "shell/toolbox/toolbox.h"
 #include "tests/common/file_text.h"

@@ -9,7 +9,9 @@
 
 #include "engine/engine_host.h"
 #include "engine/model_file_reader.h"
-#include "engine/engine_state.h"
+#include "engine/directories.h"
+#include "engine/load_request.h"
+#include "engine/periods.h"
 #include "engine/series_reference.h"
 #include "engine/variable.h"
 #include "logclient/tracer.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine_host.h"
-#include "engine/engine_state.h"
+#include "engine/periods.h"
 #include "engine/series_reference.h"
 #include "engine/variable.h"
 #include "logclient/tracer.h"

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/engine_host.h"
-#include "engine/engine_state.h"
+#include "engine/log_switch.h"
+#include "engine/name_tables.h"
+#include "engine/periods.h"
 #include "engine/series_reference.h"
 #include "engine/variable.h"
 #include "logclient/tracer.h"

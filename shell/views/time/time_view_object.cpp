@@ -2,7 +2,6 @@
 
 #include "engine/object_factory.h"
 #include "engine/engine_host.h"
-#include "engine/engine_state.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "shell/views/time/data_grid_window.h"

@@ -7,7 +7,7 @@
 #include "engine/object_factory.h"
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
-#include "engine/engine_state.h"
+#include "engine/name_tables.h"
 #include "engine/model_text.h"
 #include "engine/variable.h"
 #include "platform/core/number_text.h"

@@ -5,7 +5,7 @@
 #include "engine/forms/object_picker.h"
 #include "engine/forms/variable_transformations_dialog.h"
 #include "engine/lists_tree.h"
-#include "engine/engine_state.h"
+#include "engine/name_tables.h"
 #include "engine/series_reference.h"
 #include "engine/variable.h"
 #include "platform/core/number_text.h"

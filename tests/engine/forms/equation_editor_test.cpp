@@ -7,6 +7,8 @@
 
 #include "engine/model_text.h"
 #include "engine/forms/object_picker.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "forms_fixture.h"
 #include "platform/ui/desktop.h"
 

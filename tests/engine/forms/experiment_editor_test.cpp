@@ -6,6 +6,7 @@
 #include "engine/forms/experiment_editor.h"
 #include "engine/forms/object_picker.h"
 #include "engine/forms/project_editor.h"
+#include "engine/periods.h"
 #include "forms_fixture.h"
 
 namespace qx::engine::testing {

@@ -17,10 +17,14 @@
 #include "engine/lists_tree.h"
 #include "engine/model_file_reader.h"
 #include "engine/model.h"
+#include "engine/directories.h"
 #include "engine/engine_state.h"
+#include "engine/load_request.h"
+#include "engine/object_registry.h"
 #include "tests/doubles/recording_host.h"
 #include "engine/model_file_writer.h"
 #include "engine/variable.h"
+#include "engine/forms/view_bar.h"
 #include "platform/ui/message_boxes.h"
 
 namespace qx::engine::testing {
@@ -40,6 +44,7 @@ class FormsTest : public ::testing::Test {
     SetHost(&host);
     ResetObjectClasses();
     ResetEngineState();
+    ResetViewBarSettings();
     ResetRecordReaders();
     RegisterEngineForms();
     Environment() = FormsEnvironment{};

@@ -2,6 +2,7 @@
 
 #include "engine/equation.h"
 #include "engine/forms/object_picker.h"
+#include "engine/object_registry.h"
 #include "forms_fixture.h"
 
 namespace qx::engine::testing {

@@ -6,6 +6,11 @@
 #include "engine/forms/new_application_dialog.h"
 #include "engine/forms/project_editor.h"
 #include "engine/project.h"
+#include "engine/forms/view_bar.h"
+#include "engine/directories.h"
+#include "engine/engine_state.h"
+#include "engine/load_request.h"
+#include "engine/periods.h"
 #include "forms_fixture.h"
 #include "tests/common/scratch_dir.h"
 
@@ -52,6 +57,7 @@ TEST_F(NewAppTest, DefaultsWriteAFileThatLoadsBack) {
   EXPECT_EQ(host.Messages.back(), kNewApplicationDone);
 
   ResetEngineState();
+  ResetViewBarSettings();
   ASSERT_EQ(ReadModelBytes(ReadBytes(file)), "");  // scrambled, read back
   EXPECT_EQ(Nobs, 10);
   EXPECT_EQ(ModelDate, 1);
@@ -89,6 +95,7 @@ TEST_F(NewAppTest, TakenDirectoryIsRefusedAndARetryMakesOneSet) {
   EXPECT_EQ(CountOf(ObjectType::Model), 1);
   EXPECT_EQ(CountOf(ObjectType::Screen), 1);
   ResetEngineState();
+  ResetViewBarSettings();
   ASSERT_EQ(ReadModelBytes(ReadBytes((fresh / "qx.QX1").string())), "");
   EXPECT_EQ(Nobs, 25);
   EXPECT_EQ(ModelDate, 3);

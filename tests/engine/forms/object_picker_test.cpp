@@ -1,4 +1,6 @@
 #include "engine/forms/object_picker.h"
+#include "engine/name_tables.h"
+#include "engine/object_registry.h"
 
 #include "forms_fixture.h"
 

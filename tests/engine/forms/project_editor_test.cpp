@@ -8,6 +8,7 @@
 #include "engine/model.h"
 #include "engine/project.h"
 #include "engine/model_file_writer.h"
+#include "engine/object_registry.h"
 #include "forms_fixture.h"
 
 namespace qx::engine::testing {

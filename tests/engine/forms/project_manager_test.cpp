@@ -5,6 +5,7 @@
 #include "engine/forms/view_bar.h"
 #include "engine/model.h"
 #include "engine/project.h"
+#include "engine/object_registry.h"
 #include "forms_fixture.h"
 
 namespace qx::engine::testing {

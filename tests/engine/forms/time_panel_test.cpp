@@ -1,4 +1,5 @@
 #include "engine/forms/time_panel.h"
+#include "engine/periods.h"
 
 #include <memory>
 

@@ -1,4 +1,6 @@
 #include "engine/forms/variable_editor.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 
 #include "forms_fixture.h"
 

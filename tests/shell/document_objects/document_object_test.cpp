@@ -6,6 +6,7 @@
 #include "shell/startup/startup.h"
 #include "shell/document_objects/spreadsheet.h"
 #include "tests/engine/engine_fixture.h"
+#include "engine/directories.h"
 
 namespace qx::shell {
 namespace {

@@ -16,10 +16,14 @@
 #include "engine/forms/object_picker.h"
 #include "engine/lists_tree.h"
 #include "engine/model_file_reader.h"
+#include "engine/directories.h"
 #include "engine/engine_state.h"
+#include "engine/load_request.h"
+#include "engine/object_registry.h"
 #include "tests/doubles/recording_host.h"
 #include "engine/model_file_writer.h"
 #include "engine/variable.h"
+#include "engine/forms/view_bar.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "shell/screens/screen.h"
@@ -47,6 +51,7 @@ class CommandsTest : public ::testing::Test {
     engine::SetHost(&host);
     engine::ResetObjectClasses();
     engine::ResetEngineState();
+    engine::ResetViewBarSettings();
     engine::ResetRecordReaders();
     engine::RegisterEngineForms();
     RegisterDocumentClass();

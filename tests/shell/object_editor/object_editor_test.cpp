@@ -9,6 +9,10 @@
 #include "engine/forms/variable_editor.h"
 #include "engine/model.h"
 #include "engine/project.h"
+#include "engine/load_request.h"
+#include "engine/name_tables.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "tests/shell/main_window/main_window_commands_fixture.h"
 #include "shell/object_editor/object_editor.h"
 

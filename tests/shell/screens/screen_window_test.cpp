@@ -15,6 +15,7 @@
 #include "shell/startup/startup.h"
 #include "shell/views/redraw.h"
 #include "tests/shell/views/view_test_fixture.h"
+#include "engine/object_registry.h"
 
 namespace eng = qx::engine;
 

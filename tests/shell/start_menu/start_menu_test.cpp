@@ -6,7 +6,9 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "engine/directories.h"
 #include "engine/engine_state.h"
+#include "engine/load_request.h"
 #include "shell/startup/command_line.h"
 #include "shell/startup/startup.h"
 

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "engine/directories.h"
 #include "engine/engine_state.h"
+#include "engine/forms/view_bar.h"
 #include "platform/ui/qt_text.h"
 #include "shell/startup/command_line.h"
 #include "shell/start_menu/start_menu_window.h"
@@ -47,6 +49,7 @@ class StartMenuWindow : public ::testing::Test {
   void TearDown() override {
     ResetStartupState();
     eng::ResetEngineState();
+    eng::ResetViewBarSettings();
     fs::remove_all(root_);
   }
   fs::path root_;

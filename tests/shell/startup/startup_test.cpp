@@ -10,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/directories.h"
 #include "engine/engine_state.h"
+#include "engine/load_request.h"
+#include "engine/log_switch.h"
 #include "shell/startup/command_line.h"
 #include "shell/startup/shell_host.h"
 #include "tests/common/scoped_env.h"

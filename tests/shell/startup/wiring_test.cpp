@@ -18,6 +18,9 @@
 #include "engine/engine_host.h"
 #include "engine/model.h"
 #include "engine/engine_state.h"
+#include "engine/load_request.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine/project.h"
 #include "engine/variable.h"
 #include "platform/ui/application.h"
@@ -79,6 +82,7 @@ class WiredProgram : public ::testing::Test {
     fs::copy(fs::path(QX_SOURCE_DIR) / "models" / "macro", models_, fs::copy_options::recursive);
     configDir_.emplace("QX_CONFIG_DIR", (root_ / "cfg").string());
     eng::ResetEngineState();
+    eng::ResetViewBarSettings();
     ResetStartupState();
     ProgramEngineHost().HaltOnFatalError = false;
     qx::TTimer::SetManualTicking(true);
@@ -100,6 +104,7 @@ class WiredProgram : public ::testing::Test {
     qx::TTimer::SetManualTicking(false);
     eng::SetHost(nullptr);
     eng::ResetEngineState();
+    eng::ResetViewBarSettings();
     ResetStartupState();
     configDir_.reset();
     fs::remove_all(root_);

@@ -17,6 +17,8 @@
 #include "engine/model_file_reader.h"
 #include "engine/model.h"
 #include "engine/engine_state.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine/project.h"
 #include "tests/doubles/recording_host.h"
 #include "engine/variable.h"

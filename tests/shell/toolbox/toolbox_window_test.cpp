@@ -24,9 +24,14 @@
 #include "engine/lists_tree.h"
 #include "engine/model_file_reader.h"
 #include "engine/model.h"
+#include "engine/directories.h"
 #include "engine/engine_state.h"
+#include "engine/load_request.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "engine/project.h"
 #include "engine/variable.h"
+#include "engine/forms/view_bar.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
@@ -62,6 +67,7 @@ class ToolBoxFormTest : public ::testing::Test {
     SetShellWindows(&windows);
     eng::ResetObjectClasses();
     eng::ResetEngineState();
+    eng::ResetViewBarSettings();
     eng::RegisterExperimentClass();
     eng::RegisterProjectClass();
     SolutionLogMemo().Clear();

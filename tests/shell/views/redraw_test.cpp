@@ -8,6 +8,8 @@
 
 #include "engine/lists_tree.h"
 #include "engine/engine_state.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "tests/doubles/recording_host.h"
 #include "shell/views/redraw.h"
 

@@ -13,6 +13,8 @@
 #include "engine/model_file_reader.h"
 #include "engine/model.h"
 #include "engine/series_reference.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "platform/core/number_text.h"
 #include "shell/views/time/data_grid_window.h"
 #include "shell/views/time/one_period_table_window.h"

@@ -11,8 +11,11 @@
 #include "engine/object_factory.h"
 #include "engine/lists_tree.h"
 #include "engine/engine_state.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "tests/doubles/recording_host.h"
 #include "engine/variable.h"
+#include "engine/forms/view_bar.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "shell/views/time/time_view_object.h"
@@ -40,6 +43,7 @@ class ViewTest : public ::testing::Test {
     engine::SetHost(&host);
     engine::ResetObjectClasses();
     engine::ResetEngineState();
+    engine::ResetViewBarSettings();
     RegisterTimeViewWindows();
     ResetViewStyles();
     ViewWindowHooks() = TViewWindowHooks{};

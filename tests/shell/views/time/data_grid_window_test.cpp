@@ -10,6 +10,8 @@
 
 #include "tests/shell/views/view_test_fixture.h"
 #include "tests/common/file_text.h"
+#include "engine/directories.h"
+#include "engine/periods.h"
 
 namespace eng = qx::engine;
 namespace fs = std::filesystem;

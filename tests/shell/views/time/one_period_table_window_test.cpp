@@ -5,6 +5,7 @@
 #include "controls/typed_edit.h"
 #include "shell/startup/startup.h"
 #include "tests/shell/views/view_test_fixture.h"
+#include "engine/periods.h"
 
 namespace eng = qx::engine;
 

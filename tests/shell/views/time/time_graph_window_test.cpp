@@ -10,6 +10,9 @@
 #include "shell/views/time/data_grid_window.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/shell/views/view_test_fixture.h"
+#include "engine/directories.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 
 namespace eng = qx::engine;
 

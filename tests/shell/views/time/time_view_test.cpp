@@ -10,6 +10,9 @@
 #include <sstream>
 
 #include "engine/model_file_reader.h"
+#include "engine/engine_state.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/engine/engine_fixture.h"
 

@@ -9,6 +9,7 @@
 
 #include "shell/views/redraw.h"
 #include "tests/shell/views/view_test_fixture.h"
+#include "engine/periods.h"
 
 namespace eng = qx::engine;
 
