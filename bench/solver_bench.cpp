@@ -21,6 +21,7 @@
 #include "engine/equation.h"
 #include "engine/engine_host.h"
 #include "engine/model.h"
+#include "engine/solver.h"
 #include "engine/engine_state.h"
 #include "engine/model_text.h"
 #include "engine/variable.h"

@@ -5,6 +5,7 @@
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
 #include "engine/model.h"
+#include "engine/solver.h"
 #include "engine/variable.h"
 #include "platform/core/number_text.h"
 #include "platform/core/registry.h"

@@ -6,6 +6,7 @@
 #include "engine/equation_solve.h"
 #include "engine/engine_host.h"
 #include "engine/model.h"
+#include "engine/solver.h"
 #include "engine/engine_state.h"
 #include "engine/model_text.h"
 #include "engine/series_reference.h"

@@ -11,6 +11,7 @@
 #include "engine/engine_host.h"
 #include "engine/model_file_reader.h"
 #include "engine/model.h"
+#include "engine/solver.h"
 #include "engine/engine_state.h"
 #include "engine/project.h"
 #include "engine/worksheet_import.h"

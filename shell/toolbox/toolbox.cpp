@@ -5,7 +5,7 @@
 #include "engine/experiment.h"
 #include "engine/object_factory.h"
 #include "engine/engine_host.h"
-#include "engine/model.h"
+#include "engine/solver.h"
 #include "engine/engine_state.h"
 #include "engine/project.h"
 #include "engine/variable.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/model.h"
+#include "engine/solver.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

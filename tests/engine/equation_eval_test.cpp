@@ -10,6 +10,7 @@
 
 #include "engine/equation.h"
 #include "engine/model.h"
+#include "engine/solver.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {
