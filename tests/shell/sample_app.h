@@ -11,7 +11,7 @@
 #include "engine/model_file_reader.h"
 #include "engine/engine_state.h"
 #include "tests/doubles/recording_host.h"
-#include "shell/toolbox/toolbox.h"
+#include "shell/toolbox/solution_log.h"
 #include "tests/common/file_text.h"
 
 namespace qx::shell::testing {

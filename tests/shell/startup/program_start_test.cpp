@@ -32,6 +32,7 @@
 #include "shell/startup/engine_host_window.h"
 #include "shell/startup/program_start.h"
 #include "shell/startup/startup.h"
+#include "shell/toolbox/solution_log.h"
 #include "shell/toolbox/toolbox.h"
 #include "shell/main_window/main_window_logic.h"
 #include "shell/toolbox/toolbox_window.h"
