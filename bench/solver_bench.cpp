@@ -21,6 +21,7 @@
 #include "engine/equation.h"
 #include "engine/engine_host.h"
 #include "engine/model.h"
+#include "engine/solver.h"
 #include "engine/engine_state.h"
 #include "engine/log_switch.h"
 #include "engine/object_registry.h"

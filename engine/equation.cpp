@@ -9,6 +9,7 @@
 #include "engine/log_switch.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/solver.h"
 #include "engine/model_text.h"
 #include "engine/series_reference.h"
 #include "engine/variable.h"

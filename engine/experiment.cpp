@@ -8,6 +8,7 @@
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
 #include "engine/model.h"
+#include "engine/solver.h"
 #include "engine/model_text.h"
 #include "engine/variable.h"
 #include "engine/directories.h"

@@ -9,6 +9,7 @@
 #include "engine/model.h"
 #include "engine/log_switch.h"
 #include "engine/periods.h"
+#include "engine/solver.h"
 #include "engine/variable.h"
 #include "logclient/tracer.h"
 

@@ -11,6 +11,7 @@
 #include "engine/model_file_reader.h"
 #include "engine/lists_tree.h"
 #include "engine/model.h"
+#include "engine/solver.h"
 #include "engine/engine_state.h"
 #include "engine/log_switch.h"
 #include "engine/object_registry.h"

@@ -16,6 +16,7 @@
 #include "engine/load_request.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/solver.h"
 #include "engine/variable.h"
 #include "engine/project.h"
 #include "engine/worksheet_import.h"

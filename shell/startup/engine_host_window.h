@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/engine_host.h"
-#include "engine/model.h"
+#include "engine/solver.h"
 #include "logclient/tracer.h"
 #include "shell/startup/shell_host.h"
 

@@ -1,5 +1,7 @@
 // The interpreter of the command links in a model application's pages.
 
+#include "shell/toolbox/link_commands.h"
+
 #include <string>
 #include <vector>
 
@@ -12,8 +14,11 @@
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
-#include "shell/views/redraw.h"
+#include "shell/toolbox/busy_rule.h"
+#include "shell/toolbox/shell_services.h"
+#include "shell/toolbox/solution_log.h"
 #include "shell/toolbox/toolbox.h"
+#include "shell/views/redraw.h"
 
 namespace qx::shell {
 

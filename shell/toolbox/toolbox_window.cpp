@@ -19,6 +19,7 @@
 #include "shell/main_window/main_window.h"
 #include "shell/start_menu/start_menu_window.h"
 #include "shell/startup/startup.h"
+#include "shell/toolbox/solution_log.h"
 #include "shell/views/redraw.h"
 #include "shell/main_window/main_window_logic.h"
 

@@ -15,6 +15,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/timer.h"
+#include "shell/toolbox/shell_services.h"
 #include "shell/toolbox/toolbox.h"
 #include "shell/main_window/main_window_logic.h"
 

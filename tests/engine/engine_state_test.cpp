@@ -16,6 +16,7 @@
 #include "engine/name_tables.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/solver.h"
 #include "engine/variable.h"
 #include "engine_fixture.h"
 

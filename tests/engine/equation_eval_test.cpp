@@ -13,6 +13,7 @@
 #include "engine/log_switch.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/solver.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

@@ -14,6 +14,7 @@
 #include "engine/experiment.h"
 #include "engine/model_file_reader.h"
 #include "engine/model.h"
+#include "engine/solver.h"
 #include "engine/project.h"
 #include "engine/directories.h"
 #include "engine/engine_state.h"

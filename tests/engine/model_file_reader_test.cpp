@@ -16,6 +16,7 @@
 #include "engine/document_file_source.h"
 #include "engine/model_file_reader.h"
 #include "engine/model.h"
+#include "engine/solver.h"
 #include "engine/project.h"
 #include "engine/model_file_writer.h"
 #include "engine/directories.h"

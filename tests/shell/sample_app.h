@@ -13,7 +13,7 @@
 #include "engine/load_request.h"
 #include "engine/object_registry.h"
 #include "tests/doubles/recording_host.h"
-#include "shell/toolbox/toolbox.h"
+#include "shell/toolbox/solution_log.h"
 #include "tests/common/file_text.h"
 
 namespace qx::shell::testing {

@@ -23,6 +23,10 @@
 #include "engine/project.h"
 #include "tests/doubles/recording_host.h"
 #include "engine/variable.h"
+#include "shell/toolbox/busy_rule.h"
+#include "shell/toolbox/link_commands.h"
+#include "shell/toolbox/shell_services.h"
+#include "shell/toolbox/solution_log.h"
 #include "shell/toolbox/toolbox.h"
 #include "tests/shell/sample_app.h"
 

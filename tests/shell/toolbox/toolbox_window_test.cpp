@@ -39,6 +39,9 @@
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/startup/startup.h"
 #include "shell/views/redraw.h"
+#include "shell/toolbox/busy_rule.h"
+#include "shell/toolbox/shell_services.h"
+#include "shell/toolbox/solution_log.h"
 #include "shell/toolbox/toolbox.h"
 #include "tests/common/scratch_dir.h"
 

@@ -12,6 +12,7 @@
 #include "controls/typed_edit.h"
 #include "engine/model_file_reader.h"
 #include "engine/model.h"
+#include "engine/solver.h"
 #include "engine/series_reference.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
