@@ -435,7 +435,7 @@ void ProjectPreloads() {
   eng::SolvePeriod = eng::ModelDate;
   eng::CurrentScreen = nullptr;
   eng::NoRedraw = false;
-  eng::ShowModelDate();
+  eng::ModelDateChanged();
   TShellWindows& w = ShellWindows();
   w.ClickPreloadedViewButtons();
   if (eng::ProjectViewBar* bar = eng::CurrentProjectViewBar(); bar && eng::DefaultViewButton)
@@ -446,7 +446,7 @@ void ProjectPreloads() {
     TRunningComputation running;
     eng::CurrentModel.Base()->Compute(true);
   }
-  eng::RedrawViews(false, false, true);
+  eng::ViewsChanged(false, false, true);
   if (!eng::CurrentProject) return;
   for (eng::ExperimentObjectX* exp : eng::PreloadedExperiments(*eng::CurrentProject.Get())) exp->Update();
 }

@@ -26,7 +26,7 @@ class TShellWindows {
   virtual void ShowToolBox() {}
   // The tool box's docking item "Floating".
   virtual void MakeToolBoxFloating() {}
-  // What the engine reports through the tool box.
+  // What the engine reports, as the tool box and the views show it.
   virtual void SolutionLog(const std::string& /*msg*/) {}
   virtual void ToolBoxHint(const std::string& /*text*/) {}
   virtual void FlashSignal() {}

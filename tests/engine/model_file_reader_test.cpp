@@ -71,7 +71,7 @@ class LoaderTest : public EngineTest {
     FileList = names;
     for (const auto& n : names) {
       const std::string path = dir + n + ".QX1";
-      if (fs::exists(path)) host.Documents[path] = FetchedDocument{ReadFileBytes(path), 4, 0};
+      if (fs::exists(path)) host.Documents[path] = FetchedDocument{ReadFileBytes(path), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
     }
     LoadModel();
   }
@@ -267,7 +267,7 @@ TEST_F(LoaderTest, ProjectSelectionByProjectNumber) {
 TEST_F(LoaderTest, StartProjectNameWinsAfterLoading) {
   RegisterHeadOnly(ObjectType::Project);
   host.Documents["dir/app.QX1"] =
-      FetchedDocument{PlainFile({"SET", "PROJECT", "Alpha", "h", "PROJECT", "Beta", "h", "PROJECT", "beta", "h"}), 4, 0};
+      FetchedDocument{PlainFile({"SET", "PROJECT", "Alpha", "h", "PROJECT", "Beta", "h", "PROJECT", "beta", "h"}), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
   ModelDirectory = "dir/";
   FileList = {"app"};
   StartProjectName = "BETA";
@@ -310,9 +310,9 @@ TEST_F(LoaderTest, ARefusedFileLeavesNothingOfItself) {
 }
 
 TEST_F(LoaderTest, LoadModelReportsARefusedOrMissingFileAndGoesOn) {
-  host.Documents["d/big.QX1"] = FetchedDocument{PlainFile({"SET", "NOBS", "9000"}), 4, 0};
+  host.Documents["d/big.QX1"] = FetchedDocument{PlainFile({"SET", "NOBS", "9000"}), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
   host.Documents["d/good.QX1"] = FetchedDocument{
-      PlainFile({"SET", "NOBS", "5", "VARIABLE", "V", "VARS.TXT", "     Default Data"}), 4, 0};
+      PlainFile({"SET", "NOBS", "5", "VARIABLE", "V", "VARS.TXT", "     Default Data"}), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
   ModelDirectory = "d/";
   FileList = {"big", "missing", "good"};
   LoadModel();
@@ -328,7 +328,7 @@ TEST_F(LoaderTest, LoadModelReportsARefusedOrMissingFileAndGoesOn) {
 }
 
 TEST_F(LoaderTest, LoadModelLogsWhereItLoadsFromAndTheProcessWords) {
-  host.Documents["d/a.QX1"] = FetchedDocument{PlainFile({"SET", "NOBS", "5"}), 4, 0};
+  host.Documents["d/a.QX1"] = FetchedDocument{PlainFile({"SET", "NOBS", "5"}), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
   ModelFileName = "a";
   BookDirectory = "b/";
   ModelDirectory = "d/";
@@ -343,7 +343,7 @@ TEST_F(LoaderTest, LoadModelLogsWhereItLoadsFromAndTheProcessWords) {
 
 TEST_F(LoaderTest, NoLoadWhileAComputationRuns) {
   BasicObject* v = AddVariable("Kept");
-  host.Documents["d/a.QX1"] = FetchedDocument{PlainFile({"SET", "VARIABLE", "New", "VARS.TXT", ""}), 4, 0};
+  host.Documents["d/a.QX1"] = FetchedDocument{PlainFile({"SET", "VARIABLE", "New", "VARS.TXT", ""}), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
   ModelDirectory = "d/";
   FileList = {"a"};
   ExpRunning = true;
@@ -384,7 +384,7 @@ TEST_F(LoaderTest, LaterFilesReferToEarlierOnesAndTheFirstModelIsCurrent) {
 }
 
 TEST_F(LoaderTest, DefaultListsWhenNothingMadeAList) {
-  host.Documents["d/v.QX1"] = FetchedDocument{PlainFile({"SET", "VARIABLE", "V", "VARS.TXT", "     Default Data"}), 4, 0};
+  host.Documents["d/v.QX1"] = FetchedDocument{PlainFile({"SET", "VARIABLE", "V", "VARS.TXT", "     Default Data"}), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
   ModelDirectory = "d/";
   FileList = {"v"};
   LoadModel();
@@ -409,7 +409,7 @@ TEST(GoGetTest, ReadsPlainFilesInsideTheModelDirectoryOnly) {
   for (const std::string& url : {d + "sub/Page.HTM", d + "SUB/page.htm", "FILE:///" + d + "sub\\page.htm"}) {
     FetchedDocument doc = GoGet(url, d, "", 0);
     EXPECT_EQ(doc.Data, "<p>") << url;
-    EXPECT_EQ(doc.Status, 0);
+    EXPECT_EQ(doc.Status, FetchStatus::Ok);
     EXPECT_EQ(doc.Source, FetchSource::NoArchiveThenFile);
   }
   // The engine's default host fetches through it.
@@ -425,7 +425,7 @@ TEST(GoGetTest, ReadsPlainFilesInsideTheModelDirectoryOnly) {
                                  std::string("HTTP://example.org/a.htm")}) {
     FetchedDocument doc = GoGet(url, d, "", 0);
     EXPECT_TRUE(doc.Data.empty()) << url;
-    EXPECT_EQ(doc.Status, 1);
+    EXPECT_EQ(doc.Status, FetchStatus::Failed);
   }
   EXPECT_EQ(GetFileURL("c:\\models\\", "a.htm"), "FILE:///c:/models/a.htm");
   EXPECT_EQ(GetFileURL("/m/", "http://x/a.htm"), "http://x/a.htm");
