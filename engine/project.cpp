@@ -25,7 +25,7 @@ constexpr std::int32_t kModelImage = 2;
 // The image list holds a "not included" variant of each image this far on.
 constexpr std::int32_t kNotIncludedOffset = 15;
 
-ProjectViewBar* g_viewBar = nullptr;
+ProjectViewBarHost* g_viewBar = nullptr;
 
 bool IsViewType(std::int32_t type) {
   return type == ObjectType::TimeView || type == ObjectType::XYView || type == ObjectType::Spreadsheet ||
@@ -65,8 +65,12 @@ void InstallModelUserHook() {
 
 }  // namespace
 
-void SetProjectViewBar(ProjectViewBar* bar) { g_viewBar = bar; }
-ProjectViewBar* CurrentProjectViewBar() { return g_viewBar; }
+void SetProjectViewBarHost(ProjectViewBarHost* bar) { g_viewBar = bar; }
+
+ProjectViewBarHost& CurrentProjectViewBarHost() {
+  static ProjectViewBarHost none;
+  return g_viewBar != nullptr ? *g_viewBar : none;
+}
 
 int ProjectViewButtonKind(const BasicObject& view) {
   switch (view.TypeCode) {
@@ -251,29 +255,27 @@ void ProjectObjectX::Setup() {
     LogLine("Project " + ShortName + " has no default model; the current model stays.");
   }
 
-  ProjectViewBar* bar = g_viewBar;
-  if (bar != nullptr) bar->RemoveIconButtons();
-  DefaultViewButton = nullptr;
+  ProjectViewBarHost& bar = CurrentProjectViewBarHost();
+  bar.RemoveIconButtons();
+  DefaultViewButton = ViewButtonHandle::None;
   GlobalTracer->SendMsg("PROJ0 ResetIcons");
-  if (bar != nullptr) bar->ResetBar();
+  bar.ResetBar();
   GlobalTracer->SendMsg("PROJ0 ResetIcons Done");
 
-  if (bar != nullptr) {
-    DefaultViewButton = bar->AddButton(11, "ToolBar", nullptr);
-    bar->AddGap();
-  }
+  DefaultViewButton = bar.AddButton(11, "ToolBar", nullptr);
+  bar.AddGap();
   bool first = true;
   for (int i = 0; i < ViewCount(); ++i) {
     ListObject* e = ViewEntry(i);
     if (e == nullptr || e->Item == nullptr) continue;
     GlobalTracer->SendString("Add Button", e->Item->ShortName);
     const int kind = ProjectViewButtonKind(*e->Item);
-    if (bar == nullptr || kind == 0) continue;
-    TIconButton* button = bar->AddButton(kind, e->Item->ShortName, e);
+    if (kind == 0) continue;
+    const ViewButtonHandle button = bar.AddButton(kind, e->Item->ShortName, e);
     if (first) DefaultViewButton = button;
     first = false;
   }
-  if (bar != nullptr) bar->AddGap();
+  bar.AddGap();
 
   // The built-in documents of every earlier set-up go (with their windows).
   // Only documents are taken: a variable or view of the model that happens
@@ -315,7 +317,7 @@ BasicObject* ProjectObjectX::MakeBuiltIn(std::int32_t typeCode, const char* name
   entry->Bottom = bottom;
   ListObject* raw = entry.get();
   builtIns_.push_back(std::move(entry));
-  if (buttonKind != 0 && g_viewBar != nullptr) g_viewBar->AddButton(buttonKind, name, raw);
+  if (buttonKind != 0) CurrentProjectViewBarHost().AddButton(buttonKind, name, raw);
   return obj;
 }
 
@@ -434,9 +436,8 @@ void RegisterProjectClass() {
     return e;
   };
   hooks.AddButton = [](int kind, const std::string& hint, ListObject& entry) {
-    ProjectViewBar* bar = CurrentProjectViewBar();
-    if (bar == nullptr) return;
-    if (TIconButton* button = bar->AddButton(kind, hint, &entry)) bar->ClickButton(button);
+    ProjectViewBarHost& bar = CurrentProjectViewBarHost();
+    bar.ClickButton(bar.AddButton(kind, hint, &entry));
   };
 }
 

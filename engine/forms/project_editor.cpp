@@ -250,8 +250,7 @@ void TProjectForm::AddViews(std::int32_t typeCode) {
     if (node == nullptr) continue;
     AddViewRow(node);
     const int kind = EditorButtonKind(obj->TypeCode);
-    if (ProjectViewBar* bar = CurrentProjectViewBar(); bar != nullptr && kind != 0)
-      bar->AddButton(kind, obj->ShortName, node->Entry());
+    if (kind != 0) CurrentProjectViewBarHost().AddButton(kind, obj->ShortName, node->Entry());
   }
 }
 

@@ -438,8 +438,7 @@ void ProjectPreloads() {
   eng::ModelDateChanged();
   TShellWindows& w = ShellWindows();
   w.ClickPreloadedViewButtons();
-  if (eng::ProjectViewBar* bar = eng::CurrentProjectViewBar(); bar && eng::DefaultViewButton)
-    bar->ClickButton(eng::DefaultViewButton);
+  eng::CurrentProjectViewBarHost().ClickButton(eng::DefaultViewButton);
   eng::ActiveFirst = eng::ModelDate;
   eng::ActiveLast = eng::ModelDate;
   if (eng::CurrentModel) {

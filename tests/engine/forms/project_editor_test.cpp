@@ -35,7 +35,7 @@ class ProjEditTest : public FormsTest {
   }
   void TearDown() override {
     IconsForm()->RemoveIconButtons();
-    SetProjectViewBar(nullptr);
+    SetProjectViewBarHost(nullptr);
     FormsTest::TearDown();
   }
   void Select(std::initializer_list<int> rows) {
