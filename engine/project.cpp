@@ -63,6 +63,23 @@ void InstallModelUserHook() {
   (void)installed;
 }
 
+// The project class's way of listing a new view: on the current project's views.
+class CurrentProjectViews : public ProjectViewsHost {
+ public:
+  ListObject* AddToProject(BasicObject& obj, double left, double top, double right, double bottom) override {
+    ProjectObjectX* project = CurrentProject.Get();
+    if (project == nullptr) return nullptr;
+    ListNode* node = project->AddView(&obj);
+    if (node == nullptr) return nullptr;
+    ListObject* e = node->Entry();
+    e->Left = left;
+    e->Top = top;
+    e->Right = right;
+    e->Bottom = bottom;
+    return e;
+  }
+};
+
 }  // namespace
 
 void SetProjectViewBarHost(ProjectViewBarHost* bar) { g_viewBar = bar; }
@@ -421,24 +438,8 @@ void RegisterProjectClass() {
                                   [](BasicObject& obj) {
                                     static_cast<ProjectObjectX&>(obj).DefaultModel = CurrentModel.Get();
                                   }});
-  ViewHooks& hooks = CurrentViewHooks();
-  hooks.AddToProject = [](BasicObject& obj, double left, double top, double right,
-                          double bottom) -> ListObject* {
-    ProjectObjectX* project = CurrentProject.Get();
-    if (project == nullptr) return nullptr;
-    ListNode* node = project->AddView(&obj);
-    if (node == nullptr) return nullptr;
-    ListObject* e = node->Entry();
-    e->Left = left;
-    e->Top = top;
-    e->Right = right;
-    e->Bottom = bottom;
-    return e;
-  };
-  hooks.AddButton = [](int kind, const std::string& hint, ListObject& entry) {
-    ProjectViewBarHost& bar = CurrentProjectViewBarHost();
-    bar.ClickButton(bar.AddButton(kind, hint, &entry));
-  };
+  static CurrentProjectViews views;
+  SetProjectViewsHost(&views);
 }
 
 }  // namespace qx::engine

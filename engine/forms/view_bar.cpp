@@ -591,10 +591,6 @@ bool IconsFormExists() { return g_iconsForm.Exists(); }
 
 void InstallViewBar() {
   SetProjectViewBarHost(IconsForm());
-  CurrentViewHooks().AddButton = [](int kind, const std::string& hint, ListObject& entry) {
-    ProjectViewBarHost& bar = CurrentProjectViewBarHost();
-    bar.ClickButton(bar.AddButton(kind, hint, &entry));
-  };
 }
 
 void InstallProjectWindows() {

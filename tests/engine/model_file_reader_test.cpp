@@ -467,11 +467,16 @@ TEST_F(SampleAppTest, LoadsWithItsModelAndEquations) {
 TEST_F(SampleAppTest, LoadsWholeBeforeTheProgramRegisteredItsClasses) {
   // A loader run before any registration still reads experiments and projects.
   ResetObjectClasses();
-  CurrentViewHooks() = ViewHooks{};
+  SetProjectViewsHost(nullptr);
   LoadSample();
   EXPECT_EQ(ProjectCount, 1);
-  EXPECT_NE(FindObject("Baseline", ObjectType::Experiment), nullptr);
-  EXPECT_TRUE(CurrentViewHooks().AddToProject) << "the project class brings its view hooks";
+  BasicObject* baseline = FindObject("Baseline", ObjectType::Experiment);
+  ASSERT_NE(baseline, nullptr);
+  // The project class brings its way of listing views on the current project.
+  ListObject* listed = CurrentProjectViewsHost().AddToProject(*baseline, 0.1, 0.2, 0.3, 0.4);
+  ASSERT_NE(listed, nullptr) << "the project class installs its project views host";
+  EXPECT_EQ(listed->Item, baseline);
+  EXPECT_DOUBLE_EQ(listed->Right, 0.3);
 }
 
 TEST_F(SampleAppTest, ClassesRegisteredOverTheEngineOnesAreKept) {

@@ -51,7 +51,8 @@ class FormsTest : public ::testing::Test {
     Lists().Clear();
     ResetObjectClasses();
     ResetRecordReaders();
-    CurrentViewHooks() = ViewHooks{};
+    SetProjectViewsHost(nullptr);
+    SetObjectPickerHost(nullptr);
     Environment() = FormsEnvironment{};
     SetHost(nullptr);
   }

@@ -66,7 +66,8 @@ class CommandsTest : public ::testing::Test {
     engine::Lists().Clear();
     engine::ResetObjectClasses();
     engine::ResetRecordReaders();
-    engine::CurrentViewHooks() = engine::ViewHooks{};
+    engine::SetProjectViewsHost(nullptr);
+    engine::SetObjectPickerHost(nullptr);
     engine::Environment() = engine::FormsEnvironment{};
     ViewWindowHooks() = TViewWindowHooks{};
     SetInteraction(nullptr);
