@@ -181,21 +181,28 @@ void WireViewWindows() {
 // What the engine's windows ask of the program: the screen area, the
 // feature switches, the help topic of the active form, the placement dialog.
 void WireEngineForms() {
-  eng::FormsEnvironment& env = eng::Environment();
-  env.ScreenWidth = [] { return SetupSettings.ScreenW > 0 ? SetupSettings.ScreenW : qx::ScreenWidth(); };
-  env.ScreenHeight = [] { return SetupSettings.ScreenH > 0 ? SetupSettings.ScreenH : qx::ScreenHeight(); };
-  env.Feature = [](int i) { return i >= 1 && i <= FeatureCount && Features[static_cast<std::size_t>(i - 1)]; };
-  env.SetHelpPage = [](const std::string& page) { HelpPage = page; };
-  env.PlacementDialog = [](double& left, double& right, double& top, double& bottom) {
-    TFractions place{left, top, right, bottom};
-    std::uint8_t style = 1;  // the dialog without its stay-on-top choice
-    if (!EditPlacement(place, style)) return false;
-    left = place.Left;
-    right = place.Right;
-    top = place.Top;
-    bottom = place.Bottom;
-    return true;
+  class ProgramForms : public eng::FormsHost {
+   public:
+    int ScreenWidth() override { return SetupSettings.ScreenW > 0 ? SetupSettings.ScreenW : qx::ScreenWidth(); }
+    int ScreenHeight() override { return SetupSettings.ScreenH > 0 ? SetupSettings.ScreenH : qx::ScreenHeight(); }
+    bool Feature(int i) override {
+      return i >= 1 && i <= FeatureCount && Features[static_cast<std::size_t>(i - 1)];
+    }
+    void SetHelpPage(const std::string& page) override { HelpPage = page; }
+    bool HasPlacementDialog() override { return true; }
+    bool PlacementDialog(double& left, double& right, double& top, double& bottom) override {
+      TFractions place{left, top, right, bottom};
+      std::uint8_t style = 1;  // the dialog without its stay-on-top choice
+      if (!EditPlacement(place, style)) return false;
+      left = place.Left;
+      right = place.Right;
+      top = place.Top;
+      bottom = place.Bottom;
+      return true;
+    }
   };
+  static ProgramForms forms;
+  eng::SetFormsHost(&forms);
 }
 
 // The main window's commands that open the engine's dialogs and the view

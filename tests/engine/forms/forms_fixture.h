@@ -18,6 +18,7 @@
 #include "engine/model_file_reader.h"
 #include "engine/model.h"
 #include "engine/engine_state.h"
+#include "tests/doubles/fake_forms_host.h"
 #include "tests/doubles/recording_host.h"
 #include "engine/model_file_writer.h"
 #include "engine/variable.h"
@@ -42,9 +43,7 @@ class FormsTest : public ::testing::Test {
     ResetEngineState();
     ResetRecordReaders();
     RegisterEngineForms();
-    Environment() = FormsEnvironment{};
-    Environment().ScreenWidth = [] { return 1024; };
-    Environment().ScreenHeight = [] { return 768; };
+    SetFormsHost(&forms);
   }
   void TearDown() override {
     FreeAllObjects();
@@ -53,7 +52,7 @@ class FormsTest : public ::testing::Test {
     ResetRecordReaders();
     SetProjectViewsHost(nullptr);
     SetObjectPickerHost(nullptr);
-    Environment() = FormsEnvironment{};
+    SetFormsHost(nullptr);
     SetHost(nullptr);
   }
 
@@ -92,6 +91,8 @@ class FormsTest : public ::testing::Test {
   }
 
   RecordingHost host;
+
+  FakeFormsHost forms;  // 1024 x 768, features off, no placement dialog
   ScriptedInteraction ui;
 
  private:

@@ -181,7 +181,7 @@ TEST_F(ProjEditTest, DraggingReordersTheProjectAndDeletingKeepsTheButton) {
 
 TEST_F(ProjEditTest, ScreenLocationPlacesEachSelectedView) {
   int asked = 0;
-  Environment().PlacementDialog = [&](double& l, double& r, double& t, double& b) {
+  forms.Placement = [&](double& l, double& r, double& t, double& b) {
     ++asked;
     l = 0.125;
     r = 0.5;

@@ -17,6 +17,7 @@
 #include "engine/lists_tree.h"
 #include "engine/model_file_reader.h"
 #include "engine/engine_state.h"
+#include "tests/doubles/fake_forms_host.h"
 #include "tests/doubles/recording_host.h"
 #include "engine/model_file_writer.h"
 #include "engine/variable.h"
@@ -54,9 +55,7 @@ class CommandsTest : public ::testing::Test {
     RegisterTimeViewWindows();
     RegisterXYViewWindows();
     RegisterScreenWindows();
-    engine::Environment() = engine::FormsEnvironment{};
-    engine::Environment().ScreenWidth = [] { return 1024; };
-    engine::Environment().ScreenHeight = [] { return 768; };
+    engine::SetFormsHost(&forms);
     ViewWindowHooks() = TViewWindowHooks{};
     ViewWindowHooks().ViewArea = [] { return TViewArea{1000, 700, 0, 0}; };
     SetInteraction(&ui);
@@ -68,7 +67,7 @@ class CommandsTest : public ::testing::Test {
     engine::ResetRecordReaders();
     engine::SetProjectViewsHost(nullptr);
     engine::SetObjectPickerHost(nullptr);
-    engine::Environment() = engine::FormsEnvironment{};
+    engine::SetFormsHost(nullptr);
     ViewWindowHooks() = TViewWindowHooks{};
     SetInteraction(nullptr);
     engine::SetHost(nullptr);
@@ -113,6 +112,7 @@ class CommandsTest : public ::testing::Test {
   std::vector<std::string> Messages() const { return ui.Texts(ScriptedInteraction::kMessage); }
 
   engine::RecordingHost host;
+  engine::FakeFormsHost forms;  // 1024 x 768
   ScriptedInteraction ui;
 };
 
