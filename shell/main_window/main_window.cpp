@@ -105,7 +105,7 @@ void TRtgForm::MakeMenus() {
   Browse1 = File1->Add("Browse", [this] { BrowseClick(); });
   Browse1->SetVisible(false);
   File1->Add("Save");
-  File1->Add("Exit", [] { ShellWindows().ViewBarExit(); });
+  File1->Add("Exit", [] { CurrentShellWindows().ViewBarExit(); });
   Setup1 = root->Add("Setup");
   Setup1->Add("Quorlix Setup");
   ApplicationManager1 = Setup1->Add("Application Manager");
@@ -215,7 +215,7 @@ void TRtgForm::DoShow() {
   if (shown_) return;
   shown_ = true;
   GlobalTracer->SendMsg("Form Show RTG");
-  TShellWindows& w = ShellWindows();
+  TShellWindows& w = CurrentShellWindows();
   if (w.ToolBoxExists() && !w.ToolBoxVisible() && StartMode != smLoad && StartMode != smRecallLast)
     w.MakeToolBoxFloating();
   PlaceStartPanels();
@@ -244,7 +244,7 @@ void TRtgForm::RemoveStartPicture() { startPicture_ = false; }
 void TRtgForm::DoActivate() {
   EqCgt1->SetVisible(true);
   HelpPage = "mvs.htm|Multi-View Screens";
-  TShellWindows& w = ShellWindows();
+  TShellWindows& w = CurrentShellWindows();
   if (w.ToolBoxExists() && !w.ToolBoxVisible() && StartMode != smLoad && StartMode != smRecallLast &&
       !w.ToolBoxKeepHidden())
     w.ShowToolBox();
@@ -272,7 +272,7 @@ void TRtgForm::DoClose(qx::TCloseAction& action) {
   }
   GlobalTracer->SendMsg("Form Close RTG 1");
   action = qx::caNone;
-  TShellWindows& w = ShellWindows();
+  TShellWindows& w = CurrentShellWindows();
   if (w.ViewBarExists() && w.ViewBarVisible())
     w.ViewBarExit();
   else
@@ -282,7 +282,7 @@ void TRtgForm::DoClose(qx::TCloseAction& action) {
 
 void TRtgForm::FollowMove() {
   if (!eng::ViewBarDocked) return;
-  TShellWindows& w = ShellWindows();
+  TShellWindows& w = CurrentShellWindows();
   if (!w.ViewBarExists()) return;
   const TPlace bar = DockedViewBarPlace(Left(), Top(), Width(), ClientOrigin().X, w.ViewBarWidth());
   w.MoveViewBar(bar.Left, bar.Top);
@@ -334,7 +334,7 @@ void TRtgForm::RecallLast() {
 
 void TRtgForm::BrowseClick() {
   Timer1->SetEnabled(false);
-  ShellWindows().ShowStartPage();
+  CurrentShellWindows().ShowStartPage();
   ResetScreen();
 }
 
@@ -376,7 +376,7 @@ void TRtgForm::Timer3Timer() {
   project->Setup();
   ProjectPreloads();
   eng::ProjectStarted = true;
-  if (eng::CurrentModel) ShellWindows().ToolBoxHint(eng::CurrentModel.Base()->ShortName);
+  if (eng::CurrentModel) CurrentShellWindows().ToolBoxHint(eng::CurrentModel.Base()->ShortName);
   GlobalTracer->SendString("RTG project started", project->ShortName);
 }
 
@@ -416,7 +416,7 @@ bool LoadContinue() {
   GlobalTracer->SendMsg("RTG wks stuff done");
 
   if (rtg) rtg->EnableMenuItems();
-  TShellWindows& w = ShellWindows();
+  TShellWindows& w = CurrentShellWindows();
   w.ShowViewBar();
   GlobalTracer->SendMsg("RTG IconsForm.Show");
   if (TStatus1Form* marker = Status1Form()) marker->Show();
@@ -436,7 +436,7 @@ void ProjectPreloads() {
   eng::CurrentScreen = nullptr;
   eng::NoRedraw = false;
   eng::ModelDateChanged();
-  TShellWindows& w = ShellWindows();
+  TShellWindows& w = CurrentShellWindows();
   w.ClickPreloadedViewButtons();
   eng::CurrentProjectViewBarHost().ClickButton(eng::DefaultViewButton);
   eng::ActiveFirst = eng::ModelDate;
@@ -494,7 +494,7 @@ void ShutDown() {
   }
   GlobalTracer->SendMsg("The End");
   eng::ViewBarDocked = false;
-  ShellWindows().StoreSettings();
+  CurrentShellWindows().StoreSettings();
   WriteIniSettings();
   for (eng::BasicObject* o = eng::FirstObject; o != nullptr; o = o->NextObject)
     GlobalTracer->SendMsg("Free " + o->ShortName);

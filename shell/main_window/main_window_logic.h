@@ -63,7 +63,7 @@ class TShellWindows {
 
 // The installed windows (never null: a base object stands in while none is
 // installed). The object is not owned.
-TShellWindows& ShellWindows();
+TShellWindows& CurrentShellWindows();
 void SetShellWindows(TShellWindows* windows);
 
 enum class TFirstShow {

@@ -83,9 +83,9 @@ class TWiredViewBarHost : public eng::ViewBarHost {
     if (TRtgForm* rtg = RtgForm()) rtg->SetCaption(caption);
   }
 
-  bool ToolBoxVisible() override { return ShellWindows().ToolBoxVisible(); }
-  bool ToolBoxKeepHidden() override { return ShellWindows().ToolBoxKeepHidden(); }
-  void ShowToolBox() override { ShellWindows().ShowToolBox(); }
+  bool ToolBoxVisible() override { return CurrentShellWindows().ToolBoxVisible(); }
+  bool ToolBoxKeepHidden() override { return CurrentShellWindows().ToolBoxKeepHidden(); }
+  void ShowToolBox() override { CurrentShellWindows().ShowToolBox(); }
   void HideToolBox() override {
     if (ToolBoxFormExists()) ToolBoxForm()->Hide();
   }
@@ -162,7 +162,7 @@ void WireViewWindows() {
   TViewWindowHooks& hooks = ViewWindowHooks();
   hooks.ViewArea = ProgramViewArea;
   hooks.ShowToolBox = [] {
-    TShellWindows& w = ShellWindows();
+    TShellWindows& w = CurrentShellWindows();
     if (w.ToolBoxExists() && !w.ToolBoxVisible() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
   };
   hooks.OpenHelpPage = [](const std::string& page) {
@@ -170,7 +170,7 @@ void WireViewWindows() {
     eng::ShowHelpWindow();
   };
   hooks.SolveCurrentModel = [] {
-    TShellWindows& w = ShellWindows();
+    TShellWindows& w = CurrentShellWindows();
     if (!w.ToolBoxExists()) w.CreateToolBox();
     if (ToolBoxFormExists()) ToolBoxForm()->Box().SolveCurrentModel();
   };

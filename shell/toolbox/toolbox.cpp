@@ -51,19 +51,20 @@ void SolutionLog(const std::string& msg) { SolutionLogMemo().Add(msg); }
 // ---- fatal error ------------------------------------------------------------------------------
 
 namespace {
-TFatalErrorHandler& FatalHandler() {
-  static TFatalErrorHandler handler;
-  return handler;
-}
+TFatalErrorHost* g_fatalErrorHost = nullptr;
 }  // namespace
 
-void SetFatalErrorHandler(TFatalErrorHandler handler) { FatalHandler() = std::move(handler); }
+void SetFatalErrorHost(TFatalErrorHost* host) { g_fatalErrorHost = host; }
+TFatalErrorHost& CurrentFatalErrorHost() {
+  static TFatalErrorHost defaults;
+  return g_fatalErrorHost != nullptr ? *g_fatalErrorHost : defaults;
+}
 
 void FatalError(const std::string& msg) {
   // The program ends without its shutdown; the log is closed here so that
   // nothing written to it is lost.
   LogFile.Close();
-  if (FatalHandler()) FatalHandler()(msg);
+  CurrentFatalErrorHost().ShowFatalError(msg);
   throw engine::FatalErrorRaised(msg);
 }
 
@@ -166,7 +167,7 @@ ListObject* TShellServices::PopUpBrowserEntry() { return engine::PopUpBrowserIte
 
 void SetShellServices(TShellServices* services) { g_services = services; }
 
-TShellServices& ShellServices() {
+TShellServices& CurrentShellServices() {
   static TShellServices defaults;
   return g_services != nullptr ? *g_services : defaults;
 }
@@ -374,7 +375,7 @@ void TToolBox::ClearScreen() {
       if (view->RebuildPending != 0) {
         view->GetSize(e->Left, e->Top, e->Right, e->Bottom);
         view->FreeMemory();
-        ShellServices().ClickViewBarButton(*e);
+        CurrentShellServices().ClickViewBarButton(*e);
         view->RebuildPending = 0;
       } else {
         view->Setup();

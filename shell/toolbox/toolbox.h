@@ -45,10 +45,16 @@ void SolutionLog(const std::string& msg);
 // ---- fatal error -------------------------------------------------------------------------
 
 // Shows the message (a box with the single button "Abort") and ends the
-// program at once. The window layer installs the real one; without it the
-// error is raised as engine::FatalErrorRaised, so tests can assert it.
-using TFatalErrorHandler = std::function<void(const std::string& msg)>;
-void SetFatalErrorHandler(TFatalErrorHandler handler);
+// program at once. The window layer installs the real one; the default shows
+// nothing, and the error is then raised as engine::FatalErrorRaised, so tests
+// can assert it.
+class TFatalErrorHost {
+ public:
+  virtual ~TFatalErrorHost() = default;
+  virtual void ShowFatalError(const std::string& msg) { (void)msg; }
+};
+void SetFatalErrorHost(TFatalErrorHost* host);  // not owned; nullptr: the default
+TFatalErrorHost& CurrentFatalErrorHost();
 // Closes the diagnostic log first, so that its last lines are kept.
 [[noreturn]] void FatalError(const std::string& msg);
 
@@ -114,7 +120,7 @@ class TShellServices {
   virtual engine::ListObject* PopUpBrowserEntry();
 };
 void SetShellServices(TShellServices* services);  // not owned; nullptr: the defaults
-TShellServices& ShellServices();
+TShellServices& CurrentShellServices();
 
 // ---- the tool box ------------------------------------------------------------------------------
 
