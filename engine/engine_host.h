@@ -2,8 +2,7 @@
 // application around it: its status lines and signals, changed values and
 // dates, fatal errors, questions and messages, the message pump, the
 // diagnostic log, and documents to fetch or open. The host decides how each
-// shows (the shell puts status lines and signals in its tool box and redraws
-// its views); the engine knows no window.
+// of these shows; the engine knows no window.
 //
 // The shell installs its implementation with SetHost; until then (and in
 // tests that install none) a quiet default host is used, whose FatalError

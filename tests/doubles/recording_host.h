@@ -4,11 +4,17 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_host.h"
 
 namespace qx::engine {
+
+// A document as the fetcher delivers a plain file of the model directory.
+inline FetchedDocument FileDocument(std::string data) {
+  return FetchedDocument{std::move(data), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
+}
 
 class RecordingHost : public Host {
  public:

@@ -62,7 +62,7 @@ TEST(HostTest, CallsReachTheInstalledHost) {
   LogEnabled = false;
   LogLine("not written");
   LogEnabled = true;
-  h.Documents["m/a.QX1"] = FetchedDocument{"SET", FetchSource::NoArchiveThenFile, FetchStatus::Ok};
+  h.Documents["m/a.QX1"] = FileDocument("SET");
   EXPECT_EQ(FetchDocument("m/a.QX1", "m/", "", 7).Data, "SET");
   EXPECT_EQ(FetchDocument("m/b.QX1", "m/", "", 7).Data, "");
 

@@ -71,7 +71,7 @@ class LoaderTest : public EngineTest {
     FileList = names;
     for (const auto& n : names) {
       const std::string path = dir + n + ".QX1";
-      if (fs::exists(path)) host.Documents[path] = FetchedDocument{ReadFileBytes(path), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
+      if (fs::exists(path)) host.Documents[path] = FileDocument(ReadFileBytes(path));
     }
     LoadModel();
   }
@@ -267,7 +267,7 @@ TEST_F(LoaderTest, ProjectSelectionByProjectNumber) {
 TEST_F(LoaderTest, StartProjectNameWinsAfterLoading) {
   RegisterHeadOnly(ObjectType::Project);
   host.Documents["dir/app.QX1"] =
-      FetchedDocument{PlainFile({"SET", "PROJECT", "Alpha", "h", "PROJECT", "Beta", "h", "PROJECT", "beta", "h"}), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
+      FileDocument(PlainFile({"SET", "PROJECT", "Alpha", "h", "PROJECT", "Beta", "h", "PROJECT", "beta", "h"}));
   ModelDirectory = "dir/";
   FileList = {"app"};
   StartProjectName = "BETA";
@@ -310,9 +310,9 @@ TEST_F(LoaderTest, ARefusedFileLeavesNothingOfItself) {
 }
 
 TEST_F(LoaderTest, LoadModelReportsARefusedOrMissingFileAndGoesOn) {
-  host.Documents["d/big.QX1"] = FetchedDocument{PlainFile({"SET", "NOBS", "9000"}), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
-  host.Documents["d/good.QX1"] = FetchedDocument{
-      PlainFile({"SET", "NOBS", "5", "VARIABLE", "V", "VARS.TXT", "     Default Data"}), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
+  host.Documents["d/big.QX1"] = FileDocument(PlainFile({"SET", "NOBS", "9000"}));
+  host.Documents["d/good.QX1"] =
+      FileDocument(PlainFile({"SET", "NOBS", "5", "VARIABLE", "V", "VARS.TXT", "     Default Data"}));
   ModelDirectory = "d/";
   FileList = {"big", "missing", "good"};
   LoadModel();
@@ -328,7 +328,7 @@ TEST_F(LoaderTest, LoadModelReportsARefusedOrMissingFileAndGoesOn) {
 }
 
 TEST_F(LoaderTest, LoadModelLogsWhereItLoadsFromAndTheProcessWords) {
-  host.Documents["d/a.QX1"] = FetchedDocument{PlainFile({"SET", "NOBS", "5"}), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
+  host.Documents["d/a.QX1"] = FileDocument(PlainFile({"SET", "NOBS", "5"}));
   ModelFileName = "a";
   BookDirectory = "b/";
   ModelDirectory = "d/";
@@ -343,7 +343,7 @@ TEST_F(LoaderTest, LoadModelLogsWhereItLoadsFromAndTheProcessWords) {
 
 TEST_F(LoaderTest, NoLoadWhileAComputationRuns) {
   BasicObject* v = AddVariable("Kept");
-  host.Documents["d/a.QX1"] = FetchedDocument{PlainFile({"SET", "VARIABLE", "New", "VARS.TXT", ""}), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
+  host.Documents["d/a.QX1"] = FileDocument(PlainFile({"SET", "VARIABLE", "New", "VARS.TXT", ""}));
   ModelDirectory = "d/";
   FileList = {"a"};
   ExpRunning = true;
@@ -384,7 +384,7 @@ TEST_F(LoaderTest, LaterFilesReferToEarlierOnesAndTheFirstModelIsCurrent) {
 }
 
 TEST_F(LoaderTest, DefaultListsWhenNothingMadeAList) {
-  host.Documents["d/v.QX1"] = FetchedDocument{PlainFile({"SET", "VARIABLE", "V", "VARS.TXT", "     Default Data"}), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
+  host.Documents["d/v.QX1"] = FileDocument(PlainFile({"SET", "VARIABLE", "V", "VARS.TXT", "     Default Data"}));
   ModelDirectory = "d/";
   FileList = {"v"};
   LoadModel();

@@ -62,7 +62,7 @@ class FormsTest : public ::testing::Test {
   void LoadSample() {
     ModelDirectory = SampleDir();
     FileList = {"macro"};
-    host.Documents[SampleDir() + "macro.QX1"] = FetchedDocument{ReadBytes(SampleDir() + "macro.QX1"), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
+    host.Documents[SampleDir() + "macro.QX1"] = FileDocument(ReadBytes(SampleDir() + "macro.QX1"));
     LoadModel();
     ASSERT_TRUE(host.Messages.empty());
     ASSERT_GT(VariableCount, 0);
@@ -73,7 +73,7 @@ class FormsTest : public ::testing::Test {
     const std::string bytes = ModelFileBytes();
     ModelDirectory = SampleDir();
     FileList = {"macro"};
-    host.Documents[SampleDir() + "macro.QX1"] = FetchedDocument{bytes, FetchSource::NoArchiveThenFile, FetchStatus::Ok};
+    host.Documents[SampleDir() + "macro.QX1"] = FileDocument(bytes);
     LoadModel();
   }
 

@@ -80,7 +80,7 @@ class CommandsTest : public ::testing::Test {
     engine::ModelDirectory = SampleDir();
     engine::ModelFileName = "macro";
     engine::FileList = {"macro"};
-    host.Documents[SampleDir() + "macro.QX1"] = engine::FetchedDocument{bytes, engine::FetchSource::NoArchiveThenFile, engine::FetchStatus::Ok};
+    host.Documents[SampleDir() + "macro.QX1"] = engine::FileDocument(bytes);
     engine::LoadModel();
   }
   void LoadSample() {

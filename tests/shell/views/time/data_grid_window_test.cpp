@@ -46,7 +46,7 @@ class DataGridTest : public ViewTest {
     v->AddSeries(y);
     v->AddSeries(c);
     v->AddSeries(rate);
-    host.Documents[eng::ModelDirectory + "Cases.dat"] = eng::FetchedDocument{table, eng::FetchSource::NoArchiveThenFile, eng::FetchStatus::Ok};
+    host.Documents[eng::ModelDirectory + "Cases.dat"] = eng::FileDocument(table);
     Open(*v, 435, 300);
     return v;
   }
@@ -175,7 +175,7 @@ TEST_F(DataGridTest, CasesOfADataTable) {
   for (int r = 1; r < 6; ++r)
     for (int col = 1; col <= 3; ++col) before.push_back(f->Cell(col, r));
   f->Close();
-  host.Documents[eng::ModelDirectory + "Cases.dat"] = eng::FetchedDocument{saved, eng::FetchSource::NoArchiveThenFile, eng::FetchStatus::Ok};
+  host.Documents[eng::ModelDirectory + "Cases.dat"] = eng::FileDocument(saved);
   Open(*v, 435, 300);
   ASSERT_NE(v->Form2, nullptr);
   std::vector<std::string> after;
