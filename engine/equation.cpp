@@ -327,12 +327,12 @@ void EquationObjectX::ReportNotSolvable(const char* reason) {
   skipReported_ = true;
   LogLine(std::string("***** ") + reason);
   LogLine("***** Equation " + ShortName + " is not solved.");
-  SolutionLog(std::string(reason) + "  Equation " + ShortName + " is not solved.");
+  ReportStatus(std::string(reason) + "  Equation " + ShortName + " is not solved.");
 }
 
 void EquationObjectX::ReportMathError(MathError err, double arg) {
   LogLine(MathErrorLogText(err));
-  SolutionLog(MathErrorSolutionText(err));
+  ReportStatus(MathErrorSolutionText(err));
   const char* name = MathErrorTraceName(err);
   if (*name && SolveTracer) {
     SolveTracer->NamedString(name, FloatToStr(arg));

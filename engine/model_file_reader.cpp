@@ -396,8 +396,8 @@ void LoadModel() {
     GlobalTracer->SendInteger("AppKey", static_cast<std::int32_t>(AppKey));
     FetchedDocument doc = FetchDocument(url, ModelDirectory, ArcFileName, AppKey);
     GlobalTracer->SendString("GoGet " + name + ".QX1 in", ModelDirectory + " | " + ArcFileName);
-    GlobalTracer->SendInteger("loc", doc.Source);
-    GlobalTracer->SendInteger("ier", doc.Status);
+    GlobalTracer->SendInteger("loc", static_cast<std::int32_t>(doc.Source));
+    GlobalTracer->SendInteger("ier", static_cast<std::int32_t>(doc.Status));
     GlobalTracer->SendInteger("Stream Size", static_cast<std::int32_t>(doc.Data.size()));
 
     if (doc.Data.empty()) {

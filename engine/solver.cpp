@@ -56,7 +56,7 @@ const ModelObjectX* FindSelfIncluding(const ModelObjectX& top) {
 void ReportSelfIncluding(const ModelObjectX& model, bool showMessage) {
   const std::string text = SelfIncludingModelMessage(model.ShortName);
   LogLine("***** " + text);
-  SolutionLog("***** " + text);
+  ReportStatus("***** " + text);
   if (showMessage) ShowMessage(text);
 }
 
@@ -157,7 +157,7 @@ void ModelObjectX::Initialize() { InitializeModel(*this); }
 void InitializeModel(ModelObjectX& model) {
   CurrentModel = &model;
   if (SolveTracer != nullptr) SolveTracer->NamedString("Initialize Model", model.ShortName);
-  ToolBoxHint(model.ShortName);
+  ModelInUse(model.ShortName);
   ResolveSampleRange(model, ActiveFirst, ActiveLast);
 
   for (int i = 1; i <= VariableCount; ++i)
@@ -279,12 +279,12 @@ std::int32_t SolveModel(ModelObjectX& model) {
 
   if (diverged) {
     LogLine("***** | Variable | < 1 million exceeded solving model.");
-    SolutionLog("***** | Variable | < 1 million exceeded.");
+    ReportStatus("***** | Variable | < 1 million exceeded.");
     return SolveResult::Diverged;
   }
   if (model.IterationCount >= model.IterationLimit) {
     ++SolveCounters[2];
-    SolutionLog("***** Iteration limit " + IntToStr(model.IterationLimit) + " exceeded.  " +
+    ReportStatus("***** Iteration limit " + IntToStr(model.IterationLimit) + " exceeded.  " +
                 IntToStr(model.IterationCount) + " iterations.");
     return SolveResult::IterationLimit;
   }
@@ -302,7 +302,7 @@ void ComputeModel(ModelObjectX& model, bool redrawAll) {
   }
   if (SolveTracer != nullptr) SolveTracer->NamedString("Model Compute", model.ShortName);
   ResolveSampleRange(model, model.FirstPeriod, model.LastPeriod);
-  ShowModelDate();
+  ModelDateChanged();
   model.Value = 1000000.0;
   if (const ModelObjectX* cyclic = FindSelfIncluding(model)) {
     ReportSelfIncluding(*cyclic, false);
@@ -328,10 +328,10 @@ void ComputeModel(ModelObjectX& model, bool redrawAll) {
     ComputeStep(model);
     if (!NoRedraw) {
       TraceMessage("Redrawing");
-      ObsUpdateViews(SolvePeriod, redrawAll);
+      PeriodSolved(SolvePeriod, redrawAll);
     }
   }
-  ToolBoxHint(model.ShortName);
+  ModelInUse(model.ShortName);
   if (LogEnabled) LogLine("Compute done");
 }
 

@@ -11,9 +11,15 @@ void RegisterEngineForms() {
   RegisterObjectClass(ObjectType::Equation, ObjectClass{[]() -> BasicObject* { return new EquationObject(); }, {}});
   RegisterObjectClass(ObjectType::Model, ObjectClass{[]() -> BasicObject* { return new ModelObject(); }, {}});
   RegisterObjectClass(ObjectType::Variable, ObjectClass{[]() -> BasicObject* { return new VariableObject(); }, {}});
-  CurrentViewHooks().PickObject = [](std::int32_t type, int mode, double l, double t, double r, double b) {
-    return PickObject(type, mode, l, t, r, b);
+  // The object picker picks the objects of the views added to a project.
+  class Picker : public ObjectPickerHost {
+   public:
+    BasicObject* PickObject(std::int32_t type, int mode, double l, double t, double r, double b) override {
+      return engine::PickObject(type, mode, l, t, r, b);
+    }
   };
+  static Picker picker;
+  SetObjectPickerHost(&picker);
 }
 
 }  // namespace qx::engine

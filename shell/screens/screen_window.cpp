@@ -88,9 +88,7 @@ void ScreenObject::ShowScreen() {
 }
 
 void ScreenObject::PickAndPlaceView(std::int32_t typeCode) {
-  engine::ViewHooks& hooks = engine::CurrentViewHooks();
-  if (!hooks.PickObject) return;
-  BasicObject* obj = hooks.PickObject(typeCode, 0, 0.4, 0.2, 0.8, 0.8);
+  BasicObject* obj = engine::CurrentObjectPickerHost().PickObject(typeCode, 0, 0.4, 0.2, 0.8, 0.8);
   if (obj == nullptr) return;
   ListObject* entry = AddView(obj, 0.0, 0.0, 0.5, 0.5);
   if (entry == nullptr) return;
@@ -259,9 +257,8 @@ void TSCREENEForm::FormActivate() {
 }
 
 void TSCREENEForm::AddViews(std::int32_t typeCode) {
-  engine::ViewHooks& hooks = engine::CurrentViewHooks();
-  if (screen_ == nullptr || !hooks.PickObject) return;
-  BasicObject* obj = hooks.PickObject(typeCode, 0, 0.5, 0.2, 1.0, 1.0);
+  if (screen_ == nullptr) return;
+  BasicObject* obj = engine::CurrentObjectPickerHost().PickObject(typeCode, 0, 0.5, 0.2, 1.0, 1.0);
   if (obj == nullptr) return;
   ListObject* e = screen_->AddView(obj, 0.0, 0.0, 1.0, 1.0);
   if (e == nullptr) return;

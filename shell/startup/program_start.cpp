@@ -44,7 +44,7 @@ void TProgramStartupHost::PrepareApplication() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
-void TProgramStartupHost::ShowStartPage() { ShellWindows().ShowStartPage(); }
+void TProgramStartupHost::ShowStartPage() { CurrentShellWindows().ShowStartPage(); }
 
 // The windows of the running program: the tool box, the view bar and the
 // convergence form; the start page joins as it is built.
@@ -102,11 +102,11 @@ bool StartProgram(const std::string& programPath, const std::vector<std::string>
     app->SetMainForm(rtg);
     app->Own(rtg);
   }
-  ShellWindows().CreateConvergenceForm();
+  CurrentShellWindows().CreateConvergenceForm();
   TStatus1Form* marker = qx::CreateForm<TStatus1Form>();
   if (qx::TApplication* app = qx::TApplication::Instance()) app->Own(marker);
   SetStatus1Form(marker);
-  ShellWindows().CreateViewBar();
+  CurrentShellWindows().CreateViewBar();
   return true;
 }
 

@@ -82,9 +82,9 @@ class TWiredViewBarHost : public eng::ViewBarHost {
     if (TRtgForm* rtg = RtgForm()) rtg->SetCaption(caption);
   }
 
-  bool ToolBoxVisible() override { return ShellWindows().ToolBoxVisible(); }
-  bool ToolBoxKeepHidden() override { return ShellWindows().ToolBoxKeepHidden(); }
-  void ShowToolBox() override { ShellWindows().ShowToolBox(); }
+  bool ToolBoxVisible() override { return CurrentShellWindows().ToolBoxVisible(); }
+  bool ToolBoxKeepHidden() override { return CurrentShellWindows().ToolBoxKeepHidden(); }
+  void ShowToolBox() override { CurrentShellWindows().ShowToolBox(); }
   void HideToolBox() override {
     if (ToolBoxFormExists()) ToolBoxForm()->Hide();
   }
@@ -161,7 +161,7 @@ void WireViewWindows() {
   TViewWindowHooks& hooks = ViewWindowHooks();
   hooks.ViewArea = ProgramViewArea;
   hooks.ShowToolBox = [] {
-    TShellWindows& w = ShellWindows();
+    TShellWindows& w = CurrentShellWindows();
     if (w.ToolBoxExists() && !w.ToolBoxVisible() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
   };
   hooks.OpenHelpPage = [](const std::string& page) {
@@ -169,7 +169,7 @@ void WireViewWindows() {
     eng::ShowHelpWindow();
   };
   hooks.SolveCurrentModel = [] {
-    TShellWindows& w = ShellWindows();
+    TShellWindows& w = CurrentShellWindows();
     if (!w.ToolBoxExists()) w.CreateToolBox();
     if (ToolBoxFormExists()) ToolBoxForm()->Box().SolveCurrentModel();
   };
@@ -180,21 +180,28 @@ void WireViewWindows() {
 // What the engine's windows ask of the program: the screen area, the
 // feature switches, the help topic of the active form, the placement dialog.
 void WireEngineForms() {
-  eng::FormsEnvironment& env = eng::Environment();
-  env.ScreenWidth = [] { return SetupSettings.ScreenW > 0 ? SetupSettings.ScreenW : qx::ScreenWidth(); };
-  env.ScreenHeight = [] { return SetupSettings.ScreenH > 0 ? SetupSettings.ScreenH : qx::ScreenHeight(); };
-  env.Feature = [](int i) { return i >= 1 && i <= FeatureCount && Features[static_cast<std::size_t>(i - 1)]; };
-  env.SetHelpPage = [](const std::string& page) { HelpPage = page; };
-  env.PlacementDialog = [](double& left, double& right, double& top, double& bottom) {
-    TFractions place{left, top, right, bottom};
-    std::uint8_t style = 1;  // the dialog without its stay-on-top choice
-    if (!EditPlacement(place, style)) return false;
-    left = place.Left;
-    right = place.Right;
-    top = place.Top;
-    bottom = place.Bottom;
-    return true;
+  class ProgramForms : public eng::FormsHost {
+   public:
+    int ScreenWidth() override { return SetupSettings.ScreenW > 0 ? SetupSettings.ScreenW : qx::ScreenWidth(); }
+    int ScreenHeight() override { return SetupSettings.ScreenH > 0 ? SetupSettings.ScreenH : qx::ScreenHeight(); }
+    bool Feature(int i) override {
+      return i >= 1 && i <= FeatureCount && Features[static_cast<std::size_t>(i - 1)];
+    }
+    void SetHelpPage(const std::string& page) override { HelpPage = page; }
+    bool HasPlacementDialog() override { return true; }
+    bool PlacementDialog(double& left, double& right, double& top, double& bottom) override {
+      TFractions place{left, top, right, bottom};
+      std::uint8_t style = 1;  // the dialog without its stay-on-top choice
+      if (!EditPlacement(place, style)) return false;
+      left = place.Left;
+      right = place.Right;
+      top = place.Top;
+      bottom = place.Bottom;
+      return true;
+    }
   };
+  static ProgramForms forms;
+  eng::SetFormsHost(&forms);
 }
 
 // The main window's commands that open the engine's dialogs and the view

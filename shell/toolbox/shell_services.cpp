@@ -17,16 +17,16 @@ std::vector<ListObject*> TShellServices::ViewBarEntries() {
   if (project == nullptr) return out;
   // The view buttons, then those of the built-in documents, as the set-up adds them.
   for (ListObject* e : EntriesOf(project->ViewsNode))
-    if (e->Button != nullptr) out.push_back(e);
+    if (e->Button != engine::ViewButtonHandle::None) out.push_back(e);
   if (auto* p = dynamic_cast<engine::ProjectObjectX*>(project))
     for (const auto& e : p->BuiltInEntries())
-      if (e != nullptr && e->Item != nullptr && e->Button != nullptr) out.push_back(e.get());
+      if (e != nullptr && e->Item != nullptr && e->Button != engine::ViewButtonHandle::None) out.push_back(e.get());
   return out;
 }
 
 void TShellServices::ClickViewBarButton(ListObject& entry) {
-  if (entry.Button == nullptr) return;
-  if (engine::ProjectViewBar* bar = engine::CurrentProjectViewBar()) bar->ClickButton(entry.Button);
+  if (entry.Button == engine::ViewButtonHandle::None) return;
+  engine::CurrentProjectViewBarHost().ClickButton(entry.Button);
 }
 
 ListObject* TShellServices::PopUpBrowserEntry() { return engine::PopUpBrowserItem; }
@@ -37,7 +37,7 @@ TShellServices* g_services = nullptr;
 
 void SetShellServices(TShellServices* services) { g_services = services; }
 
-TShellServices& ShellServices() {
+TShellServices& CurrentShellServices() {
   static TShellServices defaults;
   return g_services != nullptr ? *g_services : defaults;
 }

@@ -37,6 +37,6 @@ class TShellServices {
   virtual engine::ListObject* PopUpBrowserEntry();
 };
 void SetShellServices(TShellServices* services);  // not owned; nullptr: the defaults
-TShellServices& ShellServices();
+TShellServices& CurrentShellServices();
 
 }  // namespace qx::shell

@@ -434,7 +434,7 @@ void TToolBoxForm::DoClose(qx::TCloseAction& action) {
 
 void TToolBoxServices::LaunchLink(const std::string& link) { qx::OpenDocument(link); }
 
-void TToolBoxServices::ExitSequence() { ShellWindows().ViewBarExit(); }
+void TToolBoxServices::ExitSequence() { CurrentShellWindows().ViewBarExit(); }
 
 void TToolBoxServices::RestartProject() {
   TRtgForm* main = RtgForm();

@@ -88,7 +88,7 @@ void RepeatComputation(QWidget& repeatButton) {
   }
   repeatButton.hide();
   if (ViewWindowHooks().SolveCurrentModel) ViewWindowHooks().SolveCurrentModel();
-  engine::RedrawViews(true, true, true);
+  engine::ViewsChanged(true, true, true);
 }
 
 TButton* NewRepeatButton(QWidget* parent) {
@@ -203,7 +203,7 @@ void TViewForm::FrameMouseDown(QWidget* source, Qt::MouseButton button, int x, i
 }
 
 void TViewForm::FrameMouseMove(Qt::MouseButtons buttons, int x, int y) {
-  if (engine::CurrentModel) engine::ToolBoxHint(engine::CurrentModel.Base()->ShortName);
+  if (engine::CurrentModel) engine::ModelInUse(engine::CurrentModel.Base()->ShortName);
   if (buttons & Qt::LeftButton) SetBounds(Left() + x - downX_, Top() + y - downY_, Width(), Height());
 }
 

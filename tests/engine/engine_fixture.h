@@ -31,7 +31,8 @@ class EngineTest : public ::testing::Test {
     FreeAllObjects();
     Lists().Clear();
     ResetObjectClasses();
-    CurrentViewHooks() = ViewHooks{};
+    SetProjectViewsHost(nullptr);
+    SetObjectPickerHost(nullptr);
     SetHost(nullptr);
   }
 

@@ -35,9 +35,9 @@ class ExperimentEngineTest : public EngineTest {
     SolveCounters = {};
   }
   void TearDown() override {
-    SetProjectViewBar(nullptr);
+    SetProjectViewBarHost(nullptr);
     DocumentShowsIndexIcon = nullptr;
-    DefaultViewButton = nullptr;
+    DefaultViewButton = ViewButtonHandle::None;
     EngineTest::TearDown();
   }
 

@@ -72,7 +72,7 @@ TEST_F(ModelTest, InitialisationGivesRolesAndMarks) {
   EXPECT_TRUE(m->Marked && e1->Marked && e2->Marked && e3->Marked && sub->Marked && y->Marked);
   EXPECT_FALSE(outside->Marked);
   EXPECT_THAT(host.Messages, IsEmpty());
-  EXPECT_THAT(host.Hints, Contains("M"));
+  EXPECT_THAT(host.ModelsInUse, Contains("M"));
   EXPECT_THAT(tracer.named, Contains("Initialize Model=M"));
   EXPECT_THAT(tracer.texts, Contains("Model initialized"));
 }
@@ -123,12 +123,12 @@ TEST_F(ModelTest, RecursiveModelSolvesPeriodByPeriod) {
   EXPECT_EQ(Var("Y")->ValueAt(1), 0.0);   // at or below the largest lag: not solved
   EXPECT_EQ(Var("Y")->ValueAt(11), 0.0);  // outside the sample
   EXPECT_EQ(m->IterationCount, 2);        // one to compute, one to see it converged
-  EXPECT_THAT(host.SolutionLogLines, IsEmpty());
+  EXPECT_THAT(host.StatusLines, IsEmpty());
   // Every solved period is drawn on the views.
-  ASSERT_EQ(host.ObsUpdates.size(), 9u);
-  EXPECT_EQ(host.ObsUpdates.front(), (RecordingHost::ObsUpdate{2, false}));
-  EXPECT_EQ(host.ObsUpdates.back(), (RecordingHost::ObsUpdate{10, false}));
-  EXPECT_EQ(host.ModelDateShows, 1);
+  ASSERT_EQ(host.SolvedPeriods.size(), 9u);
+  EXPECT_EQ(host.SolvedPeriods.front(), (RecordingHost::SolvedPeriod{2, false}));
+  EXPECT_EQ(host.SolvedPeriods.back(), (RecordingHost::SolvedPeriod{10, false}));
+  EXPECT_EQ(host.ModelDateChanges, 1);
 }
 
 TEST_F(ModelTest, SimultaneousBlockConvergesByIteration) {
@@ -160,7 +160,7 @@ TEST_F(ModelTest, TwoPassModelFeedsTheFirstPassToE) {
     EXPECT_NEAR(Var("Y")->ValueAt(t), 1.5, 1e-12) << t;
     EXPECT_NEAR(Var("Y")->SecondValueAt(t), 1.0, 1e-12) << t;
   }
-  EXPECT_EQ(host.ObsUpdates.front(), (RecordingHost::ObsUpdate{2, true}));
+  EXPECT_EQ(host.SolvedPeriods.front(), (RecordingHost::SolvedPeriod{2, true}));
 }
 
 TEST_F(ModelTest, ExpectationReadsValuesFromBeforeTheComputation) {
@@ -186,7 +186,7 @@ TEST_F(ModelTest, ResultCodesAndTheirSolutionLogTexts) {
     SolvePeriod = t;
     EXPECT_EQ(SolveModel(*m), SolveResult::OutOfRange) << t;
   }
-  EXPECT_THAT(host.SolutionLogLines, IsEmpty());
+  EXPECT_THAT(host.StatusLines, IsEmpty());
 
   // Iteration limit.
   m->IterationLimit = 5;
@@ -194,7 +194,7 @@ TEST_F(ModelTest, ResultCodesAndTheirSolutionLogTexts) {
   EXPECT_EQ(SolveModel(*m), SolveResult::IterationLimit);
   EXPECT_EQ(m->IterationCount, 5);
   EXPECT_EQ(SolveCounters[2], 1);
-  EXPECT_THAT(host.SolutionLogLines, ElementsAre("***** Iteration limit 5 exceeded.  5 iterations."));
+  EXPECT_THAT(host.StatusLines, ElementsAre("***** Iteration limit 5 exceeded.  5 iterations."));
 }
 
 TEST_F(ModelTest, FaultyMemberIsReportedOnceAndTheRestConverges) {
@@ -210,7 +210,7 @@ TEST_F(ModelTest, FaultyMemberIsReportedOnceAndTheRestConverges) {
   ASSERT_FALSE(open->IsSolvable());
   ModelObjectX* m = NewModel("M", {unknown, good, open});
   InitializeModel(*m);
-  host.SolutionLogLines.clear();
+  host.StatusLines.clear();
 
   for (int t = 2; t <= 4; ++t) {
     SolvePeriod = t;
@@ -220,7 +220,7 @@ TEST_F(ModelTest, FaultyMemberIsReportedOnceAndTheRestConverges) {
     EXPECT_EQ(z->ValueAt(t), 7.0) << t;  // left as it was
   }
   EXPECT_EQ(SolveCounters[2], 0);
-  EXPECT_THAT(host.SolutionLogLines,
+  EXPECT_THAT(host.StatusLines,
               ElementsAre("Unrecognized token in equation.  Equation BAD1 is not solved.",
                           "END OF STACK REACHED WITHOUT FINDING SEMICOLON.  Equation BAD2 is not solved."));
   EXPECT_THAT(host.LogLines, Contains("***** Equation BAD1 is not solved."));
@@ -231,11 +231,11 @@ TEST_F(ModelTest, FaultyMemberIsReportedOnceAndTheRestConverges) {
   EquationObjectX* minus = NewEq("BAD3", "Z = - A ;");
   ASSERT_TRUE(minus->IsSolvable());
   AddMember(*m, minus);
-  host.SolutionLogLines.clear();
+  host.StatusLines.clear();
   SolvePeriod = 5;
   EXPECT_EQ(SolveModel(*m), SolveResult::Converged);
   EXPECT_FALSE(minus->IsSolvable());
-  EXPECT_THAT(host.SolutionLogLines,
+  EXPECT_THAT(host.StatusLines,
               ElementsAre("ILLEGAL OPERAND IN STACK AT EXECUTION TIME.  Equation BAD3 is not solved."));
 }
 
@@ -248,7 +248,7 @@ TEST_F(ModelTest, ConvergenceOnTheLastAllowedIterationCountsAsTheLimit) {
   EXPECT_EQ(SolveModel(*m), SolveResult::IterationLimit);
   EXPECT_NEAR(Var("Y")->ValueAt(2), 30.0, 1e-12);
   EXPECT_EQ(SolveCounters[2], 1);
-  EXPECT_THAT(host.SolutionLogLines, ElementsAre("***** Iteration limit 2 exceeded.  2 iterations."));
+  EXPECT_THAT(host.StatusLines, ElementsAre("***** Iteration limit 2 exceeded.  2 iterations."));
 }
 
 TEST_F(ModelTest, DivergenceIncludesValuesThatAreNotNumbers) {
@@ -264,7 +264,7 @@ TEST_F(ModelTest, DivergenceIncludesValuesThatAreNotNumbers) {
   };
   int k = 0;
   for (const Case& c : cases) {
-    host.SolutionLogLines.clear();
+    host.StatusLines.clear();
     host.LogLines.clear();
     // Names of their own for each case: look-ups take the first of a name.
     const std::string x = "X" + std::to_string(++k), a = "A" + std::to_string(k);
@@ -278,7 +278,7 @@ TEST_F(ModelTest, DivergenceIncludesValuesThatAreNotNumbers) {
     SolvePeriod = 3;
     EXPECT_EQ(SolveModel(*m), SolveResult::Diverged) << c.name;
     EXPECT_LT(m->IterationCount, 50) << c.name;
-    EXPECT_THAT(host.SolutionLogLines, ElementsAre("***** | Variable | < 1 million exceeded.")) << c.name;
+    EXPECT_THAT(host.StatusLines, ElementsAre("***** | Variable | < 1 million exceeded.")) << c.name;
     EXPECT_THAT(host.LogLines, Contains("***** | Variable | < 1 million exceeded solving model.")) << c.name;
   }
 }
@@ -308,7 +308,7 @@ TEST_F(ModelTest, NoRedrawSkipsTheViews) {
   LoadFixture("recursive.qx1");
   NoRedraw = true;
   ComputeModel(*Mdl("RECUR"), true);
-  EXPECT_THAT(host.ObsUpdates, IsEmpty());
+  EXPECT_THAT(host.SolvedPeriods, IsEmpty());
   EXPECT_NEAR(Var("Y")->ValueAt(10), 60.0 - 60.0 / 512.0, 1e-9);
 }
 
@@ -398,7 +398,7 @@ TEST_F(ModelTest, ModelNamingItselfIsRefusedInsteadOfRecursing) {
   EXPECT_EQ(SolveModel(*m), SolveResult::IterationLimit);
   ComputeModel(*m, false);
   EXPECT_EQ(Var("Y")->ValueAt(3), 0.0);
-  EXPECT_THAT(host.SolutionLogLines, Contains("***** " + text));
+  EXPECT_THAT(host.StatusLines, Contains("***** " + text));
   EXPECT_EQ(SolveCounters[2], 0);
 }
 
@@ -422,7 +422,7 @@ TEST_F(ModelTest, CycleThroughSubModelsIsRefusedAtEveryLevel) {
   ComputeModel(*c, false);
   EXPECT_EQ(Var("Y")->ValueAt(3), 0.0);
   EXPECT_EQ(Var("W")->ValueAt(3), 0.0);  // C needs B, so none of it is solved
-  EXPECT_THAT(host.SolutionLogLines, ElementsAre("***** " + SelfIncludingModelMessage("B"),  // initialisation
+  EXPECT_THAT(host.StatusLines, ElementsAre("***** " + SelfIncludingModelMessage("B"),  // initialisation
                                                  "***** " + SelfIncludingModelMessage("A"),
                                                  "***** " + SelfIncludingModelMessage("B"),
                                                  "***** " + SelfIncludingModelMessage("B")));
@@ -520,7 +520,7 @@ TEST_F(ModelTest, OptimisationWithoutANumberKeepsTheStartingValues) {
   EXPECT_EQ(solve3(Var("F"), m->VariablesNode, *m, 2), 1);
   EXPECT_EQ(Var("X")->ValueAt(3), 4.0);
   EXPECT_EQ(m->Value, 1000.0);
-  EXPECT_THAT(host.SolutionLogLines,
+  EXPECT_THAT(host.StatusLines,
               Contains("***** Model NAN: the optimisation gave no number; the starting values are kept."));
 }
 
@@ -543,12 +543,12 @@ TEST_F(ModelTest, SubModelsThatCannotBeOptimisedAreRefused) {
 
   SolvePeriod = 3;
   for (ModelObjectX* m : {none, tooMany, noFocus}) {
-    host.SolutionLogLines.clear();
+    host.StatusLines.clear();
     EXPECT_EQ(solve3(m->FocusVariable, m->VariablesNode, *m, 2), 1) << m->ShortName;
-    EXPECT_THAT(host.SolutionLogLines, ElementsAre(HasSubstr(m->ShortName))) << m->ShortName;
+    EXPECT_THAT(host.StatusLines, ElementsAre(HasSubstr(m->ShortName))) << m->ShortName;
   }
   for (auto* v : many) EXPECT_EQ(v->ValueAt(3), 5.0);
-  EXPECT_THAT(host.SolutionLogLines, ElementsAre("***** " + OptimisationRefusedMessage("NOFOCUS", 1, false)));
+  EXPECT_THAT(host.StatusLines, ElementsAre("***** " + OptimisationRefusedMessage("NOFOCUS", 1, false)));
   EXPECT_EQ(OptimisationRefusedMessage("MANY", 11, true), "Model MANY lists 11 variables; 1 to 10 can be optimised.");
 }
 

@@ -23,7 +23,7 @@ inline void LoadSampleApplication(engine::RecordingHost& host) {
   const std::string dir = std::string(QX_SOURCE_DIR) + "/models/macro/";
   engine::ModelDirectory = dir;
   engine::FileList = {"macro"};
-  host.Documents[dir + "macro.QX1"] = engine::FetchedDocument{qx::testing::Slurp(dir + "macro.QX1"), 4, 0};
+  host.Documents[dir + "macro.QX1"] = engine::FileDocument(qx::testing::Slurp(dir + "macro.QX1"));
   engine::LoadModel();
   ASSERT_TRUE(engine::CurrentProject);
   engine::CurrentProject.Base()->Setup();

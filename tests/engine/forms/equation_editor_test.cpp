@@ -413,7 +413,7 @@ TEST_F(EquationEditorTest, ExpectationsAndDisabledFeaturesOnlySaySo) {
   EXPECT_EQ(messages[0], "Current Expectations.  Watch for this feature to be fully debugged in a new release.");
   EXPECT_EQ(messages[1], "Future Expectations.  Watch for this feature to be fully debugged in a new release.");
   EXPECT_EQ(messages[2], "Econometrics is not enabled.");
-  Environment().Feature = [](int i) { return i == 10; };
+  forms.FeatureSwitch = [](int i) { return i == 10; };
   ui.AnswerModal(mrCancel, {});
   f.MetricsButton->Click();
   EXPECT_EQ(ui.asked().back().caption, "MetricsForm");

@@ -36,7 +36,7 @@ class ProjEditTest : public FormsTest {
   }
   void TearDown() override {
     IconsForm()->RemoveIconButtons();
-    SetProjectViewBar(nullptr);
+    SetProjectViewBarHost(nullptr);
     FormsTest::TearDown();
   }
   void Select(std::initializer_list<int> rows) {
@@ -182,7 +182,7 @@ TEST_F(ProjEditTest, DraggingReordersTheProjectAndDeletingKeepsTheButton) {
 
 TEST_F(ProjEditTest, ScreenLocationPlacesEachSelectedView) {
   int asked = 0;
-  Environment().PlacementDialog = [&](double& l, double& r, double& t, double& b) {
+  forms.Placement = [&](double& l, double& r, double& t, double& b) {
     ++asked;
     l = 0.125;
     r = 0.5;

@@ -22,11 +22,14 @@ TEST(FatalErrorTest, ClosesTheLogAndRaisesWithoutAHandler) {
   const fs::path path = scratch.path() / "QX.DBG";
   ASSERT_EQ(LogFile.Open(path.string()), TDiagnosticLog::OpenResult::Opened);
   LogFile.WriteLine("last line");
-  std::string shown;
-  SetFatalErrorHandler([&](const std::string& msg) { shown = msg; });
+  struct Shown : TFatalErrorHost {
+    std::string text;
+    void ShowFatalError(const std::string& msg) override { text = msg; }
+  } shown;
+  SetFatalErrorHost(&shown);
   EXPECT_THROW(FatalError("broken"), engine::FatalErrorRaised);
-  SetFatalErrorHandler(nullptr);
-  EXPECT_EQ(shown, "broken");
+  SetFatalErrorHost(nullptr);
+  EXPECT_EQ(shown.text, "broken");
   EXPECT_FALSE(LogFile.IsOpen());
   EXPECT_EQ(qx::testing::Slurp(path), "last line\r\n");
   EXPECT_THROW(FatalError("again"), engine::FatalErrorRaised);

@@ -365,31 +365,30 @@ TEST_F(LinkCommandTest, OddLinksAreHandledQuietly) {
 }
 
 // The view bar as the project's set-up fills it: each button links its entry.
-class FakeViewBar : public engine::ProjectViewBar {
+class FakeViewBar : public engine::ProjectViewBarHost {
  public:
   std::vector<std::pair<std::string, engine::ListObject*>> buttons;
   std::vector<std::string> clicked;
   void RemoveIconButtons() override { buttons.clear(); }
   void ResetBar() override {}
   void AddGap() override {}
-  engine::TIconButton* AddButton(int, const std::string& hint, engine::ListObject* entry) override {
+  engine::ViewButtonHandle AddButton(int, const std::string& hint, engine::ListObject* entry) override {
     buttons.emplace_back(hint, entry);
-    // A distinct address stands for the button: the engine only hands it back.
-    storage.emplace_back();
-    auto* button = reinterpret_cast<engine::TIconButton*>(&storage.back());
+    // A distinct number stands for the button: the engine only hands it back.
+    const auto button = static_cast<engine::ViewButtonHandle>(++made);
     if (entry != nullptr) entry->Button = button;
     tokens[button] = hint;
     return button;
   }
-  void ClickButton(engine::TIconButton* button) override { clicked.push_back(tokens[button]); }
-  std::map<engine::TIconButton*, std::string> tokens;
-  std::deque<char> storage;
+  void ClickButton(engine::ViewButtonHandle button) override { clicked.push_back(tokens[button]); }
+  std::map<engine::ViewButtonHandle, std::string> tokens;
+  std::uintptr_t made = 0;
 };
 
 TEST_F(LinkCommandTest, ViewLinksClickTheProjectsViewBarButtonsByDefault) {
   SetShellServices(nullptr);  // the program's own services
   FakeViewBar bar;
-  engine::SetProjectViewBar(&bar);
+  engine::SetProjectViewBarHost(&bar);
   auto plainDocument = []() -> BasicObject* {
     auto* doc = new BasicObject();
     doc->TypeCode = ObjectType::Document;
@@ -406,7 +405,7 @@ TEST_F(LinkCommandTest, ViewLinksClickTheProjectsViewBarButtonsByDefault) {
   EXPECT_TRUE(box->RunLinkCommand("POPUP:notes.htm", "", ""));
   EXPECT_EQ(engine::PopUpBrowserItem->Item->FileName, "notes.htm");
   EXPECT_EQ(engine::PopUpBrowserItem->Item->Directory, engine::ModelDirectory);
-  engine::SetProjectViewBar(nullptr);
+  engine::SetProjectViewBarHost(nullptr);
 }
 
 }  // namespace

@@ -342,8 +342,8 @@ TEST_F(SampleToolBoxTest, NewExperimentIsNamedAddedToTheStripAndRun) {
   EXPECT_EQ(ui.prompts, (std::vector<std::string>{"Please enter a name for this experimant:"}));
   ASSERT_EQ(box->ExperimentEntries().size(), 4u);
   EXPECT_EQ(box->ExperimentEntries().back()->Entry()->Item, made);
-  ASSERT_FALSE(host.SolutionLogLines.empty());
-  EXPECT_EQ(host.SolutionLogLines.back(), "EXP Big Spending Push");  // it ran
+  ASSERT_FALSE(host.StatusLines.empty());
+  EXPECT_EQ(host.StatusLines.back(), "EXP Big Spending Push");  // it ran
 
   // Without Ctrl the picker's choice runs.
   ui.keys.Ctrl = false;

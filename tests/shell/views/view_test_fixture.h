@@ -27,8 +27,8 @@ namespace qx::shell::testing {
 // time view, and the message pump really runs, as in the application.
 class ViewHost : public engine::RecordingHost {
  public:
-  void ObsUpdateViews(std::int32_t period, bool redrawAll) override {
-    RecordingHost::ObsUpdateViews(period, redrawAll);
+  void PeriodSolved(std::int32_t period, bool redrawAll) override {
+    RecordingHost::PeriodSolved(period, redrawAll);
     for (engine::BasicObject* o : engine::ObjectsOfType(engine::ObjectType::TimeView))
       if (o->ViewOpen) o->ObsUpdate(period);
     if (AfterPeriod) AfterPeriod(period);

@@ -315,8 +315,8 @@ TEST_F(TimeGraphTest, DraggingTheFrameMovesTheWindow) {
   f->FrameMouseMove(Qt::LeftButton, 25, 5);
   EXPECT_EQ(f->Left(), left + 15);
   EXPECT_EQ(f->Top(), top - 5);
-  ASSERT_FALSE(host.Hints.empty());
-  EXPECT_EQ(host.Hints.back(), "Macro");
+  ASSERT_FALSE(host.ModelsInUse.empty());
+  EXPECT_EQ(host.ModelsInUse.back(), "Macro");
 }
 
 }  // namespace
