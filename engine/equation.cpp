@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/equation_solve.h"
 #include "engine/engine_host.h"
-#include "engine/model.h"
+#include "engine/equation_solve.h"
 #include "engine/log_switch.h"
+#include "engine/model.h"
+#include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/solver.h"
-#include "engine/model_text.h"
 #include "engine/series_reference.h"
+#include "engine/solver.h"
 #include "engine/variable.h"
 #include "logclient/tracer.h"
 #include "platform/core/format.h"

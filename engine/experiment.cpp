@@ -4,16 +4,16 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/object_factory.h"
+#include "engine/directories.h"
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
 #include "engine/model.h"
-#include "engine/solver.h"
 #include "engine/model_text.h"
-#include "engine/variable.h"
-#include "engine/directories.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/solver.h"
+#include "engine/variable.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/engine_host.h"
+#include "engine/model_text.h"
 #include "engine/name_tables.h"
 #include "engine/object_registry.h"
-#include "engine/model_text.h"
 #include "platform/core/text.h"
 
 namespace qx::engine {

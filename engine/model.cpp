@@ -5,14 +5,14 @@
 #include <memory>
 #include <utility>
 
-#include "engine/equation.h"
 #include "engine/engine_host.h"
+#include "engine/equation.h"
 #include "engine/lists_tree.h"
 #include "engine/log_switch.h"
 #include "engine/minimiser.h"
+#include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/model_text.h"
 #include "engine/series_reference.h"
 #include "engine/variable.h"
 #include "platform/core/number_text.h"

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "engine/equation.h"
 #include "engine/engine_host.h"
+#include "engine/equation.h"
 #include "engine/lists_tree.h"
 #include "engine/model.h"
 #include "engine/name_tables.h"

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <string_view>
 
-#include "engine/experiment.h"
-#include "engine/object_factory.h"
+#include "engine/directories.h"
 #include "engine/engine_host.h"
+#include "engine/experiment.h"
 #include "engine/lists_tree.h"
 #include "engine/model.h"
-#include "engine/directories.h"
+#include "engine/model_text.h"
 #include "engine/name_tables.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/model_text.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"

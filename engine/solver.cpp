@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/equation_solve.h"
-#include "engine/equation.h"
 #include "engine/engine_host.h"
+#include "engine/equation.h"
+#include "engine/equation_solve.h"
 #include "engine/lists_tree.h"
-#include "engine/minimiser.h"
 #include "engine/log_switch.h"
+#include "engine/minimiser.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/variable.h"

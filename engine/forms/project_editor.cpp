@@ -4,13 +4,13 @@
 #include <QMenu>
 #include <algorithm>
 
-#include "engine/object_factory.h"
+#include "engine/engine_host.h"
 #include "engine/forms/lists_window.h"
 #include "engine/forms/object_picker.h"
 #include "engine/forms/view_bar.h"
-#include "engine/engine_host.h"
 #include "engine/lists_tree.h"
 #include "engine/model.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "platform/core/number_text.h"
 #include "platform/ui/message_boxes.h"

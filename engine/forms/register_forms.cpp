@@ -1,9 +1,9 @@
-#include "engine/object_factory.h"
 #include "engine/forms/equation_object.h"
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/model_editor.h"
 #include "engine/forms/object_picker.h"
 #include "engine/forms/variable_editor.h"
+#include "engine/object_factory.h"
 
 namespace qx::engine {
 

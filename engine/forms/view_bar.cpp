@@ -6,12 +6,12 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "engine/object_factory.h"
+#include "engine/directories.h"
+#include "engine/engine_host.h"
 #include "engine/forms/experiment_editor.h"
 #include "engine/forms/project_editor.h"
-#include "engine/engine_host.h"
-#include "engine/directories.h"
 #include "engine/log_switch.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/project.h"

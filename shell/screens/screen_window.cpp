@@ -5,9 +5,9 @@
 #include <QMimeData>
 #include <QPushButton>
 
-#include "engine/object_factory.h"
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
@@ -16,12 +16,12 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
 #include "shell/document_objects/document_object.h"
-#include "shell/views/screen_location_dialog.h"
 #include "shell/document_objects/spreadsheet_window.h"
+#include "shell/views/redraw.h"
+#include "shell/views/screen_location_dialog.h"
+#include "shell/views/view_base.h"
 #include "shell/views/view_window_base.h"
 #include "shell/views/xy/xy_graph_window.h"
-#include "shell/views/redraw.h"
-#include "shell/views/view_base.h"
 
 namespace qx::shell {
 

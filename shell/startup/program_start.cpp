@@ -5,21 +5,21 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/object_classes.h"
-#include "engine/experiment.h"
 #include "engine/engine_host.h"
+#include "engine/experiment.h"
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/model_editor.h"
 #include "engine/forms/view_bar.h"
+#include "engine/object_classes.h"
 #include "engine/project.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
-#include "shell/startup/command_line.h"
-#include "shell/main_window/main_window.h"
 #include "shell/main_window/busy_marker.h"
-#include "shell/toolbox/toolbox_window.h"
-#include "shell/startup/wiring.h"
+#include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_logic.h"
+#include "shell/startup/command_line.h"
+#include "shell/startup/wiring.h"
+#include "shell/toolbox/toolbox_window.h"
 
 namespace qx::shell {
 

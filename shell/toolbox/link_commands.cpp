@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_host.h"
 #include "engine/directories.h"
+#include "engine/engine_host.h"
 #include "engine/name_tables.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"

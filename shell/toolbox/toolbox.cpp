@@ -2,15 +2,15 @@
 
 #include <memory>
 
-#include "engine/experiment.h"
-#include "engine/object_factory.h"
 #include "engine/engine_host.h"
+#include "engine/experiment.h"
 #include "engine/model.h"
 #include "engine/name_tables.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/solver.h"
 #include "engine/project.h"
+#include "engine/solver.h"
 #include "engine/variable.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"

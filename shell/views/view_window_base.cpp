@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/directories.h"
 #include "engine/engine_host.h"
 #include "engine/model.h"
-#include "engine/directories.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "logclient/tracer.h"
@@ -17,8 +17,8 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
-#include "shell/views/time/time_view.h"
 #include "shell/startup/startup.h"
+#include "shell/views/time/time_view.h"
 
 namespace qx::shell {
 

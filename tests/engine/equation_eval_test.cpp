@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/equation.h"
-#include "engine/model.h"
 #include "engine/log_switch.h"
+#include "engine/model.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/solver.h"

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "engine/experiment.h"
-#include "engine/model_file_reader.h"
 #include "engine/model.h"
-#include "engine/solver.h"
+#include "engine/model_file_reader.h"
 #include "engine/project.h"
+#include "engine/solver.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/experiment.h"
-#include "engine/model_file_reader.h"
-#include "engine/model.h"
-#include "engine/solver.h"
-#include "engine/project.h"
 #include "engine/directories.h"
 #include "engine/engine_state.h"
+#include "engine/experiment.h"
+#include "engine/model.h"
+#include "engine/model_file_reader.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/project.h"
+#include "engine/solver.h"
 #include "engine_fixture.h"
 #include "experiment_fixture.h"
 

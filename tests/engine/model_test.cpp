@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/equation.h"
-#include "engine/object_factory.h"
 #include "engine/model.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine_fixture.h"

@@ -8,13 +8,13 @@
 
 #include <string>
 
-#include "engine/model_file_reader.h"
 #include "engine/directories.h"
 #include "engine/load_request.h"
+#include "engine/model_file_reader.h"
 #include "engine/object_registry.h"
-#include "tests/doubles/recording_host.h"
 #include "shell/toolbox/solution_log.h"
 #include "tests/common/file_text.h"
+#include "tests/doubles/recording_host.h"
 
 namespace qx::shell::testing {
 

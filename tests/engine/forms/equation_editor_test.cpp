@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <variant>
 
-#include "engine/model_text.h"
 #include "engine/forms/object_picker.h"
+#include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "forms_fixture.h"

@@ -11,22 +11,22 @@
 #include <vector>
 
 #include "engine/basic_object.h"
-#include "engine/object_factory.h"
-#include "engine/forms/forms_environment.h"
-#include "engine/engine_host.h"
-#include "engine/lists_tree.h"
-#include "engine/model_file_reader.h"
-#include "engine/model.h"
 #include "engine/directories.h"
+#include "engine/engine_host.h"
 #include "engine/engine_state.h"
+#include "engine/forms/forms_environment.h"
+#include "engine/forms/view_bar.h"
+#include "engine/lists_tree.h"
 #include "engine/load_request.h"
+#include "engine/model.h"
+#include "engine/model_file_reader.h"
+#include "engine/model_file_writer.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
+#include "engine/variable.h"
+#include "platform/ui/message_boxes.h"
 #include "tests/doubles/fake_forms_host.h"
 #include "tests/doubles/recording_host.h"
-#include "engine/model_file_writer.h"
-#include "engine/variable.h"
-#include "engine/forms/view_bar.h"
-#include "platform/ui/message_boxes.h"
 
 namespace qx::engine::testing {
 

@@ -6,9 +6,9 @@
 #include "engine/forms/project_editor.h"
 #include "engine/forms/view_bar.h"
 #include "engine/model.h"
-#include "engine/project.h"
 #include "engine/model_file_writer.h"
 #include "engine/object_registry.h"
+#include "engine/project.h"
 #include "forms_fixture.h"
 
 namespace qx::engine::testing {

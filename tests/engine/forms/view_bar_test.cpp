@@ -9,15 +9,15 @@
 #include <map>
 #include <memory>
 
+#include "engine/directories.h"
 #include "engine/experiment.h"
 #include "engine/forms/experiment_editor.h"
 #include "engine/forms/project_editor.h"
 #include "engine/forms/view_bar.h"
-#include "engine/project.h"
-#include "engine/directories.h"
 #include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/project.h"
 #include "forms_fixture.h"
 #include "platform/core/ini_file.h"
 #include "tests/common/scratch_dir.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/model_file_reader.h"
 #include "engine/model.h"
+#include "engine/model_file_reader.h"
 #include "engine/periods.h"
 #include "engine/solver.h"
 #include "shell/screens/screen_window.h"

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/views/screen_location_dialog.h"
+#include "engine/object_registry.h"
 #include "shell/document_objects/spreadsheet_window.h"
-#include "shell/views/xy/xy_graph_window.h"
 #include "shell/startup/startup.h"
 #include "shell/views/redraw.h"
+#include "shell/views/screen_location_dialog.h"
+#include "shell/views/xy/xy_graph_window.h"
 #include "tests/shell/views/view_test_fixture.h"
-#include "engine/object_registry.h"
 
 namespace eng = qx::engine;
 

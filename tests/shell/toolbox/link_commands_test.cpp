@@ -11,23 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/experiment.h"
-#include "engine/object_factory.h"
-#include "engine/lists_tree.h"
-#include "engine/model_file_reader.h"
-#include "engine/model.h"
 #include "engine/directories.h"
 #include "engine/engine_state.h"
+#include "engine/experiment.h"
+#include "engine/lists_tree.h"
+#include "engine/model.h"
+#include "engine/model_file_reader.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/project.h"
-#include "tests/doubles/recording_host.h"
 #include "engine/variable.h"
 #include "shell/toolbox/busy_rule.h"
 #include "shell/toolbox/link_commands.h"
 #include "shell/toolbox/shell_services.h"
 #include "shell/toolbox/solution_log.h"
 #include "shell/toolbox/toolbox.h"
+#include "tests/doubles/recording_host.h"
 #include "tests/shell/sample_app.h"
 
 namespace qx::shell {

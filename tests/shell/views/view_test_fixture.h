@@ -8,18 +8,18 @@
 #include <QImage>
 
 #include "engine/basic_object.h"
-#include "engine/object_factory.h"
-#include "engine/lists_tree.h"
 #include "engine/engine_state.h"
+#include "engine/forms/view_bar.h"
+#include "engine/lists_tree.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "tests/doubles/recording_host.h"
 #include "engine/variable.h"
-#include "engine/forms/view_bar.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "shell/views/time/time_view_object.h"
 #include "shell/views/view_base.h"
+#include "tests/doubles/recording_host.h"
 
 namespace qx::shell::testing {
 

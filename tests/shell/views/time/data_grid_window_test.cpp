@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/shell/views/view_test_fixture.h"
-#include "tests/common/file_text.h"
 #include "engine/directories.h"
 #include "engine/periods.h"
+#include "tests/common/file_text.h"
+#include "tests/shell/views/view_test_fixture.h"
 
 namespace eng = qx::engine;
 namespace fs = std::filesystem;

@@ -7,12 +7,12 @@
 
 #include "platform/ui/desktop.h"
 #include <cstdio>
-#include "shell/views/time/data_grid_window.h"
-#include "tests/engine/engine_fixture.h"
-#include "tests/shell/views/view_test_fixture.h"
 #include "engine/directories.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "shell/views/time/data_grid_window.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/shell/views/view_test_fixture.h"
 
 namespace eng = qx::engine;
 
