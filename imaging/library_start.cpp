@@ -1,0 +1,16 @@
+// The library's start: the format classes register their extensions, TIFF
+// first, then PNG, so the PNG class is the latest registration for "PNG".
+#include "imaging/dib_graphic.h"
+#include "imaging/png_graphic.h"
+
+namespace qx::imaging {
+
+void StartImagingLibrary() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  DisplayGamma = 2.2;
+  RegisterPictureFormat("PNG", "Portable Network Graphic", [] { return std::make_unique<TPngGraphic>(); });
+}
+
+}  // namespace qx::imaging
