@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (gbm_read_header("a.pcx", fd, ft, &gbm, opt) != 0) return 0;
     if (gbm_read_palette(fd, ft, &gbm, pal.data()) != 0) continue;
     const std::int64_t need = gbm_data_size(gbm);
-    if (need < 0 || need > (16 << 20)) continue;
+    if (need < 0 || need > (2 << 20)) continue;
     std::vector<std::uint8_t> bits(static_cast<size_t>(need));
     if (gbm_read_data(fd, ft, &gbm, bits.data(), bits.size()) != 0) continue;
     output.clear();

@@ -256,8 +256,8 @@ void TTiffGraphic::ReadFrom(TStream& stream, int index) {
     throw ETiffError(FieldMessage("TIFFGetField", TIFFTAG_IMAGEWIDTH));
   const tmsize_t scanline = TIFFScanlineSize(tif);
   if (scanline <= 0) throw ETiffError("ETiffError TIFFScanlineSize");
-  const int bytesPerPixel = std::max(1, Round(static_cast<double>(scanline) / width));
-  const int bitCount = std::min(24, bitsPerSample * bytesPerPixel);
+  const std::int64_t bytesPerPixel = std::max<std::int64_t>(1, std::llround(static_cast<double>(scanline) / width));
+  const int bitCount = static_cast<int>(std::min<std::int64_t>(24, bitsPerSample * bytesPerPixel));
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)
     throw ETiffError("ETiffError Unsupported bit count: " + std::to_string(bitCount));
 
@@ -359,7 +359,7 @@ void TTiffGraphic::ReadFrom(TStream& stream, int index) {
         const std::uint8_t* src = buf.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(scanline);
         const int y = static_cast<int>(g) + r;
         if ((bytesPerPixel == 3 || bytesPerPixel == 4) && format == ifTrueColor) {
-          for (int x = 0; x < w && static_cast<tmsize_t>(x) * bytesPerPixel + 2 < scanline; ++x) {
+          for (int x = 0; x < w && x * bytesPerPixel + 2 < scanline; ++x) {
             const std::uint8_t* p = src + static_cast<std::size_t>(x) * static_cast<std::size_t>(bytesPerPixel);
             SetPixel(x, y, MakeColor(p[0], p[1], p[2]));
           }
