@@ -416,6 +416,8 @@ void RegisterPictureFormat(const std::string& extension, const std::string& desc
 
 const std::vector<TPictureFormat>& PictureFormats() { return Registry(); }
 
+void ClearPictureFormats() { Registry().clear(); }
+
 const TPictureFormat* FindPictureFormat(const std::string& extension) {
   const std::string ext = UpperCase(extension);
   const auto& formats = Registry();

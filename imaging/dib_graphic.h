@@ -267,5 +267,8 @@ const TPictureFormat* FindPictureFormat(const std::string& extension);
 // Starts the library once: the TIFF class registers "TIF" and "TIFF", then
 // the PNG class registers "PNG".
 void StartImagingLibrary();
+// Back to the state before the start (no registrations): for tests.
+void ResetImagingLibrary();
+void ClearPictureFormats();
 
 }  // namespace qx::imaging

@@ -6,8 +6,16 @@
 
 namespace qx::imaging {
 
+namespace {
+bool started = false;
+}
+
+void ResetImagingLibrary() {
+  ClearPictureFormats();
+  started = false;
+}
+
 void StartImagingLibrary() {
-  static bool started = false;
   if (started) return;
   started = true;
   DisplayGamma = 2.2;

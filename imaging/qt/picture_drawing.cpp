@@ -1,7 +1,9 @@
 #include "imaging/qt/picture_drawing.h"
 
 #include <QGuiApplication>
+#include <QClipboard>
 #include <QScreen>
+#include <QTimer>
 #include <cmath>
 #include <cstring>
 
@@ -117,6 +119,40 @@ void TPaintSession::End() {
     for (int x = 0; x < w; ++x) graphic_.SetPixel(x, y, MakeColor(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
   }
 }
+
+bool PasteFromClipboard(TDibGraphic& graphic) {
+  const QImage image = QGuiApplication::clipboard()->image();
+  if (image.isNull()) return false;
+  AssignQImage(graphic, image);
+  return true;
+}
+
+void CopyToClipboard(const TDibGraphic& graphic) { QGuiApplication::clipboard()->setImage(ToQImage(graphic)); }
+
+TAnimationTimer::TAnimationTimer(TDibGraphic& graphic) : graphic_(graphic), timer_(std::make_unique<QTimer>()) {
+  QObject::connect(timer_.get(), &QTimer::timeout, [this] {
+    try {
+      graphic_.AnimationTick();
+    } catch (...) {
+      // A frame that cannot be shown leaves the picture as it was.
+    }
+    Sync();
+  });
+  Sync();
+}
+
+TAnimationTimer::~TAnimationTimer() = default;
+
+void TAnimationTimer::Sync() {
+  if (graphic_.AnimationTimerEnabled()) {
+    timer_->setInterval(graphic_.AnimationInterval());
+    if (!timer_->isActive()) timer_->start();
+  } else {
+    timer_->stop();
+  }
+}
+
+bool TAnimationTimer::Active() const { return timer_->isActive(); }
 
 void UseApplicationScreen() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;

@@ -10,6 +10,8 @@
 #include <QRect>
 #include <memory>
 
+class QTimer;
+
 #include "imaging/dib_graphic.h"
 #include "platform/ui/canvas.h"
 
@@ -44,6 +46,28 @@ class TPaintSession {
   QImage mirror_;
   TCanvas canvas_;
   bool ended_ = false;
+};
+
+// The clipboard's image as a picture (false when it holds none), and a
+// picture onto the clipboard.
+bool PasteFromClipboard(TDibGraphic& graphic);
+void CopyToClipboard(const TDibGraphic& graphic);
+
+// The window timer of a picture's animation: while the picture's animation
+// timer is enabled it ticks every AnimationInterval milliseconds.
+class TAnimationTimer {
+ public:
+  explicit TAnimationTimer(TDibGraphic& graphic);
+  ~TAnimationTimer();
+  TAnimationTimer(const TAnimationTimer&) = delete;
+  TAnimationTimer& operator=(const TAnimationTimer&) = delete;
+  // Follows the picture's timer state (after Animate or FrameDelay changed).
+  void Sync();
+  bool Active() const;
+
+ private:
+  TDibGraphic& graphic_;
+  std::unique_ptr<QTimer> timer_;
 };
 
 // Takes the logical resolution of the application's primary screen (when

@@ -11,6 +11,7 @@ using namespace qx::imaging;
 namespace {
 
 TEST(Picture, LoadsByExtensionThroughTheLatestRegistration) {
+  ResetImagingLibrary();
   StartImagingLibrary();
   qx::testing::ScratchDir dir;
   ASSERT_TRUE(dir.ok());

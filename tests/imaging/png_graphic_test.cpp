@@ -204,6 +204,26 @@ TEST(PngGraphic, AlphaOverBlackOverTheFileBackgroundOrIgnored) {
   Load(g, MakePng(s));
   EXPECT_EQ(g.GetPixel(0, 0), MakeColor(0, 255, 0));
 
+  // A palette with a transparent entry: the palette itself is composited.
+  PngSpec pal;
+  pal.width = 2;
+  pal.depth = 4;
+  pal.colorType = PNG_COLOR_TYPE_PALETTE;
+  pal.srgb = true;
+  pal.plte = {{255, 0, 0}, {0, 255, 0}};
+  pal.trnsAlpha = {0, 255};
+  pal.rows = {{0x01}};
+  TPngGraphic p;
+  Load(p, MakePng(pal));
+  EXPECT_EQ(p.ImageFormat(), ifColor16);
+  EXPECT_EQ(p.GetPixel(0, 0), 0u);
+  EXPECT_EQ(p.GetPixel(1, 0), MakeColor(0, 255, 0));
+  png_color_16 second{};
+  second.index = 1;
+  pal.bkgd = second;
+  Load(p, MakePng(pal));
+  EXPECT_EQ(p.GetPixel(0, 0), MakeColor(0, 255, 0));
+
   PngSpec ga;
   ga.width = 1;
   ga.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
@@ -334,6 +354,7 @@ TEST(PngGraphic, TransparencyAndBackgroundChunks) {
 }
 
 TEST(PngGraphic, RegistersAfterThePageEngine) {
+  ResetImagingLibrary();
   RegisterPictureFormat("PNG", "Portable Network Graphics", [] { return std::make_unique<TDibGraphic>(); });
   StartImagingLibrary();
   const TPictureFormat* f = FindPictureFormat("png");

@@ -392,6 +392,7 @@ TEST(TiffGraphic, SavingAfterDataKeepsItAndReadsBackFromThere) {
 }
 
 TEST(TiffGraphic, RegisteredForTifAndTiff) {
+  ResetImagingLibrary();
   StartImagingLibrary();
   ASSERT_NE(FindPictureFormat("tif"), nullptr);
   EXPECT_EQ(FindPictureFormat("TIFF")->Description, "TIFF file");

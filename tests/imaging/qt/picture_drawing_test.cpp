@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QCoreApplication>
 #include <QPainter>
+#include <QThread>
+#include <vector>
 
 #include "imaging/png_graphic.h"
 #include "platform/ui/message_boxes.h"
@@ -91,6 +94,52 @@ TEST(PictureDrawing, PaintSessionWritesBackThroughTheNearestColour) {
   session.Canvas().FillRect({0, 0, 4, 4});
   session.End();
   EXPECT_EQ(t.GetPixel(1, 1), MakeColor(1, 2, 3));
+}
+
+TEST(PictureDrawing, ClipboardRoundTrip) {
+  TDibGraphic g;
+  g.NewImage(3, 2, ifTrueColor, nullptr, 0, 0);
+  g.SetPixel(2, 1, MakeColor(200, 100, 50));
+  CopyToClipboard(g);
+  TDibGraphic back;
+  ASSERT_TRUE(PasteFromClipboard(back));
+  EXPECT_EQ(back.GetWidth(), 3);
+  EXPECT_EQ(back.GetPixel(2, 1), MakeColor(200, 100, 50));
+}
+
+class TwoFrames : public TGraphicOf<TwoFrames> {
+ public:
+  int GetImageCount(TStream&) override { return 2; }
+  void ReadImage(TStream&, int index) override {
+    NewImage(1, 1, ifGray256, nullptr, 0, 0);
+    SetPixelIndex(0, 0, index);
+  }
+};
+
+TEST(PictureDrawing, AnimationTimerShowsTheFramesInTurn) {
+  TwoFrames g;
+  g.MultiImage = true;
+  TMemoryStream s;
+  g.LoadFromStream(s);
+  g.FrameDelay = 5;
+  TAnimationTimer timer(g);
+  EXPECT_FALSE(timer.Active());
+  g.SetAnimate(true);
+  timer.Sync();
+  EXPECT_TRUE(timer.Active());
+  std::vector<int> seen;
+  g.OnChange = [&](TDibGraphic& p) { seen.push_back(p.GetPixelIndex(0, 0)); };
+  for (int i = 0; i < 200 && seen.size() < 3; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0], 2);
+  EXPECT_EQ(seen[1], 1);
+  EXPECT_EQ(seen[2], 2);
+  g.SetAnimate(false);
+  timer.Sync();
+  EXPECT_FALSE(timer.Active());
 }
 
 TEST(PictureDrawing, ScreenFactsAndTheWarningBox) {
