@@ -281,6 +281,10 @@ void TDibGraphic::Assign(const TDibGraphic* source) {
   std::memcpy(bits_.data(), source->bits_.data(), bits_.size());
 }
 
+void TDibGraphic::AssignTo(const std::string& destClassName) const {
+  throw EImageError(Format("Cannot assign a %s to a %s", {"TDibGraphic", destClassName}));
+}
+
 std::uint16_t TDibGraphic::NearestIndex(TRgbColor color) { return converter_ ? converter_->NearestIndex(color) : 0; }
 
 TRgbColor TDibGraphic::GetPixel(int x, int y) const {

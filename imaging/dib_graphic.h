@@ -135,6 +135,11 @@ class TDibGraphic {
 
   // Nil (nullptr) or another picture; an empty source empties this one.
   virtual void Assign(const TDibGraphic* source);
+  // Copies this picture into another picture (Dest.Assign(this)).
+  void AssignTo(TDibGraphic& dest) const { dest.Assign(this); }
+  // Destinations a picture cannot be copied into raise
+  // "Cannot assign a TDibGraphic to a <DestClass>", whatever the picture's class.
+  [[noreturn]] void AssignTo(const std::string& destClassName) const;
   bool GetEmpty() const { return bits_.empty(); }
   int GetWidth() const { return header_.biWidth; }
   int GetHeight() const { return header_.biHeight; }

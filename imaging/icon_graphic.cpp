@@ -146,4 +146,14 @@ void TIconGraphic::SaveToStream(TStream& stream) {
   stream.WriteString(out);
 }
 
+void AssignToIcon(TDibGraphic& graphic, TStream& stream) {
+  if (auto* icon = dynamic_cast<TIconGraphic*>(&graphic)) {
+    icon->SaveToStream(stream);
+    return;
+  }
+  TIconGraphic temporary;
+  temporary.Assign(&graphic);
+  temporary.SaveToStream(stream);
+}
+
 }  // namespace qx::imaging

@@ -19,4 +19,9 @@ class TIconGraphic : public TGraphicOf<TIconGraphic> {
   void ReadImage(TStream& stream, int index) override;
 };
 
+// Writes a picture as an icon into Stream (the picture itself when it is an
+// icon picture, else through an icon picture assigned from it): what a
+// class-library icon then loads from.
+void AssignToIcon(TDibGraphic& graphic, TStream& stream);
+
 }  // namespace qx::imaging

@@ -28,6 +28,27 @@ TEST(IconGraphic, LargePictureBecomesTheTopLeftOfA32By32Icon) {
     for (int x = 0; x < kIconSize; ++x) ASSERT_EQ(back.GetPixel(x, y), big.GetPixel(x, y)) << x << "," << y;
 }
 
+TEST(IconGraphic, PicturesGoToIconsAndNowhereElse) {
+  TDibGraphic g;
+  g.NewImage(2, 2, ifGray256, nullptr, 0, 0);
+  g.SetPixelIndex(1, 1, 200);
+  TMemoryStream s;
+  AssignToIcon(g, s);
+  s.SetPosition(0);
+  TIconGraphic icon;
+  icon.LoadFromStream(s);
+  EXPECT_EQ(icon.GetPixel(1, 1), MakeColor(200, 200, 200));
+  TDibGraphic copy;
+  icon.AssignTo(copy);
+  EXPECT_EQ(copy.GetWidth(), kIconSize);
+  try {
+    icon.AssignTo("TMetafile");
+    FAIL();
+  } catch (const EImageError& e) {
+    EXPECT_STREQ(e.what(), "Cannot assign a TDibGraphic to a TMetafile");
+  }
+}
+
 TEST(IconGraphic, SmallPictureSitsOnBlack) {
   TIconGraphic icon;
   icon.NewImage(2, 3, ifTrueColor, nullptr, 0, 0);
