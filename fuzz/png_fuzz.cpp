@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   g.WriteBackground = true;
-  g.WriteTransparent = g.ImageFormat() == ifColor16 || g.ImageFormat() == ifColor256 ||
-                       g.ImageFormat() == ifTrueColor;
+  g.WriteTransparent = g.ImageFormat() == ifColor16 || g.ImageFormat() == ifColor256 || g.ImageFormat() == ifTrueColor;
   g.Interlaced = size % 2 == 0;
   TMemoryStream out;
   g.SaveToStream(out);

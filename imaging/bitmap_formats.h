@@ -41,8 +41,14 @@ enum : int {
 
 // Capability flags of a format.
 enum : unsigned {
-  GBM_FT_R1 = 0x01, GBM_FT_R4 = 0x02, GBM_FT_R8 = 0x04, GBM_FT_R24 = 0x08,
-  GBM_FT_W1 = 0x10, GBM_FT_W4 = 0x20, GBM_FT_W8 = 0x40, GBM_FT_W24 = 0x80,
+  GBM_FT_R1 = 0x01,
+  GBM_FT_R4 = 0x02,
+  GBM_FT_R8 = 0x04,
+  GBM_FT_R24 = 0x08,
+  GBM_FT_W1 = 0x10,
+  GBM_FT_W4 = 0x20,
+  GBM_FT_W8 = 0x40,
+  GBM_FT_W24 = 0x80,
 };
 
 struct GBMFT {

@@ -213,8 +213,7 @@ void TDibGraphic::FreeImage() {
   writeIndex_ = nullptr;
 }
 
-void TDibGraphic::NewImage(int width, int height, TImageFormat format, const TLogPalette* palette, int xDpi,
-                           int yDpi) {
+void TDibGraphic::NewImage(int width, int height, TImageFormat format, const TLogPalette* palette, int xDpi, int yDpi) {
   FreeImage();
   try {
     BuildImage(width, height, format, palette, xDpi, yDpi);
@@ -259,10 +258,22 @@ void TDibGraphic::BuildImage(int width, int height, TImageFormat format, const T
   SetYDpi(yDpi != 0 ? yDpi : ScreenFacts().DpiY);
   bits_.assign(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height), 0);
   switch (bpp) {
-    case 1: readIndex_ = Read1; writeIndex_ = Write1; break;
-    case 4: readIndex_ = Read4; writeIndex_ = Write4; break;
-    case 8: readIndex_ = Read8; writeIndex_ = Write8; break;
-    default: readIndex_ = Read24; writeIndex_ = Write24; break;
+    case 1:
+      readIndex_ = Read1;
+      writeIndex_ = Write1;
+      break;
+    case 4:
+      readIndex_ = Read4;
+      writeIndex_ = Write4;
+      break;
+    case 8:
+      readIndex_ = Read8;
+      writeIndex_ = Write8;
+      break;
+    default:
+      readIndex_ = Read24;
+      writeIndex_ = Write24;
+      break;
   }
   logPalette_ = TLogPalette{};
   if (hasPalette) {
@@ -313,8 +324,12 @@ void TDibGraphic::SetPixelIndex(int x, int y, int index) {
 
 int TDibGraphic::XDpi() const { return RoundToInt(header_.biXPelsPerMeter / kPelsPerInch); }
 int TDibGraphic::YDpi() const { return RoundToInt(header_.biYPelsPerMeter / kPelsPerInch); }
-void TDibGraphic::SetXDpi(int dpi) { header_.biXPelsPerMeter = RoundToInt(static_cast<std::uint16_t>(dpi) * kPelsPerInch); }
-void TDibGraphic::SetYDpi(int dpi) { header_.biYPelsPerMeter = RoundToInt(static_cast<std::uint16_t>(dpi) * kPelsPerInch); }
+void TDibGraphic::SetXDpi(int dpi) {
+  header_.biXPelsPerMeter = RoundToInt(static_cast<std::uint16_t>(dpi) * kPelsPerInch);
+}
+void TDibGraphic::SetYDpi(int dpi) {
+  header_.biYPelsPerMeter = RoundToInt(static_cast<std::uint16_t>(dpi) * kPelsPerInch);
+}
 
 void TDibGraphic::LoadFromFile(const std::string& fileName) {
   TFileStream stream(fileName, FileMode::OpenRead);

@@ -156,8 +156,7 @@ class TDibGraphic {
   virtual void AppendToStream(TStream& stream);
   // (Re)creates the pixel store, zero-filled. Palette may be null (the
   // format's default); dpi 0 takes the screen's.
-  virtual void NewImage(int width, int height, TImageFormat format, const TLogPalette* palette, int xDpi,
-                        int yDpi);
+  virtual void NewImage(int width, int height, TImageFormat format, const TLogPalette* palette, int xDpi, int yDpi);
   void FreeImage();
 
   // Row Row counted from the top.

@@ -36,8 +36,8 @@ void DrawBitmapIcon(const std::uint8_t* data, std::size_t size, TDibGraphic& des
   const int bitCount = Le16(data + 14);
   const std::uint32_t compression = Le32(data + 16);
   std::uint32_t colours = Le32(data + 32);
-  if (headerSize < 40 || headerSize > size || width <= 0 || width > 1024 || doubleHeight <= 0 ||
-      doubleHeight > 2048 || compression != 0)
+  if (headerSize < 40 || headerSize > size || width <= 0 || width > 1024 || doubleHeight <= 0 || doubleHeight > 2048 ||
+      compression != 0)
     throw EInvalidGraphic(kInvalidIcon);
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
     throw EInvalidGraphic(kInvalidIcon);

@@ -128,8 +128,8 @@ JpegHeader DecompressHeader(const JpegDecompressor* d) {
 }
 
 bool ReadDecompressHeader(JpegDecompressor* d, const std::string& bytes, JpegHeader& header, std::string* error) {
-  const bool ok = HeaderStage(d, reinterpret_cast<const unsigned char*>(bytes.data()),
-                              static_cast<unsigned long>(bytes.size()));
+  const bool ok =
+      HeaderStage(d, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
   if (!ok) {
     if (error) *error = d->err.message;
     jpeg_abort_decompress(&d->info);

@@ -83,7 +83,7 @@ struct ReadHeader {
   int colorType = 0;
   int interlace = 0;
   int passes = 1;
-  int fail = 0;  // 1 colour type, 2 bit depth, 3 interlace, 4 PLTE
+  int fail = 0;                 // 1 colour type, 2 bit depth, 3 interlace, 4 PLTE
   bool gammaCorrected = false;  // no sRGB and more than 2 bits
   bool hasGamma = false;
   double fileGamma = 0;
@@ -108,8 +108,7 @@ bool ReadInfoStage(PngContext& ctx, const ReadSettings& s, ReadHeader& h) {
   png_set_sig_bytes(ctx.png, 8);
   png_read_info(ctx.png, ctx.info);
   int compression = 0, filter = 0;
-  png_get_IHDR(ctx.png, ctx.info, &h.width, &h.height, &h.bitDepth, &h.colorType, &h.interlace, &compression,
-               &filter);
+  png_get_IHDR(ctx.png, ctx.info, &h.width, &h.height, &h.bitDepth, &h.colorType, &h.interlace, &compression, &filter);
   const int depth = h.bitDepth, type = h.colorType;
   if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) {
     h.fail = 2;
@@ -284,7 +283,7 @@ void TPngGraphic::ReadImage(TStream& stream, int) {
     logPalette.palNumEntries = static_cast<std::uint16_t>(h.paletteCount);
     for (int i = 0; i < h.paletteCount; ++i)
       logPalette.palPalEntry[static_cast<std::size_t>(i)] = {h.palette[i].red, h.palette[i].green, h.palette[i].blue,
-                                                              0};
+                                                             0};
   }
   if (h.width > 0x7FFFFFFF || h.height > 0x7FFFFFFF) throw EPNGError("PNG file is not valid or corrupted");
   NewImage(static_cast<int>(h.width), static_cast<int>(h.height), format, palette ? &logPalette : nullptr, h.xDpi,
@@ -342,12 +341,31 @@ void TPngGraphic::SaveToStream(TStream& stream) {
   s.width = static_cast<png_uint_32>(GetWidth());
   s.height = static_cast<png_uint_32>(GetHeight());
   switch (format) {
-    case ifBlackWhite: s.bitDepth = 1; s.colorType = PNG_COLOR_TYPE_GRAY; break;
-    case ifGray16: s.bitDepth = 4; s.colorType = PNG_COLOR_TYPE_GRAY; break;
-    case ifGray256: s.bitDepth = 8; s.colorType = PNG_COLOR_TYPE_GRAY; break;
-    case ifColor16: s.bitDepth = 4; s.colorType = PNG_COLOR_TYPE_PALETTE; break;
-    case ifColor256: s.bitDepth = 8; s.colorType = PNG_COLOR_TYPE_PALETTE; break;
-    case ifTrueColor: s.bitDepth = 8; s.colorType = PNG_COLOR_TYPE_RGB; s.bgr = true; break;
+    case ifBlackWhite:
+      s.bitDepth = 1;
+      s.colorType = PNG_COLOR_TYPE_GRAY;
+      break;
+    case ifGray16:
+      s.bitDepth = 4;
+      s.colorType = PNG_COLOR_TYPE_GRAY;
+      break;
+    case ifGray256:
+      s.bitDepth = 8;
+      s.colorType = PNG_COLOR_TYPE_GRAY;
+      break;
+    case ifColor16:
+      s.bitDepth = 4;
+      s.colorType = PNG_COLOR_TYPE_PALETTE;
+      break;
+    case ifColor256:
+      s.bitDepth = 8;
+      s.colorType = PNG_COLOR_TYPE_PALETTE;
+      break;
+    case ifTrueColor:
+      s.bitDepth = 8;
+      s.colorType = PNG_COLOR_TYPE_RGB;
+      s.bgr = true;
+      break;
   }
   s.interlaced = Interlaced;
   if (s.colorType == PNG_COLOR_TYPE_PALETTE) {

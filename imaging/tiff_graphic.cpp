@@ -49,7 +49,7 @@ tmsize_t WriteProc(thandle_t h, void* buf, tmsize_t size) {
 toff_t SeekProc(thandle_t h, toff_t off, int whence) {
   try {
     auto* s = static_cast<TStream*>(h);
-    const SeekOrigin o = whence == SEEK_SET ? SeekOrigin::Beginning
+    const SeekOrigin o = whence == SEEK_SET   ? SeekOrigin::Beginning
                          : whence == SEEK_END ? SeekOrigin::End
                                               : SeekOrigin::Current;
     const std::int64_t pos = s->Seek(static_cast<std::int64_t>(off), o);
@@ -238,8 +238,7 @@ void TTiffGraphic::ReadFrom(TStream& stream, int index) {
   TiffGetField(tif, TIFFTAG_COMPRESSION, &compressionTag);
   bool hasBits = false;
   int bitsPerSample = Tag16(tif, TIFFTAG_BITSPERSAMPLE, 1, &hasBits);
-  if (!hasBits && !IsFax(compressionTag))
-    throw ETiffError(FieldMessage("TIFFGetField", TIFFTAG_BITSPERSAMPLE));
+  if (!hasBits && !IsFax(compressionTag)) throw ETiffError(FieldMessage("TIFFGetField", TIFFTAG_BITSPERSAMPLE));
   std::uint16_t planar = 0;
   TiffGetField(tif, TIFFTAG_PLANARCONFIG, &planar);
   const int unit = Tag16(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
@@ -249,9 +248,8 @@ void TTiffGraphic::ReadFrom(TStream& stream, int index) {
 
   if (compressionTag == COMPRESSION_LZW) throw EImageError("LZW compression not supported");
 
-  const bool rgba = compressionTag == COMPRESSION_JPEG || TIFFIsTiled(tif) ||
-                    photometric == PHOTOMETRIC_SEPARATED || photometric == PHOTOMETRIC_YCBCR || bitsPerSample > 8 ||
-                    planar > 1;
+  const bool rgba = compressionTag == COMPRESSION_JPEG || TIFFIsTiled(tif) || photometric == PHOTOMETRIC_SEPARATED ||
+                    photometric == PHOTOMETRIC_YCBCR || bitsPerSample > 8 || planar > 1;
   if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX)
     throw ETiffError(FieldMessage("TIFFGetField", TIFFTAG_IMAGEWIDTH));
   const tmsize_t scanline = TIFFScanlineSize(tif);
@@ -279,9 +277,7 @@ void TTiffGraphic::ReadFrom(TStream& stream, int index) {
     bool wide = false;
     for (int i = 0; i < n; ++i)
       if (r[i] > 255 || g[i] > 255 || b[i] > 255) wide = true;
-    auto component = [&](std::uint16_t v) {
-      return static_cast<std::uint8_t>(wide ? v * 255 / 65535 : v & 0xFF);
-    };
+    auto component = [&](std::uint16_t v) { return static_cast<std::uint8_t>(wide ? v * 255 / 65535 : v & 0xFF); };
     for (int i = 0; i < n; ++i)
       palette.palPalEntry[static_cast<std::size_t>(i)] = {component(r[i]), component(g[i]), component(b[i]), 0};
     paletteToUse = &palette;
@@ -341,8 +337,7 @@ void TTiffGraphic::ReadFrom(TStream& stream, int index) {
     for (int row = 0; row < h; ++row) {
       const std::uint32_t* src = raster.data() + static_cast<std::size_t>(row) * width;
       const int y = h - 1 - row;
-      for (int x = 0; x < w; ++x)
-        SetPixel(x, y, MakeColor(TIFFGetR(src[x]), TIFFGetG(src[x]), TIFFGetB(src[x])));
+      for (int x = 0; x < w; ++x) SetPixel(x, y, MakeColor(TIFFGetR(src[x]), TIFFGetG(src[x]), TIFFGetB(src[x])));
     }
   } else {
     const tmsize_t stripSize = TIFFStripSize(tif);

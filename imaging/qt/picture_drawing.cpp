@@ -1,7 +1,7 @@
 #include "imaging/qt/picture_drawing.h"
 
-#include <QGuiApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <cmath>

@@ -92,9 +92,11 @@ Bitmap Pattern(int w, int h, int bpp) {
     for (int i = 0; i < used; ++i) b.data[static_cast<size_t>(y * stride + i)] = static_cast<uint8_t>(i * 37 + y * 11);
   // Clear the bits past the last pixel of a partly used last byte.
   if ((w * bpp) % 8)
-    for (int y = 0; y < h; ++y) b.data[static_cast<size_t>(y * stride + used - 1)] &= static_cast<uint8_t>(0xFF << (8 - (w * bpp) % 8));
+    for (int y = 0; y < h; ++y)
+      b.data[static_cast<size_t>(y * stride + used - 1)] &= static_cast<uint8_t>(0xFF << (8 - (w * bpp) % 8));
   for (int i = 0; i < 256; ++i)
-    b.pal[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3)};
+    b.pal[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                     static_cast<uint8_t>(i * 3)};
   if (bpp == 1) b.pal[0] = {0, 0, 0}, b.pal[1] = {255, 255, 255};
   return b;
 }
@@ -146,11 +148,11 @@ TEST(BitmapFormats, RoundTripsThroughEachFormatAndOption) {
     const char* readOpt;
     int shift;
   } cases[] = {
-      {"a.bmp", 1, "", "inv", 0},     {"a.bmp", 4, "", "", 0},        {"a.bmp", 8, "win", "", 0},
-      {"a.bmp", 24, "2.0", "", 0},    {"a.bmp", 1, "1.1", "inv", 0},  {"a.bmp", 4, "1.1", "", 0},
-      {"a.bmp", 8, "1.1", "", 0},     {"a.bmp", 24, "1.1", "", 0},    {"a.pcx", 1, "", "", 0},
-      {"a.pcx", 4, "", "", 0},        {"a.pcx", 8, "", "", 0},        {"a.pcx", 24, "", "", 0},
-      {"a.tga", 8, "", "", 0},        {"a.tga", 24, "", "", 0},       {"a.tga", 24, "32", "", 0},
+      {"a.bmp", 1, "", "inv", 0},       {"a.bmp", 4, "", "", 0},          {"a.bmp", 8, "win", "", 0},
+      {"a.bmp", 24, "2.0", "", 0},      {"a.bmp", 1, "1.1", "inv", 0},    {"a.bmp", 4, "1.1", "", 0},
+      {"a.bmp", 8, "1.1", "", 0},       {"a.bmp", 24, "1.1", "", 0},      {"a.pcx", 1, "", "", 0},
+      {"a.pcx", 4, "", "", 0},          {"a.pcx", 8, "", "", 0},          {"a.pcx", 24, "", "", 0},
+      {"a.tga", 8, "", "", 0},          {"a.tga", 24, "", "", 0},         {"a.tga", 24, "32", "", 0},
       {"a.tga", 24, "16,ydown", "", 3}, {"a.tga", 24, "24 ydown", "", 0}, {"a.tga", 8, "yup", "", 0},
   };
   for (const auto& c : cases) {
@@ -162,7 +164,8 @@ TEST(BitmapFormats, RoundTripsThroughEachFormatAndOption) {
       ASSERT_EQ(Read(c.name, back, c.readOpt), 0);
       ExpectSamePixels(src, back, c.shift);
       if (c.bpp == 4 || c.bpp == 8) {
-        for (int i = 0; i < (1 << c.bpp); ++i) ASSERT_EQ(back.pal[static_cast<size_t>(i)], src.pal[static_cast<size_t>(i)]);
+        for (int i = 0; i < (1 << c.bpp); ++i)
+          ASSERT_EQ(back.pal[static_cast<size_t>(i)], src.pal[static_cast<size_t>(i)]);
       }
     }
   }
@@ -200,9 +203,9 @@ std::string Le32s(uint32_t v) { return Le16s(static_cast<int>(v & 0xFFFF)) + Le1
 // A Windows BMP with the given info fields, palette of N entries and data.
 std::string Bmp(int w, int h, int bpp, int comp, const std::string& data, int planes = 1, uint32_t cbFix = 40) {
   const int pal = bpp == 24 ? 0 : 1 << bpp;
-  std::string info = Le32s(cbFix) + Le32s(static_cast<uint32_t>(w)) + Le32s(static_cast<uint32_t>(h)) +
-                     Le16s(planes) + Le16s(bpp) + Le32s(static_cast<uint32_t>(comp)) + Le32s(0) + Le32s(0) +
-                     Le32s(0) + Le32s(0) + Le32s(0);
+  std::string info = Le32s(cbFix) + Le32s(static_cast<uint32_t>(w)) + Le32s(static_cast<uint32_t>(h)) + Le16s(planes) +
+                     Le16s(bpp) + Le32s(static_cast<uint32_t>(comp)) + Le32s(0) + Le32s(0) + Le32s(0) + Le32s(0) +
+                     Le32s(0);
   info.resize(cbFix < 40 ? 40 : cbFix, '\0');
   std::string p;
   for (int i = 0; i < pal; ++i) p += std::string{static_cast<char>(i), static_cast<char>(i), static_cast<char>(i), 0};

@@ -105,7 +105,8 @@ TEST(FuzzSeeds, Write) {
     TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
     std::vector<uint8_t> tile(static_cast<size_t>(TIFFTileSize(tif)), 0x44);
     for (int y = 0; y < 18; y += 16)
-      for (int x = 0; x < 20; x += 16) TIFFWriteTile(tif, tile.data(), static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0, 0);
+      for (int x = 0; x < 20; x += 16)
+        TIFFWriteTile(tif, tile.data(), static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0, 0);
     TIFFClose(tif);
     Put("tiff", "tiled.tif", m.Bytes());
   }
@@ -127,9 +128,9 @@ TEST(FuzzSeeds, Write) {
     int bpp;
     const char* opt;
   } seeds[] = {
-      {"bmp", "w1.bmp", 1, ""},    {"bmp", "w4.bmp", 4, "win"},    {"bmp", "o8.bmp", 8, "1.1"},
-      {"bmp", "w24.bmp", 24, ""},  {"pcx", "p1.pcx", 1, ""},      {"pcx", "p4.pcx", 4, ""},
-      {"pcx", "p8.pcx", 8, ""},    {"pcx", "p24.pcx", 24, ""},    {"targa", "t8.tga", 8, ""},
+      {"bmp", "w1.bmp", 1, ""},          {"bmp", "w4.bmp", 4, "win"},    {"bmp", "o8.bmp", 8, "1.1"},
+      {"bmp", "w24.bmp", 24, ""},        {"pcx", "p1.pcx", 1, ""},       {"pcx", "p4.pcx", 4, ""},
+      {"pcx", "p8.pcx", 8, ""},          {"pcx", "p24.pcx", 24, ""},     {"targa", "t8.tga", 8, ""},
       {"targa", "t24.tga", 24, "ydown"}, {"targa", "t16.tga", 24, "16"}, {"targa", "t32.tga", 24, "32"},
   };
   for (const auto& s : seeds) {

@@ -75,8 +75,8 @@ TEST(IconGraphic, ReadsPaletteIconsAndRefusesBrokenOnes) {
   image += std::string("\x00\x00\xFF\x00\x00\xFF\x00\x00", 8);  // red, green (blue, green, red, 0)
   image += std::string("\x01\x00\x00\x00\x10\x00\x00\x00", 8);  // bottom row 0,1; top row 1,0
   image += std::string(8, '\0');                                // mask
-  const std::string file = Le(0, 2) + Le(1, 2) + Le(1, 2) + std::string("\x02\x02\x02\x00", 4) + Le(1, 2) +
-                           Le(4, 2) + Le(static_cast<uint32_t>(image.size()), 4) + Le(22, 4) + image;
+  const std::string file = Le(0, 2) + Le(1, 2) + Le(1, 2) + std::string("\x02\x02\x02\x00", 4) + Le(1, 2) + Le(4, 2) +
+                           Le(static_cast<uint32_t>(image.size()), 4) + Le(22, 4) + image;
   TIconGraphic g;
   TMemoryStream s(file);
   g.LoadFromStream(s);

@@ -34,8 +34,10 @@ TEST(ImageTransforms, NegativeTwiceIsTheIdentityForEveryFormat) {
     t.Apply(g);
     const TRgbColor after = g.GetPixel(1, 2);
     EXPECT_EQ(after, ~before & 0xFFFFFF);
-    if (f == ifColor16 || f == ifColor256) EXPECT_EQ(BitsOf(g), bits);  // only the palette changes
-    else EXPECT_NE(BitsOf(g), bits);
+    if (f == ifColor16 || f == ifColor256)
+      EXPECT_EQ(BitsOf(g), bits);  // only the palette changes
+    else
+      EXPECT_NE(BitsOf(g), bits);
     t.Apply(g);
     EXPECT_EQ(BitsOf(g), bits);
     EXPECT_EQ(g.LogPalette(), palette);

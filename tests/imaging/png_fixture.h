@@ -45,12 +45,11 @@ inline std::string MakePng(const PngSpec& s) {
     throw std::runtime_error("fixture PNG could not be written");
   }
   png_set_write_fn(png, &out, FixtureWrite, FixtureFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height), s.depth,
-               s.colorType, s.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height), s.depth, s.colorType,
+               s.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (!s.plte.empty()) png_set_PLTE(png, info, s.plte.data(), static_cast<int>(s.plte.size()));
-  if (!s.trnsAlpha.empty())
-    png_set_tRNS(png, info, s.trnsAlpha.data(), static_cast<int>(s.trnsAlpha.size()), nullptr);
+  if (!s.trnsAlpha.empty()) png_set_tRNS(png, info, s.trnsAlpha.data(), static_cast<int>(s.trnsAlpha.size()), nullptr);
   if (s.trnsColor) png_set_tRNS(png, info, nullptr, 0, &*s.trnsColor);
   if (s.bkgd) png_set_bKGD(png, info, &*s.bkgd);
   if (s.gamma) png_set_gAMA(png, info, *s.gamma);

@@ -79,9 +79,9 @@ TEST(PngGraphic, EveryColourTypeAndDepthLoadsToItsFormat) {
     int depth, type;
     TImageFormat format;
   } cases[] = {
-      {1, 0, ifBlackWhite}, {2, 0, ifGray16},   {4, 0, ifGray16},    {8, 0, ifGray256},   {16, 0, ifGray256},
-      {8, 2, ifTrueColor},  {16, 2, ifTrueColor}, {1, 3, ifBlackWhite}, {2, 3, ifColor16}, {4, 3, ifColor16},
-      {8, 3, ifColor256},   {8, 4, ifGray256},  {16, 4, ifGray256},  {8, 6, ifTrueColor}, {16, 6, ifTrueColor},
+      {1, 0, ifBlackWhite}, {2, 0, ifGray16},     {4, 0, ifGray16},     {8, 0, ifGray256},   {16, 0, ifGray256},
+      {8, 2, ifTrueColor},  {16, 2, ifTrueColor}, {1, 3, ifBlackWhite}, {2, 3, ifColor16},   {4, 3, ifColor16},
+      {8, 3, ifColor256},   {8, 4, ifGray256},    {16, 4, ifGray256},   {8, 6, ifTrueColor}, {16, 6, ifTrueColor},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "depth " << c.depth << " type " << c.type);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <QCoreApplication>
+#include <QImage>
 #include <QPainter>
 #include <QThread>
 #include <vector>
