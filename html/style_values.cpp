@@ -64,8 +64,9 @@ void SplitLength(std::string_view text, double& value, std::string& unit) {
     }
   }
   std::size_t stop = digits ? j : i;  // first character that is not part of the number
+  // A text that is a number as a whole (1e2) keeps its exponent.
   const std::size_t e = text.find('e');
-  if (e != std::string_view::npos && e < stop) stop = e;
+  if (stop < n && e != std::string_view::npos && e < stop) stop = e;
   std::string_view number = stop >= n ? text : text.substr(0, stop);
   unit = stop >= n ? std::string() : std::string(text.substr(stop));
   double v = 0;
