@@ -250,8 +250,8 @@ namespace {
 
 class TSheetReader {
  public:
-  TSheetReader(TStyleList& styles, const TCharSource& source, const std::string& base)
-      : styles_(styles), source_(source), base_(base) {}
+  TSheetReader(TStyleList& styles, const TCharSource& source, const TCharSource& peek, const std::string& base)
+      : styles_(styles), source_(source), peek_(peek), base_(base) {}
 
   void Run(char& currentChar) {
     pushed_ = currentChar == 13 ? ' ' : currentChar;
@@ -262,12 +262,9 @@ class TSheetReader {
       if (ch_ == ' ' || ch_ == '!' || ch_ == '-' || ch_ == '>') {
         Next();
       } else if (ch_ == '<') {
-        const char n = Raw();
-        if (n != '!') {
-          pushed_ = n;
-          break;
-        }
-        ch_ = n;
+        const char n = pushed_ ? pushed_ : peek_ ? peek_() : '!';
+        if (n != '!') break;
+        Next();
       } else {
         break;
       }
@@ -418,6 +415,7 @@ class TSheetReader {
 
   TStyleList& styles_;
   const TCharSource& source_;
+  const TCharSource& peek_;
   const std::string& base_;
   char ch_ = ' ';
   char pushed_ = 0;
@@ -425,8 +423,9 @@ class TSheetReader {
 
 }  // namespace
 
-void ParseStyleSheet(TStyleList& styles, char& currentChar, const TCharSource& source, const std::string& base) {
-  TSheetReader(styles, source, base).Run(currentChar);
+void ParseStyleSheet(TStyleList& styles, char& currentChar, const TCharSource& source, const std::string& base,
+                     const TCharSource& peek) {
+  TSheetReader(styles, source, peek, base).Run(currentChar);
 }
 
 void ParseStyleSheetText(TStyleList& styles, std::string_view text, const std::string& base) {
@@ -441,10 +440,15 @@ void ParseStyleSheetText(TStyleList& styles, std::string_view text, const std::s
       return c;
     }
   };
+  const TCharSource peek = [&]() -> char {
+    std::size_t p = pos;
+    while (p < text.size() && text[p] == 10) ++p;
+    return p < text.size() ? text[p] : kEndOfText;
+  };
   char ch = ' ';
   // A linked sheet has no STYLE end tag: a "<" in it ends the parse as in a
   // STYLE element; the text after it is not read.
-  ParseStyleSheet(styles, ch, source, base);
+  ParseStyleSheet(styles, ch, source, base, peek);
 }
 
 void ParseInlineStyle(std::string_view text, TProperties& properties) {

@@ -24,8 +24,12 @@ constexpr char kEndOfText = 26;
 // Parses rules until "<" or the end of the text. On entry CurrentChar is the
 // first character to read; on return it is the upper-case form of the
 // character the parser stopped at. Base (a URL directory or a file folder)
-// makes url() values absolute; empty for STYLE elements.
-void ParseStyleSheet(TStyleList& styles, char& currentChar, const TCharSource& source, const std::string& base);
+// makes url() values absolute; empty for STYLE elements. Peek tells the next
+// character without taking it: at the start a "<" that opens an HTML comment
+// is passed, any other "<" (the end tag of an empty STYLE element) ends the
+// parse. Without Peek every "<" at the start is passed.
+void ParseStyleSheet(TStyleList& styles, char& currentChar, const TCharSource& source, const std::string& base,
+                     const TCharSource& peek = nullptr);
 // Parses the whole of a text (a linked sheet) into the sheet.
 void ParseStyleSheetText(TStyleList& styles, std::string_view text, const std::string& base);
 // Parses the text of a STYLE attribute into the properties.
