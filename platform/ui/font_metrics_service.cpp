@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QFontMetrics>
 #include <QString>
+#include <QStringList>
 
 #include "platform/core/code_pages.h"
 #include "platform/ui/font.h"
