@@ -143,9 +143,9 @@ void THtmlTokenizer::ReadInclude() {
         ReadChar();
         while (Ch != q && !(Ch == kEnd && atEnd_)) {
           if (Ch == '&') {
-            TokenObj t;
-            ReadEntity(t, kAnsiCodePage, true);
-            value += t.GetText();
+            scratch_.Clear();
+            ReadEntity(scratch_, kAnsiCodePage, true);
+            value += scratch_.GetText();
             continue;
           }
           value += Ch == 13 ? ' ' : Ch;
@@ -213,23 +213,33 @@ void THtmlTokenizer::SkipBlanks() {
 
 void THtmlTokenizer::ReadEntity(TokenObj& out, int codePage, bool inAttribute) {
   const int start = CurrentPos;
-  TokenObj raw;
-  raw.AddChar('&', start);
-  auto take = [&] {
-    raw.AddChar(Ch, CurrentPos);
+  // The characters read so far, kept to be passed on as written when the
+  // reference is not recognised.
+  char rawChars[16];
+  int rawPos[16];
+  int rawCount = 0;
+  auto keep = [&] {
+    rawChars[rawCount] = Ch;
+    rawPos[rawCount] = CurrentPos;
+    ++rawCount;
+  };
+  auto advance = [&] {
     if (inAttribute)
       ReadChar();
     else
       AdvanceChar();
   };
+  auto take = [&] {
+    keep();
+    advance();
+  };
   auto emit = [&](const std::string& bytes) {
     for (char b : bytes) out.AddChar(b, start);
   };
-  auto literal = [&] { out.Append(raw); };
-  if (inAttribute)  // past "&"
-    ReadChar();
-  else
-    AdvanceChar();
+  auto literal = [&] {
+    for (int i = 0; i < rawCount; ++i) out.AddChar(rawChars[i], rawPos[i]);
+  };
+  take();  // "&"
   if (Ch == '#') {
     take();
     bool hex = false;
@@ -376,9 +386,9 @@ bool THtmlTokenizer::ReadAttribute() {
       ReadChar();
       while (Ch != q && !atEnd()) {
         if (Ch == '&') {
-          TokenObj t;
-          ReadEntity(t, kAnsiCodePage, true);
-          a.Text += t.GetText();
+          scratch_.Clear();
+          ReadEntity(scratch_, kAnsiCodePage, true);
+          a.Text += scratch_.GetText();
           continue;
         }
         if (Ch != 13) a.Text += Ch;
@@ -490,9 +500,9 @@ THtmlSymbol THtmlTokenizer::TextAreaSymbol(std::string& text) {
     return SameText(text, "</textarea") ? syTextareaEnd : syUnknownTag;
   }
   if (Ch == '&') {
-    TokenObj t;
-    ReadEntity(t, CodePage, true);
-    text = t.GetText();
+    scratch_.Clear();
+    ReadEntity(scratch_, CodePage, true);
+    text = scratch_.GetText();
     return syText;
   }
   while (Ch != 13 && !(Ch == kEnd && atEnd_) && Ch != '&' && Ch != '<' && text.size() < 100) {

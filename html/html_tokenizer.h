@@ -89,13 +89,14 @@ class THtmlTokenizer {
   void ReadInclude();
   void ReadTag();
   bool ReadAttribute();
-  // Decodes the reference at "&" into Out (with positions); false when it is
-  // left as literal text (which Out then holds).
+  // Decodes the reference at "&" into Out, each byte at the position of the
+  // "&"; a reference not recognised goes into Out as written.
   void ReadEntity(TokenObj& out, int codePage, bool inAttribute);
   void ReadTextRun();
   THtmlSymbol ScriptSymbol();
   THtmlSymbol TextAreaSymbol(std::string& text);
 
+  TokenObj scratch_;  // references inside attribute values
   std::string doc_;
   std::size_t pos_ = 0;
   const char* inc_ = nullptr;

@@ -17,12 +17,13 @@ QString FaceOf(std::string_view face) { return ToQ(MapFontFace(face)); }
 }  // namespace
 
 bool QtFontMetricsService::IsInstalled(std::string_view face) {
-  const QString wanted = FaceOf(face);
+  const QString wanted = FaceOf(face).toCaseFolded();
   if (wanted.isEmpty()) return false;
-  const QStringList families = QFontDatabase::families();
-  for (const QString& f : families)
-    if (f.compare(wanted, Qt::CaseInsensitive) == 0) return true;
-  return false;
+  if (families_.isEmpty()) {
+    // Asked for every element's font: the list of faces is read once.
+    for (const QString& f : QFontDatabase::families()) families_.insert(f.toCaseFolded());
+  }
+  return families_.contains(wanted);
 }
 
 QFont QtFontMetricsService::ToQFont(const TFontSpec& font, int ppi) {

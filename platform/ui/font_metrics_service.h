@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QFont>
+#include <QSet>
+#include <QString>
 
 #include "platform/core/font_metrics_service.h"
 
@@ -18,6 +20,9 @@ class QtFontMetricsService : public TFontMetricsService {
 
   // The Qt font that a font of the pages is drawn with.
   static QFont ToQFont(const TFontSpec& font, int ppi);
+
+ private:
+  QSet<QString> families_;  // installed faces, case-folded
 };
 
 }  // namespace qx
