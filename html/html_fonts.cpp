@@ -96,6 +96,13 @@ bool FirstInstalledFont(std::string_view list, std::string& name) {
   }
 }
 
+int PartialTextWidth(const TMyFont& font, std::string_view text, int n) {
+  if (n <= 0) return 0;
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(n), text.size());
+  const int codePage = CodePageOfCharset(font.Charset);
+  return FontMetricsService().TextWidth(font.Spec(), text.substr(0, count), codePage < 0 ? 1252 : codePage);
+}
+
 // ---- font runs ------------------------------------------------------------------
 
 TFontObj::TFontObj(TSection* section, int startIndex, std::unique_ptr<TMyFont> font)

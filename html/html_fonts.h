@@ -59,6 +59,10 @@ int CodePageOfCharset(int charset);
 // the Windows faces); Name is left alone when none is installed.
 bool FirstInstalledFont(std::string_view list, std::string& name);
 
+// The width of the first N bytes of a text in the font, measured in the
+// font's code page.
+int PartialTextWidth(const TMyFont& font, std::string_view text, int n);
+
 class TSection;
 
 // The font of one run of characters in a text section, with its link and metrics.

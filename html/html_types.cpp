@@ -4,6 +4,7 @@
 
 #include "html/css_parser.h"
 #include "html/style_properties.h"
+#include "html/style_values.h"
 #include "platform/core/text.h"
 
 namespace qx::html {
@@ -51,6 +52,12 @@ TProperties* TAttributeList::StyleProperties() {
 // ---- links -----------------------------------------------------------------
 
 std::int32_t NextLinkId = 10;
+
+void ResetHtmlEngineState() {
+  NextLinkId = 10;
+  DefaultPointSize = 0;
+  ResetColorCache();
+}
 
 void TUrlTarget::Assign(std::string url, std::string target) {
   LinkUrl = std::move(url);
@@ -252,6 +259,11 @@ TIDObject* TIDNameList::Find(std::string_view name) const {
 // ---- file names -----------------------------------------------------------
 
 std::string TrimBlanks(std::string_view s) { return Trim(s); }
+
+void WriteLine(std::string& clipBuffer, const char* bytes, int count) {
+  if (count > 0) clipBuffer.append(bytes, static_cast<std::size_t>(count));
+  clipBuffer += "\r\n";
+}
 
 namespace {
 int HexValue(char c) {

@@ -62,6 +62,10 @@ class TAttributeList {
 // Process-wide link id counter (starts at 10).
 extern std::int32_t NextLinkId;
 
+// Puts the engine's process-wide state back as at start: the link id
+// counter, the default point size and the colour parser's memory (tests).
+void ResetHtmlEngineState();
+
 struct TUrlTarget {
   std::string LinkUrl;
   std::string LinkTarget;
@@ -185,6 +189,9 @@ class TIDNameList {
   std::size_t Locate(std::string_view name, bool& found) const;
   std::vector<Entry> entries_;
 };
+
+// Appends Count bytes and CR LF to a buffer of selected text.
+void WriteLine(std::string& clipBuffer, const char* bytes, int count);
 
 // Removes characters of code 32 or less from both ends.
 std::string TrimBlanks(std::string_view s);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "html/html_tokenizer.h"
 #include "html/style_sheet.h"
 #include "rule_dump.h"
 
@@ -63,6 +64,26 @@ TEST(CssParserTest, EmptyStyleElementLeavesItsEndTag) {
   EXPECT_EQ(e.stoppedAt, '<');
   EXPECT_EQ(e.Rest(), "/style><p>text");
   EXPECT_EQ(e.sheet.Count(), 0u);
+}
+
+TEST(CssParserTest, ReadsAStyleElementThroughTheTokenizer) {
+  for (const char* page : {"<style type=text/css>\r\n<!--\r\nP { color: red }\r\n-->\r\n</STYLE>after",
+                           "<style></style>after"}) {
+    THtmlTokenizer t;
+    t.Start(page);
+    t.AdvanceChar();
+    t.NextSymbol();
+    ASSERT_EQ(t.Sy, syStyle) << page;
+    ASSERT_EQ(t.Ch, '>') << page;
+    TStyleList sheet;
+    char ch = t.Ch;
+    ParseStyleSheet(sheet, ch, [&t] { return t.ReadChar(); }, "", [&t] { return t.PeekChar(); });
+    EXPECT_EQ(ch, '<') << page;
+    t.NextSymbol();
+    EXPECT_EQ(t.Sy, syStyleEnd) << page;
+    t.NextSymbol();
+    EXPECT_EQ(t.Token.GetText(), "after") << page;
+  }
 }
 
 TEST(CssParserTest, CommentsInsideAStyleElement) {

@@ -87,6 +87,15 @@ std::unique_ptr<TMyFont> Font(int size, TFontStyleSet style = 0) {
   return f;
 }
 
+TEST(FontInfoTest, PartialWidthsCountCharactersOfTheFontsCodePage) {
+  auto f = Font(12);
+  EXPECT_EQ(PartialTextWidth(*f, "abcdef", 4), 32);
+  EXPECT_EQ(PartialTextWidth(*f, "ab", 9), 16);
+  EXPECT_EQ(PartialTextWidth(*f, "ab", 0), 0);
+  f->Charset = 128;
+  EXPECT_EQ(PartialTextWidth(*f, "\x88\x9f" "ab", 3), 16);  // one double-byte character and one letter
+}
+
 TEST(FontObjTest, MetricsAndTheLooksOfALink) {
   TFontObj run(nullptr, 0, Font(15, fsItalic));
   // 15 points: em 20 pixels, cell 24, descent 4; italic overhang is a tenth of the cell.

@@ -133,11 +133,12 @@ TEST(AttributeListTest, FindAndTexts) {
 }
 
 TEST(UrlTargetTest, EveryAssignTakesTheNextLinkId) {
+  ResetHtmlEngineState();
   TUrlTarget a, b, c;
   a.Assign("x.htm", "frame");
   b.Assign("y.htm", "");
-  EXPECT_EQ(b.LinkId, a.LinkId + 1);
-  EXPECT_GE(a.LinkId, 10);
+  EXPECT_EQ(a.LinkId, 10);
+  EXPECT_EQ(b.LinkId, 11);
   c.Copy(a);
   EXPECT_EQ(c.LinkId, a.LinkId);
   EXPECT_EQ(c.LinkTarget, "frame");
@@ -167,6 +168,13 @@ TEST(DosNameTest, FileUrlsAndEscapes) {
   EXPECT_EQ(RootedDosName("img/a.gif", "d:\\www"), "d:\\www\\img\\a.gif");
   EXPECT_EQ(RootedDosName("//server/a.gif", "d:\\www"), "\\\\server\\a.gif");
   EXPECT_EQ(TrimBlanks("\t x \r\n"), "x");
+}
+
+TEST(ClipBufferTest, LinesEndInCrLf) {
+  std::string clip;
+  WriteLine(clip, "abcdef", 3);
+  WriteLine(clip, "", 0);
+  EXPECT_EQ(clip, "abc\r\n\r\n");
 }
 
 }  // namespace
