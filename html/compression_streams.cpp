@@ -44,8 +44,7 @@ int RaiseOnInflateError(int code) {
   return code;
 }
 
-TCustomZStream::TCustomZStream(TStream& base)
-    : BaseStream(base), BasePosition(base.Position()), Buffer(kZBufferSize) {}
+TCustomZStream::TCustomZStream(TStream& base) : BaseStream(base), BasePosition(base.Position()), Buffer(kZBufferSize) {}
 
 void TCustomZStream::SetSize(std::int64_t) { throw EZLibError(kInvalidOperation); }
 
@@ -55,8 +54,7 @@ void TCustomZStream::RestoreBasePosition() {
 
 // ---- compression ----------------------------------------------------------------
 
-TZCompressionStream::TZCompressionStream(TStream& destination, TCompressionLevel level)
-    : TCustomZStream(destination) {
+TZCompressionStream::TZCompressionStream(TStream& destination, TCompressionLevel level) : TCustomZStream(destination) {
   ZRecord.next_out = Buffer.data();
   ZRecord.avail_out = static_cast<uInt>(Buffer.size());
   RaiseOnDeflateError(deflateInit2(&ZRecord, LevelOf(level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY));
@@ -132,9 +130,7 @@ TZDecompressionStream::TZDecompressionStream(TStream& source) : TCustomZStream(s
 
 TZDecompressionStream::~TZDecompressionStream() { inflateEnd(&ZRecord); }
 
-std::int64_t TZDecompressionStream::Write(const void*, std::int64_t) {
-  throw EZDecompressionError(kInvalidOperation);
-}
+std::int64_t TZDecompressionStream::Write(const void*, std::int64_t) { throw EZDecompressionError(kInvalidOperation); }
 
 std::int64_t TZDecompressionStream::Read(void* buffer, std::int64_t count) {
   if (count <= 0) return 0;

@@ -132,11 +132,10 @@ void ExpandBox(const std::string& value, const char* const names[4], const TStor
 
 void ExpandFont(const std::string& value, const TStoreRoutine& store) {
   static const char* const kKeywords[][2] = {
-      {"italic", "font-style"},    {"oblique", "font-style"},  {"normal", "font-weight"}, {"bolder", "font-weight"},
-      {"lighter", "font-weight"},  {"bold", "font-weight"},    {"small-caps", "font-variant"},
-      {"larger", "font-size"},     {"smaller", "font-size"},   {"xx-small", "font-size"}, {"x-small", "font-size"},
-      {"small", "font-size"},      {"medium", "font-size"},    {"large", "font-size"},    {"x-large", "font-size"},
-      {"xx-large", "font-size"},
+      {"italic", "font-style"},   {"oblique", "font-style"}, {"normal", "font-weight"},      {"bolder", "font-weight"},
+      {"lighter", "font-weight"}, {"bold", "font-weight"},   {"small-caps", "font-variant"}, {"larger", "font-size"},
+      {"smaller", "font-size"},   {"xx-small", "font-size"}, {"x-small", "font-size"},       {"small", "font-size"},
+      {"medium", "font-size"},    {"large", "font-size"},    {"x-large", "font-size"},       {"xx-large", "font-size"},
   };
   for (const std::string& part : SplitParts(value, 7)) {
     if (part.empty()) continue;

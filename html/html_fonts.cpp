@@ -19,11 +19,8 @@ std::bitset<256> LeadBytesOf(int charset) {
     case 129:  // Hangeul (949), GB2312 (936), Johab (1361), Big5 (950)
     case 134:
     case 130:
-    case 136:
-      range(0x81, 0xFE);
-      break;
-    default:
-      break;
+    case 136: range(0x81, 0xFE); break;
+    default: break;
   }
   return b;
 }

@@ -164,26 +164,25 @@ struct TNamedCode {
   char32_t Code;
 };
 constexpr TNamedCode kReferencesB[] = {
-    {"amp", 38},      {"lt", 60},        {"gt", 62},       {"quot", 34},     {"rsquo", 39},    {"ndash", 45},
-    {"trade", 8482},  {"nbsp", 5},       {"OElig", 338},   {"oelig", 339},   {"Scaron", 352},  {"scaron", 353},
-    {"Yuml", 376},    {"circ", 710},     {"tilde", 732},   {"ensp", 8194},   {"emsp", 8195},   {"thinsp", 8201},
-    {"zwnj", 8204},   {"zwj", 8205},     {"lrm", 8206},    {"rlm", 8207},    {"mdash", 8212},  {"lsquo", 8216},
-    {"sbquo", 8218},  {"ldquo", 8220},   {"rdquo", 8221},  {"bdquo", 8222},  {"dagger", 8224}, {"Dagger", 8225},
-    {"permil", 8240}, {"lsaquo", 8249},  {"rsaquo", 8250}, {"euro", 8364},
+    {"amp", 38},      {"lt", 60},       {"gt", 62},       {"quot", 34},    {"rsquo", 39},    {"ndash", 45},
+    {"trade", 8482},  {"nbsp", 5},      {"OElig", 338},   {"oelig", 339},  {"Scaron", 352},  {"scaron", 353},
+    {"Yuml", 376},    {"circ", 710},    {"tilde", 732},   {"ensp", 8194},  {"emsp", 8195},   {"thinsp", 8201},
+    {"zwnj", 8204},   {"zwj", 8205},    {"lrm", 8206},    {"rlm", 8207},   {"mdash", 8212},  {"lsquo", 8216},
+    {"sbquo", 8218},  {"ldquo", 8220},  {"rdquo", 8221},  {"bdquo", 8222}, {"dagger", 8224}, {"Dagger", 8225},
+    {"permil", 8240}, {"lsaquo", 8249}, {"rsaquo", 8250}, {"euro", 8364},
 };
 
 // Table A: the characters 161..255 in code order.
 constexpr const char* kReferencesA[95] = {
-    "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",   "ordf",
-    "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",   "acute",
-    "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34",
-    "iquest", "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave",
-    "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve",
-    "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",
-    "Yacute", "THORN",  "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",
-    "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
-    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave", "uacute",
-    "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
+    "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",   "ordf",   "laquo",
+    "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",  "para",
+    "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute",
+    "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
+    "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",
+    "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute", "acirc",
+    "atilde", "auml",   "aring",  "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute",
+    "icirc",  "iuml",   "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash",
+    "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
 };
 
 struct TCharsetName {
@@ -191,15 +190,14 @@ struct TCharsetName {
   int Charset;
 };
 constexpr TCharsetName kCharsets[] = {
-    {"1252", 0},         {"8859-1", 0},       {"1253", 161},      {"8859-7", 161},    {"1250", 238},
-    {"8859-2", 238},     {"1251", 204},       {"8859-5", 204},    {"koi", 204},       {"866", 204},
-    {"1254", 162},       {"8859-3", 162},     {"8859-9", 162},    {"1257", 186},      {"8859-4", 186},
-    {"932", 128},        {"949", 129},        {"936", 134},       {"950", 136},       {"1255", 177},
-    {"1256", 178},       {"1258", 163},       {"874", 222},       {"ansi", 0},        {"default", 1},
-    {"symbol", 2},       {"shiftjis", 128},   {"shift_jis", 128}, {"x-sjis", 128},    {"hangeul", 129},
-    {"gb2312", 134},     {"big5", 136},       {"oem", 255},       {"johab", 130},     {"hebrew", 177},
-    {"arabic", 178},     {"greek", 161},      {"turkish", 162},   {"vietnamese", 163}, {"thai", 222},
-    {"easteurope", 238}, {"russian", 204},    {"euc-kr", 129},    {"5601", 129},      {"euc-jp", 128},
+    {"1252", 0},     {"8859-1", 0},    {"1253", 161},       {"8859-7", 161},    {"1250", 238},       {"8859-2", 238},
+    {"1251", 204},   {"8859-5", 204},  {"koi", 204},        {"866", 204},       {"1254", 162},       {"8859-3", 162},
+    {"8859-9", 162}, {"1257", 186},    {"8859-4", 186},     {"932", 128},       {"949", 129},        {"936", 134},
+    {"950", 136},    {"1255", 177},    {"1256", 178},       {"1258", 163},      {"874", 222},        {"ansi", 0},
+    {"default", 1},  {"symbol", 2},    {"shiftjis", 128},   {"shift_jis", 128}, {"x-sjis", 128},     {"hangeul", 129},
+    {"gb2312", 134}, {"big5", 136},    {"oem", 255},        {"johab", 130},     {"hebrew", 177},     {"arabic", 178},
+    {"greek", 161},  {"turkish", 162}, {"vietnamese", 163}, {"thai", 222},      {"easteurope", 238}, {"russian", 204},
+    {"euc-kr", 129}, {"5601", 129},    {"euc-jp", 128},
 };
 static_assert(sizeof(kCharsets) / sizeof(kCharsets[0]) == 45);
 static_assert(sizeof(kReferencesB) / sizeof(kReferencesB[0]) == 34);

@@ -10,6 +10,7 @@
 
 namespace qx::html {
 
+// clang-format off: ten values a line, so that each value's number can be counted
 enum THtmlSymbol : std::uint8_t {
   syHtml, syTitle, syBody, syHead, syP, syPEnd, syB, syBEnd, syI, syIEnd,
   syHtmlEnd, syTitleEnd, syBodyEnd, syHeadEnd, syBr, syH, syHEnd, syEm, syEmEnd, syStrong,
@@ -32,6 +33,7 @@ enum THtmlSymbol : std::uint8_t {
   syWbr, syClass, syId, syStyle, syStyleEnd, sySpan, sySpanEnd, syNoList, syRel, syRev,
   syNowrap, syBordercolorlight, syBordercolordark, syCharset, syRatio, syEol,
 };
+// clang-format on
 static_assert(syUnknownTag == 69 && syText == 70 && syEol == 195, "symbol values are fixed");
 
 // A set of symbols (the parser's terminator sets); values above 199 are never members.

@@ -34,9 +34,8 @@ class TTextAreaTarget {
 // The host's include handler: given the command and its name=value
 // parameters, it may return bytes to read in place of the directive (the
 // buffer stays the handler's and must live until the parse ends).
-using TIncludeHandler =
-    std::function<void(const std::string& command, const std::vector<std::string>& params, const char*& buffer,
-                       int& size)>;
+using TIncludeHandler = std::function<void(const std::string& command, const std::vector<std::string>& params,
+                                           const char*& buffer, int& size)>;
 // The host's script handler: the SCRIPT's NAME and LANGUAGE and its contents.
 using TScriptHandler =
     std::function<void(const std::string& name, const std::string& language, const std::string& contents)>;

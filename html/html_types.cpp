@@ -280,7 +280,7 @@ std::string UrlToDosName(std::string_view url) {
   // by the next search); a misplaced or malformed escape ends the decoding.
   for (;;) {
     const std::size_t p = s.find('%');
-    if (p == std::string::npos || p == 0 || p + 2 >= s.size() + 0 || p + 3 > s.size()) break;
+    if (p == std::string::npos || p == 0 || p + 3 > s.size()) break;
     const int hi = HexValue(s[p + 1]), lo = HexValue(s[p + 2]);
     if (hi < 0 || lo < 0) break;
     s[p] = static_cast<char>(hi * 16 + lo);

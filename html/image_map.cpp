@@ -36,8 +36,7 @@ std::vector<int> SplitCoords(std::string s) {
 
 bool TMapItem::TArea::Contains(int x, int y) const {
   switch (Shape) {
-    case TAreaShape::Rect:
-      return x >= Coords[0] && x <= Coords[2] && y >= Coords[1] && y <= Coords[3];
+    case TAreaShape::Rect: return x >= Coords[0] && x <= Coords[2] && y >= Coords[1] && y <= Coords[3];
     case TAreaShape::Circle: {
       // The ellipse inside (x-r, y-r)..(x+r+1, y+r+1): centre x+0.5, radius r+0.5.
       const double r = Coords[2] + 0.5;

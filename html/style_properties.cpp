@@ -9,18 +9,53 @@
 namespace qx::html {
 
 const char* const kPropertyNames[kPropertyCount] = {
-    "font-family",       "font-size",          "font-style",          "font-weight",
-    "text-align",        "text-decoration",    "border-style",        "color",
-    "background-color",  "border-color",       "margin-top",          "margin-right",
-    "margin-bottom",     "margin-left",        "padding-top",         "padding-right",
-    "padding-bottom",    "padding-left",       "border-top-width",    "border-right-width",
-    "border-bottom-width", "border-left-width", "border-top-style",   "border-right-style",
-    "border-bottom-style", "border-left-style", "width",              "height",
-    "top",               "left",               "visibility",          "line-height",
-    "background-image",  "background-position", "background-repeat", "vertical-align",
-    "position",          "z-index",            "list-style-type",     "list-style-image",
-    "float",             "clear",              "text-indent",         "page-break-before",
-    "page-break-after",  "page-break-inside",  "display",
+    "font-family",
+    "font-size",
+    "font-style",
+    "font-weight",
+    "text-align",
+    "text-decoration",
+    "border-style",
+    "color",
+    "background-color",
+    "border-color",
+    "margin-top",
+    "margin-right",
+    "margin-bottom",
+    "margin-left",
+    "padding-top",
+    "padding-right",
+    "padding-bottom",
+    "padding-left",
+    "border-top-width",
+    "border-right-width",
+    "border-bottom-width",
+    "border-left-width",
+    "border-top-style",
+    "border-right-style",
+    "border-bottom-style",
+    "border-left-style",
+    "width",
+    "height",
+    "top",
+    "left",
+    "visibility",
+    "line-height",
+    "background-image",
+    "background-position",
+    "background-repeat",
+    "vertical-align",
+    "position",
+    "z-index",
+    "list-style-type",
+    "list-style-image",
+    "float",
+    "clear",
+    "text-indent",
+    "page-break-before",
+    "page-break-after",
+    "page-break-inside",
+    "display",
 };
 
 bool FindPropIndex(std::string_view name, int& index) {
@@ -64,10 +99,8 @@ Inheritance InheritanceOf(int i) {
     case piZIndex:
     case piListStyleType:
     case piListStyleImage:
-    case piTextIndent:
-      return Inheritance::Copy;
-    default:
-      return Inheritance::Keep;
+    case piTextIndent: return Inheritance::Copy;
+    default: return Inheritance::Keep;
   }
 }
 
@@ -122,8 +155,7 @@ void TProperties::SetPropertyValue(int index, const std::string& text) {
       else if (text == "hidden")
         Values[piVisibility] = std::int32_t{viHidden};
       break;
-    default:
-      Values[static_cast<std::size_t>(index)] = text;
+    default: Values[static_cast<std::size_t>(index)] = text;
   }
 }
 
@@ -323,8 +355,8 @@ bool TProperties::GetClear(ClearSide& side) const {
 }
 
 BulletStyle TProperties::GetBulletStyle() const {
-  static const char* const kNames[] = {"blank", "circle", "decimal", "disc", "lower-alpha",
-                                       "lower-roman", "none", "square", "upper-alpha", "upper-roman"};
+  static const char* const kNames[] = {"blank",       "circle", "decimal", "disc",        "lower-alpha",
+                                       "lower-roman", "none",   "square",  "upper-alpha", "upper-roman"};
   const PropValue& v = Values[piListStyleType];
   if (!IsTextValue(v)) return lbBlank;
   for (int i = 0; i < 10; ++i)

@@ -20,13 +20,53 @@ namespace qx::html {
 constexpr int kPropertyCount = 47;
 
 enum TPropIndex : int {
-  piFontFamily, piFontSize, piFontStyle, piFontWeight, piTextAlign, piTextDecoration, piBorderStyle, piColor,
-  piBackgroundColor, piBorderColor, piMarginTop, piMarginRight, piMarginBottom, piMarginLeft, piPaddingTop,
-  piPaddingRight, piPaddingBottom, piPaddingLeft, piBorderTopWidth, piBorderRightWidth, piBorderBottomWidth,
-  piBorderLeftWidth, piBorderTopStyle, piBorderRightStyle, piBorderBottomStyle, piBorderLeftStyle, piWidth,
-  piHeight, piTop, piLeft, piVisibility, piLineHeight, piBackgroundImage, piBackgroundPosition,
-  piBackgroundRepeat, piVerticalAlign, piPosition, piZIndex, piListStyleType, piListStyleImage, piFloat, piClear,
-  piTextIndent, piPageBreakBefore, piPageBreakAfter, piPageBreakInside, piDisplay,
+  piFontFamily,
+  piFontSize,
+  piFontStyle,
+  piFontWeight,
+  piTextAlign,
+  piTextDecoration,
+  piBorderStyle,
+  piColor,
+  piBackgroundColor,
+  piBorderColor,
+  piMarginTop,
+  piMarginRight,
+  piMarginBottom,
+  piMarginLeft,
+  piPaddingTop,
+  piPaddingRight,
+  piPaddingBottom,
+  piPaddingLeft,
+  piBorderTopWidth,
+  piBorderRightWidth,
+  piBorderBottomWidth,
+  piBorderLeftWidth,
+  piBorderTopStyle,
+  piBorderRightStyle,
+  piBorderBottomStyle,
+  piBorderLeftStyle,
+  piWidth,
+  piHeight,
+  piTop,
+  piLeft,
+  piVisibility,
+  piLineHeight,
+  piBackgroundImage,
+  piBackgroundPosition,
+  piBackgroundRepeat,
+  piVerticalAlign,
+  piPosition,
+  piZIndex,
+  piListStyleType,
+  piListStyleImage,
+  piFloat,
+  piClear,
+  piTextIndent,
+  piPageBreakBefore,
+  piPageBreakAfter,
+  piPageBreakInside,
+  piDisplay,
 };
 
 // The property names, by index.
@@ -37,7 +77,16 @@ std::string UrlFromValue(const PropValue& value);
 enum ItemAlign : std::uint8_t { ANone, ATop, AMiddle, ABaseline, ABottom, ALeft, ARight };
 enum ClearSide : std::uint8_t { clrNone, clrLeft, clrRight, clrBoth };
 enum BulletStyle : std::uint8_t {
-  lbBlank, lbCircle, lbDecimal, lbDisc, lbLowerAlpha, lbLowerRoman, lbNone, lbSquare, lbUpperAlpha, lbUpperRoman
+  lbBlank,
+  lbCircle,
+  lbDecimal,
+  lbDisc,
+  lbLowerAlpha,
+  lbLowerRoman,
+  lbNone,
+  lbSquare,
+  lbUpperAlpha,
+  lbUpperRoman
 };
 enum PositionKind : std::uint8_t { posStatic, posAbsolute, posRelative };
 enum VisibilityKind : std::uint8_t { viHidden = 1, viVisible = 2 };

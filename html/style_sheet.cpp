@@ -98,8 +98,7 @@ void TStyleList::AddRule(const std::string& selector, std::string_view propName,
       else if (value == "hidden")
         entry->Values[piVisibility] = std::int32_t{viHidden};
       break;
-    default:
-      entry->Values[static_cast<std::size_t>(index)] = value;
+    default: entry->Values[static_cast<std::size_t>(index)] = value;
   }
   if (fresh) AddEntry(selector, std::move(fresh));
   if (selector.find(":hover") != std::string::npos && Owner) Owner->SetLinksActive();
@@ -295,9 +294,9 @@ bool Fits(const TSimpleSelector& c, const std::string& tag, const std::string& c
 
 }  // namespace
 
-void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::string& tag,
-                          const std::string& elemClass, const std::string& elemId, const std::string& pseudo,
-                          const std::string& title, const TProperties* inlineStyle) {
+void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::string& tag, const std::string& elemClass,
+                          const std::string& elemId, const std::string& pseudo, const std::string& title,
+                          const TProperties* inlineStyle) {
   const PropValue& size = Values[piFontSize];
   const double oldSize = IsRealValue(size) && std::get<double>(size) > 0 ? std::get<double>(size) : DefaultPointSize;
   const bool plain = pseudo != "hover" && pseudo != "visited";

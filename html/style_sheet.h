@@ -36,9 +36,9 @@ class TStyleList {
   void AddEntry(const std::string& key, std::unique_ptr<TProperties> props);
   TProperties& AddCopy(const std::string& key, const TProperties& source);
   void SetLinkVariantColor(const std::string& name, std::int32_t color);
-  void Initialize(const std::string& fontName, const std::string& preFontName, int fontSize,
-                  std::int32_t fontColor, std::int32_t linkColor, std::int32_t visitedColor,
-                  std::int32_t hoverColor, bool underlineLinks, int charset, int marginHeight, int marginWidth);
+  void Initialize(const std::string& fontName, const std::string& preFontName, int fontSize, std::int32_t fontColor,
+                  std::int32_t linkColor, std::int32_t visitedColor, std::int32_t hoverColor, bool underlineLinks,
+                  int charset, int marginHeight, int marginWidth);
 
   // First entry equal to the key (ignoring case); Index is that entry or
   // where the key would be inserted.

@@ -21,12 +21,12 @@ struct TFontSpec {
   std::string Name;  // face as the page names it ("Times New Roman", "Arial", ...); empty: default face
   int Size = 12;     // points
   unsigned Style = 0;
-  int Charset = 0;   // font character set number (0 ANSI, 128 Shift-JIS, ...)
+  int Charset = 0;  // font character set number (0 ANSI, 128 Shift-JIS, ...)
 };
 
 // Text metrics of a realised font, in pixels.
 struct TFontMetricsInfo {
-  int Height = 0;           // cell height: ascent + descent
+  int Height = 0;  // cell height: ascent + descent
   int Ascent = 0;
   int Descent = 0;
   int InternalLeading = 0;  // cell height minus the em height

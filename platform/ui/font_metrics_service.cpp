@@ -1,10 +1,10 @@
 #include "platform/ui/font_metrics_service.h"
 
 #include <QFontDatabase>
-#include <algorithm>
 #include <QFontMetrics>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 
 #include "platform/core/code_pages.h"
 #include "platform/ui/font.h"

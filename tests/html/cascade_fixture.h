@@ -11,7 +11,7 @@
 
 namespace qx::html {
 
-constexpr std::int32_t kLinkBlue = 0xFF0000;      // viewer's link colour
+constexpr std::int32_t kLinkBlue = 0xFF0000;       // viewer's link colour
 constexpr std::int32_t kVisitedPurple = 0x800080;  // viewer's visited colour
 constexpr std::int32_t kHoverRed = 0x0000FF;       // viewer's hover colour
 

@@ -67,8 +67,8 @@ TEST(CssParserTest, EmptyStyleElementLeavesItsEndTag) {
 }
 
 TEST(CssParserTest, ReadsAStyleElementThroughTheTokenizer) {
-  for (const char* page : {"<style type=text/css>\r\n<!--\r\nP { color: red }\r\n-->\r\n</STYLE>after",
-                           "<style></style>after"}) {
+  for (const char* page :
+       {"<style type=text/css>\r\n<!--\r\nP { color: red }\r\n-->\r\n</STYLE>after", "<style></style>after"}) {
     THtmlTokenizer t;
     t.Start(page);
     t.AdvanceChar();
@@ -77,7 +77,8 @@ TEST(CssParserTest, ReadsAStyleElementThroughTheTokenizer) {
     ASSERT_EQ(t.Ch, '>') << page;
     TStyleList sheet;
     char ch = t.Ch;
-    ParseStyleSheet(sheet, ch, [&t] { return t.ReadChar(); }, "", [&t] { return t.PeekChar(); });
+    ParseStyleSheet(
+        sheet, ch, [&t] { return t.ReadChar(); }, "", [&t] { return t.PeekChar(); });
     EXPECT_EQ(ch, '<') << page;
     t.NextSymbol();
     EXPECT_EQ(t.Sy, syStyleEnd) << page;
@@ -124,35 +125,43 @@ TEST(CssParserTest, ShorthandExpansions) {
     const char* value;
     Stored expected;
   } cases[] = {
-      {"margin", "1px 2px",
+      {"margin",
+       "1px 2px",
        {{"margin-top", "1px"}, {"margin-right", "2px"}, {"margin-bottom", "1px"}, {"margin-left", "2px"}}},
-      {"padding", "1px 2px 3px",
+      {"padding",
+       "1px 2px 3px",
        {{"padding-top", "1px"}, {"padding-right", "2px"}, {"padding-bottom", "3px"}, {"padding-left", "2px"}}},
-      {"border-width", "1px 2px 3px 4px",
+      {"border-width",
+       "1px 2px 3px 4px",
        {{"border-top-width", "1px"},
         {"border-right-width", "2px"},
         {"border-bottom-width", "3px"},
         {"border-left-width", "4px"}}},
       {"margin", "", {}},
-      {"border", "1px solid #ff0000",
+      {"border",
+       "1px solid #ff0000",
        {{"border-top-width", "1px"},
         {"border-right-width", "1px"},
         {"border-bottom-width", "1px"},
         {"border-left-width", "1px"},
         {"border-style", "solid"},
         {"border-color", "#ff0000"}}},
-      {"border-left", "thin dotted red",
+      {"border-left",
+       "thin dotted red",
        {{"border-left-width", "thin"}, {"border-left-style", "dotted"}, {"border-color", "red"}}},
       {"border-top", "rgb(1,2,3) dashed", {{"border-color", "rgb(1,2,3)"}, {"border-top-style", "dashed"}}},
-      {"background", "url(a.gif) repeat-x top left #fff",
+      {"background",
+       "url(a.gif) repeat-x top left #fff",
        {{"background-image", "url(a.gif)"},
         {"background-color", "#fff"},
         {"background-repeat", "repeat-x"},
         {"background-position", "top left "}}},
       {"background", "none white", {{"background-image", "none"}, {"background-color", "white"}}},
-      {"font", "bold 12pt/14pt arial",
+      {"font",
+       "bold 12pt/14pt arial",
        {{"font-weight", "bold"}, {"font-size", "12pt"}, {"line-height", "14pt"}, {"font-family", "arial"}}},
-      {"font", "italic 10px \"courier new\",monospace",
+      {"font",
+       "italic 10px \"courier new\",monospace",
        {{"font-style", "italic"}, {"font-size", "10px"}, {"font-family", "\"courier new\",monospace"}}},
       {"list-style", "square url(b.gif)", {{"list-style-type", "square"}, {"list-style-image", "url(b.gif)"}}},
       {"color", "red", {{"color", "red"}}},
@@ -167,8 +176,7 @@ TEST(CssParserTest, UrlValuesOfLinkedSheetsAreMadeAbsolute) {
             (Stored{{"background-image", "url(http://host/a.gif)"}}));
   EXPECT_EQ(Expand("background-image", "url(http://other/a.gif)", "http://host/css/"),
             (Stored{{"background-image", "url(http://other/a.gif)"}}));
-  EXPECT_EQ(Expand("background", "url('a.gif')", "c:\\site\\"),
-            (Stored{{"background-image", "url(c:\\site\\a.gif)"}}));
+  EXPECT_EQ(Expand("background", "url('a.gif')", "c:\\site\\"), (Stored{{"background-image", "url(c:\\site\\a.gif)"}}));
   EXPECT_EQ(Expand("list-style-image", "url(d:/x.gif)", "c:\\site\\"),
             (Stored{{"list-style-image", "url(d:\\x.gif)"}}));
   // In a STYLE element (no base) the value stays as written.
@@ -177,8 +185,7 @@ TEST(CssParserTest, UrlValuesOfLinkedSheetsAreMadeAbsolute) {
 
 TEST(InlineStyleTest, QuotesPriorityAndShorthands) {
   TProperties p;
-  ParseInlineStyle("Font-Family: 'Courier New'; COLOR: Red !important; margin: 1px 2px;;  bogus ; width:50%",
-                   p);
+  ParseInlineStyle("Font-Family: 'Courier New'; COLOR: Red !important; margin: 1px 2px;;  bogus ; width:50%", p);
   EXPECT_EQ(TextOf(p.Values[piFontFamily]), "courier new");
   EXPECT_EQ(std::get<std::int32_t>(p.Values[piColor]), 0x0000FF);
   EXPECT_EQ(TextOf(p.Values[piMarginTop]), "1px");
@@ -198,7 +205,8 @@ TEST(CssGoldenTest, RuleDumpsOfSmallStyleSheets) {
     std::ifstream in(e.path(), std::ios::binary);
     std::stringstream css;
     css << in.rdbuf();
-    const std::string base = e.path().stem().string().find("web") != std::string::npos ? "http://models.example/css/" : "";
+    const std::string base =
+        e.path().stem().string().find("web") != std::string::npos ? "http://models.example/css/" : "";
     const std::string dump = Rules(css.str(), base);
     fs::path golden = e.path();
     golden.replace_extension(".rules");

@@ -40,7 +40,8 @@ TEST(FontInfoTest, StylesSizeAndSymbolFaces) {
     const char* decoration;
     TFontStyleSet expected;
   } cases[] = {
-      {"bolder", "normal", "none", fsBold},       {"700", "italic", "underline", fsBold | fsItalic | fsUnderline},
+      {"bolder", "normal", "none", fsBold},
+      {"700", "italic", "underline", fsBold | fsItalic | fsUnderline},
       {"lighter", "oblique", "line-through", fsItalic | fsStrikeOut},
       {"500", "none", "overline", 0},
   };
@@ -93,7 +94,11 @@ TEST(FontInfoTest, PartialWidthsCountCharactersOfTheFontsCodePage) {
   EXPECT_EQ(PartialTextWidth(*f, "ab", 9), 16);
   EXPECT_EQ(PartialTextWidth(*f, "ab", 0), 0);
   f->Charset = 128;
-  EXPECT_EQ(PartialTextWidth(*f, "\x88\x9f" "ab", 3), 16);  // one double-byte character and one letter
+  EXPECT_EQ(PartialTextWidth(*f,
+                             "\x88\x9f"
+                             "ab",
+                             3),
+            16);  // one double-byte character and one letter
 }
 
 TEST(FontObjTest, MetricsAndTheLooksOfALink) {

@@ -30,7 +30,9 @@ TEST(TokenizerCharsTest, LineEndsAndTabs) {
   EXPECT_EQ(Chars("a\r\n\r\nb"), "a\r\rb");
   EXPECT_EQ(Chars("a\tb"), "a b");
   // A stray byte 26 is no end of the text.
-  EXPECT_EQ(Chars(std::string("a\x1a" "b")), "a b");
+  EXPECT_EQ(Chars(std::string("a\x1a"
+                              "b")),
+            "a b");
 }
 
 TEST(TokenizerTest, CommentsAndDeclarationsVanish) {
@@ -63,8 +65,7 @@ TEST(TokenizerTest, TagsAndAttributes) {
       {"<blink>", "unknown @0\neof\n"},
       {"< b", "text \"<\" @0\ntext \" b\" @1..2\neof\n"},
       {"<1", "text \"<\" @0\ntext \"1\" @1\neof\n"},
-      {"<a href=\"x&amp;y\" title='T&nbsp;'>",
-       "<a> @0\n  HREF = \"x&y\" (0)\n  TITLE = \"T \" (0)\neof\n"},
+      {"<a href=\"x&amp;y\" title='T&nbsp;'>", "<a> @0\n  HREF = \"x&y\" (0)\n  TITLE = \"T \" (0)\neof\n"},
       {"<a href=\"never closed", "<a> @0\n  HREF = \"never closed\" (0)\neof\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(DumpSymbols(c.html), c.dump) << c.html;
@@ -88,8 +89,9 @@ TEST(TokenizerTest, References) {
       {"&rsquo;", "text \"'\" @0\neof\n"},
       {"&#9;", "text \" \" @0\neof\n"},
       // Codes of the engine's own marker bytes never reach the text as such.
-      {"&#2;&#4;&#5;&#8;&#26;&#0;", "text \" \" @0\ntext \" \" @4\ntext \" \" @8\ntext \" \" @12\n"
-                                    "text \" \" @16\ntext \" \" @21\neof\n"},
+      {"&#2;&#4;&#5;&#8;&#26;&#0;",
+       "text \" \" @0\ntext \" \" @4\ntext \" \" @8\ntext \" \" @12\n"
+       "text \" \" @16\ntext \" \" @21\neof\n"},
       // Beyond 16 bits: a substitute, not the low bits ("&#65601;" is not "A").
       {"&#65601;", "text \"?\" @0\neof\n"},
       {"&#8364;", "text \"\\x80\" @0\neof\n"},
@@ -115,8 +117,12 @@ TEST(TokenizerTest, TextRunsAreCutAtAHundredCharacters) {
   const std::string text(250, 'x');
   EXPECT_EQ(DumpSymbols(text), "text \"" + std::string(100, 'x') + "\" @0..99\ntext \"" + std::string(100, 'x') +
                                    "\" @100..199\ntext \"" + std::string(50, 'x') + "\" @200..249\neof\n");
-  EXPECT_EQ(DumpSymbols("a\x01" "b"), "text \"a\" @0\nchar \"\\x01\" @1\ntext \"b\" @2\neof\n");
-  EXPECT_EQ(DumpSymbols(std::string("a\x1a" "b<b>")), "text \"a b\" @0..2\n<b> @3\neof\n");
+  EXPECT_EQ(DumpSymbols("a\x01"
+                        "b"),
+            "text \"a\" @0\nchar \"\\x01\" @1\ntext \"b\" @2\neof\n");
+  EXPECT_EQ(DumpSymbols(std::string("a\x1a"
+                                    "b<b>")),
+            "text \"a b\" @0..2\n<b> @3\neof\n");
 }
 
 TEST(TokenizerTest, PreKeepsBlanksAndLineEnds) {
@@ -201,7 +207,8 @@ TEST(TokenizerTest, IncludeDirectivesReadTheHostsText) {
   t.AdvanceChar();
   std::string seen;
   for (t.NextSymbol(); t.Sy != syEof; t.NextSymbol())
-    seen += SymbolName(t.Sy) + (t.Token.Count() ? "(" + t.Token.GetText() + "@" + std::to_string(t.Token.PositionAt(0)) + ")" : "") + " ";
+    seen += SymbolName(t.Sy) +
+            (t.Token.Count() ? "(" + t.Token.GetText() + "@" + std::to_string(t.Token.PositionAt(0)) + ")" : "") + " ";
   EXPECT_EQ(command, "include");
   EXPECT_EQ(params, (std::vector<std::string>{"file=a&b.htm", "virtual=v", "size="}));
   // Included characters do not move the source positions on.
@@ -238,7 +245,9 @@ TEST(TokenizerTest, CharacterSets) {
   EXPECT_EQ(cs, 128);
   t.NextSymbol();
   EXPECT_EQ(t.Token.GetText(), "x\x88\x9f");
-  EXPECT_EQ(THtmlTokenizer::JisToShiftJis("a\x1b$B\x30\x21\x1b(Bb"), "a\x88\x9f" "b");
+  EXPECT_EQ(THtmlTokenizer::JisToShiftJis("a\x1b$B\x30\x21\x1b(Bb"),
+            "a\x88\x9f"
+            "b");
   EXPECT_EQ(THtmlTokenizer::EucToShiftJis("x\xb0\xa1y"), "x\x88\x9fy");
 }
 

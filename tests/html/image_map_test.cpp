@@ -31,8 +31,18 @@ TEST(ImageMapTest, ShapesAndTheirEdges) {
     int x, y;
     const char* url;
   } cases[] = {
-      {10, 20, "rect"},   {30, 40, "rect"},   {9, 20, "-"},       {10, 19, "-"},  {31, 25, "-"},  {25, 41, "-"},  {50, 50, "circle"},
-      {50, 75, "circle"}, {74, 50, "circle"}, {70, 70, "-"},      {120, 10, "poly"}, {100, 25, "-"},
+      {10, 20, "rect"},
+      {30, 40, "rect"},
+      {9, 20, "-"},
+      {10, 19, "-"},
+      {31, 25, "-"},
+      {25, 41, "-"},
+      {50, 50, "circle"},
+      {50, 75, "circle"},
+      {74, 50, "circle"},
+      {70, 70, "-"},
+      {120, 10, "poly"},
+      {100, 25, "-"},
       {5, 5, "default-is-rect"},
   };
   for (const Case& c : cases) EXPECT_EQ(Hit(map, c.x, c.y), c.url) << c.x << "," << c.y;

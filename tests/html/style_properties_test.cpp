@@ -34,9 +34,9 @@ TEST(PropertiesTest, InheritCopiesResetsOrKeepsEachProperty) {
   TProperties child;
   for (int i = 0; i < kPropertyCount; ++i) child.Values[static_cast<std::size_t>(i)] = std::string("c");
   child.Inherit(parent);
-  const std::set<int> copied = {piFontFamily, piFontSize, piFontStyle, piFontWeight, piTextAlign,
-                                piTextDecoration, piColor, piVisibility, piLineHeight, piZIndex,
-                                piListStyleType, piListStyleImage, piTextIndent};
+  const std::set<int> copied = {piFontFamily,     piFontSize,       piFontStyle,  piFontWeight, piTextAlign,
+                                piTextDecoration, piColor,          piVisibility, piLineHeight, piZIndex,
+                                piListStyleType,  piListStyleImage, piTextIndent};
   for (int i = 0; i < kPropertyCount; ++i) {
     const PropValue& v = child.Values[static_cast<std::size_t>(i)];
     if (copied.count(i))

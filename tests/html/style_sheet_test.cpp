@@ -124,8 +124,7 @@ TEST(LinkLooksTest, ViewerColoursAndPageRules) {
       {"a { color: green }", 0x008000, kVisitedPurple | HashColorFlag, kHoverRed | HashColorFlag,
        kHoverRed | HashColorFlag},
       {":link { color: green }", 0x008000, 0x008000, 0x008000, 0x008000},
-      {"a:hover { color: red } a:visited { color: gray }", kLinkBlue | HashColorFlag, 0x808080, 0x0000FF,
-       0x0000FF},
+      {"a:hover { color: red } a:visited { color: gray }", kLinkBlue | HashColorFlag, 0x808080, 0x0000FF, 0x0000FF},
       {":visited { color: gray }", kLinkBlue | HashColorFlag, 0x808080, 0x808080, 0x808080},
   };
   for (const Case& k : cases) {

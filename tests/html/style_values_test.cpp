@@ -16,14 +16,13 @@ TEST(LengthToPixelsTest, UnitsAndRounding) {
     double base;
     int expected;
   } cases[] = {
-      {"1in", false, 0, 96},   {"2.54cm", false, 0, 96}, {"25.4mm", false, 0, 96}, {"12pt", false, 0, 16},
-      {"1pc", false, 0, 16},   {"10px", false, 0, 10},   {"0.5in", false, 0, 48},  {"2pt", false, 0, 3},
-      {"2.5px", false, 0, 2},  {"3.5px", false, 0, 4},   {"50%", false, 300, 150}, {"2", true, 20, 40},
-      {"2", false, 20, 2},     {"auto", false, 0, -7},   {"1e2", false, 0, 100},   {"2em", false, 0, 32},
-      {"3ex", false, 0, 21},   {"12 px", false, 0, -7},  {"-4px", false, 0, -4},   {"", false, 0, 0},
+      {"1in", false, 0, 96},  {"2.54cm", false, 0, 96}, {"25.4mm", false, 0, 96}, {"12pt", false, 0, 16},
+      {"1pc", false, 0, 16},  {"10px", false, 0, 10},   {"0.5in", false, 0, 48},  {"2pt", false, 0, 3},
+      {"2.5px", false, 0, 2}, {"3.5px", false, 0, 4},   {"50%", false, 300, 150}, {"2", true, 20, 40},
+      {"2", false, 20, 2},    {"auto", false, 0, -7},   {"1e2", false, 0, 100},   {"2em", false, 0, 32},
+      {"3ex", false, 0, 21},  {"12 px", false, 0, -7},  {"-4px", false, 0, -4},   {"", false, 0, 0},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(LengthToPixels(c.text, c.relative, c.base, 16, 7, -7), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(LengthToPixels(c.text, c.relative, c.base, 16, 7, -7), c.expected) << c.text;
 }
 
 TEST(FontSizeToPointsTest, UnitsKeywordsAndDefault) {
@@ -33,10 +32,9 @@ TEST(FontSizeToPointsTest, UnitsKeywordsAndDefault) {
     double current;
     double expected;
   } cases[] = {
-      {"16px", 10, 12.0},   {"150%", 10, 15.0},  {"larger", 10, 12.5}, {"smaller", 8, 6.0},
-      {"x-large", 10, 24.0}, {"xx-small", 10, 8.0}, {"small", 30, 12.0}, {"medium", 30, 14.4},
-      {"nonsense", 10, 12.0}, {"16", 10, 12.0},   {"1.25em", 16, 20.0}, {"2ex", 10, 10.0},
-      {"1in", 0, 72.0},      {"9pt", 0, 9.0},     {"1pc", 0, 12.0},
+      {"16px", 10, 12.0},    {"150%", 10, 15.0},  {"larger", 10, 12.5}, {"smaller", 8, 6.0},    {"x-large", 10, 24.0},
+      {"xx-small", 10, 8.0}, {"small", 30, 12.0}, {"medium", 30, 14.4}, {"nonsense", 10, 12.0}, {"16", 10, 12.0},
+      {"1.25em", 16, 20.0},  {"2ex", 10, 10.0},   {"1in", 0, 72.0},     {"9pt", 0, 9.0},        {"1pc", 0, 12.0},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(FontSizeToPoints(c.text, c.current), c.expected) << c.text;
 }

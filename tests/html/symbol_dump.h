@@ -67,8 +67,7 @@ inline std::string DumpSymbols(const std::string& document, int maxSymbols = 100
       out += line + "\n";
       if (t.Sy != syText && t.Sy != syOtherChar && t.Sy != syEof)
         for (const TAttribute& a : t.Attributes.Items())
-          out += "  " + AttributeName(a.Symbol) + " = \"" + Visible(a.Text) + "\" (" + std::to_string(a.Number) +
-                 ")\n";
+          out += "  " + AttributeName(a.Symbol) + " = \"" + Visible(a.Text) + "\" (" + std::to_string(a.Number) + ")\n";
       if (t.Sy == syEof) break;
       if (t.Sy == syStyle) t.AdvanceChar();  // the STYLE tag leaves its ">" for the style-sheet parser
     }
