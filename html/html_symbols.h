@@ -10,7 +10,8 @@
 
 namespace qx::html {
 
-// clang-format off: ten values a line, so that each value's number can be counted
+// Ten values a line, so that each value's number can be counted.
+// clang-format off
 enum THtmlSymbol : std::uint8_t {
   syHtml, syTitle, syBody, syHead, syP, syPEnd, syB, syBEnd, syI, syIEnd,
   syHtmlEnd, syTitleEnd, syBodyEnd, syHeadEnd, syBr, syH, syHEnd, syEm, syEmEnd, syStrong,
