@@ -194,10 +194,12 @@ TEST(TokenizerTest, ScriptContents) {
 
 TEST(TokenizerTest, IncludeDirectivesReadTheHostsText) {
   THtmlTokenizer t;
-  const std::string included = "<b>in</b>";
+  const std::string included = "<b>in</b><!--#again -->";
   std::string command;
   std::vector<std::string> params;
+  int calls = 0;
   t.OnInclude = [&](const std::string& c, const std::vector<std::string>& p, const char*& buffer, int& size) {
+    ++calls;
     command = c;
     params = p;
     buffer = included.data();
@@ -209,6 +211,7 @@ TEST(TokenizerTest, IncludeDirectivesReadTheHostsText) {
   for (t.NextSymbol(); t.Sy != syEof; t.NextSymbol())
     seen += SymbolName(t.Sy) +
             (t.Token.Count() ? "(" + t.Token.GetText() + "@" + std::to_string(t.Token.PositionAt(0)) + ")" : "") + " ";
+  EXPECT_EQ(calls, 1);  // a directive inside included text is an ordinary comment
   EXPECT_EQ(command, "include");
   EXPECT_EQ(params, (std::vector<std::string>{"file=a&b.htm", "virtual=v", "size="}));
   // Included characters do not move the source positions on.
