@@ -9,14 +9,19 @@ namespace {
 TFontMetricsService* g_service = nullptr;
 }
 
+int FontPixelSize(int points, int ppi) {
+  const long long size = points > 0 ? points : 12;
+  const long long pixels = (size * ppi + 36) / 72;
+  return static_cast<int>(pixels < 1 ? 1 : (pixels > kMaxFontPixels ? kMaxFontPixels : pixels));
+}
+
 TFixedFontMetrics::TFixedFontMetrics()
     : Installed{"times new roman", "arial", "courier new", "ms sans serif", "wingdings", "verdana"} {}
 
 bool TFixedFontMetrics::IsInstalled(std::string_view face) { return Installed.count(LowerCase(Trim(face))) > 0; }
 
 int TFixedFontMetrics::EmPixels(const TFontSpec& font) const {
-  const int size = font.Size > 0 ? font.Size : 12;
-  return (size * Ppi + 36) / 72;
+  return FontPixelSize(font.Size, Ppi);
 }
 
 int TFixedFontMetrics::CharWidth(const TFontSpec& font) const {
@@ -38,8 +43,8 @@ TFontMetricsInfo TFixedFontMetrics::Metrics(const TFontSpec& font) {
 
 int TFixedFontMetrics::TextWidth(const TFontSpec& font, std::string_view bytes, int codePage) {
   // One advance per character: a double-byte pair counts once.
-  const std::size_t chars = BytesToUnicode(bytes, codePage).size();
-  return static_cast<int>(chars) * CharWidth(font);
+  const long long width = static_cast<long long>(BytesToUnicode(bytes, codePage).size()) * CharWidth(font);
+  return static_cast<int>(width > 2000000000 ? 2000000000 : width);
 }
 
 TFontMetricsService& FontMetricsService() {

@@ -35,6 +35,11 @@ struct TFontMetricsInfo {
   int AveCharWidth = 0;
 };
 
+// The em height in pixels of a font of the given points (not above
+// kMaxFontPixels; 12 points when the size is not positive).
+constexpr int kMaxFontPixels = 4000;
+int FontPixelSize(int points, int ppi);
+
 class TFontMetricsService {
  public:
   virtual ~TFontMetricsService() = default;

@@ -29,8 +29,7 @@ bool QtFontMetricsService::IsInstalled(std::string_view face) {
 QFont QtFontMetricsService::ToQFont(const TFontSpec& font, int ppi) {
   QFont q;
   if (!font.Name.empty()) q.setFamily(FaceOf(font.Name));
-  const int size = font.Size > 0 ? font.Size : 12;
-  q.setPixelSize(std::max(1, (size * ppi + 36) / 72));
+  q.setPixelSize(FontPixelSize(font.Size, ppi));
   q.setBold((font.Style & fsfBold) != 0);
   q.setItalic((font.Style & fsfItalic) != 0);
   q.setUnderline((font.Style & fsfUnderline) != 0);

@@ -50,6 +50,9 @@ TEST(FixedFontMetricsTest, FiguresFollowThePointSize) {
                         "a",
                         932),
             16);  // two characters
+  // Absurd sizes from a page stay within bounds.
+  EXPECT_EQ(m.EmPixels(TFontSpec{"Arial", 2147483647, 0, 0}), kMaxFontPixels);
+  EXPECT_EQ(m.EmPixels(TFontSpec{"Arial", -5, 0, 0}), 16);
   EXPECT_TRUE(m.IsInstalled(" ARIAL "));
   EXPECT_FALSE(m.IsInstalled("Foo"));
   TFixedFontMetrics other;
