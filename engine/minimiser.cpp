@@ -343,7 +343,7 @@ class SubModelHost : public DfpHost {
   void Trace(const std::string& text) override { TraceMessage(text); }
   void TraceInt(const std::string& name, int value) override { GlobalTracer->SendInteger(name, value); }
   void SolveTrace(const std::string& text) override {
-    if (SolveTracer != nullptr) SolveTracer->Text(text.c_str());
+    CurrentSolveTraceHost().Text(text.c_str());
   }
   bool LogEnabled() override { return engine::LogEnabled; }
   void LogLine(const std::string& line) override { engine::LogLine(line); }

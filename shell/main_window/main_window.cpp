@@ -99,7 +99,7 @@ TRtgForm::TRtgForm() {
 }
 
 TRtgForm::~TRtgForm() {
-  if (eng::SolveTracer == &TracerObject1) eng::SolveTracer = nullptr;
+  if (&eng::CurrentSolveTraceHost() == &TracerObject1) eng::SetSolveTraceHost(nullptr);
 }
 
 void TRtgForm::MakeMenus() {
@@ -195,7 +195,7 @@ void TRtgForm::PlaceStartPanels() {
 void TRtgForm::DoCreate() {
   GlobalTracer->SetDestinationDetails(TracerDestination);
   TracerObject1.Tracer().SetDestinationDetails(TracerDestination);
-  eng::SolveTracer = &TracerObject1;
+  eng::SetSolveTraceHost(&TracerObject1);
   GlobalTracer->SendString("Form Create", "RTG");
   ApplicationManager1->SetEnabled(false);
   ProjectManager1->SetEnabled(false);

@@ -422,10 +422,11 @@ TEST(EngineHost, FatalErrorShowsTheAbortBoxAndStopsTheEngine) {
 
 TEST_F(Program, SolveTraceGoesToTheMainWindowsSolveLoggingObject) {
   ASSERT_TRUE(Start(SampleWords()));
-  EXPECT_EQ(eng::SolveTracer, &RtgForm()->TracerObject1);
+  EXPECT_EQ(&eng::CurrentSolveTraceHost(), &RtgForm()->TracerObject1);
   EXPECT_EQ(RtgForm()->TracerObject1.Tracer().Category, "Solve");
+  const eng::SolveTraceHost* windows = &RtgForm()->TracerObject1;
   delete RtgForm();
-  EXPECT_EQ(eng::SolveTracer, nullptr) << "a gone window is no longer the solve path's sink";
+  EXPECT_NE(&eng::CurrentSolveTraceHost(), windows) << "a gone window is no longer the solve path's sink";
 }
 
 // The "Start" button builds the Start menu once, from the model directory of
