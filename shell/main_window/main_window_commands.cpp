@@ -264,7 +264,7 @@ void SaveModelFile() {
 
 void ObjectEditorCommand() {
   ShowObjectEditor();
-  TShellWindows& w = CurrentShellWindows();
+  TShellWindowsHost& w = CurrentShellWindowsHost();
   if (w.ToolBoxExists() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
 }
 
@@ -282,11 +282,11 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
   qx::TMenuItem* file = Item(root, "File");
   Item(file, "New", [] {
     Call(MainCommandHooks().NewApplication);
-    CurrentShellWindows().ViewBarExit();
+    CurrentShellWindowsHost().ViewBarExit();
   });
   Item(file, "Open", [] { Open1Click(); });
   Item(file, "Save", [] { SaveModelFile(); });
-  Item(file, "Exit", [] { CurrentShellWindows().ViewBarExit(); });
+  Item(file, "Exit", [] { CurrentShellWindowsHost().ViewBarExit(); });
 
   // Setup
   qx::TMenuItem* setup = Item(root, "Setup");
@@ -352,7 +352,7 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
   Item(screen, "Specify", [] {
     if (ScreenObject* s = Screen()) {
       s->Specify();
-      CurrentShellWindows().RedrawViews(true, true, true);
+      CurrentShellWindowsHost().RedrawViews(true, true, true);
     } else {
       qx::ShowMessage(kNoScreenToSpecifyMessage);
     }

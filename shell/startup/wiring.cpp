@@ -82,9 +82,9 @@ class TWiredViewBarHost : public eng::ViewBarHost {
     if (TRtgForm* rtg = RtgForm()) rtg->SetCaption(caption);
   }
 
-  bool ToolBoxVisible() override { return CurrentShellWindows().ToolBoxVisible(); }
-  bool ToolBoxKeepHidden() override { return CurrentShellWindows().ToolBoxKeepHidden(); }
-  void ShowToolBox() override { CurrentShellWindows().ShowToolBox(); }
+  bool ToolBoxVisible() override { return CurrentShellWindowsHost().ToolBoxVisible(); }
+  bool ToolBoxKeepHidden() override { return CurrentShellWindowsHost().ToolBoxKeepHidden(); }
+  void ShowToolBox() override { CurrentShellWindowsHost().ShowToolBox(); }
   void HideToolBox() override {
     if (ToolBoxFormExists()) ToolBoxForm()->Hide();
   }
@@ -161,7 +161,7 @@ void WireViewWindows() {
   TViewWindowHooks& hooks = ViewWindowHooks();
   hooks.ViewArea = ProgramViewArea;
   hooks.ShowToolBox = [] {
-    TShellWindows& w = CurrentShellWindows();
+    TShellWindowsHost& w = CurrentShellWindowsHost();
     if (w.ToolBoxExists() && !w.ToolBoxVisible() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
   };
   hooks.OpenHelpPage = [](const std::string& page) {
@@ -169,7 +169,7 @@ void WireViewWindows() {
     eng::ShowHelpWindow();
   };
   hooks.SolveCurrentModel = [] {
-    TShellWindows& w = CurrentShellWindows();
+    TShellWindowsHost& w = CurrentShellWindowsHost();
     if (!w.ToolBoxExists()) w.CreateToolBox();
     if (ToolBoxFormExists()) ToolBoxForm()->Box().SolveCurrentModel();
   };

@@ -243,7 +243,7 @@ void TToolBox::ClearScreen() {
       if (view->RebuildPending != 0) {
         view->GetSize(e->Left, e->Top, e->Right, e->Bottom);
         view->FreeMemory();
-        CurrentShellServices().ClickViewBarButton(*e);
+        CurrentShellServicesHost().ClickViewBarButton(*e);
         view->RebuildPending = 0;
       } else {
         view->Setup();

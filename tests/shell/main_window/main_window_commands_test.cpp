@@ -55,7 +55,7 @@ using qx::testing::Slurp;
 
 namespace {
 
-class CommandWindows : public TShellWindows {
+class CommandWindows : public TShellWindowsHost {
  public:
   void ViewBarExit() override { calls.push_back("ViewBarExit"); }
   void RedrawViews(bool lines, bool dots, bool all) override {
@@ -88,7 +88,7 @@ class MainCommands : public ProgramFolderTest {
 
   void StartAndLoad() {
     ASSERT_TRUE(StartProgram((root_ / "Prog" / "quorlix").string(), {(models_ / "macro.QX1").string(), "+macro"}));
-    SetShellWindows(&windows_);
+    SetShellWindowsHost(&windows_);
     rtg_ = RtgForm();
     ASSERT_NE(rtg_, nullptr);
     rtg_->Show();
@@ -276,7 +276,7 @@ TEST_F(MainCommands, OpenThenSaveRoundTripsTheModelFile) {
   fs::create_directories(other);
   fs::copy_file(models_ / "macro.QX1", other / "Macro.QX1");
   ASSERT_TRUE(StartProgram((root_ / "Prog" / "quorlix").string(), {"@" + other.string()}));
-  SetShellWindows(&windows_);
+  SetShellWindowsHost(&windows_);
   rtg_ = RtgForm();
   eng::FileList = {"QX"};
   ui_.AnswerFile(true, (other / "Macro.QX1").string());
@@ -316,7 +316,7 @@ TEST_F(MainCommands, OpenThenSaveRoundTripsTheModelFile) {
 
 TEST_F(MainCommands, OpenRefusesOtherFileTypesAndLoadsNothing) {
   ASSERT_TRUE(StartProgram((root_ / "Prog" / "quorlix").string(), {"@" + models_.string()}));
-  SetShellWindows(&windows_);
+  SetShellWindowsHost(&windows_);
   rtg_ = RtgForm();
   rtg_->Timer2->SetEnabled(false);
   const std::string before = eng::ModelDirectory;
@@ -342,7 +342,7 @@ TEST_F(MainCommands, OpenRefusesOtherFileTypesAndLoadsNothing) {
 
 TEST_F(MainCommands, CascadeAndTilePlaceTheChildWindows) {
   ASSERT_TRUE(StartProgram((root_ / "Prog" / "quorlix").string(), {"@" + models_.string()}));
-  SetShellWindows(&windows_);
+  SetShellWindowsHost(&windows_);
   rtg_ = RtgForm();
   rtg_->Timer2->SetEnabled(false);
   rtg_->SetBounds(0, 0, 900, 700);

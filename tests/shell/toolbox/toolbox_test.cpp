@@ -378,7 +378,7 @@ class NotingView : public BasicObject {
   }
 };
 
-class ClickingServices : public TShellServices {
+class ClickingServices : public TShellServicesHost {
  public:
   void ClickViewBarButton(engine::ListObject& e) override { g_viewCalls.push_back("click " + e.Item->ShortName); }
 };
@@ -388,7 +388,7 @@ TEST(ClearScreenTest, RebuildsPendingViewsAndRefreshesTheOthers) {
   engine::ScopedHost scoped(host);
   engine::ResetEngineState();
   ClickingServices services;
-  SetShellServices(&services);
+  SetShellServicesHost(&services);
   g_viewCalls.clear();
   RedrawHooks().ShowScreen = [](BasicObject& s) {
     g_viewCalls.push_back("show " + s.ShortName);
@@ -427,7 +427,7 @@ TEST(ClearScreenTest, RebuildsPendingViewsAndRefreshesTheOthers) {
   EXPECT_EQ(onScreen->RebuildPending, 0);
   EXPECT_FALSE(engine::NoRedraw);
 
-  SetShellServices(nullptr);
+  SetShellServicesHost(nullptr);
   RedrawHooks() = TRedrawHooks{};
   engine::FreeAllObjects();
   engine::Lists().Clear();
