@@ -18,7 +18,9 @@ void TEngineHost::FatalError(const std::string& msg) {
   std::_Exit(1);
 }
 
-void TEngineHost::ViewsChanged(bool lines, bool dots, bool all) { CurrentShellWindowsHost().RedrawViews(lines, dots, all); }
+void TEngineHost::ViewsChanged(bool lines, bool dots, bool all) {
+  CurrentShellWindowsHost().RedrawViews(lines, dots, all);
+}
 void TEngineHost::ModelDateChanged() { CurrentShellWindowsHost().ShowModelDate(); }
 void TEngineHost::PeriodSolved(std::int32_t period, bool redrawAll) {
   CurrentShellWindowsHost().ObsUpdateViews(period, redrawAll);

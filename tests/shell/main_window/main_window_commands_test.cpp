@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -76,13 +77,13 @@ class MainCommands : public ProgramFolderTest {
     RegisterXYViewWindows();
     RegisterScreenWindows();
     RegisterDocumentClass();
-    MainCommandHooks() = TMainCommandHooks{};
+    SetMainCommandHost(nullptr);
   }
 
   void TearDown() override {
     if (EditorFormExists()) delete EditorForm();
     CloseProgramWindows();
-    MainCommandHooks() = TMainCommandHooks{};
+    SetMainCommandHost(nullptr);
     ProgramFolderTest::TearDown();
   }
 
@@ -122,20 +123,24 @@ TEST_F(MainCommands, EachMenuItemReachesItsDialogOrCommand) {
   StartAndLoad();
   std::vector<std::string> hooks;
   auto record = [&hooks](const char* name) { return [&hooks, name] { hooks.push_back(name); }; };
-  TMainCommandHooks& h = MainCommandHooks();
-  h.NewApplication = record("NewApplication");
-  h.Settings = record("Settings");
-  h.ApplicationManager = record("ApplicationManager");
-  h.ProjectManager = record("ProjectManager");
-  h.ScreenSize = record("ScreenSize");
-  h.LineStyles = record("LineStyles");
-  h.About = record("About");
-  h.DiscussionGroup = record("DiscussionGroup");
-  h.Discuss1 = record("Discuss1");
-  h.Updater = record("Updater");
-  h.NewToolBox = record("NewToolBox");
-  h.ScreenCapture = record("ScreenCapture");
-  h.PrintMainWindow = record("Print");
+  struct RecordingCommands : TMainCommandHost {
+    explicit RecordingCommands(std::vector<std::string>& calls) : calls(calls) {}
+    void NewApplication() override { calls.push_back("NewApplication"); }
+    void Settings() override { calls.push_back("Settings"); }
+    void ApplicationManager() override { calls.push_back("ApplicationManager"); }
+    void ProjectManager() override { calls.push_back("ProjectManager"); }
+    void ScreenSize() override { calls.push_back("ScreenSize"); }
+    void LineStyles() override { calls.push_back("LineStyles"); }
+    void About() override { calls.push_back("About"); }
+    void DiscussionGroup() override { calls.push_back("DiscussionGroup"); }
+    void Discuss1() override { calls.push_back("Discuss1"); }
+    void Updater() override { calls.push_back("Updater"); }
+    void NewToolBox() override { calls.push_back("NewToolBox"); }
+    void ScreenCapture() override { calls.push_back("ScreenCapture"); }
+    void PrintMainWindow(TRtgForm&) override { calls.push_back("Print"); }
+    std::vector<std::string>& calls;
+  } commands(hooks);
+  SetMainCommandHost(&commands);
   // The tool box outlives the test: its buttons get their handlers back.
   TToolBoxForm* box = ToolBoxForm();
   struct Restore {
@@ -208,7 +213,7 @@ TEST_F(MainCommands, EachMenuItemReachesItsDialogOrCommand) {
   // Help and news reach the help window and the desktop.
   ui_.Clear();
   Click({"&Help", "News"});
-  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kOpen), std::vector<std::string>{MainCommandHooks().NewsPage});
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kOpen), std::vector<std::string>{CurrentMainCommandHost().NewsPage()});
 }
 
 TEST_F(MainCommands, MessagesOfTheTestAndViewItems) {

@@ -390,10 +390,14 @@ TEST(ClearScreenTest, RebuildsPendingViewsAndRefreshesTheOthers) {
   ClickingServices services;
   SetShellServicesHost(&services);
   g_viewCalls.clear();
-  RedrawHooks().ShowScreen = [](BasicObject& s) {
-    g_viewCalls.push_back("show " + s.ShortName);
-    s.Marked = 1;
+  struct ShowingScreens : TRedrawHost {
+    void ShowScreen(BasicObject& s) override {
+      g_viewCalls.push_back("show " + s.ShortName);
+      s.Marked = 1;
+    }
   };
+  static ShowingScreens redraw;
+  SetRedrawHost(&redraw);
 
   auto* project = new BasicObject();
   project->TypeCode = ObjectType::Project;
@@ -428,7 +432,7 @@ TEST(ClearScreenTest, RebuildsPendingViewsAndRefreshesTheOthers) {
   EXPECT_FALSE(engine::NoRedraw);
 
   SetShellServicesHost(nullptr);
-  RedrawHooks() = TRedrawHooks{};
+  SetRedrawHost(nullptr);
   engine::FreeAllObjects();
   engine::Lists().Clear();
 }
