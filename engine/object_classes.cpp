@@ -46,7 +46,7 @@ void RegisterEngineClasses() {
     RegisterObjectClass(ObjectType::Model,
                         ObjectClass{[]() -> BasicObject* { return new ModelObjectX(); }, {}});
   if (!IsObjectClassRegistered(ObjectType::Experiment)) RegisterExperimentClass();
-  // The project's class also fills the view hooks that put views on it.
+  // The project's class also installs the ProjectViewsHost that puts views on it.
   if (!IsObjectClassRegistered(ObjectType::Project)) RegisterProjectClass();
 }
 
