@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
@@ -24,48 +23,6 @@ namespace {
 std::atomic<std::uint64_t> g_nextSocketId{1};
 std::atomic<std::uint64_t> g_nextLookup{1};
 
-std::mutex g_resolverLock;
-TNameResolver g_resolver;
-
-int SystemByName(const std::string& host, std::vector<std::uint32_t>& addrs, std::string& name) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_CANONNAME;
-  addrinfo* res = nullptr;
-  int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &res);
-  if (rc != 0) return WsaErrorFromAddrInfo(rc);
-  if (res && res->ai_canonname) name = res->ai_canonname;
-  for (addrinfo* p = res; p && addrs.size() < 256; p = p->ai_next) {
-    if (p->ai_family != AF_INET) continue;
-    std::uint32_t a = reinterpret_cast<sockaddr_in*>(p->ai_addr)->sin_addr.s_addr;
-    bool seen = false;
-    for (auto x : addrs) seen = seen || x == a;
-    if (!seen) addrs.push_back(a);
-  }
-  ::freeaddrinfo(res);
-  return addrs.empty() ? WSANO_DATA : 0;
-}
-
-int SystemByAddr(std::uint32_t addr, std::string& name) {
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = addr;
-  char host[NI_MAXHOST] = {};
-  int rc = ::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD);
-  if (rc != 0) return WsaErrorFromAddrInfo(rc);
-  name = host;
-  return 0;
-}
-
-TNameResolver CurrentResolver() {
-  std::lock_guard<std::mutex> g(g_resolverLock);
-  TNameResolver r = g_resolver;
-  if (!r.byName) r.byName = SystemByName;
-  if (!r.byAddr) r.byAddr = SystemByAddr;
-  return r;
-}
-
 void SetNonBlocking(int fd) {
   int fl = ::fcntl(fd, F_GETFL, 0);
   if (fl >= 0) ::fcntl(fd, F_SETFL, fl | O_NONBLOCK);
@@ -82,10 +39,6 @@ sockaddr_in MakeAddr(std::uint32_t addrNet, std::uint16_t portNet) {
 
 }  // namespace
 
-void SetNameResolver(TNameResolver resolver) {
-  std::lock_guard<std::mutex> g(g_resolverLock);
-  g_resolver = std::move(resolver);
-}
 
 // A lookup running on a worker thread. The worker posts its reply under the
 // lock unless the socket cancelled it first, so a cancelled or destroyed

@@ -51,16 +51,6 @@ constexpr unsigned WM_CLOSE_DELAYED = 0x404;
 constexpr unsigned WM_FREE = 0x405;
 constexpr unsigned WM_TRIGGER_EXCEPTION = 0x406;
 
-// Name lookups, replaceable for tests. Forward: up to 256 addresses in
-// network order and the official name; returns 0 or a WinSock error.
-// Reverse: the host name of an address in network order.
-struct TNameResolver {
-  std::function<int(const std::string& host, std::vector<std::uint32_t>& addrs, std::string& name)> byName;
-  std::function<int(std::uint32_t addr, std::string& name)> byAddr;
-};
-// Empty functions restore the system's resolver.
-void SetNameResolver(TNameResolver resolver);
-
 class TCustomAsyncSocket : public TMessageSink {
  public:
   using TSessionEvent = std::function<void(TCustomAsyncSocket* sender, std::uint16_t errCode)>;

@@ -31,10 +31,57 @@ Binding& TheBinding() {
   return b;
 }
 
+std::mutex g_resolverLock;
+TNameResolver g_resolver;
+
+int SystemByName(const std::string& host, std::vector<std::uint32_t>& addrs, std::string& name) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_CANONNAME;
+  addrinfo* res = nullptr;
+  int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &res);
+  if (rc != 0) return WsaErrorFromAddrInfo(rc);
+  if (res && res->ai_canonname) name = res->ai_canonname;
+  for (addrinfo* p = res; p && addrs.size() < 256; p = p->ai_next) {
+    if (p->ai_family != AF_INET) continue;
+    std::uint32_t a = reinterpret_cast<sockaddr_in*>(p->ai_addr)->sin_addr.s_addr;
+    bool seen = false;
+    for (auto x : addrs) seen = seen || x == a;
+    if (!seen) addrs.push_back(a);
+  }
+  ::freeaddrinfo(res);
+  return addrs.empty() ? WSANO_DATA : 0;
+}
+
+int SystemByAddr(std::uint32_t addr, std::string& name) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = addr;
+  char host[NI_MAXHOST] = {};
+  int rc = ::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD);
+  if (rc != 0) return WsaErrorFromAddrInfo(rc);
+  name = host;
+  return 0;
+}
+
 }  // namespace
 
 int WSAGetLastError() { return t_lastError; }
 void WSASetLastError(int code) { t_lastError = code; }
+
+void SetNameResolver(TNameResolver resolver) {
+  std::lock_guard<std::mutex> g(g_resolverLock);
+  g_resolver = std::move(resolver);
+}
+
+TNameResolver CurrentResolver() {
+  std::lock_guard<std::mutex> g(g_resolverLock);
+  TNameResolver r = g_resolver;
+  if (!r.byName) r.byName = SystemByName;
+  if (!r.byAddr) r.byAddr = SystemByAddr;
+  return r;
+}
 
 int WsaErrorFromErrno(int err) {
   switch (err) {
@@ -281,20 +328,16 @@ std::uint32_t AsyncSocketResolveHost(const std::string& host) {
       throw ESocketException("AsyncSocketResolveHost: '" + host + "' Invalid IP address.");
     return a;
   }
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* res = nullptr;
-  int rc = ::getaddrinfo(h.c_str(), nullptr, &hints, &res);
-  if (rc != 0 || !res) {
-    int code = rc != 0 ? WsaErrorFromAddrInfo(rc) : WSANO_DATA;
+  std::vector<std::uint32_t> addrs;
+  std::string name;
+  int code = CurrentResolver().byName(h, addrs, name);
+  if (code == 0 && addrs.empty()) code = WSANO_DATA;
+  if (code != 0) {
     WSASetLastError(code);
     throw ESocketException("AsyncSocketResolveHost: Cannot convert host address '" + host + "', Error #" +
                            IntToStr(code));
   }
-  std::uint32_t a = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr;
-  ::freeaddrinfo(res);
-  return a;
+  return addrs.front();
 }
 
 std::uint16_t AsyncSocketResolvePort(const std::string& port, const std::string& proto) {

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qx {
 
@@ -111,6 +113,18 @@ std::uint16_t AsyncSocketResolvePort(const std::string& port, const std::string&
 int AsyncSocketResolveProto(const std::string& proto);
 // Raises ESocketException "Winsock.GetHostName failed".
 std::string LocalHostName();
+
+// Name lookups, replaceable for tests. Forward: up to 256 addresses in
+// network order and the official name; returns 0 or a WinSock error.
+// Reverse: the host name of an address in network order.
+struct TNameResolver {
+  std::function<int(const std::string& host, std::vector<std::uint32_t>& addrs, std::string& name)> byName;
+  std::function<int(std::uint32_t addr, std::string& name)> byAddr;
+};
+// Empty functions restore the system's resolver.
+void SetNameResolver(TNameResolver resolver);
+// The resolver in force (the system's where none is set).
+TNameResolver CurrentResolver();
 
 // Dotted text of an address in network order.
 std::string DottedAddress(std::uint32_t networkOrder);
