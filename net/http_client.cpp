@@ -261,6 +261,8 @@ void THttpClient::HandleDnsDone(std::uint16_t error) {
   }
   if (State_ != hsResolving) return;  // a late answer for an abandoned request
   ResolvedAddr = CtrlSocket_->DnsResult();
+  // Bytes an earlier connection left unread belong to no answer of this one.
+  RcvBufUsed_ = 0;
   SetState(hsConnecting);
   SetupSocket();
   ConnectedHost = ConnHost;
@@ -518,7 +520,7 @@ void THttpClient::ParseHeaderLine() {
       } else {
         ProtocolVersion_ = line.substr(5, 3);
         std::string code = line.size() > 9 ? line.substr(9, 3) : std::string();
-        bool ok = !code.empty() && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+        bool ok = code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!ok) {
           ProtocolFailure("Malformed status line");
           return;
@@ -761,14 +763,16 @@ std::string RelocationBase(const std::string& url) {
 void THttpClient::StartRelocation(const std::string& value) {
   Relocating_ = true;
   ++relocations_;
+  // The location keeps an explicit port, so that it names the document.
+  const std::string connPort = ConnPort != "80" && !ConnPort.empty() ? ":" + ConnPort : std::string();
   bool absolute = StartsText("http://", value) || StartsText("https://", value);
   if (Proxy.empty()) {
     if (!value.empty() && value[0] == '/') {
       RequestPath = value;
-      Location_ = "http://" + ConnHost + RequestPath;
+      Location_ = "http://" + ConnHost + connPort + RequestPath;
     } else if (!absolute) {
       RequestPath = RelocationBase(RequestPath) + value;
-      Location_ = "http://" + ConnHost + RequestPath;
+      Location_ = "http://" + ConnHost + connPort + RequestPath;
     } else {
       std::string path, proto, user, pass, host, port;
       SplitUrl(value, path, proto, user, pass, host, port);
@@ -783,11 +787,12 @@ void THttpClient::StartRelocation(const std::string& value) {
       if (proto.empty()) ConnProto = proto = "http";
       if (host.empty()) ConnHost = host = TargetHost;
       TargetHost = host;
+      std::string hostPort = host + (port.empty() ? std::string() : ":" + port);
       if (RequestPath.empty()) {
         RequestPath = "/";
-        Location_ = proto + "://" + host;
+        Location_ = proto + "://" + hostPort;
       } else {
-        Location_ = proto + "://" + host + RequestPath;
+        Location_ = proto + "://" + hostPort + RequestPath;
       }
     }
     return;
@@ -847,7 +852,9 @@ void THttpClient::RelocateNow() {
     CtrlSocket_->PostClose();
     return;
   }
+  std::intptr_t serial = serial_;
   if (OnLocationChange) OnLocationChange(this);
+  if (serial != serial_) return;  // aborted by the handler
   std::string keep = Location_;
   ResetResponse();
   Location_ = keep;
@@ -868,7 +875,9 @@ void THttpClient::RelocateAfterClose(std::uint16_t /*error*/) {
   Relocating_ = false;
   if (RequestType_ == httpPOST) RequestType_ = httpGET;
   closeRoute_ = CloseRoute::Normal;
+  std::intptr_t serial = serial_;
   if (OnLocationChange) OnLocationChange(this);
+  if (serial != serial_) return;  // aborted by the handler
   ResponseHeaderLines_.clear();
   InHeader_ = false;
   HeaderLineCount_ = 0;
