@@ -953,7 +953,12 @@ int TCustomAsyncSocket::SendRaw(const void* data, int length) {
 }
 
 void TCustomAsyncSocket::TryToSend() {
-  if (SocketHandle_ < 0 || SendQueue_.empty()) return;
+  if (SocketHandle_ < 0) return;
+  if (SendQueue_.empty()) {
+    // Nothing was ever queued: nothing waits (Flush would wait for ever).
+    SendQueueEmpty_ = true;
+    return;
+  }
   std::weak_ptr<int> alive = alive_;
   while (!SendQueue_.empty()) {
     TBuffer& b = *SendQueue_.front();

@@ -1,6 +1,7 @@
 #include "net/async_socket.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 
 #include <memory>
 #include <string>
@@ -569,6 +570,71 @@ TEST_F(AsyncSocketTest, VersionCannotChangeOnceStarted) {
   EXPECT_EQ(s.LastErrorText, "Error 10022 in function SetReqVerHigh: WinSock version can't be changed now\r\n"
                              "Invalid argument");
   EXPECT_EQ(s.ReqVerHigh(), 1);
+}
+
+TEST_F(AsyncSocketTest, DatagramsBothWays) {
+  TAsyncSocket server(&d);
+  Recorder rs;
+  rs.Attach(server, false);
+  server.SetProto("udp");
+  server.SetAddr("127.0.0.1");
+  server.SetPort("0");
+  std::string got;
+  std::string from;
+  server.OnDataAvailable = [&](TCustomAsyncSocket* sock, std::uint16_t) {
+    char buf[64];
+    sockaddr_in sa{};
+    int len = sizeof sa;
+    int n = sock->ReceiveFrom(buf, sizeof buf, &sa, len);
+    if (n > 0) {
+      got.assign(buf, static_cast<std::size_t>(n));
+      from = DottedAddress(sa.sin_addr.s_addr);
+      sock->SendTo(&sa, len, "back", 4);
+    }
+  };
+  server.Listen();
+  EXPECT_EQ(rs.states, (std::vector<TSocketState>{wsBound, wsListening, wsConnected}));
+  EXPECT_EQ(rs.connected, std::vector<int>{0});
+
+  TAsyncSocket client(&d);
+  Recorder rc;
+  rc.Attach(client);
+  client.SetProto("udp");
+  client.SetAddr("127.0.0.1");
+  client.SetPort(server.GetBoundPort());
+  client.Connect();
+  EXPECT_EQ(client.State(), wsConnected);
+  EXPECT_EQ(rc.connected, std::vector<int>{0});
+  client.SendString("dgram");
+  ASSERT_TRUE(PumpUntil(d, [&] { return rc.data == "back"; }));
+  EXPECT_EQ(got, "dgram");
+  EXPECT_EQ(from, "127.0.0.1");
+  client.Close();
+  server.Close();
+}
+
+TEST_F(AsyncSocketTest, DrainUntilClosedDeliversTheRest) {
+  LoopbackPeer peer({[](PeerConnection& c) {
+    c.ReadUntil("go");
+    c.Write("rest of the data", /*singleBytes=*/true);
+    c.Close();
+  }});
+  TAsyncSocket s(&d);
+  Recorder r;
+  r.Attach(s);
+  Aim(s, peer.Port());
+  s.Connect();
+  ASSERT_TRUE(PumpUntil(d, [&] { return s.State() == wsConnected; }));
+  EXPECT_EQ(s.Send(nullptr, 0), 0);  // nothing queued: nothing to wait for
+  s.Flush();
+  s.SendString("go");
+  s.Flush();
+  EXPECT_TRUE(s.SendQueueEmpty());
+  s.DrainUntilClosed();
+  // Every byte is in; the close notice itself may still be on its way.
+  EXPECT_EQ(r.data, "rest of the data");
+  ASSERT_TRUE(PumpUntil(d, [&] { return s.State() == wsClosed; }));
+  EXPECT_EQ(r.closed.size(), 1u);
 }
 
 }  // namespace

@@ -527,5 +527,56 @@ TEST(HttpDateTest, DayNamesAndFields) {
   EXPECT_EQ(HttpDateText(36526.5), "Sat, 01 Jan 2000 12:00:00 GMT");
 }
 
+TEST_F(HttpClientTest, ConnectionHeaderDecidesWhetherTheConnectionStays) {
+  struct Case {
+    const char* version;
+    const char* connection;
+    bool stays;
+  } cases[] = {
+      {"1.0", "", false},
+      {"1.0", "Connection: Keep-Alive\r\n", true},
+      {"1.1", "", true},
+      {"1.1", "Connection: close\r\n", false},
+  };
+  for (const auto& c : cases) {
+    LoopbackPeer peer({Answer(std::string("HTTP/1.1 200 OK\r\n") + c.connection + "Content-Length: 2\r\n\r\nok",
+                              false, /*closeAfter=*/false)});
+    http.SetRequestVer(c.version);
+    http.URL = Url(peer, "/k");
+    http.Get();
+    PumpFor(d, 20);
+    EXPECT_EQ(http.CtrlSocket().State() == wsConnected, c.stays) << c.version << " " << c.connection;
+    http.CtrlSocket().Close();
+  }
+}
+
+TEST_F(HttpClientTest, ThroughAnHttpProxy) {
+  LoopbackPeer proxy({Answer("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok")});
+  http.Proxy = "127.0.0.1:" + proxy.PortText();
+  http.ProxyConnection = "Keep-Alive";
+  http.URL = "http://models.example.org:8080/dir/page.htm";
+  http.Get();
+  EXPECT_EQ(body.Bytes(), "ok");
+  EXPECT_EQ(http.DocumentName(), "page.htm");
+  ASSERT_TRUE(proxy.WaitDone());
+  const std::string req = proxy.Received()[0];
+  EXPECT_EQ(req.substr(0, req.find("\r\n")), "GET http://models.example.org:8080/dir/page.htm HTTP/1.0");
+  EXPECT_NE(req.find("Proxy-Connection: Keep-Alive\r\n"), std::string::npos);
+  EXPECT_NE(req.find("Host: models.example.org:8080\r\n"), std::string::npos);
+  // No tunnel: an https address is refused before any connection.
+  LoopbackPeer idle({[](PeerConnection& c) { c.ReadToEnd(500); }});
+  http.Proxy = "127.0.0.1:" + idle.PortText();
+  http.URL = "https://secure.example.org/x";
+  try {
+    http.Get();
+    FAIL();
+  } catch (const EHttpException& e) {
+    EXPECT_STREQ(e.what(), "Protocol \"https\" not implemented");
+    EXPECT_EQ(e.ErrorCode, 501);
+  }
+  PumpFor(d, 50);
+  EXPECT_EQ(idle.Accepted(), 0);
+}
+
 }  // namespace
 }  // namespace qx
