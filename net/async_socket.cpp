@@ -39,7 +39,6 @@ sockaddr_in MakeAddr(std::uint32_t addrNet, std::uint16_t portNet) {
 
 }  // namespace
 
-
 // A lookup running on a worker thread. The worker posts its reply under the
 // lock unless the socket cancelled it first, so a cancelled or destroyed
 // socket is never posted to.
@@ -324,23 +323,13 @@ void TCustomAsyncSocket::FireSendData(int bytesSent) {
 void TCustomAsyncSocket::WndProc(unsigned msg, std::intptr_t wParam, std::intptr_t lParam) {
   try {
     switch (msg) {
-      case WM_ASYNCSELECT:
-        HandleSelect(wParam, lParam);
-        break;
+      case WM_ASYNCSELECT: HandleSelect(wParam, lParam); break;
       case WM_ASYNCGETHOSTBYNAME:
-      case WM_ASYNCGETHOSTBYADDR:
-        HandleLookupReply(msg, wParam, lParam);
-        break;
-      case WM_CLOSE_DELAYED:
-        Close();
-        break;
-      case WM_FREE:
-        delete this;
-        break;
-      case WM_TRIGGER_EXCEPTION:
-        throw ESocketException("Test exception in AsyncSocket");
-      default:
-        break;
+      case WM_ASYNCGETHOSTBYADDR: HandleLookupReply(msg, wParam, lParam); break;
+      case WM_CLOSE_DELAYED: Close(); break;
+      case WM_FREE: delete this; break;
+      case WM_TRIGGER_EXCEPTION: throw ESocketException("Test exception in AsyncSocket");
+      default: break;
     }
   } catch (const std::exception& e) {
     HandleBgException(e);
@@ -702,7 +691,7 @@ void TCustomAsyncSocket::ApplyLinger() {
 void TCustomAsyncSocket::Listen() {
   if (!PortIsSet_ || !ProtoIsSet_ || !AddrIsSet_) {
     WSASetLastError(WSAEINVAL);
-    SocketError(!PortIsSet_ ? "listen: port not assigned"
+    SocketError(!PortIsSet_    ? "listen: port not assigned"
                 : !ProtoIsSet_ ? "listen: protocol not assigned"
                                : "listen: address not assigned");
     return;
@@ -993,9 +982,7 @@ void TCustomAsyncSocket::TryToSend() {
           writeWanted_ = true;
           UpdateWatch();
           return;
-        default:
-          SocketError("TryToSend failed");
-          return;
+        default: SocketError("TryToSend failed"); return;
       }
     }
     if (SendQueue_.size() > 1) {

@@ -58,8 +58,7 @@ class TCustomAsyncSocket : public TMessageSink {
   using TChangeStateEvent =
       std::function<void(TCustomAsyncSocket* sender, TSocketState oldState, TSocketState newState)>;
   using TNotifyEvent = std::function<void(TCustomAsyncSocket* sender)>;
-  using TBgExceptionEvent =
-      std::function<void(TCustomAsyncSocket* sender, const std::exception& e, bool& canClose)>;
+  using TBgExceptionEvent = std::function<void(TCustomAsyncSocket* sender, const std::exception& e, bool& canClose)>;
 
   // nullptr: the default dispatcher.
   explicit TCustomAsyncSocket(TDispatcher* dispatcher = nullptr);
@@ -126,8 +125,7 @@ class TCustomAsyncSocket : public TMessageSink {
   int SendBlockSize() const { return SendBlockSize_; }
 
   // Events.
-  TSessionEvent OnSessionConnected, OnSessionClosed, OnSessionAvailable, OnDataAvailable, OnDataSent,
-      OnDnsLookupDone;
+  TSessionEvent OnSessionConnected, OnSessionClosed, OnSessionAvailable, OnDataAvailable, OnDataSent, OnDnsLookupDone;
   TSendDataEvent OnSendData;
   TChangeStateEvent OnChangeState;
   TNotifyEvent OnError;

@@ -37,8 +37,7 @@ class TDispatcher {
   // Any thread: queues the message; delivered in posting order by the loop.
   virtual bool PostMessage(SinkId id, unsigned msg, std::intptr_t wParam, std::intptr_t lParam) = 0;
   // Loop thread: queues the message once delayMs have passed.
-  virtual bool PostMessageAfter(SinkId id, int delayMs, unsigned msg, std::intptr_t wParam,
-                                std::intptr_t lParam) = 0;
+  virtual bool PostMessageAfter(SinkId id, int delayMs, unsigned msg, std::intptr_t wParam, std::intptr_t lParam) = 0;
 
   // Loop thread: watches a descriptor; events 0 pauses the watch.
   virtual WatchId Watch(int fd, unsigned events, WatchHandler handler) = 0;
@@ -69,8 +68,7 @@ class TPollDispatcher : public TDispatcher {
   void RemoveSink(SinkId id) override;
   bool HasSink(SinkId id) const override;
   bool PostMessage(SinkId id, unsigned msg, std::intptr_t wParam, std::intptr_t lParam) override;
-  bool PostMessageAfter(SinkId id, int delayMs, unsigned msg, std::intptr_t wParam,
-                        std::intptr_t lParam) override;
+  bool PostMessageAfter(SinkId id, int delayMs, unsigned msg, std::intptr_t wParam, std::intptr_t lParam) override;
   WatchId Watch(int fd, unsigned events, WatchHandler handler) override;
   void SetWatchEvents(WatchId id, unsigned events) override;
   void Unwatch(WatchId id) override;

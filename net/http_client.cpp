@@ -101,8 +101,7 @@ void THttpClient::WndProc(unsigned msg, std::intptr_t wParam, std::intptr_t /*lP
     case WM_HTTP_LOGIN:
       if (wParam == serial_) StartConnection();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -159,8 +158,7 @@ void THttpClient::DeriveDocumentName() {
 std::string THttpClient::RequestedPort() const { return Proxy.empty() ? ConnPort : TargetPort; }
 
 void THttpClient::StartRequest(THttpRequest code) {
-  if (code != httpCLOSE && State_ != hsIdle)
-    throw EHttpException("HTTP component " + Name + " is busy", 1);
+  if (code != httpCLOSE && State_ != hsIdle) throw EHttpException("HTTP component " + Name + " is busy", 1);
   if ((code == httpPOST || code == httpPUT) && !SendStream)
     throw EHttpException("HTTP component has nothing to post or put", 2);
   ++serial_;
@@ -193,7 +191,8 @@ void THttpClient::StartRequest(THttpRequest code) {
     ConnPort = port.empty() ? "80" : port;
   } else {
     TargetPort = !port.empty() ? port : proto == "https" ? "443" : "80";
-    RequestPath = (proto.empty() ? std::string("http") : proto) + "://" + host + (port.empty() ? "" : ":" + port) + path;
+    RequestPath =
+        (proto.empty() ? std::string("http") : proto) + "://" + host + (port.empty() ? "" : ":" + port) + path;
     std::string ppath, pproto, puser, ppass, phost, pport;
     SplitUrl(Proxy, ppath, pproto, puser, ppass, phost, pport);
     ConnHost = phost;
@@ -303,14 +302,17 @@ void THttpClient::HandleSocketConnected(std::uint16_t error) {
     return;
   }
   try {
+    Turn t = ThisTurn();
     Relocating_ = false;
     Connected_ = true;
     SetState(hsConnected);
     if (OnSessionConnected) OnSessionConnected(this);
+    if (t.Over()) return;
     NextHandler_ = Handler::Header;
     SetState(hsAwaitingHeader);
     static const char* kMethods[] = {"", "GET", "POST", "PUT", "HEAD"};
     SendRequest(kMethods[RequestType_ >= 1 && RequestType_ <= 4 ? RequestType_ : 1], RequestVer_);
+    if (t.Over()) return;
     if (RequestType_ == httpPOST || RequestType_ == httpPUT) {
       if (OnSendBegin) OnSendBegin(this);
       SendingBody_ = true;
@@ -388,7 +390,7 @@ void THttpClient::SendNextBodyBlock(std::uint16_t /*error*/) {
 // ---- the response ----
 
 void THttpClient::HandleDataAvailable(std::uint16_t error) {
-  std::weak_ptr<int> alive = alive_;
+  Turn t = ThisTurn();
   int n = 0;
   if (RcvBufUsed_ < kRcvRoom) {
     n = CtrlSocket_->Receive(RcvBuf_.data() + RcvBufUsed_, kRcvRoom - RcvBufUsed_);
@@ -425,7 +427,7 @@ void THttpClient::HandleDataAvailable(std::uint16_t error) {
       } else {
         if (OnDataPush) OnDataPush(this, error);
       }
-      if (alive.expired()) return;
+      if (t.Over()) return;
     }
     return;
   }
@@ -436,7 +438,7 @@ void THttpClient::HandleDataAvailable(std::uint16_t error) {
       return;
     }
     DeliverHeldBody();
-    if (alive.expired()) return;
+    if (t.Over()) return;
     if (NextHandler_ != Handler::None) {
       BodyData_ = nullptr;
       BodyDataLen_ = 0;
@@ -462,9 +464,9 @@ void THttpClient::DeliverHeldBody() {
   if (ContentLength_ >= 0) len = std::min(len, std::max(0, ContentLength_ - ReceivedCount_));
   BodyData_ = RcvBuf_.data();
   BodyDataLen_ = len;
-  std::weak_ptr<int> alive = alive_;
+  Turn t = ThisTurn();
   ReceiveBody();
-  if (alive.expired()) return;
+  if (t.Over()) return;
   len = std::min(len, RcvBufUsed_);
   RcvBufUsed_ -= len;
   std::memmove(RcvBuf_.data(), RcvBuf_.data() + len, static_cast<std::size_t>(RcvBufUsed_));
@@ -483,9 +485,11 @@ void THttpClient::ProtocolFailure(const std::string& reason) {
 }
 
 void THttpClient::ParseHeaderLine() {
+  Turn t = ThisTurn();
   if (HeaderLineCount_ == 0) {
-    if (OnHeaderBegin) OnHeaderBegin(this);
     InHeader_ = true;
+    if (OnHeaderBegin) OnHeaderBegin(this);
+    if (t.Over()) return;
   }
   if (HeaderLineCount_ == -1) HeaderLineCount_ = 0;
   ++HeaderLineCount_;
@@ -495,13 +499,16 @@ void THttpClient::ParseHeaderLine() {
     if (ContentType_.empty()) ContentType_ = "text/html";
     SetState(hsReceivingBody);
     NextHandler_ = Handler::Body;
-    if (OnHeaderEnd) OnHeaderEnd(this);
     InHeader_ = false;
+    if (OnHeaderEnd) OnHeaderEnd(this);
+    if (t.Over()) return;
     std::string first = line;  // the buffer may move under the event handlers
     BodyData_ = first.data();
     BodyDataLen_ = static_cast<int>(first.size());
     ReceiveBody();
+    if (t.Over()) return;
     DeliverHeldBody();
+    if (t.Over()) return;
     if (NextHandler_ == Handler::None) {
       if (Relocating_)
         RelocateNow();
@@ -517,10 +524,12 @@ void THttpClient::ParseHeaderLine() {
       std::string head = line.substr(0, 8);
       if (head != "HTTP/1.0" && head != "HTTP/1.1") {
         if (OnDataPush2) OnDataPush2(this);
+        if (t.Over()) return;
       } else {
         ProtocolVersion_ = line.substr(5, 3);
         std::string code = line.size() > 9 ? line.substr(9, 3) : std::string();
-        bool ok = code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+        bool ok =
+            code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!ok) {
           ProtocolFailure("Malformed status line");
           return;
@@ -564,6 +573,7 @@ void THttpClient::ParseHeaderLine() {
         } else if (name == "set-cookie") {
           bool accept = true;
           if (OnCookie) OnCookie(this, value, accept);
+          if (t.Over()) return;
         } else if (name == "connection" || name == "proxy-connection") {
           std::string v2 = LowerCase(Trim(value));
           if (v2 == "close")
@@ -583,8 +593,9 @@ void THttpClient::ParseHeaderLine() {
     HeaderLineCount_ = -1;
     return;
   }
-  if (OnHeaderEnd) OnHeaderEnd(this);
   InHeader_ = false;
+  if (OnHeaderEnd) OnHeaderEnd(this);
+  if (t.Over()) return;
   if (State_ != hsAwaitingHeader) {
     RcvBufUsed_ = 0;
     return;
@@ -622,9 +633,8 @@ void THttpClient::ParseHeaderLine() {
   }
   SetState(hsReceivingBody);
   NextHandler_ = Handler::Body;
-  std::weak_ptr<int> alive = alive_;
   DeliverHeldBody();
-  if (alive.expired()) return;
+  if (t.Over()) return;
   if (NextHandler_ == Handler::None) {
     if (Relocating_)
       RelocateNow();
@@ -650,16 +660,21 @@ void THttpClient::CompleteBody() {
 }
 
 void THttpClient::ReceiveBody() {
+  Turn t = ThisTurn();
   if (BodyDataCount_ == 0) {
     ChunkSize_ = ChunkRead_ = 0;
     ChunkPhase_ = 0;
+    ++BodyDataCount_;
     if (OnDocBegin) OnDocBegin(this);
+    if (t.Over()) return;
+  } else {
+    ++BodyDataCount_;
   }
-  ++BodyDataCount_;
   const char* p = BodyData_;
   int len = BodyDataLen_;
   if (!Chunked()) {
     DeliverBody(p, len);
+    if (t.Over()) return;
     if (ReceivedCount_ == ContentLength_) {
       CompleteBody();
       // When relocating, the caller goes on with the relocation.
@@ -695,6 +710,7 @@ void THttpClient::ReceiveBody() {
       case 2: {
         int n = static_cast<int>(std::min<std::int64_t>(ChunkSize_ - ChunkRead_, len - i));
         DeliverBody(p + i, n);
+        if (t.Over()) return;
         ChunkRead_ += n;
         i += n;
         if (ChunkRead_ >= ChunkSize_) ChunkPhase_ = 3;
@@ -915,8 +931,7 @@ void THttpClient::SyncRequest(THttpRequest code) {
       }
     }
   }
-  if (StatusCode_ > 399 && StatusCode_ != 401 && StatusCode_ != 407)
-    throw EHttpException(ReasonPhrase_, StatusCode_);
+  if (StatusCode_ > 399 && StatusCode_ != 401 && StatusCode_ != 407) throw EHttpException(ReasonPhrase_, StatusCode_);
 }
 
 void THttpClient::Abort() {

@@ -119,9 +119,9 @@ class THttpClient : public TMessageSink {
   TAsyncSocket& CtrlSocket() { return *CtrlSocket_; }
 
   // Events.
-  TNotify OnStateChange, OnSessionConnected, OnSessionClosed, OnRequestHeaderBegin, OnRequestHeaderEnd,
-      OnHeaderBegin, OnHeaderData, OnHeaderEnd, OnDocBegin, OnDocEnd, OnSendBegin, OnSendEnd, OnLocationChange,
-      OnDataPush2, OnSocketError;
+  TNotify OnStateChange, OnSessionConnected, OnSessionClosed, OnRequestHeaderBegin, OnRequestHeaderEnd, OnHeaderBegin,
+      OnHeaderData, OnHeaderEnd, OnDocBegin, OnDocEnd, OnSendBegin, OnSendEnd, OnLocationChange, OnDataPush2,
+      OnSocketError;
   TDataEvent OnDocData, OnSendData;
   TRequestDone OnRequestDone;
   TBeforeHeaderSend OnBeforeHeaderSend;
@@ -174,6 +174,15 @@ class THttpClient : public TMessageSink {
   void CompleteBody();
   void ProtocolFailure(const std::string& reason);
   bool Chunked() const;
+  // Whether the request that was running when it was taken has been aborted,
+  // replaced or freed meanwhile (by a handler of one of the events).
+  struct Turn {
+    std::weak_ptr<int> alive;
+    std::intptr_t serial;
+    const THttpClient* self;
+    bool Over() const { return alive.expired() || self->serial_ != serial; }
+  };
+  Turn ThisTurn() const { return {alive_, serial_, this}; }
   std::string RequestedPort() const;
 
   TDispatcher* dispatcher_;

@@ -13,9 +13,7 @@ std::string CutAfterLastSlash(const std::string& base) {
   return base.substr(0, p + 1);
 }
 
-bool SchemeChar(char c) {
-  return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
-}
+bool SchemeChar(char c) { return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
 
@@ -50,8 +48,8 @@ int NthPos(std::string_view pattern, std::string_view text, int n) {
   return 0;
 }
 
-void SplitUrl(const std::string& url, std::string& path, std::string& proto, std::string& user,
-              std::string& password, std::string& host, std::string& port) {
+void SplitUrl(const std::string& url, std::string& path, std::string& proto, std::string& user, std::string& password,
+              std::string& host, std::string& port) {
   std::string base = path;
   path.clear();
   proto.clear();

@@ -12,8 +12,8 @@ namespace qx {
 // On entry Path holds the current path (used only for the relative forms);
 // every output is set on return (empty when absent). The protocol is
 // lower-cased; host and port keep their case.
-void SplitUrl(const std::string& url, std::string& path, std::string& proto, std::string& user,
-              std::string& password, std::string& host, std::string& port);
+void SplitUrl(const std::string& url, std::string& path, std::string& proto, std::string& user, std::string& password,
+              std::string& host, std::string& port);
 
 // 1-based position of the n-th occurrence of pattern in text; n < 0 counts
 // from the right (-1 = the last). 0 when n is 0 or there are too few from the

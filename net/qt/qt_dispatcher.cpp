@@ -97,8 +97,7 @@ bool TQtDispatcher::PostMessage(SinkId id, unsigned msg, std::intptr_t wParam, s
   return true;
 }
 
-bool TQtDispatcher::PostMessageAfter(SinkId id, int delayMs, unsigned msg, std::intptr_t wParam,
-                                     std::intptr_t lParam) {
+bool TQtDispatcher::PostMessageAfter(SinkId id, int delayMs, unsigned msg, std::intptr_t wParam, std::intptr_t lParam) {
   if (!HasSink(id)) return false;
   Impl* d = d_;
   QTimer::singleShot(delayMs < 0 ? 0 : delayMs, &d_->receiver,

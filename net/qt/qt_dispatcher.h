@@ -21,8 +21,7 @@ class TQtDispatcher : public TDispatcher {
   void RemoveSink(SinkId id) override;
   bool HasSink(SinkId id) const override;
   bool PostMessage(SinkId id, unsigned msg, std::intptr_t wParam, std::intptr_t lParam) override;
-  bool PostMessageAfter(SinkId id, int delayMs, unsigned msg, std::intptr_t wParam,
-                        std::intptr_t lParam) override;
+  bool PostMessageAfter(SinkId id, int delayMs, unsigned msg, std::intptr_t wParam, std::intptr_t lParam) override;
   WatchId Watch(int fd, unsigned events, WatchHandler handler) override;
   void SetWatchEvents(WatchId id, unsigned events) override;
   void Unwatch(WatchId id) override;

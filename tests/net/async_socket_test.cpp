@@ -269,7 +269,8 @@ TEST_F(AsyncSocketTest, LargeSendToSlowReaderArrivesWhole) {
   sendReturned = true;
   EXPECT_FALSE(s.SendQueueEmpty());  // the network could not take it all at once
   EXPECT_TRUE(r.sent.empty());
-  ASSERT_TRUE(PumpUntil(d, [&] { return r.data == "done"; }, 60000));
+  ASSERT_TRUE(PumpUntil(
+      d, [&] { return r.data == "done"; }, 60000));
   EXPECT_EQ(sentBytes, static_cast<std::int64_t>(payload.size()));
   EXPECT_GT(sendCalls, 1);
   EXPECT_EQ(r.sent.size(), 1u);  // once, when the queue drained
@@ -327,7 +328,9 @@ TEST_F(AsyncSocketTest, PeerCloseDeliversPendingDataFirst) {
     };
     Aim(s, peer.Port());
     s.Connect();
-    ASSERT_TRUE(PumpUntil(d, [&] { return !r.closed.empty(); }, 20000)) << noLoop;
+    ASSERT_TRUE(PumpUntil(
+        d, [&] { return !r.closed.empty(); }, 20000))
+        << noLoop;
     PumpFor(d, 20);
     EXPECT_FALSE(closedBeforeAll) << noLoop;
     EXPECT_EQ(got, "abcdef" + big) << noLoop;
@@ -567,8 +570,9 @@ TEST_F(AsyncSocketTest, VersionCannotChangeOnceStarted) {
   s.OnError = [&](TCustomAsyncSocket*) { ++errors; };
   s.SetReqVerHigh(2);
   EXPECT_EQ(errors, 1);
-  EXPECT_EQ(s.LastErrorText, "Error 10022 in function SetReqVerHigh: WinSock version can't be changed now\r\n"
-                             "Invalid argument");
+  EXPECT_EQ(s.LastErrorText,
+            "Error 10022 in function SetReqVerHigh: WinSock version can't be changed now\r\n"
+            "Invalid argument");
   EXPECT_EQ(s.ReqVerHigh(), 1);
 }
 

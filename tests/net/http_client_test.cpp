@@ -48,9 +48,7 @@ class HttpClientTest : public ::testing::Test {
   HttpClientTest() : http(&d) {
     http.Name = "HttpCli1";
     http.ReceiveStream = &body;
-    http.OnRequestDone = [this](THttpClient*, THttpRequest rq, std::uint16_t err) {
-      done.push_back({rq, err});
-    };
+    http.OnRequestDone = [this](THttpClient*, THttpRequest rq, std::uint16_t err) { done.push_back({rq, err}); };
     http.OnStateChange = [this](THttpClient* h) { states.push_back(h->State()); };
   }
   std::string Url(const LoopbackPeer& p, const std::string& path, const std::string& host = "127.0.0.1") {
@@ -75,8 +73,8 @@ class HttpClientTest : public ::testing::Test {
 
 TEST_F(HttpClientTest, DefaultGetRequestAndLengthBody) {
   for (bool single : {false, true}) {
-    LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\nContent-Type: Text/HTML\r\nContent-Length: 10\r\n\r\n0123456789",
-                              single)});
+    LoopbackPeer peer(
+        {Answer("HTTP/1.0 200 OK\r\nContent-Type: Text/HTML\r\nContent-Length: 10\r\n\r\n0123456789", single)});
     body.Clear();
     done.clear();
     states.clear();
@@ -92,8 +90,8 @@ TEST_F(HttpClientTest, DefaultGetRequestAndLengthBody) {
     EXPECT_EQ(http.DocumentName(), "b.htm");
     EXPECT_EQ(body.Bytes(), "0123456789");
     EXPECT_EQ(http.ResponseHeaderLines().size(), 3u);
-    EXPECT_EQ(states, (std::vector<THttpState>{hsStarting, hsResolving, hsConnecting, hsConnected,
-                                               hsAwaitingHeader, hsReceivingBody, hsBodyDone, hsIdle}));
+    EXPECT_EQ(states, (std::vector<THttpState>{hsStarting, hsResolving, hsConnecting, hsConnected, hsAwaitingHeader,
+                                               hsReceivingBody, hsBodyDone, hsIdle}));
     ASSERT_TRUE(peer.WaitDone());
     EXPECT_EQ(peer.Received()[0], DefaultGet("/a/b.htm", "test.host:" + peer.PortText()));
   }
@@ -149,8 +147,7 @@ TEST_F(HttpClientTest, BodyUntilCloseAndChunkedBodies) {
   } cases[] = {
       {"HTTP/1.0 200 OK\r\n\r\nall of it until the end", "all of it until the end"},
       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n0\r\n\r\n", "Wiki"},
-      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;name=v\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n",
-       "Wikipedia"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;name=v\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n", "Wikipedia"},
       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n", "0123456789"},
   };
   for (const auto& c : cases) {
@@ -318,9 +315,8 @@ TEST_F(HttpClientTest, FailuresBeforeAnyAnswer) {
 
 TEST_F(HttpClientTest, RelocationToAnotherServerRepeatsPostAsGet) {
   LoopbackPeer target({Answer("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfinal")});
-  LoopbackPeer first({Answer("HTTP/1.0 302 Found\r\nLocation: " + Url(target, "/final.htm") +
-                             "\r\nContent-Length: 5\r\n\r\nmoved",
-                             true)});
+  LoopbackPeer first({Answer(
+      "HTTP/1.0 302 Found\r\nLocation: " + Url(target, "/final.htm") + "\r\nContent-Length: 5\r\n\r\nmoved", true)});
   TMemoryStream send("a=1");
   http.SendStream = &send;
   int locationChanges = 0;
@@ -484,10 +480,8 @@ TEST_F(HttpClientTest, DocumentNames) {
     const char* contentType;
     const char* name;
   } cases[] = {
-      {"/download.exe", "text/html", "download.htm"},
-      {"/download.exe", "application/octet-stream", "download.exe"},
-      {"/dir/", "text/html", "document.htm"},
-      {"/a/b.cgi?x=1/2", "text/plain", "b.cgi"},
+      {"/download.exe", "text/html", "download.htm"}, {"/download.exe", "application/octet-stream", "download.exe"},
+      {"/dir/", "text/html", "document.htm"},         {"/a/b.cgi?x=1/2", "text/plain", "b.cgi"},
       {"/noext", "text/html", "noext.htm"},
   };
   for (const auto& c : cases) {
@@ -539,8 +533,8 @@ TEST_F(HttpClientTest, ConnectionHeaderDecidesWhetherTheConnectionStays) {
       {"1.1", "Connection: close\r\n", false},
   };
   for (const auto& c : cases) {
-    LoopbackPeer peer({Answer(std::string("HTTP/1.1 200 OK\r\n") + c.connection + "Content-Length: 2\r\n\r\nok",
-                              false, /*closeAfter=*/false)});
+    LoopbackPeer peer({Answer(std::string("HTTP/1.1 200 OK\r\n") + c.connection + "Content-Length: 2\r\n\r\nok", false,
+                              /*closeAfter=*/false)});
     http.SetRequestVer(c.version);
     http.URL = Url(peer, "/k");
     http.Get();
@@ -576,6 +570,52 @@ TEST_F(HttpClientTest, ThroughAnHttpProxy) {
   }
   PumpFor(d, 50);
   EXPECT_EQ(idle.Accepted(), 0);
+}
+
+// A cancel reaching the client from inside any of its own events ends the
+// request there, once, and leaves it idle.
+TEST_F(HttpClientTest, AbortFromInsideItsOwnEvents) {
+  using Hook = std::function<void(THttpClient&, std::function<void()>)>;
+  const std::pair<const char*, Hook> hooks[] = {
+      {"SessionConnected",
+       [](THttpClient& h, std::function<void()> f) { h.OnSessionConnected = [f](THttpClient*) { f(); }; }},
+      {"RequestHeaderEnd",
+       [](THttpClient& h, std::function<void()> f) { h.OnRequestHeaderEnd = [f](THttpClient*) { f(); }; }},
+      {"HeaderBegin", [](THttpClient& h, std::function<void()> f) { h.OnHeaderBegin = [f](THttpClient*) { f(); }; }},
+      {"HeaderData", [](THttpClient& h, std::function<void()> f) { h.OnHeaderData = [f](THttpClient*) { f(); }; }},
+      {"Cookie", [](THttpClient& h,
+                    std::function<void()> f) { h.OnCookie = [f](THttpClient*, const std::string&, bool&) { f(); }; }},
+      {"HeaderEnd", [](THttpClient& h, std::function<void()> f) { h.OnHeaderEnd = [f](THttpClient*) { f(); }; }},
+      {"DocBegin", [](THttpClient& h, std::function<void()> f) { h.OnDocBegin = [f](THttpClient*) { f(); }; }},
+      {"DocData",
+       [](THttpClient& h, std::function<void()> f) { h.OnDocData = [f](THttpClient*, const char*, int) { f(); }; }},
+      {"DocEnd", [](THttpClient& h, std::function<void()> f) { h.OnDocEnd = [f](THttpClient*) { f(); }; }},
+  };
+  for (const char* reply : {"HTTP/1.0 200 OK\r\nSet-Cookie: a=b\r\nContent-Length: 8\r\n\r\nbody....",
+                            "HTTP/1.1 200 OK\r\nSet-Cookie: a=b\r\nTransfer-Encoding: chunked\r\n\r\n"
+                            "4\r\nbody\r\n4\r\n....\r\n0\r\n\r\n"}) {
+    for (const auto& [name, hook] : hooks) {
+      THttpClient h(&d);
+      std::vector<std::pair<int, int>> ended;
+      h.OnRequestDone = [&](THttpClient*, THttpRequest rq, std::uint16_t err) { ended.push_back({rq, err}); };
+      int aborts = 0;
+      hook(h, [&] {
+        if (aborts++ == 0) h.Abort();
+      });
+      LoopbackPeer peer({Answer(reply, false, false)});
+      h.URL = Url(peer, "/x");
+      try {
+        h.Get();
+        ADD_FAILURE() << name;
+      } catch (const EHttpException& e) {
+        EXPECT_STREQ(e.what(), "Connection aborted on request") << name;
+      }
+      PumpFor(d, 30);
+      EXPECT_EQ(ended, (std::vector<std::pair<int, int>>{{httpGET, 3}})) << name << " " << reply;
+      EXPECT_EQ(h.State(), hsIdle) << name;
+      EXPECT_EQ(aborts, 1) << name;
+    }
+  }
 }
 
 }  // namespace

@@ -51,11 +51,21 @@ TEST(SocketLibraryTest, DottedAddresses) {
     const char* text;
     bool dotted;
   } cases[] = {
-      {"1.2.3.4", true},          {"  10.0.0.1  ", true},     {"255.255.255.255", true}, {"1.2.3", false},
-      {"1..2.3", false},          {"1.2.3.4.", false},        {"1.2.3.256", false},      {"1.2.3.4x", false},
-      {".1.2.3", false},          {"300.1.1.1", false},       {"", false},               {"1.2.3.4 x", false},
+      {"1.2.3.4", true},
+      {"  10.0.0.1  ", true},
+      {"255.255.255.255", true},
+      {"1.2.3", false},
+      {"1..2.3", false},
+      {"1.2.3.4.", false},
+      {"1.2.3.256", false},
+      {"1.2.3.4x", false},
+      {".1.2.3", false},
+      {"300.1.1.1", false},
+      {"", false},
+      {"1.2.3.4 x", false},
       // Digit runs long enough to overflow 32 bits are never accepted.
-      {"1.2.3.4294967297", false}, {"99999999999999999999.1.1.1", false},
+      {"1.2.3.4294967297", false},
+      {"99999999999999999999.1.1.1", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsDottedAddress(c.text), c.dotted) << c.text;
 }
