@@ -464,7 +464,25 @@ TEST_F(AsyncSocketTest, FreeingItselfFromItsOwnEvents) {
   ASSERT_TRUE(PumpUntil(d, [&] { return peer.Finished() == 1; }));
   PumpFor(d, 20);
   EXPECT_FALSE(freed);  // a socket freed while open tells nobody
-  // From the closed event, and by deleting at once inside the data event.
+  // Deleted at once inside the data event.
+  LoopbackPeer talker({[](PeerConnection& c) {
+    c.Write("first");
+    c.Write("second", true);
+    c.ReadToEnd();
+  }});
+  auto* u = new TAsyncSocket(&d);
+  bool deleted = false;
+  u->OnDataAvailable = [&](TCustomAsyncSocket* sock, std::uint16_t) {
+    sock->ReceiveString();
+    deleted = true;  // nothing of this handler may be touched once its socket is gone
+    delete sock;
+  };
+  Aim(*u, talker.Port());
+  u->Connect();
+  ASSERT_TRUE(PumpUntil(d, [&] { return deleted; }));
+  ASSERT_TRUE(talker.WaitDone());
+  PumpFor(d, 20);
+  // From the closed event.
   auto* t = new TAsyncSocket(&d);
   bool closed = false;
   t->OnSessionClosed = [&](TCustomAsyncSocket* sock, std::uint16_t) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -77,6 +79,53 @@ TEST_F(QtNetTest, SynchronousGetOverTheWindowLoop) {
   EXPECT_EQ(http.StatusCode(), 200);
   EXPECT_EQ(body.Bytes(), "Wiki");
   EXPECT_EQ(done, 1);
+}
+
+// The write notifier takes over when the network cannot take a send at once.
+TEST_F(QtNetTest, LargeSendOverTheWindowLoop) {
+  TQtDispatcher d;
+  std::string payload(8u << 20, '\0');
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 13 + i / 509) % 251);
+  std::atomic<bool> sendReturned{false};
+  test::LoopbackPeer peer({[&](test::PeerConnection& c) {
+    while (!sendReturned) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    c.ReadCount(payload.size(), 60000);
+    c.ReadToEnd();
+  }});
+  TAsyncSocket s(&d);
+  int dataSent = 0;
+  s.OnDataSent = [&](TCustomAsyncSocket*, std::uint16_t) { ++dataSent; };
+  s.SetAddr("127.0.0.1");
+  s.SetPort(peer.PortText());
+  s.Connect();
+  ASSERT_TRUE(test::PumpUntil(d, [&] { return s.State() == wsConnected; }));
+  test::PumpFor(d, 20);
+  dataSent = 0;
+  s.Send(payload.data(), static_cast<int>(payload.size()));
+  sendReturned = true;
+  EXPECT_FALSE(s.SendQueueEmpty());
+  ASSERT_TRUE(test::PumpUntil(
+      d, [&] { return dataSent == 1; }, 60000));
+  s.Close();
+  ASSERT_TRUE(peer.WaitDone(60000));
+  EXPECT_TRUE(peer.Received()[0] == payload);
+}
+
+// Closing the program ends a synchronous call's wait.
+TEST_F(QtNetTest, TerminatingTheApplicationAbortsTheWait) {
+  TQtDispatcher d;
+  test::LoopbackPeer peer({[](test::PeerConnection& c) { c.ReadToEnd(3000); }});
+  THttpClient http(&d);
+  http.URL = "http://127.0.0.1:" + peer.PortText() + "/never";
+  QTimer::singleShot(100, [] { TApplication::Instance()->Terminate(); });
+  std::int64_t start = MonotonicMs();
+  try {
+    http.Get();
+    FAIL();
+  } catch (const EHttpException& e) {
+    EXPECT_STREQ(e.what(), "Connection aborted on request");
+  }
+  EXPECT_LT(MonotonicMs() - start, 2500);
 }
 
 }  // namespace
