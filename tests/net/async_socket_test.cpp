@@ -659,5 +659,28 @@ TEST_F(AsyncSocketTest, DrainUntilClosedDeliversTheRest) {
   EXPECT_EQ(r.closed.size(), 1u);
 }
 
+// Writing to a peer that has gone: the session ends with the reset, and the
+// process gets no signal.
+TEST_F(AsyncSocketTest, SendingToAGonePeerRaisesNoSignal) {
+  LoopbackPeer peer({[](PeerConnection& c) { c.Close(); }});
+  TAsyncSocket s(&d);
+  Recorder r;
+  r.Attach(s);
+  Aim(s, peer.Port());
+  s.Connect();
+  ASSERT_TRUE(PumpUntil(d, [&] { return s.State() == wsConnected; }));
+  ASSERT_TRUE(peer.WaitDone());
+  // No pumping: the socket has not heard of the close yet.
+  for (int i = 0; i < 20 && s.State() == wsConnected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.SendString("data");
+  }
+  EXPECT_EQ(s.State(), wsClosed);
+  ASSERT_EQ(r.closed.size(), 1u);
+  EXPECT_EQ(r.closed[0], WSAECONNRESET);
+  PumpFor(d, 20);
+  EXPECT_EQ(r.closed.size(), 1u);
+}
+
 }  // namespace
 }  // namespace qx

@@ -618,5 +618,16 @@ TEST_F(HttpClientTest, AbortFromInsideItsOwnEvents) {
   }
 }
 
+// The document fetcher's form: no scheme, host and path.
+TEST_F(HttpClientTest, AddressWithoutScheme) {
+  LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\npage")});
+  http.URL = "127.0.0.1:" + peer.PortText() + "/macro/index.htm";
+  http.Get();
+  EXPECT_EQ(body.Bytes(), "page");
+  EXPECT_EQ(http.DocumentName(), "index.htm");
+  ASSERT_TRUE(peer.WaitDone());
+  EXPECT_EQ(peer.Received()[0], DefaultGet("/macro/index.htm", "127.0.0.1:" + peer.PortText()));
+}
+
 }  // namespace
 }  // namespace qx
