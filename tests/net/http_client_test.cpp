@@ -329,6 +329,7 @@ TEST_F(HttpClientTest, RelocationToAnotherServerRepeatsPostAsGet) {
   EXPECT_EQ(body.Bytes(), "final");  // the relocation answer's body is not kept
   EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, 0}}));
   ASSERT_TRUE(target.WaitDone());
+  ASSERT_TRUE(first.WaitDone());
   EXPECT_EQ(target.Received()[0].substr(0, 25), "GET /final.htm HTTP/1.0\r\n");
   EXPECT_NE(first.Received()[0].find("\r\n\r\na=1"), std::string::npos);
 }
