@@ -179,6 +179,14 @@ class BasicObject {
   // equation's variables) override it and call the base.
   virtual void DropReferencesTo(BasicObject& gone);
 
+  // Whether this object uses Model for its own work (a project's default
+  // model, an experiment's focus model); the model's cross-reference list
+  // asks every object. Objects that use no model answer false.
+  virtual bool UsesModel(const BasicObject& model) const {
+    (void)model;
+    return false;
+  }
+
   // The model-file keyword of this object's type ("" for a plain object).
   std::string Keyword() const;
 };

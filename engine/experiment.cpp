@@ -9,7 +9,6 @@
 #include "engine/lists_tree.h"
 #include "engine/model.h"
 #include "engine/model_text.h"
-#include "engine/object_classes.h"
 #include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
@@ -295,8 +294,9 @@ class ExperimentRun {
 ExperimentObjectX::ExperimentObjectX() {
   TypeCode = ObjectType::Experiment;
   HelpTopic = "EXPER.TXT";
-  InstallModelUsersHost();
 }
+
+bool ExperimentObjectX::UsesModel(const BasicObject& model) const { return FocusModel == &model; }
 
 BasicObject* ExperimentObjectX::RunModel() const {
   return UseCurrentModel ? CurrentModel.Base() : FocusModel;

@@ -98,6 +98,7 @@ class ExperimentObjectX : public BasicObject {
   // none), its variables.
   void ListXref(ListSink& sink) override;
   void DropReferencesTo(BasicObject& gone) override;
+  bool UsesModel(const BasicObject& model) const override;
 
   // The model a run computes: the focus model, or CurrentModel when the
   // experiment uses the current model (nullptr when there is none).

@@ -56,17 +56,6 @@ bool Reaches(const ModelObjectX& current, const ModelObjectX& model, std::vector
 
 }  // namespace
 
-namespace {
-ModelUsersHost* g_modelUsers = nullptr;
-}  // namespace
-
-void SetModelUsersHost(ModelUsersHost* host) { g_modelUsers = host; }
-
-ModelUsersHost& CurrentModelUsersHost() {
-  static ModelUsersHost none;
-  return g_modelUsers != nullptr ? *g_modelUsers : none;
-}
-
 std::string DuplicateLeftHandSideMessage(const std::string& variableName) {
   return variableName + " appears more than once on the left-hand side of equations.";
 }
@@ -258,11 +247,11 @@ void ModelObjectX::ListXref(ListSink& sink) {
     }
   }
   for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject) {
-    if (o->TypeCode == ObjectType::Project && CurrentModelUsersHost().ProjectUses(*o, *this))
+    if (o->TypeCode == ObjectType::Project && o->UsesModel(*this))
       sink.Add(o->ShortName, kProjectImage, o);
   }
   for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject) {
-    if (o->TypeCode == ObjectType::Experiment && CurrentModelUsersHost().ExperimentUses(*o, *this))
+    if (o->TypeCode == ObjectType::Experiment && o->UsesModel(*this))
       sink.Add(o->ShortName, kExperimentImage, o);
   }
   if (MinMode == 1) {

@@ -77,27 +77,6 @@ void AddListedVariable(ModelObjectX& model, VariableObjectX* variable);
 // The model's listing for the report writer: members, and each equation's text.
 void ListModelText(const ModelObjectX& model, std::vector<std::string>& lines);
 
-// How the cross-reference list learns which projects and experiments use a
-// model: a project's default model, an experiment's focus model. The engine's
-// classes install it when the first project or experiment is made
-// (InstallModelUsersHost); the defaults: nothing uses the model.
-class ModelUsersHost {
- public:
-  virtual ~ModelUsersHost() = default;
-  virtual bool ProjectUses(const BasicObject& project, const ModelObjectX& model) {
-    (void)project, (void)model;
-    return false;
-  }
-  virtual bool ExperimentUses(const BasicObject& experiment, const ModelObjectX& model) {
-    (void)experiment, (void)model;
-    return false;
-  }
-};
-
-// Installs the host (not owned; nullptr: the defaults).
-void SetModelUsersHost(ModelUsersHost* host);
-ModelUsersHost& CurrentModelUsersHost();
-
 // Texts shown to the user.
 std::string DuplicateLeftHandSideMessage(const std::string& variableName);
 std::string SelfIncludingModelMessage(const std::string& modelName);

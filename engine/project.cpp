@@ -10,7 +10,6 @@
 #include "engine/model.h"
 #include "engine/model_text.h"
 #include "engine/name_tables.h"
-#include "engine/object_classes.h"
 #include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
@@ -115,8 +114,9 @@ ProjectObjectX::ProjectObjectX() {
   ViewsNode = Lists().AddRoot("new project screens", kProjectImage);
   VariablesNode = Lists().AddRoot("new project variables", kVariableImage);
   ExperimentsNode = Lists().AddRoot("new project experiments", kExperimentImage);
-  InstallModelUsersHost();
 }
+
+bool ProjectObjectX::UsesModel(const BasicObject& model) const { return DefaultModel == &model; }
 
 ProjectObjectX::~ProjectObjectX() {
   for (const auto& entry : builtIns_)

@@ -99,6 +99,7 @@ class ProjectObjectX : public BasicObject {
   // The project's views, one by one (kind 3); Continue false starts again.
   BasicObject* NextLevel(bool continueWalk, std::int32_t& levelKind) override;
   void DropReferencesTo(BasicObject& gone) override;
+  bool UsesModel(const BasicObject& model) const override;
 
   // A new entry for Obj at the end of the views, placed at 0.55, 0.05, 0.95,
   // 0.45 (left, top, right, bottom); returns its node.
