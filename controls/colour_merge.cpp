@@ -84,6 +84,32 @@ std::vector<TKeyDescr> MergeKeyDescriptors(const std::vector<TKeyDescr>& descrip
   return runs;
 }
 
+std::vector<TKeyDescr> ColourRuns(TDrawRules& rules, const TColourPass& pass) {
+  std::vector<TKeyDescr> all;
+  if (pass.hotSpot && pass.hotSpot->Active)
+    ScanHotSpots(pass.text, 0, pass.hotSpot->BeginChar, pass.hotSpot->EndChar, pass.hotSpot->Color,
+                 pass.hotSpot->MarkerColor, all);
+  if (pass.wantTabs) ScanTabs(pass.text, 0, pass.color, all);
+  if (pass.caretLineStart >= 0 && pass.caretPos >= pass.caretLineStart) {
+    TKeyDescr d;
+    d.KeyStart = pass.caretLineStart;
+    d.KeyEnd = pass.caretPos;
+    d.KeyColor = pass.fontColor;
+    all.push_back(d);
+  }
+  rules.Prepare();
+  for (int i = 0; i < rules.Count(); ++i)
+    if (rules.Items(i).Enabled) rules.Items(i).Scan(pass.text, 0, pass.limit, all);
+  if (pass.selStart >= 0 && pass.selEnd >= pass.selStart) {
+    TKeyDescr d;
+    d.KeyStart = pass.selStart;
+    d.KeyEnd = pass.selEnd;
+    d.ZOrder = kZSelection;
+    all.push_back(d);
+  }
+  return MergeKeyDescriptors(all);
+}
+
 std::optional<std::string> HotSpotAt(std::string_view line, int column, char beginChar, char endChar) {
   if (column < 0 || static_cast<size_t>(column) >= line.size()) return std::nullopt;
   const std::string_view rest = line.substr(static_cast<size_t>(column) + 1);

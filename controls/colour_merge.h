@@ -38,6 +38,35 @@ void ScanTabs(std::string_view text, int from, TColor color, std::vector<TKeyDes
 std::vector<TKeyDescr> MergeKeyDescriptors(const std::vector<TKeyDescr>& descriptors,
                                            int maxSpan = kMaxColourSpan);
 
+// The memo's hot spots: text between two marker characters, drawn as a link.
+struct THotSpot {
+  char BeginChar = '\x1E';
+  char EndChar = '\x1F';
+  TColor Color = 0xFF0000;
+  TColor MarkerColor = clWindow;
+  bool Active = false;
+  bool Underlined = true;
+};
+
+// What one colouring pass of the memo looks at.  Offsets count from the
+// start of text, which runs from the scan start to the visible end.
+struct TColourPass {
+  std::string_view text;
+  int limit = 0;  // no rule search starts beyond this offset
+  const THotSpot* hotSpot = nullptr;
+  bool wantTabs = false;
+  TColor color = clWindow;      // the memo's colour (tabs)
+  TColor fontColor = clWindowText;
+  int caretLineStart = -1;      // with RedrawAlways: the caret's line up to the caret
+  int caretPos = -1;
+  int selStart = -1;            // the selection, first and last character
+  int selEnd = -1;
+};
+
+// Collects the stretches in the memo's order (hot spots, tabs, the caret's
+// line, each enabled rule, the selection) and merges them into runs.
+std::vector<TKeyDescr> ColourRuns(TDrawRules& rules, const TColourPass& pass);
+
 // Whether the pointer over `column` of `line` is over a hot spot; if so the
 // text it reports when clicked.
 std::optional<std::string> HotSpotAt(std::string_view line, int column, char beginChar, char endChar);

@@ -185,7 +185,7 @@ void TColorRule::Scan(std::string_view text, int from, int limit, std::vector<TK
     case dtKeyShow: ScanKeywords(text, from, out); break;
     case dtBeginEnd: ScanMarkers(text, from, limit, false, out); break;
     case dtBeginLineEnd: ScanMarkers(text, from, limit, true, out); break;
-    case dtEventDraw: ScanEvent(from, out); break;
+    case dtEventDraw: ScanEvent(text, from, out); break;
   }
 }
 
@@ -257,11 +257,11 @@ void TColorRule::ScanMarkers(std::string_view text, int from, int limit, bool to
   }
 }
 
-void TColorRule::ScanEvent(int from, std::vector<TKeyDescr>& out) {
+void TColorRule::ScanEvent(std::string_view text, int from, std::vector<TKeyDescr>& out) {
   if (!collection_ || !collection_->OnDraw || collection_->ColorLimMax <= 0) return;
   std::vector<TKeyDescr> a(static_cast<size_t>(collection_->ColorLimMax));
   int count = 0;
-  collection_->OnDraw(*this, from, a, count);
+  collection_->OnDraw(*this, text.substr(static_cast<size_t>(from)), a, count);
   count = std::clamp(count, 0, static_cast<int>(a.size()));
   for (int i = 0; i < count; ++i) {
     TKeyDescr d = a[static_cast<size_t>(i)];

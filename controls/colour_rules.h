@@ -41,9 +41,11 @@ TColor ParseRuleColor(std::string_view text, TColor empty);
 class TColorRule;
 class TDrawRules;
 
-// The host's stretches for a dtEventDraw rule: fills up to a.size()
-// descriptors with offsets from `from` and sets count.
-using TDrawEvent = std::function<void(TColorRule& sender, int from, std::vector<TKeyDescr>& a, int& count)>;
+// The host's stretches for a dtEventDraw rule: given the text from the scan
+// position to the visible end, fills up to a.size() descriptors with offsets
+// from that position and sets count.
+using TDrawEvent =
+    std::function<void(TColorRule& sender, std::string_view fromText, std::vector<TKeyDescr>& a, int& count)>;
 
 class TColorRule {
  public:
@@ -102,7 +104,7 @@ class TColorRule {
   void FillLineEnd(const std::vector<std::string>& lines);
   void ScanKeywords(std::string_view text, int from, std::vector<TKeyDescr>& out);
   void ScanMarkers(std::string_view text, int from, int limit, bool toLineEnd, std::vector<TKeyDescr>& out);
-  void ScanEvent(int from, std::vector<TKeyDescr>& out);
+  void ScanEvent(std::string_view text, int from, std::vector<TKeyDescr>& out);
 
   struct Keyword {
     std::string Text;

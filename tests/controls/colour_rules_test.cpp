@@ -152,9 +152,9 @@ TEST(ColourRulesTest, EventDrawStretchesAreMadeRelativeToTheText) {
   rule.KeyDrawingType = dtEventDraw;
   rule.ZOrder = 7;
   int calls = 0;
-  rules.OnDraw = [&](TColorRule&, int from, std::vector<TKeyDescr>& a, int& count) {
+  rules.OnDraw = [&](TColorRule&, std::string_view fromText, std::vector<TKeyDescr>& a, int& count) {
     ++calls;
-    EXPECT_EQ(from, 4);
+    EXPECT_EQ(fromText, "456789");
     EXPECT_EQ(a.size(), 2u);
     a[0] = {1, 2, clBlue, 0, 1};
     a[1] = {3, 3, clRed, 9, 0};
