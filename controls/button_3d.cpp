@@ -29,6 +29,7 @@ TBvCustomButton::TBvCustomButton(QWidget* parent) : TControlOf<QWidget>(parent) 
 void TBvCustomButton::SetCaption(const std::string& c) {
   if (c == caption_) return;
   caption_ = c;
+  CaptionChanged();
   update();
 }
 
@@ -164,6 +165,19 @@ TBvButton::TBvButton(QWidget* parent, const std::string& caption) : TBvCustomBut
 }
 
 TBvButton::~TBvButton() { QObject::disconnect(focusLink_); }
+
+// The letter after "&" in the caption clicks the button with Alt held.
+void TBvButton::CaptionChanged() {
+  delete accelerator_;
+  accelerator_ = nullptr;
+  const QKeySequence keys = QKeySequence::mnemonic(ToQ(Caption()));
+  if (keys.isEmpty()) return;
+  accelerator_ = new QShortcut(keys, this);
+  accelerator_->setContext(Qt::WindowShortcut);
+  QObject::connect(accelerator_, &QShortcut::activated, this, [this] {
+    if (CanFocus()) RunClick();
+  });
+}
 
 void TBvButton::FocusMoved(QWidget* now) {
   bool active;
@@ -332,9 +346,9 @@ void TBvButton::Paint(TCanvas& canvas) {
     frame(isDown || pressed_ ? fsLowered : fsButtonUp);
   if (grouped && groupState_ == 3 && showDownPattern_) {
     canvas.Brush.Style = bsSolid;
-    canvas.Brush.Pattern = DownPattern(color_);
+    canvas.BrushPattern = DownPattern(color_);
     canvas.FillRect(r);
-    canvas.Brush.Pattern = QImage();
+    canvas.BrushPattern = QImage();
   }
   canvas.Font = font_;
   canvas.Brush.Color = color_;

@@ -5,6 +5,7 @@
 // while the mouse is over them and a caption that can be hidden).
 
 #include <QImage>
+#include <QShortcut>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -52,6 +53,7 @@ class TBvCustomButton : public TControlOf<QWidget> {
 
  protected:
   virtual void ClickAction() {}
+  virtual void CaptionChanged() {}
   virtual void Paint(TCanvas& canvas) = 0;
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
@@ -125,6 +127,7 @@ class TBvButton : public TBvCustomButton, public TDialogKeyControl {
 
  private:
   void RunClick();
+  void CaptionChanged() override;
   void FocusMoved(QWidget* now);
   void NotifyGroup();
   void GroupButtonPressed(int group, TBvButton* sender);
@@ -144,6 +147,7 @@ class TBvButton : public TBvCustomButton, public TDialogKeyControl {
   bool spacePending_ = false;
   int groupState_ = 0;
   QMetaObject::Connection focusLink_;
+  QShortcut* accelerator_ = nullptr;
 };
 
 // A flat glyph button for tool bars.  The glyph holds NumGlyphs images side

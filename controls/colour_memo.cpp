@@ -172,7 +172,10 @@ void TColorMemo::PaintColors(const QRect& area) {
   if (runs_.empty()) return;
 
   QPainter painter(viewport());
-  painter.setClipRect(area);
+  // The caret stays as the edit drew it.
+  QRegion clip(area);
+  if (hasFocus()) clip -= cursorRect().adjusted(-1, 0, 1, 0);
+  painter.setClipRegion(clip);
   const QFont plain = font();
   QFont underlined = plain;
   underlined.setUnderline(true);

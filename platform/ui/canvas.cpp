@@ -302,9 +302,9 @@ void TCanvas::FillRect(const TRect& r) {
   if (r.Right > r.Left && r.Bottom > r.Top) {
     QRect v = Visible(r.Left, r.Top, r.Right, r.Bottom);
     const QRect area(v.left(), v.top(), v.right() - v.left(), v.bottom() - v.top());
-    if (!Brush.Pattern.isNull()) {
+    if (!BrushPattern.isNull()) {
       // The pattern repeats from the image's origin, so neighbouring fills join.
-      const QImage pattern = Brush.Pattern.convertToFormat(QImage::Format_RGB32);
+      const QImage pattern = BrushPattern.convertToFormat(QImage::Format_RGB32);
       const int pw = pattern.width(), ph = pattern.height();
       for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), image_->height() - 1); ++y) {
         const quint32* src = reinterpret_cast<const quint32*>(pattern.constScanLine(y % ph));

@@ -57,9 +57,6 @@ struct TPen {
 struct TBrush {
   TColor Color = clWhite;
   TBrushStyle Style = bsSolid;
-  // An 8 x 8 pattern; when set, a solid brush fills with it, tiled from the
-  // image's top left corner, instead of Color.
-  QImage Pattern;
 };
 
 // Where TextOut's point lies on the text (combine one of each).
@@ -110,6 +107,9 @@ class TCanvas {
   TFont Font;
   TCopyMode CopyMode = cmSrcCopy;
   TPoint PenPos;
+  // An 8 x 8 pattern for the brush; when set, FillRect with a solid brush
+  // tiles it from the image's top left corner instead of the brush colour.
+  QImage BrushPattern;
   // TTextAlignBits: where TextOut's point lies on the text.
   unsigned TextAlign = txLeft | txTop;
   // Called after every drawing operation (a paint box repaints itself).

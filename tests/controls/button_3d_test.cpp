@@ -144,6 +144,16 @@ TEST_F(ButtonOnForm, EscapeAndReturnSetTheModalResultOnce) {
   EXPECT_EQ(clicksB_, 1);
 }
 
+TEST_F(ButtonOnForm, AcceleratorLetterClicks) {
+  a_->SetCaption("&Help");
+  Focus(edit_);
+  QTest::keyClick(edit_, Qt::Key_H, Qt::AltModifier);
+  EXPECT_EQ(clicksA_, 1);
+  a_->SetCaption("Help");
+  QTest::keyClick(edit_, Qt::Key_H, Qt::AltModifier);
+  EXPECT_EQ(clicksA_, 1);
+}
+
 TEST_F(ButtonOnForm, GreyButtonDrawsTintedFrames) {
   a_->SetColor(clGray);
   a_->SetCaption("");
