@@ -418,6 +418,12 @@ void TBvToolbarButton::SetShowCaption(bool s) {
   }
 }
 
+void TBvToolbarButton::SetGlyphAbove(bool above) {
+  if (above == glyphAbove_) return;
+  glyphAbove_ = above;
+  update();
+}
+
 void TBvToolbarButton::SetFlat(bool f) {
   if (f == flat_) return;
   flat_ = f;
@@ -481,16 +487,27 @@ void TBvToolbarButton::Paint(TCanvas& canvas) {
     index = 3;
   if (index >= numGlyphs_) index = 0;
   const int shift = showDown ? 1 : 0;
-  int glyphWidth = 0;
+  const std::string& caption = Caption();
+  int glyphWidth = 0, glyphHeight = 0;
   if (!glyph_.isNull()) {
     glyphWidth = glyph_.width() / numGlyphs_;
-    const QImage part = glyph_.copy(index * glyphWidth, 0, glyphWidth, glyph_.height());
-    const std::string& caption = Caption();
-    const int x = caption.empty() ? (width() - glyphWidth) / 2 : r.Left + 3;
-    canvas.Draw(x + shift, (height() - part.height()) / 2 + shift, part);
+    glyphHeight = glyph_.height();
+    const QImage part = glyph_.copy(index * glyphWidth, 0, glyphWidth, glyphHeight);
+    int x = (width() - glyphWidth) / 2, y = (height() - glyphHeight) / 2;
+    if (!caption.empty()) {
+      if (glyphAbove_)
+        y = r.Top + 2;
+      else
+        x = r.Left + 3;
+    }
+    canvas.Draw(x + shift, y + shift, part);
   }
-  if (!Caption().empty()) {
-    TRect text{r.Left + glyphWidth + 4 + shift, r.Top + shift, r.Right + shift, r.Bottom + shift};
+  if (!caption.empty()) {
+    TRect text{r.Left + shift, r.Top + shift, r.Right + shift, r.Bottom + shift};
+    if (glyphAbove_)
+      text.Top += glyphHeight + 2;
+    else
+      text.Left += glyphWidth + 4;
     DrawCaption(canvas, text, dtCenter | dtSingleLine | dtVCenter);
   }
 }

@@ -174,6 +174,9 @@ class TBvToolbarButton : public TBvCustomButton {
   int GroupIndex = 0;
   bool Down() const { return down_; }
   void SetDown(bool d);
+  // The glyph above the caption instead of left of it.
+  bool GlyphAbove() const { return glyphAbove_; }
+  void SetGlyphAbove(bool above);
   // The caption kept while ShowCaption is False (stored as "SaveCaption").
   const std::string& SaveCaption() const { return savedCaption_; }
 
@@ -200,6 +203,7 @@ class TBvToolbarButton : public TBvCustomButton {
   QImage savedGlyph_;
   int savedNumGlyphs_ = 0;
   bool hotPending_ = false;
+  bool glyphAbove_ = false;
 };
 
 }  // namespace qx

@@ -156,7 +156,7 @@ void TColorMemo::PaintColors(const QRect& area) {
   pass.text = buffer_;
   pass.limit = static_cast<int>(buffer_.size());
   pass.hotSpot = &HotSpot;
-  pass.wantTabs = WantTabs;
+  pass.wantTabs = WantTabs();
   pass.color = FromQColor(palette().color(QPalette::Base));
   pass.fontColor = FromQColor(palette().color(QPalette::Text));
   const QTextCursor caret = textCursor();

@@ -29,7 +29,9 @@ class TColorMemo : public TMemo {
   void SetColorLimMax(int n) { rules_.ColorLimMax = n < 0 ? 0 : n; }
   bool RedrawAlways = false;
   THotSpot HotSpot;
-  bool WantTabs = false;
+  // Tab characters typed go into the text (the edit's own setting).
+  bool WantTabs() const { return !tabChangesFocus(); }
+  void SetWantTabs(bool w) { setTabChangesFocus(!w); }
 
   // The host's stretches for the rules that ask for them.
   void SetOnDraw(TDrawEvent e) { rules_.OnDraw = std::move(e); }

@@ -389,17 +389,13 @@ void TBvToolbar::SetToolbarControls(const std::vector<std::string>& names) {
   loading_ = true;
   for (QWidget* w : controls_) w->removeEventFilter(this);
   controls_.clear();
+  // Names of controls not on the tool bar, or of nothing, are dropped; the
+  // children not named follow in child order.
   QWidget* owner = window();
-  bool foreign = false;
   for (const std::string& name : names) {
     auto* w = owner->findChild<QWidget*>(QString::fromStdString(name));
-    if (!w) continue;
-    if (w->parentWidget() == this)
-      Watch(w);
-    else
-      foreign = true;
+    if (w && w->parentWidget() == this) Watch(w);
   }
-  (void)foreign;
   for (QObject* c : children())
     if (c->isWidgetType()) Watch(static_cast<QWidget*>(c));
   loading_ = false;
@@ -411,6 +407,7 @@ void TBvToolbar::SetButtonSize(int width, int height, bool showCaptions) {
     if (auto* b = dynamic_cast<TBvToolbarButton*>(c)) {
       b->resize(width, height);
       b->SetShowCaption(showCaptions);
+      b->SetGlyphAbove(showCaptions && height > 30);
     }
   rowHeight_ = orientation_ == orHorizontal ? height : width;
   ArrangeControls();

@@ -127,10 +127,14 @@ TEST_F(ButtonOnForm, EscapeAndReturnSetTheModalResultOnce) {
   EXPECT_EQ(modalSeen, mrOk);  // the result is set before OnClick runs
   EXPECT_EQ(clicksA_, 1);
 
+  // The default button's bold frame: a window-frame line around its frame.
+  EXPECT_EQ(FromQColor(b_->grab().toImage().pixelColor(0, 0)), clBlack);
+
   // While another 3-D button has the focus, Return is its own and the
   // default button gives up its default look.
   Focus(a_);
   EXPECT_FALSE(b_->ActiveDefault());
+  EXPECT_EQ(FromQColor(b_->grab().toImage().pixelColor(0, 0)), clWhite);
   EXPECT_TRUE(a_->ActiveDefault());
   QTest::keyClick(a_, Qt::Key_Return);
   EXPECT_EQ(clicksA_, 2);

@@ -76,6 +76,21 @@ TEST_F(MemoOnWindow, KeywordsAreDrawnInTheirColourAndTheSelectionIsLeftAlone) {
   EXPECT_EQ(memo_->LastRuns()[0].ZOrder, kZSelection);
 }
 
+TEST_F(MemoOnWindow, TabsKeepTheEditsOwnLook) {
+  memo_->SetText("<a\tb>");
+  TColorRule& rule = memo_->ColorRules().Add();
+  rule.SetKeyBegEndLst({"<;>;red"});
+  Grab();
+  ASSERT_EQ(memo_->LastRuns().size(), 3u);
+  EXPECT_EQ(memo_->LastRuns()[1], (TKeyDescr{2, 2, memo_->LastRuns()[1].KeyColor, kZTab, 0}));
+  EXPECT_EQ(memo_->LastRuns()[2].KeyColor, clRed);
+
+  memo_->SetWantTabs(false);  // tabs move the focus: the rule colours them too
+  Grab();
+  ASSERT_EQ(memo_->LastRuns().size(), 1u);
+  EXPECT_EQ(memo_->LastRuns()[0].KeyEnd, 4);
+}
+
 TEST_F(MemoOnWindow, ArrowKeyFirstCollapsesTheSelectionToItsEnd) {
   memo_->SetText("abcdefgh");
   memo_->setFocus();

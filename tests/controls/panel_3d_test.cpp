@@ -120,6 +120,33 @@ TEST_F(PanelOnForm, NarrowToolbarWrapsToASecondRow) {
   EXPECT_EQ(buttons[3]->x(), 94);
 }
 
+TEST_F(PanelOnForm, VerticalToolbarLaysOutColumns) {
+  auto* bar = new TBvToolbar(form_->Client());
+  bar->SetAlign(alLeft);
+  auto* spacer = Named<TBvSpacer>(bar, "s", 8, 25);
+  bar->SetOrientation(orVertical);
+  EXPECT_EQ(spacer->width(), 25);  // spacers turn with the bar
+  EXPECT_EQ(spacer->height(), 8);
+  std::vector<TBvToolbarButton*> buttons;
+  for (const char* n : {"a", "b"}) buttons.push_back(Named<TBvToolbarButton>(bar, n, 25, 25));
+  Show();
+  EXPECT_EQ(bar->x(), 0);
+  EXPECT_EQ(bar->height(), form_->ClientHeight());
+  EXPECT_EQ(spacer->y(), 4);
+  EXPECT_EQ(buttons[0]->y(), 12);
+  EXPECT_EQ(buttons[1]->y(), 37);
+  EXPECT_EQ(buttons[0]->x(), 4);  // the margin, not the top margin, across the columns
+  EXPECT_EQ(bar->width(), 25 + 2 + 2);
+
+  bar->SetButtonSize(40, 36, true);
+  EXPECT_EQ(buttons[0]->width(), 40);
+  EXPECT_EQ(bar->RowHeight(), 40);
+  EXPECT_TRUE(buttons[0]->GlyphAbove());
+  bar->SetOrientation(orHorizontal);
+  EXPECT_EQ(spacer->width(), 8);
+  EXPECT_EQ(spacer->height(), 25);
+}
+
 TEST_F(PanelOnForm, FrameSidesDrawABlackLineAndMoveTheBorders) {
   auto* panel = new TBvCustomPanel(form_->Client());
   panel->SetBounds(10, 10, 50, 30);
