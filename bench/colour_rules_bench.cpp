@@ -41,8 +41,8 @@ void AddRules(TDrawRules& rules) {
   TColorRule& keywords = rules.Add();
   keywords.KeyDrawingType = dtKeyShow;
   keywords.KeyMaxHeight = kLookBack + 1;
-  keywords.SetKeywords({"begin;navy", "end;navy", "if;purple", "then;purple", "else;purple", "tax;red",
-                        "transfers;red", "rate;teal"});
+  keywords.SetKeywords(
+      {"begin;navy", "end;navy", "if;purple", "then;purple", "else;purple", "tax;red", "transfers;red", "rate;teal"});
   TColorRule& notes = rules.Add();
   notes.KeyDrawingType = dtBeginEnd;
   notes.ZOrder = 10;

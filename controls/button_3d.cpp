@@ -45,11 +45,11 @@ void TBvCustomButton::SetFont(const TFont& f) {
   update();
 }
 
-#define QX_SETTER(Name, member)                      \
+#define QX_SETTER(Name, member)                         \
   void TBvCustomButton::Set##Name(decltype(member) v) { \
-    if (v == member) return;                          \
-    member = v;                                       \
-    update();                                         \
+    if (v == member) return;                            \
+    member = v;                                         \
+    update();                                           \
   }
 QX_SETTER(AlignmentVertical, alignmentVertical_)
 QX_SETTER(TextStyle, textStyle_)
@@ -160,8 +160,8 @@ TBvButton::TBvButton(QWidget* parent, const std::string& caption) : TBvCustomBut
   resize(75, 25);
   SetCaption(caption);
   activeDefault_ = default_;
-  focusLink_ = QObject::connect(qApp, &QApplication::focusChanged, this,
-                                [this](QWidget*, QWidget* now) { FocusMoved(now); });
+  focusLink_ =
+      QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusMoved(now); });
 }
 
 TBvButton::~TBvButton() { QObject::disconnect(focusLink_); }

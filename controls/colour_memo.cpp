@@ -18,15 +18,13 @@ TColorMemo::TColorMemo(QWidget* parent) : TMemo(parent) {
   buffer_.reserve(2048);
   // A change that is more than one character typed on the same number of
   // lines may recolour lines below the caret's: colour the whole view again.
-  QObject::connect(this, &QPlainTextEdit::textChanged, this,
-                   [this, lines = 0, length = 0]() mutable {
-                     const int newLines = blockCount();
-                     const int newLength = static_cast<int>(document()->characterCount());
-                     if (RedrawAlways || !ChangeNeedsOnlyCaretLine(lines, length, newLines, newLength))
-                       viewport()->update();
-                     lines = newLines;
-                     length = newLength;
-                   });
+  QObject::connect(this, &QPlainTextEdit::textChanged, this, [this, lines = 0, length = 0]() mutable {
+    const int newLines = blockCount();
+    const int newLength = static_cast<int>(document()->characterCount());
+    if (RedrawAlways || !ChangeNeedsOnlyCaretLine(lines, length, newLines, newLength)) viewport()->update();
+    lines = newLines;
+    length = newLength;
+  });
 }
 
 void TColorMemo::SetColorRules(const TDrawRules& rules) {
@@ -212,7 +210,8 @@ void TColorMemo::PaintColors(const QRect& area) {
           TCanvas canvas(&overlay_);
           canvas.Font.Name = FromQ(plain.family());
           canvas.Font.Height = -QFontInfo(plain).pixelSize();
-          const TRect r{static_cast<int>(x0), static_cast<int>(y), static_cast<int>(x1), static_cast<int>(y + tl.height())};
+          const TRect r{static_cast<int>(x0), static_cast<int>(y), static_cast<int>(x1),
+                        static_cast<int>(y + tl.height())};
           OnDrawKey(canvas, FromQ(part), r, pass.fontColor);
           painter.drawImage(0, 0, overlay_);
           continue;

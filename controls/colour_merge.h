@@ -35,8 +35,7 @@ void ScanTabs(std::string_view text, int from, TColor color, std::vector<TKeyDes
 // Merges the stretches character by character (a higher z-order wins; among
 // equal ones the later stretch) and returns the runs of equal colour,
 // z-order and keyword flag that something covers, in text order.
-std::vector<TKeyDescr> MergeKeyDescriptors(const std::vector<TKeyDescr>& descriptors,
-                                           int maxSpan = kMaxColourSpan);
+std::vector<TKeyDescr> MergeKeyDescriptors(const std::vector<TKeyDescr>& descriptors, int maxSpan = kMaxColourSpan);
 
 // The memo's hot spots: text between two marker characters, drawn as a link.
 struct THotSpot {
@@ -55,11 +54,11 @@ struct TColourPass {
   int limit = 0;  // no rule search starts beyond this offset
   const THotSpot* hotSpot = nullptr;
   bool wantTabs = false;
-  TColor color = clWindow;      // the memo's colour (tabs)
+  TColor color = clWindow;  // the memo's colour (tabs)
   TColor fontColor = clWindowText;
-  int caretLineStart = -1;      // with RedrawAlways: the caret's line up to the caret
+  int caretLineStart = -1;  // with RedrawAlways: the caret's line up to the caret
   int caretPos = -1;
-  int selStart = -1;            // the selection, first and last character
+  int selStart = -1;  // the selection, first and last character
   int selEnd = -1;
 };
 

@@ -24,10 +24,10 @@ struct NamedColor {
 };
 
 constexpr NamedColor kColorNames[] = {
-    {"BLACK", 0x000000},  {"MAROON", 0x000080}, {"GREEN", 0x008000}, {"OLIVE", 0x008080},
-    {"NAVY", 0x800000},   {"PURPLE", 0x800080}, {"TEAL", 0x808000},  {"GRAY", 0x808080},
-    {"SILVER", 0xC0C0C0}, {"RED", 0x0000FF},    {"LIME", 0x00FF00},  {"YELLOW", 0x00FFFF},
-    {"BLUE", 0xFF0000},   {"FUCHSIA", 0xFF00FF}, {"AQUA", 0xFFFF00}, {"WHITE", 0xFFFFFF},
+    {"BLACK", 0x000000},  {"MAROON", 0x000080},  {"GREEN", 0x008000}, {"OLIVE", 0x008080},
+    {"NAVY", 0x800000},   {"PURPLE", 0x800080},  {"TEAL", 0x808000},  {"GRAY", 0x808080},
+    {"SILVER", 0xC0C0C0}, {"RED", 0x0000FF},     {"LIME", 0x00FF00},  {"YELLOW", 0x00FFFF},
+    {"BLUE", 0xFF0000},   {"FUCHSIA", 0xFF00FF}, {"AQUA", 0xFFFF00},  {"WHITE", 0xFFFFFF},
 };
 
 }  // namespace
@@ -221,8 +221,7 @@ void TColorRule::ScanKeywords(std::string_view text, int from, std::vector<TKeyD
   }
 }
 
-void TColorRule::ScanMarkers(std::string_view text, int from, int limit, bool toLineEnd,
-                             std::vector<TKeyDescr>& out) {
+void TColorRule::ScanMarkers(std::string_view text, int from, int limit, bool toLineEnd, std::vector<TKeyDescr>& out) {
   size_t pos = static_cast<size_t>(from);
   while (pos <= static_cast<size_t>(std::max(limit, 0)) && pos <= text.size()) {
     size_t earliest = std::string_view::npos;

@@ -140,8 +140,7 @@ TRect PaintFrameStyle(TCanvas& canvas, TRect r, TFrameStyle style, TSides sides)
     case fsBump: return PaintEtched(canvas, r, clBtnHighlight, clBtnShadow, sides);
     case fsRaised: return PaintTwoPass(canvas, r, {cl3DLight, clBtnText, clBtnHighlight, clBtnShadow}, sides);
     case fsLowered: return PaintTwoPass(canvas, r, {clBtnShadow, clBtnHighlight, clBtnText, cl3DLight}, sides);
-    case fsButtonUp:
-      return PaintTwoPass(canvas, r, {clBtnHighlight, cl3DDkShadow, cl3DLight, clBtnShadow}, sides);
+    case fsButtonUp: return PaintTwoPass(canvas, r, {clBtnHighlight, cl3DDkShadow, cl3DLight, clBtnShadow}, sides);
     case fsButtonDown: return PaintTwoPass(canvas, r, {clBtnText, clBtnText, clBtnShadow, clBtnShadow}, sides);
   }
   return r;

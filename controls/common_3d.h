@@ -18,18 +18,7 @@ namespace qx {
 enum TAlignmentVertical { avTop, avCenter, avBottom };
 enum TTextStyle { tsNormal, tsRaised, tsRecessed, tsShadow };
 enum TOrientation { orHorizontal, orVertical };
-enum TFrameStyle {
-  fsNone,
-  fsFlat,
-  fsGroove,
-  fsBump,
-  fsLowered,
-  fsButtonDown,
-  fsRaised,
-  fsButtonUp,
-  fsStatus,
-  fsPopup
-};
+enum TFrameStyle { fsNone, fsFlat, fsGroove, fsBump, fsLowered, fsButtonDown, fsRaised, fsButtonUp, fsStatus, fsPopup };
 enum TSide { sdLeft, sdTop, sdRight, sdBottom };
 // A set of sides: bit 1 left, 2 top, 4 right, 8 bottom.
 using TSides = unsigned;

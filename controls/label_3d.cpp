@@ -182,8 +182,9 @@ QSize TBvLabel::AdjustedSize() const {
   TCanvas canvas;
   canvas.Font = font_;
   TRect r{0, 0, wordWrap_ ? width() : 0x7FFF, 0};
-  canvas.DrawText(caption_, r,
-                  (wordWrap_ ? dtWordBreak : dtSingleLine) | dtExpandTabs | dtCalcRect | (ShowAccelChar ? 0u : dtNoPrefix));
+  canvas.DrawText(
+      caption_, r,
+      (wordWrap_ ? dtWordBreak : dtSingleLine) | dtExpandTabs | dtCalcRect | (ShowAccelChar ? 0u : dtNoPrefix));
   int w = r.Width(), h = r.Height();
   if (wordWrap_) w = width();
   auto sideCount = [](TSides s, TSide a, TSide b) { return ((s & SideBit(a)) ? 1 : 0) + ((s & SideBit(b)) ? 1 : 0); };
@@ -221,8 +222,8 @@ void TBvLabel::AdjustBounds() {
   setGeometry(keepRight ? right - want.width() : x(), y(), want.width(), want.height());
 }
 
-void TBvLabel::StyledTextOut(TCanvas& canvas, const TRect& clip, int x, int y, const std::string& text,
-                             int shadowOffset) {
+void TBvLabel::StyledTextOut(TCanvas& canvas, const TRect& clip, int x, int y, const std::string& text, int shadow,
+                             int mainShift) {
   auto out = [&](int dx, int dy, TColor c) {
     canvas.Font.Color = c;
     canvas.TextRect(clip, x + dx, y + dy, text);
@@ -239,8 +240,8 @@ void TBvLabel::StyledTextOut(TCanvas& canvas, const TRect& clip, int x, int y, c
     if (!(textStyle_ == tsRecessed && lightTextStyle_)) out(-1, -1, light);
     out(0, 0, currentColor_);
   } else if (textStyle_ == tsShadow) {
-    out(shadowOffset, shadowOffset, shadowColor_);
-    out(-shadowOffset, -shadowOffset, currentColor_);
+    out(shadow, shadow, shadowColor_);
+    out(-mainShift, -mainShift, currentColor_);
   } else {
     out(0, 0, currentColor_);
   }
@@ -321,7 +322,7 @@ void TBvLabel::DrawStraight(TCanvas& canvas) {
   }
   canvas.Font = MakeAngledFont(font_, angle_);
   canvas.TextAlign = align;
-  StyledTextOut(canvas, r, x, y, caption_, c);
+  StyledTextOut(canvas, r, x, y, caption_, c, c);
   canvas.TextAlign = txLeft | txTop;
 }
 
@@ -353,7 +354,7 @@ void TBvLabel::DrawCurved(TCanvas& canvas) {
     const int y = centre.Y - RoundEven(std::cos(theta) * (ry - lineHeight));
     canvas.Font = font_;
     canvas.Font.Orientation = RoundEven(theta * 1800 / std::numbers::pi);
-    StyledTextOut(canvas, clip, x, y, std::string(1, ch), textStyle_ == tsShadow ? shadowDepth_ : 0);
+    StyledTextOut(canvas, clip, x, y, std::string(1, ch), shadowDepth_, 0);
     theta -= step;
   }
   canvas.TextAlign = txLeft | txTop;

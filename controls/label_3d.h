@@ -126,8 +126,10 @@ class TBvLabel : public TControlOf<QWidget>, public TBlinkingControl {
   void AdjustBounds();
   void DrawStraight(TCanvas& canvas);
   void DrawCurved(TCanvas& canvas);
-  // Draws text at (x, y) with the style's passes.
-  void StyledTextOut(TCanvas& canvas, const TRect& clip, int x, int y, const std::string& text, int shadowOffset);
+  // Draws text at (x, y) with the style's passes: the shadow at +shadow,
+  // the text itself at -mainShift.
+  void StyledTextOut(TCanvas& canvas, const TRect& clip, int x, int y, const std::string& text, int shadow,
+                     int mainShift);
 
   std::string caption_;
   TFont font_;

@@ -106,7 +106,7 @@ void TBvCustomPanel::SetBevelWidth(int w) {
   BorderChanged();
 }
 
-#define QX_COLOUR_SETTER(Name, member)      \
+#define QX_COLOUR_SETTER(Name, member)       \
   void TBvCustomPanel::Set##Name(TColor c) { \
     if (c == member) return;                 \
     member = c;                              \
@@ -222,6 +222,16 @@ void TBvCustomPanel::paintEvent(QPaintEvent*) {
   p.drawImage(0, 0, image_);
 }
 
+// An aligned panel that changes size keeps its place: one at the bottom keeps
+// its bottom edge, one at the right its right edge, and the others move.
+void TBvCustomPanel::resizeEvent(QResizeEvent*) {
+  static bool realigning = false;
+  if (align_ == alNone || !parentWidget() || realigning) return;
+  realigning = true;
+  RealignChildren(parentWidget());
+  realigning = false;
+}
+
 void TBvCustomPanel::enterEvent(QEnterEvent*) { Fire(OnMouseEnter); }
 void TBvCustomPanel::leaveEvent(QEvent*) { Fire(OnMouseLeave); }
 
@@ -295,11 +305,11 @@ void TBvToolbar::SetAlign(TAlign a) {
   ArrangeControls();
 }
 
-#define QX_STYLE_SETTER(Name, Type)            \
-  void TBvToolbar::Set##Name(Type v) {           \
-    if (v == Name()) return;                     \
-    autoStyle_ = false;                          \
-    TBvCustomPanel::Set##Name(v);                \
+#define QX_STYLE_SETTER(Name, Type)    \
+  void TBvToolbar::Set##Name(Type v) { \
+    if (v == Name()) return;           \
+    autoStyle_ = false;                \
+    TBvCustomPanel::Set##Name(v);      \
   }
 QX_STYLE_SETTER(FrameSides, TSides)
 QX_STYLE_SETTER(BorderOuter, TFrameStyle)
@@ -328,10 +338,10 @@ void TBvToolbar::SetOrientation(TOrientation o) {
 }
 
 #define QX_LAYOUT_SETTER(Name, member, Type) \
-  void TBvToolbar::Set##Name(Type v) {         \
-    if (v == member) return;                   \
-    member = v;                                \
-    ArrangeControls();                         \
+  void TBvToolbar::Set##Name(Type v) {       \
+    if (v == member) return;                 \
+    member = v;                              \
+    ArrangeControls();                       \
   }
 QX_LAYOUT_SETTER(RowHeight, rowHeight_, int)
 QX_LAYOUT_SETTER(Margin, margin_, int)
@@ -502,11 +512,11 @@ void TBvStatusBar::SetAutoStyle(bool a) {
   if (a) ApplyAutoStyle();
 }
 
-#define QX_STYLE_SETTER(Name, Type)            \
-  void TBvStatusBar::Set##Name(Type v) {         \
-    if (v == Name()) return;                     \
-    autoStyle_ = false;                          \
-    TBvCustomPanel::Set##Name(v);                \
+#define QX_STYLE_SETTER(Name, Type)      \
+  void TBvStatusBar::Set##Name(Type v) { \
+    if (v == Name()) return;             \
+    autoStyle_ = false;                  \
+    TBvCustomPanel::Set##Name(v);        \
   }
 QX_STYLE_SETTER(FrameSides, TSides)
 QX_STYLE_SETTER(BorderOuter, TFrameStyle)
@@ -564,7 +574,8 @@ void TBvStatusBar::Paint(TCanvas& canvas) {
   }
 }
 
-void TBvStatusBar::resizeEvent(QResizeEvent*) {
+void TBvStatusBar::resizeEvent(QResizeEvent* e) {
+  TBvCustomPanel::resizeEvent(e);
   const int w = width();
   if (lastWidth_ >= 0 && AutoScalePanes && lastWidth_ > 0 && w != lastWidth_) {
     const int change = w - lastWidth_;

@@ -75,6 +75,7 @@ class TBvCustomPanel : public TControlOf<QWidget> {
   void paintEvent(QPaintEvent*) override;
   void enterEvent(QEnterEvent*) override;
   void leaveEvent(QEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void BorderChanged();
 

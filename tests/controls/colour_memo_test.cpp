@@ -76,6 +76,37 @@ TEST_F(MemoOnWindow, KeywordsAreDrawnInTheirColourAndTheSelectionIsLeftAlone) {
   EXPECT_EQ(memo_->LastRuns()[0].ZOrder, kZSelection);
 }
 
+TEST_F(MemoOnWindow, TheHostMayDrawKeywordsAndRedrawAlwaysColoursTheCaretLine) {
+  memo_->SetText("x begin y");
+  TColorRule& rule = memo_->ColorRules().Add();
+  rule.KeyDrawingType = dtKeyShow;
+  rule.SetKeywords({"begin;red"});
+  std::vector<std::string> keys;
+  memo_->OnDrawKey = [&](TCanvas& canvas, const std::string& key, const TRect& r, TColor) {
+    keys.push_back(key);
+    canvas.Brush.Color = clLime;
+    canvas.FillRect(r);
+  };
+  const QImage img = Grab();
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.back(), "begin");
+  EXPECT_EQ(CountColour(img, Qt::red), 0);
+  EXPECT_GT(CountColour(img, Qt::green), 50);
+
+  memo_->OnDrawKey = nullptr;
+  memo_->RedrawAlways = true;
+  QTextCursor c = memo_->textCursor();
+  c.setPosition(4);
+  memo_->setTextCursor(c);
+  Grab();
+  // The caret's line up to the caret in the font colour, the keyword above it.
+  ASSERT_EQ(memo_->LastRuns().size(), 2u);
+  EXPECT_EQ(memo_->LastRuns()[0].KeyStart, 0);
+  EXPECT_EQ(memo_->LastRuns()[0].KeyEnd, 1);
+  EXPECT_EQ(memo_->LastRuns()[1].KeyStart, 2);
+  EXPECT_EQ(memo_->LastRuns()[1].KeyColor, clRed);
+}
+
 TEST_F(MemoOnWindow, TabsKeepTheEditsOwnLook) {
   memo_->SetText("<a\tb>");
   TColorRule& rule = memo_->ColorRules().Add();
@@ -105,7 +136,8 @@ TEST_F(MemoOnWindow, ArrowKeyFirstCollapsesTheSelectionToItsEnd) {
 
 TEST_F(MemoOnWindow, NotesAcrossLinesAreColouredFromAboveTheView) {
   std::string text;
-  for (int i = 0; i < 40; ++i) text += (i == 10 ? "(* start" : i == 14 ? "end *)" : "line " + std::to_string(i)) + "\r\n";
+  for (int i = 0; i < 40; ++i)
+    text += (i == 10 ? "(* start" : i == 14 ? "end *)" : "line " + std::to_string(i)) + "\r\n";
   memo_->SetText(text);
   TColorRule& rule = memo_->ColorRules().Add();
   rule.KeyDrawingType = dtBeginEnd;
@@ -136,8 +168,8 @@ TEST(ControlsHarnessTest, MemoReportsAHotSpotClick) {
   c.setPosition(c.block().position() + 6);
   const QRect r = memo->cursorRect(c);
   const QPoint p(r.x() + 2, r.center().y());
-  QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(memo->viewport()->mapToGlobal(p)), Qt::NoButton,
-                   Qt::NoButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(memo->viewport()->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(memo->viewport(), &move);
   EXPECT_EQ(memo->viewport()->cursor().shape(), Qt::PointingHandCursor);
   QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, p);

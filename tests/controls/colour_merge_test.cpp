@@ -80,8 +80,8 @@ TEST(ColourMergeTest, HotSpotUnderThePointer) {
     int column;
     const char* want;  // nullptr: not over a hot spot
   } cases[] = {
-      {0, nullptr}, {3, nullptr}, {4, "help"}, {5, "help"}, {8, "help"}, {9, nullptr},
-      {11, nullptr}, {16, "more"}, {20, nullptr}, {-1, nullptr},
+      {0, nullptr}, {3, nullptr},  {4, "help"},  {5, "help"},   {8, "help"},
+      {9, nullptr}, {11, nullptr}, {16, "more"}, {20, nullptr}, {-1, nullptr},
   };
   for (const Case& c : cases) {
     const auto got = HotSpotAt(line, c.column, '\x1E', '\x1F');

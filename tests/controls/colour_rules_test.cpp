@@ -28,9 +28,9 @@ TEST(ColourRulesTest, ColourTexts) {
     const char* text;
     TColor want;
   } cases[] = {
-      {"FF0000", clRed},    {"#FF0000", clRed},     {"  navy ", clNavy}, {"NAVY", clNavy},
-      {"xyz", clWhite},     {"808080", clGray},     {"$0000FF", clBlue}, {"fuchsia", clFuchsia},
-      {"12$34", clWhite},   {"123456789", clWhite}, {"#00ff00", clLime}, {"NAVYBLUE", clWhite},
+      {"FF0000", clRed},  {"#FF0000", clRed},     {"  navy ", clNavy}, {"NAVY", clNavy},
+      {"xyz", clWhite},   {"808080", clGray},     {"$0000FF", clBlue}, {"fuchsia", clFuchsia},
+      {"12$34", clWhite}, {"123456789", clWhite}, {"#00ff00", clLime}, {"NAVYBLUE", clWhite},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseRuleColor(c.text, 77), c.want) << c.text;
   EXPECT_EQ(ParseRuleColor("", 77), 77);
@@ -44,7 +44,7 @@ TEST(ColourRulesTest, KeywordsAreWholeWordsWithTheAtSignAsALetter) {
   const std::string text = "begin x beginning end; @end end_ 2end end@ BEGIN Begin";
   const auto found = ScanAll(rule, text);
   const std::vector<Found> want = {
-      {0, 4, clBlue}, {43, 47, clBlue}, {49, 53, clBlue},  // begin, BEGIN, Begin
+      {0, 4, clBlue},  {43, 47, clBlue}, {49, 53, clBlue},  // begin, BEGIN, Begin
       {18, 20, clRed},                                      // end;
       {28, 30, clRed},                                      // end_ : the underscore is no letter
       {34, 36, clRed},                                      // 2end : nor is a digit
@@ -76,7 +76,9 @@ TEST(ColourRulesTest, TheFortySecondColourReusesTheFortyFirst) {
   TColorRule rule;
   rule.KeyDrawingType = dtKeyShow;
   std::vector<std::string> lines;
-  auto word = [](int i) { return std::string("kw") + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26); };
+  auto word = [](int i) {
+    return std::string("kw") + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26);
+  };
   for (int i = 0; i < 42; ++i) lines.push_back(word(i) + ";" + std::to_string(100000 + i));
   rule.SetKeywords(lines);
   ASSERT_EQ(rule.ColorTable().size(), 41u);
@@ -103,8 +105,7 @@ TEST(ColourRulesTest, BeginEndMarkers) {
   TColorRule rule;
   rule.KeyDrawingType = dtBeginEnd;
   rule.SetKeyBegEndLst({"(*;*);808080"});
-  EXPECT_EQ(ScanAll(rule, "a (* note *) b (* x *)"),
-            (std::vector<Found>{{2, 11, clGray}, {15, 21, clGray}}));
+  EXPECT_EQ(ScanAll(rule, "a (* note *) b (* x *)"), (std::vector<Found>{{2, 11, clGray}, {15, 21, clGray}}));
   // An unclosed begin marker is not coloured and ends this rule's scan.
   EXPECT_EQ(ScanAll(rule, "(* a *) (* open { b }"), (std::vector<Found>{{0, 6, clGray}}));
   // A marker longer than six characters is cut.

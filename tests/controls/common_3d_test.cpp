@@ -16,8 +16,12 @@ TEST(Common3dTest, HueSatLumTable) {
     TColor color;
     THueSatLum want;
   } toHsl[] = {
-      {clRed, {0, 240, 120}},     {clWhite, {0, 0, 240}},    {clBlack, {0, 0, 0}},
-      {clBlue, {160, 240, 120}},  {clLime, {80, 240, 120}},  {clGray, {0, 0, 120}},
+      {clRed, {0, 240, 120}},
+      {clWhite, {0, 0, 240}},
+      {clBlack, {0, 0, 0}},
+      {clBlue, {160, 240, 120}},
+      {clLime, {80, 240, 120}},
+      {clGray, {0, 0, 120}},
       {clBtnFace, {0, 0, 181}},  // the resolved system colour, 192 grey
       {RGBColor(255, 128, 0), {20, 240, 120}},
   };

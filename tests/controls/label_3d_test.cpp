@@ -188,9 +188,9 @@ TEST_F(LabelOnForm, CentrePoints) {
     TCenterPoint cp;
     TPoint want;
   } cases[] = {
-      {cpUpperLeft, {3, 3}},    {cpUpperCenter, {50, 3}},  {cpUpperRight, {98, 3}},
-      {cpLeftCenter, {3, 25}},  {cpCenter, {50, 25}},      {cpRightCenter, {98, 25}},
-      {cpLowerLeft, {3, 48}},   {cpLowerCenter, {50, 48}}, {cpLowerRight, {98, 48}},
+      {cpUpperLeft, {3, 3}},   {cpUpperCenter, {50, 3}},  {cpUpperRight, {98, 3}},
+      {cpLeftCenter, {3, 25}}, {cpCenter, {50, 25}},      {cpRightCenter, {98, 25}},
+      {cpLowerLeft, {3, 48}},  {cpLowerCenter, {50, 48}}, {cpLowerRight, {98, 48}},
   };
   for (const Case& c : cases) {
     label.SetCenterPoint(c.cp);

@@ -63,9 +63,8 @@ TEST_F(PanelOnForm, HelpToolbarLayout) {
   Named<TBvSpacer>(bar, "BvSpacer", 8, 25);
   Named<TBvToolbarButton>(bar, "BtnOpen", 25, 25);
   Named<TBvToolbarButton>(bar, "BtnNew", 25, 25);
-  const std::vector<std::string> order = {"BtnNew",      "BtnOpen", "BvSpacer",  "BvLabel1",
-                                          "BvSpacer1",   "BtnPrevious", "BtnNext", "BvSpacer2",
-                                          "BtnPrint",    "BvSpacer3", "BtnExit"};
+  const std::vector<std::string> order = {"BtnNew",  "BtnOpen",   "BvSpacer", "BvLabel1",  "BvSpacer1", "BtnPrevious",
+                                          "BtnNext", "BvSpacer2", "BtnPrint", "BvSpacer3", "BtnExit"};
   bar->SetToolbarControls(order);
   Show();
 
