@@ -2,6 +2,8 @@
 // memo.  With "--grab <file.png>" it draws the window offscreen into a
 // picture and ends.
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QString>
 #include <QTimer>
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
   h.Form->Show();
   if (!grab.isEmpty()) {
     QApplication::processEvents();
+    QDir().mkpath(QFileInfo(grab).absolutePath());
     const bool ok = h.Form->grab().save(grab);
     delete h.Form;
     return ok ? 0 : 1;
