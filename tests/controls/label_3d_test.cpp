@@ -229,5 +229,64 @@ TEST_F(LabelOnForm, HelpTitleDrawsOnlyItsCaption) {
   EXPECT_EQ(FromQColor(img.pixelColor(0, 0)), clSilver);
 }
 
+// The box of the pixels that are not the face colour.
+QRect InkBox(const QImage& img, TColor face) {
+  QRect box;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (FromQColor(img.pixelColor(x, y)) != face) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+TEST_F(LabelOnForm, LayoutAlignmentAndTextStyles) {
+  TBvLabel label(form_->Client(), "Mm");
+  label.SetAutoSize(false);
+  label.SetBounds(0, 0, 120, 60);
+  TFont f;
+  f.Name = "Arial";
+  f.Height = -16;
+  f.Style = fsBold;
+  f.Color = clBlack;
+  label.SetFont(f);
+  label.SetTextStyle(tsNormal);
+  Show();
+  const QRect top = InkBox(label.grab().toImage(), clSilver);
+  label.SetLayout(tlCenter);
+  const QRect centre = InkBox(label.grab().toImage(), clSilver);
+  label.SetLayout(tlBottom);
+  const QRect bottom = InkBox(label.grab().toImage(), clSilver);
+  ASSERT_FALSE(top.isEmpty());
+  EXPECT_LT(top.top(), 10);
+  EXPECT_NEAR(centre.center().y(), 30, 6);
+  EXPECT_GT(bottom.bottom(), 45);
+  EXPECT_LT(top.left(), 5);
+  label.SetAlignment(taRightJustify);
+  const QRect right = InkBox(label.grab().toImage(), clSilver);
+  EXPECT_GT(right.right(), 110);
+  EXPECT_LT(right.right(), 119);  // one pixel in from the edge
+
+  // Recessed: the shadow colour up-left, the highlight down-right.
+  label.SetTextStyle(tsRecessed);
+  const QImage recessed = label.grab().toImage();
+  int white = 0, grey = 0;
+  for (int y = 0; y < recessed.height(); ++y)
+    for (int x = 0; x < recessed.width(); ++x) {
+      const TColor c = FromQColor(recessed.pixelColor(x, y));
+      white += c == clWhite;
+      grey += c == clGray;
+    }
+  EXPECT_GT(white, 5);
+  EXPECT_GT(grey, 5);
+
+  // Disabled: highlight and grey text only, whatever the font colour.
+  label.SetTextStyle(tsNormal);
+  label.setEnabled(false);
+  const QImage off = label.grab().toImage();
+  int black = 0;
+  for (int y = 0; y < off.height(); ++y)
+    for (int x = 0; x < off.width(); ++x) black += FromQColor(off.pixelColor(x, y)) == clBlack;
+  EXPECT_EQ(black, 0);
+}
+
 }  // namespace
 }  // namespace qx
