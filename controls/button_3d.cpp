@@ -433,7 +433,23 @@ void TBvToolbarButton::SetFlat(bool f) {
 void TBvToolbarButton::SetDown(bool d) {
   if (GroupIndex == 0) d = false;
   if (d == down_) return;
+  if (!d && !AllowAllUp) {
+    // The last one down of its group stays down.
+    bool other = false;
+    if (QWidget* parent = parentWidget())
+      for (QObject* o : parent->children())
+        if (auto* b = dynamic_cast<TBvToolbarButton*>(o); b && b != this && b->GroupIndex == GroupIndex && b->down_)
+          other = true;
+    if (!other) return;
+  }
   down_ = d;
+  if (d)
+    if (QWidget* parent = parentWidget())
+      for (QObject* o : parent->children())
+        if (auto* b = dynamic_cast<TBvToolbarButton*>(o); b && b != this && b->GroupIndex == GroupIndex && b->down_) {
+          b->down_ = false;
+          b->update();
+        }
   update();
 }
 

@@ -171,7 +171,10 @@ class TBvToolbarButton : public TBvCustomButton {
   bool IgnoreActionCaption = false;
   bool Flat() const { return flat_; }
   void SetFlat(bool f);
+  // Buttons of one group on a parent: one is down at a time (none with
+  // AllowAllUp).
   int GroupIndex = 0;
+  bool AllowAllUp = false;
   bool Down() const { return down_; }
   void SetDown(bool d);
   // The glyph above the caption instead of left of it.

@@ -235,5 +235,25 @@ TEST_F(ButtonOnForm, ToolbarButtonSwapsToItsHotGlyphUnderTheMouse) {
   EXPECT_EQ(t->Caption(), "Open");
 }
 
+TEST_F(ButtonOnForm, ToolbarButtonsOfAGroupTakeTurnsBeingDown) {
+  auto* one = new TBvToolbarButton(form_);
+  auto* two = new TBvToolbarButton(form_);
+  one->SetBounds(200, 100, 25, 25);
+  two->SetBounds(230, 100, 25, 25);
+  one->show();
+  two->show();
+  one->GroupIndex = two->GroupIndex = 3;
+  QTest::mouseClick(one, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(one->Down());
+  QTest::mouseClick(two, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(two->Down());
+  EXPECT_FALSE(one->Down());
+  QTest::mouseClick(two, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(two->Down());
+  two->AllowAllUp = true;
+  QTest::mouseClick(two, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(two->Down());
+}
+
 }  // namespace
 }  // namespace qx
