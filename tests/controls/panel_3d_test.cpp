@@ -185,6 +185,43 @@ TEST_F(PanelOnForm, StatusBarSimpleStatusHidesItsChildren) {
   EXPECT_EQ(FromQColor(img.pixelColor(w - 12, h - 2)), clGray);
 }
 
+TEST_F(PanelOnForm, ToolbarTilesItsBackgroundInsideTheBorder) {
+  auto* bar = new TBvToolbar(form_->Client());  // aligned top: a groove along its top
+  QImage tile(10, 10, QImage::Format_RGB32);
+  tile.fill(Qt::red);
+  tile.setPixel(0, 0, qRgb(0, 0, 255));
+  bar->SetBackground(tile);
+  Show();
+  const QImage img = bar->grab().toImage();
+  EXPECT_EQ(FromQColor(img.pixelColor(0, 0)), clGray);  // the groove stays
+  EXPECT_EQ(FromQColor(img.pixelColor(0, 2)), clBlue);  // tiles start at the content's corner
+  EXPECT_EQ(FromQColor(img.pixelColor(10, 12)), clBlue);
+  EXPECT_EQ(FromQColor(img.pixelColor(5, 5)), clRed);
+  EXPECT_EQ(FromQColor(img.pixelColor(639, img.height() - 1)), clRed);
+}
+
+TEST_F(PanelOnForm, StatusBarSimpleCaption) {
+  auto* bar = new TBvStatusBar(form_->Client());
+  bar->SetShowSizeGrip(false);
+  TFont f;
+  f.Color = clNavy;
+  f.Height = -12;
+  bar->SetFont(f);
+  bar->SetSimpleCaption("Solving period 12");
+  bar->SetSimpleStatus(true);
+  Show();
+  const QImage img = bar->grab().toImage();
+  EXPECT_EQ(FromQColor(img.pixelColor(0, 2)), clGray);  // the status frame: shadow up-left
+  EXPECT_EQ(FromQColor(img.pixelColor(639, 17)), clWhite);
+  int ink = 0;
+  for (int y = 3; y < 17; ++y)
+    for (int x = 1; x < 120; ++x) {
+      const QColor c = img.pixelColor(x, y);
+      ink += c.blue() > c.red() + 30;  // navy, or navy blended into the face
+    }
+  EXPECT_GT(ink, 20);
+}
+
 TEST_F(PanelOnForm, StatusBarScalesItsPanes) {
   auto* bar = new TBvStatusBar(form_->Client());
   bar->AutoScalePanes = true;
