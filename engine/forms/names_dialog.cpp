@@ -87,7 +87,8 @@ TNamesForm::TNamesForm() {
   List->SetMultiSelect(true);
   List->SetGridLines(true);
   List->SetHint("|Select items (s), then click on column heading to edit.");
-  StatusBar = new TPanel(this);
+  StatusBar = new TBvStatusBar(this);
+  StatusBar->SetAutoStyle(false);
   EditRowButton = new TButton(StatusBar, "Edit Row");
   ExitButton = new TButton(StatusBar, "Exit");
   List->OnColumnClick = [this](int c) { ColumnClick(c); };
@@ -102,10 +103,10 @@ TNamesForm::TNamesForm() {
 TNamesForm::~TNamesForm() { RemoveFreeListener(this); }
 
 void TNamesForm::DoResize() {
-  List->SetBounds(0, 0, ClientWidth(), ClientHeight() - 30);
-  StatusBar->SetBounds(0, ClientHeight() - 30, ClientWidth(), 30);
-  EditRowButton->SetBounds(4, 3, 80, 24);
-  ExitButton->SetBounds(90, 3, 80, 24);
+  List->SetBounds(0, 0, ClientWidth(), ClientHeight() - 33);
+  StatusBar->SetBounds(0, ClientHeight() - 33, ClientWidth(), 33);
+  EditRowButton->SetBounds(4, 4, 80, 24);
+  ExitButton->SetBounds(90, 4, 80, 24);
   TEngineForm::DoResize();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/panel_3d.h"
 #include "engine/basic_object.h"
 #include "engine/forms/forms_environment.h"
 #include "platform/ui/list_view.h"
@@ -42,7 +43,7 @@ class TNamesForm : public TEngineForm, public FreeListener {
   TNamesForm();
   ~TNamesForm() override;
   TListView* List;
-  TPanel* StatusBar;
+  TBvStatusBar* StatusBar;
   TButton* EditRowButton;
   TButton* ExitButton;
 

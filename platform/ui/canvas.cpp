@@ -301,8 +301,21 @@ void TCanvas::FillRect(const TRect& r) {
   if (!image_ || image_->isNull() || Brush.Style == bsClear) return;
   if (r.Right > r.Left && r.Bottom > r.Top) {
     QRect v = Visible(r.Left, r.Top, r.Right, r.Bottom);
-    QPainter p(image_);
-    p.fillRect(QRect(v.left(), v.top(), v.right() - v.left(), v.bottom() - v.top()), ToQColor(Brush.Color));
+    const QRect area(v.left(), v.top(), v.right() - v.left(), v.bottom() - v.top());
+    if (!BrushPattern.isNull()) {
+      // The pattern repeats from the image's origin, so neighbouring fills join.
+      const QImage pattern = BrushPattern.convertToFormat(QImage::Format_RGB32);
+      const int pw = pattern.width(), ph = pattern.height();
+      for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), image_->height() - 1); ++y) {
+        const quint32* src = reinterpret_cast<const quint32*>(pattern.constScanLine(y % ph));
+        quint32* dst = reinterpret_cast<quint32*>(image_->scanLine(y));
+        for (int x = std::max(area.left(), 0); x <= std::min(area.right(), image_->width() - 1); ++x)
+          dst[x] = 0xFF000000u | src[x % pw];
+      }
+    } else {
+      QPainter p(image_);
+      p.fillRect(area, ToQColor(Brush.Color));
+    }
   }
   Changed();
 }
@@ -326,6 +339,67 @@ void TCanvas::FrameRect(const TRect& rect) {
   Changed();
 }
 
+int TCanvas::DrawText(std::string_view text, TRect& r, unsigned flags) {
+  int qflags = 0;
+  qflags |= (flags & dtCenter) ? Qt::AlignHCenter : ((flags & dtRight) ? Qt::AlignRight : Qt::AlignLeft);
+  if (flags & dtSingleLine) {
+    qflags |= Qt::TextSingleLine;
+    qflags |= (flags & dtVCenter) ? Qt::AlignVCenter : ((flags & dtBottom) ? Qt::AlignBottom : Qt::AlignTop);
+  } else {
+    qflags |= Qt::AlignTop;
+  }
+  if (flags & dtWordBreak) qflags |= Qt::TextWordWrap;
+  if (flags & dtExpandTabs) qflags |= Qt::TextExpandTabs;
+  if (!(flags & dtNoPrefix)) qflags |= Qt::TextShowMnemonic;
+  const QFont font = ToQFont(Font);
+  const QFontMetrics fm(font);
+  const QString q = ToQ(text);
+  const QRect box(r.Left, r.Top, std::max(r.Width(), 0), std::max(r.Height(), 0));
+  const QRect need = fm.boundingRect(box, qflags & ~(Qt::AlignVCenter | Qt::AlignBottom), q);
+  const int height = text.empty() ? fm.height() : need.height();
+  if (flags & dtCalcRect) {
+    r.Bottom = r.Top + height;
+    if (flags & dtSingleLine || !(flags & dtWordBreak)) r.Right = r.Left + need.width();
+    return height;
+  }
+  if (!image_ || image_->isNull()) return height;
+  QPainter p(image_);
+  p.setFont(font);
+  p.setPen(ToQColor(Font.Color));
+  p.drawText(box, qflags, q);
+  p.end();
+  Changed();
+  return height;
+}
+
+ScopedClassicPalette::ScopedClassicPalette() {
+  for (int i = 0; i < kSystemColorCount; ++i) saved_[i] = ColorToRGB(SystemColor(i));
+  struct Entry {
+    TColor which;
+    TColor value;
+  };
+  static const Entry kClassic[] = {
+      {clScrollBar, RGBColor(192, 192, 192)},   {clBackground, RGBColor(0, 128, 128)},
+      {clActiveCaption, RGBColor(0, 0, 128)},    {clInactiveCaption, RGBColor(128, 128, 128)},
+      {clMenu, RGBColor(192, 192, 192)},         {clWindow, RGBColor(255, 255, 255)},
+      {clWindowFrame, RGBColor(0, 0, 0)},        {clMenuText, RGBColor(0, 0, 0)},
+      {clWindowText, RGBColor(0, 0, 0)},         {clCaptionText, RGBColor(255, 255, 255)},
+      {clActiveBorder, RGBColor(192, 192, 192)}, {clInactiveBorder, RGBColor(192, 192, 192)},
+      {clAppWorkSpace, RGBColor(128, 128, 128)}, {clHighlight, RGBColor(0, 0, 128)},
+      {clHighlightText, RGBColor(255, 255, 255)}, {clBtnFace, RGBColor(192, 192, 192)},
+      {clBtnShadow, RGBColor(128, 128, 128)},    {clGrayText, RGBColor(128, 128, 128)},
+      {clBtnText, RGBColor(0, 0, 0)},            {clInactiveCaptionText, RGBColor(192, 192, 192)},
+      {clBtnHighlight, RGBColor(255, 255, 255)}, {cl3DDkShadow, RGBColor(64, 64, 64)},
+      {cl3DLight, RGBColor(223, 223, 223)},      {clInfoText, RGBColor(0, 0, 0)},
+      {clInfoBk, RGBColor(255, 255, 225)},
+  };
+  for (const Entry& e : kClassic) SetSystemColor(e.which, e.value);
+}
+
+ScopedClassicPalette::~ScopedClassicPalette() {
+  for (int i = 0; i < kSystemColorCount; ++i) SetSystemColor(SystemColor(i), saved_[i]);
+}
+
 int TCanvas::TextWidth(std::string_view text) const { return FontMetrics().TextWidth(Font, text); }
 
 int TCanvas::TextHeight(std::string_view) const { return FontMetrics().TextHeight(Font); }
@@ -337,10 +411,16 @@ void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
   p.setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
   p.translate(x, y);
   if (Font.Orientation != 0) p.rotate(-Font.Orientation / 10.0);
+  // The point given is the text's top left corner unless TextAlign moves it
+  // to the centre or right, or down to the base line.
+  const int ascent = FontMetrics().Ascent(Font);
+  const int dx = (TextAlign & txCenter) == txCenter ? -w / 2 : ((TextAlign & txRight) ? -w : 0);
+  const int dy = (TextAlign & txBaseline) == txBaseline ? -ascent : 0;
+  p.translate(dx, dy);
   if (Brush.Style == bsSolid) p.fillRect(QRect(0, 0, w, h), ToQColor(Brush.Color));
   p.setFont(ToQFont(Font));
   p.setPen(ToQColor(Font.Color));
-  p.drawText(0, FontMetrics().Ascent(Font), ToQ(text));
+  p.drawText(0, ascent, ToQ(text));
   p.end();
   PenPos = {x + w, y};
   Changed();

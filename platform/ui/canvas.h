@@ -59,6 +59,37 @@ struct TBrush {
   TBrushStyle Style = bsSolid;
 };
 
+// Where TextOut's point lies on the text (combine one of each).
+enum TTextAlignBits : unsigned { txLeft = 0, txRight = 2, txCenter = 6, txTop = 0, txBaseline = 24 };
+
+// DrawText's format flags.
+enum TDrawTextBits : unsigned {
+  dtLeft = 0,
+  dtCenter = 1,
+  dtRight = 2,
+  dtVCenter = 4,
+  dtBottom = 8,
+  dtWordBreak = 0x10,
+  dtSingleLine = 0x20,
+  dtExpandTabs = 0x40,
+  dtCalcRect = 0x400,
+  dtNoPrefix = 0x800,
+};
+
+// Sets the system colour table to the classic fixed palette (grey button
+// face, black dark shadow, ...) until the object ends; tests draw with it so
+// that pixels do not depend on the program's theme.
+class ScopedClassicPalette {
+ public:
+  ScopedClassicPalette();
+  ~ScopedClassicPalette();
+  ScopedClassicPalette(const ScopedClassicPalette&) = delete;
+  ScopedClassicPalette& operator=(const ScopedClassicPalette&) = delete;
+
+ private:
+  TColor saved_[kSystemColorCount];
+};
+
 // What Pixel answers outside the image.
 constexpr TColor kInvalidColor = static_cast<TColor>(0xFFFFFFFFu);
 
@@ -76,6 +107,11 @@ class TCanvas {
   TFont Font;
   TCopyMode CopyMode = cmSrcCopy;
   TPoint PenPos;
+  // An 8 x 8 pattern for the brush; when set, FillRect with a solid brush
+  // tiles it from the image's top left corner instead of the brush colour.
+  QImage BrushPattern;
+  // TTextAlignBits: where TextOut's point lies on the text.
+  unsigned TextAlign = txLeft | txTop;
   // Called after every drawing operation (a paint box repaints itself).
   std::function<void()> OnChange;
 
@@ -96,6 +132,11 @@ class TCanvas {
   void TextOut(int x, int y, std::string_view text);
   // TextOut clipped to r.
   void TextRect(const TRect& r, int x, int y, std::string_view text);
+  // Text laid out in r with TDrawTextBits (word break, centring, tabs, "&"
+  // marking an underlined letter unless dtNoPrefix); with dtCalcRect nothing
+  // is drawn and r's bottom (and, on one line, its right) is set to the text's
+  // extent.  Returns the height of the text.
+  int DrawText(std::string_view text, TRect& r, unsigned flags);
   int TextWidth(std::string_view text) const;
   int TextHeight(std::string_view text) const;
 

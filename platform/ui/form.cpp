@@ -410,6 +410,17 @@ void TForm::SetKeyPreview(bool on) {
 
 void TForm::keyPressEvent(QKeyEvent* e) {
   if (!keyPreview_ && KeyHandled(OnKeyDown, e)) return;
+  int key = e->key() == Qt::Key_Enter ? Qt::Key_Return : e->key();
+  const auto shifts = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if ((key == Qt::Key_Return || key == Qt::Key_Escape) && !shifts) {
+    for (QWidget* w : findChildren<QWidget*>()) {
+      auto* target = dynamic_cast<TDialogKeyControl*>(w);
+      if (target && OwningForm(w) == this && target->DialogKey(key)) {
+        e->accept();
+        return;
+      }
+    }
+  }
   QWidget::keyPressEvent(e);
 }
 

@@ -25,6 +25,16 @@ namespace qx {
 class TMainForm;
 class TMainMenu;
 
+// A control that may answer Return or Escape for the form it sits on (a
+// default or cancel button).  The form offers those keys, when no control
+// used them, to each such control in child order until one takes it.
+class TDialogKeyControl {
+ public:
+  virtual ~TDialogKeyControl() = default;
+  // key is Qt::Key_Return or Qt::Key_Escape; true when the control used it.
+  virtual bool DialogKey(int key) = 0;
+};
+
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };

@@ -172,12 +172,12 @@ TEditor4Form::TEditor4Form(std::int32_t pageType) : pageType_(pageType) {
   RadioGroup1->SetItemIndex(0);
   RadioGroup1->SetBounds(10, 206, 400, 80);
   RadioGroup1->SetVisible(pageType == OT::Document);
-  CreateMoreButton = new qx::TButton(Client(), "Create + One More");
-  CreateMoreButton->SetBounds(10, 294, 130, 28);
-  CreateExitButton = new qx::TButton(Client(), "Create / Exit");
-  CreateExitButton->SetBounds(145, 294, 130, 28);
-  CancelButton = new qx::TButton(Client(), "Cancel");
-  CancelButton->SetBounds(280, 294, 130, 28);
+  CreateMoreButton = new qx::TBvButton(Client(), "Create + One More");
+  CreateMoreButton->SetBounds(10, 296, 112, 25);
+  CreateExitButton = new qx::TBvButton(Client(), "Create / Exit");
+  CreateExitButton->SetBounds(130, 296, 88, 25);
+  CancelButton = new qx::TBvButton(Client(), "Cancel");
+  CancelButton->SetBounds(226, 296, 75, 25);
 
   Edit1->OnChange = [this] { Edit2->SetText(Edit1->Text()); };
   CreateMoreButton->OnClick = [this] { CreateObject(); };

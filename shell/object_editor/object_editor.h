@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/basic_object.h"
+#include "controls/button_3d.h"
 #include "engine/forms/forms_environment.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_view.h"
@@ -70,9 +71,9 @@ class TEditor4Form : public qx::engine::TEngineForm {
   qx::TEdit* Edit3;  // "Help File"
   qx::TMemo* Memo1;  // "Comment (256 char)"
   qx::TRadioGroup* RadioGroup1;
-  qx::TButton* CreateMoreButton;  // "Create + One More"
-  qx::TButton* CreateExitButton;  // "Create / Exit"
-  qx::TButton* CancelButton;
+  qx::TBvButton* CreateMoreButton;  // "Create + One More"
+  qx::TBvButton* CreateExitButton;  // "Create / Exit"
+  qx::TBvButton* CancelButton;
 
   // The objects made so far.
   const std::vector<engine::BasicObject*>& Created() const { return created_; }

@@ -219,7 +219,7 @@ TSCREENEForm::TSCREENEForm(ScreenObject* screen) : TForm(qx::fsNormal), screen_(
   };
   DeleteButton = del;
 
-  ExitButton = new qx::TButton(Client(), "Exit");
+  ExitButton = new qx::TBvButton(Client(), "Exit");
   ExitButton->SetBounds(470, 288, 84, 26);
   ExitButton->OnClick = [this] { Close(); };
   OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <cstdint>
 
+#include "controls/button_3d.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/standard_controls.h"
@@ -51,7 +52,7 @@ class TSCREENEForm : public qx::TForm {
   qx::TButton* SpreadsheetsButton = nullptr;
   qx::TButton* DocumentsButton = nullptr;
   qx::TButton* DeleteButton = nullptr;  // "Drop items here to delete."
-  qx::TButton* ExitButton = nullptr;
+  qx::TBvButton* ExitButton = nullptr;
   qx::TTimer* Timer1 = nullptr;
 
   void FormActivate();

@@ -41,6 +41,58 @@ class CanvasTest : public testing::Test {
   TCanvas c;
 };
 
+TEST_F(CanvasTest, TextAlignMovesTheAnchorAndPatternsTile) {
+  FakeFontMetrics fake;
+  ScopedFontMetrics scope(&fake);
+  QImage big(120, 60, QImage::Format_RGB32);
+  big.fill(Qt::white);
+  TCanvas t(&big);
+  t.Font.Height = 10;  // fake cell: 2 characters 10 wide, 10 high, ascent 8
+  t.Brush = {clYellow, bsSolid};
+  auto yellowIn = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += t.Pixel(x, y) == clYellow;
+    return n;
+  };
+  t.TextAlign = txCenter | txBaseline;
+  t.TextOut(60, 30, "Hi");  // the cell: x 55..64, y 22..31
+  EXPECT_GE(yellowIn(55, 22, 65, 32), 30);
+  EXPECT_EQ(yellowIn(0, 0, 120, 60), yellowIn(55, 22, 65, 32));
+  t.TextAlign = txRight;
+  t.TextOut(20, 40, "Hi");  // the cell: x 10..19, y 40..49
+  EXPECT_GE(yellowIn(10, 40, 20, 50), 30);
+  EXPECT_EQ(yellowIn(0, 35, 120, 60), yellowIn(10, 40, 20, 50));
+
+  // The pattern repeats from the image's corner, whatever the rectangle.
+  QImage pattern(8, 8, QImage::Format_RGB32);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) pattern.setPixel(x, y, (x + y) % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+  t.BrushPattern = pattern;
+  t.FillRect({3, 50, 13, 55});
+  EXPECT_EQ(t.Pixel(3, 50), clRed);   // (3 + 50) odd
+  EXPECT_EQ(t.Pixel(4, 50), clBlue);
+  EXPECT_EQ(t.Pixel(12, 54), clBlue);
+  EXPECT_EQ(t.Pixel(13, 54), clWhite);
+
+  // DrawText measures without drawing.
+  TRect r{0, 0, 100, 0};
+  const int h = t.DrawText("one line", r, dtSingleLine | dtCalcRect);
+  EXPECT_GT(h, 0);
+  EXPECT_EQ(r.Bottom, h);
+  EXPECT_GT(r.Right, 0);
+}
+
+TEST_F(CanvasTest, ClassicPaletteComesAndGoes) {
+  const TColor face = ColorToRGB(clBtnFace);
+  {
+    ScopedClassicPalette classic;
+    EXPECT_EQ(ColorToRGB(clBtnFace), clSilver);
+    EXPECT_EQ(ColorToRGB(clBtnShadow), clGray);
+  }
+  EXPECT_EQ(ColorToRGB(clBtnFace), face);
+}
+
 }  // namespace
 
 TEST_F(CanvasTest, LinesLeaveOutTheEndPoint) {

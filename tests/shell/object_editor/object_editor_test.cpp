@@ -2,6 +2,9 @@
 // what it does to the registry: create, delete, reorder and move objects to
 // another model file.
 
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
 #include <QTreeWidgetItem>
 
 #include "engine/equation.h"
@@ -259,7 +262,7 @@ TEST_F(ObjectEditorTest, CreateNewObjectChecksVariableNamesAndFillsTheFields) {
   EXPECT_FALSE(dialog.RadioGroup1->isVisibleTo(&dialog));
   dialog.Edit1->SetText("Sav/ng");
   EXPECT_EQ(dialog.Edit2->Text(), "Sav/ng");  // the short name is copied as typed
-  for (TButton* b : {dialog.CreateExitButton, dialog.CreateMoreButton}) {
+  for (TBvButton* b : {dialog.CreateExitButton, dialog.CreateMoreButton}) {
     b->Click();
     EXPECT_EQ(eng::VariableCount, variables);
   }
@@ -290,6 +293,38 @@ TEST_F(ObjectEditorTest, CreateNewObjectChecksVariableNamesAndFillsTheFields) {
     EXPECT_EQ(d->Subtype, mode);
     EXPECT_EQ(d->ShortName, "Doc" + std::to_string(index));
   }
+}
+
+// A left-button click in the middle of a widget, as the window system sends it.
+void MouseClick(QWidget* w) {
+  const QPointF p(w->width() / 2.0, w->height() / 2.0);
+  const QPointF g(w->mapToGlobal(p));
+  QMouseEvent press(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+TEST_F(ObjectEditorTest, CreateNewObjectButtonsWorkUnderTheMouse) {
+  LoadSample();
+  TEditor4Form dialog(OT::Equation);
+  dialog.Show();
+  dialog.Edit1->SetText("Sav");
+  dialog.Edit2->SetText("Saving rule");
+  QApplication::processEvents();
+  // The picture of the dialog for the documentation.
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(dialog.grab().save(QX_BINARY_DIR "/screenshots/create_new_object.png"));
+  // The 3-D frame: highlight up-left, dark shadow down-right.
+  const QImage button = dialog.CancelButton->grab().toImage();
+  EXPECT_EQ(FromQColor(button.pixelColor(0, 0)), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(FromQColor(button.pixelColor(74, 24)), ColorToRGB(cl3DDkShadow));
+
+  MouseClick(dialog.CreateMoreButton);
+  EXPECT_NE(Find("Saving rule", OT::Equation), nullptr);
+  EXPECT_EQ(dialog.ModalResult(), mrNone);
+  MouseClick(dialog.CancelButton);
+  EXPECT_EQ(dialog.ModalResult(), mrCancel);
 }
 
 TEST_F(ObjectEditorTest, NewFromTheEditorAddsToThePage) {

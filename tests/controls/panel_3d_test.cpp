@@ -1,0 +1,240 @@
+// Panels, the tool bar's row layout in its stored order, and the status bar,
+// on a shown form.
+#include "controls/panel_3d.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "controls/button_3d.h"
+#include "controls/label_3d.h"
+#include "platform/ui/form.h"
+
+namespace qx {
+namespace {
+
+class PanelOnForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_ = new TForm;
+    form_->SetClientSize(640, 300);
+  }
+  void Show() {
+    form_->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_));
+    QApplication::processEvents();
+  }
+  void TearDown() override { delete form_; }
+
+  template <class W>
+  W* Named(QWidget* parent, const char* name, int width, int height) {
+    auto* w = new W(parent);
+    w->setObjectName(name);
+    w->resize(width, height);
+    return w;
+  }
+
+  ScopedClassicPalette palette_;
+  TForm* form_ = nullptr;
+};
+
+// The help window's tool bar: eleven controls in the stored order.
+TEST_F(PanelOnForm, HelpToolbarLayout) {
+  auto* bar = new TBvToolbar(form_->Client());
+  bar->SetShowDivider(false);
+  bar->SetBorderInner(fsNone);
+  bar->SetBorderOuter(fsNone);
+  bar->SetBorderSides(SideBit(sdTop));
+  bar->SetBorderWidth(0);
+  bar->SetFrameSides(kNoSides);
+  // Made in another order than the stored one.
+  Named<TBvToolbarButton>(bar, "BtnExit", 25, 25);
+  Named<TBvSpacer>(bar, "BvSpacer3", 8, 25);
+  Named<TBvToolbarButton>(bar, "BtnPrint", 25, 25);
+  Named<TBvSpacer>(bar, "BvSpacer2", 8, 25);
+  Named<TBvToolbarButton>(bar, "BtnNext", 25, 25);
+  Named<TBvToolbarButton>(bar, "BtnPrevious", 25, 25);
+  Named<TBvSpacer>(bar, "BvSpacer1", 8, 25);
+  auto* label = new TBvLabel(bar, "Equations");
+  label->setObjectName("BvLabel1");
+  label->SetAutoSize(false);
+  label->resize(196, 16);
+  Named<TBvSpacer>(bar, "BvSpacer", 8, 25);
+  Named<TBvToolbarButton>(bar, "BtnOpen", 25, 25);
+  Named<TBvToolbarButton>(bar, "BtnNew", 25, 25);
+  const std::vector<std::string> order = {"BtnNew",  "BtnOpen",   "BvSpacer", "BvLabel1",  "BvSpacer1", "BtnPrevious",
+                                          "BtnNext", "BvSpacer2", "BtnPrint", "BvSpacer3", "BtnExit"};
+  bar->SetToolbarControls(order);
+  Show();
+
+  EXPECT_EQ(bar->ToolbarControls(), order);
+  std::vector<int> lefts;
+  for (QWidget* w : bar->Controls()) lefts.push_back(w->x());
+  EXPECT_EQ(lefts, (std::vector<int>{4, 29, 54, 62, 258, 266, 291, 316, 324, 349, 357}));
+  EXPECT_EQ(label->y(), 6);
+  EXPECT_EQ(bar->Controls()[0]->y(), 2);
+  EXPECT_EQ(bar->height(), 29);
+  EXPECT_EQ(bar->width(), 640);
+  EXPECT_EQ(bar->y(), 0);
+
+  // Removing a listed control closes the gap.
+  delete form_->findChild<QWidget*>("BvSpacer");
+  EXPECT_EQ(label->x(), 54);
+  EXPECT_EQ(bar->Controls().size(), 10u);
+}
+
+TEST_F(PanelOnForm, StoredOrderSkipsUnknownNamesAndAppendsTheRest) {
+  auto* bar = new TBvToolbar(form_->Client());
+  auto* a = Named<TBvToolbarButton>(bar, "A", 25, 25);
+  auto* b = Named<TBvToolbarButton>(bar, "B", 25, 25);
+  auto* c = Named<TBvToolbarButton>(bar, "C", 25, 25);
+  Named<TBvToolbarButton>(form_->Client(), "Elsewhere", 25, 25);
+  bar->SetToolbarControls({"C", "Gone", "Elsewhere", "A"});
+  EXPECT_EQ(bar->Controls(), (std::vector<QWidget*>{c, a, b}));
+}
+
+TEST_F(PanelOnForm, NarrowToolbarWrapsToASecondRow) {
+  auto* holder = new QWidget(form_->Client());
+  holder->setGeometry(0, 0, 100, 200);
+  auto* bar = new TBvToolbar(holder);
+  std::vector<TBvToolbarButton*> buttons;
+  for (const char* n : {"a", "b", "c", "d"}) buttons.push_back(Named<TBvToolbarButton>(bar, n, 30, 25));
+  Show();
+  EXPECT_EQ(bar->width(), 100);
+  EXPECT_EQ(bar->height(), 54);
+  EXPECT_EQ(buttons[2]->x(), 64);
+  EXPECT_EQ(buttons[3]->x(), 4);
+  EXPECT_EQ(buttons[3]->y(), 27);
+
+  buttons[1]->hide();  // hidden controls leave no gap
+  QApplication::processEvents();
+  EXPECT_EQ(buttons[2]->x(), 34);
+  EXPECT_EQ(buttons[3]->x(), 64);
+  EXPECT_EQ(bar->height(), 29);
+
+  bar->SetWrapControls(false);
+  buttons[1]->show();
+  QApplication::processEvents();
+  EXPECT_EQ(buttons[3]->x(), 94);
+}
+
+TEST_F(PanelOnForm, VerticalToolbarLaysOutColumns) {
+  auto* bar = new TBvToolbar(form_->Client());
+  bar->SetAlign(alLeft);
+  auto* spacer = Named<TBvSpacer>(bar, "s", 8, 25);
+  bar->SetOrientation(orVertical);
+  EXPECT_EQ(spacer->width(), 25);  // spacers turn with the bar
+  EXPECT_EQ(spacer->height(), 8);
+  std::vector<TBvToolbarButton*> buttons;
+  for (const char* n : {"a", "b"}) buttons.push_back(Named<TBvToolbarButton>(bar, n, 25, 25));
+  Show();
+  EXPECT_EQ(bar->x(), 0);
+  EXPECT_EQ(bar->height(), form_->ClientHeight());
+  EXPECT_EQ(spacer->y(), 4);
+  EXPECT_EQ(buttons[0]->y(), 12);
+  EXPECT_EQ(buttons[1]->y(), 37);
+  EXPECT_EQ(buttons[0]->x(), 4);  // the margin, not the top margin, across the columns
+  EXPECT_EQ(bar->width(), 25 + 2 + 2);
+
+  bar->SetButtonSize(40, 36, true);
+  EXPECT_EQ(buttons[0]->width(), 40);
+  EXPECT_EQ(bar->RowHeight(), 40);
+  EXPECT_TRUE(buttons[0]->GlyphAbove());
+  bar->SetOrientation(orHorizontal);
+  EXPECT_EQ(spacer->width(), 8);
+  EXPECT_EQ(spacer->height(), 25);
+}
+
+TEST_F(PanelOnForm, FrameSidesDrawABlackLineAndMoveTheBorders) {
+  auto* panel = new TBvCustomPanel(form_->Client());
+  panel->SetBounds(10, 10, 50, 30);
+  panel->SetBorderOuter(fsNone);
+  panel->SetFrameSides(SideBit(sdBottom));
+  Show();
+  EXPECT_EQ(panel->ContentRect(false), (TRect{0, 0, 50, 29}));
+  const QImage img = panel->grab().toImage();
+  EXPECT_EQ(FromQColor(img.pixelColor(0, 29)), clBlack);
+  EXPECT_EQ(FromQColor(img.pixelColor(49, 29)), clBlack);
+  EXPECT_EQ(FromQColor(img.pixelColor(25, 28)), clSilver);
+
+  panel->SetBorderOuter(fsRaised);
+  const QImage raised = panel->grab().toImage();
+  EXPECT_EQ(FromQColor(raised.pixelColor(0, 0)), RGBColor(223, 223, 223));
+  EXPECT_EQ(FromQColor(raised.pixelColor(49, 28)), clBlack);  // the outer dark line, above the frame line
+  EXPECT_EQ(FromQColor(raised.pixelColor(48, 27)), clGray);
+}
+
+TEST_F(PanelOnForm, StatusBarSimpleStatusHidesItsChildren) {
+  auto* bar = new TBvStatusBar(form_->Client());
+  auto* button = new TBvButton(bar, "Edit Row");
+  button->SetBounds(4, 2, 80, 15);
+  Show();
+  EXPECT_EQ(bar->height(), 19);
+  EXPECT_EQ(bar->y(), form_->ClientHeight() - 19);
+  EXPECT_TRUE(button->isVisible());
+  bar->SetSimpleStatus(true);
+  EXPECT_FALSE(button->isVisible());
+  bar->SetSimpleStatus(false);
+  EXPECT_TRUE(button->isVisible());
+
+  // The size grip's first highlight line runs up from the bottom left of its square.
+  const QImage img = bar->grab().toImage();
+  const int w = bar->width(), h = bar->height();
+  EXPECT_EQ(FromQColor(img.pixelColor(w - 13, h - 2)), clWhite);
+  EXPECT_EQ(FromQColor(img.pixelColor(w - 12, h - 2)), clGray);
+}
+
+TEST_F(PanelOnForm, ToolbarTilesItsBackgroundInsideTheBorder) {
+  auto* bar = new TBvToolbar(form_->Client());  // aligned top: a groove along its top
+  QImage tile(10, 10, QImage::Format_RGB32);
+  tile.fill(Qt::red);
+  tile.setPixel(0, 0, qRgb(0, 0, 255));
+  bar->SetBackground(tile);
+  Show();
+  const QImage img = bar->grab().toImage();
+  EXPECT_EQ(FromQColor(img.pixelColor(0, 0)), clGray);  // the groove stays
+  EXPECT_EQ(FromQColor(img.pixelColor(0, 2)), clBlue);  // tiles start at the content's corner
+  EXPECT_EQ(FromQColor(img.pixelColor(10, 12)), clBlue);
+  EXPECT_EQ(FromQColor(img.pixelColor(5, 5)), clRed);
+  EXPECT_EQ(FromQColor(img.pixelColor(639, img.height() - 1)), clRed);
+}
+
+TEST_F(PanelOnForm, StatusBarSimpleCaption) {
+  auto* bar = new TBvStatusBar(form_->Client());
+  bar->SetShowSizeGrip(false);
+  TFont f;
+  f.Color = clNavy;
+  f.Height = -12;
+  bar->SetFont(f);
+  bar->SetSimpleCaption("Solving period 12");
+  bar->SetSimpleStatus(true);
+  Show();
+  const QImage img = bar->grab().toImage();
+  EXPECT_EQ(FromQColor(img.pixelColor(0, 2)), clGray);  // the status frame: shadow up-left
+  EXPECT_EQ(FromQColor(img.pixelColor(639, 17)), clWhite);
+  int ink = 0;
+  for (int y = 3; y < 17; ++y)
+    for (int x = 1; x < 120; ++x) {
+      const QColor c = img.pixelColor(x, y);
+      ink += c.blue() > c.red() + 30;  // navy, or navy blended into the face
+    }
+  EXPECT_GT(ink, 20);
+}
+
+TEST_F(PanelOnForm, StatusBarScalesItsPanes) {
+  auto* bar = new TBvStatusBar(form_->Client());
+  bar->AutoScalePanes = true;
+  auto* pane = new TBvCustomPanel(bar);
+  pane->SetBounds(0, 0, 150, 19);
+  Show();
+  const int before = bar->width();
+  ASSERT_EQ(before, 640);
+  form_->SetClientSize(480, 300);
+  QApplication::processEvents();
+  // 150 + (-160 * 150 / 640) = 150 - 37.5, the tie going to the even 38 off.
+  EXPECT_EQ(pane->width(), 112);
+}
+
+}  // namespace
+}  // namespace qx
