@@ -125,4 +125,23 @@ void SetBusyCursor(bool busy) {
 
 bool BusyCursorShown() { return g_busy > 0; }
 
+namespace {
+std::string g_hint;
+std::function<void(const std::string&)> g_hintListener;
+}  // namespace
+
+std::string ApplicationHint() { return g_hint; }
+
+void SetApplicationHint(const std::string& hint) {
+  if (hint == g_hint) return;
+  g_hint = hint;
+  if (g_hintListener) g_hintListener(g_hint);
+}
+
+std::function<void(const std::string&)> SetApplicationHintListener(std::function<void(const std::string&)> listener) {
+  auto old = std::move(g_hintListener);
+  g_hintListener = std::move(listener);
+  return old;
+}
+
 }  // namespace qx

@@ -47,6 +47,13 @@ class TApplication : public QApplication {
   bool terminated_ = false;
 };
 
+// The application's hint: the help text of the control or menu item under
+// the pointer, shown by whoever listens (a status line).
+std::string ApplicationHint();
+void SetApplicationHint(const std::string& hint);
+// Called when the hint changes; returns the previous listener.
+std::function<void(const std::string&)> SetApplicationHintListener(std::function<void(const std::string&)> listener);
+
 // Lets pending window messages run, at most once every 10 ms; calls in
 // between return at once, so a computation can call this on every step.
 // Works with any QApplication.

@@ -466,8 +466,37 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
   if (!image_ || image_->isNull() || !source.image_ || source.image_->isNull()) return;
   // Copy first when drawing from an image onto itself.
   QImage src = source.image_->copy(QRect(sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height()));
+  if (CopyMode == cmPatInvert || CopyMode == cmDstInvert || CopyMode == cmMergePaint) {
+    // Pixel by pixel: the brush pattern (or colour) or the inverted source
+    // combines with what is there.
+    const QImage s32 = src.scaled(dest.Width(), dest.Height()).convertToFormat(QImage::Format_RGB32);
+    const QImage pattern = BrushPattern.isNull() ? QImage() : BrushPattern.convertToFormat(QImage::Format_RGB32);
+    const quint32 brush = static_cast<quint32>(ColorToRGB(Brush.Color));
+    for (int y = 0; y < dest.Height(); ++y)
+      for (int x = 0; x < dest.Width(); ++x) {
+        const int dx = dest.Left + x, dy = dest.Top + y;
+        if (dx < 0 || dy < 0 || dx >= image_->width() || dy >= image_->height()) continue;
+        const TColor d = Pixel(dx, dy);
+        TColor out = d;
+        if (CopyMode == cmDstInvert) {
+          out = ~d & 0xFFFFFF;
+        } else if (CopyMode == cmPatInvert) {
+          TColor pc = pattern.isNull() ? static_cast<TColor>(brush)
+                                       : FromQColor(QColor(pattern.pixel(dx % pattern.width(), dy % pattern.height())));
+          out = (pc ^ d) & 0xFFFFFF;
+        } else if (!s32.isNull()) {
+          out = ((~FromQColor(QColor(s32.pixel(x, y)))) | d) & 0xFFFFFF;
+        }
+        image_->setPixel(dx, dy, ToQColor(out).rgb());
+      }
+    Changed();
+    return;
+  }
   QPainter p(image_);
   switch (CopyMode) {
+    case cmPatInvert:
+    case cmDstInvert:
+    case cmMergePaint: break;
     case cmSrcCopy: p.setCompositionMode(QPainter::CompositionMode_Source); break;
     case cmSrcInvert: p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
     case cmSrcAnd: p.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
@@ -475,6 +504,27 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
   }
   p.drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), src);
   p.end();
+  Changed();
+}
+
+void TCanvas::DrawFocusRect(const TRect& r) {
+  if (!image_ || image_->isNull() || r.Width() <= 0 || r.Height() <= 0) return;
+  // A checkerboard dot pattern along the edge, each pixel inverted once.
+  const int parity = (r.Left + r.Top) & 1;
+  auto flip = [this, parity](int x, int y) {
+    if (((x + y) & 1) != parity) return;
+    if (x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return;
+    image_->setPixel(x, y, image_->pixel(x, y) ^ 0x00FFFFFFu);
+  };
+  const int right = r.Right - 1, bottom = r.Bottom - 1;
+  for (int x = r.Left; x <= right; ++x) {
+    flip(x, r.Top);
+    if (bottom != r.Top) flip(x, bottom);
+  }
+  for (int y = r.Top + 1; y < bottom; ++y) {
+    flip(r.Left, y);
+    if (right != r.Left) flip(right, y);
+  }
   Changed();
 }
 

@@ -45,7 +45,10 @@ struct TRect {
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
 enum TPenMode { pmCopy, pmXor, pmNot, pmNotXor };
 enum TBrushStyle { bsSolid, bsClear };
-enum TCopyMode { cmSrcCopy, cmSrcInvert, cmSrcAnd, cmSrcPaint };
+// How CopyRect combines source S, destination D and the brush P:
+// S, S xor D, S and D, S or D, P xor D (pattern invert), not D (destination
+// invert), not S or D (merge paint).
+enum TCopyMode { cmSrcCopy, cmSrcInvert, cmSrcAnd, cmSrcPaint, cmPatInvert, cmDstInvert, cmMergePaint };
 
 struct TPen {
   TColor Color = clBlack;
@@ -126,6 +129,9 @@ class TCanvas {
   void Ellipse(int x1, int y1, int x2, int y2);
   void FillRect(const TRect& r);   // with the brush, no outline
   void FrameRect(const TRect& r);  // one-pixel outline in the brush colour
+  // The dotted focus outline, drawn by inverting every other pixel of the
+  // rectangle's edge, so that a second call takes it away again.
+  void DrawFocusRect(const TRect& r);
 
   // Text with its top left corner at (x, y); with a rotated font the text
   // turns about that corner.  A solid brush fills the text's cell first.

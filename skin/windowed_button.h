@@ -1,0 +1,78 @@
+#pragma once
+// The skinned windowed button (ToxCustomButton, published as ToxButton): a
+// focusable push button for dialogs, with tab order, Default and Cancel,
+// ModalResult and a Kind (OK, Cancel, Help, Yes, No, Close), worked by the
+// mouse and the keyboard (Space, Enter, Escape, the caption's mnemonic); its
+// face is a graphic button it owns that covers it.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/form.h"
+#include "platform/ui/graphic_control.h"
+#include "skin/graphic_button.h"
+
+namespace qx::skin {
+
+enum ToxBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose };
+
+class ToxCustomButton : public TControlOf<QWidget>, public TDialogKeyControl, public TMessageForwarder {
+ public:
+  explicit ToxCustomButton(QWidget* parent);
+  ~ToxCustomButton() override;
+
+  ToxCustomGraphicButton& Inner() { return *inner_; }
+
+  std::string Caption() const { return caption_; }
+  void SetCaption(const std::string& c);
+  TCaptionStrings& Lines() { return *lines_; }
+  ToxBtnKind Kind() const;
+  void SetKind(ToxBtnKind k);
+  bool Default() const { return default_; }
+  void SetDefault(bool d);
+  bool Cancel() const { return cancel_; }
+  void SetCancel(bool c) { cancel_ = c; }
+  int ModalResult = 0;
+  void SetPopupMenu(QMenu* m) { inner_->SetPopupMenu(m); }
+
+  // Runs the button's command: help for bkHelp, closing the form for
+  // bkClose, otherwise the modal result and OnClick.
+  virtual void Click();
+  std::function<void()> OnClick;
+  std::function<void()> OnChange;
+  std::function<void()> OnMouseEnter;
+  std::function<void()> OnMouseLeave;
+  // Asked for help by a bkHelp button (the nearest help context).
+  std::function<void()> OnHelp;
+
+  bool DialogKey(int key) override;
+  std::intptr_t ForwardMessage(unsigned msg, std::intptr_t wParam, std::intptr_t lParam) override;
+
+ protected:
+  void keyPressEvent(QKeyEvent*) override;
+  void keyReleaseEvent(QKeyEvent*) override;
+  void focusInEvent(QFocusEvent*) override;
+  void focusOutEvent(QFocusEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void changeEvent(QEvent*) override;
+
+ private:
+  bool Accelerator();
+  void UpdateDefaultLook();
+  ToxCustomGraphicButton* inner_;
+  std::unique_ptr<TCaptionStrings> lines_;
+  std::string caption_;
+  ToxBtnKind kind_ = bkCustom;
+  bool default_ = false;
+  bool cancel_ = false;
+  bool spaceHeld_ = false;
+  QMetaObject::Connection focusWatch_;
+};
+
+class ToxButton : public ToxCustomButton {
+ public:
+  using ToxCustomButton::ToxCustomButton;
+};
+
+}  // namespace qx::skin
