@@ -1,0 +1,200 @@
+// The windowed button through real key and mouse events: Kind, Space on
+// toggle and repeat buttons, Enter and Escape on a dialog, modal results.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QtTest/QTest>
+
+#include "platform/ui/form.h"
+#include "platform/ui/standard_controls.h"
+#include "skin/windowed_button.h"
+
+namespace {
+
+using namespace qx;
+using namespace qx::skin;
+
+void Key(QWidget* w, QEvent::Type type, int key, bool autoRepeat = false) {
+  QKeyEvent e(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString(), autoRepeat);
+  QApplication::sendEvent(w, &e);
+}
+
+TEST(Kind, TableAndFallBackToCustom) {
+  QWidget parent;
+  ToxButton b(&parent);
+  struct Case {
+    ToxBtnKind kind;
+    const char* caption;
+    int modalResult;
+    bool def, cancel;
+  } cases[] = {
+      {bkOK, "OK", 1, true, false},          {bkCancel, "&Cancel", 2, false, true}, {bkHelp, "&Help", 0, false, false},
+      {bkYes, "&Yes", 6, true, false},       {bkNo, "&No", 7, false, true},         {bkClose, "&Close", 0, false, false},
+  };
+  for (const auto& c : cases) {
+    b.SetKind(c.kind);
+    EXPECT_EQ(b.Kind(), c.kind);
+    EXPECT_EQ(b.Caption(), c.caption);
+    EXPECT_EQ(b.Inner().Caption(), c.caption);
+    EXPECT_EQ(b.ModalResult, c.modalResult);
+    EXPECT_EQ(b.Default(), c.def);
+    EXPECT_EQ(b.Cancel(), c.cancel);
+  }
+  b.SetKind(bkOK);
+  b.SetCaption("Okay");
+  EXPECT_EQ(b.Kind(), bkCustom);
+  b.SetKind(bkCancel);
+  b.SetCancel(false);
+  EXPECT_EQ(b.Kind(), bkCustom);
+  b.SetKind(bkYes);
+  b.ModalResult = 1;
+  EXPECT_EQ(b.Kind(), bkCustom);
+}
+
+TEST(Kind, CloseClosesTheFormWithoutAModalResult) {
+  TForm form;
+  auto* b = new ToxButton(form.Client());
+  b->SetKind(bkClose);
+  int clicks = 0;
+  b->OnClick = [&] { ++clicks; };
+  form.Show();
+  ASSERT_TRUE(form.Visible());
+  QTest::mouseClick(&b->Inner(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(form.Visible());
+  EXPECT_EQ(form.ModalResult(), 0);
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST(Kind, OkSetsTheFormsModalResultAndClicks) {
+  TForm form;
+  auto* b = new ToxButton(form.Client());
+  b->SetKind(bkOK);
+  int clicks = 0;
+  b->OnClick = [&] { ++clicks; };
+  form.Show();
+  QTest::mouseClick(&b->Inner(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(form.ModalResult(), 1);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(Keyboard, SpaceTogglesOnRelease) {
+  QWidget parent;
+  ToxButton b(&parent);
+  b.Inner().SetButtonType(oxbToggle);
+  b.Inner().SetGroupAllowNoSel(true);
+  int clicks = 0;
+  b.OnClick = [&] { ++clicks; };
+  Key(&b, QEvent::KeyPress, Qt::Key_Space);
+  EXPECT_EQ(b.Inner().PaintState(), 2);
+  EXPECT_FALSE(b.Inner().Value());
+  Key(&b, QEvent::KeyRelease, Qt::Key_Space);
+  EXPECT_TRUE(b.Inner().Value());
+  EXPECT_EQ(clicks, 1);
+  Key(&b, QEvent::KeyPress, Qt::Key_Space);
+  Key(&b, QEvent::KeyRelease, Qt::Key_Space);
+  EXPECT_FALSE(b.Inner().Value());
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST(Keyboard, HeldSpaceOnARepeatButtonClicksPerRepeatAndOnRelease) {
+  QWidget parent;
+  ToxButton b(&parent);
+  b.Inner().SetButtonType(oxbRepeat);
+  int clicks = 0;
+  b.OnClick = [&] { ++clicks; };
+  Key(&b, QEvent::KeyPress, Qt::Key_Space);
+  Key(&b, QEvent::KeyRelease, Qt::Key_Space, true);
+  Key(&b, QEvent::KeyPress, Qt::Key_Space, true);
+  Key(&b, QEvent::KeyRelease, Qt::Key_Space, true);
+  Key(&b, QEvent::KeyPress, Qt::Key_Space, true);
+  EXPECT_EQ(clicks, 3);
+  Key(&b, QEvent::KeyRelease, Qt::Key_Space);
+  EXPECT_EQ(clicks, 4);
+}
+
+struct Dialog {
+  TForm form;
+  TEdit* edit;
+  ToxButton* ok;
+  ToxButton* cancel;
+  int okClicks = 0, cancelClicks = 0;
+  Dialog() {
+    edit = new TEdit(form.Client());
+    edit->setGeometry(5, 5, 100, 20);
+    ok = new ToxButton(form.Client());
+    ok->setGeometry(5, 40, 75, 25);
+    ok->SetKind(bkOK);
+    cancel = new ToxButton(form.Client());
+    cancel->setGeometry(90, 40, 75, 25);
+    cancel->SetKind(bkCancel);
+    ok->OnClick = [this] { ++okClicks; };
+    cancel->OnClick = [this] { ++cancelClicks; };
+    form.Show();
+    QApplication::setActiveWindow(&form);
+  }
+};
+
+TEST(Keyboard, EnterClicksTheDefaultButtonOnlyWhileItLooksDefault) {
+  Dialog d;
+  d.edit->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(d.ok->Inner().DefaultLook());
+  QTest::keyClick(d.edit, Qt::Key_Return);
+  EXPECT_EQ(d.okClicks, 1);
+  d.cancel->setFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(d.ok->Inner().DefaultLook());
+  EXPECT_TRUE(d.cancel->Inner().FocusLook());
+  QTest::keyClick(d.cancel, Qt::Key_Return);
+  EXPECT_EQ(d.okClicks, 1);
+  EXPECT_EQ(d.cancelClicks, 1);  // the focused button is the default one now
+}
+
+TEST(Keyboard, EscapeClicksTheCancelButton) {
+  Dialog d;
+  d.edit->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(d.edit, Qt::Key_Escape);
+  EXPECT_EQ(d.cancelClicks, 1);
+  EXPECT_EQ(d.form.ModalResult(), 2);
+  d.cancel->SetCancel(false);
+  QTest::keyClick(d.edit, Qt::Key_Escape);
+  EXPECT_EQ(d.cancelClicks, 1);
+}
+
+TEST(Keyboard, TheMnemonicClicksAFocusedButton) {
+  Dialog d;
+  d.cancel->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(d.cancel, Qt::Key_C, Qt::AltModifier);
+  EXPECT_EQ(d.cancelClicks, 1);
+}
+
+TEST(Groups, WindowedTogglesOnOneParentFormARadioGroup) {
+  QWidget parent;
+  ToxButton a(&parent), b(&parent);
+  for (ToxButton* x : {&a, &b}) {
+    x->Inner().SetButtonType(oxbToggle);
+    x->Inner().SetGroup(5);
+  }
+  QTest::mouseClick(&a.Inner(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(a.Inner().Value());
+  QTest::mouseClick(&b.Inner(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(b.Inner().Value());
+  EXPECT_FALSE(a.Inner().Value());
+}
+
+TEST(Window, NeverZeroSizedAndTheFaceCoversIt) {
+  QWidget parent;
+  ToxButton b(&parent);
+  b.setGeometry(10, 10, 90, 30);
+  b.Inner().Background().SetStyle(oxbClear);
+  parent.show();
+  QApplication::processEvents();
+  EXPECT_EQ(b.size(), QSize(90, 30));
+  EXPECT_EQ(b.Inner().geometry(), QRect(0, 0, 90, 30));
+  EXPECT_EQ(b.focusPolicy(), Qt::StrongFocus);
+}
+
+}  // namespace
