@@ -7,7 +7,7 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "../doubles/fake_font_metrics.h"
+#include "tests/doubles/fake_font_metrics.h"
 #include "skin/skin_toolkit.h"
 
 namespace {
