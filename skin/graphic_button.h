@@ -96,6 +96,8 @@ int FaceIndexOf(int state, bool focusLook, bool defaultLook, bool fsDefaultSet, 
 int PlacePicture(int setting, int client, int size);
 
 class ToxCustomGraphicButton : public TGraphicControl {
+  Q_OBJECT
+
  public:
   explicit ToxCustomGraphicButton(QWidget* parent);
   ~ToxCustomGraphicButton() override;
@@ -203,7 +205,7 @@ class ToxCustomGraphicButton : public TGraphicControl {
   bool HitTest(int x, int y) const;
   void SetMouseInside(bool b);
   void ResetFaces();
-  virtual void Click();
+  void Click();
   void Change();
   void DropDown();
   void NotifyGroup();
@@ -292,6 +294,8 @@ class ToxCustomGraphicButton : public TGraphicControl {
 };
 
 class ToxGraphicButton : public ToxCustomGraphicButton {
+  Q_OBJECT
+
  public:
   using ToxCustomGraphicButton::ToxCustomGraphicButton;
 };

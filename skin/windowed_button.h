@@ -18,6 +18,8 @@ namespace qx::skin {
 enum ToxBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose };
 
 class ToxCustomButton : public TControlOf<QWidget>, public TDialogKeyControl, public TMessageForwarder {
+  Q_OBJECT
+
  public:
   explicit ToxCustomButton(QWidget* parent);
   ~ToxCustomButton() override;
@@ -71,6 +73,8 @@ class ToxCustomButton : public TControlOf<QWidget>, public TDialogKeyControl, pu
 };
 
 class ToxButton : public ToxCustomButton {
+  Q_OBJECT
+
  public:
   using ToxCustomButton::ToxCustomButton;
 };

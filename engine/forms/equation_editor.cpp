@@ -14,6 +14,16 @@ TGlobalForm<TMetricsForm> g_metrics;
 constexpr int kKeyWidth = 52;
 constexpr int kKeyHeight = 28;
 constexpr int kKeypadRows = 4;
+
+// A skinned command button of the keypad, its caption centred.
+skin::ToxGraphicButton* NewKeypadButton(QWidget* parent, const std::string& caption) {
+  auto* b = new skin::ToxGraphicButton(parent);
+  b->SetStyle(skin::bsWin95);
+  b->SetCaption(caption);
+  b->SetTextX(0);
+  b->SetTextY(0);
+  return b;
+}
 }  // namespace
 
 TEquationForm::TEquationForm() {
@@ -71,18 +81,18 @@ TEquationForm::TEquationForm() {
   AddKey(2, 3, ">", "move highlight right", [this] { MoveCursor(1); });
   AddKey(3, 3, ">|", "move highlight right", [this] { MoveCursor(2); });
 
-  CopyButton = new TButton(Keypad, "Copy");
+  CopyButton = NewKeypadButton(Keypad, "Copy");
   CopyButton->SetHint("Copy the equation to the clipboard");
   CopyButton->SetBounds(10 * (kKeyWidth + 2) + 8, 2, 90, kKeyHeight);
   CopyButton->OnClick = [this] { CopyToClipboard(); };
-  auto* notEnabled1 = new TButton(Keypad, "Check");
-  auto* notEnabled2 = new TButton(Keypad, "Print");
+  auto* notEnabled1 = NewKeypadButton(Keypad, "Check");
+  auto* notEnabled2 = NewKeypadButton(Keypad, "Print");
   notEnabled1->SetBounds(10 * (kKeyWidth + 2) + 8, 2 + (kKeyHeight + 2), 90, kKeyHeight);
   notEnabled2->SetBounds(10 * (kKeyWidth + 2) + 8, 2 + 2 * (kKeyHeight + 2), 90, kKeyHeight);
   notEnabled1->OnClick = [] { qx::ShowMessage("Not Enabled."); };
   notEnabled2->OnClick = [] { qx::ShowMessage("Not Enabled."); };
-  EstimateButton = new TButton(Keypad, "Estimate");
-  MetricsButton = new TButton(Keypad, "Metrics");
+  EstimateButton = NewKeypadButton(Keypad, "Estimate");
+  MetricsButton = NewKeypadButton(Keypad, "Metrics");
   EstimateButton->SetBounds(10 * (kKeyWidth + 2) + 104, 2, 90, kKeyHeight);
   MetricsButton->SetBounds(10 * (kKeyWidth + 2) + 104, 2 + (kKeyHeight + 2), 90, kKeyHeight);
   EstimateButton->OnClick = [] {
@@ -108,7 +118,7 @@ TEquationForm::TEquationForm() {
 
 void TEquationForm::AddKey(int column, int row, const std::string& caption, const std::string& hint,
                            std::function<void()> act) {
-  auto* b = new TButton(Keypad, caption);
+  auto* b = NewKeypadButton(Keypad, caption);
   b->SetHint(hint);
   b->SetBounds(4 + column * (kKeyWidth + 2), 2 + row * (kKeyHeight + 2), kKeyWidth, kKeyHeight);
   b->setFocusPolicy(Qt::NoFocus);
@@ -116,7 +126,7 @@ void TEquationForm::AddKey(int column, int row, const std::string& caption, cons
   Keys.emplace(caption, b);
 }
 
-TButton* TEquationForm::Key(const std::string& caption) const {
+skin::ToxGraphicButton* TEquationForm::Key(const std::string& caption) const {
   auto it = Keys.find(caption);
   return it != Keys.end() ? it->second : nullptr;
 }

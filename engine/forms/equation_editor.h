@@ -10,6 +10,7 @@
 #include "engine/forms/equation_object.h"
 #include "engine/forms/forms_environment.h"
 #include "platform/ui/standard_controls.h"
+#include "skin/graphic_button.h"
 
 namespace qx::engine {
 
@@ -26,14 +27,14 @@ class TEquationForm : public TEngineForm {
   TPanel* Keypad;
   TExtQueryDialog ValueQuery;
   TPopupMenu* Popup;
-  TButton* CopyButton;
-  TButton* EstimateButton;
-  TButton* MetricsButton;
+  skin::ToxGraphicButton* CopyButton;
+  skin::ToxGraphicButton* EstimateButton;
+  skin::ToxGraphicButton* MetricsButton;
 
-  // The keypad's buttons by caption ("+" and "*" have two each; this holds
-  // the first). Arrows: "<", ">", "|<", ">|".
-  std::map<std::string, TButton*> Keys;
-  TButton* Key(const std::string& caption) const;
+  // The keypad's skinned buttons by caption ("+" and "*" have two each; this
+  // holds the first). Arrows: "<", ">", "|<", ">|".
+  std::map<std::string, skin::ToxGraphicButton*> Keys;
+  skin::ToxGraphicButton* Key(const std::string& caption) const;
 
   // Help topic, caption, cursor on the first token, then the listing.
   void Activated();

@@ -1,7 +1,6 @@
 #include "engine/forms/experiment_editor.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QMenu>
 #include <QTabWidget>
 #include <algorithm>
@@ -19,11 +18,8 @@ namespace qx::engine {
 
 namespace {
 
-QButtonGroup* NewGroup(QObject* owner) {
-  auto* g = new QButtonGroup(owner);
-  g->setExclusive(true);
-  return g;
-}
+// The radio groups of the pages' toggle buttons.
+enum : int { kDataGroup = 1, kConstantGroup, kPermanence1, kVariableGroup, kPermanence2, kRangeGroup };
 
 // The value list is one line of the model file: line breaks typed into the
 // memo separate items like commas.
@@ -66,26 +62,25 @@ void RegisterExperimentWindows() {
 
 // ---- toggle buttons ----------------------------------------------------------------------
 
-TToggleButton::TToggleButton(QWidget* parent, const std::string& caption, QButtonGroup* group)
-    : QToolButton(ParentFor(parent)) {
-  setText(ToQ(caption));
-  setCheckable(true);
-  setToolButtonStyle(Qt::ToolButtonTextOnly);
-  if (group != nullptr) group->addButton(this);
+TToggleButton::TToggleButton(QWidget* parent, const std::string& caption, int group)
+    : skin::ToxGraphicButton(ParentFor(parent)) {
+  SetButtonType(skin::oxbToggle);
+  SetGroup(group);
+  SetCaption(caption);
+  SetTextX(0);
+  SetTextY(0);
 }
 
-std::string TToggleButton::Caption() const { return FromQ(text()); }
+void TToggleButton::Click() {
+  if (!isEnabled()) return;
+  SetValue(!Value());
+  skin::ToxGraphicButton::Click();
+}
 
 // ---- the editor --------------------------------------------------------------------------
 
 TExpForm::TExpForm() {
   SetCaption("Experiment");
-  dataGroup_ = NewGroup(this);
-  constantGroup_ = NewGroup(this);
-  variableGroup_ = NewGroup(this);
-  permanence1_ = NewGroup(this);
-  permanence2_ = NewGroup(this);
-  rangeGroup_ = NewGroup(this);
 
   NameLabel = new TLabel(this);
   auto* focusGroup = new TPanel(this, "Focus Variable");
@@ -107,11 +102,11 @@ TExpForm::TExpForm() {
   Pages = new QTabWidget(Client());
   // "Set Data/Model"
   auto* p0 = new QWidget();
-  SolveModelButton = new TToggleButton(p0, "Solve Model", dataGroup_);
-  SetModelButton = new TToggleButton(p0, "Set Model", dataGroup_);
-  LoadDataButton = new TToggleButton(p0, "Load Data", dataGroup_);
-  SetParametersButton = new TToggleButton(p0, "Set Parameters/Variables", dataGroup_);
-  ExchangeButton = new TToggleButton(p0, "Exchange Equations", dataGroup_);
+  SolveModelButton = new TToggleButton(p0, "Solve Model", kDataGroup);
+  SetModelButton = new TToggleButton(p0, "Set Model", kDataGroup);
+  LoadDataButton = new TToggleButton(p0, "Load Data", kDataGroup);
+  SetParametersButton = new TToggleButton(p0, "Set Parameters/Variables", kDataGroup);
+  ExchangeButton = new TToggleButton(p0, "Exchange Equations", kDataGroup);
   SetParametersButton->SetDown(true);
   int y = 6;
   for (TToggleButton* b : {SolveModelButton, SetModelButton, LoadDataButton, SetParametersButton, ExchangeButton}) {
@@ -128,11 +123,11 @@ TExpForm::TExpForm() {
   // "+/x/= Constant"
   auto* p1 = new QWidget();
   new TLabel(p1, "Changes are:");
-  IncreaseConstantButton = new TToggleButton(p1, "Increase by Constant", constantGroup_);
-  MultiplyConstantButton = new TToggleButton(p1, "Multiply by Constant", constantGroup_);
-  ReplaceConstantButton = new TToggleButton(p1, "Replace with Constant", constantGroup_);
-  PermanentButton1 = new TToggleButton(p1, "Permanent", permanence1_);
-  TemporaryButton1 = new TToggleButton(p1, "Temporary", permanence1_);
+  IncreaseConstantButton = new TToggleButton(p1, "Increase by Constant", kConstantGroup);
+  MultiplyConstantButton = new TToggleButton(p1, "Multiply by Constant", kConstantGroup);
+  ReplaceConstantButton = new TToggleButton(p1, "Replace with Constant", kConstantGroup);
+  PermanentButton1 = new TToggleButton(p1, "Permanent", kPermanence1);
+  TemporaryButton1 = new TToggleButton(p1, "Temporary", kPermanence1);
   ConstantEdit = new TEdit(p1);
   IncreaseConstantButton->setGeometry(6, 6, 180, 24);
   MultiplyConstantButton->setGeometry(6, 34, 180, 24);
@@ -143,11 +138,11 @@ TExpForm::TExpForm() {
   Pages->addTab(p1, "+/x/= Constant");
   // "+/x/= Variable"
   auto* p2 = new QWidget();
-  IncreaseVariableButton = new TToggleButton(p2, "Increase by Variable", variableGroup_);
-  MultiplyVariableButton = new TToggleButton(p2, "Multiply by Variable", variableGroup_);
-  ReplaceVariableButton = new TToggleButton(p2, "Replace with Variable", variableGroup_);
-  PermanentButton2 = new TToggleButton(p2, "Permanent", permanence2_);
-  TemporaryButton2 = new TToggleButton(p2, "Temporary", permanence2_);
+  IncreaseVariableButton = new TToggleButton(p2, "Increase by Variable", kVariableGroup);
+  MultiplyVariableButton = new TToggleButton(p2, "Multiply by Variable", kVariableGroup);
+  ReplaceVariableButton = new TToggleButton(p2, "Replace with Variable", kVariableGroup);
+  PermanentButton2 = new TToggleButton(p2, "Permanent", kPermanence2);
+  TemporaryButton2 = new TToggleButton(p2, "Temporary", kPermanence2);
   SubVariableButton = new TButton(p2, "Variable");
   SubVariablePanel = new TPanel(p2);
   SubVariablePanel->SetColor(clWhite);
@@ -172,8 +167,8 @@ TExpForm::TExpForm() {
     edit->SetBounds(100, y, 120, 24);
     y += 28;
   }
-  RelativeButton = new TToggleButton(p3, "Relative", rangeGroup_);
-  AbsoluteButton = new TToggleButton(p3, "Absolute", rangeGroup_);
+  RelativeButton = new TToggleButton(p3, "Relative", kRangeGroup);
+  AbsoluteButton = new TToggleButton(p3, "Absolute", kRangeGroup);
   RelativeButton->setGeometry(240, 6, 90, 24);
   AbsoluteButton->setGeometry(240, 34, 90, 24);
   Pages->addTab(p3, "Range from Min to Max");
@@ -214,9 +209,7 @@ TExpForm::TExpForm() {
   VariableButton->OnClick = [this] { VariableClick(); };
   ModelButton->OnClick = [this] { ModelClick(); };
   SubVariableButton->OnClick = [this] { SubVariableClick(); };
-  auto kindOn = [this](QToolButton* b, std::int32_t kind) {
-    QObject::connect(b, &QToolButton::clicked, this, [this, kind] { SetKind(kind); });
-  };
+  auto kindOn = [this](TToggleButton* b, std::int32_t kind) { b->OnClick = [this, kind] { SetKind(kind); }; };
   kindOn(SolveModelButton, ExperimentKind::SolveModel);
   kindOn(SetParametersButton, ExperimentKind::SetValues);
   kindOn(ExchangeButton, ExperimentKind::ExchangeEquations);
@@ -229,16 +222,14 @@ TExpForm::TExpForm() {
   kindOn(IncreaseVariableButton, ExperimentKind::IncreaseByConstant);
   kindOn(MultiplyVariableButton, ExperimentKind::MultiplyByConstant);
   kindOn(ReplaceVariableButton, ExperimentKind::ReplaceWithConstant);
-  for (TToggleButton* b : {PermanentButton1, PermanentButton2})
-    QObject::connect(b, &QToolButton::clicked, this, [this] { SetTemporary(false); });
-  for (TToggleButton* b : {TemporaryButton1, TemporaryButton2})
-    QObject::connect(b, &QToolButton::clicked, this, [this] { SetTemporary(true); });
-  QObject::connect(RelativeButton, &QToolButton::clicked, this, [this] {
+  for (TToggleButton* b : {PermanentButton1, PermanentButton2}) b->OnClick = [this] { SetTemporary(false); };
+  for (TToggleButton* b : {TemporaryButton1, TemporaryButton2}) b->OnClick = [this] { SetTemporary(true); };
+  RelativeButton->OnClick = [this] {
     if (Experiment != nullptr && !filling_) Experiment->Relative = 1;
-  });
-  QObject::connect(AbsoluteButton, &QToolButton::clicked, this, [this] {
+  };
+  AbsoluteButton->OnClick = [this] {
     if (Experiment != nullptr && !filling_) Experiment->Relative = 0;
-  });
+  };
   QObject::connect(Pages, &QTabWidget::currentChanged, this, [this](int page) { PageChanged(page); });
 
   ConstantEdit->OnChange = [this] {

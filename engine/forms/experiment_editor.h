@@ -3,7 +3,6 @@
 // kind from the page that is open and the button that is down there.
 #pragma once
 
-#include <QToolButton>
 #include <memory>
 #include <string>
 
@@ -11,8 +10,8 @@
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/time_panel.h"
 #include "platform/ui/standard_controls.h"
+#include "skin/graphic_button.h"
 
-class QButtonGroup;
 class QTabWidget;
 
 namespace qx::engine {
@@ -36,15 +35,16 @@ class ExperimentObject : public ExperimentObjectX {
 inline constexpr const char* kNoVariableText = "no variable";
 inline constexpr const char* kDefaultModelText = "default model";
 
-// A toggle button of a group: one of the group is down.
-class TToggleButton : public QToolButton {
+// A skinned toggle button of a group: one of the group is down.
+class TToggleButton : public skin::ToxGraphicButton {
+  Q_OBJECT
+
  public:
-  TToggleButton(QWidget* parent, const std::string& caption, QButtonGroup* group);
-  std::string Caption() const;
-  bool Down() const { return isChecked(); }
-  void SetDown(bool down) { setChecked(down); }
+  TToggleButton(QWidget* parent, const std::string& caption, int group);
+  bool Down() const { return Value(); }
+  void SetDown(bool down) { SetValue(down); }
   // As if the user had clicked it.
-  void Click() { click(); }
+  void Click();
 };
 
 class TExpForm : public TEngineForm, public FreeListener {
@@ -129,12 +129,6 @@ class TExpForm : public TEngineForm, public FreeListener {
   void IntegerRule(TEdit* edit, const std::function<void(int)>& apply);
   void MemoChanged();
 
-  QButtonGroup* dataGroup_;
-  QButtonGroup* constantGroup_;
-  QButtonGroup* variableGroup_;
-  QButtonGroup* permanence1_;
-  QButtonGroup* permanence2_;
-  QButtonGroup* rangeGroup_;
   bool filling_ = false;
 };
 
