@@ -1,6 +1,9 @@
 // The experiment editor: the kind taken on closing, the change rules of the
 // range edits, the linked buttons, and a run with the edited settings.
+#include <QDir>
 #include <QTabWidget>
+#include <QtTest/QTest>
+#include <map>
 
 #include "engine/experiment.h"
 #include "engine/forms/experiment_editor.h"
@@ -206,6 +209,44 @@ TEST_F(ExpEditSampleTest, EditedShockRunsWithTheNewSettings) {
   // Forty more spending, kept: output settles 2.5 times higher.
   EXPECT_NEAR(Var("Y")->ValueAt(40), 500.0, 0.01);
   EXPECT_DOUBLE_EQ(Var("G")->ValueAt(40), 140.0);
+}
+
+}  // namespace
+}  // namespace qx::engine::testing
+
+namespace qx::engine::testing {
+namespace {
+
+// The skinned toggles of each page, by group: exactly one of each group is
+// down, whatever the user clicks.
+TEST_F(ExpEditTest, OneToggleDownPerGroupThroughMouseClicks) {
+  exp->ExperimentType = ExperimentKind::IncreaseByConstant;
+  Open();
+  form->show();
+  auto downPerGroup = [this] {
+    std::map<std::pair<QWidget*, int>, int> down;
+    for (TToggleButton* b : form->findChildren<TToggleButton*>()) {
+      auto& n = down[{b->parentWidget(), b->Group()}];
+      if (b->Down()) ++n;
+    }
+    return down;
+  };
+  EXPECT_TRUE(form->IncreaseConstantButton->Down());
+  form->SelectPage(TExpForm::VariablePage);  // its page presses its first kind
+  form->SelectPage(TExpForm::ConstantPage);
+  for (const auto& [group, n] : downPerGroup()) EXPECT_EQ(n, 1) << group.second;
+  QTest::mouseClick(form->ReplaceConstantButton, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseClick(form->TemporaryButton1, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_TRUE(form->ReplaceConstantButton->Down());
+  EXPECT_FALSE(form->IncreaseConstantButton->Down());
+  EXPECT_EQ(exp->ExperimentType, ExperimentKind::ReplaceWithConstant);
+  QTest::mouseClick(form->ReplaceConstantButton, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_TRUE(form->ReplaceConstantButton->Down());  // a pressed toggle stays down
+  for (const auto& [group, n] : downPerGroup()) EXPECT_EQ(n, 1) << group.second;
+  EXPECT_TRUE(form->TemporaryButton1->Down());
+  EXPECT_TRUE(form->TemporaryButton2->Down());  // the linked button of the other page
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(form->grab().save(QX_BINARY_DIR "/screenshots/experiment_editor.png"));
 }
 
 }  // namespace
