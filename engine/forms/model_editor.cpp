@@ -20,6 +20,38 @@ namespace qx::engine {
 
 namespace {
 
+// The trash button's own group, apart from the objective buttons' group.
+constexpr int kObjectiveGroup = 1;
+constexpr int kTrashGroup = 2;
+
+// A skinned command button, its caption centred.
+skin::ToxGraphicButton* NewCommandButton(QWidget* parent, const std::string& caption) {
+  auto* b = new skin::ToxGraphicButton(parent);
+  b->SetCaption(caption);
+  b->SetTextX(0);
+  b->SetTextY(0);
+  return b;
+}
+
+// Solve, Maximize and Minimize: toggles of one group that the editor sets
+// from the model.
+skin::ToxGraphicButton* NewObjectiveButton(QWidget* parent, const std::string& caption) {
+  auto* b = NewCommandButton(parent, caption);
+  b->SetButtonType(skin::oxbToggle);
+  b->SetGroup(kObjectiveGroup);
+  b->SetGroupAllowNoSel(true);
+  return b;
+}
+
+// A dialog's windowed button, its caption centred.
+skin::ToxButton* NewDialogButton(QWidget* parent, const std::string& caption) {
+  auto* b = new skin::ToxButton(parent);
+  b->SetCaption(caption);
+  b->Inner().SetTextX(0);
+  b->Inner().SetTextY(0);
+  return b;
+}
+
 TGlobalForm<TCgt1Form> g_cgt1;
 TGlobalForm<TCgtForm> g_cgt;
 
@@ -56,31 +88,29 @@ void ModelObject::CloseForms() {
 
 // ---- the trash button ------------------------------------------------------------------
 
-TDropButton::TDropButton(QWidget* parent, const std::string& caption) : TButton(parent, caption) {
-  setAcceptDrops(true);
-  QObject::connect(this, &QPushButton::clicked, this, [this] { ShowPressed(); });
+TDropButton::TDropButton(QWidget* parent, const std::string& caption) : skin::ToxGraphicButton(parent) {
+  SetButtonType(skin::oxbToggle);
+  SetGroup(kTrashGroup);
+  SetGroupAllowNoSel(true);
+  SetCaption(caption);
+  SetTextX(0);
+  SetTextY(0);
+  OnClick = [this] { ShowPressed(); };
+  OnDragOver = [this](const TDragSource&, bool& accept) {
+    if (!accept) ShowPressed();
+    accept = true;
+  };
+  OnDragDrop = [this](const TDragSource& source) {
+    if (OnDrop) OnDrop(source);
+  };
 }
 
 void TDropButton::ShowPressed() {
-  setDown(true);
+  SetValue(true);
   QPointer<TDropButton> self(this);
   QTimer::singleShot(1000, this, [self] {
-    if (self) self->setDown(false);
+    if (self) self->SetValue(false);
   });
-}
-
-void TDropButton::dragEnterEvent(QDragEnterEvent* e) {
-  if (e->mimeData() && e->mimeData()->hasFormat(kDragMimeType) && CurrentDrag().View) {
-    ShowPressed();
-    e->acceptProposedAction();
-  } else {
-    e->ignore();
-  }
-}
-
-void TDropButton::dropEvent(QDropEvent* e) {
-  e->acceptProposedAction();
-  if (OnDrop) OnDrop(CurrentDrag());
 }
 
 // ---- the model editor -------------------------------------------------------------------
@@ -93,26 +123,25 @@ TModelForm::TModelForm() {
   MembersList->SetImages(&EditTypeImages());
   MembersList->SetDragEnabled(true);
   ButtonPanel = new TPanel(this);
-  ModelsButton = new TButton(ButtonPanel, "  Models");
+  ModelsButton = NewCommandButton(ButtonPanel, "  Models");
   ModelsButton->SetHint("Add a model as a submodel.");
-  EquationsButton = new TButton(ButtonPanel, "Equations");
+  EquationsButton = NewCommandButton(ButtonPanel, "Equations");
   EquationsButton->SetHint("Display the equations.  You can drag & drop equations to reorder them.");
   TrashButton = new TDropButton(ButtonPanel, "Trash");
   TrashButton->SetHint("Drop items here to delete.");
-  SolveButton = new TButton(ButtonPanel, "Solve");
+  SolveButton = NewObjectiveButton(ButtonPanel, "Solve");
   SolveButton->SetHint("Solve the selected equations.");
-  MaximizeButton = new TButton(ButtonPanel, "Maximize");
+  MaximizeButton = NewObjectiveButton(ButtonPanel, "Maximize");
   MaximizeButton->SetHint("Optimize the target variable while solving the selected equations.");
-  MinimizeButton = new TButton(ButtonPanel, "Minimze");
+  MinimizeButton = NewObjectiveButton(ButtonPanel, "Minimze");
   MinimizeButton->SetHint("Optimize the target variable while solving the selected equations.");
-  for (TButton* b : {SolveButton, MaximizeButton, MinimizeButton}) b->setCheckable(true);
   TargetPanel = new TPanel(this);
-  TargetButton = new TButton(TargetPanel, "Target");
+  TargetButton = NewCommandButton(TargetPanel, "Target");
   auto* l1 = new TLabel(TargetPanel, "the value of");
   TargetEdit = new TEdit(TargetPanel);
   TargetEdit->setReadOnly(true);
   auto* l2 = new TLabel(TargetPanel, "over");
-  VarsButton = new TButton(TargetPanel, "Vars");
+  VarsButton = NewCommandButton(TargetPanel, "Vars");
   ListedList = new TListView(TargetPanel);
   ListedList->SetShowColumnHeaders(false);
   ListedList->SetImages(&EditTypeImages());
@@ -172,8 +201,8 @@ void TModelForm::DoResize() {
   const int panelTop = listTop + listHeight + 5;
   ButtonPanel->SetBounds(6, panelTop, w - 12, 34);
   int x = 4;
-  for (TButton* b : std::initializer_list<TButton*>{ModelsButton, EquationsButton, TrashButton, SolveButton,
-                                                    MaximizeButton, MinimizeButton}) {
+  for (skin::ToxGraphicButton* b : std::initializer_list<skin::ToxGraphicButton*>{
+           ModelsButton, EquationsButton, TrashButton, SolveButton, MaximizeButton, MinimizeButton}) {
     b->SetBounds(x, 4, 86, 26);
     x += 90;
   }
@@ -194,9 +223,9 @@ void TModelForm::SetLabels() {
 }
 
 void TModelForm::PressObjective() {
-  SolveButton->setChecked(Model->MinMode == 0);
-  MaximizeButton->setChecked(Model->MinMode != 0 && Model->Objective == 1);
-  MinimizeButton->setChecked(Model->MinMode != 0 && Model->Objective != 1);
+  SolveButton->SetValue(Model->MinMode == 0);
+  MaximizeButton->SetValue(Model->MinMode != 0 && Model->Objective == 1);
+  MinimizeButton->SetValue(Model->MinMode != 0 && Model->Objective != 1);
   TargetPanel->SetVisible(Model->MinMode != 0);
 }
 
@@ -331,8 +360,8 @@ TCgt1Form::TCgt1Form() : TEngineForm(fsStayOnTop) {
   DampingBar->SetParams(100, 1, 100);
   DampingBar->SetLargeChange(10);
   DampingBar->SetBounds(8, 96, 244, 18);
-  ManualButton = new TButton(this, "Manual");
-  AutomaticButton = new TButton(this, "Automatic");
+  ManualButton = NewDialogButton(Client(), "Manual");
+  AutomaticButton = NewDialogButton(Client(), "Automatic");
   ManualButton->SetBounds(8, 130, 90, 26);
   AutomaticButton->SetBounds(110, 130, 90, 26);
   ItersSpin->OnChange = [this] {
@@ -388,7 +417,7 @@ TCgtForm::TCgtForm() {
   ItersSpin = new TSpinEdit(this);
   ItersSpin->SetRange(0, 1000000);
   DampingEdit = new TEdit(this);
-  SetButton = new TButton(this, "Set");
+  SetButton = NewDialogButton(Client(), "Set");
   OnHint = [this](const std::string& h) { HintMemo->SetText(h); };
   DampingBar->OnChange = [this] {
     if (loading_) return;

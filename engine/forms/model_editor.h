@@ -10,6 +10,8 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/standard_controls.h"
+#include "skin/graphic_button.h"
+#include "skin/windowed_button.h"
 
 namespace qx::engine {
 
@@ -28,18 +30,15 @@ class ModelObject : public ModelObjectX {
   std::unique_ptr<TModelForm> EForm;
 };
 
-// A button that takes rows dropped on it (the model editor's trash). While
-// something is dragged over it, or after a click, it shows itself pressed
-// for a second.
-class TDropButton : public TButton {
+// A skinned toggle button that takes rows dropped on it (the model
+// editor's trash). While something is dragged over it, or after a click, it
+// shows itself pressed for a second.
+class TDropButton : public skin::ToxGraphicButton {
  public:
   explicit TDropButton(QWidget* parent, const std::string& caption = {});
   std::function<void(const TDragSource& source)> OnDrop;
   void ShowPressed();
-
- protected:
-  void dragEnterEvent(QDragEnterEvent* e) override;
-  void dropEvent(QDropEvent* e) override;
+  bool ShownPressed() const { return Value(); }
 };
 
 class TModelForm : public TEngineForm {
@@ -50,16 +49,16 @@ class TModelForm : public TEngineForm {
   TLabel* HeaderLabel;
   TListView* MembersList;
   TPanel* ButtonPanel;
-  TButton* ModelsButton;
-  TButton* EquationsButton;
+  skin::ToxGraphicButton* ModelsButton;
+  skin::ToxGraphicButton* EquationsButton;
   TDropButton* TrashButton;
-  TButton* SolveButton;
-  TButton* MaximizeButton;
-  TButton* MinimizeButton;
+  skin::ToxGraphicButton* SolveButton;
+  skin::ToxGraphicButton* MaximizeButton;
+  skin::ToxGraphicButton* MinimizeButton;
   TPanel* TargetPanel;
-  TButton* TargetButton;
+  skin::ToxGraphicButton* TargetButton;
   TEdit* TargetEdit;
-  TButton* VarsButton;
+  skin::ToxGraphicButton* VarsButton;
   TListView* ListedList;
   TTimeForm* TimePanel;
   TLabel* DampingLabel;
@@ -99,8 +98,8 @@ class TCgt1Form : public TEngineForm {
   TSpinEdit* ItersSpin;
   TScrollBar* DampingBar;
   TEdit* DampingEdit;
-  TButton* ManualButton;
-  TButton* AutomaticButton;
+  skin::ToxButton* ManualButton;
+  skin::ToxButton* AutomaticButton;
   void Activated();
 
  private:
@@ -122,7 +121,7 @@ class TCgtForm : public TEngineForm, public FreeListener {
   TScrollBar* DampingBar;
   TSpinEdit* ItersSpin;
   TEdit* DampingEdit;
-  TButton* SetButton;
+  skin::ToxButton* SetButton;
   void Activated();
   void ObjectFreeing(BasicObject& obj) override;
   void DoResize() override;

@@ -42,7 +42,7 @@ TEST_F(ModelEditorTest, TheEditorShowsTheMembersInSolvingOrder) {
   Edit(macro, [&](TModelForm& f) {
     rows = Rows(f.MembersList);
     header = f.HeaderLabel->Caption();
-    EXPECT_TRUE(f.SolveButton->isChecked());
+    EXPECT_TRUE(f.SolveButton->Value());
     EXPECT_FALSE(f.TargetPanel->Visible());
     EXPECT_EQ(f.TimePanel->Summary, "[3,40,A]");
     EXPECT_EQ(f.DampingLabel->Caption(), "");
@@ -87,7 +87,7 @@ TEST_F(ModelEditorTest, TheTrashRemovesAMemberAtOnce) {
   Edit(Model("Macro"), [](TModelForm& f) {
     f.TrashRow(f.MembersList, 1);
     EXPECT_EQ(f.MembersList->Count(), 4);
-    EXPECT_TRUE(f.TrashButton->isDown());
+    EXPECT_TRUE(f.TrashButton->ShownPressed());
   });
   EXPECT_EQ(MemberNames(*Model("Macro")),
             (std::vector<std::string>{"Consumption", "Income", "Taxes", "Disposable income"}));
@@ -128,7 +128,7 @@ TEST_F(ModelEditorTest, ObjectiveButtonsKeepTheTargetAndDecisionVariables) {
       [](TModelForm& f) {
         f.MinimizeButton->Click();
         EXPECT_TRUE(f.TargetPanel->Visible());
-        EXPECT_TRUE(f.MinimizeButton->isChecked());
+        EXPECT_TRUE(f.MinimizeButton->Value());
         f.MaximizeButton->Click();
         f.TargetButton->Click();
         EXPECT_EQ(f.TargetEdit->Text(), "Y");
@@ -149,7 +149,7 @@ TEST_F(ModelEditorTest, ObjectiveButtonsKeepTheTargetAndDecisionVariables) {
   EXPECT_EQ(macro->ListedVariableCount(), 2);
 
   Edit(macro, [](TModelForm& f) {
-    EXPECT_TRUE(f.MaximizeButton->isChecked());
+    EXPECT_TRUE(f.MaximizeButton->Value());
     EXPECT_EQ(f.TargetEdit->Text(), "Y");
     f.SolveButton->Click();
     EXPECT_FALSE(f.TargetPanel->Visible());
