@@ -21,14 +21,16 @@ QIcon TImageList::Icon(int i) const {
 
 const TDragSource& CurrentDrag() { return g_drag; }
 
+TScopedOwnDrag::TScopedOwnDrag(const TDragSource& source) : saved_(g_drag) { g_drag = source; }
+TScopedOwnDrag::~TScopedOwnDrag() { g_drag = saved_; }
+
 void StartOwnDrag(QWidget* view, int row, void* data) {
-  g_drag = TDragSource{view, row, data};
+  TScopedOwnDrag current(TDragSource{view, row, data});
   auto* drag = new QDrag(view);
   auto* mime = new QMimeData;
   mime->setData(kDragMimeType, QByteArray("1"));
   drag->setMimeData(mime);
   drag->exec(Qt::MoveAction | Qt::CopyAction);
-  g_drag = TDragSource{};
 }
 
 namespace {

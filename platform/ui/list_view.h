@@ -146,4 +146,17 @@ class TTreeView : public TControlOf<QTreeWidget> {
 // Starts a drag of our own kind from View (blocks until it ends).
 void StartOwnDrag(QWidget* view, int row, void* data);
 
+// Makes `source` the drag in progress for the object's lifetime (the drag
+// loop runs inside one; a scripted drop in a test may too).
+class TScopedOwnDrag {
+ public:
+  explicit TScopedOwnDrag(const TDragSource& source);
+  ~TScopedOwnDrag();
+  TScopedOwnDrag(const TScopedOwnDrag&) = delete;
+  TScopedOwnDrag& operator=(const TScopedOwnDrag&) = delete;
+
+ private:
+  TDragSource saved_;
+};
+
 }  // namespace qx

@@ -13,6 +13,7 @@
 #include "platform/ui/application.h"
 #include "skin/button_menu_list.h"
 #include "skin/graphic_button.h"
+#include "tests/doubles/own_drop.h"
 
 namespace {
 
@@ -332,6 +333,22 @@ TEST(Mnemonic, TheAcceleratorTogglesAndClicks) {
   EXPECT_EQ(a.clicks, 1);
   a.button->setEnabled(false);
   EXPECT_FALSE(a.button->DialogChar());
+}
+
+TEST(Drops, OnlyAcceptedDragsReachTheButton) {
+  QWidget parent;
+  ToxGraphicButton b(&parent);
+  QWidget view;
+  int dropped = 0;
+  b.OnDragDrop = [&](const TDragSource& s) {
+    EXPECT_EQ(s.Row, 3);
+    ++dropped;
+  };
+  EXPECT_FALSE(qx::testing::DropOwnRow(&view, 3, nullptr, &b));  // no OnDragOver: refused
+  b.OnDragOver = [](const TDragSource& s, bool& accept) { accept = s.Row == 3; };
+  EXPECT_FALSE(qx::testing::DropOwnRow(&view, 2, nullptr, &b));
+  EXPECT_TRUE(qx::testing::DropOwnRow(&view, 3, nullptr, &b));
+  EXPECT_EQ(dropped, 1);
 }
 
 }  // namespace

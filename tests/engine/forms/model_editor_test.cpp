@@ -4,6 +4,7 @@
 #include "engine/forms/object_picker.h"
 #include "engine/object_registry.h"
 #include "forms_fixture.h"
+#include "tests/doubles/own_drop.h"
 
 namespace qx::engine::testing {
 namespace {
@@ -95,6 +96,18 @@ TEST_F(ModelEditorTest, TheTrashRemovesAMemberAtOnce) {
   SaveAndReload();
   EXPECT_EQ(MemberNames(*Model("Macro")),
             (std::vector<std::string>{"Consumption", "Income", "Taxes", "Disposable income"}));
+}
+
+TEST_F(ModelEditorTest, RowsDroppedOnTheSkinnedTrashAreRemoved) {
+  LoadSample();
+  Edit(Model("Macro"), [](TModelForm& f) {
+    f.show();
+    EXPECT_TRUE(qx::testing::DropOwnRow(f.MembersList, 1, f.MembersList->Data(1), f.TrashButton));
+    EXPECT_TRUE(f.TrashButton->ShownPressed());
+    EXPECT_TRUE(qx::testing::DropOwnRow(f.MembersList, 1, f.MembersList->Data(1), f.TrashButton));
+    EXPECT_EQ(f.MembersList->Count(), 3);
+  });
+  EXPECT_EQ(MemberNames(*Model("Macro")), (std::vector<std::string>{"Consumption", "Taxes", "Disposable income"}));
 }
 
 TEST_F(ModelEditorTest, PickedModelsAndEquationsBecomeMembers) {
