@@ -1,0 +1,15 @@
+#pragma once
+// The small pictures of the tool box's skinned buttons, drawn in code on a
+// white ground (the buttons take the bottom left pixel as transparent).
+
+#include <QImage>
+#include <string>
+
+namespace qx::shell {
+
+// 16 x 16 pictures: "solve", "lines", "dots", "linesdots", "reset", "base",
+// "clear", "experiments", "variables", "up", "down", "open". An unknown name
+// gives an empty picture.
+QImage ToolBoxPicture(const std::string& name);
+
+}  // namespace qx::shell
