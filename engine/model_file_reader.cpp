@@ -382,6 +382,7 @@ void LoadModel() {
   StatusMessages.push_back(" Model Directory:  " + ModelDirectory);
 
   const std::vector<std::string> files = FileList;
+  int filesRead = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& name = files[i];
     LoadFileNumber = static_cast<std::int32_t>(i + 1);
@@ -410,7 +411,15 @@ void LoadModel() {
                               "\rNothing of it was loaded.";
       LogLine("***** " + msg);
       ShowMessage(msg);
+    } else {
+      ++filesRead;
     }
+  }
+  // Nothing was read: no model, no observations (and nothing to save).
+  if (filesRead == 0 && !files.empty()) {
+    Nobs = 0;
+    GlobalSampleBegin = 1;
+    GlobalSampleEnd = 0;
   }
 
   // The loader's work variable lives outside the registry.
