@@ -7,6 +7,7 @@
 #include "engine/equation_solve.h"
 #include "engine/log_switch.h"
 #include "engine/model.h"
+#include "engine/model_file_reader.h"
 #include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
@@ -176,6 +177,13 @@ void EquationObjectX::TextIn() {
   bool seenText = false;
   bool done = false;
   for (;;) {
+    // Note lines may stand before the equation's text, empty lines among
+    // them; the record then ends at the next record's keyword, which is left
+    // for the loader.
+    if (!seenEquals && line.find('=') == std::string::npos && IsModelFileKeyword(line)) {
+      in.PutBack(line);
+      break;
+    }
     const bool holdsSemicolon = line.find(';') != std::string::npos;
     if (line.find('=') != std::string::npos) seenEquals = true;
     const bool tokenise = seenEquals && !seenSemicolon;
@@ -183,7 +191,9 @@ void EquationObjectX::TextIn() {
       const std::size_t sc = line.find(';');
       std::string rest = line.substr(sc + 1);
       line.resize(sc + 1);
-      DeleteLeadingBlanks(rest);
+      // Tokens after the end of the chain (a keypad equation may end in a
+      // second ";") are no part of the damping part.
+      while (!rest.empty() && (rest.front() == ' ' || rest.front() == ';')) rest.erase(0, 1);
       const std::size_t blank = rest.find(' ');
       const std::string dampingText = blank == std::string::npos ? rest : rest.substr(0, blank);
       const std::string critText = blank == std::string::npos ? std::string() : rest.substr(blank + 1);
@@ -196,7 +206,7 @@ void EquationObjectX::TextIn() {
     // lacks the "=" ends there too instead of running on into the records
     // after it.
     DeleteLeadingBlanks(line);
-    if (line.empty() && seenText) done = true;
+    if (line.empty() && seenText && seenEquals) done = true;
     if (!line.empty()) seenText = true;
     if (tokenise) TokenizeEquationLine(line, st, hooks);
     if (holdsSemicolon) seenSemicolon = true;
@@ -230,7 +240,16 @@ void EquationObjectX::TextOut() {
     // Nothing left of the equation: the empty form, which reads back as a new equation.
     lines.push_back(" ; ");
   } else {
+    // The text goes up to the end of the chain, the first ";", so that the
+    // damping part follows the ";" the reader takes it after.
+    const std::int32_t count = TokenCount;
+    for (int i = 1; i < count && i <= MaxEquationTokens; ++i)
+      if (Tokens[static_cast<std::size_t>(i)].Code == TokSemicolon) {
+        TokenCount = i;
+        break;
+      }
     FormatEquationLines(*this, lines);
+    TokenCount = count;
   }
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) out.WriteLine(lines[i]);
   std::string last = lines.back();

@@ -188,6 +188,12 @@ const RecordReader* FindRecordReader(const std::string& keyword) {
   return it == Readers().end() ? nullptr : &it->second;
 }
 
+bool IsModelFileKeyword(const std::string& line) {
+  for (const char* k : {"GROUP", "WEBSITE", "NOBS", "MODELDATE", "VERSION", "SETUP", "VARIABLES", "LISTS", "COMMENT"})
+    if (line == k) return true;
+  return FindRecordReader(line) != nullptr;
+}
+
 BasicObject* ReadObjectRecord(std::int32_t typeCode, std::int32_t subtype) {
   BasicObject* obj = CreateRecordObject(typeCode);
   if (obj == nullptr) return nullptr;

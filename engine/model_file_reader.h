@@ -91,6 +91,10 @@ void ResetRecordReaders();
 // nullptr when the keyword is not in the table.
 const RecordReader* FindRecordReader(const std::string& keyword);
 
+// True for a line that opens a record or a header item of the model file
+// (the keyword table and the loader's own keywords).
+bool IsModelFileKeyword(const std::string& line);
+
 // Reads a record of the object class of the type code (subtype set after
 // reading when above 0). Returns the new object, nullptr when no class of
 // that type has joined the factory or its table is full. Used by the table's
