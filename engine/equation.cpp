@@ -167,7 +167,10 @@ void EquationObjectX::TextIn() {
     lag = ref.Lag;
     return true;
   };
-  hooks.onUnrecognized = [this](const std::string&) {
+  OperandTexts.clear();
+  hooks.onUnrecognized = [this, &st](const std::string& text) {
+    // The lexer has just stored the operand's token.
+    KeepOperandText(st.tokens[st.tokenCount], text);
     LogLine("***** Unrecognized token in equation.");
     SyntaxErrorMessage(ShortName);
   };
@@ -291,8 +294,15 @@ void EquationObjectX::DropReferencesTo(BasicObject& gone) {
   bool changed = false;
   for (auto& tok : Tokens) {
     if (tok.Variable && static_cast<BasicObject*>(tok.Variable) == &gone) {
+      if (tok.Code == TokVariable) {
+        // The name stays in the equation, and the next save writes it.
+        std::string text = gone.ShortName;
+        if (tok.Lag != 0) text += "[" + std::to_string(tok.Lag) + "]";
+        KeepOperandText(tok, std::move(text));
+      } else if (tok.Code == TokIV || tok.Code == TokLM) {
+        tok.Code = TokUnknown;
+      }
       tok.Variable = nullptr;
-      if (tok.Code == TokVariable || tok.Code == TokIV || tok.Code == TokLM) tok.Code = TokUnknown;
       changed = true;
     }
   }
@@ -308,8 +318,57 @@ void EquationObjectX::DropReferencesTo(BasicObject& gone) {
   }
 }
 
+const std::string* EquationObjectX::OperandText(const TEquationToken& token) const {
+  if (token.Code != TokUnknown || token.Text < 1 || static_cast<std::size_t>(token.Text) > OperandTexts.size())
+    return nullptr;
+  return &OperandTexts[static_cast<std::size_t>(token.Text - 1)];
+}
+
+void EquationObjectX::KeepOperandText(TEquationToken& token, std::string text) {
+  token.Code = TokUnknown;
+  token.Variable = nullptr;
+  token.Lag = 0;
+  OperandTexts.push_back(std::move(text));
+  token.Text = static_cast<std::int32_t>(OperandTexts.size());
+}
+
+bool EquationObjectX::ResolveOperands() {
+  bool any = false;
+  const int count = TokenCount > MaxEquationTokens ? MaxEquationTokens : TokenCount;
+  for (int i = 1; i <= count; ++i) {
+    TEquationToken& t = Tokens[static_cast<std::size_t>(i)];
+    const std::string* text = OperandText(t);
+    if (text == nullptr) continue;
+    const SeriesRef ref = ParseSeriesRef(*text);
+    if (!ref.Found || ref.Variable == nullptr) continue;
+    t.Code = TokVariable;
+    t.Variable = ref.Variable;
+    t.Lag = ref.Lag;
+    t.Text = 0;
+    if (-static_cast<std::int64_t>(ref.Lag) > LargestLag) LargestLag = -ref.Lag;
+    any = true;
+  }
+  return any;
+}
+
+bool EquationObjectX::UsesVariable(const VariableObjectX& variable) const {
+  const int count = TokenCount > MaxEquationTokens ? MaxEquationTokens : TokenCount;
+  for (int i = 1; i <= count; ++i)
+    if (Tokens[static_cast<std::size_t>(i)].Variable == &variable) return true;
+  return false;
+}
+
+std::vector<std::string> EquationsUsing(const VariableObjectX& variable) {
+  std::vector<std::string> names;
+  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject)
+    if (o->TypeCode == ObjectType::Equation && static_cast<EquationObjectX*>(o)->UsesVariable(variable))
+      names.push_back(o->ShortName);
+  return names;
+}
+
 std::int32_t EquationObjectX::BuildEvaluationChain(std::string& message) {
   GlobalTracer->SendString("RPN", ShortName);
+  ResolveOperands();
   if (TokenCount > MaxEquationTokens) TokenCount = MaxEquationTokens;
   if (TokenCount < 0) TokenCount = 0;
   std::function<void(const std::string&)> log;
@@ -434,6 +493,13 @@ void FormatEquationLines(const EquationObjectX& eq, std::vector<std::string>& li
       case TokVariable:
         text = VariableNameOf(t.Variable);
         if (t.Lag != 0) text += "[" + std::to_string(t.Lag) + "]";
+        break;
+      case TokUnknown:
+        // Written back as it was read, so that it can resolve again.
+        if (const std::string* kept = eq.OperandText(t))
+          text = *kept;
+        else
+          text = std::string(" ") + TokenString(t.Code) + " ";
         break;
       case TokIV:
       case TokLM:

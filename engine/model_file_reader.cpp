@@ -428,6 +428,16 @@ void LoadModel() {
     GlobalSampleEnd = 0;
   }
 
+  // Equations read before the variables they name find them now.
+  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject) {
+    if (o->TypeCode != ObjectType::Equation) continue;
+    auto* eq = static_cast<EquationObjectX*>(o);
+    if (eq->ResolveOperands()) {
+      std::string message;
+      if (eq->BuildEvaluationChain(message) != 0) LogLine("***** " + message);
+    }
+  }
+
   // The loader's work variable lives outside the registry.
   if (ScratchVariable == nullptr) {
     BasicObject* made = CreateRecordObject(ObjectType::Variable);

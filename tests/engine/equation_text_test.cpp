@@ -310,6 +310,39 @@ TEST_F(EqTextTest, DampingAndToleranceSurviveSavingWhateverFollowsTheChain) {
   }
 }
 
+// An operand that names no variable (a variable deleted since, or one not
+// yet defined) keeps its text: the equation is written back as it was and
+// works again once a variable of that name exists.
+TEST_F(EqTextTest, UnrecognisedOperandsKeepTheirTextAndResolveAgain) {
+  EquationObjectX* eq = Read("Y = A + B[-1] * Q ;\r\n\r\n\r\n");
+  EnterObject(eq);
+  EXPECT_EQ(Words(*eq), "Y = A + B[-1] * ? ;");
+  const std::string read = Body(*eq);
+  EXPECT_NE(read.find("B[-1] * Q"), std::string::npos) << read;
+
+  // Deleting B turns its use into an unrecognised operand with B's text.
+  BasicObject* b = FindObject("B", ObjectType::Variable);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(EquationsUsing(*static_cast<VariableObjectX*>(b)), std::vector<std::string>{"EQ1"});
+  FreeObject(b);
+  EXPECT_EQ(Body(*eq), read);
+  auto* back = new EquationObjectX();
+  ReadInto(*back, Written(*eq).substr(std::string("\r\nEQUATION\r\n").size()));
+  EXPECT_EQ(Body(*back), read);
+  FreeObject(back);
+
+  // Variables of those names make the equation whole again.
+  AddVariable("B");
+  AddVariable("Q");
+  LargestLag = 0;
+  std::string message;
+  EXPECT_EQ(eq->BuildEvaluationChain(message), 0) << message;
+  EXPECT_TRUE(eq->IsSolvable());
+  EXPECT_EQ(Words(*eq), "Y = A + B[-1] * Q ;");
+  EXPECT_EQ(LargestLag, 1);
+  EXPECT_EQ(Body(*eq), read);
+}
+
 // Fixed notation with 8 (coefficients) or 6 (criterion) decimals would write
 // very small values as zero; they keep their digits instead.
 TEST_F(EqTextTest, SmallCoefficientsAndCriteriaSurviveWriting) {

@@ -399,6 +399,26 @@ TEST_F(LoaderTest, DefaultListsWhenNothingMadeAList) {
   EXPECT_EQ(all->Child(0)->Text, "V");
 }
 
+// An equation read before the variable it names finds it once the load is
+// done, and is written back with the name.
+TEST_F(LoaderTest, AnEquationFindsAVariableDefinedAfterIt) {
+  host.Documents["d/e.QX1"] = FileDocument(PlainFile({"SET", "NOBS", "5", "", "VARIABLE", "Y", "VARS.TXT",
+                                                      "     Default Data", "", "EQUATION", "E", "EQS.TXT",
+                                                      "Y = Z[-2] ;", "", "", "", "VARIABLE", "Z", "VARS.TXT",
+                                                      "     Default Data", ""}));
+  ModelDirectory = "d/";
+  FileList = {"e"};
+  LargestLag = 0;
+  LoadModel();
+  ASSERT_EQ(EquationCount, 1);
+  EquationObjectX* eq = EquationTable[1];
+  EXPECT_TRUE(eq->IsSolvable());
+  ASSERT_EQ(eq->Tokens[3].Code, TokVariable);
+  EXPECT_EQ(eq->Tokens[3].Variable, VariableTable[2]);
+  EXPECT_EQ(eq->Tokens[3].Lag, -2);
+  EXPECT_EQ(LargestLag, 2);
+}
+
 // ---- the plain-file fetcher -------------------------------------------------------------
 
 TEST(GoGetTest, ReadsPlainFilesInsideTheModelDirectoryOnly) {
