@@ -201,7 +201,8 @@ BasicObject* TEditor4Form::CreateObject() {
   const std::string longName = Edit2->Text();
   // A variable is named in equations, so both of its names must be plain
   // words; both buttons hold to that.
-  if (pageType_ == OT::Variable && (!qx::IsAlphaNumSpace(shortName) || !qx::IsAlphaNumSpace(longName))) {
+  if ((pageType_ == OT::Variable && (!qx::IsAlphaNumSpace(shortName) || !qx::IsAlphaNumSpace(longName))) ||
+      eng::NameHasComma(shortName) || eng::NameHasComma(longName)) {
     qx::ShowMessage(kBadVariableNameMessage);
     return nullptr;
   }
