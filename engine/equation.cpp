@@ -345,7 +345,7 @@ bool EquationObjectX::ResolveOperands() {
     t.Variable = ref.Variable;
     t.Lag = ref.Lag;
     t.Text = 0;
-    if (-static_cast<std::int64_t>(ref.Lag) > LargestLag) LargestLag = -ref.Lag;
+    RaiseLargestLag(ref.Lag);
     any = true;
   }
   return any;
@@ -369,6 +369,12 @@ std::vector<std::string> EquationsUsing(const VariableObjectX& variable) {
 std::int32_t EquationObjectX::BuildEvaluationChain(std::string& message) {
   GlobalTracer->SendString("RPN", ShortName);
   ResolveOperands();
+  // However a lag was set (read, typed in the editor), the periods it
+  // reaches before the first observation are left out of solving.
+  for (int i = 1; i <= TokenCount && i <= MaxEquationTokens; ++i) {
+    const TEquationToken& t = Tokens[static_cast<std::size_t>(i)];
+    if (t.Code == TokVariable) RaiseLargestLag(t.Lag);
+  }
   if (TokenCount > MaxEquationTokens) TokenCount = MaxEquationTokens;
   if (TokenCount < 0) TokenCount = 0;
   std::function<void(const std::string&)> log;
