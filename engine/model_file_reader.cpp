@@ -162,7 +162,8 @@ std::map<std::string, RecordReader> DefaultReaders() {
   m["SCREEN"] = ReadScreenRecord;
   m["SPREADSHEET"] = TypedReader(ObjectType::Spreadsheet);
   m["DOCUMENT"] = TypedReader(ObjectType::Document);
-  // The object editor in the middle of a load; the window layer sets it.
+  // The object editor in the middle of a load: the program sets it when it
+  // wires its windows; without windows the line is passed over.
   m["EDIT"] = [](const std::string&) {};
   return m;
 }

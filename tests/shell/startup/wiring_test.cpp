@@ -324,3 +324,20 @@ TEST_F(WiredProgram, MainMenuReachesTheProjectManagerAndTheNewApplicationDialog)
   const std::vector<std::string> modals = ui_.Texts(qx::ScriptedInteraction::kModal);
   EXPECT_EQ(modals, (std::vector<std::string>{"Project Manager", "New Application"}));
 }
+
+// An "EDIT" line in the model file shows the object editor in the middle of
+// the load, over the objects read so far; the load then goes on.
+TEST_F(WiredProgram, AnEditLineOfTheModelFileShowsTheObjectEditorDuringTheLoad) {
+  const fs::path file = models_ / "macro.QX1";
+  std::string bytes = Slurp(file);
+  const std::size_t at = bytes.find("\r\nVARIABLE\r\n");
+  ASSERT_NE(at, std::string::npos);
+  bytes.insert(at, "\r\nEDIT\r\n");
+  std::ofstream(file, std::ios::binary) << bytes;
+  int variablesThen = -1;
+  ui_.AnswerModal(qx::mrOk, [&variablesThen](qx::TForm&) { variablesThen = eng::VariableCount; });
+  StartAndLoad();
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Object Editor"});
+  EXPECT_EQ(variablesThen, 0);
+  EXPECT_GT(eng::VariableCount, 0);
+}
