@@ -1,6 +1,7 @@
 #include "engine/model_file_reader.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "engine/basic_object.h"
@@ -330,14 +331,43 @@ struct LoadSnapshot {
   std::string requiredVersion = RequiredVersion;
   std::string group = ModelGroup;
   std::string webSite = ModelWebSite;
+  // The nodes of the Lists tree; reading a file adds nodes (its LISTS
+  // section, its objects' lists) but never moves or deletes earlier ones.
+  std::set<const ListNode*> nodes = ListNodes();
 
-  // Frees every object made since the snapshot, newest first, and puts the
-  // header values back.
+  static std::set<const ListNode*> ListNodes() {
+    std::set<const ListNode*> out;
+    std::vector<const ListNode*> open;
+    for (int i = 0; i < Lists().RootCount(); ++i) open.push_back(Lists().Root(i));
+    while (!open.empty()) {
+      const ListNode* n = open.back();
+      open.pop_back();
+      out.insert(n);
+      for (int i = 0; i < n->Count(); ++i) open.push_back(n->Child(i));
+    }
+    return out;
+  }
+
+  // Frees every object made since the snapshot, newest first, takes every
+  // node added since out of the Lists tree, and puts the header values back.
   void Restore() const {
     std::vector<BasicObject*> made;
     BasicObject* o = last != nullptr ? last->NextObject : FirstObject;
     for (; o != nullptr; o = o->NextObject) made.push_back(o);
     for (auto it = made.rbegin(); it != made.rend(); ++it) FreeObject(*it);
+    std::vector<ListNode*> added;
+    std::vector<ListNode*> open;
+    for (int i = 0; i < Lists().RootCount(); ++i) open.push_back(Lists().Root(i));
+    while (!open.empty()) {
+      ListNode* n = open.back();
+      open.pop_back();
+      if (nodes.count(n) == 0) {
+        added.push_back(n);  // with its subtree
+        continue;
+      }
+      for (int i = 0; i < n->Count(); ++i) open.push_back(n->Child(i));
+    }
+    for (ListNode* n : added) Lists().Delete(n);
     ProjectNumber = projectNumber;
     Nobs = nobs;
     ModelDate = modelDate;

@@ -3,6 +3,8 @@
 // plain-file fetcher, and the sample application.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 #include <array>
@@ -312,6 +314,39 @@ TEST_F(LoaderTest, ARefusedFileLeavesNothingOfItself) {
     EXPECT_EQ(Nobs, 10);
     EXPECT_EQ(ModelDate, 4);
   }
+}
+
+// The Lists tree as text: one line per node, indented by its level.
+std::string TreeText() {
+  std::string out;
+  std::function<void(const ListNode*)> add = [&](const ListNode* n) {
+    out += std::string(static_cast<std::size_t>(n->Level()) * 2, ' ') + n->Text + "\n";
+    for (int i = 0; i < n->Count(); ++i) add(n->Child(i));
+  };
+  for (int i = 0; i < Lists().RootCount(); ++i) add(Lists().Root(i));
+  return out;
+}
+
+// A refused file takes back what it added to the Lists tree: its named
+// lists, its entries for earlier objects and its objects' own lists.
+TEST_F(LoaderTest, ARefusedFileLeavesTheListsTreeAsItWas) {
+  ResetCounts();
+  Nobs = 10;
+  ASSERT_EQ(ReadModelBytes(PlainFile({"SET", "VARIABLE", "Old", "VARS.TXT", "     Default Data", "", "EQUATION",
+                                      "E", "EQS.TXT", "Old = Old[-1] ;", "", "", "", "MODEL", "M", "MODELS.TXT",
+                                      "Absolute      1    10", "     0", "      1.00 50", "E", "", "LISTS", "Mine",
+                                      "\tOld", ""})),
+            "");
+  const std::string before = TreeText();
+  const int nodes = Lists().NodeCount();
+  ASSERT_GT(nodes, 3);
+  EXPECT_NE(ReadModelBytes(PlainFile({"SET", "VARIABLE", "Early", "VARS.TXT", "     Default Data", "", "MODEL",
+                                      "M2", "MODELS.TXT", "Absolute      1    10", "     0", "      1.00 50", "E",
+                                      "", "LISTS", "Theirs", "\tOld", "\tEarly", "Mine", "\tEarly", "",
+                                      "NOBS", "8001"})),
+            "");
+  EXPECT_EQ(TreeText(), before);
+  EXPECT_EQ(Lists().NodeCount(), nodes);
 }
 
 TEST_F(LoaderTest, LoadModelReportsARefusedOrMissingFileAndGoesOn) {
