@@ -383,14 +383,36 @@ struct LoadSnapshot {
 
 }  // namespace
 
+std::string DroppedRecordsMessage(const std::vector<DroppedRecords>& dropped) {
+  int total = 0;
+  for (const DroppedRecords& d : dropped) total += d.Count;
+  std::string text = IntToStr(total) + (total == 1 ? " record of " : " records of ") + ModelFileName +
+                     ".QX1 " + (total == 1 ? "was" : "were") + " dropped:";
+  for (const DroppedRecords& d : dropped) text += "\r" + d.Reason + " (" + IntToStr(d.Count) + " dropped)";
+  return text;
+}
+
 std::string ReadModelBytes(std::string_view bytes) {
   LoadSnapshot snapshot;
+  // Records refused by a full table are told in one message at the end.
+  struct Collect {
+    bool was = CollectDroppedRecords;
+    Collect() {
+      CollectDroppedRecords = true;
+      DroppedRecordCounts.clear();
+    }
+    ~Collect() {
+      CollectDroppedRecords = was;
+      DroppedRecordCounts.clear();
+    }
+  } collect;
   try {
     ModelFileBody body = OpenModelInput(bytes);
     MemoryTextIn in(std::move(body.Text));
     ScopedModelInput bind(in);
     if (in.Eof()) ShowMessage("eof 4");
     ReadSpecs();
+    if (!DroppedRecordCounts.empty()) ShowMessage(DroppedRecordsMessage(DroppedRecordCounts));
     return {};
   } catch (const FatalErrorRaised&) {
     throw;

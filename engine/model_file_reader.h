@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qx::engine {
 
@@ -113,6 +114,11 @@ void ReadSpecs();
 // of itself in the registry and returns its message; otherwise the result is
 // empty. Shows "eof 4" for an empty body.
 std::string ReadModelBytes(std::string_view bytes);
+
+struct DroppedRecords;
+// The one message that tells how many records of the file being read were
+// refused by full tables, and why.
+std::string DroppedRecordsMessage(const std::vector<DroppedRecords>& dropped);
 
 // Loads every file of FileList from ModelDirectory through the document
 // fetcher, after ResetCounts; then makes the scratch variable, builds the

@@ -349,6 +349,36 @@ TEST_F(LoaderTest, ARefusedFileLeavesTheListsTreeAsItWas) {
   EXPECT_EQ(Lists().NodeCount(), nodes);
 }
 
+// Records beyond a full table are dropped with one message for the file,
+// which says how many and why, whatever their number.
+TEST_F(LoaderTest, DroppedRecordsAreToldInOneMessage) {
+  ResetCounts();
+  Nobs = 10;
+  std::vector<std::string> lines = {"SET"};
+  for (int i = 1; i <= kMaxModels + 250; ++i)
+    for (const std::string& l : {std::string("MODEL"), "M" + std::to_string(i), std::string("MODELS.TXT"),
+                                 std::string("Absolute      1    10"), std::string("     0"),
+                                 std::string("      1.00 50"), std::string("")})
+      lines.push_back(l);
+  for (int i = 1; i <= kMaxEquations + 3; ++i)
+    for (const std::string& l : {std::string("EQUATION"), "E" + std::to_string(i), std::string("EQS.TXT"),
+                                 std::string(" ; "), std::string("")})
+      lines.push_back(l);
+  ModelFileName = "many";
+  EXPECT_EQ(ReadModelBytes(PlainFile(lines)), "");
+  EXPECT_EQ(ModelCount, kMaxModels);
+  ASSERT_EQ(host.Messages.size(), 1u);
+  EXPECT_EQ(host.Messages[0], "253 records of many.QX1 were dropped:\r" + TableFullMessage(ObjectType::Model) +
+                                  " (250 dropped)\r" + TableFullMessage(ObjectType::Equation) + " (3 dropped)");
+  // Outside a load each refusal still says so at once.
+  host.Messages.clear();
+  auto* extra = new BasicObject();
+  extra->TypeCode = ObjectType::Model;
+  EXPECT_FALSE(EnterObject(extra));
+  delete extra;
+  EXPECT_EQ(host.Messages, std::vector<std::string>{TableFullMessage(ObjectType::Model)});
+}
+
 TEST_F(LoaderTest, LoadModelReportsARefusedOrMissingFileAndGoesOn) {
   host.Documents["d/big.QX1"] = FileDocument(PlainFile({"SET", "NOBS", "9000"}));
   host.Documents["d/good.QX1"] =
