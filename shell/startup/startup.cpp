@@ -54,6 +54,27 @@ TSetupSettings DefaultSetupSettings(std::int32_t screenWidth, std::int32_t scree
   return s;
 }
 
+namespace {
+
+// One side of a rectangle: its size within [min, the desktop's], then its
+// start so that it ends on the desktop.
+void ClampSpan(std::int32_t& start, std::int32_t& size, std::int32_t deskStart, std::int32_t deskSize) {
+  if (deskSize < 1) deskSize = 1;
+  const std::int32_t smallest = std::min(MinSetupWindowSize, deskSize);
+  size = std::clamp(size, smallest, deskSize);
+  const std::int64_t last = static_cast<std::int64_t>(deskStart) + deskSize - size;
+  start = static_cast<std::int32_t>(std::clamp<std::int64_t>(start, deskStart, last));
+}
+
+}  // namespace
+
+void ClampSetupGeometry(TSetupSettings& s, const TDesktopArea& desktop) {
+  ClampSpan(s.ScreenL, s.ScreenW, desktop.Left, desktop.Width);
+  ClampSpan(s.ScreenT, s.ScreenH, desktop.Top, desktop.Height);
+  ClampSpan(s.SplashL, s.SplashW, desktop.Left, desktop.Width);
+  ClampSpan(s.SplashT, s.SplashH, desktop.Top, desktop.Height);
+}
+
 void CheckIniFile(std::int32_t screenWidth, std::int32_t screenHeight) {
   eng::BaseDirectory.clear();
   GlobalTracer->SendMsg("CheckIniFile");
@@ -151,6 +172,7 @@ bool CheckDump(TStartupHost& host) {
 bool Preliminaries(TStartupHost& host) {
   if (MarkerFileExists()) eng::LogEnabled = false;
   CheckIniFile(host.ScreenWidth(), host.ScreenHeight());
+  ClampSetupGeometry(SetupSettings, host.Desktop());
   GlobalTracer->Category = "Main";
   GlobalTracer->SendSeparator();
   GlobalTracer->SendString("Preliminaries", "");

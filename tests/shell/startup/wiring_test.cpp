@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -340,4 +343,31 @@ TEST_F(WiredProgram, AnEditLineOfTheModelFileShowsTheObjectEditorDuringTheLoad) 
   EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Object Editor"});
   EXPECT_EQ(variablesThen, 0);
   EXPECT_GT(eng::VariableCount, 0);
+}
+
+// Window positions and sizes of a damaged or hand-made settings file start
+// the program with its windows on the screen.
+TEST_F(WiredProgram, OutOfRangeWindowSettingsStartWithSaneWindows) {
+  const char* settings[] = {
+      "ScreenL=2147483647\r\nScreenT=2147483647\r\nScreenW=2147483647\r\nScreenH=2147483647\r\n"
+      "SplashL=2147483647\r\nSplashT=-2147483648\r\nSplashW=2147483647\r\nSplashH=-2147483648\r\n",
+      "ScreenL=-2147483648\r\nScreenT=-2147483648\r\nScreenW=-2147483648\r\nScreenH=0\r\n"
+      "SplashL=-2147483648\r\nSplashT=2147483647\r\nSplashW=0\r\nSplashH=2147483647\r\n",
+  };
+  for (const char* setup : settings) {
+    SCOPED_TRACE(setup);
+    std::ofstream(root_ / "cfg" / "quorlix.INI", std::ios::binary) << "[Setup]\r\n" << setup;
+    StartAndLoad();
+    const TRtgForm* rtg = RtgForm();
+    ASSERT_NE(rtg, nullptr);
+    const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QRect main(rtg->Left(), rtg->Top(), rtg->Width(), rtg->Height());
+    EXPECT_TRUE(desk.contains(main)) << main.x() << "," << main.y() << " " << main.width() << "x" << main.height();
+    EXPECT_GE(main.width(), 100);
+    EXPECT_GE(main.height(), 100);
+    const QRect splash(SetupSettings.SplashL, SetupSettings.SplashT, SetupSettings.SplashW, SetupSettings.SplashH);
+    EXPECT_TRUE(desk.contains(splash));
+    TearDown();
+    SetUp();
+  }
 }
