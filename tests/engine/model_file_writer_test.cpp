@@ -429,6 +429,62 @@ TEST_F(SaveTest, NothingIsSavedAfterARefusedLoad) {
   FileList.clear();
 }
 
+// ---- round trips ---------------------------------------------------------------------------
+
+// Files that load, save and load again with the same objects and numbers:
+// what the keypad or a deleted variable left in an equation survives.
+TEST_F(SaveTest, EquationRecordsSurviveLoadSaveLoad) {
+  struct Case {
+    const char* name;
+    const char* equationLine;
+    const char* words;  // the equation read back, "?" for an unrecognised operand
+    double damping;
+    double crit;
+  };
+  const Case cases[] = {
+      {"a second \";\" written before the damping", "Y = X ; ;      0.500             0.001000", "Y = X ;", 0.5, 0.001},
+      {"damping below 1", "Y = X ;      0.250", "Y = X ;", 0.25, 1e-5},
+      {"a tolerance of its own", "Y = X ;      1.000             0.002000", "Y = X ;", 1.0, 0.002},
+      {"an operand naming no variable", "Y = X + Gone[-1] ;      0.750", "Y = X + ? ;", 0.75, 1e-5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = std::string("\r\n\r\n\r\n\r\n\x1aSET\r\nNOBS\r\n    10 maximum observations\r\n\r\n") +
+                             "VARIABLE\r\nX\r\nVARS.TXT\r\n     Default Data\r\n\r\n" +
+                             "VARIABLE\r\nY\r\nVARS.TXT\r\n     Default Data\r\n\r\n" +
+                             "EQUATION\r\nE\r\nEQS.TXT\r\n" + c.equationLine + "\r\n\r\n\r\n\r\n" +
+                             "MODEL\r\nM\r\nMODELS.TXT\r\nAbsolute      1    10\r\n     0\r\n      1.00 50\r\nE\r\n\r\n";
+    std::string saved;
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      Load(round == 1 ? file : saved);
+      ASSERT_EQ(EquationCount, 1);
+      ASSERT_EQ(VariableCount, 2);
+      ASSERT_EQ(ModelCount, 1);
+      EquationObjectX* eq = EquationTable[1];
+      std::string words;
+      for (int i = 1; i <= eq->TokenCount; ++i) {
+        const TEquationToken& t = eq->Tokens[static_cast<std::size_t>(i)];
+        if (i > 1) words += ' ';
+        words += t.Code == TokVariable ? t.Variable->ShortName : TokenString(t.Code);
+      }
+      EXPECT_EQ(words, c.words);
+      EXPECT_DOUBLE_EQ(eq->Damping, c.damping);
+      EXPECT_DOUBLE_EQ(eq->CgtCrit, c.crit);
+      ASSERT_EQ(static_cast<ModelObjectX*>(ModelTable[1])->MemberCount(), 1);
+      const std::string again = ModelBodyText();
+      if (round == 2) {
+        EXPECT_EQ(again, saved.substr(saved.find("SET")));
+      }
+      SaveModel();
+      saved = Bytes(".QX1");
+    }
+    if (std::string(c.equationLine).find("Gone") != std::string::npos) {
+      EXPECT_NE(saved.find("Gone[-1]"), std::string::npos);
+    }
+  }
+}
+
 // ---- applications of several files ------------------------------------------------------
 
 // Each file is written back with the objects read from it, so that load,
