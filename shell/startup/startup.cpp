@@ -12,6 +12,7 @@
 #include "platform/core/ini_file.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
+#include "platform/core/system_info.h"
 #include "platform/core/text.h"
 #include "shell/startup/command_line.h"
 
@@ -170,6 +171,9 @@ bool CheckDump(TStartupHost& host) {
 }
 
 bool Preliminaries(TStartupHost& host) {
+  // A write past the file-size limit (the log, the settings, a save) fails
+  // with its error instead of ending the program.
+  IgnoreFileSizeSignal();
   if (MarkerFileExists()) eng::LogEnabled = false;
   CheckIniFile(host.ScreenWidth(), host.ScreenHeight());
   ClampSetupGeometry(SetupSettings, host.Desktop());
