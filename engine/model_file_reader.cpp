@@ -442,6 +442,7 @@ void LoadModel() {
 
   const std::vector<std::string> files = FileList;
   int filesRead = 0;
+  UnreadFiles.clear();
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& name = files[i];
     LoadFileNumber = static_cast<std::int32_t>(i + 1);
@@ -462,6 +463,7 @@ void LoadModel() {
 
     if (doc.Data.empty()) {
       ShowMessage(ModelDirectory + name + ".QX1 not found.");
+      UnreadFiles.push_back(name);
       continue;
     }
     const std::string error = ReadModelBytes(doc.Data);
@@ -470,6 +472,7 @@ void LoadModel() {
                               "\rNothing of it was loaded.";
       LogLine("***** " + msg);
       ShowMessage(msg);
+      UnreadFiles.push_back(name);
     } else {
       ++filesRead;
     }

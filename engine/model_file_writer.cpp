@@ -34,13 +34,19 @@ namespace {
 // files: 1 for the first of FileList; 0 writes every object.
 int WrittenFile = 0;
 int WrittenFileCount = 0;
+// The number of the last file that the load read; objects of no file, or of
+// a file it could not read, go there.
+int LastReadFile = 0;
+std::vector<bool> FileWasRead;
 
 // Whether Obj goes into the file being written. Objects made after the load
-// (or carrying a number of no file) go into the last file, which the loader
-// reads last, so every name they refer to is known by then.
+// (or carrying the number of no file read) go into the last file read, which
+// the loader reads last, so every name they refer to is known by then.
 bool InWrittenFile(const BasicObject& obj) {
   if (WrittenFile == 0) return true;
-  const int n = obj.FileNumber >= 1 && obj.FileNumber <= WrittenFileCount ? obj.FileNumber : WrittenFileCount;
+  const bool known = obj.FileNumber >= 1 && obj.FileNumber <= WrittenFileCount &&
+                     FileWasRead[static_cast<std::size_t>(obj.FileNumber - 1)];
+  const int n = known ? obj.FileNumber : LastReadFile;
   return n == WrittenFile;
 }
 
@@ -312,7 +318,11 @@ void SetSaveFileRenamer(SaveFileRenamer renamer) {
 void SaveModel() {
   // Nothing was loaded (or the load was refused): an empty model must not
   // take the place of the file on disk.
-  if (Nobs < 1)
+  auto unread = [](const std::string& name) {
+    return std::any_of(UnreadFiles.begin(), UnreadFiles.end(),
+                       [&name](const std::string& u) { return CompareText(u, name) == 0; });
+  };
+  if (Nobs < 1 || (FileList.size() <= 1 && unread(ModelFileName)))
     throw EModelSaveError("There is no model to save: nothing was loaded. The model file " +
                           JoinPath(ModelDirectory.empty() ? std::string(".") : ExcludeTrailingPathDelimiter(ToSlashes(ModelDirectory)),
                                    ModelFileName + ".QX1") +
@@ -329,19 +339,30 @@ void SaveModel() {
     SaveOneFile(ModelFileName, ModelFileBytes());
     return;
   }
-  std::vector<std::string> bytes;
+  // A file the load could not read holds nothing of the registry: it is
+  // left as it is.
   WrittenFileCount = static_cast<int>(FileList.size());
+  FileWasRead.assign(FileList.size(), true);
+  LastReadFile = 0;
+  for (std::size_t i = 0; i < FileList.size(); ++i) {
+    FileWasRead[i] = !unread(FileList[i]);
+    if (FileWasRead[i]) LastReadFile = static_cast<int>(i + 1);
+  }
+  if (LastReadFile == 0) throw EModelSaveError("There is no model to save: nothing was loaded. The model files are unchanged.");
+  std::vector<std::string> bytes(FileList.size());
   try {
     for (int i = 1; i <= WrittenFileCount; ++i) {
+      if (!FileWasRead[static_cast<std::size_t>(i - 1)]) continue;
       WrittenFile = i;
-      bytes.push_back(ModelFileBytes());
+      bytes[static_cast<std::size_t>(i - 1)] = ModelFileBytes();
     }
   } catch (...) {
     WrittenFile = 0;
     throw;
   }
   WrittenFile = 0;
-  for (std::size_t i = 0; i < FileList.size(); ++i) SaveOneFile(FileList[i], bytes[i]);
+  for (std::size_t i = 0; i < FileList.size(); ++i)
+    if (FileWasRead[i]) SaveOneFile(FileList[i], bytes[i]);
 }
 
 }  // namespace qx::engine

@@ -23,9 +23,11 @@
 #include "engine/model.h"
 #include "engine/model_file_reader.h"
 #include "engine/model_file_writer.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/project.h"
+#include "engine/variable.h"
 #include "engine_fixture.h"
 #include "platform/core/streams.h"
 
@@ -525,6 +527,31 @@ TEST_F(SaveTest, AnApplicationOfSeveralFilesSavesEachFileWithItsOwnObjects) {
   SaveModel();
   EXPECT_EQ(ReadFileBytes((dir_ / "first.QX1").string()), first);
   EXPECT_EQ(ReadFileBytes((dir_ / "second.QX1").string()), second);
+
+  // A file of the application that the load refused is left alone; what the
+  // user adds goes into the last file read.
+  const std::string refused = "\r\n\r\n\r\n\r\n\x1aSET\r\nNOBS\r\n9000\r\n";
+  WriteFileBytes((dir_ / "third.QX1").string(), refused);
+  const std::string dir2 = ModelDirectory;
+  FreeAllObjects();
+  Lists().Clear();
+  ResetEngineState();
+  ModelDirectory = dir2;
+  FileList = {"first", "second", "third"};
+  for (const char* name : {"first", "second", "third"}) {
+    const std::string path = ModelDirectory + name + ".QX1";
+    host.Documents[path] = FileDocument(ReadFileBytes(path));
+  }
+  LoadModel();
+  EXPECT_EQ(counts(), loaded);
+  auto* added = static_cast<VariableObjectX*>(NewObject(ObjectType::Variable));
+  ASSERT_NE(added, nullptr);
+  added->ShortName = added->Description = "Added";
+  SaveModel();
+  EXPECT_EQ(ReadFileBytes((dir_ / "third.QX1").string()), refused);
+  EXPECT_EQ(ReadFileBytes((dir_ / "first.QX1").string()), first);
+  EXPECT_NE(ReadFileBytes((dir_ / "second.QX1").string()).find("\r\nAdded\r\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "third.QX2"));
   FileList.clear();
 }
 
