@@ -386,8 +386,8 @@ struct LoadSnapshot {
 std::string DroppedRecordsMessage(const std::vector<DroppedRecords>& dropped) {
   int total = 0;
   for (const DroppedRecords& d : dropped) total += d.Count;
-  std::string text = IntToStr(total) + (total == 1 ? " record of " : " records of ") + ModelFileName +
-                     ".QX1 " + (total == 1 ? "was" : "were") + " dropped:";
+  std::string text = IntToStr(total) + (total == 1 ? " record of " : " records of ") + ModelFileName + ".QX1 " +
+                     (total == 1 ? "was" : "were") + " dropped:";
   for (const DroppedRecords& d : dropped) text += "\r" + d.Reason + " (" + IntToStr(d.Count) + " dropped)";
   return text;
 }

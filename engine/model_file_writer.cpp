@@ -225,7 +225,8 @@ std::string MakeTempBeside(const std::string& target, const std::string& tag) {
 // failure on the way removes the temporary files and leaves the model file
 // and every backup as they were.
 void SaveOneFile(const std::string& name, const std::string& bytes) {
-  const std::string dir = ModelDirectory.empty() ? std::string(".") : ExcludeTrailingPathDelimiter(ToSlashes(ModelDirectory));
+  const std::string dir =
+      ModelDirectory.empty() ? std::string(".") : ExcludeTrailingPathDelimiter(ToSlashes(ModelDirectory));
   const std::string target = FileNameFor(dir, name, ".QX1");
   const std::string shown = JoinPath(dir, name + ".QX1");
   auto fail = [&shown](const std::string& reason) -> EModelSaveError {
@@ -311,9 +312,7 @@ std::string ModelFileBytes() {
   return bytes;
 }
 
-void SetSaveFileRenamer(SaveFileRenamer renamer) {
-  Renamer() = renamer ? std::move(renamer) : DefaultRenamer;
-}
+void SetSaveFileRenamer(SaveFileRenamer renamer) { Renamer() = renamer ? std::move(renamer) : DefaultRenamer; }
 
 void SaveModel() {
   // Nothing was loaded (or the load was refused): an empty model must not
@@ -323,10 +322,11 @@ void SaveModel() {
                        [&name](const std::string& u) { return CompareText(u, name) == 0; });
   };
   if (Nobs < 1 || (FileList.size() <= 1 && unread(ModelFileName)))
-    throw EModelSaveError("There is no model to save: nothing was loaded. The model file " +
-                          JoinPath(ModelDirectory.empty() ? std::string(".") : ExcludeTrailingPathDelimiter(ToSlashes(ModelDirectory)),
-                                   ModelFileName + ".QX1") +
-                          " is unchanged.");
+    throw EModelSaveError(
+        "There is no model to save: nothing was loaded. The model file " +
+        JoinPath(ModelDirectory.empty() ? std::string(".") : ExcludeTrailingPathDelimiter(ToSlashes(ModelDirectory)),
+                 ModelFileName + ".QX1") +
+        " is unchanged.");
   // A write past the file-size limit must fail, not end the program.
   IgnoreFileSizeSignal();
 
@@ -348,7 +348,8 @@ void SaveModel() {
     FileWasRead[i] = !unread(FileList[i]);
     if (FileWasRead[i]) LastReadFile = static_cast<int>(i + 1);
   }
-  if (LastReadFile == 0) throw EModelSaveError("There is no model to save: nothing was loaded. The model files are unchanged.");
+  if (LastReadFile == 0)
+    throw EModelSaveError("There is no model to save: nothing was loaded. The model files are unchanged.");
   std::vector<std::string> bytes(FileList.size());
   try {
     for (int i = 1; i <= WrittenFileCount; ++i) {

@@ -150,7 +150,8 @@ bool DeleteObjectFromApplication(BasicObject* obj) {
       const std::string question = "The variable " + obj->ShortName + " is used by the equation" +
                                    (users.size() > 1 ? "s " : " ") + names +
                                    ".\rThey keep its name but are not solved until a variable of that name "
-                                   "exists again.\rDelete " + obj->ShortName + "?";
+                                   "exists again.\rDelete " +
+                                   obj->ShortName + "?";
       if (qx::MessageDlg(question, qx::mtConfirmation, qx::mbYesNo) != qx::mrYes) return false;
     }
   }

@@ -288,16 +288,14 @@ TEST_F(EqTextTest, DampingAndToleranceSurviveSavingWhateverFollowsTheChain) {
     double damping;
     double crit;
   } cases[] = {
-      {"Y = A + B ;", 1, 0.5, 1e-5},
-      {"Y = A + B ;", 2, 0.5, 0.001},
-      {"Y = A + B ;", 1, 1.0, 0.001},
-      {"Y = A + B ;", 0, 0.25, 1e-5},
-      {"Y = A + B ;", 0, 1.0, 0.002},
+      {"Y = A + B ;", 1, 0.5, 1e-5},  {"Y = A + B ;", 2, 0.5, 0.001}, {"Y = A + B ;", 1, 1.0, 0.001},
+      {"Y = A + B ;", 0, 0.25, 1e-5}, {"Y = A + B ;", 0, 1.0, 0.002},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " +" + std::to_string(c.extraSemicolons));
     EquationObjectX* eq = Read(std::string(c.text) + "\r\n\r\n\r\n");
-    for (int i = 0; i < c.extraSemicolons; ++i) eq->Tokens[static_cast<std::size_t>(++eq->TokenCount)].Code = TokSemicolon;
+    for (int i = 0; i < c.extraSemicolons; ++i)
+      eq->Tokens[static_cast<std::size_t>(++eq->TokenCount)].Code = TokSemicolon;
     eq->Damping = c.damping;
     eq->CgtCrit = c.crit;
     auto* back = new EquationObjectX();

@@ -332,18 +332,40 @@ std::string TreeText() {
 TEST_F(LoaderTest, ARefusedFileLeavesTheListsTreeAsItWas) {
   ResetCounts();
   Nobs = 10;
-  ASSERT_EQ(ReadModelBytes(PlainFile({"SET", "VARIABLE", "Old", "VARS.TXT", "     Default Data", "", "EQUATION",
-                                      "E", "EQS.TXT", "Old = Old[-1] ;", "", "", "", "MODEL", "M", "MODELS.TXT",
-                                      "Absolute      1    10", "     0", "      1.00 50", "E", "", "LISTS", "Mine",
-                                      "\tOld", ""})),
+  ASSERT_EQ(ReadModelBytes(PlainFile({"SET",
+                                      "VARIABLE",
+                                      "Old",
+                                      "VARS.TXT",
+                                      "     Default Data",
+                                      "",
+                                      "EQUATION",
+                                      "E",
+                                      "EQS.TXT",
+                                      "Old = Old[-1] ;",
+                                      "",
+                                      "",
+                                      "",
+                                      "MODEL",
+                                      "M",
+                                      "MODELS.TXT",
+                                      "Absolute      1    10",
+                                      "     0",
+                                      "      1.00 50",
+                                      "E",
+                                      "",
+                                      "LISTS",
+                                      "Mine",
+                                      "\tOld",
+                                      ""})),
             "");
   const std::string before = TreeText();
   const int nodes = Lists().NodeCount();
   ASSERT_GT(nodes, 3);
-  EXPECT_NE(ReadModelBytes(PlainFile({"SET", "VARIABLE", "Early", "VARS.TXT", "     Default Data", "", "MODEL",
-                                      "M2", "MODELS.TXT", "Absolute      1    10", "     0", "      1.00 50", "E",
-                                      "", "LISTS", "Theirs", "\tOld", "\tEarly", "Mine", "\tEarly", "",
-                                      "NOBS", "8001"})),
+  EXPECT_NE(ReadModelBytes(PlainFile({"SET",    "VARIABLE",      "Early",   "VARS.TXT",   "     Default Data",
+                                      "",       "MODEL",         "M2",      "MODELS.TXT", "Absolute      1    10",
+                                      "     0", "      1.00 50", "E",       "",           "LISTS",
+                                      "Theirs", "\tOld",         "\tEarly", "Mine",       "\tEarly",
+                                      "",       "NOBS",          "8001"})),
             "");
   EXPECT_EQ(TreeText(), before);
   EXPECT_EQ(Lists().NodeCount(), nodes);
@@ -356,9 +378,9 @@ TEST_F(LoaderTest, DroppedRecordsAreToldInOneMessage) {
   Nobs = 10;
   std::vector<std::string> lines = {"SET"};
   for (int i = 1; i <= kMaxModels + 250; ++i)
-    for (const std::string& l : {std::string("MODEL"), "M" + std::to_string(i), std::string("MODELS.TXT"),
-                                 std::string("Absolute      1    10"), std::string("     0"),
-                                 std::string("      1.00 50"), std::string("")})
+    for (const std::string& l :
+         {std::string("MODEL"), "M" + std::to_string(i), std::string("MODELS.TXT"),
+          std::string("Absolute      1    10"), std::string("     0"), std::string("      1.00 50"), std::string("")})
       lines.push_back(l);
   for (int i = 1; i <= kMaxEquations + 3; ++i)
     for (const std::string& l : {std::string("EQUATION"), "E" + std::to_string(i), std::string("EQS.TXT"),
@@ -467,10 +489,9 @@ TEST_F(LoaderTest, DefaultListsWhenNothingMadeAList) {
 // An equation read before the variable it names finds it once the load is
 // done, and is written back with the name.
 TEST_F(LoaderTest, AnEquationFindsAVariableDefinedAfterIt) {
-  host.Documents["d/e.QX1"] = FileDocument(PlainFile({"SET", "NOBS", "5", "", "VARIABLE", "Y", "VARS.TXT",
-                                                      "     Default Data", "", "EQUATION", "E", "EQS.TXT",
-                                                      "Y = Z[-2] ;", "", "", "", "VARIABLE", "Z", "VARS.TXT",
-                                                      "     Default Data", ""}));
+  host.Documents["d/e.QX1"] = FileDocument(PlainFile(
+      {"SET",         "NOBS", "5", "", "VARIABLE", "Y", "VARS.TXT", "     Default Data", "", "EQUATION", "E", "EQS.TXT",
+       "Y = Z[-2] ;", "",     "",  "", "VARIABLE", "Z", "VARS.TXT", "     Default Data", ""}));
   ModelDirectory = "d/";
   FileList = {"e"};
   LargestLag = 0;

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -313,7 +313,8 @@ std::string SaveUnderFileSizeLimit(rlim_t limit) {
   if (pid == 0) {
     ::close(fds[0]);
     ::signal(SIGXFSZ, SIG_DFL);
-    struct rlimit rl {limit, limit};
+    struct rlimit rl {};
+    rl.rlim_cur = rl.rlim_max = limit;
     ::setrlimit(RLIMIT_FSIZE, &rl);
     std::string message;
     try {
@@ -348,9 +349,8 @@ TEST_F(SaveTest, ASaveThatFailsLeavesTheModelFileAndItsBackupsAndSaysWhy) {
     const char* reason;
   };
   const Fault faults[] = {
-      {"final rename fails",
-       [] { SetSaveFileRenamer([](const std::string&, const std::string&) { return EIO; }); }, false,
-       "Input/output error"},
+      {"final rename fails", [] { SetSaveFileRenamer([](const std::string&, const std::string&) { return EIO; }); },
+       false, "Input/output error"},
       {"file system full",
        [] {
          SetSaveFileWriter([](const std::string& path, const std::string& bytes) {
@@ -451,11 +451,12 @@ TEST_F(SaveTest, EquationRecordsSurviveLoadSaveLoad) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string file = std::string("\r\n\r\n\r\n\r\n\x1aSET\r\nNOBS\r\n    10 maximum observations\r\n\r\n") +
-                             "VARIABLE\r\nX\r\nVARS.TXT\r\n     Default Data\r\n\r\n" +
-                             "VARIABLE\r\nY\r\nVARS.TXT\r\n     Default Data\r\n\r\n" +
-                             "EQUATION\r\nE\r\nEQS.TXT\r\n" + c.equationLine + "\r\n\r\n\r\n\r\n" +
-                             "MODEL\r\nM\r\nMODELS.TXT\r\nAbsolute      1    10\r\n     0\r\n      1.00 50\r\nE\r\n\r\n";
+    const std::string file =
+        std::string("\r\n\r\n\r\n\r\n\x1aSET\r\nNOBS\r\n    10 maximum observations\r\n\r\n") +
+        "VARIABLE\r\nX\r\nVARS.TXT\r\n     Default Data\r\n\r\n" +
+        "VARIABLE\r\nY\r\nVARS.TXT\r\n     Default Data\r\n\r\n" + "EQUATION\r\nE\r\nEQS.TXT\r\n" + c.equationLine +
+        "\r\n\r\n\r\n\r\n" +
+        "MODEL\r\nM\r\nMODELS.TXT\r\nAbsolute      1    10\r\n     0\r\n      1.00 50\r\nE\r\n\r\n";
     std::string saved;
     for (int round = 1; round <= 2; ++round) {
       SCOPED_TRACE(round);
@@ -507,9 +508,7 @@ TEST_F(SaveTest, AnApplicationOfSeveralFilesSavesEachFileWithItsOwnObjects) {
     }
     LoadModel();
   };
-  auto counts = [] {
-    return std::vector<int>{VariableCount, EquationCount, ModelCount, ModelTable[2]->MemberCount()};
-  };
+  auto counts = [] { return std::vector<int>{VariableCount, EquationCount, ModelCount, ModelTable[2]->MemberCount()}; };
   loadBoth();
   ASSERT_EQ(ModelCount, 2);
   const std::vector<int> loaded = counts();

@@ -112,8 +112,9 @@ TEST_F(NamesTest, NameHeadingsRefuseACommaForEveryType) {
       f->ColumnClick(column);
       EXPECT_EQ(o->ShortName, "Name");
       EXPECT_EQ(o->Description, "Short");
-      EXPECT_EQ(ui.Texts(ScriptedInteraction::kMessage),
-                std::vector<std::string>{"Variable names cannot contain characters except numbers, letters, and spaces."});
+      EXPECT_EQ(
+          ui.Texts(ScriptedInteraction::kMessage),
+          std::vector<std::string>{"Variable names cannot contain characters except numbers, letters, and spaces."});
     }
     FreeObject(o);
   }

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "tests/common/file_text.h"
 
@@ -105,7 +105,8 @@ TEST_F(DiagnosticLog, TheFileSizeLimitLosesLinesNotTheProgram) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::signal(SIGXFSZ, SIG_DFL);
-    struct rlimit rl {100, 100};
+    struct rlimit rl {};
+    rl.rlim_cur = rl.rlim_max = 100;
     ::setrlimit(RLIMIT_FSIZE, &rl);
     TDiagnosticLog log;
     if (log.Open(path_) != TDiagnosticLog::OpenResult::Opened) _exit(2);

@@ -150,8 +150,8 @@ TEST_F(StartUp, SettingsAreReadFromSectionSetup) {
 TEST_F(StartUp, WindowRectanglesOfTheSettingsAreBroughtOntoTheDesktop) {
   struct Case {
     const char* name;
-    std::int32_t l, t, w, h;         // as read
-    std::int32_t el, et, ew, eh;     // as used
+    std::int32_t l, t, w, h;      // as read
+    std::int32_t el, et, ew, eh;  // as used
   };
   constexpr std::int32_t kMax = 2147483647;
   constexpr std::int32_t kMin = -2147483647 - 1;
