@@ -377,11 +377,13 @@ TEST_F(LoaderTest, DroppedRecordsAreToldInOneMessage) {
   ResetCounts();
   Nobs = 10;
   std::vector<std::string> lines = {"SET"};
-  for (int i = 1; i <= kMaxModels + 250; ++i)
-    for (const std::string& l :
-         {std::string("MODEL"), "M" + std::to_string(i), std::string("MODELS.TXT"),
-          std::string("Absolute      1    10"), std::string("     0"), std::string("      1.00 50"), std::string("")})
-      lines.push_back(l);
+  // 2,000 models, each listing the one before it.
+  for (int i = 1; i <= 2000; ++i) {
+    for (const char* l : {"MODEL", "", "MODELS.TXT", "Absolute      1    10", "     0", "      1.00 50"})
+      lines.push_back(*l ? l : "M" + std::to_string(i));
+    if (i > 1) lines.push_back("M" + std::to_string(i - 1));
+    lines.push_back("");
+  }
   for (int i = 1; i <= kMaxEquations + 3; ++i)
     for (const std::string& l : {std::string("EQUATION"), "E" + std::to_string(i), std::string("EQS.TXT"),
                                  std::string(" ; "), std::string("")})
@@ -390,8 +392,8 @@ TEST_F(LoaderTest, DroppedRecordsAreToldInOneMessage) {
   EXPECT_EQ(ReadModelBytes(PlainFile(lines)), "");
   EXPECT_EQ(ModelCount, kMaxModels);
   ASSERT_EQ(host.Messages.size(), 1u);
-  EXPECT_EQ(host.Messages[0], "253 records of many.QX1 were dropped:\r" + TableFullMessage(ObjectType::Model) +
-                                  " (250 dropped)\r" + TableFullMessage(ObjectType::Equation) + " (3 dropped)");
+  EXPECT_EQ(host.Messages[0], "1903 records of many.QX1 were dropped:\r" + TableFullMessage(ObjectType::Model) +
+                                  " (1900 dropped)\r" + TableFullMessage(ObjectType::Equation) + " (3 dropped)");
   // Outside a load each refusal still says so at once.
   host.Messages.clear();
   auto* extra = new BasicObject();
