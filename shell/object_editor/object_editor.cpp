@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QTreeWidgetItem>
 
+#include "engine/equation.h"
 #include "engine/forms/lists_window.h"
 #include "engine/forms/names_dialog.h"
 #include "engine/forms/variable_editor.h"
@@ -145,6 +146,21 @@ bool DeleteObjectFromApplication(BasicObject* obj) {
     qx::ShowMessage(kBusyMessage);
     return false;
   }
+  // Equations keep the name of a variable deleted under them, but are not
+  // solved until a variable of that name exists again: ask first.
+  if (obj->TypeCode == eng::ObjectType::Variable) {
+    const std::vector<std::string> users = eng::EquationsUsing(*static_cast<eng::VariableObjectX*>(obj));
+    if (!users.empty()) {
+      std::string names;
+      for (const std::string& n : users) names += (names.empty() ? "" : ", ") + n;
+      const std::string question = "The variable " + obj->ShortName + " is used by the equation" +
+                                   (users.size() > 1 ? "s " : " ") + names +
+                                   ".\rThey keep its name but are not solved until a variable of that name "
+                                   "exists again.\rDelete " +
+                                   obj->ShortName + "?";
+      if (qx::MessageDlg(question, qx::mtConfirmation, qx::mbYesNo) != qx::mrYes) return false;
+    }
+  }
   return eng::FreeObject(obj);
 }
 
@@ -192,7 +208,8 @@ BasicObject* TEditor4Form::CreateObject() {
   const std::string longName = Edit2->Text();
   // A variable is named in equations, so both of its names must be plain
   // words; both buttons hold to that.
-  if (pageType_ == OT::Variable && (!qx::IsAlphaNumSpace(shortName) || !qx::IsAlphaNumSpace(longName))) {
+  if ((pageType_ == OT::Variable && (!qx::IsAlphaNumSpace(shortName) || !qx::IsAlphaNumSpace(longName))) ||
+      eng::NameHasComma(shortName) || eng::NameHasComma(longName)) {
     qx::ShowMessage(kBadVariableNameMessage);
     return nullptr;
   }

@@ -5,6 +5,7 @@
 #include "engine/forms/new_application_dialog.h"
 #include "engine/forms/project_manager.h"
 #include "engine/forms/view_bar.h"
+#include "engine/model_file_reader.h"
 #include "engine/object_classes.h"
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
@@ -246,6 +247,9 @@ void WireProgram() {
   WireEngineForms();
   WireViewWindows();
   WireMainCommands();
+  // An "EDIT" line of a model file opens the object editor where it stands,
+  // over the objects read so far; the load goes on when it closes.
+  eng::RegisterRecordReader("EDIT", [](const std::string&) { ShowObjectEditor(); });
 }
 
 }  // namespace qx::shell

@@ -138,6 +138,7 @@ TEST_F(ObjectEditorTest, DeletingAVariableLeavesNothingPointingAtIt) {
   TEditorForm* e = Editor(OT::Variable);
   e->SelectObject(c);
   e->PointAt(c);
+  ui.AnswerMessage(mrYes);  // equations use C
   e->DelButton->Click();
 
   EXPECT_EQ(Var("C"), nullptr);
@@ -162,6 +163,41 @@ TEST_F(ObjectEditorTest, DeletingAVariableLeavesNothingPointingAtIt) {
   EXPECT_EQ(bytes.find("\r\nC,Consume"), std::string::npos);
   LoadBytes(bytes);
   EXPECT_EQ(eng::VariableCount, variables - 1);
+}
+
+// Deleting a variable that equations use asks first and names them; the
+// equations keep its name, so the next save writes them as they were.
+TEST_F(ObjectEditorTest, DeletingAVariableThatEquationsUseAsksFirst) {
+  LoadSample();
+  eng::VariableObjectX* c = Var("C");
+  ASSERT_NE(c, nullptr);
+  const std::vector<std::string> users = eng::EquationsUsing(*c);
+  ASSERT_FALSE(users.empty());
+  const std::string before = eng::ModelFileBytes();
+  TEditorForm* e = Editor(OT::Variable);
+  e->SelectObject(c);
+  ui.AnswerMessage(mrNo);
+  e->DelButton->Click();
+  EXPECT_EQ(Var("C"), c);
+  ASSERT_EQ(ui.asked().size(), 1u);
+  const std::string question = ui.asked().back().text;
+  for (const std::string& name : users) EXPECT_NE(question.find(name), std::string::npos) << question;
+  EXPECT_EQ(question.find("The variable C is used by the equation"), 0u) << question;
+
+  e->SelectObject(c);
+  ui.AnswerMessage(mrYes);
+  e->DelButton->Click();
+  EXPECT_EQ(Var("C"), nullptr);
+  // Every equation that used C is written with C as before.
+  const std::string after = eng::ModelFileBytes();
+  for (const std::string& name : users) {
+    auto record = [&name](const std::string& bytes) {
+      const std::size_t at = bytes.find("\r\nEQUATION\r\n" + name + "\r\n");
+      return at == std::string::npos ? std::string() : bytes.substr(at, bytes.find("\r\n\r\n", at + 2) - at);
+    };
+    EXPECT_FALSE(record(before).empty()) << name;
+    EXPECT_EQ(record(after), record(before)) << name;
+  }
 }
 
 TEST_F(ObjectEditorTest, DeletingTheCurrentModelAndProjectClearsTheGlobals) {
