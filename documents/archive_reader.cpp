@@ -142,6 +142,10 @@ void TCompress::ExpandMember(const TMemberHeader& header, const std::string& arc
 
 void TCompress::ExpandMemberToStream(const std::string& archivePath, TStream& stream, const std::string& memberName) {
   TFileStream file(archivePath, FileMode::OpenRead);
+  ExpandMemberFromArchive(file, stream, memberName);
+}
+
+void TCompress::ExpandMemberFromArchive(TStream& file, TStream& stream, const std::string& memberName) {
   TArchiveHeader header;
   std::string methodId;
   ReadArchiveHeader(file, header, methodId);

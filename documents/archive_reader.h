@@ -72,6 +72,8 @@ class TCompress {
   // cannot be opened, and the exceptions of the header, checksum and key
   // verdicts; a member that is absent leaves Stream as it was.
   void ExpandMemberToStream(const std::string& archivePath, TStream& stream, const std::string& memberName);
+  // The same walk over an archive that is already open, from its position.
+  void ExpandMemberFromArchive(TStream& archive, TStream& stream, const std::string& memberName);
 
   // Reads and checks the archive header. With 20 bytes or fewer left, no
   // header is read and an empty one (total 0) is given.
