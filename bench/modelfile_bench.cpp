@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "engine/basic_object.h"
-#include "engine/engine_host.h"
-#include "engine/lists_tree.h"
-#include "engine/model_file_reader.h"
 #include "engine/directories.h"
+#include "engine/engine_host.h"
 #include "engine/engine_state.h"
+#include "engine/lists_tree.h"
 #include "engine/load_request.h"
 #include "engine/log_switch.h"
+#include "engine/model_file_reader.h"
+#include "engine/model_file_writer.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/model_file_writer.h"
 #include "platform/core/streams.h"
 
 namespace qx::engine {

@@ -18,14 +18,15 @@
 #include <vector>
 
 #include "engine/basic_object.h"
-#include "engine/equation.h"
 #include "engine/engine_host.h"
-#include "engine/model.h"
 #include "engine/engine_state.h"
+#include "engine/equation.h"
 #include "engine/log_switch.h"
+#include "engine/model.h"
+#include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/model_text.h"
+#include "engine/solver.h"
 #include "engine/variable.h"
 
 namespace qx::engine {

@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "controls/typed_edit.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/standard_controls.h"
 
 namespace qx {
 

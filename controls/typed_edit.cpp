@@ -17,10 +17,8 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QUrl>
-#include <cmath>
 
 #include "platform/core/ini_file.h"
-#include "platform/core/number_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
 #include "platform/core/text.h"
@@ -38,53 +36,6 @@ QColor ToQColor(TColor c) {
 TColor FromQColor(const QColor& c) { return RGBColor(c.red(), c.green(), c.blue()); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-char UpCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-char LowCaseChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) c = UpCaseChar(c);
-  return s;
-}
-std::string LowerAscii(std::string s) {
-  for (char& c : s) c = LowCaseChar(c);
-  return s;
-}
-
-// The rounded integer in plain digits; "0" for what is not a finite number.
-std::string IntegerDigits(double x) {
-  if (!std::isfinite(x)) return "0";
-  return FixedText(x, 0, 0);
-}
-
-// General format with up to 15 significant digits.  A text in scientific
-// notation would not read back as a number text of the edit, so such values
-// are written out in plain digits instead.
-std::string GeneralNumber(double x) {
-  if (!std::isfinite(x)) return "0";
-  std::string s = FloatToStr(x);
-  if (s.find('E') == std::string::npos) return s;
-  const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(x))));
-  const int decimals = std::clamp(14 - exponent, 0, 330);
-  s = FixedText(x, 0, decimals);
-  if (s.find('.') != std::string::npos) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-  }
-  return s;
-}
-
-std::string GroupThousands(const std::string& digits) {
-  std::string out;
-  const int n = static_cast<int>(digits.size());
-  for (int i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += kEditThousandSeparator;
-    out += digits[i];
-  }
-  return out;
-}
-
-bool IsSignedType(TExtEditType t) { return t == etNumeric || t == etFloat || t == etMoney; }
 
 }  // namespace
 
@@ -148,17 +99,7 @@ void TExtEdit::SetSel(int start, int length) {
 
 std::string TExtEdit::WindowText() const { return FromQ(QLineEdit::text()); }
 
-std::string TExtEdit::Text() const {
-  std::string w = WindowText();
-  if (!prefix_.empty() && w.compare(0, prefix_.size(), prefix_) == 0) w.erase(0, prefix_.size());
-  if (!suffix_.empty()) {
-    if (w.size() >= suffix_.size())
-      w.erase(w.size() - suffix_.size());
-    else
-      w.clear();
-  }
-  return w;
-}
+std::string TExtEdit::Text() const { return ValueOfWindowText(WindowText(), prefix_, suffix_); }
 
 void TExtEdit::SetWindowTextRaw(const std::string& text) {
   setText(ToQ(text));
@@ -172,154 +113,48 @@ void TExtEdit::ReplaceValue(const std::string& value) {
 }
 
 void TExtEdit::SetText(const std::string& value) {
-  std::string v = value;
-  if (!v.empty()) {
-    const int kind = ClassifyNumberText(v);
-    switch (editType_) {
-      case etNumeric:
-        if (kind != kIntegerText) v = "0";
-        break;
-      case etFloat:
-      case etMoney:
-        if (kind != kIntegerText && kind != kDecimalText) v = "0";
-        break;
-      case etHex:
-        if (kind != kIntegerText && kind != kHexText) v = "0";
-        break;
-      default:
-        break;
-    }
-  }
-  if (precision_ > 0 && !v.empty()) {
-    if (editType_ == etMoney)
-      v = NumberText(TextToFloat(v, precision_), precision_);
-    else if (editType_ == etFloat)
-      v = FixedText(TextToFloat(v, precision_), 0, precision_);
-  }
-  if (editType_ == etHex) v = UpperAscii(v);
-  SetWindowTextRaw(prefix_ + v + suffix_);
+  SetWindowTextRaw(prefix_ + NormalizedValueText(value, editType_, precision_) + suffix_);
   setModified(false);
   if (showURL_) SetLinkLook(IsURLText());
 }
 
-double TExtEdit::GetFloatValue() const {
-  const std::string v = Text();
-  if (v.empty()) return 0;
-  switch (editType_) {
-    case etNumeric:
-    case etFloat:
-      return TextToFloat(v, precision_);
-    case etMoney: {
-      std::string s = StripThousandSeparators(v);
-      if (!s.empty() && s.back() == kEditDecimalSeparator) s.pop_back();
-      if (s.empty() || s == "-") return 0;
-      return TextToFloat(s, precision_);
-    }
-    case etHex:
-      return HexToInt(v);
-    default:
-      return 0;
-  }
-}
+double TExtEdit::GetFloatValue() const { return ValueTextToFloat(Text(), editType_, precision_); }
 
 void TExtEdit::SetFloatValue(double x) {
   std::string s;
-  switch (editType_) {
-    case etNumeric:
-      // An integer edit shows the rounded number in plain digits: grouped or
-      // fractional texts would not fit the type and would show as "0".
-      s = IntegerDigits(x);
-      break;
-    case etFloat:
-      s = precision_ < 0 ? GeneralNumber(x) : FixedText(x, 0, precision_);
-      if (!std::isfinite(x)) s = "0";
-      break;
-    case etMoney:
-      s = precision_ <= 0 ? GeneralNumber(x) : FixedText(x, 0, precision_);
-      if (!std::isfinite(x)) s = "0";
-      break;
-    case etHex: {
-      const double t = std::trunc(x);
-      std::int64_t i = 0;
-      if (std::isfinite(t) && t >= -9.2e18 && t <= 9.2e18) i = static_cast<std::int64_t>(t);
-      s = HexText(static_cast<std::uint64_t>(i));
-      break;
-    }
-    default:
-      return;
-  }
+  if (!FloatValueText(x, editType_, precision_, s)) return;
   SetText(s);
   if (editType_ == etMoney) Regroup();
   SetModifiedState(true);
 }
 
 void TExtEdit::SetIntValue(int value) {
-  switch (editType_) {
-    case etNumeric:
-    case etFloat:
-      SetText(IntToStr(value));
-      break;
-    case etMoney:
-      SetText(IntToStr(value));
-      Regroup();
-      break;
-    case etHex:
-      SetText(HexText(static_cast<std::uint32_t>(value)));
-      break;
-    default:
-      break;
+  std::string s;
+  if (IntValueText(value, editType_, s)) {
+    SetText(s);
+    if (editType_ == etMoney) Regroup();
   }
   SetModifiedState(true);
 }
 
 void TExtEdit::Regroup() {
-  std::string v = Text();
+  const std::string v = Text();
   const int oldLen = static_cast<int>(v.size());
   const int caret = Caret();
   if (v.empty()) return;
-  std::string sign;
-  if (v[0] == '-') {
-    sign = "-";
-    v.erase(0, 1);
-  }
-  const std::size_t d = v.find(kEditDecimalSeparator);
-  const std::string fraction = d == std::string::npos ? std::string() : v.substr(d);
-  // The integer part is rebuilt from its own digits, so long amounts keep
-  // every digit; only a part that holds something else is read as a number.
-  std::string digits = StripThousandSeparators(v.substr(0, d));
-  if (!std::all_of(digits.begin(), digits.end(), IsDigit))
-    digits = IntegerDigits(std::trunc(std::fabs(GetFloatValue())));
-  const std::size_t firstNonZero = digits.find_first_not_of('0');
-  digits = firstNonZero == std::string::npos ? "0" : digits.substr(firstNonZero);
-  if (autoThousandSeparator_) digits = GroupThousands(digits);
-  const std::string value = sign + digits + fraction;
+  const std::string value = RegroupedValue(v, editType_, precision_, autoThousandSeparator_);
   ReplaceValue(value);
   SetSel(std::max(0, caret + static_cast<int>(value.size()) - oldLen), 0);
 }
 
 void TExtEdit::SelectValue() {
-  const std::string v = Text();
-  const int lp = PrefixLen();
-  const int len = static_cast<int>(v.size());
-  if (showURL_) {
-    std::size_t p = v.find("://");
-    if (p != std::string::npos) {
-      SetSel(lp + static_cast<int>(p) + 3, len - static_cast<int>(p) - 3);
-      return;
-    }
-    p = v.find("mailto:");
-    if (p != std::string::npos) {
-      SetSel(lp + static_cast<int>(p) + 7, len - static_cast<int>(p) - 7);
-      return;
-    }
-  }
-  SetSel(lp, len);
+  int start = 0;
+  int length = 0;
+  ValueSelection(Text(), PrefixLen(), showURL_, start, length);
+  SetSel(start, length);
 }
 
-bool TExtEdit::IsURLText() const {
-  const std::string v = Text();
-  return v.find("://") != std::string::npos || (v.size() > 1 && v.find('@', 1) != std::string::npos);
-}
+bool TExtEdit::IsURLText() const { return IsURLValue(Text()); }
 
 void TExtEdit::SetModifiedState(bool modified) {
   if (loading_) return;
@@ -822,20 +657,7 @@ void TExtEdit::DefaultKeyDown(QKeyEvent* e) {
 }
 
 std::string TExtEdit::SimulateDelete(bool backward) const {
-  std::string v = Text();
-  const int lp = PrefixLen();
-  const int len = static_cast<int>(v.size());
-  const int selLen = SelLength();
-  const int start = std::clamp(Caret() - lp, 0, len);
-  if (selLen > 0) {
-    const int end = std::clamp(Caret() + selLen - lp, 0, len);
-    v.erase(start, end - start);
-  } else if (backward) {
-    if (start > 0) v.erase(start - 1, 1);
-  } else if (start < len) {
-    v.erase(start, 1);
-  }
-  return v;
+  return ValueAfterDelete(Text(), PrefixLen(), Caret(), SelLength(), backward);
 }
 
 void TExtEdit::PostTab() {
@@ -843,20 +665,10 @@ void TExtEdit::PostTab() {
 }
 
 void TExtEdit::ToggleSign() {
-  std::string v = Text();
-  const int lp = PrefixLen();
-  const int caret = Caret();
   const int selLen = SelLength();
-  const std::size_t minus = v.find('-');
-  if (minus != std::string::npos) {
-    v.erase(minus, 1);
-    ReplaceValue(v);
-    SetSel(caret <= lp ? lp : caret - 1, selLen);
-  } else {
-    v.insert(0, "-");
-    ReplaceValue(v);
-    SetSel(caret + 1, selLen);
-  }
+  int caret = 0;
+  ReplaceValue(ToggledSign(Text(), PrefixLen(), Caret(), caret));
+  SetSel(caret, selLen);
   SetModifiedState(true);
 }
 
@@ -897,7 +709,6 @@ void TExtEdit::KeyChar(char ch, bool keypad, bool control) {
   const int ve = std::clamp(caret + selLen - lp, 0, len);
   const std::string selected = value.substr(vs, ve - vs);
 
-  const bool basic = ch == 8 || ch == 9 || ch == 13;
   bool ended = false;
   switch (editType_) {
     case etString:
@@ -905,15 +716,13 @@ void TExtEdit::KeyChar(char ch, bool keypad, bool control) {
       DefaultChar(ch);
       break;
     case etUppercase:
-      DefaultChar(UpCaseChar(ch));
-      break;
     case etLowerCase:
-      DefaultChar(LowCaseChar(ch));
+      DefaultChar(TypedCaseChar(editType_, ch));
       break;
     case etMixedCase: {
       DefaultChar(ch);
       const std::string v = Text();
-      const std::string proper = ProperNameCase(v);
+      const std::string proper = TypedCaseText(editType_, v);
       if (proper != v) {
         const int c = Caret();
         ReplaceValue(proper);
@@ -922,35 +731,28 @@ void TExtEdit::KeyChar(char ch, bool keypad, bool control) {
       break;
     }
     case etNumeric:
+      if (!TypeAcceptsChar(editType_, ch, control)) break;
       if (ch == '-')
         ToggleSign();
-      else if (basic || IsDigit(ch) || control)
+      else
         DefaultChar(ch);
       break;
     case etHex:
-      if (basic || ch == '-' || IsDigit(ch) || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f')) DefaultChar(ch);
+      if (TypeAcceptsChar(editType_, ch, control)) DefaultChar(ch);
       break;
     case etRange: {
+      if (!TypeAcceptsChar(editType_, ch, control)) break;
       const bool separator = ch == ',' || ch == '-' || ch == ';';
-      if (!(basic || separator || IsDigit(ch))) break;
-      if (separator) {
-        const std::string w = WindowText();
-        const auto isSep = [&w](int i) {
-          return i >= 0 && i < static_cast<int>(w.size()) && (w[i] == ',' || w[i] == '-' || w[i] == ';');
-        };
-        if (caret <= lp || isSep(caret - 1) || isSep(caret)) {
-          ended = true;
-          break;
-        }
+      if (separator && !RangeSeparatorFits(WindowText(), caret, lp)) {
+        ended = true;
+        break;
       }
       DefaultChar(ch);
       break;
     }
     case etFloat:
     case etMoney: {
-      const bool accepted =
-          basic || ch == '-' || IsDigit(ch) || ch == dec || (editType_ == etFloat && (ch == ',' || ch == '.'));
-      if (!accepted) break;
+      if (!TypeAcceptsChar(editType_, ch, control)) break;
       ended = true;
       if (ch == dec && (editType_ == etMoney || selected.find(dec) == std::string::npos)) {
         const std::size_t d = value.find(dec);
@@ -1041,20 +843,14 @@ void TExtEdit::inputMethodEvent(QInputMethodEvent* e) {
 // Clipboard
 
 void TExtEdit::SelectedValueRange(int& start, int& end) const {
-  const int lp = PrefixLen();
-  const int len = static_cast<int>(Text().size());
-  start = std::clamp(Caret() - lp, 0, len);
-  end = std::clamp(Caret() + SelLength() - lp, 0, len);
+  qx::SelectedValueRange(static_cast<int>(Text().size()), PrefixLen(), Caret(), SelLength(), start, end);
 }
 
 void TExtEdit::KeepSelectionBeforeSuffix() {
   if (suffix_.empty()) return;
-  const int end = ValueEnd();
-  const int c = Caret();
-  if (c > end)
-    SetSel(end, 0);
-  else if (c + SelLength() > end)
-    SetSel(c, end - c);
+  int caret = Caret();
+  int selLength = SelLength();
+  if (KeepBeforeSuffix(ValueEnd(), caret, selLength)) SetSel(caret, selLength);
 }
 
 void TExtEdit::CopyToClipboard() {
@@ -1120,13 +916,9 @@ void TExtEdit::PasteFromClipboard() {
       SetModifiedState(true);
       break;
     case etUppercase:
-      SetText(UpperAscii(candidate));
-      break;
     case etLowerCase:
-      SetText(LowerAscii(candidate));
-      break;
     case etMixedCase:
-      SetText(ProperNameCase(candidate));
+      SetText(TypedCaseText(editType_, candidate));
       break;
     case etFloat:
     case etMoney:

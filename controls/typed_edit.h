@@ -23,25 +23,12 @@
 #include <functional>
 #include <string>
 
-#include "controls/typed_edit_text.h"
+#include "controls/typed_edit_value.h"
 #include "platform/core/color.h"
 
 
 
 namespace qx {
-
-enum TExtEditType {
-  etString,
-  etNumeric,
-  etFloat,
-  etUppercase,
-  etMixedCase,
-  etLowerCase,
-  etPassword,
-  etMoney,
-  etRange,
-  etHex
-};
 
 enum TEditAlign { eaLeft, eaRight, eaDefault };
 

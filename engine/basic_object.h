@@ -22,7 +22,11 @@ namespace qx::engine {
 
 class BasicObject;
 class ListNode;
-class TIconButton;  // a view-bar button; defined by the window layer
+
+// A view-bar button as the engine keeps it: a number that only the view bar
+// turns back into its button. Handles are never reused, so a handle whose
+// button is gone finds nothing.
+enum class ViewButtonHandle : std::uintptr_t { None = 0 };
 
 // Object type codes.
 namespace ObjectType {
@@ -80,7 +84,7 @@ class ListObject {
   double SpareFactor = 1.0;
   // Buffers a view may keep for an entry (any type); freed with the entry.
   std::array<std::shared_ptr<void>, 3> Blocks;
-  TIconButton* Button = nullptr;
+  ViewButtonHandle Button = ViewButtonHandle::None;
 };
 
 // Painting target of an object's listing (the window layer implements it).
@@ -132,7 +136,7 @@ class BasicObject {
   std::int32_t ErrorCount = 0;
   std::int32_t LevelCursor = 0;
   double Value = 0.0;
-  TIconButton* ViewButton = nullptr;
+  ViewButtonHandle ViewButton = ViewButtonHandle::None;
   ListNode* VariablesNode = nullptr;
   ListNode* EquationsNode = nullptr;
   ListNode* ExperimentsNode = nullptr;

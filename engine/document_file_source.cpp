@@ -46,23 +46,23 @@ FetchedDocument GoGet(const std::string& url, const std::string& archiveDirector
   if (StartsText("HTTP://", url)) {
     // The web source is not part of the plain-file fetcher.
     doc.Source = FetchSource::Web;
-    doc.Status = 1;
+    doc.Status = FetchStatus::Failed;
     return doc;
   }
   const std::string path = LocalPathOfURL(url);
   if (!InsideDirectory(path, archiveDirectory)) {
     doc.Source = FetchSource::NoArchiveThenFile;
-    doc.Status = 1;
+    doc.Status = FetchStatus::Failed;
     return doc;
   }
   const bool archive = !archiveName.empty() && FindPathAnyCase(JoinPath(archiveDirectory, archiveName)).has_value();
   doc.Source = archive ? FetchSource::MemberMissingThenFile : FetchSource::NoArchiveThenFile;
-  doc.Status = 1;
+  doc.Status = FetchStatus::Failed;
   const auto found = FindPathAnyCase(path);
   if (!found || !FileExists(*found)) return doc;
   try {
     doc.Data = ReadFileBytes(*found);
-    doc.Status = 0;
+    doc.Status = FetchStatus::Ok;
   } catch (const EStreamError&) {
     doc.Data.clear();
   }

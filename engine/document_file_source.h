@@ -13,20 +13,13 @@
 
 namespace qx::engine {
 
-// Fetch sources (FetchedDocument::Source).
-namespace FetchSource {
-constexpr int Web = 1;
-constexpr int ArchiveMember = 2;
-constexpr int MemberMissingThenFile = 3;
-constexpr int NoArchiveThenFile = 4;
-}  // namespace FetchSource
-
 // Reads the document at Url from a plain file. "FILE:///" in front of the
 // address is dropped and "\" becomes "/". Web addresses ("HTTP://") and
-// addresses outside ArchiveDirectory are not read (status 1). Inside it, the
-// archive ArchiveName is looked for: when it exists the source is 3, else 4,
-// and the plain file is read either way (its name matched ignoring case). A
-// missing or unreadable file gives empty data and status 1.
+// addresses outside ArchiveDirectory are not read (status Failed). Inside it,
+// the archive ArchiveName is looked for: when it exists the source is
+// MemberMissingThenFile, else NoArchiveThenFile, and the plain file is read
+// either way (its name matched ignoring case). A missing or unreadable file
+// gives empty data and status Failed.
 FetchedDocument GoGet(const std::string& url, const std::string& archiveDirectory,
                       const std::string& archiveName, std::uint32_t archiveKey);
 

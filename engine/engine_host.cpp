@@ -13,13 +13,13 @@
 
 namespace qx::engine {
 
-void Host::SolutionLog(const std::string&) {}
+void Host::ReportStatus(const std::string&) {}
 void Host::FatalError(const std::string& msg) { throw FatalErrorRaised(msg); }
-void Host::RedrawViews(bool, bool, bool) {}
-void Host::ShowModelDate() {}
-void Host::ObsUpdateViews(std::int32_t, bool) {}
-void Host::FlashSignal() {}
-void Host::ToolBoxHint(const std::string&) {}
+void Host::ViewsChanged(bool, bool, bool) {}
+void Host::ModelDateChanged() {}
+void Host::PeriodSolved(std::int32_t, bool) {}
+void Host::SignalActivity() {}
+void Host::ModelInUse(const std::string&) {}
 void Host::ShowMessage(const std::string&) {}
 bool Host::AskYesNo(const std::string&) { return false; }
 void Host::ProcessMessages() {}
@@ -47,15 +47,15 @@ bool IsAddress(const std::string& target) {
 
 }  // namespace
 
-int Host::ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory, int) {
-  constexpr int kStarted = 42;
-  if (file.empty()) return kShellFileNotFound;
+ShellOpenResult Host::ShellOpen(const std::string& file, const std::string& parameters,
+                                const std::string& directory, ShowCommand) {
+  if (file.empty()) return ShellOpenResult::FileNotFound;
   std::string target = file;
   if (!IsAddress(file)) {
     const std::string path = ToSlashes(file);
     const std::optional<std::string> found = FindPathAnyCase(
         IsAbsolutePath(path) || directory.empty() ? path : JoinPath(ToSlashes(directory), path));
-    if (!found) return kShellFileNotFound;
+    if (!found) return ShellOpenResult::FileNotFound;
     target = *found;
     if (FileExists(target) && ::access(target.c_str(), X_OK) == 0) {
       std::vector<std::string> args;
@@ -69,12 +69,12 @@ int Host::ShellOpen(const std::string& file, const std::string& parameters, cons
         args.push_back(parameters.substr(i, end - i));
         i = end;
       }
-      return SpawnDetached(target, args) != 0 ? kStarted : kShellNoOpener;
+      return SpawnDetached(target, args) != 0 ? ShellOpenResult::Started : ShellOpenResult::NoOpener;
     }
   }
   const std::string opener = FindProgram("xdg-open");
-  if (opener.empty()) return kShellNoOpener;
-  return SpawnDetached(opener, {target}) != 0 ? kStarted : kShellNoOpener;
+  if (opener.empty()) return ShellOpenResult::NoOpener;
+  return SpawnDetached(opener, {target}) != 0 ? ShellOpenResult::Started : ShellOpenResult::NoOpener;
 }
 
 namespace {
@@ -91,7 +91,7 @@ Host& CurrentHost() { return g_host != nullptr ? *g_host : DefaultHost(); }
 ScopedHost::ScopedHost(Host& host) : previous_(g_host) { g_host = &host; }
 ScopedHost::~ScopedHost() { g_host = previous_; }
 
-void SolutionLog(const std::string& msg) { CurrentHost().SolutionLog(msg); }
+void ReportStatus(const std::string& line) { CurrentHost().ReportStatus(line); }
 
 void FatalError(const std::string& msg) {
   CurrentHost().FatalError(msg);
@@ -99,11 +99,11 @@ void FatalError(const std::string& msg) {
   throw FatalErrorRaised(msg);
 }
 
-void RedrawViews(bool lines, bool dots, bool all) { CurrentHost().RedrawViews(lines, dots, all); }
-void ShowModelDate() { CurrentHost().ShowModelDate(); }
-void ObsUpdateViews(std::int32_t period, bool redrawAll) { CurrentHost().ObsUpdateViews(period, redrawAll); }
-void FlashSignal() { CurrentHost().FlashSignal(); }
-void ToolBoxHint(const std::string& text) { CurrentHost().ToolBoxHint(text); }
+void ViewsChanged(bool lines, bool dots, bool all) { CurrentHost().ViewsChanged(lines, dots, all); }
+void ModelDateChanged() { CurrentHost().ModelDateChanged(); }
+void PeriodSolved(std::int32_t period, bool redrawAll) { CurrentHost().PeriodSolved(period, redrawAll); }
+void SignalActivity() { CurrentHost().SignalActivity(); }
+void ModelInUse(const std::string& modelName) { CurrentHost().ModelInUse(modelName); }
 void ShowMessage(const std::string& text) { CurrentHost().ShowMessage(text); }
 bool AskYesNo(const std::string& text) { return CurrentHost().AskYesNo(text); }
 void ProcessMessages() { CurrentHost().ProcessMessages(); }
@@ -114,9 +114,9 @@ FetchedDocument FetchDocument(const std::string& url, const std::string& archive
   return CurrentHost().FetchDocument(url, archiveDirectory, archiveName, archiveKey);
 }
 
-int ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
-              int showCommand) {
-  return CurrentHost().ShellOpen(file, parameters, directory, showCommand);
+ShellOpenResult ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
+                          ShowCommand show) {
+  return CurrentHost().ShellOpen(file, parameters, directory, show);
 }
 
 void LogLine(const std::string& line) {

@@ -1,5 +1,8 @@
-// The engine's host: everything the engine asks of the application around it
-// (tool box, views, message boxes, the diagnostic log, the document fetcher).
+// The engine's host: everything the engine reports to, or asks of, the
+// application around it: its status lines and signals, changed values and
+// dates, fatal errors, questions and messages, the message pump, the
+// diagnostic log, and documents to fetch or open. The host decides how each
+// of these shows; the engine knows no window.
 //
 // The shell installs its implementation with SetHost; until then (and in
 // tests that install none) a quiet default host is used, whose FatalError
@@ -14,35 +17,63 @@
 
 namespace qx::engine {
 
+// Where the document fetcher found a document. The values are written to
+// the log as they are.
+enum class FetchSource : std::int32_t {
+  None = 0,
+  Web = 1,
+  ArchiveMember = 2,
+  MemberMissingThenFile = 3,  // the archive lacks the member: read from the plain file
+  NoArchiveThenFile = 4       // there is no archive: read from the plain file
+};
+
+// How the fetch ended. The values are written to the log as they are.
+enum class FetchStatus : std::int32_t {
+  Ok = 0,
+  Failed = 1  // not read (web address, outside the archive directory, missing file)
+};
+
 // What the document fetcher delivered. An empty Data means that the document
 // does not exist.
 struct FetchedDocument {
   std::string Data;
-  int Source = 0;  // 1 web, 2 archive member, 3 member missing then file, 4 no archive then file
-  int Status = 0;  // 0 success
+  FetchSource Source = FetchSource::None;
+  FetchStatus Status = FetchStatus::Ok;
+};
+
+// How a program that ShellOpen starts shows its window.
+enum class ShowCommand : int { Hide = 0, Normal = 1, Minimized = 2, Maximized = 3 };
+
+// What ShellOpen achieved.
+enum class ShellOpenResult : int {
+  FileNotFound = 2,  // no such file
+  NoOpener = 31,     // no program to open it with, or it could not be started
+  Started = 42       // the program or the desktop's opener was started
 };
 
 class Host {
  public:
   virtual ~Host() = default;
 
-  // Inserts a line at the top of the tool box's solution log.
-  virtual void SolutionLog(const std::string& msg);
+  // The engine reports a status line: a step of a command, an experiment
+  // run, a faulty equation, a solve that failed ("*****" in front).
+  virtual void ReportStatus(const std::string& line);
   // Shows Msg as a fatal error and ends the program; must not return (the
   // engine throws FatalErrorRaised if it does).
   virtual void FatalError(const std::string& msg);
-  // Refreshes the open views (lines: connect points; dots: emphasise the
-  // model date; all: spreadsheets and screen time views too).
-  virtual void RedrawViews(bool lines, bool dots, bool all);
-  // Shows ModelDate in the tool box.
-  virtual void ShowModelDate();
-  // Draws one solved period on the open views (current screen's views, time
-  // views only when RedrawAll; then the current project's open views).
-  virtual void ObsUpdateViews(std::int32_t period, bool redrawAll);
-  // Flashes the tool box's signal square.
-  virtual void FlashSignal();
-  // Sets the tool box's hint label.
-  virtual void ToolBoxHint(const std::string& text);
+  // The model's values changed: whatever shows them should show them again
+  // (lines: connect the points; dots: emphasise the model date; all: the
+  // spreadsheets and the screens' time views as well).
+  virtual void ViewsChanged(bool lines, bool dots, bool all);
+  // ModelDate has a new value (or the engine starts computing at it).
+  virtual void ModelDateChanged();
+  // One period of the model has been solved (redrawAll: the screens' time
+  // views are to show it too).
+  virtual void PeriodSolved(std::int32_t period, bool redrawAll);
+  // The engine signals activity (an experiment step, a recalculation).
+  virtual void SignalActivity();
+  // The engine works on the model of that name (it initialised or computed it).
+  virtual void ModelInUse(const std::string& modelName);
   // An information message box.
   virtual void ShowMessage(const std::string& text);
   // A warning with Yes and No; true for Yes.
@@ -60,15 +91,10 @@ class Host {
   // Opens File (a path, relative ones under Directory, or an address) with
   // the desktop's default program; an executable file is started with the
   // blank-separated Parameters. The default starts the program or the
-  // desktop's opener without waiting. Returns a result above 32 when it
-  // started, kShellFileNotFound or kShellNoOpener otherwise.
-  virtual int ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
-                        int showCommand);
+  // desktop's opener without waiting (it ignores Show).
+  virtual ShellOpenResult ShellOpen(const std::string& file, const std::string& parameters,
+                                    const std::string& directory, ShowCommand show);
 };
-
-// Results of ShellOpen below 33.
-inline constexpr int kShellFileNotFound = 2;
-inline constexpr int kShellNoOpener = 31;
 
 // Raised when a fatal error is reported to a host whose FatalError returns
 // (the default host and test hosts).
@@ -95,21 +121,21 @@ class ScopedHost {
 
 // ---- what the engine calls -------------------------------------------------
 
-void SolutionLog(const std::string& msg);
+void ReportStatus(const std::string& line);
 [[noreturn]] void FatalError(const std::string& msg);
-void RedrawViews(bool lines, bool dots, bool all);
-void ShowModelDate();
-void ObsUpdateViews(std::int32_t period, bool redrawAll);
-void FlashSignal();
-void ToolBoxHint(const std::string& text);
+void ViewsChanged(bool lines, bool dots, bool all);
+void ModelDateChanged();
+void PeriodSolved(std::int32_t period, bool redrawAll);
+void SignalActivity();
+void ModelInUse(const std::string& modelName);
 void ShowMessage(const std::string& text);
 bool AskYesNo(const std::string& text);
 void ProcessMessages();
 void SetBusyCursor(bool busy);
 FetchedDocument FetchDocument(const std::string& url, const std::string& archiveDirectory,
                               const std::string& archiveName, std::uint32_t archiveKey);
-int ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
-              int showCommand);
+ShellOpenResult ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
+                          ShowCommand show);
 
 // Writes Line to the diagnostic log when LogEnabled is set. Error lines start
 // with "*****".

@@ -1,11 +1,12 @@
+#include "engine/engine_state.h"
 
 #include "engine/directories.h"
 #include "engine/load_request.h"
 #include "engine/log_switch.h"
-#include "engine/model.h"
 #include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/solver.h"
 
 namespace qx::engine {
 

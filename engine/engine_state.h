@@ -2,7 +2,7 @@
 // from it. Each unit's globals live in the header named for what they hold
 // (engine/object_registry.h, engine/periods.h, engine/directories.h,
 // engine/load_request.h, engine/log_switch.h, engine/model_text.h, the
-// solver's counters in engine/model.h).
+// solver's counters in engine/solver.h).
 #pragma once
 
 namespace qx::engine {

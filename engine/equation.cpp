@@ -3,14 +3,15 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/equation_solve.h"
 #include "engine/engine_host.h"
-#include "engine/model.h"
+#include "engine/equation_solve.h"
 #include "engine/log_switch.h"
+#include "engine/model.h"
+#include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/model_text.h"
 #include "engine/series_reference.h"
+#include "engine/solver.h"
 #include "engine/variable.h"
 #include "logclient/tracer.h"
 #include "platform/core/format.h"
@@ -326,12 +327,12 @@ void EquationObjectX::ReportNotSolvable(const char* reason) {
   skipReported_ = true;
   LogLine(std::string("***** ") + reason);
   LogLine("***** Equation " + ShortName + " is not solved.");
-  SolutionLog(std::string(reason) + "  Equation " + ShortName + " is not solved.");
+  ReportStatus(std::string(reason) + "  Equation " + ShortName + " is not solved.");
 }
 
 void EquationObjectX::ReportMathError(MathError err, double arg) {
   LogLine(MathErrorLogText(err));
-  SolutionLog(MathErrorSolutionText(err));
+  ReportStatus(MathErrorSolutionText(err));
   const char* name = MathErrorTraceName(err);
   if (*name && SolveTracer) {
     SolveTracer->NamedString(name, FloatToStr(arg));

@@ -1,7 +1,7 @@
-// The evaluation of an equation at SolvePeriod as the model solver calls it,
-// inline: a plain sum is evaluated in place, and every other equation (and
-// every period the compiled steps do not cover) goes through
-// EvaluateAtModelDate.
+// The evaluation of an equation at SolvePeriod as the model solver
+// (engine/solver.cpp) calls it, inline: a plain sum is evaluated in place,
+// and every other equation (and every period the compiled steps do not
+// cover) goes through EvaluateAtModelDate.
 #pragma once
 
 #include <cmath>

@@ -4,15 +4,16 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/object_factory.h"
+#include "engine/directories.h"
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
 #include "engine/model.h"
 #include "engine/model_text.h"
-#include "engine/variable.h"
-#include "engine/directories.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/solver.h"
+#include "engine/variable.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
@@ -117,7 +118,7 @@ class ExperimentRun {
       case ExperimentKind::SolveModel:
       case ExperimentKind::SetModel:
         Compute(false);
-        RedrawViews(e_.DrawLines != 0, e_.DrawDots != 0, true);
+        ViewsChanged(e_.DrawLines != 0, e_.DrawDots != 0, true);
         break;
       case ExperimentKind::Range: RangeSweep(); break;
       case ExperimentKind::IncreaseByConstant:
@@ -157,7 +158,7 @@ class ExperimentRun {
     v.Marked = 1;
     Save();
     Compute(true);
-    RedrawViews(true, true, true);
+    ViewsChanged(true, true, true);
     const bool add = e_.AddShock != 0;
     bool divisionByZero = false;
     for (std::int32_t t = ActiveFirst; t <= ActiveLast; ++t) {
@@ -194,10 +195,10 @@ class ExperimentRun {
     if (divisionByZero) {
       LogLine("***** Experiment " + e_.ShortName + ":  division by zero; " + v.ShortName +
               " keeps its value where the divisor is 0.");
-      SolutionLog("***** " + e_.ShortName + ":  ZERO DIVIDE");
+      ReportStatus("***** " + e_.ShortName + ":  ZERO DIVIDE");
     }
     Compute(true);
-    RedrawViews(true, true, true);
+    ViewsChanged(true, true, true);
     if (e_.Temporary) Restore();
   }
 
@@ -207,7 +208,7 @@ class ExperimentRun {
     for (std::int32_t t = ActiveFirst; t <= ActiveLast; ++t)
       e_.Variable->SetValue(t, e_.Relative ? SavedAt(t) + e_.RangeMinimum : e_.RangeMinimum);
     Compute(false);
-    RedrawViews(false, false, false);
+    ViewsChanged(false, false, false);
     const std::string trace =
         "Experiment  using " + (e_.UseCurrentModel || model_ == nullptr ? std::string() : model_->ShortName);
     for (std::int32_t k = 1; k <= e_.RangeSteps; ++k) {
@@ -219,7 +220,7 @@ class ExperimentRun {
       // The minimiser's runaway stop ends one step only; the user's stop
       // ends the whole sweep.
       if (StopIterations != 2) StopIterations = 0;
-      RedrawViews(true, false, false);
+      ViewsChanged(true, false, false);
       // After the user's stop every further step would return at once
       // without even pumping messages; a long sweep would freeze the
       // program, so the sweep ends here.
@@ -227,7 +228,7 @@ class ExperimentRun {
     }
     Restore();
     Compute(true);
-    RedrawViews(false, false, true);
+    ViewsChanged(false, false, true);
   }
 
   // Name and value pairs "NAME,value,NAME,value..." of kind 10.
@@ -254,7 +255,7 @@ class ExperimentRun {
       }
       if (c2 == std::string::npos) break;
     }
-    FlashSignal();
+    SignalActivity();
   }
 
   // Pairs of equation names of kind 11: each model that has one of a pair as
@@ -274,7 +275,7 @@ class ExperimentRun {
       if (a != nullptr && b != nullptr) Exchange(a, b);
       if (c2 == std::string::npos) break;
     }
-    FlashSignal();
+    SignalActivity();
   }
 
   static void Exchange(BasicObject* a, BasicObject* b) {
@@ -462,7 +463,7 @@ void RunExperiment(ExperimentObjectX& e) {
   }
   SolveCounters.fill(0);
   GlobalTracer->SendStringOfType(cmtUserAction, "Run experiment", e.ShortName);
-  SolutionLog("EXP " + e.ShortName);
+  ReportStatus("EXP " + e.ShortName);
 
   // A kind that changes a variable it does not have ends here, before
   // anything has changed.

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/engine_host.h"
+#include "engine/model_text.h"
 #include "engine/name_tables.h"
 #include "engine/object_registry.h"
-#include "engine/model_text.h"
 #include "platform/core/text.h"
 
 namespace qx::engine {
@@ -243,7 +243,7 @@ ListNode* ListTree::DropCopy(const ListNode& source, ListNode* target) {
   std::unique_ptr<ListObject> entry;
   if (source.Entry() != nullptr) {
     entry = std::make_unique<ListObject>(*source.Entry());
-    entry->Button = nullptr;  // a button belongs to the entry it was made for
+    entry->Button = ViewButtonHandle::None;  // a button belongs to the entry it was made for
   }
   ListNode* parent = target->IsRoot() ? target : target->Parent();
   return AddChild(parent, source.Text, source.ImageIndex, std::move(entry));

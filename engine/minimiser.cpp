@@ -6,9 +6,10 @@
 #include "engine/basic_object.h"
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
-#include "engine/model.h"
 #include "engine/log_switch.h"
+#include "engine/model.h"
 #include "engine/periods.h"
+#include "engine/solver.h"
 #include "engine/variable.h"
 #include "logclient/tracer.h"
 
@@ -377,7 +378,7 @@ std::int32_t solve3(VariableObjectX* focus, ListNode* listed, ModelObjectX& subM
   if (!usable) {
     const std::string text = OptimisationRefusedMessage(subModel.ShortName, count, focus != nullptr);
     engine::LogLine("***** " + text);
-    SolutionLog("***** " + text);
+    ReportStatus("***** " + text);
     return 1;
   }
   if (StopIterations != 0) return 1;
@@ -416,7 +417,7 @@ std::int32_t solve3(VariableObjectX* focus, ListNode* listed, ModelObjectX& subM
   if (!finite) {
     const std::string text = "Model " + subModel.ShortName + ": the optimisation gave no number; the starting values are kept.";
     engine::LogLine("***** " + text);
-    SolutionLog("***** " + text);
+    ReportStatus("***** " + text);
     for (int i = 1; i <= n; ++i) vars[i]->SetValue(SolvePeriod, start[i]);
     return 1;
   }

@@ -2,19 +2,17 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <memory>
 #include <utility>
 
-#include "engine/equation_solve.h"
-#include "engine/equation.h"
 #include "engine/engine_host.h"
+#include "engine/equation.h"
 #include "engine/lists_tree.h"
-#include "engine/minimiser.h"
 #include "engine/log_switch.h"
+#include "engine/minimiser.h"
+#include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/model_text.h"
 #include "engine/series_reference.h"
 #include "engine/variable.h"
 #include "platform/core/number_text.h"
@@ -30,10 +28,6 @@ constexpr std::int32_t kVariableImage = 4;
 constexpr std::int32_t kProjectImage = 12;
 constexpr std::int32_t kExperimentImage = 1;
 
-void TraceText(const char* text) {
-  if (SolveTracer != nullptr) SolveTracer->Text(text);
-}
-
 bool IsEquation(const BasicObject* o) { return o != nullptr && o->TypeCode == ObjectType::Equation; }
 bool IsModel(const BasicObject* o) { return o != nullptr && o->TypeCode == ObjectType::Model; }
 
@@ -43,14 +37,6 @@ BasicObject* ItemOf(const ListNode* list, int i) {
   const ListNode* node = list->Child(i);
   if (node == nullptr || node->Entry() == nullptr) return nullptr;
   return node->Entry()->Item;
-}
-
-std::int32_t SolvedRole(const VariableObjectX& v) {
-  return v.Kind == VariableKind::Data ? VariableRole::Solved : VariableRole::SolvedOther;
-}
-
-std::int32_t RightHandRole(const VariableObjectX& v) {
-  return v.Kind == VariableKind::Data ? VariableRole::RightHand : VariableRole::RightHandOther;
 }
 
 // Depth-first search for the model among the members of Current. Seen holds
@@ -66,110 +52,6 @@ bool Reaches(const ModelObjectX& current, const ModelObjectX& model, std::vector
     if (std::find(seen.begin(), seen.end(), sub) == seen.end() && Reaches(*sub, model, seen)) return true;
   }
   return false;
-}
-
-// The first model reachable from Top (Top included) that is among its own
-// members; nullptr when there is none.
-const ModelObjectX* FindSelfIncluding(const ModelObjectX& top) {
-  bool hasSubModels = false;
-  for (int i = 0; i < top.MemberCount() && !hasSubModels; ++i) hasSubModels = IsModel(top.Member(i));
-  if (!hasSubModels) return nullptr;
-  std::vector<const ModelObjectX*> reached{&top};
-  for (std::size_t k = 0; k < reached.size(); ++k) {
-    const ModelObjectX* x = reached[k];
-    if (x->IncludesItself()) return x;
-    for (int i = 0; i < x->MemberCount(); ++i) {
-      const BasicObject* m = x->Member(i);
-      if (!IsModel(m)) continue;
-      const auto* sub = static_cast<const ModelObjectX*>(m);
-      if (std::find(reached.begin(), reached.end(), sub) == reached.end()) reached.push_back(sub);
-    }
-  }
-  return nullptr;
-}
-
-void ReportSelfIncluding(const ModelObjectX& model, bool showMessage) {
-  const std::string text = SelfIncludingModelMessage(model.ShortName);
-  LogLine("***** " + text);
-  SolutionLog("***** " + text);
-  if (showMessage) ShowMessage(text);
-}
-
-// Marks what the members of Model use and gives the variables their roles.
-// Path holds the models being examined, so that a model among its own
-// members is reported instead of being examined without end.
-void CheckXYZ(ModelObjectX& model, std::vector<ModelObjectX*>& path) {
-  if (LogEnabled) LogLine("Check XYZ for " + model.ShortName);
-  path.push_back(&model);
-  ModelObjectX* current = CurrentModel.Get();
-  if (model.MinMode == 1) {
-    for (int i = 0; i < model.ListedVariableCount(); ++i) {
-      VariableObjectX* v = model.ListedVariable(i);
-      if (v == nullptr) continue;
-      v->Marked = 1;
-      v->Role = SolvedRole(*v);
-    }
-  }
-  for (int i = 0; i < model.MemberCount(); ++i) {
-    BasicObject* m = model.Member(i);
-    if (IsModel(m)) {
-      auto* sub = static_cast<ModelObjectX*>(m);
-      bool onPath = false;
-      for (ModelObjectX* p : path)
-        if (p == sub) onPath = true;
-      if (onPath) {
-        if (LogEnabled) LogLine("***** " + SelfIncludingModelMessage(sub->ShortName));
-        continue;
-      }
-      CheckXYZ(*sub, path);
-    } else if (IsEquation(m)) {
-      auto* eq = static_cast<EquationObjectX*>(m);
-      eq->Marked = 1;
-      VariableObjectX* lhs = eq->LeftHandSide();
-      if (lhs != nullptr) {
-        if (lhs->Role == VariableRole::Solved || lhs->Role == VariableRole::SolvedOther) {
-          if (current != nullptr) current->ErrorCount = 1;
-          ShowMessage(DuplicateLeftHandSideMessage(lhs->ShortName));
-        }
-        lhs->Marked = 1;
-        lhs->Role = SolvedRole(*lhs);
-      }
-      const int count = std::min(eq->TokenCount, static_cast<std::int32_t>(MaxEquationTokens));
-      for (int t = 2; t <= count; ++t) {
-        const TEquationToken& tok = eq->Tokens[t];
-        if (tok.Code == TokLog) {
-          if (current != nullptr) current->TwoPass = 1;
-        } else if (tok.Code == TokVariable && tok.Variable != nullptr) {
-          auto* v = static_cast<VariableObjectX*>(tok.Variable);
-          if (v->Role == VariableRole::Unused) v->Role = RightHandRole(*v);
-        }
-      }
-    }
-  }
-  path.pop_back();
-}
-
-// One step of a computation at SolvePeriod: solve, optimise or nothing.
-void ComputeStep(ModelObjectX& model) {
-  if (model.MinMode == 0) {
-    SolveModel(model);
-  } else if (model.MinMode == 1) {
-    solve3(model.FocusVariable, model.VariablesNode, model, model.Objective);
-  }
-}
-
-// Swaps the working and the kept value of every member equation's left-hand
-// side at period T.
-void SwapKeptValues(ModelObjectX& model, std::int32_t t) {
-  for (int i = 0; i < model.MemberCount(); ++i) {
-    BasicObject* m = model.Member(i);
-    if (!IsEquation(m)) continue;
-    VariableObjectX* lhs = static_cast<EquationObjectX*>(m)->LeftHandSide();
-    if (lhs == nullptr) continue;
-    const double working = lhs->ValueAt(t);
-    lhs->SetValue(t, lhs->SecondValueAt(t));
-    lhs->SetSecondValue(t, working);
-  }
 }
 
 }  // namespace
@@ -239,17 +121,6 @@ void ModelObjectX::DropReferencesTo(BasicObject& gone) {
   BasicObject::DropReferencesTo(gone);
   if (FocusVariable == &gone) FocusVariable = nullptr;
   membersStale_ = true;
-}
-
-void ModelObjectX::RefreshMembers() {
-  members_.clear();
-  for (int i = 0; i < MemberCount(); ++i) {
-    BasicObject* m = Member(i);
-    if (m == nullptr) continue;
-    members_.push_back({m, IsEquation(m) ? static_cast<EquationObjectX*>(m) : nullptr,
-                        IsModel(m) ? static_cast<ModelObjectX*>(m) : nullptr});
-  }
-  membersStale_ = false;
 }
 
 // ---- the MODEL record ------------------------------------------------------------
@@ -339,191 +210,6 @@ void ModelObjectX::TextOut() {
     if (m != nullptr) out.WriteLine(m->ShortName);
   }
   out.WriteLine("");
-}
-
-// ---- initialisation ----------------------------------------------------------------
-
-void ModelObjectX::Initialize() { InitializeModel(*this); }
-
-void InitializeModel(ModelObjectX& model) {
-  CurrentModel = &model;
-  if (SolveTracer != nullptr) SolveTracer->NamedString("Initialize Model", model.ShortName);
-  ToolBoxHint(model.ShortName);
-  ResolveSampleRange(model, ActiveFirst, ActiveLast);
-
-  for (int i = 1; i <= VariableCount; ++i)
-    if (BasicObject* v = VariableTable.Base(i)) v->Marked = 0;
-  for (int i = 1; i <= ModelCount; ++i)
-    if (BasicObject* m = ModelTable.Base(i)) m->Marked = 0;
-  model.Marked = 1;
-  for (int i = 1; i <= EquationCount; ++i) {
-    if (BasicObject* e = EquationTable.Base(i)) {
-      e->Marked = 0;
-      e->RebuildPending = 0;
-    }
-  }
-
-  for (int i = 0; i < model.MemberCount(); ++i) {
-    BasicObject* m = model.Member(i);
-    if (m == nullptr) continue;
-    if (LogEnabled) LogLine("&" + m->ShortName);
-    m->Marked = 1;
-    if (IsEquation(m)) {
-      if (VariableObjectX* lhs = static_cast<EquationObjectX*>(m)->LeftHandSide()) lhs->Marked = 1;
-    }
-  }
-
-  model.ErrorCount = 0;
-  model.TwoPass = 0;
-  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject)
-    if (o->TypeCode == ObjectType::Variable) static_cast<VariableObjectX*>(o)->Role = VariableRole::Unused;
-
-  std::vector<ModelObjectX*> path;
-  CheckXYZ(model, path);
-  if (const ModelObjectX* cyclic = FindSelfIncluding(model)) ReportSelfIncluding(*cyclic, true);
-
-  TraceText("Model initialized");
-}
-
-// ---- the solver of one period -------------------------------------------------------
-
-std::int32_t ModelObjectX::Solve() { return SolveModel(*this); }
-
-std::int32_t SolveModel(ModelObjectX& model) {
-  if (StopIterations != 0) {
-    TraceText("Stop Iterations:  Solve");
-    return SolveResult::IterationLimit;
-  }
-  if (SolvePeriod <= LargestLag || SolvePeriod <= 0 || SolvePeriod > Nobs) return SolveResult::OutOfRange;
-
-  // A model among its own members would solve itself without end: a model
-  // that reaches one is not solved at all. Inside a solve the check has been
-  // made; the flag only guards against members changed meanwhile.
-  static int depth = 0;
-  if (model.solving_) {
-    ReportSelfIncluding(model, false);
-    return SolveResult::IterationLimit;
-  }
-  if (depth == 0) {
-    if (const ModelObjectX* cyclic = FindSelfIncluding(model)) {
-      ReportSelfIncluding(*cyclic, false);
-      return SolveResult::IterationLimit;
-    }
-  }
-  struct Guard {
-    ModelObjectX& m;
-    explicit Guard(ModelObjectX& model) : m(model) {
-      m.solving_ = true;
-      ++depth;
-    }
-    ~Guard() {
-      m.solving_ = false;
-      --depth;
-    }
-  } guard(model);
-
-  if (SolveTracer != nullptr) SolveTracer->CheckpointText("Model Solve", model.ShortName);
-
-  model.RefreshMembers();
-  for (const ModelObjectX::SolveMember& m : model.members_) {
-    m.object->Value = 1000.0;
-    if (model.IterationLimit > 1 && m.equation != nullptr) m.equation->Damped = 0;
-  }
-
-  model.IterationCount = 0;
-  bool diverged = false;
-  bool converged = false;
-  Host& host = CurrentHost();
-  do {
-    ++model.IterationCount;
-    host.ProcessMessages();
-    converged = true;
-    for (std::size_t i = 0;; ++i) {
-      // Processing messages may free objects: the members are then taken
-      // afresh before the next one is touched.
-      if (model.membersStale_) model.RefreshMembers();
-      if (i >= model.members_.size()) break;
-      host.ProcessMessages();
-      if (model.membersStale_) {
-        model.RefreshMembers();
-        if (i >= model.members_.size()) break;
-      }
-      const ModelObjectX::SolveMember& m = model.members_[i];
-      if (EquationObjectX* eq = m.equation) {
-        // A faulty equation reports itself (once per check) and is left
-        // out: it neither holds the model back from converging nor counts
-        // as diverged.
-        if (EvaluateEquation(*eq) > 1 && eq->IsSolvable()) converged = false;
-        const double v = eq->Value;
-        // A value that is not a number never passes a comparison, so it is
-        // tested on its own.
-        if (!std::isfinite(v) || v > kDivergenceBound || v < -kDivergenceBound) diverged = true;
-      } else if (ModelObjectX* sub = m.model) {
-        if (sub->MinMode == 0)
-          SolveModel(*sub);
-        else if (sub->MinMode == 1)
-          solve3(sub->FocusVariable, sub->VariablesNode, *sub, sub->Objective);
-      }
-    }
-    if (SolveTracer != nullptr) SolveTracer->CheckpointInt("iter", model.IterationCount);
-  } while (!(converged || model.IterationCount >= model.IterationLimit || diverged));
-
-  if (diverged) {
-    LogLine("***** | Variable | < 1 million exceeded solving model.");
-    SolutionLog("***** | Variable | < 1 million exceeded.");
-    return SolveResult::Diverged;
-  }
-  if (model.IterationCount >= model.IterationLimit) {
-    ++SolveCounters[2];
-    SolutionLog("***** Iteration limit " + IntToStr(model.IterationLimit) + " exceeded.  " +
-                IntToStr(model.IterationCount) + " iterations.");
-    return SolveResult::IterationLimit;
-  }
-  return SolveResult::Converged;
-}
-
-// ---- the computation over the sample ------------------------------------------------
-
-void ModelObjectX::Compute(bool redrawAll) { ComputeModel(*this, redrawAll); }
-
-void ComputeModel(ModelObjectX& model, bool redrawAll) {
-  if (StopIterations != 0) {
-    TraceText("Stop Iterations:  Compute");
-    return;
-  }
-  if (SolveTracer != nullptr) SolveTracer->NamedString("Model Compute", model.ShortName);
-  ResolveSampleRange(model, model.FirstPeriod, model.LastPeriod);
-  ShowModelDate();
-  model.Value = 1000000.0;
-  if (const ModelObjectX* cyclic = FindSelfIncluding(model)) {
-    ReportSelfIncluding(*cyclic, false);
-    return;
-  }
-
-  // Keep the working values: "E(" reads these during the computation.
-  for (int i = 0; i < model.MemberCount(); ++i) {
-    BasicObject* m = model.Member(i);
-    if (!IsEquation(m)) continue;
-    VariableObjectX* lhs = static_cast<EquationObjectX*>(m)->LeftHandSide();
-    if (lhs == nullptr) continue;
-    for (std::int32_t t = model.FirstPeriod; t <= model.LastPeriod; ++t) lhs->SetSecondValue(t, lhs->ValueAt(t));
-  }
-
-  for (SolvePeriod = model.FirstPeriod; SolvePeriod <= model.LastPeriod; ++SolvePeriod) {
-    if (model.TwoPass) {
-      // The first pass's solution becomes the kept value that "E(" reads,
-      // and the working value returns to what it was before the pass.
-      ComputeStep(model);
-      SwapKeptValues(model, SolvePeriod);
-    }
-    ComputeStep(model);
-    if (!NoRedraw) {
-      TraceMessage("Redrawing");
-      ObsUpdateViews(SolvePeriod, redrawAll);
-    }
-  }
-  ToolBoxHint(model.ShortName);
-  if (LogEnabled) LogLine("Compute done");
 }
 
 // ---- listings ------------------------------------------------------------------------

@@ -1,10 +1,8 @@
-// Models: ordered lists of member equations and sub-models solved together,
-// period by period, by Gauss-Seidel iteration; the MODEL record; model
-// initialisation (the roles of the variables); the solver of one period and
-// the computation over the model's sample; the model's listings.
+// Models: ordered lists of member equations and sub-models solved together
+// (the solver is in engine/solver.h); the MODEL record; the editing of the
+// member and listed-variable lists; the model's listings.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,43 +14,6 @@ namespace qx::engine {
 
 class VariableObjectX;
 class EquationObjectX;
-
-// Results of SolveModel.
-namespace SolveResult {
-constexpr std::int32_t Converged = 1;
-constexpr std::int32_t IterationLimit = 2;  // also "not solved" (stop flag, refused model)
-constexpr std::int32_t Diverged = 3;
-constexpr std::int32_t OutOfRange = -9;
-}  // namespace SolveResult
-
-// A member equation whose value leaves +-kDivergenceBound (or is not a
-// number at all) has diverged.
-inline constexpr double kDivergenceBound = 1000000.0;
-
-// Counters that the tool box resets and shows; entries 1..4 are used, and
-// entry 2 counts the periods that ended at the iteration limit.
-inline std::array<std::int32_t, 5> SolveCounters{};
-
-// The solve path's logging object (the main window's, category "Solve").
-// Nothing is sent while none is installed; the sink decides what it forwards.
-class SolveTraceSink {
- public:
-  virtual ~SolveTraceSink() = default;
-  virtual void Text(const char* text) = 0;
-  virtual void NamedString(const char* name, const std::string& value) = 0;
-  virtual void CheckpointText(const char* name, const std::string& text) = 0;
-  virtual void CheckpointInt(const char* name, std::int32_t value) = 0;
-};
-inline SolveTraceSink* SolveTracer = nullptr;
-
-// Role values written by InitializeModel into VariableObjectX::Role.
-namespace VariableRole {
-constexpr std::int32_t Unused = 0;
-constexpr std::int32_t Solved = 1;          // left-hand side (or optimised), kind Data
-constexpr std::int32_t RightHand = 2;       // right-hand side only, kind Data
-constexpr std::int32_t RightHandOther = 3;  // right-hand side only, other kinds
-constexpr std::int32_t SolvedOther = 4;     // left-hand side (or optimised), other kinds
-}  // namespace VariableRole
 
 class ModelObjectX : public BasicObject {
  public:
@@ -71,6 +32,7 @@ class ModelObjectX : public BasicObject {
 
   void TextIn() override;
   void TextOut() override;
+  // The solver's (engine/solver.cpp).
   void Initialize() override;            // InitializeModel
   std::int32_t Solve() override;         // SolveModel
   void Compute(bool redrawAll) override; // ComputeModel
@@ -107,13 +69,6 @@ class ModelObjectX : public BasicObject {
   bool membersStale_ = true;
   bool solving_ = false;  // inside this model's SolveModel
 };
-
-// Makes the model current, marks what it uses and gives every variable its role.
-void InitializeModel(ModelObjectX& model);
-// Solves the model at SolvePeriod (results in SolveResult).
-std::int32_t SolveModel(ModelObjectX& model);
-// Solves every period of the model's sample and draws each on the open views.
-void ComputeModel(ModelObjectX& model, bool redrawAll);
 
 // Appends a member (an equation or a model) or a listed variable: a child
 // node of the model's member list with an entry standing for it.

@@ -4,19 +4,19 @@
 #include <vector>
 
 #include "engine/basic_object.h"
-#include "engine/object_classes.h"
+#include "engine/directories.h"
+#include "engine/engine_host.h"
 #include "engine/equation.h"
 #include "engine/experiment.h"
-#include "engine/object_factory.h"
-#include "engine/engine_host.h"
 #include "engine/lists_tree.h"
-#include "engine/model.h"
-#include "engine/directories.h"
 #include "engine/load_request.h"
 #include "engine/log_switch.h"
+#include "engine/model.h"
+#include "engine/model_text.h"
+#include "engine/object_classes.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/model_text.h"
 #include "engine/variable.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
@@ -396,8 +396,8 @@ void LoadModel() {
     GlobalTracer->SendInteger("AppKey", static_cast<std::int32_t>(AppKey));
     FetchedDocument doc = FetchDocument(url, ModelDirectory, ArcFileName, AppKey);
     GlobalTracer->SendString("GoGet " + name + ".QX1 in", ModelDirectory + " | " + ArcFileName);
-    GlobalTracer->SendInteger("loc", doc.Source);
-    GlobalTracer->SendInteger("ier", doc.Status);
+    GlobalTracer->SendInteger("loc", static_cast<std::int32_t>(doc.Source));
+    GlobalTracer->SendInteger("ier", static_cast<std::int32_t>(doc.Status));
     GlobalTracer->SendInteger("Stream Size", static_cast<std::int32_t>(doc.Data.size()));
 
     if (doc.Data.empty()) {

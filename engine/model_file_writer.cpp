@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "engine/basic_object.h"
-#include "engine/model_file_reader.h"
-#include "engine/model.h"
 #include "engine/directories.h"
 #include "engine/load_request.h"
+#include "engine/model.h"
+#include "engine/model_file_reader.h"
+#include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/model_text.h"
 #include "platform/core/number_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"

@@ -3,8 +3,8 @@
 #include "engine/basic_object.h"
 #include "engine/equation.h"
 #include "engine/experiment.h"
-#include "engine/object_factory.h"
 #include "engine/model.h"
+#include "engine/object_factory.h"
 #include "engine/project.h"
 #include "engine/variable.h"
 

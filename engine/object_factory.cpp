@@ -2,12 +2,13 @@
 
 #include <map>
 
-#include "engine/equation.h"
 #include "engine/engine_host.h"
+#include "engine/equation.h"
 #include "engine/lists_tree.h"
 #include "engine/model.h"
 #include "engine/name_tables.h"
 #include "engine/object_registry.h"
+#include "engine/project.h"
 #include "engine/variable.h"
 #include "platform/core/text.h"
 
@@ -93,9 +94,21 @@ BasicObject* NewObject(std::int32_t typeCode) {
   return obj;
 }
 
-ViewHooks& CurrentViewHooks() {
-  static ViewHooks hooks;
-  return hooks;
+namespace {
+ProjectViewsHost* g_projectViews = nullptr;
+ObjectPickerHost* g_picker = nullptr;
+}  // namespace
+
+void SetProjectViewsHost(ProjectViewsHost* host) { g_projectViews = host; }
+ProjectViewsHost& CurrentProjectViewsHost() {
+  static ProjectViewsHost none;
+  return g_projectViews != nullptr ? *g_projectViews : none;
+}
+
+void SetObjectPickerHost(ObjectPickerHost* host) { g_picker = host; }
+ObjectPickerHost& CurrentObjectPickerHost() {
+  static ObjectPickerHost none;
+  return g_picker != nullptr ? *g_picker : none;
 }
 
 int ViewButtonKind(std::int32_t typeCode, const BasicObject& obj) {
@@ -115,15 +128,14 @@ int ViewButtonKind(std::int32_t typeCode, const BasicObject& obj) {
 void SetViewButton(std::int32_t typeCode, BasicObject& obj, ListObject& entry) {
   int kind = ViewButtonKind(typeCode, obj);
   if (kind == 0) return;
-  ViewHooks& hooks = CurrentViewHooks();
-  if (hooks.AddButton) hooks.AddButton(kind, obj.ShortName, entry);
+  ProjectViewBarHost& bar = CurrentProjectViewBarHost();
+  bar.ClickButton(bar.AddButton(kind, obj.ShortName, &entry));
 }
 
 namespace {
 ListObject* AddToCurrentProject(BasicObject& obj) {
-  ViewHooks& hooks = CurrentViewHooks();
-  if (!CurrentProject || !hooks.AddToProject) return nullptr;
-  return hooks.AddToProject(obj, 0.55, 0.05, 0.95, 0.45);
+  if (!CurrentProject) return nullptr;
+  return CurrentProjectViewsHost().AddToProject(obj, 0.55, 0.05, 0.95, 0.45);
 }
 }  // namespace
 
@@ -137,9 +149,7 @@ BasicObject* AddViewToProject(std::int32_t typeCode) {
 }
 
 BasicObject* PickAndAddView(std::int32_t typeCode) {
-  ViewHooks& hooks = CurrentViewHooks();
-  if (!hooks.PickObject) return nullptr;
-  BasicObject* obj = hooks.PickObject(typeCode, 2, 0.0, 0.2, 0.65, 0.8);
+  BasicObject* obj = CurrentObjectPickerHost().PickObject(typeCode, 2, 0.0, 0.2, 0.65, 0.8);
   if (obj == nullptr) return nullptr;
   if (ListObject* entry = AddToCurrentProject(*obj)) SetViewButton(typeCode, *obj, *entry);
   return obj;

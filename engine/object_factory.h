@@ -39,25 +39,43 @@ std::string DefaultObjectName(std::int32_t typeCode);
 // and give nullptr; a full table gives its message and nullptr.
 BasicObject* NewObject(std::int32_t typeCode);
 
-// Hooks of the routines that put views on the current project; the project
-// class, the object picker and the view bar fill them in.
-struct ViewHooks {
-  // Adds Obj to CurrentProject's views with the given placement; returns the entry.
-  std::function<ListObject*(BasicObject& obj, double left, double top, double right,
-                            double bottom)>
-      AddToProject;
-  // Adds a view-bar button of the kind for the entry, with the hint, and clicks it.
-  std::function<void(int kind, const std::string& hint, ListObject& entry)> AddButton;
-  // The object picker: type, mode, placement; nullptr when nothing was picked.
-  std::function<BasicObject*(std::int32_t typeCode, int mode, double left, double top,
-                             double right, double bottom)>
-      PickObject;
+// How the routines below list a new view on the current project. The
+// project class installs its implementation when it registers; until then
+// nothing is listed.
+class ProjectViewsHost {
+ public:
+  virtual ~ProjectViewsHost() = default;
+  // Adds Obj to CurrentProject's views with the given placement; returns the
+  // entry (nullptr: not listed).
+  virtual ListObject* AddToProject(BasicObject& obj, double left, double top, double right, double bottom) {
+    (void)obj, (void)left, (void)top, (void)right, (void)bottom;
+    return nullptr;
+  }
 };
-ViewHooks& CurrentViewHooks();
+// Installs it (not owned; nullptr: the default, which lists nothing).
+void SetProjectViewsHost(ProjectViewsHost* host);
+ProjectViewsHost& CurrentProjectViewsHost();
+
+// The object picker, which the engine's windows install; without it nothing
+// is picked.
+class ObjectPickerHost {
+ public:
+  virtual ~ObjectPickerHost() = default;
+  // Type, mode, placement of the picker; nullptr when nothing was picked.
+  virtual BasicObject* PickObject(std::int32_t typeCode, int mode, double left, double top, double right,
+                                  double bottom) {
+    (void)typeCode, (void)mode, (void)left, (void)top, (void)right, (void)bottom;
+    return nullptr;
+  }
+};
+// Installs it (not owned; nullptr: the default, which picks nothing).
+void SetObjectPickerHost(ObjectPickerHost* host);
+ObjectPickerHost& CurrentObjectPickerHost();
 
 // View-bar button kind of a view (0: no button).
 int ViewButtonKind(std::int32_t typeCode, const BasicObject& obj);
-// Adds and clicks the view-bar button of an entry of the project's views.
+// Adds and clicks the view-bar button of an entry of the project's views
+// (through the project's view bar, engine/project.h).
 void SetViewButton(std::int32_t typeCode, BasicObject& obj, ListObject& entry);
 // A new view on the current project, with its button.
 BasicObject* AddViewToProject(std::int32_t typeCode);

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <string_view>
 
-#include "engine/experiment.h"
-#include "engine/object_factory.h"
+#include "engine/directories.h"
 #include "engine/engine_host.h"
+#include "engine/experiment.h"
 #include "engine/lists_tree.h"
 #include "engine/model.h"
-#include "engine/directories.h"
+#include "engine/model_text.h"
 #include "engine/name_tables.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/model_text.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
@@ -28,7 +28,7 @@ constexpr std::int32_t kModelImage = 2;
 // The image list holds a "not included" variant of each image this far on.
 constexpr std::int32_t kNotIncludedOffset = 15;
 
-ProjectViewBar* g_viewBar = nullptr;
+ProjectViewBarHost* g_viewBar = nullptr;
 
 bool IsViewType(std::int32_t type) {
   return type == ObjectType::TimeView || type == ObjectType::XYView || type == ObjectType::Spreadsheet ||
@@ -66,10 +66,31 @@ void InstallModelUserHook() {
   (void)installed;
 }
 
+// The project class's way of listing a new view: on the current project's views.
+class CurrentProjectViews : public ProjectViewsHost {
+ public:
+  ListObject* AddToProject(BasicObject& obj, double left, double top, double right, double bottom) override {
+    ProjectObjectX* project = CurrentProject.Get();
+    if (project == nullptr) return nullptr;
+    ListNode* node = project->AddView(&obj);
+    if (node == nullptr) return nullptr;
+    ListObject* e = node->Entry();
+    e->Left = left;
+    e->Top = top;
+    e->Right = right;
+    e->Bottom = bottom;
+    return e;
+  }
+};
+
 }  // namespace
 
-void SetProjectViewBar(ProjectViewBar* bar) { g_viewBar = bar; }
-ProjectViewBar* CurrentProjectViewBar() { return g_viewBar; }
+void SetProjectViewBarHost(ProjectViewBarHost* bar) { g_viewBar = bar; }
+
+ProjectViewBarHost& CurrentProjectViewBarHost() {
+  static ProjectViewBarHost none;
+  return g_viewBar != nullptr ? *g_viewBar : none;
+}
 
 int ProjectViewButtonKind(const BasicObject& view) {
   switch (view.TypeCode) {
@@ -254,29 +275,27 @@ void ProjectObjectX::Setup() {
     LogLine("Project " + ShortName + " has no default model; the current model stays.");
   }
 
-  ProjectViewBar* bar = g_viewBar;
-  if (bar != nullptr) bar->RemoveIconButtons();
-  DefaultViewButton = nullptr;
+  ProjectViewBarHost& bar = CurrentProjectViewBarHost();
+  bar.RemoveIconButtons();
+  DefaultViewButton = ViewButtonHandle::None;
   GlobalTracer->SendMsg("PROJ0 ResetIcons");
-  if (bar != nullptr) bar->ResetBar();
+  bar.ResetBar();
   GlobalTracer->SendMsg("PROJ0 ResetIcons Done");
 
-  if (bar != nullptr) {
-    DefaultViewButton = bar->AddButton(11, "ToolBar", nullptr);
-    bar->AddGap();
-  }
+  DefaultViewButton = bar.AddButton(11, "ToolBar", nullptr);
+  bar.AddGap();
   bool first = true;
   for (int i = 0; i < ViewCount(); ++i) {
     ListObject* e = ViewEntry(i);
     if (e == nullptr || e->Item == nullptr) continue;
     GlobalTracer->SendString("Add Button", e->Item->ShortName);
     const int kind = ProjectViewButtonKind(*e->Item);
-    if (bar == nullptr || kind == 0) continue;
-    TIconButton* button = bar->AddButton(kind, e->Item->ShortName, e);
+    if (kind == 0) continue;
+    const ViewButtonHandle button = bar.AddButton(kind, e->Item->ShortName, e);
     if (first) DefaultViewButton = button;
     first = false;
   }
-  if (bar != nullptr) bar->AddGap();
+  bar.AddGap();
 
   // The built-in documents of every earlier set-up go (with their windows).
   // Only documents are taken: a variable or view of the model that happens
@@ -318,7 +337,7 @@ BasicObject* ProjectObjectX::MakeBuiltIn(std::int32_t typeCode, const char* name
   entry->Bottom = bottom;
   ListObject* raw = entry.get();
   builtIns_.push_back(std::move(entry));
-  if (buttonKind != 0 && g_viewBar != nullptr) g_viewBar->AddButton(buttonKind, name, raw);
+  if (buttonKind != 0) CurrentProjectViewBarHost().AddButton(buttonKind, name, raw);
   return obj;
 }
 
@@ -422,25 +441,8 @@ void RegisterProjectClass() {
                                   [](BasicObject& obj) {
                                     static_cast<ProjectObjectX&>(obj).DefaultModel = CurrentModel.Get();
                                   }});
-  ViewHooks& hooks = CurrentViewHooks();
-  hooks.AddToProject = [](BasicObject& obj, double left, double top, double right,
-                          double bottom) -> ListObject* {
-    ProjectObjectX* project = CurrentProject.Get();
-    if (project == nullptr) return nullptr;
-    ListNode* node = project->AddView(&obj);
-    if (node == nullptr) return nullptr;
-    ListObject* e = node->Entry();
-    e->Left = left;
-    e->Top = top;
-    e->Right = right;
-    e->Bottom = bottom;
-    return e;
-  };
-  hooks.AddButton = [](int kind, const std::string& hint, ListObject& entry) {
-    ProjectViewBar* bar = CurrentProjectViewBar();
-    if (bar == nullptr) return;
-    if (TIconButton* button = bar->AddButton(kind, hint, &entry)) bar->ClickButton(button);
-  };
+  static CurrentProjectViews views;
+  SetProjectViewsHost(&views);
 }
 
 }  // namespace qx::engine

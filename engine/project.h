@@ -25,30 +25,35 @@ class ModelObjectX;
 class ExperimentObjectX;
 
 // The view bar as the project set-up drives it; the window layer implements
-// it and installs it with SetProjectViewBar.
-class ProjectViewBar {
+// it and installs it with SetProjectViewBarHost. The defaults are what
+// happens while there is no bar: no buttons are made or clicked.
+class ProjectViewBarHost {
  public:
-  virtual ~ProjectViewBar() = default;
+  virtual ~ProjectViewBarHost() = default;
   // Frees every view button of the bar, from the last to the first.
-  virtual void RemoveIconButtons() = 0;
+  virtual void RemoveIconButtons() {}
   // Puts the bar back to its empty size and place.
-  virtual void ResetBar() = 0;
+  virtual void ResetBar() {}
   // Grows the bar by a gap of 5 pixels.
-  virtual void AddGap() = 0;
+  virtual void AddGap() {}
   // Adds a button of the kind with the hint; Entry (may be nullptr) is the
-  // project entry the button stands for.
-  virtual TIconButton* AddButton(int kind, const std::string& hint, ListObject* entry) = 0;
-  // Clicks the button (opens its view).
-  virtual void ClickButton(TIconButton* button) = 0;
+  // project entry the button stands for (its Button becomes the new handle).
+  virtual ViewButtonHandle AddButton(int kind, const std::string& hint, ListObject* entry) {
+    (void)kind, (void)hint, (void)entry;
+    return ViewButtonHandle::None;
+  }
+  // Clicks the button (opens its view); nothing for a handle without a button.
+  virtual void ClickButton(ViewButtonHandle button) { (void)button; }
 };
 
-// Installs the view bar (nullptr: none; the set-up then builds no buttons).
-void SetProjectViewBar(ProjectViewBar* bar);
-ProjectViewBar* CurrentProjectViewBar();
+// Installs the view bar (not owned; nullptr: the defaults, and the set-up
+// builds no buttons).
+void SetProjectViewBarHost(ProjectViewBarHost* bar);
+ProjectViewBarHost& CurrentProjectViewBarHost();
 
 // The button that opens the default view: the first view's button, else the
 // tool box button.
-inline TIconButton* DefaultViewButton = nullptr;
+inline ViewButtonHandle DefaultViewButton = ViewButtonHandle::None;
 // The entry of the current project's "PopUp Browser" (the POPUP: link command
 // opens it); nullptr when there is none.
 inline ListObject* PopUpBrowserItem = nullptr;

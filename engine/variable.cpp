@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "engine/object_factory.h"
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
 #include "engine/log_switch.h"
+#include "engine/model_text.h"
 #include "engine/name_tables.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/model_text.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
 

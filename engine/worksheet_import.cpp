@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/basic_object.h"
-#include "engine/object_factory.h"
 #include "engine/engine_host.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/variable.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/basic_object.h"
-#include "engine/equation.h"
 #include "engine/engine_state.h"
+#include "engine/equation.h"
+#include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/model_text.h"
 #include "engine/variable.h"
 #include "logclient/tracer.h"
 

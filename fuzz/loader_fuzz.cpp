@@ -8,14 +8,15 @@
 
 #include "engine/basic_object.h"
 #include "engine/engine_host.h"
-#include "engine/model_file_reader.h"
-#include "engine/lists_tree.h"
-#include "engine/model.h"
 #include "engine/engine_state.h"
+#include "engine/lists_tree.h"
 #include "engine/log_switch.h"
+#include "engine/model.h"
+#include "engine/model_file_reader.h"
+#include "engine/model_file_writer.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/model_file_writer.h"
+#include "engine/solver.h"
 #include "engine/worksheet_import.h"
 
 using namespace qx::engine;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/equation.h"
-#include "platform/ui/canvas.h"
 #include "platform/core/color.h"
+#include "platform/ui/canvas.h"
 
 namespace qx::engine {
 

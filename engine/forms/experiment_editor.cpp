@@ -6,9 +6,9 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "engine/object_factory.h"
-#include "engine/forms/object_picker.h"
 #include "engine/engine_host.h"
+#include "engine/forms/object_picker.h"
+#include "engine/object_factory.h"
 #include "engine/variable.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"

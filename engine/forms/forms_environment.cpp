@@ -9,27 +9,30 @@
 
 namespace qx::engine {
 
-FormsEnvironment& Environment() {
-  static FormsEnvironment env;
-  return env;
-}
+int FormsHost::ScreenWidth() { return qx::ScreenWidth(); }
+int FormsHost::ScreenHeight() { return qx::ScreenHeight(); }
 
 namespace {
 std::string g_helpPage;
+FormsHost* g_formsHost = nullptr;
+}  // namespace
+
+void SetFormsHost(FormsHost* host) { g_formsHost = host; }
+FormsHost& CurrentFormsHost() {
+  static FormsHost defaults;
+  return g_formsHost != nullptr ? *g_formsHost : defaults;
 }
 
-int ScreenW() { return Environment().ScreenWidth ? Environment().ScreenWidth() : qx::ScreenWidth(); }
-int ScreenH() { return Environment().ScreenHeight ? Environment().ScreenHeight() : qx::ScreenHeight(); }
-bool FeatureOn(int index) { return Environment().Feature ? Environment().Feature(index) : false; }
+int ScreenW() { return CurrentFormsHost().ScreenWidth(); }
+int ScreenH() { return CurrentFormsHost().ScreenHeight(); }
+bool FeatureOn(int index) { return CurrentFormsHost().Feature(index); }
 
 void SetHelpPage(const std::string& page) {
   g_helpPage = page;
-  if (Environment().SetHelpPage) Environment().SetHelpPage(page);
+  CurrentFormsHost().SetHelpPage(page);
 }
 
-void ShowHelpWindow() {
-  if (Environment().ShowHelpWindow) Environment().ShowHelpWindow();
-}
+void ShowHelpWindow() { CurrentFormsHost().ShowHelpWindow(); }
 
 const std::string& LastHelpPage() { return g_helpPage; }
 

@@ -2,9 +2,9 @@
 // size, feature switches, the help window, the placement dialog), the image
 // list of object types, and the registration of the window classes.
 //
-// The shell fills Environment() at start-up; until then the windows use the
-// screen's size, treat every feature switch as off and only remember the
-// help topic.
+// The shell installs its FormsHost at start-up; until then the windows use
+// the screen's size, treat every feature switch as off, only remember the
+// help topic and have no placement dialog.
 #pragma once
 
 #include <QColor>
@@ -20,19 +20,35 @@ namespace qx::engine {
 
 class BasicObject;
 
-struct FormsEnvironment {
-  std::function<int()> ScreenWidth;
-  std::function<int()> ScreenHeight;
-  // Feature switch I (1-based).
-  std::function<bool(int)> Feature;
+// What the engine's windows ask of the application around them. The
+// defaults are what happens while none is installed.
+class FormsHost {
+ public:
+  virtual ~FormsHost() = default;
+  // The screen area (default: the screen's size).
+  virtual int ScreenWidth();
+  virtual int ScreenHeight();
+  // Feature switch I (1-based; default off).
+  virtual bool Feature(int index) {
+    (void)index;
+    return false;
+  }
   // Stores the help topic of the active form ("page|title").
-  std::function<void(const std::string&)> SetHelpPage;
-  std::function<void()> ShowHelpWindow;
+  virtual void SetHelpPage(const std::string& page) { (void)page; }
+  virtual void ShowHelpWindow() {}
+  // Whether there is a window placement dialog (default: none).
+  virtual bool HasPlacementDialog() { return false; }
   // The window placement dialog: shows it modally and returns the rectangle
-  // it ends with (fractions of the view area); false when none is available.
-  std::function<bool(double& left, double& right, double& top, double& bottom)> PlacementDialog;
+  // it ends with (fractions of the view area); false when it was not
+  // confirmed or none is available (the default).
+  virtual bool PlacementDialog(double& left, double& right, double& top, double& bottom) {
+    (void)left, (void)right, (void)top, (void)bottom;
+    return false;
+  }
 };
-FormsEnvironment& Environment();
+// Installs the host (not owned; nullptr: the defaults).
+void SetFormsHost(FormsHost* host);
+FormsHost& CurrentFormsHost();
 
 int ScreenW();
 int ScreenH();

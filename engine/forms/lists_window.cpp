@@ -116,7 +116,7 @@ void TList1Form::DeleteItem() {
 
 void TList1Form::SetScreenLocation() {
   double left = 0, right = 1, top = 0, bottom = 1;
-  if (!Environment().PlacementDialog || !Environment().PlacementDialog(left, right, top, bottom)) return;
+  if (!CurrentFormsHost().PlacementDialog(left, right, top, bottom)) return;
   ListNode* n = SelectedNode();
   if (n == nullptr || n->Entry() == nullptr) return;
   ListObject* e = n->Entry();

@@ -7,9 +7,9 @@
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/time_panel.h"
 #include "engine/model.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/spin_edit.h"
+#include "platform/ui/standard_controls.h"
 
 namespace qx::engine {
 

@@ -1,7 +1,7 @@
 #include "engine/forms/names_dialog.h"
 
-#include "platform/core/char_class.h"
 #include "engine/name_tables.h"
+#include "platform/core/char_class.h"
 
 namespace qx::engine {
 

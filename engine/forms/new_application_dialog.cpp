@@ -2,16 +2,16 @@
 
 #include <vector>
 
-#include "engine/object_factory.h"
+#include "engine/directories.h"
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
-#include "engine/model.h"
-#include "engine/directories.h"
 #include "engine/load_request.h"
+#include "engine/model.h"
+#include "engine/model_file_writer.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/project.h"
-#include "engine/model_file_writer.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "platform/core/paths.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/object_factory.h"
 #include "engine/name_tables.h"
+#include "engine/object_factory.h"
 #include "engine/variable.h"
 
 namespace qx::engine {

@@ -6,8 +6,8 @@
 
 #include "engine/basic_object.h"
 #include "engine/forms/forms_environment.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/standard_controls.h"
 
 namespace qx::engine {
 

@@ -4,13 +4,13 @@
 #include <QMenu>
 #include <algorithm>
 
-#include "engine/object_factory.h"
+#include "engine/engine_host.h"
 #include "engine/forms/lists_window.h"
 #include "engine/forms/object_picker.h"
 #include "engine/forms/view_bar.h"
-#include "engine/engine_host.h"
 #include "engine/lists_tree.h"
 #include "engine/model.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "platform/core/number_text.h"
 #include "platform/ui/message_boxes.h"
@@ -250,8 +250,7 @@ void TProjectForm::AddViews(std::int32_t typeCode) {
     if (node == nullptr) continue;
     AddViewRow(node);
     const int kind = EditorButtonKind(obj->TypeCode);
-    if (ProjectViewBar* bar = CurrentProjectViewBar(); bar != nullptr && kind != 0)
-      bar->AddButton(kind, obj->ShortName, node->Entry());
+    if (kind != 0) CurrentProjectViewBarHost().AddButton(kind, obj->ShortName, node->Entry());
   }
 }
 
@@ -375,9 +374,9 @@ void TProjectForm::PlaceView() {
   if (!EnsureSelection(ListView1)) return;
   const int row = ListView1->FirstSelected();
   ListObject* e = EntryOfRow(ListView1, row);
-  if (e == nullptr || !Environment().PlacementDialog) return;
+  if (e == nullptr) return;
   double l = e->Left, r = e->Right, t = e->Top, b = e->Bottom;
-  if (!Environment().PlacementDialog(l, r, t, b)) return;
+  if (!CurrentFormsHost().PlacementDialog(l, r, t, b)) return;
   e->Left = l;
   e->Right = r;
   e->Top = t;
@@ -387,12 +386,12 @@ void TProjectForm::PlaceView() {
 }
 
 void TProjectForm::ScreenLocation() {
-  if (!Environment().PlacementDialog) return;
+  if (!CurrentFormsHost().HasPlacementDialog()) return;
   for (int row : ListView1->SelectedRows()) {
     ListObject* e = EntryOfRow(ListView1, row);
     if (e == nullptr) continue;
     double l = e->Left, r = e->Right, t = e->Top, b = e->Bottom;
-    if (Environment().PlacementDialog(l, r, t, b)) {
+    if (CurrentFormsHost().PlacementDialog(l, r, t, b)) {
       e->Left = l;
       e->Right = r;
       e->Top = t;

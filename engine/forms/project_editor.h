@@ -13,8 +13,8 @@
 #include "engine/forms/model_editor.h"
 #include "engine/lists_tree.h"
 #include "engine/project.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/standard_controls.h"
 
 namespace qx::engine {
 

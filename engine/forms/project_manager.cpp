@@ -1,8 +1,8 @@
 #include "engine/forms/project_manager.h"
 
+#include "engine/engine_host.h"
 #include "engine/forms/names_dialog.h"
 #include "engine/forms/view_bar.h"
-#include "engine/engine_host.h"
 #include "engine/name_tables.h"
 #include "engine/object_registry.h"
 #include "engine/project.h"

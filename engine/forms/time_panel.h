@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/spin_edit.h"
+#include "platform/ui/standard_controls.h"
 
 namespace qx::engine {
 

@@ -4,8 +4,8 @@
 #include <QStyledItemDelegate>
 #include <cmath>
 
-#include "engine/object_factory.h"
 #include "engine/name_tables.h"
+#include "engine/object_factory.h"
 #include "engine/periods.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"

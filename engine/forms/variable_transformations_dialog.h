@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "engine/forms/forms_environment.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/spin_edit.h"
+#include "platform/ui/standard_controls.h"
 
 namespace qx::engine {
 

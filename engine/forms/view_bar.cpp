@@ -6,12 +6,12 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "engine/object_factory.h"
+#include "engine/directories.h"
+#include "engine/engine_host.h"
 #include "engine/forms/experiment_editor.h"
 #include "engine/forms/project_editor.h"
-#include "engine/engine_host.h"
-#include "engine/directories.h"
 #include "engine/log_switch.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/project.h"
@@ -105,7 +105,14 @@ ViewBarHost& CurrentViewBarHost() {
 
 // ---- buttons ---------------------------------------------------------------------------
 
-TIconButton::TIconButton(QWidget* parent) : QToolButton(parent) {
+namespace {
+ViewButtonHandle NextButtonHandle() {
+  static std::uintptr_t last = 0;
+  return static_cast<ViewButtonHandle>(++last);
+}
+}  // namespace
+
+TIconButton::TIconButton(QWidget* parent) : QToolButton(parent), Handle(NextButtonHandle()) {
   setAutoRaise(true);
   setIconSize(QSize(16, 16));
   QObject::connect(this, &QToolButton::clicked, this, [this] {
@@ -181,11 +188,12 @@ TIconsForm::TIconsForm() : TEngineForm(fsStayOnTop) {
 }
 
 TIconsForm::~TIconsForm() {
-  if (CurrentProjectViewBar() == this) SetProjectViewBar(nullptr);
+  if (&CurrentProjectViewBarHost() == this) SetProjectViewBarHost(nullptr);
   RemoveFreeListener(this);
   Lists().RemoveObserver(this);
   for (TIconButton* b : Buttons())
-    if (b->ListObject1 != nullptr && b->ListObject1->Button == b) b->ListObject1->Button = nullptr;
+    if (b->ListObject1 != nullptr && b->ListObject1->Button == b->Handle)
+      b->ListObject1->Button = ViewButtonHandle::None;
 }
 
 std::vector<TIconButton*> TIconsForm::Buttons() const {
@@ -223,8 +231,9 @@ void TIconsForm::RemoveIconButtons() {
   std::vector<TIconButton*> all = Buttons();
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
     TIconButton* b = *it;
-    if (b->ListObject1 != nullptr && b->ListObject1->Button == b) b->ListObject1->Button = nullptr;
-    if (DefaultViewButton == b) DefaultViewButton = nullptr;
+    if (b->ListObject1 != nullptr && b->ListObject1->Button == b->Handle)
+      b->ListObject1->Button = ViewButtonHandle::None;
+    if (DefaultViewButton == b->Handle) DefaultViewButton = ViewButtonHandle::None;
     if (ViewBarSender == b) ViewBarSender = nullptr;
     viewGroup_->removeButton(b);
     delete b;
@@ -253,7 +262,11 @@ void TIconsForm::AddGap() {
   ApplyBounds();
 }
 
-TIconButton* TIconsForm::AddButton(int kind, const std::string& hint, ListObject* entry) {
+ViewButtonHandle TIconsForm::AddButton(int kind, const std::string& hint, ListObject* entry) {
+  return AddIconButton(kind, hint, entry)->Handle;
+}
+
+TIconButton* TIconsForm::AddIconButton(int kind, const std::string& hint, ListObject* entry) {
   Grow(kind == 1300 ? 25 : 20);
   ++buttonCount_;
   auto* b = new TIconButton(Client());
@@ -275,7 +288,7 @@ TIconButton* TIconsForm::AddButton(int kind, const std::string& hint, ListObject
   if (entry != nullptr) {
     entry->Opened = 0;
     b->ListObject1 = entry;
-    entry->Button = b;
+    entry->Button = b->Handle;
   }
   SetButtonGlyph(*b, GlyphOfKind(kind));
   if (kind != 1300) b->OnClick = [this](TIconButton& button) { HandleClick(button); };
@@ -285,6 +298,15 @@ TIconButton* TIconsForm::AddButton(int kind, const std::string& hint, ListObject
 
 void TIconsForm::ClickButton(TIconButton* button) {
   if (button != nullptr) button->Click();
+}
+
+void TIconsForm::ClickButton(ViewButtonHandle button) { ClickButton(ButtonOf(button)); }
+
+TIconButton* TIconsForm::ButtonOf(ViewButtonHandle handle) const {
+  if (handle == ViewButtonHandle::None) return nullptr;
+  for (TIconButton* b : Buttons())
+    if (b->Handle == handle) return b;
+  return nullptr;
 }
 
 void TIconsForm::SetButtonGlyph(TIconButton& button, int image) {
@@ -407,7 +429,7 @@ void TIconsForm::DocumentClick(TIconButton& button) {
   if (doc == nullptr || entry == nullptr) return;
   doc->FormStyle = entry->FormStyle;
   doc->WindowState = entry->WindowState;
-  doc->ViewButton = &button;
+  doc->ViewButton = button.Handle;
   auto front = [](QWidget* w) {
     if (w == nullptr) return;
     w->show();
@@ -499,7 +521,7 @@ BasicObject* TIconsForm::AddWebBrowser(const std::string& url) {
       *entry = ListObject(doc);
     }
   }
-  TIconButton* b = AddButton(3, doc->ShortName, entry);
+  TIconButton* b = AddIconButton(3, doc->ShortName, entry);
   ClickButton(b);
   return doc;
 }
@@ -573,12 +595,7 @@ TIconsForm* IconsForm() { return g_iconsForm.Get(); }
 bool IconsFormExists() { return g_iconsForm.Exists(); }
 
 void InstallViewBar() {
-  SetProjectViewBar(IconsForm());
-  CurrentViewHooks().AddButton = [](int kind, const std::string& hint, ListObject& entry) {
-    ProjectViewBar* bar = CurrentProjectViewBar();
-    if (bar == nullptr) return;
-    if (TIconButton* button = bar->AddButton(kind, hint, &entry)) bar->ClickButton(button);
-  };
+  SetProjectViewBarHost(IconsForm());
 }
 
 void InstallProjectWindows() {

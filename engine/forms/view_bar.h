@@ -22,8 +22,8 @@
 #include "engine/forms/forms_environment.h"
 #include "engine/lists_tree.h"
 #include "engine/project.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/standard_controls.h"
 
 class QButtonGroup;
 
@@ -32,11 +32,13 @@ namespace qx::engine {
 class TIconsForm;
 
 // A button of the view bar. ListObject1 is the project entry it shows (the
-// entry's Button points back); Form1 the window it last opened.
+// entry's Button holds this button's Handle); Form1 the window it last opened.
 class TIconButton : public QToolButton {
  public:
   explicit TIconButton(QWidget* parent);
 
+  // What the engine keeps for this button (unique, never reused).
+  const ViewButtonHandle Handle;
   ListObject* ListObject1 = nullptr;
   QPointer<QWidget> Form1;
   int Kind = 0;
@@ -139,7 +141,7 @@ void ResetViewBarSettings();
 inline constexpr const char* kExitWhileSolvingQuestion =
     "A model is currently solving.\rExiting will cause access violations.\rDo you really want to exit?";
 
-class TIconsForm : public TEngineForm, public ProjectViewBar, public FreeListener, public ListTreeObserver {
+class TIconsForm : public TEngineForm, public ProjectViewBarHost, public FreeListener, public ListTreeObserver {
  public:
   TIconsForm();
   ~TIconsForm() override;
@@ -152,12 +154,18 @@ class TIconsForm : public TEngineForm, public ProjectViewBar, public FreeListene
   // The [Setup] "ViewBar" value read when the bar was made; written back as it is.
   std::int32_t ViewBarSetting = 0;
 
-  // ---- ProjectViewBar ----
+  // ---- ProjectViewBarHost ----
   void RemoveIconButtons() override;
   void ResetBar() override;
   void AddGap() override;
-  TIconButton* AddButton(int kind, const std::string& hint, ListObject* entry) override;
-  void ClickButton(TIconButton* button) override;
+  ViewButtonHandle AddButton(int kind, const std::string& hint, ListObject* entry) override;
+  void ClickButton(ViewButtonHandle button) override;
+
+  // The same with the bar's own buttons.
+  TIconButton* AddIconButton(int kind, const std::string& hint, ListObject* entry);
+  void ClickButton(TIconButton* button);
+  // The bar's button of a handle (nullptr: none, or it is gone).
+  TIconButton* ButtonOf(ViewButtonHandle handle) const;
 
   void SetButtonGlyph(TIconButton& button, int image);
   // A web document for the address, listed among the current project's

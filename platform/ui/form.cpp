@@ -9,8 +9,8 @@
 #include <QWindow>
 
 #include "platform/ui/exception_barrier.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/standard_controls.h"
 
 namespace qx {
 

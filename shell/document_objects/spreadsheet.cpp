@@ -1,7 +1,7 @@
 #include "shell/document_objects/spreadsheet.h"
 
-#include "engine/object_factory.h"
 #include "engine/model_text.h"
+#include "engine/object_factory.h"
 #include "shell/document_objects/document_object.h"
 #include "shell/startup/startup.h"
 

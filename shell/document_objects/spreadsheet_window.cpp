@@ -2,19 +2,19 @@
 
 #include <algorithm>
 
-#include "engine/object_factory.h"
-#include "engine/engine_host.h"
 #include "engine/directories.h"
+#include "engine/engine_host.h"
+#include "engine/object_factory.h"
 #include "platform/core/number_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
-#include "shell/views/screen_location_dialog.h"
-#include "shell/views/view_window_base.h"
 #include "shell/startup/startup.h"
 #include "shell/views/redraw.h"
+#include "shell/views/screen_location_dialog.h"
 #include "shell/views/view_base.h"
+#include "shell/views/view_window_base.h"
 
 namespace qx::shell {
 

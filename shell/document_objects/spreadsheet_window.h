@@ -6,8 +6,8 @@
 
 #include <QPointer>
 
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/standard_controls.h"
 #include "shell/document_objects/spreadsheet.h"
 
 namespace qx::shell {

@@ -7,28 +7,29 @@
 #include <QScreen>
 
 #include "engine/basic_object.h"
-#include "engine/experiment.h"
-#include "engine/engine_host.h"
-#include "engine/model_file_reader.h"
-#include "engine/model.h"
 #include "engine/directories.h"
+#include "engine/engine_host.h"
+#include "engine/experiment.h"
 #include "engine/forms/view_bar.h"
 #include "engine/load_request.h"
+#include "engine/model.h"
+#include "engine/model_file_reader.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/variable.h"
 #include "engine/project.h"
+#include "engine/solver.h"
+#include "engine/variable.h"
 #include "engine/worksheet_import.h"
 #include "logclient/tracer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
-#include "shell/startup/command_line.h"
 #include "shell/main_window/busy_marker.h"
 #include "shell/main_window/main_window_commands.h"
-#include "shell/start_menu/start_menu_window.h"
-#include "shell/startup/startup.h"
 #include "shell/main_window/main_window_logic.h"
+#include "shell/start_menu/start_menu_window.h"
+#include "shell/startup/command_line.h"
+#include "shell/startup/startup.h"
 
 namespace qx::shell {
 
@@ -110,7 +111,7 @@ void TRtgForm::MakeMenus() {
   Browse1 = File1->Add("Browse", [this] { BrowseClick(); });
   Browse1->SetVisible(false);
   File1->Add("Save");
-  File1->Add("Exit", [] { ShellWindows().ViewBarExit(); });
+  File1->Add("Exit", [] { CurrentShellWindows().ViewBarExit(); });
   Setup1 = root->Add("Setup");
   Setup1->Add("Quorlix Setup");
   ApplicationManager1 = Setup1->Add("Application Manager");
@@ -220,7 +221,7 @@ void TRtgForm::DoShow() {
   if (shown_) return;
   shown_ = true;
   GlobalTracer->SendMsg("Form Show RTG");
-  TShellWindows& w = ShellWindows();
+  TShellWindows& w = CurrentShellWindows();
   if (w.ToolBoxExists() && !w.ToolBoxVisible() && StartMode != smLoad && StartMode != smRecallLast)
     w.MakeToolBoxFloating();
   PlaceStartPanels();
@@ -249,7 +250,7 @@ void TRtgForm::RemoveStartPicture() { startPicture_ = false; }
 void TRtgForm::DoActivate() {
   EqCgt1->SetVisible(true);
   HelpPage = "mvs.htm|Multi-View Screens";
-  TShellWindows& w = ShellWindows();
+  TShellWindows& w = CurrentShellWindows();
   if (w.ToolBoxExists() && !w.ToolBoxVisible() && StartMode != smLoad && StartMode != smRecallLast &&
       !w.ToolBoxKeepHidden())
     w.ShowToolBox();
@@ -277,7 +278,7 @@ void TRtgForm::DoClose(qx::TCloseAction& action) {
   }
   GlobalTracer->SendMsg("Form Close RTG 1");
   action = qx::caNone;
-  TShellWindows& w = ShellWindows();
+  TShellWindows& w = CurrentShellWindows();
   if (w.ViewBarExists() && w.ViewBarVisible())
     w.ViewBarExit();
   else
@@ -287,7 +288,7 @@ void TRtgForm::DoClose(qx::TCloseAction& action) {
 
 void TRtgForm::FollowMove() {
   if (!eng::ViewBarDocked) return;
-  TShellWindows& w = ShellWindows();
+  TShellWindows& w = CurrentShellWindows();
   if (!w.ViewBarExists()) return;
   const TPlace bar = DockedViewBarPlace(Left(), Top(), Width(), ClientOrigin().X, w.ViewBarWidth());
   w.MoveViewBar(bar.Left, bar.Top);
@@ -339,7 +340,7 @@ void TRtgForm::RecallLast() {
 
 void TRtgForm::BrowseClick() {
   Timer1->SetEnabled(false);
-  ShellWindows().ShowStartPage();
+  CurrentShellWindows().ShowStartPage();
   ResetScreen();
 }
 
@@ -381,7 +382,7 @@ void TRtgForm::Timer3Timer() {
   project->Setup();
   ProjectPreloads();
   eng::ProjectStarted = true;
-  if (eng::CurrentModel) ShellWindows().ToolBoxHint(eng::CurrentModel.Base()->ShortName);
+  if (eng::CurrentModel) CurrentShellWindows().ToolBoxHint(eng::CurrentModel.Base()->ShortName);
   GlobalTracer->SendString("RTG project started", project->ShortName);
 }
 
@@ -421,7 +422,7 @@ bool LoadContinue() {
   GlobalTracer->SendMsg("RTG wks stuff done");
 
   if (rtg) rtg->EnableMenuItems();
-  TShellWindows& w = ShellWindows();
+  TShellWindows& w = CurrentShellWindows();
   w.ShowViewBar();
   GlobalTracer->SendMsg("RTG IconsForm.Show");
   if (TStatus1Form* marker = Status1Form()) marker->Show();
@@ -440,18 +441,17 @@ void ProjectPreloads() {
   eng::SolvePeriod = eng::ModelDate;
   eng::CurrentScreen = nullptr;
   eng::NoRedraw = false;
-  eng::ShowModelDate();
-  TShellWindows& w = ShellWindows();
+  eng::ModelDateChanged();
+  TShellWindows& w = CurrentShellWindows();
   w.ClickPreloadedViewButtons();
-  if (eng::ProjectViewBar* bar = eng::CurrentProjectViewBar(); bar && eng::DefaultViewButton)
-    bar->ClickButton(eng::DefaultViewButton);
+  eng::CurrentProjectViewBarHost().ClickButton(eng::DefaultViewButton);
   eng::ActiveFirst = eng::ModelDate;
   eng::ActiveLast = eng::ModelDate;
   if (eng::CurrentModel) {
     TRunningComputation running;
     eng::CurrentModel.Base()->Compute(true);
   }
-  eng::RedrawViews(false, false, true);
+  eng::ViewsChanged(false, false, true);
   if (!eng::CurrentProject) return;
   for (eng::ExperimentObjectX* exp : eng::PreloadedExperiments(*eng::CurrentProject.Get())) exp->Update();
 }
@@ -500,7 +500,7 @@ void ShutDown() {
   }
   GlobalTracer->SendMsg("The End");
   eng::ViewBarDocked = false;
-  ShellWindows().StoreSettings();
+  CurrentShellWindows().StoreSettings();
   WriteIniSettings();
   for (eng::BasicObject* o = eng::FirstObject; o != nullptr; o = o->NextObject)
     GlobalTracer->SendMsg("Free " + o->ShortName);

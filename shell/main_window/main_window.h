@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/timer.h"
 #include "shell/startup/engine_host_window.h"
 

@@ -8,37 +8,37 @@
 #include <filesystem>
 
 #include "engine/basic_object.h"
-#include "engine/object_factory.h"
+#include "engine/directories.h"
+#include "engine/engine_host.h"
 #include "engine/forms/model_editor.h"
 #include "engine/forms/object_picker.h"
 #include "engine/forms/view_bar.h"
-#include "engine/engine_host.h"
-#include "engine/model_file_reader.h"
-#include "engine/model.h"
-#include "engine/directories.h"
 #include "engine/load_request.h"
 #include "engine/log_switch.h"
+#include "engine/model.h"
+#include "engine/model_file_reader.h"
+#include "engine/model_file_writer.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/project.h"
-#include "engine/model_file_writer.h"
 #include "logclient/tracer.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "platform/ui/application.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
-#include "shell/startup/command_line.h"
-#include "shell/main_window/main_window.h"
+#include "platform/ui/standard_controls.h"
 #include "shell/main_window/busy_marker.h"
+#include "shell/main_window/main_window.h"
+#include "shell/main_window/main_window_logic.h"
 #include "shell/object_editor/object_editor.h"
 #include "shell/screens/screen_window.h"
-#include "shell/views/time/time_view_editor.h"
-#include "shell/toolbox/toolbox_window.h"
+#include "shell/startup/command_line.h"
 #include "shell/startup/startup.h"
-#include "shell/main_window/main_window_logic.h"
+#include "shell/toolbox/toolbox_window.h"
+#include "shell/views/time/time_view_editor.h"
 
 namespace qx::shell {
 
@@ -264,7 +264,7 @@ void SaveModelFile() {
 
 void ObjectEditorCommand() {
   ShowObjectEditor();
-  TShellWindows& w = ShellWindows();
+  TShellWindows& w = CurrentShellWindows();
   if (w.ToolBoxExists() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
 }
 
@@ -282,11 +282,11 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
   qx::TMenuItem* file = Item(root, "File");
   Item(file, "New", [] {
     Call(MainCommandHooks().NewApplication);
-    ShellWindows().ViewBarExit();
+    CurrentShellWindows().ViewBarExit();
   });
   Item(file, "Open", [] { Open1Click(); });
   Item(file, "Save", [] { SaveModelFile(); });
-  Item(file, "Exit", [] { ShellWindows().ViewBarExit(); });
+  Item(file, "Exit", [] { CurrentShellWindows().ViewBarExit(); });
 
   // Setup
   qx::TMenuItem* setup = Item(root, "Setup");
@@ -352,7 +352,7 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
   Item(screen, "Specify", [] {
     if (ScreenObject* s = Screen()) {
       s->Specify();
-      ShellWindows().RedrawViews(true, true, true);
+      CurrentShellWindows().RedrawViews(true, true, true);
     } else {
       qx::ShowMessage(kNoScreenToSpecifyMessage);
     }

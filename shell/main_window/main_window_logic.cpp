@@ -8,7 +8,7 @@ namespace {
 TShellWindows* g_windows = nullptr;
 }  // namespace
 
-TShellWindows& ShellWindows() {
+TShellWindows& CurrentShellWindows() {
   static TShellWindows none;
   return g_windows != nullptr ? *g_windows : none;
 }

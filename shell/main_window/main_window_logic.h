@@ -26,7 +26,7 @@ class TShellWindows {
   virtual void ShowToolBox() {}
   // The tool box's docking item "Floating".
   virtual void MakeToolBoxFloating() {}
-  // What the engine reports through the tool box.
+  // What the engine reports, as the tool box and the views show it.
   virtual void SolutionLog(const std::string& /*msg*/) {}
   virtual void ToolBoxHint(const std::string& /*text*/) {}
   virtual void FlashSignal() {}
@@ -63,7 +63,7 @@ class TShellWindows {
 
 // The installed windows (never null: a base object stands in while none is
 // installed). The object is not owned.
-TShellWindows& ShellWindows();
+TShellWindows& CurrentShellWindows();
 void SetShellWindows(TShellWindows* windows);
 
 enum class TFirstShow {

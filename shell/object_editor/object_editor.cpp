@@ -9,16 +9,16 @@
 #include <QScrollArea>
 #include <QTreeWidgetItem>
 
-#include "platform/core/char_class.h"
-#include "engine/object_factory.h"
 #include "engine/forms/lists_window.h"
 #include "engine/forms/names_dialog.h"
 #include "engine/forms/variable_editor.h"
 #include "engine/load_request.h"
 #include "engine/name_tables.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/variable.h"
+#include "platform/core/char_class.h"
 #include "platform/core/number_text.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"

@@ -14,9 +14,9 @@
 
 #include "engine/basic_object.h"
 #include "engine/forms/forms_environment.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/standard_controls.h"
 
 class QButtonGroup;
 class QLabel;

@@ -5,9 +5,9 @@
 #include <QMimeData>
 #include <QPushButton>
 
-#include "engine/object_factory.h"
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
@@ -16,12 +16,12 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
 #include "shell/document_objects/document_object.h"
-#include "shell/views/screen_location_dialog.h"
 #include "shell/document_objects/spreadsheet_window.h"
+#include "shell/views/redraw.h"
+#include "shell/views/screen_location_dialog.h"
+#include "shell/views/view_base.h"
 #include "shell/views/view_window_base.h"
 #include "shell/views/xy/xy_graph_window.h"
-#include "shell/views/redraw.h"
-#include "shell/views/view_base.h"
 
 namespace qx::shell {
 
@@ -88,9 +88,7 @@ void ScreenObject::ShowScreen() {
 }
 
 void ScreenObject::PickAndPlaceView(std::int32_t typeCode) {
-  engine::ViewHooks& hooks = engine::CurrentViewHooks();
-  if (!hooks.PickObject) return;
-  BasicObject* obj = hooks.PickObject(typeCode, 0, 0.4, 0.2, 0.8, 0.8);
+  BasicObject* obj = engine::CurrentObjectPickerHost().PickObject(typeCode, 0, 0.4, 0.2, 0.8, 0.8);
   if (obj == nullptr) return;
   ListObject* entry = AddView(obj, 0.0, 0.0, 0.5, 0.5);
   if (entry == nullptr) return;
@@ -259,9 +257,8 @@ void TSCREENEForm::FormActivate() {
 }
 
 void TSCREENEForm::AddViews(std::int32_t typeCode) {
-  engine::ViewHooks& hooks = engine::CurrentViewHooks();
-  if (screen_ == nullptr || !hooks.PickObject) return;
-  BasicObject* obj = hooks.PickObject(typeCode, 0, 0.5, 0.2, 1.0, 1.0);
+  if (screen_ == nullptr) return;
+  BasicObject* obj = engine::CurrentObjectPickerHost().PickObject(typeCode, 0, 0.5, 0.2, 1.0, 1.0);
   if (obj == nullptr) return;
   ListObject* e = screen_->AddView(obj, 0.0, 0.0, 1.0, 1.0);
   if (e == nullptr) return;

@@ -7,9 +7,9 @@
 #include <QPointer>
 #include <cstdint>
 
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/timer.h"
 #include "shell/screens/screen.h"
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/standard_controls.h"
 #include "shell/start_menu/start_menu.h"
 
 namespace qx::shell {

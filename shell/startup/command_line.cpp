@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/directories.h"
+#include "engine/engine_host.h"
+#include "engine/load_request.h"
+#include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
-#include "engine/engine_host.h"
-#include "engine/directories.h"
-#include "engine/load_request.h"
-#include "logclient/tracer.h"
 #include "shell/startup/startup.h"
 
 namespace qx::shell {

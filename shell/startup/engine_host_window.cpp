@@ -8,7 +8,7 @@
 
 namespace qx::shell {
 
-void TEngineHost::SolutionLog(const std::string& msg) { ShellWindows().SolutionLog(msg); }
+void TEngineHost::ReportStatus(const std::string& line) { CurrentShellWindows().SolutionLog(line); }
 
 void TEngineHost::FatalError(const std::string& msg) {
   // The program ends without its shutdown; closing the log keeps its last lines.
@@ -18,13 +18,13 @@ void TEngineHost::FatalError(const std::string& msg) {
   std::_Exit(1);
 }
 
-void TEngineHost::RedrawViews(bool lines, bool dots, bool all) { ShellWindows().RedrawViews(lines, dots, all); }
-void TEngineHost::ShowModelDate() { ShellWindows().ShowModelDate(); }
-void TEngineHost::ObsUpdateViews(std::int32_t period, bool redrawAll) {
-  ShellWindows().ObsUpdateViews(period, redrawAll);
+void TEngineHost::ViewsChanged(bool lines, bool dots, bool all) { CurrentShellWindows().RedrawViews(lines, dots, all); }
+void TEngineHost::ModelDateChanged() { CurrentShellWindows().ShowModelDate(); }
+void TEngineHost::PeriodSolved(std::int32_t period, bool redrawAll) {
+  CurrentShellWindows().ObsUpdateViews(period, redrawAll);
 }
-void TEngineHost::FlashSignal() { ShellWindows().FlashSignal(); }
-void TEngineHost::ToolBoxHint(const std::string& text) { ShellWindows().ToolBoxHint(text); }
+void TEngineHost::SignalActivity() { CurrentShellWindows().FlashSignal(); }
+void TEngineHost::ModelInUse(const std::string& modelName) { CurrentShellWindows().ToolBoxHint(modelName); }
 void TEngineHost::ShowMessage(const std::string& text) { qx::ShowMessage(text); }
 
 bool TEngineHost::AskYesNo(const std::string& text) {

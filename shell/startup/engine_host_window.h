@@ -1,14 +1,17 @@
 #pragma once
-// The engine's host in the running program: the solution log, the view
-// redraw and the signal go to the tool box, messages to the interaction
-// service, the fatal error to its "Abort" box, the message pump to the
-// application's rate-limited pump, and documents to the plain-file fetcher.
+// The engine's host in the running program. It maps what the engine reports
+// onto the shell's windows: a status line goes to the tool box's solution
+// log, the model in use to its hint label, activity to its signal square and
+// a changed model date to its date field; changed values and solved periods
+// redraw the open views. Messages go to the message boxes, the fatal error to
+// its "Abort" box, the message pump to the application's rate-limited pump,
+// and documents to the plain-file fetcher.
 
 #include <cstdint>
 #include <string>
 
 #include "engine/engine_host.h"
-#include "engine/model.h"
+#include "engine/solver.h"
 #include "logclient/tracer.h"
 #include "shell/startup/shell_host.h"
 
@@ -20,16 +23,16 @@ class TEngineHost : public TShellHost {
   // the solver's inner loop.
   static constexpr std::uint32_t kPumpEvery = 64;
 
-  void SolutionLog(const std::string& msg) override;
+  void ReportStatus(const std::string& line) override;
   // Shows the message with the single button "Abort" and ends the program at
   // once (no shutdown, no settings written). With HaltOnFatalError off (tests)
   // it raises FatalErrorRaised instead.
   void FatalError(const std::string& msg) override;
-  void RedrawViews(bool lines, bool dots, bool all) override;
-  void ShowModelDate() override;
-  void ObsUpdateViews(std::int32_t period, bool redrawAll) override;
-  void FlashSignal() override;
-  void ToolBoxHint(const std::string& text) override;
+  void ViewsChanged(bool lines, bool dots, bool all) override;
+  void ModelDateChanged() override;
+  void PeriodSolved(std::int32_t period, bool redrawAll) override;
+  void SignalActivity() override;
+  void ModelInUse(const std::string& modelName) override;
   void ShowMessage(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   void ProcessMessages() override;

@@ -5,21 +5,21 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/object_classes.h"
-#include "engine/experiment.h"
 #include "engine/engine_host.h"
+#include "engine/experiment.h"
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/model_editor.h"
 #include "engine/forms/view_bar.h"
+#include "engine/object_classes.h"
 #include "engine/project.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
-#include "shell/startup/command_line.h"
-#include "shell/main_window/main_window.h"
 #include "shell/main_window/busy_marker.h"
-#include "shell/toolbox/toolbox_window.h"
-#include "shell/startup/wiring.h"
+#include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_logic.h"
+#include "shell/startup/command_line.h"
+#include "shell/startup/wiring.h"
+#include "shell/toolbox/toolbox_window.h"
 
 namespace qx::shell {
 
@@ -44,7 +44,7 @@ void TProgramStartupHost::PrepareApplication() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
-void TProgramStartupHost::ShowStartPage() { ShellWindows().ShowStartPage(); }
+void TProgramStartupHost::ShowStartPage() { CurrentShellWindows().ShowStartPage(); }
 
 // The windows of the running program: the tool box, the view bar and the
 // convergence form; the start page joins as it is built.
@@ -102,11 +102,11 @@ bool StartProgram(const std::string& programPath, const std::vector<std::string>
     app->SetMainForm(rtg);
     app->Own(rtg);
   }
-  ShellWindows().CreateConvergenceForm();
+  CurrentShellWindows().CreateConvergenceForm();
   TStatus1Form* marker = qx::CreateForm<TStatus1Form>();
   if (qx::TApplication* app = qx::TApplication::Instance()) app->Own(marker);
   SetStatus1Form(marker);
-  ShellWindows().CreateViewBar();
+  CurrentShellWindows().CreateViewBar();
   return true;
 }
 

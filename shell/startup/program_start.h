@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/main_window/main_window_logic.h"
 #include "shell/startup/engine_host_window.h"
 #include "shell/startup/startup.h"
-#include "shell/main_window/main_window_logic.h"
 
 namespace qx::shell {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The shell's side of the engine host that needs no window: the engine's
 // diagnostic-log lines go to QX.DBG. The window side derives from it and
-// adds the rest (solution log, views, message boxes, the message pump).
+// adds the rest (status lines, views, message boxes, the message pump).
 
 #include <string>
 

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/engine_host.h"
 #include "engine/directories.h"
+#include "engine/engine_host.h"
 #include "engine/load_request.h"
 #include "engine/log_switch.h"
 #include "engine/object_registry.h"
+#include "logclient/tracer.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
 #include "platform/core/text.h"
-#include "logclient/tracer.h"
 #include "shell/startup/command_line.h"
 
 namespace qx::shell {

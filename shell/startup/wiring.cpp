@@ -1,29 +1,29 @@
 #include "shell/startup/wiring.h"
 
 #include "engine/basic_object.h"
-#include "engine/object_classes.h"
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/new_application_dialog.h"
 #include "engine/forms/project_manager.h"
 #include "engine/forms/view_bar.h"
+#include "engine/object_classes.h"
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
-#include "shell/views/xy/xy_view.h"
-#include "shell/main_window/main_window.h"
-#include "shell/object_editor/object_editor.h"
-#include "shell/main_window/main_window_commands.h"
-#include "shell/screens/screen_window.h"
-#include "shell/views/screen_location_dialog.h"
 #include "shell/document_objects/spreadsheet_window.h"
-#include "shell/views/time/time_view_editor.h"
-#include "shell/views/time/time_graph_window.h"
-#include "shell/views/time/time_view_object.h"
+#include "shell/main_window/main_window.h"
+#include "shell/main_window/main_window_commands.h"
+#include "shell/main_window/main_window_logic.h"
+#include "shell/object_editor/object_editor.h"
+#include "shell/screens/screen_window.h"
+#include "shell/startup/startup.h"
 #include "shell/toolbox/toolbox_window.h"
+#include "shell/views/screen_location_dialog.h"
+#include "shell/views/time/time_graph_window.h"
+#include "shell/views/time/time_view_editor.h"
+#include "shell/views/time/time_view_object.h"
 #include "shell/views/view_window_base.h"
 #include "shell/views/xy/xy_graph_window.h"
-#include "shell/startup/startup.h"
-#include "shell/main_window/main_window_logic.h"
+#include "shell/views/xy/xy_view.h"
 
 namespace qx::shell {
 
@@ -82,9 +82,9 @@ class TWiredViewBarHost : public eng::ViewBarHost {
     if (TRtgForm* rtg = RtgForm()) rtg->SetCaption(caption);
   }
 
-  bool ToolBoxVisible() override { return ShellWindows().ToolBoxVisible(); }
-  bool ToolBoxKeepHidden() override { return ShellWindows().ToolBoxKeepHidden(); }
-  void ShowToolBox() override { ShellWindows().ShowToolBox(); }
+  bool ToolBoxVisible() override { return CurrentShellWindows().ToolBoxVisible(); }
+  bool ToolBoxKeepHidden() override { return CurrentShellWindows().ToolBoxKeepHidden(); }
+  void ShowToolBox() override { CurrentShellWindows().ShowToolBox(); }
   void HideToolBox() override {
     if (ToolBoxFormExists()) ToolBoxForm()->Hide();
   }
@@ -161,7 +161,7 @@ void WireViewWindows() {
   TViewWindowHooks& hooks = ViewWindowHooks();
   hooks.ViewArea = ProgramViewArea;
   hooks.ShowToolBox = [] {
-    TShellWindows& w = ShellWindows();
+    TShellWindows& w = CurrentShellWindows();
     if (w.ToolBoxExists() && !w.ToolBoxVisible() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
   };
   hooks.OpenHelpPage = [](const std::string& page) {
@@ -169,7 +169,7 @@ void WireViewWindows() {
     eng::ShowHelpWindow();
   };
   hooks.SolveCurrentModel = [] {
-    TShellWindows& w = ShellWindows();
+    TShellWindows& w = CurrentShellWindows();
     if (!w.ToolBoxExists()) w.CreateToolBox();
     if (ToolBoxFormExists()) ToolBoxForm()->Box().SolveCurrentModel();
   };
@@ -180,21 +180,28 @@ void WireViewWindows() {
 // What the engine's windows ask of the program: the screen area, the
 // feature switches, the help topic of the active form, the placement dialog.
 void WireEngineForms() {
-  eng::FormsEnvironment& env = eng::Environment();
-  env.ScreenWidth = [] { return SetupSettings.ScreenW > 0 ? SetupSettings.ScreenW : qx::ScreenWidth(); };
-  env.ScreenHeight = [] { return SetupSettings.ScreenH > 0 ? SetupSettings.ScreenH : qx::ScreenHeight(); };
-  env.Feature = [](int i) { return i >= 1 && i <= FeatureCount && Features[static_cast<std::size_t>(i - 1)]; };
-  env.SetHelpPage = [](const std::string& page) { HelpPage = page; };
-  env.PlacementDialog = [](double& left, double& right, double& top, double& bottom) {
-    TFractions place{left, top, right, bottom};
-    std::uint8_t style = 1;  // the dialog without its stay-on-top choice
-    if (!EditPlacement(place, style)) return false;
-    left = place.Left;
-    right = place.Right;
-    top = place.Top;
-    bottom = place.Bottom;
-    return true;
+  class ProgramForms : public eng::FormsHost {
+   public:
+    int ScreenWidth() override { return SetupSettings.ScreenW > 0 ? SetupSettings.ScreenW : qx::ScreenWidth(); }
+    int ScreenHeight() override { return SetupSettings.ScreenH > 0 ? SetupSettings.ScreenH : qx::ScreenHeight(); }
+    bool Feature(int i) override {
+      return i >= 1 && i <= FeatureCount && Features[static_cast<std::size_t>(i - 1)];
+    }
+    void SetHelpPage(const std::string& page) override { HelpPage = page; }
+    bool HasPlacementDialog() override { return true; }
+    bool PlacementDialog(double& left, double& right, double& top, double& bottom) override {
+      TFractions place{left, top, right, bottom};
+      std::uint8_t style = 1;  // the dialog without its stay-on-top choice
+      if (!EditPlacement(place, style)) return false;
+      left = place.Left;
+      right = place.Right;
+      top = place.Top;
+      bottom = place.Bottom;
+      return true;
+    }
   };
+  static ProgramForms forms;
+  eng::SetFormsHost(&forms);
 }
 
 // The main window's commands that open the engine's dialogs and the view

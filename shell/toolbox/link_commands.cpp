@@ -1,10 +1,12 @@
 // The interpreter of the command links in a model application's pages.
 
+#include "shell/toolbox/link_commands.h"
+
 #include <string>
 #include <vector>
 
-#include "engine/engine_host.h"
 #include "engine/directories.h"
+#include "engine/engine_host.h"
 #include "engine/name_tables.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
@@ -12,8 +14,11 @@
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
-#include "shell/views/redraw.h"
+#include "shell/toolbox/busy_rule.h"
+#include "shell/toolbox/shell_services.h"
+#include "shell/toolbox/solution_log.h"
 #include "shell/toolbox/toolbox.h"
+#include "shell/views/redraw.h"
 
 namespace qx::shell {
 
@@ -75,7 +80,7 @@ bool TToolBox::RunLinkCommand(const std::string& linkIn, const std::string& page
     if (exited) return true;
     SetUpDownEnabled(false);
   } else if (prefix == "HTTP:" || prefix == "MAILTO:") {
-    ShellServices().LaunchLink(link);
+    CurrentShellServices().LaunchLink(link);
   } else if (prefix == "DATE:") {
     LinkDate(argument);
   } else if (prefix == "PROJ:") {
@@ -85,7 +90,7 @@ bool TToolBox::RunLinkCommand(const std::string& linkIn, const std::string& page
     if (!RefusedAsBusy()) {
       for (BasicObject* project : Named(ObjectType::Project, name)) {
         engine::CurrentProject = project;
-        ShellServices().RestartProject();
+        CurrentShellServices().RestartProject();
       }
     }
   } else if (prefix == "EXP:") {
@@ -110,15 +115,15 @@ bool TToolBox::RunLinkCommand(const std::string& linkIn, const std::string& page
       const std::size_t comma = names.find(',', start);
       const std::string name =
           TrimBlanks(std::string_view(names).substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-      for (engine::ListObject* entry : ShellServices().ViewBarEntries())
+      for (engine::ListObject* entry : CurrentShellServices().ViewBarEntries())
         if (entry != nullptr && entry->Item != nullptr && entry->Item->ShortName == name)
-          ShellServices().ClickViewBarButton(*entry);
+          CurrentShellServices().ClickViewBarButton(*entry);
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
   } else if (prefix == "POPUP:") {
     const std::string page = CleanLinkArgument(argument);
-    engine::ListObject* entry = ShellServices().PopUpBrowserEntry();
+    engine::ListObject* entry = CurrentShellServices().PopUpBrowserEntry();
     if (entry != nullptr && entry->Item != nullptr) {
       BasicObject& browser = *entry->Item;
       browser.Directory = engine::ModelDirectory;
@@ -154,7 +159,7 @@ void TToolBox::LinkCmd(const std::string& cleaned, const std::string& pageAddres
                        const std::string& pageTitle, bool& exited) {
   const std::string command = UpperCase(cleaned);
   if (command == "STYLE") {
-    ShellServices().ShowStyleDialog();
+    CurrentShellServices().ShowStyleDialog();
   } else if (command == "UP ARROW") {
     UpButtonClick();
   } else if (command == "DOWN ARROW") {
@@ -175,7 +180,7 @@ void TToolBox::LinkCmd(const std::string& cleaned, const std::string& pageAddres
   } else if (command == "RESET DATA") {
     ResetButtonClick();
   } else if (command == "EXIT") {
-    ShellServices().ExitSequence();
+    CurrentShellServices().ExitSequence();
     exited = true;
   } else if (StartsStr("DISCUSSION GROUP", command)) {
     // The board address and the group keep their case.
@@ -191,7 +196,7 @@ void TToolBox::LinkCmd(const std::string& cleaned, const std::string& pageAddres
         board = Trim(CopyFrom(cleaned, first + 4));
       }
     }
-    ShellServices().ShowDiscussion(board, group, pageAddress, pageTitle);
+    CurrentShellServices().ShowDiscussion(board, group, pageAddress, pageTitle);
   }
 }
 

@@ -2,19 +2,23 @@
 
 #include <memory>
 
-#include "engine/experiment.h"
-#include "engine/object_factory.h"
 #include "engine/engine_host.h"
+#include "engine/experiment.h"
 #include "engine/model.h"
 #include "engine/name_tables.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/project.h"
+#include "engine/solver.h"
 #include "engine/variable.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
-#include "shell/startup/startup.h"
+#include "shell/toolbox/busy_rule.h"
+#include "shell/toolbox/list_entries.h"
+#include "shell/toolbox/shell_services.h"
+#include "shell/toolbox/solution_log.h"
 #include "shell/views/redraw.h"
 
 namespace qx::shell {
@@ -24,120 +28,10 @@ using engine::ListNode;
 using engine::ListObject;
 namespace ObjectType = engine::ObjectType;
 
-// ---- solution log --------------------------------------------------------------------------
-
-void TSolutionLog::Add(const std::string& msg) {
-  const bool indent = SolutionLogIndent;
-  const int p = Pos("...", msg);
-  const std::string line = indent ? "    " + msg : msg;
-  lines_.push_front(line);
-  if (p > 1)
-    SolutionLogIndent = true;
-  else if (p == 1)
-    SolutionLogIndent = false;
-  if (OnInsert) OnInsert(line);
-}
-
-void TSolutionLog::Clear() {
-  lines_.clear();
-  SolutionLogIndent = false;
-}
-
-TSolutionLog& SolutionLogMemo() {
-  static TSolutionLog log;
-  return log;
-}
-
-void SolutionLog(const std::string& msg) { SolutionLogMemo().Add(msg); }
-
-// ---- fatal error ------------------------------------------------------------------------------
+// ---- the tool box of the run -------------------------------------------------------------------------------------
 
 namespace {
-TFatalErrorHandler& FatalHandler() {
-  static TFatalErrorHandler handler;
-  return handler;
-}
-}  // namespace
-
-void SetFatalErrorHandler(TFatalErrorHandler handler) { FatalHandler() = std::move(handler); }
-
-void FatalError(const std::string& msg) {
-  // The program ends without its shutdown; the log is closed here so that
-  // nothing written to it is lost.
-  LogFile.Close();
-  if (FatalHandler()) FatalHandler()(msg);
-  throw engine::FatalErrorRaised(msg);
-}
-
-// ---- busy rule ---------------------------------------------------------------------------------
-
-TBusyRule::TBusyRule() : taken_(!engine::ExpRunning) {
-  if (taken_)
-    engine::ExpRunning = true;
-  else
-    engine::ShowMessage(kWaitMessage);
-}
-
-TBusyRule::~TBusyRule() { Release(); }
-
-void TBusyRule::Release() {
-  if (taken_) engine::ExpRunning = false;
-  taken_ = false;
-}
-
-// ---- Model Date ------------------------------------------------------------------------------------
-
-std::int32_t ClampModelDate(std::int32_t wanted, std::string& message) {
-  message.clear();
-  const std::int32_t first = engine::LargestLag + 1;
-  if (wanted < first) {
-    message = "You need room for " +
-              (engine::LargestLag == 1 ? std::string("1 lag.") : IntToStr(engine::LargestLag) + " lags.");
-    return first;
-  }
-  if (wanted > engine::Nobs) {
-    message = kPastMaximumMessage;
-    return engine::Nobs;
-  }
-  return wanted;
-}
-
-// ---- services ----------------------------------------------------------------------------------------
-
-namespace {
-TShellServices* g_services = nullptr;
 TToolBox* g_toolBox = nullptr;
-
-// The entries of a list node that is still in the tree.
-std::vector<ListNode*> ChildrenOf(ListNode* node) {
-  std::vector<ListNode*> out;
-  if (node == nullptr || !engine::Lists().Contains(node)) return out;
-  for (int i = 0; i < node->Count(); ++i) out.push_back(node->Child(i));
-  return out;
-}
-
-std::vector<ListObject*> EntriesOf(ListNode* node) {
-  std::vector<ListObject*> out;
-  for (ListNode* child : ChildrenOf(node))
-    if (child->Entry() != nullptr && child->Entry()->Item != nullptr) out.push_back(child->Entry());
-  return out;
-}
-
-BasicObject* ItemOf(const ListNode* node) {
-  return node != nullptr && node->Entry() != nullptr ? node->Entry()->Item : nullptr;
-}
-
-// Copies the children of From (text, image, entry) under a new root.
-ListNode* CopyList(const std::string& text, std::int32_t image, ListNode* from) {
-  auto& tree = engine::Lists();
-  ListNode* root = tree.AddRoot(text, image);
-  for (ListNode* child : ChildrenOf(from)) {
-    std::unique_ptr<ListObject> entry;
-    if (child->Entry() != nullptr) entry = std::make_unique<ListObject>(*child->Entry());
-    tree.AddChild(root, child->Text, child->ImageIndex, std::move(entry));
-  }
-  return root;
-}
 
 void Trace(const std::string& text) { GlobalTracer->SendMsgOfType(cmtUserAction, text); }
 
@@ -145,33 +39,6 @@ bool IsGraphView(const BasicObject& obj) {
   return obj.TypeCode == ObjectType::TimeView || obj.TypeCode == ObjectType::XYView;
 }
 }  // namespace
-
-std::vector<ListObject*> TShellServices::ViewBarEntries() {
-  std::vector<ListObject*> out;
-  BasicObject* project = engine::CurrentProject.Base();
-  if (project == nullptr) return out;
-  // The view buttons, then those of the built-in documents, as the set-up adds them.
-  for (ListObject* e : EntriesOf(project->ViewsNode))
-    if (e->Button != nullptr) out.push_back(e);
-  if (auto* p = dynamic_cast<engine::ProjectObjectX*>(project))
-    for (const auto& e : p->BuiltInEntries())
-      if (e != nullptr && e->Item != nullptr && e->Button != nullptr) out.push_back(e.get());
-  return out;
-}
-
-void TShellServices::ClickViewBarButton(ListObject& entry) {
-  if (entry.Button == nullptr) return;
-  if (engine::ProjectViewBar* bar = engine::CurrentProjectViewBar()) bar->ClickButton(entry.Button);
-}
-
-ListObject* TShellServices::PopUpBrowserEntry() { return engine::PopUpBrowserItem; }
-
-void SetShellServices(TShellServices* services) { g_services = services; }
-
-TShellServices& ShellServices() {
-  static TShellServices defaults;
-  return g_services != nullptr ? *g_services : defaults;
-}
 
 TToolBox* ToolBox() { return g_toolBox; }
 
@@ -376,7 +243,7 @@ void TToolBox::ClearScreen() {
       if (view->RebuildPending != 0) {
         view->GetSize(e->Left, e->Top, e->Right, e->Bottom);
         view->FreeMemory();
-        ShellServices().ClickViewBarButton(*e);
+        CurrentShellServices().ClickViewBarButton(*e);
         view->RebuildPending = 0;
       } else {
         view->Setup();

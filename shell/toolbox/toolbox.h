@@ -1,14 +1,12 @@
 #pragma once
-// The tool box without its window: the solution log, the fatal error, the
-// busy rule, the commands of the tool box's buttons, strips and Model Date
-// field, and the interpreter of the command links that pages carry
-// (link_commands.cpp). The window (shell/toolbox/toolbox_window.*) draws this state and
-// forwards its clicks here; tests drive it directly.
+// The tool box without its window: the commands of the tool box's buttons,
+// strips and Model Date field, its lights and signal, and the command links
+// that pages carry (link_commands.*). The window
+// (shell/toolbox/toolbox_window.*) draws this state and forwards its clicks
+// here; tests drive it directly.
 
 #include <array>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,104 +15,12 @@
 
 namespace qx::shell {
 
-inline constexpr const char* kWaitMessage = "Please wait for the previous command to finish.";
-inline constexpr const char* kPastMaximumMessage = "You cannot go past the maximum observation number.";
-
-// ---- solution log ------------------------------------------------------------------
-
-// The "Model Solution Log": newest line first. A message holding "..." after
-// its first character opens a group whose following lines are indented by
-// four blanks; a message starting with "..." closes it (and is itself
-// indented when a group was open).
-class TSolutionLog {
- public:
-  void Add(const std::string& msg);
-  const std::deque<std::string>& Lines() const { return lines_; }
-  void Clear();
-  // Told of every line inserted at the top (the window's memo follows it).
-  std::function<void(const std::string& line)> OnInsert;
-
- private:
-  std::deque<std::string> lines_;
-};
-
-inline bool SolutionLogIndent = false;
-TSolutionLog& SolutionLogMemo();
-void SolutionLog(const std::string& msg);
-
-// ---- fatal error -------------------------------------------------------------------------
-
-// Shows the message (a box with the single button "Abort") and ends the
-// program at once. The window layer installs the real one; without it the
-// error is raised as engine::FatalErrorRaised, so tests can assert it.
-using TFatalErrorHandler = std::function<void(const std::string& msg)>;
-void SetFatalErrorHandler(TFatalErrorHandler handler);
-// Closes the diagnostic log first, so that its last lines are kept.
-[[noreturn]] void FatalError(const std::string& msg);
-
-// ---- busy rule ---------------------------------------------------------------------------------
-
-// Holds ExpRunning for one computing command. When another command holds it
-// already, Taken() is false and the wait message has been shown.
-class TBusyRule {
- public:
-  TBusyRule();
-  ~TBusyRule();
-  TBusyRule(const TBusyRule&) = delete;
-  TBusyRule& operator=(const TBusyRule&) = delete;
-  bool Taken() const { return taken_; }
-  // Lets the flag go before the end of the command.
-  void Release();
-
- private:
-  bool taken_;
-};
-
-// ---- Model Date -------------------------------------------------------------------------
-
-// The usable date for a wanted one: at least LargestLag + 1 and at most
-// Nobs. Message receives the text that says why it was moved (empty when it
-// was not).
-std::int32_t ClampModelDate(std::int32_t wanted, std::string& message);
-
 // ---- focus of the strips ------------------------------------------------------------------
 
 // The variable the Up and Down buttons step (nullptr when an experiment is
 // focused), and the focused experiment.
 inline engine::BasicObject* ToolBoxVariable = nullptr;
 inline engine::BasicObject* ToolBoxExperiment = nullptr;
-
-// ---- what other windows provide -----------------------------------------------------------
-
-// Services of the main window, the view bar and the document windows that
-// the tool box and its link commands use. The view-bar defaults go through
-// the project's view bar (engine/project.h); the others do nothing.
-class TShellServices {
- public:
-  virtual ~TShellServices() = default;
-  // The entries of the view bar's buttons, in control order.
-  // (Default: the current project's entries that have a button.)
-  virtual std::vector<engine::ListObject*> ViewBarEntries();
-  // Clicks the view-bar button of an entry (opens or brings forward its view).
-  virtual void ClickViewBarButton(engine::ListObject& entry);
-  virtual void ShowStyleDialog() {}
-  // The view bar's exit sequence.
-  virtual void ExitSequence() {}
-  // The communications centre, shown modally with a board and a group.
-  virtual void ShowDiscussion(const std::string& board, const std::string& group,
-                              const std::string& pageAddress, const std::string& pageTitle) {
-    (void)board, (void)group, (void)pageAddress, (void)pageTitle;
-  }
-  // Opens a web or mail link with the desktop's handler.
-  virtual void LaunchLink(const std::string& link) { (void)link; }
-  // Hourglass, and the main window's restart of CurrentProject.
-  virtual void RestartProject() {}
-  // The project's pop-up browser entry (nullptr when there is none).
-  // (Default: the one the current project's set-up made.)
-  virtual engine::ListObject* PopUpBrowserEntry();
-};
-void SetShellServices(TShellServices* services);  // not owned; nullptr: the defaults
-TShellServices& ShellServices();
 
 // ---- the tool box ------------------------------------------------------------------------------
 
@@ -257,9 +163,5 @@ TToolBox* ToolBox();
 
 // Flashes the tool box's signal square (nothing without a tool box).
 void FlashSignal();
-
-// Cleans the argument of a command link: leading "/" removed, blanks
-// trimmed, "%XY" escapes decoded, "_" turned into blanks.
-std::string CleanLinkArgument(const std::string& argument);
 
 }  // namespace qx::shell

@@ -17,10 +17,11 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "shell/main_window/main_window.h"
+#include "shell/main_window/main_window_logic.h"
 #include "shell/start_menu/start_menu_window.h"
 #include "shell/startup/startup.h"
+#include "shell/toolbox/solution_log.h"
 #include "shell/views/redraw.h"
-#include "shell/main_window/main_window_logic.h"
 
 namespace qx::shell {
 
@@ -433,7 +434,7 @@ void TToolBoxForm::DoClose(qx::TCloseAction& action) {
 
 void TToolBoxServices::LaunchLink(const std::string& link) { qx::OpenDocument(link); }
 
-void TToolBoxServices::ExitSequence() { ShellWindows().ViewBarExit(); }
+void TToolBoxServices::ExitSequence() { CurrentShellWindows().ViewBarExit(); }
 
 void TToolBoxServices::RestartProject() {
   TRtgForm* main = RtgForm();

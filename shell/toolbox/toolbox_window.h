@@ -11,12 +11,13 @@
 #include <string>
 
 #include "platform/ui/canvas.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/spin_edit.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/timer.h"
-#include "shell/toolbox/toolbox.h"
 #include "shell/main_window/main_window_logic.h"
+#include "shell/toolbox/shell_services.h"
+#include "shell/toolbox/toolbox.h"
 
 namespace qx::shell {
 

@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "controls/typed_edit.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/standard_controls.h"
 
 namespace qx::shell {
 

@@ -16,10 +16,10 @@
 #include "platform/core/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/color_grid.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/form.h"
-#include "platform/ui/message_boxes.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/timer.h"
 
 namespace qx::engine {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/directories.h"
 #include "engine/engine_host.h"
 #include "engine/model.h"
-#include "engine/directories.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "logclient/tracer.h"
@@ -17,8 +17,8 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
-#include "shell/views/time/time_view.h"
 #include "shell/startup/startup.h"
+#include "shell/views/time/time_view.h"
 
 namespace qx::shell {
 
@@ -88,7 +88,7 @@ void RepeatComputation(QWidget& repeatButton) {
   }
   repeatButton.hide();
   if (ViewWindowHooks().SolveCurrentModel) ViewWindowHooks().SolveCurrentModel();
-  engine::RedrawViews(true, true, true);
+  engine::ViewsChanged(true, true, true);
 }
 
 TButton* NewRepeatButton(QWidget* parent) {
@@ -203,7 +203,7 @@ void TViewForm::FrameMouseDown(QWidget* source, Qt::MouseButton button, int x, i
 }
 
 void TViewForm::FrameMouseMove(Qt::MouseButtons buttons, int x, int y) {
-  if (engine::CurrentModel) engine::ToolBoxHint(engine::CurrentModel.Base()->ShortName);
+  if (engine::CurrentModel) engine::ModelInUse(engine::CurrentModel.Base()->ShortName);
   if (buttons & Qt::LeftButton) SetBounds(Left() + x - downX_, Top() + y - downY_, Width(), Height());
 }
 

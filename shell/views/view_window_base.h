@@ -11,9 +11,9 @@
 
 #include "engine/basic_object.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/font.h"
 #include "platform/ui/form.h"
+#include "platform/ui/standard_controls.h"
 #include "shell/views/view_base.h"
 
 namespace qx::shell {

@@ -4,37 +4,43 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_host.h"
 
 namespace qx::engine {
 
+// A document as the fetcher delivers a plain file of the model directory.
+inline FetchedDocument FileDocument(std::string data) {
+  return FetchedDocument{std::move(data), FetchSource::NoArchiveThenFile, FetchStatus::Ok};
+}
+
 class RecordingHost : public Host {
  public:
-  struct Redraw {
+  struct ViewChange {
     bool Lines, Dots, All;
-    bool operator==(const Redraw&) const = default;
+    bool operator==(const ViewChange&) const = default;
   };
-  struct ObsUpdate {
+  struct SolvedPeriod {
     std::int32_t Period;
     bool RedrawAll;
-    bool operator==(const ObsUpdate&) const = default;
+    bool operator==(const SolvedPeriod&) const = default;
   };
   struct Fetch {
     std::string Url, ArchiveDirectory, ArchiveName;
     std::uint32_t Key;
   };
 
-  // What was asked, in order of arrival per kind. The solution log is kept
-  // in call order (the tool box shows the newest first).
-  std::vector<std::string> SolutionLogLines;
+  // What was reported or asked, in order of arrival per kind. Status lines
+  // are kept in call order (the tool box shows the newest first).
+  std::vector<std::string> StatusLines;
   std::vector<std::string> FatalErrors;
-  std::vector<Redraw> Redraws;
-  int ModelDateShows = 0;
-  std::vector<ObsUpdate> ObsUpdates;
-  int Flashes = 0;
-  std::vector<std::string> Hints;
+  std::vector<ViewChange> ViewChanges;
+  int ModelDateChanges = 0;
+  std::vector<SolvedPeriod> SolvedPeriods;
+  int Signals = 0;
+  std::vector<std::string> ModelsInUse;
   std::vector<std::string> Messages;
   std::vector<std::string> Questions;
   int Pumps = 0;
@@ -43,7 +49,7 @@ class RecordingHost : public Host {
   std::vector<Fetch> Fetches;
   struct Open {
     std::string File, Parameters, Directory;
-    int ShowCommand;
+    ShowCommand Show;
   };
   std::vector<Open> Opens;
 
@@ -51,18 +57,18 @@ class RecordingHost : public Host {
   bool YesNoAnswer = false;
   std::map<std::string, FetchedDocument> Documents;  // by URL; missing: empty
 
-  void SolutionLog(const std::string& msg) override { SolutionLogLines.push_back(msg); }
+  void ReportStatus(const std::string& line) override { StatusLines.push_back(line); }
   void FatalError(const std::string& msg) override {
     FatalErrors.push_back(msg);
     throw FatalErrorRaised(msg);
   }
-  void RedrawViews(bool lines, bool dots, bool all) override { Redraws.push_back({lines, dots, all}); }
-  void ShowModelDate() override { ++ModelDateShows; }
-  void ObsUpdateViews(std::int32_t period, bool redrawAll) override {
-    ObsUpdates.push_back({period, redrawAll});
+  void ViewsChanged(bool lines, bool dots, bool all) override { ViewChanges.push_back({lines, dots, all}); }
+  void ModelDateChanged() override { ++ModelDateChanges; }
+  void PeriodSolved(std::int32_t period, bool redrawAll) override {
+    SolvedPeriods.push_back({period, redrawAll});
   }
-  void FlashSignal() override { ++Flashes; }
-  void ToolBoxHint(const std::string& text) override { Hints.push_back(text); }
+  void SignalActivity() override { ++Signals; }
+  void ModelInUse(const std::string& modelName) override { ModelsInUse.push_back(modelName); }
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }
   bool AskYesNo(const std::string& text) override {
     Questions.push_back(text);
@@ -75,14 +81,14 @@ class RecordingHost : public Host {
                                 const std::string& archiveName, std::uint32_t key) override {
     Fetches.push_back({url, archiveDirectory, archiveName, key});
     auto it = Documents.find(url);
-    if (it == Documents.end()) return FetchedDocument{"", 4, 1};
+    if (it == Documents.end()) return FetchedDocument{"", FetchSource::NoArchiveThenFile, FetchStatus::Failed};
     return it->second;
   }
 
-  int ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
-                int showCommand) override {
-    Opens.push_back({file, parameters, directory, showCommand});
-    return 42;
+  ShellOpenResult ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
+                            ShowCommand show) override {
+    Opens.push_back({file, parameters, directory, show});
+    return ShellOpenResult::Started;
   }
 
   // Error lines written to the log ("*****" ...).

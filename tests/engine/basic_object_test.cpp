@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "logclient/tracer.h"
 #include "engine/load_request.h"
 #include "engine/log_switch.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "logclient/tracer.h"
 
 namespace qx::engine::testing {
 namespace {

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "engine/basic_object.h"
+#include "engine/engine_host.h"
+#include "engine/engine_state.h"
+#include "engine/lists_tree.h"
+#include "engine/model_text.h"
 #include "engine/object_classes.h"
 #include "engine/object_factory.h"
-#include "engine/engine_host.h"
-#include "engine/lists_tree.h"
-#include "engine/engine_state.h"
 #include "engine/object_registry.h"
-#include "engine/model_text.h"
-#include "tests/doubles/recording_host.h"
 #include "engine/variable.h"
+#include "tests/doubles/recording_host.h"
 
 namespace qx::engine::testing {
 
@@ -31,7 +31,8 @@ class EngineTest : public ::testing::Test {
     FreeAllObjects();
     Lists().Clear();
     ResetObjectClasses();
-    CurrentViewHooks() = ViewHooks{};
+    SetProjectViewsHost(nullptr);
+    SetObjectPickerHost(nullptr);
     SetHost(nullptr);
   }
 

@@ -47,12 +47,12 @@ TEST(HostTest, CallsReachTheInstalledHost) {
   RecordingHost h;
   ScopedHost scope(h);
   LogEnabled = true;
-  SolutionLog("RTG Solve");
-  RedrawViews(true, false, true);
-  ShowModelDate();
-  ObsUpdateViews(7, false);
-  FlashSignal();
-  ToolBoxHint("Model");
+  ReportStatus("RTG Solve");
+  ViewsChanged(true, false, true);
+  ModelDateChanged();
+  PeriodSolved(7, false);
+  SignalActivity();
+  ModelInUse("Model");
   ShowMessage("hello");
   h.YesNoAnswer = true;
   EXPECT_TRUE(AskYesNo("sure?"));
@@ -63,16 +63,16 @@ TEST(HostTest, CallsReachTheInstalledHost) {
   LogEnabled = false;
   LogLine("not written");
   LogEnabled = true;
-  h.Documents["m/a.QX1"] = FetchedDocument{"SET", 4, 0};
+  h.Documents["m/a.QX1"] = FileDocument("SET");
   EXPECT_EQ(FetchDocument("m/a.QX1", "m/", "", 7).Data, "SET");
   EXPECT_EQ(FetchDocument("m/b.QX1", "m/", "", 7).Data, "");
 
-  EXPECT_EQ(h.SolutionLogLines, (std::vector<std::string>{"RTG Solve"}));
-  EXPECT_EQ(h.Redraws, (std::vector<RecordingHost::Redraw>{{true, false, true}}));
-  EXPECT_EQ(h.ModelDateShows, 1);
-  EXPECT_EQ(h.ObsUpdates, (std::vector<RecordingHost::ObsUpdate>{{7, false}}));
-  EXPECT_EQ(h.Flashes, 1);
-  EXPECT_EQ(h.Hints, (std::vector<std::string>{"Model"}));
+  EXPECT_EQ(h.StatusLines, (std::vector<std::string>{"RTG Solve"}));
+  EXPECT_EQ(h.ViewChanges, (std::vector<RecordingHost::ViewChange>{{true, false, true}}));
+  EXPECT_EQ(h.ModelDateChanges, 1);
+  EXPECT_EQ(h.SolvedPeriods, (std::vector<RecordingHost::SolvedPeriod>{{7, false}}));
+  EXPECT_EQ(h.Signals, 1);
+  EXPECT_EQ(h.ModelsInUse, (std::vector<std::string>{"Model"}));
   EXPECT_EQ(h.Messages, (std::vector<std::string>{"hello"}));
   EXPECT_EQ(h.Questions, (std::vector<std::string>{"sure?"}));
   EXPECT_EQ(h.Pumps, 1);
@@ -82,7 +82,7 @@ TEST(HostTest, CallsReachTheInstalledHost) {
   ASSERT_EQ(h.Fetches.size(), 2u);
   EXPECT_EQ(h.Fetches[0].Key, 7u);
 
-  EXPECT_EQ(ShellOpen("page.htm", "-x", "m/", 1), 42);
+  EXPECT_EQ(ShellOpen("page.htm", "-x", "m/", ShowCommand::Normal), ShellOpenResult::Started);
   ASSERT_EQ(h.Opens.size(), 1u);
   EXPECT_EQ(h.Opens[0].File, "page.htm");
   EXPECT_EQ(h.Opens[0].Directory, "m/");
@@ -106,7 +106,7 @@ TEST(HostTest, DefaultShellOpenStartsProgramsAndReportsMissingFiles) {
   Host plain;
   ScopedHost scope(plain);
   // Found under its directory although the case differs and "\\" separates.
-  EXPECT_GT(ShellOpen("bin\\show.SH", "  one  two ", dir, 1), 32);
+  EXPECT_EQ(ShellOpen("bin\\show.SH", "  one  two ", dir, ShowCommand::Normal), ShellOpenResult::Started);
   std::string got;
   for (int i = 0; i < 200 && got.empty(); ++i) {
     std::ifstream in(out);
@@ -115,8 +115,8 @@ TEST(HostTest, DefaultShellOpenStartsProgramsAndReportsMissingFiles) {
   }
   EXPECT_EQ(got, "one|two|");
 
-  EXPECT_EQ(ShellOpen("missing.htm", "", dir, 1), kShellFileNotFound);
-  EXPECT_EQ(ShellOpen("", "", dir, 1), kShellFileNotFound);
+  EXPECT_EQ(ShellOpen("missing.htm", "", dir, ShowCommand::Normal), ShellOpenResult::FileNotFound);
+  EXPECT_EQ(ShellOpen("", "", dir, ShowCommand::Normal), ShellOpenResult::FileNotFound);
   std::filesystem::remove_all(dir);
 }
 

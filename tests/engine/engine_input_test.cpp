@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "engine/series_reference.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/series_reference.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/model.h"
 #include "engine/directories.h"
 #include "engine/engine_state.h"
 #include "engine/load_request.h"
 #include "engine/log_switch.h"
+#include "engine/model.h"
 #include "engine/name_tables.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/solver.h"
 #include "engine/variable.h"
 #include "engine_fixture.h"
 

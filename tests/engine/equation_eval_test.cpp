@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "engine/equation.h"
-#include "engine/model.h"
 #include "engine/log_switch.h"
+#include "engine/model.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/solver.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {
@@ -107,7 +108,7 @@ TEST_F(EqEvalTest, OperatorsAndFunctions) {
     SCOPED_TRACE(c.rhs);
     EXPECT_NEAR(Eval(c.rhs, c.a, c.b), c.expected, 1e-12);
   }
-  EXPECT_TRUE(host.SolutionLogLines.empty());
+  EXPECT_TRUE(host.StatusLines.empty());
 }
 
 TEST_F(EqEvalTest, UndefinedArithmeticGivesSubstitutesAndMessages) {
@@ -145,14 +146,14 @@ TEST_F(EqEvalTest, UndefinedArithmeticGivesSubstitutesAndMessages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.rhs) + " with " + std::to_string(c.a) + ", " + std::to_string(c.b));
-    host.SolutionLogLines.clear();
+    host.StatusLines.clear();
     trace.Named.clear();
     EXPECT_NEAR(Eval(c.rhs, c.a, c.b), c.expected, 1e-9);
     if (*c.solutionLog) {
-      EXPECT_EQ(host.SolutionLogLines, std::vector<std::string>{c.solutionLog});
+      EXPECT_EQ(host.StatusLines, std::vector<std::string>{c.solutionLog});
       EXPECT_EQ(host.LogLines, std::vector<std::string>{c.logLine});
     } else {
-      EXPECT_TRUE(host.SolutionLogLines.empty());
+      EXPECT_TRUE(host.StatusLines.empty());
       EXPECT_TRUE(host.LogLines.empty());
     }
     if (*c.traceName) {
@@ -168,7 +169,7 @@ TEST_F(EqEvalTest, MathErrorsAreOnlyLoggedWhenTheLogIsOn) {
   LogEnabled = false;
   EXPECT_EQ(Eval("A / B", 1, 0), 100000);
   EXPECT_TRUE(host.LogLines.empty());
-  EXPECT_EQ(host.SolutionLogLines, std::vector<std::string>{"** ZERO DIVIDE **"});
+  EXPECT_EQ(host.StatusLines, std::vector<std::string>{"** ZERO DIVIDE **"});
 }
 
 TEST_F(EqEvalTest, LagsReadTheirPeriodAndStayInsideTheSeries) {
@@ -288,20 +289,20 @@ TEST_F(EqEvalTest, FaultyEquationsAreReportedOnceAndSkipped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    host.SolutionLogLines.clear();
+    host.StatusLines.clear();
     y->SetValue(kPeriod, 3);
     a->SetValue(kPeriod, 1);
     EquationObjectX* eq = Equation(c.text);
     EXPECT_EQ(eq->Solve(), 2);
     EXPECT_EQ(eq->Solve(), 2);
     EXPECT_EQ(y->ValueAt(kPeriod), 3);
-    EXPECT_EQ(host.SolutionLogLines,
+    EXPECT_EQ(host.StatusLines,
               std::vector<std::string>{std::string(c.report) + "  Equation EQ1 is not solved."});
     // A new check arms the report again.
     std::string msg;
     eq->BuildEvaluationChain(msg);
     eq->Solve();
-    EXPECT_EQ(host.SolutionLogLines.size(), 2u);
+    EXPECT_EQ(host.StatusLines.size(), 2u);
   }
   EXPECT_TRUE(host.FatalErrors.empty());
 
@@ -316,11 +317,11 @@ TEST_F(EqEvalTest, FaultyEquationsAreReportedOnceAndSkipped) {
   EXPECT_FALSE(minus->IsSolvable());
 
   // Tokens that were never checked have no chain.
-  host.SolutionLogLines.clear();
+  host.StatusLines.clear();
   auto* unchecked = new EquationObjectX();
   unchecked->ShortName = "EQ2";
   EXPECT_EQ(unchecked->Solve(), 2);
-  EXPECT_EQ(host.SolutionLogLines,
+  EXPECT_EQ(host.StatusLines,
             std::vector<std::string>{"END OF STACK REACHED WITHOUT FINDING SEMICOLON.  Equation EQ2 is not solved."});
 }
 
@@ -332,7 +333,7 @@ TEST_F(EqEvalTest, FreeingAVariableLeavesTheEquationFaulty) {
   EXPECT_EQ(eq->Tokens[5].Code, TokUnknown);
   EXPECT_EQ(eq->Tokens[5].Variable, nullptr);
   EXPECT_EQ(eq->Solve(), 2);
-  EXPECT_EQ(host.SolutionLogLines,
+  EXPECT_EQ(host.StatusLines,
             std::vector<std::string>{"Unrecognized token in equation.  Equation EQ1 is not solved."});
 }
 
@@ -342,7 +343,7 @@ TEST_F(EqEvalTest, PeriodsOutsideTheSampleAreNotSolved) {
     SolvePeriod = p;
     EXPECT_EQ(eq->Solve(), 2);
   }
-  EXPECT_TRUE(host.SolutionLogLines.empty());
+  EXPECT_TRUE(host.StatusLines.empty());
 }
 
 TEST_F(EqEvalTest, ComputeSolvesTheCurrentModelsSample) {

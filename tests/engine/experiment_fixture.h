@@ -11,9 +11,10 @@
 #include <string>
 
 #include "engine/experiment.h"
-#include "engine/model_file_reader.h"
 #include "engine/model.h"
+#include "engine/model_file_reader.h"
 #include "engine/project.h"
+#include "engine/solver.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {
@@ -34,9 +35,9 @@ class ExperimentEngineTest : public EngineTest {
     SolveCounters = {};
   }
   void TearDown() override {
-    SetProjectViewBar(nullptr);
+    SetProjectViewBarHost(nullptr);
     DocumentShowsIndexIcon = nullptr;
-    DefaultViewButton = nullptr;
+    DefaultViewButton = ViewButtonHandle::None;
     EngineTest::TearDown();
   }
 

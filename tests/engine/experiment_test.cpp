@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/experiment.h"
-#include "engine/model_file_reader.h"
-#include "engine/model.h"
-#include "engine/project.h"
 #include "engine/directories.h"
 #include "engine/engine_state.h"
+#include "engine/experiment.h"
+#include "engine/model.h"
+#include "engine/model_file_reader.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/project.h"
+#include "engine/solver.h"
 #include "engine_fixture.h"
 #include "experiment_fixture.h"
 
@@ -33,8 +34,8 @@ class HookedHost : public RecordingHost {
  public:
   std::function<void()> OnRedraw;
   std::function<void()> OnPump;
-  void RedrawViews(bool lines, bool dots, bool all) override {
-    RecordingHost::RedrawViews(lines, dots, all);
+  void ViewsChanged(bool lines, bool dots, bool all) override {
+    RecordingHost::ViewsChanged(lines, dots, all);
     if (OnRedraw) OnRedraw();
   }
   void ProcessMessages() override {
@@ -56,7 +57,7 @@ class SpyModel : public BasicObject {
   std::function<void()> onCompute_;
 };
 
-using Redraw = RecordingHost::Redraw;
+using ViewChange = RecordingHost::ViewChange;
 
 // ---- the record ------------------------------------------------------------------
 
@@ -206,8 +207,8 @@ TEST_F(ExperimentEngineTest, SolveComputesTheModelSampleAndRedrawsWithItsLineSet
   EXPECT_EQ(x->ValueAt(3), 0.0);
   for (int t = 4; t <= 6; ++t) EXPECT_DOUBLE_EQ(x->ValueAt(t), 9.0) << t;
   EXPECT_EQ(x->ValueAt(7), 0.0);
-  EXPECT_THAT(host.Redraws, ElementsAre(Redraw{true, false, true}));
-  EXPECT_THAT(host.SolutionLogLines, ElementsAre("EXP SOLVE"));
+  EXPECT_THAT(host.ViewChanges, ElementsAre(ViewChange{true, false, true}));
+  EXPECT_THAT(host.StatusLines, ElementsAre("EXP SOLVE"));
   EXPECT_EQ(CurrentModel.Base(), alt);  // the previous model is current again
   EXPECT_FALSE(ExpRunning);
 }
@@ -249,7 +250,7 @@ TEST_F(ExperimentEngineTest, ShocksChangeTheVariableOverTheActiveRangeAndSolveAg
     EXPECT_DOUBLE_EQ(z->ValueAt(4), 4.0);
     EXPECT_DOUBLE_EQ(x->ValueAt(4), 9.0);
     EXPECT_DOUBLE_EQ(z->ValueAt(7), 4.0);
-    EXPECT_THAT(host.Redraws, ElementsAre(Redraw{true, true, true}, Redraw{true, true, true}));
+    EXPECT_THAT(host.ViewChanges, ElementsAre(ViewChange{true, true, true}, ViewChange{true, true, true}));
     EXPECT_FALSE(ExpRunning);
   }
 }
@@ -265,7 +266,7 @@ TEST_F(ExperimentEngineTest, DividingByZeroLeavesTheValueAndSaysSo) {
     EXPECT_DOUBLE_EQ(Var("X")->ValueAt(t), 9.0);
   }
   EXPECT_EQ(host.ErrorLogLines().size(), 1u);
-  EXPECT_THAT(host.SolutionLogLines, ::testing::Contains(HasSubstr("ZERO DIVIDE")));
+  EXPECT_THAT(host.StatusLines, ::testing::Contains(HasSubstr("ZERO DIVIDE")));
 }
 
 TEST_F(ExperimentEngineTest, RangeSweepComputesAtEachValueThenWithTheSavedValues) {
@@ -292,8 +293,8 @@ TEST_F(ExperimentEngineTest, RangeSweepComputesAtEachValueThenWithTheSavedValues
     Exp(c.name)->Update();
     EXPECT_EQ(zs, c.z);
     EXPECT_EQ(xs, c.x);
-    EXPECT_THAT(hooked.Redraws, ElementsAre(Redraw{false, false, false}, Redraw{true, false, false},
-                                            Redraw{true, false, false}, Redraw{false, false, true}));
+    EXPECT_THAT(hooked.ViewChanges, ElementsAre(ViewChange{false, false, false}, ViewChange{true, false, false},
+                                            ViewChange{true, false, false}, ViewChange{false, false, true}));
     EXPECT_DOUBLE_EQ(Var("Z")->ValueAt(5), 4.0);
   }
 }
@@ -352,9 +353,9 @@ TEST_F(ExperimentEngineTest, SetValuesSetsNamedValuesAndComputesNothing) {
   EXPECT_DOUBLE_EQ(Var("BETA")->ValueAt(5), 1.0);  // "x" is no number
   EXPECT_DOUBLE_EQ(Var("W")->ValueAt(5), 3.0);     // a last name without a value
   EXPECT_EQ(Var("X")->ValueAt(5), 0.0);
-  EXPECT_EQ(host.Flashes, 1);
-  EXPECT_TRUE(host.ObsUpdates.empty());
-  EXPECT_TRUE(host.Redraws.empty());
+  EXPECT_EQ(host.Signals, 1);
+  EXPECT_TRUE(host.SolvedPeriods.empty());
+  EXPECT_TRUE(host.ViewChanges.empty());
 }
 
 TEST_F(ExperimentEngineTest, ExchangeSwapsTheEquationsOfEveryModel) {
@@ -365,7 +366,7 @@ TEST_F(ExperimentEngineTest, ExchangeSwapsTheEquationsOfEveryModel) {
   EXPECT_EQ(Mdl("MAIN")->Member(0), ex2);
   EXPECT_EQ(Mdl("ALT")->Member(0), ex);
   EXPECT_EQ(Mdl("MAIN")->EquationsNode->Child(0)->Text, "EX");  // the tree text stays
-  EXPECT_EQ(host.Flashes, 1);
+  EXPECT_EQ(host.Signals, 1);
 
   // MAIN now solves X = A * W + 5.
   Exp("SOLVE")->Update();
@@ -421,7 +422,7 @@ TEST_F(ExperimentEngineTest, RunsThatCannotStartChangeNothingAndReleaseTheBusyFl
       EXPECT_EQ(Var("X")->ValueAt(t), 0.0);
     }
   }
-  EXPECT_TRUE(host.Redraws.empty());
+  EXPECT_TRUE(host.ViewChanges.empty());
 }
 
 TEST_F(ExperimentEngineTest, TheActiveRangeFollowsTheModelDateAndStaysInsideTheSample) {
@@ -465,7 +466,7 @@ TEST_F(ExperimentEngineTest, ASecondCommandDuringARunIsRefused) {
   Exp("SOLVE")->Update();
   EXPECT_EQ(tries > 0, true);
   EXPECT_EQ(hooked.Messages, (std::vector<std::string>{"Please wait for the previous command to finish."}));
-  EXPECT_THAT(hooked.SolutionLogLines, ElementsAre("EXP SOLVE"));
+  EXPECT_THAT(hooked.StatusLines, ElementsAre("EXP SOLVE"));
   EXPECT_DOUBLE_EQ(Var("Z")->ValueAt(5), 4.0);  // the refused shock changed nothing
   EXPECT_FALSE(ExpRunning);
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/minimiser.h"
 #include "engine/log_switch.h"
+#include "engine/minimiser.h"
 
 namespace qx::engine {
 namespace {

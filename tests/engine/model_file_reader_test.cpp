@@ -10,18 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/object_classes.h"
+#include "engine/directories.h"
+#include "engine/document_file_source.h"
 #include "engine/equation.h"
 #include "engine/experiment.h"
-#include "engine/document_file_source.h"
-#include "engine/model_file_reader.h"
-#include "engine/model.h"
-#include "engine/project.h"
-#include "engine/model_file_writer.h"
-#include "engine/directories.h"
 #include "engine/load_request.h"
+#include "engine/model.h"
+#include "engine/model_file_reader.h"
+#include "engine/model_file_writer.h"
+#include "engine/object_classes.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/project.h"
+#include "engine/solver.h"
 #include "engine_fixture.h"
 #include "platform/core/streams.h"
 #include "platform/core/system_info.h"
@@ -75,7 +76,7 @@ class LoaderTest : public EngineTest {
     FileList = names;
     for (const auto& n : names) {
       const std::string path = dir + n + ".QX1";
-      if (fs::exists(path)) host.Documents[path] = FetchedDocument{ReadFileBytes(path), 4, 0};
+      if (fs::exists(path)) host.Documents[path] = FileDocument(ReadFileBytes(path));
     }
     LoadModel();
   }
@@ -271,7 +272,7 @@ TEST_F(LoaderTest, ProjectSelectionByProjectNumber) {
 TEST_F(LoaderTest, StartProjectNameWinsAfterLoading) {
   RegisterHeadOnly(ObjectType::Project);
   host.Documents["dir/app.QX1"] =
-      FetchedDocument{PlainFile({"SET", "PROJECT", "Alpha", "h", "PROJECT", "Beta", "h", "PROJECT", "beta", "h"}), 4, 0};
+      FileDocument(PlainFile({"SET", "PROJECT", "Alpha", "h", "PROJECT", "Beta", "h", "PROJECT", "beta", "h"}));
   ModelDirectory = "dir/";
   FileList = {"app"};
   StartProjectName = "BETA";
@@ -314,9 +315,9 @@ TEST_F(LoaderTest, ARefusedFileLeavesNothingOfItself) {
 }
 
 TEST_F(LoaderTest, LoadModelReportsARefusedOrMissingFileAndGoesOn) {
-  host.Documents["d/big.QX1"] = FetchedDocument{PlainFile({"SET", "NOBS", "9000"}), 4, 0};
-  host.Documents["d/good.QX1"] = FetchedDocument{
-      PlainFile({"SET", "NOBS", "5", "VARIABLE", "V", "VARS.TXT", "     Default Data"}), 4, 0};
+  host.Documents["d/big.QX1"] = FileDocument(PlainFile({"SET", "NOBS", "9000"}));
+  host.Documents["d/good.QX1"] =
+      FileDocument(PlainFile({"SET", "NOBS", "5", "VARIABLE", "V", "VARS.TXT", "     Default Data"}));
   ModelDirectory = "d/";
   FileList = {"big", "missing", "good"};
   LoadModel();
@@ -332,7 +333,7 @@ TEST_F(LoaderTest, LoadModelReportsARefusedOrMissingFileAndGoesOn) {
 }
 
 TEST_F(LoaderTest, LoadModelLogsWhereItLoadsFromAndTheProcessWords) {
-  host.Documents["d/a.QX1"] = FetchedDocument{PlainFile({"SET", "NOBS", "5"}), 4, 0};
+  host.Documents["d/a.QX1"] = FileDocument(PlainFile({"SET", "NOBS", "5"}));
   ModelFileName = "a";
   BookDirectory = "b/";
   ModelDirectory = "d/";
@@ -347,7 +348,7 @@ TEST_F(LoaderTest, LoadModelLogsWhereItLoadsFromAndTheProcessWords) {
 
 TEST_F(LoaderTest, NoLoadWhileAComputationRuns) {
   BasicObject* v = AddVariable("Kept");
-  host.Documents["d/a.QX1"] = FetchedDocument{PlainFile({"SET", "VARIABLE", "New", "VARS.TXT", ""}), 4, 0};
+  host.Documents["d/a.QX1"] = FileDocument(PlainFile({"SET", "VARIABLE", "New", "VARS.TXT", ""}));
   ModelDirectory = "d/";
   FileList = {"a"};
   ExpRunning = true;
@@ -388,7 +389,7 @@ TEST_F(LoaderTest, LaterFilesReferToEarlierOnesAndTheFirstModelIsCurrent) {
 }
 
 TEST_F(LoaderTest, DefaultListsWhenNothingMadeAList) {
-  host.Documents["d/v.QX1"] = FetchedDocument{PlainFile({"SET", "VARIABLE", "V", "VARS.TXT", "     Default Data"}), 4, 0};
+  host.Documents["d/v.QX1"] = FileDocument(PlainFile({"SET", "VARIABLE", "V", "VARS.TXT", "     Default Data"}));
   ModelDirectory = "d/";
   FileList = {"v"};
   LoadModel();
@@ -413,7 +414,7 @@ TEST(GoGetTest, ReadsPlainFilesInsideTheModelDirectoryOnly) {
   for (const std::string& url : {d + "sub/Page.HTM", d + "SUB/page.htm", "FILE:///" + d + "sub\\page.htm"}) {
     FetchedDocument doc = GoGet(url, d, "", 0);
     EXPECT_EQ(doc.Data, "<p>") << url;
-    EXPECT_EQ(doc.Status, 0);
+    EXPECT_EQ(doc.Status, FetchStatus::Ok);
     EXPECT_EQ(doc.Source, FetchSource::NoArchiveThenFile);
   }
   // The engine's default host fetches through it.
@@ -429,7 +430,7 @@ TEST(GoGetTest, ReadsPlainFilesInsideTheModelDirectoryOnly) {
                                  std::string("HTTP://example.org/a.htm")}) {
     FetchedDocument doc = GoGet(url, d, "", 0);
     EXPECT_TRUE(doc.Data.empty()) << url;
-    EXPECT_EQ(doc.Status, 1);
+    EXPECT_EQ(doc.Status, FetchStatus::Failed);
   }
   EXPECT_EQ(GetFileURL("c:\\models\\", "a.htm"), "FILE:///c:/models/a.htm");
   EXPECT_EQ(GetFileURL("/m/", "http://x/a.htm"), "http://x/a.htm");
@@ -471,11 +472,16 @@ TEST_F(SampleAppTest, LoadsWithItsModelAndEquations) {
 TEST_F(SampleAppTest, LoadsWholeBeforeTheProgramRegisteredItsClasses) {
   // A loader run before any registration still reads experiments and projects.
   ResetObjectClasses();
-  CurrentViewHooks() = ViewHooks{};
+  SetProjectViewsHost(nullptr);
   LoadSample();
   EXPECT_EQ(ProjectCount, 1);
-  EXPECT_NE(FindObject("Baseline", ObjectType::Experiment), nullptr);
-  EXPECT_TRUE(CurrentViewHooks().AddToProject) << "the project class brings its view hooks";
+  BasicObject* baseline = FindObject("Baseline", ObjectType::Experiment);
+  ASSERT_NE(baseline, nullptr);
+  // The project class brings its way of listing views on the current project.
+  ListObject* listed = CurrentProjectViewsHost().AddToProject(*baseline, 0.1, 0.2, 0.3, 0.4);
+  ASSERT_NE(listed, nullptr) << "the project class installs its project views host";
+  EXPECT_EQ(listed->Item, baseline);
+  EXPECT_DOUBLE_EQ(listed->Right, 0.3);
 }
 
 TEST_F(SampleAppTest, ClassesRegisteredOverTheEngineOnesAreKept) {

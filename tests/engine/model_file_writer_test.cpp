@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/directories.h"
 #include "engine/equation.h"
 #include "engine/experiment.h"
-#include "engine/model_file_reader.h"
-#include "engine/model.h"
-#include "engine/project.h"
-#include "engine/model_file_writer.h"
-#include "engine/directories.h"
 #include "engine/load_request.h"
+#include "engine/model.h"
+#include "engine/model_file_reader.h"
+#include "engine/model_file_writer.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/project.h"
 #include "engine_fixture.h"
 #include "platform/core/streams.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/project.h"
 #include "engine_fixture.h"
 #include "engine/object_registry.h"
 
@@ -127,28 +128,43 @@ TEST_F(FactoryTest, ViewButtonKinds) {
   for (auto [type, kind] : byType) EXPECT_EQ(ViewButtonKind(type, any), kind) << type;
 }
 
-class ViewHooksTest : public FactoryTest {
+// Records what the view-adding routines ask of the project's views, its view
+// bar and the object picker.
+class ViewHooksTest : public FactoryTest,
+                      public ProjectViewsHost,
+                      public ProjectViewBarHost,
+                      public ObjectPickerHost {
  protected:
   void SetUp() override {
     FactoryTest::SetUp();
     RegisterStubs();
     CurrentProject = NewObject(1000);
-    ViewHooks& hooks = CurrentViewHooks();
-    hooks.AddToProject = [this](BasicObject& obj, double l, double t, double r, double b) {
-      calls.push_back("Add " + obj.ShortName);
-      entry.Item = &obj;
-      placement = {l, t, r, b};
-      return &entry;
-    };
-    hooks.AddButton = [this](int kind, const std::string& hint, ListObject& e) {
-      calls.push_back("Button " + std::to_string(kind) + " " + hint);
-      EXPECT_EQ(&e, &entry);
-    };
-    hooks.PickObject = [this](std::int32_t type, int mode, double l, double t, double r, double b) -> BasicObject* {
-      calls.push_back("Pick " + std::to_string(type) + " mode " + std::to_string(mode));
-      placement = {l, t, r, b};
-      return picked;
-    };
+    SetProjectViewsHost(this);
+    SetProjectViewBarHost(this);
+    SetObjectPickerHost(this);
+  }
+  void TearDown() override {
+    SetProjectViewsHost(nullptr);
+    SetProjectViewBarHost(nullptr);
+    SetObjectPickerHost(nullptr);
+    FactoryTest::TearDown();
+  }
+  ListObject* AddToProject(BasicObject& obj, double l, double t, double r, double b) override {
+    calls.push_back("Add " + obj.ShortName);
+    entry.Item = &obj;
+    placement = {l, t, r, b};
+    return &entry;
+  }
+  ViewButtonHandle AddButton(int kind, const std::string& hint, ListObject* e) override {
+    calls.push_back("Button " + std::to_string(kind) + " " + hint);
+    EXPECT_EQ(e, &entry);
+    return ViewButtonHandle{7};
+  }
+  void ClickButton(ViewButtonHandle button) override { EXPECT_EQ(button, ViewButtonHandle{7}); }
+  BasicObject* PickObject(std::int32_t type, int mode, double l, double t, double r, double b) override {
+    calls.push_back("Pick " + std::to_string(type) + " mode " + std::to_string(mode));
+    placement = {l, t, r, b};
+    return picked;
   }
   ListObject entry;
   std::vector<double> placement;

@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/experiment.h"
-#include "engine/model_file_reader.h"
-#include "engine/model.h"
-#include "engine/project.h"
 #include "engine/directories.h"
 #include "engine/engine_state.h"
+#include "engine/experiment.h"
+#include "engine/model.h"
+#include "engine/model_file_reader.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/project.h"
+#include "engine/solver.h"
 #include "engine_fixture.h"
 #include "experiment_fixture.h"
 
@@ -27,7 +28,7 @@ namespace {
 using ::testing::ElementsAre;
 
 // A view bar that writes down what the set-up asked of it.
-class FakeViewBar : public ProjectViewBar {
+class FakeViewBar : public ProjectViewBarHost {
  public:
   std::vector<std::string> calls;
   std::vector<ListObject*> entries;  // of each button, in order
@@ -36,22 +37,20 @@ class FakeViewBar : public ProjectViewBar {
   void RemoveIconButtons() override { calls.push_back("remove"); }
   void ResetBar() override { calls.push_back("reset"); }
   void AddGap() override { calls.push_back("gap"); }
-  TIconButton* AddButton(int kind, const std::string& hint, ListObject* entry) override {
+  ViewButtonHandle AddButton(int kind, const std::string& hint, ListObject* entry) override {
     calls.push_back(std::to_string(kind) + " " + hint);
     names_.push_back(calls.back());
     entries.push_back(entry);
-    slots_.push_back(static_cast<int>(slots_.size()));
-    return reinterpret_cast<TIconButton*>(&slots_.back());
+    return Button(names_.size() - 1);
   }
-  void ClickButton(TIconButton* button) override {
-    clicks.push_back(names_[static_cast<std::size_t>(*reinterpret_cast<int*>(button))]);
+  void ClickButton(ViewButtonHandle button) override {
+    clicks.push_back(names_[static_cast<std::size_t>(button) - 1]);
   }
   // The button made by the I-th AddButton call.
-  TIconButton* Button(std::size_t i) { return reinterpret_cast<TIconButton*>(&slots_[i]); }
+  static ViewButtonHandle Button(std::size_t i) { return static_cast<ViewButtonHandle>(i + 1); }
 
  private:
   std::vector<std::string> names_;
-  std::deque<int> slots_;
 };
 
 class ProjectTest : public ExperimentEngineTest {
@@ -63,7 +62,7 @@ class ProjectTest : public ExperimentEngineTest {
     for (std::int32_t type : {ObjectType::TimeView, ObjectType::XYView, ObjectType::Spreadsheet,
                               ObjectType::Document, ObjectType::Screen})
       RegisterObjectClass(type, ObjectClass{[type]() -> BasicObject* { return new TestObject(type); }, {}});
-    SetProjectViewBar(&bar);
+    SetProjectViewBarHost(&bar);
   }
 
   // The views the fixture's projects name, then the fixture.

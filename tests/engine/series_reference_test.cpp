@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/series_reference.h"
 #include "engine/periods.h"
+#include "engine/series_reference.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

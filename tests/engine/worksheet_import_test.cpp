@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/worksheet_import.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/worksheet_import.h"
 #include "engine_fixture.h"
 
 namespace qx::engine::testing {

@@ -16,16 +16,16 @@
 
 #include "engine/engine_host.h"
 #include "engine/engine_state.h"
-#include "engine/periods.h"
 #include "engine/forms/view_bar.h"
+#include "engine/periods.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
-#include "shell/main_window/main_window.h"
 #include "shell/main_window/busy_marker.h"
+#include "shell/main_window/main_window.h"
+#include "shell/main_window/main_window_logic.h"
 #include "shell/startup/engine_host_window.h"
 #include "shell/startup/program_start.h"
 #include "shell/startup/startup.h"
-#include "shell/main_window/main_window_logic.h"
 #include "tests/common/scoped_env.h"
 
 namespace qx::shell::testing {

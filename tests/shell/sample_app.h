@@ -8,13 +8,13 @@
 
 #include <string>
 
-#include "engine/model_file_reader.h"
 #include "engine/directories.h"
 #include "engine/load_request.h"
+#include "engine/model_file_reader.h"
 #include "engine/object_registry.h"
-#include "tests/doubles/recording_host.h"
-#include "shell/toolbox/toolbox.h"
+#include "shell/toolbox/solution_log.h"
 #include "tests/common/file_text.h"
+#include "tests/doubles/recording_host.h"
 
 namespace qx::shell::testing {
 
@@ -23,7 +23,7 @@ inline void LoadSampleApplication(engine::RecordingHost& host) {
   const std::string dir = std::string(QX_SOURCE_DIR) + "/models/macro/";
   engine::ModelDirectory = dir;
   engine::FileList = {"macro"};
-  host.Documents[dir + "macro.QX1"] = engine::FetchedDocument{qx::testing::Slurp(dir + "macro.QX1"), 4, 0};
+  host.Documents[dir + "macro.QX1"] = engine::FileDocument(qx::testing::Slurp(dir + "macro.QX1"));
   engine::LoadModel();
   ASSERT_TRUE(engine::CurrentProject);
   engine::CurrentProject.Base()->Setup();

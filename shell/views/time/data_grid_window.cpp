@@ -7,10 +7,10 @@
 #include <fstream>
 #include <set>
 
-#include "engine/engine_host.h"
-#include "engine/model_file_reader.h"
 #include "engine/directories.h"
+#include "engine/engine_host.h"
 #include "engine/load_request.h"
+#include "engine/model_file_reader.h"
 #include "engine/periods.h"
 #include "engine/series_reference.h"
 #include "engine/variable.h"
@@ -20,8 +20,8 @@
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
-#include "shell/views/time/time_view.h"
 #include "shell/views/time/data_table.h"
+#include "shell/views/time/time_view.h"
 
 namespace qx::shell {
 

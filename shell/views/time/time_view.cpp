@@ -4,14 +4,14 @@
 #include <cmath>
 #include <fstream>
 
-#include "engine/object_factory.h"
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
 #include "engine/model_file_reader.h"
+#include "engine/model_text.h"
 #include "engine/name_tables.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "engine/model_text.h"
 #include "engine/variable.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"

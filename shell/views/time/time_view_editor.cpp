@@ -12,8 +12,8 @@
 #include "platform/core/text.h"
 #include "platform/ui/message_boxes.h"
 #include "shell/views/time/time_view.h"
-#include "shell/views/xy/xy_view.h"
 #include "shell/views/view_window_base.h"
+#include "shell/views/xy/xy_view.h"
 #include "shell/views/xy/xy_view_editor.h"
 
 namespace qx::shell {

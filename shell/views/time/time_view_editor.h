@@ -18,10 +18,10 @@
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/time_panel.h"
 #include "platform/ui/color_grid.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/spin_edit.h"
+#include "platform/ui/standard_controls.h"
 #include "platform/ui/timer.h"
 #include "shell/views/view_editor_common.h"
 

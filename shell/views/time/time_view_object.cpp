@@ -1,7 +1,7 @@
 #include "shell/views/time/time_view_object.h"
 
-#include "engine/object_factory.h"
 #include "engine/engine_host.h"
+#include "engine/object_factory.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "shell/views/time/data_grid_window.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/object_factory.h"
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
 #include "engine/name_tables.h"
+#include "engine/object_factory.h"
 #include "engine/periods.h"
 #include "engine/series_reference.h"
 #include "engine/variable.h"

@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "platform/ui/canvas.h"
-#include "shell/views/xy/xy_view.h"
 #include "shell/views/view_window_base.h"
+#include "shell/views/xy/xy_view.h"
 
 namespace qx::shell {
 

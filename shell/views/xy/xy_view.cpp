@@ -4,11 +4,11 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/object_factory.h"
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
-#include "engine/name_tables.h"
 #include "engine/model_text.h"
+#include "engine/name_tables.h"
+#include "engine/object_factory.h"
 #include "engine/variable.h"
 #include "platform/core/number_text.h"
 #include "platform/core/streams.h"

@@ -11,8 +11,8 @@
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
 #include "platform/ui/message_boxes.h"
-#include "shell/views/xy/xy_view.h"
 #include "shell/views/view_editor_common.h"
+#include "shell/views/xy/xy_view.h"
 
 namespace qx::shell {
 

@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <variant>
 
-#include "engine/model_text.h"
 #include "engine/forms/object_picker.h"
+#include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "forms_fixture.h"
@@ -413,7 +413,7 @@ TEST_F(EquationEditorTest, ExpectationsAndDisabledFeaturesOnlySaySo) {
   EXPECT_EQ(messages[0], "Current Expectations.  Watch for this feature to be fully debugged in a new release.");
   EXPECT_EQ(messages[1], "Future Expectations.  Watch for this feature to be fully debugged in a new release.");
   EXPECT_EQ(messages[2], "Econometrics is not enabled.");
-  Environment().Feature = [](int i) { return i == 10; };
+  forms.FeatureSwitch = [](int i) { return i == 10; };
   ui.AnswerModal(mrCancel, {});
   f.MetricsButton->Click();
   EXPECT_EQ(ui.asked().back().caption, "MetricsForm");

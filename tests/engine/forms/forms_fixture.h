@@ -11,21 +11,22 @@
 #include <vector>
 
 #include "engine/basic_object.h"
-#include "engine/object_factory.h"
-#include "engine/forms/forms_environment.h"
-#include "engine/engine_host.h"
-#include "engine/lists_tree.h"
-#include "engine/model_file_reader.h"
-#include "engine/model.h"
 #include "engine/directories.h"
+#include "engine/engine_host.h"
 #include "engine/engine_state.h"
-#include "engine/load_request.h"
-#include "engine/object_registry.h"
-#include "tests/doubles/recording_host.h"
-#include "engine/model_file_writer.h"
-#include "engine/variable.h"
+#include "engine/forms/forms_environment.h"
 #include "engine/forms/view_bar.h"
+#include "engine/lists_tree.h"
+#include "engine/load_request.h"
+#include "engine/model.h"
+#include "engine/model_file_reader.h"
+#include "engine/model_file_writer.h"
+#include "engine/object_factory.h"
+#include "engine/object_registry.h"
+#include "engine/variable.h"
 #include "platform/ui/message_boxes.h"
+#include "tests/doubles/fake_forms_host.h"
+#include "tests/doubles/recording_host.h"
 
 namespace qx::engine::testing {
 
@@ -47,17 +48,16 @@ class FormsTest : public ::testing::Test {
     ResetViewBarSettings();
     ResetRecordReaders();
     RegisterEngineForms();
-    Environment() = FormsEnvironment{};
-    Environment().ScreenWidth = [] { return 1024; };
-    Environment().ScreenHeight = [] { return 768; };
+    SetFormsHost(&forms);
   }
   void TearDown() override {
     FreeAllObjects();
     Lists().Clear();
     ResetObjectClasses();
     ResetRecordReaders();
-    CurrentViewHooks() = ViewHooks{};
-    Environment() = FormsEnvironment{};
+    SetProjectViewsHost(nullptr);
+    SetObjectPickerHost(nullptr);
+    SetFormsHost(nullptr);
     SetHost(nullptr);
   }
 
@@ -67,7 +67,7 @@ class FormsTest : public ::testing::Test {
   void LoadSample() {
     ModelDirectory = SampleDir();
     FileList = {"macro"};
-    host.Documents[SampleDir() + "macro.QX1"] = FetchedDocument{ReadBytes(SampleDir() + "macro.QX1"), 4, 0};
+    host.Documents[SampleDir() + "macro.QX1"] = FileDocument(ReadBytes(SampleDir() + "macro.QX1"));
     LoadModel();
     ASSERT_TRUE(host.Messages.empty());
     ASSERT_GT(VariableCount, 0);
@@ -78,7 +78,7 @@ class FormsTest : public ::testing::Test {
     const std::string bytes = ModelFileBytes();
     ModelDirectory = SampleDir();
     FileList = {"macro"};
-    host.Documents[SampleDir() + "macro.QX1"] = FetchedDocument{bytes, 4, 0};
+    host.Documents[SampleDir() + "macro.QX1"] = FileDocument(bytes);
     LoadModel();
   }
 
@@ -96,6 +96,8 @@ class FormsTest : public ::testing::Test {
   }
 
   RecordingHost host;
+
+  FakeFormsHost forms;  // 1024 x 768, features off, no placement dialog
   ScriptedInteraction ui;
 
  private:

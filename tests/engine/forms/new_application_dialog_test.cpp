@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/forms/new_application_dialog.h"
-#include "engine/forms/project_editor.h"
-#include "engine/project.h"
-#include "engine/forms/view_bar.h"
 #include "engine/directories.h"
 #include "engine/engine_state.h"
+#include "engine/forms/new_application_dialog.h"
+#include "engine/forms/project_editor.h"
+#include "engine/forms/view_bar.h"
 #include "engine/load_request.h"
 #include "engine/periods.h"
+#include "engine/project.h"
 #include "forms_fixture.h"
 #include "tests/common/scratch_dir.h"
 

@@ -6,9 +6,9 @@
 #include "engine/forms/project_editor.h"
 #include "engine/forms/view_bar.h"
 #include "engine/model.h"
-#include "engine/project.h"
 #include "engine/model_file_writer.h"
 #include "engine/object_registry.h"
+#include "engine/project.h"
 #include "forms_fixture.h"
 
 namespace qx::engine::testing {
@@ -36,7 +36,7 @@ class ProjEditTest : public FormsTest {
   }
   void TearDown() override {
     IconsForm()->RemoveIconButtons();
-    SetProjectViewBar(nullptr);
+    SetProjectViewBarHost(nullptr);
     FormsTest::TearDown();
   }
   void Select(std::initializer_list<int> rows) {
@@ -182,7 +182,7 @@ TEST_F(ProjEditTest, DraggingReordersTheProjectAndDeletingKeepsTheButton) {
 
 TEST_F(ProjEditTest, ScreenLocationPlacesEachSelectedView) {
   int asked = 0;
-  Environment().PlacementDialog = [&](double& l, double& r, double& t, double& b) {
+  forms.Placement = [&](double& l, double& r, double& t, double& b) {
     ++asked;
     l = 0.125;
     r = 0.5;

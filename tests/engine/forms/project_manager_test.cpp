@@ -4,8 +4,8 @@
 #include "engine/forms/project_manager.h"
 #include "engine/forms/view_bar.h"
 #include "engine/model.h"
-#include "engine/project.h"
 #include "engine/object_registry.h"
+#include "engine/project.h"
 #include "forms_fixture.h"
 
 namespace qx::engine::testing {

@@ -9,15 +9,15 @@
 #include <map>
 #include <memory>
 
+#include "engine/directories.h"
 #include "engine/experiment.h"
 #include "engine/forms/experiment_editor.h"
 #include "engine/forms/project_editor.h"
 #include "engine/forms/view_bar.h"
-#include "engine/project.h"
-#include "engine/directories.h"
 #include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/project.h"
 #include "forms_fixture.h"
 #include "platform/core/ini_file.h"
 #include "tests/common/scratch_dir.h"
@@ -121,7 +121,7 @@ class ViewBarTest : public FormsTest {
   }
   void TearDown() override {
     bar->RemoveIconButtons();
-    SetProjectViewBar(nullptr);
+    SetProjectViewBarHost(nullptr);
     SetViewBarHost(nullptr);
     FormsTest::TearDown();
   }
@@ -147,7 +147,7 @@ TEST_F(ViewBarTest, SampleProjectGetsOneButtonPerViewThatOpensThenRaisesIt) {
   EXPECT_EQ(buttons[1]->Kind, 8);
   EXPECT_EQ(buttons[2]->Kind, 8);
   EXPECT_EQ(buttons[3]->Kind, 1);
-  EXPECT_EQ(DefaultViewButton, buttons[1]);
+  EXPECT_EQ(DefaultViewButton, buttons[1]->Handle);
   // Laid out from the left after the tool box button and a 5-pixel gap.
   EXPECT_EQ(buttons[0]->Left(), 2);
   EXPECT_EQ(buttons[1]->Left(), 27);
@@ -184,7 +184,7 @@ TEST_F(ViewBarTest, SampleProjectGetsOneButtonPerViewThatOpensThenRaisesIt) {
   // Set up again: the same buttons, no stale ones, and the entries point at them.
   CurrentProject->Setup();
   EXPECT_EQ(bar->Buttons().size(), 7u);
-  EXPECT_EQ(CurrentProject->ViewEntry(0)->Button, bar->Buttons()[1]);
+  EXPECT_EQ(CurrentProject->ViewEntry(0)->Button, bar->Buttons()[1]->Handle);
 }
 
 TEST_F(ViewBarTest, LayoutGrowsToTheLeftWithFixedButtonsAtTheRightEnd) {
@@ -192,7 +192,7 @@ TEST_F(ViewBarTest, LayoutGrowsToTheLeftWithFixedButtonsAtTheRightEnd) {
   EXPECT_EQ(bar->BarWidth(), 74);
   EXPECT_EQ(bar->BarHeight(), 24);
   std::vector<TIconButton*> made;
-  for (int kind : {8, 9, 2}) made.push_back(bar->AddButton(kind, "v", nullptr));
+  for (int kind : {8, 9, 2}) made.push_back(bar->AddIconButton(kind, "v", nullptr));
   EXPECT_EQ(bar->BarWidth(), 134);
   EXPECT_EQ(bar->Width(), 134);
   EXPECT_EQ(bar->BarLeft(), left - 60);
@@ -210,7 +210,7 @@ TEST_F(ViewBarTest, LayoutGrowsToTheLeftWithFixedButtonsAtTheRightEnd) {
 
   // The tool box button is outside the radio group: it never releases the
   // view button that is down, and it pops up again itself.
-  TIconButton* toolBox = bar->AddButton(11, "ToolBar", nullptr);
+  TIconButton* toolBox = bar->AddIconButton(11, "ToolBar", nullptr);
   bar->ClickButton(made[0]);
   ASSERT_TRUE(made[0]->isChecked());
   bar->ClickButton(toolBox);
@@ -450,7 +450,7 @@ TEST_F(ViewBarTest, SpreadsheetsAndDocumentsOpenByTheirKind) {
   bar->ClickButton(b[3]);
   EXPECT_EQ(report->Opens, 1);
   EXPECT_NE(b[3]->Form1, nullptr);
-  EXPECT_EQ(report->ViewButton, b[3]);
+  EXPECT_EQ(report->ViewButton, b[3]->Handle);
 
   barHost.calls.clear();
   bar->ClickButton(b[4]);

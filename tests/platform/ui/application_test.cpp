@@ -12,8 +12,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/message_boxes.h"
-#include "platform/ui/window_messages.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/window_messages.h"
 
 using namespace qx;
 

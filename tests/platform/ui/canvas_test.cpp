@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 
 #include "platform/ui/canvas.h"
-#include "tests/doubles/fake_font_metrics.h"
 #include "platform/ui/message_boxes.h"
+#include "tests/doubles/fake_font_metrics.h"
 
 #include <climits>
 #include <stdexcept>

@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_boxes.h"
+#include "platform/ui/standard_controls.h"
 
 using namespace qx;
 

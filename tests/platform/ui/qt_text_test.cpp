@@ -2,9 +2,9 @@
 
 #include "platform/core/color.h"
 #include "platform/ui/canvas.h"
-#include "tests/doubles/fake_font_metrics.h"
 #include "platform/ui/font.h"
 #include "platform/ui/qt_text.h"
+#include "tests/doubles/fake_font_metrics.h"
 
 using namespace qx;
 

@@ -11,8 +11,8 @@
 #include <ostream>
 
 #include "platform/ui/canvas.h"
-#include "platform/ui/standard_controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/standard_controls.h"
 
 using namespace qx;
 

@@ -2,11 +2,11 @@
 // tokens and modes.
 #include <gtest/gtest.h>
 
-#include "shell/document_objects/document_object.h"
-#include "shell/startup/startup.h"
-#include "shell/document_objects/spreadsheet.h"
-#include "tests/engine/engine_fixture.h"
 #include "engine/directories.h"
+#include "shell/document_objects/document_object.h"
+#include "shell/document_objects/spreadsheet.h"
+#include "shell/startup/startup.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace qx::shell {
 namespace {

@@ -11,30 +11,31 @@
 #include <vector>
 
 #include "engine/basic_object.h"
-#include "engine/object_factory.h"
-#include "engine/forms/forms_environment.h"
-#include "engine/forms/object_picker.h"
-#include "engine/lists_tree.h"
-#include "engine/model_file_reader.h"
 #include "engine/directories.h"
 #include "engine/engine_state.h"
-#include "engine/load_request.h"
-#include "engine/object_registry.h"
-#include "tests/doubles/recording_host.h"
-#include "engine/model_file_writer.h"
-#include "engine/variable.h"
+#include "engine/forms/forms_environment.h"
+#include "engine/forms/object_picker.h"
 #include "engine/forms/view_bar.h"
+#include "engine/lists_tree.h"
+#include "engine/load_request.h"
+#include "engine/model_file_reader.h"
+#include "engine/model_file_writer.h"
+#include "engine/object_factory.h"
+#include "engine/object_registry.h"
+#include "engine/variable.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
-#include "shell/screens/screen.h"
-#include "shell/views/time/time_view.h"
-#include "shell/views/xy/xy_view.h"
 #include "shell/document_objects/document_object.h"
+#include "shell/document_objects/spreadsheet.h"
+#include "shell/screens/screen.h"
 #include "shell/screens/screen_window.h"
+#include "shell/views/time/time_view.h"
 #include "shell/views/time/time_view_object.h"
 #include "shell/views/view_window_base.h"
 #include "shell/views/xy/xy_graph_window.h"
-#include "shell/document_objects/spreadsheet.h"
+#include "shell/views/xy/xy_view.h"
+#include "tests/doubles/fake_forms_host.h"
+#include "tests/doubles/recording_host.h"
 
 namespace qx::shell::testing {
 
@@ -59,9 +60,7 @@ class CommandsTest : public ::testing::Test {
     RegisterTimeViewWindows();
     RegisterXYViewWindows();
     RegisterScreenWindows();
-    engine::Environment() = engine::FormsEnvironment{};
-    engine::Environment().ScreenWidth = [] { return 1024; };
-    engine::Environment().ScreenHeight = [] { return 768; };
+    engine::SetFormsHost(&forms);
     ViewWindowHooks() = TViewWindowHooks{};
     ViewWindowHooks().ViewArea = [] { return TViewArea{1000, 700, 0, 0}; };
     SetInteraction(&ui);
@@ -71,8 +70,9 @@ class CommandsTest : public ::testing::Test {
     engine::Lists().Clear();
     engine::ResetObjectClasses();
     engine::ResetRecordReaders();
-    engine::CurrentViewHooks() = engine::ViewHooks{};
-    engine::Environment() = engine::FormsEnvironment{};
+    engine::SetProjectViewsHost(nullptr);
+    engine::SetObjectPickerHost(nullptr);
+    engine::SetFormsHost(nullptr);
     ViewWindowHooks() = TViewWindowHooks{};
     SetInteraction(nullptr);
     engine::SetHost(nullptr);
@@ -85,7 +85,7 @@ class CommandsTest : public ::testing::Test {
     engine::ModelDirectory = SampleDir();
     engine::ModelFileName = "macro";
     engine::FileList = {"macro"};
-    host.Documents[SampleDir() + "macro.QX1"] = engine::FetchedDocument{bytes, 4, 0};
+    host.Documents[SampleDir() + "macro.QX1"] = engine::FileDocument(bytes);
     engine::LoadModel();
   }
   void LoadSample() {
@@ -117,6 +117,7 @@ class CommandsTest : public ::testing::Test {
   std::vector<std::string> Messages() const { return ui.Texts(ScriptedInteraction::kMessage); }
 
   engine::RecordingHost host;
+  engine::FakeFormsHost forms;  // 1024 x 768
   ScriptedInteraction ui;
 };
 

@@ -7,14 +7,14 @@
 #include "engine/equation.h"
 #include "engine/forms/names_dialog.h"
 #include "engine/forms/variable_editor.h"
-#include "engine/model.h"
-#include "engine/project.h"
 #include "engine/load_request.h"
+#include "engine/model.h"
 #include "engine/name_tables.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "tests/shell/main_window/main_window_commands_fixture.h"
+#include "engine/project.h"
 #include "shell/object_editor/object_editor.h"
+#include "tests/shell/main_window/main_window_commands_fixture.h"
 
 namespace qx::shell::testing {
 namespace {

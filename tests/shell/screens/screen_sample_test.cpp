@@ -7,9 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/model_file_reader.h"
 #include "engine/model.h"
+#include "engine/model_file_reader.h"
 #include "engine/periods.h"
+#include "engine/solver.h"
 #include "shell/screens/screen_window.h"
 #include "shell/views/time/time_graph_window.h"
 #include "shell/views/xy/xy_graph_window.h"

@@ -6,9 +6,9 @@
 #include <iterator>
 
 #include "engine/model_file_reader.h"
-#include "engine/project.h"
 #include "engine/model_file_writer.h"
 #include "engine/object_registry.h"
+#include "engine/project.h"
 #include "shell/screens/screen.h"
 #include "shell/views/time/time_view.h"
 #include "shell/views/xy/xy_view.h"

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/views/screen_location_dialog.h"
+#include "engine/object_registry.h"
 #include "shell/document_objects/spreadsheet_window.h"
-#include "shell/views/xy/xy_graph_window.h"
 #include "shell/startup/startup.h"
 #include "shell/views/redraw.h"
+#include "shell/views/screen_location_dialog.h"
+#include "shell/views/xy/xy_graph_window.h"
 #include "tests/shell/views/view_test_fixture.h"
-#include "engine/object_registry.h"
 
 namespace eng = qx::engine;
 
@@ -244,18 +244,24 @@ TEST_F(ScreenWindowTest, RedrawShowsTheCurrentScreenAndUpdatesItsViews) {
 TEST_F(ScreenWindowTest, PickAndPlaceView) {
   XYGraphObject* v = XYView("Picked");
   ScreenObject* s = Screen();
+  // A picker that hands out Picked (nullptr: nothing chosen).
+  struct Picker : eng::ObjectPickerHost {
+    eng::BasicObject* Picked = nullptr;
+    eng::BasicObject* PickObject(std::int32_t type, int mode, double, double, double, double) override {
+      EXPECT_EQ(type, eng::ObjectType::XYView);
+      EXPECT_EQ(mode, 0);
+      return Picked;
+    }
+  } picker;
+  struct Installed {
+    explicit Installed(eng::ObjectPickerHost* p) { eng::SetObjectPickerHost(p); }
+    ~Installed() { eng::SetObjectPickerHost(nullptr); }
+  } installed(&picker);
   // Nothing picked: nothing happens.
-  eng::CurrentViewHooks().PickObject = [](std::int32_t, int, double, double, double, double) -> eng::BasicObject* {
-    return nullptr;
-  };
   s->PickAndPlaceView(eng::ObjectType::XYView);
   EXPECT_EQ(s->ViewCount(), 0);
 
-  eng::CurrentViewHooks().PickObject = [v](std::int32_t type, int mode, double, double, double, double) {
-    EXPECT_EQ(type, eng::ObjectType::XYView);
-    EXPECT_EQ(mode, 0);
-    return static_cast<eng::BasicObject*>(v);
-  };
+  picker.Picked = v;
   // The dialog closed without OK: the proposed top-left quarter.
   s->PickAndPlaceView(eng::ObjectType::XYView);
   ASSERT_EQ(s->ViewCount(), 1);

@@ -12,8 +12,8 @@
 #include "engine/engine_state.h"
 #include "engine/forms/view_bar.h"
 #include "platform/ui/qt_text.h"
-#include "shell/startup/command_line.h"
 #include "shell/start_menu/start_menu_window.h"
+#include "shell/startup/command_line.h"
 #include "shell/startup/startup.h"
 #include "tests/common/file_text.h"
 

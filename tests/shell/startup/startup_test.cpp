@@ -16,8 +16,8 @@
 #include "engine/log_switch.h"
 #include "shell/startup/command_line.h"
 #include "shell/startup/shell_host.h"
-#include "tests/common/scoped_env.h"
 #include "tests/common/file_text.h"
+#include "tests/common/scoped_env.h"
 
 namespace fs = std::filesystem;
 using qx::testing::Slurp;

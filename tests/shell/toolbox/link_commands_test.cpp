@@ -11,19 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/experiment.h"
-#include "engine/object_factory.h"
-#include "engine/lists_tree.h"
-#include "engine/model_file_reader.h"
-#include "engine/model.h"
 #include "engine/directories.h"
 #include "engine/engine_state.h"
+#include "engine/experiment.h"
+#include "engine/lists_tree.h"
+#include "engine/model.h"
+#include "engine/model_file_reader.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/project.h"
-#include "tests/doubles/recording_host.h"
 #include "engine/variable.h"
+#include "shell/toolbox/busy_rule.h"
+#include "shell/toolbox/link_commands.h"
+#include "shell/toolbox/shell_services.h"
+#include "shell/toolbox/solution_log.h"
 #include "shell/toolbox/toolbox.h"
+#include "tests/doubles/recording_host.h"
 #include "tests/shell/sample_app.h"
 
 namespace qx::shell {
@@ -361,31 +365,30 @@ TEST_F(LinkCommandTest, OddLinksAreHandledQuietly) {
 }
 
 // The view bar as the project's set-up fills it: each button links its entry.
-class FakeViewBar : public engine::ProjectViewBar {
+class FakeViewBar : public engine::ProjectViewBarHost {
  public:
   std::vector<std::pair<std::string, engine::ListObject*>> buttons;
   std::vector<std::string> clicked;
   void RemoveIconButtons() override { buttons.clear(); }
   void ResetBar() override {}
   void AddGap() override {}
-  engine::TIconButton* AddButton(int, const std::string& hint, engine::ListObject* entry) override {
+  engine::ViewButtonHandle AddButton(int, const std::string& hint, engine::ListObject* entry) override {
     buttons.emplace_back(hint, entry);
-    // A distinct address stands for the button: the engine only hands it back.
-    storage.emplace_back();
-    auto* button = reinterpret_cast<engine::TIconButton*>(&storage.back());
+    // A distinct number stands for the button: the engine only hands it back.
+    const auto button = static_cast<engine::ViewButtonHandle>(++made);
     if (entry != nullptr) entry->Button = button;
     tokens[button] = hint;
     return button;
   }
-  void ClickButton(engine::TIconButton* button) override { clicked.push_back(tokens[button]); }
-  std::map<engine::TIconButton*, std::string> tokens;
-  std::deque<char> storage;
+  void ClickButton(engine::ViewButtonHandle button) override { clicked.push_back(tokens[button]); }
+  std::map<engine::ViewButtonHandle, std::string> tokens;
+  std::uintptr_t made = 0;
 };
 
 TEST_F(LinkCommandTest, ViewLinksClickTheProjectsViewBarButtonsByDefault) {
   SetShellServices(nullptr);  // the program's own services
   FakeViewBar bar;
-  engine::SetProjectViewBar(&bar);
+  engine::SetProjectViewBarHost(&bar);
   auto plainDocument = []() -> BasicObject* {
     auto* doc = new BasicObject();
     doc->TypeCode = ObjectType::Document;
@@ -402,7 +405,7 @@ TEST_F(LinkCommandTest, ViewLinksClickTheProjectsViewBarButtonsByDefault) {
   EXPECT_TRUE(box->RunLinkCommand("POPUP:notes.htm", "", ""));
   EXPECT_EQ(engine::PopUpBrowserItem->Item->FileName, "notes.htm");
   EXPECT_EQ(engine::PopUpBrowserItem->Item->Directory, engine::ModelDirectory);
-  engine::SetProjectViewBar(nullptr);
+  engine::SetProjectViewBarHost(nullptr);
 }
 
 }  // namespace

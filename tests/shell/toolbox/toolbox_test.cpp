@@ -1,37 +1,37 @@
-// The tool box without its window: the solution log, the Model Date clamp,
-// the busy rule of every computing command, the stop signal, the Up and Down
-// steps, solve and reset on the sample application, and the fatal error.
+// The tool box without its window: the Model Date field, the busy rule of
+// every computing command, the stop signal, the Up and Down steps, solve and
+// reset on the sample application, and the clearing of the screen.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/experiment.h"
-#include "engine/object_factory.h"
-#include "engine/lists_tree.h"
-#include "engine/model_file_reader.h"
-#include "engine/model.h"
 #include "engine/engine_state.h"
+#include "engine/experiment.h"
+#include "engine/lists_tree.h"
+#include "engine/model.h"
+#include "engine/model_file_reader.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/project.h"
-#include "tests/doubles/recording_host.h"
 #include "engine/variable.h"
 #include "shell/startup/startup.h"
-#include "shell/views/redraw.h"
+#include "shell/toolbox/busy_rule.h"
+#include "shell/toolbox/shell_services.h"
+#include "shell/toolbox/solution_log.h"
 #include "shell/toolbox/toolbox.h"
-#include "tests/common/scratch_dir.h"
+#include "shell/views/redraw.h"
+#include "tests/doubles/recording_host.h"
 #include "tests/shell/sample_app.h"
 
 namespace qx::shell {
 namespace {
 
-namespace fs = std::filesystem;
 using engine::BasicObject;
 using engine::VariableObjectX;
 namespace ObjectType = engine::ObjectType;
@@ -101,60 +101,7 @@ class SampleToolBoxTest : public ::testing::Test {
   std::unique_ptr<TToolBox> box;
 };
 
-// ---- solution log -------------------------------------------------------------------
-
-TEST(SolutionLogTest, GroupsOpenAfterTheFirstCharacterAndCloseAtTheStart) {
-  TSolutionLog log;
-  SolutionLogIndent = false;
-  struct Step {
-    const char* msg;
-    bool indentAfter;
-  };
-  const Step steps[] = {
-      {"...stray close", false},  // leading dots with no group open: not indented, stays closed
-      {"Solve...", true},         // opens
-      {"period 1", true},
-      {"...done", false},         // closes, itself indented
-      {"after", false},
-      {"a...b", true},            // dots anywhere after the first character open
-      {"x...y", true},            // a second opener while open is indented
-  };
-  for (const Step& s : steps) {
-    log.Add(s.msg);
-    EXPECT_EQ(SolutionLogIndent, s.indentAfter) << s.msg;
-  }
-  EXPECT_EQ(std::vector<std::string>(log.Lines().begin(), log.Lines().end()),
-            (std::vector<std::string>{"    x...y", "a...b", "after", "    ...done", "    period 1", "Solve...",
-                                      "...stray close"}));
-  log.Clear();
-  EXPECT_FALSE(SolutionLogIndent);
-}
-
 // ---- Model Date ---------------------------------------------------------------------
-
-TEST(ModelDateClampTest, KeepsRoomForTheLagsAndStaysWithinTheObservations) {
-  struct Case {
-    std::int32_t lag, nobs, wanted, date;
-    const char* message;
-  };
-  const Case cases[] = {
-      {0, 40, 0, 1, "You need room for 0 lags."},
-      {1, 40, 1, 2, "You need room for 1 lag."},
-      {3, 40, -5, 4, "You need room for 3 lags."},
-      {2, 40, 41, 40, "You cannot go past the maximum observation number."},
-      {2, 40, 40, 40, ""},
-      {2, 40, 3, 3, ""},
-  };
-  for (const Case& c : cases) {
-    engine::ResetEngineState();
-    engine::LargestLag = c.lag;
-    engine::Nobs = c.nobs;
-    std::string message;
-    EXPECT_EQ(ClampModelDate(c.wanted, message), c.date) << c.wanted;
-    EXPECT_EQ(message, c.message) << c.wanted;
-  }
-  engine::ResetEngineState();
-}
 
 TEST_F(SampleToolBoxTest, ModelDateFieldClampsWithItsMessageAndShowsOnlyChanges) {
   ASSERT_EQ(engine::LargestLag, 2);
@@ -395,8 +342,8 @@ TEST_F(SampleToolBoxTest, NewExperimentIsNamedAddedToTheStripAndRun) {
   EXPECT_EQ(ui.prompts, (std::vector<std::string>{"Please enter a name for this experimant:"}));
   ASSERT_EQ(box->ExperimentEntries().size(), 4u);
   EXPECT_EQ(box->ExperimentEntries().back()->Entry()->Item, made);
-  ASSERT_FALSE(host.SolutionLogLines.empty());
-  EXPECT_EQ(host.SolutionLogLines.back(), "EXP Big Spending Push");  // it ran
+  ASSERT_FALSE(host.StatusLines.empty());
+  EXPECT_EQ(host.StatusLines.back(), "EXP Big Spending Push");  // it ran
 
   // Without Ctrl the picker's choice runs.
   ui.keys.Ctrl = false;
@@ -484,24 +431,6 @@ TEST(ClearScreenTest, RebuildsPendingViewsAndRefreshesTheOthers) {
   RedrawHooks() = TRedrawHooks{};
   engine::FreeAllObjects();
   engine::Lists().Clear();
-}
-
-// ---- fatal error -------------------------------------------------------------------------
-
-TEST(FatalErrorTest, ClosesTheLogAndRaisesWithoutAHandler) {
-  qx::testing::ScratchDir scratch("qx-toolbox-fatal");
-  ASSERT_TRUE(scratch.ok());
-  const fs::path path = scratch.path() / "QX.DBG";
-  ASSERT_EQ(LogFile.Open(path.string()), TDiagnosticLog::OpenResult::Opened);
-  LogFile.WriteLine("last line");
-  std::string shown;
-  SetFatalErrorHandler([&](const std::string& msg) { shown = msg; });
-  EXPECT_THROW(FatalError("broken"), engine::FatalErrorRaised);
-  SetFatalErrorHandler(nullptr);
-  EXPECT_EQ(shown, "broken");
-  EXPECT_FALSE(LogFile.IsOpen());
-  EXPECT_EQ(qx::testing::Slurp(path), "last line\r\n");
-  EXPECT_THROW(FatalError("again"), engine::FatalErrorRaised);
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/lists_tree.h"
 #include "engine/engine_state.h"
+#include "engine/lists_tree.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "tests/doubles/recording_host.h"
 #include "shell/views/redraw.h"
+#include "tests/doubles/recording_host.h"
 
 namespace qx::shell {
 namespace {

@@ -10,11 +10,12 @@
 #include <sstream>
 
 #include "controls/typed_edit.h"
-#include "engine/model_file_reader.h"
 #include "engine/model.h"
-#include "engine/series_reference.h"
+#include "engine/model_file_reader.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/series_reference.h"
+#include "engine/solver.h"
 #include "platform/core/number_text.h"
 #include "shell/views/time/data_grid_window.h"
 #include "shell/views/time/one_period_table_window.h"

@@ -8,18 +8,18 @@
 #include <QImage>
 
 #include "engine/basic_object.h"
-#include "engine/object_factory.h"
-#include "engine/lists_tree.h"
 #include "engine/engine_state.h"
+#include "engine/forms/view_bar.h"
+#include "engine/lists_tree.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
-#include "tests/doubles/recording_host.h"
 #include "engine/variable.h"
-#include "engine/forms/view_bar.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "shell/views/time/time_view_object.h"
 #include "shell/views/view_base.h"
+#include "tests/doubles/recording_host.h"
 
 namespace qx::shell::testing {
 
@@ -27,8 +27,8 @@ namespace qx::shell::testing {
 // time view, and the message pump really runs, as in the application.
 class ViewHost : public engine::RecordingHost {
  public:
-  void ObsUpdateViews(std::int32_t period, bool redrawAll) override {
-    RecordingHost::ObsUpdateViews(period, redrawAll);
+  void PeriodSolved(std::int32_t period, bool redrawAll) override {
+    RecordingHost::PeriodSolved(period, redrawAll);
     for (engine::BasicObject* o : engine::ObjectsOfType(engine::ObjectType::TimeView))
       if (o->ViewOpen) o->ObsUpdate(period);
     if (AfterPeriod) AfterPeriod(period);

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/shell/views/view_test_fixture.h"
-#include "tests/common/file_text.h"
 #include "engine/directories.h"
 #include "engine/periods.h"
+#include "tests/common/file_text.h"
+#include "tests/shell/views/view_test_fixture.h"
 
 namespace eng = qx::engine;
 namespace fs = std::filesystem;
@@ -48,7 +48,7 @@ class DataGridTest : public ViewTest {
     v->AddSeries(y);
     v->AddSeries(c);
     v->AddSeries(rate);
-    host.Documents[eng::ModelDirectory + "Cases.dat"] = eng::FetchedDocument{table, 4, 0};
+    host.Documents[eng::ModelDirectory + "Cases.dat"] = eng::FileDocument(table);
     Open(*v, 435, 300);
     return v;
   }
@@ -127,8 +127,8 @@ TEST_F(DataGridTest, TypingAValueInTimeMode) {
   f->RepeatBtn->Click();
   EXPECT_EQ(solves, 1);
   EXPECT_TRUE(f->RepeatBtn->isHidden());
-  ASSERT_FALSE(host.Redraws.empty());
-  EXPECT_EQ(host.Redraws.back(), (eng::RecordingHost::Redraw{true, true, true}));
+  ASSERT_FALSE(host.ViewChanges.empty());
+  EXPECT_EQ(host.ViewChanges.back(), (eng::RecordingHost::ViewChange{true, true, true}));
   eng::ExpRunning = true;
   f->RepeatBtnClick();
   eng::ExpRunning = false;
@@ -177,7 +177,7 @@ TEST_F(DataGridTest, CasesOfADataTable) {
   for (int r = 1; r < 6; ++r)
     for (int col = 1; col <= 3; ++col) before.push_back(f->Cell(col, r));
   f->Close();
-  host.Documents[eng::ModelDirectory + "Cases.dat"] = eng::FetchedDocument{saved, 4, 0};
+  host.Documents[eng::ModelDirectory + "Cases.dat"] = eng::FileDocument(saved);
   Open(*v, 435, 300);
   ASSERT_NE(v->Form2, nullptr);
   std::vector<std::string> after;

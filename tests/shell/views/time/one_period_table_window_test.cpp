@@ -3,9 +3,9 @@
 #include "shell/views/time/one_period_table_window.h"
 
 #include "controls/typed_edit.h"
+#include "engine/periods.h"
 #include "shell/startup/startup.h"
 #include "tests/shell/views/view_test_fixture.h"
-#include "engine/periods.h"
 
 namespace eng = qx::engine;
 

@@ -7,12 +7,12 @@
 
 #include "platform/ui/desktop.h"
 #include <cstdio>
-#include "shell/views/time/data_grid_window.h"
-#include "tests/engine/engine_fixture.h"
-#include "tests/shell/views/view_test_fixture.h"
 #include "engine/directories.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "shell/views/time/data_grid_window.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/shell/views/view_test_fixture.h"
 
 namespace eng = qx::engine;
 
@@ -315,8 +315,8 @@ TEST_F(TimeGraphTest, DraggingTheFrameMovesTheWindow) {
   f->FrameMouseMove(Qt::LeftButton, 25, 5);
   EXPECT_EQ(f->Left(), left + 15);
   EXPECT_EQ(f->Top(), top - 5);
-  ASSERT_FALSE(host.Hints.empty());
-  EXPECT_EQ(host.Hints.back(), "Macro");
+  ASSERT_FALSE(host.ModelsInUse.empty());
+  EXPECT_EQ(host.ModelsInUse.back(), "Macro");
 }
 
 }  // namespace

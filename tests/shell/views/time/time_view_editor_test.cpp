@@ -4,9 +4,9 @@
 
 #include "engine/forms/variable_transformations_dialog.h"
 #include "engine/series_reference.h"
-#include "tests/shell/main_window/main_window_commands_fixture.h"
 #include "shell/views/time/data_grid_window.h"
 #include "shell/views/time/time_view_editor.h"
+#include "tests/shell/main_window/main_window_commands_fixture.h"
 
 namespace qx::shell::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/model_file_reader.h"
 #include "engine/engine_state.h"
+#include "engine/model_file_reader.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "tests/common/scratch_dir.h"

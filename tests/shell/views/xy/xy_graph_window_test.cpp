@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/periods.h"
 #include "shell/views/redraw.h"
 #include "tests/shell/views/view_test_fixture.h"
-#include "engine/periods.h"
 
 namespace eng = qx::engine;
 

@@ -2,9 +2,9 @@
 // the refusals of the wrong drag sources and targets, trace moves, the range
 // after a pick, and a view defined in the editor that saves and reads back.
 
-#include "tests/shell/main_window/main_window_commands_fixture.h"
 #include "shell/views/time/time_view_editor.h"
 #include "shell/views/xy/xy_view_editor.h"
+#include "tests/shell/main_window/main_window_commands_fixture.h"
 
 namespace qx::shell::testing {
 namespace {

@@ -1,0 +1,61 @@
+// The model solver: model initialisation (marks and the roles of the
+// variables), the Gauss-Seidel solve of one period with its convergence and
+// divergence tests and result codes, the optimised sub-model's call into the
+// minimiser, and the computation over the model's sample. The loop over the
+// members is free of allocation and of string work unless something is
+// reported.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/model.h"
+
+namespace qx::engine {
+
+// Results of SolveModel.
+namespace SolveResult {
+constexpr std::int32_t Converged = 1;
+constexpr std::int32_t IterationLimit = 2;  // also "not solved" (stop flag, refused model)
+constexpr std::int32_t Diverged = 3;
+constexpr std::int32_t OutOfRange = -9;
+}  // namespace SolveResult
+
+// A member equation whose value leaves +-kDivergenceBound (or is not a
+// number at all) has diverged.
+inline constexpr double kDivergenceBound = 1000000.0;
+
+// Counters that the tool box resets and shows; entries 1..4 are used, and
+// entry 2 counts the periods that ended at the iteration limit.
+inline std::array<std::int32_t, 5> SolveCounters{};
+
+// The solve path's logging object (the main window's, category "Solve").
+// Nothing is sent while none is installed; the sink decides what it forwards.
+class SolveTraceSink {
+ public:
+  virtual ~SolveTraceSink() = default;
+  virtual void Text(const char* text) = 0;
+  virtual void NamedString(const char* name, const std::string& value) = 0;
+  virtual void CheckpointText(const char* name, const std::string& text) = 0;
+  virtual void CheckpointInt(const char* name, std::int32_t value) = 0;
+};
+inline SolveTraceSink* SolveTracer = nullptr;
+
+// Role values written by InitializeModel into VariableObjectX::Role.
+namespace VariableRole {
+constexpr std::int32_t Unused = 0;
+constexpr std::int32_t Solved = 1;          // left-hand side (or optimised), kind Data
+constexpr std::int32_t RightHand = 2;       // right-hand side only, kind Data
+constexpr std::int32_t RightHandOther = 3;  // right-hand side only, other kinds
+constexpr std::int32_t SolvedOther = 4;     // left-hand side (or optimised), other kinds
+}  // namespace VariableRole
+
+// Makes the model current, marks what it uses and gives every variable its role.
+void InitializeModel(ModelObjectX& model);
+// Solves the model at SolvePeriod (results in SolveResult).
+std::int32_t SolveModel(ModelObjectX& model);
+// Solves every period of the model's sample and draws each on the open views.
+void ComputeModel(ModelObjectX& model, bool redrawAll);
+
+}  // namespace qx::engine

@@ -1,0 +1,45 @@
+#include "shell/toolbox/shell_services.h"
+
+#include "engine/log_switch.h"
+#include "engine/object_registry.h"
+#include "engine/periods.h"
+#include "engine/project.h"
+#include "shell/toolbox/list_entries.h"
+
+namespace qx::shell {
+
+using engine::BasicObject;
+using engine::ListObject;
+
+std::vector<ListObject*> TShellServices::ViewBarEntries() {
+  std::vector<ListObject*> out;
+  BasicObject* project = engine::CurrentProject.Base();
+  if (project == nullptr) return out;
+  // The view buttons, then those of the built-in documents, as the set-up adds them.
+  for (ListObject* e : EntriesOf(project->ViewsNode))
+    if (e->Button != engine::ViewButtonHandle::None) out.push_back(e);
+  if (auto* p = dynamic_cast<engine::ProjectObjectX*>(project))
+    for (const auto& e : p->BuiltInEntries())
+      if (e != nullptr && e->Item != nullptr && e->Button != engine::ViewButtonHandle::None) out.push_back(e.get());
+  return out;
+}
+
+void TShellServices::ClickViewBarButton(ListObject& entry) {
+  if (entry.Button == engine::ViewButtonHandle::None) return;
+  engine::CurrentProjectViewBarHost().ClickButton(entry.Button);
+}
+
+ListObject* TShellServices::PopUpBrowserEntry() { return engine::PopUpBrowserItem; }
+
+namespace {
+TShellServices* g_services = nullptr;
+}  // namespace
+
+void SetShellServices(TShellServices* services) { g_services = services; }
+
+TShellServices& CurrentShellServices() {
+  static TShellServices defaults;
+  return g_services != nullptr ? *g_services : defaults;
+}
+
+}  // namespace qx::shell
