@@ -68,7 +68,7 @@ bool TBrowserX::ArchiveExists(const std::string& dir, const std::string& name) c
   return found && FileExists(*found);
 }
 
-void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, int& source, int& status) {
+void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, FetchSource& source, FetchStatus& status) {
   TraceLines.emplace_back();
   TraceLines.push_back("get>" + remainder);
   std::string address = ReplaceAll(remainder, "\\", "/");
@@ -94,12 +94,12 @@ void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, 
   }
   webRequestRunning_ = false;
 
-  source = GoGetSource::Web;
+  source = FetchSource::Web;
   if (reply.Ok) {
     for (const std::string& line : reply.HeaderLines) TraceLines.push_back("hdr>" + line);
     stream.Clear();
     stream.WriteString(reply.Body);
-    status = GoGetStatus::Read;
+    status = FetchStatus::Ok;
     return;
   }
   const std::string text = reply.StatusCode == 404
@@ -107,14 +107,14 @@ void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, 
                                : IntToStr(reply.StatusCode) + ":  " + reply.ReasonPhrase;
   stream.Clear();
   stream.WriteString(text);
-  status = GoGetStatus::WebError;
+  status = FetchStatus::WebError;
 }
 
 void TBrowserX::GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName,
-                      TMemoryStream& stream, std::uint32_t key, int& source, int& status) {
+                      TMemoryStream& stream, std::uint32_t key, FetchSource& source, FetchStatus& status) {
   Compress1.Key = static_cast<std::int32_t>(key);
-  source = GoGetSource::Nothing;
-  status = GoGetStatus::NotHandled;
+  source = FetchSource::None;
+  status = FetchStatus::Failed;
   GlobalTracer->SendString("GoGet", url);
   GlobalTracer->SendString("arc dir", archiveDir);
   GlobalTracer->SendString("arc name", archiveName);
@@ -137,20 +137,20 @@ void TBrowserX::GoGet(const std::string& url, const std::string& archiveDir, con
     stream.Clear();
     const std::string archivePath = ResolveFileCase(ToSlashes(archiveDir + archiveName));
     Compress1.ExpandMemberToStream(archivePath, stream, memberName);
-    source = GoGetSource::ArchiveMember;
-    status = GoGetStatus::Read;
+    source = FetchSource::ArchiveMember;
+    status = FetchStatus::Ok;
     GlobalTracer->SendInt64("Stream Size ", stream.Size());
     if (stream.Size() == 0) {
       GlobalTracer->SendMsg("Not found.  Try file " + path);
-      status = LoadPlainFile(path, stream) ? GoGetStatus::Read : GoGetStatus::MemberAndFileMissing;
-      source = GoGetSource::MemberMissingThenFile;
+      status = LoadPlainFile(path, stream) ? FetchStatus::Ok : FetchStatus::MemberAndFileMissing;
+      source = FetchSource::MemberMissingThenFile;
       GlobalTracer->SendInt64("Stream Size", stream.Size());
     }
     return;
   }
   GlobalTracer->SendMsg("No arc.  Try file " + path);
-  source = GoGetSource::NoArchiveThenFile;
-  status = LoadPlainFile(path, stream) ? GoGetStatus::Read : GoGetStatus::NoArchiveFileMissing;
+  source = FetchSource::NoArchiveThenFile;
+  status = LoadPlainFile(path, stream) ? FetchStatus::Ok : FetchStatus::NoArchiveFileMissing;
 }
 
 namespace {
@@ -165,8 +165,8 @@ std::string HelpName(const std::string& src) {
 
 std::unique_ptr<TMemoryStream> FetchHelp(TBrowserX& fetcher, const std::string& name) {
   auto stream = std::make_unique<TMemoryStream>();
-  int source = 0;
-  int status = 0;
+  FetchSource source = FetchSource::None;
+  FetchStatus status = FetchStatus::Failed;
   const std::string& dir = qx::engine::HelpDirectory;
   fetcher.GoGet(dir + name, dir, "qx.hlp", *stream, qx::engine::HelpKey, source, status);
   if (stream->Size() == 0) return nullptr;
@@ -187,8 +187,17 @@ std::unique_ptr<TMemoryStream> TBrowserX::HelpImageRequest(const std::string& sr
 }
 
 void GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName,
-           TMemoryStream& stream, std::uint32_t key, int& source, int& status) {
+           TMemoryStream& stream, std::uint32_t key, FetchSource& source, FetchStatus& status) {
   BrowserX().GoGet(url, archiveDir, archiveName, stream, key, source, status);
+}
+
+qx::engine::FetchedDocument FetchDocument(const std::string& url, const std::string& archiveDir,
+                                          const std::string& archiveName, std::uint32_t key) {
+  TMemoryStream stream;
+  qx::engine::FetchedDocument doc;
+  BrowserX().GoGet(url, archiveDir, archiveName, stream, key, doc.Source, doc.Status);
+  doc.Data = stream.Bytes();
+  return doc;
 }
 
 int LastSeparatorPos(std::string_view s) {

@@ -18,27 +18,15 @@
 #include <vector>
 
 #include "documents/archive_reader.h"
+#include "engine/engine_host.h"
 #include "platform/core/streams.h"
 
 namespace qx::documents {
 
-// Where GoGet's document came from.
-namespace GoGetSource {
-inline constexpr int Nothing = 0;                // outside the archive directory, or none given
-inline constexpr int Web = 1;
-inline constexpr int ArchiveMember = 2;
-inline constexpr int MemberMissingThenFile = 3;  // the archive did not yield the member; plain file tried
-inline constexpr int NoArchiveThenFile = 4;      // there is no archive; plain file tried
-}  // namespace GoGetSource
-
-// How GoGet ended.
-namespace GoGetStatus {
-inline constexpr int Read = 0;
-inline constexpr int NotHandled = 1;
-inline constexpr int WebError = 2;          // the stream holds the error text
-inline constexpr int MemberAndFileMissing = 4;
-inline constexpr int NoArchiveFileMissing = 5;
-}  // namespace GoGetStatus
+// GoGet reports where a document came from and how the fetch ended with
+// the engine's FetchSource and FetchStatus (engine/engine_host.h).
+using qx::engine::FetchSource;
+using qx::engine::FetchStatus;
 
 // The keys of the running application's archive and of the help and
 // start-page archives are the engine's AppKey and HelpKey.
@@ -93,7 +81,7 @@ class TBrowserX {
   // Fills Stream with the document at Url and reports where it came from
   // and how the fetch ended. Raises what the archive reader raises.
   void GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName,
-             TMemoryStream& stream, std::uint32_t key, int& source, int& status);
+             TMemoryStream& stream, std::uint32_t key, FetchSource& source, FetchStatus& status);
   // True when Dir and Name are both given and the archive Dir + Name exists
   // (its name matched ignoring case when the exact one is missing).
   bool ArchiveExists(const std::string& dir, const std::string& name) const;
@@ -104,7 +92,7 @@ class TBrowserX {
   std::unique_ptr<TMemoryStream> HelpImageRequest(const std::string& src);
 
  private:
-  void GetFromWeb(const std::string& remainder, TMemoryStream& stream, int& source, int& status);
+  void GetFromWeb(const std::string& remainder, TMemoryStream& stream, FetchSource& source, FetchStatus& status);
 
   TUnreachableWebSource unreachable_;
   TWebSource* web_ = nullptr;
@@ -114,9 +102,13 @@ class TBrowserX {
 // The program's fetcher, made on first use.
 TBrowserX& BrowserX();
 
+// BrowserX().GoGet into a fresh stream, as the engine's host hands documents on.
+qx::engine::FetchedDocument FetchDocument(const std::string& url, const std::string& archiveDir,
+                                          const std::string& archiveName, std::uint32_t key);
+
 // BrowserX().GoGet.
 void GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName,
-           TMemoryStream& stream, std::uint32_t key, int& source, int& status);
+           TMemoryStream& stream, std::uint32_t key, FetchSource& source, FetchStatus& status);
 
 // The address of Page in Dir: Page itself when it starts with "HTTP:" or
 // "FILE:" (any case), else "FILE:///" + Dir with "\" turned into "/" + Page.

@@ -22,8 +22,8 @@ constexpr std::uint32_t kKey = 0x3A96E05Du;
 
 struct Fetched {
   std::string Data;
-  int Source = -1;
-  int Status = -1;
+  FetchSource Source = FetchSource::None;
+  FetchStatus Status = FetchStatus::Ok;
 };
 
 Fetched Fetch(TBrowserX& fetcher, const std::string& url, const std::string& dir, const std::string& arc,
@@ -76,32 +76,33 @@ TEST_F(DocumentFetcherTest, ArchiveMembersAndPlainFiles) {
   const std::string upperDir = UpperCase(dir);
   struct Case {
     std::string url, arcDir, arcName;
-    int source, status;
+    FetchSource source;
+    FetchStatus status;
     std::string data;
   } cases[] = {
-      {dir + "a.htm", dir, "App.QX0", GoGetSource::ArchiveMember, GoGetStatus::Read, "<p>member</p>"},
-      {dir + "sub/p.htm", dir, "app.qx0", GoGetSource::ArchiveMember, GoGetStatus::Read, "sub page"},
-      {dir + "SUB\\P.HTM", dir, "App.QX0", GoGetSource::ArchiveMember, GoGetStatus::Read, "sub page"},
-      {"FILE:///" + dir + "a.htm", dir, "App.QX0", GoGetSource::ArchiveMember, GoGetStatus::Read, "<p>member</p>"},
-      {"file://" + dir + "a.htm", dir, "App.QX0", GoGetSource::ArchiveMember, GoGetStatus::Read, "<p>member</p>"},
-      {dir + "a.htm", upperDir, "App.QX0", GoGetSource::ArchiveMember, GoGetStatus::Read, "<p>member</p>"},
+      {dir + "a.htm", dir, "App.QX0", FetchSource::ArchiveMember, FetchStatus::Ok, "<p>member</p>"},
+      {dir + "sub/p.htm", dir, "app.qx0", FetchSource::ArchiveMember, FetchStatus::Ok, "sub page"},
+      {dir + "SUB\\P.HTM", dir, "App.QX0", FetchSource::ArchiveMember, FetchStatus::Ok, "sub page"},
+      {"FILE:///" + dir + "a.htm", dir, "App.QX0", FetchSource::ArchiveMember, FetchStatus::Ok, "<p>member</p>"},
+      {"file://" + dir + "a.htm", dir, "App.QX0", FetchSource::ArchiveMember, FetchStatus::Ok, "<p>member</p>"},
+      {dir + "a.htm", upperDir, "App.QX0", FetchSource::ArchiveMember, FetchStatus::Ok, "<p>member</p>"},
       // The member is empty or missing: the plain file beside the archive.
-      {dir + "empty.htm", dir, "App.QX0", GoGetSource::MemberMissingThenFile, GoGetStatus::Read, "plain empty"},
-      {dir + "plain.htm", dir, "App.QX0", GoGetSource::MemberMissingThenFile, GoGetStatus::Read, "plain file"},
-      {dir + "none.htm", dir, "App.QX0", GoGetSource::MemberMissingThenFile, GoGetStatus::MemberAndFileMissing, ""},
+      {dir + "empty.htm", dir, "App.QX0", FetchSource::MemberMissingThenFile, FetchStatus::Ok, "plain empty"},
+      {dir + "plain.htm", dir, "App.QX0", FetchSource::MemberMissingThenFile, FetchStatus::Ok, "plain file"},
+      {dir + "none.htm", dir, "App.QX0", FetchSource::MemberMissingThenFile, FetchStatus::MemberAndFileMissing, ""},
       // No archive.
-      {dir + "a.htm", dir, "", GoGetSource::NoArchiveThenFile, GoGetStatus::Read, "plain a"},
-      {dir + "plain.htm", dir, "other.qx0", GoGetSource::NoArchiveThenFile, GoGetStatus::Read, "plain file"},
-      {dir + "none.htm", dir, "other.qx0", GoGetSource::NoArchiveThenFile, GoGetStatus::NoArchiveFileMissing, ""},
+      {dir + "a.htm", dir, "", FetchSource::NoArchiveThenFile, FetchStatus::Ok, "plain a"},
+      {dir + "plain.htm", dir, "other.qx0", FetchSource::NoArchiveThenFile, FetchStatus::Ok, "plain file"},
+      {dir + "none.htm", dir, "other.qx0", FetchSource::NoArchiveThenFile, FetchStatus::NoArchiveFileMissing, ""},
       // Outside the archive folder, or no folder: nothing.
-      {"/elsewhere/a.htm", dir, "App.QX0", GoGetSource::Nothing, GoGetStatus::NotHandled, "old"},
-      {dir + "a.htm", "", "App.QX0", GoGetSource::Nothing, GoGetStatus::NotHandled, "old"},
-      {"https://host/a.htm", dir, "App.QX0", GoGetSource::Nothing, GoGetStatus::NotHandled, "old"},
+      {"/elsewhere/a.htm", dir, "App.QX0", FetchSource::None, FetchStatus::Failed, "old"},
+      {dir + "a.htm", "", "App.QX0", FetchSource::None, FetchStatus::Failed, "old"},
+      {"https://host/a.htm", dir, "App.QX0", FetchSource::None, FetchStatus::Failed, "old"},
   };
   for (const Case& c : cases) {
     TMemoryStream stream(std::string("old"));
-    int source = -1;
-    int status = -1;
+    FetchSource source = FetchSource::Web;
+    FetchStatus status = FetchStatus::WebError;
     fetcher.GoGet(c.url, c.arcDir, c.arcName, stream, kKey, source, status);
     EXPECT_EQ(source, c.source) << c.url << " in " << c.arcDir;
     EXPECT_EQ(status, c.status) << c.url << " in " << c.arcDir;
@@ -114,8 +115,8 @@ TEST_F(DocumentFetcherTest, WindowsFormAddressesInAWindowsFormFolder) {
   // The address FILE:///C:/M/x.htm in the folder c:\m\ asks for the member
   // x.htm; there is no such archive here, so the plain file is tried.
   const Fetched f = Fetch(fetcher, "FILE:///C:/M/x.htm", "c:\\m\\", "app.qx0");
-  EXPECT_EQ(f.Source, GoGetSource::NoArchiveThenFile);
-  EXPECT_EQ(f.Status, GoGetStatus::NoArchiveFileMissing);
+  EXPECT_EQ(f.Source, FetchSource::NoArchiveThenFile);
+  EXPECT_EQ(f.Status, FetchStatus::NoArchiveFileMissing);
 }
 
 TEST_F(DocumentFetcherTest, ArchiveFailuresPassToTheCaller) {
@@ -134,8 +135,8 @@ TEST_F(DocumentFetcherTest, WebAddresses) {
   Fetched f = Fetch(fetcher, "HTTP://host//a\\b.htm", dir, "App.QX0");
   EXPECT_EQ(web.Asked.back(), "host/a/b.htm");
   EXPECT_EQ(f.Data, "<html>page</html>");
-  EXPECT_EQ(f.Source, GoGetSource::Web);
-  EXPECT_EQ(f.Status, GoGetStatus::Read);
+  EXPECT_EQ(f.Source, FetchSource::Web);
+  EXPECT_EQ(f.Status, FetchStatus::Ok);
   EXPECT_EQ(fetcher.TraceLines, (std::vector<std::string>{"", "get>host//a\\b.htm", "get>host/a/b.htm",
                                                           "hdr>HTTP/1.0 200 OK", "hdr>Content-Type: text/html"}));
 
@@ -144,8 +145,8 @@ TEST_F(DocumentFetcherTest, WebAddresses) {
   web.Reply.ReasonPhrase = "Server Error";
   f = Fetch(fetcher, "http://host/x.htm", "", "");
   EXPECT_EQ(f.Data, "500:  Server Error");
-  EXPECT_EQ(f.Source, GoGetSource::Web);
-  EXPECT_EQ(f.Status, GoGetStatus::WebError);
+  EXPECT_EQ(f.Source, FetchSource::Web);
+  EXPECT_EQ(f.Status, FetchStatus::WebError);
 
   web.Reply.StatusCode = 404;
   web.Reply.ReasonPhrase = "Not Found";
@@ -155,7 +156,7 @@ TEST_F(DocumentFetcherTest, WebAddresses) {
   fetcher.SetWebSource(nullptr);
   f = Fetch(fetcher, "http://host/x.htm", "", "");
   EXPECT_EQ(f.Data, "404:  Unable to resolve IP address.<br>Are you connected to the Internet?");
-  EXPECT_EQ(f.Status, GoGetStatus::WebError);
+  EXPECT_EQ(f.Status, FetchStatus::WebError);
 }
 
 TEST_F(DocumentFetcherTest, AFetchStartedWhileAWebRequestWaits) {
@@ -172,8 +173,8 @@ TEST_F(DocumentFetcherTest, AFetchStartedWhileAWebRequestWaits) {
   const Fetched outer = Fetch(fetcher, "http://host/outer.htm", "", "");
   EXPECT_EQ(outer.Data, "outer");
   // A second web request is not handled; archives and files still are.
-  EXPECT_EQ(nestedWeb.Source, GoGetSource::Nothing);
-  EXPECT_EQ(nestedWeb.Status, GoGetStatus::NotHandled);
+  EXPECT_EQ(nestedWeb.Source, FetchSource::None);
+  EXPECT_EQ(nestedWeb.Status, FetchStatus::Failed);
   EXPECT_EQ(nestedWeb.Data, "");
   EXPECT_EQ(web.Asked.size(), 1u);
   EXPECT_EQ(nestedFile.Data, "<p>member</p>");
