@@ -43,12 +43,23 @@ std::string LocalPathOf(const std::string& url, const std::string& scheme) {
 
 }  // namespace
 
-TWebReply TUnreachableWebSource::Get(const std::string& /*address*/) {
+TWebReply WebSource::Get(const std::string& /*address*/) {
   TWebReply reply;
   reply.StatusCode = 404;
   reply.ReasonPhrase = "Unable to resolve host";
   return reply;
 }
+
+namespace {
+WebSource g_unreachable;
+WebSource* g_webSource = nullptr;
+}  // namespace
+
+void SetWebSource(WebSource* source) { g_webSource = source; }
+WebSource& CurrentWebSource() { return g_webSource != nullptr ? *g_webSource : g_unreachable; }
+
+ScopedWebSource::ScopedWebSource(WebSource& source) : previous_(g_webSource) { g_webSource = &source; }
+ScopedWebSource::~ScopedWebSource() { g_webSource = previous_; }
 
 TBrowserX::TBrowserX() {
   Compress1.MakeDirectories = false;
@@ -86,7 +97,7 @@ void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, 
   webRequestRunning_ = true;
   TWebReply reply;
   try {
-    reply = (web_ != nullptr ? *web_ : static_cast<TWebSource&>(unreachable_)).Get(address);
+    reply = CurrentWebSource().Get(address);
   } catch (const std::exception& e) {
     reply = TWebReply{};
     reply.StatusCode = 404;

@@ -6,7 +6,8 @@
 // and the page and image requests of the help views.
 //
 // `TBrowserX` is the fetching part of the history form: it holds the archive
-// reader and the web source that every fetch shares, and the trace lines
+// reader that every fetch shares (and reaches the web through the
+// installed web source), and the trace lines
 // that the history form shows. One instance serves the whole program
 // (`BrowserX()`).
 #pragma once
@@ -41,21 +42,32 @@ struct TWebReply {
 };
 
 // Where web documents come from: a synchronous GET that keeps the
-// application's messages flowing while it waits.
-class TWebSource {
+// application's messages flowing while it waits. The HTTP client installs
+// its own with SetWebSource; while none is installed every host is
+// unreachable (status 404).
+class WebSource {
  public:
-  virtual ~TWebSource() = default;
+  virtual ~WebSource() = default;
   // Gets Address: host and path without a scheme (an http address), with
   // the fetcher's settings (user agent, accepted types, HTTP/1.0, redirects
   // followed, no proxy).
-  virtual TWebReply Get(const std::string& address) = 0;
+  virtual TWebReply Get(const std::string& address);
 };
 
-// The web source while the program has no HTTP client: every host is
-// unreachable.
-class TUnreachableWebSource : public TWebSource {
+// Installs the web source (not owned; nullptr: the unreachable default).
+void SetWebSource(WebSource* source);
+WebSource& CurrentWebSource();
+
+// Installs a web source for the lifetime of this object, then restores the previous one.
+class ScopedWebSource {
  public:
-  TWebReply Get(const std::string& address) override;
+  explicit ScopedWebSource(WebSource& source);
+  ~ScopedWebSource();
+  ScopedWebSource(const ScopedWebSource&) = delete;
+  ScopedWebSource& operator=(const ScopedWebSource&) = delete;
+
+ private:
+  WebSource* previous_;
 };
 
 // The settings the fetcher's web requests go out with.
@@ -74,10 +86,6 @@ class TBrowserX {
   // Lines the history form shows: a trace of each web request.
   std::vector<std::string> TraceLines;
 
-  // The web source (not owned); nullptr: every host is unreachable.
-  void SetWebSource(TWebSource* source) { web_ = source; }
-  TWebSource* WebSource() const { return web_; }
-
   // Fills Stream with the document at Url and reports where it came from
   // and how the fetch ended. Raises what the archive reader raises.
   void GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName,
@@ -94,8 +102,6 @@ class TBrowserX {
  private:
   void GetFromWeb(const std::string& remainder, TMemoryStream& stream, FetchSource& source, FetchStatus& status);
 
-  TUnreachableWebSource unreachable_;
-  TWebSource* web_ = nullptr;
   bool webRequestRunning_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ Fetched Fetch(TBrowserX& fetcher, const std::string& url, const std::string& dir
 }
 
 // A web source that answers from a script and records the addresses asked.
-class ScriptedWeb : public TWebSource {
+class ScriptedWeb : public WebSource {
  public:
   TWebReply Reply;
   std::vector<std::string> Asked;
@@ -128,7 +129,7 @@ TEST_F(DocumentFetcherTest, ArchiveFailuresPassToTheCaller) {
 
 TEST_F(DocumentFetcherTest, WebAddresses) {
   ScriptedWeb web;
-  fetcher.SetWebSource(&web);
+  std::optional<ScopedWebSource> installed(web);
   web.Reply.Ok = true;
   web.Reply.Body = "<html>page</html>";
   web.Reply.HeaderLines = {"HTTP/1.0 200 OK", "Content-Type: text/html"};
@@ -153,7 +154,7 @@ TEST_F(DocumentFetcherTest, WebAddresses) {
   EXPECT_EQ(Fetch(fetcher, "http://host/x.htm", "", "").Data, kWeb404Text);
 
   // Without an HTTP client every host is unreachable.
-  fetcher.SetWebSource(nullptr);
+  installed.reset();
   f = Fetch(fetcher, "http://host/x.htm", "", "");
   EXPECT_EQ(f.Data, "404:  Unable to resolve IP address.<br>Are you connected to the Internet?");
   EXPECT_EQ(f.Status, FetchStatus::WebError);
@@ -161,7 +162,7 @@ TEST_F(DocumentFetcherTest, WebAddresses) {
 
 TEST_F(DocumentFetcherTest, AFetchStartedWhileAWebRequestWaits) {
   ScriptedWeb web;
-  fetcher.SetWebSource(&web);
+  ScopedWebSource installed(web);
   web.Reply.Ok = true;
   web.Reply.Body = "outer";
   Fetched nestedWeb;
