@@ -1,5 +1,8 @@
 #include "documents/document_fetcher.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/directories.h"
 #include "engine/model_file_reader.h"
 #include "logclient/tracer.h"
@@ -39,6 +42,10 @@ std::string LocalPathOf(const std::string& url, const std::string& scheme) {
   const bool drive = path.size() > 1 && path[1] == ':';
   if (!rooted && !drive && url.size() > kSchemeLength) path.insert(0, "/");
   return path;
+}
+
+std::int32_t StreamSizeForLog(TMemoryStream& stream) {
+  return static_cast<std::int32_t>(std::min<std::int64_t>(stream.Size(), INT32_MAX));
 }
 
 }  // namespace
@@ -150,12 +157,12 @@ void TBrowserX::GoGet(const std::string& url, const std::string& archiveDir, con
     Compress1.ExpandMemberToStream(archivePath, stream, memberName);
     source = FetchSource::ArchiveMember;
     status = FetchStatus::Ok;
-    GlobalTracer->SendInt64("Stream Size ", stream.Size());
+    GlobalTracer->SendInteger("Stream Size ", StreamSizeForLog(stream));
     if (stream.Size() == 0) {
       GlobalTracer->SendMsg("Not found.  Try file " + path);
       status = LoadPlainFile(path, stream) ? FetchStatus::Ok : FetchStatus::MemberAndFileMissing;
       source = FetchSource::MemberMissingThenFile;
-      GlobalTracer->SendInt64("Stream Size", stream.Size());
+      GlobalTracer->SendInteger("Stream Size", StreamSizeForLog(stream));
     }
     return;
   }
