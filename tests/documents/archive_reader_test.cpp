@@ -155,6 +155,19 @@ TEST_F(ArchiveReaderTest, KeyVerdicts) {
   EXPECT_THROW(Expand({broken}, "x"), ELZHBadDecodeTable);
 }
 
+TEST_F(ArchiveReaderTest, TheKeyCountStartsAfreshWithEveryMember) {
+  // Stored lengths that are not multiples of four: a count carried over
+  // from one member to the next would garble the second.
+  const std::vector<ArchiveMember> m = {{"a", "abcde", kMethodNON, 2, {}, {}, {}, {}},
+                                        {"b", "fghijkl", kMethodNON, 2, {}, {}, {}, {}},
+                                        {"a", "mn", kMethodRLE, 2, {}, {}, {}, {}}};
+  const auto key = static_cast<std::int32_t>(kKey);
+  EXPECT_EQ(Expand(m, "b", key, Keyed()), "fghijkl");
+  EXPECT_EQ(Expand(m, "a", key, Keyed()), "abcdemn");
+  // The stored bytes really are combined: read as an open member they are not the text.
+  EXPECT_NE(qx::testing::StoredBytes(m[1], kKey), "fghijkl");
+}
+
 TEST_F(ArchiveReaderTest, ChecksumVerdicts) {
   ArchiveMember wrong{"x", "hello", kMethodRLE, 0, {}, {}, {}, {}};
   wrong.Checksum = 1234;
