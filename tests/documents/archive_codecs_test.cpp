@@ -197,8 +197,12 @@ TEST(CodecRoundTripTest, EveryMethodOverVariedData) {
 
 TEST(CodecRoundTripTest, Lh5ManySmallBlocksAndLzhTreeRebuilds) {
   const std::string data = Text(40000) + RandomBytes(40000, 3);
-  for (int block : {1, 2, 7, 100, 16360})
+  for (int block : {100, 16360})
     EXPECT_EQ(Expand(kMethodLH5, qx::testing::Lh5Compress(data, block), 80000).Bytes, data) << block;
+  // Blocks of one and a few symbols: every table kind, single codes among them.
+  const std::string small = data.substr(39000, 2000);
+  for (int block : {1, 2, 7})
+    EXPECT_EQ(Expand(kMethodLH5, qx::testing::Lh5Compress(small, block), 2000).Bytes, small) << block;
   // More than 0x8000 symbols: the adaptive tree is rebuilt several times.
   const std::string random = RandomBytes(120000, 4, 40);
   EXPECT_EQ(Expand(kMethodLZH, qx::testing::LzhCompress(random), 120000).Bytes, random);
