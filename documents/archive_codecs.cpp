@@ -17,7 +17,7 @@ int PercentOf(std::int64_t done, std::int64_t total) {
 // ---- the pipeline ------------------------------------------------------------
 
 void TCompThreadSafety::Start(TStream& output, TStream& input, std::int64_t inputSize, std::uint32_t key,
-                              bool combineInput, const TShowProgressEvent& progress) {
+                              bool combineInput, const TShowProgressEvent& progress, std::int64_t outputLimit) {
   input_ = &input;
   output_ = &output;
   in_ = std::make_unique<std::uint8_t[]>(kBufferSize);
@@ -29,6 +29,8 @@ void TCompThreadSafety::Start(TStream& output, TStream& input, std::int64_t inpu
   readsPastEnd_ = 0;
   outPos_ = 0;
   outCount_ = 0;
+  outLimit_ = outputLimit;
+  outputFull_ = false;
   inSum_ = outSum_ = 0;
   for (int i = 0; i < 4; ++i) keyBytes_[i] = static_cast<std::uint8_t>(key >> (8 * i));
   keyIndex_ = 0;
@@ -86,13 +88,14 @@ void TCompThreadSafety::Discard() {
 // ---- NON and RLE -------------------------------------------------------------
 
 void StoreCopy(TCompThreadSafety& pipe) {
-  for (int c = pipe.PipeReadByte(); c >= 0; c = pipe.PipeReadByte()) pipe.PipeWriteByte(static_cast<std::uint8_t>(c));
+  for (int c = pipe.PipeReadByte(); c >= 0 && !pipe.OutputFull(); c = pipe.PipeReadByte())
+    pipe.PipeWriteByte(static_cast<std::uint8_t>(c));
 }
 
 void RleExpand(TCompThreadSafety& pipe) {
   constexpr int kEscape = 0x94;
   std::uint8_t previous = 0;
-  for (int c = pipe.PipeReadByte(); c >= 0; c = pipe.PipeReadByte()) {
+  for (int c = pipe.PipeReadByte(); c >= 0 && !pipe.OutputFull(); c = pipe.PipeReadByte()) {
     if (c != kEscape) {
       previous = static_cast<std::uint8_t>(c);
       pipe.PipeWriteByte(previous);
@@ -289,7 +292,7 @@ void LzhExpand(TCompThreadSafety& pipe, std::int64_t expandedSize) {
   int r = kLzhRing - kLzhLookAhead;
   BitReader bits(pipe);
   std::int64_t count = 0;
-  while (count < expandedSize && !pipe.InputExhausted()) {
+  while (count < expandedSize && !pipe.ShouldStop()) {
     const int c = tree->Decode(bits);
     if (c < 256) {
       pipe.PipeWriteByte(static_cast<std::uint8_t>(c));
@@ -468,7 +471,7 @@ void Lh5Expand(TCompThreadSafety& pipe, std::int64_t expandedSize) {
   std::uint16_t blockLeft = 0;
   int w = 0;
   std::int64_t count = 0;
-  while (count < expandedSize && !pipe.InputExhausted()) {
+  while (count < expandedSize && !pipe.ShouldStop()) {
     if (blockLeft == 0) {
       blockLeft = static_cast<std::uint16_t>(bits.Get(16));
       ReadSmallTable(bits, lengthCode, kLh5LengthCodes, 5, 3);
@@ -502,13 +505,13 @@ void Lh5Expand(TCompThreadSafety& pipe, std::int64_t expandedSize) {
 
 std::uint32_t RunCodec(TCompThreadSafety& pipe, TStream& output, TStream& input, bool combineWithKey,
                        std::uint32_t key, int method, std::int64_t expandedSize, std::int64_t inputSize,
-                       const TShowProgressEvent& progress) {
+                       const TShowProgressEvent& progress, std::int64_t outputLimit) {
   if (progress) {
     int percent = 0;
     progress(percent);
     if (percent == -1) return 0;
   }
-  pipe.Start(output, input, inputSize, key, combineWithKey && key != 0, progress);
+  pipe.Start(output, input, inputSize, key, combineWithKey && key != 0, progress, outputLimit);
   try {
     switch (method) {
       case kMethodNON:

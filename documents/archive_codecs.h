@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -68,8 +69,9 @@ class TCompThreadSafety {
   static constexpr int kReadsPastEndAllowed = 16;
 
   // Sets the state up for one run.
+  // At most OutputLimit bytes are written; further bytes are dropped.
   void Start(TStream& output, TStream& input, std::int64_t inputSize, std::uint32_t key, bool combineInput,
-             const TShowProgressEvent& progress);
+             const TShowProgressEvent& progress, std::int64_t outputLimit);
   // Writes what is left in the output buffer and frees both buffers.
   void Finish();
   // Frees the buffers without writing (after a failure).
@@ -86,6 +88,10 @@ class TCompThreadSafety {
   }
   // Appends one output byte.
   void PipeWriteByte(std::uint8_t b) {
+    if (outCount_ >= outLimit_) {
+      outputFull_ = true;
+      return;
+    }
     if (outPos_ == kBufferSize) Flush();
     out_[static_cast<std::size_t>(outPos_++)] = b;
     outSum_ += b;
@@ -96,6 +102,10 @@ class TCompThreadSafety {
   // True once a decoder has read well past the end of the stored data: it
   // is then making up its input, and stops.
   bool InputExhausted() const { return readsPastEnd_ > kReadsPastEndAllowed; }
+  // True once the output limit has been reached.
+  bool OutputFull() const { return outputFull_; }
+  // Whether an expander should stop before its expanded size.
+  bool ShouldStop() const { return outputFull_ || InputExhausted(); }
   std::uint32_t InputSum() const { return inSum_; }
   std::uint32_t OutputSum() const { return outSum_; }
   std::int64_t OutputCount() const { return outCount_; }
@@ -125,6 +135,8 @@ class TCompThreadSafety {
   int readsPastEnd_ = 0;
   std::int64_t outPos_ = 0;
   std::int64_t outCount_ = 0;
+  std::int64_t outLimit_ = 0;
+  bool outputFull_ = false;
   std::uint32_t inSum_ = 0;
   std::uint32_t outSum_ = 0;
   std::uint8_t keyBytes_[4] = {0, 0, 0, 0};
@@ -145,8 +157,10 @@ void Lh5Expand(TCompThreadSafety& pipe, std::int64_t expandedSize);
 // CombineWithKey the stored bytes are combined with Key's bytes, least
 // significant first. Returns the sum of the bytes written (32-bit, wrapping).
 // A progress handler that answers -1 at the start stops the run at once.
+// No more than OutputLimit bytes are written, whatever the stored data says.
 std::uint32_t RunCodec(TCompThreadSafety& pipe, TStream& output, TStream& input, bool combineWithKey,
                        std::uint32_t key, int method, std::int64_t expandedSize, std::int64_t inputSize,
-                       const TShowProgressEvent& progress = nullptr);
+                       const TShowProgressEvent& progress = nullptr,
+                       std::int64_t outputLimit = std::numeric_limits<std::int64_t>::max());
 
 }  // namespace qx::documents

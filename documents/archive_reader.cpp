@@ -1,5 +1,6 @@
 #include "documents/archive_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -106,7 +107,7 @@ bool TCompress::ReadMemberHeader(TStream& file, TMemberHeader& header, std::stri
   // negative stored size would move the walk backwards, a negative or huge
   // expanded size would distort it.
   if (header.NameLength < 0 || header.StoredSize < 0 || header.ExpandedSize < 0 ||
-      header.ExpandedSize > kMaxMemberExpandedSize)
+      header.ExpandedSize > MaxExpandedSize)
     return false;
   name.assign(static_cast<std::size_t>(header.NameLength), '\0');
   return ReadUpTo(file, name.data(), header.NameLength) == header.NameLength;
@@ -117,6 +118,7 @@ void TCompress::ExpandMember(const TMemberHeader& header, const std::string& arc
   const bool locked = header.Locked > 0;
   if (locked && Key == 0) throw EInvalidKey();
   const auto started = std::chrono::steady_clock::now();
+  const std::int64_t before = target.Position();
   std::uint32_t sum = 0;
   if (header.Method == kMethodCUS) {
     if (OnExpand) {
@@ -127,7 +129,8 @@ void TCompress::ExpandMember(const TMemberHeader& header, const std::string& arc
   } else {
     try {
       sum = RunCodec(pipe_, target, source, header.Locked == 2, static_cast<std::uint32_t>(Key), header.Method,
-                     header.ExpandedSize, header.StoredSize, OnShowProgress);
+                     header.ExpandedSize, header.StoredSize, OnShowProgress, std::max<std::int64_t>(budget_, 0));
+      budget_ -= target.Position() - before;
     } catch (const ELZHBadDecodeTable&) {
       lastDuration_ = std::chrono::steady_clock::now() - started;
       if (locked) throw EInvalidKey();
@@ -146,6 +149,7 @@ void TCompress::ExpandMemberToStream(const std::string& archivePath, TStream& st
 }
 
 void TCompress::ExpandMemberFromArchive(TStream& file, TStream& stream, const std::string& memberName) {
+  budget_ = MaxExpandedSize;
   TArchiveHeader header;
   std::string methodId;
   ReadArchiveHeader(file, header, methodId);

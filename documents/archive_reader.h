@@ -25,9 +25,10 @@ namespace qx::documents {
 inline constexpr int kArchiveHeaderSize = 21;
 inline constexpr int kMemberHeaderSize = 25;
 inline constexpr std::uint8_t caMulti = 1;
-// Members that claim to expand to more than this are taken as damaged: no
-// document of a model application comes near it, and a member must not make
-// the reader allocate whatever it claims.
+// The most a document read from an archive may expand to. No document of a
+// model application comes near it, and an archive must not make the reader
+// allocate whatever it claims: members that claim more are taken as damaged,
+// and the expanders stop there (the checksum then fails).
 inline constexpr std::int64_t kMaxMemberExpandedSize = std::int64_t{64} << 20;
 
 struct TArchiveHeader {
@@ -62,6 +63,8 @@ class TCompress {
   TExpandEvent OnExpand;
   TRecognizeEvent OnRecognize;
   TShowProgressEvent OnShowProgress;
+  // The most one document (all the members of a name) may expand to.
+  std::int64_t MaxExpandedSize = kMaxMemberExpandedSize;
 
   const std::string& TargetPath() const { return targetPath_; }
   // Ends the folder with "\" when it does not end with one.
@@ -99,6 +102,8 @@ class TCompress {
  private:
   std::string targetPath_;
   TCompThreadSafety pipe_;
+  // What the expanders may still write into the document of this walk.
+  std::int64_t budget_ = kMaxMemberExpandedSize;
   std::chrono::steady_clock::duration lastDuration_{};
 };
 

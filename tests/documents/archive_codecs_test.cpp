@@ -260,6 +260,23 @@ TEST(PipelineTest, DecodersStopWhenTheStoredDataRunsOut) {
   EXPECT_LT(Expand(kMethodLZH, "", 50'000'000).Bytes.size(), 2000u);
 }
 
+TEST(PipelineTest, NoMoreThanTheOutputLimitIsWritten) {
+  TCompThreadSafety pipe;
+  const std::string x300 = Bytes({'X', 0x94, 255, 'X', 0x94, 45});
+  for (int method : {kMethodRLE, kMethodNON}) {
+    TMemoryStream in(method == kMethodRLE ? x300 : std::string(300, 'X'));
+    TMemoryStream out;
+    const std::uint32_t sum = RunCodec(pipe, out, in, false, 0, method, 300, in.Size(), nullptr, 100);
+    EXPECT_EQ(out.Bytes(), std::string(100, 'X'));
+    EXPECT_EQ(sum, 100u * 'X');
+    EXPECT_TRUE(pipe.OutputFull());
+  }
+  TMemoryStream in(qx::testing::Lh5Compress(std::string(5000, 'Q')));
+  TMemoryStream out;
+  RunCodec(pipe, out, in, false, 0, kMethodLH5, 5000, in.Size(), nullptr, 10);
+  EXPECT_EQ(out.Bytes(), std::string(10, 'Q'));
+}
+
 TEST(PipelineTest, AnUnknownMethodWritesNothing) {
   EXPECT_EQ(Expand(9, "ABC", 3).Bytes, "");
   EXPECT_EQ(Expand(kMethodCUS, "ABC", 3).Bytes, "");

@@ -247,6 +247,30 @@ TEST_F(ArchiveReaderTest, SizesThatCannotBeRightEndTheWalkQuietly) {
   EXPECT_EQ(Expand({longer}, "z", 0, big), "last");
 }
 
+TEST_F(ArchiveReaderTest, ADocumentExpandsToNoMoreThanTheLimit) {
+  reader.MaxExpandedSize = 1000;
+  // A member that claims more ends the walk.
+  EXPECT_EQ(Expand({{"a", std::string(1001, 'x'), kMethodLH5, 0, {}, {}, {}, {}}}, "a"), "");
+  EXPECT_EQ(Expand({{"a", std::string(1000, 'x'), kMethodLH5, 0, {}, {}, {}, {}}}, "a"), std::string(1000, 'x'));
+  // A run-length member whose runs go on past what it claims stops at the
+  // limit and fails its checksum.
+  std::string runs = "X";
+  for (int i = 0; i < 300; ++i) runs += "\x94\xFF";
+  ArchiveMember flood{"a", "X", kMethodRLE, 0, 0u, {}, {}, runs};
+  reader.MaxExpandedSize = 1000;
+  const std::string path = (dir_.path() / "f.qx0").string();
+  qx::testing::Spit(path, WriteArchive({flood}));
+  TMemoryStream out;
+  EXPECT_THROW(reader.ExpandMemberToStream(path, out, "a"), EBadChecksum);
+  EXPECT_EQ(out.Size(), 1000);
+  // The limit holds for all the members of a name together.
+  const std::vector<ArchiveMember> twice = {{"a", std::string(600, 'y'), kMethodLZH, 0, {}, {}, {}, {}},
+                                            {"a", std::string(600, 'z'), kMethodLZH, 0, {}, {}, {}, {}}};
+  EXPECT_THROW(Expand(twice, "a"), EBadChecksum);
+  reader.MaxExpandedSize = 1200;
+  EXPECT_EQ(Expand(twice, "a"), std::string(600, 'y') + std::string(600, 'z'));
+}
+
 TEST_F(ArchiveReaderTest, AMissingArchiveRaisesTheFileOpenError) {
   TMemoryStream out;
   EXPECT_THROW(reader.ExpandMemberToStream((dir_.path() / "none.qx0").string(), out, "a"), EFOpenError);
