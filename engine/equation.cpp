@@ -334,9 +334,10 @@ void EquationObjectX::ReportMathError(MathError err, double arg) {
   LogLine(MathErrorLogText(err));
   ReportStatus(MathErrorSolutionText(err));
   const char* name = MathErrorTraceName(err);
-  if (*name && SolveTracer) {
-    SolveTracer->NamedString(name, FloatToStr(arg));
-    SolveTracer->NamedString(ShortName.c_str(), VariableNameOf(LeftHandSide()));
+  if (*name) {
+    SolveTraceHost& trace = CurrentSolveTraceHost();
+    trace.NamedString(name, FloatToStr(arg));
+    trace.NamedString(ShortName.c_str(), VariableNameOf(LeftHandSide()));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/lists_tree.h"
 #include "engine/model.h"
 #include "engine/model_text.h"
+#include "engine/object_classes.h"
 #include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
@@ -92,18 +93,6 @@ bool ListsExperiment(const BasicObject& project, const BasicObject& experiment) 
     if (child != nullptr && child->Entry() != nullptr && child->Entry()->Item == &experiment) return true;
   }
   return false;
-}
-
-void InstallModelUserHook() {
-  static const bool installed = [] {
-    ModelUserHooks& hooks = ModelUsers();
-    if (!hooks.ExperimentUses)
-      hooks.ExperimentUses = [](const BasicObject& experiment, const ModelObjectX& model) {
-        return static_cast<const ExperimentObjectX&>(experiment).FocusModel == &model;
-      };
-    return true;
-  }();
-  (void)installed;
 }
 
 // ---- the run ---------------------------------------------------------------------
@@ -306,7 +295,7 @@ class ExperimentRun {
 ExperimentObjectX::ExperimentObjectX() {
   TypeCode = ObjectType::Experiment;
   HelpTopic = "EXPER.TXT";
-  InstallModelUserHook();
+  InstallModelUsersHost();
 }
 
 BasicObject* ExperimentObjectX::RunModel() const {

@@ -342,9 +342,7 @@ class SubModelHost : public DfpHost {
   void ProcessMessages() override { engine::ProcessMessages(); }
   void Trace(const std::string& text) override { TraceMessage(text); }
   void TraceInt(const std::string& name, int value) override { GlobalTracer->SendInteger(name, value); }
-  void SolveTrace(const std::string& text) override {
-    if (SolveTracer != nullptr) SolveTracer->Text(text.c_str());
-  }
+  void SolveTrace(const std::string& text) override { CurrentSolveTraceHost().Text(text.c_str()); }
   bool LogEnabled() override { return engine::LogEnabled; }
   void LogLine(const std::string& line) override { engine::LogLine(line); }
 

@@ -56,9 +56,15 @@ bool Reaches(const ModelObjectX& current, const ModelObjectX& model, std::vector
 
 }  // namespace
 
-ModelUserHooks& ModelUsers() {
-  static ModelUserHooks hooks;
-  return hooks;
+namespace {
+ModelUsersHost* g_modelUsers = nullptr;
+}  // namespace
+
+void SetModelUsersHost(ModelUsersHost* host) { g_modelUsers = host; }
+
+ModelUsersHost& CurrentModelUsersHost() {
+  static ModelUsersHost none;
+  return g_modelUsers != nullptr ? *g_modelUsers : none;
 }
 
 std::string DuplicateLeftHandSideMessage(const std::string& variableName) {
@@ -252,12 +258,11 @@ void ModelObjectX::ListXref(ListSink& sink) {
     }
   }
   for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject) {
-    if (o->TypeCode == ObjectType::Project && ModelUsers().ProjectUses && ModelUsers().ProjectUses(*o, *this))
+    if (o->TypeCode == ObjectType::Project && CurrentModelUsersHost().ProjectUses(*o, *this))
       sink.Add(o->ShortName, kProjectImage, o);
   }
   for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject) {
-    if (o->TypeCode == ObjectType::Experiment && ModelUsers().ExperimentUses &&
-        ModelUsers().ExperimentUses(*o, *this))
+    if (o->TypeCode == ObjectType::Experiment && CurrentModelUsersHost().ExperimentUses(*o, *this))
       sink.Add(o->ShortName, kExperimentImage, o);
   }
   if (MinMode == 1) {

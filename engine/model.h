@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,13 +78,25 @@ void AddListedVariable(ModelObjectX& model, VariableObjectX* variable);
 void ListModelText(const ModelObjectX& model, std::vector<std::string>& lines);
 
 // How the cross-reference list learns which projects and experiments use a
-// model (their classes fill these in: a project's default model, an
-// experiment's focus model).
-struct ModelUserHooks {
-  std::function<bool(const BasicObject& project, const ModelObjectX& model)> ProjectUses;
-  std::function<bool(const BasicObject& experiment, const ModelObjectX& model)> ExperimentUses;
+// model: a project's default model, an experiment's focus model. The engine's
+// classes install it when the first project or experiment is made
+// (InstallModelUsersHost); the defaults: nothing uses the model.
+class ModelUsersHost {
+ public:
+  virtual ~ModelUsersHost() = default;
+  virtual bool ProjectUses(const BasicObject& project, const ModelObjectX& model) {
+    (void)project, (void)model;
+    return false;
+  }
+  virtual bool ExperimentUses(const BasicObject& experiment, const ModelObjectX& model) {
+    (void)experiment, (void)model;
+    return false;
+  }
 };
-ModelUserHooks& ModelUsers();
+
+// Installs the host (not owned; nullptr: the defaults).
+void SetModelUsersHost(ModelUsersHost* host);
+ModelUsersHost& CurrentModelUsersHost();
 
 // Texts shown to the user.
 std::string DuplicateLeftHandSideMessage(const std::string& variableName);

@@ -10,6 +10,31 @@
 
 namespace qx::engine {
 
+namespace {
+
+// The engine's classes' answer to who uses a model: a project whose default
+// model it is, an experiment whose focus model it is.
+class EngineModelUsers : public ModelUsersHost {
+ public:
+  bool ProjectUses(const BasicObject& project, const ModelObjectX& model) override {
+    return static_cast<const ProjectObjectX&>(project).DefaultModel == &model;
+  }
+  bool ExperimentUses(const BasicObject& experiment, const ModelObjectX& model) override {
+    return static_cast<const ExperimentObjectX&>(experiment).FocusModel == &model;
+  }
+};
+
+}  // namespace
+
+void InstallModelUsersHost() {
+  static const bool installed = [] {
+    static EngineModelUsers users;
+    SetModelUsersHost(&users);
+    return true;
+  }();
+  (void)installed;
+}
+
 void RegisterEngineClasses() {
   if (!IsObjectClassRegistered(ObjectType::Variable))
     RegisterObjectClass(ObjectType::Variable,
@@ -21,7 +46,7 @@ void RegisterEngineClasses() {
     RegisterObjectClass(ObjectType::Model,
                         ObjectClass{[]() -> BasicObject* { return new ModelObjectX(); }, {}});
   if (!IsObjectClassRegistered(ObjectType::Experiment)) RegisterExperimentClass();
-  // The project's class also fills the view hooks that put views on it.
+  // The project's class also installs the ProjectViewsHost that puts views on it.
   if (!IsObjectClassRegistered(ObjectType::Project)) RegisterProjectClass();
 }
 

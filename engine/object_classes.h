@@ -11,4 +11,9 @@ namespace qx::engine {
 
 void RegisterEngineClasses();
 
+// Installs the engine's ModelUsersHost (who uses a model: projects by their
+// default model, experiments by their focus model) the first time it is
+// called; the constructors of projects and experiments call it.
+void InstallModelUsersHost();
+
 }  // namespace qx::engine

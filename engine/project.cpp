@@ -10,6 +10,7 @@
 #include "engine/model.h"
 #include "engine/model_text.h"
 #include "engine/name_tables.h"
+#include "engine/object_classes.h"
 #include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
@@ -29,6 +30,7 @@ constexpr std::int32_t kModelImage = 2;
 constexpr std::int32_t kNotIncludedOffset = 15;
 
 ProjectViewBarHost* g_viewBar = nullptr;
+DocumentIndexIconHost* g_documentIndexIcon = nullptr;
 
 bool IsViewType(std::int32_t type) {
   return type == ObjectType::TimeView || type == ObjectType::XYView || type == ObjectType::Spreadsheet ||
@@ -53,18 +55,6 @@ BasicObject* FindView(const std::string& name) {
 }
 
 bool Has(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
-
-void InstallModelUserHook() {
-  static const bool installed = [] {
-    ModelUserHooks& hooks = ModelUsers();
-    if (!hooks.ProjectUses)
-      hooks.ProjectUses = [](const BasicObject& project, const ModelObjectX& model) {
-        return static_cast<const ProjectObjectX&>(project).DefaultModel == &model;
-      };
-    return true;
-  }();
-  (void)installed;
-}
 
 // The project class's way of listing a new view: on the current project's views.
 class CurrentProjectViews : public ProjectViewsHost {
@@ -92,6 +82,13 @@ ProjectViewBarHost& CurrentProjectViewBarHost() {
   return g_viewBar != nullptr ? *g_viewBar : none;
 }
 
+void SetDocumentIndexIconHost(DocumentIndexIconHost* host) { g_documentIndexIcon = host; }
+
+DocumentIndexIconHost& CurrentDocumentIndexIconHost() {
+  static DocumentIndexIconHost none;
+  return g_documentIndexIcon != nullptr ? *g_documentIndexIcon : none;
+}
+
 int ProjectViewButtonKind(const BasicObject& view) {
   switch (view.TypeCode) {
     case ObjectType::TimeView: return 8;
@@ -102,7 +99,7 @@ int ProjectViewButtonKind(const BasicObject& view) {
       switch (view.Subtype) {
         case 1:
           if (ContainsText(view.FileName, "HTTP:") || ContainsText(view.Directory, "HTTP:")) return 14;
-          if (DocumentShowsIndexIcon && DocumentShowsIndexIcon(view)) return 15;
+          if (CurrentDocumentIndexIconHost().ShowsIndexIcon(view)) return 15;
           return 3;
         case 5: return 7;
         default: return 10;
@@ -118,7 +115,7 @@ ProjectObjectX::ProjectObjectX() {
   ViewsNode = Lists().AddRoot("new project screens", kProjectImage);
   VariablesNode = Lists().AddRoot("new project variables", kVariableImage);
   ExperimentsNode = Lists().AddRoot("new project experiments", kExperimentImage);
-  InstallModelUserHook();
+  InstallModelUsersHost();
 }
 
 ProjectObjectX::~ProjectObjectX() {

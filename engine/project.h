@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,9 +57,21 @@ inline ViewButtonHandle DefaultViewButton = ViewButtonHandle::None;
 // opens it); nullptr when there is none.
 inline ListObject* PopUpBrowserItem = nullptr;
 
-// Tells whether a document shows its index icon (the document class fills it
-// in); without it no document does.
-inline std::function<bool(const BasicObject& document)> DocumentShowsIndexIcon;
+// Tells whether a document shows its index icon; the document class
+// implements it and installs it with SetDocumentIndexIconHost. The default:
+// no document does.
+class DocumentIndexIconHost {
+ public:
+  virtual ~DocumentIndexIconHost() = default;
+  virtual bool ShowsIndexIcon(const BasicObject& document) {
+    (void)document;
+    return false;
+  }
+};
+
+// Installs the host (not owned; nullptr: the default).
+void SetDocumentIndexIconHost(DocumentIndexIconHost* host);
+DocumentIndexIconHost& CurrentDocumentIndexIconHost();
 
 // Names of the built-in documents.
 inline constexpr const char* kReportDocumentName = "DezoruReveza";

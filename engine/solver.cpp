@@ -18,9 +18,9 @@ namespace qx::engine {
 
 namespace {
 
-void TraceText(const char* text) {
-  if (SolveTracer != nullptr) SolveTracer->Text(text);
-}
+SolveTraceHost* g_solveTrace = nullptr;
+
+void TraceText(const char* text) { CurrentSolveTraceHost().Text(text); }
 
 bool IsEquation(const BasicObject* o) { return o != nullptr && o->TypeCode == ObjectType::Equation; }
 bool IsModel(const BasicObject* o) { return o != nullptr && o->TypeCode == ObjectType::Model; }
@@ -139,6 +139,16 @@ void SwapKeptValues(ModelObjectX& model, std::int32_t t) {
 
 }  // namespace
 
+void SetSolveTraceHost(SolveTraceHost* host) { g_solveTrace = host; }
+
+SolveTraceHost& CurrentSolveTraceHost() {
+  static SolveTraceHost none;
+  return g_solveTrace != nullptr ? *g_solveTrace : none;
+}
+
+ScopedSolveTraceHost::ScopedSolveTraceHost(SolveTraceHost& host) : previous_(g_solveTrace) { g_solveTrace = &host; }
+ScopedSolveTraceHost::~ScopedSolveTraceHost() { g_solveTrace = previous_; }
+
 void ModelObjectX::RefreshMembers() {
   members_.clear();
   for (int i = 0; i < MemberCount(); ++i) {
@@ -156,7 +166,7 @@ void ModelObjectX::Initialize() { InitializeModel(*this); }
 
 void InitializeModel(ModelObjectX& model) {
   CurrentModel = &model;
-  if (SolveTracer != nullptr) SolveTracer->NamedString("Initialize Model", model.ShortName);
+  CurrentSolveTraceHost().NamedString("Initialize Model", model.ShortName);
   ModelInUse(model.ShortName);
   ResolveSampleRange(model, ActiveFirst, ActiveLast);
 
@@ -231,7 +241,7 @@ std::int32_t SolveModel(ModelObjectX& model) {
     }
   } guard(model);
 
-  if (SolveTracer != nullptr) SolveTracer->CheckpointText("Model Solve", model.ShortName);
+  CurrentSolveTraceHost().CheckpointText("Model Solve", model.ShortName);
 
   model.RefreshMembers();
   for (const ModelObjectX::SolveMember& m : model.members_) {
@@ -274,7 +284,7 @@ std::int32_t SolveModel(ModelObjectX& model) {
           solve3(sub->FocusVariable, sub->VariablesNode, *sub, sub->Objective);
       }
     }
-    if (SolveTracer != nullptr) SolveTracer->CheckpointInt("iter", model.IterationCount);
+    CurrentSolveTraceHost().CheckpointInt("iter", model.IterationCount);
   } while (!(converged || model.IterationCount >= model.IterationLimit || diverged));
 
   if (diverged) {
@@ -300,7 +310,7 @@ void ComputeModel(ModelObjectX& model, bool redrawAll) {
     TraceText("Stop Iterations:  Compute");
     return;
   }
-  if (SolveTracer != nullptr) SolveTracer->NamedString("Model Compute", model.ShortName);
+  CurrentSolveTraceHost().NamedString("Model Compute", model.ShortName);
   ResolveSampleRange(model, model.FirstPeriod, model.LastPeriod);
   ModelDateChanged();
   model.Value = 1000000.0;

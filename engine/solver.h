@@ -30,17 +30,33 @@ inline constexpr double kDivergenceBound = 1000000.0;
 // entry 2 counts the periods that ended at the iteration limit.
 inline std::array<std::int32_t, 5> SolveCounters{};
 
-// The solve path's logging object (the main window's, category "Solve").
-// Nothing is sent while none is installed; the sink decides what it forwards.
-class SolveTraceSink {
+// The solve path's logging object (the main window's, category "Solve"),
+// installed with SetSolveTraceHost; it decides what it forwards. The
+// defaults send nothing.
+class SolveTraceHost {
  public:
-  virtual ~SolveTraceSink() = default;
-  virtual void Text(const char* text) = 0;
-  virtual void NamedString(const char* name, const std::string& value) = 0;
-  virtual void CheckpointText(const char* name, const std::string& text) = 0;
-  virtual void CheckpointInt(const char* name, std::int32_t value) = 0;
+  virtual ~SolveTraceHost() = default;
+  virtual void Text(const char* text) { (void)text; }
+  virtual void NamedString(const char* name, const std::string& value) { (void)name, (void)value; }
+  virtual void CheckpointText(const char* name, const std::string& text) { (void)name, (void)text; }
+  virtual void CheckpointInt(const char* name, std::int32_t value) { (void)name, (void)value; }
 };
-inline SolveTraceSink* SolveTracer = nullptr;
+
+// Installs the host (not owned; nullptr: the defaults).
+void SetSolveTraceHost(SolveTraceHost* host);
+SolveTraceHost& CurrentSolveTraceHost();
+
+// Installs a host for the lifetime of this object, then restores the previous one.
+class ScopedSolveTraceHost {
+ public:
+  explicit ScopedSolveTraceHost(SolveTraceHost& host);
+  ~ScopedSolveTraceHost();
+  ScopedSolveTraceHost(const ScopedSolveTraceHost&) = delete;
+  ScopedSolveTraceHost& operator=(const ScopedSolveTraceHost&) = delete;
+
+ private:
+  SolveTraceHost* previous_;
+};
 
 // Role values written by InitializeModel into VariableObjectX::Role.
 namespace VariableRole {

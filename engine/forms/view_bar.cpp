@@ -83,7 +83,7 @@ QToolButton* FixedButton(QWidget* parent, const std::string& hint, const char* l
 // ---- host ------------------------------------------------------------------------------
 
 bool ViewBarHost::DocumentIndexIcon(const BasicObject& document) {
-  return DocumentShowsIndexIcon ? DocumentShowsIndexIcon(document) : false;
+  return CurrentDocumentIndexIconHost().ShowsIndexIcon(document);
 }
 
 std::string ViewBarHost::IniFileName() {

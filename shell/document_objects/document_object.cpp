@@ -130,10 +130,16 @@ void DocumentObject::Specify() {
 void RegisterDocumentClass() {
   engine::RegisterObjectClass(ObjectType::Document,
                               engine::ObjectClass{[]() -> BasicObject* { return new DocumentObject(); }, {}});
-  engine::DocumentShowsIndexIcon = [](const BasicObject& d) {
-    const auto* doc = dynamic_cast<const DocumentObjectX*>(&d);
-    return doc != nullptr && doc->IndexIcon;
+  // A document shows its index icon when its IndexIcon is set.
+  class DocumentIndexIcons : public engine::DocumentIndexIconHost {
+   public:
+    bool ShowsIndexIcon(const BasicObject& d) override {
+      const auto* doc = dynamic_cast<const DocumentObjectX*>(&d);
+      return doc != nullptr && doc->IndexIcon;
+    }
   };
+  static DocumentIndexIcons icons;
+  engine::SetDocumentIndexIconHost(&icons);
 }
 
 }  // namespace qx::shell

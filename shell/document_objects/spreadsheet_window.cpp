@@ -120,7 +120,7 @@ TSpread2Form::TSpread2Form(SpreadObject* sheet) : TForm(qx::fsMDIChild), sheet_(
       "Help Topics",
       [] {
         TBusyCursor busy;
-        if (ViewWindowHooks().OpenHelpPage) ViewWindowHooks().OpenHelpPage(std::string());
+        CurrentViewWindowHost().OpenHelpPage(std::string());
       },
       "F1");
   SetMenu(MainMenu1);
@@ -156,16 +156,10 @@ TSpread2Form::TSpread2Form(SpreadObject* sheet) : TForm(qx::fsMDIChild), sheet_(
   };
   const Tool tools[] = {
       {"Export", "Create Links", [this] { UpdateLinks(); }},
-      {"Solve", "Updates Cold Links To Spreadsheet",
-       [] {
-         if (ViewWindowHooks().SolveCurrentModel) ViewWindowHooks().SolveCurrentModel();
-       }},
+      {"Solve", "Updates Cold Links To Spreadsheet", [] { CurrentViewWindowHost().SolveCurrentModel(); }},
       {"Import", "Updates Cold Links To Spreadsheet", [this] { UpdateLinks(); }},
       {"Cold Link", "Updates Cold Links To Spreadsheet", {}},
-      {"Tool Box", "",
-       [] {
-         if (ViewWindowHooks().ShowToolBox) ViewWindowHooks().ShowToolBox();
-       }},
+      {"Tool Box", "", [] { CurrentViewWindowHost().ShowToolBox(); }},
   };
   int x = 4;
   for (const Tool& t : tools) {
@@ -229,7 +223,7 @@ TSpread2eForm::TSpread2eForm(SpreadObject* sheet) : TForm(qx::fsNormal), sheet_(
   OnKeyDown = [](int& key, Qt::KeyboardModifiers) {
     if (key != Qt::Key_F1) return;
     key = 0;
-    if (ViewWindowHooks().OpenHelpPage) ViewWindowHooks().OpenHelpPage(std::string());
+    CurrentViewWindowHost().OpenHelpPage(std::string());
   };
   Layout();
 }
@@ -270,9 +264,6 @@ void TSpread2eForm::FormClose() {
 void RegisterSpreadsheetWindows() {
   engine::RegisterObjectClass(engine::ObjectType::Spreadsheet,
                               engine::ObjectClass{[]() -> engine::BasicObject* { return new SpreadObject(); }, {}});
-  RedrawHooks().HotLinks = [](engine::BasicObject& s) {
-    if (auto* sheet = dynamic_cast<SpreadObject*>(&s)) sheet->HotLinks();
-  };
 }
 
 }  // namespace qx::shell

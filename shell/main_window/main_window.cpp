@@ -99,7 +99,7 @@ TRtgForm::TRtgForm() {
 }
 
 TRtgForm::~TRtgForm() {
-  if (eng::SolveTracer == &TracerObject1) eng::SolveTracer = nullptr;
+  if (&eng::CurrentSolveTraceHost() == &TracerObject1) eng::SetSolveTraceHost(nullptr);
 }
 
 void TRtgForm::MakeMenus() {
@@ -111,7 +111,7 @@ void TRtgForm::MakeMenus() {
   Browse1 = File1->Add("Browse", [this] { BrowseClick(); });
   Browse1->SetVisible(false);
   File1->Add("Save");
-  File1->Add("Exit", [] { CurrentShellWindows().ViewBarExit(); });
+  File1->Add("Exit", [] { CurrentShellWindowsHost().ViewBarExit(); });
   Setup1 = root->Add("Setup");
   Setup1->Add("Quorlix Setup");
   ApplicationManager1 = Setup1->Add("Application Manager");
@@ -195,7 +195,7 @@ void TRtgForm::PlaceStartPanels() {
 void TRtgForm::DoCreate() {
   GlobalTracer->SetDestinationDetails(TracerDestination);
   TracerObject1.Tracer().SetDestinationDetails(TracerDestination);
-  eng::SolveTracer = &TracerObject1;
+  eng::SetSolveTraceHost(&TracerObject1);
   GlobalTracer->SendString("Form Create", "RTG");
   ApplicationManager1->SetEnabled(false);
   ProjectManager1->SetEnabled(false);
@@ -221,7 +221,7 @@ void TRtgForm::DoShow() {
   if (shown_) return;
   shown_ = true;
   GlobalTracer->SendMsg("Form Show RTG");
-  TShellWindows& w = CurrentShellWindows();
+  TShellWindowsHost& w = CurrentShellWindowsHost();
   if (w.ToolBoxExists() && !w.ToolBoxVisible() && StartMode != smLoad && StartMode != smRecallLast)
     w.MakeToolBoxFloating();
   PlaceStartPanels();
@@ -250,7 +250,7 @@ void TRtgForm::RemoveStartPicture() { startPicture_ = false; }
 void TRtgForm::DoActivate() {
   EqCgt1->SetVisible(true);
   HelpPage = "mvs.htm|Multi-View Screens";
-  TShellWindows& w = CurrentShellWindows();
+  TShellWindowsHost& w = CurrentShellWindowsHost();
   if (w.ToolBoxExists() && !w.ToolBoxVisible() && StartMode != smLoad && StartMode != smRecallLast &&
       !w.ToolBoxKeepHidden())
     w.ShowToolBox();
@@ -278,7 +278,7 @@ void TRtgForm::DoClose(qx::TCloseAction& action) {
   }
   GlobalTracer->SendMsg("Form Close RTG 1");
   action = qx::caNone;
-  TShellWindows& w = CurrentShellWindows();
+  TShellWindowsHost& w = CurrentShellWindowsHost();
   if (w.ViewBarExists() && w.ViewBarVisible())
     w.ViewBarExit();
   else
@@ -288,7 +288,7 @@ void TRtgForm::DoClose(qx::TCloseAction& action) {
 
 void TRtgForm::FollowMove() {
   if (!eng::ViewBarDocked) return;
-  TShellWindows& w = CurrentShellWindows();
+  TShellWindowsHost& w = CurrentShellWindowsHost();
   if (!w.ViewBarExists()) return;
   const TPlace bar = DockedViewBarPlace(Left(), Top(), Width(), ClientOrigin().X, w.ViewBarWidth());
   w.MoveViewBar(bar.Left, bar.Top);
@@ -340,7 +340,7 @@ void TRtgForm::RecallLast() {
 
 void TRtgForm::BrowseClick() {
   Timer1->SetEnabled(false);
-  CurrentShellWindows().ShowStartPage();
+  CurrentShellWindowsHost().ShowStartPage();
   ResetScreen();
 }
 
@@ -382,7 +382,7 @@ void TRtgForm::Timer3Timer() {
   project->Setup();
   ProjectPreloads();
   eng::ProjectStarted = true;
-  if (eng::CurrentModel) CurrentShellWindows().ToolBoxHint(eng::CurrentModel.Base()->ShortName);
+  if (eng::CurrentModel) CurrentShellWindowsHost().ToolBoxHint(eng::CurrentModel.Base()->ShortName);
   GlobalTracer->SendString("RTG project started", project->ShortName);
 }
 
@@ -422,7 +422,7 @@ bool LoadContinue() {
   GlobalTracer->SendMsg("RTG wks stuff done");
 
   if (rtg) rtg->EnableMenuItems();
-  TShellWindows& w = CurrentShellWindows();
+  TShellWindowsHost& w = CurrentShellWindowsHost();
   w.ShowViewBar();
   GlobalTracer->SendMsg("RTG IconsForm.Show");
   if (TStatus1Form* marker = Status1Form()) marker->Show();
@@ -442,7 +442,7 @@ void ProjectPreloads() {
   eng::CurrentScreen = nullptr;
   eng::NoRedraw = false;
   eng::ModelDateChanged();
-  TShellWindows& w = CurrentShellWindows();
+  TShellWindowsHost& w = CurrentShellWindowsHost();
   w.ClickPreloadedViewButtons();
   eng::CurrentProjectViewBarHost().ClickButton(eng::DefaultViewButton);
   eng::ActiveFirst = eng::ModelDate;
@@ -500,7 +500,7 @@ void ShutDown() {
   }
   GlobalTracer->SendMsg("The End");
   eng::ViewBarDocked = false;
-  CurrentShellWindows().StoreSettings();
+  CurrentShellWindowsHost().StoreSettings();
   WriteIniSettings();
   for (eng::BasicObject* o = eng::FirstObject; o != nullptr; o = o->NextObject)
     GlobalTracer->SendMsg("Free " + o->ShortName);

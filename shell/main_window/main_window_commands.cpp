@@ -61,10 +61,6 @@ qx::TMenuItem* Item(qx::TMenuItem* parent, const std::string& caption, std::func
   return item;
 }
 
-void Call(const std::function<void()>& fn) {
-  if (fn) fn();
-}
-
 ScreenObject* Screen() {
   eng::BasicObject* s = eng::CurrentScreen.Base();
   return dynamic_cast<ScreenObject*>(s);
@@ -127,11 +123,23 @@ void CopyGraphicsToFile(TRtgForm& rtg) {
   if (!image.save(qx::ToQ(path), "BMP")) qx::ShowMessage("The picture could not be written to " + path + ".");
 }
 
-void PrintWindow(TRtgForm& rtg) {
-  if (MainCommandHooks().PrintMainWindow) {
-    MainCommandHooks().PrintMainWindow();
-    return;
-  }
+TMainCommandHost* g_mainCommandHost = nullptr;
+
+// The object editor's buttons that reach the main window: "S" saves the
+// model file, "Application" opens the application manager.
+class TMainWindowObjectEditorHost : public TObjectEditorHost {
+ public:
+  void ApplicationManager() override { CurrentMainCommandHost().ApplicationManager(); }
+  void SaveModel() override { SaveModelFile(); }
+};
+
+}  // namespace
+
+void TMainCommandHost::ScreenCapture() {
+  if (eng::IconsFormExists()) eng::IconsForm()->ScreenCaptureClick();
+}
+
+void TMainCommandHost::PrintMainWindow(TRtgForm& rtg) {
   QPrinter printer;
   QPainter painter;
   if (!painter.begin(&printer)) {
@@ -146,11 +154,11 @@ void PrintWindow(TRtgForm& rtg) {
   painter.end();
 }
 
-}  // namespace
+void SetMainCommandHost(TMainCommandHost* host) { g_mainCommandHost = host; }
 
-TMainCommandHooks& MainCommandHooks() {
-  static TMainCommandHooks hooks;
-  return hooks;
+TMainCommandHost& CurrentMainCommandHost() {
+  static TMainCommandHost defaults;
+  return g_mainCommandHost != nullptr ? *g_mainCommandHost : defaults;
 }
 
 std::string NotOpenedMessage(const std::string& extension) {
@@ -264,7 +272,7 @@ void SaveModelFile() {
 
 void ObjectEditorCommand() {
   ShowObjectEditor();
-  TShellWindows& w = CurrentShellWindows();
+  TShellWindowsHost& w = CurrentShellWindowsHost();
   if (w.ToolBoxExists() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
 }
 
@@ -272,8 +280,8 @@ void ObjectEditorCommand() {
 
 void InstallMainWindowCommands(TRtgForm& rtg) {
   InstallViewEditors();
-  ObjectEditorHooks().SaveModel = [] { SaveModelFile(); };
-  ObjectEditorHooks().ApplicationManager = [] { Call(MainCommandHooks().ApplicationManager); };
+  static TMainWindowObjectEditorHost objectEditor;
+  SetObjectEditorHost(&objectEditor);
 
   qx::TMenuItem* root = rtg.MainMenu1->Items();
   TRtgForm* r = &rtg;
@@ -281,29 +289,29 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
   // File
   qx::TMenuItem* file = Item(root, "File");
   Item(file, "New", [] {
-    Call(MainCommandHooks().NewApplication);
-    CurrentShellWindows().ViewBarExit();
+    CurrentMainCommandHost().NewApplication();
+    CurrentShellWindowsHost().ViewBarExit();
   });
   Item(file, "Open", [] { Open1Click(); });
   Item(file, "Save", [] { SaveModelFile(); });
-  Item(file, "Exit", [] { CurrentShellWindows().ViewBarExit(); });
+  Item(file, "Exit", [] { CurrentShellWindowsHost().ViewBarExit(); });
 
   // Setup
   qx::TMenuItem* setup = Item(root, "Setup");
   Item(setup, "Quorlix Setup", [r] {
     r->Timer1->SetEnabled(false);
-    Call(MainCommandHooks().Settings);
+    CurrentMainCommandHost().Settings();
   });
-  Item(setup, "Application Manager", [] { Call(MainCommandHooks().ApplicationManager); });
+  Item(setup, "Application Manager", [] { CurrentMainCommandHost().ApplicationManager(); });
   Item(setup, "Project Manager", [] {
-    if (eng::CurrentProject) Call(MainCommandHooks().ProjectManager);
+    if (eng::CurrentProject) CurrentMainCommandHost().ProjectManager();
   });
   Item(setup, "Object Editor", [] {
     if (eng::ProjectStarted) ObjectEditorCommand();
   });
   Item(setup, "Convergence", [] { eng::ShowConvergenceParameters(); });
-  Item(setup, "Main Screen Size", [] { Call(MainCommandHooks().ScreenSize); });
-  Item(setup, "Lines Styles", [] { Call(MainCommandHooks().LineStyles); });
+  Item(setup, "Main Screen Size", [] { CurrentMainCommandHost().ScreenSize(); });
+  Item(setup, "Lines Styles", [] { CurrentMainCommandHost().LineStyles(); });
 
   // Views
   qx::TMenuItem* views = Item(root, "Views");
@@ -352,7 +360,7 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
   Item(screen, "Specify", [] {
     if (ScreenObject* s = Screen()) {
       s->Specify();
-      CurrentShellWindows().RedrawViews(true, true, true);
+      CurrentShellWindowsHost().RedrawViews(true, true, true);
     } else {
       qx::ShowMessage(kNoScreenToSpecifyMessage);
     }
@@ -360,7 +368,7 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
   qx::TMenuItem* copyInfo = Item(screen, "Copy Info");
   Item(copyInfo, "Copy Graphics to Clipboard", [] { qx::ShowMessage(CopyGraphicsMessage()); });
   Item(copyInfo, "Copy Graphics to File", [r] { CopyGraphicsToFile(*r); })->SetEnabled(false);
-  Item(screen, "Print", [r] { PrintWindow(*r); });
+  Item(screen, "Print", [r] { CurrentMainCommandHost().PrintMainWindow(*r); });
   Item(screen, "Cascade", [r] { CascadeChildren(*r); });
   Item(screen, "Tile", [r] { TileChildren(*r, ViewAreaWidth, ViewAreaHeight); });
   Item(views, "Solve", [] { ClickToolBox(&TToolBoxForm::SolveBtn); });
@@ -396,9 +404,9 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
       eng::ExpRunning = false;
       if (TStatus1Form* marker = Status1Form()) marker->Hide();
     });
-  Item(test, "Discussion Group", [] { Call(MainCommandHooks().DiscussionGroup); });
-  Item(test, "Disc1", [] { Call(MainCommandHooks().DiscussionGroup); });
-  Item(test, "Discuss1", [] { Call(MainCommandHooks().Discuss1); });
+  Item(test, "Discussion Group", [] { CurrentMainCommandHost().DiscussionGroup(); });
+  Item(test, "Disc1", [] { CurrentMainCommandHost().DiscussionGroup(); });
+  Item(test, "Discuss1", [] { CurrentMainCommandHost().Discuss1(); });
   Item(test, "Current Selections", [] {
     if (eng::CurrentProject && eng::CurrentScreen && eng::CurrentModel)
       qx::ShowMessage(eng::CurrentProject.Base()->ShortName + " || " + eng::CurrentScreen.Base()->ShortName +
@@ -408,14 +416,9 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
   Item(test, "Monte Carlo Global", [] { qx::ShowMessage(kNotEnabledMessage); });
   Item(test, "Context Sensitive Help", [] { eng::ShowHelpWindow(); }, "F2");
   Item(test, "Hide RTG", [r] { r->Hide(); });
-  Item(test, "New ToolBox", [] { Call(MainCommandHooks().NewToolBox); });
-  Item(test, "Screen Capture", [] {
-    if (MainCommandHooks().ScreenCapture)
-      MainCommandHooks().ScreenCapture();
-    else if (eng::IconsFormExists())
-      eng::IconsForm()->ScreenCaptureClick();
-  });
-  Item(test, "Update", [] { Call(MainCommandHooks().Updater); });
+  Item(test, "New ToolBox", [] { CurrentMainCommandHost().NewToolBox(); });
+  Item(test, "Screen Capture", [] { CurrentMainCommandHost().ScreenCapture(); });
+  Item(test, "Update", [] { CurrentMainCommandHost().Updater(); });
   Item(test, "Yellow Background", [r] {
     r->SetColor(r->Color() == qx::clYellow ? qx::clBtnFace : qx::clYellow);
     r->update();
@@ -436,13 +439,13 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
   // &Help
   qx::TMenuItem* help = Item(root, "&Help");
   Item(help, "Help System", [] { eng::ShowHelpWindow(); }, "F1");
-  Item(help, "News", [] { qx::OpenDocument(MainCommandHooks().NewsPage); });
-  Item(help, "About", [] { Call(MainCommandHooks().About); });
+  Item(help, "News", [] { qx::OpenDocument(CurrentMainCommandHost().NewsPage()); });
+  Item(help, "About", [] { CurrentMainCommandHost().About(); });
 
   // Start buttons.
   rtg.NewsButton->OnClick = [r] {
     r->Timer1->SetEnabled(false);
-    qx::OpenDocument(MainCommandHooks().NewsPage);
+    qx::OpenDocument(CurrentMainCommandHost().NewsPage());
   };
   rtg.SearchButton->OnClick = [] { Open1Click(); };
 }

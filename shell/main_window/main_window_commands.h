@@ -2,11 +2,10 @@
 // The main window's commands: the handler of every item of its menu bar and
 // of its start buttons. Most are short: they show a dialog, or forward to the
 // tool box, the view bar, the object factory or the current screen. Dialogs
-// that other parts of the shell own are reached through MainCommandHooks;
-// while a hook is empty its item does nothing.
+// that other parts of the shell own are reached through TMainCommandHost;
+// while none is installed those items do nothing.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace qx {
@@ -18,24 +17,32 @@ namespace qx::shell {
 
 class TRtgForm;
 
-struct TMainCommandHooks {
-  std::function<void()> NewApplication;      // modal new-application dialog, released afterwards
-  std::function<void()> Settings;            // modal settings form
-  std::function<void()> ApplicationManager;  // modal application manager
-  std::function<void()> ProjectManager;      // modal project manager
-  std::function<void()> ScreenSize;          // modal main-screen size dialog
-  std::function<void()> LineStyles;          // modal line-styles dialog
-  std::function<void()> About;               // modal about box
-  std::function<void()> DiscussionGroup;     // the discussion-group form
-  std::function<void()> Discuss1;            // the communications centre, filled from it
-  std::function<void()> Updater;             // "Update Model Directory"
-  std::function<void()> NewToolBox;          // a further tool box as a child window
-  std::function<void()> ScreenCapture;       // the view bar's screen capture
-  std::function<void()> PrintMainWindow;     // prints the main window's image
+// The windows behind the main window's commands that other parts of the
+// program own; the wiring installs them with SetMainCommandHost. The
+// defaults are what happens while nothing is installed.
+class TMainCommandHost {
+ public:
+  virtual ~TMainCommandHost() = default;
+  virtual void NewApplication() {}      // modal new-application dialog, released afterwards
+  virtual void Settings() {}            // modal settings form
+  virtual void ApplicationManager() {}  // modal application manager
+  virtual void ProjectManager() {}      // modal project manager
+  virtual void ScreenSize() {}          // modal main-screen size dialog
+  virtual void LineStyles() {}          // modal line-styles dialog
+  virtual void About() {}               // modal about box
+  virtual void DiscussionGroup() {}     // the discussion-group form
+  virtual void Discuss1() {}            // the communications centre, filled from it
+  virtual void Updater() {}             // "Update Model Directory"
+  virtual void NewToolBox() {}          // a further tool box as a child window
+  // The view bar's screen capture; the default captures when the bar exists.
+  virtual void ScreenCapture();
+  // Prints the main window's image; the default prints it on the printer.
+  virtual void PrintMainWindow(TRtgForm& rtg);
   // The address the "News" item and button open.
-  std::string NewsPage = "http://www.quorlix.org/news.htm";
+  virtual std::string NewsPage() { return "http://www.quorlix.org/news.htm"; }
 };
-TMainCommandHooks& MainCommandHooks();
+void SetMainCommandHost(TMainCommandHost* host);  // not owned; nullptr: the defaults
+TMainCommandHost& CurrentMainCommandHost();
 
 // Binds the commands to the main window's menu items and start buttons,
 // adding the items the window does not have yet. Also makes the view

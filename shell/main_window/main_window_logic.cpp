@@ -5,15 +5,15 @@
 namespace qx::shell {
 
 namespace {
-TShellWindows* g_windows = nullptr;
+TShellWindowsHost* g_windows = nullptr;
 }  // namespace
 
-TShellWindows& CurrentShellWindows() {
-  static TShellWindows none;
+TShellWindowsHost& CurrentShellWindowsHost() {
+  static TShellWindowsHost none;
   return g_windows != nullptr ? *g_windows : none;
 }
 
-void SetShellWindows(TShellWindows* windows) { g_windows = windows; }
+void SetShellWindowsHost(TShellWindowsHost* windows) { g_windows = windows; }
 
 TFirstShow FirstShowAction(std::int32_t startMode) {
   if (startMode == smNothing || startMode == smNoWords) return TFirstShow::ShutDown;

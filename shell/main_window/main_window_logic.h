@@ -11,11 +11,11 @@ namespace qx::shell {
 // The windows that the main window drives but other parts of the shell
 // make: the tool box, the view bar, the start page and the convergence form.
 // Each part overrides what it owns and installs the whole with
-// SetShellWindows; a call left to the base class is what happens while that
+// SetShellWindowsHost; a call left to the base class is what happens while that
 // window does not exist (nothing is shown, nothing is clicked).
-class TShellWindows {
+class TShellWindowsHost {
  public:
-  virtual ~TShellWindows() = default;
+  virtual ~TShellWindowsHost() = default;
 
   // ---- tool box ----
   virtual bool ToolBoxExists() { return false; }
@@ -63,8 +63,8 @@ class TShellWindows {
 
 // The installed windows (never null: a base object stands in while none is
 // installed). The object is not owned.
-TShellWindows& CurrentShellWindows();
-void SetShellWindows(TShellWindows* windows);
+TShellWindowsHost& CurrentShellWindowsHost();
+void SetShellWindowsHost(TShellWindowsHost* windows);
 
 enum class TFirstShow {
   ShutDown,      // nothing to start: the program ends a second after showing

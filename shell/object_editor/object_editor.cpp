@@ -85,9 +85,15 @@ class ImageCanvas : public eng::ListCanvas {
 
 }  // namespace
 
-TObjectEditorHooks& ObjectEditorHooks() {
-  static TObjectEditorHooks hooks;
-  return hooks;
+namespace {
+TObjectEditorHost* g_objectEditorHost = nullptr;
+}  // namespace
+
+void SetObjectEditorHost(TObjectEditorHost* host) { g_objectEditorHost = host; }
+
+TObjectEditorHost& CurrentObjectEditorHost() {
+  static TObjectEditorHost defaults;
+  return g_objectEditorHost != nullptr ? *g_objectEditorHost : defaults;
 }
 
 std::string ObjectNodeText(const BasicObject& obj) {
@@ -236,7 +242,7 @@ TEditorForm::TEditorForm() {
   ApplicationButton->setCheckable(true);
   group_->addButton(ApplicationButton);
   ApplicationButton->OnClick = [this] {
-    if (ObjectEditorHooks().ApplicationManager) ObjectEditorHooks().ApplicationManager();
+    CurrentObjectEditorHost().ApplicationManager();
     PageButtons[static_cast<size_t>(pageIndex_)]->setChecked(true);
   };
   ListsButton = new qx::TButton(Client(), "    Lists");
@@ -266,9 +272,7 @@ TEditorForm::TEditorForm() {
   DelButton->OnClick = [this] { DeleteClick(); };
   SaveButton = new qx::TButton(Client(), "S");
   SaveButton->SetHint("Save Model");
-  SaveButton->OnClick = [] {
-    if (ObjectEditorHooks().SaveModel) ObjectEditorHooks().SaveModel();
-  };
+  SaveButton->OnClick = [] { CurrentObjectEditorHost().SaveModel(); };
 
   Label3 = new qx::TLabel(Client());
   ComboBox1 = new qx::TComboBox(Client());

@@ -8,7 +8,6 @@
 
 #include <QPointer>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,14 +45,18 @@ bool MoveObjectBefore(engine::BasicObject* obj, engine::BasicObject* target);
 // While a computation runs it answers the busy message and frees nothing.
 bool DeleteObjectFromApplication(engine::BasicObject* obj);
 
-// Hooks to windows that other parts of the shell own.
-struct TObjectEditorHooks {
+// Windows that other parts of the shell own; the main window installs them
+// with SetObjectEditorHost. The defaults do nothing.
+class TObjectEditorHost {
+ public:
+  virtual ~TObjectEditorHost() = default;
   // The application manager, shown modally.
-  std::function<void()> ApplicationManager;
+  virtual void ApplicationManager() {}
   // The "S" button: saves the model file.
-  std::function<void()> SaveModel;
+  virtual void SaveModel() {}
 };
-TObjectEditorHooks& ObjectEditorHooks();
+void SetObjectEditorHost(TObjectEditorHost* host);  // not owned; nullptr: the defaults
+TObjectEditorHost& CurrentObjectEditorHost();
 
 // ---- "Create New Object" ------------------------------------------------------
 

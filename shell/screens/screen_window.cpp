@@ -97,7 +97,7 @@ void ScreenObject::PickAndPlaceView(std::int32_t typeCode) {
   EditPlacement(place, style);
   TBusyCursor busy;
   if (TMainForm* main = TMainForm::Current()) main->Show();
-  if (ViewWindowHooks().ShowToolBox) ViewWindowHooks().ShowToolBox();
+  CurrentViewWindowHost().ShowToolBox();
   entry->Left = place.Left;
   entry->Top = place.Top;
   entry->Right = place.Right;
@@ -357,13 +357,18 @@ void RegisterScreenWindows() {
       engine::ObjectType::Screen,
       engine::ObjectClass{[]() -> BasicObject* { return new ScreenObject(); },
                           [](BasicObject& s) { static_cast<ScreenObjectX&>(s).ScreenNumber = engine::ScreenCount; }});
-  RedrawHooks().ShowScreen = [](BasicObject& s) {
-    if (auto* screen = dynamic_cast<ScreenObject*>(&s)) screen->ShowScreen();
+  // The redraw lays out the screens and refreshes the spreadsheets' live links.
+  class ScreenAndSheetRedraw : public TRedrawHost {
+   public:
+    void ShowScreen(BasicObject& s) override {
+      if (auto* screen = dynamic_cast<ScreenObject*>(&s)) screen->ShowScreen();
+    }
+    void HotLinks(BasicObject& s) override {
+      if (auto* sheet = dynamic_cast<SpreadObject*>(&s)) sheet->HotLinks();
+    }
   };
-  if (!ViewWindowHooks().PlacementDialog)
-    ViewWindowHooks().PlacementDialog = [](TFractions& place, std::uint8_t& style) {
-      return EditPlacement(place, style);
-    };
+  static ScreenAndSheetRedraw redraw;
+  SetRedrawHost(&redraw);
 }
 
 }  // namespace qx::shell

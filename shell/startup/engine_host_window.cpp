@@ -8,7 +8,7 @@
 
 namespace qx::shell {
 
-void TEngineHost::ReportStatus(const std::string& line) { CurrentShellWindows().SolutionLog(line); }
+void TEngineHost::ReportStatus(const std::string& line) { CurrentShellWindowsHost().SolutionLog(line); }
 
 void TEngineHost::FatalError(const std::string& msg) {
   // The program ends without its shutdown; closing the log keeps its last lines.
@@ -18,13 +18,15 @@ void TEngineHost::FatalError(const std::string& msg) {
   std::_Exit(1);
 }
 
-void TEngineHost::ViewsChanged(bool lines, bool dots, bool all) { CurrentShellWindows().RedrawViews(lines, dots, all); }
-void TEngineHost::ModelDateChanged() { CurrentShellWindows().ShowModelDate(); }
-void TEngineHost::PeriodSolved(std::int32_t period, bool redrawAll) {
-  CurrentShellWindows().ObsUpdateViews(period, redrawAll);
+void TEngineHost::ViewsChanged(bool lines, bool dots, bool all) {
+  CurrentShellWindowsHost().RedrawViews(lines, dots, all);
 }
-void TEngineHost::SignalActivity() { CurrentShellWindows().FlashSignal(); }
-void TEngineHost::ModelInUse(const std::string& modelName) { CurrentShellWindows().ToolBoxHint(modelName); }
+void TEngineHost::ModelDateChanged() { CurrentShellWindowsHost().ShowModelDate(); }
+void TEngineHost::PeriodSolved(std::int32_t period, bool redrawAll) {
+  CurrentShellWindowsHost().ObsUpdateViews(period, redrawAll);
+}
+void TEngineHost::SignalActivity() { CurrentShellWindowsHost().FlashSignal(); }
+void TEngineHost::ModelInUse(const std::string& modelName) { CurrentShellWindowsHost().ToolBoxHint(modelName); }
 void TEngineHost::ShowMessage(const std::string& text) { qx::ShowMessage(text); }
 
 bool TEngineHost::AskYesNo(const std::string& text) {

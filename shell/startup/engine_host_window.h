@@ -47,8 +47,8 @@ class TEngineHost : public TShellHost {
 };
 
 // The solve path's logging object: the main window's tracer of category
-// "Solve", offered to the engine as its solve trace sink.
-class TSolveTracer : public qx::engine::SolveTraceSink {
+// "Solve", installed as the engine's solve trace host.
+class TSolveTracer : public qx::engine::SolveTraceHost {
  public:
   TSolveTracer();
   qx::TTracer& Tracer() { return tracer_; }

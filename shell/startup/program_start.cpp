@@ -44,7 +44,7 @@ void TProgramStartupHost::PrepareApplication() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
-void TProgramStartupHost::ShowStartPage() { CurrentShellWindows().ShowStartPage(); }
+void TProgramStartupHost::ShowStartPage() { CurrentShellWindowsHost().ShowStartPage(); }
 
 // The windows of the running program: the tool box, the view bar and the
 // convergence form; the start page joins as it is built.
@@ -77,7 +77,7 @@ class TProgramWindows : public TToolBoxWindows {
   void CreateConvergenceForm() override { qx::engine::Cgt1Form(); }
 };
 
-TShellWindows& ProgramWindows() {
+TShellWindowsHost& ProgramWindows() {
   static TProgramWindows windows;
   return windows;
 }
@@ -89,7 +89,7 @@ TEngineHost& ProgramEngineHost() {
 
 bool StartProgram(const std::string& programPath, const std::vector<std::string>& words) {
   qx::engine::SetHost(&ProgramEngineHost());
-  SetShellWindows(&ProgramWindows());
+  SetShellWindowsHost(&ProgramWindows());
   // Every kind of model object gets its class with windows, and the parts
   // of the program are hooked to each other.
   WireProgram();
@@ -102,11 +102,11 @@ bool StartProgram(const std::string& programPath, const std::vector<std::string>
     app->SetMainForm(rtg);
     app->Own(rtg);
   }
-  CurrentShellWindows().CreateConvergenceForm();
+  CurrentShellWindowsHost().CreateConvergenceForm();
   TStatus1Form* marker = qx::CreateForm<TStatus1Form>();
   if (qx::TApplication* app = qx::TApplication::Instance()) app->Own(marker);
   SetStatus1Form(marker);
-  CurrentShellWindows().CreateViewBar();
+  CurrentShellWindowsHost().CreateViewBar();
   return true;
 }
 

@@ -25,7 +25,7 @@ class TProgramStartupHost : public TStartupHost {
 };
 
 // The windows of the running program (installed by StartProgram).
-TShellWindows& ProgramWindows();
+TShellWindowsHost& ProgramWindows();
 // The engine's host of the running program (installed by StartProgram).
 TEngineHost& ProgramEngineHost();
 

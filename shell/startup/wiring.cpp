@@ -82,9 +82,9 @@ class TWiredViewBarHost : public eng::ViewBarHost {
     if (TRtgForm* rtg = RtgForm()) rtg->SetCaption(caption);
   }
 
-  bool ToolBoxVisible() override { return CurrentShellWindows().ToolBoxVisible(); }
-  bool ToolBoxKeepHidden() override { return CurrentShellWindows().ToolBoxKeepHidden(); }
-  void ShowToolBox() override { CurrentShellWindows().ShowToolBox(); }
+  bool ToolBoxVisible() override { return CurrentShellWindowsHost().ToolBoxVisible(); }
+  bool ToolBoxKeepHidden() override { return CurrentShellWindowsHost().ToolBoxKeepHidden(); }
+  void ShowToolBox() override { CurrentShellWindowsHost().ShowToolBox(); }
   void HideToolBox() override {
     if (ToolBoxFormExists()) ToolBoxForm()->Hide();
   }
@@ -158,21 +158,29 @@ TViewArea ProgramViewArea() {
 }
 
 void WireViewWindows() {
-  TViewWindowHooks& hooks = ViewWindowHooks();
-  hooks.ViewArea = ProgramViewArea;
-  hooks.ShowToolBox = [] {
-    TShellWindows& w = CurrentShellWindows();
-    if (w.ToolBoxExists() && !w.ToolBoxVisible() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
+  class ProgramViewWindows : public TViewWindowHost {
+   public:
+    TViewArea ViewArea() override { return ProgramViewArea(); }
+    void ShowToolBox() override {
+      TShellWindowsHost& w = CurrentShellWindowsHost();
+      if (w.ToolBoxExists() && !w.ToolBoxVisible() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
+    }
+    void OpenHelpPage(const std::string& page) override {
+      if (!page.empty()) HelpPage = page;
+      eng::ShowHelpWindow();
+    }
+    bool HasPlacementDialog() override { return true; }
+    bool PlacementDialog(TFractions& place, std::uint8_t& formStyle) override {
+      return EditPlacement(place, formStyle);
+    }
+    void SolveCurrentModel() override {
+      TShellWindowsHost& w = CurrentShellWindowsHost();
+      if (!w.ToolBoxExists()) w.CreateToolBox();
+      if (ToolBoxFormExists()) ToolBoxForm()->Box().SolveCurrentModel();
+    }
   };
-  hooks.OpenHelpPage = [](const std::string& page) {
-    if (!page.empty()) HelpPage = page;
-    eng::ShowHelpWindow();
-  };
-  hooks.SolveCurrentModel = [] {
-    TShellWindows& w = CurrentShellWindows();
-    if (!w.ToolBoxExists()) w.CreateToolBox();
-    if (ToolBoxFormExists()) ToolBoxForm()->Box().SolveCurrentModel();
-  };
+  static ProgramViewWindows views;
+  SetViewWindowHost(&views);
   // The editors of the views (time views and XY views).
   InstallViewEditors();
 }
@@ -207,12 +215,14 @@ void WireEngineForms() {
 // The main window's commands that open the engine's dialogs and the view
 // bar's screen capture.
 void WireMainCommands() {
-  TMainCommandHooks& hooks = MainCommandHooks();
-  hooks.NewApplication = [] { eng::ShowNewApplicationDialog(); };
-  hooks.ProjectManager = [] { eng::ShowProjectManager(); };
-  hooks.ScreenCapture = [] {
-    if (eng::IconsFormExists()) eng::IconsForm()->ScreenCaptureClick();
+  class ProgramMainCommands : public TMainCommandHost {
+   public:
+    void NewApplication() override { eng::ShowNewApplicationDialog(); }
+    void ProjectManager() override { eng::ShowProjectManager(); }
+    // The screen capture is the default's: the view bar's, when it exists.
   };
+  static ProgramMainCommands commands;
+  SetMainCommandHost(&commands);
 }
 
 }  // namespace

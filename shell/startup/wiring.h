@@ -10,10 +10,11 @@ namespace qx::shell {
 
 // Registers every kind of model object with its window class (after the
 // engine's bare classes, which it registers first when they are missing),
-// installs the view bar as the project's view bar, and fills the hooks of
-// the view bar, the view windows and the engine's forms with the program's
-// windows: main window, tool box, view windows, screens, object editor,
-// placement dialog, editors of the views. Safe to call again (tests do).
+// installs the view bar as the project's view bar, and installs the hosts of
+// the view bar, the view windows, the main window's commands and the engine's
+// forms, which reach the program's windows: main window, tool box, view
+// windows, screens, object editor, placement dialog, editors of the views.
+// Safe to call again (tests do).
 void WireProgram();
 
 // The view bar's host that WireProgram installs.

@@ -80,7 +80,7 @@ bool TToolBox::RunLinkCommand(const std::string& linkIn, const std::string& page
     if (exited) return true;
     SetUpDownEnabled(false);
   } else if (prefix == "HTTP:" || prefix == "MAILTO:") {
-    CurrentShellServices().LaunchLink(link);
+    CurrentShellServicesHost().LaunchLink(link);
   } else if (prefix == "DATE:") {
     LinkDate(argument);
   } else if (prefix == "PROJ:") {
@@ -90,7 +90,7 @@ bool TToolBox::RunLinkCommand(const std::string& linkIn, const std::string& page
     if (!RefusedAsBusy()) {
       for (BasicObject* project : Named(ObjectType::Project, name)) {
         engine::CurrentProject = project;
-        CurrentShellServices().RestartProject();
+        CurrentShellServicesHost().RestartProject();
       }
     }
   } else if (prefix == "EXP:") {
@@ -115,15 +115,15 @@ bool TToolBox::RunLinkCommand(const std::string& linkIn, const std::string& page
       const std::size_t comma = names.find(',', start);
       const std::string name =
           TrimBlanks(std::string_view(names).substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-      for (engine::ListObject* entry : CurrentShellServices().ViewBarEntries())
+      for (engine::ListObject* entry : CurrentShellServicesHost().ViewBarEntries())
         if (entry != nullptr && entry->Item != nullptr && entry->Item->ShortName == name)
-          CurrentShellServices().ClickViewBarButton(*entry);
+          CurrentShellServicesHost().ClickViewBarButton(*entry);
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
   } else if (prefix == "POPUP:") {
     const std::string page = CleanLinkArgument(argument);
-    engine::ListObject* entry = CurrentShellServices().PopUpBrowserEntry();
+    engine::ListObject* entry = CurrentShellServicesHost().PopUpBrowserEntry();
     if (entry != nullptr && entry->Item != nullptr) {
       BasicObject& browser = *entry->Item;
       browser.Directory = engine::ModelDirectory;
@@ -159,7 +159,7 @@ void TToolBox::LinkCmd(const std::string& cleaned, const std::string& pageAddres
                        const std::string& pageTitle, bool& exited) {
   const std::string command = UpperCase(cleaned);
   if (command == "STYLE") {
-    CurrentShellServices().ShowStyleDialog();
+    CurrentShellServicesHost().ShowStyleDialog();
   } else if (command == "UP ARROW") {
     UpButtonClick();
   } else if (command == "DOWN ARROW") {
@@ -180,7 +180,7 @@ void TToolBox::LinkCmd(const std::string& cleaned, const std::string& pageAddres
   } else if (command == "RESET DATA") {
     ResetButtonClick();
   } else if (command == "EXIT") {
-    CurrentShellServices().ExitSequence();
+    CurrentShellServicesHost().ExitSequence();
     exited = true;
   } else if (StartsStr("DISCUSSION GROUP", command)) {
     // The board address and the group keep their case.
@@ -196,7 +196,7 @@ void TToolBox::LinkCmd(const std::string& cleaned, const std::string& pageAddres
         board = Trim(CopyFrom(cleaned, first + 4));
       }
     }
-    CurrentShellServices().ShowDiscussion(board, group, pageAddress, pageTitle);
+    CurrentShellServicesHost().ShowDiscussion(board, group, pageAddress, pageTitle);
   }
 }
 

@@ -11,7 +11,7 @@ namespace qx::shell {
 using engine::BasicObject;
 using engine::ListObject;
 
-std::vector<ListObject*> TShellServices::ViewBarEntries() {
+std::vector<ListObject*> TShellServicesHost::ViewBarEntries() {
   std::vector<ListObject*> out;
   BasicObject* project = engine::CurrentProject.Base();
   if (project == nullptr) return out;
@@ -24,21 +24,21 @@ std::vector<ListObject*> TShellServices::ViewBarEntries() {
   return out;
 }
 
-void TShellServices::ClickViewBarButton(ListObject& entry) {
+void TShellServicesHost::ClickViewBarButton(ListObject& entry) {
   if (entry.Button == engine::ViewButtonHandle::None) return;
   engine::CurrentProjectViewBarHost().ClickButton(entry.Button);
 }
 
-ListObject* TShellServices::PopUpBrowserEntry() { return engine::PopUpBrowserItem; }
+ListObject* TShellServicesHost::PopUpBrowserEntry() { return engine::PopUpBrowserItem; }
 
 namespace {
-TShellServices* g_services = nullptr;
+TShellServicesHost* g_services = nullptr;
 }  // namespace
 
-void SetShellServices(TShellServices* services) { g_services = services; }
+void SetShellServicesHost(TShellServicesHost* services) { g_services = services; }
 
-TShellServices& CurrentShellServices() {
-  static TShellServices defaults;
+TShellServicesHost& CurrentShellServicesHost() {
+  static TShellServicesHost defaults;
   return g_services != nullptr ? *g_services : defaults;
 }
 

@@ -12,9 +12,9 @@ namespace qx::shell {
 // Services of the main window, the view bar and the document windows that
 // the tool box and its link commands use. The view-bar defaults go through
 // the project's view bar (engine/project.h); the others do nothing.
-class TShellServices {
+class TShellServicesHost {
  public:
-  virtual ~TShellServices() = default;
+  virtual ~TShellServicesHost() = default;
   // The entries of the view bar's buttons, in control order.
   // (Default: the current project's entries that have a button.)
   virtual std::vector<engine::ListObject*> ViewBarEntries();
@@ -36,7 +36,7 @@ class TShellServices {
   // (Default: the one the current project's set-up made.)
   virtual engine::ListObject* PopUpBrowserEntry();
 };
-void SetShellServices(TShellServices* services);  // not owned; nullptr: the defaults
-TShellServices& CurrentShellServices();
+void SetShellServicesHost(TShellServicesHost* services);  // not owned; nullptr: the defaults
+TShellServicesHost& CurrentShellServicesHost();
 
 }  // namespace qx::shell

@@ -222,7 +222,6 @@ void TToolBox::ClearButtonClick() {
 void TToolBox::ClearScreen() {
   Trace("RTG2 Clear Button");
   BasicObject* screen = engine::CurrentScreen.Base();
-  const auto& showScreen = RedrawHooks().ShowScreen;
   if (screen != nullptr) {
     bool anyPending = false;
     for (BasicObject* v : ScreenViews(screen)) {
@@ -231,7 +230,7 @@ void TToolBox::ClearScreen() {
     }
     if (anyPending) {
       for (ListObject* e : EntriesOf(screen->VariablesNode)) e->Item->GetSize(e->Left, e->Top, e->Right, e->Bottom);
-      if (showScreen) showScreen(*screen);
+      CurrentRedrawHost().ShowScreen(*screen);
       engine::NoRedraw = false;
       DrawLines = true;
     }
@@ -243,7 +242,7 @@ void TToolBox::ClearScreen() {
       if (view->RebuildPending != 0) {
         view->GetSize(e->Left, e->Top, e->Right, e->Bottom);
         view->FreeMemory();
-        CurrentShellServices().ClickViewBarButton(*e);
+        CurrentShellServicesHost().ClickViewBarButton(*e);
         view->RebuildPending = 0;
       } else {
         view->Setup();
@@ -253,7 +252,7 @@ void TToolBox::ClearScreen() {
   }
   screen = engine::CurrentScreen.Base();
   if (screen == nullptr) return;
-  if (screen->Marked == 0 && showScreen) showScreen(*screen);
+  if (screen->Marked == 0) CurrentRedrawHost().ShowScreen(*screen);
   for (BasicObject* v : ScreenViews(screen)) {
     if (!IsGraphView(*v)) continue;
     v->Setup();

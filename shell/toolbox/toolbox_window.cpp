@@ -434,7 +434,7 @@ void TToolBoxForm::DoClose(qx::TCloseAction& action) {
 
 void TToolBoxServices::LaunchLink(const std::string& link) { qx::OpenDocument(link); }
 
-void TToolBoxServices::ExitSequence() { CurrentShellWindows().ViewBarExit(); }
+void TToolBoxServices::ExitSequence() { CurrentShellWindowsHost().ViewBarExit(); }
 
 void TToolBoxServices::RestartProject() {
   TRtgForm* main = RtgForm();
@@ -445,7 +445,7 @@ void TToolBoxServices::RestartProject() {
 
 void TToolBoxWindows::CreateToolBox() {
   static TToolBoxServices services;
-  SetShellServices(&services);
+  SetShellServicesHost(&services);
   TToolBoxForm* form = ToolBoxForm();
   form->Box().KeepHidden = true;
   form->Hide();

@@ -109,7 +109,7 @@ bool ToolBoxFormExists();
 // What the link commands ask of the program's other windows, as far as they
 // exist: web and mail links go to the desktop, the exit to the view bar's
 // exit sequence, a project restart to the main window's restart timer.
-class TToolBoxServices : public TShellServices {
+class TToolBoxServices : public TShellServicesHost {
  public:
   void LaunchLink(const std::string& link) override;
   void ExitSequence() override;
@@ -120,7 +120,7 @@ class TToolBoxServices : public TShellServices {
 // engine's reports that go through the tool box (solution log, hint, signal,
 // Model Date, redraws). The windows object the program installs derives
 // from it and adds the other parts.
-class TToolBoxWindows : public TShellWindows {
+class TToolBoxWindows : public TShellWindowsHost {
  public:
   bool ToolBoxExists() override { return ToolBoxFormExists(); }
   // Creates the tool box hidden and marked to stay hidden, and installs the

@@ -11,9 +11,15 @@ using engine::BasicObject;
 using engine::ListNode;
 namespace ObjectType = engine::ObjectType;
 
-TRedrawHooks& RedrawHooks() {
-  static TRedrawHooks hooks;
-  return hooks;
+namespace {
+TRedrawHost* g_redrawHost = nullptr;
+}  // namespace
+
+void SetRedrawHost(TRedrawHost* host) { g_redrawHost = host; }
+
+TRedrawHost& CurrentRedrawHost() {
+  static TRedrawHost defaults;
+  return g_redrawHost != nullptr ? *g_redrawHost : defaults;
 }
 
 namespace {
@@ -46,9 +52,8 @@ std::vector<BasicObject*> TakingScreenViews(bool all) {
 }
 
 void RefreshSpreadsheets() {
-  auto& hooks = RedrawHooks();
-  if (!hooks.HotLinks) return;
-  for (BasicObject* sheet : engine::ObjectsOfType(ObjectType::Spreadsheet)) hooks.HotLinks(*sheet);
+  TRedrawHost& host = CurrentRedrawHost();
+  for (BasicObject* sheet : engine::ObjectsOfType(ObjectType::Spreadsheet)) host.HotLinks(*sheet);
 }
 
 // Puts DrawLines back to true however the redraw ends.
@@ -77,7 +82,7 @@ void RedrawViews(bool lines, bool dots, bool all) {
     for (BasicObject* v : OpenProjectViews()) v->ObsUpdate(engine::ModelDate);
     if (all) RefreshSpreadsheets();
     if (BasicObject* screen = engine::CurrentScreen.Base()) {
-      if (screen->Marked == 0 && RedrawHooks().ShowScreen) RedrawHooks().ShowScreen(*screen);
+      if (screen->Marked == 0) CurrentRedrawHost().ShowScreen(*screen);
     }
     for (BasicObject* v : TakingScreenViews(all)) v->Update();
   }

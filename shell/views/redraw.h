@@ -6,10 +6,9 @@
 // registry and the views of the current multi-view screen, and calls the
 // views' own virtual operations (Update, ObsUpdate, BigDot), so it works with
 // whatever view classes are registered. What only a window class can do (lay
-// out a screen, refresh a spreadsheet's live links) comes through the hooks.
+// out a screen, refresh a spreadsheet's live links) comes through TRedrawHost.
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "engine/basic_object.h"
@@ -20,13 +19,18 @@ namespace qx::shell {
 // redraw, and held at the redraw's lines argument while the views update).
 inline bool DrawLines = true;
 
-struct TRedrawHooks {
+// The window classes' part of the redraw; the screens' windows install it
+// with SetRedrawHost. The defaults do nothing.
+class TRedrawHost {
+ public:
+  virtual ~TRedrawHost() = default;
   // Lays out a multi-view screen that was not shown yet (sets its Marked).
-  std::function<void(engine::BasicObject& screen)> ShowScreen;
+  virtual void ShowScreen(engine::BasicObject& screen) { (void)screen; }
   // Refreshes a spreadsheet's live links.
-  std::function<void(engine::BasicObject& sheet)> HotLinks;
+  virtual void HotLinks(engine::BasicObject& sheet) { (void)sheet; }
 };
-TRedrawHooks& RedrawHooks();
+void SetRedrawHost(TRedrawHost* host);  // not owned; nullptr: the defaults
+TRedrawHost& CurrentRedrawHost();
 
 // The objects of a project's view entries, in list order (no null items).
 std::vector<engine::BasicObject*> ProjectViews(const engine::BasicObject* project);

@@ -43,13 +43,12 @@ void ReleaseViewWindows(const engine::BasicObject* view) {
   }
 }
 
-TViewWindowHooks& ViewWindowHooks() {
-  static TViewWindowHooks hooks;
-  return hooks;
-}
+namespace {
+TViewWindowHost* g_viewWindowHost = nullptr;
+TViewEditorHost* g_viewEditorHost = nullptr;
+}  // namespace
 
-TViewArea CurrentViewArea() {
-  if (ViewWindowHooks().ViewArea) return ViewWindowHooks().ViewArea();
+TViewArea TViewWindowHost::ViewArea() {
   TViewArea a;
   if (TMainForm* main = TMainForm::Current()) {
     a.Width = main->ClientWidth() - 4;
@@ -63,6 +62,22 @@ TViewArea CurrentViewArea() {
   }
   return a;
 }
+
+void SetViewWindowHost(TViewWindowHost* host) { g_viewWindowHost = host; }
+
+TViewWindowHost& CurrentViewWindowHost() {
+  static TViewWindowHost defaults;
+  return g_viewWindowHost != nullptr ? *g_viewWindowHost : defaults;
+}
+
+void SetViewEditorHost(TViewEditorHost* host) { g_viewEditorHost = host; }
+
+TViewEditorHost& CurrentViewEditorHost() {
+  static TViewEditorHost defaults;
+  return g_viewEditorHost != nullptr ? *g_viewEditorHost : defaults;
+}
+
+TViewArea CurrentViewArea() { return CurrentViewWindowHost().ViewArea(); }
 
 void CopyViewNumbersToClipboard(const TGraphObjectX& view) { SetClipboardText(view.NumbersText()); }
 
@@ -87,7 +102,7 @@ void RepeatComputation(QWidget& repeatButton) {
     return;
   }
   repeatButton.hide();
-  if (ViewWindowHooks().SolveCurrentModel) ViewWindowHooks().SolveCurrentModel();
+  CurrentViewWindowHost().SolveCurrentModel();
   engine::ViewsChanged(true, true, true);
 }
 
@@ -126,7 +141,7 @@ TViewForm::TViewForm(engine::BasicObject* view, int width, int height) : TForm(f
   OnActivate = [this] {
     HelpPage = HelpPageOf;
     if (view_ != nullptr) ViewHelpTopic = view_->HelpTopic;
-    if (ViewWindowHooks().ShowToolBox) ViewWindowHooks().ShowToolBox();
+    CurrentViewWindowHost().ShowToolBox();
     Activated();
   };
   OnClose = [this](TCloseAction& action) {
@@ -228,7 +243,7 @@ void TViewForm::MakeGraphParts(TPaintBox*& frame, QFrame*& bevel, TPaintBox*& pl
   help->OnMouseDown = [](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
     if (b != Qt::LeftButton) return;
     TBusyCursor busy;
-    if (ViewWindowHooks().OpenHelpPage) ViewWindowHooks().OpenHelpPage(std::string());
+    CurrentViewWindowHost().OpenHelpPage(std::string());
   };
   frame->OnMouseMove = [this](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) { FrameMouseMove(b, x, y); };
   plot->OnMouseDown = [this, plot](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
@@ -265,21 +280,18 @@ void TViewForm::SpecifyClick() {
   if (view_ != nullptr) view_->Update();
 }
 
-void TViewForm::DocumentationClick() {
-  if (ViewWindowHooks().OpenHelpPage) ViewWindowHooks().OpenHelpPage(engine::HelpDirectory + "timeview.htm");
-}
+void TViewForm::DocumentationClick() { CurrentViewWindowHost().OpenHelpPage(engine::HelpDirectory + "timeview.htm"); }
 
 void TViewForm::EconomicsHelpClick() {
-  if (view_ != nullptr && ViewWindowHooks().OpenHelpPage)
-    ViewWindowHooks().OpenHelpPage(engine::ModelDirectory + view_->HelpTopic);
+  if (view_ != nullptr) CurrentViewWindowHost().OpenHelpPage(engine::ModelDirectory + view_->HelpTopic);
 }
 
 void TViewForm::ScreenLocationClick() {
-  if (view_ == nullptr || !ViewWindowHooks().PlacementDialog) return;
+  if (view_ == nullptr || !CurrentViewWindowHost().HasPlacementDialog()) return;
   TFractions f;
   view_->GetSize(f.Left, f.Top, f.Right, f.Bottom);
   std::uint8_t style = view_->FormStyle;
-  if (!ViewWindowHooks().PlacementDialog(f, style)) return;
+  if (!CurrentViewWindowHost().PlacementDialog(f, style)) return;
   view_->FormStyle = style;
   SetFormStyle(FormStyleOf(style));
   view_->SetSize(f.Left, f.Top, f.Right, f.Bottom);

@@ -18,30 +18,50 @@
 
 namespace qx::shell {
 
-// What the view windows need from the rest of the shell. The main window,
-// the tool box, the help window and the placement dialog fill these in as
-// they come; a hook left empty does nothing (the view area then falls back
-// on the current main window, or on the screen).
-struct TViewWindowHooks {
-  std::function<TViewArea()> ViewArea;
+// What the view windows need from the rest of the shell: the main window's
+// area, the tool box, the help window and the placement dialog. The wiring
+// installs it with SetViewWindowHost; the defaults are what happens while
+// nothing is installed: the view area is the current main window's (or the
+// screen's), there is no placement dialog, and the rest does nothing.
+class TViewWindowHost {
+ public:
+  virtual ~TViewWindowHost() = default;
+  // The area where view windows are placed.
+  virtual TViewArea ViewArea();
   // Shows the tool box when it is hidden and the user did not hide it.
-  std::function<void()> ShowToolBox;
+  virtual void ShowToolBox() {}
   // Shows the help window (created on first use) with a page; an empty page
   // only shows the window.
-  std::function<void(const std::string& page)> OpenHelpPage;
+  virtual void OpenHelpPage(const std::string& page) { (void)page; }
+  // Whether there is a placement dialog; "Screen Location" does nothing
+  // without one.
+  virtual bool HasPlacementDialog() { return false; }
   // The placement dialog: edits the fractions and the window style; false
   // when the user did not confirm.
-  std::function<bool(TFractions& place, std::uint8_t& formStyle)> PlacementDialog;
+  virtual bool PlacementDialog(TFractions& place, std::uint8_t& formStyle) {
+    (void)place, (void)formStyle;
+    return false;
+  }
   // The tool box's recomputation of the current model.
-  std::function<void()> SolveCurrentModel;
-  // The time-view editor.
-  std::function<void(engine::BasicObject& view)> EditTimeView;
-  // The XY view editor.
-  std::function<void(engine::BasicObject& view)> EditXYView;
+  virtual void SolveCurrentModel() {}
 };
-TViewWindowHooks& ViewWindowHooks();
+void SetViewWindowHost(TViewWindowHost* host);  // not owned; nullptr: the defaults
+TViewWindowHost& CurrentViewWindowHost();
 
-// The view area the hooks give, or the current main window's.
+// The editors that the view objects open; InstallViewEditors installs them
+// with SetViewEditorHost. The defaults open nothing.
+class TViewEditorHost {
+ public:
+  virtual ~TViewEditorHost() = default;
+  // The time-view editor.
+  virtual void EditTimeView(engine::BasicObject& view) { (void)view; }
+  // The XY view editor.
+  virtual void EditXYView(engine::BasicObject& view) { (void)view; }
+};
+void SetViewEditorHost(TViewEditorHost* host);  // not owned; nullptr: the defaults
+TViewEditorHost& CurrentViewEditorHost();
+
+// The view area of the installed host.
 TViewArea CurrentViewArea();
 
 class TGraphObjectX;

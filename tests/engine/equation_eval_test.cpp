@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kPeriod = 5;
 
-class RecordingSolveTrace : public SolveTraceSink {
+class RecordingSolveTrace : public SolveTraceHost {
  public:
   std::vector<std::pair<std::string, std::string>> Named;
   void Text(const char*) override {}
@@ -43,10 +43,10 @@ class EqEvalTest : public EngineTest {
     y->Maximum = 1e9;
     for (int t = 1; t <= 10; ++t) x->SetValue(t, 100.0 + t);
     SolvePeriod = kPeriod;
-    SolveTracer = &trace;
+    SetSolveTraceHost(&trace);
   }
   void TearDown() override {
-    SolveTracer = nullptr;
+    SetSolveTraceHost(nullptr);
     EngineTest::TearDown();
   }
 

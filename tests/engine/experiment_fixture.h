@@ -36,7 +36,7 @@ class ExperimentEngineTest : public EngineTest {
   }
   void TearDown() override {
     SetProjectViewBarHost(nullptr);
-    DocumentShowsIndexIcon = nullptr;
+    SetDocumentIndexIconHost(nullptr);
     DefaultViewButton = ViewButtonHandle::None;
     EngineTest::TearDown();
   }

@@ -26,7 +26,7 @@ inline std::string ReadFixture(const std::string& name) {
   return ss.str();
 }
 
-class RecordingSolveTracer : public SolveTraceSink {
+class RecordingSolveTracer : public SolveTraceHost {
  public:
   void Text(const char* text) override { texts.emplace_back(text); }
   void NamedString(const char* name, const std::string& value) override {
@@ -61,10 +61,10 @@ class ModelTest : public EngineTest {
     GlobalSampleEnd = 12;
     ModelDate = 2;
     SolveCounters = {};
-    SolveTracer = &tracer;
+    SetSolveTraceHost(&tracer);
   }
   void TearDown() override {
-    SolveTracer = nullptr;
+    SetSolveTraceHost(nullptr);
     EngineTest::TearDown();
   }
 

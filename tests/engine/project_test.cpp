@@ -339,7 +339,11 @@ TEST_F(ProjectTest, SetUpWaitsForARunningComputation) {
 }
 
 TEST_F(ProjectTest, ButtonKindsOfViews) {
-  DocumentShowsIndexIcon = [](const BasicObject& doc) { return doc.ShortName == "indexed"; };
+  struct IndexedByName : DocumentIndexIconHost {
+    bool ShowsIndexIcon(const BasicObject& doc) override { return doc.ShortName == "indexed"; }
+  };
+  static IndexedByName icons;
+  SetDocumentIndexIconHost(&icons);
   struct Case {
     std::int32_t type;
     std::int32_t mode;

@@ -58,7 +58,7 @@ class ProgramFolderTest : public ::testing::Test {
 
   void TearDown() override {
     CloseProgramWindows();
-    SetShellWindows(nullptr);
+    SetShellWindowsHost(nullptr);
     qx::SetInteraction(nullptr);
     qx::TTimer::SetManualTicking(false);
     engine::SetHost(nullptr);

@@ -445,12 +445,17 @@ void EditTimeView(TGraphObjectX& view) {
 }
 
 void InstallViewEditors() {
-  ViewWindowHooks().EditTimeView = [](BasicObject& view) {
-    if (view.TypeCode == eng::ObjectType::TimeView) EditTimeView(static_cast<TGraphObjectX&>(view));
+  class ViewEditors : public TViewEditorHost {
+   public:
+    void EditTimeView(BasicObject& view) override {
+      if (view.TypeCode == eng::ObjectType::TimeView) shell::EditTimeView(static_cast<TGraphObjectX&>(view));
+    }
+    void EditXYView(BasicObject& view) override {
+      if (view.TypeCode == eng::ObjectType::XYView) shell::EditXYView(static_cast<XYGraphObjectX&>(view));
+    }
   };
-  ViewWindowHooks().EditXYView = [](BasicObject& view) {
-    if (view.TypeCode == eng::ObjectType::XYView) EditXYView(static_cast<XYGraphObjectX&>(view));
-  };
+  static ViewEditors editors;
+  SetViewEditorHost(&editors);
 }
 
 }  // namespace qx::shell

@@ -61,9 +61,7 @@ void TGraphObject::CloseForms() {
   ViewOpen = 0;
 }
 
-void TGraphObject::Specify() {
-  if (ViewWindowHooks().EditTimeView) ViewWindowHooks().EditTimeView(*this);
-}
+void TGraphObject::Specify() { CurrentViewEditorHost().EditTimeView(*this); }
 
 void TGraphObject::Update() {
   if (Subtype == TimeViewKind::Table && Form3) Form3->UpdateTable();

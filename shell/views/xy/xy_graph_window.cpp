@@ -111,9 +111,7 @@ void XYGraphObject::GetSize(double& left, double& top, double& right, double& bo
 
 void XYGraphObject::CloseForms() { Form1 = nullptr; }
 
-void XYGraphObject::Specify() {
-  if (ViewWindowHooks().EditXYView) ViewWindowHooks().EditXYView(*this);
-}
+void XYGraphObject::Specify() { CurrentViewEditorHost().EditXYView(*this); }
 
 void XYGraphObject::BigDot() {
   if (Form1) Form1->MarkBigDots();

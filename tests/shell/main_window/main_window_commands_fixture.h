@@ -35,6 +35,7 @@
 #include "shell/views/xy/xy_graph_window.h"
 #include "shell/views/xy/xy_view.h"
 #include "tests/doubles/fake_forms_host.h"
+#include "tests/doubles/fake_view_window_host.h"
 #include "tests/doubles/recording_host.h"
 
 namespace qx::shell::testing {
@@ -61,8 +62,9 @@ class CommandsTest : public ::testing::Test {
     RegisterXYViewWindows();
     RegisterScreenWindows();
     engine::SetFormsHost(&forms);
-    ViewWindowHooks() = TViewWindowHooks{};
-    ViewWindowHooks().ViewArea = [] { return TViewArea{1000, 700, 0, 0}; };
+    views.Area = [] { return TViewArea{1000, 700, 0, 0}; };
+    SetViewWindowHost(&views);
+    SetViewEditorHost(nullptr);
     SetInteraction(&ui);
   }
   void TearDown() override {
@@ -73,7 +75,8 @@ class CommandsTest : public ::testing::Test {
     engine::SetProjectViewsHost(nullptr);
     engine::SetObjectPickerHost(nullptr);
     engine::SetFormsHost(nullptr);
-    ViewWindowHooks() = TViewWindowHooks{};
+    SetViewWindowHost(nullptr);
+    SetViewEditorHost(nullptr);
     SetInteraction(nullptr);
     engine::SetHost(nullptr);
     qx::ProcessMessagesNow();
@@ -117,6 +120,7 @@ class CommandsTest : public ::testing::Test {
   std::vector<std::string> Messages() const { return ui.Texts(ScriptedInteraction::kMessage); }
 
   engine::RecordingHost host;
+  FakeViewWindowHost views;
   engine::FakeFormsHost forms;  // 1024 x 768
   ScriptedInteraction ui;
 };

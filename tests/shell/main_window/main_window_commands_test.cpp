@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -55,7 +56,7 @@ using qx::testing::Slurp;
 
 namespace {
 
-class CommandWindows : public TShellWindows {
+class CommandWindows : public TShellWindowsHost {
  public:
   void ViewBarExit() override { calls.push_back("ViewBarExit"); }
   void RedrawViews(bool lines, bool dots, bool all) override {
@@ -76,19 +77,19 @@ class MainCommands : public ProgramFolderTest {
     RegisterXYViewWindows();
     RegisterScreenWindows();
     RegisterDocumentClass();
-    MainCommandHooks() = TMainCommandHooks{};
+    SetMainCommandHost(nullptr);
   }
 
   void TearDown() override {
     if (EditorFormExists()) delete EditorForm();
     CloseProgramWindows();
-    MainCommandHooks() = TMainCommandHooks{};
+    SetMainCommandHost(nullptr);
     ProgramFolderTest::TearDown();
   }
 
   void StartAndLoad() {
     ASSERT_TRUE(StartProgram((root_ / "Prog" / "quorlix").string(), {(models_ / "macro.QX1").string(), "+macro"}));
-    SetShellWindows(&windows_);
+    SetShellWindowsHost(&windows_);
     rtg_ = RtgForm();
     ASSERT_NE(rtg_, nullptr);
     rtg_->Show();
@@ -122,20 +123,24 @@ TEST_F(MainCommands, EachMenuItemReachesItsDialogOrCommand) {
   StartAndLoad();
   std::vector<std::string> hooks;
   auto record = [&hooks](const char* name) { return [&hooks, name] { hooks.push_back(name); }; };
-  TMainCommandHooks& h = MainCommandHooks();
-  h.NewApplication = record("NewApplication");
-  h.Settings = record("Settings");
-  h.ApplicationManager = record("ApplicationManager");
-  h.ProjectManager = record("ProjectManager");
-  h.ScreenSize = record("ScreenSize");
-  h.LineStyles = record("LineStyles");
-  h.About = record("About");
-  h.DiscussionGroup = record("DiscussionGroup");
-  h.Discuss1 = record("Discuss1");
-  h.Updater = record("Updater");
-  h.NewToolBox = record("NewToolBox");
-  h.ScreenCapture = record("ScreenCapture");
-  h.PrintMainWindow = record("Print");
+  struct RecordingCommands : TMainCommandHost {
+    explicit RecordingCommands(std::vector<std::string>& calls) : calls(calls) {}
+    void NewApplication() override { calls.push_back("NewApplication"); }
+    void Settings() override { calls.push_back("Settings"); }
+    void ApplicationManager() override { calls.push_back("ApplicationManager"); }
+    void ProjectManager() override { calls.push_back("ProjectManager"); }
+    void ScreenSize() override { calls.push_back("ScreenSize"); }
+    void LineStyles() override { calls.push_back("LineStyles"); }
+    void About() override { calls.push_back("About"); }
+    void DiscussionGroup() override { calls.push_back("DiscussionGroup"); }
+    void Discuss1() override { calls.push_back("Discuss1"); }
+    void Updater() override { calls.push_back("Updater"); }
+    void NewToolBox() override { calls.push_back("NewToolBox"); }
+    void ScreenCapture() override { calls.push_back("ScreenCapture"); }
+    void PrintMainWindow(TRtgForm&) override { calls.push_back("Print"); }
+    std::vector<std::string>& calls;
+  } commands(hooks);
+  SetMainCommandHost(&commands);
   // The tool box outlives the test: its buttons get their handlers back.
   TToolBoxForm* box = ToolBoxForm();
   struct Restore {
@@ -208,7 +213,7 @@ TEST_F(MainCommands, EachMenuItemReachesItsDialogOrCommand) {
   // Help and news reach the help window and the desktop.
   ui_.Clear();
   Click({"&Help", "News"});
-  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kOpen), std::vector<std::string>{MainCommandHooks().NewsPage});
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kOpen), std::vector<std::string>{CurrentMainCommandHost().NewsPage()});
 }
 
 TEST_F(MainCommands, MessagesOfTheTestAndViewItems) {
@@ -276,7 +281,7 @@ TEST_F(MainCommands, OpenThenSaveRoundTripsTheModelFile) {
   fs::create_directories(other);
   fs::copy_file(models_ / "macro.QX1", other / "Macro.QX1");
   ASSERT_TRUE(StartProgram((root_ / "Prog" / "quorlix").string(), {"@" + other.string()}));
-  SetShellWindows(&windows_);
+  SetShellWindowsHost(&windows_);
   rtg_ = RtgForm();
   eng::FileList = {"QX"};
   ui_.AnswerFile(true, (other / "Macro.QX1").string());
@@ -316,7 +321,7 @@ TEST_F(MainCommands, OpenThenSaveRoundTripsTheModelFile) {
 
 TEST_F(MainCommands, OpenRefusesOtherFileTypesAndLoadsNothing) {
   ASSERT_TRUE(StartProgram((root_ / "Prog" / "quorlix").string(), {"@" + models_.string()}));
-  SetShellWindows(&windows_);
+  SetShellWindowsHost(&windows_);
   rtg_ = RtgForm();
   rtg_->Timer2->SetEnabled(false);
   const std::string before = eng::ModelDirectory;
@@ -342,7 +347,7 @@ TEST_F(MainCommands, OpenRefusesOtherFileTypesAndLoadsNothing) {
 
 TEST_F(MainCommands, CascadeAndTilePlaceTheChildWindows) {
   ASSERT_TRUE(StartProgram((root_ / "Prog" / "quorlix").string(), {"@" + models_.string()}));
-  SetShellWindows(&windows_);
+  SetShellWindowsHost(&windows_);
   rtg_ = RtgForm();
   rtg_->Timer2->SetEnabled(false);
   rtg_->SetBounds(0, 0, 900, 700);

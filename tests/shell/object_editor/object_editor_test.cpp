@@ -326,8 +326,13 @@ namespace {
 TEST_F(ObjectEditorTest, NamesAndParametersDialogsThenTheSaveButton) {
   LoadSample();
   TEditorForm* e = Editor(OT::Variable);
-  bool saved = false;
-  ObjectEditorHooks().SaveModel = [&saved] { saved = true; };
+  struct SavedFlag : TObjectEditorHost {
+    bool saved = false;
+    void SaveModel() override { saved = true; }
+  };
+  static SavedFlag host;
+  host.saved = false;
+  SetObjectEditorHost(&host);
   ui.AnswerModal(mrOk, {});
   e->NamesButton->Click();
   ui.AnswerModal(mrOk, {});
@@ -336,8 +341,8 @@ TEST_F(ObjectEditorTest, NamesAndParametersDialogsThenTheSaveButton) {
             (std::vector<std::string>{eng::NamesForm()->Caption(), eng::VarsForm()->Caption()}));
   EXPECT_EQ(eng::EditorObjectType, OT::Variable);
   e->SaveButton->Click();
-  EXPECT_TRUE(saved);
-  ObjectEditorHooks() = TObjectEditorHooks{};
+  EXPECT_TRUE(host.saved);
+  SetObjectEditorHost(nullptr);
 }
 
 TEST_F(ObjectEditorTest, ChoicesModeDropsAChoiceUnderTheSelectedNodeForDisplayOnly) {

@@ -29,7 +29,7 @@ TEST_F(ViewTest, SampleScreenShowsTheTimeGraphBesideTheXYPath) {
   main->SetCaption("Quorlix - Multiplier-Accelerator");
   main->SetClientSize(904, 524);
   main->Show();
-  ViewWindowHooks().ViewArea = [] { return TViewArea{900, 520, 0, 0}; };
+  views.Area = [] { return TViewArea{900, 520, 0, 0}; };
 
   std::ifstream in(std::string(QX_SOURCE_DIR) + "/models/macro/macro.QX1", std::ios::binary);
   std::stringstream ss;

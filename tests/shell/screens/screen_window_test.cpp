@@ -39,7 +39,9 @@ class ScreenWindowTest : public ViewTest {
   void SetUp() override {
     ViewTest::SetUp();
     RegisterScreenWindows();
-    ViewWindowHooks().ViewArea = [] { return TViewArea{800, 600, 0, 0}; };
+    views.Area = [] { return TViewArea{800, 600, 0, 0}; };
+    // "Screen Location" opens the real placement dialog, as in the program.
+    views.Placement = [](TFractions& place, std::uint8_t& style) { return EditPlacement(place, style); };
     main_ = new TMainForm();
     main_->SetClientSize(804, 604);
     main_->Show();

@@ -59,7 +59,7 @@ bool Has(const std::vector<std::string>& texts, const std::string& want) {
 }
 
 // Records what the main window asks of the windows other parts make.
-class RecordingWindows : public TShellWindows {
+class RecordingWindows : public TShellWindowsHost {
  public:
   bool ViewBarExists() override { return viewBar; }
   bool ViewBarVisible() override { return viewBarVisible; }
@@ -104,7 +104,7 @@ class Program : public ProgramFolderTest {
   // windows are asked for, the windows of the other parts are recorded.
   bool Start(const std::vector<std::string>& words) {
     const bool started = StartProgram(ProgramPath(), words);
-    if (record_) SetShellWindows(&windows_);
+    if (record_) SetShellWindowsHost(&windows_);
     return started;
   }
 
@@ -475,10 +475,11 @@ TEST(EngineHost, FatalErrorShowsTheAbortBoxAndStopsTheEngine) {
 
 TEST_F(Program, SolveTraceGoesToTheMainWindowsSolveLoggingObject) {
   ASSERT_TRUE(Start(SampleWords()));
-  EXPECT_EQ(eng::SolveTracer, &RtgForm()->TracerObject1);
+  EXPECT_EQ(&eng::CurrentSolveTraceHost(), &RtgForm()->TracerObject1);
   EXPECT_EQ(RtgForm()->TracerObject1.Tracer().Category, "Solve");
+  const eng::SolveTraceHost* windows = &RtgForm()->TracerObject1;
   delete RtgForm();
-  EXPECT_EQ(eng::SolveTracer, nullptr) << "a gone window is no longer the solve path's sink";
+  EXPECT_NE(&eng::CurrentSolveTraceHost(), windows) << "a gone window is no longer the solve path's sink";
 }
 
 // The "Start" button builds the Start menu once, from the model directory of

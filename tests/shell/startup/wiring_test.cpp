@@ -98,7 +98,7 @@ class WiredProgram : public ::testing::Test {
       delete rtg;
     }
     delete Status1Form();
-    SetShellWindows(nullptr);
+    SetShellWindowsHost(nullptr);
     eng::SetViewBarHost(nullptr);
     qx::SetInteraction(nullptr);
     qx::TTimer::SetManualTicking(false);

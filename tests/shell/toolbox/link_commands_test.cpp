@@ -38,7 +38,7 @@ using engine::VariableObjectX;
 namespace ObjectType = engine::ObjectType;
 
 // The other windows' services, recording what they were asked.
-class FakeServices : public TShellServices {
+class FakeServices : public TShellServicesHost {
  public:
   std::vector<engine::ListObject*> entries;  // the view bar's buttons
   std::vector<std::string> calls;
@@ -78,12 +78,12 @@ class LinkCommandTest : public ::testing::Test {
  public:
   void SetUp() override {
     engine::SetHost(&host);
-    SetShellServices(&services);
+    SetShellServicesHost(&services);
     Load();
   }
   void TearDown() override {
     box.reset();
-    SetShellServices(nullptr);
+    SetShellServicesHost(nullptr);
     Free();
     engine::SetHost(nullptr);
   }
@@ -386,7 +386,7 @@ class FakeViewBar : public engine::ProjectViewBarHost {
 };
 
 TEST_F(LinkCommandTest, ViewLinksClickTheProjectsViewBarButtonsByDefault) {
-  SetShellServices(nullptr);  // the program's own services
+  SetShellServicesHost(nullptr);  // the program's own services
   FakeViewBar bar;
   engine::SetProjectViewBarHost(&bar);
   auto plainDocument = []() -> BasicObject* {

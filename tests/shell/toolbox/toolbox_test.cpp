@@ -378,7 +378,7 @@ class NotingView : public BasicObject {
   }
 };
 
-class ClickingServices : public TShellServices {
+class ClickingServices : public TShellServicesHost {
  public:
   void ClickViewBarButton(engine::ListObject& e) override { g_viewCalls.push_back("click " + e.Item->ShortName); }
 };
@@ -388,12 +388,16 @@ TEST(ClearScreenTest, RebuildsPendingViewsAndRefreshesTheOthers) {
   engine::ScopedHost scoped(host);
   engine::ResetEngineState();
   ClickingServices services;
-  SetShellServices(&services);
+  SetShellServicesHost(&services);
   g_viewCalls.clear();
-  RedrawHooks().ShowScreen = [](BasicObject& s) {
-    g_viewCalls.push_back("show " + s.ShortName);
-    s.Marked = 1;
+  struct ShowingScreens : TRedrawHost {
+    void ShowScreen(BasicObject& s) override {
+      g_viewCalls.push_back("show " + s.ShortName);
+      s.Marked = 1;
+    }
   };
+  static ShowingScreens redraw;
+  SetRedrawHost(&redraw);
 
   auto* project = new BasicObject();
   project->TypeCode = ObjectType::Project;
@@ -427,8 +431,8 @@ TEST(ClearScreenTest, RebuildsPendingViewsAndRefreshesTheOthers) {
   EXPECT_EQ(onScreen->RebuildPending, 0);
   EXPECT_FALSE(engine::NoRedraw);
 
-  SetShellServices(nullptr);
-  RedrawHooks() = TRedrawHooks{};
+  SetShellServicesHost(nullptr);
+  SetRedrawHost(nullptr);
   engine::FreeAllObjects();
   engine::Lists().Clear();
 }

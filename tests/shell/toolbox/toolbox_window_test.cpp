@@ -67,7 +67,7 @@ class ToolBoxFormTest : public ::testing::Test {
   void SetUp() override {
     host.HaltOnFatalError = false;
     eng::SetHost(&host);
-    SetShellWindows(&windows);
+    SetShellWindowsHost(&windows);
     eng::ResetObjectClasses();
     eng::ResetEngineState();
     eng::ResetViewBarSettings();
@@ -86,8 +86,8 @@ class ToolBoxFormTest : public ::testing::Test {
     eng::Lists().Clear();
     eng::ResetObjectClasses();
     eng::SetHost(nullptr);
-    SetShellWindows(nullptr);
-    SetShellServices(nullptr);
+    SetShellWindowsHost(nullptr);
+    SetShellServicesHost(nullptr);
   }
 
   // Loads Name.QX1 from Dir, makes the tool box, sets the project up and

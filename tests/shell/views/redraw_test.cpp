@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,18 +38,31 @@ class RecordingView : public BasicObject {
   static std::string Pen() { return DrawLines ? "+" : "-"; }
 };
 
+// The window classes' part of the redraw; each test may change a step.
+struct StepRedrawHost : TRedrawHost {
+  std::function<void(BasicObject&)> Show, Links;
+  void ShowScreen(BasicObject& s) override {
+    if (Show) Show(s);
+  }
+  void HotLinks(BasicObject& s) override {
+    if (Links) Links(s);
+  }
+};
+
 class RedrawTest : public ::testing::Test {
  protected:
+  StepRedrawHost redraw;
   void SetUp() override {
     engine::SetHost(&host);
     engine::ResetEngineState();
     g_calls.clear();
     engine::ModelDate = 7;
-    RedrawHooks().ShowScreen = [](BasicObject& s) {
+    redraw.Show = [](BasicObject& s) {
       g_calls.push_back(s.ShortName + ".Show");
       s.Marked = 1;
     };
-    RedrawHooks().HotLinks = [](BasicObject& s) { g_calls.push_back(s.ShortName + ".HotLinks"); };
+    redraw.Links = [](BasicObject& s) { g_calls.push_back(s.ShortName + ".HotLinks"); };
+    SetRedrawHost(&redraw);
 
     project = new BasicObject();
     project->TypeCode = ObjectType::Project;
@@ -61,7 +75,7 @@ class RedrawTest : public ::testing::Test {
     sheet = new RecordingView("sheet", ObjectType::Spreadsheet, false);
   }
   void TearDown() override {
-    RedrawHooks() = TRedrawHooks{};
+    SetRedrawHost(nullptr);
     engine::FreeAllObjects();
     engine::Lists().Clear();
     engine::SetHost(nullptr);
@@ -120,7 +134,7 @@ TEST_F(RedrawTest, AViewClosedByAnEarlierUpdateIsSkippedLater) {
   // The first view's update closes the document (as a user's close does
   // while a redraw pumps messages).
   auto* doc = engine::FindObject("doc", ObjectType::Document);
-  RedrawHooks().HotLinks = [doc](BasicObject&) { doc->ViewOpen = 0; };
+  redraw.Links = [doc](BasicObject&) { doc->ViewOpen = 0; };
   RedrawViews(true, true, true);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"tv.Update+", "doc.Update+", "tv.Obs7", "doc.Obs7", "tv.BigDot+"}));
 }

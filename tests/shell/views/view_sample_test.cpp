@@ -64,7 +64,7 @@ class SampleViewsTest : public ViewTest {
     table->SetSize(0.6, 0.0, 1.0, 0.55);
     table->Setup();
     qx::ProcessMessagesNow();
-    ViewWindowHooks().SolveCurrentModel = [this] {
+    views.Solve = [this] {
       eng::InitializeModel(*model);
       eng::ComputeModel(*model, true);
     };

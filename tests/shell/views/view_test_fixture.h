@@ -19,6 +19,7 @@
 #include "platform/ui/message_boxes.h"
 #include "shell/views/time/time_view_object.h"
 #include "shell/views/view_base.h"
+#include "tests/doubles/fake_view_window_host.h"
 #include "tests/doubles/recording_host.h"
 
 namespace qx::shell::testing {
@@ -46,8 +47,9 @@ class ViewTest : public ::testing::Test {
     engine::ResetViewBarSettings();
     RegisterTimeViewWindows();
     ResetViewStyles();
-    ViewWindowHooks() = TViewWindowHooks{};
-    ViewWindowHooks().ViewArea = [] { return TViewArea{1000, 700, 0, 0}; };
+    views.Area = [] { return TViewArea{1000, 700, 0, 0}; };
+    SetViewWindowHost(&views);
+    SetViewEditorHost(nullptr);
     SetInteraction(&script);
     engine::Nobs = 40;
     engine::ModelDate = 5;
@@ -56,7 +58,8 @@ class ViewTest : public ::testing::Test {
     engine::FreeAllObjects();
     engine::Lists().Clear();
     engine::ResetObjectClasses();
-    ViewWindowHooks() = TViewWindowHooks{};
+    SetViewWindowHost(nullptr);
+    SetViewEditorHost(nullptr);
     SetInteraction(nullptr);
     engine::SetHost(nullptr);
     qx::ProcessMessagesNow();
@@ -93,6 +96,7 @@ class ViewTest : public ::testing::Test {
   }
 
   ViewHost host;
+  FakeViewWindowHost views;
   ScriptedInteraction script;
 };
 

@@ -123,7 +123,7 @@ TEST_F(DataGridTest, TypingAValueInTimeMode) {
 
   // The repeat button recomputes and redraws.
   int solves = 0;
-  ViewWindowHooks().SolveCurrentModel = [&] { ++solves; };
+  views.Solve = [&] { ++solves; };
   f->RepeatBtn->Click();
   EXPECT_EQ(solves, 1);
   EXPECT_TRUE(f->RepeatBtn->isHidden());

@@ -143,7 +143,7 @@ TEST_F(OneTableTest, ActivationSetsTheHelpTopicsAndHidesTheRepeatButton) {
   v->HelpTopic = "taxes.htm";
   TTgf3Form* f = v->Form3;
   int toolBoxShows = 0;
-  ViewWindowHooks().ShowToolBox = [&] { ++toolBoxShows; };
+  views.ToolBox = [&] { ++toolBoxShows; };
   f->RepeatBtn->show();
   HelpPage = "index.htm";
   f->DoActivate();

@@ -193,7 +193,7 @@ TEST_F(TimeGraphTest, SetUpNeedsSeriesAndARange) {
 }
 
 TEST_F(TimeGraphTest, PlacingAgainDoesNotMoveTheWindow) {
-  ViewWindowHooks().ViewArea = [] { return TViewArea{1000, 700, 40, 60}; };
+  views.Area = [] { return TViewArea{1000, 700, 40, 60}; };
   TGraphObject* v = Graph(1, 20, false);
   v->SetSize(0.1, 0.2, 0.55, 0.65);
   TTgf1Form* f = v->Form1;
@@ -278,7 +278,7 @@ TEST_F(TimeGraphTest, PopUpMenuCopiesAndPlaces) {
   std::remove((dir + "qx_graph.bmp").c_str());
 
   // "Screen Location": the dialog's place and style, then a new set-up.
-  ViewWindowHooks().PlacementDialog = [](TFractions& place, std::uint8_t& style) {
+  views.Placement = [](TFractions& place, std::uint8_t& style) {
     place = {0.1, 0.1, 0.5, 0.6};
     style = 0;
     return true;
@@ -289,7 +289,7 @@ TEST_F(TimeGraphTest, PopUpMenuCopiesAndPlaces) {
   EXPECT_EQ(v->PixelsPerPeriod, (400 - 44) / 19);
 
   std::string page;
-  ViewWindowHooks().OpenHelpPage = [&](const std::string& p) { page = p; };
+  views.HelpPage = [&](const std::string& p) { page = p; };
   eng::HelpDirectory = "/help/";
   root->Find("Documentation")->Click();
   EXPECT_EQ(page, "/help/timeview.htm");

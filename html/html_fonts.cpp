@@ -1,0 +1,226 @@
+#include "html/html_fonts.h"
+
+#include <algorithm>
+
+#include "platform/core/text.h"
+
+namespace qx::html {
+
+std::bitset<256> LeadBytesOf(int charset) {
+  std::bitset<256> b;
+  auto range = [&b](int from, int to) {
+    for (int i = from; i <= to; ++i) b.set(static_cast<std::size_t>(i));
+  };
+  switch (charset) {
+    case 128:  // Shift-JIS: both lead-byte ranges of code page 932
+      range(0x81, 0x9F);
+      range(0xE0, 0xFC);
+      break;
+    case 129:  // Hangeul (949), GB2312 (936), Johab (1361), Big5 (950)
+    case 134:
+    case 130:
+    case 136: range(0x81, 0xFE); break;
+    default: break;
+  }
+  return b;
+}
+
+int CodePageOfCharset(int charset) {
+  switch (charset) {
+    case 0: return 1252;
+    case 1: return 0;
+    case 2: return 0;
+    case 77: return 2;
+    case 128: return 932;
+    case 129: return 949;
+    case 130: return 1361;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 255: return 1;
+    default: return -1;
+  }
+}
+
+namespace {
+
+// Takes the next family off a font-family list: generic names become the
+// Windows faces, quotes at the ends are removed.
+std::string NextFamily(std::string& list) {
+  std::string family;
+  const std::size_t comma = list.find(',');
+  if (comma == std::string::npos) {
+    family = list;
+    list.clear();
+  } else {
+    family = list.substr(0, comma);
+    list.erase(0, comma + 1);
+  }
+  family = Trim(family);
+  if (SameText(family, "serif"))
+    family = "Times New Roman";
+  else if (SameText(family, "monospace"))
+    family = "Courier New";
+  else if (SameText(family, "sans-serif"))
+    family = "Arial";
+  else if (SameText(family, "cursive"))
+    family = "Lucida Handwriting";
+  if (!family.empty() && (family.back() == '"' || family.back() == '\'')) family.pop_back();
+  if (!family.empty() && (family.front() == '"' || family.front() == '\'')) family.erase(0, 1);
+  return family;
+}
+
+}  // namespace
+
+bool FirstInstalledFont(std::string_view list, std::string& name) {
+  std::string rest(list);
+  TFontMetricsService& service = FontMetricsService();
+  for (;;) {
+    const std::string family = NextFamily(rest);
+    if (family.empty()) return false;
+    if (service.IsInstalled(family)) {
+      name = family;
+      return true;
+    }
+  }
+}
+
+int PartialTextWidth(const TMyFont& font, std::string_view text, int n) {
+  if (n <= 0) return 0;
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(n), text.size());
+  const int codePage = CodePageOfCharset(font.Charset);
+  return FontMetricsService().TextWidth(font.Spec(), text.substr(0, count), codePage < 0 ? 1252 : codePage);
+}
+
+// ---- font runs ------------------------------------------------------------------
+
+TFontObj::TFontObj(TSection* section, int startIndex, std::unique_ptr<TMyFont> font)
+    : Section(section), StartIndex(startIndex), Font(std::move(font)) {
+  if (!Font) Font = std::make_unique<TMyFont>();
+  MeasureFont();
+}
+
+std::unique_ptr<TFontObj> TFontObj::CreateCopy(TSection* section, const TFontObj& source) {
+  auto f = std::make_unique<TFontObj>(section, source.StartIndex, std::make_unique<TMyFont>(*source.Font));
+  f->Script = source.Script;
+  if (source.LinkVariants) f->ApplyFontInfo(source.LinkVariants->Infos[0]);
+  f->Link = source.Link;
+  f->MeasureFont();
+  return f;
+}
+
+void TFontObj::EnsureLinkVariants() {
+  if (!LinkVariants) LinkVariants = std::make_unique<TFontInfoArray>();
+}
+
+void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) {
+  Font = font ? std::move(font) : std::make_unique<TMyFont>();
+  MeasureFont();
+}
+
+void TFontObj::ApplyFontInfo(const ThtFontInfo& info) {
+  Font->Name = info.Name;
+  Font->Size = info.Size;
+  Font->Style = info.Style;
+  Font->Background = info.Background;
+  Font->Color = info.Color;
+  Font->Charset = info.Charset;
+  Font->LeadBytes = LeadBytesOf(info.Charset);
+  MeasureFont();
+}
+
+void TFontObj::ApplyLook() {
+  if (!LinkVariants) return;
+  const int k = Visited && Hover ? 3 : Visited ? 1 : Hover ? 2 : 0;
+  ApplyFontInfo(LinkVariants->Infos[k]);
+}
+
+void TFontObj::SetVisited(bool value) {
+  if (value == Visited || !LinkVariants) return;
+  Visited = value;
+  ApplyLook();
+}
+
+void TFontObj::SetHover(bool value) {
+  if (value == Hover || !LinkVariants) return;
+  Hover = value;
+  ApplyLook();
+}
+
+void TFontObj::SetHoverAll(const std::vector<TFontObj*>& list, bool value) {
+  SetHover(value);
+  const auto it = std::find(list.begin(), list.end(), this);
+  if (it == list.end()) return;
+  const std::size_t at = static_cast<std::size_t>(it - list.begin());
+  for (std::size_t i = at + 1; i < list.size() && list[i]->Link.LinkId == Link.LinkId; ++i) list[i]->SetHover(value);
+  for (std::size_t i = at; i-- > 0 && list[i]->Link.LinkId == Link.LinkId;) list[i]->SetHover(value);
+}
+
+void TFontObj::MeasureFont() {
+  const TFontMetricsInfo m = FontMetricsService().Metrics(Font->Spec());
+  CellHeight = m.Height;
+  MaxCharWidth = m.MaxCharWidth;
+  LineHeight = m.Height + m.ExternalLeading;
+  Descent = m.Descent;
+  Overhang = (Font->Style & fsItalic) ? m.Height / 10 : 0;
+}
+
+TFontList TFontList::CreateCopy(TSection* section, const TFontList& source) {
+  TFontList list;
+  for (const auto& f : source.Items)
+    if (f) list.Items.push_back(TFontObj::CreateCopy(section, *f));
+  return list;
+}
+
+TFontObj* TFontList::FontObjAt(int index, int& listIndex) const {
+  listIndex = -1;
+  TFontObj* found = nullptr;
+  for (std::size_t i = 0; i < Items.size(); ++i) {
+    if (Items[i]->StartIndex > index) break;
+    found = Items[i].get();
+    listIndex = static_cast<int>(i);
+  }
+  if (!found && !Items.empty()) {
+    found = Items.front().get();
+    listIndex = 0;
+  }
+  return found;
+}
+
+TMyFont* TFontList::FontAt(int index, int& overhang) const {
+  int at;
+  TFontObj* f = FontObjAt(index, at);
+  overhang = f ? f->Overhang : 0;
+  return f ? f->Font.get() : nullptr;
+}
+
+int TFontList::RunLengthAt(int index, int length) const {
+  for (const auto& f : Items)
+    if (f->StartIndex > index) return f->StartIndex - index;
+  return length - index;
+}
+
+void TFontList::ShiftAfterDelete(int index, std::vector<TFontObj*>* linkFonts) {
+  std::size_t i = 0;
+  while (i < Items.size()) {
+    TFontObj& run = *Items[i];
+    if (run.StartIndex > index) --run.StartIndex;
+    if (i > 0 && Items[i - 1]->StartIndex == run.StartIndex) {
+      TFontObj* earlier = Items[i - 1].get();
+      if (linkFonts) linkFonts->erase(std::remove(linkFonts->begin(), linkFonts->end(), earlier), linkFonts->end());
+      Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      continue;  // look at the same position again
+    }
+    ++i;
+  }
+}
+
+}  // namespace qx::html

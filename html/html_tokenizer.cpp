@@ -1,0 +1,611 @@
+#include "html/html_tokenizer.h"
+
+#include <algorithm>
+
+#include "html/style_values.h"
+#include "platform/core/code_pages.h"
+#include "platform/core/number_text.h"
+#include "platform/core/text.h"
+
+namespace qx::html {
+
+namespace {
+
+constexpr char kEnd = 26;
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// A number in an attribute value, rounded; 0 when the text is none.
+std::int32_t NumberOf(const std::string& text) {
+  double v;
+  return TryStrToFloat(text, v) ? RoundHalfEven(v) : 0;
+}
+
+}  // namespace
+
+THtmlTokenizer::THtmlTokenizer() = default;
+
+void THtmlTokenizer::Start(std::string text) {
+  doc_ = std::move(text);
+  pos_ = 0;
+  inc_ = nullptr;
+  incPos_ = incEnd_ = 0;
+  inInclude_ = false;
+  lineEnd_ = LineEnd::None;
+  inComment_ = false;
+  atEnd_ = false;
+  eucDone_ = false;
+  SourcePos = -1;
+  CurrentPos = 0;
+  RawMode = false;
+  KeepBlanks = false;
+  Ch = ' ';
+  LCh = ' ';
+  Sy = syEof;
+  Token.Clear();
+  Attributes.Clear();
+  HeadingLevel = 0;
+  TagPos = 0;
+}
+
+// The next byte of the current source; 26 only at the real end of the text.
+char THtmlTokenizer::RawByte() {
+  if (inInclude_) {
+    if (incPos_ < incEnd_) {
+      const char c = inc_[incPos_++];
+      return c == kEnd ? ' ' : c;  // a stray byte 26 does not end the text
+    }
+    inInclude_ = false;
+  }
+  if (pos_ >= doc_.size()) {
+    atEnd_ = true;
+    return kEnd;
+  }
+  ++SourcePos;
+  const char c = doc_[pos_++];
+  return c == kEnd ? ' ' : c;
+}
+
+char THtmlTokenizer::ReadChar() {
+  char c;
+  for (;;) {
+    c = RawByte();
+    if ((c == 10 && lineEnd_ == LineEnd::Cr) || (c == 13 && lineEnd_ == LineEnd::Lf)) {
+      lineEnd_ = LineEnd::None;  // the pair is one line end; the next may start another
+      continue;
+    }
+    if (c == 13) {
+      lineEnd_ = LineEnd::Cr;
+    } else if (c == 10) {
+      lineEnd_ = LineEnd::Lf;
+      c = 13;
+    } else {
+      lineEnd_ = LineEnd::None;
+      if (c == 9) c = ' ';
+    }
+    break;
+  }
+  Ch = c;
+  LCh = UpCase(c);
+  CurrentPos = std::max(SourcePos, 0);
+  if (c == kEnd && atEnd_ && inComment_) throw EParseError("Open Comment at End of HTML File");
+  return c;
+}
+
+char THtmlTokenizer::PeekChar() const {
+  if (inInclude_ && incPos_ < incEnd_) return inc_[incPos_];
+  return pos_ < doc_.size() ? doc_[pos_] : kEnd;
+}
+
+void THtmlTokenizer::SkipComment() {
+  // Ch is the second "-" of the opener.
+  ReadChar();
+  for (;;) {
+    while (Ch != '-') ReadChar();
+    ReadChar();
+    if (Ch != '-') continue;
+    while (Ch == '-') ReadChar();
+    while (Ch == ' ' || Ch == 13) ReadChar();
+    if (Ch == '>') break;
+  }
+  inComment_ = false;
+}
+
+void THtmlTokenizer::ReadInclude() {
+  // Ch is "#".
+  ReadChar();
+  std::string command;
+  while (IsLetter(Ch) || IsDigit(Ch) || Ch == '_') {
+    command += Ch;
+    ReadChar();
+  }
+  std::vector<std::string> params;
+  auto skip = [this] {
+    while (Ch == ' ' || Ch == 13) ReadChar();
+  };
+  for (;;) {
+    skip();
+    if (!IsLetter(Ch)) break;
+    std::string name;
+    while (IsLetter(Ch) || IsDigit(Ch) || Ch == '_') {
+      name += Ch;
+      ReadChar();
+    }
+    skip();
+    std::string value;
+    if (Ch == '=') {
+      ReadChar();
+      skip();
+      if (Ch == '"' || Ch == '\'') {
+        const char q = Ch;
+        ReadChar();
+        while (Ch != q && !(Ch == kEnd && atEnd_)) {
+          if (Ch == '&') {
+            scratch_.Clear();
+            ReadEntity(scratch_, kAnsiCodePage, true);
+            value += scratch_.GetText();
+            continue;
+          }
+          value += Ch == 13 ? ' ' : Ch;
+          ReadChar();
+        }
+        if (Ch == q) ReadChar();
+      } else {
+        while (Ch != ' ' && Ch != 13 && Ch != '-' && !(Ch == kEnd && atEnd_)) {
+          value += Ch;
+          ReadChar();
+        }
+      }
+    }
+    params.push_back(name + "=" + value);
+  }
+  // The rest of the comment.
+  for (;;) {
+    while (Ch != '-') ReadChar();
+    ReadChar();
+    if (Ch != '-') continue;
+    while (Ch == '-') ReadChar();
+    while (Ch == ' ' || Ch == 13) ReadChar();
+    if (Ch == '>') break;
+  }
+  inComment_ = false;
+  const char* buffer = nullptr;
+  int size = 0;
+  OnInclude(command, params, buffer, size);
+  if (size > 0 && buffer) {
+    inc_ = buffer;
+    incPos_ = 0;
+    incEnd_ = static_cast<std::size_t>(size);
+    inInclude_ = true;
+  }
+}
+
+void THtmlTokenizer::AdvanceChar() {
+  ReadChar();
+  while (Ch == '<' && !RawMode && PeekChar() == '!') {
+    ReadChar();  // the "!"
+    inComment_ = true;
+    ReadChar();
+    if (Ch == '-' && PeekChar() == '-') {
+      const bool fromMain = !inInclude_;
+      ReadChar();
+      if (OnInclude && fromMain && PeekChar() == '#') {
+        ReadChar();
+        ReadInclude();
+      } else {
+        SkipComment();
+      }
+    } else {
+      while (Ch != '>') ReadChar();
+      inComment_ = false;
+    }
+    ReadChar();
+  }
+}
+
+void THtmlTokenizer::SkipBlanks() {
+  while (Ch == ' ' || Ch == 13) AdvanceChar();
+}
+
+// ---- references ---------------------------------------------------------------
+
+void THtmlTokenizer::ReadEntity(TokenObj& out, int codePage, bool inAttribute) {
+  const int start = CurrentPos;
+  // The characters read so far, kept to be passed on as written when the
+  // reference is not recognised.
+  char rawChars[16];
+  int rawPos[16];
+  int rawCount = 0;
+  auto keep = [&] {
+    rawChars[rawCount] = Ch;
+    rawPos[rawCount] = CurrentPos;
+    ++rawCount;
+  };
+  auto advance = [&] {
+    if (inAttribute)
+      ReadChar();
+    else
+      AdvanceChar();
+  };
+  auto take = [&] {
+    keep();
+    advance();
+  };
+  auto emit = [&](const std::string& bytes) {
+    for (char b : bytes) out.AddChar(b, start);
+  };
+  auto literal = [&] {
+    for (int i = 0; i < rawCount; ++i) out.AddChar(rawChars[i], rawPos[i]);
+  };
+  take();  // "&"
+  if (Ch == '#') {
+    take();
+    bool hex = false;
+    if (Ch == 'x' || Ch == 'X') {
+      hex = true;
+      take();
+    }
+    std::string digits;
+    while ((hex ? IsHexDigit(Ch) : IsDigit(Ch)) && digits.size() < 6) {
+      digits += Ch;
+      take();
+    }
+    if (digits.empty() || digits.size() > 5) return literal();
+    if (Ch == ';') take();
+    const long code = std::strtol(digits.c_str(), nullptr, hex ? 16 : 10);
+    if (code == 10 || (code >= 32 && code <= 255))
+      emit(std::string(1, static_cast<char>(code)));
+    else if (code < 32)
+      emit(" ");  // never one of the engine's own marker bytes
+    else if (code > 0xFFFF)
+      emit("?");
+    else
+      emit(CharToCodePage(static_cast<char32_t>(code), codePage));
+  } else {
+    std::string name;
+    while ((IsLetter(Ch) || IsDigit(Ch)) && name.size() < 7) {
+      name += Ch;
+      take();
+    }
+    if (name.empty() || name.size() > 6) return literal();
+    char32_t code;
+    if (name == "hellip") {
+      if (Ch == ';') take();
+      for (int i = 0; i < 3; ++i) out.AddChar('.', start + i);
+    } else if (FindNamedReference(name, code)) {
+      if (Ch == ';') take();
+      emit(CharToCodePage(code, codePage));
+    } else {
+      return literal();
+    }
+  }
+  if (inAttribute && out.Count() > 0 && out.CharAt(0) == 5) out.ReplaceChar(1, ' ');
+}
+
+// ---- symbols --------------------------------------------------------------------
+
+void THtmlTokenizer::NextSymbol() {
+  Token.Clear();
+  if (Ch == kEnd && atEnd_) {
+    Sy = syEof;
+    return;
+  }
+  if (Ch == '<') {
+    ReadTag();
+    return;
+  }
+  if (Ch == '&') {
+    Sy = syText;
+    ReadEntity(Token, CodePage, false);
+    return;
+  }
+  ReadTextRun();
+  if (Token.Count() > 0) {
+    Sy = syText;
+    return;
+  }
+  Sy = syOtherChar;
+  Token.AddChar(Ch, CurrentPos);
+  AdvanceChar();
+}
+
+void THtmlTokenizer::ReadTextRun() {
+  while (Token.Count() < 100) {
+    const unsigned char c = static_cast<unsigned char>(Ch);
+    if ((c < 32 && c != 13) || c == '&' || c == '<') break;
+    if (!KeepBlanks && (c == ' ' || c == 13)) {
+      Token.AddChar(' ', CurrentPos);
+      AdvanceChar();
+      while (Ch == ' ' || Ch == 13) AdvanceChar();
+    } else {
+      Token.AddChar(Ch, CurrentPos);
+      AdvanceChar();
+    }
+  }
+}
+
+void THtmlTokenizer::ReadTag() {
+  TagPos = CurrentPos;
+  const int ltPos = CurrentPos;
+  AdvanceChar();
+  bool end = false;
+  if (Ch == '/') {
+    end = true;
+    AdvanceChar();
+  } else if (!IsLetter(Ch)) {
+    Token.AddChar('<', ltPos);
+    Sy = syText;
+    return;
+  }
+  Sy = syUnknownTag;
+  std::string name;
+  while (IsLetter(Ch)) {
+    if (name.size() < 255) name += LCh;
+    AdvanceChar();
+  }
+  const int index = FindTag(name);
+  if (index >= 0) {
+    if (!end)
+      Sy = kTagTable[index].Start;
+    else if (index < kTagsWithEnd)
+      Sy = kTagTable[index].End;
+  }
+  SkipBlanks();
+  HeadingLevel = 0;
+  if ((Sy == syH || Sy == syHEnd) && Ch >= '1' && Ch <= '6') {
+    HeadingLevel = Ch - '0';
+    AdvanceChar();
+  }
+  Attributes.Clear();
+  while (ReadAttribute()) {
+  }
+  while (Ch != '>' && !(Ch == kEnd && atEnd_)) AdvanceChar();
+  if (Ch == '>' && !(Sy == syStyle && !end)) AdvanceChar();
+}
+
+bool THtmlTokenizer::ReadAttribute() {
+  SkipBlanks();
+  if (!IsLetter(Ch)) return false;
+  std::string name;
+  while (IsLetter(Ch) || Ch == '-') {
+    name += LCh;
+    AdvanceChar();
+  }
+  TAttribute a;
+  a.Symbol = FindAttribute(name);
+  a.Number = a.Symbol == syBorder ? 1 : 0;
+  SkipBlanks();
+  if (Ch == '=') {
+    AdvanceChar();
+    SkipBlanks();
+    const auto atEnd = [this] { return Ch == kEnd && atEnd_; };
+    if (Ch == '"' || Ch == '\'') {
+      const char q = Ch;
+      ReadChar();
+      while (Ch != q && !atEnd()) {
+        if (Ch == '&') {
+          scratch_.Clear();
+          ReadEntity(scratch_, kAnsiCodePage, true);
+          a.Text += scratch_.GetText();
+          continue;
+        }
+        if (Ch != 13) a.Text += Ch;
+        ReadChar();
+      }
+      if (Ch == q) AdvanceChar();
+      std::string n = Trim(a.Text);
+      if (!n.empty() && n.back() == '%') n.pop_back();
+      a.Number = NumberOf(n);
+    } else if (Ch == '+' || Ch == '-' || IsDigit(Ch)) {
+      std::string digits;
+      while (Ch != ' ' && Ch != 13 && Ch != '%' && Ch != '>' && !atEnd()) {
+        digits += LCh;
+        AdvanceChar();
+      }
+      a.Text = digits;
+      SkipBlanks();
+      if (Ch == '%') {
+        a.Text += '%';
+        AdvanceChar();
+      }
+      a.Number = NumberOf(digits);
+    } else {
+      while (Ch != ' ' && Ch != 13 && Ch != '>' && !atEnd()) {
+        a.Text += Ch;
+        AdvanceChar();
+      }
+    }
+  }
+  if (a.Symbol == syId && !a.Text.empty() && IdNames) IdNames->AddSourcePosition(a.Text, CurrentPos);
+  Attributes.Add(std::move(a));
+  return true;
+}
+
+// ---- SCRIPT and TEXTAREA contents -------------------------------------------------
+
+THtmlSymbol THtmlTokenizer::ScriptSymbol() {
+  Token.Clear();
+  if (Ch == kEnd && atEnd_) return syEof;
+  if (Ch == 13) {
+    AdvanceChar();
+    return syEol;
+  }
+  if (Ch == '<') {
+    Token.AddChar('<', CurrentPos);
+    AdvanceChar();
+    for (int n = 0; n < 7 && (Ch == '/' || IsLetter(Ch)); ++n) {
+      Token.AddChar(Ch, CurrentPos);
+      AdvanceChar();
+    }
+    if (Ch == '>') {
+      Token.AddChar('>', CurrentPos);
+      AdvanceChar();
+    }
+    return SameText(Token.GetText(), "</script>") ? syScriptEnd : syUnknownTag;
+  }
+  while (Ch != 13 && !(Ch == kEnd && atEnd_) && Ch != '<' && Token.Count() < 100) {
+    Token.AddChar(Ch, CurrentPos);
+    AdvanceChar();
+  }
+  return syText;
+}
+
+void THtmlTokenizer::ReadScript(const TScriptHandler* handler) {
+  struct RawGuard {
+    bool& flag;
+    ~RawGuard() { flag = false; }
+  } guard{RawMode};
+  if (!handler || !*handler) {
+    RawMode = false;
+    for (;;) {
+      const THtmlSymbol s = ScriptSymbol();
+      if (s == syScriptEnd || s == syEof) break;
+    }
+    return;
+  }
+  RawMode = true;
+  const TAttribute* nameAttr = Attributes.Find(syName);
+  const TAttribute* langAttr = Attributes.Find(syLanguage);
+  const std::string name = nameAttr ? nameAttr->Text : std::string();
+  const std::string language = langAttr ? langAttr->Text : std::string();
+  std::string block;
+  block.reserve(32500);
+  for (;;) {
+    const THtmlSymbol s = ScriptSymbol();
+    if (s == syScriptEnd || s == syEof) break;
+    if (s == syEol)
+      block += "\r\n";
+    else
+      block += Token.GetText();
+  }
+  (*handler)(name, language, block);
+}
+
+THtmlSymbol THtmlTokenizer::TextAreaSymbol(std::string& text) {
+  text.clear();
+  if (Ch == kEnd && atEnd_) return syEof;
+  if (Ch == 13) {
+    AdvanceChar();
+    return syEol;
+  }
+  if (Ch == '<') {
+    text = "<";
+    AdvanceChar();
+    while (Ch != ' ' && Ch != 13 && Ch != '>' && !(Ch == kEnd && atEnd_)) {
+      text += Ch;
+      AdvanceChar();
+    }
+    return SameText(text, "</textarea") ? syTextareaEnd : syUnknownTag;
+  }
+  if (Ch == '&') {
+    scratch_.Clear();
+    ReadEntity(scratch_, CodePage, true);
+    text = scratch_.GetText();
+    return syText;
+  }
+  while (Ch != 13 && !(Ch == kEnd && atEnd_) && Ch != '&' && Ch != '<' && text.size() < 100) {
+    text += Ch;
+    AdvanceChar();
+  }
+  return syText;
+}
+
+void THtmlTokenizer::ReadTextAreaText(TTextAreaTarget& control) {
+  std::string line, text;
+  for (;;) {
+    const THtmlSymbol s = TextAreaSymbol(text);
+    if (s == syTextareaEnd || s == syEof) {
+      while (Ch != '>' && !(Ch == kEnd && atEnd_)) AdvanceChar();
+      if (Ch == '>') AdvanceChar();
+      break;
+    }
+    if (s == syEol) {
+      control.AppendText(line + "\r\n");
+      line.clear();
+    } else {
+      line += text;
+    }
+  }
+  if (!line.empty()) control.AppendText(line);
+  control.RestoreDefault();
+}
+
+// ---- character sets ---------------------------------------------------------------
+
+bool THtmlTokenizer::CharsetFromName(std::string_view text, int& charset) {
+  bool eucJp = false;
+  if (!html::CharsetFromName(text, charset, &eucJp)) return false;
+  if (eucJp && !eucDone_) {
+    eucDone_ = true;
+    doc_ = doc_.substr(0, pos_) + EucToShiftJis(std::string_view(doc_).substr(pos_));
+  }
+  return true;
+}
+
+namespace {
+
+void JisPair(int j1, int j2, std::string& out) {
+  const int lead = (j1 + 1) / 2 + (j1 <= 94 ? 112 : 176);
+  int trail;
+  if (j1 % 2 == 0)
+    trail = j2 + 126;
+  else
+    trail = j2 < 96 ? j2 + 31 : j2 + 32;
+  out += static_cast<char>(lead & 0xFF);
+  out += static_cast<char>(trail & 0xFF);
+}
+
+}  // namespace
+
+std::string THtmlTokenizer::EucToShiftJis(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b <= 160 || i + 1 >= text.size()) {
+      out += static_cast<char>(b);
+      continue;
+    }
+    const unsigned char b2 = static_cast<unsigned char>(text[i + 1]);
+    if (b2 <= 160) {
+      out += static_cast<char>(b);
+      continue;
+    }
+    JisPair(b & 0x7F, b2 & 0x7F, out);
+    ++i;
+  }
+  return out;
+}
+
+std::string THtmlTokenizer::JisToShiftJis(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool twoByte = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == 27 && i + 2 < text.size()) {
+      const char a = text[i + 1], b = text[i + 2];
+      if (a == '(' && (b == 'B' || b == 'J')) {
+        twoByte = false;
+        i += 2;
+        continue;
+      }
+      if (a == '$' && (b == '@' || b == 'B')) {
+        twoByte = true;
+        i += 2;
+        continue;
+      }
+    }
+    if (!twoByte || i + 1 >= text.size()) {
+      out += static_cast<char>(c & 0x7F);
+      continue;
+    }
+    JisPair(c & 0x7F, text[i + 1] & 0x7F, out);
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace qx::html

@@ -1,0 +1,110 @@
+// The HTML tokenizer: reads the text of one document and hands the parser a
+// stream of symbols (tags with their attribute lists, runs of text, decoded
+// character references, stray characters and the end of the text), each
+// character with its source position. It removes comments and declarations,
+// expands server-side include comments through the host, reads the raw
+// contents of SCRIPT and TEXTAREA elements, and converts Japanese JIS and
+// EUC text to Shift-JIS.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/html_symbols.h"
+#include "html/html_types.h"
+
+namespace qx::html {
+
+class EParseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What the TEXTAREA reader fills.
+class TTextAreaTarget {
+ public:
+  virtual ~TTextAreaTarget() = default;
+  virtual void AppendText(const std::string& line) = 0;
+  virtual void RestoreDefault() = 0;
+};
+
+// The host's include handler: given the command and its name=value
+// parameters, it may return bytes to read in place of the directive (the
+// buffer stays the handler's and must live until the parse ends).
+using TIncludeHandler = std::function<void(const std::string& command, const std::vector<std::string>& params,
+                                           const char*& buffer, int& size)>;
+// The host's script handler: the SCRIPT's NAME and LANGUAGE and its contents.
+using TScriptHandler =
+    std::function<void(const std::string& name, const std::string& language, const std::string& contents)>;
+
+class THtmlTokenizer {
+ public:
+  THtmlTokenizer();
+
+  // Sets up a parse of the text; the first character is read by the first
+  // AdvanceChar (which may raise EParseError for a comment left open).
+  void Start(std::string text);
+
+  char ReadChar();
+  char PeekChar() const;
+  void AdvanceChar();
+  void SkipBlanks();
+  void NextSymbol();
+
+  void ReadScript(const TScriptHandler* handler);
+  void ReadTextAreaText(TTextAreaTarget& control);
+  // A META or FONT charset text; the fragment "euc-jp" converts the rest of
+  // the document to Shift-JIS (once per parse).
+  bool CharsetFromName(std::string_view text, int& charset);
+
+  static std::string JisToShiftJis(std::string_view text);
+  static std::string EucToShiftJis(std::string_view text);
+
+  // ---- state the parser reads and sets
+  THtmlSymbol Sy = syEof;
+  TokenObj Token;
+  TAttributeList Attributes;
+  int HeadingLevel = 0;
+  int TagPos = 0;
+  char Ch = ' ';       // current character (line ends as 13, tabs as blanks)
+  char LCh = ' ';      // its upper-case form
+  int SourcePos = -1;  // position counter of the main text
+  int CurrentPos = 0;  // source position of the current character
+  bool RawMode = false;
+  bool KeepBlanks = false;
+  int CodePage = 1252;  // code page of the current document text
+  TIDNameList* IdNames = nullptr;
+  TIncludeHandler OnInclude;
+
+  bool AtEnd() const { return atEnd_; }
+
+ private:
+  enum class LineEnd { None, Cr, Lf };
+  char RawByte();
+  void SkipComment();
+  void ReadInclude();
+  void ReadTag();
+  bool ReadAttribute();
+  // Decodes the reference at "&" into Out, each byte at the position of the
+  // "&"; a reference not recognised goes into Out as written.
+  void ReadEntity(TokenObj& out, int codePage, bool inAttribute);
+  void ReadTextRun();
+  THtmlSymbol ScriptSymbol();
+  THtmlSymbol TextAreaSymbol(std::string& text);
+
+  TokenObj scratch_;  // references inside attribute values
+  std::string doc_;
+  std::size_t pos_ = 0;
+  const char* inc_ = nullptr;
+  std::size_t incPos_ = 0, incEnd_ = 0;
+  bool inInclude_ = false;
+  LineEnd lineEnd_ = LineEnd::None;
+  bool inComment_ = false;
+  bool atEnd_ = false;
+  bool eucDone_ = false;
+};
+
+}  // namespace qx::html

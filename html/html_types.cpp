@@ -1,0 +1,308 @@
+#include "html/html_types.h"
+
+#include <algorithm>
+
+#include "html/css_parser.h"
+#include "html/style_properties.h"
+#include "html/style_values.h"
+#include "platform/core/text.h"
+
+namespace qx::html {
+
+// ---- attributes -------------------------------------------------------------
+
+TAttributeList::TAttributeList() = default;
+TAttributeList::~TAttributeList() = default;
+
+const TAttribute* TAttributeList::Find(THtmlSymbol symbol) const {
+  for (const TAttribute& a : items_)
+    if (a.Symbol == symbol) return &a;
+  return nullptr;
+}
+
+void TAttributeList::Clear() {
+  cachedId_.clear();
+  items_.clear();
+}
+
+std::string TAttributeList::ClassText() const {
+  const TAttribute* a = Find(syClass);
+  return a ? LowerCase(a->Text) : std::string();
+}
+
+std::string TAttributeList::IdText() {
+  if (!cachedId_.empty()) return cachedId_;
+  if (const TAttribute* a = Find(syId)) cachedId_ = LowerCase(a->Text);
+  return cachedId_;
+}
+
+std::string TAttributeList::TitleText() const {
+  const TAttribute* a = Find(syTitle);
+  return a ? a->Text : std::string();
+}
+
+TProperties* TAttributeList::StyleProperties() {
+  const TAttribute* a = Find(syStyle);
+  if (!a) return nullptr;
+  ownedStyle_ = std::make_unique<TProperties>();
+  ParseInlineStyle(a->Text, *ownedStyle_);
+  return ownedStyle_.get();
+}
+
+// ---- links -----------------------------------------------------------------
+
+std::int32_t NextLinkId = 10;
+
+void ResetHtmlEngineState() {
+  NextLinkId = 10;
+  DefaultPointSize = 0;
+  ResetColorCache();
+}
+
+void TUrlTarget::Assign(std::string url, std::string target) {
+  LinkUrl = std::move(url);
+  LinkTarget = std::move(target);
+  LinkId = NextLinkId++;
+}
+
+void TUrlTarget::Clear() {
+  LinkUrl.clear();
+  LinkTarget.clear();
+  LinkId = 0;
+}
+
+// ---- token buffer ---------------------------------------------------------
+
+TokenObj::TokenObj() { Grow(300); }
+
+void TokenObj::Grow(int capacity) {
+  capacity_ = capacity;
+  chars_.resize(static_cast<std::size_t>(capacity));
+  positions_.resize(static_cast<std::size_t>(capacity));
+}
+
+void TokenObj::AddChar(char ch, int pos) {
+  if (count_ >= capacity_) Grow(capacity_ + 50);
+  chars_[static_cast<std::size_t>(count_)] = ch;
+  positions_[static_cast<std::size_t>(count_)] = pos;
+  ++count_;
+  textValid_ = false;
+}
+
+void TokenObj::Clear() {
+  count_ = 0;
+  text_.clear();
+  textValid_ = true;
+}
+
+void TokenObj::Append(const TokenObj& other) {
+  const int total = count_ + other.count_;
+  if (total > capacity_) Grow(total + 50);
+  std::copy_n(other.chars_.begin(), other.count_, chars_.begin() + count_);
+  std::copy_n(other.positions_.begin(), other.count_, positions_.begin() + count_);
+  count_ = total;
+  textValid_ = false;
+}
+
+void TokenObj::ReplaceChar(int pos, char ch) {
+  if (pos < 1 || pos > count_) return;
+  chars_[static_cast<std::size_t>(pos - 1)] = ch;
+  if (textValid_) text_[static_cast<std::size_t>(pos - 1)] = ch;
+}
+
+const std::string& TokenObj::GetText() {
+  if (!textValid_) {
+    text_.assign(chars_.data(), static_cast<std::size_t>(count_));
+    textValid_ = true;
+  }
+  return text_;
+}
+
+// ---- indent manager -------------------------------------------------------
+
+namespace {
+constexpr int kOpenBottom = 9999999;
+bool Counts(const IndentRec& r, int y) { return r.Top <= y && y < r.Bottom; }
+}  // namespace
+
+void IndentManagerBasic::Init(int leftEdge, int rightEdge) {
+  LeftEdge = leftEdge;
+  RightEdge = rightEdge;
+  CurrentOwner = nullptr;
+}
+
+void IndentManagerBasic::Reset() {
+  L.clear();
+  R.clear();
+  CurrentOwner = nullptr;
+}
+
+int IndentManagerBasic::LeftIndent(int y) const {
+  int best = -99999;
+  for (const auto& r : L)
+    if (r && Counts(*r, y) && (r->Owner == nullptr || r->Owner == CurrentOwner)) best = std::max(best, r->Edge);
+  return best == -99999 ? LeftEdge : best + LeftEdge;
+}
+
+int IndentManagerBasic::RightSide(int y) const {
+  int best = 99999;
+  for (const auto& r : R)
+    if (r && Counts(*r, y) && (r->Owner == nullptr || r->Owner == CurrentOwner)) best = std::min(best, r->Edge);
+  return best == 99999 ? RightEdge : best + LeftEdge;
+}
+
+int IndentManagerBasic::FloatBottom() const {
+  int result = 0;
+  for (const auto* list : {&L, &R})
+    for (const auto& r : *list)
+      if (r && r->Owner == nullptr) result = std::max(result, r->Bottom);
+  return result;
+}
+
+void IndentManagerBasic::ClearPositions(int& leftY, int& rightY) const {
+  leftY = 0;
+  rightY = 0;
+  for (const auto& r : L)
+    if (r && r->Owner == nullptr) leftY = std::max(leftY, r->Bottom + 1);
+  for (const auto& r : R)
+    if (r && r->Owner == nullptr) rightY = std::max(rightY, r->Bottom + 1);
+}
+
+int IndentManagerBasic::NextChangeY(int y) const {
+  int result = kOpenBottom + 1;
+  for (const auto* list : {&L, &R})
+    for (const auto& r : *list)
+      if (r && r->Owner == nullptr && r->Bottom > y) result = std::min(result, r->Bottom);
+  return result == kOpenBottom + 1 ? y : result;
+}
+
+int IndentManagerBasic::AddLeft(int x, int top) {
+  auto r = std::make_unique<IndentRec>();
+  r->Edge = x;
+  r->Top = top;
+  r->Bottom = kOpenBottom;
+  r->Owner = CurrentOwner;
+  L.push_back(std::move(r));
+  return static_cast<int>(L.size()) - 1;
+}
+
+int IndentManagerBasic::AddRight(int x, int top) {
+  auto r = std::make_unique<IndentRec>();
+  r->Edge = x;
+  r->Top = top;
+  r->Bottom = kOpenBottom;
+  r->Owner = CurrentOwner;
+  R.push_back(std::move(r));
+  return static_cast<int>(R.size()) - 1;
+}
+
+void IndentManagerBasic::DeleteLeft(int index) {
+  if (index >= 0 && index < static_cast<int>(L.size())) L.erase(L.begin() + index);
+}
+
+void IndentManagerBasic::DeleteRight(int index) {
+  if (index >= 0 && index < static_cast<int>(R.size())) R.erase(R.begin() + index);
+}
+
+// ---- named positions ------------------------------------------------------
+
+int TChPosObj::DocumentY() {
+  if (!Document) return 0;
+  const int index = Document->SourceToDocPos(SourcePos, false);
+  int x = 0, y = 0;
+  return Document->CharIndexToXY(index, x, y) ? y : 0;
+}
+
+TIDNameList::~TIDNameList() { Clear(); }
+
+std::size_t TIDNameList::Locate(std::string_view name, bool& found) const {
+  std::size_t lo = 0, hi = entries_.size();
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (CompareText(entries_[mid].Name, name) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  found = lo < entries_.size() && CompareText(entries_[lo].Name, name) == 0;
+  return lo;
+}
+
+void TIDNameList::AddObject(const std::string& name, TIDObject* obj) {
+  bool found = false;
+  std::size_t at = Locate(name, found);
+  if (found) {
+    delete dynamic_cast<TChPosObj*>(entries_[at].Object);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), Entry{name, obj});
+}
+
+void TIDNameList::AddSourcePosition(const std::string& name, int pos) {
+  auto* p = new TChPosObj();
+  p->SourcePos = pos;
+  p->Document = Document;
+  AddObject(name, p);
+}
+
+void TIDNameList::Clear() {
+  for (Entry& e : entries_) delete dynamic_cast<TChPosObj*>(e.Object);
+  entries_.clear();
+}
+
+TIDObject* TIDNameList::Find(std::string_view name) const {
+  bool found = false;
+  std::size_t at = Locate(name, found);
+  return found ? entries_[at].Object : nullptr;
+}
+
+// ---- file names -----------------------------------------------------------
+
+std::string TrimBlanks(std::string_view s) { return Trim(s); }
+
+void WriteLine(std::string& clipBuffer, const char* bytes, int count) {
+  if (count > 0) clipBuffer.append(bytes, static_cast<std::size_t>(count));
+  clipBuffer += "\r\n";
+}
+
+namespace {
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+}  // namespace
+
+std::string UrlToDosName(std::string_view url) {
+  std::string s(url);
+  // Percent escapes, each found again from the start (a decoded "%" is seen
+  // by the next search); a misplaced or malformed escape ends the decoding.
+  for (;;) {
+    const std::size_t p = s.find('%');
+    if (p == std::string::npos || p == 0 || p + 3 > s.size()) break;
+    const int hi = HexValue(s[p + 1]), lo = HexValue(s[p + 2]);
+    if (hi < 0 || lo < 0) break;
+    s[p] = static_cast<char>(hi * 16 + lo);
+    s.erase(p + 1, 2);
+  }
+  if (s.find('/') != std::string::npos) {
+    int at = PosText("file:///", s);
+    if (at > 0)
+      s.erase(static_cast<std::size_t>(at - 1), 8);
+    else if ((at = PosText("file://", s)) > 0)
+      s.erase(static_cast<std::size_t>(at - 1), 7);
+    std::replace(s.begin(), s.end(), '|', ':');
+    std::replace(s.begin(), s.end(), '/', '\\');
+  }
+  return s;
+}
+
+std::string RootedDosName(std::string_view name, std::string_view root) {
+  std::string s = UrlToDosName(name);
+  if (!s.empty() && s[0] == '\\' && (s.size() < 2 || s[1] != '\\')) return std::string(root) + s;
+  if (!root.empty() && !s.empty() && s[0] != '\\') return std::string(root) + "\\" + s;
+  return s;
+}
+
+}  // namespace qx::html

@@ -1,0 +1,204 @@
+// Small types that every part of the page engine uses: tag attributes and
+// their list, the link record, the text buffer handed from the tokenizer to
+// text sections, the indent manager that tells layout how much room floating
+// objects leave, named document positions, and the file-name helpers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/html_symbols.h"
+
+namespace qx::html {
+
+class TProperties;
+
+// A list that owns its items (items may be null).
+template <class T>
+using TFreeList = std::vector<std::unique_ptr<T>>;
+
+// Colour depth of the screen (the engine draws in true colour) and the
+// engine's screen cursor numbers.
+constexpr int ScreenColorDepth = 24;
+constexpr int HandCursor = 1, ThickIBeamCursor = 2, UpDownCursor = 3, UpOnlyCursor = 4, DownOnlyCursor = 5;
+
+struct TAttribute {
+  THtmlSymbol Symbol = syOtherAttr;
+  std::int32_t Number = 0;
+  std::string Text;  // as written in the tag (case kept)
+};
+
+// The attributes of one tag, in document order, duplicates kept.
+class TAttributeList {
+ public:
+  TAttributeList();
+  ~TAttributeList();
+  TAttributeList(const TAttributeList&) = delete;
+  TAttributeList& operator=(const TAttributeList&) = delete;
+
+  // The first attribute with the symbol, or null.
+  const TAttribute* Find(THtmlSymbol symbol) const;
+  void Clear();
+  void Add(TAttribute a) { items_.push_back(std::move(a)); }
+  int Count() const { return static_cast<int>(items_.size()); }
+  const TAttribute& operator[](int i) const { return items_[static_cast<std::size_t>(i)]; }
+  const std::vector<TAttribute>& Items() const { return items_; }
+
+  std::string ClassText() const;  // lower case
+  std::string IdText();           // lower case, cached
+  std::string TitleText() const;
+  // The properties of the STYLE attribute (owned by the list), or null.
+  TProperties* StyleProperties();
+
+ private:
+  std::vector<TAttribute> items_;
+  std::unique_ptr<TProperties> ownedStyle_;
+  std::string cachedId_;
+};
+
+// Process-wide link id counter (starts at 10).
+extern std::int32_t NextLinkId;
+
+// Puts the engine's process-wide state back as at start: the link id
+// counter, the default point size and the colour parser's memory (tests).
+void ResetHtmlEngineState();
+
+struct TUrlTarget {
+  std::string LinkUrl;
+  std::string LinkTarget;
+  std::int32_t LinkId = 0;
+
+  // Takes the next link id.
+  void Assign(std::string url, std::string target);
+  void Copy(const TUrlTarget& other) { *this = other; }
+  void Clear();
+};
+
+// A growing run of characters with the source position of each.
+class TokenObj {
+ public:
+  TokenObj();
+  void AddChar(char ch, int pos);
+  void Clear();
+  void Append(const TokenObj& other);
+  // 1-based position; positions outside 1..Count are ignored.
+  void ReplaceChar(int pos, char ch);
+  const std::string& GetText();
+
+  const char* Chars() const { return chars_.data(); }
+  const int* Positions() const { return positions_.data(); }
+  int Count() const { return count_; }
+  int Capacity() const { return capacity_; }
+  char CharAt(int i) const { return chars_[static_cast<std::size_t>(i)]; }
+  int PositionAt(int i) const { return positions_[static_cast<std::size_t>(i)]; }
+
+ private:
+  void Grow(int capacity);
+  std::string text_;
+  bool textValid_ = true;
+  std::vector<char> chars_;
+  std::vector<int> positions_;
+  int capacity_ = 0;
+  int count_ = 0;
+};
+
+struct IndentRec {
+  int Edge = 0;  // relative to the manager's LeftEdge
+  int Top = 0;
+  int Bottom = 0;  // first y not covered
+  const void* Owner = nullptr;
+  bool IsFloat = false;
+};
+
+class IndentManagerBasic {
+ public:
+  virtual ~IndentManagerBasic() = default;
+  void Init(int leftEdge, int rightEdge);
+  void Reset();
+  int LeftIndent(int y) const;
+  int RightSide(int y) const;
+  int FloatBottom() const;
+  void ClearPositions(int& leftY, int& rightY) const;
+  int NextChangeY(int y) const;
+  int AddLeft(int x, int top);
+  int AddRight(int x, int top);
+  void DeleteLeft(int index);
+  void DeleteRight(int index);
+
+  int Width = 0;
+  int ClipWidth = 0;
+  TFreeList<IndentRec> L;
+  TFreeList<IndentRec> R;
+  const void* CurrentOwner = nullptr;
+  int LeftEdge = 0;
+  int RightEdge = 0;
+};
+
+// Anything that a link to a name or an ID can point at.
+class TIDObject {
+ public:
+  virtual ~TIDObject() = default;
+  virtual int DocumentY() = 0;
+};
+
+// What a named source position needs of its document.
+class TDocumentIndex {
+ public:
+  virtual ~TDocumentIndex() = default;
+  // Document index of a source position.
+  virtual int SourceToDocPos(int sourcePos, bool previous) = 0;
+  // Coordinates of a document index; false when it cannot be placed.
+  virtual bool CharIndexToXY(int index, int& x, int& y) = 0;
+};
+
+class TChPosObj : public TIDObject {
+ public:
+  int DocumentY() override;
+  int SourcePos = 0;
+  TDocumentIndex* Document = nullptr;
+};
+
+// Names (anchor NAMEs and element IDs) to objects, sorted ignoring case.
+// Owns only its TChPosObj entries.
+class TIDNameList {
+ public:
+  explicit TIDNameList(TDocumentIndex* document = nullptr) : Document(document) {}
+  ~TIDNameList();
+  TIDNameList(const TIDNameList&) = delete;
+  TIDNameList& operator=(const TIDNameList&) = delete;
+
+  void AddObject(const std::string& name, TIDObject* obj);
+  void AddSourcePosition(const std::string& name, int pos);
+  void Clear();
+  TIDObject* Find(std::string_view name) const;
+  int Count() const { return static_cast<int>(entries_.size()); }
+  const std::string& NameAt(int i) const { return entries_[static_cast<std::size_t>(i)].Name; }
+  TIDObject* ObjectAt(int i) const { return entries_[static_cast<std::size_t>(i)].Object; }
+
+  TDocumentIndex* Document;
+
+ private:
+  struct Entry {
+    std::string Name;
+    TIDObject* Object;
+  };
+  // Position of the entry with the name, or where it would go; Found tells.
+  std::size_t Locate(std::string_view name, bool& found) const;
+  std::vector<Entry> entries_;
+};
+
+// Appends Count bytes and CR LF to a buffer of selected text.
+void WriteLine(std::string& clipBuffer, const char* bytes, int count);
+
+// Removes characters of code 32 or less from both ends.
+std::string TrimBlanks(std::string_view s);
+// A file URL or path as a DOS file name (percent escapes decoded, "file:///"
+// removed, "|" to ":" and "/" to "\").
+std::string UrlToDosName(std::string_view url);
+// UrlToDosName of a name under a server root.
+std::string RootedDosName(std::string_view name, std::string_view root);
+
+}  // namespace qx::html

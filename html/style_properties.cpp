@@ -1,0 +1,555 @@
+#include "html/style_properties.h"
+
+#include <cmath>
+
+#include "platform/core/font_metrics_service.h"
+#include "platform/core/number_text.h"
+#include "platform/core/text.h"
+
+namespace qx::html {
+
+const char* const kPropertyNames[kPropertyCount] = {
+    "font-family",
+    "font-size",
+    "font-style",
+    "font-weight",
+    "text-align",
+    "text-decoration",
+    "border-style",
+    "color",
+    "background-color",
+    "border-color",
+    "margin-top",
+    "margin-right",
+    "margin-bottom",
+    "margin-left",
+    "padding-top",
+    "padding-right",
+    "padding-bottom",
+    "padding-left",
+    "border-top-width",
+    "border-right-width",
+    "border-bottom-width",
+    "border-left-width",
+    "border-top-style",
+    "border-right-style",
+    "border-bottom-style",
+    "border-left-style",
+    "width",
+    "height",
+    "top",
+    "left",
+    "visibility",
+    "line-height",
+    "background-image",
+    "background-position",
+    "background-repeat",
+    "vertical-align",
+    "position",
+    "z-index",
+    "list-style-type",
+    "list-style-image",
+    "float",
+    "clear",
+    "text-indent",
+    "page-break-before",
+    "page-break-after",
+    "page-break-inside",
+    "display",
+};
+
+bool FindPropIndex(std::string_view name, int& index) {
+  for (int i = 0; i < kPropertyCount; ++i)
+    if (name == kPropertyNames[i]) {
+      index = i;
+      return true;
+    }
+  return false;
+}
+
+std::string UrlFromValue(const PropValue& value) {
+  const std::string& t = TextOf(value);
+  if (t.find("url(") == std::string::npos) return {};
+  std::string s = t.size() > 4 ? t.substr(4) : std::string();
+  const std::size_t close = s.find(')');
+  if (close != std::string::npos) s.erase(close);
+  if (s.size() > 2 && (s[0] == '"' || s[0] == '\'')) {
+    s.pop_back();
+    s.erase(0, 1);
+  }
+  return s;
+}
+
+namespace {
+
+enum class Inheritance { Copy, Reset, Keep };
+
+Inheritance InheritanceOf(int i) {
+  if (i >= piMarginTop && i <= piLeft) return Inheritance::Reset;
+  switch (i) {
+    case piFontFamily:
+    case piFontSize:
+    case piFontStyle:
+    case piFontWeight:
+    case piTextAlign:
+    case piTextDecoration:
+    case piColor:
+    case piVisibility:
+    case piLineHeight:
+    case piZIndex:
+    case piListStyleType:
+    case piListStyleImage:
+    case piTextIndent: return Inheritance::Copy;
+    default: return Inheritance::Keep;
+  }
+}
+
+bool IsNullOrEmpty(const PropValue& v) { return IsEmptyValue(v); }
+
+bool IsTextEqual(const PropValue& v, std::string_view s) { return IsTextValue(v) && TextOf(v) == s; }
+
+bool IsWeightBold(const PropValue& v) {
+  const std::string text = ValueToText(v);
+  if (text.find("bold") != std::string::npos) return true;
+  return StrToIntDef(text, 0) >= 600;
+}
+
+}  // namespace
+
+TProperties::TProperties() {
+  for (int i = piMarginTop; i <= piLeft; ++i) Values[static_cast<std::size_t>(i)] = NoValue;
+  Values[piZIndex] = std::int32_t{0};
+}
+
+TProperties::~TProperties() = default;
+
+// ---- setting values -----------------------------------------------------------
+
+void TProperties::SetPropertyValue(int index, const std::string& text) {
+  if (index < 0 || index >= kPropertyCount) return;
+  switch (index) {
+    case piBorderStyle:
+      for (int i : {piBorderStyle, piBorderTopStyle, piBorderRightStyle, piBorderBottomStyle, piBorderLeftStyle})
+        Values[static_cast<std::size_t>(i)] = text;
+      break;
+    case piBorderTopStyle:
+    case piBorderRightStyle:
+    case piBorderBottomStyle:
+    case piBorderLeftStyle:
+      Values[piBorderStyle] = text;
+      Values[static_cast<std::size_t>(index)] = text;
+      break;
+    case piColor:
+    case piBackgroundColor:
+    case piBorderColor: {
+      std::int32_t c = 0;
+      if (ParseColor(text, false, c))
+        Values[static_cast<std::size_t>(index)] = c;
+      else
+        Values[static_cast<std::size_t>(index)] = index == piColor ? std::int32_t{0} : NoColor;
+      break;
+    }
+    case piVisibility:
+      if (text == "visible")
+        Values[piVisibility] = std::int32_t{viVisible};
+      else if (text == "hidden")
+        Values[piVisibility] = std::int32_t{viHidden};
+      break;
+    default: Values[static_cast<std::size_t>(index)] = text;
+  }
+}
+
+void TProperties::SetPropertyByName(std::string_view name, const std::string& text) {
+  int index;
+  if (FindPropIndex(name, index)) SetPropertyValue(index, text);
+}
+
+void TProperties::SetFromAttribute(int index, const PropValue& value) {
+  if (index < 0 || index >= kPropertyCount || Explicit[static_cast<std::size_t>(index)]) return;
+  Values[static_cast<std::size_t>(index)] = value;
+  Explicit[static_cast<std::size_t>(index)] = true;
+  if (!HasLinkVariants || !LinkVariants) return;
+  for (ThtFontInfo& info : LinkVariants->Infos) {
+    if (index == piFontFamily)
+      info.Name = ValueToText(value);
+    else if (index == piFontSize)
+      info.Size = IntOf(value);
+    else if (index == piColor)
+      info.Color = IntOf(value);
+  }
+}
+
+void TProperties::CopyValues(const TProperties& source) { Values = source.Values; }
+
+void TProperties::InitFromDefault(const TProperties& source) {
+  Values = source.Values;
+  AssignCharset(source.Charset);
+  Tag = "default";
+}
+
+void TProperties::AssignCharset(int charset) {
+  // The engine realises no font to learn the character set: the set asked
+  // for is the set used, and the code page follows from it.
+  Charset = charset;
+  const int cp = CodePageOfCharset(charset == 1 ? 0 : charset);
+  if (cp >= 0) CodePage = cp;
+}
+
+void TProperties::SetFontBackground() {
+  if (IsIntValue(Values[piBackgroundColor]) && Explicit[piBackgroundColor])
+    FontBackground = std::get<std::int32_t>(Values[piBackgroundColor]);
+}
+
+// ---- cascade ------------------------------------------------------------------
+
+void TProperties::Inherit(const TProperties& parent) {
+  for (int i = 0; i < kPropertyCount; ++i) {
+    switch (InheritanceOf(i)) {
+      case Inheritance::Copy: Values[static_cast<std::size_t>(i)] = parent.Values[static_cast<std::size_t>(i)]; break;
+      case Inheritance::Reset: Values[static_cast<std::size_t>(i)] = NoValue; break;
+      case Inheritance::Keep: break;
+    }
+  }
+  FontBackground = parent.FontBackground;
+  Charset = parent.Charset;
+  CodePage = parent.CodePage;
+  Title = parent.Title;
+  HasLinkVariants = parent.HasLinkVariants;
+  if (HasLinkVariants && parent.LinkVariants) {
+    if (!LinkVariants) LinkVariants = std::make_unique<TFontInfoArray>();
+    LinkVariants->Assign(*parent.LinkVariants);
+  }
+  const std::unique_ptr<TMyFont> font = parent.GetFont();
+  const TFontMetricsInfo m = FontMetricsService().Metrics(font->Spec());
+  EmSize = m.Height - m.InternalLeading;
+  ExSize = EmSize / 2;
+}
+
+void TProperties::UpdateLinkVariant(int index, const PropValue& value) {
+  for (ThtFontInfo& info : LinkVariants->Infos) {
+    switch (index) {
+      case piFontFamily: FirstInstalledFont(ValueToText(value), info.Name); break;
+      case piFontSize:
+        if (IsTextValue(value))
+          info.Size = RoundHalfEven(FontSizeToPoints(TextOf(value), info.Size));
+        else if (IsRealValue(value) || IsIntValue(value))
+          info.Size = IntOf(value);  // a number here is points
+        break;
+      case piFontStyle:
+        if (IsTextEqual(value, "italic") || IsTextEqual(value, "oblique"))
+          info.Style |= fsItalic;
+        else if (IsTextEqual(value, "normal"))
+          info.Style &= static_cast<TFontStyleSet>(~fsItalic);
+        break;
+      case piFontWeight: {
+        const std::string t = ValueToText(value);
+        if (t.find("bold") != std::string::npos)
+          info.Style |= fsBold;
+        else if (t.find("normal") != std::string::npos)
+          info.Style &= static_cast<TFontStyleSet>(~fsBold);
+        else if (StrToIntDef(t, 0) >= 600)
+          info.Style |= fsBold;
+        break;
+      }
+      case piTextDecoration:
+        if (IsTextEqual(value, "underline"))
+          info.Style |= fsUnderline;
+        else if (IsTextEqual(value, "line-through"))
+          info.Style |= fsStrikeOut;
+        else if (IsTextEqual(value, "none"))
+          info.Style &= static_cast<TFontStyleSet>(~(fsUnderline | fsStrikeOut));
+        break;
+      case piColor: info.Color = IntOf(value); break;
+      case piBackgroundColor: info.Background = IntOf(value); break;
+      default: break;
+    }
+  }
+}
+
+void TProperties::MergeFrom(const TProperties& source) {
+  for (int i = 0; i < kPropertyCount; ++i) {
+    const PropValue& v = source.Values[static_cast<std::size_t>(i)];
+    if (IsNullOrEmpty(v)) continue;
+    switch (i) {
+      case piFontFamily:
+      case piFontSize:
+      case piFontStyle:
+      case piFontWeight:
+      case piTextDecoration:
+      case piColor:
+      case piBackgroundColor:
+        Explicit[static_cast<std::size_t>(i)] = true;
+        Values[static_cast<std::size_t>(i)] = v;
+        if (HasLinkVariants && LinkVariants) UpdateLinkVariant(i, v);
+        break;
+      default:
+        if (i >= piMarginTop && i <= piLeft && IsIntValue(v) && std::get<std::int32_t>(v) == NoValue) break;
+        Values[static_cast<std::size_t>(i)] = v;
+        Explicit[static_cast<std::size_t>(i)] = true;
+    }
+  }
+}
+
+void TProperties::Reinherit(const TProperties& parent, TStyleList& styles, TPropStack& stack, int stackIndex) {
+  for (int i = 0; i < kPropertyCount; ++i)
+    if (!Explicit[static_cast<std::size_t>(i)])
+      Values[static_cast<std::size_t>(i)] = parent.Values[static_cast<std::size_t>(i)];
+  CachedFont.reset();
+  if (LinkVariants) {
+    if (parent.HasLinkVariants && parent.LinkVariants) {
+      LinkVariants->Assign(*parent.LinkVariants);
+    } else if (Pseudo == "link") {
+      ComputeLinkVariants(styles, stack, stackIndex);
+    } else {
+      LinkVariants.reset();
+      HasLinkVariants = false;
+    }
+  }
+}
+
+// ---- reading ------------------------------------------------------------------
+
+bool TProperties::GetVerticalAlign(ItemAlign& align) const {
+  const PropValue& v = Values[piVerticalAlign];
+  if (!IsTextValue(v)) return false;
+  const std::string& t = TextOf(v);
+  if (t == "top" || t == "text-top")
+    align = ATop;
+  else if (t == "middle")
+    align = AMiddle;
+  else if (t == "baseline")
+    align = ABaseline;
+  else if (t == "bottom")
+    align = ABottom;
+  else
+    return false;
+  return true;
+}
+
+bool TProperties::GetFloat(ItemAlign& align) const {
+  const PropValue& v = Values[piFloat];
+  if (IsTextEqual(v, "left"))
+    align = ALeft;
+  else if (IsTextEqual(v, "right"))
+    align = ARight;
+  else if (IsTextEqual(v, "none"))
+    align = ANone;
+  else
+    return false;
+  return true;
+}
+
+bool TProperties::GetClear(ClearSide& side) const {
+  const PropValue& v = Values[piClear];
+  if (IsTextEqual(v, "left"))
+    side = clrLeft;
+  else if (IsTextEqual(v, "right"))
+    side = clrRight;
+  else if (IsTextEqual(v, "both"))
+    side = clrBoth;
+  else if (IsTextEqual(v, "none"))
+    side = clrNone;
+  else
+    return false;
+  return true;
+}
+
+BulletStyle TProperties::GetBulletStyle() const {
+  static const char* const kNames[] = {"blank",       "circle", "decimal", "disc",        "lower-alpha",
+                                       "lower-roman", "none",   "square",  "upper-alpha", "upper-roman"};
+  const PropValue& v = Values[piListStyleType];
+  if (!IsTextValue(v)) return lbBlank;
+  for (int i = 0; i < 10; ++i)
+    if (TextOf(v) == kNames[i]) return static_cast<BulletStyle>(i);
+  return lbBlank;
+}
+
+std::string TProperties::GetBulletImage() const { return UrlFromValue(Values[piListStyleImage]); }
+
+PositionKind TProperties::GetPosition() const {
+  const PropValue& v = Values[piPosition];
+  if (IsTextEqual(v, "absolute")) return posAbsolute;
+  if (IsTextEqual(v, "relative")) return posRelative;
+  return posStatic;
+}
+
+VisibilityKind TProperties::GetVisibility() const {
+  const PropValue& v = Values[piVisibility];
+  return IsIntValue(v) && std::get<std::int32_t>(v) == viHidden ? viHidden : viVisible;
+}
+
+int TProperties::GetZIndex() const { return IntOf(Values[piZIndex]); }
+
+bool TProperties::DisplayNone() const { return IsTextEqual(Values[piDisplay], "none"); }
+
+int TProperties::GetLineHeight(int fontHeight) const {
+  const PropValue& v = Values[piLineHeight];
+  if (!IsTextValue(v)) return 0;
+  double factor;
+  if (TryStrToFloat(TextOf(v), factor)) return RoundHalfEven(fontHeight * factor);
+  return LengthToPixels(TextOf(v), true, EmSize, EmSize, ExSize, 0);
+}
+
+int TProperties::GetTextIndent(bool& isPercent) const {
+  isPercent = false;
+  const PropValue& v = Values[piTextIndent];
+  if (!IsTextValue(v)) return 0;
+  const std::string& t = TextOf(v);
+  if (t.find('%') != std::string::npos) {
+    isPercent = true;
+    return LengthToPixels(t, true, 100, 0, 0, 0);
+  }
+  return LengthToPixels(t, false, 0, EmSize, ExSize, 0);
+}
+
+void TProperties::GetPageBreaks(bool& before, bool& after, bool& keepTogether) const {
+  before = IsTextEqual(Values[piPageBreakBefore], "always");
+  after = IsTextEqual(Values[piPageBreakAfter], "always");
+  keepTogether = IsTextEqual(Values[piPageBreakInside], "avoid");
+}
+
+std::int32_t TProperties::GetOwnBackground() const {
+  const PropValue& v = Values[piBackgroundColor];
+  return IsIntValue(v) && Explicit[piBackgroundColor] ? std::get<std::int32_t>(v) : NoColor;
+}
+
+std::int32_t TProperties::GetOwnColor() const {
+  const PropValue& v = Values[piColor];
+  return IsIntValue(v) && Explicit[piColor] ? std::get<std::int32_t>(v) : NoColor;
+}
+
+bool TProperties::HasBorderStyle() const {
+  const PropValue& v = Values[piBorderStyle];
+  return IsTextValue(v) && TextOf(v) != "none";
+}
+
+bool TProperties::GetBackgroundImage(std::string& url) const {
+  const PropValue& v = Values[piBackgroundImage];
+  if (!IsTextValue(v)) return false;
+  if (TextOf(v) == "none") {
+    url.clear();
+    return true;
+  }
+  url = UrlFromValue(v);
+  return !url.empty();
+}
+
+// ---- fonts ----------------------------------------------------------------------
+
+void TProperties::GetFontInfo(ThtFontInfo& info) const {
+  info.Background = FontBackground;
+  info.Color = IntOf(Values[piColor]);
+  TFontStyleSet style = 0;
+  if (IsWeightBold(Values[piFontWeight])) style |= fsBold;
+  if (IsTextEqual(Values[piFontStyle], "italic") || IsTextEqual(Values[piFontStyle], "oblique")) style |= fsItalic;
+  if (IsTextEqual(Values[piTextDecoration], "underline"))
+    style |= fsUnderline;
+  else if (IsTextEqual(Values[piTextDecoration], "line-through"))
+    style |= fsStrikeOut;
+  info.Style = style;
+  const PropValue& size = Values[piFontSize];
+  info.Size = IsTextValue(size) ? RoundHalfEven(FontSizeToPoints(TextOf(size), DefaultPointSize)) : IntOf(size);
+  info.Charset = Charset;
+  std::string name;
+  if (FirstInstalledFont(ValueToText(Values[piFontFamily]), name)) {
+    info.Name = name;
+    if (LowerCase(name).find("dings") != std::string::npos) info.Charset = 1;
+  }
+}
+
+std::unique_ptr<TMyFont> TProperties::GetFont() const {
+  if (!CachedFont) {
+    ThtFontInfo info;
+    GetFontInfo(info);
+    auto f = std::make_unique<TMyFont>();
+    f->Name = info.Name;
+    f->Size = info.Size;
+    f->Style = info.Style;
+    f->Background = info.Background;
+    f->Color = info.Color;
+    f->Charset = info.Charset;
+    f->LeadBytes = LeadBytesOf(f->Charset);
+    CachedFont = std::move(f);
+  }
+  return std::make_unique<TMyFont>(*CachedFont);
+}
+
+void TProperties::CopyLinkVariants(TFontInfoArray& target) const {
+  if (LinkVariants) target.Assign(*LinkVariants);
+}
+
+// ---- box values -----------------------------------------------------------------
+
+void TProperties::GetBoxValues(TBoxValues& values) const {
+  for (int i = 8; i <= 29; ++i) {
+    const PropValue& v = Values[static_cast<std::size_t>(i)];
+    if (i >= piBorderTopStyle && i <= piBorderLeftStyle)
+      values[static_cast<std::size_t>(i)] = std::int32_t{(!IsTextValue(v) || TextOf(v) == "none") ? 0 : 1};
+    else
+      values[static_cast<std::size_t>(i)] = v;
+  }
+}
+
+void TProperties::GetBackgroundPosition(int emSize, int exSize, BackgroundPos (&pos)[2]) const {
+  // Both slots start as a length of 0, so that no slot is left without a value.
+  pos[0] = BackgroundPos{};
+  pos[1] = BackgroundPos{};
+  const PropValue& v = Values[piBackgroundPosition];
+  if (IsTextValue(v)) {
+    const std::string text = Trim(TextOf(v));
+    std::string parts[2];
+    int count = 1;
+    const std::size_t blank = text.find(' ');
+    if (blank == std::string::npos) {
+      parts[0] = text;
+    } else {
+      parts[0] = text.substr(0, blank);
+      parts[1] = Trim(text.substr(blank + 1));
+      count = 2;
+    }
+    int j = 1;  // slot, 1-based
+    for (int k = 0; k < count; ++k) {
+      const std::string& part = parts[k];
+      if (j >= 1 && j <= 2) pos[j - 1].Kind = bpLength;
+      if (part == "center") {
+        if (j >= 1 && j <= 2) pos[j - 1].Kind = bpCenter;
+      } else if (part.find('%') != std::string::npos) {
+        if (j >= 1 && j <= 2) pos[j - 1].Kind = bpPercent;
+      } else if (part == "left" || part == "right") {
+        if (j == 2) pos[1] = pos[0];
+        pos[0].Kind = part == "left" ? bpLeft : bpRight;
+      } else if (part == "top" || part == "bottom") {
+        pos[1].Kind = part == "top" ? bpTop : bpBottom;
+        if (j == 1) j = 0;
+      }
+      if (j >= 1 && j <= 2 && (pos[j - 1].Kind == bpPercent || pos[j - 1].Kind == bpLength))
+        pos[j - 1].Value = LengthToPixels(part, false, 100, emSize, exSize, 0);
+      ++j;
+    }
+    if (count == 1) {
+      if (j == 2)
+        pos[1].Kind = bpCenter;
+      else
+        pos[0].Kind = bpCenter;
+    }
+  }
+  pos[0].Repeat = true;
+  pos[1].Repeat = true;
+  const std::string repeat = Trim(TextOf(Values[piBackgroundRepeat]));
+  if (repeat == "no-repeat") {
+    pos[0].Repeat = false;
+    pos[1].Repeat = false;
+  } else if (repeat == "repeat-x") {
+    pos[1].Repeat = false;
+  } else if (repeat == "repeat-y") {
+    pos[0].Repeat = false;
+  }
+}
+
+int TPropStack::IndexOf(const TProperties* p) const {
+  for (std::size_t i = 0; i < Items.size(); ++i)
+    if (Items[i].get() == p) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace qx::html

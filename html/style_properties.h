@@ -1,0 +1,191 @@
+// The style of one element, or the declarations of one style rule: 47 CSS
+// properties held as tagged values with the flags of the values the element
+// was given itself, the element's identity, its character set, its em and ex
+// sizes, its cached font and the looks of an enclosing link; the inheritance
+// and merging of values, and the readers that layout uses.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/html_fonts.h"
+#include "html/style_values.h"
+
+namespace qx::html {
+
+constexpr int kPropertyCount = 47;
+
+enum TPropIndex : int {
+  piFontFamily,
+  piFontSize,
+  piFontStyle,
+  piFontWeight,
+  piTextAlign,
+  piTextDecoration,
+  piBorderStyle,
+  piColor,
+  piBackgroundColor,
+  piBorderColor,
+  piMarginTop,
+  piMarginRight,
+  piMarginBottom,
+  piMarginLeft,
+  piPaddingTop,
+  piPaddingRight,
+  piPaddingBottom,
+  piPaddingLeft,
+  piBorderTopWidth,
+  piBorderRightWidth,
+  piBorderBottomWidth,
+  piBorderLeftWidth,
+  piBorderTopStyle,
+  piBorderRightStyle,
+  piBorderBottomStyle,
+  piBorderLeftStyle,
+  piWidth,
+  piHeight,
+  piTop,
+  piLeft,
+  piVisibility,
+  piLineHeight,
+  piBackgroundImage,
+  piBackgroundPosition,
+  piBackgroundRepeat,
+  piVerticalAlign,
+  piPosition,
+  piZIndex,
+  piListStyleType,
+  piListStyleImage,
+  piFloat,
+  piClear,
+  piTextIndent,
+  piPageBreakBefore,
+  piPageBreakAfter,
+  piPageBreakInside,
+  piDisplay,
+};
+
+// The property names, by index.
+extern const char* const kPropertyNames[kPropertyCount];
+bool FindPropIndex(std::string_view name, int& index);
+std::string UrlFromValue(const PropValue& value);
+
+enum ItemAlign : std::uint8_t { ANone, ATop, AMiddle, ABaseline, ABottom, ALeft, ARight };
+enum ClearSide : std::uint8_t { clrNone, clrLeft, clrRight, clrBoth };
+enum BulletStyle : std::uint8_t {
+  lbBlank,
+  lbCircle,
+  lbDecimal,
+  lbDisc,
+  lbLowerAlpha,
+  lbLowerRoman,
+  lbNone,
+  lbSquare,
+  lbUpperAlpha,
+  lbUpperRoman
+};
+enum PositionKind : std::uint8_t { posStatic, posAbsolute, posRelative };
+enum VisibilityKind : std::uint8_t { viHidden = 1, viVisible = 2 };
+
+class TStyleList;
+class TPropStack;
+
+class TProperties {
+ public:
+  TProperties();
+  ~TProperties();
+  TProperties(const TProperties&) = delete;
+  TProperties& operator=(const TProperties&) = delete;
+
+  // ---- setting values
+  void SetPropertyValue(int index, const std::string& text);
+  void SetPropertyByName(std::string_view name, const std::string& text);
+  void SetFromAttribute(int index, const PropValue& value);
+  void CopyValues(const TProperties& source);
+  void InitFromDefault(const TProperties& source);
+  void AssignCharset(int charset);
+  void SetFontBackground();
+
+  // ---- cascade
+  void Inherit(const TProperties& parent);
+  // Merges the rules of the sheet that apply to this element (the entry at
+  // the top of the stack, or the entry given by its place in Stack).
+  void Combine(TStyleList& styles, TPropStack& stack, const std::string& tag, const std::string& elemClass,
+               const std::string& elemId, const std::string& pseudo, const std::string& title,
+               const TProperties* inlineStyle);
+  void MergeFrom(const TProperties& source);
+  void Reinherit(const TProperties& parent, TStyleList& styles, TPropStack& stack, int stackIndex);
+
+  // ---- reading
+  bool GetVerticalAlign(ItemAlign& align) const;
+  bool GetFloat(ItemAlign& align) const;
+  bool GetClear(ClearSide& side) const;
+  BulletStyle GetBulletStyle() const;
+  std::string GetBulletImage() const;
+  PositionKind GetPosition() const;
+  VisibilityKind GetVisibility() const;
+  int GetZIndex() const;
+  bool DisplayNone() const;
+  int GetLineHeight(int fontHeight) const;
+  int GetTextIndent(bool& isPercent) const;
+  void GetPageBreaks(bool& before, bool& after, bool& keepTogether) const;
+  std::int32_t GetOwnBackground() const;
+  std::int32_t GetOwnColor() const;
+  bool HasBorderStyle() const;
+  bool GetBackgroundImage(std::string& url) const;
+
+  // ---- fonts
+  std::unique_ptr<TMyFont> GetFont() const;
+  void GetFontInfo(ThtFontInfo& info) const;
+  void ComputeLinkVariants(TStyleList& styles, TPropStack& stack, int n);
+  void CopyLinkVariants(TFontInfoArray& target) const;
+
+  // ---- box values
+  void GetBoxValues(TBoxValues& values) const;
+  void GetBackgroundPosition(int emSize, int exSize, BackgroundPos (&pos)[2]) const;
+
+  const PropValue& Value(int i) const { return Values[static_cast<std::size_t>(i)]; }
+
+  mutable std::unique_ptr<TMyFont> CachedFont;
+  bool HasLinkVariants = false;
+  std::string Tag;
+  std::string ElemClass;
+  std::string ElemId;
+  std::string Pseudo;
+  std::string Title;
+  const TProperties* InlineStyle = nullptr;
+  std::int32_t FontBackground = NoColor;
+  int Charset = 0;
+  int CodePage = 0;
+  int EmSize = 0;
+  int ExSize = 0;
+  std::array<PropValue, kPropertyCount> Values;
+  std::array<bool, kPropertyCount> Explicit{};
+  std::unique_ptr<TFontInfoArray> LinkVariants;
+
+ private:
+  void UpdateLinkVariant(int index, const PropValue& value);
+};
+
+// The document parser's stack of open elements; entry 0 is the base entry
+// made from the default rule.
+class TPropStack {
+ public:
+  int Count() const { return static_cast<int>(Items.size()); }
+  TProperties& operator[](int i) { return *Items[static_cast<std::size_t>(i)]; }
+  TProperties& Last() { return *Items.back(); }
+  TProperties& Push() {
+    Items.push_back(std::make_unique<TProperties>());
+    return *Items.back();
+  }
+  // Index of an entry, -1 when it is not on the stack.
+  int IndexOf(const TProperties* p) const;
+
+  TFreeList<TProperties> Items;
+};
+
+}  // namespace qx::html

@@ -1,0 +1,73 @@
+// Style values: the tagged value of one property and its markers, and the
+// conversions of style texts into numbers: lengths into pixels, font sizes
+// into points, colour texts into colours, and the box properties of an
+// element into the integer arrays that layout works with.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace qx::html {
+
+// The tagged value of one property: empty (never set), integer, real or text.
+using PropValue = std::variant<std::monostate, std::int32_t, double, std::string>;
+
+inline bool IsEmptyValue(const PropValue& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool IsIntValue(const PropValue& v) { return std::holds_alternative<std::int32_t>(v); }
+inline bool IsRealValue(const PropValue& v) { return std::holds_alternative<double>(v); }
+inline bool IsTextValue(const PropValue& v) { return std::holds_alternative<std::string>(v); }
+// The value's text (empty unless it is text).
+const std::string& TextOf(const PropValue& v);
+// An integer as itself, a real rounded, a text read as a decimal integer (0 when none).
+std::int32_t IntOf(const PropValue& v);
+// The value as text: the text, an integer's digits or a real's decimal text.
+std::string ValueToText(const PropValue& v);
+
+constexpr std::int32_t NoValue = -12345678;
+constexpr std::int32_t AutoLength = -12348765;
+constexpr std::int32_t AutoParagraphMargin = -12348766;
+constexpr std::int32_t NoColor = 0x1FFFFFFF;
+// Colours written as "#" or rgb(), and the viewer's link colours.
+constexpr std::int32_t HashColorFlag = 0x02000000;
+
+// The default font size in points that the last default style sheet received.
+extern double DefaultPointSize;
+
+// Nearest integer, halves to the even neighbour; out-of-range values are clamped.
+std::int32_t RoundHalfEven(double v);
+
+// Screen pixels per inch (the font-metrics service's).
+int PixelsPerInch();
+
+std::int32_t LengthToPixels(std::string_view text, bool relative, double base, double emSize, double exSize,
+                            std::int32_t defaultValue);
+double FontSizeToPoints(std::string_view text, double currentPoints);
+
+bool ParseColor(std::string_view text, bool needHash, std::int32_t& color);
+bool ParseRgb(std::string_view text, std::int32_t& color);
+// Forgets the last accepted colour text (tests).
+void ResetColorCache();
+
+// Box arrays, indexed by property number (8 to 29 are used).
+using TBoxValues = std::array<PropValue, 30>;
+using TBoxPixels = std::array<std::int32_t, 30>;
+
+void ConvertBoxValues(const TBoxValues& values, int baseWidth, int baseHeight, int emSize, int exSize,
+                      std::uint8_t unused, int& autoCount, TBoxPixels& pixels);
+void ConvertVerticalMargins(const TBoxValues& values, int base, int emSize, int exSize, TBoxPixels& pixels,
+                            bool& topAuto, bool& bottomAuto);
+void ConvertCellPadding(const TBoxValues& values, int emSize, int exSize, TBoxPixels& pixels);
+void ConvertInlineBox(const TBoxValues& values, int baseWidth, int baseHeight, int emSize, int exSize,
+                      TBoxPixels& pixels);
+
+enum TBackgroundPosKind : std::uint8_t { bpTop, bpCenter, bpBottom, bpLeft, bpRight, bpPercent, bpLength };
+struct BackgroundPos {
+  TBackgroundPosKind Kind = bpLength;
+  std::int32_t Value = 0;
+  bool Repeat = true;
+};
+
+}  // namespace qx::html

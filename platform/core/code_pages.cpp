@@ -1,0 +1,131 @@
+#include "platform/core/code_pages.h"
+
+#include <errno.h>
+#include <iconv.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace qx {
+
+namespace {
+
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool IsPlain1252(int codePage) { return codePage == 1252 || codePage <= 2 || codePage == 28591; }
+
+const char* IconvName(int codePage) {
+  switch (codePage) {
+    case 874: return "CP874";
+    case 932: return "CP932";
+    case 936: return "CP936";
+    case 949: return "CP949";
+    case 950: return "CP950";
+    case 1250: return "CP1250";
+    case 1251: return "CP1251";
+    case 1253: return "CP1253";
+    case 1254: return "CP1254";
+    case 1255: return "CP1255";
+    case 1256: return "CP1256";
+    case 1257: return "CP1257";
+    case 1258: return "CP1258";
+    case 1361: return "JOHAB";
+    default: return nullptr;
+  }
+}
+
+// One open converter per direction and code page, reused; iconv descriptors
+// are not shared between threads, so each use holds the lock.
+struct Converter {
+  iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  ~Converter() {
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+};
+
+std::mutex g_lock;
+
+iconv_t Open(int codePage, bool toUnicode) {
+  static std::map<int, std::unique_ptr<Converter>> cache[2];
+  auto& slot = cache[toUnicode ? 1 : 0][codePage];
+  if (!slot) {
+    slot = std::make_unique<Converter>();
+    const char* name = IconvName(codePage);
+    if (name) slot->cd = toUnicode ? iconv_open("UTF-16LE", name) : iconv_open(name, "UTF-16LE");
+  }
+  if (slot->cd != reinterpret_cast<iconv_t>(-1)) iconv(slot->cd, nullptr, nullptr, nullptr, nullptr);
+  return slot->cd;
+}
+
+}  // namespace
+
+char16_t Cp1252ToUnicode(unsigned char b) { return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : b; }
+
+std::u16string BytesToUnicode(std::string_view bytes, int codePage) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  if (IsPlain1252(codePage) || !IconvName(codePage)) {
+    for (char c : bytes) out.push_back(Cp1252ToUnicode(static_cast<unsigned char>(c)));
+    return out;
+  }
+  std::lock_guard<std::mutex> hold(g_lock);
+  iconv_t cd = Open(codePage, true);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    for (char c : bytes) out.push_back(Cp1252ToUnicode(static_cast<unsigned char>(c)));
+    return out;
+  }
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char16_t buf[256];
+  while (inLeft > 0) {
+    char* outp = reinterpret_cast<char*>(buf);
+    std::size_t outLeft = sizeof(buf);
+    std::size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
+    out.append(buf, (sizeof(buf) - outLeft) / sizeof(char16_t));
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      // A byte the page does not define (or a lead byte without its trail
+      // byte at the end): one replacement character, then go on.
+      out.push_back(u'\uFFFD');
+      ++in;
+      --inLeft;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  return out;
+}
+
+std::string UnicodeToBytes(std::u16string_view text, int codePage) {
+  std::string out;
+  out.reserve(text.size());
+  for (char16_t c : text) out += CharToCodePage(c, codePage);
+  return out;
+}
+
+std::string CharToCodePage(char32_t c, int codePage) {
+  if (c > 0xFFFF) return "?";
+  if (IsPlain1252(codePage) || !IconvName(codePage)) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return std::string(1, static_cast<char>(c));
+    for (int i = 0; i < 32; ++i)
+      if (kCp1252High[i] == c) return std::string(1, static_cast<char>(0x80 + i));
+    return "?";
+  }
+  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  std::lock_guard<std::mutex> hold(g_lock);
+  iconv_t cd = Open(codePage, false);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "?";
+  char16_t unit = static_cast<char16_t>(c);
+  char* in = reinterpret_cast<char*>(&unit);
+  std::size_t inLeft = sizeof(unit);
+  char buf[8];
+  char* outp = buf;
+  std::size_t outLeft = sizeof(buf);
+  std::size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
+  if (r == static_cast<std::size_t>(-1) || outLeft == sizeof(buf)) return "?";
+  return std::string(buf, sizeof(buf) - outLeft);
+}
+
+}  // namespace qx

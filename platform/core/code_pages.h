@@ -1,0 +1,33 @@
+// Code-page conversion of 8-bit text: the one place where byte runs in a
+// Windows code page (1252 and the other single-byte pages, and the double-byte
+// pages 932, 936, 949, 950 and 1361) become Unicode and back. Pages carry
+// their text as bytes with a code page per run; measuring and drawing convert
+// through here, and so do character references of the page parser.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qx {
+
+// The code page that stands for "the system's ANSI page".
+constexpr int kAnsiCodePage = 1252;
+
+// Unicode (UTF-16) of a byte run in the code page. Code pages 0, 1 and 2
+// (default, OEM stand-in, symbol) and unknown pages read as 1252. A byte the
+// page does not define becomes U+FFFD; no byte is ever lost or merged with
+// the next, so one character comes per byte or per double-byte pair.
+std::u16string BytesToUnicode(std::string_view bytes, int codePage);
+
+// Bytes of Unicode text in the code page; a character the page lacks becomes '?'.
+std::string UnicodeToBytes(std::u16string_view text, int codePage);
+
+// The byte or byte pair of one character in the code page, or "?" when the
+// page has none. Characters beyond 16 bits give "?".
+std::string CharToCodePage(char32_t c, int codePage);
+
+// Unicode of one byte of Windows-1252 (the five undefined bytes map to the
+// C1 controls of the same number).
+char16_t Cp1252ToUnicode(unsigned char b);
+
+}  // namespace qx

@@ -1,0 +1,63 @@
+#include "platform/core/font_metrics_service.h"
+
+#include "platform/core/code_pages.h"
+#include "platform/core/text.h"
+
+namespace qx {
+
+namespace {
+TFontMetricsService* g_service = nullptr;
+}
+
+int FontPixelSize(int points, int ppi) {
+  const long long size = points > 0 ? points : 12;
+  const long long pixels = (size * ppi + 36) / 72;
+  return static_cast<int>(pixels < 1 ? 1 : (pixels > kMaxFontPixels ? kMaxFontPixels : pixels));
+}
+
+TFixedFontMetrics::TFixedFontMetrics()
+    : Installed{"times new roman", "arial", "courier new", "ms sans serif", "wingdings", "verdana"} {}
+
+bool TFixedFontMetrics::IsInstalled(std::string_view face) { return Installed.count(LowerCase(Trim(face))) > 0; }
+
+int TFixedFontMetrics::EmPixels(const TFontSpec& font) const {
+  return FontPixelSize(font.Size, Ppi);
+}
+
+int TFixedFontMetrics::CharWidth(const TFontSpec& font) const {
+  return (EmPixels(font) + 1) / 2 + ((font.Style & fsfBold) ? 1 : 0);
+}
+
+TFontMetricsInfo TFixedFontMetrics::Metrics(const TFontSpec& font) {
+  TFontMetricsInfo m;
+  const int em = EmPixels(font);
+  m.InternalLeading = em / 5;
+  m.Height = em + m.InternalLeading;
+  m.Descent = m.Height / 5;
+  m.Ascent = m.Height - m.Descent;
+  m.ExternalLeading = 0;
+  m.AveCharWidth = CharWidth(font);
+  m.MaxCharWidth = em + ((font.Style & fsfBold) ? 1 : 0);
+  return m;
+}
+
+int TFixedFontMetrics::TextWidth(const TFontSpec& font, std::string_view bytes, int codePage) {
+  // One advance per character: a double-byte pair counts once.
+  const long long width = static_cast<long long>(BytesToUnicode(bytes, codePage).size()) * CharWidth(font);
+  return static_cast<int>(width > 2000000000 ? 2000000000 : width);
+}
+
+TFontMetricsService& FontMetricsService() {
+  static TFixedFontMetrics fixed;
+  return g_service ? *g_service : fixed;
+}
+
+void SetFontMetricsService(TFontMetricsService* service) { g_service = service; }
+
+ScopedFontMetricsService::ScopedFontMetricsService(TFontMetricsService* service) : previous_(g_service) {
+  g_service = service;
+}
+
+ScopedFontMetricsService::~ScopedFontMetricsService() { g_service = previous_; }
+
+}  // namespace qx

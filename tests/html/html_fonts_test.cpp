@@ -1,0 +1,181 @@
+#include "html/html_fonts.h"
+
+#include <gtest/gtest.h>
+
+#include "html/style_properties.h"
+
+namespace qx::html {
+namespace {
+
+// The fixed font-metrics service knows Times New Roman, Arial, Courier New,
+// MS Sans Serif, Wingdings and Verdana.
+
+TEST(FontFamilyTest, FirstInstalledFamilyOfTheList) {
+  struct Case {
+    const char* list;
+    const char* name;
+  } cases[] = {
+      {"Foo, 'Courier New', serif", "Courier New"},
+      {"Foo, sans-serif", "Arial"},
+      {"foo,MONOSPACE", "Courier New"},
+      {"\"verdana\"", "verdana"},
+      {"Foo", ""},
+      {"Foo,,Arial", ""},  // an empty family ends the walk
+  };
+  for (const Case& c : cases) {
+    TProperties p;
+    p.Values[piFontFamily] = std::string(c.list);
+    p.Values[piFontSize] = 12.0;
+    EXPECT_EQ(p.GetFont()->Name, c.name) << c.list;
+  }
+  std::string name = "kept";
+  EXPECT_FALSE(FirstInstalledFont("Foo, Bar", name));
+  EXPECT_EQ(name, "kept");
+}
+
+TEST(FontInfoTest, StylesSizeAndSymbolFaces) {
+  struct Case {
+    const char* weight;
+    const char* style;
+    const char* decoration;
+    TFontStyleSet expected;
+  } cases[] = {
+      {"bolder", "normal", "none", fsBold},
+      {"700", "italic", "underline", fsBold | fsItalic | fsUnderline},
+      {"lighter", "oblique", "line-through", fsItalic | fsStrikeOut},
+      {"500", "none", "overline", 0},
+  };
+  for (const Case& c : cases) {
+    TProperties p;
+    p.Values[piFontWeight] = std::string(c.weight);
+    p.Values[piFontStyle] = std::string(c.style);
+    p.Values[piTextDecoration] = std::string(c.decoration);
+    p.Values[piFontSize] = 10.5;
+    ThtFontInfo info;
+    p.GetFontInfo(info);
+    EXPECT_EQ(info.Style, c.expected) << c.weight << " " << c.style << " " << c.decoration;
+    EXPECT_EQ(info.Size, 10);  // halves to even
+  }
+  TProperties symbols;
+  symbols.Values[piFontFamily] = std::string("Wingdings");
+  symbols.Charset = 0;
+  ThtFontInfo info;
+  symbols.GetFontInfo(info);
+  EXPECT_EQ(info.Charset, 1);
+}
+
+TEST(FontInfoTest, LeadBytesCoverWholeDoubleByteRanges) {
+  const std::bitset<256> sjis = LeadBytesOf(128);
+  EXPECT_TRUE(sjis.test(0x81));
+  EXPECT_TRUE(sjis.test(0x9F));
+  EXPECT_FALSE(sjis.test(0xA0));
+  EXPECT_TRUE(sjis.test(0xE0));  // the second lead-byte range of Shift-JIS
+  EXPECT_TRUE(sjis.test(0xFC));
+  EXPECT_FALSE(sjis.test(0xFD));
+  for (int cs : {129, 130, 134, 136}) {
+    EXPECT_TRUE(LeadBytesOf(cs).test(0x81)) << cs;
+    EXPECT_TRUE(LeadBytesOf(cs).test(0xFE)) << cs;
+    EXPECT_FALSE(LeadBytesOf(cs).test(0x80)) << cs;
+  }
+  EXPECT_TRUE(LeadBytesOf(0).none());
+}
+
+std::unique_ptr<TMyFont> Font(int size, TFontStyleSet style = 0) {
+  auto f = std::make_unique<TMyFont>();
+  f->Name = "Arial";
+  f->Size = size;
+  f->Style = style;
+  return f;
+}
+
+TEST(FontInfoTest, PartialWidthsCountCharactersOfTheFontsCodePage) {
+  auto f = Font(12);
+  EXPECT_EQ(PartialTextWidth(*f, "abcdef", 4), 32);
+  EXPECT_EQ(PartialTextWidth(*f, "ab", 9), 16);
+  EXPECT_EQ(PartialTextWidth(*f, "ab", 0), 0);
+  f->Charset = 128;
+  EXPECT_EQ(PartialTextWidth(*f,
+                             "\x88\x9f"
+                             "ab",
+                             3),
+            16);  // one double-byte character and one letter
+}
+
+TEST(FontObjTest, MetricsAndTheLooksOfALink) {
+  TFontObj run(nullptr, 0, Font(15, fsItalic));
+  // 15 points: em 20 pixels, cell 24, descent 4; italic overhang is a tenth of the cell.
+  EXPECT_EQ(run.CellHeight, 24);
+  EXPECT_EQ(run.LineHeight, 24);
+  EXPECT_EQ(run.Descent, 4);
+  EXPECT_EQ(run.Overhang, 2);
+
+  run.EnsureLinkVariants();
+  for (int i = 0; i < 4; ++i) {
+    run.LinkVariants->Infos[i].Name = "Arial";
+    run.LinkVariants->Infos[i].Size = 10 + i;
+    run.LinkVariants->Infos[i].Color = i;
+  }
+  run.ApplyFontInfo(run.LinkVariants->Infos[0]);
+  run.SetVisited(true);
+  EXPECT_EQ(run.Font->Color, 1);
+  run.SetHover(true);
+  EXPECT_EQ(run.Font->Color, 3);
+  EXPECT_EQ(run.Font->Size, 13);
+  EXPECT_EQ(run.CellHeight, 20);  // measured again: 13 points = 17 pixels em, cell 20
+  run.SetHover(false);
+  EXPECT_EQ(run.Font->Color, 1);
+  run.SetVisited(false);
+  EXPECT_EQ(run.Font->Color, 0);
+}
+
+TEST(FontObjTest, HoverReachesEveryRunOfTheSameLinkOnly) {
+  std::vector<std::unique_ptr<TFontObj>> runs;
+  std::vector<TFontObj*> linkFonts;
+  TUrlTarget a, b;
+  a.Assign("a.htm", "");
+  b.Assign("b.htm", "");
+  EXPECT_EQ(b.LinkId, a.LinkId + 1);
+  for (int i = 0; i < 5; ++i) {
+    runs.push_back(std::make_unique<TFontObj>(nullptr, i * 10, Font(10)));
+    runs.back()->EnsureLinkVariants();
+    runs.back()->LinkVariants->Infos[2].Color = 0xFF;
+    runs.back()->Link = i < 3 ? a : b;
+    linkFonts.push_back(runs.back().get());
+  }
+  runs[1]->SetHoverAll(linkFonts, true);
+  EXPECT_TRUE(runs[0]->Hover);
+  EXPECT_TRUE(runs[1]->Hover);
+  EXPECT_TRUE(runs[2]->Hover);
+  EXPECT_FALSE(runs[3]->Hover);
+  EXPECT_EQ(runs[0]->Font->Color, 0xFF);
+}
+
+TEST(FontListTest, LookupsAndDeletion) {
+  TFontList list;
+  for (int start : {0, 3, 4, 8}) list.Items.push_back(std::make_unique<TFontObj>(nullptr, start, Font(10 + start)));
+  int at = -1, overhang = -1;
+  EXPECT_EQ(list.FontObjAt(4, at)->StartIndex, 4);
+  EXPECT_EQ(list.FontObjAt(7, at)->StartIndex, 4);
+  EXPECT_EQ(at, 2);
+  EXPECT_EQ(list.FontAt(2, overhang)->Size, 10);
+  EXPECT_EQ(list.FontAt(100, overhang)->Size, 18);
+  EXPECT_EQ(list.RunLengthAt(5, 20), 3);
+  EXPECT_EQ(list.RunLengthAt(9, 20), 11);
+
+  std::vector<TFontObj*> linkFonts = {list.Items[1].get(), list.Items[2].get()};
+  TFontObj* former4 = list.Items[2].get();
+  list.ShiftAfterDelete(3, &linkFonts);
+  ASSERT_EQ(list.Items.size(), 3u);
+  EXPECT_EQ(list.Items[1].get(), former4);
+  EXPECT_EQ(list.Items[1]->StartIndex, 3);
+  EXPECT_EQ(list.Items[2]->StartIndex, 7);
+  EXPECT_EQ(linkFonts, std::vector<TFontObj*>{former4});
+
+  TFontList copy = TFontList::CreateCopy(nullptr, list);
+  ASSERT_EQ(copy.Items.size(), 3u);
+  EXPECT_EQ(copy.Items[2]->StartIndex, 7);
+  EXPECT_EQ(copy.Items[2]->Font->Size, 18);
+}
+
+}  // namespace
+}  // namespace qx::html

@@ -1,0 +1,181 @@
+#include "html/html_types.h"
+
+#include <gtest/gtest.h>
+
+#include "html/style_properties.h"
+
+namespace qx::html {
+namespace {
+
+TEST(TokenObjTest, GrowsInStepsOfFiftyAndKeepsItsText) {
+  TokenObj t;
+  EXPECT_EQ(t.Capacity(), 300);
+  for (int i = 0; i < 301; ++i) t.AddChar(static_cast<char>('a' + i % 26), i);
+  EXPECT_EQ(t.Capacity(), 350);
+  EXPECT_EQ(t.Count(), 301);
+  EXPECT_EQ(t.GetText().size(), 301u);
+  EXPECT_EQ(t.PositionAt(300), 300);
+}
+
+TEST(TokenObjTest, ReplaceAndAppendKeepTheCachedTextRight) {
+  TokenObj t;
+  t.AddChar('a', 5);
+  t.AddChar('b', 6);
+  EXPECT_EQ(t.GetText(), "ab");
+  t.ReplaceChar(3, 'x');
+  t.ReplaceChar(0, 'x');
+  t.ReplaceChar(-4, 'x');
+  EXPECT_EQ(t.GetText(), "ab");
+  t.ReplaceChar(1, 'z');
+  EXPECT_EQ(t.GetText(), "zb");
+  TokenObj other;
+  for (int i = 0; i < 400; ++i) other.AddChar('y', 100 + i);
+  t.Append(other);
+  EXPECT_EQ(t.Count(), 402);
+  EXPECT_EQ(t.Capacity(), 452);
+  EXPECT_EQ(t.GetText().substr(0, 3), "zby");
+  EXPECT_EQ(t.PositionAt(401), 499);
+  t.Clear();
+  EXPECT_EQ(t.GetText(), "");
+}
+
+TEST(IndentManagerTest, EdgesFloatsAndOwners) {
+  IndentManagerBasic m;
+  int block = 0;
+  m.Init(100, 500);
+  EXPECT_EQ(m.LeftIndent(0), 100);
+  EXPECT_EQ(m.RightSide(0), 500);
+  EXPECT_EQ(m.NextChangeY(20), 20);
+  int leftY = -1, rightY = -1;
+  m.ClearPositions(leftY, rightY);
+  EXPECT_EQ(leftY, 0);
+  EXPECT_EQ(rightY, 0);
+
+  const int f = m.AddLeft(40, 10);  // a float from 10 to 50
+  m.L[static_cast<std::size_t>(f)]->Bottom = 50;
+  const int r = m.AddRight(300, 0);  // a float on the right down to 30
+  m.R[static_cast<std::size_t>(r)]->Bottom = 30;
+  m.CurrentOwner = &block;
+  m.AddLeft(20, 0);  // the block's own edge
+  EXPECT_EQ(m.LeftIndent(10), 140);
+  EXPECT_EQ(m.LeftIndent(49), 140);
+  EXPECT_EQ(m.LeftIndent(50), 120);
+  EXPECT_EQ(m.LeftIndent(5), 120);
+  EXPECT_EQ(m.RightSide(29), 400);
+  EXPECT_EQ(m.RightSide(30), 500);
+  m.CurrentOwner = nullptr;
+  EXPECT_EQ(m.LeftIndent(60), 100);  // the block's edge counts only for its owner
+  EXPECT_EQ(m.FloatBottom(), 50);
+  m.ClearPositions(leftY, rightY);
+  EXPECT_EQ(leftY, 51);
+  EXPECT_EQ(rightY, 31);
+  EXPECT_EQ(m.NextChangeY(20), 30);
+  EXPECT_EQ(m.NextChangeY(30), 50);
+  m.DeleteLeft(f);
+  EXPECT_EQ(m.FloatBottom(), 30);
+  m.Reset();
+  EXPECT_TRUE(m.L.empty());
+  EXPECT_TRUE(m.R.empty());
+}
+
+struct SectionLike : TIDObject {
+  int DocumentY() override { return 7; }
+};
+
+struct PositionsOf : TDocumentIndex {
+  int SourceToDocPos(int sourcePos, bool) override { return sourcePos * 2; }
+  bool CharIndexToXY(int index, int& x, int& y) override {
+    x = 0;
+    y = index + 1;
+    return index < 100;
+  }
+};
+
+TEST(IdNameListTest, ReplacesByNameAndOwnsOnlyItsPositions) {
+  PositionsOf doc;
+  TIDNameList names(&doc);
+  SectionLike section;
+  names.AddSourcePosition("top", 10);
+  names.AddObject("Top", &section);  // replaces (and frees) the position
+  names.AddSourcePosition("end", 60);
+  names.AddSourcePosition("alpha", 3);
+  ASSERT_EQ(names.Count(), 3);
+  EXPECT_EQ(names.NameAt(0), "alpha");
+  EXPECT_EQ(names.Find("TOP"), &section);
+  EXPECT_EQ(names.Find("alpha")->DocumentY(), 7);
+  EXPECT_EQ(names.Find("end")->DocumentY(), 0);  // cannot be placed
+  names.AddObject("top", nullptr);
+  names.AddSourcePosition("top", 1);  // the section is not freed by the list
+  EXPECT_EQ(section.DocumentY(), 7);
+  EXPECT_EQ(names.Find("top")->DocumentY(), 3);
+  EXPECT_EQ(names.Find("nothing"), nullptr);
+}
+
+TEST(AttributeListTest, FindAndTexts) {
+  TAttributeList list;
+  list.Add({syClass, 0, "Note"});
+  list.Add({syId, 0, "Main"});
+  list.Add({syClass, 0, "second"});
+  list.Add({syTitle, 0, "A Tip"});
+  list.Add({syStyle, 0, "COLOR: red; margin-left: 3px"});
+  EXPECT_EQ(list.Find(syClass)->Text, "Note");
+  EXPECT_EQ(list.Find(syHref), nullptr);
+  EXPECT_EQ(list.ClassText(), "note");
+  EXPECT_EQ(list.IdText(), "main");
+  EXPECT_EQ(list.TitleText(), "A Tip");
+  TProperties* style = list.StyleProperties();
+  ASSERT_NE(style, nullptr);
+  EXPECT_EQ(std::get<std::int32_t>(style->Values[piColor]), 0x0000FF);
+  EXPECT_EQ(TextOf(style->Values[piMarginLeft]), "3px");
+  list.Clear();
+  EXPECT_EQ(list.IdText(), "");
+  EXPECT_EQ(list.StyleProperties(), nullptr);
+}
+
+TEST(UrlTargetTest, EveryAssignTakesTheNextLinkId) {
+  ResetHtmlEngineState();
+  TUrlTarget a, b, c;
+  a.Assign("x.htm", "frame");
+  b.Assign("y.htm", "");
+  EXPECT_EQ(a.LinkId, 10);
+  EXPECT_EQ(b.LinkId, 11);
+  c.Copy(a);
+  EXPECT_EQ(c.LinkId, a.LinkId);
+  EXPECT_EQ(c.LinkTarget, "frame");
+  c.Clear();
+  EXPECT_EQ(c.LinkId, 0);
+  EXPECT_EQ(c.LinkUrl, "");
+}
+
+TEST(DosNameTest, FileUrlsAndEscapes) {
+  struct Case {
+    const char* url;
+    const char* name;
+  } cases[] = {
+      {"file:///c|/dir/a%20b.htm", "c:\\dir\\a b.htm"},
+      {"file:///c|/a/b.htm", "c:\\a\\b.htm"},
+      {"FILE://server/share/x.htm", "server\\share\\x.htm"},
+      {"%41bc", "%41bc"},
+      {"a%4", "a%4"},
+      {"a%zz%41", "a%zz%41"},
+      {"x%2541", "xA"},
+      {"c:\\plain\\path.htm", "c:\\plain\\path.htm"},
+      {"dir/page.htm", "dir\\page.htm"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UrlToDosName(c.url), c.name) << c.url;
+  EXPECT_EQ(RootedDosName("/img/a.gif", "d:\\www"), "d:\\www\\img\\a.gif");
+  EXPECT_EQ(RootedDosName("/img/a.gif", ""), "\\img\\a.gif");
+  EXPECT_EQ(RootedDosName("img/a.gif", "d:\\www"), "d:\\www\\img\\a.gif");
+  EXPECT_EQ(RootedDosName("//server/a.gif", "d:\\www"), "\\\\server\\a.gif");
+  EXPECT_EQ(TrimBlanks("\t x \r\n"), "x");
+}
+
+TEST(ClipBufferTest, LinesEndInCrLf) {
+  std::string clip;
+  WriteLine(clip, "abcdef", 3);
+  WriteLine(clip, "", 0);
+  EXPECT_EQ(clip, "abc\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace qx::html

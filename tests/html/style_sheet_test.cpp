@@ -1,0 +1,166 @@
+#include "html/style_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include "cascade_fixture.h"
+
+namespace qx::html {
+namespace {
+
+double Points(const TProperties& p) { return std::get<double>(p.Values[piFontSize]); }
+
+TEST(DefaultStyleSheetTest, HeadingAndPreSizesAndRelativeSizes) {
+  Cascade c;
+  EXPECT_DOUBLE_EQ(std::get<double>(c.Sheet.FindProps("h1")->Values[piFontSize]), 24.0);
+  EXPECT_DOUBLE_EQ(std::get<double>(c.Sheet.FindProps("pre")->Values[piFontSize]), 10.0);
+  EXPECT_DOUBLE_EQ(DefaultPointSize, 12.0);
+  TProperties& h1 = c.Open("h1");
+  EXPECT_DOUBLE_EQ(Points(h1), 24.0);
+  EXPECT_EQ(TextOf(h1.Values[piFontWeight]), "bold");
+  EXPECT_DOUBLE_EQ(Points(c.Open("small")), 18.0);
+  EXPECT_EQ(h1.GetFont()->Size, 24);
+  EXPECT_EQ(h1.GetFont()->Style & fsBold, fsBold);
+}
+
+TEST(DefaultStyleSheetTest, CopiedRowsAndLinkEntries) {
+  Cascade c;
+  for (const char* key : {"ol", "menu", "dir"})
+    EXPECT_EQ(std::get<std::int32_t>(c.Sheet.FindProps(key)->Values[piMarginLeft]), 35) << key;
+  EXPECT_EQ(TextOf(c.Sheet.FindProps("textarea")->Values[piFontFamily]), "Courier New");
+  EXPECT_EQ(TextOf(c.Sheet.FindProps("select")->Values[piFontFamily]), "MS sans serif, sans-serif");
+  EXPECT_EQ(std::get<std::int32_t>(c.Sheet.FindProps("::link")->Values[piColor]), kLinkBlue | HashColorFlag);
+  EXPECT_EQ(TextOf(c.Sheet.FindProps("::link")->Values[piTextDecoration]), "underline");
+  c.Sheet.Clear();
+  EXPECT_EQ(c.Sheet.NextSequence(), "10");
+  EXPECT_EQ(c.Sheet.NextSequence(), "11");
+}
+
+TEST(CascadeTest, ContextualRules) {
+  Cascade c;
+  c.Rules("div p { color: red } ul div p#x { color: green } div #y { color: blue } ol li { margin-left: 7px }");
+  // P inside PRE takes the default sheet's "p 11pre".
+  c.Open("pre");
+  TProperties& inPre = c.Open("p");
+  EXPECT_EQ(std::get<std::int32_t>(inPre.Values[piMarginTop]), 0);
+  c.Restart();
+  c.Rules("div p { color: red } ul div p#x { color: green } div #y { color: blue } ol li { margin-left: 7px }");
+  EXPECT_EQ(std::get<std::int32_t>(c.Open("p").Values[piMarginTop]), AutoParagraphMargin);
+  c.Close();
+  // A SPAN between DIV and P does not stop "div p".
+  c.Open("div");
+  c.Open("span");
+  EXPECT_EQ(c.Open("p").GetOwnColor(), 0x0000FF);
+  c.Close();
+  // "div #y" never applies: no scan starts with "#".
+  EXPECT_EQ(c.Open("p", "", "y").GetOwnColor(), 0x0000FF);
+  c.Close();
+  // Ancestors must come in order: ul outside div.
+  EXPECT_EQ(c.Open("p", "", "x").GetOwnColor(), 0x0000FF);  // only "div p"
+  c.Restart();
+  c.Rules("div p { color: red } ul div p#x { color: green }");
+  c.Open("ul");
+  c.Open("div");
+  EXPECT_EQ(c.Open("p", "", "x").GetOwnColor(), 0x008000);
+}
+
+TEST(CascadeTest, TagScanReachesEveryKeyOfItsTag) {
+  Cascade c;
+  c.Sheet.Clear();
+  c.Rules("div a { color: red } ul a.x { margin-left: 3px } a:hover { color: blue } p address { color: lime }");
+  EXPECT_TRUE(c.LinksActive);
+  c.Stack.Items.clear();
+  c.Stack.Push();
+  c.Open("ul");
+  c.Open("div");
+  TProperties& a = c.Open("a", "x");
+  EXPECT_EQ(a.GetOwnColor(), 0x0000FF);
+  EXPECT_EQ(TextOf(a.Values[piMarginLeft]), "3px");
+}
+
+TEST(CascadeTest, AttributesLoseToRulesAndTheStyleAttributeWins) {
+  Cascade c;
+  c.Rules("font { color: red } .big { font-size: 20pt; margin-left: 4px } p { font-weight: bold }");
+  TProperties& font = c.Open("font");
+  font.SetFromAttribute(piColor, std::int32_t{0x00FF00});
+  font.SetFromAttribute(piFontFamily, std::string("Arial"));
+  EXPECT_EQ(font.GetOwnColor(), 0x0000FF);
+  EXPECT_EQ(TextOf(font.Values[piFontFamily]), "Arial");
+  c.Close();
+  TProperties& p = c.Open("p");
+  EXPECT_EQ(std::get<std::int32_t>(p.Values[piMarginLeft]), NoValue);  // a rule without lengths leaves them alone
+  c.Close();
+  TProperties inlineStyle;
+  ParseInlineStyle("font-size: 9pt; MARGIN-LEFT: 1px; color: #00f !important", inlineStyle);
+  TProperties& big = c.Open("span", "big", "", "", &inlineStyle);
+  EXPECT_DOUBLE_EQ(Points(big), 9.0);
+  EXPECT_EQ(TextOf(big.Values[piMarginLeft]), "1px");
+  EXPECT_EQ(big.GetOwnColor(), 0xFF0000 | HashColorFlag);
+  big.SetFromAttribute(piFontSize, 30.0);
+  EXPECT_DOUBLE_EQ(Points(big), 9.0);
+}
+
+struct LinkLooks {
+  ThtFontInfo infos[4];
+};
+
+LinkLooks LooksOf(Cascade& c) {
+  TProperties& a = c.Open("a", "", "", "link");
+  LinkLooks l;
+  TFontInfoArray arr;
+  a.CopyLinkVariants(arr);
+  for (int i = 0; i < 4; ++i) l.infos[i] = arr.Infos[i];
+  EXPECT_TRUE(a.HasLinkVariants);
+  EXPECT_EQ(c.Stack.Count(), 2);  // the variants leave the stack as it was
+  return l;
+}
+
+TEST(LinkLooksTest, ViewerColoursAndPageRules) {
+  struct Case {
+    const char* css;
+    std::int32_t normal, visited, hover, visitedHover;
+  } cases[] = {
+      {"", kLinkBlue | HashColorFlag, kVisitedPurple | HashColorFlag, kHoverRed | HashColorFlag,
+       kHoverRed | HashColorFlag},
+      {"a { color: green }", 0x008000, kVisitedPurple | HashColorFlag, kHoverRed | HashColorFlag,
+       kHoverRed | HashColorFlag},
+      {":link { color: green }", 0x008000, 0x008000, 0x008000, 0x008000},
+      {"a:hover { color: red } a:visited { color: gray }", kLinkBlue | HashColorFlag, 0x808080, 0x0000FF, 0x0000FF},
+      {":visited { color: gray }", kLinkBlue | HashColorFlag, 0x808080, 0x808080, 0x808080},
+  };
+  for (const Case& k : cases) {
+    Cascade c;
+    c.Rules(k.css);
+    const LinkLooks l = LooksOf(c);
+    EXPECT_EQ(l.infos[0].Color, k.normal) << k.css;
+    EXPECT_EQ(l.infos[1].Color, k.visited) << k.css;
+    EXPECT_EQ(l.infos[2].Color, k.hover) << k.css;
+    EXPECT_EQ(l.infos[3].Color, k.visitedHover) << k.css;
+    EXPECT_EQ(l.infos[0].Style & fsUnderline, fsUnderline) << k.css;
+  }
+}
+
+TEST(LinkLooksTest, TextInsideALinkFollowsItsLooks) {
+  Cascade c;
+  c.Rules("a:hover { text-decoration: none } b { color: olive }");
+  c.Open("a", "", "", "link");
+  TProperties& b = c.Open("b");
+  ASSERT_TRUE(b.HasLinkVariants);
+  EXPECT_EQ(b.LinkVariants->Infos[0].Style & fsBold, fsBold);
+  EXPECT_EQ(b.LinkVariants->Infos[1].Color, 0x008080);
+  EXPECT_EQ(b.LinkVariants->Infos[2].Style & fsUnderline, 0);
+  EXPECT_EQ(b.LinkVariants->Infos[0].Style & fsUnderline, fsUnderline);
+}
+
+TEST(CascadeTest, ReinheritAfterAnElementBelowTheTopCloses) {
+  // <b><i>...</b>: the B entry goes, the I entry keeps only its own values.
+  Cascade c;
+  c.Open("b");
+  TProperties& i = c.Open("i");
+  EXPECT_EQ(i.GetFont()->Style, fsBold | fsItalic);
+  c.Stack.Items.erase(c.Stack.Items.begin() + 1);
+  i.Reinherit(c.Stack[0], c.Sheet, c.Stack, 1);
+  EXPECT_EQ(i.GetFont()->Style, fsItalic);
+}
+
+}  // namespace
+}  // namespace qx::html

@@ -1,0 +1,633 @@
+#include "net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/net/fake_resolver.h"
+#include "tests/net/loopback_peer.h"
+
+namespace qx {
+namespace {
+
+using test::LoopbackPeer;
+using test::PeerConnection;
+using test::PumpFor;
+using test::PumpUntil;
+
+// Runs a function from the message loop after a delay.
+struct Later : TMessageSink {
+  Later(TDispatcher& d, int ms, std::function<void()> f) : d_(d), fn(std::move(f)) {
+    id_ = d_.AddSink(this);
+    d_.PostMessageAfter(id_, ms, 1, 0, 0);
+  }
+  ~Later() override { d_.RemoveSink(id_); }
+  void WndProc(unsigned, std::intptr_t, std::intptr_t) override { fn(); }
+  TDispatcher& d_;
+  TDispatcher::SinkId id_;
+  std::function<void()> fn;
+};
+
+// Answers one request with a fixed reply, then waits for the client to close.
+LoopbackPeer::Script Answer(std::string reply, bool singleBytes = false, bool closeAfter = true) {
+  return [reply, singleBytes, closeAfter](PeerConnection& c) {
+    c.ReadRequest();
+    c.Write(reply, singleBytes);
+    if (closeAfter)
+      c.Close();
+    else
+      c.ReadToEnd();
+  };
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  HttpClientTest() : http(&d) {
+    http.Name = "HttpCli1";
+    http.ReceiveStream = &body;
+    http.OnRequestDone = [this](THttpClient*, THttpRequest rq, std::uint16_t err) { done.push_back({rq, err}); };
+    http.OnStateChange = [this](THttpClient* h) { states.push_back(h->State()); };
+  }
+  std::string Url(const LoopbackPeer& p, const std::string& path, const std::string& host = "127.0.0.1") {
+    return "http://" + host + ":" + p.PortText() + path;
+  }
+  static std::string DefaultGet(const std::string& path, const std::string& hostLine) {
+    return "GET " + path +
+           " HTTP/1.0\r\n"
+           "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
+           "User-Agent: Mozilla/4.0 (compatible; Quorlix)\r\n"
+           "Host: " +
+           hostLine + "\r\n\r\n";
+  }
+
+  test::ScopedFakeResolver resolver;
+  TPollDispatcher d;
+  THttpClient http;
+  TMemoryStream body;
+  std::vector<std::pair<int, int>> done;
+  std::vector<THttpState> states;
+};
+
+TEST_F(HttpClientTest, DefaultGetRequestAndLengthBody) {
+  for (bool single : {false, true}) {
+    LoopbackPeer peer(
+        {Answer("HTTP/1.0 200 OK\r\nContent-Type: Text/HTML\r\nContent-Length: 10\r\n\r\n0123456789", single)});
+    body.Clear();
+    done.clear();
+    states.clear();
+    http.URL = Url(peer, "/a/b.htm", "test.host");
+    http.Get();
+    // OnRequestDone has come, once, before the call returns.
+    EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, 0}}));
+    EXPECT_EQ(http.StatusCode(), 200);
+    EXPECT_EQ(http.ReasonPhrase(), "OK");
+    EXPECT_EQ(http.ProtocolVersion(), "1.0");
+    EXPECT_EQ(http.ContentType(), "text/html");
+    EXPECT_EQ(http.ContentLength(), 10);
+    EXPECT_EQ(http.DocumentName(), "b.htm");
+    EXPECT_EQ(body.Bytes(), "0123456789");
+    EXPECT_EQ(http.ResponseHeaderLines().size(), 3u);
+    EXPECT_EQ(states, (std::vector<THttpState>{hsStarting, hsResolving, hsConnecting, hsConnected, hsAwaitingHeader,
+                                               hsReceivingBody, hsBodyDone, hsIdle}));
+    ASSERT_TRUE(peer.WaitDone());
+    EXPECT_EQ(peer.Received()[0], DefaultGet("/a/b.htm", "test.host:" + peer.PortText()));
+  }
+}
+
+TEST_F(HttpClientTest, KeptAliveConnectionCarriesTheNextRequest) {
+  LoopbackPeer peer({[](PeerConnection& c) {
+    c.ReadRequest();
+    c.Write("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\none");
+    c.ReadRequest();
+    c.Write("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\ntwo", true);
+    c.ReadToEnd();
+  }});
+  http.SetRequestVer("1.1");
+  http.NoCache = true;
+  http.Sender = "me@example.org";
+  http.Reference = "http://ref/";
+  http.Cookie = "a=b";
+  http.AcceptLanguage = "en";
+  http.Connection = "Keep-Alive";
+  http.ContentRangeBegin = "100";
+  http.ModifiedSince = 46368.43090277778;  // 12 Dec 2026 10:20:30
+  http.URL = Url(peer, "/one.htm");
+  http.Get();
+  EXPECT_EQ(body.Bytes(), "one");
+  states.clear();
+  http.URL = Url(peer, "/two.htm");
+  http.Get();
+  EXPECT_EQ(body.Bytes(), "onetwo");
+  // No lookup and no connect the second time.
+  EXPECT_EQ(states, (std::vector<THttpState>{hsConnected, hsAwaitingHeader, hsReceivingBody, hsBodyDone, hsIdle}));
+  EXPECT_EQ(http.CtrlSocket().State(), wsConnected);
+  http.CtrlSocket().Close();
+  ASSERT_TRUE(peer.WaitDone());
+  EXPECT_EQ(peer.Accepted(), 1);
+  const std::string host = "Host: 127.0.0.1:" + peer.PortText() + "\r\n";
+  const std::string common =
+      "From: me@example.org\r\n"
+      "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
+      "Referer: http://ref/\r\n"
+      "Connection: Keep-Alive\r\n"
+      "Accept-Language: en\r\n"
+      "User-Agent: Mozilla/4.0 (compatible; Quorlix)\r\n" +
+      host + "Pragma: no-cache\r\nIf-Modified-Since: Sat, 12 Dec 2026 10:20:30 GMT\r\nCookie: a=b\r\n";
+  EXPECT_EQ(peer.Received()[0], "GET /one.htm HTTP/1.1\r\n" + common + "Range: bytes=100-\r\n\r\n" +
+                                    "GET /two.htm HTTP/1.1\r\n" + common + "\r\n");
+}
+
+TEST_F(HttpClientTest, BodyUntilCloseAndChunkedBodies) {
+  struct Case {
+    const char* reply;
+    const char* body;
+  } cases[] = {
+      {"HTTP/1.0 200 OK\r\n\r\nall of it until the end", "all of it until the end"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n0\r\n\r\n", "Wiki"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;name=v\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n", "Wikipedia"},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n", "0123456789"},
+  };
+  for (const auto& c : cases) {
+    for (bool single : {false, true}) {
+      bool chunked = std::string(c.reply).find("chunked") != std::string::npos ||
+                     std::string(c.reply).find("Chunked") != std::string::npos;
+      LoopbackPeer peer({Answer(c.reply, single, /*closeAfter=*/!chunked)});
+      body.Clear();
+      done.clear();
+      int docEnds = 0;
+      http.OnDocEnd = [&](THttpClient*) { ++docEnds; };
+      http.URL = Url(peer, "/x");
+      http.Get();
+      EXPECT_EQ(body.Bytes(), c.body) << c.reply;
+      EXPECT_EQ(docEnds, 1) << c.reply;
+      EXPECT_EQ(done.size(), 1u) << c.reply;
+      http.CtrlSocket().Close();
+    }
+  }
+}
+
+TEST_F(HttpClientTest, InterimAnswerAndAnswerWithoutHeader) {
+  {
+    LoopbackPeer peer({Answer("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", true)});
+    http.URL = Url(peer, "/x");
+    http.Get();
+    EXPECT_EQ(http.StatusCode(), 200);
+    EXPECT_EQ(http.ResponseHeaderLines(), (std::vector<std::string>{"HTTP/1.1 200 OK", "Content-Length: 2"}));
+    EXPECT_EQ(body.Bytes(), "ok");
+    http.CtrlSocket().Close();
+  }
+  {
+    body.Clear();
+    LoopbackPeer peer({Answer("<Html><body>x\r\nmore")});
+    http.URL = Url(peer, "/page");
+    http.Get();
+    EXPECT_EQ(http.StatusCode(), 0);
+    EXPECT_EQ(http.ContentType(), "text/html");
+    EXPECT_EQ(body.Bytes(), "<Html><body>xmore");
+    EXPECT_EQ(http.DocumentName(), "page");  // renamed only after a header
+  }
+}
+
+TEST_F(HttpClientTest, SynchronousCallsRaiseForErrorStatuses) {
+  struct Case {
+    const char* reply;
+    int status;
+    bool raises;
+    const char* message;
+  } cases[] = {
+      {"HTTP/1.0 404 Not Found\r\nContent-Length: 4\r\n\r\ngone", 404, true, "Not Found"},
+      {"HTTP/1.0 500 Server Error\r\n\r\n", 500, true, "Server Error"},
+      {"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=x\r\n\r\n", 401, false, ""},
+      {"HTTP/1.0 304 Not Modified\r\n\r\n", 304, false, ""},
+      {"", 0, false, ""},  // closed without a word
+  };
+  for (const auto& c : cases) {
+    LoopbackPeer peer({Answer(c.reply)});
+    body.Clear();
+    done.clear();
+    http.URL = Url(peer, "/doc.htm");
+    try {
+      http.Get();
+      EXPECT_FALSE(c.raises) << c.reply;
+    } catch (const EHttpException& e) {
+      EXPECT_TRUE(c.raises) << c.reply;
+      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.ErrorCode, c.status);
+    }
+    EXPECT_EQ(http.StatusCode(), c.status) << c.reply;
+    EXPECT_EQ(done.size(), 1u) << c.reply;
+    EXPECT_EQ(http.State(), hsIdle);
+  }
+  EXPECT_EQ(http.AuthHeaderList(), std::vector<std::string>{});  // cleared by the last request
+  // The 404's body is kept all the same.
+  LoopbackPeer peer({Answer("HTTP/1.0 404 Not Found\r\nContent-Length: 4\r\n\r\ngone")});
+  body.Clear();
+  http.URL = Url(peer, "/doc.htm");
+  EXPECT_THROW(http.Get(), EHttpException);
+  EXPECT_EQ(body.Bytes(), "gone");
+}
+
+TEST_F(HttpClientTest, PostSendsTheRestOfTheStream) {
+  LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok")});
+  std::string form(20000, 'f');
+  for (std::size_t i = 0; i < form.size(); ++i) form[i] = static_cast<char>('a' + i % 26);
+  TMemoryStream send("skip" + form);
+  send.Seek(4, SeekOrigin::Beginning);
+  http.SendStream = &send;
+  std::vector<int> blocks;
+  int sendEnds = 0;
+  http.OnSendData = [&](THttpClient*, const char*, int n) { blocks.push_back(n); };
+  http.OnSendEnd = [&](THttpClient*) { ++sendEnds; };
+  http.URL = Url(peer, "/cgi/post?x=1");
+  http.Post();
+  EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpPOST, 0}}));
+  EXPECT_EQ(blocks, (std::vector<int>{8193, 8193, 3614}));
+  EXPECT_EQ(sendEnds, 1);
+  EXPECT_EQ(http.SentCount(), 20000);
+  ASSERT_TRUE(peer.WaitDone());
+  const std::string req = peer.Received()[0];
+  EXPECT_EQ(req.substr(0, req.find("\r\n")), "POST /cgi/post?x=1 HTTP/1.0");
+  EXPECT_NE(req.find("Content-Type: application/x-www-form-urlencoded\r\n"), std::string::npos);
+  EXPECT_NE(req.find("Content-Length: 20000\r\n"), std::string::npos);
+  EXPECT_EQ(req.substr(req.find("\r\n\r\n") + 4), form);
+  EXPECT_EQ(http.DocumentName(), "post");
+}
+
+TEST_F(HttpClientTest, RefusedRequests) {
+  http.URL = "http://127.0.0.1:1/x";
+  try {
+    http.Post();
+    FAIL();
+  } catch (const EHttpException& e) {
+    EXPECT_STREQ(e.what(), "HTTP component has nothing to post or put");
+    EXPECT_EQ(e.ErrorCode, 2);
+  }
+  LoopbackPeer peer({[](PeerConnection& c) { c.ReadToEnd(); }});
+  http.URL = Url(peer, "/x");
+  http.StartRequest(httpGET);
+  try {
+    http.Get();
+    FAIL();
+  } catch (const EHttpException& e) {
+    EXPECT_STREQ(e.what(), "HTTP component HttpCli1 is busy");
+    EXPECT_EQ(e.ErrorCode, 1);
+  }
+  EXPECT_NE(http.State(), hsIdle);  // the running request goes on
+  http.Abort();
+  try {
+    http.SetRequestVer("2.0");
+    FAIL();
+  } catch (const EHttpException& e) {
+    EXPECT_STREQ(e.what(), "Insupported HTTP version");
+    EXPECT_EQ(e.ErrorCode, 5);
+  }
+  EXPECT_EQ(http.RequestVer(), "1.0");
+}
+
+TEST_F(HttpClientTest, FailuresBeforeAnyAnswer) {
+  struct Case {
+    std::string url;
+    std::string message;
+    int code;
+    int error;
+  } cases[] = {
+      {"http://no.such.host/x", "can't resolve hostname to IP address", 404, WSAHOST_NOT_FOUND},
+      {"ftp://127.0.0.1/pub/x", "Protocol \"ftp\" not implemented", 501, 0},
+      {"http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/x", "Connection refused (Error #10061)", 404,
+       WSAECONNREFUSED},
+  };
+  for (const auto& c : cases) {
+    done.clear();
+    http.URL = c.url;
+    try {
+      http.Get();
+      ADD_FAILURE() << c.url;
+    } catch (const EHttpException& e) {
+      EXPECT_EQ(e.what(), c.message);
+      EXPECT_EQ(e.ErrorCode, c.code);
+    }
+    EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, c.error}})) << c.url;
+  }
+}
+
+TEST_F(HttpClientTest, RelocationToAnotherServerRepeatsPostAsGet) {
+  LoopbackPeer target({Answer("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfinal")});
+  LoopbackPeer first({Answer(
+      "HTTP/1.0 302 Found\r\nLocation: " + Url(target, "/final.htm") + "\r\nContent-Length: 5\r\n\r\nmoved", true)});
+  TMemoryStream send("a=1");
+  http.SendStream = &send;
+  int locationChanges = 0;
+  http.OnLocationChange = [&](THttpClient*) { ++locationChanges; };
+  http.URL = Url(first, "/form");
+  http.Post();
+  EXPECT_EQ(locationChanges, 1);
+  EXPECT_EQ(http.StatusCode(), 200);
+  EXPECT_EQ(http.Location(), Url(target, "/final.htm"));
+  EXPECT_EQ(body.Bytes(), "final");  // the relocation answer's body is not kept
+  EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, 0}}));
+  ASSERT_TRUE(target.WaitDone());
+  EXPECT_EQ(target.Received()[0].substr(0, 25), "GET /final.htm HTTP/1.0\r\n");
+  EXPECT_NE(first.Received()[0].find("\r\n\r\na=1"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, RelocationOnTheKeptConnection) {
+  LoopbackPeer peer({[](PeerConnection& c) {
+    c.ReadRequest();
+    c.Write("HTTP/1.1 302 Found\r\nLocation: next.htm\r\nContent-Length: 5\r\n\r\nmoved");
+    c.ReadRequest();
+    c.Write("HTTP/1.1 301 Moved\r\nLocation: /top/last.htm\r\nContent-Length: 0\r\n\r\n");
+    c.ReadRequest();
+    c.Write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nlast", true);
+    c.ReadToEnd();
+  }});
+  http.SetRequestVer("1.1");
+  http.URL = Url(peer, "/dir/first.htm");
+  http.Get();
+  EXPECT_EQ(http.StatusCode(), 200);
+  EXPECT_EQ(body.Bytes(), "last");
+  EXPECT_EQ(http.Location(), Url(peer, "/top/last.htm"));
+  EXPECT_EQ(http.DocumentName(), "last.htm");
+  EXPECT_EQ(done.size(), 1u);
+  http.CtrlSocket().Close();
+  ASSERT_TRUE(peer.WaitDone());
+  EXPECT_EQ(peer.Accepted(), 1);
+  const std::string all = peer.Received()[0];
+  EXPECT_NE(all.find("GET /dir/next.htm HTTP/1.1\r\n"), std::string::npos);
+  EXPECT_NE(all.find("GET /top/last.htm HTTP/1.1\r\n"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, RelocationLoopEnds) {
+  std::atomic<int> served{0};
+  LoopbackPeer peer({[&](PeerConnection& c) {
+    for (;;) {
+      if (c.ReadRequest(2000).empty()) return;
+      ++served;
+      c.Write("HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n");
+    }
+  }});
+  http.SetRequestVer("1.1");
+  http.URL = Url(peer, "/loop");
+  http.Get();
+  EXPECT_EQ(http.StatusCode(), 302);
+  EXPECT_EQ(done.size(), 1u);
+  http.CtrlSocket().Close();
+  ASSERT_TRUE(peer.WaitDone());
+  EXPECT_EQ(served, THttpClient::kMaxRelocations + 1);
+}
+
+TEST_F(HttpClientTest, AbortWhileWaiting) {
+  // From a timer during a synchronous post.
+  LoopbackPeer peer({[](PeerConnection& c) {
+    c.ReadRequest();
+    c.ReadToEnd();
+  }});
+  TMemoryStream send("a=1");
+  http.SendStream = &send;
+  http.URL = Url(peer, "/slow");
+  Later later(d, 100, [&] { http.Abort(); });
+  try {
+    http.Post();
+    FAIL();
+  } catch (const EHttpException& e) {
+    EXPECT_STREQ(e.what(), "Connection aborted on request");
+    EXPECT_EQ(e.ErrorCode, 404);
+  }
+  EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpPOST, 3}}));
+  // While the name is being looked up.
+  done.clear();
+  http.URL = "http://slow.host/x";
+  Later early(d, 50, [&] { http.Abort(); });
+  EXPECT_THROW(http.Get(), EHttpException);
+  EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, 3}}));
+  PumpFor(d, 400);
+  EXPECT_EQ(done.size(), 1u);
+  EXPECT_EQ(http.State(), hsIdle);
+  // When idle: answered at once.
+  done.clear();
+  states.clear();
+  http.Abort();
+  EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, 0}}));
+  EXPECT_EQ(states, std::vector<THttpState>{hsIdle});
+  EXPECT_EQ(http.StatusCode(), 200);
+  EXPECT_EQ(http.ReasonPhrase(), "OK");
+}
+
+TEST_F(HttpClientTest, AbortDuringRelocationStopsThere) {
+  LoopbackPeer target({[](PeerConnection& c) { c.ReadToEnd(1000); }});
+  LoopbackPeer first({Answer("HTTP/1.0 302 Found\r\nLocation: " + Url(target, "/final.htm") + "\r\n\r\n")});
+  http.OnLocationChange = [&](THttpClient* h) { h->Abort(); };
+  http.URL = Url(first, "/start");
+  EXPECT_THROW(http.Get(), EHttpException);
+  PumpFor(d, 300);
+  EXPECT_EQ(target.Accepted(), 0);
+  EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, 3}}));
+  EXPECT_EQ(http.State(), hsIdle);
+}
+
+TEST_F(HttpClientTest, ClosingTheProgramEndsTheWait) {
+  LoopbackPeer peer({[](PeerConnection& c) { c.ReadToEnd(3000); }});
+  http.URL = Url(peer, "/never");
+  Later later(d, 100, [&] { d.SetTerminating(true); });
+  std::int64_t start = MonotonicMs();
+  try {
+    http.Get();
+    FAIL();
+  } catch (const EHttpException& e) {
+    EXPECT_STREQ(e.what(), "Connection aborted on request");
+  }
+  EXPECT_LT(MonotonicMs() - start, 2000);
+  d.SetTerminating(false);
+  PumpFor(d, 20);
+  EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, 3}}));
+}
+
+TEST_F(HttpClientTest, BrokenAnswersEndTheRequestCleanly) {
+  struct Case {
+    std::string reply;
+    int status;
+    int error;
+    std::string body;
+  } cases[] = {
+      {"HTTP/1.1 2x0 OK\r\nContent-Length: 2\r\n\r\nok", 0, WSAECONNABORTED, ""},
+      {"HTTP/1.1 20\r\n\r\n", 0, WSAECONNABORTED, ""},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFF\r\nxx", 200, WSAECONNABORTED, ""},
+      {"HTTP/1.1 200 OK\r\nContent-Le", 200, 0, ""},  // closed inside the header
+      {"HTTP/1.0 200 OK\r\nX-Long: " + std::string(10000, 'L') + "\r\nContent-Length: 2\r\n\r\nok", 200, 0, "ok"},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nuntil close", 200, 0, "until close"},
+      {"HTTP/1.0 206 Partial\r\nContent-Range: bytes\r\nContent-Length: 1\r\n\r\np", 206, 0, "p"},
+  };
+  for (const auto& c : cases) {
+    for (bool single : {false, true}) {
+      LoopbackPeer peer({Answer(c.reply, single)});
+      body.Clear();
+      done.clear();
+      http.URL = Url(peer, "/x");
+      http.Get();
+      EXPECT_EQ(http.StatusCode(), c.status) << c.reply.substr(0, 40);
+      EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, c.error}})) << c.reply.substr(0, 40);
+      EXPECT_EQ(body.Bytes(), c.body) << c.reply.substr(0, 40);
+      EXPECT_EQ(http.State(), hsIdle);
+    }
+  }
+}
+
+TEST_F(HttpClientTest, DocumentNames) {
+  struct Case {
+    const char* path;
+    const char* contentType;
+    const char* name;
+  } cases[] = {
+      {"/download.exe", "text/html", "download.htm"}, {"/download.exe", "application/octet-stream", "download.exe"},
+      {"/dir/", "text/html", "document.htm"},         {"/a/b.cgi?x=1/2", "text/plain", "b.cgi"},
+      {"/noext", "text/html", "noext.htm"},
+  };
+  for (const auto& c : cases) {
+    LoopbackPeer peer(
+        {Answer(std::string("HTTP/1.0 200 OK\r\nContent-Type: ") + c.contentType + "\r\nContent-Length: 1\r\n\r\nx")});
+    http.URL = Url(peer, c.path);
+    http.Get();
+    EXPECT_EQ(http.DocumentName(), c.name) << c.path;
+  }
+}
+
+TEST_F(HttpClientTest, HeadAndClose) {
+  LoopbackPeer peer({[](PeerConnection& c) {
+    c.ReadRequest();
+    c.Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+    c.ReadToEnd();
+  }});
+  http.SetRequestVer("1.1");
+  http.URL = Url(peer, "/h");
+  http.StartRequest(httpHEAD);
+  ASSERT_TRUE(PumpUntil(d, [&] { return !done.empty(); }));
+  EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpHEAD, 0}}));
+  EXPECT_EQ(http.ContentLength(), 100);
+  EXPECT_EQ(http.CtrlSocket().State(), wsConnected);
+  done.clear();
+  http.StartRequest(httpCLOSE);
+  ASSERT_TRUE(PumpUntil(d, [&] { return !done.empty(); }));
+  EXPECT_EQ(http.CtrlSocket().State(), wsClosed);
+  EXPECT_EQ(http.StatusCode(), 200);
+  ASSERT_TRUE(peer.WaitDone());
+  EXPECT_EQ(peer.Received()[0].substr(0, 20), "HEAD /h HTTP/1.1\r\nAc");
+}
+
+TEST(HttpDateTest, DayNamesAndFields) {
+  EXPECT_EQ(HttpDateText(0), "Sat, 30 Dec 1899 00:00:00 GMT");
+  EXPECT_EQ(HttpDateText(46368.43090277778), "Sat, 12 Dec 2026 10:20:30 GMT");
+  EXPECT_EQ(HttpDateText(36526.5), "Sat, 01 Jan 2000 12:00:00 GMT");
+}
+
+TEST_F(HttpClientTest, ConnectionHeaderDecidesWhetherTheConnectionStays) {
+  struct Case {
+    const char* version;
+    const char* connection;
+    bool stays;
+  } cases[] = {
+      {"1.0", "", false},
+      {"1.0", "Connection: Keep-Alive\r\n", true},
+      {"1.1", "", true},
+      {"1.1", "Connection: close\r\n", false},
+  };
+  for (const auto& c : cases) {
+    LoopbackPeer peer({Answer(std::string("HTTP/1.1 200 OK\r\n") + c.connection + "Content-Length: 2\r\n\r\nok", false,
+                              /*closeAfter=*/false)});
+    http.SetRequestVer(c.version);
+    http.URL = Url(peer, "/k");
+    http.Get();
+    PumpFor(d, 20);
+    EXPECT_EQ(http.CtrlSocket().State() == wsConnected, c.stays) << c.version << " " << c.connection;
+    http.CtrlSocket().Close();
+  }
+}
+
+TEST_F(HttpClientTest, ThroughAnHttpProxy) {
+  LoopbackPeer proxy({Answer("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok")});
+  http.Proxy = "127.0.0.1:" + proxy.PortText();
+  http.ProxyConnection = "Keep-Alive";
+  http.URL = "http://models.example.org:8080/dir/page.htm";
+  http.Get();
+  EXPECT_EQ(body.Bytes(), "ok");
+  EXPECT_EQ(http.DocumentName(), "page.htm");
+  ASSERT_TRUE(proxy.WaitDone());
+  const std::string req = proxy.Received()[0];
+  EXPECT_EQ(req.substr(0, req.find("\r\n")), "GET http://models.example.org:8080/dir/page.htm HTTP/1.0");
+  EXPECT_NE(req.find("Proxy-Connection: Keep-Alive\r\n"), std::string::npos);
+  EXPECT_NE(req.find("Host: models.example.org:8080\r\n"), std::string::npos);
+  // No tunnel: an https address is refused before any connection.
+  LoopbackPeer idle({[](PeerConnection& c) { c.ReadToEnd(500); }});
+  http.Proxy = "127.0.0.1:" + idle.PortText();
+  http.URL = "https://secure.example.org/x";
+  try {
+    http.Get();
+    FAIL();
+  } catch (const EHttpException& e) {
+    EXPECT_STREQ(e.what(), "Protocol \"https\" not implemented");
+    EXPECT_EQ(e.ErrorCode, 501);
+  }
+  PumpFor(d, 50);
+  EXPECT_EQ(idle.Accepted(), 0);
+}
+
+// A cancel reaching the client from inside any of its own events ends the
+// request there, once, and leaves it idle.
+TEST_F(HttpClientTest, AbortFromInsideItsOwnEvents) {
+  using Hook = std::function<void(THttpClient&, std::function<void()>)>;
+  const std::pair<const char*, Hook> hooks[] = {
+      {"SessionConnected",
+       [](THttpClient& h, std::function<void()> f) { h.OnSessionConnected = [f](THttpClient*) { f(); }; }},
+      {"RequestHeaderEnd",
+       [](THttpClient& h, std::function<void()> f) { h.OnRequestHeaderEnd = [f](THttpClient*) { f(); }; }},
+      {"HeaderBegin", [](THttpClient& h, std::function<void()> f) { h.OnHeaderBegin = [f](THttpClient*) { f(); }; }},
+      {"HeaderData", [](THttpClient& h, std::function<void()> f) { h.OnHeaderData = [f](THttpClient*) { f(); }; }},
+      {"Cookie", [](THttpClient& h,
+                    std::function<void()> f) { h.OnCookie = [f](THttpClient*, const std::string&, bool&) { f(); }; }},
+      {"HeaderEnd", [](THttpClient& h, std::function<void()> f) { h.OnHeaderEnd = [f](THttpClient*) { f(); }; }},
+      {"DocBegin", [](THttpClient& h, std::function<void()> f) { h.OnDocBegin = [f](THttpClient*) { f(); }; }},
+      {"DocData",
+       [](THttpClient& h, std::function<void()> f) { h.OnDocData = [f](THttpClient*, const char*, int) { f(); }; }},
+      {"DocEnd", [](THttpClient& h, std::function<void()> f) { h.OnDocEnd = [f](THttpClient*) { f(); }; }},
+  };
+  for (const char* reply : {"HTTP/1.0 200 OK\r\nSet-Cookie: a=b\r\nContent-Length: 8\r\n\r\nbody....",
+                            "HTTP/1.1 200 OK\r\nSet-Cookie: a=b\r\nTransfer-Encoding: chunked\r\n\r\n"
+                            "4\r\nbody\r\n4\r\n....\r\n0\r\n\r\n"}) {
+    for (const auto& [name, hook] : hooks) {
+      THttpClient h(&d);
+      std::vector<std::pair<int, int>> ended;
+      h.OnRequestDone = [&](THttpClient*, THttpRequest rq, std::uint16_t err) { ended.push_back({rq, err}); };
+      int aborts = 0;
+      hook(h, [&] {
+        if (aborts++ == 0) h.Abort();
+      });
+      LoopbackPeer peer({Answer(reply, false, false)});
+      h.URL = Url(peer, "/x");
+      try {
+        h.Get();
+        ADD_FAILURE() << name;
+      } catch (const EHttpException& e) {
+        EXPECT_STREQ(e.what(), "Connection aborted on request") << name;
+      }
+      PumpFor(d, 30);
+      EXPECT_EQ(ended, (std::vector<std::pair<int, int>>{{httpGET, 3}})) << name << " " << reply;
+      EXPECT_EQ(h.State(), hsIdle) << name;
+      EXPECT_EQ(aborts, 1) << name;
+    }
+  }
+}
+
+// The document fetcher's form: no scheme, host and path.
+TEST_F(HttpClientTest, AddressWithoutScheme) {
+  LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\npage")});
+  http.URL = "127.0.0.1:" + peer.PortText() + "/macro/index.htm";
+  http.Get();
+  EXPECT_EQ(body.Bytes(), "page");
+  EXPECT_EQ(http.DocumentName(), "index.htm");
+  ASSERT_TRUE(peer.WaitDone());
+  EXPECT_EQ(peer.Received()[0], DefaultGet("/macro/index.htm", "127.0.0.1:" + peer.PortText()));
+}
+
+}  // namespace
+}  // namespace qx
