@@ -1,6 +1,5 @@
 #include "shell/startup/wiring.h"
 
-#include "documents/http_web_source.h"
 #include "engine/basic_object.h"
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/new_application_dialog.h"
@@ -247,9 +246,6 @@ void WireProgram() {
   WireEngineForms();
   WireViewWindows();
   WireMainCommands();
-  // The document fetcher reaches the web through the HTTP client.
-  static qx::documents::THttpWebSource webSource;
-  qx::documents::SetWebSource(&webSource);
 }
 
 }  // namespace qx::shell

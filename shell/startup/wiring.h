@@ -13,8 +13,7 @@ namespace qx::shell {
 // installs the view bar as the project's view bar, and installs the hosts of
 // the view bar, the view windows, the main window's commands and the engine's
 // forms, which reach the program's windows: main window, tool box, view
-// windows, screens, object editor, placement dialog, editors of the views;
-// and the document fetcher's web source over the HTTP client.
+// windows, screens, object editor, placement dialog, editors of the views.
 // Safe to call again (tests do).
 void WireProgram();
 
