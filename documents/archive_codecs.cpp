@@ -320,7 +320,7 @@ namespace {
 constexpr int kLh5Dictionary = 8192;
 constexpr int kLh5LiteralCodes = 510;  // 256 literals and the lengths 3 to 256
 constexpr int kLh5PositionCodes = 14;
-constexpr int kLh5LengthCodes = 19;   // the code of the code lengths
+constexpr int kLh5LengthCodes = 19;  // the code of the code lengths
 constexpr int kLh5MaxCodeLength = 16;
 
 // A canonical Huffman code (shorter codes first, then by symbol), decoded
@@ -503,8 +503,8 @@ void Lh5Expand(TCompThreadSafety& pipe, std::int64_t expandedSize) {
 
 // ---- the dispatcher ---------------------------------------------------------------
 
-std::uint32_t RunCodec(TCompThreadSafety& pipe, TStream& output, TStream& input, bool combineWithKey,
-                       std::uint32_t key, int method, std::int64_t expandedSize, std::int64_t inputSize,
+std::uint32_t RunCodec(TCompThreadSafety& pipe, TStream& output, TStream& input, bool combineWithKey, std::uint32_t key,
+                       int method, std::int64_t expandedSize, std::int64_t inputSize,
                        const TShowProgressEvent& progress, std::int64_t outputLimit) {
   if (progress) {
     int percent = 0;
@@ -514,20 +514,11 @@ std::uint32_t RunCodec(TCompThreadSafety& pipe, TStream& output, TStream& input,
   pipe.Start(output, input, inputSize, key, combineWithKey && key != 0, progress, outputLimit);
   try {
     switch (method) {
-      case kMethodNON:
-        StoreCopy(pipe);
-        break;
-      case kMethodRLE:
-        RleExpand(pipe);
-        break;
-      case kMethodLZH:
-        LzhExpand(pipe, expandedSize);
-        break;
-      case kMethodLH5:
-        Lh5Expand(pipe, expandedSize);
-        break;
-      default:
-        break;  // no expander: nothing is written, and the checksum decides
+      case kMethodNON: StoreCopy(pipe); break;
+      case kMethodRLE: RleExpand(pipe); break;
+      case kMethodLZH: LzhExpand(pipe, expandedSize); break;
+      case kMethodLH5: Lh5Expand(pipe, expandedSize); break;
+      default: break;  // no expander: nothing is written, and the checksum decides
     }
     pipe.Finish();
   } catch (...) {

@@ -158,8 +158,8 @@ void Lh5Expand(TCompThreadSafety& pipe, std::int64_t expandedSize);
 // significant first. Returns the sum of the bytes written (32-bit, wrapping).
 // A progress handler that answers -1 at the start stops the run at once.
 // No more than OutputLimit bytes are written, whatever the stored data says.
-std::uint32_t RunCodec(TCompThreadSafety& pipe, TStream& output, TStream& input, bool combineWithKey,
-                       std::uint32_t key, int method, std::int64_t expandedSize, std::int64_t inputSize,
+std::uint32_t RunCodec(TCompThreadSafety& pipe, TStream& output, TStream& input, bool combineWithKey, std::uint32_t key,
+                       int method, std::int64_t expandedSize, std::int64_t inputSize,
                        const TShowProgressEvent& progress = nullptr,
                        std::int64_t outputLimit = std::numeric_limits<std::int64_t>::max());
 

@@ -15,8 +15,7 @@ constexpr char kMagic[5] = {'Q', 'U', 'O', 'R', 0x1A};
 
 std::int32_t ReadInt32(const std::uint8_t* p) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                   (static_cast<std::uint32_t>(p[2]) << 16) |
-                                   (static_cast<std::uint32_t>(p[3]) << 24));
+                                   (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
 void WriteInt32(std::uint8_t* p, std::int32_t value) {

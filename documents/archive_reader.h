@@ -32,10 +32,10 @@ inline constexpr std::uint8_t caMulti = 1;
 inline constexpr std::int64_t kMaxMemberExpandedSize = std::int64_t{64} << 20;
 
 struct TArchiveHeader {
-  std::string MethodId;                 // three letters
+  std::string MethodId;                // three letters
   std::int32_t TotalExpandedSize = 0;  // the sum of all members' expanded sizes
   std::uint8_t ArchiveType = caMulti;
-  std::int32_t LockMark = 0;           // 2 when written with a positive key
+  std::int32_t LockMark = 0;  // 2 when written with a positive key
 };
 
 struct TMemberHeader {
@@ -48,9 +48,8 @@ struct TMemberHeader {
 };
 
 // The method "CUS": expander and recogniser supplied by the owner.
-using TExpandEvent = std::function<void(TStream& dest, TStream& source, std::int32_t sourceSize,
-                                        std::int32_t destSize, const std::string& compressId,
-                                        std::int32_t& checksum)>;
+using TExpandEvent = std::function<void(TStream& dest, TStream& source, std::int32_t sourceSize, std::int32_t destSize,
+                                        const std::string& compressId, std::int32_t& checksum)>;
 using TRecognizeEvent = std::function<void(const std::string& compressId, bool& recognized)>;
 
 class TCompress {
@@ -89,12 +88,11 @@ class TCompress {
   int MethodIndex(const std::string& id);
   // Expands one member from Source (at its stored data) into Target and
   // judges its checksum and lock.
-  void ExpandMember(const TMemberHeader& header, const std::string& archiveMethodId, TStream& source,
-                    TStream& target);
+  void ExpandMember(const TMemberHeader& header, const std::string& archiveMethodId, TStream& source, TStream& target);
   // Fills Buffer with a header: magic, 0x1A, the id, the total, the type,
   // 0, and 2 when Key is above 0 (else 0).
-  void BuildArchiveHeader(std::uint8_t (&buffer)[kArchiveHeaderSize], const std::string& methodId,
-                          std::int32_t total, std::uint8_t archiveType) const;
+  void BuildArchiveHeader(std::uint8_t (&buffer)[kArchiveHeaderSize], const std::string& methodId, std::int32_t total,
+                          std::uint8_t archiveType) const;
 
   // How long the last codec run took.
   std::chrono::steady_clock::duration LastDuration() const { return lastDuration_; }

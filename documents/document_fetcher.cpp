@@ -86,7 +86,8 @@ bool TBrowserX::ArchiveExists(const std::string& dir, const std::string& name) c
   return found && FileExists(*found);
 }
 
-void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, FetchSource& source, FetchStatus& status) {
+void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, FetchSource& source,
+                           FetchStatus& status) {
   TraceLines.emplace_back();
   TraceLines.push_back("get>" + remainder);
   std::string address = ReplaceAll(remainder, "\\", "/");
@@ -120,9 +121,8 @@ void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, 
     status = FetchStatus::Ok;
     return;
   }
-  const std::string text = reply.StatusCode == 404
-                               ? std::string(kWeb404Text)
-                               : IntToStr(reply.StatusCode) + ":  " + reply.ReasonPhrase;
+  const std::string text =
+      reply.StatusCode == 404 ? std::string(kWeb404Text) : IntToStr(reply.StatusCode) + ":  " + reply.ReasonPhrase;
   stream.Clear();
   stream.WriteString(text);
   status = FetchStatus::WebError;
@@ -204,8 +204,8 @@ std::unique_ptr<TMemoryStream> TBrowserX::HelpImageRequest(const std::string& sr
   return FetchHelp(*this, ReplaceAll(HelpName(src), "/", "\\"));
 }
 
-void GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName,
-           TMemoryStream& stream, std::uint32_t key, FetchSource& source, FetchStatus& status) {
+void GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName, TMemoryStream& stream,
+           std::uint32_t key, FetchSource& source, FetchStatus& status) {
   BrowserX().GoGet(url, archiveDir, archiveName, stream, key, source, status);
 }
 

@@ -34,7 +34,7 @@ using qx::engine::FetchStatus;
 
 // The answer of one web request.
 struct TWebReply {
-  bool Ok = false;                       // the body arrived (status below 400, or 401 / 407)
+  bool Ok = false;  // the body arrived (status below 400, or 401 / 407)
   std::string Body;
   std::vector<std::string> HeaderLines;  // of the response
   int StatusCode = 0;                    // 404 for local failures such as a failed name lookup
@@ -75,7 +75,8 @@ inline constexpr std::string_view kWebAgent = "Mozilla/3.0 (compatible)";
 inline constexpr std::string_view kWebAccept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
 inline constexpr std::string_view kWebRequestVersion = "1.0";
 // The page a failed name lookup or connection (status 404) shows.
-inline constexpr std::string_view kWeb404Text = "404:  Unable to resolve IP address.<br>Are you connected to the Internet?";
+inline constexpr std::string_view kWeb404Text =
+    "404:  Unable to resolve IP address.<br>Are you connected to the Internet?";
 
 class TBrowserX {
  public:
@@ -113,8 +114,8 @@ qx::engine::FetchedDocument FetchDocument(const std::string& url, const std::str
                                           const std::string& archiveName, std::uint32_t key);
 
 // BrowserX().GoGet.
-void GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName,
-           TMemoryStream& stream, std::uint32_t key, FetchSource& source, FetchStatus& status);
+void GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName, TMemoryStream& stream,
+           std::uint32_t key, FetchSource& source, FetchStatus& status);
 
 // The address of Page in Dir: Page itself when it starts with "HTTP:" or
 // "FILE:" (any case), else "FILE:///" + Dir with "\" turned into "/" + Page.

@@ -26,8 +26,8 @@ Expanded Expand(int method, const std::string& stored, std::int64_t expandedSize
   TMemoryStream in(stored);
   TMemoryStream out;
   Expanded e;
-  e.Sum = RunCodec(pipe, out, in, combine, key, method, expandedSize, static_cast<std::int64_t>(stored.size()),
-                   progress);
+  e.Sum =
+      RunCodec(pipe, out, in, combine, key, method, expandedSize, static_cast<std::int64_t>(stored.size()), progress);
   e.Bytes = out.Bytes();
   return e;
 }
@@ -46,8 +46,8 @@ std::string RandomBytes(std::size_t n, unsigned seed, int alphabet = 256) {
 }
 
 std::string Text(std::size_t n) {
-  static const char* words[] = {"model ", "equation ", "variable ", "GDP ", "consumption ", "= ", "0.75 * ",
-                                "(-1) ", "\r\n", "investment ", "<p>", "</p>"};
+  static const char* words[] = {"model ",  "equation ", "variable ", "GDP ",        "consumption ", "= ",
+                                "0.75 * ", "(-1) ",     "\r\n",      "investment ", "<p>",          "</p>"};
   std::mt19937 gen(7);
   std::string s;
   while (s.size() < n) s += words[gen() % 12];
@@ -139,23 +139,82 @@ TEST(Lh5Test, BadTablesRaiseBadDecodeTable) {
     const char* what;
     std::function<void(BitWriter&)> bits;
   } cases[] = {
-      {"code space half full", [](BitWriter& w) { w.Put(16, 1); w.Put(5, 1); w.Put(3, 1); }},
-      {"code space over full", [](BitWriter& w) {
-         w.Put(16, 1); w.Put(5, 3); w.Put(3, 1); w.Put(3, 1); w.Put(3, 1); w.Put(2, 0); }},
-      {"count above 19", [](BitWriter& w) { w.Put(16, 1); w.Put(5, 25); }},
-      {"single code out of range", [](BitWriter& w) { w.Put(16, 1); w.Put(5, 0); w.Put(5, 19); }},
-      {"length above 16", [](BitWriter& w) {
-         w.Put(16, 1); w.Put(5, 2); w.Put(3, 7); for (int i = 0; i < 12; ++i) w.Put(1, 1); w.Put(1, 0); }},
-      {"zero run past the count", [](BitWriter& w) {
-         w.Put(16, 1); w.Put(5, 4); w.Put(3, 1); w.Put(3, 1); w.Put(3, 0); w.Put(2, 3); }},
-      {"literal single code 511", [](BitWriter& w) {
-         w.Put(16, 1); w.Put(5, 0); w.Put(5, 0); w.Put(9, 0); w.Put(9, 511); }},
-      {"literal count 511", [](BitWriter& w) { w.Put(16, 1); w.Put(5, 0); w.Put(5, 0); w.Put(9, 511); }},
-      {"literal zero run past the count", [](BitWriter& w) {
+      {"code space half full",
+       [](BitWriter& w) {
+         w.Put(16, 1);
+         w.Put(5, 1);
+         w.Put(3, 1);
+       }},
+      {"code space over full",
+       [](BitWriter& w) {
+         w.Put(16, 1);
+         w.Put(5, 3);
+         w.Put(3, 1);
+         w.Put(3, 1);
+         w.Put(3, 1);
+         w.Put(2, 0);
+       }},
+      {"count above 19",
+       [](BitWriter& w) {
+         w.Put(16, 1);
+         w.Put(5, 25);
+       }},
+      {"single code out of range",
+       [](BitWriter& w) {
+         w.Put(16, 1);
+         w.Put(5, 0);
+         w.Put(5, 19);
+       }},
+      {"length above 16",
+       [](BitWriter& w) {
+         w.Put(16, 1);
+         w.Put(5, 2);
+         w.Put(3, 7);
+         for (int i = 0; i < 12; ++i) w.Put(1, 1);
+         w.Put(1, 0);
+       }},
+      {"zero run past the count",
+       [](BitWriter& w) {
+         w.Put(16, 1);
+         w.Put(5, 4);
+         w.Put(3, 1);
+         w.Put(3, 1);
+         w.Put(3, 0);
+         w.Put(2, 3);
+       }},
+      {"literal single code 511",
+       [](BitWriter& w) {
+         w.Put(16, 1);
+         w.Put(5, 0);
+         w.Put(5, 0);
+         w.Put(9, 0);
+         w.Put(9, 511);
+       }},
+      {"literal count 511",
+       [](BitWriter& w) {
+         w.Put(16, 1);
+         w.Put(5, 0);
+         w.Put(5, 0);
+         w.Put(9, 511);
+       }},
+      {"literal zero run past the count",
+       [](BitWriter& w) {
          // code-length code: one code, symbol 2 (a long run), then count 10
-         w.Put(16, 1); w.Put(5, 0); w.Put(5, 2); w.Put(9, 10); w.Put(9, 0); }},
-      {"position count 15", [](BitWriter& w) {
-         w.Put(16, 1); w.Put(5, 0); w.Put(5, 0); w.Put(9, 0); w.Put(9, 65); w.Put(4, 15); }},
+         w.Put(16, 1);
+         w.Put(5, 0);
+         w.Put(5, 2);
+         w.Put(9, 10);
+         w.Put(9, 0);
+       }},
+      {"position count 15",
+       [](BitWriter& w) {
+         w.Put(16, 1);
+         w.Put(5, 0);
+         w.Put(5, 0);
+         w.Put(9, 0);
+         w.Put(9, 65);
+         w.Put(4, 15);
+       }},
   };
   for (const Case& c : cases) {
     BitWriter w;
@@ -242,11 +301,15 @@ TEST(PipelineTest, ProgressIsReportedAndMayStopTheWork) {
   EXPECT_EQ(seen, (std::vector<int>{0, 40, 81, 100, 100}));
 
   // -1 at the start: nothing is read or written.
-  const Expanded none = Expand(kMethodNON, data, 20000, 0, false, [](int& p) { if (p == 0) p = -1; });
+  const Expanded none = Expand(kMethodNON, data, 20000, 0, false, [](int& p) {
+    if (p == 0) p = -1;
+  });
   EXPECT_EQ(none.Bytes, "");
   EXPECT_EQ(none.Sum, 0u);
   // -1 after the first chunk ends the input there.
-  const Expanded part = Expand(kMethodNON, data, 20000, 0, false, [](int& p) { if (p > 0 && p < 100) p = -1; });
+  const Expanded part = Expand(kMethodNON, data, 20000, 0, false, [](int& p) {
+    if (p > 0 && p < 100) p = -1;
+  });
   EXPECT_EQ(part.Bytes, "");
 }
 

@@ -87,7 +87,8 @@ std::vector<Token> FindMatches(const std::string& d, int window, int maxLength) 
   std::vector<int> prev(d.size(), -1);
   auto hash = [&](int i) {
     return ((static_cast<unsigned char>(d[i]) << 6) ^ (static_cast<unsigned char>(d[i + 1]) << 3) ^
-            static_cast<unsigned char>(d[i + 2])) & ((1 << 14) - 1);
+            static_cast<unsigned char>(d[i + 2])) &
+           ((1 << 14) - 1);
   };
   auto insert = [&](int i) {
     if (i + 3 > n) return;
@@ -495,18 +496,10 @@ std::string StoredBytes(const ArchiveMember& m, std::uint32_t key) {
     stored = *m.Stored;
   } else {
     switch (m.Method) {
-      case 1:
-        stored = RleCompress(m.Data);
-        break;
-      case 2:
-        stored = LzhCompress(m.Data);
-        break;
-      case 4:
-        stored = Lh5Compress(m.Data);
-        break;
-      default:
-        stored = m.Data;
-        break;
+      case 1: stored = RleCompress(m.Data); break;
+      case 2: stored = LzhCompress(m.Data); break;
+      case 4: stored = Lh5Compress(m.Data); break;
+      default: stored = m.Data; break;
     }
   }
   if (m.Locked == 2)

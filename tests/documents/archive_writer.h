@@ -44,7 +44,7 @@ struct ArchiveMember {
 };
 
 struct ArchiveOptions {
-  std::uint32_t Key = 0;     // the key of locked members
+  std::uint32_t Key = 0;  // the key of locked members
   std::string MethodId = "LH5";
   std::optional<std::int32_t> Total;  // the header's total expanded size (default: the members')
   std::uint8_t ArchiveType = 1;

@@ -186,9 +186,10 @@ TEST_F(DocumentFetcherTest, HelpRequests) {
   qx::engine::HelpDirectory = dir;
   qx::testing::ArchiveOptions o;
   o.Key = qx::engine::HelpKey;
-  qx::testing::Spit(dir + "qx.hlp", qx::testing::WriteArchive({{"index.htm", "help index", kMethodLH5, 2, {}, {}, {}, {}},
-                                                               {"pic.gif", "GIF89a", kMethodNON, 1, {}, {}, {}, {}}},
-                                                              o));
+  qx::testing::Spit(dir + "qx.hlp",
+                    qx::testing::WriteArchive({{"index.htm", "help index", kMethodLH5, 2, {}, {}, {}, {}},
+                                               {"pic.gif", "GIF89a", kMethodNON, 1, {}, {}, {}, {}}},
+                                              o));
   auto page = fetcher.HelpStreamRequest("./");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->Bytes(), "help index");
@@ -205,10 +206,8 @@ TEST(DocumentAddressTest, GetFileURL) {
     const char* page;
     const char* url;
   } cases[] = {
-      {"C:\\m\\", "a.htm", "FILE:///C:/m/a.htm"},
-      {"C:\\m\\", "sub\\a.htm", "FILE:///C:/m/sub\\a.htm"},
-      {"/home/m/", "a.htm", "FILE:////home/m/a.htm"},
-      {"C:\\m\\", "http://h/p", "http://h/p"},
+      {"C:\\m\\", "a.htm", "FILE:///C:/m/a.htm"},     {"C:\\m\\", "sub\\a.htm", "FILE:///C:/m/sub\\a.htm"},
+      {"/home/m/", "a.htm", "FILE:////home/m/a.htm"}, {"C:\\m\\", "http://h/p", "http://h/p"},
       {"C:\\m\\", "file:///x.htm", "file:///x.htm"},
   };
   for (const Case& c : cases) {
