@@ -693,7 +693,7 @@ void THttpClient::ReceiveBody() {
     switch (ChunkPhase_) {
       case 0:
         if (IsHexDigit(p[i])) {
-          ChunkSize_ = ChunkSize_ * 16 + HexDigitValue(p[i]);
+          ChunkSize_ = ChunkSize_ * 16 + HexCharValue(p[i]);
           if (ChunkSize_ > 0x7FFFFFFF) {
             bad = true;
             i = len;
