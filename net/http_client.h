@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "net/async_socket.h"
+#include "net/line_mode.h"
 #include "net/dispatcher.h"
 #include "platform/core/streams.h"
 
