@@ -189,21 +189,21 @@ TEST_F(HttpAuthTest, SchemeChoice) {
     std::vector<LoopbackPeer::Script> scripts = {Answer(offers)};
     if (!c.expected.empty()) scripts.push_back(Answer(k200));
     LoopbackPeer peer(scripts);
-    http.Options = c.options;
-    http.Username = "u";
-    http.Password = "p";
-    http.URL = Url(peer, "/");
-    http.Get();
+    THttpClient h(&d);  // each case from a fresh state
+    h.Options = c.options;
+    h.Username = "u";
+    h.Password = "p";
+    h.URL = Url(peer, "/");
+    h.Get();
     ASSERT_TRUE(peer.WaitDone());
     auto got = peer.Received();
     EXPECT_EQ(got.size(), scripts.size());
     if (c.expected.empty()) {
-      EXPECT_EQ(http.StatusCode(), 401);
+      EXPECT_EQ(h.StatusCode(), 401);
     } else {
       std::string a = HeaderValue(got[1], "Authorization");
       EXPECT_EQ(a.substr(0, a.find(' ')), c.expected);
     }
-    http.CtrlSocket().Close();
   }
 }
 
