@@ -67,8 +67,7 @@ int TICMP::SendEcho() {
   }
   LastReply_ = TIcmpEchoReply{};
   if (RequestHandler) RequestHandler(this);
-  if (TTL < 0 || TTL > 255 || Flags < 0 || Flags > 255 || Timeout < 0 || Size < 0 || Size > 65535)
-    throw ERangeError();
+  if (TTL < 0 || TTL > 255 || Flags < 0 || Flags > 255 || Timeout < 0 || Size < 0 || Size > 65535) throw ERangeError();
   std::string data(static_cast<std::size_t>(Size), ' ');
   std::memcpy(data.data(), kIdentification, std::min<std::size_t>(data.size(), std::strlen(kIdentification)));
   LastRequestData_ = data;

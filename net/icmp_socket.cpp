@@ -164,7 +164,8 @@ class TSocketIcmpService : public TIcmpService {
       } else {
         if (len < 8) continue;
         for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
-          if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TTL) std::memcpy(&replyTtl, CMSG_DATA(c), sizeof replyTtl);
+          if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TTL)
+            std::memcpy(&replyTtl, CMSG_DATA(c), sizeof replyTtl);
       }
       const int type = icmp[0];
       const auto gotId = static_cast<std::uint16_t>(icmp[4] << 8 | icmp[5]);

@@ -17,7 +17,8 @@ void Transform(TMD4Context& c) {
   std::uint32_t x[16];
   for (int i = 0; i < 16; ++i)
     x[i] = static_cast<std::uint32_t>(c.Buffer[4 * i]) | static_cast<std::uint32_t>(c.Buffer[4 * i + 1]) << 8 |
-           static_cast<std::uint32_t>(c.Buffer[4 * i + 2]) << 16 | static_cast<std::uint32_t>(c.Buffer[4 * i + 3]) << 24;
+           static_cast<std::uint32_t>(c.Buffer[4 * i + 2]) << 16 |
+           static_cast<std::uint32_t>(c.Buffer[4 * i + 3]) << 24;
   std::uint32_t a = c.A, b = c.B, cc = c.C, d = c.D;
   static const int kS1[4] = {3, 7, 11, 19};
   for (int i = 0; i < 16; ++i) {
@@ -99,7 +100,8 @@ std::array<std::uint8_t, 16> MD4Final(TMD4Context& context) {
   std::array<std::uint8_t, 16> digest{};
   const std::uint32_t state[4] = {context.A, context.B, context.C, context.D};
   for (int w = 0; w < 4; ++w)
-    for (int i = 0; i < 4; ++i) digest[static_cast<std::size_t>(4 * w + i)] = static_cast<std::uint8_t>(state[w] >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      digest[static_cast<std::size_t>(4 * w + i)] = static_cast<std::uint8_t>(state[w] >> (8 * i));
   context = TMD4Context{};
   return digest;
 }

@@ -324,7 +324,8 @@ bool TCustomSocksAsyncSocket::FireDataAvailable(std::uint16_t error) {
       if (SocksRcvdCount_ < total) return true;
       int portAt;
       if (type == 1) {
-        SocksReplyAddr_ = IntToStr(byte(4)) + "." + IntToStr(byte(5)) + "." + IntToStr(byte(6)) + "." + IntToStr(byte(7));
+        SocksReplyAddr_ =
+            IntToStr(byte(4)) + "." + IntToStr(byte(5)) + "." + IntToStr(byte(6)) + "." + IntToStr(byte(7));
         portAt = 8;
       } else if (type == 3) {
         SocksReplyAddr_.assign(SocksRcvBuf_.data() + 5, static_cast<std::size_t>(byte(4)));

@@ -12,9 +12,14 @@ TEST(Base64Test, KnownTextsBothWays) {
   struct Case {
     std::string bytes, text;
   };
-  const Case cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                        {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-                        {"foobar", "Zm9vYmFy"}, {std::string("\0\xFF\xFE", 3), "AP/+"},
+  const Case cases[] = {{"", ""},
+                        {"f", "Zg=="},
+                        {"fo", "Zm8="},
+                        {"foo", "Zm9v"},
+                        {"foob", "Zm9vYg=="},
+                        {"fooba", "Zm9vYmE="},
+                        {"foobar", "Zm9vYmFy"},
+                        {std::string("\0\xFF\xFE", 3), "AP/+"},
                         {"User:Pass", "VXNlcjpQYXNz"}};
   for (const auto& c : cases) {
     EXPECT_EQ(EncodeBase64Text(c.bytes), c.text) << c.text;

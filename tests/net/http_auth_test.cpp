@@ -52,9 +52,7 @@ class HttpAuthTest : public ::testing::Test {
     http.OnRequestDone = [this](THttpClient*, THttpRequest, std::uint16_t err) { done.push_back(err); };
     http.OnSocketError = [this](THttpClient*) { ++socketErrors; };
   }
-  std::string Url(const LoopbackPeer& p, const std::string& path) {
-    return "http://127.0.0.1:" + p.PortText() + path;
-  }
+  std::string Url(const LoopbackPeer& p, const std::string& path) { return "http://127.0.0.1:" + p.PortText() + path; }
 
   test::ScopedFakeResolver resolver;
   TPollDispatcher d;
@@ -110,12 +108,15 @@ TEST_F(HttpAuthTest, NtlmExchangeForAPost) {
   challenge.replace(0, 8, std::string("NTLMSSP\0", 8));
   challenge[8] = 2;
   const std::array<std::uint8_t, 8> serverChallenge = {1, 2, 3, 4, 5, 6, 7, 8};
-  for (int i = 0; i < 8; ++i) challenge[static_cast<std::size_t>(24 + i)] = static_cast<char>(serverChallenge[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 8; ++i)
+    challenge[static_cast<std::size_t>(24 + i)] = static_cast<char>(serverChallenge[static_cast<std::size_t>(i)]);
   const std::string keep = "Connection: Keep-Alive\r\nContent-Length: 0\r\n\r\n";
   LoopbackPeer peer({[&](PeerConnection& c) {
     c.ReadRequest();
-    c.Write("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Negotiate\r\nWWW-Authenticate: NTLM\r\n"
-            "WWW-Authenticate: Basic realm=\"q\"\r\n" + keep);
+    c.Write(
+        "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Negotiate\r\nWWW-Authenticate: NTLM\r\n"
+        "WWW-Authenticate: Basic realm=\"q\"\r\n" +
+        keep);
     c.ReadRequest();
     c.Write("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: NTLM " + EncodeBase64Text(challenge) + "\r\n" + keep);
     c.ReadRequest();
@@ -184,7 +185,8 @@ TEST_F(HttpAuthTest, SchemeChoice) {
     THttpClientOptions options;
     std::string expected;  // the scheme of the second request, "" for none
   };
-  const Case cases[] = {{0, "NTLM"}, {1u << httpoNoNTLMAuth, "Basic"}, {(1u << httpoNoNTLMAuth) | (1u << httpoNoBasicAuth), ""}};
+  const Case cases[] = {
+      {0, "NTLM"}, {1u << httpoNoNTLMAuth, "Basic"}, {(1u << httpoNoNTLMAuth) | (1u << httpoNoBasicAuth), ""}};
   for (const auto& c : cases) {
     std::vector<LoopbackPeer::Script> scripts = {Answer(offers)};
     if (!c.expected.empty()) scripts.push_back(Answer(k200));
@@ -247,8 +249,10 @@ TEST_F(HttpAuthTest, ChallengesWithoutEndStop) {
   LoopbackPeer peer({[](PeerConnection& c) {
     for (int i = 0; i < 40; ++i) {
       if (c.ReadRequest(2000).empty()) return;
-      c.Write(i % 2 == 0 ? "HTTP/1.0 401 No\r\nWWW-Authenticate: Basic\r\nConnection: Keep-Alive\r\nContent-Length: 0\r\n\r\n"
-                         : "HTTP/1.0 407 No\r\nProxy-Authenticate: Basic\r\nConnection: Keep-Alive\r\nContent-Length: 0\r\n\r\n");
+      c.Write(
+          i % 2 == 0
+              ? "HTTP/1.0 401 No\r\nWWW-Authenticate: Basic\r\nConnection: Keep-Alive\r\nContent-Length: 0\r\n\r\n"
+              : "HTTP/1.0 407 No\r\nProxy-Authenticate: Basic\r\nConnection: Keep-Alive\r\nContent-Length: 0\r\n\r\n");
     }
   }});
   http.Username = http.ProxyUsername = "u";

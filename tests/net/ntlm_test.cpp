@@ -27,7 +27,8 @@ std::string Hex(const std::array<std::uint8_t, N>& a) {
 }
 std::string Unhex(std::string_view hex) {
   std::string s;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) s += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    s += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
   return s;
 }
 TDesBlock Block(std::string_view hex) {
@@ -213,7 +214,8 @@ std::string Challenge(const std::string& target, const std::string& info) {
   m[16] = 48;
   m[20] = 0x05;
   m[21] = 0x02;
-  for (int i = 0; i < 8; ++i) m[static_cast<std::size_t>(24 + i)] = static_cast<char>(kChallenge[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 8; ++i)
+    m[static_cast<std::size_t>(24 + i)] = static_cast<char>(kChallenge[static_cast<std::size_t>(i)]);
   m[40] = static_cast<char>(info.size());
   m[44] = static_cast<char>(48 + target.size());
   return m + target + info;

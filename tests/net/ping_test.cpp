@@ -121,8 +121,8 @@ TEST_F(PingTest, OutOfRangeSettingsRaise) {
     const char* name;
     int size, timeout, ttl, flags;
   };
-  const Case cases[] = {{"ttl", 56, 100, 256, 0},    {"ttl low", 56, 100, -1, 0}, {"flags", 56, 100, 64, 256},
-                        {"timeout", 56, -1, 64, 0},  {"size", 65536, 100, 64, 0}, {"size low", -1, 100, 64, 0}};
+  const Case cases[] = {{"ttl", 56, 100, 256, 0},   {"ttl low", 56, 100, -1, 0}, {"flags", 56, 100, 64, 256},
+                        {"timeout", 56, -1, 64, 0}, {"size", 65536, 100, 64, 0}, {"size low", -1, 100, 64, 0}};
   for (const auto& c : cases) {
     events.clear();
     ping.SetSize(c.size);
@@ -150,7 +150,8 @@ TEST_F(PingTest, AddressResolution) {
   // A name that does not resolve: two messages, no echo, "Bad Destination".
   ping.SetAddress("nowhere.host");
   EXPECT_EQ(ping.Ping(), 0);
-  EXPECT_EQ(events, (std::vector<std::string>{"display Unable to resolve nowhere.host", "display Invalid host address"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"display Unable to resolve nowhere.host", "display Invalid host address"}));
   EXPECT_EQ(ping.GetErrorString(), "Bad Destination");
   EXPECT_TRUE(fake.data.empty());
 

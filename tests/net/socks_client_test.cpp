@@ -27,7 +27,9 @@ std::string Bytes(std::initializer_list<int> values) {
 class SocksTest : public ::testing::Test {
  protected:
   SocksTest() : s(&d) {
-    s.OnSessionConnected = [this](TCustomAsyncSocket*, std::uint16_t e) { events.push_back("connected " + std::to_string(e)); };
+    s.OnSessionConnected = [this](TCustomAsyncSocket*, std::uint16_t e) {
+      events.push_back("connected " + std::to_string(e));
+    };
     s.OnSessionClosed = [this](TCustomAsyncSocket*, std::uint16_t e) {
       events.push_back("closed " + std::to_string(e));
       closed = true;
@@ -35,7 +37,9 @@ class SocksTest : public ::testing::Test {
     s.OnSocksError = [this](TCustomAsyncSocket*, int e, const std::string& m) {
       events.push_back("socks error " + std::to_string(e) + " " + m);
     };
-    s.OnSocksConnected = [this](TCustomAsyncSocket*, std::uint16_t e) { events.push_back("proxy " + std::to_string(e)); };
+    s.OnSocksConnected = [this](TCustomAsyncSocket*, std::uint16_t e) {
+      events.push_back("proxy " + std::to_string(e));
+    };
     s.OnSocksAuthState = [this](TCustomAsyncSocket*, TSocksAuthState a) { auth.push_back(a); };
     s.OnDataAvailable = [this](TCustomAsyncSocket* sock, std::uint16_t) {
       int n = sock->RcvdCount();
@@ -76,8 +80,9 @@ TEST_F(SocksTest, Level5WithoutAuthenticationAndDataBehindTheReply) {
     }});
     Aim(peer, "5");
     s.Connect();
-    ASSERT_TRUE(PumpUntil(d, [&] { return (events.size() >= 3 && events.back().find("hello") != std::string::npos) ||
-                                          events.size() >= 7; }));
+    ASSERT_TRUE(PumpUntil(d, [&] {
+      return (events.size() >= 3 && events.back().find("hello") != std::string::npos) || events.size() >= 7;
+    }));
     s.Close();
     ASSERT_TRUE(peer.WaitDone());
     EXPECT_EQ(peer.Received()[0], Bytes({5, 1, 0}) + kRequest5);
@@ -297,9 +302,9 @@ TEST_F(SocksTest, PropertiesAndRefusals) {
   s.SetSocksLevel("5");
   s.SetSocksPort("1");
   s.SetSocksServer("h");
-  EXPECT_EQ(errors, (std::vector<std::string>{"Can't change socks level if not closed",
-                                              "Can't change socks port if not closed",
-                                              "Can't change socks server if not closed"}));
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{"Can't change socks level if not closed", "Can't change socks port if not closed",
+                                      "Can't change socks server if not closed"}));
   s.Close();
 }
 
