@@ -119,8 +119,17 @@ void THttpClient::SetState(THttpState newState) {
   if (newState == State_) return;
   State_ = newState;
   if (OnStateChange) OnStateChange(this);
+  if (State_ != hsIdle) return;
   // A new authentication step keeps the request going: no OnRequestDone yet.
-  if (State_ == hsIdle && !CheckNtlmAuth() && !CheckBasicAuth()) PostRequestDone();
+  // A step in an unexpected state never escapes into the message loop: the
+  // request ends with the answer it has.
+  bool stepped = false;
+  try {
+    stepped = CheckNtlmAuth() || CheckBasicAuth();
+  } catch (const EHttpException&) {
+    stepped = false;
+  }
+  if (!stepped) PostRequestDone();
 }
 
 void THttpClient::PostRequestDone() {
