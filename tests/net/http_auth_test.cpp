@@ -243,6 +243,53 @@ TEST_F(HttpAuthTest, HttpProxyWithBasicCredentials) {
   EXPECT_EQ(proxy.Accepted(), 2);
 }
 
+TEST_F(HttpAuthTest, ProxyNtlmAndServerNtlmWithoutCredentials) {
+  std::string challenge(48, '\0');
+  challenge.replace(0, 8, std::string("NTLMSSP\0", 8));
+  challenge[8] = 2;
+  challenge[24] = 9;
+  const std::string keep = "Proxy-Connection: Keep-Alive\r\nContent-Length: 0\r\n\r\n";
+  LoopbackPeer proxy({[&](PeerConnection& c) {
+    c.ReadRequest();
+    c.Write("HTTP/1.0 407 Proxy Authentication Required\r\nProxy-Authenticate: NTLM\r\n" + keep);
+    c.ReadRequest();
+    c.Write("HTTP/1.0 407 Proxy Authentication Required\r\nProxy-Authenticate: NTLM " +
+            EncodeBase64Text(challenge) + "\r\n" + keep);
+    c.ReadRequest();
+    // The server behind it wants NTLM too, but no server credentials are set.
+    c.Write("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: NTLM\r\nContent-Length: 4\r\n\r\ndeny");
+  }});
+  http.Proxy = "127.0.0.1:" + proxy.PortText();
+  http.ProxyUsername = "pu";
+  http.ProxyPassword = "pp";
+  http.URL = "http://test.host/doc.htm";
+  http.Get();
+  EXPECT_EQ(http.StatusCode(), 401);
+  EXPECT_EQ(body.Bytes(), "deny");
+  EXPECT_EQ(done, std::vector<int>{0});
+  EXPECT_EQ(http.ProxyConnection, "Keep-alive");
+  EXPECT_EQ(http.ProxyAuthNTLMState(), 4);
+  EXPECT_EQ(http.ProxyChallenge().Challenge[0], 9);
+  ASSERT_TRUE(proxy.WaitDone());
+  ASSERT_EQ(proxy.Accepted(), 1);
+  std::string all = proxy.Received()[0];
+  std::vector<std::string> requests;
+  for (std::size_t at = 0; at < all.size();) {
+    std::size_t end = all.find("\r\n\r\n", at) + 4;
+    requests.push_back(all.substr(at, end - at));
+    at = end;
+  }
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(HeaderValue(requests[0], "Proxy-Authorization"), "");
+  EXPECT_EQ(HeaderValue(requests[1], "Proxy-Authorization"), "NTLM " + NtlmNegotiateMessage("", ""));
+  EXPECT_EQ(HeaderValue(requests[1], "Proxy-Connection"), "Keep-alive");
+  std::string auth = HeaderValue(requests[2], "Proxy-Authorization");
+  ASSERT_EQ(auth.substr(0, 5), "NTLM ");
+  std::string m = DecodeBase64Text(auth.substr(5));
+  EXPECT_EQ(m.substr(64, 4), std::string("p\0u\0", 4));
+  for (const auto& r : requests) EXPECT_EQ(HeaderValue(r, "Authorization"), "");
+}
+
 TEST_F(HttpAuthTest, ChallengesWithoutEndStop) {
   // A server and a proxy that keep asking for each other's credentials: the
   // client gives up after a bounded number of steps.
