@@ -117,12 +117,17 @@ TEST_F(LineModeTest, EchoAndEditing) {
 
 TEST_F(LineModeTest, LineLimit) {
   std::vector<int> limits;
-  LoopbackPeer peer({Chunks({"01234567890", "ab\r\n"})});
+  LoopbackPeer peer({[](PeerConnection& c) {
+    c.Write("01234567890");
+    c.ReadUntil("!");  // the limit was seen: the next bytes come in a read of their own
+    c.Write("ab\r\n");
+  }});
   s.SetLineMode(true);
   s.LineLimit = 10;
-  s.OnLineLimitExceeded = [&](TCustomAsyncSocket*, int n, bool& clear) {
+  s.OnLineLimitExceeded = [&](TCustomAsyncSocket* sock, int n, bool& clear) {
     limits.push_back(n);
     EXPECT_TRUE(clear);
+    sock->SendString("!");
   };
   RecordLines();
   Open(peer);

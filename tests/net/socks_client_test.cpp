@@ -80,9 +80,13 @@ TEST_F(SocksTest, Level5WithoutAuthenticationAndDataBehindTheReply) {
     }});
     Aim(peer, "5");
     s.Connect();
-    ASSERT_TRUE(PumpUntil(d, [&] {
-      return (events.size() >= 3 && events.back().find("hello") != std::string::npos) || events.size() >= 7;
-    }));
+    auto data = [&] {
+      std::string all;
+      for (const auto& e : events)
+        if (e.rfind("data ", 0) == 0) all += e.substr(e.rfind(' ') + 1);
+      return all;
+    };
+    ASSERT_TRUE(PumpUntil(d, [&] { return data() == "hello"; }));
     s.Close();
     ASSERT_TRUE(peer.WaitDone());
     EXPECT_EQ(peer.Received()[0], Bytes({5, 1, 0}) + kRequest5);
@@ -92,10 +96,8 @@ TEST_F(SocksTest, Level5WithoutAuthenticationAndDataBehindTheReply) {
       // Data in the same read as the reply comes right after the connect.
       EXPECT_EQ(events, (std::vector<std::string>{"proxy 0", "connected 0", "data 5 hello", "closed 0"}));
     } else {
-      std::string all;
-      for (std::size_t i = 2; i + 1 < events.size(); ++i) all += events[i].substr(events[i].rfind(' ') + 1);
       EXPECT_EQ(events[1], "connected 0");
-      EXPECT_EQ(all, "hello");
+      EXPECT_EQ(data(), "hello");
     }
     // A close forgets the proxy: it is named again before each connect.
     EXPECT_FALSE(s.SocksServerIsSet());
@@ -151,7 +153,14 @@ TEST_F(SocksTest, Level4And4ARequests) {
     EXPECT_EQ(s.SocksLevel(), UpperCase(c.level));
     s.SocksUsercode = c.user;
     s.Connect();
-    ASSERT_TRUE(PumpUntil(d, [&] { return !events.empty() && events.back() == "data 1 y"; })) << c.level;
+    // The two data bytes may come in one read or two.
+    auto data = [&] {
+      std::string all;
+      for (const auto& e : events)
+        if (e.rfind("data ", 0) == 0) all += e.substr(e.rfind(' ') + 1);
+      return all;
+    };
+    ASSERT_TRUE(PumpUntil(d, [&] { return data() == "xy"; })) << c.level;
     EXPECT_EQ(events[0], "proxy 0");
     EXPECT_EQ(events[1], "connected 0");
     s.Close();
