@@ -253,8 +253,8 @@ TEST_F(HttpAuthTest, ProxyNtlmAndServerNtlmWithoutCredentials) {
     c.ReadRequest();
     c.Write("HTTP/1.0 407 Proxy Authentication Required\r\nProxy-Authenticate: NTLM\r\n" + keep);
     c.ReadRequest();
-    c.Write("HTTP/1.0 407 Proxy Authentication Required\r\nProxy-Authenticate: NTLM " +
-            EncodeBase64Text(challenge) + "\r\n" + keep);
+    c.Write("HTTP/1.0 407 Proxy Authentication Required\r\nProxy-Authenticate: NTLM " + EncodeBase64Text(challenge) +
+            "\r\n" + keep);
     c.ReadRequest();
     // The server behind it wants NTLM too, but no server credentials are set.
     c.Write("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: NTLM\r\nContent-Length: 4\r\n\r\ndeny");

@@ -115,6 +115,23 @@ TEST_F(LineModeTest, EchoAndEditing) {
   EXPECT_EQ(echoed, "abx\b \bc\r\nabc     z\r\n");
 }
 
+TEST_F(LineModeTest, EchoWithoutEditing) {
+  std::string echoed;
+  LoopbackPeer peer({[&](PeerConnection& c) {
+    c.Write("x\by\r\n");
+    c.ReadUntil("y\r\n");
+    echoed = c.received;
+  }});
+  s.SetLineMode(true);
+  s.LineEcho = true;
+  RecordLines();
+  Open(peer);
+  ASSERT_TRUE(PumpUntil(d, [&] { return closed; }));
+  ASSERT_TRUE(peer.WaitDone());
+  EXPECT_EQ(echoed, "x\by\r\n");  // sent back unchanged
+  EXPECT_EQ(lines, std::vector<std::string>{"5:x\by\r\n"});
+}
+
 TEST_F(LineModeTest, LineLimit) {
   std::vector<int> limits;
   LoopbackPeer peer({[](PeerConnection& c) {

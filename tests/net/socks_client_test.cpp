@@ -260,6 +260,22 @@ TEST_F(SocksTest, ProxyClosingDuringTheExchange) {
                                               "closed 10054"}));
 }
 
+TEST_F(SocksTest, Level4LookupFailure) {
+  // Level 4 sends an address: a destination that does not resolve ends the
+  // session before the request, with no connect event.
+  LoopbackPeer peer({[](PeerConnection& p) { p.ReadToEnd(); }});
+  Aim(peer, "4", "nowhere.host");
+  s.Connect();
+  ASSERT_TRUE(PumpUntil(d, [&] { return closed; }));
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0], "proxy 0");
+  EXPECT_EQ(events[1].rfind("socks error 20017 ESocketException ", 0), 0u) << events[1];
+  EXPECT_NE(events[1].find("nowhere.host"), std::string::npos) << events[1];
+  EXPECT_EQ(events[2], "closed 20017");
+  ASSERT_TRUE(peer.WaitDone());
+  EXPECT_EQ(peer.Received()[0], "");
+}
+
 TEST_F(SocksTest, RequestsThatDoNotFitAreRefused) {
   // A host name the level-5 request cannot carry ends the session at once
   // with an event, instead of leaving it hanging.
