@@ -100,6 +100,15 @@ class TLzwDecoder {
     return Pop();
   }
 
+  // Moves the reader behind the image's terminator sub-block without
+  // decoding what is left.
+  void Finish() {
+    if (terminated_) return;
+    reader_.Skip(static_cast<std::size_t>(blockLeft_));
+    reader_.SkipSubBlocks();
+    terminated_ = true;
+  }
+
   // The first pixel: clear codes skipped, no table entry.
   int FirstPixel() {
     int c;
@@ -198,11 +207,8 @@ void TgfFrame::DecodePixels(TGifReader& reader, std::vector<std::uint8_t>& pixel
     int v = lzw.FirstPixel();
     while (v >= 0 && place(v)) v = lzw.NextPixel();
   }
-  // Read on to the end of the image's data.
-  while (true) {
-    const int v = lzw.NextPixel();
-    if (v < 0) break;
-  }
+  // On to the end of the image's data: the codes left are not needed.
+  lzw.Finish();
 }
 
 bool TgfFrame::ReadImage(TGifReader& reader, const std::array<std::uint8_t, 6>& control, bool outline) {
