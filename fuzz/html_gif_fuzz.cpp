@@ -35,6 +35,8 @@ struct NullWindow : THtmlContainer {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Small pictures are enough to reach every path, and keep the runs fast.
+  MaxPicturePixels = 1 << 18;
   static std::uint32_t now = 0;
   SetHtmlClock([] { return now; });
   qx::TMemoryStream stream(std::string(reinterpret_cast<const char*>(data), size));

@@ -11,6 +11,8 @@
 using namespace qx::html;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Small pictures are enough to reach every path, and keep the runs fast.
+  MaxPicturePixels = 1 << 18;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   {
     qx::TMemoryStream stream(bytes);

@@ -44,7 +44,6 @@ namespace {
 
 constexpr std::uint16_t kPowers[16] = {1,   2,    4,    8,    16,   32,    64,    128,
                                        256, 512, 1024, 2048, 4096, 8192, 16384, 32768};
-constexpr std::int64_t kMaxImageListPixels = 32LL * 1024 * 1024;
 
 TColorRef TableColour(const TGifColours& t, int i) { return RGBRef(t[3 * i], t[3 * i + 1], t[3 * i + 2]); }
 
@@ -241,7 +240,7 @@ bool TgfFrame::ReadImage(TGifReader& reader, const std::array<std::uint8_t, 6>& 
   DelayMs = (control[2] | (control[3] << 8)) * 10;
   Transparent = (control[1] & 1) != 0;
   TransparentIndex = control[4];
-  if (static_cast<std::int64_t>(Width) * Height > kMaxPicturePixels) throw EGifError("Corrupt GIF Image");
+  if (static_cast<std::int64_t>(Width) * Height > MaxPicturePixels) throw EGifError("Corrupt GIF Image");
 
   if (outline) {
     reader.Skip(1);
@@ -342,7 +341,7 @@ void TGIFImage::ReleaseAll() {
 }
 
 void TGIFImage::CreateImageList() {
-  if (static_cast<std::int64_t>(Width) * Height * std::max(FrameCount, 1) > kMaxImageListPixels)
+  if (static_cast<std::int64_t>(Width) * Height * std::max(FrameCount, 1) > 2 * MaxPicturePixels)
     throw EGifError("Corrupt GIF Image");
   ImageList = std::make_shared<TGifImageList>();
   ImageList->Width = Width;
@@ -486,7 +485,7 @@ bool TGIFImage::DecodeData() {
 }
 
 void TGIFImage::MakeSurfaces() {
-  if (static_cast<std::int64_t>(Width) * Height > kMaxPicturePixels) throw EGifError("Corrupt GIF Image");
+  if (static_cast<std::int64_t>(Width) * Height > MaxPicturePixels) throw EGifError("Corrupt GIF Image");
   colourSurface_ = std::make_unique<TBitmap>(Width, Height, 24);
   maskSurface_.reset();
   if (HasTransparency) {

@@ -7,8 +7,10 @@
 
 namespace qx::html {
 
+std::int64_t MaxPicturePixels = 16LL * 1024 * 1024;
+
 TBitmap::TBitmap(int width, int height, int bitsPerPixel) {
-  if (width < 0 || height < 0 || static_cast<std::int64_t>(width) * height > kMaxPicturePixels)
+  if (width < 0 || height < 0 || static_cast<std::int64_t>(width) * height > MaxPicturePixels)
     throw std::length_error("picture too large");
   if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8) bitsPerPixel = 24;
   width_ = width;

@@ -77,8 +77,9 @@ class TBitmap : public TPictureBase {
   std::vector<TColorRef> rgb_;
 };
 
-// Pictures larger than this many pixels are refused by the decoders.
-constexpr std::int64_t kMaxPicturePixels = 64LL * 1024 * 1024;
+// Pictures larger than this many pixels are refused by the decoders (16M;
+// fuzzing lowers it).
+extern std::int64_t MaxPicturePixels;
 
 // A new one-bit mask that is white where the picture has the colour; without
 // UseColor the colour is the picture's lower-left pixel. Null for an empty picture.

@@ -171,7 +171,7 @@ std::unique_ptr<TBitmap> ReadBmp(const std::string& s) {
   const bool topDown = height < 0;
   if (height == INT32_MIN || width <= 0 || height == 0) throw std::runtime_error("bad bitmap size");
   height = std::abs(height);
-  if (static_cast<std::int64_t>(width) * height > kMaxPicturePixels) throw std::runtime_error("bitmap too large");
+  if (static_cast<std::int64_t>(width) * height > MaxPicturePixels) throw std::runtime_error("bitmap too large");
   std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
   if (bpp == 32) {
     masks[0] = 0xFF0000;
@@ -286,7 +286,7 @@ bool DecodeJpeg(const std::string& bytes, int& width, int& height, std::vector<u
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&cinfo, TRUE);
   cinfo.out_color_space = JCS_RGB;
-  if (static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height > kMaxPicturePixels) {
+  if (static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height > MaxPicturePixels) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
