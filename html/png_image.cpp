@@ -350,3 +350,233 @@ void TPNGImage::DecodeImage(const std::string& data) {
 }
 
 }  // namespace qx::html
+
+// ---- writing ---------------------------------------------------------------------
+
+namespace qx::html {
+
+namespace {
+
+void WriteBe32(TStream& s, std::uint32_t v) {
+  const unsigned char b[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+                              static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+  s.WriteBuffer(b, 4);
+}
+
+void PutBe32(std::string& s, std::size_t at, std::uint32_t v) {
+  s[at] = static_cast<char>(v >> 24);
+  s[at + 1] = static_cast<char>(v >> 16);
+  s[at + 2] = static_cast<char>(v >> 8);
+  s[at + 3] = static_cast<char>(v);
+}
+
+TChunkType TypeOf(const char* t) { return {t[0], t[1], t[2], t[3]}; }
+
+template <class T>
+std::unique_ptr<T> Make(TChunkList* list, const char* type) {
+  auto c = std::make_unique<T>(list);
+  c->ChunkType = TypeOf(type);
+  return c;
+}
+
+}  // namespace
+
+void TChunk::WriteTo(TStream& stream) {
+  if (ChunkType[3] & 0x20) return;
+  WriteBe32(stream, static_cast<std::uint32_t>(ChunkData.size()));
+  stream.WriteBuffer(ChunkType.data(), 4);
+  if (!ChunkData.empty()) stream.WriteBuffer(ChunkData.data(), static_cast<std::int64_t>(ChunkData.size()));
+  WriteBe32(stream, ChunkCrc(ChunkType, ChunkData.data(), ChunkData.size()));
+}
+
+void TChunkIHDR::SetValues(std::uint32_t width, std::uint32_t height, int depth, int colorType, int interlace) {
+  ChunkData.assign(13, '\0');
+  PutBe32(ChunkData, 0, width);
+  PutBe32(ChunkData, 4, height);
+  ChunkData[8] = static_cast<char>(depth);
+  ChunkData[9] = static_cast<char>(colorType);
+  ChunkData[12] = static_cast<char>(interlace);
+}
+
+void TChunkIHDR::WriteTo(TStream& stream) {
+  TPNGImage& image = *ChunkList->Owner;
+  const int bpp = image.BitsPerPixel();
+  if (bpp <= 8)
+    SetValues(static_cast<std::uint32_t>(image.Width()), static_cast<std::uint32_t>(image.Height()), bpp, 3,
+              image.WriteInterlaced ? 1 : 0);
+  else
+    SetValues(static_cast<std::uint32_t>(image.Width()), static_cast<std::uint32_t>(image.Height()), 8, 2,
+              image.WriteInterlaced ? 1 : 0);
+  TChunk::WriteTo(stream);
+}
+
+void TChunkPLTE::WriteTo(TStream& stream) {
+  const TPNGImage& image = *ChunkList->Owner;
+  if (image.Palette.empty()) return;
+  const TChunkGAMA* gamma = ChunkList->GammaChunk();
+  ChunkData.clear();
+  for (TColorRef c : image.Palette) {
+    for (int v : {RedOfRef(c), GreenOfRef(c), BlueOfRef(c)})
+      ChunkData += static_cast<char>(gamma ? gamma->InverseGammaTable[static_cast<std::size_t>(v)] : v);
+  }
+  TChunk::WriteTo(stream);
+}
+
+void TChunkTRNS::WriteTo(TStream& stream) {
+  const TChunkIHDR* h = ChunkList->HeaderChunk();
+  if (!h || h->ColorType() != 2) return;
+  const TColorRef c = ChunkList->Owner->TransparentColor;
+  ChunkData.clear();
+  for (int v : {RedOfRef(c), GreenOfRef(c), BlueOfRef(c)}) {
+    ChunkData += '\0';
+    ChunkData += static_cast<char>(v);
+  }
+  TChunk::WriteTo(stream);
+}
+
+void TChunkIDAT::WriteTo(TStream& stream) {
+  ChunkList->Owner->EncodeImage(ChunkData);
+  TChunk::WriteTo(stream);
+}
+
+void TChunkList::Insert(int index, std::unique_ptr<TChunk> chunk) {
+  index = std::clamp(index, 0, Count());
+  items_.insert(items_.begin() + index, std::move(chunk));
+}
+
+void TChunkList::Remove(TChunk* chunk) {
+  for (auto it = items_.begin(); it != items_.end(); ++it)
+    if (it->get() == chunk) {
+      items_.erase(it);
+      return;
+    }
+  RaisePngError(
+      "The especified chunk is not inside the chunk list containing the method being used. The funcion could not be "
+      "completed.");
+}
+
+void TPNGImage::ResetChunks() {
+  Chunks.Clear();
+  auto header = Make<TChunkIHDR>(&Chunks, "IHDR");
+  header->SetValues(0, 0, 2, 3, 0);
+  if (Width() != 0 || Height() != 0) static_cast<TBitmap&>(*this) = TBitmap();
+  Palette.clear();
+  Chunks.Add(std::move(header));
+  Chunks.Add(Make<TChunkIDAT>(&Chunks, "IDAT"));
+  Chunks.Add(Make<TChunkIEND>(&Chunks, "IEND"));
+}
+
+void TPNGImage::Assign(const TPNGImage& source) {
+  Chunks.Clear();
+  for (int i = 0; i < source.Chunks.Count(); ++i) {
+    const TChunk& from = source.Chunks.Item(i);
+    std::unique_ptr<TChunk> c = NewChunk(from.ChunkType, &Chunks);
+    if (!c) c = std::make_unique<TChunk>(&Chunks);
+    c->AssignChunk(from);
+    Chunks.Add(std::move(c));
+  }
+  SetFilterSet(source.FilterSet);
+  WriteInterlaced = source.WriteInterlaced;
+  static_cast<TBitmap&>(*this) = static_cast<const TBitmap&>(source);
+}
+
+void TPNGImage::SaveToStream(TStream& stream) {
+  static const unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+  stream.WriteBuffer(kSignature, 8);
+  if (Chunks.Count() == 0) {
+    // An empty list gets the three chunks of a new image, keeping the bitmap.
+    TBitmap keep = static_cast<const TBitmap&>(*this);
+    ResetChunks();
+    static_cast<TBitmap&>(*this) = keep;
+  }
+  if (!Chunks.HeaderChunk()) Chunks.Insert(0, Make<TChunkIHDR>(&Chunks, "IHDR"));
+  if (BitsPerPixel() <= 8 && !Chunks.First<TChunkPLTE>()) Chunks.Insert(1, Make<TChunkPLTE>(&Chunks, "PLTE"));
+  if (Transparent) {
+    if (!Chunks.First<TChunkTRNS>()) Chunks.Insert(1, Make<TChunkTRNS>(&Chunks, "tRNS"));
+  } else {
+    while (TChunkTRNS* t = Chunks.First<TChunkTRNS>()) Chunks.Remove(t);
+  }
+  if (!Chunks.First<TChunkIEND>()) Chunks.Add(Make<TChunkIEND>(&Chunks, "IEND"));
+  if (!Chunks.First<TChunkIDAT>()) Chunks.Insert(1, Make<TChunkIDAT>(&Chunks, "IDAT"));
+  for (int i = 0; i < Chunks.Count(); ++i) Chunks.Item(i).WriteTo(stream);
+}
+
+int TPNGImage::ChooseFilter(const std::vector<std::uint8_t>& row, std::vector<std::uint8_t>& prior, int unit,
+                            std::vector<std::uint8_t>& out) {
+  const std::size_t n = row.size(), u = static_cast<std::size_t>(unit);
+  std::vector<std::uint8_t> candidates[5];
+  candidates[0] = row;
+  for (int type = 1; type <= 4; ++type) {
+    if (!(FilterSet & (1 << type))) continue;
+    std::vector<std::uint8_t>& c = candidates[type];
+    c.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const int a = i >= u ? row[i - u] : 0, b = prior[i], cc = i >= u ? prior[i - u] : 0;
+      int pred = 0;
+      if (type == 1) pred = a;
+      if (type == 2) pred = b;
+      if (type == 3) pred = (a + b) / 2;
+      if (type == 4) {
+        const int p = a + b - cc, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - cc);
+        pred = pa <= pb && pa <= pc ? a : (pb <= pc ? b : cc);
+      }
+      c[i] = static_cast<std::uint8_t>(row[i] - pred);
+    }
+  }
+  prior = row;
+  int best = 0;
+  if (FilterSet != 1) {
+    int bestScore = 0;
+    for (int type = 0; type <= 4; ++type) {
+      if (!(FilterSet & (1 << type))) continue;
+      const std::vector<std::uint8_t>& c = candidates[type];
+      int score = 0;
+      if (n > 4)
+        for (std::size_t k = 4; k < n; ++k)
+          if (c[k] == c[k - 1] && c[k] == c[k - 2] && c[k] == c[k - 3] && c[k] == c[k - 4]) ++score;
+      if (score > bestScore) {
+        bestScore = score;
+        best = type;
+      }
+    }
+  }
+  out = candidates[best];
+  return best;
+}
+
+void TPNGImage::EncodeImage(std::string& data) {
+  data.clear();
+  WriteInterlaced = false;
+  TMemoryStream target;
+  {
+    TZCompressionStream z(target);
+    const int bpp = BitsPerPixel();
+    const TChunkGAMA* gamma = Chunks.GammaChunk();
+    const std::size_t rowBytes =
+        bpp <= 8 ? (static_cast<std::size_t>(Width()) * static_cast<std::size_t>(bpp) + 7) / 8 : static_cast<std::size_t>(Width()) * 3;
+    std::vector<std::uint8_t> row(rowBytes), prior(rowBytes, 0), out;
+    for (int y = 0; y < Height(); ++y) {
+      std::fill(row.begin(), row.end(), 0);
+      for (int x = 0; x < Width(); ++x) {
+        if (bpp <= 8) {
+          const int v = Index(x, y) & ((1 << bpp) - 1);
+          const std::size_t bit = static_cast<std::size_t>(x) * static_cast<std::size_t>(bpp);
+          row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | (v << (8 - bpp - bit % 8)));
+        } else {
+          const TColorRef c = Pixel(x, y);
+          const int rgb[3] = {RedOfRef(c), GreenOfRef(c), BlueOfRef(c)};
+          for (int k = 0; k < 3; ++k)
+            row[static_cast<std::size_t>(3 * x + k)] =
+                static_cast<std::uint8_t>(gamma ? gamma->InverseGammaTable[static_cast<std::size_t>(rgb[k])] : rgb[k]);
+        }
+      }
+      const std::uint8_t type = static_cast<std::uint8_t>(ChooseFilter(row, prior, bpp <= 8 ? 1 : 3, out));
+      z.Write(&type, 1);
+      if (!out.empty()) z.Write(out.data(), static_cast<std::int64_t>(out.size()));
+    }
+    z.Finish();
+  }
+  data = target.Bytes();
+}
+
+}  // namespace qx::html

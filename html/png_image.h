@@ -37,6 +37,9 @@ class TChunk {
   virtual ~TChunk() = default;
   virtual void AfterLoad() {}
   virtual void AssignChunk(const TChunk& source) { ChunkData = source.ChunkData; ChunkType = source.ChunkType; }
+  // Length, type, data and CRC; a chunk whose fourth letter is lower case
+  // writes nothing.
+  virtual void WriteTo(TStream& stream);
   std::string TypeText() const { return std::string(ChunkType.data(), 4); }
 
   TChunkList* ChunkList;
@@ -46,7 +49,10 @@ class TChunk {
 
 class TChunkIHDR : public TChunk {
  public:
-  using TChunk::TChunk;
+  explicit TChunkIHDR(TChunkList* list) : TChunk(list) { ChunkData.assign(13, '\0'); }
+  // Rebuilds the header from the bitmap, then writes it.
+  void WriteTo(TStream& stream) override;
+  void SetValues(std::uint32_t width, std::uint32_t height, int depth, int colorType, int interlace);
   std::uint32_t Width() const;
   std::uint32_t Height() const;
   int BitDepth() const { return Byte(8); }
@@ -64,23 +70,31 @@ class TChunkPLTE : public TChunk {
   using TChunk::TChunk;
   // The palette's colours (at most 256), through the gamma table when there is one.
   std::vector<TColorRef> MakePalette() const;
+  // The bitmap's palette (through the inverse gamma table); nothing at all
+  // without one.
+  void WriteTo(TStream& stream) override;
 };
 
 class TChunkIDAT : public TChunk {
  public:
   using TChunk::TChunk;
   void AfterLoad() override;
+  // Encodes the bitmap into one data chunk, then writes it.
+  void WriteTo(TStream& stream) override;
 };
 
 class TChunkTRNS : public TChunk {
  public:
   using TChunk::TChunk;
   TColorRef KeyColour() const;
+  // The bitmap's transparent colour, for truecolour images only.
+  void WriteTo(TStream& stream) override;
 };
 
 class TChunkGAMA : public TChunk {
  public:
-  using TChunk::TChunk;
+  // Four data bytes holding the value 1.
+  explicit TChunkGAMA(TChunkList* list) : TChunk(list) { ChunkData = std::string("\0\0\0\1", 4); }
   void AfterLoad() override;
   void AssignChunk(const TChunk& source) override;
   bool Built = false;
@@ -90,7 +104,7 @@ class TChunkGAMA : public TChunk {
 
 class TChunkTEXT : public TChunk {
  public:
-  using TChunk::TChunk;
+  explicit TChunkTEXT(TChunkList* list) : TChunk(list) { ChunkData.assign(2, '\0'); }
 };
 
 class TChunkIEND : public TChunk {
@@ -104,6 +118,8 @@ class TChunkList {
   int Count() const { return static_cast<int>(items_.size()); }
   TChunk& Item(int index) const;
   void Add(std::unique_ptr<TChunk> chunk) { items_.push_back(std::move(chunk)); }
+  void Insert(int index, std::unique_ptr<TChunk> chunk);
+  void Remove(TChunk* chunk);
   void Clear() { items_.clear(); }
   // Reads one chunk; a data chunk after the first is merged into the first,
   // which is returned.
@@ -134,16 +150,28 @@ class TPNGImage : public TBitmap {
   // Reads a PNG stream; raises EPNGImageException (or a stream or
   // decompression error) on a bad file, keeping what was decoded.
   void LoadFromStream(TStream& stream);
+  // Writes the bitmap as PNG, rebuilding the header, palette, transparency
+  // and data chunks and writing every chunk of the list.
+  void SaveToStream(TStream& stream);
+  // An empty header (0 x 0, depth 2, palette), a data and an end chunk.
+  void ResetChunks();
+  void SetFilterSet(std::uint8_t set) { FilterSet = static_cast<std::uint8_t>(set | 1); }
+  void Assign(const TPNGImage& source);
+  // The filter type for a row of the writer (its filtered bytes in Out);
+  // the row becomes Prior.
+  int ChooseFilter(const std::vector<std::uint8_t>& row, std::vector<std::uint8_t>& prior, int unit,
+                   std::vector<std::uint8_t>& out);
 
   // Percent and "Drawing..." while rows are decoded.
   std::function<void(int percent, const std::string& message)> OnProgress;
-  std::uint8_t FilterSet = 0x1D;  // None, Sub, Average, Paeth
+  std::uint8_t FilterSet = 0x1B;  // bit n: filter n may be chosen (None, Sub, Average, Paeth)
   bool WriteInterlaced = false;
   TChunkList Chunks;
 
  private:
   friend class TChunkIDAT;
   void DecodeImage(const std::string& data);
+  void EncodeImage(std::string& data);
 };
 
 }  // namespace qx::html
