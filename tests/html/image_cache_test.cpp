@@ -72,6 +72,45 @@ TEST(HtmlImageCache, LoadsBitmapsOfEveryDepthWithLowerLeftMasks) {
     for (int x = 0; x < 4; ++x) EXPECT_TRUE(mask->MaskTransparent(x, y));
 }
 
+// A bitmap with a hand-made header: compression, bit count and pixel bytes.
+std::string RawBmp(int w, int h, int bits, int compression, const std::string& palette, const std::string& pixels) {
+  std::string s = "BM";
+  const std::uint32_t off = 54 + static_cast<std::uint32_t>(palette.size());
+  PutLe(s, off + static_cast<std::uint32_t>(pixels.size()), 4);
+  PutLe(s, 0, 4);
+  PutLe(s, off, 4);
+  PutLe(s, 40, 4);
+  PutLe(s, static_cast<std::uint32_t>(w), 4);
+  PutLe(s, static_cast<std::uint32_t>(h), 4);
+  PutLe(s, 1, 2);
+  PutLe(s, static_cast<std::uint32_t>(bits), 2);
+  PutLe(s, static_cast<std::uint32_t>(compression), 4);
+  for (int i = 0; i < 5; ++i) PutLe(s, 0, 4);
+  return s + palette + pixels;
+}
+
+TEST(HtmlImageCache, ReadsRunLengthAndHighColourBitmaps) {
+  const std::string palette = std::string("\x00\x00\xFF\x00\x00\xFF\x00\x00", 8);  // red, green
+  // Rows bottom-up: a run of 3 x entry 1, end of line; then three pixels
+  // given one by one (0, 1, 0, padded to a word), end of bitmap.
+  const std::string rle = std::string("\x03\x01\x00\x00\x00\x03\x00\x01\x00\x00\x00\x01", 12);
+  auto b = ReadBmp(RawBmp(3, 2, 8, 1, palette + std::string(1016, '\0'), rle));
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->Pixel(0, 1), RGBRef(0, 255, 0));
+  EXPECT_EQ(b->Pixel(2, 1), RGBRef(0, 255, 0));
+  EXPECT_EQ(b->Pixel(0, 0), RGBRef(255, 0, 0));
+  EXPECT_EQ(b->Pixel(1, 0), RGBRef(0, 255, 0));
+  EXPECT_EQ(b->Pixel(2, 0), RGBRef(255, 0, 0));
+  // 16 bits (5-5-5) and 32 bits.
+  auto hi = ReadBmp(RawBmp(2, 1, 16, 0, "", std::string("\x00\x7C\x1F\x00", 4)));
+  EXPECT_EQ(hi->Pixel(0, 0), RGBRef(255, 0, 0));
+  EXPECT_EQ(hi->Pixel(1, 0), RGBRef(0, 0, 255));
+  auto full = ReadBmp(RawBmp(1, 1, 32, 0, "", std::string("\x03\x02\x01\x00", 4)));
+  EXPECT_EQ(full->Pixel(0, 0), RGBRef(1, 2, 3));
+  EXPECT_THROW(ReadBmp(RawBmp(1, 1, 8, 4, "", "x")), std::exception);
+  EXPECT_THROW(ReadBmp(RawBmp(1, 1, 7, 0, "", "xxxx")), std::exception);
+}
+
 TEST(HtmlImageCache, RefusesShortGifAndBrokenData) {
   std::uint8_t mode = 0;
   std::unique_ptr<TBitmap> mask;
