@@ -671,6 +671,7 @@ std::unique_ptr<TGIFImage> TGIFImage::CreateCopy(const TGIFImage& source) {
     copy->Frames.push_back(std::move(n));
   }
   copy->loopsDone_ = 1;
+  copy->FirstTick = false;
   if (copy->MultiFrame) copy->ComposeActiveFrame();
   return copy;
 }

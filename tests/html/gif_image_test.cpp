@@ -451,6 +451,8 @@ TEST(HtmlGifImage, SelectFrameWrapsAndCopiesAnimateOnTheirOwn) {
   EXPECT_EQ(copy->ColourSurface()->Pixel(1, 1), RGBRef(255, 0, 0));
   EXPECT_EQ(g->ColourSurface()->Pixel(1, 1), RGBRef(0, 255, 0));
   EXPECT_FALSE(copy->Animating());
+  EXPECT_FALSE(copy->FirstTick);
+  EXPECT_FALSE(copy->Shown);
   g.reset();  // the copy keeps the shared list alive
   copy->SelectFrame(2);
   EXPECT_EQ(copy->ColourSurface()->Pixel(1, 1), RGBRef(0, 255, 0));
