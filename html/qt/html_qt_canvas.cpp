@@ -1,7 +1,9 @@
 #include "html/qt/html_qt_canvas.h"
 
 #include <QBitmap>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 
 #include "html/builtin_pictures.h"
 
@@ -27,6 +29,10 @@ QCursor HtmlCursor(int number) {
   const THtmlCursorImage* c = BuiltInCursor(number);
   if (!c) return QCursor(Qt::ArrowCursor);
   return QCursor(QPixmap::fromImage(ToQImage(c->Picture, &c->Mask)), c->HotX, c->HotY);
+}
+
+void UseScreenColorDepth() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) SetScreenColorDepth(screen->depth());
 }
 
 void THtmlQtCanvas::TextOutClipped(const THtmlRect& clip, int x, int y, std::string_view text) {

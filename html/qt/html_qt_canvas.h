@@ -21,6 +21,10 @@ QImage ToQImage(const TBitmap& picture, const TBitmap* mask = nullptr);
 // A Qt cursor of one of the engine's cursor numbers (the arrow for others).
 QCursor HtmlCursor(int number);
 
+// Takes the colour depth of the application's primary screen (when there is
+// one) as the engine's screen colour depth; called once at start-up.
+void UseScreenColorDepth();
+
 class THtmlQtCanvas : public THtmlCanvas {
  public:
   explicit THtmlQtCanvas(TCanvas& canvas, bool monochrome = false) : canvas_(canvas), monochrome_(monochrome) {}

@@ -82,6 +82,9 @@ TEST(HtmlQtCanvas, EngineCursorsKeepTheirHotSpots) {
   container.SetCursor(0);
   EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
   container.InvalidateRect({0, 0, 5, 5}, true);
+  UseScreenColorDepth();
+  EXPECT_TRUE(ScreenColorDepth == 24 || ScreenColorDepth == 8 || ScreenColorDepth == 4);
+  SetScreenColorDepth(24);
 }
 
 }  // namespace
