@@ -8,13 +8,15 @@ namespace qx::html {
 // ---- lookups -------------------------------------------------------------------
 
 TFastColorLookup::TFastColorLookup(const std::vector<TColorRef>& palette)
-    : entries_(palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(palette.size(), 256))),
+    : entries_(palette.begin(),
+               palette.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(palette.size(), 256))),
       cellCache_(32768, -1) {
   ColourCount = static_cast<int>(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const TColorRef c = entries_[i];
     const int cell = ((BlueOfRef(c) & 0xF8) << 7) + ((GreenOfRef(c) & 0xF8) << 2) + (RedOfRef(c) >> 3);
-    if (cellCache_[static_cast<std::size_t>(cell)] < 0) cellCache_[static_cast<std::size_t>(cell)] = static_cast<std::int16_t>(i);
+    if (cellCache_[static_cast<std::size_t>(cell)] < 0)
+      cellCache_[static_cast<std::size_t>(cell)] = static_cast<std::int16_t>(i);
   }
 }
 
@@ -122,7 +124,8 @@ class TColorQuantizer {
   void Colours(const TOctreeNode* node, std::vector<TColorRef>& out) const {
     if (!node) return;
     if (node->Terminal) {
-      out.push_back(node->Hits ? RGBRef(static_cast<int>(node->SumRed / node->Hits), static_cast<int>(node->SumGreen / node->Hits),
+      out.push_back(node->Hits ? RGBRef(static_cast<int>(node->SumRed / node->Hits),
+                                        static_cast<int>(node->SumGreen / node->Hits),
                                         static_cast<int>(node->SumBlue / node->Hits))
                                : kBlackRef);
       return;

@@ -79,7 +79,8 @@ void RaisedBorder(const TBorderDocument& document, THtmlCanvas& canvas, int left
 
 void ColoredBorder(THtmlCanvas& canvas, int left, int top, int right, int bottom, bool raised, TColor dark,
                    TColor light) {
-  BorderPath(canvas, left, top, right, bottom, raised ? Plain(light) : Plain(dark), raised ? Plain(dark) : Plain(light));
+  BorderPath(canvas, left, top, right, bottom, raised ? Plain(light) : Plain(dark),
+             raised ? Plain(dark) : Plain(light));
 }
 
 }  // namespace qx::html

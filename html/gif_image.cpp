@@ -42,8 +42,7 @@ class TGifReader {
 
 namespace {
 
-constexpr std::uint16_t kPowers[16] = {1,   2,    4,    8,    16,   32,    64,    128,
-                                       256, 512, 1024, 2048, 4096, 8192, 16384, 32768};
+constexpr std::uint16_t kPowers[16] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768};
 
 TColorRef TableColour(const TGifColours& t, int i) { return RGBRef(t[3 * i], t[3 * i + 1], t[3 * i + 2]); }
 
@@ -265,7 +264,8 @@ bool TgfFrame::ReadImage(TGifReader& reader, const std::array<std::uint8_t, 6>& 
   if (!screen.empty() && !ReduceFrames) {
     std::array<std::uint8_t, 256> map{};
     for (int i = 0; i < used; ++i)
-      map[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(NearestPaletteIndex(screen, table[static_cast<std::size_t>(i)]));
+      map[static_cast<std::size_t>(i)] =
+          static_cast<std::uint8_t>(NearestPaletteIndex(screen, table[static_cast<std::size_t>(i)]));
     for (std::uint8_t& p : pixels) p = map[p];
     table = screen;
   }
@@ -593,7 +593,8 @@ void TGIFImage::PaintTo(THtmlCanvas& canvas, int x, int y, int w, int h) {
   TgfFrame& first = Frame(1);
   if (!colourSurface_) {
     // A single frame: its own picture through its own mask.
-    if (first.Picture) canvas.StretchPicture(lastPaint_, *first.Picture, first.Transparent ? first.Mask.get() : nullptr);
+    if (first.Picture)
+      canvas.StretchPicture(lastPaint_, *first.Picture, first.Transparent ? first.Mask.get() : nullptr);
     return;
   }
   // The composed picture goes through the composed mask straight onto the

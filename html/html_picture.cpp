@@ -141,8 +141,8 @@ int NearestPaletteIndex(const std::vector<TColorRef>& palette, TColorRef color) 
 std::uint32_t HtmlTickCount() {
   if (ClockStore()) return ClockStore()();
   using namespace std::chrono;
-  return static_cast<std::uint32_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() & 0xFFFFFFFFu);
+  return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() &
+                                    0xFFFFFFFFu);
 }
 
 void SetHtmlClock(std::function<std::uint32_t()> clock) { ClockStore() = std::move(clock); }

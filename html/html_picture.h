@@ -65,7 +65,7 @@ class TBitmap : public TPictureBase {
   std::unique_ptr<TBitmap> Resized(int width, int height) const;
 
   std::vector<TColorRef> Palette;  // indexed formats
-  bool Transparent = false;         // a colour of the picture is transparent
+  bool Transparent = false;        // a colour of the picture is transparent
   TColorRef TransparentColor = 0;
 
  private:

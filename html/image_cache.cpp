@@ -45,7 +45,9 @@ bool TStringBitmapList::AddObject(const std::string& key, std::unique_ptr<TBitma
 }
 
 TBitmapItem& TStringBitmapList::Item(int index) const { return *entries_.at(static_cast<std::size_t>(index)).second; }
-const std::string& TStringBitmapList::Key(int index) const { return entries_.at(static_cast<std::size_t>(index)).first; }
+const std::string& TStringBitmapList::Key(int index) const {
+  return entries_.at(static_cast<std::size_t>(index)).first;
+}
 
 std::shared_ptr<TPictureBase> TStringBitmapList::TakePicture(int index) {
   TBitmapItem& item = Item(index);
@@ -98,8 +100,8 @@ bool PngTransparencyChunk(TStream& stream) {
       while (true) {
         unsigned char head[8];
         if (stream.Read(head, 8) != 8) break;
-        const std::uint32_t length = (std::uint32_t{head[0]} << 24) | (std::uint32_t{head[1]} << 16) |
-                                     (std::uint32_t{head[2]} << 8) | head[3];
+        const std::uint32_t length =
+            (std::uint32_t{head[0]} << 24) | (std::uint32_t{head[1]} << 16) | (std::uint32_t{head[2]} << 8) | head[3];
         const std::string type(reinterpret_cast<const char*>(head + 4), 4);
         // A length that runs past the data ends the walk.
         if (static_cast<std::int64_t>(length) + 4 > size - stream.Position()) break;
@@ -185,7 +187,8 @@ std::unique_ptr<TBitmap> ReadBmp(const std::string& s) {
   } else if (compression != 0 && !(compression == 1 && bpp == 8) && !(compression == 2 && bpp == 4)) {
     throw std::runtime_error("unsupported bitmap compression");
   }
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) throw std::runtime_error("bad bit count");
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+    throw std::runtime_error("bad bit count");
   auto result = std::make_unique<TBitmap>(width, height, bpp <= 8 ? bpp : 24);
   if (bpp <= 8) {
     const std::size_t n = clrUsed && clrUsed <= (1u << bpp) ? clrUsed : (std::size_t{1} << bpp);
@@ -237,7 +240,8 @@ std::unique_ptr<TBitmap> ReadBmp(const std::string& s) {
   if (offBits > s.size() || (s.size() - offBits) / stride < static_cast<std::size_t>(height))
     throw std::runtime_error("bitmap data ends early");
   for (int fy = 0; fy < height; ++fy) {
-    const auto* row = reinterpret_cast<const unsigned char*>(s.data() + offBits + stride * static_cast<std::size_t>(fy));
+    const auto* row =
+        reinterpret_cast<const unsigned char*>(s.data() + offBits + stride * static_cast<std::size_t>(fy));
     const int y = rowOf(fy);
     for (int x = 0; x < width; ++x) {
       switch (bpp) {
@@ -328,7 +332,8 @@ std::unique_ptr<TBitmap> PngMask(const TPNGImage& png) {
   const TChunkIHDR* header = png.Chunks.HeaderChunk();
   const TChunkTRNS* trns = png.Chunks.First<TChunkTRNS>();
   if (!header || !trns) return nullptr;
-  if (header->ColorType() == 2) return png.Transparent ? MakeTransparencyMask(png, true, png.TransparentColor) : nullptr;
+  if (header->ColorType() == 2)
+    return png.Transparent ? MakeTransparencyMask(png, true, png.TransparentColor) : nullptr;
   if (header->ColorType() != 3) return nullptr;
   auto mask = TBitmap::NewMask(png.Width(), png.Height());
   const std::string& alpha = trns->ChunkData;
@@ -408,13 +413,14 @@ std::unique_ptr<TBitmap> AdaptToScreen(std::unique_ptr<TBitmap> bitmap) {
 
 std::vector<TColorRef> DuplicatePalette(const std::vector<TColorRef>& palette) {
   if (ScreenColorDepth > 8 || palette.empty()) return {};
-  return std::vector<TColorRef>(palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(palette.size(), 256)));
+  return std::vector<TColorRef>(
+      palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(palette.size(), 256)));
 }
 
 // ---- drawing ---------------------------------------------------------------------
 
-void DrawMaskedStretched(THtmlCanvas& canvas, const TBitmap& bitmap, const TBitmap* mask, int destWidth,
-                         int destHeight, int x, int y) {
+void DrawMaskedStretched(THtmlCanvas& canvas, const TBitmap& bitmap, const TBitmap* mask, int destWidth, int destHeight,
+                         int x, int y) {
   if (canvas.Monochrome()) return;
   canvas.StretchPicture({x, y, x + destWidth, y + destHeight}, bitmap, mask);
 }
@@ -439,7 +445,8 @@ void StretchMaskedDIB(THtmlCanvas& canvas, int x, int y, const TBitmap& picture,
   for (int row = 0; row < sourceHeight; ++row)
     for (int col = 0; col < picture.Width(); ++col) {
       band.SetPixel(col, row, picture.Pixel(col, sourceY + row));
-      const bool clear = col < mask.Width() && sourceY + row < mask.Height() && mask.MaskTransparent(col, sourceY + row);
+      const bool clear =
+          col < mask.Width() && sourceY + row < mask.Height() && mask.MaskTransparent(col, sourceY + row);
       bandMask->SetIndex(col, row, clear ? 1 : 0);
     }
   canvas.StretchPicture({x, y, x + destWidth, y + destHeight}, band, bandMask.get());

@@ -19,10 +19,10 @@ namespace qx::html {
 
 // Transparency modes of pictures.
 enum : std::uint8_t {
-  tmNone = 0,         // opaque
-  tmLowerLeft = 1,    // the colour of the lower-left pixel is transparent
-  tmOwnMask = 2,      // the picture brings its own mask (a GIF's, or a colour the host named)
-  tmPngChunk = 3,     // a PNG transparency chunk was found
+  tmNone = 0,       // opaque
+  tmLowerLeft = 1,  // the colour of the lower-left pixel is transparent
+  tmOwnMask = 2,    // the picture brings its own mask (a GIF's, or a colour the host named)
+  tmPngChunk = 3,   // a PNG transparency chunk was found
 };
 
 // One cache entry. Pictures are shared: the cache and the image objects that
@@ -89,8 +89,8 @@ std::vector<TColorRef> DuplicatePalette(const std::vector<TColorRef>& palette);
 
 // A picture with its mask, stretched onto a colour surface (nothing on a
 // monochrome one).
-void DrawMaskedStretched(THtmlCanvas& canvas, const TBitmap& bitmap, const TBitmap* mask, int destWidth,
-                         int destHeight, int x, int y);
+void DrawMaskedStretched(THtmlCanvas& canvas, const TBitmap& bitmap, const TBitmap* mask, int destWidth, int destHeight,
+                         int x, int y);
 // A picture stretched as it is (printing).
 void StretchBitmapDIB(THtmlCanvas& canvas, int x, int y, const TBitmap* bitmap, int destWidth, int destHeight);
 // The band SourceY..SourceY+SourceHeight of a picture, through its mask.

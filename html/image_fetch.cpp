@@ -87,7 +87,8 @@ std::shared_ptr<TPictureBase> TDocumentImages::FetchImage(const std::string& nam
         const int kind = SniffImageFormat(head, static_cast<std::size_t>(got));
         if (kind == 2 || kind == 3) {
           bool single = true;
-          if (auto gif = ReadGifStream(*stream, single)) picture = FromGif(std::move(gif), single, wish, transparency, mask);
+          if (auto gif = ReadGifStream(*stream, single))
+            picture = FromGif(std::move(gif), single, wish, transparency, mask);
         }
         if (!picture) {
           std::uint8_t mode = static_cast<std::uint8_t>(wish);
@@ -122,7 +123,8 @@ std::shared_ptr<TPictureBase> TDocumentImages::FetchImage(const std::string& nam
   }
   if (picture) {
     // A refused entry costs nothing: the caller keeps the shared picture.
-    ImageCache->AddObject(key, std::make_unique<TBitmapItem>(picture, static_cast<std::uint8_t>(mask ? transparency : 0), mask));
+    ImageCache->AddObject(
+        key, std::make_unique<TBitmapItem>(picture, static_cast<std::uint8_t>(mask ? transparency : 0), mask));
   }
   return picture;
 }

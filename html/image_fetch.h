@@ -49,8 +49,8 @@ class TDocumentImages {
 
   bool ShowImages = true;
   bool Printing = false;
-  void* Owner = nullptr;                    // the viewer, as sender of the host's events
-  THtmlContainer* PaintPanel = nullptr;     // the window animations repaint
+  void* Owner = nullptr;                 // the viewer, as sender of the host's events
+  THtmlContainer* PaintPanel = nullptr;  // the window animations repaint
   TBitmapRequestEvent BitmapRequest;
   TImageRequestEvent ImageRequest;
   TExpandNameEvent ExpandNameRequest;
@@ -60,7 +60,7 @@ class TDocumentImages {
   std::shared_ptr<TBitmap> BackgroundMask;
   std::string BackgroundImageName;
   bool BackgroundImageLoaded = false;
-  std::vector<TGIFImage*> AnimatedImages;                  // not owned
+  std::vector<TGIFImage*> AnimatedImages;                    // not owned
   std::vector<std::pair<std::string, void*>> MissingImages;  // name and the object waiting for it
   std::shared_ptr<TStringBitmapList> ImageCache = std::make_shared<TStringBitmapList>();
   // Whether the animation timer's interval was (re)set by the last tick.

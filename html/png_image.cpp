@@ -45,7 +45,9 @@ std::unique_ptr<TChunk> NewChunk(const TChunkType& type, TChunkList* list) {
   return nullptr;
 }
 
-int MulDivRound(int a, int b, int c) { return c == 0 ? -1 : static_cast<int>((static_cast<std::int64_t>(a) * b * 2 + c) / (2 * c)); }
+int MulDivRound(int a, int b, int c) {
+  return c == 0 ? -1 : static_cast<int>((static_cast<std::int64_t>(a) * b * 2 + c) / (2 * c));
+}
 
 }  // namespace
 
@@ -67,7 +69,8 @@ std::uint32_t TChunkIHDR::Height() const {
 }
 
 std::vector<TColorRef> TChunkPLTE::MakePalette() const {
-  if (ChunkData.size() % 3 != 0 || ChunkData.empty()) RaisePngError("The current image being loaded has an invalid palette!");
+  if (ChunkData.size() % 3 != 0 || ChunkData.empty())
+    RaisePngError("The current image being loaded has an invalid palette!");
   const TChunkGAMA* gamma = ChunkList->GammaChunk();
   const std::size_t n = std::min<std::size_t>(ChunkData.size() / 3, 256);
   std::vector<TColorRef> p(n);
@@ -214,7 +217,8 @@ void TPNGImage::DecodeImage(const std::string& data) {
   const int depth = h.BitDepth(), type = h.ColorType();
   int samples = 0;
   switch (type) {
-    case 0: case 3: samples = 1; break;
+    case 0:
+    case 3: samples = 1; break;
     case 2: samples = 3; break;
     case 4: samples = 2; break;
     case 6: samples = 4; break;
@@ -288,10 +292,15 @@ void TPNGImage::DecodeImage(const std::string& data) {
     const std::size_t u = static_cast<std::size_t>(unit);
     switch (filter) {
       case 0: break;
-      case 1: for (std::size_t i = u; i < n; ++i) x[i] = static_cast<std::uint8_t>(x[i] + x[i - u]); break;
-      case 2: for (std::size_t i = 0; i < n; ++i) x[i] = static_cast<std::uint8_t>(x[i] + up[i]); break;
+      case 1:
+        for (std::size_t i = u; i < n; ++i) x[i] = static_cast<std::uint8_t>(x[i] + x[i - u]);
+        break;
+      case 2:
+        for (std::size_t i = 0; i < n; ++i) x[i] = static_cast<std::uint8_t>(x[i] + up[i]);
+        break;
       case 3:
-        for (std::size_t i = 0; i < n; ++i) x[i] = static_cast<std::uint8_t>(x[i] + ((i >= u ? x[i - u] : 0) + up[i]) / 2);
+        for (std::size_t i = 0; i < n; ++i)
+          x[i] = static_cast<std::uint8_t>(x[i] + ((i >= u ? x[i - u] : 0) + up[i]) / 2);
         break;
       case 4:
         for (std::size_t i = 0; i < n; ++i) {
@@ -342,7 +351,8 @@ void TPNGImage::DecodeImage(const std::string& data) {
       if (bpp == 24)
         convert(a.data() + 1, passWidth, [&](std::int64_t i, TColorRef c) { SetPixel(column(i), y, c); });
       else
-        convert(a.data() + 1, passWidth, [&](std::int64_t i, TColorRef c) { SetIndex(column(i), y, static_cast<int>(c)); });
+        convert(a.data() + 1, passWidth,
+                [&](std::int64_t i, TColorRef c) { SetIndex(column(i), y, static_cast<int>(c)); });
       std::swap(a, b);
     }
     report(pass * 100 / 6);
@@ -552,8 +562,8 @@ void TPNGImage::EncodeImage(std::string& data) {
     TZCompressionStream z(target);
     const int bpp = BitsPerPixel();
     const TChunkGAMA* gamma = Chunks.GammaChunk();
-    const std::size_t rowBytes =
-        bpp <= 8 ? (static_cast<std::size_t>(Width()) * static_cast<std::size_t>(bpp) + 7) / 8 : static_cast<std::size_t>(Width()) * 3;
+    const std::size_t rowBytes = bpp <= 8 ? (static_cast<std::size_t>(Width()) * static_cast<std::size_t>(bpp) + 7) / 8
+                                          : static_cast<std::size_t>(Width()) * 3;
     std::vector<std::uint8_t> row(rowBytes), prior(rowBytes, 0), out;
     for (int y = 0; y < Height(); ++y) {
       std::fill(row.begin(), row.end(), 0);

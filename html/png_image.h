@@ -36,7 +36,10 @@ class TChunk {
   explicit TChunk(TChunkList* list) : ChunkList(list) {}
   virtual ~TChunk() = default;
   virtual void AfterLoad() {}
-  virtual void AssignChunk(const TChunk& source) { ChunkData = source.ChunkData; ChunkType = source.ChunkType; }
+  virtual void AssignChunk(const TChunk& source) {
+    ChunkData = source.ChunkData;
+    ChunkType = source.ChunkType;
+  }
   // Length, type, data and CRC; a chunk whose fourth letter is lower case
   // writes nothing.
   virtual void WriteTo(TStream& stream);

@@ -30,8 +30,10 @@ TEST(HtmlDrawingHelpers, WrapTextRectBreaksBetweenWordsWhileLinesFit) {
       {40, 100, "aa bb cc", {"text 0,0,40,100 0,0 'aa bb '", "text 0,0,40,100 0,10 'cc '"}},
       {100, 100, "  aa   bb  ", {"text 0,0,100,100 0,0 'aa bb '"}},
       // A word wider than the rectangle is drawn alone and clipped.
-      {20, 100, "a longword b", {"text 0,0,20,100 0,0 'a '", "text 0,0,20,100 0,10 'longword '",
-                                  "text 0,0,20,100 0,20 'b '"}},
+      {20,
+       100,
+       "a longword b",
+       {"text 0,0,20,100 0,0 'a '", "text 0,0,20,100 0,10 'longword '", "text 0,0,20,100 0,20 'b '"}},
       // Only lines that fit are drawn.
       {20, 15, "a longword b", {"text 0,0,20,15 0,0 'a '"}},
       {20, 9, "a", {}},
@@ -125,8 +127,8 @@ TEST(HtmlBuiltInPictures, SizesRolesAndCursorNumbers) {
     EXPECT_EQ(b->Palette.size(), 16u);
   }
   const TBitmap& error = ErrorImageBitmap();
-  EXPECT_EQ(error.Pixel(7, 4), kBlackRef);                // the mark
-  EXPECT_EQ(error.Pixel(2, 5), RGBRef(255, 255, 0));     // the square
+  EXPECT_EQ(error.Pixel(7, 4), kBlackRef);            // the mark
+  EXPECT_EQ(error.Pixel(2, 5), RGBRef(255, 255, 0));  // the square
   const TBitmap& mask = DefaultImageMask();
   EXPECT_EQ(mask.BitsPerPixel(), 1);
   EXPECT_TRUE(mask.MaskTransparent(0, 0));  // cut-off corners

@@ -15,7 +15,7 @@ namespace qx::html::test {
 
 struct GifFrameSpec {
   int left = 0, top = 0, width = 1, height = 1;
-  std::vector<std::uint8_t> pixels;      // rows top to bottom
+  std::vector<std::uint8_t> pixels;       // rows top to bottom
   std::vector<std::uint32_t> localTable;  // 0xRRGGBB entries; empty: none
   bool interlaced = false;
   std::optional<int> transparentIndex;
@@ -23,8 +23,8 @@ struct GifFrameSpec {
   int disposal = 0;
   bool control = false;  // write a graphic control extension
   std::string comment;
-  int clearEvery = 0;  // codes between clear codes (0: none)
-  int minCodeSize = 0; // 0: from the table's size
+  int clearEvery = 0;   // codes between clear codes (0: none)
+  int minCodeSize = 0;  // 0: from the table's size
 };
 
 struct GifSpec {

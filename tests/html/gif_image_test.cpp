@@ -25,7 +25,9 @@ std::vector<std::uint32_t> Grey(int n) {
 }
 
 // 0xRRGGBB table entry as the engine's colour.
-TColorRef Ref(std::uint32_t rgb) { return RGBRef(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)); }
+TColorRef Ref(std::uint32_t rgb) {
+  return RGBRef(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
+}
 
 std::unique_ptr<TGIFImage> Read(const std::string& bytes, bool& single) {
   TMemoryStream m(bytes);
@@ -44,13 +46,14 @@ std::vector<std::uint8_t> Pattern(int w, int h, int colours, unsigned seed) {
   return p;
 }
 
-void ExpectPixels(const TBitmap& b, const std::vector<std::uint8_t>& pixels, const std::vector<std::uint32_t>& table, int w,
-                  int h, const std::string& what) {
+void ExpectPixels(const TBitmap& b, const std::vector<std::uint8_t>& pixels, const std::vector<std::uint32_t>& table,
+                  int w, int h, const std::string& what) {
   ASSERT_GE(b.Width(), w) << what;
   ASSERT_GE(b.Height(), h) << what;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      ASSERT_EQ(b.Pixel(x, y), Ref(table[pixels[static_cast<std::size_t>(y * w + x)]])) << what << " at " << x << "," << y;
+      ASSERT_EQ(b.Pixel(x, y), Ref(table[pixels[static_cast<std::size_t>(y * w + x)]]))
+          << what << " at " << x << "," << y;
 }
 
 TEST(HtmlGifImage, DecodesLzwDataOfEveryCodeSize) {

@@ -28,8 +28,8 @@ TEST(HtmlImageCache, SniffsFormatsByTheirFirstBytes) {
   struct Case {
     std::string bytes;
     int format;
-  } cases[] = {{"GIF89a", 3}, {"GIF87a", 2}, {"GIF8x", 2}, {"BMxxxx", 1}, {"\x89PNG\r\n", 4},
-               {"\xFF\xD8\xFF", 5}, {"GIF9", 0}, {"", 0}, {"B", 0}, {"<html>", 0}};
+  } cases[] = {{"GIF89a", 3},       {"GIF87a", 2}, {"GIF8x", 2}, {"BMxxxx", 1}, {"\x89PNG\r\n", 4},
+               {"\xFF\xD8\xFF", 5}, {"GIF9", 0},   {"", 0},      {"B", 0},      {"<html>", 0}};
   for (const Case& c : cases) EXPECT_EQ(SniffImageFormat(c.bytes.data(), c.bytes.size()), c.format) << c.bytes;
 }
 
@@ -52,9 +52,11 @@ TEST(HtmlImageCache, LoadsBitmapsOfEveryDepthWithLowerLeftMasks) {
     EXPECT_EQ(b->BitsPerPixel(), 24);  // ready for a true-colour screen
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 5; ++x) {
-        const std::uint32_t v = pal[c.bits == 24 ? (static_cast<std::size_t>(y * 5 + x) % 4) : pixels[static_cast<std::size_t>(y * 5 + x)]];
+        const std::uint32_t v =
+            pal[c.bits == 24 ? (static_cast<std::size_t>(y * 5 + x) % 4) : pixels[static_cast<std::size_t>(y * 5 + x)]];
         const std::uint32_t rgb = c.bits == 24 ? pixels[static_cast<std::size_t>(y * 5 + x)] : v;
-        ASSERT_EQ(b->Pixel(x, y), RGBRef(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)))
+        ASSERT_EQ(b->Pixel(x, y), RGBRef(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
+                                         static_cast<int>(rgb & 0xFF)))
             << c.bits << " " << x << "," << y;
       }
     EXPECT_EQ(mode, tmLowerLeft);
@@ -173,7 +175,8 @@ TEST(HtmlImageCache, PngTransparencyFollowsTheStandard) {
     ASSERT_TRUE(Load(c.bytes, mode, mask));
     EXPECT_EQ(mode, c.mode);
     EXPECT_EQ(static_cast<bool>(mask), !c.clear.empty());
-    for (std::size_t x = 0; x < c.clear.size(); ++x) EXPECT_EQ(mask->MaskTransparent(static_cast<int>(x), 0), c.clear[x]);
+    for (std::size_t x = 0; x < c.clear.size(); ++x)
+      EXPECT_EQ(mask->MaskTransparent(static_cast<int>(x), 0), c.clear[x]);
   }
   // A transparency chunk after the first image data does not count.
   std::string raw = std::string(1, '\0') + "\x01\x02\x03";
@@ -202,9 +205,12 @@ TEST(HtmlImageCache, PngTransparencyFollowsTheStandard) {
 TEST(HtmlImageCache, UseCountsAndAgingFollowTheLoads) {
   TStringBitmapList cache;
   cache.SetKeepCount(5);
-  EXPECT_TRUE(cache.AddObject("UNUSED.GIF", std::make_unique<TBitmapItem>(std::make_shared<TBitmap>(1, 1, 24), 0, nullptr)));
-  EXPECT_TRUE(cache.AddObject("SHOWN.GIF", std::make_unique<TBitmapItem>(std::make_shared<TBitmap>(1, 1, 24), 0, nullptr)));
-  EXPECT_FALSE(cache.AddObject("shown.gif", std::make_unique<TBitmapItem>(std::make_shared<TBitmap>(1, 1, 24), 0, nullptr)));
+  EXPECT_TRUE(
+      cache.AddObject("UNUSED.GIF", std::make_unique<TBitmapItem>(std::make_shared<TBitmap>(1, 1, 24), 0, nullptr)));
+  EXPECT_TRUE(
+      cache.AddObject("SHOWN.GIF", std::make_unique<TBitmapItem>(std::make_shared<TBitmap>(1, 1, 24), 0, nullptr)));
+  EXPECT_FALSE(
+      cache.AddObject("shown.gif", std::make_unique<TBitmapItem>(std::make_shared<TBitmap>(1, 1, 24), 0, nullptr)));
   EXPECT_EQ(cache.Item(cache.IndexOf("UNUSED.GIF")).UseCount, 1);
   cache.ReleaseUse("UNUSED.GIF");
   cache.ReleaseUse("NOT THERE");
@@ -241,7 +247,7 @@ TEST(HtmlImageCache, DrawingHelpersAndRegions) {
   RecordingHtmlCanvas canvas;
   StretchMaskedDIB(canvas, 0, 0, picture, *mask, 2, 2, 4, 4);
   EXPECT_EQ(canvas.Calls[0], "picture 0,0,4,4 2x2 masked");
-  EXPECT_EQ(canvas.At(0, 0), 0u);                 // transparent: untouched
+  EXPECT_EQ(canvas.At(0, 0), 0u);  // transparent: untouched
   EXPECT_EQ(canvas.At(3, 0), RGBRef(20, 0, 0));
   EXPECT_EQ(canvas.At(0, 3), RGBRef(30, 0, 0));
   StretchMaskedDIB(canvas, 0, 0, picture, *mask, 0, 0, 4, 4);

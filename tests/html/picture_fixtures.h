@@ -42,8 +42,14 @@ inline std::string MakeBmp(int w, int h, int bits, const std::vector<std::uint32
     for (int x = 0; x < w; ++x) {
       const std::uint32_t v = pixels[static_cast<std::size_t>(y * w + x)];
       switch (bits) {
-        case 1: row[static_cast<std::size_t>(x / 8)] = static_cast<char>(row[static_cast<std::size_t>(x / 8)] | (v << (7 - x % 8))); break;
-        case 4: row[static_cast<std::size_t>(x / 2)] = static_cast<char>(row[static_cast<std::size_t>(x / 2)] | (v << (x % 2 ? 0 : 4))); break;
+        case 1:
+          row[static_cast<std::size_t>(x / 8)] =
+              static_cast<char>(row[static_cast<std::size_t>(x / 8)] | (v << (7 - x % 8)));
+          break;
+        case 4:
+          row[static_cast<std::size_t>(x / 2)] =
+              static_cast<char>(row[static_cast<std::size_t>(x / 2)] | (v << (x % 2 ? 0 : 4)));
+          break;
         case 8: row[static_cast<std::size_t>(x)] = static_cast<char>(v); break;
         default:
           row[static_cast<std::size_t>(3 * x)] = static_cast<char>(v & 0xFF);

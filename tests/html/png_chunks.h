@@ -23,7 +23,8 @@ inline std::string Chunk(const std::string& type, const std::string& data, bool 
   PutBe32(c, static_cast<std::uint32_t>(data.size()));
   std::string body = type + data;
   c += body;
-  std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+  std::uint32_t crc =
+      static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
   PutBe32(c, goodCrc ? crc : crc ^ 1);
   return c;
 }
@@ -43,7 +44,8 @@ inline std::string Ihdr(std::uint32_t w, std::uint32_t h, int depth, int type, i
 inline std::string Deflate(const std::string& raw) {
   uLongf n = compressBound(static_cast<uLong>(raw.size()));
   std::string out(n, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()));
+  compress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(raw.data()),
+           static_cast<uLong>(raw.size()));
   out.resize(n);
   return out;
 }

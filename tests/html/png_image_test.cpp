@@ -42,8 +42,8 @@ int Samples(int type) { return type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1
 TEST(HtmlPngImage, DecodesEveryColourTypeAndDepthLikeTheFile) {
   struct Case {
     int type, depth;
-  } cases[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1}, {3, 2},
-               {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
+  } cases[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1},
+               {3, 2}, {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
   std::mt19937 rng(5);
   for (const Case& c : cases)
     for (bool interlace : {false, true})
@@ -57,7 +57,8 @@ TEST(HtmlPngImage, DecodesEveryColourTypeAndDepthLikeTheFile) {
         const int maxValue = (1 << std::min(c.depth, 8)) - 1;
         if (c.type == 3)
           for (int i = 0; i <= maxValue; ++i)
-            s.plte.push_back(png_color{static_cast<png_byte>(i * 7), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 3)});
+            s.plte.push_back(
+                png_color{static_cast<png_byte>(i * 7), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 3)});
         // Sample values per pixel (the high byte of 16-bit samples).
         std::vector<std::vector<int>> values(static_cast<std::size_t>(h));
         for (int y = 0; y < h; ++y) {
@@ -90,7 +91,11 @@ TEST(HtmlPngImage, DecodesEveryColourTypeAndDepthLikeTheFile) {
         ASSERT_NO_THROW(Load(png, MakePng(s))) << what;
         ASSERT_EQ(png.Width(), w) << what;
         ASSERT_EQ(png.Height(), h) << what;
-        EXPECT_EQ(png.BitsPerPixel(), c.type == 2 || c.type == 6 ? 24 : c.depth == 1 ? 1 : c.depth <= 4 ? 4 : 8) << what;
+        EXPECT_EQ(png.BitsPerPixel(), c.type == 2 || c.type == 6 ? 24
+                                      : c.depth == 1             ? 1
+                                      : c.depth <= 4             ? 4
+                                                                 : 8)
+            << what;
         EXPECT_FALSE(png.Transparent) << what;
         for (int y = 0; y < h; ++y)
           for (int x = 0; x < w; ++x) {
@@ -170,8 +175,8 @@ TEST(HtmlPngImage, GammaBeforeTheDataAppliesAndAfterItIsIgnored) {
   for (int y = 0; y < 3; ++y) raw += std::string(1, '\0') + std::string(12, '\x80');
   std::string gama;
   PutBe32(gama, 100000);  // 1.0: samples go through v^(1/2.2)
-  const std::string before = Signature() + Ihdr(4, 3, 8, 2) + Chunk("gAMA", gama) + Chunk("IDAT", Deflate(raw)) +
-                             Chunk("IEND", "");
+  const std::string before =
+      Signature() + Ihdr(4, 3, 8, 2) + Chunk("gAMA", gama) + Chunk("IDAT", Deflate(raw)) + Chunk("IEND", "");
   TPNGImage png;
   Load(png, before);
   const int corrected = static_cast<int>(std::lround(255.0 * std::pow(128 / 255.0, 1 / 2.2)));
@@ -250,23 +255,30 @@ TEST(HtmlPngImage, BrokenFilesFailWithTheirTexts) {
       {Signature() + idat + Chunk("IEND", ""),
        "This PNG image is invalid, the IHDR chunk is either not present or it isn't the first chunk."},
       {shortHeader, "This PNG image is invalid, the IHDR chunk is either not present or it isn't the first chunk."},
-      {Signature() + Ihdr(4, 3, 8, 2) + Chunk("IEND", ""), "The current image being loaded has no data and could not be loaded."},
-      {Signature() + Ihdr(4, 3, 8, 2) + Chunk("ABCD", "x") + idat, "The currently being loaded image contains critical(s) chunk(s) not reconized by the decoder."},
-      {Signature() + Ihdr(4, 3, 8, 2) + Chunk("IDAT", Deflate(raw), false), "Can't read the PNG image, it has corrupted data. "},
+      {Signature() + Ihdr(4, 3, 8, 2) + Chunk("IEND", ""),
+       "The current image being loaded has no data and could not be loaded."},
+      {Signature() + Ihdr(4, 3, 8, 2) + Chunk("ABCD", "x") + idat,
+       "The currently being loaded image contains critical(s) chunk(s) not reconized by the decoder."},
+      {Signature() + Ihdr(4, 3, 8, 2) + Chunk("IDAT", Deflate(raw), false),
+       "Can't read the PNG image, it has corrupted data. "},
       {hugeLength, "Can't read the PNG image, it has corrupted data. "},
       {pastEnd, "Can't read the PNG image, it has corrupted data. "},
-      {Signature() + Ihdr(4, 3, 8, 3) + idat + Chunk("IEND", ""), "The current image requeries a palette but it is not avaliable."},
+      {Signature() + Ihdr(4, 3, 8, 3) + idat + Chunk("IEND", ""),
+       "The current image requeries a palette but it is not avaliable."},
       {Signature() + Ihdr(4, 3, 8, 3) + Chunk("PLTE", "abcd") + idat + Chunk("IEND", ""),
        "The current image being loaded has an invalid palette!"},
-      {Signature() + Ihdr(4, 3, 8, 5) + idat + Chunk("IEND", ""), "Could not read the image because it has an unknown color type."},
+      {Signature() + Ihdr(4, 3, 8, 5) + idat + Chunk("IEND", ""),
+       "Could not read the image because it has an unknown color type."},
       {Signature() + Ihdr(4, 3, 8, 2, 2) + idat + Chunk("IEND", ""), "The image has an unknown interlace method."},
-      {Signature() + Ihdr(4, 3, 4, 2) + idat + Chunk("IEND", ""), "The image has a bit depth that its color type does not allow."},
+      {Signature() + Ihdr(4, 3, 4, 2) + idat + Chunk("IEND", ""),
+       "The image has a bit depth that its color type does not allow."},
       {Signature() + Ihdr(0, 3, 8, 2) + idat + Chunk("IEND", ""), "The image has a size that cannot be held."},
       {Signature() + Ihdr(60000, 60000, 8, 2) + idat + Chunk("IEND", ""), "The image has a size that cannot be held."},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.bytes), c.error);
   // Broken compressed data is an error of the decompression stream.
-  EXPECT_EQ(ErrorOf(Signature() + Ihdr(4, 3, 8, 2) + Chunk("IDAT", "garbage!") + Chunk("IEND", "")).substr(0, 7), "other: ");
+  EXPECT_EQ(ErrorOf(Signature() + Ihdr(4, 3, 8, 2) + Chunk("IDAT", "garbage!") + Chunk("IEND", "")).substr(0, 7),
+            "other: ");
   // Chunks after the end chunk are not read.
   TPNGImage png;
   Load(png, good + Chunk("ABCD", "x"));

@@ -52,7 +52,8 @@ TEST(HtmlPngWriter, BitmapsOfEveryDepthRoundTrip) {
     static_cast<TBitmap&>(png) = TBitmap(11, 7, bpp);
     if (bpp <= 8)
       for (std::size_t i = 0; i < png.Palette.size(); ++i)
-        png.Palette[i] = RGBRef(static_cast<int>(i * 13 % 256), static_cast<int>(255 - i), static_cast<int>(i * 5 % 256));
+        png.Palette[i] =
+            RGBRef(static_cast<int>(i * 13 % 256), static_cast<int>(255 - i), static_cast<int>(i * 5 % 256));
     for (int y = 0; y < 7; ++y)
       for (int x = 0; x < 11; ++x) {
         if (bpp <= 8)
