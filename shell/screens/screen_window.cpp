@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "engine/engine_host.h"
+#include "engine/forms/object_picker.h"
 #include "engine/lists_tree.h"
 #include "engine/object_factory.h"
 #include "engine/object_registry.h"
@@ -161,6 +162,7 @@ TSCREENEForm::TSCREENEForm(ScreenObject* screen) : TForm(qx::fsNormal), screen_(
   SetClientSize(560, 320);
   ListView1 = new qx::TListView(Client());
   ListView1->SetColumns({"Name", "Left", "Right", "Top", "Bottom"});
+  ListView1->SetShowColumnHeaders(true);  // a click on a column's header runs its command
   ListView1->SetMultiSelect(false);
   ListView1->SetDragEnabled(true);
   ListView1->SetBounds(0, 0, 560, 280);
@@ -258,14 +260,16 @@ void TSCREENEForm::FormActivate() {
 
 void TSCREENEForm::AddViews(std::int32_t typeCode) {
   if (screen_ == nullptr) return;
-  BasicObject* obj = engine::CurrentObjectPickerHost().PickObject(typeCode, 0, 0.5, 0.2, 1.0, 1.0);
-  if (obj == nullptr) return;
-  ListObject* e = screen_->AddView(obj, 0.0, 0.0, 1.0, 1.0);
-  if (e == nullptr) return;
-  ListNode* node = screen_->ViewNode(screen_->ViewCount() - 1);
-  const int row = ListView1->Add(obj->ShortName, node->ImageIndex, node);
-  FillRow(row, *e, 8, 3);
-  screen_->Marked = 0;
+  // The first picked object, then every further one selected in the picker.
+  for (BasicObject* obj = engine::CurrentObjectPickerHost().PickObject(typeCode, 0, 0.5, 0.2, 1.0, 1.0);
+       obj != nullptr && screen_ != nullptr; obj = engine::PickedObject()) {
+    ListObject* e = screen_->AddView(obj, 0.0, 0.0, 1.0, 1.0);
+    if (e == nullptr) continue;
+    ListNode* node = screen_->ViewNode(screen_->ViewCount() - 1);
+    const int row = ListView1->Add(obj->ShortName, node->ImageIndex, node);
+    FillRow(row, *e, 8, 3);
+    screen_->Marked = 0;
+  }
 }
 
 void TSCREENEForm::ColumnClick(int column) {

@@ -49,6 +49,10 @@ TXYgfForm::TXYgfForm() {
 
   ListView1 = new qx::TListView(Client());
   ListView1->SetColumns({"Variable", "Lag", "Fcn", "Color", "Line", "Width", "Min", "Max", "R"});
+  // Every column, and so every column command, fits in the list's width.
+  const int widths[] = {130, 40, 60, 64, 64, 44, 76, 76, 30};
+  for (int c = 0; c < ListView1->columnCount(); ++c) ListView1->setColumnWidth(c, widths[c]);
+  ListView1->SetShowColumnHeaders(true);  // a click on a column's header runs its command
   ListView1->SetMultiSelect(true);
   ListView1->SetGridLines(true);
   ListView1->SetDragEnabled(true);

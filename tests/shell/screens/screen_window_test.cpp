@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +16,8 @@
 #include "shell/views/redraw.h"
 #include "shell/views/screen_location_dialog.h"
 #include "shell/views/xy/xy_graph_window.h"
+#include "tests/common/widget_clicks.h"
+#include "tests/shell/main_window/main_window_commands_fixture.h"
 #include "tests/shell/views/view_test_fixture.h"
 
 namespace eng = qx::engine;
@@ -328,6 +331,80 @@ TEST_F(ScreenWindowTest, SpreadsheetFileDialogChoosesAnXlsFile) {
   EXPECT_EQ(sheet->Directory, "/");
   EXPECT_EQ(sheet->FileName, "plain.xls");
   fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+// The screen editor of the sample's screen as a user meets it: the column
+// headers show and run their questions, and the add buttons take every
+// object picked.
+namespace qx::shell::testing {
+namespace {
+
+class ScreenEditorTest : public CommandsTest {
+ protected:
+  void SetUp() override {
+    CommandsTest::SetUp();
+    LoadSample();
+    screen = dynamic_cast<ScreenObject*>(Find("Cycle Screen", eng::ObjectType::Screen));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->ViewCount(), 2);
+  }
+  void Edit(std::function<void(TSCREENEForm&)> act) {
+    ui.AnswerModal(mrOk, [act](TForm& f) {
+      auto& ed = static_cast<TSCREENEForm&>(f);
+      ed.Show();
+      qx::ProcessMessagesNow();
+      act(ed);
+      ed.Hide();
+    });
+    screen->Specify();
+  }
+  ScreenObject* screen = nullptr;
+};
+
+TEST_F(ScreenEditorTest, ColumnHeadersAskForTheEdgesOfTheSelectedView) {
+  struct Case {
+    int column;
+    const char* title;
+    const char* answer;
+    double eng::ListObject::*edge;
+    double want;
+  };
+  const Case cases[] = {
+      {1, "Left for Income and Spending", "0.1", &eng::ListObject::Left, 0.1},
+      {2, "Right Margin for Income and Spending", "0.5", &eng::ListObject::Right, 0.5},
+      {3, "Top for Income and Spending", "0.2", &eng::ListObject::Top, 0.2},
+      {4, "Height for Income and Spending", "0.9", &eng::ListObject::Bottom, 0.9},
+  };
+  Edit([&](TSCREENEForm& ed) {
+    ASSERT_TRUE(ed.ListView1->header()->isVisible());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.title);
+      ed.ListView1->ClearSelection();
+      ed.ListView1->SetSelected(0, true);
+      ui.AnswerInput(true, c.answer);
+      qx::testing::ClickColumnHeader(ed.ListView1, c.column);
+      ASSERT_FALSE(ui.asked().empty());
+      EXPECT_EQ(ui.asked().back().caption, c.title);
+      EXPECT_DOUBLE_EQ(screen->ViewEntry(0)->*c.edge, c.want);
+    }
+  });
+}
+
+TEST_F(ScreenEditorTest, AddButtonsTakeEveryPickedObject) {
+  Edit([&](TSCREENEForm& ed) {
+    PickRows({"National Accounts", "Income and Spending"});
+    qx::testing::ClickOn(ed.TimeViewsButton);
+    EXPECT_EQ(ed.ListView1->Count(), 4);
+  });
+  ASSERT_EQ(screen->ViewCount(), 4);
+  std::vector<std::string> added;
+  for (int i = 2; i < 4; ++i) added.push_back(screen->ViewEntry(i)->Item->ShortName);
+  std::sort(added.begin(), added.end());
+  EXPECT_EQ(added, (std::vector<std::string>{"Income and Spending", "National Accounts"}));
+  EXPECT_EQ(screen->Marked, 0);
 }
 
 }  // namespace
