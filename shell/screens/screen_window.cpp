@@ -20,6 +20,7 @@
 #include "shell/document_objects/spreadsheet_window.h"
 #include "shell/views/redraw.h"
 #include "shell/views/screen_location_dialog.h"
+#include "shell/views/time/time_view_object.h"
 #include "shell/views/view_base.h"
 #include "shell/views/view_window_base.h"
 #include "shell/views/xy/xy_graph_window.h"
@@ -56,6 +57,24 @@ void ScreenObject::FreeMemory() {
   ViewOpen = 0;
 }
 
+namespace {
+
+// A view's window open outside the main window (the project or the view bar
+// opened it before the screen showed) becomes a child window like the rest,
+// so that the screen lays it out inside the main window.
+void TakeIntoMainWindow(BasicObject& view) {
+  qx::TForm* w = nullptr;
+  if (auto* t = dynamic_cast<TGraphObject*>(&view))
+    w = t->Window();
+  else if (auto* x = dynamic_cast<XYGraphObject*>(&view))
+    w = x->Form1.data();
+  else if (auto* s = dynamic_cast<SpreadObject*>(&view))
+    w = s->Form2.data();
+  if (w != nullptr && w->FormStyle() != qx::fsMDIChild) w->SetFormStyle(qx::fsMDIChild);
+}
+
+}  // namespace
+
 void ScreenObject::ShowScreen() {
   TMainForm* main = TMainForm::Current();
   GlobalTracer->SendString("Screen Start", ShortName);
@@ -80,6 +99,7 @@ void ScreenObject::ShowScreen() {
     // never runs it.
     if (!IsScreenViewType(view->TypeCode)) continue;
     view->FormStyle = 1;
+    TakeIntoMainWindow(*view);
     view->SetSize(e->Left, e->Top, e->Right, e->Bottom);
     view->Setup();
     view->Update();

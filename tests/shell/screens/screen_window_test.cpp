@@ -10,14 +10,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/forms/view_bar.h"
 #include "engine/object_registry.h"
 #include "shell/document_objects/spreadsheet_window.h"
 #include "shell/startup/startup.h"
 #include "shell/views/redraw.h"
 #include "shell/views/screen_location_dialog.h"
+#include "shell/views/time/time_graph_window.h"
 #include "shell/views/xy/xy_graph_window.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/shell/main_window/main_window_commands_fixture.h"
+#include "tests/shell/program_fixture.h"
 #include "tests/shell/views/view_test_fixture.h"
 
 namespace eng = qx::engine;
@@ -405,6 +408,59 @@ TEST_F(ScreenEditorTest, AddButtonsTakeEveryPickedObject) {
   std::sort(added.begin(), added.end());
   EXPECT_EQ(added, (std::vector<std::string>{"Income and Spending", "National Accounts"}));
   EXPECT_EQ(screen->Marked, 0);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+// The sample's screen shown in the running program after the project opened
+// its time graph as a window of its own.
+namespace qx::shell::testing {
+namespace {
+
+class ScreensInTheProgram : public ProgramFolderTest {
+ protected:
+  ScreensInTheProgram() : ProgramFolderTest("qx_scr_") {}
+};
+
+TEST_F(ScreensInTheProgram, ShowingTheScreenTakesEveryViewIntoTheMainWindow) {
+  ASSERT_TRUE(StartProgram(ProgramPath(), SampleWords()));
+  TRtgForm* rtg = RtgForm();
+  rtg->Show();
+  qx::TTimer::AdvanceTimers(1000);
+  auto* graph = dynamic_cast<TGraphObject*>(eng::FindObject("Income and Spending", eng::ObjectType::TimeView));
+  auto* path = dynamic_cast<XYGraphObject*>(eng::FindObject("Income-Consumption Path", eng::ObjectType::XYView));
+  eng::BasicObject* screen = eng::FindObject("Cycle Screen", eng::ObjectType::Screen);
+  ASSERT_TRUE(graph && path && screen);
+  ASSERT_NE(graph->Form1, nullptr);
+  ASSERT_FALSE(graph->Form1->ChildOfMain()) << "the project opens its graph in a window of its own";
+
+  // The screen's button on the view bar.
+  ASSERT_TRUE(eng::IconsFormExists());
+  eng::IconsForm()->Show();
+  qx::ProcessMessagesNow();
+  eng::TIconButton* button = nullptr;
+  for (eng::TIconButton* b : eng::IconsForm()->Buttons())
+    if (b->ListObject1 != nullptr && b->ListObject1->Item == screen) button = b;
+  ASSERT_NE(button, nullptr);
+  qx::testing::ClickOn(button);
+  qx::ProcessMessagesNow();
+
+  ASSERT_NE(path->Form1, nullptr);
+  EXPECT_TRUE(graph->Form1->ChildOfMain());
+  EXPECT_TRUE(path->Form1->ChildOfMain());
+  EXPECT_EQ(rtg->MDIChildCount(), 2);
+  // Side by side at the screen's fractions: the graph on the left 60 %, the
+  // path beside it, not behind it.
+  EXPECT_LE(graph->Form1->Left() + graph->Form1->Width(), path->Form1->Left() + 1);
+
+  // "Tile" reaches both.
+  rtg->MainMenu1->Items()->Find("Views")->Find("Multi-View Screen")->Find("Tile")->Click();
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(graph->Form1->Left(), 0);
+  EXPECT_EQ(graph->Form1->Top(), 0);
+  EXPECT_GT(path->Form1->Left(), 0);
+  EXPECT_EQ(path->Form1->Top(), 0);
 }
 
 }  // namespace
