@@ -186,6 +186,7 @@ TTgfForm::TTgfForm() {
   // The time-specification panel stores into the view at every change.
   TimePanel->HookEvents();
   OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { ViewEditorKeyDown(*this, key); };
+  PopupMenu1 = AddHelpPopup(*this);
   OnResize = [this] { PlacePanel(); };
   PageControl1->setCurrentIndex(0);
   eng::AddFreeListener(this);
@@ -443,6 +444,7 @@ TTgfForm* TimeViewEditorOf(const BasicObject& view) { return ViewEditors<TTgfFor
 void EditTimeView(TGraphObjectX& view) {
   TTgfForm& form = ViewEditors<TTgfForm>::For(view);
   form.SetView(&view);
+  CentreOnMainWindow(form);
   form.FormShow();
   form.FormActivate();
   form.ShowModal();

@@ -145,6 +145,7 @@ TXYgfForm::TXYgfForm() {
   mode(RadioGroup4, &XYGraphObjectX::YMode);
 
   OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { ViewEditorKeyDown(*this, key); };
+  PopupMenu1 = AddHelpPopup(*this);
   OnResize = [this] { PlacePanel(); };
   BitBtn1->Timer->SetEnabled(true);
   PageControl1->setCurrentIndex(0);
@@ -445,6 +446,7 @@ TXYgfForm* XYViewEditorOf(const BasicObject& view) { return ViewEditors<TXYgfFor
 void EditXYView(XYGraphObjectX& view) {
   TXYgfForm& form = ViewEditors<TXYgfForm>::For(view);
   form.SetView(&view);
+  CentreOnMainWindow(form);
   form.FormShow();
   form.FormActivate();
   form.ShowModal();

@@ -4,6 +4,7 @@
 #include "shell/screens/screen_window.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <unistd.h>
 
 #include <algorithm>
@@ -461,6 +462,47 @@ TEST_F(ScreensInTheProgram, ShowingTheScreenTakesEveryViewIntoTheMainWindow) {
   EXPECT_EQ(graph->Form1->Top(), 0);
   EXPECT_GT(path->Form1->Left(), 0);
   EXPECT_EQ(path->Form1->Top(), 0);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+// The spreadsheet frame's buttons under the mouse: the "Links" bar's tool-box
+// button puts the tool box away and brings it back, and the caption's "+"
+// brings back a "Links" bar that the user closed.
+TEST_F(ScreenWindowTest, SpreadsheetButtonsToggleTheToolBoxAndTheLinksBar) {
+  bool toolBox = true;
+  views.ToolBox = [&] { toolBox = true; };
+  views.ToolBoxShows = [&] { return toolBox; };
+  views.ToolBoxHide = [&] { toolBox = false; };
+  auto* sheet = static_cast<SpreadObject*>(eng::NewObject(eng::ObjectType::Spreadsheet));
+  sheet->FormStyle = 1;
+  sheet->SetSize(0.0, 0.0, 0.5, 0.5);
+  ASSERT_NE(sheet->Form2, nullptr);
+  qx::ProcessMessagesNow();
+  TSpread2Form* f = sheet->Form2;
+  ASSERT_TRUE(f->LinksBar->Visible());
+
+  QPushButton* toolBoxButton = nullptr;
+  for (QPushButton* b : f->LinksBar->findChildren<QPushButton*>())
+    if (b->text() == "Tool Box") toolBoxButton = b;
+  ASSERT_NE(toolBoxButton, nullptr);
+  qx::testing::ClickOn(toolBoxButton);
+  EXPECT_FALSE(toolBox);
+  qx::testing::ClickOn(toolBoxButton);
+  EXPECT_TRUE(toolBox);
+
+  f->LinksBar->Close();
+  qx::ProcessMessagesNow();
+  EXPECT_FALSE(f->LinksBar->Visible());
+  EXPECT_EQ(f->LinksButton->toolTip().toStdString(), "Show Link ToolBar");
+  qx::testing::ClickOn(f->LinksButton);
+  EXPECT_TRUE(f->LinksBar->Visible());
+  qx::testing::ClickOn(f->LinksButton);
+  EXPECT_FALSE(f->LinksBar->Visible());
 }
 
 }  // namespace

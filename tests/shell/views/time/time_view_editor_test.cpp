@@ -2,12 +2,14 @@
 // column actions on the selected series, adding, reordering and deleting
 // series, and a view defined in the editor showing at its next set-up.
 
+#include <QMenu>
 #include <cstdlib>
 
 #include "engine/forms/variable_transformations_dialog.h"
 #include "engine/series_reference.h"
 #include "shell/views/time/data_grid_window.h"
 #include "shell/views/time/time_view_editor.h"
+#include "shell/views/xy/xy_view_editor.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/shell/main_window/main_window_commands_fixture.h"
 
@@ -317,6 +319,57 @@ TEST_F(TimeViewEditorTest, ColumnHeadersRunTheirCommandsUnderTheMouse) {
     }
     f.Hide();
   });
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+// The editors open in the middle of the main window, and the right button
+// on the dialog offers "Help", which shows the help window.
+TEST_F(TimeViewEditorTest, EditorsOpenCentredAndOfferHelp) {
+  struct HelpForms : engine::FakeFormsHost {
+    int shown = 0;
+    void ShowHelpWindow() override { ++shown; }
+  } helpForms;
+  engine::SetFormsHost(&helpForms);
+  TMainForm main;
+  main.SetBounds(100, 50, 1000, 700);
+  main.Show();
+  auto* xy = static_cast<XYGraphObject*>(Find("Income-Consumption Path", OT::XYView));
+  ASSERT_NE(xy, nullptr);
+
+  struct Seen {
+    int left = -1, top = -1, width = 0, height = 0;
+  };
+  auto check = [&](TForm& f, Seen& seen, qx::TPopupMenu* menu) {
+    seen = {f.Left(), f.Top(), f.Width(), f.Height()};
+    f.Show();
+    qx::ProcessMessagesNow();
+    // A right click on the dialog's own background.
+    qx::testing::ClickAt(&f, QPoint(f.width() - 3, f.height() - 3), Qt::RightButton);
+    qx::ProcessMessagesNow();
+    QMenu* popup = menu->Menu();
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_EQ(popup->actions().size(), 1);
+    QAction* help = popup->actions().front();
+    EXPECT_EQ(help->text().toStdString(), "Help");
+    qx::testing::ClickAt(popup, popup->actionGeometry(help).center());
+    qx::ProcessMessagesNow();
+    f.Hide();
+  };
+  Seen timeSeen, xySeen;
+  Open([&](TTgfForm& f) { check(f, timeSeen, f.PopupMenu1); });
+  ui.AnswerModal(mrOk, [&](TForm& f) { check(f, xySeen, static_cast<TXYgfForm&>(f).PopupMenu1); });
+  xy->Specify();
+  EXPECT_EQ(helpForms.shown, 2);
+  for (const Seen& s : {timeSeen, xySeen}) {
+    EXPECT_EQ(s.left, 100 + (1000 - s.width) / 2);
+    EXPECT_EQ(s.top, 50 + (700 - s.height) / 2);
+  }
+  engine::SetFormsHost(&forms);
 }
 
 }  // namespace
