@@ -317,6 +317,12 @@ TEST_F(TimeViewEditorTest, ColumnHeadersRunTheirCommandsUnderTheMouse) {
       EXPECT_TRUE(c.done());
       EXPECT_FALSE(f.ListView1->Selected(1));
     }
+    // "Fcn" opens the transformations dialog on the selected series.
+    Select(f, {1});
+    ui.AnswerModal(mrOk, [](TForm& d) { static_cast<engine::TVarTransForm&>(d).TimeGroup->Button(1)->click(); });
+    qx::testing::ClickColumnHeader(f.ListView1, TgColumn::Fcn);
+    EXPECT_EQ(view->SeriesEntry(1)->TimeTransform, 1);
+    EXPECT_EQ(f.ListView1->Cell(1, TgColumn::Fcn), engine::FormatSeriesRef("y", 1, 0, 0, 0, false));
     f.Hide();
   });
 }

@@ -262,6 +262,12 @@ TEST_F(XYViewEditorTest, ColumnHeadersRunTheirCommandsUnderTheMouse) {
       EXPECT_EQ(prompts.back(), c.prompt);
       EXPECT_TRUE(c.done());
     }
+    // "Variable" on the X row picks the trace's X variable.
+    Focus(f, 1);
+    PickRows({"G"});
+    qx::testing::ClickColumnHeader(f.ListView1, XyColumn::Variable);
+    EXPECT_EQ(view->XEntry(0)->Item, Var("G"));
+    EXPECT_EQ(f.ListView1->Caption(1), "G");
     f.Hide();
   });
 }
