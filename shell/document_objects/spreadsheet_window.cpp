@@ -159,7 +159,8 @@ TSpread2Form::TSpread2Form(SpreadObject* sheet) : TForm(qx::fsMDIChild), sheet_(
       {"Solve", "Updates Cold Links To Spreadsheet", [] { CurrentViewWindowHost().SolveCurrentModel(); }},
       {"Import", "Updates Cold Links To Spreadsheet", [this] { UpdateLinks(); }},
       {"Cold Link", "Updates Cold Links To Spreadsheet", {}},
-      {"Tool Box", "", [] {
+      {"Tool Box", "",
+       [] {
          // Hides the tool box when it shows, else shows it (unless the user
          // hid it with its own command).
          TViewWindowHost& host = CurrentViewWindowHost();

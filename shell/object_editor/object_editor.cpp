@@ -1,9 +1,9 @@
 #include "shell/object_editor/object_editor.h"
 
 #include <QButtonGroup>
-#include <algorithm>
 #include <QScrollArea>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 #include "engine/forms/equation_object.h"
 #include "engine/forms/lists_window.h"

@@ -112,7 +112,8 @@ void ViewEditorKeyDown(qx::TForm& form, int& key) {
 
 qx::TPopupMenu* AddHelpPopup(qx::TForm& form) {
   auto* menu = new qx::TPopupMenu(&form);
-  menu->Items()->Add("Help", [] { eng::ShowHelpWindow(); }, "F1");
+  menu->Items()->Add(
+      "Help", [] { eng::ShowHelpWindow(); }, "F1");
   form.OnMouseDown = [&form, menu](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
     if (button != Qt::RightButton) return;
     const QPoint at = form.mapToGlobal(QPoint(x, y));

@@ -14,8 +14,7 @@
 namespace qx::testing {
 
 // A click at At, a point of W.
-inline void ClickAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton,
-                    Qt::KeyboardModifiers keys = {}) {
+inline void ClickAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = {}) {
   QWidget* top = w->window();
   if (!w->isVisible() || top->windowHandle() == nullptr || !w->rect().contains(at) ||
       !top->rect().contains(w->mapTo(top, at))) {

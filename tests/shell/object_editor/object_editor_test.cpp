@@ -8,8 +8,8 @@
 
 #include "engine/equation.h"
 #include "engine/forms/names_dialog.h"
-#include "engine/forms/view_bar.h"
 #include "engine/forms/variable_editor.h"
+#include "engine/forms/view_bar.h"
 #include "engine/load_request.h"
 #include "engine/model.h"
 #include "engine/name_tables.h"

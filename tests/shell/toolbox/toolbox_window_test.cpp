@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QMenu>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -38,7 +38,6 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
 #include "shell/startup/engine_host_window.h"
-#include "tests/common/widget_clicks.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/busy_rule.h"
 #include "shell/toolbox/shell_services.h"
@@ -47,6 +46,7 @@
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/redraw.h"
 #include "tests/common/scratch_dir.h"
+#include "tests/common/widget_clicks.h"
 
 namespace qx::shell {
 namespace {

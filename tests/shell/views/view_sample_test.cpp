@@ -140,7 +140,6 @@ TEST_F(SampleViewsTest, ViewsFollowTheComputationPeriodByPeriod) {
       drawn = drawn || PixelAt(g->Box1->Picture(), g->XOf(p - 1 - graph->BeginDate), yy) == blue;
     EXPECT_TRUE(drawn) << p;
   }
-
 }
 
 TEST_F(SampleViewsTest, TypingIntoTheGridAndTheTableRecomputes) {

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/ui/desktop.h"
 #include <cstdio>
 #include "engine/directories.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "platform/ui/desktop.h"
 #include "shell/toolbox/toolbox.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/time/data_grid_window.h"
@@ -436,8 +436,8 @@ TEST_F(TimeGraphInTheProgram, EachSolutionStaysDrawnUntilClearScreen) {
   EXPECT_EQ(Window(), shown);
 
   if (std::getenv("QX_WRITE_SCREENSHOTS") != nullptr) {
-    EXPECT_TRUE(graph->Form1->grab().save(QString::fromStdString(std::string(QX_SOURCE_DIR) +
-                                                                 "/docs/screenshots/time-graph-paths.png")));
+    EXPECT_TRUE(graph->Form1->grab().save(
+        QString::fromStdString(std::string(QX_SOURCE_DIR) + "/docs/screenshots/time-graph-paths.png")));
   }
 
   // "Clear Screen" sets the graph up again: the earlier path goes and the

@@ -296,10 +296,11 @@ TEST_F(TimeViewEditorTest, ColumnHeadersRunTheirCommandsUnderTheMouse) {
     std::vector<std::string> headers;
     for (int c = 0; c < f.ListView1->columnCount(); ++c)
       headers.push_back(f.ListView1->headerItem()->text(c).toStdString());
-    EXPECT_EQ(headers, (std::vector<std::string>{"Variable", "Lag", "Fcn", "Color", "Line", "W", "D", "Min", "Max", "R"}));
+    EXPECT_EQ(headers,
+              (std::vector<std::string>{"Variable", "Lag", "Fcn", "Color", "Line", "W", "D", "Min", "Max", "R"}));
     if (std::getenv("QX_WRITE_SCREENSHOTS") != nullptr) {
-      EXPECT_TRUE(f.grab().save(QString::fromStdString(std::string(QX_SOURCE_DIR) +
-                                                       "/docs/screenshots/time-view-editor.png")));
+      EXPECT_TRUE(
+          f.grab().save(QString::fromStdString(std::string(QX_SOURCE_DIR) + "/docs/screenshots/time-view-editor.png")));
     }
     for (const Case& c : cases) {
       SCOPED_TRACE(c.column);

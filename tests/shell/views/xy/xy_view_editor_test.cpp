@@ -2,8 +2,8 @@
 // the refusals of the wrong drag sources and targets, trace moves, the range
 // after a pick, and a view defined in the editor that saves and reads back.
 
-#include "shell/views/time/time_view_editor.h"
 #include "shell/views/xy/xy_view_editor.h"
+#include "shell/views/time/time_view_editor.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/shell/main_window/main_window_commands_fixture.h"
 
@@ -242,11 +242,12 @@ TEST_F(XYViewEditorTest, ColumnHeadersRunTheirCommandsUnderTheMouse) {
     std::function<bool()> done;
   };
   const Case cases[] = {
-      {0, XyColumn::Variable, "Path of C", "Please enter a line label for the graph legend:",
-       [&] { return view->TraceNode(0)->Text == "Path of C"; }},
+      {0, XyColumn::Variable, "Path of C",
+       "Please enter a line label for the graph legend:", [&] { return view->TraceNode(0)->Text == "Path of C"; }},
       {1, XyColumn::Lag, "-1", "Enter a lag value for this variable:", [&] { return view->XEntry(0)->Lag == -1; }},
       {2, XyColumn::Min, "10", "Enter the minimum value for this variable:", [&] { return Var("C")->Minimum == 10.0; }},
-      {2, XyColumn::Max, "600", "Enter the maximum value for this variable:", [&] { return Var("C")->Maximum == 600.0; }},
+      {2, XyColumn::Max, "600",
+       "Enter the maximum value for this variable:", [&] { return Var("C")->Maximum == 600.0; }},
   };
   Open([&](TXYgfForm& f) {
     f.Show();
