@@ -15,6 +15,7 @@
 #include "shell/toolbox/toolbox.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/time/data_grid_window.h"
+#include "tests/common/widget_clicks.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/shell/program_fixture.h"
 #include "tests/shell/views/view_test_fixture.h"
@@ -366,7 +367,7 @@ class TimeGraphInTheProgram : public ProgramFolderTest {
       const std::string text = item != nullptr ? item->Description : std::string();
       const int w = box->PaintBox2->Canvas().TextWidth(text) + 10;
       if (item != nullptr && item->ShortName == name) {
-        QTest::mouseClick(box->PaintBox2, Qt::LeftButton, {}, QPoint(x + w / 2, 8));
+        qx::testing::ClickAt(box->PaintBox2, QPoint(x + w / 2, box->PaintBox2->height() / 2));
         qx::ProcessMessagesNow();
         return;
       }
@@ -442,7 +443,7 @@ TEST_F(TimeGraphInTheProgram, EachSolutionStaysDrawnUntilClearScreen) {
 
   // "Clear Screen" sets the graph up again: the earlier path goes and the
   // plot shows the model's present solution alone.
-  QTest::mouseClick(ToolBoxForm()->ClearBtn, Qt::LeftButton);
+  qx::testing::ClickOn(ToolBoxForm()->ClearBtn);
   qx::ProcessMessagesNow();
   shown = Window();
   const std::vector<QPoint> present = PathOf(YValues());
@@ -452,7 +453,7 @@ TEST_F(TimeGraphInTheProgram, EachSolutionStaysDrawnUntilClearScreen) {
 
 TEST_F(TimeGraphInTheProgram, ARangeExperimentDrawsOnePathPerValue) {
   ASSERT_NO_FATAL_FAILURE(StartSample());
-  QTest::mouseClick(ToolBoxForm()->ClearBtn, Qt::LeftButton);
+  qx::testing::ClickOn(ToolBoxForm()->ClearBtn);
   ClickExperiment("Tax Rate Range");
   // At the last period, the blue runs in the plot's column: one line per
   // tax rate (0.10 to 0.30 by 0.05) and the restored solution.
