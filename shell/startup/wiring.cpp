@@ -166,6 +166,10 @@ void WireViewWindows() {
       TShellWindowsHost& w = CurrentShellWindowsHost();
       if (w.ToolBoxExists() && !w.ToolBoxVisible() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
     }
+    bool ToolBoxVisible() override { return CurrentShellWindowsHost().ToolBoxVisible(); }
+    void HideToolBox() override {
+      if (ToolBoxFormExists()) ToolBoxForm()->Hide();
+    }
     void OpenHelpPage(const std::string& page) override {
       if (!page.empty()) HelpPage = page;
       eng::ShowHelpWindow();
