@@ -668,7 +668,7 @@ void TStringGrid::mouseMoveEvent(QMouseEvent* e) {
       if (c.X >= fixedCols_ && c.Y >= fixedRows_ && (c.X != Col() || c.Y != Row())) FocusCell(c.X, c.Y, true);
       return;
     }
-    case Drag::None: QAbstractScrollArea::mouseMoveEvent(e);
+    case Drag::None: e->accept();
   }
 }
 
@@ -693,7 +693,7 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent* e) {
     RowMoved(dragIndex_, dragTarget_);
   }
   dragIndex_ = dragTarget_ = -1;
-  QAbstractScrollArea::mouseReleaseEvent(e);
+  e->accept();
 }
 
 void TStringGrid::mouseDoubleClickEvent(QMouseEvent* e) {
