@@ -1071,7 +1071,8 @@ void TExtEdit::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void TExtEdit::mouseMoveEvent(QMouseEvent* e) {
-  QLineEdit::mouseMoveEvent(e);
+  // While a drag is pending the selection must stay as it is.
+  if (!dragPending_) QLineEdit::mouseMoveEvent(e);
   if (!dragPending_ || !hasSelectedText() || !oleDropSource_ || !(e->buttons() & Qt::LeftButton)) return;
   dragPending_ = false;
   draggingFromSelf_ = true;
