@@ -68,4 +68,17 @@ void DrawFilePicture(const std::string& fileName, QPainter& painter, const QRect
   painter.drawImage(rect, picture);
 }
 
+void DrawBitmapTransparent(QPainter& painter, const QImage& bitmap, const QColor& background, const QRect& rect) {
+  if (bitmap.isNull()) return;
+  QImage copy = bitmap.convertToFormat(QImage::Format_ARGB32);
+  const QRgb transparent = copy.pixel(0, 0);
+  const QRgb fill = background.rgb();
+  for (int y = 0; y < copy.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(copy.scanLine(y));
+    for (int x = 0; x < copy.width(); ++x)
+      if (line[x] == transparent) line[x] = fill;
+  }
+  painter.drawImage(rect.topLeft(), copy);
+}
+
 }  // namespace qx::grid

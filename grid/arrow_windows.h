@@ -2,8 +2,8 @@
 // Small windows of the grid: TArrowWindow, a tiny arrow-shaped popup (one per
 // direction) that marks where a moved column or row, or a drop, will land;
 // TPopupButton, a borderless topmost caption box that follows the mouse while
-// a column is dragged out of the grid; and DrawFilePicture, the drawing of a
-// cell picture read from a file at every paint.
+// a column is dragged out of the grid; DrawFilePicture, the drawing of a
+// cell picture read from a file at every paint; and DrawBitmapTransparent.
 
 #include <QPolygon>
 #include <QWidget>
@@ -41,6 +41,12 @@ class TPopupButton : public QWidget {
  private:
   std::string caption_;
 };
+
+// Draws the bitmap at its own size with its top-left corner at the
+// rectangle's; every pixel of the colour of its pixel (0,0) shows the
+// background colour instead.
+void DrawBitmapTransparent(class QPainter& painter, const class QImage& bitmap, const class QColor& background,
+                           const QRect& rect);
 
 // Loads the picture file and draws it stretched into the rectangle; nothing
 // for an empty name or a file that reads as no picture.

@@ -141,6 +141,12 @@ TEST_F(EditDragDropTest, DraggingTheSelectionOut) {
   SetDragRunner([](QDrag&, Qt::DropActions) { return Qt::CopyAction; });
   dragFrom(5);
   EXPECT_EQ(edit->text().toStdString(), "abc def");
+  // A press in the selection that never drags is a plain click there.
+  edit->setSelection(4, 3);
+  QTest::mouseClick(edit.get(), Qt::LeftButton, Qt::NoModifier, AtChar(5));
+  EXPECT_FALSE(edit->hasSelectedText());
+  EXPECT_EQ(edit->cursorPosition(), 5);
+  edit->setSelection(4, 3);
   // No target: nothing happens.
   SetDragRunner([](QDrag&, Qt::DropActions) { return Qt::IgnoreAction; });
   dragFrom(5);

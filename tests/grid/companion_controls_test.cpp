@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEnterEvent>
+#include <QPainter>
 #include <QTest>
 #include <memory>
 
@@ -173,6 +174,58 @@ TEST_F(ControlsTest, ArrowsRepeatAfter400ThenEvery100Milliseconds) {
   TTimer::SetManualTicking(false);
 }
 
+TEST_F(ControlsTest, SpinButtonKeysAndLayout) {
+  TGxSpinButton* b = new TGxSpinButton(&window);
+  b->setFocusPolicy(Qt::StrongFocus);
+  b->setGeometry(200, 10, 15, 26);
+  b->show();
+  int ups = 0, downs = 0;
+  b->OnUpClick = [&] { ++ups; };
+  b->OnDownClick = [&] { ++downs; };
+  Focus(b);
+  QTest::keyClick(b, Qt::Key_Down);
+  QTest::keyClick(b, Qt::Key_Space);  // the focused button is now the down one
+  QTest::keyClick(b, Qt::Key_Up);
+  EXPECT_EQ(ups, 1);
+  EXPECT_EQ(downs, 2);
+  EXPECT_EQ(b->FocusedButton(), b->UpButton());
+  // Vertical: the up button takes the upper half, the down one starts a
+  // pixel above its end.
+  EXPECT_EQ(b->UpButton()->geometry(), QRect(0, 0, 15, 13));
+  EXPECT_EQ(b->DownButton()->geometry(), QRect(0, 12, 15, 14));
+  b->SetDirection(spHorizontal);
+  EXPECT_EQ(b->width(), 20);
+  EXPECT_EQ(b->DownButton()->geometry().left(), 0);
+  EXPECT_EQ(b->UpButton()->geometry().left(), 11);
+  EXPECT_EQ(b->UpButton()->ArrowKind(), 1);
+  EXPECT_EQ(b->DownButton()->ArrowKind(), 0);
+}
+
+TEST_F(ControlsTest, TimesStepByTheCaretFieldAndReturnCanTab) {
+  ScopedFormatSettings hold(FormatSettings{});
+  TGxSpinEdit* s = Spin();
+  s->SetSpinType(sptTime);
+  s->SetTimeValue(EncodeTime(9, 59, 59, 0));
+  EXPECT_EQ(s->text().toStdString(), "09:59:59");
+  s->setCursorPosition(0);
+  QTest::keyClick(s, Qt::Key_Up);
+  EXPECT_EQ(s->text().toStdString(), "10:59:59");
+  s->setCursorPosition(4);
+  QTest::keyClick(s, Qt::Key_Up);
+  EXPECT_EQ(s->text().toStdString(), "11:00:59");
+  s->setCursorPosition(7);
+  QTest::keyClick(s, Qt::Key_Down);
+  EXPECT_EQ(s->text().toStdString(), "11:00:58");
+  EXPECT_EQ(s->cursorPosition(), 7);  // the caret stays
+  // Date separators are refused in a time.
+  QTest::keyClicks(s, "/");
+  EXPECT_EQ(s->text().toStdString(), "11:00:58");
+  s->ReturnIsTab = true;
+  Focus(s);
+  QTest::keyClick(s, Qt::Key_Return);
+  EXPECT_FALSE(s->hasFocus());
+}
+
 TEST_F(ControlsTest, F4ClicksTheButtonOrOpensTheUnitMenu) {
   auto* e = new TGxEditBtn(&window);
   e->setGeometry(10, 40, 120, 24);
@@ -300,6 +353,22 @@ TEST_F(ControlsTest, ArrowWindowsAndThePopupCaption) {
   caption.SetCaption("a very long column caption that will not fit");
   caption.FollowMouse(QPoint(300, 200));
   EXPECT_EQ(caption.geometry().bottomLeft(), QPoint(300, 199));
+}
+
+TEST(CellDrawingTest, BitmapsDrawnTransparent) {
+  QImage bmp(4, 3, QImage::Format_RGB32);
+  bmp.fill(QColor(255, 0, 255));  // the colour at (0,0) counts as transparent
+  bmp.setPixel(2, 1, qRgb(0, 0, 255));
+  QImage canvas(10, 10, QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  {
+    QPainter p(&canvas);
+    DrawBitmapTransparent(p, bmp, QColor(0, 128, 0), QRect(3, 4, 50, 50));
+  }
+  EXPECT_EQ(QColor(canvas.pixel(3, 4)), QColor(0, 128, 0));
+  EXPECT_EQ(QColor(canvas.pixel(5, 5)), QColor(0, 0, 255));
+  EXPECT_EQ(QColor(canvas.pixel(7, 4)), QColor(Qt::white));  // drawn at its own size
+  EXPECT_EQ(QColor(canvas.pixel(2, 4)), QColor(Qt::white));
 }
 
 }  // namespace
