@@ -1,5 +1,7 @@
 #include "grid/ole_drag_drop.h"
 
+#include <QDrag>
+
 namespace qx::grid {
 
 bool RTFDragDropEnabled = false;
@@ -54,8 +56,14 @@ TSourceDataObject TGXDropSource::ColumnData(std::int32_t column) {
 
 TDragResult TGXDropSource::Run(QWidget* source, const TSourceDataObject& data, TDropEffects allowed,
                                TDropEffect& effect) {
-  DragContinuing();
-  const TDragResult r = StartDrag(source, data, allowed, effect);
+  // Each change of the window under the cursor is feedback, and the drag goes on.
+  const TDragResult r = StartDrag(source, data, allowed, effect, [this](QDrag& drag) {
+    QObject::connect(&drag, &QDrag::actionChanged, &drag, [this](Qt::DropAction a) {
+      NoTarget = a == Qt::IgnoreAction;
+      FeedbackGiven(FromDropAction(a));
+      DragContinuing();
+    });
+  });
   NoTarget = effect == deNone;
   FeedbackGiven(effect);
   return NoTarget ? TDragResult::Cancel : r;

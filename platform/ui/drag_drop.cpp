@@ -112,9 +112,11 @@ TDragRunner SetDragRunner(TDragRunner runner) {
   return old;
 }
 
-TDragResult StartDrag(QWidget* source, const TSourceDataObject& data, TDropEffects allowed, TDropEffect& effect) {
+TDragResult StartDrag(QWidget* source, const TSourceDataObject& data, TDropEffects allowed, TDropEffect& effect,
+                      const std::function<void(QDrag&)>& prepare) {
   auto* drag = new QDrag(source);
   drag->setMimeData(data.ToMimeData());
+  if (prepare) prepare(*drag);
   Qt::DropActions actions;
   if (allowed & deCopy) actions |= Qt::CopyAction;
   if (allowed & deMove) actions |= Qt::MoveAction;

@@ -98,7 +98,9 @@ TDragRunner SetDragRunner(TDragRunner runner);
 
 // Starts a drag from the widget with the data; Effect receives the effect
 // the target chose. No target (IgnoreAction) gives Cancel.
-TDragResult StartDrag(QWidget* source, const TSourceDataObject& data, TDropEffects allowed, TDropEffect& effect);
+// Prepare, when given, sees the drag before it runs (to follow its signals).
+TDragResult StartDrag(QWidget* source, const TSourceDataObject& data, TDropEffects allowed, TDropEffect& effect,
+                      const std::function<void(QDrag&)>& prepare = {});
 
 // Turns a widget's drag events into calls; the widget accepts drops while
 // the target lives. Points are screen coordinates.

@@ -90,7 +90,7 @@ void TStringGrid::SetFixedRows(int n) {
 void TStringGrid::SetCells(int col, int row, const std::string& text) {
   cells_.SetCell(col, row, text);
   if (EditorMode() && col == Col() && row == Row() && !settingEditor_) UpdateEditorText();
-  viewport()->update(CellRect(col, row));
+  viewport()->update();
 }
 
 void TStringGrid::ClearCells() {

@@ -179,6 +179,15 @@ TEST(GridDragSourceTest, ARunnerDecidesAndNoTargetCancels) {
   EXPECT_EQ(source.StartColumnDrag(&w, 2, deCopy | deMove, effect), TDragResult::Cancel);
   EXPECT_TRUE(source.NoTarget);
   EXPECT_EQ(source.Feedback, (std::vector<TDropEffect>{deCopy, deNone}));
+  // Feedback during the drag reaches the source as the target changes.
+  SetDragRunner([](QDrag& drag, Qt::DropActions) {
+    emit drag.actionChanged(Qt::MoveAction);
+    emit drag.actionChanged(Qt::IgnoreAction);
+    return Qt::MoveAction;
+  });
+  source.Feedback.clear();
+  EXPECT_EQ(source.StartTextDrag(&w, "x", "", deCopy | deMove, effect), TDragResult::Drop);
+  EXPECT_EQ(source.Feedback, (std::vector<TDropEffect>{deMove, deNone, deMove}));
   SetDragRunner(old);
 }
 
