@@ -104,6 +104,23 @@ QMimeData* TSourceDataObject::ToMimeData() const {
   return m;
 }
 
+bool TSourceEnumFormatEtc::Next(int count, std::vector<TClipFormat>& out) {
+  out.clear();
+  while (static_cast<int>(out.size()) < count && position_ < static_cast<int>(formats_.size()))
+    out.push_back(formats_[static_cast<std::size_t>(position_++)]);
+  return static_cast<int>(out.size()) == count;
+}
+
+bool TSourceEnumFormatEtc::Skip(int count) {
+  const int size = static_cast<int>(formats_.size());
+  if (count > size - position_) {
+    position_ = size;
+    return false;
+  }
+  position_ += count;
+  return true;
+}
+
 // ---- starting a drag ----------------------------------------------------------------
 
 TDragRunner SetDragRunner(TDragRunner runner) {

@@ -91,6 +91,24 @@ class TSourceDataObject {
   QMimeData* ToMimeData() const;
 };
 
+// Walks the formats a source lists: Next fills up to Count formats from the
+// current position and says whether all were filled; Skip moves on (false
+// when it ran past the end, stopping there); Reset goes back to the start;
+// Clone copies list and position.
+class TSourceEnumFormatEtc {
+ public:
+  explicit TSourceEnumFormatEtc(std::vector<TClipFormat> formats) : formats_(std::move(formats)) {}
+  bool Next(int count, std::vector<TClipFormat>& out);
+  bool Skip(int count);
+  void Reset() { position_ = 0; }
+  TSourceEnumFormatEtc Clone() const { return *this; }
+  int Position() const { return position_; }
+
+ private:
+  std::vector<TClipFormat> formats_;
+  int position_ = 0;
+};
+
 // Runs a prepared drag and gives Qt's answer; the default runs QDrag::exec.
 using TDragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions allowed)>;
 // Installs a runner (an empty one brings the default back); gives the old one.

@@ -158,6 +158,26 @@ TEST(GridDragSourceTest, FormatsAndAnswers) {
   SetRTFDragDrop(false);
 }
 
+TEST(GridDragSourceTest, TheFormatEnumerator) {
+  TSourceEnumFormatEtc e(TGXDropSource::TextData("abc", "").Formats());
+  std::vector<TClipFormat> got;
+  EXPECT_TRUE(e.Next(3, got));
+  EXPECT_EQ(got, (std::vector<TClipFormat>{TClipFormat::Text, TClipFormat::UnicodeText, TClipFormat::RichText}));
+  e.Reset();
+  EXPECT_FALSE(e.Next(5, got));
+  EXPECT_EQ(got.size(), 3u);
+  e.Reset();
+  EXPECT_TRUE(e.Skip(2));
+  TSourceEnumFormatEtc copy = e.Clone();
+  EXPECT_TRUE(copy.Next(1, got));
+  EXPECT_EQ(got, (std::vector<TClipFormat>{TClipFormat::RichText}));
+  EXPECT_FALSE(e.Skip(5));
+  EXPECT_EQ(e.Position(), 3);
+  TSourceEnumFormatEtc col(TGXDropSource::ColumnData(1).Formats());
+  EXPECT_TRUE(col.Next(4, got));
+  EXPECT_EQ(got.back(), TClipFormat::GridColumn);
+}
+
 TEST(GridDragSourceTest, ARunnerDecidesAndNoTargetCancels) {
   QWidget w;
   struct Source : TGXDropSource {
