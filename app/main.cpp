@@ -4,12 +4,35 @@
 #include <string>
 #include <vector>
 
+#include "documents/document_fetcher.h"
+#include "documents/http_web_source.h"
+#include "net/dispatcher.h"
+#include "net/qt/qt_dispatcher.h"
 #include "platform/core/paths.h"
 #include "platform/ui/application.h"
 #include "shell/startup/program_start.h"
 
+namespace {
+
+// Sockets and HTTP clients run on the window loop while the program runs.
+class InstalledDispatcher {
+ public:
+  explicit InstalledDispatcher(qx::TDispatcher& dispatcher) { qx::SetDefaultDispatcher(&dispatcher); }
+  ~InstalledDispatcher() { qx::SetDefaultDispatcher(nullptr); }
+  InstalledDispatcher(const InstalledDispatcher&) = delete;
+  InstalledDispatcher& operator=(const InstalledDispatcher&) = delete;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   qx::TApplication app(argc, argv);
+  qx::TQtDispatcher dispatcher;
+  InstalledDispatcher installedDispatcher(dispatcher);
+  // The document fetcher reaches the web through an HTTP client of its own.
+  qx::documents::THttpWebSource webSource;
+  qx::documents::ScopedWebSource installedWebSource(webSource);
+
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
   // A copy refused at start-up (another one runs) makes no windows.

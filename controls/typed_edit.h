@@ -23,6 +23,7 @@
 #include <functional>
 #include <string>
 
+#include "controls/typed_edit_drag_drop.h"
 #include "controls/typed_edit_value.h"
 #include "platform/core/color.h"
 
@@ -178,7 +179,9 @@ class TExtEdit : public QLineEdit {
   bool OleDropSource() const { return oleDropSource_; }
   void SetOleDropSource(bool on) { oleDropSource_ = on; }
   bool OleDropTarget() const { return oleDropTarget_; }
-  void SetOleDropTarget(bool on) { oleDropTarget_ = on; }
+  // On: the edit takes dropped text (TEditDropTarget); off: it takes none.
+  void SetOleDropTarget(bool on);
+  class TEditDropTarget* DropTarget() const { return dropTarget_; }
 
   // ---- attached label -------------------------------------------------------
   std::string LabelCaption() const;
@@ -242,6 +245,7 @@ class TExtEdit : public QLineEdit {
   void focusOutEvent(QFocusEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
   void enterEvent(QEnterEvent* e) override;
   void leaveEvent(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
@@ -342,8 +346,33 @@ class TExtEdit : public QLineEdit {
   bool linkLook_ = false;
   bool mouseInside_ = false;
   QPoint dropCaret_{-1, -1};
+  // Drag and drop of the text.
+  friend class TEditDropTarget;
+  int CharX(int pos) const;
+  void SetDropCaret(QPoint p);
+  bool dragPending_ = false;
+  bool draggingFromSelf_ = false;
+  bool droppedOnOwnSelection_ = false;
+  class TEditDropTarget* dropTarget_ = nullptr;
   TColor flatSavedColor_ = clWindow;
   static constexpr int kFlatLineOffset = 1;
+};
+
+// The typed edit's drop target: dropped text goes in at the character under
+// the mouse, with a drop caret following the mouse while dragging.
+class TEditDropTarget : public TAEDropTarget {
+ public:
+  explicit TEditDropTarget(TExtEdit* edit) : TAEDropTarget(edit), edit_(edit) {}
+  void TextDropped(QPoint pt, const std::string& text) override;
+  void DraggedOver(QPoint pt, bool& allowed) override;
+
+ protected:
+  TDropEffect DoDrop(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) override;
+  void DoDragLeave() override;
+
+ private:
+  TExtEdit* edit_;
+  Qt::KeyboardModifiers dropKeys_ = Qt::NoModifier;
 };
 
 // Asks for one value in a modal window built each time it runs.  Every

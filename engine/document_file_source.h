@@ -1,9 +1,11 @@
 // The document fetcher's plain-file source: reads a page, picture or model
 // file that lies in the model directory from the disk.
 //
-// The archive and web sources join this later; until then an address that
-// would need them is reported as not found. Callers rely only on the data:
-// at least one byte is the document, no byte means that it does not exist.
+// It serves the engine's default host (tests and tools without the shell);
+// the program's host fetches through the documents subsystem's fetcher,
+// which also reads archive members and web addresses. Callers rely only on
+// the data: at least one byte is the document, no byte means that it does
+// not exist.
 #pragma once
 
 #include <cstdint>

@@ -30,7 +30,10 @@ enum class FetchSource : std::int32_t {
 // How the fetch ended. The values are written to the log as they are.
 enum class FetchStatus : std::int32_t {
   Ok = 0,
-  Failed = 1  // not read (web address, outside the archive directory, missing file)
+  Failed = 1,                // not handled (outside the archive directory; the plain-file source: not read)
+  WebError = 2,              // the web request failed; Data holds the error text
+  MemberAndFileMissing = 4,  // the archive lacks the member and the plain file is missing
+  NoArchiveFileMissing = 5   // there is no archive and the plain file is missing
 };
 
 // What the document fetcher delivered. An empty Data means that the document

@@ -7,6 +7,7 @@
 #include "engine/equation_solve.h"
 #include "engine/log_switch.h"
 #include "engine/model.h"
+#include "engine/model_file_reader.h"
 #include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
@@ -166,7 +167,10 @@ void EquationObjectX::TextIn() {
     lag = ref.Lag;
     return true;
   };
-  hooks.onUnrecognized = [this](const std::string&) {
+  OperandTexts.clear();
+  hooks.onUnrecognized = [this, &st](const std::string& text) {
+    // The lexer has just stored the operand's token.
+    KeepOperandText(st.tokens[st.tokenCount], text);
     LogLine("***** Unrecognized token in equation.");
     SyntaxErrorMessage(ShortName);
   };
@@ -176,6 +180,13 @@ void EquationObjectX::TextIn() {
   bool seenText = false;
   bool done = false;
   for (;;) {
+    // Note lines may stand before the equation's text, empty lines among
+    // them; the record then ends at the next record's keyword, which is left
+    // for the loader.
+    if (!seenEquals && line.find('=') == std::string::npos && IsModelFileKeyword(line)) {
+      in.PutBack(line);
+      break;
+    }
     const bool holdsSemicolon = line.find(';') != std::string::npos;
     if (line.find('=') != std::string::npos) seenEquals = true;
     const bool tokenise = seenEquals && !seenSemicolon;
@@ -183,7 +194,9 @@ void EquationObjectX::TextIn() {
       const std::size_t sc = line.find(';');
       std::string rest = line.substr(sc + 1);
       line.resize(sc + 1);
-      DeleteLeadingBlanks(rest);
+      // Tokens after the end of the chain (a keypad equation may end in a
+      // second ";") are no part of the damping part.
+      while (!rest.empty() && (rest.front() == ' ' || rest.front() == ';')) rest.erase(0, 1);
       const std::size_t blank = rest.find(' ');
       const std::string dampingText = blank == std::string::npos ? rest : rest.substr(0, blank);
       const std::string critText = blank == std::string::npos ? std::string() : rest.substr(blank + 1);
@@ -196,7 +209,7 @@ void EquationObjectX::TextIn() {
     // lacks the "=" ends there too instead of running on into the records
     // after it.
     DeleteLeadingBlanks(line);
-    if (line.empty() && seenText) done = true;
+    if (line.empty() && seenText && seenEquals) done = true;
     if (!line.empty()) seenText = true;
     if (tokenise) TokenizeEquationLine(line, st, hooks);
     if (holdsSemicolon) seenSemicolon = true;
@@ -230,7 +243,16 @@ void EquationObjectX::TextOut() {
     // Nothing left of the equation: the empty form, which reads back as a new equation.
     lines.push_back(" ; ");
   } else {
+    // The text goes up to the end of the chain, the first ";", so that the
+    // damping part follows the ";" the reader takes it after.
+    const std::int32_t count = TokenCount;
+    for (int i = 1; i < count && i <= MaxEquationTokens; ++i)
+      if (Tokens[static_cast<std::size_t>(i)].Code == TokSemicolon) {
+        TokenCount = i;
+        break;
+      }
     FormatEquationLines(*this, lines);
+    TokenCount = count;
   }
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) out.WriteLine(lines[i]);
   std::string last = lines.back();
@@ -272,8 +294,15 @@ void EquationObjectX::DropReferencesTo(BasicObject& gone) {
   bool changed = false;
   for (auto& tok : Tokens) {
     if (tok.Variable && static_cast<BasicObject*>(tok.Variable) == &gone) {
+      if (tok.Code == TokVariable) {
+        // The name stays in the equation, and the next save writes it.
+        std::string text = gone.ShortName;
+        if (tok.Lag != 0) text += "[" + std::to_string(tok.Lag) + "]";
+        KeepOperandText(tok, std::move(text));
+      } else if (tok.Code == TokIV || tok.Code == TokLM) {
+        tok.Code = TokUnknown;
+      }
       tok.Variable = nullptr;
-      if (tok.Code == TokVariable || tok.Code == TokIV || tok.Code == TokLM) tok.Code = TokUnknown;
       changed = true;
     }
   }
@@ -289,8 +318,63 @@ void EquationObjectX::DropReferencesTo(BasicObject& gone) {
   }
 }
 
+const std::string* EquationObjectX::OperandText(const TEquationToken& token) const {
+  if (token.Code != TokUnknown || token.Text < 1 || static_cast<std::size_t>(token.Text) > OperandTexts.size())
+    return nullptr;
+  return &OperandTexts[static_cast<std::size_t>(token.Text - 1)];
+}
+
+void EquationObjectX::KeepOperandText(TEquationToken& token, std::string text) {
+  token.Code = TokUnknown;
+  token.Variable = nullptr;
+  token.Lag = 0;
+  OperandTexts.push_back(std::move(text));
+  token.Text = static_cast<std::int32_t>(OperandTexts.size());
+}
+
+bool EquationObjectX::ResolveOperands() {
+  bool any = false;
+  const int count = TokenCount > MaxEquationTokens ? MaxEquationTokens : TokenCount;
+  for (int i = 1; i <= count; ++i) {
+    TEquationToken& t = Tokens[static_cast<std::size_t>(i)];
+    const std::string* text = OperandText(t);
+    if (text == nullptr) continue;
+    const SeriesRef ref = ParseSeriesRef(*text);
+    if (!ref.Found || ref.Variable == nullptr) continue;
+    t.Code = TokVariable;
+    t.Variable = ref.Variable;
+    t.Lag = ref.Lag;
+    t.Text = 0;
+    RaiseLargestLag(ref.Lag);
+    any = true;
+  }
+  return any;
+}
+
+bool EquationObjectX::UsesVariable(const VariableObjectX& variable) const {
+  const int count = TokenCount > MaxEquationTokens ? MaxEquationTokens : TokenCount;
+  for (int i = 1; i <= count; ++i)
+    if (Tokens[static_cast<std::size_t>(i)].Variable == &variable) return true;
+  return false;
+}
+
+std::vector<std::string> EquationsUsing(const VariableObjectX& variable) {
+  std::vector<std::string> names;
+  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject)
+    if (o->TypeCode == ObjectType::Equation && static_cast<EquationObjectX*>(o)->UsesVariable(variable))
+      names.push_back(o->ShortName);
+  return names;
+}
+
 std::int32_t EquationObjectX::BuildEvaluationChain(std::string& message) {
   GlobalTracer->SendString("RPN", ShortName);
+  ResolveOperands();
+  // However a lag was set (read, typed in the editor), the periods it
+  // reaches before the first observation are left out of solving.
+  for (int i = 1; i <= TokenCount && i <= MaxEquationTokens; ++i) {
+    const TEquationToken& t = Tokens[static_cast<std::size_t>(i)];
+    if (t.Code == TokVariable) RaiseLargestLag(t.Lag);
+  }
   if (TokenCount > MaxEquationTokens) TokenCount = MaxEquationTokens;
   if (TokenCount < 0) TokenCount = 0;
   std::function<void(const std::string&)> log;
@@ -416,6 +500,13 @@ void FormatEquationLines(const EquationObjectX& eq, std::vector<std::string>& li
       case TokVariable:
         text = VariableNameOf(t.Variable);
         if (t.Lag != 0) text += "[" + std::to_string(t.Lag) + "]";
+        break;
+      case TokUnknown:
+        // Written back as it was read, so that it can resolve again.
+        if (const std::string* kept = eq.OperandText(t))
+          text = *kept;
+        else
+          text = std::string(" ") + TokenString(t.Code) + " ";
         break;
       case TokIV:
       case TokLM:

@@ -105,7 +105,25 @@ class alignas(64) EquationObjectX : public BasicObject {
   // behind every other field, so that what the solver touches on each
   // evaluation shares a few cache lines.
   std::array<TEquationToken, MaxEquationTokens + 1> Tokens{};
+
+  // Texts of unrecognised operands (an undefined name, the name of a deleted
+  // variable), so that the equation is written back as it was and finds the
+  // variable again once one of that name exists. Tokens refer to them by
+  // their Text field.
+  std::vector<std::string> OperandTexts;
+  // The text of an unrecognised operand token, nullptr when not known.
+  const std::string* OperandText(const TEquationToken& token) const;
+  // Makes Token an unrecognised operand that keeps Text.
+  void KeepOperandText(TEquationToken& token, std::string text);
+  // Turns each unrecognised operand whose text now names a variable back
+  // into that variable (raising LargestLag for its lag). True when any did.
+  bool ResolveOperands();
+  // True when a token of the equation refers to Variable.
+  bool UsesVariable(const VariableObjectX& variable) const;
 };
+
+// The names of the equations that use Variable, in registry order.
+std::vector<std::string> EquationsUsing(const VariableObjectX& variable);
 
 // Appends the equation's text lines to Lines: a "+" at depth 0 starts a new
 // line, long lines wrap at 70 columns.

@@ -55,6 +55,9 @@ struct TEquationToken {
   std::int32_t Link = 0;
   std::int32_t RightX = 0;
   std::int32_t BottomY = 0;
+  // An unrecognised operand: 1 + the index of its text in the equation's
+  // OperandTexts, 0 when its text is not known.
+  std::int32_t Text = 0;
 };
 
 inline bool IsOperandCode(int code) { return code < 0; }

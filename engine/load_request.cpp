@@ -10,6 +10,7 @@ void ResetLoadRequest() {
   FileList.clear();
   LoadFileNumber = 1;
   LoadedFiles.clear();
+  UnreadFiles.clear();
   StatusMessages.clear();
   for (auto& line : FileHeader) line.clear();
   ProjectStarted = false;

@@ -21,6 +21,9 @@ inline std::vector<std::string> FileList;
 // made meanwhile carries it as its FileNumber.
 inline std::int32_t LoadFileNumber = 1;
 inline std::vector<std::string> LoadedFiles;
+// Files of FileList that the last load could not read (missing or refused):
+// nothing of them is in the registry, so a save leaves them as they are.
+inline std::vector<std::string> UnreadFiles;
 inline std::vector<std::string> StatusMessages;
 inline std::array<std::string, 4> FileHeader;
 inline bool ProjectStarted = false;

@@ -1,6 +1,7 @@
 #include "engine/model_file_reader.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "engine/basic_object.h"
@@ -162,7 +163,8 @@ std::map<std::string, RecordReader> DefaultReaders() {
   m["SCREEN"] = ReadScreenRecord;
   m["SPREADSHEET"] = TypedReader(ObjectType::Spreadsheet);
   m["DOCUMENT"] = TypedReader(ObjectType::Document);
-  // The object editor in the middle of a load; the window layer sets it.
+  // The object editor in the middle of a load: the program sets it when it
+  // wires its windows; without windows the line is passed over.
   m["EDIT"] = [](const std::string&) {};
   return m;
 }
@@ -186,6 +188,12 @@ void ResetRecordReaders() { Readers() = DefaultReaders(); }
 const RecordReader* FindRecordReader(const std::string& keyword) {
   auto it = Readers().find(keyword);
   return it == Readers().end() ? nullptr : &it->second;
+}
+
+bool IsModelFileKeyword(const std::string& line) {
+  for (const char* k : {"GROUP", "WEBSITE", "NOBS", "MODELDATE", "VERSION", "SETUP", "VARIABLES", "LISTS", "COMMENT"})
+    if (line == k) return true;
+  return FindRecordReader(line) != nullptr;
 }
 
 BasicObject* ReadObjectRecord(std::int32_t typeCode, std::int32_t subtype) {
@@ -323,14 +331,43 @@ struct LoadSnapshot {
   std::string requiredVersion = RequiredVersion;
   std::string group = ModelGroup;
   std::string webSite = ModelWebSite;
+  // The nodes of the Lists tree; reading a file adds nodes (its LISTS
+  // section, its objects' lists) but never moves or deletes earlier ones.
+  std::set<const ListNode*> nodes = ListNodes();
 
-  // Frees every object made since the snapshot, newest first, and puts the
-  // header values back.
+  static std::set<const ListNode*> ListNodes() {
+    std::set<const ListNode*> out;
+    std::vector<const ListNode*> open;
+    for (int i = 0; i < Lists().RootCount(); ++i) open.push_back(Lists().Root(i));
+    while (!open.empty()) {
+      const ListNode* n = open.back();
+      open.pop_back();
+      out.insert(n);
+      for (int i = 0; i < n->Count(); ++i) open.push_back(n->Child(i));
+    }
+    return out;
+  }
+
+  // Frees every object made since the snapshot, newest first, takes every
+  // node added since out of the Lists tree, and puts the header values back.
   void Restore() const {
     std::vector<BasicObject*> made;
     BasicObject* o = last != nullptr ? last->NextObject : FirstObject;
     for (; o != nullptr; o = o->NextObject) made.push_back(o);
     for (auto it = made.rbegin(); it != made.rend(); ++it) FreeObject(*it);
+    std::vector<ListNode*> added;
+    std::vector<ListNode*> open;
+    for (int i = 0; i < Lists().RootCount(); ++i) open.push_back(Lists().Root(i));
+    while (!open.empty()) {
+      ListNode* n = open.back();
+      open.pop_back();
+      if (nodes.count(n) == 0) {
+        added.push_back(n);  // with its subtree
+        continue;
+      }
+      for (int i = 0; i < n->Count(); ++i) open.push_back(n->Child(i));
+    }
+    for (ListNode* n : added) Lists().Delete(n);
     ProjectNumber = projectNumber;
     Nobs = nobs;
     ModelDate = modelDate;
@@ -346,14 +383,36 @@ struct LoadSnapshot {
 
 }  // namespace
 
+std::string DroppedRecordsMessage(const std::vector<DroppedRecords>& dropped) {
+  int total = 0;
+  for (const DroppedRecords& d : dropped) total += d.Count;
+  std::string text = IntToStr(total) + (total == 1 ? " record of " : " records of ") + ModelFileName + ".QX1 " +
+                     (total == 1 ? "was" : "were") + " dropped:";
+  for (const DroppedRecords& d : dropped) text += "\r" + d.Reason + " (" + IntToStr(d.Count) + " dropped)";
+  return text;
+}
+
 std::string ReadModelBytes(std::string_view bytes) {
   LoadSnapshot snapshot;
+  // Records refused by a full table are told in one message at the end.
+  struct Collect {
+    bool was = CollectDroppedRecords;
+    Collect() {
+      CollectDroppedRecords = true;
+      DroppedRecordCounts.clear();
+    }
+    ~Collect() {
+      CollectDroppedRecords = was;
+      DroppedRecordCounts.clear();
+    }
+  } collect;
   try {
     ModelFileBody body = OpenModelInput(bytes);
     MemoryTextIn in(std::move(body.Text));
     ScopedModelInput bind(in);
     if (in.Eof()) ShowMessage("eof 4");
     ReadSpecs();
+    if (!DroppedRecordCounts.empty()) ShowMessage(DroppedRecordsMessage(DroppedRecordCounts));
     return {};
   } catch (const FatalErrorRaised&) {
     throw;
@@ -382,6 +441,8 @@ void LoadModel() {
   StatusMessages.push_back(" Model Directory:  " + ModelDirectory);
 
   const std::vector<std::string> files = FileList;
+  int filesRead = 0;
+  UnreadFiles.clear();
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& name = files[i];
     LoadFileNumber = static_cast<std::int32_t>(i + 1);
@@ -402,6 +463,7 @@ void LoadModel() {
 
     if (doc.Data.empty()) {
       ShowMessage(ModelDirectory + name + ".QX1 not found.");
+      UnreadFiles.push_back(name);
       continue;
     }
     const std::string error = ReadModelBytes(doc.Data);
@@ -410,6 +472,25 @@ void LoadModel() {
                               "\rNothing of it was loaded.";
       LogLine("***** " + msg);
       ShowMessage(msg);
+      UnreadFiles.push_back(name);
+    } else {
+      ++filesRead;
+    }
+  }
+  // Nothing was read: no model, no observations (and nothing to save).
+  if (filesRead == 0 && !files.empty()) {
+    Nobs = 0;
+    GlobalSampleBegin = 1;
+    GlobalSampleEnd = 0;
+  }
+
+  // Equations read before the variables they name find them now.
+  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject) {
+    if (o->TypeCode != ObjectType::Equation) continue;
+    auto* eq = static_cast<EquationObjectX*>(o);
+    if (eq->ResolveOperands()) {
+      std::string message;
+      if (eq->BuildEvaluationChain(message) != 0) LogLine("***** " + message);
     }
   }
 

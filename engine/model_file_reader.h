@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qx::engine {
 
@@ -91,6 +92,10 @@ void ResetRecordReaders();
 // nullptr when the keyword is not in the table.
 const RecordReader* FindRecordReader(const std::string& keyword);
 
+// True for a line that opens a record or a header item of the model file
+// (the keyword table and the loader's own keywords).
+bool IsModelFileKeyword(const std::string& line);
+
 // Reads a record of the object class of the type code (subtype set after
 // reading when above 0). Returns the new object, nullptr when no class of
 // that type has joined the factory or its table is full. Used by the table's
@@ -109,6 +114,11 @@ void ReadSpecs();
 // of itself in the registry and returns its message; otherwise the result is
 // empty. Shows "eof 4" for an empty body.
 std::string ReadModelBytes(std::string_view bytes);
+
+struct DroppedRecords;
+// The one message that tells how many records of the file being read were
+// refused by full tables, and why.
+std::string DroppedRecordsMessage(const std::vector<DroppedRecords>& dropped);
 
 // Loads every file of FileList from ModelDirectory through the document
 // fetcher, after ResetCounts; then makes the scratch variable, builds the

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
 #include <set>
+#include <system_error>
 #include <vector>
 
 #include "engine/basic_object.h"
@@ -21,11 +23,32 @@
 #include "platform/core/number_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
+#include "platform/core/system_info.h"
 #include "platform/core/text.h"
 
 namespace qx::engine {
 
 namespace {
+
+// The file being written when an application was loaded from several model
+// files: 1 for the first of FileList; 0 writes every object.
+int WrittenFile = 0;
+int WrittenFileCount = 0;
+// The number of the last file that the load read; objects of no file, or of
+// a file it could not read, go there.
+int LastReadFile = 0;
+std::vector<bool> FileWasRead;
+
+// Whether Obj goes into the file being written. Objects made after the load
+// (or carrying the number of no file read) go into the last file read, which
+// the loader reads last, so every name they refer to is known by then.
+bool InWrittenFile(const BasicObject& obj) {
+  if (WrittenFile == 0) return true;
+  const bool known = obj.FileNumber >= 1 && obj.FileNumber <= WrittenFileCount &&
+                     FileWasRead[static_cast<std::size_t>(obj.FileNumber - 1)];
+  const int n = known ? obj.FileNumber : LastReadFile;
+  return n == WrittenFile;
+}
 
 bool IsBuiltInDocument(const std::string& name) {
   return name == "DezoruReveza" || name == "VerazUroru" || name == "Web Browser";
@@ -53,6 +76,7 @@ std::vector<BasicObject*> ModelsInWriteOrder() {
     out.push_back(m);
   };
   for (BasicObject* m : models) visit(m);
+  std::erase_if(out, [](const BasicObject* m) { return !InWrittenFile(*m); });
   return out;
 }
 
@@ -62,7 +86,7 @@ void WriteObject(BasicObject& obj) {
 }
 
 void WriteBody(ModelTextOut& out) {
-  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject) o->Marked = 1;
+  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject) o->Marked = InWrittenFile(*o) ? 1 : 0;
 
   out.WriteLine("SET");
   out.WriteLine("GROUP");
@@ -86,7 +110,7 @@ void WriteBody(ModelTextOut& out) {
       for (BasicObject* m : ModelsInWriteOrder()) WriteObject(*m);
     } else {
       for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject) {
-        if (o->TypeCode != type) continue;
+        if (o->TypeCode != type || !InWrittenFile(*o)) continue;
         const bool skip = (type == ObjectType::Spreadsheet && o->ShortName == "Spreadsheet") ||
                           (type == ObjectType::Document && IsBuiltInDocument(o->ShortName));
         if (skip)
@@ -119,15 +143,45 @@ std::string HeaderBytes() {
   return bytes;
 }
 
+// Writes Bytes to Path and pushes them to the disk; a failure raises
+// std::system_error with the system's reason ("No space left on device",
+// "File too large") and names no file.
 void DefaultWriter(const std::string& path, const std::string& bytes) {
-  TFileStream file(path, FileMode::Create);
-  file.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  file.Flush();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::system_error(errno, std::generic_category());
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : EIO;
+      ::close(fd);
+      throw std::system_error(err, std::generic_category());
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    const int err = errno;
+    ::close(fd);
+    throw std::system_error(err, std::generic_category());
+  }
+  if (::close(fd) != 0) throw std::system_error(errno, std::generic_category());
 }
 
 SaveFileWriter& Writer() {
   static SaveFileWriter writer = DefaultWriter;
   return writer;
+}
+
+int DefaultRenamer(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+SaveFileRenamer& Renamer() {
+  static SaveFileRenamer renamer = DefaultRenamer;
+  return renamer;
 }
 
 // The existing file that matches Dir/Base+Ext ignoring case, else that name.
@@ -137,11 +191,98 @@ std::string FileNameFor(const std::string& dir, const std::string& base, const s
   return wanted;
 }
 
-// Keeps Path in place and gives Backup the same contents: a second link
+// Gives Backup the contents of Path and leaves Path in place: a second link
 // where the file system allows it, else a copy.
 bool KeepAsBackup(const std::string& path, const std::string& backup) {
   if (::link(path.c_str(), backup.c_str()) == 0) return true;
   return CopyFile(path, backup);
+}
+
+// A fresh empty file beside Target, named after it and hidden; returns its
+// name. Raises with the system's reason when none can be made.
+std::string MakeTempBeside(const std::string& target, const std::string& tag) {
+  std::string pattern = JoinPath(ExtractFileDir(target), "." + ExtractFileName(target) + tag + ".XXXXXX");
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) throw std::system_error(errno, std::generic_category());
+  // The new file gets the permissions of the one it replaces.
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0)
+    ::fchmod(fd, st.st_mode & 07777);
+  else
+    ::fchmod(fd, 0644);
+  ::close(fd);
+  return std::string(name.data());
+}
+
+// Saves Bytes as the model file Name (without extension) in ModelDirectory,
+// keeping the three versions before it as .QX2 to .QX4.
+//
+// The new text goes in full into a temporary file beside the model file, and
+// the current model file is kept under a second temporary name; only when
+// the new file has taken the model file's place are the backups rotated. A
+// failure on the way removes the temporary files and leaves the model file
+// and every backup as they were.
+void SaveOneFile(const std::string& name, const std::string& bytes) {
+  const std::string dir =
+      ModelDirectory.empty() ? std::string(".") : ExcludeTrailingPathDelimiter(ToSlashes(ModelDirectory));
+  const std::string target = FileNameFor(dir, name, ".QX1");
+  const std::string shown = JoinPath(dir, name + ".QX1");
+  auto fail = [&shown](const std::string& reason) -> EModelSaveError {
+    return EModelSaveError("Cannot save " + shown + ": " + reason + ". The model file and its backups are unchanged.");
+  };
+
+  struct stat st {};
+  const bool hadFile = ::stat(target.c_str(), &st) == 0;
+  if (hadFile && !S_ISREG(st.st_mode)) throw fail(std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+
+  // 1. The whole new text goes into a temporary file.
+  std::string temp;
+  try {
+    temp = MakeTempBeside(target, "");
+    Writer()(temp, bytes);
+  } catch (const std::exception& e) {
+    if (!temp.empty()) DeleteFile(temp);
+    throw fail(e.what());
+  }
+
+  // 2. The current version is kept under a temporary name.
+  std::string kept;
+  if (hadFile) {
+    bool ok = false;
+    errno = 0;
+    try {
+      kept = MakeTempBeside(target, ".old");
+      ok = DeleteFile(kept) && KeepAsBackup(target, kept);
+    } catch (const std::exception&) {
+    }
+    if (!ok) {
+      const std::string reason = errno != 0 ? std::strerror(errno) : "The previous version cannot be kept";
+      if (!kept.empty()) DeleteFile(kept);
+      DeleteFile(temp);
+      throw fail(reason);
+    }
+  }
+
+  // 3. The complete new file takes the model file's place in one step.
+  if (const int err = Renamer()(temp, target); err != 0) {
+    DeleteFile(temp);
+    if (!kept.empty()) DeleteFile(kept);
+    throw fail(std::strerror(err));
+  }
+
+  // 4. Only now are the backups rotated; their errors cost no version of the
+  // model file.
+  const std::string qx2 = FileNameFor(dir, name, ".QX2");
+  const std::string qx3 = FileNameFor(dir, name, ".QX3");
+  const std::string qx4 = FileNameFor(dir, name, ".QX4");
+  const std::string base = JoinPath(dir, name);
+  if (kept.empty()) return;
+  DeleteFile(qx4);
+  if (FileExists(qx3)) RenameFile(qx3, base + ".QX4");
+  if (FileExists(qx2)) RenameFile(qx2, base + ".QX3");
+  if (!RenameFile(kept, base + ".QX2")) DeleteFile(kept);
 }
 
 }  // namespace
@@ -171,53 +312,58 @@ std::string ModelFileBytes() {
   return bytes;
 }
 
+void SetSaveFileRenamer(SaveFileRenamer renamer) { Renamer() = renamer ? std::move(renamer) : DefaultRenamer; }
+
 void SaveModel() {
-  const std::string bytes = ModelFileBytes();
-  const std::string dir = ModelDirectory.empty() ? std::string(".") : ExcludeTrailingPathDelimiter(ToSlashes(ModelDirectory));
-  const std::string target = FileNameFor(dir, ModelFileName, ".QX1");
-  const std::string shown = JoinPath(dir, ModelFileName + ".QX1");
+  // Nothing was loaded (or the load was refused): an empty model must not
+  // take the place of the file on disk.
+  auto unread = [](const std::string& name) {
+    return std::any_of(UnreadFiles.begin(), UnreadFiles.end(),
+                       [&name](const std::string& u) { return CompareText(u, name) == 0; });
+  };
+  if (Nobs < 1 || (FileList.size() <= 1 && unread(ModelFileName)))
+    throw EModelSaveError(
+        "There is no model to save: nothing was loaded. The model file " +
+        JoinPath(ModelDirectory.empty() ? std::string(".") : ExcludeTrailingPathDelimiter(ToSlashes(ModelDirectory)),
+                 ModelFileName + ".QX1") +
+        " is unchanged.");
+  // A write past the file-size limit must fail, not end the program.
+  IgnoreFileSizeSignal();
 
-  // 1. The whole new text goes into a temporary file beside the model file.
-  std::string temp = JoinPath(ExtractFileDir(target), "." + ExtractFileName(target) + ".XXXXXX");
-  {
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-      throw EModelSaveError("Cannot save " + shown + ": " + std::strerror(errno) + ". The model file is unchanged.");
-    // The new file gets the permissions of the one it replaces.
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0)
-      ::fchmod(fd, st.st_mode & 07777);
-    else
-      ::fchmod(fd, 0644);
-    ::close(fd);
-    temp.assign(name.data());
+  // An application loaded from several files: each file gets back its own
+  // objects, so that the next load finds each object once.
+  const bool several = FileList.size() > 1 && std::any_of(FileList.begin(), FileList.end(), [](const std::string& f) {
+                         return CompareText(f, ModelFileName) == 0;
+                       });
+  if (!several) {
+    SaveOneFile(ModelFileName, ModelFileBytes());
+    return;
   }
+  // A file the load could not read holds nothing of the registry: it is
+  // left as it is.
+  WrittenFileCount = static_cast<int>(FileList.size());
+  FileWasRead.assign(FileList.size(), true);
+  LastReadFile = 0;
+  for (std::size_t i = 0; i < FileList.size(); ++i) {
+    FileWasRead[i] = !unread(FileList[i]);
+    if (FileWasRead[i]) LastReadFile = static_cast<int>(i + 1);
+  }
+  if (LastReadFile == 0)
+    throw EModelSaveError("There is no model to save: nothing was loaded. The model files are unchanged.");
+  std::vector<std::string> bytes(FileList.size());
   try {
-    Writer()(temp, bytes);
-  } catch (const std::exception& e) {
-    DeleteFile(temp);
-    throw EModelSaveError("Cannot save " + shown + ": " + e.what() + ". The model file is unchanged.");
+    for (int i = 1; i <= WrittenFileCount; ++i) {
+      if (!FileWasRead[static_cast<std::size_t>(i - 1)]) continue;
+      WrittenFile = i;
+      bytes[static_cast<std::size_t>(i - 1)] = ModelFileBytes();
+    }
+  } catch (...) {
+    WrittenFile = 0;
+    throw;
   }
-
-  // 2. Rotate the backups; the model file itself stays in place.
-  const std::string qx2 = FileNameFor(dir, ModelFileName, ".QX2");
-  const std::string qx3 = FileNameFor(dir, ModelFileName, ".QX3");
-  const std::string qx4 = FileNameFor(dir, ModelFileName, ".QX4");
-  const std::string base = JoinPath(dir, ModelFileName);
-  DeleteFile(qx4);
-  if (FileExists(qx3)) RenameFile(qx3, base + ".QX4");
-  if (FileExists(qx2)) RenameFile(qx2, base + ".QX3");
-  const bool hadFile = FileExists(target);
-  if (hadFile) KeepAsBackup(target, base + ".QX2");
-
-  // 3. The complete new file takes the model file's place in one step.
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    DeleteFile(temp);
-    throw EModelSaveError("Cannot save " + shown + ": " + reason + ". The previous version is kept.");
-  }
+  WrittenFile = 0;
+  for (std::size_t i = 0; i < FileList.size(); ++i)
+    if (FileWasRead[i]) SaveOneFile(FileList[i], bytes[i]);
 }
 
 }  // namespace qx::engine

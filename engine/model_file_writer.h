@@ -3,10 +3,13 @@
 // and keeps the three versions before it as ".QX2" to ".QX4".
 //
 // The file is never lost: the new text is written in full to a temporary
-// file in the same folder first; only then are the backups rotated and the
-// temporary file renamed over the model file. A save that fails on the way
-// leaves the model file and its backups as they were and raises
-// EModelSaveError.
+// file in the same folder first and renamed over the model file; only then
+// are the backups rotated. A save that fails on the way (a full disk, the
+// file-size limit, a folder in place of the file, a failed rename) leaves
+// the model file and its backups as they were, removes its temporary files
+// and raises EModelSaveError with the system's reason. Nothing is saved when
+// nothing was loaded (no observations). An application loaded from several
+// model files is saved file by file, each with the objects read from it.
 #pragma once
 
 #include <cstdint>
@@ -46,5 +49,11 @@ void SaveModel();
 // the disk.
 using SaveFileWriter = std::function<void(const std::string& path, const std::string& bytes)>;
 void SetSaveFileWriter(SaveFileWriter writer);
+
+// How SaveModel puts the complete temporary file in the model file's place;
+// returns 0 or the system's error number. Tests replace it to make the final
+// rename fail. The default renames.
+using SaveFileRenamer = std::function<int(const std::string& from, const std::string& to)>;
+void SetSaveFileRenamer(SaveFileRenamer renamer);
 
 }  // namespace qx::engine

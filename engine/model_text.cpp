@@ -10,6 +10,12 @@ void ModelTextOut::WriteLine(std::string_view text) {
 }
 
 std::string ReaderTextIn::ReadLine(int maxLen) {
+  if (hasPutBack_) {
+    hasPutBack_ = false;
+    std::string line = std::move(putBack_);
+    if (maxLen >= 0 && line.size() > static_cast<std::size_t>(maxLen)) line.resize(static_cast<std::size_t>(maxLen));
+    return line;
+  }
   std::string line;
   reader_.ReadLine(line, maxLen > 0 ? static_cast<std::size_t>(maxLen) : 0);
   if (maxLen == 0) line.clear();

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/streams.h"
 
@@ -26,6 +27,10 @@ class ModelTextIn {
   // line is cut to MaxLen characters and the rest of it is skipped. At the end
   // of the data it returns an empty text.
   virtual std::string ReadLine(int maxLen = -1) = 0;
+  // Gives a line back: the next ReadLine returns it again. A record that
+  // finds the next record's keyword line where it expected its own text puts
+  // the keyword back for the loader. One line at a time.
+  virtual void PutBack(std::string line) = 0;
 };
 
 // Sink of model-file lines.
@@ -43,11 +48,17 @@ class ModelTextOut {
 class ReaderTextIn : public ModelTextIn {
  public:
   explicit ReaderTextIn(LineReader& reader) : reader_(reader) {}
-  bool Eof() const override { return reader_.Eof(); }
+  bool Eof() const override { return !hasPutBack_ && reader_.Eof(); }
   std::string ReadLine(int maxLen = -1) override;
+  void PutBack(std::string line) override {
+    putBack_ = std::move(line);
+    hasPutBack_ = true;
+  }
 
  private:
   LineReader& reader_;
+  std::string putBack_;
+  bool hasPutBack_ = false;
 };
 
 // Lines over text held in memory (a file already read, or a test's text).
@@ -57,6 +68,7 @@ class MemoryTextIn : public ModelTextIn {
   explicit MemoryTextIn(std::string text) : reader_(std::move(text)), in_(reader_) {}
   bool Eof() const override { return in_.Eof(); }
   std::string ReadLine(int maxLen = -1) override { return in_.ReadLine(maxLen); }
+  void PutBack(std::string line) override { in_.PutBack(std::move(line)); }
   // Byte offset of the next unread character.
   std::size_t Position() const { return reader_.Offset(); }
 

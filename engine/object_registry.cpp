@@ -32,7 +32,16 @@ bool Append(Table& table, std::int32_t& count, BasicObject* obj) {
   if (count >= Table::Capacity) {
     std::string msg = TableFullMessage(obj->TypeCode);
     LogLine("***** " + msg + "  " + obj->ShortName);
-    ShowMessage(msg);
+    if (!CollectDroppedRecords) {
+      ShowMessage(msg);
+      return false;
+    }
+    for (DroppedRecords& d : DroppedRecordCounts)
+      if (d.Reason == msg) {
+        ++d.Count;
+        return false;
+      }
+    DroppedRecordCounts.push_back({msg, 1});
     return false;
   }
   ++count;

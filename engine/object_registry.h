@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/basic_object.h"
 
@@ -124,6 +125,16 @@ BasicObject* ScratchObject();
 bool EnterObject(BasicObject* obj);
 // The text of the message shown when the table of the type is full.
 std::string TableFullMessage(std::int32_t typeCode);
+
+// While a model file is read, objects refused by a full table are counted
+// here, by message, instead of raising one message each; the loader then
+// says in one message how many were dropped and why.
+struct DroppedRecords {
+  std::string Reason;
+  int Count = 0;
+};
+inline bool CollectDroppedRecords = false;
+inline std::vector<DroppedRecords> DroppedRecordCounts;
 
 // Empties the engine before a load: frees every object of the previous load
 // (closing its windows first), empties the Lists tree, zeroes the counts,

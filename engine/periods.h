@@ -37,6 +37,12 @@ inline std::int32_t SolvePeriod = 0;
 inline std::int32_t ActiveFirst = 0;
 inline std::int32_t ActiveLast = 0;
 inline std::int32_t LargestLag = 0;
+// Makes LargestLag cover a variable's Lag (a negative lag reaches back; a
+// lead never lowers it). Every way a lag is set goes through here.
+inline void RaiseLargestLag(std::int32_t lag) {
+  const std::int64_t back = -static_cast<std::int64_t>(lag);
+  if (back > LargestLag) LargestLag = back > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(back);
+}
 
 // ---- the running computation ------------------------------------------------------
 

@@ -1,5 +1,7 @@
 // Arbitrary bytes through the model-file reader: the input device (plain or
-// scrambled), the keyword reader and every record of the engine's classes.
+// scrambled), the keyword reader and every record of the engine's classes
+// and of the shell's window-free ones (time and xy views, screens,
+// spreadsheets, documents).
 // What was read is then solved, written, read back and written again; the
 // same bytes also go through the worksheet import.
 #include <cstddef>
@@ -14,10 +16,16 @@
 #include "engine/model.h"
 #include "engine/model_file_reader.h"
 #include "engine/model_file_writer.h"
+#include "engine/object_classes.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/solver.h"
 #include "engine/worksheet_import.h"
+#include "shell/document_objects/document_object.h"
+#include "shell/document_objects/spreadsheet.h"
+#include "shell/screens/screen.h"
+#include "shell/views/time/time_view.h"
+#include "shell/views/xy/xy_view.h"
 
 using namespace qx::engine;
 
@@ -42,6 +50,18 @@ void Solve() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QuietHost host;
   SetHost(&host);
+  // The view, screen, spreadsheet and document records join the keyword
+  // table with their classes.
+  static const bool registered = [] {
+    RegisterEngineClasses();
+    qx::shell::RegisterTimeViewClass();
+    qx::shell::RegisterXYViewClass();
+    qx::shell::RegisterScreenClass();
+    qx::shell::RegisterSpreadsheetClass();
+    qx::shell::RegisterDocumentClass();
+    return true;
+  }();
+  (void)registered;
   LogEnabled = false;
   ResetEngineState();
   ProjectNumber = 0;

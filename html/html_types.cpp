@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "html/css_parser.h"
+#include "html/html_picture.h"
 #include "html/style_properties.h"
 #include "html/style_values.h"
 #include "platform/core/text.h"
@@ -57,6 +58,8 @@ void ResetHtmlEngineState() {
   NextLinkId = 10;
   DefaultPointSize = 0;
   ResetColorCache();
+  SetScreenColorDepth(24);
+  SetHtmlClock(nullptr);
 }
 
 void TUrlTarget::Assign(std::string url, std::string target) {

@@ -20,9 +20,8 @@ class TProperties;
 template <class T>
 using TFreeList = std::vector<std::unique_ptr<T>>;
 
-// Colour depth of the screen (the engine draws in true colour) and the
-// engine's screen cursor numbers.
-constexpr int ScreenColorDepth = 24;
+// The engine's screen cursor numbers (the screen's colour depth is in
+// html_picture.h).
 constexpr int HandCursor = 1, ThickIBeamCursor = 2, UpDownCursor = 3, UpOnlyCursor = 4, DownOnlyCursor = 5;
 
 struct TAttribute {

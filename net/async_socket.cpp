@@ -474,6 +474,16 @@ void TCustomAsyncSocket::DoCloseEvent(std::uint16_t error) {
 
 void TCustomAsyncSocket::MarkConnected() { ChangeState(wsConnected); }
 
+void TCustomAsyncSocket::SetResolvedRemotePort(std::uint16_t hostOrder) {
+  RemotePortNet_ = htons(hostOrder);
+  PortIsResolved_ = true;
+}
+
+void TCustomAsyncSocket::SetResolvedRemoteAddr(std::uint32_t networkOrder) {
+  RemoteAddr_ = networkOrder;
+  AddrIsResolved_ = true;
+}
+
 // ---- connection set-up ----
 
 bool TCustomAsyncSocket::ResolveProtoPortAddr(bool connect) {

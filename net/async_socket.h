@@ -7,6 +7,8 @@
 // the next one that gets the same descriptor. Sending never raises SIGPIPE.
 //
 // Sockets that free themselves (PostFree) must have been made with new.
+// The SOCKS layer (socks_client.h) and line mode (line_mode.h) derive from
+// it; TAsyncSocket, the socket the program uses, is in line_mode.h.
 #pragma once
 
 #include <sys/time.h>
@@ -202,6 +204,14 @@ class TCustomAsyncSocket : public TMessageSink {
   void ApplyLinger();
   void FireSendData(int bytesSent);
   bool Destroying() const { return destroying_; }
+  // The remote end as resolved for the next connect (a proxy connects to
+  // itself but asks for the destination's port).
+  bool PortIsResolved() const { return PortIsResolved_; }
+  bool AddrIsResolved() const { return AddrIsResolved_; }
+  void SetResolvedRemotePort(std::uint16_t hostOrder);
+  void SetResolvedRemoteAddr(std::uint32_t networkOrder);
+  int RemotePortNumber() const { return RemotePortNumber_; }
+  void SetRemotePortNumber(int port) { RemotePortNumber_ = port; }
   // Stays true while this object lives; handlers may free it.
   std::weak_ptr<int> Alive() const { return alive_; }
 
@@ -264,11 +274,6 @@ class TCustomAsyncSocket : public TMessageSink {
   bool acceptArmed_ = true;
   bool writeWanted_ = false;
   bool peerClosed_ = false;
-};
-
-class TAsyncSocket : public TCustomAsyncSocket {
- public:
-  using TCustomAsyncSocket::TCustomAsyncSocket;
 };
 
 }  // namespace qx

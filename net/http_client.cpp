@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "net/base64.h"
 #include "net/url.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
@@ -65,6 +66,12 @@ THttpClient::THttpClient(TDispatcher* dispatcher)
   s.OnSessionConnected = [this](TCustomAsyncSocket*, std::uint16_t e) { HandleSocketConnected(e); };
   s.OnDataSent = [this](TCustomAsyncSocket*, std::uint16_t e) { SendNextBodyBlock(e); };
   s.OnDnsLookupDone = [this](TCustomAsyncSocket*, std::uint16_t e) { HandleDnsDone(e); };
+  s.OnSocksConnected = [this](TCustomAsyncSocket* sock, std::uint16_t e) {
+    if (OnSocksConnected) OnSocksConnected(sock, e);
+  };
+  s.OnSocksError = [this](TCustomAsyncSocket* sock, int e, const std::string& msg) {
+    if (OnSocksError) OnSocksError(sock, e, msg);
+  };
   s.OnError = [this](TCustomAsyncSocket*) {
     socketErrorSeen_ = true;
     if (OnSocketError) OnSocketError(this);
@@ -99,7 +106,10 @@ void THttpClient::WndProc(unsigned msg, std::intptr_t wParam, std::intptr_t /*lP
       if (wParam == serial_) SetState(hsIdle);
       break;
     case WM_HTTP_LOGIN:
-      if (wParam == serial_) StartConnection();
+      if (wParam == serial_) {
+        authRestartPending_ = false;
+        StartConnection();
+      }
       break;
     default: break;
   }
@@ -109,7 +119,17 @@ void THttpClient::SetState(THttpState newState) {
   if (newState == State_) return;
   State_ = newState;
   if (OnStateChange) OnStateChange(this);
-  if (State_ == hsIdle) PostRequestDone();
+  if (State_ != hsIdle) return;
+  // A new authentication step keeps the request going: no OnRequestDone yet.
+  // A step in an unexpected state never escapes into the message loop: the
+  // request ends with the answer it has.
+  bool stepped = false;
+  try {
+    stepped = CheckNtlmAuth() || CheckBasicAuth();
+  } catch (const EHttpException&) {
+    stepped = false;
+  }
+  if (!stepped) PostRequestDone();
 }
 
 void THttpClient::PostRequestDone() {
@@ -175,6 +195,8 @@ void THttpClient::StartRequest(THttpRequest code) {
   RequestType_ = code;
   ResetResponse();
   relocations_ = 0;
+  authSteps_ = 0;
+  authRestartPending_ = false;
   Relocating_ = false;
   closeRoute_ = CloseRoute::Normal;
 
@@ -245,8 +267,17 @@ void THttpClient::SetupSocket() {
   s.SetLocalAddr(LocalAddr);
   s.SetPort(ConnPort);
   s.SetProto("tcp");
-  // The SOCKS settings reach the socket only when a SOCKS server is named;
-  // an empty level would otherwise be refused at every new connection.
+  // The SOCKS settings reach the socket only when a SOCKS server is named,
+  // and an empty level is left out (the socket keeps its own, 5): the socket
+  // would refuse it with an error at every new connection.
+  if (!SocksServer.empty()) {
+    s.SetSocksServer(SocksServer);
+    if (!SocksLevel.empty()) s.SetSocksLevel(SocksLevel);
+    s.SetSocksPort(SocksPort);
+    s.SocksUsercode = SocksUsercode;
+    s.SocksPassword = SocksPassword;
+    s.SocksAuthentication = SocksAuthentication;
+  }
 }
 
 void THttpClient::HandleDnsDone(std::uint16_t error) {
@@ -263,6 +294,12 @@ void THttpClient::HandleDnsDone(std::uint16_t error) {
   // Bytes an earlier connection left unread belong to no answer of this one.
   RcvBufUsed_ = 0;
   SetState(hsConnecting);
+  // Exchanges completed on the old connection do not carry over: credentials
+  // go again only when challenged again.
+  if (AuthNTLMState_ == 4) AuthNTLMState_ = 0;
+  if (ProxyAuthNTLMState_ == 4) ProxyAuthNTLMState_ = AuthNTLMState_ = 0;
+  if (AuthBasicState_ == 2) AuthBasicState_ = 0;
+  if (ProxyAuthBasicState_ == 2) ProxyAuthBasicState_ = AuthBasicState_ = 0;
   SetupSocket();
   ConnectedHost = ConnHost;
   ConnectedPort = ConnPort;
@@ -313,7 +350,7 @@ void THttpClient::HandleSocketConnected(std::uint16_t error) {
     static const char* kMethods[] = {"", "GET", "POST", "PUT", "HEAD"};
     SendRequest(kMethods[RequestType_ >= 1 && RequestType_ <= 4 ? RequestType_ : 1], RequestVer_);
     if (t.Over()) return;
-    if (RequestType_ == httpPOST || RequestType_ == httpPUT) {
+    if ((RequestType_ == httpPOST || RequestType_ == httpPUT) && !NtlmNegotiating()) {
       if (OnSendBegin) OnSendBegin(this);
       SendingBody_ = true;
       SendNextBodyBlock(0);
@@ -353,10 +390,12 @@ void THttpClient::SendRequest(const std::string& method, const std::string& vers
   lines.push_back("Host: " + TargetHost + (port != "80" && !port.empty() ? ":" + port : std::string()));
   if (NoCache) lines.push_back("Pragma: no-cache");
   if (body) {
-    std::int64_t left = SendStream ? SendStream->Size() - SendStream->Position() : 0;
+    std::int64_t left = SendStream && !NtlmNegotiating() ? SendStream->Size() - SendStream->Position() : 0;
     lines.push_back("Content-Length: " + IntToStr(left));
   }
   if (ModifiedSince != 0) lines.push_back("If-Modified-Since: " + HttpDateText(ModifiedSince));
+  std::string authorization = AuthorizationLine();
+  if (!authorization.empty()) lines.push_back(authorization);
   if (!Cookie.empty()) lines.push_back("Cookie: " + Cookie);
   if (!ContentRangeBegin.empty() || !ContentRangeEnd.empty()) {
     lines.push_back("Range: bytes=" + ContentRangeBegin + "-" + ContentRangeEnd);
@@ -693,7 +732,7 @@ void THttpClient::ReceiveBody() {
     switch (ChunkPhase_) {
       case 0:
         if (IsHexDigit(p[i])) {
-          ChunkSize_ = ChunkSize_ * 16 + HexDigitValue(p[i]);
+          ChunkSize_ = ChunkSize_ * 16 + HexCharValue(p[i]);
           if (ChunkSize_ > 0x7FFFFFFF) {
             bad = true;
             i = len;
@@ -917,7 +956,7 @@ void THttpClient::SyncRequest(THttpRequest code) {
   StartRequest(code);
   std::weak_ptr<int> alive = alive_;
   // OnRequestDone normally fires before the call returns.
-  while (State_ != hsIdle || requestDonePending_) {
+  while (State_ != hsIdle || requestDonePending_ || authRestartPending_) {
     if (MultiThreaded_) {
       dispatcher_->ProcessMessages(0);
       if (alive.expired()) return;
@@ -936,6 +975,7 @@ void THttpClient::SyncRequest(THttpRequest code) {
 
 void THttpClient::Abort() {
   ++serial_;  // a pending restart or idle step of this request is dropped
+  authRestartPending_ = false;
   if (State_ != hsIdle) {
     bool resolving = State_ == hsResolving;
     // A relocation under way is dropped with the request.
@@ -966,6 +1006,215 @@ void THttpClient::Abort() {
   State_ = hsIdle;
   if (OnStateChange) OnStateChange(this);
   if (OnRequestDone) OnRequestDone(this, RequestType_, 0);
+}
+
+// ---- authentication ----
+
+namespace {
+
+constexpr unsigned OptionBit(THttpClientOption o) { return 1u << o; }
+
+// The last authenticate value that offers the scheme, or nullptr.
+const std::string* LastOffer(const std::vector<std::string>& list, std::string_view scheme) {
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (StartsText(scheme, *it)) return &*it;
+  return nullptr;
+}
+
+std::string HostNameOrEmpty() {
+  try {
+    return LocalHostName();
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace
+
+std::string THttpClient::EncodeLine(int mode, const std::string& text) {
+  if (mode != 0) return EncodeBase64Text(text);
+  // A uuencoded line: its length, then four characters per three bytes.
+  auto uu = [](unsigned v) { return static_cast<char>(((v - 1) & 63) + 33); };
+  std::string out(1, uu(static_cast<unsigned>(text.size())));
+  for (std::size_t i = 0; i < text.size(); i += 3) {
+    unsigned b[3] = {0, 0, 0};
+    for (std::size_t k = 0; k < 3 && i + k < text.size(); ++k) b[k] = static_cast<unsigned char>(text[i + k]);
+    out += uu(b[0] >> 2);
+    out += uu(((b[0] & 3) << 4) | (b[1] >> 4));
+    out += uu(((b[1] & 15) << 2) | (b[2] >> 6));
+    out += uu(b[2] & 63);
+  }
+  return out;
+}
+
+bool THttpClient::NtlmNegotiating() const {
+  return NtlmToServer_ ? AuthNTLMState_ == 1 : ProxyAuthNTLMState_ == 1;
+}
+
+std::string THttpClient::AuthorizationLine() {
+  if (NtlmToServer_ && AuthNTLMState_ == 1) return "Authorization: NTLM " + NtlmNegotiateMessage("", "");
+  if (NtlmToServer_ && AuthNTLMState_ == 3)
+    return "Authorization: NTLM " + NtlmAuthenticateMessage("", HostNameOrEmpty(), Username, Password, ServerChallenge_);
+  if (!NtlmToServer_ && ProxyAuthNTLMState_ == 1) return "Proxy-Authorization: NTLM " + NtlmNegotiateMessage("", "");
+  if (!NtlmToServer_ && ProxyAuthNTLMState_ == 3)
+    return "Proxy-Authorization: NTLM " +
+           NtlmAuthenticateMessage("", HostNameOrEmpty(), ProxyUsername, ProxyPassword, ProxyChallenge_);
+  if (BasicToServer_ && AuthBasicState_ == 1) return "Authorization: Basic " + EncodeLine(1, Username + ":" + Password);
+  if (!BasicToServer_ && ProxyAuthBasicState_ == 1)
+    return "Proxy-Authorization: Basic " + EncodeLine(1, ProxyUsername + ":" + ProxyPassword);
+  return {};
+}
+
+void THttpClient::RepeatRequest() {
+  // The answer that challenged is no part of the document; the body goes
+  // again from where its upload began.
+  TruncateReceiveStream();
+  RewindSendStream();
+  RcvBufUsed_ = 0;
+  std::string doc = DocumentName_;
+  ResetResponse();
+  DocumentName_ = doc;
+  ++authSteps_;
+  authRestartPending_ = true;
+  dispatcher_->PostMessage(WindowHandle_, WM_HTTP_LOGIN, serial_, 0);
+}
+
+bool THttpClient::CheckNtlmAuth() {
+  if (Options & OptionBit(httpoNoNTLMAuth)) return false;
+  if (AuthNTLMState_ == 3 && StatusCode_ != 401)
+    AuthNTLMState_ = 4;
+  else if (AuthNTLMState_ == 4 && StatusCode_ == 401)
+    AuthNTLMState_ = 0;
+  if (ProxyAuthNTLMState_ == 3 && StatusCode_ != 407)
+    ProxyAuthNTLMState_ = 4;
+  else if (ProxyAuthNTLMState_ == 4 && StatusCode_ == 407)
+    ProxyAuthNTLMState_ = AuthNTLMState_ = 0;
+  if (authSteps_ >= kMaxAuthSteps) return false;
+  if (StatusCode_ == 401 && !AuthHeaderList_.empty() && !Username.empty() && !Password.empty() &&
+      LastOffer(AuthHeaderList_, "NTLM")) {
+    DoNtlmAuth();
+    return true;
+  }
+  if (StatusCode_ == 407 && !AuthHeaderList_.empty() && !ProxyUsername.empty() && !ProxyPassword.empty() &&
+      LastOffer(AuthHeaderList_, "NTLM")) {
+    DoProxyNtlmAuth();
+    return true;
+  }
+  return false;
+}
+
+bool THttpClient::CheckBasicAuth() {
+  if (Options & OptionBit(httpoNoBasicAuth)) return false;
+  if (AuthBasicState_ == 1 && StatusCode_ != 401)
+    AuthBasicState_ = 2;
+  else if (AuthBasicState_ == 2 && StatusCode_ == 401)
+    AuthBasicState_ = 0;
+  if (ProxyAuthBasicState_ == 1 && StatusCode_ != 407)
+    ProxyAuthBasicState_ = 2;
+  else if (ProxyAuthBasicState_ == 2 && StatusCode_ == 407)
+    ProxyAuthBasicState_ = AuthBasicState_ = 0;
+  if (authSteps_ >= kMaxAuthSteps) return false;
+  if (StatusCode_ == 401 && !AuthHeaderList_.empty() && !Username.empty() && !Password.empty() &&
+      LastOffer(AuthHeaderList_, "Basic")) {
+    DoBasicAuth();
+    return true;
+  }
+  if (StatusCode_ == 407 && !AuthHeaderList_.empty() && !ProxyUsername.empty() && !ProxyPassword.empty() &&
+      LastOffer(AuthHeaderList_, "Basic")) {
+    DoProxyBasicAuth();
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The challenge text behind "NTLM " (at most 1000 characters).
+std::string ChallengeText(const std::string& offer) {
+  return offer.size() > 5 ? Trim(offer.substr(5, 1000)) : std::string();
+}
+
+}  // namespace
+
+void THttpClient::DoNtlmAuth() {
+  switch (AuthNTLMState_) {
+    case 0:
+      NtlmToServer_ = true;
+      AuthNTLMState_ = 1;
+      // The exchange needs the connection kept; it stays so.
+      if (RequestVer_ == "1.0") Connection = "Keep-alive";
+      RepeatRequest();
+      break;
+    case 1:
+      if (const std::string* offer = LastOffer(AuthHeaderList_, "NTLM")) {
+        ServerChallenge_ = NtlmReadChallenge(ChallengeText(*offer));
+        AuthNTLMState_ = 3;
+        RepeatRequest();
+      }
+      break;
+    case 3:  // the credentials were refused
+      AuthHeaderList_.clear();
+      AuthNTLMState_ = 0;
+      PostRequestDone();
+      break;
+    default: throw EHttpException("Unexpected AuthNTLMState", 6);
+  }
+}
+
+void THttpClient::DoProxyNtlmAuth() {
+  switch (ProxyAuthNTLMState_) {
+    case 0:
+      NtlmToServer_ = false;
+      ProxyAuthNTLMState_ = 1;
+      if (RequestVer_ == "1.0") ProxyConnection = "Keep-alive";
+      RepeatRequest();
+      break;
+    case 1:
+      if (const std::string* offer = LastOffer(AuthHeaderList_, "NTLM")) {
+        ProxyChallenge_ = NtlmReadChallenge(ChallengeText(*offer));
+        ProxyAuthNTLMState_ = 3;
+        RepeatRequest();
+      }
+      break;
+    case 3:
+      AuthHeaderList_.clear();
+      ProxyAuthNTLMState_ = 0;
+      PostRequestDone();
+      break;
+    default: throw EHttpException("Unexpected ProxyAuthNTLMState", 6);
+  }
+}
+
+void THttpClient::DoBasicAuth() {
+  switch (AuthBasicState_) {
+    case 0:
+      BasicToServer_ = true;
+      AuthBasicState_ = 1;
+      RepeatRequest();
+      break;
+    case 1:
+      AuthHeaderList_.clear();
+      AuthBasicState_ = 0;
+      PostRequestDone();
+      break;
+    default: throw EHttpException("Unexpected AuthBasicState", 6);
+  }
+}
+
+void THttpClient::DoProxyBasicAuth() {
+  switch (ProxyAuthBasicState_) {
+    case 0:
+      BasicToServer_ = false;
+      ProxyAuthBasicState_ = 1;
+      RepeatRequest();
+      break;
+    case 1:
+      AuthHeaderList_.clear();
+      ProxyAuthBasicState_ = 0;
+      PostRequestDone();
+      break;
+    default: throw EHttpException("Unexpected ProxyAuthBasicState", 6);
+  }
 }
 
 }  // namespace qx

@@ -3,7 +3,9 @@
 // (0x401 request done, 0x402 go idle, 0x403 restart): name lookup, connect
 // or reuse of a kept-alive connection, the request bytes, the status line and
 // headers, bodies of known length, until close or chunked, relocation, and
-// the synchronous Get and Post that pump the loop until the client is idle.
+// the synchronous Get and Post that pump the loop until the client is idle;
+// answers to 401 and 407 challenges (Basic and NTLM) and requests through an
+// HTTP proxy or, by handing its SOCKS settings to its socket, a SOCKS proxy.
 #pragma once
 
 #include <array>
@@ -14,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "net/async_socket.h"
+#include "net/line_mode.h"
 #include "net/dispatcher.h"
+#include "net/ntlm.h"
 #include "platform/core/streams.h"
 
 namespace qx {
@@ -65,6 +68,9 @@ class THttpClient : public TMessageSink {
   // Successive relocations followed for one request; the next answer that
   // asks for another ends the request with its own status.
   static constexpr int kMaxRelocations = 20;
+  // Authentication steps taken for one request; a server and a proxy that
+  // keep challenging each other's credentials away end it here.
+  static constexpr int kMaxAuthSteps = 10;
 
   // nullptr: the default dispatcher.
   explicit THttpClient(TDispatcher* dispatcher = nullptr);
@@ -92,6 +98,7 @@ class THttpClient : public TMessageSink {
   bool FollowRelocation = true;
   THttpClientOptions Options = 0;
   std::string SocksServer, SocksLevel, SocksPort, SocksUsercode, SocksPassword;
+  TSocksAuthentication SocksAuthentication = socksNoAuthentication;
   const std::string& RequestVer() const { return RequestVer_; }
   void SetRequestVer(const std::string& v);
   bool MultiThreaded() const { return MultiThreaded_; }
@@ -128,6 +135,19 @@ class THttpClient : public TMessageSink {
   TCommandEvent OnCommand;
   TCookieEvent OnCookie;
   TDataPush OnDataPush;
+  TCustomSocksAsyncSocket::TSocksConnectedEvent OnSocksConnected;
+  TCustomSocksAsyncSocket::TSocksErrorEvent OnSocksError;
+
+  // Authentication state (0 none, 1 negotiate to be sent, 3 authenticate
+  // sent, 4 authenticated; Basic: 0 none, 1 credentials to be sent, 2 accepted).
+  std::uint8_t AuthNTLMState() const { return AuthNTLMState_; }
+  std::uint8_t ProxyAuthNTLMState() const { return ProxyAuthNTLMState_; }
+  std::uint8_t AuthBasicState() const { return AuthBasicState_; }
+  std::uint8_t ProxyAuthBasicState() const { return ProxyAuthBasicState_; }
+  const TNTLM_Msg2_Info& ServerChallenge() const { return ServerChallenge_; }
+  const TNTLM_Msg2_Info& ProxyChallenge() const { return ProxyChallenge_; }
+  // The client's line encoder: mode 1 (and 2) Base64, mode 0 a uuencoded line.
+  static std::string EncodeLine(int mode, const std::string& text);
 
   // Synchronous calls: return once the client is idle again; raise
   // EHttpException for statuses of 400 and above other than 401 and 407.
@@ -153,6 +173,10 @@ class THttpClient : public TMessageSink {
   virtual void DropConnection();
   virtual void ResetResponse();
   virtual void RelocateNow();
+  virtual void DoNtlmAuth();
+  virtual void DoProxyNtlmAuth();
+  virtual void DoBasicAuth();
+  virtual void DoProxyBasicAuth();
   virtual void HandleDnsDone(std::uint16_t error);
   virtual void HandleSocketClosed(std::uint16_t error);
   virtual void HandleSocketConnected(std::uint16_t error);
@@ -165,6 +189,9 @@ class THttpClient : public TMessageSink {
   virtual void DeriveDocumentName();
   void TruncateReceiveStream();
   void RewindSendStream();
+  // True when a new authentication step was started.
+  bool CheckNtlmAuth();
+  bool CheckBasicAuth();
 
  private:
   void CallNextHandler();
@@ -173,6 +200,12 @@ class THttpClient : public TMessageSink {
   void DeliverBody(const char* data, int len);
   void CompleteBody();
   void ProtocolFailure(const std::string& reason);
+  // The authorization line of the next request, or empty.
+  std::string AuthorizationLine();
+  // The first step of an NTLM exchange is running: no body is sent yet.
+  bool NtlmNegotiating() const;
+  // Prepares the request to be sent again and posts the restart.
+  void RepeatRequest();
   bool Chunked() const;
   // Whether the request that was running when it was taken has been aborted,
   // replaced or freed meanwhile (by a handler of one of the events).
@@ -228,6 +261,12 @@ class THttpClient : public TMessageSink {
   bool requestDonePending_ = false;
   int relocations_ = 0;
   bool socketErrorSeen_ = false;
+  TNTLM_Msg2_Info ServerChallenge_, ProxyChallenge_;
+  std::uint8_t AuthNTLMState_ = 0, ProxyAuthNTLMState_ = 0, AuthBasicState_ = 0, ProxyAuthBasicState_ = 0;
+  bool NtlmToServer_ = false, BasicToServer_ = false;
+  // An authentication step waits for its restart while the client is idle.
+  bool authRestartPending_ = false;
+  int authSteps_ = 0;
 };
 
 // The If-Modified-Since text of a date value (days since 1899-12-30), without

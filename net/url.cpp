@@ -19,7 +19,7 @@ bool SchemeChar(char c) { return c == '+' || c == '-' || c == '.' || (c >= '0' &
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-int HexDigitValue(char c) {
+int HexCharValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   return (static_cast<unsigned char>(c) & 15) + 9;
 }

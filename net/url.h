@@ -21,6 +21,8 @@ void SplitUrl(const std::string& url, std::string& path, std::string& proto, std
 int NthPos(std::string_view pattern, std::string_view text, int n);
 
 bool IsHexDigit(char c);
-int HexDigitValue(char c);
+// The value of a hex digit (for a digit only; the typed edit's
+// HexDigitValue also takes other characters, as 0).
+int HexCharValue(char c);
 
 }  // namespace qx

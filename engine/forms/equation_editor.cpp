@@ -1,6 +1,7 @@
 #include "engine/forms/equation_editor.h"
 
 #include "engine/forms/object_picker.h"
+#include "engine/periods.h"
 #include "engine/variable.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
@@ -238,6 +239,8 @@ void TEquationForm::LagClick() {
     int lag = 0;
     if (TryStrToInt(Trim(answer), lag)) {
       t.Lag = lag;
+      // The solver leaves out the periods the longest lag reaches before.
+      RaiseLargestLag(lag);
       break;
     }
   }

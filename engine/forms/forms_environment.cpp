@@ -52,16 +52,37 @@ TImageList LetterTiles(std::initializer_list<TLetterTile> tiles, QColor backgrou
 }
 
 const TImageList& EditTypeImages() {
-  // One small picture per object type: a coloured tile with a letter.
-  static const TImageList list = LetterTiles(
-      {
-        {Qt::gray, ' '},        {QColor(0, 128, 0), 'X'},   {QColor(0, 0, 160), 'M'},
-        {QColor(160, 0, 0), 'E'}, {QColor(0, 128, 128), 'V'}, {QColor(128, 128, 0), 'L'},
-        {QColor(128, 0, 128), 'T'}, {QColor(200, 100, 0), 'Y'}, {QColor(90, 90, 90), 'B'},
-        {QColor(0, 90, 160), 'S'}, {QColor(0, 150, 70), 'W'}, {QColor(120, 60, 0), 'D'},
-        {QColor(160, 0, 90), 'P'}, {QColor(60, 60, 160), '='}, {QColor(0, 110, 200), '@'},
-      },
-      Qt::white);
+  // One small picture per object type: a coloured tile with a letter; then,
+  // 15 places on, the same tiles faded, for objects that the current
+  // project, model or screen does not include.
+  static const TImageList list = [] {
+    const TLetterTile tiles[] = {
+        {Qt::gray, ' '},
+        {QColor(0, 128, 0), 'X'},
+        {QColor(0, 0, 160), 'M'},
+        {QColor(160, 0, 0), 'E'},
+        {QColor(0, 128, 128), 'V'},
+        {QColor(128, 128, 0), 'L'},
+        {QColor(128, 0, 128), 'T'},
+        {QColor(200, 100, 0), 'Y'},
+        {QColor(90, 90, 90), 'B'},
+        {QColor(0, 90, 160), 'S'},
+        {QColor(0, 150, 70), 'W'},
+        {QColor(120, 60, 0), 'D'},
+        {QColor(160, 0, 90), 'P'},
+        {QColor(60, 60, 160), '='},
+        {QColor(0, 110, 200), '@'},
+    };
+    TImageList l;
+    for (bool faded : {false, true}) {
+      for (const TLetterTile& t : tiles) {
+        const TLetterTile shown{faded ? t.Color.lighter(170) : t.Color, t.Letter};
+        const TImageList one = LetterTiles({shown}, Qt::white);
+        l.Add(one.Icon(0));
+      }
+    }
+    return l;
+  }();
   return list;
 }
 

@@ -41,9 +41,12 @@ TName2Form::TName2Form() {
 
   CopyButton->OnClick = [this] { LongEdit->SetText(ShortEdit->Text()); };
   OkButton->OnClick = [this] {
-    if (EditorObjectType == ObjectType::Variable &&
-        (!IsAlphaNumSpace(ShortEdit->Text()) || !IsAlphaNumSpace(LongEdit->Text()))) {
-      qx::ShowMessage("Variable names cannot contain characters except numbers, letters, and spaces.");
+    // A comma would split the name from its model's member list and the
+    // record's head when the file is read again: no name holds one.
+    if ((EditorObjectType == ObjectType::Variable &&
+         (!IsAlphaNumSpace(ShortEdit->Text()) || !IsAlphaNumSpace(LongEdit->Text()))) ||
+        NameHasComma(ShortEdit->Text()) || NameHasComma(LongEdit->Text())) {
+      qx::ShowMessage(kBadNameMessage);
       return;
     }
     ShortName = ShortEdit->Text();
@@ -150,6 +153,10 @@ void TNamesForm::ColumnClick(int column) {
     default:
       answer = InputBox("Comment", "Please enter a comment for " + text + ":", firstObj->HelpTopic2);
       break;
+  }
+  if (column <= 1 && NameHasComma(answer)) {
+    qx::ShowMessage(kBadNameMessage);
+    return;
   }
   for (int row : List->SelectedRows()) {
     auto* o = static_cast<BasicObject*>(List->Data(row));

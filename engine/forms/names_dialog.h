@@ -13,6 +13,12 @@
 
 namespace qx::engine {
 
+// The refusal of a name: a variable's names must be plain words, and no
+// name may hold a comma (the model file separates names with commas).
+inline constexpr const char* kBadNameMessage =
+    "Variable names cannot contain characters except numbers, letters, and spaces.";
+inline bool NameHasComma(const std::string& name) { return name.find(',') != std::string::npos; }
+
 // The type of objects the object editor works on; the names dialogs list and
 // check names of this type.
 inline std::int32_t EditorObjectType = 0;

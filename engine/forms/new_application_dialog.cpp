@@ -4,6 +4,7 @@
 
 #include "engine/directories.h"
 #include "engine/engine_host.h"
+#include "engine/forms/names_dialog.h"
 #include "engine/lists_tree.h"
 #include "engine/load_request.h"
 #include "engine/model.h"
@@ -71,6 +72,11 @@ bool TNewMdlForm::OkClick() {
   }
   if (date < 1 || date > periods) {
     ShowMessage(kModelDateOutOfRange);
+    return false;
+  }
+  // A name with a comma would not come back from the file whole.
+  if (NameHasComma(Edit2->Text()) || NameHasComma(Edit5->Text())) {
+    ShowMessage(kBadNameMessage);
     return false;
   }
 

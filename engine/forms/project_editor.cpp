@@ -90,8 +90,15 @@ TProjectForm::TProjectForm() {
   VariablesPanel = new TPanel(this, "Variables");
   ListView1 = new TListView(this);
   ListView1->SetColumns({"Name", "L", "R", "T", "B", "P", "S", "M"});
+  ListView1->SetShowColumnHeaders(true);  // a click on a column's header runs its command
   ListView2 = new TListView(this);
   ListView2->SetColumns({"Name", "P"});
+  ListView2->SetShowColumnHeaders(true);  // a click on a column's header runs its command
+  // The narrow columns leave every column header in reach of the mouse.
+  const int widths[] = {150, 48, 48, 48, 48, 28, 28, 28};
+  for (int c = 0; c < 8; ++c) ListView1->setColumnWidth(c, widths[c]);
+  ListView2->setColumnWidth(0, 150);
+  ListView2->setColumnWidth(1, 28);
   ListView3 = new TListView(this);
   ListView3->SetColumns({"Name"});
   for (TListView* l : {ListView1, ListView2, ListView3}) {

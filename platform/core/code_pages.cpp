@@ -20,6 +20,8 @@ bool IsPlain1252(int codePage) { return codePage == 1252 || codePage <= 2 || cod
 
 const char* IconvName(int codePage) {
   switch (codePage) {
+    case 437: return "CP437";
+    case 850: return "CP850";
     case 874: return "CP874";
     case 932: return "CP932";
     case 936: return "CP936";
@@ -126,6 +128,13 @@ std::string CharToCodePage(char32_t c, int codePage) {
   std::size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
   if (r == static_cast<std::size_t>(-1) || outLeft == sizeof(buf)) return "?";
   return std::string(buf, sizeof(buf) - outLeft);
+}
+
+std::string OemToAnsi(std::string_view oem) {
+  std::string out = UnicodeToBytes(BytesToUnicode(oem, kOemCodePage), kAnsiCodePage);
+  // One byte per character both ways: a text never changes its length.
+  out.resize(oem.size(), '?');
+  return out;
 }
 
 }  // namespace qx

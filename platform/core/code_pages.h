@@ -12,6 +12,8 @@ namespace qx {
 
 // The code page that stands for "the system's ANSI page".
 constexpr int kAnsiCodePage = 1252;
+// The code page of old console text ("OEM" text) beside it.
+constexpr int kOemCodePage = 437;
 
 // Unicode (UTF-16) of a byte run in the code page. Code pages 0, 1 and 2
 // (default, OEM stand-in, symbol) and unknown pages read as 1252. A byte the
@@ -29,5 +31,9 @@ std::string CharToCodePage(char32_t c, int codePage);
 // Unicode of one byte of Windows-1252 (the five undefined bytes map to the
 // C1 controls of the same number).
 char16_t Cp1252ToUnicode(unsigned char b);
+
+// OEM (code page 437) text as Windows-1252 text, byte for byte; a character
+// that 1252 lacks (line drawing, Greek letters) becomes '?'.
+std::string OemToAnsi(std::string_view oem);
 
 }  // namespace qx

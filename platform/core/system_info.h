@@ -109,4 +109,8 @@ int SpawnDetached(const std::string& path, const std::vector<std::string>& args 
 // -1 when the process is not (or no longer) known here.
 bool ChildRunning(int pid, int* exitStatus = nullptr);
 
+// Makes a write past the process's file-size limit fail with EFBIG ("File
+// too large") instead of ending the program with SIGXFSZ. Idempotent.
+void IgnoreFileSizeSignal();
+
 }  // namespace qx

@@ -553,21 +553,27 @@ void TPaintBox::FitImage() {
   }
   image_ = std::move(next);
   canvas_.SetTarget(&image_);
+  stale_ = true;
 }
 
 void TPaintBox::Repaint() {
   FitImage();
   if (OnPaint && !inPaint_) {
     inPaint_ = true;
+    stale_ = false;
     Guarded([this] { OnPaint(); });
     inPaint_ = false;
   }
   update();
 }
 
+// The paint event shows the image as it was drawn: what a window drew while
+// the model computed stays until the window draws anew.  Only an image that
+// holds no picture for its size yet (a new or resized box) is drawn first.
 void TPaintBox::paintEvent(QPaintEvent*) {
   FitImage();
-  if (OnPaint && !inPaint_) {
+  if (stale_ && OnPaint && !inPaint_) {
+    stale_ = false;
     inPaint_ = true;
     auto onChange = std::move(canvas_.OnChange);
     canvas_.OnChange = nullptr;

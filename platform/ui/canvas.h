@@ -166,9 +166,10 @@ class TCanvas {
 };
 
 // A control that shows a persistent image.  Its Canvas may be drawn on at
-// any time; the widget repaints from the image.  OnPaint, when set, is called
-// before the image is shown (a window that redraws itself from stored data).
-// The image follows the control's size, keeping what was drawn.
+// any time; the widget's paint event only shows the image, so what was drawn
+// stays until it is drawn over.  OnPaint (a window that redraws itself from
+// stored data) runs at Repaint, and before the image is first shown at a new
+// size.  The image follows the control's size, keeping what was drawn.
 class TPaintBox : public QWidget {
  public:
   explicit TPaintBox(QWidget* parent = nullptr);
@@ -201,6 +202,7 @@ class TPaintBox : public QWidget {
   TCanvas canvas_;
   TColor color_ = clBtnFace;
   bool inPaint_ = false;
+  bool stale_ = true;  // no picture drawn for the image's size yet
 };
 
 }  // namespace qx

@@ -159,7 +159,16 @@ TSpread2Form::TSpread2Form(SpreadObject* sheet) : TForm(qx::fsMDIChild), sheet_(
       {"Solve", "Updates Cold Links To Spreadsheet", [] { CurrentViewWindowHost().SolveCurrentModel(); }},
       {"Import", "Updates Cold Links To Spreadsheet", [this] { UpdateLinks(); }},
       {"Cold Link", "Updates Cold Links To Spreadsheet", {}},
-      {"Tool Box", "", [] { CurrentViewWindowHost().ShowToolBox(); }},
+      {"Tool Box", "",
+       [] {
+         // Hides the tool box when it shows, else shows it (unless the user
+         // hid it with its own command).
+         TViewWindowHost& host = CurrentViewWindowHost();
+         if (host.ToolBoxVisible())
+           host.HideToolBox();
+         else
+           host.ShowToolBox();
+       }},
   };
   int x = 4;
   for (const Tool& t : tools) {
@@ -169,6 +178,13 @@ TSpread2Form::TSpread2Form(SpreadObject* sheet) : TForm(qx::fsMDIChild), sheet_(
     b->OnClick = t.action;
     x += 64;
   }
+  // The caption's "+": shows or hides the "Links" bar.
+  LinksButton = new qx::TButton(Client(), "+");
+  LinksButton->SetHint("Show Link ToolBar");
+  LinksButton->OnClick = [this] { ShowLinksBar(LinksBar != nullptr && !LinksBar->Visible()); };
+  OnResize = [this] { LinksButton->SetBounds(ClientWidth() - 20, 0, 20, 20); };
+  LinksButton->SetBounds(ClientWidth() - 20, 0, 20, 20);
+
   OnShow = [this] { FormShow(); };
   OnActivate = [] { HelpPage = "spread.htm|Spreadsheets"; };
   OnClose = [this](TCloseAction& action) {

@@ -46,6 +46,7 @@ class TSpread2Form : public qx::TForm {
   qx::TMainMenu* MainMenu1 = nullptr;
   qx::TPopupMenu* PopupMenu1 = nullptr;
   qx::TForm* LinksBar = nullptr;  // "Links", floating
+  qx::TButton* LinksButton = nullptr;  // "+": shows or hides the "Links" bar
   // What the open and save commands would use.
   std::string OpenFileName;
   std::string SaveFileName;

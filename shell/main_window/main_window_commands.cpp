@@ -131,6 +131,9 @@ class TMainWindowObjectEditorHost : public TObjectEditorHost {
  public:
   void ApplicationManager() override { CurrentMainCommandHost().ApplicationManager(); }
   void SaveModel() override { SaveModelFile(); }
+  void HideToolBox() override {
+    if (ToolBoxFormExists() && ToolBoxForm()->Visible()) ToolBoxForm()->Hide();
+  }
 };
 
 }  // namespace

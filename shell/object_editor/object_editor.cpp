@@ -1,14 +1,12 @@
 #include "shell/object_editor/object_editor.h"
 
 #include <QButtonGroup>
-#include <algorithm>
-#include <QImage>
-#include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QScrollArea>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
+#include "engine/equation.h"
+#include "engine/forms/equation_object.h"
 #include "engine/forms/lists_window.h"
 #include "engine/forms/names_dialog.h"
 #include "engine/forms/variable_editor.h"
@@ -62,25 +60,6 @@ class ListViewSink : public eng::ListSink {
 
  private:
   qx::TListView& view_;
-};
-
-// An equation's listing drawn on a picture.
-class ImageCanvas : public eng::ListCanvas {
- public:
-  ImageCanvas() : image_(900, 400, QImage::Format_RGB32) { Clear(); }
-  void Clear() override { image_.fill(Qt::white); }
-  int TextHeight(const std::string&) override { return QFontMetrics(font_).height(); }
-  void TextOut(int x, int y, const std::string& text) override {
-    QPainter p(&image_);
-    p.setFont(font_);
-    p.setPen(Qt::black);
-    p.drawText(x, y + QFontMetrics(font_).ascent(), qx::ToQ(text));
-  }
-  const QImage& Image() const { return image_; }
-
- private:
-  QImage image_;
-  QFont font_{"Arial", 10};
 };
 
 }  // namespace
@@ -145,6 +124,21 @@ bool DeleteObjectFromApplication(BasicObject* obj) {
     qx::ShowMessage(kBusyMessage);
     return false;
   }
+  // Equations keep the name of a variable deleted under them, but are not
+  // solved until a variable of that name exists again: ask first.
+  if (obj->TypeCode == eng::ObjectType::Variable) {
+    const std::vector<std::string> users = eng::EquationsUsing(*static_cast<eng::VariableObjectX*>(obj));
+    if (!users.empty()) {
+      std::string names;
+      for (const std::string& n : users) names += (names.empty() ? "" : ", ") + n;
+      const std::string question = "The variable " + obj->ShortName + " is used by the equation" +
+                                   (users.size() > 1 ? "s " : " ") + names +
+                                   ".\rThey keep its name but are not solved until a variable of that name "
+                                   "exists again.\rDelete " +
+                                   obj->ShortName + "?";
+      if (qx::MessageDlg(question, qx::mtConfirmation, qx::mbYesNo) != qx::mrYes) return false;
+    }
+  }
   return eng::FreeObject(obj);
 }
 
@@ -192,7 +186,8 @@ BasicObject* TEditor4Form::CreateObject() {
   const std::string longName = Edit2->Text();
   // A variable is named in equations, so both of its names must be plain
   // words; both buttons hold to that.
-  if (pageType_ == OT::Variable && (!qx::IsAlphaNumSpace(shortName) || !qx::IsAlphaNumSpace(longName))) {
+  if ((pageType_ == OT::Variable && (!qx::IsAlphaNumSpace(shortName) || !qx::IsAlphaNumSpace(longName))) ||
+      eng::NameHasComma(shortName) || eng::NameHasComma(longName)) {
     qx::ShowMessage(kBadVariableNameMessage);
     return nullptr;
   }
@@ -319,7 +314,9 @@ TEditorForm::TEditorForm() {
   Memo1 = new qx::TMemo(Client());
   Memo1->setReadOnly(true);
   ScrollBox1 = new QScrollArea(Client());
-  PaintBox1 = new QLabel();
+  PaintBox1 = new qx::TPaintBox();
+  PaintBox1->SetColor(qx::clWhite);
+  PaintBox1->resize(900, 400);
   ScrollBox1->setWidget(PaintBox1);
   ScrollBox1->setVisible(false);
 
@@ -390,6 +387,7 @@ void TEditorForm::DoShow() {
 void TEditorForm::DoActivate() {
   TEngineForm::DoActivate();
   eng::SetHelpPage("oe.htm|Object Editor");
+  CurrentObjectEditorHost().HideToolBox();
   ShowPage(pageIndex_);
 }
 
@@ -486,12 +484,14 @@ void TEditorForm::PointAt(BasicObject* obj) {
   if (obj == nullptr || obj == pointed_) return;
   pointed_ = obj;
   if (obj->TypeCode == OT::Equation) {
-    ImageCanvas canvas;
-    obj->List(canvas);
-    PaintBox1->setPixmap(QPixmap::fromImage(canvas.Image()));
-    PaintBox1->adjustSize();
     Memo1->SetVisible(false);
     ScrollBox1->setVisible(true);
+    // The listing wraps at the pane's width; it is drawn black on white.
+    PaintBox1->resize(std::max(300, ScrollBox1->viewport()->width()), 400);
+    PaintBox1->Canvas().Brush.Color = qx::clWhite;
+    eng::TPaintBoxTarget target(*PaintBox1);
+    obj->List(target);
+    PaintBox1->update();
   } else {
     ScrollBox1->setVisible(false);
     Memo1->SetVisible(true);

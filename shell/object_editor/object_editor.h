@@ -14,6 +14,7 @@
 #include "engine/basic_object.h"
 #include "controls/button_3d.h"
 #include "engine/forms/forms_environment.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/standard_controls.h"
@@ -55,6 +56,8 @@ class TObjectEditorHost {
   virtual void ApplicationManager() {}
   // The "S" button: saves the model file.
   virtual void SaveModel() {}
+  // The editor, activated, hides the tool box when it shows.
+  virtual void HideToolBox() {}
 };
 void SetObjectEditorHost(TObjectEditorHost* host);  // not owned; nullptr: the defaults
 TObjectEditorHost& CurrentObjectEditorHost();
@@ -113,7 +116,7 @@ class TEditorForm : public qx::engine::TEngineForm, public engine::FreeListener 
   qx::TListView* ListView1;
   qx::TMemo* Memo1;
   QScrollArea* ScrollBox1;
-  QLabel* PaintBox1;
+  qx::TPaintBox* PaintBox1;  // where an equation's listing is drawn
   qx::TLabel* Label3;
   qx::TComboBox* ComboBox1;
   qx::TPopupMenu* PopupMenu1;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "engine/engine_host.h"
+#include "engine/forms/object_picker.h"
 #include "engine/lists_tree.h"
 #include "engine/object_factory.h"
 #include "engine/object_registry.h"
@@ -19,6 +20,7 @@
 #include "shell/document_objects/spreadsheet_window.h"
 #include "shell/views/redraw.h"
 #include "shell/views/screen_location_dialog.h"
+#include "shell/views/time/time_view_object.h"
 #include "shell/views/view_base.h"
 #include "shell/views/view_window_base.h"
 #include "shell/views/xy/xy_graph_window.h"
@@ -55,6 +57,24 @@ void ScreenObject::FreeMemory() {
   ViewOpen = 0;
 }
 
+namespace {
+
+// A view's window open outside the main window (the project or the view bar
+// opened it before the screen showed) becomes a child window like the rest,
+// so that the screen lays it out inside the main window.
+void TakeIntoMainWindow(BasicObject& view) {
+  qx::TForm* w = nullptr;
+  if (auto* t = dynamic_cast<TGraphObject*>(&view))
+    w = t->Window();
+  else if (auto* x = dynamic_cast<XYGraphObject*>(&view))
+    w = x->Form1.data();
+  else if (auto* s = dynamic_cast<SpreadObject*>(&view))
+    w = s->Form2.data();
+  if (w != nullptr && w->FormStyle() != qx::fsMDIChild) w->SetFormStyle(qx::fsMDIChild);
+}
+
+}  // namespace
+
 void ScreenObject::ShowScreen() {
   TMainForm* main = TMainForm::Current();
   GlobalTracer->SendString("Screen Start", ShortName);
@@ -79,6 +99,7 @@ void ScreenObject::ShowScreen() {
     // never runs it.
     if (!IsScreenViewType(view->TypeCode)) continue;
     view->FormStyle = 1;
+    TakeIntoMainWindow(*view);
     view->SetSize(e->Left, e->Top, e->Right, e->Bottom);
     view->Setup();
     view->Update();
@@ -161,6 +182,7 @@ TSCREENEForm::TSCREENEForm(ScreenObject* screen) : TForm(qx::fsNormal), screen_(
   SetClientSize(560, 320);
   ListView1 = new qx::TListView(Client());
   ListView1->SetColumns({"Name", "Left", "Right", "Top", "Bottom"});
+  ListView1->SetShowColumnHeaders(true);  // a click on a column's header runs its command
   ListView1->SetMultiSelect(false);
   ListView1->SetDragEnabled(true);
   ListView1->SetBounds(0, 0, 560, 280);
@@ -258,14 +280,16 @@ void TSCREENEForm::FormActivate() {
 
 void TSCREENEForm::AddViews(std::int32_t typeCode) {
   if (screen_ == nullptr) return;
-  BasicObject* obj = engine::CurrentObjectPickerHost().PickObject(typeCode, 0, 0.5, 0.2, 1.0, 1.0);
-  if (obj == nullptr) return;
-  ListObject* e = screen_->AddView(obj, 0.0, 0.0, 1.0, 1.0);
-  if (e == nullptr) return;
-  ListNode* node = screen_->ViewNode(screen_->ViewCount() - 1);
-  const int row = ListView1->Add(obj->ShortName, node->ImageIndex, node);
-  FillRow(row, *e, 8, 3);
-  screen_->Marked = 0;
+  // The first picked object, then every further one selected in the picker.
+  for (BasicObject* obj = engine::CurrentObjectPickerHost().PickObject(typeCode, 0, 0.5, 0.2, 1.0, 1.0);
+       obj != nullptr && screen_ != nullptr; obj = engine::PickedObject()) {
+    ListObject* e = screen_->AddView(obj, 0.0, 0.0, 1.0, 1.0);
+    if (e == nullptr) continue;
+    ListNode* node = screen_->ViewNode(screen_->ViewCount() - 1);
+    const int row = ListView1->Add(obj->ShortName, node->ImageIndex, node);
+    FillRow(row, *e, 8, 3);
+    screen_->Marked = 0;
+  }
 }
 
 void TSCREENEForm::ColumnClick(int column) {

@@ -5,12 +5,16 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/core/system_info.h"
+
 namespace qx::shell {
 
 TDiagnosticLog::~TDiagnosticLog() { Close(); }
 
 TDiagnosticLog::OpenResult TDiagnosticLog::Open(const std::string& path) {
   Close();
+  // A log that reaches the file-size limit loses lines; the program goes on.
+  IgnoreFileSizeSignal();
   // No O_TRUNC here: the file may belong to a running copy. O_CLOEXEC keeps
   // programs we start (the logging dispatcher) from inheriting the lock.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);

@@ -34,6 +34,11 @@ QRect ScreenRect() {
 
 std::int32_t TProgramStartupHost::ScreenWidth() { return ScreenRect().width(); }
 std::int32_t TProgramStartupHost::ScreenHeight() { return ScreenRect().height(); }
+TDesktopArea TProgramStartupHost::Desktop() {
+  QRect r = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry() : ScreenRect();
+  if (r.isEmpty()) r = ScreenRect();
+  return {r.left(), r.top(), r.width(), r.height()};
+}
 void TProgramStartupHost::ShowMessage(const std::string& text) { qx::ShowMessage(text); }
 
 void TProgramStartupHost::Terminate() {

@@ -18,6 +18,7 @@ class TProgramStartupHost : public TStartupHost {
  public:
   std::int32_t ScreenWidth() override;
   std::int32_t ScreenHeight() override;
+  TDesktopArea Desktop() override;
   void ShowMessage(const std::string& text) override;
   void Terminate() override;
   void PrepareApplication() override;

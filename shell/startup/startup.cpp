@@ -12,6 +12,7 @@
 #include "platform/core/ini_file.h"
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
+#include "platform/core/system_info.h"
 #include "platform/core/text.h"
 #include "shell/startup/command_line.h"
 
@@ -52,6 +53,27 @@ TSetupSettings DefaultSetupSettings(std::int32_t screenWidth, std::int32_t scree
   s.ScreenW = screenWidth;
   s.ScreenH = screenHeight;
   return s;
+}
+
+namespace {
+
+// One side of a rectangle: its size within [min, the desktop's], then its
+// start so that it ends on the desktop.
+void ClampSpan(std::int32_t& start, std::int32_t& size, std::int32_t deskStart, std::int32_t deskSize) {
+  if (deskSize < 1) deskSize = 1;
+  const std::int32_t smallest = std::min(MinSetupWindowSize, deskSize);
+  size = std::clamp(size, smallest, deskSize);
+  const std::int64_t last = static_cast<std::int64_t>(deskStart) + deskSize - size;
+  start = static_cast<std::int32_t>(std::clamp<std::int64_t>(start, deskStart, last));
+}
+
+}  // namespace
+
+void ClampSetupGeometry(TSetupSettings& s, const TDesktopArea& desktop) {
+  ClampSpan(s.ScreenL, s.ScreenW, desktop.Left, desktop.Width);
+  ClampSpan(s.ScreenT, s.ScreenH, desktop.Top, desktop.Height);
+  ClampSpan(s.SplashL, s.SplashW, desktop.Left, desktop.Width);
+  ClampSpan(s.SplashT, s.SplashH, desktop.Top, desktop.Height);
 }
 
 void CheckIniFile(std::int32_t screenWidth, std::int32_t screenHeight) {
@@ -149,8 +171,12 @@ bool CheckDump(TStartupHost& host) {
 }
 
 bool Preliminaries(TStartupHost& host) {
+  // A write past the file-size limit (the log, the settings, a save) fails
+  // with its error instead of ending the program.
+  IgnoreFileSizeSignal();
   if (MarkerFileExists()) eng::LogEnabled = false;
   CheckIniFile(host.ScreenWidth(), host.ScreenHeight());
+  ClampSetupGeometry(SetupSettings, host.Desktop());
   GlobalTracer->Category = "Main";
   GlobalTracer->SendSeparator();
   GlobalTracer->SendString("Preliminaries", "");

@@ -107,12 +107,31 @@ void ReadUpdaterInfo();
 std::string AnotherCopyMessage(const std::string& writeDirectory);
 std::string StartFromLinkMessage();
 
+// The area the screens cover together, in desktop pixels.
+struct TDesktopArea {
+  std::int32_t Left = 0;
+  std::int32_t Top = 0;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+};
+
+// Brings the rectangles of the settings (main window, backdrop) onto the
+// desktop: each size to at most the desktop's (a size below the smallest
+// window, a negative one included, to that smallest size), each position so
+// that the whole rectangle lies on the desktop. Values read from a damaged
+// or hand-made INI file never reach the window system as they are.
+void ClampSetupGeometry(TSetupSettings& s, const TDesktopArea& desktop);
+// The smallest width and height a window of the settings is given.
+inline constexpr std::int32_t MinSetupWindowSize = 100;
+
 // What the start-up needs of the windowing side.
 class TStartupHost {
  public:
   virtual ~TStartupHost() = default;
   virtual std::int32_t ScreenWidth() = 0;
   virtual std::int32_t ScreenHeight() = 0;
+  // The area of all screens; by default the one screen at the origin.
+  virtual TDesktopArea Desktop() { return {0, 0, ScreenWidth(), ScreenHeight()}; }
   virtual void ShowMessage(const std::string& text) = 0;
   // Asks the application to end once the start-up returns.
   virtual void Terminate() = 0;

@@ -5,6 +5,7 @@
 #include "engine/forms/new_application_dialog.h"
 #include "engine/forms/project_manager.h"
 #include "engine/forms/view_bar.h"
+#include "engine/model_file_reader.h"
 #include "engine/object_classes.h"
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
@@ -165,6 +166,10 @@ void WireViewWindows() {
       TShellWindowsHost& w = CurrentShellWindowsHost();
       if (w.ToolBoxExists() && !w.ToolBoxVisible() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
     }
+    bool ToolBoxVisible() override { return CurrentShellWindowsHost().ToolBoxVisible(); }
+    void HideToolBox() override {
+      if (ToolBoxFormExists()) ToolBoxForm()->Hide();
+    }
     void OpenHelpPage(const std::string& page) override {
       if (!page.empty()) HelpPage = page;
       eng::ShowHelpWindow();
@@ -246,6 +251,9 @@ void WireProgram() {
   WireEngineForms();
   WireViewWindows();
   WireMainCommands();
+  // An "EDIT" line of a model file opens the object editor where it stands,
+  // over the objects read so far; the load goes on when it closes.
+  eng::RegisterRecordReader("EDIT", [](const std::string&) { ShowObjectEditor(); });
 }
 
 }  // namespace qx::shell

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
+#include "engine/forms/forms_environment.h"
 #include "engine/forms/model_editor.h"
 #include "engine/forms/object_picker.h"
 #include "engine/log_switch.h"
@@ -153,6 +154,7 @@ TToolBoxForm::TToolBoxForm() : qx::TForm(qx::fsStayOnTop), box_(this) {
     box_.KeepHidden = true;
     Hide();
   });
+  OnShowHelp = [] { engine::ShowHelpWindow(); };
   PopupMenu1->Items()->Add("Help", [this] {
     HelpPage = "ToolBox.htm";
     if (OnShowHelp) OnShowHelp();

@@ -10,6 +10,7 @@
 #include "engine/lists_tree.h"
 #include "engine/name_tables.h"
 #include "engine/variable.h"
+#include "platform/ui/desktop.h"
 
 namespace qx::shell {
 
@@ -107,6 +108,29 @@ void ViewEditorKeyDown(qx::TForm& form, int& key) {
     eng::ShowHelpWindow();
     key = 0;
   }
+}
+
+qx::TPopupMenu* AddHelpPopup(qx::TForm& form) {
+  auto* menu = new qx::TPopupMenu(&form);
+  menu->Items()->Add(
+      "Help", [] { eng::ShowHelpWindow(); }, "F1");
+  form.OnMouseDown = [&form, menu](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+    if (button != Qt::RightButton) return;
+    const QPoint at = form.mapToGlobal(QPoint(x, y));
+    menu->Popup(at.x(), at.y());
+  };
+  return menu;
+}
+
+void CentreOnMainWindow(qx::TForm& form) {
+  int left = 0, top = 0, width = qx::ScreenWidth(), height = qx::ScreenHeight();
+  if (qx::TMainForm* main = qx::TMainForm::Current(); main != nullptr && main->isVisible()) {
+    left = main->Left();
+    top = main->Top();
+    width = main->Width();
+    height = main->Height();
+  }
+  form.SetBounds(left + (width - form.Width()) / 2, top + (height - form.Height()) / 2, form.Width(), form.Height());
 }
 
 void PlaceTimePanel(eng::TTimeForm& panel, QWidget& page) {

@@ -74,6 +74,14 @@ engine::TVarTransForm* AskTransforms(const engine::ListObject& first);
 // Escape closes the editor, F1 opens help; the key is then consumed.
 void ViewEditorKeyDown(qx::TForm& form, int& key);
 
+// The editors' pop-up menu, opened with the right button on the dialog: the
+// one item "Help" (F1), which shows the help window.
+qx::TPopupMenu* AddHelpPopup(qx::TForm& form);
+
+// Places a dialog in the middle of the main window (of the screen while
+// there is none).
+void CentreOnMainWindow(qx::TForm& form);
+
 // The time panel fills the left half of its page.
 void PlaceTimePanel(engine::TTimeForm& panel, QWidget& page);
 

@@ -30,6 +30,9 @@ class TViewWindowHost {
   virtual TViewArea ViewArea();
   // Shows the tool box when it is hidden and the user did not hide it.
   virtual void ShowToolBox() {}
+  // Whether the tool box shows, and putting it away.
+  virtual bool ToolBoxVisible() { return false; }
+  virtual void HideToolBox() {}
   // Shows the help window (created on first use) with a page; an empty page
   // only shows the window.
   virtual void OpenHelpPage(const std::string& page) { (void)page; }

@@ -15,6 +15,8 @@ class FakeViewWindowHost : public TViewWindowHost {
  public:
   std::function<TViewArea()> Area;
   std::function<void()> ToolBox;
+  std::function<bool()> ToolBoxShows;  // unset: the tool box is hidden
+  std::function<void()> ToolBoxHide;
   std::function<void(const std::string& page)> HelpPage;
   std::function<bool(TFractions& place, std::uint8_t& formStyle)> Placement;  // unset: no dialog
   std::function<void()> Solve;
@@ -22,6 +24,10 @@ class FakeViewWindowHost : public TViewWindowHost {
   TViewArea ViewArea() override { return Area ? Area() : TViewWindowHost::ViewArea(); }
   void ShowToolBox() override {
     if (ToolBox) ToolBox();
+  }
+  bool ToolBoxVisible() override { return ToolBoxShows ? ToolBoxShows() : false; }
+  void HideToolBox() override {
+    if (ToolBoxHide) ToolBoxHide();
   }
   void OpenHelpPage(const std::string& page) override {
     if (HelpPage) HelpPage(page);

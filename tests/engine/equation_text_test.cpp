@@ -152,6 +152,8 @@ TEST_F(EqTextTest, DampingPartFollowsTheSemicolon) {
       {"Y = A ; abc", 1.0, 1e-5},
       {"Y = A ; -3 0.01", 1.0, 0.01},
       {"Y = A ;", 1.0, 1e-5},
+      // Written earlier after a second ";" that the keypad left.
+      {"Y = A ; ;      0.500             0.001000", 0.5, 1e-3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -179,6 +181,12 @@ TEST_F(EqTextTest, RecordEndsAfterTheEmptyLineAndTheLineAfterIt) {
       {"\r\nY A\r\n\r\n\r\n\r\nEQUATION\r\n", "", "EQUATION"},
       // The last line of the input counts.
       {"Y = A + B ;", "Y = A + B ;", ""},
+      // Note lines before the text may hold empty lines; the equation line
+      // after them is read, and a record without one ends at the next
+      // keyword, which is left for the loader.
+      {"a note\r\n\r\nY = A + B ;\r\n\r\n\r\nNEXT\r\n", "Y = A + B ;", "NEXT"},
+      {"a note\r\n\r\n\r\nmore\r\n\r\nY = A ;\r\n\r\n\r\nNEXT\r\n", "Y = A ;", "NEXT"},
+      {"a note\r\n\r\nmore\r\n\r\nMODEL\r\nM\r\n", "", "MODEL"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -269,6 +277,68 @@ TEST_F(EqTextTest, WrittenEquationsReadBackToTheSameTokens) {
     EXPECT_EQ(back->Damping, eq->Damping);
     EXPECT_EQ(back->CgtCrit, eq->CgtCrit);
   }
+}
+
+// Damping and tolerance survive a save and a load whatever the keypad left
+// after the chain's ";".
+TEST_F(EqTextTest, DampingAndToleranceSurviveSavingWhateverFollowsTheChain) {
+  struct Case {
+    const char* text;
+    int extraSemicolons;
+    double damping;
+    double crit;
+  } cases[] = {
+      {"Y = A + B ;", 1, 0.5, 1e-5},  {"Y = A + B ;", 2, 0.5, 0.001}, {"Y = A + B ;", 1, 1.0, 0.001},
+      {"Y = A + B ;", 0, 0.25, 1e-5}, {"Y = A + B ;", 0, 1.0, 0.002},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " +" + std::to_string(c.extraSemicolons));
+    EquationObjectX* eq = Read(std::string(c.text) + "\r\n\r\n\r\n");
+    for (int i = 0; i < c.extraSemicolons; ++i)
+      eq->Tokens[static_cast<std::size_t>(++eq->TokenCount)].Code = TokSemicolon;
+    eq->Damping = c.damping;
+    eq->CgtCrit = c.crit;
+    auto* back = new EquationObjectX();
+    ReadInto(*back, Written(*eq).substr(std::string("\r\nEQUATION\r\n").size()));
+    EXPECT_EQ(Words(*back), c.text);
+    EXPECT_DOUBLE_EQ(back->Damping, c.damping);
+    EXPECT_DOUBLE_EQ(back->CgtCrit, c.crit);
+    // A second round gives the same record.
+    EXPECT_EQ(Written(*back), Written(*eq));
+  }
+}
+
+// An operand that names no variable (a variable deleted since, or one not
+// yet defined) keeps its text: the equation is written back as it was and
+// works again once a variable of that name exists.
+TEST_F(EqTextTest, UnrecognisedOperandsKeepTheirTextAndResolveAgain) {
+  EquationObjectX* eq = Read("Y = A + B[-1] * Q ;\r\n\r\n\r\n");
+  EnterObject(eq);
+  EXPECT_EQ(Words(*eq), "Y = A + B[-1] * ? ;");
+  const std::string read = Body(*eq);
+  EXPECT_NE(read.find("B[-1] * Q"), std::string::npos) << read;
+
+  // Deleting B turns its use into an unrecognised operand with B's text.
+  BasicObject* b = FindObject("B", ObjectType::Variable);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(EquationsUsing(*static_cast<VariableObjectX*>(b)), std::vector<std::string>{"EQ1"});
+  FreeObject(b);
+  EXPECT_EQ(Body(*eq), read);
+  auto* back = new EquationObjectX();
+  ReadInto(*back, Written(*eq).substr(std::string("\r\nEQUATION\r\n").size()));
+  EXPECT_EQ(Body(*back), read);
+  FreeObject(back);
+
+  // Variables of those names make the equation whole again.
+  AddVariable("B");
+  AddVariable("Q");
+  LargestLag = 0;
+  std::string message;
+  EXPECT_EQ(eq->BuildEvaluationChain(message), 0) << message;
+  EXPECT_TRUE(eq->IsSolvable());
+  EXPECT_EQ(Words(*eq), "Y = A + B[-1] * Q ;");
+  EXPECT_EQ(LargestLag, 1);
+  EXPECT_EQ(Body(*eq), read);
 }
 
 // Fixed notation with 8 (coefficients) or 6 (criterion) decimals would write

@@ -3,6 +3,8 @@
 // plain-file fetcher, and the sample application.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 #include <array>
@@ -314,6 +316,93 @@ TEST_F(LoaderTest, ARefusedFileLeavesNothingOfItself) {
   }
 }
 
+// The Lists tree as text: one line per node, indented by its level.
+std::string TreeText() {
+  std::string out;
+  std::function<void(const ListNode*)> add = [&](const ListNode* n) {
+    out += std::string(static_cast<std::size_t>(n->Level()) * 2, ' ') + n->Text + "\n";
+    for (int i = 0; i < n->Count(); ++i) add(n->Child(i));
+  };
+  for (int i = 0; i < Lists().RootCount(); ++i) add(Lists().Root(i));
+  return out;
+}
+
+// A refused file takes back what it added to the Lists tree: its named
+// lists, its entries for earlier objects and its objects' own lists.
+TEST_F(LoaderTest, ARefusedFileLeavesTheListsTreeAsItWas) {
+  ResetCounts();
+  Nobs = 10;
+  ASSERT_EQ(ReadModelBytes(PlainFile({"SET",
+                                      "VARIABLE",
+                                      "Old",
+                                      "VARS.TXT",
+                                      "     Default Data",
+                                      "",
+                                      "EQUATION",
+                                      "E",
+                                      "EQS.TXT",
+                                      "Old = Old[-1] ;",
+                                      "",
+                                      "",
+                                      "",
+                                      "MODEL",
+                                      "M",
+                                      "MODELS.TXT",
+                                      "Absolute      1    10",
+                                      "     0",
+                                      "      1.00 50",
+                                      "E",
+                                      "",
+                                      "LISTS",
+                                      "Mine",
+                                      "\tOld",
+                                      ""})),
+            "");
+  const std::string before = TreeText();
+  const int nodes = Lists().NodeCount();
+  ASSERT_GT(nodes, 3);
+  EXPECT_NE(ReadModelBytes(PlainFile({"SET",    "VARIABLE",      "Early",   "VARS.TXT",   "     Default Data",
+                                      "",       "MODEL",         "M2",      "MODELS.TXT", "Absolute      1    10",
+                                      "     0", "      1.00 50", "E",       "",           "LISTS",
+                                      "Theirs", "\tOld",         "\tEarly", "Mine",       "\tEarly",
+                                      "",       "NOBS",          "8001"})),
+            "");
+  EXPECT_EQ(TreeText(), before);
+  EXPECT_EQ(Lists().NodeCount(), nodes);
+}
+
+// Records beyond a full table are dropped with one message for the file,
+// which says how many and why, whatever their number.
+TEST_F(LoaderTest, DroppedRecordsAreToldInOneMessage) {
+  ResetCounts();
+  Nobs = 10;
+  std::vector<std::string> lines = {"SET"};
+  // 2,000 models, each listing the one before it.
+  for (int i = 1; i <= 2000; ++i) {
+    for (const char* l : {"MODEL", "", "MODELS.TXT", "Absolute      1    10", "     0", "      1.00 50"})
+      lines.push_back(*l ? l : "M" + std::to_string(i));
+    if (i > 1) lines.push_back("M" + std::to_string(i - 1));
+    lines.push_back("");
+  }
+  for (int i = 1; i <= kMaxEquations + 3; ++i)
+    for (const std::string& l : {std::string("EQUATION"), "E" + std::to_string(i), std::string("EQS.TXT"),
+                                 std::string(" ; "), std::string("")})
+      lines.push_back(l);
+  ModelFileName = "many";
+  EXPECT_EQ(ReadModelBytes(PlainFile(lines)), "");
+  EXPECT_EQ(ModelCount, kMaxModels);
+  ASSERT_EQ(host.Messages.size(), 1u);
+  EXPECT_EQ(host.Messages[0], "1903 records of many.QX1 were dropped:\r" + TableFullMessage(ObjectType::Model) +
+                                  " (1900 dropped)\r" + TableFullMessage(ObjectType::Equation) + " (3 dropped)");
+  // Outside a load each refusal still says so at once.
+  host.Messages.clear();
+  auto* extra = new BasicObject();
+  extra->TypeCode = ObjectType::Model;
+  EXPECT_FALSE(EnterObject(extra));
+  delete extra;
+  EXPECT_EQ(host.Messages, std::vector<std::string>{TableFullMessage(ObjectType::Model)});
+}
+
 TEST_F(LoaderTest, LoadModelReportsARefusedOrMissingFileAndGoesOn) {
   host.Documents["d/big.QX1"] = FileDocument(PlainFile({"SET", "NOBS", "9000"}));
   host.Documents["d/good.QX1"] =
@@ -397,6 +486,25 @@ TEST_F(LoaderTest, DefaultListsWhenNothingMadeAList) {
   ASSERT_NE(all, nullptr);
   ASSERT_EQ(all->Count(), 1);
   EXPECT_EQ(all->Child(0)->Text, "V");
+}
+
+// An equation read before the variable it names finds it once the load is
+// done, and is written back with the name.
+TEST_F(LoaderTest, AnEquationFindsAVariableDefinedAfterIt) {
+  host.Documents["d/e.QX1"] = FileDocument(PlainFile(
+      {"SET",         "NOBS", "5", "", "VARIABLE", "Y", "VARS.TXT", "     Default Data", "", "EQUATION", "E", "EQS.TXT",
+       "Y = Z[-2] ;", "",     "",  "", "VARIABLE", "Z", "VARS.TXT", "     Default Data", ""}));
+  ModelDirectory = "d/";
+  FileList = {"e"};
+  LargestLag = 0;
+  LoadModel();
+  ASSERT_EQ(EquationCount, 1);
+  EquationObjectX* eq = EquationTable[1];
+  EXPECT_TRUE(eq->IsSolvable());
+  ASSERT_EQ(eq->Tokens[3].Code, TokVariable);
+  EXPECT_EQ(eq->Tokens[3].Variable, VariableTable[2]);
+  EXPECT_EQ(eq->Tokens[3].Lag, -2);
+  EXPECT_EQ(LargestLag, 2);
 }
 
 // ---- the plain-file fetcher -------------------------------------------------------------

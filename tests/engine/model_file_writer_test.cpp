@@ -2,24 +2,32 @@
 // sample application in plain and scrambled mode, backups, writes that fail
 // halfway, and sub-models made after the models that list them.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/directories.h"
+#include "engine/engine_state.h"
 #include "engine/equation.h"
 #include "engine/experiment.h"
 #include "engine/load_request.h"
 #include "engine/model.h"
 #include "engine/model_file_reader.h"
 #include "engine/model_file_writer.h"
+#include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/project.h"
+#include "engine/variable.h"
 #include "engine_fixture.h"
 #include "platform/core/streams.h"
 
@@ -56,9 +64,12 @@ class SaveTest : public EngineTest {
     fs::create_directories(dir_);
     ModelDirectory = dir_.string() + "/";
     ModelFileName = "app";
+    // A model holds at least one observation; with none nothing is saved.
+    Nobs = 1;
   }
   void TearDown() override {
     SetSaveFileWriter(nullptr);
+    SetSaveFileRenamer(nullptr);
     ModelOutputMode = 2;
     fs::remove_all(dir_);
     EngineTest::TearDown();
@@ -287,6 +298,260 @@ TEST_F(SaveTest, AFolderThatCannotHoldTheFileIsReported) {
   ModelDirectory = (dir_ / "plain").string() + "/";
   EXPECT_THROW(SaveModel(), EModelSaveError);
   EXPECT_EQ(Files(), std::vector<std::string>{"plain"});
+}
+
+// ---- saves that fail -----------------------------------------------------------------
+
+// Runs SaveModel in a child process under a file-size limit of Limit bytes,
+// with the signal of that limit at its default (ending the process), and
+// returns the save's message ("" when it reported success). The child must
+// end normally.
+std::string SaveUnderFileSizeLimit(rlim_t limit) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::signal(SIGXFSZ, SIG_DFL);
+    struct rlimit rl {};
+    rl.rlim_cur = rl.rlim_max = limit;
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    std::string message;
+    try {
+      SaveModel();
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    if (::write(fds[1], message.data(), message.size()) < 0) _exit(3);
+    _exit(0);
+  }
+  ::close(fds[1]);
+  std::string message;
+  char buf[512];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) message.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "the saving process died (status " + std::to_string(status) + ")";
+  return message;
+}
+
+// Each fault leaves the model file and all its backups byte for byte as
+// they were, leaves no temporary file behind, and reports the cause with the
+// model file's name. Four failed saves in a row lose no backup either.
+TEST_F(SaveTest, ASaveThatFailsLeavesTheModelFileAndItsBackupsAndSaysWhy) {
+  struct Fault {
+    const char* name;
+    std::function<void()> arrange;
+    bool limitFileSize;
+    const char* reason;
+  };
+  const Fault faults[] = {
+      {"final rename fails", [] { SetSaveFileRenamer([](const std::string&, const std::string&) { return EIO; }); },
+       false, "Input/output error"},
+      {"file system full",
+       [] {
+         SetSaveFileWriter([](const std::string& path, const std::string& bytes) {
+           WriteFileBytes(path, bytes.substr(0, bytes.size() / 2));
+           throw std::system_error(ENOSPC, std::generic_category());
+         });
+       },
+       false, "No space left on device"},
+      {"file-size limit", [] {}, true, "File too large"},
+      {"folder in place of the model file",
+       [this] {
+         fs::remove(PathOf(".QX1"));
+         fs::create_directory(PathOf(".QX1"));
+       },
+       false, "Is a directory"},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    SetSaveFileWriter(nullptr);
+    SetSaveFileRenamer(nullptr);
+    WriteFileBytes(PathOf(".QX1"), "current");
+    WriteFileBytes(PathOf(".QX2"), "backup 2");
+    WriteFileBytes(PathOf(".QX3"), "backup 3");
+    WriteFileBytes(PathOf(".QX4"), "backup 4");
+    f.arrange();
+    const std::vector<std::string> before = Files();
+    Nobs = 1;
+    ModelGroup = std::string(200, 'g');
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+      std::string message;
+      if (f.limitFileSize) {
+        message = SaveUnderFileSizeLimit(64);
+      } else {
+        try {
+          SaveModel();
+        } catch (const EModelSaveError& e) {
+          message = e.what();
+        }
+      }
+      EXPECT_NE(message.find(f.reason), std::string::npos) << attempt << ": " << message;
+      EXPECT_NE(message.find(PathOf(".QX1")), std::string::npos) << message;
+      EXPECT_EQ(message.find("/.app"), std::string::npos) << message;
+      EXPECT_NE(message.find("unchanged"), std::string::npos) << message;
+    }
+    EXPECT_EQ(Files(), before);
+    if (fs::is_regular_file(PathOf(".QX1"))) {
+      EXPECT_EQ(Bytes(".QX1"), "current");
+    }
+    EXPECT_EQ(Bytes(".QX2"), "backup 2");
+    EXPECT_EQ(Bytes(".QX3"), "backup 3");
+    EXPECT_EQ(Bytes(".QX4"), "backup 4");
+  }
+}
+
+// A load that was refused leaves no observations: saving then would put an
+// empty model in place of the file on disk.
+TEST_F(SaveTest, NothingIsSavedAfterARefusedLoad) {
+  Load(SampleBytes());
+  SaveModel();
+  const std::string saved = Bytes(".QX1");
+  // The same file is opened again, and this time it is refused.
+  FileList = {"app"};
+  host.Documents[PathOf(".QX1")] = FileDocument(std::string("\r\n\r\n\r\n\r\n\x1aSET\r\nNOBS\r\n9000\r\n"));
+  LoadModel();
+  ASSERT_EQ(host.Messages.size(), 1u);
+  host.Messages.clear();
+  try {
+    SaveModel();
+    FAIL() << "the save reported success";
+  } catch (const EModelSaveError& e) {
+    EXPECT_NE(std::string(e.what()).find("nothing was loaded"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(PathOf(".QX1")), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Bytes(".QX1"), saved);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"app.QX1"}));
+  FileList.clear();
+}
+
+// ---- round trips ---------------------------------------------------------------------------
+
+// Files that load, save and load again with the same objects and numbers:
+// what the keypad or a deleted variable left in an equation survives.
+TEST_F(SaveTest, EquationRecordsSurviveLoadSaveLoad) {
+  struct Case {
+    const char* name;
+    const char* equationLine;
+    const char* words;  // the equation read back, "?" for an unrecognised operand
+    double damping;
+    double crit;
+  };
+  const Case cases[] = {
+      {"a second \";\" written before the damping", "Y = X ; ;      0.500             0.001000", "Y = X ;", 0.5, 0.001},
+      {"damping below 1", "Y = X ;      0.250", "Y = X ;", 0.25, 1e-5},
+      {"a tolerance of its own", "Y = X ;      1.000             0.002000", "Y = X ;", 1.0, 0.002},
+      {"an operand naming no variable", "Y = X + Gone[-1] ;      0.750", "Y = X + ? ;", 0.75, 1e-5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file =
+        std::string("\r\n\r\n\r\n\r\n\x1aSET\r\nNOBS\r\n    10 maximum observations\r\n\r\n") +
+        "VARIABLE\r\nX\r\nVARS.TXT\r\n     Default Data\r\n\r\n" +
+        "VARIABLE\r\nY\r\nVARS.TXT\r\n     Default Data\r\n\r\n" + "EQUATION\r\nE\r\nEQS.TXT\r\n" + c.equationLine +
+        "\r\n\r\n\r\n\r\n" +
+        "MODEL\r\nM\r\nMODELS.TXT\r\nAbsolute      1    10\r\n     0\r\n      1.00 50\r\nE\r\n\r\n";
+    std::string saved;
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      Load(round == 1 ? file : saved);
+      ASSERT_EQ(EquationCount, 1);
+      ASSERT_EQ(VariableCount, 2);
+      ASSERT_EQ(ModelCount, 1);
+      EquationObjectX* eq = EquationTable[1];
+      std::string words;
+      for (int i = 1; i <= eq->TokenCount; ++i) {
+        const TEquationToken& t = eq->Tokens[static_cast<std::size_t>(i)];
+        if (i > 1) words += ' ';
+        words += t.Code == TokVariable ? t.Variable->ShortName : TokenString(t.Code);
+      }
+      EXPECT_EQ(words, c.words);
+      EXPECT_DOUBLE_EQ(eq->Damping, c.damping);
+      EXPECT_DOUBLE_EQ(eq->CgtCrit, c.crit);
+      ASSERT_EQ(static_cast<ModelObjectX*>(ModelTable[1])->MemberCount(), 1);
+      const std::string again = ModelBodyText();
+      if (round == 2) {
+        EXPECT_EQ(again, saved.substr(saved.find("SET")));
+      }
+      SaveModel();
+      saved = Bytes(".QX1");
+    }
+    if (std::string(c.equationLine).find("Gone") != std::string::npos) {
+      EXPECT_NE(saved.find("Gone[-1]"), std::string::npos);
+    }
+  }
+}
+
+// ---- applications of several files ------------------------------------------------------
+
+// Each file is written back with the objects read from it, so that load,
+// save and load again gives each object once.
+TEST_F(SaveTest, AnApplicationOfSeveralFilesSavesEachFileWithItsOwnObjects) {
+  for (const char* name : {"first", "second"})
+    fs::copy_file(std::string(QX_FIXTURES) + "/modelfiles/" + name + ".QX1", dir_ / (std::string(name) + ".QX1"));
+  const std::string dir = ModelDirectory;
+  auto loadBoth = [this, dir] {
+    FreeAllObjects();
+    Lists().Clear();
+    ResetEngineState();
+    ModelDirectory = dir;
+    FileList = {"first", "second"};
+    for (const char* name : {"first", "second"}) {
+      const std::string path = ModelDirectory + name + ".QX1";
+      host.Documents[path] = FileDocument(ReadFileBytes(path));
+    }
+    LoadModel();
+  };
+  auto counts = [] { return std::vector<int>{VariableCount, EquationCount, ModelCount, ModelTable[2]->MemberCount()}; };
+  loadBoth();
+  ASSERT_EQ(ModelCount, 2);
+  const std::vector<int> loaded = counts();
+  SaveModel();
+  const std::string first = ReadFileBytes((dir_ / "first.QX1").string());
+  const std::string second = ReadFileBytes((dir_ / "second.QX1").string());
+  EXPECT_EQ(first.find("\r\nZ\r\n"), std::string::npos);
+  EXPECT_EQ(first.find("Second Model"), std::string::npos);
+  EXPECT_EQ(second.find("First Model"), std::string::npos);
+  EXPECT_EQ(second.find("\r\nDouble\r\nEQS.TXT"), std::string::npos);
+
+  loadBoth();
+  EXPECT_TRUE(host.Messages.empty());
+  EXPECT_EQ(counts(), loaded);
+  SaveModel();
+  EXPECT_EQ(ReadFileBytes((dir_ / "first.QX1").string()), first);
+  EXPECT_EQ(ReadFileBytes((dir_ / "second.QX1").string()), second);
+
+  // A file of the application that the load refused is left alone; what the
+  // user adds goes into the last file read.
+  const std::string refused = "\r\n\r\n\r\n\r\n\x1aSET\r\nNOBS\r\n9000\r\n";
+  WriteFileBytes((dir_ / "third.QX1").string(), refused);
+  const std::string dir2 = ModelDirectory;
+  FreeAllObjects();
+  Lists().Clear();
+  ResetEngineState();
+  ModelDirectory = dir2;
+  FileList = {"first", "second", "third"};
+  for (const char* name : {"first", "second", "third"}) {
+    const std::string path = ModelDirectory + name + ".QX1";
+    host.Documents[path] = FileDocument(ReadFileBytes(path));
+  }
+  LoadModel();
+  EXPECT_EQ(counts(), loaded);
+  auto* added = static_cast<VariableObjectX*>(NewObject(ObjectType::Variable));
+  ASSERT_NE(added, nullptr);
+  added->ShortName = added->Description = "Added";
+  SaveModel();
+  EXPECT_EQ(ReadFileBytes((dir_ / "third.QX1").string()), refused);
+  EXPECT_EQ(ReadFileBytes((dir_ / "first.QX1").string()), first);
+  EXPECT_NE(ReadFileBytes((dir_ / "second.QX1").string()).find("\r\nAdded\r\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "third.QX2"));
+  FileList.clear();
 }
 
 }  // namespace

@@ -1,32 +1,199 @@
-// The controls harness program: shows every 3-D control and the colour-rule
-// memo.  With "--grab <file.png>" it draws the window offscreen into a
-// picture and ends.
+// The controls harness: one window with a list of demos on the left and the
+// chosen demo on the right. Each demo is one entry of Demos() below, a name
+// and a function that builds its page; add a demo by adding an entry.
+//
+//   controls_harness                      shows the window
+//   controls_harness --demo "<name>"      starts on that demo
+//   controls_harness --screenshot <file>  saves a picture of the window
+//                                         (with --demo: of that demo) and ends
+//   controls_harness --grab <file>        saves a picture of the 3-D controls
+//                                         and the colour memo alone and ends
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
-#include <QString>
-#include <QTimer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "grid/arrow_windows.h"
+#include "grid/edit_button.h"
+#include "grid/flat_combo.h"
+#include "grid/spin_edit.h"
 #include "platform/ui/application.h"
+#include "platform/ui/string_grid.h"
 #include "tests/harness/controls_harness_window.h"
 
-int main(int argc, char** argv) {
-  QString grab;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (QString(argv[i]) == "--grab") grab = argv[i + 1];
-  if (!grab.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  qx::TApplication app(argc, argv);
+namespace {
+
+struct Demo {
+  std::string Name;
+  std::function<QWidget*()> Build;
+};
+
+QWidget* Page(const char* title, QLayout* content) {
+  auto* page = new QWidget;
+  auto* v = new QVBoxLayout(page);
+  auto* heading = new QLabel(title);
+  QFont f = heading->font();
+  f.setBold(true);
+  heading->setFont(f);
+  v->addWidget(heading);
+  v->addLayout(content);
+  v->addStretch(1);
+  return page;
+}
+
+QLayout* Row(const char* label, QWidget* w) {
+  auto* h = new QHBoxLayout;
+  auto* l = new QLabel(label);
+  l->setFixedWidth(140);
+  h->addWidget(l);
+  h->addWidget(w);
+  h->addStretch(1);
+  return h;
+}
+
+// ---- grid demos ---------------------------------------------------------------
+
+QWidget* BaseGridDemo() {
+  auto* grid = new qx::TStringGrid(nullptr);
+  grid->SetColCount(7);
+  grid->SetRowCount(30);
+  grid->SetDefaultColWidth(60);
+  grid->SetDefaultRowHeight(18);
+  grid->SetOptions(qx::kDefaultGridOptions | qx::goColSizing | qx::goColMoving | qx::goRowSizing | qx::goEditing);
+  grid->SetCells(0, 0, "obs");
+  const char* heads[] = {"Income", "Consume", "Invest", "Tax", "Rate", "Gap"};
+  for (int c = 1; c < 7; ++c) grid->SetCells(c, 0, heads[c - 1]);
+  for (int r = 1; r < 30; ++r) {
+    grid->SetCells(0, r, std::to_string(r));
+    for (int c = 1; c < 7; ++c) grid->SetCells(c, r, std::to_string(100 + r * c) + ".00");
+  }
+  grid->SetSelection(qx::TGridRect{2, 2, 3, 4});
+  grid->setMinimumSize(440, 240);
+  auto* v = new QVBoxLayout;
+  v->addWidget(grid);
+  return Page("Base string grid", v);
+}
+
+QWidget* CompanionControlsDemo() {
+  auto* v = new QVBoxLayout;
+  auto* spin = new qx::grid::TGxSpinEdit(nullptr);
+  spin->setFixedWidth(120);
+  spin->SetValue(42);
+  v->addLayout(Row("Spin edit", spin));
+  auto* spinFloat = new qx::grid::TGxSpinEdit(nullptr);
+  spinFloat->setFixedWidth(120);
+  spinFloat->SetSpinType(qx::grid::sptFloat);
+  spinFloat->SetPrecision(2);
+  spinFloat->IncrementFloat = 0.25;
+  spinFloat->SetFloatValue(1.5);
+  v->addLayout(Row("Float, precision 2", spinFloat));
+  auto* spinDate = new qx::grid::TGxSpinEdit(nullptr);
+  spinDate->setFixedWidth(120);
+  spinDate->SetSpinType(qx::grid::sptDate);
+  spinDate->SetDateValue(qx::EncodeDate(2024, 2, 29));
+  v->addLayout(Row("Date", spinDate));
+  auto* ellipsis = new qx::grid::TGxEditBtn(nullptr);
+  ellipsis->setFixedWidth(160);
+  ellipsis->setText("model.qx1");
+  ellipsis->SetButtonCaption("...");
+  v->addLayout(Row("Edit with button", ellipsis));
+  auto* unit = new qx::grid::TGxUnitEditBtn(nullptr);
+  unit->setFixedWidth(160);
+  unit->setText("12.5");
+  unit->Units = {"mm", "cm", "m"};
+  unit->SetUnitID("cm");
+  v->addLayout(Row("Unit edit", unit));
+  auto* combo = new qx::grid::TGXComboBox(nullptr);
+  combo->setFixedWidth(160);
+  combo->addItems({"Relative", "Absolute", "Sample"});
+  v->addLayout(Row("Flat combo box", combo));
+  auto* arrows = new QWidget;
+  arrows->setFixedSize(80, 16);
+  auto* h = new QHBoxLayout(arrows);
+  h->setContentsMargins(0, 0, 0, 0);
+  for (int d = 0; d < 4; ++d) {
+    auto* a = new QLabel;
+    QPixmap pm(11, 11);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 255, 0));
+    p.drawPolygon(qx::grid::TArrowWindow::ArrowPolygon(d), Qt::WindingFill);
+    p.end();
+    a->setPixmap(pm);
+    h->addWidget(a);
+  }
+  v->addLayout(Row("Arrow windows", arrows));
+  return Page("Companion controls of the grid", v);
+}
+
+// ---- the list of demos ------------------------------------------------------------
+
+std::vector<Demo> Demos() {
+  return {
+      {"3-D controls and the colour memo", [] { return static_cast<QWidget*>(qx::CreateControlsHarness().Form); }},
+      {"Base string grid", BaseGridDemo},
+      {"Grid companion controls", CompanionControlsDemo},
+  };
+}
+
+}  // namespace
+
+// Draws the 3-D controls' window offscreen into a picture.
+int GrabControls(const std::string& file) {
   qx::TControlsHarness h = qx::CreateControlsHarness();
   h.Form->Show();
-  if (!grab.isEmpty()) {
-    QApplication::processEvents();
-    QDir().mkpath(QFileInfo(grab).absolutePath());
-    const bool ok = h.Form->grab().save(grab);
-    delete h.Form;
-    return ok ? 0 : 1;
-  }
-  const int rc = QApplication::exec();
+  QApplication::processEvents();
+  const QString path = QString::fromStdString(file);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  const bool ok = h.Form->grab().save(path);
   delete h.Form;
-  return rc;
+  return ok ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  std::string screenshot, start, grab;
+  for (int i = 1; i + 1 < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--screenshot") screenshot = argv[++i];
+    else if (a == "--demo") start = argv[++i];
+    else if (a == "--grab") grab = argv[++i];
+  }
+  if ((!grab.empty() || !screenshot.empty()) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  qx::TApplication app(argc, argv);
+  if (!grab.empty()) return GrabControls(grab);
+  QWidget window;
+  window.setWindowTitle("Controls harness");
+  auto* h = new QHBoxLayout(&window);
+  auto* list = new QListWidget;
+  list->setFixedWidth(180);
+  auto* stack = new QStackedWidget;
+  h->addWidget(list);
+  h->addWidget(stack, 1);
+  const std::vector<Demo> demos = Demos();
+  int startIndex = 0;
+  for (std::size_t i = 0; i < demos.size(); ++i) {
+    list->addItem(QString::fromStdString(demos[i].Name));
+    stack->addWidget(demos[i].Build());
+    if (demos[i].Name == start) startIndex = static_cast<int>(i);
+  }
+  QObject::connect(list, &QListWidget::currentRowChanged, stack, &QStackedWidget::setCurrentIndex);
+  list->setCurrentRow(startIndex);
+  window.resize(720, 380);
+  window.show();
+  if (!screenshot.empty()) {
+    QApplication::processEvents();
+    return window.grab().save(QString::fromStdString(screenshot)) ? 0 : 1;
+  }
+  return QApplication::exec();
 }

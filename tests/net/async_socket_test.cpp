@@ -1,4 +1,5 @@
 #include "net/async_socket.h"
+#include "net/line_mode.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>

@@ -65,9 +65,9 @@ TEST(UrlTest, NthPosAndHexDigits) {
   EXPECT_TRUE(IsHexDigit('a'));
   EXPECT_TRUE(IsHexDigit('F'));
   EXPECT_FALSE(IsHexDigit('g'));
-  EXPECT_EQ(HexDigitValue('7'), 7);
-  EXPECT_EQ(HexDigitValue('a'), 10);
-  EXPECT_EQ(HexDigitValue('F'), 15);
+  EXPECT_EQ(HexCharValue('7'), 7);
+  EXPECT_EQ(HexCharValue('a'), 10);
+  EXPECT_EQ(HexCharValue('F'), 15);
 }
 
 }  // namespace

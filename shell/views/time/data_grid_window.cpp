@@ -1,8 +1,5 @@
 #include "shell/views/time/data_grid_window.h"
 
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -27,25 +24,6 @@ namespace qx::shell {
 
 namespace {
 
-// Reports every change of the text being edited, as the user types.
-class EditTextDelegate : public QStyledItemDelegate {
- public:
-  EditTextDelegate(TTgf2Form* form, QObject* parent) : QStyledItemDelegate(parent), form_(form) {}
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
-    auto* edit = new QLineEdit(parent);
-    const int col = index.column();
-    const int row = index.row();
-    TTgf2Form* form = form_;
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [form, col, row](const QString& text) {
-      Guarded([&] { form->Grid2SetEditText(col, row, FromQ(text)); });
-    });
-    return edit;
-  }
-
- private:
-  TTgf2Form* form_;
-};
-
 std::string PadLeft(std::string s, std::size_t width) {
   if (s.size() < width) s.insert(0, width - s.size(), ' ');
   return s;
@@ -61,41 +39,27 @@ TTgf2Form::TTgf2Form(TGraphObjectX* view) : TViewForm(view, 435, 300) {
   };
   Box2->OnMouseMove = [this](Qt::MouseButtons b, Qt::KeyboardModifiers, int x, int y) { FrameMouseMove(b, x, y); };
 
-  Grid2 = new QTableWidget(Client());
-  Grid2->setColumnCount(kGridSeriesColumns + 1);
-  Grid2->setRowCount(2);
-  Grid2->horizontalHeader()->hide();
-  Grid2->verticalHeader()->hide();
-  Grid2->horizontalHeader()->setDefaultSectionSize(50);
-  Grid2->verticalHeader()->setDefaultSectionSize(14);
-  Grid2->verticalHeader()->setMinimumSectionSize(8);
-  Grid2->setSelectionMode(QAbstractItemView::ContiguousSelection);
-  Grid2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                         QAbstractItemView::AnyKeyPressed);
+  Grid2 = new TStringGrid(Client());
+  Grid2->SetColCount(kGridSeriesColumns + 1);
+  Grid2->SetRowCount(2);
+  Grid2->SetFixedCols(1);
+  Grid2->SetFixedRows(1);
+  Grid2->SetDefaultColWidth(50);
+  Grid2->SetDefaultRowHeight(14);
+  Grid2->SetOptions(kDefaultGridOptions | goColSizing | goColMoving | goEditing);
   TFont f;
   f.Name = "Arial";
   f.SetSize(8);
-  Grid2->setFont(ToQFont(f));
-  Grid2->setTextElideMode(Qt::ElideNone);
-  Grid2->setItemDelegate(new EditTextDelegate(this, Grid2));
+  Grid2->SetFont(f);
   Grid2->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(Grid2, &QWidget::customContextMenuRequested, Grid2, [this](const QPoint& p) {
     QPoint g = Grid2->viewport()->mapToGlobal(p);
     PopupMenu1->Popup(g.x(), g.y());
   });
-  QObject::connect(Grid2, &QTableWidget::currentCellChanged, Grid2,
-                   [this](int row, int col, int previousRow, int previousCol) {
-                     // The label column and the header row are fixed: the
-                     // grid makes them current on its own, never the user.
-                     if (selecting_ || row < 1 || col < 1) return;
-                     bool allow = true;
-                     Guarded([&] { allow = Grid2SelectCell(col, row); });
-                     if (!allow) {
-                       selecting_ = true;
-                       Grid2->setCurrentCell(previousRow, previousCol);
-                       selecting_ = false;
-                     }
-                   });
+  Grid2->OnSetEditText = [this](int col, int row, const std::string& text) { Grid2SetEditText(col, row, text); };
+  Grid2->OnSelectCell = [this](int col, int row, bool& canSelect) {
+    Guarded([&] { canSelect = Grid2SelectCell(col, row); });
+  };
 
   RepeatBtn = NewRepeatButton(Client());
   RepeatBtn->OnClick = [this] { RepeatBtnClick(); };
@@ -118,24 +82,9 @@ void TTgf2Form::FormResize() {
 
 void TTgf2Form::Activated() {}
 
-std::string TTgf2Form::Cell(int col, int row) const {
-  const QTableWidgetItem* it = Grid2->item(row, col);
-  return it != nullptr ? FromQ(it->text()) : std::string();
-}
+std::string TTgf2Form::Cell(int col, int row) const { return Grid2->Cells(col, row); }
 
-void TTgf2Form::SetCell(int col, int row, const std::string& text) {
-  if (row < 0 || col < 0 || row >= Grid2->rowCount() || col >= Grid2->columnCount()) return;
-  QTableWidgetItem* it = Grid2->item(row, col);
-  if (it == nullptr) {
-    it = new QTableWidgetItem;
-    if (row == 0 || col == 0) {
-      it->setFlags(Qt::ItemIsEnabled);
-      it->setBackground(ToQColor(clBtnFace));
-    }
-    Grid2->setItem(row, col, it);
-  }
-  it->setText(ToQ(text));
-}
+void TTgf2Form::SetCell(int col, int row, const std::string& text) { Grid2->SetCells(col, row, text); }
 
 std::string TTgf2Form::SeriesHeader(int k) const {
   const TGraphObjectX* g = Graph();
@@ -163,9 +112,9 @@ void TTgf2Form::SetupGrid() {
   GlobalTracer->SendRect("TGF2 " + g->ShortName, TRect{Left(), Top(), Left() + Width(), Top() + Height()});
   SetCaption(ChildOfMain() ? g->ShortName : " ");
 
-  Grid2->clearContents();
+  Grid2->ClearCells();
   const std::int64_t rows = std::int64_t{g->LastPeriod} - g->FirstPeriod + 2;
-  Grid2->setRowCount(static_cast<int>(std::clamp<std::int64_t>(rows, 1, engine::kMaxObservations + 1)));
+  Grid2->SetRowCount(static_cast<int>(std::clamp<std::int64_t>(rows, 1, engine::kMaxObservations + 1)));
   SetCell(0, 0, g->ByCase ? "case" : "obs");
   for (int k = 0; k < kGridSeriesColumns; ++k) SetCell(k + 1, 0, SeriesHeader(k));
   if (g->ByCase) {
@@ -182,7 +131,7 @@ void TTgf2Form::ShowPeriod(std::int32_t p) {
   if (g == nullptr || g->ByCase) return;
   RepeatBtn->hide();
   const std::int64_t r = std::int64_t{p} - g->FirstPeriod + 1;
-  if (r < 1 || r >= Grid2->rowCount()) return;
+  if (r < 1 || r >= Grid2->RowCount()) return;
   const int row = static_cast<int>(r);
   SetCell(0, row, IntText(p, 4));
   for (int k = 0; k < std::min(g->SeriesCount(), kGridSeriesColumns); ++k) {
@@ -270,7 +219,7 @@ void TTgf2Form::LoadCases() {
   engine::FetchedDocument doc = engine::FetchDocument(engine::ModelDirectory + g->Description + ".dat",
                                                       engine::ModelDirectory, engine::ArcFileName, engine::AppKey);
   if (doc.Data.empty()) return;
-  const std::vector<TTableLine> lines = ParseDataTable(doc.Data, static_cast<std::size_t>(Grid2->rowCount()));
+  const std::vector<TTableLine> lines = ParseDataTable(doc.Data, static_cast<std::size_t>(Grid2->RowCount()));
   if (lines.empty()) return;
   std::vector<std::string> headers;
   for (int c = 1; c <= kGridSeriesColumns; ++c) headers.push_back(Cell(c, 0));
@@ -298,7 +247,7 @@ void TTgf2Form::SaveData1Click() {
   for (int c : ColumnMap)
     if (c >= 1) columns.insert(c);
   std::vector<TTableLine> rows;
-  for (int r = 0; r < Grid2->rowCount(); ++r) {
+  for (int r = 0; r < Grid2->RowCount(); ++r) {
     TTableLine line;
     for (int c : columns) line.push_back(Cell(c, r));
     rows.push_back(std::move(line));

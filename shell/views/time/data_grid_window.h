@@ -6,13 +6,13 @@
 // <ModelDirectory><Description>.dat; selecting a row writes that case into
 // the variables, and "Save Data" writes the table back.
 
-#include <QTableWidget>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/standard_controls.h"
+#include "platform/ui/string_grid.h"
 #include "shell/views/view_window_base.h"
 
 namespace qx::engine {
@@ -32,7 +32,7 @@ class TTgf2Form : public TViewForm {
   TGraphObjectX* Graph() const;
 
   TPaintBox* Box2 = nullptr;
-  QTableWidget* Grid2 = nullptr;
+  TStringGrid* Grid2 = nullptr;
   TButton* RepeatBtn = nullptr;
   TMenuItem* SaveData1 = nullptr;
 
@@ -57,7 +57,7 @@ class TTgf2Form : public TViewForm {
 
   std::string Cell(int col, int row) const;
   void SetCell(int col, int row, const std::string& text);
-  int RowCount() const { return Grid2->rowCount(); }
+  int RowCount() const { return Grid2->RowCount(); }
   // The header of grid column Col (1..8): the series' formatted description.
   std::string SeriesHeader(int seriesIndex) const;
 
@@ -74,7 +74,6 @@ class TTgf2Form : public TViewForm {
   // when the text is no number, the column is transformed (which is said)
   // or it shows no variable.
   engine::VariableObjectX* EditedVariable(TGraphObjectX& g, int col, const std::string& text, double& x);
-  bool selecting_ = false;
 };
 
 }  // namespace qx::shell

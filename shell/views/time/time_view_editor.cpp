@@ -57,6 +57,10 @@ TTgfForm::TTgfForm() {
 
   ListView1 = new qx::TListView(Client());
   ListView1->SetColumns({"Variable", "Lag", "Fcn", "Color", "Line", "W", "D", "Min", "Max", "R"});
+  // Every column, and so every column command, fits in the list's width.
+  const int widths[] = {130, 40, 56, 64, 64, 36, 36, 76, 76, 30};
+  for (int c = 0; c < ListView1->columnCount(); ++c) ListView1->setColumnWidth(c, widths[c]);
+  ListView1->SetShowColumnHeaders(true);  // a click on a column's header runs its command
   ListView1->SetMultiSelect(true);
   ListView1->SetGridLines(true);
   ListView1->SetDragEnabled(true);
@@ -182,6 +186,7 @@ TTgfForm::TTgfForm() {
   // The time-specification panel stores into the view at every change.
   TimePanel->HookEvents();
   OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { ViewEditorKeyDown(*this, key); };
+  PopupMenu1 = AddHelpPopup(*this);
   OnResize = [this] { PlacePanel(); };
   PageControl1->setCurrentIndex(0);
   eng::AddFreeListener(this);
@@ -439,6 +444,7 @@ TTgfForm* TimeViewEditorOf(const BasicObject& view) { return ViewEditors<TTgfFor
 void EditTimeView(TGraphObjectX& view) {
   TTgfForm& form = ViewEditors<TTgfForm>::For(view);
   form.SetView(&view);
+  CentreOnMainWindow(form);
   form.FormShow();
   form.FormActivate();
   form.ShowModal();

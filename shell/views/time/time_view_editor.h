@@ -48,6 +48,7 @@ class TTgfForm : public qx::engine::TEngineForm, public engine::FreeListener {
   void SetView(TGraphObjectX* view) { view_ = view; }
 
   std::vector<qx::TButton*> TypeButtons;  // Time Graph, Database, Table, Correlation Meter
+  qx::TPopupMenu* PopupMenu1 = nullptr;   // "Help"
   qx::TListView* ListView1;
   QTabWidget* PageControl1;
   qx::TButton* VariablesButton;  // " Variables"

@@ -49,6 +49,10 @@ TXYgfForm::TXYgfForm() {
 
   ListView1 = new qx::TListView(Client());
   ListView1->SetColumns({"Variable", "Lag", "Fcn", "Color", "Line", "Width", "Min", "Max", "R"});
+  // Every column, and so every column command, fits in the list's width.
+  const int widths[] = {130, 40, 60, 64, 64, 44, 76, 76, 30};
+  for (int c = 0; c < ListView1->columnCount(); ++c) ListView1->setColumnWidth(c, widths[c]);
+  ListView1->SetShowColumnHeaders(true);  // a click on a column's header runs its command
   ListView1->SetMultiSelect(true);
   ListView1->SetGridLines(true);
   ListView1->SetDragEnabled(true);
@@ -141,6 +145,7 @@ TXYgfForm::TXYgfForm() {
   mode(RadioGroup4, &XYGraphObjectX::YMode);
 
   OnKeyDown = [this](int& key, Qt::KeyboardModifiers) { ViewEditorKeyDown(*this, key); };
+  PopupMenu1 = AddHelpPopup(*this);
   OnResize = [this] { PlacePanel(); };
   BitBtn1->Timer->SetEnabled(true);
   PageControl1->setCurrentIndex(0);
@@ -441,6 +446,7 @@ TXYgfForm* XYViewEditorOf(const BasicObject& view) { return ViewEditors<TXYgfFor
 void EditXYView(XYGraphObjectX& view) {
   TXYgfForm& form = ViewEditors<TXYgfForm>::For(view);
   form.SetView(&view);
+  CentreOnMainWindow(form);
   form.FormShow();
   form.FormActivate();
   form.ShowModal();

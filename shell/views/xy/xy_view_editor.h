@@ -48,6 +48,7 @@ class TXYgfForm : public qx::engine::TEngineForm, public engine::FreeListener {
 
   qx::TButton* XYButton;          // " XY"
   qx::TButton* XYOverTimeButton;  // " XY over Time"
+  qx::TPopupMenu* PopupMenu1 = nullptr;  // "Help"
   qx::TListView* ListView1;
   QTabWidget* PageControl1;
   qx::TButton* NewTraceButton;   // "New Trace"

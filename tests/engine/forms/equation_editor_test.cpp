@@ -9,6 +9,7 @@
 #include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/solver.h"
 #include "forms_fixture.h"
 #include "platform/ui/desktop.h"
 
@@ -424,6 +425,31 @@ TEST_F(EquationEditorTest, CopyPutsTheTextOnTheClipboard) {
   TEquationForm& f = Open(eq);
   f.CopyButton->Click();
   EXPECT_EQ(ClipboardText(), "Y = \r\n     A\r\n   + B ; \r\n");
+}
+
+// A lag typed in the editor reaches further back than any the model had:
+// the periods before it are out of range instead of solving from wrong
+// observations.
+TEST_F(EquationEditorTest, ALagSetInTheEditorGuardsTheEarlyPeriods) {
+  LoadSample();
+  ModelObjectX* model = Model("Macro");
+  ASSERT_NE(model, nullptr);
+  EquationObject* eq = nullptr;
+  for (int i = 0; i < model->MemberCount() && eq == nullptr; ++i)
+    if (model->Member(i)->TypeCode == ObjectType::Equation) eq = static_cast<EquationObject*>(model->Member(i));
+  ASSERT_NE(eq, nullptr);
+  int at = 3;
+  while (at <= eq->TokenCount && eq->Tokens[static_cast<size_t>(at)].Code != TokVariable) ++at;
+  ASSERT_LE(at, eq->TokenCount);
+  const int lag = LargestLag + 3;
+  TEquationForm& f = Open(eq);
+  eq->Cursor = at;
+  ui.AnswerInput(true, std::to_string(-lag));
+  f.Key("lag")->Click();
+  ASSERT_EQ(eq->Tokens[static_cast<size_t>(at)].Lag, -lag);
+  EXPECT_EQ(LargestLag, lag);
+  SolvePeriod = lag;
+  EXPECT_EQ(SolveModel(*model), SolveResult::OutOfRange);
 }
 
 TEST_F(EquationEditorTest, AnEquationBuiltOnTheKeypadIsSavedAndSolves) {

@@ -97,6 +97,29 @@ TEST_F(NamesTest, OneAnswerGoesToEverySelectedRow) {
   EXPECT_EQ(v->ShortName, "v-1!");
 }
 
+// A name with a comma would leave its model when the file is read again:
+// the name headings refuse it for every type, and nothing changes.
+TEST_F(NamesTest, NameHeadingsRefuseACommaForEveryType) {
+  for (std::int32_t type : {ObjectType::Equation, ObjectType::Model, ObjectType::Variable}) {
+    SCOPED_TRACE(type);
+    EditorObjectType = type;
+    auto* o = new PlainObject(type, "Name", "Short");
+    TNamesForm* f = Open();
+    for (int column : {0, 1}) {
+      ui.Clear();
+      f->List->SetSelected(0, true);
+      ui.AnswerInput(true, "a,b");
+      f->ColumnClick(column);
+      EXPECT_EQ(o->ShortName, "Name");
+      EXPECT_EQ(o->Description, "Short");
+      EXPECT_EQ(
+          ui.Texts(ScriptedInteraction::kMessage),
+          std::vector<std::string>{"Variable names cannot contain characters except numbers, letters, and spaces."});
+    }
+    FreeObject(o);
+  }
+}
+
 TEST_F(NamesTest, RowDialogChecksVariableNamesOnOk) {
   struct Case {
     std::int32_t type;
@@ -108,6 +131,10 @@ TEST_F(NamesTest, RowDialogChecksVariableNamesOnOk) {
       {ObjectType::Variable, "", "Gross product", false},
       {ObjectType::Variable, "GDP", "Gross-product", false},
       {ObjectType::Equation, "", "any: name!", true},
+      // A comma would split the name when the file is read again.
+      {ObjectType::Equation, "Cons", "Consumption, private", false},
+      {ObjectType::Model, "M,1", "Model", false},
+      {ObjectType::Model, "M1", "Model one", true},
   };
   for (const Case& c : cases) {
     EditorObjectType = c.type;

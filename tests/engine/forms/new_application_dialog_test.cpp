@@ -5,6 +5,7 @@
 
 #include "engine/directories.h"
 #include "engine/engine_state.h"
+#include "engine/forms/names_dialog.h"
 #include "engine/forms/new_application_dialog.h"
 #include "engine/forms/project_editor.h"
 #include "engine/forms/view_bar.h"
@@ -117,6 +118,16 @@ TEST_F(NewAppTest, PeriodsAndDateAreCheckedBeforeAnythingIsAsked) {
     form->Edit3->SetText(c.date);
     EXPECT_FALSE(form->OkClick());
     EXPECT_EQ(host.Messages.back(), c.message) << c.periods << " " << c.date;
+  }
+  // Names with a comma would not come back from the file whole.
+  form->Edit1->SetText("10");
+  form->Edit3->SetText("1");
+  for (TEdit* name : {form->Edit2, form->Edit5}) {
+    const std::string kept = name->Text();
+    name->SetText("Name, with comma");
+    EXPECT_FALSE(form->OkClick());
+    EXPECT_EQ(host.Messages.back(), kBadNameMessage);
+    name->SetText(kept);
   }
   EXPECT_TRUE(ui.asked().empty());  // no directory dialog
   // Text that is no number counts as 1.

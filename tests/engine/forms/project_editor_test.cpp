@@ -10,6 +10,7 @@
 #include "engine/object_registry.h"
 #include "engine/project.h"
 #include "forms_fixture.h"
+#include "tests/common/widget_clicks.h"
 
 namespace qx::engine::testing {
 namespace {
@@ -216,6 +217,40 @@ TEST_F(ProjEditTest, SpecifyOpensTheEditorOnTheProject) {
   project->Specify();
   EXPECT_EQ(caption, "Main");
   EXPECT_EQ(form->ListView1->Count(), 3);
+}
+
+}  // namespace
+}  // namespace qx::engine::testing
+
+namespace qx::engine::testing {
+namespace {
+
+// The column commands under the mouse: the editor shows both lists' column
+// headers, and a click on a header acts on the selected rows.
+TEST_F(ProjEditTest, ColumnHeadersRunTheirCommandsUnderTheMouse) {
+  auto* exp = NewObject(ObjectType::Experiment);
+  project->AddExperiment(exp);
+  form->Activated();
+  form->Show();
+  qx::ProcessMessagesNow();
+  ASSERT_TRUE(form->ListView1->header()->isVisible());
+  ASSERT_TRUE(form->ListView2->header()->isVisible());
+
+  Select({2});
+  ui.AnswerInput(true, "0.25");
+  qx::testing::ClickColumnHeader(form->ListView1, 1);
+  EXPECT_EQ(project->ViewEntry(2)->Left, 0.25);
+  ASSERT_FALSE(ui.asked().empty());
+  EXPECT_EQ(ui.asked().back().caption, "Left for Jobs");
+
+  Select({0});
+  qx::testing::ClickColumnHeader(form->ListView1, 5);  // P: preload
+  EXPECT_EQ(project->ViewEntry(0)->PreLoad, 1);
+
+  form->ListView2->SetSelected(0, true);
+  qx::testing::ClickColumnHeader(form->ListView2, 1);
+  EXPECT_EQ(project->ExperimentEntry(0)->PreLoad, 1);
+  form->Hide();
 }
 
 }  // namespace

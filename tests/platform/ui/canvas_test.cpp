@@ -360,7 +360,8 @@ TEST(PaintBox, DrawsAtAnyTimeAndKeepsThePictureOnResize) {
   EXPECT_EQ(box.Canvas().Pixel(49, 10), clRed);  // kept
   EXPECT_EQ(box.Canvas().Pixel(70, 50), clWhite);
 
-  // The paint handler redraws into the image; a grab shows the image.
+  // The paint handler redraws into the image; a grab shows the image as it
+  // is, without drawing it again.
   int paints = 0;
   box.OnPaint = [&] {
     ++paints;
@@ -373,7 +374,22 @@ TEST(PaintBox, DrawsAtAnyTimeAndKeepsThePictureOnResize) {
   QImage shown = box.grab().toImage();
   EXPECT_EQ(FromQColor(shown.pixelColor(2, 2)), clBlue);
   EXPECT_EQ(FromQColor(shown.pixelColor(30, 10)), clRed);
-  EXPECT_GE(paints, 2);
+  EXPECT_EQ(paints, 1);
+
+  // Drawn over after the repaint: the next paint event shows the drawing.
+  box.Canvas().Pen.Color = clGreen;
+  box.Canvas().MoveTo(0, 20);
+  box.Canvas().LineTo(50, 20);
+  shown = box.grab().toImage();
+  EXPECT_EQ(FromQColor(shown.pixelColor(10, 20)), clGreen);
+  EXPECT_EQ(FromQColor(shown.pixelColor(2, 2)), clBlue);
+  EXPECT_EQ(paints, 1);
+
+  // A new size has no picture yet: the handler draws it before it shows.
+  box.SetBounds(0, 0, 90, 70);
+  shown = box.grab().toImage();
+  EXPECT_EQ(paints, 2);
+  EXPECT_EQ(FromQColor(shown.pixelColor(2, 2)), clBlue);
 }
 
 TEST(PaintBox, AnExceptionInThePaintHandlerIsReported) {
@@ -382,8 +398,8 @@ TEST(PaintBox, AnExceptionInThePaintHandlerIsReported) {
   TPaintBox box;
   box.SetBounds(0, 0, 20, 20);
   box.OnPaint = [] { throw std::range_error("Range check error"); };
+  (void)box.grab();  // the first showing draws the picture
   box.Repaint();
-  (void)box.grab();
   EXPECT_EQ(ui.Texts(ScriptedInteraction::kMessage),
             (std::vector<std::string>{"Range check error", "Range check error"}));
 }

@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 #include "engine/equation.h"
 #include "engine/forms/names_dialog.h"
 #include "engine/forms/variable_editor.h"
+#include "engine/forms/view_bar.h"
 #include "engine/load_request.h"
 #include "engine/model.h"
 #include "engine/name_tables.h"
@@ -17,7 +20,10 @@
 #include "engine/periods.h"
 #include "engine/project.h"
 #include "shell/object_editor/object_editor.h"
+#include "shell/toolbox/toolbox_window.h"
+#include "tests/common/widget_clicks.h"
 #include "tests/shell/main_window/main_window_commands_fixture.h"
+#include "tests/shell/program_fixture.h"
 
 namespace qx::shell::testing {
 namespace {
@@ -138,6 +144,7 @@ TEST_F(ObjectEditorTest, DeletingAVariableLeavesNothingPointingAtIt) {
   TEditorForm* e = Editor(OT::Variable);
   e->SelectObject(c);
   e->PointAt(c);
+  ui.AnswerMessage(mrYes);  // equations use C
   e->DelButton->Click();
 
   EXPECT_EQ(Var("C"), nullptr);
@@ -162,6 +169,41 @@ TEST_F(ObjectEditorTest, DeletingAVariableLeavesNothingPointingAtIt) {
   EXPECT_EQ(bytes.find("\r\nC,Consume"), std::string::npos);
   LoadBytes(bytes);
   EXPECT_EQ(eng::VariableCount, variables - 1);
+}
+
+// Deleting a variable that equations use asks first and names them; the
+// equations keep its name, so the next save writes them as they were.
+TEST_F(ObjectEditorTest, DeletingAVariableThatEquationsUseAsksFirst) {
+  LoadSample();
+  eng::VariableObjectX* c = Var("C");
+  ASSERT_NE(c, nullptr);
+  const std::vector<std::string> users = eng::EquationsUsing(*c);
+  ASSERT_FALSE(users.empty());
+  const std::string before = eng::ModelFileBytes();
+  TEditorForm* e = Editor(OT::Variable);
+  e->SelectObject(c);
+  ui.AnswerMessage(mrNo);
+  e->DelButton->Click();
+  EXPECT_EQ(Var("C"), c);
+  ASSERT_EQ(ui.asked().size(), 1u);
+  const std::string question = ui.asked().back().text;
+  for (const std::string& name : users) EXPECT_NE(question.find(name), std::string::npos) << question;
+  EXPECT_EQ(question.find("The variable C is used by the equation"), 0u) << question;
+
+  e->SelectObject(c);
+  ui.AnswerMessage(mrYes);
+  e->DelButton->Click();
+  EXPECT_EQ(Var("C"), nullptr);
+  // Every equation that used C is written with C as before.
+  const std::string after = eng::ModelFileBytes();
+  for (const std::string& name : users) {
+    auto record = [&name](const std::string& bytes) {
+      const std::size_t at = bytes.find("\r\nEQUATION\r\n" + name + "\r\n");
+      return at == std::string::npos ? std::string() : bytes.substr(at, bytes.find("\r\n\r\n", at + 2) - at);
+    };
+    EXPECT_FALSE(record(before).empty()) << name;
+    EXPECT_EQ(record(after), record(before)) << name;
+  }
 }
 
 TEST_F(ObjectEditorTest, DeletingTheCurrentModelAndProjectClearsTheGlobals) {
@@ -397,6 +439,92 @@ TEST_F(ObjectEditorTest, ChoicesModeDropsAChoiceUnderTheSelectedNodeForDisplayOn
   e->ShowXref();
   EXPECT_FALSE(e->ChoicesMode);
   EXPECT_EQ(e->ListView1->Count(), 0);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+// The object editor as a user meets it: what it shows under the pointer and
+// beside each object, and the tool box it puts away.
+namespace qx::shell::testing {
+namespace {
+
+TEST_F(ObjectEditorTest, PointingAtAnEquationDrawsItsListingInThePane) {
+  LoadSample();
+  TEditorForm* e = Editor(OT::Equation);
+  e->Show();
+  qx::ProcessMessagesNow();
+  QTreeWidgetItem* first = e->TreeView1->topLevelItem(0);
+  ASSERT_NE(first, nullptr);
+  const QPoint at = e->TreeView1->visualItemRect(first).center();
+  QWidget* top = e->TreeView1->window();
+  QTest::mouseMove(top->windowHandle(), e->TreeView1->viewport()->mapTo(top, at));
+  qx::ProcessMessagesNow();
+  EXPECT_TRUE(e->ScrollBox1->isVisible());
+  EXPECT_FALSE(e->Memo1->isVisible());
+  // The listing's text shows dark on the pane's white.
+  const QImage pane = e->ScrollBox1->viewport()->grab().toImage();
+  int dark = 0;
+  for (int yy = 0; yy < pane.height(); ++yy)
+    for (int xx = 0; xx < pane.width(); ++xx)
+      if (qGray(pane.pixel(xx, yy)) < 100) ++dark;
+  EXPECT_GT(dark, 50);
+  e->Hide();
+}
+
+TEST_F(ObjectEditorTest, ObjectsOutsideTheSelectionShowTheirFadedPicture) {
+  LoadSample();
+  Var("Y")->Marked = 1;
+  Var("C")->Marked = 0;
+  TEditorForm* e = Editor(OT::Variable);
+  e->Show();
+  qx::ProcessMessagesNow();
+  QIcon included, excluded;
+  for (int i = 0; i < e->TreeView1->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* node = e->TreeView1->topLevelItem(i);
+    EXPECT_FALSE(node->icon(0).isNull()) << qx::TTreeView::Text(node);
+    if (qx::TTreeView::Data(node) == Var("Y")) included = node->icon(0);
+    if (qx::TTreeView::Data(node) == Var("C")) excluded = node->icon(0);
+  }
+  ASSERT_FALSE(included.isNull());
+  ASSERT_FALSE(excluded.isNull());
+  EXPECT_NE(included.pixmap(16, 16).toImage(), excluded.pixmap(16, 16).toImage());
+  e->Hide();
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+class ObjectEditorInTheProgram : public ProgramFolderTest {
+ protected:
+  ObjectEditorInTheProgram() : ProgramFolderTest("qx_oe_") {}
+};
+
+// Opened from the view bar, the editor puts the tool box away while it
+// shows; the tool box comes back when it closes.
+TEST_F(ObjectEditorInTheProgram, TheEditorHidesTheToolBoxWhileItShows) {
+  ASSERT_TRUE(StartProgram(ProgramPath(), SampleWords()));
+  RtgForm()->Show();
+  qx::TTimer::AdvanceTimers(1000);
+  ASSERT_TRUE(ToolBoxFormExists());
+  ToolBoxForm()->Show();
+  ASSERT_TRUE(eng::IconsFormExists());
+  eng::IconsForm()->Show();
+  qx::ProcessMessagesNow();
+  bool hiddenWhileShown = false;
+  ui_.AnswerModal(mrOk, [&](TForm& editor) {
+    editor.Show();
+    editor.activateWindow();
+    qx::ProcessMessagesNow();
+    hiddenWhileShown = !ToolBoxForm()->Visible();
+    editor.Hide();
+  });
+  qx::testing::ClickOn(eng::IconsForm()->EditButton);
+  EXPECT_TRUE(hiddenWhileShown);
+  EXPECT_TRUE(ToolBoxForm()->Visible());
 }
 
 }  // namespace

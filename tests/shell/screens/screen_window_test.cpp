@@ -4,17 +4,24 @@
 #include "shell/screens/screen_window.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/forms/view_bar.h"
 #include "engine/object_registry.h"
 #include "shell/document_objects/spreadsheet_window.h"
 #include "shell/startup/startup.h"
 #include "shell/views/redraw.h"
 #include "shell/views/screen_location_dialog.h"
+#include "shell/views/time/time_graph_window.h"
 #include "shell/views/xy/xy_graph_window.h"
+#include "tests/common/widget_clicks.h"
+#include "tests/shell/main_window/main_window_commands_fixture.h"
+#include "tests/shell/program_fixture.h"
 #include "tests/shell/views/view_test_fixture.h"
 
 namespace eng = qx::engine;
@@ -328,6 +335,174 @@ TEST_F(ScreenWindowTest, SpreadsheetFileDialogChoosesAnXlsFile) {
   EXPECT_EQ(sheet->Directory, "/");
   EXPECT_EQ(sheet->FileName, "plain.xls");
   fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+// The screen editor of the sample's screen as a user meets it: the column
+// headers show and run their questions, and the add buttons take every
+// object picked.
+namespace qx::shell::testing {
+namespace {
+
+class ScreenEditorTest : public CommandsTest {
+ protected:
+  void SetUp() override {
+    CommandsTest::SetUp();
+    LoadSample();
+    screen = dynamic_cast<ScreenObject*>(Find("Cycle Screen", eng::ObjectType::Screen));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->ViewCount(), 2);
+  }
+  void Edit(std::function<void(TSCREENEForm&)> act) {
+    ui.AnswerModal(mrOk, [act](TForm& f) {
+      auto& ed = static_cast<TSCREENEForm&>(f);
+      ed.Show();
+      qx::ProcessMessagesNow();
+      act(ed);
+      ed.Hide();
+    });
+    screen->Specify();
+  }
+  ScreenObject* screen = nullptr;
+};
+
+TEST_F(ScreenEditorTest, ColumnHeadersAskForTheEdgesOfTheSelectedView) {
+  struct Case {
+    int column;
+    const char* title;
+    const char* answer;
+    double eng::ListObject::*edge;
+    double want;
+  };
+  const Case cases[] = {
+      {1, "Left for Income and Spending", "0.1", &eng::ListObject::Left, 0.1},
+      {2, "Right Margin for Income and Spending", "0.5", &eng::ListObject::Right, 0.5},
+      {3, "Top for Income and Spending", "0.2", &eng::ListObject::Top, 0.2},
+      {4, "Height for Income and Spending", "0.9", &eng::ListObject::Bottom, 0.9},
+  };
+  Edit([&](TSCREENEForm& ed) {
+    ASSERT_TRUE(ed.ListView1->header()->isVisible());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.title);
+      ed.ListView1->ClearSelection();
+      ed.ListView1->SetSelected(0, true);
+      ui.AnswerInput(true, c.answer);
+      qx::testing::ClickColumnHeader(ed.ListView1, c.column);
+      ASSERT_FALSE(ui.asked().empty());
+      EXPECT_EQ(ui.asked().back().caption, c.title);
+      EXPECT_DOUBLE_EQ(screen->ViewEntry(0)->*c.edge, c.want);
+    }
+  });
+}
+
+TEST_F(ScreenEditorTest, AddButtonsTakeEveryPickedObject) {
+  Edit([&](TSCREENEForm& ed) {
+    PickRows({"National Accounts", "Income and Spending"});
+    qx::testing::ClickOn(ed.TimeViewsButton);
+    EXPECT_EQ(ed.ListView1->Count(), 4);
+  });
+  ASSERT_EQ(screen->ViewCount(), 4);
+  std::vector<std::string> added;
+  for (int i = 2; i < 4; ++i) added.push_back(screen->ViewEntry(i)->Item->ShortName);
+  std::sort(added.begin(), added.end());
+  EXPECT_EQ(added, (std::vector<std::string>{"Income and Spending", "National Accounts"}));
+  EXPECT_EQ(screen->Marked, 0);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+// The sample's screen shown in the running program after the project opened
+// its time graph as a window of its own.
+namespace qx::shell::testing {
+namespace {
+
+class ScreensInTheProgram : public ProgramFolderTest {
+ protected:
+  ScreensInTheProgram() : ProgramFolderTest("qx_scr_") {}
+};
+
+TEST_F(ScreensInTheProgram, ShowingTheScreenTakesEveryViewIntoTheMainWindow) {
+  ASSERT_TRUE(StartProgram(ProgramPath(), SampleWords()));
+  TRtgForm* rtg = RtgForm();
+  rtg->Show();
+  qx::TTimer::AdvanceTimers(1000);
+  auto* graph = dynamic_cast<TGraphObject*>(eng::FindObject("Income and Spending", eng::ObjectType::TimeView));
+  auto* path = dynamic_cast<XYGraphObject*>(eng::FindObject("Income-Consumption Path", eng::ObjectType::XYView));
+  eng::BasicObject* screen = eng::FindObject("Cycle Screen", eng::ObjectType::Screen);
+  ASSERT_TRUE(graph && path && screen);
+  ASSERT_NE(graph->Form1, nullptr);
+  ASSERT_FALSE(graph->Form1->ChildOfMain()) << "the project opens its graph in a window of its own";
+
+  // The screen's button on the view bar.
+  ASSERT_TRUE(eng::IconsFormExists());
+  eng::IconsForm()->Show();
+  qx::ProcessMessagesNow();
+  eng::TIconButton* button = nullptr;
+  for (eng::TIconButton* b : eng::IconsForm()->Buttons())
+    if (b->ListObject1 != nullptr && b->ListObject1->Item == screen) button = b;
+  ASSERT_NE(button, nullptr);
+  qx::testing::ClickOn(button);
+  qx::ProcessMessagesNow();
+
+  ASSERT_NE(path->Form1, nullptr);
+  EXPECT_TRUE(graph->Form1->ChildOfMain());
+  EXPECT_TRUE(path->Form1->ChildOfMain());
+  EXPECT_EQ(rtg->MDIChildCount(), 2);
+  // Side by side at the screen's fractions: the graph on the left 60 %, the
+  // path beside it, not behind it.
+  EXPECT_LE(graph->Form1->Left() + graph->Form1->Width(), path->Form1->Left() + 1);
+
+  // "Tile" reaches both.
+  rtg->MainMenu1->Items()->Find("Views")->Find("Multi-View Screen")->Find("Tile")->Click();
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(graph->Form1->Left(), 0);
+  EXPECT_EQ(graph->Form1->Top(), 0);
+  EXPECT_GT(path->Form1->Left(), 0);
+  EXPECT_EQ(path->Form1->Top(), 0);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+// The spreadsheet frame's buttons under the mouse: the "Links" bar's tool-box
+// button puts the tool box away and brings it back, and the caption's "+"
+// brings back a "Links" bar that the user closed.
+TEST_F(ScreenWindowTest, SpreadsheetButtonsToggleTheToolBoxAndTheLinksBar) {
+  bool toolBox = true;
+  views.ToolBox = [&] { toolBox = true; };
+  views.ToolBoxShows = [&] { return toolBox; };
+  views.ToolBoxHide = [&] { toolBox = false; };
+  auto* sheet = static_cast<SpreadObject*>(eng::NewObject(eng::ObjectType::Spreadsheet));
+  sheet->FormStyle = 1;
+  sheet->SetSize(0.0, 0.0, 0.5, 0.5);
+  ASSERT_NE(sheet->Form2, nullptr);
+  qx::ProcessMessagesNow();
+  TSpread2Form* f = sheet->Form2;
+  ASSERT_TRUE(f->LinksBar->Visible());
+
+  QPushButton* toolBoxButton = nullptr;
+  for (QPushButton* b : f->LinksBar->findChildren<QPushButton*>())
+    if (b->text() == "Tool Box") toolBoxButton = b;
+  ASSERT_NE(toolBoxButton, nullptr);
+  qx::testing::ClickOn(toolBoxButton);
+  EXPECT_FALSE(toolBox);
+  qx::testing::ClickOn(toolBoxButton);
+  EXPECT_TRUE(toolBox);
+
+  f->LinksBar->Close();
+  qx::ProcessMessagesNow();
+  EXPECT_FALSE(f->LinksBar->Visible());
+  EXPECT_EQ(f->LinksButton->toolTip().toStdString(), "Show Link ToolBar");
+  qx::testing::ClickOn(f->LinksButton);
+  EXPECT_TRUE(f->LinksBar->Visible());
+  qx::testing::ClickOn(f->LinksButton);
+  EXPECT_FALSE(f->LinksBar->Visible());
 }
 
 }  // namespace

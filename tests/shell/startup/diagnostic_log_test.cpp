@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "tests/common/file_text.h"
 
@@ -95,4 +97,25 @@ TEST_F(DiagnosticLog, UnwritableLocationCannotOpen) {
   EXPECT_EQ(log.Open((dir_ / "missing" / "QX.DBG").string()), TDiagnosticLog::OpenResult::CannotOpen);
   EXPECT_EQ(log.Open(dir_.string()), TDiagnosticLog::OpenResult::CannotOpen);  // a directory
   EXPECT_FALSE(log.IsOpen());
+}
+
+// A log that reaches the process's file-size limit loses its later lines;
+// the program goes on (the limit's signal would otherwise end it).
+TEST_F(DiagnosticLog, TheFileSizeLimitLosesLinesNotTheProgram) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    struct rlimit rl {};
+    rl.rlim_cur = rl.rlim_max = 100;
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+    TDiagnosticLog log;
+    if (log.Open(path_) != TDiagnosticLog::OpenResult::Opened) _exit(2);
+    for (int i = 0; i < 50; ++i) log.WriteLine("a line of the diagnostic log");
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fs::file_size(path_), 100u);
 }

@@ -40,6 +40,7 @@
 #include "shell/toolbox/toolbox.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "tests/common/file_text.h"
+#include "tests/documents/archive_writer.h"
 #include "tests/shell/program_fixture.h"
 
 namespace fs = std::filesystem;
@@ -182,6 +183,58 @@ TEST_F(Program, SampleLoadsAfterTheDeferredStartComputesAndShutsDownCleanly) {
   // A second request (the other shutdown timer) does nothing more.
   ShutDown();
   EXPECT_EQ(Slurp(cfg_ / "QX.DBG"), closed);
+}
+
+// The sample application packed into a project archive (its model file
+// locked with the application's key) loads from the command line through
+// the document fetcher, with no plain file beside the archive.
+TEST_F(Program, SamplePackedInAProjectArchiveLoadsFromTheCommandLine) {
+  record_ = false;
+  const fs::path packed = root_ / "packed";
+  qx::testing::ArchiveOptions options;
+  options.Key = eng::AppKey;
+  Spit(packed / "macro.QX0",
+       qx::testing::WriteArchive({{"index.htm", Slurp(models_ / "index.htm"), 2, 0, {}, {}, {}, {}},
+                                  {"macro.QX1", Slurp(models_ / "macro.QX1"), 4, 2, {}, {}, {}, {}}},
+                                 options));
+  StartAndLoad({(packed / "macro.QX0").string(), "+macro"});
+  EXPECT_TRUE(ArchiveMode);
+  EXPECT_EQ(eng::ArcFileName, "macro.QX0");
+  EXPECT_EQ(eng::ModelDirectory, packed.string() + "/");
+  ASSERT_TRUE(eng::CurrentProject);
+  EXPECT_EQ(eng::CurrentProject.Base()->ShortName, "Multiplier-Accelerator");
+  eng::VariableObjectX* y = Var("Y");
+  ASSERT_NE(y, nullptr);
+  for (int t = eng::ModelDate; t <= eng::Nobs; t += 7)
+    EXPECT_NEAR(y->ValueAt(t), Var("C")->ValueAt(t) + Var("I")->ValueAt(t) + Var("G")->ValueAt(t), 1e-3);
+  EXPECT_EQ(Messages().size(), 0u) << (Messages().empty() ? "" : Messages().front());
+
+  // The same members through the host, with the fetcher's codes.
+  const eng::FetchedDocument doc =
+      eng::FetchDocument(eng::ModelDirectory + "INDEX.HTM", eng::ModelDirectory, eng::ArcFileName, eng::AppKey);
+  EXPECT_EQ(doc.Data, Slurp(models_ / "index.htm"));
+  EXPECT_EQ(doc.Source, eng::FetchSource::ArchiveMember);
+  EXPECT_EQ(doc.Status, eng::FetchStatus::Ok);
+  const eng::FetchedDocument none =
+      eng::FetchDocument(eng::ModelDirectory + "in.wks", eng::ModelDirectory, eng::ArcFileName, eng::AppKey);
+  EXPECT_EQ(none.Source, eng::FetchSource::MemberMissingThenFile);
+  EXPECT_EQ(none.Status, eng::FetchStatus::MemberAndFileMissing);
+}
+
+// An archive locked with another key is reported with the reader's message
+// and nothing is loaded; the program keeps waiting.
+TEST_F(Program, ArchiveLockedWithAnotherKeyIsReportedAndNothingLoads) {
+  record_ = false;
+  const fs::path packed = root_ / "packed";
+  qx::testing::ArchiveOptions options;
+  options.Key = eng::AppKey + 1;
+  Spit(packed / "macro.QX0",
+       qx::testing::WriteArchive({{"macro.QX1", Slurp(models_ / "macro.QX1"), 4, 2, {}, {}, {}, {}}}, options));
+  StartAndLoad({(packed / "macro.QX0").string(), "+macro"});
+  EXPECT_FALSE(eng::CurrentProject);
+  EXPECT_FALSE(eng::ProjectStarted);
+  EXPECT_TRUE(Has(Messages(), "File locked -- valid key required"));
+  EXPECT_TRUE(RtgForm()->Panel1->Visible());
 }
 
 // The windows of the other parts are asked in the start's order: view bar,

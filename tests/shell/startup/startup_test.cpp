@@ -144,6 +144,50 @@ TEST_F(StartUp, SettingsAreReadFromSectionSetup) {
   EXPECT_EQ(eng::WriteDirectory, (root_ / "w").string() + "/");
 }
 
+// Window rectangles from the settings are brought onto the desktop before
+// any window is made: sizes within [the smallest window, the desktop],
+// positions so that the whole window lies on it, without overflow.
+TEST_F(StartUp, WindowRectanglesOfTheSettingsAreBroughtOntoTheDesktop) {
+  struct Case {
+    const char* name;
+    std::int32_t l, t, w, h;      // as read
+    std::int32_t el, et, ew, eh;  // as used
+  };
+  constexpr std::int32_t kMax = 2147483647;
+  constexpr std::int32_t kMin = -2147483647 - 1;
+  const Case cases[] = {
+      {"inside", 10, 20, 800, 600, 10, 20, 800, 600},
+      {"largest position", kMax, kMax, 800, 600, 224, 168, 800, 600},
+      {"smallest position", kMin, kMin, 800, 600, 0, 0, 800, 600},
+      {"largest size", 10, 20, kMax, kMax, 0, 0, 1024, 768},
+      {"negative size", 10, 20, -5, kMin, 10, 20, 100, 100},
+      {"zero size", 0, 0, 0, 0, 0, 0, 100, 100},
+      {"off the right edge", 1000, 700, 300, 200, 724, 568, 300, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSetupSettings s;
+    s.ScreenL = s.SplashL = c.l;
+    s.ScreenT = s.SplashT = c.t;
+    s.ScreenW = s.SplashW = c.w;
+    s.ScreenH = s.SplashH = c.h;
+    ClampSetupGeometry(s, {0, 0, 1024, 768});
+    EXPECT_EQ((std::vector<std::int32_t>{s.ScreenL, s.ScreenT, s.ScreenW, s.ScreenH}),
+              (std::vector<std::int32_t>{c.el, c.et, c.ew, c.eh}));
+    EXPECT_EQ((std::vector<std::int32_t>{s.SplashL, s.SplashT, s.SplashW, s.SplashH}),
+              (std::vector<std::int32_t>{c.el, c.et, c.ew, c.eh}));
+  }
+  // A desktop of two screens, the second left of the first.
+  TSetupSettings s;
+  s.ScreenL = -1500;
+  s.ScreenT = 100;
+  s.ScreenW = 800;
+  s.ScreenH = 600;
+  ClampSetupGeometry(s, {-1280, 0, 2304, 1024});
+  EXPECT_EQ((std::vector<std::int32_t>{s.ScreenL, s.ScreenT, s.ScreenW, s.ScreenH}),
+            (std::vector<std::int32_t>{-1280, 100, 800, 600}));
+}
+
 TEST_F(StartUp, EmptyWriteDiskIsTheDefaultFolder) {
   Spit(Ini(), "[Setup]\r\nWrite-Enabled Disk=\r\n");
   CheckIniFile(640, 480);

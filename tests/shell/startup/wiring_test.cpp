@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -323,4 +326,48 @@ TEST_F(WiredProgram, MainMenuReachesTheProjectManagerAndTheNewApplicationDialog)
   click({"File", "New"});
   const std::vector<std::string> modals = ui_.Texts(qx::ScriptedInteraction::kModal);
   EXPECT_EQ(modals, (std::vector<std::string>{"Project Manager", "New Application"}));
+}
+
+// An "EDIT" line in the model file shows the object editor in the middle of
+// the load, over the objects read so far; the load then goes on.
+TEST_F(WiredProgram, AnEditLineOfTheModelFileShowsTheObjectEditorDuringTheLoad) {
+  const fs::path file = models_ / "macro.QX1";
+  std::string bytes = Slurp(file);
+  const std::size_t at = bytes.find("\r\nVARIABLE\r\n");
+  ASSERT_NE(at, std::string::npos);
+  bytes.insert(at, "\r\nEDIT\r\n");
+  std::ofstream(file, std::ios::binary) << bytes;
+  int variablesThen = -1;
+  ui_.AnswerModal(qx::mrOk, [&variablesThen](qx::TForm&) { variablesThen = eng::VariableCount; });
+  StartAndLoad();
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Object Editor"});
+  EXPECT_EQ(variablesThen, 0);
+  EXPECT_GT(eng::VariableCount, 0);
+}
+
+// Window positions and sizes of a damaged or hand-made settings file start
+// the program with its windows on the screen.
+TEST_F(WiredProgram, OutOfRangeWindowSettingsStartWithSaneWindows) {
+  const char* settings[] = {
+      "ScreenL=2147483647\r\nScreenT=2147483647\r\nScreenW=2147483647\r\nScreenH=2147483647\r\n"
+      "SplashL=2147483647\r\nSplashT=-2147483648\r\nSplashW=2147483647\r\nSplashH=-2147483648\r\n",
+      "ScreenL=-2147483648\r\nScreenT=-2147483648\r\nScreenW=-2147483648\r\nScreenH=0\r\n"
+      "SplashL=-2147483648\r\nSplashT=2147483647\r\nSplashW=0\r\nSplashH=2147483647\r\n",
+  };
+  for (const char* setup : settings) {
+    SCOPED_TRACE(setup);
+    std::ofstream(root_ / "cfg" / "quorlix.INI", std::ios::binary) << "[Setup]\r\n" << setup;
+    StartAndLoad();
+    const TRtgForm* rtg = RtgForm();
+    ASSERT_NE(rtg, nullptr);
+    const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QRect main(rtg->Left(), rtg->Top(), rtg->Width(), rtg->Height());
+    EXPECT_TRUE(desk.contains(main)) << main.x() << "," << main.y() << " " << main.width() << "x" << main.height();
+    EXPECT_GE(main.width(), 100);
+    EXPECT_GE(main.height(), 100);
+    const QRect splash(SetupSettings.SplashL, SetupSettings.SplashT, SetupSettings.SplashW, SetupSettings.SplashH);
+    EXPECT_TRUE(desk.contains(splash));
+    TearDown();
+    SetUp();
+  }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMenu>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include "engine/directories.h"
 #include "engine/engine_state.h"
 #include "engine/experiment.h"
+#include "engine/forms/forms_environment.h"
 #include "engine/forms/model_editor.h"
 #include "engine/forms/view_bar.h"
 #include "engine/lists_tree.h"
@@ -44,6 +46,7 @@
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/redraw.h"
 #include "tests/common/scratch_dir.h"
+#include "tests/common/widget_clicks.h"
 
 namespace qx::shell {
 namespace {
@@ -266,6 +269,38 @@ TEST_F(ToolBoxFormTest, FatalErrorShowsAbortAndKeepsTheLog) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "before the end\r\n");
+}
+
+}  // namespace
+}  // namespace qx::shell
+
+namespace qx::shell {
+namespace {
+
+namespace eng = qx::engine;
+
+// "Help" on the tool box's pop-up menu, clicked with the mouse, shows the
+// help window on the tool box's page.
+TEST_F(ToolBoxFormTest, HelpOnThePopUpMenuShowsTheHelpWindow) {
+  struct HelpForms : eng::FormsHost {
+    int shown = 0;
+    void ShowHelpWindow() override { ++shown; }
+  } helpForms;
+  eng::SetFormsHost(&helpForms);
+  StartSample();
+  form->PopupMenu1->Popup(form->x() + 10, form->y() + 10);
+  qx::ProcessMessagesNow();
+  QMenu* popup = form->PopupMenu1->Menu();
+  ASSERT_TRUE(popup->isVisible());
+  QAction* help = nullptr;
+  for (QAction* a : popup->actions())
+    if (a->text() == "Help") help = a;
+  ASSERT_NE(help, nullptr);
+  qx::testing::ClickAt(popup, popup->actionGeometry(help).center());
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(helpForms.shown, 1);
+  EXPECT_EQ(HelpPage, "ToolBox.htm");
+  eng::SetFormsHost(nullptr);
 }
 
 }  // namespace

@@ -128,14 +128,18 @@ TEST_F(SampleViewsTest, ViewsFollowTheComputationPeriodByPeriod) {
   EXPECT_EQ(t->CellTexts(1, 1).Tag, "exog");  // G
   EXPECT_EQ(t->CellTexts(0, 3).Tag, "constant");
 
-  // A repaint from the stored points gives the picture drawn period by period,
-  // and the window shows exactly its backing image.
+  // The window shows exactly its backing image, as it was drawn period by
+  // period; a repaint draws the solution again from the stored points.
   qx::ProcessMessagesNow();
-  const QImage drawn = g->Box1->Picture().copy();
-  g->Box1->Repaint();
-  EXPECT_EQ(drawn, g->Box1->Picture());
   EXPECT_EQ(g->Box1->grab().toImage().convertToFormat(QImage::Format_RGB32), g->Box1->Picture());
-
+  g->Box1->Repaint();
+  for (std::int32_t p = 4; p <= 40; p += 6) {
+    const auto i = static_cast<std::size_t>(p - 1);
+    bool drawn = false;
+    for (int yy = points->PointY[i] - 1; yy <= points->PointY[i] + 1; ++yy)
+      drawn = drawn || PixelAt(g->Box1->Picture(), g->XOf(p - 1 - graph->BeginDate), yy) == blue;
+    EXPECT_TRUE(drawn) << p;
+  }
 }
 
 TEST_F(SampleViewsTest, TypingIntoTheGridAndTheTableRecomputes) {

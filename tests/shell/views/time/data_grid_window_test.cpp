@@ -2,6 +2,8 @@
 // mode, and the cases of a data table in case mode.
 #include "shell/views/time/data_grid_window.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <filesystem>
@@ -73,7 +75,11 @@ TEST_F(DataGridTest, RowsOfTheRangeAndColumnsOfTheFirstEightSeries) {
   TTgf2Form* f = v->Form2;
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->RowCount(), 6);
-  EXPECT_EQ(f->Grid2->columnCount(), 9);
+  EXPECT_EQ(f->Grid2->ColCount(), 9);
+  EXPECT_EQ(f->Grid2->FixedCols(), 1);
+  EXPECT_EQ(f->Grid2->FixedRows(), 1);
+  EXPECT_EQ(f->Grid2->DefaultColWidth(), 50);
+  EXPECT_EQ(f->Grid2->DefaultRowHeight(), 14);
   EXPECT_EQ(f->Cell(0, 0), "obs");
   const char* labels[] = {"   3", "   4", "   5", "   6", "   7"};
   for (int r = 1; r <= 5; ++r) EXPECT_EQ(f->Cell(0, r), labels[r - 1]);
@@ -100,11 +106,14 @@ TEST_F(DataGridTest, TypingAValueInTimeMode) {
   TTgf2Form* f = v->Form2;
 
   // Through the grid's own editor, as the user types.
-  f->Grid2->setCurrentCell(2, 1);
-  f->Grid2->editItem(f->Grid2->item(2, 1));
-  auto* edit = f->Grid2->findChild<QLineEdit*>();
-  ASSERT_NE(edit, nullptr);
-  emit edit->textEdited("2.5");
+  ASSERT_TRUE(f->Grid2->FocusCell(1, 2));
+  f->Grid2->ShowEditor();
+  ASSERT_TRUE(f->Grid2->EditorMode());
+  for (char ch : std::string("2.5")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(ch)));
+    QApplication::sendEvent(f->Grid2->InplaceEditor(), &press);
+  }
+  EXPECT_EQ(f->Cell(1, 2), "2.5");
   EXPECT_EQ(y->ValueAt(4), 2.5);
   EXPECT_FALSE(f->RepeatBtn->isHidden());
 
@@ -116,10 +125,14 @@ TEST_F(DataGridTest, TypingAValueInTimeMode) {
   f->Grid2SetEditText(2, 3, "7");
   EXPECT_EQ(y->ValueAt(5), 400);
   EXPECT_FALSE(f->Grid2SelectCell(2, 3));
+  // The grid asks before it moves there: the lagged column stays unselected.
+  EXPECT_FALSE(f->Grid2->FocusCell(2, 3));
+  EXPECT_EQ(f->Grid2->Col(), 1);
   EXPECT_TRUE(f->Grid2SelectCell(1, 3));
   EXPECT_TRUE(f->Grid2SelectCell(5, 3));  // no series there
   EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage),
-            (std::vector<std::string>{"XX Cannot modify a transformed variable", "Cannot modify a transformed variable"}));
+            (std::vector<std::string>{"XX Cannot modify a transformed variable", "Cannot modify a transformed variable",
+                                      "Cannot modify a transformed variable"}));
 
   // The repeat button recomputes and redraws.
   int solves = 0;

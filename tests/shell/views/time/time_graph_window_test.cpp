@@ -3,15 +3,21 @@
 #include "shell/views/time/time_graph_window.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <chrono>
+#include <cstdlib>
 
-#include "platform/ui/desktop.h"
 #include <cstdio>
 #include "engine/directories.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "platform/ui/desktop.h"
+#include "shell/toolbox/toolbox.h"
+#include "shell/toolbox/toolbox_window.h"
 #include "shell/views/time/data_grid_window.h"
+#include "tests/common/widget_clicks.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/shell/program_fixture.h"
 #include "tests/shell/views/view_test_fixture.h"
 
 namespace eng = qx::engine;
@@ -91,11 +97,16 @@ TEST_F(TimeGraphTest, PlotAndRepaintFromTheStoredPoints) {
   for (int yy = f->YOf(80) + 1; yy < y50; ++yy) slope = slope || PixelAt(Plot(*v), mid(21), yy) == kBlue;
   EXPECT_TRUE(slope);
 
-  // What was drawn period by period is what a repaint draws from the points.
+  // A paint event shows the picture as it was drawn: the segment to
+  // observation 22 drawn from the old value 50 stays until the plot is drawn
+  // anew from the points, which join 22 to the new value 80.
+  const QImage drawn = Plot(*v).copy();
+  (void)f->grab();
   qx::ProcessMessagesNow();
-  QImage incremental = Plot(*v).copy();
+  EXPECT_EQ(drawn, Plot(*v));
+  EXPECT_EQ(PixelAt(Plot(*v), mid(22), y50), kBlue);
   f->Box1->Repaint();
-  EXPECT_EQ(incremental, Plot(*v));
+  EXPECT_NE(PixelAt(Plot(*v), mid(22), y50), kBlue);
 
   // An empty scale plots and stores nothing.
   v->ScaleMax = v->ScaleMin;
@@ -317,6 +328,146 @@ TEST_F(TimeGraphTest, DraggingTheFrameMovesTheWindow) {
   EXPECT_EQ(f->Top(), top - 5);
   ASSERT_FALSE(host.ModelsInUse.empty());
   EXPECT_EQ(host.ModelsInUse.back(), "Macro");
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+// The time graph of the sample application in the running program, driven
+// by the tool box the way a user drives it.
+namespace qx::shell::testing {
+namespace {
+
+class TimeGraphInTheProgram : public ProgramFolderTest {
+ protected:
+  TimeGraphInTheProgram() : ProgramFolderTest("qx_tgf_") {}
+
+  void StartSample() {
+    ASSERT_TRUE(StartProgram(ProgramPath(), SampleWords()));
+    ASSERT_NE(RtgForm(), nullptr);
+    RtgForm()->Show();
+    qx::TTimer::AdvanceTimers(1000);  // the deferred start loads and computes
+    ASSERT_TRUE(ToolBoxFormExists());
+    ToolBoxForm()->Hide();  // the tool box outlives the program of an earlier test
+    ToolBoxForm()->Show();
+    graph = dynamic_cast<TGraphObject*>(eng::FindObject("Income and Spending", eng::ObjectType::TimeView));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_NE(graph->Form1, nullptr);
+    y = static_cast<eng::VariableObjectX*>(eng::FindObject("Y", eng::ObjectType::Variable));
+    ASSERT_NE(y, nullptr);
+    qx::ProcessMessagesNow();
+  }
+
+  // A click on the tool box's experiment strip, on the experiment's entry.
+  void ClickExperiment(const std::string& name) {
+    TToolBoxForm* box = ToolBoxForm();
+    int x = 1;
+    for (eng::ListNode* node : box->Box().ExperimentEntries()) {
+      const eng::BasicObject* item = node->Entry() != nullptr ? node->Entry()->Item : nullptr;
+      const std::string text = item != nullptr ? item->Description : std::string();
+      const int w = box->PaintBox2->Canvas().TextWidth(text) + 10;
+      if (item != nullptr && item->ShortName == name) {
+        qx::testing::ClickAt(box->PaintBox2, QPoint(x + w / 2, box->PaintBox2->height() / 2));
+        qx::ProcessMessagesNow();
+        return;
+      }
+      x += w;
+    }
+    std::string names;
+    for (eng::ListNode* node : box->Box().ExperimentEntries())
+      names += (node->Entry() && node->Entry()->Item ? node->Entry()->Item->ShortName : "-") + "|";
+    ADD_FAILURE() << name << " is not on the experiment strip: " << names;
+  }
+
+  // The window as the screen shows it, and where the plot lies in it.
+  QImage Window() const { return graph->Form1->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  QPoint PlotOrigin() const { return graph->Form1->Box1->mapTo(graph->Form1.data(), QPoint(0, 0)); }
+
+  // Where Y's line starts its segment to each period after P: the pixel of
+  // the value at P.
+  std::vector<QPoint> PathOf(const std::vector<double>& values) const {
+    std::vector<QPoint> path;
+    const TTgf1Form* f = graph->Form1;
+    for (std::int32_t p = graph->FirstPeriod; p < graph->LastPeriod; ++p)
+      path.push_back(PlotOrigin() + QPoint(f->XOf(p - graph->BeginDate), f->YOf(values[static_cast<std::size_t>(p)])));
+    return path;
+  }
+  std::vector<double> YValues() const {
+    std::vector<double> v;
+    for (std::int32_t p = 0; p <= eng::Nobs; ++p) v.push_back(y->ValueAt(p));
+    return v;
+  }
+  // How many points of the path show Y's colour (blue) in the picture.
+  static int Shown(const QImage& img, const std::vector<QPoint>& path, const std::vector<bool>& where) {
+    int n = 0;
+    for (std::size_t i = 0; i < path.size(); ++i)
+      if (where[i] && PixelAt(img, path[i].x(), path[i].y()) == RGBColor(0, 0, 255)) ++n;
+    return n;
+  }
+
+  TGraphObject* graph = nullptr;
+  eng::VariableObjectX* y = nullptr;
+};
+
+TEST_F(TimeGraphInTheProgram, EachSolutionStaysDrawnUntilClearScreen) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  ClickExperiment("Baseline");
+  const std::vector<double> baseline = YValues();
+  ClickExperiment("Spending Shock");
+  const std::vector<double> shocked = YValues();
+
+  // The periods where the two paths lie apart on the screen.
+  const std::vector<QPoint> before = PathOf(baseline);
+  const std::vector<QPoint> after = PathOf(shocked);
+  std::vector<bool> apart(before.size());
+  int count = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    apart[i] = std::abs(before[i].y() - after[i].y()) > 3;
+    count += apart[i] ? 1 : 0;
+  }
+  ASSERT_GE(count, 10) << "the shock moves income visibly";
+
+  // Both paths are in the window, and an expose shows the same picture.
+  QImage shown = Window();
+  EXPECT_EQ(Shown(shown, before, apart), count);
+  EXPECT_EQ(Shown(shown, after, apart), count);
+  graph->Form1->Hide();
+  graph->Form1->Show();
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Window(), shown);
+
+  if (std::getenv("QX_WRITE_SCREENSHOTS") != nullptr) {
+    EXPECT_TRUE(graph->Form1->grab().save(
+        QString::fromStdString(std::string(QX_SOURCE_DIR) + "/docs/screenshots/time-graph-paths.png")));
+  }
+
+  // "Clear Screen" sets the graph up again: the earlier path goes and the
+  // plot shows the model's present solution alone.
+  qx::testing::ClickOn(ToolBoxForm()->ClearBtn);
+  qx::ProcessMessagesNow();
+  shown = Window();
+  const std::vector<QPoint> present = PathOf(YValues());
+  EXPECT_EQ(Shown(shown, before, apart), 0);
+  EXPECT_EQ(Shown(shown, present, std::vector<bool>(present.size(), true)), static_cast<int>(present.size()));
+}
+
+TEST_F(TimeGraphInTheProgram, ARangeExperimentDrawsOnePathPerValue) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  qx::testing::ClickOn(ToolBoxForm()->ClearBtn);
+  ClickExperiment("Tax Rate Range");
+  // At the last period, the blue runs in the plot's column: one line per
+  // tax rate (0.10 to 0.30 by 0.05) and the restored solution.
+  const QImage shown = Window();
+  const TTgf1Form* f = graph->Form1;
+  const int x = PlotOrigin().x() + f->XOf(graph->LastPeriod - 1 - graph->BeginDate);
+  int runs = 0;
+  bool in = false;
+  for (int yy = PlotOrigin().y(); yy < PlotOrigin().y() + f->Box1->height(); ++yy) {
+    const bool blue = PixelAt(shown, x, yy) == RGBColor(0, 0, 255);
+    if (blue && !in) ++runs;
+    in = blue;
+  }
+  EXPECT_GE(runs, 5);
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // column actions on the selected series, adding, reordering and deleting
 // series, and a view defined in the editor showing at its next set-up.
 
+#include <QMenu>
+#include <cstdlib>
+
 #include "engine/forms/variable_transformations_dialog.h"
 #include "engine/series_reference.h"
 #include "shell/views/time/data_grid_window.h"
 #include "shell/views/time/time_view_editor.h"
+#include "shell/views/xy/xy_view_editor.h"
+#include "tests/common/widget_clicks.h"
 #include "tests/shell/main_window/main_window_commands_fixture.h"
 
 namespace qx::shell::testing {
@@ -257,6 +262,121 @@ TEST_F(TimeViewEditorTest, TransformationsApplyToTheSelectedSeriesHoweverTheDial
   }
   EXPECT_EQ(view->SeriesEntry(0)->TimeTransform, 0);
   EXPECT_EQ(view->SeriesEntry(3)->TimeTransform, 0);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+// The column commands reached the way a user reaches them: the editor shows,
+// its list shows its column headers, and a click on a header asks the
+// question of that column for the selected series.
+TEST_F(TimeViewEditorTest, ColumnHeadersRunTheirCommandsUnderTheMouse) {
+  struct Case {
+    int column;
+    const char* answer;  // nullptr: the column asks nothing
+    const char* prompt;
+    std::function<bool()> done;
+  };
+  const Case cases[] = {
+      {TgColumn::Lag, "-2", "Enter a lag value for this variable:", [&] { return view->SeriesEntry(1)->Lag == -2; }},
+      {TgColumn::W, "10", "Enter the width for this variable:", [&] { return Var("C")->Width == 10; }},
+      {TgColumn::D, "4", "Enter the decimals for this variable:", [&] { return Var("C")->Decimals == 4; }},
+      {TgColumn::Min, "-3", "Enter the minimum value for this variable:", [&] { return Var("C")->Minimum == -3.0; }},
+      {TgColumn::Max, "700", "Enter the maximum value for this variable:", [&] { return Var("C")->Maximum == 700.0; }},
+      {TgColumn::R, nullptr, nullptr, [&] { return view->SeriesEntry(1)->Selected == 0; }},
+  };
+  view->SeriesEntry(1)->Selected = 1;
+  Open([&](TTgfForm& f) {
+    f.Show();
+    qx::ProcessMessagesNow();
+    ASSERT_TRUE(f.ListView1->header()->isVisible());
+    std::vector<std::string> headers;
+    for (int c = 0; c < f.ListView1->columnCount(); ++c)
+      headers.push_back(f.ListView1->headerItem()->text(c).toStdString());
+    EXPECT_EQ(headers,
+              (std::vector<std::string>{"Variable", "Lag", "Fcn", "Color", "Line", "W", "D", "Min", "Max", "R"}));
+    if (std::getenv("QX_WRITE_SCREENSHOTS") != nullptr) {
+      EXPECT_TRUE(
+          f.grab().save(QString::fromStdString(std::string(QX_SOURCE_DIR) + "/docs/screenshots/time-view-editor.png")));
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.column);
+      Select(f, {1});
+      const std::size_t asked = ui.Texts(ScriptedInteraction::kInput).size();
+      if (c.answer != nullptr) ui.AnswerInput(true, c.answer);
+      qx::testing::ClickColumnHeader(f.ListView1, c.column);
+      const std::vector<std::string> prompts = ui.Texts(ScriptedInteraction::kInput);
+      if (c.prompt != nullptr) {
+        ASSERT_EQ(prompts.size(), asked + 1);
+        EXPECT_EQ(prompts.back(), c.prompt);
+      } else {
+        EXPECT_EQ(prompts.size(), asked);
+      }
+      EXPECT_TRUE(c.done());
+      EXPECT_FALSE(f.ListView1->Selected(1));
+    }
+    // "Fcn" opens the transformations dialog on the selected series.
+    Select(f, {1});
+    ui.AnswerModal(mrOk, [](TForm& d) { static_cast<engine::TVarTransForm&>(d).TimeGroup->Button(1)->click(); });
+    qx::testing::ClickColumnHeader(f.ListView1, TgColumn::Fcn);
+    EXPECT_EQ(view->SeriesEntry(1)->TimeTransform, 1);
+    EXPECT_EQ(f.ListView1->Cell(1, TgColumn::Fcn), engine::FormatSeriesRef("y", 1, 0, 0, 0, false));
+    f.Hide();
+  });
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+// The editors open in the middle of the main window, and the right button
+// on the dialog offers "Help", which shows the help window.
+TEST_F(TimeViewEditorTest, EditorsOpenCentredAndOfferHelp) {
+  struct HelpForms : engine::FakeFormsHost {
+    int shown = 0;
+    void ShowHelpWindow() override { ++shown; }
+  } helpForms;
+  engine::SetFormsHost(&helpForms);
+  TMainForm main;
+  main.SetBounds(100, 50, 1000, 700);
+  main.Show();
+  auto* xy = static_cast<XYGraphObject*>(Find("Income-Consumption Path", OT::XYView));
+  ASSERT_NE(xy, nullptr);
+
+  struct Seen {
+    int left = -1, top = -1, width = 0, height = 0;
+  };
+  auto check = [&](TForm& f, Seen& seen, qx::TPopupMenu* menu) {
+    seen = {f.Left(), f.Top(), f.Width(), f.Height()};
+    f.Show();
+    qx::ProcessMessagesNow();
+    // A right click on the dialog's own background.
+    qx::testing::ClickAt(&f, QPoint(f.width() - 3, f.height() - 3), Qt::RightButton);
+    qx::ProcessMessagesNow();
+    QMenu* popup = menu->Menu();
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_EQ(popup->actions().size(), 1);
+    QAction* help = popup->actions().front();
+    EXPECT_EQ(help->text().toStdString(), "Help");
+    qx::testing::ClickAt(popup, popup->actionGeometry(help).center());
+    qx::ProcessMessagesNow();
+    f.Hide();
+  };
+  Seen timeSeen, xySeen;
+  Open([&](TTgfForm& f) { check(f, timeSeen, f.PopupMenu1); });
+  ui.AnswerModal(mrOk, [&](TForm& f) { check(f, xySeen, static_cast<TXYgfForm&>(f).PopupMenu1); });
+  xy->Specify();
+  EXPECT_EQ(helpForms.shown, 2);
+  for (const Seen& s : {timeSeen, xySeen}) {
+    EXPECT_EQ(s.left, 100 + (1000 - s.width) / 2);
+    EXPECT_EQ(s.top, 50 + (700 - s.height) / 2);
+  }
+  engine::SetFormsHost(&forms);
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // the refusals of the wrong drag sources and targets, trace moves, the range
 // after a pick, and a view defined in the editor that saves and reads back.
 
-#include "shell/views/time/time_view_editor.h"
 #include "shell/views/xy/xy_view_editor.h"
+#include "shell/views/time/time_view_editor.h"
+#include "tests/common/widget_clicks.h"
 #include "tests/shell/main_window/main_window_commands_fixture.h"
 
 namespace qx::shell::testing {
@@ -222,6 +223,54 @@ TEST_F(XYViewEditorTest, AFreedVariableTakesItsTraceRowsAndAFreedViewItsEditor) 
   EXPECT_EQ(editor->View(), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(editor);
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+// The column commands reached with the mouse: the editor shows its column
+// headers, and a click on a header acts on the focused row.
+TEST_F(XYViewEditorTest, ColumnHeadersRunTheirCommandsUnderTheMouse) {
+  struct Case {
+    int row;
+    int column;
+    const char* answer;
+    const char* prompt;
+    std::function<bool()> done;
+  };
+  const Case cases[] = {
+      {0, XyColumn::Variable, "Path of C",
+       "Please enter a line label for the graph legend:", [&] { return view->TraceNode(0)->Text == "Path of C"; }},
+      {1, XyColumn::Lag, "-1", "Enter a lag value for this variable:", [&] { return view->XEntry(0)->Lag == -1; }},
+      {2, XyColumn::Min, "10", "Enter the minimum value for this variable:", [&] { return Var("C")->Minimum == 10.0; }},
+      {2, XyColumn::Max, "600",
+       "Enter the maximum value for this variable:", [&] { return Var("C")->Maximum == 600.0; }},
+  };
+  Open([&](TXYgfForm& f) {
+    f.Show();
+    qx::ProcessMessagesNow();
+    ASSERT_TRUE(f.ListView1->header()->isVisible());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.column);
+      Focus(f, c.row);
+      ui.AnswerInput(true, c.answer);
+      qx::testing::ClickColumnHeader(f.ListView1, c.column);
+      const std::vector<std::string> prompts = ui.Texts(ScriptedInteraction::kInput);
+      ASSERT_FALSE(prompts.empty());
+      EXPECT_EQ(prompts.back(), c.prompt);
+      EXPECT_TRUE(c.done());
+    }
+    // "Variable" on the X row picks the trace's X variable.
+    Focus(f, 1);
+    PickRows({"G"});
+    qx::testing::ClickColumnHeader(f.ListView1, XyColumn::Variable);
+    EXPECT_EQ(view->XEntry(0)->Item, Var("G"));
+    EXPECT_EQ(f.ListView1->Caption(1), "G");
+    f.Hide();
+  });
 }
 
 }  // namespace

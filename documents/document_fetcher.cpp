@@ -1,0 +1,258 @@
+#include "documents/document_fetcher.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/directories.h"
+#include "engine/model_file_reader.h"
+#include "logclient/tracer.h"
+#include "platform/core/paths.h"
+#include "platform/core/text.h"
+
+namespace qx::documents {
+
+namespace {
+
+constexpr int kSchemeLength = 7;  // "HTTP://", "FILE://"
+
+// Loads the plain file at Path (found ignoring case where the exact name is
+// missing) into Stream; false, with Stream cleared, when there is none or it
+// cannot be read.
+bool LoadPlainFile(const std::string& path, TMemoryStream& stream) {
+  const auto found = FindPathAnyCase(path);
+  if (found && FileExists(*found)) {
+    try {
+      stream.LoadFromFile(*found);
+      return true;
+    } catch (const EStreamError&) {
+      // unreadable: as good as missing
+    }
+  }
+  stream.Clear();
+  return false;
+}
+
+// The local path of a file or archive address: "FILE://" and one more
+// character dropped (FILE:///C:/m/a.htm gives C:/m/a.htm, FILE:////home/m
+// gives /home/m); an address of the form file:///home/m keeps its root.
+std::string LocalPathOf(const std::string& url, const std::string& scheme) {
+  if (scheme != "FILE://") return url;
+  std::string path = url.substr(std::min(url.size(), std::size_t{kSchemeLength + 1}));
+  const bool rooted = !path.empty() && (path[0] == '/' || path[0] == '\\');
+  const bool drive = path.size() > 1 && path[1] == ':';
+  if (!rooted && !drive && url.size() > kSchemeLength) path.insert(0, "/");
+  return path;
+}
+
+std::int32_t StreamSizeForLog(TMemoryStream& stream) {
+  return static_cast<std::int32_t>(std::min<std::int64_t>(stream.Size(), INT32_MAX));
+}
+
+}  // namespace
+
+TWebReply WebSource::Get(const std::string& /*address*/) {
+  TWebReply reply;
+  reply.StatusCode = 404;
+  reply.ReasonPhrase = "Unable to resolve host";
+  return reply;
+}
+
+namespace {
+WebSource g_unreachable;
+WebSource* g_webSource = nullptr;
+}  // namespace
+
+void SetWebSource(WebSource* source) { g_webSource = source; }
+WebSource& CurrentWebSource() { return g_webSource != nullptr ? *g_webSource : g_unreachable; }
+
+ScopedWebSource::ScopedWebSource(WebSource& source) : previous_(g_webSource) { g_webSource = &source; }
+ScopedWebSource::~ScopedWebSource() { g_webSource = previous_; }
+
+TBrowserX::TBrowserX() {
+  Compress1.MakeDirectories = false;
+  Compress1.ExceptionOnFileError = false;
+  Compress1.CheckSpaceBeforeExpand = false;
+  Compress1.Key = 926;
+}
+
+TBrowserX& BrowserX() {
+  static TBrowserX fetcher;
+  return fetcher;
+}
+
+bool TBrowserX::ArchiveExists(const std::string& dir, const std::string& name) const {
+  if (dir.empty() || name.empty()) return false;
+  const auto found = FindPathAnyCase(ToSlashes(dir + name));
+  return found && FileExists(*found);
+}
+
+void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, FetchSource& source,
+                           FetchStatus& status) {
+  TraceLines.emplace_back();
+  TraceLines.push_back("get>" + remainder);
+  std::string address = ReplaceAll(remainder, "\\", "/");
+  for (std::size_t at = address.find("//"); at != std::string::npos; at = address.find("//")) address.erase(at, 1);
+  TraceLines.push_back("get>" + address);
+  GlobalTracer->SendMsg("http    " + address);
+
+  // The request keeps the messages flowing while it waits, so another fetch
+  // can start meanwhile; a second web request then is not handled rather
+  // than reconfiguring the one that waits.
+  if (webRequestRunning_) {
+    GlobalTracer->SendMsg("Web request refused: another one is waiting");
+    return;
+  }
+  webRequestRunning_ = true;
+  TWebReply reply;
+  try {
+    reply = CurrentWebSource().Get(address);
+  } catch (const std::exception& e) {
+    reply = TWebReply{};
+    reply.StatusCode = 404;
+    reply.ReasonPhrase = e.what();
+  }
+  webRequestRunning_ = false;
+
+  source = FetchSource::Web;
+  if (reply.Ok) {
+    for (const std::string& line : reply.HeaderLines) TraceLines.push_back("hdr>" + line);
+    stream.Clear();
+    stream.WriteString(reply.Body);
+    status = FetchStatus::Ok;
+    return;
+  }
+  const std::string text =
+      reply.StatusCode == 404 ? std::string(kWeb404Text) : IntToStr(reply.StatusCode) + ":  " + reply.ReasonPhrase;
+  stream.Clear();
+  stream.WriteString(text);
+  status = FetchStatus::WebError;
+}
+
+void TBrowserX::GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName,
+                      TMemoryStream& stream, std::uint32_t key, FetchSource& source, FetchStatus& status) {
+  Compress1.Key = static_cast<std::int32_t>(key);
+  source = FetchSource::None;
+  status = FetchStatus::Failed;
+  GlobalTracer->SendString("GoGet", url);
+  GlobalTracer->SendString("arc dir", archiveDir);
+  GlobalTracer->SendString("arc name", archiveName);
+
+  const std::string scheme = UpperCase(std::string_view(url).substr(0, kSchemeLength));
+  if (scheme == "HTTP://") {
+    GetFromWeb(url.substr(std::min(url.size(), std::size_t{kSchemeLength})), stream, source, status);
+    return;
+  }
+
+  // A file or an archive member: the address must lie in the archive folder.
+  const std::string path = ToSlashes(LocalPathOf(url, scheme));
+  if (archiveDir.empty() || path.size() < archiveDir.size() ||
+      !SamePath(std::string_view(path).substr(0, archiveDir.size()), archiveDir))
+    return;
+  const std::string memberName = ReplaceAll(path.substr(archiveDir.size()), "/", "\\");
+
+  if (ArchiveExists(archiveDir, archiveName)) {
+    GlobalTracer->SendMsg("Arc " + memberName);
+    stream.Clear();
+    const std::string archivePath = ResolveFileCase(ToSlashes(archiveDir + archiveName));
+    Compress1.ExpandMemberToStream(archivePath, stream, memberName);
+    source = FetchSource::ArchiveMember;
+    status = FetchStatus::Ok;
+    GlobalTracer->SendInteger("Stream Size ", StreamSizeForLog(stream));
+    if (stream.Size() == 0) {
+      GlobalTracer->SendMsg("Not found.  Try file " + path);
+      status = LoadPlainFile(path, stream) ? FetchStatus::Ok : FetchStatus::MemberAndFileMissing;
+      source = FetchSource::MemberMissingThenFile;
+      GlobalTracer->SendInteger("Stream Size", StreamSizeForLog(stream));
+    }
+    return;
+  }
+  GlobalTracer->SendMsg("No arc.  Try file " + path);
+  source = FetchSource::NoArchiveThenFile;
+  status = LoadPlainFile(path, stream) ? FetchStatus::Ok : FetchStatus::NoArchiveFileMissing;
+}
+
+namespace {
+
+// The help folder's name for a viewer's request: an address with a ":"
+// gives its last part after "/".
+std::string HelpName(const std::string& src) {
+  if (src.find(':') == std::string::npos) return src;
+  const std::size_t slash = src.rfind('/');
+  return slash == std::string::npos ? src : src.substr(slash + 1);
+}
+
+std::unique_ptr<TMemoryStream> FetchHelp(TBrowserX& fetcher, const std::string& name) {
+  auto stream = std::make_unique<TMemoryStream>();
+  FetchSource source = FetchSource::None;
+  FetchStatus status = FetchStatus::Failed;
+  const std::string& dir = qx::engine::HelpDirectory;
+  fetcher.GoGet(dir + name, dir, "qx.hlp", *stream, qx::engine::HelpKey, source, status);
+  if (stream->Size() == 0) return nullptr;
+  return stream;
+}
+
+}  // namespace
+
+std::unique_ptr<TMemoryStream> TBrowserX::HelpStreamRequest(const std::string& src) {
+  GlobalTracer->SendMsg("Stream " + src);
+  std::string name = HelpName(src);
+  if (src.find(':') == std::string::npos && (src == "./" || src == ".\\")) name = "index.htm";
+  return FetchHelp(*this, name);
+}
+
+std::unique_ptr<TMemoryStream> TBrowserX::HelpImageRequest(const std::string& src) {
+  return FetchHelp(*this, ReplaceAll(HelpName(src), "/", "\\"));
+}
+
+void GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName, TMemoryStream& stream,
+           std::uint32_t key, FetchSource& source, FetchStatus& status) {
+  BrowserX().GoGet(url, archiveDir, archiveName, stream, key, source, status);
+}
+
+qx::engine::FetchedDocument FetchDocument(const std::string& url, const std::string& archiveDir,
+                                          const std::string& archiveName, std::uint32_t key) {
+  TMemoryStream stream;
+  qx::engine::FetchedDocument doc;
+  BrowserX().GoGet(url, archiveDir, archiveName, stream, key, doc.Source, doc.Status);
+  doc.Data = stream.Bytes();
+  return doc;
+}
+
+int LastSeparatorPos(std::string_view s) {
+  const std::size_t at = s.find_last_of("/\\");
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+void GetFileURL(const std::string& dir, const std::string& page, std::string& url) {
+  const std::string head = UpperCase(std::string_view(page).substr(0, 5));
+  if (head == "HTTP:" || head == "FILE:") {
+    url = page;
+  } else {
+    url = "FILE:///" + ReplaceAll(dir, "\\", "/") + page;
+  }
+  GlobalTracer->SendString("GetFileURL ", url);
+}
+
+// "HTTP://" addresses: the base is the address up to its last separator, or
+// the address and "/" when that separator ends the scheme (http://host).
+// A bare name (no ":", no separator) is taken in the base. Every other
+// address (a scheme or drive, a rooted path, a path with folders) stays,
+// and the base becomes its folder part.
+void ResolveURLBase(std::string& url, std::string& base) {
+  const std::string scheme = UpperCase(std::string_view(url).substr(0, kSchemeLength));
+  const auto upToLastSeparator = [](const std::string& s) {
+    return s.substr(0, static_cast<std::size_t>(LastSeparatorPos(s)));
+  };
+  if (scheme == "HTTP://") {
+    const int last = LastSeparatorPos(url);
+    base = last == kSchemeLength ? url + "/" : upToLastSeparator(url);
+  } else if (url.find(':') == std::string::npos && LastSeparatorPos(url) == 0) {
+    url = base + url;
+    base = upToLastSeparator(url);
+  } else {
+    base = upToLastSeparator(url);
+  }
+  GlobalTracer->SendMsg("URL     " + url + " -base- " + base);
+}
+
+}  // namespace qx::documents

@@ -1,0 +1,128 @@
+// The document fetcher, `GoGet`: every document of a model application
+// (model files, pages, pictures, rich-text and data files, the worksheet)
+// is read through it, from the web (one synchronous GET), from a member of
+// a compressed archive, or from a plain file. Also the address helpers of
+// the document windows (`GetFileURL`, `ResolveURLBase`, `LastSeparatorPos`)
+// and the page and image requests of the help views.
+//
+// `TBrowserX` is the fetching part of the history form: it holds the archive
+// reader that every fetch shares (and reaches the web through the
+// installed web source), and the trace lines
+// that the history form shows. One instance serves the whole program
+// (`BrowserX()`).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "documents/archive_reader.h"
+#include "engine/engine_host.h"
+#include "platform/core/streams.h"
+
+namespace qx::documents {
+
+// GoGet reports where a document came from and how the fetch ended with
+// the engine's FetchSource and FetchStatus (engine/engine_host.h).
+using qx::engine::FetchSource;
+using qx::engine::FetchStatus;
+
+// The keys of the running application's archive and of the help and
+// start-page archives are the engine's AppKey and HelpKey.
+
+// The answer of one web request.
+struct TWebReply {
+  bool Ok = false;  // the body arrived (status below 400, or 401 / 407)
+  std::string Body;
+  std::vector<std::string> HeaderLines;  // of the response
+  int StatusCode = 0;                    // 404 for local failures such as a failed name lookup
+  std::string ReasonPhrase;
+};
+
+// Where web documents come from: a synchronous GET that keeps the
+// application's messages flowing while it waits. The HTTP client installs
+// its own with SetWebSource; while none is installed every host is
+// unreachable (status 404).
+class WebSource {
+ public:
+  virtual ~WebSource() = default;
+  // Gets Address: host and path without a scheme (an http address), with
+  // the fetcher's settings (user agent, accepted types, HTTP/1.0, redirects
+  // followed, no proxy).
+  virtual TWebReply Get(const std::string& address);
+};
+
+// Installs the web source (not owned; nullptr: the unreachable default).
+void SetWebSource(WebSource* source);
+WebSource& CurrentWebSource();
+
+// Installs a web source for the lifetime of this object, then restores the previous one.
+class ScopedWebSource {
+ public:
+  explicit ScopedWebSource(WebSource& source);
+  ~ScopedWebSource();
+  ScopedWebSource(const ScopedWebSource&) = delete;
+  ScopedWebSource& operator=(const ScopedWebSource&) = delete;
+
+ private:
+  WebSource* previous_;
+};
+
+// The settings the fetcher's web requests go out with.
+inline constexpr std::string_view kWebAgent = "Mozilla/3.0 (compatible)";
+inline constexpr std::string_view kWebAccept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
+inline constexpr std::string_view kWebRequestVersion = "1.0";
+// The page a failed name lookup or connection (status 404) shows.
+inline constexpr std::string_view kWeb404Text =
+    "404:  Unable to resolve IP address.<br>Are you connected to the Internet?";
+
+class TBrowserX {
+ public:
+  TBrowserX();
+
+  // The archive reader that every fetch shares; each fetch sets its Key.
+  TCompress Compress1;
+  // Lines the history form shows: a trace of each web request.
+  std::vector<std::string> TraceLines;
+
+  // Fills Stream with the document at Url and reports where it came from
+  // and how the fetch ended. Raises what the archive reader raises.
+  void GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName,
+             TMemoryStream& stream, std::uint32_t key, FetchSource& source, FetchStatus& status);
+  // True when Dir and Name are both given and the archive Dir + Name exists
+  // (its name matched ignoring case when the exact one is missing).
+  bool ArchiveExists(const std::string& dir, const std::string& name) const;
+
+  // The help views' page and image requests: the document from the help
+  // folder or its archive "qx.hlp" (HelpKey), nullptr when there is none.
+  std::unique_ptr<TMemoryStream> HelpStreamRequest(const std::string& src);
+  std::unique_ptr<TMemoryStream> HelpImageRequest(const std::string& src);
+
+ private:
+  void GetFromWeb(const std::string& remainder, TMemoryStream& stream, FetchSource& source, FetchStatus& status);
+
+  bool webRequestRunning_ = false;
+};
+
+// The program's fetcher, made on first use.
+TBrowserX& BrowserX();
+
+// BrowserX().GoGet into a fresh stream, as the engine's host hands documents on.
+qx::engine::FetchedDocument FetchDocument(const std::string& url, const std::string& archiveDir,
+                                          const std::string& archiveName, std::uint32_t key);
+
+// BrowserX().GoGet.
+void GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName, TMemoryStream& stream,
+           std::uint32_t key, FetchSource& source, FetchStatus& status);
+
+// The address of Page in Dir: Page itself when it starts with "HTTP:" or
+// "FILE:" (any case), else "FILE:///" + Dir with "\" turned into "/" + Page.
+void GetFileURL(const std::string& dir, const std::string& page, std::string& url);
+// The page address and the base of the next relative name (see the .cpp).
+void ResolveURLBase(std::string& url, std::string& base);
+// 1-based position of the last "/" or "\" in S; 0 when there is none.
+int LastSeparatorPos(std::string_view s);
+
+}  // namespace qx::documents

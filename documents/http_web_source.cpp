@@ -1,0 +1,53 @@
+#include "documents/http_web_source.h"
+
+#include <exception>
+
+namespace qx::documents {
+
+void THttpWebSource::MakeClient() {
+  HttpClient1 = std::make_unique<THttpClient>(dispatcher_);
+  THttpClient& h = *HttpClient1;
+  h.Name = "HttpClient1";
+  h.LocalAddr = "0.0.0.0";
+  h.ProxyPort = "80";
+  h.Agent = std::string(kWebAgent);
+  h.Accept = std::string(kWebAccept);
+  h.NoCache = false;
+  h.ContentTypePost = "application/x-www-form-urlencoded";
+  h.SetMultiThreaded(false);
+  h.SetRequestVer(std::string(kWebRequestVersion));
+  h.FollowRelocation = true;
+  h.Options = 0;
+  h.OnDocBegin = [this](THttpClient* sender) { HttpClient1DocBegin(sender); };
+}
+
+void THttpWebSource::HttpClient1DocBegin(THttpClient* sender) {
+  received_ = std::make_unique<TMemoryStream>();
+  sender->ReceiveStream = received_.get();
+}
+
+TWebReply THttpWebSource::Get(const std::string& address) {
+  if (!HttpClient1) MakeClient();
+  THttpClient& h = *HttpClient1;
+  h.URL = address;
+  h.Proxy.clear();
+  h.ProxyPort = "80";
+  h.ReceiveStream = nullptr;
+  received_.reset();
+  TWebReply reply;
+  try {
+    h.Get();
+    reply.Ok = true;
+    reply.HeaderLines = h.ResponseHeaderLines();
+    if (received_) reply.Body = received_->Bytes();
+  } catch (const std::exception&) {
+    reply.Ok = false;
+  }
+  reply.StatusCode = h.StatusCode();
+  reply.ReasonPhrase = h.ReasonPhrase();
+  h.ReceiveStream = nullptr;
+  received_.reset();
+  return reply;
+}
+
+}  // namespace qx::documents

@@ -1,0 +1,76 @@
+#pragma once
+// Edits with an embedded push button at their right end: TGxEditBtn (the
+// button, or F4, runs ClickButton, which calls OnClickBtn), and
+// TGxUnitEditBtn, which shows a unit of measure beside the text and lets the
+// user pick it from a menu of Units instead.
+
+#include <QLineEdit>
+#include <QToolButton>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qx::grid {
+
+// The button control: one push button over its whole area.
+class TGxEditButton : public QWidget {
+ public:
+  explicit TGxEditButton(QWidget* parent);
+  QToolButton* Button() const { return button_; }
+  void SetButtonCaption(const std::string& caption);
+  QWidget* FocusControl = nullptr;
+  // Runs when the left button that pressed the button is released.
+  std::function<void()> OnClick;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  QToolButton* button_;
+};
+
+class TGxEditBtn : public QLineEdit {
+ public:
+  explicit TGxEditBtn(QWidget* parent);
+
+  bool EditorEnabled = true;
+  bool RightAlign() const { return rightAlign_; }
+  void SetRightAlign(bool on);
+  int UnitSpace() const { return unitSpace_; }
+  void SetUnitSpace(int s);
+  void SetButtonCaption(const std::string& c) { button_->SetButtonCaption(c); }
+  std::function<void(TGxEditBtn&)> OnClickBtn;
+  virtual void ClickButton();
+  TGxEditButton* ButtonControl() const { return button_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void Layout();
+
+ private:
+  TGxEditButton* button_;
+  bool rightAlign_ = false;
+  int unitSpace_ = 0;
+};
+
+class TGxUnitEditBtn : public TGxEditBtn {
+ public:
+  explicit TGxUnitEditBtn(QWidget* parent);
+  std::vector<std::string> Units;
+  const std::string& UnitID() const { return unitID_; }
+  void SetUnitID(const std::string& id);
+  // The unit menu, tracked just below the right end of the edit.
+  void ClickButton() override;
+  // The menu runner: shows the entries at a screen point and gives the
+  // chosen entry's identifier (1, 2, ...) or 0; replaceable for tests.
+  static std::function<int(QWidget* owner, const std::vector<std::string>& entries, QPoint at)> MenuRunner;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  std::string unitID_;
+};
+
+}  // namespace qx::grid

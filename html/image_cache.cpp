@@ -1,0 +1,470 @@
+#include "html/image_cache.h"
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "html/dither.h"
+#include "html/png_image.h"
+
+namespace qx::html {
+
+// ---- the cache -------------------------------------------------------------------
+
+namespace {
+
+bool KeyLess(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    const auto ux = static_cast<unsigned char>(x >= 'a' && x <= 'z' ? x - 32 : x);
+    const auto uy = static_cast<unsigned char>(y >= 'a' && y <= 'z' ? y - 32 : y);
+    return ux < uy;
+  });
+}
+
+}  // namespace
+
+int TStringBitmapList::IndexOf(const std::string& key) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                             [](const auto& e, const std::string& k) { return KeyLess(e.first, k); });
+  if (it == entries_.end() || KeyLess(key, it->first)) return -1;
+  return static_cast<int>(it - entries_.begin());
+}
+
+bool TStringBitmapList::AddObject(const std::string& key, std::unique_ptr<TBitmapItem> item) {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                             [](const auto& e, const std::string& k) { return KeyLess(e.first, k); });
+  if (it != entries_.end() && !KeyLess(key, it->first)) return false;
+  if (item) ++item->UseCount;
+  entries_.insert(it, {key, std::move(item)});
+  return true;
+}
+
+TBitmapItem& TStringBitmapList::Item(int index) const { return *entries_.at(static_cast<std::size_t>(index)).second; }
+const std::string& TStringBitmapList::Key(int index) const {
+  return entries_.at(static_cast<std::size_t>(index)).first;
+}
+
+std::shared_ptr<TPictureBase> TStringBitmapList::TakePicture(int index) {
+  TBitmapItem& item = Item(index);
+  item.IdleLoads = 0;
+  ++item.UseCount;
+  return item.Picture;
+}
+
+void TStringBitmapList::ReleaseUse(const std::string& key) {
+  const int i = IndexOf(key);
+  if (i >= 0) --Item(i).UseCount;
+}
+
+void TStringBitmapList::AgeCache() {
+  for (int i = Count() - 1; i >= 0; --i) {
+    TBitmapItem& item = Item(i);
+    ++item.IdleLoads;
+    if (item.IdleLoads > KeepCount && item.UseCount < 1) entries_.erase(entries_.begin() + i);
+  }
+}
+
+void TStringBitmapList::SetKeepCount(int n) {
+  for (int i = Count() - 1; i >= 0; --i) {
+    const TBitmapItem& item = Item(i);
+    if (item.IdleLoads > n && item.UseCount <= 0) entries_.erase(entries_.begin() + i);
+  }
+  KeepCount = n;
+}
+
+// ---- sniffing --------------------------------------------------------------------
+
+int SniffImageFormat(const void* bytes, std::size_t size) {
+  const auto* b = static_cast<const unsigned char*>(bytes);
+  if (size >= 5 && std::memcmp(b, "GIF8", 4) == 0) return b[4] == '9' ? 3 : 2;
+  if (size >= 2 && b[0] == 'B' && b[1] == 'M') return 1;
+  if (size >= 4 && b[0] == 0x89 && std::memcmp(b + 1, "PNG", 3) == 0) return 4;
+  if (size >= 2 && b[0] == 0xFF && b[1] == 0xD8) return 5;
+  return 0;
+}
+
+bool PngTransparencyChunk(TStream& stream) {
+  const std::int64_t start = stream.Position();
+  bool answer = false;
+  try {
+    stream.SetPosition(0);
+    unsigned char sig[8];
+    static const unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    if (stream.Read(sig, 8) == 8 && std::memcmp(sig, kSignature, 8) == 0) {
+      const std::int64_t size = stream.Size();
+      while (true) {
+        unsigned char head[8];
+        if (stream.Read(head, 8) != 8) break;
+        const std::uint32_t length =
+            (std::uint32_t{head[0]} << 24) | (std::uint32_t{head[1]} << 16) | (std::uint32_t{head[2]} << 8) | head[3];
+        const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+        // A length that runs past the data ends the walk.
+        if (static_cast<std::int64_t>(length) + 4 > size - stream.Position()) break;
+        if (type == "IHDR") {
+          unsigned char h[13] = {};
+          if (length < 13 || stream.Read(h, 13) != 13) break;
+          if (h[9] != 2 && h[9] != 3) break;
+          stream.Seek(length - 13 + 4, SeekOrigin::Current);
+        } else if (type == "tRNS") {
+          answer = true;
+          break;
+        } else if (type == "IDAT") {
+          break;
+        } else {
+          stream.Seek(length + 4, SeekOrigin::Current);
+        }
+      }
+    }
+  } catch (...) {
+  }
+  stream.SetPosition(start);
+  return answer;
+}
+
+// ---- readers ---------------------------------------------------------------------
+
+namespace {
+
+std::uint32_t Le32(const std::string& s, std::size_t at) {
+  if (at + 4 > s.size()) throw std::runtime_error("bitmap data ends early");
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data() + at);
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
+int Le16(const std::string& s, std::size_t at) {
+  if (at + 2 > s.size()) throw std::runtime_error("bitmap data ends early");
+  return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
+}
+
+int ChannelOf(std::uint32_t pixel, std::uint32_t mask) {
+  if (!mask) return 0;
+  int shift = 0;
+  while (!((mask >> shift) & 1)) ++shift;
+  const std::uint32_t max = mask >> shift;
+  return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
+}
+
+}  // namespace
+
+std::unique_ptr<TBitmap> ReadBmp(const std::string& s) {
+  if (s.size() < 26 || s[0] != 'B' || s[1] != 'M') throw std::runtime_error("not a bitmap");
+  const std::uint32_t offBits = Le32(s, 10), headerSize = Le32(s, 14);
+  int width, height, bpp;
+  std::uint32_t compression = 0, clrUsed = 0;
+  std::size_t paletteAt = 14 + headerSize, entryBytes = 4;
+  if (headerSize == 12) {
+    width = Le16(s, 18);
+    height = static_cast<std::int16_t>(Le16(s, 20));
+    bpp = Le16(s, 24);
+    entryBytes = 3;
+  } else if (headerSize >= 40) {
+    width = static_cast<std::int32_t>(Le32(s, 18));
+    height = static_cast<std::int32_t>(Le32(s, 22));
+    bpp = Le16(s, 28);
+    compression = Le32(s, 30);
+    clrUsed = Le32(s, 46);
+  } else {
+    throw std::runtime_error("unknown bitmap header");
+  }
+  const bool topDown = height < 0;
+  if (height == INT32_MIN || width <= 0 || height == 0) throw std::runtime_error("bad bitmap size");
+  height = std::abs(height);
+  if (static_cast<std::int64_t>(width) * height > MaxPicturePixels) throw std::runtime_error("bitmap too large");
+  std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+  if (bpp == 32) {
+    masks[0] = 0xFF0000;
+    masks[1] = 0xFF00;
+    masks[2] = 0xFF;
+  }
+  if (compression == 3 && (bpp == 16 || bpp == 32)) {
+    const std::size_t at = headerSize == 40 ? paletteAt : 54;
+    for (int i = 0; i < 3; ++i) masks[i] = Le32(s, at + 4 * static_cast<std::size_t>(i));
+    if (headerSize == 40) paletteAt += 12;
+  } else if (compression != 0 && !(compression == 1 && bpp == 8) && !(compression == 2 && bpp == 4)) {
+    throw std::runtime_error("unsupported bitmap compression");
+  }
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+    throw std::runtime_error("bad bit count");
+  auto result = std::make_unique<TBitmap>(width, height, bpp <= 8 ? bpp : 24);
+  if (bpp <= 8) {
+    const std::size_t n = clrUsed && clrUsed <= (1u << bpp) ? clrUsed : (std::size_t{1} << bpp);
+    result->Palette.assign(std::size_t{1} << bpp, kBlackRef);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t at = paletteAt + i * entryBytes;
+      if (at + 3 > s.size()) throw std::runtime_error("bitmap palette ends early");
+      result->Palette[i] = RGBRef(static_cast<unsigned char>(s[at + 2]), static_cast<unsigned char>(s[at + 1]),
+                                  static_cast<unsigned char>(s[at]));
+    }
+  }
+  auto rowOf = [&](int fileRow) { return topDown ? fileRow : height - 1 - fileRow; };
+  if (compression == 1 || compression == 2) {
+    // Run-length encoded rows, bottom-up; pixels the runs skip stay 0.
+    std::size_t p = offBits;
+    int x = 0, y = 0;
+    auto put = [&](int v) {
+      if (x < width && y < height) result->SetIndex(x, rowOf(y), v & ((1 << bpp) - 1));
+      ++x;
+    };
+    while (p + 1 < s.size() && y < height) {
+      const int n = static_cast<unsigned char>(s[p]), v = static_cast<unsigned char>(s[p + 1]);
+      p += 2;
+      if (n > 0) {
+        for (int i = 0; i < n; ++i) put(bpp == 8 ? v : (i % 2 ? v & 0x0F : v >> 4));
+      } else if (v == 0) {
+        x = 0;
+        ++y;
+      } else if (v == 1) {
+        break;
+      } else if (v == 2) {
+        if (p + 1 >= s.size()) break;
+        x += static_cast<unsigned char>(s[p]);
+        y += static_cast<unsigned char>(s[p + 1]);
+        p += 2;
+      } else {
+        const std::size_t bytes = bpp == 8 ? static_cast<std::size_t>(v) : (static_cast<std::size_t>(v) + 1) / 2;
+        if (p + bytes > s.size()) break;
+        for (int i = 0; i < v; ++i) {
+          const int b = static_cast<unsigned char>(s[p + static_cast<std::size_t>(bpp == 8 ? i : i / 2)]);
+          put(bpp == 8 ? b : (i % 2 ? b & 0x0F : b >> 4));
+        }
+        p += (bytes + 1) & ~std::size_t{1};
+      }
+    }
+    return result;
+  }
+  const std::size_t stride = ((static_cast<std::size_t>(width) * static_cast<std::size_t>(bpp) + 31) / 32) * 4;
+  if (offBits > s.size() || (s.size() - offBits) / stride < static_cast<std::size_t>(height))
+    throw std::runtime_error("bitmap data ends early");
+  for (int fy = 0; fy < height; ++fy) {
+    const auto* row =
+        reinterpret_cast<const unsigned char*>(s.data() + offBits + stride * static_cast<std::size_t>(fy));
+    const int y = rowOf(fy);
+    for (int x = 0; x < width; ++x) {
+      switch (bpp) {
+        case 1: result->SetIndex(x, y, (row[x / 8] >> (7 - x % 8)) & 1); break;
+        case 4: result->SetIndex(x, y, (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F); break;
+        case 8: result->SetIndex(x, y, row[x]); break;
+        case 24: result->SetPixel(x, y, RGBRef(row[3 * x + 2], row[3 * x + 1], row[3 * x])); break;
+        case 16: {
+          const std::uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
+          result->SetPixel(x, y, RGBRef(ChannelOf(v, masks[0]), ChannelOf(v, masks[1]), ChannelOf(v, masks[2])));
+          break;
+        }
+        default: {
+          const std::uint32_t v = std::uint32_t{row[4 * x]} | (std::uint32_t{row[4 * x + 1]} << 8) |
+                                  (std::uint32_t{row[4 * x + 2]} << 16) | (std::uint32_t{row[4 * x + 3]} << 24);
+          result->SetPixel(x, y, RGBRef(ChannelOf(v, masks[0]), ChannelOf(v, masks[1]), ChannelOf(v, masks[2])));
+        }
+      }
+    }
+  }
+  return result;
+}
+
+namespace {
+
+struct JpegErrors {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+void JpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1); }
+void JpegQuiet(j_common_ptr) {}
+
+// Decodes into Out (rows of RGB); false on any libjpeg error.
+bool DecodeJpeg(const std::string& bytes, int& width, int& height, std::vector<unsigned char>& out) {
+  jpeg_decompress_struct cinfo{};
+  JpegErrors errors{};
+  cinfo.err = jpeg_std_error(&errors.pub);
+  errors.pub.error_exit = JpegErrorExit;
+  errors.pub.output_message = JpegQuiet;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  if (static_cast<std::int64_t>(cinfo.image_width) * cinfo.image_height > MaxPicturePixels) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_start_decompress(&cinfo);
+  width = static_cast<int>(cinfo.output_width);
+  height = static_cast<int>(cinfo.output_height);
+  out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = out.data() + static_cast<std::size_t>(cinfo.output_scanline) * static_cast<std::size_t>(width) * 3;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TBitmap> ReadJpeg(const std::string& bytes) {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  if (!DecodeJpeg(bytes, width, height, rgb) || width <= 0 || height <= 0) throw std::runtime_error("bad JPEG data");
+  auto result = std::make_unique<TBitmap>(width, height, 24);
+  for (int y = 0; y < height; ++y) {
+    TColorRef* row = result->RgbRow(y);
+    const unsigned char* in = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+    for (int x = 0; x < width; ++x) row[x] = RGBRef(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+  }
+  return result;
+}
+
+// ---- loading ---------------------------------------------------------------------
+
+namespace {
+
+// The PNG transparency chunk as the standard means it: the palette entries
+// whose alpha is 0, or the key colour of a truecolour picture.
+std::unique_ptr<TBitmap> PngMask(const TPNGImage& png) {
+  const TChunkIHDR* header = png.Chunks.HeaderChunk();
+  const TChunkTRNS* trns = png.Chunks.First<TChunkTRNS>();
+  if (!header || !trns) return nullptr;
+  if (header->ColorType() == 2)
+    return png.Transparent ? MakeTransparencyMask(png, true, png.TransparentColor) : nullptr;
+  if (header->ColorType() != 3) return nullptr;
+  auto mask = TBitmap::NewMask(png.Width(), png.Height());
+  const std::string& alpha = trns->ChunkData;
+  for (int y = 0; y < png.Height(); ++y)
+    for (int x = 0; x < png.Width(); ++x) {
+      int entry = png.Index(x, y);
+      if (header->BitDepth() == 2) entry %= 4;  // 2-bit pixels were widened to 4 bits
+      if (static_cast<std::size_t>(entry) < alpha.size() && alpha[static_cast<std::size_t>(entry)] == 0)
+        mask->SetIndex(x, y, 1);
+    }
+  return mask;
+}
+
+}  // namespace
+
+std::unique_ptr<TBitmap> LoadImageFromStream(TStream* stream, std::uint8_t& transparencyMode,
+                                             std::unique_ptr<TBitmap>& mask) {
+  mask.reset();
+  if (!stream) return nullptr;
+  try {
+    if (stream->Size() < 20) return nullptr;
+    stream->SetPosition(0);
+    const std::string bytes = stream->ReadRest();
+    const int format = SniffImageFormat(bytes.data(), bytes.size());
+    std::unique_ptr<TBitmap> result;
+    std::unique_ptr<TBitmap> pngMask;
+    if (format == 5) {
+      transparencyMode = tmNone;
+      result = ReadJpeg(bytes);
+    } else if (format == 4) {
+      if (PngTransparencyChunk(*stream)) transparencyMode = tmPngChunk;
+      TPNGImage png;
+      TMemoryStream m(bytes);
+      png.LoadFromStream(m);
+      if (transparencyMode == tmPngChunk) pngMask = PngMask(png);
+      result = std::make_unique<TBitmap>(static_cast<const TBitmap&>(png));
+    } else if (format == 1) {
+      result = ReadBmp(bytes);
+    } else {
+      return nullptr;
+    }
+    if (transparencyMode == tmLowerLeft)
+      mask = MakeTransparencyMask(*result, false, 0);
+    else if (transparencyMode == tmPngChunk)
+      mask = std::move(pngMask);
+    if (transparencyMode == tmPngChunk && !mask) transparencyMode = tmNone;
+    return AdaptToScreen(std::move(result));
+  } catch (...) {
+    mask.reset();
+    return nullptr;
+  }
+}
+
+std::unique_ptr<TBitmap> LoadImageFromFile(const std::string& fileName, std::uint8_t& transparencyMode,
+                                           std::unique_ptr<TBitmap>& mask) {
+  mask.reset();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fileName, ec)) return nullptr;
+  try {
+    TMemoryStream m;
+    m.LoadFromFile(fileName);
+    return LoadImageFromStream(&m, transparencyMode, mask);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<TBitmap> AdaptToScreen(std::unique_ptr<TBitmap> bitmap) {
+  if (!bitmap) return bitmap;
+  if (ScreenColorDepth <= 8) {
+    if (auto reduced = ReduceForScreen(bitmap.get())) return reduced;
+    return bitmap;
+  }
+  if (bitmap->Indexed()) return bitmap->ToTrueColor();
+  return bitmap;
+}
+
+std::vector<TColorRef> DuplicatePalette(const std::vector<TColorRef>& palette) {
+  if (ScreenColorDepth > 8 || palette.empty()) return {};
+  return std::vector<TColorRef>(
+      palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(palette.size(), 256)));
+}
+
+// ---- drawing ---------------------------------------------------------------------
+
+void DrawMaskedStretched(THtmlCanvas& canvas, const TBitmap& bitmap, const TBitmap* mask, int destWidth, int destHeight,
+                         int x, int y) {
+  if (canvas.Monochrome()) return;
+  canvas.StretchPicture({x, y, x + destWidth, y + destHeight}, bitmap, mask);
+}
+
+void StretchBitmapDIB(THtmlCanvas& canvas, int x, int y, const TBitmap* bitmap, int destWidth, int destHeight) {
+  if (!bitmap) return;
+  canvas.StretchPicture({x, y, x + destWidth, y + destHeight}, *bitmap, nullptr);
+}
+
+void StretchMaskedDIB(THtmlCanvas& canvas, int x, int y, const TBitmap& picture, const TBitmap& mask, int sourceY,
+                      int sourceHeight, int destWidth, int destHeight) {
+  if (picture.Empty() || sourceHeight <= 0) return;
+  sourceY = std::clamp(sourceY, 0, picture.Height());
+  sourceHeight = std::min(sourceHeight, picture.Height() - sourceY);
+  if (sourceHeight <= 0) return;
+  if (sourceY == 0 && sourceHeight == picture.Height()) {
+    canvas.StretchPicture({x, y, x + destWidth, y + destHeight}, picture, &mask);
+    return;
+  }
+  TBitmap band(picture.Width(), sourceHeight, 24);
+  auto bandMask = TBitmap::NewMask(picture.Width(), sourceHeight);
+  for (int row = 0; row < sourceHeight; ++row)
+    for (int col = 0; col < picture.Width(); ++col) {
+      band.SetPixel(col, row, picture.Pixel(col, sourceY + row));
+      const bool clear =
+          col < mask.Width() && sourceY + row < mask.Height() && mask.MaskTransparent(col, sourceY + row);
+      bandMask->SetIndex(col, row, clear ? 1 : 0);
+    }
+  canvas.StretchPicture({x, y, x + destWidth, y + destHeight}, band, bandMask.get());
+}
+
+std::vector<THtmlRect> OpaqueRegion(const TBitmap& bitmap, TColorRef color) {
+  std::vector<THtmlRect> runs;
+  color &= 0xFFFFFF;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    int x = 0;
+    while (x < bitmap.Width()) {
+      while (x < bitmap.Width() && bitmap.Pixel(x, y) == color) ++x;
+      const int start = x;
+      while (x < bitmap.Width() && bitmap.Pixel(x, y) != color) ++x;
+      if (x > start) runs.push_back({start, y, x, y + 1});
+    }
+  }
+  return runs;
+}
+
+}  // namespace qx::html

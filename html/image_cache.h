@@ -1,0 +1,102 @@
+// The page engine's pictures between loads and on their way in: the image
+// cache (entries with use counts and aging by document loads), the format
+// sniffer, the PNG transparency scan, the loaders that turn BMP, PNG and JPEG
+// data into a bitmap ready for the screen with its transparency mask, and
+// the routines that draw pictures (stretched, through a mask, by bands).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/html_container.h"
+#include "html/html_picture.h"
+#include "platform/core/streams.h"
+
+namespace qx::html {
+
+// Transparency modes of pictures.
+enum : std::uint8_t {
+  tmNone = 0,       // opaque
+  tmLowerLeft = 1,  // the colour of the lower-left pixel is transparent
+  tmOwnMask = 2,    // the picture brings its own mask (a GIF's, or a colour the host named)
+  tmPngChunk = 3,   // a PNG transparency chunk was found
+};
+
+// One cache entry. Pictures are shared: the cache and the image objects that
+// show them hold them together, so a picture lives as long as either does.
+class TBitmapItem {
+ public:
+  TBitmapItem(std::shared_ptr<TPictureBase> picture, std::uint8_t transparencyMode, std::shared_ptr<TBitmap> mask)
+      : TransparencyMode(transparencyMode), Picture(std::move(picture)), MaskBitmap(std::move(mask)) {}
+  int IdleLoads = 0;
+  int UseCount = 0;
+  std::uint8_t TransparencyMode;
+  std::shared_ptr<TPictureBase> Picture;
+  std::shared_ptr<TBitmap> MaskBitmap;
+};
+
+// The cache: keys are image names upper-cased and trimmed, sorted.
+class TStringBitmapList {
+ public:
+  // Adds the pair and takes a use of the item; false (nothing added) when
+  // the key is present already.
+  bool AddObject(const std::string& key, std::unique_ptr<TBitmapItem> item);
+  // The position of a key, or -1.
+  int IndexOf(const std::string& key) const;
+  TBitmapItem& Item(int index) const;
+  const std::string& Key(int index) const;
+  int Count() const { return static_cast<int>(entries_.size()); }
+  // The entry's picture; it is no longer idle and has one more use.
+  std::shared_ptr<TPictureBase> TakePicture(int index);
+  void ReleaseUse(const std::string& key);
+  // At the start of every document load: entries idle for more than
+  // KeepCount loads that no document uses are freed.
+  void AgeCache();
+  void SetKeepCount(int n);
+  void Clear() { entries_.clear(); }
+
+  int KeepCount = 4;
+
+ private:
+  std::vector<std::pair<std::string, std::unique_ptr<TBitmapItem>>> entries_;
+};
+
+// 1 BMP, 2 GIF87a, 3 GIF89a, 4 PNG, 5 JPEG, 0 anything else.
+int SniffImageFormat(const void* bytes, std::size_t size);
+// Whether a palette or truecolour PNG has a transparency chunk before its
+// image data; the stream's position is kept.
+bool PngTransparencyChunk(TStream& stream);
+
+// A screen-ready picture from BMP, PNG or JPEG data, or null. Mode comes in
+// as the caller's wish (0 or 1) and goes out as the mode that applies; Mask
+// is the new mask or null.
+std::unique_ptr<TBitmap> LoadImageFromStream(TStream* stream, std::uint8_t& transparencyMode,
+                                             std::unique_ptr<TBitmap>& mask);
+std::unique_ptr<TBitmap> LoadImageFromFile(const std::string& fileName, std::uint8_t& transparencyMode,
+                                           std::unique_ptr<TBitmap>& mask);
+// The readers behind the loader; each raises on bad data.
+std::unique_ptr<TBitmap> ReadBmp(const std::string& bytes);
+std::unique_ptr<TBitmap> ReadJpeg(const std::string& bytes);
+
+// The picture in the form that suits the screen: colour-reduced on palette
+// screens, in true colour on others.
+std::unique_ptr<TBitmap> AdaptToScreen(std::unique_ptr<TBitmap> bitmap);
+// A copy of a palette for palette screens; empty on others.
+std::vector<TColorRef> DuplicatePalette(const std::vector<TColorRef>& palette);
+
+// A picture with its mask, stretched onto a colour surface (nothing on a
+// monochrome one).
+void DrawMaskedStretched(THtmlCanvas& canvas, const TBitmap& bitmap, const TBitmap* mask, int destWidth, int destHeight,
+                         int x, int y);
+// A picture stretched as it is (printing).
+void StretchBitmapDIB(THtmlCanvas& canvas, int x, int y, const TBitmap* bitmap, int destWidth, int destHeight);
+// The band SourceY..SourceY+SourceHeight of a picture, through its mask.
+void StretchMaskedDIB(THtmlCanvas& canvas, int x, int y, const TBitmap& picture, const TBitmap& mask, int sourceY,
+                      int sourceHeight, int destWidth, int destHeight);
+// The pixels whose colour differs from Color, as one-pixel-high runs.
+std::vector<THtmlRect> OpaqueRegion(const TBitmap& bitmap, TColorRef color);
+
+}  // namespace qx::html

@@ -1,0 +1,70 @@
+// How a document gets its pictures: the image fetch of the document's
+// section list (the cache first, then the host's picture events, then the
+// file; single-frame GIFs kept as bitmaps, animated ones as GIF images), the
+// page background fetched on first use, and the animation tick that steps
+// the animated pictures that were painted.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "html/gif_image.h"
+#include "html/html_container.h"
+#include "html/image_cache.h"
+#include "platform/core/streams.h"
+
+namespace qx::html {
+
+// The host answers with a bitmap and, when one of its colours is
+// transparent, that colour (else it leaves -1).
+using TBitmapRequestEvent =
+    std::function<void(void* sender, const std::string& name, std::shared_ptr<TBitmap>& bitmap, std::int64_t& color)>;
+// The host answers with a stream (it stays the host's), with nothing, or
+// with ImageLoadStream() itself to say that the picture comes later.
+using TImageRequestEvent = std::function<void(void* sender, const std::string& name, TStream*& stream)>;
+using TExpandNameEvent = std::function<void(void* sender, const std::string& name, std::string& result)>;
+
+// The engine's own stream object whose return from the image request means "later".
+TStream& ImageLoadStream();
+
+// The cache key of an image name: upper-cased and trimmed.
+std::string ImageCacheKey(const std::string& name);
+
+// The picture fields and operations of a document's section list.
+class TDocumentImages {
+ public:
+  // The image for a name or null. Transparency comes in as the wish (0 or 1)
+  // and goes out as 2 for an own mask, 3 passed through from the cache, 1
+  // when a mask was made from the lower-left pixel.
+  std::shared_ptr<TPictureBase> FetchImage(const std::string& name, int& transparency, bool& delayed, bool& fromCache,
+                                           std::shared_ptr<TBitmap>& mask);
+  // The page background, fetched on first use.
+  std::shared_ptr<TBitmap> GetBackgroundImage();
+  // The 50 ms animation timer's handler.
+  void AnimationTick();
+
+  bool ShowImages = true;
+  bool Printing = false;
+  void* Owner = nullptr;                 // the viewer, as sender of the host's events
+  THtmlContainer* PaintPanel = nullptr;  // the window animations repaint
+  TBitmapRequestEvent BitmapRequest;
+  TImageRequestEvent ImageRequest;
+  TExpandNameEvent ExpandNameRequest;
+  // The viewer's own file-name expansion relative to the current document.
+  std::function<std::string(const std::string&)> ExpandFileName;
+  std::shared_ptr<TBitmap> BackgroundImage;
+  std::shared_ptr<TBitmap> BackgroundMask;
+  std::string BackgroundImageName;
+  bool BackgroundImageLoaded = false;
+  std::vector<TGIFImage*> AnimatedImages;                    // not owned
+  std::vector<std::pair<std::string, void*>> MissingImages;  // name and the object waiting for it
+  std::shared_ptr<TStringBitmapList> ImageCache = std::make_shared<TStringBitmapList>();
+  // Whether the animation timer's interval was (re)set by the last tick.
+  int AnimationTimerInterval = 0;
+};
+
+}  // namespace qx::html

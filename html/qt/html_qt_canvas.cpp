@@ -1,0 +1,82 @@
+#include "html/qt/html_qt_canvas.h"
+
+#include <QBitmap>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include "html/builtin_pictures.h"
+
+namespace qx::html {
+
+QImage ToQImage(const TBitmap& picture, const TBitmap* mask) {
+  if (picture.Empty()) return {};
+  QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32);
+  const bool useMask = mask && mask->Width() >= picture.Width() && mask->Height() >= picture.Height();
+  for (int y = 0; y < picture.Height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < picture.Width(); ++x) {
+      const TColorRef c = picture.Pixel(x, y);
+      const bool clear = useMask ? mask->MaskTransparent(x, y)
+                                 : (!mask && picture.Transparent && c == (picture.TransparentColor & 0xFFFFFF));
+      row[x] = clear ? qRgba(0, 0, 0, 0) : qRgb(RedOfRef(c), GreenOfRef(c), BlueOfRef(c));
+    }
+  }
+  return image;
+}
+
+QCursor HtmlCursor(int number) {
+  const THtmlCursorImage* c = BuiltInCursor(number);
+  if (!c) return QCursor(Qt::ArrowCursor);
+  return QCursor(QPixmap::fromImage(ToQImage(c->Picture, &c->Mask)), c->HotX, c->HotY);
+}
+
+void UseScreenColorDepth() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) SetScreenColorDepth(screen->depth());
+}
+
+void THtmlQtCanvas::TextOutClipped(const THtmlRect& clip, int x, int y, std::string_view text) {
+  const TBrush saved = canvas_.Brush;
+  canvas_.Brush.Style = bsClear;
+  canvas_.TextRect({clip.Left, clip.Top, clip.Right, clip.Bottom}, x, y, text);
+  canvas_.Brush = saved;
+}
+
+void THtmlQtCanvas::FillRect(const THtmlRect& r, TColorRef color) {
+  const TBrush saved = canvas_.Brush;
+  canvas_.Brush = TBrush{static_cast<TColor>(color & 0xFFFFFF), bsSolid};
+  canvas_.FillRect({r.Left, r.Top, r.Right, r.Bottom});
+  canvas_.Brush = saved;
+}
+
+void THtmlQtCanvas::Polyline(const std::vector<THtmlPoint>& points, TColorRef color) {
+  if (points.empty()) return;
+  const TPen saved = canvas_.Pen;
+  canvas_.Pen = TPen{static_cast<TColor>(color & 0xFFFFFF), 1, psSolid, pmCopy};
+  std::vector<TPoint> ps;
+  ps.reserve(points.size());
+  for (const THtmlPoint& p : points) ps.push_back({p.X, p.Y});
+  canvas_.Polyline(ps);
+  // A line leaves out its end point; the engine's lines include it.
+  canvas_.SetPixel(points.back().X, points.back().Y, static_cast<TColor>(color & 0xFFFFFF));
+  canvas_.Pen = saved;
+}
+
+void THtmlQtCanvas::StretchPicture(const THtmlRect& dest, const TBitmap& picture, const TBitmap* mask) {
+  if (picture.Empty() || dest.Width() <= 0 || dest.Height() <= 0) return;
+  canvas_.StretchDraw({dest.Left, dest.Top, dest.Right, dest.Bottom}, ToQImage(picture, mask ? mask : nullptr));
+}
+
+void THtmlQtContainer::InvalidateRect(const THtmlRect& r, bool) {
+  if (widget_) widget_->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+}
+
+void THtmlQtContainer::SetCursor(int number) {
+  if (!widget_) return;
+  if (number == 0)
+    widget_->unsetCursor();
+  else
+    widget_->setCursor(HtmlCursor(number));
+}
+
+}  // namespace qx::html

@@ -1,0 +1,199 @@
+#pragma once
+// The base string grid: a grid of text cells with an unowned object slot
+// each, fixed rows and columns at the top and left, column widths and row
+// heights, a current cell with range selection, keys, scrolling, sizing and
+// moving of columns and rows with the mouse, and the in-place editor with
+// its protocol (CanEditShow, SelectCell, GetEditText, SetEditText). The
+// cells themselves live in TGridCells (platform/core), without a window.
+
+#include <QAbstractScrollArea>
+#include <QLineEdit>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/grid_cells.h"
+#include "platform/ui/standard_controls.h"
+
+namespace qx {
+
+enum TGridOption : std::uint32_t {
+  goFixedVertLine = 1u << 0,
+  goFixedHorzLine = 1u << 1,
+  goVertLine = 1u << 2,
+  goHorzLine = 1u << 3,
+  goRangeSelect = 1u << 4,
+  goDrawFocusSelected = 1u << 5,
+  goRowSizing = 1u << 6,
+  goColSizing = 1u << 7,
+  goRowMoving = 1u << 8,
+  goColMoving = 1u << 9,
+  goEditing = 1u << 10,
+  goTabs = 1u << 11,
+  goRowSelect = 1u << 12,
+  goAlwaysShowEditor = 1u << 13,
+  goThumbTracking = 1u << 14,
+};
+using TGridOptions = std::uint32_t;
+inline constexpr TGridOptions kDefaultGridOptions =
+    goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
+
+class TStringGrid;
+
+// The in-place editor: a line edit over the current cell.
+class TInplaceEdit : public QLineEdit {
+ public:
+  explicit TInplaceEdit(TStringGrid* grid);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  TStringGrid* grid_;
+};
+
+class TStringGrid : public TControlOf<QAbstractScrollArea> {
+ public:
+  explicit TStringGrid(QWidget* parent);
+  ~TStringGrid() override;
+
+  // ---- size and cells ----
+  int ColCount() const { return cells_.ColCount(); }
+  int RowCount() const { return cells_.RowCount(); }
+  void SetColCount(int n);
+  void SetRowCount(int n);
+  int FixedCols() const { return fixedCols_; }
+  int FixedRows() const { return fixedRows_; }
+  void SetFixedCols(int n);
+  void SetFixedRows(int n);
+  std::string Cells(int col, int row) const { return cells_.Cell(col, row); }
+  void SetCells(int col, int row, const std::string& text);
+  void* Objects(int col, int row) const { return cells_.Object(col, row); }
+  void SetObjects(int col, int row, void* object) { cells_.SetObject(col, row, object); }
+  // Empties every cell; the size stays.
+  void ClearCells();
+  const TGridCells& CellStore() const { return cells_; }
+
+  // ---- sizes ----
+  int DefaultColWidth() const { return defaultColWidth_; }
+  int DefaultRowHeight() const { return defaultRowHeight_; }
+  void SetDefaultColWidth(int w);
+  void SetDefaultRowHeight(int h);
+  int ColWidths(int col) const;
+  int RowHeights(int row) const;
+  void SetColWidths(int col, int w);
+  void SetRowHeights(int row, int h);
+  int GridLineWidth() const { return 1; }
+
+  TGridOptions Options() const { return options_; }
+  void SetOptions(TGridOptions o);
+
+  // ---- current cell, selection, scrolling ----
+  int Col() const { return current_.X; }
+  int Row() const { return current_.Y; }
+  // Moves the current cell there when SelectCell allows it (the selection
+  // collapses to it); false when refused or outside the movable cells.
+  bool FocusCell(int col, int row, bool extendSelection = false);
+  void SetCol(int col) { FocusCell(col, Row()); }
+  void SetRow(int row) { FocusCell(Col(), row); }
+  TGridRect Selection() const;
+  void SetSelection(const TGridRect& r);
+  int TopRow() const { return topRow_; }
+  int LeftCol() const { return leftCol_; }
+  void SetTopRow(int r);
+  void SetLeftCol(int c);
+  // Whole scrollable rows and columns the window shows.
+  int VisibleRowCount() const;
+  int VisibleColCount() const;
+  // The cell under a point of the cell area; (-1, -1) outside every cell.
+  TGridCoord MouseCoord(int x, int y) const;
+  // The cell's rectangle in the cell area (empty when not shown).
+  QRect CellRect(int col, int row) const;
+
+  // ---- the in-place editor ----
+  bool EditorMode() const;
+  void ShowEditor();
+  void HideEditor();
+  // The editor, created on first use.
+  QLineEdit* InplaceEditor();
+
+  // ---- what a derived grid refines ----
+  virtual bool CanEditShow() const;
+  virtual bool SelectCell(int col, int row);
+  virtual std::string GetEditText(int col, int row);
+  virtual void SetEditText(int col, int row, const std::string& value);
+  virtual void ColumnMoved(int from, int to);
+  virtual void RowMoved(int from, int to);
+  virtual void ColWidthsChanged() {}
+  virtual void RowHeightsChanged() {}
+  virtual void TopLeftChanged();
+  // Paints one cell; the default draws its text.
+  virtual void DrawCell(QPainter& p, int col, int row, const QRect& r, bool selected, bool focused, bool fixed);
+
+  // ---- events ----
+  std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
+  std::function<void(int col, int row, const std::string& value)> OnSetEditText;
+  std::function<void(int col, int row, std::string& value)> OnGetEditText;
+  std::function<void(int from, int to)> OnColumnMoved;
+  std::function<void(int from, int to)> OnRowMoved;
+  std::function<void()> OnTopLeftChanged;
+
+  // The editor's Escape and Enter.
+  void EditorKey(QKeyEvent* e);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
+  bool viewportEvent(QEvent* e) override;
+
+ private:
+  enum class Drag { None, Selecting, ColSizing, RowSizing, ColMoving, RowMoving };
+  int FixedWidth() const;
+  int FixedHeight() const;
+  // Left edge of a column in the cell area (-1 when scrolled away).
+  int ColLeft(int col) const;
+  int RowTop(int row) const;
+  // The column whose right line lies within 2 pixels of X, in the fixed
+  // rows (sizing); -1 when none.
+  int SizingColAt(int x) const;
+  int SizingRowAt(int y) const;
+  void ClampCurrent();
+  void UpdateScrollBars();
+  void MakeVisible(int col, int row);
+  void MoveBy(int dcol, int drow, bool extend);
+  void PlaceEditor();
+  void UpdateEditorText();
+  int MaxTopRow() const;
+  int MaxLeftCol() const;
+
+  TGridCells cells_;
+  int fixedCols_ = 1;
+  int fixedRows_ = 1;
+  int defaultColWidth_ = 64;
+  int defaultRowHeight_ = 24;
+  std::vector<int> colWidths_;
+  std::vector<int> rowHeights_;
+  TGridOptions options_ = kDefaultGridOptions;
+  TGridCoord current_{1, 1};
+  TGridCoord anchor_{1, 1};
+  int topRow_ = 1;
+  int leftCol_ = 1;
+  Drag drag_ = Drag::None;
+  int dragIndex_ = -1;
+  int dragStart_ = 0;
+  int dragTarget_ = -1;
+  TInplaceEdit* editor_ = nullptr;
+  bool editorShown_ = false;
+  std::string editorOriginal_;
+  bool settingEditor_ = false;
+  bool updatingScroll_ = false;
+};
+
+}  // namespace qx

@@ -1,0 +1,38 @@
+// Mouse clicks as a user makes them: sent to the window at a point, so that
+// the window itself finds the control under the pointer, and a control that
+// does not show (a hidden header, a closed window) is not reached.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeView>
+#include <QWidget>
+#include <QWindow>
+
+namespace qx::testing {
+
+// A click at At, a point of W.
+inline void ClickAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = {}) {
+  QWidget* top = w->window();
+  if (!w->isVisible() || top->windowHandle() == nullptr || !w->rect().contains(at) ||
+      !top->rect().contains(w->mapTo(top, at))) {
+    ADD_FAILURE() << "the point to click does not show";
+    return;
+  }
+  QTest::mouseClick(top->windowHandle(), button, keys, w->mapTo(top, at));
+}
+
+// A click in the middle of a control.
+inline void ClickOn(QWidget* w, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = {}) {
+  ClickAt(w, w->rect().center(), button, keys);
+}
+
+// A click on the header of a list's column.
+inline void ClickColumnHeader(QTreeView* list, int column) {
+  QHeaderView* h = list->header();
+  ClickAt(h->viewport(), QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+}
+
+}  // namespace qx::testing

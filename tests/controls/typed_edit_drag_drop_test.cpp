@@ -1,0 +1,166 @@
+// The typed edit's drag and drop: files reach FilesDropped, text goes in at
+// the mouse, a drop back inside its own selection changes nothing, a move
+// takes the text away from where it came from.
+#include "controls/typed_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+
+namespace qx {
+namespace {
+
+// Enter, move and drop at a point of the widget.
+Qt::DropAction DropOn(QWidget* w, QMimeData* data, QPoint at, Qt::KeyboardModifiers keys) {
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, keys);
+  QApplication::sendEvent(w, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, keys);
+  QApplication::sendEvent(w, &move);
+  QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, keys);
+  QApplication::sendEvent(w, &drop);
+  return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+class FileRecorder : public TAEDropTarget {
+ public:
+  using TAEDropTarget::TAEDropTarget;
+  std::vector<std::string> Files;
+  std::vector<std::string> Texts;
+  void FilesDropped(QPoint, const std::vector<std::string>& f) override { Files = f; }
+  void TextDropped(QPoint, const std::string& t) override { Texts.push_back(t); }
+};
+
+class EditDragDropTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    edit = std::make_unique<TExtEdit>(nullptr);
+    edit->resize(200, 24);
+    edit->show();
+    edit->setText("hello world");
+  }
+  void TearDown() override { SetDragRunner({}); }
+  QPoint AtChar(int pos) {
+    // The middle between the characters pos - 1 and pos.
+    for (int x = 0; x < edit->width(); ++x)
+      if (edit->cursorPositionAt(QPoint(x, 12)) == pos) return QPoint(x, 12);
+    return QPoint(edit->width() - 2, 12);
+  }
+  std::unique_ptr<TExtEdit> edit;
+};
+
+TEST_F(EditDragDropTest, DropsOnlyWithTheTargetSwitchedOn) {
+  QMimeData m;
+  m.setText("X");
+  EXPECT_EQ(DropOn(edit.get(), &m, AtChar(5), Qt::NoModifier), Qt::IgnoreAction);
+  EXPECT_EQ(edit->text().toStdString(), "hello world");
+  edit->SetOleDropTarget(true);
+  EXPECT_EQ(DropOn(edit.get(), &m, AtChar(5), Qt::NoModifier), Qt::MoveAction);
+  EXPECT_EQ(edit->text().toStdString(), "helloX world");
+  edit->SetOleDropTarget(false);
+  EXPECT_EQ(DropOn(edit.get(), &m, AtChar(1), Qt::NoModifier), Qt::IgnoreAction);
+}
+
+TEST_F(EditDragDropTest, TextIsCutAtTheFirstLineEnd) {
+  edit->SetOleDropTarget(true);
+  QMimeData m;
+  m.setText("one\r\ntwo");
+  EXPECT_EQ(DropOn(edit.get(), &m, AtChar(0), Qt::ControlModifier), Qt::CopyAction);
+  EXPECT_EQ(edit->text().toStdString(), "onehello world");
+}
+
+TEST_F(EditDragDropTest, FilesReachFilesDroppedAndTheEditStays) {
+  edit->SetOleDropTarget(true);
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile("/tmp/model.qx1")});
+  EXPECT_EQ(DropOn(edit.get(), &files, AtChar(3), Qt::ControlModifier), Qt::CopyAction);
+  EXPECT_EQ(edit->text().toStdString(), "hello world");
+
+  QWidget plain;
+  auto* recorder = new FileRecorder(&plain);
+  files.setText("and text");
+  EXPECT_EQ(DropOn(&plain, &files, QPoint(1, 1), Qt::NoModifier), Qt::MoveAction);
+  EXPECT_EQ(recorder->Files, (std::vector<std::string>{"/tmp/model.qx1"}));
+  EXPECT_EQ(recorder->Texts, (std::vector<std::string>{"and text"}));
+  // A drag of rich text alone finds no taker: the edit's switch is off.
+  QMimeData rtf;
+  rtf.setData(kRichTextMime, "{\\rtf1 x}");
+  EXPECT_EQ(DropOn(&plain, &rtf, QPoint(1, 1), Qt::NoModifier), Qt::IgnoreAction);
+}
+
+TEST_F(EditDragDropTest, DraggingTheSelectionOut) {
+  edit->SetOleDropSource(true);
+  edit->SetOleDropTarget(true);
+  edit->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(edit.get()));
+  edit->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  ASSERT_TRUE(edit->hasFocus());
+  QApplication::processEvents();
+  edit->setSelection(0, 5);
+  ASSERT_EQ(edit->selectedText().toStdString(), "hello");
+
+  // The drag ends on a drop back inside the selection: nothing changes.
+  std::vector<std::string> carried;
+  SetDragRunner([&](QDrag& drag, Qt::DropActions) {
+    carried.push_back(drag.mimeData()->text().toStdString());
+    return DropOn(edit.get(), drag.mimeData(), AtChar(2), Qt::NoModifier);
+  });
+  auto dragFrom = [&](int pos) {
+    QTest::mousePress(edit.get(), Qt::LeftButton, Qt::NoModifier, AtChar(pos));
+    QMouseEvent move(QEvent::MouseMove, QPointF(AtChar(pos) + QPoint(8, 0)), edit->mapToGlobal(QPointF(AtChar(pos))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.get(), &move);
+    QTest::mouseRelease(edit.get(), Qt::LeftButton, Qt::NoModifier, AtChar(pos));
+  };
+  dragFrom(1);
+  EXPECT_EQ(carried, (std::vector<std::string>{"hello"}));
+  EXPECT_EQ(edit->text().toStdString(), "hello world");
+  EXPECT_EQ(edit->selectedText().toStdString(), "hello");
+
+  // Dropped behind the last character as a move: the text travels.
+  SetDragRunner([&](QDrag& drag, Qt::DropActions) {
+    return DropOn(edit.get(), drag.mimeData(), AtChar(static_cast<int>(edit->text().size())), Qt::NoModifier);
+  });
+  dragFrom(1);
+  EXPECT_EQ(edit->text().toStdString(), " worldhello");
+
+  // A move to another program removes the selection; a copy keeps it.
+  edit->setText("abc def");
+  edit->setSelection(4, 3);
+  SetDragRunner([](QDrag&, Qt::DropActions) { return Qt::MoveAction; });
+  dragFrom(5);
+  EXPECT_EQ(edit->text().toStdString(), "abc ");
+  edit->setText("abc def");
+  edit->setSelection(4, 3);
+  SetDragRunner([](QDrag&, Qt::DropActions) { return Qt::CopyAction; });
+  dragFrom(5);
+  EXPECT_EQ(edit->text().toStdString(), "abc def");
+  // A press in the selection that never drags is a plain click there.
+  edit->setSelection(4, 3);
+  QTest::mouseClick(edit.get(), Qt::LeftButton, Qt::NoModifier, AtChar(5));
+  EXPECT_FALSE(edit->hasSelectedText());
+  EXPECT_EQ(edit->cursorPosition(), 5);
+  edit->setSelection(4, 3);
+  // No target: nothing happens.
+  SetDragRunner([](QDrag&, Qt::DropActions) { return Qt::IgnoreAction; });
+  dragFrom(5);
+  EXPECT_EQ(edit->text().toStdString(), "abc def");
+}
+
+TEST(EditDragDataTest, ThreeFormatsOfWhichTheTextsAnswer) {
+  const TSourceDataObject d = EditDragData("sel", "");
+  EXPECT_EQ(d.Formats().size(), 3u);
+  EXPECT_TRUE(d.QueryGetData(TClipFormat::Text));
+  EXPECT_TRUE(d.QueryGetData(TClipFormat::UnicodeText));
+  EXPECT_FALSE(d.QueryGetData(TClipFormat::RichText));
+  EXPECT_TRUE(EditDragData("", "").QueryGetData(TClipFormat::Text));  // even when empty
+}
+
+}  // namespace
+}  // namespace qx

@@ -1,0 +1,86 @@
+#include "documents/http_web_source.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "documents/document_fetcher.h"
+#include "net/dispatcher.h"
+#include "tests/net/fake_resolver.h"
+#include "tests/net/loopback_peer.h"
+
+using namespace qx;
+using namespace qx::documents;
+using qx::test::LoopbackPeer;
+using qx::test::PeerConnection;
+
+namespace {
+
+// Answers one request with Reply and closes.
+LoopbackPeer::Script Answer(std::string reply) {
+  return [reply](PeerConnection& c) {
+    c.ReadRequest();
+    c.Write(reply);
+    c.Close();
+  };
+}
+
+class HttpWebSourceTest : public ::testing::Test {
+ protected:
+  HttpWebSourceTest() : web(&dispatcher), installed(web) {}
+
+  struct Fetched {
+    std::string Data;
+    FetchSource Source = FetchSource::None;
+    FetchStatus Status = FetchStatus::Ok;
+  };
+  Fetched Fetch(const std::string& url) {
+    TMemoryStream stream;
+    Fetched f;
+    fetcher.GoGet(url, "", "", stream, 0, f.Source, f.Status);
+    f.Data = stream.Bytes();
+    return f;
+  }
+
+  qx::test::ScopedFakeResolver resolver;
+  TPollDispatcher dispatcher;
+  THttpWebSource web;
+  ScopedWebSource installed;
+  TBrowserX fetcher;
+};
+
+}  // namespace
+
+TEST_F(HttpWebSourceTest, AWebPageArrivesWithTheFetchersRequest) {
+  LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n<p>web</p>")});
+  const Fetched f = Fetch("HTTP://127.0.0.1:" + peer.PortText() + "//macro\\index.htm");
+  EXPECT_EQ(f.Data, "<p>web</p>");
+  EXPECT_EQ(f.Source, FetchSource::Web);
+  EXPECT_EQ(f.Status, FetchStatus::Ok);
+  ASSERT_TRUE(peer.WaitDone());
+  EXPECT_EQ(peer.Received()[0],
+            "GET /macro/index.htm HTTP/1.0\r\n"
+            "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
+            "User-Agent: Mozilla/3.0 (compatible)\r\n"
+            "Host: 127.0.0.1:" +
+                peer.PortText() + "\r\n\r\n");
+  EXPECT_EQ(fetcher.TraceLines.back(), "hdr>Content-Length: 10");
+}
+
+TEST_F(HttpWebSourceTest, FailedRequestsLeaveTheirTextInTheStream) {
+  {
+    LoopbackPeer peer({Answer("HTTP/1.0 500 Server Error\r\nContent-Length: 4\r\n\r\noops")});
+    const Fetched f = Fetch("http://127.0.0.1:" + peer.PortText() + "/x.htm");
+    EXPECT_EQ(f.Data, "500:  Server Error");
+    EXPECT_EQ(f.Status, FetchStatus::WebError);
+  }
+  {
+    LoopbackPeer peer({Answer("HTTP/1.0 404 Not Found\r\nContent-Length: 4\r\n\r\ngone")});
+    EXPECT_EQ(Fetch("http://127.0.0.1:" + peer.PortText() + "/x.htm").Data, kWeb404Text);
+  }
+  // A refused connection.
+  const Fetched refused = Fetch("http://127.0.0.1:" + std::to_string(qx::test::ClosedPort()) + "/x.htm");
+  EXPECT_EQ(refused.Data, kWeb404Text);
+  EXPECT_EQ(refused.Source, FetchSource::Web);
+  EXPECT_EQ(refused.Status, FetchStatus::WebError);
+}

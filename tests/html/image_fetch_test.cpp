@@ -1,0 +1,227 @@
+// The document's image fetch: the cache first, the host's bitmap and image
+// requests, files by extension, GIFs as bitmaps or animations, the page
+// background and the animation tick.
+#include "html/image_fetch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "tests/common/scratch_dir.h"
+#include "tests/doubles/recording_html_canvas.h"
+#include "tests/html/gif_fixture.h"
+#include "tests/html/picture_fixtures.h"
+
+using namespace qx;
+using namespace qx::html;
+using namespace qx::html::test;
+
+namespace {
+
+GifSpec OneFrame(bool transparent) {
+  GifSpec s;
+  s.width = 2;
+  s.height = 1;
+  s.globalTable = {0xFF0000, 0x00FF00};
+  GifFrameSpec f;
+  f.width = 2;
+  f.pixels = {0, 1};
+  if (transparent) f.transparentIndex = 1;
+  s.frames = {f};
+  return s;
+}
+
+GifSpec TwoFrames() {
+  GifSpec s = OneFrame(false);
+  s.frames.push_back(s.frames[0]);
+  s.frames[0].delay = 5;
+  return s;
+}
+
+struct Fetch {
+  std::shared_ptr<TPictureBase> picture;
+  int transparency = 0;
+  bool delayed = false, fromCache = false;
+  std::shared_ptr<TBitmap> mask;
+};
+
+Fetch Get(TDocumentImages& images, const std::string& name, int wish = 0) {
+  Fetch f;
+  f.transparency = wish;
+  f.picture = images.FetchImage(name, f.transparency, f.delayed, f.fromCache, f.mask);
+  return f;
+}
+
+TEST(HtmlImageFetch, HostImageRequestsByKindOfAnswer) {
+  std::map<std::string, std::string> served = {
+      {"one.gif", MakeGif(OneFrame(true))},
+      {"two.gif", MakeGif(TwoFrames())},
+      {"pic.bmp", MakeBmp(2, 2, 24, {1, 2, 3, 4})},
+      {"empty", ""},
+      {"bad.gif", "GIF89a but nothing else that makes a picture"},
+  };
+  TDocumentImages images;
+  int requests = 0;
+  TMemoryStream answer;
+  images.ImageRequest = [&](void*, const std::string& name, TStream*& stream) {
+    ++requests;
+    if (name == "later.gif") {
+      stream = &ImageLoadStream();
+      return;
+    }
+    auto it = served.find(name);
+    if (it == served.end()) return;
+    answer.Clear();
+    answer.WriteString(it->second);
+    stream = &answer;
+  };
+  Fetch one = Get(images, "one.gif");
+  ASSERT_TRUE(one.picture);
+  EXPECT_TRUE(dynamic_cast<TBitmap*>(one.picture.get()));
+  EXPECT_EQ(one.transparency, tmOwnMask);
+  ASSERT_TRUE(one.mask);
+  EXPECT_TRUE(one.mask->MaskTransparent(1, 0));
+
+  Fetch two = Get(images, "two.gif");
+  ASSERT_TRUE(two.picture);
+  EXPECT_TRUE(dynamic_cast<TGIFImage*>(two.picture.get()));
+  EXPECT_FALSE(two.mask);
+
+  Fetch bmp = Get(images, "pic.bmp", tmLowerLeft);
+  ASSERT_TRUE(bmp.picture);
+  EXPECT_EQ(bmp.transparency, tmLowerLeft);
+  EXPECT_TRUE(bmp.mask);
+
+  for (const char* name : {"empty", "missing", "bad.gif"}) {
+    Fetch none = Get(images, name);
+    EXPECT_FALSE(none.picture) << name;
+    EXPECT_FALSE(none.delayed);
+  }
+  Fetch later = Get(images, "later.gif");
+  EXPECT_FALSE(later.picture);
+  EXPECT_TRUE(later.delayed);
+  EXPECT_EQ(images.ImageCache->Count(), 3);
+
+  // From the cache: no host call, one more use; the key ignores case and blanks.
+  const int before = requests;
+  Fetch again = Get(images, "  ONE.GIF ");
+  EXPECT_EQ(requests, before);
+  EXPECT_TRUE(again.fromCache);
+  EXPECT_EQ(again.picture, one.picture);
+  EXPECT_EQ(again.transparency, tmOwnMask);
+  EXPECT_EQ(images.ImageCache->Item(images.ImageCache->IndexOf("ONE.GIF")).UseCount, 2);
+  Fetch gifAgain = Get(images, "two.gif");
+  EXPECT_TRUE(gifAgain.fromCache);
+  EXPECT_FALSE(gifAgain.mask);
+  EXPECT_FALSE(Get(images, "").picture);
+}
+
+TEST(HtmlImageFetch, BitmapRequestsAndCachedLowerLeftMasks) {
+  TDocumentImages images;
+  images.BitmapRequest = [](void*, const std::string& name, std::shared_ptr<TBitmap>& bitmap, std::int64_t& color) {
+    bitmap = std::make_shared<TBitmap>(2, 1, 24);
+    bitmap->SetPixel(0, 0, RGBRef(1, 2, 3));
+    bitmap->SetPixel(1, 0, RGBRef(4, 5, 6));
+    if (name == "keyed") color = RGBRef(4, 5, 6);
+  };
+  Fetch keyed = Get(images, "keyed");
+  EXPECT_EQ(keyed.transparency, tmOwnMask);
+  ASSERT_TRUE(keyed.mask);
+  EXPECT_TRUE(keyed.mask->MaskTransparent(1, 0));
+  EXPECT_FALSE(keyed.mask->MaskTransparent(0, 0));
+  Fetch plain = Get(images, "plain");
+  EXPECT_FALSE(plain.mask);
+  // Asked again with the wish for the lower-left colour: the entry gets its mask.
+  Fetch wished = Get(images, "plain", tmLowerLeft);
+  EXPECT_TRUE(wished.fromCache);
+  ASSERT_TRUE(wished.mask);
+  EXPECT_TRUE(wished.mask->MaskTransparent(0, 0));
+  EXPECT_EQ(images.ImageCache->Item(images.ImageCache->IndexOf("PLAIN")).TransparencyMode, tmLowerLeft);
+}
+
+TEST(HtmlImageFetch, FilesByTheirExtension) {
+  qx::testing::ScratchDir dir;
+  const std::string root = dir.path().string();
+  const std::string gif = root + "/anim.GIF", bmp = root + "/pic.bmp", wrong = root + "/really_bmp.gif";
+  TMemoryStream(MakeGif(TwoFrames())).SaveToFile(gif);
+  TMemoryStream(MakeBmp(1, 1, 24, {0x00FF00})).SaveToFile(bmp);
+  TMemoryStream(MakeBmp(1, 1, 24, {0x00FF00})).SaveToFile(wrong);
+  TDocumentImages images;
+  EXPECT_TRUE(dynamic_cast<TGIFImage*>(Get(images, gif).picture.get()));
+  EXPECT_TRUE(dynamic_cast<TBitmap*>(Get(images, bmp).picture.get()));
+  EXPECT_TRUE(dynamic_cast<TBitmap*>(Get(images, wrong).picture.get()));
+  EXPECT_FALSE(Get(images, root + "/missing.png").picture);
+}
+
+TEST(HtmlImageFetch, BackgroundIsFetchedOnceAndDelayedOnesWait) {
+  TDocumentImages images;
+  images.BackgroundImageName = "bg.gif";
+  int calls = 0;
+  images.ImageRequest = [&](void*, const std::string&, TStream*& stream) {
+    ++calls;
+    stream = &ImageLoadStream();
+  };
+  images.ExpandNameRequest = [](void*, const std::string& name, std::string& result) { result = "http://x/" + name; };
+  EXPECT_FALSE(images.GetBackgroundImage());
+  ASSERT_EQ(images.MissingImages.size(), 1u);
+  EXPECT_EQ(images.MissingImages[0].first, "bg.gif");
+  EXPECT_EQ(images.MissingImages[0].second, &images);
+  EXPECT_TRUE(images.BackgroundImageLoaded);
+  EXPECT_FALSE(images.GetBackgroundImage());
+  EXPECT_EQ(calls, 1);
+
+  // An animated background shows its first frame.
+  TDocumentImages anim;
+  anim.BackgroundImageName = "a.gif";
+  TMemoryStream data(MakeGif(TwoFrames()));
+  anim.ImageRequest = [&](void*, const std::string& name, TStream*& stream) {
+    EXPECT_EQ(name, "a.gif");
+    stream = &data;
+  };
+  auto bg = anim.GetBackgroundImage();
+  ASSERT_TRUE(bg);
+  EXPECT_EQ(bg->Pixel(0, 0), RGBRef(255, 0, 0));
+  TDocumentImages hidden;
+  hidden.ShowImages = false;
+  hidden.BackgroundImageName = "x.gif";
+  EXPECT_FALSE(hidden.GetBackgroundImage());
+  EXPECT_FALSE(hidden.BackgroundImageLoaded);
+}
+
+TEST(HtmlImageFetch, AnimationTickStepsOnlyShownImagesAndNotWhilePrinting) {
+  struct Window : THtmlContainer {
+    void InvalidateRect(const THtmlRect&, bool) override { ++count; }
+    void SetCursor(int) override {}
+    int count = 0;
+  } window;
+  std::uint32_t now = 0;
+  SetHtmlClock([&] { return now; });
+  TDocumentImages images;
+  images.PaintPanel = &window;
+  TMemoryStream a(MakeGif(TwoFrames())), b(MakeGif(TwoFrames()));
+  bool single = true;
+  auto shown = ReadGifStream(a, single);
+  auto hidden = ReadGifStream(b, single);
+  ASSERT_TRUE(shown && hidden);
+  for (TGIFImage* g : {shown.get(), hidden.get()}) {
+    g->SetAnimating(true);
+    images.AnimatedImages.push_back(g);
+  }
+  shown->Shown = true;
+  for (int i = 0; i < 3; ++i) {
+    now += 60;
+    images.AnimationTick();
+  }
+  EXPECT_EQ(shown->ActiveFrame, 2);
+  EXPECT_EQ(hidden->ActiveFrame, 1);
+  EXPECT_EQ(images.AnimationTimerInterval, 50);
+  images.Printing = true;
+  const int frame = shown->ActiveFrame;
+  now += 1000;
+  images.AnimationTick();
+  EXPECT_EQ(shown->ActiveFrame, frame);
+  SetHtmlClock(nullptr);
+}
+
+}  // namespace

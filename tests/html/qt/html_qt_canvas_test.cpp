@@ -1,0 +1,90 @@
+// The engine's canvas over the window layer's canvas, pictures with masks as
+// images with alpha, and the engine's cursors.
+#include "html/qt/html_qt_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "html/builtin_pictures.h"
+#include "html/drawing_helpers.h"
+#include "html/html_types.h"
+
+using namespace qx;
+using namespace qx::html;
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "tests_html_qt";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+TEST(HtmlQtCanvas, MaskedPicturesBecomeAlphaAndStretchWithoutBlending) {
+  TBitmap picture(2, 2, 24);
+  picture.SetPixel(0, 0, RGBRef(255, 0, 0));
+  picture.SetPixel(1, 0, RGBRef(0, 255, 0));
+  picture.SetPixel(0, 1, RGBRef(0, 0, 255));
+  picture.SetPixel(1, 1, RGBRef(9, 9, 9));
+  auto mask = TBitmap::NewMask(2, 2);
+  mask->SetIndex(1, 1, 1);
+  const QImage argb = ToQImage(picture, mask.get());
+  EXPECT_EQ(argb.pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(qAlpha(argb.pixel(1, 1)), 0);
+
+  QImage target(8, 8, QImage::Format_RGB32);
+  target.fill(Qt::white);
+  TCanvas canvas(&target);
+  THtmlQtCanvas engine(canvas);
+  engine.StretchPicture({0, 0, 8, 8}, picture, mask.get());
+  EXPECT_EQ(target.pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(target.pixel(3, 3), qRgb(255, 0, 0));
+  EXPECT_EQ(target.pixel(4, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(target.pixel(0, 4), qRgb(0, 0, 255));
+  EXPECT_EQ(target.pixel(6, 6), qRgb(255, 255, 255));  // transparent: left as it was
+}
+
+TEST(HtmlQtCanvas, BordersAndFramesDrawThroughTheWindowCanvas) {
+  App();
+  QImage target(20, 20, QImage::Format_RGB32);
+  target.fill(Qt::black);
+  TCanvas canvas(&target);
+  THtmlQtCanvas engine(canvas);
+  ColoredBorder(engine, 2, 2, 12, 12, true, clNavy, clYellow);
+  EXPECT_EQ(target.pixel(2, 6), qRgb(255, 255, 0));
+  EXPECT_EQ(target.pixel(6, 2), qRgb(255, 255, 0));
+  EXPECT_EQ(target.pixel(11, 6), qRgb(0, 0, 128));
+  EXPECT_EQ(target.pixel(6, 11), qRgb(0, 0, 128));
+  EXPECT_EQ(target.pixel(11, 11), qRgb(0, 0, 128));
+  PrintControlFrame(engine, 0, 14, 20, 20, false, true);
+  EXPECT_EQ(target.pixel(10, 17), qRgb(255, 255, 255));
+  EXPECT_EQ(target.pixel(0, 17), qRgb(192, 192, 192));
+  const TPen pen = canvas.Pen;
+  const TBrush brush = canvas.Brush;
+  WrapTextRect(engine, 0, 0, 20, 20, "ab");
+  EXPECT_EQ(canvas.Pen.Color, pen.Color);
+  EXPECT_EQ(canvas.Brush.Style, brush.Style);
+}
+
+TEST(HtmlQtCanvas, EngineCursorsKeepTheirHotSpots) {
+  App();
+  const QCursor hand = HtmlCursor(HandCursor);
+  EXPECT_EQ(hand.hotSpot(), QPoint(13, 9));
+  EXPECT_EQ(hand.pixmap().size(), QSize(32, 32));
+  EXPECT_EQ(HtmlCursor(0).shape(), Qt::ArrowCursor);
+  QWidget w;
+  THtmlQtContainer container(&w);
+  container.SetCursor(UpDownCursor);
+  EXPECT_EQ(w.cursor().shape(), Qt::BitmapCursor);
+  container.SetCursor(0);
+  EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+  container.InvalidateRect({0, 0, 5, 5}, true);
+  UseScreenColorDepth();
+  EXPECT_TRUE(ScreenColorDepth == 24 || ScreenColorDepth == 8 || ScreenColorDepth == 4);
+  SetScreenColorDepth(24);
+}
+
+}  // namespace

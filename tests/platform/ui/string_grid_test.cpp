@@ -1,0 +1,217 @@
+// The base string grid, driven by real mouse and key events: sizing and
+// moving columns and rows, range selection, scrolling, and the in-place
+// editor refused and committed.
+#include "platform/ui/string_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+using namespace qx;
+
+namespace {
+
+class StringGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grid = std::make_unique<TStringGrid>(nullptr);
+    grid->SetColCount(6);
+    grid->SetRowCount(6);
+    grid->SetDefaultColWidth(40);
+    grid->SetDefaultRowHeight(20);
+    grid->resize(400, 300);
+    grid->show();
+    for (int c = 0; c < 6; ++c)
+      for (int r = 0; r < 6; ++r) grid->SetCells(c, r, std::string(1, static_cast<char>('a' + c)) + std::to_string(r));
+  }
+  QWidget* View() { return grid->viewport(); }
+  QPoint Center(int col, int row) { return grid->CellRect(col, row).center(); }
+  void Click(int col, int row, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::mouseClick(View(), Qt::LeftButton, m, Center(col, row));
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(grid.get(), key, m); }
+
+  std::unique_ptr<TStringGrid> grid;
+};
+
+TEST_F(StringGridTest, CellsAndObjectsWithoutOwnership) {
+  int token = 0;
+  grid->SetObjects(2, 3, &token);
+  EXPECT_EQ(grid->Objects(2, 3), &token);
+  grid->SetRowCount(10);
+  EXPECT_EQ(grid->Objects(2, 3), &token);  // kept through a resize
+  EXPECT_EQ(grid->Cells(2, 3), "c3");
+  grid->SetCells(99, 3, "x");  // outside: ignored
+  EXPECT_EQ(grid->Cells(99, 3), "");
+  grid->ClearCells();
+  EXPECT_EQ(grid->Cells(2, 3), "");
+  EXPECT_EQ(grid->Objects(2, 3), nullptr);
+}
+
+TEST_F(StringGridTest, SizingAColumnAndARowWithTheMouse) {
+  grid->SetOptions(kDefaultGridOptions | goColSizing | goRowSizing);
+  // Column 1's right line: fixed column 0 (40 + 1) + 40.
+  const int line = grid->CellRect(1, 0).right() + 1;
+  QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, QPoint(line, 5));
+  QTest::mouseMove(View(), QPoint(line + 30, 5));
+  QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, QPoint(line + 30, 5));
+  EXPECT_EQ(grid->ColWidths(1), 70);
+  EXPECT_EQ(grid->ColWidths(2), 40);
+  const int bottom = grid->CellRect(0, 2).bottom() + 1;
+  QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, QPoint(5, bottom));
+  QTest::mouseMove(View(), QPoint(5, bottom - 12));
+  QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, QPoint(5, bottom - 12));
+  EXPECT_EQ(grid->RowHeights(2), 8);
+  // Without the option the same drag sizes nothing.
+  grid->SetOptions(kDefaultGridOptions);
+  const int line3 = grid->CellRect(3, 0).right() + 1;
+  QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, QPoint(line3, 5));
+  QTest::mouseMove(View(), QPoint(line3 + 30, 5));
+  QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, QPoint(line3 + 30, 5));
+  EXPECT_EQ(grid->ColWidths(3), 40);
+}
+
+TEST_F(StringGridTest, MovingColumnsAndRowsCarriesTheirCells) {
+  grid->SetOptions(kDefaultGridOptions | goColMoving | goRowMoving);
+  grid->SetColWidths(1, 55);
+  std::vector<std::pair<int, int>> moved;
+  grid->OnColumnMoved = [&](int from, int to) { moved.emplace_back(from, to); };
+  QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, Center(1, 0));
+  QTest::mouseMove(View(), Center(3, 0));
+  QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, Center(3, 0));
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0], std::make_pair(1, 3));
+  EXPECT_EQ(grid->Cells(1, 0), "c0");
+  EXPECT_EQ(grid->Cells(3, 0), "b0");
+  EXPECT_EQ(grid->Cells(3, 4), "b4");
+  EXPECT_EQ(grid->ColWidths(3), 55);  // the width travels with the column
+
+  int rowMoves = 0;
+  grid->OnRowMoved = [&](int from, int to) {
+    ++rowMoves;
+    EXPECT_EQ(from, 4);
+    EXPECT_EQ(to, 2);
+  };
+  QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, Center(0, 4));
+  QTest::mouseMove(View(), Center(0, 2));
+  QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, Center(0, 2));
+  EXPECT_EQ(rowMoves, 1);
+  EXPECT_EQ(grid->Cells(0, 2), "a4");
+  EXPECT_EQ(grid->Cells(0, 3), "a2");
+}
+
+TEST_F(StringGridTest, RangeSelectionByMouseAndKeys) {
+  Click(2, 2);
+  EXPECT_EQ(grid->Col(), 2);
+  EXPECT_EQ(grid->Row(), 2);
+  EXPECT_EQ(grid->Selection(), (TGridRect{2, 2, 2, 2}));
+  Click(4, 3, Qt::ShiftModifier);
+  EXPECT_EQ(grid->Selection(), (TGridRect{2, 2, 4, 3}));
+  Key(Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(grid->Selection(), (TGridRect{2, 2, 4, 2}));
+  Key(Qt::Key_Left);
+  EXPECT_EQ(grid->Selection(), (TGridRect{3, 2, 3, 2}));
+  // Dragging over cells extends too.
+  QTest::mousePress(View(), Qt::LeftButton, Qt::NoModifier, Center(1, 1));
+  QTest::mouseMove(View(), Center(2, 4));
+  QTest::mouseRelease(View(), Qt::LeftButton, Qt::NoModifier, Center(2, 4));
+  EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 2, 4}));
+  // Fixed cells are never current; Home and End go along the row.
+  Click(0, 3);
+  EXPECT_EQ(grid->Col(), 2);
+  Key(Qt::Key_Home);
+  EXPECT_EQ(grid->Col(), 1);
+  Key(Qt::Key_End);
+  EXPECT_EQ(grid->Col(), 5);
+  // Without range selection the shift click only moves.
+  grid->SetOptions(kDefaultGridOptions & ~goRangeSelect);
+  Click(3, 3, Qt::ShiftModifier);
+  EXPECT_EQ(grid->Selection(), (TGridRect{3, 3, 3, 3}));
+}
+
+TEST_F(StringGridTest, ScrollingFollowsTheCurrentCell) {
+  grid->SetRowCount(100);
+  grid->SetColCount(30);
+  EXPECT_EQ(grid->TopRow(), 1);
+  EXPECT_GT(grid->VisibleRowCount(), 5);
+  int changes = 0;
+  grid->OnTopLeftChanged = [&] { ++changes; };
+  Click(1, 1);
+  Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(grid->Row(), 99);
+  EXPECT_FALSE(grid->CellRect(1, 99).isEmpty());
+  EXPECT_LE(grid->CellRect(1, 99).bottom(), grid->viewport()->height());
+  EXPECT_GT(grid->TopRow(), 80);
+  EXPECT_GT(changes, 0);
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(grid->TopRow(), 1);
+  Key(Qt::Key_End);
+  EXPECT_EQ(grid->Col(), 29);
+  EXPECT_GT(grid->LeftCol(), 1);
+  Key(Qt::Key_Home);
+  EXPECT_EQ(grid->LeftCol(), 1);
+  // The scroll bar moves the top row, not the current cell.
+  grid->verticalScrollBar()->setValue(10);
+  EXPECT_EQ(grid->TopRow(), 11);
+  EXPECT_EQ(grid->Row(), 1);
+  EXPECT_EQ(grid->MouseCoord(Center(2, 11).x(), Center(2, 11).y()), (TGridCoord{2, 11}));
+}
+
+TEST_F(StringGridTest, TheEditorIsRefusedOrCommitted) {
+  // Without editing, F2 and typing open nothing.
+  Click(2, 2);
+  Key(Qt::Key_F2);
+  EXPECT_FALSE(grid->EditorMode());
+
+  grid->SetOptions(kDefaultGridOptions | goEditing);
+  std::vector<std::string> edits;
+  grid->OnSetEditText = [&](int col, int row, const std::string& v) {
+    EXPECT_EQ(col, 2);
+    EXPECT_EQ(row, 2);
+    edits.push_back(v);
+  };
+  Key(Qt::Key_F2);
+  ASSERT_TRUE(grid->EditorMode());
+  QLineEdit* e = grid->InplaceEditor();
+  EXPECT_EQ(e->text().toStdString(), "c2");
+  EXPECT_EQ(e->geometry(), grid->CellRect(2, 2));
+  QTest::keyClicks(e, "xy");
+  QTest::keyClick(e, Qt::Key_Return);
+  EXPECT_FALSE(grid->EditorMode());
+  EXPECT_EQ(grid->Cells(2, 2), "xy");
+  EXPECT_EQ(edits, (std::vector<std::string>{"x", "xy"}));
+
+  // Escape brings the text from before back.
+  Key(Qt::Key_F2);
+  QTest::keyClicks(grid->InplaceEditor(), "zz");
+  EXPECT_EQ(grid->Cells(2, 2), "zz");
+  QTest::keyClick(grid->InplaceEditor(), Qt::Key_Escape);
+  EXPECT_EQ(grid->Cells(2, 2), "xy");
+  EXPECT_FALSE(grid->EditorMode());
+
+  // A typed character opens the editor with it.
+  QTest::keyClicks(grid.get(), "q");
+  EXPECT_TRUE(grid->EditorMode());
+  EXPECT_EQ(grid->Cells(2, 2), "q");
+  // Moving on closes it, the refused cell keeps the current one.
+  grid->OnSelectCell = [](int col, int row, bool& can) { can = !(col == 3 && row == 2); };
+  QTest::keyClick(grid->InplaceEditor(), Qt::Key_Down);
+  EXPECT_EQ(grid->Row(), 3);
+  grid->HideEditor();
+  Click(3, 2);
+  EXPECT_EQ(grid->Col(), 2);
+  EXPECT_EQ(grid->Row(), 3);
+
+  // A derived grid that refuses the editor.
+  struct NoEdit : TStringGrid {
+    using TStringGrid::TStringGrid;
+    bool CanEditShow() const override { return false; }
+  } locked(nullptr);
+  locked.SetOptions(kDefaultGridOptions | goEditing);
+  locked.ShowEditor();
+  EXPECT_FALSE(locked.EditorMode());
+}
+
+}  // namespace
