@@ -76,7 +76,7 @@ std::function<void()> OnScreen(std::function<void(ScreenObject&)> fn) {
   };
 }
 
-void ClickToolBox(qx::TButton* TToolBoxForm::*button) {
+void ClickToolBox(skin::ToxGraphicButton* TToolBoxForm::*button) {
   if (TToolBoxForm* box = ToolBoxForm()) (box->*button)->Click();
 }
 

@@ -134,26 +134,30 @@ void ScreenObject::PickAndPlaceView(std::int32_t typeCode) {
 
 namespace {
 
-// A button that takes rows dropped on it.
-class TDropButton : public qx::TButton {
+// The delete target's group, apart from every other toggle of the window.
+constexpr int kDeleteTargetGroup = 90;
+
+// The skinned delete target: a toggle of its own group that takes the
+// program's own drags.
+class TDropButton : public skin::ToxGraphicButton {
  public:
-  explicit TDropButton(QWidget* parent, const std::string& caption) : TButton(parent, caption) {
-    setAcceptDrops(true);
+  TDropButton(QWidget* parent, const std::string& caption) : skin::ToxGraphicButton(parent) {
+    SetButtonType(skin::oxbToggle);
+    SetGroup(kDeleteTargetGroup);
+    SetGroupAllowNoSel(true);
+    SetCaption(caption);
+    SetTextX(0);
+    SetTextY(0);
+    skin::ToxGraphicButton::OnDragOver = [this](const TDragSource&, bool& accept) {
+      if (!accept && OnDragOver) OnDragOver();
+      accept = true;
+    };
+    OnDragDrop = [this](const TDragSource& source) {
+      if (OnDrop) OnDrop(source);
+    };
   }
   std::function<void(const TDragSource&)> OnDrop;
   std::function<void()> OnDragOver;
-
- protected:
-  void dragEnterEvent(QDragEnterEvent* e) override {
-    if (e->mimeData()->hasFormat(kDragMimeType)) {
-      if (OnDragOver) OnDragOver();
-      e->acceptProposedAction();
-    }
-  }
-  void dropEvent(QDropEvent* e) override {
-    if (OnDrop) OnDrop(CurrentDrag());
-    e->acceptProposedAction();
-  }
 };
 
 // Asks for a fraction until the text is a number that passes Check; false
@@ -225,14 +229,13 @@ TSCREENEForm::TSCREENEForm(ScreenObject* screen) : TForm(qx::fsNormal), screen_(
   Timer1->SetEnabled(false);
   Timer1->OnTimer = [this] {
     Timer1->SetEnabled(false);
-    DeleteButton->setChecked(false);
+    DeleteButton->SetValue(false);
   };
   auto* del = new TDropButton(Client(), "X");
   del->SetBounds(360, 288, 40, 26);
   del->SetHint("Drop items here to delete.");
-  del->setCheckable(true);
   del->OnDragOver = [this, del] {
-    del->setChecked(true);
+    del->SetValue(true);
     Timer1->SetEnabled(true);
   };
   del->OnClick = [this] { Timer1->SetEnabled(true); };

@@ -13,6 +13,7 @@
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/timer.h"
 #include "shell/screens/screen.h"
+#include "skin/graphic_button.h"
 
 namespace qx::shell {
 
@@ -51,7 +52,7 @@ class TSCREENEForm : public qx::TForm {
   qx::TButton* XYViewsButton = nullptr;
   qx::TButton* SpreadsheetsButton = nullptr;
   qx::TButton* DocumentsButton = nullptr;
-  qx::TButton* DeleteButton = nullptr;  // "Drop items here to delete."
+  skin::ToxGraphicButton* DeleteButton = nullptr;  // "Drop items here to delete."
   qx::TBvButton* ExitButton = nullptr;
   qx::TTimer* Timer1 = nullptr;
 

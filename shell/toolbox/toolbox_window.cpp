@@ -22,6 +22,7 @@
 #include "shell/start_menu/start_menu_window.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/solution_log.h"
+#include "shell/toolbox/toolbox_pictures.h"
 #include "shell/views/redraw.h"
 
 namespace qx::shell {
@@ -76,18 +77,18 @@ TToolBoxForm::TToolBoxForm() : qx::TForm(qx::fsStayOnTop), box_(this) {
   SetCaption("Tool Box");
   QWidget* c = Client();
   const std::string solveHint = "Solve Model (shift = pen up)";
-  SolveBtn = MakeButton("S", solveHint, [this] { box_.SolveButtonClick(TSolveButton::Lines); });
-  BitBtn7 = MakeButton("L", solveHint, [this] { box_.SolveButtonClick(TSolveButton::Lines2); });
-  BitBtn3 = MakeButton(".", solveHint, [this] { box_.SolveButtonClick(TSolveButton::Dots); });
-  BitBtn6 = MakeButton("L.", solveHint, [this] { box_.SolveButtonClick(TSolveButton::LinesAndDots); });
-  ResetBtn = MakeButton("R", "Reset to Base Values (shift = pen up, ctrl = from file)",
+  SolveBtn = MakeButton("solve", solveHint, [this] { box_.SolveButtonClick(TSolveButton::Lines); });
+  BitBtn7 = MakeButton("lines", solveHint, [this] { box_.SolveButtonClick(TSolveButton::Lines2); });
+  BitBtn3 = MakeButton("dots", solveHint, [this] { box_.SolveButtonClick(TSolveButton::Dots); });
+  BitBtn6 = MakeButton("linesdots", solveHint, [this] { box_.SolveButtonClick(TSolveButton::LinesAndDots); });
+  ResetBtn = MakeButton("reset", "Reset to Base Values (shift = pen up, ctrl = from file)",
                         [this] { box_.ResetButtonClick(); });
-  YYButton = MakeButton("B", "Store Current Values as Base (ctrl = to file)", [this] { box_.StoreBaseButtonClick(); });
-  ClearBtn = MakeButton("C", "Clear Screen (ctrl = reset graphics)", [this] { box_.ClearButtonClick(); });
-  BitBtn1 = MakeButton("E", "Experiments (ctrl = new experiment)", [this] { box_.ExperimentsButtonClick(); });
-  BitBtn2 = MakeButton("V", "Variables", [this] { box_.VariablesButtonClick(); });
-  UpBtn = MakeButton("+", "", [this] { box_.UpButtonClick(); });
-  DownBtn = MakeButton("-", "", [this] { box_.DownButtonClick(); });
+  YYButton = MakeButton("base", "Store Current Values as Base (ctrl = to file)", [this] { box_.StoreBaseButtonClick(); });
+  ClearBtn = MakeButton("clear", "Clear Screen (ctrl = reset graphics)", [this] { box_.ClearButtonClick(); });
+  BitBtn1 = MakeButton("experiments", "Experiments (ctrl = new experiment)", [this] { box_.ExperimentsButtonClick(); });
+  BitBtn2 = MakeButton("variables", "Variables", [this] { box_.VariablesButtonClick(); });
+  UpBtn = MakeButton("up", "", [this] { box_.UpButtonClick(); });
+  DownBtn = MakeButton("down", "", [this] { box_.DownButtonClick(); });
   UpBtn->SetEnabled(false);
   DownBtn->SetEnabled(false);
 
@@ -124,7 +125,7 @@ TToolBoxForm::TToolBoxForm() : qx::TForm(qx::fsStayOnTop), box_(this) {
   for (auto it = SolutionLogMemo().Lines().rbegin(); it != SolutionLogMemo().Lines().rend(); ++it)
     Memo1->Insert(0, *it);
   SolutionLogMemo().OnInsert = [this](const std::string& line) { Memo1->Insert(0, line); };
-  OpenBtn = MakeButton("^", "Expand Model Solution Log", [this] { OpenMessageCenter(); });
+  OpenBtn = MakeButton("open", "Expand Model Solution Log", [this] { OpenMessageCenter(); });
 
   SpinEdit1 = new qx::TSpinEdit(c);
   // The field takes any number; the tool box's clamp decides what is kept.
@@ -175,9 +176,12 @@ TToolBoxForm::TToolBoxForm() : qx::TForm(qx::fsStayOnTop), box_(this) {
 
 TToolBoxForm::~TToolBoxForm() { SolutionLogMemo().OnInsert = nullptr; }
 
-qx::TButton* TToolBoxForm::MakeButton(const std::string& caption, const std::string& hint,
-                                      std::function<void()> onClick) {
-  auto* b = new qx::TButton(Client(), caption);
+skin::ToxGraphicButton* TToolBoxForm::MakeButton(const std::string& picture, const std::string& hint,
+                                                 std::function<void()> onClick) {
+  auto* b = new skin::ToxGraphicButton(Client());
+  b->SetPictureUp(ToolBoxPicture(picture));
+  b->SetPictureX(0);
+  b->SetPictureY(0);
   b->SetHint(hint);
   b->OnClick = std::move(onClick);
   b->resize(kButton, kButton);

@@ -1,5 +1,5 @@
 #pragma once
-// The tool box window: solve buttons, reset and store, clear screen, the
+// The tool box window: skinned solve buttons, reset and store, clear screen, the
 // experiment and variable strips with their Up and Down buttons, the Model
 // Date field, the solution log, the solver lights and the signal square.
 // Its logic is TToolBox (shell/toolbox/toolbox.h); the window draws that state and
@@ -15,6 +15,7 @@
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/timer.h"
+#include "skin/graphic_button.h"
 #include "shell/main_window/main_window_logic.h"
 #include "shell/toolbox/shell_services.h"
 #include "shell/toolbox/toolbox.h"
@@ -28,24 +29,24 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
 
   TToolBox& Box() { return box_; }
 
-  qx::TButton* SolveBtn;
-  qx::TButton* BitBtn7;
-  qx::TButton* BitBtn3;
-  qx::TButton* BitBtn6;
-  qx::TButton* ResetBtn;
-  qx::TButton* YYButton;
-  qx::TButton* ClearBtn;
-  qx::TButton* BitBtn1;  // experiments
-  qx::TButton* BitBtn2;  // variables
-  qx::TButton* UpBtn;
-  qx::TButton* DownBtn;
+  skin::ToxGraphicButton* SolveBtn;
+  skin::ToxGraphicButton* BitBtn7;
+  skin::ToxGraphicButton* BitBtn3;
+  skin::ToxGraphicButton* BitBtn6;
+  skin::ToxGraphicButton* ResetBtn;
+  skin::ToxGraphicButton* YYButton;
+  skin::ToxGraphicButton* ClearBtn;
+  skin::ToxGraphicButton* BitBtn1;  // experiments
+  skin::ToxGraphicButton* BitBtn2;  // variables
+  skin::ToxGraphicButton* UpBtn;
+  skin::ToxGraphicButton* DownBtn;
   qx::TPanel* Panel1;
   qx::TPaintBox* PaintBox1;  // the variable strip
   qx::TPanel* Panel3;
   qx::TPaintBox* PaintBox2;  // the experiment strip
   qx::TLabel* Hints1;
   qx::TMemo* Memo1;
-  qx::TButton* OpenBtn;
+  skin::ToxGraphicButton* OpenBtn;
   qx::TSpinEdit* SpinEdit1;
   std::array<qx::TLabel*, 3> Lights{};
   qx::TPaintBox* PaintBox3;  // the signal square
@@ -92,7 +93,8 @@ class TToolBoxForm : public qx::TForm, public TToolBoxUi {
   void DoResize() override;
 
  private:
-  qx::TButton* MakeButton(const std::string& caption, const std::string& hint, std::function<void()> onClick);
+  skin::ToxGraphicButton* MakeButton(const std::string& picture, const std::string& hint,
+                                     std::function<void()> onClick);
   void PaintStrip(bool experiments);
   void PaintSignal();
   void MarkerCross(int x, int y);

@@ -16,41 +16,39 @@ namespace qx::shell {
 
 namespace eng = qx::engine;
 
-TDeleteTarget::TDeleteTarget(QWidget* parent) : qx::TButton(parent) {
-  setCheckable(true);
-  setAcceptDrops(true);
+namespace {
+// The delete target's group, apart from every other toggle of the editor.
+constexpr int kDeleteTargetGroup = 90;
+}  // namespace
+
+TDeleteTarget::TDeleteTarget(QWidget* parent) : skin::ToxGraphicButton(parent) {
+  SetButtonType(skin::oxbToggle);
+  SetGroup(kDeleteTargetGroup);
+  SetGroupAllowNoSel(true);
   SetHint("Drop items here to delete.");
   SetCaption("Delete");
+  SetTextX(0);
+  SetTextY(0);
   Timer = new qx::TTimer(this, "Timer1");
   Timer->SetInterval(1000);
   Timer->SetEnabled(false);
   Timer->OnTimer = [this] {
-    setChecked(false);
+    SetValue(false);
     Timer->SetEnabled(false);
   };
   OnClick = [this] { Press(); };
+  OnDragOver = [this](const qx::TDragSource&, bool& accept) {
+    Press();
+    accept = true;
+  };
+  OnDragDrop = [this](const qx::TDragSource& source) {
+    if (OnDrop) OnDrop(source);
+  };
 }
 
 void TDeleteTarget::Press() {
-  setChecked(true);
+  SetValue(true);
   Timer->SetEnabled(true);
-}
-
-void TDeleteTarget::dragEnterEvent(QDragEnterEvent* e) {
-  if (e->mimeData()->hasFormat(qx::kDragMimeType)) {
-    Press();
-    e->acceptProposedAction();
-  }
-}
-
-void TDeleteTarget::dragMoveEvent(QDragMoveEvent* e) {
-  if (e->mimeData()->hasFormat(qx::kDragMimeType)) e->acceptProposedAction();
-}
-
-void TDeleteTarget::dropEvent(QDropEvent* e) {
-  if (!e->mimeData()->hasFormat(qx::kDragMimeType)) return;
-  e->acceptProposedAction();
-  if (OnDrop) OnDrop(qx::CurrentDrag());
 }
 
 bool AskInteger(const std::string& caption, const std::string& prompt, const std::string& def, int& out) {

@@ -21,6 +21,7 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/timer.h"
+#include "skin/graphic_button.h"
 
 namespace qx::engine {
 class ListNode;
@@ -31,10 +32,10 @@ class TVarTransForm;
 
 namespace qx::shell {
 
-// The delete target of the view editors: a toggle button onto which rows are
-// dragged. It shows pressed while something is over it and while its timer
-// runs; the timer's tick releases it.
-class TDeleteTarget : public qx::TButton {
+// The delete target of the view editors: a skinned toggle button onto which
+// rows are dragged. It shows pressed while something is over it and while its
+// timer runs; the timer's tick releases it.
+class TDeleteTarget : public skin::ToxGraphicButton {
  public:
   explicit TDeleteTarget(QWidget* parent);
   // A drag of our own kind dropped on the button.
@@ -42,11 +43,7 @@ class TDeleteTarget : public qx::TButton {
   qx::TTimer* Timer;
   // Pressed, with the release timer started.
   void Press();
-
- protected:
-  void dragEnterEvent(QDragEnterEvent* e) override;
-  void dragMoveEvent(QDragMoveEvent* e) override;
-  void dropEvent(QDropEvent* e) override;
+  bool Pressed() const { return Value(); }
 };
 
 // The input query of a column: prompt, default; the answer read as an

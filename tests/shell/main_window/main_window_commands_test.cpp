@@ -144,7 +144,7 @@ TEST_F(MainCommands, EachMenuItemReachesItsDialogOrCommand) {
   // The tool box outlives the test: its buttons get their handlers back.
   TToolBoxForm* box = ToolBoxForm();
   struct Restore {
-    qx::TButton* button;
+    qx::skin::ToxGraphicButton* button;
     std::function<void()> handler;
     ~Restore() { button->OnClick = handler; }
   } restore[] = {{box->SolveBtn, box->SolveBtn->OnClick},

@@ -11,6 +11,7 @@
 #include "shell/views/time/time_view_editor.h"
 #include "shell/views/xy/xy_view_editor.h"
 #include "tests/common/widget_clicks.h"
+#include "tests/doubles/own_drop.h"
 #include "tests/shell/main_window/main_window_commands_fixture.h"
 
 namespace qx::shell::testing {
@@ -135,6 +136,21 @@ TEST_F(TimeViewEditorTest, SelectionMarkRecomputesTheRangeOfTheMarkedSeries) {
   EXPECT_EQ(view->SeriesEntry(0)->Selected, 0);
 }
 
+TEST_F(TimeViewEditorTest, TwoRowsDroppedOnTheSkinnedDeleteTargetRemoveBothSeries) {
+  const auto before = SeriesNames();
+  ASSERT_GE(before.size(), 4u);
+  Open([&](TTgfForm& f) {
+    f.PageControl1->setCurrentIndex(0);
+    Select(f, {1, 2});
+    EXPECT_TRUE(qx::testing::DropOwnRow(f.ListView1, 1, f.ListView1->Data(1), f.BitBtn1));
+    EXPECT_TRUE(f.BitBtn1->Pressed());
+    EXPECT_EQ(f.ListView1->Count(), static_cast<int>(before.size()) - 2);
+  });
+  std::vector<std::string> expected = before;
+  expected.erase(expected.begin() + 1, expected.begin() + 3);
+  EXPECT_EQ(SeriesNames(), expected);
+}
+
 TEST_F(TimeViewEditorTest, AddReorderAndDeleteSeries) {
   Open([&](TTgfForm& f) {
     PickRows({"T", "YD"});
@@ -150,9 +166,9 @@ TEST_F(TimeViewEditorTest, AddReorderAndDeleteSeries) {
     Select(f, {3, 4});
     f.DeleteSelectedRows();
     EXPECT_EQ(f.ListView1->Count(), 4);
-    EXPECT_TRUE(f.BitBtn1->isChecked());
+    EXPECT_TRUE(f.BitBtn1->Pressed());
     f.BitBtn1->Timer->Fire();
-    EXPECT_FALSE(f.BitBtn1->isChecked());
+    EXPECT_FALSE(f.BitBtn1->Pressed());
   });
   EXPECT_EQ(SeriesNames(), (std::vector<std::string>{"Y", "YD", "C", "T"}));
   for (int i = 0; i < view->SeriesCount(); ++i)
