@@ -51,6 +51,21 @@ void TDeleteTarget::Press() {
   Timer->SetEnabled(true);
 }
 
+skin::ToxGraphicButton* NewCommandButton(QWidget* parent, const std::string& caption) {
+  auto* b = new skin::ToxGraphicButton(parent);
+  b->SetCaption(caption);
+  b->SetTextX(0);
+  b->SetTextY(0);
+  return b;
+}
+
+skin::ToxGraphicButton* NewToggleButton(QWidget* parent, const std::string& caption, int group) {
+  auto* b = NewCommandButton(parent, caption);
+  b->SetButtonType(skin::oxbToggle);
+  b->SetGroup(group);
+  return b;
+}
+
 bool AskInteger(const std::string& caption, const std::string& prompt, const std::string& def, int& out) {
   std::string text = def;
   if (!qx::InputQuery(caption, prompt, text)) return false;

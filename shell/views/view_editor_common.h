@@ -46,6 +46,11 @@ class TDeleteTarget : public skin::ToxGraphicButton {
   bool Pressed() const { return Value(); }
 };
 
+// The editors' skinned buttons: a command button and a toggle of a group,
+// their captions centred.
+skin::ToxGraphicButton* NewCommandButton(QWidget* parent, const std::string& caption);
+skin::ToxGraphicButton* NewToggleButton(QWidget* parent, const std::string& caption, int group);
+
 // The input query of a column: prompt, default; the answer read as an
 // integer or a real. False when cancelled or not a number of that type.
 bool AskInteger(const std::string& caption, const std::string& prompt, const std::string& def, int& out);

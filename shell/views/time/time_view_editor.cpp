@@ -43,9 +43,7 @@ TTgfForm::TTgfForm() {
   int x = 4;
   int kind = 1;
   for (const auto& [caption, hint] : kinds) {
-    auto* b = new qx::TButton(Client(), caption);
-    b->setCheckable(true);
-    b->setAutoExclusive(true);
+    auto* b = NewToggleButton(Client(), caption, 1);
     b->SetHint(hint);
     b->SetBounds(x, 4, 120, 26);
     x += 122;
@@ -74,7 +72,7 @@ TTgfForm::TTgfForm() {
   PageControl1->setGeometry(4, 238, 633, 238);
 
   auto* lines = new QWidget();
-  VariablesButton = new qx::TButton(lines, " Variables");
+  VariablesButton = NewCommandButton(lines, " Variables");
   VariablesButton->SetHint("Add variables.");
   VariablesButton->SetBounds(8, 8, 100, 26);
   VariablesButton->OnClick = [this] { AddVariables(); };
@@ -139,13 +137,10 @@ TTgfForm::TTgfForm() {
   ComboBox1->SetItems({"1", "2", "3", "4"});
   ComboBox1->SetBounds(70, 8, 60, 22);
   (new qx::TLabel(style, "How to connect the dots:"))->SetBounds(8, 44, 200, 20);
-  SpeedButton1 = new qx::TButton(style, "Square");
-  SpeedButton1->setCheckable(true);
-  SpeedButton1->setAutoExclusive(true);
+  SpeedButton1 = NewToggleButton(style, "Square", 2);
   SpeedButton1->SetBounds(8, 66, 70, 56);
-  SpeedButton5 = new qx::TButton(style, "Point\n-to-\nPoint");
-  SpeedButton5->setCheckable(true);
-  SpeedButton5->setAutoExclusive(true);
+  SpeedButton5 = NewToggleButton(style, "Point||-to-||Point", 2);
+  SpeedButton5->SetMultiLine(true);
   SpeedButton5->SetBounds(82, 66, 70, 56);
   PageControl1->addTab(style, "Style Options");
 
@@ -242,8 +237,7 @@ void TTgfForm::FormActivate() {
   SpinEdit2->SetValue(v.EndDate);
   SpinEdit3->SetValue(v.PixelsPerPeriod);
   RadioGroup2->SetItemIndex(v.ByCase ? 1 : 0);
-  SpeedButton1->setChecked(v.Square != 0);
-  SpeedButton5->setChecked(v.Square == 0);
+  (v.Square != 0 ? SpeedButton1 : SpeedButton5)->SetValue(true);
   ComboBox1->SetItemIndex(std::clamp(v.Columns - 1, 0, 3));
   TypeButtons[3]->SetVisible(eng::FeatureOn(6));
   RadioGroup1->SetItemIndex(v.HorizontalMode);
@@ -252,7 +246,7 @@ void TTgfForm::FormActivate() {
     for (int i = 0; i < v.VariablesNode->Count(); ++i) AddSeriesRow(v.VariablesNode->Child(i));
   v.AutoScale();
   ShowRange();
-  if (v.Subtype >= 1 && v.Subtype <= 4) TypeButtons[static_cast<size_t>(v.Subtype - 1)]->setChecked(true);
+  if (v.Subtype >= 1 && v.Subtype <= 4) TypeButtons[static_cast<size_t>(v.Subtype - 1)]->SetValue(true);
   filling_ = false;
 }
 

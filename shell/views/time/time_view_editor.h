@@ -47,11 +47,11 @@ class TTgfForm : public qx::engine::TEngineForm, public engine::FreeListener {
   TGraphObjectX* View() const { return view_; }
   void SetView(TGraphObjectX* view) { view_ = view; }
 
-  std::vector<qx::TButton*> TypeButtons;  // Time Graph, Database, Table, Correlation Meter
+  std::vector<skin::ToxGraphicButton*> TypeButtons;  // Time Graph, Database, Table, Correlation Meter
   qx::TPopupMenu* PopupMenu1 = nullptr;   // "Help"
   qx::TListView* ListView1;
   QTabWidget* PageControl1;
-  qx::TButton* VariablesButton;  // " Variables"
+  skin::ToxGraphicButton* VariablesButton;  // " Variables"
   TDeleteTarget* BitBtn1;
   qx::TListBox* ListBox1;  // line styles
   qx::TColorGrid* ColorGrid1;
@@ -67,8 +67,8 @@ class TTgfForm : public qx::engine::TEngineForm, public engine::FreeListener {
   qx::TEdit* Max1;
   qx::TRadioGroup* RadioGroup3;  // Range is based on
   qx::TComboBox* ComboBox1;      // Columns
-  qx::TButton* SpeedButton1;     // Square
-  qx::TButton* SpeedButton5;     // Point-to-Point
+  skin::ToxGraphicButton* SpeedButton1;     // Square
+  skin::ToxGraphicButton* SpeedButton5;     // Point-to-Point
 
   // Fills the controls from the view (showing and activation).
   void FormShow();

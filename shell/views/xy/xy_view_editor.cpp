@@ -36,12 +36,10 @@ TXYgfForm::TXYgfForm() {
   const char* hint =
       "|Display the XY Views, which graph one ore more traces of a Y (vertical axis) variable against an X "
       "(horizontal axis) variable.";
-  XYButton = new qx::TButton(Client(), " XY");
-  XYOverTimeButton = new qx::TButton(Client(), " XY over Time");
+  XYButton = NewToggleButton(Client(), " XY", 1);
+  XYOverTimeButton = NewToggleButton(Client(), " XY over Time", 1);
   int x = 4;
-  for (qx::TButton* b : {XYButton, XYOverTimeButton}) {
-    b->setCheckable(true);
-    b->setAutoExclusive(true);
+  for (skin::ToxGraphicButton* b : {XYButton, XYOverTimeButton}) {
     b->SetHint(hint);
     b->SetBounds(x, 4, 120, 26);
     x += 122;
@@ -67,11 +65,11 @@ TXYgfForm::TXYgfForm() {
   PageControl1->setGeometry(4, 238, 632, 238);
 
   auto* lines = new QWidget();
-  NewTraceButton = new qx::TButton(lines, "New Trace");
+  NewTraceButton = NewCommandButton(lines, "New Trace");
   NewTraceButton->SetHint("|Display the variables.");
   NewTraceButton->SetBounds(8, 8, 100, 26);
   NewTraceButton->OnClick = [this] { NewTrace(); };
-  VariablesButton = new qx::TButton(lines, " Variables");
+  VariablesButton = NewCommandButton(lines, " Variables");
   VariablesButton->SetHint("|Display the variables.");
   VariablesButton->SetBounds(8, 38, 100, 26);
   VariablesButton->OnClick = [this] { VariablesClick(); };
@@ -189,7 +187,7 @@ void TXYgfForm::FormActivate() {
   filling_ = true;
   Edit1->SetText(v.XCaption);
   Edit2->SetText(v.YCaption);
-  (v.SampleBegin == v.SampleEnd ? XYButton : XYOverTimeButton)->setChecked(true);
+  (v.SampleBegin == v.SampleEnd ? XYButton : XYOverTimeButton)->SetValue(true);
   ListView1->Clear();
   for (int i = 0; i < v.TraceCount(); ++i) AddTraceRows(v.TraceNode(i));
   filling_ = false;

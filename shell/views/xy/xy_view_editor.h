@@ -46,13 +46,13 @@ class TXYgfForm : public qx::engine::TEngineForm, public engine::FreeListener {
   XYGraphObjectX* View() const { return view_; }
   void SetView(XYGraphObjectX* view) { view_ = view; }
 
-  qx::TButton* XYButton;          // " XY"
-  qx::TButton* XYOverTimeButton;  // " XY over Time"
+  skin::ToxGraphicButton* XYButton;          // " XY"
+  skin::ToxGraphicButton* XYOverTimeButton;  // " XY over Time"
   qx::TPopupMenu* PopupMenu1 = nullptr;  // "Help"
   qx::TListView* ListView1;
   QTabWidget* PageControl1;
-  qx::TButton* NewTraceButton;   // "New Trace"
-  qx::TButton* VariablesButton;  // " Variables"
+  skin::ToxGraphicButton* NewTraceButton;   // "New Trace"
+  skin::ToxGraphicButton* VariablesButton;  // " Variables"
   TDeleteTarget* BitBtn1;
   qx::TSpinEdit* SpinEdit1;  // Line Width
   qx::TColorGrid* ColorGrid1;

@@ -65,8 +65,8 @@ TEST_F(TimeViewEditorTest, OpeningStoresNothingAndKeepsAManualRange) {
     EXPECT_EQ(f.Caption(), "Income and Spending");
     EXPECT_EQ(f.RadioGroup3->ItemIndex(), 2);
     EXPECT_EQ(f.ComboBox1->ItemIndex(), 2);
-    EXPECT_TRUE(f.SpeedButton5->isChecked());
-    EXPECT_TRUE(f.TypeButtons[0]->isChecked());
+    EXPECT_TRUE(f.SpeedButton5->Value());
+    EXPECT_TRUE(f.TypeButtons[0]->Value());
   });
   EXPECT_EQ(shownMin, "    0.13");
   EXPECT_EQ(shownMax, "    9.88");

@@ -56,7 +56,7 @@ TEST_F(XYViewEditorTest, OpeningStoresNothingAndKeepsAManualRange) {
   Open([&](TXYgfForm& f) {
     EXPECT_EQ(f.Min1->Text(), "      0.13");
     EXPECT_EQ(f.Max1->Text(), "      9.88");
-    EXPECT_TRUE(f.XYOverTimeButton->isChecked() != f.XYButton->isChecked());
+    EXPECT_TRUE(f.XYOverTimeButton->Value() != f.XYButton->Value());
     for (int r = 0; r < f.ListView1->Count(); ++r) captions.push_back(f.ListView1->Caption(r));
     EXPECT_EQ(f.ListView1->Cell(0, XyColumn::Color), "Red");
     EXPECT_EQ(f.ListView1->Cell(1, XyColumn::Lag), " ");
