@@ -121,6 +121,33 @@ class ToolBoxFormTest : public ::testing::Test {
   QPointer<TToolBoxForm> form;
 };
 
+TEST_F(ToolBoxFormTest, SkinnedButtonsAnswerRealClicksAndShowTheirPictures) {
+  StartSample();
+  form->show();
+  QCoreApplication::processEvents();
+  Var("G")->SetValue(5, 120.0);
+  qx::testing::ClickOn(form->SolveBtn);
+  EXPECT_DOUBLE_EQ(Var("Y")->ValueAt(5), 420.0);
+  qx::testing::ClickOn(form->ResetBtn);
+  EXPECT_DOUBLE_EQ(Var("Y")->ValueAt(5), 400.0);
+  // Every button shows its own picture, centred.
+  for (skin::ToxGraphicButton* b : {form->SolveBtn, form->BitBtn7, form->BitBtn3, form->BitBtn6, form->ResetBtn,
+                                    form->YYButton, form->ClearBtn, form->BitBtn1, form->BitBtn2, form->UpBtn,
+                                    form->DownBtn, form->OpenBtn}) {
+    EXPECT_FALSE(b->PictureUp().isNull());
+    const QImage face = b->FaceImage();
+    const TRect r = b->PictureRect();
+    EXPECT_GT(r.Width(), 0);
+    int drawn = 0;
+    for (int y = std::max(0, r.Top); y < std::min(face.height(), r.Bottom); ++y)
+      for (int x = std::max(0, r.Left); x < std::min(face.width(), r.Right); ++x)
+        if (face.pixel(x, y) != face.pixel(1, 1)) ++drawn;
+    EXPECT_GT(drawn, 4) << b->Hint();
+  }
+  std::filesystem::create_directories(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(form->grab().save(QX_BINARY_DIR "/screenshots/toolbox.png"));
+}
+
 TEST_F(ToolBoxFormTest, ButtonsSolveAndResetTheSampleModel) {
   StartSample();
   EXPECT_EQ(ToolBox(), &form->Box());
