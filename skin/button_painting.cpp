@@ -26,7 +26,7 @@ int PlacePicture(int setting, int client, int size) {
   return setting + client - size;
 }
 
-std::vector<TBevelRing> BevelRings(ToxBtnStyle look, bool down, bool pressed, bool value, bool frame, bool hot,
+std::vector<TBevelRing> BevelRings(ToxBtnStyle look, bool down, bool pressed, bool /*value*/, bool frame, bool hot,
                                    bool enabled, bool autoShade, const TBevelColors& c) {
   std::vector<TBevelRing> r;
   const TBevelRing outline{c.Dark, c.Dark};
@@ -36,9 +36,10 @@ std::vector<TBevelRing> BevelRings(ToxBtnStyle look, bool down, bool pressed, bo
       r.push_back(outline);
       if (frame) r.push_back(outline);
       if (down) {
+        // The shadow line along the top and left: twice while pressed, once
+        // while only latched (value).
         r.push_back({c.Shadow, clNone});
         if (pressed) r.push_back({c.Shadow, clNone, autoShade});
-        (void)value;
       } else {
         r.push_back({c.Highlight, c.Shadow});
         r.push_back({c.Highlight, c.Shadow});

@@ -317,10 +317,10 @@ bool ToxCustomGraphicButton::HotLook() const {
 }
 
 void ToxCustomGraphicButton::UpdateAnimation(int state) {
-  // No picture of this system is animated: the state is remembered, no
-  // timer ever runs.
+  // No picture of this system offers animation, so whatever the state asked
+  // for, the animation falls back to none and no timer ever runs.
   if (state == animationState_) return;
-  animationState_ = Animate ? 0 : 0;
+  animationState_ = 0;
 }
 
 void ToxCustomGraphicButton::SetMouseInside(bool b) {
