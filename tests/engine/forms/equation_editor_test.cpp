@@ -12,6 +12,7 @@
 #include "engine/solver.h"
 #include "forms_fixture.h"
 #include "platform/ui/desktop.h"
+#include "tests/common/widget_clicks.h"
 
 namespace qx::engine::testing {
 namespace {
@@ -270,6 +271,23 @@ TEST_F(EquationEditorTest, TheKeypadBuildsAnEquation) {
   // The extra ";" is past the end: the listing says nothing about it.
   EXPECT_EQ(eq->SyntaxMessage, "");
   EXPECT_FALSE(f.SyntaxMemo->Visible());
+}
+
+TEST_F(EquationEditorTest, TheSkinnedKeypadAnswersRealClicks) {
+  EquationObject* eq = Equation("Y = A ;");
+  TEquationForm& f = Open(eq);
+  f.show();
+  f.MoveCursor(2);  // onto ";"
+  qx::testing::ClickOn(f.Key("+"));
+  EXPECT_EQ(eq->SyntaxMessage, "cannot begin or end with operator.");
+  EXPECT_EQ(f.Key("+")->Hint(), "Add");
+  // A press that leaves the key before the release types nothing.
+  const auto before = eq->TokenCount;
+  skin::ToxGraphicButton* minus = f.Key("-");
+  QTest::mousePress(minus, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseMove(minus, QPoint(minus->width() + 20, 5));
+  QTest::mouseRelease(minus, Qt::LeftButton, {}, QPoint(minus->width() + 20, 5));
+  EXPECT_EQ(eq->TokenCount, before);
 }
 
 TEST_F(EquationEditorTest, TheSyntaxMessageShowsUnderTheEquation) {
