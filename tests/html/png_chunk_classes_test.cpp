@@ -175,6 +175,7 @@ TEST(HtmlPngImageUnit, ThePictureReadsAndWritesThroughTPNGImage) {
   grey1.depth = 1;
   grey1.rows = {{0xA0}};
   const Case cases[] = {{"palette", palette}, {"truecolour", rgb}, {"one-bit grey", grey1}};
+  imaging::ResetImagingLibrary();
   for (const Case& c : cases) {
     const std::string file = MakePng(c.spec);
     TPNGImage image;
