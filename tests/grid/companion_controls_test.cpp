@@ -626,6 +626,12 @@ TEST_F(ControlsTest, SimpleFlatComboHasFrameButNoButton) {
       EXPECT_EQ(black, 16);  // the arrow's rows of 7, 5, 3 and 1
       EXPECT_GT(face, 0);
     }
+    // Hot, the button's raised edge shows above the edit, except in csSimple
+    // where the frame in the combo's own colour runs on.
+    Focus(c);
+    ASSERT_TRUE(c->Hot());
+    const QImage hot = c->grab().toImage();
+    EXPECT_EQ(QColor(hot.pixel(c->width() - 10, 2)), style == csSimple ? base : QColor(Qt::white));
     // A click on the right end, or Alt+Down, drops the list only where
     // there is one.
     QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->width() - 6, c->height() / 2));
@@ -635,6 +641,8 @@ TEST_F(ControlsTest, SimpleFlatComboHasFrameButNoButton) {
     EXPECT_EQ(c->view()->isVisible(), style == csDropDown);
     c->hidePopup();
     delete c;
+    window.activateWindow();  // the list took the activation
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   }
   {
     auto* c = new TGXComboBox(&window);
