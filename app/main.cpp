@@ -6,6 +6,8 @@
 
 #include "documents/document_fetcher.h"
 #include "documents/http_web_source.h"
+#include "html/png_image_graphic.h"
+#include "imaging/dib_graphic.h"
 #include "net/dispatcher.h"
 #include "net/qt/qt_dispatcher.h"
 #include "platform/core/paths.h"
@@ -23,10 +25,25 @@ class InstalledDispatcher {
   InstalledDispatcher& operator=(const InstalledDispatcher&) = delete;
 };
 
+// The picture formats for the whole run: the page engine's PNG class
+// registers first and the picture library after it, so the library's own
+// "PNG" class is the one found for the extension.
+class StartedPictureFormats {
+ public:
+  StartedPictureFormats() {
+    qx::html::StartPngImageUnit();
+    qx::imaging::StartImagingLibrary();
+  }
+  ~StartedPictureFormats() { qx::html::FinishPngImageUnit(); }
+  StartedPictureFormats(const StartedPictureFormats&) = delete;
+  StartedPictureFormats& operator=(const StartedPictureFormats&) = delete;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qx::TApplication app(argc, argv);
+  StartedPictureFormats pictureFormats;
   qx::TQtDispatcher dispatcher;
   InstalledDispatcher installedDispatcher(dispatcher);
   // The document fetcher reaches the web through an HTTP client of its own.

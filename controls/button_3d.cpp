@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 
 #include "platform/ui/exception_barrier.h"
 
@@ -411,9 +412,9 @@ void TBvToolbarButton::SetShowCaption(bool s) {
   showCaption_ = s;
   if (!s) {
     savedCaption_ = Caption();
-    SetCaption({});
+    TBvCustomButton::SetCaption({});
   } else {
-    SetCaption(savedCaption_);
+    TBvCustomButton::SetCaption(savedCaption_);
     savedCaption_.clear();
   }
 }
@@ -455,8 +456,69 @@ void TBvToolbarButton::SetDown(bool d) {
 
 void TBvToolbarButton::Click() {
   if (GroupIndex != 0) SetDown(!down_);
-  Fire(OnClick);
+  if (OnClick || !actionLink_ || !actionLink_->Execute()) Fire(OnClick);
 }
+
+void TBvToolbarButton::SetCaption(const std::string& c) {
+  if (showCaption_)
+    TBvCustomButton::SetCaption(c);
+  else
+    savedCaption_ = c;
+}
+
+void TBvToolbarButton::SetAction(TAction* a) {
+  if (a == Action()) return;
+  if (!a) {
+    actionLink_.reset();
+    return;
+  }
+  if (!actionLink_) actionLink_ = std::make_unique<TBvToolbarButtonActionLink>(this);
+  actionLink_->SetAction(a);
+  ActionChange(false);
+}
+
+QImage TBvToolbarButton::ActionGlyph(const TImageList& images, int index) {
+  constexpr QRgb kTransparent = qRgb(255, 0, 255);
+  QImage g(std::max(images.Width, 1), std::max(images.Height, 1), QImage::Format_ARGB32);
+  g.fill(kTransparent);
+  images.Draw(g, 0, 0, index);
+  // The magenta left around the picture lets the face show through.
+  for (int y = 0; y < g.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(g.scanLine(y));
+    for (int x = 0; x < g.width(); ++x)
+      if (line[x] == kTransparent) line[x] = qRgba(255, 0, 255, 0);
+  }
+  return g;
+}
+
+void TBvToolbarButton::ActionChange(bool checkDefaults) {
+  TAction* a = Action();
+  if (!a) return;
+  const std::string remembered = Caption();
+  const std::string rememberedHidden = savedCaption_;
+  if (!checkDefaults || remembered.empty()) SetCaption(a->Caption());
+  if (!checkDefaults || isEnabled()) setEnabled(a->Enabled());
+  if (!checkDefaults || Hint().empty()) SetHint(a->Hint());
+  if (!checkDefaults || Visible()) setVisible(a->Visible());
+  if (const TImageList* images = a->Images(); images && a->ImageIndex() >= 0 && a->ImageIndex() < images->Count()) {
+    glyph_ = ActionGlyph(*images, a->ImageIndex());
+    numGlyphs_ = 1;
+    update();
+  }
+  if (IgnoreActionCaption) {
+    SetCaption(remembered);
+    if (!showCaption_) savedCaption_ = rememberedHidden;
+  }
+  if (!checkDefaults || !down_) SetDown(a->Checked());
+}
+
+bool TBvToolbarButtonActionLink::IsCheckedLinked() const { return Action() && Action()->Checked() == client_->Down(); }
+
+void TBvToolbarButtonActionLink::SetChecked(bool checked) {
+  if (IsCheckedLinked()) client_->SetDown(checked);
+}
+
+void TBvToolbarButtonActionLink::Changed() { client_->ActionChange(false); }
 
 void TBvToolbarButton::mousePressEvent(QMouseEvent* e) {
   if (useHotGlyph_) hotPending_ = true;

@@ -8,8 +8,10 @@
 #include <QShortcut>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "controls/action.h"
 #include "controls/common_3d.h"
 #include "platform/ui/form.h"
 #include "platform/ui/standard_controls.h"
@@ -150,6 +152,22 @@ class TBvButton : public TBvCustomButton, public TDialogKeyControl {
   QShortcut* accelerator_ = nullptr;
 };
 
+class TBvToolbarButton;
+
+// A tool-bar button's tie to its action.  Checked counts as linked only while
+// the action's Checked equals the button's Down; a linked Checked passes its
+// new value on to Down.
+class TBvToolbarButtonActionLink : public TActionLink {
+ public:
+  explicit TBvToolbarButtonActionLink(TBvToolbarButton* client) : client_(client) {}
+  bool IsCheckedLinked() const;
+  void SetChecked(bool checked) override;
+  void Changed() override;
+
+ private:
+  TBvToolbarButton* client_;
+};
+
 // A flat glyph button for tool bars.  The glyph holds NumGlyphs images side
 // by side: up, disabled, down, stuck down.
 class TBvToolbarButton : public TBvCustomButton {
@@ -168,7 +186,18 @@ class TBvToolbarButton : public TBvCustomButton {
   void SetUseHotGlyph(bool u) { useHotGlyph_ = u; }
   bool ShowCaption() const { return showCaption_; }
   void SetShowCaption(bool s);
+  // Keeps the button's own caption when an action is linked or changes.
   bool IgnoreActionCaption = false;
+  // While the caption is hidden a written caption is kept for when it shows.
+  void SetCaption(const std::string& c);
+  // The linked action (not owned): its caption, hint, enabled and visible
+  // state, its picture as the glyph and its Checked as Down.  A click runs
+  // the action unless OnClick is set.
+  TAction* Action() const { return actionLink_ ? actionLink_->Action() : nullptr; }
+  void SetAction(TAction* a);
+  // The glyph made from picture INDEX of IMAGES: the picture on a bitmap of
+  // the list's size filled with the transparent magenta.
+  static QImage ActionGlyph(const TImageList& images, int index);
   bool Flat() const { return flat_; }
   void SetFlat(bool f);
   // Buttons of one group on a parent: one is down at a time (none with
@@ -194,6 +223,12 @@ class TBvToolbarButton : public TBvCustomButton {
   bool RepaintOnHover() const override { return true; }
 
  private:
+  friend class TBvToolbarButtonActionLink;
+  // Takes the action's properties over; with checkDefaults only those still
+  // at their defaults.
+  void ActionChange(bool checkDefaults);
+
+  std::unique_ptr<TBvToolbarButtonActionLink> actionLink_;
   QImage glyph_;
   int numGlyphs_ = 1;
   QImage hotGlyph_;

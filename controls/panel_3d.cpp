@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QWindow>
 #include <cmath>
 
@@ -31,6 +32,8 @@ unsigned AlignmentFlag(TAlignment a) {
 
 TBvCustomPanel::TBvCustomPanel(QWidget* parent) : TControlOf<QWidget>(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Resizing repaints what resizeEvent asks for, not the whole panel.
+  setAttribute(Qt::WA_StaticContents);
   border_.Outer = fsRaised;
   resize(185, 41);
 }
@@ -147,6 +150,10 @@ void TBvCustomPanel::SetAlign(TAlign a) {
 
 void TBvCustomPanel::RealignChildren(QWidget* parent) {
   QRect free = parent->rect();
+  if (const auto* panel = dynamic_cast<const TBvCustomPanel*>(parent)) {
+    const TRect r = panel->AlignRect();
+    free = QRect(r.Left, r.Top, r.Width(), r.Height());
+  }
   auto pass = [&](TAlign which) {
     for (QObject* o : parent->children()) {
       auto* p = dynamic_cast<TBvCustomPanel*>(o);
@@ -224,7 +231,27 @@ void TBvCustomPanel::paintEvent(QPaintEvent*) {
 
 // An aligned panel that changes size keeps its place: one at the bottom keeps
 // its bottom edge, one at the right its right edge, and the others move.
-void TBvCustomPanel::resizeEvent(QResizeEvent*) {
+//
+// A panel with a caption, or with FullRepaint, repaints whole; the others only
+// the border strips at the right and bottom.  The strip starts at the inner
+// edge of the narrower of the old and new size, so a growing panel also
+// repaints its old border, which now lies inside.
+void TBvCustomPanel::resizeEvent(QResizeEvent* e) {
+  const QSize old = e->oldSize();
+  if (FullRepaint || !caption_.empty() || !old.isValid()) {
+    update();
+  } else {
+    const TRect content = ContentRect(true);
+    const int right = width() - content.Right, bottom = height() - content.Bottom;
+    if (old.width() != width()) {
+      const int left = std::min(old.width(), width()) - right - 1;
+      update(QRect(left, 0, width() - left, height()));
+    }
+    if (old.height() != height()) {
+      const int top = std::min(old.height(), height()) - bottom - 1;
+      update(QRect(0, top, width(), height() - top));
+    }
+  }
   static bool realigning = false;
   if (align_ == alNone || !parentWidget() || realigning) return;
   realigning = true;
@@ -529,6 +556,7 @@ void TBvStatusBar::SetSimpleStatus(bool s) {
   simpleStatus_ = s;
   for (QObject* c : children())
     if (c->isWidgetType()) static_cast<QWidget*>(c)->setVisible(!s);
+  if (!s) RealignChildren(this);
   update();
 }
 
@@ -542,6 +570,19 @@ void TBvStatusBar::SetShowSizeGrip(bool s) {
   if (s == showSizeGrip_) return;
   showSizeGrip_ = s;
   update();
+}
+
+TRect TBvStatusBar::AlignRect() const {
+  TRect r = TBvCustomPanel::AlignRect();
+  ++r.Bottom;
+  if (simpleStatus_) {
+    r.Top = 2;
+  } else {
+    r.Top = 1;
+    --r.Left;
+    ++r.Right;
+  }
+  return r;
 }
 
 bool TBvStatusBar::GripShown() const { return showSizeGrip_ && !window()->isMaximized(); }

@@ -60,6 +60,9 @@ class TBvCustomPanel : public TControlOf<QWidget> {
   virtual void SetAlign(TAlign a);
   // The area inside the border (with or without the solid border width).
   TRect ContentRect(bool includeBorderWidth) const;
+  // The rectangle the aligned child panels share: the client area inside all
+  // the border layers, the solid border included.
+  virtual TRect AlignRect() const { return ContentRect(true); }
   void SetEnabled(bool e);
 
   std::function<void()> OnMouseEnter;
@@ -191,6 +194,9 @@ class TBvStatusBar : public TBvCustomPanel {
   void SetBorderOuter(TFrameStyle s) override;
   void SetBorderInner(TFrameStyle s) override;
   void SetBorderSides(TSides s) override;
+  // One pixel taller at the bottom; in simple status from the top 2 down,
+  // otherwise from the top 1 down and one pixel wider on each side.
+  TRect AlignRect() const override;
 
  protected:
   void Paint(TCanvas& canvas) override;

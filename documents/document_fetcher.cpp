@@ -88,11 +88,11 @@ bool TBrowserX::ArchiveExists(const std::string& dir, const std::string& name) c
 
 void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, FetchSource& source,
                            FetchStatus& status) {
-  TraceLines.emplace_back();
-  TraceLines.push_back("get>" + remainder);
+  History.Lines.emplace_back();
+  History.Lines.push_back("get>" + remainder);
   std::string address = ReplaceAll(remainder, "\\", "/");
   for (std::size_t at = address.find("//"); at != std::string::npos; at = address.find("//")) address.erase(at, 1);
-  TraceLines.push_back("get>" + address);
+  History.Lines.push_back("get>" + address);
   GlobalTracer->SendMsg("http    " + address);
 
   // The request keeps the messages flowing while it waits, so another fetch
@@ -115,7 +115,7 @@ void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, 
 
   source = FetchSource::Web;
   if (reply.Ok) {
-    for (const std::string& line : reply.HeaderLines) TraceLines.push_back("hdr>" + line);
+    for (const std::string& line : reply.HeaderLines) History.Lines.push_back("hdr>" + line);
     stream.Clear();
     stream.WriteString(reply.Body);
     status = FetchStatus::Ok;

@@ -7,9 +7,9 @@
 //
 // `TBrowserX` is the fetching part of the history form: it holds the archive
 // reader that every fetch shares (and reaches the web through the
-// installed web source), and the trace lines
-// that the history form shows. One instance serves the whole program
-// (`BrowserX()`).
+// installed web source), and the history lists whose lines the history
+// form shows (the fetcher adds a trace of each web request to them). One
+// instance serves the whole program (`BrowserX()`).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "documents/archive_reader.h"
+#include "documents/history_lists.h"
 #include "engine/engine_host.h"
 #include "platform/core/streams.h"
 
@@ -84,8 +85,8 @@ class TBrowserX {
 
   // The archive reader that every fetch shares; each fetch sets its Key.
   TCompress Compress1;
-  // Lines the history form shows: a trace of each web request.
-  std::vector<std::string> TraceLines;
+  // The history form's lists; each web request adds its trace to the lines.
+  THistoryLists History;
 
   // Fills Stream with the document at Url and reports where it came from
   // and how the fetch ended. Raises what the archive reader raises.

@@ -2,10 +2,15 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <memory>
 
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/qt_text.h"
@@ -24,7 +29,52 @@ TGxEditButton::TGxEditButton(QWidget* parent) : QWidget(parent) {
   });
 }
 
-void TGxEditButton::SetButtonCaption(const std::string& caption) { button_->setText(ToQ(caption)); }
+void TGxEditButton::SetButtonCaption(const std::string& caption) {
+  button_->setText(ToQ(caption));
+  ShowFace();
+}
+
+void TGxEditButton::SetGlyph(const QImage& g) {
+  glyph_ = g;
+  ShowFace();
+}
+
+void TGxEditButton::SetNumGlyphs(int n) {
+  numGlyphs_ = std::max(1, n);
+  ShowFace();
+}
+
+void TGxEditButton::ShowFace() {
+  if (glyph_.isNull()) {
+    button_->setIcon(QIcon());
+    button_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return;
+  }
+  QImage g = glyph_.copy(0, 0, glyph_.width() / numGlyphs_, glyph_.height()).convertToFormat(QImage::Format_ARGB32);
+  const QRgb transparent = g.pixel(0, g.height() - 1);
+  for (int y = 0; y < g.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(g.scanLine(y));
+    for (int x = 0; x < g.width(); ++x)
+      if (line[x] == transparent) line[x] = qRgba(0, 0, 0, 0);
+  }
+  button_->setIconSize(g.size());
+  button_->setIcon(QIcon(QPixmap::fromImage(g)));
+  button_->setToolButtonStyle(button_->text().isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+}
+
+bool PasteAndCutAllowed(bool editorEnabled, const QLineEdit& edit) { return editorEnabled && !edit.isReadOnly(); }
+
+void DisablePasteAndCut(QMenu& menu) {
+  // The entries are known by their name where the edit gives one, else by
+  // their (translated) text without the shortcut.
+  const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
+  const QString cut = QCoreApplication::translate("QLineEdit", "Cu&t");
+  for (QAction* a : menu.actions()) {
+    const QString name = a->objectName(), entry = a->text().section(QLatin1Char('\t'), 0, 0);
+    if (name == QLatin1String("edit-paste") || name == QLatin1String("edit-cut") || entry == paste || entry == cut)
+      a->setEnabled(false);
+  }
+}
 
 void TGxEditButton::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
@@ -73,6 +123,22 @@ void TGxEditBtn::keyPressEvent(QKeyEvent* e) {
   if ((e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut)) && (!EditorEnabled || isReadOnly())) return;
   QLineEdit::keyPressEvent(e);
   if (e->key() == Qt::Key_F4) ClickButton();
+}
+
+void TGxEditBtn::contextMenuEvent(QContextMenuEvent* e) {
+  std::unique_ptr<QMenu> menu(createStandardContextMenu());
+  if (!PasteAndCutAllowed(EditorEnabled, *this)) DisablePasteAndCut(*menu);
+  menu->exec(e->globalPos());
+}
+
+void TGxEditBtn::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::MiddleButton && !PasteAndCutAllowed(EditorEnabled, *this)) return;
+  QLineEdit::mousePressEvent(e);
+}
+
+void TGxEditBtn::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::MiddleButton && !PasteAndCutAllowed(EditorEnabled, *this)) return;
+  QLineEdit::mouseReleaseEvent(e);
 }
 
 std::function<int(QWidget*, const std::vector<std::string>&, QPoint)> TGxUnitEditBtn::MenuRunner;

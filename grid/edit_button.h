@@ -4,6 +4,7 @@
 // TGxUnitEditBtn, which shows a unit of measure beside the text and lets the
 // user pick it from a menu of Units instead.
 
+#include <QImage>
 #include <QLineEdit>
 #include <QToolButton>
 #include <functional>
@@ -18,6 +19,12 @@ class TGxEditButton : public QWidget {
   explicit TGxEditButton(QWidget* parent);
   QToolButton* Button() const { return button_; }
   void SetButtonCaption(const std::string& caption);
+  // The button's picture: NumGlyphs pictures side by side, the first the
+  // normal one; the colour of its bottom-left pixel is transparent.
+  const QImage& Glyph() const { return glyph_; }
+  void SetGlyph(const QImage& g);
+  int NumGlyphs() const { return numGlyphs_; }
+  void SetNumGlyphs(int n);
   QWidget* FocusControl = nullptr;
   // Runs when the left button that pressed the button is released.
   std::function<void()> OnClick;
@@ -26,8 +33,17 @@ class TGxEditButton : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  void ShowFace();
   QToolButton* button_;
+  QImage glyph_;
+  int numGlyphs_ = 1;
 };
+
+// Paste and cut are left to an edit whose editor is enabled and that is not
+// read-only: they are greyed in its context menu, and the middle button does
+// not paste the selection.
+bool PasteAndCutAllowed(bool editorEnabled, const QLineEdit& edit);
+void DisablePasteAndCut(class QMenu& menu);
 
 class TGxEditBtn : public QLineEdit {
  public:
@@ -39,12 +55,17 @@ class TGxEditBtn : public QLineEdit {
   int UnitSpace() const { return unitSpace_; }
   void SetUnitSpace(int s);
   void SetButtonCaption(const std::string& c) { button_->SetButtonCaption(c); }
+  const QImage& Glyph() const { return button_->Glyph(); }
+  void SetGlyph(const QImage& g) { button_->SetGlyph(g); }
   std::function<void(TGxEditBtn&)> OnClickBtn;
   virtual void ClickButton();
   TGxEditButton* ButtonControl() const { return button_; }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void Layout();
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -18,6 +19,23 @@ TGXComboBox::TGXComboBox(QWidget* parent) : QComboBox(parent) {
   buttonWidth_ = std::clamp(buttonWidth_, 14, 32);
   setEditable(true);
   setMaxVisibleItems(8);
+}
+
+void TGXComboBox::SetStyle(TComboBoxStyle s) {
+  style_ = s;
+  setEditable(s == csDropDown || s == csSimple);
+  PlaceEditor();
+  update();
+}
+
+void TGXComboBox::PlaceEditor() {
+  // Without a button, the edit takes the whole width inside the frame.
+  if (style_ == csSimple && lineEdit() != nullptr) lineEdit()->setGeometry(rect().adjusted(3, 3, -3, -3));
+}
+
+void TGXComboBox::resizeEvent(QResizeEvent* e) {
+  QComboBox::resizeEvent(e);
+  PlaceEditor();
 }
 
 void TGXComboBox::SetFlat(bool on) {
@@ -87,6 +105,7 @@ void TGXComboBox::changeEvent(QEvent* e) {
 }
 
 void TGXComboBox::showPopup() {
+  if (style_ == csSimple) return;  // there is no list to drop
   dropped_ = true;
   QComboBox::showPopup();
   update(QRect(width() - buttonWidth_, 0, buttonWidth_, height()));
@@ -134,6 +153,7 @@ void TGXComboBox::paintEvent(QPaintEvent* e) {
   r.adjust(1, 1, -1, -1);
   p.setPen(own);
   p.drawRect(r.adjusted(0, 0, -1, -1));
+  if (style_ == csSimple) return;
   // The button: raised (or etched) while hot, flat while the list is down,
   // otherwise a plain face.
   const QRect b(width() - buttonWidth_ - 2 + 2, 2, buttonWidth_ - 2, height() - 4);

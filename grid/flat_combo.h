@@ -8,10 +8,17 @@
 
 namespace qx::grid {
 
+// csDropDown: an edit with a drop-down list; csSimple: an edit alone, no
+// drop-down button and no list to drop; csDropDownList: a list without an
+// edit. The owner-drawn styles draw like csDropDownList.
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
 class TGXComboBox : public QComboBox {
  public:
   explicit TGXComboBox(QWidget* parent);
 
+  TComboBoxStyle Style() const { return style_; }
+  void SetStyle(TComboBoxStyle s);
   bool Flat() const { return flat_; }
   void SetFlat(bool on);
   bool Etched() const { return etched_; }
@@ -26,6 +33,9 @@ class TGXComboBox : public QComboBox {
   // Hot: the mouse is inside or the control has the focus.
   bool Hot() const { return mouseInside_ || hasFocus(); }
   bool MouseInside() const { return mouseInside_; }
+  // The list does not drop in the csSimple style.
+  void showPopup() override;
+  void hidePopup() override;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -34,10 +44,11 @@ class TGXComboBox : public QComboBox {
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void changeEvent(QEvent* e) override;
-  void showPopup() override;
-  void hidePopup() override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
+  void PlaceEditor();
+  TComboBoxStyle style_ = csDropDown;
   bool flat_ = true;
   bool etched_ = false;
   int buttonWidth_;

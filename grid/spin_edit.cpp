@@ -1,13 +1,17 @@
 #include "grid/spin_edit.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <algorithm>
+#include <map>
 
+#include "grid/edit_button.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
@@ -67,10 +71,15 @@ void TExtTimerSpeedButton::mouseReleaseEvent(QMouseEvent* e) {
   if (rect().contains(e->position().toPoint())) Guarded([&] { Click(); });
 }
 
+void TExtTimerSpeedButton::SetGlyph(const QImage& g) {
+  glyph_ = g;
+  update();
+}
+
 void TExtTimerSpeedButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRect r = rect();
-  p.fillRect(r, palette().color(QPalette::Button));
+  if (!Transparent) p.fillRect(r, palette().color(QPalette::Button));
   if (!Flat || down_) {
     p.setPen(down_ ? QColor(0x80, 0x80, 0x80) : Qt::white);
     p.drawLine(r.topLeft(), r.topRight());
@@ -79,19 +88,49 @@ void TExtTimerSpeedButton::paintEvent(QPaintEvent*) {
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
   }
-  // The glyph: a black triangle of rows 7, 5, 3 and 1 pixels.
   const int off = down_ ? 1 : 0;
+  if (arrowKind_ == 2 || arrowKind_ == 3) {
+    // Up and down show their glyph, centred, its background left out.
+    if (glyph_.isNull()) return;
+    const int n = std::max(1, NumGlyphs);
+    QImage g = glyph_.copy(0, 0, glyph_.width() / n, glyph_.height()).convertToFormat(QImage::Format_ARGB32);
+    const QRgb transparent = g.pixel(0, g.height() - 1);
+    for (int y = 0; y < g.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(g.scanLine(y));
+      for (int x = 0; x < g.width(); ++x)
+        if (line[x] == transparent) line[x] = qRgba(0, 0, 0, 0);
+    }
+    p.drawImage(QPoint((r.width() - g.width()) / 2 + off, (r.height() - g.height()) / 2 + off), g);
+    return;
+  }
+  // Left and right: the scroll arrow, a black triangle of rows 7, 5, 3 and 1.
   const int cx = r.width() / 2 + off, cy = r.height() / 2 + off;
   p.setPen(Qt::black);
   for (int i = 0; i < 4; ++i) {
     const int half = 3 - i;
-    switch (arrowKind_) {
-      case 2: p.drawLine(cx - half, cy + 1 - i, cx + half, cy + 1 - i); break;     // up
-      case 3: p.drawLine(cx - half, cy - 2 + i, cx + half, cy - 2 + i); break;     // down
-      case 0: p.drawLine(cx - 2 + i, cy - half, cx - 2 + i, cy + half); break;     // left
-      default: p.drawLine(cx + 1 - i, cy - half, cx + 1 - i, cy + half); break;    // right
-    }
+    if (arrowKind_ == 0) p.drawLine(cx - 2 + i, cy - half, cx - 2 + i, cy + half);
+    else p.drawLine(cx + 1 - i, cy - half, cx + 1 - i, cy + half);
   }
+}
+
+// ---- the arrow pictures ---------------------------------------------------------------
+
+const QImage& SpinGlyphResource(const std::string& name) {
+  static const std::map<std::string, QImage> pictures = [] {
+    auto draw = [](bool up) {
+      QImage img(9, 6, QImage::Format_RGB32);
+      img.fill(QColor(0x80, 0x80, 0x00));  // the transparent background
+      for (int row = 0; row < 4; ++row) {
+        const int half = up ? row : 3 - row;
+        for (int x = 4 - half; x <= 4 + half; ++x) img.setPixel(x, 1 + row, qRgb(0, 0, 0));
+      }
+      return img;
+    };
+    return std::map<std::string, QImage>{{"GxSpinUp", draw(true)}, {"GxSpinDown", draw(false)}};
+  }();
+  static const QImage none;
+  const auto it = pictures.find(name);
+  return it == pictures.end() ? none : it->second;
 }
 
 // ---- the spin button -----------------------------------------------------------------
@@ -99,6 +138,8 @@ void TExtTimerSpeedButton::paintEvent(QPaintEvent*) {
 TGxSpinButton::TGxSpinButton(QWidget* parent) : QWidget(parent) {
   up_ = new TExtTimerSpeedButton(this, 2);
   down_ = new TExtTimerSpeedButton(this, 3);
+  SetUpGlyph(QImage());
+  SetDownGlyph(QImage());
   focused_ = up_;
   up_->OnClick = [this] {
     if (OnUpClick) OnUpClick();
@@ -109,6 +150,34 @@ TGxSpinButton::TGxSpinButton(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
   resize(15, 25);
   Layout();
+}
+
+void TGxSpinButton::SetUpGlyph(const QImage& g) {
+  if (!g.isNull()) {
+    up_->SetGlyph(g);
+    return;
+  }
+  up_->NumGlyphs = 1;
+  up_->SetGlyph(SpinGlyphResource("GxSpinUp"));
+}
+
+void TGxSpinButton::SetDownGlyph(const QImage& g) {
+  if (!g.isNull()) {
+    down_->SetGlyph(g);
+    return;
+  }
+  down_->NumGlyphs = 1;
+  down_->SetGlyph(SpinGlyphResource("GxSpinDown"));
+}
+
+void TGxSpinButton::SetUpNumGlyphs(int n) {
+  up_->NumGlyphs = std::max(1, n);
+  up_->update();
+}
+
+void TGxSpinButton::SetDownNumGlyphs(int n) {
+  down_->NumGlyphs = std::max(1, n);
+  down_->update();
 }
 
 void TGxSpinButton::SetDirection(TSpinDirection d) {
@@ -214,6 +283,13 @@ void TGxSpinEdit::SetDirection(TSpinDirection d) {
 void TGxSpinEdit::SetSpinFlat(bool on) {
   button_->UpButton()->Flat = on;
   button_->DownButton()->Flat = on;
+  button_->update();
+}
+
+void TGxSpinEdit::SetSpinTransparent(bool on) {
+  button_->UpButton()->Transparent = on;
+  button_->DownButton()->Transparent = on;
+  Layout();
   button_->update();
 }
 
@@ -383,6 +459,22 @@ void TGxSpinEdit::keyPressEvent(QKeyEvent* e) {
     }
   }
   QLineEdit::keyPressEvent(e);
+}
+
+void TGxSpinEdit::contextMenuEvent(QContextMenuEvent* e) {
+  std::unique_ptr<QMenu> menu(createStandardContextMenu());
+  if (!PasteAndCutAllowed(EditorEnabled, *this)) DisablePasteAndCut(*menu);
+  menu->exec(e->globalPos());
+}
+
+void TGxSpinEdit::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::MiddleButton && !PasteAndCutAllowed(EditorEnabled, *this)) return;
+  QLineEdit::mousePressEvent(e);
+}
+
+void TGxSpinEdit::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::MiddleButton && !PasteAndCutAllowed(EditorEnabled, *this)) return;
+  QLineEdit::mouseReleaseEvent(e);
 }
 
 void TGxSpinEdit::focusInEvent(QFocusEvent* e) {

@@ -5,11 +5,13 @@
 // the arrow keys, or the mouse. Limits are applied when the edit is left
 // (dates on every write); equal limits mean none.
 
+#include <QImage>
 #include <QLineEdit>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/core/date_time.h"
 #include "platform/ui/timer.h"
@@ -17,6 +19,13 @@
 namespace qx::grid {
 
 enum TSpinDirection { spVertical, spHorizontal };
+
+// The arrow pictures of the spin buttons, "GxSpinUp" and "GxSpinDown": 9 x 6
+// pixels, a black triangle of rows 7, 5, 3 and 1 pixels with a one-pixel
+// margin, on a background colour that counts as transparent (the colour of
+// the bottom-left pixel). They are drawn once and kept under their names; an
+// unknown name gives a null image.
+const QImage& SpinGlyphResource(const std::string& name);
 enum TGxSpinType { sptNormal, sptFloat, sptDate, sptTime };
 
 // An arrow button that repeats while held: 400 ms after the press, then every
@@ -30,6 +39,13 @@ class TExtTimerSpeedButton : public QWidget {
   std::uint8_t Flags = 2;
   bool Down() const { return down_; }
   bool Flat = false;
+  // Transparent: the face is not filled, so the parent shows through.
+  bool Transparent = false;
+  // The picture of kinds 2 and 3; the colour of its bottom-left pixel is
+  // transparent. NumGlyphs pictures side by side, the first the normal one.
+  const QImage& Glyph() const { return glyph_; }
+  void SetGlyph(const QImage& g);
+  int NumGlyphs = 1;
   std::function<void()> OnClick;
   void Click();
   TTimer* RepeatTimer() const { return timer_.get(); }
@@ -42,6 +58,7 @@ class TExtTimerSpeedButton : public QWidget {
  private:
   void Tick();
   int arrowKind_;
+  QImage glyph_;
   bool down_ = false;
   std::unique_ptr<TTimer> timer_;
 };
@@ -57,6 +74,15 @@ class TGxSpinButton : public QWidget {
   TExtTimerSpeedButton* UpButton() const { return up_; }
   TExtTimerSpeedButton* DownButton() const { return down_; }
   TExtTimerSpeedButton* FocusedButton() const { return focused_; }
+  // A null glyph loads the picture "GxSpinUp" or "GxSpinDown".
+  const QImage& UpGlyph() const { return up_->Glyph(); }
+  void SetUpGlyph(const QImage& g);
+  const QImage& DownGlyph() const { return down_->Glyph(); }
+  void SetDownGlyph(const QImage& g);
+  int UpNumGlyphs() const { return up_->NumGlyphs; }
+  void SetUpNumGlyphs(int n);
+  int DownNumGlyphs() const { return down_->NumGlyphs; }
+  void SetDownNumGlyphs(int n);
   // A press on one of the buttons: it becomes the focused one, and the focus
   // goes to FocusControl (else to the spin button).
   void ButtonPressed(TExtTimerSpeedButton* b);
@@ -96,7 +122,10 @@ class TGxSpinEdit : public QLineEdit {
   void SetSpinType(TGxSpinType t);
   int Precision() const { return precision_; }
   void SetPrecision(int p);
+  bool SpinFlat() const { return button_->UpButton()->Flat; }
   void SetSpinFlat(bool on);
+  bool SpinTransparent() const { return button_->UpButton()->Transparent; }
+  void SetSpinTransparent(bool on);
 
   int Value() const;
   void SetValue(int v);
@@ -115,6 +144,9 @@ class TGxSpinEdit : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;

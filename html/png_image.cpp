@@ -32,17 +32,9 @@ const std::array<std::uint32_t, 256>& CrcTable() {
   return table;
 }
 
-// The chunk classes by type; unregistered types are plain chunks.
-std::unique_ptr<TChunk> NewChunk(const TChunkType& type, TChunkList* list) {
-  const std::string t(type.data(), 4);
-  if (t == "IEND") return std::make_unique<TChunkIEND>(list);
-  if (t == "IHDR") return std::make_unique<TChunkIHDR>(list);
-  if (t == "gAMA") return std::make_unique<TChunkGAMA>(list);
-  if (t == "IDAT") return std::make_unique<TChunkIDAT>(list);
-  if (t == "PLTE") return std::make_unique<TChunkPLTE>(list);
-  if (t == "tEXt") return std::make_unique<TChunkTEXT>(list);
-  if (t == "tRNS") return std::make_unique<TChunkTRNS>(list);
-  return nullptr;
+std::unique_ptr<TChunkClasses>& ChunkClassesInstance() {
+  static std::unique_ptr<TChunkClasses> instance;
+  return instance;
 }
 
 int MulDivRound(int a, int b, int c) {
@@ -59,7 +51,57 @@ std::uint32_t ChunkCrc(const TChunkType& type, const char* data, std::size_t len
   return c ^ 0xFFFFFFFFu;
 }
 
+// ---- the chunk classes -----------------------------------------------------------
+
+const TChunkClasses::TPair& TChunkClasses::Item(int index) const {
+  if (index < 0 || index >= Count()) RaisePngError("The chunk class index especified is  out of range.");
+  return items_[static_cast<std::size_t>(index)];
+}
+
+int TChunkClasses::IndexOfClass(const std::type_index& chunkClass) const {
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].ChunkClass.Class == chunkClass) return static_cast<int>(i);
+  return -1;
+}
+
+int TChunkClasses::IndexOfType(const TChunkType& type) const {
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].Type == type) return static_cast<int>(i);
+  return -1;
+}
+
+std::unique_ptr<TChunk> TChunkClasses::NewChunk(const TChunkType& type, TChunkList* list) const {
+  const int i = IndexOfType(type);
+  if (i < 0) return nullptr;
+  std::unique_ptr<TChunk> chunk = items_[static_cast<std::size_t>(i)].ChunkClass.Create(list);
+  chunk->ChunkType = type;
+  return chunk;
+}
+
+TChunkClasses& ChunkClasses() {
+  std::unique_ptr<TChunkClasses>& instance = ChunkClassesInstance();
+  if (!instance) {
+    instance = std::make_unique<TChunkClasses>();
+    instance->Add<TChunkIEND>("IEND");
+    instance->Add<TChunkIHDR>("IHDR");
+    instance->Add<TChunkGAMA>("gAMA");
+    instance->Add<TChunkIDAT>("IDAT");
+    instance->Add<TChunkPLTE>("PLTE");
+    instance->Add<TChunkTEXT>("tEXt");
+    instance->Add<TChunkTRNS>("tRNS");
+  }
+  return *instance;
+}
+
+void FreeChunkClasses() { ChunkClassesInstance().reset(); }
+
 // ---- chunks ----------------------------------------------------------------------
+
+TChunk::TChunk(TChunkList* list, const std::type_info& chunkClass) : ChunkList(list) {
+  const TChunkClasses& classes = ChunkClasses();
+  const int i = classes.IndexOfClass(std::type_index(chunkClass));
+  if (i >= 0) ChunkType = classes.Item(i).Type;
+}
 
 std::uint32_t TChunkIHDR::Width() const {
   return ChunkData.size() >= 4 ? Be32(reinterpret_cast<const unsigned char*>(ChunkData.data())) : 0;
@@ -159,7 +201,7 @@ TChunk* TChunkList::ReadChunk(TStream& stream) {
   const std::int64_t left = stream.Size() - stream.Position();
   if (length > 0x7FFFFFFFu || static_cast<std::int64_t>(length) + 4 > left)
     RaisePngError("Can't read the PNG image, it has corrupted data. ");
-  std::unique_ptr<TChunk> chunk = NewChunk(type, this);
+  std::unique_ptr<TChunk> chunk = ChunkClasses().NewChunk(type, this);
   if (!chunk) {
     if (!(type[0] & 0x20))
       RaisePngError("The currently being loaded image contains critical(s) chunk(s) not reconized by the decoder.");
@@ -380,15 +422,6 @@ void PutBe32(std::string& s, std::size_t at, std::uint32_t v) {
   s[at + 3] = static_cast<char>(v);
 }
 
-TChunkType TypeOf(const char* t) { return {t[0], t[1], t[2], t[3]}; }
-
-template <class T>
-std::unique_ptr<T> Make(TChunkList* list, const char* type) {
-  auto c = std::make_unique<T>(list);
-  c->ChunkType = TypeOf(type);
-  return c;
-}
-
 }  // namespace
 
 void TChunk::WriteTo(TStream& stream) {
@@ -467,20 +500,20 @@ void TChunkList::Remove(TChunk* chunk) {
 
 void TPNGImage::ResetChunks() {
   Chunks.Clear();
-  auto header = Make<TChunkIHDR>(&Chunks, "IHDR");
+  auto header = std::make_unique<TChunkIHDR>(&Chunks);
   header->SetValues(0, 0, 2, 3, 0);
   if (Width() != 0 || Height() != 0) static_cast<TBitmap&>(*this) = TBitmap();
   Palette.clear();
   Chunks.Add(std::move(header));
-  Chunks.Add(Make<TChunkIDAT>(&Chunks, "IDAT"));
-  Chunks.Add(Make<TChunkIEND>(&Chunks, "IEND"));
+  Chunks.Add(std::make_unique<TChunkIDAT>(&Chunks));
+  Chunks.Add(std::make_unique<TChunkIEND>(&Chunks));
 }
 
 void TPNGImage::Assign(const TPNGImage& source) {
   Chunks.Clear();
   for (int i = 0; i < source.Chunks.Count(); ++i) {
     const TChunk& from = source.Chunks.Item(i);
-    std::unique_ptr<TChunk> c = NewChunk(from.ChunkType, &Chunks);
+    std::unique_ptr<TChunk> c = ChunkClasses().NewChunk(from.ChunkType, &Chunks);
     if (!c) c = std::make_unique<TChunk>(&Chunks);
     c->AssignChunk(from);
     Chunks.Add(std::move(c));
@@ -499,15 +532,15 @@ void TPNGImage::SaveToStream(TStream& stream) {
     ResetChunks();
     static_cast<TBitmap&>(*this) = keep;
   }
-  if (!Chunks.HeaderChunk()) Chunks.Insert(0, Make<TChunkIHDR>(&Chunks, "IHDR"));
-  if (BitsPerPixel() <= 8 && !Chunks.First<TChunkPLTE>()) Chunks.Insert(1, Make<TChunkPLTE>(&Chunks, "PLTE"));
+  if (!Chunks.HeaderChunk()) Chunks.Insert(0, std::make_unique<TChunkIHDR>(&Chunks));
+  if (BitsPerPixel() <= 8 && !Chunks.First<TChunkPLTE>()) Chunks.Insert(1, std::make_unique<TChunkPLTE>(&Chunks));
   if (Transparent) {
-    if (!Chunks.First<TChunkTRNS>()) Chunks.Insert(1, Make<TChunkTRNS>(&Chunks, "tRNS"));
+    if (!Chunks.First<TChunkTRNS>()) Chunks.Insert(1, std::make_unique<TChunkTRNS>(&Chunks));
   } else {
     while (TChunkTRNS* t = Chunks.First<TChunkTRNS>()) Chunks.Remove(t);
   }
-  if (!Chunks.First<TChunkIEND>()) Chunks.Add(Make<TChunkIEND>(&Chunks, "IEND"));
-  if (!Chunks.First<TChunkIDAT>()) Chunks.Insert(1, Make<TChunkIDAT>(&Chunks, "IDAT"));
+  if (!Chunks.First<TChunkIEND>()) Chunks.Add(std::make_unique<TChunkIEND>(&Chunks));
+  if (!Chunks.First<TChunkIDAT>()) Chunks.Insert(1, std::make_unique<TChunkIDAT>(&Chunks));
   for (int i = 0; i < Chunks.Count(); ++i) Chunks.Item(i).WriteTo(stream);
 }
 

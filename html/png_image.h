@@ -13,6 +13,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "html/html_picture.h"
@@ -33,6 +35,7 @@ class TPNGImage;
 
 class TChunk {
  public:
+  // A plain chunk: type 0 until the reader or the caller sets it.
   explicit TChunk(TChunkList* list) : ChunkList(list) {}
   virtual ~TChunk() = default;
   virtual void AfterLoad() {}
@@ -48,11 +51,16 @@ class TChunk {
   TChunkList* ChunkList;
   std::string ChunkData;
   TChunkType ChunkType{};
+
+ protected:
+  // A chunk of a registered class takes the type of the first registration
+  // of its class (type 0 when the class is not registered).
+  TChunk(TChunkList* list, const std::type_info& chunkClass);
 };
 
 class TChunkIHDR : public TChunk {
  public:
-  explicit TChunkIHDR(TChunkList* list) : TChunk(list) { ChunkData.assign(13, '\0'); }
+  explicit TChunkIHDR(TChunkList* list) : TChunk(list, typeid(TChunkIHDR)) { ChunkData.assign(13, '\0'); }
   // Rebuilds the header from the bitmap, then writes it.
   void WriteTo(TStream& stream) override;
   void SetValues(std::uint32_t width, std::uint32_t height, int depth, int colorType, int interlace);
@@ -70,7 +78,7 @@ class TChunkIHDR : public TChunk {
 
 class TChunkPLTE : public TChunk {
  public:
-  using TChunk::TChunk;
+  explicit TChunkPLTE(TChunkList* list) : TChunk(list, typeid(TChunkPLTE)) {}
   // The palette's colours (at most 256), through the gamma table when there is one.
   std::vector<TColorRef> MakePalette() const;
   // The bitmap's palette (through the inverse gamma table); nothing at all
@@ -80,7 +88,7 @@ class TChunkPLTE : public TChunk {
 
 class TChunkIDAT : public TChunk {
  public:
-  using TChunk::TChunk;
+  explicit TChunkIDAT(TChunkList* list) : TChunk(list, typeid(TChunkIDAT)) {}
   void AfterLoad() override;
   // Encodes the bitmap into one data chunk, then writes it.
   void WriteTo(TStream& stream) override;
@@ -88,7 +96,7 @@ class TChunkIDAT : public TChunk {
 
 class TChunkTRNS : public TChunk {
  public:
-  using TChunk::TChunk;
+  explicit TChunkTRNS(TChunkList* list) : TChunk(list, typeid(TChunkTRNS)) {}
   TColorRef KeyColour() const;
   // The bitmap's transparent colour, for truecolour images only.
   void WriteTo(TStream& stream) override;
@@ -97,7 +105,7 @@ class TChunkTRNS : public TChunk {
 class TChunkGAMA : public TChunk {
  public:
   // Four data bytes holding the value 1.
-  explicit TChunkGAMA(TChunkList* list) : TChunk(list) { ChunkData = std::string("\0\0\0\1", 4); }
+  explicit TChunkGAMA(TChunkList* list) : TChunk(list, typeid(TChunkGAMA)) { ChunkData = std::string("\0\0\0\1", 4); }
   void AfterLoad() override;
   void AssignChunk(const TChunk& source) override;
   bool Built = false;
@@ -107,13 +115,56 @@ class TChunkGAMA : public TChunk {
 
 class TChunkTEXT : public TChunk {
  public:
-  explicit TChunkTEXT(TChunkList* list) : TChunk(list) { ChunkData.assign(2, '\0'); }
+  explicit TChunkTEXT(TChunkList* list) : TChunk(list, typeid(TChunkTEXT)) { ChunkData.assign(2, '\0'); }
 };
 
 class TChunkIEND : public TChunk {
  public:
-  using TChunk::TChunk;
+  explicit TChunkIEND(TChunkList* list) : TChunk(list, typeid(TChunkIEND)) {}
 };
+
+// A chunk class: its identity and its constructor.
+struct TChunkClass {
+  std::type_index Class;
+  std::unique_ptr<TChunk> (*Create)(TChunkList* list);
+  template <class T>
+  static TChunkClass Of() {
+    return {std::type_index(typeid(T)), [](TChunkList* list) -> std::unique_ptr<TChunk> { return std::make_unique<T>(list); }};
+  }
+};
+
+// The chunk classes by type: pairs of four type bytes and a chunk class, in
+// the order they were added. The reader creates every chunk through it.
+class TChunkClasses {
+ public:
+  struct TPair {
+    TChunkType Type;
+    TChunkClass ChunkClass;
+  };
+  void Add(const TChunkType& type, const TChunkClass& chunkClass) { items_.push_back({type, chunkClass}); }
+  template <class T>
+  void Add(const char* type) {
+    Add(TChunkType{type[0], type[1], type[2], type[3]}, TChunkClass::Of<T>());
+  }
+  int Count() const { return static_cast<int>(items_.size()); }
+  // Raises "The chunk class index especified is  out of range." outside 0..Count-1.
+  const TPair& Item(int index) const;
+  // The first pair of the class, or -1.
+  int IndexOfClass(const std::type_index& chunkClass) const;
+  // The pair of the type, or -1.
+  int IndexOfType(const TChunkType& type) const;
+  // A new chunk of the class registered for the type, null for an unregistered type.
+  std::unique_ptr<TChunk> NewChunk(const TChunkType& type, TChunkList* list) const;
+
+ private:
+  std::vector<TPair> items_;
+};
+
+// The one registry, made on first use with the classes of "IEND", "IHDR",
+// "gAMA", "IDAT", "PLTE", "tEXt" and "tRNS", in that order.
+TChunkClasses& ChunkClasses();
+// Frees the registry (the next use makes it again).
+void FreeChunkClasses();
 
 class TChunkList {
  public:

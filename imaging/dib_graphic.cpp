@@ -437,6 +437,17 @@ const std::vector<TPictureFormat>& PictureFormats() { return Registry(); }
 
 void ClearPictureFormats() { Registry().clear(); }
 
+int UnregisterPictureClass(const std::string& className) {
+  auto& formats = Registry();
+  const auto before = formats.size();
+  std::erase_if(formats, [&](const TPictureFormat& f) {
+    if (!f.Factory) return false;
+    const std::unique_ptr<TDibGraphic> graphic = f.Factory();
+    return graphic && graphic->ClassName() == className;
+  });
+  return static_cast<int>(before - formats.size());
+}
+
 const TPictureFormat* FindPictureFormat(const std::string& extension) {
   const std::string ext = UpperCase(extension);
   const auto& formats = Registry();

@@ -266,6 +266,9 @@ struct TPictureFormat {
 };
 void RegisterPictureFormat(const std::string& extension, const std::string& description, TGraphicFactory factory);
 const std::vector<TPictureFormat>& PictureFormats();
+// Removes every registration whose factory makes a graphic of the class
+// (by ClassName), as a unit does when it shuts down; returns how many.
+int UnregisterPictureClass(const std::string& className);
 // The latest registration for an extension (without the dot), or null.
 const TPictureFormat* FindPictureFormat(const std::string& extension);
 // Starts the library once: the TIFF class registers "TIF" and "TIFF", then

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace qx {
 
@@ -17,6 +18,12 @@ TDragSource g_drag;
 QIcon TImageList::Icon(int i) const {
   if (i < 0 || i >= Count()) return QIcon();
   return icons_[static_cast<size_t>(i)];
+}
+
+void TImageList::Draw(QImage& target, int x, int y, int i) const {
+  if (i < 0 || i >= Count() || target.isNull()) return;
+  QPainter p(&target);
+  p.drawPixmap(x, y, icons_[static_cast<size_t>(i)].pixmap(QSize(Width, Height)));
 }
 
 const TDragSource& CurrentDrag() { return g_drag; }

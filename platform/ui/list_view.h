@@ -6,6 +6,7 @@
 // which decide what a drop does (the view itself moves nothing).
 
 #include <QIcon>
+#include <QImage>
 #include <QTreeWidget>
 #include <functional>
 #include <string>
@@ -23,6 +24,12 @@ class TImageList {
   void Clear() { icons_.clear(); }
   // The picture at I; an empty one outside the list.
   QIcon Icon(int i) const;
+  // The size of every picture.
+  int Width = 16;
+  int Height = 16;
+  // Draws picture I at its size with its top-left corner at (x, y); nothing
+  // outside the list.
+  void Draw(QImage& target, int x, int y, int i) const;
 
  private:
   std::vector<QIcon> icons_;

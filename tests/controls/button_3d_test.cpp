@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 
 #include "platform/ui/form.h"
@@ -253,6 +255,127 @@ TEST_F(ButtonOnForm, ToolbarButtonsOfAGroupTakeTurnsBeingDown) {
   two->AllowAllUp = true;
   QTest::mouseClick(two, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_FALSE(two->Down());
+}
+
+// Two 16 x 16 pictures: an 8 x 8 square (blue, then red) on a transparent ground.
+TImageList SquarePictures() {
+  TImageList images;
+  for (Qt::GlobalColor c : {Qt::blue, Qt::red}) {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.fillRect(4, 4, 8, 8, c);
+    painter.end();
+    images.Add(QIcon(p));
+  }
+  return images;
+}
+
+int PixelsOf(const QImage& img, QColor c) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) == c;
+  return n;
+}
+
+// A tool-bar button linked to an action takes its picture as the glyph, its
+// hint, enabled state and (unless IgnoreActionCaption) its caption, and a
+// click runs it.
+TEST_F(ButtonOnForm, ToolbarButtonTakesOverItsAction) {
+  struct Case {
+    const char* name;
+    bool ignoreCaption;
+    bool captionHidden;
+    std::string shown;  // the caption shown once captions show
+  };
+  const Case cases[] = {{"action caption", false, false, "Next"},
+                        {"own caption", true, false, "Go"},
+                        {"hidden, action caption", false, true, "Next"},
+                        {"hidden, own caption", true, true, "Go"}};
+  const TImageList images = SquarePictures();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* action = new TAction;
+    int runs = 0;
+    action->OnExecute = [&] { ++runs; };
+    action->SetCaption("Next");
+    action->SetHint("Next");
+    action->SetImages(&images);
+    action->SetImageIndex(1);
+    auto* t = new TBvToolbarButton(form_);
+    t->SetBounds(200, 60, 80, 25);
+    t->show();
+    t->SetCaption("Go");
+    t->SetShowCaption(!c.captionHidden);
+    t->IgnoreActionCaption = c.ignoreCaption;
+    t->SetAction(action);
+    QApplication::processEvents();
+    EXPECT_EQ(t->Action(), action);
+    EXPECT_EQ(t->Caption(), c.captionHidden ? "" : c.shown);
+    EXPECT_EQ(t->Hint(), "Next");
+
+    // The picture on the transparent magenta: the face shows round the square.
+    ASSERT_EQ(t->Glyph().size(), QSize(16, 16));
+    EXPECT_EQ(t->Glyph().pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_EQ(t->Glyph().pixelColor(0, 0).alpha(), 0);
+    QImage img = t->grab().toImage();
+    EXPECT_EQ(PixelsOf(img, Qt::red), 64);
+    EXPECT_EQ(PixelsOf(img, Qt::magenta), 0);
+
+    // The action's changes reach the button.
+    action->SetImageIndex(0);
+    action->SetCaption("Following");
+    img = t->grab().toImage();
+    EXPECT_EQ(PixelsOf(img, Qt::blue), 64);
+    EXPECT_EQ(PixelsOf(img, Qt::red), 0);
+    t->SetShowCaption(true);
+    EXPECT_EQ(t->Caption(), c.ignoreCaption ? "Go" : "Following");
+
+    // A click runs the action; a disabled action disables the button.
+    QTest::mouseClick(t, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(runs, 1);
+    action->SetEnabled(false);
+    EXPECT_FALSE(t->isEnabled());
+    QTest::mouseClick(t, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(runs, 1);
+
+    delete action;  // the button lets go
+    EXPECT_EQ(t->Action(), nullptr);
+    delete t;
+  }
+}
+
+// Down follows the action's Checked; OnClick, when set, takes the click from
+// the action.
+TEST_F(ButtonOnForm, ToolbarButtonDownFollowsTheActionsChecked) {
+  TAction action;
+  int runs = 0, clicks = 0;
+  action.OnExecute = [&] { ++runs; };
+  auto* t = new TBvToolbarButton(form_);
+  t->SetBounds(200, 60, 25, 25);
+  t->show();
+  t->GroupIndex = 1;
+  t->AllowAllUp = true;
+  action.SetChecked(true);
+  t->SetAction(&action);
+  EXPECT_TRUE(t->Down());
+  action.SetChecked(false);
+  EXPECT_FALSE(t->Down());
+  action.SetChecked(true);
+  EXPECT_TRUE(t->Down());
+
+  // The click toggles Down; the action keeps its Checked until it changes.
+  QTest::mouseClick(t, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(t->Down());
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(action.Checked());
+  t->OnClick = [&] { ++clicks; };
+  QTest::mouseClick(t, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(runs, 1);
+  t->SetAction(nullptr);
+  action.SetChecked(false);
+  EXPECT_TRUE(t->Down());  // no longer linked
 }
 
 }  // namespace

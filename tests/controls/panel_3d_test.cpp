@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 
 #include "controls/button_3d.h"
@@ -234,6 +236,108 @@ TEST_F(PanelOnForm, StatusBarScalesItsPanes) {
   QApplication::processEvents();
   // 150 + (-160 * 150 / 640) = 150 - 37.5, the tie going to the even 38 off.
   EXPECT_EQ(pane->width(), 112);
+}
+
+// Aligned child panels share the parent panel's area inside its borders.
+TEST_F(PanelOnForm, AlignedChildrenFillTheContentRectangle) {
+  auto* outer = new TBvCustomPanel(form_->Client());
+  outer->SetBounds(0, 0, 200, 100);
+  outer->SetBorderWidth(3);  // raised outer frame 2 + solid 3
+  auto* top = new TBvCustomPanel(outer);
+  top->resize(10, 20);
+  top->SetAlign(alTop);
+  auto* rest = new TBvCustomPanel(outer);
+  rest->SetAlign(alClient);
+  Show();
+  EXPECT_EQ(top->geometry(), QRect(5, 5, 190, 20));
+  EXPECT_EQ(rest->geometry(), QRect(5, 25, 190, 70));
+}
+
+// The status bar's panes reach one pixel past its bottom and, outside simple
+// status, one pixel past each side.
+TEST_F(PanelOnForm, StatusBarAdjustsTheRectangleOfItsPanes) {
+  struct Case {
+    bool simple;
+    TRect rect;
+  };
+  for (const Case& c : {Case{false, {-1, 1, 641, 20}}, Case{true, {0, 2, 640, 20}}}) {
+    SCOPED_TRACE(c.simple);
+    auto* bar = new TBvStatusBar(form_->Client());
+    auto* pane = new TBvCustomPanel(bar);
+    pane->SetAlign(alClient);
+    bar->SetSimpleStatus(c.simple);
+    Show();
+    ASSERT_EQ(bar->height(), 19);
+    EXPECT_EQ(bar->AlignRect(), c.rect);
+    if (!c.simple) {
+      EXPECT_EQ(pane->geometry(), QRect(-1, 1, 642, 19));
+    }
+    // Leaving simple status lays the shown panes out again.
+    bar->SetSimpleStatus(true);
+    bar->SetSimpleStatus(false);
+    EXPECT_EQ(pane->geometry(), QRect(-1, 1, 642, 19));
+    delete bar;
+  }
+}
+
+// Collects the regions a widget is asked to paint.
+class PaintSpy : public QObject {
+ public:
+  explicit PaintSpy(QWidget* w) { w->installEventFilter(this); }
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
+
+// A panel without caption and without FullRepaint repaints only its border
+// strips when resized, and what is on screen afterwards is the whole panel.
+TEST_F(PanelOnForm, ResizeRepaintsTheBorderStrips) {
+  struct Case {
+    const char* name;
+    bool fullRepaint;
+    std::string caption;
+    QSize to;
+    bool middleRepainted;
+  };
+  const Case cases[] = {
+      {"wider", false, "", {160, 60}, false},    {"narrower", false, "", {70, 60}, false},
+      {"taller", false, "", {120, 90}, false},   {"lower", false, "", {120, 40}, false},
+      {"both", false, "", {150, 80}, false},     {"full repaint", true, "", {160, 60}, true},
+      {"caption", false, "Rows", {160, 60}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* panel = new TBvCustomPanel(form_->Client());
+    panel->FullRepaint = c.fullRepaint;
+    panel->SetBorderWidth(2);
+    panel->SetBorderColor(clNavy);
+    panel->SetBorderInner(fsLowered);
+    panel->SetColor(clTeal);
+    panel->SetCaption(c.caption);
+    panel->SetBounds(20, 20, 120, 60);
+    Show();
+    QTest::qWait(20);
+    PaintSpy spy(panel);
+    panel->resize(c.to);
+    QApplication::processEvents();
+    QTest::qWait(20);
+    EXPECT_EQ(spy.painted.contains(QPoint(10, 10)), c.middleRepainted);
+    EXPECT_TRUE(spy.painted.contains(QPoint(c.to.width() - 1, c.to.height() - 1)));
+
+    const QPoint at = panel->mapTo(panel->window(), QPoint(0, 0));
+    const QImage screen = form_->screen()->grabWindow(form_->winId()).toImage().copy(QRect(at, c.to));
+    const QImage whole = panel->grab().toImage();
+    ASSERT_EQ(screen.size(), whole.size());
+    int wrong = 0;
+    for (int y = 0; y < whole.height(); ++y)
+      for (int x = 0; x < whole.width(); ++x) wrong += screen.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(wrong, 0);
+    delete panel;
+  }
 }
 
 }  // namespace

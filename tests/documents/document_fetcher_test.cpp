@@ -138,8 +138,8 @@ TEST_F(DocumentFetcherTest, WebAddresses) {
   EXPECT_EQ(f.Data, "<html>page</html>");
   EXPECT_EQ(f.Source, FetchSource::Web);
   EXPECT_EQ(f.Status, FetchStatus::Ok);
-  EXPECT_EQ(fetcher.TraceLines, (std::vector<std::string>{"", "get>host//a\\b.htm", "get>host/a/b.htm",
-                                                          "hdr>HTTP/1.0 200 OK", "hdr>Content-Type: text/html"}));
+  EXPECT_EQ(fetcher.History.Lines, (std::vector<std::string>{"", "get>host//a\\b.htm", "get>host/a/b.htm",
+                                                             "hdr>HTTP/1.0 200 OK", "hdr>Content-Type: text/html"}));
 
   web.Reply = TWebReply{};
   web.Reply.StatusCode = 500;

@@ -64,7 +64,7 @@ TEST_F(HttpWebSourceTest, AWebPageArrivesWithTheFetchersRequest) {
             "User-Agent: Mozilla/3.0 (compatible)\r\n"
             "Host: 127.0.0.1:" +
                 peer.PortText() + "\r\n\r\n");
-  EXPECT_EQ(fetcher.TraceLines.back(), "hdr>Content-Length: 10");
+  EXPECT_EQ(fetcher.History.Lines.back(), "hdr>Content-Length: 10");
 }
 
 TEST_F(HttpWebSourceTest, FailedRequestsLeaveTheirTextInTheStream) {

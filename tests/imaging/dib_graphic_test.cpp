@@ -279,3 +279,26 @@ TEST(DibGraphic, LatestRegistrationWins) {
 }
 
 }  // namespace
+
+namespace {
+
+class TNamedGraphic : public TGraphicOf<TNamedGraphic> {
+ public:
+  std::string ClassName() const override { return "TNamedGraphic"; }
+};
+
+TEST(DibGraphic, UnregisteringAClassRemovesEveryRegistrationOfIt) {
+  ClearPictureFormats();
+  RegisterPictureFormat("ZZA", "plain", [] { return std::make_unique<TDibGraphic>(); });
+  RegisterPictureFormat("ZZB", "named", [] { return std::make_unique<TNamedGraphic>(); });
+  RegisterPictureFormat("ZZA", "plain again", [] { return std::make_unique<TDibGraphic>(); });
+  EXPECT_EQ(UnregisterPictureClass("TDibGraphic"), 2);
+  EXPECT_EQ(FindPictureFormat("ZZA"), nullptr);
+  ASSERT_EQ(PictureFormats().size(), 1u);
+  EXPECT_EQ(PictureFormats()[0].Description, "named");
+  EXPECT_EQ(UnregisterPictureClass("TNoSuchGraphic"), 0);
+  EXPECT_EQ(PictureFormats().size(), 1u);
+  ClearPictureFormats();
+}
+
+}  // namespace
