@@ -11,6 +11,7 @@
 #include "engine/project.h"
 #include "forms_fixture.h"
 #include "tests/common/widget_clicks.h"
+#include "tests/doubles/own_drop.h"
 
 namespace qx::engine::testing {
 namespace {
@@ -179,6 +180,17 @@ TEST_F(ProjEditTest, DraggingReordersTheProjectAndDeletingKeepsTheButton) {
   EXPECT_EQ(IconsForm()->Buttons()[2]->ListObject1, nullptr);
   project->Setup();
   EXPECT_EQ(IconsForm()->Buttons().size(), buttons - 1);
+}
+
+TEST_F(ProjEditTest, ARowDroppedOnTheSkinnedDeleteTargetLeavesTheProject) {
+  auto expected = ViewNames();
+  ASSERT_EQ(expected.size(), 3u);
+  expected.erase(expected.begin() + 1);
+  Select({1});
+  EXPECT_TRUE(qx::testing::DropOwnRow(form->ListView1, 1, form->ListView1->Data(1), form->BitBtn1));
+  EXPECT_TRUE(form->BitBtn1->ShownPressed());
+  EXPECT_EQ(ViewNames(), expected);
+  EXPECT_EQ(form->ListView1->Count(), 2);
 }
 
 TEST_F(ProjEditTest, ScreenLocationPlacesEachSelectedView) {
