@@ -20,6 +20,7 @@
 #include "shell/views/time/time_graph_window.h"
 #include "shell/views/xy/xy_graph_window.h"
 #include "tests/common/widget_clicks.h"
+#include "tests/doubles/own_drop.h"
 #include "tests/shell/main_window/main_window_commands_fixture.h"
 #include "tests/shell/program_fixture.h"
 #include "tests/shell/views/view_test_fixture.h"
@@ -248,6 +249,23 @@ TEST_F(ScreenWindowTest, RedrawShowsTheCurrentScreenAndUpdatesItsViews) {
   EXPECT_EQ(main_->MDIChildCount(), 1);
   EXPECT_EQ(b->Form1, nullptr);
   EXPECT_EQ(a->PointCount, 1);  // laid out and set up again
+}
+
+TEST_F(ScreenWindowTest, ARowDroppedOnTheSkinnedDeleteTargetLeavesTheScreen) {
+  XYGraphObject* a = XYView("A");
+  XYGraphObject* b = XYView("B");
+  ScreenObject* s = Screen();
+  s->AddView(a, 0.0, 0.0, 0.5, 1.0);
+  s->AddView(b, 0.5, 0.0, 1.0, 1.0);
+  TSCREENEForm ed(s);
+  ed.FormActivate();
+  ASSERT_EQ(ed.ListView1->Count(), 2);
+  EXPECT_TRUE(qx::testing::DropOwnRow(ed.ListView1, 1, ed.ListView1->Data(1), ed.DeleteButton));
+  EXPECT_TRUE(ed.DeleteButton->Value());
+  EXPECT_EQ(ed.ListView1->Count(), 1);
+  EXPECT_EQ(s->ViewCount(), 1);
+  ed.Timer1->Fire();
+  EXPECT_FALSE(ed.DeleteButton->Value());
 }
 
 TEST_F(ScreenWindowTest, PickAndPlaceView) {
