@@ -21,7 +21,8 @@ constexpr KindRow kKinds[] = {
 
 ToxCustomButton::ToxCustomButton(QWidget* parent) : TControlOf<QWidget>(parent) {
   setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_OpaquePaintEvent);
+  // The window paints nothing itself: its face covers it, and a clear face
+  // lets the parent show through.
   resize(75, 25);
   inner_ = new ToxCustomGraphicButton(this);
   inner_->SetOwnerButton(this);

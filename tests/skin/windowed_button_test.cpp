@@ -195,6 +195,19 @@ TEST(Window, NeverZeroSizedAndTheFaceCoversIt) {
   EXPECT_EQ(b.size(), QSize(90, 30));
   EXPECT_EQ(b.Inner().geometry(), QRect(0, 0, 90, 30));
   EXPECT_EQ(b.focusPolicy(), Qt::StrongFocus);
+  // The parent shows through the clear face; a solid face covers it.
+  parent.resize(120, 60);
+  QPalette pal = parent.palette();
+  pal.setColor(QPalette::Window, QColor(255, 0, 0));
+  parent.setPalette(pal);
+  parent.setAutoFillBackground(true);
+  b.Inner().SetTextX(0);
+  b.Inner().SetTextY(0);
+  QImage shot = parent.grab().toImage();
+  EXPECT_EQ(shot.pixelColor(14, 14), QColor(255, 0, 0));
+  b.Inner().Background().SetStyle(oxbSolid);
+  shot = parent.grab().toImage();
+  EXPECT_NE(shot.pixelColor(14, 14), QColor(255, 0, 0));
 }
 
 }  // namespace
