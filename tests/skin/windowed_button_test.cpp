@@ -8,6 +8,7 @@
 
 #include "platform/ui/form.h"
 #include "platform/ui/standard_controls.h"
+#include "skin/button_menu_list.h"
 #include "skin/windowed_button.h"
 
 namespace {
@@ -169,6 +170,33 @@ TEST(Keyboard, TheMnemonicClicksAFocusedButton) {
   QApplication::processEvents();
   QTest::keyClick(d.cancel, Qt::Key_C, Qt::AltModifier);
   EXPECT_EQ(d.cancelClicks, 1);
+}
+
+TEST(Keyboard, SpaceAndTheMnemonicDropAMenuButtonsMenu) {
+  int drops = 0;
+  auto old = SetMenuRunner([&](QMenu*, QPoint) {
+    ++drops;
+    return static_cast<QAction*>(nullptr);
+  });
+  QWidget parent;
+  ToxButton b(&parent);
+  parent.show();  // a button that can take the focus
+  b.SetCaption("&Options");
+  b.Inner().SetButtonType(oxbMenu);
+  QMenu menu;
+  b.SetPopupMenu(&menu);
+  int clicks = 0;
+  b.OnClick = [&] { ++clicks; };
+  Key(&b, QEvent::KeyPress, Qt::Key_Space);
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(b.Inner().PaintState(), 0);
+  Key(&b, QEvent::KeyRelease, Qt::Key_Space);  // the press already ended the hold
+  EXPECT_EQ(clicks, 0);
+  QKeyEvent alt(QEvent::KeyPress, Qt::Key_O, Qt::AltModifier, QStringLiteral("o"));
+  QApplication::sendEvent(&b, &alt);
+  EXPECT_EQ(drops, 2);
+  EXPECT_EQ(clicks, 0);
+  SetMenuRunner(std::move(old));
 }
 
 TEST(Groups, WindowedTogglesOnOneParentFormARadioGroup) {
