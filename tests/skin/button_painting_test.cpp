@@ -209,6 +209,18 @@ TEST(Faces, NoCaptionWithFont3DNone) {
   EXPECT_EQ(p.b->FaceImage(), blank);
 }
 
+TEST(Faces, RotatedCaptionIsDrawnInASquareTextRect) {
+  ButtonOnPanel p(40, 80);
+  p.b->SetTextX(0);
+  p.b->SetTextY(0);
+  const QImage blank = p.b->FaceImage();
+  p.b->SetCaption("Up");
+  p.b->SetTextAngle(90);
+  const QImage rotated = p.b->FaceImage();
+  EXPECT_NE(rotated, blank);
+  EXPECT_EQ(p.b->TextRect().Width() - 4, p.b->TextRect().Height() - 2);
+}
+
 TEST(FaceCache, SecondPaintCopiesAndChangesInvalidate) {
   ButtonOnPanel p;
   p.b->FaceImage();

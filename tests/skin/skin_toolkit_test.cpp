@@ -172,6 +172,22 @@ TEST(Masks, EmbossedGlyphShowsHighlightAndShadow) {
   EXPECT_EQ(c.Font.Color, clRed);
 }
 
+TEST(Masks, ShadeMaskEdgeShadesOnlyTheUncoveredSide) {
+  ResetShadeCache();
+  // A 2 x 2 block moved one pixel right and down covers only its own bottom
+  // right pixel: the other three form its upper left outline and are shaded.
+  QImage block = Blank(2, 2, clBlack);
+  QImage img = Blank(4, 4, RGBColor(128, 128, 128));
+  TCanvas c(&img);
+  ShadeMaskEdge(c, 0, 0, 1, 4, block);
+  EXPECT_EQ(c.Pixel(0, 0), RGBColor(191, 191, 191));
+  EXPECT_EQ(c.Pixel(1, 0), RGBColor(191, 191, 191));
+  EXPECT_EQ(c.Pixel(0, 1), RGBColor(191, 191, 191));
+  EXPECT_EQ(c.Pixel(1, 1), RGBColor(128, 128, 128));
+  ShadeMask(c, 2, 2, 4, block);
+  EXPECT_EQ(c.Pixel(3, 3), RGBColor(191, 191, 191));
+}
+
 TEST(Text, FitTextEllipsis) {
   FakeFontMetrics fake;  // 6 pixels a character at the default 11-pixel font
   SetFontMetrics(&fake);
