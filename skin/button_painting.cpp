@@ -310,7 +310,27 @@ void ToxCustomGraphicButton::DrawPicture(TCanvas& c, const QImage* pic, const QI
     if (selected) x += 2, y += 2;
     else if (value_) x += 1, y += 1;
   } else if (effective_ == bsShaped) {
+    // A relief around the picture's outline: outer pair when hot, latched or
+    // focused, inner pair always; sunken while down.
+    const int d = (selected || value_) ? -1 : 1;
     if (selected || value_) x += 2, y += 2;
+    auto edge = [&](TColor col, int shift) {
+      if (IsShadeCode(col)) {
+        ShadeMaskEdge(c, pictureRect_.Left + shift, pictureRect_.Top + shift, shift, ShadeDelta(col), mask);
+        return;
+      }
+      const TColor saved = c.Font.Color;
+      c.Font.Color = col;
+      DrawMask(c, pictureRect_.Left + shift, pictureRect_.Top + shift, mask);
+      c.Font.Color = saved;
+    };
+    const bool outer = hot || value_ || focusLook_;
+    if (outer) {
+      edge(dark_, 2 * d);
+      edge(highlight_, -2 * d);
+    }
+    edge(shadow_, d);
+    edge(outer ? light_ : highlight_, -d);
   }
   const bool frameDrawn = (focusLook_ || defaultLook_) && (FocusStyle & fsDefault);
   const bool grey = grayed_ && !hot && !focusLook_ && !frameDrawn;

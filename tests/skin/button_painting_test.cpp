@@ -209,6 +209,20 @@ TEST(Faces, NoCaptionWithFont3DNone) {
   EXPECT_EQ(p.b->FaceImage(), blank);
 }
 
+TEST(Faces, ShapedLookDrawsAReliefAroundThePicture) {
+  ScopedClassicPalette classic;
+  ButtonOnPanel p;
+  p.b->SetStyle(bsShaped);
+  p.b->SetPictureUp(SquarePicture());
+  p.b->SetPictureX(0);
+  p.b->SetPictureY(0);  // the square covers 17..22
+  QImage img = p.b->FaceImage();
+  EXPECT_EQ(At(img, 18, 18), clRed);
+  EXPECT_EQ(At(img, 23, 23), ColorToRGB(p.b->BtnShadowColor()));     // shadow one pixel down right
+  EXPECT_EQ(At(img, 16, 16), ColorToRGB(p.b->BtnHighlightColor()));  // light one pixel up left
+  EXPECT_TRUE(p.b->LastRings().empty());                            // and no bevel
+}
+
 TEST(Faces, RotatedCaptionIsDrawnInASquareTextRect) {
   ButtonOnPanel p(40, 80);
   p.b->SetTextX(0);
