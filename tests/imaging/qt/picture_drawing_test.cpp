@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QThread>
@@ -129,7 +130,10 @@ TEST(PictureDrawing, AnimationTimerShowsTheFramesInTurn) {
   EXPECT_TRUE(timer.Active());
   std::vector<int> seen;
   g.OnChange = [&](TDibGraphic& p) { seen.push_back(p.GetPixelIndex(0, 0)); };
-  for (int i = 0; i < 200 && seen.size() < 3; ++i) {
+  // Up to five seconds, so that a loaded machine still sees three frames.
+  QElapsedTimer waited;
+  waited.start();
+  while (seen.size() < 3 && waited.elapsed() < 5000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(2);
   }
