@@ -1,0 +1,139 @@
+// The grid's settings objects: node look, sizing while typing, mouse
+// actions, column sizing and its store, keyboard navigation, and the HTML
+// export and print settings, which are kept with the grid but read by none
+// of its operations.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "grid/grid_geometry.h"
+#include "grid/int_lists.h"
+#include "platform/core/font_metrics_service.h"
+
+namespace qx::grid {
+
+enum class TNodeType { cnFlat, cn3D, cnGlyph };
+
+class TCellNode {
+ public:
+  std::uint32_t Color = 0xC0C0C0;
+  std::uint32_t NodeColor = 0x000000;
+  TNodeType GetNodeType() const { return nodeType_; }
+  // Repaints the grid (through OnRepaint) only when the value changes.
+  void SetNodeType(TNodeType t) {
+    if (t == nodeType_) return;
+    nodeType_ = t;
+    if (OnRepaint) OnRepaint();
+  }
+  std::function<void()> OnRepaint;
+
+ private:
+  TNodeType nodeType_ = TNodeType::cnFlat;
+};
+
+struct TSizeWhileTyping {
+  bool Height = false;
+  bool Width = false;
+};
+
+struct TMouseActions {
+  bool AllSelect = false;
+  bool ColSelect = false;
+  bool RowSelect = false;
+  bool DirectEdit = false;
+  bool DirectComboDrop = false;
+  bool DisjunctRowSelect = false;
+  bool AllColumnSize = false;
+  bool AllRowSize = false;
+  bool CaretPositioning = false;
+};
+
+class TColumnSize {
+ public:
+  bool Save = false;
+  std::string Key;
+  std::string Section;
+  bool SynchWithGrid = false;
+  TColumnSizeLocation Location = TColumnSizeLocation::clRegistry;
+  bool GetStretch() const { return stretch_; }
+  // Stores the value and stretches the last column at once (OnStretch).
+  void SetStretch(bool on) {
+    stretch_ = on;
+    if (OnStretch) OnStretch();
+  }
+  std::function<void()> OnStretch;
+
+ private:
+  bool stretch_ = false;
+};
+
+enum class TAdvanceDirection { adLeftRight, adTopBottom };
+enum class TInsertPosition { pInsertBefore, pInsertAfter };
+
+struct TNavigation {
+  bool AllowInsertRow = false;
+  bool AllowDeleteRow = false;
+  bool AdvanceOnEnter = false;
+  bool AdvanceInsert = false;
+  bool AutoGotoWhenSorted = false;
+  bool AutoGotoIncremental = false;
+  bool AutoComboDropSize = false;
+  TAdvanceDirection AdvanceDirection = TAdvanceDirection::adLeftRight;
+  bool AllowClipboardShortCuts = false;
+  bool AllowSmartClipboard = false;
+  bool AllowRTFClipboard = false;
+  bool AllowClipboardAlways = false;
+  bool AllowClipboardRowGrow = true;
+  bool AllowClipboardColGrow = true;
+  bool AdvanceAuto = false;
+  TInsertPosition InsertPosition = TInsertPosition::pInsertBefore;
+  bool CursorWalkEditor = false;
+  bool MoveRowOnSort = false;
+  bool ImproveMaskSel = false;
+  bool AlwaysEdit = false;
+  bool CopyHTMLTagsToClipboard = true;
+  bool LineFeedOnEnter = false;
+};
+
+struct THTMLSettings {
+  int BorderSize = 1;
+  int CellSpacing = 0;
+  int CellPadding = 0;
+  bool SaveColor = true;
+  bool SaveFonts = true;
+  std::string FooterFile, HeaderFile, TableStyle, PrefixTag, SuffixTag;
+  int Width = 100;
+  TIntList ColWidths;
+};
+
+enum class TPrintPosition { ppNone, ppTopLeft, ppTopRight, ppTopCenter, ppBottomLeft, ppBottomRight, ppBottomCenter };
+enum class TPrintBorders {
+  pbNoborder, pbSingle, pbDouble, pbVertical, pbHorizontal, pbAround, pbAroundVertical, pbAroundHorizontal, pbCustom
+};
+enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum class TPrinterOrientation { poPortrait, poLandscape };
+enum class TFitToPage { fpNever, fpGrow, fpShrink, fpAlways, fpCustom };
+
+struct TPrintSettings {
+  int FooterSize = 0, HeaderSize = 0, LeftSize = 0, RightSize = 0, ColumnSpacing = 0, RowSpacing = 0,
+      TitleSpacing = 0, FixedWidth = 0, FixedHeight = 0;
+  TPrintPosition Time = TPrintPosition::ppNone, Date = TPrintPosition::ppNone, PageNr = TPrintPosition::ppNone,
+                 Title = TPrintPosition::ppNone;
+  std::string DateFormat = "dd/mm/yyyy";
+  std::string TitleText;
+  std::vector<std::string> TitleLines;
+  TFontSpec Font, HeaderFont, FooterFont;
+  TPrintBorders Borders = TPrintBorders::pbNoborder;
+  TPenStyle BorderStyle = TPenStyle::psSolid;
+  bool Centered = false, RepeatFixedRows = false, RepeatFixedCols = false, UseFixedHeight = false,
+       UseFixedWidth = false, NoAutoSize = false, PrintGraphics = false;
+  TPrinterOrientation Orientation = TPrinterOrientation::poPortrait;
+  std::string PagePrefix, PageSuffix, JobName;
+  std::string PageNumSep = "/";
+  TFitToPage FitToPage = TFitToPage::fpNever;
+};
+
+}  // namespace qx::grid
