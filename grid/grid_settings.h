@@ -1,5 +1,6 @@
 // The grid's settings objects: node look, sizing while typing, mouse
-// actions, column sizing and its store, keyboard navigation, and the HTML
+// actions, column sizing and its store, keyboard navigation, alternating row
+// bands and the order in which a cell's colours are decided, and the HTML
 // export and print settings, which are kept with the grid but read by none
 // of its operations.
 #pragma once
@@ -135,5 +136,36 @@ struct TPrintSettings {
   std::string PageNumSep = "/";
   TFitToPage FitToPage = TFitToPage::fpNever;
 };
+
+// Alternating row colours.
+struct TBands {
+  bool Active = false;
+  std::uint32_t PrimaryColor = 0x80000018;    // clInfoBk
+  int PrimaryLength = 1;
+  std::uint32_t SecondaryColor = 0x80000005;  // clWindow
+  int SecondaryLength = 1;
+  bool Print = false;
+};
+
+// Where a cell lies and what the grid knows of it when its colours are decided.
+struct TCellColorContext {
+  int Col = 0, Row = 0;  // real column
+  int ColCount = 0, HiddenCols = 0, FixedCols = 0, FixedRightCols = 0;
+  int RowCount = 0, FixedRows = 0, FixedFooters = 0;
+  bool ActiveCellShow = false;
+  int CurCol = 0, CurRow = 0;
+  std::uint32_t GraphicColor = 0x1FFFFFFF;  // the cell graphic's colour; none
+};
+
+struct TCellLook {
+  std::uint32_t Brush = 0;
+  bool ActiveCellFont = false;  // the font becomes ActiveCellFont
+};
+
+// The brush and font of a cell, in order: the band of a data cell, the
+// active-cell font of the current row's or column's header, the cell
+// graphic's colour, and last the grid's event.
+TCellLook GetCellColor(const TBands& bands, const TCellColorContext& c, TCellLook look,
+                       const std::function<void(TCellLook&)>& onGetCellColor);
 
 }  // namespace qx::grid

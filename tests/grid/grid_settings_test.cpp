@@ -56,3 +56,59 @@ TEST(GridSettings, NodeTypeRepaintsOnChangeAndStretchActsAtOnce) {
 
 }  // namespace
 }  // namespace qx::grid
+
+namespace qx::grid {
+namespace {
+
+constexpr std::uint32_t kNone = 0x1FFFFFFF;
+
+TEST(CellColour, BandsThenActiveFontThenGraphicThenEvent) {
+  TBands bands;
+  bands.Active = true;
+  bands.PrimaryColor = 1;
+  bands.SecondaryColor = 2;
+  bands.SecondaryLength = 2;
+  TCellColorContext base;
+  base.ColCount = 4;
+  base.RowCount = 10;
+  base.FixedCols = base.FixedRows = 1;
+  base.FixedFooters = 1;
+  base.CurRow = 3;
+  struct Case {
+    int col, row;
+    bool active;
+    std::uint32_t graphic;
+    bool event;
+    std::uint32_t brush;
+    bool font;
+  } cases[] = {
+      {1, 1, false, kNone, false, 1, false},  // first data row: primary
+      {1, 2, false, kNone, false, 2, false},  {1, 3, false, kNone, false, 2, false},
+      {1, 4, false, kNone, false, 1, false},  {1, 9, false, kNone, false, 0, false},  // footer
+      {0, 3, false, kNone, false, 0, false},  // fixed column
+      {0, 3, true, kNone, false, 0, true},    {1, 2, false, 7, false, 7, false},
+      {1, 2, false, 7, true, 9, false},
+  };
+  for (const Case& c : cases) {
+    TCellColorContext ctx = base;
+    ctx.Col = c.col;
+    ctx.Row = c.row;
+    ctx.ActiveCellShow = c.active;
+    ctx.GraphicColor = c.graphic;
+    std::uint32_t seen = 0;
+    std::function<void(TCellLook&)> event;
+    if (c.event) event = [&](TCellLook& l) {
+      seen = l.Brush;
+      l.Brush = 9;
+    };
+    const TCellLook look = GetCellColor(bands, ctx, TCellLook{}, event);
+    EXPECT_EQ(look.Brush, c.brush) << c.col << "," << c.row;
+    EXPECT_EQ(look.ActiveCellFont, c.font) << c.col << "," << c.row;
+    if (c.event) {
+      EXPECT_EQ(seen, c.graphic);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qx::grid
