@@ -36,6 +36,18 @@ bool TExtStringGrid::IsFixedCell(int col, int row) const {
   return IsFixedCellRule(col, row, ColCount(), RowCount(), FixedColAlways, FixedRowAlways);
 }
 
+void TExtStringGrid::ApplyColumnHeaders() {
+  if (FixedRows() == 0) return;
+  for (std::size_t i = 0; i < ColumnHeaders.size() && static_cast<int>(i) < ColCount(); ++i)
+    SetCells(static_cast<int>(i), 0, HeaderCellText(ColumnHeaders[i]));
+}
+
+void TExtStringGrid::ApplyRowHeaders() {
+  if (FixedCols() == 0) return;
+  for (std::size_t i = 0; i < RowHeaders.size() && static_cast<int>(i) < RowCount(); ++i)
+    SetCells(0, static_cast<int>(i), HeaderCellText(RowHeaders[i]));
+}
+
 void TExtStringGrid::StretchRightColumn() {
   if (!ColumnSize.GetStretch() || ColCount() <= 0 || stretching_) return;
   stretching_ = true;

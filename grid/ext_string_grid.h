@@ -1,11 +1,13 @@
 // The grid component's window: the base string grid with the fixed-row and
-// fixed-column rules, the column map, column stretching, following the
+// fixed-column rules, the header lists, the column map, column stretching, following the
 // owner form's size, and column widths restored when the window first
 // shows and saved when the grid goes.
 #pragma once
 
 #include <QObject>
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "grid/grid_geometry.h"
 #include "grid/grid_settings.h"
@@ -38,6 +40,13 @@ class TExtStringGrid : public TStringGrid {
   TBands Bands;
   TPrintSettings PrintSettings;
   THTMLSettings HTMLSettings;
+
+  // Header lines go into row 0 (columns) or column 0 (rows) when the grid
+  // has fixed rows or columns.
+  std::vector<std::string> ColumnHeaders;
+  std::vector<std::string> RowHeaders;
+  void ApplyColumnHeaders();
+  void ApplyRowHeaders();
 
   void StretchRightColumn();
   void SaveColumnWidths() const;

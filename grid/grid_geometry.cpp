@@ -56,6 +56,21 @@ int ScrollHintIndex(int position, int count, int visible, int fixed) {
   return static_cast<int>(std::lround(position * static_cast<double>(count - visible - fixed) / 127.0)) + fixed;
 }
 
+std::string ScrollHintText(bool rows, int n) { return (rows ? "Row : " : "Col : ") + std::to_string(n); }
+
+std::string HeaderCellText(std::string_view line) {
+  std::string out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == 'n') {
+      out += '\r';
+      ++i;
+    } else {
+      out += line[i];
+    }
+  }
+  return out;
+}
+
 namespace {
 
 struct Store {

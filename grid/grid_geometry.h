@@ -1,13 +1,14 @@
 // The grid's window-free geometry: the map between displayed and real
 // columns (257 visibility flags), the fixed-row and fixed-column rules, the
 // stretched last column, the proportional scroll-bar thumb and the scroll
-// hint's row or column, and the "Col<i>" column widths kept in an INI file
+// hint's row or column with its text, header texts, and the "Col<i>" column widths kept in an INI file
 // or in the registry stand-in.
 #pragma once
 
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qx::grid {
@@ -47,6 +48,11 @@ int ProportionalPage(int visible, int count);
 int ProportionalReleasePosition(int position, int visible, int count);
 // The row (or column) a scroll hint names for a thumb position of 0..127.
 int ScrollHintIndex(int position, int count, int visible, int fixed);
+
+// "Row : n" or "Col : n", the scroll hint's text.
+std::string ScrollHintText(bool rows, int n);
+// A header line with each backslash-n turned into a carriage return.
+std::string HeaderCellText(std::string_view line);
 
 // Where column widths are kept.
 enum class TColumnSizeLocation { clRegistry, clIniFile };

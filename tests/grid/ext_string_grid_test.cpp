@@ -28,6 +28,24 @@ TEST(ExtStringGrid, FixedRowAlways) {
   EXPECT_FALSE(g.IsFixedCell(2, 0));
 }
 
+TEST(ExtStringGrid, HeaderLines) {
+  QWidget form;
+  TExtStringGrid g(&form);
+  g.SetColCount(3);
+  g.SetRowCount(3);
+  g.ColumnHeaders = {"a\\nb", "x", "y", "beyond"};
+  g.ApplyColumnHeaders();
+  EXPECT_EQ(g.Cells(0, 0), "a\rb");
+  EXPECT_EQ(g.Cells(2, 0), "y");
+  g.RowHeaders = {"", "r1"};
+  g.ApplyRowHeaders();
+  EXPECT_EQ(g.Cells(0, 1), "r1");
+  g.SetFixedRows(0);
+  g.ColumnHeaders = {"z"};
+  g.ApplyColumnHeaders();
+  EXPECT_EQ(g.Cells(0, 0), "");  // row headers put "" there; no fixed rows: column headers wait
+}
+
 TEST(ExtStringGrid, StretchAndFollowTheForm) {
   QWidget form;
   form.resize(400, 300);

@@ -57,6 +57,14 @@ TEST(ScrollMaths, StretchPageReleaseAndHint) {
   EXPECT_EQ(ScrollHintIndex(127, 100, 20, 1), 80);
 }
 
+TEST(HeadersAndHints, Texts) {
+  EXPECT_EQ(HeaderCellText("a\\nb"), "a\rb");
+  EXPECT_EQ(HeaderCellText("a\\"), "a\\");
+  EXPECT_EQ(HeaderCellText("plain"), "plain");
+  EXPECT_EQ(ScrollHintText(true, 12), "Row : 12");
+  EXPECT_EQ(ScrollHintText(false, 3), "Col : 3");
+}
+
 TEST(ColumnWidths, SavedAsColNAndRestoredOnlyWhereStored) {
   testing::ScratchDir dir;
   ASSERT_TRUE(dir.ok());
