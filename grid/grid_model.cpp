@@ -150,6 +150,35 @@ double TGridModel::CellFloat(int col, int row) const {
 
 void TGridModel::SetCellInteger(int col, int row, int value) { Cells(col, row) = std::to_string(value); }
 
+// ---- disjunct row selection -------------------------------------------------
+
+bool TGridModel::RowSelected(int row) const {
+  return row >= 0 && Ix(row) < rowSelect_.size() && rowSelect_[Ix(row)];
+}
+
+void TGridModel::SetRowSelected(int row, bool flag) {
+  if (row < 0 || row >= RowCount()) throw EExtGridError("Invalid Row accessed");
+  if (Ix(row) >= rowSelect_.size()) rowSelect_.resize(Ix(row) + 1, false);
+  const bool changed = rowSelect_[Ix(row)] != flag;
+  rowSelect_[Ix(row)] = flag;
+  if (changed && OnRepaintRow) OnRepaintRow(row);
+}
+
+void TGridModel::ClearRowSelect() {
+  for (std::size_t r = 0; r < rowSelect_.size(); ++r)
+    if (rowSelect_[r]) {
+      rowSelect_[r] = false;
+      if (OnRepaintRow) OnRepaintRow(static_cast<int>(r));
+    }
+}
+
+void TGridModel::SelectionToRowSelect(int top, int bottom, bool replace) {
+  for (int r = FixedRows; r < RowCount(); ++r) {
+    const bool inside = r >= top && r <= bottom;
+    if (replace || inside) SetRowSelected(r, inside);
+  }
+}
+
 // ---- rows -------------------------------------------------------------------
 
 void TGridModel::ClearRect(int col1, int row1, int col2, int row2) {

@@ -1,9 +1,11 @@
 // The grid's window-free cell model: texts and cell graphics (owned by the
 // model), typed reading of cell texts, row insertion, removal and clearing,
-// the hidden-row store with node rows, and the row filter.
+// the flags of disjunct row selection, the hidden-row store with node rows,
+// and the row filter.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -94,6 +96,15 @@ class TGridModel {
   double CellFloat(int col, int row) const;
   void SetCellInteger(int col, int row, int value);
 
+  // ---- disjunct row selection (one flag per row, grown on demand)
+  bool RowSelected(int row) const;
+  // Raises "Invalid Row accessed" for a row outside the grid.
+  void SetRowSelected(int row, bool flag);
+  void ClearRowSelect();
+  // Marks the data rows within Top..Bottom; with Replace the others are cleared.
+  void SelectionToRowSelect(int top, int bottom, bool replace);
+  std::function<void(int)> OnRepaintRow;
+
   // ---- rows
   void ClearRect(int col1, int row1, int col2, int row2);
   void InsertRows(int index, int count);
@@ -134,6 +145,7 @@ class TGridModel {
   std::vector<std::vector<std::string>> texts_;
   std::vector<std::vector<TCellGraphic*>> objects_;
   std::vector<TGridItem> store_;
+  std::vector<bool> rowSelect_;
   bool filterActive_ = false;
   int filterMarker_ = -1;  // FixedRows when the filter added an empty row
 };

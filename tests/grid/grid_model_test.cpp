@@ -126,6 +126,32 @@ TEST(GridModelTyped, ReadsAndErrors) {
   EXPECT_EQ(g.Cells(0, 0), "12");
 }
 
+TEST(GridModelRowSelect, FlagsAndInvalidRow) {
+  TGridModel g(1, 6);
+  std::vector<int> repainted;
+  g.OnRepaintRow = [&](int r) { repainted.push_back(r); };
+  for (int bad : {-1, 6}) {
+    try {
+      g.SetRowSelected(bad, true);
+      ADD_FAILURE() << bad;
+    } catch (const EExtGridError& e) {
+      EXPECT_STREQ(e.what(), "Invalid Row accessed");
+    }
+  }
+  g.SetRowSelected(5, true);
+  g.SetRowSelected(5, true);
+  EXPECT_EQ(repainted, (std::vector<int>{5}));
+  g.SelectionToRowSelect(2, 3, false);
+  EXPECT_TRUE(g.RowSelected(2) && g.RowSelected(3) && g.RowSelected(5));
+  g.SelectionToRowSelect(1, 1, true);
+  EXPECT_TRUE(g.RowSelected(1));
+  EXPECT_FALSE(g.RowSelected(2) || g.RowSelected(5));
+  repainted.clear();
+  g.ClearRowSelect();
+  EXPECT_EQ(repainted, (std::vector<int>{1}));
+  EXPECT_FALSE(g.RowSelected(1));
+}
+
 TEST(GridModelHidden, MappingsAndRestore) {
   TGridModel g(2, 7);
   Numbered(g);
