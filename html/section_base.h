@@ -38,8 +38,7 @@ class TSectionBase : public TIDObject {
   virtual int Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
                      IndentManagerBasic& indents, int& maxWidth, int& docIndex);
   // Returns the y below the section.
-  virtual int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
-                    int yRef);
+  virtual int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef, int yRef);
   virtual int LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
                           std::string& title);
   virtual bool ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside);

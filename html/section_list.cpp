@@ -208,8 +208,7 @@ TSectionList::TSectionList(const TSectionList& source, bool forPrinting) : TCell
   Printing = forPrinting;
 }
 
-int TSectionList::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth,
-                           int& docIndex) {
+int TSectionList::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) {
   const int h = TCell::DoLayout(canvas, y, width, availableHeight, maxWidth, docIndex);
   if (!Printing && Positioned && Positioned->empty()) RegisterPositions();
   return h;

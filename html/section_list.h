@@ -45,8 +45,7 @@ class TCellBasic {
                           std::string& title);
 
   bool ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside);
-  int CharIndexAtPoint(THtmlCanvas& canvas, int x, int y, int& caretX, int& caretY, int& caretHeight,
-                       bool& inText);
+  int CharIndexAtPoint(THtmlCanvas& canvas, int x, int y, int& caretX, int& caretY, int& caretHeight, bool& inText);
   int FindText(int fromIndex, const std::string& text, bool matchCase);
   int DocToSourcePos(int index);
   int SourceToDocPos(int sourcePos, bool previous);
@@ -79,8 +78,7 @@ class TCell : public TCellBasic {
   explicit TCell(TSectionList* owner);
   TCell(TSectionList* owner, const TCell& source);
   int DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) override;
-  int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef,
-                int yRef) override;
+  int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef) override;
 
   IndentManagerBasic OwnIndents;
   int PaintY = 0;
@@ -108,8 +106,7 @@ class TSectionList : public TCell {
   explicit TSectionList(const TSectionList& source, bool forPrinting);
 
   int DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) override;
-  int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef,
-                int yRef) override;
+  int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef) override;
   int SourceToDocPos(int sourcePos, bool previous);
   void SetYOffset(int y);
   // The last anchor whose document y is at most y, with that y and its
