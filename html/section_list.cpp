@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "html/text_section.h"
+
 namespace qx::html {
 
 // ---- cells ------------------------------------------------------------------
@@ -12,6 +14,11 @@ TCellBasic::TCellBasic(TSectionList* owner, const TCellBasic& source) : OwnerLis
 
 void TCellBasic::Add(std::unique_ptr<TSectionBase> section) {
   if (!section) return;
+  if (auto* text = dynamic_cast<TSection*>(section.get())) {
+    if (text->Filling()) text->FinishText();
+    // An empty paragraph that marks nothing and clears nothing takes no room.
+    if (!text->IsPreformatted() && text->Text.empty() && !text->HasAnchor && text->ClearSides == 0) return;
+  }
   section->SetOwnerList(OwnerList);
   Items.push_back(std::move(section));
 }

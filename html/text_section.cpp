@@ -37,7 +37,9 @@ TSectionBase* TSection::CreateCopy(TSectionList* owner) const { return new TSect
 
 // ---- filling ----------------------------------------------------------------
 
-void TSection::AppendChar(char c, int sourcePos, bool noBreak) { AppendText(std::string_view(&c, 1), sourcePos, noBreak); }
+void TSection::AppendChar(char c, int sourcePos, bool noBreak) {
+  AppendText(std::string_view(&c, 1), sourcePos, noBreak);
+}
 
 void TSection::AppendText(std::string_view text, int sourcePos, bool noBreak) {
   if (text.empty()) return;
@@ -220,8 +222,8 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
   y += h;
 }
 
-int TSection::Layout(THtmlCanvas&, int x, int y, int, int, int width, int, IndentManagerBasic& indents,
-                     int& maxWidth, int& docIndex) {
+int TSection::Layout(THtmlCanvas&, int x, int y, int, int, int width, int, IndentManagerBasic& indents, int& maxWidth,
+                     int& docIndex) {
   OriginY = TopY = PaintTop = y;
   FirstIndex = docIndex;
   Lines.clear();
@@ -345,7 +347,9 @@ void TSection::WidthRange(THtmlCanvas&, int& minWidth, int& maxWidth) {
     int e = s;
     while (e < length && !endsWord(e)) ++e;
     // A hyphen or question mark stays with its word.
-    const int wordEnd = e < length && (Text[static_cast<std::size_t>(e)] == '-' || Text[static_cast<std::size_t>(e)] == '?') ? e + 1 : e;
+    const int wordEnd =
+        e < length && (Text[static_cast<std::size_t>(e)] == '-' || Text[static_cast<std::size_t>(e)] == '?') ? e + 1
+                                                                                                             : e;
     if (wordEnd > s) minWidth = std::max(minWidth, withIndent(s, RunWidth(s, wordEnd - s, false)));
     s = e;
     while (s < length && endsWord(s)) ++s;
@@ -415,8 +419,8 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
         if (f.Script == 1) shift = f.Descent / 2 + 1;
         const int top = baseline + shift - (f.CellHeight - f.Descent);
         if (drawEnd > i) {
-          const std::string_view piece = std::string_view(Text).substr(static_cast<std::size_t>(i),
-                                                                       static_cast<std::size_t>(drawEnd - i));
+          const std::string_view piece =
+              std::string_view(Text).substr(static_cast<std::size_t>(i), static_cast<std::size_t>(drawEnd - i));
           const bool selected = i >= selStart && i < selEnd;
           if (selected) {
             const int w = Width(f, piece, drawEnd - i);
@@ -443,8 +447,7 @@ int TSection::LineOf(int charIndex) const {
   return -1;
 }
 
-int TSection::CharIndexAtPoint(THtmlCanvas&, int x, int y, int& caretX, int& caretY, int& caretHeight,
-                               bool& inText) {
+int TSection::CharIndexAtPoint(THtmlCanvas&, int x, int y, int& caretX, int& caretY, int& caretHeight, bool& inText) {
   if (Text.empty() || x < PaintedX) return -1;
   int top = TopY;
   for (const auto& lp : Lines) {

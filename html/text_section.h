@@ -74,6 +74,7 @@ class TSection : public TSectionBase {
   void SwitchFont(std::unique_ptr<TMyFont> font);
   virtual void FinishText();
   bool Filling() const { return Positions != nullptr; }
+  bool IsPreformatted() const { return Preformatted; }
 
   std::string Text;
   std::string BreakFlags;  // 'y' a line may break at the character, 'n' not
