@@ -250,7 +250,7 @@ int TSection::Layout(THtmlCanvas&, int x, int y, int, int, int width, int, Inden
     const bool firstLine = start == 0;
     const int remaining = length - start;
     const int fit = Preformatted ? 0 : FitCount(start, remaining, indents, y, firstLine);
-    if ((fit == 0 || Preformatted) && indents.NextChangeY(y) > y && !Preformatted) {
+    if ((fit == 0 || Preformatted) && indents.NextChangeY(y) > y) {
       AddBlankLine(start, indents.NextChangeY(y) - y, y);
       continue;
     }
