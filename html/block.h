@@ -92,8 +92,10 @@ class TBlock : public TSectionBase {
   std::string Title;
   THtmlRect BorderRect;
 
- private:
+ protected:
   void BuildPaintOrder();
+
+ private:
   void PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y);
 };
 
