@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "html/block.h"
+#include "html/block_variants.h"
 #include "html/text_section.h"
 
 namespace qx::html {
@@ -132,6 +134,21 @@ void TCellBasic::CopySelection() {
     if (s->FirstIndex >= end) break;
     s->CopySelection();
   }
+}
+
+bool TCellBasic::DropLastBottomMargin() {
+  for (auto it = Items.rbegin(); it != Items.rend(); ++it) {
+    auto* block = dynamic_cast<TBlock*>(it->get());
+    if (!block || block->IsAbsolute()) continue;
+    bool dropped = false;
+    if (block->BottomIsDefault) {
+      block->SourceBox.MarginBottom = 0;
+      dropped = true;
+    }
+    if (auto* item = dynamic_cast<TBlockLI*>(block)) dropped = item->Content.DropLastBottomMargin();
+    return dropped;
+  }
+  return false;
 }
 
 void TCellBasic::RegisterPositions() {

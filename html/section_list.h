@@ -53,6 +53,9 @@ class TCellBasic {
   bool CharAtIndex(int index, char& character, TIDObject*& object);
   void CopySelection();
   void RegisterPositions();
+  // Takes away the default bottom margin of the last block when it has one
+  // (for a list item: of the item's own last block); true when one went.
+  bool DropLastBottomMargin();
 
   TFreeList<TSectionBase> Items;
   TSectionList* OwnerList = nullptr;

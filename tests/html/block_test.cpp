@@ -183,6 +183,20 @@ TEST(BlockTest, TextInsideABlockIsPaintedAndFoundAtItsPlace) {
   EXPECT_EQ(list.FindText(0, "THERE", false), 3);
 }
 
+TEST(BlockTest, OnlyADefaultBottomMarginOfTheLastBlockIsDropped) {
+  TSectionList list;
+  TBlock* body = AddBlock(list, list, "body");
+  TBlock* given = AddBlock(list, body->Content, "p", 0, 9);
+  EXPECT_FALSE(body->Content.DropLastBottomMargin());
+  EXPECT_EQ(given->SourceBox.MarginBottom, 9);
+  TBlock* last = AddBlock(list, body->Content, "p", 0, AutoParagraphMargin);
+  AddText(list, body->Content, "after");
+  EXPECT_TRUE(body->Content.DropLastBottomMargin());
+  EXPECT_EQ(last->SourceBox.MarginBottom, 0);
+  TSectionList empty;
+  EXPECT_FALSE(empty.DropLastBottomMargin());
+}
+
 TEST(BlockTest, WidthRangeAddsTheBoxToTheContent) {
   TSectionList list;
   TBlock b(&list, &list, "div");
