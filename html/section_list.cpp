@@ -210,6 +210,7 @@ int TBlockCell::LayoutBlockContent(THtmlCanvas& canvas, int x, int y, int xRef, 
 
 TSectionList::TSectionList() : TCell(this) {
   IDNames = std::make_unique<TIDNameList>();
+  LinkFonts = std::make_unique<std::vector<TFontObj*>>();
   Positioned = std::make_unique<std::vector<TIDObject*>>();
 }
 
@@ -247,6 +248,34 @@ int TSectionList::PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clip
   return result;
 }
 
+namespace {
+
+void InvalidateAll(THtmlContainer* panel) {
+  if (panel) panel->InvalidateRect({0, 0, 32767, 32767}, false);
+}
+
+}  // namespace
+
+int TSectionList::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
+                              std::string& title) {
+  TFontObj* const previous = HoverLink;
+  HoverLink = nullptr;
+  const int flags = TCellBasic::LinkAtPoint(canvas, x, y, target, control, title);
+  if (LinksActive && HoverLink != previous && LinkFonts) {
+    if (previous) previous->SetHoverAll(*LinkFonts, false);
+    if (HoverLink) HoverLink->SetHoverAll(*LinkFonts, true);
+    InvalidateAll(PaintPanel);
+  }
+  return flags;
+}
+
+void TSectionList::CancelHover() {
+  if (!HoverLink) return;
+  InvalidateAll(PaintPanel);
+  if (LinkFonts) HoverLink->SetHoverAll(*LinkFonts, false);
+  HoverLink = nullptr;
+}
+
 int TSectionList::SourceToDocPos(int sourcePos, bool previous) {
   const int index = TCellBasic::SourceToDocPos(sourcePos, previous);
   return index < 0 ? IndexCount + 1 : index;
@@ -278,6 +307,8 @@ void TSectionList::Clear() {
     if (Positioned) Positioned->clear();
   }
   SelectionStart = SelectionEnd = 0;
+  if (LinkFonts) LinkFonts->clear();
+  HoverLink = nullptr;
   Items.clear();
 }
 

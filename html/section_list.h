@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "html/html_container.h"
+#include "html/html_fonts.h"
 #include "html/html_types.h"
 #include "html/section_base.h"
 
@@ -110,6 +111,12 @@ class TSectionList : public TCell {
 
   int DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) override;
   int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef) override;
+  // Tracks the link under the point: every piece of the link that the
+  // point left loses its hover look, every piece of the new one gets it.
+  int LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
+                  std::string& title) override;
+  // The mouse left the window: no link is under it any more.
+  void CancelHover();
   int SourceToDocPos(int sourcePos, bool previous);
   void SetYOffset(int y);
   // The last anchor whose document y is at most y, with that y and its
@@ -138,6 +145,12 @@ class TSectionList : public TCell {
   // While a list item lays out, its first text line writes its baseline here.
   int* MarkerBaseline = nullptr;
   std::unique_ptr<TIDNameList> IDNames;
+  // The font runs of every link piece in document order; null in a print copy.
+  std::unique_ptr<std::vector<TFontObj*>> LinkFonts;
+  TFontObj* HoverLink = nullptr;
+  bool LinksActive = false;
+  // The window the document is painted in; hover changes repaint it.
+  THtmlContainer* PaintPanel = nullptr;
   // Null in a print copy.
   std::unique_ptr<std::vector<TIDObject*>> Positioned;
   // Shows a layout error to the user (the window layer puts up a message

@@ -519,6 +519,7 @@ int TSection::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target
   if (!f->Link.LinkUrl.empty()) {
     target = new TUrlTarget(f->Link);
     flags |= kLinkFlag;
+    if (OwnerList) OwnerList->HoverLink = f;
   }
   return flags;
 }

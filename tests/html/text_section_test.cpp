@@ -264,6 +264,56 @@ TEST(TextSectionTest, ALinkFontAnswersWithACopyOfItsTarget) {
   EXPECT_EQ(title, "Next page");
 }
 
+// A window that counts its repaints.
+class CountingContainer : public THtmlContainer {
+ public:
+  void InvalidateRect(const THtmlRect&, bool) override { ++Invalidated; }
+  void SetCursor(int) override {}
+  int Invalidated = 0;
+};
+
+TEST(TextSectionTest, EveryPieceOfTheLinkUnderTheMouseTakesTheHoverLook) {
+  TSectionList list;
+  CountingContainer panel;
+  list.PaintPanel = &panel;
+  list.LinksActive = true;
+  auto owned = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
+  owned->AppendText("go ", 0);
+  for (const char* piece : {"on", "ward"}) {
+    owned->SwitchFont(std::make_unique<TMyFont>());
+    TFontObj& run = *owned->Fonts.Items.back();
+    run.Link.LinkUrl = "next.htm";
+    run.Link.LinkId = 77;
+    run.EnsureLinkVariants();  // what a link run gets when the link starts
+    list.LinkFonts->push_back(&run);
+    owned->AppendText(piece, 3);
+  }
+  owned->FinishText();
+  TSection* s = owned.get();
+  list.Add(std::move(owned));
+  int maxWidth = 0;
+  LayOut(list, 200, maxWidth);
+  RecordingHtmlCanvas canvas(100, 100);
+  list.PaintCell(canvas, {0, 0, 100, 100}, 6000, 0, 0, 0, 0);
+  TUrlTarget* target = nullptr;
+  TFormControlObj* control = nullptr;
+  std::string title;
+  list.LinkAtPoint(canvas, 27, 5, target, control, title);
+  std::unique_ptr<TUrlTarget> owner(target);
+  EXPECT_EQ(list.HoverLink, s->Fonts.Items[1].get());
+  EXPECT_TRUE(s->Fonts.Items[1]->Hover);
+  EXPECT_TRUE(s->Fonts.Items[2]->Hover);
+  EXPECT_EQ(panel.Invalidated, 1);
+  list.LinkAtPoint(canvas, 27, 5, target, control, title);  // the same link: nothing changes
+  std::unique_ptr<TUrlTarget> again(target);
+  EXPECT_EQ(panel.Invalidated, 1);
+  list.CancelHover();
+  EXPECT_EQ(list.HoverLink, nullptr);
+  EXPECT_FALSE(s->Fonts.Items[1]->Hover);
+  EXPECT_FALSE(s->Fonts.Items[2]->Hover);
+  EXPECT_EQ(panel.Invalidated, 2);
+}
+
 TEST(TextSectionTest, CopyingASelectionWritesIndentGroupsAndLineEnds) {
   TSectionList list;
   AddText(list, "ab cd", 3);  // right-aligned in 200: indent 160
