@@ -1,0 +1,394 @@
+#include "html/block.h"
+
+#include <algorithm>
+
+#include "html/text_section.h"
+
+namespace qx::html {
+
+void AddFloatingBlock(IndentManagerBasic& indents, int y, int value, std::uint8_t side, int height) {
+  if (side != kFloatLeft && side != kFloatRight) return;
+  auto r = std::make_unique<IndentRec>();
+  r->Edge = side == kFloatLeft ? value : indents.RightSide(y) - value;
+  r->Top = y;
+  r->Bottom = y + height;
+  r->IsFloat = true;
+  (side == kFloatLeft ? indents.L : indents.R).push_back(std::move(r));
+}
+
+TBlock::TBlock(TSectionList* owner, TCellBasic* ownerCell, const std::string& tag, const std::string& className)
+    : TSectionBase(owner), Content(owner), OwnerCell(ownerCell), TagClass(tag + "." + className) {
+  Content.OwnerTag = tag;
+  Content.IsAbsolute = [](const TSectionBase& s) {
+    const auto* b = dynamic_cast<const TBlock*>(&s);
+    return b && b->IsAbsolute();
+  };
+}
+
+TBlock::TBlock(TSectionList* owner, const TBlock& source)
+    : TSectionBase(owner, source),
+      SourceBox(source.SourceBox),
+      Box(source.Box),
+      Content(owner, source.Content),
+      TextColor(source.TextColor),
+      HasBorder(source.HasBorder),
+      FloatSide(source.FloatSide),
+      ClearSides(source.ClearSides),
+      MarkerRoom(source.MarkerRoom),
+      Position(source.Position),
+      Visibility(source.Visibility),
+      TopIsDefault(source.TopIsDefault),
+      BottomIsDefault(source.BottomIsDefault),
+      BreakBefore(source.BreakBefore),
+      BreakAfter(source.BreakAfter),
+      AvoidBreakInside(source.AvoidBreakInside),
+      DisplayNone(source.DisplayNone),
+      TagClass(source.TagClass) {
+  Content.IsAbsolute = source.Content.IsAbsolute;
+}
+
+TSectionBase* TBlock::CreateCopy(TSectionList* owner) const { return new TBlock(owner, *this); }
+
+void TBlock::CollapseMargins() {
+  int& top = SourceBox.MarginTop;
+  int& bottom = SourceBox.MarginBottom;
+  if (top == AutoParagraphMargin) {
+    top = 14;
+    TopIsDefault = true;
+  }
+  if (bottom == AutoParagraphMargin) {
+    bottom = 14;
+    BottomIsDefault = true;
+  }
+  if (IsAbsolute()) {
+    if (TopIsDefault) top = 0;
+    return;
+  }
+  if (FloatSide != kFloatNone || !OwnerCell) return;
+  TSectionBase* previous = nullptr;
+  for (auto it = OwnerCell->Items.rbegin(); it != OwnerCell->Items.rend(); ++it) {
+    if (it->get() == this) continue;
+    const auto* b = dynamic_cast<const TBlock*>(it->get());
+    if (b && b->IsAbsolute()) continue;
+    previous = it->get();
+    break;
+  }
+  const std::string& ownerTag = OwnerCell->OwnerTag;
+  if (auto* p = dynamic_cast<TBlock*>(previous)) {
+    const int a = p->SourceBox.MarginBottom, b = top;
+    p->SourceBox.MarginBottom = 0;
+    if (a >= 0 && b >= 0)
+      top = std::max(a, b);
+    else if (a < 0 && b < 0)
+      top = std::min(a, b);
+    else
+      top = a + b;
+  } else if (previous) {
+    if (ownerTag == "li" && TopIsDefault && (TagClass.rfind("ul.", 0) == 0 || TagClass.rfind("ol.", 0) == 0)) top = 0;
+  } else if (TopIsDefault && ownerTag != "default" && ownerTag != "body") {
+    top = 0;
+  }
+}
+
+// ---- widths -------------------------------------------------------------------
+
+int TBlock::ResolveWidth(THtmlCanvas& canvas, int width, int, int autoCount) {
+  int mn = 0, mx = 0;
+  Content.WidthRange(canvas, mn, mx);
+  TBlockBox& b = Box;
+  const int sides = b.PaddingLeft + b.BorderLeftWidth + b.BorderRightWidth + b.PaddingRight;
+  auto fill = [&] {
+    int inner = width - sides - b.MarginLeft - b.MarginRight;
+    if (IsAbsolute()) inner = std::min(mx, inner - LeftOffset);
+    b.Width = std::max(mn, inner);
+  };
+  switch (autoCount) {
+    case 0: b.Width = std::max(mn, b.Width); break;
+    case 1:
+      if (b.Width == AutoLength) {
+        fill();
+      } else {
+        b.Width = std::max(b.Width, mn);
+        if (b.MarginRight != AutoLength)
+          b.MarginLeft = std::max(0, width - sides - b.MarginRight - b.Width);
+        else if (FloatSide == kFloatNone)
+          b.MarginRight = std::max(0, width - sides - b.MarginLeft - b.Width);
+        else
+          b.MarginRight = 0;
+      }
+      break;
+    case 2:
+      if (b.Width == AutoLength) {
+        (b.MarginLeft == AutoLength ? b.MarginLeft : b.MarginRight) = 0;
+        fill();
+      } else {
+        b.Width = std::max(b.Width, mn);
+        b.MarginLeft = b.MarginRight = std::max(0, width - b.Width - sides) / 2;
+      }
+      break;
+    default: b.MarginLeft = b.MarginRight = 0; fill();
+  }
+  return b.Width;
+}
+
+void TBlock::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
+  int mn = 0, mx = 0;
+  Content.WidthRange(canvas, mn, mx);
+  TBlockBox b = SourceBox;
+  for (int* v : {&b.MarginLeft, &b.MarginRight, &b.Width})
+    if (*v == AutoLength) *v = 0;
+  const int sides =
+      b.MarginLeft + b.BorderLeftWidth + b.PaddingLeft + b.MarginRight + b.BorderRightWidth + b.PaddingRight;
+  minWidth = sides + std::max(mn, b.Width);
+  maxWidth = b.Width < 1 ? sides + std::max(mx, b.Width) : minWidth;
+}
+
+// ---- layout -------------------------------------------------------------------
+
+void TBlock::BuildPaintOrder() {
+  std::vector<TSectionBase*> negative, zero, positive;
+  for (const auto& s : Content.Items)
+    (s->StackLevel < 0 ? negative : s->StackLevel == 0 ? zero : positive).push_back(s.get());
+  auto byLevel = [](const TSectionBase* a, const TSectionBase* b) { return a->StackLevel < b->StackLevel; };
+  std::stable_sort(negative.begin(), negative.end(), byLevel);
+  std::stable_sort(positive.begin(), positive.end(), byLevel);
+  PaintOrder = negative;
+  PaintOrder.insert(PaintOrder.end(), zero.begin(), zero.end());
+  PaintOrder.insert(PaintOrder.end(), positive.begin(), positive.end());
+}
+
+int TBlock::Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
+                   IndentManagerBasic& indents, int& maxWidth, int& docIndex) {
+  if (DisplayNone) {
+    SectionHeight = PaintHeight = BottomY = PaintBottom = 0;
+    maxWidth = 0;
+    return 0;
+  }
+  OriginY = y;
+  ClearDrop = 0;
+  if (ClearSides != 0) {
+    int leftY = 0, rightY = 0;
+    indents.ClearPositions(leftY, rightY);
+    const int l = std::max(0, leftY - y - 1), r = std::max(0, rightY - y - 1);
+    ClearDrop = ClearSides == 1 ? l : ClearSides == 2 ? r : std::max(l, r);
+  }
+  FirstIndex = docIndex;
+  maxWidth = width;
+  Box = SourceBox;
+  TBlockBox& b = Box;
+  int autoCount = 0;
+  for (const int v : {b.MarginLeft, b.Width, b.MarginRight})
+    if (v == AutoLength) ++autoCount;
+  for (int* v : {&b.MarginLeft, &b.MarginRight})
+    if (*v == AutoLength && autoCount == 0) *v = 0;
+  if (b.Height == AutoLength) b.Height = 0;
+  TopOffset = b.TopPos;
+  LeftOffset = b.LeftPos;
+  if (Position == kPositionRelative) {
+    if (TopOffset == AutoLength) TopOffset = 0;
+    if (LeftOffset == AutoLength) LeftOffset = 0;
+  } else if (Position == kPositionAbsolute) {
+    if (TopOffset == AutoLength) TopOffset = y;
+    if (LeftOffset == AutoLength) LeftOffset = x;
+    x = LeftOffset;
+    y = TopOffset + yRef;
+  }
+  ContentWidth = ResolveWidth(canvas, width, availableHeight, autoCount);
+  for (int* v : {&b.MarginLeft, &b.MarginRight})
+    if (*v == AutoLength) *v = 0;
+  Content.Indents = &indents;
+  const void* previousOwner = indents.CurrentOwner;
+  indents.CurrentOwner = this;
+  const int sides =
+      b.MarginLeft + b.PaddingLeft + b.BorderLeftWidth + b.MarginRight + b.PaddingRight + b.BorderRightWidth;
+  const int y0 = y + ClearDrop;
+  PaintTop = b.MarginTop <= 0 ? y0 + b.MarginTop : y0;
+  if (FloatSide == kFloatLeft)
+    ContentIndent = std::max(x, indents.LeftIndent(y0)) + b.MarginLeft + b.PaddingLeft + b.BorderLeftWidth - x;
+  else if (FloatSide == kFloatRight)
+    ContentIndent = std::min(width, indents.RightSide(y0) - x) - (b.MarginRight + b.PaddingRight + b.BorderRightWidth) -
+                    ContentWidth;
+  else
+    ContentIndent = b.MarginLeft + b.PaddingLeft + b.BorderLeftWidth;
+  int contentX = x + ContentIndent;
+  if (MarkerRoom) {
+    const int m = indents.LeftIndent(y0);
+    if (contentX < m + 35) {
+      const int d = m + 35 - contentX;
+      ContentIndent += d;
+      ContentWidth = std::max(0, ContentWidth - d);
+      contentX = m + 35;
+    }
+  }
+  TopY = y0 + b.MarginTop + b.PaddingTop + b.BorderTopWidth;
+  const int left = indents.AddLeft(contentX - indents.LeftEdge, TopY);
+  const int right = indents.AddRight(contentX + ContentWidth - indents.LeftEdge, TopY);
+  LeftX = contentX;
+  int contentMax = 0;
+  if (Position == kPositionRelative)
+    Content.LayoutBlockContent(canvas, contentX, TopY + TopOffset, xRef, TopY + TopOffset, ContentWidth, b.Height,
+                               contentMax, docIndex);
+  else if (Position == kPositionAbsolute)
+    Content.LayoutBlockContent(canvas, contentX, TopY, LeftOffset + xRef + b.MarginLeft + b.BorderLeftWidth,
+                               TopOffset + yRef + b.MarginTop + b.BorderTopWidth, ContentWidth, b.Height, contentMax,
+                               docIndex);
+  else
+    Content.LayoutBlockContent(canvas, contentX, TopY, xRef, yRef, ContentWidth, b.Height, contentMax, docIndex);
+  IndexCount = docIndex - FirstIndex;
+  maxWidth = contentMax + sides;
+  if (Position != kPositionStatic) maxWidth += LeftOffset - b.MarginRight;
+  ContentBottomY = std::max(TopY, Content.ContentBottom - (Position == kPositionRelative ? TopOffset : 0));
+  if (ContentBottomY - TopY < b.Height) ContentBottomY = TopY + b.Height;
+  BottomY = ContentBottomY + b.PaddingBottom + b.BorderBottomWidth + b.MarginBottom;
+  PaintBottom = std::max(ContentBottomY, Content.PaintBottom) + b.PaddingBottom + b.BorderBottomWidth;
+  int result = BottomY - y;
+  SectionHeight = result;
+  // Take the block's own edges out again; floats its content registered stay.
+  indents.DeleteRight(right);
+  indents.DeleteLeft(left);
+  indents.CurrentOwner = previousOwner;
+  if (FloatSide != kFloatNone || IsAbsolute()) {
+    PaintHeight = IsAbsolute() ? 0 : SectionHeight;
+    if (FloatSide == kFloatLeft)
+      AddFloatingBlock(indents, y,
+                       contentX + ContentWidth + b.MarginRight + b.PaddingRight + b.BorderRightWidth - indents.LeftEdge,
+                       kFloatLeft, PaintBottom - y);
+    else if (FloatSide == kFloatRight)
+      AddFloatingBlock(indents, y, ContentWidth + sides, kFloatRight, PaintBottom - y);
+    SectionHeight = 0;
+    result = 0;
+  } else {
+    PaintHeight = std::max(SectionHeight, indents.FloatBottom() - y);
+  }
+  if (PaintOrder.empty()) BuildPaintOrder();
+  return result;
+}
+
+// ---- painting -----------------------------------------------------------------
+
+void TBlock::PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y) {
+  const int yOffset = OwnerList ? OwnerList->YOffset : 0;
+  const TBlockBox& b = Box;
+  if (FloatSide != kFloatNone) x = x + ContentIndent - b.MarginLeft - b.PaddingLeft - b.BorderLeftWidth;
+  THtmlRect border;
+  border.Left = x + b.MarginLeft;
+  border.Right = border.Left + b.BorderLeftWidth + b.PaddingLeft + ContentWidth + b.PaddingRight + b.BorderRightWidth;
+  border.Top = y + ClearDrop + b.MarginTop - yOffset;
+  const int bottom = Position == kPositionRelative ? BottomY + TopOffset
+                     : FloatSide == kFloatNone     ? BottomY
+                                                   : PaintBottom + b.MarginBottom;
+  border.Bottom = bottom - b.MarginBottom - yOffset;
+  BorderRect = border;
+  if (border.Bottom <= clip.Top || border.Top >= clip.Bottom) return;
+  const THtmlRect padding{border.Left + b.BorderLeftWidth, border.Top + b.BorderTopWidth,
+                          border.Right - b.BorderRightWidth, border.Bottom - b.BorderBottomWidth};
+  const bool printing = OwnerList && OwnerList->Printing;
+  if (b.BackgroundColor != NoColor && (!printing || OwnerList->PrintTableBackground)) {
+    const int top = std::max(padding.Top, clip.Top - 2);
+    const int height = std::min(padding.Bottom - top, clip.Bottom - top);
+    if (height > 0)
+      canvas.FillRect({padding.Left, top, padding.Right, top + height}, static_cast<TColorRef>(b.BackgroundColor));
+  }
+  if (HasBorder) {
+    const auto color = static_cast<TColorRef>(b.BorderColor != NoColor ? b.BorderColor : TextColor);
+    if (b.BorderTopWidth > 0) canvas.FillRect({border.Left, border.Top, border.Right, padding.Top}, color);
+    if (b.BorderBottomWidth > 0) canvas.FillRect({border.Left, padding.Bottom, border.Right, border.Bottom}, color);
+    if (b.BorderLeftWidth > 0) canvas.FillRect({border.Left, padding.Top, padding.Left, padding.Bottom}, color);
+    if (b.BorderRightWidth > 0) canvas.FillRect({padding.Right, padding.Top, border.Right, padding.Bottom}, color);
+  }
+}
+
+int TBlock::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef, int yRef) {
+  const int result = OriginY + SectionHeight;
+  if (DisplayNone) return result;
+  int y = OriginY;
+  TSectionList* list = OwnerList;
+  if (list && list->Printing && !IsAbsolute()) {
+    const int pageTop = clip.Top + list->YOffset;
+    const TBlockBox& b = Box;
+    if (BreakBefore) {
+      if (y + b.MarginTop > pageTop) {
+        list->PageBottom = std::min(list->PageBottom, y + b.MarginTop);
+        return result;
+      }
+    } else if (AvoidBreakInside) {
+      if (clip.Top < y - list->YOffset && list->PageBottom < y + PaintHeight &&
+          PaintHeight - b.MarginTop < clip.Height()) {
+        list->PageBottom = std::min(list->PageBottom, y + b.MarginTop);
+        return result;
+      }
+    } else if (BreakAfter && result > pageTop && result < list->PageBottom) {
+      list->PageBottom = result;
+    }
+  }
+  if (Visibility == 1) return result;
+  if (Position == kPositionRelative) {
+    y += TopOffset;
+    x += LeftOffset;
+  } else if (IsAbsolute()) {
+    y = yRef + TopOffset;
+    x = xRef + LeftOffset;
+  }
+  PaintBox(canvas, clip, x, y);
+  const void* previousOwner = indents.CurrentOwner;
+  indents.CurrentOwner = this;
+  const TBlockBox& b = Box;
+  int contentXRef = xRef, contentYRef = yRef;
+  if (Position == kPositionRelative) {
+    contentYRef = y + b.MarginTop + b.BorderTopWidth + b.PaddingTop;
+    contentXRef = x + b.MarginLeft + b.BorderLeftWidth + b.PaddingLeft;
+  } else if (IsAbsolute()) {
+    contentYRef = y + b.MarginTop + b.BorderTopWidth;
+    contentXRef = x + b.MarginLeft + b.BorderLeftWidth;
+  }
+  for (TSectionBase* s : PaintOrder) s->Paint(canvas, clip, indents, x + ContentIndent, contentXRef, contentYRef);
+  indents.CurrentOwner = previousOwner;
+  return result;
+}
+
+// ---- lookups --------------------------------------------------------------------
+
+void TBlock::CopySelection() {
+  if (!DisplayNone) Content.CopySelection();
+}
+
+int TBlock::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
+                        std::string& title) {
+  if (DisplayNone) return 0;
+  const int yOffset = OwnerList ? OwnerList->YOffset : 0;
+  if (!Title.empty() && x >= BorderRect.Left && x < BorderRect.Right && y - yOffset >= BorderRect.Top &&
+      y - yOffset < BorderRect.Bottom)
+    title = Title;
+  return Content.LinkAtPoint(canvas, x, y, target, control, title);
+}
+
+bool TBlock::ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside) {
+  return !DisplayNone && Content.ImageAtPoint(x, y, object, xInside, yInside);
+}
+
+int TBlock::CharIndexAtPoint(THtmlCanvas& canvas, int x, int y, int& caretX, int& caretY, int& caretHeight,
+                             bool& inText) {
+  return DisplayNone ? -1 : Content.CharIndexAtPoint(canvas, x, y, caretX, caretY, caretHeight, inText);
+}
+
+int TBlock::FindText(int fromIndex, const std::string& text, bool matchCase) {
+  return DisplayNone ? -1 : Content.FindText(fromIndex, text, matchCase);
+}
+
+int TBlock::DocToSourcePos(int index) { return DisplayNone ? -1 : Content.DocToSourcePos(index); }
+
+int TBlock::SourceToDocPos(int sourcePos, bool previous) {
+  return DisplayNone ? -1 : Content.SourceToDocPos(sourcePos, previous);
+}
+
+bool TBlock::CharIndexToXY(THtmlCanvas& canvas, int index, int& x, int& y) {
+  return !DisplayNone && Content.CharIndexToXY(canvas, index, x, y);
+}
+
+bool TBlock::CharAtIndex(int index, char& character, TIDObject*& object) {
+  return !DisplayNone && Content.CharAtIndex(index, character, object);
+}
+
+void TBlock::RegisterPositions() { Content.RegisterPositions(); }
+
+}  // namespace qx::html

@@ -1,0 +1,102 @@
+// Blocks: the CSS boxes of a page's layout tree. A block holds its content in
+// a block cell and lays it out inside its margins, borders and padding, at a
+// fixed, percentage or automatic width, possibly floating left or right,
+// clearing floats, or positioned; it paints its background colour and border
+// and then its content in stacking order. Also the registration of floating
+// blocks with the indent manager.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/section_base.h"
+#include "html/section_list.h"
+#include "html/style_values.h"
+
+namespace qx::html {
+
+// The box values of a block, in pixels (AutoLength for auto).
+struct TBlockBox {
+  std::int32_t BackgroundColor = NoColor;
+  std::int32_t BorderColor = NoColor;
+  int MarginTop = 0, MarginRight = 0, MarginBottom = 0, MarginLeft = 0;
+  int PaddingTop = 0, PaddingRight = 0, PaddingBottom = 0, PaddingLeft = 0;
+  int BorderTopWidth = 0, BorderRightWidth = 0, BorderBottomWidth = 0, BorderLeftWidth = 0;
+  int Width = AutoLength, Height = AutoLength, TopPos = AutoLength, LeftPos = AutoLength;
+};
+
+// Float sides and positions as the style properties give them.
+constexpr std::uint8_t kFloatNone = 0, kFloatLeft = 5, kFloatRight = 6;
+constexpr std::uint8_t kPositionStatic = 0, kPositionAbsolute = 1, kPositionRelative = 2;
+
+// Registers a floating block's edge from y down Height pixels: a left float
+// with Value its right margin edge, a right float with Value its full width.
+void AddFloatingBlock(IndentManagerBasic& indents, int y, int value, std::uint8_t side, int height);
+
+class TBlock : public TSectionBase {
+ public:
+  // Tag is the element's tag name; it names the content's owner tag.
+  TBlock(TSectionList* owner, TCellBasic* ownerCell, const std::string& tag, const std::string& className = "");
+  TBlock(TSectionList* owner, const TBlock& source);
+
+  // Folds the vertical margins with the predecessor in the owner cell; the
+  // parser calls it once the box values are set.
+  void CollapseMargins();
+
+  TSectionBase* CreateCopy(TSectionList* owner) const override;
+  void CopySelection() override;
+  int Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
+             IndentManagerBasic& indents, int& maxWidth, int& docIndex) override;
+  int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
+            int yRef) override;
+  int LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
+                  std::string& title) override;
+  bool ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside) override;
+  int CharIndexAtPoint(THtmlCanvas& canvas, int x, int y, int& caretX, int& caretY, int& caretHeight,
+                       bool& inText) override;
+  int FindText(int fromIndex, const std::string& text, bool matchCase) override;
+  int DocToSourcePos(int index) override;
+  int SourceToDocPos(int sourcePos, bool previous) override;
+  bool CharIndexToXY(THtmlCanvas& canvas, int index, int& x, int& y) override;
+  bool CharAtIndex(int index, char& character, TIDObject*& object) override;
+  void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) override;
+  void RegisterPositions() override;
+  virtual int ResolveWidth(THtmlCanvas& canvas, int width, int availableHeight, int autoCount);
+
+  bool IsAbsolute() const { return Position == kPositionAbsolute; }
+
+  TBlockBox SourceBox;  // as given; converted again at every layout
+  TBlockBox Box;        // as the last layout resolved it
+  TBlockCell Content;
+  std::int32_t TextColor = 0;
+  bool HasBorder = false;
+  std::uint8_t FloatSide = kFloatNone;
+  std::uint8_t ClearSides = 0;
+  bool MarkerRoom = false;
+  std::uint8_t Position = kPositionStatic;
+  std::uint8_t Visibility = 0;  // 1 hidden
+  bool TopIsDefault = false;
+  bool BottomIsDefault = false;
+  bool BreakBefore = false, BreakAfter = false, AvoidBreakInside = false;
+  bool DisplayNone = false;
+  TCellBasic* OwnerCell = nullptr;
+  std::string TagClass;
+  int ContentWidth = 0;
+  int ClearDrop = 0;
+  int ContentIndent = 0;
+  int TopOffset = 0, LeftOffset = 0;
+  std::vector<TSectionBase*> PaintOrder;
+  int ContentBottomY = 0;
+  std::string Title;
+  THtmlRect BorderRect;
+
+ protected:
+  void BuildPaintOrder();
+
+ private:
+  void PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y);
+};
+
+}  // namespace qx::html

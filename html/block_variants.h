@@ -1,0 +1,87 @@
+// The blocks with special jobs: the list item that draws its marker (bullet,
+// number, letter or roman numeral) beside its first text line, the page body
+// laid out against the full cell width and painted without a box, and the
+// block that sizes and aligns a horizontal rule.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "html/block.h"
+#include "html/html_fonts.h"
+#include "html/rules_and_breaks.h"
+
+namespace qx::html {
+
+// Marker styles as the style properties give them.
+enum TBulletStyle : std::uint8_t {
+  bsBlank = 0,
+  bsCircle,
+  bsDecimal,
+  bsDisc,
+  bsLowerAlpha,
+  bsLowerRoman,
+  bsNone,
+  bsSquare,
+  bsUpperAlpha,
+  bsUpperRoman
+};
+
+// The list kinds of a list item.
+constexpr std::uint8_t kOrderedList = 1, kUnorderedList = 2, kDefinitionList = 3, kItemOutsideList = 4;
+
+// The text of a numbered marker, "." included, at most 7 characters. Letters
+// stop at z, roman numerals at xx; numbers below 1, which have neither,
+// are written in decimal.
+std::string ListMarkerText(TBulletStyle style, int itemNumber);
+
+// The bullet a list of the tag (syOl, syUl, syDir, syMenu, syDl or another)
+// gives its items: by the TYPE letter for ordered lists, by nesting for
+// unordered ones (disc, circle, square, disc ...), none for PLAIN ones.
+void ListItemKind(int listSymbol, bool plain, char typeLetter, int nestingLevel, std::uint8_t& listKind,
+                  TBulletStyle& bullet);
+
+class TBlockLI : public TBlock {
+ public:
+  TBlockLI(TSectionList* owner, TCellBasic* ownerCell, int listSymbol, bool plain, char typeLetter, int itemNumber,
+           int nestingLevel, std::unique_ptr<TMyFont> markerFont);
+  TBlockLI(TSectionList* owner, const TBlockLI& source);
+  TSectionBase* CreateCopy(TSectionList* owner) const override;
+  int Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
+             IndentManagerBasic& indents, int& maxWidth, int& docIndex) override;
+  int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
+            int yRef) override;
+
+  std::uint8_t ListKind = kOrderedList;
+  int ItemNumber = 1;
+  TBulletStyle Bullet = bsBlank;
+  std::unique_ptr<TMyFont> MarkerFont;
+  int MarkerBaselineY = 0;
+};
+
+class TBodyBlock : public TBlock {
+ public:
+  TBodyBlock(TSectionList* owner, TCellBasic* ownerCell) : TBlock(owner, ownerCell, "body") {}
+  TBodyBlock(TSectionList* owner, const TBodyBlock& source) : TBlock(owner, source) {}
+  TSectionBase* CreateCopy(TSectionList* owner) const override;
+  int Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
+             IndentManagerBasic& indents, int& maxWidth, int& docIndex) override;
+  int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
+            int yRef) override;
+  int LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
+                  std::string& title) override;
+};
+
+class THRBlock : public TBlock {
+ public:
+  THRBlock(TSectionList* owner, TCellBasic* ownerCell) : TBlock(owner, ownerCell, "hr") {}
+  THRBlock(TSectionList* owner, const THRBlock& source) : TBlock(owner, source), RuleAlign(source.RuleAlign) {}
+  TSectionBase* CreateCopy(TSectionList* owner) const override;
+  int ResolveWidth(THtmlCanvas& canvas, int width, int availableHeight, int autoCount) override;
+
+  std::uint8_t RuleAlign = 2;
+  THorzLine* Rule = nullptr;  // in the content
+};
+
+}  // namespace qx::html

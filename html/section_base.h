@@ -1,0 +1,71 @@
+// The common base of every object of a page's layout tree (text, tables,
+// blocks, rules, breaks, preformatted text): the section's place in the
+// document, its painted band, and the operations through which cells lay it
+// out, paint it, search it and hit-test it. The base keeps a fixed height
+// and answers every lookup with "nothing".
+#pragma once
+
+#include <string>
+
+#include "html/html_container.h"
+#include "html/html_types.h"
+
+namespace qx::html {
+
+class TSectionList;
+class TFormControlObj;
+
+// The sentinel TopY of a section that was never laid out: below every
+// laid-out position.
+constexpr int kNotLaidOutY = 999999999;
+
+// Flags of LinkAtPoint.
+constexpr int kLinkFlag = 1, kFormControlFlag = 2, kTitleFlag = 4;
+
+class TSectionBase : public TIDObject {
+ public:
+  explicit TSectionBase(TSectionList* owner) : OwnerList(owner) {}
+  // Copy for another section list (printing): height and stack level.
+  TSectionBase(TSectionList* owner, const TSectionBase& source)
+      : OwnerList(owner), SectionHeight(source.SectionHeight), StackLevel(source.StackLevel) {}
+  TSectionBase(const TSectionBase&) = delete;
+  TSectionBase& operator=(const TSectionBase&) = delete;
+
+  int DocumentY() override { return TopY; }
+  virtual TSectionBase* CreateCopy(TSectionList* owner) const;
+  virtual void CopySelection() {}
+  // Returns the height the section takes in the flow.
+  virtual int Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
+                     IndentManagerBasic& indents, int& maxWidth, int& docIndex);
+  // Returns the y below the section.
+  virtual int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef, int yRef);
+  virtual int LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
+                          std::string& title);
+  virtual bool ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside);
+  virtual int CharIndexAtPoint(THtmlCanvas& canvas, int x, int y, int& caretX, int& caretY, int& caretHeight,
+                               bool& inText);
+  virtual int FindText(int fromIndex, const std::string& text, bool matchCase);
+  virtual int DocToSourcePos(int index);
+  virtual int SourceToDocPos(int sourcePos, bool previous);
+  virtual bool CharIndexToXY(THtmlCanvas& canvas, int index, int& x, int& y);
+  virtual bool CharAtIndex(int index, char& character, TIDObject*& object);
+  virtual void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth);
+  virtual void RegisterPositions();
+
+  void SetOwnerList(TSectionList* list) { OwnerList = list; }
+
+  TSectionList* OwnerList = nullptr;
+  int SectionHeight = 0;
+  int PaintHeight = 0;
+  int FirstIndex = 0;
+  int IndexCount = 0;
+  int StackLevel = 0;
+  int TopY = kNotLaidOutY;
+  int BottomY = 0;
+  int LeftX = 0;
+  int PaintTop = 0;
+  int PaintBottom = 0;
+  int OriginY = 0;
+};
+
+}  // namespace qx::html

@@ -1,0 +1,315 @@
+#include "html/section_list.h"
+
+#include <algorithm>
+
+#include "html/block.h"
+#include "html/block_variants.h"
+#include "html/text_section.h"
+
+namespace qx::html {
+
+// ---- cells ------------------------------------------------------------------
+
+TCellBasic::TCellBasic(TSectionList* owner, const TCellBasic& source) : OwnerList(owner), OwnerTag(source.OwnerTag) {
+  for (const auto& s : source.Items) Add(std::unique_ptr<TSectionBase>(s->CreateCopy(owner)));
+}
+
+void TCellBasic::Add(std::unique_ptr<TSectionBase> section) {
+  if (!section) return;
+  if (auto* text = dynamic_cast<TSection*>(section.get())) {
+    if (text->Filling()) text->FinishText();
+    // An empty paragraph that marks nothing and clears nothing takes no room.
+    if (!text->IsPreformatted() && text->Text.empty() && !text->HasAnchor && text->ClearSides == 0) return;
+  }
+  section->SetOwnerList(OwnerList);
+  Items.push_back(std::move(section));
+}
+
+int TCellBasic::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) {
+  int h = 0;
+  CellY = y;
+  FirstIndex = docIndex;
+  maxWidth = 0;
+  std::size_t i = 0;
+  while (i < Items.size()) {
+    int sectionWidth = 0;
+    try {
+      h += Items[i]->Layout(canvas, 0, y + h, 1000, 1000, width, availableHeight, *Indents, sectionWidth, docIndex);
+    } catch (const EProcessError& e) {
+      if (OwnerList && OwnerList->ShowError) OwnerList->ShowError(e.what());
+      Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    maxWidth = std::max(maxWidth, sectionWidth);
+    ++i;
+  }
+  IndexCount = docIndex - FirstIndex;
+  return h;
+}
+
+void TCellBasic::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
+  minWidth = 0;
+  maxWidth = 0;
+  for (const auto& s : Items) {
+    int mn = 0, mx = 0;
+    s->WidthRange(canvas, mn, mx);
+    minWidth = std::max(minWidth, mn);
+    maxWidth = std::max(maxWidth, mx);
+  }
+}
+
+int TCellBasic::PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int, int x, int y, int xRef, int yRef) {
+  int result = y;
+  for (const auto& s : Items) result = s->Paint(canvas, clip, *Indents, x, xRef, yRef);
+  return result;
+}
+
+int TCellBasic::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
+                            std::string& title) {
+  target = nullptr;
+  control = nullptr;
+  for (const auto& s : Items)
+    if (InBand(*s, y))
+      if (const int flags = s->LinkAtPoint(canvas, x, y, target, control, title); flags != 0) return flags;
+  return 0;
+}
+
+bool TCellBasic::ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside) {
+  object = nullptr;
+  for (const auto& s : Items)
+    if (InBand(*s, y) && s->ImageAtPoint(x, y, object, xInside, yInside)) return true;
+  return false;
+}
+
+int TCellBasic::CharIndexAtPoint(THtmlCanvas& canvas, int x, int y, int& caretX, int& caretY, int& caretHeight,
+                                 bool& inText) {
+  for (const auto& s : Items)
+    if (InBand(*s, y))
+      if (const int index = s->CharIndexAtPoint(canvas, x, y, caretX, caretY, caretHeight, inText); index >= 0)
+        return index;
+  return -1;
+}
+
+int TCellBasic::FindText(int fromIndex, const std::string& text, bool matchCase) {
+  for (const auto& s : Items)
+    if (const int index = s->FindText(fromIndex, text, matchCase); index >= 0) return index;
+  return -1;
+}
+
+int TCellBasic::DocToSourcePos(int index) {
+  for (const auto& s : Items)
+    if (const int pos = s->DocToSourcePos(index); pos >= 0) return pos;
+  return -1;
+}
+
+int TCellBasic::SourceToDocPos(int sourcePos, bool previous) {
+  const int n = static_cast<int>(Items.size());
+  for (int k = 0; k < n; ++k) {
+    auto& s = Items[static_cast<std::size_t>(previous ? n - 1 - k : k)];
+    if (const int index = s->SourceToDocPos(sourcePos, previous); index >= 0) return index;
+  }
+  return -1;
+}
+
+bool TCellBasic::CharIndexToXY(THtmlCanvas& canvas, int index, int& x, int& y) {
+  for (const auto& s : Items)
+    if (s->CharIndexToXY(canvas, index, x, y)) return true;
+  return false;
+}
+
+bool TCellBasic::CharAtIndex(int index, char& character, TIDObject*& object) {
+  if (index < FirstIndex || index > FirstIndex + IndexCount) return false;
+  for (const auto& s : Items)
+    if (s->CharAtIndex(index, character, object)) return true;
+  return false;
+}
+
+void TCellBasic::CopySelection() {
+  // Nothing to copy into unless a caller set a buffer.
+  if (!OwnerList || !OwnerList->ClipBuffer) return;
+  const int start = OwnerList->SelectionStart, end = OwnerList->SelectionEnd;
+  if (start >= end) return;
+  for (const auto& s : Items) {
+    if (start >= s->FirstIndex + s->IndexCount) continue;
+    if (s->FirstIndex >= end) break;
+    s->CopySelection();
+  }
+}
+
+bool TCellBasic::DropLastBottomMargin() {
+  for (auto it = Items.rbegin(); it != Items.rend(); ++it) {
+    auto* block = dynamic_cast<TBlock*>(it->get());
+    if (!block || block->IsAbsolute()) continue;
+    bool dropped = false;
+    if (block->BottomIsDefault) {
+      block->SourceBox.MarginBottom = 0;
+      dropped = true;
+    }
+    if (auto* item = dynamic_cast<TBlockLI*>(block)) dropped = item->Content.DropLastBottomMargin();
+    return dropped;
+  }
+  return false;
+}
+
+void TCellBasic::RegisterPositions() {
+  for (const auto& s : Items) s->RegisterPositions();
+}
+
+TCell::TCell(TSectionList* owner) : TCellBasic(owner) { Indents = &OwnIndents; }
+
+TCell::TCell(TSectionList* owner, const TCell& source) : TCellBasic(owner, source) { Indents = &OwnIndents; }
+
+int TCell::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) {
+  IndentManagerBasic& ind = *Indents;
+  ind.Reset();
+  ind.Init(0, width);
+  ind.Width = width;
+  const void* previousOwner = ind.CurrentOwner;
+  ind.CurrentOwner = this;
+  const int left = ind.AddLeft(0, y);
+  const int right = ind.AddRight(width, y);
+  const int h = TCellBasic::DoLayout(canvas, y, width, availableHeight, maxWidth, docIndex);
+  ind.DeleteRight(right);
+  ind.DeleteLeft(left);
+  const int floatBottom = ind.FloatBottom();
+  ind.CurrentOwner = previousOwner;
+  return std::max(h, floatBottom - CellY);
+}
+
+int TCell::PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef) {
+  const int width = Indents->Width;
+  Indents->Init(x, x + width);
+  Indents->ClipWidth = clipWidth;
+  PaintY = y;
+  return TCellBasic::PaintCell(canvas, clip, clipWidth, x, y, xRef, yRef);
+}
+
+int TBlockCell::LayoutBlockContent(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width,
+                                   int availableHeight, int& maxWidth, int& docIndex) {
+  CellY = y;
+  FirstIndex = docIndex;
+  int h = 0;
+  maxWidth = 0;
+  ContentBottom = 0;
+  PaintTop = 990000;
+  PaintBottom = 0;
+  for (const auto& s : Items) {
+    int sectionWidth = 0;
+    h += s->Layout(canvas, x, y + h, xRef, yRef, width, availableHeight, *Indents, sectionWidth, docIndex);
+    maxWidth = std::max(maxWidth, sectionWidth);
+    if (!IsAbsolute || !IsAbsolute(*s)) ContentBottom = std::max(ContentBottom, s->BottomY);
+    PaintTop = std::min(PaintTop, s->PaintTop);
+    PaintBottom = std::max(PaintBottom, s->PaintBottom);
+  }
+  IndexCount = docIndex - FirstIndex;
+  CellHeight = h;
+  return h;
+}
+
+// ---- the document ---------------------------------------------------------
+
+TSectionList::TSectionList() : TCell(this) {
+  IDNames = std::make_unique<TIDNameList>();
+  LinkFonts = std::make_unique<std::vector<TFontObj*>>();
+  Positioned = std::make_unique<std::vector<TIDObject*>>();
+}
+
+TSectionList::TSectionList(const TSectionList& source, bool forPrinting) : TCell(this) {
+  PrintTableBackground = source.PrintTableBackground;
+  for (const auto& s : source.Items) Add(std::unique_ptr<TSectionBase>(s->CreateCopy(this)));
+  OwnerTag = source.OwnerTag;
+  ShowImages = source.ShowImages;
+  YOffset = source.YOffset;
+  YOffsetChanged = source.YOffsetChanged;
+  SelectionStart = source.SelectionStart;
+  SelectionEnd = source.SelectionEnd;
+  FixedFontName = source.FixedFontName;
+  VisitedLinkColor = source.VisitedLinkColor;
+  HoverLinkColor = source.HoverLinkColor;
+  LinkColor = source.LinkColor;
+  PrintMonochromeBlack = source.PrintMonochromeBlack;
+  BackgroundColor = source.BackgroundColor;
+  ShowError = source.ShowError;
+  Printing = forPrinting;
+}
+
+int TSectionList::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) {
+  const int h = TCell::DoLayout(canvas, y, width, availableHeight, maxWidth, docIndex);
+  if (!Printing && Positioned && Positioned->empty()) RegisterPositions();
+  return h;
+}
+
+int TSectionList::PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef,
+                            int yRef) {
+  PageBottom = YOffset + clip.Bottom;
+  PageShortened = false;
+  const int result = TCell::PaintCell(canvas, clip, clipWidth, x, y, xRef, yRef);
+  YOffsetChanged = false;
+  return result;
+}
+
+namespace {
+
+void InvalidateAll(THtmlContainer* panel) {
+  if (panel) panel->InvalidateRect({0, 0, 32767, 32767}, false);
+}
+
+}  // namespace
+
+int TSectionList::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
+                              std::string& title) {
+  TFontObj* const previous = HoverLink;
+  HoverLink = nullptr;
+  const int flags = TCellBasic::LinkAtPoint(canvas, x, y, target, control, title);
+  if (LinksActive && HoverLink != previous && LinkFonts) {
+    if (previous) previous->SetHoverAll(*LinkFonts, false);
+    if (HoverLink) HoverLink->SetHoverAll(*LinkFonts, true);
+    InvalidateAll(PaintPanel);
+  }
+  return flags;
+}
+
+void TSectionList::CancelHover() {
+  if (!HoverLink) return;
+  InvalidateAll(PaintPanel);
+  if (LinkFonts) HoverLink->SetHoverAll(*LinkFonts, false);
+  HoverLink = nullptr;
+}
+
+int TSectionList::SourceToDocPos(int sourcePos, bool previous) {
+  const int index = TCellBasic::SourceToDocPos(sourcePos, previous);
+  return index < 0 ? IndexCount + 1 : index;
+}
+
+void TSectionList::SetYOffset(int y) {
+  if (y == YOffset) return;
+  YOffset = y;
+  YOffsetChanged = true;
+}
+
+TIDObject* TSectionList::PositionedAt(int y, int& objectY, int& index) const {
+  if (!Positioned) return nullptr;
+  for (int i = static_cast<int>(Positioned->size()) - 1; i >= 0; --i) {
+    TIDObject* obj = (*Positioned)[static_cast<std::size_t>(i)];
+    const int oy = obj->DocumentY();
+    if (oy <= y) {
+      objectY = oy;
+      index = i;
+      return obj;
+    }
+  }
+  return nullptr;
+}
+
+void TSectionList::Clear() {
+  if (!Printing) {
+    if (IDNames) IDNames = std::make_unique<TIDNameList>();
+    if (Positioned) Positioned->clear();
+  }
+  SelectionStart = SelectionEnd = 0;
+  if (LinkFonts) LinkFonts->clear();
+  HoverLink = nullptr;
+  Items.clear();
+}
+
+}  // namespace qx::html

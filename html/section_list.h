@@ -1,0 +1,161 @@
+// The cells of a page's layout tree and its root: a cell is an ordered list
+// of sections that it lays out one below the other, paints, and asks about
+// points and document indexes; a block's content cell borrows its block's
+// indent manager; the section list is the cell that stands for the whole
+// document and holds the per-document lists (named positions, the scroll
+// anchors, the selection, the clip buffer).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "html/html_container.h"
+#include "html/html_fonts.h"
+#include "html/html_types.h"
+#include "html/section_base.h"
+
+namespace qx::html {
+
+// Raised by a section whose layout cannot go on (a table with too many
+// columns); the nearest cell layout reports it and drops the section.
+class EProcessError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TCellBasic {
+ public:
+  explicit TCellBasic(TSectionList* owner) : OwnerList(owner) {}
+  // A copy of every section (through its own class) for another list.
+  TCellBasic(TSectionList* owner, const TCellBasic& source);
+  TCellBasic(const TCellBasic&) = delete;
+  TCellBasic& operator=(const TCellBasic&) = delete;
+  virtual ~TCellBasic() = default;
+
+  // Appends a section and makes it belong to this cell's document; null is
+  // ignored.
+  void Add(std::unique_ptr<TSectionBase> section);
+
+  virtual int DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex);
+  virtual void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth);
+  virtual int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef);
+  virtual int LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
+                          std::string& title);
+
+  bool ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside);
+  int CharIndexAtPoint(THtmlCanvas& canvas, int x, int y, int& caretX, int& caretY, int& caretHeight, bool& inText);
+  int FindText(int fromIndex, const std::string& text, bool matchCase);
+  int DocToSourcePos(int index);
+  int SourceToDocPos(int sourcePos, bool previous);
+  bool CharIndexToXY(THtmlCanvas& canvas, int index, int& x, int& y);
+  bool CharAtIndex(int index, char& character, TIDObject*& object);
+  void CopySelection();
+  void RegisterPositions();
+  // Takes away the default bottom margin of the last block when it has one
+  // (for a list item: of the item's own last block); true when one went.
+  bool DropLastBottomMargin();
+
+  TFreeList<TSectionBase> Items;
+  TSectionList* OwnerList = nullptr;
+  int CellY = 0;
+  IndentManagerBasic* Indents = nullptr;
+  int FirstIndex = 0;
+  int IndexCount = 0;
+  bool HasBackground = false;
+  TColorRef BackgroundColor = 0;
+  int ContentBottom = 0;
+  int PaintTop = 0;
+  int PaintBottom = 0;
+  std::string OwnerTag;
+
+ protected:
+  // The sections a point lookup asks: those whose painted band holds y.
+  static bool InBand(const TSectionBase& s, int y) { return s.PaintTop <= y && y < s.PaintBottom; }
+};
+
+// A cell with its own indent manager: the section list and table cells.
+class TCell : public TCellBasic {
+ public:
+  explicit TCell(TSectionList* owner);
+  TCell(TSectionList* owner, const TCell& source);
+  int DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) override;
+  int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef) override;
+
+  IndentManagerBasic OwnIndents;
+  int PaintY = 0;
+};
+
+// The content cell of a block; it borrows the indent manager of the layout
+// that contains the block.
+class TBlockCell : public TCellBasic {
+ public:
+  using TCellBasic::TCellBasic;
+  int LayoutBlockContent(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
+                         int& maxWidth, int& docIndex);
+  // Tells an absolutely positioned block, whose box stays out of the content
+  // bottom; blocks answer for themselves.
+  std::function<bool(const TSectionBase&)> IsAbsolute;
+
+  int CellHeight = 0;
+};
+
+class TSectionList : public TCell {
+ public:
+  TSectionList();
+  // A print copy: the sections and the scalar settings, fresh lists, no
+  // named positions.
+  explicit TSectionList(const TSectionList& source, bool forPrinting);
+
+  int DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) override;
+  int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef) override;
+  // Tracks the link under the point: every piece of the link that the
+  // point left loses its hover look, every piece of the new one gets it.
+  int LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
+                  std::string& title) override;
+  // The mouse left the window: no link is under it any more.
+  void CancelHover();
+  int SourceToDocPos(int sourcePos, bool previous);
+  void SetYOffset(int y);
+  // The last anchor whose document y is at most y, with that y and its
+  // place in Positioned; null when every anchor lies below y.
+  TIDObject* PositionedAt(int y, int& objectY, int& index) const;
+  void Clear();
+
+  bool ShowImages = true;
+  bool Printing = false;
+  int YOffset = 0;
+  bool YOffsetChanged = false;
+  int SelectionStart = 0;
+  int SelectionEnd = 0;
+  std::string FixedFontName;
+  TColorRef VisitedLinkColor = 0;
+  TColorRef HoverLinkColor = 0;
+  TColorRef LinkColor = 0;
+  bool PrintTableBackground = false;
+  bool PrintMonochromeBlack = false;
+  TColorRef BackgroundColor = 0;
+  // Where CopySelection writes; null unless a caller copies.
+  std::string* ClipBuffer = nullptr;
+  int PageBottom = 0;
+  bool PageShortened = false;
+  int PrintPageHeight = 0;
+  // While a list item lays out, its first text line writes its baseline here.
+  int* MarkerBaseline = nullptr;
+  std::unique_ptr<TIDNameList> IDNames;
+  // The font runs of every link piece in document order; null in a print copy.
+  std::unique_ptr<std::vector<TFontObj*>> LinkFonts;
+  TFontObj* HoverLink = nullptr;
+  bool LinksActive = false;
+  // The window the document is painted in; hover changes repaint it.
+  THtmlContainer* PaintPanel = nullptr;
+  // Null in a print copy.
+  std::unique_ptr<std::vector<TIDObject*>> Positioned;
+  // Shows a layout error to the user (the window layer puts up a message
+  // box); without one the error is dropped silently.
+  std::function<void(const std::string&)> ShowError;
+};
+
+}  // namespace qx::html

@@ -1,0 +1,593 @@
+#include "html/text_section.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "html/section_list.h"
+
+namespace qx::html {
+
+namespace {
+
+int Width(const TFontObj& f, std::string_view text, int n) { return PartialTextWidth(*f.Font, text, n); }
+
+bool IsSpace(char c) { return c == ' '; }
+
+}  // namespace
+
+TSection::TSection(TSectionList* owner, std::unique_ptr<TMyFont> font, std::uint8_t alignment)
+    : TSectionBase(owner), Positions(std::make_unique<std::vector<int>>()), Alignment(alignment) {
+  Fonts.Items.push_back(std::make_unique<TFontObj>(this, 0, std::move(font)));
+}
+
+TSection::TSection(TSectionList* owner, const TSection& source)
+    : TSectionBase(owner, source),
+      Text(source.Text),
+      BreakFlags(source.BreakFlags),
+      Fonts(TFontList::CreateCopy(this, source.Fonts)),
+      Alignment(source.Alignment),
+      ClearSides(source.ClearSides),
+      LineSpacing(source.LineSpacing),
+      DoubleByte(source.DoubleByte),
+      FirstIndent(source.FirstIndent),
+      FirstIndentPercent(source.FirstIndentPercent),
+      Preformatted(source.Preformatted) {}
+
+TSectionBase* TSection::CreateCopy(TSectionList* owner) const { return new TSection(owner, *this); }
+
+// ---- filling ----------------------------------------------------------------
+
+void TSection::AppendChar(char c, int sourcePos, bool noBreak) {
+  AppendText(std::string_view(&c, 1), sourcePos, noBreak);
+}
+
+void TSection::AppendText(std::string_view text, int sourcePos, bool noBreak) {
+  if (text.empty()) return;
+  if (!Positions) Positions = std::make_unique<std::vector<int>>();
+  const std::size_t newLength = Text.size() + text.size();
+  if (Positions->capacity() < newLength + 1) Positions->reserve(newLength + 500);
+  for (std::size_t i = 0; i < text.size(); ++i) Positions->push_back(sourcePos + static_cast<int>(i));
+  Text += text;
+  BreakFlags.append(text.size(), noBreak || Preformatted ? 'n' : 'y');
+}
+
+void TSection::SwitchFont(std::unique_ptr<TMyFont> font) {
+  const int at = static_cast<int>(Text.size());
+  TFontObj& lastRun = *Fonts.Items.back();
+  if (lastRun.StartIndex == at) {
+    lastRun.ReplaceFont(std::move(font));
+    return;
+  }
+  auto run = std::make_unique<TFontObj>(this, at, std::move(font));
+  run->Link = lastRun.Link;
+  Fonts.Items.push_back(std::move(run));
+}
+
+void TSection::DeleteChar(int index) {
+  Text.erase(static_cast<std::size_t>(index), 1);
+  BreakFlags.erase(static_cast<std::size_t>(index), 1);
+  if (Positions) Positions->erase(Positions->begin() + index);
+  Fonts.ShiftAfterDelete(index, nullptr);
+}
+
+void TSection::FinishText() {
+  if (!Preformatted) {
+    while (!Text.empty() && IsSpace(Text[0])) DeleteChar(0);
+    for (int i = 1; i < static_cast<int>(Text.size());) {
+      if (IsSpace(Text[static_cast<std::size_t>(i)]) && IsSpace(Text[static_cast<std::size_t>(i - 1)])) {
+        DeleteChar(BreakFlags[static_cast<std::size_t>(i - 1)] == 'n' ? i - 1 : i);
+      } else {
+        ++i;
+      }
+    }
+    if (!DoubleByte)
+      for (int i = static_cast<int>(Text.size()) - 1; i >= 0; --i)
+        if (static_cast<unsigned char>(Text[static_cast<std::size_t>(i)]) == SoftHyphen) DeleteChar(i);
+    for (int i = 1; i < static_cast<int>(Text.size());) {
+      if (IsSpace(Text[static_cast<std::size_t>(i - 1)]) && Text[static_cast<std::size_t>(i)] == BreakChar)
+        DeleteChar(i - 1);
+      else
+        ++i;
+    }
+    for (int i = 0; i + 1 < static_cast<int>(Text.size());) {
+      if (Text[static_cast<std::size_t>(i)] == BreakChar && IsSpace(Text[static_cast<std::size_t>(i + 1)]))
+        DeleteChar(i + 1);
+      else
+        ++i;
+    }
+  }
+  for (std::size_t i = 0; i < Text.size(); ++i)
+    if (Text[i] == NbspChar) {
+      Text[i] = ' ';
+      BreakFlags[i] = 'n';
+    }
+  BreakFlags += 'y';
+  IndexCount = static_cast<int>(Text.size());
+  if (!Text.empty() && Positions) {
+    for (std::size_t i = 0; i < Positions->size(); ++i)
+      if (i == 0 || (*Positions)[i] != (*Positions)[i - 1] + 1)
+        IndexRuns.push_back({static_cast<int>(i), (*Positions)[i]});
+  }
+  Positions.reset();
+}
+
+// ---- layout -------------------------------------------------------------------
+
+int TSection::NextFontChange(int index) const {
+  for (const auto& f : Fonts.Items)
+    if (f->StartIndex > index) return f->StartIndex;
+  return static_cast<int>(Text.size());
+}
+
+int TSection::RunWidth(int start, int count, bool dropTrailing) const {
+  if (dropTrailing)
+    while (count > 1) {
+      const std::size_t last = static_cast<std::size_t>(start + count - 1);
+      if ((IsSpace(Text[last]) || Text[last] == BreakChar) && BreakFlags[last] == 'y')
+        --count;
+      else
+        break;
+    }
+  int w = 0;
+  int i = start;
+  const int end = start + count;
+  while (i < end) {
+    const int runEnd = std::min(end, NextFontChange(i));
+    int at = 0;
+    const TFontObj& f = *Fonts.FontObjAt(i, at);
+    w += Width(f, std::string_view(Text).substr(static_cast<std::size_t>(i)), runEnd - i) + f.Overhang;
+    i = runEnd;
+  }
+  return w;
+}
+
+int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int y, bool firstLine) const {
+  int m = maxCount;
+  bool breakFound = false;
+  for (int k = 0; k < maxCount; ++k)
+    if (Text[static_cast<std::size_t>(start + k)] == BreakChar) {
+      if (k == 0) return 1;
+      m = k;
+      breakFound = true;
+      break;
+    }
+  const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent : 0);
+  const int available = indents.RightSide(y) - left;
+  if (firstLine && m * Fonts.Items.front()->MaxCharWidth <= available) return m + (breakFound ? 1 : 0);
+  int used = 0, count = 0, i = start;
+  while (count < m) {
+    const int runEnd = std::min(start + m, NextFontChange(i));
+    int at = 0;
+    const TFontObj& f = *Fonts.FontObjAt(i, at);
+    const std::string_view run = std::string_view(Text).substr(static_cast<std::size_t>(i));
+    const int room = available - used - f.Overhang;
+    int fit = 0;
+    while (fit < runEnd - i && Width(f, run, fit + 1) <= room) ++fit;
+    count += fit;
+    if (fit < runEnd - i) return count;
+    used += Width(f, run, fit);
+    i = runEnd;
+  }
+  return count + (breakFound ? 1 : 0);
+}
+
+void TSection::AddBlankLine(int start, int height, int& y) {
+  auto line = std::make_unique<LineRec>();
+  line->Start = start;
+  line->TextHeight = height;
+  line->FullHeight = height;
+  Lines.push_back(std::move(line));
+  SectionHeight += height;
+  y += height;
+}
+
+void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine, int x, int& y,
+                            IndentManagerBasic& indents) {
+  auto line = std::make_unique<LineRec>();
+  line->Start = start;
+  line->CharCount = count;
+  for (int i = start; i < start + count; i = NextFontChange(i)) {
+    int at = 0;
+    const TFontObj& f = *Fonts.FontObjAt(i, at);
+    line->TextHeight = std::max(line->TextHeight, f.LineHeight);
+    line->Descent = std::max(line->Descent, f.Descent);
+  }
+  int before = 0, after = 0;
+  if (LineSpacing > line->TextHeight) {
+    const int d = LineSpacing - line->TextHeight;
+    before = d / 2;
+    after = d - before;
+  }
+  const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent : 0);
+  const int right = indents.RightSide(y);
+  const int w = RunWidth(start, count, true);
+  switch (Alignment) {
+    case 2: line->Indent = (left + right - w) / 2 - x; break;
+    case 3: line->Indent = right - x - w; break;
+    default:
+      line->Indent = left - x;
+      if (Alignment != 1 && !lastLine) {
+        line->StretchPixels = right - left - w;
+        for (int i = start; i < start + count - 1; ++i)
+          if (IsSpace(Text[static_cast<std::size_t>(i)])) ++line->StretchSpaces;
+      }
+  }
+  line->SideWidth = right - left;
+  line->SpaceBefore = before;
+  line->SpaceAfter = after;
+  const int h = line->TextHeight + before + after;
+  line->FullHeight = h;
+  Lines.push_back(std::move(line));
+  SectionHeight += h;
+  y += h;
+}
+
+int TSection::Layout(THtmlCanvas&, int x, int y, int, int, int width, int, IndentManagerBasic& indents, int& maxWidth,
+                     int& docIndex) {
+  OriginY = TopY = PaintTop = y;
+  FirstIndex = docIndex;
+  Lines.clear();
+  SectionHeight = 0;
+  int drop = 0;
+  if (ClearSides != 0) {
+    int leftY = 0, rightY = 0;
+    indents.ClearPositions(leftY, rightY);
+    const int clearY = ClearSides == 1 ? leftY : ClearSides == 2 ? rightY : std::max(leftY, rightY);
+    drop = std::max(0, clearY - y);
+  }
+  const int length = static_cast<int>(Text.size());
+  if (length == 0) {
+    SectionHeight = PaintHeight = drop;
+    BottomY = PaintBottom = y + drop;
+    maxWidth = 0;
+    return drop;
+  }
+  if (FirstIndentPercent > 0) FirstIndent = width * FirstIndentPercent / 100;
+  maxWidth = std::min(indents.RightSide(y) - indents.LeftIndent(y), width);
+  if (drop > 0) AddBlankLine(0, drop, y);
+  int start = 0;
+  while (start < length) {
+    const bool firstLine = start == 0;
+    const int remaining = length - start;
+    const int fit = Preformatted ? 0 : FitCount(start, remaining, indents, y, firstLine);
+    if ((fit == 0 || Preformatted) && indents.NextChangeY(y) > y) {
+      AddBlankLine(start, indents.NextChangeY(y) - y, y);
+      continue;
+    }
+    int n = Preformatted ? remaining : std::max(fit, 1);
+    bool lastLine = n >= remaining;
+    auto spaceAt = [&](int i) { return i < length && IsSpace(Text[static_cast<std::size_t>(i)]); };
+    auto takeSpaces = [&] {
+      while (spaceAt(start + n)) ++n;
+      lastLine = start + n >= length;
+    };
+    if (!lastLine) {
+      const int lastFit = start + n - 1;
+      const char c = Text[static_cast<std::size_t>(lastFit)];
+      const char next = Text[static_cast<std::size_t>(lastFit + 1)];
+      if ((IsSpace(c) && BreakFlags[static_cast<std::size_t>(lastFit)] == 'y') || c == BreakChar) {
+        takeSpaces();
+      } else if (IsSpace(next)) {
+        takeSpaces();
+      } else {
+        int k = lastFit;
+        while (k > start) {
+          const char ck = Text[static_cast<std::size_t>(k)];
+          if ((IsSpace(ck) || ck == '-' || ck == '?') && BreakFlags[static_cast<std::size_t>(k)] == 'y') break;
+          --k;
+        }
+        if (k > start) {
+          n = k - start + 1;
+          takeSpaces();
+        } else {
+          // One word longer than the line.
+          int j = lastFit;
+          while (j < length - 1) {
+            const char cj = Text[static_cast<std::size_t>(j)];
+            const char cn = Text[static_cast<std::size_t>(j + 1)];
+            const bool nextMayBreak = BreakFlags[static_cast<std::size_t>(j + 1)] == 'y';
+            if ((cj == '-' || cj == '?') && nextMayBreak) break;
+            if ((IsSpace(cn) || cn == BreakChar) && nextMayBreak) break;
+            ++j;
+          }
+          n = j - start + 1;
+          takeSpaces();
+          if (start + n < length && Text[static_cast<std::size_t>(start + n)] == BreakChar) ++n;
+          if (indents.NextChangeY(y) > y) {
+            AddBlankLine(start, indents.NextChangeY(y) - y, y);
+            continue;
+          }
+          maxWidth = std::max(maxWidth, RunWidth(start, n, true));
+          lastLine = start + n >= length;
+        }
+      }
+    }
+    CompleteLine(start, n, lastLine, firstLine, x, y, indents);
+    start += n;
+  }
+  docIndex += IndexCount;
+  if (OwnerList && OwnerList->MarkerBaseline && *OwnerList->MarkerBaseline == 0 && !Lines.empty()) {
+    const LineRec& first = *Lines.front();
+    *OwnerList->MarkerBaseline = OriginY + first.TextHeight + first.SpaceBefore - first.Descent;
+  }
+  PaintHeight = SectionHeight;
+  BottomY = OriginY + SectionHeight;
+  PaintBottom = OriginY + PaintHeight;
+  return SectionHeight;
+}
+
+void TSection::WidthRange(THtmlCanvas&, int& minWidth, int& maxWidth) {
+  if (CachedMinWidth >= 1) {
+    minWidth = CachedMinWidth;
+    maxWidth = CachedMaxWidth;
+    return;
+  }
+  minWidth = maxWidth = 0;
+  const int length = static_cast<int>(Text.size());
+  if (length == 0) return;
+  auto withIndent = [&](int start, int w) {
+    if (start != 0) return w;
+    if (FirstIndentPercent > 0 && FirstIndentPercent < 100) return w * 100 / (100 - FirstIndentPercent);
+    return w + FirstIndent;
+  };
+  for (int s = 0; s < length;) {
+    int e = s;
+    while (e < length && Text[static_cast<std::size_t>(e)] != BreakChar) ++e;
+    if (e > s) maxWidth = std::max(maxWidth, withIndent(s, RunWidth(s, e - s, false)));
+    s = e + 1;
+  }
+  auto endsWord = [&](int i) {
+    const char c = Text[static_cast<std::size_t>(i)];
+    return (c == 0 || c == ImageChar || c == BreakChar || IsSpace(c) || c == '-' || c == '?') &&
+           BreakFlags[static_cast<std::size_t>(i)] != 'n';
+  };
+  int s = 0;
+  while (s < length && IsSpace(Text[static_cast<std::size_t>(s)])) ++s;
+  while (s < length) {
+    int e = s;
+    while (e < length && !endsWord(e)) ++e;
+    // A hyphen or question mark stays with its word.
+    const int wordEnd =
+        e < length && (Text[static_cast<std::size_t>(e)] == '-' || Text[static_cast<std::size_t>(e)] == '?') ? e + 1
+                                                                                                             : e;
+    if (wordEnd > s) minWidth = std::max(minWidth, withIndent(s, RunWidth(s, wordEnd - s, false)));
+    s = e;
+    while (s < length && endsWord(s)) ++s;
+  }
+  CachedMinWidth = minWidth;
+  CachedMaxWidth = maxWidth;
+}
+
+// ---- painting -----------------------------------------------------------------
+
+int TSection::LineWidth(const LineRec& line, int n) const {
+  int w = RunWidth(line.Start, n, false);
+  if (n == 0) w = 0;
+  if (line.StretchSpaces > 0) {
+    int spaces = 0;
+    for (int i = line.Start; i < line.Start + n; ++i)
+      if (IsSpace(Text[static_cast<std::size_t>(i)])) ++spaces;
+    spaces = std::min(spaces, line.StretchSpaces);
+    const int each = line.StretchPixels / line.StretchSpaces, rest = line.StretchPixels % line.StretchSpaces;
+    w += spaces * each + std::min(spaces, rest);
+  }
+  return w;
+}
+
+int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic&, int x, int, int) {
+  PaintedX = x;
+  const int yOffset = OwnerList ? OwnerList->YOffset : 0;
+  if (Text.empty() || OriginY + PaintHeight - yOffset < clip.Top || OriginY - yOffset >= clip.Bottom)
+    return OriginY + SectionHeight;
+  const int selStart = OwnerList && !OwnerList->Printing ? OwnerList->SelectionStart - FirstIndex : 0;
+  const int selEnd = OwnerList && !OwnerList->Printing ? OwnerList->SelectionEnd - FirstIndex : -1;
+  int y = OriginY;
+  for (const auto& lp : Lines) {
+    LineRec& line = *lp;
+    const int lineTop = y;
+    const int h = line.SpaceBefore + line.TextHeight + line.SpaceAfter;
+    y += line.SpaceBefore + line.TextHeight;
+    line.PaintX = x + line.Indent;
+    line.PaintY = y - line.TextHeight;
+    const bool visible = lineTop + line.FullHeight - yOffset > clip.Top && lineTop - yOffset < clip.Bottom;
+    if (visible && line.CharCount > 0) {
+      const int baseline = y - line.Descent - yOffset;
+      const int end = line.Start + line.CharCount;
+      int i = line.Start;
+      while (i < end) {
+        // A piece runs to the next font change, selection boundary or
+        // stretched space.
+        int pieceEnd = std::min(end, NextFontChange(i));
+        for (int b : {selStart, selEnd})
+          if (b > i && b < pieceEnd) pieceEnd = b;
+        if (line.StretchSpaces > 0)
+          for (int k = i; k < pieceEnd; ++k)
+            if (IsSpace(Text[static_cast<std::size_t>(k)])) {
+              pieceEnd = k + 1;
+              break;
+            }
+        int at = 0;
+        const TFontObj& f = *Fonts.FontObjAt(i, at);
+        int drawEnd = pieceEnd;
+        if (pieceEnd == end) {
+          const char lastChar = Text[static_cast<std::size_t>(end - 1)];
+          if (IsSpace(lastChar) || lastChar == BreakChar) --drawEnd;
+        }
+        const int penX = line.PaintX + LineWidth(line, i - line.Start);
+        int shift = 0;
+        if (f.Script == 2) shift = -(f.LineHeight / 3);
+        if (f.Script == 1) shift = f.Descent / 2 + 1;
+        const int top = baseline + shift - (f.CellHeight - f.Descent);
+        if (drawEnd > i) {
+          const std::string_view piece =
+              std::string_view(Text).substr(static_cast<std::size_t>(i), static_cast<std::size_t>(drawEnd - i));
+          const bool selected = i >= selStart && i < selEnd;
+          if (selected) {
+            const int w = Width(f, piece, drawEnd - i);
+            canvas.FillRect({penX, top - 0, penX + w, top + f.CellHeight}, static_cast<TColorRef>(f.Font->Color));
+          }
+          canvas.TextOutClipped(clip, penX, top, piece);
+        }
+        i = pieceEnd;
+      }
+    }
+    y += line.SpaceAfter;
+    (void)h;
+  }
+  return OriginY + SectionHeight;
+}
+
+// ---- lookups --------------------------------------------------------------------
+
+int TSection::LineOf(int charIndex) const {
+  for (std::size_t k = 0; k < Lines.size(); ++k) {
+    const LineRec& l = *Lines[k];
+    if (l.CharCount > 0 && charIndex >= l.Start && charIndex < l.Start + l.CharCount) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+int TSection::CharIndexAtPoint(THtmlCanvas&, int x, int y, int& caretX, int& caretY, int& caretHeight, bool& inText) {
+  if (Text.empty() || x < PaintedX) return -1;
+  int top = TopY;
+  for (const auto& lp : Lines) {
+    const LineRec& line = *lp;
+    const int h = line.SpaceBefore + line.TextHeight + line.SpaceAfter;
+    if (y >= top && y < top + h && line.CharCount > 0) {
+      if (x > line.PaintX + line.SideWidth) return -1;
+      caretHeight = line.TextHeight;
+      caretY = top + line.SpaceBefore;
+      inText = true;
+      if (x < line.PaintX) {
+        caretX = line.PaintX;
+        inText = false;
+        return FirstIndex + line.Start;
+      }
+      int count = 0;
+      while (count < line.CharCount && LineWidth(line, count + 1) <= x - line.PaintX) ++count;
+      caretX = line.PaintX + LineWidth(line, count);
+      if (count < line.CharCount) {
+        const int charWidth = LineWidth(line, count + 1) - LineWidth(line, count);
+        if (LineWidth(line, count) + charWidth / 2 < x - line.PaintX) {
+          ++count;
+          caretX = line.PaintX + LineWidth(line, count);
+        }
+      }
+      if (count >= line.CharCount) inText = false;
+      return FirstIndex + line.Start + count;
+    }
+    top += h;
+  }
+  return -1;
+}
+
+bool TSection::CharIndexToXY(THtmlCanvas&, int index, int& x, int& y) {
+  if (Text.empty() || index < FirstIndex || index > FirstIndex + IndexCount) return false;
+  int top = TopY;
+  const int local = index - FirstIndex;
+  for (std::size_t k = 0; k < Lines.size(); ++k) {
+    const LineRec& line = *Lines[k];
+    const bool lastLine = k + 1 == Lines.size();
+    if (line.CharCount > 0 && local >= line.Start &&
+        (local < line.Start + line.CharCount || (lastLine && local == line.Start + line.CharCount))) {
+      y = top;
+      x = line.PaintX + LineWidth(line, local - line.Start);
+      return true;
+    }
+    top += line.SpaceBefore + line.TextHeight + line.SpaceAfter;
+  }
+  return false;
+}
+
+int TSection::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*&,
+                          std::string& title) {
+  int caretX = 0, caretY = 0, caretHeight = 0;
+  bool inText = false;
+  const int index = CharIndexAtPoint(canvas, x, y, caretX, caretY, caretHeight, inText);
+  if (index < 0 || !inText) return 0;
+  // The character under the point is the one whose box holds x.
+  int local = index - FirstIndex;
+  if (caretX > x && local > 0) --local;
+  int at = 0;
+  TFontObj* f = Fonts.FontObjAt(local, at);
+  if (!f) return 0;
+  int flags = 0;
+  if (!f->Title.empty()) {
+    title = f->Title;
+    flags |= kTitleFlag;
+  }
+  if (!f->Link.LinkUrl.empty()) {
+    target = new TUrlTarget(f->Link);
+    flags |= kLinkFlag;
+    if (OwnerList) OwnerList->HoverLink = f;
+  }
+  return flags;
+}
+
+int TSection::FindText(int fromIndex, const std::string& text, bool matchCase) {
+  if (Text.empty() || text.empty() || fromIndex >= FirstIndex + IndexCount) return -1;
+  const std::size_t from = static_cast<std::size_t>(std::max(0, fromIndex - FirstIndex));
+  if (matchCase) {
+    const std::size_t p = Text.find(text, from);
+    return p == std::string::npos ? -1 : FirstIndex + static_cast<int>(p);
+  }
+  const std::string pattern = text.substr(0, 255);
+  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  for (std::size_t p = from; p + pattern.size() <= Text.size(); ++p) {
+    bool equal = true;
+    for (std::size_t k = 0; k < pattern.size() && equal; ++k) equal = lower(Text[p + k]) == lower(pattern[k]);
+    if (equal) return FirstIndex + static_cast<int>(p);
+  }
+  return -1;
+}
+
+int TSection::DocToSourcePos(int index) {
+  if (Text.empty() || index >= FirstIndex + IndexCount) return -1;
+  const int local = index - FirstIndex;
+  const IndexObj* run = nullptr;
+  for (const IndexObj& r : IndexRuns)
+    if (r.CharPos <= local) run = &r;
+  return run ? local + run->SourcePos - run->CharPos : -1;
+}
+
+int TSection::SourceToDocPos(int sourcePos, bool previous) {
+  if (Text.empty() || IndexRuns.empty()) return -1;
+  const int length = static_cast<int>(Text.size());
+  for (std::size_t k = 0; k < IndexRuns.size(); ++k) {
+    const IndexObj& r = IndexRuns[k];
+    const int runEnd = k + 1 < IndexRuns.size() ? IndexRuns[k + 1].CharPos : length;
+    const int lastSource = r.SourcePos + runEnd - r.CharPos - 1;
+    if (sourcePos < r.SourcePos) {
+      // Before this run: a gap (or before the first run).
+      if (previous) return k == 0 ? -1 : FirstIndex + r.CharPos - 1;
+      return FirstIndex + r.CharPos;
+    }
+    if (sourcePos <= lastSource) return FirstIndex + r.CharPos + sourcePos - r.SourcePos;
+  }
+  return previous ? FirstIndex + length - 1 : -1;
+}
+
+bool TSection::CharAtIndex(int index, char& character, TIDObject*& object) {
+  if (Text.empty() || index < FirstIndex || index >= FirstIndex + IndexCount) return false;
+  character = Text[static_cast<std::size_t>(index - FirstIndex)];
+  object = this;
+  return true;
+}
+
+void TSection::CopySelection() {
+  if (!OwnerList || !OwnerList->ClipBuffer) return;
+  const int b = OwnerList->SelectionStart - FirstIndex, e = OwnerList->SelectionEnd - FirstIndex;
+  std::string& out = *OwnerList->ClipBuffer;
+  for (const auto& lp : Lines) {
+    const LineRec& line = *lp;
+    const int s = line.Start, n = line.CharCount;
+    if (n == 0 || !(s < e && s + n >= b)) continue;
+    const int f = std::max(0, b - s), t = std::min(n, e - s);
+    if (f == 0)
+      for (int g = 0; g < line.Indent / 35; ++g) out += "   ";
+    if (t > f) out.append(Text, static_cast<std::size_t>(s + f), static_cast<std::size_t>(t - f));
+    if (t == n) out += "\r\n";
+  }
+}
+
+}  // namespace qx::html

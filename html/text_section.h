@@ -1,0 +1,112 @@
+// A text section: one paragraph-like run of text in one or more fonts. It is
+// filled character by character, finished (spaces folded, soft hyphens
+// dropped), then broken into lines against the indents of the floats beside
+// it, aligned or justified, painted line by line, and asked what lies under
+// a point, where a character stands, where a text occurs and how document
+// indexes map to source positions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/html_fonts.h"
+#include "html/section_base.h"
+
+namespace qx::html {
+
+// Special characters inside a section's text; each stands for one item.
+constexpr char ControlChar = 2, ImageChar = 4, NbspChar = 5, BreakChar = 8;
+constexpr unsigned char SoftHyphen = 0xAD;
+
+// One laid-out line. Start is the index of its first character in Text.
+struct LineRec {
+  int Start = 0;
+  int SpaceBefore = 0;
+  int SpaceAfter = 0;
+  int TextHeight = 0;
+  int FullHeight = 0;
+  int CharCount = 0;
+  int Descent = 0;
+  int Indent = 0;
+  int PaintX = 0;
+  int SideWidth = 0;
+  int PaintY = 0;
+  int StretchSpaces = 0;
+  int StretchPixels = 0;
+};
+
+// A stretch of characters whose source positions rise by one per character.
+struct IndexObj {
+  int CharPos = 0;
+  int SourcePos = 0;
+};
+
+class TSection : public TSectionBase {
+ public:
+  // Alignment: 1 left, 2 center, 3 right, 4 justify.
+  TSection(TSectionList* owner, std::unique_ptr<TMyFont> font, std::uint8_t alignment = 1);
+  TSection(TSectionList* owner, const TSection& source);
+
+  TSectionBase* CreateCopy(TSectionList* owner) const override;
+  void CopySelection() override;
+  int Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
+             IndentManagerBasic& indents, int& maxWidth, int& docIndex) override;
+  int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
+            int yRef) override;
+  int LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
+                  std::string& title) override;
+  int CharIndexAtPoint(THtmlCanvas& canvas, int x, int y, int& caretX, int& caretY, int& caretHeight,
+                       bool& inText) override;
+  int FindText(int fromIndex, const std::string& text, bool matchCase) override;
+  int DocToSourcePos(int index) override;
+  int SourceToDocPos(int sourcePos, bool previous) override;
+  bool CharIndexToXY(THtmlCanvas& canvas, int index, int& x, int& y) override;
+  bool CharAtIndex(int index, char& character, TIDObject*& object) override;
+  void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) override;
+
+  // Filling. NoBreak is the parser's no-break state (NOBR, NOWRAP cells).
+  void AppendChar(char c, int sourcePos, bool noBreak = false);
+  void AppendText(std::string_view text, int sourcePos, bool noBreak = false);
+  // The font changes at the current end of the text; a link carries on.
+  void SwitchFont(std::unique_ptr<TMyFont> font);
+  virtual void FinishText();
+  bool Filling() const { return Positions != nullptr; }
+  bool IsPreformatted() const { return Preformatted; }
+
+  std::string Text;
+  std::string BreakFlags;  // 'y' a line may break at the character, 'n' not
+  std::unique_ptr<std::vector<int>> Positions;
+  TFontList Fonts;
+  std::vector<IndexObj> IndexRuns;
+  TFreeList<LineRec> Lines;
+  std::uint8_t Alignment = 1;
+  std::uint8_t ClearSides = 0;  // 1 left, 2 right, 3 both
+  int LineSpacing = 0;
+  int PaintedX = 0;
+  bool HasAnchor = false;
+  int CachedMinWidth = 0;
+  int CachedMaxWidth = 0;
+  bool DoubleByte = false;
+  int FirstIndent = 0;
+  int FirstIndentPercent = 0;
+
+ protected:
+  bool Preformatted = false;
+
+ private:
+  void DeleteChar(int index);
+  int FitCount(int start, int maxCount, IndentManagerBasic& indents, int y, bool firstLine) const;
+  int RunWidth(int start, int count, bool dropTrailing) const;
+  int NextFontChange(int index) const;
+  void CompleteLine(int start, int count, bool lastLine, bool firstLine, int x, int& y, IndentManagerBasic& indents);
+  void AddBlankLine(int start, int height, int& y);
+  // Width of the first N characters of a line, with the justification's
+  // stretched spaces.
+  int LineWidth(const LineRec& line, int n) const;
+  int LineOf(int charIndex) const;
+};
+
+}  // namespace qx::html

@@ -1,0 +1,301 @@
+#include "html/section_list.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/doubles/recording_html_canvas.h"
+
+namespace qx::html {
+namespace {
+
+// A section of fixed height that covers a few document indexes, paints a
+// band of its colour and answers lookups inside its band.
+class StubSection : public TSectionBase {
+ public:
+  StubSection(int height, int indexes, std::string* log = nullptr) : TSectionBase(nullptr), Indexes(indexes), Log(log) {
+    SectionHeight = height;
+  }
+  int Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
+             IndentManagerBasic& indents, int& maxWidth, int& docIndex) override {
+    if (Throws) throw EProcessError("Table has too many Columns");
+    const int h = TSectionBase::Layout(canvas, x, y, xRef, yRef, width, availableHeight, indents, maxWidth, docIndex);
+    maxWidth = Wide;
+    docIndex += Indexes;
+    IndexCount = Indexes;
+    if (FloatBelow > 0) {
+      const int i = indents.AddLeft(20, y);
+      indents.L[static_cast<std::size_t>(i)]->Owner = nullptr;
+      indents.L[static_cast<std::size_t>(i)]->Bottom = y + h + FloatBelow;
+      PaintBottom = y + h + FloatBelow;
+    }
+    return h;
+  }
+  int Paint(THtmlCanvas& canvas, const THtmlRect&, IndentManagerBasic& indents, int x, int, int) override {
+    canvas.FillRect({x, OriginY, indents.LeftEdge + 4, OriginY + SectionHeight}, Color);
+    return OriginY + SectionHeight;
+  }
+  int CharIndexAtPoint(THtmlCanvas&, int, int, int&, int&, int&, bool&) override { return FirstIndex; }
+  int SourceToDocPos(int sourcePos, bool) override {
+    return sourcePos >= FirstIndex && sourcePos < FirstIndex + IndexCount ? sourcePos : -1;
+  }
+  bool CharAtIndex(int index, char& c, TIDObject*&) override {
+    c = 'x';
+    return index >= FirstIndex && index <= FirstIndex + IndexCount;
+  }
+  void CopySelection() override {
+    if (Log) *Log += std::to_string(FirstIndex) + ";";
+  }
+  TSectionBase* CreateCopy(TSectionList* owner) const override {
+    auto* s = new StubSection(SectionHeight, Indexes, Log);
+    s->SetOwnerList(owner);
+    return s;
+  }
+
+  int Indexes = 0;
+  int Wide = 50;
+  bool Throws = false;
+  int FloatBelow = 0;
+  TColorRef Color = 0x0000FF;
+  std::string* Log = nullptr;
+};
+
+StubSection* AddStub(TCellBasic& cell, int height, int indexes, std::string* log = nullptr) {
+  auto s = std::make_unique<StubSection>(height, indexes, log);
+  StubSection* raw = s.get();
+  cell.Add(std::move(s));
+  return raw;
+}
+
+TEST(SectionBaseTest, ABareSectionKeepsItsHeightAndAnswersNothing) {
+  TSectionList list;
+  auto owned = std::make_unique<TSectionBase>(&list);
+  TSectionBase& s = *owned;
+  EXPECT_EQ(s.DocumentY(), 999999999);
+  s.SectionHeight = 17;
+  IndentManagerBasic indents;
+  indents.Width = 321;
+  RecordingHtmlCanvas canvas;
+  int maxWidth = 0, docIndex = 40;
+  EXPECT_EQ(s.Layout(canvas, 0, 30, 0, 0, 100, 500, indents, maxWidth, docIndex), 17);
+  EXPECT_EQ(maxWidth, 321);
+  EXPECT_EQ(docIndex, 40);
+  EXPECT_EQ(s.FirstIndex, 40);
+  EXPECT_EQ(s.TopY, 30);
+  EXPECT_EQ(s.BottomY, 47);
+  EXPECT_EQ(s.PaintTop, 30);
+  EXPECT_EQ(s.PaintBottom, 47);
+  EXPECT_EQ(s.DocumentY(), 30);
+  EXPECT_EQ(s.Paint(canvas, {0, 0, 100, 100}, indents, 0, 0, 0), 47);
+  EXPECT_TRUE(canvas.Calls.empty());
+
+  TUrlTarget* target = nullptr;
+  TFormControlObj* control = nullptr;
+  std::string title;
+  TIDObject* object = nullptr;
+  int a = 0, b = 0, c = 0;
+  bool inText = false;
+  char ch = 0;
+  EXPECT_EQ(s.LinkAtPoint(canvas, 1, 31, target, control, title), 0);
+  EXPECT_FALSE(s.ImageAtPoint(1, 31, object, a, b));
+  EXPECT_EQ(s.CharIndexAtPoint(canvas, 1, 31, a, b, c, inText), -1);
+  EXPECT_EQ(s.FindText(0, "a", false), -1);
+  EXPECT_EQ(s.DocToSourcePos(40), -1);
+  EXPECT_EQ(s.SourceToDocPos(0, false), -1);
+  EXPECT_FALSE(s.CharIndexToXY(canvas, 40, a, b));
+  EXPECT_FALSE(s.CharAtIndex(40, ch, object));
+  s.WidthRange(canvas, a, b);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
+
+  s.StackLevel = 3;
+  std::unique_ptr<TSectionBase> copy(s.CreateCopy(&list));
+  EXPECT_EQ(copy->SectionHeight, 17);
+  EXPECT_EQ(copy->StackLevel, 3);
+  EXPECT_EQ(copy->OwnerList, &list);
+  EXPECT_EQ(copy->TopY, 999999999);
+
+  list.Add(std::move(owned));
+  ASSERT_TRUE(list.Positioned->empty());
+  list.Items[0]->RegisterPositions();
+  ASSERT_EQ(list.Positioned->size(), 1u);
+  EXPECT_EQ((*list.Positioned)[0], list.Items[0].get());
+}
+
+TEST(SectionListTest, AnEmptyDocumentLaysOutToNothingAndAnswersNothing) {
+  TSectionList list;
+  RecordingHtmlCanvas canvas;
+  int maxWidth = 7, docIndex = 0;
+  EXPECT_EQ(list.DoLayout(canvas, 0, 200, 300, maxWidth, docIndex), 0);
+  EXPECT_EQ(maxWidth, 0);
+  EXPECT_EQ(list.PaintCell(canvas, {0, 0, 200, 300}, 6000, 0, 12, 0, 0), 12);
+  TUrlTarget* target = nullptr;
+  TFormControlObj* control = nullptr;
+  std::string title;
+  TIDObject* object = nullptr;
+  int a = 0, b = 0, c = 0;
+  bool inText = false;
+  EXPECT_EQ(list.LinkAtPoint(canvas, 1, 1, target, control, title), 0);
+  EXPECT_FALSE(list.ImageAtPoint(1, 1, object, a, b));
+  EXPECT_EQ(list.CharIndexAtPoint(canvas, 1, 1, a, b, c, inText), -1);
+  EXPECT_EQ(list.FindText(0, "x", true), -1);
+  EXPECT_FALSE(list.CharIndexToXY(canvas, 0, a, b));
+  EXPECT_EQ(list.SourceToDocPos(5, false), 1);  // IndexCount + 1
+}
+
+TEST(SectionListTest, SectionsStackOneBelowTheOtherAndNumberTheirIndexes) {
+  TSectionList list;
+  StubSection* a = AddStub(list, 10, 4);
+  StubSection* b = AddStub(list, 20, 3);
+  StubSection* c = AddStub(list, 5, 0);
+  b->Wide = 120;
+  RecordingHtmlCanvas canvas(64, 64);
+  int maxWidth = 0, docIndex = 0;
+  EXPECT_EQ(list.DoLayout(canvas, 0, 200, 300, maxWidth, docIndex), 35);
+  EXPECT_EQ(maxWidth, 120);
+  EXPECT_EQ(docIndex, 7);
+  EXPECT_EQ(list.IndexCount, 7);
+  EXPECT_EQ(a->TopY, 0);
+  EXPECT_EQ(b->TopY, 10);
+  EXPECT_EQ(c->TopY, 30);
+  EXPECT_EQ(b->FirstIndex, 4);
+  EXPECT_EQ(c->FirstIndex, 7);
+  // The layout registers the sections once as scroll anchors.
+  ASSERT_EQ(list.Positioned->size(), 3u);
+  int objectY = 0, index = 0;
+  EXPECT_EQ(list.PositionedAt(29, objectY, index), b);
+  EXPECT_EQ(objectY, 10);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(list.PositionedAt(-1, objectY, index), nullptr);
+  list.DoLayout(canvas, 0, 200, 300, maxWidth, docIndex);
+  EXPECT_EQ(list.Positioned->size(), 3u);
+
+  b->Color = 0x00FF00;
+  EXPECT_EQ(list.PaintCell(canvas, {0, 0, 64, 64}, 6000, 0, 0, 0, 0), 35);
+  EXPECT_EQ(canvas.Calls.size(), 3u);
+  EXPECT_EQ(canvas.At(1, 5), 0x0000FFu);
+  EXPECT_EQ(canvas.At(1, 15), 0x00FF00u);
+  EXPECT_EQ(canvas.At(1, 40), 0u);
+}
+
+TEST(SectionListTest, PointLookupsAskOnlyTheSectionWhoseBandHoldsThePoint) {
+  TSectionList list;
+  AddStub(list, 10, 4);
+  AddStub(list, 20, 3);
+  RecordingHtmlCanvas canvas;
+  int maxWidth = 0, docIndex = 0;
+  list.DoLayout(canvas, 0, 200, 300, maxWidth, docIndex);
+  struct Case {
+    int y;
+    int index;
+  };
+  for (const Case& k : std::vector<Case>{{0, 0}, {9, 0}, {10, 4}, {29, 4}, {30, -1}, {-1, -1}}) {
+    int a = 0, b = 0, c = 0;
+    bool inText = false;
+    EXPECT_EQ(list.CharIndexAtPoint(canvas, 3, k.y, a, b, c, inText), k.index) << "y " << k.y;
+  }
+}
+
+TEST(SectionListTest, CharAtIndexAcceptsTheEndIndexButNothingBeyond) {
+  TSectionList list;
+  AddStub(list, 10, 4);
+  RecordingHtmlCanvas canvas;
+  int maxWidth = 0, docIndex = 0;
+  list.DoLayout(canvas, 0, 200, 300, maxWidth, docIndex);
+  char ch = 0;
+  TIDObject* object = nullptr;
+  EXPECT_TRUE(list.CharAtIndex(4, ch, object));
+  EXPECT_FALSE(list.CharAtIndex(5, ch, object));
+  EXPECT_FALSE(list.CharAtIndex(-1, ch, object));
+  EXPECT_EQ(list.SourceToDocPos(2, false), 2);
+  EXPECT_EQ(list.SourceToDocPos(9, true), 5);
+}
+
+TEST(SectionListTest, ASectionThatCannotLayOutIsReportedAndDropped) {
+  TSectionList list;
+  std::vector<std::string> shown;
+  list.ShowError = [&](const std::string& m) { shown.push_back(m); };
+  AddStub(list, 10, 1);
+  AddStub(list, 99, 1)->Throws = true;
+  StubSection* last = AddStub(list, 5, 1);
+  RecordingHtmlCanvas canvas;
+  int maxWidth = 0, docIndex = 0;
+  EXPECT_EQ(list.DoLayout(canvas, 0, 200, 300, maxWidth, docIndex), 15);
+  EXPECT_EQ(shown, std::vector<std::string>{"Table has too many Columns"});
+  ASSERT_EQ(list.Items.size(), 2u);
+  EXPECT_EQ(last->TopY, 10);
+}
+
+TEST(SectionListTest, AFloatHangingBelowTheLastSectionLengthensTheDocument) {
+  TSectionList list;
+  AddStub(list, 10, 1)->FloatBelow = 25;
+  RecordingHtmlCanvas canvas;
+  int maxWidth = 0, docIndex = 0;
+  EXPECT_EQ(list.DoLayout(canvas, 0, 200, 300, maxWidth, docIndex), 35);
+  // The list's own edges are gone again after layout.
+  EXPECT_EQ(list.OwnIndents.L.size(), 1u);
+  EXPECT_TRUE(list.OwnIndents.R.empty());
+}
+
+TEST(SectionListTest, CopyingTheSelectionNeedsABufferAndVisitsOnlySelectedSections) {
+  TSectionList list;
+  std::string log;
+  AddStub(list, 10, 4, &log);
+  AddStub(list, 10, 4, &log);
+  AddStub(list, 10, 4, &log);
+  RecordingHtmlCanvas canvas;
+  int maxWidth = 0, docIndex = 0;
+  list.DoLayout(canvas, 0, 200, 300, maxWidth, docIndex);
+  list.SelectionStart = 4;
+  list.SelectionEnd = 8;
+  list.CopySelection();  // no buffer: nothing is copied
+  EXPECT_EQ(log, "");
+  std::string buffer;
+  list.ClipBuffer = &buffer;
+  list.CopySelection();
+  EXPECT_EQ(log, "4;");
+  log.clear();
+  list.SelectionStart = 3;
+  list.SelectionEnd = 9;
+  list.CopySelection();
+  EXPECT_EQ(log, "0;4;8;");
+}
+
+TEST(SectionListTest, BlockContentLaysOutAtTheBlocksPlaceAndRecordsItsBand) {
+  TSectionList list;
+  TBlockCell cell(&list);
+  IndentManagerBasic indents;
+  cell.Indents = &indents;
+  AddStub(cell, 10, 2);
+  AddStub(cell, 6, 1)->FloatBelow = 14;
+  RecordingHtmlCanvas canvas;
+  int maxWidth = 0, docIndex = 5;
+  EXPECT_EQ(cell.LayoutBlockContent(canvas, 8, 100, 0, 0, 150, 300, maxWidth, docIndex), 16);
+  EXPECT_EQ(cell.CellHeight, 16);
+  EXPECT_EQ(cell.FirstIndex, 5);
+  EXPECT_EQ(cell.IndexCount, 3);
+  EXPECT_EQ(cell.ContentBottom, 116);
+  EXPECT_EQ(cell.PaintTop, 100);
+  EXPECT_EQ(cell.PaintBottom, 130);
+}
+
+TEST(SectionListTest, APrintCopyCopiesTheSectionsAndKeepsNoAnchors) {
+  TSectionList list;
+  AddStub(list, 10, 2);
+  list.OwnerTag = "";
+  list.SelectionStart = 1;
+  TSectionList copy(list, true);
+  ASSERT_EQ(copy.Items.size(), 1u);
+  EXPECT_EQ(copy.Items[0]->OwnerList, &copy);
+  EXPECT_TRUE(copy.Printing);
+  EXPECT_EQ(copy.SelectionStart, 1);
+  EXPECT_EQ(copy.Positioned, nullptr);
+  RecordingHtmlCanvas canvas;
+  int maxWidth = 0, docIndex = 0;
+  EXPECT_EQ(copy.DoLayout(canvas, 0, 200, 300, maxWidth, docIndex), 10);
+}
+
+}  // namespace
+}  // namespace qx::html

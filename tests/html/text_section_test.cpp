@@ -1,0 +1,359 @@
+#include "html/text_section.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/section_list.h"
+#include "tests/doubles/recording_html_canvas.h"
+
+// The shared fixed font metrics: the default 12-point font is 16 pixels per
+// em, every character 8 pixels wide, a line 19 high with a descent of 3.
+
+namespace qx::html {
+namespace {
+
+std::unique_ptr<TSection> Filled(TSectionList& list, const std::string& text, std::uint8_t alignment = 1) {
+  auto s = std::make_unique<TSection>(&list, std::make_unique<TMyFont>(), alignment);
+  s->AppendText(text, 100);
+  s->FinishText();
+  return s;
+}
+
+TSection* AddText(TSectionList& list, const std::string& text, std::uint8_t alignment = 1) {
+  auto s = Filled(list, text, alignment);
+  TSection* raw = s.get();
+  list.Add(std::move(s));
+  return raw;
+}
+
+int LayOut(TSectionList& list, int width, int& maxWidth) {
+  RecordingHtmlCanvas canvas;
+  int docIndex = 0;
+  return list.DoLayout(canvas, 0, width, 1000, maxWidth, docIndex);
+}
+
+std::vector<std::string> LineTexts(const TSection& s) {
+  std::vector<std::string> out;
+  for (const auto& l : s.Lines)
+    out.push_back(s.Text.substr(static_cast<std::size_t>(l->Start), static_cast<std::size_t>(l->CharCount)));
+  return out;
+}
+
+TEST(TextSectionTest, FinishingFoldsSpacesAndDropsSoftHyphens) {
+  struct Case {
+    std::string in;
+    std::string out;
+    std::string flags;
+  };
+  const std::vector<Case> cases = {
+      {"  ab  cd ", "ab cd ", "yyyyyyy"},
+      {"ab \x08 cd",
+       "ab\x08"
+       "cd",
+       "yyyyyy"},
+      {"a\x05"
+       "b",
+       "a b", "ynyy"},
+      {"a\x05 b", "a  b", "ynyyy"},  // folding comes before the no-break space turns into a space
+      {"co\xAD"
+       "op",
+       "coop", "yyyyy"},
+      {"   ", "", "y"},
+  };
+  TSectionList list;
+  for (const Case& c : cases) {
+    auto s = Filled(list, c.in);
+    EXPECT_EQ(s->Text, c.out) << c.in;
+    EXPECT_EQ(s->BreakFlags, c.flags) << c.in;
+    EXPECT_FALSE(s->Filling());
+  }
+}
+
+TEST(TextSectionTest, AnEmptySectionIsDroppedUnlessItClearsOrHoldsAnAnchor) {
+  TSectionList list;
+  list.Add(Filled(list, "  "));
+  EXPECT_TRUE(list.Items.empty());
+  auto anchored = Filled(list, " ");
+  anchored->HasAnchor = true;
+  list.Add(std::move(anchored));
+  auto clearing = Filled(list, " ");
+  clearing->ClearSides = 1;
+  list.Add(std::move(clearing));
+  EXPECT_EQ(list.Items.size(), 2u);
+}
+
+TEST(TextSectionTest, LinesBreakAtSpacesAndStackTheirHeights) {
+  TSectionList list;
+  TSection* s = AddText(list, "aaa bbb ccc");
+  int maxWidth = 0;
+  EXPECT_EQ(LayOut(list, 50, maxWidth), 57);
+  EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{"aaa ", "bbb ", "ccc"}));
+  EXPECT_EQ(maxWidth, 50);
+  EXPECT_EQ(s->IndexCount, 11);
+  EXPECT_EQ(list.IndexCount, 11);
+}
+
+TEST(TextSectionTest, AlignmentPlacesTheLineAndJustificationStretchesAllButTheLast) {
+  struct Case {
+    std::uint8_t alignment;
+    int indent;
+  };
+  for (const Case& c : std::vector<Case>{{1, 0}, {2, 42}, {3, 84}}) {
+    TSectionList list;
+    TSection* s = AddText(list, "ab", c.alignment);
+    int maxWidth = 0;
+    LayOut(list, 100, maxWidth);
+    EXPECT_EQ(s->Lines[0]->Indent, c.indent) << int(c.alignment);
+  }
+  TSectionList list;
+  TSection* s = AddText(list, "aa bb cc dd", 4);
+  TSection* broken = AddText(list,
+                             "aa bb\x08"
+                             "cc",
+                             4);
+  int maxWidth = 0;
+  LayOut(list, 60, maxWidth);
+  ASSERT_EQ(LineTexts(*s), (std::vector<std::string>{"aa bb ", "cc dd"}));
+  EXPECT_EQ(s->Lines[0]->StretchPixels, 20);
+  EXPECT_EQ(s->Lines[0]->StretchSpaces, 1);
+  EXPECT_EQ(s->Lines[1]->StretchSpaces, 0);
+  // A line that ends with a break is stretched.
+  ASSERT_EQ(LineTexts(*broken), (std::vector<std::string>{"aa bb\x08", "cc"}));
+  EXPECT_EQ(broken->Lines[0]->StretchSpaces, 1);
+  EXPECT_EQ(broken->Lines[0]->StretchPixels, 20);
+}
+
+TEST(TextSectionTest, ABreakAtALineStartMakesALineOfItsOwn) {
+  TSectionList list;
+  TSection* s = AddText(list,
+                        "ab\x08\x08"
+                        "cd");
+  int maxWidth = 0;
+  EXPECT_EQ(LayOut(list, 200, maxWidth), 57);
+  EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{"ab\x08", "\x08", "cd"}));
+  EXPECT_EQ(s->Lines[1]->TextHeight, 19);
+}
+
+TEST(TextSectionTest, ALongWordOverflowsOrMovesBelowAFloat) {
+  TSectionList list;
+  TSection* s = AddText(list, "abcdefghijkl");
+  int maxWidth = 0;
+  EXPECT_EQ(LayOut(list, 40, maxWidth), 19);
+  EXPECT_EQ(maxWidth, 96);
+  EXPECT_EQ(s->Lines.size(), 1u);
+
+  // A float on the left down to y 50: the word waits below it.
+  TSectionList floated;
+  auto owned = Filled(floated, "abcdefghijkl");
+  TSection& t = *owned;
+  IndentManagerBasic indents;
+  indents.Init(0, 100);
+  indents.Width = 100;
+  const int f = indents.AddLeft(60, 0);
+  indents.L[static_cast<std::size_t>(f)]->Bottom = 50;
+  RecordingHtmlCanvas canvas;
+  int docIndex = 0;
+  EXPECT_EQ(t.Layout(canvas, 0, 0, 0, 0, 100, 1000, indents, maxWidth, docIndex), 69);
+  ASSERT_EQ(t.Lines.size(), 2u);
+  EXPECT_EQ(t.Lines[0]->CharCount, 0);
+  EXPECT_EQ(t.Lines[0]->TextHeight, 50);
+  EXPECT_EQ(t.Lines[1]->Indent, 0);
+}
+
+TEST(TextSectionTest, ClearingDropsBelowTheFloatsAndListMarkersGetTheFirstBaseline) {
+  TSectionList list;
+  auto owned = Filled(list, " ");
+  owned->ClearSides = 1;
+  TSection& s = *owned;
+  IndentManagerBasic indents;
+  indents.Init(0, 100);
+  const int f = indents.AddLeft(60, 0);
+  indents.L[static_cast<std::size_t>(f)]->Bottom = 30;
+  RecordingHtmlCanvas canvas;
+  int maxWidth = 0, docIndex = 0;
+  EXPECT_EQ(s.Layout(canvas, 0, 10, 0, 0, 100, 1000, indents, maxWidth, docIndex), 21);
+
+  int baseline = 0;
+  list.MarkerBaseline = &baseline;
+  auto text = Filled(list, "item");
+  text->Layout(canvas, 0, 40, 0, 0, 100, 1000, indents, maxWidth, docIndex);
+  EXPECT_EQ(baseline, 40 + 19 - 3);
+}
+
+TEST(TextSectionTest, PaintingDrawsEachLineOnItsBaselineAndSpreadsJustifiedSpaces) {
+  TSectionList list;
+  AddText(list, "aa bb cc dd", 4);
+  int maxWidth = 0;
+  LayOut(list, 60, maxWidth);
+  RecordingHtmlCanvas canvas(100, 100);
+  list.PaintCell(canvas, {0, 0, 100, 100}, 6000, 5, 0, 0, 0);
+  EXPECT_EQ(canvas.Calls, (std::vector<std::string>{"text 0,0,100,100 5,0 'aa '", "text 0,0,100,100 49,0 'bb'",
+                                                    "text 0,0,100,100 5,19 'cc dd'"}));
+  // A clip below the section paints nothing.
+  RecordingHtmlCanvas below(100, 100);
+  list.PaintCell(below, {0, 60, 100, 100}, 6000, 5, 0, 0, 0);
+  EXPECT_TRUE(below.Calls.empty());
+}
+
+TEST(TextSectionTest, PointsAndIndexesAnswerForTheLastPaint) {
+  TSectionList list;
+  AddText(list, "ab cd");  // one line, characters 8 wide, painted from x 10
+  int maxWidth = 0;
+  LayOut(list, 200, maxWidth);
+  RecordingHtmlCanvas canvas(100, 100);
+  list.PaintCell(canvas, {0, 0, 100, 100}, 6000, 10, 0, 0, 0);
+  struct Case {
+    int x;
+    int index;
+    bool inText;
+  };
+  for (const Case& c : std::vector<Case>{{13, 0, true}, {15, 1, true}, {27, 2, true}, {300, -1, false}}) {
+    int caretX = 0, caretY = 0, caretHeight = 0;
+    bool inText = false;
+    EXPECT_EQ(list.CharIndexAtPoint(canvas, c.x, 5, caretX, caretY, caretHeight, inText), c.index) << c.x;
+    if (c.index >= 0) {
+      EXPECT_EQ(inText, c.inText) << c.x;
+      EXPECT_EQ(caretHeight, 19);
+    }
+  }
+  int x = 0, y = 0;
+  ASSERT_TRUE(list.CharIndexToXY(canvas, 3, x, y));
+  EXPECT_EQ(x, 34);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(list.FindText(0, "CD", false), 3);
+  EXPECT_EQ(list.FindText(0, "CD", true), -1);
+  EXPECT_EQ(list.FindText(4, "cd", true), -1);
+  EXPECT_EQ(list.FindText(0, "cd" + std::string(300, 'x'), false), -1);
+  char ch = 0;
+  TIDObject* object = nullptr;
+  ASSERT_TRUE(list.CharAtIndex(1, ch, object));
+  EXPECT_EQ(ch, 'b');
+  // Source positions: the text was appended from position 100; the first
+  // leading-free run starts there.
+  EXPECT_EQ(list.DocToSourcePos(3), 103);
+  EXPECT_EQ(list.SourceToDocPos(104, false), 4);
+  EXPECT_EQ(list.SourceToDocPos(99, false), 0);
+  EXPECT_EQ(list.SourceToDocPos(99, true), 6);  // before the text: the list's end
+}
+
+TEST(TextSectionTest, ALinkFontAnswersWithACopyOfItsTarget) {
+  TSectionList list;
+  auto owned = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
+  owned->AppendText("go ", 0);
+  owned->SwitchFont(std::make_unique<TMyFont>());
+  owned->Fonts.Items.back()->Link.LinkUrl = "next.htm";
+  owned->Fonts.Items.back()->Title = "Next page";
+  owned->AppendText("on", 3);
+  owned->FinishText();
+  list.Add(std::move(owned));
+  int maxWidth = 0;
+  LayOut(list, 200, maxWidth);
+  RecordingHtmlCanvas canvas(100, 100);
+  list.PaintCell(canvas, {0, 0, 100, 100}, 6000, 0, 0, 0, 0);
+  TUrlTarget* target = nullptr;
+  TFormControlObj* control = nullptr;
+  std::string title;
+  EXPECT_EQ(list.LinkAtPoint(canvas, 4, 5, target, control, title), 0);
+  EXPECT_EQ(list.LinkAtPoint(canvas, 27, 5, target, control, title), kLinkFlag | kTitleFlag);
+  ASSERT_NE(target, nullptr);
+  std::unique_ptr<TUrlTarget> owner(target);
+  EXPECT_EQ(target->LinkUrl, "next.htm");
+  EXPECT_EQ(title, "Next page");
+}
+
+// A window that counts its repaints.
+class CountingContainer : public THtmlContainer {
+ public:
+  void InvalidateRect(const THtmlRect&, bool) override { ++Invalidated; }
+  void SetCursor(int) override {}
+  int Invalidated = 0;
+};
+
+TEST(TextSectionTest, EveryPieceOfTheLinkUnderTheMouseTakesTheHoverLook) {
+  TSectionList list;
+  CountingContainer panel;
+  list.PaintPanel = &panel;
+  list.LinksActive = true;
+  auto owned = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
+  owned->AppendText("go ", 0);
+  for (const char* piece : {"on", "ward"}) {
+    owned->SwitchFont(std::make_unique<TMyFont>());
+    TFontObj& run = *owned->Fonts.Items.back();
+    run.Link.LinkUrl = "next.htm";
+    run.Link.LinkId = 77;
+    run.EnsureLinkVariants();  // what a link run gets when the link starts
+    list.LinkFonts->push_back(&run);
+    owned->AppendText(piece, 3);
+  }
+  owned->FinishText();
+  TSection* s = owned.get();
+  list.Add(std::move(owned));
+  int maxWidth = 0;
+  LayOut(list, 200, maxWidth);
+  RecordingHtmlCanvas canvas(100, 100);
+  list.PaintCell(canvas, {0, 0, 100, 100}, 6000, 0, 0, 0, 0);
+  TUrlTarget* target = nullptr;
+  TFormControlObj* control = nullptr;
+  std::string title;
+  list.LinkAtPoint(canvas, 27, 5, target, control, title);
+  std::unique_ptr<TUrlTarget> owner(target);
+  EXPECT_EQ(list.HoverLink, s->Fonts.Items[1].get());
+  EXPECT_TRUE(s->Fonts.Items[1]->Hover);
+  EXPECT_TRUE(s->Fonts.Items[2]->Hover);
+  EXPECT_EQ(panel.Invalidated, 1);
+  list.LinkAtPoint(canvas, 27, 5, target, control, title);  // the same link: nothing changes
+  std::unique_ptr<TUrlTarget> again(target);
+  EXPECT_EQ(panel.Invalidated, 1);
+  list.CancelHover();
+  EXPECT_EQ(list.HoverLink, nullptr);
+  EXPECT_FALSE(s->Fonts.Items[1]->Hover);
+  EXPECT_FALSE(s->Fonts.Items[2]->Hover);
+  EXPECT_EQ(panel.Invalidated, 2);
+}
+
+TEST(TextSectionTest, CopyingASelectionWritesIndentGroupsAndLineEnds) {
+  TSectionList list;
+  AddText(list, "ab cd", 3);  // right-aligned in 200: indent 160
+  int maxWidth = 0;
+  LayOut(list, 200, maxWidth);
+  std::string buffer;
+  list.ClipBuffer = &buffer;
+  list.SelectionStart = 0;
+  list.SelectionEnd = 5;
+  list.CopySelection();
+  EXPECT_EQ(buffer, "            ab cd\r\n");
+  buffer.clear();
+  list.SelectionStart = 1;
+  list.SelectionEnd = 3;
+  list.CopySelection();
+  EXPECT_EQ(buffer, "b ");
+}
+
+TEST(TextSectionTest, WidthRangeMeasuresTheWidestWordAndScalesAFirstLinePercent) {
+  TSectionList list;
+  auto s = Filled(list,
+                  "a bbb-cc\x08"
+                  "dd ee");
+  RecordingHtmlCanvas canvas;
+  int mn = 0, mx = 0;
+  s->WidthRange(canvas, mn, mx);
+  EXPECT_EQ(mn, 32);  // "bbb-"
+  EXPECT_EQ(mx, 64);  // "a bbb-cc"
+  auto indented = Filled(list, "abcd ef");
+  indented->FirstIndentPercent = 50;
+  indented->WidthRange(canvas, mn, mx);
+  EXPECT_EQ(mn, 64);
+  EXPECT_EQ(mx, 112);
+  // With a 50% first-line indent in 400 pixels the first line starts at 200.
+  IndentManagerBasic indents;
+  indents.Init(0, 400);
+  int maxWidth = 0, docIndex = 0;
+  indented->Layout(canvas, 0, 0, 0, 0, 400, 1000, indents, maxWidth, docIndex);
+  EXPECT_EQ(indented->Lines[0]->Indent, 200);
+}
+
+}  // namespace
+}  // namespace qx::html
