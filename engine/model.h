@@ -66,6 +66,7 @@ class ModelObjectX : public BasicObject {
   };
   std::vector<SolveMember> members_;
   bool membersStale_ = true;
+  bool hasSubModels_ = false;  // a model among members_
   bool solving_ = false;  // inside this model's SolveModel
 };
 

@@ -150,12 +150,19 @@ ScopedSolveTraceHost::ScopedSolveTraceHost(SolveTraceHost& host) : previous_(g_s
 ScopedSolveTraceHost::~ScopedSolveTraceHost() { g_solveTrace = previous_; }
 
 void ModelObjectX::RefreshMembers() {
+  // Member(I) walked straight through the member list, which every period's
+  // solve takes afresh.
   members_.clear();
-  for (int i = 0; i < MemberCount(); ++i) {
-    BasicObject* m = Member(i);
+  hasSubModels_ = false;
+  const int count = EquationsNode != nullptr ? EquationsNode->Count() : 0;
+  for (int i = 0; i < count; ++i) {
+    const ListNode* node = EquationsNode->Child(i);
+    const ListObject* entry = node != nullptr ? node->Entry() : nullptr;
+    BasicObject* m = entry != nullptr ? entry->Item : nullptr;
     if (m == nullptr) continue;
-    members_.push_back({m, IsEquation(m) ? static_cast<EquationObjectX*>(m) : nullptr,
-                        IsModel(m) ? static_cast<ModelObjectX*>(m) : nullptr});
+    ModelObjectX* sub = IsModel(m) ? static_cast<ModelObjectX*>(m) : nullptr;
+    members_.push_back({m, IsEquation(m) ? static_cast<EquationObjectX*>(m) : nullptr, sub});
+    if (sub != nullptr) hasSubModels_ = true;
   }
   membersStale_ = false;
 }
@@ -223,7 +230,10 @@ std::int32_t SolveModel(ModelObjectX& model) {
     ReportSelfIncluding(model, false);
     return SolveResult::IterationLimit;
   }
-  if (depth == 0) {
+  // The members are taken before the check: a model without sub-models
+  // (most of them) reaches no other model, and includes none.
+  model.RefreshMembers();
+  if (depth == 0 && model.hasSubModels_) {
     if (const ModelObjectX* cyclic = FindSelfIncluding(model)) {
       ReportSelfIncluding(*cyclic, false);
       return SolveResult::IterationLimit;
@@ -243,7 +253,6 @@ std::int32_t SolveModel(ModelObjectX& model) {
 
   CurrentSolveTraceHost().CheckpointText("Model Solve", model.ShortName);
 
-  model.RefreshMembers();
   for (const ModelObjectX::SolveMember& m : model.members_) {
     m.object->Value = 1000.0;
     if (model.IterationLimit > 1 && m.equation != nullptr) m.equation->Damped = 0;
