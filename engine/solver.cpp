@@ -251,7 +251,8 @@ std::int32_t SolveModel(ModelObjectX& model) {
     }
   } guard(model);
 
-  CurrentSolveTraceHost().CheckpointText("Model Solve", model.ShortName);
+  // Without a tracer installed nothing would be sent: the calls are skipped.
+  if (g_solveTrace != nullptr) g_solveTrace->CheckpointText("Model Solve", model.ShortName);
 
   for (const ModelObjectX::SolveMember& m : model.members_) {
     m.object->Value = 1000.0;
@@ -281,11 +282,13 @@ std::int32_t SolveModel(ModelObjectX& model) {
         // A faulty equation reports itself (once per check) and is left
         // out: it neither holds the model back from converging nor counts
         // as diverged.
-        if (EvaluateEquation(*eq) > 1 && eq->IsSolvable()) converged = false;
-        const double v = eq->Value;
-        // A value that is not a number never passes a comparison, so it is
-        // tested on its own.
-        if (!std::isfinite(v) || v > kDivergenceBound || v < -kDivergenceBound) diverged = true;
+        // Whether an equation has settled changes from sweep to sweep: the
+        // flag is worked out without a jump the processor would mispredict.
+        const bool unsettled = EvaluateEquation(*eq) > 1;
+        converged = converged & !(unsettled & eq->IsSolvable());
+        // Beyond the bound either way, infinite, or not a number (which
+        // fails every comparison): one test covers them all.
+        if (!(std::fabs(eq->Value) <= kDivergenceBound)) diverged = true;
       } else if (ModelObjectX* sub = m.model) {
         if (sub->MinMode == 0)
           SolveModel(*sub);
@@ -293,7 +296,7 @@ std::int32_t SolveModel(ModelObjectX& model) {
           solve3(sub->FocusVariable, sub->VariablesNode, *sub, sub->Objective);
       }
     }
-    CurrentSolveTraceHost().CheckpointInt("iter", model.IterationCount);
+    if (g_solveTrace != nullptr) g_solveTrace->CheckpointInt("iter", model.IterationCount);
   } while (!(converged || model.IterationCount >= model.IterationLimit || diverged));
 
   if (diverged) {
