@@ -267,17 +267,27 @@ std::int32_t SolveModel(ModelObjectX& model) {
     ++model.IterationCount;
     host.ProcessMessages();
     converged = true;
+    // Only RefreshMembers changes the members: their place and count are
+    // kept at hand and taken again after each refresh.
+    const ModelObjectX::SolveMember* members = model.members_.data();
+    std::size_t count = model.members_.size();
     for (std::size_t i = 0;; ++i) {
       // Processing messages may free objects: the members are then taken
       // afresh before the next one is touched.
-      if (model.membersStale_) model.RefreshMembers();
-      if (i >= model.members_.size()) break;
+      if (model.membersStale_) {
+        model.RefreshMembers();
+        members = model.members_.data();
+        count = model.members_.size();
+      }
+      if (i >= count) break;
       host.ProcessMessages();
       if (model.membersStale_) {
         model.RefreshMembers();
-        if (i >= model.members_.size()) break;
+        members = model.members_.data();
+        count = model.members_.size();
+        if (i >= count) break;
       }
-      const ModelObjectX::SolveMember& m = model.members_[i];
+      const ModelObjectX::SolveMember& m = members[i];
       if (EquationObjectX* eq = m.equation) {
         // A faulty equation reports itself (once per check) and is left
         // out: it neither holds the model back from converging nor counts
