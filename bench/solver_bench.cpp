@@ -3,9 +3,11 @@
 // generated models of 10, 20, 100 and 200 equations (a lagged recursive chain
 // followed by a simultaneous block that takes several Gauss-Seidel iterations
 // per period), computed through ComputeModel over 7,999 periods (up to 20
-// equations: all the observations a model may have) or 1,000, with the views off, beside a hand-written loop that
-// performs the same Gauss-Seidel iterations on plain arrays. Prints both
-// times and their ratio, and checks that both reach the same numbers.
+// equations: all the observations a model may have) or 1,000, with the views
+// off, beside a hand-written loop that performs the same Gauss-Seidel
+// iterations on plain arrays. Prints both times and their ratio, and checks
+// that both take the same number of iterations and reach the same numbers to
+// the last bit.
 //
 // The host's message pump is in the measured path, as in the program: it is
 // called once per iteration and once per member, and pumps for real at most
@@ -36,7 +38,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int g_periods = 1000;  // set per model size
+int g_periods = 1000;            // set per model size
 constexpr int kFirstPeriod = 2;  // period 1 holds the lagged start values
 constexpr int kIterationLimit = 50;
 constexpr double kCriterion = 1e-5;  // the equations' default convergence criterion
@@ -313,10 +315,11 @@ int main(int argc, char** argv) {
     double maxDiff = 0.0;
     for (std::size_t i = 0; i < em.vars.size(); ++i)
       for (int t = 1; t <= nobs; ++t)
-        maxDiff = std::max(maxDiff, std::fabs(em.vars[i]->ValueAt(t) - values[i * static_cast<std::size_t>(nobs + 1) +
-                                                                                 static_cast<std::size_t>(t)]));
-    std::printf("%10d %8d %12.3f %12.3f %8.2f %12ld %12ld %10.2g\n", n, g_periods, engineBest, handBest, engineBest / handBest,
-                engineIterations, hr.iterations, maxDiff);
+        maxDiff =
+            std::max(maxDiff, std::fabs(em.vars[i]->ValueAt(t) -
+                                        values[i * static_cast<std::size_t>(nobs + 1) + static_cast<std::size_t>(t)]));
+    std::printf("%10d %8d %12.3f %12.3f %8.2f %12ld %12ld %10.2g\n", n, g_periods, engineBest, handBest,
+                engineBest / handBest, engineIterations, hr.iterations, maxDiff);
     if (engineIterations != hr.iterations || maxDiff != 0.0) {
       std::printf("  the engine and the hand-written loop disagree\n");
       status = 1;

@@ -317,7 +317,7 @@ std::int32_t SolveModel(ModelObjectX& model) {
   if (model.IterationCount >= model.IterationLimit) {
     ++SolveCounters[2];
     ReportStatus("***** Iteration limit " + IntToStr(model.IterationLimit) + " exceeded.  " +
-                IntToStr(model.IterationCount) + " iterations.");
+                 IntToStr(model.IterationCount) + " iterations.");
     return SolveResult::IterationLimit;
   }
   return SolveResult::Converged;
