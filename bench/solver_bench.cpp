@@ -1,9 +1,13 @@
-// The period solver's speed: generated models of 10, 100 and 200 equations
-// (a lagged recursive chain followed by a simultaneous block that takes
-// several Gauss-Seidel iterations per period) computed over 1,000 periods
-// through ComputeModel with the views off, beside a hand-written loop that
-// performs the same Gauss-Seidel iterations on plain arrays. Prints both
-// times and their ratio, and checks that both reach the same numbers.
+// The period solver's speed: the five-equation textbook model (Y = C + G;
+// T = 0.2 Y; YD = Y - T; C = 0.6 YD + 0.4 H[-1]; H = H[-1] + YD - C) and
+// generated models of 10, 20, 100 and 200 equations (a lagged recursive chain
+// followed by a simultaneous block that takes several Gauss-Seidel iterations
+// per period), computed through ComputeModel over 7,999 periods (up to 20
+// equations: all the observations a model may have) or 1,000, with the views
+// off, beside a hand-written loop that performs the same Gauss-Seidel
+// iterations on plain arrays. Prints both times and their ratio, and checks
+// that both take the same number of iterations and reach the same numbers to
+// the last bit.
 //
 // The host's message pump is in the measured path, as in the program: it is
 // called once per iteration and once per member, and pumps for real at most
@@ -34,7 +38,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPeriods = 1000;
+int g_periods = 1000;            // set per model size
 constexpr int kFirstPeriod = 2;  // period 1 holds the lagged start values
 constexpr int kIterationLimit = 50;
 constexpr double kCriterion = 1e-5;  // the equations' default convergence criterion
@@ -66,6 +70,7 @@ struct GenEquation {
   int lhs;
   std::vector<Term> terms;
   double constant;
+  std::string text = {};  // the equation as written, when not generated from the terms
 };
 
 struct GenModel {
@@ -99,7 +104,22 @@ GenModel Generate(int n) {
   return g;
 }
 
+// The textbook model: every right-hand side a sum whose terms the hand loop
+// adds from the left (x - c is x + (-1) c, and 1 v is v, to the last bit).
+GenModel Textbook() {
+  GenModel g;
+  g.names = {"G", "Y", "T", "YD", "C", "H"};
+  constexpr int G = 0, Y = 1, T = 2, YD = 3, C = 4, H = 5;
+  g.equations.push_back({Y, {{C, 0, 1.0}, {G, 0, 1.0}}, 0.0, "Y = C + G ;"});
+  g.equations.push_back({T, {{Y, 0, 0.2}}, 0.0, "T = 0.2 * Y ;"});
+  g.equations.push_back({YD, {{Y, 0, 1.0}, {T, 0, -1.0}}, 0.0, "YD = Y - T ;"});
+  g.equations.push_back({C, {{YD, 0, 0.6}, {H, -1, 0.4}}, 0.0, "C = 0.6 * YD + 0.4 * H[-1] ;"});
+  g.equations.push_back({H, {{H, -1, 1.0}, {YD, 0, 1.0}, {C, 0, -1.0}}, 0.0, "H = H[-1] + YD - C ;"});
+  return g;
+}
+
 std::string EquationText(const GenModel& g, const GenEquation& e) {
+  if (!e.text.empty()) return e.text;
   std::string t = g.names[static_cast<std::size_t>(e.lhs)] + " =";
   bool first = true;
   for (const Term& term : e.terms) {
@@ -130,7 +150,7 @@ struct EngineModel {
 
 EngineModel BuildEngineModel(const GenModel& g) {
   ResetEngineState();
-  Nobs = kPeriods + 1;
+  Nobs = g_periods + 1;
   GlobalSampleEnd = Nobs;
   LogEnabled = false;
   NoRedraw = true;
@@ -150,7 +170,7 @@ EngineModel BuildEngineModel(const GenModel& g) {
   EnterObject(em.model);
   em.model->SampleMode = 1;
   em.model->SampleBegin = kFirstPeriod;
-  em.model->SampleEnd = kFirstPeriod + kPeriods - 1;
+  em.model->SampleEnd = kFirstPeriod + g_periods - 1;
   em.model->IterationLimit = kIterationLimit;
   int k = 0;
   for (const GenEquation& e : g.equations) {
@@ -209,7 +229,7 @@ HandResult HandLoop(const GenModel& g, std::vector<double>& values, int nobs) {
   const int stride = nobs + 1;
   double* v = values.data();
   HandResult r;
-  for (int t = kFirstPeriod; t < kFirstPeriod + kPeriods; ++t) {
+  for (int t = kFirstPeriod; t < kFirstPeriod + g_periods; ++t) {
     int iter = 0;
     bool converged;
     do {
@@ -249,13 +269,18 @@ int main(int argc, char** argv) {
   BenchHost host;
   ScopedHost bind(host);
 
-  std::printf("%10s %12s %12s %8s %12s %12s %10s\n", "equations", "engine ms", "hand ms", "ratio", "iterations",
-              "hand iter", "max diff");
+  std::printf("%10s %8s %12s %12s %8s %12s %12s %10s\n", "equations", "periods", "engine ms", "hand ms", "ratio",
+              "iterations", "hand iter", "max diff");
   int status = 0;
-  for (int n : {10, 100, 200}) {
-    const GenModel g = Generate(n);
+  for (int n : {5, 10, 20, 100, 200}) {
+    g_periods = n <= 20 ? kMaxObservations - 1 : 1000;  // period 1 holds the start values
+    const GenModel g = n == 5 ? Textbook() : Generate(n);
     EngineModel em = BuildEngineModel(g);
     const int nobs = Nobs;
+    if (nobs != kFirstPeriod + g_periods - 1) {  // the hand loop writes up to the last period
+      std::fprintf(stderr, "the model has %d observations, not %d\n", nobs, kFirstPeriod + g_periods - 1);
+      return 1;
+    }
 
     double engineBest = 1e300;
     long engineIterations = 0;
@@ -271,7 +296,7 @@ int main(int argc, char** argv) {
     // Iterations of the last period only are kept by the model; count them
     // all with one more computation outside the timing.
     StartValues(em);
-    for (SolvePeriod = kFirstPeriod; SolvePeriod < kFirstPeriod + kPeriods; ++SolvePeriod) {
+    for (SolvePeriod = kFirstPeriod; SolvePeriod < kFirstPeriod + g_periods; ++SolvePeriod) {
       SolveModel(*em.model);
       engineIterations += em.model->IterationCount;
     }
@@ -290,11 +315,12 @@ int main(int argc, char** argv) {
     double maxDiff = 0.0;
     for (std::size_t i = 0; i < em.vars.size(); ++i)
       for (int t = 1; t <= nobs; ++t)
-        maxDiff = std::max(maxDiff, std::fabs(em.vars[i]->ValueAt(t) - values[i * static_cast<std::size_t>(nobs + 1) +
-                                                                                 static_cast<std::size_t>(t)]));
-    std::printf("%10d %12.3f %12.3f %8.2f %12ld %12ld %10.2g\n", n, engineBest, handBest, engineBest / handBest,
-                engineIterations, hr.iterations, maxDiff);
-    if (engineIterations != hr.iterations || maxDiff > 1e-9) {
+        maxDiff =
+            std::max(maxDiff, std::fabs(em.vars[i]->ValueAt(t) -
+                                        values[i * static_cast<std::size_t>(nobs + 1) + static_cast<std::size_t>(t)]));
+    std::printf("%10d %8d %12.3f %12.3f %8.2f %12ld %12ld %10.2g\n", n, g_periods, engineBest, handBest,
+                engineBest / handBest, engineIterations, hr.iterations, maxDiff);
+    if (engineIterations != hr.iterations || maxDiff != 0.0) {
       std::printf("  the engine and the hand-written loop disagree\n");
       status = 1;
     }

@@ -32,9 +32,9 @@ class ModelObjectX : public BasicObject {
   void TextIn() override;
   void TextOut() override;
   // The solver's (engine/solver.cpp).
-  void Initialize() override;            // InitializeModel
-  std::int32_t Solve() override;         // SolveModel
-  void Compute(bool redrawAll) override; // ComputeModel
+  void Initialize() override;             // InitializeModel
+  std::int32_t Solve() override;          // SolveModel
+  void Compute(bool redrawAll) override;  // ComputeModel
   void List(ListCanvas& canvas) override;
   void ListXref(ListSink& sink) override;
   void ListChoices(ListSink& sink) override;
@@ -66,7 +66,8 @@ class ModelObjectX : public BasicObject {
   };
   std::vector<SolveMember> members_;
   bool membersStale_ = true;
-  bool solving_ = false;  // inside this model's SolveModel
+  bool hasSubModels_ = false;  // a model among members_
+  bool solving_ = false;       // inside this model's SolveModel
 };
 
 // Appends a member (an equation or a model) or a listed variable: a child

@@ -150,12 +150,19 @@ ScopedSolveTraceHost::ScopedSolveTraceHost(SolveTraceHost& host) : previous_(g_s
 ScopedSolveTraceHost::~ScopedSolveTraceHost() { g_solveTrace = previous_; }
 
 void ModelObjectX::RefreshMembers() {
+  // Member(I) walked straight through the member list, which every period's
+  // solve takes afresh.
   members_.clear();
-  for (int i = 0; i < MemberCount(); ++i) {
-    BasicObject* m = Member(i);
+  hasSubModels_ = false;
+  const int count = EquationsNode != nullptr ? EquationsNode->Count() : 0;
+  for (int i = 0; i < count; ++i) {
+    const ListNode* node = EquationsNode->Child(i);
+    const ListObject* entry = node != nullptr ? node->Entry() : nullptr;
+    BasicObject* m = entry != nullptr ? entry->Item : nullptr;
     if (m == nullptr) continue;
-    members_.push_back({m, IsEquation(m) ? static_cast<EquationObjectX*>(m) : nullptr,
-                        IsModel(m) ? static_cast<ModelObjectX*>(m) : nullptr});
+    ModelObjectX* sub = IsModel(m) ? static_cast<ModelObjectX*>(m) : nullptr;
+    members_.push_back({m, IsEquation(m) ? static_cast<EquationObjectX*>(m) : nullptr, sub});
+    if (sub != nullptr) hasSubModels_ = true;
   }
   membersStale_ = false;
 }
@@ -223,7 +230,10 @@ std::int32_t SolveModel(ModelObjectX& model) {
     ReportSelfIncluding(model, false);
     return SolveResult::IterationLimit;
   }
-  if (depth == 0) {
+  // The members are taken before the check: a model without sub-models
+  // (most of them) reaches no other model, and includes none.
+  model.RefreshMembers();
+  if (depth == 0 && model.hasSubModels_) {
     if (const ModelObjectX* cyclic = FindSelfIncluding(model)) {
       ReportSelfIncluding(*cyclic, false);
       return SolveResult::IterationLimit;
@@ -241,9 +251,9 @@ std::int32_t SolveModel(ModelObjectX& model) {
     }
   } guard(model);
 
-  CurrentSolveTraceHost().CheckpointText("Model Solve", model.ShortName);
+  // Without a tracer installed nothing would be sent: the calls are skipped.
+  if (g_solveTrace != nullptr) g_solveTrace->CheckpointText("Model Solve", model.ShortName);
 
-  model.RefreshMembers();
   for (const ModelObjectX::SolveMember& m : model.members_) {
     m.object->Value = 1000.0;
     if (model.IterationLimit > 1 && m.equation != nullptr) m.equation->Damped = 0;
@@ -257,26 +267,38 @@ std::int32_t SolveModel(ModelObjectX& model) {
     ++model.IterationCount;
     host.ProcessMessages();
     converged = true;
+    // Only RefreshMembers changes the members: their place and count are
+    // kept at hand and taken again after each refresh.
+    const ModelObjectX::SolveMember* members = model.members_.data();
+    std::size_t count = model.members_.size();
     for (std::size_t i = 0;; ++i) {
       // Processing messages may free objects: the members are then taken
       // afresh before the next one is touched.
-      if (model.membersStale_) model.RefreshMembers();
-      if (i >= model.members_.size()) break;
+      if (model.membersStale_) {
+        model.RefreshMembers();
+        members = model.members_.data();
+        count = model.members_.size();
+      }
+      if (i >= count) break;
       host.ProcessMessages();
       if (model.membersStale_) {
         model.RefreshMembers();
-        if (i >= model.members_.size()) break;
+        members = model.members_.data();
+        count = model.members_.size();
+        if (i >= count) break;
       }
-      const ModelObjectX::SolveMember& m = model.members_[i];
+      const ModelObjectX::SolveMember& m = members[i];
       if (EquationObjectX* eq = m.equation) {
         // A faulty equation reports itself (once per check) and is left
         // out: it neither holds the model back from converging nor counts
         // as diverged.
-        if (EvaluateEquation(*eq) > 1 && eq->IsSolvable()) converged = false;
-        const double v = eq->Value;
-        // A value that is not a number never passes a comparison, so it is
-        // tested on its own.
-        if (!std::isfinite(v) || v > kDivergenceBound || v < -kDivergenceBound) diverged = true;
+        // Whether an equation has settled changes from sweep to sweep: the
+        // flag is worked out without a jump the processor would mispredict.
+        const bool unsettled = EvaluateEquation(*eq) > 1;
+        converged = converged & !(unsettled & eq->IsSolvable());
+        // Beyond the bound either way, infinite, or not a number (which
+        // fails every comparison): one test covers them all.
+        if (!(std::fabs(eq->Value) <= kDivergenceBound)) diverged = true;
       } else if (ModelObjectX* sub = m.model) {
         if (sub->MinMode == 0)
           SolveModel(*sub);
@@ -284,7 +306,7 @@ std::int32_t SolveModel(ModelObjectX& model) {
           solve3(sub->FocusVariable, sub->VariablesNode, *sub, sub->Objective);
       }
     }
-    CurrentSolveTraceHost().CheckpointInt("iter", model.IterationCount);
+    if (g_solveTrace != nullptr) g_solveTrace->CheckpointInt("iter", model.IterationCount);
   } while (!(converged || model.IterationCount >= model.IterationLimit || diverged));
 
   if (diverged) {
@@ -295,7 +317,7 @@ std::int32_t SolveModel(ModelObjectX& model) {
   if (model.IterationCount >= model.IterationLimit) {
     ++SolveCounters[2];
     ReportStatus("***** Iteration limit " + IntToStr(model.IterationLimit) + " exceeded.  " +
-                IntToStr(model.IterationCount) + " iterations.");
+                 IntToStr(model.IterationCount) + " iterations.");
     return SolveResult::IterationLimit;
   }
   return SolveResult::Converged;
