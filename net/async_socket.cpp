@@ -82,37 +82,25 @@ TCustomAsyncSocket::~TCustomAsyncSocket() {
 
 // ---- properties ----
 
-void TCustomAsyncSocket::SetAddr(const std::string& v) {
-  if (v == Addr_ && AddrIsSet_) return;
+bool TCustomAsyncSocket::SetEndpointPart(const std::string& v, const char* name, std::string& value, bool& isSet,
+                                         bool& isResolved) {
+  if (v == value && isSet) return false;
   if (State_ != wsClosed) {
-    ReportError("Cannot change Addr if not closed");
-    return;
+    ReportError(std::string("Cannot change ") + name + " if not closed");
+    return false;
   }
-  Addr_ = Trim(v);
-  AddrIsSet_ = !Addr_.empty();
-  AddrIsResolved_ = false;
+  value = Trim(v);
+  isSet = !value.empty();
+  isResolved = false;
+  return true;
 }
 
-void TCustomAsyncSocket::SetPort(const std::string& v) {
-  if (v == Port_ && PortIsSet_) return;
-  if (State_ != wsClosed) {
-    ReportError("Cannot change Port if not closed");
-    return;
-  }
-  Port_ = Trim(v);
-  PortIsSet_ = !Port_.empty();
-  PortIsResolved_ = false;
-}
+void TCustomAsyncSocket::SetAddr(const std::string& v) { SetEndpointPart(v, "Addr", Addr_, AddrIsSet_, AddrIsResolved_); }
+
+void TCustomAsyncSocket::SetPort(const std::string& v) { SetEndpointPart(v, "Port", Port_, PortIsSet_, PortIsResolved_); }
 
 void TCustomAsyncSocket::SetProto(const std::string& v) {
-  if (v == Proto_ && ProtoIsSet_) return;
-  if (State_ != wsClosed) {
-    ReportError("Cannot change Proto if not closed");
-    return;
-  }
-  Proto_ = Trim(v);
-  ProtoIsSet_ = !Proto_.empty();
-  ProtoIsResolved_ = false;
+  SetEndpointPart(v, "Proto", Proto_, ProtoIsSet_, ProtoIsResolved_);
 }
 
 void TCustomAsyncSocket::SetLocalAddr(const std::string& v) {

@@ -178,6 +178,10 @@ class TCustomAsyncSocket : public TMessageSink {
   virtual void BindLocal();
   virtual int SendRaw(const void* data, int length);
   virtual void ReportError(const std::string& msg);
+  // Sets one part of the remote end (address, port, protocol) while the
+  // socket is closed; reports the error and keeps the value otherwise. True
+  // when the value was taken.
+  bool SetEndpointPart(const std::string& v, const char* name, std::string& value, bool& isSet, bool& isResolved);
   virtual void HandleBgException(const std::exception& e);
   virtual bool FireDataAvailable(std::uint16_t error);
   virtual void FireSessionAvailable(std::uint16_t error);
