@@ -12,8 +12,8 @@
 // The host's message pump is in the measured path, as in the program: it is
 // called once per iteration and once per member, and pumps for real at most
 // every 10 ms. Reading the clock costs as much as evaluating a small
-// equation, so the host looks at it only every 64th call (a few microseconds
-// of solving) and returns at once otherwise.
+// equation, so the host, like the program's, has the engine reach it only on
+// every 256th call (a few microseconds of solving).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -45,18 +45,17 @@ constexpr double kCriterion = 1e-5;  // the equations' default convergence crite
 
 class BenchHost : public Host {
  public:
-  void ProcessMessages() override {
-    if (++calls_ & 63u) return;
+  BenchHost() { SetPumpStride(256); }
+  bool PumpNow() override {
     const Clock::time_point now = Clock::now();
-    if (now - last_ >= std::chrono::milliseconds(10)) {
-      last_ = now;
-      ++pumps;  // a windowed host would process its pending events here
-    }
+    if (now - last_ < std::chrono::milliseconds(10)) return false;
+    last_ = now;
+    ++pumps;  // a windowed host would process its pending events here
+    return true;
   }
   long pumps = 0;
 
  private:
-  unsigned calls_ = 0;
   Clock::time_point last_ = Clock::now();
 };
 
@@ -266,13 +265,19 @@ int main(int argc, char** argv) {
   using namespace qx::engine;
   int repeats = 5;
   if (argc > 1) repeats = std::max(1, std::atoi(argv[1]));
+  // Further arguments choose model sizes (all of them by default).
+  std::vector<int> sizes = {5, 10, 20, 100, 200};
+  if (argc > 2) {
+    sizes.clear();
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  }
   BenchHost host;
   ScopedHost bind(host);
 
   std::printf("%10s %8s %12s %12s %8s %12s %12s %10s\n", "equations", "periods", "engine ms", "hand ms", "ratio",
               "iterations", "hand iter", "max diff");
   int status = 0;
-  for (int n : {5, 10, 20, 100, 200}) {
+  for (int n : sizes) {
     g_periods = n <= 20 ? kMaxObservations - 1 : 1000;  // period 1 holds the start values
     const GenModel g = n == 5 ? Textbook() : Generate(n);
     EngineModel em = BuildEngineModel(g);

@@ -8,6 +8,7 @@
 #include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/solve_plan.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
@@ -75,6 +76,7 @@ BasicObject::BasicObject() {
 }
 
 BasicObject::~BasicObject() {
+  InvalidateSolvePlans();
   // An object deleted while still in the registry leaves it first, so that
   // the registry never points at freed memory.
   if (FirstObject == this || PreviousObject != nullptr || NextObject != nullptr) Unlink(this);

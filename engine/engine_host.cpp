@@ -91,36 +91,45 @@ Host& CurrentHost() { return g_host != nullptr ? *g_host : DefaultHost(); }
 ScopedHost::ScopedHost(Host& host) : previous_(g_host) { g_host = &host; }
 ScopedHost::~ScopedHost() { g_host = previous_; }
 
-void ReportStatus(const std::string& line) { CurrentHost().ReportStatus(line); }
+// Whatever the host does may change the objects the engine works on (its
+// event handlers run there): solve plans are built again afterwards.
+namespace {
+Host& ReachHost() {
+  InvalidateSolvePlans();
+  return CurrentHost();
+}
+}  // namespace
+
+void ReportStatus(const std::string& line) { ReachHost().ReportStatus(line); }
 
 void FatalError(const std::string& msg) {
-  CurrentHost().FatalError(msg);
+  ReachHost().FatalError(msg);
   // A host that returns (tests) must not let the engine go on.
   throw FatalErrorRaised(msg);
 }
 
-void ViewsChanged(bool lines, bool dots, bool all) { CurrentHost().ViewsChanged(lines, dots, all); }
-void ModelDateChanged() { CurrentHost().ModelDateChanged(); }
-void PeriodSolved(std::int32_t period, bool redrawAll) { CurrentHost().PeriodSolved(period, redrawAll); }
-void SignalActivity() { CurrentHost().SignalActivity(); }
-void ModelInUse(const std::string& modelName) { CurrentHost().ModelInUse(modelName); }
-void ShowMessage(const std::string& text) { CurrentHost().ShowMessage(text); }
-bool AskYesNo(const std::string& text) { return CurrentHost().AskYesNo(text); }
-void ProcessMessages() { CurrentHost().ProcessMessages(); }
-void SetBusyCursor(bool busy) { CurrentHost().SetBusyCursor(busy); }
+void ViewsChanged(bool lines, bool dots, bool all) { ReachHost().ViewsChanged(lines, dots, all); }
+void ModelDateChanged() { ReachHost().ModelDateChanged(); }
+void PeriodSolved(std::int32_t period, bool redrawAll) { ReachHost().PeriodSolved(period, redrawAll); }
+void SignalActivity() { ReachHost().SignalActivity(); }
+void ModelInUse(const std::string& modelName) { ReachHost().ModelInUse(modelName); }
+void ShowMessage(const std::string& text) { ReachHost().ShowMessage(text); }
+bool AskYesNo(const std::string& text) { return ReachHost().AskYesNo(text); }
+void ProcessMessages() { CurrentHost().Pump(); }
+void SetBusyCursor(bool busy) { ReachHost().SetBusyCursor(busy); }
 
 FetchedDocument FetchDocument(const std::string& url, const std::string& archiveDirectory,
                               const std::string& archiveName, std::uint32_t archiveKey) {
-  return CurrentHost().FetchDocument(url, archiveDirectory, archiveName, archiveKey);
+  return ReachHost().FetchDocument(url, archiveDirectory, archiveName, archiveKey);
 }
 
 ShellOpenResult ShellOpen(const std::string& file, const std::string& parameters, const std::string& directory,
                           ShowCommand show) {
-  return CurrentHost().ShellOpen(file, parameters, directory, show);
+  return ReachHost().ShellOpen(file, parameters, directory, show);
 }
 
 void LogLine(const std::string& line) {
-  if (LogEnabled) CurrentHost().WriteLog(line);
+  if (LogEnabled) ReachHost().WriteLog(line);
 }
 
 bool IsErrorLogLine(const std::string& line) { return line.rfind("*****", 0) == 0; }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/solve_plan.h"
+
 namespace qx::engine {
 
 // Where the document fetcher found a document. The values are written to
@@ -84,6 +86,22 @@ class Host {
   // Lets the application process pending events (long computations call it
   // often; the host decides how often it really pumps).
   virtual void ProcessMessages();
+  // The engine's loops call Pump, often once per equation. With the default
+  // stride of 1 every call reaches ProcessMessages. A host that looks at its
+  // clock only on every N-th call sets PumpStride to N: Pump then counts the
+  // calls itself, without a call into the host, and reaches PumpNow on the
+  // first call and on every N-th after it. True when the host was reached.
+  bool Pump() {
+    if (pumpStride_ == 1) {
+      InvalidateSolvePlans();
+      ProcessMessages();
+      return true;
+    }
+    if (--pumpCountdown_ != 0) return false;
+    pumpCountdown_ = pumpStride_;
+    if (PumpNow()) InvalidateSolvePlans();
+    return true;
+  }
   // Hourglass cursor on or off.
   virtual void SetBusyCursor(bool busy);
   // Appends one line to the diagnostic log.
@@ -97,6 +115,24 @@ class Host {
   // desktop's opener without waiting (it ignores Show).
   virtual ShellOpenResult ShellOpen(const std::string& file, const std::string& parameters,
                                     const std::string& directory, ShowCommand show);
+
+ protected:
+  // See Pump. A stride of 0 counts as 1.
+  void SetPumpStride(std::uint32_t stride) {
+    pumpStride_ = stride == 0 ? 1 : stride;
+    pumpCountdown_ = 1;
+  }
+  // Reached from Pump when the stride is above 1; true when events may have
+  // been processed (handlers may then have changed the engine's objects).
+  // The default processes messages.
+  virtual bool PumpNow() {
+    ProcessMessages();
+    return true;
+  }
+
+ private:
+  std::uint32_t pumpStride_ = 1;
+  std::uint32_t pumpCountdown_ = 1;
 };
 
 // Raised when a fatal error is reported to a host whose FatalError returns

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "engine/solve_plan.h"
 #include "engine/variable.h"
 
 namespace qx::engine {
@@ -282,6 +283,7 @@ bool AsSum(const std::vector<EqStep>& steps, std::vector<EqTerm>& terms) {
 }  // namespace
 
 void EquationProgram::Clear() {
+  InvalidateSolvePlans();
   termCount_ = 0;
   steps_.clear();
   lhs_ = nullptr;
@@ -324,8 +326,10 @@ void EquationProgram::TakeBounds() {
   std::int64_t size = static_cast<std::int64_t>(lhs_->Values.size());
   for (const EqStep& s : steps_)
     if (s.Series != nullptr) size = std::min<std::int64_t>(size, static_cast<std::int64_t>(s.Series->size()));
-  lastPeriod_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+  const auto last = static_cast<std::int32_t>(std::clamp<std::int64_t>(
       size - 1 - maxLag_, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  if (last != lastPeriod_) InvalidateSolvePlans();
+  lastPeriod_ = last;
 }
 
 bool EquationProgram::RefersTo(const VariableObjectX& variable) const {

@@ -14,6 +14,7 @@
 // when the program was built stays a safe bound.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -74,6 +75,13 @@ class EquationProgram {
   // side's slot at P lies within them too.
   bool Covers(std::int32_t p, std::int32_t nobs) const {
     return p >= firstPeriod_ && p <= lastPeriod_ && static_cast<std::int64_t>(p) + maxLag_ <= nobs;
+  }
+
+  // The periods Covers accepts at NOBS observations: FirstCovered() to
+  // LastCovered(NOBS) (none when the first is above the last).
+  std::int32_t FirstCovered() const { return firstPeriod_; }
+  std::int32_t LastCovered(std::int32_t nobs) const {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(lastPeriod_, static_cast<std::int64_t>(nobs) - maxLag_));
   }
 
   // Called when Covers(P) fails: when the series have grown since the

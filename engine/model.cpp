@@ -116,6 +116,7 @@ void ModelObjectX::DropReferencesTo(BasicObject& gone) {
   BasicObject::DropReferencesTo(gone);
   if (FocusVariable == &gone) FocusVariable = nullptr;
   membersStale_ = true;
+  InvalidateSolvePlans();  // the solver looks at membersStale_ only then
 }
 
 // ---- the MODEL record ------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/basic_object.h"
+#include "engine/solve_plan.h"
 
 namespace qx::engine {
 
@@ -65,7 +66,10 @@ class ModelObjectX : public BasicObject {
     ModelObjectX* model;
   };
   std::vector<SolveMember> members_;
+  // members_ laid out for the sweeps; built again when it no longer matches.
+  SolvePlan plan_;
   bool membersStale_ = true;
+  std::uint64_t membersEpoch_ = 0;  // SolvePlanEpoch when the members were taken
   bool hasSubModels_ = false;  // a model among members_
   bool solving_ = false;       // inside this model's SolveModel
 };

@@ -11,6 +11,7 @@
 #include "engine/minimiser.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/solve_plan.h"
 #include "engine/variable.h"
 #include "platform/core/text.h"
 
@@ -19,6 +20,9 @@ namespace qx::engine {
 namespace {
 
 SolveTraceHost* g_solveTrace = nullptr;
+// ComputeModel calls under way: within one the plans stay good until
+// something counts the epoch up.
+int computeDepth = 0;
 
 void TraceText(const char* text) { CurrentSolveTraceHost().Text(text); }
 
@@ -165,6 +169,7 @@ void ModelObjectX::RefreshMembers() {
     if (sub != nullptr) hasSubModels_ = true;
   }
   membersStale_ = false;
+  membersEpoch_ = SolvePlanEpoch;
 }
 
 // ---- initialisation ----------------------------------------------------------------
@@ -230,9 +235,14 @@ std::int32_t SolveModel(ModelObjectX& model) {
     ReportSelfIncluding(model, false);
     return SolveResult::IterationLimit;
   }
+  // A solve from outside a computation starts afresh: the objects may have
+  // been edited since the last one.
+  if (computeDepth == 0 && depth == 0) InvalidateSolvePlans();
   // The members are taken before the check: a model without sub-models
-  // (most of them) reaches no other model, and includes none.
-  model.RefreshMembers();
+  // (most of them) reaches no other model, and includes none. Within a
+  // computation they are taken again only when something may have changed
+  // them.
+  if (model.membersStale_ || model.membersEpoch_ != SolvePlanEpoch) model.RefreshMembers();
   if (depth == 0 && model.hasSubModels_) {
     if (const ModelObjectX* cyclic = FindSelfIncluding(model)) {
       ReportSelfIncluding(*cyclic, false);
@@ -263,41 +273,64 @@ std::int32_t SolveModel(ModelObjectX& model) {
   bool diverged = false;
   bool converged = false;
   Host& host = CurrentHost();
+  SweepContext cx = SweepContext::Take();
+  SolvePlan& plan = model.plan_;
+  // Takes the context and the plan again when anything may have changed them.
+  auto refresh = [&] {
+    cx = SweepContext::Take();
+    if (!plan.Matches(model.members_, cx.Nobs)) plan.Build(model.members_, cx.Nobs);
+  };
+  refresh();
   do {
     ++model.IterationCount;
-    host.ProcessMessages();
+    host.Pump();
     converged = true;
     // Only RefreshMembers changes the members: their place and count are
     // kept at hand and taken again after each refresh.
     const ModelObjectX::SolveMember* members = model.members_.data();
     std::size_t count = model.members_.size();
+    // Processing messages may free objects: the members (and the plan) are
+    // then taken afresh before the next one is touched.
+    auto retakeMembers = [&] {
+      model.RefreshMembers();
+      members = model.members_.data();
+      count = model.members_.size();
+      refresh();
+    };
+    // Whatever may have changed the members (an object freed) or what the
+    // plan copied counts the epoch up: one test covers both.
+    auto retake = [&] {
+      if (model.membersStale_)
+        retakeMembers();
+      else
+        refresh();
+    };
     for (std::size_t i = 0;; ++i) {
-      // Processing messages may free objects: the members are then taken
-      // afresh before the next one is touched.
-      if (model.membersStale_) {
-        model.RefreshMembers();
-        members = model.members_.data();
-        count = model.members_.size();
-      }
+      if (plan.Epoch() != SolvePlanEpoch) retake();
       if (i >= count) break;
-      host.ProcessMessages();
-      if (model.membersStale_) {
-        model.RefreshMembers();
-        members = model.members_.data();
-        count = model.members_.size();
+      if (host.Pump() && plan.Epoch() != SolvePlanEpoch) {
+        retake();
         if (i >= count) break;
       }
+      const SolvePlan::Entry& e = plan.Entries()[i];
       const ModelObjectX::SolveMember& m = members[i];
-      if (EquationObjectX* eq = m.equation) {
+      if (e.Equation != nullptr && cx.Period >= e.First && cx.Period <= e.Last) {
+        // Planned equations are sound (their program was built by a clean
+        // check): whether one has settled changes from sweep to sweep, so
+        // the flag is worked out without a jump the processor would
+        // mispredict.
+        double value;
+        const bool unsettled = EvaluatePlanned(e, plan.Terms(), cx.Period, cx.ModelDamping, value) > 1;
+        converged = converged & !unsettled;
+        // Beyond the bound either way, infinite, or not a number (which
+        // fails every comparison): one test covers them all.
+        if (!(std::fabs(value) <= kDivergenceBound)) diverged = true;
+      } else if (EquationObjectX* eq = m.equation) {
         // A faulty equation reports itself (once per check) and is left
         // out: it neither holds the model back from converging nor counts
         // as diverged.
-        // Whether an equation has settled changes from sweep to sweep: the
-        // flag is worked out without a jump the processor would mispredict.
-        const bool unsettled = EvaluateEquation(*eq) > 1;
+        const bool unsettled = eq->EvaluateAtModelDate() > 1;
         converged = converged & !(unsettled & eq->IsSolvable());
-        // Beyond the bound either way, infinite, or not a number (which
-        // fails every comparison): one test covers them all.
         if (!(std::fabs(eq->Value) <= kDivergenceBound)) diverged = true;
       } else if (ModelObjectX* sub = m.model) {
         if (sub->MinMode == 0)
@@ -332,6 +365,12 @@ void ComputeModel(ModelObjectX& model, bool redrawAll) {
     TraceText("Stop Iterations:  Compute");
     return;
   }
+  // The objects may have been edited since the last computation.
+  InvalidateSolvePlans();
+  struct Computing {
+    Computing() { ++computeDepth; }
+    ~Computing() { --computeDepth; }
+  } computing;
   CurrentSolveTraceHost().NamedString("Model Compute", model.ShortName);
   ResolveSampleRange(model, model.FirstPeriod, model.LastPeriod);
   ModelDateChanged();

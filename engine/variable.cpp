@@ -10,6 +10,7 @@
 #include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/solve_plan.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
 
@@ -105,6 +106,7 @@ void VariableObjectX::ResizeSeries(std::int32_t nobs) {
   // its load making empty strings.
   const bool texts = Kind == VariableKind::String || !StringValues.empty();
   if (Values.size() < n || SecondValues.size() < n || BaseValues.size() < n) {
+    InvalidateSolvePlans();  // the series may move
     Values.resize(std::max(Values.size(), n), 0.0);
     SecondValues.resize(std::max(SecondValues.size(), n), 0.0);
     BaseValues.resize(std::max(BaseValues.size(), n), 0.0);

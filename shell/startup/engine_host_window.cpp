@@ -38,6 +38,12 @@ void TEngineHost::ProcessMessages() {
   qx::ProcessMessages();
 }
 
+bool TEngineHost::PumpNow() {
+  const std::int64_t before = qx::PumpCount();
+  qx::ProcessMessages();
+  return qx::PumpCount() != before;
+}
+
 void TEngineHost::SetBusyCursor(bool busy) { qx::SetBusyCursor(busy); }
 
 TSolveTracer::TSolveTracer() { tracer_.Category = "Solve"; }

@@ -21,7 +21,11 @@ class TEngineHost : public TShellHost {
  public:
   // The pump looks at the clock only on every kPumpEvery-th call: it sits in
   // the solver's inner loop.
-  static constexpr std::uint32_t kPumpEvery = 64;
+  static constexpr std::uint32_t kPumpEvery = 256;
+
+  // The engine's own calls are counted by the engine (see Host::Pump): only
+  // every kPumpEvery-th reaches PumpNow.
+  TEngineHost() { SetPumpStride(kPumpEvery); }
 
   void ReportStatus(const std::string& line) override;
   // Shows the message with the single button "Abort" and ends the program at
@@ -36,6 +40,7 @@ class TEngineHost : public TShellHost {
   void ShowMessage(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   void ProcessMessages() override;
+  bool PumpNow() override;
   void SetBusyCursor(bool busy) override;
 
   bool HaltOnFatalError = true;

@@ -1,0 +1,43 @@
+#include "engine/solve_plan.h"
+
+#include <algorithm>
+
+#include "engine/equation.h"
+#include "engine/variable.h"
+
+namespace qx::engine {
+
+void SolvePlan::Begin(std::int32_t nobs) {
+  epoch_ = SolvePlanEpoch;
+  nobs_ = nobs;
+  objects_.clear();
+  entries_.clear();
+  terms_.clear();
+}
+
+void SolvePlan::Add(BasicObject* object, EquationObjectX* equation) {
+  objects_.push_back(object);
+  Entry entry{};
+  const EquationProgram* program = equation != nullptr ? &equation->Program() : nullptr;
+  if (program == nullptr || program->TermCount() == 0 || !equation->IsSolvable()) {
+    entries_.push_back(entry);
+    return;
+  }
+  VariableObjectX& lhs = *program->LeftHandSide();
+  entry.Equation = equation;
+  entry.Lhs = &lhs;
+  entry.Values = lhs.Values.data();
+  entry.Criterion = equation->CgtCrit;
+  entry.Maximum = lhs.Maximum;
+  entry.Minimum = lhs.Minimum;
+  entry.First = program->FirstCovered();
+  entry.Last = program->LastCovered(nobs_);
+  entry.TermBegin = static_cast<std::uint32_t>(terms_.size());
+  const EqTerm* t = program->Terms();
+  for (int k = 0; k < program->TermCount(); ++k)
+    terms_.push_back({t[k].Factor, t[k].Series->data() + t[k].Lag, t[k].PeriodMask});
+  entry.TermEnd = static_cast<std::uint32_t>(terms_.size());
+  entries_.push_back(entry);
+}
+
+}  // namespace qx::engine

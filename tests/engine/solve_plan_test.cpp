@@ -1,0 +1,160 @@
+// The solver's plan of a model's sums must never outlive what it copied:
+// edits between computations, edits made while messages are processed, and
+// series that move as they grow all take effect at once. Hosts that set a
+// pump stride are reached only on every so many calls.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine_host.h"
+#include "engine/equation.h"
+#include "engine/model.h"
+#include "engine/periods.h"
+#include "engine/solver.h"
+#include "engine/variable.h"
+#include "model_fixture.h"
+
+namespace qx::engine::testing {
+namespace {
+
+// Rereads an equation's text and checks it, as the equation editor does.
+void Rewrite(EquationObjectX& eq, const std::string& text) {
+  MemoryTextIn in(eq.ShortName + "\r\nEQS.TXT\r\n" + text + "\r\n\r\n\r\n");
+  ScopedModelInput bind(in);
+  eq.TextIn();
+  std::string message;
+  ASSERT_EQ(eq.BuildEvaluationChain(message), 0) << message;
+}
+
+TEST_F(ModelTest, EditsBetweenComputationsTakeEffectInTheNextOne) {
+  NewVar("G", 10.0);
+  auto* y = NewVar("Y");
+  auto* c = NewVar("C");
+  auto* ey = NewEq("EY", "Y = C + G ;");
+  auto* ec = NewEq("EC", "C = 0.5 * Y ;");
+  auto* m = NewModel("M", {ey, ec});
+  m->SampleMode = 1;
+  m->SampleBegin = 2;
+  m->SampleEnd = 4;
+  InitializeModel(*m);
+  NoRedraw = true;
+  auto computeFromZero = [&] {
+    y->FillSeries(0.0);
+    c->FillSeries(0.0);
+    ComputeModel(*m, false);
+  };
+
+  computeFromZero();
+  EXPECT_NEAR(y->ValueAt(3), 20.0, 1e-3);
+
+  // A new coefficient, then a bound that brings in the equation's damping.
+  Rewrite(*ec, "C = 0.25 * Y ;");
+  computeFromZero();
+  EXPECT_NEAR(y->ValueAt(3), 40.0 / 3.0, 1e-3);
+  const int undamped = m->IterationCount;
+
+  c->Maximum = 1.0;
+  ec->Damping = 0.5;
+  computeFromZero();
+  EXPECT_EQ(ec->Damped, 1);
+  EXPECT_NEAR(y->ValueAt(4), 40.0 / 3.0, 1e-3);
+  EXPECT_GT(m->IterationCount, undamped);  // damped sweeps close in more slowly
+
+  // A variable freed between computations leaves its equation faulty.
+  FreeObject(Var("G"));
+  computeFromZero();
+  EXPECT_FALSE(ey->IsSolvable());
+  EXPECT_EQ(y->ValueAt(4), 0.0);
+}
+
+// Processes messages by running Edit on the chosen pump.
+class EditingHost : public RecordingHost {
+ public:
+  void ProcessMessages() override {
+    RecordingHost::ProcessMessages();
+    if (Pumps == editAt && edit) edit();
+  }
+  int editAt = -1;
+  std::function<void()> edit;
+};
+
+TEST_F(ModelTest, SeriesThatGrowWhileMessagesAreProcessedAreReadWhereTheyNowAre) {
+  EditingHost editing;
+  ScopedHost bind(editing);
+  auto* g = NewVar("G", 10.0);
+  auto* y = NewVar("Y");
+  auto* c = NewVar("C");
+  auto* m = NewModel("M", {NewEq("EY", "Y = C + G ;"), NewEq("EC", "C = 0.5 * Y ;")});
+  InitializeModel(*m);
+  // Mid-solve, the sample grows far enough that every series moves, and G
+  // takes a new value: the sweeps go on over the moved series (the address
+  // sanitizer would catch a read of the old ones) and see the new value.
+  editing.editAt = 5;
+  editing.edit = [&] {
+    Nobs = 2000;
+    for (VariableObjectX* v : {g, y, c}) v->ResizeSeries(Nobs);
+    g->SetValue(3, 20.0);
+  };
+  SolvePeriod = 3;
+  EXPECT_EQ(SolveModel(*m), SolveResult::Converged);
+  EXPECT_NEAR(y->ValueAt(3), 40.0, 1e-3);
+  EXPECT_NEAR(c->ValueAt(3), 20.0, 1e-3);
+  EXPECT_GE(y->Values.size(), 2001u);
+}
+
+TEST_F(ModelTest, EditsMadeWhileMessagesAreProcessedTakeEffectAtOnce) {
+  EditingHost editing;
+  ScopedHost bind(editing);
+  NewVar("G", 10.0);
+  auto* y = NewVar("Y");
+  auto* c = NewVar("C");
+  auto* ec = NewEq("EC", "C = 0.5 * Y ;");
+  auto* m = NewModel("M", {NewEq("EY", "Y = C + G ;"), ec});
+  InitializeModel(*m);
+  SolvePeriod = 3;
+
+  // The equation rewritten by its editor.
+  editing.editAt = 4;
+  editing.edit = [&] { Rewrite(*ec, "C = 0.25 * Y ;"); };
+  EXPECT_EQ(SolveModel(*m), SolveResult::Converged);
+  EXPECT_NEAR(y->ValueAt(3), 40.0 / 3.0, 1e-3);
+  EXPECT_EQ(ec->Damped, 0);
+
+  // A bound lowered in the variable's window: damping applies from then on.
+  y->FillSeries(0.0);
+  c->FillSeries(0.0);
+  editing.editAt = editing.Pumps + 4;
+  editing.edit = [&] { c->Maximum = 1.0; };
+  EXPECT_EQ(SolveModel(*m), SolveResult::Converged);
+  EXPECT_EQ(ec->Damped, 1);
+}
+
+// Looks at its clock only on every fourth call.
+class StridedHost : public Host {
+ public:
+  StridedHost() { SetPumpStride(4); }
+  bool PumpNow() override {
+    ++reached;
+    return true;
+  }
+  void ProcessMessages() override { ++direct; }
+  int reached = 0;
+  int direct = 0;
+};
+
+TEST(PumpStride, TheHostIsReachedOnTheFirstCallAndOnEveryStrideAfter) {
+  StridedHost strided;
+  ScopedHost bind(strided);
+  std::vector<int> reachedAfter;
+  for (int call = 1; call <= 9; ++call) {
+    ProcessMessages();
+    reachedAfter.push_back(strided.reached);
+  }
+  EXPECT_EQ(reachedAfter, (std::vector<int>{1, 1, 1, 1, 2, 2, 2, 2, 3}));
+  EXPECT_EQ(strided.direct, 0);
+}
+
+}  // namespace
+}  // namespace qx::engine::testing
