@@ -40,6 +40,7 @@ struct TCellRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   int Width() const { return Right - Left; }
   int Height() const { return Bottom - Top; }
+  bool operator==(const TCellRect&) const = default;
 };
 
 enum class THTMLAlign { Left, Right, Center };
