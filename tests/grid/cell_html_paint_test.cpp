@@ -235,7 +235,6 @@ TEST_F(Paint, ShadowBlinkHiddenAndRotatedText) {
 }
 
 TEST_F(Paint, FontBackgroundSizeAndItsEnd) {
-  const int gh = Gh();
   const auto calls = Draw(In("<FONT BGCOLOR=\"#00FF00\" SIZE=\"24\">a</FONT>b"));
   TFontSpec big = font;
   big.Size = 24;
@@ -245,7 +244,6 @@ TEST_F(Paint, FontBackgroundSizeAndItsEnd) {
                        "text " + At(0, bigH) + " 'a' - 000000 size24",
                        "text " + At(bigW, bigH) + " 'b' - 000000",  // the line is as high as its tallest run
                    }));
-  (void)gh;
 }
 
 TEST_F(Paint, MeasuringAndHitTestingDrawNothing) {
