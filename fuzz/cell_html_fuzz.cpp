@@ -11,6 +11,29 @@
 using namespace qx;
 using namespace qx::grid;
 
+namespace {
+
+// Draws nothing; every picture but "FILE://x" is missing.
+struct NullCanvas : THTMLCellCanvas {
+  void FillRect(const TCellRect&, TColor) override {}
+  void TextOut(int, int, std::string_view, const TFontSpec&, TColor, int) override {}
+  void HorzLine(int, int, int, TColor) override {}
+  void DrawListImage(int, int, int) override {}
+  void DrawPicture(std::string_view, const TCellRect&) override {}
+  void TilePicture(std::string_view, const TCellRect&) override {}
+  void FocusRect(const TCellRect&) override {}
+};
+
+struct OnePicture : THTMLPictures {
+  bool PictureSize(std::string_view source, int& w, int& h) override {
+    w = 7;
+    h = 5;
+    return source == "FILE://x";
+  }
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const unsigned flags = data[0];
@@ -34,5 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   in.HitX = hit;
   in.HitY = hit / 4;
   (void)LayoutHTMLCell(in);
+
+  NullCanvas canvas;
+  OnePicture pictures;
+  in.HitTestOnly = false;
+  in.Pictures = &pictures;
+  in.FocusAnchor = flags >> 6;
+  in.HoverAnchor = (flags >> 2) & 3;
+  in.Blink = (flags & 8) != 0;
+  THTMLCellResult out;
+  (void)DrawHTMLCell(&canvas, in, out);
   return 0;
 }

@@ -171,6 +171,19 @@ std::string WithEllipsis(TFontMetricsService& fm, const TFontSpec& font, const s
   return cut + "...";
 }
 
+bool IsPictureSource(std::string_view src) {
+  return StartsWith(src, "SSYS:") || StartsWith(src, "LSYS:") || StartsWith(src, "RES://") || StartsWith(src, "FILE://");
+}
+
+// A <FONT> colour value (the tag upper-cased): a name when it starts with
+// "C", else a "#" value; Keep when it is neither.
+TColor FontTagColor(const std::string& c, TColor keep) {
+  if (c.empty()) return keep;
+  if (c[0] == 'C') return ColorFromName(c);
+  if (c[0] == '#') return ColorFromHex(c);
+  return keep;
+}
+
 }  // namespace
 
 THTMLCellResult LayoutHTMLCell(const THTMLCellInput& in) {
@@ -192,24 +205,40 @@ THTMLCellResult LayoutHTMLCell(const THTMLCellInput& in) {
     if (const std::size_t gt = text.find('>', m); gt != std::string::npos) text.erase(gt, 1);
   }
 
+  const bool drawing = !in.MeasureOnly;
   TFontSpec font = in.Font;
   TColor color = in.FontColor;
+  TColor brush = clNone;  // behind the runs; the renderer starts with a clear brush
+  TColor bodyColor = clNone;
+  TColor anchorBrush = clNone;  // the brush kept while a hovered anchor shows the hover brush
+  bool hoverBrush = false;
   bool inAnchor = false, hidden = false, sub = false, sup = false, shadow = false;
+  bool paraBg = false;
+  TColor paraColor = clNone, paraPrevBrush = clNone;
+  int angle = 0, prevAngle = 0;
+  int anchorNo = 0;  // anchors met so far; the open one's number
   std::string url;
   int depth = 0;
   const int rectW = in.Rect.Width();
   int top = in.Rect.Top;
   std::size_t pos = 0;
+  std::size_t bodyInsert = 0;  // body pictures and fills go beneath everything, in their order
 
   while (pos < text.size()) {
     const std::size_t lineStartPos = pos;
     std::vector<Pending> line;
+    struct FocusPiece {
+      int relX, width;
+    };
+    std::vector<FocusPiece> focus;
     const TFontSpec lineFont = font;
     const TColor lineColor = color;
     const int gh = fm.Metrics(font).Height;
     int x = 0, lineH = gh, subOff = 0, supOff = 0, alignOff = 0, trailing = 0;
+    int anchorStart = 0;  // where the open anchor starts on this line
     THTMLAlign align = THTMLAlign::Left;
     bool ended = false, liSeen = false, rule = false;
+    TColor lineFill = paraBg ? paraColor : clNone;
 
     while (pos < text.size() && !ended) {
       const std::size_t rem = text.size() - pos;
@@ -223,7 +252,10 @@ THTMLCellResult LayoutHTMLCell(const THTMLCellInput& in) {
           switch (up[2]) {
             case 'A':
               font.Style &= ~unsigned(fsfUnderline);
+              if (hoverBrush) brush = anchorBrush;
+              hoverBrush = false;
               if (!in.KeepColors) color = lineColor;
+              if (inAnchor && anchorNo == in.FocusAnchor + 1) focus.push_back({anchorStart, x - anchorStart});
               inAnchor = false;
               break;
             case 'B':
@@ -233,10 +265,20 @@ THTMLCellResult LayoutHTMLCell(const THTMLCellInput& in) {
             case 'F':
               font.Name = lineFont.Name;
               font.Size = lineFont.Size;
-              if (!in.MeasureOnly && !in.KeepColors) color = lineColor;
+              if (!in.MeasureOnly && !in.KeepColors) {
+                color = lineColor;
+                brush = bodyColor;
+              }
               break;
             case 'I': font.Style &= ~unsigned(fsfItalic); break;
-            case 'P': ended = true; break;
+            case 'P':
+              ended = true;
+              if (drawing) {
+                brush = paraPrevBrush;
+                paraBg = false;
+              }
+              break;
+            case 'R': angle = prevAngle; break;
             case 'S':
               if (StartsWith(up, "</SU")) sub = sup = false;
               else if (StartsWith(up, "</SH")) shadow = false;
@@ -251,28 +293,71 @@ THTMLCellResult LayoutHTMLCell(const THTMLCellInput& in) {
           }
         } else {
           switch (up[1]) {
-            case 'A':
-              font.Style |= fsfUnderline;
+            case 'A': {
+              ++anchorNo;
+              const bool hovered = anchorNo == in.HoverAnchor + 1;
+              if (!in.HoverUnderlineOnly || hovered) font.Style |= fsfUnderline;
               if (!in.KeepColors) color = in.AnchorColor;
+              if (hovered && in.HoverFontColor != clNone) color = in.HoverFontColor;
+              if (hovered && in.HoverBrushColor != clNone) {
+                anchorBrush = brush;
+                brush = in.HoverBrushColor;
+                hoverBrush = true;
+              }
               url = QuotedAfter(tag, "HREF");
               if (url.empty()) url = QuotedAfter(tag, "", 2);
+              if (anchorNo == in.FocusAnchor + 1) res.FocusURL = url;
               inAnchor = true;
+              anchorStart = x;
               break;
+            }
             case 'B':
               if (StartsWith(up, "<BR")) {
                 ended = true;
                 res.PlainText += '\r';
               } else if (StartsWith(up, "<B>")) {
                 font.Style |= fsfBold;
+              } else if (StartsWith(up, "<BL")) {
+                if (!in.Blink) color = in.BrushColor;
               } else if (StartsWith(up, "<BO")) {
+                const std::string pic = QuotedAfter(tag, "BACKGROUND");
+                int pw = 0, ph = 0;
+                if (drawing && StartsWith(pic, "FILE://") && in.Pictures && in.Pictures->PictureSize(pic, pw, ph)) {
+                  THTMLDrawItem t;
+                  t.kind = THTMLDrawItem::Tile;
+                  t.X = in.Rect.Left;
+                  t.Top = in.Rect.Top;
+                  t.Width = rectW;
+                  t.Height = in.Rect.Height();
+                  t.Source = pic;
+                  res.Items.insert(res.Items.begin() + static_cast<std::ptrdiff_t>(bodyInsert++), std::move(t));
+                }
                 const std::string bg = QuotedAfter(tag, "BGCOLOR");
-                if (!bg.empty()) res.BodyColor = TagColor(bg, true, false);
+                if (!bg.empty()) {
+                  res.BodyColor = TagColor(bg, true, false);
+                  if (drawing && res.BodyColor != clNone) {
+                    bodyColor = res.BodyColor;
+                    THTMLDrawItem f;
+                    f.kind = THTMLDrawItem::Fill;
+                    f.X = in.Rect.Left;
+                    f.Top = in.Rect.Top;
+                    f.Width = rectW;
+                    f.Height = in.Rect.Height();
+                    f.Color = bodyColor;
+                    res.Items.insert(res.Items.begin() + static_cast<std::ptrdiff_t>(bodyInsert++), std::move(f));
+                  }
+                }
               }
               break;
             case 'F': {
               if (const std::string face = QuotedAfter(up, "FACE"); !face.empty()) font.Name = face;
-              if (const std::string c = QuotedAfter(up, " COLOR"); !c.empty() && !in.KeepColors)
-                color = c[0] == 'C' ? ColorFromName(c) : (c[0] == '#' ? ColorFromHex(c) : color);
+              if (!in.KeepColors) {
+                color = FontTagColor(QuotedAfter(up, " COLOR"), color);
+                if (const std::string bg = QuotedAfter(up, "BGCOLOR"); !bg.empty()) {
+                  bodyColor = brush;
+                  brush = FontTagColor(bg, brush);
+                }
+              }
               if (int size = 0; ParseInt(QuotedAfter(up, "SIZE"), size) && size > 0) font.Size = size;
               break;
             }
@@ -290,29 +375,42 @@ THTMLCellResult LayoutHTMLCell(const THTMLCellInput& in) {
               } else if (StartsWith(up, "<IM")) {
                 std::string src = QuotedAfter(tag, "SRC");
                 if (src.empty()) src = QuotedAfter(tag, "", 3);
-                int idx = -1;
-                if (StartsWith(src, "IDX:") && ParseInt(std::string_view(src).substr(4), idx) && idx >= 0 &&
-                    idx < in.ImageCount) {
-                  const int w = in.ImageWidth, h = in.ImageHeight;
-                  if (x > 0 && x + w > rectW && w <= rectW) {
-                    consume = false;
-                    ended = true;
-                    break;
+                int idx = -1, w = 0, h = 0;
+                bool found = false;
+                if (StartsWith(src, "IDX:")) {
+                  found = ParseInt(std::string_view(src).substr(4), idx) && idx >= 0 && idx < in.ImageCount;
+                  w = in.ImageWidth;
+                  h = in.ImageHeight;
+                } else if (IsPictureSource(src) && in.Pictures) {
+                  found = in.Pictures->PictureSize(src, w, h) && w >= 0 && h >= 0;
+                  int sw = 0, sh = 0;
+                  if (found && StartsWith(src, "FILE://") && ParseInt(QuotedAfter(tag, "WIDTH"), sw) &&
+                      ParseInt(QuotedAfter(tag, "HEIGHT"), sh) && sw > 0 && sh > 0) {
+                    w = sw;
+                    h = sh;
                   }
-                  Pending p;
-                  p.item.kind = THTMLDrawItem::Image;
-                  p.item.Width = w;
-                  p.item.ImageIndex = idx;
-                  p.relX = x;
-                  p.anchor = inAnchor;
-                  p.url = url;
-                  line.push_back(std::move(p));
-                  x += w;
-                  trailing = 0;
-                  lineH = std::max(lineH, h);
-                  if (up.find("\"TOP") != std::string::npos) alignOff = lineH - gh;
-                  else if (up.find("\"MIDDLE") != std::string::npos) alignOff = (lineH - gh) / 2;
                 }
+                if (!found) break;
+                if (x > 0 && x + w > rectW && w <= rectW) {
+                  consume = false;
+                  ended = true;
+                  break;
+                }
+                Pending p;
+                p.item.kind = THTMLDrawItem::Image;
+                p.item.Width = w;
+                p.item.Height = h;
+                p.item.ImageIndex = idx;
+                if (idx < 0) p.item.Source = src;
+                p.relX = x;
+                p.anchor = inAnchor;
+                p.url = url;
+                line.push_back(std::move(p));
+                x += w;
+                trailing = 0;
+                lineH = std::max(lineH, h);
+                if (up.find("\"TOP") != std::string::npos) alignOff = lineH - gh;
+                else if (up.find("\"MIDDLE") != std::string::npos) alignOff = (lineH - gh) / 2;
               }
               break;
             case 'L':
@@ -325,7 +423,7 @@ THTMLCellResult LayoutHTMLCell(const THTMLCellInput& in) {
                 liSeen = true;
                 Pending p;
                 p.item.kind = THTMLDrawItem::Bullet;
-                p.item.Text = depth % 2 == 1 ? "\u2022" : "o";
+                p.item.Text = depth % 2 == 1 ? "\x95" : "o";
                 p.item.Font = font;
                 p.item.Color = color;
                 p.relX = x + depth * 12 - 12;
@@ -340,8 +438,21 @@ THTMLCellResult LayoutHTMLCell(const THTMLCellInput& in) {
                 if (a == "RIGHT") align = THTMLAlign::Right;
                 else if (a == "LEFT") align = THTMLAlign::Left;
                 else if (a == "CENTER") align = THTMLAlign::Center;
-                if (const std::string bg = QuotedAfter(tag, "BGCOLOR"); !bg.empty())
+                if (const std::string bg = QuotedAfter(tag, "BGCOLOR"); !bg.empty()) {
                   res.ParagraphColor = TagColor(bg, true, true);
+                  if (drawing) {
+                    paraBg = true;
+                    paraPrevBrush = brush;
+                    paraColor = res.ParagraphColor;
+                    lineFill = paraColor;
+                  }
+                }
+              }
+              break;
+            case 'R':
+              if (int n = 0; ParseInt(QuotedAfter(tag, "", 2), n)) {
+                prevAngle = angle;
+                angle = n;
               }
               break;
             case 'S':
@@ -390,8 +501,11 @@ THTMLCellResult LayoutHTMLCell(const THTMLCellInput& in) {
       p.item.Text = run;
       p.item.Font = font;
       p.item.Color = color;
+      p.item.Background = brush;
       p.item.Shadow = shadow;
+      p.item.Angle = angle;
       p.item.Width = w;
+      p.item.Height = h;
       p.relX = x;
       p.anchor = inAnchor;
       p.url = url;
@@ -403,6 +517,7 @@ THTMLCellResult LayoutHTMLCell(const THTMLCellInput& in) {
       pos = end;
     }
     if (pos == lineStartPos) ++pos;  // nothing fits and nothing was consumed: never loop
+    if (inAnchor && anchorNo == in.FocusAnchor + 1 && x > anchorStart) focus.push_back({anchorStart, x - anchorStart});
 
     const int lineW = x - trailing;
     int left = in.Rect.Left;
@@ -411,37 +526,93 @@ THTMLCellResult LayoutHTMLCell(const THTMLCellInput& in) {
     const int lineRectH = lineH + subOff + supOff;
     const int bottom = top + lineRectH;
 
+    if (drawing && lineFill != clNone) {
+      THTMLDrawItem f;
+      f.kind = THTMLDrawItem::Fill;
+      f.X = in.Rect.Left;
+      f.Top = top;
+      f.Width = rectW;
+      f.Height = lineRectH;
+      f.Color = lineFill;
+      res.Items.push_back(std::move(f));
+    }
     for (Pending& p : line) {
       const int x0 = left + p.relX;
       if (p.anchor && in.HitX >= x0 && in.HitX < x0 + p.item.Width) {
         if (in.HitY >= top && in.HitY < bottom) res.AnchorURL = p.url;
         if (in.HitY > bottom - alignOff - gh && in.HitY < bottom - alignOff) res.AnchorHit = true;
       }
-      if (in.MeasureOnly) continue;
+      if (!drawing) continue;
       p.item.X = x0;
       p.item.Bottom = bottom - alignOff - (p.sup ? supOff : 0) + (p.sub ? subOff : 0);
+      if (p.item.kind == THTMLDrawItem::Image) p.item.Top = top;
+      else p.item.Top = p.item.Bottom - p.item.Height;
       if (!in.Wrap && p.item.kind == THTMLDrawItem::Run && x0 + p.item.Width > in.Rect.Right) {
         p.item.Text = WithEllipsis(fm, p.item.Font, p.item.Text, in.Rect.Right - x0);
         p.item.Width = in.Rect.Right - x0;
       }
       res.Items.push_back(std::move(p.item));
     }
-    if (rule && !in.MeasureOnly) {
-      THTMLDrawItem r;
-      r.kind = THTMLDrawItem::Rule;
-      r.X = in.Rect.Left;
-      r.Bottom = bottom + 1;
-      r.Width = rectW;
-      res.Items.push_back(std::move(r));
+    if (drawing) {
+      for (const FocusPiece& f : focus) {
+        THTMLDrawItem r;
+        r.kind = THTMLDrawItem::Focus;
+        r.X = left + f.relX;
+        r.Top = top;
+        r.Width = f.width;
+        r.Height = lineRectH;
+        res.Items.push_back(std::move(r));
+      }
+      if (rule) {
+        THTMLDrawItem r;
+        r.kind = THTMLDrawItem::Rule;
+        r.X = in.Rect.Left;
+        r.Bottom = bottom + 1;
+        r.Width = rectW;
+        res.Items.push_back(std::move(r));
+      }
     }
 
     res.Width = std::max(res.Width, lineW);
     res.Height += lineRectH;
     top += lineRectH;
-    if (!in.MeasureOnly && top + lineRectH > in.Rect.Bottom) break;
+    if (drawing && top + lineRectH > in.Rect.Bottom) break;
   }
   if (res.Height == 0) res.Height = fm.Metrics(font).Height;
   return res;
+}
+
+bool DrawHTMLCell(THTMLCellCanvas* canvas, const THTMLCellInput& in, THTMLCellResult& out) {
+  out = LayoutHTMLCell(in);
+  if (in.MeasureOnly || in.HitTestOnly || !canvas) {
+    out.Items.clear();
+    return out.AnchorHit;
+  }
+  for (const THTMLDrawItem& item : out.Items) {
+    const TCellRect box{item.X, item.Top, item.X + item.Width, item.Top + item.Height};
+    switch (item.kind) {
+      case THTMLDrawItem::Run:
+        if (item.Background != clNone) canvas->FillRect(box, item.Background);
+        if (item.Color == clNone) break;
+        if (item.Shadow)
+          canvas->TextOut(item.X + kShadowOffset, item.Bottom + kShadowOffset, item.Text, item.Font, kShadowColor,
+                          item.Angle);
+        canvas->TextOut(item.X, item.Bottom, item.Text, item.Font, item.Color, item.Angle);
+        break;
+      case THTMLDrawItem::Bullet:
+        if (item.Color != clNone) canvas->TextOut(item.X, item.Bottom, item.Text, item.Font, item.Color, 0);
+        break;
+      case THTMLDrawItem::Rule: canvas->HorzLine(item.X, item.X + item.Width, item.Bottom, clBlack); break;
+      case THTMLDrawItem::Image:
+        if (item.ImageIndex >= 0) canvas->DrawListImage(item.ImageIndex, item.X, item.Top);
+        else canvas->DrawPicture(item.Source, box);
+        break;
+      case THTMLDrawItem::Fill: canvas->FillRect(box, item.Color); break;
+      case THTMLDrawItem::Tile: canvas->TilePicture(item.Source, box); break;
+      case THTMLDrawItem::Focus: canvas->FocusRect(box); break;
+    }
+  }
+  return out.AnchorHit;
 }
 
 }  // namespace qx::grid

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+
+#include "platform/core/number_text.h"
 
 #include "grid/grid_utilities.h"
 
@@ -28,6 +31,12 @@ TSize FittedPictureSize(int mode, int w, int h, int cellW, int cellH, int margin
   }
 }
 
+TCellGraphic::~TCellGraphic() {
+  if (!OwnsObject) return;
+  delete Object;
+  delete Icon;
+}
+
 TGridModel::TGridModel(int colCount, int rowCount) : colCount_(std::max(colCount, 0)) { SetRowCount(rowCount); }
 
 TGridModel::~TGridModel() {
@@ -48,6 +57,16 @@ void TGridModel::SetRowCount(int n) {
   for (int r = n; r < RowCount(); ++r) FreeRow(r);
   texts_.resize(Ix(n), std::vector<std::string>(Ix(colCount_)));
   objects_.resize(Ix(n), std::vector<TCellGraphic*>(Ix(colCount_), nullptr));
+  heights_.resize(Ix(n), DefaultRowHeight);
+  if (rowSelect_.size() > Ix(n)) rowSelect_.resize(Ix(n));
+}
+
+int TGridModel::RowHeight(int row) const {
+  return row >= 0 && row < RowCount() ? heights_[Ix(row)] : DefaultRowHeight;
+}
+
+void TGridModel::SetRowHeight(int row, int height) {
+  if (row >= 0 && row < RowCount()) heights_[Ix(row)] = height;
 }
 
 // ---- cell graphics ----------------------------------------------------------
@@ -100,27 +119,120 @@ bool TGridModel::CheckBoxState(int col, int row, bool& checked) const {
   return false;
 }
 
-bool TGridModel::ToggleCheckBox(int col, int row) {
+bool TGridModel::HasCheckOrRadio(int col, int row) const {
+  const int k = CellGraphicKind(col, row);
+  return k == 4 || k == 5 || k == 9;
+}
+
+bool TGridModel::ToggleCheckBox(int col, int row, bool ask) {
   TCellGraphic* g = CellGraphic(col, row);
   if (!g || (g->Kind != 4 && g->Kind != 5)) return false;
+  if (ask) {
+    bool allowed = true;
+    if (CanEditCell) CanEditCell(col, row, allowed);
+    if (!allowed) return false;
+  }
   if (g->Kind == 4) g->State = !g->State;
   else Cells(col, row) = Cells(col, row) == CheckedText ? UncheckedText : CheckedText;
+  if (OnRepaintCell) OnRepaintCell(col, row);
   return true;
+}
+
+void TGridModel::SetGraphicState(int col, int row, bool state) {
+  TCellGraphic* g = CellGraphic(col, row);
+  if (!g) return;
+  g->State = state;
+  if (OnRepaintCell) OnRepaintCell(col, row);
+}
+
+bool TGridModel::HasRadio(int col, int row) const { return CellGraphicKind(col, row) == 9; }
+
+bool TGridModel::RadioIndex(int col, int row, int& index) const {
+  const TCellGraphic* g = CellGraphic(col, row);
+  if (!g || g->Kind != 9) return false;
+  index = g->Number;
+  return true;
+}
+
+bool TGridModel::HasButton(int col, int row) const { return CellGraphicKind(col, row) == 17; }
+
+TCellRect TGridModel::ButtonRect(int col, int row, int cellLeft, int cellTop) const {
+  const TCellGraphic* g = CellGraphic(col, row);
+  if (!g || g->Kind != 17) return {};
+  const long long place = std::llround(g->Value);
+  const int left = cellLeft + static_cast<int>(place & 0xFFFF);
+  const int top = cellTop + static_cast<int>((place >> 16) & 0xFFFF);
+  return {left, top, left + (g->Number & 0xFFFF), top + ((g->Number >> 16) & 0xFFFF)};
+}
+
+bool TGridModel::CellComment(int col, int row, std::string& text) const {
+  const TCellGraphic* g = CellGraphic(col, row);
+  if (!g || g->Kind != 16) return false;
+  // The list's text ends every line with a line break; the last one goes.
+  text.clear();
+  for (std::size_t i = 0; i < g->Lines.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += g->Lines[i];
+  }
+  return true;
+}
+
+const TIntList* TGridModel::MultiImages(int col, int row) const {
+  const TCellGraphic* g = CellGraphic(col, row);
+  return g && g->Kind == 11 ? &g->Images : nullptr;
+}
+
+std::int32_t TGridModel::GraphicSortValue(int col, int row) const {
+  const TCellGraphic* g = CellGraphic(col, row);
+  if (!g) return -1;
+  const auto ref = [](const void* p) { return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(p)); };
+  switch (g->Kind) {
+    case 0: return ref(g->Object);
+    case 1: return ref(g->Icon);
+    case 11: return g->Number;
+    default: return -1;
+  }
 }
 
 TSize TGridModel::CellGraphicSize(int col, int row, int cellW, int cellH) const {
   const TCellGraphic* g = CellGraphic(col, row);
   if (!g) return {};
+  const bool beside = g->HAlign == 3 || g->HAlign == 4 || Cells(col, row).empty();
   switch (g->Kind) {
     case 0:
     case 1: {
-      const bool beside = g->HAlign == 3 || g->HAlign == 4 || Cells(col, row).empty();
-      return {beside ? g->PictureWidth : 0, g->PictureHeight};
+      const TCellPicture* pic = g->Kind == 0 ? g->Object : g->Icon;
+      if (!pic) return {};
+      return {beside ? pic->Width() : 0, pic->Height()};
     }
+    case 3:
+      if (!GridImages.Assigned) return {};
+      return {beside ? GridImages.Width : 0, GridImages.Height};
     case 4:
     case 5: return {15, 15};
+    case 9: {
+      TFontMetricsService& fm = FontMetricsService();
+      const int gh = fm.Metrics(Font).Height;
+      if (g->State) {
+        int w = 0;
+        for (const std::string& c : g->Lines) w += fm.TextWidth(Font, c, 0) + 12;
+        return {w, gh};
+      }
+      int w = 0;
+      for (const std::string& c : g->Lines) w = std::max(w, fm.TextWidth(Font, c, 0));
+      return {w + 12, gh * static_cast<int>(g->Lines.size())};
+    }
+    case 11: {
+      if (!GridImages.Assigned) return {};
+      const int n = g->Images.Count();
+      if (g->State) return {GridImages.Width * n, GridImages.Height};
+      return {GridImages.Width, GridImages.Height * n};
+    }
     case 12:
-    case 13: return FittedPictureSize(g->Mode, g->PictureWidth, g->PictureHeight, cellW, cellH, g->Number);
+    case 13: {
+      const TCellPicture* pic = g->Object;
+      return FittedPictureSize(g->Mode, pic ? pic->Width() : 0, pic ? pic->Height() : 0, cellW, cellH, g->Number);
+    }
     case 17: return {g->Number & 0xFFFF, (g->Number >> 16) & 0xFFFF};
     default: return {};
   }
@@ -148,7 +260,21 @@ double TGridModel::CellFloat(int col, int row) const {
   return v;
 }
 
+TDateTime TGridModel::CellDate(int col, int row) const {
+  const std::string& s = Cells(col, row);
+  TDateTime d = 0;
+  if (!TryStrToDate(s, d)) throw EConvertError("'" + s + "' is not a valid date");
+  return d;
+}
+
 void TGridModel::SetCellInteger(int col, int row, int value) { Cells(col, row) = std::to_string(value); }
+
+TAlignment TGridModel::CellAlignment(int col, int row) const {
+  TAlignment a = TAlignment::taLeftJustify;
+  if (AutoNumAlign && NumberKind(Cells(col, row)) != 2) a = TAlignment::taRightJustify;
+  if (GetCellAlignment) GetCellAlignment(col, row, a);
+  return a;
+}
 
 // ---- disjunct row selection -------------------------------------------------
 
@@ -187,29 +313,43 @@ void TGridModel::ClearRect(int col1, int row1, int col2, int row2) {
       Cells(c, r).clear();
       if (EnableGraphics) RemoveCellGraphic(c, r);
     }
+  if (OnCellsChanged) OnCellsChanged(col1, row1, col2, row2);
 }
 
 void TGridModel::InsertRows(int index, int count) {
   if (count <= 0 || index < 0 || index > RowCount()) return;
   // New rows start empty whether or not graphics are on: the objects that
-  // stood there moved down with their rows.
-  texts_.insert(texts_.begin() + index, Ix(count), std::vector<std::string>(Ix(colCount_)));
-  objects_.insert(objects_.begin() + index, Ix(count), std::vector<TCellGraphic*>(Ix(colCount_), nullptr));
+  // stood there moved down with their rows, and a slot left holding one
+  // would free it a second time later.
+  const auto at = static_cast<std::ptrdiff_t>(index);
+  texts_.insert(texts_.begin() + at, Ix(count), std::vector<std::string>(Ix(colCount_)));
+  objects_.insert(objects_.begin() + at, Ix(count), std::vector<TCellGraphic*>(Ix(colCount_), nullptr));
+  heights_.insert(heights_.begin() + at, Ix(count), DefaultRowHeight);
+  if (Ix(index) < rowSelect_.size()) rowSelect_.insert(rowSelect_.begin() + at, Ix(count), false);
 }
 
 void TGridModel::RemoveRows(int index, int count) {
-  for (int i = 0; i < count && index >= 0 && index < RowCount(); ++i) {
-    FreeRow(index);
-    texts_.erase(texts_.begin() + index);
-    objects_.erase(objects_.begin() + index);
-  }
+  if (count <= 0 || index < 0 || index >= RowCount()) return;
+  const int n = std::min(count, RowCount() - index);
+  // The removed rows' graphics go with them: nothing else holds them.
+  for (int i = 0; i < n; ++i) FreeRow(index + i);
+  EraseRows(index, n);
+  if (OnCellsChanged) OnCellsChanged(0, index, colCount_ - 1, index + count);
 }
 
 void TGridModel::DropRows(int index, int count) {
   if (count <= 0 || index < 0 || index >= RowCount()) return;
-  const int n = std::min(count, RowCount() - index);
-  texts_.erase(texts_.begin() + index, texts_.begin() + index + n);
-  objects_.erase(objects_.begin() + index, objects_.begin() + index + n);
+  EraseRows(index, std::min(count, RowCount() - index));
+  if (OnCellsChanged) OnCellsChanged(0, index, colCount_ - 1, index + count);
+}
+
+void TGridModel::EraseRows(int index, int n) {
+  const auto a = static_cast<std::ptrdiff_t>(index), b = static_cast<std::ptrdiff_t>(index + n);
+  texts_.erase(texts_.begin() + a, texts_.begin() + b);
+  objects_.erase(objects_.begin() + a, objects_.begin() + b);
+  heights_.erase(heights_.begin() + a, heights_.begin() + b);
+  if (Ix(index) < rowSelect_.size())
+    rowSelect_.erase(rowSelect_.begin() + a, rowSelect_.begin() + std::min(b, static_cast<std::ptrdiff_t>(rowSelect_.size())));
 }
 
 // ---- hidden rows ------------------------------------------------------------

@@ -12,6 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "grid/cell_html.h"
+#include "grid/int_lists.h"
+#include "platform/core/date_time.h"
+#include "platform/core/font_metrics_service.h"
+
 namespace qx::grid {
 
 class EExtGridError : public std::runtime_error {
@@ -21,17 +26,46 @@ class EExtGridError : public std::runtime_error {
 
 constexpr std::uint32_t kNoColor = 0x1FFFFFFF;
 
-// A picture, check box, node or other mark in a cell.
+// A picture that a cell graphic holds (kinds 0, 1, 12 and 13): the window
+// layer derives its pictures, icons and file pictures from it.
+class TCellPicture {
+ public:
+  virtual ~TCellPicture() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+};
+
+// A picture, check box, node or other mark in a cell. What it holds besides
+// its fields depends on its kind: a picture (Object: 0, 12, 13; Icon: 1,
+// freed with the graphic when OwnsObject is set), the captions of a radio
+// group (9) or the lines of a comment (16) in Lines, the image indices of
+// several images (11), a button's caption (17) and a progress bar's colour
+// (15).
 struct TCellGraphic {
+  TCellGraphic() = default;
+  ~TCellGraphic();
+  TCellGraphic(const TCellGraphic&) = delete;
+  TCellGraphic& operator=(const TCellGraphic&) = delete;
+
   std::uint8_t Kind = 0;  // 0..17; 10 answers "no graphic"
   std::uint8_t VAlign = 0, HAlign = 0;
+  // Image index (3), index offset (7), rows of a node (8), selected radio
+  // item (9), margin (12, 13), text colour (15), button size (17: width low,
+  // height high 16 bits).
   std::int32_t Number = 0;
   bool Transparent = false;
-  bool State = false;  // checked (4), expanded (8), horizontal (9, 11)
-  std::int32_t Mode = 0;
-  double Value = 0;
-  std::uint32_t Color = kNoColor;
-  int PictureWidth = 0, PictureHeight = 0;  // the picture's own size (0, 1, 12, 13)
+  bool OwnsObject = false;
+  bool State = false;    // checked (4), expanded (8), horizontal (9, 11), own text colours (15)
+  std::int32_t Mode = 0;  // angle (6), item count (9), stretch and size mode (12, 13)
+  double Value = 0;       // a button's place in its cell after drawing (17)
+  std::uint32_t Color = kNoColor;  // the cell's background
+
+  TCellPicture* Object = nullptr;
+  TCellPicture* Icon = nullptr;
+  std::vector<std::string> Lines;
+  TIntList Images;
+  std::string Caption;
+  std::uint32_t BarColor = kNoColor;
 };
 
 constexpr int kNoGraphicKind = 10;
@@ -51,6 +85,8 @@ struct TGridItem {
   std::vector<TCellGraphic*> Objects;  // owned by the store while the row is hidden
   bool Filtered = false;               // taken out by the row filter
 };
+
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 struct TFilterData {
   int Column = 0;
@@ -79,6 +115,30 @@ class TGridModel {
   // The cell's object slot; the model owns what it holds.
   TCellGraphic*& Objects(int col, int row) { return objects_[Ix(row)][Ix(col)]; }
 
+  // The grid's image list as the graphics of kinds 3, 7 and 11 and the
+  // sizes see it.
+  struct TGridImages {
+    bool Assigned = false;
+    int Count = 0;
+    int Width = 16, Height = 16;
+  } GridImages;
+  // The grid's font: radio captions are measured in it.
+  TFontSpec Font;
+  bool AutoNumAlign = false;
+
+  // The grid's virtual operations that its events refine (col, row): may the
+  // cell be edited (starting from true), and the cell's alignment.
+  std::function<void(int col, int row, bool& canEdit)> CanEditCell;
+  std::function<void(int col, int row, TAlignment& alignment)> GetCellAlignment;
+  std::function<void(int col, int row)> OnRepaintCell;
+  // The cells of a rectangle changed (cleared, or rows removed).
+  std::function<void(int col1, int row1, int col2, int row2)> OnCellsChanged;
+
+  // ---- row heights
+  int DefaultRowHeight = 21;
+  int RowHeight(int row) const;
+  void SetRowHeight(int row, int height);
+
   // ---- cell graphics
   TCellGraphic* CellGraphic(int col, int row) const;
   int CellGraphicKind(int col, int row) const;
@@ -87,14 +147,32 @@ class TGridModel {
   bool RemoveCellGraphic(int col, int row);
   std::uint32_t GetCellGraphicColor(int col, int row) const;
   bool HasCheckBox(int col, int row) const;
+  bool HasCheckOrRadio(int col, int row) const;
   bool CheckBoxState(int col, int row, bool& checked) const;
-  bool ToggleCheckBox(int col, int row);
+  // Flips a check box (kinds 4 and 5); with Ask, CanEditCell must allow it.
+  bool ToggleCheckBox(int col, int row, bool ask = false);
+  void SetGraphicState(int col, int row, bool state);
+  bool HasRadio(int col, int row) const;
+  bool RadioIndex(int col, int row, int& index) const;
+  bool HasButton(int col, int row) const;
+  // The button's rectangle in a cell whose top left corner is given.
+  TCellRect ButtonRect(int col, int row, int cellLeft, int cellTop) const;
+  // A comment's text without its final line break.
+  bool CellComment(int col, int row, std::string& text) const;
+  const TIntList* MultiImages(int col, int row) const;
+  // What the graphic sort style compares: the picture of kind 0, the icon
+  // of kind 1, the number of kind 11, else -1.
+  std::int32_t GraphicSortValue(int col, int row) const;
+  // The size the graphic needs in a cell of the given size.
   TSize CellGraphicSize(int col, int row, int cellW, int cellH) const;
 
   // ---- typed access
   int CellInteger(int col, int row) const;
   double CellFloat(int col, int row) const;
+  // The short-date reading of the text; the conversion's own error when it is no date.
+  TDateTime CellDate(int col, int row) const;
   void SetCellInteger(int col, int row, int value);
+  TAlignment CellAlignment(int col, int row) const;
 
   // ---- disjunct row selection (one flag per row, grown on demand)
   bool RowSelected(int row) const;
@@ -106,10 +184,14 @@ class TGridModel {
   std::function<void(int)> OnRepaintRow;
 
   // ---- rows
+  // Empties the texts; with EnableGraphics the graphics go too.
   void ClearRect(int col1, int row1, int col2, int row2);
+  // New rows of the default height with no text and no graphic, graphics on or off.
   void InsertRows(int index, int count);
-  void RemoveRows(int index, int count);  // frees the graphics of the removed rows
-  void DropRows(int index, int count);    // the removed rows' graphics belong to the caller
+  // Frees the graphics of the removed rows.
+  void RemoveRows(int index, int count);
+  // The removed rows' graphics belong to the caller (the hidden-row store).
+  void DropRows(int index, int count);
 
   // ---- hidden rows and nodes (real and displayed row indices)
   bool IsHiddenRow(int real) const;
@@ -134,6 +216,7 @@ class TGridModel {
  private:
   static std::size_t Ix(int i) { return static_cast<std::size_t>(i); }
   void FreeRow(int row);
+  void EraseRows(int index, int n);
   void TakeIntoStore(int first, int last, bool filtered);
   void HideRuns(int first, int last, bool filtered);
   int NodeEnd(int displayed) const;
@@ -144,6 +227,7 @@ class TGridModel {
   int colCount_;
   std::vector<std::vector<std::string>> texts_;
   std::vector<std::vector<TCellGraphic*>> objects_;
+  std::vector<int> heights_;
   std::vector<TGridItem> store_;
   std::vector<bool> rowSelect_;
   bool filterActive_ = false;

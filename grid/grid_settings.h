@@ -16,12 +16,28 @@
 
 namespace qx::grid {
 
+// A picture the settings keep (node glyphs, the background picture): its
+// size and its pixels (0x00BBGGRR) row by row. Copies are whole copies, so a
+// setting that takes a bitmap keeps its own.
+struct TBitmap {
+  int Width = 0, Height = 0;
+  std::vector<std::uint32_t> Pixels;
+  bool Empty() const { return Width <= 0 || Height <= 0; }
+  bool operator==(const TBitmap&) const = default;
+};
+
 enum class TNodeType { cnFlat, cn3D, cnGlyph };
 
 class TCellNode {
  public:
   std::uint32_t Color = 0xC0C0C0;
   std::uint32_t NodeColor = 0x000000;
+  // The pictures of an expanded and a contracted node (cnGlyph); the
+  // setters copy.
+  const TBitmap& ExpandGlyph() const { return expandGlyph_; }
+  void SetExpandGlyph(const TBitmap& b) { expandGlyph_ = b; }
+  const TBitmap& ContractGlyph() const { return contractGlyph_; }
+  void SetContractGlyph(const TBitmap& b) { contractGlyph_ = b; }
   TNodeType GetNodeType() const { return nodeType_; }
   // Repaints the grid (through OnRepaint) only when the value changes.
   void SetNodeType(TNodeType t) {
@@ -33,6 +49,7 @@ class TCellNode {
 
  private:
   TNodeType nodeType_ = TNodeType::cnFlat;
+  TBitmap expandGlyph_, contractGlyph_;
 };
 
 struct TSizeWhileTyping {
@@ -137,7 +154,9 @@ struct TPrintSettings {
   TFitToPage FitToPage = TFitToPage::fpNever;
 };
 
-// Alternating row colours.
+// Alternating row colours. The fields read as they are; the setters repaint
+// the grid (OnRepaint): Active always, the colours and lengths only while
+// the bands are active.
 struct TBands {
   bool Active = false;
   std::uint32_t PrimaryColor = 0x80000018;    // clInfoBk
@@ -145,6 +164,59 @@ struct TBands {
   std::uint32_t SecondaryColor = 0x80000005;  // clWindow
   int SecondaryLength = 1;
   bool Print = false;
+  int TotalLength() const { return PrimaryLength + SecondaryLength; }
+
+  void SetActive(bool on) {
+    Active = on;
+    Repaint();
+  }
+  void SetPrimaryColor(std::uint32_t c) { Store(PrimaryColor, c); }
+  void SetSecondaryColor(std::uint32_t c) { Store(SecondaryColor, c); }
+  void SetPrimaryLength(int n) { Store(PrimaryLength, n); }
+  void SetSecondaryLength(int n) { Store(SecondaryLength, n); }
+  std::function<void()> OnRepaint;
+
+ private:
+  template <class T>
+  void Store(T& field, T value) {
+    field = value;
+    if (Active) Repaint();
+  }
+  void Repaint() const {
+    if (OnRepaint) OnRepaint();
+  }
+};
+
+enum class TBackGroundDisplay { bdTile, bdFixed };
+enum class TBackGroundCells { bcNormal, bcFixed };
+
+// The grid's background picture: tiled over the cells, or fixed at Left,
+// Top in client coordinates; in the normal or in the fixed cells. Every
+// setter stores the value and repaints the whole grid; the bitmap is copied.
+class TBackGround {
+ public:
+  int Top() const { return top_; }
+  void SetTop(int v) { Store(top_, v); }
+  int Left() const { return left_; }
+  void SetLeft(int v) { Store(left_, v); }
+  TBackGroundDisplay Display() const { return display_; }
+  void SetDisplay(TBackGroundDisplay v) { Store(display_, v); }
+  TBackGroundCells Cells() const { return cells_; }
+  void SetCells(TBackGroundCells v) { Store(cells_, v); }
+  const TBitmap& Bitmap() const { return bitmap_; }
+  void SetBitmap(const TBitmap& b) { Store(bitmap_, b); }
+  std::function<void()> OnRepaint;
+
+ private:
+  template <class T>
+  void Store(T& field, const T& value) {
+    field = value;
+    if (OnRepaint) OnRepaint();
+  }
+  int top_ = 0, left_ = 0;
+  TBackGroundDisplay display_ = TBackGroundDisplay::bdTile;
+  TBackGroundCells cells_ = TBackGroundCells::bcNormal;
+  TBitmap bitmap_;
 };
 
 // Where a cell lies and what the grid knows of it when its colours are decided.

@@ -154,7 +154,8 @@ TEST_F(Layout, FontAndBodyAndParagraphColours) {
   for (const Case& c : cases) {
     const THTMLCellResult r = LayoutHTMLCell(In(c.html));
     ASSERT_FALSE(r.Items.empty()) << c.html;
-    EXPECT_EQ(r.Items[0].Color, c.font) << c.html;
+    EXPECT_EQ(r.Items.back().kind, THTMLDrawItem::Run) << c.html;
+    EXPECT_EQ(r.Items.back().Color, c.font) << c.html;
     EXPECT_EQ(r.BodyColor, c.body) << c.html;
     EXPECT_EQ(r.ParagraphColor, c.paragraph) << c.html;
   }
@@ -199,7 +200,7 @@ TEST_F(Layout, BulletsByDepth) {
     std::string bullet;
     int bulletX, textX;
   } cases[] = {
-      {"<UL><LI>item</UL>", "\u2022", 0, 12},
+      {"<UL><LI>item</UL>", "\x95", 0, 12},  // the Windows-1252 bullet
       {"<UL><UL><LI>item</UL></UL>", "o", 12, 24},
   };
   for (const Case& c : cases) {

@@ -68,25 +68,6 @@ TEST(GridModelGraphics, CheckBoxesAndSizes) {
   EXPECT_EQ(FittedPictureSize(1, 10, 10, 60, 60, 4), (TSize{56, 56}));
 }
 
-TEST(GridModelGraphics, EachGraphicFreedOnceThroughRemoveClearInsertAndDestroy) {
-  // Run under the address sanitizer: a double free or a leak fails it.
-  TGridModel g(3, 5);
-  g.EnableGraphics = true;
-  for (int r = 0; r < 5; ++r)
-    for (int c = 0; c < 3; ++c) g.SetCellGraphic(c, r, Graphic(4));
-  EXPECT_TRUE(g.RemoveCellGraphic(0, 0));
-  g.ClearRect(0, 1, 2, 1);
-  EXPECT_EQ(g.CellGraphicKind(1, 1), kNoGraphicKind);
-  g.EnableGraphics = false;
-  g.InsertRows(2, 2);  // new rows start empty with graphics off too
-  g.EnableGraphics = true;
-  EXPECT_EQ(g.CellGraphicKind(0, 2), kNoGraphicKind);
-  EXPECT_EQ(g.CellGraphicKind(0, 4), 4);
-  g.RemoveRows(4, 1);
-  g.HideRows(3, 3);
-  g.EnableGraphics = false;  // destruction frees every graphic, on or off, hidden or shown
-}
-
 TEST(GridModelGraphics, ClearRectLeavesGraphicsWhileGraphicsAreOff) {
   TGridModel g(1, 1);
   g.SetCellGraphic(0, 0, Graphic(4));
@@ -97,33 +78,359 @@ TEST(GridModelGraphics, ClearRectLeavesGraphicsWhileGraphicsAreOff) {
   EXPECT_EQ(g.CellGraphicKind(0, 0), 4);
 }
 
-TEST(GridModelTyped, ReadsAndErrors) {
+// A picture that counts how often pictures are freed.
+struct CountedPicture : TCellPicture {
+  CountedPicture(int w, int h, int* freed) : w_(w), h_(h), freed_(freed) {}
+  ~CountedPicture() override { ++*freed_; }
+  int Width() const override { return w_; }
+  int Height() const override { return h_; }
+  int w_, h_;
+  int* freed_;
+};
+
+std::unique_ptr<TCellGraphic> PictureGraphic(int kind, int w, int h, int* freed) {
+  auto g = Graphic(kind);
+  auto* pic = new CountedPicture(w, h, freed);
+  if (kind == 1) g->Icon = pic;
+  else g->Object = pic;
+  g->OwnsObject = true;
+  return g;
+}
+
+TEST(GridModelGraphics, SizesByKind) {
+  TFixedFontMetrics fm;
+  ScopedFontMetricsService scoped(&fm);
   TGridModel g(1, 1);
+  g.EnableGraphics = true;
+  g.GridImages = {true, 5, 16, 12};
+  const int gh = fm.Metrics(g.Font).Height;
+  const auto w = [&](std::string_view s) { return fm.TextWidth(g.Font, s, 0); };
+  int freed = 0;
+  struct Case {
+    std::string name;
+    std::function<std::unique_ptr<TCellGraphic>()> make;
+    std::string text;
+    TSize size;
+  };
+  const auto radio = [](bool horizontal) {
+    auto r = Graphic(9, 0, horizontal);
+    r->Lines = {"a", "bbb"};
+    return r;
+  };
+  const auto images = [](bool horizontal) {
+    auto r = Graphic(11, 0, horizontal);
+    r->Images.Add(1);
+    r->Images.Add(2);
+    r->Images.Add(3);
+    return r;
+  };
+  const std::vector<Case> cases = {
+      {"bitmap, empty cell", [&] { return PictureGraphic(0, 30, 20, &freed); }, "", {30, 20}},
+      {"bitmap under text", [&] { return PictureGraphic(0, 30, 20, &freed); }, "x", {0, 20}},
+      {"bitmap beside text",
+       [&] {
+         auto p = PictureGraphic(0, 30, 20, &freed);
+         p->HAlign = 3;
+         return p;
+       },
+       "x",
+       {30, 20}},
+      {"icon", [&] { return PictureGraphic(1, 32, 32, &freed); }, "", {32, 32}},
+      {"list image", [] { return Graphic(3, 2); }, "", {16, 12}},
+      {"list image under text", [] { return Graphic(3, 2); }, "x", {0, 12}},
+      {"check box", [] { return Graphic(5); }, "Y", {15, 15}},
+      {"radio across", [&] { return radio(true); }, "", {w("a") + 12 + w("bbb") + 12, gh}},
+      {"radio down", [&] { return radio(false); }, "", {w("bbb") + 12, 2 * gh}},
+      {"images across", [&] { return images(true); }, "", {48, 12}},
+      {"images down", [&] { return images(false); }, "", {16, 36}},
+      {"fitted picture, mode 4",
+       [&] {
+         auto p = PictureGraphic(12, 100, 50, &freed);
+         p->Mode = 4;
+         return p;
+       },
+       "",
+       {60, 30}},
+      {"file picture, mode 1 with margin",
+       [&] {
+         auto p = PictureGraphic(13, 10, 10, &freed);
+         p->Mode = 1;
+         p->Number = 4;
+         return p;
+       },
+       "",
+       {56, 56}},
+      {"button", [] { return Graphic(17, (14 << 16) | 40); }, "", {40, 14}},
+      {"rotated text", [] { return Graphic(6, 0); }, "x", {0, 0}},
+  };
+  for (const Case& c : cases) {
+    g.SetCellGraphic(0, 0, c.make());
+    g.Cells(0, 0) = c.text;
+    EXPECT_EQ(g.CellGraphicSize(0, 0, 60, 60), c.size) << c.name;
+  }
+  g.GridImages.Assigned = false;
+  g.SetCellGraphic(0, 0, Graphic(3, 1));
+  EXPECT_EQ(g.CellGraphicSize(0, 0, 60, 60), (TSize{0, 0}));
+  g.EnableGraphics = false;
+  g.SetCellGraphic(0, 0, Graphic(5));
+  EXPECT_EQ(g.CellGraphicSize(0, 0, 60, 60), (TSize{0, 0}));
+
+  struct FitCase {
+    int mode, w, h, margin;
+    TSize size;
+  } fits[] = {
+      {1, 100, 50, 2, {58, 58}}, {2, 100, 50, 0, {60, 30}}, {2, 20, 40, 0, {30, 60}},
+      {2, 0, 0, 0, {0, 60}},     {3, 100, 50, 2, {58, 58}}, {3, 20, 10, 2, {20, 10}},
+      {4, 100, 50, 0, {60, 30}}, {4, 20, 10, 0, {20, 10}},  {4, 30, 120, 0, {15, 60}},
+      {0, 100, 50, 0, {100, 50}},
+  };
+  for (const FitCase& f : fits)
+    EXPECT_EQ(FittedPictureSize(f.mode, f.w, f.h, 60, 60, f.margin), f.size) << f.mode << " " << f.w << "x" << f.h;
+}
+
+TEST(GridModelGraphics, QueriesByKind) {
+  TGridModel g(6, 1);
+  g.EnableGraphics = true;
+  auto radio = Graphic(9, 1);
+  radio->Lines = {"one", "two"};
+  g.SetCellGraphic(0, 0, std::move(radio));
+  auto button = Graphic(17, (14 << 16) | 40);
+  button->Value = (3 << 16) | 5;  // drawn 5 right and 3 down in its cell
+  g.SetCellGraphic(1, 0, std::move(button));
+  auto comment = Graphic(16);
+  comment->Lines = {"first", "second"};
+  g.SetCellGraphic(2, 0, std::move(comment));
+  auto images = Graphic(11, 77);
+  images->Images.Add(4);
+  g.SetCellGraphic(3, 0, std::move(images));
+  g.SetCellGraphic(4, 0, Graphic(5));
+
+  int index = -1;
+  EXPECT_TRUE(g.HasRadio(0, 0) && g.HasCheckOrRadio(0, 0));
+  EXPECT_TRUE(g.RadioIndex(0, 0, index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(g.RadioIndex(1, 0, index));
+  EXPECT_TRUE(g.HasButton(1, 0));
+  EXPECT_FALSE(g.HasButton(0, 0));
+  EXPECT_EQ(g.ButtonRect(1, 0, 100, 200), (TCellRect{105, 203, 145, 217}));
+  std::string text;
+  EXPECT_TRUE(g.CellComment(2, 0, text));
+  EXPECT_EQ(text, "first\r\nsecond");
+  EXPECT_FALSE(g.CellComment(0, 0, text));
+  ASSERT_NE(g.MultiImages(3, 0), nullptr);
+  EXPECT_EQ(g.MultiImages(3, 0)->Item(0), 4);
+  EXPECT_EQ(g.MultiImages(0, 0), nullptr);
+  EXPECT_TRUE(g.HasCheckOrRadio(4, 0));
+  EXPECT_FALSE(g.HasCheckOrRadio(3, 0));
+  // The graphic sort value: the number of several images, -1 for kinds
+  // without one and cells without a graphic.
+  EXPECT_EQ(g.GraphicSortValue(3, 0), 77);
+  EXPECT_EQ(g.GraphicSortValue(0, 0), -1);
+  EXPECT_EQ(g.GraphicSortValue(5, 0), -1);
+  int freed = 0;
+  g.SetCellGraphic(5, 0, PictureGraphic(0, 1, 1, &freed));
+  EXPECT_EQ(g.GraphicSortValue(5, 0),
+            static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(g.CellGraphic(5, 0)->Object)));
+  g.EnableGraphics = false;
+  EXPECT_FALSE(g.HasButton(1, 0) || g.HasRadio(0, 0) || g.HasCheckOrRadio(4, 0));
+  EXPECT_EQ(g.GraphicSortValue(3, 0), -1);
+}
+
+TEST(GridModelGraphics, ToggleAsksFirstAndRepaints) {
+  TGridModel g(2, 1);
+  g.EnableGraphics = true;
+  g.SetCellGraphic(0, 0, Graphic(4));
+  g.SetCellGraphic(1, 0, Graphic(5));
+  g.Cells(1, 0) = "N";
+  std::vector<std::pair<int, int>> repainted;
+  g.OnRepaintCell = [&](int c, int r) { repainted.push_back({c, r}); };
+  bool allow = false;
+  int asked = 0;
+  g.CanEditCell = [&](int, int, bool& can) {
+    ++asked;
+    EXPECT_TRUE(can);  // starts allowed
+    can = allow;
+  };
+  EXPECT_FALSE(g.ToggleCheckBox(0, 0, true));
+  EXPECT_FALSE(g.ToggleCheckBox(1, 0, true));
+  bool checked = true;
+  g.CheckBoxState(0, 0, checked);
+  EXPECT_FALSE(checked);
+  EXPECT_EQ(g.Cells(1, 0), "N");
+  EXPECT_TRUE(repainted.empty());
+  EXPECT_TRUE(g.ToggleCheckBox(0, 0));  // without asking
+  EXPECT_EQ(asked, 2);
+  allow = true;
+  EXPECT_TRUE(g.ToggleCheckBox(1, 0, true));
+  EXPECT_EQ(g.Cells(1, 0), "Y");
+  EXPECT_EQ(repainted, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
+
+  repainted.clear();
+  g.SetGraphicState(0, 0, false);
+  g.CheckBoxState(0, 0, checked);
+  EXPECT_FALSE(checked);
+  EXPECT_EQ(repainted, (std::vector<std::pair<int, int>>{{0, 0}}));
+}
+
+// Every cell holds a picture graphic that counts its frees; the address
+// sanitizer reports a second free of a graphic, the counts a lost one.
+TEST(GridModelGraphics, EachGraphicFreedOnceThroughRemoveClearInsertAndDestroy) {
+  for (bool graphicsOn : {true, false}) {
+    int freed = 0;
+    {
+      TGridModel g(3, 8);
+      for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 3; ++c) g.SetCellGraphic(c, r, PictureGraphic(12, 1, 1, &freed));
+      g.EnableGraphics = graphicsOn;
+      EXPECT_TRUE(g.RemoveCellGraphic(0, 0));  // removing works whether graphics show or not
+      EXPECT_EQ(freed, 1);
+      g.ClearRect(0, 1, 2, 1);
+      EXPECT_EQ(freed, graphicsOn ? 4 : 1);  // clearing takes graphics only while they are on
+      g.InsertRows(2, 2);  // the new rows hold nothing, the old ones moved down
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(g.Objects(c, 2), nullptr);
+        EXPECT_EQ(g.Objects(c, 3), nullptr);
+        EXPECT_NE(g.Objects(c, 4), nullptr);
+      }
+      g.ClearRect(0, 2, 2, 3);  // nothing to free in the new rows
+      EXPECT_EQ(freed, graphicsOn ? 4 : 1);
+      g.RemoveRows(4, 1);
+      EXPECT_EQ(freed, graphicsOn ? 7 : 4);
+      g.HideRows(5, 6);  // into the store, freed with the grid
+      g.SetRowCount(5);  // rows cut off free their graphics
+      EXPECT_EQ(freed, graphicsOn ? 13 : 10);
+      g.EnableGraphics = !graphicsOn;
+    }
+    EXPECT_EQ(freed, 24) << graphicsOn;
+  }
+}
+
+// A graphic that does not own its picture leaves it alone.
+TEST(GridModelGraphics, PictureFreedOnlyWhenOwned) {
+  int freed = 0;
+  CountedPicture kept(1, 1, &freed);
+  {
+    TGridModel g(1, 1);
+    auto graphic = Graphic(0);
+    graphic->Object = &kept;
+    g.SetCellGraphic(0, 0, std::move(graphic));
+  }
+  EXPECT_EQ(freed, 0);
+}
+
+TEST(GridModelRows, InsertKeepsHeightsAndMarksWithTheirRows) {
+  TGridModel g(2, 10);
+  Numbered(g);
+  g.EnableGraphics = true;
+  g.SetRowHeight(3, 40);
+  g.SetCellGraphic(1, 3, Graphic(4));
+  g.SetRowSelected(3, true);
+  g.InsertRows(3, 2);
+  ASSERT_EQ(g.RowCount(), 12);
+  EXPECT_EQ(g.Cells(0, 5), "r3");
+  EXPECT_EQ(g.RowHeight(5), 40);
+  EXPECT_EQ(g.CellGraphicKind(1, 5), 4);
+  EXPECT_TRUE(g.RowSelected(5));
+  for (int r : {3, 4}) {
+    EXPECT_EQ(g.Cells(0, r), "");
+    EXPECT_EQ(g.RowHeight(r), g.DefaultRowHeight);
+    EXPECT_EQ(g.CellGraphicKind(1, r), kNoGraphicKind);
+    EXPECT_FALSE(g.RowSelected(r));
+  }
+}
+
+TEST(GridModelRows, RemoveAndDropShiftRowsAndReportTheChange) {
+  struct Change {
+    int c1, r1, c2, r2;
+    bool operator==(const Change&) const = default;
+  };
+  for (bool drop : {false, true}) {
+    TGridModel g(3, 6);
+    Numbered(g);
+    g.SetRowHeight(4, 33);
+    g.SetRowSelected(4, true);
+    std::vector<Change> changes;
+    g.OnCellsChanged = [&](int c1, int r1, int c2, int r2) { changes.push_back({c1, r1, c2, r2}); };
+    if (drop) g.DropRows(1, 2);
+    else g.RemoveRows(1, 2);
+    EXPECT_EQ(Column0(g), (std::vector<std::string>{"r0", "r3", "r4", "r5"})) << drop;
+    EXPECT_EQ(g.RowHeight(2), 33) << drop;
+    EXPECT_TRUE(g.RowSelected(2)) << drop;
+    EXPECT_FALSE(g.RowSelected(4)) << drop;
+    EXPECT_EQ(changes, (std::vector<Change>{{0, 1, 2, 3}})) << drop;
+  }
+  TGridModel g(1, 2);
+  g.RemoveRows(1, 1);  // the only data row
+  EXPECT_EQ(g.RowCount(), 1);
+  g.RemoveRows(5, 1);  // outside: nothing
+  g.DropRows(-1, 1);
+  EXPECT_EQ(g.RowCount(), 1);
+}
+
+TEST(GridModelTyped, ReadsAndTheirErrorTexts) {
+  TGridModel g(1, 1);
+  const std::string noInt = "Cell does not contain integer value";
+  const std::string noFloat = "Cell does not contain a float value";
   struct Case {
     std::string text;
-    int integer;
-    double real;
-  } cases[] = {{"", 0, 0.0}, {"42", 42, 42.0}, {"-7", -7, -7.0}};
+    int integer;  // when intError is empty
+    std::string intError;
+    double real;  // when floatError is empty
+    std::string floatError;
+  } cases[] = {
+      {"", 0, "", 0.0, ""},  // an empty cell reads as 0
+      {"42", 42, "", 42.0, ""},
+      {"-7", -7, "", -7.0, ""},
+      {"abc", 0, noInt, 0, noFloat},
+      {"12.5", 0, noInt, 12.5, ""},
+      {"4x", 0, noInt, 4.0, ""},  // the float reading takes the number out of its text
+      {"99999999999", 0, noInt, 99999999999.0, ""},
+  };
   for (const Case& c : cases) {
     g.Cells(0, 0) = c.text;
-    EXPECT_EQ(g.CellInteger(0, 0), c.integer) << c.text;
-    EXPECT_DOUBLE_EQ(g.CellFloat(0, 0), c.real) << c.text;
-  }
-  g.Cells(0, 0) = "abc";
-  try {
-    (void)g.CellInteger(0, 0);
-    ADD_FAILURE();
-  } catch (const EExtGridError& e) {
-    EXPECT_STREQ(e.what(), "Cell does not contain integer value");
-  }
-  try {
-    (void)g.CellFloat(0, 0);
-    ADD_FAILURE();
-  } catch (const EExtGridError& e) {
-    EXPECT_STREQ(e.what(), "Cell does not contain a float value");
+    try {
+      EXPECT_EQ(g.CellInteger(0, 0), c.integer) << c.text;
+      EXPECT_TRUE(c.intError.empty()) << c.text;
+    } catch (const EExtGridError& e) {
+      EXPECT_EQ(e.what(), c.intError) << c.text;
+    }
+    try {
+      EXPECT_DOUBLE_EQ(g.CellFloat(0, 0), c.real) << c.text;
+      EXPECT_TRUE(c.floatError.empty()) << c.text;
+    } catch (const EExtGridError& e) {
+      EXPECT_EQ(e.what(), c.floatError) << c.text;
+    }
   }
   g.SetCellInteger(0, 0, 12);
   EXPECT_EQ(g.Cells(0, 0), "12");
+
+  g.Cells(0, 0) = "3/15/2001";
+  EXPECT_DOUBLE_EQ(g.CellDate(0, 0), EncodeDate(2001, 3, 15));
+  g.Cells(0, 0) = "soon";
+  try {
+    (void)g.CellDate(0, 0);
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'soon' is not a valid date");
+  }
+}
+
+TEST(GridModelTyped, AlignmentByNumberThenTheGridsOperation) {
+  TGridModel g(2, 1);
+  g.Cells(0, 0) = "12";
+  g.Cells(1, 0) = "twelve";
+  EXPECT_EQ(g.CellAlignment(0, 0), TAlignment::taLeftJustify);
+  g.AutoNumAlign = true;
+  g.Cells(1, 0) = "1.5";
+  EXPECT_EQ(g.CellAlignment(0, 0), TAlignment::taRightJustify);
+  EXPECT_EQ(g.CellAlignment(1, 0), TAlignment::taRightJustify);
+  g.Cells(1, 0) = "twelve";
+  EXPECT_EQ(g.CellAlignment(1, 0), TAlignment::taLeftJustify);
+  g.GetCellAlignment = [](int col, int, TAlignment& a) {
+    if (col == 1) a = TAlignment::taCenter;
+  };
+  EXPECT_EQ(g.CellAlignment(0, 0), TAlignment::taRightJustify);
+  EXPECT_EQ(g.CellAlignment(1, 0), TAlignment::taCenter);
 }
 
 TEST(GridModelRowSelect, FlagsAndInvalidRow) {

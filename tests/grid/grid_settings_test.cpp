@@ -110,5 +110,64 @@ TEST(CellColour, BandsThenActiveFontThenGraphicThenEvent) {
   }
 }
 
+TEST(GridSettings, GlyphsAndTheBackgroundKeepCopies) {
+  TBitmap b{2, 1, {0x0000FF, 0x00FF00}};
+  TCellNode node;
+  EXPECT_TRUE(node.ExpandGlyph().Empty() && node.ContractGlyph().Empty());
+  node.SetExpandGlyph(b);
+  TBackGround bg;
+  bg.SetBitmap(b);
+  b.Pixels[0] = 0;  // the caller's bitmap changes; the settings keep theirs
+  EXPECT_EQ(node.ExpandGlyph().Pixels[0], 0x0000FFu);
+  EXPECT_EQ(bg.Bitmap().Pixels[0], 0x0000FFu);
+  EXPECT_TRUE(node.ContractGlyph().Empty());
+}
+
+TEST(GridSettings, BackgroundSettersRepaintAlways) {
+  TBackGround bg;
+  EXPECT_EQ(bg.Display(), TBackGroundDisplay::bdTile);
+  EXPECT_EQ(bg.Cells(), TBackGroundCells::bcNormal);
+  EXPECT_EQ(bg.Top(), 0);
+  int repaints = 0;
+  bg.OnRepaint = [&] { ++repaints; };
+  bg.SetTop(5);
+  bg.SetLeft(7);
+  bg.SetDisplay(TBackGroundDisplay::bdFixed);
+  bg.SetCells(TBackGroundCells::bcFixed);
+  bg.SetBitmap(TBitmap{1, 1, {0}});
+  bg.SetTop(5);  // the same value repaints too
+  EXPECT_EQ(repaints, 6);
+  EXPECT_EQ(bg.Left(), 7);
+  EXPECT_EQ(bg.Display(), TBackGroundDisplay::bdFixed);
+}
+
+TEST(GridSettings, BandsRepaintOnlyWhileActiveButActiveAlways) {
+  TBands bands;
+  int repaints = 0;
+  bands.OnRepaint = [&] { ++repaints; };
+  bands.SetPrimaryColor(1);
+  bands.SetPrimaryLength(2);
+  EXPECT_EQ(repaints, 0);
+  EXPECT_EQ(bands.PrimaryColor, 1u);
+  EXPECT_EQ(bands.TotalLength(), 3);
+  bands.SetActive(false);
+  EXPECT_EQ(repaints, 1);
+  bands.SetActive(true);
+  bands.SetSecondaryColor(2);
+  bands.SetSecondaryLength(1);
+  EXPECT_EQ(repaints, 4);
+
+  // Lengths 2 and 1 with one fixed row: rows 1, 2 primary, 3 secondary, 4, 5 primary.
+  TCellColorContext c;
+  c.ColCount = 3;
+  c.RowCount = 8;
+  c.FixedRows = 1;
+  c.Col = 1;
+  for (int row = 1; row <= 5; ++row) {
+    c.Row = row;
+    EXPECT_EQ(GetCellColor(bands, c, TCellLook{}, nullptr).Brush, row == 3 ? 2u : 1u) << row;
+  }
+}
+
 }  // namespace
 }  // namespace qx::grid
