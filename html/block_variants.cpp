@@ -129,6 +129,7 @@ int TBlockLI::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
       const std::string text = ListMarkerText(Bullet, ItemNumber);
       const int w = PartialTextWidth(*MarkerFont, text, static_cast<int>(text.size()));
       const TFontMetricsInfo m = FontMetricsService().Metrics(MarkerFont->Spec());
+      canvas.SetTextFont(MarkerFont->Spec(), color);
       canvas.TextOutClipped(clip, X - w - 10, y - m.Ascent, text);
     }
   }

@@ -248,6 +248,17 @@ void TIDNameList::AddSourcePosition(const std::string& name, int pos) {
   AddObject(name, p);
 }
 
+void TIDNameList::RemoveObject(const TIDObject* obj) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->Object == obj) {
+      delete dynamic_cast<TChPosObj*>(it->Object);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void TIDNameList::Clear() {
   for (Entry& e : entries_) delete dynamic_cast<TChPosObj*>(e.Object);
   entries_.clear();

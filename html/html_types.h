@@ -171,6 +171,8 @@ class TIDNameList {
 
   void AddObject(const std::string& name, TIDObject* obj);
   void AddSourcePosition(const std::string& name, int pos);
+  // Takes out every name of the object (one that is freed).
+  void RemoveObject(const TIDObject* obj);
   void Clear();
   TIDObject* Find(std::string_view name) const;
   int Count() const { return static_cast<int>(entries_.size()); }

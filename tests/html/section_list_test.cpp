@@ -6,10 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "html/layout_error_host.h"
 #include "tests/doubles/recording_html_canvas.h"
 
 namespace qx::html {
 namespace {
+
+struct RecordingErrors : LayoutErrorHost {
+  void ShowError(const std::string& message) override { Shown.push_back(message); }
+  std::vector<std::string> Shown;
+};
 
 // A section of fixed height that covers a few document indexes, paints a
 // band of its colour and answers lookups inside its band.
@@ -215,15 +221,15 @@ TEST(SectionListTest, CharAtIndexAcceptsTheEndIndexButNothingBeyond) {
 
 TEST(SectionListTest, ASectionThatCannotLayOutIsReportedAndDropped) {
   TSectionList list;
-  std::vector<std::string> shown;
-  list.ShowError = [&](const std::string& m) { shown.push_back(m); };
+  RecordingErrors errors;
+  ScopedLayoutErrorHost scoped(&errors);
   AddStub(list, 10, 1);
   AddStub(list, 99, 1)->Throws = true;
   StubSection* last = AddStub(list, 5, 1);
   RecordingHtmlCanvas canvas;
   int maxWidth = 0, docIndex = 0;
   EXPECT_EQ(list.DoLayout(canvas, 0, 200, 300, maxWidth, docIndex), 15);
-  EXPECT_EQ(shown, std::vector<std::string>{"Table has too many Columns"});
+  EXPECT_EQ(errors.Shown, std::vector<std::string>{"Table has too many Columns"});
   ASSERT_EQ(list.Items.size(), 2u);
   EXPECT_EQ(last->TopY, 10);
 }
