@@ -19,6 +19,7 @@ bool IsSpace(char c) { return c == ' '; }
 TSection::TSection(TSectionList* owner, std::unique_ptr<TMyFont> font, std::uint8_t alignment)
     : TSectionBase(owner), Positions(std::make_unique<std::vector<int>>()), Alignment(alignment) {
   Fonts.Items.push_back(std::make_unique<TFontObj>(this, 0, std::move(font)));
+  DoubleByte = Fonts.Items.front()->Font->LeadBytes.any();
 }
 
 TSection::TSection(TSectionList* owner, TAttributeList* attributes, const TProperties& properties,
@@ -114,7 +115,10 @@ void TSection::MakeLinkRun(TFontObj& run, const TProperties& properties) {
   if (std::find(links.begin(), links.end(), &run) == links.end()) links.push_back(&run);
 }
 
-void TSection::SwitchFont(std::unique_ptr<TMyFont> font) { RunAtEnd(std::move(font), true); }
+void TSection::SwitchFont(std::unique_ptr<TMyFont> font) {
+  const TFontObj& run = RunAtEnd(std::move(font), true);
+  DoubleByte = DoubleByte || run.Font->LeadBytes.any();
+}
 
 void TSection::SwitchFont(const TProperties& properties, std::uint8_t script) {
   TFontObj& run = RunAtEnd(properties.GetFont(), true);
