@@ -44,6 +44,7 @@ int TCellBasic::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHei
         OwnerList->ShowError(e.what());
       else
         CurrentLayoutErrorHost().ShowError(e.what());
+      if (OwnerList) OwnerList->DroppedSections.push_back(std::move(Items[i]));
       Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
@@ -245,6 +246,11 @@ TSectionList::TSectionList(const TSectionList& source, bool forPrinting) : TCell
   Printing = forPrinting;
 }
 
+TSectionList::~TSectionList() {
+  // The forms and sections go before the lists that name them.
+  Clear();
+}
+
 int TSectionList::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) {
   for (const auto& form : Forms) form->FitControls(canvas);
   const int h = TCell::DoLayout(canvas, y, width, availableHeight, maxWidth, docIndex);
@@ -424,6 +430,7 @@ void TSectionList::Clear() {
   HoverLink = nullptr;
   if (!Printing && Styles) Styles->Clear();
   Items.clear();
+  DroppedSections.clear();
 }
 
 }  // namespace qx::html

@@ -115,6 +115,7 @@ class TSectionList : public TCell, public TStyleOwner {
   // A print copy: the sections and the scalar settings, fresh lists, no
   // named positions.
   explicit TSectionList(const TSectionList& source, bool forPrinting);
+  ~TSectionList() override;
 
   int DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) override;
   int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef) override;
@@ -195,6 +196,9 @@ class TSectionList : public TCell, public TStyleOwner {
   std::unique_ptr<std::vector<TFormControlObj*>> FormControls;
   // The document's style sheet; null in a print copy.
   std::unique_ptr<TStyleList> Styles;
+  // Sections that a layout error took out of the page; kept until the
+  // document is cleared, because named positions may still point into them.
+  TFreeList<TSectionBase> DroppedSections;
 };
 
 }  // namespace qx::html
