@@ -86,6 +86,17 @@ void TSection::AppendText(std::string_view text, int sourcePos, bool noBreak) {
   BreakFlags.append(text.size(), noBreak || Preformatted ? 'n' : 'y');
 }
 
+void TSection::AppendToken(const TokenObj& token, bool noBreak) {
+  const int count = token.Count();
+  if (count <= 0) return;
+  if (!Positions) Positions = std::make_unique<std::vector<int>>();
+  const std::size_t newLength = Text.size() + static_cast<std::size_t>(count);
+  if (Positions->capacity() < newLength + 1) Positions->reserve(newLength + 500);
+  for (int i = 0; i < count; ++i) Positions->push_back(token.PositionAt(i));
+  Text.append(token.Chars(), static_cast<std::size_t>(count));
+  BreakFlags.append(static_cast<std::size_t>(count), noBreak || Preformatted ? 'n' : 'y');
+}
+
 TFontObj& TSection::RunAtEnd(std::unique_ptr<TMyFont> font, bool inheritLink) {
   const int at = static_cast<int>(Text.size());
   TFontObj& lastRun = *Fonts.Items.back();

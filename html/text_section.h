@@ -82,6 +82,8 @@ class TSection : public TSectionBase {
   // Filling. NoBreak is the parser's no-break state (NOBR, NOWRAP cells).
   void AppendChar(char c, int sourcePos, bool noBreak = false);
   void AppendText(std::string_view text, int sourcePos, bool noBreak = false);
+  // The tokenizer's characters with their own source positions.
+  void AppendToken(const TokenObj& token, bool noBreak = false);
   // The font changes at the current end of the text; a link carries on.
   void SwitchFont(std::unique_ptr<TMyFont> font);
   // The same from the properties of the element that starts there, with

@@ -356,6 +356,33 @@ TEST(TextSectionTest, WidthRangeMeasuresTheWidestWordAndScalesAFirstLinePercent)
   EXPECT_EQ(indented->Lines[0]->Indent, 200);
 }
 
+TEST(TextSectionTest, TokensKeepTheirSourcePositionsAcrossTheFoldedSpaces) {
+  // "ab&amp;c" read from source positions 10..17: the entity is one
+  // character at 12, the text after it starts at 17.
+  TokenObj token;
+  token.AddChar('a', 10);
+  token.AddChar('b', 11);
+  token.AddChar('&', 12);
+  token.AddChar(' ', 17);
+  token.AddChar(' ', 18);
+  token.AddChar('c', 19);
+  TSectionList list;
+  auto owned = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
+  TSection* s = owned.get();
+  s->AppendToken(token, true);
+  s->AppendToken(TokenObj());
+  EXPECT_EQ(s->BreakFlags, "nnnnnn");
+  list.Add(std::move(owned));
+  EXPECT_EQ(s->Text, "ab& c");
+  int maxWidth = 0;
+  LayOut(list, 200, maxWidth);
+  EXPECT_EQ(list.DocToSourcePos(2), 12);
+  EXPECT_EQ(list.DocToSourcePos(3), 18);  // of two no-break spaces the earlier one goes
+  EXPECT_EQ(list.DocToSourcePos(4), 19);
+  EXPECT_EQ(list.SourceToDocPos(15, false), 3);  // inside the entity's gap: the next character
+  EXPECT_EQ(list.SourceToDocPos(15, true), 2);
+}
+
 // ---- double-byte text ----------------------------------------------------------
 
 // Shift-JIS text: "A" stands for one two-byte character, as wide as a letter.
