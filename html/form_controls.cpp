@@ -14,8 +14,7 @@ std::string AttributeText(const TAttributeList* attributes, THtmlSymbol symbol) 
 
 }  // namespace
 
-TFormControlObj::TFormControlObj(TSectionList* list, TAttributeList* attributes, int charIndex,
-                                 ThtmlForm*& currentForm)
+TFormControlObj::TFormControlObj(TSectionList* list, TAttributeList* attributes, int charIndex, ThtmlForm*& currentForm)
     : CharIndex(charIndex), OwnerList(list) {
   if (list && list->FormControls) list->FormControls->push_back(this);
   if (!currentForm) currentForm = ThtmlForm::Create(list, nullptr);

@@ -213,16 +213,16 @@ TEST(TableBlockTest, TheWidthComesFromTheTableTheAttributeOrTheStyle) {
     int specWidth;  // what the table is told last
   };
   const std::vector<Case> cases = {
-      {{{}, "", 100, 250}, 250, 0},                      // the table's own width when it fits
-      {{{}, "", 100, 900}, 600, 0},                      // else the room
-      {{{}, "", 700, 900}, 700, 0},                      // but never below its minimum
-      {{{{syWidth, "50%"}}, "", 100, 250}, 300, 300},    // half of 600
-      {{{{syWidth, "50%"}}, "", 400, 900}, 400, 400},    // or the table's minimum
-      {{{{syWidth, "200"}}, "", 100, 250}, 200, 200},    // pixels
-      {{{{syWidth, "150%"}}, "", 100, 250}, 250, 0},     // no percentage above 100
+      {{{}, "", 100, 250}, 250, 0},                                // the table's own width when it fits
+      {{{}, "", 100, 900}, 600, 0},                                // else the room
+      {{{}, "", 700, 900}, 700, 0},                                // but never below its minimum
+      {{{{syWidth, "50%"}}, "", 100, 250}, 300, 300},              // half of 600
+      {{{{syWidth, "50%"}}, "", 400, 900}, 400, 400},              // or the table's minimum
+      {{{{syWidth, "200"}}, "", 100, 250}, 200, 200},              // pixels
+      {{{{syWidth, "150%"}}, "", 100, 250}, 250, 0},               // no percentage above 100
       {{{{syWidth, "50%"}}, "width: 120px", 100, 250}, 120, 120},  // a style width wins
-      {{{}, "width: 40%", 100, 250}, 240, 240},          // a style percentage
-      {{{}, "width: 150%", 100, 250}, 250, 0},           // one of 100 or more is none
+      {{{}, "width: 40%", 100, 250}, 240, 240},                    // a style percentage
+      {{{}, "width: 150%", 100, 250}, 250, 0},                     // one of 100 or more is none
   };
   for (const Case& c : cases) {
     BuiltTable t(c.k);

@@ -17,7 +17,8 @@ namespace {
 // and what becomes of its window.
 class FakeControl : public TFormControlObj {
  public:
-  FakeControl(TSectionList* list, TAttributeList* attributes, ThtmlForm*& form, bool window = true, int* alive = nullptr)
+  FakeControl(TSectionList* list, TAttributeList* attributes, ThtmlForm*& form, bool window = true,
+              int* alive = nullptr)
       : TFormControlObj(list, attributes, 0, form), Window(window), Alive(alive) {
     if (Alive) ++*Alive;
   }
@@ -60,7 +61,8 @@ TAttributeList& With(TAttributeList& list, THtmlSymbol symbol, const std::string
 TEST(FormTest, AFormReadsItsAttributesAndAControlOutsideAnyFormGetsAnImplicitOne) {
   TSectionList list;
   TAttributeList attributes;
-  With(With(With(With(attributes, syMethod, "postal"), syAction, "/cgi/find"), syTarget, "_top"), syEnctype, "text/plain");
+  With(With(With(With(attributes, syMethod, "postal"), syAction, "/cgi/find"), syTarget, "_top"), syEnctype,
+       "text/plain");
   ThtmlForm* form = ThtmlForm::Create(&list, &attributes);
   EXPECT_EQ(form->Method, "post");  // as written, cut to four characters
   EXPECT_EQ(form->Action, "/cgi/find");
