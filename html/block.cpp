@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "html/block_variants.h"
 #include "html/text_section.h"
 
 namespace qx::html {
@@ -74,7 +75,11 @@ void TBlock::CollapseMargins() {
     break;
   }
   const std::string& ownerTag = OwnerCell->OwnerTag;
-  if (auto* p = dynamic_cast<TBlock*>(previous)) {
+  const auto* table = dynamic_cast<const TTableBlock*>(previous);
+  if (table && table->FloatSide != kFloatNone && TopIsDefault) {
+    // Beside a floating table a paragraph starts at the top.
+    top = 0;
+  } else if (auto* p = dynamic_cast<TBlock*>(previous)) {
     const int a = p->SourceBox.MarginBottom, b = top;
     p->SourceBox.MarginBottom = 0;
     if (a >= 0 && b >= 0)

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "html/html_symbols.h"
+#include "platform/core/text.h"
 
 namespace qx::html {
 
@@ -129,6 +131,7 @@ int TBlockLI::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
       const std::string text = ListMarkerText(Bullet, ItemNumber);
       const int w = PartialTextWidth(*MarkerFont, text, static_cast<int>(text.size()));
       const TFontMetricsInfo m = FontMetricsService().Metrics(MarkerFont->Spec());
+      canvas.SetTextFont(MarkerFont->Spec(), color);
       canvas.TextOutClipped(clip, X - w - 10, y - m.Ascent, text);
     }
   }
@@ -209,6 +212,197 @@ int THRBlock::ResolveWidth(THtmlCanvas&, int width, int, int) {
   if (RuleAlign != 1 && rest > 0) b.MarginLeft += RuleAlign == 2 ? rest / 2 : rest;
   if (Rule && !(OwnerList && OwnerList->Printing) && b.Height != AutoLength && b.Height > 0) Rule->Thickness = b.Height;
   return b.Width;
+}
+
+// ---- the table's block -----------------------------------------------------------------
+
+namespace {
+
+// The leading decimal number of an attribute text ("50%" gives 50).
+int LeadingNumber(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  long long n = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) n = std::min(n * 10 + (text[i] - '0'), 100000000LL);
+  return static_cast<int>(negative ? -n : n);
+}
+
+// a * b / c with a 64-bit product, rounded to the nearest integer (halves
+// away from zero); c is never 0 here.
+int MulDivRound(int a, int b, int c) {
+  const long long p = static_cast<long long>(a) * b;
+  const long long q = (p >= 0 ? p + c / 2 : p - c / 2) / c;
+  return static_cast<int>(q);
+}
+
+}  // namespace
+
+TTableBlock::TTableBlock(TSectionList* owner, const TProperties* properties, TCellBasic* ownerCell,
+                         std::unique_ptr<TTableSection> table, TAttributeList* attributes, int nestingLevel)
+    : TBlock(owner, ownerCell, "table", properties ? properties->ElemClass : std::string()) {
+  if (properties) {
+    ItemAlign side = ANone;
+    if (properties->GetFloat(side)) FloatSide = side == ALeft ? kFloatLeft : side == ARight ? kFloatRight : kFloatNone;
+  }
+  if (attributes) {
+    for (const TAttribute& a : attributes->Items()) {
+      const bool percent = a.Text.find('%') != std::string::npos;
+      const int number = LeadingNumber(a.Text);
+      switch (a.Symbol) {
+        case syAlign:
+          if (SameText(a.Text, "CENTER"))
+            TableAlign = kTableAlignCenter;
+          else if (SameText(a.Text, "LEFT") && FloatSide == kFloatNone)
+            FloatSide = kFloatLeft;
+          else if (SameText(a.Text, "RIGHT") && FloatSide == kFloatNone)
+            FloatSide = kFloatRight;
+          break;
+        case syBgcolor: HasAttrBgColor = ParseColor(a.Text, false, AttrBgColor); break;
+        case syWidth:
+          if (!percent) {
+            WidthAttr = number;
+          } else {
+            WidthIsPercent = true;
+            if (number >= 1 && number <= 100) WidthAttr = number * 10;
+          }
+          break;
+        case syHeight:
+          if (!percent) {
+            HeightAttr = number;
+          } else if (nestingLevel == 1 && number >= 1 && number <= 110) {
+            HeightAttr = number * 10;
+            HeightIsPercent = true;
+          }
+          break;
+        case syHspace: HSpace = std::min(40, std::abs(number)); break;
+        case syVspace: VSpace = std::min(200, std::abs(number)); break;
+        default: break;
+      }
+    }
+  }
+  if (properties) {
+    // A CSS width wins over WIDTH; converted against 100 a percentage reads
+    // as its number.
+    TBoxValues values;
+    properties->GetBoxValues(values);
+    TBoxPixels pixels{};
+    int autoCount = 0;
+    ConvertBoxValues(values, 100, 0, properties->EmSize, properties->ExSize, 0, autoCount, pixels);
+    const int cssWidth = pixels[piWidth];
+    if (cssWidth > 0) {
+      const PropValue& source = values[piWidth];
+      if (!(IsTextValue(source) && TextOf(source).find('%') != std::string::npos)) {
+        WidthAttr = cssWidth;
+        WidthIsPercent = false;
+      } else if (cssWidth < 100) {
+        WidthIsPercent = true;
+        WidthAttr = cssWidth * 10;
+      }
+    }
+  }
+  if (FloatSide != kFloatNone && StackLevel == 0) StackLevel = 1;
+  if (table) {
+    Table = table.get();
+    Table->Float = FloatSide != kFloatNone;
+    Content.Add(std::move(table));
+  }
+}
+
+TTableBlock::TTableBlock(TSectionList* owner, const TTableBlock& source)
+    : TBlock(owner, source),
+      WidthAttr(source.WidthAttr),
+      WidthIsPercent(source.WidthIsPercent),
+      HeightAttr(source.HeightAttr),
+      HeightIsPercent(source.HeightIsPercent),
+      AttrBgColor(source.AttrBgColor),
+      HasAttrBgColor(source.HasAttrBgColor),
+      HSpace(source.HSpace),
+      VSpace(source.VSpace),
+      TableAlign(source.TableAlign) {
+  if (!Content.Items.empty()) Table = dynamic_cast<TTableSection*>(Content.Items.front().get());
+}
+
+TSectionBase* TTableBlock::CreateCopy(TSectionList* owner) const { return new TTableBlock(owner, *this); }
+
+int TTableBlock::Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
+                        IndentManagerBasic& indents, int& maxWidth, int& docIndex) {
+  if (FloatSide == kFloatNone) {
+    // Squeezed between the floats beside its top.
+    const int left = std::max(x, indents.LeftIndent(y));
+    width = std::min(x + width, indents.RightSide(y)) - left;
+    x = left;
+  }
+  return TBlock::Layout(canvas, x, y, xRef, yRef, width, availableHeight, indents, maxWidth, docIndex);
+}
+
+int TTableBlock::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
+                       int yRef) {
+  if (FloatSide == kFloatNone) x = std::max(x, indents.LeftIndent(OriginY));
+  return TBlock::Paint(canvas, clip, indents, x, xRef, yRef);
+}
+
+void TTableBlock::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
+  if (Table) Table->SpecWidth = WidthIsPercent ? 0 : WidthAttr;
+  TBlock::WidthRange(canvas, minWidth, maxWidth);
+  if (WidthAttr > 0 && !WidthIsPercent) minWidth = maxWidth = std::max(minWidth, WidthAttr);
+}
+
+int TTableBlock::ResolveWidth(THtmlCanvas& canvas, int width, int availableHeight, int) {
+  TBlockBox& b = Box;
+  for (int* v : {&b.MarginLeft, &b.MarginRight})
+    if (*v == AutoLength) *v = 0;
+  if (FloatSide != kFloatNone) {
+    for (int* v : {&b.MarginLeft, &b.MarginRight})
+      if (*v == 0) *v = HSpace;
+    for (int* v : {&b.MarginTop, &b.MarginBottom})
+      if (*v == 0) *v = VSpace;
+  }
+  if (HasAttrBgColor && b.BackgroundColor == NoColor) b.BackgroundColor = AttrBgColor;
+  if (Table) {
+    Table->HasBackground = b.BackgroundColor != NoColor;
+    Table->BackgroundColor = b.BackgroundColor;
+    Table->SpecWidth = 0;
+    Table->SpecWidthPercent = false;
+  }
+  const int l = b.MarginLeft + b.PaddingLeft + b.BorderLeftWidth;
+  const int r = b.MarginRight + b.PaddingRight + b.BorderRightWidth;
+  const int w = b.Width == AutoLength ? 0 : b.Width;
+  int tableMin = 0, tableMax = 0;
+  int result = 0;
+  if (w > 0) {
+    result = w;
+    if (Table) Table->SpecWidth = w;
+  } else if (WidthAttr <= 0) {
+    if (Table) Table->WidthRange(canvas, tableMin, tableMax);
+    result = tableMax <= width - l - r ? tableMax : std::max(tableMin, width - l - r);
+  } else {
+    if (WidthIsPercent) {
+      result = MulDivRound(width, WidthAttr, 1000);
+    } else {
+      result = WidthAttr;
+      if (Table) Table->SpecWidth = WidthAttr;
+    }
+    if (Table) Table->WidthRange(canvas, tableMin, tableMax);
+    result = std::max(tableMin, result);
+    if (Table) Table->SpecWidth = result;
+  }
+  b.Width = result;
+  if (result < width && b.MarginLeft == 0 && b.MarginRight == 0) {
+    if (TableAlign == kTableAlignCenter)
+      b.MarginLeft = (width - result) / 2;
+    else if (TableAlign == kTableAlignRight)
+      b.MarginLeft = width - result;
+  }
+  if (b.Height == 0 && HeightAttr > 0)
+    b.Height = HeightIsPercent ? MulDivRound(availableHeight, HeightAttr, 1000) : HeightAttr;
+  if (Table) Table->SpecHeight = b.Height;
+  return result;
+}
+
+void TTableBlock::RegisterPositions() {
+  if (Table) Table->RegisterPositions();
 }
 
 }  // namespace qx::html

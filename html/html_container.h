@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "html/html_picture.h"
+#include "platform/core/font_metrics_service.h"
 
 namespace qx::html {
 
@@ -36,6 +37,19 @@ class THtmlCanvas {
   virtual ~THtmlCanvas() = default;
   // True for surfaces with 1 bit per pixel and 1 plane (a monochrome printer).
   virtual bool Monochrome() const = 0;
+  // The font and colour of the text drawn next.
+  virtual void SetTextFont(const TFontSpec& font, TColorRef color) {
+    (void)font;
+    (void)color;
+  }
+  // Selects a palette as the surface's background palette and realizes it;
+  // returns the palette selected before (null for the surface's own), which
+  // the caller selects again when done. Surfaces without palettes (every
+  // true-colour surface) ignore it.
+  virtual const std::vector<TColorRef>* SelectPalette(const std::vector<TColorRef>* palette) {
+    (void)palette;
+    return nullptr;
+  }
   virtual int TextWidth(std::string_view text) = 0;
   virtual int TextHeight(std::string_view text) = 0;
   // Text with its top left corner at (x, y), transparent background, in Color,

@@ -231,25 +231,39 @@ std::size_t TIDNameList::Locate(std::string_view name, bool& found) const {
   return lo;
 }
 
-void TIDNameList::AddObject(const std::string& name, TIDObject* obj) {
+void TIDNameList::Insert(const std::string& name, TIDObject* obj, bool owned) {
   bool found = false;
   std::size_t at = Locate(name, found);
   if (found) {
-    delete dynamic_cast<TChPosObj*>(entries_[at].Object);
+    if (entries_[at].Owned) delete entries_[at].Object;
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
   }
-  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), Entry{name, obj});
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), Entry{name, obj, owned});
 }
+
+void TIDNameList::AddObject(const std::string& name, TIDObject* obj) { Insert(name, obj, false); }
 
 void TIDNameList::AddSourcePosition(const std::string& name, int pos) {
   auto* p = new TChPosObj();
   p->SourcePos = pos;
   p->Document = Document;
-  AddObject(name, p);
+  Insert(name, p, true);
+}
+
+void TIDNameList::RemoveObject(const TIDObject* obj) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->Object == obj) {
+      if (it->Owned) delete it->Object;
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void TIDNameList::Clear() {
-  for (Entry& e : entries_) delete dynamic_cast<TChPosObj*>(e.Object);
+  for (Entry& e : entries_)
+    if (e.Owned) delete e.Object;
   entries_.clear();
 }
 

@@ -161,7 +161,8 @@ class TChPosObj : public TIDObject {
 };
 
 // Names (anchor NAMEs and element IDs) to objects, sorted ignoring case.
-// Owns only its TChPosObj entries.
+// Owns only the source positions it makes itself; it never touches the
+// other objects, which may be freed before it.
 class TIDNameList {
  public:
   explicit TIDNameList(TDocumentIndex* document = nullptr) : Document(document) {}
@@ -171,6 +172,8 @@ class TIDNameList {
 
   void AddObject(const std::string& name, TIDObject* obj);
   void AddSourcePosition(const std::string& name, int pos);
+  // Takes out every name of the object (one that is freed).
+  void RemoveObject(const TIDObject* obj);
   void Clear();
   TIDObject* Find(std::string_view name) const;
   int Count() const { return static_cast<int>(entries_.size()); }
@@ -183,7 +186,9 @@ class TIDNameList {
   struct Entry {
     std::string Name;
     TIDObject* Object;
+    bool Owned;  // a source position made by the list; other objects are only named
   };
+  void Insert(const std::string& name, TIDObject* obj, bool owned);
   // Position of the entry with the name, or where it would go; Found tells.
   std::size_t Locate(std::string_view name, bool& found) const;
   std::vector<Entry> entries_;

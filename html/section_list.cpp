@@ -4,6 +4,7 @@
 
 #include "html/block.h"
 #include "html/block_variants.h"
+#include "html/layout_error_host.h"
 #include "html/text_section.h"
 
 namespace qx::html {
@@ -19,7 +20,10 @@ void TCellBasic::Add(std::unique_ptr<TSectionBase> section) {
   if (auto* text = dynamic_cast<TSection*>(section.get())) {
     if (text->Filling()) text->FinishText();
     // An empty paragraph that marks nothing and clears nothing takes no room.
-    if (!text->IsPreformatted() && text->Text.empty() && !text->HasAnchor && text->ClearSides == 0) return;
+    if (!text->IsPreformatted() && text->Text.empty() && !text->HasAnchor && text->ClearSides == 0) {
+      text->Unlink();
+      return;
+    }
   }
   section->SetOwnerList(OwnerList);
   Items.push_back(std::move(section));
@@ -36,7 +40,11 @@ int TCellBasic::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHei
     try {
       h += Items[i]->Layout(canvas, 0, y + h, 1000, 1000, width, availableHeight, *Indents, sectionWidth, docIndex);
     } catch (const EProcessError& e) {
-      if (OwnerList && OwnerList->ShowError) OwnerList->ShowError(e.what());
+      if (OwnerList)
+        OwnerList->ShowError(e.what());
+      else
+        CurrentLayoutErrorHost().ShowError(e.what());
+      if (OwnerList) OwnerList->DroppedSections.push_back(std::move(Items[i]));
       Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
@@ -212,6 +220,8 @@ TSectionList::TSectionList() : TCell(this) {
   IDNames = std::make_unique<TIDNameList>();
   LinkFonts = std::make_unique<std::vector<TFontObj*>>();
   Positioned = std::make_unique<std::vector<TIDObject*>>();
+  FormControls = std::make_unique<std::vector<TFormControlObj*>>();
+  Styles = std::make_unique<TStyleList>(this);
 }
 
 TSectionList::TSectionList(const TSectionList& source, bool forPrinting) : TCell(this) {
@@ -228,23 +238,67 @@ TSectionList::TSectionList(const TSectionList& source, bool forPrinting) : TCell
   HoverLinkColor = source.HoverLinkColor;
   LinkColor = source.LinkColor;
   PrintMonochromeBlack = source.PrintMonochromeBlack;
+  PaintPanel = source.PaintPanel;
+  BackgroundChanged = source.BackgroundChanged;
   BackgroundColor = source.BackgroundColor;
-  ShowError = source.ShowError;
+  LinksActive = source.LinksActive;
+  ShowDummyCaret = source.ShowDummyCaret;
   Printing = forPrinting;
 }
 
+TSectionList::~TSectionList() {
+  // The forms and sections go before the lists that name them.
+  Clear();
+}
+
 int TSectionList::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) {
+  for (const auto& form : Forms) form->FitControls(canvas);
   const int h = TCell::DoLayout(canvas, y, width, availableHeight, maxWidth, docIndex);
+  ShowFocusedControl();
   if (!Printing && Positioned && Positioned->empty()) RegisterPositions();
   return h;
 }
+
+namespace {
+
+// Selects the document palette on screens of 8 bits or less for the time of
+// a paint, and the palette that was there before again afterwards, also
+// when painting fails.
+class ScopedDocumentPalette {
+ public:
+  explicit ScopedDocumentPalette(THtmlCanvas& canvas) : canvas_(canvas) {
+    if (ScreenColorDepth <= 8) {
+      previous_ = canvas_.SelectPalette(&DocumentPalette());
+      selected_ = true;
+    }
+  }
+  ~ScopedDocumentPalette() {
+    if (selected_) canvas_.SelectPalette(previous_);
+  }
+  ScopedDocumentPalette(const ScopedDocumentPalette&) = delete;
+  ScopedDocumentPalette& operator=(const ScopedDocumentPalette&) = delete;
+
+ private:
+  THtmlCanvas& canvas_;
+  const std::vector<TColorRef>* previous_ = nullptr;
+  bool selected_ = false;
+};
+
+}  // namespace
 
 int TSectionList::PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef,
                             int yRef) {
   PageBottom = YOffset + clip.Bottom;
   PageShortened = false;
-  const int result = TCell::PaintCell(canvas, clip, clipWidth, x, y, xRef, yRef);
-  YOffsetChanged = false;
+  int result = 0;
+  {
+    const ScopedDocumentPalette palette(canvas);
+    result = TCell::PaintCell(canvas, clip, clipWidth, x, y, xRef, yRef);
+  }
+  if (YOffsetChanged) {
+    ShowFocusedControl();
+    YOffsetChanged = false;
+  }
   return result;
 }
 
@@ -285,7 +339,70 @@ void TSectionList::SetYOffset(int y) {
   if (y == YOffset) return;
   YOffset = y;
   YOffsetChanged = true;
+  HideAllControls();
 }
+
+void TSectionList::SetDefaults(const std::string& fontName, const std::string& fixedFontName, int marginWidth,
+                               int marginHeight, int charset, bool linksUnderlined, bool linksActive,
+                               TColorRef backgroundColor, TColorRef hoverLinkColor, TColorRef visitedLinkColor,
+                               TColorRef linkColor, TColorRef fontColor, int fontSize) {
+  if (Styles)
+    Styles->Initialize(fontName, fixedFontName, fontSize, static_cast<std::int32_t>(fontColor),
+                       static_cast<std::int32_t>(linkColor), static_cast<std::int32_t>(visitedLinkColor),
+                       static_cast<std::int32_t>(hoverLinkColor), linksUnderlined, charset, marginHeight, marginWidth);
+  FixedFontName = fixedFontName.substr(0, 32);
+  LinkColor = linkColor;
+  VisitedLinkColor = visitedLinkColor;
+  HoverLinkColor = hoverLinkColor;
+  LinksActive = linksActive;
+  SetBackgroundColor(backgroundColor);
+}
+
+void TSectionList::SetBackgroundColor(TColorRef color) {
+  BackgroundColor = color;
+  if (BackgroundChanged) BackgroundChanged();
+}
+
+void TSectionList::HideAllControls() {
+  for (const auto& form : Forms)
+    for (const auto& control : form->FormControls) control->Shown = false;
+}
+
+void TSectionList::ShowFocusedControl() {
+  if (Printing || !FormControls || FormControls->empty()) return;
+  bool focused = false;
+  for (const TFormControlObj* c : *FormControls)
+    if (c->HasWindow() && c->WindowHasFocus()) focused = true;
+  for (TFormControlObj* c : *FormControls) {
+    if (c->Shown || !c->HasWindow()) continue;
+    // The focused control keeps the focus while it is out of sight.
+    if (focused)
+      c->ShowWindowAtX(-4000);
+    else
+      c->HideWindow();
+  }
+}
+
+void TSectionList::ClearControlLists() {
+  if (FormControls) FormControls->clear();
+}
+
+std::unique_ptr<TFormData> TSectionList::GetFormData() {
+  if (Forms.empty()) return nullptr;
+  auto data = std::make_unique<TFormData>();
+  for (const auto& form : Forms) data->push_back(form->SaveValues());
+  return data;
+}
+
+void TSectionList::SetFormData(const TFormData& data) {
+  try {
+    for (std::size_t i = 0; i < data.size() && i < Forms.size(); ++i) Forms[i]->LoadValues(data[i]);
+  } catch (const std::exception&) {
+    // Forms before the one that failed keep what they got.
+  }
+}
+
+void TSectionList::ShowError(const std::string& message) { CurrentLayoutErrorHost().ShowError(message); }
 
 TIDObject* TSectionList::PositionedAt(int y, int& objectY, int& index) const {
   if (!Positioned) return nullptr;
@@ -306,10 +423,14 @@ void TSectionList::Clear() {
     if (IDNames) IDNames = std::make_unique<TIDNameList>();
     if (Positioned) Positioned->clear();
   }
+  if (FormControls) FormControls->clear();
+  Forms.clear();
   SelectionStart = SelectionEnd = 0;
   if (LinkFonts) LinkFonts->clear();
   HoverLink = nullptr;
+  if (!Printing && Styles) Styles->Clear();
   Items.clear();
+  DroppedSections.clear();
 }
 
 }  // namespace qx::html

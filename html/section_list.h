@@ -3,7 +3,8 @@
 // points and document indexes; a block's content cell borrows its block's
 // indent manager; the section list is the cell that stands for the whole
 // document and holds the per-document lists (named positions, the scroll
-// anchors, the selection, the clip buffer).
+// anchors, the selection, the clip buffer, the forms and their controls,
+// the style sheet) and the document's defaults.
 #pragma once
 
 #include <functional>
@@ -12,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "html/form_controls.h"
 #include "html/html_container.h"
 #include "html/html_fonts.h"
 #include "html/html_types.h"
 #include "html/section_base.h"
+#include "html/style_sheet.h"
 
 namespace qx::html {
 
@@ -102,12 +105,17 @@ class TBlockCell : public TCellBasic {
   int CellHeight = 0;
 };
 
-class TSectionList : public TCell {
+// The saved values of a document's forms: one list of "name=value" texts
+// per form, in form order.
+using TFormData = std::vector<std::vector<std::string>>;
+
+class TSectionList : public TCell, public TStyleOwner {
  public:
   TSectionList();
   // A print copy: the sections and the scalar settings, fresh lists, no
   // named positions.
   explicit TSectionList(const TSectionList& source, bool forPrinting);
+  ~TSectionList() override;
 
   int DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) override;
   int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef) override;
@@ -118,7 +126,33 @@ class TSectionList : public TCell {
   // The mouse left the window: no link is under it any more.
   void CancelHover();
   int SourceToDocPos(int sourcePos, bool previous);
+  // Scrolling: a new offset hides every control until painting shows the
+  // ones in view again.
   void SetYOffset(int y);
+  // The viewer's defaults for a new document: the default style sheet, the
+  // fixed font, the link colours, the hover switch and the background.
+  void SetDefaults(const std::string& fontName, const std::string& fixedFontName, int marginWidth, int marginHeight,
+                   int charset, bool linksUnderlined, bool linksActive, TColorRef backgroundColor,
+                   TColorRef hoverLinkColor, TColorRef visitedLinkColor, TColorRef linkColor, TColorRef fontColor,
+                   int fontSize);
+  // Stores the colour and tells the viewer (BackgroundChanged).
+  void SetBackgroundColor(TColorRef color);
+  // A :hover rule makes links light up under the mouse.
+  void SetLinksActive() override { LinksActive = true; }
+  // Clears the shown flag of every form control; painting sets it again for
+  // what it paints.
+  void HideAllControls();
+  // Controls that the last paint did not reach are hidden, unless one of
+  // them has the focus: then they all stay reachable at x = -4000.
+  void ShowFocusedControl();
+  // The parser starts the body's controls afresh.
+  void ClearControlLists();
+  // Null when the document has no forms.
+  std::unique_ptr<TFormData> GetFormData();
+  // Hands each form its saved values; the first form that fails ends it.
+  void SetFormData(const TFormData& data);
+  // Shows a layout error to the user through the layout error host.
+  void ShowError(const std::string& message);
   // The last anchor whose document y is at most y, with that y and its
   // place in Positioned; null when every anchor lies below y.
   TIDObject* PositionedAt(int y, int& objectY, int& index) const;
@@ -153,9 +187,18 @@ class TSectionList : public TCell {
   THtmlContainer* PaintPanel = nullptr;
   // Null in a print copy.
   std::unique_ptr<std::vector<TIDObject*>> Positioned;
-  // Shows a layout error to the user (the window layer puts up a message
-  // box); without one the error is dropped silently.
-  std::function<void(const std::string&)> ShowError;
+  bool ShowDummyCaret = false;
+  // Called after the background colour changed; the viewer repaints.
+  std::function<void()> BackgroundChanged;
+  // Owned: the forms and, through them, their controls.
+  TFreeList<ThtmlForm> Forms;
+  // Every control of the document; null in a print copy.
+  std::unique_ptr<std::vector<TFormControlObj*>> FormControls;
+  // The document's style sheet; null in a print copy.
+  std::unique_ptr<TStyleList> Styles;
+  // Sections that a layout error took out of the page; kept until the
+  // document is cleared, because named positions may still point into them.
+  TFreeList<TSectionBase> DroppedSections;
 };
 
 }  // namespace qx::html

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "html/section_list.h"
+#include "platform/core/text.h"
 
 namespace qx::html {
 
@@ -18,6 +19,40 @@ bool IsSpace(char c) { return c == ' '; }
 TSection::TSection(TSectionList* owner, std::unique_ptr<TMyFont> font, std::uint8_t alignment)
     : TSectionBase(owner), Positions(std::make_unique<std::vector<int>>()), Alignment(alignment) {
   Fonts.Items.push_back(std::make_unique<TFontObj>(this, 0, std::move(font)));
+  DoubleByte = Fonts.Items.front()->Font->LeadBytes.any();
+}
+
+TSection::TSection(TSectionList* owner, TAttributeList* attributes, const TProperties& properties,
+                   const TUrlTarget* link, TCellBasic* cell, bool firstInBlock)
+    : TSectionBase(owner), Positions(std::make_unique<std::vector<int>>()) {
+  (void)cell;  // the cell that holds the section serves the items inside the text
+  Fonts.Items.push_back(std::make_unique<TFontObj>(this, 0, properties.GetFont()));
+  TFontObj& first = *Fonts.Items.front();
+  first.Title = properties.Title;
+  if (link && !link->LinkUrl.empty()) {
+    first.Link = *link;
+    MakeLinkRun(first, properties);
+  }
+  DoubleByte = first.Font->LeadBytes.any();
+  const TFontMetricsInfo m = FontMetricsService().Metrics(first.Font->Spec());
+  LineSpacing = properties.GetLineHeight(m.Height - m.InternalLeading);
+  if (firstInBlock) {
+    bool percent = false;
+    FirstIndent = properties.GetTextIndent(percent);
+    if (percent) FirstIndentPercent = std::min(FirstIndent, 90);
+  }
+  if (attributes) {
+    if (const TAttribute* clear = attributes->Find(syClear)) {
+      const std::string side = LowerCase(clear->Text);
+      ClearSides = side == "left" ? 1 : side == "right" ? 2 : 3;
+    }
+    const std::string id = attributes->IdText();
+    if (!id.empty() && OwnerList && OwnerList->IDNames) OwnerList->IDNames->AddObject(id, this);
+  }
+  ClearSide side = clrNone;
+  if (properties.GetClear(side)) ClearSides = side;
+  const std::string align = TextOf(properties.Value(piTextAlign));
+  Alignment = align == "right" ? 3 : align == "center" ? 2 : align == "justify" ? 4 : 1;
 }
 
 TSection::TSection(TSectionList* owner, const TSection& source)
@@ -51,23 +86,111 @@ void TSection::AppendText(std::string_view text, int sourcePos, bool noBreak) {
   BreakFlags.append(text.size(), noBreak || Preformatted ? 'n' : 'y');
 }
 
-void TSection::SwitchFont(std::unique_ptr<TMyFont> font) {
+void TSection::AppendToken(const TokenObj& token, bool noBreak) {
+  const int count = token.Count();
+  if (count <= 0) return;
+  if (!Positions) Positions = std::make_unique<std::vector<int>>();
+  const std::size_t newLength = Text.size() + static_cast<std::size_t>(count);
+  if (Positions->capacity() < newLength + 1) Positions->reserve(newLength + 500);
+  for (int i = 0; i < count; ++i) Positions->push_back(token.PositionAt(i));
+  Text.append(token.Chars(), static_cast<std::size_t>(count));
+  BreakFlags.append(static_cast<std::size_t>(count), noBreak || Preformatted ? 'n' : 'y');
+}
+
+TFontObj& TSection::RunAtEnd(std::unique_ptr<TMyFont> font, bool inheritLink) {
   const int at = static_cast<int>(Text.size());
   TFontObj& lastRun = *Fonts.Items.back();
   if (lastRun.StartIndex == at) {
     lastRun.ReplaceFont(std::move(font));
-    return;
+    return lastRun;
   }
   auto run = std::make_unique<TFontObj>(this, at, std::move(font));
-  run->Link = lastRun.Link;
+  if (inheritLink) run->Link = lastRun.Link;
   Fonts.Items.push_back(std::move(run));
+  return *Fonts.Items.back();
+}
+
+void TSection::MakeLinkRun(TFontObj& run, const TProperties& properties) {
+  run.EnsureLinkVariants();
+  if (properties.LinkVariants) {
+    properties.CopyLinkVariants(*run.LinkVariants);
+  } else {
+    // Properties made outside a link's cascade: every look is the element's own.
+    ThtFontInfo info;
+    properties.GetFontInfo(info);
+    for (ThtFontInfo& look : run.LinkVariants->Infos) look = info;
+  }
+  run.ApplyFontInfo(run.LinkVariants->Infos[0]);
+  if (!OwnerList || !OwnerList->LinkFonts) return;
+  std::vector<TFontObj*>& links = *OwnerList->LinkFonts;
+  if (std::find(links.begin(), links.end(), &run) == links.end()) links.push_back(&run);
+}
+
+void TSection::SwitchFont(std::unique_ptr<TMyFont> font) {
+  const TFontObj& run = RunAtEnd(std::move(font), true);
+  DoubleByte = DoubleByte || run.Font->LeadBytes.any();
+}
+
+void TSection::SwitchFont(const TProperties& properties, std::uint8_t script) {
+  TFontObj& run = RunAtEnd(properties.GetFont(), true);
+  run.Title = properties.Title;
+  if (!run.Link.LinkUrl.empty()) MakeLinkRun(run, properties);
+  run.Script = script;
+  DoubleByte = DoubleByte || run.Font->LeadBytes.any();
+}
+
+void TSection::SwitchLink(THtmlSymbol symbol, const TProperties& properties, const TUrlTarget& link,
+                          std::uint8_t script) {
+  TFontObj& run = RunAtEnd(properties.GetFont(), false);
+  run.Title = properties.Title;
+  if (symbol == syHref) {
+    MakeLinkRun(run, properties);
+  } else if (run.LinkVariants) {
+    // The run is no link any more: it keeps the plain font and leaves the
+    // document's link runs, which all have their looks.
+    run.LinkVariants.reset();
+    run.Visited = run.Hover = false;
+    if (OwnerList && OwnerList->LinkFonts) {
+      std::vector<TFontObj*>& links = *OwnerList->LinkFonts;
+      links.erase(std::remove(links.begin(), links.end(), &run), links.end());
+      if (OwnerList->HoverLink == &run) OwnerList->HoverLink = nullptr;
+    }
+  }
+  run.Link = link;
+  run.Script = script;
+  DoubleByte = DoubleByte || run.Font->LeadBytes.any();
+}
+
+void TSection::Unlink() {
+  if (!OwnerList) return;
+  if (OwnerList->LinkFonts) {
+    std::vector<TFontObj*>& links = *OwnerList->LinkFonts;
+    for (const auto& run : Fonts.Items) {
+      links.erase(std::remove(links.begin(), links.end(), run.get()), links.end());
+      if (OwnerList->HoverLink == run.get()) OwnerList->HoverLink = nullptr;
+    }
+  }
+  if (OwnerList->IDNames) OwnerList->IDNames->RemoveObject(this);
+}
+
+int TSection::ByteTypeAt(int index) const {
+  if (index < 0 || index >= static_cast<int>(Text.size())) return kSingleByte;
+  int at = 0;
+  const TFontObj* run = Fonts.FontObjAt(index, at);
+  if (!run) return kSingleByte;
+  const std::bitset<256>& lead = run->Font->LeadBytes;
+  auto isLead = [&](int i) { return lead.test(static_cast<unsigned char>(Text[static_cast<std::size_t>(i)])); };
+  int count = 0;
+  for (int k = index - 1; k >= run->StartIndex && isLead(k); --k) ++count;
+  if (count % 2 == 1) return kTrailByte;
+  return isLead(index) ? kLeadByte : kSingleByte;
 }
 
 void TSection::DeleteChar(int index) {
   Text.erase(static_cast<std::size_t>(index), 1);
   BreakFlags.erase(static_cast<std::size_t>(index), 1);
   if (Positions) Positions->erase(Positions->begin() + index);
-  Fonts.ShiftAfterDelete(index, nullptr);
+  Fonts.ShiftAfterDelete(index, OwnerList ? OwnerList->LinkFonts.get() : nullptr);
 }
 
 void TSection::FinishText() {
@@ -222,6 +345,21 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
   y += h;
 }
 
+int TSection::DoubleByteBreak(int start, int fit) const {
+  const int after = start + fit;
+  auto at = [&](int i) { return Text[static_cast<std::size_t>(i)]; };
+  // A double-byte character, an image or a control may start a line.
+  if (after < static_cast<int>(Text.size()) &&
+      (at(after) == ImageChar || at(after) == ControlChar || ByteTypeAt(after) == kLeadByte))
+    return fit;
+  for (int k = after; k > start; --k) {
+    const int type = ByteTypeAt(k);
+    if (type == kLeadByte) return k - start;
+    if (type == kTrailByte || IsSpace(at(k)) || at(k) == ImageChar || at(k) == ControlChar) return k - start + 1;
+  }
+  return fit;
+}
+
 int TSection::Layout(THtmlCanvas&, int x, int y, int, int, int width, int, IndentManagerBasic& indents, int& maxWidth,
                      int& docIndex) {
   OriginY = TopY = PaintTop = y;
@@ -242,7 +380,7 @@ int TSection::Layout(THtmlCanvas&, int x, int y, int, int, int width, int, Inden
     maxWidth = 0;
     return drop;
   }
-  if (FirstIndentPercent > 0) FirstIndent = width * FirstIndentPercent / 100;
+  if (FirstIndentPercent != 0) FirstIndent = width * FirstIndentPercent / 100;
   maxWidth = std::min(indents.RightSide(y) - indents.LeftIndent(y), width);
   if (drop > 0) AddBlankLine(0, drop, y);
   int start = 0;
@@ -267,6 +405,9 @@ int TSection::Layout(THtmlCanvas&, int x, int y, int, int, int width, int, Inden
       const char next = Text[static_cast<std::size_t>(lastFit + 1)];
       if ((IsSpace(c) && BreakFlags[static_cast<std::size_t>(lastFit)] == 'y') || c == BreakChar) {
         takeSpaces();
+      } else if (DoubleByte) {
+        n = DoubleByteBreak(start, n);
+        lastLine = start + n >= length;
       } else if (IsSpace(next)) {
         takeSpaces();
       } else {
@@ -327,7 +468,7 @@ void TSection::WidthRange(THtmlCanvas&, int& minWidth, int& maxWidth) {
   if (length == 0) return;
   auto withIndent = [&](int start, int w) {
     if (start != 0) return w;
-    if (FirstIndentPercent > 0 && FirstIndentPercent < 100) return w * 100 / (100 - FirstIndentPercent);
+    if (FirstIndentPercent != 0 && FirstIndentPercent < 100) return w * 100 / (100 - FirstIndentPercent);
     return w + FirstIndent;
   };
   for (int s = 0; s < length;) {
@@ -343,6 +484,27 @@ void TSection::WidthRange(THtmlCanvas&, int& minWidth, int& maxWidth) {
   };
   int s = 0;
   while (s < length && IsSpace(Text[static_cast<std::size_t>(s)])) ++s;
+  if (DoubleByte) {
+    // Every double-byte character is a word of its own: a word also ends
+    // before a lead byte, and a trail byte stays with its lead byte.
+    auto separates = [&](int i) {
+      const char c = Text[static_cast<std::size_t>(i)];
+      return (c == ImageChar || c == BreakChar || IsSpace(c)) && BreakFlags[static_cast<std::size_t>(i)] != 'n';
+    };
+    while (s < length && separates(s)) ++s;
+    while (s < length) {
+      int e = s + 1;
+      while (e < length && !separates(e) &&
+             !(ByteTypeAt(e) == kLeadByte && BreakFlags[static_cast<std::size_t>(e)] != 'n'))
+        ++e;
+      minWidth = std::max(minWidth, withIndent(s, RunWidth(s, e - s, false)));
+      s = e;
+      while (s < length && separates(s)) ++s;
+    }
+    CachedMinWidth = minWidth;
+    CachedMaxWidth = maxWidth;
+    return;
+  }
   while (s < length) {
     int e = s;
     while (e < length && !endsWord(e)) ++e;
@@ -422,10 +584,18 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
           const std::string_view piece =
               std::string_view(Text).substr(static_cast<std::size_t>(i), static_cast<std::size_t>(drawEnd - i));
           const bool selected = i >= selStart && i < selEnd;
-          if (selected) {
+          const auto color = static_cast<TColorRef>(f.Font->Color & 0xFFFFFF);
+          const bool hasBackground = f.Font->Background != NoColor;
+          const auto background = static_cast<TColorRef>(f.Font->Background & 0xFFFFFF);
+          TColorRef textColor = color;
+          if (selected || hasBackground) {
+            // Selected text stands on its font colour, in the font's
+            // background colour or else the inverse of the font colour.
             const int w = Width(f, piece, drawEnd - i);
-            canvas.FillRect({penX, top - 0, penX + w, top + f.CellHeight}, static_cast<TColorRef>(f.Font->Color));
+            canvas.FillRect({penX, top, penX + w, top + f.CellHeight}, selected ? color : background);
+            if (selected) textColor = hasBackground ? background : (~color & 0xFFFFFF);
           }
+          canvas.SetTextFont(f.Font->Spec(), textColor);
           canvas.TextOutClipped(clip, penX, top, piece);
         }
         i = pieceEnd;

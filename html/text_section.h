@@ -14,6 +14,7 @@
 
 #include "html/html_fonts.h"
 #include "html/section_base.h"
+#include "html/style_properties.h"
 
 namespace qx::html {
 
@@ -44,10 +45,21 @@ struct IndexObj {
   int SourcePos = 0;
 };
 
+class TCellBasic;
+
+// Byte types of double-byte text.
+constexpr int kSingleByte = 0, kLeadByte = 1, kTrailByte = 2;
+
 class TSection : public TSectionBase {
  public:
   // Alignment: 1 left, 2 center, 3 right, 4 justify.
   TSection(TSectionList* owner, std::unique_ptr<TMyFont> font, std::uint8_t alignment = 1);
+  // A section for an element: its first font run from the properties (a
+  // link run when Link has a URL), the line height, the first-line indent
+  // (only for the first section of a block), CLEAR and ID from the
+  // attributes (a CSS clear wins), the alignment from text-align.
+  TSection(TSectionList* owner, TAttributeList* attributes, const TProperties& properties, const TUrlTarget* link,
+           TCellBasic* cell, bool firstInBlock);
   TSection(TSectionList* owner, const TSection& source);
 
   TSectionBase* CreateCopy(TSectionList* owner) const override;
@@ -70,8 +82,23 @@ class TSection : public TSectionBase {
   // Filling. NoBreak is the parser's no-break state (NOBR, NOWRAP cells).
   void AppendChar(char c, int sourcePos, bool noBreak = false);
   void AppendText(std::string_view text, int sourcePos, bool noBreak = false);
+  // The tokenizer's characters with their own source positions.
+  void AppendToken(const TokenObj& token, bool noBreak = false);
   // The font changes at the current end of the text; a link carries on.
   void SwitchFont(std::unique_ptr<TMyFont> font);
+  // The same from the properties of the element that starts there, with
+  // its title; Script is the parser's sub- or superscript state (0 none, 1
+  // sub, 2 super).
+  void SwitchFont(const TProperties& properties, std::uint8_t script = 0);
+  // A link starts (Symbol syHref) or ends (any other symbol) at the current
+  // end of the text: the run takes the properties' font and the given link.
+  void SwitchLink(THtmlSymbol symbol, const TProperties& properties, const TUrlTarget& link, std::uint8_t script = 0);
+  // Takes the section out of the document's lists (link runs, named
+  // positions) before it is freed unused.
+  void Unlink();
+  // Kind of the byte at a text index by the lead bytes of its font:
+  // kSingleByte, kLeadByte or kTrailByte.
+  int ByteTypeAt(int index) const;
   virtual void FinishText();
   bool Filling() const { return Positions != nullptr; }
   bool IsPreformatted() const { return Preformatted; }
@@ -98,6 +125,12 @@ class TSection : public TSectionBase {
 
  private:
   void DeleteChar(int index);
+  // A new run at the end of the text, or the last run when it starts there.
+  TFontObj& RunAtEnd(std::unique_ptr<TMyFont> font, bool inheritLink);
+  // Gives a run the looks of a link and puts it in the document's LinkFonts.
+  void MakeLinkRun(TFontObj& run, const TProperties& properties);
+  // Where a line of double-byte text ends, given the characters that fit.
+  int DoubleByteBreak(int start, int fit) const;
   int FitCount(int start, int maxCount, IndentManagerBasic& indents, int y, bool firstLine) const;
   int RunWidth(int start, int count, bool dropTrailing) const;
   int NextFontChange(int index) const;

@@ -35,6 +35,13 @@ void UseScreenColorDepth() {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) SetScreenColorDepth(screen->depth());
 }
 
+void THtmlQtCanvas::SetTextFont(const TFontSpec& font, TColorRef color) {
+  if (!font.Name.empty()) canvas_.Font.Name = font.Name;
+  canvas_.Font.SetSize(font.Size);
+  canvas_.Font.Style = font.Style;
+  canvas_.Font.Color = static_cast<TColor>(color & 0xFFFFFF);
+}
+
 void THtmlQtCanvas::TextOutClipped(const THtmlRect& clip, int x, int y, std::string_view text) {
   const TBrush saved = canvas_.Brush;
   canvas_.Brush.Style = bsClear;

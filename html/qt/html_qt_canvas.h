@@ -29,6 +29,7 @@ class THtmlQtCanvas : public THtmlCanvas {
  public:
   explicit THtmlQtCanvas(TCanvas& canvas, bool monochrome = false) : canvas_(canvas), monochrome_(monochrome) {}
   bool Monochrome() const override { return monochrome_; }
+  void SetTextFont(const TFontSpec& font, TColorRef color) override;
   int TextWidth(std::string_view text) override { return canvas_.TextWidth(text); }
   int TextHeight(std::string_view text) override { return canvas_.TextHeight(text); }
   void TextOutClipped(const THtmlRect& clip, int x, int y, std::string_view text) override;

@@ -2,7 +2,7 @@
 // A page-engine canvas that records every drawing call as a line of text and
 // keeps a small picture of what was filled and drawn, with fixed text figures
 // (every character 6 pixels wide, a line 10 high), so that tests can check
-// both the calls and the pixels.
+// the calls, the font of every text, the palettes and the pixels.
 
 #include <string>
 #include <string_view>
@@ -17,11 +17,21 @@ class RecordingHtmlCanvas : public THtmlCanvas {
   explicit RecordingHtmlCanvas(int width = 64, int height = 64) : Surface(width, height, 24) {}
 
   bool Monochrome() const override { return IsMonochrome; }
+  void SetTextFont(const TFontSpec& font, TColorRef color) override {
+    CurrentFont = font.Name + " " + std::to_string(font.Size) + " " + std::to_string(font.Style) + " " + Hex(color);
+  }
+  const std::vector<TColorRef>* SelectPalette(const std::vector<TColorRef>* palette) override {
+    Palettes.push_back(palette ? "select " + std::to_string(palette->size()) : "select none");
+    const std::vector<TColorRef>* previous = Selected;
+    Selected = palette;
+    return previous;
+  }
   int TextWidth(std::string_view text) override { return 6 * static_cast<int>(text.size()); }
   int TextHeight(std::string_view) override { return 10; }
   void TextOutClipped(const THtmlRect& clip, int x, int y, std::string_view text) override {
     Calls.push_back("text " + Rect(clip) + " " + std::to_string(x) + "," + std::to_string(y) + " '" +
                     std::string(text) + "'");
+    TextFonts.push_back(CurrentFont);
   }
   void FillRect(const THtmlRect& r, TColorRef color) override {
     Calls.push_back("fill " + Rect(r) + " " + Hex(color));
@@ -60,6 +70,12 @@ class RecordingHtmlCanvas : public THtmlCanvas {
 
   bool IsMonochrome = false;
   std::vector<std::string> Calls;
+  // The font of each text call ("name points style #colour"), and the
+  // palettes selected, in order.
+  std::string CurrentFont;
+  std::vector<std::string> TextFonts;
+  std::vector<std::string> Palettes;
+  const std::vector<TColorRef>* Selected = nullptr;
   TBitmap Surface;
 
  private:

@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "html/html_picture.h"
+#include "html/layout_error_host.h"
 #include "tests/doubles/recording_html_canvas.h"
 
 namespace qx::html {
 namespace {
+
+struct RecordingErrors : LayoutErrorHost {
+  void ShowError(const std::string& message) override { Shown.push_back(message); }
+  std::vector<std::string> Shown;
+};
 
 // A section of fixed height that covers a few document indexes, paints a
 // band of its colour and answers lookups inside its band.
@@ -34,6 +42,7 @@ class StubSection : public TSectionBase {
     return h;
   }
   int Paint(THtmlCanvas& canvas, const THtmlRect&, IndentManagerBasic& indents, int x, int, int) override {
+    if (PaintThrows) throw std::runtime_error("paint failed");
     canvas.FillRect({x, OriginY, indents.LeftEdge + 4, OriginY + SectionHeight}, Color);
     return OriginY + SectionHeight;
   }
@@ -57,6 +66,7 @@ class StubSection : public TSectionBase {
   int Indexes = 0;
   int Wide = 50;
   bool Throws = false;
+  bool PaintThrows = false;
   int FloatBelow = 0;
   TColorRef Color = 0x0000FF;
   std::string* Log = nullptr;
@@ -215,17 +225,84 @@ TEST(SectionListTest, CharAtIndexAcceptsTheEndIndexButNothingBeyond) {
 
 TEST(SectionListTest, ASectionThatCannotLayOutIsReportedAndDropped) {
   TSectionList list;
-  std::vector<std::string> shown;
-  list.ShowError = [&](const std::string& m) { shown.push_back(m); };
+  RecordingErrors errors;
+  ScopedLayoutErrorHost scoped(&errors);
   AddStub(list, 10, 1);
-  AddStub(list, 99, 1)->Throws = true;
+  StubSection* wide = AddStub(list, 99, 1);
+  wide->Throws = true;
+  list.IDNames->AddObject("wide", wide);
   StubSection* last = AddStub(list, 5, 1);
   RecordingHtmlCanvas canvas;
   int maxWidth = 0, docIndex = 0;
   EXPECT_EQ(list.DoLayout(canvas, 0, 200, 300, maxWidth, docIndex), 15);
-  EXPECT_EQ(shown, std::vector<std::string>{"Table has too many Columns"});
+  EXPECT_EQ(errors.Shown, std::vector<std::string>{"Table has too many Columns"});
   ASSERT_EQ(list.Items.size(), 2u);
   EXPECT_EQ(last->TopY, 10);
+  // A link to a name inside the dropped section finds it still in memory.
+  ASSERT_EQ(list.IDNames->Find("wide"), wide);
+  EXPECT_EQ(list.IDNames->Find("wide")->DocumentY(), 999999999);
+  // Without a host the error goes unseen and layout goes on the same way.
+  TSectionList quiet;
+  {
+    ScopedLayoutErrorHost none(nullptr);
+    AddStub(quiet, 10, 1)->Throws = true;
+    AddStub(quiet, 5, 1);
+    EXPECT_EQ(quiet.DoLayout(canvas, 0, 200, 300, maxWidth, docIndex), 5);
+  }
+  EXPECT_EQ(errors.Shown.size(), 1u);
+}
+
+TEST(SectionListTest, DefaultsReachTheStyleSheetTheLinkColoursAndTheViewer) {
+  TSectionList list;
+  int changes = 0;
+  list.BackgroundChanged = [&] { ++changes; };
+  list.SetDefaults("Arial", std::string(40, 'F'), 10, 5, 0, true, false, 0xC0C0C0, 0x0000FF, 0x800080, 0xFF0000,
+                   0x000000, 14);
+  ASSERT_NE(list.Styles->DefaultProps, nullptr);
+  EXPECT_EQ(list.Styles->DefaultProps->GetFont()->Name, "Arial");
+  EXPECT_EQ(list.Styles->DefaultProps->GetFont()->Size, 14);
+  EXPECT_EQ(list.FixedFontName, std::string(32, 'F'));
+  EXPECT_EQ(list.LinkColor, 0xFF0000u);
+  EXPECT_EQ(list.VisitedLinkColor, 0x800080u);
+  EXPECT_EQ(list.HoverLinkColor, 0x0000FFu);
+  EXPECT_FALSE(list.LinksActive);
+  EXPECT_EQ(list.BackgroundColor, 0xC0C0C0u);
+  EXPECT_EQ(changes, 1);
+  // A :hover rule of the page makes links light up.
+  list.Styles->AddRule("a:hover", "color", "red");
+  EXPECT_TRUE(list.LinksActive);
+  // A print copy keeps the settings but has no sheet; clearing empties it.
+  TSectionList copy(list, true);
+  EXPECT_EQ(copy.Styles, nullptr);
+  EXPECT_TRUE(copy.LinksActive);
+  EXPECT_EQ(copy.BackgroundColor, 0xC0C0C0u);
+  list.Clear();
+  EXPECT_EQ(list.Styles->Count(), 0u);
+}
+
+TEST(SectionListTest, OnEightBitScreensPaintingSelectsTheDocumentPaletteAndPutsTheOldOneBack) {
+  struct Depth {
+    explicit Depth(int d) { SetScreenColorDepth(d); }
+    ~Depth() { SetScreenColorDepth(24); }
+  };
+  TSectionList list;
+  StubSection* stub = AddStub(list, 10, 1);
+  RecordingHtmlCanvas canvas;
+  int maxWidth = 0, docIndex = 0;
+  list.DoLayout(canvas, 0, 200, 300, maxWidth, docIndex);
+  list.PaintCell(canvas, {0, 0, 64, 64}, 6000, 0, 0, 0, 0);
+  EXPECT_TRUE(canvas.Palettes.empty());  // true colour: no palette
+  {
+    const Depth eight(8);
+    const std::vector<TColorRef> own(16, 0);
+    canvas.Selected = &own;
+    list.PaintCell(canvas, {0, 0, 64, 64}, 6000, 0, 0, 0, 0);
+    EXPECT_EQ(canvas.Palettes, (std::vector<std::string>{"select 256", "select 16"}));
+    // Also when painting fails.
+    stub->PaintThrows = true;
+    EXPECT_THROW(list.PaintCell(canvas, {0, 0, 64, 64}, 6000, 0, 0, 0, 0), std::runtime_error);
+    EXPECT_EQ(canvas.Selected, &own);
+  }
 }
 
 TEST(SectionListTest, AFloatHangingBelowTheLastSectionLengthensTheDocument) {

@@ -8,6 +8,7 @@
 
 #include "html/section_list.h"
 #include "tests/doubles/recording_html_canvas.h"
+#include "tests/html/cascade_fixture.h"
 
 // The shared fixed font metrics: the default 12-point font is 16 pixels per
 // em, every character 8 pixels wide, a line 19 high with a descent of 3.
@@ -353,6 +354,296 @@ TEST(TextSectionTest, WidthRangeMeasuresTheWidestWordAndScalesAFirstLinePercent)
   int maxWidth = 0, docIndex = 0;
   indented->Layout(canvas, 0, 0, 0, 0, 400, 1000, indents, maxWidth, docIndex);
   EXPECT_EQ(indented->Lines[0]->Indent, 200);
+}
+
+TEST(TextSectionTest, TokensKeepTheirSourcePositionsAcrossTheFoldedSpaces) {
+  // "ab&amp;c" read from source positions 10..17: the entity is one
+  // character at 12, the text after it starts at 17.
+  TokenObj token;
+  token.AddChar('a', 10);
+  token.AddChar('b', 11);
+  token.AddChar('&', 12);
+  token.AddChar(' ', 17);
+  token.AddChar(' ', 18);
+  token.AddChar('c', 19);
+  TSectionList list;
+  auto owned = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
+  TSection* s = owned.get();
+  s->AppendToken(token, true);
+  s->AppendToken(TokenObj());
+  EXPECT_EQ(s->BreakFlags, "nnnnnn");
+  list.Add(std::move(owned));
+  EXPECT_EQ(s->Text, "ab& c");
+  int maxWidth = 0;
+  LayOut(list, 200, maxWidth);
+  EXPECT_EQ(list.DocToSourcePos(2), 12);
+  EXPECT_EQ(list.DocToSourcePos(3), 18);  // of two no-break spaces the earlier one goes
+  EXPECT_EQ(list.DocToSourcePos(4), 19);
+  EXPECT_EQ(list.SourceToDocPos(15, false), 3);  // inside the entity's gap: the next character
+  EXPECT_EQ(list.SourceToDocPos(15, true), 2);
+}
+
+// ---- double-byte text ----------------------------------------------------------
+
+// Shift-JIS text: "A" stands for one two-byte character, as wide as a letter.
+const std::string A = "\x82\xa0";
+
+std::unique_ptr<TSection> FilledIn(TSectionList& list, const std::string& text, int charset) {
+  auto font = std::make_unique<TMyFont>();
+  font->Charset = charset;
+  font->LeadBytes = LeadBytesOf(charset);
+  auto s = std::make_unique<TSection>(&list, std::move(font));
+  s->AppendText(text, 0);
+  s->FinishText();
+  return s;
+}
+
+TEST(DoubleByteTextTest, LinesBreakBeforeAndAfterDoubleByteCharactersButNeverInside) {
+  struct Case {
+    std::string text;
+    int charset;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      // Five characters fit in 40 pixels; the next one starts a line.
+      {A + A + A + A + A + A + A + A, 128, 40, {A + A + A + A + A, A + A + A}},
+      // Single bytes run to the fit: no word overflows a double-byte section ...
+      {"abcdefghij", 128, 40, {"abcde", "fghij"}},
+      // ... while the same word overflows in a single-byte section.
+      {"abcdefghij", 0, 40, {"abcdefghij"}},
+      // Back to the space when no double-byte character stands before the fit.
+      {"ab cdef" + A + A, 128, 40, {"ab ", "cdef" + A, A}},
+      // A double-byte character ends the line with its trail byte.
+      {"abcd" + A + "efgh", 128, 40, {"abcd" + A, "efgh"}},
+      {"abcd" + A + "efgh", 0, 40, {"abcd" + A + "efgh"}},
+  };
+  for (const Case& c : cases) {
+    TSectionList list;
+    auto owned = FilledIn(list, c.text, c.charset);
+    TSection* s = owned.get();
+    list.Add(std::move(owned));
+    EXPECT_EQ(s->DoubleByte, c.charset != 0);
+    int maxWidth = 0;
+    LayOut(list, c.width, maxWidth);
+    EXPECT_EQ(LineTexts(*s), c.lines) << c.text;
+  }
+}
+
+TEST(DoubleByteTextTest, ByteTypesAndWordsFollowTheLeadBytes) {
+  TSectionList list;
+  auto s = FilledIn(list, "a" + A + A + "bc", 128);
+  const std::vector<int> types = {kSingleByte, kLeadByte, kTrailByte, kLeadByte, kTrailByte, kSingleByte, kSingleByte};
+  for (std::size_t i = 0; i < types.size(); ++i) EXPECT_EQ(s->ByteTypeAt(static_cast<int>(i)), types[i]) << i;
+  // A run of lead bytes: every second one is a trail byte.
+  auto pairs = FilledIn(list, "\x82\x82\x82\x82", 128);
+  EXPECT_EQ(pairs->ByteTypeAt(1), kTrailByte);
+  EXPECT_EQ(pairs->ByteTypeAt(2), kLeadByte);
+  // Each double-byte character is a word of its own; single bytes before
+  // one stay a word.
+  RecordingHtmlCanvas canvas;
+  int mn = 0, mx = 0;
+  s->WidthRange(canvas, mn, mx);
+  // A lead byte ends a word, a single byte does not: "a", A, and A + "bc".
+  EXPECT_EQ(mn, 24);
+  EXPECT_EQ(mx, 40);
+  auto wide = FilledIn(list, A + A + A + A, 128);
+  wide->WidthRange(canvas, mn, mx);
+  EXPECT_EQ(mn, 8);
+  EXPECT_EQ(mx, 32);
+}
+
+// ---- sections built from style properties ----------------------------------------
+
+TEST(StyledTextSectionTest, FontColourDecorationAlignmentAndSpacingReachTheLaidOutText) {
+  Cascade c;
+  c.Rules(
+      "p { font-family: Foo, Arial; font-size: 18pt; color: #008000; font-weight: bold; "
+      "text-decoration: underline; text-align: center; line-height: 2; text-indent: 10px }");
+  const TProperties& p = c.Open("p");
+  TSectionList list;
+  auto owned = std::make_unique<TSection>(&list, nullptr, p, nullptr, &list, true);
+  TSection* s = owned.get();
+  s->AppendText("some words", 0);
+  list.Add(std::move(owned));
+  const TMyFont& font = *s->Fonts.Items[0]->Font;
+  EXPECT_EQ(font.Name, "arial");  // the first installed family, as the sheet gives it
+  EXPECT_EQ(font.Size, 18);
+  EXPECT_EQ(font.Style, fsBold | fsUnderline);
+  EXPECT_EQ(font.Color & 0xFFFFFF, 0x008000);
+  EXPECT_EQ(s->Alignment, 2);
+  EXPECT_EQ(s->FirstIndent, 10);
+  EXPECT_EQ(s->LineSpacing, 48);  // twice the 24-pixel em of 18 points
+
+  int maxWidth = 0;
+  LayOut(list, 400, maxWidth);
+  ASSERT_EQ(s->Lines.size(), 1u);
+  const LineRec& line = *s->Lines[0];
+  EXPECT_EQ(line.TextHeight, 28);
+  EXPECT_EQ(line.SpaceBefore, 10);
+  EXPECT_EQ(line.SpaceAfter, 10);
+  // Ten bold characters of 13 pixels, centred between the indent and 400.
+  EXPECT_EQ(line.Indent, (10 + 400 - 130) / 2);
+  RecordingHtmlCanvas canvas(400, 100);
+  list.PaintCell(canvas, {0, 0, 400, 100}, 6000, 0, 0, 0, 0);
+  ASSERT_FALSE(canvas.TextFonts.empty());
+  EXPECT_EQ(canvas.TextFonts[0], "arial 18 5 #008000");
+  // Only the first section of a block takes the first-line indent.
+  auto later = std::make_unique<TSection>(&list, nullptr, p, nullptr, &list, false);
+  EXPECT_EQ(later->FirstIndent, 0);
+}
+
+TEST(StyledTextSectionTest, ClearIdAndPercentIndentsComeFromAttributesAndProperties) {
+  Cascade c;
+  TSectionList list;
+  TAttributeList attributes;
+  attributes.Add({syClear, 0, "Left"});
+  attributes.Add({syId, 0, "Intro"});
+  TSection plain(&list, &attributes, c.Open("p"), nullptr, &list, true);
+  EXPECT_EQ(plain.ClearSides, 1);
+  EXPECT_EQ(list.IDNames->Find("intro"), &plain);
+  c.Close();
+
+  TAttributeList other;
+  other.Add({syClear, 0, "all"});
+  EXPECT_EQ(TSection(&list, &other, c.Open("p"), nullptr, &list, true).ClearSides, 3);
+  c.Close();
+
+  // A CSS clear wins over the attribute; a percentage indent stops at 90.
+  c.Rules("div { clear: right; text-indent: 95% } p { text-indent: 50% }");
+  TSection cleared(&list, &attributes, c.Open("div"), nullptr, &list, true);
+  EXPECT_EQ(cleared.ClearSides, 2);
+  EXPECT_EQ(cleared.FirstIndentPercent, 90);
+  c.Close();
+  TSection half(&list, nullptr, c.Open("p"), nullptr, &list, true);
+  EXPECT_EQ(half.FirstIndentPercent, 50);
+  plain.Unlink();
+  cleared.Unlink();
+  EXPECT_EQ(list.IDNames->Find("intro"), nullptr);
+}
+
+// A paragraph "see here now" whose middle word is a link, built as the parser does.
+struct LinkedParagraph {
+  Cascade c;
+  TSectionList list;
+  TSection* s = nullptr;
+  TUrlTarget target;
+
+  LinkedParagraph() {
+    target.Assign("page.htm", "");
+    const TProperties& p = c.Open("p");
+    auto owned = std::make_unique<TSection>(&list, nullptr, p, nullptr, &list, true);
+    s = owned.get();
+    s->AppendText("see ", 0);
+    s->SwitchLink(syHref, c.Open("a", "", "", "link"), target);
+    s->AppendText("here", 4);
+    c.Close();
+    s->SwitchLink(syAEnd, c.Stack.Last(), TUrlTarget());
+    s->AppendText(" now", 8);
+    list.Add(std::move(owned));
+    int maxWidth = 0;
+    LayOut(list, 400, maxWidth);
+  }
+  // The colour of the text painted for the link, as "#rrggbb" of the canvas.
+  std::string LinkLook() {
+    RecordingHtmlCanvas canvas(400, 100);
+    list.PaintCell(canvas, {0, 0, 400, 100}, 6000, 0, 0, 0, 0);
+    return canvas.TextFonts.size() == 3 ? canvas.TextFonts[1] : "?";
+  }
+};
+
+TEST(LinkSectionTest, SwitchLinkMakesALinkRunThatLightsUpUnderTheMouseAndGoesBack) {
+  LinkedParagraph page;
+  TSection& s = *page.s;
+  ASSERT_EQ(s.Fonts.Items.size(), 3u);
+  TFontObj& link = *s.Fonts.Items[1];
+  EXPECT_EQ(link.StartIndex, 4);
+  EXPECT_EQ(link.GetUrl(), "page.htm");
+  ASSERT_TRUE(link.LinkVariants);
+  EXPECT_EQ(*page.list.LinkFonts, std::vector<TFontObj*>{&link});
+  // The run after the link is plain again and keeps no link.
+  EXPECT_TRUE(s.Fonts.Items[2]->Link.LinkUrl.empty());
+  EXPECT_FALSE(s.Fonts.Items[2]->LinkVariants);
+
+  EXPECT_EQ(page.LinkLook(), "Times New Roman 12 4 #FF0000");  // the viewer's link blue, underlined
+  page.list.LinksActive = true;
+  RecordingHtmlCanvas canvas(400, 100);
+  TUrlTarget* found = nullptr;
+  TFormControlObj* control = nullptr;
+  std::string title;
+  EXPECT_EQ(page.list.LinkAtPoint(canvas, 4 * 8 + 3, 5, found, control, title), kLinkFlag);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->LinkUrl, "page.htm");
+  delete found;
+  EXPECT_EQ(page.list.HoverLink, &link);
+  EXPECT_EQ(page.LinkLook(), "Times New Roman 12 4 #0000FF");  // hover red
+  // Off the link: the normal look comes back.
+  EXPECT_EQ(page.list.LinkAtPoint(canvas, 1, 5, found, control, title), 0);
+  EXPECT_EQ(page.LinkLook(), "Times New Roman 12 4 #FF0000");
+}
+
+TEST(LinkSectionTest, UnlinkAndFoldedRunsTakeLinksOutOfTheDocumentsList) {
+  LinkedParagraph page;
+  page.s->Unlink();
+  EXPECT_TRUE(page.list.LinkFonts->empty());
+
+  // An empty paragraph that only held a link is dropped and unlinked.
+  Cascade c;
+  TSectionList list;
+  TUrlTarget target;
+  target.Assign("x.htm", "");
+  TAttributeList attributes;
+  attributes.Add({syId, 0, "gone"});
+  auto empty = std::make_unique<TSection>(&list, &attributes, c.Open("a", "", "", "link"), &target, &list, true);
+  empty->AppendText("  ", 0);
+  EXPECT_EQ(list.LinkFonts->size(), 1u);
+  list.Add(std::move(empty));
+  EXPECT_TRUE(list.Items.empty());
+  EXPECT_TRUE(list.LinkFonts->empty());
+  EXPECT_EQ(list.IDNames->Find("gone"), nullptr);
+
+  // "a " + link " " + "b": the doubled space goes, the link run is left
+  // without characters, is folded away and leaves the list.
+  auto folded = std::make_unique<TSection>(&list, nullptr, c.Stack[0], nullptr, &list, true);
+  folded->AppendText("a ", 0);
+  folded->SwitchLink(syHref, c.Stack.Last(), target);
+  folded->AppendText(" ", 2);
+  folded->SwitchLink(syAEnd, c.Stack[0], TUrlTarget());
+  folded->AppendText("b", 3);
+  EXPECT_EQ(list.LinkFonts->size(), 1u);
+  folded->FinishText();
+  EXPECT_EQ(folded->Text, "a b");
+  EXPECT_EQ(folded->Fonts.Items.size(), 2u);
+  EXPECT_TRUE(list.LinkFonts->empty());
+}
+
+TEST(LinkSectionTest, SelectedTextShowsInTheInverseOfItsColour) {
+  Cascade c;
+  c.Rules("p { color: #102030 } b { background-color: #FFFF00 }");
+  TSectionList list;
+  auto owned = std::make_unique<TSection>(&list, nullptr, c.Open("p"), nullptr, &list, true);
+  TSection* s = owned.get();
+  s->AppendText("ab", 0);
+  TProperties& b = c.Open("b");
+  b.SetFontBackground();  // as the parser does for inline elements
+  s->SwitchFont(b);
+  s->AppendText("cd", 2);
+  list.Add(std::move(owned));
+  int maxWidth = 0;
+  LayOut(list, 400, maxWidth);
+  list.SelectionStart = 1;
+  list.SelectionEnd = 3;
+  RecordingHtmlCanvas canvas(400, 100);
+  list.PaintCell(canvas, {0, 0, 400, 100}, 6000, 0, 0, 0, 0);
+  // "a" plain, "b" selected (inverse on the text colour), "c" selected
+  // (its own background on the text colour), "d" on its background.
+  ASSERT_EQ(canvas.TextFonts.size(), 4u);
+  EXPECT_EQ(canvas.TextFonts[0], "Times New Roman 12 0 #302010");
+  EXPECT_EQ(canvas.TextFonts[1], "Times New Roman 12 0 #CFDFEF");
+  EXPECT_EQ(canvas.TextFonts[2], "Times New Roman 12 1 #00FFFF");
+  EXPECT_EQ(canvas.TextFonts[3], "Times New Roman 12 1 #302010");
+  EXPECT_EQ(canvas.At(9, 10), 0x302010u);   // under the selected "b"
+  EXPECT_EQ(canvas.At(25, 10), 0x00FFFFu);  // under the unselected "d"
 }
 
 }  // namespace

@@ -69,6 +69,37 @@ TEST(HtmlQtCanvas, BordersAndFramesDrawThroughTheWindowCanvas) {
   EXPECT_EQ(canvas.Brush.Style, brush.Style);
 }
 
+TEST(HtmlQtCanvas, TextTakesTheFontAndColourItWasGiven) {
+  App();
+  // Counts the pixels of a colour (exact, or mostly red for antialiased text).
+  auto count = [](const QImage& image, bool (*match)(QRgb)) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += match(image.pixel(x, y)) ? 1 : 0;
+    return n;
+  };
+  auto reddish = [](QRgb p) { return qRed(p) > 150 && qGreen(p) < 100 && qBlue(p) < 100; };
+  QImage small(120, 40, QImage::Format_RGB32);
+  small.fill(Qt::white);
+  QImage large = small;
+  {
+    TCanvas canvas(&small);
+    THtmlQtCanvas engine(canvas);
+    engine.SetTextFont(TFontSpec{"Arial", 10, fsfBold, 0}, RGBRef(255, 0, 0));
+    engine.TextOutClipped({0, 0, 120, 40}, 2, 2, "HHHH");
+  }
+  {
+    TCanvas canvas(&large);
+    THtmlQtCanvas engine(canvas);
+    engine.SetTextFont(TFontSpec{"Arial", 20, fsfBold, 0}, RGBRef(255, 0, 0));
+    engine.TextOutClipped({0, 0, 120, 40}, 2, 2, "HHHH");
+  }
+  const int smallInk = count(small, reddish);
+  EXPECT_GT(smallInk, 0);
+  // Twice the points: about four times the ink.
+  EXPECT_GT(count(large, reddish), 2 * smallInk);
+}
+
 TEST(HtmlQtCanvas, EngineCursorsKeepTheirHotSpots) {
   App();
   const QCursor hand = HtmlCursor(HandCursor);

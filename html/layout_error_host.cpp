@@ -1,0 +1,20 @@
+#include "html/layout_error_host.h"
+
+namespace qx::html {
+
+namespace {
+
+LayoutErrorHost defaultHost;
+LayoutErrorHost* currentHost = nullptr;
+
+}  // namespace
+
+void SetLayoutErrorHost(LayoutErrorHost* host) { currentHost = host; }
+
+LayoutErrorHost& CurrentLayoutErrorHost() { return currentHost ? *currentHost : defaultHost; }
+
+ScopedLayoutErrorHost::ScopedLayoutErrorHost(LayoutErrorHost* host) : previous_(currentHost) { currentHost = host; }
+
+ScopedLayoutErrorHost::~ScopedLayoutErrorHost() { currentHost = previous_; }
+
+}  // namespace qx::html
