@@ -37,6 +37,7 @@ TExtStringGrid::TExtStringGrid(QWidget* parent) : TStringGrid(parent) {
     formSize_ = form_->size();
     form_->installEventFilter(this);
   }
+  for (int d = 0; d < 4; ++d) arrows_[static_cast<std::size_t>(d)] = new TArrowWindow(this, d);
   timer_.setInterval(kGridTimerPeriod);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { Guarded([this] { TimerTick(); }); });
   for (const bool vertical : {true, false}) {
@@ -88,12 +89,29 @@ void TExtStringGrid::SetRowCount(int n) {
   TStringGrid::SetRowCount(n);
   if (RowCount() > 1 && FixedRowAlways) TStringGrid::SetFixedRows(1);
   SyncModelShape();
+  SizeChanged();
 }
 
 void TExtStringGrid::SetColCount(int n) {
   TStringGrid::SetColCount(n);
   if (ColCount() > 1 && FixedColAlways) TStringGrid::SetFixedCols(1);
   SyncModelShape();
+  SizeChanged();
+}
+
+void TExtStringGrid::SizeChanged() {
+  StretchRightColumn();
+  if (fixedFooters_ > 0 || fixedRightCols_ > 0) Repaint();
+}
+
+void TExtStringGrid::HideEditorOverCheckBox() {
+  const int real = RealCol();
+  if (real < model_.ColCount() && Row() < model_.RowCount() && model_.HasCheckBox(real, Row())) HideEditor();
+}
+
+void TExtStringGrid::scrollContentsBy(int dx, int dy) {
+  TStringGrid::scrollContentsBy(dx, dy);
+  HideEditorOverCheckBox();
 }
 
 void TExtStringGrid::SetFixedRows(int n) {
@@ -875,11 +893,13 @@ void TExtStringGrid::mouseReleaseEvent(QMouseEvent* e) {
     const int c = sizingCol_;
     sizingCol_ = -1;
     if (OnEndColumnSize) OnEndColumnSize(c);
+    HideEditorOverCheckBox();
   }
   if (sizingRow_ >= 0) {
     const int r = sizingRow_;
     sizingRow_ = -1;
     if (OnEndRowSize) OnEndRowSize(r);
+    HideEditorOverCheckBox();
   }
   if (OnMouseUp) OnMouseUp(e->button(), e->modifiers(), p.x(), p.y());
   if (e->button() == Qt::LeftButton && selectingPress_ && OnClick) OnClick();

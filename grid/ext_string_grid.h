@@ -17,11 +17,13 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "grid/arrow_windows.h"
 #include "grid/grid_geometry.h"
 #include "grid/grid_model.h"
 #include "grid/grid_settings.h"
@@ -68,8 +70,8 @@ class TExtStringGrid : public TStringGrid {
   TGridModel& Model() { return model_; }
   const TGridModel& Model() const { return model_; }
   // Cell text by real column; cells outside the grid read empty and ignore writes.
-  std::string Cells(int col, int row) const;
-  void SetCells(int col, int row, const std::string& text);
+  std::string Cells(int col, int row) const override;
+  void SetCells(int col, int row, const std::string& text) override;
 
   // ---- grid shape
   int FixedRows() const { return FixedCountRead(TStringGrid::FixedRows(), FixedRowAlways); }
@@ -414,6 +416,9 @@ class TExtStringGrid : public TStringGrid {
   bool HintShown() const { return hintShown_; }
   bool BlinkPhase() const { return blinkOn_; }
   bool TimerRunning() const { return timer_.isActive(); }
+  // The arrows that mark where a moved column or row, or a drop, lands
+  // (direction 0 up, 1 down, 2 right, 3 left); hidden until then.
+  TArrowWindow* ArrowWindow(int direction) const { return arrows_[static_cast<std::size_t>(direction & 3)]; }
 
   // ---- the base grid's questions and notices, answered with the model
   bool SelectCell(int col, int row) override;
@@ -442,6 +447,7 @@ class TExtStringGrid : public TStringGrid {
   void focusOutEvent(QFocusEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
   void showEvent(QShowEvent* e) override;
   bool viewportEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -452,6 +458,10 @@ class TExtStringGrid : public TStringGrid {
   void SyncRowCount();
   void SyncModelShape();
   bool HasNodes() const;
+  // After the counts change: the last column stretched, footers repainted.
+  void SizeChanged();
+  // Check boxes toggle in place: an editor over one goes.
+  void HideEditorOverCheckBox();
   // Creates the window's parts once: restores the widths, starts the timer.
   void CreateWnd();
   void TimerTick();
@@ -498,6 +508,7 @@ class TExtStringGrid : public TStringGrid {
   bool selectionHidden_ = false;
   std::vector<TGridChangeListener*> listeners_;
   QLabel* hintWindow_ = nullptr;
+  std::array<TArrowWindow*, 4> arrows_{};
   bool hintShown_ = false;
   QTimer timer_;
   bool blinkOn_ = false;

@@ -68,8 +68,9 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   int FixedRows() const { return fixedRows_; }
   void SetFixedCols(int n);
   void SetFixedRows(int n);
-  std::string Cells(int col, int row) const { return cells_.Cell(col, row); }
-  void SetCells(int col, int row, const std::string& text);
+  // A derived grid may keep the texts elsewhere.
+  virtual std::string Cells(int col, int row) const { return cells_.Cell(col, row); }
+  virtual void SetCells(int col, int row, const std::string& text);
   void* Objects(int col, int row) const { return cells_.Object(col, row); }
   void SetObjects(int col, int row, void* object) { cells_.SetObject(col, row, object); }
   // Empties every cell; the size stays.

@@ -314,6 +314,8 @@ TEST(ExtStringGrid, NodeClicksGiveDisplayedAndRealRows) {
   g.UnHideRowsAll();
   EXPECT_EQ(g.RowCount(), 9);
   EXPECT_EQ(g.Cells(1, 2), "r2");
+  // The node goes with the grid though graphics are off (the leak checker watches).
+  g.SetEnableGraphics(false);
 }
 
 TEST(ExtStringGrid, StretchAndFollowTheForm) {
@@ -655,6 +657,100 @@ TEST(ExtStringGrid, WheelMovesTheCurrentRow) {
   g.EnableWheel = false;
   roll(-1);
   EXPECT_EQ(g.Row(), 1);
+}
+
+}  // namespace
+}  // namespace qx::grid
+
+namespace qx::grid {
+namespace {
+
+// Setters that repaint do so as each one says: on a change only, only
+// while URLShow is on, or only row 0.
+TEST(ExtStringGrid, SettersRepaintWhatTheySay) {
+  QWidget form;
+  form.resize(420, 320);
+  CountingGrid g(&form);
+  g.setGeometry(10, 10, 400, 300);
+  g.SetColCount(4);
+  g.SetRowCount(6);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  enum Expect { Nothing, Row0, All };
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    Expect expect;
+  } cases[] = {
+      {"ShowSelection unchanged", [&] { g.SetShowSelection(true); }, Nothing},
+      {"ShowSelection changed", [&] { g.SetShowSelection(false); }, All},
+      {"URLColor without URLShow", [&] { g.SetURLColor(clRed); }, Nothing},
+      {"URLFull without URLShow", [&] { g.SetURLFull(true); }, Nothing},
+      {"URLShow", [&] { g.SetURLShow(true); }, All},
+      {"URLColor with URLShow", [&] { g.SetURLColor(clGreen); }, All},
+      {"SortColumn unchanged", [&] { g.SetSortColumn(0); }, Nothing},
+      {"SortColumn changed", [&] { g.SetSortColumn(2); }, Row0},
+      {"SortShow", [&] { g.SetSortShow(true); }, Row0},
+      {"SortIndexShow unchanged", [&] { g.SetSortIndexShow(false); }, Nothing},
+      {"NodeType unchanged", [&] { g.CellNode.SetNodeType(TNodeType::cnFlat); }, Nothing},
+      {"NodeType changed", [&] { g.CellNode.SetNodeType(TNodeType::cnGlyph); }, All},
+      {"VAlignment", [&] { g.SetVAlignment(TVAlignment::vtaCenter); }, All},
+      {"FixedFont", [&] { g.SetFixedFont(TFont{}); }, All},
+  };
+  const std::pair<int, int> header{2, 0}, data{2, 3};
+  for (const Case& c : cases) {
+    QApplication::processEvents();
+    g.Drawn.clear();
+    c.set();
+    QApplication::processEvents();
+    EXPECT_EQ(g.Drawn[header] > 0, c.expect != Nothing) << c.what;
+    EXPECT_EQ(g.Drawn[data] > 0, c.expect == All) << c.what;
+  }
+  EXPECT_EQ(g.VAlignmentFlag(), static_cast<unsigned>(dtVCenter));
+}
+
+// Bringing a cell into view centres it; a hidden selection is drawn
+// nowhere until it is put back; the range for copying marked rows; a
+// point on a header's border; a screen point's cell.
+TEST(ExtStringGrid, PlacesAndRanges) {
+  Shown w(6, 200);
+  TExtStringGrid& g = w.g();
+  g.ScrollInView(2, 150);
+  EXPECT_EQ(g.Row(), 150);
+  EXPECT_EQ(g.TopRow(), 150 - g.VisibleRowCount() / 2);
+  g.ScrollInView(2, 500);  // outside: nothing
+  EXPECT_EQ(g.Row(), 150);
+
+  g.SetFixedFooters(1);
+  g.SetFixedRightCols(1);
+  EXPECT_EQ(g.WholeGridRange(), (TGridRect{0, 0, 5, 199}));
+  g.IncludeFixedCells = false;
+  EXPECT_EQ(g.WholeGridRange(), (TGridRect{1, 1, 4, 198}));
+
+  int col = -1, row = -1;
+  ASSERT_TRUE(g.CellAtScreen(g.viewport()->mapToGlobal(w.Centre(3, 0)), col, row));
+  EXPECT_EQ(col, 3);
+  EXPECT_EQ(row, 0);
+  const QRect h = g.CellRect(3, 0);
+  EXPECT_FALSE(g.OnSizingBorder(h.right() + 1, h.center().y()));  // goColSizing is off
+  g.SetOptions(g.Options() | goColSizing);
+  EXPECT_TRUE(g.OnSizingBorder(h.right() - 1, h.center().y()));
+  EXPECT_FALSE(g.OnSizingBorder(h.center().x(), h.center().y()));
+
+  g.SetTopRow(1);
+  g.SetSelection({2, 3, 4, 5});
+  QApplication::processEvents();
+  const QRect cell = g.CellRect(3, 4);
+  const auto shown = [&] { return g.viewport()->grab().toImage().pixelColor(cell.right() - 3, cell.bottom() - 2); };
+  const QColor selected = shown();
+  EXPECT_EQ(selected, ToQColor(clHighlight));
+  g.HideSelection();
+  EXPECT_TRUE(g.SelectionHidden());
+  QApplication::processEvents();
+  EXPECT_NE(shown(), selected);
+  g.UnHideSelection();
+  QApplication::processEvents();
+  EXPECT_EQ(shown(), selected);
 }
 
 }  // namespace
