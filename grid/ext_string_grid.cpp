@@ -410,11 +410,10 @@ void TExtStringGrid::RepaintCell(int col, int row) {
 }
 
 void TExtStringGrid::RepaintRow(int row) {
-  const QRect first = CellRect(0, row);
-  if (first.isEmpty() && row >= FixedRows() && (row < TopRow() || row >= RowCount())) return;
-  const int top = first.isEmpty() ? 0 : first.top();
-  const int height = first.isEmpty() ? viewport()->height() : first.height() + GridLineWidth();
-  viewport()->update(QRect(0, top, viewport()->width(), height));
+  QRect r = CellRect(0, row);
+  if (r.isEmpty()) r = CellRect(LeftCol(), row);
+  if (r.isEmpty()) return;  // not in view
+  viewport()->update(QRect(0, r.top(), viewport()->width(), r.height() + GridLineWidth()));
 }
 
 void TExtStringGrid::RepaintCells(const TGridRect& r) {

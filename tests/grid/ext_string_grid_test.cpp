@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "platform/core/ini_file.h"
+#include "platform/ui/form.h"
+#include "platform/ui/message_boxes.h"
 #include "tests/common/widget_clicks.h"
 
 namespace qx::grid {
@@ -351,6 +353,32 @@ TEST(ExtStringGrid, StretchAndFollowTheForm) {
   QApplication::processEvents();
   EXPECT_EQ(g.width(), 360);
   EXPECT_EQ(g.ColWidths(2), expected());
+}
+
+// On one of our forms the form's own resize handler still runs, and one
+// that raises does not keep the grid from following.
+TEST(ExtStringGrid, OwnerFormKeepsItsOwnResizeHandler) {
+  TForm form;
+  form.resize(400, 300);
+  auto* g = new TExtStringGrid(&form);
+  g->setGeometry(10, 10, 300, 200);
+  g->SizeWithForm = true;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  int calls = 0;
+  form.OnResize = [&] {
+    ++calls;
+    throw std::runtime_error("own handler");
+  };
+  ScriptedInteraction dialogs;
+  {
+    ScopedInteraction scoped(&dialogs);
+    form.resize(420, 330);
+    QApplication::processEvents();
+  }
+  EXPECT_GE(calls, 1);
+  EXPECT_EQ(g->width(), 320);
+  EXPECT_EQ(g->height(), 230);
 }
 
 TEST(ExtStringGrid, ColumnWidthsSavedAndRestored) {
