@@ -226,6 +226,8 @@ class TExtStringGrid : public TStringGrid {
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool on);
   bool EnhRowColMove = false;
+  // The row filter's conditions (the model keeps them).
+  std::vector<TFilterData>& Filter() { return model_.Filter; }
   bool FilterActive() const { return model_.FilterActive(); }
   void SetFilterActive(bool on);
 

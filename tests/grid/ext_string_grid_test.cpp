@@ -320,6 +320,25 @@ TEST(ExtStringGrid, NodeClicksGiveDisplayedAndRealRows) {
   g.SetEnableGraphics(false);
 }
 
+// The filter switched on shows only the matching rows, and off all again.
+TEST(ExtStringGrid, FilterShowsMatchingRows) {
+  Shown w(3, 6);
+  TExtStringGrid& g = w.g();
+  for (int r = 1; r < 6; ++r) {
+    g.SetCells(0, r, "r" + S(r));
+    g.SetCells(1, r, r % 2 ? "apple" : "pear");
+  }
+  g.Filter().push_back({1, "p*", false});
+  g.SetFilterActive(true);
+  ASSERT_EQ(g.RowCount(), 3);
+  EXPECT_EQ(g.Cells(0, 1), "r2");
+  EXPECT_EQ(g.Cells(0, 2), "r4");
+  EXPECT_EQ(g.GetEditText(0, 2), "r4");
+  g.SetFilterActive(false);
+  ASSERT_EQ(g.RowCount(), 6);
+  EXPECT_EQ(g.Cells(0, 3), "r3");
+}
+
 TEST(ExtStringGrid, StretchAndFollowTheForm) {
   QWidget form;
   form.resize(400, 300);
@@ -437,6 +456,17 @@ QRect ThumbRect(QScrollBar* bar) {
   return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
 }
 
+// Drags a scroll bar's thumb by Delta with the mouse, in four steps;
+// WhileHeld runs before the release.
+void DragThumb(QWidget* top, QScrollBar* bar, QPoint delta, const std::function<void()>& whileHeld = {}) {
+  const QPoint start = ThumbRect(bar).center();
+  const auto at = [&](QPoint p) { return bar->mapTo(top, p); };
+  QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, at(start));
+  for (int step = 1; step <= 4; ++step) QTest::mouseMove(top->windowHandle(), at(start + delta * step / 4));
+  if (whileHeld) whileHeld();
+  QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, at(start + delta));
+}
+
 // A grid of 100 rows with 20 whole data rows in view.
 struct HundredRows : Shown {
   HundredRows() : Shown(3, 100, {300, 520}) {
@@ -448,14 +478,8 @@ struct HundredRows : Shown {
     EXPECT_EQ(g().VisibleRowCount(), 20);
   }
   QScrollBar* Bar() { return g().verticalScrollBar(); }
-  QWidget* Top() { return &form; }
-  QPoint BarPoint(QPoint p) { return Bar()->mapTo(&form, p); }
   void DragThumbBy(int dy, const std::function<void()>& whileHeld = {}) {
-    const QPoint start = ThumbRect(Bar()).center();
-    QTest::mousePress(form.windowHandle(), Qt::LeftButton, {}, BarPoint(start));
-    for (int step = 1; step <= 4; ++step) QTest::mouseMove(form.windowHandle(), BarPoint(start + QPoint(0, dy * step / 4)));
-    if (whileHeld) whileHeld();
-    QTest::mouseRelease(form.windowHandle(), Qt::LeftButton, {}, BarPoint(start + QPoint(0, dy)));
+    DragThumb(&form, Bar(), QPoint(0, dy), whileHeld);
   }
 };
 
@@ -518,6 +542,29 @@ TEST(ExtStringGrid, ProportionalThumbReachesTheLastRows) {
   EXPECT_EQ(w.Bar()->value(), 0);
   g.SetScrollProportional(false);
   EXPECT_EQ(w.Bar()->maximum(), 79);
+}
+
+// The horizontal proportional bar: the thumb's travel maps onto the whole
+// scale, and its hint names the column that comes to the left.
+TEST(ExtStringGrid, ProportionalColumnsAndTheirHint) {
+  Shown w(40, 4, {400, 200});
+  TExtStringGrid& g = w.g();
+  g.SetScrollProportional(true);
+  g.ScrollHints = TScrollHintType::shHorizontal;
+  QScrollBar* bar = g.horizontalScrollBar();
+  const int visible = g.VisibleColCount();
+  EXPECT_EQ(bar->pageStep(), ProportionalPage(visible, 40));
+  EXPECT_EQ(bar->maximum(), 128 - ProportionalPage(visible, 40));
+  std::string half, end;
+  DragThumb(&w.form, bar, QPoint(bar->width() / 3, 0), [&] { half = g.ScrollHintWindow()->text().toStdString(); });
+  EXPECT_GT(g.LeftCol(), 1);
+  EXPECT_EQ(half, "Col : " + S(g.LeftCol()));
+  DragThumb(&w.form, bar, QPoint(bar->width() - 1 - ThumbRect(bar).center().x(), 0), [&] { end = g.ScrollHintWindow()->text().toStdString(); });
+  EXPECT_EQ(bar->value(), bar->maximum());
+  const int last = g.LeftCol();
+  EXPECT_EQ(end, "Col : " + S(last));
+  EXPECT_GE(g.CellRect(39, 1).right(), 0);  // the last column is in view
+  EXPECT_EQ(g.VisibleColCount(), 40 - last);
 }
 
 // The grid timer starts with the window; with Hovering the normal cell
