@@ -1,52 +1,577 @@
 #include "grid/ext_string_grid.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "grid/ole_drag_drop.h"
+#include "platform/core/text.h"
+#include "platform/ui/exception_barrier.h"
+#include "platform/ui/qt_text.h"
 
 namespace qx::grid {
 
 TExtStringGrid::TExtStringGrid(QWidget* parent) : TStringGrid(parent) {
-  SetDefaultRowHeight(21);
+  activeCellFont_.Style = fsBold;
   ColumnSize.OnStretch = [this] { StretchRightColumn(); };
-  CellNode.OnRepaint = [this] { viewport()->update(); };
+  CellNode.OnRepaint = [this] { Repaint(); };
+  model_.OnRepaintRow = [this](int row) { RepaintRow(row); };
+  SetDefaultRowHeight(21);
+  SyncModelShape();
+  ScrollWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  wheelLines_ = QApplication::wheelScrollLines();
+  // Follow the owner form's size.
   if (parent) {
     form_ = parent->window();
     formSize_ = form_->size();
     form_->installEventFilter(this);
   }
+  for (int d = 0; d < 4; ++d) arrows_[static_cast<std::size_t>(d)] = new TArrowWindow(this, d);
+  timer_.setInterval(kGridTimerPeriod);
+  QObject::connect(&timer_, &QTimer::timeout, this, [this] { Guarded([this] { TimerTick(); }); });
+  for (const bool vertical : {true, false}) {
+    QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
+    QObject::connect(bar, &QScrollBar::sliderMoved, this,
+                     [this, vertical](int value) { Guarded([&] { ThumbTracked(vertical, value); }); });
+    QObject::connect(bar, &QScrollBar::sliderReleased, this, [this] { ReleaseHint(); });
+  }
 }
 
 TExtStringGrid::~TExtStringGrid() {
+  timer_.stop();
   if (form_) form_->removeEventFilter(this);
   if (ColumnSize.Save) SaveColumnWidths();
+  // The model frees every cell graphic, shown or hidden, whatever
+  // EnableGraphics says.
 }
+
+// ---- the cells ------------------------------------------------------------------
+
+std::string TExtStringGrid::Cells(int col, int row) const {
+  if (col < 0 || row < 0 || col >= model_.ColCount() || row >= model_.RowCount()) return {};
+  return model_.Cells(col, row);
+}
+
+void TExtStringGrid::SetCells(int col, int row, const std::string& text) {
+  if (col < 0 || row < 0 || col >= model_.ColCount() || row >= model_.RowCount()) return;
+  model_.Cells(col, row) = text;
+  const int shown = DisplayColIndex(col);
+  if (EditorMode() && shown == Col() && row == Row()) InplaceEditor()->setText(ToQ(text));
+  RepaintCell(shown, row);
+}
+
+void TExtStringGrid::SyncModelShape() {
+  model_.SetColCount(ColCount() + HiddenColCount());
+  model_.SetRowCount(RowCount());
+  model_.FixedRows = FixedRows();
+  model_.FixedFooters = fixedFooters_;
+}
+
+void TExtStringGrid::SyncRowCount() {
+  TStringGrid::SetRowCount(model_.RowCount());
+  Repaint();
+}
+
+// ---- grid shape -------------------------------------------------------------------
 
 void TExtStringGrid::SetRowCount(int n) {
   TStringGrid::SetRowCount(n);
-  if (RowCount() > 1 && FixedRowAlways) SetFixedRows(1);
+  if (RowCount() > 1 && FixedRowAlways) TStringGrid::SetFixedRows(1);
+  SyncModelShape();
+  SizeChanged();
 }
 
 void TExtStringGrid::SetColCount(int n) {
   TStringGrid::SetColCount(n);
-  if (ColCount() > 1 && FixedColAlways) SetFixedCols(1);
+  if (ColCount() > 1 && FixedColAlways) TStringGrid::SetFixedCols(1);
+  SyncModelShape();
+  SizeChanged();
 }
 
-bool TExtStringGrid::IsFixedCell(int col, int row) const {
-  return IsFixedCellRule(col, row, ColCount(), RowCount(), FixedColAlways, FixedRowAlways);
+void TExtStringGrid::SizeChanged() {
+  StretchRightColumn();
+  if (fixedFooters_ > 0 || fixedRightCols_ > 0) Repaint();
+}
+
+void TExtStringGrid::HideEditorOverCheckBox() {
+  const int real = RealCol();
+  if (real < model_.ColCount() && Row() < model_.RowCount() && model_.HasCheckBox(real, Row())) HideEditor();
+}
+
+void TExtStringGrid::scrollContentsBy(int dx, int dy) {
+  TStringGrid::scrollContentsBy(dx, dy);
+  HideEditorOverCheckBox();
+}
+
+void TExtStringGrid::SetFixedRows(int n) {
+  TStringGrid::SetFixedRows(n);
+  model_.FixedRows = FixedRows();
+}
+
+void TExtStringGrid::SetFixedCols(int n) { TStringGrid::SetFixedCols(n); }
+
+void TExtStringGrid::SetFixedFooters(int n) {
+  fixedFooters_ = std::max(0, n);
+  model_.FixedFooters = fixedFooters_;
+  Repaint();
+}
+
+void TExtStringGrid::SetFixedRightCols(int n) {
+  fixedRightCols_ = std::max(0, n);
+  Repaint();
+}
+
+void TExtStringGrid::SetFixedColWidth(int w) {
+  for (int c = 0; c < FixedCols(); ++c) SetColWidths(c, w);
+}
+
+void TExtStringGrid::SetFixedRowHeight(int h) {
+  for (int r = 0; r < FixedRows(); ++r) SetRowHeights(r, h);
+}
+
+void TExtStringGrid::SetColumnHeaders(const std::vector<std::string>& lines) {
+  columnHeaders_ = lines;
+  if (FixedRows() > 0)
+    for (int c = 0; c < model_.ColCount(); ++c) SetCells(c, 0, "");
+  ApplyColumnHeaders();
+}
+
+void TExtStringGrid::SetRowHeaders(const std::vector<std::string>& lines) {
+  rowHeaders_ = lines;
+  ApplyRowHeaders();
 }
 
 void TExtStringGrid::ApplyColumnHeaders() {
   if (FixedRows() == 0) return;
-  for (std::size_t i = 0; i < ColumnHeaders.size() && static_cast<int>(i) < ColCount(); ++i)
-    SetCells(static_cast<int>(i), 0, HeaderCellText(ColumnHeaders[i]));
+  for (std::size_t i = 0; i < columnHeaders_.size() && static_cast<int>(i) < ColCount(); ++i)
+    SetCells(static_cast<int>(i), 0, HeaderCellText(columnHeaders_[i]));
 }
 
 void TExtStringGrid::ApplyRowHeaders() {
   if (FixedCols() == 0) return;
-  for (std::size_t i = 0; i < RowHeaders.size() && static_cast<int>(i) < RowCount(); ++i)
-    SetCells(0, static_cast<int>(i), HeaderCellText(RowHeaders[i]));
+  for (std::size_t i = 0; i < rowHeaders_.size() && static_cast<int>(i) < RowCount(); ++i)
+    SetCells(0, static_cast<int>(i), HeaderCellText(rowHeaders_[i]));
 }
+
+// ---- look ---------------------------------------------------------------------------
+
+void TExtStringGrid::SetFixedFont(const TFont& f) {
+  fixedFont_ = f;
+  Repaint();
+}
+
+void TExtStringGrid::SetActiveCellFont(const TFont& f) {
+  activeCellFont_ = f;
+  Repaint();
+}
+
+void TExtStringGrid::SetFlat(bool on) {
+  flat_ = on;
+  Repaint();
+}
+
+void TExtStringGrid::SetActiveCellShow(bool on) {
+  activeCellShow_ = on;
+  Repaint();
+}
+
+void TExtStringGrid::SetSelectionColor(TColor c) {
+  selectionColor_ = c;
+  Repaint();
+}
+
+void TExtStringGrid::SetSelectionTextColor(TColor c) {
+  selectionTextColor_ = c;
+  Repaint();
+}
+
+void TExtStringGrid::SetSelectionRectangle(bool on) {
+  selectionRectangle_ = on;
+  Repaint();
+}
+
+void TExtStringGrid::SetShowSelection(bool on) {
+  if (on == showSelection_) return;
+  showSelection_ = on;
+  Repaint();
+}
+
+void TExtStringGrid::SetVAlignment(TVAlignment a) {
+  vAlignment_ = a;
+  vAlignFlag_ = a == TVAlignment::vtaCenter   ? static_cast<unsigned>(dtVCenter)
+                : a == TVAlignment::vtaBottom ? static_cast<unsigned>(dtBottom)
+                                              : 0u;
+  Repaint();
+}
+
+void TExtStringGrid::SetWordWrap(bool on) {
+  wordWrap_ = on;
+  Repaint();
+}
+
+void TExtStringGrid::SetRowIndicator(const QPixmap& p) {
+  rowIndicator_ = p.copy();
+  RepaintCell(0, Row());
+}
+
+void TExtStringGrid::SetURLShow(bool on) {
+  urlShow_ = on;
+  Repaint();
+}
+
+void TExtStringGrid::SetURLFull(bool on) {
+  urlFull_ = on;
+  if (urlShow_) Repaint();
+}
+
+void TExtStringGrid::SetURLColor(TColor c) {
+  urlColor_ = c;
+  if (urlShow_) Repaint();
+}
+
+void TExtStringGrid::SetMaxEditLength(int n) {
+  maxEditLength_ = std::max(0, n);
+  InplaceEditor()->setMaxLength(maxEditLength_ == 0 ? 32767 : maxEditLength_);
+}
+
+void TExtStringGrid::SetSortColumn(int c) {
+  if (c == sortColumn_) return;
+  sortColumn_ = c;
+  RepaintRow(0);
+}
+
+void TExtStringGrid::SetSortShow(bool on) {
+  if (on == sortShow_) return;
+  sortShow_ = on;
+  RepaintRow(0);
+}
+
+void TExtStringGrid::SetSortIndexShow(bool on) {
+  if (on == sortIndexShow_) return;
+  sortIndexShow_ = on;
+  RepaintRow(0);
+}
+
+void TExtStringGrid::SetOleDropRTF(bool on) {
+  SetRTFDragDrop(on);
+  oleDropRTF_ = on;
+}
+
+void TExtStringGrid::SetAutoSize(bool on) {
+  // Sizing the columns to their texts belongs to the auto-sizing module.
+  autoSize_ = on;
+}
+
+void TExtStringGrid::SetFilterActive(bool on) {
+  model_.FixedRows = FixedRows();
+  model_.FixedFooters = fixedFooters_;
+  model_.SetFilterActive(on);
+  SyncRowCount();
+}
+
+// ---- operations with their defaults ------------------------------------------------
+
+void TExtStringGrid::EllipsisClick(const std::string& text, std::string& result) {
+  result = text;
+  if (OnEllipsClick) {
+    std::string s = text;
+    OnEllipsClick(RealCol(), Row(), s);
+    result = s;
+  }
+}
+
+void TExtStringGrid::StartCellEdit(int col, int row) {
+  editCell_ = {col, row};
+  editCellText_ = Cells(RealColIndex(col), row);
+}
+
+void TExtStringGrid::CellsChanged(TGridRect r) {
+  if (OnCellsChanged) OnCellsChanged(r);
+  for (TGridChangeListener* l : std::vector<TGridChangeListener*>(listeners_)) l->CellsChanged(r);
+}
+
+void TExtStringGrid::AddListener(TGridChangeListener* l) {
+  if (l && std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
+}
+
+void TExtStringGrid::RemoveListener(TGridChangeListener* l) { std::erase(listeners_, l); }
+
+void TExtStringGrid::GetCellColor(int col, int row, TGridDrawState state, TBrush& brush, TFont& font) {
+  TCellColorContext c;
+  c.Col = col;
+  c.Row = row;
+  c.ColCount = ColCount();
+  c.HiddenCols = HiddenColCount();
+  c.FixedCols = FixedCols();
+  c.FixedRightCols = fixedRightCols_;
+  c.RowCount = RowCount();
+  c.FixedRows = FixedRows();
+  c.FixedFooters = fixedFooters_;
+  c.ActiveCellShow = activeCellShow_;
+  c.CurCol = RealCol();
+  c.CurRow = Row();
+  if (col >= 0 && row >= 0 && col < model_.ColCount() && row < model_.RowCount())
+    c.GraphicColor = model_.GetCellGraphicColor(col, row);
+  const TCellLook look = grid::GetCellColor(Bands, c, TCellLook{static_cast<std::uint32_t>(brush.Color), false}, nullptr);
+  brush.Color = static_cast<TColor>(look.Brush);
+  if (look.ActiveCellFont) font = activeCellFont_;
+  if (OnGetCellColor) OnGetCellColor(row, col, state, brush, font);
+}
+
+void TExtStringGrid::GetCellPrintColor(int col, int row, TGridDrawState state, TBrush& brush, TFont& font) {
+  if (Bands.Active && Bands.Print) {
+    TCellColorContext c;
+    c.Col = col;
+    c.Row = row;
+    c.ColCount = ColCount();
+    c.FixedCols = FixedCols();
+    c.FixedRightCols = fixedRightCols_;
+    c.RowCount = RowCount();
+    c.FixedRows = FixedRows();
+    c.FixedFooters = fixedFooters_;
+    brush.Color = static_cast<TColor>(grid::GetCellColor(Bands, c, TCellLook{static_cast<std::uint32_t>(brush.Color), false}, nullptr).Brush);
+  }
+  if (OnGetCellPrintColor) OnGetCellPrintColor(row, col, state, brush, font);
+}
+
+void TExtStringGrid::GetCellBorder(int col, int row, TPen& pen, TCellBorders& borders) {
+  if (OnGetCellBorder) OnGetCellBorder(row, col, pen, borders);
+}
+
+void TExtStringGrid::GetCellPrintBorder(int col, int row, TPen& pen, TCellBorders& borders) {
+  if (OnGetCellPrintBorder) OnGetCellPrintBorder(row, col, pen, borders);
+}
+
+void TExtStringGrid::GetCellAlignment(int col, int row, TAlignment& alignment) {
+  if (OnGetAlignment) OnGetAlignment(row, col, alignment);
+}
+
+void TExtStringGrid::GetCellFormat(int col, TSortStyle& style, std::string& prefix, std::string& suffix) {
+  if (OnGetFormat) OnGetFormat(col, style, prefix, suffix);
+}
+
+void TExtStringGrid::GetCellEditor(int col, int row, TEditorType& editor) {
+  if (OnGetEditorType) OnGetEditorType(col, row, editor);
+}
+
+void TExtStringGrid::IsFixedCell(int col, int row, bool& fixed) {
+  fixed = IsFixedCellRule(col, row, ColCount(), RowCount(), FixedColAlways, FixedRowAlways);
+  if (OnIsFixedCell) OnIsFixedCell(row, col, fixed);
+}
+
+void TExtStringGrid::CanEditCell(int col, int row, bool& canEdit) {
+  if (OnCanEditCell) OnCanEditCell(row, col, canEdit);
+}
+
+void TExtStringGrid::IsPasswordCell(int col, int row, bool& password) {
+  if (OnIsPasswordCell) OnIsPasswordCell(row, col, password);
+}
+
+// ---- cell roles and places ---------------------------------------------------------
+
+bool TExtStringGrid::CellIsFixed(int col, int row) {
+  if (row >= RowCount() - fixedFooters_) return true;
+  if (col >= ColCount() + HiddenColCount() - fixedRightCols_) return true;
+  bool fixed = false;
+  IsFixedCell(col, row, fixed);
+  return fixed;
+}
+
+bool TExtStringGrid::CellIsEditable(int col, int row) {
+  if (!(Options() & goEditing)) return false;
+  bool can = true;
+  CanEditCell(col, row, can);
+  return can;
+}
+
+void TExtStringGrid::HideRealColumn(int real) {
+  if (real < 0 || real >= model_.ColCount() || !ColumnMap.IsVisible(real) || ColCount() <= 1) return;
+  ColumnMap.SetVisible(real, false);
+  TStringGrid::SetColCount(ColCount() - 1);
+  Repaint();
+}
+
+void TExtStringGrid::Repaint() { viewport()->update(); }
+
+void TExtStringGrid::RepaintCell(int col, int row) {
+  const QRect r = CellRect(col, row);
+  if (!r.isEmpty()) viewport()->update(r.adjusted(0, 0, GridLineWidth(), GridLineWidth()));
+}
+
+void TExtStringGrid::RepaintRow(int row) {
+  QRect r = CellRect(0, row);
+  if (r.isEmpty()) r = CellRect(LeftCol(), row);
+  if (r.isEmpty()) return;  // not in view
+  viewport()->update(QRect(0, r.top(), viewport()->width(), r.height() + GridLineWidth()));
+}
+
+void TExtStringGrid::RepaintCells(const TGridRect& r) {
+  const QRect a = CellRect(r.Left, r.Top), b = CellRect(r.Right, r.Bottom);
+  if (a.isEmpty() || b.isEmpty()) Repaint();
+  else viewport()->update(a.united(b).adjusted(0, 0, GridLineWidth(), GridLineWidth()));
+}
+
+void TExtStringGrid::ScrollInView(int col, int row) {
+  if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount()) return;
+  int left = LeftCol(), top = TopRow();
+  if (col < LeftCol() || col > LeftCol() + VisibleColCount()) {
+    SetCol(col);
+    left = std::max(FixedCols(), col - VisibleColCount() / 2);
+  }
+  if (row < TopRow() || row > TopRow() + VisibleRowCount()) {
+    SetRow(row);
+    top = std::max(FixedRows(), row - VisibleRowCount() / 2);
+  }
+  SetLeftCol(left);
+  SetTopRow(top);
+}
+
+bool TExtStringGrid::CellAtScreen(QPoint screen, int& col, int& row) const {
+  const QPoint p = viewport()->mapFromGlobal(screen);
+  const TGridCoord c = MouseCoord(p.x(), p.y());
+  col = c.X;
+  row = c.Y;
+  return c.X >= 0;
+}
+
+bool TExtStringGrid::OnSizingBorder(int x, int y) const {
+  const TGridCoord c = MouseCoord(x, y);
+  if (c.X < 0) return false;
+  const QRect r = CellRect(c.X, c.Y);
+  if (c.Y <= FixedRows() && (Options() & goColSizing) &&
+      (std::abs(x - r.left()) < 4 || std::abs(x - (r.right() + 1)) < 4))
+    return true;
+  return c.X <= FixedCols() && (Options() & goRowSizing) &&
+         (std::abs(y - r.top()) < 4 || std::abs(y - (r.bottom() + 1)) < 4);
+}
+
+void TExtStringGrid::MoveColumn(int from, int to) { TStringGrid::MoveColumn(from, to); }
+
+void TExtStringGrid::MoveRow(int from, int to) { TStringGrid::MoveRow(from, to); }
+
+void TExtStringGrid::ColumnMoved(int from, int to) {
+  model_.MoveColumn(RealColIndex(from), RealColIndex(to));
+  TStringGrid::ColumnMoved(from, to);
+}
+
+void TExtStringGrid::RowMoved(int from, int to) {
+  model_.MoveRow(from, to);
+  TStringGrid::RowMoved(from, to);
+}
+
+void TExtStringGrid::HideSelection() {
+  hiddenSelection_ = Selection();
+  selectionHidden_ = true;
+  Repaint();
+}
+
+void TExtStringGrid::UnHideSelection() {
+  if (!selectionHidden_) return;
+  selectionHidden_ = false;
+  Repaint();
+}
+
+TGridRect TExtStringGrid::WholeGridRange() const {
+  if (IncludeFixedCells) return {0, 0, ColCount() - 1, RowCount() - 1};
+  return {FixedCols(), FixedRows(), ColCount() - fixedRightCols_ - 1, RowCount() - fixedFooters_ - 1};
+}
+
+// ---- hidden rows, nodes and the filter ----------------------------------------------
+
+void TExtStringGrid::HideRows(int first, int last) {
+  model_.HideRows(first, last);
+  SyncRowCount();
+}
+
+void TExtStringGrid::UnHideRows(int first, int last) {
+  model_.UnHideRows(first, last);
+  SyncRowCount();
+}
+
+void TExtStringGrid::UnHideRowsAll() {
+  model_.UnHideAllRows();
+  SyncRowCount();
+}
+
+void TExtStringGrid::ExpandNode(int realRow) {
+  model_.ExpandNode(realRow);
+  SyncRowCount();
+}
+
+void TExtStringGrid::ContractNode(int realRow) {
+  model_.ContractNode(realRow);
+  SyncRowCount();
+}
+
+void TExtStringGrid::ApplyFilter() {
+  model_.FixedRows = FixedRows();
+  model_.FixedFooters = fixedFooters_;
+  model_.ApplyFilter();
+  SyncRowCount();
+}
+
+bool TExtStringGrid::HasNodes() const {
+  for (int r = FixedRows(); r < model_.RowCount(); ++r)
+    if (model_.IsNodeRow(r)) return true;
+  return false;
+}
+
+// ---- entering cells and editing ------------------------------------------------------
+
+bool TExtStringGrid::SelectCell(int col, int row) {
+  if (col < 0 || row < 0) return false;
+  bool allow = true;
+  const int oldCol = Col(), oldRow = Row();
+  if (row != oldRow && OnRowChanging) OnRowChanging(oldRow, row, allow);
+  if (col != oldCol && OnColChanging) OnColChanging(oldCol, col, allow);
+  if ((row != oldRow || col != oldCol) && OnCellChanging) OnCellChanging(oldRow, oldCol, row, col, allow);
+  // Column 0 holds the nodes' buttons: it cannot be entered while there are nodes.
+  if (!allow || (col == 0 && HasNodes())) return false;
+  // The cell editors decide here which editor the new cell gets.
+  if (CellIsFixed(RealColIndex(col), row)) return false;
+  if (!TStringGrid::SelectCell(col, row)) return false;
+  if (FixedCols() > 0) {
+    RepaintCell(0, oldRow);
+    RepaintCell(0, row);
+  }
+  if (activeCellShow_) {
+    RepaintCell(oldCol, 0);
+    RepaintCell(col, 0);
+  }
+  return true;
+}
+
+bool TExtStringGrid::CanEditShow() const {
+  if (!TStringGrid::CanEditShow()) return false;
+  auto* self = const_cast<TExtStringGrid*>(this);
+  return self->CellIsEditable(RealCol(), Row());
+}
+
+std::string TExtStringGrid::GetEditText(int col, int row) {
+  std::string s = Cells(RealColIndex(col), row);
+  if (OnGetEditText) OnGetEditText(col, row, s);
+  return s;
+}
+
+void TExtStringGrid::SetEditText(int col, int row, const std::string& value) {
+  const int real = RealColIndex(col);
+  if (real >= 0 && row >= 0 && real < model_.ColCount() && row < model_.RowCount()) model_.Cells(real, row) = value;
+  RepaintCell(col, row);
+  if (OnSetEditText) OnSetEditText(col, row, value);
+}
+
+// ---- stretching, sizing and the owner form ------------------------------------------
 
 void TExtStringGrid::StretchRightColumn() {
   if (!ColumnSize.GetStretch() || ColCount() <= 0 || stretching_) return;
@@ -58,33 +583,98 @@ void TExtStringGrid::StretchRightColumn() {
   stretching_ = false;
 }
 
-void TExtStringGrid::ColWidthsChanged() { StretchRightColumn(); }
-
-void TExtStringGrid::resizeEvent(QResizeEvent* e) {
-  TStringGrid::resizeEvent(e);
+void TExtStringGrid::ColWidthsChanged() {
   StretchRightColumn();
+  // With AllColumnSize, the other columns follow the one the mouse sizes.
+  if (sizingCol_ >= 0 && MouseActions.AllColumnSize && sizedWidth_ > 0) {
+    const int sized = sizingCol_, now = ColWidths(sized);
+    sizingCol_ = -1;
+    for (int c = FixedCols(); c < ColCount() && c < static_cast<int>(sizedAll_.size()); ++c)
+      if (c != sized)
+        SetColWidths(c, static_cast<int>(std::lround(sizedAll_[static_cast<std::size_t>(c)] * static_cast<double>(now) /
+                                                     sizedWidth_)));
+    sizingCol_ = sized;
+  }
 }
 
-void TExtStringGrid::showEvent(QShowEvent* e) {
-  TStringGrid::showEvent(e);
-  if (!widthsLoaded_ && ColumnSize.Save) LoadColumnWidths();
-  widthsLoaded_ = true;
+void TExtStringGrid::RowHeightsChanged() {
+  if (sizingRow_ >= 0 && MouseActions.AllRowSize && sizedWidth_ > 0) {
+    const int sized = sizingRow_, now = RowHeights(sized);
+    sizingRow_ = -1;
+    for (int r = FixedRows(); r < RowCount() && r < static_cast<int>(sizedAll_.size()); ++r)
+      if (r != sized)
+        SetRowHeights(r, static_cast<int>(std::lround(sizedAll_[static_cast<std::size_t>(r)] *
+                                                      static_cast<double>(now) / sizedWidth_)));
+    sizingRow_ = sized;
+  }
+}
+
+bool TExtStringGrid::CanStartSizing(bool columns, int index) {
+  // A grid of one row or one column is never sized or moved.
+  if (RowCount() == 1 || ColCount() == 1) return false;
+  bool allow = true;
+  if (columns && OnColumnSize) OnColumnSize(index, allow);
+  if (!columns && OnRowSize) OnRowSize(index, allow);
+  if (!allow) return false;
+  sizedAll_.clear();
+  if (columns) {
+    sizingCol_ = index;
+    sizedWidth_ = ColWidths(index);
+    for (int c = 0; c < ColCount(); ++c) sizedAll_.push_back(ColWidths(c));
+  } else {
+    sizingRow_ = index;
+    sizedWidth_ = RowHeights(index);
+    for (int r = 0; r < RowCount(); ++r) sizedAll_.push_back(RowHeights(r));
+  }
+  return true;
+}
+
+bool TExtStringGrid::CanStartMoving(bool columns, int index) {
+  if (RowCount() == 1 || ColCount() == 1) return false;
+  bool allow = true;
+  if (columns && OnColumnMove) OnColumnMove(index, allow);
+  if (!columns && OnRowMove) OnRowMove(index, allow);
+  return allow;
 }
 
 bool TExtStringGrid::eventFilter(QObject* watched, QEvent* e) {
   if (watched == form_ && e->type() == QEvent::Resize) {
-    const QSize now = static_cast<QResizeEvent*>(e)->size();
-    if (SizeWithForm) {
-      const int w = now.width() + width() - formSize_.width();
-      const int h = now.height() + height() - formSize_.height();
-      if (w > 0 && h > 0) {
-        resize(w, h);
-        formSize_ = now;
+    Guarded([&] {
+      const QSize now = static_cast<QResizeEvent*>(e)->size();
+      if (SizeWithForm) {
+        const int w = now.width() + width() - formSize_.width();
+        const int h = now.height() + height() - formSize_.height();
+        if (w > 0 && h > 0) {
+          resize(w, h);
+          formSize_ = now;
+        }
       }
-    }
-    StretchRightColumn();
+      StretchRightColumn();
+    });
   }
   return TStringGrid::eventFilter(watched, e);
+}
+
+void TExtStringGrid::resizeEvent(QResizeEvent* e) {
+  TStringGrid::resizeEvent(e);
+  StretchRightColumn();
+  // With SynchWithGrid the columns keep their share of the width.
+  const int oldWidth = e->oldSize().width(), newWidth = e->size().width();
+  if (ColumnSize.SynchWithGrid && oldWidth > 0 && newWidth != oldWidth)
+    for (int c = 0; c < ColCount(); ++c)
+      SetColWidths(c, static_cast<int>(std::lround(static_cast<double>(newWidth) / oldWidth * ColWidths(c))));
+}
+
+void TExtStringGrid::showEvent(QShowEvent* e) {
+  TStringGrid::showEvent(e);
+  CreateWnd();
+}
+
+void TExtStringGrid::CreateWnd() {
+  if (windowCreated_) return;
+  windowCreated_ = true;
+  if (ColumnSize.Save) LoadColumnWidths();
+  timer_.start();
 }
 
 TColumnWidthStoreSettings TExtStringGrid::StoreSettings() const {
@@ -99,6 +689,294 @@ void TExtStringGrid::SaveColumnWidths() const {
 
 void TExtStringGrid::LoadColumnWidths() {
   grid::LoadColumnWidths(StoreSettings(), ColCount(), [this](int c, int w) { SetColWidths(c, w); });
+}
+
+// ---- scroll bars and the scroll hint -----------------------------------------------
+
+void TExtStringGrid::SetScrollProportional(bool on) {
+  scrollProportional_ = on;
+  UpdateScrollBars();
+}
+
+void TExtStringGrid::SetScrollBar(QScrollBar* bar, bool vertical, int maxOffset, int page, int offset) {
+  (vertical ? vMaxOffset_ : hMaxOffset_) = maxOffset;
+  if (!scrollProportional_) {
+    TStringGrid::SetScrollBar(bar, vertical, maxOffset, page, offset);
+    return;
+  }
+  // The thumb's size shows the part of the rows (columns) in view, on a
+  // scale of 128.
+  if (maxOffset <= 0) {
+    bar->setRange(0, 0);
+    return;
+  }
+  const int visible = vertical ? VisibleRowCount() : VisibleColCount();
+  const int count = vertical ? RowCount() : ColCount();
+  bar->setRange(0, ProportionalTravel(visible, count));
+  bar->setPageStep(ProportionalPage(visible, count));
+  if (!bar->isSliderDown())
+    bar->setValue(ProportionalThumbPosition(OffsetToThumbScale(offset, maxOffset), visible, count));
+}
+
+int TExtStringGrid::ThumbScalePosition(bool vertical, int value) const {
+  if (!scrollProportional_) return OffsetToThumbScale(value, vertical ? vMaxOffset_ : hMaxOffset_);
+  // Both bars map their travel onto the whole scale, so that the thumb at
+  // its end shows the last rows (columns).
+  return vertical ? ProportionalReleasePosition(value, VisibleRowCount(), RowCount())
+                  : ProportionalReleasePosition(value, VisibleColCount(), ColCount());
+}
+
+int TExtStringGrid::ScrollBarOffset(bool vertical, int value) const {
+  if (!scrollProportional_) return value;
+  return ThumbScaleToOffset(ThumbScalePosition(vertical, value), vertical ? vMaxOffset_ : hMaxOffset_);
+}
+
+void TExtStringGrid::ThumbTracked(bool vertical, int value) {
+  if (!ScrollHintShown(ScrollHints, vertical)) return;
+  const int position = ThumbScalePosition(vertical, value);
+  const int n = vertical ? ScrollHintIndex(position, RowCount(), VisibleRowCount(), FixedRows())
+                         : ScrollHintIndex(position, ColCount(), VisibleColCount(), FixedCols());
+  std::string text = ScrollHintText(vertical, n);
+  if (OnScrollHint) OnScrollHint(n, text);
+  ShowHint(text, QCursor::pos() + QPoint(10, 0));
+}
+
+void TExtStringGrid::ShowHint(const std::string& text, QPoint screen) {
+  if (hintWindow_ == nullptr) {
+    hintWindow_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+    hintWindow_->setMargin(2);
+    hintWindow_->setWordWrap(true);
+    hintWindow_->setMaximumWidth(100);
+    hintWindow_->setAutoFillBackground(true);
+    hintWindow_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  }
+  QPalette pal = hintWindow_->palette();
+  pal.setColor(QPalette::Window, ToQColor(HintColor));
+  pal.setColor(QPalette::WindowText, ToQColor(clInfoText));
+  hintWindow_->setPalette(pal);
+  hintWindow_->setText(ToQ(text));
+  hintWindow_->adjustSize();
+  hintWindow_->move(screen);
+  hintWindow_->show();
+  hintShown_ = true;
+}
+
+void TExtStringGrid::ReleaseHint() {
+  if (hintWindow_ != nullptr) hintWindow_->hide();
+  hintShown_ = false;
+}
+
+// ---- the grid timer ------------------------------------------------------------------
+
+void TExtStringGrid::TimerTick() {
+  // Hovering: the normal cell under the mouse becomes current.
+  if (Hovering && mouseInside_ && isVisible()) {
+    const TGridCoord c = MouseCoord(mousePos_.x(), mousePos_.y());
+    if (c.X >= FixedCols() && c.Y >= FixedRows() && !CellIsFixed(RealColIndex(c.X), c.Y)) {
+      setFocus();
+      if (c.X != Col() || c.Y != Row()) FocusCell(c.X, c.Y);
+    }
+  }
+  // Blinking text: the cells in view whose text asks for it are drawn again
+  // in the other phase.
+  blinkOn_ = !blinkOn_;
+  const auto blinks = [this](int col, int row) {
+    return UpperCase(Cells(RealColIndex(col), row)).find("<BLI") != std::string::npos;
+  };
+  const int lastRow = std::min(RowCount() - 1, TopRow() + VisibleRowCount());
+  const int lastCol = std::min(ColCount() - 1, LeftCol() + VisibleColCount());
+  std::vector<int> rows, cols;
+  for (int r = 0; r < FixedRows() && r < RowCount(); ++r) rows.push_back(r);
+  for (int r = TopRow(); r <= lastRow; ++r) rows.push_back(r);
+  for (int c = 0; c < FixedCols() && c < ColCount(); ++c) cols.push_back(c);
+  for (int c = LeftCol(); c <= lastCol; ++c) cols.push_back(c);
+  for (const int r : rows)
+    for (const int c : cols)
+      if (blinks(c, r)) RepaintCell(c, r);
+}
+
+// ---- painting --------------------------------------------------------------------------
+
+void TExtStringGrid::DrawCell(QPainter& p, int col, int row, const QRect& r, bool selected, bool focused, bool fixed) {
+  const int real = RealColIndex(col);
+  fixed = fixed || CellIsFixed(real, row);
+  const bool shownSelected = selected && showSelection_ && !selectionHidden_ && !fixed;
+  const TGridDrawState state = (selected ? unsigned(gdSelected) : 0u) | (focused ? unsigned(gdFocused) : 0u) |
+                               (fixed ? unsigned(gdFixed) : 0u);
+  TBrush brush;
+  brush.Color = fixed ? FixedColor : Color;
+  TFont font = fixed ? fixedFont_ : TFont{};
+  if (!fixed) font.Color = clWindowText;
+  GetCellColor(real, row, state, brush, font);
+  if (shownSelected) {
+    brush.Color = selectionColor_;
+    font.Color = selectionTextColor_;
+  }
+  if (brush.Color != clNone) p.fillRect(r, ToQColor(brush.Color));
+  std::string text = Cells(real, row);
+  bool password = false;
+  IsPasswordCell(real, row, password);
+  if (password) {
+    std::string masked;
+    for (std::size_t i = 0; i < text.size(); ++i) masked += PasswordChar;
+    text = masked;
+  }
+  TAlignment align = TAlignment::taLeftJustify;
+  GetCellAlignment(real, row, align);
+  int flags = align == TAlignment::taRightJustify ? int(Qt::AlignRight)
+              : align == TAlignment::taCenter     ? int(Qt::AlignHCenter)
+                                                  : int(Qt::AlignLeft);
+  flags |= vAlignFlag_ == dtVCenter ? int(Qt::AlignVCenter) : vAlignFlag_ == dtBottom ? int(Qt::AlignBottom) : int(Qt::AlignTop);
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  if (wordWrap_) flags |= Qt::TextWordWrap;
+  else if (text.find('\n') == std::string::npos) flags |= Qt::TextSingleLine;
+  p.setFont(ToQFont(font));
+  p.setPen(ToQColor(font.Color));
+  p.drawText(r.adjusted(2, 2, -2, -2), flags, ToQ(text));
+  if (OnDrawCell) OnDrawCell(col, row, r, state);
+}
+
+// ---- mouse, keys, focus and wheel ------------------------------------------------------
+
+bool TExtStringGrid::viewportEvent(QEvent* e) {
+  if (e->type() == QEvent::Enter) mouseInside_ = true;
+  else if (e->type() == QEvent::Leave) mouseInside_ = false;
+  return TStringGrid::viewportEvent(e);
+}
+
+void TExtStringGrid::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  const TGridCoord c = MouseCoord(p.x(), p.y());
+  const auto mouseDown = [&] {
+    if (OnMouseDown) OnMouseDown(e->button(), e->modifiers(), p.x(), p.y());
+  };
+  selectingPress_ = false;
+  if (e->button() == Qt::RightButton) {
+    TStringGrid::mousePressEvent(e);
+    mouseDown();
+    if (c.X >= 0 && OnRightClickCell) OnRightClickCell(c.Y, c.X);
+    return;
+  }
+  if (e->button() != Qt::LeftButton || c.X < 0) {
+    TStringGrid::mousePressEvent(e);
+    mouseDown();
+    return;
+  }
+  // A node's button: the node opens or closes; its row becomes current.
+  if (c.X == 0 && c.Y >= FixedRows() && model_.IsNodeRow(c.Y)) {
+    const int real = RealRowIndex(c.Y);
+    const bool expanded = model_.CellGraphic(0, c.Y)->State;
+    if (expanded) ContractNode(real);
+    else ExpandNode(real);
+    if (expanded && OnContractNode) OnContractNode(c.Y, real);
+    if (!expanded && OnExpandNode) OnExpandNode(c.Y, real);
+    setFocus();
+    FocusCell(Col(), c.Y);
+    mouseDown();
+    return;
+  }
+  const bool fixed = c.X < FixedCols() || c.Y < FixedRows() || CellIsFixed(RealColIndex(c.X), c.Y);
+  TStringGrid::mousePressEvent(e);
+  if (!fixed) {
+    selectingPress_ = true;
+    if (OnCellValidate) StartCellEdit(Col(), Row());
+  }
+  mouseDown();
+  if (OnClickCell) OnClickCell(c.Y, c.X);
+}
+
+void TExtStringGrid::mouseReleaseEvent(QMouseEvent* e) {
+  TStringGrid::mouseReleaseEvent(e);
+  const QPoint p = e->position().toPoint();
+  if (sizingCol_ >= 0) {
+    const int c = sizingCol_;
+    sizingCol_ = -1;
+    if (OnEndColumnSize) OnEndColumnSize(c);
+    HideEditorOverCheckBox();
+  }
+  if (sizingRow_ >= 0) {
+    const int r = sizingRow_;
+    sizingRow_ = -1;
+    if (OnEndRowSize) OnEndRowSize(r);
+    HideEditorOverCheckBox();
+  }
+  if (OnMouseUp) OnMouseUp(e->button(), e->modifiers(), p.x(), p.y());
+  if (e->button() == Qt::LeftButton && selectingPress_ && OnClick) OnClick();
+  selectingPress_ = false;
+}
+
+void TExtStringGrid::mouseMoveEvent(QMouseEvent* e) {
+  mousePos_ = e->position().toPoint();
+  mouseInside_ = true;
+  TStringGrid::mouseMoveEvent(e);
+  if (OnMouseMove) OnMouseMove(e->modifiers(), mousePos_.x(), mousePos_.y());
+}
+
+void TExtStringGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+  TStringGrid::mouseDoubleClickEvent(e);
+  const QPoint p = e->position().toPoint();
+  const TGridCoord c = MouseCoord(p.x(), p.y());
+  if (OnDblClick) OnDblClick();
+  if (c.X >= 0 && OnDblClickCell) OnDblClickCell(c.Y, c.X);
+}
+
+void TExtStringGrid::keyPressEvent(QKeyEvent* e) {
+  int key = e->key();
+  if (OnKeyDown) {
+    OnKeyDown(key, e->modifiers());
+    if (key == 0) return;
+  }
+  const TGridCoord before{Col(), Row()};
+  const std::string typed = FromQ(e->text());
+  if (!typed.empty() && static_cast<unsigned char>(typed[0]) >= 32 && typed[0] != 127 && OnKeyPress) {
+    char ch = typed[0];
+    OnKeyPress(ch);
+    if (ch == 0) return;
+    if (ch != typed[0]) {
+      QKeyEvent changed(e->type(), e->key(), e->modifiers(), ToQ(std::string(1, ch)));
+      TStringGrid::keyPressEvent(&changed);
+      return;
+    }
+  }
+  TStringGrid::keyPressEvent(e);
+  if ((Col() != before.X || Row() != before.Y) && OnClick) OnClick();
+}
+
+void TExtStringGrid::keyReleaseEvent(QKeyEvent* e) {
+  int key = e->key();
+  if (OnKeyUp) OnKeyUp(key, e->modifiers());
+  if (key != 0) TStringGrid::keyReleaseEvent(e);
+}
+
+void TExtStringGrid::focusInEvent(QFocusEvent* e) {
+  TStringGrid::focusInEvent(e);
+  if (entered_) return;
+  entered_ = true;
+  if (OnEnter) OnEnter();
+  StartCellEdit(Col(), Row());
+}
+
+void TExtStringGrid::focusOutEvent(QFocusEvent* e) {
+  TStringGrid::focusOutEvent(e);
+  // The focus going to the grid's own editor does not leave the grid.
+  const QWidget* now = QApplication::focusWidget();
+  if (now != nullptr && (now == this || isAncestorOf(now))) return;
+  if (!entered_) return;
+  entered_ = false;
+  if (OnExit) OnExit();
+}
+
+void TExtStringGrid::wheelEvent(QWheelEvent* e) {
+  const int notches = e->angleDelta().y() / 120;
+  if (notches == 0) return;
+  e->accept();
+  // With Ctrl the wheel zooms (the zoom belongs to the auto-sizing module).
+  if ((e->modifiers() & Qt::ControlModifier) && IntelliZoom) return;
+  if (!EnableWheel) return;
+  const int col = std::clamp(Col(), FixedCols(), ColCount() - 1);
+  const int lastRow = std::max(FixedRows(), RowCount() - fixedFooters_ - 1);
+  const int row = std::clamp(Row() - notches * wheelLines_, FixedRows(), lastRow);
+  FocusCell(col, row);
 }
 
 }  // namespace qx::grid

@@ -1,71 +1,522 @@
-// The grid component's window: the base string grid with the fixed-row and
-// fixed-column rules, the header lists, the column map, column stretching, following the
-// owner form's size, and column widths restored when the window first
-// shows and saved when the grid goes.
+// The grid component's window, TExtStringGrid: the base string grid showing
+// the window-free cell model (texts, cell graphics, hidden rows and nodes,
+// the displayed/real column map), with the component's published properties
+// and their defaults, its events, the fixed-row and fixed-column rules, the
+// header lists, the cell colours, the stretched last column, following the
+// owner form's size, column widths restored when the window first shows and
+// saved when the grid goes, the proportional scroll bars with their scroll
+// hints, the grid timer (hover and blinking text) and the wheel setup.
+//
+// Events pass their cell arguments in the order each one gives: the look,
+// role, anchor and click events the row first, the editor-control, editor
+// type and validation events the column first.
 #pragma once
 
-#include <QObject>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "grid/arrow_windows.h"
 #include "grid/grid_geometry.h"
+#include "grid/grid_model.h"
 #include "grid/grid_settings.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/font.h"
 #include "platform/ui/string_grid.h"
 
 namespace qx::grid {
+
+// The state a cell is drawn in (bits).
+enum TGridDrawStateBits : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
+using TGridDrawState = unsigned;
+
+enum class TVAlignment { vtaCenter, vtaTop, vtaBottom };
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum class TSortDirection { sdAscending, sdDescending };
+enum class TScrollType { ssNormal, ssFlat, ssEncarta };
+enum class TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
+// Cell borders (bits).
+enum TCellBorderBits : unsigned { cbTop = 1, cbLeft = 2, cbRight = 4, cbBottom = 8 };
+using TCellBorders = unsigned;
+// The sorting and editor modules name the values of these.
+using TSortStyle = std::uint8_t;
+using TEditorType = int;
+class TEditLink;
+
+// Told every changed cell rectangle.
+class TGridChangeListener {
+ public:
+  virtual ~TGridChangeListener() = default;
+  virtual void CellsChanged(const TGridRect& r) = 0;
+};
+
+// The grid timer's identifier and period.
+constexpr int kGridTimerId = 111;
+constexpr int kGridTimerPeriod = 500;
 
 class TExtStringGrid : public TStringGrid {
  public:
   explicit TExtStringGrid(QWidget* parent);
   ~TExtStringGrid() override;
 
-  // Fixed rows and columns as this grid reads them (at least one with the
-  // matching "always" switch on).
+  // ---- the cells: the model holds real columns, the window shows displayed ones
+  TGridModel& Model() { return model_; }
+  const TGridModel& Model() const { return model_; }
+  // Cell text by real column; cells outside the grid read empty and ignore writes.
+  std::string Cells(int col, int row) const override;
+  void SetCells(int col, int row, const std::string& text) override;
+
+  // ---- grid shape
   int FixedRows() const { return FixedCountRead(TStringGrid::FixedRows(), FixedRowAlways); }
   int FixedCols() const { return FixedCountRead(TStringGrid::FixedCols(), FixedColAlways); }
+  void SetFixedRows(int n);
+  void SetFixedCols(int n);
   void SetRowCount(int n);
   void SetColCount(int n);
-  bool IsFixedCell(int col, int row) const;
+  int FixedFooters() const { return fixedFooters_; }
+  void SetFixedFooters(int n);
+  int FixedRightCols() const { return fixedRightCols_; }
+  void SetFixedRightCols(int n);
+  int FixedColWidth() const { return ColWidths(0); }
+  void SetFixedColWidth(int w);
+  int FixedRowHeight() const { return RowHeights(0); }
+  void SetFixedRowHeight(int h);
   bool FixedRowAlways = false;
   bool FixedColAlways = false;
-
   bool SizeWithForm = false;
   TColumnSize ColumnSize;
-  TColumnMap ColumnMap;
-  TCellNode CellNode;
-  TNavigation Navigation;
-  TMouseActions MouseActions;
-  TSizeWhileTyping SizeWhileTyping;
-  TBands Bands;
-  TPrintSettings PrintSettings;
-  THTMLSettings HTMLSettings;
-
   // Header lines go into row 0 (columns) or column 0 (rows) when the grid
-  // has fixed rows or columns.
-  std::vector<std::string> ColumnHeaders;
-  std::vector<std::string> RowHeaders;
+  // has fixed rows or columns; "\n" in a line becomes a line break.
+  const std::vector<std::string>& ColumnHeaders() const { return columnHeaders_; }
+  void SetColumnHeaders(const std::vector<std::string>& lines);
+  const std::vector<std::string>& RowHeaders() const { return rowHeaders_; }
+  void SetRowHeaders(const std::vector<std::string>& lines);
   void ApplyColumnHeaders();
   void ApplyRowHeaders();
 
+  // ---- look
+  const TFont& FixedFont() const { return fixedFont_; }
+  void SetFixedFont(const TFont& f);
+  const TFont& ActiveCellFont() const { return activeCellFont_; }
+  void SetActiveCellFont(const TFont& f);
+  bool FixedAsButtons = false;
+  bool Flat() const { return flat_; }
+  void SetFlat(bool on);
+  bool ActiveCellShow() const { return activeCellShow_; }
+  void SetActiveCellShow(bool on);
+  TColor SelectionColor() const { return selectionColor_; }
+  void SetSelectionColor(TColor c);
+  TColor SelectionTextColor() const { return selectionTextColor_; }
+  void SetSelectionTextColor(TColor c);
+  bool SelectionRectangle() const { return selectionRectangle_; }
+  void SetSelectionRectangle(bool on);
+  bool SelectionRTFKeep = false;
+  bool ShowSelection() const { return showSelection_; }
+  void SetShowSelection(bool on);
+  bool HideFocusRect = false;
+  TVAlignment VAlignment() const { return vAlignment_; }
+  void SetVAlignment(TVAlignment a);
+  // The drawing flag that goes with VAlignment (dtVCenter, 0 for the top, dtBottom).
+  unsigned VAlignmentFlag() const { return vAlignFlag_; }
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool on);
+  bool Multilinecells = false;
+  bool AutoNumAlign = false;
+  bool EnhTextSize = false;
+  TBands Bands;
+  const QPixmap& RowIndicator() const { return rowIndicator_; }
+  void SetRowIndicator(const QPixmap& p);
+  void* GridImages() const { return gridImages_; }
+  void SetGridImages(void* list) { gridImages_ = list; }
+  bool Hovering = false;
+  TColor FixedColor = clBtnFace;
+  TColor Color = clWindow;
+
+  // ---- cell content
+  bool EnableGraphics() const { return model_.EnableGraphics; }
+  void SetEnableGraphics(bool on) { model_.EnableGraphics = on; Repaint(); }
+  bool EnableHTML = true;
+  bool URLShow() const { return urlShow_; }
+  void SetURLShow(bool on);
+  bool URLFull() const { return urlFull_; }
+  void SetURLFull(bool on);
+  TColor URLColor() const { return urlColor_; }
+  void SetURLColor(TColor c);
+  bool URLEdit = false;
+  std::string FloatFormat = "%.2f";
+  bool OemConvert = false;
+  TCellNode CellNode;
+  std::string PasswordChar = "*";
+  const std::string& CheckedText() const { return model_.CheckedText; }
+  const std::string& UncheckedText() const { return model_.UncheckedText; }
+
+  // ---- editing (the cell editors read these)
+  int MaxEditLength() const { return maxEditLength_; }
+  void SetMaxEditLength(int n);
+  bool Lookup = false;
+  bool LookupCaseSensitive = false;
+  bool LookupHistory = false;
+  const std::vector<std::string>& LookupItems() const { return lookupItems_; }
+  void SetLookupItems(const std::vector<std::string>& items) { lookupItems_ = items; }
+  bool ExcelStyleDecimalSeparator = false;
+  TNavigation Navigation;
+  TSizeWhileTyping SizeWhileTyping;
+  TMouseActions MouseActions;
+
+  // ---- sorting
+  int SortColumn() const { return sortColumn_; }
+  void SetSortColumn(int c);
+  TSortDirection SortDirection = TSortDirection::sdAscending;
+  bool SortShow() const { return sortShow_; }
+  void SetSortShow(bool on);
+  bool SortIndexShow() const { return sortIndexShow_; }
+  void SetSortIndexShow(bool on);
+  bool SortFull = true;
+  bool SortSingleColumn = false;
+  bool SortIgnoreBlanks = false;
+  bool SortAutoFormat = true;
+  bool SortFixedCols = false;
+  bool SortNormalCellsOnly = false;
+  TSortIndexList SortIndexes;
+  const QPixmap& SortUpGlyph() const { return sortUpGlyph_; }
+  void SetSortUpGlyph(const QPixmap& p) { sortUpGlyph_ = p.copy(); }
+  const QPixmap& SortDownGlyph() const { return sortDownGlyph_; }
+  void SetSortDownGlyph(const QPixmap& p) { sortDownGlyph_ = p.copy(); }
+
+  // ---- scrolling
+  // The flat and "Encarta" looks are the desktop's own scroll bars here;
+  // type, colour and width are kept.
+  TScrollType ScrollType = TScrollType::ssNormal;
+  std::uint32_t ScrollColor = kNoColor;
+  int ScrollWidth = 0;
+  bool ScrollSynch = false;
+  bool ScrollProportional() const { return scrollProportional_; }
+  void SetScrollProportional(bool on);
+  TScrollHintType ScrollHints = TScrollHintType::shNone;
+  bool EnableWheel = true;
+  TIntelliPan IntelliPan = TIntelliPan::ipVertical;
+  bool IntelliZoom = true;
+  // Lines the current row moves per wheel notch (the desktop's setting).
+  int WheelScrollLines() const { return wheelLines_; }
+
+  // ---- hints
+  TColor HintColor = clInfoBk;
+  bool HintShowCells = false;
+  bool HintShowLargeText = false;
+
+  // ---- drag and drop
+  bool OleDropTarget = false;
+  bool OleDropSource = false;
+  bool OleAcceptFiles = true;
+  bool OleAcceptText = true;
+  bool OleEntireRows = false;
+  bool OleInsertRows = false;
+  bool OleRemoveRows = false;
+  bool OleDropRTF() const { return oleDropRTF_; }
+  void SetOleDropRTF(bool on);
+
+  // ---- rows
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool on);
+  bool EnhRowColMove = false;
+  // The row filter's conditions (the model keeps them).
+  std::vector<TFilterData>& Filter() { return model_.Filter; }
+  bool FilterActive() const { return model_.FilterActive(); }
+  void SetFilterActive(bool on);
+
+  // ---- kept for printing and HTML export
+  TPrintSettings PrintSettings;
+  THTMLSettings HTMLSettings;
+
+  // ---- events (73)
+  // cell look
+  std::function<void(int ARow, int ACol, TGridDrawState AState, TBrush& ABrush, TFont& AFont)> OnGetCellColor;
+  std::function<void(int ARow, int ACol, TGridDrawState AState, TBrush& ABrush, TFont& AFont)> OnGetCellPrintColor;
+  std::function<void(int ARow, int ACol, TPen& APen, TCellBorders& Borders)> OnGetCellBorder;
+  std::function<void(int ARow, int ACol, TPen& APen, TCellBorders& Borders)> OnGetCellPrintBorder;
+  std::function<void(int ARow, int ACol, TAlignment& AAlignment)> OnGetAlignment;
+  std::function<void(int ACol, TSortStyle& AStyle, std::string& aPrefix, std::string& aSuffix)> OnGetFormat;
+  std::function<void(int ARow, int ACol, std::string& hintstr)> OnGridHint;
+  std::function<void(int ARow, std::string& hintstr)> OnScrollHint;
+  // moving about
+  std::function<void(int OldRow, int NewRow, bool& Allow)> OnRowChanging;
+  std::function<void(int OldCol, int NewCol, bool& Allow)> OnColChanging;
+  std::function<void(int OldRow, int OldCol, int NewRow, int NewCol, bool& Allow)> OnCellChanging;
+  std::function<void(int ARow, int ACol)> OnClickCell;
+  std::function<void(int ARow, int ACol)> OnRightClickCell;
+  std::function<void(int ARow, int ACol)> OnDblClickCell;
+  // cell roles
+  std::function<void(int ARow, int ACol, bool& CanEdit)> OnCanEditCell;
+  std::function<void(int ARow, int ACol, bool& IsFixed)> OnIsFixedCell;
+  std::function<void(int ARow, int ACol, bool& IsPassword)> OnIsPasswordCell;
+  std::function<void(int ACol, int ARow, TEditorType& aEditor)> OnGetEditorType;
+  std::function<void(int ACol, int ARow, TEditLink* AEditLink)> OnGetEditorProp;
+  std::function<void(int Col, int Row, std::string& Value, bool& Valid)> OnCellValidate;
+  std::function<void(TGridRect& R)> OnCellsChanged;
+  // editor controls
+  std::function<void(int ACol, int ARow, std::string& S)> OnEllipsClick;
+  std::function<void(int ACol, int ARow)> OnButtonClick;
+  std::function<void(int ACol, int ARow, bool State)> OnCheckBoxClick;
+  std::function<void(int ACol, int ARow, bool State)> OnCheckBoxMouseUp;
+  std::function<void(int ACol, int ARow, int AIdx)> OnRadioClick;
+  std::function<void(int ACol, int ARow, int AIdx)> OnRadioMouseUp;
+  std::function<void(int ACol, int ARow, int AItemIndex, const std::string& ASelection)> OnComboChange;
+  std::function<void(int ACol, int ARow, int AItemIndex, const std::string& ASelection, void* AObject)>
+      OnComboObjectChange;
+  std::function<void(int ACol, int ARow, int AValue, bool UpDown)> OnSpinClick;
+  std::function<void(int ACol, int ARow, double AValue, bool UpDown)> OnFloatSpinClick;
+  std::function<void(int ACol, int ARow, double AValue, bool UpDown)> OnTimeSpinClick;
+  std::function<void(int ACol, int ARow, double AValue, bool UpDown)> OnDateSpinClick;
+  std::function<void()> OnRichEditSelectionChange;
+  // rows and columns
+  std::function<void(bool& CanAdd)> OnCanAddRow;
+  std::function<void(int ARow)> OnAutoAddRow;
+  std::function<void(int ARow, bool& CanInsert)> OnCanInsertRow;
+  std::function<void(int ARow)> OnAutoInsertRow;
+  std::function<void(int ACol)> OnAutoInsertCol;
+  std::function<void(int ARow, bool& CanDelete)> OnCanDeleteRow;
+  std::function<void(int ARow)> OnAutoDeleteRow;
+  std::function<void(int ACol, bool& Allow)> OnColumnSize;
+  std::function<void(int ACol, bool& Allow)> OnColumnMove;
+  std::function<void(int ARow, bool& Allow)> OnRowSize;
+  std::function<void(int ARow, bool& Allow)> OnRowMove;
+  std::function<void(int ACol)> OnEndColumnSize;
+  std::function<void(int ARow)> OnEndRowSize;
+  std::function<void(int ARow, int ARowreal)> OnExpandNode;
+  std::function<void(int ARow, int ARowreal)> OnContractNode;
+  // sorting
+  std::function<void(int ACol)> OnClickSort;
+  std::function<void(int ACol, bool& DoSort)> OnCanSort;
+  std::function<void(const std::string& str1, const std::string& str2, int& Res)> OnCustomCompare;
+  std::function<void(int Col, int Row1, int Row2, int& Res)> OnRawCompare;
+  // anchors
+  std::function<void(int ARow, int ACol, const std::string& Anchor, bool& AutoHandle)> OnAnchorClick;
+  std::function<void(int ARow, int ACol, const std::string& Anchor)> OnAnchorEnter;
+  std::function<void(int ARow, int ACol, const std::string& Anchor)> OnAnchorExit;
+  // clipboard
+  std::function<void(bool& Allow)> OnClipboardCopy;
+  std::function<void(bool& Allow)> OnClipboardCut;
+  std::function<void(bool& Allow)> OnClipboardPaste;
+  // drag and drop
+  std::function<void(int ARow, int ACol, const std::string& data, bool& Allow)> OnOleDrop;
+  std::function<void(int ARow, int ACol, const std::string& data, bool& Allow)> OnOleDrag;
+  std::function<void(int ARow, int ACol, bool& Allow)> OnOleDragOver;
+  std::function<void(int ARow, int ACol)> OnOleDragStart;
+  std::function<void(int OLEEffect)> OnOleDragStop;
+  std::function<void(int ARow, int ACol, int DropCol)> OnOleDropCol;
+  // files
+  std::function<void(short progress)> OnFileProgress;
+  // printing (kept as settings)
+  std::function<void(int NrOfPages, int& FromPage, int& ToPage)> OnPrintStart;
+  std::function<void(TCanvas& Canvas, int PageNr, int PageXSize, int PageYSize)> OnPrintPage;
+  std::function<void(TCanvas& Canvas, int LastRow, int LastRowOffset, int LastPage, int PageXSize, int PageYSize)>
+      OnPrintPageDone;
+  std::function<void(int ARow, bool& NewPage)> OnPrintNewPage;
+  std::function<void(int ACol, int& Width)> OnPrintSetColumnWidth;
+  std::function<void(int ARow, int& Height)> OnPrintSetRowHeight;
+  std::function<void(double& ScaleFactor, bool& Allow)> OnFitToPage;
+
+  // Events of the window every control has.
+  std::function<void()> OnClick;
+  std::function<void()> OnDblClick;
+  std::function<void()> OnEnter;
+  std::function<void()> OnExit;
+  std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseDown;
+  std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseUp;
+  std::function<void(Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
+  // Keys are Qt key codes; a handler that sets the key (or the character) to 0 consumes it.
+  std::function<void(int& Key, Qt::KeyboardModifiers Shift)> OnKeyDown;
+  std::function<void(char& Key)> OnKeyPress;
+  std::function<void(int& Key, Qt::KeyboardModifiers Shift)> OnKeyUp;
+  std::function<void(int ACol, int ARow, const QRect& Rect, TGridDrawState State)> OnDrawCell;
+
+  // ---- operations the grid introduces (their defaults; other modules refine them)
+  virtual void EllipsisClick(const std::string& text, std::string& result);
+  virtual bool RowMatchesFilter(int row) const { return model_.RowMatchesFilter(row); }
+  virtual void PasteDone(TGridCoord, const TGridRect&, bool) {}
+  virtual void GetFormulaText(int col, int row, std::string& text) { text = Cells(col, row); }
+  virtual void CellTextChanging(int, int) {}
+  virtual void StartCellEdit(int col, int row);
+  virtual void CellsChanged(TGridRect r);
+  virtual void LoadDone() {}
+  virtual void GetCellColor(int col, int row, TGridDrawState state, TBrush& brush, TFont& font);
+  virtual void GetCellPrintColor(int col, int row, TGridDrawState state, TBrush& brush, TFont& font);
+  virtual void GetCellBorder(int col, int row, TPen& pen, TCellBorders& borders);
+  virtual void GetCellPrintBorder(int col, int row, TPen& pen, TCellBorders& borders);
+  virtual void GetCellAlignment(int col, int row, TAlignment& alignment);
+  virtual void GetCellFormat(int col, TSortStyle& style, std::string& prefix, std::string& suffix);
+  virtual void GetCellEditor(int col, int row, TEditorType& editor);
+  virtual void IsFixedCell(int col, int row, bool& fixed);
+  virtual void CanEditCell(int col, int row, bool& canEdit);
+  virtual void IsPasswordCell(int col, int row, bool& password);
+  virtual int VersionNumber() const { return 1 | (92 << 16); }
+  virtual std::string VersionText() const { return "1.92 April 27, 2001"; }
+
+  // ---- cell roles and places
+  bool CellIsFixed(int col, int row);
+  bool CellIsEditable(int col, int row);
+  int RealColIndex(int displayed) const { return ColumnMap.RealColIndex(displayed); }
+  int DisplayColIndex(int real) const { return ColumnMap.DisplColIndex(real); }
+  int RealCol() const { return RealColIndex(Col()); }
+  int HiddenColCount() const { return ColumnMap.HiddenCount(); }
+  // The column map in use. Only the insertion, removal and moves of
+  // columns change it; HideRealColumn serves the tests of the mapping.
+  TColumnMap ColumnMap;
+  void HideRealColumn(int real);
+
+  // ---- repainting and placing
+  void Repaint();
+  void RepaintCell(int col, int row);
+  void RepaintRow(int row);
+  void RepaintCells(const TGridRect& r);
+  void ScrollInView(int col, int row);
+  // The cell under a screen point; false when there is none.
+  bool CellAtScreen(QPoint screen, int& col, int& row) const;
+  // Whether a point of the cell area lies on a sizing border of a fixed cell.
+  bool OnSizingBorder(int x, int y) const;
+  void MoveColumn(int from, int to);
+  void MoveRow(int from, int to);
+  // Draws no selection until the remembered one is put back.
+  void HideSelection();
+  void UnHideSelection();
+  bool SelectionHidden() const { return selectionHidden_; }
+  // The range that copying the marked rows takes.
+  bool IncludeFixedCells = true;
+  TGridRect WholeGridRange() const;
+
+  // ---- hidden rows, nodes and the filter (real and displayed rows)
+  void HideRows(int first, int last);
+  void UnHideRows(int first, int last);
+  void UnHideRowsAll();
+  void ExpandNode(int realRow);
+  void ContractNode(int realRow);
+  int RealRowIndex(int displayed) const { return model_.RealRowIndex(displayed); }
+  int DisplayRowIndex(int real) const { return model_.DisplayRowIndex(real); }
+  void ApplyFilter();
+
+  // ---- listeners of changed cells (not owned)
+  void AddListener(TGridChangeListener* l);
+  void RemoveListener(TGridChangeListener* l);
+
+  // ---- column widths and stretching
   void StretchRightColumn();
   void SaveColumnWidths() const;
   void LoadColumnWidths();
   // The registry stand-in file (empty: the usual one).
   std::string RegistryFile;
 
- protected:
+  // ---- the scroll hint and the timer
+  // The hint window while a thumb is dragged (nullptr when none was shown yet).
+  const QLabel* ScrollHintWindow() const { return hintWindow_; }
+  bool HintShown() const { return hintShown_; }
+  bool BlinkPhase() const { return blinkOn_; }
+  bool TimerRunning() const { return timer_.isActive(); }
+  // The arrows that mark where a moved column or row, or a drop, lands
+  // (direction 0 up, 1 down, 2 right, 3 left); hidden until then.
+  TArrowWindow* ArrowWindow(int direction) const { return arrows_[static_cast<std::size_t>(direction & 3)]; }
+
+  // ---- the base grid's questions and notices, answered with the model
+  bool SelectCell(int col, int row) override;
+  bool CanEditShow() const override;
+  std::string GetEditText(int col, int row) override;
+  void SetEditText(int col, int row, const std::string& value) override;
+  void ColumnMoved(int from, int to) override;
+  void RowMoved(int from, int to) override;
   void ColWidthsChanged() override;
+  void RowHeightsChanged() override;
+  void DrawCell(QPainter& p, int col, int row, const QRect& r, bool selected, bool focused, bool fixed) override;
+
+ protected:
+  void SetScrollBar(QScrollBar* bar, bool vertical, int maxOffset, int page, int offset) override;
+  int ScrollBarOffset(bool vertical, int value) const override;
+  bool CanStartSizing(bool columns, int index) override;
+  bool CanStartMoving(bool columns, int index) override;
+
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
   void showEvent(QShowEvent* e) override;
+  bool viewportEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   TColumnWidthStoreSettings StoreSettings() const;
-  QWidget* form_ = nullptr;  // the owner form whose size the grid follows
+  // The base grid's row count follows the model's after hiding or showing rows.
+  void SyncRowCount();
+  void SyncModelShape();
+  bool HasNodes() const;
+  // After the counts change: the last column stretched, footers repainted.
+  void SizeChanged();
+  // Check boxes toggle in place: an editor over one goes.
+  void HideEditorOverCheckBox();
+  // Creates the window's parts once: restores the widths, starts the timer.
+  void CreateWnd();
+  void TimerTick();
+  void ThumbTracked(bool vertical, int value);
+  void ReleaseHint();
+  void ShowHint(const std::string& text, QPoint screen);
+  int ThumbScalePosition(bool vertical, int value) const;
+
+  TGridModel model_{5, 5};
+  QPointer<QWidget> form_;  // the owner form whose size the grid follows
   QSize formSize_;
   bool stretching_ = false;
-  bool widthsLoaded_ = false;
+  bool windowCreated_ = false;
+  int fixedFooters_ = 0, fixedRightCols_ = 0;
+  std::vector<std::string> columnHeaders_, rowHeaders_;
+  TFont fixedFont_, activeCellFont_;
+  bool flat_ = false, activeCellShow_ = false, selectionRectangle_ = false, showSelection_ = true;
+  TColor selectionColor_ = clHighlight, selectionTextColor_ = clHighlightText;
+  TVAlignment vAlignment_ = TVAlignment::vtaTop;
+  unsigned vAlignFlag_ = 0;
+  bool wordWrap_ = false, urlShow_ = false, urlFull_ = false;
+  TColor urlColor_ = clBlue;
+  QPixmap rowIndicator_, sortUpGlyph_, sortDownGlyph_;
+  void* gridImages_ = nullptr;
+  int maxEditLength_ = 0;
+  std::vector<std::string> lookupItems_;
+  int sortColumn_ = 0;
+  bool sortShow_ = false, sortIndexShow_ = false;
+  bool scrollProportional_ = false;
+  int vMaxOffset_ = 0, hMaxOffset_ = 0;  // the scroll range in rows and columns
+  int wheelLines_ = 3;
+  bool oleDropRTF_ = false;
+  bool autoSize_ = false;
+  // The cell entered last and its text then (for validation).
+  TGridCoord editCell_{-1, -1};
+  std::string editCellText_;
+  // A column or row sized with the mouse: its index, its width (height) and
+  // every column's width (row's height) at the press.
+  int sizingCol_ = -1, sizingRow_ = -1;
+  int sizedWidth_ = 0;
+  std::vector<int> sizedAll_;
+  bool selectingPress_ = false;
+  TGridRect hiddenSelection_{};
+  bool selectionHidden_ = false;
+  std::vector<TGridChangeListener*> listeners_;
+  QLabel* hintWindow_ = nullptr;
+  std::array<TArrowWindow*, 4> arrows_{};
+  bool hintShown_ = false;
+  QTimer timer_;
+  bool blinkOn_ = false;
+  bool mouseInside_ = false;
+  bool entered_ = false;  // the focus is in the grid or its editor
+  QPoint mousePos_;
 };
 
 }  // namespace qx::grid

@@ -1,5 +1,6 @@
 #include "grid/grid_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/ini_file.h"
@@ -54,6 +55,28 @@ int ProportionalReleasePosition(int position, int visible, int count) {
 
 int ScrollHintIndex(int position, int count, int visible, int fixed) {
   return static_cast<int>(std::lround(position * static_cast<double>(count - visible - fixed) / 127.0)) + fixed;
+}
+
+TProportionalThumb ProportionalThumb(int position, int visible, int count) {
+  TProportionalThumb t;
+  t.Page = ProportionalPage(visible, count);
+  t.Position = position < t.Min || position > t.Max ? 0 : position;
+  return t;
+}
+
+int ProportionalTravel(int visible, int count) { return std::max(0, 128 - ProportionalPage(visible, count)); }
+
+int ProportionalThumbPosition(int position, int visible, int count) {
+  return static_cast<int>(std::lround(position * ProportionalTravel(visible, count) / 127.0));
+}
+
+int OffsetToThumbScale(int offset, int maxOffset) {
+  if (maxOffset <= 0) return 0;
+  return static_cast<int>(std::lround(offset * 127.0 / maxOffset));
+}
+
+int ThumbScaleToOffset(int position, int maxOffset) {
+  return static_cast<int>(std::lround(position * static_cast<double>(maxOffset) / 127.0));
 }
 
 std::string ScrollHintText(bool rows, int n) { return (rows ? "Row : " : "Col : ") + std::to_string(n); }

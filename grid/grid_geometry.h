@@ -49,6 +49,30 @@ int ProportionalReleasePosition(int position, int visible, int count);
 // The row (or column) a scroll hint names for a thumb position of 0..127.
 int ScrollHintIndex(int position, int count, int visible, int fixed);
 
+// The proportional thumb as the bar is set: range 0..127, the page, and the
+// position read back (one outside the range counts as 0).
+struct TProportionalThumb {
+  int Min = 0, Max = 127, Page = 0, Position = 0;
+  bool operator==(const TProportionalThumb&) const = default;
+};
+TProportionalThumb ProportionalThumb(int position, int visible, int count);
+// The thumb's travel on a proportional bar: 0 .. 128 - page.
+int ProportionalTravel(int visible, int count);
+// A 0..127 position as the proportional thumb stands for it (the inverse of
+// ProportionalReleasePosition).
+int ProportionalThumbPosition(int position, int visible, int count);
+// Scroll offsets (rows or columns past the fixed ones, 0..MaxOffset) and
+// positions on the 0..127 scale, both ways.
+int OffsetToThumbScale(int offset, int maxOffset);
+int ThumbScaleToOffset(int position, int maxOffset);
+
+// Which bars show scroll hints.
+enum class TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
+inline bool ScrollHintShown(TScrollHintType t, bool vertical) {
+  return t == TScrollHintType::shBoth ||
+         t == (vertical ? TScrollHintType::shVertical : TScrollHintType::shHorizontal);
+}
+
 // "Row : n" or "Col : n", the scroll hint's text.
 std::string ScrollHintText(bool rows, int n);
 // A header line with each backslash-n turned into a carriage return.

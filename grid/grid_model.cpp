@@ -69,6 +69,44 @@ void TGridModel::SetRowHeight(int row, int height) {
   if (row >= 0 && row < RowCount()) heights_[Ix(row)] = height;
 }
 
+void TGridModel::SetColCount(int n) {
+  n = std::max(n, 0);
+  for (std::size_t r = 0; r < objects_.size(); ++r) {
+    for (int c = n; c < colCount_; ++c) delete objects_[r][Ix(c)];
+    objects_[r].resize(Ix(n), nullptr);
+    texts_[r].resize(Ix(n));
+  }
+  colCount_ = n;
+}
+
+namespace {
+
+// Moves element From to To, the ones between shifting by one.
+template <class V>
+void MoveWithin(V& v, std::size_t from, std::size_t to) {
+  if (from < to) std::rotate(v.begin() + static_cast<std::ptrdiff_t>(from), v.begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                             v.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+  else if (to < from)
+    std::rotate(v.begin() + static_cast<std::ptrdiff_t>(to), v.begin() + static_cast<std::ptrdiff_t>(from),
+                v.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+}
+
+}  // namespace
+
+void TGridModel::MoveColumn(int from, int to) {
+  if (from < 0 || to < 0 || from >= colCount_ || to >= colCount_) return;
+  for (std::size_t r = 0; r < texts_.size(); ++r) {
+    MoveWithin(texts_[r], Ix(from), Ix(to));
+    MoveWithin(objects_[r], Ix(from), Ix(to));
+  }
+}
+
+void TGridModel::MoveRow(int from, int to) {
+  if (from < 0 || to < 0 || from >= RowCount() || to >= RowCount()) return;
+  MoveWithin(texts_, Ix(from), Ix(to));
+  MoveWithin(objects_, Ix(from), Ix(to));
+}
+
 // ---- cell graphics ----------------------------------------------------------
 
 TCellGraphic* TGridModel::CellGraphic(int col, int row) const {

@@ -104,6 +104,11 @@ class TGridModel {
   int ColCount() const { return colCount_; }
   int RowCount() const { return static_cast<int>(texts_.size()); }
   void SetRowCount(int n);  // graphics of dropped rows are freed
+  void SetColCount(int n);  // graphics of dropped columns are freed
+  // Moves a whole column (or row) with its texts and graphics, the ones
+  // between shifting by one; out-of-range indexes do nothing.
+  void MoveColumn(int from, int to);
+  void MoveRow(int from, int to);
   int FixedRows = 1;
   int FixedFooters = 0;
   bool EnableGraphics = false;

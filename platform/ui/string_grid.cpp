@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -293,14 +294,23 @@ void TStringGrid::UpdateScrollBars() {
   updatingScroll_ = true;
   topRow_ = std::clamp(topRow_, fixedRows_, MaxTopRow());
   leftCol_ = std::clamp(leftCol_, fixedCols_, MaxLeftCol());
-  verticalScrollBar()->setRange(0, MaxTopRow() - fixedRows_);
-  verticalScrollBar()->setPageStep(std::max(1, VisibleRowCount()));
-  verticalScrollBar()->setValue(topRow_ - fixedRows_);
-  horizontalScrollBar()->setRange(0, MaxLeftCol() - fixedCols_);
-  horizontalScrollBar()->setPageStep(std::max(1, VisibleColCount()));
-  horizontalScrollBar()->setValue(leftCol_ - fixedCols_);
+  SetScrollBar(verticalScrollBar(), true, MaxTopRow() - fixedRows_, std::max(1, VisibleRowCount()), topRow_ - fixedRows_);
+  SetScrollBar(horizontalScrollBar(), false, MaxLeftCol() - fixedCols_, std::max(1, VisibleColCount()),
+               leftCol_ - fixedCols_);
   updatingScroll_ = false;
 }
+
+void TStringGrid::SetScrollBar(QScrollBar* bar, bool, int maxOffset, int page, int offset) {
+  bar->setRange(0, maxOffset);
+  bar->setPageStep(page);
+  bar->setValue(offset);
+}
+
+int TStringGrid::ScrollBarOffset(bool, int value) const { return value; }
+
+bool TStringGrid::CanStartSizing(bool, int) { return true; }
+
+bool TStringGrid::CanStartMoving(bool, int) { return true; }
 
 void TStringGrid::SetTopRow(int r) {
   r = std::clamp(r, fixedRows_, MaxTopRow());
@@ -328,8 +338,9 @@ void TStringGrid::TopLeftChanged() {
 
 void TStringGrid::scrollContentsBy(int, int) {
   if (updatingScroll_) return;
-  const int r = fixedRows_ + verticalScrollBar()->value();
-  const int c = fixedCols_ + horizontalScrollBar()->value();
+  const int r = std::clamp(fixedRows_ + ScrollBarOffset(true, verticalScrollBar()->value()), fixedRows_, MaxTopRow());
+  const int c =
+      std::clamp(fixedCols_ + ScrollBarOffset(false, horizontalScrollBar()->value()), fixedCols_, MaxLeftCol());
   if (r != topRow_ || c != leftCol_) {
     topRow_ = r;
     leftCol_ = c;
@@ -429,6 +440,28 @@ void TStringGrid::MoveBy(int dcol, int drow, bool extend) {
 }
 
 // ---- moving columns and rows -----------------------------------------------------
+
+void TStringGrid::MoveColumn(int from, int to) {
+  if (from < 0 || to < 0 || from >= ColCount() || to >= ColCount() || from == to) return;
+  HideEditor();
+  cells_.MoveColumn(from, to);
+  const int w = colWidths_[static_cast<std::size_t>(from)];
+  colWidths_.erase(colWidths_.begin() + from);
+  colWidths_.insert(colWidths_.begin() + to, w);
+  viewport()->update();
+  ColumnMoved(from, to);
+}
+
+void TStringGrid::MoveRow(int from, int to) {
+  if (from < 0 || to < 0 || from >= RowCount() || to >= RowCount() || from == to) return;
+  HideEditor();
+  cells_.MoveRow(from, to);
+  const int h = rowHeights_[static_cast<std::size_t>(from)];
+  rowHeights_.erase(rowHeights_.begin() + from);
+  rowHeights_.insert(rowHeights_.begin() + to, h);
+  viewport()->update();
+  RowMoved(from, to);
+}
 
 void TStringGrid::ColumnMoved(int from, int to) {
   if (OnColumnMoved) OnColumnMoved(from, to);
@@ -603,7 +636,7 @@ void TStringGrid::mousePressEvent(QMouseEvent* e) {
   const bool inFixedCols = p.x() < FixedWidth();
   if ((options_ & goColSizing) && inFixedRows) {
     const int c = SizingColAt(p.x());
-    if (c >= 0) {
+    if (c >= 0 && CanStartSizing(true, c)) {
       drag_ = Drag::ColSizing;
       dragIndex_ = c;
       dragStart_ = ColLeft(c);
@@ -612,7 +645,7 @@ void TStringGrid::mousePressEvent(QMouseEvent* e) {
   }
   if ((options_ & goRowSizing) && inFixedCols) {
     const int r = SizingRowAt(p.y());
-    if (r >= 0) {
+    if (r >= 0 && CanStartSizing(false, r)) {
       drag_ = Drag::RowSizing;
       dragIndex_ = r;
       dragStart_ = RowTop(r);
@@ -621,13 +654,15 @@ void TStringGrid::mousePressEvent(QMouseEvent* e) {
   }
   const TGridCoord cell = MouseCoord(p.x(), p.y());
   if (cell.X < 0) return;
-  if (inFixedRows && !inFixedCols && (options_ & goColMoving) && cell.X >= fixedCols_) {
+  if (inFixedRows && !inFixedCols && (options_ & goColMoving) && cell.X >= fixedCols_ &&
+      CanStartMoving(true, cell.X)) {
     drag_ = Drag::ColMoving;
     dragIndex_ = cell.X;
     dragTarget_ = cell.X;
     return;
   }
-  if (inFixedCols && !inFixedRows && (options_ & goRowMoving) && cell.Y >= fixedRows_) {
+  if (inFixedCols && !inFixedRows && (options_ & goRowMoving) && cell.Y >= fixedRows_ &&
+      CanStartMoving(false, cell.Y)) {
     drag_ = Drag::RowMoving;
     dragIndex_ = cell.Y;
     dragTarget_ = cell.Y;
@@ -675,23 +710,8 @@ void TStringGrid::mouseMoveEvent(QMouseEvent* e) {
 void TStringGrid::mouseReleaseEvent(QMouseEvent* e) {
   const Drag d = drag_;
   drag_ = Drag::None;
-  if (d == Drag::ColMoving && dragTarget_ >= 0 && dragTarget_ != dragIndex_) {
-    HideEditor();
-    cells_.MoveColumn(dragIndex_, dragTarget_);
-    const int w = colWidths_[static_cast<std::size_t>(dragIndex_)];
-    colWidths_.erase(colWidths_.begin() + dragIndex_);
-    colWidths_.insert(colWidths_.begin() + dragTarget_, w);
-    viewport()->update();
-    ColumnMoved(dragIndex_, dragTarget_);
-  } else if (d == Drag::RowMoving && dragTarget_ >= 0 && dragTarget_ != dragIndex_) {
-    HideEditor();
-    cells_.MoveRow(dragIndex_, dragTarget_);
-    const int h = rowHeights_[static_cast<std::size_t>(dragIndex_)];
-    rowHeights_.erase(rowHeights_.begin() + dragIndex_);
-    rowHeights_.insert(rowHeights_.begin() + dragTarget_, h);
-    viewport()->update();
-    RowMoved(dragIndex_, dragTarget_);
-  }
+  if (d == Drag::ColMoving && dragTarget_ >= 0 && dragTarget_ != dragIndex_) MoveColumn(dragIndex_, dragTarget_);
+  else if (d == Drag::RowMoving && dragTarget_ >= 0 && dragTarget_ != dragIndex_) MoveRow(dragIndex_, dragTarget_);
   dragIndex_ = dragTarget_ = -1;
   e->accept();
 }
@@ -711,7 +731,7 @@ void TStringGrid::DrawCell(QPainter& p, int col, int row, const QRect& r, bool s
              ToQ(Cells(col, row)));
 }
 
-void TStringGrid::paintEvent(QPaintEvent*) {
+void TStringGrid::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
   p.fillRect(viewport()->rect(), ToQColor(clWhite));
   p.setFont(font());
@@ -726,6 +746,8 @@ void TStringGrid::paintEvent(QPaintEvent*) {
       if (left < 0) continue;
       if (left > w) break;
       const QRect r(left, top, ColWidths(col), RowHeights(row));
+      // Only the cells that the repaint asks for are drawn.
+      if (!e->region().intersects(r.adjusted(0, 0, 1, 1))) continue;
       const bool fixed = col < fixedCols_ || row < fixedRows_;
       const bool focused = col == Col() && row == Row();
       const bool selected = !fixed && sel.Left <= col && col <= sel.Right && sel.Top <= row && row <= sel.Bottom &&

@@ -8,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -67,8 +68,9 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   int FixedRows() const { return fixedRows_; }
   void SetFixedCols(int n);
   void SetFixedRows(int n);
-  std::string Cells(int col, int row) const { return cells_.Cell(col, row); }
-  void SetCells(int col, int row, const std::string& text);
+  // A derived grid may keep the texts elsewhere.
+  virtual std::string Cells(int col, int row) const { return cells_.Cell(col, row); }
+  virtual void SetCells(int col, int row, const std::string& text);
   void* Objects(int col, int row) const { return cells_.Object(col, row); }
   void SetObjects(int col, int row, void* object) { cells_.SetObject(col, row, object); }
   // Empties every cell; the size stays.
@@ -123,6 +125,10 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   virtual bool SelectCell(int col, int row);
   virtual std::string GetEditText(int col, int row);
   virtual void SetEditText(int col, int row, const std::string& value);
+  // Moves a column (row) with its cells and width (height), as the mouse
+  // does, and tells ColumnMoved (RowMoved).
+  void MoveColumn(int from, int to);
+  void MoveRow(int from, int to);
   virtual void ColumnMoved(int from, int to);
   virtual void RowMoved(int from, int to);
   virtual void ColWidthsChanged() {}
@@ -143,6 +149,19 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   void EditorKey(QKeyEvent* e);
 
  protected:
+  // Sets both scroll bars from the top row and left column.
+  void UpdateScrollBars();
+  // The scroll bars' scale. Offsets count the rows (columns) scrolled past
+  // the fixed ones, from 0 to MaxOffset; Page is the whole rows (columns) the
+  // window shows. By default a bar's value is the offset; a derived grid
+  // may show another scale, and answers the offset for a value of its bar.
+  virtual void SetScrollBar(QScrollBar* bar, bool vertical, int maxOffset, int page, int offset);
+  virtual int ScrollBarOffset(bool vertical, int value) const;
+  // Asked before the mouse starts sizing or moving a column (Columns) or a
+  // row; false leaves the press alone.
+  virtual bool CanStartSizing(bool columns, int index);
+  virtual bool CanStartMoving(bool columns, int index);
+
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -165,7 +184,6 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   int SizingColAt(int x) const;
   int SizingRowAt(int y) const;
   void ClampCurrent();
-  void UpdateScrollBars();
   void MakeVisible(int col, int row);
   void MoveBy(int dcol, int drow, bool extend);
   void PlaceEditor();

@@ -57,6 +57,68 @@ TEST(ScrollMaths, StretchPageReleaseAndHint) {
   EXPECT_EQ(ScrollHintIndex(127, 100, 20, 1), 80);
 }
 
+// The proportional bar: range 0..127 with a page of round(visible * 128 /
+// count); the thumb travels 0 .. 128 - page, and both ends of its travel
+// stand for both ends of the 0..127 scale.
+TEST(ScrollMaths, ProportionalThumbTable) {
+  struct Case {
+    int visible, count, position;
+    TProportionalThumb thumb;
+    int travel;
+  } cases[] = {
+      {20, 100, 50, {0, 127, 26, 50}, 102},   // round(25.6)
+      {20, 100, 128, {0, 127, 26, 0}, 102},   // outside the range reads as 0
+      {20, 100, -1, {0, 127, 26, 0}, 102},
+      {5, 10, 127, {0, 127, 64, 127}, 64},
+      {10, 10, 0, {0, 127, 128, 0}, 0},       // all in view: no travel
+      {3, 1000, 7, {0, 127, 0, 7}, 128},      // round(0.384)
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProportionalThumb(c.position, c.visible, c.count), c.thumb) << c.visible << "/" << c.count;
+    EXPECT_EQ(ProportionalTravel(c.visible, c.count), c.travel) << c.visible << "/" << c.count;
+  }
+  // Thumb positions and the 0..127 scale, both ways, for 100 rows with 20 in view.
+  struct Way {
+    int thumb, scale;
+  } ways[] = {{0, 0}, {102, 127}, {51, 64}, {1, 1}};
+  for (const Way& w : ways) {
+    EXPECT_EQ(ProportionalReleasePosition(w.thumb, 20, 100), w.scale) << w.thumb;
+    EXPECT_EQ(ProportionalThumbPosition(w.scale, 20, 100), w.thumb) << w.scale;
+  }
+}
+
+// Scroll offsets (rows past the fixed ones) on the 0..127 scale: a round
+// trip gives the offset back, and a hint for the thumb at an offset names
+// the row that then stands at the top.
+TEST(ScrollMaths, OffsetsAndHintRows) {
+  for (const int maxOffset : {1, 5, 79, 127, 300}) {
+    for (int offset = 0; offset <= maxOffset; ++offset) {
+      const int scale = OffsetToThumbScale(offset, maxOffset);
+      ASSERT_GE(scale, 0);
+      ASSERT_LE(scale, 127);
+      if (maxOffset <= 127) {
+        ASSERT_EQ(ThumbScaleToOffset(scale, maxOffset), offset) << offset << "/" << maxOffset;
+      }
+    }
+    EXPECT_EQ(OffsetToThumbScale(maxOffset, maxOffset), 127);
+  }
+  EXPECT_EQ(OffsetToThumbScale(3, 0), 0);
+  // 100 rows, 20 in view, 1 fixed: offsets 0..79, top rows 1..80.
+  for (int offset = 0; offset <= 79; ++offset)
+    ASSERT_EQ(ScrollHintIndex(OffsetToThumbScale(offset, 79), 100, 20, 1), offset + 1) << offset;
+  struct Shown {
+    TScrollHintType type;
+    bool vertical, horizontal;
+  } shown[] = {{TScrollHintType::shNone, false, false},
+               {TScrollHintType::shVertical, true, false},
+               {TScrollHintType::shHorizontal, false, true},
+               {TScrollHintType::shBoth, true, true}};
+  for (const Shown& s : shown) {
+    EXPECT_EQ(ScrollHintShown(s.type, true), s.vertical);
+    EXPECT_EQ(ScrollHintShown(s.type, false), s.horizontal);
+  }
+}
+
 TEST(HeadersAndHints, Texts) {
   EXPECT_EQ(HeaderCellText("a\\nb"), "a\rb");
   EXPECT_EQ(HeaderCellText("a\\"), "a\\");

@@ -545,3 +545,40 @@ TEST(GridModelNodes, ExpandingFirstKeepsSecondContractedAndFilteredRowsHidden) {
 
 }  // namespace
 }  // namespace qx::grid
+
+namespace qx::grid {
+namespace {
+
+// Columns dropped by a smaller column count free their graphics (ASan
+// watches for a leak or a second free), and moved columns and rows take
+// their texts and graphics along.
+TEST(GridModelShape, ColumnCountAndMovesKeepCellsTogether) {
+  TGridModel g(4, 3);
+  g.EnableGraphics = true;
+  for (int c = 0; c < 4; ++c) {
+    g.Cells(c, 1) = "c" + std::to_string(c);
+    g.SetCellGraphic(c, 1, Graphic(3, c));
+  }
+  g.MoveColumn(0, 2);  // c1 c2 c0 c3
+  g.MoveColumn(3, 1);  // c1 c3 c2 c0
+  const char* order[] = {"c1", "c3", "c2", "c0"};
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(g.Cells(c, 1), order[c]);
+    EXPECT_EQ(g.CellGraphic(c, 1)->Number, order[c][1] - '0');
+  }
+  g.MoveColumn(0, 4);  // outside: nothing
+  EXPECT_EQ(g.Cells(0, 1), "c1");
+  g.MoveRow(1, 0);
+  EXPECT_EQ(g.Cells(0, 0), "c1");
+  EXPECT_EQ(g.CellGraphic(0, 0)->Number, 1);
+  EXPECT_EQ(g.CellGraphic(0, 1), nullptr);
+  g.SetColCount(2);  // c2 and c0 go with their graphics
+  EXPECT_EQ(g.ColCount(), 2);
+  g.SetColCount(3);
+  EXPECT_EQ(g.Cells(2, 0), "");
+  EXPECT_EQ(g.CellGraphic(2, 0), nullptr);
+  g.EnableGraphics = false;  // the rest is freed at destruction all the same
+}
+
+}  // namespace
+}  // namespace qx::grid
