@@ -38,7 +38,6 @@ enum TGridDrawStateBits : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4 
 using TGridDrawState = unsigned;
 
 enum class TVAlignment { vtaCenter, vtaTop, vtaBottom };
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class TSortDirection { sdAscending, sdDescending };
 enum class TScrollType { ssNormal, ssFlat, ssEncarta };
 enum class TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
