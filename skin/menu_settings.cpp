@@ -128,9 +128,10 @@ void ToxMenuBack::Assign(const ToxMenuBack& other) {
 // ---- menu data --------------------------------------------------------------
 
 void ToxMenuData::SetCacheStale(bool stale) {
-  if (stale == cacheStale_) return;
-  cacheStale_ = stale;
+  // Every change is forgotten, also one made while the menu was stale
+  // already: a popup keeps its identity while its items are changed.
   if (stale) ForgetMenuCaches();
+  cacheStale_ = stale;
 }
 
 // ---- items ------------------------------------------------------------------

@@ -120,7 +120,7 @@ class ToxMenuData {
   TMenu* Menu;
   // The popup last measured or drawn, set before each call.
   TMenuItem* CurrentItem = nullptr;
-  // The settings changed since the menu was last opened.  Becoming stale
+  // The settings changed since the menu was last opened.  Marking it stale
   // makes the next paint of any popup fill the banner and background again.
   bool CacheStale() const { return cacheStale_; }
   void SetCacheStale(bool stale);
