@@ -345,9 +345,7 @@ bool ItemHasGlyph(const ToxMenuData& data, const TMenuItem& item) {
   return !item.Bitmap.isNull();
 }
 
-bool ShortCutShows(const TMenuItem& item) {
-  return item.Count() == 0 && !item.ShortCut().empty() && !item.InMenuBar();
-}
+bool ShortCutShows(const TMenuItem& item) { return item.Count() == 0 && !item.ShortCut().empty() && !item.InMenuBar(); }
 
 bool AnyItemChecked(const TMenuItem& parent) {
   for (const TMenuItem* i : parent.VisibleItems())

@@ -12,10 +12,10 @@ namespace qx::skin {
 // What measuring one item starts from.
 struct TMenuItemMetrics {
   bool Separator = false;
-  int TextWidth = 0;         // the text measured, short cut included
-  int TextHeight = 0;        // all its lines
-  int FontHeight = 0;        // the font's character height
-  int InternalLeading = 0;   // the line height less the character height
+  int TextWidth = 0;        // the text measured, short cut included
+  int TextHeight = 0;       // all its lines
+  int FontHeight = 0;       // the font's character height
+  int InternalLeading = 0;  // the line height less the character height
   bool TextEmpty = false;
   bool MenuHasGlyphs = false;  // an image list, or a sibling with a picture
   int GlyphWidth = 16;

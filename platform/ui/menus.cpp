@@ -67,12 +67,10 @@ class TMenuStyle : public QProxyStyle {
   }
 };
 
+// One for all popups, kept until the program ends: a popup may outlive the
+// application object's own children.
 QStyle* MenuStyle() {
-  static QPointer<TMenuStyle> style;
-  if (!style) {
-    style = new TMenuStyle;
-    style->setParent(qApp);
-  }
+  static QStyle* style = new TMenuStyle;
   return style;
 }
 

@@ -84,7 +84,8 @@ class RecordingMenuPainter : public TMenuPainter {
     return s;
   }
   static std::string E(T3DEffect e) {
-    static const char* names[] = {"normal", "flat", "raised", "inset", "ridged", "grooved", "shadow", "none", "disabled"};
+    static const char* names[] = {"normal",  "flat",   "raised", "inset",   "ridged",
+                                  "grooved", "shadow", "none",   "disabled"};
     return names[e];
   }
 };

@@ -47,20 +47,29 @@ TEST_F(MenuDrawing, MeasuredSizes) {
       {"one line without the multi-line option", [&] { menu.SetOptions(0); }, two, {60 + 4 - 13 + 22, 17}},
       {"Win97 without images", [&] { menu.SetStyle(oxmWin97); }, open, {24 + 4 + 17 + 22 - 13, 17}},
       {"a checked sibling keeps the check column", [&] { save->SetChecked(true); }, open, {24 + 4 + 22, 17}},
-      {"vertical banner", [&] {
+      {"vertical banner",
+       [&] {
          menu.SetOptions(oxmBanner | oxmMultiLine);
          menu.Banner().SetVertical(true);
-       }, open, {37 + 17, 17}},
-      {"vertical banner, later item", [&] {
+       },
+       open,
+       {37 + 17, 17}},
+      {"vertical banner, later item",
+       [&] {
          menu.SetOptions(oxmBanner | oxmMultiLine);
          menu.Banner().SetVertical(true);
-       }, save, {79 + 17, 17}},
+       },
+       save,
+       {79 + 17, 17}},
       {"horizontal banner, first item", [&] { menu.SetOptions(oxmBanner); }, open, {37, 17 + 17}},
       {"horizontal banner, later item", [&] { menu.SetOptions(oxmBanner); }, save, {79, 17}},
-      {"disabled banner", [&] {
+      {"disabled banner",
+       [&] {
          menu.SetOptions(oxmBanner);
          menu.Banner().SetEnabled(false);
-       }, open, {37, 17}},
+       },
+       open,
+       {37, 17}},
   };
   for (const Case& c : cases) {
     menu.SetOptions(oxmMultiLine);
@@ -125,8 +134,7 @@ TEST_F(MenuDrawing, GrayedItemsAndTextEffects) {
 TEST_F(MenuDrawing, SeparatorLines) {
   menu.Items()->Add("Open");
   TMenuItem* sep = menu.Items()->AddSeparator();
-  EXPECT_EQ(Draw(sep, TRect{0, 17, 100, 25}),
-            (Calls{"line 0,20 100,20 shadow", "line 0,21 100,21 btnhighlight"}));
+  EXPECT_EQ(Draw(sep, TRect{0, 17, 100, 25}), (Calls{"line 0,20 100,20 shadow", "line 0,21 100,21 btnhighlight"}));
 }
 
 TEST_F(MenuDrawing, ShortCutRightAlignedOnlyBelowTheBar) {
@@ -170,9 +178,9 @@ TEST_F(MenuDrawing, Win97GlyphBoxes) {
   const TRect r{0, 0, 100, 17};
   // The box is a line high and wide plus 4: 17 x 17; the mark is centred.
   item->SetChecked(true);
-  EXPECT_EQ(Draw(item, r), (Calls{"fill 18,0,100,17 menu", "text 22,2 'Open' normal menutext", "fill 0,0,17,17 menu",
-                                  "frame3d 0,0,17,17 shadow 1 btnhighlight", "dither 1,1,16,16",
-                                  "check 3,3 menutext"}));
+  EXPECT_EQ(Draw(item, r),
+            (Calls{"fill 18,0,100,17 menu", "text 22,2 'Open' normal menutext", "fill 0,0,17,17 menu",
+                   "frame3d 0,0,17,17 shadow 1 btnhighlight", "dither 1,1,16,16", "check 3,3 menutext"}));
   EXPECT_EQ(Draw(item, r, true),
             (Calls{"fill 18,0,100,17 highlight", "text 22,2 'Open' normal highlighttext", "fill 0,0,17,17 menu",
                    "frame3d 0,0,17,17 shadow 1 btnhighlight", "check 3,3 menutext"}));

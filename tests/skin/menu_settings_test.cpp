@@ -59,7 +59,7 @@ TEST(MenuInheritance, Font3DOfItemsAndOfTheirSubMenus) {
 
   t.a->SetFont3D(ox3Shadow);
   t.menu.SetFont3D(ox3Ridged);
-  EXPECT_EQ(t.a->Font3D(), ox3Shadow);    // its own
+  EXPECT_EQ(t.a->Font3D(), ox3Shadow);  // its own
   EXPECT_EQ(t.a->SubMenuFont3D(), ox3Inset);
   EXPECT_EQ(t.b->Font3D(), ox3Inset);
 
@@ -120,11 +120,13 @@ TEST(MenuSettings, ChangesMakeTheCachesStale) {
   const Case cases[] = {
       {"colour", [](ToxPopupMenu& m) { m.SetColor(clYellow); }, true},
       {"options", [](ToxPopupMenu& m) { m.SetOptions(oxmBanner | oxmMultiLine); }, true},
-      {"font", [](ToxPopupMenu& m) {
+      {"font",
+       [](ToxPopupMenu& m) {
          TFont f;
          f.Name = "Arial";
          m.SetFont(f);
-       }, true},
+       },
+       true},
       {"banner caption", [](ToxPopupMenu& m) { m.Banner().SetCaption("Start"); }, true},
       {"banner gradient", [](ToxPopupMenu& m) { m.Banner().SetGradient(clRed); }, true},
       {"background style", [](ToxPopupMenu& m) { m.Background().SetStyle(oxmHorzGradient); }, true},

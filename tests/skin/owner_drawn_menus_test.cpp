@@ -59,7 +59,8 @@ struct SetupForm {
     if (setup->SubMenu()->isVisible()) setup->SubMenu()->hide();
   }
   TMenuItem* Add(const std::string& caption, const std::string& shortCut = {}) {
-    TMenuItem* item = setup->Add(caption, [this, caption] { ran.push_back(caption); }, shortCut);
+    TMenuItem* item = setup->Add(
+        caption, [this, caption] { ran.push_back(caption); }, shortCut);
     item->SetHint("About " + caption);
     return item;
   }
@@ -80,7 +81,8 @@ TEST(OwnerDrawnMainMenu, PopupIsDrawnHereWithTheMeasuredSizes) {
     widest = std::max(widest, size.Width);
   }
   EXPECT_EQ(popup->actionGeometry(t.options->Action()).width(), widest);
-  EXPECT_EQ(popup->actionGeometry(t.options->Action()).topLeft(), QPoint(TMenuWindow::kFrameWidth, TMenuWindow::kFrameWidth));
+  EXPECT_EQ(popup->actionGeometry(t.options->Action()).topLeft(),
+            QPoint(TMenuWindow::kFrameWidth, TMenuWindow::kFrameWidth));
   // The two lines of "Lines||Styles" make a taller item.
   EXPECT_GT(popup->actionGeometry(t.lines->Action()).height(), popup->actionGeometry(t.order->Action()).height());
   // Opening made the caches current.

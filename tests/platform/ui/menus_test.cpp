@@ -116,7 +116,7 @@ TEST(HookedMenus, ItemsLieWhereTheHooksMeasuredThem) {
   const QImage shot = w->grab().toImage();
   EXPECT_GE(t.hooks.popupPaints, 1);
   EXPECT_EQ(FromQColor(shot.pixelColor(10, 2 + 20 + 5)), RGBColor(0, 0, 20));  // item 1
-  EXPECT_EQ(FromQColor(shot.pixelColor(10, 2 + 20 + 17)), clYellow);         // under the items
+  EXPECT_EQ(FromQColor(shot.pixelColor(10, 2 + 20 + 17)), clYellow);           // under the items
   ASSERT_FALSE(t.hooks.rects.empty());
   EXPECT_EQ(t.hooks.rects[0], (TRect{0, 0, 80, 20}));  // item coordinates start at the items' corner
 }

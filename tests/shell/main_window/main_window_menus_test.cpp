@@ -78,8 +78,8 @@ class MainWindowMenus : public qx::shell::testing::ProgramFolderTest {
 TEST_F(MainWindowMenus, SetupMenuIsOwnerDrawnAndAnswersTypedLetters) {
   StartAndLoad();
   EXPECT_EQ(rtg_->MainMenu1->Style(), qx::skin::oxmWin97);
-  EXPECT_EQ(rtg_->MainMenu1->Options(), static_cast<qx::skin::ToxmOptions>(qx::skin::oxmMultiLine |
-                                                                          qx::skin::oxmUseTagAsImageIndex));
+  EXPECT_EQ(rtg_->MainMenu1->Options(),
+            static_cast<qx::skin::ToxmOptions>(qx::skin::oxmMultiLine | qx::skin::oxmUseTagAsImageIndex));
   struct Commands : TMainCommandHost {
     std::vector<std::string> calls;
     void ProjectManager() override { calls.push_back("ProjectManager"); }
