@@ -311,3 +311,44 @@ TEST(ButtonDropDown, SkinnedPopupOpensThroughItsOwnCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// A popup with a vertical banner down its left side: the band in the
+// banner's colour with its caption reading upward, the items to its right
+// over a gradient background.
+TEST(OwnerDrawnPopup, VerticalBannerAndGradientBackgroundAsShown) {
+  ScopedClassicPalette palette;
+  ToxPopupMenu menu;
+  menu.SetStyle(oxmWin97);
+  menu.SetOptions(oxmBanner | oxmBackground | oxmMultiLine);
+  menu.SetColor(clBlue);
+  menu.Background().SetStyle(oxmHorzGradient);
+  menu.Banner().SetColor(clRed);
+  menu.Banner().SetVertical(true);
+  menu.Banner().SetCaption("Topics");
+  for (const char* c : {"Contents", "Index", "Search", "About"}) menu.Items()->Add(c);
+  menu.Popup(40, 40);
+  auto* popup = dynamic_cast<TMenuWindow*>(menu.Menu());
+  ASSERT_TRUE(popup && popup->isVisible());
+  const QImage shot = popup->grab().toImage();
+  const int fw = TMenuWindow::kFrameWidth;
+  const QRect first = popup->actionGeometry(menu.Items()->Item(0)->Action());
+  // The band is 17 wide from the items' left edge, the full height.
+  int red = 0, other = 0;
+  for (int y = fw; y < popup->height() - fw; ++y)
+    for (int x = fw; x < fw + 17; ++x) (FromQColor(shot.pixelColor(x, y)) == clRed ? red : other)++;
+  EXPECT_GT(red, other);
+  EXPECT_GT(other, 0);  // the caption's letters
+  EXPECT_NE(FromQColor(shot.pixelColor(fw + 17, first.center().y())), clRed);
+  // Left of the items the gradient starts near white; at the right it is
+  // near the menu colour.
+  const TColor left = FromQColor(shot.pixelColor(fw + 19, popup->height() - fw - 2));
+  const TColor right = FromQColor(shot.pixelColor(popup->width() - fw - 2, popup->height() - fw - 2));
+  EXPECT_GT(RedOf(left), 200);
+  EXPECT_LT(RedOf(right), 60);
+  EXPECT_GT(BlueOf(right), 200);
+  popup->hide();
+}
+
+}  // namespace
