@@ -9,6 +9,7 @@
 #include "platform/ui/qt_text.h"
 #include "platform/ui/application.h"
 #include "skin/button_menu_list.h"
+#include "skin/owner_drawn_menus.h"
 
 namespace qx::skin {
 
@@ -474,8 +475,13 @@ void ToxCustomGraphicButton::SwapRepeatPictures(bool onlyWhenSwapped) {
 void ToxCustomGraphicButton::DropDown() {
   QMenu* menu = popup_;
   if (!menu) return;
-  // The real screen point of the button's bottom left corner.
-  DropDownMenu(menu, mapToGlobal(QPoint(0, height())));
+  // The real screen point of the button's bottom left corner.  A skinned
+  // popup menu opens through its own drop-down call.
+  const QPoint at = mapToGlobal(QPoint(0, height()));
+  if (ToxPopupMenu* ox = ToxPopupMenu::OfMenu(menu))
+    ox->DropDown(at);
+  else
+    DropDownMenu(menu, at);
 }
 
 void ToxCustomGraphicButton::paintEvent(QPaintEvent*) {

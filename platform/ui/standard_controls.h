@@ -31,6 +31,7 @@
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/qt_text.h"
 
 namespace qx {
@@ -228,79 +229,6 @@ class TRadioGroup : public TControlOf<QGroupBox> {
   void Layout();
   std::vector<QRadioButton*> buttons_;
   int columns_ = 1;
-};
-
-// ---------------------------------------------------------------------------
-// Menus.  An item with the caption "-" is a separator; "&" marks the
-// accelerator letter.  Short cuts are key names such as "F1", "Del" or
-// "Ctrl+C".
-
-class TMenuItem : public QObject {
- public:
-  const std::string& Caption() const { return caption_; }
-  void SetCaption(const std::string& c);
-  TMenuItem* Add(const std::string& caption, std::function<void()> onClick = {}, const std::string& shortCut = {});
-  TMenuItem* AddSeparator() { return Add("-"); }
-  int Count() const { return static_cast<int>(items_.size()); }
-  TMenuItem* Item(int i) const { return i >= 0 && i < Count() ? items_[static_cast<size_t>(i)] : nullptr; }
-  // The direct child with this caption ("&" ignored), or nullptr.
-  TMenuItem* Find(const std::string& caption) const;
-  void Clear();
-
-  std::string ShortCut() const;
-  void SetShortCut(const std::string& keys);
-  bool Checked() const;
-  void SetChecked(bool c);
-  bool Enabled() const;
-  void SetEnabled(bool e);
-  bool Visible() const;
-  void SetVisible(bool v);
-  int Tag = 0;
-
-  std::function<void()> OnClick;
-  void Click();  // runs OnClick as the user's choice would
-  QAction* Action() const { return action_; }
-  QMenu* SubMenu();
-
- protected:
-  friend class TMainMenu;
-  friend class TPopupMenu;
-  explicit TMenuItem(QObject* parent, QWidget* container, const std::string& caption);
-  TMenuItem(QObject* parent, QWidget* container);  // a root
-
- private:
-  std::string caption_;
-  QWidget* container_;           // where this item's action sits
-  QAction* action_ = nullptr;    // none for a root
-  QPointer<QMenu> menu_;         // holds the children's actions
-  std::vector<TMenuItem*> items_;
-};
-
-class TMainMenu : public QObject {
- public:
-  explicit TMainMenu(QObject* owner = nullptr);
-  ~TMainMenu() override;
-  TMenuItem* Items() { return root_; }
-  QMenuBar* Bar() const { return bar_; }
-
- private:
-  QPointer<QMenuBar> bar_;
-  TMenuItem* root_;
-};
-
-class TPopupMenu : public QObject {
- public:
-  explicit TPopupMenu(QObject* owner = nullptr);
-  ~TPopupMenu() override;
-  TMenuItem* Items() { return root_; }
-  QMenu* Menu() const { return menu_; }
-  // Shows the menu at a screen position.
-  void Popup(int x, int y);
-  std::function<void()> OnPopup;
-
- private:
-  QPointer<QMenu> menu_;
-  TMenuItem* root_;
 };
 
 }  // namespace qx

@@ -86,7 +86,8 @@ TSpread2Form::TSpread2Form(SpreadObject* sheet) : TForm(qx::fsMDIChild), sheet_(
   SetCaption("Spreadsheet");
   SetClientSize(400, 260);
 
-  MainMenu1 = new qx::TMainMenu(this);
+  MainMenu1 = new qx::skin::ToxMenu(this);
+  MainMenu1->SetOptions(qx::skin::oxmMultiLine | qx::skin::oxmUseTagAsImageIndex);
   TMenuItem* m = MainMenu1->Items();
   TMenuItem* file = m->Add("File");
   file->Add("Open", [this] {

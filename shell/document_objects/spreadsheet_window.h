@@ -9,6 +9,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/standard_controls.h"
 #include "shell/document_objects/spreadsheet.h"
+#include "skin/owner_drawn_menus.h"
 
 namespace qx::shell {
 
@@ -43,7 +44,7 @@ class TSpread2Form : public qx::TForm {
   // True for a window inside the main window.
   bool ChildOfMain() const { return SubWindow() != nullptr; }
 
-  qx::TMainMenu* MainMenu1 = nullptr;
+  qx::skin::ToxMenu* MainMenu1 = nullptr;
   qx::TPopupMenu* PopupMenu1 = nullptr;
   qx::TForm* LinksBar = nullptr;  // "Links", floating
   qx::TButton* LinksButton = nullptr;  // "+": shows or hides the "Links" bar

@@ -79,7 +79,15 @@ TRtgForm::TRtgForm() {
   SetKeyPreview(true);
   MakeMenus();
   MakeStartPanels();
-  PopupMenu1 = new qx::TPopupMenu(this);
+  // The Start menu: large pictures by tag on a silver background.
+  ImageList1.Width = ImageList1.Height = 32;
+  PopupMenu1 = new qx::skin::ToxPopupMenu(this);
+  PopupMenu1->SetImageList(&ImageList1);
+  PopupMenu1->SetStyle(qx::skin::oxmWin97);
+  PopupMenu1->SetOptions(qx::skin::oxmBackground | qx::skin::oxmMultiLine | qx::skin::oxmUseTagAsImageIndex);
+  PopupMenu1->SetColor(qx::clSilver);
+  PopupMenu1->Background().SetStyle(qx::skin::oxmSolid);
+  PopupMenu1->Background().SetGradient(qx::clWhite);
   Timer1 = MakeTimer(this, "Timer1", 5000, false, [] {});
   Timer2 = MakeTimer(this, "Timer2", 1000, false, [this] { Timer2Timer(); });
   Timer3 = MakeTimer(this, "Timer3", 1000, false, [this] { Timer3Timer(); });
@@ -103,7 +111,10 @@ TRtgForm::~TRtgForm() {
 }
 
 void TRtgForm::MakeMenus() {
-  MainMenu1 = new qx::TMainMenu(this);
+  MainMenu1 = new qx::skin::ToxMenu(this);
+  MainMenu1->SetStyle(qx::skin::oxmWin97);
+  MainMenu1->SetOptions(qx::skin::oxmMultiLine | qx::skin::oxmUseTagAsImageIndex);
+  MainMenu1->SetCaption("0");
   qx::TMenuItem* root = MainMenu1->Items();
   File1 = root->Add("File");
   New1 = File1->Add("New");
@@ -346,7 +357,7 @@ void TRtgForm::BrowseClick() {
 
 void TRtgForm::ToolButton8Click() {
   if (PopupMenu1->Items()->Count() == 0) {
-    BuildStartMenu(*PopupMenu1->Items(), eng::ModelDirectory, [](bool loadNow) {
+    BuildStartMenu(*PopupMenu1->Items(), eng::ModelDirectory, &ImageList1, [](bool loadNow) {
       TRtgForm* rtg = RtgForm();
       if (!rtg) return;
       if (loadNow)

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "platform/ui/form.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/timer.h"
 #include "shell/startup/engine_host_window.h"
+#include "skin/owner_drawn_menus.h"
 
 namespace qx::shell {
 
@@ -56,8 +58,10 @@ class TRtgForm : public qx::TMainForm {
   qx::TButton* SearchButton = nullptr;
   qx::TButton* StartButton = nullptr;
   qx::TButton* oxGraphicButton1 = nullptr;  // the "Start" speed button
-  qx::TPopupMenu* PopupMenu1 = nullptr;     // the Start menu
-  qx::TMainMenu* MainMenu1 = nullptr;
+  qx::skin::ToxPopupMenu* PopupMenu1 = nullptr;  // the Start menu
+  // The Start menu's pictures, 32 x 32; an entry shows the one its tag names.
+  qx::TImageList ImageList1;
+  qx::skin::ToxMenu* MainMenu1 = nullptr;
   qx::TMenuItem* File1 = nullptr;
   qx::TMenuItem* New1 = nullptr;
   qx::TMenuItem* Open1 = nullptr;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QIcon>
 #include <QVBoxLayout>
+#include <map>
 
 #include "platform/ui/qt_text.h"
 
@@ -10,23 +11,42 @@ namespace qx::shell {
 
 namespace {
 
-void AddEntries(qx::TMenuItem& parent, const std::vector<TStartMenuEntry>& entries,
-                const std::function<void(bool)>& onChosen) {
+// The index of an icon file in the image list, added on first use; -1 when
+// the file holds no picture.
+int ImageIndexOf(qx::TImageList& images, std::map<std::string, int>& known, const std::string& file) {
+  if (const auto it = known.find(file); it != known.end()) return it->second;
+  const QIcon icon(qx::ToQ(file));
+  int index = -1;
+  if (!icon.isNull() && !icon.availableSizes().isEmpty()) {
+    images.Add(icon);
+    index = images.Count() - 1;
+  }
+  known[file] = index;
+  return index;
+}
+
+void AddEntries(qx::TMenuItem& parent, const std::vector<TStartMenuEntry>& entries, qx::TImageList* images,
+                std::map<std::string, int>& known, const std::function<void(bool)>& onChosen) {
   // An entry with sub-entries does nothing itself.
   parent.OnClick = nullptr;
   for (const TStartMenuEntry& entry : entries) {
     qx::TMenuItem* item = parent.Add(entry.Caption);
     item->setProperty("hint", qx::ToQ(entry.Hint));
     if (!entry.ImageFile.empty()) {
-      QIcon icon(qx::ToQ(entry.ImageFile));
-      if (!icon.isNull() && item->Action()) item->Action()->setIcon(icon);
+      if (images) {
+        const int index = ImageIndexOf(*images, known, entry.ImageFile);
+        if (index >= 0) item->Tag = index;
+      } else {
+        QIcon icon(qx::ToQ(entry.ImageFile));
+        if (!icon.isNull() && item->Action()) item->Action()->setIcon(icon);
+      }
     }
     if (item->Action()) {
       item->Action()->setToolTip(qx::ToQ(entry.Hint));
       item->Action()->setStatusTip(qx::ToQ(entry.Hint));
     }
     if (!entry.Entries.empty()) {
-      AddEntries(*item, entry.Entries, onChosen);
+      AddEntries(*item, entry.Entries, images, known, onChosen);
       continue;
     }
     item->SetEnabled(entry.Enabled);
@@ -40,8 +60,10 @@ void AddEntries(qx::TMenuItem& parent, const std::vector<TStartMenuEntry>& entri
 
 }  // namespace
 
-void BuildStartMenu(qx::TMenuItem& parent, const std::string& dir, std::function<void(bool loadNow)> onChosen) {
-  AddEntries(parent, ReadStartMenu(dir), onChosen);
+void BuildStartMenu(qx::TMenuItem& parent, const std::string& dir, qx::TImageList* images,
+                    std::function<void(bool loadNow)> onChosen) {
+  std::map<std::string, int> known;
+  AddEntries(parent, ReadStartMenu(dir), images, known, onChosen);
 }
 
 TMessCtrForm::TMessCtrForm() {

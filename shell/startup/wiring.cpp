@@ -10,6 +10,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
+#include "platform/ui/menus.h"
 #include "shell/document_objects/spreadsheet_window.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_commands.h"
@@ -230,6 +231,16 @@ void WireMainCommands() {
   SetMainCommandHost(&commands);
 }
 
+// F1 in an open menu shows the help window at the topic of the active form.
+void WireMenuHelp() {
+  class ProgramMenuHelp : public qx::TMenuHelpHost {
+   public:
+    void MenuHelp(qx::TMenuItem&) override { eng::ShowHelpWindow(); }
+  };
+  static ProgramMenuHelp help;
+  qx::SetMenuHelpHost(&help);
+}
+
 }  // namespace
 
 eng::ViewBarHost& WiredViewBarHost() {
@@ -251,6 +262,7 @@ void WireProgram() {
   WireEngineForms();
   WireViewWindows();
   WireMainCommands();
+  WireMenuHelp();
   // An "EDIT" line of a model file opens the object editor where it stands,
   // over the objects read so far; the load goes on when it closes.
   eng::RegisterRecordReader("EDIT", [](const std::string&) { ShowObjectEditor(); });

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QTest>
 #include <unistd.h>
 
 #include <algorithm>
@@ -521,6 +522,39 @@ TEST_F(ScreenWindowTest, SpreadsheetButtonsToggleTheToolBoxAndTheLinksBar) {
   EXPECT_TRUE(f->LinksBar->Visible());
   qx::testing::ClickOn(f->LinksButton);
   EXPECT_FALSE(f->LinksBar->Visible());
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+// The spreadsheet frame's menu is owner-drawn: its Edit menu, opened from
+// the frame's bar, answers first letters (it has no accelerators).
+TEST_F(ScreenWindowTest, SpreadsheetMenuIsOwnerDrawn) {
+  auto* sheet = static_cast<SpreadObject*>(eng::NewObject(eng::ObjectType::Spreadsheet));
+  sheet->FormStyle = 1;
+  sheet->SetSize(0.0, 0.0, 0.6, 0.6);
+  ASSERT_NE(sheet->Form2, nullptr);
+  qx::ProcessMessagesNow();
+  TSpread2Form* f = sheet->Form2;
+  EXPECT_EQ(f->MainMenu1->Options(),
+            static_cast<qx::skin::ToxmOptions>(qx::skin::oxmMultiLine | qx::skin::oxmUseTagAsImageIndex));
+  qx::TMenuItem* edit = f->MainMenu1->Items()->Find("Edit");
+  QMenuBar* bar = f->MainMenu1->Bar();
+  ASSERT_TRUE(bar->isVisible());
+  qx::testing::ClickAt(bar, bar->actionGeometry(edit->Action()).center());
+  auto* popup = dynamic_cast<qx::TMenuWindow*>(edit->SubMenu());
+  ASSERT_TRUE(popup && popup->isVisible());
+  EXPECT_TRUE(popup->OwnerDrawn());
+  EXPECT_TRUE(qx::skin::ShortCutShows(*edit->Find("Cut")));
+  QTest::keyClick(popup, 'c');
+  EXPECT_EQ(popup->activeAction(), edit->Find("Cut")->Action());
+  QTest::keyClick(popup, 'c');
+  EXPECT_EQ(popup->activeAction(), edit->Find("Copy")->Action());
+  QTest::keyClick(popup, Qt::Key_Escape);
+  EXPECT_FALSE(popup->isVisible());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/forms/view_bar.h"
 #include "platform/ui/qt_text.h"
 #include "shell/start_menu/start_menu_window.h"
+#include "skin/owner_drawn_menus.h"
 #include "shell/startup/command_line.h"
 #include "shell/startup/startup.h"
 #include "tests/common/file_text.h"
@@ -91,6 +92,39 @@ TEST_F(StartMenuWindow, ChoosingAnEntryParsesItsCommandLineAndSaysWhetherToLoad)
   menu.Items()->Item(0)->Click();
   ASSERT_EQ(chosen.size(), 2u);
   EXPECT_TRUE(chosen[1]);
+}
+
+// Icons go into the image list once each, and an entry's tag names its
+// picture; the skinned Start menu then lays its items out around 32 x 32
+// pictures.
+TEST_F(StartMenuWindow, PicturesByTag) {
+  QImage icon(32, 32, QImage::Format_ARGB32);
+  icon.fill(Qt::red);
+  ASSERT_TRUE(icon.save(QString::fromStdString(dir_ + "g.ico"), "ICO"));
+  icon.fill(Qt::blue);
+  ASSERT_TRUE(icon.save(QString::fromStdString(dir_ + "dir.ico"), "ICO"));
+  qx::TImageList images;
+  images.Width = images.Height = 32;
+  qx::skin::ToxPopupMenu menu;
+  menu.SetImageList(&images);
+  menu.SetStyle(qx::skin::oxmWin97);
+  menu.SetOptions(qx::skin::oxmBackground | qx::skin::oxmMultiLine | qx::skin::oxmUseTagAsImageIndex);
+  BuildStartMenu(*menu.Items(), dir_, &images, {});
+  qx::TMenuItem* root = menu.Items();
+  ASSERT_EQ(root->Count(), 4);
+  EXPECT_EQ(images.Count(), 2);
+  // "Growth model" has its own icon g; the others show the folder's; the
+  // entries of "books", a folder without an icon, keep tag 0.
+  EXPECT_EQ(root->Item(0)->Tag, 0);
+  EXPECT_EQ(root->Item(1)->Tag, 1);
+  EXPECT_EQ(root->Item(2)->Tag, 1);
+  EXPECT_EQ(root->Item(2)->Item(0)->Tag, 0);
+  EXPECT_TRUE(root->Item(0)->Action()->icon().isNull());
+  EXPECT_TRUE(qx::skin::ItemHasGlyph(menu.Data(), *root->Item(0)));
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  qx::TCanvas canvas(&scratch);
+  qx::skin::TCanvasMenuPainter painter(canvas);
+  EXPECT_EQ(qx::skin::MeasureMenuItem(menu.Data(), *root->Item(0), painter).Height, 36);
 }
 
 TEST_F(StartMenuWindow, MissingListGivesAnEmptyMenu) {

@@ -1,0 +1,486 @@
+#include "platform/ui/menus.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <QTimer>
+#include <algorithm>
+
+#include "platform/ui/application.h"
+#include "platform/ui/exception_barrier.h"
+#include "platform/ui/form.h"
+#include "platform/ui/qt_text.h"
+
+namespace qx {
+
+namespace {
+
+void Fire(const std::function<void()>& f) {
+  if (f) Guarded(f);
+}
+
+std::string WithoutAmpersands(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '&') {
+      if (i + 1 < s.size() && s[i + 1] == '&') out += '&', ++i;
+      continue;
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+TMenuHelpHost g_defaultHelpHost;
+TMenuHelpHost* g_helpHost = nullptr;
+TPopupShower g_shower;
+
+// Asks the popup's hooks for the size of each item and takes the frame and
+// margins away, so that the items lie where the hooks expect them.
+class TMenuStyle : public QProxyStyle {
+ public:
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    if (type == CT_MenuItem)
+      if (const auto* m = dynamic_cast<const TMenuWindow*>(widget); m && m->OwnerDrawn() && m->ItemInLayout()) {
+        int width = 0, height = 0;
+        m->Hooks()->MeasureItem(*m->ItemInLayout(), width, height);
+        return QSize(std::max(1, width - m->ShortCutReserve()), std::max(1, height));
+      }
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
+  }
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (const auto* m = dynamic_cast<const TMenuWindow*>(widget); m && m->OwnerDrawn()) {
+      switch (metric) {
+        case PM_MenuPanelWidth: return TMenuWindow::kFrameWidth;
+        case PM_MenuHMargin:
+        case PM_MenuVMargin:
+        case PM_MenuTearoffHeight:
+        case PM_MenuDesktopFrameWidth: return 0;
+        default: break;
+      }
+    }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+// One for all popups, kept until the program ends: a popup may outlive the
+// application object's own children.
+QStyle* MenuStyle() {
+  static QStyle* style = new TMenuStyle;
+  return style;
+}
+
+}  // namespace
+
+void SetMenuHelpHost(TMenuHelpHost* host) { g_helpHost = host; }
+TMenuHelpHost& CurrentMenuHelpHost() { return g_helpHost ? *g_helpHost : g_defaultHelpHost; }
+
+TPopupShower SetPopupShower(TPopupShower shower) {
+  auto old = std::move(g_shower);
+  g_shower = std::move(shower);
+  return old;
+}
+
+void ShowPopupAt(QMenu* menu, QPoint at) {
+  if (!menu) return;
+  if (g_shower)
+    g_shower(menu, at);
+  else
+    menu->popup(at);
+}
+
+// ---- items --------------------------------------------------------------------
+
+TMenuItem::TMenuItem(QObject* owner, QWidget* container) : QObject(owner), container_(container) {}
+
+TMenuItem::TMenuItem(const std::string& caption) {
+  action_ = new QAction(this);
+  QObject::connect(action_, &QAction::triggered, this, [this] { Click(); });
+  SetCaption(caption);
+}
+
+TMenuItem::~TMenuItem() {
+  if (TMenuItem* p = Parent()) {
+    auto& siblings = p->items_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  // The children go while this is still an item, so that each can leave it.
+  std::vector<TMenuItem*> items;
+  items.swap(items_);
+  for (TMenuItem* i : items) delete i;
+  delete menu_.data();
+}
+
+void TMenuItem::SetCaption(const std::string& c) {
+  caption_ = c;
+  if (!action_) return;
+  action_->setSeparator(c == "-");
+  action_->setText(ToQ(c));
+  if (menu_) menu_->setTitle(ToQ(c));
+}
+
+QMenu* TMenuItem::SubMenu() {
+  if (!action_) return qobject_cast<QMenu*>(container_);
+  if (!menu_) {
+    menu_ = new TMenuWindow(this, container_);
+    menu_->setTitle(ToQ(caption_));
+    action_->setMenu(menu_);
+  }
+  return menu_;
+}
+
+void TMenuItem::Insert(TMenuItem* item) {
+  if (!item || item == this) return;
+  QWidget* host = action_ ? static_cast<QWidget*>(SubMenu()) : container_;
+  item->setParent(this);
+  item->container_ = host;
+  if (item->menu_ && !item->menu_->parent()) item->menu_->setParent(host, item->menu_->windowFlags());
+  if (host && item->action_) host->addAction(item->action_);
+  items_.push_back(item);
+  if (OnItemAdded) OnItemAdded(item);
+}
+
+TMenuItem* TMenuItem::Add(const std::string& caption, std::function<void()> onClick, const std::string& shortCut) {
+  auto* item = new TMenuItem(caption);
+  item->OnClick = std::move(onClick);
+  if (!shortCut.empty()) item->SetShortCut(shortCut);
+  Insert(item);
+  return item;
+}
+
+TMenuItem* TMenuItem::Find(const std::string& caption) const {
+  std::string want = WithoutAmpersands(caption);
+  for (TMenuItem* i : items_)
+    if (WithoutAmpersands(i->caption_) == want) return i;
+  return nullptr;
+}
+
+void TMenuItem::Clear() {
+  std::vector<TMenuItem*> items;
+  items.swap(items_);
+  for (TMenuItem* i : items) {
+    if (i->action_ && i->container_) i->container_->removeAction(i->action_);
+    delete i;
+  }
+}
+
+std::vector<TMenuItem*> TMenuItem::VisibleItems() const {
+  std::vector<TMenuItem*> out;
+  for (TMenuItem* i : items_)
+    if (i->Visible()) out.push_back(i);
+  return out;
+}
+
+TMenuItem* TMenuItem::Parent() const { return dynamic_cast<TMenuItem*>(parent()); }
+
+TMenu* TMenuItem::Menu() const {
+  const TMenuItem* i = this;
+  while (TMenuItem* p = i->Parent()) i = p;
+  return dynamic_cast<TMenu*>(i->parent());
+}
+
+int TMenuItem::MenuIndex() const {
+  const TMenuItem* p = Parent();
+  if (!p) return -1;
+  const auto it = std::find(p->items_.begin(), p->items_.end(), this);
+  return it == p->items_.end() ? -1 : static_cast<int>(it - p->items_.begin());
+}
+
+bool TMenuItem::InMenuBar() const {
+  const TMenuItem* p = Parent();
+  if (!p || p->action_) return false;
+  const TMenu* m = Menu();
+  return m && m->IsMainMenu();
+}
+
+std::string TMenuItem::ShortCut() const {
+  return action_ ? FromQ(action_->shortcut().toString(QKeySequence::PortableText)) : std::string();
+}
+
+void TMenuItem::SetShortCut(const std::string& keys) {
+  if (!action_) return;
+  action_->setShortcut(QKeySequence(ToQ(keys == "Del" ? std::string("Delete") : keys)));
+  // Short cuts work wherever the window that holds the menu is active.
+  action_->setShortcutContext(Qt::WindowShortcut);
+  action_->setShortcutVisibleInContextMenu(true);
+}
+
+bool TMenuItem::Checked() const { return action_ && action_->isChecked(); }
+
+void TMenuItem::SetChecked(bool c) {
+  if (!action_) return;
+  action_->setCheckable(true);
+  action_->setChecked(c);
+}
+
+bool TMenuItem::Enabled() const { return !action_ || action_->isEnabled(); }
+void TMenuItem::SetEnabled(bool e) {
+  if (action_) action_->setEnabled(e);
+}
+bool TMenuItem::Visible() const { return !action_ || action_->isVisible(); }
+void TMenuItem::SetVisible(bool v) {
+  if (action_) action_->setVisible(v);
+}
+
+void TMenuItem::SetRadioItem(bool r) {
+  radio_ = r;
+  MenuChanged();
+}
+
+void TMenuItem::SetDefault(bool d) {
+  default_ = d;
+  if (action_) {
+    QFont f = action_->font();
+    f.setBold(d);
+    action_->setFont(f);
+  }
+  MenuChanged();
+}
+
+std::string TMenuItem::Hint() const { return action_ ? FromQ(action_->statusTip()) : std::string(); }
+void TMenuItem::SetHint(const std::string& hint) {
+  if (action_) action_->setStatusTip(ToQ(hint));
+}
+
+void TMenuItem::Click() { Fire(OnClick); }
+
+void TMenuItem::MenuChanged() {
+  if (TMenu* m = Menu()) m->Rebuild();
+}
+
+// ---- menus --------------------------------------------------------------------
+
+TMenu::TMenu(QObject* owner) : QObject(owner) {}
+
+TMenu::~TMenu() { delete root_; }
+
+void TMenu::MakeRoot(QWidget* container) { root_ = new TMenuItem(this, container); }
+
+void TMenu::SetImages(const TImageList* images) {
+  if (images_ == images) return;
+  images_ = images;
+  Rebuild();
+}
+
+void TMenu::SetOwnerDraw(bool on) {
+  if (ownerDraw_ == on) return;
+  ownerDraw_ = on;
+  Rebuild();
+}
+
+void TMenu::SetHooks(TMenuHooks* hooks) {
+  if (hooks_ == hooks) return;
+  hooks_ = hooks;
+  Rebuild();
+}
+
+void TMenu::Rebuild() {
+  if (!root_ || !root_->container_) return;
+  QWidget* top = root_->container_;
+  if (auto* w = dynamic_cast<TMenuWindow*>(top)) w->Relayout();
+  for (TMenuWindow* w : top->findChildren<TMenuWindow*>()) w->Relayout();
+}
+
+TMainMenu::TMainMenu(QObject* owner) : TMenu(owner) {
+  bar_ = new QMenuBar;
+  bar_->setNativeMenuBar(false);
+  MakeRoot(bar_);
+}
+
+TMainMenu::~TMainMenu() {
+  if (bar_ && !bar_->parent()) delete bar_.data();
+}
+
+TPopupMenu::TPopupMenu(QObject* owner) : TMenu(owner) {
+  menu_ = new TMenuWindow(nullptr);
+  MakeRoot(menu_);
+  static_cast<TMenuWindow*>(menu_.data())->parentItem_ = Items();
+  QObject::connect(menu_, &QMenu::aboutToShow, this, [this] { Fire(OnPopup); });
+}
+
+TPopupMenu::~TPopupMenu() { delete menu_.data(); }
+
+void TPopupMenu::Popup(int x, int y) { ShowPopupAt(menu_, QPoint(x, y)); }
+
+// ---- popups -------------------------------------------------------------------
+
+TMenuWindow::TMenuWindow(TMenuItem* parentItem, QWidget* parent) : QMenu(parent), parentItem_(parentItem) {
+  setStyle(MenuStyle());
+  setSeparatorsCollapsible(false);
+  QObject::connect(this, &QMenu::aboutToShow, this, [this] { Opening(); });
+  QObject::connect(this, &QMenu::aboutToHide, this, [this] { Closed(); });
+  // The item under the pointer tells its hint; one without a hint clears it.
+  QObject::connect(this, &QMenu::hovered, this, [](QAction* a) {
+    const TMenuItem* item = ItemOf(a);
+    SetApplicationHint(item ? item->Hint() : std::string());
+  });
+}
+
+TMenuWindow::~TMenuWindow() = default;
+
+TMenuItem* TMenuWindow::ItemOf(const QAction* action) {
+  return action ? dynamic_cast<TMenuItem*>(action->parent()) : nullptr;
+}
+
+TMenuHooks* TMenuWindow::Hooks() const {
+  const TMenu* m = parentItem_ ? parentItem_->Menu() : nullptr;
+  return m ? m->Hooks() : nullptr;
+}
+
+bool TMenuWindow::OwnerDrawn() const {
+  const TMenu* m = parentItem_ ? parentItem_->Menu() : nullptr;
+  return m && m->OwnerDraw() && m->Hooks() && m->Hooks()->DrawsPopup(*parentItem_);
+}
+
+int TMenuWindow::ShortCutReserve() const {
+  // What the menu adds to the widest item for the short cuts of its items.
+  const QFontMetrics fm = fontMetrics();
+  int reserve = 0;
+  for (const QAction* a : actions()) {
+    if (!a->isVisible() || a->isSeparator() || a->shortcut().isEmpty()) continue;
+    reserve = std::max(reserve, fm.horizontalAdvance(a->shortcut().toString(QKeySequence::NativeText)));
+  }
+  return reserve;
+}
+
+void TMenuWindow::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
+  QMenu::initStyleOption(option, action);
+  inLayout_ = ItemOf(action);
+}
+
+void TMenuWindow::Relayout() {
+  QEvent change(QEvent::StyleChange);
+  QMenu::changeEvent(&change);
+  update();
+}
+
+void TMenuWindow::paintEvent(QPaintEvent* event) {
+  if (!OwnerDrawn()) {
+    QMenu::paintEvent(event);
+    return;
+  }
+  TMenuHooks* hooks = Hooks();
+  const int fw = kFrameWidth;
+  const int w = std::max(1, width() - 2 * fw), h = std::max(1, height() - 2 * fw);
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(ToQColor(clMenu));
+  TCanvas canvas(&image);
+  const TRect extent{0, 0, w, h};
+  hooks->PaintPopup(*parentItem_, canvas, extent);
+  for (QAction* a : actions()) {
+    if (!a->isVisible()) continue;
+    const QRect g = actionGeometry(a);
+    TMenuItem* item = ItemOf(a);
+    if (g.isEmpty() || !item) continue;
+    const TRect r{g.left() - fw, g.top() - fw, g.left() + g.width() - fw, g.top() + g.height() - fw};
+    hooks->DrawItem(*item, canvas, extent, r, a == activeAction());
+  }
+  QPainter p(this);
+  p.drawImage(fw, fw, image);
+  // A raised frame of two rings around the items.
+  const int r = width() - 1, b = height() - 1;
+  auto ring = [&](int k, TColor topLeft, TColor bottomRight) {
+    p.setPen(ToQColor(topLeft));
+    p.drawLine(k, b - k, k, k);
+    p.drawLine(k, k, r - k, k);
+    p.setPen(ToQColor(bottomRight));
+    p.drawLine(r - k, k, r - k, b - k);
+    p.drawLine(r - k, b - k, k, b - k);
+  };
+  ring(0, cl3DLight, cl3DDkShadow);
+  ring(1, clBtnHighlight, clBtnShadow);
+}
+
+void TMenuWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    TMenuItem* item = ItemOf(activeAction());
+    if (!item) item = parentItem_;
+    if (item) Guarded([&] { CurrentMenuHelpHost().MenuHelp(*item); });
+    event->accept();
+    return;
+  }
+  TMenuHooks* hooks = OwnerDrawn() ? Hooks() : nullptr;
+  const QString text = event->text();
+  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (hooks && plain && text.size() == 1 && text.at(0).unicode() > 32 && text.at(0).unicode() < 256 &&
+      text.at(0).unicode() != 127) {
+    const std::vector<TMenuItem*> items = parentItem_->VisibleItems();
+    int highlighted = -1;
+    for (int i = 0; i < static_cast<int>(items.size()); ++i)
+      if (items[static_cast<size_t>(i)]->Action() == activeAction()) highlighted = i;
+    const std::string ch = FromQ(text);
+    const TMenuCharAnswer answer = hooks->MenuChar(*parentItem_, ch.empty() ? '?' : ch[0], highlighted);
+    QAction* target = answer.Index >= 0 && answer.Index < static_cast<int>(items.size())
+                          ? items[static_cast<size_t>(answer.Index)]->Action()
+                          : nullptr;
+    switch (answer.Command) {
+      case mcDefault: break;
+      case mcIgnore: event->accept(); return;
+      case mcClose: {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QMenu::keyPressEvent(&escape);
+        event->accept();
+        return;
+      }
+      case mcExecute:
+        if (target) {
+          setActiveAction(target);
+          QKeyEvent choose(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+          QMenu::keyPressEvent(&choose);
+        }
+        event->accept();
+        return;
+      case mcSelect:
+        if (target) setActiveAction(target);
+        event->accept();
+        return;
+    }
+  }
+  QMenu::keyPressEvent(event);
+}
+
+void TMenuWindow::Opening() {
+  if (!parentItem_) return;
+  if (auto* main = dynamic_cast<TMainMenu*>(parentItem_->Menu()); main && main->WindowMenu == parentItem_)
+    AddWindowList();
+  if (TMenuHooks* hooks = Hooks()) Guarded([&] { hooks->PopupOpening(*parentItem_); });
+}
+
+void TMenuWindow::Closed() {
+  if (!parentItem_) return;
+  if (TMenuHooks* hooks = Hooks()) Guarded([&] { hooks->PopupClosed(*parentItem_); });
+  // The chosen entry runs after the popup has closed: the entries go later.
+  if (!windowList_.empty()) QTimer::singleShot(0, this, [this] { DropWindowList(); });
+}
+
+void TMenuWindow::AddWindowList() {
+  DropWindowList();
+  auto* main = dynamic_cast<TMainMenu*>(parentItem_->Menu());
+  TMainForm* frame = main && main->Bar() ? dynamic_cast<TMainForm*>(main->Bar()->window()) : nullptr;
+  if (!frame || frame->MDIChildCount() == 0) return;
+  if (!parentItem_->VisibleItems().empty()) windowList_.emplace_back(parentItem_->AddSeparator());
+  const TForm* active = frame->ActiveMDIChild();
+  for (int i = 0; i < frame->MDIChildCount(); ++i) {
+    TForm* child = frame->MDIChildren(i);
+    if (!child) continue;
+    QPointer<TForm> guard(child);
+    TMenuItem* item = parentItem_->Add("&" + std::to_string(i + 1) + " " + child->Caption(), [guard] {
+      if (guard) guard->BringToFront();
+    });
+    item->Tag = -1;
+    if (child == active) item->SetChecked(true);
+    windowList_.emplace_back(item);
+  }
+}
+
+void TMenuWindow::DropWindowList() {
+  auto entries = std::move(windowList_);
+  windowList_.clear();
+  for (const QPointer<TMenuItem>& item : entries) delete item.data();
+}
+
+}  // namespace qx

@@ -1,0 +1,354 @@
+// The owner-drawn menus on real windows: a form's main menu opened from its
+// bar and driven by keys and the mouse, the items' sizes and looks as shown,
+// hints, F1, the shared form subclass, the Window list of a main window and
+// a skinned button's drop-down.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "platform/ui/form.h"
+#include "skin/button_menu_list.h"
+#include "skin/graphic_button.h"
+#include "skin/owner_drawn_menus.h"
+#include "tests/common/widget_clicks.h"
+
+namespace {
+
+using namespace qx;
+using namespace qx::skin;
+using qx::testing::ClickAt;
+using qx::testing::ClickOn;
+
+// Opens the popup of a bar item with a click on the bar.
+TMenuWindow* OpenFromBar(TMainMenu* menu, TMenuItem* item) {
+  QMenuBar* bar = menu->Bar();
+  ClickAt(bar, bar->actionGeometry(item->Action()).center());
+  auto* popup = dynamic_cast<TMenuWindow*>(item->SubMenu());
+  EXPECT_TRUE(popup && popup->isVisible());
+  return popup;
+}
+
+QPoint CentreOf(QMenu* popup, TMenuItem* item) { return popup->actionGeometry(item->Action()).center(); }
+
+// A form whose "Setup" menu has items for the typed-character rules.
+struct SetupForm {
+  ScopedClassicPalette palette;
+  TForm form;
+  ToxMenu* menu = new ToxMenu(&form);
+  TMenuItem* setup;
+  TMenuItem *options, *order, *project, *exit, *locked, *lines;
+  std::vector<std::string> ran;
+  SetupForm() {
+    menu->SetStyle(oxmWin97);
+    menu->SetOptions(oxmMultiLine | oxmUseTagAsImageIndex);
+    setup = menu->Items()->Add("Setup");
+    options = Add("&Options");
+    order = Add("&Order");
+    project = Add("&Project Manager");
+    setup->AddSeparator();
+    locked = Add("&Lock");
+    locked->SetEnabled(false);
+    lines = Add("Lines||Styles");
+    exit = Add("E&xit", "Ctrl+Q");
+    form.SetMenu(menu);
+    form.SetBounds(50, 50, 400, 300);
+    form.Show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+  }
+  ~SetupForm() {
+    if (setup->SubMenu()->isVisible()) setup->SubMenu()->hide();
+  }
+  TMenuItem* Add(const std::string& caption, const std::string& shortCut = {}) {
+    TMenuItem* item = setup->Add(
+        caption, [this, caption] { ran.push_back(caption); }, shortCut);
+    item->SetHint("About " + caption);
+    return item;
+  }
+};
+
+TEST(OwnerDrawnMainMenu, PopupIsDrawnHereWithTheMeasuredSizes) {
+  SetupForm t;
+  TMenuWindow* popup = OpenFromBar(t.menu, t.setup);
+  ASSERT_TRUE(popup);
+  EXPECT_TRUE(popup->OwnerDrawn());
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  TCanvas canvas(&scratch);
+  TCanvasMenuPainter painter(canvas);
+  int widest = 0;
+  for (TMenuItem* item : t.setup->VisibleItems()) {
+    const TMenuItemSize size = MeasureMenuItem(t.menu->Data(), *item, painter);
+    EXPECT_EQ(popup->actionGeometry(item->Action()).height(), size.Height) << item->Caption();
+    widest = std::max(widest, size.Width);
+  }
+  EXPECT_EQ(popup->actionGeometry(t.options->Action()).width(), widest);
+  EXPECT_EQ(popup->actionGeometry(t.options->Action()).topLeft(),
+            QPoint(TMenuWindow::kFrameWidth, TMenuWindow::kFrameWidth));
+  // The two lines of "Lines||Styles" make a taller item.
+  EXPECT_GT(popup->actionGeometry(t.lines->Action()).height(), popup->actionGeometry(t.order->Action()).height());
+  // Opening made the caches current.
+  EXPECT_FALSE(t.menu->Data().CacheStale());
+}
+
+TEST(OwnerDrawnMainMenu, SelectedItemShowsTheHighlight) {
+  SetupForm t;
+  TMenuWindow* popup = OpenFromBar(t.menu, t.setup);
+  ASSERT_TRUE(popup);
+  QTest::keyClick(popup, Qt::Key_Down);
+  ASSERT_EQ(popup->activeAction(), t.options->Action());
+  const QImage shot = popup->grab().toImage();
+  const QRect r = popup->actionGeometry(t.options->Action());
+  EXPECT_EQ(FromQColor(shot.pixelColor(r.right() - 2, r.center().y())), ColorToRGB(clHighlight));
+  const QRect other = popup->actionGeometry(t.order->Action());
+  EXPECT_EQ(FromQColor(shot.pixelColor(other.right() - 2, other.center().y())), ColorToRGB(clMenu));
+}
+
+TEST(OwnerDrawnMainMenu, TypedCharactersFollowTheMenuRules) {
+  SetupForm t;
+  TMenuWindow* popup = OpenFromBar(t.menu, t.setup);
+  ASSERT_TRUE(popup);
+  // Two enabled accelerators "o": the first, then the last after it, then
+  // the first again.
+  QTest::keyClick(popup, 'o');
+  EXPECT_EQ(popup->activeAction(), t.options->Action());
+  QTest::keyClick(popup, 'o');
+  EXPECT_EQ(popup->activeAction(), t.order->Action());
+  QTest::keyClick(popup, 'o');
+  EXPECT_EQ(popup->activeAction(), t.options->Action());
+  EXPECT_TRUE(t.ran.empty());
+  // No accelerator "z", no first letter: nothing happens.
+  QTest::keyClick(popup, 'z');
+  EXPECT_TRUE(popup->isVisible());
+  // A single enabled accelerator runs its item and closes the menu.
+  QTest::keyClick(popup, 'x');
+  EXPECT_EQ(t.ran, std::vector<std::string>{"E&xit"});
+  EXPECT_FALSE(popup->isVisible());
+}
+
+TEST(OwnerDrawnMainMenu, DisabledMatchesCloseAndFirstLettersCount) {
+  SetupForm t;
+  TMenuWindow* popup = OpenFromBar(t.menu, t.setup);
+  ASSERT_TRUE(popup);
+  QTest::keyClick(popup, 'l');  // "&Lock" is disabled
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_TRUE(t.ran.empty());
+  popup = OpenFromBar(t.menu, t.setup);
+  ASSERT_TRUE(popup);
+  // Upper case finds the single accelerator "p" and runs its item.
+  QTest::keyClick(popup, 'P');
+  EXPECT_EQ(t.ran, std::vector<std::string>{"&Project Manager"});
+}
+
+TEST(OwnerDrawnMainMenu, FirstLetterWithoutAccelerators) {
+  ScopedClassicPalette palette;
+  TForm form;
+  auto* menu = new ToxMenu(&form);
+  TMenuItem* view = menu->Items()->Add("View");
+  int ran = 0;
+  view->Add("Solve");
+  view->Add("Setup");
+  view->Add("Tile", [&] { ++ran; });
+  form.SetMenu(menu);
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  TMenuWindow* popup = OpenFromBar(menu, view);
+  ASSERT_TRUE(popup);
+  QTest::keyClick(popup, 's');
+  EXPECT_EQ(popup->activeAction(), view->Item(0)->Action());
+  QTest::keyClick(popup, 's');
+  EXPECT_EQ(popup->activeAction(), view->Item(1)->Action());
+  QTest::keyClick(popup, 't');
+  EXPECT_EQ(ran, 1);
+}
+
+TEST(OwnerDrawnMainMenu, HoverSetsTheApplicationHint) {
+  SetupForm t;
+  TMenuWindow* popup = OpenFromBar(t.menu, t.setup);
+  ASSERT_TRUE(popup);
+  SetApplicationHint("");
+  QTest::mouseMove(popup, CentreOf(popup, t.project));
+  EXPECT_EQ(ApplicationHint(), "About &Project Manager");
+  QTest::mouseMove(popup, CentreOf(popup, t.order));
+  EXPECT_EQ(ApplicationHint(), "About &Order");
+}
+
+TEST(OwnerDrawnMainMenu, F1AsksForTheHighlightedItemsHelp) {
+  struct Help : TMenuHelpHost {
+    std::vector<std::string> asked;
+    void MenuHelp(TMenuItem& item) override { asked.push_back(item.Caption()); }
+  } help;
+  SetMenuHelpHost(&help);
+  {
+    SetupForm t;
+    TMenuWindow* popup = OpenFromBar(t.menu, t.setup);
+    ASSERT_TRUE(popup);
+    QTest::keyClick(popup, Qt::Key_F1);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_F1);
+    EXPECT_TRUE(popup->isVisible());
+  }
+  SetMenuHelpHost(nullptr);
+  EXPECT_EQ(help.asked, (std::vector<std::string>{"Setup", "&Order"}));
+}
+
+TEST(OwnerDrawnMainMenu, NormalStyleAndMenusWithoutAFormKeepTheDefaultDrawing) {
+  SetupForm t;
+  t.menu->SetStyle(oxmNormal);
+  TMenuWindow* popup = OpenFromBar(t.menu, t.setup);
+  ASSERT_TRUE(popup);
+  EXPECT_FALSE(popup->OwnerDrawn());
+  popup->hide();
+  ToxMenu loose(nullptr);
+  TMenuItem* file = loose.Items()->Add("File");
+  file->Add("Open");
+  EXPECT_EQ(loose.FormSubclass(), nullptr);
+  EXPECT_FALSE(dynamic_cast<TMenuWindow*>(file->SubMenu())->OwnerDrawn());
+}
+
+TEST(MenuFormSubclass, SharedByTheMenusOfAFormAndCounted) {
+  ScopedClassicPalette palette;
+  auto form = std::make_unique<TForm>();
+  auto* a = new ToxMenu(form.get());
+  auto* b = new ToxMenu(form.get());
+  ASSERT_NE(a->FormSubclass(), nullptr);
+  EXPECT_EQ(a->FormSubclass(), b->FormSubclass());
+  EXPECT_EQ(a->FormSubclass()->RefCount, 2);
+  ASSERT_NE(FormSubclasses(), nullptr);
+  EXPECT_EQ(FormSubclasses()->size(), 1u);
+
+  TMenuItem* file = a->Items()->Add("File");
+  file->Add("Open");
+  a->SetStyle(oxmWin97);
+  form->SetMenu(a);
+  form->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  delete b;
+  EXPECT_EQ(a->FormSubclass()->RefCount, 1);
+  TMenuWindow* popup = OpenFromBar(a, file);
+  ASSERT_TRUE(popup);
+  EXPECT_TRUE(popup->OwnerDrawn());
+  QTest::keyClick(popup, Qt::Key_Down);
+  const QImage shot = popup->grab().toImage();
+  const QRect r = popup->actionGeometry(file->Item(0)->Action());
+  EXPECT_EQ(FromQColor(shot.pixelColor(r.right() - 2, r.center().y())), ColorToRGB(clHighlight));
+  popup->hide();
+  delete a;
+  EXPECT_EQ(FormSubclasses(), nullptr);
+}
+
+TEST(WindowList, ChildWindowsAreListedWhileTheMenuIsOpen) {
+  ScopedClassicPalette palette;
+  TMainForm main;
+  auto* menu = new ToxMenu(&main);
+  TMenuItem* window = menu->Items()->Add("Window");
+  window->Add("Cascade");
+  menu->WindowMenu = window;
+  menu->SetStyle(oxmWin97);
+  main.SetMenu(menu);
+  main.SetBounds(0, 0, 600, 400);
+  main.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  auto* alpha = new TForm(fsMDIChild);
+  alpha->SetCaption("Alpha");
+  alpha->Show();
+  auto* beta = new TForm(fsMDIChild);
+  beta->SetCaption("Beta");
+  beta->Show();
+  ASSERT_EQ(main.MDIChildCount(), 2);
+
+  TMenuWindow* popup = OpenFromBar(menu, window);
+  ASSERT_TRUE(popup);
+  ASSERT_EQ(window->Count(), 4);  // Cascade, a line, the two windows
+  EXPECT_EQ(window->Item(1)->Caption(), "-");
+  EXPECT_EQ(window->Item(2)->Caption().substr(0, 3), "&1 ");
+  EXPECT_EQ(window->Item(2)->Tag, -1);
+  EXPECT_TRUE(popup->OwnerDrawn());
+  EXPECT_GT(popup->actionGeometry(window->Item(3)->Action()).height(), 0);
+  QTest::keyClick(popup, Qt::Key_Escape);
+  QTest::qWait(1);
+  EXPECT_EQ(window->Count(), 1);
+
+  // Choosing an entry brings its window to the front.
+  popup = OpenFromBar(menu, window);
+  ASSERT_TRUE(popup);
+  TMenuItem* back = nullptr;
+  for (int i = 2; i < window->Count(); ++i)
+    if (window->Item(i)->Caption().find("Alpha") != std::string::npos) back = window->Item(i);
+  ASSERT_NE(back, nullptr);
+  ClickAt(popup, CentreOf(popup, back));
+  QTest::qWait(1);
+  EXPECT_EQ(main.ActiveMDIChild(), alpha);
+  EXPECT_EQ(window->Count(), 1);
+}
+
+TEST(ButtonDropDown, SkinnedPopupOpensThroughItsOwnCall) {
+  ScopedClassicPalette palette;
+  QWidget panel;
+  panel.resize(200, 100);
+  auto* button = new ToxGraphicButton(&panel);
+  button->setGeometry(10, 10, 60, 24);
+  button->SetButtonType(oxbMenu);
+  ToxPopupMenu popup;
+  int chosen = 0;
+  popup.Items()->Add("One", [&] { ++chosen; });
+  button->SetPopupMenu(popup.Menu());
+  panel.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  popup.SetColor(clYellow);  // stale until it opens
+  QMenu* shown = nullptr;
+  QPoint at;
+  const auto saved = SetMenuRunner([&](QMenu* m, QPoint p) {
+    shown = m;
+    at = p;
+    return popup.Items()->Item(0)->Action();
+  });
+  ClickOn(button);
+  SetMenuRunner(saved);
+  EXPECT_EQ(shown, popup.Menu());
+  EXPECT_EQ(at, button->mapToGlobal(QPoint(0, button->height())));
+  EXPECT_EQ(chosen, 1);
+  EXPECT_FALSE(popup.Data().CacheStale());
+}
+
+}  // namespace
+
+namespace {
+
+// A popup with a vertical banner down its left side: the band in the
+// banner's colour with its caption reading upward, the items to its right
+// over a gradient background.
+TEST(OwnerDrawnPopup, VerticalBannerAndGradientBackgroundAsShown) {
+  ScopedClassicPalette palette;
+  ToxPopupMenu menu;
+  menu.SetStyle(oxmWin97);
+  menu.SetOptions(oxmBanner | oxmBackground | oxmMultiLine);
+  menu.SetColor(clBlue);
+  menu.Background().SetStyle(oxmHorzGradient);
+  menu.Banner().SetColor(clRed);
+  menu.Banner().SetVertical(true);
+  menu.Banner().SetCaption("Topics");
+  for (const char* c : {"Contents", "Index", "Search", "About"}) menu.Items()->Add(c);
+  menu.Popup(40, 40);
+  auto* popup = dynamic_cast<TMenuWindow*>(menu.Menu());
+  ASSERT_TRUE(popup && popup->isVisible());
+  const QImage shot = popup->grab().toImage();
+  const int fw = TMenuWindow::kFrameWidth;
+  const QRect first = popup->actionGeometry(menu.Items()->Item(0)->Action());
+  // The band is 17 wide from the items' left edge, the full height.
+  int red = 0, other = 0;
+  for (int y = fw; y < popup->height() - fw; ++y)
+    for (int x = fw; x < fw + 17; ++x) (FromQColor(shot.pixelColor(x, y)) == clRed ? red : other)++;
+  EXPECT_GT(red, other);
+  EXPECT_GT(other, 0);  // the caption's letters
+  EXPECT_NE(FromQColor(shot.pixelColor(fw + 17, first.center().y())), clRed);
+  // Left of the items the gradient starts near white; at the right it is
+  // near the menu colour.
+  const TColor left = FromQColor(shot.pixelColor(fw + 19, popup->height() - fw - 2));
+  const TColor right = FromQColor(shot.pixelColor(popup->width() - fw - 2, popup->height() - fw - 2));
+  EXPECT_GT(RedOf(left), 200);
+  EXPECT_LT(RedOf(right), 60);
+  EXPECT_GT(BlueOf(right), 200);
+  popup->hide();
+}
+
+}  // namespace
