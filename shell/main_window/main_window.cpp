@@ -285,6 +285,9 @@ void TRtgForm::ShowThroughToPicture(bool on) {
   MdiArea()->setAttribute(Qt::WA_TransparentForMouseEvents, on);
   Panel1->setAutoFillBackground(!on);
   Panel1->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+  // The start panel's titles do not fit the picture; they come with the
+  // ordinary window.
+  for (qx::TLabel* l : Panel1->findChildren<qx::TLabel*>()) l->setVisible(!on);
 }
 
 void TRtgForm::DoActivate() {
