@@ -317,7 +317,9 @@ int TForm::NCHitTest(QPoint p) {
 }
 
 void TForm::NCRepaint() {
-  if (emulated_) update();
+  if (!emulated_) return;
+  const TRect c = ClientRectInWindow();
+  update(QRegion(rect()) - QRegion(c.Left, c.Top, c.Width(), c.Height()));
 }
 
 void TForm::UpdateNCActive() {
@@ -513,6 +515,14 @@ bool TForm::NCMouse(QMouseEvent* e, QEvent::Type kind) {
 void TForm::paintEvent(QPaintEvent* e) {
   if (!emulated_) {
     QWidget::paintEvent(e);
+    return;
+  }
+  const TRect c = ClientRectInWindow();
+  const QRegion frame = QRegion(rect()) - QRegion(c.Left, c.Top, c.Width(), c.Height());
+  if (!e->region().intersects(frame)) {
+    // Only under the client's controls: the form's colour.
+    QPainter p(this);
+    for (const QRect& r : e->region()) p.fillRect(r, ToQColor(color_));
     return;
   }
   QImage image(size(), QImage::Format_RGB32);

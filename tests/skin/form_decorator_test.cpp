@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <cstdlib>
 #include <QTest>
+#include <QWhatsThis>
 
 #include "platform/ui/form.h"
 #include "platform/ui/graphic_control.h"
@@ -639,4 +640,17 @@ TEST_F(Decorated, TheMinimizeButtonDoesWhatMinimizeActionSays) {
   ox->MinimizeAction = oxfMinimize;
   QTest::mouseClick(Win(), Qt::LeftButton, {}, minimize);
   EXPECT_EQ(form.WindowState(), wsMinimized);
+}
+
+TEST_F(Decorated, TheHelpButtonStartsTheWhatsThisModeAndTheStartButtonDoesNothing) {
+  ox->SetCaptionButtons(CaptionButtonBit(oxbHelp) | CaptionButtonBit(oxbStart));
+  QTest::mouseClick(Win(), Qt::LeftButton, {}, Centre(ox->StartButton()));
+  EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+  EXPECT_TRUE(form.Visible());
+  QTest::mouseClick(Win(), Qt::LeftButton, {}, Centre(ox->HelpButton()));
+  EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+  QWhatsThis::leaveWhatsThisMode();
+  EXPECT_EQ(ox->HelpButton()->TipText(), "Help?");
+  EXPECT_EQ(ox->StartButton()->TipText(), "Start Menu");
+  EXPECT_EQ(ox->RollUpButton()->TipText(), "Roll Up");
 }
