@@ -69,6 +69,10 @@ class TPointerWatch : public QObject {
         known = true;
         pos = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
         break;
+      case QEvent::Leave:
+        // Out of one of our windows: the window system knows where.
+        if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) known = false;
+        break;
       default: break;
     }
     return QObject::eventFilter(o, e);

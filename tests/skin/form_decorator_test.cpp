@@ -654,3 +654,35 @@ TEST_F(Decorated, TheHelpButtonStartsTheWhatsThisModeAndTheStartButtonDoesNothin
   EXPECT_EQ(ox->StartButton()->TipText(), "Start Menu");
   EXPECT_EQ(ox->RollUpButton()->TipText(), "Roll Up");
 }
+
+TEST(DecoratedChild, AChildOfTheMainWindowRollsUpAndDragsByAnEmptySpot) {
+  ScopedFrameMetrics metrics{qx::testing::TestFrameMetrics()};
+  TMainForm main;
+  main.resize(640, 480);
+  main.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  TForm child(fsMDIChild);
+  auto* ox = new ToxForm(&child);
+  ApplyFormDecoratorSettings(*ox, "Spreadsheet", CaptionButtonBit(oxbRollUp) | CaptionButtonBit(oxbCustom),
+                             {"+;;;Show Link ToolBar"});
+  ox->Loaded();
+  child.Show();
+  child.SetBounds(10, 10, 300, 200);
+  auto* menu = new TMainMenu(&child);
+  menu->Items()->Add("File");
+  child.SetMenu(menu);
+  QWindow* win = main.windowHandle();
+  auto at = [&](QPoint p) { return child.mapTo(&main, p); };
+  QTest::mouseClick(win, Qt::LeftButton, {}, at(Centre(ox->RollUpButton())));
+  EXPECT_TRUE(ox->RollUp());
+  EXPECT_EQ(child.Height(), 26);
+  QTest::mouseClick(win, Qt::LeftButton, {}, at(Centre(ox->RollUpButton())));
+  EXPECT_EQ(child.Height(), 200);
+  const TRect c = child.ClientRectInWindow();
+  const QPoint grip = at(QPoint(c.Left + 100, c.Top + 80));
+  QTest::mousePress(win, Qt::LeftButton, {}, grip);
+  QTest::mouseMove(win, grip + QPoint(20, 10));
+  QTest::mouseRelease(win, Qt::LeftButton, {}, grip + QPoint(20, 10));
+  EXPECT_EQ(child.Left(), 30);
+  EXPECT_EQ(child.Top(), 20);
+}
