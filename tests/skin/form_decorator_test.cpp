@@ -686,3 +686,16 @@ TEST(DecoratedChild, AChildOfTheMainWindowRollsUpAndDragsByAnEmptySpot) {
   EXPECT_EQ(child.Left(), 30);
   EXPECT_EQ(child.Top(), 20);
 }
+
+TEST_F(Decorated, WritingTheCaptionKeepsThePictureShape) {
+  ox->SetPicture(Blob());
+  ox->SetPictureOptions(PictureOptionBit(oxfShowPicture) | PictureOptionBit(oxfShowCaption));
+  ASSERT_TRUE(form.HasWindowRgn());
+  const QRegion shaped = form.WindowRgn();
+  ox->SetCaption("Quorlix Start");
+  EXPECT_EQ(form.Caption(), "Quorlix Start");
+  EXPECT_EQ(ox->Caption(), "Quorlix Start");
+  ASSERT_TRUE(form.HasWindowRgn());
+  EXPECT_EQ(form.WindowRgn(), shaped);
+  EXPECT_EQ(form.mask(), shaped);
+}

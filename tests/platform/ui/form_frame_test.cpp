@@ -148,6 +148,13 @@ TEST_F(FramedForm, SystemMenuItemsGoOutAsCommands) {
   EXPECT_TRUE(form.SystemMenu().Modify(3448, "Roll Down", true));
   EXPECT_EQ(form.SystemMenu().Find(3448)->Text, "Roll Down");
   EXPECT_FALSE(form.SystemMenu().Modify(1234, "none"));
+  // Alt+Space opens it too.
+  form.activateWindow();
+  form.setFocus();
+  QTest::keyClick(&form, Qt::Key_Space, Qt::AltModifier);
+  bool open = false;
+  for (QMenu* m : form.findChildren<QMenu*>("SystemMenu")) open = open || m->isVisible();
+  EXPECT_TRUE(open);
 }
 
 TEST_F(FramedForm, AMinimizeFromTheWindowSystemIsUndoneWhenAHookRefusesIt) {
