@@ -122,11 +122,9 @@ namespace {
 // A monochrome picture in the button's colours, or a coloured one with its
 // transparent colour (the bottom-left pixel's) in the face colour.
 QImage ButtonPicture(const QImage& picture) {
-  const QRgb face = 0xFF000000u | ColorToRGB(clBtnFace);
   const TColor f = ColorToRGB(clBtnFace), t = ColorToRGB(clBtnText);
   const QRgb faceRgb = qRgb(f & 0xFF, (f >> 8) & 0xFF, (f >> 16) & 0xFF);
   const QRgb textRgb = qRgb(t & 0xFF, (t >> 8) & 0xFF, (t >> 16) & 0xFF);
-  (void)face;
   QImage out = picture.convertToFormat(QImage::Format_RGB32);
   if (picture.depth() == 1) {
     for (int y = 0; y < out.height(); ++y)
@@ -263,10 +261,7 @@ bool ToxForm::MouseHook(TNCMouseEvent& ev) {
   if (!Running()) return false;
   // A pressed button keeps the mouse until the release.
   TNCButton* b = capture_ ? capture_ : ButtonAt(ev.Pos);
-  if (!b) {
-    if (ev.Kind == QEvent::MouseMove && NCHint().HintText().size() == 0) return false;
-    return false;
-  }
+  if (!b) return false;
   switch (ev.Kind) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

@@ -46,10 +46,10 @@ ToxForm::ToxForm(QObject* owner) : ToxBaseSubClass(owner) {
   help.FontStyle = fsBold;
   help.Gap = 1;
   help.CaptionButtonIndex = 1;
-  help.OnClick = [this] { form_->SysCommand(SC_CONTEXTHELP, [] {
-                            const TPoint p = CursorPos();
-                            return QPoint(p.X, p.Y);
-                          }()); };
+  help.OnClick = [this] {
+    const TPoint p = CursorPos();
+    form_->SysCommand(SC_CONTEXTHELP, QPoint(p.X, p.Y));
+  };
   TNCButton& start = *buttons_[3];
   start.Glyph = GlyphResource("StartButton");
   start.Gap = 1;
@@ -68,7 +68,7 @@ ToxForm::~ToxForm() {
     delete tray_;
     tray_ = nullptr;
   }
-  if (NCHint().HintText().size()) NCHint().Cancel();
+  if (!NCHint().HintText().empty()) NCHint().Cancel();
 }
 
 void ToxForm::ReadState(const std::function<void(ToxForm&)>& reader) {
@@ -430,10 +430,9 @@ void ToxForm::MinMaxInfo(QSize& minTrack, QSize& maxTrack) {
 void ToxForm::UpdateTrayIcon() {
   if (!Running() || !form_) return;
   const bool minimized = form_->WindowState() == wsMinimized;
-  const bool show = trayEnabled_ &&
-                    ((minimized && (trayShows_ & (1u << oxfMinimized))) ||
-                     (!minimized && (trayShows_ & (1u << oxfRestored))) ||
-                     (!form_->Visible() && (trayShows_ & (1u << oxfInvisible))));
+  const bool show = trayEnabled_ && ((minimized && (trayShows_ & (1u << oxfMinimized))) ||
+                                     (!minimized && (trayShows_ & (1u << oxfRestored))) ||
+                                     (!form_->Visible() && (trayShows_ & (1u << oxfInvisible))));
   if (show && !QSystemTrayIcon::isSystemTrayAvailable()) return;
   if (trayChanged_ && tray_) {
     QImage icon = !TrayIcon.isNull() ? TrayIcon : QImage();

@@ -5,8 +5,8 @@
 #include <QEventLoop>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QVBoxLayout>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QWhatsThis>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -261,7 +261,9 @@ TRect TForm::SystemButtonRect(int hitTest) const {
 }
 
 namespace {
-bool Inside(const TRect& r, QPoint p) { return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom; }
+bool Inside(const TRect& r, QPoint p) {
+  return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom;
+}
 }  // namespace
 
 QWidget* TForm::GraphicControlAt(QPoint windowPos) const {
@@ -447,8 +449,12 @@ void TForm::TrackTo(QPoint globalPos) {
   if (t == HTCAPTION) {
     g.translate(d);
   } else {
-    auto clampW = [&](int w) { return std::clamp(w, trackMin_.width(), std::max(trackMin_.width(), trackMax_.width())); };
-    auto clampH = [&](int h) { return std::clamp(h, trackMin_.height(), std::max(trackMin_.height(), trackMax_.height())); };
+    auto clampW = [&](int w) {
+      return std::clamp(w, trackMin_.width(), std::max(trackMin_.width(), trackMax_.width()));
+    };
+    auto clampH = [&](int h) {
+      return std::clamp(h, trackMin_.height(), std::max(trackMin_.height(), trackMax_.height()));
+    };
     if (t == HTLEFT || t == HTTOPLEFT || t == HTBOTTOMLEFT) g.setLeft(g.right() + 1 - clampW(g.width() - d.x()));
     if (t == HTRIGHT || t == HTTOPRIGHT || t == HTBOTTOMRIGHT) g.setWidth(clampW(g.width() + d.x()));
     if (t == HTTOP || t == HTTOPLEFT || t == HTTOPRIGHT) g.setTop(g.bottom() + 1 - clampH(g.height() - d.y()));
@@ -987,16 +993,16 @@ TMainForm::TMainForm() : TForm(fsMDIForm) {
   area_->setBackground(QBrush(ToQColor(clAppWorkSpace)));
   l->addWidget(area_);
   g_mainForm = this;
-  QObject::connect(area_, &QMdiArea::subWindowActivated, this, [this, previous = QPointer<TForm>()](
-                                                                     QMdiSubWindow* s) mutable {
-    TForm* now = s ? dynamic_cast<TForm*>(s->widget()) : nullptr;
-    if (previous == now) return;
-    if (previous) previous->DoDeactivate();
-    if (previous) previous->UpdateNCActive();
-    previous = now;
-    if (now) now->DoActivate();
-    if (now) now->UpdateNCActive();
-  });
+  QObject::connect(area_, &QMdiArea::subWindowActivated, this,
+                   [this, previous = QPointer<TForm>()](QMdiSubWindow* s) mutable {
+                     TForm* now = s ? dynamic_cast<TForm*>(s->widget()) : nullptr;
+                     if (previous == now) return;
+                     if (previous) previous->DoDeactivate();
+                     if (previous) previous->UpdateNCActive();
+                     previous = now;
+                     if (now) now->DoActivate();
+                     if (now) now->UpdateNCActive();
+                   });
 }
 
 TMainForm::~TMainForm() {

@@ -17,7 +17,6 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/window_messages.h"
 
-
 class QMenuBar;
 class QVBoxLayout;
 class QEventLoop;
@@ -236,9 +235,9 @@ class TForm : public QWidget {
   bool hasRgn_ = false;
   QRegion rgn_;
   bool ownMinimize_ = false;
-  bool ncPress_ = false;        // the last press went to the frame
-  int pressedButton_ = 0;       // a system button held down
-  int tracking_ = 0;            // moving (HTCAPTION) or sizing by hand
+  bool ncPress_ = false;   // the last press went to the frame
+  int pressedButton_ = 0;  // a system button held down
+  int tracking_ = 0;       // moving (HTCAPTION) or sizing by hand
   QPoint trackStart_;
   QRect trackGeometry_;
   QSize trackMin_, trackMax_;

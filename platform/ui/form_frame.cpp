@@ -31,13 +31,8 @@ TFrameSizes FrameSizesFor(TFormBorderStyle border) {
 }
 
 TSystemMenu::TSystemMenu() {
-  items_ = {{SC_RESTORE, "Restore"},
-            {SC_MOVE, "Move"},
-            {SC_SIZE, "Size"},
-            {SC_MINIMIZE, "Minimize"},
-            {SC_MAXIMIZE, "Maximize"},
-            {0, ""},
-            {SC_CLOSE, "Close"}};
+  items_ = {{SC_RESTORE, "Restore"},   {SC_MOVE, "Move"}, {SC_SIZE, "Size"},  {SC_MINIMIZE, "Minimize"},
+            {SC_MAXIMIZE, "Maximize"}, {0, ""},           {SC_CLOSE, "Close"}};
 }
 
 void TSystemMenu::AppendSeparator() { items_.push_back({}); }

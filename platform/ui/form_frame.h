@@ -168,7 +168,12 @@ class TNCActivateEvent : public QEvent {
 class TNCMouseEvent : public QEvent {
  public:
   TNCMouseEvent(QEvent::Type kind, Qt::MouseButton button, QPoint pos, QPoint globalPos, int hitTest)
-      : QEvent(TFrameEventTypes::Mouse()), Kind(kind), Button(button), Pos(pos), GlobalPos(globalPos), HitTest(hitTest) {}
+      : QEvent(TFrameEventTypes::Mouse()),
+        Kind(kind),
+        Button(button),
+        Pos(pos),
+        GlobalPos(globalPos),
+        HitTest(hitTest) {}
   QEvent::Type Kind;
   Qt::MouseButton Button;
   QPoint Pos;

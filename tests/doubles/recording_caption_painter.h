@@ -25,7 +25,8 @@ class RecordingCaptionPainter : public TCaptionPainter {
     Calls.push_back("icon " + P(x, y) + " " + std::to_string(w) + "x" + std::to_string(h));
   }
   void TextOut(int x, int y, const std::string& text) override {
-    Calls.push_back("text " + P(x, y) + " '" + text + "' " + C(Font.Color) + ((Font.Style & fsItalic) ? " italic" : ""));
+    Calls.push_back("text " + P(x, y) + " '" + text + "' " + C(Font.Color) +
+                    ((Font.Style & fsItalic) ? " italic" : ""));
   }
   void Frame3D(TRect& r, TColor topLeft, int width, TColor bottomRight) override {
     Calls.push_back("frame3d " + R(r) + " " + C(topLeft) + " " + std::to_string(width) + " " + C(bottomRight));

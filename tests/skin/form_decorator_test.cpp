@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
-#include <cstdlib>
 #include <QTest>
 #include <QWhatsThis>
+#include <cstdlib>
 
 #include "platform/ui/form.h"
 #include "platform/ui/graphic_control.h"
@@ -24,8 +24,8 @@ using namespace qx::skin;
 
 namespace {
 
-const std::vector<std::string> kWebLines = {"H;;;History",  "@;;;StatusBar",  "+;;1;ToolBar",
-                                            ">;;0;Forward", "<;;;Backward", "M;0;;Home Page"};
+const std::vector<std::string> kWebLines = {"H;;;History",  "@;;;StatusBar", "+;;1;ToolBar",
+                                            ">;;0;Forward", "<;;;Backward",  "M;0;;Home Page"};
 
 QPoint Centre(const TNCButton* b) { return {b->Left + b->Width / 2, b->Top + b->Height / 2}; }
 
@@ -41,8 +41,8 @@ struct Decorated : ::testing::Test {
   void SetUp() override {
     form.SetBounds(100, 100, 400, 300);
     ox = new ToxForm(&form);
-    ApplyFormDecoratorSettings(*ox, "Object Editor",
-                               CaptionButtonBit(oxbRollUp) | CaptionButtonBit(oxbCustom), {"S;;;Save Model"});
+    ApplyFormDecoratorSettings(*ox, "Object Editor", CaptionButtonBit(oxbRollUp) | CaptionButtonBit(oxbCustom),
+                               {"S;;;Save Model"});
     ox->OnRollUp = [this](ToxForm*) { ++rollUps; };
     ox->OnButtonClick = [this](ToxForm*, const std::string& c) { clicks.push_back(c); };
     ox->Loaded();
@@ -200,9 +200,9 @@ TEST_F(Decorated, HitTestOfTheClientArea) {
   } cases[] = {
       {100, 100, HTCAPTION},  // an empty spot drags the window
       {60, 60, HTCLIENT},     // a control stays the control's
-      {8, 100, HTLEFT},       {9, 100, HTCAPTION},  {384, 100, HTRIGHT},      {383, 100, HTCAPTION},
-      {100, 8, HTTOP},        {100, 9, HTCAPTION},  {100, 266, HTBOTTOM},     {100, 265, HTCAPTION},
-      {0, 0, HTTOPLEFT},      {391, 0, HTTOPRIGHT}, {0, 273, HTBOTTOMLEFT},   {391, 273, HTBOTTOMRIGHT},
+      {8, 100, HTLEFT},      {9, 100, HTCAPTION},  {384, 100, HTRIGHT},    {383, 100, HTCAPTION},
+      {100, 8, HTTOP},       {100, 9, HTCAPTION},  {100, 266, HTBOTTOM},   {100, 265, HTCAPTION},
+      {0, 0, HTTOPLEFT},     {391, 0, HTTOPRIGHT}, {0, 273, HTBOTTOMLEFT}, {391, 273, HTBOTTOMRIGHT},
   };
   for (const Case& c : cases) EXPECT_EQ(form.NCHitTest(InClient(c.x, c.y)), c.code) << c.x << "," << c.y;
 
@@ -276,8 +276,12 @@ TEST(CaptionButtonLines, FieldsAreTrimmedOfBlanksAndControlCharacters) {
     int n;
     const char* field;
   } cases[] = {
-      {" + ;;1; Tool Bar \t", 3, "Tool Bar"}, {"+;;1;ToolBar", 4, ""}, {"M;0;;Home Page", 1, "0"},
-      {"\x01X\x02", 0, "X"},                  {"", 0, ""},             {"a;b", 7, ""},
+      {" + ;;1; Tool Bar \t", 3, "Tool Bar"},
+      {"+;;1;ToolBar", 4, ""},
+      {"M;0;;Home Page", 1, "0"},
+      {"\x01X\x02", 0, "X"},
+      {"", 0, ""},
+      {"a;b", 7, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ExtractField(c.line, c.n), c.field) << c.line;
 }
@@ -395,8 +399,8 @@ TEST_F(Decorated, ItalicWordsAndTextEffects) {
   form.SetCaption("Model Editor");
   RecordingCaptionPainter p;
   ox->DrawCaptionText(p, {0, 0, 200, 18}, clCaptionText, true);
-  EXPECT_EQ(p.Only("text"), (std::vector<std::string>{"text 4,4 'Model ' captiontext italic",
-                                                       "text 46,4 'Editor' captiontext"}));
+  EXPECT_EQ(p.Only("text"),
+            (std::vector<std::string>{"text 4,4 'Model ' captiontext italic", "text 46,4 'Editor' captiontext"}));
   form.SetCaption("Editor");
   RecordingCaptionPainter whole;
   ox->DrawCaptionText(whole, {0, 0, 200, 18}, clCaptionText, true);
@@ -407,9 +411,8 @@ TEST_F(Decorated, ItalicWordsAndTextEffects) {
   ox->ActiveText = ox3Ridged;
   RecordingCaptionPainter ridged;
   ox->DrawCaptionText(ridged, {0, 0, 200, 18}, clCaptionText, true);
-  EXPECT_EQ(ridged.Only("text"),
-            (std::vector<std::string>{"text 5,5 'Editor' shadow", "text 3,3 'Editor' highlight",
-                                      "text 4,4 'Editor' windowtext"}));
+  EXPECT_EQ(ridged.Only("text"), (std::vector<std::string>{"text 5,5 'Editor' shadow", "text 3,3 'Editor' highlight",
+                                                           "text 4,4 'Editor' windowtext"}));
   ox->ActiveText = ox3Grooved;
   RecordingCaptionPainter grooved;
   ox->DrawCaptionText(grooved, {0, 0, 200, 18}, clCaptionText, true);
@@ -478,10 +481,10 @@ TEST_F(Decorated, BorderAndCaptionEffectsDrawTheirRings) {
   RecordingCaptionPainter p;
   ox->DrawBorderEffect(p, 400, 300, true);
   ox->DrawCaptionEffect(p, 400, true);
-  EXPECT_EQ(p.Calls, (std::vector<std::string>{
-                         "frame3d 0,0,400,300 face 1 frame", "frame3d 1,1,399,299 highlight 2 shadow",
-                         "frame3d 3,3,397,297 face 1 face", "frame3d 3,3,397,23 shadow 1 highlight",
-                         "frame3d 4,4,396,22 highlight 1 shadow"}));
+  EXPECT_EQ(p.Calls,
+            (std::vector<std::string>{"frame3d 0,0,400,300 face 1 frame", "frame3d 1,1,399,299 highlight 2 shadow",
+                                      "frame3d 3,3,397,297 face 1 face", "frame3d 3,3,397,23 shadow 1 highlight",
+                                      "frame3d 4,4,396,22 highlight 1 shadow"}));
   // Inactive, the inactive effects (normal: nothing).
   RecordingCaptionPainter none;
   ox->DrawBorderEffect(none, 400, 300, false);
@@ -602,8 +605,8 @@ TEST_F(Decorated, CaptionBorderAndSizeCornerJoinTheShape) {
   ox->PictureChanged();
   const int W = form.Width(), H = form.Height();
   QRegion r = form.WindowRgn();
-  EXPECT_TRUE(r.contains(QPoint(100, 10)));     // caption bar
-  EXPECT_FALSE(r.contains(QPoint(1, 10)));      // not the frame
+  EXPECT_TRUE(r.contains(QPoint(100, 10)));       // caption bar
+  EXPECT_FALSE(r.contains(QPoint(1, 10)));        // not the frame
   EXPECT_TRUE(r.contains(QPoint(W - 2, H - 2)));  // the corner
   EXPECT_FALSE(r.contains(QPoint(W - 17, H - 17)));
   ox->SetPictureOptions(PictureOptionBit(oxfSizeable) | PictureOptionBit(oxfShowBorder));

@@ -86,9 +86,9 @@ TEST_F(FramedForm, HitTestOfTheFrame) {
     QPoint at;
     int code;
   } cases[] = {
-      {{150, 10}, HTCAPTION},   {{8, 10}, HTSYSMENU},      {{285, 12}, HTCLOSE},      {{150, 100}, HTCLIENT},
-      {{1, 100}, HTLEFT},       {{298, 100}, HTRIGHT},     {{150, 1}, HTTOP},         {{150, 198}, HTBOTTOM},
-      {{1, 1}, HTTOPLEFT},      {{298, 198}, HTBOTTOMRIGHT}, {{2, 190}, HTBOTTOMLEFT}, {{297, 5}, HTTOPRIGHT},
+      {{150, 10}, HTCAPTION}, {{8, 10}, HTSYSMENU},        {{285, 12}, HTCLOSE},     {{150, 100}, HTCLIENT},
+      {{1, 100}, HTLEFT},     {{298, 100}, HTRIGHT},       {{150, 1}, HTTOP},        {{150, 198}, HTBOTTOM},
+      {{1, 1}, HTTOPLEFT},    {{298, 198}, HTBOTTOMRIGHT}, {{2, 190}, HTBOTTOMLEFT}, {{297, 5}, HTTOPRIGHT},
   };
   for (const Case& c : cases) EXPECT_EQ(form.NCHitTest(c.at), c.code) << c.at.x() << "," << c.at.y();
   form.SetBorderStyle(bsSingle);
