@@ -28,6 +28,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/form.h"
 #include "platform/ui/hint_window.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/timer.h"
 #include "skin/skin_toolkit.h"
 
@@ -35,7 +36,6 @@ class QSystemTrayIcon;
 
 namespace qx {
 class TImageList;
-class TPopupMenu;
 }  // namespace qx
 
 namespace qx::skin {
@@ -261,7 +261,8 @@ class ToxForm : public ToxBaseSubClass {
   QImage TrayIcon;
   std::string TrayHint() const { return trayHint_; }
   void SetTrayHint(const std::string& hint);
-  TPopupMenu* TrayMenu = nullptr;
+  // Cleared when the menu goes.
+  QPointer<TPopupMenu> TrayMenu;
   bool TrayEnabled() const { return trayEnabled_; }
   void SetTrayEnabled(bool on);
   ToxfTrayShows TrayShows() const { return trayShows_; }

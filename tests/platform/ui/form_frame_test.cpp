@@ -120,6 +120,15 @@ TEST_F(FramedForm, DraggingAnEdgeSizesTheWindowWithinTheHooksLimits) {
   EXPECT_EQ(form.Height(), 100);
 }
 
+TEST_F(FramedForm, ADoubleClickOnTheCaptionMaximizesAndRestores) {
+  QTest::mouseDClick(Win(), Qt::LeftButton, {}, QPoint(150, 10));
+  EXPECT_EQ(form.WindowState(), wsMaximized);
+  EXPECT_EQ(spy.commands.back(), SC_MAXIMIZE);
+  QTest::mouseDClick(Win(), Qt::LeftButton, {}, QPoint(150, 10));
+  EXPECT_EQ(form.WindowState(), wsNormal);
+  EXPECT_EQ(spy.commands.back(), SC_RESTORE);
+}
+
 TEST_F(FramedForm, SystemButtonsClickOnlyWhenReleasedOnThem) {
   const QPoint close = Mid(form.SystemButtonRect(HTCLOSE));
   QTest::mousePress(Win(), Qt::LeftButton, {}, close);
