@@ -511,6 +511,12 @@ TEST_F(Decorated, TheCaptionIsPaintedOnTheWindow) {
   EXPECT_TRUE(Near(FromQColor(shot.pixelColor(cap.Right - 1, 20)), end));
   const TNCButton* save = ox->CustomButton(0);
   EXPECT_EQ(FromQColor(shot.pixelColor(save->Left + 3, save->Top + 3)), ColorToRGB(clBtnFace));
+  // The roll-up chevron, its ink in the button text's colour: the glyph
+  // sits at (328, 8), one pixel left of centre while the button is up.
+  ASSERT_EQ(ox->RollUpButton()->Left, 326);
+  EXPECT_EQ(FromQColor(shot.pixelColor(332, 10)), ColorToRGB(clBtnText));
+  EXPECT_EQ(FromQColor(shot.pixelColor(329, 13)), ColorToRGB(clBtnText));
+  EXPECT_EQ(FromQColor(shot.pixelColor(328, 8)), ColorToRGB(clBtnFace));
   // The text stops before the buttons: nothing of it right of ButtonsLeft
   // - FrameWidth but the gradient.
   EXPECT_LT(ox->ButtonsLeft(), save->Left + 1);
