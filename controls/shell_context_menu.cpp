@@ -270,7 +270,10 @@ const std::vector<TSendToEntry>& LoadSendToList() {
   TIdListPtr owned;
   if (Succeeded(PathToIdList(dir, folderList))) owned.reset(folderList);
   for (const auto& e : ListFolder(dir, "*")) {
-    if (e.isDir || e.name.empty() || e.name[0] == '.') continue;
+    if (e.name.empty() || e.name[0] == '.') continue;
+    // Links to folders are entries; folders themselves are not.
+    struct stat st {};
+    if (::lstat(JoinPath(dir, e.name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
     if (std::any_of(entries.begin(), entries.end(), [&](const TSendToEntry& x) { return x.Name == e.name; })) continue;
     TSendToEntry entry{e.name, -1};
     PItemIDList abs = nullptr;
