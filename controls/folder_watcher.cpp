@@ -205,7 +205,7 @@ bool TChangeHandlerThread::Run(Command c, const std::string& path, unsigned filt
       },
       Qt::QueuedConnection);
   std::unique_lock<std::mutex> lock(h->m);
-  if (!h->cv.wait_for(lock, std::chrono::milliseconds(kAckTimeoutMs), [&] { return h->done; })) {
+  if (!h->cv.wait_for(lock, std::chrono::milliseconds(ackTimeoutMs_), [&] { return h->done; })) {
     h->withdrawn = true;
     return false;
   }

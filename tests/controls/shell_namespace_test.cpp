@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "controls/device_change.h"
 #include "controls/folder_watcher.h"
 #include "controls/shell_context_menu.h"
 #include "controls/shell_drag_drop.h"
 #include "controls/shell_locator.h"
 #include "controls/shell_texts.h"
+#include "platform/ui/message_boxes.h"
 #include "platform/ui/shell_file_operations.h"
 #include "platform/ui/shell_namespace.h"
 #include "platform/ui/window_messages.h"
@@ -613,6 +615,67 @@ TEST_F(ShellNamespace, WatcherSlotsFillAndRefuse) {
   }
   Pump(20);
   EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(ShellNamespace, TimedOutAddLeavesNoWatchBehind) {
+  fs::create_directories(work_ + "/late");
+  fs::create_directories(work_ + "/next");
+  Notices n;
+  TChangeHandlerThread watcher(n.handle, WM_FS_CHANGE_NOTIFY);
+  watcher.SetAckTimeoutMs(100);
+  // Hold the worker up longer than the caller waits.
+  QObject staller;
+  staller.moveToThread(watcher.WorkerThread());
+  QMetaObject::invokeMethod(&staller, [] { ::usleep(400 * 1000); }, Qt::QueuedConnection);
+  int slot = 7;
+  EXPECT_FALSE(watcher.AddWatch(work_ + "/late", 3, slot));
+  EXPECT_EQ(slot, -1);
+  watcher.SetAckTimeoutMs(2000);
+  // When the worker comes to the withdrawn add it drops it: the slot stays
+  // free and the folder unwatched.
+  ASSERT_TRUE(watcher.AddWatch(work_ + "/next", 3, slot));
+  EXPECT_EQ(slot, 0);
+  EXPECT_EQ(watcher.SlotPath(0), work_ + "/next");
+  EXPECT_EQ(watcher.SlotPath(1), "");
+  Touch(work_ + "/late/x");
+  Pump(300);
+  EXPECT_TRUE(n.got.empty());
+  QMetaObject::invokeMethod(&staller, [&staller] { staller.moveToThread(QCoreApplication::instance()->thread()); },
+                            Qt::BlockingQueuedConnection);
+}
+
+TEST(DeviceChange, HandlersInOrderAndFailuresDoNotStopOthers) {
+  ScriptedInteraction boxes;
+  ScopedInteraction scoped(&boxes);
+  TFsDeviceChangeHandler handler;
+  std::vector<std::string> calls;
+  int a = 0, b = 0;
+  handler.Register(&a, [&](TFsDeviceChangeHandler&, TDeviceMessage& m) {
+    calls.push_back("a" + std::to_string(m.WParam));
+    throw std::runtime_error("handler failed");
+  });
+  handler.Register(&b, [&](TFsDeviceChangeHandler&, TDeviceMessage& m) { calls.push_back("b" + std::to_string(m.WParam)); });
+  handler.DeviceChange(DBT_DEVICEARRIVAL);
+  Pump(30);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a32768", "b32768"}));
+  EXPECT_EQ(boxes.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{"handler failed"});
+  handler.Unregister(&a);
+  handler.DeviceChange(0x0007);  // any device message reaches the handlers
+  Pump(30);
+  EXPECT_EQ(calls.back(), "b7");
+  EXPECT_EQ(calls.size(), 3u);
+  handler.Enabled = false;
+  handler.DeviceChange(DBT_DEVICEREMOVECOMPLETE);
+  Pump(30);
+  EXPECT_EQ(calls.size(), 3u);
+
+  int before = DriveRefreshCount();
+  LockDriveRefresh();
+  RefreshDrives();
+  EXPECT_EQ(DriveRefreshCount(), before);
+  UnlockDriveRefresh();
+  RefreshDrives();
+  EXPECT_EQ(DriveRefreshCount(), before + 1);
 }
 
 TEST_F(ShellNamespace, WatcherPostsOneNoticePerChange) {
