@@ -203,6 +203,21 @@ HRESULT TFsContextMenu::InvokeCommand(THandle, int offset) {
   }
 }
 
+std::string ShellErrorText(HRESULT code) {
+  switch (code) {
+    case S_OK: return "The operation completed successfully.";
+    case E_FILE_NOT_FOUND: return "The system cannot find the file specified.";
+    case E_ACCESSDENIED: return "Access is denied.";
+    case E_INVALIDARG: return "The parameter is incorrect.";
+    case E_OUTOFMEMORY: return "Not enough storage is available to complete this operation.";
+    case E_NOTIMPL: return "Not implemented.";
+    case E_ABORT: return "Operation aborted.";
+    default: return "Unspecified error.";
+  }
+}
+
+void RaiseShellError(HRESULT code) { throw EShellError(ShellErrorText(code)); }
+
 HRESULT GetItemContextMenu(PCItemIDList folder, const std::vector<PCItemIDList>& items,
                            std::unique_ptr<TFsContextMenu>& menu) {
   std::unique_ptr<TShellFolder> f;

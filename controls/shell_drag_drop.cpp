@@ -35,6 +35,26 @@ HRESULT TFsFormatEtcList::QueryGetData(const TFormatEtc& request) const {
   return formatThere ? DV_E_TYMED : DV_E_FORMATETC;
 }
 
+HRESULT TFsFormatEtcList_IEnumFormatEtc::Next(int count, std::vector<TFormatEtc>& out, int* fetched) {
+  int given = 0;
+  while (given < count && list_ && position_ < list_->Count()) {
+    out.push_back(list_->Items(position_++));
+    ++given;
+  }
+  if (fetched) *fetched = given;
+  return given == count ? S_OK : S_FALSE;
+}
+
+HRESULT TFsFormatEtcList_IEnumFormatEtc::Skip(int count) {
+  int total = list_ ? list_->Count() : 0;
+  if (position_ + count > total) {
+    position_ = total;
+    return S_FALSE;
+  }
+  position_ += count;
+  return S_OK;
+}
+
 TDataObject_shlv::TDataObject_shlv(PCItemIDList parent, const std::vector<PCItemIDList>& items) {
   formats_.Add(cfShellIdList);
   formats_.Add(cfHDrop);
@@ -164,6 +184,13 @@ std::unique_ptr<TShellFolderDropTarget> GetDropTargetOfAbs(PCItemIDList absolute
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   return std::make_unique<TShellFolderDropTarget>(path);
+}
+
+std::unique_ptr<TShellFolderDropTarget> DesktopDropTarget() {
+  PItemIDList list = nullptr;
+  if (!Succeeded(GetSpecialFolderIdList(CSIDL_DESKTOPDIRECTORY, list))) return nullptr;
+  TIdListPtr owned(list);
+  return GetDropTargetOfAbs(list);
 }
 
 }  // namespace qx

@@ -531,6 +531,31 @@ TEST_F(ShellNamespace, DragDataFormatsAndDroppedArrays) {
   EXPECT_EQ(DropEffectOfData(mountMime.get()), static_cast<std::uint32_t>(DROPEFFECT_COPY | DROPEFFECT_LINK));
 }
 
+TEST(ShellFormatEnumerator, NextSkipResetClone) {
+  TFsFormatEtcList list;
+  list.Add(cfShellIdList);
+  list.Add(cfHDrop);
+  TFsFormatEtcList_IEnumFormatEtc e(&list);
+  std::vector<TFormatEtc> got;
+  int fetched = -1;
+  EXPECT_EQ(e.Next(1, got, &fetched), S_OK);
+  EXPECT_EQ(fetched, 1);
+  auto clone = e.Clone();
+  EXPECT_EQ(e.Next(5, got, &fetched), S_FALSE);  // fewer than asked
+  EXPECT_EQ(fetched, 1);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].Format, cfShellIdList);
+  EXPECT_EQ(got[1].Format, cfHDrop);
+  EXPECT_EQ(got[1].Tymed, static_cast<std::uint32_t>(TYMED_HGLOBAL));
+  got.clear();
+  EXPECT_EQ(clone->Next(1, got), S_OK);  // the clone kept its own position
+  EXPECT_EQ(got[0].Format, cfHDrop);
+  EXPECT_EQ(e.Skip(1), S_FALSE);
+  e.Reset();
+  EXPECT_EQ(e.Skip(2), S_OK);
+  EXPECT_EQ(e.Skip(1), S_FALSE);
+}
+
 TEST(ShellDropSource, ButtonRules) {
   struct Case {
     std::uint32_t button;
