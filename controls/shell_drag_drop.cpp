@@ -76,6 +76,13 @@ QMimeData* TDataObject_shlv::ToMimeData() const {
   return data;
 }
 
+std::unique_ptr<TDataObject_shlv> NodeDataObject(PCItemIDList absolute) {
+  std::unique_ptr<TShellFolder> folder;
+  TIdListPtr parent, item;
+  if (!Succeeded(SplitIdList(absolute, folder, parent, item))) return nullptr;
+  return std::make_unique<TDataObject_shlv>(parent.get(), std::vector<PCItemIDList>{item.get()});
+}
+
 TShellDropItems ReadShellDropItems(const QMimeData* data) {
   TShellDropItems out;
   if (!data) return out;

@@ -103,6 +103,10 @@ class TDataObject_shlv {
   std::vector<std::string> paths_;
 };
 
+// The data of a drag of one tree node: its item under its parent folder;
+// nullptr for the root, which has no folder above it.
+std::unique_ptr<TDataObject_shlv> NodeDataObject(PCItemIDList absolute);
+
 // What a dropped object holds: the items of a valid ID-list array, else
 // the local files of its URI list. A malformed array is ignored.
 struct TShellDropItems {

@@ -6,7 +6,10 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QUrl>
@@ -21,6 +24,7 @@
 #include "controls/shell_context_menu.h"
 #include "controls/shell_drag_drop.h"
 #include "controls/shell_locator.h"
+#include "controls/shell_scrolling.h"
 #include "controls/shell_texts.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/shell_file_operations.h"
@@ -531,6 +535,26 @@ TEST_F(ShellNamespace, DragDataFormatsAndDroppedArrays) {
   EXPECT_EQ(DropEffectOfData(mountMime.get()), static_cast<std::uint32_t>(DROPEFFECT_COPY | DROPEFFECT_LINK));
 }
 
+TEST_F(ShellNamespace, NodeDataObjects) {
+  fs::create_directories(work_ + "/node");
+  auto node = Parse(work_ + "/node");
+  auto data = NodeDataObject(node.get());
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->Paths(), std::vector<std::string>{work_ + "/node"});
+  TIdListPtr root(CopyIdList(nullptr, nullptr));
+  EXPECT_EQ(NodeDataObject(root.get()), nullptr);  // the root has no folder above it
+}
+
+TEST(ShellListColumns, StoreRoundTrip) {
+  SaveShellListColumns({120, 60, 90, 110});
+  std::vector<int> widths;
+  ASSERT_TRUE(LoadShellListColumns(widths));
+  EXPECT_EQ(widths, (std::vector<int>{120, 60, 90, 110}));
+  SaveShellListColumns({});
+  ASSERT_TRUE(LoadShellListColumns(widths));
+  EXPECT_TRUE(widths.empty());
+}
+
 TEST(ShellFormatEnumerator, NextSkipResetClone) {
   TFsFormatEtcList list;
   list.Add(cfShellIdList);
@@ -572,6 +596,29 @@ TEST(ShellDropSource, ButtonRules) {
   };
   for (const auto& c : cases) EXPECT_EQ(TDropSource_shlvtv(c.button).QueryContinueDrag(c.escape, c.keys), c.answer);
   EXPECT_EQ(TDropSource_shlvtv(MK_LBUTTON).GiveFeedback(0), DRAGDROP_S_USEDEFAULTCURSORS);
+}
+
+// ---- scrolling -----------------------------------------------------------------------
+
+TEST(ShellScrolling, LinesOnlyWhereTheBarHasRoom) {
+  QListWidget list;
+  list.resize(200, 120);
+  for (int i = 0; i < 100; ++i) list.addItem(QString("row %1").arg(i));
+  list.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  list.show();
+  QCoreApplication::processEvents();
+  QScrollBar* v = list.verticalScrollBar();
+  ASSERT_GT(v->maximum(), 0);
+  ScrollLine(&list, SB_VERT, SB_LINEDOWN);
+  EXPECT_EQ(v->value(), 1);
+  ScrollLine(&list, SB_VERT, SB_LINEUP);
+  EXPECT_EQ(v->value(), 0);
+  int h = list.horizontalScrollBar()->value();
+  ScrollLine(&list, SB_HORZ, SB_LINERIGHT);  // no room sideways
+  EXPECT_EQ(list.horizontalScrollBar()->value(), h);
+  QApplication::setWheelScrollLines(3);
+  WheelScroll(&list, SB_VERT, SB_LINEDOWN, SB_PAGEDOWN);
+  EXPECT_EQ(v->value(), 3);
 }
 
 // ---- the watcher ---------------------------------------------------------------------------

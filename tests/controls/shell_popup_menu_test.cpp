@@ -44,14 +44,14 @@ class ShellPopup : public ::testing::Test {
 
   // Runs the steps one after the other while the menu is open.
   int TrackWith(std::vector<std::function<void()>> steps) {
-    auto run = std::make_shared<std::function<void(std::size_t)>>();
-    *run = [run, steps](std::size_t i) {
-      if (i >= steps.size()) return;
-      steps[i]();
-      QTimer::singleShot(20, [run, i] { (*run)(i + 1); });
-    };
-    QTimer::singleShot(50, [run] { (*run)(0); });
+    steps_ = std::move(steps);
+    QTimer::singleShot(50, &guard_, [this] { Step(0); });
     return menu_.Track(QPoint(100, 100));
+  }
+  void Step(std::size_t i) {
+    if (i >= steps_.size()) return;
+    steps_[i]();
+    QTimer::singleShot(20, &guard_, [this, i] { Step(i + 1); });
   }
   static TMenuWindow* Popup() { return dynamic_cast<TMenuWindow*>(QApplication::activePopupWidget()); }
 
@@ -62,6 +62,8 @@ class ShellPopup : public ::testing::Test {
   std::unique_ptr<TFsContextMenu> context_;
   std::vector<TShellMenuItem> items_;
   TShellPopupMenu menu_;
+  std::vector<std::function<void()>> steps_;
+  QObject guard_;  // its timers go with the test
 };
 
 TEST_F(ShellPopup, RenameIsCommand1018AndEscapeAnswersNothing) {
