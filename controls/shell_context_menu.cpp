@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "controls/shell_texts.h"
 #include "platform/core/paths.h"
 #include "platform/core/system_info.h"
 #include "platform/core/text.h"
@@ -43,23 +44,16 @@ const VerbInfo* InfoOf(int offset) {
   return nullptr;
 }
 
-bool IsDir(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool IsDir(const std::string& path) { return IsFolderPath(path); }
 
-QString QPath(const std::string& p) { return QFile::decodeName(QByteArray(p.data(), static_cast<int>(p.size()))); }
-std::string SPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
+QString QPath(const std::string& p) { return PathToQString(p); }
+std::string SPath(const QString& p) { return PathFromQString(p); }
 
 std::vector<TSendToEntry>& SendToEntries() {
   static std::vector<TSendToEntry> entries;
   return entries;
 }
 
-std::string WithoutExtension(const std::string& name) {
-  auto dot = name.find_last_of('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
 
 }  // namespace
 
@@ -316,7 +310,7 @@ void FillSendToMenu(std::vector<TShellMenuItem>& menu) {
       for (const auto& e : entries) {
         TShellMenuItem m;
         m.Id = id++;
-        m.Caption = WithoutExtension(e.Name);
+        m.Caption = NameWithoutExtension(e.Name);
         m.ImageIndex = e.ImageIndex;
         item.Items.push_back(m);
       }

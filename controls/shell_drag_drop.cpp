@@ -14,8 +14,8 @@ namespace qx {
 
 namespace {
 
-QString QPath(const std::string& p) { return QFile::decodeName(QByteArray(p.data(), static_cast<int>(p.size()))); }
-std::string SPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
+QString QPath(const std::string& p) { return PathToQString(p); }
+std::string SPath(const QString& p) { return PathFromQString(p); }
 
 dev_t DeviceOf(const std::string& path) {
   struct stat st {};

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "controls/shell_texts.h"
 #include "platform/core/color.h"
 #include "platform/ui/qt_text.h"
 
@@ -14,10 +15,6 @@ namespace qx {
 
 namespace {
 
-std::string WithoutExtension(const std::string& name) {
-  auto dot = name.find_last_of('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
 
 // Send To entries are told apart from other items by their tag: the entry
 // ids 1..999.
@@ -92,7 +89,7 @@ void TShellPopupMenu::MeasureItem(TMenuItem& item, int& width, int& height) {
   QFontMetrics fm(QApplication::font("QMenu"));
   int index = item.Tag - 1;
   std::string name = index >= 0 && index < static_cast<int>(entries_.size()) ? entries_[index].Name : item.Caption();
-  width = fm.horizontalAdvance(ToQ(WithoutExtension(name))) + 32;
+  width = fm.horizontalAdvance(ToQ(NameWithoutExtension(name))) + 32;
   // The height of a menu line, plus 2.
   height = std::max(fm.height() + 4, 18) + 2;
 }
@@ -104,7 +101,7 @@ void TShellPopupMenu::DrawItem(TMenuItem& item, TCanvas& canvas, const TRect&, c
   int index = item.Tag - 1;
   std::string name = index >= 0 && index < static_cast<int>(entries_.size()) ? entries_[index].Name : item.Caption();
   canvas.Brush.Style = bsClear;
-  canvas.TextOut(rect.Left + 32, rect.Top + 2, WithoutExtension(name));
+  canvas.TextOut(rect.Left + 32, rect.Top + 2, NameWithoutExtension(name));
   canvas.Brush.Style = bsSolid;
   const TImageList& images = SendToImages ? *SendToImages : GetSystemImageList(0);
   int image = index >= 0 && index < static_cast<int>(entries_.size()) ? entries_[index].ImageIndex : -1;

@@ -97,6 +97,11 @@ bool ReadPidlValue(const std::uint8_t* data, std::size_t size, TPidlValue& value
   return true;
 }
 
+std::string NameWithoutExtension(const std::string& name) {
+  auto dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 // ---- file masks -------------------------------------------------------------
 
 void SplitFileMasks(std::string_view filter, std::vector<std::string>& masks) {

@@ -46,6 +46,10 @@ std::string WritePidlValue(std::uint8_t kind, std::uint8_t specialFolder, PCItem
 // list. Kind 0 with N = 0 reads as kind 1, special folder 0 (the desktop).
 bool ReadPidlValue(const std::uint8_t* data, std::size_t size, TPidlValue& value);
 
+// A file name without its extension ("Mail.desktop" gives "Mail"; a name
+// that starts with its only dot keeps it).
+std::string NameWithoutExtension(const std::string& name);
+
 // ---- file masks -------------------------------------------------------------
 // The ";"-separated masks of a filter, empty pieces dropped, blanks kept.
 void SplitFileMasks(std::string_view filter, std::vector<std::string>& masks);

@@ -64,6 +64,16 @@ class ShellNamespace : public ::testing::Test {
     fs::create_directories(dir_.path() / "work");
     work_ = (dir_.path() / "work").string();
   }
+  // The verb menu of one new file of the work folder.
+  std::unique_ptr<TFsContextMenu> MenuOfNewFile(const char* name, const std::string& text) {
+    Touch(work_ + "/" + name, text);
+    auto folder = Parse(work_);
+    TIdListPtr item(MakeIdListItem(name));
+    std::unique_ptr<TFsContextMenu> menu;
+    EXPECT_EQ(GetItemContextMenu(folder.get(), {item.get()}, menu), S_OK);
+    return menu;
+  }
+
   ScratchDir dir_;
   ScopedEnv home_, data_, config_, cache_;
   std::string work_;
@@ -334,11 +344,8 @@ TEST_F(ShellNamespace, ItemDataTexts) {
 // ---- verbs ------------------------------------------------------------------------
 
 TEST_F(ShellNamespace, DeleteMovesToTheTrash) {
-  Touch(work_ + "/old.txt", "keep me");
-  auto folder = Parse(work_);
-  TIdListPtr item(MakeIdListItem("old.txt"));
-  std::unique_ptr<TFsContextMenu> menu;
-  ASSERT_EQ(GetItemContextMenu(folder.get(), {item.get()}, menu), S_OK);
+  auto menu = MenuOfNewFile("old.txt", "keep me");
+  ASSERT_NE(menu, nullptr);
   ASSERT_EQ(InvokeCommandByVerb(0, *menu, "delete"), S_OK);
   EXPECT_FALSE(fs::exists(work_ + "/old.txt"));
   // QFile::moveToTrash picks the home trash (or a top-level one on the
@@ -360,11 +367,8 @@ TEST_F(ShellNamespace, DeleteMovesToTheTrash) {
 }
 
 TEST_F(ShellNamespace, MissingVerbDoesNothingAndRootHasNoSendTo) {
-  Touch(work_ + "/a.txt", "a");
-  auto folder = Parse(work_);
-  TIdListPtr item(MakeIdListItem("a.txt"));
-  std::unique_ptr<TFsContextMenu> menu;
-  ASSERT_EQ(GetItemContextMenu(folder.get(), {item.get()}, menu), S_OK);
+  auto menu = MenuOfNewFile("a.txt", "a");
+  ASSERT_NE(menu, nullptr);
   EXPECT_EQ(VerbToCommand(*menu, "paste"), -1);  // a file takes no paste
   EXPECT_EQ(VerbToCommand(*menu, "OPEN"), svOpen);
   EXPECT_EQ(VerbToCommand(*menu, "rename"), svRename);
