@@ -463,7 +463,7 @@ std::string GetDisplayNameOf(const TShellFolder* folder, PCItemIDList item, int 
   if (!folder) {
     desktop = TShellFolder::Desktop();
     folder = desktop.get();
-    if (item && IdListSize(item) == 2) return kind & SHGDN_FORPARSING ? "/" : "/";
+    if (item && IdListSize(item) == 2) return "/";  // the root names itself "/" either way
   }
   std::string name;
   if (!folder || !Succeeded(folder->GetDisplayNameOf(item, kind, name))) return {};
