@@ -60,6 +60,8 @@ class TBlockLI : public TBlock {
   int ItemNumber = 1;
   TBulletStyle Bullet = bsBlank;
   std::unique_ptr<TMyFont> MarkerFont;
+  // The list-style-image, drawn in place of the bullet; null for none.
+  std::unique_ptr<TImageObj> MarkerImage;
   int MarkerBaselineY = 0;
 };
 

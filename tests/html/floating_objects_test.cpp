@@ -437,3 +437,298 @@ TEST(FloatingObjectsTest, APrintedPanelDrawsThroughTheHostOrAsFramedAltText) {
 
 }  // namespace
 }  // namespace qx::html
+
+namespace qx::html {
+namespace {
+
+// A section of text and images built as the parser builds it: text pieces
+// and IMG tags (given by their attributes) in order.
+struct Piece {
+  std::string text;
+  std::vector<std::pair<THtmlSymbol, std::string>> image;
+};
+
+struct Page : Document {
+  std::vector<std::unique_ptr<TAttributeList>> attributes;
+  Page() { ServeBitmaps(); }
+
+  TSection* Add(const std::vector<Piece>& pieces, std::uint8_t alignment = 1) {
+    auto s = std::make_unique<TSection>(&list, std::make_unique<TMyFont>(), alignment);
+    int pos = 0;
+    for (const Piece& p : pieces) {
+      if (!p.text.empty()) {
+        s->AppendText(p.text, pos);
+        pos += static_cast<int>(p.text.size());
+      } else {
+        attributes.push_back(std::make_unique<TAttributeList>());
+        s->InsertImage(&Attrs(*attributes.back(), p.image), nullptr, pos++);
+      }
+    }
+    TSection* raw = s.get();
+    list.Add(std::move(s));
+    return raw;
+  }
+  int Layout(int width, int* maxWidth = nullptr) {
+    RecordingHtmlCanvas canvas;
+    int docIndex = 0, mw = 0;
+    const int h = list.DoLayout(canvas, 0, width, 1000, mw, docIndex);
+    if (maxWidth) *maxWidth = mw;
+    return h;
+  }
+  std::unique_ptr<RecordingHtmlCanvas> Paint(int w = 200, int h = 200) {
+    auto canvas = std::make_unique<RecordingHtmlCanvas>(w, h);
+    list.PaintCell(*canvas, {0, 0, w, h}, 6000, 0, 0, 0, 0);
+    return canvas;
+  }
+};
+
+std::vector<std::string> LineTexts(const TSection& s) {
+  std::vector<std::string> out;
+  for (const auto& l : s.Lines) {
+    std::string t = s.Text.substr(static_cast<std::size_t>(l->Start), static_cast<std::size_t>(l->CharCount));
+    for (char& c : t)
+      if (c == ImageChar) c = '#';
+    out.push_back(t);
+  }
+  return out;
+}
+
+constexpr TColorRef kRed = RGBRef(255, 0, 0), kBlue = RGBRef(0, 0, 255);
+
+TEST(TextWithImagesTest, AnInlineImageStandsOnTheBaselineAndRaisesItsLine) {
+  Page page;
+  page.bitmaps["p.bmp"] = Solid(30, 40, kRed);
+  TSection* s = page.Add({{"ab", {}}, {"", {{sySrc, "p.bmp"}}}, {"cd", {}}});
+  EXPECT_EQ(page.Layout(400), 43);  // 40 above the baseline, 3 below
+  ASSERT_EQ(s->Lines.size(), 1u);
+  EXPECT_EQ(s->Lines[0]->SpaceBefore, 24);
+  auto canvas = page.Paint();
+  // The picture stands between "ab" and "cd", bottom on the baseline (y 40).
+  EXPECT_EQ(canvas->At(16, 0), kRed);
+  EXPECT_EQ(canvas->At(45, 39), kRed);
+  EXPECT_NE(canvas->At(16, 40), kRed);
+  EXPECT_NE(canvas->At(46, 20), kRed);
+  bool cdAfterImage = false;
+  for (const std::string& call : canvas->Calls)
+    if (call.find(" 46,") != std::string::npos && call.find("'cd'") != std::string::npos) cdAfterImage = true;
+  EXPECT_TRUE(cdAfterImage);
+
+  // Top and middle alignments hang the image down from the line.
+  Page top;
+  top.bitmaps["p.bmp"] = Solid(30, 40, kRed);
+  TSection* t = top.Add({{"ab", {}}, {"", {{sySrc, "p.bmp"}, {syAlign, "top"}}}});
+  top.Layout(400);
+  EXPECT_EQ(t->Lines[0]->SpaceBefore, 0);
+  EXPECT_EQ(t->Lines[0]->SpaceAfter, 21);
+  Page middle;
+  middle.bitmaps["p.bmp"] = Solid(30, 40, kRed);
+  TSection* m = middle.Add({{"ab", {}}, {"", {{sySrc, "p.bmp"}, {syAlign, "middle"}}}});
+  middle.Layout(400);
+  EXPECT_EQ(m->Lines[0]->SpaceBefore + m->Lines[0]->SpaceAfter, 21);
+  EXPECT_EQ(m->Lines[0]->SpaceAfter, 10);
+}
+
+TEST(TextWithImagesTest, TextFlowsBesideALeftFloatUntilItsBottom) {
+  Page page;
+  page.bitmaps["f.bmp"] = Solid(50, 70, kBlue);
+  TSection* s = page.Add({{"", {{sySrc, "f.bmp"}, {syAlign, "left"}}}, {" aaaa bbbb cccc dddd eeee", {}}});
+  // The space after the float went; the float takes 3 + 50 + 3 of 100.
+  EXPECT_EQ(s->Text.substr(1, 4), "aaaa");
+  const int height = page.Layout(100);
+  EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{"#aaaa ", "bbbb ", "cccc ", "dddd ", "eeee"}));
+  EXPECT_EQ(s->Lines[1]->Indent, 56);
+  EXPECT_EQ(s->Lines[3]->Indent, 56);  // y 57 is still beside the float
+  EXPECT_EQ(s->Lines[4]->Indent, 0);   // y 76 is below it
+  EXPECT_EQ(s->SectionHeight, 95);
+  EXPECT_EQ(height, 95);
+  auto* image = static_cast<TImageObj*>(s->Images.Items[0].get());
+  EXPECT_EQ(image->Indent, 3);
+
+  // A float taller than the text lengthens the painted band and the cell.
+  Page tall;
+  tall.bitmaps["f.bmp"] = Solid(50, 100, kBlue);
+  TSection* t = tall.Add({{"", {{sySrc, "f.bmp"}, {syAlign, "left"}}}, {"aaaa bbbb", {}}});
+  EXPECT_EQ(tall.Layout(100), 100);
+  EXPECT_EQ(t->SectionHeight, 38);
+  EXPECT_EQ(t->PaintHeight, 100);
+  auto canvas = tall.Paint();
+  EXPECT_EQ(canvas->At(3, 0), kBlue);
+  EXPECT_EQ(canvas->At(52, 99), kBlue);
+  EXPECT_NE(canvas->At(2, 0), kBlue);
+  EXPECT_NE(canvas->At(53, 0), kBlue);
+  // Floats are painted after all text, on top of it.
+  EXPECT_EQ(canvas->Calls.back().rfind("picture 3,0,53,100", 0), 0u) << canvas->Calls.back();
+}
+
+TEST(TextWithImagesTest, AFloatMetInsideALineHangsBelowIt) {
+  Page page;
+  page.bitmaps["f.bmp"] = Solid(20, 20, kBlue);
+  TSection* s = page.Add({{"aaaa", {}}, {"", {{sySrc, "f.bmp"}, {syAlign, "right"}}}, {"bbbb", {}}});
+  page.Layout(200);
+  ASSERT_EQ(s->Lines.size(), 1u);
+  EXPECT_EQ(s->Lines[0]->FullHeight, 39);
+  EXPECT_EQ(s->PaintHeight, 39);
+  EXPECT_EQ(s->SectionHeight, 19);
+  auto* image = static_cast<TImageObj*>(s->Images.Items[0].get());
+  EXPECT_EQ(image->Indent, 177);  // 200 - 3 - 20
+  auto canvas = page.Paint();
+  EXPECT_EQ(canvas->At(177, 19), kBlue);
+  EXPECT_EQ(canvas->At(196, 38), kBlue);
+  EXPECT_NE(canvas->At(177, 18), kBlue);
+}
+
+TEST(TextWithImagesTest, LinesBreakBeforeAndAfterImages) {
+  Page page;
+  page.bitmaps["p.bmp"] = Solid(50, 10, kRed);
+  TSection* s = page.Add({{"aaaa", {}}, {"", {{sySrc, "p.bmp"}}}, {"bbbb", {}}});
+  page.Layout(60);
+  EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{"aaaa", "#", "bbbb"}));
+
+  // An image wider than the line stands on a line of its own and widens the page.
+  Page wide;
+  wide.bitmaps["p.bmp"] = Solid(150, 10, kRed);
+  TSection* w = wide.Add({{"aa ", {}}, {"", {{sySrc, "p.bmp"}}}, {" bb", {}}});
+  int maxWidth = 0;
+  wide.Layout(100, &maxWidth);
+  EXPECT_EQ(LineTexts(*w), (std::vector<std::string>{"aa ", "# ", "bb"}));
+  EXPECT_EQ(maxWidth, 150);
+}
+
+TEST(TextWithImagesTest, WidthRangeCountsFloatsBesideTheTextAndInlineImagesAsWords) {
+  Page page;
+  page.bitmaps["f.bmp"] = Solid(50, 10, kRed);
+  page.bitmaps["i.bmp"] = Solid(30, 10, kRed);
+  page.bitmaps["w.bmp"] = Solid(90, 10, kRed);
+  TSection* s = page.Add({{"aa", {}}, {"", {{sySrc, "f.bmp"}, {syAlign, "left"}}}, {"bbb", {}},
+                          {"", {{sySrc, "i.bmp"}}}});
+  RecordingHtmlCanvas canvas;
+  int minWidth = 0, maxWidth = 0;
+  s->WidthRange(canvas, minWidth, maxWidth);
+  EXPECT_EQ(minWidth, 56);
+  EXPECT_EQ(maxWidth, 56 + 16 + 24 + 30);
+  TSection* t = page.Add({{"aa ", {}}, {"", {{sySrc, "w.bmp"}}}, {" bbb", {}}});
+  t->WidthRange(canvas, minWidth, maxWidth);
+  EXPECT_EQ(minWidth, 90);
+  EXPECT_EQ(maxWidth, 24 + 90 + 32);
+}
+
+TEST(TextWithImagesTest, APointOnAnImageAnswersItsLinkTitleAndMap) {
+  Page page;
+  page.bitmaps["p.bmp"] = Solid(40, 40, kRed);
+  auto section = std::make_unique<TSection>(&page.list, std::make_unique<TMyFont>());
+  section->Fonts.Items.front()->Link.LinkUrl = "go.htm";
+  TAttributeList a, b;
+  section->InsertImage(&Attrs(a, {{sySrc, "p.bmp"}, {syIsmap, ""}, {syAlt, "a map"}, {syBorder, "0"}}), nullptr, 0);
+  section->InsertImage(&Attrs(b, {{sySrc, "p.bmp"}, {syUsemap, "#areas"}, {syBorder, "0"}}), nullptr, 1);
+  page.list.Add(std::move(section));
+  auto map = std::make_unique<TMapItem>();
+  map->MapName = "AREAS";
+  TAttributeList area;
+  map->AddArea(Attrs(area, {{syShape, "rect"}, {syCoords, "0,0,10,10"}, {syHref, "area.htm"}}));
+  page.list.ImageMaps.push_back(std::move(map));
+  page.Layout(400);
+  page.Paint();
+  RecordingHtmlCanvas canvas;
+  TUrlTarget* target = nullptr;
+  TFormControlObj* control = nullptr;
+  std::string title;
+  int flags = page.list.LinkAtPoint(canvas, 10, 20, target, control, title);
+  EXPECT_EQ(flags, kLinkFlag | kTitleFlag);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->LinkUrl, "go.htm?10,20");
+  EXPECT_EQ(title, "a map");
+  EXPECT_NE(page.list.HoverImage, nullptr);
+  delete target;
+  target = nullptr;
+  flags = page.list.LinkAtPoint(canvas, 45, 5, target, control, title);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->LinkUrl, "area.htm");
+  delete target;
+  target = nullptr;
+  flags = page.list.LinkAtPoint(canvas, 65, 35, target, control, title);  // no area there
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(target, nullptr);
+
+  TIDObject* object = nullptr;
+  int xi = 0, yi = 0;
+  EXPECT_TRUE(page.list.ImageAtPoint(41, 39, object, xi, yi));
+  EXPECT_EQ(object, page.list.HoverImage);
+  EXPECT_EQ(xi, 1);
+  EXPECT_EQ(yi, 39);
+  EXPECT_FALSE(page.list.ImageAtPoint(81, 10, object, xi, yi));
+  page.list.CancelHover();
+  EXPECT_EQ(page.list.HoverImage, nullptr);
+}
+
+TEST(TextWithImagesTest, FreeingASectionTakesItsImagesAndPanelsOutOfTheDocumentsLists) {
+  Page page;
+  page.AddStream("anim.gif", AnimatedGif(2));
+  page.later = {"late.gif"};
+  page.list.BitmapRequest = nullptr;
+  page.ServeStreams();
+  int destroyed = 0;
+  page.list.PanelDestroy = [&](void*, ThvPanel&) { ++destroyed; };
+  auto section = std::make_unique<TSection>(&page.list, std::make_unique<TMyFont>());
+  TAttributeList a, b, c;
+  section->AppendText("x", 0);
+  section->InsertImage(&Attrs(a, {{sySrc, "anim.gif"}, {syAlign, "left"}}), nullptr, 1);
+  section->InsertImage(&Attrs(b, {{sySrc, "late.gif"}}), nullptr, 2);
+  section->InsertPanel(&Attrs(c, {{syWidth, "20"}, {syHeight, "20"}}), 3, nullptr);
+  page.list.Add(std::move(section));
+  page.Add({{"kept", {}}});
+  page.Layout(300);
+  page.Paint();
+  TUrlTarget* target = nullptr;
+  TFormControlObj* control = nullptr;
+  std::string title;
+  RecordingHtmlCanvas canvas;
+  page.list.LinkAtPoint(canvas, 20, 5, target, control, title);
+  delete target;
+  ASSERT_EQ(page.list.AnimatedImages.size(), 1u);
+  ASSERT_EQ(page.list.MissingImages.size(), 1u);
+  ASSERT_EQ(page.list.Panels.size(), 1u);
+  ASSERT_NE(page.list.HoverImage, nullptr);
+
+  page.list.Items.erase(page.list.Items.begin());
+  EXPECT_TRUE(page.list.AnimatedImages.empty());
+  EXPECT_TRUE(page.list.MissingImages.empty());
+  EXPECT_TRUE(page.list.Panels.empty());
+  EXPECT_EQ(page.list.HoverImage, nullptr);
+  EXPECT_EQ(destroyed, 1);
+  // Layout, painting, hover and the animation tick go on without them.
+  page.Layout(300);
+  page.Paint();
+  page.list.CancelHover();
+  page.list.SetImagePressed(true);
+  page.list.AnimationTick();
+  page.list.Clear();
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST(TextWithImagesTest, APanelIsShownWherePaintedAndHiddenWhenScrolledAway) {
+  Page page;
+  auto section = std::make_unique<TSection>(&page.list, std::make_unique<TMyFont>());
+  TAttributeList a;
+  section->AppendText("ab", 0);
+  TPanelObj* panel = section->InsertPanel(&Attrs(a, {{syWidth, "30"}, {syHeight, "40"}}), 2, nullptr);
+  page.list.Add(std::move(section));
+  for (int i = 0; i < 30; ++i) page.Add({{"line", {}}});
+  page.Layout(300);
+  page.Paint(200, 100);
+  EXPECT_TRUE(panel->Shown);
+  EXPECT_TRUE(panel->Panel->Visible);
+  EXPECT_EQ(panel->Panel->Left, 19);  // after "ab" and 3 pixels of spacing
+  EXPECT_EQ(panel->Panel->Top, 0);
+  EXPECT_EQ(panel->Panel->Width, 30);
+  page.list.SetYOffset(10);
+  page.Paint(200, 100);
+  EXPECT_EQ(panel->Panel->Top, -10);
+  EXPECT_TRUE(panel->Panel->Visible);
+  page.list.SetYOffset(400);
+  page.Paint(200, 100);
+  EXPECT_FALSE(panel->Shown);
+  EXPECT_FALSE(panel->Panel->Visible);
+}
+
+}  // namespace
+}  // namespace qx::html
