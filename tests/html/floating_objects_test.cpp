@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "html/block.h"
+#include "html/block_variants.h"
 #include "html/builtin_pictures.h"
 #include "html/gif_image.h"
 #include "html/image_map.h"
@@ -728,6 +730,133 @@ TEST(TextWithImagesTest, APanelIsShownWherePaintedAndHiddenWhenScrolledAway) {
   page.Paint(200, 100);
   EXPECT_FALSE(panel->Shown);
   EXPECT_FALSE(panel->Panel->Visible);
+}
+
+}  // namespace
+}  // namespace qx::html
+
+namespace qx::html {
+namespace {
+
+// A 2 x 2 picture: red, green on top, blue, white below.
+std::shared_ptr<TBitmap> Checker() {
+  auto b = std::make_shared<TBitmap>(2, 2, 24);
+  b->SetPixel(0, 0, RGBRef(255, 0, 0));
+  b->SetPixel(1, 0, RGBRef(0, 255, 0));
+  b->SetPixel(0, 1, RGBRef(0, 0, 255));
+  b->SetPixel(1, 1, kWhiteRef);
+  return b;
+}
+
+struct BoxPage : Document {
+  TBlock* block = nullptr;
+  explicit BoxPage(std::shared_ptr<TBitmap> picture) {
+    bitmaps["bg.bmp"] = std::move(picture);
+    ServeBitmaps();
+    auto b = std::make_unique<TBlock>(&list, &list, "div");
+    b->SourceBox.Width = 10;
+    b->SourceBox.Height = 6;
+    b->SourceBox.BackgroundColor = 0x808080;
+    b->BackgroundImageObj = TImageObj::CreateBackground(&list, "bg.bmp");
+    block = b.get();
+    list.Add(std::move(b));
+  }
+  std::unique_ptr<RecordingHtmlCanvas> Paint() {
+    RecordingHtmlCanvas layout;
+    int maxWidth = 0, docIndex = 0;
+    list.DoLayout(layout, 0, 100, 1000, maxWidth, docIndex);
+    auto canvas = std::make_unique<RecordingHtmlCanvas>(32, 32);
+    list.PaintCell(*canvas, {0, 0, 32, 32}, 6000, 0, 0, 0, 0);
+    return canvas;
+  }
+};
+
+TEST(BlockBackgroundTest, APictureIsTiledOverThePaddingBoxAsPlaced) {
+  const TColorRef red = RGBRef(255, 0, 0), green = RGBRef(0, 255, 0), blue = RGBRef(0, 0, 255), grey = 0x808080;
+  struct Case {
+    BackgroundPos x, y;
+    std::vector<std::pair<THtmlPoint, TColorRef>> probes;
+  };
+  const std::vector<Case> cases = {
+      // Repeating from the top left corner in both directions.
+      {{bpLeft, 0, true}, {bpTop, 0, true}, {{{0, 0}, red}, {{1, 0}, green}, {{9, 5}, kWhiteRef}, {{8, 4}, red}}},
+      // Once, in the centre: the colour shows around it.
+      {{bpCenter, 0, false},
+       {bpCenter, 0, false},
+       {{{4, 2}, red}, {{5, 3}, kWhiteRef}, {{3, 2}, grey}, {{6, 2}, grey}, {{4, 1}, grey}}},
+      // At the right, repeating downwards only; started above the box top.
+      {{bpRight, 0, false}, {bpLength, 1, true}, {{{8, 0}, blue}, {{8, 1}, red}, {{9, 2}, kWhiteRef}, {{7, 1}, grey}}},
+      // Percentages of the room left over.
+      {{bpPercent, 50, false}, {bpPercent, 100, false}, {{{4, 4}, red}, {{4, 3}, grey}}},
+  };
+  for (const Case& c : cases) {
+    BoxPage page(Checker());
+    page.block->BackgroundPos[0] = c.x;
+    page.block->BackgroundPos[1] = c.y;
+    auto canvas = page.Paint();
+    EXPECT_EQ(page.block->TilesCoverAll, c.x.Repeat && c.y.Repeat);
+    for (const auto& [p, color] : c.probes)
+      EXPECT_EQ(canvas->At(p.X, p.Y), color) << p.X << "," << p.Y << " kind " << int(c.x.Kind);
+  }
+}
+
+TEST(BlockBackgroundTest, AnEmptyOrMissingPictureLeavesTheBoxItsColour) {
+  // A picture without pixels: nothing to tile, and painting ends.
+  BoxPage empty(std::make_shared<TBitmap>(0, 0, 24));
+  auto canvas = empty.Paint();
+  EXPECT_EQ(canvas->At(5, 3), 0x808080u);
+  EXPECT_FALSE(empty.block->TiledImage);
+  BoxPage wide(std::make_shared<TBitmap>(0, 3, 24));
+  EXPECT_EQ(wide.Paint()->At(5, 3), 0x808080u);
+
+  // One that cannot be had is dropped at layout.
+  BoxPage missing(Checker());
+  missing.block->BackgroundImageObj = TImageObj::CreateBackground(&missing.list, "none.bmp");
+  EXPECT_EQ(missing.Paint()->At(0, 0), 0x808080u);
+  EXPECT_FALSE(missing.block->BackgroundImageObj);
+}
+
+TEST(BlockBackgroundTest, ATransparentPictureShowsTheColourThroughItsMask) {
+  BoxPage page(Checker());
+  page.block->BackgroundImageObj->Transparency = kTransparentLowerLeft;  // blue is transparent
+  auto canvas = page.Paint();
+  EXPECT_FALSE(page.block->TilesCoverAll);
+  EXPECT_EQ(canvas->At(0, 0), RGBRef(255, 0, 0));
+  EXPECT_EQ(canvas->At(0, 1), 0x808080u);
+  EXPECT_EQ(canvas->At(2, 3), 0x808080u);
+}
+
+TEST(ListItemImageTest, TheListStyleImageStandsOnTheFirstBaselineInPlaceOfTheBullet) {
+  Document doc;
+  doc.bitmaps["dot.bmp"] = Solid(6, 5, RGBRef(255, 0, 0));
+  doc.ServeBitmaps();
+  auto body = std::make_unique<TBodyBlock>(&doc.list, &doc.list);
+  TBodyBlock* b = body.get();
+  doc.list.Add(std::move(body));
+  TBlockLI* items[2] = {};
+  for (const char* name : {"dot.bmp", "none.bmp"}) {
+    auto li = std::make_unique<TBlockLI>(&doc.list, &b->Content, syUl, false, 0, 1, 1, nullptr);
+    li->SourceBox.MarginLeft = 40;
+    li->MarkerImage = TImageObj::CreateBackground(&doc.list, name);
+    auto s = std::make_unique<TSection>(&doc.list, std::make_unique<TMyFont>());
+    s->AppendText("item", 0);
+    li->Content.Add(std::move(s));
+    items[items[0] ? 1 : 0] = li.get();
+    b->Content.Add(std::move(li));
+  }
+  RecordingHtmlCanvas layout;
+  int maxWidth = 0, docIndex = 0;
+  doc.list.DoLayout(layout, 0, 200, 1000, maxWidth, docIndex);
+  EXPECT_TRUE(items[0]->MarkerImage);
+  EXPECT_FALSE(items[1]->MarkerImage);  // fell back to its bullet
+  RecordingHtmlCanvas canvas(100, 64);
+  doc.list.PaintCell(canvas, {0, 0, 100, 64}, 6000, 0, 0, 0, 0);
+  // Left edge at 40 - 16, bottom on the baseline at 16.
+  EXPECT_EQ(canvas.At(24, 11), RGBRef(255, 0, 0));
+  EXPECT_EQ(canvas.At(29, 15), RGBRef(255, 0, 0));
+  EXPECT_NE(canvas.At(24, 16), RGBRef(255, 0, 0));
+  EXPECT_NE(canvas.At(23, 11), RGBRef(255, 0, 0));
+  EXPECT_EQ(canvas.Calls.back(), "fill 25,30,30,33 #000000");  // the second item's disc
 }
 
 }  // namespace
