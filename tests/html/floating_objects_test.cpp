@@ -861,3 +861,131 @@ TEST(ListItemImageTest, TheListStyleImageStandsOnTheFirstBaselineInPlaceOfTheBul
 
 }  // namespace
 }  // namespace qx::html
+
+namespace qx::html {
+namespace {
+
+struct FakeTimer : TAnimationTimer {
+  explicit FakeTimer(std::vector<std::string>& log) : Log(log) {}
+  void SetEnabled(bool enabled) override { Log.push_back(enabled ? "on" : "off"); }
+  void SetInterval(int ms) override { Log.push_back(std::to_string(ms)); }
+  std::vector<std::string>& Log;
+};
+
+TEST(DocumentImagesTest, LayoutRestartsAnimationsAndRunsTheTimerOnlyWhileSomethingAnimates) {
+  Page page;
+  page.list.BitmapRequest = nullptr;
+  page.AddStream("a.gif", AnimatedGif(3));
+  page.ServeStreams();
+  std::vector<std::string> log;
+  std::function<void()> tick;
+  int made = 0;
+  page.list.CreateAnimationTimer = [&](std::function<void()> handler) {
+    ++made;
+    tick = std::move(handler);
+    return std::make_unique<FakeTimer>(log);
+  };
+  page.Add({{"still", {}}});
+  page.Layout(300);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"50", "off"}));
+
+  page.Add({{"", {{sySrc, "a.gif"}}}});
+  log.clear();
+  page.Layout(300);
+  ASSERT_EQ(page.list.AnimatedImages.size(), 1u);
+  TGIFImage* gif = page.list.AnimatedImages[0];
+  EXPECT_TRUE(gif->Animating());
+  EXPECT_EQ(gif->ActiveFrame, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"off", "on"}));
+
+  // Only painted animations step.
+  std::uint32_t now = 0;
+  SetHtmlClock([&] { return now; });
+  page.Paint(200, 10);  // the image stands below the clip
+  EXPECT_FALSE(gif->Shown);
+  now += 100;
+  tick();
+  EXPECT_EQ(gif->ActiveFrame, 1);
+  page.Paint();
+  EXPECT_TRUE(gif->Shown);
+  for (int i = 0; i < 2; ++i) {  // the first step only starts the clock
+    now += 100;
+    tick();
+  }
+  EXPECT_EQ(gif->ActiveFrame, 2);
+  page.Layout(300);
+  EXPECT_EQ(gif->ActiveFrame, 1);
+  EXPECT_EQ(made, 1);
+
+  // A print copy shares the pictures, never animates and gives back no cache use.
+  const int uses = page.list.ImageCache->Item(page.list.ImageCache->IndexOf("A.GIF")).UseCount;
+  {
+    TSectionList copy(page.list, true);
+    RecordingHtmlCanvas canvas;
+    int maxWidth = 0, docIndex = 0;
+    copy.DoLayout(canvas, 0, 300, 1000, maxWidth, docIndex);
+    EXPECT_FALSE(copy.AnimationTimer);
+    EXPECT_TRUE(copy.AnimatedImages.empty());
+    RecordingHtmlCanvas paper(200, 200);
+    copy.PaintCell(paper, {0, 0, 200, 200}, 6000, 0, 0, 0, 0);
+    EXPECT_EQ(paper.At(0, 20), kRed);  // the first frame, printed
+  }
+  EXPECT_EQ(page.list.ImageCache->Item(page.list.ImageCache->IndexOf("A.GIF")).UseCount, uses);
+  page.list.Clear();
+  EXPECT_FALSE(page.list.AnimationTimer);
+  EXPECT_EQ(page.list.ImageCache->Item(page.list.ImageCache->IndexOf("A.GIF")).UseCount, 0);
+  SetHtmlClock(nullptr);
+}
+
+TEST(DocumentImagesTest, TheImageUnderTheMouseLooksPressedWhileTheButtonIsDown) {
+  Page page;
+  page.list.BitmapRequest = nullptr;
+  page.AddStream("h.gif", AnimatedGif(3, 10, 10));
+  page.ServeStreams();
+  bool down = false;
+  page.list.LeftButtonDown = [&] { return down; };
+  page.Add({{"", {{sySrc, "h.gif"}, {syActive, ""}}}, {"", {{sySrc, "h.gif"}, {syActive, ""}}}});
+  page.Layout(300);
+  page.Paint();
+  auto* section = static_cast<TSection*>(page.list.Items[0].get());
+  auto* first = static_cast<TImageObj*>(section->Images.Items[0].get());
+  auto* second = static_cast<TImageObj*>(section->Images.Items[1].get());
+  RecordingHtmlCanvas canvas;
+  TUrlTarget* target = nullptr;
+  TFormControlObj* control = nullptr;
+  std::string title;
+  page.list.LinkAtPoint(canvas, 5, 5, target, control, title);
+  EXPECT_EQ(first->HoverState, 1);
+  EXPECT_EQ(first->Gif()->ActiveFrame, 2);
+  page.list.SetImagePressed(true);
+  EXPECT_EQ(first->Gif()->ActiveFrame, 3);
+  down = true;
+  page.list.LinkAtPoint(canvas, 15, 5, target, control, title);
+  EXPECT_EQ(first->HoverState, 0);
+  EXPECT_EQ(first->Gif()->ActiveFrame, 1);
+  EXPECT_EQ(second->HoverState, 2);
+  page.list.CancelHover();
+  EXPECT_EQ(second->HoverState, 0);
+  EXPECT_EQ(page.list.HoverImage, nullptr);
+}
+
+TEST(DocumentImagesTest, WithImagesOffEveryImageIsAPlaceholderAndNothingIsFetched) {
+  Page page;
+  page.bitmaps["p.bmp"] = Solid(100, 50, kRed);
+  page.list.ShowImages = false;
+  TSection* s = page.Add({{"", {{sySrc, "p.bmp"}, {syAlt, "ab"}}}});
+  page.Layout(300);
+  auto* image = static_cast<TImageObj*>(s->Images.Items[0].get());
+  EXPECT_EQ(page.requests, 0);
+  EXPECT_EQ(image->ImageWidth, 38);  // 2 x 6 + 2 + 24
+  EXPECT_EQ(image->ImageHeight, 24);
+  auto canvas = page.Paint();
+  bool globe = false;
+  for (const std::string& call : canvas->Calls)
+    if (call.find("picture 4,") == 0 && call.find("16x16") != std::string::npos) globe = true;
+  EXPECT_TRUE(globe);
+}
+
+}  // namespace
+}  // namespace qx::html
