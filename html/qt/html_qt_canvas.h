@@ -43,12 +43,13 @@ class THtmlQtCanvas : public THtmlCanvas {
 };
 
 // The window of a document: invalidation repaints the widget's rectangle,
-// cursors are set on it.
+// cursors are set on it, and its panels are child frames of it.
 class THtmlQtContainer : public THtmlContainer {
  public:
   explicit THtmlQtContainer(QWidget* widget) : widget_(widget) {}
   void InvalidateRect(const THtmlRect& r, bool erase) override;
   void SetCursor(int number) override;
+  std::unique_ptr<ThvPanel> CreatePanel() override;
 
  private:
   QWidget* widget_;
