@@ -58,6 +58,8 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
 }
 
 void TBlock::SetBackgroundImage(const TProperties& properties) {
+  // The body's background is the page's.
+  if (dynamic_cast<const TBodyBlock*>(this)) return;
   std::string name;
   if (!properties.GetBackgroundImage(name) || name.empty()) return;
   BackgroundImageObj = TImageObj::CreateBackground(OwnerList, name);
@@ -327,9 +329,9 @@ void TBlock::PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y) 
         NeedsBackgroundTiles = false;
       }
       if (TiledImage && !NeedsBackgroundTiles && padding.Bottom > clip.Top - 2 && padding.Top < clip.Bottom)
-        canvas.StretchPicture({padding.Left, padding.Top, padding.Left + TiledImage->Width(),
-                               padding.Top + TiledImage->Height()},
-                              *TiledImage, TilesCoverAll ? nullptr : TiledMask.get());
+        canvas.StretchPicture(
+            {padding.Left, padding.Top, padding.Left + TiledImage->Width(), padding.Top + TiledImage->Height()},
+            *TiledImage, TilesCoverAll ? nullptr : TiledMask.get());
     } catch (...) {
       // The box is painted without its picture.
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,7 +89,11 @@ struct Document {
 };
 
 TAttributeList& Attrs(TAttributeList& a, const std::vector<std::pair<THtmlSymbol, std::string>>& items) {
-  for (const auto& [symbol, text] : items) a.Add({symbol, 0, text});
+  // The number as the tag reader gives it with the text.
+  for (const auto& [symbol, text] : items) {
+    const long long n = std::strtoll(text.c_str(), nullptr, 10);
+    a.Add({symbol, static_cast<std::int32_t>(std::clamp<long long>(n, INT32_MIN, INT32_MAX)), text});
+  }
   return a;
 }
 
@@ -115,11 +122,11 @@ TEST(FloatingObjectsTest, AnImageIsSizedFromItsAttributesAndThePicture) {
     int w, h;
   };
   const std::vector<Case> cases = {
-      {"100", "", 50, 25, 300, 100, 50},  {"", "10", 50, 25, 300, 20, 10}, {"30", "40", 50, 25, 300, 30, 40},
-      {"", "", 50, 25, 300, 50, 25},      {"50%", "", 100, 40, 300, 150, 60},
-      {"50%", "", 100, 40, 400, 200, 80},  // percentages follow the layout width
-      {"150%", "", 10, 10, 300, 10, 10},   // out of range: ignored
-      {"100", "", 0, 0, 300, 100, 0},      // a picture without pixels never yields a negative size
+      {"100", "", 50, 25, 300, 100, 50},  {"", "10", 50, 25, 300, 20, 10},
+      {"30", "40", 50, 25, 300, 30, 40},  {"", "", 50, 25, 300, 50, 25},
+      {"50%", "", 100, 40, 300, 150, 60}, {"50%", "", 100, 40, 400, 200, 80},  // percentages follow the layout width
+      {"150%", "", 10, 10, 300, 10, 10},                                       // out of range: ignored
+      {"100", "", 0, 0, 300, 100, 0},  // a picture without pixels never yields a negative size
       {"", "10", 0, 5, 300, 0, 10},
   };
   for (const Case& c : cases) {
@@ -379,10 +386,14 @@ TEST(FloatingObjectsTest, PanelsAreMadeSizedAndFreedThroughTheHost) {
   };
   list.PanelDestroy = [&](void*, ThvPanel& panel) { destroyed.push_back(&panel); };
   TAttributeList a;
-  auto panel = std::make_unique<TPanelObj>(
-      &list, 3,
-      &Attrs(a, {{syName, "chart"}, {syType, "graph"}, {sySrc, "gdp"}, {syWidth, "30%"}, {syRatio, "0.5"},
-                 {syHspace, "50"}, {syAlt, "GDP chart"}}));
+  auto panel = std::make_unique<TPanelObj>(&list, 3,
+                                           &Attrs(a, {{syName, "chart"},
+                                                      {syType, "graph"},
+                                                      {sySrc, "gdp"},
+                                                      {syWidth, "30%"},
+                                                      {syRatio, "0.5"},
+                                                      {syHspace, "50"},
+                                                      {syAlt, "GDP chart"}}));
   EXPECT_EQ(created, std::vector<std::string>{"chart|graph|gdp"});
   EXPECT_EQ(panel->Panel->Name, "chart");
   EXPECT_EQ(panel->HSpaceLeft, 40);
@@ -403,10 +414,21 @@ TEST(FloatingObjectsTest, PanelsAreMadeSizedAndFreedThroughTheHost) {
   EXPECT_EQ(odd.ImageWidth, 70);
   EXPECT_EQ(odd.ImageHeight, 15);
 
+  // Numbers out of range give no negative sizes and no runaway heights.
+  TAttributeList c;
+  TPanelObj wild(&list, 0,
+                 &Attrs(c, {{syWidth, "-30"}, {syHeight, "-5"}, {syHspace, "-2147483648"}, {syRatio, "1e300"}}));
+  EXPECT_EQ(wild.ImageWidth, 0);
+  EXPECT_EQ(wild.ImageHeight, 0);
+  EXPECT_EQ(wild.HSpaceLeft, 40);
+  wild.ImageWidth = 10;
+  wild.SizeFor(&list, canvas, nullptr, 400);
+  EXPECT_EQ(wild.ImageHeight, 100000);
+
   ThvPanel* window = panel->Panel.get();
   panel.reset();
   EXPECT_EQ(destroyed, std::vector<ThvPanel*>{window});
-  EXPECT_EQ(list.Panels.size(), 1u);
+  EXPECT_EQ(list.Panels.size(), 2u);
 }
 
 TEST(FloatingObjectsTest, APrintedPanelDrawsThroughTheHostOrAsFramedAltText) {
@@ -429,7 +451,7 @@ TEST(FloatingObjectsTest, APrintedPanelDrawsThroughTheHostOrAsFramedAltText) {
   printed->PrintHandler = nullptr;
   RecordingHtmlCanvas plain(64, 64);
   printed->PrintAt(plain, 2, 3);
-  EXPECT_EQ(plain.At(2, 3), kBlackRef);     // the frame
+  EXPECT_EQ(plain.At(2, 3), kBlackRef);    // the frame
   EXPECT_EQ(plain.At(10, 10), kWhiteRef);  // the panel's colour
   printed->Panel->Printable = false;
   RecordingHtmlCanvas none(64, 64);
@@ -601,8 +623,8 @@ TEST(TextWithImagesTest, WidthRangeCountsFloatsBesideTheTextAndInlineImagesAsWor
   page.bitmaps["f.bmp"] = Solid(50, 10, kRed);
   page.bitmaps["i.bmp"] = Solid(30, 10, kRed);
   page.bitmaps["w.bmp"] = Solid(90, 10, kRed);
-  TSection* s = page.Add({{"aa", {}}, {"", {{sySrc, "f.bmp"}, {syAlign, "left"}}}, {"bbb", {}},
-                          {"", {{sySrc, "i.bmp"}}}});
+  TSection* s =
+      page.Add({{"aa", {}}, {"", {{sySrc, "f.bmp"}, {syAlign, "left"}}}, {"bbb", {}}, {"", {{sySrc, "i.bmp"}}}});
   RecordingHtmlCanvas canvas;
   int minWidth = 0, maxWidth = 0;
   s->WidthRange(canvas, minWidth, maxWidth);

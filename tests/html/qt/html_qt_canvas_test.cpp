@@ -148,8 +148,8 @@ TEST(HtmlQtPanel, APanelIsAFramedChildWindowPlacedWhereTheTextPutsIt) {
   auto section = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
   TAttributeList attributes;
   attributes.Add({syName, 0, "chart"});
-  attributes.Add({syWidth, 0, "30"});
-  attributes.Add({syHeight, 0, "20"});
+  attributes.Add({syWidth, 30, "30"});
+  attributes.Add({syHeight, 20, "20"});
   section->InsertPanel(&attributes, 0, nullptr);
   list.Add(std::move(section));
   RecordingHtmlCanvas layout;
