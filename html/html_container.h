@@ -5,7 +5,6 @@
 // pixels; a rectangle covers Left..Right-1 and Top..Bottom-1.
 #pragma once
 
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -72,15 +71,15 @@ class THtmlCanvas {
 class THtmlContainer {
  public:
   virtual ~THtmlContainer() = default;
+  // A new panel window inside this one, out of sight; the engine's plain
+  // panel (no window) unless the window layer makes a real one.
+  virtual std::unique_ptr<ThvPanel> CreatePanel();
   // Marks a rectangle of the window for repainting (with its background
   // erased first when Erase is set).
   virtual void InvalidateRect(const THtmlRect& r, bool erase) = 0;
   // Shows one of the engine's cursors (HandCursor ... DownOnlyCursor), or
   // the ordinary arrow for 0.
   virtual void SetCursor(int number) = 0;
-  // A new panel window inside this one, out of sight; the engine's plain
-  // panel (no window) unless the window layer makes a real one.
-  virtual std::unique_ptr<ThvPanel> CreatePanel();
 };
 
 }  // namespace qx::html

@@ -9,7 +9,6 @@
 #include <QScreen>
 
 #include "html/builtin_pictures.h"
-#include "html/floating_objects.h"
 
 namespace qx::html {
 

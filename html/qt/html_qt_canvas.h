@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "html/floating_objects.h"
 #include "html/html_container.h"
 #include "platform/ui/canvas.h"
 
@@ -47,9 +48,9 @@ class THtmlQtCanvas : public THtmlCanvas {
 class THtmlQtContainer : public THtmlContainer {
  public:
   explicit THtmlQtContainer(QWidget* widget) : widget_(widget) {}
+  std::unique_ptr<ThvPanel> CreatePanel() override;
   void InvalidateRect(const THtmlRect& r, bool erase) override;
   void SetCursor(int number) override;
-  std::unique_ptr<ThvPanel> CreatePanel() override;
 
  private:
   QWidget* widget_;
