@@ -348,7 +348,8 @@ void TBlock::PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y) 
 void TBlock::BuildBackgroundTiles(int w, int h) {
   TiledImage.reset();
   TiledMask.reset();
-  if (!BackgroundImageObj || w <= 0 || h <= 0) return;
+  // A box larger than any picture the engine reads keeps its colour only.
+  if (!BackgroundImageObj || w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > MaxPicturePixels) return;
   const TBitmap* image = nullptr;
   const TBitmap* mask = nullptr;
   if (TGIFImage* gif = BackgroundImageObj->Gif()) {
@@ -377,7 +378,9 @@ void TBlock::BuildBackgroundTiles(int w, int h) {
       case bpCenter: s = (area >> 1) - (size >> 1); break;
       case bpBottom:
       case bpRight: s = area - size; break;
-      case bpPercent: s = (area - size) * p.Value / 100; break;
+      case bpPercent:
+        s = static_cast<int>(std::clamp<long long>(static_cast<long long>(area - size) * p.Value / 100, -size, area));
+        break;
       default: s = p.Value; break;
     }
     s = std::clamp(s, -size, area);

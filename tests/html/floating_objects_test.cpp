@@ -810,6 +810,8 @@ TEST(BlockBackgroundTest, APictureIsTiledOverThePaddingBoxAsPlaced) {
       {{bpRight, 0, false}, {bpLength, 1, true}, {{{8, 0}, blue}, {{8, 1}, red}, {{9, 2}, kWhiteRef}, {{7, 1}, grey}}},
       // Percentages of the room left over.
       {{bpPercent, 50, false}, {bpPercent, 100, false}, {{{4, 4}, red}, {{4, 3}, grey}}},
+      // A percentage far beyond the box puts the picture outside it.
+      {{bpPercent, 2000000000, false}, {bpTop, 0, true}, {{{0, 0}, grey}, {{9, 5}, grey}}},
   };
   for (const Case& c : cases) {
     BoxPage page(Checker());
@@ -830,6 +832,12 @@ TEST(BlockBackgroundTest, AnEmptyOrMissingPictureLeavesTheBoxItsColour) {
   EXPECT_FALSE(empty.block->TiledImage);
   BoxPage wide(std::make_shared<TBitmap>(0, 3, 24));
   EXPECT_EQ(wide.Paint()->At(5, 3), 0x808080u);
+
+  // A box too large for one picture keeps its colour.
+  BoxPage tall(Checker());
+  tall.block->SourceBox.Height = 2000000;
+  EXPECT_EQ(tall.Paint()->At(5, 3), 0x808080u);
+  EXPECT_FALSE(tall.block->TiledImage);
 
   // One that cannot be had is dropped at layout.
   BoxPage missing(Checker());
