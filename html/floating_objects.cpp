@@ -29,9 +29,13 @@ std::unique_ptr<ThvPanel> THtmlContainer::CreatePanel() { return std::make_uniqu
 
 namespace {
 
+// The largest extent an image or panel takes in a line; sizes beyond it
+// come only from broken pages and would overflow the line arithmetic.
+constexpr int kMaxObjectSize = 1000000;
+
 // A size computed from a picture of no width or height: nothing to show,
 // and never a negative extent in the line.
-int SafeSize(int value) { return std::max(0, value); }
+int SafeSize(int value) { return std::clamp(value, 0, kMaxObjectSize); }
 
 TFontSpec AltFont() {
   TFontSpec spec;
@@ -511,11 +515,11 @@ TPanelObj::TPanelObj(TSectionList* list, int position, const TAttributeList* att
             PercentWidth = true;
           } else {
             SpecWidth = n;
-            Panel->SetBounds(Panel->Left, Panel->Top, std::max(0, n), Panel->Height);
+            Panel->SetBounds(Panel->Left, Panel->Top, SafeSize(n), Panel->Height);
           }
           break;
         }
-        case syHeight: Panel->SetBounds(Panel->Left, Panel->Top, Panel->Width, std::max(0, AttrNumber(a))); break;
+        case syHeight: Panel->SetBounds(Panel->Left, Panel->Top, Panel->Width, SafeSize(AttrNumber(a))); break;
         case syHspace: HSpaceLeft = Spacing(a); break;
         case syVspace: VSpaceTop = Spacing(a); break;
         case syRatio: {
@@ -574,8 +578,7 @@ void TPanelObj::SizeFor(TSectionList*, THtmlCanvas&, const TFontObj*, int availa
     Panel->SetBounds(Panel->Left, Panel->Top, ImageWidth, Panel->Height);
   }
   if (Aspect > 0) {
-    // A ratio beyond any window's height keeps to one.
-    ImageHeight = static_cast<int>(std::lrint(std::min(Aspect * ImageWidth, 100000.0)));
+    ImageHeight = static_cast<int>(std::lrint(std::min(Aspect * ImageWidth, static_cast<double>(kMaxObjectSize))));
     Panel->SetBounds(Panel->Left, Panel->Top, Panel->Width, ImageHeight);
   }
 }

@@ -122,12 +122,16 @@ TEST(FloatingObjectsTest, AnImageIsSizedFromItsAttributesAndThePicture) {
     int w, h;
   };
   const std::vector<Case> cases = {
-      {"100", "", 50, 25, 300, 100, 50},  {"", "10", 50, 25, 300, 20, 10},
-      {"30", "40", 50, 25, 300, 30, 40},  {"", "", 50, 25, 300, 50, 25},
-      {"50%", "", 100, 40, 300, 150, 60}, {"50%", "", 100, 40, 400, 200, 80},  // percentages follow the layout width
-      {"150%", "", 10, 10, 300, 10, 10},                                       // out of range: ignored
-      {"100", "", 0, 0, 300, 100, 0},  // a picture without pixels never yields a negative size
+      {"100", "", 50, 25, 300, 100, 50},
+      {"", "10", 50, 25, 300, 20, 10},
+      {"30", "40", 50, 25, 300, 30, 40},
+      {"", "", 50, 25, 300, 50, 25},
+      {"50%", "", 100, 40, 300, 150, 60},
+      {"50%", "", 100, 40, 400, 200, 80},  // percentages follow the layout width
+      {"150%", "", 10, 10, 300, 10, 10},   // out of range: ignored
+      {"100", "", 0, 0, 300, 100, 0},      // a picture without pixels never yields a negative size
       {"", "10", 0, 5, 300, 0, 10},
+      {"2147483647", "", 1, 1, 300, 1000000, 1000000},  // kept within what a line can add up
   };
   for (const Case& c : cases) {
     Document doc;
@@ -423,7 +427,7 @@ TEST(FloatingObjectsTest, PanelsAreMadeSizedAndFreedThroughTheHost) {
   EXPECT_EQ(wild.HSpaceLeft, 40);
   wild.ImageWidth = 10;
   wild.SizeFor(&list, canvas, nullptr, 400);
-  EXPECT_EQ(wild.ImageHeight, 100000);
+  EXPECT_EQ(wild.ImageHeight, 1000000);
 
   ThvPanel* window = panel->Panel.get();
   panel.reset();
@@ -616,6 +620,16 @@ TEST(TextWithImagesTest, LinesBreakBeforeAndAfterImages) {
   wide.Layout(100, &maxWidth);
   EXPECT_EQ(LineTexts(*w), (std::vector<std::string>{"aa ", "# ", "bb"}));
   EXPECT_EQ(maxWidth, 150);
+
+  // Sizes from a broken page lay out without overflowing.
+  Page broken;
+  broken.bitmaps["p.bmp"] = Solid(1, 1, kRed);
+  TSection* b = broken.Add({{"aa", {}},
+                            {"", {{sySrc, "p.bmp"}, {syWidth, "2147483647"}, {syHspace, "40"}}},
+                            {"", {{sySrc, "p.bmp"}, {syHeight, "2147483647"}, {syAlign, "left"}}}});
+  broken.Layout(100, &maxWidth);
+  EXPECT_EQ(maxWidth, 1000000);
+  EXPECT_EQ(b->Lines.size(), 3u);
 }
 
 TEST(TextWithImagesTest, WidthRangeCountsFloatsBesideTheTextAndInlineImagesAsWords) {
