@@ -90,6 +90,11 @@ TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
 
 TSectionBase* TBlockLI::CreateCopy(TSectionList* owner) const { return new TBlockLI(owner, *this); }
 
+void TBlockLI::SetMarkerImage(const TProperties& properties) {
+  const std::string name = properties.GetBulletImage();
+  if (!name.empty()) MarkerImage = TImageObj::CreateBackground(OwnerList, name);
+}
+
 int TBlockLI::Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
                      IndentManagerBasic& indents, int& maxWidth, int& docIndex) {
   if (MarkerImage) {

@@ -838,6 +838,26 @@ TEST(BlockBackgroundTest, APictureIsTiledOverThePaddingBoxAsPlaced) {
   }
 }
 
+TEST(BlockBackgroundTest, TheStyleNamesPlacesAndRepeatsThePictureButNotForTheBody) {
+  Cascade c;
+  c.Rules("div, body { background-image: url(bg.bmp); background-repeat: repeat-y; background-position: right }");
+  BoxPage page(Checker());
+  page.block->BackgroundImageObj.reset();
+  page.block->SetBackgroundImage(c.Open("div"));
+  ASSERT_TRUE(page.block->BackgroundImageObj);
+  EXPECT_EQ(page.block->BackgroundImageObj->Source, "bg.bmp");
+  EXPECT_FALSE(page.block->BackgroundPos[0].Repeat);
+  EXPECT_TRUE(page.block->BackgroundPos[1].Repeat);
+  auto canvas = page.Paint();
+  EXPECT_EQ(canvas->At(8, 0), RGBRef(255, 0, 0));
+  EXPECT_EQ(canvas->At(8, 5), RGBRef(0, 0, 255));
+  EXPECT_EQ(canvas->At(0, 0), 0x808080u);
+  TBodyBlock body(&page.list, &page.list);
+  c.Close();
+  body.SetBackgroundImage(c.Open("body"));
+  EXPECT_FALSE(body.BackgroundImageObj);
+}
+
 TEST(BlockBackgroundTest, AnEmptyOrMissingPictureLeavesTheBoxItsColour) {
   // A picture without pixels: nothing to tile, and painting ends.
   BoxPage empty(std::make_shared<TBitmap>(0, 0, 24));
@@ -881,7 +901,11 @@ TEST(ListItemImageTest, TheListStyleImageStandsOnTheFirstBaselineInPlaceOfTheBul
   for (const char* name : {"dot.bmp", "none.bmp"}) {
     auto li = std::make_unique<TBlockLI>(&doc.list, &b->Content, syUl, false, 0, 1, 1, nullptr);
     li->SourceBox.MarginLeft = 40;
-    li->MarkerImage = TImageObj::CreateBackground(&doc.list, name);
+    Cascade c;
+    c.Rules(std::string("li { list-style-image: url(") + name + ") }");
+    li->SetMarkerImage(c.Open("li"));
+    ASSERT_TRUE(li->MarkerImage);
+    EXPECT_EQ(li->MarkerImage->Source, name);
     auto s = std::make_unique<TSection>(&doc.list, std::make_unique<TMyFont>());
     s->AppendText("item", 0);
     li->Content.Add(std::move(s));
