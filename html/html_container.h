@@ -13,6 +13,8 @@
 
 namespace qx::html {
 
+class ThvPanel;
+
 struct THtmlPoint {
   int X = 0;
   int Y = 0;
@@ -69,6 +71,9 @@ class THtmlCanvas {
 class THtmlContainer {
  public:
   virtual ~THtmlContainer() = default;
+  // A new panel window inside this one, out of sight; the engine's plain
+  // panel (no window) unless the window layer makes a real one.
+  virtual std::unique_ptr<ThvPanel> CreatePanel();
   // Marks a rectangle of the window for repainting (with its background
   // erased first when Erase is set).
   virtual void InvalidateRect(const THtmlRect& r, bool erase) = 0;
