@@ -146,8 +146,9 @@ int EditSizeFromText(const std::string& text, int number) {
   if (number > 0) return number;
   const std::string head = text.substr(0, text.find_first_of(", "));
   if (head.empty()) return 15;
+  // A text that is no number, or no positive one, gives the default.
   int n = 0;
-  return TryStrToInt(head, n) ? n : 20;
+  return TryStrToInt(head, n) && n > 0 ? n : 20;
 }
 
 TEditFormControlObj::TEditFormControlObj(TSectionList* list, TAttributeList* attributes, int charIndex,

@@ -163,8 +163,8 @@ class TEditFormControlObj : public TFormControlObj {
 };
 
 // SIZE of a one-line edit: a positive number, else the text before the
-// first comma or blank read as a number (20 when it is none); 15 when
-// neither gives one.
+// first comma or blank read as a number (20 when it is none or not
+// positive); 15 when that text is empty.
 int EditSizeFromText(const std::string& text, int number);
 
 constexpr std::uint8_t kSubmitButton = 0, kResetButton = 1, kPlainButton = 2;

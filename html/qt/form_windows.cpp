@@ -97,6 +97,7 @@ THtmlQtFormWindow::THtmlQtFormWindow(QWidget* parent, TFormWindowKind kind, cons
       panel->resize(13, 14);
       radio_ = new TFormRadioButton(panel);
       radio_->setGeometry(0, 0, 13, 14);
+      radio_->show();  // shown with its panel
       outer_ = panel;
       QObject::connect(radio_, &QRadioButton::clicked, this, [this] {
         // A click checks the button; only the form unchecks it.
