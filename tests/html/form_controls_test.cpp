@@ -9,6 +9,7 @@
 
 #include "html/section_list.h"
 #include "tests/doubles/recording_html_canvas.h"
+#include "tests/html/cascade_fixture.h"
 
 namespace qx::html {
 namespace {
@@ -297,6 +298,29 @@ TEST(FormControlTest, TheControlListOfASectionFindsControlsByCharacter) {
   controls.ShiftAfterDelete(5);
   EXPECT_EQ(first->CharIndex, 3);
   EXPECT_EQ(second->CharIndex, 8);
+}
+
+TEST(FormControlTest, StylesGiveMarginsSizesAndAlignment) {
+  Cascade c;
+  c.Rules("input { margin-left: 7px; margin-right: 10%; width: 80px; height: -5px; vertical-align: middle }");
+  TSectionList list;
+  ThtmlForm* current = nullptr;
+  auto* control = NewFormControl<THiddenFormControlObj>(&list, nullptr, 0, current);
+  control->SpaceLeft = 1;
+  control->ApplyProperties(c.Open("input"));
+  EXPECT_EQ(control->SpaceLeft, 7);
+  EXPECT_EQ(control->SpaceRight, 20);  // of 200
+  EXPECT_EQ(control->SpecWidth, 80);
+  EXPECT_EQ(control->SpecHeight, 0);  // not positive: skipped
+  EXPECT_EQ(control->Align, AMiddle);
+  c.Close();
+
+  // Without margins in the style the control keeps its own.
+  auto* plain = NewFormControl<THiddenFormControlObj>(&list, nullptr, 1, current);
+  plain->SpaceRight = 4;
+  plain->ApplyProperties(c.Open("p"));
+  EXPECT_EQ(plain->SpaceRight, 4);
+  EXPECT_EQ(plain->Align, ABottom);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "html/layout_error_host.h"
 #include "html/section_list.h"
 #include "tests/doubles/recording_html_canvas.h"
+#include "tests/html/cascade_fixture.h"
 
 namespace qx::html {
 namespace {
@@ -159,6 +160,56 @@ TEST(TableAttributesTest, SpacingPaddingAndWidthsAreClampedOrIgnored) {
     EXPECT_EQ(cell->SpecWidth, k.spec) << k.width;
     EXPECT_EQ(cell->SpecWidthPercent, k.percent) << k.width;
   }
+}
+
+TEST(TableAttributesTest, CellsAndRowsTakeTheirStyles) {
+  Cascade c;
+  c.Rules(
+      "td { padding: 5px 6px; width: 40%; border-style: solid; border-width: 2px; border-color: #00FF00;"
+      " background-color: #FF0000; page-break-before: always; height: 30px }"
+      " th { width: 120px } tr { background-color: #0000FF; page-break-after: always }");
+  TSectionList list;
+  TAttributeList none;
+  TCellObj styled(&list, &c.Open("td"), &none);
+  c.Close();
+  EXPECT_EQ(styled.SpecWidth, 400);
+  EXPECT_TRUE(styled.SpecWidthPercent);
+  EXPECT_EQ(styled.SpecHeight, 30);
+  EXPECT_EQ(styled.PaddingTop, 5);
+  EXPECT_EQ(styled.PaddingLeft, 6);
+  EXPECT_TRUE(styled.HasBorderStyle);
+  EXPECT_EQ(styled.BorderLeft, 2);
+  EXPECT_EQ(styled.BorderColor & 0xFFFFFF, 0x00FF00);
+  EXPECT_TRUE(styled.Content.HasBackground);
+  EXPECT_EQ(styled.Content.BackgroundColor & 0xFFFFFF, 0x0000FFu);
+  EXPECT_TRUE(styled.BreakBefore);
+  styled.Prepare(1);
+  EXPECT_EQ(styled.HSpace, 6 + 2 + 2 + 6);
+  EXPECT_EQ(styled.VSpace, 5 + 2 + 2 + 5);
+
+  TAttributeList width;
+  Fill(width, {{syWidth, "50%"}});
+  TCellObj header(&list, &c.Open("th"), &width);
+  c.Close();
+  EXPECT_EQ(header.SpecWidth, 120);  // the style's width wins
+  EXPECT_FALSE(header.SpecWidthPercent);
+  header.Prepare(3);
+  EXPECT_EQ(header.PaddingTop, 3);  // no padding of its own: the table's
+
+  TAttributeList rowAttributes;
+  Fill(rowAttributes, {{syBgcolor, "#00FF00"}, {syHeight, "40"}});
+  TCellList row(&rowAttributes, &c.Open("tr"));
+  c.Close();
+  EXPECT_EQ(row.BackgroundColor & 0xFFFFFF, 0xFF0000);  // the style's colour wins
+  EXPECT_EQ(row.SpecRowHeight, 40);
+  row.Add(std::make_unique<TCellObj>(&list, nullptr, &none));
+  row.Add(std::make_unique<TCellObj>(&list, &c.Open("td"), &none));
+  c.Close();
+  row.Add(nullptr);
+  EXPECT_TRUE(row.BreakAfter);
+  EXPECT_TRUE(row.BreakBefore);  // from a cell
+  EXPECT_EQ(row.Cells[0]->SpecHeight, 40);
+  EXPECT_EQ(row.Count(), 3);
 }
 
 TEST(TableAttributesTest, BorderColorStandsInForTheDefaultLightAndDarkColours) {

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,38 @@ TEST(FormWindowsTest, WindowsMoveAfterTheEventThatPlacedThemAndFocusKeepsThemRea
   EXPECT_EQ(page.entered, (std::vector<TFormControlObj*>{shown}));
   EXPECT_FALSE(page.W(away)->isHidden());
   EXPECT_EQ(page.W(away)->pos().x(), -4000);
+}
+
+TEST(FormWindowsTest, ControlsPrintTheirLook) {
+  App();
+  Page page;
+  page.Form();
+  auto* edit = page.Make<TEditFormControlObj>({{syValue, "abc"}}, nullptr, "text");
+  auto* box = page.Make<TCheckBoxFormControlObj>({{syChecked, ""}}, nullptr);
+  auto* on = page.Make<TRadioButtonFormControlObj>({{syChecked, ""}}, nullptr, nullptr);
+  auto* off = page.Make<TRadioButtonFormControlObj>({}, nullptr, nullptr);
+  auto* button = page.Make<TButtonFormControlObj>({{syValue, "Go"}}, nullptr, "submit");
+  RecordingHtmlCanvas canvas(200, 100);
+  page.current->FitControls(canvas);
+  edit->PrintControl(canvas, 10, 10);
+  box->PrintControl(canvas, 10, 40);
+  on->PrintControl(canvas, 40, 40);
+  off->PrintControl(canvas, 70, 40);
+  button->PrintControl(canvas, 100, 40);
+  const auto has = [&](const std::string& call) {
+    return std::find(canvas.Calls.begin(), canvas.Calls.end(), call) != canvas.Calls.end();
+  };
+  // The edit's text at x + 4, centred in its 20 pixels (95 wide for size
+  // 15); the check mark; the
+  // button's caption centred in its box (6 + 20 wide for "Go").
+  EXPECT_TRUE(has("text 14,10,97,30 14,15 'abc'"));
+  const int m = 40 + box->Control->Height() / 2;
+  EXPECT_TRUE(has("line 13," + std::to_string(m) + " 15," + std::to_string(m + 2) + " 19," + std::to_string(m - 2) +
+                  " #000000"));
+  EXPECT_TRUE(has("text 100,40,132,58 110,44 'Go'"));
+  // A checked radio button has a black dot in its white circle.
+  EXPECT_EQ(canvas.At(40 + 7, 40 + 7), 0x000000u);
+  EXPECT_EQ(canvas.At(70 + 7, 40 + 7), 0xFFFFFFu);
 }
 
 }  // namespace
