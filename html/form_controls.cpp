@@ -97,6 +97,15 @@ void TFormControlObj::ControlExit() {
   InvalidatePanel(OwnerList);
 }
 
+bool TFormControlObj::PrintFrame(THtmlCanvas& canvas, int x, int y, bool raised, int& width, int& height) {
+  if (!Control) return false;
+  width = Control->Width();
+  height = Control->Height();
+  PrintControlFrame(canvas, x, y, x + width, y + height, OwnerList && OwnerList->PrintMonochromeBlack, raised);
+  canvas.SetTextFont(ControlFont, 0);
+  return true;
+}
+
 void TFormControlObj::ControlClick() {
   if (OwnerList && OwnerList->ObjectClick) OwnerList->ObjectClick(*this, ClickText);
 }
@@ -186,10 +195,8 @@ void TEditFormControlObj::FitSize(THtmlCanvas& canvas) {
 }
 
 void TEditFormControlObj::PrintControl(THtmlCanvas& canvas, int x, int y) {
-  if (!Control) return;
-  const int w = Control->Width(), h = Control->Height();
-  PrintControlFrame(canvas, x, y, x + w, y + h, MonochromePrinting(OwnerList), false);
-  canvas.SetTextFont(ControlFont, 0);
+  int w = 0, h = 0;
+  if (!PrintFrame(canvas, x, y, false, w, h)) return;
   const std::string text = Control->Text();
   canvas.TextOutClipped({x + 4, y, x + w - 8, y + h}, x + 4, y + (h - canvas.TextHeight(text)) / 2, text);
 }
@@ -225,10 +232,8 @@ void TButtonFormControlObj::FitSize(THtmlCanvas& canvas) {
 }
 
 void TButtonFormControlObj::PrintControl(THtmlCanvas& canvas, int x, int y) {
-  if (!Control) return;
-  const int w = Control->Width(), h = Control->Height();
-  PrintControlFrame(canvas, x, y, x + w, y + h, MonochromePrinting(OwnerList), true);
-  canvas.SetTextFont(ControlFont, 0);
+  int w = 0, h = 0;
+  if (!PrintFrame(canvas, x, y, true, w, h)) return;
   canvas.TextOutClipped({x, y, x + w, y + h}, x + w / 2 - canvas.TextWidth(Value) / 2,
                         y + (h - canvas.TextHeight("A")) / 2, Value);
 }
@@ -305,9 +310,8 @@ void TCheckBoxFormControlObj::ClearForLoad() {
 }
 
 void TCheckBoxFormControlObj::PrintControl(THtmlCanvas& canvas, int x, int y) {
-  if (!Control) return;
-  const int w = Control->Width(), h = Control->Height();
-  PrintControlFrame(canvas, x, y, x + w, y + h, MonochromePrinting(OwnerList), false);
+  int w = 0, h = 0;
+  if (!PrintFrame(canvas, x, y, false, w, h)) return;
   if (!Checked()) return;
   const int m = y + h / 2;
   canvas.Polyline({{x + 3, m}, {x + 5, m + 2}, {x + 9, m - 2}}, Plain(clBlack));
@@ -445,10 +449,8 @@ void TListBoxFormControlObj::FitSize(THtmlCanvas& canvas) {
 }
 
 void TListBoxFormControlObj::PrintControl(THtmlCanvas& canvas, int x, int y) {
-  if (!Control) return;
-  const int w = Control->Width(), h = Control->Height();
-  PrintControlFrame(canvas, x, y, x + w, y + h, MonochromePrinting(OwnerList), false);
-  canvas.SetTextFont(ControlFont, 0);
+  int w = 0, h = 0;
+  if (!PrintFrame(canvas, x, y, false, w, h)) return;
   const int lineHeight = canvas.TextHeight("A");
   const THtmlRect clip{x + 4, y + 4, x + w - 8, y + h - 8};
   const int top = std::max(0, Control->TopIndex());
@@ -498,10 +500,8 @@ void TComboFormControlObj::FitSize(THtmlCanvas& canvas) {
 }
 
 void TComboFormControlObj::PrintControl(THtmlCanvas& canvas, int x, int y) {
-  if (!Control) return;
-  const int w = Control->Width(), h = Control->Height();
-  PrintControlFrame(canvas, x, y, x + w, y + h, MonochromePrinting(OwnerList), false);
-  canvas.SetTextFont(ControlFont, 0);
+  int w = 0, h = 0;
+  if (!PrintFrame(canvas, x, y, false, w, h)) return;
   const int current = Control->ItemIndex();
   if (current >= 0) canvas.TextOutClipped({x + 4, y + 4, x + w - 8, y + h - 3}, x + 4, y + 4, Control->Item(current));
 }
@@ -560,10 +560,8 @@ void TTextAreaFormControlObj::FitSize(THtmlCanvas& canvas) {
 }
 
 void TTextAreaFormControlObj::PrintControl(THtmlCanvas& canvas, int x, int y) {
-  if (!Control) return;
-  const int w = Control->Width(), h = Control->Height();
-  PrintControlFrame(canvas, x, y, x + w, y + h, MonochromePrinting(OwnerList), false);
-  canvas.SetTextFont(ControlFont, 0);
+  int w = 0, h = 0;
+  if (!PrintFrame(canvas, x, y, false, w, h)) return;
   const int lineHeight = canvas.TextHeight("A");
   const std::vector<std::string> lines = Control->DisplayedLines();
   const THtmlRect clip{x + 4, y + 4, x + w - 8, y + h - 8};
