@@ -378,7 +378,8 @@ TListBoxFormControlObj::TListBoxFormControlObj(TSectionList* list, TAttributeLis
                                                TFormWindowKind kind)
     : TFormControlObj(list, attributes, charIndex, currentForm) {
   Multiple = kind == TFormWindowKind::ListBox && Attribute(attributes, syMultiple) != nullptr;
-  if (const TAttribute* a = Attribute(attributes, sySize)) Size = a->Number;
+  // A SIZE that shows no line at all counts as none: the options decide.
+  if (const TAttribute* a = Attribute(attributes, sySize); a && a->Number > 0) Size = a->Number;
   if (properties) ControlFont = properties->GetFont()->Spec();
   if (!CreateWindow(kind, properties)) return;
   if (Multiple) Control->SetMultiSelect(true);
@@ -511,8 +512,9 @@ void TComboFormControlObj::PrintControl(THtmlCanvas& canvas, int x, int y) {
 TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList* list, TAttributeList* attributes, int charIndex,
                                                  ThtmlForm*& currentForm, const TProperties* properties)
     : TFormControlObj(list, attributes, charIndex, currentForm) {
-  if (const TAttribute* a = Attribute(attributes, syCols)) Cols = a->Number;
-  if (const TAttribute* a = Attribute(attributes, syRows)) Rows = a->Number;
+  // Only sizes of at least one character or line are taken.
+  if (const TAttribute* a = Attribute(attributes, syCols); a && a->Number > 0) Cols = a->Number;
+  if (const TAttribute* a = Attribute(attributes, syRows); a && a->Number > 0) Rows = a->Number;
   const std::string wrap = AttributeText(attributes, syWrap);
   Wrap = SameText(wrap, "off") ? kWrapOff : SameText(wrap, "hard") ? kWrapHard : kWrapSoft;
   if (!CreateWindow(TFormWindowKind::Memo, properties)) return;

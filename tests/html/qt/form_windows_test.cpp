@@ -138,6 +138,7 @@ TEST(FormWindowsTest, EnterSubmitsFromAPasswordFieldButNotFromATextArea) {
   auto* edit = static_cast<QLineEdit*>(page.F(secret));
   EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
   EXPECT_EQ(edit->text(), "hunt");  // MAXLENGTH
+  EXPECT_EQ(edit->displayText(), "****");
   QTest::keyClick(page.F(notes), Qt::Key_A);
   QTest::keyClick(page.F(notes), Qt::Key_Return);
   QTest::keyClick(page.F(notes), Qt::Key_B);
@@ -331,8 +332,16 @@ TEST(FormWindowsTest, ControlsAreSizedFromTheirFontsAndTheStyleSizes) {
   auto* list = page.Make<TListBoxFormControlObj>({}, nullptr);
   for (const char* o : {"a", "b", "c"}) list->AddOption(o, o, false);
   auto* area = page.Make<TTextAreaFormControlObj>({{syRows, "4"}}, nullptr);
+  // Sizes that would show nothing are not taken.
+  auto* noLines = page.Make<TListBoxFormControlObj>({{syMultiple, ""}, {sySize, "0"}}, nullptr);
+  for (const char* o : {"a", "b"}) noLines->AddOption(o, o, false);
+  auto* flat = page.Make<TTextAreaFormControlObj>({{syRows, "-2"}, {syCols, "0"}}, nullptr);
   RecordingHtmlCanvas canvas;  // 6 pixels a character, 10 a line
   page.current->FitControls(canvas);
+  EXPECT_EQ(noLines->Size, 2);
+  EXPECT_EQ(noLines->Control->ClientHeight(), 20);
+  EXPECT_EQ(flat->Control->ClientHeight(), 10 * 5 + 5);
+  EXPECT_EQ(flat->Control->ClientWidth(), 6 * 30 + 5);
   EXPECT_EQ(edit->Control->Width(), 6 * 20 + 5);
   EXPECT_EQ(edit->Control->Height(), 20);
   EXPECT_EQ(fixed->Control->Width(), 50);
