@@ -512,6 +512,28 @@ TEST(TableHeightTest, AWiderCaptionCentresTheTableAndABottomCaptionFollowsIt) {
   EXPECT_EQ(narrow.t->TableOffset, 0);
 }
 
+TEST(TableBlockTest, ATableInItsBlockTakesTheBlocksWidthAndPaintsInPlace) {
+  Cascade c;
+  Table table;
+  table.Cell(20, 50, 10, {{syBgcolor, "#FF0000"}});
+  table.Cell(20, 50, 10);
+  ThtmlTable* t = table.t;
+  TAttributeList attributes;
+  Fill(attributes, {{syWidth, "50%"}, {syAlign, "center"}});
+  table.list.Add(std::make_unique<TTableBlock>(&table.list, &c.Open("table"), &table.list, std::move(table.owned),
+                                               &attributes, 1));
+  RecordingHtmlCanvas canvas(400, 60);
+  int maxWidth = 0, docIndex = 0;
+  table.list.DoLayout(canvas, 0, 400, 1000, maxWidth, docIndex);
+  EXPECT_EQ(t->TableWidth, 200);
+  EXPECT_EQ(t->Widths[0] + t->Widths[1], 198);
+  table.list.PaintCell(canvas, {0, 0, 400, 60}, 400, 0, 0, 0, 0);
+  // Centred: the table starts at 100, its first cell's box at 102.
+  EXPECT_EQ(t->PaintedX, 100);
+  EXPECT_EQ(canvas.At(105, 5), 0x0000FFu);
+  EXPECT_NE(canvas.At(98, 5), 0x0000FFu);
+}
+
 // ---- painting ------------------------------------------------------------------------
 
 TEST(TablePaintTest, BackgroundsBordersAndTheSpacingColour) {
