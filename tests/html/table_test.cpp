@@ -375,6 +375,54 @@ TEST(TableWidthTest, ColumnWidthsFollowPercentagesPixelWidthsAndSpans) {
   }
 }
 
+TEST(TableWidthTest, GeneratedTablesKeepTheirColumnsWithinTheTableAndNeverNegative) {
+  // Tables of every shape that spans, pixel widths, percentages, spacing
+  // and room can give: columns are never negative, add up to the table,
+  // and the cells are painted and asked without fault.
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+  };
+  for (int round = 0; round < 300; ++round) {
+    Table table({{syCellspacing, std::to_string(next(5))}, {syCellpadding, std::to_string(next(4))}});
+    const int rows = 1 + next(4);
+    for (int r = 0; r < rows; ++r) {
+      table.Row();
+      const int cells = next(5);
+      for (int k = 0; k < cells; ++k) {
+        Attrs attrs;
+        if (next(4) == 0) attrs.push_back({syColspan, std::to_string(2 + next(3))});
+        if (next(4) == 0) attrs.push_back({syRowspan, std::to_string(2 + next(3))});
+        switch (next(4)) {
+          case 0: attrs.push_back({syWidth, std::to_string(1 + next(120)) + "%"}); break;
+          case 1: attrs.push_back({syWidth, std::to_string(next(300))}); break;
+          default: break;
+        }
+        const int min = next(60);
+        table.Cell(min, next(3) == 0 ? -1 : min + next(200), next(40), attrs);
+      }
+    }
+    if (next(3) == 0) table.t->SpecWidth = next(500);
+    if (next(4) == 0) table.t->SpecHeight = next(300);
+    const int available = next(600);
+    const int height = table.LayOut(available, 10);
+    int sum = table.t->CellSpacing;
+    for (int w : table.Widths()) {
+      EXPECT_GE(w, 0) << "round " << round;
+      sum += w;
+    }
+    EXPECT_EQ(sum, table.t->TableWidth) << "round " << round;
+    EXPECT_GE(height, 0);
+    for (const auto& row : table.t->Rows) EXPECT_GE(row->RowHeight, 0) << "round " << round;
+    RecordingHtmlCanvas canvas(100, 100);
+    table.Paint(canvas, {0, 0, 100, 100});
+    int cx = 0, cy = 0, ch = 0;
+    bool inText = false;
+    table.t->CharIndexAtPoint(canvas, next(200), 10 + next(200), cx, cy, ch, inText);
+  }
+}
+
 TEST(TableWidthTest, ASpecifiedWidthIsSharedByPercentages) {
   struct Case {
     const char* first;
