@@ -305,44 +305,36 @@ TEST(TableWidthTest, ColumnWidthsFollowPercentagesPixelWidthsAndSpans) {
     int available;
     std::vector<int> widths;
   };
+  // Maximum widths 30, 20 and 100 with spacing and padding.
+  const auto percentExample = [](Table& t) {
+    t.Cell(10, 26, 10, {{syWidth, "30%"}});
+    t.Cell(10, 16, 10, {{syWidth, "20%"}});
+    t.Cell(10, 96);
+  };
+  // A pixel WIDTH: minimum 14 and 24, maximum 104 and 204.
+  const auto pixelPair = [](Table& t) {
+    t.Cell(10, 10, 10, {{syWidth, "100"}});
+    t.Cell(20, 200);
+  };
   const Case cases[] = {
-      // Maximum widths 30, 20 and 100 with spacing and padding.
       {"30% 20% and auto",
-       [](Table& t) {
-         t.Cell(10, 26, 10, {{syWidth, "30%"}});
-         t.Cell(10, 16, 10, {{syWidth, "20%"}});
-         t.Cell(10, 96);
-       },
+       percentExample,
        202,
        {60, 40, 100}},
       {"30% 20% and auto with room to spare",
-       [](Table& t) {
-         t.Cell(10, 26, 10, {{syWidth, "30%"}});
-         t.Cell(10, 16, 10, {{syWidth, "20%"}});
-         t.Cell(10, 96);
-       },
+       percentExample,
        500,
        {60, 40, 100}},
-      // A pixel WIDTH: minimum 14 and 24, maximum 104 and 204.
       {"pixel widths between minimum and maximum",
-       [](Table& t) {
-         t.Cell(10, 10, 10, {{syWidth, "100"}});
-         t.Cell(20, 200);
-       },
+       pixelPair,
        200,
        {67, 131}},
       {"pixel widths below the minimum",
-       [](Table& t) {
-         t.Cell(10, 10, 10, {{syWidth, "100"}});
-         t.Cell(20, 200);
-       },
+       pixelPair,
        30,
        {14, 24}},
       {"pixel widths above the maximum",
-       [](Table& t) {
-         t.Cell(10, 10, 10, {{syWidth, "100"}});
-         t.Cell(20, 200);
-       },
+       pixelPair,
        400,
        {104, 204}},
       {"no percentages share the room by the widths' ranges",
