@@ -408,4 +408,27 @@ TEST(FormWindowsTest, ControlsPrintTheirLook) {
   EXPECT_EQ(canvas.At(70 + 7, 40 + 7), 0xFFFFFFu);
 }
 
+TEST(FormWindowsTest, AHandlerMayClearTheDocumentFromInsideAClick) {
+  App();
+  Page page;
+  page.Form();
+  page.Make<TEditFormControlObj>({{syName, "q"}, {syValue, "x"}}, nullptr, "text");
+  auto* go = page.Make<TButtonFormControlObj>({}, nullptr, "submit");
+  page.Place(go, 10, 10);
+  QPointer<QWidget> button = page.W(go);
+  // A host that loads the next page at once frees the form and the button
+  // while the button is still being clicked.
+  page.list.SubmitForm = [&page](const std::string&, const std::string&, const std::string&, const std::string&,
+                                 std::vector<std::string> results) {
+    page.submitted.push_back(std::move(results));
+    page.list.Clear();
+  };
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_EQ(page.submitted.size(), 1u);
+  EXPECT_EQ(page.submitted[0], (Items{"q=x"}));
+  EXPECT_TRUE(page.list.Forms.empty());
+  QApplication::processEvents();
+  EXPECT_TRUE(button.isNull());
+}
+
 }  // namespace
