@@ -51,6 +51,8 @@ class THtmlQtContainer : public THtmlContainer {
   std::unique_ptr<ThvPanel> CreatePanel() override;
   void InvalidateRect(const THtmlRect& r, bool erase) override;
   void SetCursor(int number) override;
+  // The form controls go on the widget (html/qt/form_windows.h).
+  std::unique_ptr<TFormWindow> CreateFormWindow(TFormWindowKind kind, const TFontSpec& font) override;
 
  private:
   QWidget* widget_;
