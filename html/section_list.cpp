@@ -431,6 +431,8 @@ void TSectionList::Clear() {
   if (!Printing && Styles) Styles->Clear();
   Items.clear();
   DroppedSections.clear();
+  ImageMaps.clear();
+  BackgroundImageName.clear();
 }
 
 }  // namespace qx::html

@@ -17,6 +17,7 @@
 #include "html/html_container.h"
 #include "html/html_fonts.h"
 #include "html/html_types.h"
+#include "html/image_map.h"
 #include "html/section_base.h"
 #include "html/style_sheet.h"
 
@@ -196,6 +197,14 @@ class TSectionList : public TCell, public TStyleOwner {
   std::unique_ptr<std::vector<TFormControlObj*>> FormControls;
   // The document's style sheet; null in a print copy.
   std::unique_ptr<TStyleList> Styles;
+  // The client-side image maps of the document, in document order.
+  TFreeList<TMapItem> ImageMaps;
+  // The page's background picture as BODY names it; empty when none.
+  std::string BackgroundImageName;
+  void SetBackgroundImageName(const std::string& name) { BackgroundImageName = name; }
+  // The host's script handler: a SCRIPT's NAME, LANGUAGE and contents.
+  std::function<void(const std::string& name, const std::string& language, const std::string& contents)>
+      ScriptEvent;
   // Sections that a layout error took out of the page; kept until the
   // document is cleared, because named positions may still point into them.
   TFreeList<TSectionBase> DroppedSections;
