@@ -5,6 +5,7 @@
 // pixels; a rectangle covers Left..Right-1 and Top..Bottom-1.
 #pragma once
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "platform/core/font_metrics_service.h"
 
 namespace qx::html {
+
+class ThvPanel;
 
 struct THtmlPoint {
   int X = 0;
@@ -75,6 +78,9 @@ class THtmlContainer {
   // Shows one of the engine's cursors (HandCursor ... DownOnlyCursor), or
   // the ordinary arrow for 0.
   virtual void SetCursor(int number) = 0;
+  // A new panel window inside this one, out of sight; the engine's plain
+  // panel (no window) unless the window layer makes a real one.
+  virtual std::unique_ptr<ThvPanel> CreatePanel();
 };
 
 }  // namespace qx::html
