@@ -206,6 +206,13 @@ class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
   TFreeList<ThtmlForm> Forms;
   // Every control of the document; null in a print copy.
   std::unique_ptr<std::vector<TFormControlObj*>> FormControls;
+  // What the forms tell the viewer: submissions (only while the viewer
+  // has a submission handler of its own), control clicks, a control that
+  // took the focus, keys the controls pass on.
+  TFormSubmitHandler SubmitForm;
+  TFormObjectClickHandler ObjectClick;
+  TFormControlEnteredHandler ControlEntered;
+  TFormKeyDownHandler ControlKeyDown;
   // The document's style sheet; null in a print copy.
   std::unique_ptr<TStyleList> Styles;
   // The host's script handler: a SCRIPT's NAME, LANGUAGE and contents.

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "html/builtin_pictures.h"
+#include "html/qt/form_windows.h"
 
 namespace qx::html {
 
@@ -84,6 +85,11 @@ void THtmlQtContainer::SetCursor(int number) {
     widget_->unsetCursor();
   else
     widget_->setCursor(HtmlCursor(number));
+}
+
+std::unique_ptr<TFormWindow> THtmlQtContainer::CreateFormWindow(TFormWindowKind kind, const TFontSpec& font) {
+  if (!widget_) return nullptr;
+  return std::make_unique<THtmlQtFormWindow>(widget_, kind, font);
 }
 
 }  // namespace qx::html

@@ -49,6 +49,8 @@ class THtmlQtContainer : public THtmlContainer {
   explicit THtmlQtContainer(QWidget* widget) : widget_(widget) {}
   void InvalidateRect(const THtmlRect& r, bool erase) override;
   void SetCursor(int number) override;
+  // The form controls go on the widget (html/qt/form_windows.h).
+  std::unique_ptr<TFormWindow> CreateFormWindow(TFormWindowKind kind, const TFontSpec& font) override;
 
  private:
   QWidget* widget_;
