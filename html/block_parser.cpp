@@ -10,6 +10,7 @@
 #include "html/parser_symbol_sets.h"
 #include "html/rules_and_breaks.h"
 #include "html/section_list.h"
+#include "html/table.h"
 #include "html/text_section.h"
 #include "platform/core/text.h"
 
@@ -448,6 +449,11 @@ void THtmlParser::ParsePre() {
       case syPreEnd:
       case syTdEnd:
       case syThEnd: done = true; break;
+      case syImg:
+      case syPanel:
+        flush();
+        InsertObject(sy);
+        break;
       case sySelect:
         flush();
         PushProperties("select");
@@ -563,9 +569,172 @@ void THtmlParser::ParsePlainTextBody() {
   PopToTag("pre");
 }
 
+std::uint8_t THtmlParser::VAlignFromAttribute(std::uint8_t defaultValue) const {
+  const TAttribute* a = tok_.Attributes.Find(syValign);
+  if (!a) return defaultValue;
+  std::string v = LowerCase(a->Text);
+  if (v.size() > 9) v.resize(9);
+  if (v == "top" || v == "baseline") return 1;
+  if (v == "middle") return 2;
+  if (v == "bottom") return 4;
+  return defaultValue;
+}
+
 void THtmlParser::ParseTable() {
-  // Tables are built by the table sections; until a page has them, the TABLE
-  // tag is passed over and the cells' content flows as text.
+  ++tableDepth_;
+  if (tableDepth_ > kMaxTableDepth) {
+    Next();
+    --tableDepth_;
+    return;
+  }
+  EndLink();
+  CloseSection();
+  TCellBasic* const enclosing = cell_;
+  const bool savedNoBreak = noBreak_;
+  const int savedListLevel = listLevel_;
+  const std::string surrounding = TextOf(TopProperties().Value(piTextAlign));
+  const std::uint8_t surroundingAlign =
+      surrounding == "center" ? kTableAlignCenter : surrounding == "right" ? kTableAlignRight : kTableAlignNone;
+
+  PushProperties("table");
+  const TProperties& top = TopProperties();
+  auto table = std::make_unique<ThtmlTable>(list_, enclosing, &top, &tok_.Attributes);
+  ThtmlTable* const tbl = table.get();
+  auto block = std::make_unique<TTableBlock>(list_, &top, enclosing, std::move(table), &tok_.Attributes, tableDepth_);
+  const std::uint8_t attributeFloat = block->FloatSide;
+  block->InitFromProperties(top, &tok_.Attributes);
+  if (block->FloatSide == kFloatNone) block->FloatSide = attributeFloat;
+  tbl->Float = block->FloatSide != kFloatNone;
+  block->CollapseMargins();
+  if (block->TableAlign != kTableAlignCenter && block->FloatSide == kFloatNone) block->TableAlign = surroundingAlign;
+
+  std::unique_ptr<TCellList> row;
+  std::unique_ptr<TCellObj> lastCell;
+  std::uint8_t rowVAlign = kVAlignMiddle;
+  int rowBase = TopIndex();
+  cell_ = nullptr;
+
+  auto popTo = [this](int index) {
+    while (TopIndex() > index) PopProperties();
+  };
+  auto closeCell = [&] {
+    if (cell_)
+      CloseSection();
+    else
+      DropSection();
+    if (lastCell) {
+      if (cell_ == &lastCell->Content) lastCell->Content.DropLastBottomMargin();
+      if (row)
+        row->Add(std::move(lastCell));
+      else
+        tbl->AddCell(std::move(lastCell));
+    }
+    cell_ = nullptr;
+  };
+  auto closeRow = [&] {
+    closeCell();
+    if (row) tbl->AddRow(std::move(row));
+    popTo(rowBase);
+  };
+  // Ends the table and puts it into the page, also when the parse stops
+  // inside it, so that nothing of the page points into a table that is gone.
+  auto finish = [&] {
+    closeCell();
+    if (row) {
+      tbl->AddRow(std::move(row));
+      popTo(rowBase);
+    }
+    PopToTag("table");
+    cell_ = enclosing;
+    enclosing->Add(std::move(block));
+    noBreak_ = savedNoBreak;
+    listLevel_ = savedListLevel;
+    --tableDepth_;
+  };
+
+  try {
+    Next();
+    while (Sy() != syTableEnd && Sy() != syEof) {
+      const THtmlSymbol sy = Sy();
+      switch (sy) {
+        case syTd:
+        case syTh: {
+          EndLink();
+          listLevel_ = 0;
+          if (row) {
+            closeCell();
+            popTo(rowBase + 1);
+          } else {
+            rowVAlign = kVAlignMiddle;
+            rowBase = TopIndex();
+            PushPlain("tr");
+            row = std::make_unique<TCellList>(nullptr, nullptr);
+          }
+          PushProperties(sy == syTd ? "td" : "th");
+          ApplyAlign(AlignFromAttribute());
+          if (TextOf(TopProperties().Value(piTextAlign)) == "none")
+            TopProperties().SetFromAttribute(piTextAlign, std::string(sy == syTd ? "left" : "center"));
+          lastCell = std::make_unique<TCellObj>(list_, &TopProperties(), &tok_.Attributes, VAlignFromAttribute(rowVAlign));
+          cell_ = &lastCell->Content;
+          const TAttribute* width = tok_.Attributes.Find(syWidth);
+          noBreak_ = tok_.Attributes.Find(syNowrap) && (!width || width->Text.find('%') != std::string::npos);
+          tok_.SkipBlanks();
+          Next();
+          ParseBody(kCellTerminators);
+          break;
+        }
+        case syTdEnd:
+        case syThEnd:
+          closeCell();
+          Next();
+          break;
+        case syTr:
+          EndLink();
+          if (row) closeRow();
+          rowBase = TopIndex();
+          PushProperties("tr");
+          ApplyAlign(AlignFromAttribute());
+          row = std::make_unique<TCellList>(&tok_.Attributes, &TopProperties());
+          rowVAlign = VAlignFromAttribute(kVAlignMiddle);
+          Next();
+          break;
+        case syTrEnd:
+          EndLink();
+          if (row) closeRow();
+          Next();
+          break;
+        case syCaption:
+          EndLink();
+          noBreak_ = false;
+          closeCell();
+          if (const TAttribute* a = tok_.Attributes.Find(syAlign)) tbl->CaptionOnTop = LowerCase(a->Text) != "bottom";
+          cell_ = &tbl->Caption->Content;
+          PushProperties("caption");
+          Next();
+          ParseBody(kCellTerminators);
+          CloseSection();
+          PopToTag("caption");
+          cell_ = nullptr;
+          if (Sy() == syCaptionEnd) Next();
+          break;
+        case syCaptionEnd: Next(); break;
+        default: {
+          // Text and tags between cells are shown before the table.
+          TCellBasic* const current = cell_;
+          if (current) CloseSection();
+          cell_ = enclosing;
+          ParseBody(kCellTerminators);
+          CloseSection();
+          cell_ = current;
+        }
+      }
+    }
+    EndLink();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
   Next();
 }
 

@@ -7,6 +7,7 @@
 #include "html/block.h"
 #include "html/block_variants.h"
 #include "html/css_parser.h"
+#include "html/floating_objects.h"
 #include "html/html_fonts.h"
 #include "html/image_map.h"
 #include "html/parser_symbol_sets.h"
@@ -362,6 +363,11 @@ void THtmlParser::ParseElement() {
       section_->AppendToken(tok_.Token, noBreak_);
       Next();
       break;
+    case syImg:
+    case syPanel:
+      InsertObject(sy);
+      Next();
+      break;
     case sySelect: DoSelect(); break;
     case syTextarea: {
       // The text of a text area belongs to its control; without one it is passed over.
@@ -517,6 +523,19 @@ void THtmlParser::EndLink() {
   }
   PopToTag("a");
   if (section_) section_->SwitchLink(syAEnd, TopProperties(), link_, script_);
+}
+
+void THtmlParser::InsertObject(THtmlSymbol symbol) {
+  EnsureSection();
+  const std::string tag = TagNameOf(symbol);
+  PushProperties(tag);
+  if (symbol == syImg) {
+    if (TImageObj* image = section_->InsertImage(&tok_.Attributes, cell_, tok_.TagPos))
+      image->ApplyProperties(TopProperties());
+  } else {
+    section_->InsertPanel(&tok_.Attributes, tok_.TagPos, cell_);
+  }
+  PopToTag(tag);
 }
 
 void THtmlParser::DoSelect() {

@@ -143,6 +143,8 @@ class THtmlParser {
   void DoAnchor();
   void EndLink();
   void DoPhrase(bool start, const std::string& tag);
+  // An IMG or PANEL in the current text section.
+  void InsertObject(THtmlSymbol symbol);
   void DoSelect();
   void ParseSelectOptions(TSelectOptionTarget* control);
   void ParseFont(bool inPre);
@@ -174,6 +176,9 @@ class THtmlParser {
   void ParseTable();
   void ApplyAlign(const std::string& align);
   std::string AlignFromAttribute() const;
+  // VALIGN as a cell's vertical alignment: 1 top (also baseline), 2 middle,
+  // 4 bottom, else the default.
+  std::uint8_t VAlignFromAttribute(std::uint8_t defaultValue) const;
 
   THtmlTokenizer tok_;
   TPropStack stack_;

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "html/block.h"
+#include "html/table.h"
 #include "html/section_list.h"
 #include "html/text_section.h"
 #include "platform/core/streams.h"
@@ -67,7 +69,8 @@ const std::string kFixtures = std::string(QX_FIXTURES) + "/html/parser/";
 // Each page's tree against its checked-in dump (QX_UPDATE_GOLDEN=1 rewrites them).
 TEST(HtmlParserTest, PagesGiveTheirGoldenTrees) {
   const bool update = std::getenv("QX_UPDATE_GOLDEN") != nullptr;
-  for (const char* name : {"paragraphs", "headings", "lists", "div_center", "pre", "forms", "fonts_links", "body"}) {
+  for (const char* name : {"paragraphs", "headings", "lists", "div_center", "pre", "forms", "fonts_links", "body",
+                           "tables"}) {
     const std::string html = qx::testing::Slurp(kFixtures + name + ".htm");
     ASSERT_FALSE(html.empty()) << name;
     Page page(html);
@@ -271,6 +274,59 @@ TEST(HtmlParserTest, DeepNestingIsCappedAndKeepsTheText) {
     EXPECT_LE(depth, 2 * kMaxNestingDepth + 2) << open;
     EXPECT_NE(page.Dump().find("deep text"), std::string::npos) << open;
   }
+}
+
+TEST(HtmlParserTest, NowrapHoldsOnlyForCellsWithoutAPixelWidth) {
+  Page page(
+      "<table><tr><td nowrap width=50%>a b c</td><td nowrap width=200>d e f</td><td nowrap>g h</td>"
+      "<td>i j</td></tr></table>after");
+  const auto& block = dynamic_cast<const TTableBlock&>(*page.Body().Content.Items.front());
+  const auto& table = dynamic_cast<const ThtmlTable&>(*block.Content.Items.front());
+  std::vector<bool> wraps;
+  for (const auto& cell : table.Rows.front()->Cells) {
+    const auto& text = dynamic_cast<const TSection&>(*cell->Content.Items.front());
+    wraps.push_back(text.BreakFlags.substr(0, text.Text.size()).find('y') != std::string::npos);
+  }
+  EXPECT_EQ(wraps, (std::vector<bool>{false, true, false, true}));
+  // The state ends with the table.
+  const auto& after = dynamic_cast<const TSection&>(*page.Body().Content.Items.back());
+  EXPECT_NE(after.BreakFlags.find('y'), std::string::npos);
+}
+
+TEST(HtmlParserTest, TablesNestTenDeep) {
+  std::string html;
+  for (int i = 0; i < 11; ++i) html += "<table><tr><td>level" + std::to_string(i);
+  for (int i = 0; i < 11; ++i) html += "</td></tr></table>";
+  html += "<table><tr><td>top level</td></tr></table>";
+  Page page(html);
+  // Depth of the tables, each a block holding a table section.
+  std::function<int(const TCellBasic&)> deepest = [&](const TCellBasic& cell) {
+    int most = 0;
+    for (const auto& s : cell.Items) {
+      const auto* block = dynamic_cast<const TTableBlock*>(s.get());
+      if (!block) continue;
+      const auto& table = dynamic_cast<const ThtmlTable&>(*block->Content.Items.front());
+      for (const auto& row : table.Rows)
+        for (const auto& c : row->Cells)
+          if (c) most = std::max(most, 1 + deepest(c->Content));
+    }
+    return most;
+  };
+  EXPECT_EQ(deepest(page.Body().Content), kMaxTableDepth);
+  const std::string dump = page.Dump();
+  EXPECT_NE(dump.find("level10"), std::string::npos);
+  EXPECT_NE(dump.find("top level"), std::string::npos);
+  const auto& last = *page.Body().Content.Items.back();
+  EXPECT_NE(dynamic_cast<const TTableBlock*>(&last), nullptr);
+}
+
+// A parse that stops inside a table still leaves the table in the page.
+TEST(HtmlParserTest, AParseEndingInsideATableKeepsIt) {
+  Page page("<table><tr><td><a name=x href=y>cell</a><b><!-- open");
+  const std::string dump = page.Dump();
+  EXPECT_NE(dump.find("table-section"), std::string::npos);
+  EXPECT_NE(dump.find("\"cell\""), std::string::npos);
+  EXPECT_NE(page.list.IDNames->Find("X"), nullptr);
 }
 
 TEST(HtmlParserTest, PlainTextBecomesOneLinePerSection) {

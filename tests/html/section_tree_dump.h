@@ -10,6 +10,7 @@
 #include "html/block_variants.h"
 #include "html/rules_and_breaks.h"
 #include "html/section_list.h"
+#include "html/table.h"
 #include "html/text_section.h"
 
 namespace qx::html {
@@ -69,6 +70,27 @@ inline void DumpSection(const TSectionBase& s, int depth, std::string& out) {
   if (const auto* rule = dynamic_cast<const THorzLine*>(&s)) {
     out += indent + "rule size=" + std::to_string(rule->Thickness) + " align=" + std::to_string(rule->RuleAlign) +
            (rule->NoShade ? " noshade" : "") + "\n";
+    return;
+  }
+  if (const auto* table = dynamic_cast<const ThtmlTable*>(&s)) {
+    out += indent + "table-section" + (table->Border ? " border" : "") + " padding=" +
+           std::to_string(table->CellPadding) + " spacing=" + std::to_string(table->CellSpacing) + "\n";
+    if (table->Caption && !table->Caption->Content.Items.empty()) {
+      out += indent + "  caption" + (table->CaptionOnTop ? "" : " bottom") + "\n";
+      DumpCell(table->Caption->Content, depth + 2, out);
+    }
+    for (const auto& row : table->Rows) {
+      out += indent + "  row\n";
+      for (const auto& cell : row->Cells) {
+        if (!cell) {
+          out += indent + "    (spanned)\n";
+          continue;
+        }
+        out += indent + "    cell span=" + std::to_string(cell->ColSpan) + "x" + std::to_string(cell->RowSpan) +
+               " valign=" + std::to_string(cell->VAlign) + "\n";
+        DumpCell(cell->Content, depth + 3, out);
+      }
+    }
     return;
   }
   if (dynamic_cast<const TPage*>(&s)) {
