@@ -82,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       TFormControlObj* control = nullptr;
       std::string title;
       list.LinkAtPoint(canvas, 10, y, target, control, title);
+      delete target;  // a hit test's link belongs to the caller
       int caretX = 0, caretY = 0, caretHeight = 0;
       bool inText = false;
       list.CharIndexAtPoint(canvas, 10, y, caretX, caretY, caretHeight, inText);

@@ -454,21 +454,12 @@ void THtmlParser::ParsePre() {
         flush();
         InsertObject(sy);
         break;
+      case syInput:
       case sySelect:
+      case syTextarea:
         flush();
-        PushProperties("select");
-        ParseSelectOptions(nullptr);
-        PopToTag("select");
+        DoFormControl(true);
         break;
-      case syTextarea: {
-        flush();
-        struct TDiscard : TTextAreaTarget {
-          void AppendText(const std::string&) override {}
-          void RestoreDefault() override {}
-        } discard;
-        tok_.ReadTextAreaText(discard);
-        break;
-      }
       case syA:
         flush();
         DoAnchor();

@@ -368,17 +368,9 @@ void THtmlParser::ParseElement() {
       InsertObject(sy);
       Next();
       break;
-    case sySelect: DoSelect(); break;
-    case syTextarea: {
-      // The text of a text area belongs to its control; without one it is passed over.
-      struct TDiscard : TTextAreaTarget {
-        void AppendText(const std::string&) override {}
-        void RestoreDefault() override {}
-      } discard;
-      tok_.ReadTextAreaText(discard);
-      Next();
-      break;
-    }
+    case syInput:
+    case sySelect:
+    case syTextarea: DoFormControl(false); break;
     case syFont:
     case syBasefont:
       ParseFont(false);
@@ -538,17 +530,37 @@ void THtmlParser::InsertObject(THtmlSymbol symbol) {
   PopToTag(tag);
 }
 
-void THtmlParser::DoSelect() {
+void THtmlParser::DoFormControl(bool inPre) {
+  const THtmlSymbol sy = Sy();
   EnsureSection();
-  PushProperties("select");
-  ParseSelectOptions(nullptr);
-  PopToTag("select");
+  const std::string tag = TagNameOf(sy);
+  PushProperties(tag);
+  TFormControlObj* control =
+      section_->InsertFormControl(sy, list_, TopProperties(), tok_.TagPos, cell_, &tok_.Attributes, form_);
+  if (sy == sySelect) {
+    ParseSelectOptions(dynamic_cast<TListBoxFormControlObj*>(control));
+  } else if (sy == syTextarea) {
+    struct TAreaText : TTextAreaTarget {
+      TTextAreaFormControlObj* Area;
+      explicit TAreaText(TTextAreaFormControlObj* area) : Area(area) {}
+      void AppendText(const std::string& line) override {
+        if (Area) Area->AppendText(line);
+      }
+      void RestoreDefault() override {
+        if (Area) Area->RestoreDefault();
+      }
+    } target(dynamic_cast<TTextAreaFormControlObj*>(control));
+    tok_.ReadTextAreaText(target);
+  }
+  if (control) control->ApplyProperties(TopProperties());
+  PopToTag(tag);
+  if (inPre) return;
   // Only the SELECT's own end tag is passed over here: a tag that ended an
   // unclosed option list still starts its own element.
-  if (Sy() == sySelectEnd) Next();
+  if (sy != sySelect || Sy() == sySelectEnd) Next();
 }
 
-void THtmlParser::ParseSelectOptions(TSelectOptionTarget* control) {
+void THtmlParser::ParseSelectOptions(TListBoxFormControlObj* control) {
   const bool savedNoBreak = noBreak_;
   noBreak_ = false;
   bool open = false, selected = false, hasValue = false;

@@ -36,6 +36,7 @@ class TCellBasic;
 class TBlock;
 class TBodyBlock;
 class ThtmlForm;
+class TListBoxFormControlObj;
 
 // The host's sound handler: source, loop count, and whether to stop.
 using TSoundType = std::function<void(void* sender, const std::string& src, int loop, bool stop)>;
@@ -63,14 +64,6 @@ class TParseViewer {
   virtual void ExpandName(const std::string& name, std::string& url) { url = name; }
   // A link's file name relative to the current document.
   virtual std::string ExpandLinkName(const std::string& href) { return href; }
-};
-
-// What a SELECT's options go to.
-class TSelectOptionTarget {
- public:
-  virtual ~TSelectOptionTarget() = default;
-  virtual void AddOption(const std::string& text, const std::string& value, bool selected) = 0;
-  virtual void RestoreDefault() = 0;
 };
 
 // Deeper lists, DIV, CENTER, FORM, BLOCKQUOTE and frame sets than this are
@@ -145,8 +138,10 @@ class THtmlParser {
   void DoPhrase(bool start, const std::string& tag);
   // An IMG or PANEL in the current text section.
   void InsertObject(THtmlSymbol symbol);
-  void DoSelect();
-  void ParseSelectOptions(TSelectOptionTarget* control);
+  // An INPUT, SELECT or TEXTAREA in the current text section; the symbol
+  // after the element is current afterwards.
+  void DoFormControl(bool inPre);
+  void ParseSelectOptions(TListBoxFormControlObj* control);
   void ParseFont(bool inPre);
   // ReadNext: the symbol after the map is read (not inside PRE).
   void ParseMap(bool readNext = true);

@@ -249,8 +249,9 @@ TEST(HtmlParserTest, TheTagAfterAnUnclosedSelectIsKept) {
   EXPECT_EQ(dump,
             "default margins=5,10,5,10\n"
             "  p margins=14,0,0,0 bottom-default\n"
-            "    text \"Pick \"\n"
+            "    text \"Pick <ctl>\"\n"
             "      @0 Times New Roman 12\n"
+            "      combo name= form=0 [a=a] [b=b]\n"
             "  p margins=14,0,14,0 bottom-default\n"
             "    text \"Next paragraph\"\n"
             "      @0 Times New Roman 12\n");

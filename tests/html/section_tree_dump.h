@@ -8,6 +8,7 @@
 
 #include "html/block.h"
 #include "html/block_variants.h"
+#include "html/form_controls.h"
 #include "html/rules_and_breaks.h"
 #include "html/section_list.h"
 #include "html/table.h"
@@ -52,6 +53,35 @@ inline std::string DumpFontRun(const TFontObj& run) {
 
 inline void DumpCell(const TCellBasic& cell, int depth, std::string& out);
 
+// A form control: its kind, name, form (by place in the document) and what
+// the page gave it.
+inline std::string DumpControl(const TFormControlObj& c) {
+  std::string kind = "control";
+  std::string extra;
+  if (const auto* combo = dynamic_cast<const TListBoxFormControlObj*>(&c)) {
+    kind = dynamic_cast<const TComboFormControlObj*>(&c) ? "combo" : "listbox";
+    for (const TOptionEntry& o : combo->Options)
+      extra += " [" + o.Text + "=" + (o.Option ? o.Option->Value : "") + (o.Option && o.Option->Selected ? "*" : "") +
+               "]";
+  } else if (const auto* area = dynamic_cast<const TTextAreaFormControlObj*>(&c)) {
+    kind = "textarea";
+    extra = " " + DumpText(area->InitialText);
+  } else if (dynamic_cast<const TEditFormControlObj*>(&c)) {
+    kind = "edit";
+  } else if (dynamic_cast<const TButtonFormControlObj*>(&c)) {
+    kind = "button";
+  } else if (dynamic_cast<const TCheckBoxFormControlObj*>(&c)) {
+    kind = "checkbox";
+  } else if (dynamic_cast<const TRadioButtonFormControlObj*>(&c)) {
+    kind = "radio";
+  }
+  int form = -1;
+  if (c.OwnerList)
+    for (std::size_t i = 0; i < c.OwnerList->Forms.size(); ++i)
+      if (c.OwnerList->Forms[i].get() == c.Form) form = static_cast<int>(i);
+  return kind + " name=" + c.Name + " form=" + std::to_string(form) + extra;
+}
+
 inline void DumpSection(const TSectionBase& s, int depth, std::string& out) {
   const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
   if (const auto* pre = dynamic_cast<const TPreFormated*>(&s)) {
@@ -65,6 +95,7 @@ inline void DumpSection(const TSectionBase& s, int depth, std::string& out) {
     if (text->HasAnchor) out += " anchor";
     out += "\n";
     for (const auto& run : text->Fonts.Items) out += indent + "  " + DumpFontRun(*run) + "\n";
+    for (const TFormControlObj* c : text->Controls.Items) out += indent + "  " + DumpControl(*c) + "\n";
     return;
   }
   if (const auto* rule = dynamic_cast<const THorzLine*>(&s)) {
