@@ -708,7 +708,11 @@ void THtmlParser::ParseTable() {
           cell_ = nullptr;
           if (Sy() == syCaptionEnd) Next();
           break;
-        case syCaptionEnd: Next(); break;
+        case syCaptionEnd:
+          // A stray caption end is passed over; an open cell goes on.
+          Next();
+          if (cell_) ParseBody(kCellTerminators);
+          break;
         default: {
           // Text and tags between cells are shown before the table.
           TCellBasic* const current = cell_;

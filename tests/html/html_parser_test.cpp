@@ -340,6 +340,18 @@ TEST(HtmlParserTest, PlainTextBecomesOneLinePerSection) {
             "  pre \"last\"\n");
 }
 
+// Closing the outermost element gives the elements still open the root's
+// values again, as closing any other element does.
+TEST(HtmlParserTest, ClosingTheFirstElementReinheritsFromTheRoot) {
+  for (const std::string lead : {"", "<span>"}) {
+    Page page(lead + "<font color=red><b>red bold</font>bold");
+    const auto& text = dynamic_cast<const TSection&>(*page.Body().Content.Items.front());
+    const TMyFont& after = *text.Fonts.Items.back()->Font;
+    EXPECT_EQ(after.Color & 0xFFFFFF, 0) << lead;
+    EXPECT_TRUE(after.Style & fsBold) << lead;
+  }
+}
+
 TEST(HtmlParserTest, FontSizeTablesFollowTheBaseSize) {
   THtmlParser parser;
   parser.SetFontSizes(12);
