@@ -417,9 +417,10 @@ void THtmlParser::DoPhrase(bool start, const std::string& tag) {
 }
 
 void THtmlParser::DoBody() {
-  // Only the first BODY counts: text already read after it must not be
-  // thrown away by a second one.
-  if (!body_ || bodySeen_ || !body_->Content.Items.empty()) {
+  // Only the first BODY counts, and only at the top of the page: text
+  // already read after it must not be thrown away by a second one, and the
+  // body must not go while a table inside it is being read.
+  if (!body_ || bodySeen_ || cell_ != &body_->Content || !body_->Content.Items.empty()) {
     Next();
     return;
   }

@@ -321,6 +321,16 @@ TEST(HtmlParserTest, TablesNestTenDeep) {
   EXPECT_NE(dynamic_cast<const TTableBlock*>(&last), nullptr);
 }
 
+// BODY counts only at the top of the page, never inside a table that is
+// still being read.
+TEST(HtmlParserTest, ABodyInsideATableIsIgnored) {
+  Page page("<table><tr><td><body bgcolor=red>cell</table><body bgcolor=blue>after");
+  const std::string dump = page.Dump();
+  EXPECT_NE(dump.find("\"cell\""), std::string::npos);
+  EXPECT_NE(dump.find("\"after\""), std::string::npos);
+  EXPECT_EQ(page.list.BackgroundColor, 0u);
+}
+
 // A parse that stops inside a table still leaves the table in the page.
 TEST(HtmlParserTest, AParseEndingInsideATableKeepsIt) {
   Page page("<table><tr><td><a name=x href=y>cell</a><b><!-- open");
