@@ -226,6 +226,8 @@ void THtmlParser::ParseListItem(THtmlSymbol listKind, THtmlSymbol itemSymbol, in
   if (const BulletStyle bullet = top.GetBulletStyle(); bullet != lbBlank)
     item->Bullet = static_cast<TBulletStyle>(bullet);
   item->MarkerFont = top.GetFont();
+  if (const std::string image = top.GetBulletImage(); !image.empty())
+    item->MarkerImage = TImageObj::CreateBackground(list_, image);
   TBlockLI* raw = item.get();
   cell_->Add(std::move(item));
   cell_ = &raw->Content;

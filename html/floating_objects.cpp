@@ -20,7 +20,8 @@ int MulDiv(int number, int numerator, int denominator) {
   long long q = product / denominator;
   const long long r = product % denominator;
   // Round half away from zero.
-  if (2 * std::llabs(r) >= std::llabs(static_cast<long long>(denominator))) q += (product < 0) != (denominator < 0) ? -1 : 1;
+  if (2 * std::llabs(r) >= std::llabs(static_cast<long long>(denominator)))
+    q += (product < 0) != (denominator < 0) ? -1 : 1;
   return static_cast<int>(q);
 }
 
@@ -28,9 +29,13 @@ std::unique_ptr<ThvPanel> THtmlContainer::CreatePanel() { return std::make_uniqu
 
 namespace {
 
+// The largest extent an image or panel takes in a line; sizes beyond it
+// come only from broken pages and would overflow the line arithmetic.
+constexpr int kMaxObjectSize = 1000000;
+
 // A size computed from a picture of no width or height: nothing to show,
 // and never a negative extent in the line.
-int SafeSize(int value) { return std::max(0, value); }
+int SafeSize(int value) { return std::clamp(value, 0, kMaxObjectSize); }
 
 TFontSpec AltFont() {
   TFontSpec spec;
@@ -65,18 +70,13 @@ ItemAlign AlignFromText(const std::string& text, ItemAlign keep) {
   return keep;
 }
 
-int NumberOf(const std::string& text) {
-  // The number at the start of an attribute text, as the tag reader gives it.
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  long long n = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && n < 100000000) n = n * 10 + (text[i++] - '0');
-  return static_cast<int>(negative ? -n : n);
-}
+// The number the tag reader found in the value.
+int AttrNumber(const TAttribute& a) { return a.Number; }
 
-int AttrNumber(const TAttribute& a) { return a.Text.empty() ? a.Number : NumberOf(a.Text); }
+// A spacing of at most 40 pixels either way, whatever the number.
+int Spacing(const TAttribute& a) {
+  return static_cast<int>(std::min(40LL, std::llabs(static_cast<long long>(AttrNumber(a)))));
+}
 
 }  // namespace
 
@@ -139,10 +139,10 @@ TImageObj::TImageObj(TSectionList* list, int position, const TAttributeList* att
           break;
         }
         case syHspace:
-          h = std::min(40, std::abs(AttrNumber(a)));
+          h = Spacing(a);
           hSpaceGiven = true;
           break;
-        case syVspace: VSpaceTop = std::min(40, std::abs(AttrNumber(a))); break;
+        case syVspace: VSpaceTop = Spacing(a); break;
         default: break;
       }
     }
@@ -515,13 +515,13 @@ TPanelObj::TPanelObj(TSectionList* list, int position, const TAttributeList* att
             PercentWidth = true;
           } else {
             SpecWidth = n;
-            Panel->SetBounds(Panel->Left, Panel->Top, n, Panel->Height);
+            Panel->SetBounds(Panel->Left, Panel->Top, SafeSize(n), Panel->Height);
           }
           break;
         }
-        case syHeight: Panel->SetBounds(Panel->Left, Panel->Top, Panel->Width, AttrNumber(a)); break;
-        case syHspace: HSpaceLeft = std::min(40, std::abs(AttrNumber(a))); break;
-        case syVspace: VSpaceTop = std::min(40, std::abs(AttrNumber(a))); break;
+        case syHeight: Panel->SetBounds(Panel->Left, Panel->Top, Panel->Width, SafeSize(AttrNumber(a))); break;
+        case syHspace: HSpaceLeft = Spacing(a); break;
+        case syVspace: VSpaceTop = Spacing(a); break;
         case syRatio: {
           char* end = nullptr;
           const std::string t = TrimBlanks(a.Text);
@@ -578,7 +578,7 @@ void TPanelObj::SizeFor(TSectionList*, THtmlCanvas&, const TFontObj*, int availa
     Panel->SetBounds(Panel->Left, Panel->Top, ImageWidth, Panel->Height);
   }
   if (Aspect > 0) {
-    ImageHeight = static_cast<int>(std::lrint(Aspect * ImageWidth));
+    ImageHeight = static_cast<int>(std::lrint(std::min(Aspect * ImageWidth, static_cast<double>(kMaxObjectSize))));
     Panel->SetBounds(Panel->Left, Panel->Top, Panel->Width, ImageHeight);
   }
 }

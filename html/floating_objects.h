@@ -147,8 +147,6 @@ class ThvPanel {
   virtual void Hide() { Visible = false; }
   // False (and the name unchanged) when the name is not an identifier.
   virtual bool SetName(const std::string& name);
-  // Draws the panel's content into a bitmap of its size (printing).
-  virtual void PaintTo(TBitmap& bitmap) { (void)bitmap; }
 
   int Left = -400;
   int Top = -400;

@@ -139,15 +139,15 @@ class TFormWindow {
 class THtmlContainer {
  public:
   virtual ~THtmlContainer() = default;
+  // A new panel window inside this one, out of sight; the engine's plain
+  // panel (no window) unless the window layer makes a real one.
+  virtual std::unique_ptr<ThvPanel> CreatePanel();
   // Marks a rectangle of the window for repainting (with its background
   // erased first when Erase is set).
   virtual void InvalidateRect(const THtmlRect& r, bool erase) = 0;
   // Shows one of the engine's cursors (HandCursor ... DownOnlyCursor), or
   // the ordinary arrow for 0.
   virtual void SetCursor(int number) = 0;
-  // A new panel window inside this one, out of sight; the engine's plain
-  // panel (no window) unless the window layer makes a real one.
-  virtual std::unique_ptr<ThvPanel> CreatePanel();
   // A window control of a form on this window, in the font, out of sight
   // until a paint places it; null for windows that have none.
   virtual std::unique_ptr<TFormWindow> CreateFormWindow(TFormWindowKind kind, const TFontSpec& font) {

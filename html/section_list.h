@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "html/floating_objects.h"
 #include "html/form_controls.h"
 #include "html/html_container.h"
 #include "html/html_fonts.h"
 #include "html/html_types.h"
-#include "html/floating_objects.h"
 #include "html/image_fetch.h"
 #include "html/image_map.h"
 #include "html/section_base.h"

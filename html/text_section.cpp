@@ -744,22 +744,38 @@ int TSection::LineWidth(const LineRec& line, int n) const {
   return w;
 }
 
-int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic&, int x, int, int) {
+int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int, int) {
   PaintedX = x;
-  const int yOffset = OwnerList ? OwnerList->YOffset : 0;
+  TSectionList* list = OwnerList;
+  const int yOffset = list ? list->YOffset : 0;
   if (Text.empty() || OriginY + PaintHeight - yOffset < clip.Top || OriginY - yOffset >= clip.Bottom)
     return OriginY + SectionHeight;
-  const int selStart = OwnerList && !OwnerList->Printing ? OwnerList->SelectionStart - FirstIndex : 0;
-  const int selEnd = OwnerList && !OwnerList->Printing ? OwnerList->SelectionEnd - FirstIndex : -1;
+  const bool printing = list && list->Printing;
+  const int selStart = list && !printing ? list->SelectionStart - FirstIndex : 0;
+  const int selEnd = list && !printing ? list->SelectionEnd - FirstIndex : -1;
+  const bool dummyCaret = list && !printing && list->ShowDummyCaret;
+  // A monochrome printer prints every colour but white as black.
+  const bool blackText = printing && list->PrintMonochromeBlack && canvas.Monochrome();
   int y = OriginY;
   for (const auto& lp : Lines) {
     LineRec& line = *lp;
     const int lineTop = y;
-    const int h = line.SpaceBefore + line.TextHeight + line.SpaceAfter;
+    const bool above = lineTop + line.FullHeight - yOffset <= clip.Top;
+    // A printed page ends above a line that does not fit on it, unless the
+    // line is taller than a page or a table row already fixed the page end.
+    if (printing && !above && lineTop + line.FullHeight > list->PageBottom && line.FullHeight < clip.Height() &&
+        !list->PageShortened) {
+      list->PageBottom = std::min(list->PageBottom, lineTop);
+      break;
+    }
     y += line.SpaceBefore + line.TextHeight;
     line.PaintX = x + line.Indent;
     line.PaintY = y - line.TextHeight;
-    const bool visible = lineTop + line.FullHeight - yOffset > clip.Top && lineTop - yOffset < clip.Bottom;
+    const bool visible = !above && lineTop - yOffset < clip.Bottom;
+    // Preformatted text keeps to the width of its cell.
+    const THtmlRect preClip{std::max(clip.Left, indents.LeftEdge), std::max(clip.Top, lineTop - yOffset),
+                            std::min(clip.Right, indents.LeftEdge + indents.Width),
+                            std::min(clip.Bottom, y + 1 - yOffset)};
     if (visible && line.CharCount > 0) {
       const int baseline = y - line.Descent - yOffset;
       const int end = line.Start + line.CharCount;
@@ -790,13 +806,18 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
         }
         const int penX = line.PaintX + LineWidth(line, i - line.Start);
         int shift = 0;
-        if (f.Script == 2) shift = -(f.LineHeight / 3);
-        if (f.Script == 1) shift = f.Descent / 2 + 1;
+        if (f.Script == 2 && !Preformatted) shift = -(f.LineHeight / 3);
+        if (f.Script == 1 && !Preformatted) shift = f.Descent / 2 + 1;
         const int top = baseline + shift - (f.CellHeight - f.Descent);
+        const bool selected = i >= selStart && i < selEnd;
+        if (dummyCaret && i == selStart && !selected) {
+          const int bottom = baseline + shift + f.Descent;
+          canvas.FillRect({penX, bottom - f.LineHeight, penX + 1, bottom},
+                          static_cast<TColorRef>(f.Font->Color & 0xFFFFFF));
+        }
         if (drawEnd > i) {
           const std::string_view piece =
               std::string_view(Text).substr(static_cast<std::size_t>(i), static_cast<std::size_t>(drawEnd - i));
-          const bool selected = i >= selStart && i < selEnd;
           const auto color = static_cast<TColorRef>(f.Font->Color & 0xFFFFFF);
           const bool hasBackground = f.Font->Background != NoColor;
           const auto background = static_cast<TColorRef>(f.Font->Background & 0xFFFFFF);
@@ -808,14 +829,14 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
             canvas.FillRect({penX, top, penX + w, top + f.CellHeight}, selected ? color : background);
             if (selected) textColor = hasBackground ? background : (~color & 0xFFFFFF);
           }
+          if (blackText && textColor != kWhiteRef) textColor = kBlackRef;
           canvas.SetTextFont(f.Font->Spec(), textColor);
-          canvas.TextOutClipped(clip, penX, top, piece);
+          canvas.TextOutClipped(Preformatted ? preClip : clip, penX, top, piece);
         }
         i = pieceEnd;
       }
     }
     y += line.SpaceAfter;
-    (void)h;
   }
   return OriginY + SectionHeight;
 }

@@ -1,14 +1,20 @@
 // The engine's canvas over the window layer's canvas, pictures with masks as
-// images with alpha, and the engine's cursors.
+// images with alpha, the engine's cursors, and the panels of a page as child
+// windows.
 #include "html/qt/html_qt_canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFrame>
+#include <QWidget>
 
 #include "html/builtin_pictures.h"
 #include "html/drawing_helpers.h"
 #include "html/html_types.h"
+#include "html/section_list.h"
+#include "html/text_section.h"
+#include "tests/doubles/recording_html_canvas.h"
 
 using namespace qx;
 using namespace qx::html;
@@ -116,6 +122,60 @@ TEST(HtmlQtCanvas, EngineCursorsKeepTheirHotSpots) {
   UseScreenColorDepth();
   EXPECT_TRUE(ScreenColorDepth == 24 || ScreenColorDepth == 8 || ScreenColorDepth == 4);
   SetScreenColorDepth(24);
+}
+
+// Panels of a page are child windows of the document's window: made through
+// the host's event, placed and shown where the text puts them, hidden when
+// scrolled away, and gone with their section.
+void PaintPage(TSectionList& list) {
+  RecordingHtmlCanvas canvas(200, 100);
+  list.PaintCell(canvas, {0, 0, 200, 100}, 6000, 0, 0, 0, 0);
+}
+
+TEST(HtmlQtPanel, APanelIsAFramedChildWindowPlacedWhereTheTextPutsIt) {
+  App();
+  QWidget window;
+  window.resize(200, 100);
+  window.show();
+  THtmlQtContainer container(&window);
+  TSectionList list;
+  list.PaintPanel = &container;
+  int destroyed = 0;
+  list.PanelCreate = [](void*, const std::string&, const std::string&, const std::string&, ThvPanel& panel) {
+    panel.Color = RGBRef(0, 255, 0);
+  };
+  list.PanelDestroy = [&](void*, ThvPanel&) { ++destroyed; };
+  auto section = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
+  TAttributeList attributes;
+  attributes.Add({syName, 0, "chart"});
+  attributes.Add({syWidth, 30, "30"});
+  attributes.Add({syHeight, 20, "20"});
+  section->InsertPanel(&attributes, 0, nullptr);
+  list.Add(std::move(section));
+  RecordingHtmlCanvas layout;
+  int maxWidth = 0, docIndex = 0;
+  list.DoLayout(layout, 0, 200, 100, maxWidth, docIndex);
+
+  auto* frame = window.findChild<QFrame*>("chart");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_FALSE(frame->isVisible());  // out of sight until painted
+  PaintPage(list);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(frame->geometry(), QRect(3, 0, 30, 20));
+  const QImage shot = window.grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(3, 0)), QColor(Qt::black));  // the single border
+  EXPECT_EQ(QColor(shot.pixel(15, 10)), QColor(0, 255, 0));
+
+  list.SetYOffset(5);
+  PaintPage(list);
+  EXPECT_EQ(frame->geometry().top(), -5);
+  list.SetYOffset(300);
+  PaintPage(list);
+  EXPECT_FALSE(frame->isVisible());
+
+  list.Clear();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(window.findChild<QFrame*>("chart"), nullptr);
 }
 
 }  // namespace
