@@ -97,6 +97,15 @@ void TFormControlObj::ControlExit() {
   InvalidatePanel(OwnerList);
 }
 
+bool TFormControlObj::PrintFrame(THtmlCanvas& canvas, int x, int y, bool raised, int& width, int& height) {
+  if (!Control) return false;
+  width = Control->Width();
+  height = Control->Height();
+  PrintControlFrame(canvas, x, y, x + width, y + height, OwnerList && OwnerList->PrintMonochromeBlack, raised);
+  canvas.SetTextFont(ControlFont, 0);
+  return true;
+}
+
 void TFormControlObj::ControlClick() {
   if (OwnerList && OwnerList->ObjectClick) OwnerList->ObjectClick(*this, ClickText);
 }
@@ -146,8 +155,9 @@ int EditSizeFromText(const std::string& text, int number) {
   if (number > 0) return number;
   const std::string head = text.substr(0, text.find_first_of(", "));
   if (head.empty()) return 15;
+  // A text that is no number, or no positive one, gives the default.
   int n = 0;
-  return TryStrToInt(head, n) ? n : 20;
+  return TryStrToInt(head, n) && n > 0 ? n : 20;
 }
 
 TEditFormControlObj::TEditFormControlObj(TSectionList* list, TAttributeList* attributes, int charIndex,
@@ -185,10 +195,8 @@ void TEditFormControlObj::FitSize(THtmlCanvas& canvas) {
 }
 
 void TEditFormControlObj::PrintControl(THtmlCanvas& canvas, int x, int y) {
-  if (!Control) return;
-  const int w = Control->Width(), h = Control->Height();
-  PrintControlFrame(canvas, x, y, x + w, y + h, MonochromePrinting(OwnerList), false);
-  canvas.SetTextFont(ControlFont, 0);
+  int w = 0, h = 0;
+  if (!PrintFrame(canvas, x, y, false, w, h)) return;
   const std::string text = Control->Text();
   canvas.TextOutClipped({x + 4, y, x + w - 8, y + h}, x + 4, y + (h - canvas.TextHeight(text)) / 2, text);
 }
@@ -224,10 +232,8 @@ void TButtonFormControlObj::FitSize(THtmlCanvas& canvas) {
 }
 
 void TButtonFormControlObj::PrintControl(THtmlCanvas& canvas, int x, int y) {
-  if (!Control) return;
-  const int w = Control->Width(), h = Control->Height();
-  PrintControlFrame(canvas, x, y, x + w, y + h, MonochromePrinting(OwnerList), true);
-  canvas.SetTextFont(ControlFont, 0);
+  int w = 0, h = 0;
+  if (!PrintFrame(canvas, x, y, true, w, h)) return;
   canvas.TextOutClipped({x, y, x + w, y + h}, x + w / 2 - canvas.TextWidth(Value) / 2,
                         y + (h - canvas.TextHeight("A")) / 2, Value);
 }
@@ -304,9 +310,8 @@ void TCheckBoxFormControlObj::ClearForLoad() {
 }
 
 void TCheckBoxFormControlObj::PrintControl(THtmlCanvas& canvas, int x, int y) {
-  if (!Control) return;
-  const int w = Control->Width(), h = Control->Height();
-  PrintControlFrame(canvas, x, y, x + w, y + h, MonochromePrinting(OwnerList), false);
+  int w = 0, h = 0;
+  if (!PrintFrame(canvas, x, y, false, w, h)) return;
   if (!Checked()) return;
   const int m = y + h / 2;
   canvas.Polyline({{x + 3, m}, {x + 5, m + 2}, {x + 9, m - 2}}, Plain(clBlack));
@@ -373,7 +378,8 @@ TListBoxFormControlObj::TListBoxFormControlObj(TSectionList* list, TAttributeLis
                                                TFormWindowKind kind)
     : TFormControlObj(list, attributes, charIndex, currentForm) {
   Multiple = kind == TFormWindowKind::ListBox && Attribute(attributes, syMultiple) != nullptr;
-  if (const TAttribute* a = Attribute(attributes, sySize)) Size = a->Number;
+  // A SIZE that shows no line at all counts as none: the options decide.
+  if (const TAttribute* a = Attribute(attributes, sySize); a && a->Number > 0) Size = a->Number;
   if (properties) ControlFont = properties->GetFont()->Spec();
   if (!CreateWindow(kind, properties)) return;
   if (Multiple) Control->SetMultiSelect(true);
@@ -444,10 +450,8 @@ void TListBoxFormControlObj::FitSize(THtmlCanvas& canvas) {
 }
 
 void TListBoxFormControlObj::PrintControl(THtmlCanvas& canvas, int x, int y) {
-  if (!Control) return;
-  const int w = Control->Width(), h = Control->Height();
-  PrintControlFrame(canvas, x, y, x + w, y + h, MonochromePrinting(OwnerList), false);
-  canvas.SetTextFont(ControlFont, 0);
+  int w = 0, h = 0;
+  if (!PrintFrame(canvas, x, y, false, w, h)) return;
   const int lineHeight = canvas.TextHeight("A");
   const THtmlRect clip{x + 4, y + 4, x + w - 8, y + h - 8};
   const int top = std::max(0, Control->TopIndex());
@@ -497,10 +501,8 @@ void TComboFormControlObj::FitSize(THtmlCanvas& canvas) {
 }
 
 void TComboFormControlObj::PrintControl(THtmlCanvas& canvas, int x, int y) {
-  if (!Control) return;
-  const int w = Control->Width(), h = Control->Height();
-  PrintControlFrame(canvas, x, y, x + w, y + h, MonochromePrinting(OwnerList), false);
-  canvas.SetTextFont(ControlFont, 0);
+  int w = 0, h = 0;
+  if (!PrintFrame(canvas, x, y, false, w, h)) return;
   const int current = Control->ItemIndex();
   if (current >= 0) canvas.TextOutClipped({x + 4, y + 4, x + w - 8, y + h - 3}, x + 4, y + 4, Control->Item(current));
 }
@@ -510,8 +512,9 @@ void TComboFormControlObj::PrintControl(THtmlCanvas& canvas, int x, int y) {
 TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList* list, TAttributeList* attributes, int charIndex,
                                                  ThtmlForm*& currentForm, const TProperties* properties)
     : TFormControlObj(list, attributes, charIndex, currentForm) {
-  if (const TAttribute* a = Attribute(attributes, syCols)) Cols = a->Number;
-  if (const TAttribute* a = Attribute(attributes, syRows)) Rows = a->Number;
+  // Only sizes of at least one character or line are taken.
+  if (const TAttribute* a = Attribute(attributes, syCols); a && a->Number > 0) Cols = a->Number;
+  if (const TAttribute* a = Attribute(attributes, syRows); a && a->Number > 0) Rows = a->Number;
   const std::string wrap = AttributeText(attributes, syWrap);
   Wrap = SameText(wrap, "off") ? kWrapOff : SameText(wrap, "hard") ? kWrapHard : kWrapSoft;
   if (!CreateWindow(TFormWindowKind::Memo, properties)) return;
@@ -559,10 +562,8 @@ void TTextAreaFormControlObj::FitSize(THtmlCanvas& canvas) {
 }
 
 void TTextAreaFormControlObj::PrintControl(THtmlCanvas& canvas, int x, int y) {
-  if (!Control) return;
-  const int w = Control->Width(), h = Control->Height();
-  PrintControlFrame(canvas, x, y, x + w, y + h, MonochromePrinting(OwnerList), false);
-  canvas.SetTextFont(ControlFont, 0);
+  int w = 0, h = 0;
+  if (!PrintFrame(canvas, x, y, false, w, h)) return;
   const int lineHeight = canvas.TextHeight("A");
   const std::vector<std::string> lines = Control->DisplayedLines();
   const THtmlRect clip{x + 4, y + 4, x + w - 8, y + h - 8};

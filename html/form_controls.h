@@ -123,6 +123,9 @@ class TFormControlObj : public TIDObject {
   // Makes the window control on the document's window, out of sight, with
   // the enter, exit and click events; false when there is no window.
   bool CreateWindow(TFormWindowKind kind, const TProperties* properties);
+  // The printed box of the window control at x, y, raised or sunken, with
+  // the control's font chosen for its text; false without a window control.
+  bool PrintFrame(THtmlCanvas& canvas, int x, int y, bool raised, int& width, int& height);
 };
 
 // An INPUT TYPE=IMAGE: its picture shows it; a click submits the point.
@@ -163,8 +166,8 @@ class TEditFormControlObj : public TFormControlObj {
 };
 
 // SIZE of a one-line edit: a positive number, else the text before the
-// first comma or blank read as a number (20 when it is none); 15 when
-// neither gives one.
+// first comma or blank read as a number (20 when it is none or not
+// positive); 15 when that text is empty.
 int EditSizeFromText(const std::string& text, int number);
 
 constexpr std::uint8_t kSubmitButton = 0, kResetButton = 1, kPlainButton = 2;

@@ -119,6 +119,7 @@ std::unique_ptr<TCellObj> TCellObj::Filler(TSectionList* list, int rowSpan) {
   auto cell = std::make_unique<TCellObj>(list, nullptr, nullptr);
   cell->ColSpan = 0;
   cell->RowSpan = rowSpan;
+  cell->Prepare(0);
   return cell;
 }
 

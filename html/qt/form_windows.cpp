@@ -97,6 +97,7 @@ THtmlQtFormWindow::THtmlQtFormWindow(QWidget* parent, TFormWindowKind kind, cons
       panel->resize(13, 14);
       radio_ = new TFormRadioButton(panel);
       radio_->setGeometry(0, 0, 13, 14);
+      radio_->show();  // shown with its panel
       outer_ = panel;
       QObject::connect(radio_, &QRadioButton::clicked, this, [this] {
         // A click checks the button; only the form unchecks it.
@@ -133,7 +134,14 @@ THtmlQtFormWindow::THtmlQtFormWindow(QWidget* parent, TFormWindowKind kind, cons
   outer_->move(0, -400);
 }
 
-THtmlQtFormWindow::~THtmlQtFormWindow() { delete outer_.data(); }
+THtmlQtFormWindow::~THtmlQtFormWindow() {
+  // Gone already with the document's window.
+  if (!outer_) return;
+  // Nothing the window does while it goes reaches the page any more.
+  if (list_) list_->OnClick = nullptr;
+  if (combo_) combo_->OnChange = nullptr;
+  delete outer_.data();
+}
 
 int THtmlQtFormWindow::FrameWidth(bool horizontal) const {
   auto* area = memo_ ? static_cast<QAbstractScrollArea*>(memo_)

@@ -22,11 +22,10 @@ class TFormCheckBox : public TCheckBox {
   using TCheckBox::TCheckBox;
 };
 
+// Its group is kept by the page's form, by the control's NAME.
 class TFormRadioButton : public QRadioButton {
  public:
   explicit TFormRadioButton(QWidget* parent);
-  // The name of the button's group (the control's NAME).
-  std::string GroupName;
 };
 
 class THtmlQtFormWindow : public QObject, public TFormWindow {

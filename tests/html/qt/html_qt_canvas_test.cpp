@@ -21,13 +21,8 @@ using namespace qx::html;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "tests_html_qt";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+// The application object comes from the tests' main.
+QApplication& App() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
 
 TEST(HtmlQtCanvas, MaskedPicturesBecomeAlphaAndStretchWithoutBlending) {
   TBitmap picture(2, 2, 24);
