@@ -70,7 +70,7 @@ const std::string kFixtures = std::string(QX_FIXTURES) + "/html/parser/";
 TEST(HtmlParserTest, PagesGiveTheirGoldenTrees) {
   const bool update = std::getenv("QX_UPDATE_GOLDEN") != nullptr;
   for (const char* name : {"paragraphs", "headings", "lists", "div_center", "pre", "forms", "fonts_links", "body",
-                           "tables"}) {
+                           "tables", "images"}) {
     const std::string html = qx::testing::Slurp(kFixtures + name + ".htm");
     ASSERT_FALSE(html.empty()) << name;
     Page page(html);
