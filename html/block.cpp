@@ -68,6 +68,61 @@ void TBlock::SetBackgroundImage(const TProperties& properties) {
 
 TSectionBase* TBlock::CreateCopy(TSectionList* owner) const { return new TBlock(owner, *this); }
 
+void TBlock::InitFromProperties(const TProperties& properties, TAttributeList* attributes) {
+  Content.OwnerTag = properties.Tag;
+  TagClass = properties.Tag + "." + properties.ElemClass;
+  TBoxValues values;
+  properties.GetBoxValues(values);
+  TBoxPixels pixels{};
+  int autoCount = 0;
+  ConvertBoxValues(values, 0, 0, properties.EmSize, properties.ExSize, 0, autoCount, pixels);
+  bool topDefault = false, bottomDefault = false;
+  ConvertVerticalMargins(values, 0, properties.EmSize, properties.ExSize, pixels, topDefault, bottomDefault);
+  TBlockBox& b = SourceBox;
+  b.BackgroundColor = pixels[piBackgroundColor];
+  b.BorderColor = pixels[piBorderColor];
+  b.MarginTop = topDefault ? AutoParagraphMargin : pixels[piMarginTop];
+  b.MarginRight = pixels[piMarginRight];
+  b.MarginBottom = bottomDefault ? AutoParagraphMargin : pixels[piMarginBottom];
+  b.MarginLeft = pixels[piMarginLeft];
+  b.PaddingTop = pixels[piPaddingTop];
+  b.PaddingRight = pixels[piPaddingRight];
+  b.PaddingBottom = pixels[piPaddingBottom];
+  b.PaddingLeft = pixels[piPaddingLeft];
+  b.BorderTopWidth = pixels[piBorderTopWidth];
+  b.BorderRightWidth = pixels[piBorderRightWidth];
+  b.BorderBottomWidth = pixels[piBorderBottomWidth];
+  b.BorderLeftWidth = pixels[piBorderLeftWidth];
+  // The box keeps pixels only: a width given in percent counts as auto.
+  const bool widthPercent = IsTextValue(values[piWidth]) && TextOf(values[piWidth]).find('%') != std::string::npos;
+  b.Width = widthPercent ? AutoLength : pixels[piWidth];
+  b.Height = pixels[piHeight];
+  b.TopPos = pixels[piTop];
+  b.LeftPos = pixels[piLeft];
+  ClearSide clear = clrNone;
+  if (properties.GetClear(clear)) ClearSides = clear;
+  ItemAlign side = ANone;
+  if (properties.GetFloat(side)) FloatSide = side == ALeft ? kFloatLeft : side == ARight ? kFloatRight : kFloatNone;
+  HasBorder = properties.HasBorderStyle();
+  SetBackgroundImage(properties);
+  TextColor = IntOf(properties.Value(piColor));
+  DisplayNone = properties.DisplayNone();
+  Title = properties.Title;
+  Position = properties.GetPosition();
+  Visibility = properties.GetVisibility() == viHidden ? 1 : 0;
+  properties.GetPageBreaks(BreakBefore, BreakAfter, AvoidBreakInside);
+  if (Position != kPositionStatic) {
+    StackLevel = properties.GetZIndex() * 10;
+    if (Position == kPositionAbsolute && StackLevel == 0) StackLevel = 1;
+  }
+  if (FloatSide != kFloatNone && StackLevel == 0) StackLevel = 1;
+  if (!dynamic_cast<TTableBlock*>(this)) CollapseMargins();
+  if (attributes && OwnerList && OwnerList->IDNames) {
+    const std::string id = attributes->IdText();
+    if (!id.empty()) OwnerList->IDNames->AddObject(id, this);
+  }
+}
+
 void TBlock::CollapseMargins() {
   int& top = SourceBox.MarginTop;
   int& bottom = SourceBox.MarginBottom;

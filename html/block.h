@@ -45,6 +45,12 @@ class TBlock : public TSectionBase {
   // Folds the vertical margins with the predecessor in the owner cell; the
   // parser calls it once the box values are set.
   void CollapseMargins();
+  // Takes the element's look from its properties: the box values, float,
+  // clear, border, text colour, display, title, position, visibility, page
+  // breaks and stacking level; folds the margins (not for a table's block,
+  // which does so after its attributes) and registers an ID of the
+  // attributes under the block.
+  void InitFromProperties(const TProperties& properties, TAttributeList* attributes);
 
   TSectionBase* CreateCopy(TSectionList* owner) const override;
   void CopySelection() override;

@@ -181,6 +181,48 @@ TPanelObj* TSection::InsertPanel(TAttributeList* attributes, int sourcePos, TCel
   return raw;
 }
 
+TFormControlObj* TSection::InsertFormControl(THtmlSymbol symbol, TSectionList* list, const TProperties& properties,
+                                             int sourcePos, TCellBasic* cell, TAttributeList* attributes,
+                                             ThtmlForm*& currentForm) {
+  const int at = static_cast<int>(Text.size());
+  TFormControlObj* control = nullptr;
+  if (symbol == sySelect) {
+    const TAttribute* size = attributes ? attributes->Find(sySize) : nullptr;
+    if ((attributes && attributes->Find(syMultiple)) || (size && size->Number > 1))
+      control = NewFormControl<TListBoxFormControlObj>(list, attributes, at, currentForm, &properties);
+    else
+      control = NewFormControl<TComboFormControlObj>(list, attributes, at, currentForm, &properties);
+  } else if (symbol == syTextarea) {
+    control = NewFormControl<TTextAreaFormControlObj>(list, attributes, at, currentForm, &properties);
+  } else {
+    const TAttribute* typeAttribute = attributes ? attributes->Find(syType) : nullptr;
+    std::string type = typeAttribute ? LowerCase(typeAttribute->Text) : std::string();
+    if (type.size() > 20) type.resize(20);
+    if (type == "submit" || type == "reset" || type == "button") {
+      control = NewFormControl<TButtonFormControlObj>(list, attributes, at, currentForm, &properties, type);
+    } else if (type == "radio") {
+      control = NewFormControl<TRadioButtonFormControlObj>(list, attributes, at, currentForm, &properties, cell);
+    } else if (type == "checkbox") {
+      control = NewFormControl<TCheckBoxFormControlObj>(list, attributes, at, currentForm, &properties);
+    } else if (type == "hidden") {
+      return NewFormControl<THiddenFormControlObj>(list, attributes, at, currentForm);
+    } else if (type == "image") {
+      auto* image = NewFormControl<TImageFormControlObj>(list, attributes, at, currentForm);
+      if (!image) return nullptr;
+      TImageObj* picture = InsertImage(attributes, cell, sourcePos);
+      image->Image = picture;
+      picture->FormControl = image;
+      return image;
+    } else {
+      control = NewFormControl<TEditFormControlObj>(list, attributes, at, currentForm, &properties, type);
+    }
+  }
+  if (!control) return nullptr;
+  Controls.Add(control);
+  AppendChar(ControlChar, sourcePos);
+  return control;
+}
+
 void TSection::Unlink() {
   if (!OwnerList) return;
   if (OwnerList->LinkFonts) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "html/floating_objects.h"
+#include "html/form_controls.h"
 #include "html/html_fonts.h"
 #include "html/section_base.h"
 #include "html/style_properties.h"
@@ -101,6 +102,13 @@ class TSection : public TSectionBase {
   // A panel of a PANEL tag at the current end of the text; the host sees it
   // through the section list's PanelCreate.
   TPanelObj* InsertPanel(TAttributeList* attributes, int sourcePos, TCellBasic* cell);
+  // The control of an INPUT, SELECT or TEXTAREA tag at the current end of
+  // the text, by tag and TYPE; its form (the current one, made when there is
+  // none) owns it. An image input also stands in the text as its image; a
+  // hidden one adds nothing to the text; the others join Controls.
+  TFormControlObj* InsertFormControl(THtmlSymbol symbol, TSectionList* list, const TProperties& properties,
+                                     int sourcePos, TCellBasic* cell, TAttributeList* attributes,
+                                     ThtmlForm*& currentForm);
   // Takes the section out of the document's lists (link runs, named
   // positions) before it is freed unused.
   void Unlink();
@@ -116,6 +124,7 @@ class TSection : public TSectionBase {
   std::unique_ptr<std::vector<int>> Positions;
   TFontList Fonts;
   TImageObjList Images;
+  TFormControlList Controls;
   std::vector<IndexObj> IndexRuns;
   TFreeList<LineRec> Lines;
   std::uint8_t Alignment = 1;
