@@ -403,27 +403,35 @@ void TBlock::PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y) 
 void TBlock::BuildBackgroundTiles(int w, int h) {
   TiledImage.reset();
   TiledMask.reset();
+  if (BackgroundImageObj)
+    TilesCoverAll = TileBackgroundPicture(*BackgroundImageObj, BackgroundPos, w, h, TiledImage, TiledMask);
+}
+
+bool TileBackgroundPicture(TImageObj& picture, const BackgroundPos position[2], int w, int h,
+                           std::unique_ptr<TBitmap>& tiled, std::unique_ptr<TBitmap>& tiledMask) {
+  tiled.reset();
+  tiledMask.reset();
   // A box larger than any picture the engine reads keeps its colour only.
-  if (!BackgroundImageObj || w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > MaxPicturePixels) return;
+  if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > MaxPicturePixels) return false;
   const TBitmap* image = nullptr;
   const TBitmap* mask = nullptr;
-  if (TGIFImage* gif = BackgroundImageObj->Gif()) {
+  if (TGIFImage* gif = picture.Gif()) {
     image = gif->FirstFrameBitmap();
     mask = gif->FirstFrameMask();
   } else {
-    image = dynamic_cast<const TBitmap*>(BackgroundImageObj->Picture);
-    mask = BackgroundImageObj->Mask;
+    image = dynamic_cast<const TBitmap*>(picture.Picture);
+    mask = picture.Mask;
   }
   // A picture without pixels has nothing to tile (and no size to step by).
-  if (!image || image->Empty()) return;
+  if (!image || image->Empty()) return false;
   if (mask && (mask->Width() < image->Width() || mask->Height() < image->Height())) mask = nullptr;
-  TilesCoverAll = !mask && BackgroundPos[0].Repeat && BackgroundPos[1].Repeat;
-  TiledImage = std::make_unique<TBitmap>(w, h, 24);
-  if (!TilesCoverAll) {
-    TiledMask = TBitmap::NewMask(w, h);
+  const bool coversAll = !mask && position[0].Repeat && position[1].Repeat;
+  tiled = std::make_unique<TBitmap>(w, h, 24);
+  if (!coversAll) {
+    tiledMask = TBitmap::NewMask(w, h);
     if (!mask)
       for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) TiledMask->SetIndex(x, y, 1);
+        for (int x = 0; x < w; ++x) tiledMask->SetIndex(x, y, 1);
   }
   auto start = [](const qx::html::BackgroundPos& p, int area, int size) {
     int s = 0;
@@ -444,15 +452,16 @@ void TBlock::BuildBackgroundTiles(int w, int h) {
     return s;
   };
   const int iw = image->Width(), ih = image->Height();
-  const int x0 = start(BackgroundPos[0], w, iw), y0 = start(BackgroundPos[1], h, ih);
-  const int x1 = BackgroundPos[0].Repeat ? w : x0 + 1, y1 = BackgroundPos[1].Repeat ? h : y0 + 1;
+  const int x0 = start(position[0], w, iw), y0 = start(position[1], h, ih);
+  const int x1 = position[0].Repeat ? w : x0 + 1, y1 = position[1].Repeat ? h : y0 + 1;
   for (int ty = y0; ty < y1; ty += ih)
     for (int tx = x0; tx < x1; tx += iw)
       for (int y = std::max(0, ty); y < std::min(h, ty + ih); ++y)
         for (int x = std::max(0, tx); x < std::min(w, tx + iw); ++x) {
-          TiledImage->SetPixel(x, y, image->Pixel(x - tx, y - ty));
-          if (TiledMask) TiledMask->SetIndex(x, y, mask && mask->MaskTransparent(x - tx, y - ty) ? 1 : 0);
+          tiled->SetPixel(x, y, image->Pixel(x - tx, y - ty));
+          if (tiledMask) tiledMask->SetIndex(x, y, mask && mask->MaskTransparent(x - tx, y - ty) ? 1 : 0);
         }
+  return coversAll;
 }
 
 int TBlock::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef, int yRef) {

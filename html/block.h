@@ -121,4 +121,12 @@ class TBlock : public TSectionBase {
   void BuildBackgroundTiles(int w, int h);
 };
 
+// Tiles a background picture (its first frame for an animation) over a box
+// of W x H pixels from its place and repetition per axis (x first). Mask
+// gets the transparent (white) pixels of the box unless the tiles cover it
+// all, which is what the result tells; both stay empty when there is
+// nothing to tile or the box is too large for a picture.
+bool TileBackgroundPicture(TImageObj& picture, const BackgroundPos position[2], int w, int h,
+                           std::unique_ptr<TBitmap>& tiled, std::unique_ptr<TBitmap>& mask);
+
 }  // namespace qx::html

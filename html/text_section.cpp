@@ -312,11 +312,23 @@ int TSection::NextFontChange(int index) const {
 int TSection::TextRunEnd(int index, int limit) const {
   int end = std::min(limit, NextFontChange(index));
   for (int k = index; k < end; ++k)
-    if (Text[static_cast<std::size_t>(k)] == ImageChar) return k;
+    if (IsItem(k)) return k;
   return end;
 }
 
+bool TSection::IsItem(int index) const {
+  const char c = Text[static_cast<std::size_t>(index)];
+  return c == ImageChar || c == ControlChar;
+}
+
+int TSection::ControlWidth(int index) const {
+  int spaceLeft = 0, spaceRight = 0;
+  const int w = Controls.WidthAt(index, spaceLeft, spaceRight);
+  return w < 0 ? 0 : w + spaceLeft + spaceRight;
+}
+
 int TSection::ItemWidth(int index) const {
+  if (Text[static_cast<std::size_t>(index)] == ControlChar) return ControlWidth(index);
   const TFloatingObj* obj = Images.FindAt(index);
   if (!obj || obj->Floating()) return 0;
   return obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
@@ -335,7 +347,7 @@ int TSection::RunWidth(int start, int count, bool dropTrailing) const {
   int i = start;
   const int end = start + count;
   while (i < end) {
-    if (Text[static_cast<std::size_t>(i)] == ImageChar) {
+    if (IsItem(i)) {
       w += ItemWidth(i);
       ++i;
       continue;
@@ -362,12 +374,20 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
     }
   const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent : 0);
   const int available = indents.RightSide(y) - left;
-  if (firstLine && Images.Empty() && m * Fonts.Items.front()->MaxCharWidth <= available)
+  if (firstLine && Images.Empty() && Controls.Items.empty() && m * Fonts.Items.front()->MaxCharWidth <= available)
     return m + (breakFound ? 1 : 0);
   int used = 0, count = 0;
   bool atLineStart = true;
   while (count < m) {
     const int i = start + count;
+    if (Text[static_cast<std::size_t>(i)] == ControlChar) {
+      const int w = ControlWidth(i);
+      if (used + w > available) return count;
+      used += w;
+      ++count;
+      atLineStart = false;
+      continue;
+    }
     if (Text[static_cast<std::size_t>(i)] == ImageChar) {
       TFloatingObj* obj = Images.FindAt(i);
       if (!obj) {
@@ -480,6 +500,33 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
       default: before = std::max(before, h - t + line->Descent); break;
     }
   }
+  // Controls stand on the line like inline images; a bottom-aligned one
+  // reaches down to the line's bottom, below the baseline.
+  for (int i = start; i < start + count; ++i) {
+    if (Text[static_cast<std::size_t>(i)] != ControlChar) continue;
+    TFormControlObj* control = Controls.FindAt(i);
+    if (!control) continue;
+    control->ControlY = y;
+    ItemAlign align = ABottom;
+    const int h = Controls.HeightAt(i, align);
+    if (h < 0) continue;
+    int t = line->TextHeight;
+    switch (align) {
+      case ATop: after = std::max(after, h - t); break;
+      case AMiddle: {
+        if (t == 0) {
+          int at = 0;
+          t = Fonts.FontObjAt(start, at)->LineHeight;
+        }
+        const int half = (h - t) / 2;
+        after = std::max(after, half);
+        before = std::max(before, h - t - half);
+        break;
+      }
+      case ABaseline: before = std::max(before, h - t + line->Descent); break;
+      default: before = std::max(before, h - t); break;
+    }
+  }
   const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent : 0);
   const int right = indents.RightSide(y);
   const int w = RunWidth(start, count, true);
@@ -556,6 +603,8 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
     obj->SizeFor(OwnerList, canvas, Fonts.FontObjAt(obj->Pos, at), maxWidth);
     maxWidth = std::max(maxWidth, obj->ImageWidth);
   }
+  for (const TFormControlObj* control : Controls.Items)
+    if (control->Control) maxWidth = std::max(maxWidth, control->Control->Width());
   floatBottom_ = 0;
   placed_.clear();
   std::vector<TFloatingObj*> below;
@@ -784,6 +833,11 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
           ++i;
           continue;
         }
+        if (Text[static_cast<std::size_t>(i)] == ControlChar) {
+          PaintControl(canvas, i, line, y, line.PaintX + LineWidth(line, i - line.Start));
+          ++i;
+          continue;
+        }
         // A piece runs to the next font change, image, selection boundary
         // or stretched space.
         int pieceEnd = TextRunEnd(i, end);
@@ -884,6 +938,35 @@ void TSection::PaintItem(THtmlCanvas& canvas, int index, const LineRec& line, in
   panel->Shown = true;
 }
 
+void TSection::PaintControl(THtmlCanvas& canvas, int index, const LineRec& line, int y, int penX) {
+  TFormControlObj* control = Controls.FindAt(index);
+  if (!control || !control->Control || !OwnerList) return;
+  const int height = control->Control->Height();
+  const int left = penX + control->SpaceLeft;
+  int top = 0;
+  switch (control->Align) {
+    case ATop: top = line.PaintY; break;
+    case AMiddle: top = y - (line.TextHeight + height) / 2; break;
+    case ABaseline: top = y - line.Descent - height; break;
+    default: top = y - height; break;
+  }
+  top -= OwnerList->YOffset;
+  if (OwnerList->Printing) {
+    control->PrintControl(canvas, left, top);
+    return;
+  }
+  control->ShowWindowAt(left, top);
+  if (auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(control)) {
+    const TCellBasic* cell = radio->HostCell;
+    control->Control->SetColor(cell && cell->HasBackground ? cell->BackgroundColor : OwnerList->BackgroundColor);
+  }
+  if (!control->Active) return;
+  if (dynamic_cast<TRadioButtonFormControlObj*>(control))
+    canvas.DrawFocusRect({left - 2, top - 1, left + 16, top + 17});
+  else if (dynamic_cast<TCheckBoxFormControlObj*>(control))
+    canvas.DrawFocusRect({left - 3, top - 3, left + 16, top + 16});
+}
+
 // ---- lookups --------------------------------------------------------------------
 
 bool TSection::ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside) {
@@ -971,6 +1054,10 @@ int TSection::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target
       if (OwnerList) OwnerList->HoverImage = image;
       if (image->FormControl) {
         control = image->FormControl;
+        if (auto* input = dynamic_cast<TImageFormControlObj*>(image->FormControl)) {
+          input->HitX = xInside;
+          input->HitY = yInside;
+        }
         return flags | kFormControlFlag;
       }
       if (!mapFound) {

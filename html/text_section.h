@@ -158,8 +158,12 @@ class TSection : public TSectionBase {
   int NextFontChange(int index) const;
   // The end of the text run from Index: the next font change, image or Limit.
   int TextRunEnd(int index, int limit) const;
-  // Width with spacing of an inline image or panel at Index (0 for a float).
+  // True for an image, panel or control character.
+  bool IsItem(int index) const;
+  // Width with spacing of an inline image, panel or control at Index (0 for
+  // a float and for a control without a window).
   int ItemWidth(int index) const;
+  int ControlWidth(int index) const;
   void CompleteLine(int start, int count, bool lastLine, bool firstLine, int x, int& y, IndentManagerBasic& indents,
                     std::vector<TFloatingObj*>& below, int floatHeight);
   void AddBlankLine(int start, int height, int& y);
@@ -172,6 +176,10 @@ class TSection : public TSectionBase {
   // Paints the image or panel at Index of a line whose text top is LineTop
   // and text bottom Y (document values).
   void PaintItem(THtmlCanvas& canvas, int index, const LineRec& line, int lineTop, int y, int penX, int x);
+  // Places the window of the control at Index on a line whose text bottom
+  // is Y (a document value), or prints the control's look when printing;
+  // a focused check box or radio button gets a focus rectangle.
+  void PaintControl(THtmlCanvas& canvas, int index, const LineRec& line, int y, int penX);
 
   int layoutX_ = 0;
   int floatBottom_ = 0;
