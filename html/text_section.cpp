@@ -62,6 +62,7 @@ TSection::TSection(TSectionList* owner, const TSection& source)
       BreakFlags(source.BreakFlags),
       Fonts(TFontList::CreateCopy(this, source.Fonts)),
       Images(owner, source.Images),
+      Controls(source.Controls),
       Alignment(source.Alignment),
       ClearSides(source.ClearSides),
       LineSpacing(source.LineSpacing),
