@@ -255,6 +255,7 @@ void TSection::DeleteChar(int index) {
   if (Positions) Positions->erase(Positions->begin() + index);
   Fonts.ShiftAfterDelete(index, OwnerList ? OwnerList->LinkFonts.get() : nullptr);
   Images.ShiftAfterDelete(index);
+  Controls.ShiftAfterDelete(index);
 }
 
 void TSection::FinishText() {

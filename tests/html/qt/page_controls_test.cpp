@@ -170,6 +170,24 @@ TEST_F(PageControlsTest, ControlsStandInTheLineAtTheirAlignmentAndTheLineGrowsTo
   // top-aligned one hangs below the text.
   EXPECT_EQ(line.SpaceBefore, eh - line.TextHeight);
   EXPECT_EQ(line.SpaceAfter, eh - line.TextHeight);
+
+  // The lookups count the controls' widths: "c" stands one space right of
+  // the edit, and a point on the edit's left half gives the edit's own
+  // index, on its right half the one after it.
+  QImage scratch(8, 8, QImage::Format_RGB32);
+  TCanvas canvas(&scratch);
+  THtmlQtCanvas engine(canvas);
+  int x = 0, y = 0;
+  ASSERT_TRUE(s->CharIndexToXY(engine, s->FirstIndex + 5, x, y));
+  EXPECT_EQ(x, W(edit)->x() + e + 8);
+  int caretX = 0, caretY = 0, caretHeight = 0;
+  bool inText = false;
+  EXPECT_EQ(s->CharIndexAtPoint(engine, W(edit)->x() + 2, bottom - 2, caretX, caretY, caretHeight, inText),
+            s->FirstIndex + 3);
+  EXPECT_EQ(caretX, W(edit)->x());
+  EXPECT_EQ(s->CharIndexAtPoint(engine, W(edit)->x() + e - 2, bottom - 2, caretX, caretY, caretHeight, inText),
+            s->FirstIndex + 4);
+  EXPECT_EQ(caretX, W(edit)->x() + e);
 }
 
 TEST_F(PageControlsTest, AControlThatDoesNotFitMovesToTheNextLine) {
