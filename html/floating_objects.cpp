@@ -178,7 +178,6 @@ std::unique_ptr<TFloatingObj> TImageObj::CreateCopy(TSectionList* list) const {
   copy->IsMap = IsMap;
   copy->Transparency = Transparency;
   copy->HasBorder = HasBorder;
-  copy->LinkColor = LinkColor;
   // The copy shares the picture and mask; it keeps them alive but takes no
   // cache use of its own.
   copy->FetchedPicture = FetchedPicture;
@@ -206,8 +205,6 @@ void TImageObj::Unregister() {
 }
 
 TGIFImage* TImageObj::Gif() const { return dynamic_cast<TGIFImage*>(FetchedPicture.get()); }
-
-bool TImageObj::IsBuiltInPicture() const { return IsBuiltIn(Picture); }
 
 void TImageObj::ApplyProperties(const TProperties& properties) {
   auto alignAndFloat = [&](bool spacings) {
@@ -364,7 +361,6 @@ void TImageObj::SizeFor(TSectionList* list, THtmlCanvas& canvas, const TFontObj*
   if (HasBorder) {
     ImageHeight += 2;
     ImageWidth += 2;
-    LinkColor = static_cast<TColorRef>(font->Font->Color & 0xFFFFFF);
   }
 }
 
@@ -403,13 +399,12 @@ void TImageObj::PaintAt(THtmlCanvas& canvas, int x, int topY, int baselineY, con
     RaisedBorder(BorderDocumentOf(OwnerList), canvas, x, boxTop, x + ObjWidth - 1, boxBottom, false);
   }
   if (HasBorder) {
-    const TColorRef frameColor = font ? runColor : LinkColor;
     if (placeholder) {
-      canvas.SetTextFont(AltFont(), frameColor);
+      canvas.SetTextFont(AltFont(), runColor);
       WrapTextRect(canvas, x + 25, boxTop + 1 + g, x + ObjWidth - 1, boxTop + ObjHeight - 1, Alt);
     }
     // The frame surrounds the picture, one pixel out on every side.
-    if (Align != ANone) FrameRect(canvas, x, boxTop, x + ImageWidth, boxTop + ImageHeight, frameColor);
+    if (Align != ANone) FrameRect(canvas, x, boxTop, x + ImageWidth, boxTop + ImageHeight, runColor);
   }
 }
 
@@ -600,7 +595,7 @@ void TPanelObj::PrintAt(THtmlCanvas& canvas, int x, int y) {
 
 // ---- the list of a section ---------------------------------------------------------
 
-TImageObjList::TImageObjList(TSectionList* list, const TImageObjList& source) : OwnerList(list) {
+TImageObjList::TImageObjList(TSectionList* list, const TImageObjList& source) {
   for (const auto& item : source.Items) Items.push_back(item->CreateCopy(list));
 }
 

@@ -94,8 +94,6 @@ class TImageObj : public TFloatingObj {
   void SetHoverState(std::uint8_t state);
   // The image's own animated picture, when it has one.
   TGIFImage* Gif() const;
-  // The picture is the waiting or the error picture.
-  bool IsBuiltInPicture() const;
 
   std::unique_ptr<TBitmap> ScreenCopy;
   std::uint8_t HoverState = 0;
@@ -119,8 +117,6 @@ class TImageObj : public TFloatingObj {
   TFormControlObj* FormControl = nullptr;
   TCellBasic* Cell = nullptr;
   bool Delayed = false;
-  // The frame colour of an image inside a link (the run's colour at sizing).
-  TColorRef LinkColor = 0;
 
  private:
   explicit TImageObj(TSectionList* list);
@@ -210,7 +206,6 @@ class TImageObjList {
   bool ImageAtPoint(int x, int y, TImageObj*& image, int& xInside, int& yInside) const;
 
   TFreeList<TFloatingObj> Items;
-  TSectionList* OwnerList = nullptr;
 };
 
 // Registers a floating object at y with a layout's indent manager: a left

@@ -167,7 +167,6 @@ TImageObj* TSection::InsertImage(TAttributeList* attributes, TCellBasic* cell, i
   auto image = std::make_unique<TImageObj>(OwnerList, static_cast<int>(Text.size()), attributes);
   image->Cell = cell;
   TImageObj* raw = image.get();
-  Images.OwnerList = OwnerList;
   Images.Add(std::move(image));
   AppendChar(ImageChar, sourcePos);
   return raw;
@@ -177,7 +176,6 @@ TPanelObj* TSection::InsertPanel(TAttributeList* attributes, int sourcePos, TCel
   (void)cell;  // panels need no cell of their own
   auto panel = std::make_unique<TPanelObj>(OwnerList, static_cast<int>(Text.size()), attributes);
   TPanelObj* raw = panel.get();
-  Images.OwnerList = OwnerList;
   Images.Add(std::move(panel));
   AppendChar(ImageChar, sourcePos);
   return raw;

@@ -127,7 +127,7 @@ void PaintPage(TSectionList& list) {
   list.PaintCell(canvas, {0, 0, 200, 100}, 6000, 0, 0, 0, 0);
 }
 
-TEST(HtmlQtPanel, APanelIsAFramedChildWindowPlacedWhereTheTextPutsIt) {
+TEST(HtmlQtPage, APanelIsAFramedChildWindowPlacedWhereTheTextPutsIt) {
   App();
   QWidget window;
   window.resize(200, 100);
@@ -171,6 +171,50 @@ TEST(HtmlQtPanel, APanelIsAFramedChildWindowPlacedWhereTheTextPutsIt) {
   list.Clear();
   EXPECT_EQ(destroyed, 1);
   EXPECT_EQ(window.findChild<QFrame*>("chart"), nullptr);
+}
+
+// A page built by hand with a floating picture and a picture in a link,
+// painted onto an image through the window layer's canvas.
+TEST(HtmlQtPage, PicturesOfAPagePaintThroughTheWindowCanvas) {
+  App();
+  TSectionList list;
+  list.BitmapRequest = [](void*, const std::string& name, std::shared_ptr<TBitmap>& bitmap, std::int64_t&) {
+    bitmap = std::make_shared<TBitmap>(20, 10, 24);
+    const TColorRef color = name == "float.bmp" ? RGBRef(255, 0, 0) : RGBRef(0, 0, 255);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 20; ++x) bitmap->SetPixel(x, y, color);
+  };
+  TAttributeList floating, linked;
+  floating.Add({sySrc, 0, "float.bmp"});
+  floating.Add({syAlign, 0, "left"});
+  linked.Add({sySrc, 0, "link.bmp"});
+  auto first = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
+  first->InsertImage(&floating, nullptr, 0);
+  first->AppendText("beside the float", 1);
+  list.Add(std::move(first));
+  auto second = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
+  second->Fonts.Items.front()->Link.LinkUrl = "next.htm";
+  second->Fonts.Items.front()->Font->Color = 0x00FF00;
+  TImageObj* image = second->InsertImage(&linked, nullptr, 0);
+  list.Add(std::move(second));
+  RecordingHtmlCanvas layout;
+  int maxWidth = 0, docIndex = 0;
+  list.DoLayout(layout, 0, 400, 200, maxWidth, docIndex);
+
+  QImage target(400, 200, QImage::Format_RGB32);
+  target.fill(Qt::white);
+  TCanvas canvas(&target);
+  THtmlQtCanvas engine(canvas);
+  list.PaintCell(engine, {0, 0, 400, 200}, 6000, 0, 0, 0, 0);
+  EXPECT_EQ(target.pixel(3, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(target.pixel(22, 9), qRgb(255, 0, 0));
+  EXPECT_EQ(target.pixel(2, 0), qRgb(255, 255, 255));
+  // The linked picture inside its frame, in the link's colour.
+  const int left = image->PaintX, top = image->PaintY;
+  EXPECT_EQ(target.pixel(left, top), qRgb(0, 0, 255));
+  EXPECT_EQ(target.pixel(left + 19, top + 9), qRgb(0, 0, 255));
+  EXPECT_EQ(target.pixel(left - 1, top - 1), qRgb(0, 255, 0));
+  EXPECT_EQ(target.pixel(left + 20, top + 10), qRgb(0, 255, 0));
 }
 
 }  // namespace
