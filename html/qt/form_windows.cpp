@@ -125,7 +125,7 @@ THtmlQtFormWindow::THtmlQtFormWindow(QWidget* parent, TFormWindowKind kind, cons
       outer_ = memo_;
       break;
   }
-  inner_ = radio_ ? static_cast<QWidget*>(radio_) : outer_.data();
+  inner_ = radio_ ? static_cast<QWidget*>(radio_.data()) : outer_.data();
   outer_->setFont(ToQFont(f));
   inner_->setFont(ToQFont(f));
   inner_->installEventFilter(this);
@@ -144,8 +144,8 @@ THtmlQtFormWindow::~THtmlQtFormWindow() {
 }
 
 int THtmlQtFormWindow::FrameWidth(bool horizontal) const {
-  auto* area = memo_ ? static_cast<QAbstractScrollArea*>(memo_)
-                     : list_ ? static_cast<QAbstractScrollArea*>(list_) : nullptr;
+  auto* area = memo_ ? static_cast<QAbstractScrollArea*>(memo_.data())
+                     : list_ ? static_cast<QAbstractScrollArea*>(list_.data()) : nullptr;
   if (!area) return 0;
   int extra = 2 * area->frameWidth();
   const Qt::ScrollBarPolicy policy =

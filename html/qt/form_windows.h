@@ -83,15 +83,16 @@ class THtmlQtFormWindow : public QObject, public TFormWindow {
   void ApplyPlacement();
 
   TFormWindowKind kind_;
+  // Guarded: the document's window may go first and take them along.
   QPointer<QWidget> outer_;
-  QWidget* inner_ = nullptr;
-  TEdit* edit_ = nullptr;
-  TButton* button_ = nullptr;
-  TFormCheckBox* check_ = nullptr;
-  TFormRadioButton* radio_ = nullptr;
-  TListBox* list_ = nullptr;
-  TComboBox* combo_ = nullptr;
-  TMemo* memo_ = nullptr;
+  QPointer<QWidget> inner_;
+  QPointer<TEdit> edit_;
+  QPointer<TButton> button_;
+  QPointer<TFormCheckBox> check_;
+  QPointer<TFormRadioButton> radio_;
+  QPointer<TListBox> list_;
+  QPointer<TComboBox> combo_;
+  QPointer<TMemo> memo_;
   int x_ = 0;
   int y_ = -400;
   bool visible_ = false;

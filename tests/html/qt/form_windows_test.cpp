@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -429,6 +430,34 @@ TEST(FormWindowsTest, AHandlerMayClearTheDocumentFromInsideAClick) {
   EXPECT_TRUE(page.list.Forms.empty());
   QApplication::processEvents();
   EXPECT_TRUE(button.isNull());
+}
+
+TEST(FormWindowsTest, ControlsOutliveTheWindowTheyWereOn) {
+  App();
+  TSectionList list;
+  auto panel = std::make_unique<QWidget>();
+  THtmlQtContainer container(panel.get());
+  list.PaintPanel = &container;
+  ThtmlForm* current = nullptr;
+  TAttributeList named;
+  named.Add({syName, 0, "n"});
+  auto* edit = NewFormControl<TEditFormControlObj>(&list, &named, 0, current, nullptr, "text");
+  auto* choice = NewFormControl<TListBoxFormControlObj>(&list, &named, 1, current, nullptr);
+  choice->AddOption("a", "a", true);
+  choice->RestoreDefault();
+  auto* memo = NewFormControl<TTextAreaFormControlObj>(&list, &named, 2, current, nullptr);
+  // The viewer's window goes first, taking the window controls along.
+  list.PaintPanel = nullptr;
+  panel.reset();
+  RecordingHtmlCanvas canvas;
+  current->FitControls(canvas);
+  current->ResetAll();
+  EXPECT_EQ(current->SaveValues(), (Items{"n=", "n="}));
+  edit->ShowWindowAt(1, 2);
+  memo->PrintControl(canvas, 0, 0);
+  list.ShowFocusedControl();
+  QApplication::processEvents();
+  list.Clear();
 }
 
 }  // namespace
