@@ -30,6 +30,8 @@ class FakeViewer : public TParseViewer {
   int MarginWidth() const override { return 10; }
   int MarginHeight() const override { return 5; }
   bool HasStreamRequest() const override { return serve; }
+  bool HasExpandName() const override { return !expandTo.empty(); }
+  void ExpandName(const std::string& name, std::string& url) override { url = expandTo + name; }
   void StreamRequest(const std::string& url, TStream*& stream) override {
     requested.push_back(url);
     auto it = sheets.find(url);
@@ -47,6 +49,7 @@ class FakeViewer : public TParseViewer {
   std::map<std::string, std::string> sheets;
   std::vector<std::string> requested;
   std::string folder;
+  std::string expandTo;
   std::unique_ptr<TMemoryStream> memory;
 };
 
@@ -156,6 +159,19 @@ TEST(HtmlParserTest, LinkedSheetsComeFromTheHostOrFromFiles) {
     const auto& p = dynamic_cast<const TBlock&>(*page.Body().Content.Items.front());
     const auto& text = dynamic_cast<const TSection&>(*p.Content.Items.front());
     EXPECT_TRUE(text.Fonts.Items[0]->Font->Style & fsItalic);
+  }
+  {
+    // The host's full name of the sheet is asked for, and its folder is the
+    // base of the sheet's pictures.
+    Page page;
+    page.viewer.serve = true;
+    page.viewer.expandTo = "http://host/css/";
+    page.viewer.sheets["http://host/css/site.css"] = "p { background-image: url(bg.gif) }";
+    page.Parse("<link rel=stylesheet href=site.css><p>x");
+    EXPECT_EQ(page.viewer.requested, std::vector<std::string>{"http://host/css/site.css"});
+    const TProperties* p = page.list.Styles->FindProps("p");
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(ValueToText(p->Value(piBackgroundImage)).find("http://host/css/bg.gif"), std::string::npos);
   }
   // A LINK without REL=stylesheet loads nothing.
   Page page;
@@ -360,6 +376,15 @@ TEST(HtmlParserTest, ClosingTheFirstElementReinheritsFromTheRoot) {
     EXPECT_EQ(after.Color & 0xFFFFFF, 0) << lead;
     EXPECT_TRUE(after.Style & fsBold) << lead;
   }
+}
+
+// JIS text is read as Shift-JIS from the start.
+TEST(HtmlParserTest, JisTextIsConvertedAndMarked) {
+  Page page("<p>\x1B$B\x30\x21\x1B(B text");
+  const auto& p = dynamic_cast<const TBlock&>(*page.Body().Content.Items.front());
+  const auto& text = dynamic_cast<const TSection&>(*p.Content.Items.front());
+  EXPECT_EQ(text.Fonts.Items.front()->Font->Charset, 128);
+  EXPECT_EQ(text.Text.find('\x1B'), std::string::npos);
 }
 
 TEST(HtmlParserTest, FontSizeTablesFollowTheBaseSize) {
