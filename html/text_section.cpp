@@ -480,38 +480,11 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
     before = d / 2;
     after = d - before;
   }
-  for (int i = start; i < start + count; ++i) {
-    if (Text[static_cast<std::size_t>(i)] != ImageChar) continue;
-    TFloatingObj* obj = Images.FindAt(i);
-    if (!obj || obj->Floating()) continue;
-    obj->PaintY = y;
-    const int h = obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
-    int t = line->TextHeight;
-    switch (obj->Align) {
-      case ATop: after = std::max(after, h - t); break;
-      case AMiddle: {
-        if (t == 0) {
-          int at = 0;
-          t = Fonts.FontObjAt(start, at)->LineHeight;
-        }
-        const int half = (h - t) / 2;
-        after = std::max(after, half);
-        before = std::max(before, h - t - half);
-        break;
-      }
-      default: before = std::max(before, h - t + line->Descent); break;
-    }
-  }
-  // Controls stand on the line like inline images; a bottom-aligned one
-  // reaches down to the line's bottom, below the baseline.
-  for (int i = start; i < start + count; ++i) {
-    if (Text[static_cast<std::size_t>(i)] != ControlChar) continue;
-    TFormControlObj* control = Controls.FindAt(i);
-    if (!control) continue;
-    control->ControlY = y;
-    ItemAlign align = ABottom;
-    const int h = Controls.HeightAt(i, align);
-    if (h < 0) continue;
+  // Room above and below the text for an item of height H standing on the
+  // line: at the top it hangs below the text, in the middle it spreads both
+  // ways, on the baseline it rises above it; a control standing at the
+  // bottom reaches down to the line's bottom, below the baseline.
+  auto makeRoom = [&](ItemAlign align, int h, bool control) {
     int t = line->TextHeight;
     switch (align) {
       case ATop: after = std::max(after, h - t); break;
@@ -525,8 +498,25 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
         before = std::max(before, h - t - half);
         break;
       }
-      case ABaseline: before = std::max(before, h - t + line->Descent); break;
-      default: before = std::max(before, h - t); break;
+      default:
+        before = std::max(before, h - t + (control && align != ABaseline ? 0 : line->Descent));
+        break;
+    }
+  };
+  for (int i = start; i < start + count; ++i) {
+    const char c = Text[static_cast<std::size_t>(i)];
+    if (c == ImageChar) {
+      TFloatingObj* obj = Images.FindAt(i);
+      if (!obj || obj->Floating()) continue;
+      obj->PaintY = y;
+      makeRoom(obj->Align, obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom, false);
+    } else if (c == ControlChar) {
+      TFormControlObj* control = Controls.FindAt(i);
+      if (!control) continue;
+      control->ControlY = y;
+      ItemAlign align = ABottom;
+      const int h = Controls.HeightAt(i, align);
+      if (h >= 0) makeRoom(align, h, true);
     }
   }
   const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent : 0);

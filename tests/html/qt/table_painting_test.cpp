@@ -14,6 +14,22 @@ using namespace qx::html;
 
 namespace {
 
+// Lays the table out in 200 pixels and paints it at x = 10 onto a white
+// picture of the given size; the table's width comes back.
+QImage LayOutAndPaint(ThtmlTable& table, int width, int height, int& tableWidth) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  TCanvas canvas(&picture);
+  THtmlQtCanvas engine(canvas);
+  IndentManagerBasic indents;
+  indents.Init(0, 200);
+  int maxWidth = 0, docIndex = 0;
+  table.Layout(engine, 0, 0, 0, 0, 200, 1000, indents, maxWidth, docIndex);
+  tableWidth = table.TableWidth;
+  table.Paint(engine, {0, 0, width, height}, indents, 10, 0, 0);
+  return picture;
+}
+
 TEST(TablePaintingOnScreen, CellBackgroundsSpacingAndFramesReachThePicture) {
   TSectionList list;
   TAttributeList attributes;
@@ -27,17 +43,10 @@ TEST(TablePaintingOnScreen, CellBackgroundsSpacingAndFramesReachThePicture) {
     cell.Add({syHeight, 20, "20"});
     table.AddCell(std::make_unique<TCellObj>(&list, nullptr, &cell));
   }
-  QImage picture(120, 40, QImage::Format_RGB32);
-  picture.fill(Qt::white);
-  TCanvas canvas(&picture);
-  THtmlQtCanvas engine(canvas);
-  IndentManagerBasic indents;
-  indents.Init(0, 200);
-  int maxWidth = 0, docIndex = 0;
-  table.Layout(engine, 0, 0, 0, 0, 200, 1000, indents, maxWidth, docIndex);
+  int tableWidth = 0;
+  const QImage picture = LayOutAndPaint(table, 120, 40, tableWidth);
   // Spacing 4 and padding 1: two columns of 36, rows of 24.
-  ASSERT_EQ(table.TableWidth, 76);
-  table.Paint(engine, {0, 0, 120, 40}, indents, 10, 0, 0);
+  ASSERT_EQ(tableWidth, 76);
   EXPECT_EQ(picture.pixel(30, 14), qRgb(255, 0, 0));
   EXPECT_EQ(picture.pixel(60, 14), qRgb(0, 255, 0));
   EXPECT_EQ(picture.pixel(12, 14), qRgb(0, 0, 255));  // spacing
@@ -105,16 +114,9 @@ TEST(TablePaintingOnScreen, CellBackgroundPicturesAreTiledOverTheirCells) {
       copy.reset(table.CreateCopy(&printList));
       shown = static_cast<ThtmlTable*>(copy.get());
     }
-    QImage picture(80, 30, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    TCanvas canvas(&picture);
-    THtmlQtCanvas engine(canvas);
-    IndentManagerBasic indents;
-    indents.Init(0, 200);
-    int maxWidth = 0, docIndex = 0;
-    shown->Layout(engine, 0, 0, 0, 0, 200, 1000, indents, maxWidth, docIndex);
-    ASSERT_EQ(shown->TableWidth, 60) << c.what;
-    shown->Paint(engine, {0, 0, 80, 30}, indents, 10, 0, 0);
+    int tableWidth = 0;
+    const QImage picture = LayOutAndPaint(*shown, 80, 30, tableWidth);
+    ASSERT_EQ(tableWidth, 60) << c.what;
     const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
     if (!c.pictures) {
       for (const QPoint p : {QPoint(10, 0), QPoint(39, 19), QPoint(40, 0), QPoint(69, 19)})
