@@ -68,6 +68,61 @@ void TBlock::SetBackgroundImage(const TProperties& properties) {
 
 TSectionBase* TBlock::CreateCopy(TSectionList* owner) const { return new TBlock(owner, *this); }
 
+void TBlock::InitFromProperties(const TProperties& properties, TAttributeList* attributes) {
+  Content.OwnerTag = properties.Tag;
+  TagClass = properties.Tag + "." + properties.ElemClass;
+  TBoxValues values;
+  properties.GetBoxValues(values);
+  TBoxPixels pixels{};
+  int autoCount = 0;
+  ConvertBoxValues(values, 0, 0, properties.EmSize, properties.ExSize, 0, autoCount, pixels);
+  bool topDefault = false, bottomDefault = false;
+  ConvertVerticalMargins(values, 0, properties.EmSize, properties.ExSize, pixels, topDefault, bottomDefault);
+  TBlockBox& b = SourceBox;
+  b.BackgroundColor = pixels[piBackgroundColor];
+  b.BorderColor = pixels[piBorderColor];
+  b.MarginTop = topDefault ? AutoParagraphMargin : pixels[piMarginTop];
+  b.MarginRight = pixels[piMarginRight];
+  b.MarginBottom = bottomDefault ? AutoParagraphMargin : pixels[piMarginBottom];
+  b.MarginLeft = pixels[piMarginLeft];
+  b.PaddingTop = pixels[piPaddingTop];
+  b.PaddingRight = pixels[piPaddingRight];
+  b.PaddingBottom = pixels[piPaddingBottom];
+  b.PaddingLeft = pixels[piPaddingLeft];
+  b.BorderTopWidth = pixels[piBorderTopWidth];
+  b.BorderRightWidth = pixels[piBorderRightWidth];
+  b.BorderBottomWidth = pixels[piBorderBottomWidth];
+  b.BorderLeftWidth = pixels[piBorderLeftWidth];
+  // The box keeps pixels only: a width given in percent counts as auto.
+  const bool widthPercent = IsTextValue(values[piWidth]) && TextOf(values[piWidth]).find('%') != std::string::npos;
+  b.Width = widthPercent ? AutoLength : pixels[piWidth];
+  b.Height = pixels[piHeight];
+  b.TopPos = pixels[piTop];
+  b.LeftPos = pixels[piLeft];
+  ClearSide clear = clrNone;
+  if (properties.GetClear(clear)) ClearSides = clear;
+  ItemAlign side = ANone;
+  if (properties.GetFloat(side)) FloatSide = side == ALeft ? kFloatLeft : side == ARight ? kFloatRight : kFloatNone;
+  HasBorder = properties.HasBorderStyle();
+  SetBackgroundImage(properties);
+  TextColor = IntOf(properties.Value(piColor));
+  DisplayNone = properties.DisplayNone();
+  Title = properties.Title;
+  Position = properties.GetPosition();
+  Visibility = properties.GetVisibility() == viHidden ? 1 : 0;
+  properties.GetPageBreaks(BreakBefore, BreakAfter, AvoidBreakInside);
+  if (Position != kPositionStatic) {
+    StackLevel = properties.GetZIndex() * 10;
+    if (Position == kPositionAbsolute && StackLevel == 0) StackLevel = 1;
+  }
+  if (FloatSide != kFloatNone && StackLevel == 0) StackLevel = 1;
+  if (!dynamic_cast<TTableBlock*>(this)) CollapseMargins();
+  if (attributes && OwnerList && OwnerList->IDNames) {
+    const std::string id = attributes->IdText();
+    if (!id.empty()) OwnerList->IDNames->AddObject(id, this);
+  }
+}
+
 void TBlock::CollapseMargins() {
   int& top = SourceBox.MarginTop;
   int& bottom = SourceBox.MarginBottom;
@@ -348,27 +403,35 @@ void TBlock::PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y) 
 void TBlock::BuildBackgroundTiles(int w, int h) {
   TiledImage.reset();
   TiledMask.reset();
+  if (BackgroundImageObj)
+    TilesCoverAll = TileBackgroundPicture(*BackgroundImageObj, BackgroundPos, w, h, TiledImage, TiledMask);
+}
+
+bool TileBackgroundPicture(TImageObj& picture, const BackgroundPos position[2], int w, int h,
+                           std::unique_ptr<TBitmap>& tiled, std::unique_ptr<TBitmap>& tiledMask) {
+  tiled.reset();
+  tiledMask.reset();
   // A box larger than any picture the engine reads keeps its colour only.
-  if (!BackgroundImageObj || w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > MaxPicturePixels) return;
+  if (w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > MaxPicturePixels) return false;
   const TBitmap* image = nullptr;
   const TBitmap* mask = nullptr;
-  if (TGIFImage* gif = BackgroundImageObj->Gif()) {
+  if (TGIFImage* gif = picture.Gif()) {
     image = gif->FirstFrameBitmap();
     mask = gif->FirstFrameMask();
   } else {
-    image = dynamic_cast<const TBitmap*>(BackgroundImageObj->Picture);
-    mask = BackgroundImageObj->Mask;
+    image = dynamic_cast<const TBitmap*>(picture.Picture);
+    mask = picture.Mask;
   }
   // A picture without pixels has nothing to tile (and no size to step by).
-  if (!image || image->Empty()) return;
+  if (!image || image->Empty()) return false;
   if (mask && (mask->Width() < image->Width() || mask->Height() < image->Height())) mask = nullptr;
-  TilesCoverAll = !mask && BackgroundPos[0].Repeat && BackgroundPos[1].Repeat;
-  TiledImage = std::make_unique<TBitmap>(w, h, 24);
-  if (!TilesCoverAll) {
-    TiledMask = TBitmap::NewMask(w, h);
+  const bool coversAll = !mask && position[0].Repeat && position[1].Repeat;
+  tiled = std::make_unique<TBitmap>(w, h, 24);
+  if (!coversAll) {
+    tiledMask = TBitmap::NewMask(w, h);
     if (!mask)
       for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) TiledMask->SetIndex(x, y, 1);
+        for (int x = 0; x < w; ++x) tiledMask->SetIndex(x, y, 1);
   }
   auto start = [](const qx::html::BackgroundPos& p, int area, int size) {
     int s = 0;
@@ -389,15 +452,16 @@ void TBlock::BuildBackgroundTiles(int w, int h) {
     return s;
   };
   const int iw = image->Width(), ih = image->Height();
-  const int x0 = start(BackgroundPos[0], w, iw), y0 = start(BackgroundPos[1], h, ih);
-  const int x1 = BackgroundPos[0].Repeat ? w : x0 + 1, y1 = BackgroundPos[1].Repeat ? h : y0 + 1;
+  const int x0 = start(position[0], w, iw), y0 = start(position[1], h, ih);
+  const int x1 = position[0].Repeat ? w : x0 + 1, y1 = position[1].Repeat ? h : y0 + 1;
   for (int ty = y0; ty < y1; ty += ih)
     for (int tx = x0; tx < x1; tx += iw)
       for (int y = std::max(0, ty); y < std::min(h, ty + ih); ++y)
         for (int x = std::max(0, tx); x < std::min(w, tx + iw); ++x) {
-          TiledImage->SetPixel(x, y, image->Pixel(x - tx, y - ty));
-          if (TiledMask) TiledMask->SetIndex(x, y, mask && mask->MaskTransparent(x - tx, y - ty) ? 1 : 0);
+          tiled->SetPixel(x, y, image->Pixel(x - tx, y - ty));
+          if (tiledMask) tiledMask->SetIndex(x, y, mask && mask->MaskTransparent(x - tx, y - ty) ? 1 : 0);
         }
+  return coversAll;
 }
 
 int TBlock::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef, int yRef) {

@@ -45,6 +45,12 @@ class TBlock : public TSectionBase {
   // Folds the vertical margins with the predecessor in the owner cell; the
   // parser calls it once the box values are set.
   void CollapseMargins();
+  // Takes the element's look from its properties: the box values, float,
+  // clear, border, text colour, display, title, position, visibility, page
+  // breaks and stacking level; folds the margins (not for a table's block,
+  // which does so after its attributes) and registers an ID of the
+  // attributes under the block.
+  void InitFromProperties(const TProperties& properties, TAttributeList* attributes);
 
   TSectionBase* CreateCopy(TSectionList* owner) const override;
   void CopySelection() override;
@@ -114,5 +120,13 @@ class TBlock : public TSectionBase {
   // Tiles the background picture over a box of W x H pixels.
   void BuildBackgroundTiles(int w, int h);
 };
+
+// Tiles a background picture (its first frame for an animation) over a box
+// of W x H pixels from its place and repetition per axis (x first). Mask
+// gets the transparent (white) pixels of the box unless the tiles cover it
+// all, which is what the result tells; both stay empty when there is
+// nothing to tile or the box is too large for a picture.
+bool TileBackgroundPicture(TImageObj& picture, const BackgroundPos position[2], int w, int h,
+                           std::unique_ptr<TBitmap>& tiled, std::unique_ptr<TBitmap>& mask);
 
 }  // namespace qx::html

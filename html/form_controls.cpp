@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "html/drawing_helpers.h"
+#include "html/floating_objects.h"
 #include "html/section_list.h"
 #include "html/style_values.h"
 #include "platform/core/color.h"
@@ -115,6 +116,18 @@ void TFormControlObj::ControlClick() {
 TImageFormControlObj::TImageFormControlObj(TSectionList* list, TAttributeList* attributes, int charIndex,
                                            ThtmlForm*& currentForm)
     : TFormControlObj(list, attributes, charIndex, currentForm) {}
+
+void TImageFormControlObj::ApplyProperties(const TProperties& properties) {
+  TFormControlObj::ApplyProperties(properties);
+  if (!Image) return;
+  if (SpecHeight > 0) Image->SpecHeight = SpecHeight;
+  if (SpecWidth > 0) {
+    Image->SpecWidth = SpecWidth;
+    Image->PercentWidth = false;
+  }
+  ItemAlign align = ANone;
+  if (properties.GetVerticalAlign(align)) Image->Align = Align;
+}
 
 bool TImageFormControlObj::SubmissionItem(int index, std::string& text) {
   text.clear();

@@ -132,6 +132,9 @@ class TFormControlObj : public TIDObject {
 class TImageFormControlObj : public TFormControlObj {
  public:
   TImageFormControlObj(TSectionList* list, TAttributeList* attributes, int charIndex, ThtmlForm*& currentForm);
+  // The style's height and width size the picture too; a style's
+  // vertical-align places it, an ALIGN of its own stays otherwise.
+  void ApplyProperties(const TProperties& properties) override;
   bool SubmissionItem(int index, std::string& text) override;
   // The user clicked the picture at HitX, HitY: the form is submitted with
   // the point.

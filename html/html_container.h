@@ -68,6 +68,18 @@ class THtmlCanvas {
   // repeated, never blended); pixels under a white mask pixel are left as
   // they were. Mask may be null.
   virtual void StretchPicture(const THtmlRect& dest, const TBitmap& picture, const TBitmap* mask) = 0;
+  // The dotted outline that marks the focused check box or radio button:
+  // every other pixel of the rectangle's edge (right and bottom exclusive).
+  virtual void DrawFocusRect(const THtmlRect& r) {
+    for (int x = r.Left; x < r.Right; x += 2) {
+      FillRect({x, r.Top, x + 1, r.Top + 1}, 0);
+      FillRect({x, r.Bottom - 1, x + 1, r.Bottom}, 0);
+    }
+    for (int y = r.Top; y < r.Bottom; y += 2) {
+      FillRect({r.Left, y, r.Left + 1, y + 1}, 0);
+      FillRect({r.Right - 1, y, r.Right, y + 1}, 0);
+    }
+  }
 };
 
 // The window controls of a page's forms.
@@ -124,6 +136,9 @@ class TFormWindow {
   // The lines as shown, soft line ends included.
   virtual std::vector<std::string> DisplayedLines() const = 0;
   virtual void SetCaretToStart() = 0;
+  // The colour behind the control (the panel that hosts a radio button);
+  // the window repaints.
+  virtual void SetColor(TColorRef color) { (void)color; }
 
   // Events of the user's doing.
   std::function<void()> OnEnter;

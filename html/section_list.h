@@ -215,6 +215,9 @@ class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
   TFormKeyDownHandler ControlKeyDown;
   // The document's style sheet; null in a print copy.
   std::unique_ptr<TStyleList> Styles;
+  // The host's script handler: a SCRIPT's NAME, LANGUAGE and contents.
+  std::function<void(const std::string& name, const std::string& language, const std::string& contents)>
+      ScriptEvent;
   // Owned: the document's client-side image maps.
   TFreeList<TMapItem> ImageMaps;
   // Every panel of the document (owned by their sections).

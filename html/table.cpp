@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "html/builtin_pictures.h"
 #include "html/drawing_helpers.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
@@ -162,6 +163,10 @@ TCellObj::TCellObj(TSectionList* list, const TCellObj& source)
     Content.HasBackground = source.Content.HasBackground;
     Content.BackgroundColor = source.Content.BackgroundColor;
     BackgroundImageName = source.BackgroundImageName;
+    if (source.BackgroundImage) {
+      std::unique_ptr<TFloatingObj> copy = source.BackgroundImage->CreateCopy(list);
+      BackgroundImage.reset(static_cast<TImageObj*>(copy.release()));
+    }
   }
 }
 
@@ -758,7 +763,20 @@ int ThtmlTable::Layout(THtmlCanvas& canvas, int, int y, int, int, int, int avail
       int cellWidth = 0;
       cell->Content.DoLayout(canvas, y + CellSpacing + cell->PaddingTop + cell->BorderTop + cell->ContentOffset,
                              cell->Width - CellSpacing - cell->HSpace, availableHeight, cellWidth, docIndex);
-      cell->TilePending = !cell->BackgroundImageName.empty() && OwnerList && OwnerList->ShowImages;
+      cell->TilePending = false;
+      if (!cell->BackgroundImageName.empty() && OwnerList && OwnerList->ShowImages) {
+        if (!cell->BackgroundImage)
+          cell->BackgroundImage = TImageObj::CreateBackground(OwnerList, cell->BackgroundImageName);
+        cell->BackgroundImage->SizeFor(OwnerList, canvas, nullptr, 100);
+        if (cell->BackgroundImage->Picture == &ErrorImageBitmap()) {
+          // A picture that cannot be had is not asked for again.
+          cell->BackgroundImage.reset();
+          cell->BackgroundImageName.clear();
+        } else {
+          cell->BackgroundImage->SizeFixed = true;
+          cell->TilePending = true;
+        }
+      }
     }
     y += row.RowHeight;
   }

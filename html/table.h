@@ -80,6 +80,12 @@ class TCellObj {
   TCell Content;
   bool TilePending = false;
   std::string BackgroundImageName;
+  // The picture of BackgroundImageName (fetched at layout), and its tiles
+  // over the cell's inner box with their transparency (no mask when they
+  // cover it all).
+  std::unique_ptr<TImageObj> BackgroundImage;
+  std::unique_ptr<TBitmap> TiledImage;
+  std::unique_ptr<TBitmap> TiledMask;
   std::int32_t BorderColor = NoColor;
   TBoxValues BoxValues{};
   bool TileOpaque = false;

@@ -62,6 +62,7 @@ TSection::TSection(TSectionList* owner, const TSection& source)
       BreakFlags(source.BreakFlags),
       Fonts(TFontList::CreateCopy(this, source.Fonts)),
       Images(owner, source.Images),
+      Controls(source.Controls),
       Alignment(source.Alignment),
       ClearSides(source.ClearSides),
       LineSpacing(source.LineSpacing),
@@ -181,6 +182,48 @@ TPanelObj* TSection::InsertPanel(TAttributeList* attributes, int sourcePos, TCel
   return raw;
 }
 
+TFormControlObj* TSection::InsertFormControl(THtmlSymbol symbol, TSectionList* list, const TProperties& properties,
+                                             int sourcePos, TCellBasic* cell, TAttributeList* attributes,
+                                             ThtmlForm*& currentForm) {
+  const int at = static_cast<int>(Text.size());
+  TFormControlObj* control = nullptr;
+  if (symbol == sySelect) {
+    const TAttribute* size = attributes ? attributes->Find(sySize) : nullptr;
+    if ((attributes && attributes->Find(syMultiple)) || (size && size->Number > 1))
+      control = NewFormControl<TListBoxFormControlObj>(list, attributes, at, currentForm, &properties);
+    else
+      control = NewFormControl<TComboFormControlObj>(list, attributes, at, currentForm, &properties);
+  } else if (symbol == syTextarea) {
+    control = NewFormControl<TTextAreaFormControlObj>(list, attributes, at, currentForm, &properties);
+  } else {
+    const TAttribute* typeAttribute = attributes ? attributes->Find(syType) : nullptr;
+    std::string type = typeAttribute ? LowerCase(typeAttribute->Text) : std::string();
+    if (type.size() > 20) type.resize(20);
+    if (type == "submit" || type == "reset" || type == "button") {
+      control = NewFormControl<TButtonFormControlObj>(list, attributes, at, currentForm, &properties, type);
+    } else if (type == "radio") {
+      control = NewFormControl<TRadioButtonFormControlObj>(list, attributes, at, currentForm, &properties, cell);
+    } else if (type == "checkbox") {
+      control = NewFormControl<TCheckBoxFormControlObj>(list, attributes, at, currentForm, &properties);
+    } else if (type == "hidden") {
+      return NewFormControl<THiddenFormControlObj>(list, attributes, at, currentForm);
+    } else if (type == "image") {
+      auto* image = NewFormControl<TImageFormControlObj>(list, attributes, at, currentForm);
+      if (!image) return nullptr;
+      TImageObj* picture = InsertImage(attributes, cell, sourcePos);
+      image->Image = picture;
+      picture->FormControl = image;
+      return image;
+    } else {
+      control = NewFormControl<TEditFormControlObj>(list, attributes, at, currentForm, &properties, type);
+    }
+  }
+  if (!control) return nullptr;
+  Controls.Add(control);
+  AppendChar(ControlChar, sourcePos);
+  return control;
+}
+
 void TSection::Unlink() {
   if (!OwnerList) return;
   if (OwnerList->LinkFonts) {
@@ -212,6 +255,7 @@ void TSection::DeleteChar(int index) {
   if (Positions) Positions->erase(Positions->begin() + index);
   Fonts.ShiftAfterDelete(index, OwnerList ? OwnerList->LinkFonts.get() : nullptr);
   Images.ShiftAfterDelete(index);
+  Controls.ShiftAfterDelete(index);
 }
 
 void TSection::FinishText() {
@@ -270,11 +314,23 @@ int TSection::NextFontChange(int index) const {
 int TSection::TextRunEnd(int index, int limit) const {
   int end = std::min(limit, NextFontChange(index));
   for (int k = index; k < end; ++k)
-    if (Text[static_cast<std::size_t>(k)] == ImageChar) return k;
+    if (IsItem(k)) return k;
   return end;
 }
 
+bool TSection::IsItem(int index) const {
+  const char c = Text[static_cast<std::size_t>(index)];
+  return c == ImageChar || c == ControlChar;
+}
+
+int TSection::ControlWidth(int index) const {
+  int spaceLeft = 0, spaceRight = 0;
+  const int w = Controls.WidthAt(index, spaceLeft, spaceRight);
+  return w < 0 ? 0 : w + spaceLeft + spaceRight;
+}
+
 int TSection::ItemWidth(int index) const {
+  if (Text[static_cast<std::size_t>(index)] == ControlChar) return ControlWidth(index);
   const TFloatingObj* obj = Images.FindAt(index);
   if (!obj || obj->Floating()) return 0;
   return obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
@@ -293,7 +349,7 @@ int TSection::RunWidth(int start, int count, bool dropTrailing) const {
   int i = start;
   const int end = start + count;
   while (i < end) {
-    if (Text[static_cast<std::size_t>(i)] == ImageChar) {
+    if (IsItem(i)) {
       w += ItemWidth(i);
       ++i;
       continue;
@@ -320,12 +376,20 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
     }
   const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent : 0);
   const int available = indents.RightSide(y) - left;
-  if (firstLine && Images.Empty() && m * Fonts.Items.front()->MaxCharWidth <= available)
+  if (firstLine && Images.Empty() && Controls.Items.empty() && m * Fonts.Items.front()->MaxCharWidth <= available)
     return m + (breakFound ? 1 : 0);
   int used = 0, count = 0;
   bool atLineStart = true;
   while (count < m) {
     const int i = start + count;
+    if (Text[static_cast<std::size_t>(i)] == ControlChar) {
+      const int w = ControlWidth(i);
+      if (used + w > available) return count;
+      used += w;
+      ++count;
+      atLineStart = false;
+      continue;
+    }
     if (Text[static_cast<std::size_t>(i)] == ImageChar) {
       TFloatingObj* obj = Images.FindAt(i);
       if (!obj) {
@@ -416,14 +480,13 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
     before = d / 2;
     after = d - before;
   }
-  for (int i = start; i < start + count; ++i) {
-    if (Text[static_cast<std::size_t>(i)] != ImageChar) continue;
-    TFloatingObj* obj = Images.FindAt(i);
-    if (!obj || obj->Floating()) continue;
-    obj->PaintY = y;
-    const int h = obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
+  // Room above and below the text for an item of height H standing on the
+  // line: at the top it hangs below the text, in the middle it spreads both
+  // ways, on the baseline it rises above it; a control standing at the
+  // bottom reaches down to the line's bottom, below the baseline.
+  auto makeRoom = [&](ItemAlign align, int h, bool control) {
     int t = line->TextHeight;
-    switch (obj->Align) {
+    switch (align) {
       case ATop: after = std::max(after, h - t); break;
       case AMiddle: {
         if (t == 0) {
@@ -435,7 +498,25 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
         before = std::max(before, h - t - half);
         break;
       }
-      default: before = std::max(before, h - t + line->Descent); break;
+      default:
+        before = std::max(before, h - t + (control && align != ABaseline ? 0 : line->Descent));
+        break;
+    }
+  };
+  for (int i = start; i < start + count; ++i) {
+    const char c = Text[static_cast<std::size_t>(i)];
+    if (c == ImageChar) {
+      TFloatingObj* obj = Images.FindAt(i);
+      if (!obj || obj->Floating()) continue;
+      obj->PaintY = y;
+      makeRoom(obj->Align, obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom, false);
+    } else if (c == ControlChar) {
+      TFormControlObj* control = Controls.FindAt(i);
+      if (!control) continue;
+      control->ControlY = y;
+      ItemAlign align = ABottom;
+      const int h = Controls.HeightAt(i, align);
+      if (h >= 0) makeRoom(align, h, true);
     }
   }
   const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent : 0);
@@ -514,6 +595,8 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
     obj->SizeFor(OwnerList, canvas, Fonts.FontObjAt(obj->Pos, at), maxWidth);
     maxWidth = std::max(maxWidth, obj->ImageWidth);
   }
+  for (const TFormControlObj* control : Controls.Items)
+    if (control->Control) maxWidth = std::max(maxWidth, control->Control->Width());
   floatBottom_ = 0;
   placed_.clear();
   std::vector<TFloatingObj*> below;
@@ -742,6 +825,11 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
           ++i;
           continue;
         }
+        if (Text[static_cast<std::size_t>(i)] == ControlChar) {
+          PaintControl(canvas, i, line, y, line.PaintX + LineWidth(line, i - line.Start));
+          ++i;
+          continue;
+        }
         // A piece runs to the next font change, image, selection boundary
         // or stretched space.
         int pieceEnd = TextRunEnd(i, end);
@@ -842,6 +930,35 @@ void TSection::PaintItem(THtmlCanvas& canvas, int index, const LineRec& line, in
   panel->Shown = true;
 }
 
+void TSection::PaintControl(THtmlCanvas& canvas, int index, const LineRec& line, int y, int penX) {
+  TFormControlObj* control = Controls.FindAt(index);
+  if (!control || !control->Control || !OwnerList) return;
+  const int height = control->Control->Height();
+  const int left = penX + control->SpaceLeft;
+  int top = 0;
+  switch (control->Align) {
+    case ATop: top = line.PaintY; break;
+    case AMiddle: top = y - (line.TextHeight + height) / 2; break;
+    case ABaseline: top = y - line.Descent - height; break;
+    default: top = y - height; break;
+  }
+  top -= OwnerList->YOffset;
+  if (OwnerList->Printing) {
+    control->PrintControl(canvas, left, top);
+    return;
+  }
+  control->ShowWindowAt(left, top);
+  if (auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(control)) {
+    const TCellBasic* cell = radio->HostCell;
+    control->Control->SetColor(cell && cell->HasBackground ? cell->BackgroundColor : OwnerList->BackgroundColor);
+  }
+  if (!control->Active) return;
+  if (dynamic_cast<TRadioButtonFormControlObj*>(control))
+    canvas.DrawFocusRect({left - 2, top - 1, left + 16, top + 17});
+  else if (dynamic_cast<TCheckBoxFormControlObj*>(control))
+    canvas.DrawFocusRect({left - 3, top - 3, left + 16, top + 16});
+}
+
 // ---- lookups --------------------------------------------------------------------
 
 bool TSection::ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside) {
@@ -929,6 +1046,10 @@ int TSection::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target
       if (OwnerList) OwnerList->HoverImage = image;
       if (image->FormControl) {
         control = image->FormControl;
+        if (auto* input = dynamic_cast<TImageFormControlObj*>(image->FormControl)) {
+          input->HitX = xInside;
+          input->HitY = yInside;
+        }
         return flags | kFormControlFlag;
       }
       if (!mapFound) {

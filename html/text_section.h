@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "html/floating_objects.h"
+#include "html/form_controls.h"
 #include "html/html_fonts.h"
 #include "html/section_base.h"
 #include "html/style_properties.h"
@@ -101,6 +102,13 @@ class TSection : public TSectionBase {
   // A panel of a PANEL tag at the current end of the text; the host sees it
   // through the section list's PanelCreate.
   TPanelObj* InsertPanel(TAttributeList* attributes, int sourcePos, TCellBasic* cell);
+  // The control of an INPUT, SELECT or TEXTAREA tag at the current end of
+  // the text, by tag and TYPE; its form (the current one, made when there is
+  // none) owns it. An image input also stands in the text as its image; a
+  // hidden one adds nothing to the text; the others join Controls.
+  TFormControlObj* InsertFormControl(THtmlSymbol symbol, TSectionList* list, const TProperties& properties,
+                                     int sourcePos, TCellBasic* cell, TAttributeList* attributes,
+                                     ThtmlForm*& currentForm);
   // Takes the section out of the document's lists (link runs, named
   // positions) before it is freed unused.
   void Unlink();
@@ -116,6 +124,7 @@ class TSection : public TSectionBase {
   std::unique_ptr<std::vector<int>> Positions;
   TFontList Fonts;
   TImageObjList Images;
+  TFormControlList Controls;
   std::vector<IndexObj> IndexRuns;
   TFreeList<LineRec> Lines;
   std::uint8_t Alignment = 1;
@@ -149,8 +158,12 @@ class TSection : public TSectionBase {
   int NextFontChange(int index) const;
   // The end of the text run from Index: the next font change, image or Limit.
   int TextRunEnd(int index, int limit) const;
-  // Width with spacing of an inline image or panel at Index (0 for a float).
+  // True for an image, panel or control character.
+  bool IsItem(int index) const;
+  // Width with spacing of an inline image, panel or control at Index (0 for
+  // a float and for a control without a window).
   int ItemWidth(int index) const;
+  int ControlWidth(int index) const;
   void CompleteLine(int start, int count, bool lastLine, bool firstLine, int x, int& y, IndentManagerBasic& indents,
                     std::vector<TFloatingObj*>& below, int floatHeight);
   void AddBlankLine(int start, int height, int& y);
@@ -163,6 +176,10 @@ class TSection : public TSectionBase {
   // Paints the image or panel at Index of a line whose text top is LineTop
   // and text bottom Y (document values).
   void PaintItem(THtmlCanvas& canvas, int index, const LineRec& line, int lineTop, int y, int penX, int x);
+  // Places the window of the control at Index on a line whose text bottom
+  // is Y (a document value), or prints the control's look when printing;
+  // a focused check box or radio button gets a focus rectangle.
+  void PaintControl(THtmlCanvas& canvas, int index, const LineRec& line, int y, int penX);
 
   int layoutX_ = 0;
   int floatBottom_ = 0;

@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
 #include "platform/ui/qt_text.h"
 
@@ -95,6 +96,7 @@ THtmlQtFormWindow::THtmlQtFormWindow(QWidget* parent, TFormWindowKind kind, cons
       auto* panel = new TPanel(parent);
       panel->SetBevelOuter(bvNone);
       panel->resize(13, 14);
+      panel->setAutoFillBackground(true);
       radio_ = new TFormRadioButton(panel);
       radio_->setGeometry(0, 0, 13, 14);
       radio_->show();  // shown with its panel
@@ -370,6 +372,20 @@ bool THtmlQtFormWindow::eventFilter(QObject* watched, QEvent* event) {
     default: break;
   }
   return QObject::eventFilter(watched, event);
+}
+
+}  // namespace qx::html
+
+namespace qx::html {
+
+void THtmlQtFormWindow::SetColor(TColorRef color) {
+  if (!outer_) return;
+  QPalette palette = outer_->palette();
+  const QColor c = ToQColor(static_cast<TColor>(color & 0xFFFFFF));
+  if (palette.color(QPalette::Window) == c) return;
+  palette.setColor(QPalette::Window, c);
+  outer_->setPalette(palette);
+  outer_->update();
 }
 
 }  // namespace qx::html

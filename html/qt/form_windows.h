@@ -72,6 +72,7 @@ class THtmlQtFormWindow : public QObject, public TFormWindow {
   void SetWrap(int wrap) override;
   std::vector<std::string> DisplayedLines() const override;
   void SetCaretToStart() override;
+  void SetColor(TColorRef color) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -60,6 +60,13 @@ void THtmlQtCanvas::FillRect(const THtmlRect& r, TColorRef color) {
   canvas_.Brush = saved;
 }
 
+void THtmlQtCanvas::DrawFocusRect(const THtmlRect& r) {
+  const TBrush saved = canvas_.Brush;
+  canvas_.Brush = TBrush{static_cast<TColor>(0xFFFFFF), bsSolid};
+  canvas_.DrawFocusRect({r.Left, r.Top, r.Right, r.Bottom});
+  canvas_.Brush = saved;
+}
+
 void THtmlQtCanvas::Polyline(const std::vector<THtmlPoint>& points, TColorRef color) {
   if (points.empty()) return;
   const TPen saved = canvas_.Pen;

@@ -37,6 +37,7 @@ class THtmlQtCanvas : public THtmlCanvas {
   void FillRect(const THtmlRect& r, TColorRef color) override;
   void Polyline(const std::vector<THtmlPoint>& points, TColorRef color) override;
   void StretchPicture(const THtmlRect& dest, const TBitmap& picture, const TBitmap* mask) override;
+  void DrawFocusRect(const THtmlRect& r) override;
 
  private:
   TCanvas& canvas_;

@@ -699,3 +699,36 @@ TEST(LinkSectionTest, SelectedTextShowsInTheInverseOfItsColour) {
 
 }  // namespace
 }  // namespace qx::html
+namespace qx::html {
+namespace {
+
+// Folded spaces before a control move its character; the control must move
+// with it, or the line would no longer find the control at its character.
+TEST(ControlSectionTest, ControlsMoveWithTheirCharactersWhenSpacesFold) {
+  Cascade c;
+  TSectionList list;
+  TSection s(&list, std::make_unique<TMyFont>());
+  ThtmlForm* form = nullptr;
+  TAttributeList a;
+  a.Add({syName, 0, "q"});
+  s.AppendText("  ab  ", 0);
+  TFormControlObj* edit = s.InsertFormControl(syInput, &list, c.Open("input"), 6, nullptr, &a, form);
+  s.AppendText("  cd  ", 7);
+  TFormControlObj* box = nullptr;
+  {
+    TAttributeList b;
+    b.Add({syType, 0, "checkbox"});
+    box = s.InsertFormControl(syInput, &list, c.Open("input"), 13, nullptr, &b, form);
+  }
+  s.FinishText();
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(s.Text, "ab \x02 cd \x02");
+  EXPECT_EQ(edit->CharIndex, 3);
+  EXPECT_EQ(box->CharIndex, 8);
+  EXPECT_EQ(s.Controls.FindAt(3), edit);
+  EXPECT_EQ(s.Controls.FindAt(8), box);
+}
+
+}  // namespace
+}  // namespace qx::html

@@ -1,0 +1,92 @@
+// Arbitrary bytes as a page: parsed as HTML (or as plain text, or as a
+// frame-set document, by the first byte), then laid out at two widths and
+// painted, and the tree's lookups asked about a few points.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "html/frame_set_parser.h"
+#include "html/html_parser.h"
+#include "html/section_list.h"
+#include "platform/core/string_list.h"
+
+using namespace qx::html;
+
+namespace {
+
+struct NullCanvas : THtmlCanvas {
+  bool Monochrome() const override { return false; }
+  int TextWidth(std::string_view t) override { return 6 * static_cast<int>(t.size()); }
+  int TextHeight(std::string_view) override { return 10; }
+  void TextOutClipped(const THtmlRect&, int, int, std::string_view) override {}
+  void FillRect(const THtmlRect&, TColorRef) override {}
+  void Polyline(const std::vector<THtmlPoint>&, TColorRef) override {}
+  void StretchPicture(const THtmlRect&, const TBitmap&, const TBitmap*) override {}
+};
+
+struct CountingFrames : TFrameSetViewerBase {
+  int Calls = 0;
+  TfvFrame* AddFrame(TSubFrameSet*, TAttributeList&, const std::string&) override {
+    ++Calls;
+    return nullptr;
+  }
+  TSubFrameSet* AddNestedFrameSet(TSubFrameSet* set) override {
+    ++Calls;
+    return set;
+  }
+  void ApplyFrameSetAttributes(TSubFrameSet*, TAttributeList&) override { ++Calls; }
+  void FinishFrameSet(TSubFrameSet*) override { ++Calls; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string page(reinterpret_cast<const char*>(data), size);
+  ResetHtmlEngineState();
+  THtmlParser parser;
+  TParseViewer viewer;
+  const int mode = size > 0 ? data[0] % 4 : 0;
+  if (mode == 3) {
+    qx::TStringList lines;
+    lines.SetText(page);
+    TFrameDocumentSource source;
+    source.Kind = 2;
+    source.Strings = &lines;
+    if (IsFrameSetDocument(parser, source)) {
+      CountingFrames frames;
+      ParseFrameDocument(parser, frames, nullptr, source);
+    }
+    return 0;
+  }
+  TSectionList list;
+  const std::string included = "<b>included</b>";
+  const TIncludeHandler include = [&](const std::string&, const std::vector<std::string>&, const char*& buffer,
+                                      int& length) {
+    buffer = included.data();
+    length = static_cast<int>(included.size());
+  };
+  if (mode == 2)
+    parser.ParsePlainText(page, list, viewer);
+  else
+    parser.ParseDocument(page, list, viewer, nullptr, nullptr, include);
+
+  NullCanvas canvas;
+  for (const int width : {640, 40}) {
+    int maxWidth = 0, docIndex = 0;
+    const int height = list.DoLayout(canvas, 0, width, 480, maxWidth, docIndex);
+    const THtmlRect clip{0, 0, width, height > 0 ? height : 1};
+    list.PaintCell(canvas, clip, width, 0, 0, 0, 0);
+    for (const int y : {0, 5, height / 2}) {
+      TUrlTarget* target = nullptr;
+      TFormControlObj* control = nullptr;
+      std::string title;
+      list.LinkAtPoint(canvas, 10, y, target, control, title);
+      delete target;  // a hit test's link belongs to the caller
+      int caretX = 0, caretY = 0, caretHeight = 0;
+      bool inText = false;
+      list.CharIndexAtPoint(canvas, 10, y, caretX, caretY, caretHeight, inText);
+    }
+  }
+  return 0;
+}

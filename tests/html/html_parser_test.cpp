@@ -1,0 +1,402 @@
+// The document parser, through whole pages: golden dumps of the layout tree
+// for each group of elements, and the page-level results (title, base,
+// style sheets, handlers, faults in the page).
+#include "html/html_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "html/block.h"
+#include "html/table.h"
+#include "html/section_list.h"
+#include "html/text_section.h"
+#include "platform/core/streams.h"
+#include "tests/common/file_text.h"
+#include "tests/common/scratch_dir.h"
+#include "tests/html/section_tree_dump.h"
+
+namespace qx::html {
+namespace {
+
+// The viewer as the parser sees it: margins, and sheets served by name.
+class FakeViewer : public TParseViewer {
+ public:
+  int MarginWidth() const override { return 10; }
+  int MarginHeight() const override { return 5; }
+  bool HasStreamRequest() const override { return serve; }
+  bool HasExpandName() const override { return !expandTo.empty(); }
+  void ExpandName(const std::string& name, std::string& url) override { url = expandTo + name; }
+  void StreamRequest(const std::string& url, TStream*& stream) override {
+    requested.push_back(url);
+    auto it = sheets.find(url);
+    if (it == sheets.end()) {
+      stream = nullptr;
+      return;
+    }
+    memory = std::make_unique<TMemoryStream>();
+    memory->Write(it->second.data(), static_cast<std::int64_t>(it->second.size()));
+    stream = memory.get();
+  }
+  std::string ExpandLinkName(const std::string& href) override { return folder + href; }
+
+  bool serve = false;
+  std::map<std::string, std::string> sheets;
+  std::vector<std::string> requested;
+  std::string folder;
+  std::string expandTo;
+  std::unique_ptr<TMemoryStream> memory;
+};
+
+struct Page {
+  TSectionList list;
+  FakeViewer viewer;
+  THtmlParser parser;
+
+  explicit Page(const std::string& html = "") {
+    ResetHtmlEngineState();
+    if (!html.empty()) Parse(html);
+  }
+  void Parse(const std::string& html) { ASSERT_TRUE(parser.ParseDocument(html, list, viewer)); }
+  std::string Dump() const { return DumpTree(list); }
+  TBlock& Body() { return dynamic_cast<TBlock&>(*list.Items.front()); }
+};
+
+const std::string kFixtures = std::string(QX_FIXTURES) + "/html/parser/";
+
+// Each page's tree against its checked-in dump (QX_UPDATE_GOLDEN=1 rewrites them).
+TEST(HtmlParserTest, PagesGiveTheirGoldenTrees) {
+  const bool update = std::getenv("QX_UPDATE_GOLDEN") != nullptr;
+  for (const char* name : {"paragraphs", "headings", "lists", "div_center", "pre", "forms", "fonts_links", "body",
+                           "tables", "images"}) {
+    const std::string html = qx::testing::Slurp(kFixtures + name + ".htm");
+    ASSERT_FALSE(html.empty()) << name;
+    Page page(html);
+    const std::string dump = page.Dump();
+    const std::string golden = kFixtures + name + ".dump";
+    if (update) qx::testing::Spit(golden, dump);
+    EXPECT_EQ(dump, qx::testing::Slurp(golden)) << name;
+  }
+}
+
+TEST(HtmlParserTest, TextWithoutStructureLandsInTheBody) {
+  Page page("Just words");
+  EXPECT_EQ(page.Dump(),
+            "default margins=5,10,5,10\n"
+            "  text \"Just words\"\n"
+            "    @0 Times New Roman 12\n");
+}
+
+TEST(HtmlParserTest, TitleBaseAndTargetAreTheDocumentsLast) {
+  Page page(
+      "<head><title>  A   page &amp; more </title><base href=\"http://a/b/\" target=main>"
+      "<base href=\"http://c/\"></head>Text");
+  EXPECT_EQ(page.parser.Title(), " A page & more ");
+  EXPECT_EQ(page.parser.BaseUrl(), "http://c/");
+  EXPECT_EQ(page.parser.BaseTarget(), "main");
+  // The next parse starts empty.
+  TSectionList other;
+  ASSERT_TRUE(page.parser.ParseDocument("plain", other, page.viewer));
+  EXPECT_EQ(page.parser.Title(), "");
+  EXPECT_EQ(page.parser.BaseUrl(), "");
+}
+
+TEST(HtmlParserTest, BodyMarginsAreClampedAndColoursFlagged) {
+  struct Case {
+    std::string attributes;
+    int width, height;
+  };
+  for (const Case& c : std::vector<Case>{{"marginwidth=500 marginheight=-5", 200, 0},
+                                         {"marginwidth=7", 7, 5},
+                                         {"", 10, 5},
+                                         {"marginheight=abc", 10, 0}}) {
+    Page page("<body " + c.attributes + ">x");
+    const TBlockBox& b = page.Body().SourceBox;
+    EXPECT_EQ(b.MarginLeft, c.width) << c.attributes;
+    EXPECT_EQ(b.MarginRight, c.width) << c.attributes;
+    EXPECT_EQ(b.MarginTop, c.height) << c.attributes;
+  }
+  Page page("<body bgcolor=\"00ff00\" text=red>x");
+  EXPECT_EQ(page.list.BackgroundColor, static_cast<TColorRef>(0x00FF00 | HashColorFlag));
+  const auto& text = dynamic_cast<const TSection&>(*page.Body().Content.Items.front());
+  EXPECT_EQ(text.Fonts.Items.front()->Font->Color, 0x0000FF | HashColorFlag);
+}
+
+TEST(HtmlParserTest, StyleElementsAndStyleAttributesStyleTheElements) {
+  Page page(
+      "<style><!-- p { color: #00ff00 } .big { font-size: 20pt } --></style>"
+      "<p>green<span class=big>big</span><b style=\"color: red\">red</b>");
+  const auto& p = dynamic_cast<const TBlock&>(*page.Body().Content.Items.front());
+  const auto& text = dynamic_cast<const TSection&>(*p.Content.Items.front());
+  ASSERT_GE(text.Fonts.Items.size(), 3u);
+  EXPECT_EQ(text.Fonts.Items[0]->Font->Color & 0xFFFFFF, 0x00FF00);
+  EXPECT_EQ(text.Fonts.Items[1]->Font->Size, 20);
+  EXPECT_EQ(text.Fonts.Items[2]->Font->Color & 0xFFFFFF, 0x0000FF);
+}
+
+TEST(HtmlParserTest, LinkedSheetsComeFromTheHostOrFromFiles) {
+  {
+    Page page;
+    page.viewer.serve = true;
+    page.viewer.sheets["site.css"] = "p {\n color: #0000ff }";
+    page.Parse("<link rel=stylesheet href=site.css><link rev=STYLESHEET href=missing.css><p>blue");
+    EXPECT_EQ(page.viewer.requested, (std::vector<std::string>{"site.css", "missing.css"}));
+    const auto& p = dynamic_cast<const TBlock&>(*page.Body().Content.Items.front());
+    const auto& text = dynamic_cast<const TSection&>(*p.Content.Items.front());
+    EXPECT_EQ(text.Fonts.Items[0]->Font->Color & 0xFFFFFF, 0xFF0000);
+  }
+  {
+    qx::testing::ScratchDir dir;
+    qx::testing::Spit(dir.path() / "local.css", "p { font-style: italic }\r\n");
+    Page page;
+    page.viewer.folder = dir.path().string() + "/";
+    page.Parse("<link rel=stylesheet href=local.css><link rel=stylesheet href=gone.css><p>slanted");
+    const auto& p = dynamic_cast<const TBlock&>(*page.Body().Content.Items.front());
+    const auto& text = dynamic_cast<const TSection&>(*p.Content.Items.front());
+    EXPECT_TRUE(text.Fonts.Items[0]->Font->Style & fsItalic);
+  }
+  {
+    // The host's full name of the sheet is asked for, and its folder is the
+    // base of the sheet's pictures.
+    Page page;
+    page.viewer.serve = true;
+    page.viewer.expandTo = "http://host/css/";
+    page.viewer.sheets["http://host/css/site.css"] = "p { background-image: url(bg.gif) }";
+    page.Parse("<link rel=stylesheet href=site.css><p>x");
+    EXPECT_EQ(page.viewer.requested, std::vector<std::string>{"http://host/css/site.css"});
+    const TProperties* p = page.list.Styles->FindProps("p");
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(ValueToText(p->Value(piBackgroundImage)).find("http://host/css/bg.gif"), std::string::npos);
+  }
+  // A LINK without REL=stylesheet loads nothing.
+  Page page;
+  page.viewer.serve = true;
+  page.Parse("<link href=site.css rel=next>x");
+  EXPECT_TRUE(page.viewer.requested.empty());
+}
+
+TEST(HtmlParserTest, HandlersHearMetaSoundAndScript) {
+  Page page;
+  std::vector<std::string> heard;
+  page.list.ScriptEvent = [&](const std::string& name, const std::string& language, const std::string& contents) {
+    heard.push_back("script " + name + " " + language + " " + contents);
+  };
+  const TMetaType meta = [&](void* sender, const std::string& equiv, const std::string& name,
+                             const std::string& content) {
+    EXPECT_EQ(sender, &page.viewer);
+    heard.push_back("meta " + equiv + "|" + name + "|" + content);
+  };
+  const TSoundType sound = [&](void*, const std::string& src, int loop, bool stop) {
+    heard.push_back("sound " + src + " " + std::to_string(loop) + (stop ? " stop" : ""));
+  };
+  ASSERT_TRUE(page.parser.ParseDocument(
+      "<meta http-equiv=refresh content=\"5; url=next.htm\"><meta name=author content=me>"
+      "<bgsound src=a.wav loop=3><bgsound src=b.wav><bgsound>"
+      "<script name=s language=js>x<y</script>after",
+      page.list, page.viewer, meta, sound));
+  EXPECT_EQ(heard, (std::vector<std::string>{"meta refresh||5; url=next.htm", "meta |author|me", "sound a.wav 3",
+                                             "sound b.wav 1", "script s js x<y"}));
+  EXPECT_NE(page.Dump().find("\"after\""), std::string::npos);
+}
+
+TEST(HtmlParserTest, AParseStartedFromAHandlerIsRefused) {
+  Page page;
+  bool inner = true;
+  const TMetaType meta = [&](void*, const std::string&, const std::string&, const std::string&) {
+    TSectionList other;
+    inner = page.parser.ParseDocument("<p>inner", other, page.viewer);
+  };
+  ASSERT_TRUE(page.parser.ParseDocument("<p>before<meta name=x content=y>after", page.list, page.viewer, meta));
+  EXPECT_FALSE(inner);
+  EXPECT_FALSE(page.parser.Busy());
+  EXPECT_NE(page.Dump().find("\"before\""), std::string::npos);
+  EXPECT_NE(page.Dump().find("\"after\""), std::string::npos) << page.Dump();
+}
+
+TEST(HtmlParserTest, AnOpenCommentEndsTheParseWithWhatWasBuilt) {
+  Page page("<p>kept<p>also kept<b><!-- never closed <p>lost");
+  const std::string dump = page.Dump();
+  EXPECT_NE(dump.find("\"kept\""), std::string::npos);
+  EXPECT_NE(dump.find("\"also kept\""), std::string::npos);
+  EXPECT_EQ(dump.find("lost"), std::string::npos);
+  EXPECT_FALSE(page.parser.Busy());
+}
+
+TEST(HtmlParserTest, AnchorsAreNamedAndImageMapsKeptOnlyWhenClosed) {
+  Page page(
+      "<a name=\"#top\">top</a><a name=plain></a>"
+      "<map name=nav><area href=a.htm coords=0,0,10,10><area href=b.htm shape=circle coords=5,5,5></map>"
+      "<map name=open><p><b><i>x");
+  EXPECT_NE(page.list.IDNames->Find("TOP"), nullptr);
+  EXPECT_NE(page.list.IDNames->Find("PLAIN"), nullptr);
+  ASSERT_EQ(page.list.ImageMaps.size(), 1u);
+  EXPECT_EQ(page.list.ImageMaps[0]->MapName, "NAV");
+  EXPECT_EQ(page.list.ImageMaps[0]->Areas.size(), 2u);
+}
+
+// A paragraph or heading takes its own attributes, not those of the tag the
+// parser read ahead.
+TEST(HtmlParserTest, BlocksKeepTheirOwnAttributes) {
+  Page page(
+      "<p id=para><span id=inside class=x>text</span>"
+      "<h2 id=head><b id=bold>Title</b></h2>");
+  // The names that blocks and text sections carry (the tokenizer also names
+  // the source position of every ID).
+  std::vector<std::string> named;
+  const TIDNameList& names = *page.list.IDNames;
+  for (int i = 0; i < names.Count(); ++i) {
+    if (auto* b = dynamic_cast<TBlock*>(names.ObjectAt(i))) named.push_back(names.NameAt(i) + " " + b->Content.OwnerTag);
+    if (dynamic_cast<TSection*>(names.ObjectAt(i))) named.push_back(names.NameAt(i) + " text");
+  }
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named, (std::vector<std::string>{"head text", "para p"}));
+
+}
+
+// The tag that ends an option list still counts.
+TEST(HtmlParserTest, TheTagAfterAnUnclosedSelectIsKept) {
+  Page page("<p>Pick <select><option>a<option>b<p>Next paragraph");
+  const std::string dump = page.Dump();
+  EXPECT_EQ(dump,
+            "default margins=5,10,5,10\n"
+            "  p margins=14,0,0,0 bottom-default\n"
+            "    text \"Pick <ctl>\"\n"
+            "      @0 Times New Roman 12\n"
+            "      combo name= form=0 [a=a] [b=b]\n"
+            "  p margins=14,0,14,0 bottom-default\n"
+            "    text \"Next paragraph\"\n"
+            "      @0 Times New Roman 12\n");
+}
+
+// Nesting far beyond what a page needs is cut off, not followed into a crash.
+TEST(HtmlParserTest, DeepNestingIsCappedAndKeepsTheText) {
+  for (const std::string open : {"<ul><li>", "<div>", "<blockquote>", "<center>", "<dl><dd>"}) {
+    std::string html;
+    for (int i = 0; i < 5000; ++i) html += open;
+    html += "deep text";
+    Page page(html);
+    int depth = 0;
+    const TCellBasic* cell = &page.list;
+    while (!cell->Items.empty()) {
+      const auto* block = dynamic_cast<const TBlock*>(cell->Items.back().get());
+      if (!block) break;
+      cell = &block->Content;
+      ++depth;
+    }
+    EXPECT_LE(depth, 2 * kMaxNestingDepth + 2) << open;
+    EXPECT_NE(page.Dump().find("deep text"), std::string::npos) << open;
+  }
+}
+
+TEST(HtmlParserTest, NowrapHoldsOnlyForCellsWithoutAPixelWidth) {
+  Page page(
+      "<table><tr><td nowrap width=50%>a b c</td><td nowrap width=200>d e f</td><td nowrap>g h</td>"
+      "<td>i j</td></tr></table>after");
+  const auto& block = dynamic_cast<const TTableBlock&>(*page.Body().Content.Items.front());
+  const auto& table = dynamic_cast<const ThtmlTable&>(*block.Content.Items.front());
+  std::vector<bool> wraps;
+  for (const auto& cell : table.Rows.front()->Cells) {
+    const auto& text = dynamic_cast<const TSection&>(*cell->Content.Items.front());
+    wraps.push_back(text.BreakFlags.substr(0, text.Text.size()).find('y') != std::string::npos);
+  }
+  EXPECT_EQ(wraps, (std::vector<bool>{false, true, false, true}));
+  // The state ends with the table.
+  const auto& after = dynamic_cast<const TSection&>(*page.Body().Content.Items.back());
+  EXPECT_NE(after.BreakFlags.find('y'), std::string::npos);
+}
+
+TEST(HtmlParserTest, TablesNestTenDeep) {
+  std::string html;
+  for (int i = 0; i < 11; ++i) html += "<table><tr><td>level" + std::to_string(i);
+  for (int i = 0; i < 11; ++i) html += "</td></tr></table>";
+  html += "<table><tr><td>top level</td></tr></table>";
+  Page page(html);
+  // Depth of the tables, each a block holding a table section.
+  std::function<int(const TCellBasic&)> deepest = [&](const TCellBasic& cell) {
+    int most = 0;
+    for (const auto& s : cell.Items) {
+      const auto* block = dynamic_cast<const TTableBlock*>(s.get());
+      if (!block) continue;
+      const auto& table = dynamic_cast<const ThtmlTable&>(*block->Content.Items.front());
+      for (const auto& row : table.Rows)
+        for (const auto& c : row->Cells)
+          if (c) most = std::max(most, 1 + deepest(c->Content));
+    }
+    return most;
+  };
+  EXPECT_EQ(deepest(page.Body().Content), kMaxTableDepth);
+  const std::string dump = page.Dump();
+  EXPECT_NE(dump.find("level10"), std::string::npos);
+  EXPECT_NE(dump.find("top level"), std::string::npos);
+  const auto& last = *page.Body().Content.Items.back();
+  EXPECT_NE(dynamic_cast<const TTableBlock*>(&last), nullptr);
+}
+
+// BODY counts only at the top of the page, never inside a table that is
+// still being read.
+TEST(HtmlParserTest, ABodyInsideATableIsIgnored) {
+  Page page("<table><tr><td><body bgcolor=red>cell</table><body bgcolor=blue>after");
+  const std::string dump = page.Dump();
+  EXPECT_NE(dump.find("\"cell\""), std::string::npos);
+  EXPECT_NE(dump.find("\"after\""), std::string::npos);
+  EXPECT_EQ(page.list.BackgroundColor, 0u);
+}
+
+// A parse that stops inside a table still leaves the table in the page.
+TEST(HtmlParserTest, AParseEndingInsideATableKeepsIt) {
+  Page page("<table><tr><td><a name=x href=y>cell</a><b><!-- open");
+  const std::string dump = page.Dump();
+  EXPECT_NE(dump.find("table-section"), std::string::npos);
+  EXPECT_NE(dump.find("\"cell\""), std::string::npos);
+  EXPECT_NE(page.list.IDNames->Find("X"), nullptr);
+}
+
+TEST(HtmlParserTest, PlainTextBecomesOneLinePerSection) {
+  Page page;
+  ASSERT_TRUE(page.parser.ParsePlainText("a <b> &amp;\r\n\r\nlast", page.list, page.viewer));
+  EXPECT_EQ(page.Dump(),
+            "default margins=5,10,5,10\n"
+            "  pre \"a <b> &amp;\"\n"
+            "  pre \"\"\n"
+            "  pre \"last\"\n");
+}
+
+// Closing the outermost element gives the elements still open the root's
+// values again, as closing any other element does.
+TEST(HtmlParserTest, ClosingTheFirstElementReinheritsFromTheRoot) {
+  for (const std::string lead : {"", "<span>"}) {
+    Page page(lead + "<font color=red><b>red bold</font>bold");
+    const auto& text = dynamic_cast<const TSection&>(*page.Body().Content.Items.front());
+    const TMyFont& after = *text.Fonts.Items.back()->Font;
+    EXPECT_EQ(after.Color & 0xFFFFFF, 0) << lead;
+    EXPECT_TRUE(after.Style & fsBold) << lead;
+  }
+}
+
+// JIS text is read as Shift-JIS from the start.
+TEST(HtmlParserTest, JisTextIsConvertedAndMarked) {
+  Page page("<p>\x1B$B\x30\x21\x1B(B text");
+  const auto& p = dynamic_cast<const TBlock&>(*page.Body().Content.Items.front());
+  const auto& text = dynamic_cast<const TSection&>(*p.Content.Items.front());
+  EXPECT_EQ(text.Fonts.Items.front()->Font->Charset, 128);
+  EXPECT_EQ(text.Text.find('\x1B'), std::string::npos);
+}
+
+TEST(HtmlParserTest, FontSizeTablesFollowTheBaseSize) {
+  THtmlParser parser;
+  parser.SetFontSizes(12);
+  EXPECT_DOUBLE_EQ(parser.FontSizes[1], 8);
+  EXPECT_DOUBLE_EQ(parser.FontSizes[7], 36);
+  EXPECT_DOUBLE_EQ(parser.PreFontSizes[3], 10);
+  parser.SetFontSizes(9);
+  EXPECT_DOUBLE_EQ(parser.FontSizes[5], 13.5);
+  EXPECT_DOUBLE_EQ(parser.PreFontSizes[7], 22.5);
+}
+
+}  // namespace
+}  // namespace qx::html
