@@ -1,0 +1,140 @@
+#pragma once
+// The shell folder tree: one root node for a base folder and a node per
+// subfolder below it, filled when a node is first expanded, sorted by name,
+// brought up to date a moment after its folders change on disk. A linked
+// shell file list shows the folder of the selected node: at once after a
+// click, half a second after the last move with the keys. Folders can be
+// renamed in place (F2), refreshed (F5), cut, copied, pasted into and moved
+// to the trash (Del) from the keyboard, and files dropped on a node land in
+// its folder.
+
+#include <QFileSystemWatcher>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "controls/custom_draw_views.h"
+#include "platform/ui/drag_drop.h"
+#include "platform/ui/timer.h"
+
+namespace qx {
+
+class TFsCustomShellList;
+
+enum TFsShellTreeOption : unsigned {
+  ptstoAutoFill,
+  ptstoVirtualFolders,
+  ptstoDesignInteractive,
+  ptstoDefaultKeyHandling,
+  ptstoContextMenus,
+  ptstoDynamicRefresh,
+  ptstoIncludeNonFolders,
+  ptstoOleDrag,
+  ptstoOleDrop,
+  ptstoShowHidden,
+};
+using TFsShellTreeOptions = std::uint16_t;
+constexpr TFsShellTreeOptions ShellTreeOption(TFsShellTreeOption o) { return static_cast<TFsShellTreeOptions>(1u << o); }
+// AutoFill, VirtualFolders, DefaultKeyHandling, ContextMenus,
+// DynamicRefresh, OleDrag, OleDrop, ShowHidden.
+inline constexpr TFsShellTreeOptions kDefaultShellTreeOptions = 955;
+
+class TFsCustomShellTree : public TFsCustomTreeView {
+ public:
+  explicit TFsCustomShellTree(QWidget* parent);
+  ~TFsCustomShellTree() override;
+
+  TFsShellTreeOptions Options() const { return options_; }
+  void SetOptions(TFsShellTreeOptions options);
+  bool HasOption(TFsShellTreeOption o) const { return (options_ & ShellTreeOption(o)) != 0; }
+
+  // The folder shown as the root; setting another one refills the tree.
+  const std::string& BaseFolder() const { return base_; }
+  void SetBaseFolder(const std::string& path);
+  // The folder of the selected node.
+  const std::string& SelectedFolder() const { return selected_; }
+  // Selects the folder of Path, making and expanding the nodes on the way.
+  // A path that names no folder, or one outside the base folder, selects
+  // the root.
+  void SetSelectedPath(const std::string& path);
+
+  TFsCustomShellList* ShellList() const { return list_; }
+  void SetShellList(TFsCustomShellList* list);
+
+  void Fill();
+  void Refresh();
+  QTreeWidgetItem* RootNode() const { return topLevelItem(0); }
+  // The child of Node named Name; the root for no node.
+  QTreeWidgetItem* FindChild(QTreeWidgetItem* node, const std::string& name) const;
+  // The folder a node stands for.
+  std::string NodePath(const QTreeWidgetItem* node) const;
+  void GoUp(int levels);
+  // Runs a waiting delayed selection change or refresh now.
+  void ApplyPendingSelection(bool alsoLinked);
+  void CancelDelayedRefresh() { ApplyPendingSelection(false); }
+  // Whether the node's folder may get a new name.
+  bool CanRename(const QTreeWidgetItem* node) const;
+  // The verbs of the keys on a node: "copy", "cut", "paste", "delete".
+  void InvokeVerb(QTreeWidgetItem* node, const std::string& verb);
+
+  bool TimerWaiting() const { return timer_.Enabled(); }
+  int TimerTag() const { return timerTag_; }
+  int TimerInterval() const { return timer_.Interval(); }
+
+  std::function<void(TFsCustomShellTree* aSender)> OnFillStart;
+  std::function<void(TFsCustomShellTree* aSender)> OnFillComplete;
+  std::function<void(TFsCustomShellTree* aSender, const std::string& folder, bool& afAllowAdd)> OnAddItem;
+  std::function<void(TFsCustomShellTree* aSender, QTreeWidgetItem* aNode, std::string& aText)> OnEdited;
+
+  // The drop side, called by the tree's drop target.
+  TDropEffect DragEnter(const TDropData& data, Qt::KeyboardModifiers keys, QPoint screenPoint);
+  TDropEffect DragOver(Qt::KeyboardModifiers keys, QPoint screenPoint);
+  void DragLeave();
+  TDropEffect Drop(const TDropData& data, Qt::KeyboardModifiers keys, QPoint screenPoint);
+  QTreeWidgetItem* DropHighlighted() const { return dropNode_; }
+
+  // Called by a node when the user finished editing its caption.
+  void NodeEdited(QTreeWidgetItem* node, std::string text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void FillChildren(QTreeWidgetItem* node);
+  QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const std::string& name);
+  void SelectFolder(const std::string& target);
+  void SelectionChanged(QTreeWidgetItem* node);
+  void ApplySelection(QTreeWidgetItem* node);
+  void RefreshNode(QTreeWidgetItem* node, QTreeWidgetItem*& selected);
+  void Watch(const std::string& folder);
+  void ChangeNotice();
+
+ private:
+  class DropTarget;
+  void SortChildren(QTreeWidgetItem* node);
+  void SetDropNode(QTreeWidgetItem* node);
+
+  TFsShellTreeOptions options_ = kDefaultShellTreeOptions;
+  std::string base_ = "/";
+  std::string selected_;
+  TFsCustomShellList* list_ = nullptr;
+  TTimer timer_;
+  int timerTag_ = 0;
+  std::unique_ptr<QFileSystemWatcher> watcher_;
+  std::unique_ptr<DropTarget> dropTarget_;
+  bool immediate_ = false;
+  int internal_ = 0;
+  bool ignoreNextNotice_ = false;
+  bool busy_ = false;
+  bool refreshPending_ = false;
+  QTreeWidgetItem* dropNode_ = nullptr;
+  std::vector<std::string> dragFiles_;
+  std::int64_t lastScroll_ = 0;
+};
+
+class TFsShellTree : public TFsCustomShellTree {
+ public:
+  using TFsCustomShellTree::TFsCustomShellTree;
+};
+
+}  // namespace qx

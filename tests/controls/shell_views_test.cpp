@@ -1,0 +1,518 @@
+// The shell folder tree and the shell file list, driven as a user drives
+// them, in folders of the test's own (home, data and configuration folders
+// redirected there too, so the trash and the settings stay inside).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "controls/shell_file_operations.h"
+#include "controls/shell_list.h"
+#include "controls/shell_tree.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/qt_text.h"
+#include "platform/ui/timer.h"
+#include "tests/common/file_text.h"
+#include "tests/common/scoped_env.h"
+#include "tests/common/scratch_dir.h"
+#include "tests/common/widget_clicks.h"
+
+namespace qx {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ClickAt;
+using testing::ClickColumnHeader;
+using testing::ScopedEnv;
+using testing::ScratchDir;
+
+void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Captions(const TFsCustomShellList& list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(list.Caption(i));
+  return out;
+}
+
+int RowOf(const TFsCustomShellList& list, const std::string& caption) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.Caption(i) == caption) return i;
+  return -1;
+}
+
+QPoint RowCentre(TFsCustomShellList& list, int row) {
+  return list.visualItemRect(list.topLevelItem(row)).center();
+}
+
+class ShellViews : public ::testing::Test {
+ protected:
+  ShellViews()
+      : home_("HOME", (dir_.path() / "home").string()),
+        data_("XDG_DATA_HOME", (dir_.path() / "home/.local/share").string()),
+        config_("XDG_CONFIG_HOME", (dir_.path() / "home/.config").string()),
+        cache_("XDG_CACHE_HOME", (dir_.path() / "home/.cache").string()) {
+    fs::create_directories(dir_.path() / "home/.local/share");
+    fs::create_directories(work());
+  }
+  ~ShellViews() override { TTimer::SetManualTicking(false); }
+  fs::path work() const { return dir_.path() / "work"; }
+
+  ScratchDir dir_{"qx-shell"};
+  ScopedEnv home_, data_, config_, cache_;
+};
+
+// ---------------------------------------------------------------------------
+// The file list
+
+TEST_F(ShellViews, FilterShowsMatchingFilesAndFolders) {
+  WriteFile(work() / "a.htm", "a");
+  WriteFile(work() / "b.HTML", "b");
+  WriteFile(work() / "c.txt", "c");
+  fs::create_directory(work() / "sub");
+  TFsShellList list(nullptr);
+  list.SetViewStyle(vsList);
+  list.SetFileFilter("*.htm;*.html");
+  list.SetFolder(work().string());
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"sub", "a.htm", "b.HTML"}));
+  for (const char* all : {"*", "*.*", ""}) {
+    list.SetFileFilter(all);
+    EXPECT_EQ(list.Count(), 4) << all;
+  }
+  // Linked to a tree and told to, the list leaves the folders to the tree.
+  list.SetFileFilter("*.htm;*.html");
+  TFsShellTree tree(nullptr);
+  tree.SetBaseFolder(work().string());
+  list.SetOptions(list.Options() | ShellListOption(ptsloHideFoldersWhenLinkedToTree));
+  tree.SetShellList(&list);
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"a.htm", "b.HTML"}));
+}
+
+TEST_F(ShellViews, HeaderClicksSortAndReverse) {
+  WriteFile(work() / "b.txt", std::string(3000, 'x'));
+  WriteFile(work() / "a.txt", std::string(10, 'x'));
+  WriteFile(work() / "C.txt", std::string(1500, 'x'));
+  TFsShellList list(nullptr);
+  list.resize(500, 200);
+  list.SetViewStyle(vsReport);
+  list.SetFolder(work().string());
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"a.txt", "b.txt", "C.txt"}));
+  EXPECT_EQ(list.Cell(RowOf(list, "b.txt"), 1), "3KB");
+  ClickColumnHeader(&list, 0);
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"C.txt", "b.txt", "a.txt"}));
+  EXPECT_EQ(list.ShellSortColumn(), -1);
+  ClickColumnHeader(&list, 1);
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"a.txt", "C.txt", "b.txt"}));
+  EXPECT_EQ(list.SortColumn(), 1);
+  EXPECT_EQ(list.SortDirection(), 1);
+}
+
+TEST_F(ShellViews, KiloByteTexts) {
+  struct {
+    std::int64_t size;
+    const char* text;
+  } cases[] = {{0, "0KB"}, {1, "1KB"}, {1024, "1KB"}, {1025, "2KB"}, {5 * 1024 * 1024, "5,120KB"}};
+  for (const auto& c : cases) EXPECT_EQ(KiloByteText(c.size), c.text) << c.size;
+}
+
+TEST_F(ShellViews, NewFileShowsAfterTheDelay) {
+  WriteFile(work() / "old.txt", "");
+  TFsShellList list(nullptr);
+  list.SetViewStyle(vsList);
+  list.SetFolder(work().string());
+  ASSERT_EQ(list.Count(), 1);
+  TTimer::SetManualTicking(true);
+  WriteFile(work() / "new.txt", "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list.DelayedRefreshWaiting(); }, 5000));
+  // Not focused: two seconds.
+  EXPECT_EQ(list.DelayedRefreshInterval(), 2000);
+  TTimer::AdvanceTimers(1999);
+  EXPECT_EQ(list.Count(), 1);
+  TTimer::AdvanceTimers(1);
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"new.txt", "old.txt"}));
+}
+
+TEST_F(ShellViews, DelMovesTheSelectedFileToTheTrash) {
+  WriteFile(work() / "gone.txt", "bye");
+  WriteFile(work() / "kept.txt", "stay");
+  TFsShellList list(nullptr);
+  list.resize(300, 200);
+  list.SetViewStyle(vsList);
+  list.SetFolder(work().string());
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  ClickAt(list.viewport(), RowCentre(list, RowOf(list, "gone.txt")));
+  QTest::keyClick(&list, Qt::Key_Delete);
+  EXPECT_FALSE(fs::exists(work() / "gone.txt"));
+  EXPECT_TRUE(fs::exists(dir_.path() / "home/.local/share/Trash/info/gone.txt.trashinfo"));
+  EXPECT_EQ(ReadAll(dir_.path() / "home/.local/share/Trash/files/gone.txt"), "bye");
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"kept.txt"}));
+}
+
+TEST_F(ShellViews, F2RenamesAFileInTheList) {
+  WriteFile(work() / "draft.txt", "text");
+  TFsShellList list(nullptr);
+  list.resize(300, 200);
+  list.SetViewStyle(vsList);
+  list.SetFolder(work().string());
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  ClickAt(list.viewport(), RowCentre(list, 0));
+  QTest::keyClick(&list, Qt::Key_F2);
+  auto* editor = list.findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "final.txt");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the editor hands its text over queued
+  EXPECT_EQ(ReadAll(work() / "final.txt"), "text");
+  EXPECT_FALSE(fs::exists(work() / "draft.txt"));
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"final.txt"}));
+}
+
+// A drop from another window onto a folder item.
+void DropFiles(QWidget* viewport, QPoint at, const std::vector<fs::path>& files, Qt::KeyboardModifiers keys = {}) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const auto& f : files) urls << QUrl::fromLocalFile(QString::fromStdString(f.string()));
+  data.setUrls(urls);
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, keys);
+  QApplication::sendEvent(viewport, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, keys);
+  QApplication::sendEvent(viewport, &move);
+  QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, keys);
+  QApplication::sendEvent(viewport, &drop);
+}
+
+TEST_F(ShellViews, FileDroppedOnAFolderItemLandsInIt) {
+  fs::create_directory(work() / "inbox");
+  WriteFile(work() / "note.txt", "n");
+  fs::create_directory(dir_.path() / "elsewhere");
+  WriteFile(dir_.path() / "elsewhere/letter.txt", "dear");
+  TFsShellList list(nullptr);
+  list.resize(300, 200);
+  list.SetViewStyle(vsList);
+  list.SetFolder(work().string());
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  const QPoint onInbox = RowCentre(list, RowOf(list, "inbox"));
+
+  // Over the folder item: it is highlighted.
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir_.path() / "elsewhere/letter.txt").string()))});
+  QDragEnterEvent enter(onInbox, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(list.viewport(), &enter);
+  QDragMoveEvent move(onInbox, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(list.viewport(), &move);
+  EXPECT_TRUE(move.isAccepted());
+  EXPECT_EQ(list.DropHighlighted(), RowOf(list, "inbox"));
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(list.viewport(), &leave);
+  EXPECT_EQ(list.DropHighlighted(), -1);
+
+  DropFiles(list.viewport(), onInbox, {dir_.path() / "elsewhere/letter.txt"}, Qt::ControlModifier);
+  EXPECT_EQ(ReadAll(work() / "inbox/letter.txt"), "dear");
+  EXPECT_TRUE(fs::exists(dir_.path() / "elsewhere/letter.txt"));  // Ctrl copies
+  EXPECT_EQ(RowOf(list, "letter.txt"), -1);                       // it went into the folder
+
+  // Onto a file item: into the list's own folder, moved.
+  DropFiles(list.viewport(), RowCentre(list, RowOf(list, "note.txt")), {dir_.path() / "elsewhere/letter.txt"});
+  EXPECT_EQ(ReadAll(work() / "letter.txt"), "dear");
+  EXPECT_FALSE(fs::exists(dir_.path() / "elsewhere/letter.txt"));
+  EXPECT_NE(RowOf(list, "letter.txt"), -1);
+}
+
+TEST_F(ShellViews, DropNeverReplacesAFileWithoutAsking) {
+  fs::create_directory(work() / "inbox");
+  WriteFile(work() / "inbox/report.txt", "mine");
+  fs::create_directory(dir_.path() / "elsewhere");
+  WriteFile(dir_.path() / "elsewhere/report.txt", "theirs");
+  TFsShellList list(nullptr);
+  list.resize(300, 200);
+  list.SetViewStyle(vsList);
+  list.SetFolder(work().string());
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  ScriptedInteraction script;
+  ScopedInteraction scoped(&script);
+  script.AnswerMessage(mrNo);
+  DropFiles(list.viewport(), RowCentre(list, RowOf(list, "inbox")), {dir_.path() / "elsewhere/report.txt"});
+  ASSERT_EQ(script.Texts(ScriptedInteraction::kMessage).size(), 1u);
+  EXPECT_EQ(ReadAll(work() / "inbox/report.txt"), "mine");
+  EXPECT_EQ(ReadAll(dir_.path() / "elsewhere/report.txt"), "theirs");
+  // Said yes: replaced, and the source moved.
+  script.AnswerMessage(mrYes);
+  DropFiles(list.viewport(), RowCentre(list, RowOf(list, "inbox")), {dir_.path() / "elsewhere/report.txt"});
+  EXPECT_EQ(ReadAll(work() / "inbox/report.txt"), "theirs");
+  EXPECT_FALSE(fs::exists(dir_.path() / "elsewhere/report.txt"));
+  EXPECT_EQ(fs::directory_iterator(work() / "inbox") == fs::directory_iterator(), false);
+  EXPECT_EQ(std::distance(fs::directory_iterator(work() / "inbox"), fs::directory_iterator()), 1);
+}
+
+TEST_F(ShellViews, PasteAsksBeforeReplacing) {
+  WriteFile(work() / "same.txt", "here");
+  fs::create_directory(dir_.path() / "other");
+  WriteFile(dir_.path() / "other/same.txt", "there");
+  TFsShellList source(nullptr);
+  source.resize(300, 200);
+  source.SetViewStyle(vsList);
+  source.SetFolder((dir_.path() / "other").string());
+  source.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+  ClickAt(source.viewport(), RowCentre(source, 0));
+  QTest::keyClick(&source, Qt::Key_C, Qt::ControlModifier);
+  TFsShellList target(nullptr);
+  target.resize(300, 200);
+  target.SetViewStyle(vsList);
+  target.SetFolder(work().string());
+  target.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+  ScriptedInteraction script;
+  ScopedInteraction scoped(&script);
+  script.AnswerMessage(mrNo);
+  QTest::keyClick(&target, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage).size(), 1u);
+  EXPECT_EQ(ReadAll(work() / "same.txt"), "here");
+}
+
+TEST_F(ShellViews, BackspaceGoesUpUnlessTheFolderMayNotChange) {
+  fs::create_directories(work() / "inner");
+  TFsShellList list(nullptr);
+  list.SetViewStyle(vsList);
+  list.SetFolder((work() / "inner").string());
+  list.show();
+  QTest::keyClick(&list, Qt::Key_Backspace);
+  EXPECT_EQ(list.Folder(), work().string());
+  list.SetFolder((work() / "inner").string());
+  list.SetOptions(list.Options() | ShellListOption(ptsloDontChangeFolder));
+  QTest::keyClick(&list, Qt::Key_Backspace);
+  EXPECT_EQ(list.Folder(), (work() / "inner").string());
+}
+
+TEST_F(ShellViews, DoubleClickOnALinkToAFolderOpensIt) {
+  fs::create_directories(dir_.path() / "target/deep");
+  fs::create_directory_symlink(dir_.path() / "target", work() / "shortcut");
+  TFsShellList list(nullptr);
+  list.resize(300, 200);
+  list.SetViewStyle(vsList);
+  list.SetFolder(work().string());
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  const QPoint at = RowCentre(list, RowOf(list, "shortcut"));
+  ClickAt(list.viewport(), at);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(list.Folder(), (dir_.path() / "target").string());
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"deep"}));
+}
+
+// ---------------------------------------------------------------------------
+// The folder tree
+
+std::vector<std::string> PathOfNodes(QTreeWidgetItem* node) {
+  std::vector<std::string> out;
+  for (; node; node = node->parent()) out.insert(out.begin(), node->text(0).toStdString());
+  return out;
+}
+
+TEST_F(ShellViews, SetSelectedPathExpandsDownToTheFolder) {
+  fs::create_directories(work() / "base/alpha/beta/gamma");
+  fs::create_directories(work() / "base/other");
+  WriteFile(work() / "base/alpha/beta/gamma/page.htm", "");
+  TFsShellTree tree(nullptr);
+  TFsShellList list(nullptr);
+  tree.SetBaseFolder((work() / "base").string());
+  tree.SetShellList(&list);
+  tree.SetSelectedPath((work() / "base/alpha/beta/gamma").string());
+  ASSERT_NE(tree.currentItem(), nullptr);
+  EXPECT_EQ(PathOfNodes(tree.currentItem()), (std::vector<std::string>{"base", "alpha", "beta", "gamma"}));
+  EXPECT_TRUE(tree.currentItem()->parent()->isExpanded());
+  EXPECT_EQ(tree.SelectedFolder(), (work() / "base/alpha/beta/gamma").string());
+  EXPECT_EQ(list.Folder(), (work() / "base/alpha/beta/gamma").string());
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"page.htm"}));
+
+  // A folder that does not exist, and an unparsable text: the root.
+  for (const std::string& bad : {(work() / "base/missing").string(), std::string("::no path::")}) {
+    tree.SetSelectedPath((work() / "base/alpha").string());
+    tree.SetSelectedPath(bad);
+    EXPECT_EQ(tree.currentItem(), tree.RootNode()) << bad;
+  }
+}
+
+TEST_F(ShellViews, PathOutsideTheBaseSelectsTheRootNeverAFolderInside) {
+  // Same names inside and outside the base folder.
+  fs::create_directories(work() / "base/docs/alpha");
+  fs::create_directories(work() / "else/docs/alpha");
+  TFsShellTree tree(nullptr);
+  tree.SetBaseFolder((work() / "base").string());
+  tree.SetSelectedPath((work() / "base/docs").string());
+  ASSERT_NE(tree.currentItem(), tree.RootNode());
+  tree.SetSelectedPath((work() / "else/docs/alpha").string());
+  EXPECT_EQ(tree.currentItem(), tree.RootNode());
+  // Nothing below the base was walked for it.
+  ASSERT_EQ(tree.RootNode()->childCount(), 1);
+  EXPECT_EQ(tree.RootNode()->child(0)->childCount(), 0);
+  // A base folder's sibling with the base's name as a prefix is outside too.
+  fs::create_directories(work() / "base2/docs");
+  tree.SetSelectedPath((work() / "base2/docs").string());
+  EXPECT_EQ(tree.currentItem(), tree.RootNode());
+}
+
+TEST_F(ShellViews, FolderWithoutSubfoldersLosesItsButton) {
+  fs::create_directories(work() / "base/leaf");
+  fs::create_directories(work() / "base/branch/twig");
+  fs::create_directories(work() / "base/.hidden");
+  TFsShellTree tree(nullptr);
+  tree.SetBaseFolder((work() / "base").string());
+  QTreeWidgetItem* root = tree.RootNode();
+  // Hidden folders show with the default options.
+  EXPECT_EQ(root->childCount(), 3);
+  EXPECT_EQ(tree.FindChild(root, "leaf")->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+  EXPECT_EQ(tree.FindChild(root, "branch")->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  tree.SetOptions(tree.Options() & ~ShellTreeOption(ptstoShowHidden));
+  tree.Fill();
+  EXPECT_EQ(tree.RootNode()->childCount(), 2);
+}
+
+TEST_F(ShellViews, ArrowKeysUpdateTheListHalfASecondLaterClicksAtOnce) {
+  fs::create_directories(work() / "base/one");
+  fs::create_directories(work() / "base/two");
+  WriteFile(work() / "base/two/in-two.txt", "");
+  TFsShellTree tree(nullptr);
+  TFsShellList list(nullptr);
+  tree.resize(300, 300);
+  tree.SetBaseFolder((work() / "base").string());
+  tree.SetShellList(&list);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  TTimer::SetManualTicking(true);
+  QTreeWidgetItem* one = tree.FindChild(tree.RootNode(), "one");
+  QTreeWidgetItem* two = tree.FindChild(tree.RootNode(), "two");
+  ClickAt(tree.viewport(), tree.visualItemRect(one).center());
+  EXPECT_EQ(list.Folder(), (work() / "base/one").string());
+  QTest::keyClick(&tree, Qt::Key_Down);
+  EXPECT_EQ(tree.currentItem(), two);
+  EXPECT_EQ(list.Folder(), (work() / "base/one").string());
+  TTimer::AdvanceTimers(499);
+  EXPECT_EQ(list.Folder(), (work() / "base/one").string());
+  TTimer::AdvanceTimers(1);
+  EXPECT_EQ(list.Folder(), (work() / "base/two").string());
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"in-two.txt"}));
+}
+
+TEST_F(ShellViews, F2RenameReachesNodeSelectedFolderAndList) {
+  fs::create_directories(work() / "base/drafts");
+  WriteFile(work() / "base/drafts/a.htm", "");
+  TFsShellTree tree(nullptr);
+  TFsShellList list(nullptr);
+  tree.resize(300, 300);
+  tree.SetBaseFolder((work() / "base").string());
+  tree.SetShellList(&list);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  QTreeWidgetItem* drafts = tree.FindChild(tree.RootNode(), "drafts");
+  ClickAt(tree.viewport(), tree.visualItemRect(drafts).center());
+  QTest::keyClick(&tree, Qt::Key_F2);
+  auto* editor = tree.findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "final");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the editor hands its text over queued
+  EXPECT_TRUE(fs::is_directory(work() / "base/final"));
+  EXPECT_FALSE(fs::exists(work() / "base/drafts"));
+  EXPECT_EQ(drafts->text(0), "final");
+  EXPECT_EQ(tree.SelectedFolder(), (work() / "base/final").string());
+  EXPECT_EQ(list.Folder(), (work() / "base/final").string());
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"a.htm"}));
+  // The root cannot be renamed.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ClickAt(tree.viewport(), tree.visualItemRect(tree.RootNode()).center());
+  QTest::keyClick(&tree, Qt::Key_F2);
+  EXPECT_EQ(tree.findChild<QLineEdit*>(), nullptr);
+}
+
+TEST_F(ShellViews, DeletedFolderLeavesTheTreeAndItsParentIsSelected) {
+  fs::create_directories(work() / "base/old/inner");
+  TFsShellTree tree(nullptr);
+  tree.SetBaseFolder((work() / "base").string());
+  tree.SetSelectedPath((work() / "base/old/inner").string());
+  TTimer::SetManualTicking(true);
+  fs::remove_all(work() / "base/old/inner");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tree.TimerWaiting(); }, 5000));
+  EXPECT_EQ(tree.TimerTag(), 2);
+  TTimer::AdvanceTimers(tree.TimerInterval());
+  EXPECT_EQ(PathOfNodes(tree.currentItem()), (std::vector<std::string>{"base", "old"}));
+  EXPECT_EQ(tree.currentItem()->childCount(), 0);
+}
+
+TEST_F(ShellViews, TreeDropOnAFolderNodeAndNotOnTheRoot) {
+  fs::create_directories(work() / "base/target");
+  WriteFile(work() / "file.txt", "f");
+  TFsShellTree tree(nullptr);
+  tree.resize(300, 300);
+  tree.SetBaseFolder((work() / "base").string());
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString((work() / "file.txt").string()))});
+  const QPoint onRoot = tree.visualItemRect(tree.RootNode()).center();
+  QDragEnterEvent enter(onRoot, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(tree.viewport(), &enter);
+  EXPECT_EQ(tree.DropHighlighted(), nullptr);
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(tree.viewport(), &leave);
+
+  const QPoint onTarget = tree.visualItemRect(tree.FindChild(tree.RootNode(), "target")).center();
+  DropFiles(tree.viewport(), onTarget, {work() / "file.txt"});
+  EXPECT_EQ(ReadAll(work() / "base/target/file.txt"), "f");
+  EXPECT_FALSE(fs::exists(work() / "file.txt"));
+}
+
+// ---------------------------------------------------------------------------
+// File operations
+
+TEST(ShellFileOperations, MasksAndRenames) {
+  EXPECT_EQ(SplitShellMasks(";;*.png;"), (std::vector<std::string>{"*.png"}));
+  EXPECT_EQ(SplitShellMasks("*.htm;*.html"), (std::vector<std::string>{"*.htm", "*.html"}));
+  const auto masks = SplitShellMasks("*.htm;*.html");
+  EXPECT_TRUE(NameMatchesAnyMask("B.HTML", masks));
+  EXPECT_FALSE(NameMatchesAnyMask("c.txt", masks));
+  EXPECT_TRUE(NameMatchesAnyMask("README", SplitShellMasks("*.*")));
+
+  ScratchDir dir("qx-rename");
+  WriteFile(dir.path() / "a.txt", "a");
+  WriteFile(dir.path() / "b.txt", "b");
+  // Refused: another item has the name, or the name is no name.
+  for (const char* bad : {"b.txt", "", "..", "x/y"})
+    EXPECT_FALSE(RenameShellItem((dir.path() / "a.txt").string(), bad)) << bad;
+  EXPECT_EQ(ReadAll(dir.path() / "b.txt"), "b");
+  EXPECT_TRUE(RenameShellItem((dir.path() / "a.txt").string(), "c.txt"));
+  EXPECT_EQ(ReadAll(dir.path() / "c.txt"), "a");
+}
+
+TEST(ShellFileOperations, AFolderIsNeverMovedIntoItself) {
+  ScratchDir dir("qx-transfer");
+  fs::create_directories(dir.path() / "outer/inner");
+  EXPECT_EQ(TransferItems({(dir.path() / "outer").string()}, (dir.path() / "outer/inner").string(), true), 0);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "outer/inner"));
+}
+
+}  // namespace
+}  // namespace qx
