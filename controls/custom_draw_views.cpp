@@ -458,6 +458,8 @@ void TFsCustomListView::UpdateHeaderItems() { header()->viewport()->update(); }
 void TFsCustomListView::SetViewStyle(TViewStyle style) {
   viewStyle_ = style;
   SetShowColumnHeaders(style == vsReport);
+  // Only the report view shows the columns after the first.
+  for (int c = 1; c < columnCount(); ++c) setColumnHidden(c, style != vsReport);
   if (style == vsReport) UpdateHeaderItems();
 }
 

@@ -270,7 +270,8 @@ TFsCustomShellList::TFsCustomShellList(QWidget* parent) : TFsCustomListView(pare
 
 TFsCustomShellList::~TFsCustomShellList() {
   if (tree_) tree_->SetShellList(nullptr);
-  if (columnsSet_) {
+  // Only the report view shows the widths the user may have changed.
+  if (columnsSet_ && ViewStyle() == vsReport) {
     auto& s = Saved();
     s.widths.clear();
     for (int i = 0; i < columnCount(); ++i) s.widths.push_back(columnWidth(i));
@@ -419,7 +420,7 @@ void TFsCustomShellList::SetupColumns() {
   s.directoryCols = words;
   s.read = true;
   columnsSet_ = true;
-  UpdateHeaderItems();
+  SetViewStyle(ViewStyle());
   const int c = shellSortColumn_;
   shellSortColumn_ = 0;
   SortShellColumn(std::abs(c) > 4 ? 1 : c);

@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -20,6 +21,7 @@
 #include "controls/shell_file_operations.h"
 #include "controls/shell_list.h"
 #include "controls/shell_tree.h"
+#include "platform/core/registry.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/timer.h"
@@ -122,6 +124,46 @@ TEST_F(ShellViews, HeaderClicksSortAndReverse) {
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"a.txt", "C.txt", "b.txt"}));
   EXPECT_EQ(list.SortColumn(), 1);
   EXPECT_EQ(list.SortDirection(), 1);
+}
+
+TEST_F(ShellViews, ColumnWidthsSurviveNewListsWhileDirectoryColsStays) {
+  WriteFile(work() / "a.txt", "");
+  std::error_code ec;
+  fs::remove(RegistryFileName(), ec);
+  {
+    TFsShellList first(nullptr);
+    first.resize(500, 200);
+    first.SetViewStyle(vsReport);
+    first.SetFolder(work().string());
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    EXPECT_EQ(first.columnWidth(0), 200);  // the preset
+    // The user drags the right edge of "Name" 60 pixels to the right.
+    QWidget* hv = first.header()->viewport();
+    const int edge = first.header()->sectionViewportPosition(0) + first.columnWidth(0) - 1;
+    const int y = first.header()->height() / 2;
+    QTest::mousePress(hv, Qt::LeftButton, {}, QPoint(edge, y));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(edge + 60, y), hv->mapToGlobal(QPointF(edge + 60, y)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(hv, &drag);
+    QTest::mouseRelease(hv, Qt::LeftButton, {}, QPoint(edge + 60, y));
+    ASSERT_EQ(first.columnWidth(0), 260);
+  }
+  {
+    TFsShellList second(nullptr);
+    second.SetViewStyle(vsReport);
+    second.SetFolder(work().string());
+    EXPECT_EQ(second.columnWidth(0), 260);
+  }
+  // Another "DirectoryCols": its widths (little-endian words) win.
+  std::ofstream(RegistryFileName()) << "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer]\n"
+                                    << "DirectoryCols=96003C006400780032000000000000000000000000\n";
+  TFsShellList third(nullptr);
+  third.SetViewStyle(vsReport);
+  third.SetFolder(work().string());
+  EXPECT_EQ(third.columnWidth(0), 150);
+  EXPECT_EQ(third.columnWidth(3), 120);
+  fs::remove(RegistryFileName(), ec);
 }
 
 TEST_F(ShellViews, KiloByteTexts) {
