@@ -1,0 +1,178 @@
+#include "platform/ui/shell_file_operations.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace qx {
+
+namespace fs = std::filesystem;
+
+bool TShellFileOperationHost::ConfirmOverwrite(const std::string&, const std::string&) { return false; }
+
+namespace {
+
+TShellFileOperationHost g_defaultHost;
+TShellFileOperationHost* g_host = nullptr;
+
+bool Present(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Whether Inner is Outer or lies below it.
+bool Within(const fs::path& inner, const fs::path& outer) {
+  std::error_code ec;
+  fs::path a = fs::weakly_canonical(inner, ec), b = fs::weakly_canonical(outer, ec);
+  auto ai = a.begin(), bi = b.begin();
+  for (; bi != b.end(); ++ai, ++bi) {
+    if (bi->empty()) continue;
+    if (ai == a.end() || *ai != *bi) return false;
+  }
+  return true;
+}
+
+// Copies Source to Target; an existing target is asked about, item by item
+// inside folders. False with the reason in Error on failure; Skipped counts
+// what was left alone.
+bool CopyTree(const fs::path& source, const fs::path& target, TTransferResult& r) {
+  std::error_code ec;
+  fs::file_status st = fs::symlink_status(source, ec);
+  if (ec) {
+    r.Error = "Cannot read " + source.string() + ": " + ec.message();
+    return false;
+  }
+  bool exists = Present(target);
+  if (fs::is_directory(st)) {
+    if (exists && !fs::is_directory(fs::symlink_status(target, ec))) {
+      if (!CurrentShellFileOperationHost().ConfirmOverwrite(source.string(), target.string())) {
+        ++r.Skipped;
+        return true;
+      }
+      fs::remove(target, ec);
+    } else if (exists && !CurrentShellFileOperationHost().ConfirmOverwrite(source.string(), target.string())) {
+      ++r.Skipped;
+      return true;
+    }
+    fs::create_directories(target, ec);
+    if (ec) {
+      r.Error = "Cannot create " + target.string() + ": " + ec.message();
+      return false;
+    }
+    for (const auto& e : fs::directory_iterator(source, ec)) {
+      if (!CopyTree(e.path(), target / e.path().filename(), r)) return false;
+    }
+    if (ec) {
+      r.Error = "Cannot read " + source.string() + ": " + ec.message();
+      return false;
+    }
+    return true;
+  }
+  if (exists) {
+    if (!CurrentShellFileOperationHost().ConfirmOverwrite(source.string(), target.string())) {
+      ++r.Skipped;
+      return true;
+    }
+    if (fs::is_directory(fs::symlink_status(target, ec))) {
+      r.Error = "Cannot replace the folder " + target.string() + " with a file.";
+      return false;
+    }
+  }
+  if (fs::is_symlink(st)) {
+    if (exists) fs::remove(target, ec);
+    fs::copy_symlink(source, target, ec);
+  } else {
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+  }
+  if (ec) {
+    r.Error = "Cannot copy " + source.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetShellFileOperationHost(TShellFileOperationHost* host) { g_host = host; }
+TShellFileOperationHost& CurrentShellFileOperationHost() { return g_host ? *g_host : g_defaultHost; }
+ScopedShellFileOperationHost::ScopedShellFileOperationHost(TShellFileOperationHost* host) : saved_(g_host) {
+  g_host = host;
+}
+ScopedShellFileOperationHost::~ScopedShellFileOperationHost() { g_host = saved_; }
+
+TTransferResult TransferItems(const std::vector<std::string>& sources, const std::string& targetFolder,
+                              TTransferKind kind) {
+  TTransferResult r;
+  std::error_code ec;
+  fs::path folder(targetFolder);
+  if (!fs::is_directory(folder, ec)) {
+    r.Error = "The folder " + targetFolder + " is not there.";
+    return r;
+  }
+  for (const std::string& s : sources) {
+    fs::path source = fs::path(s).lexically_normal();
+    if (source.has_filename() == false) source = source.parent_path();
+    if (!Present(source)) {
+      r.Error = "The file " + s + " is not there.";
+      return r;
+    }
+    fs::path target = folder / source.filename();
+    if (fs::equivalent(source.parent_path(), folder, ec) && !ec) {
+      ++r.Skipped;  // already in that folder
+      continue;
+    }
+    if (fs::is_directory(fs::symlink_status(source, ec)) && Within(folder, source)) {
+      r.Error = "Cannot put the folder " + s + " inside itself.";
+      return r;
+    }
+    if (kind == TTransferKind::Link) {
+      if (Present(target)) {
+        if (!CurrentShellFileOperationHost().ConfirmOverwrite(s, target.string())) {
+          ++r.Skipped;
+          continue;
+        }
+        if (fs::is_directory(fs::symlink_status(target, ec))) {
+          r.Error = "Cannot replace the folder " + target.string() + " with a link.";
+          return r;
+        }
+        fs::remove(target, ec);
+      }
+      fs::create_symlink(fs::absolute(source), target, ec);
+      if (ec) {
+        r.Error = "Cannot link " + s + ": " + ec.message();
+        return r;
+      }
+      ++r.Done;
+      continue;
+    }
+    if (kind == TTransferKind::Move && !Present(target)) {
+      // Same file system: a rename; otherwise a copy and a removal below.
+      if (::rename(source.c_str(), target.c_str()) == 0) {
+        ++r.Done;
+        continue;
+      }
+      if (errno != EXDEV) {
+        r.Error = "Cannot move " + s + ": " + std::strerror(errno);
+        return r;
+      }
+    }
+    int skippedBefore = r.Skipped;
+    if (!CopyTree(source, target, r)) return r;
+    if (kind == TTransferKind::Move && r.Skipped == skippedBefore) {
+      // Everything arrived: the source goes.
+      fs::remove_all(source, ec);
+      if (ec) {
+        r.Error = "Cannot remove " + s + " after moving it: " + ec.message();
+        return r;
+      }
+    }
+    if (r.Skipped == skippedBefore) ++r.Done;
+  }
+  return r;
+}
+
+}  // namespace qx
