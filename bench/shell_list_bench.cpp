@@ -37,7 +37,7 @@ void BM_FillTenThousand(benchmark::State& state) {
   list.SetViewStyle(vsReport);
   list.resize(600, 400);
   list.SetOptions(list.Options() & ~ShellListOption(ptsloDynamicRefresh));
-  list.SetFolder(Folder().string());
+  list.Folder().SetPath(Folder().string());
   for (auto _ : state) {
     list.Fill();
     benchmark::DoNotOptimize(list.Count());
@@ -51,7 +51,7 @@ void BM_RefreshUnchanged(benchmark::State& state) {
   list.SetViewStyle(vsReport);
   list.resize(600, 400);
   list.SetOptions(list.Options() & ~ShellListOption(ptsloDynamicRefresh));
-  list.SetFolder(Folder().string());
+  list.Folder().SetPath(Folder().string());
   for (auto _ : state) {
     list.Refresh();
     benchmark::DoNotOptimize(list.Count());
@@ -65,7 +65,7 @@ void BM_FillFiltered(benchmark::State& state) {
   list.SetViewStyle(vsReport);
   list.SetOptions(list.Options() & ~ShellListOption(ptsloDynamicRefresh));
   list.SetFileFilter("*.htm;*.html");
-  list.SetFolder(Folder().string());
+  list.Folder().SetPath(Folder().string());
   for (auto _ : state) {
     list.Fill();
     benchmark::DoNotOptimize(list.Count());

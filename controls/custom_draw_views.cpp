@@ -125,6 +125,43 @@ void TFsCustomDrawDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   dispatch_(record, index);
 }
 
+TShortCut ShortCutOfKey(const QKeyEvent* e) {
+  const int k = e->key();
+  int vk = 0;
+  if (k >= Qt::Key_A && k <= Qt::Key_Z)
+    vk = 'A' + (k - Qt::Key_A);
+  else if (k >= Qt::Key_0 && k <= Qt::Key_9)
+    vk = '0' + (k - Qt::Key_0);
+  else if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+    vk = 112 + (k - Qt::Key_F1);
+  else {
+    switch (k) {
+      case Qt::Key_Backspace: vk = 8; break;
+      case Qt::Key_Tab: vk = 9; break;
+      case Qt::Key_Return:
+      case Qt::Key_Enter: vk = 13; break;
+      case Qt::Key_Escape: vk = 27; break;
+      case Qt::Key_Space: vk = 32; break;
+      case Qt::Key_PageUp: vk = 33; break;
+      case Qt::Key_PageDown: vk = 34; break;
+      case Qt::Key_End: vk = 35; break;
+      case Qt::Key_Home: vk = 36; break;
+      case Qt::Key_Left: vk = 37; break;
+      case Qt::Key_Up: vk = 38; break;
+      case Qt::Key_Right: vk = 39; break;
+      case Qt::Key_Down: vk = 40; break;
+      case Qt::Key_Insert: vk = 45; break;
+      case Qt::Key_Delete: vk = 46; break;
+      default: return 0;
+    }
+  }
+  TShortCut s = static_cast<TShortCut>(vk);
+  if (e->modifiers() & Qt::ShiftModifier) s |= scShift;
+  if (e->modifiers() & Qt::ControlModifier) s |= scCtrl;
+  if (e->modifiers() & Qt::AltModifier) s |= scAlt;
+  return s;
+}
+
 namespace {
 
 bool IsContextMenuKey(const QKeyEvent* e) {

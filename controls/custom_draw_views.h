@@ -13,6 +13,7 @@
 // default drawing is to be skipped.
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QRect>
 #include <QStyledItemDelegate>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+#include "controls/shell_texts.h"
 #include "platform/core/color.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
@@ -102,6 +104,10 @@ class TFsLvCustomDraw : public TFsCustomDraw {
 
 class TFsCustomTreeView;
 class TFsCustomListView;
+
+// The shortcut word of a key press (virtual key in the low byte, 0x2000
+// Shift, 0x4000 Ctrl, 0x8000 Alt); 0 for keys that have none.
+TShortCut ShortCutOfKey(const QKeyEvent* e);
 
 using TFsTvOnNodeContextMenuEvent =
     std::function<void(TFsCustomTreeView* aSender, QTreeWidgetItem* aNode, QPoint& aPos, QMenu*& aMenu)>;

@@ -1,31 +1,28 @@
 #include "controls/shell_list.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDateTime>
-#include <QElapsedTimer>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
-#include <QMimeDatabase>
 #include <QScrollBar>
 #include <QStyle>
-#include <QUrl>
 #include <algorithm>
-#include <cmath>
-#include <ctime>
-#include <filesystem>
-#include <unordered_map>
+#include <cstdlib>
 
-#include "controls/shell_file_operations.h"
+#include "controls/device_change.h"
+#include "controls/folder_watcher.h"
+#include "controls/shell_id_list_lists.h"
+#include "controls/shell_overwrite_question.h"
 #include "controls/shell_tree.h"
-#include "platform/core/date_time.h"
-#include "platform/core/format.h"
 #include "platform/core/registry.h"
+#include "platform/ui/drag_drop.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
 
@@ -33,11 +30,10 @@ namespace qx {
 
 namespace {
 
-constexpr const char* kCutMime = "application/x-quorlix-cut";
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
+// What the item test asks of each item: file system, folder, file-system
+// ancestor, removable, hidden, share and link. (Whether a folder has
+// subfolders is no matter for the list and would cost a read of each.)
+constexpr std::uint32_t kItemTestMask = 0x720B0000u;
 
 // The case-insensitive order of names.
 int CompareNames(const std::string& a, const std::string& b) {
@@ -51,46 +47,11 @@ int CompareNames(const std::string& a, const std::string& b) {
   return a.compare(b);
 }
 
-// The items of a folder; "." and ".." left out.
-std::vector<std::unique_ptr<TShellListEntry>> ReadFolder(const std::string& folder) {
-  std::vector<std::unique_ptr<TShellListEntry>> out;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return out;
-  const int fd = ::dirfd(dir);
-  while (dirent* d = ::readdir(dir)) {
-    const char* n = d->d_name;
-    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    auto e = std::make_unique<TShellListEntry>();
-    e->Folder = folder;
-    e->Name = n;
-    e->IsHidden = n[0] == '.';
-    struct stat st {};
-    if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISLNK(st.st_mode)) {
-      e->IsLink = true;
-      struct stat target {};
-      if (::fstatat(fd, n, &target, 0) == 0) st = target;
-    }
-    e->IsFolder = S_ISDIR(st.st_mode);
-    e->Size = e->IsFolder ? 0 : static_cast<std::int64_t>(st.st_size);
-    e->Modified = st.st_mtime;
-    out.push_back(std::move(e));
-  }
-  ::closedir(dir);
-  return out;
-}
-
-const QIcon& FolderIcon() {
-  static const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
-  return icon;
-}
-const QIcon& FileIcon() {
-  static const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-  return icon;
-}
-const QIcon& LinkIcon() {
-  static const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_FileLinkIcon);
-  return icon;
+const QIcon& IconFor(bool folder, bool link) {
+  static const QIcon dir = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+  static const QIcon file = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+  static const QIcon lnk = QApplication::style()->standardIcon(QStyle::SP_FileLinkIcon);
+  return link ? lnk : folder ? dir : file;
 }
 
 // Column widths saved by the last list of the process, and the
@@ -116,73 +77,63 @@ std::vector<std::uint16_t> ReadDirectoryCols() {
   std::vector<std::uint8_t> bytes;
   const std::string& hex = *value;
   for (size_t i = 0; i + 1 < hex.size() && bytes.size() < 22; i += 2) {
-    const std::string pair = hex.substr(i, 2);
-    if (!std::isxdigit(static_cast<unsigned char>(pair[0])) || !std::isxdigit(static_cast<unsigned char>(pair[1]))) break;
-    bytes.push_back(static_cast<std::uint8_t>(std::stoi(pair, nullptr, 16)));
+    if (!std::isxdigit(static_cast<unsigned char>(hex[i])) || !std::isxdigit(static_cast<unsigned char>(hex[i + 1])))
+      break;
+    bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   }
   for (size_t i = 0; i + 1 < bytes.size(); i += 2)
     words[i / 2] = static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8));
   return words;
 }
 
+std::uint32_t KeyStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  std::uint32_t k = 0;
+  if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) k |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
+  if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
+  if (mods & Qt::ControlModifier) k |= MK_CONTROL;
+  if (mods & Qt::AltModifier) k |= MK_ALT;
+  return k;
+}
+
+Qt::DropAction ActionOf(std::uint32_t effect) {
+  if (effect & DROPEFFECT_MOVE) return Qt::MoveAction;
+  if (effect & DROPEFFECT_COPY) return Qt::CopyAction;
+  if (effect & DROPEFFECT_LINK) return Qt::LinkAction;
+  return Qt::IgnoreAction;
+}
+
+std::unique_ptr<QMimeData> CopyOf(const QMimeData* data) {
+  auto copy = std::make_unique<QMimeData>();
+  if (data)
+    for (const QString& f : data->formats()) copy->setData(f, data->data(f));
+  return copy;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Entries
+// Rows: each carries the item's data; the detail texts are asked for when
+// shown.
 
-std::string TShellListEntry::GetPath() const { return JoinPath(Folder, Name); }
-
-std::string KiloByteText(std::int64_t size) {
-  const std::int64_t kb = size / 1024 + (size % 1024 != 0 ? 1 : 0);
-  return Format("%sKB", {Format("%.0n", {static_cast<double>(kb)})});
-}
-
-std::string TShellListEntry::SizeText() const { return IsFolder ? std::string() : KiloByteText(Size); }
-
-std::string TShellListEntry::TypeText() const {
-  static QMimeDatabase db;
-  if (IsFolder) return FromQ(db.mimeTypeForName("inode/directory").comment());
-  return FromQ(db.mimeTypeForFile(ToQ(Name), QMimeDatabase::MatchExtension).comment());
-}
-
-std::string TShellListEntry::ModifiedText() const {
-  std::tm tm{};
-  if (Modified == 0 || !::localtime_r(&Modified, &tm)) return {};
-  TDateTime d = 0, t = 0;
-  if (!TryEncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, d)) return {};
-  TryEncodeTime(tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59), 0, t);
-  return DateToStr(d) + " " + TimeToStr(t);
-}
-
-// ---------------------------------------------------------------------------
-// Rows: the texts are asked for when shown.
-
-namespace {
-
-class ShellRow : public QTreeWidgetItem {
+class TFsCustomShellList::Row : public QTreeWidgetItem {
  public:
-  ShellRow(TFsCustomShellList* list, std::unique_ptr<TShellListEntry> e) : list_(list), entry(std::move(e)) {
+  Row(TFsCustomShellList* list, TFsShListData* data, std::string name, std::uint32_t attributes)
+      : list_(list), item(data), name(std::move(name)), attributes(attributes) {
     setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
   }
+  bool IsFolder() const { return (attributes & SFGAO_FOLDER) != 0; }
+  QVariant data_(int column) const {
+    if (column == 0) return ToQ(name);
+    return ToQ(item->DetailText(column));
+  }
   QVariant data(int column, int role) const override {
-    if (role == Qt::DisplayRole || role == Qt::EditRole) {
-      switch (column) {
-        case 0: return ToQ(entry->Name);
-        case 1: return ToQ(entry->SizeText());
-        case 2:
-          if (!typeFetched_) {
-            type_ = ToQ(entry->TypeText());
-            typeFetched_ = true;
-          }
-          return type_;
-        case 3: return ToQ(entry->ModifiedText());
-        default: return QString();
-      }
-    }
-    if (role == Qt::DecorationRole && column == 0)
-      return entry->IsLink ? LinkIcon() : entry->IsFolder ? FolderIcon() : FileIcon();
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return data_(column);
+    if (role == Qt::DecorationRole && column == 0) return IconFor(IsFolder(), attributes & SFGAO_LINK);
     if (role == Qt::TextAlignmentRole && column == 1) return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (role == Qt::ForegroundRole && entry->IsHidden) return QColor(128, 128, 128);
+    // Hidden items are drawn ghosted.
+    if (role == Qt::ForegroundRole && (attributes & SFGAO_HIDDEN)) return QColor(128, 128, 128);
     return QTreeWidgetItem::data(column, role);
   }
   void setData(int column, int role, const QVariant& value) override {
@@ -192,62 +143,61 @@ class ShellRow : public QTreeWidgetItem {
     }
     QTreeWidgetItem::setData(column, role, value);
   }
+  // Size and time, read once for sorting.
+  void Stat() const {
+    if (statted_) return;
+    statted_ = true;
+    struct stat st {};
+    if (::stat(item->GetPath().c_str(), &st) == 0) {
+      size_ = S_ISDIR(st.st_mode) ? 0 : static_cast<std::int64_t>(st.st_size);
+      mtime_ = st.st_mtime;
+    }
+  }
   bool operator<(const QTreeWidgetItem& other) const override {
-    const auto& a = *entry;
-    const auto& b = *static_cast<const ShellRow&>(other).entry;
+    const Row& b = static_cast<const Row&>(other);
     // Folders come before files whatever the column.
-    if (a.IsFolder != b.IsFolder) return a.IsFolder;
+    if (IsFolder() != b.IsFolder()) return IsFolder();
     int c = 0;
     switch (std::abs(list_->ShellSortColumn()) - 1) {
-      case 1: c = a.Size < b.Size ? -1 : a.Size > b.Size ? 1 : 0; break;
-      case 2: c = CompareNames(data(2, Qt::DisplayRole).toString().toStdString(),
-                               other.data(2, Qt::DisplayRole).toString().toStdString());
+      case 1:
+        Stat();
+        b.Stat();
+        c = size_ < b.size_ ? -1 : size_ > b.size_ ? 1 : 0;
         break;
-      case 3: c = a.Modified < b.Modified ? -1 : a.Modified > b.Modified ? 1 : 0; break;
+      case 2: c = CompareNames(item->DetailText(2), b.item->DetailText(2)); break;
+      case 3:
+        Stat();
+        b.Stat();
+        c = mtime_ < b.mtime_ ? -1 : mtime_ > b.mtime_ ? 1 : 0;
+        break;
       default: break;
     }
-    if (c == 0) c = CompareNames(a.Name, b.Name);
+    if (c == 0) c = CompareNames(name, b.name);
     return c < 0;
   }
-  void ForgetType() { typeFetched_ = false; }
-
-  TFsCustomShellList* list_;
-  std::unique_ptr<TShellListEntry> entry;
-
- private:
-  mutable QString type_;
-  mutable bool typeFetched_ = false;
-};
-
-ShellRow* RowOf(QTreeWidgetItem* it) { return static_cast<ShellRow*>(it); }
-
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// The drop target
-
-class TFsCustomShellList::DropTarget : public TDropTargetBase {
- public:
-  explicit DropTarget(TFsCustomShellList* list) : TDropTargetBase(list->viewport()), list_(list) {}
-
- protected:
-  TDropEffect DoDragEnter(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) override {
-    return list_->ShellDragEnter(data, keys, pt);
-  }
-  TDropEffect DoDragOver(Qt::KeyboardModifiers keys, QPoint pt) override { return list_->ShellDragOver(keys, pt); }
-  void DoDragLeave() override { list_->ShellDragLeave(); }
-  TDropEffect DoDrop(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) override {
-    return list_->ShellDrop(data, keys, pt);
+  void Renamed(std::string n) {
+    name = std::move(n);
+    statted_ = false;
   }
 
- private:
   TFsCustomShellList* list_;
+  std::unique_ptr<TFsShListData> item;
+  std::string name;
+  std::uint32_t attributes;
+
+ private:
+  mutable bool statted_ = false;
+  mutable std::int64_t size_ = 0;
+  mutable std::int64_t mtime_ = 0;
 };
 
 // ---------------------------------------------------------------------------
 // The list
 
-TFsCustomShellList::TFsCustomShellList(QWidget* parent) : TFsCustomListView(parent), refreshTimer_(this, "ShellListRefresh") {
+TFsCustomShellList::TFsCustomShellList(QWidget* parent)
+    : TFsCustomListView(parent), refreshTimer_(this, "ShellListRefresh") {
+  handle_ = AllocateHandle(this, [this](unsigned msg, std::intptr_t w, std::intptr_t l) { return WindowMessage(msg, w, l); });
+  folder_.OnChange = [this](TFsShellLocator*) { FolderChanged(); };
   refreshTimer_.SetEnabled(false);
   refreshTimer_.OnTimer = [this] {
     refreshTimer_.SetEnabled(false);
@@ -259,16 +209,27 @@ TFsCustomShellList::TFsCustomShellList(QWidget* parent) : TFsCustomListView(pare
   setUniformRowHeights(true);
   SetMultiSelect(true);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  QObject::connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { OpenSelected(); });
+  setDragEnabled(true);
+  viewport()->setAcceptDrops(true);
+  viewport()->installEventFilter(this);
+  QObject::connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) {
+    if (QApplication::mouseButtons() & Qt::RightButton) return;
+    OpenSelected();
+  });
   OnColumnClick = [this](int column) {
     const int c = column + 1;
     SortShellColumn(std::abs(shellSortColumn_) == c ? -shellSortColumn_ : c);
   };
   header()->setSectionsClickable(true);
+  DeviceChangeHandler().Register(this, [this](TFsDeviceChangeHandler&, TDeviceMessage& m) {
+    if (m.WParam != DBT_DEVICEARRIVAL && m.WParam != DBT_DEVICEREMOVECOMPLETE) return;
+    if (IdListToSpecialFolder(folder_.GetIdList()) == CSIDL_DRIVES) Fill();
+  });
   SetOptions(options_);
 }
 
 TFsCustomShellList::~TFsCustomShellList() {
+  DeviceChangeHandler().Unregister(this);
   if (tree_) tree_->SetShellList(nullptr);
   // Only the report view shows the widths the user may have changed.
   if (columnsSet_ && ViewStyle() == vsReport) {
@@ -276,74 +237,101 @@ TFsCustomShellList::~TFsCustomShellList() {
     s.widths.clear();
     for (int i = 0; i < columnCount(); ++i) s.widths.push_back(columnWidth(i));
   }
-  dropTarget_.reset();
   watcher_.reset();
+  ReleaseFileMasks();
+  // The rows' data look at the folder; they go first.
+  clear();
+  ReleaseHandle(handle_);
+}
+
+std::intptr_t TFsCustomShellList::WindowMessage(unsigned msg, std::intptr_t, std::intptr_t) {
+  if (msg == WM_FS_CHANGE_NOTIFY) {
+    if (suppressNextNotice_ || dragRunning_) {
+      suppressNextNotice_ = false;
+      return 0;
+    }
+    refreshTimer_.SetInterval(hasFocus() ? 400 : 2000);
+    refreshTimer_.SetEnabled(true);
+  } else if (msg == WM_FS_DEFERRED_FILL) {
+    if (Count() == 0) Fill();
+  }
+  return 0;
 }
 
 void TFsCustomShellList::SetOptions(TFsShellListOptions options) {
-  const TFsShellListOptions old = options_;
+  const auto changed = static_cast<TFsShellListOptions>(options_ ^ options);
   options_ = options;
-  if (HasOption(ptsloOleDrop) && !dropTarget_)
-    dropTarget_ = std::make_unique<DropTarget>(this);
-  else if (!HasOption(ptsloOleDrop))
-    dropTarget_.reset();
-  const auto changed = static_cast<TFsShellListOptions>(old ^ options);
   if (changed & ShellListOption(ptsloDynamicRefresh)) {
     if (HasOption(ptsloDynamicRefresh))
       StartWatching();
-    else
-      watcher_.reset();
+    else if (watcher_)
+      watcher_->RemoveAllWatches();
   }
   if ((changed & (ShellListOption(ptsloHideFoldersWhenLinkedToTree) | ShellListOption(ptsloShowHidden))) && Count())
+    Refresh();
+}
+
+void TFsCustomShellList::FolderChanged() {
+  if (reentry_ == 0) {
+    ++reentry_;
+    if (tree_) tree_->SelectedFolder().Assign(&folder_);
     Fill();
-}
-
-void TFsCustomShellList::SetFolder(const std::string& path) {
-  std::string p = path.empty() ? "/" : path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  if (p == folder_ && Count() > 0) return;
-  folder_ = p;
-  if (reentry_ > 0) {
-    if (OnFolderChanged) OnFolderChanged(this);
-    return;
+    --reentry_;
   }
-  ++reentry_;
-  Fill();
-  --reentry_;
   if (OnFolderChanged) OnFolderChanged(this);
-}
-
-void TFsCustomShellList::TreeSelected(const std::string& folder) {
-  ++reentry_;
-  SetFolder(folder);
-  --reentry_;
-  Fill();
 }
 
 void TFsCustomShellList::SetFileFilter(const std::string& filter) {
   if (filter == fileFilter_) return;
   fileFilter_ = filter;
-  masks_ = FilterPassesAll(filter) ? std::vector<std::string>() : SplitShellMasks(filter);
+  masks_.clear();
+  SplitFileMasks(filter, masks_);
   if (HasOption(ptsloAutoFill)) Fill();
 }
 
-bool TFsCustomShellList::AcceptEntry(const TShellListEntry& e) const {
-  if (e.IsHidden && !HasOption(ptsloShowHidden)) return false;
-  if (e.IsFolder && tree_ && HasOption(ptsloHideFoldersWhenLinkedToTree)) return false;
-  if (!e.IsFolder && !masks_.empty() && !NameMatchesAnyMask(e.Name, masks_)) return false;
+void TFsCustomShellList::PrepareFileMasks() {
+  ReleaseFileMasks();
+  const std::string path = shellFolder_ ? shellFolder_->Path() : std::string();
+  if (path.empty() || fileFilter_.empty() || fileFilter_ == "*" || fileFilter_ == "*.*") return;
+  nameSet_ = CreateNameSet();
+  for (const auto& mask : masks_)
+    if (!AddMaskMatches(*nameSet_, IncludeTrailingChar(path, '/') + mask)) break;
+}
+
+bool TFsCustomShellList::NameMatchesMasks(const std::string& name, std::uint32_t attributes) const {
+  if (attributes & SFGAO_FOLDER) return true;
+  return !nameSet_ || NameInSet(*nameSet_, name);
+}
+
+void TFsCustomShellList::ReleaseFileMasks() {
+  FreeNameSet(nameSet_);
+  nameSet_ = nullptr;
+}
+
+bool TFsCustomShellList::AcceptItem(const TShellFolder& folder, std::uint32_t attributes, PCItemIDList item,
+                                    const std::string& name) {
+  if (nameSet_ && !(attributes & SFGAO_FOLDER) && !NameMatchesMasks(name, attributes)) return false;
   if (OnAddItem) {
     bool allow = true;
-    OnAddItem(const_cast<TFsCustomShellList*>(this), e, allow);
+    OnAddItem(this, folder, item, attributes, allow);
     if (!allow) return false;
   }
   return true;
 }
 
-void TFsCustomShellList::AddRows(std::vector<std::unique_ptr<TShellListEntry>>& entries) {
+void TFsCustomShellList::AddItems(std::vector<TIdListPtr>& items) {
   QList<QTreeWidgetItem*> rows;
-  rows.reserve(static_cast<qsizetype>(entries.size()));
-  for (auto& e : entries)
-    if (e && AcceptEntry(*e)) rows.append(new ShellRow(this, std::move(e)));
+  rows.reserve(static_cast<qsizetype>(items.size()));
+  const TShellFolder& folder = *shellFolder_;
+  for (auto& item : items) {
+    std::uint32_t a = kItemTestMask;
+    if (!Succeeded(folder.GetAttributesOf({item.get()}, a))) continue;
+    if (!HasOption(ptsloNonFilesystemAncestors) && !(a & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) continue;
+    if (HasOption(ptsloHideFoldersWhenLinkedToTree) && tree_ && (a & SFGAO_FOLDER) && (a & SFGAO_FILESYSTEM)) continue;
+    std::string name = GetDisplayNameOf(&folder, item.get(), SHGDN_INFOLDER);
+    if (!AcceptItem(folder, a, item.get(), name)) continue;
+    rows.append(new Row(this, new TFsShListData(this, item.release()), std::move(name), a));
+  }
   addTopLevelItems(rows);
 }
 
@@ -353,18 +341,35 @@ void TFsCustomShellList::Fill() {
     return;
   }
   refreshPending_ = false;
-  if (OnFillStart) OnFillStart(this);
-  setUpdatesEnabled(false);
+  std::unique_ptr<TShellFolder> folder;
+  const HRESULT hr = BindToFolder(folder_.GetIdList(), folder);
   ClearSelection();
-  Clear();
-  if (!columnsSet_) SetupColumns();
-  auto entries = ReadFolder(folder_);
-  AddRows(entries);
+  setUpdatesEnabled(false);
+  clear();
+  if (!Succeeded(hr)) {
+    setUpdatesEnabled(true);
+    if (OnFillComplete) OnFillComplete(this);
+    ShowError("The folder " + folder_.GetPath() + " cannot be opened.");
+    return;
+  }
+  shellFolder_ = std::move(folder);
+  PrepareFileMasks();
+  FillFromFolder();
+  ReleaseFileMasks();
+  setUpdatesEnabled(true);
+  if (HasOption(ptsloDynamicRefresh)) StartWatching();
+}
+
+void TFsCustomShellList::FillFromFolder() {
+  if (OnFillStart) OnFillStart(this);
+  folderIdList_.reset(CopyIdList(nullptr, shellFolder_->AbsIdList()));
+  SetupColumns();
+  std::vector<TIdListPtr> items;
+  const unsigned flags = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | (HasOption(ptsloShowHidden) ? unsigned(SHCONTF_INCLUDEHIDDEN) : 0u);
+  if (Succeeded(shellFolder_->EnumObjects(flags, items))) AddItems(items);
   Resort();
   if (Count() > 0) setCurrentItem(topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
-  setUpdatesEnabled(true);
-  DoFillComplete();
-  if (HasOption(ptsloDynamicRefresh)) StartWatching();
+  if (OnFillComplete) OnFillComplete(this);
 }
 
 void TFsCustomShellList::Refresh() {
@@ -372,58 +377,72 @@ void TFsCustomShellList::Refresh() {
     refreshPending_ = true;
     return;
   }
-  if (Count() == 0) {
+  if (Count() == 0 || !shellFolder_) {
     Fill();
     return;
   }
   refreshPending_ = false;
   if (OnFillStart) OnFillStart(this);
-  std::unordered_map<std::string, QTreeWidgetItem*> present;
-  present.reserve(static_cast<size_t>(Count()));
-  for (int i = 0; i < Count(); ++i) present.emplace(RowOf(topLevelItem(i))->entry->Name, topLevelItem(i));
-  auto entries = ReadFolder(folder_);
-  std::vector<std::unique_ptr<TShellListEntry>> fresh;
-  for (auto& e : entries) {
-    auto it = present.find(e->Name);
-    if (it != present.end()) {
-      ShellRow* row = RowOf(it->second);
-      if (row->entry->Size != e->Size || row->entry->Modified != e->Modified) {
-        row->entry->Size = e->Size;
-        row->entry->Modified = e->Modified;
-      }
-      present.erase(it);
-    } else {
-      fresh.push_back(std::move(e));
-    }
+  PrepareFileMasks();
+  // The items shown and the items there now, each sorted; what both hold
+  // stays as it is.
+  TFsPidlList present;
+  present.CompareFolder = shellFolder_->Path().empty() ? shellFolder_.get() : nullptr;
+  present.SetCapacity(Count());
+  for (int i = 0; i < Count(); ++i) {
+    auto* row = static_cast<Row*>(topLevelItem(i));
+    present.AddObject(const_cast<PItemIDList>(row->item->RelIdList()), row);
+  }
+  present.SetSorted(true);
+  std::vector<TIdListPtr> items;
+  const unsigned flags = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | (HasOption(ptsloShowHidden) ? unsigned(SHCONTF_INCLUDEHIDDEN) : 0u);
+  if (!Succeeded(shellFolder_->EnumObjects(flags, items))) items.clear();
+  // An item found among those shown is marked kept (its row cleared from
+  // the list of rows to go) and needs nothing more.
+  std::vector<TIdListPtr> fresh;
+  for (auto& item : items) {
+    const int at = present.IndexOf(item.get());
+    if (at >= 0 && present.Objects(at))
+      present.SetObject(at, nullptr);
+    else
+      fresh.push_back(std::move(item));
   }
   setUpdatesEnabled(false);
-  for (auto& [name, item] : present) delete item;
+  for (int i = present.Count() - 1; i >= 0; --i) {
+    auto* row = static_cast<Row*>(present.Objects(i));
+    if (!row) continue;
+    if (OnDeleteItem) OnDeleteItem(this, indexOfTopLevelItem(row), row->item.get());
+    delete row;
+  }
   const int before = Count();
-  AddRows(fresh);
+  AddItems(fresh);
   if (Count() != before) Resort();
   setUpdatesEnabled(true);
+  ReleaseFileMasks();
   viewport()->update();
-  DoFillComplete();
-}
-
-void TFsCustomShellList::DoFillComplete() {
   if (OnFillComplete) OnFillComplete(this);
 }
 
 void TFsCustomShellList::SetupColumns() {
   auto& s = Saved();
+  if (columnsSet_ && ViewStyle() == vsReport) {
+    s.widths.clear();
+    for (int i = 0; i < columnCount(); ++i) s.widths.push_back(columnWidth(i));
+  }
   const auto words = ReadDirectoryCols();
-  const bool same = s.read && words == s.directoryCols;
-  SetColumns({"Name", "Size", "Type", "Modified"});
+  const bool same = s.read && words == s.directoryCols && !s.widths.empty();
+  SetColumns({SFsColName, SFsColSize, SFsColType, SFsColModified});
   headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-  for (int i = 0; i < 4; ++i) setColumnWidth(i, (same && i < static_cast<int>(s.widths.size())) ? s.widths[i] : words[i]);
+  for (int i = 0; i < 4; ++i)
+    setColumnWidth(i, (same && i < static_cast<int>(s.widths.size())) ? s.widths[static_cast<size_t>(i)] : words[static_cast<size_t>(i)]);
   s.directoryCols = words;
   s.read = true;
   columnsSet_ = true;
   SetViewStyle(ViewStyle());
+  // The sort column stays when the columns still have it.
   const int c = shellSortColumn_;
   shellSortColumn_ = 0;
-  SortShellColumn(std::abs(c) > 4 ? 1 : c);
+  SortShellColumn(c > columnCount() ? 1 : c);
 }
 
 void TFsCustomShellList::SortShellColumn(int column) {
@@ -444,30 +463,30 @@ void TFsCustomShellList::CancelDelayedRefresh(bool alsoLinked) {
   if (refreshTimer_.Enabled()) refreshTimer_.Fire();
 }
 
-bool TFsCustomShellList::IsNetworkFolder() const { return folder_.rfind("//", 0) == 0; }
-
-const TShellListEntry* TFsCustomShellList::ItemData(int row) const {
-  QTreeWidgetItem* it = topLevelItem(row);
-  return it ? RowOf(it)->entry.get() : nullptr;
+bool TFsCustomShellList::IsNetworkFolder() const {
+  const std::string path = shellFolder_ ? shellFolder_->Path() : std::string();
+  return path.rfind("//", 0) == 0 || MountOfPath(path).Remote;
 }
 
-const TShellListEntry* TFsCustomShellList::GetSelectedData() const { return ItemData(FirstSelected()); }
+TFsShListData* TFsCustomShellList::ItemData(int row) const {
+  QTreeWidgetItem* it = topLevelItem(row);
+  return it ? static_cast<Row*>(it)->item.get() : nullptr;
+}
+
+TFsShListData* TFsCustomShellList::GetSelectedData() const { return ItemData(FirstSelected()); }
 
 int TFsCustomShellList::SelectedShellCount() const { return SelectedCount(); }
+
+std::vector<PCItemIDList> TFsCustomShellList::SelectedItems() const {
+  std::vector<PCItemIDList> out;
+  for (int row : SelectedRows()) out.push_back(ItemData(row)->RelIdList());
+  return out;
+}
 
 void TFsCustomShellList::SelectAll() {
   setUpdatesEnabled(false);
   selectAll();
   setUpdatesEnabled(true);
-}
-
-void TFsCustomShellList::Navigate(const std::string& folder) {
-  if (HasOption(ptsloDontChangeFolder)) return;
-  Clear();
-  if (tree_)
-    tree_->SetSelectedPath(folder);
-  else
-    SetFolder(folder);
 }
 
 void TFsCustomShellList::GoUp(int levels) {
@@ -476,44 +495,76 @@ void TFsCustomShellList::GoUp(int levels) {
     tree_->GoUp(levels);
     return;
   }
-  std::filesystem::path p(folder_);
-  for (int i = 0; i < levels && p.has_relative_path(); ++i) p = p.parent_path();
-  SetFolder(p.string());
+  std::vector<std::string> items = IdListItems(folder_.GetIdList());
+  if (items.empty()) return;
+  items.resize(items.size() > static_cast<size_t>(levels) ? items.size() - static_cast<size_t>(levels) : 0);
+  TIdListPtr up(IdListFromItems(items));
+  folder_.SetIdList(up.get());
 }
 
 void TFsCustomShellList::OpenItem(int row) {
   CancelDelayedRefresh(true);
-  const TShellListEntry* e = ItemData(row);
-  if (!e) return;
-  const std::string path = e->GetPath();
-  if (e->IsFolder) {
-    std::error_code ec;
-    Navigate(e->IsLink ? std::filesystem::canonical(path, ec).string() : path);
+  TFsShListData* data = ItemData(row);
+  if (!data) return;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  TIdListPtr target;
+  if (data->IsLink()) {
+    // A shortcut to a folder opens the folder it names.
+    TLinkData link;
+    PItemIDList list = nullptr;
+    if (Succeeded(ResolveShortcut(data->GetPath(), link, false)) && link.TargetIsFolder &&
+        Succeeded(PathToIdList(link.Path, list)))
+      target.reset(list);
+  }
+  if (!target && (data->Attributes() & SFGAO_FOLDER)) target.reset(CopyIdList(nullptr, data->AbsIdList()));
+  QGuiApplication::restoreOverrideCursor();
+  if (target) {
+    if (HasOption(ptsloDontChangeFolder)) return;
+    clear();
+    if (tree_)
+      tree_->SelectedFolder().SetIdList(target.get());
+    else
+      folder_.SetIdList(target.get());
     return;
   }
+  if (DoDblClickOpen()) InvokeDefaultCommand(row);
+}
+
+bool TFsCustomShellList::DoDblClickOpen() {
   bool handled = false;
   if (OnDblClickOpen) OnDblClickOpen(this, handled);
-  if (!handled) OpenDocument(path);
+  return !handled;
 }
 
 void TFsCustomShellList::OpenSelected() {
   CancelDelayedRefresh(true);
-  if (SelectedCount() < 2) {
+  if (SelectedShellCount() < 2) {
     if (const int row = FirstSelected(); row >= 0) OpenItem(row);
     return;
   }
-  bool handled = false;
-  if (OnDblClickOpen) OnDblClickOpen(this, handled);
-  if (!handled)
-    for (int row : SelectedRows()) OpenDocument(ItemData(row)->GetPath());
+  if (DoDblClickOpen()) InvokeDefaultCommand(-1);
+}
+
+void TFsCustomShellList::InvokeDefaultCommand(int row) {
+  std::vector<PCItemIDList> items;
+  if (row >= 0)
+    items.push_back(ItemData(row)->RelIdList());
+  else
+    items = SelectedItems();
+  std::unique_ptr<TFsContextMenu> menu;
+  if (items.empty() || !Succeeded(GetItemContextMenu(folderIdList_.get(), items, menu))) return;
+  std::vector<TShellMenuItem> entries;
+  menu->QueryContextMenu(entries, 1000, 0x7FFF, CMF_EXPLORE);
+  for (const auto& e : entries)
+    if (e.Default && e.Id >= 1000) {
+      menu->InvokeCommand(handle_, e.Id - 1000);
+      return;
+    }
 }
 
 bool TFsCustomShellList::EditCaption(int row) {
   QTreeWidgetItem* it = topLevelItem(row);
-  if (!it) return false;
-  const TShellListEntry* e = ItemData(row);
-  // A name may change only where the folder may be written.
-  if (::access(e->Folder.c_str(), W_OK) != 0) return false;
+  if (!it || !ItemData(row)->CanRename()) return false;
   it->setFlags(it->flags() | Qt::ItemIsEditable);
   editItem(it, 0);
   return true;
@@ -523,76 +574,146 @@ void TFsCustomShellList::ItemEdited(int row, std::string text) {
   QTreeWidgetItem* it = topLevelItem(row);
   if (!it) return;
   it->setFlags(it->flags() & ~Qt::ItemIsEditable);
-  ShellRow* r = RowOf(it);
+  auto* r = static_cast<Row*>(it);
   if (OnEdited) OnEdited(this, row, text);
-  if (text != r->entry->Name) {
+  if (text != r->name) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     suppressNextNotice_ = true;
-    if (RenameShellItem(r->entry->GetPath(), text)) {
-      r->entry->Name = text;
-      r->ForgetType();
-      emit model()->dataChanged(indexFromItem(it, 0), indexFromItem(it, 3));
+    PItemIDList renamed = nullptr;
+    if (Succeeded(shellFolder_->SetNameOf(r->item->RelIdList(), text, &renamed))) {
+      r->item->SetRelIdList(renamed);
+      r->Renamed(GetDisplayNameOf(shellFolder_.get(), r->item->RelIdList(), SHGDN_INFOLDER));
+      emit model()->dataChanged(indexFromItem(it, 0), indexFromItem(it, columnCount() - 1));
     } else {
+      ShellFree(renamed);
       suppressNextNotice_ = false;
     }
+    QGuiApplication::restoreOverrideCursor();
   }
   if (refreshPending_) QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
 }
 
+// ---------------------------------------------------------------------------
+// Verbs and the menu
+
 void TFsCustomShellList::InvokeVerbOnSelection(const std::string& verb) {
-  std::vector<std::string> paths;
-  for (int row : SelectedRows()) paths.push_back(ItemData(row)->GetPath());
-  if (paths.empty()) return;
-  if (verb == "copy" || verb == "cut") {
-    auto* mime = new QMimeData;
-    QList<QUrl> urls;
-    for (const auto& p : paths) urls << QUrl::fromLocalFile(ToQ(p));
-    mime->setUrls(urls);
-    if (verb == "cut") mime->setData(kCutMime, "1");
-    QApplication::clipboard()->setMimeData(mime);
-  } else if (verb == "delete") {
-    for (const auto& p : paths) MoveItemToTrash(p);
-  }
+  std::unique_ptr<TFsContextMenu> menu;
+  const auto items = SelectedItems();
+  if (items.empty() || !Succeeded(GetItemContextMenu(folderIdList_.get(), items, menu))) return;
+  TAskBeforeOverwrite ask;
+  InvokeCommandByVerb(handle_, *menu, verb);
   if (IsNetworkFolder()) Refresh();
 }
 
 void TFsCustomShellList::InvokeVerbOnFolder(const std::string& verb) {
-  if (verb != "paste") return;
-  const QMimeData* mime = QApplication::clipboard()->mimeData();
-  if (!mime) return;
-  TDropData data(mime);
-  if (!data.HasFiles()) return;
-  const bool cut = mime->hasFormat(kCutMime);
-  TransferItems(data.Files(), folder_, cut);
-  if (cut) QApplication::clipboard()->clear();
+  std::unique_ptr<TFsContextMenu> menu;
+  if (!Succeeded(GetUIObjectOfAbs(folderIdList_.get(), menu))) {
+    ShowError("The folder " + folder_.GetPath() + " cannot be reached.");
+    return;
+  }
+  TAskBeforeOverwrite ask;
+  InvokeCommandByVerb(handle_, *menu, verb);
+}
+
+void TFsCustomShellList::SendSelectionTo(int entry) {
+  const auto& list = SendToList();
+  if (entry < 0 || entry >= static_cast<int>(list.size())) return;
+  std::vector<std::string> paths;
+  for (int row : SelectedRows()) paths.push_back(ItemData(row)->GetPath());
+  if (paths.empty()) return;
+  try {
+    TAskBeforeOverwrite ask;
+    SendToTarget(list[static_cast<size_t>(entry)].Name, paths);
+  } catch (const EShellError& e) {
+    ShowError(e.what());
+  }
+}
+
+int TFsCustomShellList::TrackShellMenu(const std::vector<TShellMenuItem>& items, QPoint clientPoint) {
+  QMenu menu(this);
+  std::function<void(QMenu&, const std::vector<TShellMenuItem>&)> build = [&](QMenu& m,
+                                                                              const std::vector<TShellMenuItem>& list) {
+    for (const auto& it : list) {
+      if (it.Separator) {
+        m.addSeparator();
+      } else if (!it.Items.empty()) {
+        build(*m.addMenu(ToQ(it.Caption)), it.Items);
+      } else {
+        QAction* a = m.addAction(ToQ(it.Caption));
+        a->setData(it.Id);
+        a->setEnabled(it.Enabled);
+        if (it.Default) {
+          QFont f = a->font();
+          f.setBold(true);
+          a->setFont(f);
+        }
+      }
+    }
+  };
+  build(menu, items);
+  QAction* chosen = menu.exec(viewport()->mapToGlobal(clientPoint));
+  return chosen ? chosen->data().toInt() : 0;
+}
+
+void TFsCustomShellList::PopupContextMenu(QPoint clientPoint) {
+  const auto items = SelectedItems();
+  if (items.empty()) return;
+  std::unique_ptr<TFsContextMenu> menu;
+  if (!Succeeded(GetItemContextMenu(folderIdList_.get(), items, menu))) return;
+  unsigned flags = CMF_EXPLORE;
+  if (TFsShListData* focused = ItemData(Focused()); focused && !focused->GetPath().empty()) flags |= CMF_CANRENAME;
+  std::vector<TShellMenuItem> entries;
+  if (!Succeeded(menu->QueryContextMenu(entries, 1000, 32767, flags))) return;
+  FillSendToMenu(entries);
+  const int id = TrackShellMenu(entries, clientPoint);
+  if (id == 1000 + svRename) {
+    EditCaption(Focused());
+  } else if (id >= 1000) {
+    TAskBeforeOverwrite ask;
+    InvokeCommand(handle_, *menu, id - 1000);
+    if (IsNetworkFolder()) Refresh();
+  } else if (id >= 1) {
+    SendSelectionTo(id - 1);
+  }
+}
+
+void TFsCustomShellList::DoContextMenuForItem(int item, QPoint& point, QMenu*& menu) {
+  TFsCustomListView::DoContextMenuForItem(item, point, menu);
+  if (HasOption(ptsloContextMenus) && !dragRunning_) {
+    PopupContextMenu(point);
+    menu = nullptr;
+  }
 }
 
 void TFsCustomShellList::keyPressEvent(QKeyEvent* e) {
   if (HasOption(ptsloDefaultKeyHandling) && state() != QAbstractItemView::EditingState) {
-    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const int key = e->key();
+    TShortCut sc = ShortCutOfKey(e);
+    int key = DefaultKeyOf(sc);
+    // Del deletes with Shift held too.
+    if (key < 0 && (sc & ~scShift) == 46) key = DefaultKeyOf(static_cast<TShortCut>(sc & ~scShift));
     bool done = true;
-    if (mods == Qt::ControlModifier && key == Qt::Key_A)
-      SelectAll();
-    else if (mods == Qt::NoModifier && key == Qt::Key_F5)
-      Fill();
-    else if (mods == Qt::ControlModifier && key == Qt::Key_C)
-      InvokeVerbOnSelection("copy");
-    else if (mods == Qt::ControlModifier && key == Qt::Key_X)
-      InvokeVerbOnSelection("cut");
-    else if (mods == Qt::ControlModifier && key == Qt::Key_V) {
-      InvokeVerbOnFolder("paste");
-      Refresh();
-    } else if (mods == Qt::NoModifier && key == Qt::Key_F2)
-      EditCaption(Focused());
-    else if ((mods == Qt::NoModifier || mods == Qt::ShiftModifier) && key == Qt::Key_Delete) {
-      InvokeVerbOnSelection("delete");
-      Refresh();
-    } else if (key == Qt::Key_Backspace)
-      GoUp(1);
-    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
-      OpenSelected();
-    else
-      done = false;
+    switch (key) {
+      case dkSelectAll: SelectAll(); break;
+      case dkRefresh: Fill(); break;
+      case dkCopy: InvokeVerbOnSelection("copy"); break;
+      case dkCut: InvokeVerbOnSelection("cut"); break;
+      case dkPaste:
+        InvokeVerbOnFolder("paste");
+        Refresh();
+        break;
+      case dkRename: EditCaption(Focused()); break;
+      case dkDelete:
+        InvokeVerbOnSelection("delete");
+        Refresh();
+        break;
+      default:
+        if (e->key() == Qt::Key_Backspace)
+          GoUp(1);
+        else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+          OpenSelected();
+        else
+          done = false;
+    }
     if (done) {
       e->accept();
       return;
@@ -601,40 +722,71 @@ void TFsCustomShellList::keyPressEvent(QKeyEvent* e) {
   TFsCustomListView::keyPressEvent(e);
 }
 
-void TFsCustomShellList::focusInEvent(QFocusEvent* e) { TFsCustomListView::focusInEvent(e); }
-
 void TFsCustomShellList::StartWatching() {
   refreshTimer_.SetEnabled(false);
-  watcher_ = std::make_unique<QFileSystemWatcher>();
-  QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, this, [this] { ChangeNotice(); });
-  watcher_->addPath(ToQ(folder_));
+  if (watcher_)
+    watcher_->RemoveAllWatches();
+  else
+    watcher_ = std::make_unique<TChangeHandlerThread>(handle_, WM_FS_CHANGE_NOTIFY);
+  const std::string path = shellFolder_ ? shellFolder_->Path() : std::string();
+  int slot = -1;
+  if (!path.empty()) watcher_->AddWatch(path, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME, slot, false);
 }
 
-void TFsCustomShellList::ChangeNotice() {
-  if (suppressNextNotice_ || dragRunning_) {
-    suppressNextNotice_ = false;
-    return;
+// ---------------------------------------------------------------------------
+// Dragging out
+
+std::uint32_t TFsCustomShellList::SelectedEffects() const {
+  const auto items = SelectedItems();
+  if (items.empty() || !shellFolder_) return 0;
+  std::uint32_t a = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
+  if (!Succeeded(shellFolder_->GetAttributesOf(items, a))) return 0;
+  return a & 7;
+}
+
+void TFsCustomShellList::startDrag(Qt::DropActions) {
+  StartOleDrag((QApplication::mouseButtons() & Qt::RightButton) != 0);
+}
+
+void TFsCustomShellList::StartOleDrag(bool rightButton) {
+  (void)rightButton;
+  if (!HasOption(ptsloOleDrag)) return;
+  const auto items = SelectedItems();
+  if (items.empty()) return;
+  dragRunning_ = true;
+  const std::uint32_t effects = SelectedEffects();
+  Qt::DropActions actions;
+  if (effects & DROPEFFECT_COPY) actions |= Qt::CopyAction;
+  if (effects & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
+  if (effects & DROPEFFECT_LINK) actions |= Qt::LinkAction;
+  TDataObject_shlv data(folderIdList_.get(), items);
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data.ToMimeData());
+  const Qt::DropAction result = RunDrag(*drag, actions, Qt::MoveAction);
+  drag->deleteLater();
+  dragRunning_ = false;
+  if (result != Qt::IgnoreAction || refreshPending_) {
+    Refresh();
+    Resort();
   }
-  refreshTimer_.SetInterval(hasFocus() ? 400 : 2000);
-  refreshTimer_.SetEnabled(true);
 }
 
 // ---------------------------------------------------------------------------
 // Drops
 
-std::string TFsCustomShellList::TargetFolderAt(QPoint viewportPoint, int& row) const {
+std::unique_ptr<TShellFolderDropTarget> TFsCustomShellList::TargetAt(QPoint viewportPoint, int& row) const {
   row = -1;
   if (QTreeWidgetItem* it = itemAt(viewportPoint)) {
-    const ShellRow* r = RowOf(it);
-    if (r->entry->IsFolder) {
+    auto* r = static_cast<Row*>(it);
+    if (auto target = GetDropTargetOfAbs(r->item->AbsIdList())) {
       row = indexOfTopLevelItem(it);
-      return r->entry->GetPath();
+      return target;
     }
-    return folder_;
+    return GetDropTargetOfAbs(folderIdList_.get());
   }
   // Empty space: a drag that started here has nowhere to go.
-  if (dragRunning_) return {};
-  return folder_;
+  if (dragRunning_) return nullptr;
+  return GetDropTargetOfAbs(folderIdList_.get());
 }
 
 void TFsCustomShellList::SetDropRow(int row) {
@@ -647,51 +799,126 @@ void TFsCustomShellList::SetDropRow(int row) {
   viewport()->repaint();
 }
 
-TDropEffect TFsCustomShellList::ShellDragEnter(const TDropData& data, Qt::KeyboardModifiers keys, QPoint screenPoint) {
-  lastScroll_ = QDateTime::currentMSecsSinceEpoch();
-  dragFiles_ = data.Files();
-  return ShellDragOver(keys, screenPoint);
+void TFsCustomShellList::AutoScroll(QPoint pt) {
+  const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+  if (now - lastScroll_ <= 100) return;
+  const QRect r = viewport()->rect();
+  auto step = [](QScrollBar* bar, int delta) {
+    if (bar && bar->maximum() > bar->minimum()) bar->setValue(bar->value() + delta * bar->singleStep());
+  };
+  if (pt.x() < r.left() + 26) step(horizontalScrollBar(), -1);
+  if (pt.x() > r.right() - 26) step(horizontalScrollBar(), 1);
+  if (pt.y() < r.top() + 20) step(verticalScrollBar(), -1);
+  if (pt.y() > r.bottom() - 20) step(verticalScrollBar(), 1);
+  lastScroll_ = now;
 }
 
-TDropEffect TFsCustomShellList::ShellDragOver(Qt::KeyboardModifiers keys, QPoint screenPoint) {
-  const QPoint pt = viewport()->mapFromGlobal(screenPoint);
+std::uint32_t TFsCustomShellList::ShellDragEnter(const QMimeData* data, std::uint32_t keyState, QPoint point) {
+  lastScroll_ = QDateTime::currentMSecsSinceEpoch();
+  dragData_ = CopyOf(data);
+  dragKeys_ = keyState;
   int row = -1;
-  const std::string target = TargetFolderAt(pt, row);
-  const TDropEffect effect = (target.empty() || dragFiles_.empty()) ? deNone : KeyboardEffect(keys);
-  SetDropRow(effect == deNone ? -1 : row);
-  const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-  if (now - lastScroll_ > 100) {
-    const QRect r = viewport()->rect();
-    auto step = [](QScrollBar* bar, int delta) {
-      if (bar && bar->maximum() > bar->minimum()) bar->setValue(bar->value() + delta * bar->singleStep());
-    };
-    if (pt.x() < r.left() + 26) step(horizontalScrollBar(), -1);
-    if (pt.x() > r.right() - 26) step(horizontalScrollBar(), 1);
-    if (pt.y() < r.top() + 20) step(verticalScrollBar(), -1);
-    if (pt.y() > r.bottom() - 20) step(verticalScrollBar(), 1);
-    lastScroll_ = now;
+  auto target = TargetAt(viewport()->mapFromGlobal(point), row);
+  std::uint32_t effect = DROPEFFECT_NONE;
+  if (target) {
+    effect = target->DragEnter(dragData_.get(), keyState, 7);
+    target->DragLeave();
   }
+  SetDropRow(effect ? row : -1);
   return effect;
+}
+
+std::uint32_t TFsCustomShellList::ShellDragOver(std::uint32_t keyState, QPoint point) {
+  const QPoint pt = viewport()->mapFromGlobal(point);
+  int row = -1;
+  auto target = TargetAt(pt, row);
+  if (!target) {
+    SetDropRow(-1);
+    // A right-button drag of our own over empty space may still copy here.
+    return (itemAt(pt) == nullptr && dragRunning_ && (keyState & MK_RBUTTON)) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+  }
+  std::uint32_t effect = target->DragEnter(dragData_.get(), keyState, 7);
+  effect = target->DragOver(keyState, 7);
+  target->DragLeave();
+  SetDropRow(effect ? row : -1);
+  AutoScroll(pt);
+  return effect | DROPEFFECT_SCROLL;
 }
 
 void TFsCustomShellList::ShellDragLeave() {
-  dragFiles_.clear();
+  dragData_.reset();
   SetDropRow(-1);
 }
 
-TDropEffect TFsCustomShellList::ShellDrop(const TDropData& data, Qt::KeyboardModifiers keys, QPoint screenPoint) {
-  const QPoint pt = viewport()->mapFromGlobal(screenPoint);
+std::uint32_t TFsCustomShellList::ShellDrop(const QMimeData* data, std::uint32_t keyState, QPoint point) {
+  const QPoint pt = viewport()->mapFromGlobal(point);
   int row = -1;
-  const std::string target = TargetFolderAt(pt, row);
-  TDropEffect effect = deNone;
-  if (!target.empty() && data.HasFiles()) {
-    effect = KeyboardEffect(keys);
-    TransferItems(data.Files(), target, effect == deMove);
+  std::unique_ptr<TShellFolderDropTarget> target = TargetAt(pt, row);
+  std::uint32_t allowed = 7;
+  if (!target && dragRunning_ && itemAt(pt) == nullptr && (dragKeys_ & MK_RBUTTON)) {
+    target = GetDropTargetOfAbs(folderIdList_.get());
+    allowed &= ~DROPEFFECT_MOVE;
   }
-  dragFiles_.clear();
+  std::uint32_t effect = DROPEFFECT_NONE;
+  if (target) {
+    keyState |= dragKeys_ & (MK_LBUTTON | MK_RBUTTON);
+    try {
+      allowed &= DropEffectOfData(data);
+    } catch (const EShellError&) {
+      allowed = 0;
+    }
+    TAskBeforeOverwrite ask;
+    target->DragEnter(data, keyState, allowed);
+    target->DragOver(keyState, allowed);
+    effect = target->Drop(data, keyState, allowed);
+    if (IsNetworkFolder()) Refresh();
+  }
+  dragData_.reset();
   SetDropRow(-1);
-  if (effect != deNone) Refresh();
   return effect;
+}
+
+bool TFsCustomShellList::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != viewport() || !HasOption(ptsloOleDrop)) return TFsCustomListView::eventFilter(watched, e);
+  switch (e->type()) {
+    case QEvent::DragEnter: {
+      auto* d = static_cast<QDragEnterEvent*>(e);
+      const std::uint32_t effect = ShellDragEnter(d->mimeData(), KeyStateOf(d->modifiers(), d->buttons()),
+                                                  viewport()->mapToGlobal(d->position().toPoint()));
+      // The drag stays with the list even where nothing can be dropped yet.
+      d->setDropAction(effect ? ActionOf(effect) : Qt::IgnoreAction);
+      d->accept();
+      return true;
+    }
+    case QEvent::DragMove: {
+      auto* d = static_cast<QDragMoveEvent*>(e);
+      const std::uint32_t effect =
+          ShellDragOver(KeyStateOf(d->modifiers(), d->buttons()), viewport()->mapToGlobal(d->position().toPoint()));
+      if (effect & ~DROPEFFECT_SCROLL) {
+        d->setDropAction(ActionOf(effect));
+        d->accept();
+      } else {
+        d->ignore();
+      }
+      return true;
+    }
+    case QEvent::DragLeave:
+      ShellDragLeave();
+      return true;
+    case QEvent::Drop: {
+      auto* d = static_cast<QDropEvent*>(e);
+      const std::uint32_t effect = ShellDrop(d->mimeData(), KeyStateOf(d->modifiers(), d->buttons()),
+                                             viewport()->mapToGlobal(d->position().toPoint()));
+      if (effect) {
+        d->setDropAction(ActionOf(effect));
+        d->accept();
+      } else {
+        d->ignore();
+      }
+      return true;
+    }
+    default: return TFsCustomListView::eventFilter(watched, e);
+  }
 }
 
 }  // namespace qx

@@ -3,26 +3,30 @@
 // manager shows them: names with icons, the report columns "Name", "Size",
 // "Type" and "Modified", sorting by column (a click on a header reverses or
 // changes the order), a file filter ("*.htm;*.html": folders always pass),
-// opening folders and documents, renaming in place, the default keys, drops
-// of files onto folder items, and a refresh of its own a moment after the
-// folder changes on disk. Linked to a shell folder tree it follows the
-// tree's selected folder.
+// opening folders and documents, renaming in place, the default keys and the
+// verb menu of the selection, dragging items out and taking drops onto folder
+// items, and a refresh of its own a moment after the folder changes on disk.
+// Linked to a shell folder tree it follows the tree's selected folder.
 
-#include <QFileSystemWatcher>
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/custom_draw_views.h"
-#include "platform/ui/drag_drop.h"
+#include "controls/shell_context_menu.h"
+#include "controls/shell_drag_drop.h"
+#include "controls/shell_locator.h"
+#include "controls/shell_texts.h"
+#include "platform/ui/shell_namespace.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/window_messages.h"
 
 namespace qx {
 
 class TFsCustomShellTree;
+class TChangeHandlerThread;
 
 enum TFsShellListOption : unsigned {
   ptsloAutoFill,
@@ -45,27 +49,11 @@ constexpr TFsShellListOptions ShellListOption(TFsShellListOption o) { return sta
 // DynamicRefresh, OleDrag, OleDrop, FolderContextMenu, ShowHidden.
 inline constexpr TFsShellListOptions kDefaultShellListOptions = 7835;
 
-// What the list knows of one item of its folder.
-struct TShellListEntry {
-  std::string Folder;  // the folder's path
-  std::string Name;
-  bool IsFolder = false;  // a folder, or a link to one
-  bool IsLink = false;
-  bool IsHidden = false;
-  std::int64_t Size = 0;
-  std::time_t Modified = 0;
+// Messages of the list's window.
+inline constexpr unsigned WM_FS_RENAME_PENDING = WM_USER + 102;
+inline constexpr unsigned WM_FS_DEFERRED_FILL = WM_USER + 103;
 
-  std::string GetPath() const;
-  // "Size": "<KB>KB", whole kilobytes rounded up, grouped; empty for folders.
-  std::string SizeText() const;
-  std::string TypeText() const;
-  std::string ModifiedText() const;
-};
-
-// "%sKB" of a size in bytes: 0 gives 0KB, 1 and 1024 give 1KB, 1025 2KB.
-std::string KiloByteText(std::int64_t size);
-
-class TFsCustomShellList : public TFsCustomListView {
+class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
  public:
   explicit TFsCustomShellList(QWidget* parent);
   ~TFsCustomShellList() override;
@@ -74,10 +62,9 @@ class TFsCustomShellList : public TFsCustomListView {
   void SetOptions(TFsShellListOptions options);
   bool HasOption(TFsShellListOption o) const { return (options_ & ShellListOption(o)) != 0; }
 
-  // The folder shown (a path; "/" is the top of the namespace). Setting a
-  // different folder refills the list.
-  const std::string& Folder() const { return folder_; }
-  void SetFolder(const std::string& path);
+  // The folder shown; setting it (SetPath, SetIdList, Assign) refills the list.
+  TFsShellLocator& Folder() { return folder_; }
+  void SetFolder(const TFsShellLocator& locator) { folder_.Assign(&locator); }
   const std::string& FileFilter() const { return fileFilter_; }
   void SetFileFilter(const std::string& filter);
 
@@ -87,8 +74,8 @@ class TFsCustomShellList : public TFsCustomListView {
   void OpenItem(int row);
   void OpenSelected();
   void SelectAll();
-  const TShellListEntry* GetSelectedData() const;
-  const TShellListEntry* ItemData(int row) const;
+  TFsShListData* GetSelectedData() const;
+  TFsShListData* ItemData(int row) const;
   int SelectedShellCount() const;
   // Signed, 1-based; negative sorts descending.
   void SortShellColumn(int column);
@@ -97,69 +84,99 @@ class TFsCustomShellList : public TFsCustomListView {
   void SetupColumns();
   void CancelDelayedRefresh(bool alsoLinked);
   bool IsNetworkFolder() const;
-  // Starts editing the caption of a row; false when it may not be renamed.
-  bool EditCaption(int row);
-  // The verbs of the keys: "copy", "cut", "paste", "delete".
+
+  // The verb menu of the selection at a point of the viewport.
+  void PopupContextMenu(QPoint clientPoint);
+  // "copy", "cut", "delete" on the selection; "paste" on the folder.
   void InvokeVerbOnSelection(const std::string& verb);
   void InvokeVerbOnFolder(const std::string& verb);
+  void InvokeDefaultCommand(int row);
+  void SendSelectionTo(int entry);
+  // The copy, move and link effects all selected items allow.
+  std::uint32_t SelectedEffects() const;
+  void StartOleDrag(bool rightButton);
+  // Starts editing the caption of a row; false when it may not be renamed.
+  bool EditCaption(int row);
 
   TFsCustomShellTree* LinkedTree() const { return tree_; }
-  // The delayed refresh after a change on disk is waiting.
+  THandle Handle() const { return handle_; }
   bool DelayedRefreshWaiting() const { return refreshTimer_.Enabled(); }
   int DelayedRefreshInterval() const { return refreshTimer_.Interval(); }
   // The row highlighted as a drop target, or -1.
   int DropHighlighted() const { return dropRow_; }
 
+  // TFsShListOwner
+  PCItemIDList FolderIdList() const override { return folderIdList_.get(); }
+  const TShellFolder* CurrentFolder() const override { return shellFolder_.get(); }
+
   std::function<void(TFsCustomShellList* aSender)> OnFillStart;
   std::function<void(TFsCustomShellList* aSender)> OnFillComplete;
   std::function<void(TFsCustomShellList* aSender)> OnFolderChanged;
   std::function<void(TFsCustomShellList* aSender, bool& afHandled)> OnDblClickOpen;
-  std::function<void(TFsCustomShellList* aSender, const TShellListEntry& aItem, bool& afAllowAdd)> OnAddItem;
+  std::function<void(TFsCustomShellList* aSender, const TShellFolder& aParentIShf, PCItemIDList aItemRelIdList,
+                     std::uint32_t aAttribs, bool& afAllowAdd)>
+      OnAddItem;
   std::function<void(TFsCustomShellList* aSender, int aItem, std::string& aText)> OnEdited;
+  std::function<void(TFsCustomShellList* aSender, int aItem, TFsShListData* aShListData)> OnDeleteItem;
 
-  // The drop side, called by the list's drop target.
-  TDropEffect ShellDragEnter(const TDropData& data, Qt::KeyboardModifiers keys, QPoint screenPoint);
-  TDropEffect ShellDragOver(Qt::KeyboardModifiers keys, QPoint screenPoint);
+  // The drop side. Points are screen coordinates; key states MK_* bits.
+  std::uint32_t ShellDragEnter(const QMimeData* data, std::uint32_t keyState, QPoint point);
+  std::uint32_t ShellDragOver(std::uint32_t keyState, QPoint point);
   void ShellDragLeave();
-  TDropEffect ShellDrop(const TDropData& data, Qt::KeyboardModifiers keys, QPoint screenPoint);
+  std::uint32_t ShellDrop(const QMimeData* data, std::uint32_t keyState, QPoint point);
 
   // Called by the row when the user finished editing its caption.
   void ItemEdited(int row, std::string text);
   // Called by a linked tree.
   void LinkTree(TFsCustomShellTree* tree) { tree_ = tree; }
-  void TreeSelected(const std::string& folder);
+
+  // Shows a verb menu and gives the chosen command id (0: none).
+  virtual int TrackShellMenu(const std::vector<TShellMenuItem>& items, QPoint clientPoint);
 
  protected:
+  void DoContextMenuForItem(int item, QPoint& point, QMenu*& menu) override;
   void keyPressEvent(QKeyEvent* e) override;
-  void focusInEvent(QFocusEvent* e) override;
-  void DoFillComplete();
-  bool AcceptEntry(const TShellListEntry& e) const;
-  void ChangeNotice();
+  void startDrag(Qt::DropActions actions) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  bool AcceptItem(const TShellFolder& folder, std::uint32_t attributes, PCItemIDList item, const std::string& name);
+  void FillFromFolder();
+  void PrepareFileMasks();
+  bool NameMatchesMasks(const std::string& name, std::uint32_t attributes) const;
+  void ReleaseFileMasks();
   void StartWatching();
+  void FolderChanged();
+  bool DoDblClickOpen();
 
  private:
-  class DropTarget;
-  void AddRows(std::vector<std::unique_ptr<TShellListEntry>>& entries);
-  std::string TargetFolderAt(QPoint viewportPoint, int& row) const;
+  class Row;
+  void AddItems(std::vector<TIdListPtr>& items);
+  std::unique_ptr<TShellFolderDropTarget> TargetAt(QPoint viewportPoint, int& row) const;
   void SetDropRow(int row);
-  void Navigate(const std::string& folder);
+  void AutoScroll(QPoint viewportPoint);
+  std::vector<PCItemIDList> SelectedItems() const;
+  std::intptr_t WindowMessage(unsigned msg, std::intptr_t wParam, std::intptr_t lParam);
 
   TFsShellListOptions options_ = kDefaultShellListOptions;
-  std::string folder_ = "/";
+  TFsShellLocator folder_;
+  std::unique_ptr<TShellFolder> shellFolder_;
+  TIdListPtr folderIdList_;
   std::string fileFilter_;
   std::vector<std::string> masks_;
+  TNameSet* nameSet_ = nullptr;
   int shellSortColumn_ = 1;
   TFsCustomShellTree* tree_ = nullptr;
+  THandle handle_ = 0;
   TTimer refreshTimer_;
-  std::unique_ptr<QFileSystemWatcher> watcher_;
-  std::unique_ptr<DropTarget> dropTarget_;
+  std::unique_ptr<TChangeHandlerThread> watcher_;
+  bool dropTargetRegistered_ = false;
   bool refreshPending_ = false;
   bool suppressNextNotice_ = false;
   bool dragRunning_ = false;
   bool columnsSet_ = false;
   int reentry_ = 0;
   int dropRow_ = -1;
-  std::vector<std::string> dragFiles_;
+  std::unique_ptr<QMimeData> dragData_;
+  std::uint32_t dragKeys_ = 0;
   std::int64_t lastScroll_ = 0;
 };
 

@@ -6,19 +6,25 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDateTime>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMimeData>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
-#include <QUrl>
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
-#include "controls/shell_file_operations.h"
+#include "controls/device_change.h"
+#include "controls/folder_watcher.h"
 #include "controls/shell_list.h"
+#include "controls/shell_overwrite_question.h"
+#include "platform/ui/drag_drop.h"
+#include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
 
 namespace qx {
@@ -26,8 +32,6 @@ namespace qx {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kCutMime = "application/x-quorlix-cut";
 
 // A node of the tree: its folder's name (the root: the base folder's
 // path) and whether its children were read.
@@ -113,39 +117,37 @@ bool NameLess(const std::string& a, const std::string& b) {
   return c != 0 ? c < 0 : a < b;
 }
 
-// The folder of a path, made absolute and without "." or ".."; empty when
-// the path names no folder.
-std::string FolderOfPath(const std::string& path) {
-  if (path.empty()) return {};
-  std::error_code ec;
-  const fs::path p = fs::weakly_canonical(fs::absolute(fs::path(path), ec), ec);
-  if (ec || !IsFolder(p.string())) return {};
-  std::string s = p.string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
 
 }  // namespace
 
-class TFsCustomShellTree::DropTarget : public TDropTargetBase {
- public:
-  explicit DropTarget(TFsCustomShellTree* tree) : TDropTargetBase(tree->viewport()), tree_(tree) {}
+std::uint32_t KeyStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  std::uint32_t k = 0;
+  if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) k |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
+  if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
+  if (mods & Qt::ControlModifier) k |= MK_CONTROL;
+  if (mods & Qt::AltModifier) k |= MK_ALT;
+  return k;
+}
 
- protected:
-  TDropEffect DoDragEnter(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) override {
-    return tree_->DragEnter(data, keys, pt);
-  }
-  TDropEffect DoDragOver(Qt::KeyboardModifiers keys, QPoint pt) override { return tree_->DragOver(keys, pt); }
-  void DoDragLeave() override { tree_->DragLeave(); }
-  TDropEffect DoDrop(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) override {
-    return tree_->Drop(data, keys, pt);
-  }
+Qt::DropAction ActionOf(std::uint32_t effect) {
+  if (effect & DROPEFFECT_MOVE) return Qt::MoveAction;
+  if (effect & DROPEFFECT_COPY) return Qt::CopyAction;
+  if (effect & DROPEFFECT_LINK) return Qt::LinkAction;
+  return Qt::IgnoreAction;
+}
 
- private:
-  TFsCustomShellTree* tree_;
-};
+TIdListPtr IdListOfPath(const std::string& path) {
+  PItemIDList list = nullptr;
+  if (!Succeeded(PathToIdList(path, list))) return nullptr;
+  return TIdListPtr(list);
+}
 
 TFsCustomShellTree::TFsCustomShellTree(QWidget* parent) : TFsCustomTreeView(parent), timer_(this, "ShellTreeTimer") {
+  handle_ = AllocateHandle(this, [this](unsigned msg, std::intptr_t w, std::intptr_t l) { return WindowMessage(msg, w, l); });
+  baseLoc_.OnChange = [this](TFsShellLocator*) { BaseFolderChanged(); };
+  selectedLoc_.OnChange = [this](TFsShellLocator*) { SelectedFolderChanged(); };
   timer_.SetEnabled(false);
   timer_.OnTimer = [this] {
     timer_.SetEnabled(false);
@@ -159,29 +161,44 @@ TFsCustomShellTree::TFsCustomShellTree(QWidget* parent) : TFsCustomTreeView(pare
   setRootIsDecorated(false);
   setIndentation(19);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setExpandsOnDoubleClick(true);
+  setDragEnabled(true);
+  viewport()->setAcceptDrops(true);
+  viewport()->installEventFilter(this);
   QObject::connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
-    if (!NodeOf(node)->loaded) FillChildren(node);
+    if (!NodeOf(node)->loaded) {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      FillChildren(node);
+      QGuiApplication::restoreOverrideCursor();
+    }
   });
   QObject::connect(this, &QTreeWidget::currentItemChanged, this,
                    [this](QTreeWidgetItem* now, QTreeWidgetItem*) { SelectionChanged(now); });
+  DeviceChangeHandler().Register(this, [this](TFsDeviceChangeHandler&, TDeviceMessage& m) {
+    if (m.WParam == DBT_DEVICEARRIVAL || m.WParam == DBT_DEVICEREMOVECOMPLETE) Refresh();
+  });
   SetOptions(options_);
 }
 
 TFsCustomShellTree::~TFsCustomShellTree() {
+  DeviceChangeHandler().Unregister(this);
   if (list_) list_->LinkTree(nullptr);
-  dropTarget_.reset();
   watcher_.reset();
+  ++internal_;
+  clear();
+  --internal_;
+  ReleaseHandle(handle_);
+}
+
+std::intptr_t TFsCustomShellTree::WindowMessage(unsigned msg, std::intptr_t, std::intptr_t) {
+  if (msg == WM_FS_CHANGE_NOTIFY) ChangeNotice();
+  return 0;
 }
 
 void TFsCustomShellTree::SetOptions(TFsShellTreeOptions options) {
   const auto changed = static_cast<TFsShellTreeOptions>(options_ ^ options);
   options_ = options;
-  if (HasOption(ptstoOleDrop) && !dropTarget_)
-    dropTarget_ = std::make_unique<DropTarget>(this);
-  else if (!HasOption(ptstoOleDrop))
-    dropTarget_.reset();
-  if ((changed & ShellTreeOption(ptstoDynamicRefresh)) && !HasOption(ptstoDynamicRefresh)) watcher_.reset();
+  if ((changed & ShellTreeOption(ptstoDynamicRefresh)) && !HasOption(ptstoDynamicRefresh) && watcher_)
+    watcher_->RemoveAllWatches();
 }
 
 void TFsCustomShellTree::SetShellList(TFsCustomShellList* list) {
@@ -190,20 +207,29 @@ void TFsCustomShellTree::SetShellList(TFsCustomShellList* list) {
   list_ = list;
   if (list_) {
     list_->LinkTree(this);
-    if (!selected_.empty()) list_->TreeSelected(selected_);
+    if (currentItem()) {
+      ++internal_;
+      list_->Folder().Assign(&selectedLoc_);
+      --internal_;
+    }
   }
 }
 
-void TFsCustomShellTree::SetBaseFolder(const std::string& path) {
-  std::string p = FolderOfPath(path);
-  if (p.empty()) p = "/";
-  if (p == base_ && topLevelItemCount() > 0) return;
-  base_ = p;
-  selected_.clear();
+void TFsCustomShellTree::BaseFolderChanged() {
+  base_ = baseLoc_.GetPath();
+  if (base_.empty()) base_ = "/";
+  ++internal_;
+  selectedLoc_.Clear();
+  --internal_;
   if (HasOption(ptstoAutoFill)) {
     immediate_ = true;
     Fill();
   }
+}
+
+void TFsCustomShellTree::SelectedFolderChanged() {
+  if (internal_ > 0 || topLevelItemCount() == 0) return;
+  SelectIdList(selectedLoc_.GetIdList());
 }
 
 std::string TFsCustomShellTree::NodePath(const QTreeWidgetItem* node) const {
@@ -221,11 +247,12 @@ void TFsCustomShellTree::Fill() {
     return;
   }
   refreshPending_ = false;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   ++internal_;
   clear();
   --internal_;
+  if (watcher_) watcher_->RemoveAllWatches();
   if (OnFillStart) OnFillStart(this);
-  if (watcher_) watcher_->removePaths(watcher_->directories());
   auto* root = new ShellNode(this, base_);
   root->caption = base_ == "/" ? "/" : fs::path(base_).filename().string();
   ++internal_;
@@ -234,13 +261,13 @@ void TFsCustomShellTree::Fill() {
   FillChildren(root);
   root->setExpanded(true);
   if (OnFillComplete) OnFillComplete(this);
-  const std::string want = selected_;
   immediate_ = true;
-  if (!want.empty())
-    SelectFolder(want);
+  if (selectedLoc_.GetIdList())
+    SelectIdList(selectedLoc_.GetIdList());
   else
     Select(root);
   ApplyPendingSelection(false);
+  QGuiApplication::restoreOverrideCursor();
 }
 
 QTreeWidgetItem* TFsCustomShellTree::AddItem(QTreeWidgetItem* parent, const std::string& name) {
@@ -286,15 +313,16 @@ QTreeWidgetItem* TFsCustomShellTree::FindChild(QTreeWidgetItem* node, const std:
 
 void TFsCustomShellTree::SetSelectedPath(const std::string& path) {
   if (internal_ > 0) return;
-  std::string folder = FolderOfPath(path);
-  // A path that names no folder stands for the top of the namespace.
-  if (folder.empty()) folder = "/";
-  selected_ = folder;
-  if (topLevelItemCount() > 0) SelectFolder(folder);
+  selectedLoc_.SetPath(path);
+}
+
+void TFsCustomShellTree::SelectIdList(PCItemIDList absolute) {
+  if (internal_ > 0) return;
+  const std::string path = IdListToPath(absolute);
+  SelectFolder(path.empty() ? "/" : path);
 }
 
 void TFsCustomShellTree::SelectFolder(const std::string& target) {
-  if (internal_ > 0) return;
   QTreeWidgetItem* root = RootNode();
   if (!root) return;
   immediate_ = true;
@@ -308,14 +336,13 @@ void TFsCustomShellTree::SelectFolder(const std::string& target) {
     if (b->empty()) continue;
     if (w == want.end() || *w != *b) break;
   }
+  root->setExpanded(true);
   if (b != base.end() || w == want.end()) {
-    root->setExpanded(true);
     Select(root);
     ApplyPendingSelection(false);
     return;
   }
   QTreeWidgetItem* node = root;
-  root->setExpanded(true);
   for (; w != want.end(); ++w) {
     if (w->empty()) continue;
     if (!NodeOf(node)->loaded) FillChildren(node);
@@ -340,7 +367,7 @@ void TFsCustomShellTree::SelectFolder(const std::string& target) {
 void TFsCustomShellTree::SelectionChanged(QTreeWidgetItem* node) {
   if (!node) return;
   if (internal_ > 0) {
-    selected_ = NodePath(node);
+    selectedLoc_.SetPath(NodePath(node));
     return;
   }
   if (immediate_ || !list_) {
@@ -355,8 +382,10 @@ void TFsCustomShellTree::SelectionChanged(QTreeWidgetItem* node) {
 void TFsCustomShellTree::ApplySelection(QTreeWidgetItem* node) {
   immediate_ = false;
   if (!node) return;
-  selected_ = NodePath(node);
-  if (list_ && currentItem() == node) list_->TreeSelected(selected_);
+  ++internal_;
+  selectedLoc_.SetPath(NodePath(node));
+  if (list_ && currentItem() == node) list_->Folder().Assign(&selectedLoc_);
+  --internal_;
 }
 
 void TFsCustomShellTree::ApplyPendingSelection(bool alsoLinked) {
@@ -389,6 +418,7 @@ void TFsCustomShellTree::Refresh() {
     return;
   }
   refreshPending_ = false;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   if (OnFillStart) OnFillStart(this);
   QTreeWidgetItem* selected = currentItem();
   ++internal_;
@@ -400,6 +430,7 @@ void TFsCustomShellTree::Refresh() {
   else
     immediate_ = false;
   if (OnFillComplete) OnFillComplete(this);
+  QGuiApplication::restoreOverrideCursor();
 }
 
 void TFsCustomShellTree::RefreshNode(QTreeWidgetItem* node, QTreeWidgetItem*& selected) {
@@ -410,6 +441,7 @@ void TFsCustomShellTree::RefreshNode(QTreeWidgetItem* node, QTreeWidgetItem*& se
   for (int i = node->childCount() - 1; i >= 0; --i) {
     QTreeWidgetItem* child = node->child(i);
     if (onDisk.erase(NodeOf(child)->name)) continue;
+    // A vanished folder that held the selection hands it to its parent.
     for (QTreeWidgetItem* s = selected; s; s = s->parent())
       if (s == child) {
         selected = node;
@@ -424,11 +456,13 @@ void TFsCustomShellTree::RefreshNode(QTreeWidgetItem* node, QTreeWidgetItem*& se
 }
 
 void TFsCustomShellTree::Watch(const std::string& folder) {
-  if (!watcher_) {
-    watcher_ = std::make_unique<QFileSystemWatcher>();
-    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, this, [this] { ChangeNotice(); });
-  }
-  if (!watcher_->directories().contains(ToQ(folder))) watcher_->addPath(ToQ(folder));
+  if (!watcher_) watcher_ = std::make_unique<TChangeHandlerThread>(handle_, WM_FS_CHANGE_NOTIFY);
+  for (int i = 0; i < TChangeHandlerThread::kSlotCount; ++i)
+    if (watcher_->SlotPath(i) == folder) return;
+  int slot = -1;
+  const unsigned filter = HasOption(ptstoIncludeNonFolders) ? FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME
+                                                             : FILE_NOTIFY_CHANGE_DIR_NAME;
+  watcher_->AddWatch(folder, filter, slot, true);
 }
 
 void TFsCustomShellTree::ChangeNotice() {
@@ -443,81 +477,164 @@ void TFsCustomShellTree::ChangeNotice() {
 
 bool TFsCustomShellTree::CanRename(const QTreeWidgetItem* node) const {
   if (!node || !node->parent()) return false;
-  return ::access(NodePath(node->parent()).c_str(), W_OK) == 0;
+  std::unique_ptr<TShellFolder> folder;
+  TIdListPtr parent = IdListOfPath(NodePath(node->parent()));
+  if (!parent && node->parent()->parent()) return false;
+  if (!Succeeded(TShellFolder::Bind(parent.get(), folder))) return false;
+  PItemIDList item = nullptr;
+  if (!Succeeded(folder->ParseDisplayName(NodeOf(node)->name, item))) return false;
+  TIdListPtr owned(item);
+  std::uint32_t a = 0x40000177u;
+  return Succeeded(folder->GetAttributesOf({owned.get()}, a)) && (a & SFGAO_CANRENAME);
 }
 
 void TFsCustomShellTree::NodeEdited(QTreeWidgetItem* node, std::string text) {
   node->setFlags(node->flags() & ~Qt::ItemIsEditable);
   auto* n = NodeOf(node);
   if (OnEdited) OnEdited(this, node, text);
-  if (text != n->name) {
+  if (text != n->name && node->parent()) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     ignoreNextNotice_ = true;
-    if (RenameShellItem(NodePath(node), text)) {
-      ++internal_;
+    ++internal_;
+    std::unique_ptr<TShellFolder> folder;
+    TIdListPtr parent = IdListOfPath(NodePath(node->parent()));
+    PItemIDList item = nullptr;
+    bool renamed = false;
+    if (Succeeded(TShellFolder::Bind(parent.get(), folder)) && Succeeded(folder->ParseDisplayName(n->name, item))) {
+      TIdListPtr owned(item);
+      renamed = Succeeded(folder->SetNameOf(owned.get(), text, nullptr));
+    }
+    if (renamed) {
       n->name = text;
-      --internal_;
       if (currentItem() == node) {
-        selected_ = NodePath(node);
-        if (list_) list_->TreeSelected(selected_);
+        selectedLoc_.SetPath(NodePath(node));
+        if (list_) list_->Folder().Assign(&selectedLoc_);
       }
       viewport()->update();
     } else {
       ignoreNextNotice_ = false;
     }
+    --internal_;
+    QGuiApplication::restoreOverrideCursor();
   }
   if (refreshPending_) QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
 }
 
+std::unique_ptr<TFsContextMenu> TFsCustomShellTree::NodeMenu(QTreeWidgetItem* node) const {
+  std::unique_ptr<TFsContextMenu> menu;
+  TIdListPtr abs = IdListOfPath(NodePath(node));
+  if (!abs || !Succeeded(GetUIObjectOfAbs(abs.get(), menu))) return nullptr;
+  return menu;
+}
+
 void TFsCustomShellTree::InvokeVerb(QTreeWidgetItem* node, const std::string& verb) {
-  if (!node) return;
-  const std::string path = NodePath(node);
-  if (verb == "paste") {
-    const QMimeData* mime = QApplication::clipboard()->mimeData();
-    if (!mime) return;
-    TDropData data(mime);
-    if (!data.HasFiles()) return;
-    const bool cut = mime->hasFormat(kCutMime);
-    TransferItems(data.Files(), path, cut);
-    if (cut) QApplication::clipboard()->clear();
-    Refresh();
+  if (!node || !node->parent()) return;
+  std::unique_ptr<TFsContextMenu> menu = NodeMenu(node);
+  if (!menu) {
+    ShowError("The folder " + NodePath(node) + " cannot be reached.");
     return;
   }
-  // The other verbs act on the folder itself, which the root's is not.
-  if (!node->parent()) return;
-  if (verb == "copy" || verb == "cut") {
-    auto* mime = new QMimeData;
-    mime->setUrls({QUrl::fromLocalFile(ToQ(path))});
-    if (verb == "cut") mime->setData(kCutMime, "1");
-    QApplication::clipboard()->setMimeData(mime);
-  } else if (verb == "delete") {
-    MoveItemToTrash(path);
+  {
+    TAskBeforeOverwrite ask;
+    InvokeCommandByVerb(handle_, *menu, verb);
   }
   Refresh();
 }
 
+int TFsCustomShellTree::TrackShellMenu(const std::vector<TShellMenuItem>& items, QPoint clientPoint) {
+  QMenu menu(this);
+  std::function<void(QMenu&, const std::vector<TShellMenuItem>&)> build = [&](QMenu& m,
+                                                                              const std::vector<TShellMenuItem>& list) {
+    for (const auto& it : list) {
+      if (it.Separator) {
+        m.addSeparator();
+      } else if (!it.Items.empty()) {
+        build(*m.addMenu(ToQ(it.Caption)), it.Items);
+      } else {
+        QAction* a = m.addAction(ToQ(it.Caption));
+        a->setData(it.Id);
+        a->setEnabled(it.Enabled);
+      }
+    }
+  };
+  build(menu, items);
+  QAction* chosen = menu.exec(viewport()->mapToGlobal(clientPoint));
+  return chosen ? chosen->data().toInt() : 0;
+}
+
+void TFsCustomShellTree::ShowShellContextMenu(QTreeWidgetItem* node, QPoint clientPoint) {
+  std::unique_ptr<TFsContextMenu> menu = node ? NodeMenu(node) : nullptr;
+  if (!menu) return;
+  std::vector<TShellMenuItem> entries;
+  if (!Succeeded(menu->QueryContextMenu(entries, 1000, 0x7FFF, CMF_EXPLORE | CMF_CANRENAME))) return;
+  // No Send To on the root: its data would need a parent the root lacks.
+  if (node->parent()) FillSendToMenu(entries);
+  busy_ = true;
+  const int id = TrackShellMenu(entries, clientPoint);
+  busy_ = false;
+  if (id == 1000 + svRename) {
+    if (CanRename(node)) {
+      node->setFlags(node->flags() | Qt::ItemIsEditable);
+      editItem(node, 0);
+    }
+  } else if (id >= 1000) {
+    {
+      TAskBeforeOverwrite ask;
+      InvokeCommand(handle_, *menu, id - 1000);
+    }
+    Refresh();
+  } else if (id >= 1 && node->parent()) {
+    SendNodeTo(node, id - 1);
+  }
+  if (refreshPending_) Refresh();
+}
+
+void TFsCustomShellTree::SendNodeTo(QTreeWidgetItem* node, int entry) {
+  const auto& list = SendToList();
+  if (!node || !node->parent() || entry < 0 || entry >= static_cast<int>(list.size())) return;
+  try {
+    TAskBeforeOverwrite ask;
+    SendToTarget(list[static_cast<size_t>(entry)].Name, {NodePath(node)});
+  } catch (const EShellError& e) {
+    ShowError(e.what());
+  }
+}
+
+void TFsCustomShellTree::DoContextMenuForNode(QTreeWidgetItem* node, QPoint& point, QMenu*& menu) {
+  TFsCustomTreeView::DoContextMenuForNode(node, point, menu);
+  if (HasOption(ptstoContextMenus) && node) {
+    ShowShellContextMenu(node, point);
+    menu = nullptr;
+  }
+}
+
 void TFsCustomShellTree::keyPressEvent(QKeyEvent* e) {
   if (HasOption(ptstoDefaultKeyHandling) && state() != QAbstractItemView::EditingState) {
-    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const int key = e->key();
+    TShortCut sc = ShortCutOfKey(e);
+    int key = DefaultKeyOf(sc);
+    // Del deletes with Shift held too.
+    if (key < 0 && (sc & ~scShift) == 46) key = DefaultKeyOf(static_cast<TShortCut>(sc & ~scShift));
     QTreeWidgetItem* node = currentItem();
     bool done = true;
-    if (mods == Qt::NoModifier && key == Qt::Key_F2) {
-      if (CanRename(node)) {
-        node->setFlags(node->flags() | Qt::ItemIsEditable);
-        editItem(node, 0);
-      }
-    } else if (mods == Qt::NoModifier && key == Qt::Key_F5) {
-      Refresh();
-    } else if (mods == Qt::ControlModifier && key == Qt::Key_X) {
-      InvokeVerb(node, "cut");
-    } else if (mods == Qt::ControlModifier && key == Qt::Key_C) {
-      InvokeVerb(node, "copy");
-    } else if (mods == Qt::ControlModifier && key == Qt::Key_V) {
-      InvokeVerb(node, "paste");
-    } else if ((mods == Qt::NoModifier || mods == Qt::ShiftModifier) && key == Qt::Key_Delete) {
-      InvokeVerb(node, "delete");
-    } else {
-      done = false;
+    switch (key) {
+      case dkRename:
+        if (CanRename(node)) {
+          node->setFlags(node->flags() | Qt::ItemIsEditable);
+          editItem(node, 0);
+        }
+        break;
+      case dkRefresh: Refresh(); break;
+      case dkCut: InvokeVerb(node, "cut"); break;
+      case dkCopy: InvokeVerb(node, "copy"); break;
+      case dkPaste:
+        InvokeVerb(node, "paste");
+        Refresh();
+        break;
+      case dkDelete:
+        InvokeVerb(node, "delete");
+        Refresh();
+        break;
+      default: done = false;
     }
     if (done) {
       e->accept();
@@ -528,7 +645,32 @@ void TFsCustomShellTree::keyPressEvent(QKeyEvent* e) {
 }
 
 // ---------------------------------------------------------------------------
-// Drops
+// Drags and drops
+
+void TFsCustomShellTree::startDrag(Qt::DropActions) {
+  QTreeWidgetItem* node = currentItem();
+  if (!HasOption(ptstoOleDrag) || !node || !node->parent()) return;
+  TIdListPtr parent = IdListOfPath(NodePath(node->parent()));
+  std::unique_ptr<TShellFolder> folder;
+  PItemIDList item = nullptr;
+  if (!Succeeded(TShellFolder::Bind(parent.get(), folder)) || !Succeeded(folder->ParseDisplayName(NodeOf(node)->name, item)))
+    return;
+  TIdListPtr owned(item);
+  std::uint32_t a = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
+  if (!Succeeded(folder->GetAttributesOf({owned.get()}, a))) a = 7;
+  Qt::DropActions actions;
+  if (a & DROPEFFECT_COPY) actions |= Qt::CopyAction;
+  if (a & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
+  if (a & DROPEFFECT_LINK) actions |= Qt::LinkAction;
+  TDataObject_shlv data(parent.get(), {owned.get()});
+  busy_ = true;
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data.ToMimeData());
+  const Qt::DropAction result = RunDrag(*drag, actions, Qt::MoveAction);
+  drag->deleteLater();
+  busy_ = false;
+  if (result != Qt::IgnoreAction || refreshPending_) Refresh();
+}
 
 void TFsCustomShellTree::SetDropNode(QTreeWidgetItem* node) {
   if (node == dropNode_) return;
@@ -538,60 +680,126 @@ void TFsCustomShellTree::SetDropNode(QTreeWidgetItem* node) {
   viewport()->repaint();
 }
 
-TDropEffect TFsCustomShellTree::DragEnter(const TDropData& data, Qt::KeyboardModifiers keys, QPoint screenPoint) {
-  busy_ = true;
-  lastScroll_ = QDateTime::currentMSecsSinceEpoch();
-  dragFiles_ = data.Files();
-  QTreeWidgetItem* node = itemAt(viewport()->mapFromGlobal(screenPoint));
-  // Nothing goes onto the root when the drag comes in.
-  if (!node || !node->parent() || dragFiles_.empty()) {
-    SetDropNode(nullptr);
-    return deNone;
-  }
-  SetDropNode(node);
-  return KeyboardEffect(keys);
+void TFsCustomShellTree::AutoScroll(QPoint pt) {
+  const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+  if (now - lastScroll_ <= 100) return;
+  const QRect r = viewport()->rect();
+  auto step = [](QScrollBar* bar, int delta) {
+    if (bar && bar->maximum() > bar->minimum()) bar->setValue(bar->value() + delta * bar->singleStep());
+  };
+  if (pt.x() < r.left() + 26) step(horizontalScrollBar(), -1);
+  if (pt.x() > r.right() - 26) step(horizontalScrollBar(), 1);
+  if (pt.y() < r.top() + 20) step(verticalScrollBar(), -1);
+  if (pt.y() > r.bottom() - 20) step(verticalScrollBar(), 1);
+  lastScroll_ = now;
 }
 
-TDropEffect TFsCustomShellTree::DragOver(Qt::KeyboardModifiers keys, QPoint screenPoint) {
+std::uint32_t TFsCustomShellTree::DragEnter(const QMimeData* data, std::uint32_t keyState, QPoint screenPoint) {
+  lastScroll_ = QDateTime::currentMSecsSinceEpoch();
+  dragData_ = std::make_unique<QMimeData>();
+  if (data)
+    for (const QString& f : data->formats()) dragData_->setData(f, data->data(f));
+  dragKeys_ = keyState;
+  QTreeWidgetItem* node = itemAt(viewport()->mapFromGlobal(screenPoint));
+  // Nothing goes onto the root when the drag comes in.
+  std::unique_ptr<TShellFolderDropTarget> target;
+  if (node && node->parent())
+    if (TIdListPtr abs = IdListOfPath(NodePath(node))) target = GetDropTargetOfAbs(abs.get());
+  if (!target) {
+    SetDropNode(nullptr);
+    return DROPEFFECT_NONE;
+  }
+  const std::uint32_t effect = target->DragEnter(dragData_.get(), keyState, 7);
+  target->DragLeave();
+  SetDropNode(effect ? node : nullptr);
+  return effect;
+}
+
+std::uint32_t TFsCustomShellTree::DragOver(std::uint32_t keyState, QPoint screenPoint) {
   const QPoint pt = viewport()->mapFromGlobal(screenPoint);
   QTreeWidgetItem* node = itemAt(pt);
-  const TDropEffect effect = (node && !dragFiles_.empty()) ? KeyboardEffect(keys) : deNone;
-  SetDropNode(effect == deNone ? nullptr : node);
-  const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-  if (now - lastScroll_ > 100) {
-    const QRect r = viewport()->rect();
-    auto step = [](QScrollBar* bar, int delta) {
-      if (bar && bar->maximum() > bar->minimum()) bar->setValue(bar->value() + delta * bar->singleStep());
-    };
-    if (pt.x() < r.left() + 26) step(horizontalScrollBar(), -1);
-    if (pt.x() > r.right() - 26) step(horizontalScrollBar(), 1);
-    if (pt.y() < r.top() + 20) step(verticalScrollBar(), -1);
-    if (pt.y() > r.bottom() - 20) step(verticalScrollBar(), 1);
-    lastScroll_ = now;
-  }
-  return effect;
+  std::uint32_t effect = DROPEFFECT_NONE;
+  if (node && dragData_)
+    if (TIdListPtr abs = IdListOfPath(NodePath(node)))
+      if (auto target = GetDropTargetOfAbs(abs.get())) {
+        target->DragEnter(dragData_.get(), keyState, 7);
+        effect = target->DragOver(keyState, 7);
+        target->DragLeave();
+      }
+  SetDropNode(effect ? node : nullptr);
+  AutoScroll(pt);
+  return effect | DROPEFFECT_SCROLL;
 }
 
 void TFsCustomShellTree::DragLeave() {
-  dragFiles_.clear();
+  dragData_.reset();
   SetDropNode(nullptr);
-  busy_ = false;
-  if (refreshPending_) Refresh();
 }
 
-TDropEffect TFsCustomShellTree::Drop(const TDropData& data, Qt::KeyboardModifiers keys, QPoint screenPoint) {
+std::uint32_t TFsCustomShellTree::Drop(const QMimeData* data, std::uint32_t keyState, QPoint screenPoint) {
   QTreeWidgetItem* node = itemAt(viewport()->mapFromGlobal(screenPoint));
-  TDropEffect effect = deNone;
-  if (node && data.HasFiles()) {
-    effect = KeyboardEffect(keys);
-    TransferItems(data.Files(), NodePath(node), effect == deMove);
-  }
-  dragFiles_.clear();
+  std::uint32_t effect = DROPEFFECT_NONE;
+  if (node)
+    if (TIdListPtr abs = IdListOfPath(NodePath(node)))
+      if (auto target = GetDropTargetOfAbs(abs.get())) {
+        keyState |= dragKeys_ & (MK_LBUTTON | MK_RBUTTON);
+        std::uint32_t allowed = 7;
+        try {
+          allowed &= DropEffectOfData(data);
+        } catch (const EShellError&) {
+          allowed = 0;
+        }
+        TAskBeforeOverwrite ask;
+        target->DragEnter(data, keyState, allowed);
+        target->DragOver(keyState, allowed);
+        effect = target->Drop(data, keyState, allowed);
+        Refresh();
+      }
+  dragData_.reset();
   SetDropNode(nullptr);
-  busy_ = false;
-  Refresh();
-  if (list_) list_->Refresh();
   return effect;
+}
+
+bool TFsCustomShellTree::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != viewport() || !HasOption(ptstoOleDrop)) return TFsCustomTreeView::eventFilter(watched, e);
+  switch (e->type()) {
+    case QEvent::DragEnter: {
+      auto* d = static_cast<QDragEnterEvent*>(e);
+      const std::uint32_t effect = DragEnter(d->mimeData(), KeyStateOf(d->modifiers(), d->buttons()),
+                                             viewport()->mapToGlobal(d->position().toPoint()));
+      d->setDropAction(effect ? ActionOf(effect) : Qt::IgnoreAction);
+      d->accept();
+      return true;
+    }
+    case QEvent::DragMove: {
+      auto* d = static_cast<QDragMoveEvent*>(e);
+      const std::uint32_t effect =
+          DragOver(KeyStateOf(d->modifiers(), d->buttons()), viewport()->mapToGlobal(d->position().toPoint()));
+      if (effect & ~DROPEFFECT_SCROLL) {
+        d->setDropAction(ActionOf(effect));
+        d->accept();
+      } else {
+        d->ignore();
+      }
+      return true;
+    }
+    case QEvent::DragLeave:
+      DragLeave();
+      return true;
+    case QEvent::Drop: {
+      auto* d = static_cast<QDropEvent*>(e);
+      const std::uint32_t effect =
+          Drop(d->mimeData(), KeyStateOf(d->modifiers(), d->buttons()), viewport()->mapToGlobal(d->position().toPoint()));
+      if (effect) {
+        d->setDropAction(ActionOf(effect));
+        d->accept();
+      } else {
+        d->ignore();
+      }
+      return true;
+    }
+    default: return TFsCustomTreeView::eventFilter(watched, e);
+  }
 }
 
 }  // namespace qx

@@ -8,19 +8,23 @@
 // to the trash (Del) from the keyboard, and files dropped on a node land in
 // its folder.
 
-#include <QFileSystemWatcher>
+#include <QMimeData>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "controls/custom_draw_views.h"
-#include "platform/ui/drag_drop.h"
+#include "controls/shell_context_menu.h"
+#include "controls/shell_drag_drop.h"
+#include "controls/shell_locator.h"
 #include "platform/ui/timer.h"
+#include "platform/ui/window_messages.h"
 
 namespace qx {
 
 class TFsCustomShellList;
+class TChangeHandlerThread;
 
 enum TFsShellTreeOption : unsigned {
   ptstoAutoFill,
@@ -50,14 +54,16 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   bool HasOption(TFsShellTreeOption o) const { return (options_ & ShellTreeOption(o)) != 0; }
 
   // The folder shown as the root; setting another one refills the tree.
-  const std::string& BaseFolder() const { return base_; }
-  void SetBaseFolder(const std::string& path);
-  // The folder of the selected node.
-  const std::string& SelectedFolder() const { return selected_; }
+  TFsShellLocator& BaseFolder() { return baseLoc_; }
+  void SetBaseFolder(const TFsShellLocator& locator) { baseLoc_.Assign(&locator); }
+  // The folder of the selected node; setting it selects that folder.
+  TFsShellLocator& SelectedFolder() { return selectedLoc_; }
   // Selects the folder of Path, making and expanding the nodes on the way.
-  // A path that names no folder, or one outside the base folder, selects
-  // the root.
+  // A path that cannot be parsed names the desktop; a folder outside the
+  // base folder selects the root.
   void SetSelectedPath(const std::string& path);
+  // Expands the path to a folder and selects it.
+  void SelectIdList(PCItemIDList absolute);
 
   TFsCustomShellList* ShellList() const { return list_; }
   void SetShellList(TFsCustomShellList* list);
@@ -75,8 +81,13 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   void CancelDelayedRefresh() { ApplyPendingSelection(false); }
   // Whether the node's folder may get a new name.
   bool CanRename(const QTreeWidgetItem* node) const;
-  // The verbs of the keys on a node: "copy", "cut", "paste", "delete".
+  // A verb of a node's menu ("copy", "cut", "paste", "delete"), then Refresh.
   void InvokeVerb(QTreeWidgetItem* node, const std::string& verb);
+  void ShowShellContextMenu(QTreeWidgetItem* node, QPoint clientPoint);
+  void SendNodeTo(QTreeWidgetItem* node, int entry);
+  // Shows a verb menu and gives the chosen command id (0: none).
+  virtual int TrackShellMenu(const std::vector<TShellMenuItem>& items, QPoint clientPoint);
+  THandle Handle() const { return handle_; }
 
   bool TimerWaiting() const { return timer_.Enabled(); }
   int TimerTag() const { return timerTag_; }
@@ -87,11 +98,11 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   std::function<void(TFsCustomShellTree* aSender, const std::string& folder, bool& afAllowAdd)> OnAddItem;
   std::function<void(TFsCustomShellTree* aSender, QTreeWidgetItem* aNode, std::string& aText)> OnEdited;
 
-  // The drop side, called by the tree's drop target.
-  TDropEffect DragEnter(const TDropData& data, Qt::KeyboardModifiers keys, QPoint screenPoint);
-  TDropEffect DragOver(Qt::KeyboardModifiers keys, QPoint screenPoint);
+  // The drop side. Points are screen coordinates; key states MK_* bits.
+  std::uint32_t DragEnter(const QMimeData* data, std::uint32_t keyState, QPoint screenPoint);
+  std::uint32_t DragOver(std::uint32_t keyState, QPoint screenPoint);
   void DragLeave();
-  TDropEffect Drop(const TDropData& data, Qt::KeyboardModifiers keys, QPoint screenPoint);
+  std::uint32_t Drop(const QMimeData* data, std::uint32_t keyState, QPoint screenPoint);
   QTreeWidgetItem* DropHighlighted() const { return dropNode_; }
 
   // Called by a node when the user finished editing its caption.
@@ -100,6 +111,11 @@ class TFsCustomShellTree : public TFsCustomTreeView {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void startDrag(Qt::DropActions actions) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void DoContextMenuForNode(QTreeWidgetItem* node, QPoint& point, QMenu*& menu) override;
+  void BaseFolderChanged();
+  void SelectedFolderChanged();
   void FillChildren(QTreeWidgetItem* node);
   QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const std::string& name);
   void SelectFolder(const std::string& target);
@@ -110,25 +126,29 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   void ChangeNotice();
 
  private:
-  class DropTarget;
   void SortChildren(QTreeWidgetItem* node);
   void SetDropNode(QTreeWidgetItem* node);
+  void AutoScroll(QPoint viewportPoint);
+  std::unique_ptr<TFsContextMenu> NodeMenu(QTreeWidgetItem* node) const;
+  std::intptr_t WindowMessage(unsigned msg, std::intptr_t wParam, std::intptr_t lParam);
 
   TFsShellTreeOptions options_ = kDefaultShellTreeOptions;
+  TFsShellLocator baseLoc_;
+  TFsShellLocator selectedLoc_;
   std::string base_ = "/";
-  std::string selected_;
   TFsCustomShellList* list_ = nullptr;
+  THandle handle_ = 0;
   TTimer timer_;
   int timerTag_ = 0;
-  std::unique_ptr<QFileSystemWatcher> watcher_;
-  std::unique_ptr<DropTarget> dropTarget_;
+  std::unique_ptr<TChangeHandlerThread> watcher_;
   bool immediate_ = false;
   int internal_ = 0;
   bool ignoreNextNotice_ = false;
   bool busy_ = false;
   bool refreshPending_ = false;
   QTreeWidgetItem* dropNode_ = nullptr;
-  std::vector<std::string> dragFiles_;
+  std::unique_ptr<QMimeData> dragData_;
+  std::uint32_t dragKeys_ = 0;
   std::int64_t lastScroll_ = 0;
 };
 

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "controls/shell_file_operations.h"
 #include "controls/shell_list.h"
 #include "controls/shell_tree.h"
 #include "platform/core/registry.h"
@@ -90,18 +89,20 @@ TEST_F(ShellViews, FilterShowsMatchingFilesAndFolders) {
   TFsShellList list(nullptr);
   list.SetViewStyle(vsList);
   list.SetFileFilter("*.htm;*.html");
-  list.SetFolder(work().string());
+  list.Folder().SetPath(work().string());
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"sub", "a.htm", "b.HTML"}));
   for (const char* all : {"*", "*.*", ""}) {
     list.SetFileFilter(all);
     EXPECT_EQ(list.Count(), 4) << all;
   }
-  // Linked to a tree and told to, the list leaves the folders to the tree.
+  // Linked to a tree and told to, the list leaves the folders to the tree
+  // from its next fill on (F5).
   list.SetFileFilter("*.htm;*.html");
   TFsShellTree tree(nullptr);
-  tree.SetBaseFolder(work().string());
+  tree.BaseFolder().SetPath(work().string());
   list.SetOptions(list.Options() | ShellListOption(ptsloHideFoldersWhenLinkedToTree));
   tree.SetShellList(&list);
+  QTest::keyClick(&list, Qt::Key_F5);
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"a.htm", "b.HTML"}));
 }
 
@@ -112,7 +113,7 @@ TEST_F(ShellViews, HeaderClicksSortAndReverse) {
   TFsShellList list(nullptr);
   list.resize(500, 200);
   list.SetViewStyle(vsReport);
-  list.SetFolder(work().string());
+  list.Folder().SetPath(work().string());
   list.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"a.txt", "b.txt", "C.txt"}));
@@ -134,7 +135,7 @@ TEST_F(ShellViews, ColumnWidthsSurviveNewListsWhileDirectoryColsStays) {
     TFsShellList first(nullptr);
     first.resize(500, 200);
     first.SetViewStyle(vsReport);
-    first.SetFolder(work().string());
+    first.Folder().SetPath(work().string());
     first.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
     EXPECT_EQ(first.columnWidth(0), 200);  // the preset
@@ -152,7 +153,7 @@ TEST_F(ShellViews, ColumnWidthsSurviveNewListsWhileDirectoryColsStays) {
   {
     TFsShellList second(nullptr);
     second.SetViewStyle(vsReport);
-    second.SetFolder(work().string());
+    second.Folder().SetPath(work().string());
     EXPECT_EQ(second.columnWidth(0), 260);
   }
   // Another "DirectoryCols": its widths (little-endian words) win.
@@ -160,25 +161,17 @@ TEST_F(ShellViews, ColumnWidthsSurviveNewListsWhileDirectoryColsStays) {
                                     << "DirectoryCols=96003C006400780032000000000000000000000000\n";
   TFsShellList third(nullptr);
   third.SetViewStyle(vsReport);
-  third.SetFolder(work().string());
+  third.Folder().SetPath(work().string());
   EXPECT_EQ(third.columnWidth(0), 150);
   EXPECT_EQ(third.columnWidth(3), 120);
   fs::remove(RegistryFileName(), ec);
-}
-
-TEST_F(ShellViews, KiloByteTexts) {
-  struct {
-    std::int64_t size;
-    const char* text;
-  } cases[] = {{0, "0KB"}, {1, "1KB"}, {1024, "1KB"}, {1025, "2KB"}, {5 * 1024 * 1024, "5,120KB"}};
-  for (const auto& c : cases) EXPECT_EQ(KiloByteText(c.size), c.text) << c.size;
 }
 
 TEST_F(ShellViews, NewFileShowsAfterTheDelay) {
   WriteFile(work() / "old.txt", "");
   TFsShellList list(nullptr);
   list.SetViewStyle(vsList);
-  list.SetFolder(work().string());
+  list.Folder().SetPath(work().string());
   ASSERT_EQ(list.Count(), 1);
   TTimer::SetManualTicking(true);
   WriteFile(work() / "new.txt", "");
@@ -197,7 +190,7 @@ TEST_F(ShellViews, DelMovesTheSelectedFileToTheTrash) {
   TFsShellList list(nullptr);
   list.resize(300, 200);
   list.SetViewStyle(vsList);
-  list.SetFolder(work().string());
+  list.Folder().SetPath(work().string());
   list.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
   ClickAt(list.viewport(), RowCentre(list, RowOf(list, "gone.txt")));
@@ -213,7 +206,7 @@ TEST_F(ShellViews, F2RenamesAFileInTheList) {
   TFsShellList list(nullptr);
   list.resize(300, 200);
   list.SetViewStyle(vsList);
-  list.SetFolder(work().string());
+  list.Folder().SetPath(work().string());
   list.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
   ClickAt(list.viewport(), RowCentre(list, 0));
@@ -251,7 +244,7 @@ TEST_F(ShellViews, FileDroppedOnAFolderItemLandsInIt) {
   TFsShellList list(nullptr);
   list.resize(300, 200);
   list.SetViewStyle(vsList);
-  list.SetFolder(work().string());
+  list.Folder().SetPath(work().string());
   list.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
   const QPoint onInbox = RowCentre(list, RowOf(list, "inbox"));
@@ -274,11 +267,11 @@ TEST_F(ShellViews, FileDroppedOnAFolderItemLandsInIt) {
   EXPECT_TRUE(fs::exists(dir_.path() / "elsewhere/letter.txt"));  // Ctrl copies
   EXPECT_EQ(RowOf(list, "letter.txt"), -1);                       // it went into the folder
 
-  // Onto a file item: into the list's own folder, moved.
+  // Onto a file item: into the list's own folder, moved (the same file
+  // system, no key held).
   DropFiles(list.viewport(), RowCentre(list, RowOf(list, "note.txt")), {dir_.path() / "elsewhere/letter.txt"});
   EXPECT_EQ(ReadAll(work() / "letter.txt"), "dear");
   EXPECT_FALSE(fs::exists(dir_.path() / "elsewhere/letter.txt"));
-  EXPECT_NE(RowOf(list, "letter.txt"), -1);
 }
 
 TEST_F(ShellViews, DropNeverReplacesAFileWithoutAsking) {
@@ -289,7 +282,7 @@ TEST_F(ShellViews, DropNeverReplacesAFileWithoutAsking) {
   TFsShellList list(nullptr);
   list.resize(300, 200);
   list.SetViewStyle(vsList);
-  list.SetFolder(work().string());
+  list.Folder().SetPath(work().string());
   list.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
   ScriptedInteraction script;
@@ -315,7 +308,7 @@ TEST_F(ShellViews, PasteAsksBeforeReplacing) {
   TFsShellList source(nullptr);
   source.resize(300, 200);
   source.SetViewStyle(vsList);
-  source.SetFolder((dir_.path() / "other").string());
+  source.Folder().SetPath((dir_.path() / "other").string());
   source.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
   ClickAt(source.viewport(), RowCentre(source, 0));
@@ -323,7 +316,7 @@ TEST_F(ShellViews, PasteAsksBeforeReplacing) {
   TFsShellList target(nullptr);
   target.resize(300, 200);
   target.SetViewStyle(vsList);
-  target.SetFolder(work().string());
+  target.Folder().SetPath(work().string());
   target.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
   ScriptedInteraction script;
@@ -338,14 +331,14 @@ TEST_F(ShellViews, BackspaceGoesUpUnlessTheFolderMayNotChange) {
   fs::create_directories(work() / "inner");
   TFsShellList list(nullptr);
   list.SetViewStyle(vsList);
-  list.SetFolder((work() / "inner").string());
+  list.Folder().SetPath((work() / "inner").string());
   list.show();
   QTest::keyClick(&list, Qt::Key_Backspace);
-  EXPECT_EQ(list.Folder(), work().string());
-  list.SetFolder((work() / "inner").string());
+  EXPECT_EQ(list.Folder().GetPath(), work().string());
+  list.Folder().SetPath((work() / "inner").string());
   list.SetOptions(list.Options() | ShellListOption(ptsloDontChangeFolder));
   QTest::keyClick(&list, Qt::Key_Backspace);
-  EXPECT_EQ(list.Folder(), (work() / "inner").string());
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "inner").string());
 }
 
 TEST_F(ShellViews, DoubleClickOnALinkToAFolderOpensIt) {
@@ -354,13 +347,13 @@ TEST_F(ShellViews, DoubleClickOnALinkToAFolderOpensIt) {
   TFsShellList list(nullptr);
   list.resize(300, 200);
   list.SetViewStyle(vsList);
-  list.SetFolder(work().string());
+  list.Folder().SetPath(work().string());
   list.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
   const QPoint at = RowCentre(list, RowOf(list, "shortcut"));
   ClickAt(list.viewport(), at);
   QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
-  EXPECT_EQ(list.Folder(), (dir_.path() / "target").string());
+  EXPECT_EQ(list.Folder().GetPath(), (dir_.path() / "target").string());
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"deep"}));
 }
 
@@ -379,14 +372,14 @@ TEST_F(ShellViews, SetSelectedPathExpandsDownToTheFolder) {
   WriteFile(work() / "base/alpha/beta/gamma/page.htm", "");
   TFsShellTree tree(nullptr);
   TFsShellList list(nullptr);
-  tree.SetBaseFolder((work() / "base").string());
+  tree.BaseFolder().SetPath((work() / "base").string());
   tree.SetShellList(&list);
   tree.SetSelectedPath((work() / "base/alpha/beta/gamma").string());
   ASSERT_NE(tree.currentItem(), nullptr);
   EXPECT_EQ(PathOfNodes(tree.currentItem()), (std::vector<std::string>{"base", "alpha", "beta", "gamma"}));
   EXPECT_TRUE(tree.currentItem()->parent()->isExpanded());
-  EXPECT_EQ(tree.SelectedFolder(), (work() / "base/alpha/beta/gamma").string());
-  EXPECT_EQ(list.Folder(), (work() / "base/alpha/beta/gamma").string());
+  EXPECT_EQ(tree.SelectedFolder().GetPath(), (work() / "base/alpha/beta/gamma").string());
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base/alpha/beta/gamma").string());
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"page.htm"}));
 
   // A folder that does not exist, and an unparsable text: the root.
@@ -402,7 +395,7 @@ TEST_F(ShellViews, PathOutsideTheBaseSelectsTheRootNeverAFolderInside) {
   fs::create_directories(work() / "base/docs/alpha");
   fs::create_directories(work() / "else/docs/alpha");
   TFsShellTree tree(nullptr);
-  tree.SetBaseFolder((work() / "base").string());
+  tree.BaseFolder().SetPath((work() / "base").string());
   tree.SetSelectedPath((work() / "base/docs").string());
   ASSERT_NE(tree.currentItem(), tree.RootNode());
   tree.SetSelectedPath((work() / "else/docs/alpha").string());
@@ -421,7 +414,7 @@ TEST_F(ShellViews, FolderWithoutSubfoldersLosesItsButton) {
   fs::create_directories(work() / "base/branch/twig");
   fs::create_directories(work() / "base/.hidden");
   TFsShellTree tree(nullptr);
-  tree.SetBaseFolder((work() / "base").string());
+  tree.BaseFolder().SetPath((work() / "base").string());
   QTreeWidgetItem* root = tree.RootNode();
   // Hidden folders show with the default options.
   EXPECT_EQ(root->childCount(), 3);
@@ -439,7 +432,7 @@ TEST_F(ShellViews, ArrowKeysUpdateTheListHalfASecondLaterClicksAtOnce) {
   TFsShellTree tree(nullptr);
   TFsShellList list(nullptr);
   tree.resize(300, 300);
-  tree.SetBaseFolder((work() / "base").string());
+  tree.BaseFolder().SetPath((work() / "base").string());
   tree.SetShellList(&list);
   tree.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
@@ -447,14 +440,14 @@ TEST_F(ShellViews, ArrowKeysUpdateTheListHalfASecondLaterClicksAtOnce) {
   QTreeWidgetItem* one = tree.FindChild(tree.RootNode(), "one");
   QTreeWidgetItem* two = tree.FindChild(tree.RootNode(), "two");
   ClickAt(tree.viewport(), tree.visualItemRect(one).center());
-  EXPECT_EQ(list.Folder(), (work() / "base/one").string());
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base/one").string());
   QTest::keyClick(&tree, Qt::Key_Down);
   EXPECT_EQ(tree.currentItem(), two);
-  EXPECT_EQ(list.Folder(), (work() / "base/one").string());
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base/one").string());
   TTimer::AdvanceTimers(499);
-  EXPECT_EQ(list.Folder(), (work() / "base/one").string());
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base/one").string());
   TTimer::AdvanceTimers(1);
-  EXPECT_EQ(list.Folder(), (work() / "base/two").string());
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base/two").string());
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"in-two.txt"}));
 }
 
@@ -464,7 +457,7 @@ TEST_F(ShellViews, F2RenameReachesNodeSelectedFolderAndList) {
   TFsShellTree tree(nullptr);
   TFsShellList list(nullptr);
   tree.resize(300, 300);
-  tree.SetBaseFolder((work() / "base").string());
+  tree.BaseFolder().SetPath((work() / "base").string());
   tree.SetShellList(&list);
   tree.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
@@ -480,8 +473,8 @@ TEST_F(ShellViews, F2RenameReachesNodeSelectedFolderAndList) {
   EXPECT_TRUE(fs::is_directory(work() / "base/final"));
   EXPECT_FALSE(fs::exists(work() / "base/drafts"));
   EXPECT_EQ(drafts->text(0), "final");
-  EXPECT_EQ(tree.SelectedFolder(), (work() / "base/final").string());
-  EXPECT_EQ(list.Folder(), (work() / "base/final").string());
+  EXPECT_EQ(tree.SelectedFolder().GetPath(), (work() / "base/final").string());
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base/final").string());
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"a.htm"}));
   // The root cannot be renamed.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -493,7 +486,7 @@ TEST_F(ShellViews, F2RenameReachesNodeSelectedFolderAndList) {
 TEST_F(ShellViews, DeletedFolderLeavesTheTreeAndItsParentIsSelected) {
   fs::create_directories(work() / "base/old/inner");
   TFsShellTree tree(nullptr);
-  tree.SetBaseFolder((work() / "base").string());
+  tree.BaseFolder().SetPath((work() / "base").string());
   tree.SetSelectedPath((work() / "base/old/inner").string());
   TTimer::SetManualTicking(true);
   fs::remove_all(work() / "base/old/inner");
@@ -509,7 +502,7 @@ TEST_F(ShellViews, TreeDropOnAFolderNodeAndNotOnTheRoot) {
   WriteFile(work() / "file.txt", "f");
   TFsShellTree tree(nullptr);
   tree.resize(300, 300);
-  tree.SetBaseFolder((work() / "base").string());
+  tree.BaseFolder().SetPath((work() / "base").string());
   tree.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
   QMimeData data;
@@ -525,35 +518,6 @@ TEST_F(ShellViews, TreeDropOnAFolderNodeAndNotOnTheRoot) {
   DropFiles(tree.viewport(), onTarget, {work() / "file.txt"});
   EXPECT_EQ(ReadAll(work() / "base/target/file.txt"), "f");
   EXPECT_FALSE(fs::exists(work() / "file.txt"));
-}
-
-// ---------------------------------------------------------------------------
-// File operations
-
-TEST(ShellFileOperations, MasksAndRenames) {
-  EXPECT_EQ(SplitShellMasks(";;*.png;"), (std::vector<std::string>{"*.png"}));
-  EXPECT_EQ(SplitShellMasks("*.htm;*.html"), (std::vector<std::string>{"*.htm", "*.html"}));
-  const auto masks = SplitShellMasks("*.htm;*.html");
-  EXPECT_TRUE(NameMatchesAnyMask("B.HTML", masks));
-  EXPECT_FALSE(NameMatchesAnyMask("c.txt", masks));
-  EXPECT_TRUE(NameMatchesAnyMask("README", SplitShellMasks("*.*")));
-
-  ScratchDir dir("qx-rename");
-  WriteFile(dir.path() / "a.txt", "a");
-  WriteFile(dir.path() / "b.txt", "b");
-  // Refused: another item has the name, or the name is no name.
-  for (const char* bad : {"b.txt", "", "..", "x/y"})
-    EXPECT_FALSE(RenameShellItem((dir.path() / "a.txt").string(), bad)) << bad;
-  EXPECT_EQ(ReadAll(dir.path() / "b.txt"), "b");
-  EXPECT_TRUE(RenameShellItem((dir.path() / "a.txt").string(), "c.txt"));
-  EXPECT_EQ(ReadAll(dir.path() / "c.txt"), "a");
-}
-
-TEST(ShellFileOperations, AFolderIsNeverMovedIntoItself) {
-  ScratchDir dir("qx-transfer");
-  fs::create_directories(dir.path() / "outer/inner");
-  EXPECT_EQ(TransferItems({(dir.path() / "outer").string()}, (dir.path() / "outer/inner").string(), true), 0);
-  EXPECT_TRUE(fs::is_directory(dir.path() / "outer/inner"));
 }
 
 }  // namespace

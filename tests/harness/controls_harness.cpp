@@ -175,7 +175,7 @@ QWidget* ShellTreeListDemo() {
   inner->addWidget(tree);
   inner->addWidget(list, 1);
   const std::string folder = SampleApplicationFolder();
-  tree->SetBaseFolder(folder);
+  tree->BaseFolder().SetPath(folder);
   tree->SetShellList(list);
   tree->SetSelectedPath(folder + "/pages");
   box->setMinimumHeight(260);
