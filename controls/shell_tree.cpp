@@ -568,7 +568,12 @@ void TFsCustomShellTree::ShowShellContextMenu(QTreeWidgetItem* node, QPoint clie
   std::vector<TShellMenuItem> entries;
   if (!Succeeded(menu->QueryContextMenu(entries, 1000, 0x7FFF, CMF_EXPLORE | CMF_CANRENAME))) return;
   // No Send To on the root: its data would need a parent the root lacks.
-  if (node->parent()) FillSendToMenu(entries);
+  // (The Send To submenu is the menu's only submenu.)
+  if (node->parent())
+    FillSendToMenu(entries);
+  else
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const TShellMenuItem& i) { return !i.Items.empty(); }),
+                  entries.end());
   busy_ = true;
   const int id = TrackShellMenu(entries, clientPoint);
   busy_ = false;

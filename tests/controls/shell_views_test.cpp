@@ -10,7 +10,10 @@
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <QMenu>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -357,8 +360,89 @@ TEST_F(ShellViews, DoubleClickOnALinkToAFolderOpensIt) {
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"deep"}));
 }
 
+// Menus as the user sees them: what each right click offered.
+template <class Base>
+class RecordingMenus : public Base {
+ public:
+  using Base::Base;
+  std::vector<std::vector<std::string>> shown;
+  int answer = 0;
+  int TrackShellMenu(const std::vector<TShellMenuItem>& items, QPoint) override {
+    std::vector<std::string> captions;
+    for (const auto& i : items)
+      if (!i.Separator) captions.push_back(i.Caption);
+    shown.push_back(captions);
+    return answer;
+  }
+};
+
+bool Has(const std::vector<std::string>& captions, const std::string& c) {
+  return std::find(captions.begin(), captions.end(), c) != captions.end();
+}
+
+TEST_F(ShellViews, RightClickShowsOneMenuForTheSelectionAndNoneWithout) {
+  WriteFile(work() / "a.txt", "");
+  WriteFile(work() / "b.txt", "");
+  RecordingMenus<TFsShellList> list(nullptr);
+  list.resize(300, 200);
+  list.SetViewStyle(vsList);
+  list.Folder().SetPath(work().string());
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  // Empty space, nothing selected: no menu.
+  ClickAt(list.viewport(), QPoint(150, 180), Qt::RightButton);
+  EXPECT_TRUE(list.shown.empty());
+  ClickAt(list.viewport(), RowCentre(list, 0));
+  ClickAt(list.viewport(), RowCentre(list, 1), Qt::LeftButton, Qt::ControlModifier);
+  ASSERT_EQ(list.SelectedCount(), 2);
+  ClickAt(list.viewport(), RowCentre(list, 1), Qt::RightButton);
+  ASSERT_EQ(list.shown.size(), 1u);
+  EXPECT_TRUE(Has(list.shown[0], "&Delete"));
+}
+
+TEST_F(ShellViews, RenameFromTheMenuEditsInPlace) {
+  WriteFile(work() / "old.txt", "x");
+  TFsShellList list(nullptr);
+  list.resize(300, 200);
+  list.SetViewStyle(vsList);
+  list.Folder().SetPath(work().string());
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  ClickAt(list.viewport(), RowCentre(list, 0));
+  bool menuSeen = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    menuSeen = true;
+    QTest::keyClick(menu, Qt::Key_M);  // "Rena&me"
+  });
+  ClickAt(list.viewport(), RowCentre(list, 0), Qt::RightButton);
+  EXPECT_TRUE(menuSeen);
+  auto* editor = list.findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "new.txt");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(ReadAll(work() / "new.txt"), "x");
+}
+
 // ---------------------------------------------------------------------------
 // The folder tree
+
+TEST_F(ShellViews, TheRootsMenuHasNoSendTo) {
+  fs::create_directories(work() / "base/child");
+  RecordingMenus<TFsShellTree> tree(nullptr);
+  tree.resize(300, 200);
+  tree.BaseFolder().SetPath((work() / "base").string());
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  ClickAt(tree.viewport(), tree.visualItemRect(tree.RootNode()).center(), Qt::RightButton);
+  ClickAt(tree.viewport(), tree.visualItemRect(tree.FindChild(tree.RootNode(), "child")).center(), Qt::RightButton);
+  ASSERT_EQ(tree.shown.size(), 2u);
+  EXPECT_FALSE(Has(tree.shown[0], "Se&nd To"));
+  EXPECT_TRUE(Has(tree.shown[1], "Se&nd To"));
+}
 
 std::vector<std::string> PathOfNodes(QTreeWidgetItem* node) {
   std::vector<std::string> out;
