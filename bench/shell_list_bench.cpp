@@ -32,12 +32,18 @@ const fs::path& Folder() {
   return folder;
 }
 
-void BM_FillTenThousand(benchmark::State& state) {
-  TFsShellList list(nullptr);
+// A report-view list of the folder, not watching it.
+void Prepare(TFsShellList& list, const std::string& filter = {}) {
   list.SetViewStyle(vsReport);
   list.resize(600, 400);
   list.SetOptions(list.Options() & ~ShellListOption(ptsloDynamicRefresh));
+  list.SetFileFilter(filter);
   list.Folder().SetPath(Folder().string());
+}
+
+void BM_FillTenThousand(benchmark::State& state) {
+  TFsShellList list(nullptr);
+  Prepare(list);
   for (auto _ : state) {
     list.Fill();
     benchmark::DoNotOptimize(list.Count());
@@ -48,10 +54,7 @@ BENCHMARK(BM_FillTenThousand)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshUnchanged(benchmark::State& state) {
   TFsShellList list(nullptr);
-  list.SetViewStyle(vsReport);
-  list.resize(600, 400);
-  list.SetOptions(list.Options() & ~ShellListOption(ptsloDynamicRefresh));
-  list.Folder().SetPath(Folder().string());
+  Prepare(list);
   for (auto _ : state) {
     list.Refresh();
     benchmark::DoNotOptimize(list.Count());
@@ -62,10 +65,7 @@ BENCHMARK(BM_RefreshUnchanged)->Unit(benchmark::kMillisecond);
 
 void BM_FillFiltered(benchmark::State& state) {
   TFsShellList list(nullptr);
-  list.SetViewStyle(vsReport);
-  list.SetOptions(list.Options() & ~ShellListOption(ptsloDynamicRefresh));
-  list.SetFileFilter("*.htm;*.html");
-  list.Folder().SetPath(Folder().string());
+  Prepare(list, "*.htm;*.html");
   for (auto _ : state) {
     list.Fill();
     benchmark::DoNotOptimize(list.Count());

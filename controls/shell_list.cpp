@@ -21,6 +21,7 @@
 #include "controls/shell_id_list_lists.h"
 #include "controls/shell_overwrite_question.h"
 #include "controls/shell_tree.h"
+#include "controls/shell_view_common.h"
 #include "platform/core/registry.h"
 #include "platform/ui/drag_drop.h"
 #include "platform/ui/message_boxes.h"
@@ -86,23 +87,7 @@ std::vector<std::uint16_t> ReadDirectoryCols() {
   return words;
 }
 
-std::uint32_t KeyStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
-  std::uint32_t k = 0;
-  if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
-  if (buttons & Qt::RightButton) k |= MK_RBUTTON;
-  if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
-  if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
-  if (mods & Qt::ControlModifier) k |= MK_CONTROL;
-  if (mods & Qt::AltModifier) k |= MK_ALT;
-  return k;
-}
 
-Qt::DropAction ActionOf(std::uint32_t effect) {
-  if (effect & DROPEFFECT_MOVE) return Qt::MoveAction;
-  if (effect & DROPEFFECT_COPY) return Qt::CopyAction;
-  if (effect & DROPEFFECT_LINK) return Qt::LinkAction;
-  return Qt::IgnoreAction;
-}
 
 std::unique_ptr<QMimeData> CopyOf(const QMimeData* data) {
   auto copy = std::make_unique<QMimeData>();
@@ -630,29 +615,7 @@ void TFsCustomShellList::SendSelectionTo(int entry) {
 }
 
 int TFsCustomShellList::TrackShellMenu(const std::vector<TShellMenuItem>& items, QPoint clientPoint) {
-  QMenu menu(this);
-  std::function<void(QMenu&, const std::vector<TShellMenuItem>&)> build = [&](QMenu& m,
-                                                                              const std::vector<TShellMenuItem>& list) {
-    for (const auto& it : list) {
-      if (it.Separator) {
-        m.addSeparator();
-      } else if (!it.Items.empty()) {
-        build(*m.addMenu(ToQ(it.Caption)), it.Items);
-      } else {
-        QAction* a = m.addAction(ToQ(it.Caption));
-        a->setData(it.Id);
-        a->setEnabled(it.Enabled);
-        if (it.Default) {
-          QFont f = a->font();
-          f.setBold(true);
-          a->setFont(f);
-        }
-      }
-    }
-  };
-  build(menu, items);
-  QAction* chosen = menu.exec(viewport()->mapToGlobal(clientPoint));
-  return chosen ? chosen->data().toInt() : 0;
+  return TrackVerbMenu(viewport(), items, clientPoint);
 }
 
 void TFsCustomShellList::PopupContextMenu(QPoint clientPoint) {
@@ -755,10 +718,7 @@ void TFsCustomShellList::StartOleDrag(bool rightButton) {
   if (items.empty()) return;
   dragRunning_ = true;
   const std::uint32_t effects = SelectedEffects();
-  Qt::DropActions actions;
-  if (effects & DROPEFFECT_COPY) actions |= Qt::CopyAction;
-  if (effects & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
-  if (effects & DROPEFFECT_LINK) actions |= Qt::LinkAction;
+  const Qt::DropActions actions = ActionsOf(effects);
   TDataObject_shlv data(folderIdList_.get(), items);
   auto* drag = new QDrag(this);
   drag->setMimeData(data.ToMimeData());
@@ -799,22 +759,10 @@ void TFsCustomShellList::SetDropRow(int row) {
   viewport()->repaint();
 }
 
-void TFsCustomShellList::AutoScroll(QPoint pt) {
-  const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-  if (now - lastScroll_ <= 100) return;
-  const QRect r = viewport()->rect();
-  auto step = [](QScrollBar* bar, int delta) {
-    if (bar && bar->maximum() > bar->minimum()) bar->setValue(bar->value() + delta * bar->singleStep());
-  };
-  if (pt.x() < r.left() + 26) step(horizontalScrollBar(), -1);
-  if (pt.x() > r.right() - 26) step(horizontalScrollBar(), 1);
-  if (pt.y() < r.top() + 20) step(verticalScrollBar(), -1);
-  if (pt.y() > r.bottom() - 20) step(verticalScrollBar(), 1);
-  lastScroll_ = now;
-}
+void TFsCustomShellList::AutoScroll(QPoint pt) { ScrollNearEdges(this, pt, lastScroll_); }
 
 std::uint32_t TFsCustomShellList::ShellDragEnter(const QMimeData* data, std::uint32_t keyState, QPoint point) {
-  lastScroll_ = QDateTime::currentMSecsSinceEpoch();
+  lastScroll_ = NowMs();
   dragData_ = CopyOf(data);
   dragKeys_ = keyState;
   int row = -1;
@@ -879,46 +827,13 @@ std::uint32_t TFsCustomShellList::ShellDrop(const QMimeData* data, std::uint32_t
 }
 
 bool TFsCustomShellList::eventFilter(QObject* watched, QEvent* e) {
-  if (watched != viewport() || !HasOption(ptsloOleDrop)) return TFsCustomListView::eventFilter(watched, e);
-  switch (e->type()) {
-    case QEvent::DragEnter: {
-      auto* d = static_cast<QDragEnterEvent*>(e);
-      const std::uint32_t effect = ShellDragEnter(d->mimeData(), KeyStateOf(d->modifiers(), d->buttons()),
-                                                  viewport()->mapToGlobal(d->position().toPoint()));
-      // The drag stays with the list even where nothing can be dropped yet.
-      d->setDropAction(effect ? ActionOf(effect) : Qt::IgnoreAction);
-      d->accept();
-      return true;
-    }
-    case QEvent::DragMove: {
-      auto* d = static_cast<QDragMoveEvent*>(e);
-      const std::uint32_t effect =
-          ShellDragOver(KeyStateOf(d->modifiers(), d->buttons()), viewport()->mapToGlobal(d->position().toPoint()));
-      if (effect & ~DROPEFFECT_SCROLL) {
-        d->setDropAction(ActionOf(effect));
-        d->accept();
-      } else {
-        d->ignore();
-      }
-      return true;
-    }
-    case QEvent::DragLeave:
-      ShellDragLeave();
-      return true;
-    case QEvent::Drop: {
-      auto* d = static_cast<QDropEvent*>(e);
-      const std::uint32_t effect = ShellDrop(d->mimeData(), KeyStateOf(d->modifiers(), d->buttons()),
-                                             viewport()->mapToGlobal(d->position().toPoint()));
-      if (effect) {
-        d->setDropAction(ActionOf(effect));
-        d->accept();
-      } else {
-        d->ignore();
-      }
-      return true;
-    }
-    default: return TFsCustomListView::eventFilter(watched, e);
-  }
+  if (watched == viewport() && HasOption(ptsloOleDrop) &&
+      DispatchDragEvent(viewport(), e,
+                        {[this](const QMimeData* d, std::uint32_t k, QPoint p) { return ShellDragEnter(d, k, p); },
+                         [this](std::uint32_t k, QPoint p) { return ShellDragOver(k, p); }, [this] { ShellDragLeave(); },
+                         [this](const QMimeData* d, std::uint32_t k, QPoint p) { return ShellDrop(d, k, p); }}))
+    return true;
+  return TFsCustomListView::eventFilter(watched, e);
 }
 
 }  // namespace qx

@@ -23,6 +23,7 @@
 #include "controls/folder_watcher.h"
 #include "controls/shell_list.h"
 #include "controls/shell_overwrite_question.h"
+#include "controls/shell_view_common.h"
 #include "platform/ui/drag_drop.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
@@ -120,23 +121,7 @@ bool NameLess(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::uint32_t KeyStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
-  std::uint32_t k = 0;
-  if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
-  if (buttons & Qt::RightButton) k |= MK_RBUTTON;
-  if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
-  if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
-  if (mods & Qt::ControlModifier) k |= MK_CONTROL;
-  if (mods & Qt::AltModifier) k |= MK_ALT;
-  return k;
-}
 
-Qt::DropAction ActionOf(std::uint32_t effect) {
-  if (effect & DROPEFFECT_MOVE) return Qt::MoveAction;
-  if (effect & DROPEFFECT_COPY) return Qt::CopyAction;
-  if (effect & DROPEFFECT_LINK) return Qt::LinkAction;
-  return Qt::IgnoreAction;
-}
 
 TIdListPtr IdListOfPath(const std::string& path) {
   PItemIDList list = nullptr;
@@ -542,24 +527,7 @@ void TFsCustomShellTree::InvokeVerb(QTreeWidgetItem* node, const std::string& ve
 }
 
 int TFsCustomShellTree::TrackShellMenu(const std::vector<TShellMenuItem>& items, QPoint clientPoint) {
-  QMenu menu(this);
-  std::function<void(QMenu&, const std::vector<TShellMenuItem>&)> build = [&](QMenu& m,
-                                                                              const std::vector<TShellMenuItem>& list) {
-    for (const auto& it : list) {
-      if (it.Separator) {
-        m.addSeparator();
-      } else if (!it.Items.empty()) {
-        build(*m.addMenu(ToQ(it.Caption)), it.Items);
-      } else {
-        QAction* a = m.addAction(ToQ(it.Caption));
-        a->setData(it.Id);
-        a->setEnabled(it.Enabled);
-      }
-    }
-  };
-  build(menu, items);
-  QAction* chosen = menu.exec(viewport()->mapToGlobal(clientPoint));
-  return chosen ? chosen->data().toInt() : 0;
+  return TrackVerbMenu(viewport(), items, clientPoint);
 }
 
 void TFsCustomShellTree::ShowShellContextMenu(QTreeWidgetItem* node, QPoint clientPoint) {
@@ -663,10 +631,7 @@ void TFsCustomShellTree::startDrag(Qt::DropActions) {
   TIdListPtr owned(item);
   std::uint32_t a = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
   if (!Succeeded(folder->GetAttributesOf({owned.get()}, a))) a = 7;
-  Qt::DropActions actions;
-  if (a & DROPEFFECT_COPY) actions |= Qt::CopyAction;
-  if (a & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
-  if (a & DROPEFFECT_LINK) actions |= Qt::LinkAction;
+  const Qt::DropActions actions = ActionsOf(a);
   TDataObject_shlv data(parent.get(), {owned.get()});
   busy_ = true;
   auto* drag = new QDrag(this);
@@ -685,22 +650,10 @@ void TFsCustomShellTree::SetDropNode(QTreeWidgetItem* node) {
   viewport()->repaint();
 }
 
-void TFsCustomShellTree::AutoScroll(QPoint pt) {
-  const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-  if (now - lastScroll_ <= 100) return;
-  const QRect r = viewport()->rect();
-  auto step = [](QScrollBar* bar, int delta) {
-    if (bar && bar->maximum() > bar->minimum()) bar->setValue(bar->value() + delta * bar->singleStep());
-  };
-  if (pt.x() < r.left() + 26) step(horizontalScrollBar(), -1);
-  if (pt.x() > r.right() - 26) step(horizontalScrollBar(), 1);
-  if (pt.y() < r.top() + 20) step(verticalScrollBar(), -1);
-  if (pt.y() > r.bottom() - 20) step(verticalScrollBar(), 1);
-  lastScroll_ = now;
-}
+void TFsCustomShellTree::AutoScroll(QPoint pt) { ScrollNearEdges(this, pt, lastScroll_); }
 
 std::uint32_t TFsCustomShellTree::DragEnter(const QMimeData* data, std::uint32_t keyState, QPoint screenPoint) {
-  lastScroll_ = QDateTime::currentMSecsSinceEpoch();
+  lastScroll_ = NowMs();
   dragData_ = std::make_unique<QMimeData>();
   if (data)
     for (const QString& f : data->formats()) dragData_->setData(f, data->data(f));
@@ -766,45 +719,13 @@ std::uint32_t TFsCustomShellTree::Drop(const QMimeData* data, std::uint32_t keyS
 }
 
 bool TFsCustomShellTree::eventFilter(QObject* watched, QEvent* e) {
-  if (watched != viewport() || !HasOption(ptstoOleDrop)) return TFsCustomTreeView::eventFilter(watched, e);
-  switch (e->type()) {
-    case QEvent::DragEnter: {
-      auto* d = static_cast<QDragEnterEvent*>(e);
-      const std::uint32_t effect = DragEnter(d->mimeData(), KeyStateOf(d->modifiers(), d->buttons()),
-                                             viewport()->mapToGlobal(d->position().toPoint()));
-      d->setDropAction(effect ? ActionOf(effect) : Qt::IgnoreAction);
-      d->accept();
-      return true;
-    }
-    case QEvent::DragMove: {
-      auto* d = static_cast<QDragMoveEvent*>(e);
-      const std::uint32_t effect =
-          DragOver(KeyStateOf(d->modifiers(), d->buttons()), viewport()->mapToGlobal(d->position().toPoint()));
-      if (effect & ~DROPEFFECT_SCROLL) {
-        d->setDropAction(ActionOf(effect));
-        d->accept();
-      } else {
-        d->ignore();
-      }
-      return true;
-    }
-    case QEvent::DragLeave:
-      DragLeave();
-      return true;
-    case QEvent::Drop: {
-      auto* d = static_cast<QDropEvent*>(e);
-      const std::uint32_t effect =
-          Drop(d->mimeData(), KeyStateOf(d->modifiers(), d->buttons()), viewport()->mapToGlobal(d->position().toPoint()));
-      if (effect) {
-        d->setDropAction(ActionOf(effect));
-        d->accept();
-      } else {
-        d->ignore();
-      }
-      return true;
-    }
-    default: return TFsCustomTreeView::eventFilter(watched, e);
-  }
+  if (watched == viewport() && HasOption(ptstoOleDrop) &&
+      DispatchDragEvent(viewport(), e,
+                        {[this](const QMimeData* d, std::uint32_t k, QPoint p) { return DragEnter(d, k, p); },
+                         [this](std::uint32_t k, QPoint p) { return DragOver(k, p); }, [this] { DragLeave(); },
+                         [this](const QMimeData* d, std::uint32_t k, QPoint p) { return Drop(d, k, p); }}))
+    return true;
+  return TFsCustomTreeView::eventFilter(watched, e);
 }
 
 }  // namespace qx

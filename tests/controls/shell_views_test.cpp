@@ -60,6 +60,15 @@ int RowOf(const TFsCustomShellList& list, const std::string& caption) {
   return -1;
 }
 
+// Shows a list of a folder at the size the tests click in.
+void ShowIn(TFsCustomShellList& list, const std::string& folder, TViewStyle style) {
+  list.resize(300, 200);
+  list.SetViewStyle(style);
+  list.Folder().SetPath(folder);
+  list.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
+}
+
 QPoint RowCentre(TFsCustomShellList& list, int row) {
   return list.visualItemRect(list.topLevelItem(row)).center();
 }
@@ -114,11 +123,7 @@ TEST_F(ShellViews, HeaderClicksSortAndReverse) {
   WriteFile(work() / "a.txt", std::string(10, 'x'));
   WriteFile(work() / "C.txt", std::string(1500, 'x'));
   TFsShellList list(nullptr);
-  list.resize(500, 200);
-  list.SetViewStyle(vsReport);
-  list.Folder().SetPath(work().string());
-  list.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  ShowIn(list, work().string(), vsReport);
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"a.txt", "b.txt", "C.txt"}));
   EXPECT_EQ(list.Cell(RowOf(list, "b.txt"), 1), "3KB");
   ClickColumnHeader(&list, 0);
@@ -191,11 +196,7 @@ TEST_F(ShellViews, DelMovesTheSelectedFileToTheTrash) {
   WriteFile(work() / "gone.txt", "bye");
   WriteFile(work() / "kept.txt", "stay");
   TFsShellList list(nullptr);
-  list.resize(300, 200);
-  list.SetViewStyle(vsList);
-  list.Folder().SetPath(work().string());
-  list.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  ShowIn(list, work().string(), vsList);
   ClickAt(list.viewport(), RowCentre(list, RowOf(list, "gone.txt")));
   QTest::keyClick(&list, Qt::Key_Delete);
   EXPECT_FALSE(fs::exists(work() / "gone.txt"));
@@ -207,11 +208,7 @@ TEST_F(ShellViews, DelMovesTheSelectedFileToTheTrash) {
 TEST_F(ShellViews, F2RenamesAFileInTheList) {
   WriteFile(work() / "draft.txt", "text");
   TFsShellList list(nullptr);
-  list.resize(300, 200);
-  list.SetViewStyle(vsList);
-  list.Folder().SetPath(work().string());
-  list.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  ShowIn(list, work().string(), vsList);
   ClickAt(list.viewport(), RowCentre(list, 0));
   QTest::keyClick(&list, Qt::Key_F2);
   auto* editor = list.findChild<QLineEdit*>();
@@ -245,11 +242,7 @@ TEST_F(ShellViews, FileDroppedOnAFolderItemLandsInIt) {
   fs::create_directory(dir_.path() / "elsewhere");
   WriteFile(dir_.path() / "elsewhere/letter.txt", "dear");
   TFsShellList list(nullptr);
-  list.resize(300, 200);
-  list.SetViewStyle(vsList);
-  list.Folder().SetPath(work().string());
-  list.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  ShowIn(list, work().string(), vsList);
   const QPoint onInbox = RowCentre(list, RowOf(list, "inbox"));
 
   // Over the folder item: it is highlighted.
@@ -283,11 +276,7 @@ TEST_F(ShellViews, DropNeverReplacesAFileWithoutAsking) {
   fs::create_directory(dir_.path() / "elsewhere");
   WriteFile(dir_.path() / "elsewhere/report.txt", "theirs");
   TFsShellList list(nullptr);
-  list.resize(300, 200);
-  list.SetViewStyle(vsList);
-  list.Folder().SetPath(work().string());
-  list.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  ShowIn(list, work().string(), vsList);
   ScriptedInteraction script;
   ScopedInteraction scoped(&script);
   script.AnswerMessage(mrNo);
@@ -309,19 +298,11 @@ TEST_F(ShellViews, PasteAsksBeforeReplacing) {
   fs::create_directory(dir_.path() / "other");
   WriteFile(dir_.path() / "other/same.txt", "there");
   TFsShellList source(nullptr);
-  source.resize(300, 200);
-  source.SetViewStyle(vsList);
-  source.Folder().SetPath((dir_.path() / "other").string());
-  source.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+  ShowIn(source, (dir_.path() / "other").string(), vsList);
   ClickAt(source.viewport(), RowCentre(source, 0));
   QTest::keyClick(&source, Qt::Key_C, Qt::ControlModifier);
   TFsShellList target(nullptr);
-  target.resize(300, 200);
-  target.SetViewStyle(vsList);
-  target.Folder().SetPath(work().string());
-  target.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+  ShowIn(target, work().string(), vsList);
   ScriptedInteraction script;
   ScopedInteraction scoped(&script);
   script.AnswerMessage(mrNo);
@@ -348,11 +329,7 @@ TEST_F(ShellViews, DoubleClickOnALinkToAFolderOpensIt) {
   fs::create_directories(dir_.path() / "target/deep");
   fs::create_directory_symlink(dir_.path() / "target", work() / "shortcut");
   TFsShellList list(nullptr);
-  list.resize(300, 200);
-  list.SetViewStyle(vsList);
-  list.Folder().SetPath(work().string());
-  list.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  ShowIn(list, work().string(), vsList);
   const QPoint at = RowCentre(list, RowOf(list, "shortcut"));
   ClickAt(list.viewport(), at);
   QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
@@ -384,11 +361,7 @@ TEST_F(ShellViews, RightClickShowsOneMenuForTheSelectionAndNoneWithout) {
   WriteFile(work() / "a.txt", "");
   WriteFile(work() / "b.txt", "");
   RecordingMenus<TFsShellList> list(nullptr);
-  list.resize(300, 200);
-  list.SetViewStyle(vsList);
-  list.Folder().SetPath(work().string());
-  list.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  ShowIn(list, work().string(), vsList);
   // Empty space, nothing selected: no menu.
   ClickAt(list.viewport(), QPoint(150, 180), Qt::RightButton);
   EXPECT_TRUE(list.shown.empty());
@@ -403,11 +376,7 @@ TEST_F(ShellViews, RightClickShowsOneMenuForTheSelectionAndNoneWithout) {
 TEST_F(ShellViews, RenameFromTheMenuEditsInPlace) {
   WriteFile(work() / "old.txt", "x");
   TFsShellList list(nullptr);
-  list.resize(300, 200);
-  list.SetViewStyle(vsList);
-  list.Folder().SetPath(work().string());
-  list.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  ShowIn(list, work().string(), vsList);
   ClickAt(list.viewport(), RowCentre(list, 0));
   bool menuSeen = false;
   QTimer::singleShot(0, [&] {

@@ -1,0 +1,123 @@
+#include "controls/shell_view_common.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QScrollBar>
+
+#include "controls/shell_drag_drop.h"
+#include "platform/ui/qt_text.h"
+
+namespace qx {
+
+std::uint32_t KeyStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  std::uint32_t k = 0;
+  if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) k |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
+  if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
+  if (mods & Qt::ControlModifier) k |= MK_CONTROL;
+  if (mods & Qt::AltModifier) k |= MK_ALT;
+  return k;
+}
+
+Qt::DropAction ActionOf(std::uint32_t effect) {
+  if (effect & DROPEFFECT_MOVE) return Qt::MoveAction;
+  if (effect & DROPEFFECT_COPY) return Qt::CopyAction;
+  if (effect & DROPEFFECT_LINK) return Qt::LinkAction;
+  return Qt::IgnoreAction;
+}
+
+Qt::DropActions ActionsOf(std::uint32_t effects) {
+  Qt::DropActions actions;
+  if (effects & DROPEFFECT_COPY) actions |= Qt::CopyAction;
+  if (effects & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
+  if (effects & DROPEFFECT_LINK) actions |= Qt::LinkAction;
+  return actions;
+}
+
+int TrackVerbMenu(QWidget* owner, const std::vector<TShellMenuItem>& items, QPoint widgetPoint) {
+  QMenu menu(owner);
+  std::function<void(QMenu&, const std::vector<TShellMenuItem>&)> build = [&](QMenu& m,
+                                                                              const std::vector<TShellMenuItem>& list) {
+    for (const auto& it : list) {
+      if (it.Separator) {
+        m.addSeparator();
+      } else if (!it.Items.empty()) {
+        build(*m.addMenu(ToQ(it.Caption)), it.Items);
+      } else {
+        QAction* a = m.addAction(ToQ(it.Caption));
+        a->setData(it.Id);
+        a->setEnabled(it.Enabled);
+        if (it.Default) {
+          QFont f = a->font();
+          f.setBold(true);
+          a->setFont(f);
+        }
+      }
+    }
+  };
+  build(menu, items);
+  QAction* chosen = menu.exec(owner->mapToGlobal(widgetPoint));
+  return chosen ? chosen->data().toInt() : 0;
+}
+
+std::int64_t NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+void ScrollNearEdges(QAbstractScrollArea* area, QPoint pt, std::int64_t& lastStep) {
+  const std::int64_t now = NowMs();
+  if (now - lastStep <= 100) return;
+  const QRect r = area->viewport()->rect();
+  auto step = [](QScrollBar* bar, int delta) {
+    if (bar && bar->maximum() > bar->minimum()) bar->setValue(bar->value() + delta * bar->singleStep());
+  };
+  if (pt.x() < r.left() + 26) step(area->horizontalScrollBar(), -1);
+  if (pt.x() > r.right() - 26) step(area->horizontalScrollBar(), 1);
+  if (pt.y() < r.top() + 20) step(area->verticalScrollBar(), -1);
+  if (pt.y() > r.bottom() - 20) step(area->verticalScrollBar(), 1);
+  lastStep = now;
+}
+
+bool DispatchDragEvent(QWidget* viewport, QEvent* e, const TShellDropCalls& calls) {
+  switch (e->type()) {
+    case QEvent::DragEnter: {
+      auto* d = static_cast<QDragEnterEvent*>(e);
+      const std::uint32_t effect = calls.Enter(d->mimeData(), KeyStateOf(d->modifiers(), d->buttons()),
+                                               viewport->mapToGlobal(d->position().toPoint()));
+      // The drag stays with the control even where nothing can be dropped yet.
+      d->setDropAction(effect ? ActionOf(effect) : Qt::IgnoreAction);
+      d->accept();
+      return true;
+    }
+    case QEvent::DragMove: {
+      auto* d = static_cast<QDragMoveEvent*>(e);
+      const std::uint32_t effect =
+          calls.Over(KeyStateOf(d->modifiers(), d->buttons()), viewport->mapToGlobal(d->position().toPoint()));
+      if (effect & ~DROPEFFECT_SCROLL) {
+        d->setDropAction(ActionOf(effect));
+        d->accept();
+      } else {
+        d->ignore();
+      }
+      return true;
+    }
+    case QEvent::DragLeave: calls.Leave(); return true;
+    case QEvent::Drop: {
+      auto* d = static_cast<QDropEvent*>(e);
+      const std::uint32_t effect = calls.Drop(d->mimeData(), KeyStateOf(d->modifiers(), d->buttons()),
+                                              viewport->mapToGlobal(d->position().toPoint()));
+      if (effect) {
+        d->setDropAction(ActionOf(effect));
+        d->accept();
+      } else {
+        d->ignore();
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,48 @@
+#pragma once
+// What the shell folder tree and the shell file list share as windows: the
+// key state of a drag in the shell's bits, the drop action of an effect,
+// showing a verb menu and giving the chosen command, scrolling near the
+// edges while something is dragged over them, and turning a viewport's drag
+// events into the four calls of a drop target.
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QMimeData>
+#include <QPoint>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "controls/shell_context_menu.h"
+
+namespace qx {
+
+// MK_* bits of the buttons and keys held.
+std::uint32_t KeyStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+// The drop action that stands for an effect (move before copy before link).
+Qt::DropAction ActionOf(std::uint32_t effect);
+// The allowed actions of copy, move and link bits.
+Qt::DropActions ActionsOf(std::uint32_t effects);
+
+// Shows a verb menu at a point of the widget and gives the chosen command's
+// id; 0 when the menu was closed without a choice.
+int TrackVerbMenu(QWidget* owner, const std::vector<TShellMenuItem>& items, QPoint widgetPoint);
+
+// Autoscroll while dragging: at most one line every 100 ms when the point is
+// within 26 pixels of the left or right edge or 20 of the top or bottom
+// (only where the scroll bar has room). LastStep is the time of the last
+// step (milliseconds since the epoch).
+void ScrollNearEdges(QAbstractScrollArea* area, QPoint viewportPoint, std::int64_t& lastStep);
+std::int64_t NowMs();
+
+// The four calls of a drop target; points are screen coordinates.
+struct TShellDropCalls {
+  std::function<std::uint32_t(const QMimeData*, std::uint32_t keys, QPoint)> Enter;
+  std::function<std::uint32_t(std::uint32_t keys, QPoint)> Over;
+  std::function<void()> Leave;
+  std::function<std::uint32_t(const QMimeData*, std::uint32_t keys, QPoint)> Drop;
+};
+// Answers a viewport's drag event through the calls; false for other events.
+bool DispatchDragEvent(QWidget* viewport, QEvent* e, const TShellDropCalls& calls);
+
+}  // namespace qx
