@@ -49,6 +49,7 @@ TFsDeviceChangeHandler::TFsDeviceChangeHandler() {
 }
 
 TFsDeviceChangeHandler::~TFsDeviceChangeHandler() {
+  if (g_handler == this) g_handler = nullptr;
   delete notifier_;
   if (fd_ >= 0) ::close(fd_);
 }
@@ -96,7 +97,11 @@ void TFsDeviceChangeHandler::CheckMounts() {
 }
 
 TFsDeviceChangeHandler& DeviceChangeHandler() {
-  if (!g_handler) g_handler = new TFsDeviceChangeHandler;
+  if (!g_handler) {
+    g_handler = new TFsDeviceChangeHandler;
+    // It goes with the application.
+    if (QCoreApplication* app = QCoreApplication::instance()) g_handler->setParent(app);
+  }
   return *g_handler;
 }
 

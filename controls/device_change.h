@@ -65,7 +65,8 @@ class TFsDeviceChangeHandler : public QObject {
   QSocketNotifier* notifier_ = nullptr;
 };
 
-// The process-wide watcher, made on first call (after the application).
+// The process-wide watcher, made on first call (after the application,
+// with which it goes).
 TFsDeviceChangeHandler& DeviceChangeHandler();
 // Frees it (at the end, and between tests).
 void FreeDeviceChangeHandler();

@@ -1,8 +1,5 @@
 #include "controls/folder_watcher.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileSystemWatcher>
@@ -11,36 +8,26 @@
 #include <set>
 #include <vector>
 
+#include "platform/ui/shell_namespace.h"
+
 namespace qx {
 
 namespace {
 
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool IsDirectory(const std::string& path) { return IsFolderPath(path); }
 
 // The names a filter cares about: folders only (filter 2) or every entry.
 std::set<std::string> NamesOf(const std::string& path, unsigned filter) {
   std::set<std::string> names;
-  DIR* d = ::opendir(path.c_str());
-  if (!d) return names;
   bool foldersOnly = (filter & FILE_NOTIFY_CHANGE_FILE_NAME) == 0;
-  while (dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
-    if (foldersOnly) {
-      bool dir = e->d_type == DT_DIR;
-      if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) dir = IsDirectory(path + "/" + n);
-      if (!dir) continue;
-    }
-    names.insert(std::move(n));
-  }
-  ::closedir(d);
+  ReadFolderEntries(path, [&](const std::string& name, bool isDir) {
+    if (isDir || !foldersOnly) names.insert(name);
+    return true;
+  });
   return names;
 }
 
-QString QPath(const std::string& p) { return QFile::decodeName(QByteArray(p.data(), static_cast<int>(p.size()))); }
+QString QPath(const std::string& p) { return PathToQString(p); }
 
 }  // namespace
 
@@ -59,7 +46,7 @@ class TChangeHandlerThread::Worker : public QObject {
   void Init() {
     watcher_ = new QFileSystemWatcher(this);
     QObject::connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
-                     [this](const QString& p) { Changed(QFile::encodeName(p).toStdString()); });
+                     [this](const QString& p) { Changed(PathFromQString(p)); });
     for (int i = 0; i < kSlotCount; ++i) {
       auto* t = new QTimer(this);
       t->setSingleShot(true);
@@ -205,7 +192,7 @@ bool TChangeHandlerThread::Run(Command c, const std::string& path, unsigned filt
       },
       Qt::QueuedConnection);
   std::unique_lock<std::mutex> lock(h->m);
-  if (!h->cv.wait_for(lock, std::chrono::milliseconds(kAckTimeoutMs), [&] { return h->done; })) {
+  if (!h->cv.wait_for(lock, std::chrono::milliseconds(ackTimeoutMs_), [&] { return h->done; })) {
     h->withdrawn = true;
     return false;
   }

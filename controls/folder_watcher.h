@@ -58,6 +58,10 @@ class TChangeHandlerThread {
   std::string SlotPath(int slot) const;
   // Milliseconds within which changes count as one (tests may shorten it).
   void SetCoalesceMs(int ms);
+  // How long a command waits for its acknowledgement (2000 ms; tests shorten it).
+  void SetAckTimeoutMs(int ms) { ackTimeoutMs_ = ms; }
+  // The worker's thread (tests hold it up to see a command time out).
+  QThread* WorkerThread() { return &thread_; }
 
   class Worker;
 
@@ -70,6 +74,7 @@ class TChangeHandlerThread {
   mutable std::mutex commandLock_;  // one command at a time
   THandle target_;
   unsigned message_;
+  int ackTimeoutMs_ = kAckTimeoutMs;
 };
 
 }  // namespace qx

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "controls/shell_texts.h"
 #include "platform/core/paths.h"
 #include "platform/core/system_info.h"
 #include "platform/core/text.h"
@@ -43,23 +44,16 @@ const VerbInfo* InfoOf(int offset) {
   return nullptr;
 }
 
-bool IsDir(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool IsDir(const std::string& path) { return IsFolderPath(path); }
 
-QString QPath(const std::string& p) { return QFile::decodeName(QByteArray(p.data(), static_cast<int>(p.size()))); }
-std::string SPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
+QString QPath(const std::string& p) { return PathToQString(p); }
+std::string SPath(const QString& p) { return PathFromQString(p); }
 
 std::vector<TSendToEntry>& SendToEntries() {
   static std::vector<TSendToEntry> entries;
   return entries;
 }
 
-std::string WithoutExtension(const std::string& name) {
-  auto dot = name.find_last_of('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
 
 }  // namespace
 
@@ -203,6 +197,21 @@ HRESULT TFsContextMenu::InvokeCommand(THandle, int offset) {
   }
 }
 
+std::string ShellErrorText(HRESULT code) {
+  switch (code) {
+    case S_OK: return "The operation completed successfully.";
+    case E_FILE_NOT_FOUND: return "The system cannot find the file specified.";
+    case E_ACCESSDENIED: return "Access is denied.";
+    case E_INVALIDARG: return "The parameter is incorrect.";
+    case E_OUTOFMEMORY: return "Not enough storage is available to complete this operation.";
+    case E_NOTIMPL: return "Not implemented.";
+    case E_ABORT: return "Operation aborted.";
+    default: return "Unspecified error.";
+  }
+}
+
+void RaiseShellError(HRESULT code) { throw EShellError(ShellErrorText(code)); }
+
 HRESULT GetItemContextMenu(PCItemIDList folder, const std::vector<PCItemIDList>& items,
                            std::unique_ptr<TFsContextMenu>& menu) {
   std::unique_ptr<TShellFolder> f;
@@ -270,7 +279,10 @@ const std::vector<TSendToEntry>& LoadSendToList() {
   TIdListPtr owned;
   if (Succeeded(PathToIdList(dir, folderList))) owned.reset(folderList);
   for (const auto& e : ListFolder(dir, "*")) {
-    if (e.isDir || e.name.empty() || e.name[0] == '.') continue;
+    if (e.name.empty() || e.name[0] == '.') continue;
+    // Links to folders are entries; folders themselves are not.
+    struct stat st {};
+    if (::lstat(JoinPath(dir, e.name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
     if (std::any_of(entries.begin(), entries.end(), [&](const TSendToEntry& x) { return x.Name == e.name; })) continue;
     TSendToEntry entry{e.name, -1};
     PItemIDList abs = nullptr;
@@ -298,7 +310,7 @@ void FillSendToMenu(std::vector<TShellMenuItem>& menu) {
       for (const auto& e : entries) {
         TShellMenuItem m;
         m.Id = id++;
-        m.Caption = WithoutExtension(e.Name);
+        m.Caption = NameWithoutExtension(e.Name);
         m.ImageIndex = e.ImageIndex;
         item.Items.push_back(m);
       }

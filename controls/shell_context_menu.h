@@ -82,6 +82,19 @@ class TFsContextMenu {
   std::vector<TIdListPtr> items_;
 };
 
+// The failure of a shell operation, with the text of its code.
+class EShellError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+std::string ShellErrorText(HRESULT code);
+[[noreturn]] void RaiseShellError(HRESULT code);
+
+// A name of an item of Folder (kind SHGDN_*); empty on failure.
+inline std::string GetItemDisplayName(const TShellFolder* folder, PCItemIDList item, int flags) {
+  return GetDisplayNameOf(folder, item, flags);
+}
+
 // The menu of items of a folder: GetUIObjectOf for a context menu.
 HRESULT GetItemContextMenu(PCItemIDList folder, const std::vector<PCItemIDList>& items,
                            std::unique_ptr<TFsContextMenu>& menu);
@@ -119,10 +132,6 @@ TMenuCharAnswer SendToMenuChar(const std::vector<TSendToEntry>& entries, int hig
 // Raises EShellError on failure.
 void SendToTarget(const std::string& entryName, const std::vector<std::string>& paths);
 
-class EShellError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // ---- the file clipboard -----------------------------------------------------
 // Copy and cut put the paths on the clipboard as a URI list with our cut

@@ -14,8 +14,8 @@ namespace qx {
 
 namespace {
 
-QString QPath(const std::string& p) { return QFile::decodeName(QByteArray(p.data(), static_cast<int>(p.size()))); }
-std::string SPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
+QString QPath(const std::string& p) { return PathToQString(p); }
+std::string SPath(const QString& p) { return PathFromQString(p); }
 
 dev_t DeviceOf(const std::string& path) {
   struct stat st {};
@@ -33,6 +33,26 @@ HRESULT TFsFormatEtcList::QueryGetData(const TFormatEtc& request) const {
     if (f.Tymed & request.Tymed) return S_OK;
   }
   return formatThere ? DV_E_TYMED : DV_E_FORMATETC;
+}
+
+HRESULT TFsFormatEtcList_IEnumFormatEtc::Next(int count, std::vector<TFormatEtc>& out, int* fetched) {
+  int given = 0;
+  while (given < count && list_ && position_ < list_->Count()) {
+    out.push_back(list_->Items(position_++));
+    ++given;
+  }
+  if (fetched) *fetched = given;
+  return given == count ? S_OK : S_FALSE;
+}
+
+HRESULT TFsFormatEtcList_IEnumFormatEtc::Skip(int count) {
+  int total = list_ ? list_->Count() : 0;
+  if (position_ + count > total) {
+    position_ = total;
+    return S_FALSE;
+  }
+  position_ += count;
+  return S_OK;
 }
 
 TDataObject_shlv::TDataObject_shlv(PCItemIDList parent, const std::vector<PCItemIDList>& items) {
@@ -54,6 +74,13 @@ QMimeData* TDataObject_shlv::ToMimeData() const {
   for (const auto& p : paths_) urls.push_back(QUrl::fromLocalFile(QPath(p)));
   data->setUrls(urls);
   return data;
+}
+
+std::unique_ptr<TDataObject_shlv> NodeDataObject(PCItemIDList absolute) {
+  std::unique_ptr<TShellFolder> folder;
+  TIdListPtr parent, item;
+  if (!Succeeded(SplitIdList(absolute, folder, parent, item))) return nullptr;
+  return std::make_unique<TDataObject_shlv>(parent.get(), std::vector<PCItemIDList>{item.get()});
 }
 
 TShellDropItems ReadShellDropItems(const QMimeData* data) {
@@ -164,6 +191,13 @@ std::unique_ptr<TShellFolderDropTarget> GetDropTargetOfAbs(PCItemIDList absolute
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   return std::make_unique<TShellFolderDropTarget>(path);
+}
+
+std::unique_ptr<TShellFolderDropTarget> DesktopDropTarget() {
+  PItemIDList list = nullptr;
+  if (!Succeeded(GetSpecialFolderIdList(CSIDL_DESKTOPDIRECTORY, list))) return nullptr;
+  TIdListPtr owned(list);
+  return GetDropTargetOfAbs(list);
 }
 
 }  // namespace qx

@@ -59,6 +59,27 @@ class TFsFormatEtcList {
   std::vector<TFormatEtc> items_;
 };
 
+// Walks a format list: Next copies up to Count records from the position
+// (S_FALSE when it gave fewer), Skip moves on (S_FALSE past the end, which
+// it stops at), Reset goes back to the start, Clone copies the position.
+class TFsFormatEtcList_IEnumFormatEtc {
+ public:
+  explicit TFsFormatEtcList_IEnumFormatEtc(const TFsFormatEtcList* list) : list_(list) {}
+  HRESULT Next(int count, std::vector<TFormatEtc>& out, int* fetched = nullptr);
+  HRESULT Skip(int count);
+  HRESULT Reset() {
+    position_ = 0;
+    return S_OK;
+  }
+  std::unique_ptr<TFsFormatEtcList_IEnumFormatEtc> Clone() const {
+    return std::make_unique<TFsFormatEtcList_IEnumFormatEtc>(*this);
+  }
+
+ private:
+  const TFsFormatEtcList* list_;
+  int position_ = 0;
+};
+
 // The data of a drag of items of one folder.
 class TDataObject_shlv {
  public:
@@ -66,6 +87,10 @@ class TDataObject_shlv {
   TDataObject_shlv(PCItemIDList parent, const std::vector<PCItemIDList>& items);
   const TFsFormatEtcList& Formats() const { return formats_; }
   HRESULT QueryGetData(const TFormatEtc& request) const { return formats_.QueryGetData(request); }
+  // A walk over the offered formats.
+  std::unique_ptr<TFsFormatEtcList_IEnumFormatEtc> EnumFormatEtc() const {
+    return std::make_unique<TFsFormatEtcList_IEnumFormatEtc>(&formats_);
+  }
   // The ID-list array block and the parsing names (full paths).
   const std::string& IdListArray() const { return idListArray_; }
   const std::vector<std::string>& Paths() const { return paths_; }
@@ -77,6 +102,10 @@ class TDataObject_shlv {
   std::string idListArray_;
   std::vector<std::string> paths_;
 };
+
+// The data of a drag of one tree node: its item under its parent folder;
+// nullptr for the root, which has no folder above it.
+std::unique_ptr<TDataObject_shlv> NodeDataObject(PCItemIDList absolute);
 
 // What a dropped object holds: the items of a valid ID-list array, else
 // the local files of its URI list. A malformed array is ignored.
@@ -134,5 +163,7 @@ class TShellFolderDropTarget {
 // The drop target of an item (a folder) named by its absolute list;
 // nullptr for files and for places that take no drops.
 std::unique_ptr<TShellFolderDropTarget> GetDropTargetOfAbs(PCItemIDList absolute);
+// The drop target of the desktop directory.
+std::unique_ptr<TShellFolderDropTarget> DesktopDropTarget();
 
 }  // namespace qx

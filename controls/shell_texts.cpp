@@ -5,6 +5,7 @@
 
 #include "platform/core/format.h"
 #include "platform/core/paths.h"
+#include "platform/core/streams.h"
 #include "platform/core/text.h"
 
 namespace qx {
@@ -13,6 +14,42 @@ std::string FileSizeText(std::int64_t bytes) {
   if (bytes < 0) bytes = 0;
   std::int64_t kb = bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
   return Format(SFsKB, {Format("%.0n", {static_cast<double>(kb)})});
+}
+
+// ---- the file list's report columns -------------------------------------------
+
+namespace {
+TMemoryStream& ColumnStream() {
+  static TMemoryStream stream;
+  return stream;
+}
+}  // namespace
+
+void SaveShellListColumns(const std::vector<int>& widths) {
+  TMemoryStream& s = ColumnStream();
+  s.Clear();
+  std::int32_t n = static_cast<std::int32_t>(widths.size());
+  s.WriteBuffer(&n, 4);
+  for (int w : widths) {
+    std::int32_t v = w;
+    s.WriteBuffer(&v, 4);
+  }
+}
+
+bool LoadShellListColumns(std::vector<int>& widths) {
+  TMemoryStream& s = ColumnStream();
+  if (s.Size() < 4) return false;
+  s.SetPosition(0);
+  std::int32_t n = 0;
+  s.ReadBuffer(&n, 4);
+  if (n < 0 || s.Size() != 4 + 4 * static_cast<std::int64_t>(n)) return false;
+  widths.clear();
+  for (std::int32_t i = 0; i < n; ++i) {
+    std::int32_t v = 0;
+    s.ReadBuffer(&v, 4);
+    widths.push_back(v);
+  }
+  return true;
 }
 
 // ---- "Pidl" -----------------------------------------------------------------
@@ -58,6 +95,11 @@ bool ReadPidlValue(const std::uint8_t* data, std::size_t size, TPidlValue& value
   value.SpecialFolder = 0;
   value.IdList.reset(list);
   return true;
+}
+
+std::string NameWithoutExtension(const std::string& name) {
+  auto dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 // ---- file masks -------------------------------------------------------------

@@ -25,6 +25,13 @@ inline constexpr const char* SFsSystemFolder = "System Folder";
 // "1,024KB"); 0 bytes give "0KB".
 std::string FileSizeText(std::int64_t bytes);
 
+// ---- the file list's report columns -------------------------------------------
+// One process-wide store of the file list's column widths: the number of
+// columns, then each width, as 32-bit integers. Saving clears it first;
+// loading answers false (and nothing) when it holds no whole record.
+void SaveShellListColumns(const std::vector<int>& widths);
+bool LoadShellListColumns(std::vector<int>& widths);
+
 // ---- "Pidl" -----------------------------------------------------------------
 // The stored form: a kind byte; kind not 0: the special-folder byte; kind 0:
 // N (32-bit little-endian) and N bytes of list.
@@ -38,6 +45,10 @@ std::string WritePidlValue(std::uint8_t kind, std::uint8_t specialFolder, PCItem
 // short, N runs past the data, or the N bytes are not exactly one valid
 // list. Kind 0 with N = 0 reads as kind 1, special folder 0 (the desktop).
 bool ReadPidlValue(const std::uint8_t* data, std::size_t size, TPidlValue& value);
+
+// A file name without its extension ("Mail.desktop" gives "Mail"; a name
+// that starts with its only dot keeps it).
+std::string NameWithoutExtension(const std::string& name);
 
 // ---- file masks -------------------------------------------------------------
 // The ";"-separated masks of a filter, empty pieces dropped, blanks kept.

@@ -147,6 +147,15 @@ std::size_t CheckIdList(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+bool IdListHasPrefix(PCItemIDList list, PCItemIDList prefix) {
+  if (!prefix) return true;
+  std::size_t n = IdListSize(prefix) - 2;
+  if (!list || IdListSize(list) - 2 < n) return false;
+  // The item counts are compared with the bytes, so a match ends on an
+  // item boundary of the list.
+  return std::memcmp(list, prefix, n) == 0;
+}
+
 int CompareIdListsBinary(PCItemIDList left, PCItemIDList right) {
   std::size_t ls = IdListSize(left), rs = IdListSize(right);
   std::size_t n = std::min(ls, rs);

@@ -69,6 +69,10 @@ PCItemIDList LastIdListItem(PCItemIDList list);
 // the block holds no valid list (every valid list is at least 2 bytes).
 std::size_t CheckIdList(const std::uint8_t* data, std::size_t size);
 
+// Whether List begins with every item of Prefix, byte for byte (an empty or
+// nullptr prefix begins every list).
+bool IdListHasPrefix(PCItemIDList list, PCItemIDList prefix);
+
 // The default order: byte by byte over the smaller of the two sizes
 // (terminators included), then by size. Negative, 0 or positive.
 int CompareIdListsBinary(PCItemIDList left, PCItemIDList right);

@@ -24,8 +24,8 @@ namespace qx {
 
 namespace {
 
-QString QPath(const std::string& p) { return QFile::decodeName(QByteArray(p.data(), static_cast<int>(p.size()))); }
-std::string SPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
+QString QPath(const std::string& p) { return PathToQString(p); }
+std::string SPath(const QString& p) { return PathFromQString(p); }
 
 bool Exists(const std::string& path, struct stat* st = nullptr) {
   struct stat s {};
@@ -38,10 +38,7 @@ bool Exists(const std::string& path, struct stat* st = nullptr) {
   return true;
 }
 
-bool IsDirPath(const std::string& path) {
-  struct stat s {};
-  return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
-}
+bool IsDirPath(const std::string& path) { return IsFolderPath(path); }
 
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir.back() == '/') return dir + name;
@@ -185,6 +182,32 @@ std::string SpecialFolderPathOf(int folder) {
 
 }  // namespace
 
+// ---- paths ------------------------------------------------------------------
+
+QString PathToQString(const std::string& path) {
+  return QFile::decodeName(QByteArray(path.data(), static_cast<int>(path.size())));
+}
+std::string PathFromQString(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool IsFolderPath(const std::string& path) {
+  struct stat s {};
+  return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+}
+
+bool ReadFolderEntries(const std::string& dir, const std::function<bool(const std::string&, bool)>& entry) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return false;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    bool isDir = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) isDir = IsFolderPath(Join(dir, name));
+    if (!entry(name, isDir)) break;
+  }
+  ::closedir(d);
+  return true;
+}
+
 // ---- lists and paths --------------------------------------------------------
 
 HRESULT PathToIdList(const std::string& path, PItemIDList& list) {
@@ -300,20 +323,14 @@ HRESULT TShellFolder::EnumObjects(unsigned flags, std::vector<TIdListPtr>& items
       items.emplace_back(MakeIdListItem(VirtualItemBytes(kVirtualItemMount, m.MountPoint)));
     return S_OK;
   }
-  DIR* d = ::opendir(path_.c_str());
-  if (!d) return E_ACCESSDENIED;
-  while (dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    if (!hidden && IsHiddenName(name)) continue;
-    bool isDir = e->d_type == DT_DIR;
-    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) isDir = IsDirPath(Join(path_, name));
-    if (isDir ? !folders : !others) continue;
+  bool read = ReadFolderEntries(path_, [&](const std::string& name, bool isDir) {
+    if (!hidden && IsHiddenName(name)) return true;
+    if (isDir ? !folders : !others) return true;
     dirCache_[name] = isDir;
     items.emplace_back(MakeIdListItem(name));
-  }
-  ::closedir(d);
-  return S_OK;
+    return true;
+  });
+  return read ? S_OK : E_ACCESSDENIED;
 }
 
 bool TShellFolder::IsDirItem(const std::string& dir, const std::string& name) const {
@@ -371,19 +388,10 @@ HRESULT TShellFolder::GetAttributesOf(const std::vector<PCItemIDList>& items, st
     if (isDir) {
       a |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR | SFGAO_DROPTARGET;
       if (request & SFGAO_HASSUBFOLDER) {
-        if (DIR* d = ::opendir(path.c_str())) {
-          while (dirent* e = ::readdir(d)) {
-            std::string n = e->d_name;
-            if (n == "." || n == "..") continue;
-            bool sub = e->d_type == DT_DIR;
-            if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) sub = IsDirPath(Join(path, n));
-            if (sub) {
-              a |= SFGAO_HASSUBFOLDER;
-              break;
-            }
-          }
-          ::closedir(d);
-        }
+        ReadFolderEntries(path, [&](const std::string&, bool sub) {
+          if (sub) a |= SFGAO_HASSUBFOLDER;
+          return !sub;
+        });
       }
     }
     if (::access(path.c_str(), W_OK) != 0) a |= SFGAO_READONLY;
@@ -455,7 +463,7 @@ std::string GetDisplayNameOf(const TShellFolder* folder, PCItemIDList item, int 
   if (!folder) {
     desktop = TShellFolder::Desktop();
     folder = desktop.get();
-    if (item && IdListSize(item) == 2) return kind & SHGDN_FORPARSING ? "/" : "/";
+    if (item && IdListSize(item) == 2) return "/";  // the root names itself "/" either way
   }
   std::string name;
   if (!folder || !Succeeded(folder->GetDisplayNameOf(item, kind, name))) return {};

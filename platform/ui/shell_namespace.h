@@ -20,7 +20,9 @@
 // Results follow the shell's habits: operations that may fail give an
 // HRESULT (S_OK = 0, failures negative), text answers are empty on failure.
 
+#include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +86,19 @@ enum : unsigned { SHCONTF_FOLDERS = 0x20, SHCONTF_NONFOLDERS = 0x40, SHCONTF_INC
 
 // Display-name kinds.
 enum : int { SHGDN_NORMAL = 0, SHGDN_INFOLDER = 1, SHGDN_FORPARSING = 0x8000 };
+
+// ---- paths ------------------------------------------------------------------
+
+// A path between our byte strings and Qt's strings, byte for byte (file
+// names need not be text of any code page).
+QString PathToQString(const std::string& path);
+std::string PathFromQString(const QString& path);
+// Whether the path is a folder (a link to one counts).
+bool IsFolderPath(const std::string& path);
+// Calls Entry with each name of a folder ("." and ".." left out) and whether
+// it is a folder (links to folders count), until Entry answers false.
+// False when the folder cannot be read.
+bool ReadFolderEntries(const std::string& dir, const std::function<bool(const std::string& name, bool isFolder)>& entry);
 
 // ---- lists and paths --------------------------------------------------------
 

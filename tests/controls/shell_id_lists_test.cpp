@@ -66,6 +66,27 @@ TEST(ItemIdLists, BinaryOrderComparesBytesThenSize) {
   EXPECT_LT(CompareIdListsBinary(a.get(), ab.get()), 0);
 }
 
+TEST(ItemIdLists, PrefixesAreWholeItems) {
+  auto base = L({"home", "user"});
+  struct Case {
+    std::vector<std::string> items;
+    bool inside;
+  } cases[] = {
+      {{"home", "user"}, true},
+      {{"home", "user", "docs"}, true},
+      {{"home"}, false},
+      {{"home", "username"}, false},  // same bytes at the start, another item
+      {{"tmp", "home", "user"}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) {
+    auto list = L(c.items);
+    EXPECT_EQ(IdListHasPrefix(list.get(), base.get()), c.inside) << ::testing::PrintToString(c.items);
+  }
+  EXPECT_TRUE(IdListHasPrefix(base.get(), nullptr));
+  EXPECT_FALSE(IdListHasPrefix(nullptr, base.get()));
+}
+
 TEST(ItemIdLists, IdListArrayRoundTripAndRefusals) {
   auto parent = L({"tmp", "x"});
   auto one = L({"a.txt"}), two = L({"b"});
