@@ -287,16 +287,24 @@ int main(int argc, char** argv) {
       return 1;
     }
 
+    // The engine and the hand-written loop take turns, so that a change of
+    // clock speed or a neighbour's load during the run falls on both alike.
     double engineBest = 1e300;
+    double handBest = 1e300;
     long engineIterations = 0;
+    std::vector<double> values;
+    HandResult hr;
     for (int rep = 0; rep < repeats; ++rep) {
       StartValues(em);
       SolveCounters = {};
-      engineIterations = 0;
-      const Clock::time_point start = Clock::now();
+      Clock::time_point start = Clock::now();
       ComputeModel(*em.model, false);
-      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      engineBest = std::min(engineBest, ms);
+      engineBest = std::min(engineBest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+
+      HandStartValues(g, values, nobs);
+      start = Clock::now();
+      hr = HandLoop(g, values, nobs);
+      handBest = std::min(handBest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     // Iterations of the last period only are kept by the model; count them
     // all with one more computation outside the timing.
@@ -304,17 +312,6 @@ int main(int argc, char** argv) {
     for (SolvePeriod = kFirstPeriod; SolvePeriod < kFirstPeriod + g_periods; ++SolvePeriod) {
       SolveModel(*em.model);
       engineIterations += em.model->IterationCount;
-    }
-
-    std::vector<double> values;
-    double handBest = 1e300;
-    HandResult hr;
-    for (int rep = 0; rep < repeats; ++rep) {
-      HandStartValues(g, values, nobs);
-      const Clock::time_point start = Clock::now();
-      hr = HandLoop(g, values, nobs);
-      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      handBest = std::min(handBest, ms);
     }
 
     double maxDiff = 0.0;

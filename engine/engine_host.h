@@ -102,6 +102,15 @@ class Host {
     if (PumpNow()) InvalidateSolvePlans();
     return true;
   }
+  // Counts N calls of Pump at once when none of them would reach PumpNow
+  // (a stride above 1 and more than N calls left before the next one); the
+  // solver then runs a whole sweep without a call per member. False, with
+  // nothing counted, otherwise.
+  bool SkipPumps(std::uint32_t n) {
+    if (pumpStride_ == 1 || pumpCountdown_ <= n) return false;
+    pumpCountdown_ -= n;
+    return true;
+  }
   // Hourglass cursor on or off.
   virtual void SetBusyCursor(bool busy);
   // Appends one line to the diagnostic log.

@@ -1,6 +1,7 @@
 #include "engine/solve_plan.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/equation.h"
 #include "engine/variable.h"
@@ -10,6 +11,9 @@ namespace qx::engine {
 void SolvePlan::Begin(std::int32_t nobs) {
   epoch_ = SolvePlanEpoch;
   nobs_ = nobs;
+  allPlanned_ = true;
+  first_ = std::numeric_limits<std::int32_t>::min();
+  last_ = std::numeric_limits<std::int32_t>::max();
   objects_.clear();
   entries_.clear();
   terms_.clear();
@@ -21,6 +25,7 @@ void SolvePlan::Add(BasicObject* object, EquationObjectX* equation) {
   const EquationProgram* program = equation != nullptr ? &equation->Program() : nullptr;
   if (program == nullptr || program->TermCount() == 0 || !equation->IsSolvable()) {
     entries_.push_back(entry);
+    allPlanned_ = false;
     return;
   }
   VariableObjectX& lhs = *program->LeftHandSide();
@@ -32,6 +37,8 @@ void SolvePlan::Add(BasicObject* object, EquationObjectX* equation) {
   entry.Minimum = lhs.Minimum;
   entry.First = program->FirstCovered();
   entry.Last = program->LastCovered(nobs_);
+  first_ = std::max(first_, entry.First);
+  last_ = std::min(last_, entry.Last);
   entry.TermBegin = static_cast<std::uint32_t>(terms_.size());
   const EqTerm* t = program->Terms();
   for (int k = 0; k < program->TermCount(); ++k)

@@ -68,6 +68,9 @@ class SolvePlan {
   }
 
   std::uint64_t Epoch() const { return epoch_; }
+  // True when every member is a planned equation covering period P: a sweep
+  // then needs nothing but the plan.
+  bool CoversAll(std::int32_t p) const { return allPlanned_ && p >= first_ && p <= last_; }
   const Entry* Entries() const { return entries_.data(); }
   const Term* Terms() const { return terms_.data(); }
 
@@ -77,6 +80,9 @@ class SolvePlan {
 
   std::uint64_t epoch_ = 0;
   std::int32_t nobs_ = -1;
+  bool allPlanned_ = false;
+  std::int32_t first_ = 0;  // the periods every member covers
+  std::int32_t last_ = -1;
   std::vector<BasicObject*> objects_;
   std::vector<Entry> entries_;
   std::vector<Term> terms_;

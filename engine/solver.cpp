@@ -305,6 +305,22 @@ std::int32_t SolveModel(ModelObjectX& model) {
       else
         refresh();
     };
+    if (plan.Epoch() != SolvePlanEpoch) retake();
+    if (plan.CoversAll(cx.Period) && host.SkipPumps(static_cast<std::uint32_t>(count))) {
+      // Every member is a planned sum that covers this period and no pump
+      // falls due within the sweep: nothing can change the plan on the way,
+      // so the sweep reads the plan alone.
+      const SolvePlan::Entry* entries = plan.Entries();
+      const SolvePlan::Term* terms = plan.Terms();
+      for (std::size_t i = 0; i < count; ++i) {
+        double value;
+        const bool unsettled = EvaluatePlanned(entries[i], terms, cx.Period, cx.ModelDamping, value) > 1;
+        converged = converged & !unsettled;
+        if (!(std::fabs(value) <= kDivergenceBound)) diverged = true;
+      }
+      if (g_solveTrace != nullptr) g_solveTrace->CheckpointInt("iter", model.IterationCount);
+      continue;
+    }
     for (std::size_t i = 0;; ++i) {
       if (plan.Epoch() != SolvePlanEpoch) retake();
       if (i >= count) break;

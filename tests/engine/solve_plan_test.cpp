@@ -156,5 +156,42 @@ TEST(PumpStride, TheHostIsReachedOnTheFirstCallAndOnEveryStrideAfter) {
   EXPECT_EQ(strided.direct, 0);
 }
 
+// A host that looks at its clock only on every seventh call, and whose
+// third look finds an edit to make.
+class StridedEditingHost : public Host {
+ public:
+  StridedEditingHost() { SetPumpStride(7); }
+  bool PumpNow() override {
+    if (++reached == editAt && edit) edit();
+    return true;
+  }
+  int reached = 0;
+  int editAt = 0;
+  std::function<void()> edit;
+};
+
+TEST_F(ModelTest, AStridedHostIsReachedAsOftenAsCallsAreCountedAndItsEditsTakeEffect) {
+  StridedEditingHost strided;
+  ScopedHost bind(strided);
+  NewVar("G", 10.0);
+  auto* y = NewVar("Y");
+  NewVar("C");
+  auto* ec = NewEq("EC", "C = 0.5 * Y ;");
+  auto* m = NewModel("M", {NewEq("EY", "Y = C + G ;"), ec});
+  InitializeModel(*m);
+  SolvePeriod = 3;
+  // Most sweeps run with no call due within them, some with one due in the
+  // middle: either way the host is reached on the first call and on every
+  // seventh after (one call per sweep and one per member), and a rewrite
+  // made there counts from the next member on.
+  strided.editAt = 3;
+  strided.edit = [&] { Rewrite(*ec, "C = 0.25 * Y ;"); };
+  EXPECT_EQ(SolveModel(*m), SolveResult::Converged);
+  const int calls = m->IterationCount * 3;
+  EXPECT_EQ(strided.reached, 1 + (calls - 1) / 7);
+  EXPECT_GE(strided.reached, 3);
+  EXPECT_NEAR(y->ValueAt(3), 40.0 / 3.0, 1e-3);
+}
+
 }  // namespace
 }  // namespace qx::engine::testing
