@@ -55,15 +55,13 @@ const QIcon& IconFor(bool folder, bool link) {
   return link ? lnk : folder ? dir : file;
 }
 
-// Column widths saved by the last list of the process, and the
-// "DirectoryCols" value they go with.
-struct SavedColumns {
-  std::vector<int> widths;
-  std::vector<std::uint16_t> directoryCols;
+// The "DirectoryCols" value the last standard column set-up read.
+struct LastDirectoryCols {
+  std::vector<std::uint16_t> words;
   bool read = false;
 };
-SavedColumns& Saved() {
-  static SavedColumns s;
+LastDirectoryCols& LastRead() {
+  static LastDirectoryCols s;
   return s;
 }
 
@@ -216,12 +214,7 @@ TFsCustomShellList::TFsCustomShellList(QWidget* parent)
 TFsCustomShellList::~TFsCustomShellList() {
   DeviceChangeHandler().Unregister(this);
   if (tree_) tree_->SetShellList(nullptr);
-  // Only the report view shows the widths the user may have changed.
-  if (columnsSet_ && ViewStyle() == vsReport) {
-    auto& s = Saved();
-    s.widths.clear();
-    for (int i = 0; i < columnCount(); ++i) s.widths.push_back(columnWidth(i));
-  }
+  SaveColumnWidths();
   watcher_.reset();
   ReleaseFileMasks();
   // The rows' data look at the folder; they go first.
@@ -408,20 +401,26 @@ void TFsCustomShellList::Refresh() {
   if (OnFillComplete) OnFillComplete(this);
 }
 
+void TFsCustomShellList::SaveColumnWidths() {
+  // Only the report view shows the widths the user may have changed.
+  if (!columnsSet_ || ViewStyle() != vsReport) return;
+  std::vector<int> widths;
+  for (int i = 0; i < columnCount(); ++i) widths.push_back(columnWidth(i));
+  SaveShellListColumns(widths);
+}
+
 void TFsCustomShellList::SetupColumns() {
-  auto& s = Saved();
-  if (columnsSet_ && ViewStyle() == vsReport) {
-    s.widths.clear();
-    for (int i = 0; i < columnCount(); ++i) s.widths.push_back(columnWidth(i));
-  }
+  SaveColumnWidths();
+  auto& last = LastRead();
   const auto words = ReadDirectoryCols();
-  const bool same = s.read && words == s.directoryCols && !s.widths.empty();
+  std::vector<int> saved;
+  const bool same = last.read && words == last.words && LoadShellListColumns(saved);
   SetColumns({SFsColName, SFsColSize, SFsColType, SFsColModified});
   headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
   for (int i = 0; i < 4; ++i)
-    setColumnWidth(i, (same && i < static_cast<int>(s.widths.size())) ? s.widths[static_cast<size_t>(i)] : words[static_cast<size_t>(i)]);
-  s.directoryCols = words;
-  s.read = true;
+    setColumnWidth(i, (same && i < static_cast<int>(saved.size())) ? saved[static_cast<size_t>(i)] : words[static_cast<size_t>(i)]);
+  last.words = words;
+  last.read = true;
   columnsSet_ = true;
   SetViewStyle(ViewStyle());
   // The sort column stays when the columns still have it.
@@ -615,7 +614,7 @@ void TFsCustomShellList::SendSelectionTo(int entry) {
 }
 
 int TFsCustomShellList::TrackShellMenu(const std::vector<TShellMenuItem>& items, QPoint clientPoint) {
-  return TrackVerbMenu(viewport(), items, clientPoint);
+  return TrackVerbMenu(viewport(), items, trackedMenu_, clientPoint);
 }
 
 void TFsCustomShellList::PopupContextMenu(QPoint clientPoint) {
@@ -627,8 +626,9 @@ void TFsCustomShellList::PopupContextMenu(QPoint clientPoint) {
   if (TFsShListData* focused = ItemData(Focused()); focused && !focused->GetPath().empty()) flags |= CMF_CANRENAME;
   std::vector<TShellMenuItem> entries;
   if (!Succeeded(menu->QueryContextMenu(entries, 1000, 32767, flags))) return;
-  FillSendToMenu(entries);
+  trackedMenu_ = menu.get();
   const int id = TrackShellMenu(entries, clientPoint);
+  trackedMenu_ = nullptr;
   if (id == 1000 + svRename) {
     EditCaption(Focused());
   } else if (id >= 1000) {
@@ -683,6 +683,14 @@ void TFsCustomShellList::keyPressEvent(QKeyEvent* e) {
     }
   }
   TFsCustomListView::keyPressEvent(e);
+}
+
+void TFsCustomShellList::wheelEvent(QWheelEvent* e) {
+  // The wheel reaches the view under the pointer; the list scrolls itself
+  // (every view style here lists its items downwards).
+  e->accept();
+  const QPoint d = e->angleDelta();
+  ScrollByWheel(this, false, d.y() != 0 ? d.y() : d.x());
 }
 
 void TFsCustomShellList::StartWatching() {

@@ -137,6 +137,7 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
   void DoContextMenuForItem(int item, QPoint& point, QMenu*& menu) override;
   void keyPressEvent(QKeyEvent* e) override;
   void startDrag(Qt::DropActions actions) override;
+  void wheelEvent(QWheelEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   bool AcceptItem(const TShellFolder& folder, std::uint32_t attributes, PCItemIDList item, const std::string& name);
   void FillFromFolder();
@@ -152,6 +153,7 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
   void AddItems(std::vector<TIdListPtr>& items);
   std::unique_ptr<TShellFolderDropTarget> TargetAt(QPoint viewportPoint, int& row) const;
   void SetDropRow(int row);
+  void SaveColumnWidths();
   void AutoScroll(QPoint viewportPoint);
   std::vector<PCItemIDList> SelectedItems() const;
   std::intptr_t WindowMessage(unsigned msg, std::intptr_t wParam, std::intptr_t lParam);
@@ -176,6 +178,7 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
   int reentry_ = 0;
   int dropRow_ = -1;
   std::unique_ptr<QMimeData> dragData_;
+  const TFsContextMenu* trackedMenu_ = nullptr;
   std::uint32_t dragKeys_ = 0;
   std::int64_t lastScroll_ = 0;
 };

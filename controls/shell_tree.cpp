@@ -527,7 +527,7 @@ void TFsCustomShellTree::InvokeVerb(QTreeWidgetItem* node, const std::string& ve
 }
 
 int TFsCustomShellTree::TrackShellMenu(const std::vector<TShellMenuItem>& items, QPoint clientPoint) {
-  return TrackVerbMenu(viewport(), items, clientPoint);
+  return TrackVerbMenu(viewport(), items, trackedMenu_, clientPoint);
 }
 
 void TFsCustomShellTree::ShowShellContextMenu(QTreeWidgetItem* node, QPoint clientPoint) {
@@ -537,13 +537,13 @@ void TFsCustomShellTree::ShowShellContextMenu(QTreeWidgetItem* node, QPoint clie
   if (!Succeeded(menu->QueryContextMenu(entries, 1000, 0x7FFF, CMF_EXPLORE | CMF_CANRENAME))) return;
   // No Send To on the root: its data would need a parent the root lacks.
   // (The Send To submenu is the menu's only submenu.)
-  if (node->parent())
-    FillSendToMenu(entries);
-  else
+  if (!node->parent())
     entries.erase(std::remove_if(entries.begin(), entries.end(), [](const TShellMenuItem& i) { return !i.Items.empty(); }),
                   entries.end());
   busy_ = true;
+  trackedMenu_ = menu.get();
   const int id = TrackShellMenu(entries, clientPoint);
+  trackedMenu_ = nullptr;
   busy_ = false;
   if (id == 1000 + svRename) {
     if (CanRename(node)) {
@@ -623,23 +623,31 @@ void TFsCustomShellTree::keyPressEvent(QKeyEvent* e) {
 void TFsCustomShellTree::startDrag(Qt::DropActions) {
   QTreeWidgetItem* node = currentItem();
   if (!HasOption(ptstoOleDrag) || !node || !node->parent()) return;
-  TIdListPtr parent = IdListOfPath(NodePath(node->parent()));
-  std::unique_ptr<TShellFolder> folder;
-  PItemIDList item = nullptr;
-  if (!Succeeded(TShellFolder::Bind(parent.get(), folder)) || !Succeeded(folder->ParseDisplayName(NodeOf(node)->name, item)))
-    return;
-  TIdListPtr owned(item);
+  TIdListPtr abs = IdListOfPath(NodePath(node));
+  std::unique_ptr<TDataObject_shlv> data = abs ? NodeDataObject(abs.get()) : nullptr;
+  if (!data) return;
+  // The effects the node allows in its folder; all when they cannot be read.
   std::uint32_t a = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
-  if (!Succeeded(folder->GetAttributesOf({owned.get()}, a))) a = 7;
-  const Qt::DropActions actions = ActionsOf(a);
-  TDataObject_shlv data(parent.get(), {owned.get()});
+  std::unique_ptr<TShellFolder> folder;
+  TIdListPtr parent = IdListOfPath(NodePath(node->parent()));
+  PItemIDList item = nullptr;
+  if (Succeeded(TShellFolder::Bind(parent.get(), folder)) && Succeeded(folder->ParseDisplayName(NodeOf(node)->name, item))) {
+    TIdListPtr owned(item);
+    if (!Succeeded(folder->GetAttributesOf({owned.get()}, a))) a = 7;
+  }
   busy_ = true;
   auto* drag = new QDrag(this);
-  drag->setMimeData(data.ToMimeData());
-  const Qt::DropAction result = RunDrag(*drag, actions, Qt::MoveAction);
+  drag->setMimeData(data->ToMimeData());
+  const Qt::DropAction result = RunDrag(*drag, ActionsOf(a), Qt::MoveAction);
   drag->deleteLater();
   busy_ = false;
   if (result != Qt::IgnoreAction || refreshPending_) Refresh();
+}
+
+void TFsCustomShellTree::wheelEvent(QWheelEvent* e) {
+  e->accept();
+  const QPoint d = e->angleDelta();
+  ScrollByWheel(this, false, d.y() != 0 ? d.y() : d.x());
 }
 
 void TFsCustomShellTree::SetDropNode(QTreeWidgetItem* node) {

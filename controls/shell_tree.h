@@ -112,6 +112,7 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void startDrag(Qt::DropActions actions) override;
+  void wheelEvent(QWheelEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void DoContextMenuForNode(QTreeWidgetItem* node, QPoint& point, QMenu*& menu) override;
   void BaseFolderChanged();
@@ -148,6 +149,7 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   bool refreshPending_ = false;
   QTreeWidgetItem* dropNode_ = nullptr;
   std::unique_ptr<QMimeData> dragData_;
+  const TFsContextMenu* trackedMenu_ = nullptr;
   std::uint32_t dragKeys_ = 0;
   std::int64_t lastScroll_ = 0;
 };

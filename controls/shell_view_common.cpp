@@ -1,14 +1,12 @@
 #include "controls/shell_view_common.h"
 
-#include <QAction>
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMenu>
-#include <QScrollBar>
 
 #include "controls/shell_drag_drop.h"
-#include "platform/ui/qt_text.h"
+#include "controls/shell_popup_menu.h"
+#include "controls/shell_scrolling.h"
 
 namespace qx {
 
@@ -38,30 +36,11 @@ Qt::DropActions ActionsOf(std::uint32_t effects) {
   return actions;
 }
 
-int TrackVerbMenu(QWidget* owner, const std::vector<TShellMenuItem>& items, QPoint widgetPoint) {
-  QMenu menu(owner);
-  std::function<void(QMenu&, const std::vector<TShellMenuItem>&)> build = [&](QMenu& m,
-                                                                              const std::vector<TShellMenuItem>& list) {
-    for (const auto& it : list) {
-      if (it.Separator) {
-        m.addSeparator();
-      } else if (!it.Items.empty()) {
-        build(*m.addMenu(ToQ(it.Caption)), it.Items);
-      } else {
-        QAction* a = m.addAction(ToQ(it.Caption));
-        a->setData(it.Id);
-        a->setEnabled(it.Enabled);
-        if (it.Default) {
-          QFont f = a->font();
-          f.setBold(true);
-          a->setFont(f);
-        }
-      }
-    }
-  };
-  build(menu, items);
-  QAction* chosen = menu.exec(owner->mapToGlobal(widgetPoint));
-  return chosen ? chosen->data().toInt() : 0;
+int TrackVerbMenu(QWidget* owner, const std::vector<TShellMenuItem>& items, const TFsContextMenu* context,
+                  QPoint widgetPoint) {
+  TShellPopupMenu popup(owner);
+  popup.Load(items, context, 1000);
+  return popup.Track(owner->mapToGlobal(widgetPoint));
 }
 
 std::int64_t NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
@@ -70,14 +49,17 @@ void ScrollNearEdges(QAbstractScrollArea* area, QPoint pt, std::int64_t& lastSte
   const std::int64_t now = NowMs();
   if (now - lastStep <= 100) return;
   const QRect r = area->viewport()->rect();
-  auto step = [](QScrollBar* bar, int delta) {
-    if (bar && bar->maximum() > bar->minimum()) bar->setValue(bar->value() + delta * bar->singleStep());
-  };
-  if (pt.x() < r.left() + 26) step(area->horizontalScrollBar(), -1);
-  if (pt.x() > r.right() - 26) step(area->horizontalScrollBar(), 1);
-  if (pt.y() < r.top() + 20) step(area->verticalScrollBar(), -1);
-  if (pt.y() > r.bottom() - 20) step(area->verticalScrollBar(), 1);
+  if (pt.x() < r.left() + 26) ScrollLine(area, SB_HORZ, SB_LINELEFT);
+  if (pt.x() > r.right() - 26) ScrollLine(area, SB_HORZ, SB_LINERIGHT);
+  if (pt.y() < r.top() + 20) ScrollLine(area, SB_VERT, SB_LINEUP);
+  if (pt.y() > r.bottom() - 20) ScrollLine(area, SB_VERT, SB_LINEDOWN);
   lastStep = now;
+}
+
+void ScrollByWheel(QAbstractScrollArea* area, bool horizontal, int angleDelta) {
+  if (angleDelta == 0) return;
+  const bool down = angleDelta < 0;
+  WheelScroll(area, horizontal ? SB_HORZ : SB_VERT, down ? SB_LINEDOWN : SB_LINEUP, down ? SB_PAGEDOWN : SB_PAGEUP);
 }
 
 bool DispatchDragEvent(QWidget* viewport, QEvent* e, const TShellDropCalls& calls) {

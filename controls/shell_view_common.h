@@ -2,8 +2,8 @@
 // What the shell folder tree and the shell file list share as windows: the
 // key state of a drag in the shell's bits, the drop action of an effect,
 // showing a verb menu and giving the chosen command, scrolling near the
-// edges while something is dragged over them, and turning a viewport's drag
-// events into the four calls of a drop target.
+// edges while something is dragged over them and with the wheel, and turning
+// a viewport's drag events into the four calls of a drop target.
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -25,8 +25,10 @@ Qt::DropAction ActionOf(std::uint32_t effect);
 Qt::DropActions ActionsOf(std::uint32_t effects);
 
 // Shows a verb menu at a point of the widget and gives the chosen command's
-// id; 0 when the menu was closed without a choice.
-int TrackVerbMenu(QWidget* owner, const std::vector<TShellMenuItem>& items, QPoint widgetPoint);
+// id; 0 when the menu was closed without a choice. Context gives the
+// commands' help texts.
+int TrackVerbMenu(QWidget* owner, const std::vector<TShellMenuItem>& items, const TFsContextMenu* context,
+                  QPoint widgetPoint);
 
 // Autoscroll while dragging: at most one line every 100 ms when the point is
 // within 26 pixels of the left or right edge or 20 of the top or bottom
@@ -34,6 +36,9 @@ int TrackVerbMenu(QWidget* owner, const std::vector<TShellMenuItem>& items, QPoi
 // step (milliseconds since the epoch).
 void ScrollNearEdges(QAbstractScrollArea* area, QPoint viewportPoint, std::int64_t& lastStep);
 std::int64_t NowMs();
+// The wheel: the bar scrolls by the user's lines per notch, down for a
+// turn towards the user.
+void ScrollByWheel(QAbstractScrollArea* area, bool horizontal, int angleDelta);
 
 // The four calls of a drop target; points are screen coordinates.
 struct TShellDropCalls {

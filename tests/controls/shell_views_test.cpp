@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +27,7 @@
 #include "controls/shell_list.h"
 #include "controls/shell_tree.h"
 #include "platform/core/registry.h"
+#include "platform/ui/drag_drop.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/timer.h"
@@ -335,6 +339,88 @@ TEST_F(ShellViews, DoubleClickOnALinkToAFolderOpensIt) {
   QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
   EXPECT_EQ(list.Folder().GetPath(), (dir_.path() / "target").string());
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"deep"}));
+}
+
+TEST_F(ShellViews, TheWheelScrollsByTheUsersLines) {
+  for (int i = 0; i < 60; ++i) WriteFile(work() / ("f" + std::to_string(100 + i) + ".txt"), "");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsReport);
+  QScrollBar* bar = list.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  const QPoint at(100, 100);
+  QWheelEvent down(at, list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list.viewport(), &down);
+  EXPECT_EQ(bar->value(), QApplication::wheelScrollLines() * bar->singleStep());
+  QWheelEvent up(at, list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                 Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list.viewport(), &up);
+  EXPECT_EQ(bar->value(), 0);
+}
+
+// A drag out of a list, carried by a runner that drops where the test says
+// (the offscreen platform has no drag loop of its own).
+class DropInto {
+ public:
+  DropInto(QWidget* target, QPoint at) {
+    old_ = SetDragRunner([this, target, at](QDrag& drag, Qt::DropActions allowed) {
+      formats = drag.mimeData()->formats();
+      QDragEnterEvent enter(at, allowed, drag.mimeData(), Qt::LeftButton, {});
+      QApplication::sendEvent(target, &enter);
+      QDragMoveEvent move(at, allowed, drag.mimeData(), Qt::LeftButton, {});
+      QApplication::sendEvent(target, &move);
+      if (!move.isAccepted()) return Qt::IgnoreAction;
+      QDropEvent drop(QPointF(at), allowed, drag.mimeData(), Qt::LeftButton, {});
+      QApplication::sendEvent(target, &drop);
+      return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    });
+  }
+  ~DropInto() { SetDragRunner(old_); }
+  QStringList formats;
+
+ private:
+  TDragRunner old_;
+};
+
+// Presses on a row and moves the mouse far enough to start a drag.
+void DragRow(TFsCustomShellList& list, int row) {
+  const QPoint from = RowCentre(list, row);
+  QTest::mousePress(list.viewport(), Qt::LeftButton, {}, from);
+  QPoint to = from;
+  // The first move makes a drag of the press, the next one starts it.
+  for (int step = 0; step < 2; ++step) {
+    to += QPoint(QApplication::startDragDistance() + 10, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), list.viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &move);
+  }
+  QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, to);
+}
+
+TEST_F(ShellViews, ItemsDraggedOutLandInAnotherListsFolderItem) {
+  WriteFile(work() / "moving.txt", "m");
+  fs::create_directories(dir_.path() / "other/target");
+  TFsShellList source(nullptr), target(nullptr);
+  ShowIn(source, work().string(), vsList);
+  ShowIn(target, (dir_.path() / "other").string(), vsList);
+  DropInto runner(target.viewport(), RowCentre(target, RowOf(target, "target")));
+  DragRow(source, RowOf(source, "moving.txt"));
+  ASSERT_FALSE(runner.formats.isEmpty());
+  EXPECT_EQ(runner.formats.first(), kShellIdListMime);  // the ID-list array comes first
+  EXPECT_TRUE(runner.formats.contains(kUriListMime));
+  EXPECT_EQ(ReadAll(dir_.path() / "other/target/moving.txt"), "m");
+  // The drop answered: the list brought itself up to date at once.
+  EXPECT_EQ(RowOf(source, "moving.txt"), -1);
+}
+
+TEST_F(ShellViews, ALeftDragOntoEmptySpaceOfItsOwnListDoesNothing) {
+  WriteFile(work() / "stay.txt", "s");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsList);
+  DropInto runner(list.viewport(), QPoint(150, 180));
+  DragRow(list, 0);
+  EXPECT_EQ(ReadAll(work() / "stay.txt"), "s");
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"stay.txt"}));
 }
 
 // Menus as the user sees them: what each right click offered.
