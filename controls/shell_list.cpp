@@ -817,16 +817,7 @@ std::uint32_t TFsCustomShellList::ShellDrop(const QMimeData* data, std::uint32_t
   }
   std::uint32_t effect = DROPEFFECT_NONE;
   if (target) {
-    keyState |= dragKeys_ & (MK_LBUTTON | MK_RBUTTON);
-    try {
-      allowed &= DropEffectOfData(data);
-    } catch (const EShellError&) {
-      allowed = 0;
-    }
-    TAskBeforeOverwrite ask;
-    target->DragEnter(data, keyState, allowed);
-    target->DragOver(keyState, allowed);
-    effect = target->Drop(data, keyState, allowed);
+    effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), allowed);
     if (IsNetworkFolder()) Refresh();
   }
   dragData_.reset();

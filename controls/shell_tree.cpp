@@ -708,17 +708,7 @@ std::uint32_t TFsCustomShellTree::Drop(const QMimeData* data, std::uint32_t keyS
   if (node)
     if (TIdListPtr abs = IdListOfPath(NodePath(node)))
       if (auto target = GetDropTargetOfAbs(abs.get())) {
-        keyState |= dragKeys_ & (MK_LBUTTON | MK_RBUTTON);
-        std::uint32_t allowed = 7;
-        try {
-          allowed &= DropEffectOfData(data);
-        } catch (const EShellError&) {
-          allowed = 0;
-        }
-        TAskBeforeOverwrite ask;
-        target->DragEnter(data, keyState, allowed);
-        target->DragOver(keyState, allowed);
-        effect = target->Drop(data, keyState, allowed);
+        effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), 7);
         Refresh();
       }
   dragData_.reset();

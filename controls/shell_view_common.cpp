@@ -5,6 +5,7 @@
 #include <QDropEvent>
 
 #include "controls/shell_drag_drop.h"
+#include "controls/shell_overwrite_question.h"
 #include "controls/shell_popup_menu.h"
 #include "controls/shell_scrolling.h"
 
@@ -60,6 +61,19 @@ void ScrollByWheel(QAbstractScrollArea* area, bool horizontal, int angleDelta) {
   if (angleDelta == 0) return;
   const bool down = angleDelta < 0;
   WheelScroll(area, horizontal ? SB_HORZ : SB_VERT, down ? SB_LINEDOWN : SB_LINEUP, down ? SB_PAGEDOWN : SB_PAGEUP);
+}
+
+std::uint32_t CarryOutDrop(TShellFolderDropTarget& target, const QMimeData* data, std::uint32_t keyState,
+                           std::uint32_t allowed) {
+  try {
+    allowed &= DropEffectOfData(data);
+  } catch (const EShellError&) {
+    allowed = 0;
+  }
+  TAskBeforeOverwrite ask;
+  target.DragEnter(data, keyState, allowed);
+  target.DragOver(keyState, allowed);
+  return target.Drop(data, keyState, allowed);
 }
 
 bool DispatchDragEvent(QWidget* viewport, QEvent* e, const TShellDropCalls& calls) {

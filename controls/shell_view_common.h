@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controls/shell_context_menu.h"
+#include "controls/shell_drag_drop.h"
 
 namespace qx {
 
@@ -39,6 +40,12 @@ std::int64_t NowMs();
 // The wheel: the bar scrolls by the user's lines per notch, down for a
 // turn towards the user.
 void ScrollByWheel(QAbstractScrollArea* area, bool horizontal, int angleDelta);
+
+// Drops Data on a folder's drop target: the effects are limited to what
+// every dropped item allows, and a file of the same name is replaced only
+// when the user says so. Answers the effect carried out.
+std::uint32_t CarryOutDrop(TShellFolderDropTarget& target, const QMimeData* data, std::uint32_t keyState,
+                           std::uint32_t allowed);
 
 // The four calls of a drop target; points are screen coordinates.
 struct TShellDropCalls {
