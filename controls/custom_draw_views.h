@@ -152,6 +152,8 @@ class TFsCustomTreeView : public TTreeView {
   // Shows a menu at a point of the viewport; the default runs it modally.
   virtual void PopupAt(QMenu* menu, QPoint clientPoint);
   TFsCustomDraw* LastCustomDraw() const { return lastDraw_.get(); }
+  // Keeps the object a dispatch used until the next notification.
+  void KeepCustomDraw(std::unique_ptr<TFsCustomDraw> cd) { lastDraw_ = std::move(cd); }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -207,6 +209,7 @@ class TFsCustomListView : public TListView {
   virtual void DoContextMenuForItem(int item, QPoint& point, QMenu*& menu);
   virtual void PopupAt(QMenu* menu, QPoint clientPoint);
   TFsCustomDraw* LastCustomDraw() const { return lastDraw_.get(); }
+  void KeepCustomDraw(std::unique_ptr<TFsCustomDraw> cd) { lastDraw_ = std::move(cd); }
 
   int SortColumn() const { return sortColumn_; }
   void SetSortColumn(int column);

@@ -236,6 +236,20 @@ std::intptr_t TFsCustomShellList::WindowMessage(unsigned msg, std::intptr_t, std
   return 0;
 }
 
+TFsCustomDraw* TFsCustomShellList::CustomDrawDispatch(TFsCustomDrawRecord& record, std::uint32_t& answer, int item) {
+  if (!OnCustomDrawSh && !OnCustomDrawShEx) return TFsCustomListView::CustomDrawDispatch(record, answer, item);
+  answer = CDRF_DODEFAULT;
+  const bool itemStage = record.DrawStage == CDDS_ITEMPREPAINT || record.DrawStage == CDDS_ITEMPOSTPAINT;
+  const int at = itemStage ? item : -1;
+  std::unique_ptr<TFsCustomDraw> cd = CreateCustomDraw(&record, &answer);
+  if (OnCustomDrawShEx) OnCustomDrawShEx(this, *cd, at, ItemData(at));
+  if (OnCustomDrawSh && record.DrawStage == CDDS_ITEMPREPAINT) OnCustomDrawSh(this, *cd, at, ItemData(at));
+  cd->Apply();
+  if (record.DrawStage & 1) answer |= CDRF_NOTIFYITEMDRAW;
+  KeepCustomDraw(std::move(cd));
+  return LastCustomDraw();
+}
+
 void TFsCustomShellList::SetOptions(TFsShellListOptions options) {
   const auto changed = static_cast<TFsShellListOptions>(options_ ^ options);
   options_ = options;

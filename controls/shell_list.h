@@ -118,6 +118,12 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
       OnAddItem;
   std::function<void(TFsCustomShellList* aSender, int aItem, std::string& aText)> OnEdited;
   std::function<void(TFsCustomShellList* aSender, int aItem, TFsShListData* aShListData)> OnDeleteItem;
+  // Item pre-paint only; every stage (item -1 and data nullptr outside items).
+  using TFsShLvCustomDrawEvent =
+      std::function<void(TFsCustomShellList* aSender, TFsCustomDraw& aCD, int aItem, TFsShListData* aData)>;
+  TFsShLvCustomDrawEvent OnCustomDrawSh;
+  TFsShLvCustomDrawEvent OnCustomDrawShEx;
+  TFsCustomDraw* CustomDrawDispatch(TFsCustomDrawRecord& record, std::uint32_t& answer, int item) override;
 
   // The drop side. Points are screen coordinates; key states MK_* bits.
   std::uint32_t ShellDragEnter(const QMimeData* data, std::uint32_t keyState, QPoint point);

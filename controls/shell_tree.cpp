@@ -34,21 +34,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A node of the tree: its folder's name (the root: the base folder's
-// path) and whether its children were read.
+// A node of the tree: its data, the name it shows (the root: the base
+// folder's) and whether its children were read.
 class ShellNode : public QTreeWidgetItem {
  public:
-  ShellNode(TFsCustomShellTree* tree, std::string name) : tree_(tree), name(std::move(name)) {
+  ShellNode(TFsCustomShellTree* tree, std::unique_ptr<TFsShTreeData> data, std::string name)
+      : tree_(tree), shell(std::move(data)), name(std::move(name)) {
     setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
   }
-  QVariant data(int column, int role) const override {
-    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) return ToQ(caption.empty() ? name : caption);
-    if (column == 0 && role == Qt::DecorationRole) {
+  // Children go first, each told to the tree before its data is freed.
+  ~ShellNode() override {
+    qDeleteAll(takeChildren());
+    if (tree_->OnDeleteItem) tree_->OnDeleteItem(tree_, this, shell.get());
+  }
+  QVariant data_(int role) const {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return ToQ(caption.empty() ? name : caption);
+    if (role == Qt::DecorationRole) {
       static const QIcon closed = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
       static const QIcon open = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
       return isExpanded() ? open : closed;
     }
-    if (column == 0 && role == Qt::ForegroundRole && hidden) return QColor(128, 128, 128);
+    // Hidden folders are drawn ghosted.
+    if (role == Qt::ForegroundRole && hidden) return QColor(128, 128, 128);
+    return QVariant();
+  }
+  QVariant data(int column, int role) const override {
+    if (column == 0) {
+      QVariant v = data_(role);
+      if (v.isValid()) return v;
+    }
     return QTreeWidgetItem::data(column, role);
   }
   void setData(int column, int role, const QVariant& value) override {
@@ -59,6 +73,7 @@ class ShellNode : public QTreeWidgetItem {
     QTreeWidgetItem::setData(column, role, value);
   }
   TFsCustomShellTree* tree_;
+  std::unique_ptr<TFsShTreeData> shell;
   std::string name;
   std::string caption;  // the root's
   bool loaded = false;
@@ -66,7 +81,6 @@ class ShellNode : public QTreeWidgetItem {
 };
 
 ShellNode* NodeOf(QTreeWidgetItem* it) { return static_cast<ShellNode*>(it); }
-const ShellNode* NodeOf(const QTreeWidgetItem* it) { return static_cast<const ShellNode*>(it); }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
@@ -123,10 +137,58 @@ bool NameLess(const std::string& a, const std::string& b) {
 
 
 
-TIdListPtr IdListOfPath(const std::string& path) {
-  PItemIDList list = nullptr;
-  if (!Succeeded(PathToIdList(path, list))) return nullptr;
-  return TIdListPtr(list);
+
+// ---------------------------------------------------------------------------
+// Node data
+
+TFsShTreeData::TFsShTreeData(TFsCustomShellTree* tree, TFsShTreeData* parent, PItemIDList relIdList)
+    : tree_(tree), parent_(parent), relIdList_(relIdList) {}
+
+TFsShTreeData::~TFsShTreeData() {
+  ShellFree(absIdList_);
+  ShellFree(relIdList_);
+}
+
+PCItemIDList TFsShTreeData::AbsIdList() {
+  if (!absIdList_)
+    absIdList_ = parent_ ? ConcatIdLists(nullptr, parent_->AbsIdList(), relIdList_) : CopyIdList(nullptr, relIdList_);
+  return absIdList_;
+}
+
+bool TFsShTreeData::CanRename() {
+  if (!parent_ || IdListSize(relIdList_) <= 2) return false;
+  std::unique_ptr<TShellFolder> folder;
+  if (!Succeeded(TShellFolder::Bind(parent_->AbsIdList(), folder))) return false;
+  std::uint32_t a = 0x40000177u;
+  return Succeeded(folder->GetAttributesOf({relIdList_}, a)) && (a & SFGAO_CANRENAME);
+}
+
+void TFsShTreeData::SetRelIdList(PItemIDList list) {
+  ShellFree(relIdList_);
+  relIdList_ = list;
+  ClearCache();
+}
+
+void TFsShTreeData::ClearCache() {
+  ShellFree(absIdList_);
+  absIdList_ = nullptr;
+}
+
+TFsShTreeData* TFsCustomShellTree::NodeData(QTreeWidgetItem* node) { return node ? NodeOf(node)->shell.get() : nullptr; }
+
+TFsCustomDraw* TFsCustomShellTree::CustomDrawDispatch(TFsCustomDrawRecord& record, std::uint32_t& answer,
+                                                      QTreeWidgetItem* node) {
+  if (!OnCustomDrawSh && !OnCustomDrawShEx) return TFsCustomTreeView::CustomDrawDispatch(record, answer, node);
+  answer = CDRF_DODEFAULT;
+  const bool itemStage = record.DrawStage == CDDS_ITEMPREPAINT || record.DrawStage == CDDS_ITEMPOSTPAINT;
+  QTreeWidgetItem* n = itemStage ? node : nullptr;
+  std::unique_ptr<TFsCustomDraw> cd = CreateCustomDraw(&record, &answer);
+  if (OnCustomDrawShEx) OnCustomDrawShEx(this, *cd, n, NodeData(n));
+  if (OnCustomDrawSh && record.DrawStage == CDDS_ITEMPREPAINT) OnCustomDrawSh(this, *cd, n, NodeData(n));
+  cd->Apply();
+  if (record.DrawStage & 1) answer |= CDRF_NOTIFYITEMDRAW;
+  KeepCustomDraw(std::move(cd));
+  return LastCustomDraw();
 }
 
 TFsCustomShellTree::TFsCustomShellTree(QWidget* parent) : TFsCustomTreeView(parent), timer_(this, "ShellTreeTimer") {
@@ -219,11 +281,7 @@ void TFsCustomShellTree::SelectedFolderChanged() {
 
 std::string TFsCustomShellTree::NodePath(const QTreeWidgetItem* node) const {
   if (!node) return {};
-  std::vector<const std::string*> names;
-  for (const QTreeWidgetItem* n = node; n->parent(); n = n->parent()) names.push_back(&NodeOf(n)->name);
-  std::string path = base_;
-  for (auto it = names.rbegin(); it != names.rend(); ++it) path = JoinPath(path, **it);
-  return path;
+  return NodeOf(const_cast<QTreeWidgetItem*>(node))->shell->Path();
 }
 
 void TFsCustomShellTree::Fill() {
@@ -238,11 +296,13 @@ void TFsCustomShellTree::Fill() {
   --internal_;
   if (watcher_) watcher_->RemoveAllWatches();
   if (OnFillStart) OnFillStart(this);
-  auto* root = new ShellNode(this, base_);
+  auto* root = new ShellNode(this, std::make_unique<TFsShTreeData>(this, nullptr, CopyIdList(nullptr, baseLoc_.GetIdList())),
+                             base_);
   root->caption = base_ == "/" ? "/" : fs::path(base_).filename().string();
   ++internal_;
   addTopLevelItem(root);
   --internal_;
+  if (OnInsertItem) OnInsertItem(this, root);
   FillChildren(root);
   root->setExpanded(true);
   if (OnFillComplete) OnFillComplete(this);
@@ -260,7 +320,8 @@ QTreeWidgetItem* TFsCustomShellTree::AddItem(QTreeWidgetItem* parent, const std:
   bool allow = true;
   if (OnAddItem) OnAddItem(this, path, allow);
   if (!allow) return nullptr;
-  auto* node = new ShellNode(this, name);
+  auto* node = new ShellNode(this, std::make_unique<TFsShTreeData>(this, NodeOf(parent)->shell.get(), MakeIdListItem(name)),
+                             name);
   node->hidden = !name.empty() && name[0] == '.';
   const bool folder = IsFolder(path);
   const bool button = HasOption(ptstoIncludeNonFolders) ? folder : folder && HasSubfolder(path, HasOption(ptstoShowHidden));
@@ -268,6 +329,7 @@ QTreeWidgetItem* TFsCustomShellTree::AddItem(QTreeWidgetItem* parent, const std:
   ++internal_;
   parent->addChild(node);
   --internal_;
+  if (OnInsertItem) OnInsertItem(this, node);
   return node;
 }
 
@@ -461,17 +523,18 @@ void TFsCustomShellTree::ChangeNotice() {
 }
 
 bool TFsCustomShellTree::CanRename(const QTreeWidgetItem* node) const {
-  if (!node || !node->parent()) return false;
-  std::unique_ptr<TShellFolder> folder;
-  TIdListPtr parent = IdListOfPath(NodePath(node->parent()));
-  if (!parent && node->parent()->parent()) return false;
-  if (!Succeeded(TShellFolder::Bind(parent.get(), folder))) return false;
-  PItemIDList item = nullptr;
-  if (!Succeeded(folder->ParseDisplayName(NodeOf(node)->name, item))) return false;
-  TIdListPtr owned(item);
-  std::uint32_t a = 0x40000177u;
-  return Succeeded(folder->GetAttributesOf({owned.get()}, a)) && (a & SFGAO_CANRENAME);
+  return node && NodeOf(const_cast<QTreeWidgetItem*>(node))->shell->CanRename();
 }
+
+namespace {
+
+// Drops the cached absolute lists of a node's subtree.
+void ClearCaches(QTreeWidgetItem* node) {
+  NodeOf(node)->shell->ClearCache();
+  for (int i = 0; i < node->childCount(); ++i) ClearCaches(node->child(i));
+}
+
+}  // namespace
 
 void TFsCustomShellTree::NodeEdited(QTreeWidgetItem* node, std::string text) {
   node->setFlags(node->flags() & ~Qt::ItemIsEditable);
@@ -482,21 +545,19 @@ void TFsCustomShellTree::NodeEdited(QTreeWidgetItem* node, std::string text) {
     ignoreNextNotice_ = true;
     ++internal_;
     std::unique_ptr<TShellFolder> folder;
-    TIdListPtr parent = IdListOfPath(NodePath(node->parent()));
-    PItemIDList item = nullptr;
-    bool renamed = false;
-    if (Succeeded(TShellFolder::Bind(parent.get(), folder)) && Succeeded(folder->ParseDisplayName(n->name, item))) {
-      TIdListPtr owned(item);
-      renamed = Succeeded(folder->SetNameOf(owned.get(), text, nullptr));
-    }
-    if (renamed) {
+    PItemIDList renamed = nullptr;
+    if (Succeeded(TShellFolder::Bind(NodeOf(node->parent())->shell->AbsIdList(), folder)) &&
+        Succeeded(folder->SetNameOf(n->shell->RelIdList(), text, &renamed))) {
+      ClearCaches(node);
+      n->shell->SetRelIdList(renamed);
       n->name = text;
       if (currentItem() == node) {
-        selectedLoc_.SetPath(NodePath(node));
+        selectedLoc_.SetIdList(n->shell->AbsIdList());
         if (list_) list_->Folder().Assign(&selectedLoc_);
       }
       viewport()->update();
     } else {
+      ShellFree(renamed);
       ignoreNextNotice_ = false;
     }
     --internal_;
@@ -507,8 +568,7 @@ void TFsCustomShellTree::NodeEdited(QTreeWidgetItem* node, std::string text) {
 
 std::unique_ptr<TFsContextMenu> TFsCustomShellTree::NodeMenu(QTreeWidgetItem* node) const {
   std::unique_ptr<TFsContextMenu> menu;
-  TIdListPtr abs = IdListOfPath(NodePath(node));
-  if (!abs || !Succeeded(GetUIObjectOfAbs(abs.get(), menu))) return nullptr;
+  if (!Succeeded(GetUIObjectOfAbs(NodeOf(node)->shell->AbsIdList(), menu))) return nullptr;
   return menu;
 }
 
@@ -623,18 +683,14 @@ void TFsCustomShellTree::keyPressEvent(QKeyEvent* e) {
 void TFsCustomShellTree::startDrag(Qt::DropActions) {
   QTreeWidgetItem* node = currentItem();
   if (!HasOption(ptstoOleDrag) || !node || !node->parent()) return;
-  TIdListPtr abs = IdListOfPath(NodePath(node));
-  std::unique_ptr<TDataObject_shlv> data = abs ? NodeDataObject(abs.get()) : nullptr;
+  std::unique_ptr<TDataObject_shlv> data = NodeDataObject(NodeOf(node)->shell->AbsIdList());
   if (!data) return;
   // The effects the node allows in its folder; all when they cannot be read.
   std::uint32_t a = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK;
   std::unique_ptr<TShellFolder> folder;
-  TIdListPtr parent = IdListOfPath(NodePath(node->parent()));
-  PItemIDList item = nullptr;
-  if (Succeeded(TShellFolder::Bind(parent.get(), folder)) && Succeeded(folder->ParseDisplayName(NodeOf(node)->name, item))) {
-    TIdListPtr owned(item);
-    if (!Succeeded(folder->GetAttributesOf({owned.get()}, a))) a = 7;
-  }
+  if (!Succeeded(TShellFolder::Bind(NodeOf(node->parent())->shell->AbsIdList(), folder)) ||
+      !Succeeded(folder->GetAttributesOf({NodeOf(node)->shell->RelIdList()}, a)))
+    a = 7;
   busy_ = true;
   auto* drag = new QDrag(this);
   drag->setMimeData(data->ToMimeData());
@@ -670,7 +726,7 @@ std::uint32_t TFsCustomShellTree::DragEnter(const QMimeData* data, std::uint32_t
   // Nothing goes onto the root when the drag comes in.
   std::unique_ptr<TShellFolderDropTarget> target;
   if (node && node->parent())
-    if (TIdListPtr abs = IdListOfPath(NodePath(node))) target = GetDropTargetOfAbs(abs.get());
+    target = GetDropTargetOfAbs(NodeOf(node)->shell->AbsIdList());
   if (!target) {
     SetDropNode(nullptr);
     return DROPEFFECT_NONE;
@@ -686,8 +742,7 @@ std::uint32_t TFsCustomShellTree::DragOver(std::uint32_t keyState, QPoint screen
   QTreeWidgetItem* node = itemAt(pt);
   std::uint32_t effect = DROPEFFECT_NONE;
   if (node && dragData_)
-    if (TIdListPtr abs = IdListOfPath(NodePath(node)))
-      if (auto target = GetDropTargetOfAbs(abs.get())) {
+    if (auto target = GetDropTargetOfAbs(NodeOf(node)->shell->AbsIdList())) {
         target->DragEnter(dragData_.get(), keyState, 7);
         effect = target->DragOver(keyState, 7);
         target->DragLeave();
@@ -706,8 +761,7 @@ std::uint32_t TFsCustomShellTree::Drop(const QMimeData* data, std::uint32_t keyS
   QTreeWidgetItem* node = itemAt(viewport()->mapFromGlobal(screenPoint));
   std::uint32_t effect = DROPEFFECT_NONE;
   if (node)
-    if (TIdListPtr abs = IdListOfPath(NodePath(node)))
-      if (auto target = GetDropTargetOfAbs(abs.get())) {
+    if (auto target = GetDropTargetOfAbs(NodeOf(node)->shell->AbsIdList())) {
         effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), 7);
         Refresh();
       }

@@ -24,6 +24,7 @@
 namespace qx {
 
 class TFsCustomShellList;
+class TFsCustomShellTree;
 class TChangeHandlerThread;
 
 enum TFsShellTreeOption : unsigned {
@@ -43,6 +44,36 @@ constexpr TFsShellTreeOptions ShellTreeOption(TFsShellTreeOption o) { return sta
 // AutoFill, VirtualFolders, DefaultKeyHandling, ContextMenus,
 // DynamicRefresh, OleDrag, OleDrop, ShowHidden.
 inline constexpr TFsShellTreeOptions kDefaultShellTreeOptions = 955;
+
+// The data of every node: its item under its parent's folder (the root: the
+// base folder's whole list) and the absolute list built from them.
+class TFsShTreeData {
+ public:
+  // Takes ownership of the relative list.
+  TFsShTreeData(TFsCustomShellTree* tree, TFsShTreeData* parent, PItemIDList relIdList);
+  ~TFsShTreeData();
+  TFsShTreeData(const TFsShTreeData&) = delete;
+  TFsShTreeData& operator=(const TFsShTreeData&) = delete;
+
+  TFsCustomShellTree* Tree() const { return tree_; }
+  TFsShTreeData* Parent() const { return parent_; }
+  PCItemIDList RelIdList() const { return relIdList_; }
+  // Cached: the parent's list joined with the relative one (the root's own).
+  PCItemIDList AbsIdList();
+  std::string Path() { return IdListToPath(AbsIdList()); }
+  // False for the root; otherwise whether the parent folder lets the item
+  // be renamed.
+  bool CanRename();
+  // Takes the new relative list and rebuilds the absolute one.
+  void SetRelIdList(PItemIDList list);
+  void ClearCache();
+
+ private:
+  TFsCustomShellTree* tree_;
+  TFsShTreeData* parent_;
+  PItemIDList relIdList_ = nullptr;
+  PItemIDList absIdList_ = nullptr;
+};
 
 class TFsCustomShellTree : public TFsCustomTreeView {
  public:
@@ -97,6 +128,17 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   std::function<void(TFsCustomShellTree* aSender)> OnFillComplete;
   std::function<void(TFsCustomShellTree* aSender, const std::string& folder, bool& afAllowAdd)> OnAddItem;
   std::function<void(TFsCustomShellTree* aSender, QTreeWidgetItem* aNode, std::string& aText)> OnEdited;
+  std::function<void(TFsCustomShellTree* aSender, QTreeWidgetItem* aNode, TFsShTreeData* aShTreeData)> OnDeleteItem;
+  std::function<void(TFsCustomShellTree* aSender, QTreeWidgetItem* aNode)> OnInsertItem;
+  std::function<void(TFsCustomShellTree* aSender, const std::string& hint)> OnPopupHint;
+  // Item pre-paint only; every stage (node and data nullptr outside items).
+  using TFsShTvCustomDrawEvent =
+      std::function<void(TFsCustomShellTree* aSender, TFsCustomDraw& aCD, QTreeWidgetItem* aNode, TFsShTreeData* aData)>;
+  TFsShTvCustomDrawEvent OnCustomDrawSh;
+  TFsShTvCustomDrawEvent OnCustomDrawShEx;
+  // The node's data; nullptr for nodes without shell data.
+  static TFsShTreeData* NodeData(QTreeWidgetItem* node);
+  TFsCustomDraw* CustomDrawDispatch(TFsCustomDrawRecord& record, std::uint32_t& answer, QTreeWidgetItem* node) override;
 
   // The drop side. Points are screen coordinates; key states MK_* bits.
   std::uint32_t DragEnter(const QMimeData* data, std::uint32_t keyState, QPoint screenPoint);

@@ -636,6 +636,35 @@ TEST_F(ShellViews, DeletedFolderLeavesTheTreeAndItsParentIsSelected) {
   EXPECT_EQ(tree.currentItem()->childCount(), 0);
 }
 
+TEST_F(ShellViews, TreeEventsSeeNodesComeGoAndPaint) {
+  fs::create_directories(work() / "base/keep");
+  fs::create_directories(work() / "base/gone/inner");
+  std::vector<std::string> inserted, deleted;  // outlive the tree, which reports its nodes as it goes
+  TFsShellTree tree(nullptr);
+  tree.resize(300, 200);
+  tree.OnInsertItem = [&](TFsCustomShellTree* t, QTreeWidgetItem* n) { inserted.push_back(t->NodePath(n)); };
+  tree.OnDeleteItem = [&](TFsCustomShellTree*, QTreeWidgetItem*, TFsShTreeData* d) { deleted.push_back(d->Path()); };
+  // The node of "keep" is painted yellow.
+  tree.OnCustomDrawSh = [](TFsCustomShellTree*, TFsCustomDraw& cd, QTreeWidgetItem*, TFsShTreeData* d) {
+    if (d && d->Path().size() > 5 && d->Path().substr(d->Path().size() - 5) == "/keep") cd.Brush.Color = clYellow;
+  };
+  tree.BaseFolder().SetPath((work() / "base").string());
+  EXPECT_EQ(inserted, (std::vector<std::string>{(work() / "base").string(), (work() / "base/gone").string(),
+                                                (work() / "base/keep").string()}));
+  tree.SetSelectedPath((work() / "base/gone/inner").string());
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  const QRect keep = tree.visualItemRect(tree.FindChild(tree.RootNode(), "keep"));
+  const QImage shot = tree.viewport()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(keep.right() - 2, keep.center().y()), QColor(255, 255, 0));
+
+  fs::remove_all(work() / "base/gone");
+  QTest::keyClick(&tree, Qt::Key_F5);
+  // Children are told of before their parent.
+  EXPECT_EQ(deleted, (std::vector<std::string>{(work() / "base/gone/inner").string(), (work() / "base/gone").string()}));
+  EXPECT_EQ(tree.currentItem(), tree.RootNode());
+}
+
 TEST_F(ShellViews, TreeDropOnAFolderNodeAndNotOnTheRoot) {
   fs::create_directories(work() / "base/target");
   WriteFile(work() / "file.txt", "f");
