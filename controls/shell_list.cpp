@@ -48,12 +48,6 @@ int CompareNames(const std::string& a, const std::string& b) {
   return a.compare(b);
 }
 
-const QIcon& IconFor(bool folder, bool link) {
-  static const QIcon dir = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
-  static const QIcon file = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-  static const QIcon lnk = QApplication::style()->standardIcon(QStyle::SP_FileLinkIcon);
-  return link ? lnk : folder ? dir : file;
-}
 
 // The "DirectoryCols" value the last standard column set-up read.
 struct LastDirectoryCols {
@@ -113,7 +107,13 @@ class TFsCustomShellList::Row : public QTreeWidgetItem {
   }
   QVariant data(int column, int role) const override {
     if (role == Qt::DisplayRole || role == Qt::EditRole) return data_(column);
-    if (role == Qt::DecorationRole && column == 0) return IconFor(IsFolder(), attributes & SFGAO_LINK);
+    if (role == Qt::DecorationRole && column == 0) {
+      if (!iconFetched_) {
+        icon_ = ShellItemIcon(item->AbsIdList(), false, attributes & SFGAO_LINK);
+        iconFetched_ = true;
+      }
+      return icon_;
+    }
     if (role == Qt::TextAlignmentRole && column == 1) return int(Qt::AlignRight | Qt::AlignVCenter);
     // Hidden items are drawn ghosted.
     if (role == Qt::ForegroundRole && (attributes & SFGAO_HIDDEN)) return QColor(128, 128, 128);
@@ -169,6 +169,8 @@ class TFsCustomShellList::Row : public QTreeWidgetItem {
   std::uint32_t attributes;
 
  private:
+  mutable QIcon icon_;
+  mutable bool iconFetched_ = false;
   mutable bool statted_ = false;
   mutable std::int64_t size_ = 0;
   mutable std::int64_t mtime_ = 0;

@@ -50,9 +50,11 @@ class ShellNode : public QTreeWidgetItem {
   QVariant data_(int role) const {
     if (role == Qt::DisplayRole || role == Qt::EditRole) return ToQ(caption.empty() ? name : caption);
     if (role == Qt::DecorationRole) {
-      static const QIcon closed = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
-      static const QIcon open = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
-      return isExpanded() ? open : closed;
+      // The small icon, and the open one while the node is selected.
+      const bool open = isSelected();
+      QIcon& icon = open ? openIcon_ : icon_;
+      if (icon.isNull()) icon = ShellItemIcon(shell->AbsIdList(), open, link);
+      return icon;
     }
     // Hidden folders are drawn ghosted.
     if (role == Qt::ForegroundRole && hidden) return QColor(128, 128, 128);
@@ -78,6 +80,10 @@ class ShellNode : public QTreeWidgetItem {
   std::string caption;  // the root's
   bool loaded = false;
   bool hidden = false;
+  bool link = false;
+
+ private:
+  mutable QIcon icon_, openIcon_;
 };
 
 ShellNode* NodeOf(QTreeWidgetItem* it) { return static_cast<ShellNode*>(it); }
@@ -323,6 +329,7 @@ QTreeWidgetItem* TFsCustomShellTree::AddItem(QTreeWidgetItem* parent, const std:
   auto* node = new ShellNode(this, std::make_unique<TFsShTreeData>(this, NodeOf(parent)->shell.get(), MakeIdListItem(name)),
                              name);
   node->hidden = !name.empty() && name[0] == '.';
+  node->link = IsShortcutFile(path);
   const bool folder = IsFolder(path);
   const bool button = HasOption(ptstoIncludeNonFolders) ? folder : folder && HasSubfolder(path, HasOption(ptstoShowHidden));
   node->setChildIndicatorPolicy(button ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicator);

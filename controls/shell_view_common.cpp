@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <map>
 
 #include "controls/shell_drag_drop.h"
 #include "controls/shell_overwrite_question.h"
@@ -10,6 +13,24 @@
 #include "controls/shell_scrolling.h"
 
 namespace qx {
+
+QIcon ShellItemIcon(PCItemIDList absolute, bool open, bool link) {
+  const int index = GetShellImageIndex(absolute, SHGFI_SMALLICON | (open ? unsigned(SHGFI_OPENICON) : 0u));
+  const QIcon icon = GetSystemImageList(0).Icon(index);
+  if (!link) return icon;
+  static std::map<int, QIcon> linked;
+  if (auto it = linked.find(index); it != linked.end()) return it->second;
+  QPixmap pm = icon.pixmap(16, 16);
+  if (pm.isNull()) {
+    pm = QPixmap(16, 16);
+    pm.fill(Qt::transparent);
+  }
+  QPainter p(&pm);
+  const QImage& arrow = LinkOverlayImage(16);
+  p.drawImage(0, 16 - arrow.height(), arrow);
+  p.end();
+  return linked[index] = QIcon(pm);
+}
 
 std::uint32_t KeyStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
   std::uint32_t k = 0;

@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QIcon>
 #include <QMimeData>
 #include <QPoint>
 #include <cstdint>
@@ -17,6 +18,10 @@
 #include "controls/shell_drag_drop.h"
 
 namespace qx {
+
+// The small icon of an item from the system image list, open or closed
+// (folders), with the link arrow over it for shortcuts.
+QIcon ShellItemIcon(PCItemIDList absolute, bool open, bool link);
 
 // MK_* bits of the buttons and keys held.
 std::uint32_t KeyStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
