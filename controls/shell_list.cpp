@@ -701,6 +701,13 @@ void TFsCustomShellList::keyPressEvent(QKeyEvent* e) {
   TFsCustomListView::keyPressEvent(e);
 }
 
+void TFsCustomShellList::showEvent(QShowEvent* e) {
+  TFsCustomListView::showEvent(e);
+  // A list that is still empty when it first shows fills itself once the
+  // window is up.
+  if (HasOption(ptsloAutoFill) && Count() == 0 && !shellFolder_) PostMessage(handle_, WM_FS_DEFERRED_FILL);
+}
+
 void TFsCustomShellList::wheelEvent(QWheelEvent* e) {
   // The wheel reaches the view under the pointer; the list scrolls itself
   // (every view style here lists its items downwards).

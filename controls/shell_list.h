@@ -144,6 +144,7 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
   void keyPressEvent(QKeyEvent* e) override;
   void startDrag(Qt::DropActions actions) override;
   void wheelEvent(QWheelEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   bool AcceptItem(const TShellFolder& folder, std::uint32_t attributes, PCItemIDList item, const std::string& name);
   void FillFromFolder();

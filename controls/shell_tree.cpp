@@ -243,8 +243,18 @@ TFsCustomShellTree::~TFsCustomShellTree() {
 }
 
 std::intptr_t TFsCustomShellTree::WindowMessage(unsigned msg, std::intptr_t, std::intptr_t) {
-  if (msg == WM_FS_CHANGE_NOTIFY) ChangeNotice();
+  if (msg == WM_FS_CHANGE_NOTIFY)
+    ChangeNotice();
+  else if (msg == WM_FS_DEFERRED_FILL && topLevelItemCount() == 0)
+    Fill();
   return 0;
+}
+
+void TFsCustomShellTree::showEvent(QShowEvent* e) {
+  TFsCustomTreeView::showEvent(e);
+  // A tree still without nodes when it first shows fills itself once the
+  // window is up.
+  if (HasOption(ptstoAutoFill) && topLevelItemCount() == 0) PostMessage(handle_, WM_FS_DEFERRED_FILL);
 }
 
 void TFsCustomShellTree::SetOptions(TFsShellTreeOptions options) {

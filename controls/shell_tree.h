@@ -155,6 +155,7 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   void mousePressEvent(QMouseEvent* e) override;
   void startDrag(Qt::DropActions actions) override;
   void wheelEvent(QWheelEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void DoContextMenuForNode(QTreeWidgetItem* node, QPoint& point, QMenu*& menu) override;
   void BaseFolderChanged();

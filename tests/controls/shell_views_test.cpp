@@ -122,6 +122,19 @@ TEST_F(ShellViews, FilterShowsMatchingFilesAndFolders) {
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"a.htm", "b.HTML"}));
 }
 
+TEST_F(ShellViews, ViewsLeftEmptyFillThemselvesWhenShown) {
+  TFsShellList list(nullptr);
+  TFsShellTree tree(nullptr);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(tree.topLevelItemCount(), 0);
+  list.show();
+  tree.show();
+  // Both show the top of the namespace, "/".
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list.Count() > 0 && tree.topLevelItemCount() == 1; }, 5000));
+  EXPECT_EQ(list.Folder().GetPath(), "/");
+  EXPECT_EQ(tree.NodePath(tree.RootNode()), "/");
+}
+
 TEST_F(ShellViews, HeaderClicksSortAndReverse) {
   WriteFile(work() / "b.txt", std::string(3000, 'x'));
   WriteFile(work() / "a.txt", std::string(10, 'x'));
