@@ -342,6 +342,45 @@ TEST_F(ShellViews, BackspaceGoesUpUnlessTheFolderMayNotChange) {
   EXPECT_EQ(list.Folder().GetPath(), (work() / "inner").string());
 }
 
+TEST_F(ShellViews, DoubleClickOpensADocumentUnlessTheFormHandlesIt) {
+  WriteFile(work() / "page.htm", "<p>");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsList);
+  ScriptedInteraction script;
+  ScopedInteraction scoped(&script);
+  const QPoint at = RowCentre(list, 0);
+  ClickAt(list.viewport(), at);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  ASSERT_EQ(script.Texts(ScriptedInteraction::kOpen).size(), 1u);
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kOpen)[0], (work() / "page.htm").string());
+  list.OnDblClickOpen = [](TFsCustomShellList*, bool& handled) { handled = true; };
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kOpen).size(), 1u);
+}
+
+TEST_F(ShellViews, AnObjectHeldNearTheBottomScrollsOneLineAtATime) {
+  fs::create_directory(work() / "a-folder");
+  for (int i = 0; i < 60; ++i) WriteFile(work() / ("f" + std::to_string(100 + i) + ".txt"), "");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsReport);
+  QScrollBar* bar = list.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString((work() / "f100.txt").string()))});
+  const QPoint nearBottom(100, list.viewport()->height() - 5);
+  QDragEnterEvent enter(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(list.viewport(), &enter);
+  QDragMoveEvent soon(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(list.viewport(), &soon);
+  EXPECT_EQ(bar->value(), 0);  // not yet: less than 100 ms since the last step
+  QTest::qWait(120);
+  QDragMoveEvent later(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(list.viewport(), &later);
+  EXPECT_EQ(bar->value(), bar->singleStep());
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(list.viewport(), &leave);
+}
+
 TEST_F(ShellViews, DoubleClickOnALinkToAFolderOpensIt) {
   fs::create_directories(dir_.path() / "target/deep");
   fs::create_directory_symlink(dir_.path() / "target", work() / "shortcut");
