@@ -604,7 +604,9 @@ void TFsCustomShellTree::InvokeVerb(QTreeWidgetItem* node, const std::string& ve
 }
 
 int TFsCustomShellTree::TrackShellMenu(const std::vector<TShellMenuItem>& items, QPoint clientPoint) {
-  return TrackVerbMenu(viewport(), items, trackedMenu_, clientPoint);
+  std::function<void(const std::string&)> hint;
+  if (OnPopupHint) hint = [this](const std::string& text) { OnPopupHint(this, text); };
+  return TrackVerbMenu(viewport(), items, trackedMenu_, clientPoint, hint);
 }
 
 void TFsCustomShellTree::ShowShellContextMenu(QTreeWidgetItem* node, QPoint clientPoint) {

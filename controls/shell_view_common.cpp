@@ -59,8 +59,9 @@ Qt::DropActions ActionsOf(std::uint32_t effects) {
 }
 
 int TrackVerbMenu(QWidget* owner, const std::vector<TShellMenuItem>& items, const TFsContextMenu* context,
-                  QPoint widgetPoint) {
+                  QPoint widgetPoint, std::function<void(const std::string&)> hint) {
   TShellPopupMenu popup(owner);
+  popup.OnPopupHint = std::move(hint);
   popup.Load(items, context, 1000);
   return popup.Track(owner->mapToGlobal(widgetPoint));
 }

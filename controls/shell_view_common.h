@@ -32,9 +32,9 @@ Qt::DropActions ActionsOf(std::uint32_t effects);
 
 // Shows a verb menu at a point of the widget and gives the chosen command's
 // id; 0 when the menu was closed without a choice. Context gives the
-// commands' help texts.
+// commands' help texts, which go to Hint as the pointer moves over them.
 int TrackVerbMenu(QWidget* owner, const std::vector<TShellMenuItem>& items, const TFsContextMenu* context,
-                  QPoint widgetPoint);
+                  QPoint widgetPoint, std::function<void(const std::string&)> hint = {});
 
 // Autoscroll while dragging: at most one line every 100 ms when the point is
 // within 26 pixels of the left or right edge or 20 of the top or bottom

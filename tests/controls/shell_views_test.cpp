@@ -688,6 +688,26 @@ TEST_F(ShellViews, DeletedFolderLeavesTheTreeAndItsParentIsSelected) {
   EXPECT_EQ(tree.currentItem()->childCount(), 0);
 }
 
+TEST_F(ShellViews, TheTreesMenuHintsTheHighlightedCommand) {
+  fs::create_directories(work() / "base/child");
+  TFsShellTree tree(nullptr);
+  tree.resize(300, 200);
+  tree.BaseFolder().SetPath((work() / "base").string());
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  std::vector<std::string> hints;
+  tree.OnPopupHint = [&](TFsCustomShellTree*, const std::string& h) { hints.push_back(h); };
+  QObject guard;  // its timers go with the test
+  QTimer::singleShot(50, &guard, [&] {
+    if (QWidget* menu = QApplication::activePopupWidget()) QTest::keyClick(menu, Qt::Key_Down);
+    QTimer::singleShot(20, &guard, [] {
+      if (QWidget* menu = QApplication::activePopupWidget()) QTest::keyClick(menu, Qt::Key_Escape);
+    });
+  });
+  ClickAt(tree.viewport(), tree.visualItemRect(tree.FindChild(tree.RootNode(), "child")).center(), Qt::RightButton);
+  EXPECT_TRUE(std::any_of(hints.begin(), hints.end(), [](const std::string& h) { return !h.empty(); }));
+}
+
 TEST_F(ShellViews, TreeEventsSeeNodesComeGoAndPaint) {
   fs::create_directories(work() / "base/keep");
   fs::create_directories(work() / "base/gone/inner");
