@@ -525,6 +525,9 @@ void TFsCustomShellList::OpenItem(int row) {
       tree_->SelectedFolder().SetIdList(target.get());
     else
       folder_.SetIdList(target.get());
+    // A linked tree may stay where the list already was (a folder outside
+    // its base selects its root): the list still shows that folder.
+    if (Count() == 0) Fill();
     return;
   }
   if (DoDblClickOpen()) InvokeDefaultCommand(row);

@@ -688,6 +688,23 @@ TEST_F(ShellViews, DeletedFolderLeavesTheTreeAndItsParentIsSelected) {
   EXPECT_EQ(tree.currentItem()->childCount(), 0);
 }
 
+TEST_F(ShellViews, ALinkOutOfTheTreesBaseLeavesTheListOnTheRoot) {
+  fs::create_directories(work() / "base");
+  fs::create_directories(dir_.path() / "outside/secret");
+  fs::create_directory_symlink(dir_.path() / "outside", work() / "base/away");
+  TFsShellTree tree(nullptr);
+  TFsShellList list(nullptr);
+  tree.BaseFolder().SetPath((work() / "base").string());
+  tree.SetShellList(&list);
+  ShowIn(list, (work() / "base").string(), vsList);
+  const QPoint at = RowCentre(list, RowOf(list, "away"));
+  ClickAt(list.viewport(), at);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(tree.currentItem(), tree.RootNode());
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base").string());
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"away"}));
+}
+
 TEST_F(ShellViews, TheTreesMenuHintsTheHighlightedCommand) {
   fs::create_directories(work() / "base/child");
   TFsShellTree tree(nullptr);
