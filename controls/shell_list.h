@@ -49,8 +49,8 @@ constexpr TFsShellListOptions ShellListOption(TFsShellListOption o) { return sta
 // DynamicRefresh, OleDrag, OleDrop, FolderContextMenu, ShowHidden.
 inline constexpr TFsShellListOptions kDefaultShellListOptions = 7835;
 
-// Messages of the list's window.
-inline constexpr unsigned WM_FS_RENAME_PENDING = WM_USER + 102;
+// The message on which a view still empty after its window came up fills
+// itself.
 inline constexpr unsigned WM_FS_DEFERRED_FILL = WM_USER + 103;
 
 class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
@@ -177,7 +177,6 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
   THandle handle_ = 0;
   TTimer refreshTimer_;
   std::unique_ptr<TChangeHandlerThread> watcher_;
-  bool dropTargetRegistered_ = false;
   bool refreshPending_ = false;
   bool suppressNextNotice_ = false;
   bool dragRunning_ = false;
