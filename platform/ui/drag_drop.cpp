@@ -129,6 +129,10 @@ TDragRunner SetDragRunner(TDragRunner runner) {
   return old;
 }
 
+Qt::DropAction RunDrag(QDrag& drag, Qt::DropActions allowed, Qt::DropAction defaultAction) {
+  return Runner() ? Runner()(drag, allowed) : drag.exec(allowed, defaultAction);
+}
+
 TDragResult StartDrag(QWidget* source, const TSourceDataObject& data, TDropEffects allowed, TDropEffect& effect,
                       const std::function<void(QDrag&)>& prepare) {
   auto* drag = new QDrag(source);

@@ -114,6 +114,10 @@ using TDragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions al
 // Installs a runner (an empty one brings the default back); gives the old one.
 TDragRunner SetDragRunner(TDragRunner runner);
 
+// Runs a drag the caller prepared through the installed runner (or
+// QDrag::exec); gives the action the target chose.
+Qt::DropAction RunDrag(QDrag& drag, Qt::DropActions allowed, Qt::DropAction defaultAction = Qt::MoveAction);
+
 // Starts a drag from the widget with the data; Effect receives the effect
 // the target chose. No target (IgnoreAction) gives Cancel.
 // Prepare, when given, sees the drag before it runs (to follow its signals).

@@ -17,11 +17,16 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "controls/shell_list.h"
+#include "controls/shell_tree.h"
 #include "grid/arrow_windows.h"
 #include "grid/edit_button.h"
 #include "grid/flat_combo.h"
@@ -136,6 +141,48 @@ QWidget* CompanionControlsDemo() {
   return Page("Companion controls of the grid", v);
 }
 
+// ---- shell demos ---------------------------------------------------------------
+
+// A model application's folder of our own, made for the demo and removed when
+// the harness ends.
+std::string SampleApplicationFolder() {
+  static QTemporaryDir dir;
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(dir.path().toStdString()) / "Macro model";
+  if (!fs::exists(root)) {
+    for (const char* sub : {"pages/archive", "pictures", "reports"}) fs::create_directories(root / sub);
+    for (const char* f : {"pages/index.htm", "pages/intro.html", "pages/Tables.HTM", "pages/notes.txt",
+                          "pages/chart.png", "pages/archive/old.htm", "macro.qx0"})
+      std::ofstream(root / f) << std::string(1500, 'x');
+  }
+  return root.string();
+}
+
+// The document forms' pair: the folder tree over a list that shows the web
+// pages of the selected folder.
+QWidget* ShellTreeListDemo() {
+  auto* v = new QVBoxLayout;
+  auto* box = new QWidget;
+  auto* inner = new QVBoxLayout(box);
+  inner->setContentsMargins(0, 0, 0, 0);
+  inner->setSpacing(0);
+  auto* tree = new qx::TFsShellTree(box);
+  tree->setFixedHeight(120);
+  auto* list = new qx::TFsShellList(box);
+  list->SetViewStyle(qx::vsList);
+  list->SetOptions(list->Options() | qx::ShellListOption(qx::ptsloHideFoldersWhenLinkedToTree));
+  list->SetFileFilter("*.htm;*.html");
+  inner->addWidget(tree);
+  inner->addWidget(list, 1);
+  const std::string folder = SampleApplicationFolder();
+  tree->BaseFolder().SetPath(folder);
+  tree->SetShellList(list);
+  tree->SetSelectedPath(folder + "/pages");
+  box->setMinimumHeight(260);
+  v->addWidget(box);
+  return Page("Shell folder tree over a list filtered by \"*.htm;*.html\"", v);
+}
+
 // ---- the list of demos ------------------------------------------------------------
 
 std::vector<Demo> Demos() {
@@ -143,6 +190,7 @@ std::vector<Demo> Demos() {
       {"3-D controls and the colour memo", [] { return static_cast<QWidget*>(qx::CreateControlsHarness().Form); }},
       {"Base string grid", BaseGridDemo},
       {"Grid companion controls", CompanionControlsDemo},
+      {"Shell folder tree and file list", ShellTreeListDemo},
   };
 }
 

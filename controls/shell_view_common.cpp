@@ -1,0 +1,141 @@
+#include "controls/shell_view_common.h"
+
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <map>
+
+#include "controls/shell_drag_drop.h"
+#include "controls/shell_overwrite_question.h"
+#include "controls/shell_popup_menu.h"
+#include "controls/shell_scrolling.h"
+
+namespace qx {
+
+QIcon ShellItemIcon(PCItemIDList absolute, bool open, bool link) {
+  const int index = GetShellImageIndex(absolute, SHGFI_SMALLICON | (open ? unsigned(SHGFI_OPENICON) : 0u));
+  const QIcon icon = GetSystemImageList(0).Icon(index);
+  if (!link) return icon;
+  static std::map<int, QIcon> linked;
+  if (auto it = linked.find(index); it != linked.end()) return it->second;
+  QPixmap pm = icon.pixmap(16, 16);
+  if (pm.isNull()) {
+    pm = QPixmap(16, 16);
+    pm.fill(Qt::transparent);
+  }
+  QPainter p(&pm);
+  const QImage& arrow = LinkOverlayImage(16);
+  p.drawImage(0, 16 - arrow.height(), arrow);
+  p.end();
+  return linked[index] = QIcon(pm);
+}
+
+std::uint32_t KeyStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  std::uint32_t k = 0;
+  if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) k |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
+  if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
+  if (mods & Qt::ControlModifier) k |= MK_CONTROL;
+  if (mods & Qt::AltModifier) k |= MK_ALT;
+  return k;
+}
+
+Qt::DropAction ActionOf(std::uint32_t effect) {
+  if (effect & DROPEFFECT_MOVE) return Qt::MoveAction;
+  if (effect & DROPEFFECT_COPY) return Qt::CopyAction;
+  if (effect & DROPEFFECT_LINK) return Qt::LinkAction;
+  return Qt::IgnoreAction;
+}
+
+Qt::DropActions ActionsOf(std::uint32_t effects) {
+  Qt::DropActions actions;
+  if (effects & DROPEFFECT_COPY) actions |= Qt::CopyAction;
+  if (effects & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
+  if (effects & DROPEFFECT_LINK) actions |= Qt::LinkAction;
+  return actions;
+}
+
+int TrackVerbMenu(QWidget* owner, const std::vector<TShellMenuItem>& items, const TFsContextMenu* context,
+                  QPoint widgetPoint, std::function<void(const std::string&)> hint) {
+  TShellPopupMenu popup(owner);
+  popup.OnPopupHint = std::move(hint);
+  popup.Load(items, context, 1000);
+  return popup.Track(owner->mapToGlobal(widgetPoint));
+}
+
+std::int64_t NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+void ScrollNearEdges(QAbstractScrollArea* area, QPoint pt, std::int64_t& lastStep) {
+  const std::int64_t now = NowMs();
+  if (now - lastStep <= 100) return;
+  const QRect r = area->viewport()->rect();
+  if (pt.x() < r.left() + 26) ScrollLine(area, SB_HORZ, SB_LINELEFT);
+  if (pt.x() > r.right() - 26) ScrollLine(area, SB_HORZ, SB_LINERIGHT);
+  if (pt.y() < r.top() + 20) ScrollLine(area, SB_VERT, SB_LINEUP);
+  if (pt.y() > r.bottom() - 20) ScrollLine(area, SB_VERT, SB_LINEDOWN);
+  lastStep = now;
+}
+
+void ScrollByWheel(QAbstractScrollArea* area, bool horizontal, int angleDelta) {
+  if (angleDelta == 0) return;
+  const bool down = angleDelta < 0;
+  WheelScroll(area, horizontal ? SB_HORZ : SB_VERT, down ? SB_LINEDOWN : SB_LINEUP, down ? SB_PAGEDOWN : SB_PAGEUP);
+}
+
+std::uint32_t CarryOutDrop(TShellFolderDropTarget& target, const QMimeData* data, std::uint32_t keyState,
+                           std::uint32_t allowed) {
+  try {
+    allowed &= DropEffectOfData(data);
+  } catch (const EShellError&) {
+    allowed = 0;
+  }
+  TAskBeforeOverwrite ask;
+  target.DragEnter(data, keyState, allowed);
+  target.DragOver(keyState, allowed);
+  return target.Drop(data, keyState, allowed);
+}
+
+bool DispatchDragEvent(QWidget* viewport, QEvent* e, const TShellDropCalls& calls) {
+  switch (e->type()) {
+    case QEvent::DragEnter: {
+      auto* d = static_cast<QDragEnterEvent*>(e);
+      const std::uint32_t effect = calls.Enter(d->mimeData(), KeyStateOf(d->modifiers(), d->buttons()),
+                                               viewport->mapToGlobal(d->position().toPoint()));
+      // The drag stays with the control even where nothing can be dropped yet.
+      d->setDropAction(effect ? ActionOf(effect) : Qt::IgnoreAction);
+      d->accept();
+      return true;
+    }
+    case QEvent::DragMove: {
+      auto* d = static_cast<QDragMoveEvent*>(e);
+      const std::uint32_t effect =
+          calls.Over(KeyStateOf(d->modifiers(), d->buttons()), viewport->mapToGlobal(d->position().toPoint()));
+      if (effect & ~DROPEFFECT_SCROLL) {
+        d->setDropAction(ActionOf(effect));
+        d->accept();
+      } else {
+        d->ignore();
+      }
+      return true;
+    }
+    case QEvent::DragLeave: calls.Leave(); return true;
+    case QEvent::Drop: {
+      auto* d = static_cast<QDropEvent*>(e);
+      const std::uint32_t effect = calls.Drop(d->mimeData(), KeyStateOf(d->modifiers(), d->buttons()),
+                                              viewport->mapToGlobal(d->position().toPoint()));
+      if (effect) {
+        d->setDropAction(ActionOf(effect));
+        d->accept();
+      } else {
+        d->ignore();
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace qx

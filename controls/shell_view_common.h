@@ -1,0 +1,65 @@
+#pragma once
+// What the shell folder tree and the shell file list share as windows: the
+// key state of a drag in the shell's bits, the drop action of an effect,
+// showing a verb menu and giving the chosen command, scrolling near the
+// edges while something is dragged over them and with the wheel, and turning
+// a viewport's drag events into the four calls of a drop target.
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QIcon>
+#include <QMimeData>
+#include <QPoint>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "controls/shell_context_menu.h"
+#include "controls/shell_drag_drop.h"
+
+namespace qx {
+
+// The small icon of an item from the system image list, open or closed
+// (folders), with the link arrow over it for shortcuts.
+QIcon ShellItemIcon(PCItemIDList absolute, bool open, bool link);
+
+// MK_* bits of the buttons and keys held.
+std::uint32_t KeyStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+// The drop action that stands for an effect (move before copy before link).
+Qt::DropAction ActionOf(std::uint32_t effect);
+// The allowed actions of copy, move and link bits.
+Qt::DropActions ActionsOf(std::uint32_t effects);
+
+// Shows a verb menu at a point of the widget and gives the chosen command's
+// id; 0 when the menu was closed without a choice. Context gives the
+// commands' help texts, which go to Hint as the pointer moves over them.
+int TrackVerbMenu(QWidget* owner, const std::vector<TShellMenuItem>& items, const TFsContextMenu* context,
+                  QPoint widgetPoint, std::function<void(const std::string&)> hint = {});
+
+// Autoscroll while dragging: at most one line every 100 ms when the point is
+// within 26 pixels of the left or right edge or 20 of the top or bottom
+// (only where the scroll bar has room). LastStep is the time of the last
+// step (milliseconds since the epoch).
+void ScrollNearEdges(QAbstractScrollArea* area, QPoint viewportPoint, std::int64_t& lastStep);
+std::int64_t NowMs();
+// The wheel: the bar scrolls by the user's lines per notch, down for a
+// turn towards the user.
+void ScrollByWheel(QAbstractScrollArea* area, bool horizontal, int angleDelta);
+
+// Drops Data on a folder's drop target: the effects are limited to what
+// every dropped item allows, and a file of the same name is replaced only
+// when the user says so. Answers the effect carried out.
+std::uint32_t CarryOutDrop(TShellFolderDropTarget& target, const QMimeData* data, std::uint32_t keyState,
+                           std::uint32_t allowed);
+
+// The four calls of a drop target; points are screen coordinates.
+struct TShellDropCalls {
+  std::function<std::uint32_t(const QMimeData*, std::uint32_t keys, QPoint)> Enter;
+  std::function<std::uint32_t(std::uint32_t keys, QPoint)> Over;
+  std::function<void()> Leave;
+  std::function<std::uint32_t(const QMimeData*, std::uint32_t keys, QPoint)> Drop;
+};
+// Answers a viewport's drag event through the calls; false for other events.
+bool DispatchDragEvent(QWidget* viewport, QEvent* e, const TShellDropCalls& calls);
+
+}  // namespace qx

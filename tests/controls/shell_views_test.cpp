@@ -1,0 +1,781 @@
+// The shell folder tree and the shell file list, driven as a user drives
+// them, in folders of the test's own (home, data and configuration folders
+// redirected there too, so the trash and the settings stay inside).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QMenu>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "controls/shell_list.h"
+#include "controls/shell_tree.h"
+#include "platform/core/registry.h"
+#include "platform/ui/drag_drop.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/qt_text.h"
+#include "platform/ui/timer.h"
+#include "tests/common/file_text.h"
+#include "tests/common/scoped_env.h"
+#include "tests/common/scratch_dir.h"
+#include "tests/common/widget_clicks.h"
+
+namespace qx {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ClickAt;
+using testing::ClickColumnHeader;
+using testing::ScopedEnv;
+using testing::ScratchDir;
+
+void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Captions(const TFsCustomShellList& list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(list.Caption(i));
+  return out;
+}
+
+int RowOf(const TFsCustomShellList& list, const std::string& caption) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.Caption(i) == caption) return i;
+  return -1;
+}
+
+// Shows a list of a folder at the size the tests click in.
+void ShowIn(TFsCustomShellList& list, const std::string& folder, TViewStyle style) {
+  list.resize(300, 200);
+  list.SetViewStyle(style);
+  list.Folder().SetPath(folder);
+  list.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
+}
+
+QPoint RowCentre(TFsCustomShellList& list, int row) {
+  return list.visualItemRect(list.topLevelItem(row)).center();
+}
+
+class ShellViews : public ::testing::Test {
+ protected:
+  ShellViews()
+      : home_("HOME", (dir_.path() / "home").string()),
+        data_("XDG_DATA_HOME", (dir_.path() / "home/.local/share").string()),
+        config_("XDG_CONFIG_HOME", (dir_.path() / "home/.config").string()),
+        cache_("XDG_CACHE_HOME", (dir_.path() / "home/.cache").string()) {
+    fs::create_directories(dir_.path() / "home/.local/share");
+    fs::create_directories(work());
+  }
+  ~ShellViews() override { TTimer::SetManualTicking(false); }
+  fs::path work() const { return dir_.path() / "work"; }
+
+  ScratchDir dir_{"qx-shell"};
+  ScopedEnv home_, data_, config_, cache_;
+};
+
+// ---------------------------------------------------------------------------
+// The file list
+
+TEST_F(ShellViews, FilterShowsMatchingFilesAndFolders) {
+  WriteFile(work() / "a.htm", "a");
+  WriteFile(work() / "b.HTML", "b");
+  WriteFile(work() / "c.txt", "c");
+  fs::create_directory(work() / "sub");
+  TFsShellList list(nullptr);
+  list.SetViewStyle(vsList);
+  list.SetFileFilter("*.htm;*.html");
+  list.Folder().SetPath(work().string());
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"sub", "a.htm", "b.HTML"}));
+  for (const char* all : {"*", "*.*", ""}) {
+    list.SetFileFilter(all);
+    EXPECT_EQ(list.Count(), 4) << all;
+  }
+  // Linked to a tree and told to, the list leaves the folders to the tree
+  // from its next fill on (F5).
+  list.SetFileFilter("*.htm;*.html");
+  TFsShellTree tree(nullptr);
+  tree.BaseFolder().SetPath(work().string());
+  list.SetOptions(list.Options() | ShellListOption(ptsloHideFoldersWhenLinkedToTree));
+  tree.SetShellList(&list);
+  QTest::keyClick(&list, Qt::Key_F5);
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"a.htm", "b.HTML"}));
+}
+
+TEST_F(ShellViews, ViewsLeftEmptyFillThemselvesWhenShown) {
+  TFsShellList list(nullptr);
+  TFsShellTree tree(nullptr);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(tree.topLevelItemCount(), 0);
+  list.show();
+  tree.show();
+  // Both show the top of the namespace, "/".
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list.Count() > 0 && tree.topLevelItemCount() == 1; }, 5000));
+  EXPECT_EQ(list.Folder().GetPath(), "/");
+  EXPECT_EQ(tree.NodePath(tree.RootNode()), "/");
+}
+
+TEST_F(ShellViews, HeaderClicksSortAndReverse) {
+  WriteFile(work() / "b.txt", std::string(3000, 'x'));
+  WriteFile(work() / "a.txt", std::string(10, 'x'));
+  WriteFile(work() / "C.txt", std::string(1500, 'x'));
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsReport);
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"a.txt", "b.txt", "C.txt"}));
+  EXPECT_EQ(list.Cell(RowOf(list, "b.txt"), 1), "3KB");
+  ClickColumnHeader(&list, 0);
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"C.txt", "b.txt", "a.txt"}));
+  EXPECT_EQ(list.ShellSortColumn(), -1);
+  ClickColumnHeader(&list, 1);
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"a.txt", "C.txt", "b.txt"}));
+  EXPECT_EQ(list.SortColumn(), 1);
+  EXPECT_EQ(list.SortDirection(), 1);
+}
+
+TEST_F(ShellViews, ColumnWidthsSurviveNewListsWhileDirectoryColsStays) {
+  WriteFile(work() / "a.txt", "");
+  std::error_code ec;
+  fs::remove(RegistryFileName(), ec);
+  {
+    TFsShellList first(nullptr);
+    first.resize(500, 200);
+    first.SetViewStyle(vsReport);
+    first.Folder().SetPath(work().string());
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    EXPECT_EQ(first.columnWidth(0), 200);  // the preset
+    // The user drags the right edge of "Name" 60 pixels to the right.
+    QWidget* hv = first.header()->viewport();
+    const int edge = first.header()->sectionViewportPosition(0) + first.columnWidth(0) - 1;
+    const int y = first.header()->height() / 2;
+    QTest::mousePress(hv, Qt::LeftButton, {}, QPoint(edge, y));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(edge + 60, y), hv->mapToGlobal(QPointF(edge + 60, y)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(hv, &drag);
+    QTest::mouseRelease(hv, Qt::LeftButton, {}, QPoint(edge + 60, y));
+    ASSERT_EQ(first.columnWidth(0), 260);
+  }
+  {
+    TFsShellList second(nullptr);
+    second.SetViewStyle(vsReport);
+    second.Folder().SetPath(work().string());
+    EXPECT_EQ(second.columnWidth(0), 260);
+  }
+  // Another "DirectoryCols": its widths (little-endian words) win.
+  std::ofstream(RegistryFileName()) << "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer]\n"
+                                    << "DirectoryCols=96003C006400780032000000000000000000000000\n";
+  TFsShellList third(nullptr);
+  third.SetViewStyle(vsReport);
+  third.Folder().SetPath(work().string());
+  EXPECT_EQ(third.columnWidth(0), 150);
+  EXPECT_EQ(third.columnWidth(3), 120);
+  fs::remove(RegistryFileName(), ec);
+}
+
+TEST_F(ShellViews, NewFileShowsAfterTheDelay) {
+  WriteFile(work() / "old.txt", "");
+  TFsShellList list(nullptr);
+  list.SetViewStyle(vsList);
+  list.Folder().SetPath(work().string());
+  ASSERT_EQ(list.Count(), 1);
+  TTimer::SetManualTicking(true);
+  WriteFile(work() / "new.txt", "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list.DelayedRefreshWaiting(); }, 5000));
+  // Not focused: two seconds.
+  EXPECT_EQ(list.DelayedRefreshInterval(), 2000);
+  TTimer::AdvanceTimers(1999);
+  EXPECT_EQ(list.Count(), 1);
+  TTimer::AdvanceTimers(1);
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"new.txt", "old.txt"}));
+}
+
+TEST_F(ShellViews, DelMovesTheSelectedFileToTheTrash) {
+  WriteFile(work() / "gone.txt", "bye");
+  WriteFile(work() / "kept.txt", "stay");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsList);
+  ClickAt(list.viewport(), RowCentre(list, RowOf(list, "gone.txt")));
+  QTest::keyClick(&list, Qt::Key_Delete);
+  EXPECT_FALSE(fs::exists(work() / "gone.txt"));
+  EXPECT_TRUE(fs::exists(dir_.path() / "home/.local/share/Trash/info/gone.txt.trashinfo"));
+  EXPECT_EQ(ReadAll(dir_.path() / "home/.local/share/Trash/files/gone.txt"), "bye");
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"kept.txt"}));
+}
+
+TEST_F(ShellViews, F2RenamesAFileInTheList) {
+  WriteFile(work() / "draft.txt", "text");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsList);
+  ClickAt(list.viewport(), RowCentre(list, 0));
+  QTest::keyClick(&list, Qt::Key_F2);
+  auto* editor = list.findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "final.txt");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the editor hands its text over queued
+  EXPECT_EQ(ReadAll(work() / "final.txt"), "text");
+  EXPECT_FALSE(fs::exists(work() / "draft.txt"));
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"final.txt"}));
+}
+
+// A drop from another window onto a folder item.
+void DropFiles(QWidget* viewport, QPoint at, const std::vector<fs::path>& files, Qt::KeyboardModifiers keys = {}) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const auto& f : files) urls << QUrl::fromLocalFile(QString::fromStdString(f.string()));
+  data.setUrls(urls);
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, keys);
+  QApplication::sendEvent(viewport, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, keys);
+  QApplication::sendEvent(viewport, &move);
+  QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, keys);
+  QApplication::sendEvent(viewport, &drop);
+}
+
+TEST_F(ShellViews, FileDroppedOnAFolderItemLandsInIt) {
+  fs::create_directory(work() / "inbox");
+  WriteFile(work() / "note.txt", "n");
+  fs::create_directory(dir_.path() / "elsewhere");
+  WriteFile(dir_.path() / "elsewhere/letter.txt", "dear");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsList);
+  const QPoint onInbox = RowCentre(list, RowOf(list, "inbox"));
+
+  // Over the folder item: it is highlighted.
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir_.path() / "elsewhere/letter.txt").string()))});
+  QDragEnterEvent enter(onInbox, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(list.viewport(), &enter);
+  QDragMoveEvent move(onInbox, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(list.viewport(), &move);
+  EXPECT_TRUE(move.isAccepted());
+  EXPECT_EQ(list.DropHighlighted(), RowOf(list, "inbox"));
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(list.viewport(), &leave);
+  EXPECT_EQ(list.DropHighlighted(), -1);
+
+  DropFiles(list.viewport(), onInbox, {dir_.path() / "elsewhere/letter.txt"}, Qt::ControlModifier);
+  EXPECT_EQ(ReadAll(work() / "inbox/letter.txt"), "dear");
+  EXPECT_TRUE(fs::exists(dir_.path() / "elsewhere/letter.txt"));  // Ctrl copies
+  EXPECT_EQ(RowOf(list, "letter.txt"), -1);                       // it went into the folder
+
+  // Onto a file item: into the list's own folder, moved (the same file
+  // system, no key held).
+  DropFiles(list.viewport(), RowCentre(list, RowOf(list, "note.txt")), {dir_.path() / "elsewhere/letter.txt"});
+  EXPECT_EQ(ReadAll(work() / "letter.txt"), "dear");
+  EXPECT_FALSE(fs::exists(dir_.path() / "elsewhere/letter.txt"));
+}
+
+TEST_F(ShellViews, DropNeverReplacesAFileWithoutAsking) {
+  fs::create_directory(work() / "inbox");
+  WriteFile(work() / "inbox/report.txt", "mine");
+  fs::create_directory(dir_.path() / "elsewhere");
+  WriteFile(dir_.path() / "elsewhere/report.txt", "theirs");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsList);
+  ScriptedInteraction script;
+  ScopedInteraction scoped(&script);
+  script.AnswerMessage(mrNo);
+  DropFiles(list.viewport(), RowCentre(list, RowOf(list, "inbox")), {dir_.path() / "elsewhere/report.txt"});
+  ASSERT_EQ(script.Texts(ScriptedInteraction::kMessage).size(), 1u);
+  EXPECT_EQ(ReadAll(work() / "inbox/report.txt"), "mine");
+  EXPECT_EQ(ReadAll(dir_.path() / "elsewhere/report.txt"), "theirs");
+  // Said yes: replaced, and the source moved.
+  script.AnswerMessage(mrYes);
+  DropFiles(list.viewport(), RowCentre(list, RowOf(list, "inbox")), {dir_.path() / "elsewhere/report.txt"});
+  EXPECT_EQ(ReadAll(work() / "inbox/report.txt"), "theirs");
+  EXPECT_FALSE(fs::exists(dir_.path() / "elsewhere/report.txt"));
+  EXPECT_EQ(fs::directory_iterator(work() / "inbox") == fs::directory_iterator(), false);
+  EXPECT_EQ(std::distance(fs::directory_iterator(work() / "inbox"), fs::directory_iterator()), 1);
+}
+
+TEST_F(ShellViews, PasteAsksBeforeReplacing) {
+  WriteFile(work() / "same.txt", "here");
+  fs::create_directory(dir_.path() / "other");
+  WriteFile(dir_.path() / "other/same.txt", "there");
+  TFsShellList source(nullptr);
+  ShowIn(source, (dir_.path() / "other").string(), vsList);
+  ClickAt(source.viewport(), RowCentre(source, 0));
+  QTest::keyClick(&source, Qt::Key_C, Qt::ControlModifier);
+  TFsShellList target(nullptr);
+  ShowIn(target, work().string(), vsList);
+  ScriptedInteraction script;
+  ScopedInteraction scoped(&script);
+  script.AnswerMessage(mrNo);
+  QTest::keyClick(&target, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage).size(), 1u);
+  EXPECT_EQ(ReadAll(work() / "same.txt"), "here");
+}
+
+TEST_F(ShellViews, BackspaceGoesUpUnlessTheFolderMayNotChange) {
+  fs::create_directories(work() / "inner");
+  TFsShellList list(nullptr);
+  list.SetViewStyle(vsList);
+  list.Folder().SetPath((work() / "inner").string());
+  list.show();
+  QTest::keyClick(&list, Qt::Key_Backspace);
+  EXPECT_EQ(list.Folder().GetPath(), work().string());
+  list.Folder().SetPath((work() / "inner").string());
+  list.SetOptions(list.Options() | ShellListOption(ptsloDontChangeFolder));
+  QTest::keyClick(&list, Qt::Key_Backspace);
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "inner").string());
+}
+
+TEST_F(ShellViews, DoubleClickOpensADocumentUnlessTheFormHandlesIt) {
+  WriteFile(work() / "page.htm", "<p>");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsList);
+  ScriptedInteraction script;
+  ScopedInteraction scoped(&script);
+  const QPoint at = RowCentre(list, 0);
+  ClickAt(list.viewport(), at);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  ASSERT_EQ(script.Texts(ScriptedInteraction::kOpen).size(), 1u);
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kOpen)[0], (work() / "page.htm").string());
+  list.OnDblClickOpen = [](TFsCustomShellList*, bool& handled) { handled = true; };
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kOpen).size(), 1u);
+}
+
+TEST_F(ShellViews, AnObjectHeldNearTheBottomScrollsOneLineAtATime) {
+  fs::create_directory(work() / "a-folder");
+  for (int i = 0; i < 60; ++i) WriteFile(work() / ("f" + std::to_string(100 + i) + ".txt"), "");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsReport);
+  QScrollBar* bar = list.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString((work() / "f100.txt").string()))});
+  const QPoint nearBottom(100, list.viewport()->height() - 5);
+  QDragEnterEvent enter(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(list.viewport(), &enter);
+  QDragMoveEvent soon(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(list.viewport(), &soon);
+  EXPECT_EQ(bar->value(), 0);  // not yet: less than 100 ms since the last step
+  QTest::qWait(120);
+  QDragMoveEvent later(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(list.viewport(), &later);
+  EXPECT_EQ(bar->value(), bar->singleStep());
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(list.viewport(), &leave);
+}
+
+TEST_F(ShellViews, DoubleClickOnALinkToAFolderOpensIt) {
+  fs::create_directories(dir_.path() / "target/deep");
+  fs::create_directory_symlink(dir_.path() / "target", work() / "shortcut");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsList);
+  const QPoint at = RowCentre(list, RowOf(list, "shortcut"));
+  ClickAt(list.viewport(), at);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(list.Folder().GetPath(), (dir_.path() / "target").string());
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"deep"}));
+}
+
+TEST_F(ShellViews, TheWheelScrollsByTheUsersLines) {
+  for (int i = 0; i < 60; ++i) WriteFile(work() / ("f" + std::to_string(100 + i) + ".txt"), "");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsReport);
+  QScrollBar* bar = list.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  const QPoint at(100, 100);
+  QWheelEvent down(at, list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list.viewport(), &down);
+  EXPECT_EQ(bar->value(), QApplication::wheelScrollLines() * bar->singleStep());
+  QWheelEvent up(at, list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                 Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list.viewport(), &up);
+  EXPECT_EQ(bar->value(), 0);
+}
+
+// A drag out of a list, carried by a runner that drops where the test says
+// (the offscreen platform has no drag loop of its own).
+class DropInto {
+ public:
+  DropInto(QWidget* target, QPoint at) {
+    old_ = SetDragRunner([this, target, at](QDrag& drag, Qt::DropActions allowed) {
+      formats = drag.mimeData()->formats();
+      QDragEnterEvent enter(at, allowed, drag.mimeData(), Qt::LeftButton, {});
+      QApplication::sendEvent(target, &enter);
+      QDragMoveEvent move(at, allowed, drag.mimeData(), Qt::LeftButton, {});
+      QApplication::sendEvent(target, &move);
+      if (!move.isAccepted()) return Qt::IgnoreAction;
+      QDropEvent drop(QPointF(at), allowed, drag.mimeData(), Qt::LeftButton, {});
+      QApplication::sendEvent(target, &drop);
+      return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    });
+  }
+  ~DropInto() { SetDragRunner(old_); }
+  QStringList formats;
+
+ private:
+  TDragRunner old_;
+};
+
+// Presses on a row and moves the mouse far enough to start a drag.
+void DragRow(TFsCustomShellList& list, int row) {
+  const QPoint from = RowCentre(list, row);
+  QTest::mousePress(list.viewport(), Qt::LeftButton, {}, from);
+  QPoint to = from;
+  // The first move makes a drag of the press, the next one starts it.
+  for (int step = 0; step < 2; ++step) {
+    to += QPoint(QApplication::startDragDistance() + 10, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), list.viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &move);
+  }
+  QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, to);
+}
+
+TEST_F(ShellViews, ItemsDraggedOutLandInAnotherListsFolderItem) {
+  WriteFile(work() / "moving.txt", "m");
+  fs::create_directories(dir_.path() / "other/target");
+  TFsShellList source(nullptr), target(nullptr);
+  ShowIn(source, work().string(), vsList);
+  ShowIn(target, (dir_.path() / "other").string(), vsList);
+  DropInto runner(target.viewport(), RowCentre(target, RowOf(target, "target")));
+  DragRow(source, RowOf(source, "moving.txt"));
+  ASSERT_FALSE(runner.formats.isEmpty());
+  EXPECT_EQ(runner.formats.first(), kShellIdListMime);  // the ID-list array comes first
+  EXPECT_TRUE(runner.formats.contains(kUriListMime));
+  EXPECT_EQ(ReadAll(dir_.path() / "other/target/moving.txt"), "m");
+  // The drop answered: the list brought itself up to date at once.
+  EXPECT_EQ(RowOf(source, "moving.txt"), -1);
+}
+
+TEST_F(ShellViews, ALeftDragOntoEmptySpaceOfItsOwnListDoesNothing) {
+  WriteFile(work() / "stay.txt", "s");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsList);
+  DropInto runner(list.viewport(), QPoint(150, 180));
+  DragRow(list, 0);
+  EXPECT_EQ(ReadAll(work() / "stay.txt"), "s");
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"stay.txt"}));
+}
+
+// Menus as the user sees them: what each right click offered.
+template <class Base>
+class RecordingMenus : public Base {
+ public:
+  using Base::Base;
+  std::vector<std::vector<std::string>> shown;
+  int answer = 0;
+  int TrackShellMenu(const std::vector<TShellMenuItem>& items, QPoint) override {
+    std::vector<std::string> captions;
+    for (const auto& i : items)
+      if (!i.Separator) captions.push_back(i.Caption);
+    shown.push_back(captions);
+    return answer;
+  }
+};
+
+bool Has(const std::vector<std::string>& captions, const std::string& c) {
+  return std::find(captions.begin(), captions.end(), c) != captions.end();
+}
+
+TEST_F(ShellViews, RightClickShowsOneMenuForTheSelectionAndNoneWithout) {
+  WriteFile(work() / "a.txt", "");
+  WriteFile(work() / "b.txt", "");
+  RecordingMenus<TFsShellList> list(nullptr);
+  ShowIn(list, work().string(), vsList);
+  // Empty space, nothing selected: no menu.
+  ClickAt(list.viewport(), QPoint(150, 180), Qt::RightButton);
+  EXPECT_TRUE(list.shown.empty());
+  ClickAt(list.viewport(), RowCentre(list, 0));
+  ClickAt(list.viewport(), RowCentre(list, 1), Qt::LeftButton, Qt::ControlModifier);
+  ASSERT_EQ(list.SelectedCount(), 2);
+  ClickAt(list.viewport(), RowCentre(list, 1), Qt::RightButton);
+  ASSERT_EQ(list.shown.size(), 1u);
+  EXPECT_TRUE(Has(list.shown[0], "&Delete"));
+}
+
+TEST_F(ShellViews, RenameFromTheMenuEditsInPlace) {
+  WriteFile(work() / "old.txt", "x");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsList);
+  ClickAt(list.viewport(), RowCentre(list, 0));
+  bool menuSeen = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    menuSeen = true;
+    QTest::keyClick(menu, Qt::Key_M);  // "Rena&me"
+  });
+  ClickAt(list.viewport(), RowCentre(list, 0), Qt::RightButton);
+  EXPECT_TRUE(menuSeen);
+  auto* editor = list.findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "new.txt");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(ReadAll(work() / "new.txt"), "x");
+}
+
+// ---------------------------------------------------------------------------
+// The folder tree
+
+TEST_F(ShellViews, TheRootsMenuHasNoSendTo) {
+  fs::create_directories(work() / "base/child");
+  RecordingMenus<TFsShellTree> tree(nullptr);
+  tree.resize(300, 200);
+  tree.BaseFolder().SetPath((work() / "base").string());
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  ClickAt(tree.viewport(), tree.visualItemRect(tree.RootNode()).center(), Qt::RightButton);
+  ClickAt(tree.viewport(), tree.visualItemRect(tree.FindChild(tree.RootNode(), "child")).center(), Qt::RightButton);
+  ASSERT_EQ(tree.shown.size(), 2u);
+  EXPECT_FALSE(Has(tree.shown[0], "Se&nd To"));
+  EXPECT_TRUE(Has(tree.shown[1], "Se&nd To"));
+}
+
+std::vector<std::string> PathOfNodes(QTreeWidgetItem* node) {
+  std::vector<std::string> out;
+  for (; node; node = node->parent()) out.insert(out.begin(), node->text(0).toStdString());
+  return out;
+}
+
+TEST_F(ShellViews, SetSelectedPathExpandsDownToTheFolder) {
+  fs::create_directories(work() / "base/alpha/beta/gamma");
+  fs::create_directories(work() / "base/other");
+  WriteFile(work() / "base/alpha/beta/gamma/page.htm", "");
+  TFsShellTree tree(nullptr);
+  TFsShellList list(nullptr);
+  tree.BaseFolder().SetPath((work() / "base").string());
+  tree.SetShellList(&list);
+  tree.SetSelectedPath((work() / "base/alpha/beta/gamma").string());
+  ASSERT_NE(tree.currentItem(), nullptr);
+  EXPECT_EQ(PathOfNodes(tree.currentItem()), (std::vector<std::string>{"base", "alpha", "beta", "gamma"}));
+  EXPECT_TRUE(tree.currentItem()->parent()->isExpanded());
+  EXPECT_EQ(tree.SelectedFolder().GetPath(), (work() / "base/alpha/beta/gamma").string());
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base/alpha/beta/gamma").string());
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"page.htm"}));
+
+  // A folder that does not exist, and an unparsable text: the root.
+  for (const std::string& bad : {(work() / "base/missing").string(), std::string("::no path::")}) {
+    tree.SetSelectedPath((work() / "base/alpha").string());
+    tree.SetSelectedPath(bad);
+    EXPECT_EQ(tree.currentItem(), tree.RootNode()) << bad;
+  }
+}
+
+TEST_F(ShellViews, PathOutsideTheBaseSelectsTheRootNeverAFolderInside) {
+  // Same names inside and outside the base folder.
+  fs::create_directories(work() / "base/docs/alpha");
+  fs::create_directories(work() / "else/docs/alpha");
+  TFsShellTree tree(nullptr);
+  tree.BaseFolder().SetPath((work() / "base").string());
+  tree.SetSelectedPath((work() / "base/docs").string());
+  ASSERT_NE(tree.currentItem(), tree.RootNode());
+  tree.SetSelectedPath((work() / "else/docs/alpha").string());
+  EXPECT_EQ(tree.currentItem(), tree.RootNode());
+  // Nothing below the base was walked for it.
+  ASSERT_EQ(tree.RootNode()->childCount(), 1);
+  EXPECT_EQ(tree.RootNode()->child(0)->childCount(), 0);
+  // A base folder's sibling with the base's name as a prefix is outside too.
+  fs::create_directories(work() / "base2/docs");
+  tree.SetSelectedPath((work() / "base2/docs").string());
+  EXPECT_EQ(tree.currentItem(), tree.RootNode());
+}
+
+TEST_F(ShellViews, FolderWithoutSubfoldersLosesItsButton) {
+  fs::create_directories(work() / "base/leaf");
+  fs::create_directories(work() / "base/branch/twig");
+  fs::create_directories(work() / "base/.hidden");
+  TFsShellTree tree(nullptr);
+  tree.BaseFolder().SetPath((work() / "base").string());
+  QTreeWidgetItem* root = tree.RootNode();
+  // Hidden folders show with the default options.
+  EXPECT_EQ(root->childCount(), 3);
+  EXPECT_EQ(tree.FindChild(root, "leaf")->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+  EXPECT_EQ(tree.FindChild(root, "branch")->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  tree.SetOptions(tree.Options() & ~ShellTreeOption(ptstoShowHidden));
+  tree.Fill();
+  EXPECT_EQ(tree.RootNode()->childCount(), 2);
+}
+
+TEST_F(ShellViews, ArrowKeysUpdateTheListHalfASecondLaterClicksAtOnce) {
+  fs::create_directories(work() / "base/one");
+  fs::create_directories(work() / "base/two");
+  WriteFile(work() / "base/two/in-two.txt", "");
+  TFsShellTree tree(nullptr);
+  TFsShellList list(nullptr);
+  tree.resize(300, 300);
+  tree.BaseFolder().SetPath((work() / "base").string());
+  tree.SetShellList(&list);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  TTimer::SetManualTicking(true);
+  QTreeWidgetItem* one = tree.FindChild(tree.RootNode(), "one");
+  QTreeWidgetItem* two = tree.FindChild(tree.RootNode(), "two");
+  ClickAt(tree.viewport(), tree.visualItemRect(one).center());
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base/one").string());
+  QTest::keyClick(&tree, Qt::Key_Down);
+  EXPECT_EQ(tree.currentItem(), two);
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base/one").string());
+  TTimer::AdvanceTimers(499);
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base/one").string());
+  TTimer::AdvanceTimers(1);
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base/two").string());
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"in-two.txt"}));
+}
+
+TEST_F(ShellViews, F2RenameReachesNodeSelectedFolderAndList) {
+  fs::create_directories(work() / "base/drafts");
+  WriteFile(work() / "base/drafts/a.htm", "");
+  TFsShellTree tree(nullptr);
+  TFsShellList list(nullptr);
+  tree.resize(300, 300);
+  tree.BaseFolder().SetPath((work() / "base").string());
+  tree.SetShellList(&list);
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  QTreeWidgetItem* drafts = tree.FindChild(tree.RootNode(), "drafts");
+  ClickAt(tree.viewport(), tree.visualItemRect(drafts).center());
+  QTest::keyClick(&tree, Qt::Key_F2);
+  auto* editor = tree.findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "final");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the editor hands its text over queued
+  EXPECT_TRUE(fs::is_directory(work() / "base/final"));
+  EXPECT_FALSE(fs::exists(work() / "base/drafts"));
+  EXPECT_EQ(drafts->text(0), "final");
+  EXPECT_EQ(tree.SelectedFolder().GetPath(), (work() / "base/final").string());
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base/final").string());
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"a.htm"}));
+  // The root cannot be renamed.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ClickAt(tree.viewport(), tree.visualItemRect(tree.RootNode()).center());
+  QTest::keyClick(&tree, Qt::Key_F2);
+  EXPECT_EQ(tree.findChild<QLineEdit*>(), nullptr);
+}
+
+TEST_F(ShellViews, DeletedFolderLeavesTheTreeAndItsParentIsSelected) {
+  fs::create_directories(work() / "base/old/inner");
+  TFsShellTree tree(nullptr);
+  tree.BaseFolder().SetPath((work() / "base").string());
+  tree.SetSelectedPath((work() / "base/old/inner").string());
+  TTimer::SetManualTicking(true);
+  fs::remove_all(work() / "base/old/inner");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tree.TimerWaiting(); }, 5000));
+  EXPECT_EQ(tree.TimerTag(), 2);
+  TTimer::AdvanceTimers(tree.TimerInterval());
+  EXPECT_EQ(PathOfNodes(tree.currentItem()), (std::vector<std::string>{"base", "old"}));
+  EXPECT_EQ(tree.currentItem()->childCount(), 0);
+}
+
+TEST_F(ShellViews, ALinkOutOfTheTreesBaseLeavesTheListOnTheRoot) {
+  fs::create_directories(work() / "base");
+  fs::create_directories(dir_.path() / "outside/secret");
+  fs::create_directory_symlink(dir_.path() / "outside", work() / "base/away");
+  TFsShellTree tree(nullptr);
+  TFsShellList list(nullptr);
+  tree.BaseFolder().SetPath((work() / "base").string());
+  tree.SetShellList(&list);
+  ShowIn(list, (work() / "base").string(), vsList);
+  const QPoint at = RowCentre(list, RowOf(list, "away"));
+  ClickAt(list.viewport(), at);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(tree.currentItem(), tree.RootNode());
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base").string());
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"away"}));
+}
+
+TEST_F(ShellViews, TheTreesMenuHintsTheHighlightedCommand) {
+  fs::create_directories(work() / "base/child");
+  TFsShellTree tree(nullptr);
+  tree.resize(300, 200);
+  tree.BaseFolder().SetPath((work() / "base").string());
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  std::vector<std::string> hints;
+  tree.OnPopupHint = [&](TFsCustomShellTree*, const std::string& h) { hints.push_back(h); };
+  QObject guard;  // its timers go with the test
+  QTimer::singleShot(50, &guard, [&] {
+    if (QWidget* menu = QApplication::activePopupWidget()) QTest::keyClick(menu, Qt::Key_Down);
+    QTimer::singleShot(20, &guard, [] {
+      if (QWidget* menu = QApplication::activePopupWidget()) QTest::keyClick(menu, Qt::Key_Escape);
+    });
+  });
+  ClickAt(tree.viewport(), tree.visualItemRect(tree.FindChild(tree.RootNode(), "child")).center(), Qt::RightButton);
+  EXPECT_TRUE(std::any_of(hints.begin(), hints.end(), [](const std::string& h) { return !h.empty(); }));
+}
+
+TEST_F(ShellViews, TreeEventsSeeNodesComeGoAndPaint) {
+  fs::create_directories(work() / "base/keep");
+  fs::create_directories(work() / "base/gone/inner");
+  std::vector<std::string> inserted, deleted;  // outlive the tree, which reports its nodes as it goes
+  TFsShellTree tree(nullptr);
+  tree.resize(300, 200);
+  tree.OnInsertItem = [&](TFsCustomShellTree* t, QTreeWidgetItem* n) { inserted.push_back(t->NodePath(n)); };
+  tree.OnDeleteItem = [&](TFsCustomShellTree*, QTreeWidgetItem*, TFsShTreeData* d) { deleted.push_back(d->Path()); };
+  // The node of "keep" is painted yellow.
+  tree.OnCustomDrawSh = [](TFsCustomShellTree*, TFsCustomDraw& cd, QTreeWidgetItem*, TFsShTreeData* d) {
+    if (d && d->Path().size() > 5 && d->Path().substr(d->Path().size() - 5) == "/keep") cd.Brush.Color = clYellow;
+  };
+  tree.BaseFolder().SetPath((work() / "base").string());
+  EXPECT_EQ(inserted, (std::vector<std::string>{(work() / "base").string(), (work() / "base/gone").string(),
+                                                (work() / "base/keep").string()}));
+  tree.SetSelectedPath((work() / "base/gone/inner").string());
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  const QRect keep = tree.visualItemRect(tree.FindChild(tree.RootNode(), "keep"));
+  const QImage shot = tree.viewport()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(keep.right() - 2, keep.center().y()), QColor(255, 255, 0));
+
+  fs::remove_all(work() / "base/gone");
+  QTest::keyClick(&tree, Qt::Key_F5);
+  // Children are told of before their parent.
+  EXPECT_EQ(deleted, (std::vector<std::string>{(work() / "base/gone/inner").string(), (work() / "base/gone").string()}));
+  EXPECT_EQ(tree.currentItem(), tree.RootNode());
+}
+
+TEST_F(ShellViews, TreeDropOnAFolderNodeAndNotOnTheRoot) {
+  fs::create_directories(work() / "base/target");
+  WriteFile(work() / "file.txt", "f");
+  TFsShellTree tree(nullptr);
+  tree.resize(300, 300);
+  tree.BaseFolder().SetPath((work() / "base").string());
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString((work() / "file.txt").string()))});
+  const QPoint onRoot = tree.visualItemRect(tree.RootNode()).center();
+  QDragEnterEvent enter(onRoot, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(tree.viewport(), &enter);
+  EXPECT_EQ(tree.DropHighlighted(), nullptr);
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(tree.viewport(), &leave);
+
+  const QPoint onTarget = tree.visualItemRect(tree.FindChild(tree.RootNode(), "target")).center();
+  DropFiles(tree.viewport(), onTarget, {work() / "file.txt"});
+  EXPECT_EQ(ReadAll(work() / "base/target/file.txt"), "f");
+  EXPECT_FALSE(fs::exists(work() / "file.txt"));
+}
+
+}  // namespace
+}  // namespace qx
