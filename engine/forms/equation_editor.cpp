@@ -28,6 +28,9 @@ skin::ToxGraphicButton* NewKeypadButton(QWidget* parent, const std::string& capt
 }  // namespace
 
 TEquationForm::TEquationForm() {
+  oxForm1 = new qx::skin::ToxForm(this);
+  qx::skin::ApplyFormDecoratorSettings(*oxForm1, Caption(), 0, {});
+  oxForm1->Loaded();
   ScrollBox = new QScrollArea(Client());
   PaintBox = new TPaintBox;
   PaintBox->SetColor(clBlack);

@@ -10,6 +10,7 @@
 #include "engine/forms/equation_object.h"
 #include "engine/forms/forms_environment.h"
 #include "platform/ui/standard_controls.h"
+#include "skin/form_decorator.h"
 #include "skin/graphic_button.h"
 
 namespace qx::engine {
@@ -25,6 +26,8 @@ class TEquationForm : public TEngineForm {
   TMemo* SyntaxMemo;
   TPanel* HintPanel;
   TPanel* Keypad;
+  // The caption decorator (no caption buttons).
+  qx::skin::ToxForm* oxForm1;
   TExtQueryDialog ValueQuery;
   TPopupMenu* Popup;
   skin::ToxGraphicButton* CopyButton;

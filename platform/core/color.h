@@ -66,8 +66,12 @@ constexpr TColor cl3DDkShadow = SystemColor(21);
 constexpr TColor cl3DLight = SystemColor(22);
 constexpr TColor clInfoText = SystemColor(23);
 constexpr TColor clInfoBk = SystemColor(24);
+constexpr TColor clHotLight = SystemColor(26);
+// The far end of a caption that runs in two colours.
+constexpr TColor clGradientActiveCaption = SystemColor(27);
+constexpr TColor clGradientInactiveCaption = SystemColor(28);
 
-constexpr int kSystemColorCount = 25;
+constexpr int kSystemColorCount = 29;
 
 namespace detail {
 // The fixed light theme the program draws with, so that pictures do not
@@ -98,6 +102,10 @@ inline TColor g_systemColors[kSystemColorCount] = {
     RGBColor(227, 227, 227),  // 3D light
     RGBColor(0, 0, 0),        // info text
     RGBColor(255, 255, 225),  // info background
+    RGBColor(180, 180, 180),  // (unused)
+    RGBColor(0, 102, 204),    // hot light
+    RGBColor(185, 209, 234),  // active caption, far end
+    RGBColor(215, 228, 242),  // inactive caption, far end
 };
 }  // namespace detail
 

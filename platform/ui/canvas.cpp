@@ -391,7 +391,8 @@ ScopedClassicPalette::ScopedClassicPalette() {
       {clBtnText, RGBColor(0, 0, 0)},            {clInactiveCaptionText, RGBColor(192, 192, 192)},
       {clBtnHighlight, RGBColor(255, 255, 255)}, {cl3DDkShadow, RGBColor(64, 64, 64)},
       {cl3DLight, RGBColor(223, 223, 223)},      {clInfoText, RGBColor(0, 0, 0)},
-      {clInfoBk, RGBColor(255, 255, 225)},
+      {clInfoBk, RGBColor(255, 255, 225)},      {clGradientActiveCaption, RGBColor(16, 132, 208)},
+      {clGradientInactiveCaption, RGBColor(192, 192, 192)},
   };
   for (const Entry& e : kClassic) SetSystemColor(e.which, e.value);
 }

@@ -6,15 +6,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <string>
 
 #include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/form_frame.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/window_messages.h"
-
 
 class QMenuBar;
 class QVBoxLayout;
@@ -36,7 +37,6 @@ class TDialogKeyControl {
 };
 
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
-enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
@@ -101,6 +101,44 @@ class TForm : public QWidget {
   bool InModal() const { return loop_ != nullptr; }
 
   void SetMenu(TMainMenu* menu);
+  bool HasMenu() const { return menuBar_ != nullptr; }
+
+  // The frame drawn by the form itself (the window system's is switched
+  // off): caption bar, system buttons, system menu, sizing edges; moving and
+  // sizing by hand inside the main window.  The frame's parts are offered to
+  // hooks through the events of form_frame.h first.
+  bool FrameEmulated() const { return emulated_; }
+  void SetFrameEmulated(bool on);
+  TBorderIcons BorderIcons() const { return icons_; }
+  void SetBorderIcons(TBorderIcons icons);
+  // The frame's sizes for the border style (all 0 without the own frame).
+  TFrameSizes NCSizes() const;
+  // The client area (below the menu bar) in window pixels.
+  TRect ClientRectInWindow() const;
+  // The system buttons' rectangles in window pixels (empty when absent).
+  TRect SystemButtonRect(int hitTest) const;
+  TSystemMenu& SystemMenu() { return sysMenu_; }
+  // Shows the system menu at a screen point; its choice arrives as a system
+  // command.
+  void ShowSystemMenu(QPoint at);
+  // Sends a system command through the hooks to the form.
+  void SysCommand(unsigned command, QPoint globalPos = {});
+  // Asks the hooks where a window point lies.
+  int NCHitTest(QPoint windowPos);
+  // The frame is drawn again.
+  void NCRepaint();
+  // The caption's look: the form (or one of its own tool windows) is the
+  // active window, or the active child of the main window.
+  bool NCActive() const { return ncActive_; }
+  // The window's shape (none: rectangular).
+  void SetWindowRgn(const QRegion* region);
+  bool HasWindowRgn() const { return hasRgn_; }
+  QRegion WindowRgn() const { return rgn_; }
+  bool StayOnTop() const;
+  void SetStayOnTop(bool on);
+  // The tracking limits the hooks give (the user's moving and sizing).
+  QSize MinTrackSize();
+  QSize MaxTrackSize();
 
   // With key preview on, the form's key handlers see the keys of its
   // controls first.
@@ -152,7 +190,12 @@ class TForm : public QWidget {
   void mousePressEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
+  void paintEvent(QPaintEvent*) override;
+  bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // What the window system does with a system command that no hook kept.
+  virtual void DefaultSysCommand(unsigned command, QPoint globalPos);
 
  private:
   friend class TMainForm;
@@ -160,6 +203,14 @@ class TForm : public QWidget {
   Qt::WindowFlags TopLevelFlags() const;
   TMainForm* Host() const;
   QMargins FrameMargins() const;
+  void UpdateFrameLayout();
+  void UpdateNCActive();
+  void PaintFrame(QImage& image);
+  // Mouse handling of the own frame; true when the event was the frame's.
+  bool NCMouse(QMouseEvent* e, QEvent::Type kind);
+  void StartTracking(int hitTest, QPoint globalPos);
+  void TrackTo(QPoint globalPos);
+  QWidget* GraphicControlAt(QPoint windowPos) const;
 
   TFormStyle style_;
   TFormBorderStyle border_ = bsSizeable;
@@ -175,6 +226,22 @@ class TForm : public QWidget {
   QEventLoop* loop_ = nullptr;
   bool closing_ = false;
   bool keyPreview_ = false;
+  // The own frame.
+  bool emulated_ = false;
+  bool stayOnTop_ = false;
+  TBorderIcons icons_ = biSystemMenu | biMinimize | biMaximize;
+  TSystemMenu sysMenu_;
+  bool ncActive_ = false;
+  bool hasRgn_ = false;
+  QRegion rgn_;
+  bool ownMinimize_ = false;
+  bool ncPress_ = false;   // the last press went to the frame
+  int pressedButton_ = 0;  // a system button held down
+  int tracking_ = 0;       // moving (HTCAPTION) or sizing by hand
+  QPoint trackStart_;
+  QRect trackGeometry_;
+  QSize trackMin_, trackMax_;
+  QPointer<QObject> focusWatch_;
 };
 
 // The main window: its client area is the MDI area that holds the child

@@ -282,7 +282,9 @@ void TMenu::Rebuild() {
   if (!root_ || !root_->container_) return;
   QWidget* top = root_->container_;
   if (auto* w = dynamic_cast<TMenuWindow*>(top)) w->Relayout();
-  for (TMenuWindow* w : top->findChildren<TMenuWindow*>()) w->Relayout();
+  // Only our own popups: other menus (a window's system menu) may be there.
+  for (QMenu* m : top->findChildren<QMenu*>())
+    if (auto* w = dynamic_cast<TMenuWindow*>(m)) w->Relayout();
 }
 
 TMainMenu::TMainMenu(QObject* owner) : TMenu(owner) {

@@ -179,12 +179,15 @@ TSpread2Form::TSpread2Form(SpreadObject* sheet) : TForm(qx::fsMDIChild), sheet_(
     b->OnClick = t.action;
     x += 64;
   }
-  // The caption's "+": shows or hides the "Links" bar.
-  LinksButton = new qx::TButton(Client(), "+");
-  LinksButton->SetHint("Show Link ToolBar");
-  LinksButton->OnClick = [this] { ShowLinksBar(LinksBar != nullptr && !LinksBar->Visible()); };
-  OnResize = [this] { LinksButton->SetBounds(ClientWidth() - 20, 0, 20, 20); };
-  LinksButton->SetBounds(ClientWidth() - 20, 0, 20, 20);
+  oxForm1 = new qx::skin::ToxForm(this);
+  qx::skin::ApplyFormDecoratorSettings(
+      *oxForm1, "Spreadsheet",
+      qx::skin::CaptionButtonBit(qx::skin::oxbRollUp) | qx::skin::CaptionButtonBit(qx::skin::oxbCustom),
+      {"+;;;Show Link ToolBar"});
+  oxForm1->OnButtonClick = [this](qx::skin::ToxForm*, const std::string& caption) {
+    if (caption == "+") ShowLinksBar(LinksBar != nullptr && !LinksBar->Visible());
+  };
+  oxForm1->Loaded();
 
   OnShow = [this] { FormShow(); };
   OnActivate = [] { HelpPage = "spread.htm|Spreadsheets"; };

@@ -9,6 +9,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/standard_controls.h"
 #include "shell/document_objects/spreadsheet.h"
+#include "skin/form_decorator.h"
 #include "skin/owner_drawn_menus.h"
 
 namespace qx::shell {
@@ -47,7 +48,9 @@ class TSpread2Form : public qx::TForm {
   qx::skin::ToxMenu* MainMenu1 = nullptr;
   qx::TPopupMenu* PopupMenu1 = nullptr;
   qx::TForm* LinksBar = nullptr;  // "Links", floating
-  qx::TButton* LinksButton = nullptr;  // "+": shows or hides the "Links" bar
+  // The caption decorator: a roll-up button and "+", which shows or hides
+  // the "Links" bar.
+  qx::skin::ToxForm* oxForm1 = nullptr;
   // What the open and save commands would use.
   std::string OpenFileName;
   std::string SaveFileName;

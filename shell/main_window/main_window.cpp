@@ -1,4 +1,5 @@
 #include "shell/main_window/main_window.h"
+#include "shell/main_window/start_picture.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -102,6 +103,14 @@ TRtgForm::TRtgForm() {
     ShutDown();
   });
   OnMove = [this] { FollowMove(); };
+  oxForm1 = new qx::skin::ToxForm(this);
+  qx::skin::ApplyFormDecoratorSettings(*oxForm1, "Quorlix", qx::skin::CaptionButtonBit(qx::skin::oxbRollUp), {},
+                                       false, [](qx::skin::ToxForm& f) {
+                                         f.SetPicture(StartPicture());
+                                         f.SetPictureOptions(qx::skin::PictureOptionBit(qx::skin::oxfShowPicture));
+                                       });
+  oxForm1->Loaded();
+  ShowThroughToPicture(true);
   // The handlers of the menu items and start buttons.
   InstallMainWindowCommands(*this);
 }
@@ -213,13 +222,17 @@ void TRtgForm::DoCreate() {
   ObjectEditor1->SetEnabled(false);
   Model1->SetVisible(DeveloperMachine);
   Test1->SetVisible(DeveloperMachine);
-  int sw = kStartWidth;
-  int sh = kStartHeight;
+  // Centred: the start picture's size while it shapes the window.
+  const bool shaped = oxForm1->IsPictureShaped();
+  const int w = shaped ? Width() : kStartWidth;
+  const int h = shaped ? Height() : kStartHeight;
+  int sw = w;
+  int sh = h;
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     sw = screen->geometry().width();
     sh = screen->geometry().height();
   }
-  SetBounds((sw - kStartWidth) / 2, (sh - kStartHeight) / 2, kStartWidth, kStartHeight);
+  SetBounds((sw - w) / 2, (sh - h) / 2, w, h);
   HelpPage = "create.htm";
   Timer1->SetInterval(2000);
   qx::TMainForm::DoCreate();
@@ -256,7 +269,26 @@ void TRtgForm::DoShow() {
   }
 }
 
-void TRtgForm::RemoveStartPicture() { startPicture_ = false; }
+void TRtgForm::RemoveStartPicture() {
+  if (!startPicture_) return;
+  startPicture_ = false;
+  oxForm1->SetPicture(QImage());
+  ShowThroughToPicture(false);
+  // The start window's own size again, until loading sets the window's.
+  SetBounds(Left() + (Width() - kStartWidth) / 2, Top() + (Height() - kStartHeight) / 2, kStartWidth, kStartHeight);
+}
+
+void TRtgForm::ShowThroughToPicture(bool on) {
+  // The picture shows, and any spot of it drags the window.
+  MdiArea()->setBackground(on ? QBrush(Qt::NoBrush) : QBrush(qx::ToQColor(qx::clAppWorkSpace)));
+  MdiArea()->viewport()->setAutoFillBackground(!on);
+  MdiArea()->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+  Panel1->setAutoFillBackground(!on);
+  Panel1->setAttribute(Qt::WA_TransparentForMouseEvents, on);
+  // The start panel's titles do not fit the picture; they come with the
+  // ordinary window.
+  for (qx::TLabel* l : Panel1->findChildren<qx::TLabel*>()) l->setVisible(!on);
+}
 
 void TRtgForm::DoActivate() {
   EqCgt1->SetVisible(true);

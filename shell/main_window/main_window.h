@@ -13,6 +13,7 @@
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/timer.h"
 #include "shell/startup/engine_host_window.h"
+#include "skin/form_decorator.h"
 #include "skin/owner_drawn_menus.h"
 
 namespace qx::shell {
@@ -82,6 +83,9 @@ class TRtgForm : public qx::TMainForm {
   qx::TTimer* Timer5 = nullptr;
   qx::TTimer* Timer6 = nullptr;
   qx::TTimer* Timer99 = nullptr;
+  // The caption decorator: a roll-up button, and the start picture that
+  // shapes the window until loading ends.
+  qx::skin::ToxForm* oxForm1 = nullptr;
   // The solve path's logging object (category "Solve").
   TSolveTracer TracerObject1;
 
@@ -94,6 +98,8 @@ class TRtgForm : public qx::TMainForm {
   void MakeStartPanels();
   void PlaceStartPanels();
   void FollowMove();
+  // The client's own controls let the start picture show through.
+  void ShowThroughToPicture(bool on);
   bool shown_ = false;
   bool startPicture_ = true;
 };

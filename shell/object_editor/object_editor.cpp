@@ -265,9 +265,15 @@ TEditorForm::TEditorForm() {
   DelButton = new qx::TButton(Client(), "Del");
   DelButton->SetHint("Delete the selected object from the entire application");
   DelButton->OnClick = [this] { DeleteClick(); };
-  SaveButton = new qx::TButton(Client(), "S");
-  SaveButton->SetHint("Save Model");
-  SaveButton->OnClick = [] { CurrentObjectEditorHost().SaveModel(); };
+  oxForm1 = new qx::skin::ToxForm(this);
+  qx::skin::ApplyFormDecoratorSettings(
+      *oxForm1, "Object Editor",
+      qx::skin::CaptionButtonBit(qx::skin::oxbRollUp) | qx::skin::CaptionButtonBit(qx::skin::oxbCustom),
+      {"S;;;Save Model"});
+  oxForm1->OnButtonClick = [](qx::skin::ToxForm*, const std::string& caption) {
+    if (caption == "S") CurrentObjectEditorHost().SaveModel();
+  };
+  oxForm1->Loaded();
 
   Label3 = new qx::TLabel(Client());
   ComboBox1 = new qx::TComboBox(Client());
@@ -408,7 +414,6 @@ void TEditorForm::Layout() {
     b->SetBounds(x, 4, b == EditParametersButton ? 100 : 70, 24);
     x += b->Width() + 2;
   }
-  SaveButton->SetBounds(x, 4, 24, 24);
   Label3->SetBounds(w / 2 + 2, 32, w / 2 - 160, 20);
   ComboBox1->SetBounds(w - 150, 32, 146, 22);
   const bool tall = eng::EditorObjectType == OT::Equation || eng::EditorObjectType == OT::Model;

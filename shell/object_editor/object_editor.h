@@ -16,6 +16,7 @@
 #include "engine/forms/forms_environment.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/form.h"
+#include "skin/form_decorator.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/standard_controls.h"
 
@@ -111,7 +112,8 @@ class TEditorForm : public qx::engine::TEngineForm, public engine::FreeListener 
   qx::TButton* NamesButton;
   qx::TButton* NewButton;
   qx::TButton* DelButton;
-  qx::TButton* SaveButton;  // the caption's "S"
+  // The caption decorator: a roll-up button and "S", which saves the model.
+  qx::skin::ToxForm* oxForm1;
   qx::TTreeView* TreeView1;
   qx::TListView* ListView1;
   qx::TMemo* Memo1;

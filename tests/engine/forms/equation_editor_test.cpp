@@ -273,6 +273,19 @@ TEST_F(EquationEditorTest, TheKeypadBuildsAnEquation) {
   EXPECT_FALSE(f.SyntaxMemo->Visible());
 }
 
+TEST_F(EquationEditorTest, ThePaintedCaptionNamesTheEquationAndHasNoButtons) {
+  EquationObject* eq = Equation("Y = A ;");
+  TEquationForm& f = Open(eq);
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  EXPECT_TRUE(f.FrameEmulated());
+  EXPECT_EQ(f.oxForm1->Caption(), eq->ShortName);
+  EXPECT_EQ(f.oxForm1->ItalicWords(), 0);
+  EXPECT_EQ(f.oxForm1->Options(), 0u);
+  for (const skin::TNCButton* b : f.oxForm1->AllButtons()) EXPECT_FALSE(b->ShowInCaption);
+  EXPECT_EQ(f.NCHitTest(QPoint(f.Width() / 2, 8)), HTCAPTION);
+}
+
 TEST_F(EquationEditorTest, TheSkinnedKeypadAnswersRealClicks) {
   EquationObject* eq = Equation("Y = A ;");
   TEquationForm& f = Open(eq);

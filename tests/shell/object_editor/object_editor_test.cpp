@@ -417,7 +417,13 @@ TEST_F(ObjectEditorTest, NamesAndParametersDialogsThenTheSaveButton) {
   EXPECT_EQ(ui.Texts(ScriptedInteraction::kModal),
             (std::vector<std::string>{eng::NamesForm()->Caption(), eng::VarsForm()->Caption()}));
   EXPECT_EQ(eng::EditorObjectType, OT::Variable);
-  e->SaveButton->Click();
+  // The caption's "S", clicked with the mouse.
+  e->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
+  const skin::TNCButton* save = e->oxForm1->CustomButton(0);
+  EXPECT_EQ(save->Caption, "S");
+  EXPECT_EQ(save->Hint, "Save Model");
+  qx::testing::ClickAt(e, QPoint(save->Left + save->Width / 2, save->Top + save->Height / 2));
   EXPECT_TRUE(host.saved);
   SetObjectEditorHost(nullptr);
 }

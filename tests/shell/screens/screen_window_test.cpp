@@ -517,10 +517,13 @@ TEST_F(ScreenWindowTest, SpreadsheetButtonsToggleTheToolBoxAndTheLinksBar) {
   f->LinksBar->Close();
   qx::ProcessMessagesNow();
   EXPECT_FALSE(f->LinksBar->Visible());
-  EXPECT_EQ(f->LinksButton->toolTip().toStdString(), "Show Link ToolBar");
-  qx::testing::ClickOn(f->LinksButton);
+  // The caption's "+", clicked with the mouse.
+  const skin::TNCButton* plus = f->oxForm1->CustomButton(0);
+  EXPECT_EQ(plus->Hint, "Show Link ToolBar");
+  const QPoint at(plus->Left + plus->Width / 2, plus->Top + plus->Height / 2);
+  qx::testing::ClickAt(f, at);
   EXPECT_TRUE(f->LinksBar->Visible());
-  qx::testing::ClickOn(f->LinksButton);
+  qx::testing::ClickAt(f, at);
   EXPECT_FALSE(f->LinksBar->Visible());
 }
 

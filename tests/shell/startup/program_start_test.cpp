@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -504,3 +506,44 @@ TEST_F(Program, StartButtonBuildsTheMenuOnceAndLoadAndGoLoads) {
   EXPECT_TRUE(eng::ProjectStarted);
   EXPECT_EQ(eng::ModelFileName, "macro");
 }
+
+namespace {
+
+TEST_F(Program, TheMainWindowStartsAsThePictureShapeAndIsRectangularOnceLoaded) {
+  record_ = false;
+  ASSERT_TRUE(Start(SampleWords()));
+  TRtgForm* rtg = RtgForm();
+  ASSERT_NE(rtg, nullptr);
+  rtg->Show();
+  // The start picture's size and shape, without caption or frame.
+  EXPECT_EQ(rtg->ClientWidth(), 179);
+  EXPECT_EQ(rtg->ClientHeight(), 181);
+  ASSERT_TRUE(rtg->HasWindowRgn());
+  const QRegion shape = rtg->WindowRgn();
+  const qx::TRect client = rtg->ClientRectInWindow();
+  EXPECT_TRUE(shape.contains(QPoint(client.Left + 90, client.Top + 90)));
+  EXPECT_FALSE(shape.contains(QPoint(client.Left + 2, client.Top + 2)));
+  EXPECT_FALSE(shape.contains(QPoint(rtg->Width() / 2, 8)));  // no caption
+  EXPECT_TRUE(rtg->oxForm1->RollUpButton()->ShowInCaption);
+  // The picture shows inside the shape.
+  const QImage shot = rtg->Client()->grab().toImage();
+  EXPECT_NE(shot.pixelColor(90, 120), QColor(Qt::white));
+  // Any spot of it drags the window.
+  const int left = rtg->Left();
+  QWindow* win = rtg->windowHandle();
+  const QPoint grip(client.Left + 90, client.Top + 100);
+  QTest::mousePress(win, Qt::LeftButton, {}, grip);
+  QTest::mouseMove(win, grip + QPoint(15, 0));
+  QTest::mouseRelease(win, Qt::LeftButton, {}, grip);
+  EXPECT_EQ(rtg->Left(), left + 15);
+
+  // Loading drops the picture: an ordinary window with its caption.
+  qx::TTimer::AdvanceTimers(1000);
+  ASSERT_TRUE(eng::CurrentProject);
+  EXPECT_FALSE(rtg->StartPictureShown());
+  EXPECT_FALSE(rtg->HasWindowRgn());
+  EXPECT_TRUE(rtg->mask().isEmpty());
+  EXPECT_EQ(rtg->NCHitTest(QPoint(rtg->Width() / 2, 8)), qx::HTCAPTION);
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+// The main window's start picture: 179 x 181 pixels on a white background
+// with one closed shape in its middle, which gives the window its shape
+// until the model application is loaded.
+
+#include <QImage>
+
+namespace qx::shell {
+
+constexpr int kStartPictureWidth = 179;
+constexpr int kStartPictureHeight = 181;
+QImage StartPicture();
+
+}  // namespace qx::shell
