@@ -23,6 +23,14 @@ std::deque<std::function<void()>>& PendingCalls() {
   return calls;
 }
 
+// Errors go to the installed log, else to the standard error stream.
+void Report(const std::string& text) {
+  if (ToxPersist::LogError)
+    ToxPersist::LogError(text);
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 std::string BlobHead(std::string_view name) {
   std::string head(kBlobNameSize, '\0');
   name = name.substr(0, kBlobNameSize - 1);
@@ -30,9 +38,6 @@ std::string BlobHead(std::string_view name) {
   return head + "03";
 }
 
-bool IsBlobProperty(const TPropInfo& p) {
-  return p.Type.Kind == TTypeKind::Class && !InheritsFrom(p.Type.ClassName, "TComponent");
-}
 
 std::string ProgramFile() { return ExtractFileName(ProgramFileName()); }
 
@@ -309,8 +314,7 @@ void ToxPersist::OwnerDestroyed(TComponent* sender) {
   try {
     Save();
   } catch (const std::exception& e) {
-    if (LogError) LogError(std::string("Saving the properties failed: ") + e.what());
-    else std::fprintf(stderr, "Saving the properties failed: %s\n", e.what());
+    Report(std::string("Saving the properties failed: ") + e.what());
   }
 }
 
@@ -389,16 +393,20 @@ void ToxPersist::Restore() {
 
 // ---- the per-item walk -------------------------------------------------------
 
-struct ToxPersist::Target {
-  TPersistent* object = nullptr;
-  const TPropInfo* prop = nullptr;
-  TControl* control = nullptr;  // for the pseudo-properties
-  bool parent = false;
-  bool bounds = false;
-  std::string valueName;
-};
+bool ToxPersist::IsBlobProperty(const TPropInfo& p) {
+  return p.Type.Kind == TTypeKind::Class && !InheritsFrom(p.Type.ClassName, "TComponent");
+}
 
-bool ToxPersist::ResolveLine(const std::string& line, Target& t) const {
+std::function<bool(ToxPersist&)> ToxPersist::SetupDialog;
+
+bool ToxPersist::ShowSetupDialog() { return SetupDialog ? SetupDialog(*this) : false; }
+
+std::string ToxPersist::SetupDialogCaption() const {
+  if (auto* form = dynamic_cast<const TCustomForm*>(Owner())) return form->Caption + " Setup Dialog";
+  return "oxPersistEdit";
+}
+
+bool ToxPersist::ResolveItem(const std::string& line, TResolvedItem& t) const {
   const std::string comp = GetItemField(line, 0), path = GetItemField(line, 1);
   t.valueName = GetItemField(line, 3);
   if (comp.empty() && path.empty() && t.valueName.empty()) return false;
@@ -557,8 +565,8 @@ void ToxPersist::SaveToStore(ToxRegFile& store, bool onlyOffered) {
   for (int i = 0; i < Items.Count(); ++i) {
     const std::string& line = Items[i];
     if (onlyOffered ? GetItemField(line, 7) != "1" : GetItemField(line, 6) == "1") continue;
-    Target t;
-    if (!ResolveLine(line, t)) continue;
+    TResolvedItem t;
+    if (!ResolveItem(line, t)) continue;
     try {
       if (t.prop && IsBlobProperty(*t.prop)) {
         const std::string blob = WriteObjectBlob(t.prop->GetObj ? t.prop->GetObj(*t.object) : nullptr);
@@ -569,7 +577,7 @@ void ToxPersist::SaveToStore(ToxRegFile& store, bool onlyOffered) {
         store.WriteString(t.valueName, PseudoText(*t.control, t.parent));
       }
     } catch (const std::exception& e) {
-      if (LogError) LogError(std::string("Saving \"") + line + "\": " + e.what());
+      Report(std::string("Saving \"") + line + "\": " + e.what());
     }
   }
 }
@@ -578,8 +586,8 @@ void ToxPersist::LoadFromStore(const ToxRegFile& store, bool onlyOffered) {
   for (int i = 0; i < Items.Count(); ++i) {
     const std::string& line = Items[i];
     if (onlyOffered && GetItemField(line, 7) != "1") continue;
-    Target t;
-    if (!ResolveLine(line, t) || !store.ValueExists(t.valueName)) continue;
+    TResolvedItem t;
+    if (!ResolveItem(line, t) || !store.ValueExists(t.valueName)) continue;
     try {
       if (t.prop && IsBlobProperty(*t.prop)) {
         const std::uint32_t size = store.GetDataSize(t.valueName);
@@ -592,7 +600,7 @@ void ToxPersist::LoadFromStore(const ToxRegFile& store, bool onlyOffered) {
         RestorePseudo(*t.control, t.parent, store.ReadString(t.valueName));
       }
     } catch (const std::exception& e) {
-      if (LogError) LogError(std::string("Restoring \"") + line + "\": " + e.what());
+      Report(std::string("Restoring \"") + line + "\": " + e.what());
       if (ShowExceptBox) ShowExceptBox("except");
     }
   }
@@ -623,7 +631,7 @@ void ToxPersist::SaveToRegistry(const std::string& key) {
     try {
       file.WriteString(section, v.Name, v.Type == oxrBinary ? "hex:" + ToHex(v.Data) : values.ReadString(v.Name));
     } catch (const std::exception& e) {
-      if (LogError) LogError(std::string("Saving \"") + v.Name + "\": " + e.what());
+      Report(std::string("Saving \"") + v.Name + "\": " + e.what());
     }
   }
 }
@@ -633,8 +641,8 @@ void ToxPersist::LoadFromRegistry(const std::string& key) {
   if (!reg.OpenKeyReadOnly(key)) return;
   ToxRegFile values;
   for (int i = 0; i < Items.Count(); ++i) {
-    Target t;
-    if (!ResolveLine(Items[i], t)) continue;
+    TResolvedItem t;
+    if (!ResolveItem(Items[i], t)) continue;
     try {
       const auto text = reg.ReadValue(t.valueName);
       if (!text) continue;
@@ -656,13 +664,13 @@ void ToxPersist::SaveToIni(const std::string& path) {
   for (int i = 0; i < Items.Count(); ++i) {
     const std::string& line = Items[i];
     if (GetItemField(line, 6) == "1") continue;
-    Target t;
-    if (!ResolveLine(line, t) || (t.prop && IsBlobProperty(*t.prop))) continue;
+    TResolvedItem t;
+    if (!ResolveItem(line, t) || (t.prop && IsBlobProperty(*t.prop))) continue;
     try {
       file.WriteString(file.Section, t.valueName,
                        t.prop ? PropertyToText(*t.object, *t.prop) : PseudoText(*t.control, t.parent));
     } catch (const std::exception& e) {
-      if (LogError) LogError(std::string("Saving \"") + line + "\": " + e.what());
+      Report(std::string("Saving \"") + line + "\": " + e.what());
     }
   }
 }
@@ -672,8 +680,8 @@ void ToxPersist::LoadFromIni(const std::string& path) {
   file.Section = StorageKey();
   for (int i = 0; i < Items.Count(); ++i) {
     const std::string& line = Items[i];
-    Target t;
-    if (!ResolveLine(line, t) || (t.prop && IsBlobProperty(*t.prop))) continue;
+    TResolvedItem t;
+    if (!ResolveItem(line, t) || (t.prop && IsBlobProperty(*t.prop))) continue;
     if (!file.ValueExists(file.Section, t.valueName)) continue;
     try {
       const std::string text = file.ReadString(file.Section, t.valueName, "");
@@ -682,7 +690,7 @@ void ToxPersist::LoadFromIni(const std::string& path) {
       else
         RestorePseudo(*t.control, t.parent, text);
     } catch (const std::exception& e) {
-      if (LogError) LogError(std::string("Restoring \"") + line + "\": " + e.what());
+      Report(std::string("Restoring \"") + line + "\": " + e.what());
       if (ShowExceptBox) ShowExceptBox("except");
     }
   }

@@ -105,6 +105,26 @@ class ToxPersist : public TComponent {
   void SaveToStore(ToxRegFile& store, bool onlyOffered);
   void LoadFromStore(const ToxRegFile& store, bool onlyOffered);
 
+  // What an item line names: the object and its published property, or a
+  // control and one of the pseudo-properties "Parent" and "Bounds".
+  struct TResolvedItem {
+    TPersistent* object = nullptr;
+    const TPropInfo* prop = nullptr;
+    TControl* control = nullptr;
+    bool parent = false;
+    bool bounds = false;
+    std::string valueName;
+  };
+  // False when the line is not taken into account or names nothing.
+  bool ResolveItem(const std::string& line, TResolvedItem& item) const;
+  static bool IsBlobProperty(const TPropInfo& prop);
+
+  // Opens the setup dialog for this component; true when it ended with OK.
+  // The caption is the owner form's caption and " Setup Dialog".
+  virtual bool ShowSetupDialog();
+  std::string SetupDialogCaption() const;
+  static std::function<bool(ToxPersist&)> SetupDialog;
+
   // Hooks the window layer sets: how a call is queued, how a failed restore
   // of a value is shown ("except"), and where errors are logged.
   static std::function<void(std::function<void()>)> QueueCall;
@@ -114,8 +134,6 @@ class ToxPersist : public TComponent {
   static void ProcessQueuedCalls();
 
  private:
-  struct Target;
-  bool ResolveLine(const std::string& line, Target& t) const;
   void OwnerDestroyed(TComponent* sender);
   void NormalizeFormItems();
   void Chain(bool on);
