@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "platform/core/ini_file.h"
+#include "platform/core/paths.h"
 #include "platform/ui/graphic_control.h"
 
 namespace qx {
@@ -68,6 +70,8 @@ void ToxSpace::paintEvent(QPaintEvent*) {
 // ---- system buttons ----------------------------------------------------------
 
 ToxDockbarSystemBtn::ToxDockbarSystemBtn(ToxDockBar* bar, TSystemGlyph glyph) : QWidget(bar), bar_(bar), glyph_(glyph) {
+  // No room until the layout gives it some.
+  resize(0, 0);
   hide();
 }
 
@@ -77,10 +81,10 @@ void ToxDockbarSystemBtn::SetGlyph(TSystemGlyph g) {
 }
 
 void ToxDockbarSystemBtn::paintEvent(QPaintEvent*) {
+  // A disabled button shows nothing: the bar shows through.
+  if (!isEnabled() || width() <= 0 || height() <= 0) return;
   QPainter p(this);
   FillRectOn(p, rect(), clBtnFace);
-  // A disabled button shows nothing.
-  if (!isEnabled() || width() <= 0 || height() <= 0) return;
   if (down_) {
     p.setPen(ToQColor(clBtnShadow));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -247,6 +251,19 @@ ToxDockBar::~ToxDockBar() {
   if (ToxPopupToolbar* popup = ToxPopupToolbar::Instance(false); popup && popup != this && popup->Source() == this)
     popup->ClosePopup();
   if (drag_.dragging) releaseMouse();
+  if ((options_ & opAutoSave) && !loading_) {
+    try {
+      TIniFile ini(PlaceFileName());
+      const std::string section = objectName().toStdString();
+      ini.WriteInteger(section, "FloatLeft", FloatLeft());
+      ini.WriteInteger(section, "FloatTop", FloatTop());
+      ini.WriteInteger(section, "FloatWidth", FloatWidth());
+      ini.WriteInteger(section, "FloatHeight", FloatHeight());
+      ini.WriteInteger(section, "Dock", dock_);
+    } catch (const std::exception&) {
+      // A settings folder without write access loses the place, not the program.
+    }
+  }
   if (floatWindow_) {
     floatWindow_->DetachBar();
     if (parentWidget() && parentWidget()->window() == floatWindow_) setParent(nullptr);
@@ -255,7 +272,23 @@ ToxDockBar::~ToxDockBar() {
   }
 }
 
+std::string ToxDockBar::PlaceFileName() {
+  return ConfigDir() + ExtractFileName(ProgramFileName()) + ".ini";
+}
+
 void ToxDockBar::Loaded() {
+  if (options_ & opAutoSave) {
+    // The place kept from the last run, kept on the screen.
+    const TIniFile ini(PlaceFileName());
+    const std::string section = objectName().toStdString();
+    const int w = ini.ReadInteger(section, "FloatWidth", FloatWidth());
+    const int h = ini.ReadInteger(section, "FloatHeight", FloatHeight());
+    const QRect screen = ScreenRect();
+    floatRect_ = QRect(std::min(ini.ReadInteger(section, "FloatLeft", FloatLeft()), screen.width() - w),
+                       std::min(ini.ReadInteger(section, "FloatTop", FloatTop()), screen.height() - h), w, h);
+    const int d = ini.ReadInteger(section, "Dock", dock_);
+    if (d >= dkFloat && d <= dkRight) SetDock(static_cast<TDockAlign>(d));
+  }
   loading_ = false;
   EnsureFloatWindow();
   ApplyDock();
@@ -711,6 +744,8 @@ void ToxDockBar::mouseDoubleClickEvent(QMouseEvent* e) {
 void ToxDockBar::paintEvent(QPaintEvent*) {
   using namespace skin;
   QImage image(size(), QImage::Format_RGB32);
+  {
+  // The canvas finishes its drawing when it goes.
   TCanvas canvas(&image);
   const TRect r{0, 0, width(), height()};
   static const ToxBackgroundStyle kStyles[] = {oxbSolid, oxbPictureClip, oxbPictureStretch, oxbPicturePattern, oxbGradient,
@@ -744,6 +779,7 @@ void ToxDockBar::paintEvent(QPaintEvent*) {
   } else if (resolvedStyle_ == oxdWin31 ||
              (resolvedStyle_ > 1 && !(options_ & opSizeable) && !FrameMetrics().NewStyleControls)) {
     DrawFrame3D(canvas, f, clBtnHighlight, 1, clBtnShadow);
+  }
   }
   QPainter p(this);
   p.drawImage(0, 0, image);

@@ -130,8 +130,11 @@ class ToxDockBar : public QWidget {
   explicit ToxDockBar(QWidget* homeParent);
   ~ToxDockBar() override;
 
-  // Runs once the owner has set the properties: the place is applied.
+  // Runs once the owner has set the properties: the place is applied (with
+  // opAutoSave first read from the program's INI file, section the bar's
+  // object name; written back when the bar goes).
   void Loaded();
+  static std::string PlaceFileName();
 
   std::string Caption() const { return caption_; }
   void SetCaption(const std::string& c);

@@ -273,3 +273,53 @@ TEST(DockBarOverflow, HeldScrollButtonRepeats) {
 
 }  // namespace
 }  // namespace qx
+
+namespace qx {
+namespace {
+
+TEST(DockBarPaint, FrameRingsGripAndSeparators) {
+  struct Case {
+    TDockBarStyle style;
+    TColor outer, inner;  // pixels (0, h/2) and (1, h/2)
+    bool grip;
+  };
+  const Case cases[] = {
+      {oxdWin31, clWindowFrame, clBtnHighlight, false},
+      {oxdWin97, clBtnShadow, clBtnHighlight, false},
+      {oxdWin98, clBtnShadow, clBtnHighlight, true},
+      {oxdWin2K, clBtnFace, clBtnFace, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    QWidget home;
+    home.setGeometry(100, 100, 300, 100);
+    auto* bar = new ToxDockBar(&home);
+    bar->SetStyle(c.style);
+    auto* a = new QWidget(bar);
+    a->setGeometry(0, 0, 22, 22);
+    auto* space = new ToxSpace(bar);
+    space->setGeometry(22, 0, 10, 22);
+    auto* b = new QWidget(bar);
+    b->setGeometry(32, 0, 22, 22);
+    bar->Loaded();
+    home.show();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->DockHeight(), 30);  // 22-pixel controls and 4-pixel borders
+    const QImage img = bar->grab().toImage();
+    const int y = img.height() / 2;
+    EXPECT_EQ(img.pixelColor(0, y), ToQColor(c.outer));
+    EXPECT_EQ(img.pixelColor(1, y), ToQColor(c.inner));
+    // The grip: two raised bars 3 pixels thick, 4 pixels in.
+    EXPECT_EQ(img.pixelColor(4, y) == ToQColor(clBtnHighlight), c.grip);
+    const int lead = c.grip ? 4 + 8 : 4;
+    EXPECT_EQ(a->x(), lead);
+    // A separator in the row is an etched vertical line from the etched looks on.
+    const QImage sep = space->grab().toImage();
+    const bool etched = c.style != oxdWin31;
+    EXPECT_EQ(sep.pixelColor(5, 11) == ToQColor(clBtnShadow), etched);
+    EXPECT_EQ(sep.pixelColor(6, 11) == ToQColor(clBtnHighlight), etched);
+  }
+}
+
+}  // namespace
+}  // namespace qx
