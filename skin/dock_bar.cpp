@@ -505,13 +505,25 @@ void ToxDockBar::Realign() {
     ArrangeDocked();
 }
 
+std::vector<int> ToxDockBar::SortControls(const std::vector<QWidget*>& controls, const std::vector<TDockItem>& items) {
+  const std::vector<int> order = SortDockItems(items);
+  sorted_.clear();
+  for (int i : order) sorted_.push_back(controls[static_cast<std::size_t>(i)]);
+  return order;
+}
+
+TDockLayoutParams ToxDockBar::LayoutParams() const {
+  TDockLayoutParams p;
+  p.SpacesSize = spacesSize_;
+  p.GapSize = gapSize_;
+  return p;
+}
+
 void ToxDockBar::ArrangeDocked() {
   arranging_ = true;
   const std::vector<QWidget*> controls = LayoutChildren();
   std::vector<TDockItem> items = Items(controls);
-  const std::vector<int> order = SortDockItems(items);
-  sorted_.clear();
-  for (int i : order) sorted_.push_back(controls[static_cast<std::size_t>(i)]);
+  const std::vector<int> order = SortControls(controls, items);
   hidden_.clear();
   const bool horizontal = Horizontal();
   if (options_ & opAutoSize) {
@@ -525,9 +537,7 @@ void ToxDockBar::ArrangeDocked() {
   if (resolvedStyle_ == oxdWin98) (horizontal ? r.Left : r.Top) += std::max(gapSize_, 2) + 6;
   r = {r.Left + borderWidth_, r.Top + borderWidth_, r.Right - borderWidth_, r.Bottom - borderWidth_};
   if (options_ & opAutoAlign) {
-    TDockLayoutParams p;
-    p.SpacesSize = spacesSize_;
-    p.GapSize = gapSize_;
+    TDockLayoutParams p = LayoutParams();
     p.ScrollOffset = scrollOffset_;
     if (OverflowInForce()) p.Overflow = scrollButtons_ ? TOverflow::Scroll : moreButton_ ? TOverflow::More : TOverflow::None;
     const TDockedLayout l = LayoutDocked(items, order, r, horizontal, p, true);
@@ -564,12 +574,8 @@ void ToxDockBar::ArrangeFloating() {
   arranging_ = true;
   const std::vector<QWidget*> controls = LayoutChildren();
   std::vector<TDockItem> items = Items(controls);
-  const std::vector<int> order = SortDockItems(items);
-  sorted_.clear();
-  for (int i : order) sorted_.push_back(controls[static_cast<std::size_t>(i)]);
-  TDockLayoutParams p;
-  p.SpacesSize = spacesSize_;
-  p.GapSize = gapSize_;
+  const std::vector<int> order = SortControls(controls, items);
+  TDockLayoutParams p = LayoutParams();
   QSize room = size();
   if ((options_ & opAutoSize) && floatWindow_) {
     if (!userSizing_) shapes_ = FloatShapes(items, order, p);
@@ -592,9 +598,7 @@ void ToxDockBar::BeginUserSizing(bool vertical) {
   verticalSizing_ = vertical;
   const std::vector<QWidget*> controls = LayoutChildren();
   const std::vector<TDockItem> items = Items(controls);
-  TDockLayoutParams p;
-  p.SpacesSize = spacesSize_;
-  p.GapSize = gapSize_;
+  TDockLayoutParams p = LayoutParams();
   shapes_ = FloatShapes(items, SortDockItems(items), p);
 }
 
@@ -603,9 +607,7 @@ void ToxDockBar::EndUserSizing() { userSizing_ = false; }
 QSize ToxDockBar::NaturalSize(bool horizontal) {
   std::vector<QWidget*> controls = LayoutChildren();
   std::vector<TDockItem> items = Items(controls);
-  TDockLayoutParams p;
-  p.SpacesSize = spacesSize_;
-  p.GapSize = gapSize_;
+  TDockLayoutParams p = LayoutParams();
   const TDockedLayout l = LayoutDocked(items, SortDockItems(items), {0, 0, 1 << 20, 1 << 20}, horizontal, p, false);
   return QSize(l.Measured.Width + 2 * borderWidth_, l.Measured.Height + 2 * borderWidth_);
 }

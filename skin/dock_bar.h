@@ -242,6 +242,9 @@ class ToxDockBar : public QWidget {
   std::vector<QWidget*> LayoutChildren() const;
   std::vector<TDockItem> Items(const std::vector<QWidget*>& controls) const;
   void Apply(const std::vector<QWidget*>& controls, const std::vector<TDockItem>& items);
+  // The reading order of the controls, kept as SortedControls.
+  std::vector<int> SortControls(const std::vector<QWidget*>& controls, const std::vector<TDockItem>& items);
+  TDockLayoutParams LayoutParams() const;
   void EnsureFloatWindow();
   void FloatWindowMoved();
   QSize NaturalSize(bool horizontal);

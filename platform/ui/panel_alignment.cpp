@@ -64,11 +64,15 @@ void SetWidgetAlign(QWidget* w, TAlign align) {
 QRect AlignChildren(QWidget* parent, QRect room) {
   if (room.isNull() || room.isEmpty()) room = parent->rect();
   if (parent->property(kSuspendProperty).toInt() > 0) return room;
+  return AlignChildren(parent, room, [](const QWidget* w) { return w->isHidden() ? alNone : WidgetAlign(w); });
+}
+
+QRect AlignChildren(QWidget* parent, QRect room, const std::function<TAlign(const QWidget*)>& alignOf) {
   // Top and bottom first, then the sides of what is left, then the client.
   for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
     for (QObject* o : parent->children()) {
       auto* w = qobject_cast<QWidget*>(o);
-      if (!w || w->isWindow() || w->isHidden() || WidgetAlign(w) != pass) continue;
+      if (!w || w->isWindow() || alignOf(w) != pass) continue;
       switch (pass) {
         case alTop:
           w->setGeometry(room.left(), room.top(), room.width(), w->height());

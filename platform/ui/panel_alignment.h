@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 
 namespace qx {
 
@@ -21,8 +22,11 @@ TAlign WidgetAlign(const QWidget* w);
 // Sets the alignment and realigns the parent.
 void SetWidgetAlign(QWidget* w, TAlign align);
 // Aligns Parent's aligned children inside Room (the parent's rectangle when
-// empty); answers what is left for the unaligned ones.
+// empty); answers what is left for the unaligned ones. AlignOf tells a
+// child's alignment (by default what SetWidgetAlign gave it, alNone for a
+// hidden child).
 QRect AlignChildren(QWidget* parent, QRect room = {});
+QRect AlignChildren(QWidget* parent, QRect room, const std::function<TAlign(const QWidget*)>& alignOf);
 // While held, the parent does not realign (several changes at once).
 class TAlignSuspender {
  public:

@@ -491,6 +491,21 @@ TEST_F(ScreensInTheProgram, ShowingTheScreenTakesEveryViewIntoTheMainWindow) {
 namespace qx::shell::testing {
 namespace {
 
+// A spreadsheet window inside the main window, Size of it wide and high.
+TSpread2Form* OpenSpreadsheetWindow(double size) {
+  auto* sheet = static_cast<SpreadObject*>(eng::NewObject(eng::ObjectType::Spreadsheet));
+  sheet->FormStyle = 1;
+  sheet->SetSize(0.0, 0.0, size, size);
+  qx::ProcessMessagesNow();
+  return sheet->Form2;
+}
+
+// The centre of the caption's "+" (window pixels).
+QPoint PlusButtonCentre(TSpread2Form* f) {
+  const skin::TNCButton* plus = f->oxForm1->CustomButton(0);
+  return QPoint(plus->Left + plus->Width / 2, plus->Top + plus->Height / 2);
+}
+
 // The spreadsheet frame's buttons under the mouse: the "Links" bar's tool-box
 // button puts the tool box away and brings it back, and the caption's "+"
 // brings back a "Links" bar that the user closed.
@@ -499,12 +514,8 @@ TEST_F(ScreenWindowTest, SpreadsheetButtonsToggleTheToolBoxAndTheLinksBar) {
   views.ToolBox = [&] { toolBox = true; };
   views.ToolBoxShows = [&] { return toolBox; };
   views.ToolBoxHide = [&] { toolBox = false; };
-  auto* sheet = static_cast<SpreadObject*>(eng::NewObject(eng::ObjectType::Spreadsheet));
-  sheet->FormStyle = 1;
-  sheet->SetSize(0.0, 0.0, 0.5, 0.5);
-  ASSERT_NE(sheet->Form2, nullptr);
-  qx::ProcessMessagesNow();
-  TSpread2Form* f = sheet->Form2;
+  TSpread2Form* f = OpenSpreadsheetWindow(0.5);
+  ASSERT_NE(f, nullptr);
   ASSERT_FALSE(f->LinksBar->isHidden());
   ASSERT_TRUE(f->LinksBar->FloatWindow()->isVisible());
 
@@ -521,9 +532,8 @@ TEST_F(ScreenWindowTest, SpreadsheetButtonsToggleTheToolBoxAndTheLinksBar) {
   qx::ProcessMessagesNow();
   EXPECT_FALSE(f->LinksBar->FloatWindow()->isVisible());
   // The caption's "+", clicked with the mouse.
-  const skin::TNCButton* plus = f->oxForm1->CustomButton(0);
-  EXPECT_EQ(plus->Hint, "Show Link ToolBar");
-  const QPoint at(plus->Left + plus->Width / 2, plus->Top + plus->Height / 2);
+  EXPECT_EQ(f->oxForm1->CustomButton(0)->Hint, "Show Link ToolBar");
+  const QPoint at = PlusButtonCentre(f);
   qx::testing::ClickAt(f, at);
   EXPECT_TRUE(f->LinksBar->FloatWindow()->isVisible());
   qx::testing::ClickAt(f, at);
@@ -533,17 +543,12 @@ TEST_F(ScreenWindowTest, SpreadsheetButtonsToggleTheToolBoxAndTheLinksBar) {
 // The "Links" bar floats at the lower right of the window's client area, 40
 // pixels in, in a window of its own with a painted caption "Links".
 TEST_F(ScreenWindowTest, SpreadsheetLinksBarFloatsAtTheLowerRight) {
-  auto* sheet = static_cast<SpreadObject*>(eng::NewObject(eng::ObjectType::Spreadsheet));
-  sheet->FormStyle = 1;
-  sheet->SetSize(0.0, 0.0, 0.6, 0.6);
-  ASSERT_NE(sheet->Form2, nullptr);
-  qx::ProcessMessagesNow();
-  TSpread2Form* f = sheet->Form2;
+  TSpread2Form* f = OpenSpreadsheetWindow(0.6);
+  ASSERT_NE(f, nullptr);
   qx::TDockForm* w = f->LinksBar->FloatWindow();
   ASSERT_TRUE(w->isVisible());
   // Hidden and shown again by the caption's "+", it goes to its place anew.
-  const skin::TNCButton* plus = f->oxForm1->CustomButton(0);
-  const QPoint at(plus->Left + plus->Width / 2, plus->Top + plus->Height / 2);
+  const QPoint at = PlusButtonCentre(f);
   qx::testing::ClickAt(f, at);
   qx::testing::ClickAt(f, at);
   ASSERT_TRUE(w->isVisible());
