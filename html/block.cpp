@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "html/block_variants.h"
+#include "html/builtin_pictures.h"
+#include "html/gif_image.h"
 #include "html/text_section.h"
 
 namespace qx::html {
@@ -46,6 +48,22 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
       DisplayNone(source.DisplayNone),
       TagClass(source.TagClass) {
   Content.IsAbsolute = source.Content.IsAbsolute;
+  BackgroundPos[0] = source.BackgroundPos[0];
+  BackgroundPos[1] = source.BackgroundPos[1];
+  // Printed backgrounds only when the print asks for them.
+  if (source.BackgroundImageObj && owner && owner->PrintTableBackground) {
+    std::unique_ptr<TFloatingObj> copy = source.BackgroundImageObj->CreateCopy(owner);
+    BackgroundImageObj.reset(static_cast<TImageObj*>(copy.release()));
+  }
+}
+
+void TBlock::SetBackgroundImage(const TProperties& properties) {
+  // The body's background is the page's.
+  if (dynamic_cast<const TBodyBlock*>(this)) return;
+  std::string name;
+  if (!properties.GetBackgroundImage(name) || name.empty()) return;
+  BackgroundImageObj = TImageObj::CreateBackground(OwnerList, name);
+  properties.GetBackgroundPosition(properties.EmSize, properties.ExSize, BackgroundPos);
 }
 
 TSectionBase* TBlock::CreateCopy(TSectionList* owner) const { return new TBlock(owner, *this); }
@@ -240,6 +258,15 @@ int TBlock::Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int wi
   else
     Content.LayoutBlockContent(canvas, contentX, TopY, xRef, yRef, ContentWidth, b.Height, contentMax, docIndex);
   IndexCount = docIndex - FirstIndex;
+  if (BackgroundImageObj && OwnerList && OwnerList->ShowImages) {
+    BackgroundImageObj->SizeFor(OwnerList, canvas, nullptr, 100);
+    if (BackgroundImageObj->Picture == &ErrorImageBitmap()) {
+      BackgroundImageObj.reset();
+    } else {
+      BackgroundImageObj->SizeFixed = true;
+      NeedsBackgroundTiles = true;
+    }
+  }
   maxWidth = contentMax + sides;
   if (Position != kPositionStatic) maxWidth += LeftOffset - b.MarginRight;
   ContentBottomY = std::max(TopY, Content.ContentBottom - (Position == kPositionRelative ? TopOffset : 0));
@@ -294,6 +321,21 @@ void TBlock::PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y) 
     if (height > 0)
       canvas.FillRect({padding.Left, top, padding.Right, top + height}, static_cast<TColorRef>(b.BackgroundColor));
   }
+  if (BackgroundImageObj && OwnerList && OwnerList->ShowImages) {
+    try {
+      if (NeedsBackgroundTiles && BackgroundImageObj->Picture != &DefaultImageBitmap()) {
+        const int h = (FloatSide == kFloatNone ? ContentBottomY : PaintBottom) + b.PaddingTop + b.PaddingBottom - TopY;
+        BuildBackgroundTiles(b.PaddingLeft + ContentWidth + b.PaddingRight, h);
+        NeedsBackgroundTiles = false;
+      }
+      if (TiledImage && !NeedsBackgroundTiles && padding.Bottom > clip.Top - 2 && padding.Top < clip.Bottom)
+        canvas.StretchPicture(
+            {padding.Left, padding.Top, padding.Left + TiledImage->Width(), padding.Top + TiledImage->Height()},
+            *TiledImage, TilesCoverAll ? nullptr : TiledMask.get());
+    } catch (...) {
+      // The box is painted without its picture.
+    }
+  }
   if (HasBorder) {
     const auto color = static_cast<TColorRef>(b.BorderColor != NoColor ? b.BorderColor : TextColor);
     if (b.BorderTopWidth > 0) canvas.FillRect({border.Left, border.Top, border.Right, padding.Top}, color);
@@ -301,6 +343,61 @@ void TBlock::PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y) 
     if (b.BorderLeftWidth > 0) canvas.FillRect({border.Left, padding.Top, padding.Left, padding.Bottom}, color);
     if (b.BorderRightWidth > 0) canvas.FillRect({padding.Right, padding.Top, border.Right, padding.Bottom}, color);
   }
+}
+
+void TBlock::BuildBackgroundTiles(int w, int h) {
+  TiledImage.reset();
+  TiledMask.reset();
+  // A box larger than any picture the engine reads keeps its colour only.
+  if (!BackgroundImageObj || w <= 0 || h <= 0 || static_cast<std::int64_t>(w) * h > MaxPicturePixels) return;
+  const TBitmap* image = nullptr;
+  const TBitmap* mask = nullptr;
+  if (TGIFImage* gif = BackgroundImageObj->Gif()) {
+    image = gif->FirstFrameBitmap();
+    mask = gif->FirstFrameMask();
+  } else {
+    image = dynamic_cast<const TBitmap*>(BackgroundImageObj->Picture);
+    mask = BackgroundImageObj->Mask;
+  }
+  // A picture without pixels has nothing to tile (and no size to step by).
+  if (!image || image->Empty()) return;
+  if (mask && (mask->Width() < image->Width() || mask->Height() < image->Height())) mask = nullptr;
+  TilesCoverAll = !mask && BackgroundPos[0].Repeat && BackgroundPos[1].Repeat;
+  TiledImage = std::make_unique<TBitmap>(w, h, 24);
+  if (!TilesCoverAll) {
+    TiledMask = TBitmap::NewMask(w, h);
+    if (!mask)
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) TiledMask->SetIndex(x, y, 1);
+  }
+  auto start = [](const qx::html::BackgroundPos& p, int area, int size) {
+    int s = 0;
+    switch (p.Kind) {
+      case bpTop:
+      case bpLeft: s = 0; break;
+      case bpCenter: s = (area >> 1) - (size >> 1); break;
+      case bpBottom:
+      case bpRight: s = area - size; break;
+      case bpPercent:
+        s = static_cast<int>(std::clamp<long long>(static_cast<long long>(area - size) * p.Value / 100, -size, area));
+        break;
+      default: s = p.Value; break;
+    }
+    s = std::clamp(s, -size, area);
+    if (p.Repeat)
+      while (s > 0) s -= size;
+    return s;
+  };
+  const int iw = image->Width(), ih = image->Height();
+  const int x0 = start(BackgroundPos[0], w, iw), y0 = start(BackgroundPos[1], h, ih);
+  const int x1 = BackgroundPos[0].Repeat ? w : x0 + 1, y1 = BackgroundPos[1].Repeat ? h : y0 + 1;
+  for (int ty = y0; ty < y1; ty += ih)
+    for (int tx = x0; tx < x1; tx += iw)
+      for (int y = std::max(0, ty); y < std::min(h, ty + ih); ++y)
+        for (int x = std::max(0, tx); x < std::min(w, tx + iw); ++x) {
+          TiledImage->SetPixel(x, y, image->Pixel(x - tx, y - ty));
+          if (TiledMask) TiledMask->SetIndex(x, y, mask && mask->MaskTransparent(x - tx, y - ty) ? 1 : 0);
+        }
 }
 
 int TBlock::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef, int yRef) {

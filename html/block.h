@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "html/floating_objects.h"
 #include "html/section_base.h"
 #include "html/section_list.h"
 #include "html/style_values.h"
@@ -64,6 +65,9 @@ class TBlock : public TSectionBase {
   void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) override;
   void RegisterPositions() override;
   virtual int ResolveWidth(THtmlCanvas& canvas, int width, int availableHeight, int autoCount);
+  // The background picture that the properties name (none for the body,
+  // whose background is the page's), placed and repeated as they say.
+  void SetBackgroundImage(const TProperties& properties);
 
   bool IsAbsolute() const { return Position == kPositionAbsolute; }
 
@@ -91,12 +95,24 @@ class TBlock : public TSectionBase {
   int ContentBottomY = 0;
   std::string Title;
   THtmlRect BorderRect;
+  // The background picture, or null; its place and repetition per axis
+  // (x first).
+  std::unique_ptr<TImageObj> BackgroundImageObj;
+  qx::html::BackgroundPos BackgroundPos[2];
+  bool NeedsBackgroundTiles = false;
+  // The background tiled over the padding box, and where it is transparent
+  // (white); no mask when the tiles cover everything.
+  std::unique_ptr<TBitmap> TiledImage;
+  std::unique_ptr<TBitmap> TiledMask;
+  bool TilesCoverAll = false;
 
  protected:
   void BuildPaintOrder();
 
  private:
   void PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y);
+  // Tiles the background picture over a box of W x H pixels.
+  void BuildBackgroundTiles(int w, int h);
 };
 
 }  // namespace qx::html

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "html/builtin_pictures.h"
 #include "html/html_symbols.h"
 #include "platform/core/text.h"
 
@@ -80,12 +81,27 @@ TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
       ListKind(source.ListKind),
       ItemNumber(source.ItemNumber),
       Bullet(source.Bullet),
-      MarkerFont(std::make_unique<TMyFont>(*source.MarkerFont)) {}
+      MarkerFont(std::make_unique<TMyFont>(*source.MarkerFont)) {
+  if (source.MarkerImage) {
+    std::unique_ptr<TFloatingObj> copy = source.MarkerImage->CreateCopy(owner);
+    MarkerImage.reset(static_cast<TImageObj*>(copy.release()));
+  }
+}
 
 TSectionBase* TBlockLI::CreateCopy(TSectionList* owner) const { return new TBlockLI(owner, *this); }
 
+void TBlockLI::SetMarkerImage(const TProperties& properties) {
+  const std::string name = properties.GetBulletImage();
+  if (!name.empty()) MarkerImage = TImageObj::CreateBackground(OwnerList, name);
+}
+
 int TBlockLI::Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
                      IndentManagerBasic& indents, int& maxWidth, int& docIndex) {
+  if (MarkerImage) {
+    MarkerImage->SizeFor(OwnerList, canvas, nullptr, 100);
+    // A picture that cannot be had leaves the item its bullet.
+    if (MarkerImage->Picture == &ErrorImageBitmap()) MarkerImage.reset();
+  }
   MarkerBaselineY = 0;
   if (OwnerList) OwnerList->MarkerBaseline = &MarkerBaselineY;
   struct Restore {
@@ -100,10 +116,16 @@ int TBlockLI::Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int 
 int TBlockLI::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
                     int yRef) {
   const int result = TBlock::Paint(canvas, clip, indents, x, xRef, yRef);
-  if (MarkerBaselineY <= 0 || DisplayNone || Visibility == 1 || ListKind == kDefinitionList) return result;
+  if (MarkerBaselineY <= 0 || DisplayNone || Visibility == 1) return result;
   const int y = MarkerBaselineY - (OwnerList ? OwnerList->YOffset : 0);
   if (y < clip.Top - 50 || y > clip.Bottom + 50) return result;
   const int X = x + ContentIndent;
+  if (MarkerImage && MarkerImage->Picture && MarkerImage->Picture != &DefaultImageBitmap() && OwnerList &&
+      OwnerList->ShowImages) {
+    MarkerImage->DrawPicture(canvas, X - 16, y - MarkerImage->ObjHeight, MarkerImage->Picture, MarkerImage->Mask);
+    return result;
+  }
+  if (ListKind == kDefinitionList) return result;
   const auto color = static_cast<TColorRef>(MarkerFont->Color);
   switch (Bullet) {
     case bsBlank:
@@ -260,6 +282,13 @@ TTableBlock::TTableBlock(TSectionList* owner, const TProperties* properties, TCe
             FloatSide = kFloatRight;
           break;
         case syBgcolor: HasAttrBgColor = ParseColor(a.Text, false, AttrBgColor); break;
+        case syBackground:
+          if (!BackgroundImageObj && !a.Text.empty()) {
+            BackgroundImageObj = TImageObj::CreateBackground(owner, a.Text);
+            BackgroundPos[0] = {bpLength, 0, true};
+            BackgroundPos[1] = {bpLength, 0, true};
+          }
+          break;
         case syWidth:
           if (!percent) {
             WidthAttr = number;
@@ -361,7 +390,7 @@ int TTableBlock::ResolveWidth(THtmlCanvas& canvas, int width, int availableHeigh
   }
   if (HasAttrBgColor && b.BackgroundColor == NoColor) b.BackgroundColor = AttrBgColor;
   if (Table) {
-    Table->HasBackground = b.BackgroundColor != NoColor;
+    Table->HasBackground = b.BackgroundColor != NoColor && !BackgroundImageObj;
     Table->BackgroundColor = b.BackgroundColor;
     Table->SpecWidth = 0;
     Table->SpecWidthPercent = false;

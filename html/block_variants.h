@@ -55,11 +55,15 @@ class TBlockLI : public TBlock {
              IndentManagerBasic& indents, int& maxWidth, int& docIndex) override;
   int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
             int yRef) override;
+  // The list-style image that the properties name, when they name one.
+  void SetMarkerImage(const TProperties& properties);
 
   std::uint8_t ListKind = kOrderedList;
   int ItemNumber = 1;
   TBulletStyle Bullet = bsBlank;
   std::unique_ptr<TMyFont> MarkerFont;
+  // The list-style-image, drawn in place of the bullet; null for none.
+  std::unique_ptr<TImageObj> MarkerImage;
   int MarkerBaselineY = 0;
 };
 

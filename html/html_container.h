@@ -5,6 +5,9 @@
 // pixels; a rectangle covers Left..Right-1 and Top..Bottom-1.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "platform/core/font_metrics_service.h"
 
 namespace qx::html {
+
+class ThvPanel;
 
 struct THtmlPoint {
   int X = 0;
@@ -65,16 +70,91 @@ class THtmlCanvas {
   virtual void StretchPicture(const THtmlRect& dest, const TBitmap& picture, const TBitmap* mask) = 0;
 };
 
+// The window controls of a page's forms.
+enum class TFormWindowKind { Edit, Button, CheckBox, RadioButton, ListBox, ComboBox, Memo };
+
+// Key codes a form window reports with OnKeyDown and OnKeyPress.
+constexpr int kKeyReturn = 13, kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28;
+
+// A window control on the document's window, as the page's form controls
+// use it. Sizes are the outer size unless said otherwise. A move or a show
+// asked for while the window paints takes effect once painting is over.
+class TFormWindow {
+ public:
+  virtual ~TFormWindow() = default;
+  virtual int Left() const = 0;
+  virtual int Top() const = 0;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual int ClientWidth() const = 0;
+  virtual int ClientHeight() const = 0;
+  virtual void SetSize(int width, int height) = 0;
+  // The size of the part inside the frame (and scroll bars); -1 keeps one.
+  virtual void SetClientSize(int width, int height) = 0;
+  virtual void MoveTo(int x, int y) = 0;
+  virtual bool Visible() const = 0;
+  virtual void SetVisible(bool visible) = 0;
+  virtual bool Focused() const = 0;
+  virtual void SetFocus() = 0;
+  // Width of the system's vertical scroll bar.
+  virtual int ScrollBarWidth() const = 0;
+
+  // Edit and memo text; button caption.
+  virtual std::string Text() const = 0;
+  virtual void SetText(const std::string& text) = 0;
+  virtual void SetMaxLength(int length) = 0;
+  virtual void SetPassword(bool password) = 0;
+  // Check box and radio button.
+  virtual bool Checked() const = 0;
+  virtual void SetChecked(bool checked) = 0;
+  // List box and drop-down list.
+  virtual void SetItems(const std::vector<std::string>& items) = 0;
+  virtual int Count() const = 0;
+  virtual std::string Item(int index) const = 0;
+  virtual int ItemIndex() const = 0;  // the current item, -1 for none
+  virtual void SetItemIndex(int index) = 0;
+  virtual void SetMultiSelect(bool multi) = 0;
+  virtual bool Selected(int index) const = 0;
+  virtual void SetSelected(int index, bool selected) = 0;
+  virtual int TopIndex() const = 0;
+  virtual void SetTopIndex(int index) = 0;
+  // Memo: 0 no wrapping and both scroll bars, 1 and 2 word wrap and a
+  // vertical scroll bar.
+  virtual void SetWrap(int wrap) = 0;
+  // The lines as shown, soft line ends included.
+  virtual std::vector<std::string> DisplayedLines() const = 0;
+  virtual void SetCaretToStart() = 0;
+
+  // Events of the user's doing.
+  std::function<void()> OnEnter;
+  std::function<void()> OnExit;
+  std::function<void()> OnClick;
+  // A typed character; true swallows it.
+  std::function<bool(char key)> OnKeyPress;
+  // A key went down; true when it was dealt with.
+  std::function<bool(int key)> OnKeyDown;
+};
+
 // The window that a document is painted for.
 class THtmlContainer {
  public:
   virtual ~THtmlContainer() = default;
+  // A new panel window inside this one, out of sight; the engine's plain
+  // panel (no window) unless the window layer makes a real one.
+  virtual std::unique_ptr<ThvPanel> CreatePanel();
   // Marks a rectangle of the window for repainting (with its background
   // erased first when Erase is set).
   virtual void InvalidateRect(const THtmlRect& r, bool erase) = 0;
   // Shows one of the engine's cursors (HandCursor ... DownOnlyCursor), or
   // the ordinary arrow for 0.
   virtual void SetCursor(int number) = 0;
+  // A window control of a form on this window, in the font, out of sight
+  // until a paint places it; null for windows that have none.
+  virtual std::unique_ptr<TFormWindow> CreateFormWindow(TFormWindowKind kind, const TFontSpec& font) {
+    (void)kind;
+    (void)font;
+    return nullptr;
+  }
 };
 
 }  // namespace qx::html

@@ -226,6 +226,8 @@ TSectionList::TSectionList() : TCell(this) {
 
 TSectionList::TSectionList(const TSectionList& source, bool forPrinting) : TCell(this) {
   PrintTableBackground = source.PrintTableBackground;
+  ImageCache = source.ImageCache;
+  Printing = forPrinting;
   for (const auto& s : source.Items) Add(std::unique_ptr<TSectionBase>(s->CreateCopy(this)));
   OwnerTag = source.OwnerTag;
   ShowImages = source.ShowImages;
@@ -239,6 +241,14 @@ TSectionList::TSectionList(const TSectionList& source, bool forPrinting) : TCell
   LinkColor = source.LinkColor;
   PrintMonochromeBlack = source.PrintMonochromeBlack;
   PaintPanel = source.PaintPanel;
+  Owner = source.Owner;
+  BitmapRequest = source.BitmapRequest;
+  ImageRequest = source.ImageRequest;
+  ExpandNameRequest = source.ExpandNameRequest;
+  ExpandFileName = source.ExpandFileName;
+  PanelCreate = source.PanelCreate;
+  PanelDestroy = source.PanelDestroy;
+  PanelPrint = source.PanelPrint;
   BackgroundChanged = source.BackgroundChanged;
   BackgroundColor = source.BackgroundColor;
   LinksActive = source.LinksActive;
@@ -252,8 +262,23 @@ TSectionList::~TSectionList() {
 }
 
 int TSectionList::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) {
+  if (AnimationTimer) AnimationTimer->SetEnabled(false);
   for (const auto& form : Forms) form->FitControls(canvas);
   const int h = TCell::DoLayout(canvas, y, width, availableHeight, maxWidth, docIndex);
+  // Every layout restarts every animation at its first frame.
+  for (TGIFImage* gif : AnimatedImages) {
+    gif->SelectFrame(1);
+    gif->SetAnimating(false);
+    if (!Printing) gif->SetAnimating(true);
+  }
+  if (!Printing && !AnimationTimer && CreateAnimationTimer) {
+    AnimationTimer = CreateAnimationTimer([this] {
+      AnimationTick();
+      if (AnimationTimer) AnimationTimer->SetInterval(AnimationTimerInterval);
+    });
+    if (AnimationTimer) AnimationTimer->SetInterval(50);
+  }
+  if (AnimationTimer) AnimationTimer->SetEnabled(!AnimatedImages.empty());
   ShowFocusedControl();
   if (!Printing && Positioned && Positioned->empty()) RegisterPositions();
   return h;
@@ -290,15 +315,24 @@ int TSectionList::PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clip
                             int yRef) {
   PageBottom = YOffset + clip.Bottom;
   PageShortened = false;
+  if (AnimationTimer) AnimationTimer->SetEnabled(false);
+  // Images set the flag again when they are painted; the timer steps only those.
+  for (TGIFImage* gif : AnimatedImages) gif->Shown = false;
   int result = 0;
   {
     const ScopedDocumentPalette palette(canvas);
+    DrawList.Clear();
     result = TCell::PaintCell(canvas, clip, clipWidth, x, y, xRef, yRef);
+    DrawList.PaintImages();
+    DrawList.Clear();
   }
   if (YOffsetChanged) {
     ShowFocusedControl();
+    for (TPanelObj* panel : Panels)
+      if (!panel->Shown && panel->Panel) panel->Panel->Hide();
     YOffsetChanged = false;
   }
+  if (AnimationTimer) AnimationTimer->SetEnabled(!AnimatedImages.empty());
   return result;
 }
 
@@ -313,21 +347,38 @@ void InvalidateAll(THtmlContainer* panel) {
 int TSectionList::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
                               std::string& title) {
   TFontObj* const previous = HoverLink;
+  TImageObj* const previousImage = HoverImage;
   HoverLink = nullptr;
+  HoverImage = nullptr;
   const int flags = TCellBasic::LinkAtPoint(canvas, x, y, target, control, title);
   if (LinksActive && HoverLink != previous && LinkFonts) {
     if (previous) previous->SetHoverAll(*LinkFonts, false);
     if (HoverLink) HoverLink->SetHoverAll(*LinkFonts, true);
     InvalidateAll(PaintPanel);
   }
+  if (previousImage && previousImage != HoverImage) previousImage->SetHoverState(0);
+  if (HoverImage) HoverImage->SetHoverState(LeftButtonDown && LeftButtonDown() ? 2 : 1);
   return flags;
 }
 
 void TSectionList::CancelHover() {
-  if (!HoverLink) return;
-  InvalidateAll(PaintPanel);
-  if (LinkFonts) HoverLink->SetHoverAll(*LinkFonts, false);
+  if (HoverLink || HoverImage) InvalidateAll(PaintPanel);
+  if (HoverLink && LinkFonts) HoverLink->SetHoverAll(*LinkFonts, false);
   HoverLink = nullptr;
+  if (HoverImage) HoverImage->SetHoverState(0);
+  HoverImage = nullptr;
+}
+
+void TSectionList::SetImagePressed(bool pressed) {
+  if (!HoverImage) return;
+  HoverImage->SetHoverState(pressed ? 2 : 1);
+  InvalidateAll(PaintPanel);
+}
+
+void TSectionList::SetBackgroundImageName(const std::string& name) {
+  BackgroundImage.reset();
+  BackgroundImageName = name;
+  BackgroundImageLoaded = false;
 }
 
 int TSectionList::SourceToDocPos(int sourcePos, bool previous) {
@@ -366,6 +417,7 @@ void TSectionList::SetBackgroundColor(TColorRef color) {
 void TSectionList::HideAllControls() {
   for (const auto& form : Forms)
     for (const auto& control : form->FormControls) control->Shown = false;
+  for (TPanelObj* panel : Panels) panel->Shown = false;
 }
 
 void TSectionList::ShowFocusedControl() {
@@ -385,6 +437,7 @@ void TSectionList::ShowFocusedControl() {
 
 void TSectionList::ClearControlLists() {
   if (FormControls) FormControls->clear();
+  Panels.clear();
 }
 
 std::unique_ptr<TFormData> TSectionList::GetFormData() {
@@ -423,11 +476,24 @@ void TSectionList::Clear() {
     if (IDNames) IDNames = std::make_unique<TIDNameList>();
     if (Positioned) Positioned->clear();
   }
+  BackgroundImage.reset();
+  BackgroundMask.reset();
+  if (BackgroundImageLoaded && !BackgroundImageName.empty() && ImageCache)
+    ImageCache->ReleaseUse(ImageCacheKey(BackgroundImageName));
+  BackgroundImageName.clear();
+  BackgroundImageLoaded = false;
   if (FormControls) FormControls->clear();
   Forms.clear();
+  AnimatedImages.clear();
+  AnimationTimer.reset();
   SelectionStart = SelectionEnd = 0;
+  ImageMaps.clear();
+  MissingImages.clear();
   if (LinkFonts) LinkFonts->clear();
   HoverLink = nullptr;
+  HoverImage = nullptr;
+  Panels.clear();
+  DrawList.Clear();
   if (!Printing && Styles) Styles->Clear();
   Items.clear();
   DroppedSections.clear();

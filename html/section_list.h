@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "html/floating_objects.h"
 #include "html/form_controls.h"
 #include "html/html_container.h"
 #include "html/html_fonts.h"
 #include "html/html_types.h"
+#include "html/image_fetch.h"
+#include "html/image_map.h"
 #include "html/section_base.h"
 #include "html/style_sheet.h"
 
@@ -109,7 +112,16 @@ class TBlockCell : public TCellBasic {
 // per form, in form order.
 using TFormData = std::vector<std::vector<std::string>>;
 
-class TSectionList : public TCell, public TStyleOwner {
+// The window timer that steps a document's animations; the viewer makes it.
+class TAnimationTimer {
+ public:
+  virtual ~TAnimationTimer() = default;
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual void SetInterval(int milliseconds) = 0;
+};
+using TAnimationTimerFactory = std::function<std::unique_ptr<TAnimationTimer>(std::function<void()> tick)>;
+
+class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
  public:
   TSectionList();
   // A print copy: the sections and the scalar settings, fresh lists, no
@@ -123,8 +135,12 @@ class TSectionList : public TCell, public TStyleOwner {
   // point left loses its hover look, every piece of the new one gets it.
   int LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
                   std::string& title) override;
-  // The mouse left the window: no link is under it any more.
+  // The mouse left the window: no link or image is under it any more.
   void CancelHover();
+  // The left button went down (or up) over the image under the mouse.
+  void SetImagePressed(bool pressed);
+  // The page's background picture is fetched again on first use.
+  void SetBackgroundImageName(const std::string& name);
   int SourceToDocPos(int sourcePos, bool previous);
   // Scrolling: a new offset hides every control until painting shows the
   // ones in view again.
@@ -158,8 +174,6 @@ class TSectionList : public TCell, public TStyleOwner {
   TIDObject* PositionedAt(int y, int& objectY, int& index) const;
   void Clear();
 
-  bool ShowImages = true;
-  bool Printing = false;
   int YOffset = 0;
   bool YOffsetChanged = false;
   int SelectionStart = 0;
@@ -183,8 +197,6 @@ class TSectionList : public TCell, public TStyleOwner {
   std::unique_ptr<std::vector<TFontObj*>> LinkFonts;
   TFontObj* HoverLink = nullptr;
   bool LinksActive = false;
-  // The window the document is painted in; hover changes repaint it.
-  THtmlContainer* PaintPanel = nullptr;
   // Null in a print copy.
   std::unique_ptr<std::vector<TIDObject*>> Positioned;
   bool ShowDummyCaret = false;
@@ -194,8 +206,33 @@ class TSectionList : public TCell, public TStyleOwner {
   TFreeList<ThtmlForm> Forms;
   // Every control of the document; null in a print copy.
   std::unique_ptr<std::vector<TFormControlObj*>> FormControls;
+  // What the forms tell the viewer: submissions (only while the viewer
+  // has a submission handler of its own), control clicks, a control that
+  // took the focus, keys the controls pass on.
+  TFormSubmitHandler SubmitForm;
+  TFormObjectClickHandler ObjectClick;
+  TFormControlEnteredHandler ControlEntered;
+  TFormKeyDownHandler ControlKeyDown;
   // The document's style sheet; null in a print copy.
   std::unique_ptr<TStyleList> Styles;
+  // Owned: the document's client-side image maps.
+  TFreeList<TMapItem> ImageMaps;
+  // Every panel of the document (owned by their sections).
+  std::vector<TPanelObj*> Panels;
+  // The image under the mouse, or null.
+  TImageObj* HoverImage = nullptr;
+  // Floating images of the current paint pass, painted after the text.
+  TDrawList DrawList;
+  TPanelCreateEvent PanelCreate;
+  TPanelDestroyEvent PanelDestroy;
+  TPanelPrintEvent PanelPrint;
+  // Makes the animation timer on the first layout; without it the document
+  // does not animate.
+  TAnimationTimerFactory CreateAnimationTimer;
+  // The state of the left mouse button (hover images look pressed while it
+  // is down); unset reads as up.
+  std::function<bool()> LeftButtonDown;
+  std::unique_ptr<TAnimationTimer> AnimationTimer;
   // Sections that a layout error took out of the page; kept until the
   // document is cleared, because named positions may still point into them.
   TFreeList<TSectionBase> DroppedSections;

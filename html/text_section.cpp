@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "html/image_map.h"
 #include "html/section_list.h"
 #include "platform/core/text.h"
 
@@ -60,6 +61,7 @@ TSection::TSection(TSectionList* owner, const TSection& source)
       Text(source.Text),
       BreakFlags(source.BreakFlags),
       Fonts(TFontList::CreateCopy(this, source.Fonts)),
+      Images(owner, source.Images),
       Alignment(source.Alignment),
       ClearSides(source.ClearSides),
       LineSpacing(source.LineSpacing),
@@ -161,6 +163,24 @@ void TSection::SwitchLink(THtmlSymbol symbol, const TProperties& properties, con
   DoubleByte = DoubleByte || run.Font->LeadBytes.any();
 }
 
+TImageObj* TSection::InsertImage(TAttributeList* attributes, TCellBasic* cell, int sourcePos) {
+  auto image = std::make_unique<TImageObj>(OwnerList, static_cast<int>(Text.size()), attributes);
+  image->Cell = cell;
+  TImageObj* raw = image.get();
+  Images.Add(std::move(image));
+  AppendChar(ImageChar, sourcePos);
+  return raw;
+}
+
+TPanelObj* TSection::InsertPanel(TAttributeList* attributes, int sourcePos, TCellBasic* cell) {
+  (void)cell;  // panels need no cell of their own
+  auto panel = std::make_unique<TPanelObj>(OwnerList, static_cast<int>(Text.size()), attributes);
+  TPanelObj* raw = panel.get();
+  Images.Add(std::move(panel));
+  AppendChar(ImageChar, sourcePos);
+  return raw;
+}
+
 void TSection::Unlink() {
   if (!OwnerList) return;
   if (OwnerList->LinkFonts) {
@@ -191,6 +211,7 @@ void TSection::DeleteChar(int index) {
   BreakFlags.erase(static_cast<std::size_t>(index), 1);
   if (Positions) Positions->erase(Positions->begin() + index);
   Fonts.ShiftAfterDelete(index, OwnerList ? OwnerList->LinkFonts.get() : nullptr);
+  Images.ShiftAfterDelete(index);
 }
 
 void TSection::FinishText() {
@@ -203,6 +224,10 @@ void TSection::FinishText() {
         ++i;
       }
     }
+    // Text flows around a floating image: the space after it goes.
+    for (int i = static_cast<int>(Text.size()) - 1; i >= 1; --i)
+      if (IsSpace(Text[static_cast<std::size_t>(i)]) && Text[static_cast<std::size_t>(i - 1)] == ImageChar)
+        if (const TFloatingObj* obj = Images.FindAt(i - 1); obj && obj->Floating()) DeleteChar(i);
     if (!DoubleByte)
       for (int i = static_cast<int>(Text.size()) - 1; i >= 0; --i)
         if (static_cast<unsigned char>(Text[static_cast<std::size_t>(i)]) == SoftHyphen) DeleteChar(i);
@@ -242,6 +267,19 @@ int TSection::NextFontChange(int index) const {
   return static_cast<int>(Text.size());
 }
 
+int TSection::TextRunEnd(int index, int limit) const {
+  int end = std::min(limit, NextFontChange(index));
+  for (int k = index; k < end; ++k)
+    if (Text[static_cast<std::size_t>(k)] == ImageChar) return k;
+  return end;
+}
+
+int TSection::ItemWidth(int index) const {
+  const TFloatingObj* obj = Images.FindAt(index);
+  if (!obj || obj->Floating()) return 0;
+  return obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
+}
+
 int TSection::RunWidth(int start, int count, bool dropTrailing) const {
   if (dropTrailing)
     while (count > 1) {
@@ -255,7 +293,12 @@ int TSection::RunWidth(int start, int count, bool dropTrailing) const {
   int i = start;
   const int end = start + count;
   while (i < end) {
-    const int runEnd = std::min(end, NextFontChange(i));
+    if (Text[static_cast<std::size_t>(i)] == ImageChar) {
+      w += ItemWidth(i);
+      ++i;
+      continue;
+    }
+    const int runEnd = TextRunEnd(i, end);
     int at = 0;
     const TFontObj& f = *Fonts.FontObjAt(i, at);
     w += Width(f, std::string_view(Text).substr(static_cast<std::size_t>(i)), runEnd - i) + f.Overhang;
@@ -264,7 +307,8 @@ int TSection::RunWidth(int start, int count, bool dropTrailing) const {
   return w;
 }
 
-int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int y, bool firstLine) const {
+int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int y, bool firstLine,
+                       std::vector<TFloatingObj*>& below, int& floatHeight) {
   int m = maxCount;
   bool breakFound = false;
   for (int k = 0; k < maxCount; ++k)
@@ -276,10 +320,56 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
     }
   const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent : 0);
   const int available = indents.RightSide(y) - left;
-  if (firstLine && m * Fonts.Items.front()->MaxCharWidth <= available) return m + (breakFound ? 1 : 0);
-  int used = 0, count = 0, i = start;
+  if (firstLine && Images.Empty() && m * Fonts.Items.front()->MaxCharWidth <= available)
+    return m + (breakFound ? 1 : 0);
+  int used = 0, count = 0;
+  bool atLineStart = true;
   while (count < m) {
-    const int runEnd = std::min(start + m, NextFontChange(i));
+    const int i = start + count;
+    if (Text[static_cast<std::size_t>(i)] == ImageChar) {
+      TFloatingObj* obj = Images.FindAt(i);
+      if (!obj) {
+        ++count;
+        continue;
+      }
+      const int w = obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
+      const int h = obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
+      if (!obj->Floating()) {
+        if (used + w > available) return count;
+        used += w;
+        ++count;
+        atLineStart = false;
+        continue;
+      }
+      if (std::find(placed_.begin(), placed_.end(), obj) != placed_.end()) {
+        // Placed by an earlier try of this line: its edge already narrows it.
+        ++count;
+        continue;
+      }
+      obj->PaintY = y;
+      if (!atLineStart) {
+        below.push_back(obj);
+        ++count;
+        continue;
+      }
+      used += w;
+      if (used <= available) {
+        AddFloatingObject(indents, y, obj);
+        placed_.push_back(obj);
+        floatHeight = std::max(floatHeight, h);
+        floatBottom_ = std::max(floatBottom_, y + h);
+        ++count;
+        continue;
+      }
+      if (count > 0 || indents.NextChangeY(y) > y) return count;
+      AddFloatingObject(indents, y, obj);
+      placed_.push_back(obj);
+      floatHeight = std::max(floatHeight, h);
+      floatBottom_ = std::max(floatBottom_, y + h);
+      return count + 1;
+    }
+    atLineStart = false;
+    const int runEnd = TextRunEnd(i, start + m);
     int at = 0;
     const TFontObj& f = *Fonts.FontObjAt(i, at);
     const std::string_view run = std::string_view(Text).substr(static_cast<std::size_t>(i));
@@ -289,7 +379,6 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
     count += fit;
     if (fit < runEnd - i) return count;
     used += Width(f, run, fit);
-    i = runEnd;
   }
   return count + (breakFound ? 1 : 0);
 }
@@ -305,21 +394,49 @@ void TSection::AddBlankLine(int start, int height, int& y) {
 }
 
 void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine, int x, int& y,
-                            IndentManagerBasic& indents) {
+                            IndentManagerBasic& indents, std::vector<TFloatingObj*>& below, int floatHeight) {
   auto line = std::make_unique<LineRec>();
   line->Start = start;
   line->CharCount = count;
-  for (int i = start; i < start + count; i = NextFontChange(i)) {
-    int at = 0;
-    const TFontObj& f = *Fonts.FontObjAt(i, at);
-    line->TextHeight = std::max(line->TextHeight, f.LineHeight);
-    line->Descent = std::max(line->Descent, f.Descent);
+  bool onlyItems = !(count == 1 && Text[static_cast<std::size_t>(start)] == BreakChar);
+  for (int i = start; i < start + count && onlyItems; ++i) {
+    const char c = Text[static_cast<std::size_t>(i)];
+    if (c != ImageChar && c != ControlChar && c != BreakChar) onlyItems = false;
   }
+  if (!onlyItems)
+    for (int i = start; i < start + count; i = NextFontChange(i)) {
+      int at = 0;
+      const TFontObj& f = *Fonts.FontObjAt(i, at);
+      line->TextHeight = std::max(line->TextHeight, f.LineHeight);
+      line->Descent = std::max(line->Descent, f.Descent);
+    }
   int before = 0, after = 0;
   if (LineSpacing > line->TextHeight) {
     const int d = LineSpacing - line->TextHeight;
     before = d / 2;
     after = d - before;
+  }
+  for (int i = start; i < start + count; ++i) {
+    if (Text[static_cast<std::size_t>(i)] != ImageChar) continue;
+    TFloatingObj* obj = Images.FindAt(i);
+    if (!obj || obj->Floating()) continue;
+    obj->PaintY = y;
+    const int h = obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
+    int t = line->TextHeight;
+    switch (obj->Align) {
+      case ATop: after = std::max(after, h - t); break;
+      case AMiddle: {
+        if (t == 0) {
+          int at = 0;
+          t = Fonts.FontObjAt(start, at)->LineHeight;
+        }
+        const int half = (h - t) / 2;
+        after = std::max(after, half);
+        before = std::max(before, h - t - half);
+        break;
+      }
+      default: before = std::max(before, h - t + line->Descent); break;
+    }
   }
   const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent : 0);
   const int right = indents.RightSide(y);
@@ -339,10 +456,19 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
   line->SpaceBefore = before;
   line->SpaceAfter = after;
   const int h = line->TextHeight + before + after;
-  line->FullHeight = h;
-  Lines.push_back(std::move(line));
+  line->FullHeight = std::max(h, floatHeight);
   SectionHeight += h;
   y += h;
+  // Floats met inside the line hang below it.
+  for (TFloatingObj* obj : below) {
+    const int fh = obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
+    AddFloatingObject(indents, y, obj);
+    placed_.push_back(obj);
+    line->FullHeight = std::max(line->FullHeight, h + fh);
+    floatBottom_ = std::max(floatBottom_, y + fh);
+  }
+  below.clear();
+  Lines.push_back(std::move(line));
 }
 
 int TSection::DoubleByteBreak(int start, int fit) const {
@@ -360,8 +486,9 @@ int TSection::DoubleByteBreak(int start, int fit) const {
   return fit;
 }
 
-int TSection::Layout(THtmlCanvas&, int x, int y, int, int, int width, int, IndentManagerBasic& indents, int& maxWidth,
-                     int& docIndex) {
+int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int, IndentManagerBasic& indents,
+                     int& maxWidth, int& docIndex) {
+  layoutX_ = x;
   OriginY = TopY = PaintTop = y;
   FirstIndex = docIndex;
   Lines.clear();
@@ -382,12 +509,22 @@ int TSection::Layout(THtmlCanvas&, int x, int y, int, int, int width, int, Inden
   }
   if (FirstIndentPercent != 0) FirstIndent = width * FirstIndentPercent / 100;
   maxWidth = std::min(indents.RightSide(y) - indents.LeftIndent(y), width);
+  for (const auto& obj : Images.Items) {
+    int at = 0;
+    obj->SizeFor(OwnerList, canvas, Fonts.FontObjAt(obj->Pos, at), maxWidth);
+    maxWidth = std::max(maxWidth, obj->ImageWidth);
+  }
+  floatBottom_ = 0;
+  placed_.clear();
+  std::vector<TFloatingObj*> below;
   if (drop > 0) AddBlankLine(0, drop, y);
   int start = 0;
   while (start < length) {
     const bool firstLine = start == 0;
     const int remaining = length - start;
-    const int fit = Preformatted ? 0 : FitCount(start, remaining, indents, y, firstLine);
+    int floatHeight = 0;
+    below.clear();
+    const int fit = Preformatted ? 0 : FitCount(start, remaining, indents, y, firstLine, below, floatHeight);
     if ((fit == 0 || Preformatted) && indents.NextChangeY(y) > y) {
       AddBlankLine(start, indents.NextChangeY(y) - y, y);
       continue;
@@ -403,21 +540,30 @@ int TSection::Layout(THtmlCanvas&, int x, int y, int, int, int width, int, Inden
       const int lastFit = start + n - 1;
       const char c = Text[static_cast<std::size_t>(lastFit)];
       const char next = Text[static_cast<std::size_t>(lastFit + 1)];
-      if ((IsSpace(c) && BreakFlags[static_cast<std::size_t>(lastFit)] == 'y') || c == BreakChar) {
+      const bool lastMayBreak = BreakFlags[static_cast<std::size_t>(lastFit)] == 'y';
+      if (((IsSpace(c) || c == ImageChar || c == ControlChar) && lastMayBreak) || c == BreakChar) {
         takeSpaces();
       } else if (DoubleByte) {
         n = DoubleByteBreak(start, n);
         lastLine = start + n >= length;
       } else if (IsSpace(next)) {
         takeSpaces();
+      } else if ((next == ImageChar || next == ControlChar) && lastMayBreak) {
+        // The line ends before the item.
       } else {
         int k = lastFit;
-        while (k > start) {
+        bool found = false;
+        while (k >= start) {
           const char ck = Text[static_cast<std::size_t>(k)];
-          if ((IsSpace(ck) || ck == '-' || ck == '?') && BreakFlags[static_cast<std::size_t>(k)] == 'y') break;
+          const bool item = ck == ImageChar || ck == ControlChar;
+          const bool candidate = k == start ? item : (IsSpace(ck) || ck == '-' || ck == '?' || item);
+          if (candidate && BreakFlags[static_cast<std::size_t>(k)] == 'y') {
+            found = true;
+            break;
+          }
           --k;
         }
-        if (k > start) {
+        if (found) {
           n = k - start + 1;
           takeSpaces();
         } else {
@@ -428,7 +574,7 @@ int TSection::Layout(THtmlCanvas&, int x, int y, int, int, int width, int, Inden
             const char cn = Text[static_cast<std::size_t>(j + 1)];
             const bool nextMayBreak = BreakFlags[static_cast<std::size_t>(j + 1)] == 'y';
             if ((cj == '-' || cj == '?') && nextMayBreak) break;
-            if ((IsSpace(cn) || cn == BreakChar) && nextMayBreak) break;
+            if ((IsSpace(cn) || cn == BreakChar || cn == ImageChar || cn == ControlChar) && nextMayBreak) break;
             ++j;
           }
           n = j - start + 1;
@@ -443,7 +589,7 @@ int TSection::Layout(THtmlCanvas&, int x, int y, int, int, int width, int, Inden
         }
       }
     }
-    CompleteLine(start, n, lastLine, firstLine, x, y, indents);
+    CompleteLine(start, n, lastLine, firstLine, x, y, indents, below, floatHeight);
     start += n;
   }
   docIndex += IndexCount;
@@ -451,14 +597,14 @@ int TSection::Layout(THtmlCanvas&, int x, int y, int, int, int width, int, Inden
     const LineRec& first = *Lines.front();
     *OwnerList->MarkerBaseline = OriginY + first.TextHeight + first.SpaceBefore - first.Descent;
   }
-  PaintHeight = SectionHeight;
+  PaintHeight = std::max(floatBottom_ - OriginY, SectionHeight);
   BottomY = OriginY + SectionHeight;
   PaintBottom = OriginY + PaintHeight;
   return SectionHeight;
 }
 
-void TSection::WidthRange(THtmlCanvas&, int& minWidth, int& maxWidth) {
-  if (CachedMinWidth >= 1) {
+void TSection::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
+  if (CachedMinWidth >= 1 && Images.Empty()) {
     minWidth = CachedMinWidth;
     maxWidth = CachedMaxWidth;
     return;
@@ -466,6 +612,28 @@ void TSection::WidthRange(THtmlCanvas&, int& minWidth, int& maxWidth) {
   minWidth = maxWidth = 0;
   const int length = static_cast<int>(Text.size());
   if (length == 0) return;
+  int floatSum = 0, widestImage = 0;
+  for (const auto& obj : Images.Items) {
+    int at = 0;
+    obj->SizeFor(OwnerList, canvas, Fonts.FontObjAt(obj->Pos, at), 0);
+    if (obj->PercentWidth) continue;
+    if (obj->Floating()) {
+      floatSum += obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
+      if (obj->Pos >= 0 && obj->Pos < length) BreakFlags[static_cast<std::size_t>(obj->Pos)] = 'y';
+    } else {
+      widestImage = std::max(widestImage, obj->ImageWidth);
+    }
+  }
+  WidestStretches(minWidth, maxWidth);
+  maxWidth += floatSum;
+  minWidth = std::max({minWidth, floatSum, widestImage});
+  CachedMinWidth = minWidth;
+  CachedMaxWidth = maxWidth;
+}
+
+void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
+  minWidth = maxWidth = 0;
+  const int length = static_cast<int>(Text.size());
   auto withIndent = [&](int start, int w) {
     if (start != 0) return w;
     if (FirstIndentPercent != 0 && FirstIndentPercent < 100) return w * 100 / (100 - FirstIndentPercent);
@@ -501,8 +669,6 @@ void TSection::WidthRange(THtmlCanvas&, int& minWidth, int& maxWidth) {
       s = e;
       while (s < length && separates(s)) ++s;
     }
-    CachedMinWidth = minWidth;
-    CachedMaxWidth = maxWidth;
     return;
   }
   while (s < length) {
@@ -516,8 +682,6 @@ void TSection::WidthRange(THtmlCanvas&, int& minWidth, int& maxWidth) {
     s = e;
     while (s < length && endsWord(s)) ++s;
   }
-  CachedMinWidth = minWidth;
-  CachedMaxWidth = maxWidth;
 }
 
 // ---- painting -----------------------------------------------------------------
@@ -536,30 +700,51 @@ int TSection::LineWidth(const LineRec& line, int n) const {
   return w;
 }
 
-int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic&, int x, int, int) {
+int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int, int) {
   PaintedX = x;
-  const int yOffset = OwnerList ? OwnerList->YOffset : 0;
+  TSectionList* list = OwnerList;
+  const int yOffset = list ? list->YOffset : 0;
   if (Text.empty() || OriginY + PaintHeight - yOffset < clip.Top || OriginY - yOffset >= clip.Bottom)
     return OriginY + SectionHeight;
-  const int selStart = OwnerList && !OwnerList->Printing ? OwnerList->SelectionStart - FirstIndex : 0;
-  const int selEnd = OwnerList && !OwnerList->Printing ? OwnerList->SelectionEnd - FirstIndex : -1;
+  const bool printing = list && list->Printing;
+  const int selStart = list && !printing ? list->SelectionStart - FirstIndex : 0;
+  const int selEnd = list && !printing ? list->SelectionEnd - FirstIndex : -1;
+  const bool dummyCaret = list && !printing && list->ShowDummyCaret;
+  // A monochrome printer prints every colour but white as black.
+  const bool blackText = printing && list->PrintMonochromeBlack && canvas.Monochrome();
   int y = OriginY;
   for (const auto& lp : Lines) {
     LineRec& line = *lp;
     const int lineTop = y;
-    const int h = line.SpaceBefore + line.TextHeight + line.SpaceAfter;
+    const bool above = lineTop + line.FullHeight - yOffset <= clip.Top;
+    // A printed page ends above a line that does not fit on it, unless the
+    // line is taller than a page or a table row already fixed the page end.
+    if (printing && !above && lineTop + line.FullHeight > list->PageBottom && line.FullHeight < clip.Height() &&
+        !list->PageShortened) {
+      list->PageBottom = std::min(list->PageBottom, lineTop);
+      break;
+    }
     y += line.SpaceBefore + line.TextHeight;
     line.PaintX = x + line.Indent;
     line.PaintY = y - line.TextHeight;
-    const bool visible = lineTop + line.FullHeight - yOffset > clip.Top && lineTop - yOffset < clip.Bottom;
+    const bool visible = !above && lineTop - yOffset < clip.Bottom;
+    // Preformatted text keeps to the width of its cell.
+    const THtmlRect preClip{std::max(clip.Left, indents.LeftEdge), std::max(clip.Top, lineTop - yOffset),
+                            std::min(clip.Right, indents.LeftEdge + indents.Width),
+                            std::min(clip.Bottom, y + 1 - yOffset)};
     if (visible && line.CharCount > 0) {
       const int baseline = y - line.Descent - yOffset;
       const int end = line.Start + line.CharCount;
       int i = line.Start;
       while (i < end) {
-        // A piece runs to the next font change, selection boundary or
-        // stretched space.
-        int pieceEnd = std::min(end, NextFontChange(i));
+        if (Text[static_cast<std::size_t>(i)] == ImageChar) {
+          PaintItem(canvas, i, line, lineTop, y, line.PaintX + LineWidth(line, i - line.Start), x);
+          ++i;
+          continue;
+        }
+        // A piece runs to the next font change, image, selection boundary
+        // or stretched space.
+        int pieceEnd = TextRunEnd(i, end);
         for (int b : {selStart, selEnd})
           if (b > i && b < pieceEnd) pieceEnd = b;
         if (line.StretchSpaces > 0)
@@ -577,13 +762,18 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
         }
         const int penX = line.PaintX + LineWidth(line, i - line.Start);
         int shift = 0;
-        if (f.Script == 2) shift = -(f.LineHeight / 3);
-        if (f.Script == 1) shift = f.Descent / 2 + 1;
+        if (f.Script == 2 && !Preformatted) shift = -(f.LineHeight / 3);
+        if (f.Script == 1 && !Preformatted) shift = f.Descent / 2 + 1;
         const int top = baseline + shift - (f.CellHeight - f.Descent);
+        const bool selected = i >= selStart && i < selEnd;
+        if (dummyCaret && i == selStart && !selected) {
+          const int bottom = baseline + shift + f.Descent;
+          canvas.FillRect({penX, bottom - f.LineHeight, penX + 1, bottom},
+                          static_cast<TColorRef>(f.Font->Color & 0xFFFFFF));
+        }
         if (drawEnd > i) {
           const std::string_view piece =
               std::string_view(Text).substr(static_cast<std::size_t>(i), static_cast<std::size_t>(drawEnd - i));
-          const bool selected = i >= selStart && i < selEnd;
           const auto color = static_cast<TColorRef>(f.Font->Color & 0xFFFFFF);
           const bool hasBackground = f.Font->Background != NoColor;
           const auto background = static_cast<TColorRef>(f.Font->Background & 0xFFFFFF);
@@ -595,19 +785,72 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
             canvas.FillRect({penX, top, penX + w, top + f.CellHeight}, selected ? color : background);
             if (selected) textColor = hasBackground ? background : (~color & 0xFFFFFF);
           }
+          if (blackText && textColor != kWhiteRef) textColor = kBlackRef;
           canvas.SetTextFont(f.Font->Spec(), textColor);
-          canvas.TextOutClipped(clip, penX, top, piece);
+          canvas.TextOutClipped(Preformatted ? preClip : clip, penX, top, piece);
         }
         i = pieceEnd;
       }
     }
     y += line.SpaceAfter;
-    (void)h;
   }
   return OriginY + SectionHeight;
 }
 
+void TSection::PaintItem(THtmlCanvas& canvas, int index, const LineRec& line, int lineTop, int y, int penX, int x) {
+  TFloatingObj* obj = Images.FindAt(index);
+  if (!obj || !OwnerList) return;
+  int at = 0;
+  const TFontObj* font = Fonts.FontObjAt(index, at);
+  const int yOffset = OwnerList->YOffset;
+  // A float at the start of its line stands at the line's top; one met
+  // inside the line hangs below its text.
+  bool lineStart = true;
+  for (int k = line.Start; k < index && lineStart; ++k) {
+    const TFloatingObj* before = Text[static_cast<std::size_t>(k)] == ImageChar ? Images.FindAt(k) : nullptr;
+    lineStart = before && before->Floating();
+  }
+  const int floatTop = lineStart ? lineTop : y;
+  const int floatX = x - layoutX_ + obj->Indent;
+  if (auto* image = dynamic_cast<TImageObj*>(obj)) {
+    if (image->Floating())
+      OwnerList->DrawList.AddImagePaint(image, &canvas, floatX, floatTop, y - line.Descent, font);
+    else
+      image->PaintAt(canvas, penX + image->HSpaceLeft, y - line.TextHeight, y - line.Descent, font);
+    return;
+  }
+  auto* panel = dynamic_cast<TPanelObj*>(obj);
+  if (!panel || !panel->Panel) return;
+  int left = 0, top = 0;
+  if (panel->Floating()) {
+    left = floatX;
+    top = floatTop + panel->VSpaceTop;
+  } else {
+    left = penX + panel->HSpaceLeft;
+    switch (panel->Align) {
+      case ATop: top = y - line.TextHeight; break;
+      case AMiddle: top = y - (font ? font->LineHeight : 0) / 2 - panel->ImageHeight / 2; break;
+      default: top = y - line.Descent - panel->ImageHeight; break;
+    }
+  }
+  if (OwnerList->Printing) {
+    panel->PrintAt(canvas, left, top - yOffset);
+    return;
+  }
+  panel->Panel->SetBounds(left, top - yOffset, panel->ImageWidth, panel->ImageHeight);
+  panel->Panel->Show();
+  panel->Shown = true;
+}
+
 // ---- lookups --------------------------------------------------------------------
+
+bool TSection::ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside) {
+  if (Text.empty() || Images.Empty()) return false;
+  TImageObj* image = nullptr;
+  if (!Images.ImageAtPoint(x, y, image, xInside, yInside)) return false;
+  object = image;
+  return true;
+}
 
 int TSection::LineOf(int charIndex) const {
   for (std::size_t k = 0; k < Lines.size(); ++k) {
@@ -669,8 +912,41 @@ bool TSection::CharIndexToXY(THtmlCanvas&, int index, int& x, int& y) {
   return false;
 }
 
-int TSection::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*&,
+int TSection::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
                           std::string& title) {
+  if (!Text.empty() && !Images.Empty()) {
+    int xInside = 0, yInside = 0, position = 0;
+    bool isMap = false, mapFound = false;
+    TMapItem* map = nullptr;
+    TImageObj* image = nullptr;
+    if (Images.HitTest(x, y, xInside, yInside, position, isMap, mapFound, map, image)) {
+      int flags = 0;
+      const std::string& text = !image->Title.empty() ? image->Title : image->Alt;
+      if (!text.empty()) {
+        title = text;
+        flags |= kTitleFlag;
+      }
+      if (OwnerList) OwnerList->HoverImage = image;
+      if (image->FormControl) {
+        control = image->FormControl;
+        return flags | kFormControlFlag;
+      }
+      if (!mapFound) {
+        int at = 0;
+        TFontObj* f = Fonts.FontObjAt(position, at);
+        if (f && !f->Link.LinkUrl.empty()) {
+          target = new TUrlTarget(f->Link);
+          if (isMap) target->LinkUrl += "?" + std::to_string(xInside) + "," + std::to_string(yInside);
+          if (OwnerList) OwnerList->HoverLink = f;
+          flags |= kLinkFlag;
+        }
+      } else if (std::unique_ptr<TUrlTarget> link = map->HitLink(xInside, yInside)) {
+        target = link.release();
+        flags |= kLinkFlag;
+      }
+      return flags;
+    }
+  }
   int caretX = 0, caretY = 0, caretHeight = 0;
   bool inText = false;
   const int index = CharIndexAtPoint(canvas, x, y, caretX, caretY, caretHeight, inText);
@@ -679,6 +955,7 @@ int TSection::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target
   int local = index - FirstIndex;
   if (caretX > x && local > 0) --local;
   int at = 0;
+  if (Text[static_cast<std::size_t>(local)] == ImageChar) return 0;
   TFontObj* f = Fonts.FontObjAt(local, at);
   if (!f) return 0;
   int flags = 0;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "html/floating_objects.h"
 #include "html/html_fonts.h"
 #include "html/section_base.h"
 #include "html/style_properties.h"
@@ -70,6 +71,7 @@ class TSection : public TSectionBase {
             int yRef) override;
   int LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
                   std::string& title) override;
+  bool ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside) override;
   int CharIndexAtPoint(THtmlCanvas& canvas, int x, int y, int& caretX, int& caretY, int& caretHeight,
                        bool& inText) override;
   int FindText(int fromIndex, const std::string& text, bool matchCase) override;
@@ -93,6 +95,12 @@ class TSection : public TSectionBase {
   // A link starts (Symbol syHref) or ends (any other symbol) at the current
   // end of the text: the run takes the properties' font and the given link.
   void SwitchLink(THtmlSymbol symbol, const TProperties& properties, const TUrlTarget& link, std::uint8_t script = 0);
+  // An image of an IMG (or image INPUT) tag at the current end of the text;
+  // the section owns it. The parser applies the element's properties to it.
+  TImageObj* InsertImage(TAttributeList* attributes, TCellBasic* cell, int sourcePos);
+  // A panel of a PANEL tag at the current end of the text; the host sees it
+  // through the section list's PanelCreate.
+  TPanelObj* InsertPanel(TAttributeList* attributes, int sourcePos, TCellBasic* cell);
   // Takes the section out of the document's lists (link runs, named
   // positions) before it is freed unused.
   void Unlink();
@@ -107,6 +115,7 @@ class TSection : public TSectionBase {
   std::string BreakFlags;  // 'y' a line may break at the character, 'n' not
   std::unique_ptr<std::vector<int>> Positions;
   TFontList Fonts;
+  TImageObjList Images;
   std::vector<IndexObj> IndexRuns;
   TFreeList<LineRec> Lines;
   std::uint8_t Alignment = 1;
@@ -131,15 +140,33 @@ class TSection : public TSectionBase {
   void MakeLinkRun(TFontObj& run, const TProperties& properties);
   // Where a line of double-byte text ends, given the characters that fit.
   int DoubleByteBreak(int start, int fit) const;
-  int FitCount(int start, int maxCount, IndentManagerBasic& indents, int y, bool firstLine) const;
+  // Counts the characters that fit on a line from Start; floats at the line
+  // start are placed at once, floats later on the line are collected in
+  // Below to hang under it.
+  int FitCount(int start, int maxCount, IndentManagerBasic& indents, int y, bool firstLine,
+               std::vector<TFloatingObj*>& below, int& floatHeight);
   int RunWidth(int start, int count, bool dropTrailing) const;
   int NextFontChange(int index) const;
-  void CompleteLine(int start, int count, bool lastLine, bool firstLine, int x, int& y, IndentManagerBasic& indents);
+  // The end of the text run from Index: the next font change, image or Limit.
+  int TextRunEnd(int index, int limit) const;
+  // Width with spacing of an inline image or panel at Index (0 for a float).
+  int ItemWidth(int index) const;
+  void CompleteLine(int start, int count, bool lastLine, bool firstLine, int x, int& y, IndentManagerBasic& indents,
+                    std::vector<TFloatingObj*>& below, int floatHeight);
   void AddBlankLine(int start, int height, int& y);
   // Width of the first N characters of a line, with the justification's
   // stretched spaces.
   int LineWidth(const LineRec& line, int n) const;
   int LineOf(int charIndex) const;
+  // The widest word and the widest stretch between breaks, floats left out.
+  void WidestStretches(int& minWidth, int& maxWidth) const;
+  // Paints the image or panel at Index of a line whose text top is LineTop
+  // and text bottom Y (document values).
+  void PaintItem(THtmlCanvas& canvas, int index, const LineRec& line, int lineTop, int y, int penX, int x);
+
+  int layoutX_ = 0;
+  int floatBottom_ = 0;
+  std::vector<const TFloatingObj*> placed_;
 };
 
 }  // namespace qx::html

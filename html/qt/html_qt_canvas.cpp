@@ -1,11 +1,15 @@
 #include "html/qt/html_qt_canvas.h"
 
 #include <QBitmap>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 
 #include "html/builtin_pictures.h"
+#include "html/qt/form_windows.h"
 
 namespace qx::html {
 
@@ -78,12 +82,74 @@ void THtmlQtContainer::InvalidateRect(const THtmlRect& r, bool) {
   if (widget_) widget_->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
 }
 
+namespace {
+
+// A panel of a page: a frame with a single one-pixel border, no bevel, in
+// the panel's colour, a child of the document's window. The host finds it
+// by its object name and fills it.
+class THtmlQtPanel : public ThvPanel {
+ public:
+  explicit THtmlQtPanel(QWidget* parent) : frame_(new QFrame(parent)) {
+    frame_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame_->setLineWidth(1);
+    frame_->setAutoFillBackground(true);
+    frame_->hide();
+    ApplyColor();
+  }
+  ~THtmlQtPanel() override {
+    if (frame_) delete frame_.data();
+  }
+  void SetBounds(int left, int top, int width, int height) override {
+    ThvPanel::SetBounds(left, top, width, height);
+    if (frame_) frame_->setGeometry(left, top, width, height);
+  }
+  void Show() override {
+    ThvPanel::Show();
+    if (!frame_) return;
+    ApplyColor();
+    frame_->show();
+  }
+  void Hide() override {
+    ThvPanel::Hide();
+    if (frame_) frame_->hide();
+  }
+  bool SetName(const std::string& name) override {
+    if (!ThvPanel::SetName(name)) return false;
+    if (frame_) frame_->setObjectName(QString::fromLatin1(name.c_str()));
+    return true;
+  }
+
+ private:
+  void ApplyColor() {
+    if (!frame_) return;
+    QPalette palette = frame_->palette();
+    palette.setColor(QPalette::Window, QColor(RedOfRef(Color), GreenOfRef(Color), BlueOfRef(Color)));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    frame_->setPalette(palette);
+  }
+  QPointer<QFrame> frame_;
+};
+
+}  // namespace
+
+std::unique_ptr<ThvPanel> THtmlQtContainer::CreatePanel() {
+  if (!widget_) return THtmlContainer::CreatePanel();
+  auto panel = std::make_unique<THtmlQtPanel>(widget_);
+  panel->SetBounds(-400, -400, 30, 20);
+  return panel;
+}
+
 void THtmlQtContainer::SetCursor(int number) {
   if (!widget_) return;
   if (number == 0)
     widget_->unsetCursor();
   else
     widget_->setCursor(HtmlCursor(number));
+}
+
+std::unique_ptr<TFormWindow> THtmlQtContainer::CreateFormWindow(TFormWindowKind kind, const TFontSpec& font) {
+  if (!widget_) return nullptr;
+  return std::make_unique<THtmlQtFormWindow>(widget_, kind, font);
 }
 
 }  // namespace qx::html

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "html/floating_objects.h"
 #include "html/html_container.h"
 #include "platform/ui/canvas.h"
 
@@ -43,12 +44,15 @@ class THtmlQtCanvas : public THtmlCanvas {
 };
 
 // The window of a document: invalidation repaints the widget's rectangle,
-// cursors are set on it.
+// cursors are set on it, and its panels are child frames of it.
 class THtmlQtContainer : public THtmlContainer {
  public:
   explicit THtmlQtContainer(QWidget* widget) : widget_(widget) {}
+  std::unique_ptr<ThvPanel> CreatePanel() override;
   void InvalidateRect(const THtmlRect& r, bool erase) override;
   void SetCursor(int number) override;
+  // The form controls go on the widget (html/qt/form_windows.h).
+  std::unique_ptr<TFormWindow> CreateFormWindow(TFormWindowKind kind, const TFontSpec& font) override;
 
  private:
   QWidget* widget_;

@@ -9,6 +9,7 @@
 
 #include "html/section_list.h"
 #include "tests/doubles/recording_html_canvas.h"
+#include "tests/html/cascade_fixture.h"
 
 namespace qx::html {
 namespace {
@@ -195,6 +196,131 @@ TEST(FormTest, ClearingFreesTheFormsAndTheirControls) {
   EXPECT_EQ(copy.FormControls, nullptr);
   EXPECT_TRUE(copy.Forms.empty());
   copy.ShowFocusedControl();
+}
+
+TEST(FormControlTest, SizeTextsOfOneLineEdits) {
+  struct Case {
+    std::string text;
+    int number;
+    int size;
+  };
+  const Case cases[] = {{"20,1", 0, 20}, {"8 2", 0, 8}, {"abc, 1", 0, 20}, {"12", 12, 12},
+                        {",5", 0, 15},   {"", 0, 15},
+                        // A size that is no width at all takes the default for a bad text.
+                        {"-4", -4, 20},  {"0", 0, 20}};
+  for (const Case& k : cases) EXPECT_EQ(EditSizeFromText(k.text, k.number), k.size) << k.text;
+}
+
+// A document whose submissions are kept, each list as it came.
+struct Submissions {
+  TSectionList list;
+  std::vector<std::vector<std::string>> lists;
+  std::vector<std::string> heads;
+  Submissions() {
+    list.SubmitForm = [this](const std::string& action, const std::string& target, const std::string& encType,
+                             const std::string& method, std::vector<std::string> results) {
+      heads.push_back(method + " " + action + " " + target + " " + encType);
+      lists.push_back(std::move(results));
+    };
+  }
+};
+
+TEST(FormControlTest, ImageInputsSubmitThePointAtTheirPlaceAndHiddenValuesAsTheyAre) {
+  Submissions doc;
+  TAttributeList formAttributes;
+  With(With(formAttributes, syAction, "/find"), syMethod, "POST");
+  ThtmlForm* form = ThtmlForm::Create(&doc.list, &formAttributes);
+  ThtmlForm* current = form;
+  TAttributeList hidden, map, anonymous, after;
+  With(With(hidden, syName, "h"), syValue, "1 & 2");
+  With(map, syName, "map");
+  With(With(after, syName, "z"), syValue, "last");
+  NewFormControl<THiddenFormControlObj>(&doc.list, &hidden, 0, current);
+  auto* image = NewFormControl<TImageFormControlObj>(&doc.list, &map, 1, current);
+  auto* plain = NewFormControl<TImageFormControlObj>(&doc.list, &anonymous, 2, current);
+  NewFormControl<THiddenFormControlObj>(&doc.list, &after, 3, current);
+  EXPECT_EQ(image->ClickX, -1);
+
+  image->HitX = 12;
+  image->HitY = 34;
+  image->ImageClicked();
+  plain->HitX = 5;
+  plain->HitY = 6;
+  plain->ImageClicked();
+  ASSERT_EQ(doc.lists.size(), 2u);
+  // Values go as they are, with nothing encoded.
+  EXPECT_EQ(doc.lists[0], (std::vector<std::string>{"h=1 & 2", "map.x=12", "map.y=34", "z=last"}));
+  EXPECT_EQ(doc.lists[1], (std::vector<std::string>{"h=1 & 2", "x=5", "y=6", "z=last"}));
+  EXPECT_EQ(doc.heads[0], "POST /find  ");
+  // The click is used up by the submission.
+  EXPECT_EQ(image->ClickX, -1);
+  EXPECT_EQ(form->SaveValues(), (std::vector<std::string>{"h=1 & 2", "z=last"}));
+}
+
+TEST(FormControlTest, ASubmissionWithoutAHandlerDoesNothingAndTheFormKeepsNoList) {
+  Submissions doc;
+  ThtmlForm* current = nullptr;
+  TAttributeList hidden;
+  With(With(hidden, syName, "a"), syValue, "b");
+  NewFormControl<THiddenFormControlObj>(&doc.list, &hidden, 0, current);
+  current->Submit("go=Search");
+  current->Submit("");
+  ASSERT_EQ(doc.lists.size(), 2u);
+  EXPECT_EQ(doc.lists[0], (std::vector<std::string>{"a=b", "go=Search"}));
+  // Each submission hands over a list of its own: the first is untouched
+  // by the second, and the form holds neither.
+  EXPECT_EQ(doc.lists[1], (std::vector<std::string>{"a=b"}));
+  EXPECT_EQ(doc.heads[0], "Get   ");
+
+  doc.list.SubmitForm = nullptr;
+  current->Submit("go=Search");
+  EXPECT_EQ(doc.lists.size(), 2u);
+}
+
+TEST(FormControlTest, TheControlListOfASectionFindsControlsByCharacter) {
+  TSectionList list;
+  ThtmlForm* current = nullptr;
+  TFormControlList controls;
+  EXPECT_EQ(controls.DistanceToNext(0), 9999);
+  auto* first = NewFormControl<THiddenFormControlObj>(&list, nullptr, 3, current);
+  auto* second = NewFormControl<THiddenFormControlObj>(&list, nullptr, 9, current);
+  controls.Add(first);
+  controls.Add(second);
+  EXPECT_EQ(controls.FindAt(9), second);
+  EXPECT_EQ(controls.FindAt(4), nullptr);
+  EXPECT_EQ(controls.DistanceToNext(4), 5);
+  EXPECT_EQ(controls.DistanceToNext(3), 0);
+  EXPECT_EQ(controls.DistanceToNext(10), 9999);
+  ItemAlign align = ANone;
+  int left = 0, right = 0;
+  EXPECT_EQ(controls.HeightAt(3, align), -1);  // no window control
+  EXPECT_EQ(controls.WidthAt(3, left, right), -1);
+  controls.ShiftAfterDelete(5);
+  EXPECT_EQ(first->CharIndex, 3);
+  EXPECT_EQ(second->CharIndex, 8);
+}
+
+TEST(FormControlTest, StylesGiveMarginsSizesAndAlignment) {
+  Cascade c;
+  c.Rules("input { margin-left: 7px; margin-right: 10%; width: 80px; height: -5px; vertical-align: middle }");
+  TSectionList list;
+  ThtmlForm* current = nullptr;
+  auto* control = NewFormControl<THiddenFormControlObj>(&list, nullptr, 0, current);
+  control->SpaceLeft = 1;
+  control->ApplyProperties(c.Open("input"));
+  EXPECT_EQ(control->SpaceLeft, 7);
+  EXPECT_EQ(control->SpaceRight, 20);  // of 200
+  EXPECT_EQ(control->SpecWidth, 80);
+  EXPECT_EQ(control->SpecHeight, 0);  // not positive: skipped
+  EXPECT_EQ(control->Align, AMiddle);
+  c.Close();
+
+  // Without margins in the style the control keeps its own.
+  auto* plain = NewFormControl<THiddenFormControlObj>(&list, nullptr, 1, current);
+  plain->SpaceRight = 4;
+  plain->ApplyProperties(c.Open("p"));
+  EXPECT_EQ(plain->SpaceRight, 4);
+  EXPECT_EQ(plain->Align, ABottom);
 }
 
 }  // namespace

@@ -111,6 +111,13 @@ TEST(PreformattedTest, LinesKeepTheirSpacesAndNeverWrap) {
   EXPECT_EQ(raw->Lines.size(), 1u);
   EXPECT_EQ(maxWidth, 64);
 
+  // Painted text keeps to the width of its cell.
+  list.Items.pop_back();
+  list.DoLayout(canvas, 0, 30, 100, maxWidth, docIndex);
+  RecordingHtmlCanvas painted(100, 100);
+  list.PaintCell(painted, {0, 0, 100, 100}, 6000, 0, 0, 0, 0);
+  EXPECT_EQ(painted.Calls, (std::vector<std::string>{"text 0,0,30,20 0,0 '  a  b c'"}));
+
   auto wide = std::make_unique<TPreFormated>(&list, std::make_unique<TMyFont>());
   wide->AppendText(std::string(625, 'x'), 0);
   wide->FinishText();

@@ -199,6 +199,57 @@ TEST(TextSectionTest, PaintingDrawsEachLineOnItsBaselineAndSpreadsJustifiedSpace
   EXPECT_TRUE(below.Calls.empty());
 }
 
+TEST(TextSectionTest, APrintedPageEndsAboveALineThatDoesNotFitOnIt) {
+  TSectionList screen;
+  for (const char* text : {"one", "two", "three", "four"}) AddText(screen, text);
+  TSectionList paper(screen, true);
+  int maxWidth = 0;
+  LayOut(paper, 100, maxWidth);
+  // A page 50 high: two lines fit, the third would cross the page end.
+  RecordingHtmlCanvas page(100, 100);
+  paper.PaintCell(page, {0, 0, 100, 50}, 6000, 0, 0, 0, 0);
+  EXPECT_EQ(page.Calls, (std::vector<std::string>{"text 0,0,100,50 0,0 'one'", "text 0,0,100,50 0,19 'two'"}));
+  EXPECT_EQ(paper.PageBottom, 38);
+  // The next page starts there.
+  paper.SetYOffset(38);
+  RecordingHtmlCanvas next(100, 100);
+  paper.PaintCell(next, {0, 0, 100, 50}, 6000, 0, 0, 0, 0);
+  EXPECT_EQ(next.Calls, (std::vector<std::string>{"text 0,0,100,50 0,0 'three'", "text 0,0,100,50 0,19 'four'"}));
+  // A page shorter than a line still prints it.
+  paper.SetYOffset(0);
+  RecordingHtmlCanvas tiny(100, 100);
+  paper.PaintCell(tiny, {0, 0, 100, 10}, 6000, 0, 0, 0, 0);
+  EXPECT_EQ(tiny.Calls.size(), 1u);
+}
+
+TEST(TextSectionTest, MonochromePrintingBlackensColouredTextAndTheDummyCaretMarksTheSelectionStart) {
+  TSectionList list;
+  TSection* s = AddText(list, "abcd");
+  s->Fonts.Items.front()->Font->Color = 0x0000FF;
+  int maxWidth = 0;
+  LayOut(list, 100, maxWidth);
+  list.ShowDummyCaret = true;
+  list.SelectionStart = list.SelectionEnd = 2;
+  RecordingHtmlCanvas screen(100, 100);
+  list.PaintCell(screen, {0, 0, 100, 100}, 6000, 0, 0, 0, 0);
+  // A one-pixel bar as tall as the line, from the top of the cell to the
+  // bottom of the descent.
+  EXPECT_EQ(screen.Calls, (std::vector<std::string>{"text 0,0,100,100 0,0 'ab'", "fill 16,0,17,19 #0000FF",
+                                                    "text 0,0,100,100 16,0 'cd'"}));
+
+  TSectionList paper(list, true);
+  paper.PrintMonochromeBlack = true;
+  LayOut(paper, 100, maxWidth);
+  RecordingHtmlCanvas mono(100, 100);
+  mono.IsMonochrome = true;
+  paper.PaintCell(mono, {0, 0, 100, 100}, 6000, 0, 0, 0, 0);
+  ASSERT_EQ(mono.TextFonts.size(), 1u);
+  EXPECT_NE(mono.TextFonts[0].find("#000000"), std::string::npos) << mono.TextFonts[0];
+  RecordingHtmlCanvas colour(100, 100);
+  paper.PaintCell(colour, {0, 0, 100, 100}, 6000, 0, 0, 0, 0);
+  EXPECT_NE(colour.TextFonts[0].find("#0000FF"), std::string::npos) << colour.TextFonts[0];
+}
+
 TEST(TextSectionTest, PointsAndIndexesAnswerForTheLastPaint) {
   TSectionList list;
   AddText(list, "ab cd");  // one line, characters 8 wide, painted from x 10

@@ -1,27 +1,28 @@
 // The engine's canvas over the window layer's canvas, pictures with masks as
-// images with alpha, and the engine's cursors.
+// images with alpha, the engine's cursors, and the panels of a page as child
+// windows.
 #include "html/qt/html_qt_canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFrame>
+#include <QWidget>
 
 #include "html/builtin_pictures.h"
 #include "html/drawing_helpers.h"
 #include "html/html_types.h"
+#include "html/section_list.h"
+#include "html/text_section.h"
+#include "tests/doubles/recording_html_canvas.h"
 
 using namespace qx;
 using namespace qx::html;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "tests_html_qt";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+// The application object comes from the tests' main.
+QApplication& App() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
 
 TEST(HtmlQtCanvas, MaskedPicturesBecomeAlphaAndStretchWithoutBlending) {
   TBitmap picture(2, 2, 24);
@@ -116,6 +117,104 @@ TEST(HtmlQtCanvas, EngineCursorsKeepTheirHotSpots) {
   UseScreenColorDepth();
   EXPECT_TRUE(ScreenColorDepth == 24 || ScreenColorDepth == 8 || ScreenColorDepth == 4);
   SetScreenColorDepth(24);
+}
+
+// Panels of a page are child windows of the document's window: made through
+// the host's event, placed and shown where the text puts them, hidden when
+// scrolled away, and gone with their section.
+void PaintPage(TSectionList& list) {
+  RecordingHtmlCanvas canvas(200, 100);
+  list.PaintCell(canvas, {0, 0, 200, 100}, 6000, 0, 0, 0, 0);
+}
+
+TEST(HtmlQtPage, APanelIsAFramedChildWindowPlacedWhereTheTextPutsIt) {
+  App();
+  QWidget window;
+  window.resize(200, 100);
+  window.show();
+  THtmlQtContainer container(&window);
+  TSectionList list;
+  list.PaintPanel = &container;
+  int destroyed = 0;
+  list.PanelCreate = [](void*, const std::string&, const std::string&, const std::string&, ThvPanel& panel) {
+    panel.Color = RGBRef(0, 255, 0);
+  };
+  list.PanelDestroy = [&](void*, ThvPanel&) { ++destroyed; };
+  auto section = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
+  TAttributeList attributes;
+  attributes.Add({syName, 0, "chart"});
+  attributes.Add({syWidth, 30, "30"});
+  attributes.Add({syHeight, 20, "20"});
+  section->InsertPanel(&attributes, 0, nullptr);
+  list.Add(std::move(section));
+  RecordingHtmlCanvas layout;
+  int maxWidth = 0, docIndex = 0;
+  list.DoLayout(layout, 0, 200, 100, maxWidth, docIndex);
+
+  auto* frame = window.findChild<QFrame*>("chart");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_FALSE(frame->isVisible());  // out of sight until painted
+  PaintPage(list);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(frame->geometry(), QRect(3, 0, 30, 20));
+  const QImage shot = window.grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(3, 0)), QColor(Qt::black));  // the single border
+  EXPECT_EQ(QColor(shot.pixel(15, 10)), QColor(0, 255, 0));
+
+  list.SetYOffset(5);
+  PaintPage(list);
+  EXPECT_EQ(frame->geometry().top(), -5);
+  list.SetYOffset(300);
+  PaintPage(list);
+  EXPECT_FALSE(frame->isVisible());
+
+  list.Clear();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(window.findChild<QFrame*>("chart"), nullptr);
+}
+
+// A page built by hand with a floating picture and a picture in a link,
+// painted onto an image through the window layer's canvas.
+TEST(HtmlQtPage, PicturesOfAPagePaintThroughTheWindowCanvas) {
+  App();
+  TSectionList list;
+  list.BitmapRequest = [](void*, const std::string& name, std::shared_ptr<TBitmap>& bitmap, std::int64_t&) {
+    bitmap = std::make_shared<TBitmap>(20, 10, 24);
+    const TColorRef color = name == "float.bmp" ? RGBRef(255, 0, 0) : RGBRef(0, 0, 255);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 20; ++x) bitmap->SetPixel(x, y, color);
+  };
+  TAttributeList floating, linked;
+  floating.Add({sySrc, 0, "float.bmp"});
+  floating.Add({syAlign, 0, "left"});
+  linked.Add({sySrc, 0, "link.bmp"});
+  auto first = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
+  first->InsertImage(&floating, nullptr, 0);
+  first->AppendText("beside the float", 1);
+  list.Add(std::move(first));
+  auto second = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
+  second->Fonts.Items.front()->Link.LinkUrl = "next.htm";
+  second->Fonts.Items.front()->Font->Color = 0x00FF00;
+  TImageObj* image = second->InsertImage(&linked, nullptr, 0);
+  list.Add(std::move(second));
+  RecordingHtmlCanvas layout;
+  int maxWidth = 0, docIndex = 0;
+  list.DoLayout(layout, 0, 400, 200, maxWidth, docIndex);
+
+  QImage target(400, 200, QImage::Format_RGB32);
+  target.fill(Qt::white);
+  TCanvas canvas(&target);
+  THtmlQtCanvas engine(canvas);
+  list.PaintCell(engine, {0, 0, 400, 200}, 6000, 0, 0, 0, 0);
+  EXPECT_EQ(target.pixel(3, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(target.pixel(22, 9), qRgb(255, 0, 0));
+  EXPECT_EQ(target.pixel(2, 0), qRgb(255, 255, 255));
+  // The linked picture inside its frame, in the link's colour.
+  const int left = image->PaintX, top = image->PaintY;
+  EXPECT_EQ(target.pixel(left, top), qRgb(0, 0, 255));
+  EXPECT_EQ(target.pixel(left + 19, top + 9), qRgb(0, 0, 255));
+  EXPECT_EQ(target.pixel(left - 1, top - 1), qRgb(0, 255, 0));
+  EXPECT_EQ(target.pixel(left + 20, top + 10), qRgb(0, 255, 0));
 }
 
 }  // namespace
