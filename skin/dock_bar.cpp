@@ -316,6 +316,11 @@ void ToxDockBar::SetDock(TDockAlign v) {
   ApplyDock();
 }
 
+void ToxDockBar::SetAlign(TAlign a) {
+  // The alignments and the places share their order.
+  if (a != alClient) SetDock(static_cast<TDockAlign>(a));
+}
+
 void ToxDockBar::SetOptions(TOptions v) {
   if (v == options_) return;
   const bool sizeableChanged = (v ^ options_) & opSizeable;

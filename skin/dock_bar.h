@@ -145,6 +145,10 @@ class ToxDockBar : public QWidget {
   TDockAlign Dock() const { return dock_; }
   void SetDock(TDockAlign v);
   TDockAlign LastDockedSide() const { return lastDockedSide_; }
+  // Writing an alignment other than alClient writes the same place (alNone
+  // floats); reading answers the panel's own alignment.
+  TAlign Align() const { return WidgetAlign(this); }
+  void SetAlign(TAlign a);
   TOptions Options() const { return options_; }
   void SetOptions(TOptions v);
   TDockBarStyle Style() const { return style_; }

@@ -116,6 +116,27 @@ TEST(DockBarDrag, DoubleClickSwitchesBetweenDockedAndFloating) {
   EXPECT_EQ(f.bar->Dock(), dkTop);
 }
 
+TEST(DockBarDrag, TheFloatWindowsCaptionDragsTheBar) {
+  BarForm f(dkFloat);
+  TDockForm* w = f.bar->FloatWindow();
+  const TRect client = w->ClientRectInWindow();
+  const QPoint caption(w->width() / 2, client.Top / 2);
+  QTest::mousePress(w, Qt::LeftButton, {}, caption);
+  EXPECT_TRUE(f.bar->Dragging());
+  const QPoint target = f.HomeScreen(200, 30);
+  QTest::mouseMove(f.bar, f.bar->mapFromGlobal(target));
+  QTest::mouseRelease(f.bar, Qt::LeftButton, {}, f.bar->mapFromGlobal(target));
+  QApplication::processEvents();
+  EXPECT_EQ(f.bar->Dock(), dkTop);
+  EXPECT_FALSE(w->isVisible());
+  // Writing an alignment places the bar the same way.
+  f.bar->SetAlign(alLeft);
+  EXPECT_EQ(f.bar->Dock(), dkLeft);
+  EXPECT_EQ(f.bar->geometry(), QRect(0, 0, f.bar->DockWidth(), 300));
+  f.bar->SetAlign(alNone);
+  EXPECT_EQ(f.bar->Dock(), dkFloat);
+}
+
 TEST(DockBarFloat, GeometryVisibilityAndThickness) {
   BarForm f(dkFloat);
   f.bar->SetDockHeight(5);
