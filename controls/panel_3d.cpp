@@ -154,33 +154,10 @@ void TBvCustomPanel::RealignChildren(QWidget* parent) {
     const TRect r = panel->AlignRect();
     free = QRect(r.Left, r.Top, r.Width(), r.Height());
   }
-  auto pass = [&](TAlign which) {
-    for (QObject* o : parent->children()) {
-      auto* p = dynamic_cast<TBvCustomPanel*>(o);
-      if (!p || p->align_ != which || !Shown(p)) continue;
-      switch (which) {
-        case alTop:
-          p->setGeometry(free.left(), free.top(), free.width(), p->height());
-          free.setTop(free.top() + p->height());
-          break;
-        case alBottom:
-          p->setGeometry(free.left(), free.bottom() + 1 - p->height(), free.width(), p->height());
-          free.setBottom(free.bottom() - p->height());
-          break;
-        case alLeft:
-          p->setGeometry(free.left(), free.top(), p->width(), free.height());
-          free.setLeft(free.left() + p->width());
-          break;
-        case alRight:
-          p->setGeometry(free.right() + 1 - p->width(), free.top(), p->width(), free.height());
-          free.setRight(free.right() - p->width());
-          break;
-        case alClient: p->setGeometry(free); break;
-        case alNone: break;
-      }
-    }
-  };
-  for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) pass(a);
+  AlignChildren(parent, free, [](const QWidget* w) {
+    const auto* p = dynamic_cast<const TBvCustomPanel*>(w);
+    return p && Shown(p) ? p->align_ : alNone;
+  });
 }
 
 bool TBvCustomPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "controls/common_3d.h"
+#include "platform/ui/panel_alignment.h"
 #include "platform/ui/standard_controls.h"
 
 namespace qx {
 
 // Where a panel sits in its parent.
-enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 class TBvCustomPanel : public TControlOf<QWidget> {
  public:

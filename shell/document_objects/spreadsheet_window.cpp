@@ -145,11 +145,15 @@ TSpread2Form::TSpread2Form(SpreadObject* sheet) : TForm(qx::fsMDIChild), sheet_(
   };
 
   // The "Links" bar floats beside the window.
-  LinksBar = new qx::TForm(qx::fsStayOnTop);
+  LinksBar = new qx::ToxDockBar(Client());
+  LinksBar->setObjectName("LinksBar");
   LinksBar->SetCaption("Links");
-  LinksBar->SetBorderStyle(qx::bsToolWindow);
-  LinksBar->SetClientSize(5 * 64 + 8, 32);
-  QObject::connect(this, &QObject::destroyed, LinksBar, &QObject::deleteLater);
+  LinksBar->SetOptions(qx::DefaultDockOptions | qx::opAutoHide);
+  LinksBar->SetDock(qx::dkFloat);
+  LinksBar->SetFloatLeft(262);
+  LinksBar->SetFloatTop(35);
+  LinksBar->SetFloatWidth(304);
+  LinksBar->SetFloatHeight(57);
   struct Tool {
     const char* caption;
     const char* hint;
@@ -173,26 +177,27 @@ TSpread2Form::TSpread2Form(SpreadObject* sheet) : TForm(qx::fsMDIChild), sheet_(
   };
   int x = 4;
   for (const Tool& t : tools) {
-    auto* b = new qx::TButton(LinksBar->Client(), t.caption);
+    auto* b = new qx::TButton(LinksBar, t.caption);
     b->SetBounds(x, 4, 62, 24);
     b->SetHint(t.hint);
     b->OnClick = t.action;
     x += 64;
   }
+  LinksBar->Loaded();
   oxForm1 = new qx::skin::ToxForm(this);
   qx::skin::ApplyFormDecoratorSettings(
       *oxForm1, "Spreadsheet",
       qx::skin::CaptionButtonBit(qx::skin::oxbRollUp) | qx::skin::CaptionButtonBit(qx::skin::oxbCustom),
       {"+;;;Show Link ToolBar"});
   oxForm1->OnButtonClick = [this](qx::skin::ToxForm*, const std::string& caption) {
-    if (caption == "+") ShowLinksBar(LinksBar != nullptr && !LinksBar->Visible());
+    if (caption == "+") ShowLinksBar(LinksBar != nullptr && LinksBar->isHidden());
   };
   oxForm1->Loaded();
 
   OnShow = [this] { FormShow(); };
   OnActivate = [] { HelpPage = "spread.htm|Spreadsheets"; };
   OnClose = [this](TCloseAction& action) {
-    if (LinksBar != nullptr) LinksBar->Hide();
+    if (LinksBar != nullptr) LinksBar->hide();
     if (sheet_ != nullptr) {
       SpreadObject* s = sheet_;
       sheet_ = nullptr;
@@ -210,13 +215,14 @@ void TSpread2Form::FormShow() {
 void TSpread2Form::ShowLinksBar(bool show) {
   if (LinksBar == nullptr) return;
   if (!show) {
-    LinksBar->Hide();
+    LinksBar->hide();
     return;
   }
+  // The float window goes to the client area's lower right, 40 pixels in.
   const TPoint o = ClientOrigin();
-  LinksBar->SetBounds(o.X + ClientWidth() - LinksBar->Width() - 40, o.Y + ClientHeight() - LinksBar->Height() - 40,
-                      LinksBar->Width(), LinksBar->Height());
-  LinksBar->Show();
+  LinksBar->SetFloatLeft(o.X + ClientWidth() - LinksBar->FloatWidth() - 40);
+  LinksBar->SetFloatTop(o.Y + ClientHeight() - LinksBar->FloatHeight() - 40);
+  LinksBar->show();
 }
 
 void TSpread2Form::ScreenLocationClick() {

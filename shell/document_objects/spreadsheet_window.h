@@ -8,6 +8,7 @@
 
 #include "platform/ui/form.h"
 #include "platform/ui/standard_controls.h"
+#include "skin/dock_bar.h"
 #include "shell/document_objects/spreadsheet.h"
 #include "skin/form_decorator.h"
 #include "skin/owner_drawn_menus.h"
@@ -47,7 +48,7 @@ class TSpread2Form : public qx::TForm {
 
   qx::skin::ToxMenu* MainMenu1 = nullptr;
   qx::TPopupMenu* PopupMenu1 = nullptr;
-  qx::TForm* LinksBar = nullptr;  // "Links", floating
+  qx::ToxDockBar* LinksBar = nullptr;  // "Links", floating
   // The caption decorator: a roll-up button and "+", which shows or hides
   // the "Links" bar.
   qx::skin::ToxForm* oxForm1 = nullptr;

@@ -17,6 +17,7 @@
 #include "shell/main_window/main_window_logic.h"
 #include "shell/object_editor/object_editor.h"
 #include "shell/screens/screen_window.h"
+#include "skin/persistence_window_hooks.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/screen_location_dialog.h"
@@ -263,6 +264,8 @@ void WireProgram() {
   WireViewWindows();
   WireMainCommands();
   WireMenuHelp();
+  // Saved properties come back once a form's creation has finished.
+  qx::InstallPersistenceWindowHooks();
   // An "EDIT" line of a model file opens the object editor where it stands,
   // over the objects read so far; the load goes on when it closes.
   eng::RegisterRecordReader("EDIT", [](const std::string&) { ShowObjectEditor(); });

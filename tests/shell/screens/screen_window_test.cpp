@@ -4,6 +4,8 @@
 #include "shell/screens/screen_window.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <unistd.h>
@@ -489,6 +491,21 @@ TEST_F(ScreensInTheProgram, ShowingTheScreenTakesEveryViewIntoTheMainWindow) {
 namespace qx::shell::testing {
 namespace {
 
+// A spreadsheet window inside the main window, Size of it wide and high.
+TSpread2Form* OpenSpreadsheetWindow(double size) {
+  auto* sheet = static_cast<SpreadObject*>(eng::NewObject(eng::ObjectType::Spreadsheet));
+  sheet->FormStyle = 1;
+  sheet->SetSize(0.0, 0.0, size, size);
+  qx::ProcessMessagesNow();
+  return sheet->Form2;
+}
+
+// The centre of the caption's "+" (window pixels).
+QPoint PlusButtonCentre(TSpread2Form* f) {
+  const skin::TNCButton* plus = f->oxForm1->CustomButton(0);
+  return QPoint(plus->Left + plus->Width / 2, plus->Top + plus->Height / 2);
+}
+
 // The spreadsheet frame's buttons under the mouse: the "Links" bar's tool-box
 // button puts the tool box away and brings it back, and the caption's "+"
 // brings back a "Links" bar that the user closed.
@@ -497,13 +514,10 @@ TEST_F(ScreenWindowTest, SpreadsheetButtonsToggleTheToolBoxAndTheLinksBar) {
   views.ToolBox = [&] { toolBox = true; };
   views.ToolBoxShows = [&] { return toolBox; };
   views.ToolBoxHide = [&] { toolBox = false; };
-  auto* sheet = static_cast<SpreadObject*>(eng::NewObject(eng::ObjectType::Spreadsheet));
-  sheet->FormStyle = 1;
-  sheet->SetSize(0.0, 0.0, 0.5, 0.5);
-  ASSERT_NE(sheet->Form2, nullptr);
-  qx::ProcessMessagesNow();
-  TSpread2Form* f = sheet->Form2;
-  ASSERT_TRUE(f->LinksBar->Visible());
+  TSpread2Form* f = OpenSpreadsheetWindow(0.5);
+  ASSERT_NE(f, nullptr);
+  ASSERT_FALSE(f->LinksBar->isHidden());
+  ASSERT_TRUE(f->LinksBar->FloatWindow()->isVisible());
 
   QPushButton* toolBoxButton = nullptr;
   for (QPushButton* b : f->LinksBar->findChildren<QPushButton*>())
@@ -514,17 +528,50 @@ TEST_F(ScreenWindowTest, SpreadsheetButtonsToggleTheToolBoxAndTheLinksBar) {
   qx::testing::ClickOn(toolBoxButton);
   EXPECT_TRUE(toolBox);
 
-  f->LinksBar->Close();
+  f->LinksBar->FloatWindow()->Close();
   qx::ProcessMessagesNow();
-  EXPECT_FALSE(f->LinksBar->Visible());
+  EXPECT_FALSE(f->LinksBar->FloatWindow()->isVisible());
   // The caption's "+", clicked with the mouse.
-  const skin::TNCButton* plus = f->oxForm1->CustomButton(0);
-  EXPECT_EQ(plus->Hint, "Show Link ToolBar");
-  const QPoint at(plus->Left + plus->Width / 2, plus->Top + plus->Height / 2);
+  EXPECT_EQ(f->oxForm1->CustomButton(0)->Hint, "Show Link ToolBar");
+  const QPoint at = PlusButtonCentre(f);
   qx::testing::ClickAt(f, at);
-  EXPECT_TRUE(f->LinksBar->Visible());
+  EXPECT_TRUE(f->LinksBar->FloatWindow()->isVisible());
   qx::testing::ClickAt(f, at);
-  EXPECT_FALSE(f->LinksBar->Visible());
+  EXPECT_FALSE(f->LinksBar->FloatWindow()->isVisible());
+}
+
+// The "Links" bar floats at the lower right of the window's client area, 40
+// pixels in, in a window of its own with a painted caption "Links".
+TEST_F(ScreenWindowTest, SpreadsheetLinksBarFloatsAtTheLowerRight) {
+  TSpread2Form* f = OpenSpreadsheetWindow(0.6);
+  ASSERT_NE(f, nullptr);
+  qx::TDockForm* w = f->LinksBar->FloatWindow();
+  ASSERT_TRUE(w->isVisible());
+  // Hidden and shown again by the caption's "+", it goes to its place anew.
+  const QPoint at = PlusButtonCentre(f);
+  qx::testing::ClickAt(f, at);
+  qx::testing::ClickAt(f, at);
+  ASSERT_TRUE(w->isVisible());
+  const qx::TPoint o = f->ClientOrigin();
+  EXPECT_EQ(w->Left() + w->Width(), o.X + f->ClientWidth() - 40);
+  EXPECT_EQ(w->Top() + w->Height(), o.Y + f->ClientHeight() - 40);
+  EXPECT_EQ(w->Caption(), "Links");
+  EXPECT_EQ(f->LinksBar->Dock(), qx::dkFloat);
+
+  // What the user sees: the window with the bar over it.
+  QImage shot = f->Frame()->grab().toImage();
+  const QImage bar = w->grab().toImage();
+  ASSERT_FALSE(bar.isNull());
+  // The painted caption differs from the bar's face below it.
+  const qx::TRect client = w->ClientRectInWindow();
+  EXPECT_NE(bar.pixel(client.Left + 2, client.Top / 2), bar.pixel(client.Left + 2, client.Top + 2));
+  {
+    QPainter p(&shot);
+    const QPoint frameOrigin = f->Frame()->mapToGlobal(QPoint(0, 0));
+    p.drawImage(QPoint(w->Left(), w->Top()) - frameOrigin, bar);
+  }
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(shot.save(QX_BINARY_DIR "/screenshots/spreadsheet-links-bar.png"));
 }
 
 }  // namespace

@@ -1,0 +1,948 @@
+#include "skin/dock_bar.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+
+#include "platform/core/ini_file.h"
+#include "platform/core/paths.h"
+#include "platform/ui/graphic_control.h"
+
+namespace qx {
+
+namespace {
+
+constexpr int kButton = TDockLayoutParams::ButtonSize;
+constexpr int kZoneDepth = 35;
+constexpr int kZoneStart = 25;
+constexpr int kDoubleClickBox = 4;
+constexpr int kPointerMargin = 10;
+
+QRect ScreenRect() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+
+void FillRectOn(QPainter& p, const QRect& r, TColor c) { p.fillRect(r, ToQColor(c)); }
+
+// The pop-up, made on first use, goes with the application.
+ToxPopupToolbar*& PopupSlot() {
+  static ToxPopupToolbar* popup = nullptr;
+  return popup;
+}
+
+}  // namespace
+
+// ---- separators --------------------------------------------------------------
+
+ToxSpace::ToxSpace(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setEnabled(false);
+  resize(10, 10);
+  if (parent && parent->isVisible()) show();
+}
+
+void ToxSpace::paintEvent(QPaintEvent*) {
+  auto* bar = dynamic_cast<ToxDockBar*>(parentWidget());
+  if (!bar || bar->ResolvedStyle() <= 2) return;
+  QPainter p(this);
+  const int w = width(), h = height();
+  if (Horizontal) {
+    p.setPen(ToQColor(clBtnShadow));
+    p.drawLine(2, h / 2, w - 3, h / 2);
+    p.setPen(ToQColor(clBtnHighlight));
+    p.drawLine(2, h / 2 + 1, w - 3, h / 2 + 1);
+  } else {
+    p.setPen(ToQColor(clBtnShadow));
+    p.drawLine(w / 2, 2, w / 2, h - 3);
+    p.setPen(ToQColor(clBtnHighlight));
+    p.drawLine(w / 2 + 1, 2, w / 2 + 1, h - 3);
+  }
+}
+
+// ---- system buttons ----------------------------------------------------------
+
+ToxDockbarSystemBtn::ToxDockbarSystemBtn(ToxDockBar* bar, TSystemGlyph glyph) : QWidget(bar), bar_(bar), glyph_(glyph) {
+  // No room until the layout gives it some.
+  resize(0, 0);
+  hide();
+}
+
+void ToxDockbarSystemBtn::SetGlyph(TSystemGlyph g) {
+  glyph_ = g;
+  update();
+}
+
+void ToxDockbarSystemBtn::paintEvent(QPaintEvent*) {
+  // A disabled button shows nothing: the bar shows through.
+  if (!isEnabled() || width() <= 0 || height() <= 0) return;
+  QPainter p(this);
+  FillRectOn(p, rect(), clBtnFace);
+  if (down_) {
+    p.setPen(ToQColor(clBtnShadow));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(ToQColor(clBtnText));
+  const QPoint c = rect().center() + (down_ ? QPoint(1, 1) : QPoint());
+  QPolygon tri;
+  switch (glyph_) {
+    case TSystemGlyph::Left: tri << c + QPoint(2, -3) << c + QPoint(2, 3) << c + QPoint(-1, 0); break;
+    case TSystemGlyph::Right: tri << c + QPoint(-1, -3) << c + QPoint(-1, 3) << c + QPoint(2, 0); break;
+    case TSystemGlyph::Up: tri << c + QPoint(-3, 2) << c + QPoint(3, 2) << c + QPoint(0, -1); break;
+    case TSystemGlyph::Down: tri << c + QPoint(-3, -1) << c + QPoint(3, -1) << c + QPoint(0, 2); break;
+    case TSystemGlyph::More:
+      p.setPen(ToQColor(clBtnText));
+      for (int k = 0; k < 2; ++k) {
+        const int x = c.x() - 3 + 4 * k;
+        p.drawLine(x, c.y() - 3, x + 3, c.y());
+        p.drawLine(x + 3, c.y(), x, c.y() + 3);
+      }
+      return;
+  }
+  p.drawPolygon(tri);
+}
+
+void ToxDockbarSystemBtn::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton || !isEnabled()) return;
+  down_ = held_ = true;
+  update();
+  Pressed();
+}
+
+void ToxDockbarSystemBtn::mouseMoveEvent(QMouseEvent* e) {
+  if (!held_) return;
+  const bool inside = rect().contains(e->position().toPoint());
+  if (inside != down_) {
+    down_ = inside;
+    update();
+  }
+}
+
+void ToxDockbarSystemBtn::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton || !held_) return;
+  const bool click = down_ && rect().contains(e->position().toPoint());
+  down_ = held_ = false;
+  update();
+  Released();
+  if (click && OnClick) OnClick();
+}
+
+ToxScrollBtn::ToxScrollBtn(ToxDockBar* bar, bool back)
+    : ToxDockbarSystemBtn(bar, back ? TSystemGlyph::Left : TSystemGlyph::Right), back_(back) {}
+
+void ToxScrollBtn::Pressed() {
+  if (!timer_) {
+    timer_ = new TTimer(this, back_ ? "DockBarBackRepeat" : "DockBarForwardRepeat");
+    timer_->OnTimer = [this] {
+      timer_->SetInterval(200);
+      if (down_ && held_ && OnClick) OnClick();
+    };
+  }
+  timer_->SetInterval(300);
+  timer_->SetEnabled(true);
+}
+
+void ToxScrollBtn::Released() {
+  if (timer_) timer_->SetEnabled(false);
+}
+
+ToxMoreBtn::ToxMoreBtn(ToxDockBar* bar) : ToxDockbarSystemBtn(bar, TSystemGlyph::More) {}
+
+// ---- the float window --------------------------------------------------------
+
+TDockForm::TDockForm(ToxDockBar* bar) : TForm(fsStayOnTop), bar_(bar) {
+  setObjectName("DockForm");
+  SetFrameEmulated(true);
+  const TOptions o = bar->Options();
+  SetBorderStyle((o & opSizeable) ? bsSizeToolWin : bsToolWindow);
+  SetBorderIcons((o & opCloseBox) ? TBorderIcons{biSystemMenu} : TBorderIcons{0});
+  SetCaption(bar->Caption());
+  // Closing the window hides the bar.
+  OnClose = [this](TCloseAction& action) {
+    action = caHide;
+    if (bar_) bar_->setVisible(false);
+  };
+  OnMove = [this] {
+    if (bar_) bar_->FloatWindowMoved();
+  };
+  OnResize = [this] {
+    if (bar_) bar_->FloatWindowMoved();
+  };
+}
+
+bool TDockForm::event(QEvent* e) {
+  const QEvent::Type t = e->type();
+  bool handled = false;
+  if (t == TFrameEventTypes::HitTest()) {
+    auto* h = static_cast<TNCHitTestEvent*>(e);
+    if (h->Result == HTTOPLEFT || h->Result == HTBOTTOMLEFT) h->Result = HTLEFT;
+    if (h->Result == HTTOPRIGHT || h->Result == HTBOTTOMRIGHT) h->Result = HTRIGHT;
+    if (bar_ && IsSizingHitTest(h->Result)) bar_->verticalSizing_ = h->Result == HTTOP || h->Result == HTBOTTOM;
+  } else if (t == TFrameEventTypes::MinMaxInfo()) {
+    static_cast<TMinMaxInfoEvent*>(e)->MinTrackSize = QSize(10, 10);
+  } else if (t == TFrameEventTypes::Mouse() && bar_) {
+    auto* m = static_cast<TNCMouseEvent*>(e);
+    const bool locked = bar_->Options() & opLock;
+    if (m->Kind == QEvent::MouseButtonPress && m->Button == Qt::LeftButton && m->HitTest == HTCAPTION && !locked) {
+      // A press on the caption starts the bar's own drag.
+      bar_->DragPress(m->GlobalPos);
+      bar_->grabMouse();
+      handled = true;
+    } else if (m->Kind == QEvent::MouseButtonDblClick && m->HitTest == HTCAPTION) {
+      bar_->DoubleClick();
+      handled = true;
+    } else if (m->Kind == QEvent::MouseButtonPress && IsSizingHitTest(m->HitTest)) {
+      bar_->BeginUserSizing(m->HitTest == HTTOP || m->HitTest == HTBOTTOM);
+      sizing_ = true;
+    }
+  } else if (t == QEvent::MouseButtonRelease && sizing_ && bar_) {
+    sizing_ = false;
+    bar_->EndUserSizing();
+  }
+  const bool result = handled ? true : TForm::event(e);
+  if (MessageHook) MessageHook(e);
+  return result;
+}
+
+void TDockForm::keyPressEvent(QKeyEvent* e) {
+  TForm::keyPressEvent(e);
+  if (MessageHook) MessageHook(e);
+}
+
+// ---- the bar -----------------------------------------------------------------
+
+ToxDockBar::ToxDockBar(QWidget* homeParent) : QWidget(homeParent), homeParent_(homeParent) {
+  setObjectName("DockBar");
+  setAttribute(Qt::WA_NoMousePropagation);
+  resize(10, 10);
+  back_ = new ToxScrollBtn(this, true);
+  forward_ = new ToxScrollBtn(this, false);
+  more_ = new ToxMoreBtn(this);
+  back_->OnClick = [this] { SetScrollOffset(std::max(0, scrollOffset_ - 1)); };
+  forward_->OnClick = [this] { SetScrollOffset(scrollOffset_ + 1); };
+  more_->OnClick = [this] { ShowHiddenControls(); };
+  SetStyle(oxdAuto);
+  // A bar goes with the form it belongs to, also while it floats.
+  if (homeParent_) QObject::connect(homeParent_, &QObject::destroyed, this, [this] { delete this; });
+}
+
+void ToxDockBar::setVisible(bool visible) {
+  const bool was = !isHidden();
+  QWidget::setVisible(visible);
+  if (loading_ || applying_) return;
+  if (dock_ == dkFloat && floatWindow_ && floatWindow_->isVisible() != visible) floatWindow_->setVisible(visible);
+  if (was != visible) {
+    if (visible && OnShow) OnShow();
+    if (!visible && OnHide) OnHide();
+  }
+}
+
+ToxDockBar::~ToxDockBar() {
+  // Controls lent to the pop-up come home before the bar goes, so that they
+  // go with it and the pop-up holds nothing of a bar that is gone.
+  if (ToxPopupToolbar* popup = ToxPopupToolbar::Instance(false); popup && popup != this && popup->Source() == this)
+    popup->ClosePopup();
+  if (drag_.dragging) releaseMouse();
+  if ((options_ & opAutoSave) && !loading_) {
+    try {
+      TIniFile ini(PlaceFileName());
+      const std::string section = objectName().toStdString();
+      ini.WriteInteger(section, "FloatLeft", FloatLeft());
+      ini.WriteInteger(section, "FloatTop", FloatTop());
+      ini.WriteInteger(section, "FloatWidth", FloatWidth());
+      ini.WriteInteger(section, "FloatHeight", FloatHeight());
+      ini.WriteInteger(section, "Dock", dock_);
+    } catch (const std::exception&) {
+      // A settings folder without write access loses the place, not the program.
+    }
+  }
+  if (floatWindow_) {
+    floatWindow_->DetachBar();
+    if (parentWidget() && parentWidget()->window() == floatWindow_) setParent(nullptr);
+    delete floatWindow_;
+    floatWindow_ = nullptr;
+  }
+}
+
+std::string ToxDockBar::PlaceFileName() {
+  return ConfigDir() + ExtractFileName(ProgramFileName()) + ".ini";
+}
+
+void ToxDockBar::Loaded() {
+  if (options_ & opAutoSave) {
+    // The place kept from the last run, kept on the screen.
+    const TIniFile ini(PlaceFileName());
+    const std::string section = objectName().toStdString();
+    const int w = ini.ReadInteger(section, "FloatWidth", FloatWidth());
+    const int h = ini.ReadInteger(section, "FloatHeight", FloatHeight());
+    const QRect screen = ScreenRect();
+    floatRect_ = QRect(std::min(ini.ReadInteger(section, "FloatLeft", FloatLeft()), screen.width() - w),
+                       std::min(ini.ReadInteger(section, "FloatTop", FloatTop()), screen.height() - h), w, h);
+    const int d = ini.ReadInteger(section, "Dock", dock_);
+    if (d >= dkFloat && d <= dkRight) SetDock(static_cast<TDockAlign>(d));
+  }
+  loading_ = false;
+  EnsureFloatWindow();
+  ApplyDock();
+}
+
+void ToxDockBar::SetCaption(const std::string& c) {
+  caption_ = c;
+  if (floatWindow_) floatWindow_->SetCaption(c);
+}
+
+void ToxDockBar::SetBorderWidth(int v) {
+  borderWidth_ = std::max(0, v);
+  Realign();
+}
+
+void ToxDockBar::SetColor(TColor c) {
+  color_ = c;
+  update();
+}
+
+void ToxDockBar::SetDock(TDockAlign v) {
+  if (v == dock_) return;
+  if (dock_ != dkFloat) lastDockedSide_ = dock_;
+  dock_ = v;
+  ApplyDock();
+}
+
+void ToxDockBar::SetAlign(TAlign a) {
+  // The alignments and the places share their order.
+  if (a != alClient) SetDock(static_cast<TDockAlign>(a));
+}
+
+void ToxDockBar::SetOptions(TOptions v) {
+  if (v == options_) return;
+  const bool sizeableChanged = (v ^ options_) & opSizeable;
+  options_ = v;
+  if (floatWindow_ && sizeableChanged) floatWindow_->SetBorderStyle((v & opSizeable) ? bsSizeToolWin : bsToolWindow);
+  if (floatWindow_) floatWindow_->SetBorderIcons((v & opCloseBox) ? TBorderIcons{biSystemMenu} : TBorderIcons{0});
+  UpdateSystemButtons();
+  Realign();
+  update();
+}
+
+void ToxDockBar::SetStyle(TDockBarStyle v) {
+  style_ = v;
+  if (v != oxdAuto) {
+    resolvedStyle_ = v;
+  } else if (!FrameMetrics().NewStyleControls) {
+    resolvedStyle_ = oxdWin31;
+  } else {
+    const bool win98Look = kOsIdentity.NewStyleControls && kOsIdentity.MinorVersion != 0;
+    resolvedStyle_ = win98Look ? oxdWin98 : oxdWin97;
+  }
+  Realign();
+  update();
+}
+
+void ToxDockBar::SetDockHeight(int v) {
+  dockHeight_ = std::max(v, MinDockSize);
+  if (Horizontal() && !loading_) resize(width(), dockHeight_);
+}
+
+void ToxDockBar::SetDockWidth(int v) {
+  dockWidth_ = std::max(v, MinDockSize);
+  if ((dock_ == dkLeft || dock_ == dkRight) && !loading_) resize(dockWidth_, height());
+}
+
+void ToxDockBar::SetGapSize(int v) {
+  gapSize_ = v;
+  Realign();
+}
+
+void ToxDockBar::SetScrollButtons(bool v) {
+  scrollButtons_ = v;
+  if (v) moreButton_ = false;
+  UpdateSystemButtons();
+  Realign();
+}
+
+void ToxDockBar::SetMoreButton(bool v) {
+  moreButton_ = v;
+  if (v) scrollButtons_ = false;
+  UpdateSystemButtons();
+  Realign();
+}
+
+void ToxDockBar::SetScrollOffset(int v) {
+  v = std::max(0, v);
+  if (v == scrollOffset_) return;
+  scrollOffset_ = v;
+  Realign();
+  update();
+}
+
+void ToxDockBar::SetFloatLeft(int v) {
+  floatRect_.moveLeft(v);
+  if (floatWindow_) floatWindow_->SetBounds(v, floatWindow_->Top(), floatWindow_->Width(), floatWindow_->Height());
+}
+
+void ToxDockBar::SetFloatTop(int v) {
+  floatRect_.moveTop(v);
+  if (floatWindow_) floatWindow_->SetBounds(floatWindow_->Left(), v, floatWindow_->Width(), floatWindow_->Height());
+}
+
+void ToxDockBar::SetFloatWidth(int v) {
+  verticalSizing_ = false;
+  floatRect_.setWidth(v);
+  if (floatWindow_) floatWindow_->SetBounds(floatWindow_->Left(), floatWindow_->Top(), v, floatWindow_->Height());
+}
+
+void ToxDockBar::SetFloatHeight(int v) {
+  const bool saved = verticalSizing_;
+  verticalSizing_ = true;
+  floatRect_.setHeight(v);
+  if (floatWindow_) floatWindow_->SetBounds(floatWindow_->Left(), floatWindow_->Top(), floatWindow_->Width(), v);
+  verticalSizing_ = saved;
+}
+
+void ToxDockBar::FloatWindowMoved() {
+  if (!floatWindow_) return;
+  floatRect_ = QRect(floatWindow_->Left(), floatWindow_->Top(), floatWindow_->Width(), floatWindow_->Height());
+}
+
+void ToxDockBar::EnsureFloatWindow() {
+  if (floatWindow_ || loading_) return;
+  floatWindow_ = new TDockForm(this);
+  if (!floatRect_.isEmpty()) floatWindow_->SetBounds(floatRect_.x(), floatRect_.y(), floatRect_.width(), floatRect_.height());
+}
+
+bool ToxDockBar::OverflowInForce() const {
+  if (!(options_ & opAutoAlign)) return false;
+  int count = 0;
+  for (QObject* o : children())
+    if (qobject_cast<QWidget*>(o)) ++count;
+  return count > 3;
+}
+
+void ToxDockBar::UpdateSystemButtons() {
+  if (loading_) return;
+  const bool docked = dock_ != dkFloat;
+  const bool scroll = OverflowInForce() && scrollButtons_ && docked;
+  const bool more = OverflowInForce() && moreButton_ && docked;
+  back_->SetGlyph(Horizontal() ? TSystemGlyph::Left : TSystemGlyph::Up);
+  forward_->SetGlyph(Horizontal() ? TSystemGlyph::Right : TSystemGlyph::Down);
+  back_->setVisible(scroll);
+  forward_->setVisible(scroll);
+  more_->setVisible(more);
+}
+
+void ToxDockBar::ApplyDock() {
+  if (loading_ || applying_) return;
+  applying_ = true;
+  const bool shown = !isHidden();
+  if (dock_ == dkFloat) {
+    EnsureFloatWindow();
+    if (floatRect_.width() + floatRect_.height() < 30) {
+      const QSize n = NaturalSize(true);
+      const TFrameSizes f = FrameSizesFor(floatWindow_->BorderStyle());
+      floatRect_.setSize(QSize(n.width() + 2 * f.FrameWidth, n.height() + 2 * f.FrameHeight + f.CaptionHeight));
+    }
+    floatWindow_->SetBounds(floatRect_.x(), floatRect_.y(), floatRect_.width(), floatRect_.height());
+    setProperty("qx_align", static_cast<int>(alNone));
+    Reparent(this, floatWindow_->Client(), QPoint(0, 0));
+    SetWidgetAlign(this, alClient);
+    floatWindow_->setVisible(shown);
+  } else {
+    if (floatWindow_) floatWindow_->hide();
+    if (homeParent_) Reparent(this, homeParent_, QPoint(0, 0));
+    const bool horizontal = Horizontal();
+    if (horizontal)
+      resize(width(), dockHeight_);
+    else
+      resize(dockWidth_, height());
+    SetWidgetAlign(this, dock_ == dkTop ? alTop : dock_ == dkBottom ? alBottom : dock_ == dkLeft ? alLeft : alRight);
+  }
+  scrollOffset_ = 0;
+  UpdateSystemButtons();
+  applying_ = false;
+  Realign();
+  update();
+  if (OnDocked) OnDocked();
+}
+
+std::vector<QWidget*> ToxDockBar::LayoutChildren() const {
+  std::vector<QWidget*> list;
+  for (QObject* o : children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->isWindow() || IsSystemButton(w) || WidgetAlign(w) != alNone) continue;
+    list.push_back(w);
+  }
+  return list;
+}
+
+std::vector<TDockItem> ToxDockBar::Items(const std::vector<QWidget*>& controls) const {
+  std::vector<TDockItem> items;
+  for (QWidget* w : controls) {
+    TDockItem it{w->x(), w->y(), w->width(), w->height(), !w->isHidden(), dynamic_cast<ToxSpace*>(w) != nullptr, false};
+    if (auto* s = dynamic_cast<ToxSpace*>(w)) it.Horizontal = s->Horizontal;
+    items.push_back(it);
+  }
+  return items;
+}
+
+void ToxDockBar::Apply(const std::vector<QWidget*>& controls, const std::vector<TDockItem>& items) {
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const TDockItem& it = items[i];
+    controls[i]->setGeometry(it.Left, it.Top, it.Width, it.Height);
+    if (auto* s = dynamic_cast<ToxSpace*>(controls[i])) s->Horizontal = it.Horizontal;
+  }
+}
+
+void ToxDockBar::Realign() {
+  if (loading_ || applying_ || arranging_) return;
+  if (ToxPopupToolbar* popup = ToxPopupToolbar::Instance(false); popup && popup != this && popup->Source() == this)
+    return;  // the pop-up holds our set-aside controls
+  if (dock_ == dkFloat)
+    ArrangeFloating();
+  else
+    ArrangeDocked();
+}
+
+std::vector<int> ToxDockBar::SortControls(const std::vector<QWidget*>& controls, const std::vector<TDockItem>& items) {
+  const std::vector<int> order = SortDockItems(items);
+  sorted_.clear();
+  for (int i : order) sorted_.push_back(controls[static_cast<std::size_t>(i)]);
+  return order;
+}
+
+TDockLayoutParams ToxDockBar::LayoutParams() const {
+  TDockLayoutParams p;
+  p.SpacesSize = spacesSize_;
+  p.GapSize = gapSize_;
+  return p;
+}
+
+void ToxDockBar::ArrangeDocked() {
+  arranging_ = true;
+  const std::vector<QWidget*> controls = LayoutChildren();
+  std::vector<TDockItem> items = Items(controls);
+  const std::vector<int> order = SortControls(controls, items);
+  hidden_.clear();
+  const bool horizontal = Horizontal();
+  if (options_ & opAutoSize) {
+    const TDockMeasures m = Measure(items, spacesSize_, gapSize_);
+    dockHeight_ = DockThickness((options_ & opAutoAlign) ? m.RowHeight : 0, borderWidth_);
+    dockWidth_ = DockThickness((options_ & opAutoAlign) ? m.MaxWidth : 0, borderWidth_);
+  }
+  if (horizontal && height() != dockHeight_) resize(width(), dockHeight_);
+  if (!horizontal && width() != dockWidth_) resize(dockWidth_, height());
+  TLayoutRect r{0, 0, width(), height()};
+  if (resolvedStyle_ == oxdWin98) (horizontal ? r.Left : r.Top) += std::max(gapSize_, 2) + 6;
+  r = {r.Left + borderWidth_, r.Top + borderWidth_, r.Right - borderWidth_, r.Bottom - borderWidth_};
+  if (options_ & opAutoAlign) {
+    TDockLayoutParams p = LayoutParams();
+    p.ScrollOffset = scrollOffset_;
+    if (OverflowInForce()) p.Overflow = scrollButtons_ ? TOverflow::Scroll : moreButton_ ? TOverflow::More : TOverflow::None;
+    const TDockedLayout l = LayoutDocked(items, order, r, horizontal, p, true);
+    Apply(controls, items);
+    auto place = [](QWidget* b, const TLayoutRect& rc) {
+      if (rc.Width() > 0 || rc.Height() > 0) b->setGeometry(rc.Left, rc.Top, rc.Width(), rc.Height());
+    };
+    if (l.Overflows) {
+      place(more_, l.More);
+      place(back_, l.Back);
+      place(forward_, l.Forward);
+    }
+    if (p.Overflow == TOverflow::Scroll && l.Back.Width() == 0 && l.Back.Height() == 0)
+      back_->resize(horizontal ? 0 : back_->width(), horizontal ? back_->height() : 0);
+    back_->setEnabled(l.BackEnabled);
+    forward_->setEnabled(l.ForwardEnabled);
+    more_->setEnabled(l.MoreEnabled);
+    back_->raise();
+    forward_->raise();
+    more_->raise();
+    for (const TSetAside& s : l.Hidden) hidden_.push_back({controls[static_cast<std::size_t>(s.Index)], s.Top, s.Left});
+  }
+  arranging_ = false;
+}
+
+QSize ToxDockBar::SnapFloatClient(QSize requested) const {
+  const TLayoutSize s = SnapToShape(shapes_, {requested.width() - 2 * borderWidth_, requested.height() - 2 * borderWidth_},
+                                    verticalSizing_);
+  return QSize(s.Width + 2 * borderWidth_, s.Height + 2 * borderWidth_);
+}
+
+void ToxDockBar::ArrangeFloating() {
+  if (!(options_ & opAutoAlign)) return;
+  arranging_ = true;
+  const std::vector<QWidget*> controls = LayoutChildren();
+  std::vector<TDockItem> items = Items(controls);
+  const std::vector<int> order = SortControls(controls, items);
+  TDockLayoutParams p = LayoutParams();
+  QSize room = size();
+  if ((options_ & opAutoSize) && floatWindow_) {
+    if (!userSizing_) shapes_ = FloatShapes(items, order, p);
+    if (fitPending_ && !userSizing_ && !shapes_.empty()) {
+      // Changed controls: the window takes one row of them all.
+      room = QSize(shapes_.front().Width + 2 * borderWidth_, shapes_.front().Height + 2 * borderWidth_);
+      fitPending_ = false;
+    }
+    room = SnapFloatClient(room);
+    if (floatWindow_->ClientWidth() != room.width() || floatWindow_->ClientHeight() != room.height())
+      floatWindow_->SetClientSize(room.width(), room.height());
+  }
+  LayoutWrapped(items, order, {borderWidth_, borderWidth_, room.width() - borderWidth_, room.height() - borderWidth_}, p, true);
+  Apply(controls, items);
+  arranging_ = false;
+}
+
+void ToxDockBar::BeginUserSizing(bool vertical) {
+  userSizing_ = true;
+  verticalSizing_ = vertical;
+  const std::vector<QWidget*> controls = LayoutChildren();
+  const std::vector<TDockItem> items = Items(controls);
+  TDockLayoutParams p = LayoutParams();
+  shapes_ = FloatShapes(items, SortDockItems(items), p);
+}
+
+void ToxDockBar::EndUserSizing() { userSizing_ = false; }
+
+QSize ToxDockBar::NaturalSize(bool horizontal) {
+  std::vector<QWidget*> controls = LayoutChildren();
+  std::vector<TDockItem> items = Items(controls);
+  TDockLayoutParams p = LayoutParams();
+  const TDockedLayout l = LayoutDocked(items, SortDockItems(items), {0, 0, 1 << 20, 1 << 20}, horizontal, p, false);
+  return QSize(l.Measured.Width + 2 * borderWidth_, l.Measured.Height + 2 * borderWidth_);
+}
+
+void ToxDockBar::ShowHiddenControls() {
+  if (hidden_.empty()) return;
+  ToxPopupToolbar* popup = ToxPopupToolbar::Instance();
+  popup->Open(this, ScreenRectOf(more_));
+}
+
+QRect ToxDockBar::ScreenRectOf(QWidget* w) const {
+  if (w == nullptr) return {};
+  if (auto* f = dynamic_cast<TForm*>(w)) return QRect(f->Left(), f->Top(), f->Width(), f->Height());
+  return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// ---- the drag ----------------------------------------------------------------
+
+void ToxDockBar::DragPress(QPoint screen) {
+  if (options_ & opLock) return;
+  if (dock_ != dkFloat && floatRect_.width() + floatRect_.height() < 30 && (options_ & opAutoSize)) {
+    const QSize n = NaturalSize(true);
+    const TFrameSizes f = FrameSizesFor((options_ & opSizeable) ? bsSizeToolWin : bsToolWindow);
+    floatRect_.setSize(QSize(n.width() + 2 * f.FrameWidth, n.height() + 2 * f.FrameHeight + f.CaptionHeight));
+  }
+  QRect r = ScreenRectOf(homeParent_);
+  r.setTop(r.top() + kZoneStart);
+  auto zone = [](int l, int t, int rr, int b) { return QRect(QPoint(l, t), QPoint(rr - 1, b - 1)); };
+  const int L = r.left(), T = r.top(), R = r.right() + 1, B = r.bottom() + 1;
+  drag_ = {};
+  if (options_ & opAllowTopBtmDock) {
+    drag_.top = zone(L, T, R, T + kZoneDepth);
+    drag_.bottom = zone(L, B - kZoneDepth, R, B);
+  }
+  if (options_ & opAllowSideDock) {
+    drag_.left = zone(L, T, L + kZoneDepth, B);
+    drag_.right = zone(R - kZoneDepth, T, R, B);
+  }
+  drag_.outline = dock_ == dkFloat && floatWindow_ ? ScreenRectOf(floatWindow_) : ScreenRectOf(this);
+  drag_.noDrag = QRect(screen.x() - kDoubleClickBox / 2, screen.y() - kDoubleClickBox / 2, kDoubleClickBox, kDoubleClickBox);
+  drag_.floatSize = floatRect_.size();
+  drag_.fallback = QSize(drag_.top.width(), dockHeight_);
+  drag_.last = screen;
+  drag_.dragging = true;
+  drag_.moved = false;
+  drag_.thick = dock_ == dkFloat;
+}
+
+void ToxDockBar::DrawOutline() { outline_.Show(drag_.outline, drag_.thick); }
+
+void ToxDockBar::DragMove(QPoint p) {
+  if (!drag_.dragging) return;
+  if (!drag_.moved && drag_.noDrag.contains(p)) return;
+  drag_.moved = true;
+  QSize size;
+  const QRect home = ScreenRectOf(homeParent_);
+  if (drag_.top.contains(p) || drag_.bottom.contains(p)) {
+    setCursor(Qt::DragMoveCursor);
+    size = (options_ & opAutoSize) ? NaturalSize(true) : QSize(home.width(), dockHeight_);
+  } else if (drag_.left.contains(p) || drag_.right.contains(p)) {
+    setCursor(Qt::DragMoveCursor);
+    size = (options_ & opAutoSize) ? NaturalSize(false) : QSize(dockWidth_, home.height());
+  } else {
+    unsetCursor();
+    if (options_ & opAllowFloat) {
+      drag_.thick = true;
+      size = drag_.floatSize;
+    } else {
+      size = drag_.fallback;
+    }
+  }
+  QRect o(drag_.outline.topLeft(), size);
+  o.translate(p - drag_.last);
+  // The pointer stays inside the outline, 10 pixels in.
+  if (p.x() < o.left()) o.moveLeft(p.x() - kPointerMargin);
+  if (p.x() > o.right()) o.moveRight(p.x() + kPointerMargin);
+  if (p.y() < o.top()) o.moveTop(p.y() - kPointerMargin);
+  if (p.y() > o.bottom()) o.moveBottom(p.y() + kPointerMargin);
+  drag_.outline = o;
+  drag_.last = p;
+  DrawOutline();
+}
+
+void ToxDockBar::DragRelease(QPoint p) {
+  if (!drag_.dragging) return;
+  outline_.Hide();
+  releaseMouse();
+  unsetCursor();
+  drag_.dragging = false;
+  if (!drag_.moved) return;
+  TDockAlign place = dock_;
+  if (drag_.top.contains(p))
+    place = dkTop;
+  else if (drag_.bottom.contains(p))
+    place = dkBottom;
+  else if (drag_.left.contains(p))
+    place = dkLeft;
+  else if (drag_.right.contains(p))
+    place = dkRight;
+  else if (options_ & opAllowFloat) {
+    floatRect_.moveTopLeft(drag_.outline.topLeft());
+    if (floatWindow_) floatWindow_->SetBounds(floatRect_.x(), floatRect_.y(), floatWindow_->Width(), floatWindow_->Height());
+    place = dkFloat;
+  }
+  SetDock(place);
+}
+
+void ToxDockBar::DoubleClick() {
+  if (drag_.dragging) {
+    outline_.Hide();
+    releaseMouse();
+    drag_.dragging = false;
+  }
+  if (!(options_ & opAllowFloat) || !(options_ & opDblClkDock) || (options_ & opLock)) return;
+  SetDock(dock_ == dkFloat ? lastDockedSide_ : dkFloat);
+}
+
+void ToxDockBar::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton || (options_ & opLock)) return;
+  DragPress(e->globalPosition().toPoint());
+  grabMouse();
+}
+
+void ToxDockBar::mouseMoveEvent(QMouseEvent* e) { DragMove(e->globalPosition().toPoint()); }
+
+void ToxDockBar::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) DragRelease(e->globalPosition().toPoint());
+}
+
+void ToxDockBar::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) DoubleClick();
+}
+
+// ---- painting and events -----------------------------------------------------
+
+void ToxDockBar::paintEvent(QPaintEvent*) {
+  using namespace skin;
+  QImage image(size(), QImage::Format_RGB32);
+  {
+  // The canvas finishes its drawing when it goes.
+  TCanvas canvas(&image);
+  const TRect r{0, 0, width(), height()};
+  static const ToxBackgroundStyle kStyles[] = {oxbSolid, oxbPictureClip, oxbPictureStretch, oxbPicturePattern, oxbGradient,
+                                               oxbVertGradient};
+  TGradient gradient;
+  gradient.SetStartColor(BackgroundGradient);
+  gradient.Direction = BackgroundStyle == oxdVertGradient ? 1 : 0;
+  PaintBackground(canvas, r, kStyles[BackgroundStyle], color_, BackgroundPicture, &gradient);
+  TRect f = r;
+  if (dock_ != dkFloat) {
+    switch (resolvedStyle_) {
+      case oxdWin31:
+        DrawFrame3D(canvas, f, clWindowFrame, 1, clWindowFrame);
+        DrawFrame3D(canvas, f, clBtnHighlight, 1, clBtnShadow);
+        break;
+      case oxdWin95:
+      case oxdWin97:
+      case oxdWin98:
+        DrawFrame3D(canvas, f, clBtnShadow, 1, clBtnHighlight);
+        DrawFrame3D(canvas, f, clBtnHighlight, 1, clBtnShadow);
+        break;
+      default: break;
+    }
+    if (resolvedStyle_ == oxdWin98) {
+      const int b = borderWidth_;
+      for (int k = 0; k < 2; ++k) {
+        TRect g = Horizontal() ? TRect{b + 3 * k, b, b + 3 * k + 3, height() - b} : TRect{b, b + 3 * k, width() - b, b + 3 * k + 3};
+        DrawFrame3D(canvas, g, clBtnHighlight, 1, clBtnShadow);
+      }
+    }
+  } else if (resolvedStyle_ == oxdWin31 ||
+             (resolvedStyle_ > 1 && !(options_ & opSizeable) && !FrameMetrics().NewStyleControls)) {
+    DrawFrame3D(canvas, f, clBtnHighlight, 1, clBtnShadow);
+  }
+  }
+  QPainter p(this);
+  p.drawImage(0, 0, image);
+  if (OnPaint) OnPaint();
+}
+
+void ToxDockBar::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // A docked bar resized by hand keeps the new thickness.
+  if (!(options_ & opAutoSize) && !applying_ && !arranging_ && dock_ != dkFloat) {
+    if (Horizontal())
+      dockHeight_ = std::max(MinDockSize, height());
+    else
+      dockWidth_ = std::max(MinDockSize, width());
+  }
+  Realign();
+}
+
+void ToxDockBar::childEvent(QChildEvent* e) {
+  QWidget::childEvent(e);
+  if (auto* w = qobject_cast<QWidget*>(e->child()); w && e->type() == QEvent::ChildAdded && !IsSystemButton(w))
+    w->installEventFilter(this);
+  if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved) {
+    fitPending_ = true;
+    UpdateSystemButtons();
+    QTimer::singleShot(0, this, [this] { Realign(); });
+  }
+}
+
+bool ToxDockBar::eventFilter(QObject* watched, QEvent* e) {
+  // A control shown, hidden or resized changes the arrangement.
+  if ((e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) && watched->parent() == this && !arranging_) {
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] { Realign(); });
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void ToxDockBar::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (e->spontaneous()) return;
+}
+
+void ToxDockBar::hideEvent(QHideEvent* e) { QWidget::hideEvent(e); }
+
+// ---- the pop-up --------------------------------------------------------------
+
+ToxPopupToolbar::ToxPopupToolbar() : ToxDockBar(nullptr) {
+  setObjectName("PopupToolbar");
+  options_ = opAllowFloat | opAutoAlign | opAutoSize | opLock | opSizeable;
+  borderWidth_ = 1;
+  dock_ = dkFloat;
+  loading_ = false;
+  EnsureFloatWindow();
+  floatWindow_->setObjectName("PopupToolbarWindow");
+  floatWindow_->SetKeyPreview(true);
+  floatWindow_->MessageHook = [this](QEvent* e) {
+    if (!active_) return;
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) ClosePopup();
+    if (e->type() == QEvent::WindowDeactivate) ClosePopup();
+  };
+  floatWindow_->OnClose = [this](TCloseAction& action) {
+    action = caHide;
+    ClosePopup();
+  };
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+    if (s != Qt::ApplicationActive) ClosePopup();
+  });
+  Reparent(this, floatWindow_->Client(), QPoint(0, 0));
+  SetWidgetAlign(this, alClient);
+}
+
+ToxPopupToolbar::~ToxPopupToolbar() {
+  ClosePopup();
+  if (PopupSlot() == this) PopupSlot() = nullptr;
+}
+
+ToxPopupToolbar* ToxPopupToolbar::Instance(bool create) {
+  if (!PopupSlot() && create) {
+    PopupSlot() = new ToxPopupToolbar;
+    qAddPostRoutine([] {
+      delete PopupSlot();
+      PopupSlot() = nullptr;
+    });
+  }
+  return PopupSlot();
+}
+
+void ToxPopupToolbar::Open(ToxDockBar* source, const QRect& m) {
+  if (active_) ClosePopup();
+  source_ = source;
+  spacesSize_ = source->SpacesSize();
+  gapSize_ = source->GapSize();
+  borderWidth_ = source->BorderWidth();
+  color_ = source->Color();
+  BackgroundStyle = source->BackgroundStyle;
+  BackgroundGradient = source->BackgroundGradient;
+  BackgroundPicture = source->BackgroundPicture;
+  lent_.clear();
+  active_ = true;  // from here the source bar leaves its controls alone
+  for (const TReturnChildren& r : source->hidden_) {
+    if (!r.Control) continue;
+    lent_.push_back(r);
+    Reparent(r.Control, this, QPoint(0, 0));
+    r.Control->installEventFilter(this);
+  }
+  Realign();
+  const QRect screen = ScreenRect();
+  const int w = floatWindow_->Width(), h = floatWindow_->Height();
+  const int x = m.left() + w > screen.right() + 1 ? m.right() + 1 - w : m.left();
+  const int y = m.bottom() + 1 + h > screen.bottom() + 1 ? m.top() - h : m.bottom() + 1;
+  SetFloatLeft(x);
+  SetFloatTop(y);
+  show();
+  floatWindow_->Show();
+  floatWindow_->activateWindow();
+}
+
+void ToxPopupToolbar::ClosePopup() {
+  if (!active_ || closing_) return;
+  closing_ = true;
+  active_ = false;
+  if (floatWindow_) floatWindow_->hide();
+  ReturnControls();
+  closing_ = false;
+}
+
+void ToxPopupToolbar::ReturnControls() {
+  QPointer<ToxDockBar> source = source_;
+  source_ = nullptr;
+  for (const TReturnChildren& r : lent_) {
+    if (!r.Control) continue;
+    r.Control->removeEventFilter(this);
+    if (source)
+      Reparent(r.Control, source, QPoint(r.Left, r.Top));
+    else
+      r.Control->setParent(nullptr);  // no bar to go back to: the control goes too
+  }
+  if (!source) {
+    for (const TReturnChildren& r : lent_)
+      if (r.Control) delete r.Control.data();
+  }
+  lent_.clear();
+  if (source) source->Realign();
+}
+
+bool ToxPopupToolbar::eventFilter(QObject* watched, QEvent* e) {
+  // A lent control that was clicked finishes its click first; then the
+  // pop-up closes.
+  if (active_ && e->type() == QEvent::MouseButtonRelease)
+    QTimer::singleShot(0, this, [this] { ClosePopup(); });
+  return ToxDockBar::eventFilter(watched, e);
+}
+
+void ToxPopupToolbar::mouseReleaseEvent(QMouseEvent*) {
+  if (active_) QTimer::singleShot(0, this, [this] { ClosePopup(); });
+}
+
+}  // namespace qx

@@ -1,0 +1,346 @@
+#include "skin/dock_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <memory>
+
+namespace qx {
+namespace {
+
+// A form with a bar of six 32 x 32 buttons; the bar uses the etched look
+// (no grip) so that its room is its width less the borders.
+struct BarForm {
+  explicit BarForm(TDockAlign dock = dkTop, QRect geometry = {100, 100, 400, 300}, int buttons = 6) {
+    home = std::make_unique<QWidget>();
+    home->setGeometry(geometry);
+    bar = new ToxDockBar(home.get());
+    bar->SetStyle(oxdWin97);
+    bar->SetCaption("Links");
+    for (int i = 0; i < buttons; ++i) {
+      auto* b = new QPushButton(QString::number(i + 1), bar);
+      b->setGeometry(i * 32, 0, 32, 32);
+      QObject::connect(b, &QPushButton::clicked, [this, i] { clicked.push_back(i); });
+      this->buttons.push_back(b);
+    }
+    bar->SetDock(dock);
+    bar->Loaded();
+    home->show();
+    QApplication::processEvents();
+  }
+  ~BarForm() {
+    if (auto* p = ToxPopupToolbar::Instance(false)) p->ClosePopup();
+  }
+  QPoint HomeScreen(int dx, int dy) const { return home->mapToGlobal(QPoint(dx, dy)); }
+  // Presses on an empty spot of the bar, moves to Screen and releases there.
+  void Drag(QPoint screen) {
+    QWidget* w = bar;
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(w, w->mapFromGlobal(screen));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(screen));
+    QApplication::processEvents();
+  }
+  std::unique_ptr<QWidget> home;
+  ToxDockBar* bar;
+  std::vector<QPushButton*> buttons;
+  std::vector<int> clicked;
+};
+
+TEST(DockBarDrag, DropZonesDecideThePlace) {
+  struct Case {
+    const char* what;
+    TOptions drop;  // options taken away
+    TDockAlign from;
+    int dx, dy;  // release point from the form's top left
+    bool leaveBox;
+    TDockAlign expected;
+  };
+  const Case cases[] = {
+      {"30 px below the top docks at the top", 0, dkBottom, 200, 30, true, dkTop},
+      {"70 px below the top floats", 0, dkTop, 200, 70, true, dkFloat},
+      {"near the bottom docks at the bottom", 0, dkTop, 200, 290, true, dkBottom},
+      {"near the left side docks at the left", 0, dkTop, 10, 150, true, dkLeft},
+      {"without side docking the left side floats", opAllowSideDock, dkTop, 10, 150, true, dkFloat},
+      {"without floating a release elsewhere changes nothing", opAllowFloat, dkTop, 200, 150, true, dkTop},
+      {"inside the no-drag box nothing happens", 0, dkBottom, 0, 0, false, dkBottom},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BarForm f(c.from);
+    f.bar->SetOptions(DefaultDockOptions & ~c.drop);
+    int docked = 0;
+    f.bar->OnDocked = [&] { ++docked; };
+    const QPoint press = f.bar->mapToGlobal(QPoint(2, 2));
+    f.Drag(c.leaveBox ? f.HomeScreen(c.dx, c.dy) : press + QPoint(1, 1));
+    EXPECT_EQ(f.bar->Dock(), c.expected);
+    EXPECT_FALSE(f.bar->Dragging());
+    if (c.expected == dkFloat) {
+      ASSERT_NE(f.bar->FloatWindow(), nullptr);
+      EXPECT_TRUE(f.bar->FloatWindow()->isVisible());
+      EXPECT_EQ(f.bar->window(), f.bar->FloatWindow());
+      // The pointer lies inside the window it was dropped as.
+      EXPECT_TRUE(QRect(f.bar->FloatLeft(), f.bar->FloatTop(), f.bar->FloatWidth(), f.bar->FloatHeight())
+                      .adjusted(-1, -1, 1, 1)
+                      .contains(f.HomeScreen(c.dx, c.dy)));
+    } else if (c.expected == dkTop) {
+      EXPECT_EQ(f.bar->parentWidget(), f.home.get());
+      EXPECT_EQ(f.bar->geometry(), QRect(0, 0, 400, f.bar->DockHeight()));
+    }
+    EXPECT_EQ(docked, c.expected == c.from ? 0 : 1);
+  }
+}
+
+TEST(DockBarDrag, DoubleClickSwitchesBetweenDockedAndFloating) {
+  BarForm f(dkFloat);  // loaded floating: its docked place is the top
+  EXPECT_EQ(f.bar->LastDockedSide(), dkTop);
+  ASSERT_TRUE(f.bar->FloatWindow()->isVisible());
+  QTest::mouseDClick(f.bar, Qt::LeftButton, {}, QPoint(2, 2));
+  QApplication::processEvents();
+  EXPECT_EQ(f.bar->Dock(), dkTop);
+  EXPECT_FALSE(f.bar->FloatWindow()->isVisible());
+  QTest::mouseDClick(f.bar, Qt::LeftButton, {}, QPoint(2, 2));
+  QApplication::processEvents();
+  EXPECT_EQ(f.bar->Dock(), dkFloat);
+  // The float window's caption answers the double click too.
+  TDockForm* w = f.bar->FloatWindow();
+  const TRect client = w->ClientRectInWindow();
+  QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, client.Top / 2));
+  QApplication::processEvents();
+  EXPECT_EQ(f.bar->Dock(), dkTop);
+  // Locked bars stay.
+  f.bar->SetOptions(DefaultDockOptions | opLock);
+  QTest::mouseDClick(f.bar, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_EQ(f.bar->Dock(), dkTop);
+}
+
+TEST(DockBarDrag, TheFloatWindowsCaptionDragsTheBar) {
+  BarForm f(dkFloat);
+  TDockForm* w = f.bar->FloatWindow();
+  const TRect client = w->ClientRectInWindow();
+  const QPoint caption(w->width() / 2, client.Top / 2);
+  QTest::mousePress(w, Qt::LeftButton, {}, caption);
+  EXPECT_TRUE(f.bar->Dragging());
+  const QPoint target = f.HomeScreen(200, 30);
+  QTest::mouseMove(f.bar, f.bar->mapFromGlobal(target));
+  QTest::mouseRelease(f.bar, Qt::LeftButton, {}, f.bar->mapFromGlobal(target));
+  QApplication::processEvents();
+  EXPECT_EQ(f.bar->Dock(), dkTop);
+  EXPECT_FALSE(w->isVisible());
+  // Writing an alignment places the bar the same way.
+  f.bar->SetAlign(alLeft);
+  EXPECT_EQ(f.bar->Dock(), dkLeft);
+  EXPECT_EQ(f.bar->geometry(), QRect(0, 0, f.bar->DockWidth(), 300));
+  f.bar->SetAlign(alNone);
+  EXPECT_EQ(f.bar->Dock(), dkFloat);
+}
+
+TEST(DockBarFloat, GeometryVisibilityAndThickness) {
+  BarForm f(dkFloat);
+  f.bar->SetDockHeight(5);
+  EXPECT_EQ(f.bar->DockHeight(), 15);
+  TDockForm* w = f.bar->FloatWindow();
+  f.bar->SetFloatLeft(333);
+  EXPECT_EQ(w->Left(), 333);
+  w->SetBounds(w->Left(), w->Top(), w->Width() + 40, w->Height());
+  EXPECT_EQ(f.bar->FloatWidth(), w->Width());
+  int hidden = 0;
+  f.bar->OnHide = [&] { ++hidden; };
+  f.bar->hide();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(hidden, 1);
+  f.bar->show();
+  EXPECT_TRUE(w->isVisible());
+  w->Close();
+  QApplication::processEvents();
+  EXPECT_TRUE(f.bar->isHidden());
+  EXPECT_FALSE(w->isVisible());
+}
+
+TEST(DockBarFloat, UserSizingSnapsToRowShapes) {
+  BarForm f(dkFloat, {100, 100, 400, 300}, 0);
+  for (int i = 0; i < 4; ++i) {
+    auto* b = new QPushButton(f.bar);
+    b->setGeometry(i * 30, 0, 30, 30);
+    b->show();
+  }
+  f.bar->Realign();
+  QApplication::processEvents();
+  TDockForm* w = f.bar->FloatWindow();
+  // One row: 120 x 30 and the borders.
+  EXPECT_EQ(QSize(w->ClientWidth(), w->ClientHeight()), QSize(128, 38));
+  // The user drags the bottom edge down to a height of 70 (plus borders).
+  const TRect client = w->ClientRectInWindow();
+  const QPoint edge(w->width() / 2, w->height() - 1);
+  QTest::mousePress(w, Qt::LeftButton, {}, edge);
+  EXPECT_TRUE(f.bar->UserSizing());
+  EXPECT_TRUE(f.bar->VerticalSizing());
+  EXPECT_EQ(f.bar->CandidateSizes().size(), 3u);
+  QTest::mouseMove(w, edge + QPoint(0, 40));
+  QTest::mouseRelease(w, Qt::LeftButton, {}, edge + QPoint(0, 40));
+  QApplication::processEvents();
+  EXPECT_FALSE(f.bar->UserSizing());
+  EXPECT_EQ(QSize(w->ClientWidth(), w->ClientHeight()), QSize(68, 68));
+  EXPECT_EQ(f.buttons.size(), 0u);
+  (void)client;
+}
+
+TEST(DockBarOverflow, NarrowBarLendsItsSurplusThroughMore) {
+  BarForm f(dkTop, {100, 100, 210, 200});
+  EXPECT_TRUE(f.bar->MoreBtn()->isVisible());
+  EXPECT_FALSE(f.bar->MoreBtn()->isEnabled());  // everything fits
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(f.buttons[static_cast<std::size_t>(i)]->x(), 4 + 32 * i);
+
+  f.home->resize(158, 200);  // R 150 wide
+  QApplication::processEvents();
+  EXPECT_EQ(f.bar->MoreBtn()->geometry(), QRect(142, 4, 12, 32));
+  EXPECT_TRUE(f.bar->MoreBtn()->isEnabled());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(f.buttons[static_cast<std::size_t>(i)]->x(), 4 + 32 * i);
+  EXPECT_EQ(f.buttons[4]->x(), 4 + 128 + 500);
+  EXPECT_EQ(f.buttons[5]->x(), 4 + 160 + 500);
+  ASSERT_EQ(f.bar->HiddenControls().size(), 2u);
+
+  // The more button opens the pop-up below itself with the two buttons.
+  QTest::mouseClick(f.bar->MoreBtn(), Qt::LeftButton);
+  QApplication::processEvents();
+  ToxPopupToolbar* popup = ToxPopupToolbar::Instance(false);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->Active());
+  const QRect more(f.bar->MoreBtn()->mapToGlobal(QPoint(0, 0)), f.bar->MoreBtn()->size());
+  EXPECT_EQ(popup->FloatWindow()->Top(), more.bottom() + 1);
+  EXPECT_EQ(popup->FloatWindow()->Left(), more.left());
+  EXPECT_EQ(f.buttons[4]->parentWidget(), popup);
+  EXPECT_TRUE(f.buttons[4]->isVisible());
+
+  // Clicking a lent button runs it, closes the pop-up and returns it.
+  QTest::mouseClick(f.buttons[5], Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(f.clicked, std::vector<int>{5});
+  EXPECT_FALSE(popup->Active());
+  EXPECT_FALSE(popup->FloatWindow()->isVisible());
+  EXPECT_EQ(f.buttons[5]->parentWidget(), f.bar);
+  EXPECT_EQ(f.buttons[5]->x(), 4 + 160 + 500);  // set aside again
+
+  // Esc closes it without a click.
+  QTest::mouseClick(f.bar->MoreBtn(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(popup->Active());
+  QTest::keyClick(popup->FloatWindow(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(popup->Active());
+  EXPECT_EQ(f.buttons[4]->parentWidget(), f.bar);
+  EXPECT_EQ(f.clicked, std::vector<int>{5});
+}
+
+TEST(DockBarOverflow, PopupFlipsAtTheScreenEdges) {
+  const QRect screen = QApplication::primaryScreen()->geometry();
+  BarForm f(dkBottom, {screen.right() + 1 - 158, screen.bottom() + 1 - 100, 158, 100});
+  QTest::mouseClick(f.bar->MoreBtn(), Qt::LeftButton);
+  QApplication::processEvents();
+  ToxPopupToolbar* popup = ToxPopupToolbar::Instance(false);
+  ASSERT_TRUE(popup->Active());
+  const QRect more(f.bar->MoreBtn()->mapToGlobal(QPoint(0, 0)), f.bar->MoreBtn()->size());
+  TDockForm* w = popup->FloatWindow();
+  EXPECT_EQ(w->Top() + w->Height(), more.top());
+  EXPECT_EQ(w->Left() + w->Width(), more.right() + 1);
+}
+
+TEST(DockBarOverflow, ABarDestroyedWhileLendingTakesItsControlsBack) {
+  auto f = std::make_unique<BarForm>(dkTop, QRect{100, 100, 158, 200});
+  QTest::mouseClick(f->bar->MoreBtn(), Qt::LeftButton);
+  QApplication::processEvents();
+  ToxPopupToolbar* popup = ToxPopupToolbar::Instance(false);
+  ASSERT_TRUE(popup->Active());
+  QPointer<QPushButton> lent = f->buttons[5];
+  ASSERT_EQ(lent->parentWidget(), popup);
+  delete f->bar;  // the pop-up is still open
+  EXPECT_FALSE(popup->Active());
+  EXPECT_TRUE(lent.isNull());  // it went with its bar
+  EXPECT_EQ(popup->Source(), nullptr);
+  QApplication::processEvents();
+}
+
+TEST(DockBarOverflow, HeldScrollButtonRepeats) {
+  TTimer::SetManualTicking(true);
+  {
+    BarForm f(dkTop, {100, 100, 158, 200});
+    f.bar->SetScrollButtons(true);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.bar->MoreBtn()->isVisible());
+    ToxScrollBtn* fwd = f.bar->ForwardButton();
+    ASSERT_TRUE(fwd->isVisible());
+    EXPECT_EQ(f.bar->BackButton()->width(), 0);
+    QTest::mousePress(fwd, Qt::LeftButton, {}, QPoint(5, 5));
+    TTimer::AdvanceTimers(299);
+    EXPECT_EQ(f.bar->ScrollOffset(), 0);
+    TTimer::AdvanceTimers(1);
+    EXPECT_EQ(f.bar->ScrollOffset(), 1);
+    TTimer::AdvanceTimers(200);
+    EXPECT_EQ(f.bar->ScrollOffset(), 2);
+    EXPECT_EQ(f.bar->BackButton()->width(), 12);
+    EXPECT_TRUE(f.bar->BackButton()->isEnabled());
+    QTest::mouseRelease(fwd, Qt::LeftButton, {}, QPoint(5, 5));  // the release clicks once more
+    EXPECT_EQ(f.bar->ScrollOffset(), 3);
+    TTimer::AdvanceTimers(1000);
+    EXPECT_EQ(f.bar->ScrollOffset(), 3);
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(f.bar->BackButton(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(f.bar->ScrollOffset(), 0);
+    EXPECT_EQ(f.bar->BackButton()->width(), 0);
+  }
+  TTimer::SetManualTicking(false);
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+TEST(DockBarPaint, FrameRingsGripAndSeparators) {
+  struct Case {
+    TDockBarStyle style;
+    TColor outer, inner;  // pixels (0, h/2) and (1, h/2)
+    bool grip;
+  };
+  const Case cases[] = {
+      {oxdWin31, clWindowFrame, clBtnHighlight, false},
+      {oxdWin97, clBtnShadow, clBtnHighlight, false},
+      {oxdWin98, clBtnShadow, clBtnHighlight, true},
+      {oxdWin2K, clBtnFace, clBtnFace, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    QWidget home;
+    home.setGeometry(100, 100, 300, 100);
+    auto* bar = new ToxDockBar(&home);
+    bar->SetStyle(c.style);
+    auto* a = new QWidget(bar);
+    a->setGeometry(0, 0, 22, 22);
+    auto* space = new ToxSpace(bar);
+    space->setGeometry(22, 0, 10, 22);
+    auto* b = new QWidget(bar);
+    b->setGeometry(32, 0, 22, 22);
+    bar->Loaded();
+    home.show();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->DockHeight(), 30);  // 22-pixel controls and 4-pixel borders
+    const QImage img = bar->grab().toImage();
+    const int y = img.height() / 2;
+    EXPECT_EQ(img.pixelColor(0, y), ToQColor(c.outer));
+    EXPECT_EQ(img.pixelColor(1, y), ToQColor(c.inner));
+    // The grip: two raised bars 3 pixels thick, 4 pixels in.
+    EXPECT_EQ(img.pixelColor(4, y) == ToQColor(clBtnHighlight), c.grip);
+    const int lead = c.grip ? 4 + 8 : 4;
+    EXPECT_EQ(a->x(), lead);
+    // A separator in the row is an etched vertical line from the etched looks on.
+    const QImage sep = space->grab().toImage();
+    const bool etched = c.style != oxdWin31;
+    EXPECT_EQ(sep.pixelColor(5, 11) == ToQColor(clBtnShadow), etched);
+    EXPECT_EQ(sep.pixelColor(6, 11) == ToQColor(clBtnHighlight), etched);
+  }
+}
+
+}  // namespace
+}  // namespace qx
