@@ -124,4 +124,275 @@ TEST_F(ViewerTest, MissingFileRaisesAndLeavesTheViewerUsable) {
   EXPECT_FALSE(viewer->Document->Items.empty());
 }
 
+TEST_F(ViewerTest, LoadEventsComeInTheOrderOfEachKindOfLoad) {
+  const std::string html = Write("e.htm", "<p>e</p>");
+  const std::string text = Write("e.txt", "plain");
+  QImage picture(4, 4, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  const std::string bmp = Path("e.bmp");
+  ASSERT_TRUE(picture.save(QString::fromStdString(bmp), "BMP"));
+  std::vector<std::string> events;
+  viewer->OnProcessing = [&](TPageViewer*, bool on) { events.push_back(on ? "on" : "off"); };
+  viewer->OnSoundRequest = [&](TPageViewer*, const std::string& src, int loop, bool stop) {
+    EXPECT_EQ(src, "");
+    EXPECT_EQ(loop, 0);
+    EXPECT_TRUE(stop);
+    events.push_back("sound");
+  };
+  viewer->OnParseBegin = [&](TPageViewer*, std::string&) { events.push_back("parse"); };
+  const std::string buffer = "<p>b</p>";
+  TMemoryStream stream;
+  stream.Write(buffer.data(), static_cast<std::int64_t>(buffer.size()));
+  struct Row {
+    const char* kind;
+    std::function<void()> load;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Row> rows = {
+      {"buffer", [&] { viewer->LoadFromBuffer(buffer.data(), 8); }, {"on", "sound", "parse", "off"}},
+      {"stream", [&] { viewer->LoadFromStream(stream); }, {"on", "sound", "parse", "off"}},
+      {"strings", [&] { viewer->LoadFromStrings({"<p>s</p>"}); }, {"on", "parse", "sound", "off"}},
+      {"file", [&] { viewer->LoadFromFile(html); }, {"on", "parse", "sound", "off"}},
+      {"plain text", [&] { viewer->LoadPlainTextFile(text); }, {"on", "parse", "off"}},
+      {"picture", [&] { viewer->LoadPictureFile(bmp); }, {"on", "off"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.kind);
+    events.clear();
+    row.load();
+    EXPECT_EQ(events, row.expected);
+  }
+}
+
+TEST_F(ViewerTest, ALoadStartedWhileBusyIsIgnored) {
+  const std::string second = "<title>Second</title>";
+  int nested = 0;
+  viewer->OnProcessing = [&](TPageViewer* v, bool on) {
+    if (!on) return;
+    ++nested;
+    v->LoadFromBuffer(second.data(), static_cast<int>(second.size()));
+    v->Clear();
+  };
+  const std::string first = "<title>First</title><p>x</p>";
+  viewer->LoadFromBuffer(first.data(), static_cast<int>(first.size()));
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(viewer->GetDocumentTitle(), "First");
+  EXPECT_FALSE(viewer->Document->Items.empty());
+}
+
+TEST_F(ViewerTest, MetaRefreshIsReportedAfterTheLoad) {
+  struct Row {
+    std::string metas;
+    bool fired;
+    int delay;
+    std::string url;
+  };
+  const Row rows[] = {
+      {"<meta http-equiv=refresh content='0; URL=next.htm'>", true, 1, "next.htm"},
+      {"<meta http-equiv=Refresh content='5'>", true, 5, ""},
+      {"<meta http-equiv=refresh content='soon'>", false, 0, ""},
+      {"<meta http-equiv=refresh content='3;url=A.htm'><meta http-equiv=refresh content='7; url=B.htm'>", true, 7,
+       "B.htm"},
+      {"<meta http-equiv=expires content='5'>", false, 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.metas);
+    bool fired = false, processingDuringEvent = true;
+    int delay = 0;
+    std::string url;
+    viewer->OnMetaRefresh = [&](TPageViewer* v, int d, const std::string& u) {
+      fired = true;
+      delay = d;
+      url = u;
+      processingDuringEvent = v->Processing();
+    };
+    const std::string page = "<head>" + row.metas + "</head><p>x</p>";
+    viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+    EXPECT_EQ(fired, row.fired);
+    if (row.fired) {
+      EXPECT_EQ(delay, row.delay);
+      EXPECT_EQ(url, row.url);
+      EXPECT_FALSE(processingDuringEvent);
+    }
+  }
+  // A file load reports it too, and a page without one reports nothing.
+  int count = 0;
+  viewer->OnMetaRefresh = [&](TPageViewer*, int, const std::string&) { ++count; };
+  viewer->LoadFromFile(Write("m.htm", "<meta http-equiv=refresh content='2'><p>m</p>"));
+  viewer->LoadFromFile(Write("n.htm", "<p>n</p>"));
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(ViewerTest, PropertySettersClampAndNormalise) {
+  viewer->SetDefFontSize(3);
+  EXPECT_EQ(viewer->DefFontSize(), 6);
+  viewer->SetImageCacheCount(50);
+  EXPECT_EQ(viewer->ImageCacheCount(), 20);
+  viewer->SetImageCacheCount(-1);
+  EXPECT_EQ(viewer->ImageCacheCount(), 0);
+  viewer->SetServerRoot(" c:\\site\\ ");
+  EXPECT_EQ(viewer->ServerRoot(), "c:\\site");
+  viewer->SetVisitedMaxCount(-5);
+  EXPECT_EQ(viewer->VisitedMaxCount(), 0);
+}
+
+struct ScrollTest : ViewerTest {
+  void Load(const std::string& html) {
+    viewer->LoadFromBuffer(html.data(), static_cast<int>(html.size()));
+    QApplication::processEvents();
+  }
+  int Bottom() const { return viewer->DocumentHeight() - viewer->PaintPanelWidget()->height(); }
+  void Wheel(int delta) {
+    QWidget* panel = viewer->PaintPanelWidget();
+    const QPointF at(20, 20);
+    QWheelEvent event(at, panel->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(panel, &event);
+  }
+  QRect Slider() const {
+    QScrollBar* bar = viewer->VScrollBar();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = false;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+  }
+};
+
+TEST_F(ScrollTest, TheWheelScrollsSixtyPixelsANotchAndStopsAtBothEnds) {
+  Load(TallPage(80));
+  ASSERT_GT(Bottom(), 200);
+  Wheel(-120);
+  EXPECT_EQ(viewer->VScrollPos(), 60);
+  EXPECT_EQ(viewer->VScrollBar()->value(), 60);
+  Wheel(120);
+  Wheel(120);
+  EXPECT_EQ(viewer->VScrollPos(), 0);
+  for (int i = 0; i < 200; ++i) Wheel(-120);
+  EXPECT_EQ(viewer->VScrollPos(), Bottom());
+}
+
+TEST_F(ScrollTest, KeysScrollAndAOneLineMoveShiftsWhatIsShown) {
+  Load(TallPage(80));
+  viewer->activateWindow();
+  viewer->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  const QImage before = Grab();
+  QTest::keyClick(viewer.get(), Qt::Key_Down);
+  EXPECT_EQ(viewer->VScrollPos(), 16);
+  const QImage after = Grab();
+  // The rows moved up by 16 pixels.
+  const int h = after.height();
+  int differing = 0;
+  for (int y = 0; y < h - 16; ++y)
+    for (int x = 0; x < after.width(); ++x)
+      if (after.pixel(x, y) != before.pixel(x, y + 16)) ++differing;
+  EXPECT_EQ(differing, 0);
+  EXPECT_NE(CountNot(before, qRgb(255, 255, 255)), 0);
+
+  const int page = viewer->PaintPanelWidget()->height() - 16;
+  QTest::keyClick(viewer.get(), Qt::Key_PageDown);
+  EXPECT_EQ(viewer->VScrollPos(), 16 + page);
+  QTest::keyClick(viewer.get(), Qt::Key_Up);
+  EXPECT_EQ(viewer->VScrollPos(), page);
+  QTest::keyClick(viewer.get(), Qt::Key_End);
+  EXPECT_EQ(viewer->VScrollPos(), Bottom());
+  QTest::keyClick(viewer.get(), Qt::Key_Down);
+  EXPECT_EQ(viewer->VScrollPos(), Bottom());
+  QTest::keyClick(viewer.get(), Qt::Key_Home);
+  EXPECT_EQ(viewer->VScrollPos(), 0);
+  QTest::keyClick(viewer.get(), Qt::Key_PageUp);
+  EXPECT_EQ(viewer->VScrollPos(), 0);
+  // What is shown after a big move is the document at that place.
+  QTest::keyClick(viewer.get(), Qt::Key_PageDown);
+  QTest::keyClick(viewer.get(), Qt::Key_PageUp);
+  EXPECT_EQ(Grab(), before);
+}
+
+TEST_F(ScrollTest, ATallDocumentScrollsToItsEndByDraggingTheThumb) {
+  Load(TallPage(2200));
+  ASSERT_GT(viewer->DocumentHeight(), 50000);
+  QScrollBar* bar = viewer->VScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  const QRect slider = Slider();
+  QTest::mousePress(bar, Qt::LeftButton, {}, slider.center());
+  QTest::mouseMove(bar, QPoint(slider.center().x(), bar->height() / 2));
+  const int middle = viewer->VScrollPos();
+  EXPECT_GT(middle, 20000);
+  QTest::mouseMove(bar, QPoint(slider.center().x(), bar->height() + 50));
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(slider.center().x(), bar->height() + 50));
+  EXPECT_EQ(viewer->VScrollPos(), Bottom());
+  EXPECT_GT(viewer->VScrollPos(), 32767);
+  EXPECT_EQ(viewer->Document->YOffset, Bottom());
+  // The last line is on screen.
+  EXPECT_NE(CountNot(Grab(), qRgb(255, 255, 255)), 0);
+}
+
+TEST_F(ScrollTest, ClickingTheBarsArrowMovesOneStep) {
+  Load(TallPage(80));
+  QScrollBar* bar = viewer->VScrollBar();
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.orientation = Qt::Vertical;
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.pageStep = bar->pageStep();
+  const QRect down = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar);
+  ASSERT_FALSE(down.isEmpty());
+  QTest::mouseClick(bar, Qt::LeftButton, {}, down.center());
+  EXPECT_EQ(viewer->VScrollPos(), 16);
+}
+
+TEST_F(ScrollTest, AShortPageHasNoBarsAndHtShowVScrollKeepsADisabledOne) {
+  Load("<p>short</p>");
+  EXPECT_FALSE(viewer->VScrollBar()->isVisible());
+  EXPECT_FALSE(viewer->HScrollBar()->isVisible());
+  viewer->SetHtOptions(viewer->htOptions() | htShowVScroll);
+  Load("<p>short</p>");
+  EXPECT_TRUE(viewer->VScrollBar()->isVisible());
+  EXPECT_FALSE(viewer->VScrollBar()->isEnabled());
+  // The layout width leaves the bar's room whether or not it shows.
+  EXPECT_EQ(viewer->PaintPanelWidget()->width(), kW - 2 - viewer->VScrollBar()->width());
+}
+
+TEST_F(ScrollTest, TheBackgroundTilesStayInPhaseAcrossPartialPaints) {
+  QImage tile(7, 5, QImage::Format_RGB32);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) tile.setPixel(x, y, qRgb(30 * x, 40 * y, (x * y * 17) & 255));
+  ASSERT_TRUE(tile.save(dir.filePath("tile.bmp"), "BMP"));
+  std::string page = "<body background=tile.bmp>";
+  for (int i = 0; i < 60; ++i) page += "<p>line " + std::to_string(i) + "</p>";
+  viewer->LoadFromFile(Write("tiled.htm", page + "</body>"));
+  QWidget* panel = viewer->PaintPanelWidget();
+  for (int offset : {0, 37, 101}) {
+    SCOPED_TRACE(offset);
+    viewer->SetVScrollPos(offset);
+    viewer->SetHScrollPos(0);
+    QApplication::processEvents();
+    QImage whole(panel->size(), QImage::Format_RGB32);
+    panel->render(&whole);
+    // The tile's own pixels show at the top left corner in phase.
+    if (offset == 0) {
+      EXPECT_EQ(whole.pixel(3, 3) & 0xFFFFFF, tile.pixel(3, 3) & 0xFFFFFF);
+    }
+    QImage pieces(panel->size(), QImage::Format_RGB32);
+    pieces.fill(Qt::black);
+    for (const QRect r : {QRect(0, 0, 13, 11), QRect(13, 0, 400, 11), QRect(0, 11, 97, 150), QRect(97, 11, 400, 400),
+                          QRect(0, 161, 97, 200)})
+      panel->render(&pieces, r.topLeft(), QRegion(r));
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < whole.height(); ++y)
+      for (int x = 0; x < whole.width(); ++x)
+        if (pieces.pixel(x, y) != whole.pixel(x, y) && differing++ == 0) first = QPoint(x, y);
+    EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
+  }
+}
+
 }  // namespace
