@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "html/form_controls.h"
 #include "html/page_viewer.h"
+#include "html/qt/form_windows.h"
 #include "html/qt/page_viewer_widget.h"
 #include "platform/core/font_metrics_service.h"
 #include "platform/core/streams.h"
@@ -393,6 +395,222 @@ TEST_F(ScrollTest, TheBackgroundTilesStayInPhaseAcrossPartialPaints) {
         if (pieces.pixel(x, y) != whole.pixel(x, y) && differing++ == 0) first = QPoint(x, y);
     EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
   }
+}
+
+struct NavigationTest : ViewerTest {
+  void SetUp() override {
+    ViewerTest::SetUp();
+    viewer->SetHistoryMaxCount(10);
+  }
+  // A page with named places far apart.
+  static std::string Named(const std::string& title) {
+    std::string html = "<title>" + title + "</title><body bgcolor=white><p>top of " + title + "</p>";
+    for (int i = 0; i < 40; ++i) html += "<p>filler " + std::to_string(i) + "</p>";
+    html += "<h2><a name=sec1>Section one</a></h2>";
+    for (int i = 0; i < 40; ++i) html += "<p>more " + std::to_string(i) + "</p>";
+    html += "<p id=sec2>Section two</p>";
+    for (int i = 0; i < 40; ++i) html += "<p>tail " + std::to_string(i) + "</p>";
+    return html + "</body>";
+  }
+  int NameY(const std::string& name) { return viewer->Document->IDNames->Find(name)->DocumentY(); }
+  void Follow(const std::string& url) {
+    viewer->HoverUrl = url;
+    viewer->FollowLink();
+    QApplication::processEvents();
+  }
+  QWidget* ControlWidget(int i) {
+    auto* control = (*viewer->FormControls())[static_cast<std::size_t>(i)];
+    return static_cast<THtmlQtFormWindow*>(control->Control.get())->FocusWidget();
+  }
+};
+
+TEST_F(NavigationTest, AFileNameWithAPositionScrollsThere) {
+  const std::string a = Write("a.htm", Named("A"));
+  viewer->LoadFromFile(a + "#sec1");
+  EXPECT_EQ(viewer->CurrentFile(), a);
+  EXPECT_EQ(viewer->VScrollPos(), NameY("SEC1"));
+  EXPECT_GT(viewer->VScrollPos(), 0);
+  // An ID serves as a name too.
+  EXPECT_TRUE(viewer->ScrollToName("#sec2"));
+  EXPECT_EQ(viewer->VScrollPos(), NameY("SEC2"));
+  EXPECT_FALSE(viewer->ScrollToName("nosuch"));
+  EXPECT_EQ(viewer->VScrollPos(), NameY("SEC2"));
+  // Reloading the same file with an unknown name keeps the place; another
+  // file starts at the top.
+  const int kept = viewer->VScrollPos();
+  viewer->LoadFromFile(a + "#nosuch");
+  EXPECT_EQ(viewer->VScrollPos(), kept);
+  viewer->LoadFromFile(Write("b.htm", Named("B")) + "#nosuch");
+  EXPECT_EQ(viewer->VScrollPos(), 0);
+}
+
+TEST_F(NavigationTest, LinksToNamesAndFilesGoIntoTheHistoryAndBackAndForwardRestorePlaces) {
+  const std::string a = Write("a.htm", Named("A"));
+  const std::string b = Write("b.htm", Named("B"));
+  int changes = 0;
+  viewer->OnHistoryChange = [&](TPageViewer*) { ++changes; };
+  viewer->LoadFromFile(a);
+  EXPECT_EQ(viewer->History(), (std::vector<std::string>{a}));
+  Follow("#sec1");
+  const int sec1 = NameY("SEC1");
+  EXPECT_EQ(viewer->VScrollPos(), sec1);
+  ASSERT_EQ(viewer->History().size(), 2u) << "a jump to a name is a history entry";
+  Follow("b.htm#sec2");
+  EXPECT_EQ(viewer->CurrentFile(), b);
+  EXPECT_EQ(viewer->VScrollPos(), NameY("SEC2"));
+  EXPECT_EQ(viewer->History(), (std::vector<std::string>{b, a, a}));
+  EXPECT_EQ(viewer->TitleHistory(), (std::vector<std::string>{"B", "A", "A"}));
+  EXPECT_GE(changes, 3);
+
+  viewer->SetHistoryIndex(1);
+  EXPECT_EQ(viewer->CurrentFile(), a);
+  EXPECT_EQ(viewer->VScrollPos(), sec1);
+  viewer->SetHistoryIndex(2);
+  EXPECT_EQ(viewer->VScrollPos(), 0);
+  viewer->SetHistoryIndex(0);
+  EXPECT_EQ(viewer->CurrentFile(), b);
+  EXPECT_EQ(viewer->VScrollPos(), NameY("SEC2"));
+  // Out of range: nothing.
+  viewer->SetHistoryIndex(7);
+  viewer->SetHistoryIndex(-1);
+  EXPECT_EQ(viewer->HistoryIndex(), 0);
+}
+
+TEST_F(NavigationTest, HistoryKeepsItsLengthAndANewLoadDropsTheNewerEntries) {
+  viewer->SetHistoryMaxCount(3);
+  std::vector<std::string> files;
+  for (const char* n : {"1.htm", "2.htm", "3.htm", "4.htm"}) files.push_back(Write(n, std::string("<p>") + n));
+  for (const std::string& f : files) viewer->LoadFromFile(f);
+  EXPECT_EQ(viewer->History(), (std::vector<std::string>{files[3], files[2], files[1]}));
+  viewer->SetHistoryIndex(2);
+  EXPECT_EQ(viewer->CurrentFile(), files[1]);
+  viewer->LoadFromFile(files[0]);
+  EXPECT_EQ(viewer->History(), (std::vector<std::string>{files[0], files[1]}));
+  EXPECT_EQ(viewer->HistoryIndex(), 0);
+  // The same file as plain text counts as another entry.
+  viewer->LoadPlainTextFile(files[0]);
+  EXPECT_EQ(viewer->History().size(), 3u);
+  // No history at all when the count is 0; lowering it clears.
+  viewer->SetHistoryMaxCount(0);
+  EXPECT_TRUE(viewer->History().empty());
+  viewer->LoadFromFile(files[2]);
+  EXPECT_TRUE(viewer->History().empty());
+}
+
+TEST_F(NavigationTest, FormContentsTypedByTheUserComeBackWithTheHistory) {
+  const std::string form = Write("form.htm", "<body bgcolor=white><form><input name=q size=10></form></body>");
+  const std::string other = Write("other.htm", "<p>other</p>");
+  viewer->LoadFromFile(form);
+  Grab();
+  Grab();
+  QWidget* edit = ControlWidget(0);
+  ASSERT_TRUE(edit->isVisible());
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClicks(edit, "typed");
+  viewer->LoadFromFile(other);
+  viewer->SetHistoryIndex(1);
+  ASSERT_EQ(viewer->CurrentFile(), form);
+  Grab();
+  EXPECT_EQ((*viewer->FormControls())[0]->Control->Text(), "typed");
+  // Forward and back again: still there.
+  viewer->SetHistoryIndex(0);
+  viewer->SetHistoryIndex(1);
+  EXPECT_EQ((*viewer->FormControls())[0]->Control->Text(), "typed");
+}
+
+TEST_F(NavigationTest, LinkKindsAndTheHostsClickHandler) {
+  const std::string a = Write("a.htm", "<p>a</p>");
+  QImage picture(6, 6, QImage::Format_RGB32);
+  picture.fill(qRgb(255, 0, 0));
+  ASSERT_TRUE(picture.save(dir.filePath("pic.bmp"), "BMP"));
+  Write("notes.txt", "notes");
+  viewer->LoadFromFile(a);
+  Follow("notes.txt");
+  EXPECT_EQ(viewer->CurrentFile(), a);
+  Follow("mailto:someone@example.org");
+  EXPECT_EQ(viewer->CurrentFile(), a);
+  Follow("pic.bmp");
+  EXPECT_EQ(viewer->CurrentFile(), Path("pic.bmp"));
+  EXPECT_EQ(viewer->FileType(), 2);
+  const QImage shot = Grab();
+  EXPECT_EQ(CountNot(shot, qRgb(255, 0, 0)), shot.width() * shot.height() - 36);
+  // A host that handles the click stops the viewer's own following.
+  std::string clicked;
+  viewer->OnHotSpotClick = [&](TPageViewer*, const std::string& src, bool& handled) {
+    clicked = src;
+    handled = true;
+  };
+  Follow("a.htm");
+  EXPECT_EQ(clicked, "a.htm");
+  EXPECT_EQ(viewer->CurrentFile(), Path("pic.bmp"));
+}
+
+TEST_F(NavigationTest, DocumentPositionSurvivesALayoutAtAnotherWidth) {
+  viewer->LoadFromBuffer(Named("P").data(), static_cast<int>(Named("P").size()));
+  const auto& positioned = *viewer->Document->Positioned;
+  ASSERT_GT(positioned.size(), 10u);
+  const int top4 = positioned[3]->DocumentY();
+  viewer->SetVScrollPos(top4 + 25);
+  ASSERT_LT(positioned[4]->DocumentY(), top4 + 25 + 1000);
+  // The 4th object is the last one at or above the place only when the next
+  // starts below it.
+  if (positioned[4]->DocumentY() > top4 + 25) {
+    EXPECT_EQ(viewer->DocumentPosition(), 4 * 65536 + 25);
+  }
+  viewer->SetVScrollPos(NameY("SEC1") + 7);
+  const std::int32_t pos = viewer->DocumentPosition();
+  int objectY = 0, index = 0;
+  ASSERT_NE(viewer->Document->PositionedAt(viewer->VScrollPos(), objectY, index), nullptr);
+  EXPECT_EQ(pos, ((index + 1) << 16) + (viewer->VScrollPos() - objectY));
+  viewer->resize(140, kH);
+  QApplication::processEvents();
+  EXPECT_EQ(viewer->VScrollPos(), positioned[static_cast<std::size_t>(index)]->DocumentY() +
+                                      (pos & 0xFFFF));
+  viewer->SetDocumentPosition((500 << 16) + 3);  // no such object: nothing
+  EXPECT_EQ(viewer->DocumentPosition(), pos);
+}
+
+// Counts pixels of exactly one colour.
+int CountColor(const QImage& image, QRgb c) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == (c & 0xFFFFFF)) ++n;
+  return n;
+}
+
+TEST_F(NavigationTest, VisitedLinksAreDrawnInTheVisitedColour) {
+  const std::string b = Write("b.htm", "<p>b</p>");
+  const std::string a = Write("a.htm",
+                              "<body bgcolor=white><p><a href=b.htm>a link to b</a></p>"
+                              "<p><a href=c.htm>a link to c</a></p></body>");
+  viewer->LoadFromFile(a);
+  const QRgb blue = qRgb(0, 0, 255), purple = qRgb(128, 0, 128);
+  QImage shot = Grab();
+  const int blueBefore = CountColor(shot, blue);
+  EXPECT_GT(blueBefore, 0);
+  EXPECT_EQ(CountColor(shot, purple), 0);
+  Follow("b.htm");
+  ASSERT_EQ(viewer->CurrentFile(), b);
+  EXPECT_EQ(viewer->Visited().front(), b);
+  viewer->SetHistoryIndex(1);
+  shot = Grab();
+  EXPECT_GT(CountColor(shot, purple), 0) << "the link to b is visited";
+  EXPECT_GT(CountColor(shot, blue), 0) << "the link to c is not";
+  EXPECT_LT(CountColor(shot, blue), blueBefore);
+  // The visited list: adding the first again changes nothing, one from the
+  // middle moves to the top; a count of 0 forgets them all.
+  viewer->AddVisitedLink("x");
+  viewer->AddVisitedLink("y");
+  viewer->AddVisitedLink("y");
+  EXPECT_EQ(viewer->Visited(), (std::vector<std::string>{"y", "x", b}));
+  viewer->AddVisitedLink("x");
+  EXPECT_EQ(viewer->Visited(), (std::vector<std::string>{"x", "y", b}));
+  viewer->SetVisitedMaxCount(0);
+  EXPECT_TRUE(viewer->Visited().empty());
+  EXPECT_EQ(CountColor(Grab(), purple), 0);
 }
 
 }  // namespace
