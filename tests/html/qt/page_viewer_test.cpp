@@ -613,4 +613,58 @@ TEST_F(NavigationTest, VisitedLinksAreDrawnInTheVisitedColour) {
   EXPECT_EQ(CountColor(Grab(), purple), 0);
 }
 
+// The submission is delivered after the click, and it carries its own copy
+// of the values: a load or a Clear before the delivery takes nothing away.
+TEST_F(NavigationTest, AFormSubmissionOutlivesTheDocumentItCameFrom) {
+  struct Got {
+    std::string action, target, encType, method;
+    std::vector<std::string> results;
+  };
+  std::vector<Got> got;
+  viewer->OnFormSubmit = [&](TPageViewer*, const std::string& action, const std::string& target,
+                             const std::string& encType, const std::string& method,
+                             const std::vector<std::string>& results) {
+    got.push_back({action, target, encType, method, results});
+  };
+  const std::string page =
+      "<body bgcolor=white><form action=go.htm method=post target=main>"
+      "<input name=q value=hello><input type=submit name=s value=Send></form></body>";
+  viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+  Grab();
+  Grab();
+  QWidget* button = ControlWidget(1);
+  ASSERT_TRUE(button->isVisible());
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(got.empty()) << "not before the click is over";
+  ASSERT_TRUE(viewer->SubmissionPending());
+  const std::string next = "<p>another page</p>";
+  viewer->LoadFromBuffer(next.data(), static_cast<int>(next.size()));
+  viewer->Clear();
+  QApplication::processEvents();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].action, "go.htm");
+  EXPECT_EQ(got[0].target, "main");
+  EXPECT_EQ(got[0].method, "post");
+  EXPECT_EQ(got[0].results, (std::vector<std::string>{"q=hello", "s=Send"}));
+  QApplication::processEvents();
+  EXPECT_EQ(got.size(), 1u) << "delivered once";
+}
+
+// A picture file shown alone, whatever its name: longer than 255 characters
+// and with a double quote in it.
+TEST_F(NavigationTest, APictureFileWithALongAndQuotedNameIsShown) {
+  std::string sub;
+  while (sub.size() < 300) sub += "a-rather-long-folder-name/";
+  ASSERT_TRUE(QDir().mkpath(dir.filePath(QString::fromStdString(sub))));
+  const std::string name = Path(sub + "say \"cheese\".bmp");
+  ASSERT_GT(name.size(), 300u);
+  QImage picture(10, 8, QImage::Format_RGB32);
+  picture.fill(qRgb(0, 200, 0));
+  ASSERT_TRUE(picture.save(QString::fromStdString(name), "BMP"));
+  viewer->LoadPictureFile(name);
+  EXPECT_EQ(viewer->CurrentFile(), name);
+  const QImage shot = Grab();
+  EXPECT_EQ(CountColor(shot, qRgb(0, 200, 0)), 80);
+}
+
 }  // namespace
