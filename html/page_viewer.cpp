@@ -16,8 +16,7 @@ namespace {
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -402,8 +401,7 @@ void TPageViewer::DeliverFormSubmit() {
   const TPendingSubmission submission = std::move(pending_);
   pending_ = {};
   if (OnFormSubmit)
-    OnFormSubmit(this, submission.Action, submission.Target, submission.EncType, submission.Method,
-                 submission.Results);
+    OnFormSubmit(this, submission.Action, submission.Target, submission.EncType, submission.Method, submission.Results);
 }
 
 // ---------------------------------------------------------------- layout and scrolling
@@ -566,7 +564,8 @@ void TPageViewer::PaintBackground(THtmlCanvas& canvas, const THtmlRect& clip) {
     while (y < clip.Top) y += h;
     if (mask) canvas.FillRect(clip, brush);
     for (int row = y - h; row < clip.Bottom; row += h)
-      for (int col = x - w; col < clip.Right; col += w) canvas.StretchPicture({col, row, col + w, row + h}, *picture, mask);
+      for (int col = x - w; col < clip.Right; col += w)
+        canvas.StretchPicture({col, row, col + w, row + h}, *picture, mask);
   } catch (const std::exception&) {
     canvas.FillRect(clip, brush);
   }
