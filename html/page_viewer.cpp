@@ -143,6 +143,13 @@ void TPageViewer::ApplyDefaults() {
   Document->PrintMonochromeBlack = (options_ & htPrintMonochromeBlack) != 0;
   Document->ShowDummyCaret = (options_ & htShowDummyCaret) != 0;
   Document->ShowImages = viewImages_;
+  if (OnBitmapRequest) Document->BitmapRequest = OnBitmapRequest;
+  if (OnImageRequest) Document->ImageRequest = OnImageRequest;
+  if (OnScript) Document->ScriptEvent = OnScript;
+  if (OnObjectClick) Document->ObjectClick = OnObjectClick;
+  if (OnPanelCreate) Document->PanelCreate = OnPanelCreate;
+  if (OnPanelDestroy) Document->PanelDestroy = OnPanelDestroy;
+  if (OnPanelPrint) Document->PanelPrint = OnPanelPrint;
   FormSubmitChanged();
 }
 

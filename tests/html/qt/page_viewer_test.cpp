@@ -744,4 +744,25 @@ TEST_F(ScreenshotTest, APageWithATableAListAndPictures) {
   EXPECT_TRUE(shot.save(QX_BINARY_DIR "/screenshots/page-viewer-pictures.png"));
 }
 
+TEST_F(ViewerTest, TheHostsPictureRequestServesThePagesPictures) {
+  std::vector<std::string> asked;
+  viewer->OnBitmapRequest = [&](void* sender, const std::string& name, std::shared_ptr<TBitmap>& bitmap,
+                                std::int64_t&) {
+    EXPECT_EQ(sender, static_cast<TPageViewer*>(viewer.get()));
+    asked.push_back(name);
+    bitmap = std::make_shared<TBitmap>(5, 4, 24);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 5; ++x) bitmap->SetPixel(x, y, 0x0000FF);  // red
+  };
+  const std::string page = "<body bgcolor=white><img src=host.pic></body>";
+  viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+  EXPECT_EQ(asked, (std::vector<std::string>{"host.pic"}));
+  int red = 0;
+  const QImage shot = Grab();
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if ((shot.pixel(x, y) & 0xFFFFFF) == 0xFF0000u) ++red;
+  EXPECT_EQ(red, 20);
+}
+
 }  // namespace
