@@ -25,6 +25,7 @@
 #include "html/qt/form_windows.h"
 #include "html/qt/page_viewer_widget.h"
 #include "platform/core/font_metrics_service.h"
+#include "platform/core/paths.h"
 #include "platform/core/streams.h"
 #include "platform/ui/font_metrics_service.h"
 
@@ -763,6 +764,104 @@ TEST_F(ViewerTest, TheHostsPictureRequestServesThePagesPictures) {
     for (int x = 0; x < shot.width(); ++x)
       if ((shot.pixel(x, y) & 0xFFFFFF) == 0xFF0000u) ++red;
   EXPECT_EQ(red, 20);
+}
+
+TEST_F(NavigationTest, TabbingIntoAControlOutOfSightScrollsItIntoView) {
+  std::string page = "<body bgcolor=white><form><input name=a size=8>";
+  for (int i = 0; i < 60; ++i) page += "<p>filler " + std::to_string(i) + "</p>";
+  page += "<input name=b size=8></form></body>";
+  viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+  Grab();
+  Grab();
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  QTest::mouseClick(ControlWidget(0), Qt::LeftButton);
+  ASSERT_TRUE(ControlWidget(0)->hasFocus());
+  // A turn of the wheel: what went out of sight stays reachable by Tab.
+  QWidget* panel = viewer->PaintPanelWidget();
+  const QPointF at(200, 100);
+  QWheelEvent wheel(at, panel->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(panel, &wheel);
+  EXPECT_EQ(viewer->VScrollPos(), 60);
+  Grab();
+  Grab();
+  ASSERT_TRUE(ControlWidget(0)->hasFocus());
+  QTest::keyClick(ControlWidget(0), Qt::Key_Tab);
+  QApplication::processEvents();
+  ASSERT_TRUE(ControlWidget(1)->hasFocus());
+  const int top = (*viewer->FormControls())[1]->ControlY;
+  EXPECT_EQ(viewer->VScrollPos(), std::min(top - viewer->PaintPanelWidget()->height() / 2,
+                                           viewer->DocumentHeight() - viewer->PaintPanelWidget()->height()));
+  Grab();
+  Grab();
+  EXPECT_TRUE(ControlWidget(1)->isVisible());
+  EXPECT_GE(ControlWidget(1)->y(), 0);
+  EXPECT_LT(ControlWidget(1)->y(), viewer->PaintPanelWidget()->height());
+}
+
+TEST_F(ViewerTest, TheBorderFollowsTheStyleAndTheFocus) {
+  const std::string page = "<body bgcolor=white><p>x</p></body>";
+  viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+  auto corner = [&] {
+    QApplication::processEvents();
+    return viewer->grab().toImage().pixel(0, kH / 2) & 0xFFFFFF;
+  };
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  viewer->clearFocus();
+  EXPECT_NE(corner(), 0u) << "htFocused without the focus";
+  QTest::mouseClick(viewer->PaintPanelWidget(), Qt::LeftButton, {}, QPoint(100, 100));
+  ASSERT_TRUE(viewer->hasFocus());
+  EXPECT_EQ(corner(), 0u) << "htFocused with the focus";
+  viewer->SetBorderStyle(htNone);
+  EXPECT_NE(corner(), 0u);
+  viewer->clearFocus();
+  viewer->SetBorderStyle(htSingle);
+  EXPECT_EQ(corner(), 0u);
+}
+
+TEST_F(ViewerTest, ClearEmptiesTheViewer) {
+  viewer->SetBase("http://example.org/");
+  const std::string page = "<title>T</title>" + TallPage(60);
+  viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+  viewer->SetVScrollPos(100);
+  ASSERT_TRUE(viewer->VScrollBar()->isVisible());
+  int sounds = 0;
+  viewer->OnSoundRequest = [&](TPageViewer*, const std::string&, int, bool) { ++sounds; };
+  viewer->Clear();
+  EXPECT_TRUE(viewer->Document->Items.empty());
+  EXPECT_EQ(viewer->GetDocumentTitle(), "");
+  EXPECT_EQ(viewer->Base(), "");
+  EXPECT_FALSE(viewer->VScrollBar()->isVisible());
+  EXPECT_FALSE(viewer->HScrollBar()->isVisible());
+  EXPECT_EQ(viewer->VScrollPos(), 0);
+  EXPECT_EQ(sounds, 1);
+}
+
+TEST_F(ViewerTest, LinkNamesExpandAgainstTheCurrentFileTheBaseAndTheServerRoot) {
+  const std::string a = Write("a.htm", "<p>a</p>");
+  viewer->LoadFromFile(a);
+  const std::string folder = Path("") + "/";
+  struct Row {
+    std::string link, expanded;
+  };
+  const Row rows[] = {
+      {"b.htm", folder + "b.htm"},
+      {"  sub/c.htm ", folder + "sub/c.htm"},
+      {"sub\\d.htm", folder + "sub/d.htm"},
+      {"../up.htm", ExtractFilePath(ExcludeTrailingPathDelimiter(folder)) + "up.htm"},
+      {"my%20page.htm", folder + "my page.htm"},
+      {"/abs/e.htm", "/abs/e.htm"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(viewer->ExpandLinkName(row.link), row.expanded) << row.link;
+  // Under a server root every name lies below it.
+  viewer->SetServerRoot("/srv/site/");
+  EXPECT_EQ(viewer->ExpandLinkName("/top.htm"), "/srv/site/top.htm");
+  EXPECT_EQ(viewer->ExpandLinkName("b.htm"), "/srv/site/b.htm");
+  viewer->SetServerRoot("");
+  viewer->SetBase("/elsewhere/");
+  EXPECT_EQ(viewer->ExpandLinkName("b.htm"), "/elsewhere/b.htm");
 }
 
 }  // namespace
