@@ -764,6 +764,23 @@ TEST_F(ViewerTest, TheHostsPictureRequestServesThePagesPictures) {
     for (int x = 0; x < shot.width(); ++x)
       if ((shot.pixel(x, y) & 0xFFFFFF) == 0xFF0000u) ++red;
   EXPECT_EQ(red, 20);
+
+  // Pictures off and on again: the page is laid out anew each time.
+  auto redPixels = [&] {
+    const QImage image = Grab();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if ((image.pixel(x, y) & 0xFFFFFF) == 0xFF0000u) ++n;
+    return n;
+  };
+  std::vector<bool> processing;
+  viewer->OnProcessing = [&](TPageViewer*, bool on) { processing.push_back(on); };
+  viewer->SetViewImages(false);
+  EXPECT_EQ(redPixels(), 0);
+  viewer->SetViewImages(true);
+  EXPECT_EQ(redPixels(), 20);
+  EXPECT_EQ(processing, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST_F(NavigationTest, TabbingIntoAControlOutOfSightScrollsItIntoView) {
