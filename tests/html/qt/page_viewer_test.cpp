@@ -478,6 +478,17 @@ TEST_F(NavigationTest, LinksToNamesAndFilesGoIntoTheHistoryAndBackAndForwardRest
   EXPECT_EQ(viewer->HistoryIndex(), 0);
 }
 
+TEST_F(NavigationTest, ALinkToThePageItselfInOtherLettersJumpsWithoutALoad) {
+  const std::string a = Write("a.htm", Named("A"));
+  viewer->LoadFromFile(a);
+  int loads = 0;
+  viewer->OnParseBegin = [&](TPageViewer*, std::string&) { ++loads; };
+  Follow("A.HTM#sec1");
+  EXPECT_EQ(loads, 0);
+  EXPECT_EQ(viewer->VScrollPos(), NameY("SEC1"));
+  EXPECT_EQ(viewer->History().size(), 2u);
+}
+
 TEST_F(NavigationTest, HistoryKeepsItsLengthAndANewLoadDropsTheNewerEntries) {
   viewer->SetHistoryMaxCount(3);
   std::vector<std::string> files;
