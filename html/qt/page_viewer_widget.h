@@ -1,0 +1,95 @@
+// The page viewer on a Qt window: the control with its border, the drawing
+// panel that paints the page through an off-screen picture and hands its
+// mouse events to the viewer, the two scroll bars, keys, the wheel, the
+// hourglass cursor while loading, and the posted event that delivers a form
+// submission after the click that caused it.
+#pragma once
+
+#include <QImage>
+#include <QScrollBar>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "html/page_viewer.h"
+#include "html/qt/html_qt_canvas.h"
+#include "platform/ui/canvas.h"
+
+namespace qx::html {
+
+class TPageViewerWidget;
+
+// The drawing panel.
+class TPaintPanel : public QWidget {
+ public:
+  explicit TPaintPanel(TPageViewerWidget* viewer);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  TPageViewerWidget* viewer_;
+};
+
+class TPageViewerWidget : public QWidget, public TPageViewer {
+ public:
+  explicit TPageViewerWidget(QWidget* parent = nullptr);
+  ~TPageViewerWidget() override;
+
+  TPaintPanel* PaintPanelWidget() const { return panel_; }
+  QScrollBar* VScrollBar() const { return vBar_; }
+  QScrollBar* HScrollBar() const { return hBar_; }
+
+  // The host's key handler, before the viewer's own keys; true swallows it.
+  std::function<bool(TPageViewerWidget*, int key, unsigned shift)> OnKeyDown;
+
+  // The drawing panel's double click (filled in by the mouse handling).
+  virtual void PanelDoubleClick(TMouseButton button, unsigned shift, int x, int y);
+
+ protected:
+  // ---- QWidget
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool event(QEvent* event) override;
+
+  // ---- TPageViewer
+  THtmlCanvas& MeasureCanvas() override { return measure_; }
+  void ApplyScrollBars(const TScrollBarsLayout& bars) override;
+  void ShowVScrollPosition(int pos) override;
+  void ShowHScrollPosition(int pos) override;
+  void InvalidatePanel() override;
+  void ScrollPanelContents(int dy) override;
+  void ShowWaitCursor() override;
+  void RestoreCursor() override;
+  void PostFormSubmit() override;
+  void FocusViewer() override;
+  bool ViewerFocused() const override;
+  void UpdateBorder() override;
+  void ColorChanged() override;
+
+ private:
+  friend class TPaintPanel;
+  TPaintPanel* panel_;
+  QScrollBar* vBar_;
+  QScrollBar* hBar_;
+  std::unique_ptr<THtmlQtContainer> container_;
+  QImage measureImage_{8, 8, QImage::Format_RGB32};
+  TCanvas measureCanvas_{&measureImage_};
+  THtmlQtCanvas measure_{measureCanvas_};
+  int waitCursors_ = 0;
+  bool borderShown_ = false;
+};
+
+// Mouse buttons and shift flags of a Qt mouse event.
+TMouseButton ViewerButton(Qt::MouseButton button);
+unsigned ViewerShift(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+
+}  // namespace qx::html
