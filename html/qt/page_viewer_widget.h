@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -47,9 +48,6 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   // The host's key handler, before the viewer's own keys; true swallows it.
   std::function<bool(TPageViewerWidget*, int key, unsigned shift)> OnKeyDown;
 
-  // The drawing panel's double click (filled in by the mouse handling).
-  virtual void PanelDoubleClick(TMouseButton button, unsigned shift, int x, int y);
-
  protected:
   // ---- QWidget
   void paintEvent(QPaintEvent* event) override;
@@ -74,6 +72,11 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   bool ViewerFocused() const override;
   void UpdateBorder() override;
   void ColorChanged() override;
+  // ---- TPageViewer: the mouse (page_viewer_widget_mouse.cpp)
+  void SetPanelCursor(int cursor) override;
+  void SetMouseLeaveTimer(bool enabled) override;
+  void SetAutoScrollTimer(bool enabled) override;
+  bool PointerOverPanel(bool& known) override;
 
  private:
   friend class TPaintPanel;
@@ -85,6 +88,8 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   TCanvas measureCanvas_{&measureImage_};
   THtmlQtCanvas measure_{measureCanvas_};
   int waitCursors_ = 0;
+  QTimer* leaveTimer_ = nullptr;
+  QTimer* autoScrollTimer_ = nullptr;
   bool borderShown_ = false;
 };
 
