@@ -121,6 +121,8 @@ void TvwPrinter::SendPage() {
   if (PageSent) PageSent(page_);
 }
 
+bool TvwPrinter::Monochrome() const { return printer_->colorMode() == QPrinter::GrayScale; }
+
 TCanvas& TvwPrinter::Canvas() {
   if (!canvas_) canvas_ = std::make_unique<TCanvas>();
   return *canvas_;
@@ -213,7 +215,8 @@ int PrintDocumentPages(const TSectionList& document, const std::string& title, i
     const int wHeight = MulDiv(printHeight, ppi, caps.LogPixelsY);
     copy.PrintPageHeight = wHeight;
 
-    THtmlQtCanvas engine(job->Canvas(), false);
+    const bool monochrome = job->Monochrome();
+    THtmlQtCanvas engine(job->Canvas(), monochrome);
     int maxWidth = 0, docIndex = 0;
     const int docHeight = copy.DoLayout(engine, 0, wWidth, wHeight, maxWidth, docIndex);
 
@@ -237,7 +240,7 @@ int PrintDocumentPages(const TSectionList& document, const std::string& title, i
       QImage scratch(page->size(), QImage::Format_RGB32);
       scratch.fill(Qt::white);
       TCanvas scratchCanvas(&scratch);
-      THtmlQtCanvas scratchEngine(scratchCanvas, false);
+      THtmlQtCanvas scratchEngine(scratchCanvas, monochrome);
       if (pageCounter < fromPage) {
         // Off the paper: only where the page ends matters.
         copy.PaintCell(scratchEngine, pageRect, wWidth, mLeft + 3 * wWidth, 0, 0, 0);

@@ -59,6 +59,8 @@ class TvwPrinter {
   int PageWidth();
   int PageHeight();
   const TPrinterCaps& Caps();
+  // The printer prints in shades of grey only.
+  bool Monochrome() const;
   // Screen pixels per inch: the logical unit of the page.
   int ScreenPpi() const { return ppi_; }
   // Pages that reached the printer in the last job.

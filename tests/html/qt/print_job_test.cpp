@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "html/html_parser.h"
+#include "html/qt/page_viewer_widget.h"
 #include "html/qt/print_job.h"
 #include "html/section_list.h"
+#include "platform/core/font_metrics_service.h"
 
 using namespace qx;
 using namespace qx::html;
@@ -199,4 +201,51 @@ TEST(PrintJobTest, TheJobObjectGuardsItsStates) {
   EXPECT_EQ(&CurrentViewPrinter(), raw);
   auto back = SwapViewPrinter(std::move(previous));
   EXPECT_EQ(back.get(), raw);
+}
+
+// The viewer's Print: the document it shows, with the host's events.
+struct ViewerPrintTest : ::testing::Test {
+  void SetUp() override {
+    ResetHtmlEngineState();
+    viewer.resize(300, 200);
+    viewer.OnPageProgress = [this](TPageViewerWidget*, int page, bool&) {
+      calls.push_back("progress " + std::to_string(page));
+    };
+  }
+  TFixedFontMetrics metrics;
+  ScopedFontMetricsService scoped{&metrics};
+  TPageViewerWidget viewer;
+  std::vector<std::string> calls;
+};
+
+TEST_F(ViewerPrintTest, AThreePageDocumentPrintsThreePagesWithHeadersAndFooters) {
+  std::string html = "<title>Three pages</title><body>";
+  for (int i = 1; i <= 65; ++i) html += "<p>Paragraph " + std::to_string(i) + "</p>";
+  viewer.LoadFromBuffer(html.data(), static_cast<int>(html.size()));
+  viewer.OnPrintHeader = [this](TPageViewerWidget*, TCanvas& canvas, int page, int w, int h, bool&) {
+    calls.push_back("header " + std::to_string(page) + " " + std::to_string(w) + "x" + std::to_string(h));
+    canvas.TextOut(0, 0, "Page " + std::to_string(page));
+  };
+  viewer.OnPrintFooter = [this](TPageViewerWidget*, TCanvas&, int page, int, int h, bool&) {
+    calls.push_back("footer " + std::to_string(page) + " " + std::to_string(h));
+  };
+  PdfPrinter pdf;
+  pdf.printer.setPageMargins(QMarginsF(0, 0, 0, 0));  // the whole sheet is printable
+  viewer.Print(1, 9999, &pdf.printer);
+  ASSERT_EQ(viewer.PrintPageNumber, 3) << "tune the paragraphs to fill three pages";
+  EXPECT_EQ(PdfPageCount(pdf.path), 3);
+  // A4 at 300 dots per inch is 2480 dots wide, 793 screen pixels; a 2 cm
+  // margin is 236 dots, 76 pixels at the top; the footer gets the rest.
+  const std::vector<std::string> expected{"progress 0", "progress 1", "header 1 793x76", "footer 1 75",
+                                          "progress 1", "header 2 793x76", "footer 2 75", "progress 2",
+                                          "header 3 793x76", "footer 3 75", "progress 3"};
+  EXPECT_EQ(calls, expected);
+}
+
+TEST_F(ViewerPrintTest, AnEmptyViewerReportsPageZeroAndPrintsNothing) {
+  PdfPrinter pdf;
+  viewer.Print(1, 9999, &pdf.printer);
+  EXPECT_EQ(calls, (std::vector<std::string>{"progress 0"}));
+  EXPECT_EQ(viewer.PrintPageNumber, 0);
+  EXPECT_FALSE(QFile::exists(pdf.path));
 }
