@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -283,6 +284,59 @@ TEST_F(MouseTest, DraggingASelectionAboveOrBelowTheWindowScrollsAndExtendsIt) {
     QTest::qWait(200);
     EXPECT_EQ(viewer->VScrollPos(), stopped) << c.y;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A page whose first thing is a linked 40 x 40 picture from a file.
+struct ImageMouseTest : MouseTest {
+  QTemporaryDir dir;
+  void LoadPicturePage() {
+    const QString picture = dir.filePath("p.bmp");
+    QImage green(40, 40, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(picture, "BMP"));
+    Load("<body bgcolor=white><a href=\"pic.htm\"><img src=\"" + picture.toStdString() +
+         "\" width=40 height=40 border=0></a> caption</body>");
+    ASSERT_GT(Count(Grab(), qRgb(0, 255, 0)), 1000) << "the picture is shown";
+  }
+  const QPoint onPicture{25, 25};
+};
+
+TEST_F(ImageMouseTest, ImagesReportTheMouseOverThemAndTheirClicksBeforeTheLink) {
+  LoadPicturePage();
+  viewer->OnImageOver = [this](TPageViewer*, TIDObject* image, unsigned, int x, int y) {
+    events.push_back("over " + std::to_string(image != nullptr) + " " + std::to_string(x) + "," +
+                     std::to_string(y));
+  };
+  viewer->OnImageClick = [this](TPageViewer*, TIDObject*, TMouseButton button, unsigned, int, int) {
+    events.push_back(button == mbLeft ? "image left" : "image right");
+  };
+  QTest::mouseMove(Panel(), onPicture);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].rfind("over 1 ", 0), 0u) << events[0];
+  EXPECT_EQ(events[1], "covered pic.htm");
+  EXPECT_EQ(PanelCursor(), HtmlCursor(HandCursor).shape());
+  events.clear();
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, onPicture);
+  EXPECT_EQ(events, (std::vector<std::string>{"up", "image left", "click pic.htm"}));
+}
+
+TEST_F(ImageMouseTest, ARightClickOnALinkedImageReportsTheImageAndTheLink) {
+  LoadPicturePage();
+  std::vector<TRightClickParameters> clicks;
+  viewer->OnRightClick = [&](TPageViewer*, const TRightClickParameters& p) { clicks.push_back(p); };
+  QTest::mouseClick(Panel(), Qt::RightButton, {}, onPicture);
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_NE(clicks[0].Image, nullptr);
+  EXPECT_GT(clicks[0].ImageX, 0);
+  EXPECT_LT(clicks[0].ImageX, 40);
+  EXPECT_GT(clicks[0].ImageY, 0);
+  EXPECT_LT(clicks[0].ImageY, 40);
+  EXPECT_EQ(clicks[0].LinkUrl, "pic.htm");
+  EXPECT_EQ(clicks[0].ClickWord, "");
 }
 
 }  // namespace
