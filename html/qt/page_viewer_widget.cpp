@@ -162,6 +162,9 @@ void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* event) {
   });
 }
 
+// The wheel over the page scrolls the viewer.
+void TPaintPanel::wheelEvent(QWheelEvent* event) { viewer_->wheelEvent(event); }
+
 // ---------------------------------------------------------------- viewer
 
 TPageViewerWidget::TPageViewerWidget(QWidget* parent) : QWidget(parent) {

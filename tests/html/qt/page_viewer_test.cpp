@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "html/form_controls.h"
 #include "html/page_viewer.h"
+#include "html/qt/form_windows.h"
 #include "html/qt/page_viewer_widget.h"
 #include "platform/core/font_metrics_service.h"
 #include "platform/core/streams.h"
@@ -122,6 +124,547 @@ TEST_F(ViewerTest, MissingFileRaisesAndLeavesTheViewerUsable) {
   // The viewer still loads.
   viewer->LoadFromBuffer(good.data(), static_cast<int>(good.size()));
   EXPECT_FALSE(viewer->Document->Items.empty());
+}
+
+TEST_F(ViewerTest, LoadEventsComeInTheOrderOfEachKindOfLoad) {
+  const std::string html = Write("e.htm", "<p>e</p>");
+  const std::string text = Write("e.txt", "plain");
+  QImage picture(4, 4, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  const std::string bmp = Path("e.bmp");
+  ASSERT_TRUE(picture.save(QString::fromStdString(bmp), "BMP"));
+  std::vector<std::string> events;
+  viewer->OnProcessing = [&](TPageViewer*, bool on) { events.push_back(on ? "on" : "off"); };
+  viewer->OnSoundRequest = [&](TPageViewer*, const std::string& src, int loop, bool stop) {
+    EXPECT_EQ(src, "");
+    EXPECT_EQ(loop, 0);
+    EXPECT_TRUE(stop);
+    events.push_back("sound");
+  };
+  viewer->OnParseBegin = [&](TPageViewer*, std::string&) { events.push_back("parse"); };
+  const std::string buffer = "<p>b</p>";
+  TMemoryStream stream;
+  stream.Write(buffer.data(), static_cast<std::int64_t>(buffer.size()));
+  struct Row {
+    const char* kind;
+    std::function<void()> load;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Row> rows = {
+      {"buffer", [&] { viewer->LoadFromBuffer(buffer.data(), 8); }, {"on", "sound", "parse", "off"}},
+      {"stream", [&] { viewer->LoadFromStream(stream); }, {"on", "sound", "parse", "off"}},
+      {"strings", [&] { viewer->LoadFromStrings({"<p>s</p>"}); }, {"on", "parse", "sound", "off"}},
+      {"file", [&] { viewer->LoadFromFile(html); }, {"on", "parse", "sound", "off"}},
+      {"plain text", [&] { viewer->LoadPlainTextFile(text); }, {"on", "parse", "off"}},
+      {"picture", [&] { viewer->LoadPictureFile(bmp); }, {"on", "off"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.kind);
+    events.clear();
+    row.load();
+    EXPECT_EQ(events, row.expected);
+  }
+}
+
+TEST_F(ViewerTest, ALoadStartedWhileBusyIsIgnored) {
+  const std::string second = "<title>Second</title>";
+  int nested = 0;
+  viewer->OnProcessing = [&](TPageViewer* v, bool on) {
+    if (!on) return;
+    ++nested;
+    v->LoadFromBuffer(second.data(), static_cast<int>(second.size()));
+    v->Clear();
+  };
+  const std::string first = "<title>First</title><p>x</p>";
+  viewer->LoadFromBuffer(first.data(), static_cast<int>(first.size()));
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(viewer->GetDocumentTitle(), "First");
+  EXPECT_FALSE(viewer->Document->Items.empty());
+}
+
+TEST_F(ViewerTest, MetaRefreshIsReportedAfterTheLoad) {
+  struct Row {
+    std::string metas;
+    bool fired;
+    int delay;
+    std::string url;
+  };
+  const Row rows[] = {
+      {"<meta http-equiv=refresh content='0; URL=next.htm'>", true, 1, "next.htm"},
+      {"<meta http-equiv=Refresh content='5'>", true, 5, ""},
+      {"<meta http-equiv=refresh content='soon'>", false, 0, ""},
+      {"<meta http-equiv=refresh content='3;url=A.htm'><meta http-equiv=refresh content='7; url=B.htm'>", true, 7,
+       "B.htm"},
+      {"<meta http-equiv=expires content='5'>", false, 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.metas);
+    bool fired = false, processingDuringEvent = true;
+    int delay = 0;
+    std::string url;
+    viewer->OnMetaRefresh = [&](TPageViewer* v, int d, const std::string& u) {
+      fired = true;
+      delay = d;
+      url = u;
+      processingDuringEvent = v->Processing();
+    };
+    const std::string page = "<head>" + row.metas + "</head><p>x</p>";
+    viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+    EXPECT_EQ(fired, row.fired);
+    if (row.fired) {
+      EXPECT_EQ(delay, row.delay);
+      EXPECT_EQ(url, row.url);
+      EXPECT_FALSE(processingDuringEvent);
+    }
+  }
+  // A file load reports it too, and a page without one reports nothing.
+  int count = 0;
+  viewer->OnMetaRefresh = [&](TPageViewer*, int, const std::string&) { ++count; };
+  viewer->LoadFromFile(Write("m.htm", "<meta http-equiv=refresh content='2'><p>m</p>"));
+  viewer->LoadFromFile(Write("n.htm", "<p>n</p>"));
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(ViewerTest, PropertySettersClampAndNormalise) {
+  viewer->SetDefFontSize(3);
+  EXPECT_EQ(viewer->DefFontSize(), 6);
+  viewer->SetImageCacheCount(50);
+  EXPECT_EQ(viewer->ImageCacheCount(), 20);
+  viewer->SetImageCacheCount(-1);
+  EXPECT_EQ(viewer->ImageCacheCount(), 0);
+  viewer->SetServerRoot(" c:\\site\\ ");
+  EXPECT_EQ(viewer->ServerRoot(), "c:\\site");
+  viewer->SetVisitedMaxCount(-5);
+  EXPECT_EQ(viewer->VisitedMaxCount(), 0);
+}
+
+struct ScrollTest : ViewerTest {
+  void Load(const std::string& html) {
+    viewer->LoadFromBuffer(html.data(), static_cast<int>(html.size()));
+    QApplication::processEvents();
+  }
+  int Bottom() const { return viewer->DocumentHeight() - viewer->PaintPanelWidget()->height(); }
+  void Wheel(int delta) {
+    QWidget* panel = viewer->PaintPanelWidget();
+    const QPointF at(20, 20);
+    QWheelEvent event(at, panel->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(panel, &event);
+  }
+  QRect Slider() const {
+    QScrollBar* bar = viewer->VScrollBar();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = false;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+  }
+};
+
+TEST_F(ScrollTest, TheWheelScrollsSixtyPixelsANotchAndStopsAtBothEnds) {
+  Load(TallPage(80));
+  ASSERT_GT(Bottom(), 200);
+  Wheel(-120);
+  EXPECT_EQ(viewer->VScrollPos(), 60);
+  EXPECT_EQ(viewer->VScrollBar()->value(), 60);
+  Wheel(120);
+  Wheel(120);
+  EXPECT_EQ(viewer->VScrollPos(), 0);
+  for (int i = 0; i < 200; ++i) Wheel(-120);
+  EXPECT_EQ(viewer->VScrollPos(), Bottom());
+}
+
+TEST_F(ScrollTest, KeysScrollAndAOneLineMoveShiftsWhatIsShown) {
+  Load(TallPage(80));
+  viewer->activateWindow();
+  viewer->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  const QImage before = Grab();
+  QTest::keyClick(viewer.get(), Qt::Key_Down);
+  EXPECT_EQ(viewer->VScrollPos(), 16);
+  const QImage after = Grab();
+  // The rows moved up by 16 pixels.
+  const int h = after.height();
+  int differing = 0;
+  for (int y = 0; y < h - 16; ++y)
+    for (int x = 0; x < after.width(); ++x)
+      if (after.pixel(x, y) != before.pixel(x, y + 16)) ++differing;
+  EXPECT_EQ(differing, 0);
+  EXPECT_NE(CountNot(before, qRgb(255, 255, 255)), 0);
+
+  const int page = viewer->PaintPanelWidget()->height() - 16;
+  QTest::keyClick(viewer.get(), Qt::Key_PageDown);
+  EXPECT_EQ(viewer->VScrollPos(), 16 + page);
+  QTest::keyClick(viewer.get(), Qt::Key_Up);
+  EXPECT_EQ(viewer->VScrollPos(), page);
+  QTest::keyClick(viewer.get(), Qt::Key_End);
+  EXPECT_EQ(viewer->VScrollPos(), Bottom());
+  QTest::keyClick(viewer.get(), Qt::Key_Down);
+  EXPECT_EQ(viewer->VScrollPos(), Bottom());
+  QTest::keyClick(viewer.get(), Qt::Key_Home);
+  EXPECT_EQ(viewer->VScrollPos(), 0);
+  QTest::keyClick(viewer.get(), Qt::Key_PageUp);
+  EXPECT_EQ(viewer->VScrollPos(), 0);
+  // What is shown after a big move is the document at that place.
+  QTest::keyClick(viewer.get(), Qt::Key_PageDown);
+  QTest::keyClick(viewer.get(), Qt::Key_PageUp);
+  EXPECT_EQ(Grab(), before);
+}
+
+TEST_F(ScrollTest, ATallDocumentScrollsToItsEndByDraggingTheThumb) {
+  Load(TallPage(2200));
+  ASSERT_GT(viewer->DocumentHeight(), 50000);
+  QScrollBar* bar = viewer->VScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  const QRect slider = Slider();
+  QTest::mousePress(bar, Qt::LeftButton, {}, slider.center());
+  QTest::mouseMove(bar, QPoint(slider.center().x(), bar->height() / 2));
+  const int middle = viewer->VScrollPos();
+  EXPECT_GT(middle, 20000);
+  QTest::mouseMove(bar, QPoint(slider.center().x(), bar->height() + 50));
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(slider.center().x(), bar->height() + 50));
+  EXPECT_EQ(viewer->VScrollPos(), Bottom());
+  EXPECT_GT(viewer->VScrollPos(), 32767);
+  EXPECT_EQ(viewer->Document->YOffset, Bottom());
+  // The last line is on screen.
+  EXPECT_NE(CountNot(Grab(), qRgb(255, 255, 255)), 0);
+}
+
+TEST_F(ScrollTest, ClickingTheBarsArrowMovesOneStep) {
+  Load(TallPage(80));
+  QScrollBar* bar = viewer->VScrollBar();
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.orientation = Qt::Vertical;
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.pageStep = bar->pageStep();
+  const QRect down = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar);
+  ASSERT_FALSE(down.isEmpty());
+  QTest::mouseClick(bar, Qt::LeftButton, {}, down.center());
+  EXPECT_EQ(viewer->VScrollPos(), 16);
+}
+
+TEST_F(ScrollTest, AShortPageHasNoBarsAndHtShowVScrollKeepsADisabledOne) {
+  Load("<p>short</p>");
+  EXPECT_FALSE(viewer->VScrollBar()->isVisible());
+  EXPECT_FALSE(viewer->HScrollBar()->isVisible());
+  viewer->SetHtOptions(viewer->htOptions() | htShowVScroll);
+  Load("<p>short</p>");
+  EXPECT_TRUE(viewer->VScrollBar()->isVisible());
+  EXPECT_FALSE(viewer->VScrollBar()->isEnabled());
+  // The layout width leaves the bar's room whether or not it shows.
+  EXPECT_EQ(viewer->PaintPanelWidget()->width(), kW - 2 - viewer->VScrollBar()->width());
+}
+
+TEST_F(ScrollTest, TheBackgroundTilesStayInPhaseAcrossPartialPaints) {
+  QImage tile(7, 5, QImage::Format_RGB32);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) tile.setPixel(x, y, qRgb(30 * x, 40 * y, (x * y * 17) & 255));
+  ASSERT_TRUE(tile.save(dir.filePath("tile.bmp"), "BMP"));
+  std::string page = "<body background=tile.bmp>";
+  for (int i = 0; i < 60; ++i) page += "<p>line " + std::to_string(i) + "</p>";
+  viewer->LoadFromFile(Write("tiled.htm", page + "</body>"));
+  QWidget* panel = viewer->PaintPanelWidget();
+  for (int offset : {0, 37, 101}) {
+    SCOPED_TRACE(offset);
+    viewer->SetVScrollPos(offset);
+    viewer->SetHScrollPos(0);
+    QApplication::processEvents();
+    QImage whole(panel->size(), QImage::Format_RGB32);
+    panel->render(&whole);
+    // The tile's own pixels show at the top left corner in phase.
+    if (offset == 0) {
+      EXPECT_EQ(whole.pixel(3, 3) & 0xFFFFFF, tile.pixel(3, 3) & 0xFFFFFF);
+    }
+    QImage pieces(panel->size(), QImage::Format_RGB32);
+    pieces.fill(Qt::black);
+    for (const QRect r : {QRect(0, 0, 13, 11), QRect(13, 0, 400, 11), QRect(0, 11, 97, 150), QRect(97, 11, 400, 400),
+                          QRect(0, 161, 97, 200)})
+      panel->render(&pieces, r.topLeft(), QRegion(r));
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < whole.height(); ++y)
+      for (int x = 0; x < whole.width(); ++x)
+        if (pieces.pixel(x, y) != whole.pixel(x, y) && differing++ == 0) first = QPoint(x, y);
+    EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
+  }
+}
+
+struct NavigationTest : ViewerTest {
+  void SetUp() override {
+    ViewerTest::SetUp();
+    viewer->SetHistoryMaxCount(10);
+  }
+  // A page with named places far apart.
+  static std::string Named(const std::string& title) {
+    std::string html = "<title>" + title + "</title><body bgcolor=white><p>top of " + title + "</p>";
+    for (int i = 0; i < 40; ++i) html += "<p>filler " + std::to_string(i) + "</p>";
+    html += "<h2><a name=sec1>Section one</a></h2>";
+    for (int i = 0; i < 40; ++i) html += "<p>more " + std::to_string(i) + "</p>";
+    html += "<p id=sec2>Section two</p>";
+    for (int i = 0; i < 40; ++i) html += "<p>tail " + std::to_string(i) + "</p>";
+    return html + "</body>";
+  }
+  int NameY(const std::string& name) { return viewer->Document->IDNames->Find(name)->DocumentY(); }
+  void Follow(const std::string& url) {
+    viewer->HoverUrl = url;
+    viewer->FollowLink();
+    QApplication::processEvents();
+  }
+  QWidget* ControlWidget(int i) {
+    auto* control = (*viewer->FormControls())[static_cast<std::size_t>(i)];
+    return static_cast<THtmlQtFormWindow*>(control->Control.get())->FocusWidget();
+  }
+};
+
+TEST_F(NavigationTest, AFileNameWithAPositionScrollsThere) {
+  const std::string a = Write("a.htm", Named("A"));
+  viewer->LoadFromFile(a + "#sec1");
+  EXPECT_EQ(viewer->CurrentFile(), a);
+  EXPECT_EQ(viewer->VScrollPos(), NameY("SEC1"));
+  EXPECT_GT(viewer->VScrollPos(), 0);
+  // An ID serves as a name too.
+  EXPECT_TRUE(viewer->ScrollToName("#sec2"));
+  EXPECT_EQ(viewer->VScrollPos(), NameY("SEC2"));
+  EXPECT_FALSE(viewer->ScrollToName("nosuch"));
+  EXPECT_EQ(viewer->VScrollPos(), NameY("SEC2"));
+  // Reloading the same file with an unknown name keeps the place; another
+  // file starts at the top.
+  const int kept = viewer->VScrollPos();
+  viewer->LoadFromFile(a + "#nosuch");
+  EXPECT_EQ(viewer->VScrollPos(), kept);
+  viewer->LoadFromFile(Write("b.htm", Named("B")) + "#nosuch");
+  EXPECT_EQ(viewer->VScrollPos(), 0);
+}
+
+TEST_F(NavigationTest, LinksToNamesAndFilesGoIntoTheHistoryAndBackAndForwardRestorePlaces) {
+  const std::string a = Write("a.htm", Named("A"));
+  const std::string b = Write("b.htm", Named("B"));
+  int changes = 0;
+  viewer->OnHistoryChange = [&](TPageViewer*) { ++changes; };
+  viewer->LoadFromFile(a);
+  EXPECT_EQ(viewer->History(), (std::vector<std::string>{a}));
+  Follow("#sec1");
+  const int sec1 = NameY("SEC1");
+  EXPECT_EQ(viewer->VScrollPos(), sec1);
+  ASSERT_EQ(viewer->History().size(), 2u) << "a jump to a name is a history entry";
+  Follow("b.htm#sec2");
+  EXPECT_EQ(viewer->CurrentFile(), b);
+  EXPECT_EQ(viewer->VScrollPos(), NameY("SEC2"));
+  EXPECT_EQ(viewer->History(), (std::vector<std::string>{b, a, a}));
+  EXPECT_EQ(viewer->TitleHistory(), (std::vector<std::string>{"B", "A", "A"}));
+  EXPECT_GE(changes, 3);
+
+  viewer->SetHistoryIndex(1);
+  EXPECT_EQ(viewer->CurrentFile(), a);
+  EXPECT_EQ(viewer->VScrollPos(), sec1);
+  viewer->SetHistoryIndex(2);
+  EXPECT_EQ(viewer->VScrollPos(), 0);
+  viewer->SetHistoryIndex(0);
+  EXPECT_EQ(viewer->CurrentFile(), b);
+  EXPECT_EQ(viewer->VScrollPos(), NameY("SEC2"));
+  // Out of range: nothing.
+  viewer->SetHistoryIndex(7);
+  viewer->SetHistoryIndex(-1);
+  EXPECT_EQ(viewer->HistoryIndex(), 0);
+}
+
+TEST_F(NavigationTest, HistoryKeepsItsLengthAndANewLoadDropsTheNewerEntries) {
+  viewer->SetHistoryMaxCount(3);
+  std::vector<std::string> files;
+  for (const char* n : {"1.htm", "2.htm", "3.htm", "4.htm"}) files.push_back(Write(n, std::string("<p>") + n));
+  for (const std::string& f : files) viewer->LoadFromFile(f);
+  EXPECT_EQ(viewer->History(), (std::vector<std::string>{files[3], files[2], files[1]}));
+  viewer->SetHistoryIndex(2);
+  EXPECT_EQ(viewer->CurrentFile(), files[1]);
+  viewer->LoadFromFile(files[0]);
+  EXPECT_EQ(viewer->History(), (std::vector<std::string>{files[0], files[1]}));
+  EXPECT_EQ(viewer->HistoryIndex(), 0);
+  // The same file as plain text counts as another entry.
+  viewer->LoadPlainTextFile(files[0]);
+  EXPECT_EQ(viewer->History().size(), 3u);
+  // No history at all when the count is 0; lowering it clears.
+  viewer->SetHistoryMaxCount(0);
+  EXPECT_TRUE(viewer->History().empty());
+  viewer->LoadFromFile(files[2]);
+  EXPECT_TRUE(viewer->History().empty());
+}
+
+TEST_F(NavigationTest, FormContentsTypedByTheUserComeBackWithTheHistory) {
+  const std::string form = Write("form.htm", "<body bgcolor=white><form><input name=q size=10></form></body>");
+  const std::string other = Write("other.htm", "<p>other</p>");
+  viewer->LoadFromFile(form);
+  Grab();
+  Grab();
+  QWidget* edit = ControlWidget(0);
+  ASSERT_TRUE(edit->isVisible());
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  QTest::mouseClick(edit, Qt::LeftButton);
+  QTest::keyClicks(edit, "typed");
+  viewer->LoadFromFile(other);
+  viewer->SetHistoryIndex(1);
+  ASSERT_EQ(viewer->CurrentFile(), form);
+  Grab();
+  EXPECT_EQ((*viewer->FormControls())[0]->Control->Text(), "typed");
+  // Forward and back again: still there.
+  viewer->SetHistoryIndex(0);
+  viewer->SetHistoryIndex(1);
+  EXPECT_EQ((*viewer->FormControls())[0]->Control->Text(), "typed");
+}
+
+TEST_F(NavigationTest, LinkKindsAndTheHostsClickHandler) {
+  const std::string a = Write("a.htm", "<p>a</p>");
+  QImage picture(6, 6, QImage::Format_RGB32);
+  picture.fill(qRgb(255, 0, 0));
+  ASSERT_TRUE(picture.save(dir.filePath("pic.bmp"), "BMP"));
+  Write("notes.txt", "notes");
+  viewer->LoadFromFile(a);
+  Follow("notes.txt");
+  EXPECT_EQ(viewer->CurrentFile(), a);
+  Follow("mailto:someone@example.org");
+  EXPECT_EQ(viewer->CurrentFile(), a);
+  Follow("pic.bmp");
+  EXPECT_EQ(viewer->CurrentFile(), Path("pic.bmp"));
+  EXPECT_EQ(viewer->FileType(), 2);
+  const QImage shot = Grab();
+  EXPECT_EQ(CountNot(shot, qRgb(255, 0, 0)), shot.width() * shot.height() - 36);
+  // A host that handles the click stops the viewer's own following.
+  std::string clicked;
+  viewer->OnHotSpotClick = [&](TPageViewer*, const std::string& src, bool& handled) {
+    clicked = src;
+    handled = true;
+  };
+  Follow("a.htm");
+  EXPECT_EQ(clicked, "a.htm");
+  EXPECT_EQ(viewer->CurrentFile(), Path("pic.bmp"));
+}
+
+TEST_F(NavigationTest, DocumentPositionSurvivesALayoutAtAnotherWidth) {
+  viewer->LoadFromBuffer(Named("P").data(), static_cast<int>(Named("P").size()));
+  const auto& positioned = *viewer->Document->Positioned;
+  ASSERT_GT(positioned.size(), 10u);
+  const int top4 = positioned[3]->DocumentY();
+  viewer->SetVScrollPos(top4 + 25);
+  ASSERT_LT(positioned[4]->DocumentY(), top4 + 25 + 1000);
+  // The 4th object is the last one at or above the place only when the next
+  // starts below it.
+  if (positioned[4]->DocumentY() > top4 + 25) {
+    EXPECT_EQ(viewer->DocumentPosition(), 4 * 65536 + 25);
+  }
+  viewer->SetVScrollPos(NameY("SEC1") + 7);
+  const std::int32_t pos = viewer->DocumentPosition();
+  int objectY = 0, index = 0;
+  ASSERT_NE(viewer->Document->PositionedAt(viewer->VScrollPos(), objectY, index), nullptr);
+  EXPECT_EQ(pos, ((index + 1) << 16) + (viewer->VScrollPos() - objectY));
+  viewer->resize(140, kH);
+  QApplication::processEvents();
+  EXPECT_EQ(viewer->VScrollPos(), positioned[static_cast<std::size_t>(index)]->DocumentY() +
+                                      (pos & 0xFFFF));
+  viewer->SetDocumentPosition((500 << 16) + 3);  // no such object: nothing
+  EXPECT_EQ(viewer->DocumentPosition(), pos);
+}
+
+// Counts pixels of exactly one colour.
+int CountColor(const QImage& image, QRgb c) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == (c & 0xFFFFFF)) ++n;
+  return n;
+}
+
+TEST_F(NavigationTest, VisitedLinksAreDrawnInTheVisitedColour) {
+  const std::string b = Write("b.htm", "<p>b</p>");
+  const std::string a = Write("a.htm",
+                              "<body bgcolor=white><p><a href=b.htm>a link to b</a></p>"
+                              "<p><a href=c.htm>a link to c</a></p></body>");
+  viewer->LoadFromFile(a);
+  const QRgb blue = qRgb(0, 0, 255), purple = qRgb(128, 0, 128);
+  QImage shot = Grab();
+  const int blueBefore = CountColor(shot, blue);
+  EXPECT_GT(blueBefore, 0);
+  EXPECT_EQ(CountColor(shot, purple), 0);
+  Follow("b.htm");
+  ASSERT_EQ(viewer->CurrentFile(), b);
+  EXPECT_EQ(viewer->Visited().front(), b);
+  viewer->SetHistoryIndex(1);
+  shot = Grab();
+  EXPECT_GT(CountColor(shot, purple), 0) << "the link to b is visited";
+  EXPECT_GT(CountColor(shot, blue), 0) << "the link to c is not";
+  EXPECT_LT(CountColor(shot, blue), blueBefore);
+  // The visited list: adding the first again changes nothing, one from the
+  // middle moves to the top; a count of 0 forgets them all.
+  viewer->AddVisitedLink("x");
+  viewer->AddVisitedLink("y");
+  viewer->AddVisitedLink("y");
+  EXPECT_EQ(viewer->Visited(), (std::vector<std::string>{"y", "x", b}));
+  viewer->AddVisitedLink("x");
+  EXPECT_EQ(viewer->Visited(), (std::vector<std::string>{"x", "y", b}));
+  viewer->SetVisitedMaxCount(0);
+  EXPECT_TRUE(viewer->Visited().empty());
+  EXPECT_EQ(CountColor(Grab(), purple), 0);
+}
+
+// The submission is delivered after the click, and it carries its own copy
+// of the values: a load or a Clear before the delivery takes nothing away.
+TEST_F(NavigationTest, AFormSubmissionOutlivesTheDocumentItCameFrom) {
+  struct Got {
+    std::string action, target, encType, method;
+    std::vector<std::string> results;
+  };
+  std::vector<Got> got;
+  viewer->OnFormSubmit = [&](TPageViewer*, const std::string& action, const std::string& target,
+                             const std::string& encType, const std::string& method,
+                             const std::vector<std::string>& results) {
+    got.push_back({action, target, encType, method, results});
+  };
+  const std::string page =
+      "<body bgcolor=white><form action=go.htm method=post target=main>"
+      "<input name=q value=hello><input type=submit name=s value=Send></form></body>";
+  viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+  Grab();
+  Grab();
+  QWidget* button = ControlWidget(1);
+  ASSERT_TRUE(button->isVisible());
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(got.empty()) << "not before the click is over";
+  ASSERT_TRUE(viewer->SubmissionPending());
+  const std::string next = "<p>another page</p>";
+  viewer->LoadFromBuffer(next.data(), static_cast<int>(next.size()));
+  viewer->Clear();
+  QApplication::processEvents();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].action, "go.htm");
+  EXPECT_EQ(got[0].target, "main");
+  EXPECT_EQ(got[0].method, "post");
+  EXPECT_EQ(got[0].results, (std::vector<std::string>{"q=hello", "s=Send"}));
+  QApplication::processEvents();
+  EXPECT_EQ(got.size(), 1u) << "delivered once";
+}
+
+// A picture file shown alone, whatever its name: longer than 255 characters
+// and with a double quote in it.
+TEST_F(NavigationTest, APictureFileWithALongAndQuotedNameIsShown) {
+  std::string sub;
+  while (sub.size() < 300) sub += "a-rather-long-folder-name/";
+  ASSERT_TRUE(QDir().mkpath(dir.filePath(QString::fromStdString(sub))));
+  const std::string name = Path(sub + "say \"cheese\".bmp");
+  ASSERT_GT(name.size(), 300u);
+  QImage picture(10, 8, QImage::Format_RGB32);
+  picture.fill(qRgb(0, 200, 0));
+  ASSERT_TRUE(picture.save(QString::fromStdString(name), "BMP"));
+  viewer->LoadPictureFile(name);
+  EXPECT_EQ(viewer->CurrentFile(), name);
+  const QImage shot = Grab();
+  EXPECT_EQ(CountColor(shot, qRgb(0, 200, 0)), 80);
 }
 
 }  // namespace
