@@ -1,0 +1,380 @@
+// The frame-set viewer: the control that shows one document at a time, a
+// frame-set document as a tree of frames (each with its own page viewer or a
+// nested set), with loading through the host's request events or from local
+// files, link clicks routed to the frame their target names, one history
+// across frame sets combined with each frame's own history, the visited
+// links of all frames, META refresh, and boundaries between frames that the
+// mouse can drag.
+#pragma once
+
+#include <QFrame>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "html/frame_set_layout.h"
+#include "html/frame_set_parser.h"
+#include "html/html_parser.h"
+#include "html/qt/page_viewer_widget.h"
+#include "platform/ui/timer.h"
+
+namespace qx {
+class TStream;
+class TStringList;
+class TMemoryStream;
+}  // namespace qx
+
+namespace qx::html {
+
+class TFrameSetViewer;
+class TFrameSet;
+class TSubFrameSet;
+class TfvFrame;
+
+// A document that cannot be found or loaded by the control.
+class EfvLoadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum fvOptionEnum : unsigned {
+  fvMetaRefresh = 1u << 0,
+  fvNoBorder = 1u << 1,
+  fvNoLinkUnderline = 1u << 2,
+  fvOverLinksActive = 1u << 3,
+  fvPrintMonochromeBlack = 1u << 4,
+  fvPrintTableBackground = 1u << 5,
+  fvShowVScroll = 1u << 6,
+};
+using TFrameSetViewerOptions = unsigned;
+
+// What the host answered for a document: 0 a file, 1 a buffer, 2 a string
+// list, 3 a stream. The data stay the host's.
+struct RequestRecord {
+  int Kind = 0;
+  std::string FileName;
+  TStringList* Strings = nullptr;
+  TStream* Stream = nullptr;
+  const char* Buffer = nullptr;
+  int BufferSize = 0;
+};
+
+// One step of a frame's history.
+class TFramePosition {
+ public:
+  std::int32_t ScrollPosition = 0;
+  std::int32_t Sequence = 0;
+  std::unique_ptr<TFormData> SavedForms;
+};
+
+struct TFrameHistoryEntry {
+  std::string Name;
+  TSubFrameSet* Set = nullptr;  // the nested set shown at that step
+  std::unique_ptr<TFramePosition> Position;
+};
+
+// A frame or a set: a panel with a lowered bevel.
+class TFrameBase : public QFrame {
+ public:
+  TFrameBase(QWidget* owner, TFrameSet* master);
+  TFrameSet* MasterSet;
+  bool Unloaded = false;
+  int FrameCharSet = 1;
+  TSubFrameSet* OwnerSet = nullptr;
+
+  virtual void CollectFrames() = 0;
+  virtual void FrameMouseDown(QWidget* sender, Qt::MouseButton button, int x, int y) = 0;
+  virtual void FrameMouseMove(QWidget* sender, int x, int y) = 0;
+  virtual void FrameMouseUp(QWidget* sender, Qt::MouseButton button, int x, int y) = 0;
+  virtual bool CheckNoResize(bool& firstFixed, bool& lastFixed) = 0;
+  virtual void LoadFiles(RequestRecord* request) = 0;
+  virtual void ReloadFiles(int position) = 0;
+  virtual void UnloadFiles() = 0;
+  virtual void ArrangeFrames(int left, int top, int width, int height) = 0;
+
+  TFrameSetViewer* Viewer() const;
+  // A lowered bevel of that width, none for 0.
+  void SetBevel(int width);
+};
+
+class TfvFrame : public TFrameBase {
+ public:
+  TfvFrame(TSubFrameSet* owner, TAttributeList* attributes, const std::string& documentName);
+  ~TfvFrame() override;
+
+  bool NoScroll = false;
+  int FrameMarginHeight = 5, FrameMarginWidth = 10;
+  std::vector<TFrameHistoryEntry> FrameHistory;
+  int FrameHistoryIndex = 0;
+  std::unique_ptr<TTimer> RefreshTimer;
+  std::string RefreshURL;
+  TPageViewerWidget* viewer = nullptr;
+  std::int32_t SavedPosition = 0;
+  std::unique_ptr<TFormData> SavedFormData;
+  TSubFrameSet* NestedSet = nullptr;
+  std::string Source, OrigSource, Destination, FrameName;
+  bool NoResize = false;
+
+  void CollectFrames() override;
+  void FrameMouseDown(QWidget* sender, Qt::MouseButton button, int x, int y) override;
+  void FrameMouseMove(QWidget* sender, int x, int y) override;
+  void FrameMouseUp(QWidget* sender, Qt::MouseButton button, int x, int y) override;
+  bool CheckNoResize(bool& firstFixed, bool& lastFixed) override;
+  void LoadFiles(RequestRecord* request) override;
+  void ReloadFiles(int position) override;
+  void UnloadFiles() override;
+  void ArrangeFrames(int left, int top, int width, int height) override;
+
+  void LoadFromLink(const std::string& source, const std::string& destination, bool reload, bool bump);
+  void SetFrameHistoryIndex(int index);
+  void FrameMetaRefresh(int delay, const std::string& url);
+  void RefreshTimerFired();
+  void StopRefresh();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  friend class TFrameSetViewer;
+  friend class TSubFrameSet;
+  friend class TFrameSet;
+  void CreateViewer();
+  void FreeViewer();
+  void ShowErrorPage(const std::string& loadName, bool cut);
+  // Loads the document into the viewer by the record's kind.
+  void LoadByKind(const std::string& name, const std::string& destination, RequestRecord& record, bool fileKnown);
+  TSubFrameSet* MakeNestedSet();
+  void StartFrameHistory(const std::string& name, std::int32_t position);
+  void AddFrameHistory(const std::string& name, std::int32_t newPosition, std::unique_ptr<TFormData> forms,
+                       std::int32_t oldPosition);
+  bool relayToControl_ = false;
+};
+
+class TSubFrameSet : public TFrameBase {
+ public:
+  TSubFrameSet(QWidget* owner, TFrameSet* master);
+  ~TSubFrameSet() override;
+
+  int OuterBorder = 0;
+  int BorderSize = 2;
+  std::string Base, BaseTarget;
+  std::string RefreshURL, RefreshPath;
+  int RefreshDelay = 0;
+  std::unique_ptr<TTimer> RefreshTimer;
+  bool FirstTime = true;
+  std::vector<TFrameBase*> Children;
+  TFrameSetGeometry Geometry;
+  // The line drawn while a boundary is dragged.
+  QWidget* DragLine = nullptr;
+
+  TfvFrame* AddFrame(TAttributeList* attributes, const std::string& documentName);
+  void ApplyAttributes(TAttributeList& attributes);
+  virtual void FinishFrameSet();
+  virtual void ClearFrames();
+  virtual void RefreshTimerFired();
+  void ResizeFrames();
+  bool NearOuterEdge(int x, int y) const;
+  void StartRefreshTimer();
+  void StopRefresh();
+
+  void CollectFrames() override;
+  void FrameMouseDown(QWidget* sender, Qt::MouseButton button, int x, int y) override;
+  void FrameMouseMove(QWidget* sender, int x, int y) override;
+  void FrameMouseUp(QWidget* sender, Qt::MouseButton button, int x, int y) override;
+  bool CheckNoResize(bool& firstFixed, bool& lastFixed) override;
+  void LoadFiles(RequestRecord* request) override;
+  void ReloadFiles(int position) override;
+  void UnloadFiles() override;
+  void ArrangeFrames(int left, int top, int width, int height) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  // Hands a mouse event near the outer edge to the set that owns that edge.
+  bool PassToParent(int kind, QWidget* sender, Qt::MouseButton button, int x, int y);
+  void ShowDragLine(int p);
+};
+
+class TFrameSet : public TSubFrameSet {
+ public:
+  explicit TFrameSet(TFrameSetViewer* owner);
+  ~TFrameSet() override;
+
+  std::string Title, Source;
+  // Upper-cased names, the first frame of a name wins.
+  std::vector<std::pair<std::string, TfvFrame*>> FrameNames;
+  std::vector<TPageViewerWidget*> Viewers;
+  std::vector<TfvFrame*> AllFrames;
+  TSubFrameSet* DragSet = nullptr;
+  int PriorWidth = 0, PriorHeight = 0;
+  int NestLevel = 0;
+  TPageViewerWidget* ActiveViewer = nullptr;
+  TFrameSetViewer* FrameViewer;
+
+  void LoadFromFile(const std::string& name, const std::string& destination);
+  void ClearFrames() override;
+  void FinishFrameSet() override;
+  void RefreshTimerFired() override;
+  void FrameSetResize();
+  TPageViewerWidget* GetActiveViewer() const;
+  bool RequestDocument(const std::string& name, RequestRecord& record);
+  bool IsHostServed() const;
+  TfvFrame* FindFrame(const std::string& name) const;
+  void AddFrameName(const std::string& name, TfvFrame* frame);
+  void RemoveFrameName(const std::string& name, TfvFrame* frame);
+  void AddFrameNames(TSubFrameSet* set);
+  void RemoveFrameNames(TSubFrameSet* set);
+  void CollectFrames() override;
+  void ClearForwardFrameHistory();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+};
+
+class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
+ public:
+  explicit TFrameSetViewer(QWidget* parent = nullptr);
+  ~TFrameSetViewer() override;
+
+  // ---- building (the frame-set parser's callbacks)
+  TfvFrame* AddFrame(TSubFrameSet* set, TAttributeList& attributes, const std::string& documentName) override;
+  TSubFrameSet* AddNestedFrameSet(TSubFrameSet* set) override;
+  void ApplyFrameSetAttributes(TSubFrameSet* set, TAttributeList& attributes) override;
+  void FinishFrameSet(TSubFrameSet* set) override;
+
+  // ---- loading
+  void LoadURL(const std::string& url);
+  void LoadFromFile(const std::string& name);
+  void LoadDocument(const std::string& name);
+  void Reload();
+  void Clear();
+  std::string ExpandFileName(const std::string& name);
+
+  // ---- history
+  void ClearHistory();
+  void GoBack();
+  void GoForward();
+  void SetHistoryIndex(int index);
+  int HistoryIndex() const { return historyIndex_; }
+  struct THistoryStep {
+    std::string Name;
+    TFrameSet* Set = nullptr;
+    std::string Title;
+    std::int32_t Position = 0;
+  };
+  const std::vector<THistoryStep>& History() const { return history_; }
+  bool FwdButtonEnabled() const;
+  bool BackButtonEnabled() const;
+
+  // ---- visited links
+  void AddVisitedLink(const std::string& url);
+  void MarkVisitedLinks();
+  const std::vector<std::string>& VisitedList() const { return visited_; }
+  int VisitedMaxCount() const { return visitedMaxCount_; }
+  void SetVisitedMaxCount(int count);
+
+  // ---- frames
+  TFrameSet* CurrentSet() const { return currentSet_; }
+  int GetViewerCount() const;
+  TPageViewerWidget* GetViewer(int index) const;
+  TPageViewerWidget* GetActiveViewer() const;
+  TPageViewerWidget* GetViewerOfFrame(const std::string& name) const;
+  std::string GetDocumentTitle() const;
+  std::string GetCurrentFile() const;
+  const std::string& GetClickedURL() const { return ClickedURL; }
+  bool IsBusy() const { return Processing || ViewersBusy; }
+
+  // ---- properties
+  int HistoryMaxCount() const { return historyMaxCount_; }
+  void SetHistoryMaxCount(int count);
+  TFrameSetViewerOptions fvOptions() const { return options_; }
+  void SetfvOptions(TFrameSetViewerOptions options);
+  const std::string& ServerRoot() const { return serverRoot_; }
+  void SetServerRoot(const std::string& root);
+  int MarginWidth = 10, MarginHeight = 5;
+  TColor DefBackground = clBtnFace;
+  std::string DefFontName = "Times New Roman";
+  int DefFontSize = 12;
+  int CharSet = 1;
+  bool ViewImages = true;
+
+  std::string ClickedURL, ClickedTarget;
+  bool Processing = false;
+  bool ViewersBusy = false;
+
+  // ---- events
+  std::function<void(TFrameSetViewer*, const std::string& target, const std::string& url, bool& handled)>
+      OnHotSpotTargetClick;
+  std::function<void(TPageViewer*, const std::string& target, const std::string& url)> OnHotSpotTargetCovered;
+  std::function<void(TFrameSetViewer*, const std::string& target, const std::string& url)> OnBlankWindowRequest;
+  std::function<void(TFrameSetViewer*)> OnHistoryChange;
+  std::function<void(TFrameSetViewer*, bool processingOn)> OnProcessing;
+  std::function<void(TFrameSet*, const std::string& src, TStringList*& strings)> OnStringsRequest;
+  std::function<void(TFrameSet*, const std::string& src, TStream*& stream)> OnStreamRequest;
+  std::function<void(TFrameSet*, const std::string& src, const char*& buffer, int& size)> OnBufferRequest;
+  std::function<void(TFrameSet*, const std::string& src, std::string& newName)> OnFileRequest;
+  std::function<void(void* sender, const std::string& httpEq, const std::string& name, const std::string& content)>
+      OnMeta;
+  std::function<void(TFrameSetViewer*, const std::string& src, int loop, bool terminate)> OnSoundRequest;
+  std::function<void(TPageViewer*, TMouseButton, unsigned, int, int)> OnMouseDown, OnMouseUp;
+  std::function<void(TPageViewer*, unsigned, int, int)> OnMouseMove;
+  // Mouse events on frames that show nothing (the control is the sender).
+  std::function<void(TFrameSetViewer*, Qt::MouseButton, int x, int y)> OnEmptyFrameMouseDown, OnEmptyFrameMouseUp;
+  std::function<void(TFrameSetViewer*, int x, int y)> OnEmptyFrameMouseMove;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  friend class TfvFrame;
+  friend class TSubFrameSet;
+  friend class TFrameSet;
+
+  void FrameHotSpotClick(TPageViewer* sender, const std::string& url, bool& handled);
+  void FrameProcessing(TPageViewer* sender, bool on);
+  void SetProcessingState(bool own, bool viewers);
+  void SetProcessing(bool on);
+  void FrameStreamRequest(const std::string& name, TStream*& stream);
+  void FrameSetMeta(TSubFrameSet* set, void* sender, const std::string& httpEq, const std::string& name,
+                    const std::string& content);
+  void SetupViewer(TfvFrame* frame, TPageViewerWidget* v);
+  void PushFrameSetHistory(TFrameSet* old, std::int32_t oldPos);
+  void RefreshCurrentHistory(std::int32_t pos);
+  void AddDocumentHistory(const std::string& oldName, const std::string& oldTitle, std::int32_t oldPos);
+  void DeleteHistoryEntry(std::size_t index);
+  void ReleaseFrameSet(TFrameSet* set);
+  void FireHistoryChange();
+  void FireSound();
+  std::string GetActiveBase() const;
+  TFrameSet* NewFrameSet();
+  void MakeCurrent(TFrameSet* set);
+
+  THtmlParser parser_;
+  TFrameSet* currentSet_ = nullptr;
+  std::vector<THistoryStep> history_;
+  int historyIndex_ = 0;
+  int historyMaxCount_ = 0;
+  std::vector<std::string> visited_;
+  int visitedMaxCount_ = 50;
+  TFrameSetViewerOptions options_ = fvPrintMonochromeBlack | fvPrintTableBackground;
+  std::string serverRoot_;
+  std::string fallbackBase_;
+  std::vector<TPageViewer*> processingViewers_;
+  std::shared_ptr<TStringBitmapList> imageCache_;
+  std::unique_ptr<TMemoryStream> responseStream_;
+};
+
+// Live frame sets, for tests that check nothing is leaked or freed twice.
+int LiveFrameSetCount();
+
+}  // namespace qx::html
