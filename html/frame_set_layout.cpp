@@ -1,22 +1,13 @@
 #include "html/frame_set_layout.h"
 
+#include "html/floating_objects.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 
 namespace qx::html {
-
-std::int32_t MulDiv(std::int32_t number, std::int32_t numerator, std::int32_t denominator) {
-  if (denominator == 0) return -1;
-  const std::int64_t product = static_cast<std::int64_t>(number) * numerator;
-  std::int64_t q = product / denominator;
-  const std::int64_t r = product % denominator;
-  if (2 * std::llabs(r) >= std::llabs(static_cast<std::int64_t>(denominator)))
-    q += ((product < 0) != (denominator < 0)) ? -1 : 1;
-  if (q > INT32_MAX || q < INT32_MIN) return -1;
-  return static_cast<std::int32_t>(q);
-}
 
 int ParseDimensionList(const std::string& text, std::vector<TDimension>& dims) {
   std::size_t i = 0;

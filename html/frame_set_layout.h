@@ -15,10 +15,6 @@ namespace qx::html {
 // elements are ignored.
 constexpr int kMaxFrameChildren = 20;
 
-// Multiply then divide with a 64-bit intermediate, rounded half away from
-// zero; -1 when the divisor is 0.
-std::int32_t MulDiv(std::int32_t number, std::int32_t numerator, std::int32_t denominator);
-
 // How long one child should be: >= 0 pixels, -1..-99 shares of the rest,
 // <= -100 a percentage of (-value - 100).
 using TDimension = std::int32_t;
