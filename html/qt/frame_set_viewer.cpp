@@ -790,19 +790,21 @@ void TSubFrameSet::ShowDragLine(int p) {
     DragLine->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   if (Geometry.Rows)
-    DragLine->setGeometry(0, p - 1, width(), 2);
+    DragLine->setGeometry(0, OuterBorder + p - 1, width(), 2);
   else
-    DragLine->setGeometry(p - 1, 0, 2, height());
+    DragLine->setGeometry(OuterBorder + p - 1, 0, 2, height());
   DragLine->raise();
   DragLine->show();
 }
 
 void TSubFrameSet::FrameMouseMove(QWidget* sender, int x, int y) {
   TFrameSetViewer* control = Viewer();
+  // Boundaries are counted from inside the outer border.
+  const int p = (Geometry.Rows ? y : x) - OuterBorder;
   if (MasterSet->DragSet == this) {
     std::int32_t low = 0, high = 0;
     Geometry.DragRange(low, high);
-    ShowDragLine(std::clamp(Geometry.Rows ? y : x, low, high));
+    ShowDragLine(std::clamp(p, low, high));
     return;
   }
   if (MasterSet->DragSet) {
@@ -813,7 +815,7 @@ void TSubFrameSet::FrameMouseMove(QWidget* sender, int x, int y) {
     return;
   }
   if (NearOuterEdge(x, y) && PassToParent(1, sender, Qt::NoButton, x, y)) return;
-  const bool split = Geometry.CanDragAt(Geometry.Rows ? y : x);
+  const bool split = Geometry.CanDragAt(p);
   Qt::CursorShape shape = split ? (Geometry.Rows ? Qt::SplitVCursor : Qt::SplitHCursor) : Qt::IBeamCursor;
   if (MasterSet == this && (Geometry.DragIndex == 0 || Geometry.DragIndex == Geometry.DimCount()))
     shape = Qt::IBeamCursor;
@@ -828,13 +830,12 @@ void TSubFrameSet::FrameMouseDown(QWidget* sender, Qt::MouseButton button, int x
   const Qt::CursorShape shape = sender->cursor().shape();
   if (shape != Qt::SplitHCursor && shape != Qt::SplitVCursor) return;
   // The boundary under the mouse is the one the cursor showed.
-  std::int32_t distance = 0;
-  Geometry.NearestBoundary(Geometry.Rows ? y : x, distance);
-  if (Geometry.DragIndex <= 0 || !Geometry.CanDragAt(Geometry.Rows ? y : x)) return;
+  const int p = (Geometry.Rows ? y : x) - OuterBorder;
+  if (!Geometry.CanDragAt(p)) return;
   MasterSet->DragSet = this;
   std::int32_t low = 0, high = 0;
   Geometry.DragRange(low, high);
-  ShowDragLine(std::clamp(Geometry.Rows ? y : x, low, high));
+  ShowDragLine(std::clamp(p, low, high));
 }
 
 void TSubFrameSet::FrameMouseUp(QWidget* sender, Qt::MouseButton button, int x, int y) {
@@ -853,7 +854,7 @@ void TSubFrameSet::FrameMouseUp(QWidget* sender, Qt::MouseButton button, int x, 
   if (DragLine) DragLine->hide();
   std::int32_t low = 0, high = 0;
   Geometry.DragRange(low, high);
-  Geometry.FinishDrag(std::clamp(Geometry.Rows ? y : x, low, high));
+  Geometry.FinishDrag(std::clamp((Geometry.Rows ? y : x) - OuterBorder, low, high));
   ResizeFrames();
   update();
 }
