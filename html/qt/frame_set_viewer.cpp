@@ -879,8 +879,16 @@ void TSubFrameSet::StopRefresh() {
 }
 
 void TSubFrameSet::StartRefreshTimer() {
-  RefreshPath = UrlToDosName(RefreshURL);
-  if (!FileExists(RefreshPath)) return;
+  RefreshPath = ToSlashes(UrlToDosName(RefreshURL));
+  if (!RefreshPath.empty() && !IsAbsolutePath(RefreshPath) && !MasterSet->IsHostServed()) {
+    // A relative address counts from the frame-set document's folder.
+    auto* frame = dynamic_cast<TfvFrame*>(parentWidget());
+    const std::string document = frame ? frame->Source : MasterSet->Source;
+    RefreshPath = ExtractFilePath(document) + RefreshPath;
+  }
+  std::string file, destination;
+  SplitDestination(RefreshPath, file, destination);
+  if (!FileExists(file)) return;
   if (!RefreshTimer) {
     RefreshTimer = std::make_unique<TTimer>(nullptr, "frame set refresh");
     RefreshTimer->OnTimer = [this] { RefreshTimerFired(); };

@@ -443,3 +443,67 @@ TEST_F(FrameViewerTest, LoadingErrorsAndTheHostsRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, ANestedSetHandsItsOuterEdgeToTheSetThatOwnsTheBoundary) {
+  WriteNestedSet(*this);
+  fv->LoadFromFile(Path("set.htm"));
+  // The top edge of the lower-left frame is the boundary of the outer rows.
+  QWidget* left = FrameOf("left");
+  QTest::mouseMove(left, QPoint(50, 1));
+  EXPECT_EQ(left->cursor().shape(), Qt::SplitVCursor);
+  QTest::mousePress(left, Qt::LeftButton, {}, QPoint(50, 1));
+  QTest::mouseMove(left, QPoint(50, -40));
+  QTest::mouseRelease(left, Qt::LeftButton, {}, QPoint(50, -40));
+  QApplication::processEvents();
+  EXPECT_EQ(FrameRect("top"), QRect(2, 2, 400, 60));
+  EXPECT_EQ(FrameRect("left"), QRect(2, 62, 120, 240));
+  // Its right edge is the nested set's own column boundary.
+  QTest::mouseMove(left, QPoint(118, 100));
+  EXPECT_EQ(left->cursor().shape(), Qt::SplitHCursor);
+}
+
+TEST_F(FrameViewerTest, ReturningThroughTheHistoryRestoresEachFramesPositionAndFormValues) {
+  fv->SetHistoryMaxCount(10);
+  std::string tall = "<p><input type=text name=t value=start></p>";
+  for (int i = 0; i < 60; ++i) tall += "<p>line " + std::to_string(i) + "</p>";
+  Write("tall.htm", Page("Tall", tall));
+  Write("b.htm", Page("B", "<p>b</p>"));
+  Write("other.htm", Page("Other", "<p>o</p>"));
+  fv->LoadFromFile(Write("set.htm", "<frameset cols=\"*,*\"><frame name=a src=tall.htm><frame name=b src=b.htm></frameset>"));
+  TPageViewerWidget* a = fv->GetViewerOfFrame("a");
+  ASSERT_NE(a, nullptr);
+  std::unique_ptr<TFormData> values = a->FormValues();
+  ASSERT_TRUE(values);
+  ASSERT_FALSE(values->empty());
+  (*values)[0] = std::vector<std::string>{"t=typed"};
+  a->SetFormValues(*values);
+  a->SetDocumentPosition(300);
+  const std::int32_t position = a->DocumentPosition();
+  ASSERT_GT(position, 0);
+
+  fv->LoadFromFile(Path("other.htm"));
+  fv->GoBack();
+  a = fv->GetViewerOfFrame("a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->DocumentPosition(), position);
+  EXPECT_EQ((*a->FormValues())[0], std::vector<std::string>{"t=typed"});
+}
+
+TEST_F(FrameViewerTest, AFrameSetDocumentRefreshesItselfAfterItsDelay) {
+  TTimer::SetManualTicking(true);
+  fv->SetfvOptions(fv->fvOptions() | fvMetaRefresh);
+  Write("a.htm", Page("A", "<p>a</p>"));
+  const std::string next = Write("next.htm", Page("Next", "<p>n</p>"));
+  // The address counts from the frame-set document's folder.
+  fv->LoadFromFile(Write("set.htm",
+                         "<head><meta http-equiv=refresh content=\"2;url=next.htm\"></head><frameset cols=\"*,*\"><frame src=a.htm><frame src=a.htm></frameset>"));
+  TTimer::AdvanceTimers(1999);
+  EXPECT_EQ(fv->GetViewerCount(), 2);
+  TTimer::AdvanceTimers(1);
+  EXPECT_EQ(fv->GetCurrentFile(), next);
+  EXPECT_EQ(fv->GetDocumentTitle(), "Next");
+}
+
+}  // namespace
