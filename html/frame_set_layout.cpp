@@ -83,8 +83,7 @@ void TFrameSetGeometry::Arrange(std::int32_t total) {
     for (std::size_t k = 0; k < Dims.size(); ++k)
       if (Dims[k] >= 0) Sizes[k] = MulDiv(Dims[k], total, static_cast<std::int32_t>(fixed));
   } else {
-    const std::int64_t pctSpace =
-        std::min<std::int64_t>(rest, MulDiv(total, static_cast<std::int32_t>(pct), 100));
+    const std::int64_t pctSpace = std::min<std::int64_t>(rest, MulDiv(total, static_cast<std::int32_t>(pct), 100));
     rest -= pctSpace;
     const std::int64_t shareUnit = stars == 0 ? 0 : rest / stars;
     for (std::size_t k = 0; k < Dims.size(); ++k) {
@@ -148,8 +147,8 @@ void TFrameSetGeometry::FinishDrag(std::int32_t p) {
   if (full <= 0) return;
   Lines[static_cast<std::size_t>(DragIndex)] = p;
   for (int k = 0; k < DimCount(); ++k)
-    Sizes[static_cast<std::size_t>(k)] =
-        std::max(0, MulDiv(Lines[static_cast<std::size_t>(k + 1)] - Lines[static_cast<std::size_t>(k)], SizeTotal, full));
+    Sizes[static_cast<std::size_t>(k)] = std::max(
+        0, MulDiv(Lines[static_cast<std::size_t>(k + 1)] - Lines[static_cast<std::size_t>(k)], SizeTotal, full));
 }
 
 int ChooseBackFrame(const std::vector<TFrameHistoryView>& frames) {

@@ -85,9 +85,7 @@ TfvFrame::TfvFrame(TSubFrameSet* owner, TAttributeList* attributes, const std::s
   if (attributes) {
     for (const TAttribute& a : attributes->Items()) {
       switch (a.Symbol) {
-        case syName:
-          FrameName = a.Text;
-          break;
+        case syName: FrameName = a.Text; break;
         case sySrc: {
           std::string name, destination;
           SplitDestination(TrimBlanks(a.Text), name, destination);
@@ -107,20 +105,11 @@ TfvFrame::TfvFrame(TSubFrameSet* owner, TAttributeList* attributes, const std::s
           Source = OrigSource = name;
           break;
         }
-        case syNoresize:
-          NoResize = true;
-          break;
-        case syScrolling:
-          NoScroll = SameText(a.Text, "NO");
-          break;
-        case syMarginwidth:
-          FrameMarginWidth = a.Number;
-          break;
-        case syMarginheight:
-          FrameMarginHeight = a.Number;
-          break;
-        default:
-          break;
+        case syNoresize: NoResize = true; break;
+        case syScrolling: NoScroll = SameText(a.Text, "NO"); break;
+        case syMarginwidth: FrameMarginWidth = a.Number; break;
+        case syMarginheight: FrameMarginHeight = a.Number; break;
+        default: break;
       }
     }
   }
@@ -250,12 +239,8 @@ void TfvFrame::LoadByKind(const std::string& name, const std::string& destinatio
   }
   viewer->SetBase(MasterSet->Base);
   switch (fileKnown ? record.Kind : 0) {
-    case 1:
-      viewer->LoadFromBuffer(record.Buffer, record.BufferSize);
-      break;
-    case 2:
-      viewer->LoadFromStrings(ListLines(*record.Strings));
-      break;
+    case 1: viewer->LoadFromBuffer(record.Buffer, record.BufferSize); break;
+    case 2: viewer->LoadFromStrings(ListLines(*record.Strings)); break;
     case 3:
       record.Stream->Seek(0, SeekOrigin::Beginning);
       viewer->LoadFromStream(*record.Stream);
@@ -297,7 +282,8 @@ void TfvFrame::LoadFiles(RequestRecord* request) {
   ++MasterSet->NestLevel;
   TSubFrameSet* made = nullptr;
   try {
-    const TFrameDocumentSource source = SourceOf(*record, record->Kind == 0 ? (record->FileName.empty() ? loadName : record->FileName) : "");
+    const TFrameDocumentSource source =
+        SourceOf(*record, record->Kind == 0 ? (record->FileName.empty() ? loadName : record->FileName) : "");
     if (!plain && IsFrameSetDocument(control->parser_, source)) {
       made = MakeNestedSet();
       NestedSet = made;
@@ -381,7 +367,9 @@ void TfvFrame::LoadFromLink(const std::string& source, const std::string& destin
         record.FileName = newName;
       }
       try {
-        frameSet = IsFrameSetDocument(control->parser_, SourceOf(record, record.Kind == 0 ? (record.FileName.empty() ? newName : record.FileName) : ""));
+        frameSet = IsFrameSetDocument(
+            control->parser_,
+            SourceOf(record, record.Kind == 0 ? (record.FileName.empty() ? newName : record.FileName) : ""));
       } catch (const std::exception&) {
         throw EfvLoadError("Can't load: " + newName);
       }
@@ -415,10 +403,12 @@ void TfvFrame::LoadFromLink(const std::string& source, const std::string& destin
       } else {
         NestedSet = MakeNestedSet();
         TSubFrameSet* made = NestedSet;
-        ParseFrameDocument(control->parser_, *control, made,
-                           SourceOf(record, record.Kind == 0 ? (record.FileName.empty() ? newName : record.FileName) : ""),
-                           [control, made](void* sender, const std::string& h, const std::string& n,
-                                           const std::string& c) { control->FrameSetMeta(made, sender, h, n, c); });
+        ParseFrameDocument(
+            control->parser_, *control, made,
+            SourceOf(record, record.Kind == 0 ? (record.FileName.empty() ? newName : record.FileName) : ""),
+            [control, made](void* sender, const std::string& h, const std::string& n, const std::string& c) {
+              control->FrameSetMeta(made, sender, h, n, c);
+            });
         control->AddVisitedLink(newName);
         SetBevel(0);
         NestedSet->setGeometry(contentsRect());
@@ -482,8 +472,7 @@ void TfvFrame::LoadFromLink(const std::string& source, const std::string& destin
         viewer->SetDocumentPosition(p);
       } else {
         viewer->ScrollToName(destination);
-        if (bump && viewer->DocumentPosition() != p)
-          AddFrameHistory(newName, viewer->DocumentPosition(), nullptr, p);
+        if (bump && viewer->DocumentPosition() != p) AddFrameHistory(newName, viewer->DocumentPosition(), nullptr, p);
       }
       control->AddVisitedLink(newName + destination);
     } else if (NestedSet) {
@@ -682,7 +671,12 @@ void TSubFrameSet::FinishFrameSet() {
 
 void TSubFrameSet::ClearFrames() {
   StopRefresh();
-  for (auto it = Children.rbegin(); it != Children.rend(); ++it) delete *it;
+  // The click being handled may come from one of these frames' viewers: they
+  // go once it has returned.
+  for (auto it = Children.rbegin(); it != Children.rend(); ++it) {
+    (*it)->hide();
+    (*it)->deleteLater();
+  }
   Children.clear();
   Geometry.Clear();
   FirstTime = true;
@@ -920,10 +914,11 @@ TFrameSet::TFrameSet(TFrameSetViewer* owner) : TSubFrameSet(owner, nullptr), Fra
 }
 
 TFrameSet::~TFrameSet() {
-  // The children go before the lists they report to.
+  // The children (those waiting to be deleted too) go before the lists they
+  // report to.
   StopRefresh();
-  for (auto it = Children.rbegin(); it != Children.rend(); ++it) delete *it;
   Children.clear();
+  for (TFrameBase* child : findChildren<TFrameBase*>(Qt::FindDirectChildrenOnly)) delete child;
 }
 
 void TFrameSet::ClearFrames() {
@@ -969,9 +964,7 @@ void TFrameSet::RefreshTimerFired() {
   }
 }
 
-TPageViewerWidget* TFrameSet::GetActiveViewer() const {
-  return Viewers.size() == 1 ? Viewers[0] : ActiveViewer;
-}
+TPageViewerWidget* TFrameSet::GetActiveViewer() const { return Viewers.size() == 1 ? Viewers[0] : ActiveViewer; }
 
 bool TFrameSet::IsHostServed() const {
   const TFrameSetViewer* c = FrameViewer;
@@ -1103,8 +1096,9 @@ void TFrameSet::LoadFromFile(const std::string& name, const std::string& destina
   const TFrameDocumentSource source = SourceOf(record, record.Kind == 0 ? record.FileName : "");
   if (!plain && IsFrameSetDocument(control->parser_, source)) {
     ParseFrameDocument(control->parser_, *control, this, source,
-                       [control, this](void* sender, const std::string& h, const std::string& n,
-                                       const std::string& c) { control->FrameSetMeta(this, sender, h, n, c); });
+                       [control, this](void* sender, const std::string& h, const std::string& n, const std::string& c) {
+                         control->FrameSetMeta(this, sender, h, n, c);
+                       });
     for (TFrameBase* child : Children) child->LoadFiles(nullptr);
     PriorWidth = PriorHeight = -1;
     FrameSetResize();
@@ -1130,7 +1124,6 @@ void TFrameSet::LoadFromFile(const std::string& name, const std::string& destina
   }
 }
 
-
 // ================================================================ TFrameSetViewer
 
 TFrameSetViewer::TFrameSetViewer(QWidget* parent) : QWidget(parent) {
@@ -1148,7 +1141,15 @@ TFrameSetViewer::~TFrameSetViewer() {
   for (const THistoryStep& step : history_) sets.insert(step.Set);
   sets.insert(currentSet_);
   history_.clear();
+  // Sets waiting to be deleted as well.
+  for (TFrameSet* s : findChildren<TFrameSet*>(Qt::FindDirectChildrenOnly)) sets.insert(s);
   for (TFrameSet* s : sets) delete s;
+}
+
+void TFrameSetViewer::DisposeFrameSet(TFrameSet* set) {
+  // The click being handled may come from a viewer of this set.
+  set->hide();
+  set->deleteLater();
 }
 
 TFrameSet* TFrameSetViewer::NewFrameSet() {
@@ -1228,9 +1229,10 @@ void TFrameSetViewer::SetupViewer(TfvFrame* frame, TPageViewerWidget* v) {
   v->OnMouseDown = OnMouseDown;
   v->OnMouseMove = OnMouseMove;
   v->OnMouseUp = OnMouseUp;
-  if (OnMeta) v->OnMeta = [this](TPageViewer* s, const std::string& h, const std::string& n, const std::string& c) {
-    OnMeta(s, h, n, c);
-  };
+  if (OnMeta)
+    v->OnMeta = [this](TPageViewer* s, const std::string& h, const std::string& n, const std::string& c) {
+      OnMeta(s, h, n, c);
+    };
   if (frame->MasterSet->IsHostServed())
     v->OnhtStreamRequest = [this](TPageViewer*, const std::string& src, TStream*& stream) {
       FrameStreamRequest(src, stream);
@@ -1313,12 +1315,8 @@ void TFrameSetViewer::FrameStreamRequest(const std::string& name, TStream*& stre
   if (!responseStream_) responseStream_ = std::make_unique<TMemoryStream>();
   responseStream_->Clear();
   switch (r.Kind) {
-    case 0:
-      responseStream_->LoadFromFile(r.FileName);
-      break;
-    case 1:
-      responseStream_->Write(r.Buffer, r.BufferSize);
-      break;
+    case 0: responseStream_->LoadFromFile(r.FileName); break;
+    case 1: responseStream_->Write(r.Buffer, r.BufferSize); break;
     case 2: {
       const std::string text = r.Strings->Text();
       responseStream_->Write(text.data(), static_cast<std::int64_t>(text.size()));
@@ -1333,8 +1331,8 @@ void TFrameSetViewer::FrameStreamRequest(const std::string& name, TStream*& stre
   stream = responseStream_.get();
 }
 
-void TFrameSetViewer::FrameSetMeta(TSubFrameSet* set, void* sender, const std::string& httpEq,
-                                   const std::string& name, const std::string& content) {
+void TFrameSetViewer::FrameSetMeta(TSubFrameSet* set, void* sender, const std::string& httpEq, const std::string& name,
+                                   const std::string& content) {
   if (OnMeta) OnMeta(sender, httpEq, name, content);
   if (!(options_ & fvMetaRefresh) || !SameText(httpEq, "refresh")) return;
   const TRefreshContent r = ParseRefreshContent(content);
@@ -1454,7 +1452,7 @@ void TFrameSetViewer::ReleaseFrameSet(TFrameSet* set) {
   if (!set || set == currentSet_) return;
   for (const THistoryStep& step : history_)
     if (step.Set == set) return;
-  delete set;
+  DisposeFrameSet(set);
 }
 
 void TFrameSetViewer::DeleteHistoryEntry(std::size_t index) {
@@ -1472,7 +1470,7 @@ void TFrameSetViewer::PushFrameSetHistory(TFrameSet* old, std::int32_t oldPos) {
       old->ClearForwardFrameHistory();
       ReleaseFrameSet(was);
     } else {
-      delete old;
+      DisposeFrameSet(old);
     }
     for (int i = historyIndex_ - 1; i >= 0; --i) DeleteHistoryEntry(static_cast<std::size_t>(i));
     historyIndex_ = 0;
@@ -1480,7 +1478,7 @@ void TFrameSetViewer::PushFrameSetHistory(TFrameSet* old, std::int32_t oldPos) {
     while (static_cast<int>(history_.size()) > historyMaxCount_) DeleteHistoryEntry(history_.size() - 1);
     FireHistoryChange();
   } else {
-    delete old;
+    DisposeFrameSet(old);
   }
 }
 
@@ -1494,8 +1492,7 @@ void TFrameSetViewer::RefreshCurrentHistory(std::int32_t pos) {
   FireHistoryChange();
 }
 
-void TFrameSetViewer::AddDocumentHistory(const std::string& oldName, const std::string& oldTitle,
-                                         std::int32_t oldPos) {
+void TFrameSetViewer::AddDocumentHistory(const std::string& oldName, const std::string& oldTitle, std::int32_t oldPos) {
   if (historyMaxCount_ <= 0 || oldName.empty()) return;
   if (!history_.empty()) history_[static_cast<std::size_t>(historyIndex_)] = {oldName, currentSet_, oldTitle, oldPos};
   for (int i = historyIndex_ - 1; i >= 0; --i) DeleteHistoryEntry(static_cast<std::size_t>(i));
@@ -1568,7 +1565,8 @@ void TFrameSetViewer::GoBack() {
   const std::vector<TfvFrame*> frames = currentSet_->AllFrames;
   const int f = ChooseBackFrame(HistoryViews(frames));
   if (f >= 0)
-    frames[static_cast<std::size_t>(f)]->SetFrameHistoryIndex(frames[static_cast<std::size_t>(f)]->FrameHistoryIndex + 1);
+    frames[static_cast<std::size_t>(f)]->SetFrameHistoryIndex(frames[static_cast<std::size_t>(f)]->FrameHistoryIndex +
+                                                              1);
   else
     SetHistoryIndex(historyIndex_ + 1);
   FireSound();
@@ -1578,7 +1576,8 @@ void TFrameSetViewer::GoForward() {
   const std::vector<TfvFrame*> frames = currentSet_->AllFrames;
   const int f = ChooseForwardFrame(HistoryViews(frames));
   if (f >= 0)
-    frames[static_cast<std::size_t>(f)]->SetFrameHistoryIndex(frames[static_cast<std::size_t>(f)]->FrameHistoryIndex - 1);
+    frames[static_cast<std::size_t>(f)]->SetFrameHistoryIndex(frames[static_cast<std::size_t>(f)]->FrameHistoryIndex -
+                                                              1);
   else
     SetHistoryIndex(historyIndex_ - 1);
   FireSound();

@@ -353,6 +353,7 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   void AddDocumentHistory(const std::string& oldName, const std::string& oldTitle, std::int32_t oldPos);
   void DeleteHistoryEntry(std::size_t index);
   void ReleaseFrameSet(TFrameSet* set);
+  void DisposeFrameSet(TFrameSet* set);
   void FireHistoryChange();
   void FireSound();
   std::string GetActiveBase() const;

@@ -25,12 +25,12 @@ TEST(FrameSetLayoutTest, DimensionListsReadPixelsSharesAndPercentagesWithTheirLi
   } rows[] = {
       {"100,*,2*", {100, -1, -2}},
       {"30%,*", {-130, -1}},
-      {"0", {1}},                       // 0 reads as one pixel
-      {"7000", {5000}},                 // pixels stop at 5000
-      {"950%", {-1000}},                // percentages stop at 900
-      {"150*", {-99}},                  // shares stop at 99
-      {" a12b ,,x*", {12, -1, -1}},     // text is skipped, empty entries are one share
-      {"10,20\r30", {10, 20}},          // a carriage return ends the list
+      {"0", {1}},                           // 0 reads as one pixel
+      {"7000", {5000}},                     // pixels stop at 5000
+      {"950%", {-1000}},                    // percentages stop at 900
+      {"150*", {-99}},                      // shares stop at 99
+      {" a12b ,,x*", {12, -1, -1}},         // text is skipped, empty entries are one share
+      {"10,20\r30", {10, 20}},              // a carriage return ends the list
       {"99999999999999999999999", {5000}},  // too large for 32 bits saturates
   };
   for (const Row& row : rows) {

@@ -85,8 +85,9 @@ struct FrameViewerTest : ::testing::Test {
     EXPECT_TRUE(v->Document->CharIndexToXY(engine, index, x, y)) << index;
     return {x + 3 - v->HScrollPos(), y + 6 - v->Document->YOffset};
   }
+  // Clicks a link in a named frame, or in the only viewer for "".
   void ClickLink(const std::string& frame, int index = 1) {
-    TPageViewerWidget* v = fv->GetViewerOfFrame(frame);
+    TPageViewerWidget* v = frame.empty() ? fv->GetViewer(0) : fv->GetViewerOfFrame(frame);
     ASSERT_NE(v, nullptr) << frame;
     const QPoint p = At(v, index);
     QTest::mouseMove(v->PaintPanelWidget(), p);
@@ -259,7 +260,8 @@ TEST_F(FrameViewerTest, BackStepsTheNewestFrameFirst) {
   Write("a3.htm", Page("A3", "<p>end</p>"));
   Write("b1.htm", Page("B1", "<p><a href=b2.htm>next</a></p>"));
   Write("b2.htm", Page("B2", "<p>end</p>"));
-  fv->LoadFromFile(Write("ab.htm", "<frameset cols=\"*,*\"><frame name=a src=a1.htm><frame name=b src=b1.htm></frameset>"));
+  fv->LoadFromFile(
+      Write("ab.htm", "<frameset cols=\"*,*\"><frame name=a src=a1.htm><frame name=b src=b1.htm></frameset>"));
   ClickLink("a");
   ClickLink("a");
   ClickLink("b");
@@ -279,6 +281,7 @@ TEST_F(FrameViewerTest, DocumentHistoryAcrossFrameSetsKeepsAtMostTheMaximumAndFr
   fv->OnHistoryChange = [&](TFrameSetViewer*) { ++changes; };
   for (int i = 0; i < 5; ++i) fv->LoadFromFile(Write("d" + std::to_string(i) + ".htm", Page("D", "<p>d</p>")));
   EXPECT_EQ(fv->History().size(), 3u);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(LiveFrameSetCount(), 3) << "the sets of dropped steps are freed";
   fv->GoBack();
   EXPECT_EQ(fv->GetCurrentFile(), Path("d3.htm"));
@@ -298,10 +301,25 @@ TEST_F(FrameViewerTest, DocumentHistoryAcrossFrameSetsKeepsAtMostTheMaximumAndFr
   fv->SetHistoryMaxCount(0);
   fv->LoadFromFile(Path("d0.htm"));
   fv->LoadFromFile(Path("d1.htm"));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(LiveFrameSetCount(), 1);
 }
 
 TEST_F(FrameViewerTest, ALinkOutOfASingleDocumentMakesANewDocumentStep) {
+  // Without history the clicked document's set goes, after the click.
+  Write("x.htm", Page("X", "<p><a href=two.htm>two</a></p>"));
+  Write("two.htm", Page("Two", "<p>two</p>"));
+  fv->LoadFromFile(Path("x.htm"));
+  ClickLink("", 1);
+  EXPECT_EQ(fv->GetCurrentFile(), Path("two.htm"));
+  // A link to the whole window reloads the frame set it was clicked in.
+  WriteNestedSet(*this);
+  Write("left.htm", Page("Left", "<p><a href=set.htm target=_top>all</a></p>"));
+  fv->LoadFromFile(Path("set.htm"));
+  ClickLink("left", 1);
+  EXPECT_EQ(fv->GetViewerCount(), 3);
+  EXPECT_EQ(FileIn("left"), "left.htm");
+
   fv->SetHistoryMaxCount(10);
   Write("one.htm", Page("One", "<p><a href=two.htm>two</a></p>"));
   Write("two.htm", Page("Two", "<p>two</p>"));
@@ -375,7 +393,8 @@ TEST_F(FrameViewerTest, MetaRefreshReloadsAFrameAfterItsDelayOnTheClock) {
   Write("a.htm", Page("A", "<p>a</p>"));
   Write("r.htm", "<meta http-equiv=refresh content=\"5; url=next.htm\">" + Page("R", "<p>r</p>"));
   Write("z.htm", "<meta http-equiv=refresh content=\"0\">" + Page("Z", "<p>z</p>"));
-  const std::string set = Write("set.htm", "<frameset cols=\"*,*\"><frame name=a src=a.htm><frame name=r src=r.htm></frameset>");
+  const std::string set =
+      Write("set.htm", "<frameset cols=\"*,*\"><frame name=a src=a.htm><frame name=r src=r.htm></frameset>");
 
   fv->LoadFromFile(set);
   TTimer::AdvanceTimers(10000);
@@ -471,7 +490,8 @@ TEST_F(FrameViewerTest, ReturningThroughTheHistoryRestoresEachFramesPositionAndF
   Write("tall.htm", Page("Tall", tall));
   Write("b.htm", Page("B", "<p>b</p>"));
   Write("other.htm", Page("Other", "<p>o</p>"));
-  fv->LoadFromFile(Write("set.htm", "<frameset cols=\"*,*\"><frame name=a src=tall.htm><frame name=b src=b.htm></frameset>"));
+  fv->LoadFromFile(
+      Write("set.htm", "<frameset cols=\"*,*\"><frame name=a src=tall.htm><frame name=b src=b.htm></frameset>"));
   TPageViewerWidget* a = fv->GetViewerOfFrame("a");
   ASSERT_NE(a, nullptr);
   std::unique_ptr<TFormData> values = a->FormValues();
@@ -498,7 +518,8 @@ TEST_F(FrameViewerTest, AFrameSetDocumentRefreshesItselfAfterItsDelay) {
   const std::string next = Write("next.htm", Page("Next", "<p>n</p>"));
   // The address counts from the frame-set document's folder.
   fv->LoadFromFile(Write("set.htm",
-                         "<head><meta http-equiv=refresh content=\"2;url=next.htm\"></head><frameset cols=\"*,*\"><frame src=a.htm><frame src=a.htm></frameset>"));
+                         "<head><meta http-equiv=refresh content=\"2;url=next.htm\"></head><frameset "
+                         "cols=\"*,*\"><frame src=a.htm><frame src=a.htm></frameset>"));
   TTimer::AdvanceTimers(1999);
   EXPECT_EQ(fv->GetViewerCount(), 2);
   TTimer::AdvanceTimers(1);
