@@ -249,3 +249,18 @@ TEST_F(ViewerPrintTest, AnEmptyViewerReportsPageZeroAndPrintsNothing) {
   EXPECT_EQ(viewer.PrintPageNumber, 0);
   EXPECT_FALSE(QFile::exists(pdf.path));
 }
+
+TEST(PrintJobTest, APrinterThatCannotStartIsReportedAndNothingStaysRunning) {
+  QPrinter unwritable;
+  unwritable.setOutputFormat(QPrinter::PdfFormat);
+  unwritable.setOutputFileName("/no/such/folder/out.pdf");
+  Document doc(5);
+  bool abort = false;
+  try {
+    PrintDocumentPages(doc.list, "", 1, 1, {}, abort, &unwritable);
+    ADD_FAILURE() << "a job that reached no paper reported success";
+  } catch (const EPrinter& e) {
+    EXPECT_STREQ(e.what(), "Printer selected is not valid");
+  }
+  EXPECT_FALSE(CurrentViewPrinter().Printing);
+}
