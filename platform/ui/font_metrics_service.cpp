@@ -40,24 +40,57 @@ QFont QtFontMetricsService::ToQFont(const TFontSpec& font, int ppi) {
   return q;
 }
 
+QtFontMetricsService::Realised& QtFontMetricsService::Realise(const TFontSpec& font) {
+  auto& slot = realised_[std::make_tuple(font.Name, font.Size, font.Style)];
+  if (!slot) {
+    const QFont q = ToQFont(font, PixelsPerInch());
+    slot = std::make_unique<Realised>(q);
+    slot->PixelSize = q.pixelSize();
+  }
+  return *slot;
+}
+
 TFontMetricsInfo QtFontMetricsService::Metrics(const TFontSpec& font) {
-  const QFont q = ToQFont(font, PixelsPerInch());
-  const QFontMetrics fm(q);
+  Realised& r = Realise(font);
+  if (r.HasInfo) return r.Info;
+  const QFontMetrics& fm = r.Metrics;
   TFontMetricsInfo m;
   m.Ascent = fm.ascent();
   m.Descent = fm.descent();
   m.Height = m.Ascent + m.Descent;
-  m.InternalLeading = std::max(0, m.Height - q.pixelSize());
+  m.InternalLeading = std::max(0, m.Height - r.PixelSize);
   m.ExternalLeading = std::max(0, fm.leading());
   m.MaxCharWidth = fm.maxWidth();
   m.AveCharWidth = fm.averageCharWidth();
+  r.Info = m;
+  r.HasInfo = true;
   return m;
 }
 
 int QtFontMetricsService::TextWidth(const TFontSpec& font, std::string_view bytes, int codePage) {
-  const std::u16string u = BytesToUnicode(bytes, codePage);
-  const QString s = QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
-  return QFontMetrics(ToQFont(font, PixelsPerInch())).horizontalAdvance(s);
+  Realised& r = Realise(font);
+  const bool multiByte = codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 ||
+                         codePage == 1361 || codePage == 65001;
+  if (multiByte) {
+    const std::u16string u = BytesToUnicode(bytes, codePage);
+    return r.Metrics.horizontalAdvance(QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size())));
+  }
+  // One byte is one character: widths add up byte by byte, and each byte is
+  // measured once per font.
+  if (r.AdvancesCodePage != codePage) {
+    r.Advances.fill(-1);
+    r.AdvancesCodePage = codePage;
+  }
+  int width = 0;
+  for (const char c : bytes) {
+    int& advance = r.Advances[static_cast<unsigned char>(c)];
+    if (advance < 0) {
+      const std::u16string u = BytesToUnicode(std::string_view(&c, 1), codePage);
+      advance = r.Metrics.horizontalAdvance(QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size())));
+    }
+    width += advance;
+  }
+  return width;
 }
 
 int QtFontMetricsService::PixelsPerInch() { return kScreenDpi; }

@@ -4,8 +4,14 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QSet>
 #include <QString>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
 
 #include "platform/core/font_metrics_service.h"
 
@@ -22,7 +28,21 @@ class QtFontMetricsService : public TFontMetricsService {
   static QFont ToQFont(const TFontSpec& font, int ppi);
 
  private:
+  // A realised font with what was measured of it: its metrics and, for
+  // single-byte code pages, the advance of each byte (-1 until measured).
+  struct Realised {
+    explicit Realised(const QFont& font) : Metrics(font) { Advances.fill(-1); }
+    QFontMetrics Metrics;
+    std::array<int, 256> Advances;
+    int AdvancesCodePage = -1;
+    bool HasInfo = false;
+    TFontMetricsInfo Info;
+    int PixelSize = 0;
+  };
+  Realised& Realise(const TFontSpec& font);
+
   QSet<QString> families_;  // installed faces, case-folded
+  std::map<std::tuple<std::string, int, unsigned>, std::unique_ptr<Realised>> realised_;
 };
 
 }  // namespace qx
