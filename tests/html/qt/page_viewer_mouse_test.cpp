@@ -246,8 +246,12 @@ TEST_F(MouseTest, TheMiddleButtonPansByTheDistanceFromWhereItWasPressed) {
   QTest::qWait(150);
   EXPECT_EQ(viewer->VScrollPos(), stopped);
   EXPECT_EQ(PanelCursor(), HtmlCursor(UpDownCursor).shape());
-  // Any press ends panning.
+  // Any press ends panning, and so does any key.
   QTest::mouseClick(Panel(), Qt::LeftButton, {}, start);
+  EXPECT_FALSE(viewer->Panning());
+  QTest::mouseClick(Panel(), Qt::MiddleButton, {}, start);
+  ASSERT_TRUE(viewer->Panning());
+  QTest::keyClick(viewer.get(), Qt::Key_Shift);
   EXPECT_FALSE(viewer->Panning());
 }
 
