@@ -149,11 +149,14 @@ TEST_F(MouseTest, AClickFollowsALinkButADragOverTextSelectsInstead) {
   EXPECT_EQ(Selected(), "nk te");
   EXPECT_EQ(std::count(events.begin(), events.end(), "click b.htm"), 0);
 
-  // A plain click on text clears the selection again; a selection shows.
-  const QImage selected = Grab();
+  // The selection shows as a block of the text's colour (five characters of
+  // 8 x 19 pixels; the link under the mouse is red); a plain click on text
+  // clears it again.
+  const int selectedRed = Count(Grab(), qRgb(255, 0, 0));
+  EXPECT_GT(selectedRed, 500);
   QTest::mouseClick(Panel(), Qt::LeftButton, {}, At(18));
   EXPECT_EQ(viewer->Document->SelectionStart, viewer->Document->SelectionEnd);
-  EXPECT_NE(Grab(), selected);
+  EXPECT_LT(Count(Grab(), qRgb(255, 0, 0)), selectedRed - 400);
 }
 
 TEST_F(MouseTest, ADoubleClickSelectsTheWordUnderTheMouse) {
