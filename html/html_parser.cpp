@@ -420,7 +420,7 @@ void THtmlParser::DoBody() {
   // Only the first BODY counts, and only at the top of the page: text
   // already read after it must not be thrown away by a second one, and the
   // body must not go while a table inside it is being read.
-  if (!body_ || bodySeen_ || cell_ != &body_->Content || !body_->Content.Items.empty()) {
+  if (!body_ || bodySeen_ || tableDepth_ > 0 || cell_ != &body_->Content || !body_->Content.Items.empty()) {
     Next();
     return;
   }

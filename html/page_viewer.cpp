@@ -16,8 +16,7 @@ namespace {
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -144,6 +143,13 @@ void TPageViewer::ApplyDefaults() {
   Document->PrintMonochromeBlack = (options_ & htPrintMonochromeBlack) != 0;
   Document->ShowDummyCaret = (options_ & htShowDummyCaret) != 0;
   Document->ShowImages = viewImages_;
+  if (OnBitmapRequest) Document->BitmapRequest = OnBitmapRequest;
+  if (OnImageRequest) Document->ImageRequest = OnImageRequest;
+  if (OnScript) Document->ScriptEvent = OnScript;
+  if (OnObjectClick) Document->ObjectClick = OnObjectClick;
+  if (OnPanelCreate) Document->PanelCreate = OnPanelCreate;
+  if (OnPanelDestroy) Document->PanelDestroy = OnPanelDestroy;
+  if (OnPanelPrint) Document->PanelPrint = OnPanelPrint;
   FormSubmitChanged();
 }
 
@@ -402,8 +408,7 @@ void TPageViewer::DeliverFormSubmit() {
   const TPendingSubmission submission = std::move(pending_);
   pending_ = {};
   if (OnFormSubmit)
-    OnFormSubmit(this, submission.Action, submission.Target, submission.EncType, submission.Method,
-                 submission.Results);
+    OnFormSubmit(this, submission.Action, submission.Target, submission.EncType, submission.Method, submission.Results);
 }
 
 // ---------------------------------------------------------------- layout and scrolling
@@ -566,7 +571,8 @@ void TPageViewer::PaintBackground(THtmlCanvas& canvas, const THtmlRect& clip) {
     while (y < clip.Top) y += h;
     if (mask) canvas.FillRect(clip, brush);
     for (int row = y - h; row < clip.Bottom; row += h)
-      for (int col = x - w; col < clip.Right; col += w) canvas.StretchPicture({col, row, col + w, row + h}, *picture, mask);
+      for (int col = x - w; col < clip.Right; col += w)
+        canvas.StretchPicture({col, row, col + w, row + h}, *picture, mask);
   } catch (const std::exception&) {
     canvas.FillRect(clip, brush);
   }

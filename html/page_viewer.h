@@ -304,6 +304,15 @@ class TPageViewer : public TParseViewer {
   std::function<void(TPageViewer*, std::string& source)> OnParseBegin;
   TIncludeHandler OnInclude;
   std::function<void(TPageViewer*, const std::string& src, TStream*& stream)> OnhtStreamRequest;
+  // Handed to the document at every load, so that its sections fire them
+  // with the viewer as sender.
+  TBitmapRequestEvent OnBitmapRequest;
+  TImageRequestEvent OnImageRequest;
+  std::function<void(const std::string& name, const std::string& language, const std::string& script)> OnScript;
+  TFormObjectClickHandler OnObjectClick;
+  TPanelCreateEvent OnPanelCreate;
+  TPanelDestroyEvent OnPanelDestroy;
+  TPanelPrintEvent OnPanelPrint;
 
   // Installs the viewer's deferring handler in the document when OnFormSubmit
   // is set, removes it otherwise; call after changing OnFormSubmit.

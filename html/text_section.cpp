@@ -367,13 +367,14 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
                        std::vector<TFloatingObj*>& below, int& floatHeight) {
   int m = maxCount;
   bool breakFound = false;
-  for (int k = 0; k < maxCount; ++k)
-    if (Text[static_cast<std::size_t>(start + k)] == BreakChar) {
-      if (k == 0) return 1;
-      m = k;
-      breakFound = true;
-      break;
-    }
+  const std::size_t brk = std::string_view(Text)
+                              .substr(static_cast<std::size_t>(start), static_cast<std::size_t>(maxCount))
+                              .find(BreakChar);
+  if (brk != std::string_view::npos) {
+    if (brk == 0) return 1;
+    m = static_cast<int>(brk);
+    breakFound = true;
+  }
   const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent : 0);
   const int available = indents.RightSide(y) - left;
   if (firstLine && Images.Empty() && Controls.Items.empty() && m * Fonts.Items.front()->MaxCharWidth <= available)
@@ -438,8 +439,16 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
     const TFontObj& f = *Fonts.FontObjAt(i, at);
     const std::string_view run = std::string_view(Text).substr(static_cast<std::size_t>(i));
     const int room = available - used - f.Overhang;
-    int fit = 0;
-    while (fit < runEnd - i && Width(f, run, fit + 1) <= room) ++fit;
+    // Widths grow with the number of characters: the longest prefix that
+    // fits is found by halving.
+    int fit = 0, over = runEnd - i + 1;
+    while (over - fit > 1) {
+      const int mid = fit + (over - fit) / 2;
+      if (Width(f, run, mid) <= room)
+        fit = mid;
+      else
+        over = mid;
+    }
     count += fit;
     if (fit < runEnd - i) return count;
     used += Width(f, run, fit);

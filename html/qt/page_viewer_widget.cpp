@@ -263,7 +263,9 @@ bool TPageViewerWidget::event(QEvent* event) {
 
 void TPageViewerWidget::ApplyScrollBars(const TScrollBarsLayout& bars) {
   const QSignalBlocker vb(vBar_), hb(hBar_);
-  auto geometry = [](const THtmlRect& r) { return QRect(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height())); };
+  auto geometry = [](const THtmlRect& r) {
+    return QRect(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
+  };
   panel_->setGeometry(geometry(bars.Panel));
   hBar_->setGeometry(geometry(bars.HBounds));
   hBar_->setRange(0, std::max(0, bars.HMax - bars.Panel.Width()));

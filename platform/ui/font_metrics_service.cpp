@@ -41,12 +41,16 @@ QFont QtFontMetricsService::ToQFont(const TFontSpec& font, int ppi) {
 }
 
 QtFontMetricsService::Realised& QtFontMetricsService::Realise(const TFontSpec& font) {
+  if (last_ && lastSpec_.Size == font.Size && lastSpec_.Style == font.Style && lastSpec_.Name == font.Name)
+    return *last_;
   auto& slot = realised_[std::make_tuple(font.Name, font.Size, font.Style)];
   if (!slot) {
     const QFont q = ToQFont(font, PixelsPerInch());
     slot = std::make_unique<Realised>(q);
     slot->PixelSize = q.pixelSize();
   }
+  last_ = slot.get();
+  lastSpec_ = font;
   return *slot;
 }
 
@@ -69,28 +73,29 @@ TFontMetricsInfo QtFontMetricsService::Metrics(const TFontSpec& font) {
 
 int QtFontMetricsService::TextWidth(const TFontSpec& font, std::string_view bytes, int codePage) {
   Realised& r = Realise(font);
-  const bool multiByte = codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 ||
-                         codePage == 1361 || codePage == 65001;
+  const bool multiByte =
+      codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361 || codePage == 65001;
   if (multiByte) {
     const std::u16string u = BytesToUnicode(bytes, codePage);
     return r.Metrics.horizontalAdvance(QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size())));
   }
-  // One byte is one character: widths add up byte by byte, and each byte is
-  // measured once per font.
+  // One byte is one character: the exact advances add up byte by byte (and
+  // are rounded once, as a whole string's are), and each byte is measured
+  // once per font.
   if (r.AdvancesCodePage != codePage) {
     r.Advances.fill(-1);
     r.AdvancesCodePage = codePage;
   }
-  int width = 0;
+  qreal width = 0;
   for (const char c : bytes) {
-    int& advance = r.Advances[static_cast<unsigned char>(c)];
+    qreal& advance = r.Advances[static_cast<unsigned char>(c)];
     if (advance < 0) {
       const std::u16string u = BytesToUnicode(std::string_view(&c, 1), codePage);
-      advance = r.Metrics.horizontalAdvance(QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size())));
+      advance = r.MetricsF.horizontalAdvance(QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size())));
     }
     width += advance;
   }
-  return width;
+  return qRound(width);
 }
 
 int QtFontMetricsService::PixelsPerInch() { return kScreenDpi; }

@@ -31,9 +31,10 @@ class QtFontMetricsService : public TFontMetricsService {
   // A realised font with what was measured of it: its metrics and, for
   // single-byte code pages, the advance of each byte (-1 until measured).
   struct Realised {
-    explicit Realised(const QFont& font) : Metrics(font) { Advances.fill(-1); }
+    explicit Realised(const QFont& font) : Metrics(font), MetricsF(font) { Advances.fill(-1); }
     QFontMetrics Metrics;
-    std::array<int, 256> Advances;
+    QFontMetricsF MetricsF;
+    std::array<qreal, 256> Advances;
     int AdvancesCodePage = -1;
     bool HasInfo = false;
     TFontMetricsInfo Info;
@@ -43,6 +44,9 @@ class QtFontMetricsService : public TFontMetricsService {
 
   QSet<QString> families_;  // installed faces, case-folded
   std::map<std::tuple<std::string, int, unsigned>, std::unique_ptr<Realised>> realised_;
+  // The font asked for last (runs of text ask for the same font many times).
+  Realised* last_ = nullptr;
+  TFontSpec lastSpec_;
 };
 
 }  // namespace qx

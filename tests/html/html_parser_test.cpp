@@ -340,9 +340,10 @@ TEST(HtmlParserTest, TablesNestTenDeep) {
 // BODY counts only at the top of the page, never inside a table that is
 // still being read.
 TEST(HtmlParserTest, ABodyInsideATableIsIgnored) {
-  Page page("<table><tr><td><body bgcolor=red>cell</table><body bgcolor=blue>after");
+  Page page("<table><tr><td><body bgcolor=red>cell</td><body bgcolor=green>between</table><body bgcolor=blue>after");
   const std::string dump = page.Dump();
   EXPECT_NE(dump.find("\"cell\""), std::string::npos);
+  EXPECT_NE(dump.find("\"between\""), std::string::npos);
   EXPECT_NE(dump.find("\"after\""), std::string::npos);
   EXPECT_EQ(page.list.BackgroundColor, 0u);
 }

@@ -25,7 +25,9 @@
 #include "html/qt/form_windows.h"
 #include "html/qt/page_viewer_widget.h"
 #include "platform/core/font_metrics_service.h"
+#include "platform/core/paths.h"
 #include "platform/core/streams.h"
+#include "platform/ui/font_metrics_service.h"
 
 using namespace qx;
 using namespace qx::html;
@@ -566,8 +568,7 @@ TEST_F(NavigationTest, DocumentPositionSurvivesALayoutAtAnotherWidth) {
   EXPECT_EQ(pos, ((index + 1) << 16) + (viewer->VScrollPos() - objectY));
   viewer->resize(140, kH);
   QApplication::processEvents();
-  EXPECT_EQ(viewer->VScrollPos(), positioned[static_cast<std::size_t>(index)]->DocumentY() +
-                                      (pos & 0xFFFF));
+  EXPECT_EQ(viewer->VScrollPos(), positioned[static_cast<std::size_t>(index)]->DocumentY() + (pos & 0xFFFF));
   viewer->SetDocumentPosition((500 << 16) + 3);  // no such object: nothing
   EXPECT_EQ(viewer->DocumentPosition(), pos);
 }
@@ -665,6 +666,202 @@ TEST_F(NavigationTest, APictureFileWithALongAndQuotedNameIsShown) {
   EXPECT_EQ(viewer->CurrentFile(), name);
   const QImage shot = Grab();
   EXPECT_EQ(CountColor(shot, qRgb(0, 200, 0)), 80);
+}
+
+// Pages as the user sees them, with the real fonts: the sample model
+// application's index page, and a page with a table, lists and pictures.
+// The pictures are written to the build's screenshots folder.
+struct ScreenshotTest : ::testing::Test {
+  QtFontMetricsService fonts;
+  ScopedFontMetricsService scoped{&fonts};
+  QTemporaryDir dir;
+  TPageViewerWidget viewer;
+
+  void SetUp() override {
+    ResetHtmlEngineState();
+    viewer.resize(760, 560);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  }
+  QImage Shot() {
+    QApplication::processEvents();
+    viewer.grab();
+    QApplication::processEvents();
+    return viewer.grab().toImage();
+  }
+};
+
+TEST_F(ScreenshotTest, TheSampleApplicationsIndexPage) {
+  viewer.LoadFromFile(QX_SOURCE_DIR "/models/macro/index.htm");
+  EXPECT_EQ(viewer.GetDocumentTitle(), "Multiplier-Accelerator Model");
+  const QImage shot = Shot();
+  // White page, dark text, the table's borders.
+  EXPECT_EQ(shot.pixel(shot.width() / 2, 3) & 0xFFFFFF, 0xFFFFFFu);
+  int dark = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (qGray(shot.pixel(x, y)) < 100) ++dark;
+  EXPECT_GT(dark, 2000);
+  EXPECT_TRUE(shot.save(QX_BINARY_DIR "/screenshots/page-viewer-index.png"));
+}
+
+TEST_F(ScreenshotTest, APageWithATableAListAndPictures) {
+  QImage sun(48, 48, QImage::Format_RGB32);
+  sun.fill(qRgb(255, 255, 255));
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x)
+      if ((x - 24) * (x - 24) + (y - 24) * (y - 24) < 400) sun.setPixel(x, y, qRgb(250, 190, 20));
+  ASSERT_TRUE(sun.save(dir.filePath("sun.bmp"), "BMP"));
+  QImage bars(120, 60, QImage::Format_RGB32);
+  bars.fill(qRgb(240, 240, 255));
+  const QRgb colours[] = {qRgb(40, 90, 200), qRgb(200, 60, 60), qRgb(60, 160, 80), qRgb(120, 80, 160)};
+  for (int i = 0; i < 4; ++i)
+    for (int y = 60 - 12 * (i + 1); y < 60; ++y)
+      for (int x = 10 + 28 * i; x < 30 + 28 * i; ++x) bars.setPixel(x, y, colours[i]);
+  ASSERT_TRUE(bars.save(dir.filePath("bars.bmp"), "BMP"));
+  const std::string page =
+      "<html><head><title>Pictures, lists and a table</title></head><body bgcolor=white>"
+      "<h2><img src=sun.bmp align=right>Quarterly figures</h2>"
+      "<p>The model's results for the year, with the <a href=notes.htm>notes</a> that explain them.</p>"
+      "<ul><li>Output grew in every quarter<li>Prices rose less than in the year before"
+      "<ol><li>goods<li>services</ol><li>Employment was steady</ul>"
+      "<table border=1 cellpadding=4 cellspacing=0><tr bgcolor=#dde4f0><th>Quarter<th>Output<th>Prices<th>Chart"
+      "<tr><td>Q1<td align=right>101.2<td align=right>2.1<td rowspan=4><img src=bars.bmp>"
+      "<tr><td>Q2<td align=right>102.0<td align=right>1.9<tr><td>Q3<td align=right>103.1<td align=right>1.8"
+      "<tr><td>Q4<td align=right>104.5<td align=right>1.7</table>"
+      "<p>Figures are in constant prices.</p></body></html>";
+  std::ofstream(dir.filePath("pictures.htm").toStdString(), std::ios::binary) << page;
+  viewer.LoadFromFile(dir.filePath("pictures.htm").toStdString());
+  const QImage shot = Shot();
+  int sunPixels = 0, barPixels = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      if ((shot.pixel(x, y) & 0xFFFFFF) == (qRgb(250, 190, 20) & 0xFFFFFF)) ++sunPixels;
+      if ((shot.pixel(x, y) & 0xFFFFFF) == (qRgb(200, 60, 60) & 0xFFFFFF)) ++barPixels;
+    }
+  EXPECT_GT(sunPixels, 1000);
+  EXPECT_EQ(barPixels, 20 * 24);
+  EXPECT_TRUE(shot.save(QX_BINARY_DIR "/screenshots/page-viewer-pictures.png"));
+}
+
+TEST_F(ViewerTest, TheHostsPictureRequestServesThePagesPictures) {
+  std::vector<std::string> asked;
+  viewer->OnBitmapRequest = [&](void* sender, const std::string& name, std::shared_ptr<TBitmap>& bitmap,
+                                std::int64_t&) {
+    EXPECT_EQ(sender, static_cast<TPageViewer*>(viewer.get()));
+    asked.push_back(name);
+    bitmap = std::make_shared<TBitmap>(5, 4, 24);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 5; ++x) bitmap->SetPixel(x, y, 0x0000FF);  // red
+  };
+  const std::string page = "<body bgcolor=white><img src=host.pic></body>";
+  viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+  EXPECT_EQ(asked, (std::vector<std::string>{"host.pic"}));
+  int red = 0;
+  const QImage shot = Grab();
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if ((shot.pixel(x, y) & 0xFFFFFF) == 0xFF0000u) ++red;
+  EXPECT_EQ(red, 20);
+}
+
+TEST_F(NavigationTest, TabbingIntoAControlOutOfSightScrollsItIntoView) {
+  std::string page = "<body bgcolor=white><form><input name=a size=8>";
+  for (int i = 0; i < 60; ++i) page += "<p>filler " + std::to_string(i) + "</p>";
+  page += "<input name=b size=8></form></body>";
+  viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+  Grab();
+  Grab();
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  QTest::mouseClick(ControlWidget(0), Qt::LeftButton);
+  ASSERT_TRUE(ControlWidget(0)->hasFocus());
+  // A turn of the wheel: what went out of sight stays reachable by Tab.
+  QWidget* panel = viewer->PaintPanelWidget();
+  const QPointF at(200, 100);
+  QWheelEvent wheel(at, panel->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(panel, &wheel);
+  EXPECT_EQ(viewer->VScrollPos(), 60);
+  Grab();
+  Grab();
+  ASSERT_TRUE(ControlWidget(0)->hasFocus());
+  QTest::keyClick(ControlWidget(0), Qt::Key_Tab);
+  QApplication::processEvents();
+  ASSERT_TRUE(ControlWidget(1)->hasFocus());
+  const int top = (*viewer->FormControls())[1]->ControlY;
+  EXPECT_EQ(viewer->VScrollPos(), std::min(top - viewer->PaintPanelWidget()->height() / 2,
+                                           viewer->DocumentHeight() - viewer->PaintPanelWidget()->height()));
+  Grab();
+  Grab();
+  EXPECT_TRUE(ControlWidget(1)->isVisible());
+  EXPECT_GE(ControlWidget(1)->y(), 0);
+  EXPECT_LT(ControlWidget(1)->y(), viewer->PaintPanelWidget()->height());
+}
+
+TEST_F(ViewerTest, TheBorderFollowsTheStyleAndTheFocus) {
+  const std::string page = "<body bgcolor=white><p>x</p></body>";
+  viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+  auto corner = [&] {
+    QApplication::processEvents();
+    return viewer->grab().toImage().pixel(0, kH / 2) & 0xFFFFFF;
+  };
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  viewer->clearFocus();
+  EXPECT_NE(corner(), 0u) << "htFocused without the focus";
+  QTest::mouseClick(viewer->PaintPanelWidget(), Qt::LeftButton, {}, QPoint(100, 100));
+  ASSERT_TRUE(viewer->hasFocus());
+  EXPECT_EQ(corner(), 0u) << "htFocused with the focus";
+  viewer->SetBorderStyle(htNone);
+  EXPECT_NE(corner(), 0u);
+  viewer->clearFocus();
+  viewer->SetBorderStyle(htSingle);
+  EXPECT_EQ(corner(), 0u);
+}
+
+TEST_F(ViewerTest, ClearEmptiesTheViewer) {
+  viewer->SetBase("http://example.org/");
+  const std::string page = "<title>T</title>" + TallPage(60);
+  viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+  viewer->SetVScrollPos(100);
+  ASSERT_TRUE(viewer->VScrollBar()->isVisible());
+  int sounds = 0;
+  viewer->OnSoundRequest = [&](TPageViewer*, const std::string&, int, bool) { ++sounds; };
+  viewer->Clear();
+  EXPECT_TRUE(viewer->Document->Items.empty());
+  EXPECT_EQ(viewer->GetDocumentTitle(), "");
+  EXPECT_EQ(viewer->Base(), "");
+  EXPECT_FALSE(viewer->VScrollBar()->isVisible());
+  EXPECT_FALSE(viewer->HScrollBar()->isVisible());
+  EXPECT_EQ(viewer->VScrollPos(), 0);
+  EXPECT_EQ(sounds, 1);
+}
+
+TEST_F(ViewerTest, LinkNamesExpandAgainstTheCurrentFileTheBaseAndTheServerRoot) {
+  const std::string a = Write("a.htm", "<p>a</p>");
+  viewer->LoadFromFile(a);
+  const std::string folder = Path("") + "/";
+  struct Row {
+    std::string link, expanded;
+  };
+  const Row rows[] = {
+      {"b.htm", folder + "b.htm"},
+      {"  sub/c.htm ", folder + "sub/c.htm"},
+      {"sub\\d.htm", folder + "sub/d.htm"},
+      {"../up.htm", ExtractFilePath(ExcludeTrailingPathDelimiter(folder)) + "up.htm"},
+      {"my%20page.htm", folder + "my page.htm"},
+      {"/abs/e.htm", "/abs/e.htm"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(viewer->ExpandLinkName(row.link), row.expanded) << row.link;
+  // Under a server root every name lies below it.
+  viewer->SetServerRoot("/srv/site/");
+  EXPECT_EQ(viewer->ExpandLinkName("/top.htm"), "/srv/site/top.htm");
+  EXPECT_EQ(viewer->ExpandLinkName("b.htm"), "/srv/site/b.htm");
+  viewer->SetServerRoot("");
+  viewer->SetBase("/elsewhere/");
+  EXPECT_EQ(viewer->ExpandLinkName("b.htm"), "/elsewhere/b.htm");
 }
 
 }  // namespace
