@@ -148,13 +148,19 @@ void TvwPrinter::NewPage() {
 
 void TvwPrinter::EndDoc() {
   CheckPrinting(true);
+  // The job ends even when its last page cannot go out.
+  struct Finish {
+    TvwPrinter& job;
+    ~Finish() {
+      if (job.painter_.isActive()) job.painter_.end();
+      job.Printing = false;
+      job.Aborted = false;
+      job.PageNumber = 0;
+      job.Canvas().SetTarget(nullptr);
+      job.page_ = QImage();
+    }
+  } finish{*this};
   if (!Aborted) SendPage();
-  if (painter_.isActive()) painter_.end();
-  Printing = false;
-  Aborted = false;
-  PageNumber = 0;
-  Canvas().SetTarget(nullptr);
-  page_ = QImage();
 }
 
 void TvwPrinter::Abort() {

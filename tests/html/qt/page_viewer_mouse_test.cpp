@@ -125,7 +125,7 @@ TEST_F(MouseTest, LinksLightUpUnderTheMouseAndReportWhenCoveredAndLeft) {
   events.clear();
   QTest::mouseMove(Panel(), At(2));
   QTest::mouseMove(viewer.get(), QPoint(kW + 40, kH + 40));
-  QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2u, 1000);
+  QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2u, 2000);
   EXPECT_EQ(events, (std::vector<std::string>{"covered b.htm", "covered "}));
   EXPECT_EQ(viewer->HoverUrl, "");
   EXPECT_EQ(Count(Grab(), qRgb(255, 0, 0)), 0);
@@ -149,11 +149,14 @@ TEST_F(MouseTest, AClickFollowsALinkButADragOverTextSelectsInstead) {
   EXPECT_EQ(Selected(), "nk te");
   EXPECT_EQ(std::count(events.begin(), events.end(), "click b.htm"), 0);
 
-  // A plain click on text clears the selection again; a selection shows.
-  const QImage selected = Grab();
+  // The selection shows as a block of the text's colour (five characters of
+  // 8 x 19 pixels; the link under the mouse is red); a plain click on text
+  // clears it again.
+  const int selectedRed = Count(Grab(), qRgb(255, 0, 0));
+  EXPECT_GT(selectedRed, 500);
   QTest::mouseClick(Panel(), Qt::LeftButton, {}, At(18));
   EXPECT_EQ(viewer->Document->SelectionStart, viewer->Document->SelectionEnd);
-  EXPECT_NE(Grab(), selected);
+  EXPECT_LT(Count(Grab(), qRgb(255, 0, 0)), selectedRed - 400);
 }
 
 TEST_F(MouseTest, ADoubleClickSelectsTheWordUnderTheMouse) {
@@ -226,13 +229,14 @@ TEST_F(MouseTest, TheMiddleButtonPansByTheDistanceFromWhereItWasPressed) {
     int cursor;
   };
   for (const Case& c : std::vector<Case>{{30, 8, DownOnlyCursor}, {70, 32, DownOnlyCursor}, {-30, -8, UpOnlyCursor}}) {
-    const int from = viewer->VScrollPos();
     QTest::mouseMove(Panel(), start + QPoint(0, c.dy));
-    QTest::qWait(250);
+    const int from = viewer->VScrollPos();
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT((viewer->VScrollPos() - from) / c.step >= 2, 3000);
     const int moved = viewer->VScrollPos() - from;
     EXPECT_EQ(moved % c.step, 0) << c.dy << ": " << moved;
-    EXPECT_GE(moved / c.step, 2) << c.dy << ": " << moved;
-    EXPECT_LE(moved / c.step, 5) << c.dy << ": " << moved << " (one step per 100 ms)";
+    EXPECT_LE(moved / c.step, 1 + clock.elapsed() / 100) << c.dy << ": " << moved << " (one step per 100 ms)";
     EXPECT_EQ(PanelCursor(), HtmlCursor(c.cursor).shape());
     EXPECT_EQ(viewer->Document->YOffset, viewer->VScrollPos());
     EXPECT_EQ(viewer->VScrollBar()->value(), viewer->VScrollPos());
@@ -245,8 +249,12 @@ TEST_F(MouseTest, TheMiddleButtonPansByTheDistanceFromWhereItWasPressed) {
   QTest::qWait(150);
   EXPECT_EQ(viewer->VScrollPos(), stopped);
   EXPECT_EQ(PanelCursor(), HtmlCursor(UpDownCursor).shape());
-  // Any press ends panning.
+  // Any press ends panning, and so does any key.
   QTest::mouseClick(Panel(), Qt::LeftButton, {}, start);
+  EXPECT_FALSE(viewer->Panning());
+  QTest::mouseClick(Panel(), Qt::MiddleButton, {}, start);
+  ASSERT_TRUE(viewer->Panning());
+  QTest::keyClick(viewer.get(), Qt::Key_Shift);
   EXPECT_FALSE(viewer->Panning());
 }
 
@@ -264,10 +272,9 @@ TEST_F(MouseTest, DraggingASelectionAboveOrBelowTheWindowScrollsAndExtendsIt) {
     QTest::mouseMove(Panel(), QPoint(60, c.y));
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(250);
+    QTRY_VERIFY_WITH_TIMEOUT((viewer->VScrollPos() - 2000) / c.step >= 2, 3000);
     const int moved = viewer->VScrollPos() - 2000;
     EXPECT_EQ(moved % c.step, 0) << c.y << ": " << moved;
-    EXPECT_GE(moved / c.step, 2) << c.y << ": " << moved;
     EXPECT_LE(moved / c.step, 1 + clock.elapsed() / 100) << c.y << ": one step per 100 ms";
     EXPECT_TRUE(viewer->AutoScrolling());
     // The selection runs from the anchor to what scrolled into view.

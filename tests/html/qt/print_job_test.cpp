@@ -242,10 +242,34 @@ TEST_F(ViewerPrintTest, AThreePageDocumentPrintsThreePagesWithHeadersAndFooters)
   EXPECT_EQ(calls, expected);
 }
 
-TEST_F(ViewerPrintTest, AnEmptyViewerReportsPageZeroAndPrintsNothing) {
-  PdfPrinter pdf;
-  viewer.Print(1, 9999, &pdf.printer);
-  EXPECT_EQ(calls, (std::vector<std::string>{"progress 0"}));
-  EXPECT_EQ(viewer.PrintPageNumber, 0);
-  EXPECT_FALSE(QFile::exists(pdf.path));
+TEST_F(ViewerPrintTest, AnEmptyOrBusyViewerReportsPageZeroAndPrintsNothing) {
+  for (const bool busy : {false, true}) {
+    calls.clear();
+    if (busy) {
+      const std::string html = "<p>Some text</p>";
+      viewer.LoadFromBuffer(html.data(), static_cast<int>(html.size()));
+      viewer.SetProcessing(true);
+    }
+    PdfPrinter pdf;
+    viewer.Print(1, 9999, &pdf.printer);
+    EXPECT_EQ(calls, (std::vector<std::string>{"progress 0"})) << busy;
+    EXPECT_EQ(viewer.PrintPageNumber, 0);
+    EXPECT_FALSE(QFile::exists(pdf.path));
+  }
+  viewer.SetProcessing(false);
+}
+
+TEST(PrintJobTest, APrinterThatCannotStartIsReportedAndNothingStaysRunning) {
+  QPrinter unwritable;
+  unwritable.setOutputFormat(QPrinter::PdfFormat);
+  unwritable.setOutputFileName("/no/such/folder/out.pdf");
+  Document doc(5);
+  bool abort = false;
+  try {
+    PrintDocumentPages(doc.list, "", 1, 1, {}, abort, &unwritable);
+    ADD_FAILURE() << "a job that reached no paper reported success";
+  } catch (const EPrinter& e) {
+    EXPECT_STREQ(e.what(), "Printer selected is not valid");
+  }
+  EXPECT_FALSE(CurrentViewPrinter().Printing);
 }
