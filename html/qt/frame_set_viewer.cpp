@@ -1226,6 +1226,8 @@ void TFrameSetViewer::SetupViewer(TfvFrame* frame, TPageViewerWidget* v) {
   };
   v->OnProcessing = [this](TPageViewer* sender, bool on) { FrameProcessing(sender, on); };
   v->OnMetaRefresh = [frame](TPageViewer*, int delay, const std::string& url) { frame->FrameMetaRefresh(delay, url); };
+  CopyEvents(v);
+  v->OnInclude = OnInclude;
   v->OnMouseDown = OnMouseDown;
   v->OnMouseMove = OnMouseMove;
   v->OnMouseUp = OnMouseUp;
@@ -1241,6 +1243,48 @@ void TFrameSetViewer::SetupViewer(TfvFrame* frame, TPageViewerWidget* v) {
   QObject::connect(qApp, &QApplication::focusChanged, v, [v, frame](QWidget*, QWidget* now) {
     if (now && (now == v || v->isAncestorOf(now))) frame->MasterSet->ActiveViewer = v;
   });
+}
+
+void TFrameSetViewer::CopyEvents(TPageViewerWidget* v) {
+  v->OnFormSubmit = OnFormSubmit;
+  v->FormSubmitChanged();
+  v->OnImageClick = OnImageClick;
+  v->OnImageOver = OnImageOver;
+  v->OnRightClick = OnRightClick;
+  v->OnMouseDouble = OnMouseDouble;
+  v->OnBitmapRequest = OnBitmapRequest;
+  v->OnImageRequest = OnImageRequest;
+  v->OnScript = OnScript;
+  v->OnObjectClick = OnObjectClick;
+  v->OnPanelCreate = OnPanelCreate;
+  v->OnPanelDestroy = OnPanelDestroy;
+  v->OnPanelPrint = OnPanelPrint;
+  v->OnParseBegin = OnParseBegin;
+}
+
+void TFrameSetViewer::ViewerEventsChanged() {
+  for (TPageViewerWidget* v : currentSet_->Viewers) CopyEvents(v);
+}
+
+void TFrameSetViewer::Print(int fromPage, int toPage) {
+  if (TPageViewerWidget* v = GetActiveViewer()) v->Print(fromPage, toPage);
+}
+
+std::vector<std::pair<std::string, TPageViewerWidget*>> TFrameSetViewer::GetViewerEdges() const {
+  std::vector<std::pair<std::string, TPageViewerWidget*>> edges;
+  const QRect set(currentSet_->mapToGlobal(QPoint(0, 0)), currentSet_->size());
+  for (TPageViewerWidget* v : currentSet_->Viewers) {
+    if (!v->Document || v->Document->Items.empty()) continue;
+    QWidget* frame = v->parentWidget();
+    const QRect r(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+    std::string e;
+    if (std::abs(r.left() - set.left()) <= 2) e += "l";
+    if (std::abs(r.top() - set.top()) <= 2) e += "t";
+    if (std::abs(r.left() + r.width() - set.left() - set.width()) <= 2) e += "r";
+    if (std::abs(r.top() + r.height() - set.top() - set.height()) <= 2) e += "b";
+    edges.emplace_back(e, v);
+  }
+  return edges;
 }
 
 int TFrameSetViewer::GetViewerCount() const { return static_cast<int>(currentSet_->Viewers.size()); }

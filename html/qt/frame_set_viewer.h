@@ -327,6 +327,33 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   std::function<void(TFrameSetViewer*, const std::string& src, int loop, bool terminate)> OnSoundRequest;
   std::function<void(TPageViewer*, TMouseButton, unsigned, int, int)> OnMouseDown, OnMouseUp;
   std::function<void(TPageViewer*, unsigned, int, int)> OnMouseMove;
+  // Given to every frame viewer: when it is made, and again by
+  // ViewerEventsChanged after the host assigns one of them.
+  std::function<void(TPageViewer*, const std::string& action, const std::string& target, const std::string& encType,
+                     const std::string& method, const std::vector<std::string>& results)>
+      OnFormSubmit;
+  std::function<void(TPageViewer*, TIDObject* image, TMouseButton button, unsigned shift, int x, int y)>
+      OnImageClick;
+  std::function<void(TPageViewer*, TIDObject* image, unsigned shift, int x, int y)> OnImageOver;
+  std::function<void(TPageViewer*, const TRightClickParameters& parameters)> OnRightClick;
+  std::function<void(TPageViewer*, TMouseButton button, unsigned shift, int x, int y)> OnMouseDouble;
+  TBitmapRequestEvent OnBitmapRequest;
+  TImageRequestEvent OnImageRequest;
+  std::function<void(const std::string& name, const std::string& language, const std::string& script)> OnScript;
+  TFormObjectClickHandler OnObjectClick;
+  TPanelCreateEvent OnPanelCreate;
+  TPanelDestroyEvent OnPanelDestroy;
+  TPanelPrintEvent OnPanelPrint;
+  std::function<void(TPageViewer*, std::string& source)> OnParseBegin;
+  // Given to a frame viewer when it is made.
+  TIncludeHandler OnInclude;
+  void ViewerEventsChanged();
+  // Prints the active viewer's document; nothing without one.
+  void Print(int fromPage, int toPage);
+  // For each frame viewer with a document, the outer edges of the frame set
+  // that its frame reaches: "l", "t", "r", "b" in that order.
+  std::vector<std::pair<std::string, TPageViewerWidget*>> GetViewerEdges() const;
+
   // Mouse events on frames that show nothing (the control is the sender).
   std::function<void(TFrameSetViewer*, Qt::MouseButton, int x, int y)> OnEmptyFrameMouseDown, OnEmptyFrameMouseUp;
   std::function<void(TFrameSetViewer*, int x, int y)> OnEmptyFrameMouseMove;
@@ -348,6 +375,7 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   void FrameSetMeta(TSubFrameSet* set, void* sender, const std::string& httpEq, const std::string& name,
                     const std::string& content);
   void SetupViewer(TfvFrame* frame, TPageViewerWidget* v);
+  void CopyEvents(TPageViewerWidget* v);
   void PushFrameSetHistory(TFrameSet* old, std::int32_t oldPos);
   void RefreshCurrentHistory(std::int32_t pos);
   void AddDocumentHistory(const std::string& oldName, const std::string& oldTitle, std::int32_t oldPos);

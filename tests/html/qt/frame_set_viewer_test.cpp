@@ -528,3 +528,51 @@ TEST_F(FrameViewerTest, AFrameSetDocumentRefreshesItselfAfterItsDelay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, ViewerEdgesNameTheOuterEdgesEachFrameReaches) {
+  WriteNestedSet(*this);
+  fv->LoadFromFile(Path("set.htm"));
+  std::vector<std::string> edges;
+  for (const auto& [e, v] : fv->GetViewerEdges())
+    edges.push_back(e + " " + v->GetDocumentTitle());
+  EXPECT_EQ(edges, (std::vector<std::string>{"ltr Top", "lb Left", "rb Right"}));
+}
+
+TEST_F(FrameViewerTest, WhileBusyLoadsAndClicksAreRefusedAndProcessingIsReportedOnChanges) {
+  WriteNestedSet(*this);
+  fv->LoadFromFile(Path("set.htm"));
+  std::vector<bool> processing;
+  fv->OnProcessing = [&](TFrameSetViewer*, bool on) { processing.push_back(on); };
+  // A frame viewer that is busy makes the control busy: once.
+  TPageViewerWidget* top = fv->GetViewerOfFrame("top");
+  top->OnProcessing(top, true);
+  top->OnProcessing(top, true);
+  EXPECT_TRUE(fv->IsBusy());
+  EXPECT_EQ(processing, (std::vector<bool>{true}));
+  fv->LoadFromFile(Path("page2.htm"));
+  EXPECT_EQ(fv->GetDocumentTitle(), "The set") << "no load while busy";
+  ClickLink("left", 1);
+  EXPECT_EQ(FileIn("main"), "right.htm") << "no click while busy";
+  top->OnProcessing(top, false);
+  EXPECT_FALSE(fv->IsBusy());
+  EXPECT_EQ(processing, (std::vector<bool>{true, false}));
+  ClickLink("left", 1);
+  EXPECT_EQ(FileIn("main"), "page2.htm");
+}
+
+TEST_F(FrameViewerTest, TheHostsEventsReachEveryFrameViewer) {
+  WriteNestedSet(*this);
+  fv->LoadFromFile(Path("set.htm"));
+  int calls = 0;
+  fv->OnRightClick = [&](TPageViewer*, const TRightClickParameters&) { ++calls; };
+  fv->ViewerEventsChanged();
+  for (const char* name : {"top", "left", "main"}) {
+    TPageViewerWidget* v = fv->GetViewerOfFrame(name);
+    QTest::mouseClick(v->PaintPanelWidget(), Qt::RightButton, {}, QPoint(20, 20));
+  }
+  EXPECT_EQ(calls, 3);
+}
+
+}  // namespace
