@@ -79,8 +79,8 @@ TfvFrame::TfvFrame(TSubFrameSet* owner, TAttributeList* attributes, const std::s
   TFrameSetViewer* control = Viewer();
   FrameCharSet = owner->FrameCharSet;
   OwnerSet = owner;
-  FrameMarginWidth = control->MarginWidth;
-  FrameMarginHeight = control->MarginHeight;
+  FrameMarginWidth = control->MarginWidth();
+  FrameMarginHeight = control->MarginHeight();
   SetBevel(owner->BorderSize);
   if (attributes) {
     for (const TAttribute& a : attributes->Items()) {
@@ -909,7 +909,7 @@ void TSubFrameSet::RefreshTimerFired() {
 
 TFrameSet::TFrameSet(TFrameSetViewer* owner) : TSubFrameSet(owner, nullptr), FrameViewer(owner) {
   MasterSet = this;
-  FrameCharSet = owner->CharSet;
+  FrameCharSet = owner->CharSet();
   BorderSize = (owner->fvOptions() & fvNoBorder) ? 0 : 2;
 }
 
@@ -1198,11 +1198,22 @@ void TFrameSetViewer::FinishFrameSet(TSubFrameSet* set) { set->FinishFrameSet();
 // ---- viewers
 
 void TFrameSetViewer::SetupViewer(TfvFrame* frame, TPageViewerWidget* v) {
-  v->SetDefBackground(DefBackground);
-  v->SetViewImages(ViewImages);
+  v->SetDefBackground(defBackground_);
+  v->SetViewImages(viewImages_);
   v->ShareImageCache(imageCache_);
-  v->DefFontName = DefFontName;
-  v->SetDefFontSize(DefFontSize);
+  v->SetImageCacheCount(imageCacheCount_);
+  v->SetNoSelect(noSelect_);
+  v->DefFontColor = defFontColor_;
+  v->SetDefHotSpotColor(hotSpotColor_);
+  v->SetDefVisitedLinkColor(visitedColor_);
+  v->SetDefOverLinkColor(overLinkColor_);
+  v->DefFontName = defFontName_;
+  v->SetDefPreFontName(defPreFontName_);
+  v->SetDefFontSize(defFontSize_);
+  v->PrintMarginLeft = PrintMarginLeft;
+  v->PrintMarginRight = PrintMarginRight;
+  v->PrintMarginTop = PrintMarginTop;
+  v->PrintMarginBottom = PrintMarginBottom;
   v->SetHistoryMaxCount(historyMaxCount_);
   v->SetServerRoot(serverRoot_);
   ThtmlViewerOptions o = 0;
@@ -1723,6 +1734,98 @@ void TFrameSetViewer::SetfvOptions(TFrameSetViewerOptions options) {
     v->SetHtOptions(o);
   }
   options_ = options;
+}
+
+namespace {
+// Every frame viewer of the set on display.
+template <typename F>
+void ForEachViewer(TFrameSet* set, F f) {
+  for (TPageViewerWidget* v : set->Viewers) f(v);
+}
+}  // namespace
+
+void TFrameSetViewer::SetViewImages(bool value) {
+  if (IsBusy()) return;
+  viewImages_ = value;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->SetViewImages(value); });
+}
+
+void TFrameSetViewer::SetImageCacheCount(int count) {
+  if (IsBusy()) return;
+  imageCacheCount_ = count;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->SetImageCacheCount(count); });
+}
+
+void TFrameSetViewer::SetNoSelect(bool value) {
+  noSelect_ = value;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->SetNoSelect(value); });
+}
+
+void TFrameSetViewer::SetMarginWidth(int value) {
+  if (value == marginWidth_) return;
+  marginWidth_ = value;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->SetMarginWidth(value); });
+}
+
+void TFrameSetViewer::SetMarginHeight(int value) {
+  if (value == marginHeight_) return;
+  marginHeight_ = value;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->SetMarginHeight(value); });
+}
+
+void TFrameSetViewer::SetDefBackground(TColor color) {
+  if (color == defBackground_) return;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->SetDefBackground(color); });
+  defBackground_ = color;
+  update();
+}
+
+void TFrameSetViewer::SetDefFontName(const std::string& name) {
+  if (SameText(name, defFontName_)) return;
+  defFontName_ = name;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->DefFontName = name; });
+}
+
+void TFrameSetViewer::SetDefPreFontName(const std::string& name) {
+  if (SameText(name, defPreFontName_)) return;
+  defPreFontName_ = name;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->SetDefPreFontName(name); });
+}
+
+void TFrameSetViewer::SetDefFontSize(int size) {
+  if (size == defFontSize_) return;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->SetDefFontSize(size); });
+  defFontSize_ = size;
+}
+
+void TFrameSetViewer::SetDefFontColor(TColor color) {
+  if (color == defFontColor_) return;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->DefFontColor = color; });
+  defFontColor_ = color;
+}
+
+void TFrameSetViewer::SetDefHotSpotColor(TColor color) {
+  if (color == hotSpotColor_) return;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->SetDefHotSpotColor(color); });
+  hotSpotColor_ = color;
+}
+
+void TFrameSetViewer::SetDefVisitedLinkColor(TColor color) {
+  if (color == visitedColor_) return;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->SetDefVisitedLinkColor(color); });
+  visitedColor_ = color;
+}
+
+void TFrameSetViewer::SetDefOverLinkColor(TColor color) {
+  if (color == overLinkColor_) return;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->SetDefOverLinkColor(color); });
+  overLinkColor_ = color;
+}
+
+void TFrameSetViewer::SetCharSet(int value) {
+  if (value == charSet_) return;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->CharSet = value; });
+  charSet_ = value;
 }
 
 void TFrameSetViewer::SetServerRoot(const std::string& root) {

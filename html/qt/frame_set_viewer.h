@@ -300,12 +300,36 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   void SetfvOptions(TFrameSetViewerOptions options);
   const std::string& ServerRoot() const { return serverRoot_; }
   void SetServerRoot(const std::string& root);
-  int MarginWidth = 10, MarginHeight = 5;
-  TColor DefBackground = clBtnFace;
-  std::string DefFontName = "Times New Roman";
-  int DefFontSize = 12;
-  int CharSet = 1;
-  bool ViewImages = true;
+  // Each setter passes the value on to every frame viewer.
+  bool ViewImages() const { return viewImages_; }
+  void SetViewImages(bool value);
+  int ImageCacheCount() const { return imageCacheCount_; }
+  void SetImageCacheCount(int count);
+  bool NoSelect() const { return noSelect_; }
+  void SetNoSelect(bool value);
+  int MarginWidth() const { return marginWidth_; }
+  void SetMarginWidth(int value);
+  int MarginHeight() const { return marginHeight_; }
+  void SetMarginHeight(int value);
+  TColor DefBackground() const { return defBackground_; }
+  void SetDefBackground(TColor color);
+  const std::string& DefFontName() const { return defFontName_; }
+  void SetDefFontName(const std::string& name);
+  const std::string& DefPreFontName() const { return defPreFontName_; }
+  void SetDefPreFontName(const std::string& name);
+  int DefFontSize() const { return defFontSize_; }
+  void SetDefFontSize(int size);
+  TColor DefFontColor() const { return defFontColor_; }
+  void SetDefFontColor(TColor color);
+  TColor DefHotSpotColor() const { return hotSpotColor_; }
+  void SetDefHotSpotColor(TColor color);
+  TColor DefVisitedLinkColor() const { return visitedColor_; }
+  void SetDefVisitedLinkColor(TColor color);
+  TColor DefOverLinkColor() const { return overLinkColor_; }
+  void SetDefOverLinkColor(TColor color);
+  int CharSet() const { return charSet_; }
+  void SetCharSet(int value);
+  double PrintMarginLeft = 2.0, PrintMarginRight = 2.0, PrintMarginTop = 2.0, PrintMarginBottom = 2.0;
 
   std::string ClickedURL, ClickedTarget;
   bool Processing = false;
@@ -332,8 +356,7 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   std::function<void(TPageViewer*, const std::string& action, const std::string& target, const std::string& encType,
                      const std::string& method, const std::vector<std::string>& results)>
       OnFormSubmit;
-  std::function<void(TPageViewer*, TIDObject* image, TMouseButton button, unsigned shift, int x, int y)>
-      OnImageClick;
+  std::function<void(TPageViewer*, TIDObject* image, TMouseButton button, unsigned shift, int x, int y)> OnImageClick;
   std::function<void(TPageViewer*, TIDObject* image, unsigned shift, int x, int y)> OnImageOver;
   std::function<void(TPageViewer*, const TRightClickParameters& parameters)> OnRightClick;
   std::function<void(TPageViewer*, TMouseButton button, unsigned shift, int x, int y)> OnMouseDouble;
@@ -401,6 +424,15 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   std::vector<TPageViewer*> processingViewers_;
   std::shared_ptr<TStringBitmapList> imageCache_;
   std::unique_ptr<TMemoryStream> responseStream_;
+  bool viewImages_ = true;
+  int imageCacheCount_ = 5;
+  bool noSelect_ = false;
+  int marginWidth_ = 10, marginHeight_ = 5;
+  TColor defBackground_ = clBtnFace;
+  std::string defFontName_ = "Times New Roman", defPreFontName_ = "Courier New";
+  int defFontSize_ = 12;
+  TColor defFontColor_ = clBtnText, hotSpotColor_ = clBlue, visitedColor_ = clPurple, overLinkColor_ = clBlue;
+  int charSet_ = 1;
 };
 
 // Live frame sets, for tests that check nothing is leaked or freed twice.

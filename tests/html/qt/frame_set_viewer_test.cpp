@@ -535,8 +535,7 @@ TEST_F(FrameViewerTest, ViewerEdgesNameTheOuterEdgesEachFrameReaches) {
   WriteNestedSet(*this);
   fv->LoadFromFile(Path("set.htm"));
   std::vector<std::string> edges;
-  for (const auto& [e, v] : fv->GetViewerEdges())
-    edges.push_back(e + " " + v->GetDocumentTitle());
+  for (const auto& [e, v] : fv->GetViewerEdges()) edges.push_back(e + " " + v->GetDocumentTitle());
   EXPECT_EQ(edges, (std::vector<std::string>{"ltr Top", "lb Left", "rb Right"}));
 }
 
@@ -573,6 +572,49 @@ TEST_F(FrameViewerTest, TheHostsEventsReachEveryFrameViewer) {
     QTest::mouseClick(v->PaintPanelWidget(), Qt::RightButton, {}, QPoint(20, 20));
   }
   EXPECT_EQ(calls, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, DefaultsReachEveryFrameViewerAndTheVisitedListFollowsItsLimit) {
+  Write("plain.htm", "<p>no colour of its own</p>");
+  fv->LoadFromFile(
+      Write("two.htm", "<frameset cols=\"*,*\"><frame name=a src=plain.htm><frame name=b src=plain.htm></frameset>"));
+  fv->SetDefBackground(TColor(0x00FF00));  // green, as stored: blue in the high byte
+  fv->Reload();
+  QImage shot = Grab();
+  EXPECT_EQ(Rgb(shot, 100, 250), 0x00FF00u);
+  EXPECT_EQ(Rgb(shot, 300, 250), 0x00FF00u);
+
+  fv->SetDefFontName("Arial");
+  fv->SetDefFontName("ARIAL");
+  EXPECT_EQ(fv->DefFontName(), "Arial") << "the same name in other letters changes nothing";
+  EXPECT_EQ(fv->GetViewerOfFrame("b")->DefFontName, "Arial");
+
+  EXPECT_FALSE(fv->VisitedList().empty());
+  fv->SetVisitedMaxCount(-5);
+  EXPECT_EQ(fv->VisitedMaxCount(), 0);
+  EXPECT_TRUE(fv->VisitedList().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, ABufferOfNoSizeIsNoAnswerAndTheNameIsTriedAsAFile) {
+  const std::string file = Write("local.htm", Page("Local", "<p>l</p>"));
+  const std::string served = Page("Buffer", "<p>b</p>");
+  fv->OnBufferRequest = [&](TFrameSet*, const std::string& src, const char*& buffer, int& size) {
+    buffer = served.data();
+    size = src == "mem" ? static_cast<int>(served.size()) : 0;
+  };
+  fv->LoadURL(file);
+  EXPECT_EQ(fv->GetDocumentTitle(), "Local");
+  fv->LoadURL("mem");
+  EXPECT_EQ(fv->GetDocumentTitle(), "Buffer");
+  EXPECT_EQ(fv->GetCurrentFile(), "mem");
 }
 
 }  // namespace
