@@ -177,7 +177,9 @@ void TfvFrame::FrameMouseUp(QWidget* sender, Qt::MouseButton button, int x, int 
 void TfvFrame::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   if (relayToControl_) {
-    if (Viewer()->OnEmptyFrameMouseDown) Viewer()->OnEmptyFrameMouseDown(Viewer(), event->button(), p.x(), p.y());
+    if (Viewer()->OnMouseDown)
+      Viewer()->OnMouseDown(nullptr, ViewerButton(event->button()), ViewerShift(event->modifiers(), event->buttons()),
+                            p.x(), p.y());
     return;
   }
   FrameMouseDown(this, event->button(), p.x(), p.y());
@@ -185,7 +187,8 @@ void TfvFrame::mousePressEvent(QMouseEvent* event) {
 
 void TfvFrame::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  if (relayToControl_ && Viewer()->OnEmptyFrameMouseMove) Viewer()->OnEmptyFrameMouseMove(Viewer(), p.x(), p.y());
+  if (relayToControl_ && Viewer()->OnMouseMove)
+    Viewer()->OnMouseMove(nullptr, ViewerShift(event->modifiers(), event->buttons()), p.x(), p.y());
   // A drag that started here goes on wherever the mouse is.
   if (MasterSet->DragSet || !relayToControl_) FrameMouseMove(this, p.x(), p.y());
 }
@@ -193,7 +196,9 @@ void TfvFrame::mouseMoveEvent(QMouseEvent* event) {
 void TfvFrame::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   if (relayToControl_ && !MasterSet->DragSet) {
-    if (Viewer()->OnEmptyFrameMouseUp) Viewer()->OnEmptyFrameMouseUp(Viewer(), event->button(), p.x(), p.y());
+    if (Viewer()->OnMouseUp)
+      Viewer()->OnMouseUp(nullptr, ViewerButton(event->button()), ViewerShift(event->modifiers(), event->buttons()),
+                          p.x(), p.y());
     return;
   }
   FrameMouseUp(this, event->button(), p.x(), p.y());

@@ -351,6 +351,7 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   std::function<void(TFrameSetViewer*, const std::string& src, int loop, bool terminate)> OnSoundRequest;
   std::function<void(TPageViewer*, TMouseButton, unsigned, int, int)> OnMouseDown, OnMouseUp;
   std::function<void(TPageViewer*, unsigned, int, int)> OnMouseMove;
+  // (A frame that shows nothing calls these three itself, with no viewer.)
   // Given to every frame viewer: when it is made, and again by
   // ViewerEventsChanged after the host assigns one of them.
   std::function<void(TPageViewer*, const std::string& action, const std::string& target, const std::string& encType,
@@ -376,10 +377,6 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   // For each frame viewer with a document, the outer edges of the frame set
   // that its frame reaches: "l", "t", "r", "b" in that order.
   std::vector<std::pair<std::string, TPageViewerWidget*>> GetViewerEdges() const;
-
-  // Mouse events on frames that show nothing (the control is the sender).
-  std::function<void(TFrameSetViewer*, Qt::MouseButton, int x, int y)> OnEmptyFrameMouseDown, OnEmptyFrameMouseUp;
-  std::function<void(TFrameSetViewer*, int x, int y)> OnEmptyFrameMouseMove;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -365,7 +365,8 @@ TEST_F(FrameViewerTest, AMissingFrameDocumentShowsTheErrorPageAndTheOthersLoad) 
 
   // A mouse press on the empty frame reaches the control's handler.
   std::vector<std::string> mouse;
-  fv->OnEmptyFrameMouseDown = [&](TFrameSetViewer*, Qt::MouseButton, int x, int y) {
+  fv->OnMouseDown = [&](TPageViewer* sender, TMouseButton, unsigned, int x, int y) {
+    EXPECT_EQ(sender, nullptr);
     mouse.push_back(std::to_string(x) + "," + std::to_string(y));
   };
   QWidget* c = fv->CurrentSet()->Children[2];
