@@ -619,3 +619,28 @@ TEST_F(FrameViewerTest, ABufferOfNoSizeIsNoAnswerAndTheNameIsTriedAsAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, ALinkToANameInTheSameFrameScrollsAndAddsAStepOnlyWhenItMoved) {
+  std::string body = "<p><a href=\"#end\">to the end</a></p>";
+  for (int i = 0; i < 80; ++i) body += "<p>line " + std::to_string(i) + "</p>";
+  body += "<p><a name=end href=\"#end\">end</a></p>";
+  Write("long.htm", Page("Long", body));
+  Write("b.htm", Page("B", "<p>b</p>"));
+  fv->LoadFromFile(
+      Write("set.htm", "<frameset cols=\"*,*\"><frame name=a src=long.htm><frame name=b src=b.htm></frameset>"));
+  auto* frame = static_cast<TfvFrame*>(FrameOf("a"));
+  TPageViewerWidget* a = fv->GetViewerOfFrame("a");
+  ClickLink("a", 1);
+  EXPECT_GT(a->DocumentPosition(), 0);
+  EXPECT_EQ(frame->FrameHistory.size(), 2u) << "the jump is a step";
+  // The same jump again (as the link beside the name would ask): the page
+  // does not move, so no step.
+  frame->LoadFromLink("", "#end", false, true);
+  EXPECT_EQ(frame->FrameHistory.size(), 2u);
+  fv->GoBack();
+  EXPECT_EQ(a->DocumentPosition(), 0);
+}
+
+}  // namespace
