@@ -13,6 +13,7 @@
 #include "platform/core/streams.h"
 #include "platform/core/string_list.h"
 #include "platform/core/text.h"
+#include "platform/ui/exception_barrier.h"
 
 namespace qx::html {
 
@@ -1897,8 +1898,12 @@ void TFrameSetViewer::FrameHotSpotClick(TPageViewer* sender, const std::string& 
       LoadDocument(s + destination);
     if (!query.empty()) AddVisitedLink(s + query + destination);
     MarkVisitedLinks();
-  } catch (const std::exception&) {
-    // A link that cannot be loaded leaves the frames as they are.
+  } catch (...) {
+    // A link that cannot be loaded leaves the frames as they are; the user
+    // is told why.
+    SetProcessing(false);
+    ReportException(std::current_exception());
+    return;
   }
   SetProcessing(false);
 }

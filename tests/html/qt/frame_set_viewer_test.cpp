@@ -21,6 +21,7 @@
 #include "platform/core/font_metrics_service.h"
 #include "platform/core/string_list.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/message_boxes.h"
 
 using namespace qx;
 using namespace qx::html;
@@ -641,6 +642,24 @@ TEST_F(FrameViewerTest, ALinkToANameInTheSameFrameScrollsAndAddsAStepOnlyWhenItM
   EXPECT_EQ(frame->FrameHistory.size(), 2u);
   fv->GoBack();
   EXPECT_EQ(a->DocumentPosition(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, ALinkToAMissingDocumentSaysSoAndTheFrameKeepsItsPage) {
+  ScriptedInteraction dialogs;
+  ScopedInteraction scoped(&dialogs);
+  WriteNestedSet(*this);
+  Write("left.htm", Page("Left", "<p><a href=\"gone.htm\" target=\"main\">gone</a></p>"));
+  fv->LoadFromFile(Path("set.htm"));
+  ClickLink("left", 1);
+  EXPECT_EQ(dialogs.Texts(ScriptedInteraction::kMessage),
+            (std::vector<std::string>{"Can't load: " + Path("gone.htm")}));
+  EXPECT_EQ(FileIn("main"), "right.htm");
+  EXPECT_EQ(static_cast<TfvFrame*>(FrameOf("main"))->Source, Path("right.htm"));
+  EXPECT_FALSE(fv->IsBusy());
 }
 
 }  // namespace
