@@ -328,10 +328,10 @@ void TfvFrame::LoadFiles(RequestRecord* request) {
 
 void TfvFrame::StartFrameHistory(const std::string& name, std::int32_t position) {
   FrameHistoryIndex = 0;
-  TFrameHistoryEntry e;
+  THistoryEntry e;
   e.Name = name;
   e.Set = NestedSet;
-  e.Position = std::make_unique<TFramePosition>();
+  e.Position = std::make_unique<PositionObj>();
   e.Position->ScrollPosition = position;
   e.Position->Sequence = NextFrameHistorySequence();
   FrameHistory.insert(FrameHistory.begin(), std::move(e));
@@ -342,7 +342,7 @@ void TfvFrame::StartFrameHistory(const std::string& name, std::int32_t position)
 void TfvFrame::AddFrameHistory(const std::string& name, std::int32_t newPosition, std::unique_ptr<TFormData> forms,
                                std::int32_t oldPosition) {
   if (!FrameHistory.empty()) {
-    TFrameHistoryEntry& current = FrameHistory[static_cast<std::size_t>(FrameHistoryIndex)];
+    THistoryEntry& current = FrameHistory[static_cast<std::size_t>(FrameHistoryIndex)];
     current.Position->ScrollPosition = oldPosition;
     if (current.Name != name) current.Position->SavedForms = std::move(forms);
   }
@@ -497,7 +497,7 @@ void TfvFrame::SetFrameHistoryIndex(int index) {
   if (index == FrameHistoryIndex || index < 0 || index >= static_cast<int>(FrameHistory.size())) return;
   TFrameSetViewer* control = Viewer();
   StopRefresh();
-  TFrameHistoryEntry& current = FrameHistory[static_cast<std::size_t>(FrameHistoryIndex)];
+  THistoryEntry& current = FrameHistory[static_cast<std::size_t>(FrameHistoryIndex)];
   if (viewer) {
     current.Position->ScrollPosition = viewer->DocumentPosition();
     current.Position->SavedForms = viewer->FormValues();
@@ -507,7 +507,7 @@ void TfvFrame::SetFrameHistoryIndex(int index) {
     NestedSet->hide();
     NestedSet = nullptr;
   }
-  TFrameHistoryEntry& target = FrameHistory[static_cast<std::size_t>(index)];
+  THistoryEntry& target = FrameHistory[static_cast<std::size_t>(index)];
   if (target.Set) {
     NestedSet = target.Set;
     NestedSet->show();
@@ -1074,7 +1074,7 @@ void TFrameSet::ClearForwardFrameHistory() {
     f->FrameHistoryIndex = 0;
   }
   for (TfvFrame* f : AllFrames)
-    for (const TFrameHistoryEntry& e : f->FrameHistory)
+    for (const TfvFrame::THistoryEntry& e : f->FrameHistory)
       dropped.erase(std::remove(dropped.begin(), dropped.end(), e.Set), dropped.end());
   for (TSubFrameSet* s : dropped)
     if (auto* f = dynamic_cast<TfvFrame*>(s->parentWidget()); !f || f->NestedSet != s) delete s;
@@ -1615,7 +1615,7 @@ std::vector<TFrameHistoryView> HistoryViews(const std::vector<TfvFrame*>& frames
   for (TfvFrame* f : frames) {
     TFrameHistoryView v;
     v.Index = f->FrameHistoryIndex;
-    for (const TFrameHistoryEntry& e : f->FrameHistory) v.Sequences.push_back(e.Position->Sequence);
+    for (const TfvFrame::THistoryEntry& e : f->FrameHistory) v.Sequences.push_back(e.Position->Sequence);
     views.push_back(std::move(v));
   }
   return views;

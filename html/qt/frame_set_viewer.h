@@ -63,20 +63,6 @@ struct RequestRecord {
   int BufferSize = 0;
 };
 
-// One step of a frame's history.
-class TFramePosition {
- public:
-  std::int32_t ScrollPosition = 0;
-  std::int32_t Sequence = 0;
-  std::unique_ptr<TFormData> SavedForms;
-};
-
-struct TFrameHistoryEntry {
-  std::string Name;
-  TSubFrameSet* Set = nullptr;  // the nested set shown at that step
-  std::unique_ptr<TFramePosition> Position;
-};
-
 // A frame or a set: a panel with a lowered bevel.
 class TFrameBase : public QFrame {
  public:
@@ -106,9 +92,23 @@ class TfvFrame : public TFrameBase {
   TfvFrame(TSubFrameSet* owner, TAttributeList* attributes, const std::string& documentName);
   ~TfvFrame() override;
 
+  // One step of the frame's history (the page viewer's history entries are
+  // another kind).
+  class PositionObj {
+   public:
+    std::int32_t ScrollPosition = 0;
+    std::int32_t Sequence = 0;
+    std::unique_ptr<TFormData> SavedForms;
+  };
+  struct THistoryEntry {
+    std::string Name;
+    TSubFrameSet* Set = nullptr;  // the nested set shown at that step
+    std::unique_ptr<PositionObj> Position;
+  };
+
   bool NoScroll = false;
   int FrameMarginHeight = 5, FrameMarginWidth = 10;
-  std::vector<TFrameHistoryEntry> FrameHistory;
+  std::vector<THistoryEntry> FrameHistory;
   int FrameHistoryIndex = 0;
   std::unique_ptr<TTimer> RefreshTimer;
   std::string RefreshURL;
