@@ -219,6 +219,7 @@ TEST_F(MouseTest, TheMiddleButtonPansByTheDistanceFromWhereItWasPressed) {
   ASSERT_GT(viewer->DocumentHeight(), 3000);
   viewer->SetVScrollPos(1000);
   const QPoint start(100, 100);
+  QTest::mouseMove(Panel(), start);
   QTest::mouseClick(Panel(), Qt::MiddleButton, {}, start);
   EXPECT_TRUE(viewer->Panning());
   EXPECT_EQ(PanelCursor(), HtmlCursor(UpDownCursor).shape());
@@ -267,6 +268,7 @@ TEST_F(MouseTest, DraggingASelectionAboveOrBelowTheWindowScrollsAndExtendsIt) {
   for (const Case& c : std::vector<Case>{{-20, -128}, {-5, -16}, {kH + 30, 128}}) {
     viewer->SetVScrollPos(2000);
     const QPoint inside(60, 100);
+    QTest::mouseMove(Panel(), inside);
     QTest::mousePress(Panel(), Qt::LeftButton, {}, inside);
     const int anchor = viewer->CaretPosition();
     QTest::mouseMove(Panel(), QPoint(60, c.y));
