@@ -121,9 +121,13 @@ TEST_F(MouseTest, LinksLightUpUnderTheMouseAndReportWhenCoveredAndLeft) {
   EXPECT_EQ(events, (std::vector<std::string>{"covered b.htm", "covered "}));
   EXPECT_EQ(Count(Grab(), qRgb(255, 0, 0)), 0);
 
-  // Leaving the window from a link: the 200 ms check reports it.
+  // Staying on a link keeps it lit; leaving the window from it: the 200 ms
+  // check reports it.
   events.clear();
   QTest::mouseMove(Panel(), At(2));
+  QTest::qWait(500);
+  EXPECT_EQ(events, (std::vector<std::string>{"covered b.htm"}));
+  EXPECT_GT(Count(Grab(), qRgb(255, 0, 0)), 10);
   QTest::mouseMove(viewer.get(), QPoint(kW + 40, kH + 40));
   QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2u, 2000);
   EXPECT_EQ(events, (std::vector<std::string>{"covered b.htm", "covered "}));
