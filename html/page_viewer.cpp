@@ -869,6 +869,8 @@ void TPageViewer::FollowLink() {
   s = ExpandLinkName(s);
   const std::string ext = Upper(ExtractFileExt(s)).substr(0, 5);
   if (ext == ".HTM" || ext == ".HTML") {
+    // The file as it is found on disk (names may differ in case).
+    if (FileExists(ResolveFileCase(s))) s = ExpandFileName(ResolveFileCase(s));
     if (s != currentFile_) {
       LoadFromFile(s + part);
       AddVisitedLink(s + part);

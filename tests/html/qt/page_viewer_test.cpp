@@ -478,6 +478,17 @@ TEST_F(NavigationTest, LinksToNamesAndFilesGoIntoTheHistoryAndBackAndForwardRest
   EXPECT_EQ(viewer->HistoryIndex(), 0);
 }
 
+TEST_F(NavigationTest, ALinkToThePageItselfInOtherLettersJumpsWithoutALoad) {
+  const std::string a = Write("a.htm", Named("A"));
+  viewer->LoadFromFile(a);
+  int loads = 0;
+  viewer->OnParseBegin = [&](TPageViewer*, std::string&) { ++loads; };
+  Follow("A.HTM#sec1");
+  EXPECT_EQ(loads, 0);
+  EXPECT_EQ(viewer->VScrollPos(), NameY("SEC1"));
+  EXPECT_EQ(viewer->History().size(), 2u);
+}
+
 TEST_F(NavigationTest, HistoryKeepsItsLengthAndANewLoadDropsTheNewerEntries) {
   viewer->SetHistoryMaxCount(3);
   std::vector<std::string> files;
@@ -764,6 +775,23 @@ TEST_F(ViewerTest, TheHostsPictureRequestServesThePagesPictures) {
     for (int x = 0; x < shot.width(); ++x)
       if ((shot.pixel(x, y) & 0xFFFFFF) == 0xFF0000u) ++red;
   EXPECT_EQ(red, 20);
+
+  // Pictures off and on again: the page is laid out anew each time.
+  auto redPixels = [&] {
+    const QImage image = Grab();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if ((image.pixel(x, y) & 0xFFFFFF) == 0xFF0000u) ++n;
+    return n;
+  };
+  std::vector<bool> processing;
+  viewer->OnProcessing = [&](TPageViewer*, bool on) { processing.push_back(on); };
+  viewer->SetViewImages(false);
+  EXPECT_EQ(redPixels(), 0);
+  viewer->SetViewImages(true);
+  EXPECT_EQ(redPixels(), 20);
+  EXPECT_EQ(processing, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST_F(NavigationTest, TabbingIntoAControlOutOfSightScrollsItIntoView) {
