@@ -121,9 +121,13 @@ TEST_F(MouseTest, LinksLightUpUnderTheMouseAndReportWhenCoveredAndLeft) {
   EXPECT_EQ(events, (std::vector<std::string>{"covered b.htm", "covered "}));
   EXPECT_EQ(Count(Grab(), qRgb(255, 0, 0)), 0);
 
-  // Leaving the window from a link: the 200 ms check reports it.
+  // Staying on a link keeps it lit; leaving the window from it: the 200 ms
+  // check reports it.
   events.clear();
   QTest::mouseMove(Panel(), At(2));
+  QTest::qWait(500);
+  EXPECT_EQ(events, (std::vector<std::string>{"covered b.htm"}));
+  EXPECT_GT(Count(Grab(), qRgb(255, 0, 0)), 10);
   QTest::mouseMove(viewer.get(), QPoint(kW + 40, kH + 40));
   QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2u, 2000);
   EXPECT_EQ(events, (std::vector<std::string>{"covered b.htm", "covered "}));
@@ -219,6 +223,7 @@ TEST_F(MouseTest, TheMiddleButtonPansByTheDistanceFromWhereItWasPressed) {
   ASSERT_GT(viewer->DocumentHeight(), 3000);
   viewer->SetVScrollPos(1000);
   const QPoint start(100, 100);
+  QTest::mouseMove(Panel(), start);
   QTest::mouseClick(Panel(), Qt::MiddleButton, {}, start);
   EXPECT_TRUE(viewer->Panning());
   EXPECT_EQ(PanelCursor(), HtmlCursor(UpDownCursor).shape());
@@ -267,6 +272,7 @@ TEST_F(MouseTest, DraggingASelectionAboveOrBelowTheWindowScrollsAndExtendsIt) {
   for (const Case& c : std::vector<Case>{{-20, -128}, {-5, -16}, {kH + 30, 128}}) {
     viewer->SetVScrollPos(2000);
     const QPoint inside(60, 100);
+    QTest::mouseMove(Panel(), inside);
     QTest::mousePress(Panel(), Qt::LeftButton, {}, inside);
     const int anchor = viewer->CaretPosition();
     QTest::mouseMove(Panel(), QPoint(60, c.y));
