@@ -663,3 +663,20 @@ TEST_F(FrameViewerTest, ALinkToAMissingDocumentSaysSoAndTheFrameKeepsItsPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, ARefreshingSingleDocumentMovesTheWholeWindowOn) {
+  TTimer::SetManualTicking(true);
+  fv->SetfvOptions(fv->fvOptions() | fvMetaRefresh);
+  fv->SetHistoryMaxCount(5);
+  Write("next.htm", Page("Next", "<p>n</p>"));
+  fv->LoadFromFile(Write("r.htm", "<meta http-equiv=refresh content=\"3; url=next.htm\">" + Page("R", "<p>r</p>")));
+  TTimer::AdvanceTimers(2999);
+  EXPECT_EQ(fv->GetDocumentTitle(), "R");
+  TTimer::AdvanceTimers(1);
+  EXPECT_EQ(fv->GetCurrentFile(), Path("next.htm"));
+  EXPECT_EQ(fv->History().size(), 2u) << "a new document step";
+}
+
+}  // namespace
