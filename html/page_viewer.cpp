@@ -588,31 +588,6 @@ void TPageViewer::PaintDocument(THtmlCanvas& canvas, const THtmlRect& clip) {
 
 // The mouse handling of the drawing panel: links under the mouse, clicks,
 // selection.
-void TPageViewer::PanelMouseDown(TMouseButton button, unsigned shift, int x, int y) {
-  (void)button;
-  (void)shift;
-  (void)x;
-  (void)y;
-}
-
-void TPageViewer::PanelMouseMove(unsigned shift, int x, int y) {
-  (void)shift;
-  (void)x;
-  (void)y;
-}
-
-void TPageViewer::PanelMouseUp(TMouseButton button, unsigned shift, int x, int y) {
-  (void)button;
-  (void)shift;
-  (void)x;
-  (void)y;
-}
-
-void TPageViewer::ExtendSelection(int x, int y) {
-  (void)x;
-  (void)y;
-}
-
 // ---------------------------------------------------------------- properties
 
 void TPageViewer::SetDefBackground(TColor color) {

@@ -104,6 +104,20 @@ struct TScrollBarsLayout {
 
 TScrollBarsLayout ComputeScrollBars(const TScrollGeometry& g);
 
+// What OnRightClick reports of the point clicked: the link, the image and
+// the point inside it, the word.
+struct TRightClickParameters {
+  std::string LinkUrl;
+  std::string LinkTarget;
+  TIDObject* Image = nullptr;
+  int ImageX = 0;
+  int ImageY = 0;
+  std::string ClickWord;
+};
+
+// The arrow, for the panel's cursor.
+constexpr int kArrowCursor = 0;
+
 // One history entry's place.
 class PositionObj {
  public:
@@ -171,6 +185,22 @@ class TPageViewer : public TParseViewer {
   virtual void PanelMouseMove(unsigned shift, int x, int y);
   virtual void PanelMouseUp(TMouseButton button, unsigned shift, int x, int y);
   virtual void ExtendSelection(int x, int y);
+  // The drawing panel's double click; only the left button's selects.
+  virtual void PanelDoubleClick(TMouseButton button, unsigned shift, int x, int y);
+  // The word at a panel point: the word, one past its last position and one
+  // before its first.
+  bool WordAtPoint(int x, int y, std::string& word, int& start, int& end);
+  // The mouse-leave timer's tick: the pointer left the drawing panel.
+  void MouseLeaveCheck();
+  // One step of scrolling while a selection is dragged beyond the window or
+  // while the middle button pans; the auto-scroll timer calls it.
+  void AutoScrollStep();
+  bool AutoScrolling() const { return autoScrolling_; }
+  bool Panning() const { return panning_; }
+  // The title text of the image under the mouse.
+  std::string HoverTitle;
+  // The viewer's own cursor over text (an engine cursor number; 0 the arrow).
+  int Cursor = 0;
 
   // ---- history, visited links, link following
   void SetHistoryIndex(int index);
@@ -254,6 +284,13 @@ class TPageViewer : public TParseViewer {
 
   // ---- events
   std::function<void(TPageViewer*, const std::string& src)> OnHotSpotCovered;
+  std::function<void(TPageViewer*, TMouseButton button, unsigned shift, int x, int y)> OnMouseDown, OnMouseUp,
+      OnMouseDouble;
+  std::function<void(TPageViewer*, unsigned shift, int x, int y)> OnMouseMove;
+  std::function<void(TPageViewer*, TIDObject* image, TMouseButton button, unsigned shift, int x, int y)>
+      OnImageClick;
+  std::function<void(TPageViewer*, TIDObject* image, unsigned shift, int x, int y)> OnImageOver;
+  std::function<void(TPageViewer*, const TRightClickParameters& parameters)> OnRightClick;
   std::function<void(TPageViewer*, const std::string& src, bool& handled)> OnHotSpotClick;
   std::function<void(TPageViewer*, const std::string& action, const std::string& target, const std::string& encType,
                      const std::string& method, const std::vector<std::string>& results)>
@@ -321,8 +358,36 @@ class TPageViewer : public TParseViewer {
   bool panning_ = false;
   int selectionAnchor_ = -1;
   int caretPos_ = 0;
+  // ---- what the window side supplies for the mouse
+  virtual void SetPanelCursor(int cursor) { (void)cursor; }
+  virtual void SetMouseLeaveTimer(bool enabled) { (void)enabled; }
+  // Runs AutoScrollStep at once and then every 100 ms while enabled.
+  virtual void SetAutoScrollTimer(bool enabled) { (void)enabled; }
+  // Whether the pointer is over the drawing panel; known is false when the
+  // platform cannot tell.
+  virtual bool PointerOverPanel(bool& known) {
+    known = false;
+    return false;
+  }
+  // The pointer in panel coordinates; by default where the panel's last
+  // mouse event was (while a button is held the panel sees every move).
+  virtual void PointerPosition(int& x, int& y) {
+    x = pointerX_;
+    y = pointerY_;
+  }
+  int pointerX_ = 0, pointerY_ = 0;
 
  private:
+  // ---- mouse
+  // The caret position at a document point (-1 for none).
+  int CaretAt(int x, int y, bool& inText);
+  int DocumentX(int x) const { return x + hPos_; }
+  bool leftButtonDown_ = false;
+  bool selecting_ = false;
+  bool autoScrolling_ = false;
+  bool linkJustClicked_ = false;
+  int panStartY_ = 0;
+
   void InitLoad();
   void FinishLoad();
   void LoadFile(const std::string& name, int fileType);

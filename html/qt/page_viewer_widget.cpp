@@ -205,13 +205,6 @@ TPageViewerWidget::~TPageViewerWidget() {
   while (waitCursors_ > 0) RestoreCursor();
 }
 
-void TPageViewerWidget::PanelDoubleClick(TMouseButton button, unsigned shift, int x, int y) {
-  (void)button;
-  (void)shift;
-  (void)x;
-  (void)y;
-}
-
 void TPageViewerWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const TColorRef c = static_cast<TColorRef>(ColorToRGB(static_cast<TColor>(Document->BackgroundColor)));

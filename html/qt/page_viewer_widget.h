@@ -7,7 +7,10 @@
 
 #include <QImage>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
+
+class QPrinter;
 #include <functional>
 #include <memory>
 
@@ -45,11 +48,23 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   QScrollBar* VScrollBar() const { return vBar_; }
   QScrollBar* HScrollBar() const { return hBar_; }
 
+  // ---- printing (page_viewer_printing.cpp)
+  // Prints the pages fromPage..toPage (from 1) of the document on the
+  // selected printer (or the given one): laid out for the paper, with the
+  // host's header and footer on each page. A range that ends before it
+  // starts is refused with EPrinter.
+  void Print(int fromPage, int toPage, QPrinter* printer = nullptr);
+  // Header and footer: the canvas's y 0 is the top of the printable area
+  // (header) or of the bottom margin (footer); W is the page width, H the
+  // band's height, in screen pixels.
+  std::function<void(TPageViewerWidget*, TCanvas& canvas, int numPage, int w, int h, bool& stopPrinting)>
+      OnPrintHeader, OnPrintFooter;
+  std::function<void(TPageViewerWidget*, int page, bool& abort)> OnPageProgress;
+  // The last page the last Print handled.
+  int PrintPageNumber = 0;
+
   // The host's key handler, before the viewer's own keys; true swallows it.
   std::function<bool(TPageViewerWidget*, int key, unsigned shift)> OnKeyDown;
-
-  // The drawing panel's double click (filled in by the mouse handling).
-  virtual void PanelDoubleClick(TMouseButton button, unsigned shift, int x, int y);
 
  protected:
   // ---- QWidget
@@ -75,6 +90,11 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   bool ViewerFocused() const override;
   void UpdateBorder() override;
   void ColorChanged() override;
+  // ---- TPageViewer: the mouse (page_viewer_widget_mouse.cpp)
+  void SetPanelCursor(int cursor) override;
+  void SetMouseLeaveTimer(bool enabled) override;
+  void SetAutoScrollTimer(bool enabled) override;
+  bool PointerOverPanel(bool& known) override;
 
  private:
   friend class TPaintPanel;
@@ -86,6 +106,8 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   TCanvas measureCanvas_{&measureImage_};
   THtmlQtCanvas measure_{measureCanvas_};
   int waitCursors_ = 0;
+  QTimer* leaveTimer_ = nullptr;
+  QTimer* autoScrollTimer_ = nullptr;
   bool borderShown_ = false;
 };
 

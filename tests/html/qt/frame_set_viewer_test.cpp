@@ -1,0 +1,682 @@
+// The frame-set viewer on a real window under the offscreen platform: frame
+// sets laid out with nested sets and borders, boundaries dragged with the
+// mouse, links whose targets load into named frames, back and forward
+// through frame and document history, META refresh on the manual clock,
+// the error page of a missing frame document, and the host's requests.
+#include "html/qt/frame_set_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/qt/html_qt_canvas.h"
+#include "platform/core/font_metrics_service.h"
+#include "platform/core/string_list.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/message_boxes.h"
+
+using namespace qx;
+using namespace qx::html;
+
+namespace {
+
+// The control's inner area is 400 x 300 inside its 2-pixel outer bevel.
+constexpr int kW = 404, kH = 304;
+
+struct FrameViewerTest : ::testing::Test {
+  TFixedFontMetrics metrics;
+  ScopedFontMetricsService scoped{&metrics};
+  QTemporaryDir dir;
+  std::unique_ptr<TFrameSetViewer> fv;
+
+  void SetUp() override {
+    ResetHtmlEngineState();
+    ResetFrameHistorySequence();
+    ASSERT_TRUE(dir.isValid());
+    fv = std::make_unique<TFrameSetViewer>();
+    fv->resize(kW, kH);
+    fv->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fv.get()));
+  }
+  void TearDown() override {
+    fv.reset();
+    TTimer::SetManualTicking(false);
+    EXPECT_EQ(LiveFrameSetCount(), 0) << "every frame set is freed with the control";
+  }
+
+  std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+  std::string Write(const std::string& name, const std::string& text) const {
+    const std::string p = Path(name);
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+  static std::string Page(const std::string& title, const std::string& body, const std::string& color = "white") {
+    return "<title>" + title + "</title><body bgcolor=" + color + ">" + body + "</body>";
+  }
+  QWidget* FrameOf(const std::string& name) const {
+    TPageViewerWidget* v = fv->GetViewerOfFrame(name);
+    return v ? v->parentWidget() : nullptr;
+  }
+  // A frame's rectangle in the control's coordinates.
+  QRect FrameRect(const std::string& name) const {
+    QWidget* f = FrameOf(name);
+    if (!f) return {};
+    return QRect(f->mapTo(fv.get(), QPoint(0, 0)), f->size());
+  }
+  std::string FileIn(const std::string& frame) const {
+    TPageViewerWidget* v = fv->GetViewerOfFrame(frame);
+    if (!v) return "?";
+    const std::string f = v->CurrentFile();
+    return f.substr(f.find_last_of('/') + 1);
+  }
+  // A point inside the character at a document index of a frame's viewer.
+  static QPoint At(TPageViewerWidget* v, int index) {
+    QImage scratch(8, 8, QImage::Format_RGB32);
+    TCanvas canvas(&scratch);
+    THtmlQtCanvas engine(canvas);
+    int x = 0, y = 0;
+    EXPECT_TRUE(v->Document->CharIndexToXY(engine, index, x, y)) << index;
+    return {x + 3 - v->HScrollPos(), y + 6 - v->Document->YOffset};
+  }
+  // Clicks a link in a named frame, or in the only viewer for "".
+  void ClickLink(const std::string& frame, int index = 1) {
+    TPageViewerWidget* v = frame.empty() ? fv->GetViewer(0) : fv->GetViewerOfFrame(frame);
+    ASSERT_NE(v, nullptr) << frame;
+    const QPoint p = At(v, index);
+    QTest::mouseMove(v->PaintPanelWidget(), p);
+    QTest::mouseClick(v->PaintPanelWidget(), Qt::LeftButton, {}, p);
+    QApplication::processEvents();
+  }
+  QImage Grab() {
+    QApplication::processEvents();
+    return fv->grab().toImage();
+  }
+  static QRgb Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+};
+
+// A frame set with a nested FRAMESET: a top row of 100 pixels and, below
+// it, two columns of 30% and the rest.
+void WriteNestedSet(FrameViewerTest& t) {
+  t.Write("top.htm", FrameViewerTest::Page("Top", "<p>top</p>", "#ffff00"));
+  t.Write("left.htm", FrameViewerTest::Page("Left",
+                                            "<p><a href=\"page2.htm\" target=\"main\">two</a> "
+                                            "<a href=\"page3.htm\" target=\"main\">three</a></p>",
+                                            "#ff0000"));
+  t.Write("right.htm", FrameViewerTest::Page("Right", "<p>right</p>", "#0000ff"));
+  t.Write("page2.htm", FrameViewerTest::Page("Two", "<p>two</p>", "#00ff00"));
+  t.Write("page3.htm", FrameViewerTest::Page("Three", "<p>three</p>", "#00ffff"));
+  t.Write("set.htm",
+          "<title>The set</title><frameset rows=\"100,*\"><frame src=top.htm name=top>"
+          "<frameset cols=\"30%,*\"><frame src=left.htm name=left><frame src=right.htm name=Main></frameset>"
+          "</frameset>");
+}
+
+TEST_F(FrameViewerTest, NestedFrameSetsLayOutAndPaintInTheirFrames) {
+  WriteNestedSet(*this);
+  fv->LoadFromFile(Path("set.htm"));
+  EXPECT_EQ(fv->GetDocumentTitle(), "The set");
+  EXPECT_EQ(fv->GetViewerCount(), 3);
+  EXPECT_EQ(FrameRect("top"), QRect(2, 2, 400, 100));
+  EXPECT_EQ(FrameRect("left"), QRect(2, 102, 120, 200));
+  EXPECT_EQ(FrameRect("MAIN"), QRect(122, 102, 280, 200)) << "frame names ignore case";
+  EXPECT_EQ(FileIn("main"), "right.htm");
+
+  // Each frame's page paints inside its bevel; the bevels stay between.
+  const QImage shot = Grab();
+  EXPECT_EQ(Rgb(shot, 390, 90), 0xFFFF00u);
+  EXPECT_EQ(Rgb(shot, 60, 290), 0xFF0000u);
+  EXPECT_EQ(Rgb(shot, 390, 290), 0x0000FFu);
+  for (int x : {120, 121, 122, 123}) EXPECT_NE(Rgb(shot, x, 200), 0xFF0000u) << "bevel at " << x;
+
+  // The control follows its size: the proportions stay.
+  fv->resize(204, 304);
+  QApplication::processEvents();
+  EXPECT_EQ(FrameRect("left"), QRect(2, 102, 60, 200));
+  EXPECT_EQ(FrameRect("main").width(), 140);
+}
+
+TEST_F(FrameViewerTest, BordersFromTheFrameSetAndFillingOfMissingFrames) {
+  Write("a.htm", Page("A", "<p>a</p>"));
+  struct Row {
+    const char* set;
+    std::vector<QRect> frames;  // a, b, c when named
+  } rows[] = {
+      // BORDER=0: frames without bevels inside an outer bevel of 2.
+      {"<frameset cols=\"*,*\" border=0><frame name=a src=a.htm><frame name=b src=a.htm></frameset>",
+       {QRect(2, 2, 200, 300), QRect(202, 2, 200, 300)}},
+      // ROWS wins over COLS; three frames under one share each.
+      {"<frameset rows=\"50%,50%\" cols=\"50%,50%\"><frame name=a src=a.htm><frame name=b src=a.htm></frameset>",
+       {QRect(2, 2, 400, 150), QRect(2, 152, 400, 150)}},
+      {"<frameset cols=\"*\"><frame name=a src=a.htm><frame name=b src=a.htm><frame name=c src=a.htm></frameset>",
+       {QRect(2, 2, 133, 300), QRect(135, 2, 133, 300), QRect(268, 2, 133, 300)}},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.set);
+    const std::string file = Write("set" + std::to_string(n++) + ".htm", row.set);
+    fv->LoadFromFile(file);
+    const char* names[] = {"a", "b", "c"};
+    for (std::size_t i = 0; i < row.frames.size(); ++i) EXPECT_EQ(FrameRect(names[i]), row.frames[i]) << names[i];
+    EXPECT_EQ(static_cast<QFrame*>(FrameOf("a"))->lineWidth(), n == 1 ? 0 : 2) << "the frame's bevel";
+  }
+  // Too few frames: empty ones are added (three viewers would be four).
+  const std::string few = Write("few.htm", "<frameset cols=\"*,*,*\"><frame name=a src=a.htm></frameset>");
+  fv->LoadFromFile(few);
+  EXPECT_EQ(fv->CurrentSet()->Children.size(), 3u);
+  EXPECT_EQ(fv->GetViewerCount(), 1);
+}
+
+TEST_F(FrameViewerTest, MoreThanTwentyFramesKeepTheFirstTwenty) {
+  Write("a.htm", Page("A", "<p>a</p>"));
+  std::string set = "<frameset cols=\"";
+  for (int i = 0; i < 25; ++i) set += i ? ",*" : "*";
+  set += "\">";
+  for (int i = 0; i < 25; ++i) set += "<frame name=f" + std::to_string(i) + " src=a.htm>";
+  set += "</frameset>";
+  fv->LoadFromFile(Write("many.htm", set));
+  EXPECT_EQ(fv->CurrentSet()->Children.size(), 20u);
+  EXPECT_NE(fv->GetViewerOfFrame("f19"), nullptr);
+  EXPECT_EQ(fv->GetViewerOfFrame("f20"), nullptr);
+}
+
+TEST_F(FrameViewerTest, DraggingABoundaryWithTheMouseResizesTheFramesWithinItsNeighbours) {
+  Write("a.htm", Page("A", "<p>a</p>"));
+  fv->LoadFromFile(Write("cols.htm",
+                         "<frameset cols=\"100,100,*\"><frame name=a src=a.htm><frame name=b src=a.htm>"
+                         "<frame name=c src=a.htm noresize></frameset>"));
+  ASSERT_EQ(FrameRect("a"), QRect(2, 2, 100, 300));
+  QWidget* a = FrameOf("a");
+  QWidget* b = FrameOf("b");
+  // Over a's right bevel the split cursor shows; inside the page it does not.
+  QTest::mouseMove(a, QPoint(99, 150));
+  EXPECT_EQ(a->cursor().shape(), Qt::SplitHCursor);
+  // b's right boundary touches the NORESIZE frame: no split there.
+  QTest::mouseMove(b, QPoint(99, 150));
+  EXPECT_NE(b->cursor().shape(), Qt::SplitHCursor);
+
+  // Drag a's boundary 50 pixels right; a line shows while dragging.
+  QTest::mouseMove(a, QPoint(99, 150));
+  QTest::mousePress(a, Qt::LeftButton, {}, QPoint(99, 150));
+  QTest::mouseMove(a, QPoint(149, 150));
+  const QImage during = Grab();
+  EXPECT_EQ(Rgb(during, 150, 60), 0x000000u) << "the drag line";
+  QTest::mouseRelease(a, Qt::LeftButton, {}, QPoint(149, 150));
+  QApplication::processEvents();
+  EXPECT_EQ(FrameRect("a"), QRect(2, 2, 149, 300));
+  EXPECT_EQ(FrameRect("b"), QRect(151, 2, 51, 300));
+  EXPECT_EQ(FrameRect("c").left(), 202) << "the fixed boundary stays";
+
+  // A drag far past b stops one pixel short of b's other boundary.
+  QTest::mouseMove(a, QPoint(148, 150));
+  ASSERT_EQ(a->cursor().shape(), Qt::SplitHCursor);
+  QTest::mousePress(a, Qt::LeftButton, {}, QPoint(148, 150));
+  QTest::mouseMove(a, QPoint(380, 150));
+  QTest::mouseRelease(a, Qt::LeftButton, {}, QPoint(380, 150));
+  QApplication::processEvents();
+  EXPECT_EQ(FrameRect("a").width(), 199);
+  EXPECT_EQ(FrameRect("b").width(), 1);
+}
+
+TEST_F(FrameViewerTest, ALinkWithATargetLoadsIntoTheNamedFrameAndBackAndForwardWalkTheFrames) {
+  WriteNestedSet(*this);
+  fv->LoadFromFile(Path("set.htm"));
+  std::vector<std::string> targets;
+  fv->OnHotSpotTargetClick = [&](TFrameSetViewer*, const std::string& target, const std::string& url, bool&) {
+    targets.push_back(target + " " + url);
+  };
+  EXPECT_FALSE(fv->FwdButtonEnabled());
+  ClickLink("left", 1);
+  EXPECT_EQ(targets, (std::vector<std::string>{"main page2.htm"}));
+  EXPECT_EQ(FileIn("main"), "page2.htm");
+  EXPECT_EQ(FileIn("left"), "left.htm") << "the clicked frame keeps its page";
+  EXPECT_EQ(Rgb(Grab(), 390, 290), 0x00FF00u) << "the new page shows in the frame";
+  ClickLink("left", 5);
+  EXPECT_EQ(FileIn("main"), "page3.htm");
+  EXPECT_TRUE(fv->BackButtonEnabled());
+
+  fv->GoBack();
+  EXPECT_EQ(FileIn("main"), "page2.htm");
+  fv->GoBack();
+  EXPECT_EQ(FileIn("main"), "right.htm");
+  EXPECT_TRUE(fv->FwdButtonEnabled());
+  fv->GoForward();
+  EXPECT_EQ(FileIn("main"), "page2.htm");
+  fv->GoForward();
+  EXPECT_EQ(FileIn("main"), "page3.htm");
+  EXPECT_FALSE(fv->FwdButtonEnabled());
+  EXPECT_EQ(fv->VisitedList().front(), Path("page3.htm"));
+}
+
+TEST_F(FrameViewerTest, BackStepsTheNewestFrameFirst) {
+  Write("a1.htm", Page("A1", "<p><a href=a2.htm>next</a></p>"));
+  Write("a2.htm", Page("A2", "<p><a href=a3.htm>next</a></p>"));
+  Write("a3.htm", Page("A3", "<p>end</p>"));
+  Write("b1.htm", Page("B1", "<p><a href=b2.htm>next</a></p>"));
+  Write("b2.htm", Page("B2", "<p>end</p>"));
+  fv->LoadFromFile(
+      Write("ab.htm", "<frameset cols=\"*,*\"><frame name=a src=a1.htm><frame name=b src=b1.htm></frameset>"));
+  ClickLink("a");
+  ClickLink("a");
+  ClickLink("b");
+  ASSERT_EQ(FileIn("a") + " " + FileIn("b"), "a3.htm b2.htm");
+  const std::vector<std::string> expected = {"a3.htm b1.htm", "a2.htm b1.htm", "a1.htm b1.htm"};
+  for (const std::string& e : expected) {
+    fv->GoBack();
+    EXPECT_EQ(FileIn("a") + " " + FileIn("b"), e);
+  }
+  fv->GoForward();
+  EXPECT_EQ(FileIn("a") + " " + FileIn("b"), "a2.htm b1.htm");
+}
+
+TEST_F(FrameViewerTest, DocumentHistoryAcrossFrameSetsKeepsAtMostTheMaximumAndFreesTheRest) {
+  fv->SetHistoryMaxCount(3);
+  int changes = 0;
+  fv->OnHistoryChange = [&](TFrameSetViewer*) { ++changes; };
+  for (int i = 0; i < 5; ++i) fv->LoadFromFile(Write("d" + std::to_string(i) + ".htm", Page("D", "<p>d</p>")));
+  EXPECT_EQ(fv->History().size(), 3u);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(LiveFrameSetCount(), 3) << "the sets of dropped steps are freed";
+  fv->GoBack();
+  EXPECT_EQ(fv->GetCurrentFile(), Path("d3.htm"));
+  fv->GoBack();
+  EXPECT_EQ(fv->GetCurrentFile(), Path("d2.htm"));
+  fv->GoBack();
+  EXPECT_EQ(fv->GetCurrentFile(), Path("d2.htm")) << "nothing older is kept";
+  changes = 0;
+  fv->SetHistoryIndex(fv->HistoryIndex());
+  fv->SetHistoryIndex(7);
+  EXPECT_EQ(changes, 0);
+  fv->GoForward();
+  fv->GoForward();
+  EXPECT_EQ(fv->GetCurrentFile(), Path("d4.htm"));
+
+  // Without history every new document frees the previous set.
+  fv->SetHistoryMaxCount(0);
+  fv->LoadFromFile(Path("d0.htm"));
+  fv->LoadFromFile(Path("d1.htm"));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(LiveFrameSetCount(), 1);
+}
+
+TEST_F(FrameViewerTest, ALinkOutOfASingleDocumentMakesANewDocumentStep) {
+  // Without history the clicked document's set goes, after the click.
+  Write("x.htm", Page("X", "<p><a href=two.htm>two</a></p>"));
+  Write("two.htm", Page("Two", "<p>two</p>"));
+  fv->LoadFromFile(Path("x.htm"));
+  ClickLink("", 1);
+  EXPECT_EQ(fv->GetCurrentFile(), Path("two.htm"));
+  // A link to the whole window reloads the frame set it was clicked in.
+  WriteNestedSet(*this);
+  Write("left.htm", Page("Left", "<p><a href=set.htm target=_top>all</a></p>"));
+  fv->LoadFromFile(Path("set.htm"));
+  ClickLink("left", 1);
+  EXPECT_EQ(fv->GetViewerCount(), 3);
+  EXPECT_EQ(FileIn("left"), "left.htm");
+
+  fv->SetHistoryMaxCount(10);
+  Write("one.htm", Page("One", "<p><a href=two.htm>two</a></p>"));
+  Write("two.htm", Page("Two", "<p>two</p>"));
+  fv->LoadFromFile(Path("one.htm"));
+  TPageViewerWidget* v = fv->GetViewer(0);
+  const QPoint p = At(v, 1);
+  QTest::mouseMove(v->PaintPanelWidget(), p);
+  QTest::mouseClick(v->PaintPanelWidget(), Qt::LeftButton, {}, p);
+  QApplication::processEvents();
+  EXPECT_EQ(fv->GetCurrentFile(), Path("two.htm"));
+  EXPECT_EQ(fv->GetDocumentTitle(), "Two");
+  ASSERT_EQ(fv->History().size(), 2u);
+  fv->GoBack();
+  EXPECT_EQ(fv->GetCurrentFile(), Path("one.htm"));
+}
+
+TEST_F(FrameViewerTest, TargetsThatNameNoFrameGoToTheHostOrNowhere) {
+  WriteNestedSet(*this);
+  Write("left.htm", Page("Left", "<p><a href=\"w.htm?q=1#x\" target=\"other\">w</a></p>"));
+  fv->LoadFromFile(Path("set.htm"));
+  ClickLink("left", 0);
+  EXPECT_EQ(FileIn("main"), "right.htm") << "no handler: the click is consumed";
+  std::vector<std::string> asked;
+  fv->OnBlankWindowRequest = [&](TFrameSetViewer*, const std::string& target, const std::string& url) {
+    asked.push_back(target + " " + url);
+  };
+  ClickLink("left", 0);
+  EXPECT_EQ(asked, (std::vector<std::string>{"other w.htm?q=1#x"}));
+  EXPECT_EQ(fv->VisitedList().front(), Path("w.htm") + "?q=1#x");
+}
+
+TEST_F(FrameViewerTest, AMissingFrameDocumentShowsTheErrorPageAndTheOthersLoad) {
+  Write("a.htm", Page("A", "<p>a</p>"));
+  fv->LoadFromFile(Write("m.htm",
+                         "<frameset cols=\"*,*,*\"><frame name=a src=a.htm><frame name=b src=\"gone<b>.htm\">"
+                         "<frame name=c></frameset>"));
+  EXPECT_EQ(FileIn("a"), "a.htm");
+  TPageViewerWidget* b = fv->GetViewerOfFrame("b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(b->DocumentSource().find("Can't load "), std::string::npos);
+  EXPECT_NE(b->DocumentSource().find("gone&lt;b&gt;.htm"), std::string::npos) << "the name is text, not markup";
+  EXPECT_EQ(fv->GetViewerOfFrame("c"), nullptr) << "an empty SRC shows nothing";
+
+  // A mouse press on the empty frame reaches the control's handler.
+  std::vector<std::string> mouse;
+  fv->OnMouseDown = [&](TPageViewer* sender, TMouseButton, unsigned, int x, int y) {
+    EXPECT_EQ(sender, nullptr);
+    mouse.push_back(std::to_string(x) + "," + std::to_string(y));
+  };
+  QWidget* c = fv->CurrentSet()->Children[2];
+  QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(40, 50));
+  EXPECT_EQ(mouse, (std::vector<std::string>{"40,50"}));
+}
+
+TEST_F(FrameViewerTest, AFrameSetThatHoldsItselfStopsAtTheFourthLevel) {
+  fv->LoadFromFile(Write("self.htm", "<frameset rows=\"*,*\"><frame src=self.htm><frame></frameset>"));
+  // Levels 1..4 are nested sets; the fourth level's frames stay empty.
+  EXPECT_EQ(fv->GetViewerCount(), 0);
+  int depth = 0;
+  TSubFrameSet* set = fv->CurrentSet();
+  while (set && !set->Children.empty()) {
+    auto* f = dynamic_cast<TfvFrame*>(set->Children[0]);
+    set = f ? f->NestedSet : nullptr;
+    ++depth;
+  }
+  EXPECT_EQ(depth, 5);
+}
+
+TEST_F(FrameViewerTest, MetaRefreshReloadsAFrameAfterItsDelayOnTheClock) {
+  TTimer::SetManualTicking(true);
+  Write("next.htm", Page("Next", "<p>next</p>"));
+  Write("a.htm", Page("A", "<p>a</p>"));
+  Write("r.htm", "<meta http-equiv=refresh content=\"5; url=next.htm\">" + Page("R", "<p>r</p>"));
+  Write("z.htm", "<meta http-equiv=refresh content=\"0\">" + Page("Z", "<p>z</p>"));
+  const std::string set =
+      Write("set.htm", "<frameset cols=\"*,*\"><frame name=a src=a.htm><frame name=r src=r.htm></frameset>");
+
+  fv->LoadFromFile(set);
+  TTimer::AdvanceTimers(10000);
+  EXPECT_EQ(FileIn("r"), "r.htm") << "without the option nothing happens";
+
+  fv->SetfvOptions(fv->fvOptions() | fvMetaRefresh);
+  fv->Clear();
+  fv->LoadFromFile(set);
+  TTimer::AdvanceTimers(4999);
+  EXPECT_EQ(FileIn("r"), "r.htm");
+  TTimer::AdvanceTimers(1);
+  EXPECT_EQ(FileIn("r"), "next.htm");
+  EXPECT_EQ(FileIn("a"), "a.htm");
+  TTimer::AdvanceTimers(60000);
+  EXPECT_EQ(FileIn("r"), "next.htm") << "a refresh fires once";
+
+  // A delay of 0 waits one second; a document left behind never refreshes.
+  Write("r.htm", "<meta http-equiv=refresh content=\"0; url=next.htm\">" + Page("R", "<p>r</p>"));
+  fv->Clear();
+  fv->LoadFromFile(set);
+  TTimer::AdvanceTimers(999);
+  EXPECT_EQ(FileIn("r"), "r.htm");
+  TTimer::AdvanceTimers(1);
+  EXPECT_EQ(FileIn("r"), "next.htm");
+  fv->Clear();
+  fv->LoadFromFile(set);
+  fv->LoadFromFile(Path("a.htm"));
+  TTimer::AdvanceTimers(5000);
+  EXPECT_EQ(fv->GetCurrentFile(), Path("a.htm"));
+}
+
+TEST_F(FrameViewerTest, LoadingErrorsAndTheHostsRequests) {
+  try {
+    fv->LoadFromFile(Path("none.htm") + "#x");
+    FAIL() << "no error";
+  } catch (const EfvLoadError& e) {
+    EXPECT_EQ(std::string(e.what()), "Can't locate file: " + Path("none.htm"));
+  }
+  // Without a request event LoadURL does nothing, even for a real file.
+  const std::string file = Write("real.htm", Page("Real", "<p>r</p>"));
+  fv->LoadURL(file);
+  EXPECT_EQ(fv->GetCurrentFile(), "");
+
+  // Only the first assigned event is asked, even when it answers nothing.
+  std::vector<std::string> asked;
+  TStringList lines;
+  lines.SetText(Page("Served", "<p>s</p>"));
+  fv->OnStringsRequest = [&](TFrameSet*, const std::string& src, TStringList*& strings) {
+    asked.push_back("strings " + src);
+    strings = src == "doc" ? &lines : nullptr;
+  };
+  fv->OnStreamRequest = [&](TFrameSet*, const std::string& src, TStream*&) { asked.push_back("stream " + src); };
+  fv->LoadURL("doc#top");
+  EXPECT_EQ(asked, (std::vector<std::string>{"strings doc"}));
+  EXPECT_EQ(fv->GetDocumentTitle(), "Served");
+  EXPECT_EQ(fv->GetCurrentFile(), "doc");
+
+  // A failing load keeps the previous document and ends the busy state.
+  std::vector<bool> processing;
+  fv->OnProcessing = [&](TFrameSetViewer*, bool on) { processing.push_back(on); };
+  EXPECT_ANY_THROW(fv->LoadURL(Path("missing.htm")));
+  EXPECT_EQ(fv->GetDocumentTitle(), "Served");
+  EXPECT_FALSE(fv->IsBusy());
+  EXPECT_EQ(processing, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, ANestedSetHandsItsOuterEdgeToTheSetThatOwnsTheBoundary) {
+  WriteNestedSet(*this);
+  fv->LoadFromFile(Path("set.htm"));
+  // The top edge of the lower-left frame is the boundary of the outer rows.
+  QWidget* left = FrameOf("left");
+  QTest::mouseMove(left, QPoint(50, 1));
+  EXPECT_EQ(left->cursor().shape(), Qt::SplitVCursor);
+  QTest::mousePress(left, Qt::LeftButton, {}, QPoint(50, 1));
+  QTest::mouseMove(left, QPoint(50, -40));
+  QTest::mouseRelease(left, Qt::LeftButton, {}, QPoint(50, -40));
+  QApplication::processEvents();
+  EXPECT_EQ(FrameRect("top"), QRect(2, 2, 400, 60));
+  EXPECT_EQ(FrameRect("left"), QRect(2, 62, 120, 240));
+  // Its right edge is the nested set's own column boundary.
+  QTest::mouseMove(left, QPoint(118, 100));
+  EXPECT_EQ(left->cursor().shape(), Qt::SplitHCursor);
+}
+
+TEST_F(FrameViewerTest, ReturningThroughTheHistoryRestoresEachFramesPositionAndFormValues) {
+  fv->SetHistoryMaxCount(10);
+  std::string tall = "<p><input type=text name=t value=start></p>";
+  for (int i = 0; i < 60; ++i) tall += "<p>line " + std::to_string(i) + "</p>";
+  Write("tall.htm", Page("Tall", tall));
+  Write("b.htm", Page("B", "<p>b</p>"));
+  Write("other.htm", Page("Other", "<p>o</p>"));
+  fv->LoadFromFile(
+      Write("set.htm", "<frameset cols=\"*,*\"><frame name=a src=tall.htm><frame name=b src=b.htm></frameset>"));
+  TPageViewerWidget* a = fv->GetViewerOfFrame("a");
+  ASSERT_NE(a, nullptr);
+  std::unique_ptr<TFormData> values = a->FormValues();
+  ASSERT_TRUE(values);
+  ASSERT_FALSE(values->empty());
+  (*values)[0] = std::vector<std::string>{"t=typed"};
+  a->SetFormValues(*values);
+  a->SetDocumentPosition(300);
+  const std::int32_t position = a->DocumentPosition();
+  ASSERT_GT(position, 0);
+
+  fv->LoadFromFile(Path("other.htm"));
+  fv->GoBack();
+  a = fv->GetViewerOfFrame("a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->DocumentPosition(), position);
+  EXPECT_EQ((*a->FormValues())[0], std::vector<std::string>{"t=typed"});
+}
+
+TEST_F(FrameViewerTest, AFrameSetDocumentRefreshesItselfAfterItsDelay) {
+  TTimer::SetManualTicking(true);
+  fv->SetfvOptions(fv->fvOptions() | fvMetaRefresh);
+  Write("a.htm", Page("A", "<p>a</p>"));
+  const std::string next = Write("next.htm", Page("Next", "<p>n</p>"));
+  // The address counts from the frame-set document's folder.
+  fv->LoadFromFile(Write("set.htm",
+                         "<head><meta http-equiv=refresh content=\"2;url=next.htm\"></head><frameset "
+                         "cols=\"*,*\"><frame src=a.htm><frame src=a.htm></frameset>"));
+  TTimer::AdvanceTimers(1999);
+  EXPECT_EQ(fv->GetViewerCount(), 2);
+  TTimer::AdvanceTimers(1);
+  EXPECT_EQ(fv->GetCurrentFile(), next);
+  EXPECT_EQ(fv->GetDocumentTitle(), "Next");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, ViewerEdgesNameTheOuterEdgesEachFrameReaches) {
+  WriteNestedSet(*this);
+  fv->LoadFromFile(Path("set.htm"));
+  std::vector<std::string> edges;
+  for (const auto& [e, v] : fv->GetViewerEdges()) edges.push_back(e + " " + v->GetDocumentTitle());
+  EXPECT_EQ(edges, (std::vector<std::string>{"ltr Top", "lb Left", "rb Right"}));
+}
+
+TEST_F(FrameViewerTest, WhileBusyLoadsAndClicksAreRefusedAndProcessingIsReportedOnChanges) {
+  WriteNestedSet(*this);
+  fv->LoadFromFile(Path("set.htm"));
+  std::vector<bool> processing;
+  fv->OnProcessing = [&](TFrameSetViewer*, bool on) { processing.push_back(on); };
+  // A frame viewer that is busy makes the control busy: once.
+  TPageViewerWidget* top = fv->GetViewerOfFrame("top");
+  top->OnProcessing(top, true);
+  top->OnProcessing(top, true);
+  EXPECT_TRUE(fv->IsBusy());
+  EXPECT_EQ(processing, (std::vector<bool>{true}));
+  fv->LoadFromFile(Path("page2.htm"));
+  EXPECT_EQ(fv->GetDocumentTitle(), "The set") << "no load while busy";
+  ClickLink("left", 1);
+  EXPECT_EQ(FileIn("main"), "right.htm") << "no click while busy";
+  top->OnProcessing(top, false);
+  EXPECT_FALSE(fv->IsBusy());
+  EXPECT_EQ(processing, (std::vector<bool>{true, false}));
+  ClickLink("left", 1);
+  EXPECT_EQ(FileIn("main"), "page2.htm");
+}
+
+TEST_F(FrameViewerTest, TheHostsEventsReachEveryFrameViewer) {
+  WriteNestedSet(*this);
+  fv->LoadFromFile(Path("set.htm"));
+  int calls = 0;
+  fv->OnRightClick = [&](TPageViewer*, const TRightClickParameters&) { ++calls; };
+  fv->ViewerEventsChanged();
+  for (const char* name : {"top", "left", "main"}) {
+    TPageViewerWidget* v = fv->GetViewerOfFrame(name);
+    QTest::mouseClick(v->PaintPanelWidget(), Qt::RightButton, {}, QPoint(20, 20));
+  }
+  EXPECT_EQ(calls, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, DefaultsReachEveryFrameViewerAndTheVisitedListFollowsItsLimit) {
+  Write("plain.htm", "<p>no colour of its own</p>");
+  fv->LoadFromFile(
+      Write("two.htm", "<frameset cols=\"*,*\"><frame name=a src=plain.htm><frame name=b src=plain.htm></frameset>"));
+  fv->SetDefBackground(TColor(0x00FF00));  // green, as stored: blue in the high byte
+  fv->Reload();
+  QImage shot = Grab();
+  EXPECT_EQ(Rgb(shot, 100, 250), 0x00FF00u);
+  EXPECT_EQ(Rgb(shot, 300, 250), 0x00FF00u);
+
+  fv->SetDefFontName("Arial");
+  fv->SetDefFontName("ARIAL");
+  EXPECT_EQ(fv->DefFontName(), "Arial") << "the same name in other letters changes nothing";
+  EXPECT_EQ(fv->GetViewerOfFrame("b")->DefFontName, "Arial");
+
+  EXPECT_FALSE(fv->VisitedList().empty());
+  fv->SetVisitedMaxCount(-5);
+  EXPECT_EQ(fv->VisitedMaxCount(), 0);
+  EXPECT_TRUE(fv->VisitedList().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, ABufferOfNoSizeIsNoAnswerAndTheNameIsTriedAsAFile) {
+  const std::string file = Write("local.htm", Page("Local", "<p>l</p>"));
+  const std::string served = Page("Buffer", "<p>b</p>");
+  fv->OnBufferRequest = [&](TFrameSet*, const std::string& src, const char*& buffer, int& size) {
+    buffer = served.data();
+    size = src == "mem" ? static_cast<int>(served.size()) : 0;
+  };
+  fv->LoadURL(file);
+  EXPECT_EQ(fv->GetDocumentTitle(), "Local");
+  fv->LoadURL("mem");
+  EXPECT_EQ(fv->GetDocumentTitle(), "Buffer");
+  EXPECT_EQ(fv->GetCurrentFile(), "mem");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, ALinkToANameInTheSameFrameScrollsAndAddsAStepOnlyWhenItMoved) {
+  std::string body = "<p><a href=\"#end\">to the end</a></p>";
+  for (int i = 0; i < 80; ++i) body += "<p>line " + std::to_string(i) + "</p>";
+  body += "<p><a name=end href=\"#end\">end</a></p>";
+  Write("long.htm", Page("Long", body));
+  Write("b.htm", Page("B", "<p>b</p>"));
+  fv->LoadFromFile(
+      Write("set.htm", "<frameset cols=\"*,*\"><frame name=a src=long.htm><frame name=b src=b.htm></frameset>"));
+  auto* frame = static_cast<TfvFrame*>(FrameOf("a"));
+  TPageViewerWidget* a = fv->GetViewerOfFrame("a");
+  ClickLink("a", 1);
+  EXPECT_GT(a->DocumentPosition(), 0);
+  EXPECT_EQ(frame->FrameHistory.size(), 2u) << "the jump is a step";
+  // The same jump again (as the link beside the name would ask): the page
+  // does not move, so no step.
+  frame->LoadFromLink("", "#end", false, true);
+  EXPECT_EQ(frame->FrameHistory.size(), 2u);
+  fv->GoBack();
+  EXPECT_EQ(a->DocumentPosition(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, ALinkToAMissingDocumentSaysSoAndTheFrameKeepsItsPage) {
+  ScriptedInteraction dialogs;
+  ScopedInteraction scoped(&dialogs);
+  WriteNestedSet(*this);
+  Write("left.htm", Page("Left", "<p><a href=\"gone.htm\" target=\"main\">gone</a></p>"));
+  fv->LoadFromFile(Path("set.htm"));
+  ClickLink("left", 1);
+  EXPECT_EQ(dialogs.Texts(ScriptedInteraction::kMessage),
+            (std::vector<std::string>{"Can't load: " + Path("gone.htm")}));
+  EXPECT_EQ(FileIn("main"), "right.htm");
+  EXPECT_EQ(static_cast<TfvFrame*>(FrameOf("main"))->Source, Path("right.htm"));
+  EXPECT_FALSE(fv->IsBusy());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, ARefreshingSingleDocumentMovesTheWholeWindowOn) {
+  TTimer::SetManualTicking(true);
+  fv->SetfvOptions(fv->fvOptions() | fvMetaRefresh);
+  fv->SetHistoryMaxCount(5);
+  Write("next.htm", Page("Next", "<p>n</p>"));
+  fv->LoadFromFile(Write("r.htm", "<meta http-equiv=refresh content=\"3; url=next.htm\">" + Page("R", "<p>r</p>")));
+  TTimer::AdvanceTimers(2999);
+  EXPECT_EQ(fv->GetDocumentTitle(), "R");
+  TTimer::AdvanceTimers(1);
+  EXPECT_EQ(fv->GetCurrentFile(), Path("next.htm"));
+  EXPECT_EQ(fv->History().size(), 2u) << "a new document step";
+}
+
+}  // namespace
