@@ -120,44 +120,6 @@ void DrawCheckMark(const ToxMenuData& data, TMenuPainter& p, int x, int y, bool 
   }
 }
 
-// The 3-D text effects for text drawn by At(offset, colour).
-template <class F>
-void Effect3D(T3DEffect effect, TColor t, F at) {
-  const TColor shadow = clBtnShadow, highlight = clBtnHighlight;
-  const bool tIsHighlight = ColorToRGB(t) == ColorToRGB(highlight);
-  switch (effect) {
-    case ox3Normal: at(0, t); break;
-    case ox3Flat: at(0, shadow); break;
-    case ox3Raised:
-      at(tIsHighlight ? 1 : -1, tIsHighlight ? shadow : highlight);
-      at(0, t);
-      break;
-    case ox3Inset:
-      at(tIsHighlight ? -1 : 1, tIsHighlight ? shadow : highlight);
-      at(0, t);
-      break;
-    case ox3Ridged:
-      at(1, shadow);
-      at(-1, highlight);
-      at(0, t);
-      break;
-    case ox3Grooved:
-      at(1, highlight);
-      at(-1, shadow);
-      at(0, t);
-      break;
-    case ox3Shadow:
-      at(2, shadow);
-      at(0, t);
-      break;
-    case ox3None: break;
-    case ox3Disabled:
-      at(1, highlight);
-      at(0, shadow);
-      break;
-  }
-}
-
 std::string BannerText(ToxMenuData& data, TMenuItem& parent, const ToxBanner& b) {
   if (!b.Caption().empty()) return b.Caption();
   if (!data.Caption.empty() || !parent.Parent()) return data.Caption;

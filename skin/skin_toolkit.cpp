@@ -273,45 +273,7 @@ void DrawText3D(TCanvas& canvas, const TRect& r, const std::string& text, int ma
     canvas.Font.Color = c;
     canvas.DrawText(s, moved, format);
   };
-  const TColor shadow = clBtnShadow, highlight = clBtnHighlight;
-  const bool tIsHighlight = ColorToRGB(t) == ColorToRGB(highlight);
-  switch (effect) {
-    case ox3Normal: at(0, t); break;
-    case ox3Flat: at(0, shadow); break;
-    case ox3Raised:
-      if (tIsHighlight)
-        at(1, shadow);
-      else
-        at(-1, highlight);
-      at(0, t);
-      break;
-    case ox3Inset:
-      if (tIsHighlight)
-        at(-1, shadow);
-      else
-        at(1, highlight);
-      at(0, t);
-      break;
-    case ox3Ridged:
-      at(1, shadow);
-      at(-1, highlight);
-      at(0, t);
-      break;
-    case ox3Grooved:
-      at(1, highlight);
-      at(-1, shadow);
-      at(0, t);
-      break;
-    case ox3Shadow:
-      at(2, shadow);
-      at(0, t);
-      break;
-    case ox3None: break;
-    case ox3Disabled:
-      at(1, highlight);
-      at(0, shadow);
-      break;
-  }
+  Effect3D(effect, t, at);
   canvas.Font.Color = t;
   canvas.Brush = savedBrush;
 }

@@ -87,6 +87,45 @@ void ShadeMaskEdge(TCanvas& canvas, int x, int y, int shift, int delta, const QI
 void DrawEmbossed(TCanvas& canvas, int x, int y, const QImage& glyph);
 void DrawShadowEdge(TCanvas& canvas, int x, int y, const QImage& glyph);
 
+// The 3-D text effects, each drawn by At(offset, colour): the text once or
+// twice moved by the offset in the colour given, the last time in place.
+template <class F>
+inline void Effect3D(T3DEffect effect, TColor t, F at) {
+  const TColor shadow = clBtnShadow, highlight = clBtnHighlight;
+  const bool tIsHighlight = ColorToRGB(t) == ColorToRGB(highlight);
+  switch (effect) {
+    case ox3Normal: at(0, t); break;
+    case ox3Flat: at(0, shadow); break;
+    case ox3Raised:
+      at(tIsHighlight ? 1 : -1, tIsHighlight ? shadow : highlight);
+      at(0, t);
+      break;
+    case ox3Inset:
+      at(tIsHighlight ? -1 : 1, tIsHighlight ? shadow : highlight);
+      at(0, t);
+      break;
+    case ox3Ridged:
+      at(1, shadow);
+      at(-1, highlight);
+      at(0, t);
+      break;
+    case ox3Grooved:
+      at(1, highlight);
+      at(-1, shadow);
+      at(0, t);
+      break;
+    case ox3Shadow:
+      at(2, shadow);
+      at(0, t);
+      break;
+    case ox3None: break;
+    case ox3Disabled:
+      at(1, highlight);
+      at(0, shadow);
+      break;
+  }
+}
+
 std::string FitTextEllipsis(TCanvas& canvas, const std::string& text, int maxWidth);
 void DrawText3D(TCanvas& canvas, const TRect& r, const std::string& text, int maxWidth, unsigned format, T3DEffect effect);
 void DrawText3DAt(TCanvas& canvas, int x, int y, int maxWidth, T3DEffect effect, const std::string& text);
