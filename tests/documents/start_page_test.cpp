@@ -1,0 +1,195 @@
+// The start page on a real window under the offscreen platform: its links,
+// clicked where the user sees them, set the start mode and the command line
+// or open what they name; other links are followed as page links.
+#include "documents/start_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/directories.h"
+#include "html/html_types.h"
+#include "html/qt/html_qt_canvas.h"
+#include "platform/core/font_metrics_service.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/message_boxes.h"
+#include "shell/startup/command_line.h"
+#include "shell/startup/startup.h"
+
+using namespace qx;
+using namespace qx::documents;
+namespace sh = qx::shell;
+namespace eng = qx::engine;
+
+namespace {
+
+struct RecordingHost : TStartPageHost {
+  std::vector<std::string> calls;
+  void ShowSettings(const std::string& page) override { calls.push_back("settings " + page); }
+  void ShowNewApplication() override { calls.push_back("new application"); }
+  void ShowUpdater(const std::string& server, const std::string& local) override {
+    calls.push_back("updater " + server + " | " + local);
+  }
+  void EndApplication() override { calls.push_back("end"); }
+};
+
+struct StartPageTest : ::testing::Test {
+  TFixedFontMetrics metrics;
+  ScopedFontMetricsService scopedMetrics{&metrics};
+  ScriptedInteraction interaction;
+  ScopedInteraction scopedInteraction{&interaction};
+  RecordingHost host;
+  QTemporaryDir dir;
+  QTemporaryDir writeDir;
+  std::unique_ptr<TPrefaceForm> form;
+
+  void SetUp() override {
+    html::ResetHtmlEngineState();
+    sh::ResetStartupState();
+    SetStartPageHost(&host);
+    eng::ModelDirectory = Dir(dir);
+    eng::CurrentDirectory = Dir(dir);
+    eng::BaseDirectory = Dir(dir);
+    eng::ProgramDirectory = Dir(dir);
+    eng::WriteDirectory = Dir(writeDir);
+  }
+  void TearDown() override {
+    form.reset();
+    SetStartPageHost(nullptr);
+    sh::ResetStartupState();
+  }
+  static std::string Dir(const QTemporaryDir& d) { return d.path().toStdString() + "/"; }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(Dir(dir) + name, std::ios::binary) << text;
+  }
+
+  // Shows a start page whose first page holds one link to Href.
+  void ShowWithLink(const std::string& href) {
+    Write("index.htm", "<title>Start</title><body><a href=\"" + href + "\">Go there</a> and more text</body>");
+    Write("next.htm", "<title>Next</title><body>The next page</body>");
+    form = std::make_unique<TPrefaceForm>();
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::processEvents();
+  }
+  // Clicks the link where it is drawn.
+  void ClickLink() {
+    html::TPageViewerWidget* v = form->FrameViewer1->GetViewer(0);
+    ASSERT_NE(v, nullptr);
+    QImage scratch(8, 8, QImage::Format_RGB32);
+    TCanvas canvas(&scratch);
+    html::THtmlQtCanvas engine(canvas);
+    int x = 0, y = 0;
+    ASSERT_TRUE(v->Document->CharIndexToXY(engine, 1, x, y));
+    const QPoint p(x + 3 - v->HScrollPos(), y + 6 - v->Document->YOffset);
+    QTest::mouseMove(v->PaintPanelWidget(), p);
+    QTest::mouseClick(v->PaintPanelWidget(), Qt::LeftButton, {}, p);
+    QApplication::processEvents();
+  }
+  std::string ShownFile() const {
+    const std::string f = form->FrameViewer1->GetCurrentFile();
+    return f.substr(f.find_last_of("/\\") + 1);
+  }
+};
+
+TEST_F(StartPageTest, ShowsTheFirstPageFullScreen) {
+  ShowWithLink("next.htm");
+  EXPECT_EQ(form->Caption(), "Preface");
+  EXPECT_EQ(ShownFile(), "index.htm");
+  EXPECT_EQ(form->FrameViewer1->GetDocumentTitle(), "Start");
+  const QRect screen = form->screen()->geometry();
+  EXPECT_EQ(form->frameGeometry(), screen);
+  // The dark page the viewer is set up for: black ground around the text.
+  const QImage shot = form->FrameViewer1->grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(shot.width() - 20, shot.height() - 20)), QColor(Qt::black));
+}
+
+TEST_F(StartPageTest, LinksSetTheStartModeAndCommandWords) {
+  std::ofstream(Dir(writeDir) + "lastup.ini", std::ios::binary) << " last.qx1 +last\r\nsecond line\r\n";
+  struct Case {
+    std::string link;
+    std::int32_t mode;          // StartMode afterwards
+    std::string parameterLine;  // "-": untouched
+    bool closes;
+    std::string call;  // what the host was asked, "" for nothing
+  } cases[] = {
+      {"Apps/Sample.qx0", sh::smLoad, Dir(dir) + "Apps\\Sample.qx0", true, ""},
+      {"LOAD: /%20macro.qx1%20+macro", sh::smLoad, " macro.qx1 +macro", true, ""},
+      {"start:/Setup", sh::smSetup, "-", false, "settings File Locations"},
+      {"START:START", sh::smNothing, "-", false, ""},
+      {"START:Elsewhere", sh::smNothing, "-", false, ""},
+      {"START:SEARCH", sh::smSearch, "-", false, ""},
+      {"START:LAST", sh::smRecallLast, " last.qx1 +last", true, ""},
+      {"START:EXIT", sh::smNothing, "-", false, "end"},
+      {"QXTP:/remote/dir|local", sh::smNothing, "-", false, "updater remote/dir | local"},
+      {"QXTP:dir", sh::smNothing, "-", false, "updater dir | dir"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    sh::ResetCommandLineState();
+    eng::ModelDirectory = Dir(dir);
+    sh::ParameterLine = "-";
+    host.calls.clear();
+    ShowWithLink(c.link);
+    ClickLink();
+    EXPECT_EQ(sh::StartMode, c.mode);
+    EXPECT_EQ(sh::ParameterLine, c.parameterLine);
+    EXPECT_EQ(sh::RealCommandLine, c.parameterLine == "-");
+    EXPECT_EQ(!form->isVisible(), c.closes);
+    EXPECT_EQ(host.calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
+    if (!c.closes) {
+      EXPECT_EQ(ShownFile(), "index.htm") << "a start link is not followed";
+    }
+  }
+  // The re-parsed words reached the loader's globals.
+  EXPECT_TRUE(interaction.Texts(ScriptedInteraction::kMessage).empty());
+}
+
+TEST_F(StartPageTest, CreateNeedsItsFeature) {
+  ShowWithLink("START:CREATE");
+  ClickLink();
+  EXPECT_EQ(interaction.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{"Not enabled."});
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(sh::StartMode, sh::smCreate);
+  EXPECT_FALSE(form->isVisible());
+
+  sh::Features[9 - 1] = true;
+  sh::StartMode = sh::smNothing;
+  ShowWithLink("start:create");
+  ClickLink();
+  EXPECT_EQ(host.calls, std::vector<std::string>{"new application"});
+  EXPECT_EQ(sh::StartMode, sh::smCreate);
+}
+
+TEST_F(StartPageTest, LastWithoutRecordReportsAndChangesNothing) {
+  ShowWithLink("START:LAST");
+  ClickLink();
+  EXPECT_EQ(interaction.Texts(ScriptedInteraction::kMessage).size(), 1u) << "the file error reaches the user";
+  EXPECT_EQ(sh::StartMode, sh::smNothing);
+  EXPECT_TRUE(sh::RealCommandLine);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(ShownFile(), "index.htm");
+}
+
+TEST_F(StartPageTest, OtherLinksAreFollowedAsPages) {
+  ShowWithLink("next.htm");
+  ClickLink();
+  EXPECT_EQ(ShownFile(), "next.htm");
+  EXPECT_EQ(form->FrameViewer1->GetDocumentTitle(), "Next");
+  EXPECT_EQ(sh::StartMode, sh::smNothing);
+  EXPECT_TRUE(form->isVisible());
+  // Left arrow goes back to the first page.
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus ? focus : form.get(), Qt::Key_Left);
+  QApplication::processEvents();
+  EXPECT_EQ(ShownFile(), "index.htm");
+}
+
+}  // namespace
