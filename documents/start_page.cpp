@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QScreen>
 
 #include "documents/document_fetcher.h"
@@ -168,6 +169,12 @@ TPrefaceForm::TPrefaceForm() {
   StatusBar1 = new TPanelStatusBar(Client(), 3);
   StatusBar1->setVisible(false);
 
+  auto* column = new QVBoxLayout(Client());
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(FrameViewer1, 1);
+  column->addWidget(StatusBar1);
+
   Shape1 = new QWidget(Client());
   Shape1->setFixedSize(10, 10);
   Shape1->setStyleSheet("background: yellow; border-radius: 5px;");
@@ -186,6 +193,7 @@ void TPrefaceForm::DecodeURL(const std::string& link, bool& handled) {
 
 void TPrefaceForm::DoShow() {
   TForm::DoShow();
+  DoResize();
   lastRequest_.clear();
   previousBase_.clear();
   std::string address;
@@ -196,18 +204,11 @@ void TPrefaceForm::DoShow() {
 
 void TPrefaceForm::DoResize() {
   TForm::DoResize();
+  // The page always takes the whole screen.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect g = screen->geometry();
-    if (x() != 0 || y() != 0 || width() != g.width() || height() != g.height()) {
-      SetBounds(0, 0, g.width(), g.height());
-      return;
-    }
+    if (frameGeometry() != g) SetBounds(0, 0, g.width(), g.height());
   }
-  const int statusHeight = StatusBar1->isVisible() ? StatusBar1->sizeHint().height() : 0;
-  const int w = Client()->width();
-  const int h = Client()->height();
-  FrameViewer1->setGeometry(0, 0, w, h - statusHeight);
-  StatusBar1->setGeometry(0, h - statusHeight, w, statusHeight);
   PlaceShape();
 }
 
@@ -264,7 +265,6 @@ void TPrefaceForm::KeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
       break;  // the tool bar: not built
     case Qt::Key_Shift:
       StatusBar1->setVisible(!StatusBar1->isVisible());
-      DoResize();
       break;
     case Qt::Key_Left:
       FrameViewer1->GoBack();

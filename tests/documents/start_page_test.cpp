@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/directories.h"
+#include "engine/load_request.h"
 #include "html/html_types.h"
 #include "html/qt/html_qt_canvas.h"
 #include "platform/core/font_metrics_service.h"
@@ -106,9 +108,15 @@ TEST_F(StartPageTest, ShowsTheFirstPageFullScreen) {
   EXPECT_EQ(form->FrameViewer1->GetDocumentTitle(), "Start");
   const QRect screen = form->screen()->geometry();
   EXPECT_EQ(form->frameGeometry(), screen);
-  // The dark page the viewer is set up for: black ground around the text.
+  // The dark page the viewer is set up for: black ground, white text.
+  QApplication::processEvents();
   const QImage shot = form->FrameViewer1->grab().toImage();
-  EXPECT_EQ(QColor(shot.pixel(shot.width() - 20, shot.height() - 20)), QColor(Qt::black));
+  EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, shot.height() / 2)), QColor(Qt::black));
+  // Links in yellow.
+  bool yellow = false;
+  for (int y = 0; y < 40 && !yellow; ++y)
+    for (int x = 0; x < 100 && !yellow; ++x) yellow = QColor(shot.pixel(x, y)) == QColor(Qt::yellow);
+  EXPECT_TRUE(yellow);
 }
 
 TEST_F(StartPageTest, LinksSetTheStartModeAndCommandWords) {
@@ -190,6 +198,46 @@ TEST_F(StartPageTest, OtherLinksAreFollowedAsPages) {
   QTest::keyClick(focus ? focus : form.get(), Qt::Key_Left);
   QApplication::processEvents();
   EXPECT_EQ(ShownFile(), "index.htm");
+}
+
+// The start pages the build packs: read from "preface.arc" with the help
+// key when the model directory holds no pages of its own.
+TEST_F(StartPageTest, ShippedPagesOpenTheSampleApplication) {
+  QFile::copy(QX_BINARY_DIR "/app/preface.arc", QString::fromStdString(Dir(dir) + "preface.arc"));
+  form = std::make_unique<TPrefaceForm>();
+  form->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QApplication::processEvents();
+  EXPECT_EQ(form->FrameViewer1->GetDocumentTitle(), "Quorlix");
+  EXPECT_EQ(form->StatusBar1->Panel(0), "Done");
+
+  // The first link the pointer finds going down the page is the sample's.
+  html::TPageViewerWidget* v = form->FrameViewer1->GetViewer(0);
+  ASSERT_NE(v, nullptr);
+  QWidget* panel = v->PaintPanelWidget();
+  std::string covered;
+  form->FrameViewer1->OnHotSpotTargetCovered = [&](html::TPageViewer*, const std::string&, const std::string& url) {
+    covered = url;
+  };
+  form->FrameViewer1->ViewerEventsChanged();
+  QPoint link(-1, -1);
+  for (int y = 0; y < panel->height() && link.y() < 0; y += 3) {
+    for (int x = 20; x < 200 && link.y() < 0; x += 10) {
+      QTest::mouseMove(panel, QPoint(x, y));
+      QApplication::processEvents();
+      if (!covered.empty()) link = QPoint(x, y);
+    }
+  }
+  ASSERT_GE(link.y(), 0) << "no link on the shipped page";
+  EXPECT_EQ(covered.substr(0, 5), "LOAD:");
+  QTest::mouseClick(panel, Qt::LeftButton, {}, link);
+  QApplication::processEvents();
+
+  EXPECT_EQ(sh::StartMode, sh::smLoad);
+  EXPECT_NE(sh::ParameterLine.find("models/macro/macro.QX1 +macro"), std::string::npos) << sh::ParameterLine;
+  EXPECT_EQ(eng::ModelDirectory, QX_SOURCE_DIR "/models/macro/");
+  EXPECT_EQ(eng::FileList, std::vector<std::string>{"macro"});
+  EXPECT_FALSE(form->isVisible());
 }
 
 }  // namespace
