@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <functional>
 #include <QScreen>
 
 #include "documents/document_fetcher.h"
@@ -168,17 +169,46 @@ TPrefaceForm::TPrefaceForm() {
 
   StatusBar1 = new TPanelStatusBar(Client(), 3);
   StatusBar1->setVisible(false);
+  StatusBar1->setAutoFillBackground(true);
+
+  ToolBar1 = new QWidget(Client());
+  auto* tools = new QHBoxLayout(ToolBar1);
+  tools->setContentsMargins(2, 2, 2, 2);
+  auto tool = [this, tools](const char* caption, std::function<void()> click) {
+    auto* b = new TButton(ToolBar1, caption);
+    b->OnClick = std::move(click);
+    tools->addWidget(b);
+    return b;
+  };
+  BackButton = tool("Back", [this] { FrameViewer1->GoBack(); });
+  ForwardButton = tool("Forward", [this] { FrameViewer1->GoForward(); });
+  HistoryButton = tool("History", [this] { ShowHistory(); });
+  WebButton = tool("WWW", [this] { AskWebLocation(); });
+  tools->addStretch(1);
+  ToolBar1->setVisible(false);
 
   auto* column = new QVBoxLayout(Client());
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  column->addWidget(ToolBar1);
   column->addWidget(FrameViewer1, 1);
-  column->addWidget(StatusBar1);
 
   Shape1 = new QWidget(Client());
   Shape1->setFixedSize(10, 10);
   Shape1->setStyleSheet("background: yellow; border-radius: 5px;");
   Shape1->setVisible(false);
+
+  oxForm1 = new skin::ToxForm(this);
+  skin::ApplyFormDecoratorSettings(*oxForm1, "Preface", skin::CaptionButtonBit(skin::oxbCustom),
+                                   {">;;;Forward", "<;;;Back", "H;;;History", "@;;;Status Bar", "+;;;Tool Bar"});
+  oxForm1->OnButtonClick = [this](skin::ToxForm*, const std::string& caption) {
+    if (caption == ">") FrameViewer1->GoForward();
+    if (caption == "<") FrameViewer1->GoBack();
+    if (caption == "H") ShowHistory();
+    if (caption == "@") ToggleStatusBar();
+    if (caption == "+") ToolBar1->setVisible(ToolBar1->isHidden());
+  };
+  oxForm1->Loaded();
 
   OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { KeyDown(key, shift); };
 }
@@ -215,6 +245,11 @@ void TPrefaceForm::DoResize() {
 void TPrefaceForm::PlaceShape() {
   Shape1->move(FrameViewer1->x() + FrameViewer1->width() - 5 - Shape1->width(), 50);
   Shape1->raise();
+  // The status bar lies over the page's foot, so showing it does not make
+  // the page lay itself out again.
+  const int h = StatusBar1->sizeHint().height();
+  StatusBar1->setGeometry(0, Client()->height() - h, Client()->width(), h);
+  StatusBar1->raise();
 }
 
 void TPrefaceForm::StreamRequest(const std::string& src, TStream*& stream) {
@@ -249,7 +284,7 @@ void TPrefaceForm::ImageRequest(const std::string& src, TStream*& stream) {
 void TPrefaceForm::Processing(bool on) {
   StatusBar1->setVisible(on);
   Shape1->setVisible(on);
-  if (on) PlaceShape();
+  PlaceShape();
   if (!on) StatusBar1->SetPanel(0, "Done");
 }
 
@@ -262,9 +297,10 @@ void TPrefaceForm::KeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
       SetWindowState(WindowState() == wsMaximized ? wsNormal : wsMaximized);
       break;
     case Qt::Key_Control:
-      break;  // the tool bar: not built
+      ToolBar1->setVisible(ToolBar1->isHidden());
+      break;
     case Qt::Key_Shift:
-      StatusBar1->setVisible(!StatusBar1->isVisible());
+      ToggleStatusBar();
       break;
     case Qt::Key_Left:
       FrameViewer1->GoBack();
@@ -289,6 +325,17 @@ void TPrefaceForm::ShowHistory() {
   history->ShowModal();
   const int index = history->SelectedIndex();
   if (index >= 0) FrameViewer1->SetHistoryIndex(index);
+}
+
+void TPrefaceForm::ToggleStatusBar() {
+  StatusBar1->setVisible(StatusBar1->isHidden());
+  PlaceShape();
+}
+
+void TPrefaceForm::AskWebLocation() {
+  std::string where;
+  if (!Interaction().InputQuery("Word Wide Web Location", "Where do you want to go?", where)) return;
+  Guarded([&] { FrameViewer1->LoadURL("http://" + where); });
 }
 
 TPrefaceForm* PrefaceForm() {

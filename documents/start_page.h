@@ -14,6 +14,7 @@
 #include "platform/core/streams.h"
 #include "platform/ui/form.h"
 #include "platform/ui/standard_controls.h"
+#include "skin/form_decorator.h"
 
 namespace qx::documents {
 
@@ -58,6 +59,14 @@ class TPrefaceForm : public TForm {
   ~TPrefaceForm() override;
 
   html::TFrameSetViewer* FrameViewer1 = nullptr;
+  // The tool bar, hidden at first: back, forward, history, web location.
+  QWidget* ToolBar1 = nullptr;
+  TButton* BackButton = nullptr;
+  TButton* ForwardButton = nullptr;
+  TButton* HistoryButton = nullptr;
+  TButton* WebButton = nullptr;
+  // The painted caption with the buttons ">", "<", "H", "@", "+".
+  skin::ToxForm* oxForm1 = nullptr;
   TPanelStatusBar* StatusBar1 = nullptr;
   QWidget* Shape1 = nullptr;
 
@@ -74,6 +83,8 @@ class TPrefaceForm : public TForm {
   void Processing(bool on);
   void KeyDown(int& key, Qt::KeyboardModifiers shift);
   void ShowHistory();
+  void AskWebLocation();
+  void ToggleStatusBar();
   void PlaceShape();
 
   std::string base_, lastRequest_, previousBase_;

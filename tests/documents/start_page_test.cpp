@@ -24,6 +24,8 @@
 #include "platform/ui/message_boxes.h"
 #include "shell/startup/command_line.h"
 #include "shell/startup/startup.h"
+#include "skin/form_decorator.h"
+#include "tests/common/widget_clicks.h"
 
 using namespace qx;
 using namespace qx::documents;
@@ -198,6 +200,39 @@ TEST_F(StartPageTest, OtherLinksAreFollowedAsPages) {
   QTest::keyClick(focus ? focus : form.get(), Qt::Key_Left);
   QApplication::processEvents();
   EXPECT_EQ(ShownFile(), "index.htm");
+}
+
+// The caption's buttons and the tool bar, clicked with the mouse.
+TEST_F(StartPageTest, CaptionButtonsAndToolBar) {
+  ShowWithLink("next.htm");
+  ClickLink();
+  ASSERT_EQ(ShownFile(), "next.htm");
+  auto caption = [&](int i) {
+    const skin::TNCButton* b = form->oxForm1->CustomButton(i);
+    qx::testing::ClickAt(form.get(), QPoint(b->Left + b->Width / 2, b->Top + b->Height / 2));
+    QApplication::processEvents();
+  };
+  caption(1);  // "<"
+  EXPECT_EQ(ShownFile(), "index.htm");
+  caption(0);  // ">"
+  EXPECT_EQ(ShownFile(), "next.htm");
+  ASSERT_FALSE(form->StatusBar1->isVisible());
+  caption(3);  // "@"
+  EXPECT_TRUE(form->StatusBar1->isVisible());
+  caption(3);
+  EXPECT_FALSE(form->StatusBar1->isVisible());
+
+  ASSERT_FALSE(form->ToolBar1->isVisible());
+  caption(4);  // "+"
+  ASSERT_TRUE(form->ToolBar1->isVisible());
+  qx::testing::ClickOn(form->BackButton);
+  EXPECT_EQ(ShownFile(), "index.htm");
+  interaction.AnswerInput(false);
+  qx::testing::ClickOn(form->WebButton);
+  ASSERT_EQ(interaction.asked().size(), 1u);
+  EXPECT_EQ(interaction.asked()[0].caption, "Word Wide Web Location");
+  EXPECT_EQ(interaction.asked()[0].text, "Where do you want to go?");
+  EXPECT_EQ(ShownFile(), "index.htm") << "a cancelled prompt goes nowhere";
 }
 
 // The start pages the build packs: read from "preface.arc" with the help
