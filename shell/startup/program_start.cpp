@@ -51,10 +51,13 @@ void TProgramStartupHost::PrepareApplication() {
 
 void TProgramStartupHost::ShowStartPage() { CurrentShellWindowsHost().ShowStartPage(); }
 
-// The windows of the running program: the tool box, the view bar and the
-// convergence form; the start page joins as it is built.
+// The windows of the running program: the tool box, the view bar, the
+// convergence form and the start page.
 class TProgramWindows : public TToolBoxWindows {
  public:
+  void ShowStartPage() override {
+    if (StartPageWindow) StartPageWindow();
+  }
   bool ViewBarExists() override { return qx::engine::IconsFormExists(); }
   void CreateViewBar() override { qx::engine::IconsForm(); }
   bool ViewBarVisible() override { return ViewBarExists() && qx::engine::IconsForm()->Visible(); }

@@ -3,6 +3,7 @@
 // message loop, then the windows that live for the whole run. Tests start
 // the program through the same calls.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ class TProgramStartupHost : public TStartupHost {
   void PrepareApplication() override;
   void ShowStartPage() override;
 };
+
+// Shows the start page modally; the entry point sets it (the start page
+// lives with the documents). Unset, no start page shows.
+inline std::function<void()> StartPageWindow;
 
 // The windows of the running program (installed by StartProgram).
 TShellWindowsHost& ProgramWindows();

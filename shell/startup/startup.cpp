@@ -204,6 +204,13 @@ bool Preliminaries(TStartupHost& host) {
   ParseCommandLine();
   eng::LogDirectories("Check parameters:");
   host.CreateHistoryBrowser();
+  // Without command words a program that ships its own start pages opens
+  // them: they lead to the sample application, a model application's
+  // folder or the last application.
+  if (StartMode == smNoWords && FindPathAnyCase(eng::ProgramDirectory + "preface.arc")) {
+    eng::ModelDirectory = eng::ProgramDirectory;
+    StartMode = smStartPage;
+  }
   if (StartMode == smStartPage) host.ShowStartPage();
   if (StartMode == smNoWords) host.ShowMessage(StartFromLinkMessage());
   return true;

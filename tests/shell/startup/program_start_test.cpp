@@ -35,6 +35,7 @@
 #include "shell/main_window/main_window_logic.h"
 #include "shell/startup/command_line.h"
 #include "shell/startup/diagnostic_log.h"
+#include "tests/common/widget_clicks.h"
 #include "shell/startup/engine_host_window.h"
 #include "shell/startup/program_start.h"
 #include "shell/startup/startup.h"
@@ -279,6 +280,20 @@ TEST_F(Program, RunsOnTheMessageLoopFromDeferredStartToShutDown) {
   const std::string log = Slurp(cfg_ / "QX.DBG");
   EXPECT_NE(log.find("Compute done"), std::string::npos);
   EXPECT_NE(log.find("Close Exit"), std::string::npos);
+}
+
+// After the start page the main window waits at its start buttons; "News"
+// opens the news page and "Search" asks for a model file or archive.
+TEST_F(Program, StartButtonsAfterTheStartPage) {
+  ASSERT_TRUE(Start({"BROWSE"}));
+  TRtgForm* rtg = RtgForm();
+  rtg->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(rtg));
+  ASSERT_TRUE(rtg->NewsButton->isVisible());
+  qx::testing::ClickOn(rtg->NewsButton);
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kOpen), std::vector<std::string>{"http://www.quorlix.org/news.htm"});
+  qx::testing::ClickOn(rtg->SearchButton);
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kFile), std::vector<std::string>{"Search for Quorlix Files"});
 }
 
 TEST_F(Program, EmptyCommandLineTellsToStartFromALinkAndEndsThroughTheOneShotTimer) {

@@ -258,6 +258,25 @@ TEST_F(StartUp, MarkerFileSwitchesOffSettingsLogAndGuard) {
   EXPECT_FALSE(fs::exists(cfg_ / "lastup.ini"));
 }
 
+// A program that ships its start pages opens them instead; command words
+// still decide as before.
+TEST_F(StartUp, EmptyCommandLineShowsTheShippedStartPages) {
+  std::ofstream(prog_ / "preface.arc", std::ios::binary) << "archive";
+  FakeStartupHost host;
+  ASSERT_TRUE(Preliminaries(host));
+  EXPECT_EQ(host.startPages, 1);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(StartMode, smStartPage) << "no link chosen: the main window waits at its buttons";
+  EXPECT_EQ(eng::ModelDirectory, ProgDir());
+
+  ResetStartupState();
+  SetProcessArguments((prog_ / "quorlix").string(), {"macro.qx1"});
+  FakeStartupHost loading;
+  ASSERT_TRUE(Preliminaries(loading));
+  EXPECT_EQ(loading.startPages, 0);
+  EXPECT_EQ(StartMode, smLoad);
+}
+
 TEST_F(StartUp, EmptyCommandLineEndsWithTheModelLinkMessage) {
   FakeStartupHost host;
   ASSERT_TRUE(Preliminaries(host));

@@ -1,0 +1,349 @@
+#include "documents/start_page.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <functional>
+#include <QScreen>
+
+#include "documents/document_fetcher.h"
+#include "documents/history_window.h"
+#include "engine/directories.h"
+#include "engine/engine_host.h"
+#include "engine/log_switch.h"
+#include "engine/model_file_reader.h"
+#include "platform/core/paths.h"
+#include "platform/core/text.h"
+#include "platform/ui/application.h"
+#include "platform/ui/exception_barrier.h"
+#include "platform/ui/message_boxes.h"
+#include "shell/main_window/main_window_commands.h"
+#include "shell/startup/command_line.h"
+#include "shell/startup/startup.h"
+
+namespace qx::documents {
+
+namespace eng = qx::engine;
+namespace sh = qx::shell;
+
+// ---- the host ----
+
+void TStartPageHost::ShowSettings(const std::string& /*page*/) { sh::CurrentMainCommandHost().Settings(); }
+void TStartPageHost::ShowNewApplication() { sh::CurrentMainCommandHost().NewApplication(); }
+void TStartPageHost::ShowUpdater(const std::string& /*serverDirectory*/, const std::string& /*localDirectory*/) {}
+void TStartPageHost::EndApplication() {
+  if (TApplication* app = TApplication::Instance()) app->Terminate();
+}
+
+namespace {
+TStartPageHost DefaultHost;
+TStartPageHost* InstalledHost = nullptr;
+
+std::string DropLeadingSlashes(std::string s) {
+  const size_t n = s.find_first_not_of('/');
+  return n == std::string::npos ? std::string() : s.substr(n);
+}
+
+void ReParse(const std::string& parameters) {
+  sh::ParameterLine = parameters;
+  sh::RealCommandLine = false;
+  sh::ParseCommandLine();
+}
+}  // namespace
+
+void SetStartPageHost(TStartPageHost* host) { InstalledHost = host; }
+TStartPageHost& CurrentStartPageHost() { return InstalledHost ? *InstalledHost : DefaultHost; }
+
+// ---- the links ----
+
+TStartLinkResult DecodeStartLink(const std::string& link) {
+  eng::LogLine("DecodeURL Preface " + link);
+  TStartPageHost& host = CurrentStartPageHost();
+  const std::string upper = UpperCase(link);
+
+  if (upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".QX0") == 0) {
+    // The parser takes "\" and "/" alike; the directory keeps its own.
+    ReParse(eng::ModelDirectory + ReplaceAll(link, "/", "\\"));
+    return {true, true};
+  }
+  if (StartsText("LOAD:", link)) {
+    std::string rest = TrimBlanks(link.substr(5));
+    rest = DropLeadingSlashes(ReplaceAll(rest, "%20", " "));
+    ReParse(rest);
+    return {true, true};
+  }
+  if (StartsText("START:", link)) {
+    std::string word = ReplaceAll(link.substr(6), "%20", " ");
+    word = UpperCase(TrimBlanks(DropLeadingSlashes(word)));
+    if (word == "SETUP") {
+      host.ShowSettings("File Locations");
+      sh::StartMode = sh::smSetup;
+      return {true, false};
+    }
+    if (word == "EXIT") {
+      if (eng::LogEnabled) sh::CloseDiagnosticLog();
+      host.EndApplication();
+      return {true, false};
+    }
+    if (word == "SEARCH") {
+      sh::StartMode = sh::smSearch;
+      return {true, false};
+    }
+    if (word == "CREATE") {
+      if (sh::Features[9 - 1])
+        host.ShowNewApplication();
+      else
+        ShowMessage("Not enabled.");
+      sh::StartMode = sh::smCreate;
+      return {true, true};
+    }
+    if (word == "LAST") {
+      const std::string file = ResolveFileCase(eng::WriteDirectory + "lastup.ini");
+      const std::string text = ReadFileBytes(file);  // raises when missing or unreadable
+      ReParse(text.substr(0, text.find_first_of("\r\n")));
+      sh::StartMode = sh::smRecallLast;
+      return {true, true};
+    }
+    return {true, false};  // "START" and unknown words: nothing further
+  }
+  if (StartsText("QXTP:", link)) {
+    const std::string rest = TrimBlanks(DropLeadingSlashes(link.substr(5)));
+    const size_t bar = rest.find('|');
+    if (bar == std::string::npos)
+      host.ShowUpdater(rest, rest);
+    else
+      host.ShowUpdater(rest.substr(0, bar), rest.substr(bar + 1));
+    return {true, false};
+  }
+  return {};
+}
+
+// ---- the window ----
+
+TPanelStatusBar::TPanelStatusBar(QWidget* parent, int panels) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(2, 1, 2, 1);
+  for (int i = 0; i < panels; ++i) {
+    panels_.push_back(new TLabel(this));
+    row->addWidget(panels_.back(), i == panels - 1 ? 1 : 0);
+  }
+}
+
+void TPanelStatusBar::SetPanel(int index, const std::string& text) {
+  if (index >= 0 && index < static_cast<int>(panels_.size())) panels_[static_cast<size_t>(index)]->SetCaption(text);
+}
+
+std::string TPanelStatusBar::Panel(int index) const {
+  return index >= 0 && index < static_cast<int>(panels_.size()) ? panels_[static_cast<size_t>(index)]->Caption()
+                                                                : std::string();
+}
+
+TPrefaceForm::TPrefaceForm() {
+  SetCaption("Preface");
+  SetKeyPreview(true);
+  FrameViewer1 = new html::TFrameSetViewer(Client());
+  FrameViewer1->SetDefBackground(clBlack);
+  FrameViewer1->SetDefFontName("Comic Sans MS");
+  FrameViewer1->SetDefPreFontName("Courier New");
+  FrameViewer1->SetDefFontSize(11);
+  FrameViewer1->SetDefFontColor(clWhite);
+  FrameViewer1->SetDefHotSpotColor(clYellow);
+  FrameViewer1->SetHistoryMaxCount(20);
+  FrameViewer1->OnHotSpotTargetClick = [this](html::TFrameSetViewer*, const std::string&, const std::string& url,
+                                              bool& handled) {
+    // An error out of a link (a missing lastup.ini) is reported, not let
+    // through into the window system.
+    handled = false;
+    bool h = false;
+    if (!Guarded([&] { DecodeURL(url, h); })) h = true;
+    handled = h;
+  };
+  FrameViewer1->OnStreamRequest = [this](html::TFrameSet*, const std::string& src, TStream*& stream) {
+    StreamRequest(src, stream);
+  };
+  FrameViewer1->OnImageRequest = [this](void*, const std::string& src, TStream*& stream) {
+    ImageRequest(src, stream);
+  };
+  FrameViewer1->OnProcessing = [this](html::TFrameSetViewer*, bool on) { Processing(on); };
+  FrameViewer1->ViewerEventsChanged();
+
+  StatusBar1 = new TPanelStatusBar(Client(), 3);
+  StatusBar1->setVisible(false);
+  StatusBar1->setAutoFillBackground(true);
+
+  ToolBar1 = new QWidget(Client());
+  auto* tools = new QHBoxLayout(ToolBar1);
+  tools->setContentsMargins(2, 2, 2, 2);
+  auto tool = [this, tools](const char* caption, std::function<void()> click) {
+    auto* b = new TButton(ToolBar1, caption);
+    b->OnClick = std::move(click);
+    tools->addWidget(b);
+    return b;
+  };
+  BackButton = tool("Back", [this] { FrameViewer1->GoBack(); });
+  ForwardButton = tool("Forward", [this] { FrameViewer1->GoForward(); });
+  HistoryButton = tool("History", [this] { ShowHistory(); });
+  WebButton = tool("WWW", [this] { AskWebLocation(); });
+  tools->addStretch(1);
+  ToolBar1->setVisible(false);
+
+  auto* column = new QVBoxLayout(Client());
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(ToolBar1);
+  column->addWidget(FrameViewer1, 1);
+
+  Shape1 = new QWidget(Client());
+  Shape1->setFixedSize(10, 10);
+  Shape1->setStyleSheet("background: yellow; border-radius: 5px;");
+  Shape1->setVisible(false);
+
+  oxForm1 = new skin::ToxForm(this);
+  skin::ApplyFormDecoratorSettings(*oxForm1, "Preface", skin::CaptionButtonBit(skin::oxbCustom),
+                                   {">;;;Forward", "<;;;Back", "H;;;History", "@;;;Status Bar", "+;;;Tool Bar"});
+  oxForm1->OnButtonClick = [this](skin::ToxForm*, const std::string& caption) {
+    if (caption == ">") FrameViewer1->GoForward();
+    if (caption == "<") FrameViewer1->GoBack();
+    if (caption == "H") ShowHistory();
+    if (caption == "@") ToggleStatusBar();
+    if (caption == "+") ToolBar1->setVisible(ToolBar1->isHidden());
+  };
+  oxForm1->Loaded();
+
+  OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { KeyDown(key, shift); };
+}
+
+TPrefaceForm::~TPrefaceForm() = default;
+
+void TPrefaceForm::DecodeURL(const std::string& link, bool& handled) {
+  const TStartLinkResult r = DecodeStartLink(link);
+  handled = r.Handled;
+  if (r.Close) Close();
+}
+
+void TPrefaceForm::DoShow() {
+  TForm::DoShow();
+  DoResize();
+  lastRequest_.clear();
+  previousBase_.clear();
+  std::string address;
+  GetFileURL(eng::ModelDirectory, sh::PrefacePage, address);
+  if (StartsText("FILE:///", address)) address = address.substr(8);
+  Guarded([&] { FrameViewer1->LoadURL(address); });
+}
+
+void TPrefaceForm::DoResize() {
+  TForm::DoResize();
+  // The page always takes the whole screen.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect g = screen->geometry();
+    if (frameGeometry() != g) SetBounds(0, 0, g.width(), g.height());
+  }
+  PlaceShape();
+}
+
+void TPrefaceForm::PlaceShape() {
+  Shape1->move(FrameViewer1->x() + FrameViewer1->width() - 5 - Shape1->width(), 50);
+  Shape1->raise();
+  // The status bar lies over the page's foot, so showing it does not make
+  // the page lay itself out again.
+  const int h = StatusBar1->sizeHint().height();
+  StatusBar1->setGeometry(0, Client()->height() - h, Client()->width(), h);
+  StatusBar1->raise();
+}
+
+void TPrefaceForm::StreamRequest(const std::string& src, TStream*& stream) {
+  StatusBar1->SetPanel(0, "DOC");
+  StatusBar1->SetPanel(1, src);
+  if (!(src == lastRequest_ && base_ == previousBase_)) {
+    lastRequest_ = src;
+    std::string url = src;
+    ResolveURLBase(url, base_);
+    FetchSource source;
+    FetchStatus status;
+    pageStream_.Clear();
+    GoGet(url, eng::ModelDirectory, "preface.arc", pageStream_, eng::HelpKey, source, status);
+  }
+  StatusBar1->SetPanel(2, base_);
+  previousBase_ = base_;
+  pageStream_.SetPosition(0);
+  stream = pageStream_.Size() > 0 ? &pageStream_ : nullptr;
+}
+
+void TPrefaceForm::ImageRequest(const std::string& src, TStream*& stream) {
+  StatusBar1->SetPanel(0, "IMG");
+  StatusBar1->SetPanel(1, src);
+  FetchSource source;
+  FetchStatus status;
+  imageStream_.Clear();
+  GoGet(base_ + src, eng::ModelDirectory, "preface.arc", imageStream_, eng::HelpKey, source, status);
+  imageStream_.SetPosition(0);
+  stream = imageStream_.Size() > 0 ? &imageStream_ : nullptr;
+}
+
+void TPrefaceForm::Processing(bool on) {
+  StatusBar1->setVisible(on);
+  Shape1->setVisible(on);
+  PlaceShape();
+  if (!on) StatusBar1->SetPanel(0, "Done");
+}
+
+void TPrefaceForm::KeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
+  switch (key) {
+    case Qt::Key_F2:
+      ShowHistory();
+      break;
+    case Qt::Key_Space:
+      SetWindowState(WindowState() == wsMaximized ? wsNormal : wsMaximized);
+      break;
+    case Qt::Key_Control:
+      ToolBar1->setVisible(ToolBar1->isHidden());
+      break;
+    case Qt::Key_Shift:
+      ToggleStatusBar();
+      break;
+    case Qt::Key_Left:
+      FrameViewer1->GoBack();
+      break;
+    case Qt::Key_Right:
+      FrameViewer1->GoForward();
+      break;
+    default:
+      return;
+  }
+  key = 0;
+}
+
+void TPrefaceForm::ShowHistory() {
+  TBrowserXForm* history = BrowserXForm();
+  std::vector<std::string> urls, titles;
+  for (const auto& step : FrameViewer1->History()) {
+    urls.push_back(step.Name);
+    titles.push_back(step.Title);
+  }
+  history->SetHistoryLists(urls, titles);
+  history->ShowModal();
+  const int index = history->SelectedIndex();
+  if (index >= 0) FrameViewer1->SetHistoryIndex(index);
+}
+
+void TPrefaceForm::ToggleStatusBar() {
+  StatusBar1->setVisible(StatusBar1->isHidden());
+  PlaceShape();
+}
+
+void TPrefaceForm::AskWebLocation() {
+  std::string where;
+  if (!Interaction().InputQuery("Word Wide Web Location", "Where do you want to go?", where)) return;
+  Guarded([&] { FrameViewer1->LoadURL("http://" + where); });
+}
+
+TPrefaceForm* PrefaceForm() {
+  static TPrefaceForm* form = nullptr;
+  if (!form) form = new TPrefaceForm();
+  return form;
+}
+
+void ShowStartPage() { PrefaceForm()->ShowModal(); }
+
+}  // namespace qx::documents

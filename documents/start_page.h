@@ -1,0 +1,101 @@
+#pragma once
+// The start page, `TPrefaceForm` ("Preface"): a full-screen page window that
+// the shell shows modally at a browse start and from "Browse". Its pages come
+// from the model directory or its archive "preface.arc". Its links are start
+// instructions: a project archive or "LOAD:" re-parses the command line,
+// "START:" chooses a start mode or acts, "QXTP:" opens the updater; any
+// other link is followed as a page link.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/qt/frame_set_viewer.h"
+#include "platform/core/streams.h"
+#include "platform/ui/form.h"
+#include "platform/ui/standard_controls.h"
+#include "skin/form_decorator.h"
+
+namespace qx::documents {
+
+// The windows the start page's links open. The defaults reach the main
+// window's command host (settings form, new-application dialog) and the
+// application; the updater does nothing until one is installed.
+class TStartPageHost {
+ public:
+  virtual ~TStartPageHost() = default;
+  virtual void ShowSettings(const std::string& page);
+  virtual void ShowNewApplication();
+  virtual void ShowUpdater(const std::string& serverDirectory, const std::string& localDirectory);
+  virtual void EndApplication();
+};
+void SetStartPageHost(TStartPageHost* host);  // not owned; nullptr: the defaults
+TStartPageHost& CurrentStartPageHost();
+
+// What a clicked link asks of the start page.
+struct TStartLinkResult {
+  bool Handled = false;  // a start instruction: the viewer does not follow it
+  bool Close = false;    // the start page closes
+};
+// Interprets a link as clicked (case ignored): sets ParameterLine,
+// RealCommandLine and StartMode and runs the parser as the link says.
+// A "START:LAST" without a readable lastup.ini raises the file error.
+TStartLinkResult DecodeStartLink(const std::string& link);
+
+// A status line of panels side by side.
+class TPanelStatusBar : public QWidget {
+ public:
+  TPanelStatusBar(QWidget* parent, int panels);
+  void SetPanel(int index, const std::string& text);
+  std::string Panel(int index) const;
+
+ private:
+  std::vector<TLabel*> panels_;
+};
+
+class TPrefaceForm : public TForm {
+ public:
+  TPrefaceForm();
+  ~TPrefaceForm() override;
+
+  html::TFrameSetViewer* FrameViewer1 = nullptr;
+  // The tool bar, hidden at first: back, forward, history, web location.
+  QWidget* ToolBar1 = nullptr;
+  TButton* BackButton = nullptr;
+  TButton* ForwardButton = nullptr;
+  TButton* HistoryButton = nullptr;
+  TButton* WebButton = nullptr;
+  // The painted caption with the buttons ">", "<", "H", "@", "+".
+  skin::ToxForm* oxForm1 = nullptr;
+  TPanelStatusBar* StatusBar1 = nullptr;
+  QWidget* Shape1 = nullptr;
+
+  // The link-click handler's interpreter: Handled when the link was a start
+  // instruction; closes the page when the instruction says so.
+  void DecodeURL(const std::string& link, bool& handled);
+
+  void DoShow() override;
+  void DoResize() override;
+
+ private:
+  void StreamRequest(const std::string& src, TStream*& stream);
+  void ImageRequest(const std::string& src, TStream*& stream);
+  void Processing(bool on);
+  void KeyDown(int& key, Qt::KeyboardModifiers shift);
+  void ShowHistory();
+  void AskWebLocation();
+  void ToggleStatusBar();
+  void PlaceShape();
+
+  std::string base_, lastRequest_, previousBase_;
+  TMemoryStream pageStream_;
+  TMemoryStream imageStream_;
+};
+
+// The program's start page, made on first use; the application owns it.
+TPrefaceForm* PrefaceForm();
+// Shows the start page modally; what its links leave takes effect when it
+// returns.
+void ShowStartPage();
+
+}  // namespace qx::documents

@@ -1,0 +1,278 @@
+// The start page on a real window under the offscreen platform: its links,
+// clicked where the user sees them, set the start mode and the command line
+// or open what they name; other links are followed as page links.
+#include "documents/start_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/directories.h"
+#include "engine/load_request.h"
+#include "html/html_types.h"
+#include "html/qt/html_qt_canvas.h"
+#include "platform/core/font_metrics_service.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/message_boxes.h"
+#include "shell/startup/command_line.h"
+#include "shell/startup/startup.h"
+#include "skin/form_decorator.h"
+#include "tests/common/widget_clicks.h"
+
+using namespace qx;
+using namespace qx::documents;
+namespace sh = qx::shell;
+namespace eng = qx::engine;
+
+namespace {
+
+struct RecordingHost : TStartPageHost {
+  std::vector<std::string> calls;
+  void ShowSettings(const std::string& page) override { calls.push_back("settings " + page); }
+  void ShowNewApplication() override { calls.push_back("new application"); }
+  void ShowUpdater(const std::string& server, const std::string& local) override {
+    calls.push_back("updater " + server + " | " + local);
+  }
+  void EndApplication() override { calls.push_back("end"); }
+};
+
+struct StartPageTest : ::testing::Test {
+  TFixedFontMetrics metrics;
+  ScopedFontMetricsService scopedMetrics{&metrics};
+  ScriptedInteraction interaction;
+  ScopedInteraction scopedInteraction{&interaction};
+  RecordingHost host;
+  QTemporaryDir dir;
+  QTemporaryDir writeDir;
+  std::unique_ptr<TPrefaceForm> form;
+
+  void SetUp() override {
+    html::ResetHtmlEngineState();
+    sh::ResetStartupState();
+    SetStartPageHost(&host);
+    eng::ModelDirectory = Dir(dir);
+    eng::CurrentDirectory = Dir(dir);
+    eng::BaseDirectory = Dir(dir);
+    eng::ProgramDirectory = Dir(dir);
+    eng::WriteDirectory = Dir(writeDir);
+  }
+  void TearDown() override {
+    form.reset();
+    SetStartPageHost(nullptr);
+    sh::ResetStartupState();
+  }
+  static std::string Dir(const QTemporaryDir& d) { return d.path().toStdString() + "/"; }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(Dir(dir) + name, std::ios::binary) << text;
+  }
+
+  // Shows a start page whose first page holds one link to Href.
+  void ShowWithLink(const std::string& href) {
+    Write("index.htm", "<title>Start</title><body><a href=\"" + href + "\">Go there</a> and more text</body>");
+    Write("next.htm", "<title>Next</title><body>The next page</body>");
+    form = std::make_unique<TPrefaceForm>();
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::processEvents();
+  }
+  // Clicks the link where it is drawn.
+  void ClickLink() {
+    html::TPageViewerWidget* v = form->FrameViewer1->GetViewer(0);
+    ASSERT_NE(v, nullptr);
+    QImage scratch(8, 8, QImage::Format_RGB32);
+    TCanvas canvas(&scratch);
+    html::THtmlQtCanvas engine(canvas);
+    int x = 0, y = 0;
+    ASSERT_TRUE(v->Document->CharIndexToXY(engine, 1, x, y));
+    const QPoint p(x + 3 - v->HScrollPos(), y + 6 - v->Document->YOffset);
+    QTest::mouseMove(v->PaintPanelWidget(), p);
+    QTest::mouseClick(v->PaintPanelWidget(), Qt::LeftButton, {}, p);
+    QApplication::processEvents();
+  }
+  std::string ShownFile() const {
+    const std::string f = form->FrameViewer1->GetCurrentFile();
+    return f.substr(f.find_last_of("/\\") + 1);
+  }
+};
+
+TEST_F(StartPageTest, ShowsTheFirstPageFullScreen) {
+  ShowWithLink("next.htm");
+  EXPECT_EQ(form->Caption(), "Preface");
+  EXPECT_EQ(ShownFile(), "index.htm");
+  EXPECT_EQ(form->FrameViewer1->GetDocumentTitle(), "Start");
+  const QRect screen = form->screen()->geometry();
+  EXPECT_EQ(form->frameGeometry(), screen);
+  // The dark page the viewer is set up for: black ground, white text.
+  QApplication::processEvents();
+  const QImage shot = form->FrameViewer1->grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, shot.height() / 2)), QColor(Qt::black));
+  // Links in yellow.
+  bool yellow = false;
+  for (int y = 0; y < 40 && !yellow; ++y)
+    for (int x = 0; x < 100 && !yellow; ++x) yellow = QColor(shot.pixel(x, y)) == QColor(Qt::yellow);
+  EXPECT_TRUE(yellow);
+}
+
+TEST_F(StartPageTest, LinksSetTheStartModeAndCommandWords) {
+  std::ofstream(Dir(writeDir) + "lastup.ini", std::ios::binary) << " last.qx1 +last\r\nsecond line\r\n";
+  struct Case {
+    std::string link;
+    std::int32_t mode;          // StartMode afterwards
+    std::string parameterLine;  // "-": untouched
+    bool closes;
+    std::string call;  // what the host was asked, "" for nothing
+  } cases[] = {
+      {"Apps/Sample.qx0", sh::smLoad, Dir(dir) + "Apps\\Sample.qx0", true, ""},
+      {"LOAD: /%20macro.qx1%20+macro", sh::smLoad, " macro.qx1 +macro", true, ""},
+      {"start:/Setup", sh::smSetup, "-", false, "settings File Locations"},
+      {"START:START", sh::smNothing, "-", false, ""},
+      {"START:Elsewhere", sh::smNothing, "-", false, ""},
+      {"START:SEARCH", sh::smSearch, "-", false, ""},
+      {"START:LAST", sh::smRecallLast, " last.qx1 +last", true, ""},
+      {"START:EXIT", sh::smNothing, "-", false, "end"},
+      {"QXTP:/remote/dir|local", sh::smNothing, "-", false, "updater remote/dir | local"},
+      {"QXTP:dir", sh::smNothing, "-", false, "updater dir | dir"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    sh::ResetCommandLineState();
+    eng::ModelDirectory = Dir(dir);
+    sh::ParameterLine = "-";
+    host.calls.clear();
+    ShowWithLink(c.link);
+    ClickLink();
+    EXPECT_EQ(sh::StartMode, c.mode);
+    EXPECT_EQ(sh::ParameterLine, c.parameterLine);
+    EXPECT_EQ(sh::RealCommandLine, c.parameterLine == "-");
+    EXPECT_EQ(!form->isVisible(), c.closes);
+    EXPECT_EQ(host.calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
+    if (!c.closes) {
+      EXPECT_EQ(ShownFile(), "index.htm") << "a start link is not followed";
+    }
+  }
+  // The re-parsed words reached the loader's globals.
+  EXPECT_TRUE(interaction.Texts(ScriptedInteraction::kMessage).empty());
+}
+
+TEST_F(StartPageTest, CreateNeedsItsFeature) {
+  ShowWithLink("START:CREATE");
+  ClickLink();
+  EXPECT_EQ(interaction.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{"Not enabled."});
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(sh::StartMode, sh::smCreate);
+  EXPECT_FALSE(form->isVisible());
+
+  sh::Features[9 - 1] = true;
+  sh::StartMode = sh::smNothing;
+  ShowWithLink("start:create");
+  ClickLink();
+  EXPECT_EQ(host.calls, std::vector<std::string>{"new application"});
+  EXPECT_EQ(sh::StartMode, sh::smCreate);
+}
+
+TEST_F(StartPageTest, LastWithoutRecordReportsAndChangesNothing) {
+  ShowWithLink("START:LAST");
+  ClickLink();
+  EXPECT_EQ(interaction.Texts(ScriptedInteraction::kMessage).size(), 1u) << "the file error reaches the user";
+  EXPECT_EQ(sh::StartMode, sh::smNothing);
+  EXPECT_TRUE(sh::RealCommandLine);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(ShownFile(), "index.htm");
+}
+
+TEST_F(StartPageTest, OtherLinksAreFollowedAsPages) {
+  ShowWithLink("next.htm");
+  ClickLink();
+  EXPECT_EQ(ShownFile(), "next.htm");
+  EXPECT_EQ(form->FrameViewer1->GetDocumentTitle(), "Next");
+  EXPECT_EQ(sh::StartMode, sh::smNothing);
+  EXPECT_TRUE(form->isVisible());
+  // Left arrow goes back to the first page.
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus ? focus : form.get(), Qt::Key_Left);
+  QApplication::processEvents();
+  EXPECT_EQ(ShownFile(), "index.htm");
+}
+
+// The caption's buttons and the tool bar, clicked with the mouse.
+TEST_F(StartPageTest, CaptionButtonsAndToolBar) {
+  ShowWithLink("next.htm");
+  ClickLink();
+  ASSERT_EQ(ShownFile(), "next.htm");
+  auto caption = [&](int i) {
+    const skin::TNCButton* b = form->oxForm1->CustomButton(i);
+    qx::testing::ClickAt(form.get(), QPoint(b->Left + b->Width / 2, b->Top + b->Height / 2));
+    QApplication::processEvents();
+  };
+  caption(1);  // "<"
+  EXPECT_EQ(ShownFile(), "index.htm");
+  caption(0);  // ">"
+  EXPECT_EQ(ShownFile(), "next.htm");
+  ASSERT_FALSE(form->StatusBar1->isVisible());
+  caption(3);  // "@"
+  EXPECT_TRUE(form->StatusBar1->isVisible());
+  caption(3);
+  EXPECT_FALSE(form->StatusBar1->isVisible());
+
+  ASSERT_FALSE(form->ToolBar1->isVisible());
+  caption(4);  // "+"
+  ASSERT_TRUE(form->ToolBar1->isVisible());
+  qx::testing::ClickOn(form->BackButton);
+  EXPECT_EQ(ShownFile(), "index.htm");
+  interaction.AnswerInput(false);
+  qx::testing::ClickOn(form->WebButton);
+  ASSERT_EQ(interaction.asked().size(), 1u);
+  EXPECT_EQ(interaction.asked()[0].caption, "Word Wide Web Location");
+  EXPECT_EQ(interaction.asked()[0].text, "Where do you want to go?");
+  EXPECT_EQ(ShownFile(), "index.htm") << "a cancelled prompt goes nowhere";
+}
+
+// The start pages the build packs: read from "preface.arc" with the help
+// key when the model directory holds no pages of its own.
+TEST_F(StartPageTest, ShippedPagesOpenTheSampleApplication) {
+  QFile::copy(QX_BINARY_DIR "/app/preface.arc", QString::fromStdString(Dir(dir) + "preface.arc"));
+  form = std::make_unique<TPrefaceForm>();
+  form->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QApplication::processEvents();
+  EXPECT_EQ(form->FrameViewer1->GetDocumentTitle(), "Quorlix");
+  EXPECT_EQ(form->StatusBar1->Panel(0), "Done");
+
+  // The first link the pointer finds going down the page is the sample's.
+  html::TPageViewerWidget* v = form->FrameViewer1->GetViewer(0);
+  ASSERT_NE(v, nullptr);
+  QWidget* panel = v->PaintPanelWidget();
+  std::string covered;
+  form->FrameViewer1->OnHotSpotTargetCovered = [&](html::TPageViewer*, const std::string&, const std::string& url) {
+    covered = url;
+  };
+  form->FrameViewer1->ViewerEventsChanged();
+  QPoint link(-1, -1);
+  for (int y = 0; y < panel->height() && link.y() < 0; y += 3) {
+    for (int x = 20; x < 200 && link.y() < 0; x += 10) {
+      QTest::mouseMove(panel, QPoint(x, y));
+      QApplication::processEvents();
+      if (!covered.empty()) link = QPoint(x, y);
+    }
+  }
+  ASSERT_GE(link.y(), 0) << "no link on the shipped page";
+  EXPECT_EQ(covered.substr(0, 5), "LOAD:");
+  QTest::mouseClick(panel, Qt::LeftButton, {}, link);
+  QApplication::processEvents();
+
+  EXPECT_EQ(sh::StartMode, sh::smLoad);
+  EXPECT_NE(sh::ParameterLine.find("models/macro/macro.QX1 +macro"), std::string::npos) << sh::ParameterLine;
+  EXPECT_EQ(eng::ModelDirectory, QX_SOURCE_DIR "/models/macro/");
+  EXPECT_EQ(eng::FileList, std::vector<std::string>{"macro"});
+  EXPECT_FALSE(form->isVisible());
+}
+
+}  // namespace
