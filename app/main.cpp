@@ -6,6 +6,7 @@
 
 #include "documents/document_fetcher.h"
 #include "documents/http_web_source.h"
+#include "documents/web_document_window.h"
 #include "html/png_image_graphic.h"
 #include "imaging/dib_graphic.h"
 #include "net/dispatcher.h"
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
   // The document fetcher reaches the web through an HTTP client of its own.
   qx::documents::THttpWebSource webSource;
   qx::documents::ScopedWebSource installedWebSource(webSource);
+
+  // Documents open their web pages in the web document window.
+  qx::documents::RegisterWebDocumentClass();
 
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
