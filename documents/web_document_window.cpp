@@ -228,6 +228,17 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   FrameViewer1->OnMouseUp = [this](html::TPageViewer*, html::TMouseButton, unsigned, int x, int y) { ViewerMouseUp(x, y); };
   FrameViewer1->OnMouseDouble = [this](html::TPageViewer*, html::TMouseButton, unsigned, int, int) { HomePage(); };
   FrameViewer1->ViewerEventsChanged();
+  OnActivate = [this] {
+    shell::HelpPage = "webbrowser.htm|Web Browser";
+    if (document_ != nullptr) shell::ViewHelpTopic = document_->HelpTopic;
+    // A window inside the main window keeps the tool box beside it; a
+    // window of its own puts it away.
+    shell::TViewWindowHost& host = shell::CurrentViewWindowHost();
+    if (FormStyle() == fsMDIChild)
+      host.ShowToolBox();
+    else if (host.ToolBoxVisible())
+      host.HideToolBox();
+  };
   SetBounds(shell::SetupSettings.ScreenL, shell::SetupSettings.ScreenT, 640, 452);
 }
 

@@ -4,6 +4,9 @@
 #include "documents/web_document_window.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <cmath>
 #include <filesystem>
@@ -67,6 +70,9 @@ class WebWindowInTheProgram : public ProgramFolderTest {
     shell::RtgForm()->Show();
     qx::TTimer::AdvanceTimers(1000);  // the deferred start loads and computes
     qx::ProcessMessagesNow();
+    ASSERT_TRUE(shell::ToolBoxFormExists());
+    shell::ToolBoxForm()->Hide();  // the tool box outlives the program of an earlier test
+    shell::ToolBoxForm()->Show();
     const auto windows = WebWindows();
     ASSERT_EQ(windows.size(), 1u);
     web = windows[0];
@@ -81,7 +87,14 @@ class WebWindowInTheProgram : public ProgramFolderTest {
   void ClickLink(const std::string& text) {
     html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(0);
     ASSERT_NE(v, nullptr);
-    const QPoint p = PointOfText(v, text);
+    QPoint p = PointOfText(v, text);
+    if (!v->PaintPanelWidget()->rect().contains(p)) {
+      // Scrolled into view the way a user brings it up: by the scroll bar.
+      v->VScrollBar()->setValue(v->VScrollBar()->value() + p.y() - v->PaintPanelWidget()->height() / 2);
+      qx::ProcessMessagesNow();
+      p = PointOfText(v, text);
+    }
+    ASSERT_TRUE(v->PaintPanelWidget()->rect().contains(p)) << text;
     QTest::mouseMove(v->PaintPanelWidget(), p);
     QTest::mouseClick(v->PaintPanelWidget(), Qt::LeftButton, {}, p);
     qx::ProcessMessagesNow();
@@ -108,6 +121,19 @@ TEST_F(WebWindowInTheProgram, TheIndexPageOpensAndAnExperimentLinkRunsTheExperim
   // The page stays: a command link is not followed as a page.
   EXPECT_EQ(web->FrameViewer1->GetDocumentTitle(), "Multiplier-Accelerator Model");
   EXPECT_TRUE(Messages().empty());
+
+  // What the user sees: the main window with the page, the graph and the
+  // tool box, each window drawn where it stands on the screen.
+  QWidget* main = shell::RtgForm()->Frame();
+  QImage shot = main->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  {
+    QPainter p(&shot);
+    const QPoint origin = main->mapToGlobal(QPoint(0, 0));
+    for (QWidget* w : {graph->Form1->window(), web->window(), static_cast<QWidget*>(shell::ToolBoxForm())->window()})
+      if (w != main->window() && w->isVisible()) p.drawImage(w->mapToGlobal(QPoint(0, 0)) - origin, w->grab().toImage());
+  }
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(shot.save(QX_BINARY_DIR "/screenshots/sample-page-after-link.png"));
 }
 
 // A link host that records what reaches the interpreter.
