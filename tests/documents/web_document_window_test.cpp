@@ -263,5 +263,70 @@ TEST_F(WebWindowLinks, ThePageStreamServesARepeatedRequestUntilRefresh) {
   std::filesystem::remove_all(dir);
 }
 
+// Two pages: the first links to the second, far from where the gestures run.
+class WebWindowBrowsing : public WebWindowLinks {
+ protected:
+  void SetUp() override {
+    WebWindowLinks::SetUp();
+    dir = ::testing::TempDir() + "qx_web_browse/";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "one.htm") << "<html><head><title>One</title></head><body>"
+                                      "<a href=\"two.htm\">Second</a><p>first page</p></body></html>";
+    std::ofstream(dir + "two.htm") << "<html><head><title>Two</title></head><body><p>second page</p></body></html>";
+    eng::ModelDirectory = dir;
+    doc.Directory = dir;
+    doc.FileName = "one.htm";
+    host.handles = false;  // page links are followed
+    form->SetBounds(0, 0, 500, 400);
+    form->Show();
+    form->OpenDocument();
+    qx::ProcessMessagesNow();
+  }
+  void TearDown() override {
+    eng::ModelDirectory.clear();
+    WebWindowLinks::TearDown();
+    std::filesystem::remove_all(dir);
+  }
+  std::string Title() const { return form->FrameViewer1->GetDocumentTitle(); }
+  QWidget* Panel() const { return form->FrameViewer1->GetViewer(0)->PaintPanelWidget(); }
+  void Drag(QPoint from, QPoint to) {
+    QTest::mousePress(Panel(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(Panel(), to);
+    QTest::mouseRelease(Panel(), Qt::LeftButton, {}, to);
+    qx::ProcessMessagesNow();
+  }
+  std::string dir;
+};
+
+TEST_F(WebWindowBrowsing, LinksKeysAndGesturesMoveThroughThePages) {
+  ASSERT_EQ(Title(), "One");
+  html::TPageViewerWidget* v = form->FrameViewer1->GetViewer(0);
+  const QPoint link = PointOfText(v, "Second");
+  QTest::mouseMove(Panel(), link);
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, link);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Title(), "Two");
+  EXPECT_EQ(host.links, std::vector<std::string>{"two.htm"});
+
+  QTest::keyClick(form.get(), Qt::Key_Left);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Title(), "One");
+  QTest::keyClick(form.get(), Qt::Key_Right);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Title(), "Two");
+
+  // A drag of 20 pixels is no gesture; more than 20 to the left goes back,
+  // more than 20 to the right forward again.
+  Drag({300, 300}, {280, 300});
+  EXPECT_EQ(Title(), "Two");
+  Drag({300, 300}, {270, 300});
+  EXPECT_EQ(Title(), "One");
+  Drag({270, 300}, {300, 300});
+  EXPECT_EQ(Title(), "Two");
+  // Left and up: the home page.
+  Drag({300, 300}, {270, 270});
+  EXPECT_EQ(Title(), "One");
+}
+
 }  // namespace
 }  // namespace qx::documents
