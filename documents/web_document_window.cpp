@@ -16,6 +16,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "platform/ui/message_boxes.h"
+#include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/toolbox.h"
 #include "shell/views/view_base.h"
@@ -108,11 +109,9 @@ class WebDocumentObject : public shell::DocumentObject {
       return;
     }
     GlobalTracer->SendString("SetSize", ShortName);
-    bool opened = false;
     if (!form_) {
       form_ = new TWeb1Form(this);
       form_->SetFormStyle(shell::FormStyleOf(FormStyle));
-      opened = true;
     }
     ViewOpen = 1;
     const bool child = form_->FormStyle() == fsMDIChild;
@@ -120,7 +119,11 @@ class WebDocumentObject : public shell::DocumentObject {
         shell::PixelsOfFractions({left, top, right, bottom}, shell::CurrentViewArea(), child);
     form_->SetBounds(p.X, p.Y, p.W, p.H);
     form_->Show();
-    if (opened) form_->OpenDocument();
+  }
+  // The set-up loads the document's page into its window.
+  void Setup() override {
+    DocumentObject::Setup();
+    if (Subtype == shell::DocumentMode::Web && form_) form_->OpenDocument();
   }
   void GetSize(double& left, double& top, double& right, double& bottom) override {
     if (!form_) return;
@@ -422,6 +425,11 @@ void TWeb1Form::DoClose(TCloseAction& action) {
 
 void RegisterWebDocumentClass() {
   shell::SetDocumentClass([]() -> engine::BasicObject* { return new WebDocumentObject(); });
+  shell::SetDocumentWindowLookup([](engine::BasicObject& document, int mode) -> QWidget* {
+    auto* d = dynamic_cast<WebDocumentObject*>(&document);
+    if (d == nullptr || mode != shell::DocumentMode::Web || d->Form() == nullptr) return nullptr;
+    return d->Form()->Frame();
+  });
   shell::RegisterDocumentClass();
 }
 

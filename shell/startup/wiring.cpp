@@ -1,3 +1,4 @@
+#include "shell/document_objects/document_windows.h"
 #include "shell/startup/wiring.h"
 
 #include "engine/basic_object.h"
@@ -57,6 +58,7 @@ qx::TForm* ViewWindowOf(eng::BasicObject& view) {
 // a window.
 class TWiredViewBarHost : public eng::ViewBarHost {
  public:
+  QWidget* DocumentWindow(eng::BasicObject& document, int mode) override { return DocumentWindowOf(document, mode); }
   int ScreenLeft() override { return SetupSettings.ScreenL; }
   int ScreenTop() override { return SetupSettings.ScreenT; }
 

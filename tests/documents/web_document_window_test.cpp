@@ -19,7 +19,10 @@
 #include "html/qt/page_viewer_widget.h"
 #include "html/section_list.h"
 #include "platform/ui/application.h"
+#include "shell/document_objects/document_windows.h"
+#include "engine/forms/view_bar.h"
 #include "shell/toolbox/toolbox_window.h"
+#include "tests/common/widget_clicks.h"
 #include "shell/views/time/time_view_object.h"
 #include "shell/views/time/time_graph_window.h"
 #include "tests/shell/program_fixture.h"
@@ -62,6 +65,7 @@ class WebWindowInTheProgram : public ProgramFolderTest {
   void TearDown() override {
     ProgramFolderTest::TearDown();
     shell::SetDocumentClass(nullptr);
+    shell::SetDocumentWindowLookup(nullptr);
   }
 
   void StartSample() {
@@ -134,6 +138,29 @@ TEST_F(WebWindowInTheProgram, TheIndexPageOpensAndAnExperimentLinkRunsTheExperim
   }
   QDir().mkpath(QX_BINARY_DIR "/screenshots");
   EXPECT_TRUE(shot.save(QX_BINARY_DIR "/screenshots/sample-page-after-link.png"));
+}
+
+TEST_F(WebWindowInTheProgram, ClosedByTheUserTheViewBarButtonOpensThePageAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  eng::TIconButton* button = nullptr;
+  for (eng::TIconButton* b : eng::IconsForm()->Buttons())
+    if (b->ListObject1 != nullptr && b->ListObject1->Item != nullptr && b->ListObject1->Item->ShortName == "Index Page")
+      button = b;
+  ASSERT_NE(button, nullptr);
+  // The open window is the button's: a click brings it up, no second one.
+  qx::testing::ClickOn(button);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(WebWindows().size(), 1u);
+
+  web->Close();
+  qx::ProcessMessagesNow();
+  ASSERT_TRUE(WebWindows().empty());
+  qx::testing::ClickOn(button);
+  qx::ProcessMessagesNow();
+  const auto windows = WebWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_TRUE(windows[0]->isVisible());
+  EXPECT_EQ(windows[0]->FrameViewer1->GetDocumentTitle(), "Multiplier-Accelerator Model");
 }
 
 // A link host that records what reaches the interpreter.
