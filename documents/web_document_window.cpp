@@ -1,5 +1,6 @@
 #include "documents/web_document_window.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <array>
@@ -230,6 +231,16 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   };
   FrameViewer1->OnMouseUp = [this](html::TPageViewer*, html::TMouseButton, unsigned, int x, int y) { ViewerMouseUp(x, y); };
   FrameViewer1->OnMouseDouble = [this](html::TPageViewer*, html::TMouseButton, unsigned, int, int) { HomePage(); };
+  PopupMenu1 = new TPopupMenu(this);
+  PopupMenu1->Items()->Add("Home Page", [this] { HomePage(); });
+  PopupMenu1->Items()->Add("World Wide Web", [this] { WorldWideWeb(); });
+  PopupMenu1->Items()->Add("Local Disk File", [this] { LocalDiskFile(); });
+  PopupMenu1->Items()->Add("Screen Location", [this] { ScreenLocation(); });
+  PopupMenu1->Items()->Add("Specify", [this] { SpecifyDocument(); });
+  FrameViewer1->OnRightClick = [this](html::TPageViewer*, const html::TRightClickParameters&) {
+    const QPoint at = QCursor::pos();
+    PopupMenu1->Popup(at.x(), at.y());
+  };
   FrameViewer1->ViewerEventsChanged();
   OnActivate = [this] {
     shell::HelpPage = "webbrowser.htm|Web Browser";
@@ -309,6 +320,47 @@ void TWeb1Form::ShowContents() { CurrentWebWindowHost().ShowContentsMenu(FrameVi
 void TWeb1Form::ToggleMaximized() {
   SetWindowState(WindowState() == wsMaximized ? wsNormal : wsMaximized);
   document_->WindowState = static_cast<std::uint8_t>(WindowState());
+}
+
+void TWeb1Form::WorldWideWeb() {
+  std::string address = "http://www.quorlix.org/";
+  if (!Interaction().InputQuery("World Wide Web", "Enter Internet address:", address)) return;
+  if (!StartsText("HTTP://", address)) address = "http://" + address;
+  FrameViewer1->LoadURL(address);
+}
+
+void TWeb1Form::LocalDiskFile() {
+  TFileDialogRequest request;
+  request.Filter = "html|*.htm";
+  request.InitialDir = engine::ModelDirectory;
+  std::string name;
+  if (!Interaction().OpenFileName(request, name)) return;
+  if (EndsText(".QX0", name)) {
+    ShowMessage(kArchiveLinkMessage);
+    return;
+  }
+  try {
+    FrameViewer1->LoadFromFile(name);
+  } catch (const std::exception& e) {
+    ShowMessage(e.what());
+  }
+}
+
+void TWeb1Form::ScreenLocation() {
+  shell::TViewWindowHost& host = shell::CurrentViewWindowHost();
+  if (!host.HasPlacementDialog()) return;
+  shell::TFractions place;
+  document_->GetSize(place.Left, place.Top, place.Right, place.Bottom);
+  std::uint8_t style = document_->FormStyle;
+  if (!host.PlacementDialog(place, style)) return;
+  document_->FormStyle = style;
+  SetFormStyle(shell::FormStyleOf(style));
+  document_->SetSize(place.Left, place.Top, place.Right, place.Bottom);
+}
+
+void TWeb1Form::SpecifyDocument() {
+  document_->Specify();
+  document_->Setup();
 }
 
 void TWeb1Form::ApplyScheme(const TColorScheme& scheme) {

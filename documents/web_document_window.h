@@ -15,6 +15,7 @@
 #include "html/qt/frame_set_viewer.h"
 #include "platform/core/streams.h"
 #include "platform/ui/form.h"
+#include "platform/ui/menus.h"
 #include "shell/document_objects/document_object.h"
 
 namespace qx::documents {
@@ -76,6 +77,10 @@ class TWeb1Form : public TForm {
   void Refresh();
   void ShowContents();
   void ToggleMaximized();
+  void WorldWideWeb();
+  void LocalDiskFile();
+  void ScreenLocation();
+  void SpecifyDocument();
 
   // The viewer's handlers (they are bound to it).
   void HotSpotTargetClick(const std::string& target, const std::string& url, bool& handled);
@@ -83,6 +88,9 @@ class TWeb1Form : public TForm {
   void ImageRequest(const std::string& src, TStream*& stream);
 
   html::TFrameSetViewer* FrameViewer1 = nullptr;
+  // The window's pop-up menu ("Home Page", "World Wide Web", "Local Disk
+  // File", "Screen Location", "Specify"), shown by a right click in the page.
+  TPopupMenu* PopupMenu1 = nullptr;
   shell::DocumentObjectX* Document() const { return document_; }
   const std::string& LastURL() const { return lastURL_; }
   // How many page fetches the window has made.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -352,6 +353,42 @@ TEST_F(WebWindowBrowsing, LinksKeysAndGesturesMoveThroughThePages) {
   EXPECT_EQ(Title(), "Two");
   // Left and up: the home page.
   Drag({300, 300}, {270, 270});
+  EXPECT_EQ(Title(), "One");
+}
+
+TEST_F(WebWindowBrowsing, ThePopUpMenuOpensALocalFileButNoProjectArchive) {
+  QMenu* shown = nullptr;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint) { shown = m; });
+  QTest::mouseClick(Panel(), Qt::RightButton, {}, QPoint(300, 300));
+  SetPopupShower(old);
+  ASSERT_NE(shown, nullptr);
+  auto choose = [&](const std::string& caption) {
+    for (QAction* a : shown->actions())
+      if (a->text().toStdString() == caption) {
+        a->trigger();
+        qx::ProcessMessagesNow();
+        return;
+      }
+    ADD_FAILURE() << caption << " is not in the menu";
+  };
+  std::vector<std::string> captions;
+  for (QAction* a : shown->actions()) captions.push_back(a->text().toStdString());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Home Page", "World Wide Web", "Local Disk File", "Screen Location",
+                                                "Specify"}));
+
+  ui.AnswerFile(true, dir + "other.QX0");
+  choose("Local Disk File");
+  EXPECT_EQ(Title(), "One");
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage), std::vector<std::string>{kArchiveLinkMessage});
+  ui.AnswerFile(true, dir + "two.htm");
+  choose("Local Disk File");
+  EXPECT_EQ(Title(), "Two");
+  // A file that is not there is reported; the page stays.
+  ui.AnswerFile(true, dir + "gone.htm");
+  choose("Local Disk File");
+  EXPECT_EQ(Title(), "Two");
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 2u);
+  choose("Home Page");
   EXPECT_EQ(Title(), "One");
 }
 
