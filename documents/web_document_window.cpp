@@ -116,8 +116,7 @@ class WebDocumentObject : public shell::DocumentObject {
     }
     ViewOpen = 1;
     const bool child = form_->FormStyle() == fsMDIChild;
-    const shell::TPixelPlace p =
-        shell::PixelsOfFractions({left, top, right, bottom}, shell::CurrentViewArea(), child);
+    const shell::TPixelPlace p = shell::PixelsOfFractions({left, top, right, bottom}, shell::CurrentViewArea(), child);
     form_->SetBounds(p.X, p.Y, p.W, p.H);
     form_->Show();
   }
@@ -128,9 +127,8 @@ class WebDocumentObject : public shell::DocumentObject {
   }
   void GetSize(double& left, double& top, double& right, double& bottom) override {
     if (!form_) return;
-    const shell::TFractions f = shell::FractionsOfPixels(
-        {form_->Left(), form_->Top(), form_->Width(), form_->Height()}, shell::CurrentViewArea(),
-        form_->FormStyle() == fsMDIChild);
+    const shell::TFractions f = shell::FractionsOfPixels({form_->Left(), form_->Top(), form_->Width(), form_->Height()},
+                                                         shell::CurrentViewArea(), form_->FormStyle() == fsMDIChild);
     left = f.Left, top = f.Top, right = f.Right, bottom = f.Bottom;
   }
   void Specify() override {
@@ -213,23 +211,21 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   FrameViewer1->SetDefFontColor(0);
   FrameViewer1->SetHistoryMaxCount(20);
   FrameViewer1->SetfvOptions(0);
-  FrameViewer1->OnHotSpotTargetClick = [this](html::TFrameSetViewer*, const std::string& target,
-                                              const std::string& url, bool& handled) {
-    HotSpotTargetClick(target, url, handled);
-  };
+  FrameViewer1->OnHotSpotTargetClick = [this](html::TFrameSetViewer*, const std::string& target, const std::string& url,
+                                              bool& handled) { HotSpotTargetClick(target, url, handled); };
   FrameViewer1->OnHotSpotTargetCovered = [this](html::TPageViewer*, const std::string&, const std::string& url) {
     gesturesAllowed_ = url.empty();
   };
   FrameViewer1->OnStreamRequest = [this](html::TFrameSet*, const std::string& src, TStream*& stream) {
     StreamRequest(src, stream);
   };
-  FrameViewer1->OnImageRequest = [this](void*, const std::string& src, TStream*& stream) {
-    ImageRequest(src, stream);
-  };
+  FrameViewer1->OnImageRequest = [this](void*, const std::string& src, TStream*& stream) { ImageRequest(src, stream); };
   FrameViewer1->OnMouseDown = [this](html::TPageViewer*, html::TMouseButton, unsigned, int x, int y) {
     ViewerMouseDown(x, y);
   };
-  FrameViewer1->OnMouseUp = [this](html::TPageViewer*, html::TMouseButton, unsigned, int x, int y) { ViewerMouseUp(x, y); };
+  FrameViewer1->OnMouseUp = [this](html::TPageViewer*, html::TMouseButton, unsigned, int x, int y) {
+    ViewerMouseUp(x, y);
+  };
   FrameViewer1->OnMouseDouble = [this](html::TPageViewer*, html::TMouseButton, unsigned, int, int) { HomePage(); };
   PopupMenu1 = new TPopupMenu(this);
   PopupMenu1->Items()->Add("Home Page", [this] { HomePage(); });
@@ -397,8 +393,8 @@ void TWeb1Form::HotSpotTargetClick(const std::string&, const std::string& url, b
     ShowMessage(url.substr(4));
     handled = true;
   } else {
-    handled = CurrentWebWindowHost().RunLinkCommand(url, FrameViewer1->GetCurrentFile(),
-                                                    FrameViewer1->GetDocumentTitle());
+    handled =
+        CurrentWebWindowHost().RunLinkCommand(url, FrameViewer1->GetCurrentFile(), FrameViewer1->GetDocumentTitle());
   }
 }
 

@@ -32,9 +32,7 @@ bool ListHolds(ListNode* list, const BasicObject* obj) {
 }  // namespace
 
 std::string DirectoryToken(const std::string& directory, bool ignoreCase) {
-  auto same = [ignoreCase](const std::string& a, const std::string& b) {
-    return ignoreCase ? SameText(a, b) : a == b;
-  };
+  auto same = [ignoreCase](const std::string& a, const std::string& b) { return ignoreCase ? SameText(a, b) : a == b; };
   if (same(directory, engine::ModelDirectory)) return "%MODEL%";
   if (same(directory, engine::HelpDirectory)) return "%HELP%";
   if (same(directory, engine::ProgramDirectory)) return "%PROGRAM%";
@@ -134,10 +132,10 @@ BasicObject* (*documentClass)() = nullptr;
 void SetDocumentClass(BasicObject* (*make)()) { documentClass = make; }
 
 void RegisterDocumentClass() {
-  engine::RegisterObjectClass(ObjectType::Document, engine::ObjectClass{[]() -> BasicObject* {
-                                return documentClass != nullptr ? documentClass() : new DocumentObject();
-                              },
-                                                                        {}});
+  engine::RegisterObjectClass(
+      ObjectType::Document,
+      engine::ObjectClass{
+          []() -> BasicObject* { return documentClass != nullptr ? documentClass() : new DocumentObject(); }, {}});
   // A document shows its index icon when its IndexIcon is set.
   class DocumentIndexIcons : public engine::DocumentIndexIconHost {
    public:

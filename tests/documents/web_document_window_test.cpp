@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "engine/directories.h"
+#include "engine/forms/view_bar.h"
 #include "engine/object_registry.h"
 #include "engine/variable.h"
 #include "html/qt/html_qt_canvas.h"
@@ -21,11 +22,11 @@
 #include "html/section_list.h"
 #include "platform/ui/application.h"
 #include "shell/document_objects/document_windows.h"
-#include "engine/forms/view_bar.h"
+#include "shell/startup/startup.h"
 #include "shell/toolbox/toolbox_window.h"
-#include "tests/common/widget_clicks.h"
-#include "shell/views/time/time_view_object.h"
 #include "shell/views/time/time_graph_window.h"
+#include "shell/views/time/time_view_object.h"
+#include "tests/common/widget_clicks.h"
 #include "tests/shell/program_fixture.h"
 
 namespace eng = qx::engine;
@@ -135,7 +136,8 @@ TEST_F(WebWindowInTheProgram, TheIndexPageOpensAndAnExperimentLinkRunsTheExperim
     QPainter p(&shot);
     const QPoint origin = main->mapToGlobal(QPoint(0, 0));
     for (QWidget* w : {graph->Form1->window(), web->window(), static_cast<QWidget*>(shell::ToolBoxForm())->window()})
-      if (w != main->window() && w->isVisible()) p.drawImage(w->mapToGlobal(QPoint(0, 0)) - origin, w->grab().toImage());
+      if (w != main->window() && w->isVisible())
+        p.drawImage(w->mapToGlobal(QPoint(0, 0)) - origin, w->grab().toImage());
   }
   QDir().mkpath(QX_BINARY_DIR "/screenshots");
   EXPECT_TRUE(shot.save(QX_BINARY_DIR "/screenshots/sample-page-after-link.png"));
@@ -162,6 +164,27 @@ TEST_F(WebWindowInTheProgram, ClosedByTheUserTheViewBarButtonOpensThePageAgain) 
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_TRUE(windows[0]->isVisible());
   EXPECT_EQ(windows[0]->FrameViewer1->GetDocumentTitle(), "Multiplier-Accelerator Model");
+}
+
+TEST_F(WebWindowInTheProgram, SpecifyInThePopUpMenuReachesTheSettingsHook) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  class SpecifyHost : public TWebWindowHost {
+   public:
+    void Specify(shell::DocumentObjectX& d) override { specified.push_back(d.ShortName); }
+    std::vector<std::string> specified;
+  } host;
+  SetWebWindowHost(&host);
+  QMenu* shown = nullptr;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint) { shown = m; });
+  QTest::mouseClick(web->FrameViewer1->GetViewer(0)->PaintPanelWidget(), Qt::RightButton, {}, QPoint(50, 50));
+  SetPopupShower(old);
+  ASSERT_NE(shown, nullptr);
+  for (QAction* a : shown->actions())
+    if (a->text() == "Specify") a->trigger();
+  qx::ProcessMessagesNow();
+  SetWebWindowHost(nullptr);
+  EXPECT_EQ(host.specified, std::vector<std::string>{"Index Page"});
+  EXPECT_EQ(web->FrameViewer1->GetDocumentTitle(), "Multiplier-Accelerator Model");
 }
 
 // A link host that records what reaches the interpreter.
@@ -254,9 +277,7 @@ TEST_F(WebWindowLinks, FontSpecReadsUpToTheFirstMissingCommaAndKeepsUnreadableCo
 TEST_F(WebWindowLinks, AnUnreadableColourStillLoadsThePage) {
   const std::string dir = ::testing::TempDir() + "qx_web_colour/";
   std::filesystem::create_directories(dir);
-  {
-    std::ofstream(dir + "page.htm") << "<html><head><title>Colour page</title></head><body>x</body></html>";
-  }
+  { std::ofstream(dir + "page.htm") << "<html><head><title>Colour page</title></head><body>x</body></html>"; }
   doc.Directory = dir;
   doc.FileName = "page.htm";
   doc.DisplaySettings = "Verdana,12,clNoSuch,clRed,clBlack";
@@ -373,8 +394,8 @@ TEST_F(WebWindowBrowsing, ThePopUpMenuOpensALocalFileButNoProjectArchive) {
   };
   std::vector<std::string> captions;
   for (QAction* a : shown->actions()) captions.push_back(a->text().toStdString());
-  EXPECT_EQ(captions, (std::vector<std::string>{"Home Page", "World Wide Web", "Local Disk File", "Screen Location",
-                                                "Specify"}));
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{"Home Page", "World Wide Web", "Local Disk File", "Screen Location", "Specify"}));
 
   ui.AnswerFile(true, dir + "other.QX0");
   choose("Local Disk File");
@@ -390,6 +411,25 @@ TEST_F(WebWindowBrowsing, ThePopUpMenuOpensALocalFileButNoProjectArchive) {
   EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 2u);
   choose("Home Page");
   EXPECT_EQ(Title(), "One");
+}
+
+TEST_F(WebWindowBrowsing, GifPicturesAreFetchedOnlyWithTheirFeatureOn) {
+  std::ofstream(dir + "pic.gif") << "GIF89a";
+  std::ofstream(dir + "pic.png") << "png";
+  TStream* s = nullptr;
+  form->HomePage();  // the base is the pages' folder
+  qx::ProcessMessagesNow();
+  shell::Features[13] = false;
+  form->ImageRequest("pic.GIF", s);
+  EXPECT_EQ(s, nullptr);
+  form->ImageRequest("pic.png", s);
+  EXPECT_NE(s, nullptr);
+  shell::Features[13] = true;
+  form->ImageRequest("pic.gif", s);
+  EXPECT_NE(s, nullptr);
+  form->ImageRequest("none.gif", s);
+  EXPECT_EQ(s, nullptr);
+  shell::Features[13] = false;
 }
 
 }  // namespace
