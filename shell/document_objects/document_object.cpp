@@ -32,7 +32,9 @@ bool ListHolds(ListNode* list, const BasicObject* obj) {
 }  // namespace
 
 std::string DirectoryToken(const std::string& directory, bool ignoreCase) {
-  auto same = [ignoreCase](const std::string& a, const std::string& b) { return ignoreCase ? SameText(a, b) : a == b; };
+  auto same = [ignoreCase](const std::string& a, const std::string& b) {
+    return ignoreCase ? SameText(a, b) : a == b;
+  };
   if (same(directory, engine::ModelDirectory)) return "%MODEL%";
   if (same(directory, engine::HelpDirectory)) return "%HELP%";
   if (same(directory, engine::ProgramDirectory)) return "%PROGRAM%";

@@ -1,5 +1,4 @@
 #include "shell/startup/wiring.h"
-#include "shell/document_objects/document_windows.h"
 
 #include "engine/basic_object.h"
 #include "engine/forms/forms_environment.h"
@@ -15,9 +14,11 @@
 #include "shell/document_objects/spreadsheet_window.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_commands.h"
+#include "shell/document_objects/document_windows.h"
 #include "shell/main_window/main_window_logic.h"
 #include "shell/object_editor/object_editor.h"
 #include "shell/screens/screen_window.h"
+#include "skin/persistence_window_hooks.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/screen_location_dialog.h"
@@ -27,7 +28,6 @@
 #include "shell/views/view_window_base.h"
 #include "shell/views/xy/xy_graph_window.h"
 #include "shell/views/xy/xy_view.h"
-#include "skin/persistence_window_hooks.h"
 
 namespace qx::shell {
 
@@ -47,7 +47,8 @@ qx::TForm* ViewWindowOf(eng::BasicObject& view) {
     case eng::ObjectType::Spreadsheet:
       if (auto* v = dynamic_cast<SpreadObject*>(&view)) return v->Form2.data();
       return nullptr;
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -97,8 +98,10 @@ class TWiredViewBarHost : public eng::ViewBarHost {
     switch (view.TypeCode) {
       case eng::ObjectType::TimeView:
       case eng::ObjectType::XYView:
-      case eng::ObjectType::Spreadsheet: return ViewWindowOf(view) != nullptr;
-      default: return eng::ViewBarHost::ViewWindowExists(view);
+      case eng::ObjectType::Spreadsheet:
+        return ViewWindowOf(view) != nullptr;
+      default:
+        return eng::ViewBarHost::ViewWindowExists(view);
     }
   }
   void SetViewWindowBounds(eng::BasicObject& view, int left, int top, int width, int height) override {
@@ -198,7 +201,9 @@ void WireEngineForms() {
    public:
     int ScreenWidth() override { return SetupSettings.ScreenW > 0 ? SetupSettings.ScreenW : qx::ScreenWidth(); }
     int ScreenHeight() override { return SetupSettings.ScreenH > 0 ? SetupSettings.ScreenH : qx::ScreenHeight(); }
-    bool Feature(int i) override { return i >= 1 && i <= FeatureCount && Features[static_cast<std::size_t>(i - 1)]; }
+    bool Feature(int i) override {
+      return i >= 1 && i <= FeatureCount && Features[static_cast<std::size_t>(i - 1)];
+    }
     void SetHelpPage(const std::string& page) override { HelpPage = page; }
     bool HasPlacementDialog() override { return true; }
     bool PlacementDialog(double& left, double& right, double& top, double& bottom) override {

@@ -90,9 +90,7 @@ class RecordingBarHost : public ViewBarHost {
   void ShowScreen(BasicObject& screen) override { calls.push_back("screen " + screen.ShortName); }
   void SetMainCaption(const std::string& caption) override { calls.push_back("caption " + caption); }
   void RestartProject() override { calls.push_back("restart"); }
-  void SetScreenSize(int w, int h) override {
-    calls.push_back("screen " + std::to_string(w) + "x" + std::to_string(h));
-  }
+  void SetScreenSize(int w, int h) override { calls.push_back("screen " + std::to_string(w) + "x" + std::to_string(h)); }
   void SetBackdropSize(int w, int h) override { calls.push_back("app " + std::to_string(w) + "x" + std::to_string(h)); }
   void HideBackdrop() override { calls.push_back("app none"); }
   std::string IniFileName() override { return ini; }
@@ -111,7 +109,8 @@ class ViewBarTest : public FormsTest {
     RegisterProjectWindows();
     RegisterExperimentWindows();
     RegisterObjectClass(ObjectType::TimeView, ObjectClass{[]() -> BasicObject* { return new CountingView(); }, {}});
-    RegisterObjectClass(ObjectType::Document, ObjectClass{[]() -> BasicObject* { return new CountingDocument(); }, {}});
+    RegisterObjectClass(ObjectType::Document,
+                        ObjectClass{[]() -> BasicObject* { return new CountingDocument(); }, {}});
     RegisterObjectClass(ObjectType::XYView, ObjectClass{[]() -> BasicObject* { return new CountingXYView(); }, {}});
     RegisterObjectClass(ObjectType::Screen, ObjectClass{[]() -> BasicObject* { return new CountingScreen(); }, {}});
     SetViewBarHost(&barHost);
@@ -344,8 +343,8 @@ TEST_F(ViewBarTest, HandMadeProjectGetsItsButtonsAndOpensItsViews) {
   project->AddView(b)->Entry()->FullScreen = 1;
   project->Setup();
   const std::vector<TIconButton*> buttons = bar->Buttons();
-  EXPECT_EQ(Hints(buttons),
-            (std::vector<std::string>{"ToolBar", "first", "second", "DezoruReveza", "VerazUroru", "Web Browser"}));
+  EXPECT_EQ(Hints(buttons), (std::vector<std::string>{"ToolBar", "first", "second", "DezoruReveza", "VerazUroru",
+                                                      "Web Browser"}));
   bar->ClickButton(buttons[2]);
   EXPECT_EQ(b->Opens, 1);
   EXPECT_EQ(b->Setups, 1);
