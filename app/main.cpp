@@ -7,6 +7,7 @@
 #include "documents/document_fetcher.h"
 #include "documents/http_web_source.h"
 #include "documents/start_page.h"
+#include "documents/web_document_window.h"
 #include "html/png_image_graphic.h"
 #include "imaging/dib_graphic.h"
 #include "net/dispatcher.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
   qx::documents::ScopedWebSource installedWebSource(webSource);
 
   qx::shell::StartPageWindow = [] { qx::documents::ShowStartPage(); };
+  // Documents open their web pages in the web document window.
+  qx::documents::RegisterWebDocumentClass();
 
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);

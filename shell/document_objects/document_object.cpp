@@ -127,9 +127,17 @@ void DocumentObject::Specify() {
   }
 }
 
+namespace {
+BasicObject* (*documentClass)() = nullptr;
+}
+
+void SetDocumentClass(BasicObject* (*make)()) { documentClass = make; }
+
 void RegisterDocumentClass() {
-  engine::RegisterObjectClass(ObjectType::Document,
-                              engine::ObjectClass{[]() -> BasicObject* { return new DocumentObject(); }, {}});
+  engine::RegisterObjectClass(
+      ObjectType::Document,
+      engine::ObjectClass{
+          []() -> BasicObject* { return documentClass != nullptr ? documentClass() : new DocumentObject(); }, {}});
   // A document shows its index icon when its IndexIcon is set.
   class DocumentIndexIcons : public engine::DocumentIndexIconHost {
    public:

@@ -68,7 +68,10 @@ std::string DirectoryToken(const std::string& directory, bool ignoreCase);
 void ReadDirectoryToken(const std::string& text, std::string& directory, std::string& fileName);
 
 // Makes DocumentObject the class of documents (type 6003) in the object
-// factory. The window layer registers its subclass over it.
+// factory, or the class that SetDocumentClass installed.
 void RegisterDocumentClass();
+// The document windows' own subclass of DocumentObject: made by Make from
+// then on, by every later RegisterDocumentClass too. nullptr: DocumentObject.
+void SetDocumentClass(engine::BasicObject* (*make)());
 
 }  // namespace qx::shell

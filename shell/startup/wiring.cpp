@@ -14,6 +14,7 @@
 #include "shell/document_objects/spreadsheet_window.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_commands.h"
+#include "shell/document_objects/document_windows.h"
 #include "shell/main_window/main_window_logic.h"
 #include "shell/object_editor/object_editor.h"
 #include "shell/screens/screen_window.h"
@@ -57,6 +58,7 @@ qx::TForm* ViewWindowOf(eng::BasicObject& view) {
 // a window.
 class TWiredViewBarHost : public eng::ViewBarHost {
  public:
+  QWidget* DocumentWindow(eng::BasicObject& document, int mode) override { return DocumentWindowOf(document, mode); }
   int ScreenLeft() override { return SetupSettings.ScreenL; }
   int ScreenTop() override { return SetupSettings.ScreenT; }
 

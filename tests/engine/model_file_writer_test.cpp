@@ -128,12 +128,12 @@ TEST_F(SaveTest, SampleRoundTripsWithItsExperimentsAndProject) {
     const std::size_t equations = expected.find("\r\n\r\n\r\n\r\n\r\n\r\nEQUATION");
     ASSERT_LT(views, equations);
     expected.erase(views, equations - views);
-    const std::string entries =
-        "Income and Spending\r\n  0.000000  0.000000  0.600000  0.550000  PreLoad\r\n"
-        "National Accounts\r\n  0.000000  0.550000  1.000000  1.000000\r\n";
-    const std::size_t at = expected.find(entries);
-    ASSERT_NE(at, std::string::npos);
-    expected.erase(at, entries.size());
+    for (const std::string entry : {"Income and Spending\r\n  0.000000  0.000000  0.600000  0.550000  PreLoad\r\n",
+                                    "National Accounts\r\n  0.000000  0.550000  1.000000  1.000000\r\n"}) {
+      const std::size_t at = expected.find(entry);
+      ASSERT_NE(at, std::string::npos);
+      expected.erase(at, entry.size());
+    }
   }
   // Likewise the screen's record and the project's entry of it.
   if (!IsObjectClassRegistered(ObjectType::Screen)) {
@@ -142,6 +142,17 @@ TEST_F(SaveTest, SampleRoundTripsWithItsExperimentsAndProject) {
     ASSERT_LT(screen, project);
     expected.erase(screen, project - screen);
     const std::string entry = "Cycle Screen\r\n  0.000000  0.000000  1.000000  1.000000\r\n";
+    const std::size_t at = expected.find(entry);
+    ASSERT_NE(at, std::string::npos);
+    expected.erase(at, entry.size());
+  }
+  // And the document's record and entry.
+  if (!IsObjectClassRegistered(ObjectType::Document)) {
+    const std::size_t document = expected.find("DOCUMENT\r\n");
+    const std::size_t project = expected.find("\r\nPROJECT\r\n") + 2;
+    ASSERT_LT(document, project);
+    expected.erase(document, project - document);
+    const std::string entry = "Index Page\r\n  0.600000  0.000000  1.000000  0.550000  PreLoad\r\n";
     const std::size_t at = expected.find(entry);
     ASSERT_NE(at, std::string::npos);
     expected.erase(at, entry.size());
@@ -198,8 +209,8 @@ TEST_F(SaveTest, PassOrderAndObjectsNeverWritten) {
     EXPECT_NE(at, std::string::npos) << name;
     if (at != std::string::npos) pos = at;
   }
-  for (const char* never : {"Web Browser", "VerazUroru", "\r\nSpreadsheet\r\n", "coefficients", "Hidden",
-                            "reference deleted", "Begin"})
+  for (const char* never :
+       {"Web Browser", "VerazUroru", "\r\nSpreadsheet\r\n", "coefficients", "Hidden", "reference deleted", "Begin"})
     EXPECT_EQ(body.find(never), std::string::npos) << never;
   // Every object written (or skipped by name in its pass) has its mark cleared.
   EXPECT_EQ(gone->Marked, 0);

@@ -141,19 +141,22 @@ TEST_F(ViewBarTest, SampleProjectGetsOneButtonPerViewThatOpensThenRaisesIt) {
   CurrentProject->Setup();
   const std::vector<TIconButton*> buttons = bar->Buttons();
   // Tool box, the project's views, then the built-in documents (those with buttons).
-  EXPECT_EQ(Hints(buttons), (std::vector<std::string>{"ToolBar", "Income and Spending", "National Accounts",
-                                                      "Cycle Screen", "DezoruReveza", "VerazUroru", "Web Browser"}));
-  ASSERT_EQ(buttons.size(), 7u);
+  EXPECT_EQ(Hints(buttons),
+            (std::vector<std::string>{"ToolBar", "Income and Spending", "Index Page", "National Accounts",
+                                      "Cycle Screen", "DezoruReveza", "VerazUroru", "Web Browser"}));
+  ASSERT_EQ(buttons.size(), 8u);
   EXPECT_EQ(buttons[1]->Kind, 8);
-  EXPECT_EQ(buttons[2]->Kind, 8);
-  EXPECT_EQ(buttons[3]->Kind, 1);
+  EXPECT_EQ(buttons[2]->Kind, 3);  // the index page, a web document
+  EXPECT_EQ(buttons[3]->Kind, 8);
+  EXPECT_EQ(buttons[4]->Kind, 1);
   EXPECT_EQ(DefaultViewButton, buttons[1]->Handle);
   // Laid out from the left after the tool box button and a 5-pixel gap.
   EXPECT_EQ(buttons[0]->Left(), 2);
   EXPECT_EQ(buttons[1]->Left(), 27);
   EXPECT_EQ(buttons[2]->Left(), 47);
   EXPECT_EQ(buttons[3]->Left(), 67);
-  EXPECT_EQ(buttons[4]->Left(), 92);
+  EXPECT_EQ(buttons[4]->Left(), 87);
+  EXPECT_EQ(buttons[5]->Left(), 112);
 
   auto* income = Find<CountingView>("Income and Spending", ObjectType::TimeView);
   auto* accounts = Find<CountingView>("National Accounts", ObjectType::TimeView);
@@ -164,10 +167,10 @@ TEST_F(ViewBarTest, SampleProjectGetsOneButtonPerViewThatOpensThenRaisesIt) {
   EXPECT_EQ(income->Setups, 1);
   EXPECT_EQ(income->Raises, 1);
   EXPECT_EQ(income->Placement, (std::array<double, 4>{0.0, 0.0, 0.6, 0.55}));  // left, top, right, bottom
-  bar->ClickButton(buttons[2]);
+  bar->ClickButton(buttons[3]);
   EXPECT_EQ(accounts->Opens, 1);
   EXPECT_EQ(accounts->Placement, (std::array<double, 4>{0.0, 0.55, 1.0, 1.0}));
-  EXPECT_TRUE(buttons[2]->isChecked());
+  EXPECT_TRUE(buttons[3]->isChecked());
   EXPECT_FALSE(buttons[1]->isChecked());  // one view button down at a time
   // A second click raises the open window instead of opening another.
   bar->ClickButton(buttons[1]);
@@ -176,14 +179,14 @@ TEST_F(ViewBarTest, SampleProjectGetsOneButtonPerViewThatOpensThenRaisesIt) {
   EXPECT_EQ(ViewBarSender, buttons[1]);
 
   // The screen's button shows the screen and names the main window after it.
-  bar->ClickButton(buttons[3]);
+  bar->ClickButton(buttons[4]);
   EXPECT_EQ(CurrentScreen.Base(), FindObject("Cycle Screen", ObjectType::Screen));
   EXPECT_EQ(barHost.calls, (std::vector<std::string>{"show tool box", "show tool box", "show tool box",
                                                      "screen Cycle Screen", "show tool box", "caption Cycle Screen"}));
 
   // Set up again: the same buttons, no stale ones, and the entries point at them.
   CurrentProject->Setup();
-  EXPECT_EQ(bar->Buttons().size(), 7u);
+  EXPECT_EQ(bar->Buttons().size(), 8u);
   EXPECT_EQ(CurrentProject->ViewEntry(0)->Button, bar->Buttons()[1]->Handle);
 }
 

@@ -1,0 +1,486 @@
+#include "documents/web_document_window.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <array>
+#include <cctype>
+#include <charconv>
+
+#include "documents/document_fetcher.h"
+#include "engine/directories.h"
+#include "engine/load_request.h"
+#include "engine/model_file_reader.h"
+#include "engine/name_tables.h"
+#include "engine/object_factory.h"
+#include "logclient/tracer.h"
+#include "platform/core/paths.h"
+#include "platform/core/text.h"
+#include "platform/ui/message_boxes.h"
+#include "shell/document_objects/document_windows.h"
+#include "shell/startup/startup.h"
+#include "shell/toolbox/toolbox.h"
+#include "shell/views/view_base.h"
+#include "shell/views/view_window_base.h"
+
+namespace qx::documents {
+
+namespace {
+
+TWebWindowHost defaultHost;
+TWebWindowHost* installedHost = nullptr;
+
+bool ParseInt(const std::string& text, int& value) {
+  const std::string t = TrimBlanks(text);
+  if (t.empty()) return false;
+  const char* end = t.data() + t.size();
+  auto [p, ec] = std::from_chars(t.data(), end, value);
+  return ec == std::errc() && p == end;
+}
+
+// A colour as the settings write it: a colour name ("clRed") or a number
+// (decimal, or hexadecimal after "$" or "0x").
+bool StringToColor(const std::string& text, TColor& color) {
+  struct Named {
+    const char* name;
+    TColor value;
+  };
+  static constexpr std::array<Named, 16> names{{{"clBlack", 0x000000},
+                                                {"clMaroon", 0x000080},
+                                                {"clGreen", 0x008000},
+                                                {"clOlive", 0x008080},
+                                                {"clNavy", 0x800000},
+                                                {"clPurple", 0x800080},
+                                                {"clTeal", 0x808000},
+                                                {"clGray", 0x808080},
+                                                {"clSilver", 0xC0C0C0},
+                                                {"clRed", 0x0000FF},
+                                                {"clLime", 0x00FF00},
+                                                {"clYellow", 0x00FFFF},
+                                                {"clBlue", 0xFF0000},
+                                                {"clFuchsia", 0xFF00FF},
+                                                {"clAqua", 0xFFFF00},
+                                                {"clWhite", 0xFFFFFF}}};
+  const std::string t = TrimBlanks(text);
+  for (const Named& n : names)
+    if (SameText(t, n.name)) {
+      color = n.value;
+      return true;
+    }
+  std::string digits = t;
+  int base = 10;
+  if (!digits.empty() && digits[0] == '$') {
+    digits.erase(0, 1);
+    base = 16;
+  } else if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    digits.erase(0, 2);
+    base = 16;
+  }
+  if (digits.empty()) return false;
+  std::int64_t v = 0;
+  const char* end = digits.data() + digits.size();
+  auto [p, ec] = std::from_chars(digits.data(), end, v, base);
+  if (ec != std::errc() || p != end || v < 0 || v > 0xFFFFFFFF) return false;
+  color = static_cast<TColor>(v);
+  return true;
+}
+
+bool DropFilePrefix(std::string& address) {
+  if (!StartsText("FILE:///", address)) return false;
+  address.erase(0, 8);
+  // The address of a local file keeps its root.
+  if (address.empty() || address[0] != '/') address.insert(0, "/");
+  return true;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The document whose window is a web document window.
+class WebDocumentObject : public shell::DocumentObject {
+ public:
+  ~WebDocumentObject() override {
+    if (form_) delete form_.data();
+  }
+  void SetSize(double left, double top, double right, double bottom) override {
+    if (Subtype != shell::DocumentMode::Web) {
+      DocumentObject::SetSize(left, top, right, bottom);
+      return;
+    }
+    GlobalTracer->SendString("SetSize", ShortName);
+    if (!form_) {
+      form_ = new TWeb1Form(this);
+      form_->SetFormStyle(shell::FormStyleOf(FormStyle));
+    }
+    ViewOpen = 1;
+    const bool child = form_->FormStyle() == fsMDIChild;
+    const shell::TPixelPlace p = shell::PixelsOfFractions({left, top, right, bottom}, shell::CurrentViewArea(), child);
+    form_->SetBounds(p.X, p.Y, p.W, p.H);
+    form_->Show();
+  }
+  // The set-up loads the document's page into its window.
+  void Setup() override {
+    DocumentObject::Setup();
+    if (Subtype == shell::DocumentMode::Web && form_) form_->OpenDocument();
+  }
+  void GetSize(double& left, double& top, double& right, double& bottom) override {
+    if (!form_) return;
+    const shell::TFractions f = shell::FractionsOfPixels({form_->Left(), form_->Top(), form_->Width(), form_->Height()},
+                                                         shell::CurrentViewArea(), form_->FormStyle() == fsMDIChild);
+    left = f.Left, top = f.Top, right = f.Right, bottom = f.Bottom;
+  }
+  void Specify() override {
+    if (Subtype == shell::DocumentMode::Web) {
+      CurrentWebWindowHost().Specify(*this);
+      return;
+    }
+    DocumentObject::Specify();
+  }
+  void CloseForms() override {
+    form_ = nullptr;
+    ViewOpen = 0;
+  }
+  void FreeMemory() override {
+    if (form_) delete form_.data();
+    form_ = nullptr;
+    ViewOpen = 0;
+  }
+  TWeb1Form* Form() const { return form_; }
+
+ private:
+  QPointer<TWeb1Form> form_;
+};
+
+}  // namespace
+
+bool TWebWindowHost::RunLinkCommand(const std::string& link, const std::string& pageAddress,
+                                    const std::string& pageTitle) {
+  shell::TToolBox* box = shell::ToolBox();
+  return box != nullptr && box->RunLinkCommand(link, pageAddress, pageTitle);
+}
+
+void SetWebWindowHost(TWebWindowHost* host) { installedHost = host; }
+TWebWindowHost& CurrentWebWindowHost() { return installedHost != nullptr ? *installedHost : defaultHost; }
+
+bool ParseFontSpec(const std::string& spec, TDocumentFont& font) {
+  bool sound = true;
+  std::size_t comma = spec.find(',');
+  if (comma == std::string::npos) return true;
+  font.Name = spec.substr(0, comma);
+  std::string rest = spec.substr(comma + 1);
+  comma = rest.find(',');
+  if (comma == std::string::npos) return true;
+  int size = 0;
+  if (ParseInt(rest.substr(0, comma), size)) font.Size = size;
+  rest.erase(0, comma + 1);
+  // A colour that cannot be read keeps its earlier value; the page still loads.
+  auto colour = [&sound](const std::string& text, TColor& c) {
+    if (!StringToColor(text, c)) {
+      GlobalTracer->SendString("Doc1 Font colour refused", text);
+      sound = false;
+    }
+  };
+  comma = rest.find(',');
+  if (comma == std::string::npos) return sound;
+  colour(rest.substr(0, comma), font.FontColor);
+  rest.erase(0, comma + 1);
+  comma = rest.find(',');
+  if (comma == std::string::npos) return sound;
+  colour(rest.substr(0, comma), font.LinkColor);
+  rest.erase(0, comma + 1);
+  if (!rest.empty()) colour(rest, font.Background);
+  return sound;
+}
+
+TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
+  setObjectName("WebBrowser");
+  SetCaption(document != nullptr ? document->ShortName : "WebBrowser");
+  SetColor(0);
+  setFocusPolicy(Qt::StrongFocus);
+  FrameViewer1 = new html::TFrameSetViewer(Client());
+  auto* layout = new QVBoxLayout(Client());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FrameViewer1);
+  FrameViewer1->SetNoSelect(true);
+  FrameViewer1->SetDefBackground(clWhite);
+  FrameViewer1->SetDefFontName("Comic Sans MS");
+  FrameViewer1->SetDefPreFontName("Courier New");
+  FrameViewer1->SetDefFontSize(11);
+  FrameViewer1->SetDefFontColor(0);
+  FrameViewer1->SetHistoryMaxCount(20);
+  FrameViewer1->SetfvOptions(0);
+  FrameViewer1->OnHotSpotTargetClick = [this](html::TFrameSetViewer*, const std::string& target, const std::string& url,
+                                              bool& handled) { HotSpotTargetClick(target, url, handled); };
+  FrameViewer1->OnHotSpotTargetCovered = [this](html::TPageViewer*, const std::string&, const std::string& url) {
+    gesturesAllowed_ = url.empty();
+  };
+  FrameViewer1->OnStreamRequest = [this](html::TFrameSet*, const std::string& src, TStream*& stream) {
+    StreamRequest(src, stream);
+  };
+  FrameViewer1->OnImageRequest = [this](void*, const std::string& src, TStream*& stream) { ImageRequest(src, stream); };
+  FrameViewer1->OnMouseDown = [this](html::TPageViewer*, html::TMouseButton, unsigned, int x, int y) {
+    ViewerMouseDown(x, y);
+  };
+  FrameViewer1->OnMouseUp = [this](html::TPageViewer*, html::TMouseButton, unsigned, int x, int y) {
+    ViewerMouseUp(x, y);
+  };
+  FrameViewer1->OnMouseDouble = [this](html::TPageViewer*, html::TMouseButton, unsigned, int, int) { HomePage(); };
+  PopupMenu1 = new TPopupMenu(this);
+  PopupMenu1->Items()->Add("Home Page", [this] { HomePage(); });
+  PopupMenu1->Items()->Add("World Wide Web", [this] { WorldWideWeb(); });
+  PopupMenu1->Items()->Add("Local Disk File", [this] { LocalDiskFile(); });
+  PopupMenu1->Items()->Add("Screen Location", [this] { ScreenLocation(); });
+  PopupMenu1->Items()->Add("Specify", [this] { SpecifyDocument(); });
+  FrameViewer1->OnRightClick = [this](html::TPageViewer*, const html::TRightClickParameters&) {
+    const QPoint at = QCursor::pos();
+    PopupMenu1->Popup(at.x(), at.y());
+  };
+  FrameViewer1->ViewerEventsChanged();
+  OnActivate = [this] {
+    shell::HelpPage = "webbrowser.htm|Web Browser";
+    if (document_ != nullptr) shell::ViewHelpTopic = document_->HelpTopic;
+    // A window inside the main window keeps the tool box beside it; a
+    // window of its own puts it away.
+    shell::TViewWindowHost& host = shell::CurrentViewWindowHost();
+    if (FormStyle() == fsMDIChild)
+      host.ShowToolBox();
+    else if (host.ToolBoxVisible())
+      host.HideToolBox();
+  };
+  SetBounds(shell::SetupSettings.ScreenL, shell::SetupSettings.ScreenT, 640, 452);
+}
+
+TWeb1Form::~TWeb1Form() {
+  if (document_ != nullptr) document_->CloseForms();
+}
+
+void TWeb1Form::OpenDocument() {
+  shell::DocumentObjectX& d = *document_;
+  TDocumentFont font{d.DocFontName, d.DocFontSize, d.DocFontColor, d.DocLinkColor, d.DocBackground};
+  GlobalTracer->SendString("Doc1 Font Family", d.DisplaySettings);
+  ParseFontSpec(d.DisplaySettings, font);
+  d.DocFontName = font.Name;
+  d.DocFontSize = font.Size;
+  d.DocFontColor = font.FontColor;
+  d.DocLinkColor = font.LinkColor;
+  d.DocBackground = font.Background;
+  FrameViewer1->SetDefFontName(font.Name);
+  FrameViewer1->SetDefFontSize(font.Size);
+  FrameViewer1->SetDefFontColor(font.FontColor);
+  FrameViewer1->SetDefHotSpotColor(font.LinkColor);
+  FrameViewer1->SetDefBackground(font.Background);
+  GlobalTracer->SendString("DOC1 SETUP", d.Directory + d.FileName);
+
+  std::string address;
+  if (!d.Directory.empty())
+    GetFileURL(d.Directory, d.FileName, address);
+  else
+    address = d.FileName;
+  GlobalTracer->SendString("DOC1 startpage ", d.StartPage);
+  GlobalTracer->SendString("DOC1 load", address);
+  const int sep = LastSeparatorPos(address);
+  if (!d.StartPage.empty() && sep > 0) address = address.substr(0, static_cast<std::size_t>(sep)) + d.StartPage;
+  GlobalTracer->SendString("DOC1 load", address);
+  DropFilePrefix(address);
+  if (!address.empty()) FrameViewer1->LoadURL(address);
+}
+
+void TWeb1Form::HomePage() {
+  lastURL_.clear();
+  base_.clear();
+  previousBase_.clear();
+  lastRequest_.clear();
+  std::string address;
+  if (!document_->Directory.empty())
+    GetFileURL(document_->Directory, document_->FileName, address);
+  else
+    address = document_->FileName;
+  DropFilePrefix(address);
+  if (!address.empty()) FrameViewer1->LoadURL(address);
+}
+
+// The history runs from the newest step (index 0) to the oldest.
+void TWeb1Form::Backward() { FrameViewer1->SetHistoryIndex(FrameViewer1->HistoryIndex() + 1); }
+void TWeb1Form::Forward() { FrameViewer1->SetHistoryIndex(FrameViewer1->HistoryIndex() - 1); }
+
+void TWeb1Form::Refresh() {
+  lastRequest_.clear();
+  previousBase_.clear();
+  FrameViewer1->Reload();
+}
+
+void TWeb1Form::ShowContents() { CurrentWebWindowHost().ShowContentsMenu(FrameViewer1->GetCurrentFile(), 50, 50); }
+
+void TWeb1Form::ToggleMaximized() {
+  SetWindowState(WindowState() == wsMaximized ? wsNormal : wsMaximized);
+  document_->WindowState = static_cast<std::uint8_t>(WindowState());
+}
+
+void TWeb1Form::WorldWideWeb() {
+  std::string address = "http://www.quorlix.org/";
+  if (!Interaction().InputQuery("World Wide Web", "Enter Internet address:", address)) return;
+  if (!StartsText("HTTP://", address)) address = "http://" + address;
+  FrameViewer1->LoadURL(address);
+}
+
+void TWeb1Form::LocalDiskFile() {
+  TFileDialogRequest request;
+  request.Filter = "html|*.htm";
+  request.InitialDir = engine::ModelDirectory;
+  std::string name;
+  if (!Interaction().OpenFileName(request, name)) return;
+  if (EndsText(".QX0", name)) {
+    ShowMessage(kArchiveLinkMessage);
+    return;
+  }
+  try {
+    FrameViewer1->LoadFromFile(name);
+  } catch (const std::exception& e) {
+    ShowMessage(e.what());
+  }
+}
+
+void TWeb1Form::ScreenLocation() {
+  shell::TViewWindowHost& host = shell::CurrentViewWindowHost();
+  if (!host.HasPlacementDialog()) return;
+  shell::TFractions place;
+  document_->GetSize(place.Left, place.Top, place.Right, place.Bottom);
+  std::uint8_t style = document_->FormStyle;
+  if (!host.PlacementDialog(place, style)) return;
+  document_->FormStyle = style;
+  SetFormStyle(shell::FormStyleOf(style));
+  document_->SetSize(place.Left, place.Top, place.Right, place.Bottom);
+}
+
+void TWeb1Form::SpecifyDocument() {
+  document_->Specify();
+  document_->Setup();
+}
+
+void TWeb1Form::ApplyScheme(const TColorScheme& scheme) {
+  FrameViewer1->SetDefFontColor(scheme.Font);
+  FrameViewer1->SetDefHotSpotColor(scheme.Link);
+  FrameViewer1->SetDefBackground(scheme.Background);
+}
+
+void TWeb1Form::HotSpotTargetClick(const std::string&, const std::string& url, bool& handled) {
+  handled = false;
+  std::string work = Upper(url);
+  engine::DecodePercentEscapes(work);
+  GlobalTracer->SendString("DOC1 link", work);
+  if (EndsText(".QX0", work)) {
+    ShowMessage(kArchiveLinkMessage);
+    handled = true;
+  } else if (StartsText("FONTSIZE:", work)) {
+    int size = 0;
+    if (ParseInt(url.substr(9), size)) FrameViewer1->SetDefFontSize(size);
+    handled = true;
+  } else if (StartsText("FONT:", work)) {
+    FrameViewer1->SetDefFontName(url.substr(5));
+    handled = true;
+  } else if (work == "COLOR:WHITE" || work == "COLOR:BLACK") {
+    ApplyScheme(work == "COLOR:WHITE" ? kWhiteScheme : kBlackScheme);
+    handled = true;
+  } else if (work == "WS:MAXIMIZE" || work == "WS:NORMAL") {
+    SetWindowState(work == "WS:MAXIMIZE" ? wsMaximized : wsNormal);
+    handled = true;
+  } else if (work == "WS:CLOSE") {
+    handled = true;
+    Close();
+  } else if (StartsText("REF:", work)) {
+    ShowMessage(url.substr(4));
+    handled = true;
+  } else {
+    handled =
+        CurrentWebWindowHost().RunLinkCommand(url, FrameViewer1->GetCurrentFile(), FrameViewer1->GetDocumentTitle());
+  }
+}
+
+void TWeb1Form::StreamRequest(const std::string& src, TStream*& stream) {
+  stream = nullptr;
+  GlobalTracer->SendString("Html    ", src + " -base- " + base_);
+  gesturesAllowed_ = true;
+  std::string name = src;
+  if (name == "./" || name == ".\\") name = "index.htm";
+  if (name.empty()) return;
+  if (src != lastRequest_ || base_ != previousBase_) {
+    lastRequest_ = src;
+    ResolveURLBase(name, base_);
+    lastURL_ = name;
+    pageStream_.Clear();
+    FetchSource source{};
+    FetchStatus status{};
+    ++pageFetches_;
+    GoGet(name, engine::ModelDirectory, engine::ArcFileName, pageStream_, engine::AppKey, source, status);
+  }
+  previousBase_ = base_;
+  pageStream_.Seek(0, SeekOrigin::Beginning);
+  if (pageStream_.Size() > 0) stream = &pageStream_;
+}
+
+void TWeb1Form::ImageRequest(const std::string& src, TStream*& stream) {
+  stream = nullptr;
+  GlobalTracer->SendString("Image", src);
+  constexpr int kGifFeature = 14;
+  if (!shell::Features[kGifFeature - 1] && SameText(ExtractFileExt(src), ".GIF")) return;
+  imageStream_.Clear();
+  FetchSource source{};
+  FetchStatus status{};
+  GoGet(base_ + src, engine::ModelDirectory, engine::ArcFileName, imageStream_, engine::AppKey, source, status);
+  imageStream_.Seek(0, SeekOrigin::Beginning);
+  if (imageStream_.Size() > 0) stream = &imageStream_;
+  GlobalTracer->SendString("DOC1 modeldir", engine::ModelDirectory);
+}
+
+void TWeb1Form::ViewerMouseDown(int x, int y) {
+  downX_ = x;
+  downY_ = y;
+}
+
+void TWeb1Form::ViewerMouseUp(int x, int y) {
+  GlobalTracer->SendMsg("MouseUp");
+  if (!gesturesAllowed_) return;
+  GlobalTracer->SendMsg("Gestures On");
+  if (x < downX_ - 20) {
+    if (y < downY_ - 20)
+      HomePage();
+    else
+      Backward();
+  } else if (x > downX_ + 20) {
+    Forward();
+  }
+}
+
+void TWeb1Form::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Left: Backward(); break;
+    case Qt::Key_Right: Forward(); break;
+    case Qt::Key_Space: ToggleMaximized(); break;
+    default: TForm::keyPressEvent(event); return;
+  }
+  event->accept();
+}
+
+void TWeb1Form::DoClose(TCloseAction& action) {
+  GlobalTracer->SendString("Close Form", Caption());
+  if (document_ != nullptr) document_->CloseForms();
+  document_ = nullptr;
+  action = caFree;
+  TForm::DoClose(action);
+}
+
+void RegisterWebDocumentClass() {
+  shell::SetDocumentClass([]() -> engine::BasicObject* { return new WebDocumentObject(); });
+  shell::SetDocumentWindowLookup([](engine::BasicObject& document, int mode) -> QWidget* {
+    auto* d = dynamic_cast<WebDocumentObject*>(&document);
+    if (d == nullptr || mode != shell::DocumentMode::Web || d->Form() == nullptr) return nullptr;
+    return d->Form()->Frame();
+  });
+  shell::RegisterDocumentClass();
+}
+
+void LaunchLink(const std::string& address) { Interaction().OpenDocument(address); }
+
+}  // namespace qx::documents

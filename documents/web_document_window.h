@@ -1,0 +1,123 @@
+#pragma once
+// The web document window, TWeb1Form: shows the pages of a web document
+// (a model application's own pages, its project archive or the web) through
+// the frame-set viewer, and is where the application's command links live.
+// A clicked link is upper-cased and decoded; the window's own verbs (fonts,
+// colour schemes, window state, references) are handled here, project
+// archives are refused, and every other link goes to the tool box's
+// link-command interpreter.
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "html/qt/frame_set_viewer.h"
+#include "platform/core/streams.h"
+#include "platform/ui/form.h"
+#include "platform/ui/menus.h"
+#include "shell/document_objects/document_object.h"
+
+namespace qx::documents {
+
+inline constexpr const char* kArchiveLinkMessage =
+    "You cannot load an Quorlix application\n from within another Quorlix application.";
+
+// The white and black colour schemes (24-bit colours, red in the low byte).
+struct TColorScheme {
+  TColor Font, Link, Background;
+};
+inline constexpr TColorScheme kWhiteScheme{0x000000, 0xFF0000, 0xFFFFFF};
+inline constexpr TColorScheme kBlackScheme{0xFFFFFF, 0x00FFFF, 0x000000};
+
+// What the window hands on to the rest of the program. The wiring installs
+// it with SetWebWindowHost; without one, links go to the tool box's
+// interpreter when there is a tool box, and the rest does nothing.
+class TWebWindowHost {
+ public:
+  virtual ~TWebWindowHost() = default;
+  // The link-command interpreter; true when it handled the link.
+  virtual bool RunLinkCommand(const std::string& link, const std::string& pageAddress, const std::string& pageTitle);
+  // The settings forms of the web window (specify, favourites); not built
+  // yet, so these menu items reach this hook.
+  virtual void Specify(shell::DocumentObjectX& document) { (void)document; }
+  // Fills and shows the contents menu at a screen point; the contents menus
+  // come with their own windows.
+  virtual void ShowContentsMenu(const std::string& currentFile, int x, int y) { (void)currentFile, (void)x, (void)y; }
+};
+void SetWebWindowHost(TWebWindowHost* host);  // not owned; nullptr: the default
+TWebWindowHost& CurrentWebWindowHost();
+
+// The five display values of a document's font specification
+// "name,size,font colour,link colour,background".
+struct TDocumentFont {
+  std::string Name = "Georgia";
+  int Size = 10;
+  TColor FontColor = 0;
+  TColor LinkColor = 255;
+  TColor Background = 0xFFFFFF;
+};
+// Parses Spec over Font: the parts read in order, stopping at the first
+// missing comma. A colour that is neither a colour name nor a number keeps
+// the value it had; false when any part was refused.
+bool ParseFontSpec(const std::string& spec, TDocumentFont& font);
+
+class TWeb1Form : public TForm {
+ public:
+  explicit TWeb1Form(shell::DocumentObjectX* document);
+  ~TWeb1Form() override;
+
+  // Sets the viewer's display from the document and loads its page.
+  void OpenDocument();
+
+  // The window's commands.
+  void HomePage();
+  void Backward();
+  void Forward();
+  void Refresh();
+  void ShowContents();
+  void ToggleMaximized();
+  void WorldWideWeb();
+  void LocalDiskFile();
+  void ScreenLocation();
+  void SpecifyDocument();
+
+  // The viewer's handlers (they are bound to it).
+  void HotSpotTargetClick(const std::string& target, const std::string& url, bool& handled);
+  void StreamRequest(const std::string& src, TStream*& stream);
+  void ImageRequest(const std::string& src, TStream*& stream);
+
+  html::TFrameSetViewer* FrameViewer1 = nullptr;
+  // The window's pop-up menu ("Home Page", "World Wide Web", "Local Disk
+  // File", "Screen Location", "Specify"), shown by a right click in the page.
+  TPopupMenu* PopupMenu1 = nullptr;
+  shell::DocumentObjectX* Document() const { return document_; }
+  const std::string& LastURL() const { return lastURL_; }
+  // How many page fetches the window has made.
+  int PageFetches() const { return pageFetches_; }
+
+ protected:
+  void DoClose(TCloseAction& action) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void ApplyScheme(const TColorScheme& scheme);
+  void ViewerMouseDown(int x, int y);
+  void ViewerMouseUp(int x, int y);
+
+  shell::DocumentObjectX* document_;
+  std::string lastURL_, base_, previousBase_, lastRequest_;
+  TMemoryStream pageStream_, imageStream_;
+  int downX_ = 0, downY_ = 0;
+  bool gesturesAllowed_ = true;
+  int pageFetches_ = 0;
+};
+
+// Makes documents of the program's object factory web documents that open
+// this window (and the document's other modes as before).
+void RegisterWebDocumentClass();
+
+// Opens a web or mail address with the program registered for it.
+void LaunchLink(const std::string& address);
+
+}  // namespace qx::documents

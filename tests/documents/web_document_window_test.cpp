@@ -1,0 +1,436 @@
+// The web document window: the sample application's index page in the
+// running program, a click on a command link, and the window's own link
+// verbs and page requests.
+#include "documents/web_document_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/directories.h"
+#include "engine/forms/view_bar.h"
+#include "engine/object_registry.h"
+#include "engine/variable.h"
+#include "html/qt/html_qt_canvas.h"
+#include "html/qt/page_viewer_widget.h"
+#include "html/section_list.h"
+#include "platform/ui/application.h"
+#include "shell/document_objects/document_windows.h"
+#include "shell/startup/startup.h"
+#include "shell/toolbox/toolbox_window.h"
+#include "shell/views/time/time_graph_window.h"
+#include "shell/views/time/time_view_object.h"
+#include "tests/common/widget_clicks.h"
+#include "tests/shell/program_fixture.h"
+
+namespace eng = qx::engine;
+
+namespace qx::documents {
+namespace {
+
+using shell::testing::ProgramFolderTest;
+
+// The open web document windows.
+std::vector<TWeb1Form*> WebWindows() {
+  std::vector<TWeb1Form*> found;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* f = dynamic_cast<TWeb1Form*>(w)) found.push_back(f);
+  return found;
+}
+
+// A point inside the first character of Text in the window's page.
+QPoint PointOfText(html::TPageViewerWidget* v, const std::string& text) {
+  const int index = v->Document->FindText(0, text, true);
+  EXPECT_GE(index, 0) << text;
+  QImage scratch(8, 8, QImage::Format_RGB32);
+  TCanvas canvas(&scratch);
+  html::THtmlQtCanvas engine(canvas);
+  int x = 0, y = 0;
+  EXPECT_TRUE(v->Document->CharIndexToXY(engine, index + 1, x, y)) << text;
+  return {x + 3 - v->HScrollPos(), y + 6 - v->Document->YOffset};
+}
+
+class WebWindowInTheProgram : public ProgramFolderTest {
+ protected:
+  WebWindowInTheProgram() : ProgramFolderTest("qx_web_") {}
+
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    RegisterWebDocumentClass();
+  }
+  void TearDown() override {
+    ProgramFolderTest::TearDown();
+    shell::SetDocumentClass(nullptr);
+    shell::SetDocumentWindowLookup(nullptr);
+  }
+
+  void StartSample() {
+    ASSERT_TRUE(shell::StartProgram(ProgramPath(), SampleWords()));
+    ASSERT_NE(shell::RtgForm(), nullptr);
+    shell::RtgForm()->Show();
+    qx::TTimer::AdvanceTimers(1000);  // the deferred start loads and computes
+    qx::ProcessMessagesNow();
+    ASSERT_TRUE(shell::ToolBoxFormExists());
+    shell::ToolBoxForm()->Hide();  // the tool box outlives the program of an earlier test
+    shell::ToolBoxForm()->Show();
+    const auto windows = WebWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    web = windows[0];
+    ASSERT_TRUE(web->isVisible());
+    graph = dynamic_cast<shell::TGraphObject*>(eng::FindObject("Income and Spending", eng::ObjectType::TimeView));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_NE(graph->Form1, nullptr);
+    y = static_cast<eng::VariableObjectX*>(eng::FindObject("Y", eng::ObjectType::Variable));
+    ASSERT_NE(y, nullptr);
+  }
+
+  void ClickLink(const std::string& text) {
+    html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(0);
+    ASSERT_NE(v, nullptr);
+    QPoint p = PointOfText(v, text);
+    if (!v->PaintPanelWidget()->rect().contains(p)) {
+      // Scrolled into view the way a user brings it up: by the scroll bar.
+      v->VScrollBar()->setValue(v->VScrollBar()->value() + p.y() - v->PaintPanelWidget()->height() / 2);
+      qx::ProcessMessagesNow();
+      p = PointOfText(v, text);
+    }
+    ASSERT_TRUE(v->PaintPanelWidget()->rect().contains(p)) << text;
+    QTest::mouseMove(v->PaintPanelWidget(), p);
+    QTest::mouseClick(v->PaintPanelWidget(), Qt::LeftButton, {}, p);
+    qx::ProcessMessagesNow();
+  }
+
+  QImage Graph() const { return graph->Form1->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+  TWeb1Form* web = nullptr;
+  shell::TGraphObject* graph = nullptr;
+  eng::VariableObjectX* y = nullptr;
+};
+
+TEST_F(WebWindowInTheProgram, TheIndexPageOpensAndAnExperimentLinkRunsTheExperiment) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  EXPECT_EQ(web->FrameViewer1->GetDocumentTitle(), "Multiplier-Accelerator Model");
+  EXPECT_EQ(web->Caption(), "Index Page");
+  EXPECT_NEAR(y->ValueAt(8), 400.0, 1e-6);  // the baseline the project runs first
+  const QImage before = Graph();
+
+  ClickLink("Spending Shock");
+
+  EXPECT_NEAR(y->ValueAt(8), 460.8, 0.05);
+  EXPECT_NE(Graph(), before);
+  // The page stays: a command link is not followed as a page.
+  EXPECT_EQ(web->FrameViewer1->GetDocumentTitle(), "Multiplier-Accelerator Model");
+  EXPECT_TRUE(Messages().empty());
+
+  // What the user sees: the main window with the page, the graph and the
+  // tool box, each window drawn where it stands on the screen.
+  QWidget* main = shell::RtgForm()->Frame();
+  QImage shot = main->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  {
+    QPainter p(&shot);
+    const QPoint origin = main->mapToGlobal(QPoint(0, 0));
+    for (QWidget* w : {graph->Form1->window(), web->window(), static_cast<QWidget*>(shell::ToolBoxForm())->window()})
+      if (w != main->window() && w->isVisible())
+        p.drawImage(w->mapToGlobal(QPoint(0, 0)) - origin, w->grab().toImage());
+  }
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(shot.save(QX_BINARY_DIR "/screenshots/sample-page-after-link.png"));
+}
+
+TEST_F(WebWindowInTheProgram, ClosedByTheUserTheViewBarButtonOpensThePageAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  eng::TIconButton* button = nullptr;
+  for (eng::TIconButton* b : eng::IconsForm()->Buttons())
+    if (b->ListObject1 != nullptr && b->ListObject1->Item != nullptr && b->ListObject1->Item->ShortName == "Index Page")
+      button = b;
+  ASSERT_NE(button, nullptr);
+  // The open window is the button's: a click brings it up, no second one.
+  qx::testing::ClickOn(button);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(WebWindows().size(), 1u);
+
+  web->Close();
+  qx::ProcessMessagesNow();
+  ASSERT_TRUE(WebWindows().empty());
+  qx::testing::ClickOn(button);
+  qx::ProcessMessagesNow();
+  const auto windows = WebWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_TRUE(windows[0]->isVisible());
+  EXPECT_EQ(windows[0]->FrameViewer1->GetDocumentTitle(), "Multiplier-Accelerator Model");
+}
+
+TEST_F(WebWindowInTheProgram, SpecifyInThePopUpMenuReachesTheSettingsHook) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  class SpecifyHost : public TWebWindowHost {
+   public:
+    void Specify(shell::DocumentObjectX& d) override { specified.push_back(d.ShortName); }
+    std::vector<std::string> specified;
+  } host;
+  SetWebWindowHost(&host);
+  QMenu* shown = nullptr;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint) { shown = m; });
+  QTest::mouseClick(web->FrameViewer1->GetViewer(0)->PaintPanelWidget(), Qt::RightButton, {}, QPoint(50, 50));
+  SetPopupShower(old);
+  ASSERT_NE(shown, nullptr);
+  for (QAction* a : shown->actions())
+    if (a->text() == "Specify") a->trigger();
+  qx::ProcessMessagesNow();
+  SetWebWindowHost(nullptr);
+  EXPECT_EQ(host.specified, std::vector<std::string>{"Index Page"});
+  EXPECT_EQ(web->FrameViewer1->GetDocumentTitle(), "Multiplier-Accelerator Model");
+}
+
+// A link host that records what reaches the interpreter.
+class RecordingHost : public TWebWindowHost {
+ public:
+  bool RunLinkCommand(const std::string& link, const std::string&, const std::string&) override {
+    links.push_back(link);
+    return handles;
+  }
+  std::vector<std::string> links;
+  bool handles = true;
+};
+
+class WebWindowLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qx::SetInteraction(&ui);
+    SetWebWindowHost(&host);
+    doc.ShortName = "Doc";
+    form = std::make_unique<TWeb1Form>(&doc);
+  }
+  void TearDown() override {
+    form.reset();
+    SetWebWindowHost(nullptr);
+    qx::SetInteraction(nullptr);
+  }
+  bool Click(const std::string& url) {
+    bool handled = false;
+    form->HotSpotTargetClick("", url, handled);
+    return handled;
+  }
+
+  qx::ScriptedInteraction ui;
+  RecordingHost host;
+  shell::DocumentObjectX doc;
+  std::unique_ptr<TWeb1Form> form;
+};
+
+TEST_F(WebWindowLinks, OwnVerbsAreHandledHereAndTheRestGoesToTheInterpreter) {
+  EXPECT_TRUE(Click("font:Arial%20Black"));
+  EXPECT_EQ(form->FrameViewer1->DefFontName(), "Arial%20Black");
+  const int size = form->FrameViewer1->DefFontSize();
+  EXPECT_TRUE(Click("fontsize:x"));
+  EXPECT_EQ(form->FrameViewer1->DefFontSize(), size);
+  EXPECT_TRUE(Click("FontSize:14"));
+  EXPECT_EQ(form->FrameViewer1->DefFontSize(), 14);
+  EXPECT_TRUE(Click("color:Black"));
+  EXPECT_EQ(form->FrameViewer1->DefBackground(), kBlackScheme.Background);
+  EXPECT_TRUE(Click("Color%3Awhite"));
+  EXPECT_EQ(form->FrameViewer1->DefBackground(), kWhiteScheme.Background);
+  EXPECT_EQ(form->FrameViewer1->DefHotSpotColor(), kWhiteScheme.Link);
+  EXPECT_TRUE(Click("other/Model.qx0"));
+  EXPECT_TRUE(Click("REF:Smith (1990)"));
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage),
+            (std::vector<std::string>{kArchiveLinkMessage, "Smith (1990)"}));
+  EXPECT_TRUE(host.links.empty());
+
+  // Anything else reaches the interpreter as clicked; it decides.
+  EXPECT_TRUE(Click("exp:Spending_Shock%21"));
+  host.handles = false;
+  EXPECT_FALSE(Click("page2.htm"));
+  EXPECT_EQ(host.links, (std::vector<std::string>{"exp:Spending_Shock%21", "page2.htm"}));
+}
+
+TEST_F(WebWindowLinks, FontSpecReadsUpToTheFirstMissingCommaAndKeepsUnreadableColours) {
+  struct Case {
+    const char* spec;
+    TDocumentFont want;
+    bool sound;
+  };
+  const Case cases[] = {
+      {"Comic Sans MS,10,clWhite,clYellow,clBlack", {"Comic Sans MS", 10, 0xFFFFFF, 0x00FFFF, 0}, true},
+      {"Arial,12,255,$FF0000,16777215", {"Arial", 12, 255, 0xFF0000, 0xFFFFFF}, true},
+      {"Arial,12", {"Arial", 10, 0, 255, 0xFFFFFF}, true},  // no comma after the size: size not read
+      {"Arial,big,clRed,", {"Arial", 10, 0x0000FF, 255, 0xFFFFFF}, true},
+      {"Times", {"Georgia", 10, 0, 255, 0xFFFFFF}, true},
+      {"Arial,11,clNoSuch,clRed,clSilver", {"Arial", 11, 0, 0x0000FF, 0xC0C0C0}, false},
+  };
+  for (const Case& c : cases) {
+    TDocumentFont f;
+    EXPECT_EQ(ParseFontSpec(c.spec, f), c.sound) << c.spec;
+    EXPECT_EQ(f.Name, c.want.Name) << c.spec;
+    EXPECT_EQ(f.Size, c.want.Size) << c.spec;
+    EXPECT_EQ(f.FontColor, c.want.FontColor) << c.spec;
+    EXPECT_EQ(f.LinkColor, c.want.LinkColor) << c.spec;
+    EXPECT_EQ(f.Background, c.want.Background) << c.spec;
+  }
+}
+
+TEST_F(WebWindowLinks, AnUnreadableColourStillLoadsThePage) {
+  const std::string dir = ::testing::TempDir() + "qx_web_colour/";
+  std::filesystem::create_directories(dir);
+  { std::ofstream(dir + "page.htm") << "<html><head><title>Colour page</title></head><body>x</body></html>"; }
+  doc.Directory = dir;
+  doc.FileName = "page.htm";
+  doc.DisplaySettings = "Verdana,12,clNoSuch,clRed,clBlack";
+  form->OpenDocument();
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(form->FrameViewer1->GetDocumentTitle(), "Colour page");
+  EXPECT_EQ(form->FrameViewer1->DefFontName(), "Verdana");
+  EXPECT_EQ(form->FrameViewer1->DefFontColor(), 0);
+  EXPECT_EQ(form->FrameViewer1->DefBackground(), 0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(WebWindowLinks, ThePageStreamServesARepeatedRequestUntilRefresh) {
+  const std::string dir = ::testing::TempDir() + "qx_web_pages/";
+  std::filesystem::create_directories(dir);
+  { std::ofstream(dir + "index.htm") << "<html><body>home</body></html>"; }
+  eng::ModelDirectory = dir;
+  TStream* s = nullptr;
+  form->StreamRequest(dir + "index.htm", s);
+  ASSERT_NE(s, nullptr);
+  form->StreamRequest(dir + "index.htm", s);
+  EXPECT_NE(s, nullptr);
+  EXPECT_EQ(form->PageFetches(), 1);
+  form->Refresh();
+  form->StreamRequest(dir + "index.htm", s);
+  EXPECT_EQ(form->PageFetches(), 2);
+  form->StreamRequest("", s);
+  EXPECT_EQ(s, nullptr);
+  form->StreamRequest(dir + "missing.htm", s);
+  EXPECT_EQ(s, nullptr);
+  eng::ModelDirectory.clear();
+  std::filesystem::remove_all(dir);
+}
+
+// Two pages: the first links to the second, far from where the gestures run.
+class WebWindowBrowsing : public WebWindowLinks {
+ protected:
+  void SetUp() override {
+    WebWindowLinks::SetUp();
+    dir = ::testing::TempDir() + "qx_web_browse/";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "one.htm") << "<html><head><title>One</title></head><body>"
+                                      "<a href=\"two.htm\">Second</a><p>first page</p></body></html>";
+    std::ofstream(dir + "two.htm") << "<html><head><title>Two</title></head><body><p>second page</p></body></html>";
+    eng::ModelDirectory = dir;
+    doc.Directory = dir;
+    doc.FileName = "one.htm";
+    host.handles = false;  // page links are followed
+    form->SetBounds(0, 0, 500, 400);
+    form->Show();
+    form->OpenDocument();
+    qx::ProcessMessagesNow();
+  }
+  void TearDown() override {
+    eng::ModelDirectory.clear();
+    WebWindowLinks::TearDown();
+    std::filesystem::remove_all(dir);
+  }
+  std::string Title() const { return form->FrameViewer1->GetDocumentTitle(); }
+  QWidget* Panel() const { return form->FrameViewer1->GetViewer(0)->PaintPanelWidget(); }
+  void Drag(QPoint from, QPoint to) {
+    QTest::mousePress(Panel(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(Panel(), to);
+    QTest::mouseRelease(Panel(), Qt::LeftButton, {}, to);
+    qx::ProcessMessagesNow();
+  }
+  std::string dir;
+};
+
+TEST_F(WebWindowBrowsing, LinksKeysAndGesturesMoveThroughThePages) {
+  ASSERT_EQ(Title(), "One");
+  html::TPageViewerWidget* v = form->FrameViewer1->GetViewer(0);
+  const QPoint link = PointOfText(v, "Second");
+  QTest::mouseMove(Panel(), link);
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, link);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Title(), "Two");
+  EXPECT_EQ(host.links, std::vector<std::string>{"two.htm"});
+
+  QTest::keyClick(form.get(), Qt::Key_Left);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Title(), "One");
+  QTest::keyClick(form.get(), Qt::Key_Right);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Title(), "Two");
+
+  // A drag of 20 pixels is no gesture; more than 20 to the left goes back,
+  // more than 20 to the right forward again.
+  Drag({300, 300}, {280, 300});
+  EXPECT_EQ(Title(), "Two");
+  Drag({300, 300}, {270, 300});
+  EXPECT_EQ(Title(), "One");
+  Drag({270, 300}, {300, 300});
+  EXPECT_EQ(Title(), "Two");
+  // Left and up: the home page.
+  Drag({300, 300}, {270, 270});
+  EXPECT_EQ(Title(), "One");
+}
+
+TEST_F(WebWindowBrowsing, ThePopUpMenuOpensALocalFileButNoProjectArchive) {
+  QMenu* shown = nullptr;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint) { shown = m; });
+  QTest::mouseClick(Panel(), Qt::RightButton, {}, QPoint(300, 300));
+  SetPopupShower(old);
+  ASSERT_NE(shown, nullptr);
+  auto choose = [&](const std::string& caption) {
+    for (QAction* a : shown->actions())
+      if (a->text().toStdString() == caption) {
+        a->trigger();
+        qx::ProcessMessagesNow();
+        return;
+      }
+    ADD_FAILURE() << caption << " is not in the menu";
+  };
+  std::vector<std::string> captions;
+  for (QAction* a : shown->actions()) captions.push_back(a->text().toStdString());
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{"Home Page", "World Wide Web", "Local Disk File", "Screen Location", "Specify"}));
+
+  ui.AnswerFile(true, dir + "other.QX0");
+  choose("Local Disk File");
+  EXPECT_EQ(Title(), "One");
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage), std::vector<std::string>{kArchiveLinkMessage});
+  ui.AnswerFile(true, dir + "two.htm");
+  choose("Local Disk File");
+  EXPECT_EQ(Title(), "Two");
+  // A file that is not there is reported; the page stays.
+  ui.AnswerFile(true, dir + "gone.htm");
+  choose("Local Disk File");
+  EXPECT_EQ(Title(), "Two");
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 2u);
+  choose("Home Page");
+  EXPECT_EQ(Title(), "One");
+}
+
+TEST_F(WebWindowBrowsing, GifPicturesAreFetchedOnlyWithTheirFeatureOn) {
+  std::ofstream(dir + "pic.gif") << "GIF89a";
+  std::ofstream(dir + "pic.png") << "png";
+  TStream* s = nullptr;
+  form->HomePage();  // the base is the pages' folder
+  qx::ProcessMessagesNow();
+  shell::Features[13] = false;
+  form->ImageRequest("pic.GIF", s);
+  EXPECT_EQ(s, nullptr);
+  form->ImageRequest("pic.png", s);
+  EXPECT_NE(s, nullptr);
+  shell::Features[13] = true;
+  form->ImageRequest("pic.gif", s);
+  EXPECT_NE(s, nullptr);
+  form->ImageRequest("none.gif", s);
+  EXPECT_EQ(s, nullptr);
+  shell::Features[13] = false;
+}
+
+}  // namespace
+}  // namespace qx::documents
