@@ -12,6 +12,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "engine/directories.h"
 #include "engine/forms/view_bar.h"
@@ -33,6 +35,13 @@ namespace eng = qx::engine;
 
 namespace qx::documents {
 namespace {
+
+// A folder of this test's own: ctest runs the tests of one fixture side by
+// side, each in its own process.
+std::string ScratchFolder(const std::string& prefix) {
+  return ::testing::TempDir() + prefix + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+         std::to_string(::getpid()) + "/";
+}
 
 using shell::testing::ProgramFolderTest;
 
@@ -275,7 +284,7 @@ TEST_F(WebWindowLinks, FontSpecReadsUpToTheFirstMissingCommaAndKeepsUnreadableCo
 }
 
 TEST_F(WebWindowLinks, AnUnreadableColourStillLoadsThePage) {
-  const std::string dir = ::testing::TempDir() + "qx_web_colour/";
+  const std::string dir = ScratchFolder("qx_web_colour");
   std::filesystem::create_directories(dir);
   { std::ofstream(dir + "page.htm") << "<html><head><title>Colour page</title></head><body>x</body></html>"; }
   doc.Directory = dir;
@@ -291,7 +300,7 @@ TEST_F(WebWindowLinks, AnUnreadableColourStillLoadsThePage) {
 }
 
 TEST_F(WebWindowLinks, ThePageStreamServesARepeatedRequestUntilRefresh) {
-  const std::string dir = ::testing::TempDir() + "qx_web_pages/";
+  const std::string dir = ScratchFolder("qx_web_pages");
   std::filesystem::create_directories(dir);
   { std::ofstream(dir + "index.htm") << "<html><body>home</body></html>"; }
   eng::ModelDirectory = dir;
@@ -317,7 +326,7 @@ class WebWindowBrowsing : public WebWindowLinks {
  protected:
   void SetUp() override {
     WebWindowLinks::SetUp();
-    dir = ::testing::TempDir() + "qx_web_browse/";
+    dir = ScratchFolder("qx_web_browse");
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "one.htm") << "<html><head><title>One</title></head><body>"
                                       "<a href=\"two.htm\">Second</a><p>first page</p></body></html>";
