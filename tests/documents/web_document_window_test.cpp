@@ -22,6 +22,7 @@
 #include "html/qt/html_qt_canvas.h"
 #include "html/qt/page_viewer_widget.h"
 #include "html/section_list.h"
+#include "platform/core/text.h"
 #include "platform/ui/application.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
@@ -420,6 +421,107 @@ TEST_F(WebWindowBrowsing, ThePopUpMenuOpensALocalFileButNoProjectArchive) {
   EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 2u);
   choose("Home Page");
   EXPECT_EQ(Title(), "One");
+}
+
+// The caption's buttons, the tool bar and the status bar, clicked with the
+// mouse where the user sees them.
+class FavoriteHost : public RecordingHost {
+ public:
+  bool ChooseFavorite(std::string& address) override {
+    offered.push_back(address);
+    if (choice.empty()) return false;
+    address = choice;
+    return true;
+  }
+  std::vector<std::string> offered;
+  std::string choice;
+};
+
+TEST_F(WebWindowBrowsing, CaptionButtonsToolBarAndStatusBar) {
+  FavoriteHost favorites;
+  favorites.handles = false;
+  SetWebWindowHost(&favorites);
+  auto caption = [&](const std::string& letter) {
+    for (int i = 0; i < form->oxForm1->CustomButtonCount(); ++i) {
+      const skin::TNCButton* b = form->oxForm1->CustomButton(i);
+      if (b->Caption != letter) continue;
+      qx::testing::ClickAt(form.get(), QPoint(b->Left + b->Width / 2, b->Top + b->Height / 2));
+      qx::ProcessMessagesNow();
+      return;
+    }
+    ADD_FAILURE() << "no caption button " << letter;
+  };
+  auto tool = [&](const std::string& hint) {
+    TButton* b = form->ToolButton(hint);
+    ASSERT_NE(b, nullptr) << hint;
+    ASSERT_TRUE(b->isVisible()) << hint;
+    qx::testing::ClickOn(b);
+    qx::ProcessMessagesNow();
+  };
+  ASSERT_EQ(Title(), "One");
+  html::TPageViewerWidget* v = form->FrameViewer1->GetViewer(0);
+  const QPoint link = PointOfText(v, "Second");
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, link);
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Two");
+
+  // "@": the status bar, which tells the last page asked for.
+  ASSERT_FALSE(form->StatusBar1->isVisible());
+  caption("@");
+  ASSERT_TRUE(form->StatusBar1->isVisible());
+  EXPECT_EQ(form->StatusBar1->Panel(0), "DOC");
+  EXPECT_EQ(form->StatusBar1->Panel(1), "two.htm");
+  caption("<");
+  EXPECT_EQ(Title(), "One");
+  EXPECT_TRUE(qx::EndsText("one.htm", form->StatusBar1->Panel(1))) << form->StatusBar1->Panel(1);
+  caption(">");
+  EXPECT_EQ(Title(), "Two");
+  caption("M");
+  EXPECT_EQ(Title(), "One");
+  caption("@");
+  EXPECT_FALSE(form->StatusBar1->isVisible());
+
+  // "+": the tool bar, docked above the page.
+  ASSERT_FALSE(form->oxDockBar1->isVisible());
+  caption("+");
+  ASSERT_TRUE(form->oxDockBar1->isVisible());
+  EXPECT_LE(form->oxDockBar1->geometry().bottom(), form->FrameViewer1->geometry().top());
+  std::vector<std::string> hints;
+  for (const char* h : {"TOC", "Home Page", "Backward", "Forward", "Refresh", "History", "WWW", "Local Disk",
+                        "Standard Browser", "Print", "Favorites"})
+    if (form->ToolButton(h) == nullptr) hints.push_back(h);
+  EXPECT_TRUE(hints.empty()) << "missing tool " << hints.front();
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, PointOfText(form->FrameViewer1->GetViewer(0), "Second"));
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Two");
+  tool("Backward");
+  EXPECT_EQ(Title(), "One");
+  tool("Forward");
+  EXPECT_EQ(Title(), "Two");
+  const int fetches = form->PageFetches();
+  tool("Refresh");
+  EXPECT_EQ(Title(), "Two");
+  EXPECT_GT(form->PageFetches(), fetches) << "Refresh fetches the page again";
+  tool("Home Page");
+  EXPECT_EQ(Title(), "One");
+
+  // The standard browser gets the address of the last page asked for.
+  tool("Standard Browser");
+  ASSERT_EQ(ui.Texts(qx::ScriptedInteraction::kOpen).size(), 1u);
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kOpen)[0], form->LastURL());
+  EXPECT_NE(form->LastURL().find("one.htm"), std::string::npos);
+
+  // Favourites: offered the last address; a chosen one loads, none stays.
+  tool("Favorites");
+  EXPECT_EQ(favorites.offered, std::vector<std::string>{form->LastURL()});
+  EXPECT_EQ(Title(), "One");
+  favorites.choice = dir + "two.htm";
+  tool("Favorites");
+  EXPECT_EQ(Title(), "Two");
+
+  caption("+");
+  EXPECT_FALSE(form->oxDockBar1->isVisible());
+  SetWebWindowHost(&host);
 }
 
 TEST_F(WebWindowBrowsing, GifPicturesAreFetchedOnlyWithTheirFeatureOn) {
