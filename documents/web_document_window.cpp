@@ -10,6 +10,7 @@
 
 #include "documents/document_fetcher.h"
 #include "documents/history_window.h"
+#include "documents/toc_menu.h"
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
 #include "engine/load_request.h"
@@ -231,6 +232,7 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
     ViewerMouseUp(x, y);
   };
   FrameViewer1->OnMouseDouble = [this](html::TPageViewer*, html::TMouseButton, unsigned, int, int) { HomePage(); };
+  PopupMenu2 = new TPopupMenu(this);
   PopupMenu1 = new TPopupMenu(this);
   PopupMenu1->Items()->Add("Home Page", [this] { HomePage(); });
   PopupMenu1->Items()->Add("World Wide Web", [this] { WorldWideWeb(); });
@@ -351,6 +353,7 @@ void TWeb1Form::OpenDocument() {
   const int sep = LastSeparatorPos(address);
   if (!d.StartPage.empty() && sep > 0) address = address.substr(0, static_cast<std::size_t>(sep)) + d.StartPage;
   GlobalTracer->SendString("DOC1 load", address);
+  RebuildContents(engine::ModelDirectory + "toc.txt");
   DropFilePrefix(address);
   if (!address.empty()) FrameViewer1->LoadURL(address);
 }
@@ -387,7 +390,35 @@ void TWeb1Form::Refresh() {
   FrameViewer1->Reload();
 }
 
-void TWeb1Form::ShowContents() { CurrentWebWindowHost().ShowContentsMenu(FrameViewer1->GetCurrentFile(), 50, 50); }
+void TWeb1Form::RebuildContents(const std::string& pagePath) {
+  PopupMenu2->Items()->Clear();
+  PopupMenu2->Items()->SetCaption("Test");
+  BuildTocMenu(*PopupMenu2->Items(), pagePath, [this](TMenuItem& item) { TocItemClick(item); });
+}
+
+void TWeb1Form::ShowContents() {
+  // The viewer knows the page by the name it was asked for; the folder it
+  // came from is the base that name was resolved against.
+  const std::string current = FrameViewer1->GetCurrentFile();
+  std::string name = current;
+  const std::size_t cut = name.find_last_of("/\\");
+  if (cut != std::string::npos) name.erase(0, cut + 1);
+  RebuildContents(base_.empty() ? current : base_ + name);
+  bool found = false;
+  CheckTocItems(Upper(name), *PopupMenu2->Items(), found);
+  PopupMenu2->Popup(50, 50);
+}
+
+void TWeb1Form::TocItemClick(TMenuItem& item) {
+  const std::string target = item.Hint();
+  if (target.empty()) return;
+  GlobalTracer->SendString("DOC1", engine::ModelDirectory + "+" + target);
+  try {
+    FrameViewer1->LoadFromFile(engine::ModelDirectory + target);
+  } catch (const std::exception& e) {
+    ShowMessage(e.what());
+  }
+}
 
 void TWeb1Form::ToggleMaximized() {
   SetWindowState(WindowState() == wsMaximized ? wsNormal : wsMaximized);

@@ -44,9 +44,6 @@ class TWebWindowHost {
   // The settings forms of the web window (specify, favourites); not built
   // yet, so these menu items reach this hook.
   virtual void Specify(shell::DocumentObjectX& document) { (void)document; }
-  // Fills and shows the contents menu at a screen point; the contents menus
-  // come with their own windows.
-  virtual void ShowContentsMenu(const std::string& currentFile, int x, int y) { (void)currentFile, (void)x, (void)y; }
   // The favourites form, opened with Address in its edit field; true with
   // the chosen address in Address when the user picked one.
   virtual bool ChooseFavorite(std::string& address) {
@@ -96,6 +93,8 @@ class TWeb1Form : public TForm {
   void Favorites();
   void ToggleToolBar();
   void ToggleStatusBar();
+  // Loads the page a contents-menu item names (in its hint).
+  void TocItemClick(TMenuItem& item);
 
   // The viewer's handlers (they are bound to it).
   void HotSpotTargetClick(const std::string& target, const std::string& url, bool& handled);
@@ -106,6 +105,8 @@ class TWeb1Form : public TForm {
   // The window's pop-up menu ("Home Page", "World Wide Web", "Local Disk
   // File", "Screen Location", "Specify"), shown by a right click in the page.
   TPopupMenu* PopupMenu1 = nullptr;
+  // The contents menu, built from the "toc.txt" beside the page on show.
+  TPopupMenu* PopupMenu2 = nullptr;
   // The painted caption with its buttons "H" (history), "@" (status bar),
   // "+" (tool bar), ">" and "<" (forward, back) and "M" (home page).
   skin::ToxForm* oxForm1 = nullptr;
@@ -127,6 +128,7 @@ class TWeb1Form : public TForm {
 
  private:
   void ApplyScheme(const TColorScheme& scheme);
+  void RebuildContents(const std::string& pagePath);
   void ViewerMouseDown(int x, int y);
   void ViewerMouseUp(int x, int y);
 

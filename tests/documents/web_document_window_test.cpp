@@ -524,6 +524,49 @@ TEST_F(WebWindowBrowsing, CaptionButtonsToolBarAndStatusBar) {
   SetWebWindowHost(&host);
 }
 
+// The tool bar's TOC button pops up the contents of the pages' folder with
+// the page on show marked; an entry opens its page.
+TEST_F(WebWindowBrowsing, TheContentsButtonMarksThePageOnShowAndOpensAnEntry) {
+  std::ofstream(dir + "toc.txt") << "Start|one.htm\n\tSecond|two.htm\nGone|gone.htm\n";
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, PointOfText(form->FrameViewer1->GetViewer(0), "Second"));
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Two");
+  form->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  QMenu* shown = nullptr;
+  QPoint at;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint p) { shown = m, at = p; });
+  qx::testing::ClickOn(form->ToolButton("TOC"));
+  SetPopupShower(old);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(at, QPoint(50, 50));
+  TMenuItem* items = form->PopupMenu2->Items();
+  ASSERT_EQ(items->Count(), 2);
+  EXPECT_TRUE(items->Item(0)->Checked()) << "the ancestor of the page on show";
+  EXPECT_TRUE(items->Item(0)->Item(0)->Checked());
+  EXPECT_FALSE(items->Item(1)->Checked());
+
+  std::vector<std::string> captions;
+  QAction* start = nullptr;
+  QAction* gone = nullptr;
+  for (QAction* a : shown->actions()) {
+    captions.push_back(a->text().toStdString());
+    if (a->text() == "Start") start = a;
+    if (a->text() == "Gone") gone = a;
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"Start", "Gone"}));
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(gone, nullptr);
+  start->trigger();
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Title(), "One");
+  // An entry whose page is missing is reported; the page stays.
+  gone->trigger();
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Title(), "One");
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 1u);
+}
+
 TEST_F(WebWindowBrowsing, GifPicturesAreFetchedOnlyWithTheirFeatureOn) {
   std::ofstream(dir + "pic.gif") << "GIF89a";
   std::ofstream(dir + "pic.png") << "png";
