@@ -15,6 +15,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "documents/history_window.h"
 #include "engine/directories.h"
 #include "engine/forms/view_bar.h"
 #include "engine/object_registry.h"
@@ -565,6 +566,31 @@ TEST_F(WebWindowBrowsing, TheContentsButtonMarksThePageOnShowAndOpensAnEntry) {
   qx::ProcessMessagesNow();
   EXPECT_EQ(Title(), "One");
   EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 1u);
+}
+
+// The caption's "H" shows the viewer's history; the entry chosen there is
+// shown, and a closed list without a choice leaves the page.
+TEST_F(WebWindowBrowsing, TheHistoryButtonMovesToTheChosenEntry) {
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, PointOfText(form->FrameViewer1->GetViewer(0), "Second"));
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Two");
+  auto history = [&] {
+    for (int i = 0; i < form->oxForm1->CustomButtonCount(); ++i) {
+      const skin::TNCButton* b = form->oxForm1->CustomButton(i);
+      if (b->Caption != "H") continue;
+      qx::testing::ClickAt(form.get(), QPoint(b->Left + b->Width / 2, b->Top + b->Height / 2));
+      qx::ProcessMessagesNow();
+    }
+  };
+  std::vector<std::string> listed;
+  ui.AnswerModal(mrCancel, [&](TForm& f) { listed = static_cast<TBrowserXForm&>(f).ListBox1->Items(); });
+  history();
+  ASSERT_EQ(ui.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"History"});
+  EXPECT_EQ(listed.size(), 2u);
+  EXPECT_EQ(Title(), "Two");
+  ui.AnswerModal(mrOk, [](TForm& f) { static_cast<TBrowserXForm&>(f).ListBox1->item(1)->setSelected(true); });
+  history();
+  EXPECT_EQ(Title(), "One");
 }
 
 TEST_F(WebWindowBrowsing, GifPicturesAreFetchedOnlyWithTheirFeatureOn) {
