@@ -483,7 +483,14 @@ void TWeb1Form::StandardBrowser() {
   if (!lastURL_.empty()) LaunchLink(lastURL_);
 }
 
-void TWeb1Form::PrintPage() { FrameViewer1->Print(1, 9999); }
+// A printer that cannot print is reported; the window stays.
+void TWeb1Form::PrintPage() {
+  try {
+    FrameViewer1->Print(1, 9999);
+  } catch (const std::exception& e) {
+    ShowMessage(e.what());
+  }
+}
 
 void TWeb1Form::Favorites() {
   std::string address = lastURL_;

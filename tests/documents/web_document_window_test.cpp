@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "html/section_list.h"
 #include "platform/core/text.h"
 #include "platform/ui/application.h"
+#include "platform/ui/printer.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/toolbox_window.h"
@@ -590,6 +592,24 @@ TEST_F(WebWindowBrowsing, TheHistoryButtonMovesToTheChosenEntry) {
   EXPECT_EQ(Title(), "Two");
   ui.AnswerModal(mrOk, [](TForm& f) { static_cast<TBrowserXForm&>(f).ListBox1->item(1)->setSelected(true); });
   history();
+  EXPECT_EQ(Title(), "One");
+}
+
+// The tool bar's Print prints the page on show through the program's
+// printer.
+TEST_F(WebWindowBrowsing, PrintPrintsThePageOnShow) {
+  form->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  QPrinter& printer = qx::Printer();
+  const std::string pdf = dir + "page.pdf";
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  qx::testing::ClickOn(form->ToolButton("Print"));
+  qx::ProcessMessagesNow();
+  printer.setOutputFileName({});
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+  EXPECT_TRUE(ui.Texts(qx::ScriptedInteraction::kMessage).empty());
   EXPECT_EQ(Title(), "One");
 }
 
