@@ -481,6 +481,14 @@ TEST_F(WebWindowBrowsing, CaptionButtonsToolBarAndStatusBar) {
   EXPECT_EQ(Title(), "Two");
   caption("M");
   EXPECT_EQ(Title(), "One");
+  // The link under the mouse.
+  QTest::mouseMove(Panel(), QPoint(300, 300));
+  QTest::mouseMove(Panel(), PointOfText(form->FrameViewer1->GetViewer(0), "Second"));
+  qx::ProcessMessagesNow();
+  EXPECT_TRUE(qx::EndsText("two.htm", form->StatusBar1->Panel(2))) << form->StatusBar1->Panel(2);
+  QTest::mouseMove(Panel(), QPoint(300, 300));
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(form->StatusBar1->Panel(2), "");
   caption("@");
   EXPECT_FALSE(form->StatusBar1->isVisible());
 
