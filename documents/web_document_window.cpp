@@ -246,6 +246,9 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   FrameViewer1->ViewerEventsChanged();
 
   StatusBar1 = new TPanelStatusBar(Client(), 3);
+  StatusBar1->SetPanelWidth(0, 50);
+  StatusBar1->SetPanelWidth(1, 200);
+  StatusBar1->SetPanelWidth(2, 50);
   StatusBar1->setAutoFillBackground(true);
   StatusBar1->setVisible(false);
   SetWidgetAlign(StatusBar1, alBottom);

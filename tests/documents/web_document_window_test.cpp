@@ -472,6 +472,10 @@ TEST_F(WebWindowBrowsing, CaptionButtonsToolBarAndStatusBar) {
   ASSERT_FALSE(form->StatusBar1->isVisible());
   caption("@");
   ASSERT_TRUE(form->StatusBar1->isVisible());
+  EXPECT_EQ(form->StatusBar1->geometry().bottom(), form->Client()->height() - 1) << "the status bar lies at the foot";
+  EXPECT_LE(form->FrameViewer1->geometry().bottom(), form->StatusBar1->geometry().top());
+  for (auto [panel, width] : {std::pair{0, 50}, {1, 200}, {2, 50}})
+    EXPECT_EQ(form->StatusBar1->PanelWidget(panel)->width(), width) << panel;
   EXPECT_EQ(form->StatusBar1->Panel(0), "DOC");
   EXPECT_EQ(form->StatusBar1->Panel(1), "two.htm");
   caption("<");
