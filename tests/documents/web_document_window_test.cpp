@@ -18,6 +18,7 @@
 
 #include "documents/history_window.h"
 #include "engine/directories.h"
+#include "engine/forms/forms_environment.h"
 #include "engine/forms/view_bar.h"
 #include "engine/object_registry.h"
 #include "engine/variable.h"
@@ -623,6 +624,33 @@ TEST_F(WebWindowBrowsing, PrintPrintsThePageOnShow) {
   EXPECT_GT(std::filesystem::file_size(pdf), 0u);
   EXPECT_TRUE(ui.Texts(qx::ScriptedInteraction::kMessage).empty());
   EXPECT_EQ(Title(), "One");
+}
+
+// The picture at the tool bar's right end opens the help window, with the
+// hourglass showing meanwhile.
+TEST_F(WebWindowBrowsing, TheHelpPictureOpensTheHelpWindow) {
+  struct HelpHost : eng::FormsHost {
+    void ShowHelpWindow() override {
+      ++shown;
+      const QCursor* c = QApplication::overrideCursor();
+      busy = c != nullptr && c->shape() == Qt::WaitCursor;
+    }
+    int shown = 0;
+    bool busy = false;
+  } help;
+  eng::SetFormsHost(&help);
+  form->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  TButton* picture = form->ToolButton("Help");
+  ASSERT_NE(picture, nullptr);
+  for (const char* h : {"TOC", "Favorites"})
+    EXPECT_GT(picture->x(), form->ToolButton(h)->x()) << "the help picture comes after " << h;
+  qx::testing::ClickOn(picture);
+  qx::ProcessMessagesNow();
+  eng::SetFormsHost(nullptr);
+  EXPECT_EQ(help.shown, 1);
+  EXPECT_TRUE(help.busy);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(WebWindowBrowsing, GifPicturesAreFetchedOnlyWithTheirFeatureOn) {
