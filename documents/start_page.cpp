@@ -133,6 +133,14 @@ void TPanelStatusBar::SetPanel(int index, const std::string& text) {
   if (index >= 0 && index < static_cast<int>(panels_.size())) panels_[static_cast<size_t>(index)]->SetCaption(text);
 }
 
+void TPanelStatusBar::SetPanelWidth(int index, int width) {
+  if (QWidget* w = PanelWidget(index)) w->setFixedWidth(width);
+}
+
+QWidget* TPanelStatusBar::PanelWidget(int index) const {
+  return index >= 0 && index < static_cast<int>(panels_.size()) ? panels_[static_cast<size_t>(index)] : nullptr;
+}
+
 std::string TPanelStatusBar::Panel(int index) const {
   return index >= 0 && index < static_cast<int>(panels_.size()) ? panels_[static_cast<size_t>(index)]->Caption()
                                                                 : std::string();

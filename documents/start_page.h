@@ -48,6 +48,9 @@ class TPanelStatusBar : public QWidget {
   TPanelStatusBar(QWidget* parent, int panels);
   void SetPanel(int index, const std::string& text);
   std::string Panel(int index) const;
+  // Gives a panel a fixed width in pixels.
+  void SetPanelWidth(int index, int width);
+  QWidget* PanelWidget(int index) const;
 
  private:
   std::vector<TLabel*> panels_;

@@ -1,5 +1,6 @@
 #include "documents/web_document_window.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -8,7 +9,10 @@
 #include <charconv>
 
 #include "documents/document_fetcher.h"
+#include "documents/history_window.h"
+#include "documents/toc_menu.h"
 #include "engine/directories.h"
+#include "engine/forms/forms_environment.h"
 #include "engine/load_request.h"
 #include "engine/model_file_reader.h"
 #include "engine/name_tables.h"
@@ -17,6 +21,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "platform/ui/message_boxes.h"
+#include "platform/ui/panel_alignment.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/toolbox.h"
@@ -200,9 +205,7 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   SetColor(0);
   setFocusPolicy(Qt::StrongFocus);
   FrameViewer1 = new html::TFrameSetViewer(Client());
-  auto* layout = new QVBoxLayout(Client());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(FrameViewer1);
+  SetWidgetAlign(FrameViewer1, alClient);
   FrameViewer1->SetNoSelect(true);
   FrameViewer1->SetDefBackground(clWhite);
   FrameViewer1->SetDefFontName("Comic Sans MS");
@@ -213,8 +216,10 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   FrameViewer1->SetfvOptions(0);
   FrameViewer1->OnHotSpotTargetClick = [this](html::TFrameSetViewer*, const std::string& target, const std::string& url,
                                               bool& handled) { HotSpotTargetClick(target, url, handled); };
-  FrameViewer1->OnHotSpotTargetCovered = [this](html::TPageViewer*, const std::string&, const std::string& url) {
+  FrameViewer1->OnHotSpotTargetCovered = [this](html::TPageViewer*, const std::string& target,
+                                                 const std::string& url) {
     gesturesAllowed_ = url.empty();
+    StatusBar1->SetPanel(2, url.empty() ? std::string() : target + " " + url);
   };
   FrameViewer1->OnStreamRequest = [this](html::TFrameSet*, const std::string& src, TStream*& stream) {
     StreamRequest(src, stream);
@@ -227,6 +232,7 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
     ViewerMouseUp(x, y);
   };
   FrameViewer1->OnMouseDouble = [this](html::TPageViewer*, html::TMouseButton, unsigned, int, int) { HomePage(); };
+  PopupMenu2 = new TPopupMenu(this);
   PopupMenu1 = new TPopupMenu(this);
   PopupMenu1->Items()->Add("Home Page", [this] { HomePage(); });
   PopupMenu1->Items()->Add("World Wide Web", [this] { WorldWideWeb(); });
@@ -238,6 +244,73 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
     PopupMenu1->Popup(at.x(), at.y());
   };
   FrameViewer1->ViewerEventsChanged();
+
+  StatusBar1 = new TPanelStatusBar(Client(), 3);
+  StatusBar1->SetPanelWidth(0, 50);
+  StatusBar1->SetPanelWidth(1, 200);
+  StatusBar1->SetPanelWidth(2, 50);
+  StatusBar1->setAutoFillBackground(true);
+  StatusBar1->setVisible(false);
+  SetWidgetAlign(StatusBar1, alBottom);
+
+  oxDockBar1 = new ToxDockBar(Client());
+  oxDockBar1->setObjectName("oxDockBar1");
+  oxDockBar1->SetCaption("WebBrowser Tools");
+  oxDockBar1->SetDock(dkTop);
+  struct Tool {
+    const char* caption;
+    const char* hint;
+    std::function<void()> action;
+  };
+  const Tool tools[] = {
+      {"TOC", "TOC", [this] { ShowContents(); }},
+      {"Home", "Home Page", [this] { HomePage(); }},
+      {"<", "Backward", [this] { Backward(); }},
+      {">", "Forward", [this] { Forward(); }},
+      {"Refresh", "Refresh", [this] { Refresh(); }},
+      {"History", "History", [this] { History(); }},
+      {"WWW", "WWW", [this] { WorldWideWeb(); }},
+      {"Local Disk", "Local Disk", [this] { LocalDiskFile(); }},
+      {"IE/N", "Standard Browser", [this] { StandardBrowser(); }},
+      {"Print", "Print", [this] { PrintPage(); }},
+      {"Favorites", "Favorites", [this] { Favorites(); }},
+  };
+  int x = 4;
+  for (const Tool& t : tools) {
+    auto* b = new TButton(oxDockBar1, t.caption);
+    b->SetBounds(x, 2, 40, 24);
+    b->SetHint(t.hint);
+    b->OnClick = t.action;
+    x += 42;
+  }
+  // The help picture keeps to the bar's right end.
+  auto* help = new TButton(oxDockBar1, "?");
+  help->SetHint("Help");
+  help->SetBounds(x, 2, 24, 24);
+  help->OnClick = [] {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    engine::ShowHelpWindow();
+    QApplication::restoreOverrideCursor();
+  };
+  oxDockBar1->Loaded();
+  oxDockBar1->setVisible(false);
+
+  oxForm1 = new skin::ToxForm(this);
+  skin::ApplyFormDecoratorSettings(
+      *oxForm1, "WebBrowser", skin::CaptionButtonBit(skin::oxbRollUp) | skin::CaptionButtonBit(skin::oxbCustom),
+      {"H;;;History", "@;;;StatusBar", "+;;1;ToolBar", ">;;0;Forward", "<;;;Backward", "M;0;;Home Page"});
+  oxForm1->OnButtonClick = [this](skin::ToxForm*, const std::string& caption) {
+    if (caption == "H") History();
+    if (caption == "@") ToggleStatusBar();
+    if (caption == "+") ToggleToolBar();
+    if (caption == ">") Forward();
+    if (caption == "<") Backward();
+    if (caption == "M") HomePage();
+  };
+  oxForm1->Loaded();
+  // The window is called after its document.
+  if (document != nullptr) SetCaption(document->ShortName);
+
   OnActivate = [this] {
     shell::HelpPage = "webbrowser.htm|Web Browser";
     if (document_ != nullptr) shell::ViewHelpTopic = document_->HelpTopic;
@@ -283,11 +356,13 @@ void TWeb1Form::OpenDocument() {
   const int sep = LastSeparatorPos(address);
   if (!d.StartPage.empty() && sep > 0) address = address.substr(0, static_cast<std::size_t>(sep)) + d.StartPage;
   GlobalTracer->SendString("DOC1 load", address);
+  RebuildContents(engine::ModelDirectory + "toc.txt");
   DropFilePrefix(address);
   if (!address.empty()) FrameViewer1->LoadURL(address);
 }
 
 void TWeb1Form::HomePage() {
+  StatusBar1->SetPanel(1, "");
   lastURL_.clear();
   base_.clear();
   previousBase_.clear();
@@ -302,16 +377,51 @@ void TWeb1Form::HomePage() {
 }
 
 // The history runs from the newest step (index 0) to the oldest.
-void TWeb1Form::Backward() { FrameViewer1->SetHistoryIndex(FrameViewer1->HistoryIndex() + 1); }
-void TWeb1Form::Forward() { FrameViewer1->SetHistoryIndex(FrameViewer1->HistoryIndex() - 1); }
+void TWeb1Form::Backward() {
+  StatusBar1->SetPanel(1, "");
+  FrameViewer1->SetHistoryIndex(FrameViewer1->HistoryIndex() + 1);
+}
+void TWeb1Form::Forward() {
+  StatusBar1->SetPanel(1, "");
+  FrameViewer1->SetHistoryIndex(FrameViewer1->HistoryIndex() - 1);
+}
 
 void TWeb1Form::Refresh() {
+  StatusBar1->SetPanel(1, "");
   lastRequest_.clear();
   previousBase_.clear();
   FrameViewer1->Reload();
 }
 
-void TWeb1Form::ShowContents() { CurrentWebWindowHost().ShowContentsMenu(FrameViewer1->GetCurrentFile(), 50, 50); }
+void TWeb1Form::RebuildContents(const std::string& pagePath) {
+  PopupMenu2->Items()->Clear();
+  PopupMenu2->Items()->SetCaption("Test");
+  BuildTocMenu(*PopupMenu2->Items(), pagePath, [this](TMenuItem& item) { TocItemClick(item); });
+}
+
+void TWeb1Form::ShowContents() {
+  // The viewer knows the page by the name it was asked for; the folder it
+  // came from is the base that name was resolved against.
+  const std::string current = FrameViewer1->GetCurrentFile();
+  std::string name = current;
+  const std::size_t cut = name.find_last_of("/\\");
+  if (cut != std::string::npos) name.erase(0, cut + 1);
+  RebuildContents(base_.empty() ? current : base_ + name);
+  bool found = false;
+  CheckTocItems(Upper(name), *PopupMenu2->Items(), found);
+  PopupMenu2->Popup(50, 50);
+}
+
+void TWeb1Form::TocItemClick(TMenuItem& item) {
+  const std::string target = item.Hint();
+  if (target.empty()) return;
+  GlobalTracer->SendString("DOC1", engine::ModelDirectory + "+" + target);
+  try {
+    FrameViewer1->LoadFromFile(engine::ModelDirectory + target);
+  } catch (const std::exception& e) {
+    ShowMessage(e.what());
+  }
+}
 
 void TWeb1Form::ToggleMaximized() {
   SetWindowState(WindowState() == wsMaximized ? wsNormal : wsMaximized);
@@ -359,6 +469,46 @@ void TWeb1Form::SpecifyDocument() {
   document_->Setup();
 }
 
+void TWeb1Form::History() {
+  TBrowserXForm* history = BrowserXForm();
+  std::vector<std::string> urls, titles;
+  for (const auto& step : FrameViewer1->History()) {
+    urls.push_back(step.Name);
+    titles.push_back(step.Title);
+  }
+  history->SetHistoryLists(urls, titles);
+  history->ShowModal();
+  const int index = history->SelectedIndex();
+  if (index >= 0) FrameViewer1->SetHistoryIndex(index);
+}
+
+void TWeb1Form::StandardBrowser() {
+  if (!lastURL_.empty()) LaunchLink(lastURL_);
+}
+
+// A printer that cannot print is reported; the window stays.
+void TWeb1Form::PrintPage() {
+  try {
+    FrameViewer1->Print(1, 9999);
+  } catch (const std::exception& e) {
+    ShowMessage(e.what());
+  }
+}
+
+void TWeb1Form::Favorites() {
+  std::string address = lastURL_;
+  if (CurrentWebWindowHost().ChooseFavorite(address) && !address.empty()) FrameViewer1->LoadURL(address);
+}
+
+void TWeb1Form::ToggleToolBar() { oxDockBar1->setVisible(oxDockBar1->isHidden()); }
+void TWeb1Form::ToggleStatusBar() { StatusBar1->setVisible(StatusBar1->isHidden()); }
+
+TButton* TWeb1Form::ToolButton(const std::string& hint) const {
+  for (TButton* b : oxDockBar1->findChildren<TButton*>())
+    if (b->Hint() == hint) return b;
+  return nullptr;
+}
+
 void TWeb1Form::ApplyScheme(const TColorScheme& scheme) {
   FrameViewer1->SetDefFontColor(scheme.Font);
   FrameViewer1->SetDefHotSpotColor(scheme.Link);
@@ -402,6 +552,8 @@ void TWeb1Form::StreamRequest(const std::string& src, TStream*& stream) {
   stream = nullptr;
   GlobalTracer->SendString("Html    ", src + " -base- " + base_);
   gesturesAllowed_ = true;
+  StatusBar1->SetPanel(0, "DOC");
+  StatusBar1->SetPanel(1, src);
   std::string name = src;
   if (name == "./" || name == ".\\") name = "index.htm";
   if (name.empty()) return;

@@ -12,11 +12,14 @@
 #include <memory>
 #include <string>
 
+#include "documents/start_page.h"
 #include "html/qt/frame_set_viewer.h"
 #include "platform/core/streams.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
 #include "shell/document_objects/document_object.h"
+#include "skin/dock_bar.h"
+#include "skin/form_decorator.h"
 
 namespace qx::documents {
 
@@ -41,9 +44,12 @@ class TWebWindowHost {
   // The settings forms of the web window (specify, favourites); not built
   // yet, so these menu items reach this hook.
   virtual void Specify(shell::DocumentObjectX& document) { (void)document; }
-  // Fills and shows the contents menu at a screen point; the contents menus
-  // come with their own windows.
-  virtual void ShowContentsMenu(const std::string& currentFile, int x, int y) { (void)currentFile, (void)x, (void)y; }
+  // The favourites form, opened with Address in its edit field; true with
+  // the chosen address in Address when the user picked one.
+  virtual bool ChooseFavorite(std::string& address) {
+    (void)address;
+    return false;
+  }
 };
 void SetWebWindowHost(TWebWindowHost* host);  // not owned; nullptr: the default
 TWebWindowHost& CurrentWebWindowHost();
@@ -81,6 +87,14 @@ class TWeb1Form : public TForm {
   void LocalDiskFile();
   void ScreenLocation();
   void SpecifyDocument();
+  void History();
+  void StandardBrowser();
+  void PrintPage();
+  void Favorites();
+  void ToggleToolBar();
+  void ToggleStatusBar();
+  // Loads the page a contents-menu item names (in its hint).
+  void TocItemClick(TMenuItem& item);
 
   // The viewer's handlers (they are bound to it).
   void HotSpotTargetClick(const std::string& target, const std::string& url, bool& handled);
@@ -91,6 +105,18 @@ class TWeb1Form : public TForm {
   // The window's pop-up menu ("Home Page", "World Wide Web", "Local Disk
   // File", "Screen Location", "Specify"), shown by a right click in the page.
   TPopupMenu* PopupMenu1 = nullptr;
+  // The contents menu, built from the "toc.txt" beside the page on show.
+  TPopupMenu* PopupMenu2 = nullptr;
+  // The painted caption with its buttons "H" (history), "@" (status bar),
+  // "+" (tool bar), ">" and "<" (forward, back) and "M" (home page).
+  skin::ToxForm* oxForm1 = nullptr;
+  // The tool bar "WebBrowser Tools", hidden at first; its buttons carry the
+  // commands' names as hints.
+  ToxDockBar* oxDockBar1 = nullptr;
+  TButton* ToolButton(const std::string& hint) const;
+  // Hidden at first: "DOC" while a page is asked for, the asked name, and
+  // the target and address of the link under the mouse.
+  TPanelStatusBar* StatusBar1 = nullptr;
   shell::DocumentObjectX* Document() const { return document_; }
   const std::string& LastURL() const { return lastURL_; }
   // How many page fetches the window has made.
@@ -102,6 +128,7 @@ class TWeb1Form : public TForm {
 
  private:
   void ApplyScheme(const TColorScheme& scheme);
+  void RebuildContents(const std::string& pagePath);
   void ViewerMouseDown(int x, int y);
   void ViewerMouseUp(int x, int y);
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
 #include <cmath>
@@ -15,14 +16,18 @@
 #include <string>
 #include <unistd.h>
 
+#include "documents/history_window.h"
 #include "engine/directories.h"
+#include "engine/forms/forms_environment.h"
 #include "engine/forms/view_bar.h"
 #include "engine/object_registry.h"
 #include "engine/variable.h"
 #include "html/qt/html_qt_canvas.h"
 #include "html/qt/page_viewer_widget.h"
 #include "html/section_list.h"
+#include "platform/core/text.h"
 #include "platform/ui/application.h"
+#include "platform/ui/printer.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/toolbox_window.h"
@@ -420,6 +425,232 @@ TEST_F(WebWindowBrowsing, ThePopUpMenuOpensALocalFileButNoProjectArchive) {
   EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 2u);
   choose("Home Page");
   EXPECT_EQ(Title(), "One");
+}
+
+// The caption's buttons, the tool bar and the status bar, clicked with the
+// mouse where the user sees them.
+class FavoriteHost : public RecordingHost {
+ public:
+  bool ChooseFavorite(std::string& address) override {
+    offered.push_back(address);
+    if (choice.empty()) return false;
+    address = choice;
+    return true;
+  }
+  std::vector<std::string> offered;
+  std::string choice;
+};
+
+TEST_F(WebWindowBrowsing, CaptionButtonsToolBarAndStatusBar) {
+  FavoriteHost favorites;
+  favorites.handles = false;
+  SetWebWindowHost(&favorites);
+  auto caption = [&](const std::string& letter) {
+    for (int i = 0; i < form->oxForm1->CustomButtonCount(); ++i) {
+      const skin::TNCButton* b = form->oxForm1->CustomButton(i);
+      if (b->Caption != letter) continue;
+      qx::testing::ClickAt(form.get(), QPoint(b->Left + b->Width / 2, b->Top + b->Height / 2));
+      qx::ProcessMessagesNow();
+      return;
+    }
+    ADD_FAILURE() << "no caption button " << letter;
+  };
+  auto tool = [&](const std::string& hint) {
+    TButton* b = form->ToolButton(hint);
+    ASSERT_NE(b, nullptr) << hint;
+    ASSERT_TRUE(b->isVisible()) << hint;
+    qx::testing::ClickOn(b);
+    qx::ProcessMessagesNow();
+  };
+  ASSERT_EQ(Title(), "One");
+  html::TPageViewerWidget* v = form->FrameViewer1->GetViewer(0);
+  const QPoint link = PointOfText(v, "Second");
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, link);
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Two");
+
+  // "@": the status bar, which tells the last page asked for.
+  ASSERT_FALSE(form->StatusBar1->isVisible());
+  caption("@");
+  ASSERT_TRUE(form->StatusBar1->isVisible());
+  EXPECT_EQ(form->StatusBar1->geometry().bottom(), form->Client()->height() - 1) << "the status bar lies at the foot";
+  EXPECT_LE(form->FrameViewer1->geometry().bottom(), form->StatusBar1->geometry().top());
+  for (auto [panel, width] : {std::pair{0, 50}, {1, 200}, {2, 50}})
+    EXPECT_EQ(form->StatusBar1->PanelWidget(panel)->width(), width) << panel;
+  EXPECT_EQ(form->StatusBar1->Panel(0), "DOC");
+  EXPECT_EQ(form->StatusBar1->Panel(1), "two.htm");
+  caption("<");
+  EXPECT_EQ(Title(), "One");
+  EXPECT_TRUE(qx::EndsText("one.htm", form->StatusBar1->Panel(1))) << form->StatusBar1->Panel(1);
+  caption(">");
+  EXPECT_EQ(Title(), "Two");
+  caption("M");
+  EXPECT_EQ(Title(), "One");
+  // The link under the mouse.
+  QTest::mouseMove(Panel(), QPoint(300, 300));
+  QTest::mouseMove(Panel(), PointOfText(form->FrameViewer1->GetViewer(0), "Second"));
+  qx::ProcessMessagesNow();
+  EXPECT_TRUE(qx::EndsText("two.htm", form->StatusBar1->Panel(2))) << form->StatusBar1->Panel(2);
+  QTest::mouseMove(Panel(), QPoint(300, 300));
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(form->StatusBar1->Panel(2), "");
+  caption("@");
+  EXPECT_FALSE(form->StatusBar1->isVisible());
+
+  // "+": the tool bar, docked above the page.
+  ASSERT_FALSE(form->oxDockBar1->isVisible());
+  caption("+");
+  ASSERT_TRUE(form->oxDockBar1->isVisible());
+  EXPECT_LE(form->oxDockBar1->geometry().bottom(), form->FrameViewer1->geometry().top());
+  std::vector<std::string> hints;
+  for (const char* h : {"TOC", "Home Page", "Backward", "Forward", "Refresh", "History", "WWW", "Local Disk",
+                        "Standard Browser", "Print", "Favorites"})
+    if (form->ToolButton(h) == nullptr) hints.push_back(h);
+  EXPECT_TRUE(hints.empty()) << "missing tool " << hints.front();
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, PointOfText(form->FrameViewer1->GetViewer(0), "Second"));
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Two");
+  tool("Backward");
+  EXPECT_EQ(Title(), "One");
+  tool("Forward");
+  EXPECT_EQ(Title(), "Two");
+  const int fetches = form->PageFetches();
+  tool("Refresh");
+  EXPECT_EQ(Title(), "Two");
+  EXPECT_GT(form->PageFetches(), fetches) << "Refresh fetches the page again";
+  tool("Home Page");
+  EXPECT_EQ(Title(), "One");
+
+  // The standard browser gets the address of the last page asked for.
+  tool("Standard Browser");
+  ASSERT_EQ(ui.Texts(qx::ScriptedInteraction::kOpen).size(), 1u);
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kOpen)[0], form->LastURL());
+  EXPECT_NE(form->LastURL().find("one.htm"), std::string::npos);
+
+  // Favourites: offered the last address; a chosen one loads, none stays.
+  tool("Favorites");
+  EXPECT_EQ(favorites.offered, std::vector<std::string>{form->LastURL()});
+  EXPECT_EQ(Title(), "One");
+  favorites.choice = dir + "two.htm";
+  tool("Favorites");
+  EXPECT_EQ(Title(), "Two");
+
+  caption("+");
+  EXPECT_FALSE(form->oxDockBar1->isVisible());
+  SetWebWindowHost(&host);
+}
+
+// The tool bar's TOC button pops up the contents of the pages' folder with
+// the page on show marked; an entry opens its page.
+TEST_F(WebWindowBrowsing, TheContentsButtonMarksThePageOnShowAndOpensAnEntry) {
+  std::ofstream(dir + "toc.txt") << "Start|one.htm\n\tSecond|two.htm\nGone|gone.htm\n";
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, PointOfText(form->FrameViewer1->GetViewer(0), "Second"));
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Two");
+  form->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  QMenu* shown = nullptr;
+  QPoint at;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint p) { shown = m, at = p; });
+  qx::testing::ClickOn(form->ToolButton("TOC"));
+  SetPopupShower(old);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(at, QPoint(50, 50));
+  TMenuItem* items = form->PopupMenu2->Items();
+  ASSERT_EQ(items->Count(), 2);
+  EXPECT_TRUE(items->Item(0)->Checked()) << "the ancestor of the page on show";
+  EXPECT_TRUE(items->Item(0)->Item(0)->Checked());
+  EXPECT_FALSE(items->Item(1)->Checked());
+
+  std::vector<std::string> captions;
+  QAction* start = nullptr;
+  QAction* gone = nullptr;
+  for (QAction* a : shown->actions()) {
+    captions.push_back(a->text().toStdString());
+    if (a->text() == "Start") start = a;
+    if (a->text() == "Gone") gone = a;
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"Start", "Gone"}));
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(gone, nullptr);
+  start->trigger();
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Title(), "One");
+  // An entry whose page is missing is reported; the page stays.
+  gone->trigger();
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Title(), "One");
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 1u);
+}
+
+// The caption's "H" shows the viewer's history; the entry chosen there is
+// shown, and a closed list without a choice leaves the page.
+TEST_F(WebWindowBrowsing, TheHistoryButtonMovesToTheChosenEntry) {
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, PointOfText(form->FrameViewer1->GetViewer(0), "Second"));
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Two");
+  auto history = [&] {
+    for (int i = 0; i < form->oxForm1->CustomButtonCount(); ++i) {
+      const skin::TNCButton* b = form->oxForm1->CustomButton(i);
+      if (b->Caption != "H") continue;
+      qx::testing::ClickAt(form.get(), QPoint(b->Left + b->Width / 2, b->Top + b->Height / 2));
+      qx::ProcessMessagesNow();
+    }
+  };
+  std::vector<std::string> listed;
+  ui.AnswerModal(mrCancel, [&](TForm& f) { listed = static_cast<TBrowserXForm&>(f).ListBox1->Items(); });
+  history();
+  ASSERT_EQ(ui.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"History"});
+  EXPECT_EQ(listed.size(), 2u);
+  EXPECT_EQ(Title(), "Two");
+  ui.AnswerModal(mrOk, [](TForm& f) { static_cast<TBrowserXForm&>(f).ListBox1->item(1)->setSelected(true); });
+  history();
+  EXPECT_EQ(Title(), "One");
+}
+
+// The tool bar's Print prints the page on show through the program's
+// printer.
+TEST_F(WebWindowBrowsing, PrintPrintsThePageOnShow) {
+  form->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  QPrinter& printer = qx::Printer();
+  const std::string pdf = dir + "page.pdf";
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  qx::testing::ClickOn(form->ToolButton("Print"));
+  qx::ProcessMessagesNow();
+  printer.setOutputFileName({});
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+  EXPECT_TRUE(ui.Texts(qx::ScriptedInteraction::kMessage).empty());
+  EXPECT_EQ(Title(), "One");
+}
+
+// The picture at the tool bar's right end opens the help window, with the
+// hourglass showing meanwhile.
+TEST_F(WebWindowBrowsing, TheHelpPictureOpensTheHelpWindow) {
+  struct HelpHost : eng::FormsHost {
+    void ShowHelpWindow() override {
+      ++shown;
+      const QCursor* c = QApplication::overrideCursor();
+      busy = c != nullptr && c->shape() == Qt::WaitCursor;
+    }
+    int shown = 0;
+    bool busy = false;
+  } help;
+  eng::SetFormsHost(&help);
+  form->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  TButton* picture = form->ToolButton("Help");
+  ASSERT_NE(picture, nullptr);
+  for (const char* h : {"TOC", "Favorites"})
+    EXPECT_GT(picture->x(), form->ToolButton(h)->x()) << "the help picture comes after " << h;
+  qx::testing::ClickOn(picture);
+  qx::ProcessMessagesNow();
+  eng::SetFormsHost(nullptr);
+  EXPECT_EQ(help.shown, 1);
+  EXPECT_TRUE(help.busy);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(WebWindowBrowsing, GifPicturesAreFetchedOnlyWithTheirFeatureOn) {
