@@ -1,10 +1,12 @@
-// One application object for all window tests, on the offscreen platform.
+// One application object for all the window tests of a test program, on the
+// offscreen platform unless another platform is asked for.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
-#include "platform/ui/application.h"
 #include <memory>
+
+#include "platform/ui/application.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ class QtEnvironment : public ::testing::Environment {
 
  private:
   int argc_ = 1;
-  char name_[16] = "tests_controls";
+  char name_[16] = "quorlix_tests";
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<TApplication> app_;
 };
