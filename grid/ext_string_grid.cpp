@@ -26,6 +26,11 @@ TExtStringGrid::TExtStringGrid(QWidget* parent) : TStringGrid(parent) {
   activeCellFont_.Style = fsBold;
   ColumnSize.OnStretch = [this] { StretchRightColumn(); };
   CellNode.OnRepaint = [this] { Repaint(); };
+  Bands.OnRepaint = [this] { Repaint(); };
+  BackGround.OnRepaint = [this] { Repaint(); };
+  // Cells are drawn on the grid's own picture, so a paint that is held
+  // back leaves the window as it was.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   model_.OnRepaintRow = [this](int row) { RepaintRow(row); };
   SetDefaultRowHeight(21);
   SyncModelShape();
@@ -796,45 +801,6 @@ void TExtStringGrid::TimerTick() {
 }
 
 // ---- painting --------------------------------------------------------------------------
-
-void TExtStringGrid::DrawCell(QPainter& p, int col, int row, const QRect& r, bool selected, bool focused, bool fixed) {
-  const int real = RealColIndex(col);
-  fixed = fixed || CellIsFixed(real, row);
-  const bool shownSelected = selected && showSelection_ && !selectionHidden_ && !fixed;
-  const TGridDrawState state = (selected ? unsigned(gdSelected) : 0u) | (focused ? unsigned(gdFocused) : 0u) |
-                               (fixed ? unsigned(gdFixed) : 0u);
-  TBrush brush;
-  brush.Color = fixed ? FixedColor : Color;
-  TFont font = fixed ? fixedFont_ : TFont{};
-  if (!fixed) font.Color = clWindowText;
-  GetCellColor(real, row, state, brush, font);
-  if (shownSelected) {
-    brush.Color = selectionColor_;
-    font.Color = selectionTextColor_;
-  }
-  if (brush.Color != clNone) p.fillRect(r, ToQColor(brush.Color));
-  std::string text = Cells(real, row);
-  bool password = false;
-  IsPasswordCell(real, row, password);
-  if (password) {
-    std::string masked;
-    for (std::size_t i = 0; i < text.size(); ++i) masked += PasswordChar;
-    text = masked;
-  }
-  TAlignment align = TAlignment::taLeftJustify;
-  GetCellAlignment(real, row, align);
-  int flags = align == TAlignment::taRightJustify ? int(Qt::AlignRight)
-              : align == TAlignment::taCenter     ? int(Qt::AlignHCenter)
-                                                  : int(Qt::AlignLeft);
-  flags |= vAlignFlag_ == dtVCenter ? int(Qt::AlignVCenter) : vAlignFlag_ == dtBottom ? int(Qt::AlignBottom) : int(Qt::AlignTop);
-  std::replace(text.begin(), text.end(), '\r', '\n');
-  if (wordWrap_) flags |= Qt::TextWordWrap;
-  else if (text.find('\n') == std::string::npos) flags |= Qt::TextSingleLine;
-  p.setFont(ToQFont(font));
-  p.setPen(ToQColor(font.Color));
-  p.drawText(r.adjusted(2, 2, -2, -2), flags, ToQ(text));
-  if (OnDrawCell) OnDrawCell(col, row, r, state);
-}
 
 // ---- mouse, keys, focus and wheel ------------------------------------------------------
 

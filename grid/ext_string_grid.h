@@ -24,11 +24,13 @@
 #include <vector>
 
 #include "grid/arrow_windows.h"
+#include "grid/cell_painting.h"
 #include "grid/grid_geometry.h"
 #include "grid/grid_model.h"
 #include "grid/grid_settings.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/string_grid.h"
 
 namespace qx::grid {
@@ -48,6 +50,7 @@ using TCellBorders = unsigned;
 using TSortStyle = std::uint8_t;
 using TEditorType = int;
 class TEditLink;
+class TExtRichEdit;
 
 // Told every changed cell rectangle.
 class TGridChangeListener {
@@ -132,8 +135,8 @@ class TExtStringGrid : public TStringGrid {
   TBands Bands;
   const QPixmap& RowIndicator() const { return rowIndicator_; }
   void SetRowIndicator(const QPixmap& p);
-  void* GridImages() const { return gridImages_; }
-  void SetGridImages(void* list) { gridImages_ = list; }
+  const TImageList* GridImages() const { return gridImages_; }
+  void SetGridImages(const TImageList* list);
   bool Hovering = false;
   TColor FixedColor = clBtnFace;
   TColor Color = clWindow;
@@ -432,7 +435,46 @@ class TExtStringGrid : public TStringGrid {
   void RowHeightsChanged() override;
   void DrawCell(QPainter& p, int col, int row, const QRect& r, bool selected, bool focused, bool fixed) override;
 
+  // ---- painting (cell_painting.cpp)
+  TFont Font;
+  bool DefaultDrawing = true;
+  TBackGround BackGround;
+  // The update lock: while held the grid paints nothing; releasing the
+  // last hold repaints the whole grid once.
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return updateCount_; }
+  // The picture the cells are drawn on, the size of the cell area.
+  TCanvas& Canvas() { return canvas_; }
+  virtual void DrawCellContent(TCellDrawRecord& cell);
+  void DrawSortGlyph(int col, int y, int x);
+  void DrawCellBorders(int col, int row, TRect r);
+  void DrawCellGraphic(const TRect& r, TCellGraphic& graphic, const TCellDrawRecord& cell);
+  void DrawCheckBox(const TRect& r, bool checked);
+  // Index -1 checks the item whose caption is the cell's text.
+  void DrawRadioGroup(const TRect& r, int count, int index, const std::vector<std::string>* items, bool horizontal,
+                      const std::string& cellText);
+  void DrawBackgroundFixed(const TRect& r);
+  // Col is the displayed column.
+  void DrawBackgroundTiled(int col, int row, const TRect& r);
+  // The button cell whose button is held down (-1, -1 when none).
+  TGridCoord PushedButton() const { return pushedButton_; }
+  void SetPushedButton(TGridCoord cell);
+  void DrawRichTextCell(int col, int row, const TRect& r, bool selected);
+
+  // ---- rich-text cells (rich_cells.cpp)
+  // The hidden rich edit that renders and measures rich cells, and the one
+  // that edits them in place; made when first asked for.
+  TExtRichEdit& RichRenderer();
+  TExtRichEdit& RichEditor();
+  void LoadRichTextCell(int col, int row, TExtRichEdit& edit);
+  void SaveRichTextCell(int col, int row, TExtRichEdit& edit);
+  // The current cell takes the text a custom editor gives back.
+  void EditLinkSetCell(const std::string& text);
+
  protected:
+  void paintEvent(QPaintEvent* e) override;
+  bool DrawsFocusRect(int col, int row) const override;
   void SetScrollBar(QScrollBar* bar, bool vertical, int maxOffset, int page, int offset) override;
   int ScrollBarOffset(bool vertical, int value) const override;
   bool CanStartSizing(bool columns, int index) override;
@@ -472,6 +514,13 @@ class TExtStringGrid : public TStringGrid {
   int ThumbScalePosition(bool vertical, int value) const;
 
   TGridModel model_{5, 5};
+  int updateCount_ = 0;
+  QImage frame_;
+  TCanvas canvas_{&frame_};
+  bool paintHasNodes_ = false;  // found once per paint
+  TGridCoord pushedButton_{-1, -1};
+  TExtRichEdit* richRenderer_ = nullptr;
+  TExtRichEdit* richEditor_ = nullptr;
   QPointer<QWidget> form_;  // the owner form whose size the grid follows
   QSize formSize_;
   bool stretching_ = false;
@@ -486,7 +535,7 @@ class TExtStringGrid : public TStringGrid {
   bool wordWrap_ = false, urlShow_ = false, urlFull_ = false;
   TColor urlColor_ = clBlue;
   QPixmap rowIndicator_, sortUpGlyph_, sortDownGlyph_;
-  void* gridImages_ = nullptr;
+  const TImageList* gridImages_ = nullptr;
   int maxEditLength_ = 0;
   std::vector<std::string> lookupItems_;
   int sortColumn_ = 0;

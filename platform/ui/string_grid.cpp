@@ -763,7 +763,7 @@ void TStringGrid::paintEvent(QPaintEvent* e) {
       p.setPen(fixed ? ToQColor(clBlack) : ToQColor(clSilver));
       if (vert) p.drawLine(r.right() + 1, r.top(), r.right() + 1, r.bottom() + 1);
       if (horz) p.drawLine(r.left(), r.bottom() + 1, r.right() + 1, r.bottom() + 1);
-      if (focused && !fixed && hasFocus() && !EditorMode()) {
+      if (focused && !fixed && hasFocus() && !EditorMode() && DrawsFocusRect(col, row)) {
         p.setPen(QPen(ToQColor(clBlack), 1, Qt::DotLine));
         p.drawRect(r.adjusted(0, 0, -1, -1));
       }

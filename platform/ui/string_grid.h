@@ -134,6 +134,12 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   virtual void ColWidthsChanged() {}
   virtual void RowHeightsChanged() {}
   virtual void TopLeftChanged();
+  // Whether the focused cell gets the dotted focus outline.
+  virtual bool DrawsFocusRect(int col, int row) const {
+    (void)col;
+    (void)row;
+    return true;
+  }
   // Paints one cell; the default draws its text.
   virtual void DrawCell(QPainter& p, int col, int row, const QRect& r, bool selected, bool focused, bool fixed);
 

@@ -1,0 +1,152 @@
+#include "grid/rich_cells.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cmath>
+
+#include "grid/ext_string_grid.h"
+#include "platform/ui/class_registry.h"
+#include "platform/ui/qt_text.h"
+
+#if __has_include("platform/ui/rtf_text.h")
+#include "platform/ui/rtf_text.h"
+#define QX_GRID_HAS_RTF 1
+#else
+#define QX_GRID_HAS_RTF 0
+#endif
+
+namespace qx::grid {
+
+bool RichTextAvailable() { return QX_GRID_HAS_RTF != 0; }
+
+TExtRichEdit::TExtRichEdit(TExtStringGrid* grid, bool renderer)
+    : QTextEdit(grid->viewport()), grid_(grid), renderer_(renderer) {
+  hide();
+  setFrameStyle(QFrame::NoFrame);
+  setAcceptRichText(true);
+  QObject::connect(document(), &QTextDocument::contentsChanged, this, [this] { RequestResize(); });
+}
+
+bool TExtRichEdit::LoadRtf(std::string_view rtf) {
+  QTextDocument* doc = document();
+  if (rtf.empty()) {
+    doc->clear();
+    return true;
+  }
+#if QX_GRID_HAS_RTF
+  QTextDocument read;
+  std::string error;
+  if (ReadRtf(rtf, read, &error)) {
+    doc->clear();
+    QTextCursor(doc).insertFragment(QTextDocumentFragment(&read));
+    return true;
+  }
+#endif
+  doc->setPlainText(ToQ(std::string(rtf)));
+  return false;
+}
+
+std::string TExtRichEdit::SaveRtf() const {
+  if (document()->isEmpty()) return {};
+#if QX_GRID_HAS_RTF
+  return WriteRtf(*document());
+#else
+  return FromQ(document()->toPlainText());
+#endif
+}
+
+void TExtRichEdit::RequestResize() {
+  QTextDocument* doc = document();
+  const int w = static_cast<int>(std::ceil(doc->idealWidth()));
+  const int h = static_cast<int>(std::ceil(doc->documentLayout()->documentSize().height()));
+  if (renderer_) {
+    reqWidth_ = w;
+    reqHeight_ = h;
+    return;
+  }
+  reqWidth_ = w;
+  reqHeight_ = h;
+  if (!grid_->SizeWhileTyping.Height || noAutoHeight_ || !isVisible()) return;
+  const int row = grid_->Row();
+  if (h > grid_->RowHeights(row) && y() + h < grid_->viewport()->height()) {
+    resize(width(), h);
+    grid_->SetRowHeights(row, h);
+  }
+}
+
+void TExtRichEdit::keyPressEvent(QKeyEvent* e) {
+  QTextEdit::keyPressEvent(e);
+  if (renderer_) return;
+  if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && !grid_->WordWrap() && !grid_->Multilinecells) {
+    // The arrows leave the cell: the grid takes the focus and the key.
+    grid_->setFocus();
+    QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text());
+    QCoreApplication::sendEvent(grid_, &copy);
+  }
+}
+
+// ---- the grid's rich cells ------------------------------------------------------------------
+
+TExtRichEdit& TExtStringGrid::RichRenderer() {
+  if (!richRenderer_) richRenderer_ = new TExtRichEdit(this, true);
+  return *richRenderer_;
+}
+
+TExtRichEdit& TExtStringGrid::RichEditor() {
+  if (!richEditor_) {
+    richEditor_ = new TExtRichEdit(this, false);
+    QObject::connect(richEditor_, &QTextEdit::selectionChanged, this, [this] {
+      if (OnRichEditSelectionChange) OnRichEditSelectionChange();
+    });
+  }
+  return *richEditor_;
+}
+
+void TExtStringGrid::LoadRichTextCell(int col, int row, TExtRichEdit& edit) { edit.LoadRtf(Cells(col, row)); }
+
+void TExtStringGrid::SaveRichTextCell(int col, int row, TExtRichEdit& edit) { SetCells(col, row, edit.SaveRtf()); }
+
+void TExtStringGrid::EditLinkSetCell(const std::string& text) { SetCells(RealCol(), Row(), text); }
+
+void TExtStringGrid::DrawRichTextCell(int col, int row, const TRect& r, bool selected) {
+  QImage* target = canvas_.Image();
+  if (!target) return;
+  TExtRichEdit& edit = RichRenderer();
+  LoadRichTextCell(col, row, edit);
+  // The text takes the device's resolution.
+  const int dpiX = logicalDpiX(), dpiY = logicalDpiY();
+  target->setDotsPerMeterX(static_cast<int>(std::lround(dpiX / 0.0254)));
+  target->setDotsPerMeterY(static_cast<int>(std::lround(dpiY / 0.0254)));
+  std::unique_ptr<QTextDocument> doc(edit.document()->clone());
+  doc->documentLayout()->setPaintDevice(target);
+  const bool currentWithFocus = DisplayColIndex(col) == Col() && row == Row() && hasFocus() &&
+                                !(Options() & goDrawFocusSelected);
+  if (selected && !currentWithFocus && !SelectionRTFKeep) {
+    QTextCursor all(doc.get());
+    all.select(QTextCursor::Document);
+    QTextCharFormat f;
+    f.setForeground(ToQColor(selectionTextColor_));
+    all.mergeCharFormat(f);
+  }
+  const int pad = static_cast<int>(std::lround(2.0 * dpiX / 96.0));
+  const QRect box(r.Left + pad, r.Top + pad, std::max(0, r.Width() - 2 * pad), std::max(0, r.Height() - 2 * pad));
+  if (box.isEmpty()) return;
+  doc->setDocumentMargin(0);
+  doc->setTextWidth(box.width());
+  QPainter p(target);
+  p.setClipRect(box);
+  p.translate(box.topLeft());
+  doc->drawContents(&p, QRectF(0, 0, box.width(), box.height()));
+}
+
+// ---- the unit's start-up ----------------------------------------------------------------------
+
+void StartGridUnit() {
+  RegisterClass("TExtStringGrid", [](QWidget* parent) -> QWidget* { return new TExtStringGrid(parent); });
+}
+
+}  // namespace qx::grid

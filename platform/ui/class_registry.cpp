@@ -1,0 +1,45 @@
+#include "platform/ui/class_registry.h"
+
+#include <map>
+
+#include "platform/core/text.h"
+
+namespace qx {
+
+namespace {
+
+struct Entry {
+  std::string Name;  // as registered
+  TComponentFactory Factory;
+};
+
+std::map<std::string, Entry, std::less<>>& Registry() {
+  static std::map<std::string, Entry, std::less<>> classes;
+  return classes;
+}
+
+}  // namespace
+
+void RegisterClass(const std::string& className, TComponentFactory factory) {
+  Registry()[UpperCase(className)] = Entry{className, std::move(factory)};
+}
+
+void UnRegisterClass(std::string_view className) { Registry().erase(UpperCase(std::string(className))); }
+
+bool IsClassRegistered(std::string_view className) {
+  return Registry().find(UpperCase(std::string(className))) != Registry().end();
+}
+
+QWidget* CreateComponent(std::string_view className, QWidget* parent) {
+  const auto it = Registry().find(UpperCase(std::string(className)));
+  if (it == Registry().end() || !it->second.Factory) return nullptr;
+  return it->second.Factory(parent);
+}
+
+std::vector<std::string> RegisteredClassNames() {
+  std::vector<std::string> names;
+  for (const auto& [key, e] : Registry()) names.push_back(e.Name);
+  return names;
+}
+
+}  // namespace qx
