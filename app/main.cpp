@@ -8,6 +8,7 @@
 #include "documents/http_web_source.h"
 #include "documents/start_page.h"
 #include "documents/web_document_window.h"
+#include "grid/rich_cells.h"
 #include "html/png_image_graphic.h"
 #include "imaging/dib_graphic.h"
 #include "net/dispatcher.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
   qx::shell::StartPageWindow = [] { qx::documents::ShowStartPage(); };
   // Documents open their web pages in the web document window.
   qx::documents::RegisterWebDocumentClass();
+  // The grid's unit: its class can be made by name.
+  qx::grid::StartGridUnit();
 
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);

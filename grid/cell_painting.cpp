@@ -507,7 +507,7 @@ void TExtStringGrid::DrawSortGlyph(int col, int y, int x) {
     const int p = SortIndexes.FindSortIndex(col);
     if (p < 0) return;
     const bool descending = static_cast<std::uint32_t>(SortIndexes.Item(p)) & TSortIndexList::kDescending;
-    c.Pen = TPen{clBlack};
+    c.Pen = TPen{RGBColor(255, 255, 0)};
     c.Brush = {RGBColor(255, 255, 0), bsSolid};
     if (descending) c.Polygon({{x - 7, y - 5}, {x + 7, y - 5}, {x, y + 8}});
     else c.Polygon({{x - 6, y + 8}, {x + 6, y + 8}, {x, y - 4}});
@@ -769,7 +769,7 @@ void TExtStringGrid::DrawCellGraphic(const TRect& r, TCellGraphic& g, const TCel
       const TRect rest{box.Left + fill, box.Top, box.Right, box.Bottom};
       FillWith(c, left, bar);
       FillWith(c, rest, back);
-      const std::string label = std::to_string(clamped) + "%";
+      const std::string label = std::to_string(value) + "%";
       const auto inverse = [](TColor col) { return static_cast<TColor>(~ColorToRGB(col) & 0xFFFFFF); };
       const TColor onBar = g.State ? static_cast<TColor>(g.Number) : inverse(bar);
       const TColor onBack = g.State ? static_cast<TColor>(g.Number) : inverse(back);

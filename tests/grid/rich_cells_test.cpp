@@ -1,0 +1,84 @@
+// Rich-text cells through the grid's rich edits, and the grid made from its
+// class name once the grid's unit has started.
+#include "grid/rich_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <memory>
+
+#include "grid/ext_string_grid.h"
+#include "platform/ui/class_registry.h"
+
+namespace qx::grid {
+namespace {
+
+TEST(GridUnit, StartUpRegistersTheGridClass) {
+  StartGridUnit();
+  QWidget parent;
+  std::unique_ptr<QWidget> made(CreateComponent("TExtStringGrid", &parent));
+  ASSERT_NE(made, nullptr);
+  auto* grid = dynamic_cast<TExtStringGrid*>(made.get());
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->parentWidget(), &parent);
+  EXPECT_EQ(grid->DefaultRowHeight(), 21) << "a grid as its constructor makes it";
+  std::unique_ptr<QWidget> anyCase(CreateComponent("textstringgrid", &parent));
+  EXPECT_NE(dynamic_cast<TExtStringGrid*>(anyCase.get()), nullptr);
+  EXPECT_EQ(CreateComponent("TNoSuchGrid", &parent), nullptr);
+  EXPECT_TRUE(IsClassRegistered("TExtStringGrid"));
+}
+
+TEST(RichCells, EmptyCellsAndEmptyEditsStayEmpty) {
+  QWidget form;
+  TExtStringGrid grid(&form);
+  TExtRichEdit& edit = grid.RichEditor();
+  EXPECT_FALSE(edit.IsRenderer());
+  EXPECT_TRUE(grid.RichRenderer().IsRenderer());
+  edit.setPlainText("left over");
+  grid.LoadRichTextCell(1, 1, edit);
+  EXPECT_TRUE(edit.document()->isEmpty()) << "loading an empty cell clears the edit";
+  grid.SetCells(1, 1, "old");
+  grid.SaveRichTextCell(1, 1, edit);
+  EXPECT_EQ(grid.Cells(1, 1), "") << "an edit that saves nothing leaves the cell empty";
+}
+
+TEST(RichCells, CellsRoundTripAndShowTheirText) {
+  if (!RichTextAvailable()) GTEST_SKIP() << "no RTF reader in this build";
+  QWidget form;
+  form.resize(300, 200);
+  auto* grid = new TExtStringGrid(&form);
+  grid->setGeometry(0, 0, 300, 200);
+  grid->SetColWidths(1, 150);
+  grid->SetRowHeights(1, 40);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 Hello {\\b bold}\\par}";
+  grid->SetCells(1, 1, rtf);
+  TExtRichEdit& r = grid->RichRenderer();
+  grid->LoadRichTextCell(1, 1, r);
+  EXPECT_EQ(r.document()->toPlainText().toStdString(), "Hello bold");
+  EXPECT_GT(r.ReqHeight(), 0) << "the content asked for its size";
+  EXPECT_GT(r.ReqWidth(), 0);
+  // Saved and read again, the text and its bold part stay.
+  grid->SaveRichTextCell(2, 1, r);
+  const std::string saved = grid->Cells(2, 1);
+  ASSERT_TRUE(saved.starts_with("{\\")) << saved;
+  TExtRichEdit& e = grid->RichEditor();
+  grid->LoadRichTextCell(2, 1, e);
+  EXPECT_EQ(e.document()->toPlainText().toStdString(), "Hello bold");
+  QTextCursor at(e.document());
+  at.setPosition(8);
+  EXPECT_GE(at.charFormat().fontWeight(), QFont::Bold);
+  // The cell shows its text: dark ink inside the cell.
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  const QImage img = grid->viewport()->grab().toImage();
+  const QRect cell = grid->CellRect(1, 1);
+  int ink = 0;
+  for (int y = cell.top(); y <= cell.bottom(); ++y)
+    for (int x = cell.left(); x <= cell.right(); ++x) ink += qGray(img.pixel(x, y)) < 100;
+  EXPECT_GT(ink, 20);
+}
+
+}  // namespace
+}  // namespace qx::grid
