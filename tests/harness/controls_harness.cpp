@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,11 @@
 #include "controls/shell_tree.h"
 #include "grid/arrow_windows.h"
 #include "grid/edit_button.h"
+#include "grid/ext_string_grid.h"
 #include "grid/flat_combo.h"
 #include "grid/spin_edit.h"
 #include "platform/ui/application.h"
+#include "platform/ui/font_metrics_service.h"
 #include "platform/ui/string_grid.h"
 #include "tests/harness/controls_harness_window.h"
 
@@ -141,6 +144,75 @@ QWidget* CompanionControlsDemo() {
   return Page("Companion controls of the grid", v);
 }
 
+// The grid component painting its cells: banded rows, mini-HTML, a URL,
+// check boxes, a radio group, progress bars, rotated text, a comment mark,
+// a button, tree nodes and the numbered sort index glyphs.
+QWidget* GridPaintingDemo() {
+  using namespace qx::grid;
+  auto* grid = new TExtStringGrid(nullptr);
+  grid->SetColCount(7);
+  grid->SetRowCount(11);
+  grid->SetFixedCols(0);
+  grid->SetDefaultColWidth(96);
+  for (int c = 0; c < 7; ++c) grid->SetColWidths(c, c == 0 ? 70 : 96);
+  grid->SetRowHeights(3, 44);
+  grid->SetEnableGraphics(true);
+  grid->Bands.SetPrimaryColor(qx::RGBColor(232, 240, 255));
+  grid->Bands.SetPrimaryLength(2);
+  grid->Bands.SetActive(true);
+  grid->SetURLShow(true);
+  grid->AutoNumAlign = true;
+  const char* heads[] = {"Node", "Name", "Value", "Share", "Done", "Note", "Action"};
+  for (int c = 0; c < 7; ++c) grid->SetCells(c, 0, heads[c]);
+  grid->SetSortShow(true);
+  grid->SetSortIndexShow(true);
+  grid->SortIndexes.AddSortIndex(1, true);
+  grid->SortIndexes.AddSortIndex(2, false);
+  grid->SortIndexes.AddSortIndex(3, true);
+  TGridModel& m = grid->Model();
+  const auto graphic = [&](int col, int row, int kind) {
+    auto g = std::make_unique<TCellGraphic>();
+    g->Kind = static_cast<std::uint8_t>(kind);
+    TCellGraphic* raw = g.get();
+    m.SetCellGraphic(col, row, std::move(g));
+    return raw;
+  };
+  const char* names[] = {"Households", "<b>Firms</b> <i>inc</i>", "<font color=\"clRed\">Government</font>",
+                         "Exports", "Imports", "http://www.example.com", "Investment", "Savings", "Taxes",
+                         "Transfers"};
+  for (int r = 1; r < 11; ++r) {
+    grid->SetCells(1, r, names[r - 1]);
+    grid->SetCells(2, r, std::to_string(r * 137 % 1000) + ".50");
+    grid->SetCells(3, r, std::to_string(r * 23 % 101));
+    graphic(3, r, 15)->BarColor = 0x00A000;
+    grid->SetCells(4, r, r % 3 ? "Y" : "N");
+    graphic(4, r, 5)->VAlign = 2;
+  }
+  TCellGraphic* node = graphic(0, 1, 8);
+  node->State = true;
+  node->Number = 3;
+  graphic(0, 4, 8)->Number = 2;
+  graphic(0, 6, 8)->State = true;
+  grid->CellNode.SetNodeType(TNodeType::cn3D);
+  grid->SetCells(5, 3, "rotated");
+  graphic(5, 3, 6)->Mode = 30;
+  grid->SetCells(5, 1, "see note");
+  graphic(5, 1, 16)->Lines = {"A comment", ""};
+  TCellGraphic* radio = graphic(5, 5, 9);
+  radio->Lines = {"a", "b", "c"};
+  radio->State = true;
+  radio->Number = 1;
+  TCellGraphic* button = graphic(6, 2, 17);
+  button->Caption = "Run";
+  button->Number = (16 << 16) | 60;
+  button->HAlign = 2;
+  button->VAlign = 2;
+  grid->setMinimumSize(700, 260);
+  auto* v = new QVBoxLayout;
+  v->addWidget(grid);
+  return Page("Grid painting", v);
+}
+
 // ---- shell demos ---------------------------------------------------------------
 
 // A model application's folder of our own, made for the demo and removed when
@@ -190,6 +262,7 @@ std::vector<Demo> Demos() {
       {"3-D controls and the colour memo", [] { return static_cast<QWidget*>(qx::CreateControlsHarness().Form); }},
       {"Base string grid", BaseGridDemo},
       {"Grid companion controls", CompanionControlsDemo},
+      {"Grid painting", GridPaintingDemo},
       {"Shell folder tree and file list", ShellTreeListDemo},
   };
 }
@@ -219,6 +292,9 @@ int main(int argc, char** argv) {
   if ((!grab.empty() || !screenshot.empty()) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   qx::TApplication app(argc, argv);
+  // Mini-HTML cells are laid out with the real fonts they are drawn in.
+  qx::QtFontMetricsService fonts;
+  qx::ScopedFontMetricsService scopedFonts(&fonts);
   if (!grab.empty()) return GrabControls(grab);
   QWidget window;
   window.setWindowTitle("Controls harness");
