@@ -7,62 +7,52 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
+#include <memory>
 
 #include "grid/ext_string_grid.h"
 #include "platform/ui/class_registry.h"
 #include "platform/ui/qt_text.h"
-
-#if __has_include("platform/ui/rtf_text.h")
 #include "platform/ui/rtf_text.h"
-#define QX_GRID_HAS_RTF 1
-#else
-#define QX_GRID_HAS_RTF 0
-#endif
+
 
 namespace qx::grid {
-
-bool RichTextAvailable() { return QX_GRID_HAS_RTF != 0; }
 
 TExtRichEdit::TExtRichEdit(TExtStringGrid* grid, bool renderer)
     : QTextEdit(grid->viewport()), grid_(grid), renderer_(renderer) {
   hide();
   setFrameStyle(QFrame::NoFrame);
   setAcceptRichText(true);
-  QObject::connect(document(), &QTextDocument::contentsChanged, this, [this] { RequestResize(); });
+  // The editor asks for its size as its text changes; the renderer when a
+  // cell has been loaded.
+  if (!renderer_) QObject::connect(document(), &QTextDocument::contentsChanged, this, [this] { RequestResize(); });
 }
 
 bool TExtRichEdit::LoadRtf(std::string_view rtf) {
   QTextDocument* doc = document();
+  bool read = true;
   if (rtf.empty()) {
     doc->clear();
-    return true;
+  } else if (std::string error; !ReadRtf(rtf, *doc, &error)) {
+    // Text that does not read as RTF shows as it stands.
+    doc->setPlainText(ToQ(std::string(rtf)));
+    read = false;
   }
-#if QX_GRID_HAS_RTF
-  QTextDocument read;
-  std::string error;
-  if (ReadRtf(rtf, read, &error)) {
-    doc->clear();
-    QTextCursor(doc).insertFragment(QTextDocumentFragment(&read));
-    return true;
-  }
-#endif
-  doc->setPlainText(ToQ(std::string(rtf)));
-  return false;
+  if (renderer_) RequestResize();
+  return read;
 }
 
 std::string TExtRichEdit::SaveRtf() const {
   if (document()->isEmpty()) return {};
-#if QX_GRID_HAS_RTF
   return WriteRtf(*document());
-#else
-  return FromQ(document()->toPlainText());
-#endif
 }
 
 void TExtRichEdit::RequestResize() {
-  QTextDocument* doc = document();
+  // Laid out on a copy: unbroken lines for the renderer, the editor's own
+  // width for the editor.
+  std::unique_ptr<QTextDocument> doc(document()->clone());
+  doc->setTextWidth(renderer_ ? -1 : viewport()->width());
   const int w = static_cast<int>(std::ceil(doc->idealWidth()));
-  const int h = static_cast<int>(std::ceil(doc->documentLayout()->documentSize().height()));
+  const int h = static_cast<int>(std::ceil(doc->size().height()));
   if (renderer_) {
     reqWidth_ = w;
     reqHeight_ = h;

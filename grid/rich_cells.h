@@ -12,10 +12,6 @@ namespace qx::grid {
 
 class TExtStringGrid;
 
-// Whether rich cells can be read and written (the RTF reader and writer
-// are part of this build).
-bool RichTextAvailable();
-
 class TExtRichEdit : public QTextEdit {
  public:
   // The owner is always a grid.

@@ -41,10 +41,12 @@ TEST(RichCells, EmptyCellsAndEmptyEditsStayEmpty) {
   grid.SetCells(1, 1, "old");
   grid.SaveRichTextCell(1, 1, edit);
   EXPECT_EQ(grid.Cells(1, 1), "") << "an edit that saves nothing leaves the cell empty";
+  // A cell that only looks like rich text shows as it stands.
+  EXPECT_FALSE(edit.LoadRtf("{\\not rich"));
+  EXPECT_EQ(edit.toPlainText().toStdString(), "{\\not rich");
 }
 
 TEST(RichCells, CellsRoundTripAndShowTheirText) {
-  if (!RichTextAvailable()) GTEST_SKIP() << "no RTF reader in this build";
   QWidget form;
   form.resize(300, 200);
   auto* grid = new TExtStringGrid(&form);
