@@ -144,10 +144,9 @@ TEST_F(Painted, WithoutFocusTheSelectionHidesOnlyWhenShowSelectionIsOff) {
   QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, from);
   QTest::mouseMove(top->windowHandle(), to);
   QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, to);
-  const QPoint probe = Cell(2, 2).bottomRight() - QPoint(3, 3);
-  const QPoint current = Cell(g().Col(), g().Row()).bottomRight() - QPoint(3, 3);
-  const QPoint other2 = g().Col() == 1 ? probe : Cell(1, 1).bottomRight() - QPoint(3, 3);
-  (void)current;
+  // A selected cell that is not the current one.
+  const bool currentAtStart = g().Col() == 1 && g().Row() == 1;
+  const QPoint other2 = (currentAtStart ? Cell(2, 2) : Cell(1, 1)).bottomRight() - QPoint(3, 3);
   EXPECT_EQ(At(Shot(), other2), Rgb(selection)) << "selected, with the focus";
   ClickAt(other, QPoint(5, 5));
   Settle();
@@ -409,6 +408,54 @@ TEST_F(Painted, ImageCellsByValueDrawNothingForTextOrANegativeIndex) {
     ++row;
   }
   g().SetGridImages(nullptr);
+}
+
+TEST_F(Painted, LongSingleLinesEndInAnEllipsisOnlyWithEnhTextSize) {
+  // Dense capitals run on to the cell's edge; an ellipsis shows only dots
+  // on the base line there.
+  g().SetCells(1, 1, "WWWWWWWWWWWWWWWWWWWW");
+  const QRect cell = Cell(1, 1);
+  QFontMetrics fm(ToQFont(Pinned()));
+  const auto inkRows = [&](const QImage& img) {
+    // Rows with ink in the last 8 pixels of the text's room.
+    int rows = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+      bool ink = false;
+      for (int x = cell.right() - 2 - 8; x <= cell.right() - 3; ++x) ink = ink || qGray(img.pixel(x, y)) < 128;
+      rows += ink;
+    }
+    return rows;
+  };
+  const int plain = inkRows(Shot());
+  EXPECT_GE(plain, fm.ascent() - 3) << "the letters run to the edge, whole height";
+  g().EnhTextSize = true;
+  g().Repaint();
+  const int ellipsis = inkRows(Shot());
+  EXPECT_GE(ellipsis, 1);
+  EXPECT_LE(ellipsis, 4) << "only the dots";
+  EXPECT_GT(plain, ellipsis + 3);
+}
+
+TEST_F(Painted, CellBordersFromTheEventAndLinesRoundFooters) {
+  const qx::TColor red = RGBColor(255, 0, 0);
+  g().OnGetCellBorder = [&](int row, int col, TPen& pen, TCellBorders& borders) {
+    if (row == 2 && col == 2) {
+      pen.Color = red;
+      borders = unsigned(cbLeft) | unsigned(cbBottom);
+    }
+  };
+  g().SetFixedFooters(1);
+  const QImage img = Shot();
+  const QRect cell = Cell(2, 2);
+  EXPECT_EQ(At(img, {cell.left(), cell.center().y()}), Rgb(red)) << "left side";
+  EXPECT_EQ(At(img, {cell.center().x(), cell.bottom()}), Rgb(red)) << "bottom side";
+  EXPECT_NE(At(img, {cell.right(), cell.center().y()}), Rgb(red)) << "not the right side";
+  EXPECT_NE(At(img, {cell.center().x(), cell.top()}), Rgb(red)) << "nor the top";
+  EXPECT_EQ(Count(img, Cell(3, 2), Rgb(red)), 0) << "only that cell";
+  // The footer row is drawn as fixed, with a black line above it.
+  const QRect footer = Cell(2, 7);
+  EXPECT_EQ(At(img, footer.center() + QPoint(0, 4)), Rgb(clBtnFace));
+  EXPECT_EQ(At(img, {footer.center().x(), footer.top() - 1}), 0x000000u);
 }
 
 TEST(RotatedText, StartPointsByQuadrantAndAlignment) {
