@@ -55,7 +55,6 @@ struct TCellDrawRecord {
   int TextHeight = 0;
   TColor Brush = clWindow;
   TFont Font;
-  bool Selected = false;  // drawn in the selection's colours
 };
 
 // Vertical alignment of rotated text: 0 top, 1 bottom, 2 centre.

@@ -82,5 +82,61 @@ TEST(RichCells, CellsRoundTripAndShowTheirText) {
   EXPECT_GT(ink, 20);
 }
 
+// The rich editor over the current cell, as the editing of the grid shows it.
+struct RichEditing : ::testing::Test {
+  QWidget form;
+  TExtStringGrid* grid;
+  TExtRichEdit* edit;
+  RichEditing() {
+    form.resize(400, 300);
+    grid = new TExtStringGrid(&form);
+    grid->setGeometry(0, 0, 400, 300);
+    grid->SetRowCount(6);
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    grid->FocusCell(1, 1);
+    edit = &grid->RichEditor();
+    edit->setGeometry(grid->CellRect(1, 1));
+    edit->show();
+    edit->setFocus();
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(RichEditing, UpAndDownLeaveTheCellUnlessLinesWrap) {
+  ASSERT_TRUE(edit->hasFocus());
+  QTest::keyClick(edit, Qt::Key_Down);
+  EXPECT_TRUE(grid->hasFocus()) << "the grid takes the focus";
+  EXPECT_EQ(grid->Row(), 2) << "and the key";
+  grid->SetWordWrap(true);
+  edit->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(edit, Qt::Key_Down);
+  EXPECT_TRUE(edit->hasFocus()) << "with word wrap the arrows stay in the editor";
+  EXPECT_EQ(grid->Row(), 2);
+}
+
+TEST_F(RichEditing, TheRowGrowsWithTheTextWhileTyping) {
+  const int before = grid->RowHeights(1);
+  QTest::keyClicks(edit, "one");
+  EXPECT_EQ(grid->RowHeights(1), before) << "one line fits";
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClicks(edit, "two");
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClicks(edit, "three");
+  EXPECT_EQ(grid->RowHeights(1), before) << "SizeWhileTyping.Height is off";
+  grid->SizeWhileTyping.Height = true;
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClicks(edit, "four");
+  EXPECT_GT(grid->RowHeights(1), before);
+  EXPECT_EQ(grid->RowHeights(1), edit->ReqHeight());
+  EXPECT_EQ(edit->height(), edit->ReqHeight()) << "the editor grows with its row";
+  const int grown = grid->RowHeights(1);
+  edit->NoAutoHeight();
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClicks(edit, "five");
+  EXPECT_EQ(grid->RowHeights(1), grown) << "not while the editor is being set up";
+}
+
 }  // namespace
 }  // namespace qx::grid
