@@ -155,7 +155,7 @@ void TExtStringGrid::paintEvent(QPaintEvent* e) {
     frame_.fill(Qt::white);
     canvas_.SetTarget(&frame_);
   }
-  paintHasNodes_ = EnableGraphics() && HasNodes();
+  paintHasNodes_ = -1;  // looked for when a cell of column 0 is drawn
   TStringGrid::paintEvent(e);
   // Lines round the cells that count as fixed inside the normal area, the
   // fixed right columns and the footer rows.
@@ -321,7 +321,8 @@ void TExtStringGrid::DrawCell(QPainter& p, int col, int row, const QRect& qr, bo
     }
   }
   if (EnableGraphics()) {
-    if (paintHasNodes_ && !fixed && cell.Col == 0 && row >= FixedRows()) {
+    if (!fixed && cell.Col == 0 && row >= FixedRows() && paintHasNodes_ < 0) paintHasNodes_ = HasNodes() ? 1 : 0;
+    if (paintHasNodes_ > 0 && !fixed && cell.Col == 0 && row >= FixedRows()) {
       const TPen savedPen = c.Pen;
       const TBrush savedBrush = c.Brush;
       c.Pen = TPen{Ink(FixedCols() > 0 ? FixedColor : Color)};

@@ -517,7 +517,7 @@ class TExtStringGrid : public TStringGrid {
   int updateCount_ = 0;
   QImage frame_;
   TCanvas canvas_{&frame_};
-  bool paintHasNodes_ = false;  // found once per paint
+  int paintHasNodes_ = -1;  // found once per paint, when needed (-1 not yet)
   TGridCoord pushedButton_{-1, -1};
   TExtRichEdit* richRenderer_ = nullptr;
   TExtRichEdit* richEditor_ = nullptr;
