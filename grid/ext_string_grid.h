@@ -466,7 +466,7 @@ class TExtStringGrid : public TStringGrid {
   // The hidden rich edit that renders and measures rich cells, and the one
   // that edits them in place; made when first asked for.
   TExtRichEdit& RichRenderer();
-  TExtRichEdit& RichEditor();
+  TExtRichEdit& RichTextEditor();
   void LoadRichTextCell(int col, int row, TExtRichEdit& edit);
   void SaveRichTextCell(int col, int row, TExtRichEdit& edit);
   // The current cell takes the text a custom editor gives back.

@@ -86,7 +86,7 @@ TExtRichEdit& TExtStringGrid::RichRenderer() {
   return *richRenderer_;
 }
 
-TExtRichEdit& TExtStringGrid::RichEditor() {
+TExtRichEdit& TExtStringGrid::RichTextEditor() {
   if (!richEditor_) {
     richEditor_ = new TExtRichEdit(this, false);
     QObject::connect(richEditor_, &QTextEdit::selectionChanged, this, [this] {

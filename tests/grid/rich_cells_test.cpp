@@ -32,7 +32,7 @@ TEST(GridUnit, StartUpRegistersTheGridClass) {
 TEST(RichCells, EmptyCellsAndEmptyEditsStayEmpty) {
   QWidget form;
   TExtStringGrid grid(&form);
-  TExtRichEdit& edit = grid.RichEditor();
+  TExtRichEdit& edit = grid.RichTextEditor();
   EXPECT_FALSE(edit.IsRenderer());
   EXPECT_TRUE(grid.RichRenderer().IsRenderer());
   edit.setPlainText("left over");
@@ -66,7 +66,7 @@ TEST(RichCells, CellsRoundTripAndShowTheirText) {
   grid->SaveRichTextCell(2, 1, r);
   const std::string saved = grid->Cells(2, 1);
   ASSERT_TRUE(saved.starts_with("{\\")) << saved;
-  TExtRichEdit& e = grid->RichEditor();
+  TExtRichEdit& e = grid->RichTextEditor();
   grid->LoadRichTextCell(2, 1, e);
   EXPECT_EQ(e.document()->toPlainText().toStdString(), "Hello bold");
   QTextCursor at(e.document());
@@ -95,7 +95,7 @@ struct RichEditing : ::testing::Test {
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
     grid->FocusCell(1, 1);
-    edit = &grid->RichEditor();
+    edit = &grid->RichTextEditor();
     edit->setGeometry(grid->CellRect(1, 1));
     edit->show();
     edit->setFocus();
