@@ -458,6 +458,64 @@ TEST_F(Painted, CellBordersFromTheEventAndLinesRoundFooters) {
   EXPECT_EQ(At(img, {footer.center().x(), footer.top() - 1}), 0x000000u);
 }
 
+TEST_F(Painted, MiniHTMLAndURLCellsShowTheirColours) {
+  g().SetColWidths(1, 200);
+  g().SetCells(1, 1, "<font color=\"clRed\">red</font> text");
+  g().SetCells(1, 2, "http://www.example.com");
+  // Reddish ink: the stems of small letters are not all of the pure colour.
+  const auto reds = [](const QImage& i, QRect box) {
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) {
+        const QRgb p = i.pixel(x, y);
+        n += qRed(p) > 150 && qGreen(p) < 110 && qBlue(p) < 110;
+      }
+    return n;
+  };
+  g().SetCells(1, 3, "www");
+  QImage img = Shot();
+  EXPECT_GT(reds(img, Cell(1, 1)), 3) << "mini-HTML colours its run";
+  EXPECT_EQ(Count(img, Cell(1, 2), 0x0000FF), 0) << "URLShow is off";
+  g().SetURLShow(true);
+  img = Shot();
+  const QRect url = Extent(img, Cell(1, 2), {0x0000FF});
+  ASSERT_FALSE(url.isEmpty()) << "a URL in the URL colour";
+  EXPECT_GE(url.width(), QFontMetrics(ToQFont(Pinned())).horizontalAdvance("www.example.com") - 2)
+      << "an underline under the text without its protocol";
+  EXPECT_LE(url.width(), QFontMetrics(ToQFont(Pinned())).horizontalAdvance("www.example.com") + 1);
+  EXPECT_EQ(Count(img, Cell(1, 3), 0x0000FF), 0) << "no URL";
+  g().EnableHTML = false;
+  g().Repaint();
+  EXPECT_EQ(reds(Shot(), Cell(1, 1)), 0) << "without HTML the tags are text";
+}
+
+TEST_F(Painted, RowIndicatorAndHiddenFocusOutline) {
+  // The indicator: a green square with a white corner (transparent).
+  QImage ind(8, 8, QImage::Format_RGB32);
+  ind.fill(qRgb(0, 255, 0));
+  ind.setPixel(0, 0, qRgb(255, 255, 255));
+  g().SetRowIndicator(QPixmap::fromImage(ind));
+  ClickAt(g().viewport(), Cell(2, 3).center());
+  ASSERT_EQ(g().Row(), 3);
+  QImage img = Shot();
+  const QRect head = Cell(0, 3);
+  EXPECT_EQ(At(img, head.topLeft() + QPoint(4, 4)), 0x00FF00u) << "on the current row";
+  EXPECT_EQ(At(img, head.topLeft()), Rgb(clBtnFace)) << "its corner colour lets the fixed colour through";
+  EXPECT_EQ(Count(img, Cell(0, 2), 0x00FF00), 0);
+  // The focus outline of the current cell, and without it.
+  const QRect cur = Cell(2, 3);
+  const auto outline = [&](const QImage& i) {
+    int n = 0;
+    for (int x = cur.left(); x <= cur.right(); ++x) n += At(i, {x, cur.top()}) == 0;
+    return n;
+  };
+  ASSERT_TRUE(g().hasFocus());
+  EXPECT_GT(outline(img), 5);
+  g().HideFocusRect = true;
+  g().Repaint();
+  EXPECT_EQ(outline(Shot()), 0);
+}
+
 TEST(RotatedText, StartPointsByQuadrantAndAlignment) {
   const TRect r{10, 20, 110, 80};  // the rule works in (10, 20) .. (108, 78)
   struct Case {
