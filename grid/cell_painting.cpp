@@ -4,14 +4,13 @@
 // picture (Canvas) and each cell is then shown from it.
 #include "grid/cell_painting.h"
 
-#include <QFile>
-#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "grid/arrow_windows.h"
 #include "grid/cell_html_canvas.h"
 #include "grid/ext_string_grid.h"
 #include "grid/grid_utilities.h"
@@ -749,9 +748,9 @@ void TExtStringGrid::DrawCellGraphic(const TRect& r, TCellGraphic& g, const TCel
     }
     case 13: {
       const auto* file = dynamic_cast<const TCellFilePicture*>(g.Object);
-      if (!file || file->FileName().empty() || !c.Image()) break;
-      QImage img(ToQ(file->FileName()));
-      if (!img.isNull()) c.StretchDraw({x, y, x + std::max(w, 1), y + std::max(h, 1)}, img);
+      if (!file || !c.Image()) break;
+      QPainter p(c.Image());
+      DrawFilePicture(file->FileName(), p, QRect(x, y, std::max(w, 1), std::max(h, 1)));
       break;
     }
     case 15: {

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -514,6 +516,34 @@ TEST_F(Painted, RowIndicatorAndHiddenFocusOutline) {
   g().HideFocusRect = true;
   g().Repaint();
   EXPECT_EQ(outline(Shot()), 0);
+}
+
+TEST_F(Painted, FilePicturesAreReadAgainAtEveryPaint) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath("cell.png");
+  const auto write = [&](QColor c) {
+    QImage img(10, 10, QImage::Format_RGB32);
+    img.fill(c);
+    ASSERT_TRUE(img.save(file));
+  };
+  write(QColor(255, 0, 0));
+  g().SetEnableGraphics(true);
+  auto gr = std::make_unique<TCellGraphic>();
+  gr->Kind = 13;
+  gr->OwnsObject = true;
+  gr->Object = new TCellFilePicture(file.toStdString(), 20, 12);
+  g().Model().SetCellGraphic(2, 2, std::move(gr));
+  QImage img = Shot();
+  const QRect box(Cell(2, 2).left() + 1, Cell(2, 2).top() + 1, 20, 12);
+  EXPECT_EQ(Count(img, box, 0xFF0000), 20 * 12) << "stretched into its box";
+  write(QColor(0, 0, 255));
+  g().Repaint();
+  img = Shot();
+  EXPECT_EQ(Count(img, box, 0x0000FF), 20 * 12) << "the file as it is now";
+  QFile::remove(file);
+  g().Repaint();
+  EXPECT_EQ(Count(Shot(), box, 0x0000FF), 0) << "a missing file draws nothing";
 }
 
 TEST(RotatedText, StartPointsByQuadrantAndAlignment) {
