@@ -262,6 +262,10 @@ void TExtStringGrid::DrawCell(QPainter& p, int col, int row, const QRect& qr, bo
     const int k = graphic->Kind;
     cell.DrawText = !(k == 5 || k == 6 || k == 7 || k == 9 || k == 15);
   }
+  // The alignment: numbers to the right with AutoNumAlign, then the event.
+  model_.AutoNumAlign = AutoNumAlign;
+  cell.Alignment = model_.CellAlignment(cell.Col, row);
+  GetCellAlignment(cell.Col, row, cell.Alignment);
   // Colours.
   TBrush brush{Ink(fixed ? FixedColor : Color), bsSolid};
   TFont font = c.Font;
@@ -453,11 +457,7 @@ void TExtStringGrid::DrawCellContent(TCellDrawRecord& cell) {
     if (!plainSelection) FillWith(c, cell.Rect, c.Brush.Color);
     DrawRichTextCell(col, row, cell.Rect, selected);
   } else if (cell.DrawText) {
-    TAlignment align = TAlignment::taLeftJustify;
-    if (model_.AutoNumAlign != AutoNumAlign) model_.AutoNumAlign = AutoNumAlign;
-    align = model_.CellAlignment(col, row);
-    GetCellAlignment(col, row, align);
-    cell.Alignment = align;
+    const TAlignment align = cell.Alignment;
     TRect r = cell.Rect;
     r.Right -= 2;
     r.Left += 2;

@@ -296,7 +296,17 @@ TEST_F(Painted, TextBoundCheckBoxIsCheckedExactlyAtCheckedText) {
     Graphic(1, row, 5);
     g().Model().CellGraphic(1, row)->VAlign = 2;
   }
+  // Right-aligned cells put the box at the right edge.
+  g().SetCells(2, 1, "Y");
+  Graphic(2, 1, 5);
+  g().Model().CellGraphic(2, 1)->VAlign = 2;
+  g().OnGetAlignment = [](int row, int col, TAlignment& a) {
+    if (row == 1 && col == 2) a = TAlignment::taRightJustify;
+  };
   const QImage img = Shot();
+  const QRect right = Cell(2, 1);
+  EXPECT_GT(Count(img, QRect(right.right() - 13, right.top() + 2, 12, right.height() - 4), Rgb(clWindowText)), 10);
+  EXPECT_EQ(Count(img, QRect(right.left(), right.top(), 20, right.height()), Rgb(clWindowText)), 0);
   for (int row = 1; row <= 5; ++row) {
     const QRect cell = Cell(1, row);
     const int ink = Count(img, QRect(cell.left() + 3, cell.top() + 2, 13, cell.height() - 4), Rgb(clWindowText));
