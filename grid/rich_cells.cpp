@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 
 #include "grid/ext_string_grid.h"
 #include "platform/ui/class_registry.h"
@@ -17,8 +18,18 @@
 
 namespace qx::grid {
 
+namespace {
+
+// The rich edit lives on its grid; without one it cannot be made.
+QWidget* GridArea(TExtStringGrid* grid) {
+  if (!grid) throw std::invalid_argument("Invalid class typecast");
+  return grid->viewport();
+}
+
+}  // namespace
+
 TExtRichEdit::TExtRichEdit(TExtStringGrid* grid, bool renderer)
-    : QTextEdit(grid->viewport()), grid_(grid), renderer_(renderer) {
+    : QTextEdit(GridArea(grid)), grid_(grid), renderer_(renderer) {
   hide();
   setFrameStyle(QFrame::NoFrame);
   setAcceptRichText(true);

@@ -14,7 +14,7 @@ class TExtStringGrid;
 
 class TExtRichEdit : public QTextEdit {
  public:
-  // The owner is always a grid.
+  // The owner is always a grid: none raises "Invalid class typecast".
   explicit TExtRichEdit(TExtStringGrid* grid, bool renderer);
   TExtStringGrid& Grid() const { return *grid_; }
   bool IsRenderer() const { return renderer_; }

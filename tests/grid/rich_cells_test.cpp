@@ -35,6 +35,7 @@ TEST(RichCells, EmptyCellsAndEmptyEditsStayEmpty) {
   TExtRichEdit& edit = grid.RichTextEditor();
   EXPECT_FALSE(edit.IsRenderer());
   EXPECT_TRUE(grid.RichRenderer().IsRenderer());
+  EXPECT_THROW(TExtRichEdit(nullptr, false), std::invalid_argument) << "a rich edit needs its grid";
   edit.setPlainText("left over");
   grid.LoadRichTextCell(1, 1, edit);
   EXPECT_TRUE(edit.document()->isEmpty()) << "loading an empty cell clears the edit";
