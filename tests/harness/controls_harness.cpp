@@ -202,6 +202,7 @@ QWidget* GridPaintingDemo() {
   radio->Lines = {"a", "b", "c"};
   radio->State = true;
   radio->Number = 1;
+  grid->SetCells(5, 7, "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs16 {\\b Rich} {\\i text}\\par}");
   TCellGraphic* button = graphic(6, 2, 17);
   button->Caption = "Run";
   button->Number = (16 << 16) | 60;
