@@ -3,6 +3,7 @@
 #include "documents/document_settings_forms.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -93,8 +94,8 @@ TEST_F(FormsTest, WebFormShowsTheDocumentAndTheBlackPresetWritesItsFontSpec) {
 }
 
 TEST_F(FormsTest, WebFormFilePicksFillTheCheckedEditAndClosingStoresThem) {
-  WriteFile(work() / "a.htm", "<p>A</p>");
-  WriteFile(work() / "b.html", "<p>B</p>");
+  WriteFile(work() / "a.htm", "<h1>Model pages</h1><p>The application's <a href=b.html>start</a> page.</p>");
+  WriteFile(work() / "b.html", "<h2>Start</h2><p>Pick a page for the document.</p>");
   WriteFile(work() / "c.txt", "c");
   document_.FileName = "a.htm";
   TDoc1eForm form(&document_);
@@ -106,6 +107,9 @@ TEST_F(FormsTest, WebFormFilePicksFillTheCheckedEditAndClosingStoresThem) {
   PickInList(form.FsShellList1, "b.html");
   EXPECT_EQ(form.Edit2->Text(), (work() / "b.html").string());
   EXPECT_EQ(form.Edit1->Text(), (work() / "a.htm").string());
+  QApplication::processEvents();
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(form.grab().save(QX_BINARY_DIR "/screenshots/web_specification_form.png"));
   form.Close();
   EXPECT_EQ(document_.Directory, work().string() + "/");
   EXPECT_EQ(document_.FileName, "a.htm");
@@ -215,7 +219,7 @@ TEST_F(FormsTest, FavoritesAreKeptAndTheSelectedEntryIsChosenOnClose) {
 // The report and picture forms
 
 TEST_F(FormsTest, PictureFormPreviewsPngAndClearsForOtherFilesButStoresThem) {
-  QImage red(20, 10, QImage::Format_RGB32);
+  QImage red(120, 80, QImage::Format_RGB32);
   red.fill(Qt::red);
   ASSERT_TRUE(red.save(QString::fromStdString((work() / "red.png").string()), "PNG"));
   WriteFile(work() / "anim.gif", "GIF89a");
@@ -228,10 +232,12 @@ TEST_F(FormsTest, PictureFormPreviewsPngAndClearsForOtherFilesButStoresThem) {
   // "*.png" at first; all files once the filter box says so.
   PickInList(form.FsShellList1, "red.png");
   ASSERT_FALSE(form.PictureEmpty());
-  EXPECT_EQ(form.Image1->pixmap().size(), QSize(20, 10));
+  EXPECT_EQ(form.Image1->pixmap().size(), QSize(120, 80));
   QApplication::processEvents();
   const QImage shown = form.ScrollBox1->viewport()->grab().toImage();
   EXPECT_EQ(QColor(shown.pixel(5, 5)), QColor(Qt::red));
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(form.grab().save(QX_BINARY_DIR "/screenshots/picture_specification_form.png"));
 
   form.ComboBox1->setFocus();
   QTest::keyClick(form.ComboBox1, Qt::Key_End);
