@@ -551,7 +551,7 @@ void TDocFileSpecForm::DoClose(TCloseAction& action) {
 }
 
 TDoc4EForm::TDoc4EForm(shell::DocumentObjectX* document) : TDocFileSpecForm(document, {"*.rtf", "*.txt", "*.*"}) {
-  RichEditOle1 = new QTextEdit(Client());
+  RichEditOle1 = new TRichEditOle(Client());
   RichEditOle1->setReadOnly(true);
   Layout();
 }
@@ -563,7 +563,7 @@ void TDoc4EForm::Activated() {
   engine::SetHelpPage("reports.htm|Reports");
   SetCaption("DezoruReveza:  " + document_->ShortName);
   Edit1->SetText(document_->Directory + document_->FileName);
-  RichEditOle1->clear();
+  RichEditOle1->Clear();
   if (FileExists(Edit1->Text())) LoadPreview(Edit1->Text());
 }
 
@@ -571,7 +571,9 @@ void TDoc4EForm::LoadPreview(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
-  RichEditOle1->setPlainText(ToQ(buffer.str()));
+  // As a rich edit loads a file: RTF when it reads as RTF, else the text as it stands.
+  const std::string text = buffer.str();
+  if (!RichEditOle1->LoadRtf(text)) RichEditOle1->SetPlainText(text);
 }
 
 void TDoc4EForm::FileChange() {

@@ -13,10 +13,10 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QTextEdit>
 #include <string>
 #include <vector>
 
+#include "controls/rich_edit_ole.h"
 #include "controls/shell_list.h"
 #include "controls/shell_tree.h"
 #include "html/qt/frame_set_viewer.h"
@@ -188,11 +188,12 @@ class TDocFileSpecForm : public TForm {
   shell::DocumentObjectX* document_;
 };
 
-// A report document's form: the file previewed as rich text.
+// A report document's form: the file previewed as rich text (plain text
+// when it is not RTF).
 class TDoc4EForm : public TDocFileSpecForm {
  public:
   explicit TDoc4EForm(shell::DocumentObjectX* document);
-  QTextEdit* RichEditOle1 = nullptr;
+  TRichEditOle* RichEditOle1 = nullptr;
 
  protected:
   void Activated() override;

@@ -253,7 +253,7 @@ TEST_F(FormsTest, PictureFormPreviewsPngAndClearsForOtherFilesButStoresThem) {
 
 TEST_F(FormsTest, ReportFormPreviewsTheDocumentsFileAndPickedOnes) {
   WriteFile(work() / "notes.rtf", "first report");
-  WriteFile(work() / "other.rtf", "second report");
+  WriteFile(work() / "other.rtf", "{\\rtf1\\ansi second {\\b bold} report\\par}");
   document_.FileName = "notes.rtf";
   TDoc4EForm form(&document_);
   ShowActive(form);
@@ -261,7 +261,8 @@ TEST_F(FormsTest, ReportFormPreviewsTheDocumentsFileAndPickedOnes) {
   EXPECT_TRUE(form.RichEditOle1->toPlainText().contains("first report"));
   form.FsShellList1->Folder().SetPath(work().string());
   PickInList(form.FsShellList1, "other.rtf");
-  EXPECT_TRUE(form.RichEditOle1->toPlainText().contains("second report"));
+  EXPECT_TRUE(form.RichEditOle1->toPlainText().contains("second bold report")) << form.RichEditOle1->PlainText();
+  EXPECT_FALSE(form.RichEditOle1->toPlainText().contains("rtf1"));
   EXPECT_EQ(form.Edit1->Text(), (work() / "other.rtf").string());
   ClearEdit(form.Edit1);
   form.Close();
