@@ -60,6 +60,23 @@ bool TextToColor(const std::string& text, TColor& color) {
 
 void PlaceEditText(TEdit* edit, const std::string& text) { edit->SetText(text); }
 
+// The forms' "Help" (F1, also from the pop-up menu): the help window.
+void AddHelp(TForm& form, TPopupMenu*& menu) {
+  menu = new TPopupMenu(&form);
+  menu->Items()->Add("Help", [] { engine::ShowHelpWindow(); }, "F1");
+  form.setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(&form, &QWidget::customContextMenuRequested, &form, [&form, menu](const QPoint& p) {
+    const QPoint at = form.mapToGlobal(p);
+    menu->Popup(at.x(), at.y());
+  });
+  form.SetKeyPreview(true);
+  form.OnKeyDown = [](int& key, Qt::KeyboardModifiers) {
+    if (key != Qt::Key_F1) return;
+    key = 0;
+    engine::ShowHelpWindow();
+  };
+}
+
 }  // namespace
 
 std::string ColorToString(TColor color) {
@@ -253,13 +270,7 @@ TDoc1eForm::TDoc1eForm(shell::DocumentObjectX* document) : document_(document) {
   StartPageButton = new TControlOf<QRadioButton>(c);
   StartPageButton->setText("Start Page");
   IndexIconBox = new TCheckBox(c, "Index Icon");
-  PopupMenu1 = new TPopupMenu(this);
-  PopupMenu1->Items()->Add("Help", [] { engine::ShowHelpWindow(); });
-  setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    const QPoint at = mapToGlobal(p);
-    PopupMenu1->Popup(at.x(), at.y());
-  });
+  AddHelp(*this, PopupMenu1);
 
   FontButton->OnClick = [this] { FontClick(); };
   BlackButton->OnClick = [this] { BlackClick(); };
@@ -501,8 +512,7 @@ TDocFileSpecForm::TDocFileSpecForm(shell::DocumentObjectX* document, const std::
   FsShellList1->SetFileFilter(filters.front());
   FsShellList1->SetOptions(FsShellList1->Options() | ShellListOption(ptsloShowHidden));
   FsShellTree1->SetShellList(FsShellList1);
-  PopupMenu1 = new TPopupMenu(this);
-  PopupMenu1->Items()->Add("Help", [] { engine::ShowHelpWindow(); }, "F1");
+  AddHelp(*this, PopupMenu1);
   ComboBox1->OnChange = [this] {
     GlobalTracer->SendString("file filter", ComboBox1->Text());
     FsShellList1->SetFileFilter(ComboBox1->Text());

@@ -10,6 +10,7 @@
 
 #include "documents/web_document_window.h"
 #include "engine/directories.h"
+#include "engine/forms/forms_environment.h"
 #include "platform/ui/message_boxes.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/scratch_dir.h"
@@ -126,6 +127,31 @@ TEST_F(FormsTest, ClosingTheWebFormWithAnEmptyEditStoresTheRootAndNoFile) {
   EXPECT_EQ(document_.FileName, "");
 }
 
+// F1 in any field of the specification forms opens the help window.
+TEST_F(FormsTest, F1OpensTheHelpWindow) {
+  class HelpHost : public engine::FormsHost {
+   public:
+    void ShowHelpWindow() override { ++shown; }
+    int shown = 0;
+  } host;
+  engine::SetFormsHost(&host);
+  document_.FileName = "a.htm";
+  TDoc1eForm web(&document_);
+  TDoc4EForm report(&document_);
+  TDoc5EForm picture(&document_);
+  int expected = 0;
+  for (TForm* form : std::initializer_list<TForm*>{&web, &report, &picture}) {
+    ShowActive(*form);
+    TEdit* edit = form == &web ? web.Edit1 : static_cast<TDocFileSpecForm*>(form)->Edit1;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F1);
+    EXPECT_EQ(host.shown, ++expected) << form->Caption();
+    form->Hide();
+  }
+  EXPECT_EQ(engine::LastHelpPage(), "images.htm|Images");
+  engine::SetFormsHost(nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // The font form
 
@@ -145,6 +171,33 @@ TEST_F(FormsTest, FontFormNamesAndColours) {
   form.BackListBox->insertItem(0, "not a colour");
   form.BackListBox->SetItemIndex(0);
   EXPECT_EQ(form.GetBackground(), clBtnFace);
+}
+
+TEST_F(FormsTest, FontFormResetBringsBackWhatItShowedWith) {
+  TFontForm form;
+  form.SetFontName("System");
+  form.SetFontSize(11);
+  form.SetFontColor(clNavy);
+  form.SetLinkColor(clGreen);
+  form.SetBackground(clSilver);
+  ShowActive(form);
+  // The user scrolls up and picks another background, a link colour and a size.
+  form.BackListBox->scrollToItem(form.BackListBox->item(0));
+  ClickAt(form.BackListBox->viewport(), form.BackListBox->visualItemRect(form.BackListBox->item(0)).center());
+  EXPECT_EQ(form.GetBackground(), clBlack);
+  EXPECT_EQ(form.FontViewer->DefBackground(), clBlack);
+  QTest::mouseClick(form.HotSpotColorGrid, Qt::LeftButton, {}, QPoint(form.HotSpotColorGrid->width() - 3, form.HotSpotColorGrid->height() - 3));
+  EXPECT_EQ(form.GetLinkColor(), clWhite);
+  form.FontSizeEdit->setFocus();
+  QTest::keyClick(form.FontSizeEdit, Qt::Key_Up);
+  EXPECT_EQ(form.GetFontSize(), 12);
+  ClickOn(form.ResetButton);
+  EXPECT_EQ(form.GetBackground(), clSilver);
+  EXPECT_EQ(form.GetLinkColor(), clGreen);
+  EXPECT_EQ(form.GetFontColor(), clNavy);
+  EXPECT_EQ(form.GetFontSize(), 11);
+  EXPECT_EQ(form.FontSizeEdit->Value(), 11);
+  EXPECT_EQ(form.GetFontName(), "System");
 }
 
 TEST_F(FormsTest, FontButtonAppliesTheFontFormsChoiceOnOK) {
