@@ -169,7 +169,6 @@ THelp1Form::THelp1Form() {
     x += w + 1;
   }
   oxDockBar1->Loaded();
-  oxDockBar1->setVisible(false);
 
   BvToolbar1 = new TBvToolbar(client);
   BvToolbar1->setObjectName("BvToolbar1");

@@ -20,6 +20,9 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/printer.h"
 #include "shell/startup/startup.h"
+#include "shell/toolbox/toolbox_window.h"
+#include "engine/forms/view_bar.h"
+#include "platform/ui/timer.h"
 #include "shell/startup/wiring.h"
 #include "shell/views/view_window_base.h"
 #include "tests/common/widget_clicks.h"
@@ -272,6 +275,61 @@ TEST_F(HelpWindowTest, PrintingTheDarkSchemeGivesAWhitePdfPage) {
   EXPECT_EQ(v->DefHotSpotColor(), 0x00FFFFu);
 }
 
+// A printer that cannot print is reported, and the page keeps its dark
+// scheme.
+TEST_F(HelpWindowTest, AFailedPrintIsReportedAndTheDarkSchemeStays) {
+  THelp1Form* form = Shown();
+  form->OpenHelpPage(folder, "eq.htm");
+  qx::ProcessMessagesNow();
+  Caption(form, "+");
+  Click(form->DockButton("Color Scheme"));
+  QPrinter& printer = qx::Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName("/no/such/folder/help.pdf");
+  Click(form->BtnPrint);
+  printer.setOutputFileName({});
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 1u);
+  html::TFrameSetViewer* v = form->HelpTab(0)->Viewer;
+  EXPECT_EQ(v->DefBackground(), 0x000000u);
+  EXPECT_EQ(v->DefFontColor(), 0xFFFFFFu);
+  // The scheme goes back to white on a second click.
+  Click(form->DockButton("Color Scheme"));
+  EXPECT_EQ(v->DefBackground(), 0xFFFFFFu);
+  EXPECT_EQ(v->DefHotSpotColor(), 0xFF0000u);
+}
+
+// A file from the disk loads into the current tab; a missing one is
+// reported and the tab keeps its page. The font menu sets the tab's font.
+TEST_F(HelpWindowTest, LoadLocalFileAndTheFontMenuActOnTheCurrentTab) {
+  THelp1Form* form = Shown();
+  form->OpenHelpPage(folder, "index.htm");
+  qx::ProcessMessagesNow();
+  html::TFrameSetViewer* v = form->HelpTab(0)->Viewer;
+  Caption(form, "+");
+  ui.AnswerFile(true, folder + "eq.htm");
+  Click(form->DockButton("Load Local File"));
+  EXPECT_EQ(v->GetDocumentTitle(), "Equation Editor");
+  ui.AnswerFile(true, folder + "gone.htm");
+  Click(form->DockButton("Load Local File"));
+  ASSERT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 1u);
+  EXPECT_NE(ui.Texts(qx::ScriptedInteraction::kMessage)[0].find("gone.htm"), std::string::npos);
+  EXPECT_EQ(v->GetDocumentTitle(), "Equation Editor");
+
+  QMenu* popped = nullptr;
+  QPoint at;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint p) {
+    popped = m;
+    at = p;
+  });
+  Caption(form, "F");
+  SetPopupShower(old);
+  ASSERT_EQ(popped, form->oxPopupMenu2->Menu());
+  EXPECT_EQ(at, QPoint(100, 100));
+  ASSERT_EQ(form->oxPopupMenu2->Items()->Count(), 4);
+  form->oxPopupMenu2->Items()->Find("Arial")->Action()->trigger();
+  EXPECT_EQ(v->DefFontName(), "Arial");
+}
+
 // The tab's contents menu (right click in the page) and New TOC list the
 // help folder's contents and mark the page on show; an entry opens its page.
 TEST_F(HelpWindowTest, ContentsMenusMarkThePageOnShowAndOpenEntries) {
@@ -415,17 +473,23 @@ class HelpInTheProgram : public shell::testing::ProgramFolderTest {
   }
 };
 
-// F1 in the main window shows the help window; the help window's Open then
-// offers the page of the form used last.
-TEST_F(HelpInTheProgram, F1InTheMainWindowShowsTheHelpWindow) {
+// F1 in the main window, the Test menu's F2 and the view bar's Help button
+// show the help window; showing it puts the tool box away.
+TEST_F(HelpInTheProgram, F1F2AndTheViewBarButtonShowTheHelpWindow) {
   RegisterHelpWindow();
+  qx::testing::ScopedEnv developer("QX_DEVELOPER_MACHINE", "1");  // the Test menu shows
   ASSERT_TRUE(shell::StartProgram(ProgramPath(), SampleWords()));
   shell::TRtgForm* main = shell::RtgForm();
   ASSERT_NE(main, nullptr);
   main->Show();
-  main->activateWindow();
-  QApplication::setActiveWindow(main);
+  qx::TTimer::AdvanceTimers(1000);  // the deferred start loads the sample
   qx::ProcessMessagesNow();
+  auto activateMain = [&] {
+    main->activateWindow();
+    QApplication::setActiveWindow(main);
+    qx::ProcessMessagesNow();
+  };
+  activateMain();
   ASSERT_EQ(Help1Form(), nullptr);
   QTest::keyClick(main->windowHandle(), Qt::Key_F1);
   qx::ProcessMessagesNow();
@@ -433,6 +497,27 @@ TEST_F(HelpInTheProgram, F1InTheMainWindowShowsTheHelpWindow) {
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->HelpTabCount(), 0);
+  EXPECT_TRUE(form->oxDockBar1->isVisible()) << "a developer machine keeps the dock bar";
+
+  form->Hide();
+  activateMain();
+  QTest::keyClick(main->windowHandle(), Qt::Key_F2);
+  qx::ProcessMessagesNow();
+  EXPECT_TRUE(form->isVisible()) << "Test > Context Sensitive Help";
+
+  form->Hide();
+  ASSERT_TRUE(shell::ToolBoxFormExists());
+  shell::ToolBoxForm()->Show();
+  eng::TIconsForm* bar = eng::IconsForm();
+  ASSERT_NE(bar, nullptr);
+  qx::testing::ClickOn(bar->HelpButton);
+  qx::ProcessMessagesNow();
+  EXPECT_TRUE(form->isVisible()) << "the view bar's Help button";
+  form->activateWindow();
+  QApplication::setActiveWindow(form);
+  qx::ProcessMessagesNow();
+  EXPECT_FALSE(shell::ToolBoxForm()->isVisible());
+  EXPECT_EQ(Help1Form(), form) << "one window for the whole program";
 }
 
 }  // namespace
