@@ -1,11 +1,8 @@
 #include "documents/help_window.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QFontDatabase>
 #include <QResizeEvent>
-#include <QTabBar>
-#include <cctype>
 #include <exception>
 
 #include "documents/document_fetcher.h"
@@ -44,11 +41,6 @@ std::vector<std::string> ScreenFonts() {
 }
 
 bool ViewersOff() { return shell::Features[kNoViewersFeature - 1]; }
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // The part of a help reference before its "|" and the part after it; a
 // reference without "|" is both.
@@ -89,6 +81,16 @@ TSchemeTarget SchemeTargetOf(html::TFrameSetViewer* frames, html::TPageViewerWid
     t.Print = [frames] { frames->Print(1, 9999); };
   }
   return t;
+}
+
+// Loads a help address ("FILE:///" and a path, loaded without that prefix)
+// into V; a page that cannot load is reported and V keeps its page.
+void LoadHelpAddress(html::TFrameSetViewer* v, const std::string& url) {
+  try {
+    v->LoadURL(StartsText("FILE:///", url) ? url.substr(8) : url);
+  } catch (const std::exception& e) {
+    ShowMessage(e.what());
+  }
 }
 
 // What a print uses on a white page: black text, red links.
@@ -314,12 +316,7 @@ void THelp1Form::OpenHelpTab(const std::string& url, const std::string& pageName
   if (tab->Viewer != nullptr) tab->Viewer->show();
   tab->Relayout();
   if (tab->Viewer != nullptr) {
-    const std::string address = StartsText("FILE:///", url) ? url.substr(8) : url;
-    try {
-      tab->Viewer->LoadURL(address);
-    } catch (const std::exception& e) {
-      ShowMessage(e.what());
-    }
+    LoadHelpAddress(tab->Viewer, url);
     tab->Viewer->SetHistoryMaxCount(50);
   }
 }
@@ -335,7 +332,7 @@ void THelp1Form::OpenHelpPage(const std::string& dir, const std::string& pageNam
 void THelp1Form::TabPageRequest(THelpTabSheet& tab, const std::string& src, TStream*& stream) {
   stream = nullptr;
   tab.PageStream.reset();
-  if (Upper(src).find("HTTP://") != std::string::npos) {
+  if (UpperCase(src).find("HTTP://") != std::string::npos) {
     LaunchLink(src);
     return;
   }
@@ -369,11 +366,7 @@ void THelp1Form::TocItemClick(TMenuItem& item) {
   if (active == nullptr || active->Viewer == nullptr) return;
   std::string url;
   GetFileURL(engine::HelpDirectory, target, url);
-  try {
-    active->Viewer->LoadURL(StartsText("FILE:///", url) ? url.substr(8) : url);
-  } catch (const std::exception& e) {
-    ShowMessage(e.what());
-  }
+  LoadHelpAddress(active->Viewer, url);
 }
 
 void THelp1Form::TabMenuOpening(THelpTabSheet& tab) {
@@ -383,7 +376,7 @@ void THelp1Form::TabMenuOpening(THelpTabSheet& tab) {
   if (slash != std::string::npos) clicked.erase(0, slash + 1);
   topic_ = clicked;
   bool found = false;
-  CheckTocItems(Upper(clicked), *tab.Menu->Items(), found);
+  CheckTocItems(UpperCase(clicked), *tab.Menu->Items(), found);
 }
 
 void THelp1Form::Activated() {
@@ -434,11 +427,7 @@ void THelp1Form::Index() {
   if (tab == nullptr || tab->Viewer == nullptr) return;
   std::string url;
   GetFileURL(engine::HelpDirectory, "frames1.htm", url);
-  try {
-    tab->Viewer->LoadURL(StartsText("FILE:///", url) ? url.substr(8) : url);
-  } catch (const std::exception& e) {
-    ShowMessage(e.what());
-  }
+  LoadHelpAddress(tab->Viewer, url);
 }
 
 void THelp1Form::NewToc() {
@@ -451,7 +440,7 @@ void THelp1Form::NewToc() {
   BuildTocMenu(*oxPopupMenu1->Items(), file, [this](TMenuItem& item) { TocItemClick(item); });
   const std::size_t cut = file.find_last_of("/\\");
   bool found = false;
-  CheckTocItems(Upper(cut == std::string::npos ? file : file.substr(cut + 1)), *oxPopupMenu1->Items(), found);
+  CheckTocItems(UpperCase(cut == std::string::npos ? file : file.substr(cut + 1)), *oxPopupMenu1->Items(), found);
   oxPopupMenu1->Popup(50, 50);
 }
 
