@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/document_fetcher.h"
 #include "engine/directories.h"
 #include "html/qt/print_job.h"
 #include "platform/ui/application.h"
@@ -443,6 +445,35 @@ TEST_F(HelpWindowTest, TheShippedHelpBookOpens) {
   EXPECT_EQ(Page(tab)->GetDocumentTitle(), "Link commands");
   QDir().mkpath(QX_BINARY_DIR "/screenshots");
   EXPECT_TRUE(form->grab().save(QX_BINARY_DIR "/screenshots/help_window.png"));
+}
+
+// Every page the program's windows offer as their help, and every page the
+// book's links and contents list name, is in the packed book.
+TEST_F(HelpWindowTest, TheShippedBookHoldsEveryPageItsLinksAndTheWindowsName) {
+  eng::HelpDirectory = QX_BINARY_DIR "/app/";
+  std::vector<std::string> names = {"index.htm",    "frames1.htm",  "help1.htm",     "start.htm",  "toolbox.htm",
+                                    "timeview.htm", "xyview.htm",   "spread.htm",    "mvs.htm",    "webbrowser.htm",
+                                    "oe.htm",       "model.htm",    "eq.htm",        "var.htm",    "xtransform.htm",
+                                    "projects.htm", "exper.htm",    "links.htm",     "create.htm"};
+  const QDir source(QX_SOURCE_DIR "/app/help");
+  const QRegularExpression link(R"((?:href|src)="([^":#]+)(#[^"]*)?")");
+  for (const QString& page : source.entryList({"*.htm"})) {
+    QFile f(source.filePath(page));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    for (auto m = link.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();)
+      names.push_back(m.next().captured(1).toStdString());
+  }
+  std::ifstream toc(QX_SOURCE_DIR "/app/help/toc.txt");
+  for (std::string line; std::getline(toc, line);) {
+    const std::size_t bar = line.find('|');
+    if (bar != std::string::npos) names.push_back(line.substr(bar + 1, line.find('#', bar) - bar - 1));
+  }
+  ASSERT_GT(names.size(), 100u) << "the links were read";
+  for (const std::string& name : names) {
+    std::unique_ptr<TMemoryStream> page = BrowserX().HelpStreamRequest(name);
+    ASSERT_NE(page, nullptr) << name;
+    EXPECT_NE(page->Bytes().find("<title>"), std::string::npos) << name;
+  }
 }
 
 // The views' help items open their page in a new tab of the window.
