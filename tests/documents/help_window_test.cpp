@@ -438,7 +438,7 @@ TEST_F(HelpWindowTest, TheShippedHelpBookOpens) {
   THelpTabSheet* tab = form->HelpTab(0);
   ASSERT_NE(tab->Viewer->GetViewerOfFrame("main"), nullptr);
   EXPECT_EQ(TabText(form, 0), "Welcome to Quorlix");
-  EXPECT_EQ(tab->Menu->Items()->Count(), 8) << "the contents list beside the book";
+  EXPECT_EQ(tab->Menu->Items()->Count(), 9) << "the contents list beside the book";
   ClickText(tab, "The tool box");
   EXPECT_EQ(Page(tab)->GetDocumentTitle(), "The tool box");
   ClickText(tab, "Link commands");
@@ -454,7 +454,7 @@ TEST_F(HelpWindowTest, TheShippedBookHoldsEveryPageItsLinksAndTheWindowsName) {
   std::vector<std::string> names = {"index.htm",    "frames1.htm",  "help1.htm",     "start.htm",  "toolbox.htm",
                                     "timeview.htm", "xyview.htm",   "spread.htm",    "mvs.htm",    "webbrowser.htm",
                                     "oe.htm",       "model.htm",    "eq.htm",        "var.htm",    "xtransform.htm",
-                                    "projects.htm", "exper.htm",    "links.htm",     "create.htm"};
+                                    "projects.htm", "exper.htm",    "links.htm",     "create.htm", "discuss.htm"};
   const QDir source(QX_SOURCE_DIR "/app/help");
   const QRegularExpression link(R"((?:href|src)="([^":#]+)(#[^"]*)?")");
   for (const QString& page : source.entryList({"*.htm"})) {
