@@ -174,9 +174,15 @@ void WireViewWindows() {
     void HideToolBox() override {
       if (ToolBoxFormExists()) ToolBoxForm()->Hide();
     }
+    // A page path opens in a tab of the help window; none just shows it.
     void OpenHelpPage(const std::string& page) override {
-      if (!page.empty()) HelpPage = page;
-      eng::ShowHelpWindow();
+      if (page.empty()) {
+        eng::ShowHelpWindow();
+        return;
+      }
+      const std::size_t cut = page.find_last_of("/\\");
+      const std::size_t split = cut == std::string::npos ? 0 : cut + 1;
+      if (HelpPageWindow) HelpPageWindow(page.substr(0, split), page.substr(split));
     }
     bool HasPlacementDialog() override { return true; }
     bool PlacementDialog(TFractions& place, std::uint8_t& formStyle) override {
@@ -205,6 +211,9 @@ void WireEngineForms() {
       return i >= 1 && i <= FeatureCount && Features[static_cast<std::size_t>(i - 1)];
     }
     void SetHelpPage(const std::string& page) override { HelpPage = page; }
+    void ShowHelpWindow() override {
+      if (HelpWindow) HelpWindow();
+    }
     bool HasPlacementDialog() override { return true; }
     bool PlacementDialog(double& left, double& right, double& top, double& bottom) override {
       TFractions place{left, top, right, bottom};

@@ -35,6 +35,7 @@
 #include "shell/views/time/time_graph_window.h"
 #include "shell/views/time/time_view_object.h"
 #include "tests/common/widget_clicks.h"
+#include "tests/documents/viewer_points.h"
 #include "tests/shell/program_fixture.h"
 
 namespace eng = qx::engine;
@@ -59,17 +60,7 @@ std::vector<TWeb1Form*> WebWindows() {
   return found;
 }
 
-// A point inside the first character of Text in the window's page.
-QPoint PointOfText(html::TPageViewerWidget* v, const std::string& text) {
-  const int index = v->Document->FindText(0, text, true);
-  EXPECT_GE(index, 0) << text;
-  QImage scratch(8, 8, QImage::Format_RGB32);
-  TCanvas canvas(&scratch);
-  html::THtmlQtCanvas engine(canvas);
-  int x = 0, y = 0;
-  EXPECT_TRUE(v->Document->CharIndexToXY(engine, index + 1, x, y)) << text;
-  return {x + 3 - v->HScrollPos(), y + 6 - v->Document->YOffset};
-}
+using testing::PointOfText;
 
 class WebWindowInTheProgram : public ProgramFolderTest {
  protected:
