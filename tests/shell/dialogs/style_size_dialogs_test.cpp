@@ -1,0 +1,209 @@
+// The Style and "Default Size" dialogs, opened from the main window's Setup
+// menu on the program started with the sample application, driven by clicks
+// on their radio buttons and buttons.
+#include <gtest/gtest.h>
+
+#include <QRadioButton>
+#include <QTest>
+
+#include "engine/forms/view_bar.h"
+#include "engine/object_registry.h"
+#include "engine/load_request.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form_frame.h"
+#include "platform/ui/timer.h"
+#include "shell/dialogs/style_dialog.h"
+#include "shell/main_window/main_window.h"
+#include "shell/main_window/main_window_logic.h"
+#include "shell/startup/startup.h"
+#include "shell/toolbox/link_commands.h"
+#include "shell/toolbox/shell_services.h"
+#include "shell/toolbox/toolbox_window.h"
+#include "shell/views/view_base.h"
+#include "skin/windowed_button.h"
+#include "tests/shell/program_fixture.h"
+
+namespace qx::shell {
+void RegisterTimeViewWindows();
+void RegisterXYViewWindows();
+void RegisterScreenWindows();
+void RegisterDocumentClass();
+}  // namespace qx::shell
+
+namespace eng = qx::engine;
+using namespace qx::shell;
+using qx::shell::testing::ProgramFolderTest;
+
+namespace {
+
+void ClickItem(qx::TRadioGroup* g, int i) {
+  QRadioButton* b = g->Button(i);
+  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+}
+
+// The windowed button takes its clicks on its inner button, on a shown form.
+void ClickButton(qx::skin::ToxButton* b) {
+  b->window()->show();
+  QTest::mouseClick(&b->Inner(), Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+class SetupDialogs : public ProgramFolderTest {
+ protected:
+  SetupDialogs() : ProgramFolderTest("qx_setupdlg_") {}
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    RegisterTimeViewWindows();
+    RegisterXYViewWindows();
+    RegisterScreenWindows();
+    RegisterDocumentClass();
+    SetDialogScreenSize(1024, 768);
+    ResetViewStyles();
+  }
+  void TearDown() override {
+    SetDialogScreenSize(0, 0);
+    ResetViewStyles();
+    CloseProgramWindows();
+    ProgramFolderTest::TearDown();
+  }
+  void StartAndLoad() {
+    ASSERT_TRUE(StartProgram((prog_ / "quorlix").string(), SampleWords()));
+    rtg_ = RtgForm();
+    ASSERT_NE(rtg_, nullptr);
+    rtg_->Show();
+    qx::TTimer::AdvanceTimers(1000);
+    ASSERT_TRUE(eng::ProjectStarted);
+  }
+  void Menu(const std::vector<std::string>& path) {
+    qx::TMenuItem* item = rtg_->MainMenu1->Items();
+    for (const std::string& caption : path) {
+      item = item->Find(caption);
+      ASSERT_NE(item, nullptr) << caption;
+    }
+    item->Click();
+  }
+  TRtgForm* rtg_ = nullptr;
+};
+
+TEST_F(SetupDialogs, StyleSetsTheGraphAndBrowserLooks) {
+  StartAndLoad();
+  SetupSettings.BlackWhite = 1;
+  bool opened = false;
+  ui_.AnswerModal(qx::mrOk, [&](qx::TForm& f) {
+    auto& form = dynamic_cast<TStyleForm&>(f);
+    opened = true;
+    // Nothing chosen when it opens; the panel sits in the middle of the screen.
+    EXPECT_EQ(form.RadioGroup1->ItemIndex(), -1);
+    EXPECT_EQ(form.RadioGroup2->ItemIndex(), -1);
+    EXPECT_EQ(form.RadioGroup3->ItemIndex(), -1);
+    EXPECT_EQ(form.Width(), 1024);
+    EXPECT_EQ(form.Panel1->x(), (1024 - form.Panel1->width()) / 2);
+    EXPECT_EQ(form.Panel1->y(), (768 - form.Panel1->height()) / 2);
+    form.DoActivate();
+    EXPECT_EQ(HelpPage, "style.htm|Style");
+    ClickItem(form.RadioGroup1, 2);  // "Width 3"
+    ClickItem(form.RadioGroup2, 0);  // "Black"
+    ClickItem(form.RadioGroup3, 0);  // "Black"
+    EXPECT_EQ(GraphPenWidth, 3);
+    EXPECT_EQ(GraphBackground, 2);
+    EXPECT_EQ(SetupSettings.BlackWhite, 0);
+    ClickItem(form.RadioGroup2, 1);  // "White"
+    EXPECT_EQ(GraphBackground, 1);
+    ClickButton(form.oxButton1);
+    EXPECT_EQ(form.ModalResult(), qx::mrOk);
+  });
+  Menu({"Setup", "Lines Styles"});
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Style"});
+
+  // The page link "CMD:STYLE" opens the same dialog.
+  ui_.Clear();
+  ui_.AnswerModal(qx::mrOk);
+  CurrentShellServicesHost().ShowStyleDialog();
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Style"});
+}
+
+TEST_F(SetupDialogs, SizeCentresTheMainWindowAndOkMovesIt) {
+  StartAndLoad();
+  ui_.AnswerModal(qx::mrOk, [&](qx::TForm& f) {
+    auto& form = dynamic_cast<TSize2Form&>(f);
+    form.DoActivate();
+    EXPECT_FALSE(form.GroupBox1->isVisibleTo(&form));  // hidden until a size is picked
+    ClickItem(form.RadioGroup1, 2);                    // "800 x 600"
+    EXPECT_TRUE(form.GroupBox1->isVisibleTo(&form));
+    EXPECT_EQ(form.RadioGroup4->ItemIndex(), 0);
+    ClickItem(form.RadioGroup4, 1);  // "Center"
+    ClickItem(form.RadioGroup6, 1);  // "Center"
+    EXPECT_EQ(SetupSettings.ScreenL, 112);
+    EXPECT_EQ(SetupSettings.ScreenT, 84);
+    EXPECT_EQ(SetupSettings.ScreenW, 800);
+    EXPECT_EQ(SetupSettings.ScreenH, 600);
+    ClickButton(form.oxButton2);  // "OK"
+  });
+  Menu({"Setup", "Main Screen Size"});
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Default Size"});
+  EXPECT_EQ(rtg_->Left(), 112);
+  EXPECT_EQ(rtg_->Top(), 84);
+  EXPECT_EQ(rtg_->Width(), 800);
+  EXPECT_EQ(rtg_->Height(), 600);
+  // The view bar goes on the main window's caption, 75 pixels from its right.
+  if (eng::IconsFormExists()) {
+    const qx::TFrameMetrics& m = qx::FrameMetrics();
+    eng::TIconsForm* bar = eng::IconsForm();
+    const bool onMain = SetupSettings.SplashF == 1 ||
+                        (SetupSettings.ScreenW == SetupSettings.SplashW && SetupSettings.ScreenH == SetupSettings.SplashH);
+    if (onMain) {
+      EXPECT_EQ(bar->Left(), 112 + 800 - bar->Width() - 75);
+      EXPECT_EQ(bar->Top(), 84 + m.CyFrame + (m.CaptionHeight - bar->Height()) / 2);
+    } else {
+      EXPECT_EQ(bar->Left(), 1024 - bar->Width() - 75);
+      EXPECT_EQ(bar->Top(), m.CyEdge + (m.CaptionHeight - bar->Height()) / 2);
+    }
+  }
+}
+
+TEST_F(SetupDialogs, SizeCancelKeepsChangesAndRestoreDefaultSelectsOnly) {
+  StartAndLoad();
+  const int left = rtg_->Left();
+  SetupSettings.ScreenW = 640;
+  SetupSettings.ScreenH = 480;
+  ui_.AnswerModal(qx::mrCancel, [&](qx::TForm& f) {
+    auto& form = dynamic_cast<TSize2Form&>(f);
+    ClickItem(form.RadioGroup1, 3);  // "640 x 480"
+    ClickItem(form.RadioGroup4, 2);  // "Right"
+    EXPECT_EQ(SetupSettings.ScreenL, 1024 - 640);
+    // "Restore Default" selects the defaults without running their handlers.
+    ClickButton(form.oxButton3);
+    EXPECT_EQ(form.RadioGroup1->ItemIndex(), 0);
+    EXPECT_EQ(form.RadioGroup2->ItemIndex(), 0);
+    EXPECT_EQ(form.RadioGroup3->ItemIndex(), 2);
+    EXPECT_EQ(form.RadioGroup4->ItemIndex(), 0);
+    EXPECT_EQ(SetupSettings.ScreenL, 0);
+    EXPECT_EQ(SetupSettings.ScreenT, 0);
+    EXPECT_EQ(SetupSettings.ScreenW, 640);  // unchanged until "Basic Size" is picked
+    ClickItem(form.RadioGroup4, 2);  // "Right" again
+    ClickButton(form.oxButton4);     // "Cancel"
+    EXPECT_EQ(form.ModalResult(), qx::mrCancel);
+  });
+  Menu({"Setup", "Main Screen Size"});
+  EXPECT_EQ(SetupSettings.ScreenL, 1024 - 640);  // kept after "Cancel"
+  EXPECT_EQ(rtg_->Left(), left);                 // only "OK" moves the window
+}
+
+TEST_F(SetupDialogs, ToolBarBottomOfFormLowersTheViewArea) {
+  StartAndLoad();
+  TToolBoxForm* box = ToolBoxForm();
+  box->SetDockMode(2);
+  const int before = ViewAreaHeight;
+  ui_.AnswerModal(qx::mrOk, [&](qx::TForm& f) {
+    auto& form = dynamic_cast<TSize2Form&>(f);
+    form.DoActivate();
+    EXPECT_EQ(form.RadioGroup3->ItemIndex(), 2);
+    ClickItem(form.RadioGroup3, 0);  // "Bottom of Form"
+    EXPECT_EQ(SetupSettings.ToolBar, 0);
+    EXPECT_EQ(box->Box().DockMode, 0);
+  });
+  Menu({"Setup", "Main Screen Size"});
+  EXPECT_EQ(ViewAreaHeight, before - 48);
+}
+
+}  // namespace
