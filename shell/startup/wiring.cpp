@@ -12,6 +12,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
 #include "shell/document_objects/spreadsheet_window.h"
+#include "shell/dialogs/application_manager.h"
 #include "shell/dialogs/style_dialog.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_commands.h"
@@ -229,6 +230,7 @@ void WireMainCommands() {
    public:
     void NewApplication() override { eng::ShowNewApplicationDialog(); }
     void ProjectManager() override { eng::ShowProjectManager(); }
+    void ApplicationManager() override { ShowApplicationManager(); }
     void ScreenSize() override { ShowSizeDialog(); }
     void LineStyles() override { ShowStyleDialog(); }
     // The screen capture is the default's: the view bar's, when it exists.

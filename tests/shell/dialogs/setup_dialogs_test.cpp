@@ -1,21 +1,29 @@
-// The Style and "Default Size" dialogs, opened from the main window's Setup
-// menu on the program started with the sample application, driven by clicks
-// on their radio buttons and buttons.
+// The Setup menu's dialogs (Style, "Default Size", the application manager)
+// opened from the main window's menu on the program started with the sample
+// application, driven by clicks and typing on their controls.
 #include <gtest/gtest.h>
 
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 
 #include "engine/forms/view_bar.h"
 #include "engine/object_registry.h"
+#include "engine/directories.h"
 #include "engine/load_request.h"
+#include "engine/model_file_writer.h"
+#include "engine/periods.h"
+#include "platform/core/streams.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form_frame.h"
 #include "platform/ui/timer.h"
+#include "shell/dialogs/application_manager.h"
 #include "shell/dialogs/style_dialog.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_logic.h"
 #include "shell/startup/startup.h"
+#include "shell/toolbox/busy_rule.h"
 #include "shell/toolbox/link_commands.h"
 #include "shell/toolbox/shell_services.h"
 #include "shell/toolbox/toolbox_window.h"
@@ -204,6 +212,128 @@ TEST_F(SetupDialogs, ToolBarBottomOfFormLowersTheViewArea) {
   });
   Menu({"Setup", "Main Screen Size"});
   EXPECT_EQ(ViewAreaHeight, before - 48);
+}
+
+// ---- the application manager ----
+
+class AppManager : public SetupDialogs {
+ protected:
+  void TearDown() override {
+    delete &AppManForm();
+    DeveloperMachine = false;
+    SetupDialogs::TearDown();
+  }
+  // Opens the manager from the menu and runs Act on it while it is shown.
+  void Open(std::function<void(TAppManForm&)> act) {
+    bool opened = false;
+    ui_.AnswerModal(qx::mrOk, [act, &opened](qx::TForm& f) {
+      auto& form = dynamic_cast<TAppManForm&>(f);
+      EXPECT_EQ(form.Caption(), "Application Manager");
+      opened = true;
+      form.show();
+      form.DoActivate();
+      act(form);
+    });
+    Menu({"Setup", "Application Manager"});
+    EXPECT_TRUE(opened);
+  }
+  static bool FilesShown(TAppManForm& form) {
+    return form.PageControl1->isTabVisible(form.PageControl1->indexOf(form.FilesPage));
+  }
+  // Types a number into a spin edit as the user does: select all, type.
+  static void TypeNumber(QSpinBox* spin, const std::string& digits) {
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, QString::fromStdString(digits));
+  }
+};
+
+TEST_F(AppManager, ShowsTheApplicationAndHidesFilesOffTheDevelopersMachine) {
+  StartAndLoad();
+  DeveloperMachine = false;
+  Open([](TAppManForm& form) {
+    EXPECT_EQ(form.PageControl1->currentWidget(), form.AboutPage);
+    EXPECT_FALSE(FilesShown(form));
+    EXPECT_EQ(form.ModelDirectoryEdit->Text(), eng::ModelDirectory);
+    EXPECT_EQ(form.ProgramVersionEdit->Text(), eng::ProgramVersion);
+    EXPECT_TRUE(form.ProgramDirectoryEdit->isReadOnly());
+    EXPECT_EQ(HelpPage, "projects.htm|Project Manager");
+    // "Program Version Needed" is stored back at each change.
+    form.RequiredVersionEdit->setFocus();
+    form.RequiredVersionEdit->selectAll();
+    QTest::keyClicks(form.RequiredVersionEdit, "3.05");
+    EXPECT_EQ(eng::RequiredVersion, "3.05");
+  });
+  DeveloperMachine = true;
+  Open([](TAppManForm& form) {
+    EXPECT_TRUE(FilesShown(form));
+    EXPECT_EQ(form.LoadedLabel->Caption(), "Model Loaded");
+    EXPECT_EQ(form.SecurityLabel->Caption(), "SW " + std::to_string(eng::ModelOutputMode));
+  });
+}
+
+TEST_F(AppManager, ModelDateKeepsRoomForTheLags) {
+  StartAndLoad();
+  DeveloperMachine = true;
+  eng::LargestLag = 2;
+  Open([this](TAppManForm& form) {
+    ui_.Clear();
+    TypeNumber(form.ModelDateEdit, "0");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"You need room for 2 lags."});
+    EXPECT_EQ(eng::ModelDate, 3);
+    EXPECT_EQ(form.ModelDateEdit->Value(), 3);
+    ui_.Clear();
+    TypeNumber(form.ModelDateEdit, "99");  // 9, then 99: past the 40 observations
+    EXPECT_EQ(Messages(), std::vector<std::string>{"You cannot go past the maximum observation number."});
+    EXPECT_EQ(eng::ModelDate, eng::Nobs);
+  });
+}
+
+TEST_F(AppManager, SetKeepsTheObservationsWithinTheLoadedSeries) {
+  StartAndLoad();
+  DeveloperMachine = true;
+  ASSERT_EQ(eng::Nobs, 40);
+  eng::LargestLag = 1;
+  Open([](TAppManForm& form) {
+    struct Case {
+      const char* typed;
+      int nobs;
+      int date;  // the Model Date 30 afterwards
+    } cases[] = {{"99999", 40, 30}, {"20", 20, 20}, {"0", 1, -1}};
+    for (const Case& c : cases) {
+      eng::ModelDate = 30;
+      TypeNumber(form.NobsEdit, c.typed);
+      QTest::mouseClick(form.SetButton, Qt::LeftButton);
+      EXPECT_EQ(eng::Nobs, c.nobs) << c.typed;
+      EXPECT_EQ(form.NobsEdit->Value(), c.nobs) << c.typed;
+      // The Model Date is brought back within the new range.
+      if (c.date > 0) {
+        EXPECT_EQ(eng::ModelDate, c.date) << c.typed;
+      }
+    }
+  });
+}
+
+TEST_F(AppManager, HtmlWritesTheCommandPageIntoTheModelDirectory) {
+  StartAndLoad();
+  DeveloperMachine = true;
+  Open([this](TAppManForm& form) {
+    ui_.Clear();
+    QTest::mouseClick(form.HtmlButton, Qt::LeftButton);
+  });
+  const std::string path = eng::ModelDirectory + "commands.htm";
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Writing HTML commands to " + path});
+  const std::string page = qx::ReadFileBytes(path);
+  EXPECT_NE(page.find("<a HREF=\"mdl:Macro\">Macro</a><br>\r\n"), std::string::npos);
+}
+
+TEST_F(AppManager, AboutShowsTheApplicationsRichText) {
+  qx::WriteFileBytes((models_ / "about.rtf").string(),
+                     "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 The {\\b multiplier} model.\\par}");
+  StartAndLoad();
+  Open([](TAppManForm& form) {
+    EXPECT_EQ(form.RichEdit1->toPlainText().trimmed().toStdString(), "The multiplier model.");
+  });
 }
 
 }  // namespace
