@@ -13,6 +13,7 @@
 #include "platform/ui/menus.h"
 #include "shell/document_objects/spreadsheet_window.h"
 #include "shell/dialogs/application_manager.h"
+#include "shell/dialogs/settings_form.h"
 #include "shell/dialogs/style_dialog.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_commands.h"
@@ -230,6 +231,7 @@ void WireMainCommands() {
    public:
     void NewApplication() override { eng::ShowNewApplicationDialog(); }
     void ProjectManager() override { eng::ShowProjectManager(); }
+    void Settings() override { ShowSettingsForm(); }
     void ApplicationManager() override { ShowApplicationManager(); }
     void ScreenSize() override { ShowSizeDialog(); }
     void LineStyles() override { ShowStyleDialog(); }

@@ -14,11 +14,14 @@
 #include "engine/load_request.h"
 #include "engine/model_file_writer.h"
 #include "engine/periods.h"
+#include "platform/core/file_types.h"
+#include "platform/core/ini_file.h"
 #include "platform/core/streams.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form_frame.h"
 #include "platform/ui/timer.h"
 #include "shell/dialogs/application_manager.h"
+#include "shell/dialogs/settings_form.h"
 #include "shell/dialogs/style_dialog.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_logic.h"
@@ -333,6 +336,152 @@ TEST_F(AppManager, AboutShowsTheApplicationsRichText) {
   StartAndLoad();
   Open([](TAppManForm& form) {
     EXPECT_EQ(form.RichEdit1->toPlainText().trimmed().toStdString(), "The multiplier model.");
+  });
+}
+
+}  // namespace
+
+// ---- the settings form ----
+
+namespace {
+
+class SettingsForm : public SetupDialogs {
+ protected:
+  void SetUp() override {
+    SetupDialogs::SetUp();
+    // The ".qx0" registration as the desktop would give it.
+    registry_.SetString(".qx0", "", "Quorlix.Project");
+    registry_.SetString("Quorlix.Project", "", "Quorlix project archive");
+    registry_.SetBinary("Quorlix.Project", "EditFlags", {0x00, 0x00, 0x01, 0x00});
+    registry_.SetString("Quorlix.Project\\shell", "", "open");
+    registry_.SetString("Quorlix.Project\\shell\\open", "", "Open with Quorlix");
+    registry_.SetString("Quorlix.Project\\shell\\open\\command", "", "quorlix %f");
+    qx::SetClassesRegistry(&registry_);
+  }
+  void TearDown() override {
+    if (form_) delete form_.data();
+    qx::SetClassesRegistry(nullptr);
+    DeveloperMachine = false;
+    SetupDialogs::TearDown();
+  }
+  // Opens the form from the menu and runs Act while it is shown.
+  void Open(std::function<void(TSetupForm&)> act) {
+    bool opened = false;
+    ui_.AnswerModal(1, [this, act, &opened](qx::TForm& f) {
+      auto& form = dynamic_cast<TSetupForm&>(f);
+      form_ = &form;
+      opened = true;
+      form.show();
+      form.DoActivate();
+      act(form);
+    });
+    Menu({"Setup", "Quorlix Setup"});
+    EXPECT_TRUE(opened);
+  }
+  static std::vector<std::string> Tabs(TSetupForm& form) {
+    std::vector<std::string> out;
+    for (int i = 0; i < form.PageControl1->count(); ++i)
+      if (form.PageControl1->isTabVisible(i)) out.push_back(form.PageControl1->tabText(i).toStdString());
+    return out;
+  }
+  static void Tick(TSetupForm& form, int item) {  // 1-based, as the switches count
+    form.PageControl1->setCurrentWidget(form.FeaturesPage);
+    QListWidgetItem* it = form.Box1->item(item - 1);
+    const QRect r = form.Box1->visualItemRect(it);
+    QTest::mouseClick(form.Box1->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 8, r.center().y()));
+  }
+  std::string IniValue(const char* key) {
+    qx::TIniFile ini(IniFileName());
+    return ini.ReadString(SetupSection, key, "<none>");
+  }
+  qx::TFakeClassesRegistry registry_;
+  QPointer<TSetupForm> form_;
+};
+
+TEST_F(SettingsForm, OffTheDevelopersMachineOnlyTheInstallationShows) {
+  StartAndLoad();
+  DeveloperMachine = false;
+  Open([](TSetupForm& form) {
+    EXPECT_EQ(Tabs(form), (std::vector<std::string>{"Files Installed", "qx0 File Association", "Version"}));
+    EXPECT_EQ(form.PageControl1->currentWidget(), form.FilesPage);
+    EXPECT_FALSE(form.BitBtn1->isVisible());
+    EXPECT_TRUE(form.BitBtn2->isVisible());
+    // The association as the registry gives it; the check box never toggles.
+    EXPECT_EQ(form.IdEdit->Text(), "Quorlix.Project");
+    EXPECT_EQ(form.DescriptionEdit->Text(), "Quorlix project archive");
+    EXPECT_EQ(form.EditFlagsEdit->Text(), "0x00010000");
+    EXPECT_TRUE(form.CheckBox1->Checked());
+    ASSERT_EQ(form.ListView1->Count(), 1);
+    EXPECT_EQ(form.ListView1->Cell(0, 0), "open");
+    EXPECT_EQ(form.ListView1->Cell(0, 1), "Open with Quorlix");
+    EXPECT_EQ(form.ListView1->Cell(0, 2), "quorlix %f");
+    EXPECT_EQ(form.ListView1->Cell(0, 3), "");
+    form.PageControl1->setCurrentWidget(form.AssociationPage);
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton, {}, QPoint(6, form.CheckBox1->height() / 2));
+    EXPECT_TRUE(form.CheckBox1->Checked());
+    // "Exit" closes with result 1.
+    ClickButton(form.BitBtn2);
+    EXPECT_EQ(form.ModalResult(), 1);
+  });
+}
+
+TEST_F(SettingsForm, SaveWritesTheFeaturesAndTheSpecifiedDisk) {
+  StartAndLoad();
+  DeveloperMachine = true;
+  Features = {};
+  qx::TIniFile(IniFileName()).WriteString(SetupSection, "Write-Enabled Disk", "/old/place");
+  Open([this](TSetupForm& form) {
+    EXPECT_EQ(Tabs(form).size(), 6u);
+    Tick(form, 1);
+    Tick(form, 20);
+    EXPECT_TRUE(Features[0]);
+    EXPECT_TRUE(Features[19]);
+    // "Program Directory" leaves the key as it is.
+    form.PageControl1->setCurrentWidget(form.LocationsPage);
+    QTest::mouseClick(form.RadioButton1, Qt::LeftButton, {}, QPoint(6, 10));
+    EXPECT_FALSE(form.DirectoryEdit->isEnabled());
+    ClickButton(form.BitBtn1);
+    const std::string features = IniValue("Features");
+    ASSERT_EQ(features.size(), 40u);
+    for (std::size_t i = 0; i < 40; ++i) EXPECT_EQ(features[i], i == 0 || i == 19 ? '1' : '0') << i + 1;
+    EXPECT_EQ(IniValue("Write-Enabled Disk"), "/old/place");
+    // "Specify:" writes the typed directory.
+    QTest::mouseClick(form.RadioButton2, Qt::LeftButton, {}, QPoint(6, 10));
+    EXPECT_TRUE(form.DirectoryEdit->isEnabled());
+    form.DirectoryEdit->setFocus();
+    form.DirectoryEdit->selectAll();
+    QTest::keyClicks(form.DirectoryEdit, "/data/quorlix");
+    ClickButton(form.BitBtn1);
+    EXPECT_EQ(IniValue("Write-Enabled Disk"), "/data/quorlix");
+  });
+}
+
+TEST_F(SettingsForm, MarkerFileCdStopsTheSave) {
+  StartAndLoad();
+  DeveloperMachine = true;
+  qx::WriteFileBytes((prog_ / "cd").string(), "");
+  Open([this](TSetupForm& form) {
+    Tick(form, 3);
+    ClickButton(form.BitBtn1);
+    EXPECT_EQ(IniValue("Features"), "<none>");
+  });
+}
+
+TEST_F(SettingsForm, ColourGridsSetTheViewColoursForTheRun) {
+  StartAndLoad();
+  DeveloperMachine = true;
+  Open([](TSetupForm& form) {
+    form.PageControl1->setCurrentWidget(form.ScreenPage);
+    qx::TColorGrid* frame = form.ColorGrids[0];
+    // Cells 4 x 4: cell 7 is the palette's light grey, cell 8 its dark grey.
+    const int cw = frame->width() / 4, ch = frame->height() / 4;
+    auto cell = [cw, ch](int c) { return QPoint((c % 4) * cw + cw / 2, (c / 4) * ch + ch / 2); };
+    QTest::mouseClick(frame, Qt::LeftButton, {}, cell(7));
+    EXPECT_EQ(ViewFrameColor, qx::clSilver);
+    QTest::mouseClick(frame, Qt::LeftButton, {}, cell(8));
+    EXPECT_EQ(ViewFrameColor, qx::clGray);
+    QTest::mouseClick(form.ColorGrids[4], Qt::LeftButton, {}, cell(9));
+    EXPECT_EQ(ViewPenColor, qx::clRed);
   });
 }
 
