@@ -12,15 +12,20 @@
 #include "engine/object_registry.h"
 #include "engine/directories.h"
 #include "engine/load_request.h"
+#include "engine/model.h"
+#include "engine/project.h"
 #include "engine/model_file_writer.h"
 #include "engine/periods.h"
 #include "platform/core/file_types.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/streams.h"
+#include "controls/button_3d.h"
 #include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/form_frame.h"
 #include "platform/ui/timer.h"
 #include "shell/dialogs/application_manager.h"
+#include "shell/dialogs/closing_screen.h"
 #include "shell/dialogs/settings_form.h"
 #include "shell/dialogs/style_dialog.h"
 #include "shell/main_window/main_window.h"
@@ -483,6 +488,162 @@ TEST_F(SettingsForm, ColourGridsSetTheViewColoursForTheRun) {
     QTest::mouseClick(form.ColorGrids[4], Qt::LeftButton, {}, cell(9));
     EXPECT_EQ(ViewPenColor, qx::clRed);
   });
+}
+
+}  // namespace
+
+// ---- the closing screen and the about box ----
+
+namespace {
+
+class ClosingScreen : public SetupDialogs {
+ protected:
+  void SetUp() override {
+    SetupDialogs::SetUp();
+    previousBeep_ = qx::SetBeepService([this] { ++beeps_; });
+  }
+  void TearDown() override {
+    qx::SetBeepService(previousBeep_);
+    delete &CloseForm();
+    delete &AboutBox();
+    SetupDialogs::TearDown();
+  }
+  static void ClickBv(qx::TBvButton* b) {
+    b->window()->show();
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  }
+  int beeps_ = 0;
+  std::function<void()> previousBeep_;
+};
+
+TEST_F(ClosingScreen, CreditsFollowTheRegistryWithoutBlankNames) {
+  StartAndLoad();
+  std::vector<eng::BasicObject*> vars = eng::ObjectsOfType(eng::ObjectType::Variable);
+  ASSERT_GE(vars.size(), 2u);
+  vars[0]->ShortName = "blank7";
+  vars[1]->ShortName = "Blanket";  // only lower-case "blank" is left out
+  const std::vector<std::string> credits = ClosingCredits();
+  std::vector<std::string> expected = {" ", eng::CurrentProject.Base()->ShortName, " ",
+                                       eng::CurrentModel.Base()->ShortName, " "};
+  for (eng::BasicObject* o = eng::RegistryHead()->NextObject; o != nullptr; o = o->NextObject)
+    if (o->ShortName != "blank7") expected.push_back(o->ShortName);
+  ASSERT_GE(credits.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(credits.begin(), credits.begin() + static_cast<long>(expected.size())), expected);
+  EXPECT_EQ(std::count(credits.begin(), credits.end(), "Quorlix"), 1);
+  // Without a current model its line is left out instead of failing.
+  eng::CurrentModel = nullptr;
+  const std::vector<std::string> noModel = ClosingCredits();
+  EXPECT_EQ(noModel.size(), credits.size() - 1);
+}
+
+TEST_F(ClosingScreen, ExitFromTheMenuScrollsThenShutsDownOnce) {
+  StartAndLoad();
+  int shutdowns = 0;
+  ui_.AnswerModal(0, [&](qx::TForm& f) {
+    auto& form = dynamic_cast<TCloseForm&>(f);
+    form.show();
+    form.DoActivate();
+    qx::TTimer::AdvanceTimers(500);  // the text
+    EXPECT_FALSE(form.Marquee->Items().empty());
+    qx::TTimer::AdvanceTimers(100);  // the scrolling
+    EXPECT_TRUE(form.Marquee->Active());
+    auto shut = form.Timer3->OnTimer;
+    form.Timer3->OnTimer = [&shutdowns, shut] {
+      ++shutdowns;
+      shut();
+    };
+    ClickBv(form.BvButton1);  // "Exit"
+    ClickBv(form.BvButton1);
+    qx::TTimer::AdvanceTimers(100);
+    qx::TTimer::AdvanceTimers(100);
+  });
+  Menu({"File", "Exit"});
+  qx::TTimer::AdvanceTimers(100);
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Quorlix"});
+  EXPECT_EQ(shutdowns, 1);
+  EXPECT_TRUE(ShutDownDone());
+  EXPECT_EQ(beeps_, 0);
+}
+
+TEST_F(ClosingScreen, ReturnBeepsAndGoesBackIntoTheProgram) {
+  StartAndLoad();
+  TCloseForm& form = CloseForm();
+  ui_.AnswerModal(0, [&](qx::TForm&) {
+    form.show();
+    form.DoActivate();
+    qx::TTimer::AdvanceTimers(600);
+    ASSERT_TRUE(form.Marquee->Active());
+    ClickBv(form.BvButton2);  // "Return"
+    EXPECT_EQ(form.ModalResult(), 1);
+  });
+  ShowClosingScreen();
+  EXPECT_EQ(beeps_, 1);
+  EXPECT_FALSE(form.Marquee->Active());
+  EXPECT_TRUE(eng::ViewBarDocked);
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_FALSE(ShutDownDone());
+}
+
+TEST_F(ClosingScreen, WithoutAProjectTheProgramEndsWithoutTheShutdown) {
+  StartAndLoad();
+  eng::ProjectStarted = false;
+  TCloseForm& form = CloseForm();
+  int terminated = 0;
+  form.OnTerminate = [&terminated] { ++terminated; };
+  ui_.AnswerModal(0, [&](qx::TForm&) {
+    form.show();
+    form.DoActivate();
+    qx::TTimer::AdvanceTimers(1000);
+  });
+  ShowClosingScreen();
+  EXPECT_EQ(terminated, 1);
+  EXPECT_FALSE(form.Timer1->Enabled());
+  EXPECT_FALSE(ShutDownDone());
+  eng::ProjectStarted = true;
+}
+
+TEST_F(ClosingScreen, AboutScrollsTheProgramsTextAndClosesItself) {
+  StartAndLoad();
+  qx::WriteFileBytes(eng::ProgramDirectory + "about.txt", "Quorlix\r\nline two\r\n");
+  bool opened = false;
+  ui_.AnswerModal(0, [&](qx::TForm& f) {
+    auto& box = dynamic_cast<TAboutBox&>(f);
+    box.show();
+    box.DoActivate();
+    EXPECT_EQ(box.Marquee->Items(), (std::vector<std::string>{"Quorlix", "line two"}));
+    qx::TTimer::AdvanceTimers(100);
+    ASSERT_TRUE(box.Marquee->Active());
+    // "Application" without the application's about.txt says so.
+    ui_.Clear();
+    ClickButton(box.BitBtn2);
+    EXPECT_EQ(Messages(), std::vector<std::string>{kNoApplicationAboutMessage});
+    // "OK" stops the text; the box closes 100 ms later.
+    ClickButton(box.BitBtn1);
+    qx::TTimer::AdvanceTimers(100);
+    ClickButton(box.OKButton);
+    qx::TTimer::AdvanceTimers(100);
+    EXPECT_EQ(box.ModalResult(), 1);
+    opened = true;
+  });
+  Menu({"&Help", "About"});
+  EXPECT_TRUE(opened);
+}
+
+TEST_F(ClosingScreen, AboutWithoutTheProgramsTextShowsAnEmptyBox) {
+  StartAndLoad();
+  std::filesystem::remove(eng::ProgramDirectory + "about.txt");
+  ui_.AnswerModal(0, [&](qx::TForm& f) {
+    auto& box = dynamic_cast<TAboutBox&>(f);
+    box.show();
+    box.DoActivate();
+    EXPECT_TRUE(box.Marquee->Items().empty());
+    qx::TTimer::AdvanceTimers(200);
+    EXPECT_FALSE(box.Marquee->Active());
+    ClickButton(box.OKButton);  // still closes
+    EXPECT_EQ(box.ModalResult(), 1);
+  });
+  ShowAboutBox();
+  EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace
