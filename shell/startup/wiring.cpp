@@ -12,6 +12,10 @@
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
 #include "shell/document_objects/spreadsheet_window.h"
+#include "shell/dialogs/application_manager.h"
+#include "shell/dialogs/closing_screen.h"
+#include "shell/dialogs/settings_form.h"
+#include "shell/dialogs/style_dialog.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_commands.h"
 #include "shell/document_objects/document_windows.h"
@@ -136,10 +140,9 @@ class TWiredViewBarHost : public eng::ViewBarHost {
 
   void ShowObjectEditor() override { qx::shell::ShowObjectEditor(); }
 
-  // There is no closing screen with its way back into the program: leaving
-  // through the view bar ends the program through the shutdown, which
-  // writes the settings first.
-  void ShowClosingScreen() override { ShutDown(); }
+  // Leaving goes through the closing screen, which shuts the program down or
+  // returns to it.
+  void ShowClosingScreen() override { qx::shell::ShowClosingScreen(); }
   std::string IniFileName() override { return qx::shell::IniFileName(); }
 };
 
@@ -237,6 +240,11 @@ void WireMainCommands() {
    public:
     void NewApplication() override { eng::ShowNewApplicationDialog(); }
     void ProjectManager() override { eng::ShowProjectManager(); }
+    void Settings() override { ShowSettingsForm(); }
+    void ApplicationManager() override { ShowApplicationManager(); }
+    void ScreenSize() override { ShowSizeDialog(); }
+    void About() override { ShowAboutBox(); }
+    void LineStyles() override { ShowStyleDialog(); }
     // The screen capture is the default's: the view bar's, when it exists.
   };
   static ProgramMainCommands commands;
