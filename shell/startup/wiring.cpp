@@ -19,6 +19,7 @@
 #include "shell/object_editor/object_editor.h"
 #include "shell/screens/screen_window.h"
 #include "skin/persistence_window_hooks.h"
+#include "shell/startup/program_start.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/screen_location_dialog.h"
@@ -135,6 +136,9 @@ class TWiredViewBarHost : public eng::ViewBarHost {
   }
 
   void ShowObjectEditor() override { qx::shell::ShowObjectEditor(); }
+  void ShowCommunications() override {
+    if (CommunicationsWindow) CommunicationsWindow();
+  }
 
   // There is no closing screen with its way back into the program: leaving
   // through the view bar ends the program through the shutdown, which
@@ -228,6 +232,15 @@ void WireMainCommands() {
    public:
     void NewApplication() override { eng::ShowNewApplicationDialog(); }
     void ProjectManager() override { eng::ShowProjectManager(); }
+    void DiscussionGroup() override {
+      if (DiscussionWizardWindow) DiscussionWizardWindow();
+    }
+    void Discuss1() override {
+      if (CentreFromWizardWindow) CentreFromWizardWindow();
+    }
+    void Updater() override {
+      if (UpdaterWindow) UpdaterWindow();
+    }
     // The screen capture is the default's: the view bar's, when it exists.
   };
   static ProgramMainCommands commands;
