@@ -268,10 +268,33 @@ TDiscuss1Form::~TDiscuss1Form() {
 
 // ---- the log ----
 
-void TDiscuss1Form::Log(const std::string& line) { Memo4->Add(line); }
+void TDiscuss1Form::Log(const std::string& line) {
+  if (Memo4->document()->isEmpty()) {
+    if (logLeadingEmpty_) {
+      logLeadingEmpty_ = false;
+      Memo4->SetText("\n" + line);
+      return;
+    }
+    if (line.empty()) {
+      logLeadingEmpty_ = true;
+      return;
+    }
+  }
+  Memo4->Add(line);
+}
+
+void TDiscuss1Form::ClearLog() {
+  Memo4->Clear();
+  logLeadingEmpty_ = false;
+}
+
+void AppendGraphicMarker(TMemo& memo) {
+  const std::string text = memo.Text();
+  memo.SetText(text + (memo.LineCount() > 0 ? "\n" : "") + "\n#GRAPHIC#\n");
+}
 
 void TDiscuss1Form::StartLog(const std::string& what) {
-  Memo4->Clear();
+  ClearLog();
   for (const std::string& line :
        {"Sending " + what, std::string(), "To:  " + Edit8->Text(), "     " + GroupAddress, "     " + BoardAddress,
         std::string(), "     " + Edit6->Text(), "     " + Edit7->Text(), std::string(), std::string(),
@@ -379,9 +402,7 @@ void TDiscuss1Form::ShowTextPage(bool withGraphic) {
   GraphicWithText = withGraphic;
   if (withGraphic) {
     Memo2->hide();
-    Memo1->Add("");
-    Memo1->Add("#GRAPHIC#");
-    Memo1->Add("");
+    AppendGraphicMarker(*Memo1);
   }
   PageControl1->setCurrentWidget(TextPage);
 }
@@ -445,13 +466,13 @@ void TDiscuss1Form::ConnectionCheck() {
   ServerLamp->setChecked(false);
   TestStep = 0;
   if (Edit10->Text().empty()) Edit10->SetText(BoardWebHost);
-  Memo4->Clear();
+  ClearLog();
   LookUp(Edit10->Text());
 }
 
 void TDiscuss1Form::SequenceTest() {
   TestStep = 1;
-  Memo4->Clear();
+  ClearLog();
   PageControl1->setCurrentWidget(ResultsPage);
   StepTimer->SetInterval(10);
   StepTimer->SetEnabled(true);

@@ -30,6 +30,9 @@ namespace qx::documents {
 using TPingServiceFactory = std::function<std::unique_ptr<TIcmpService>()>;
 void SetCentrePingService(TPingServiceFactory factory);
 
+// Appends an empty line, "#GRAPHIC#" and an empty line to a text.
+void AppendGraphicMarker(TMemo& memo);
+
 inline constexpr const char* kRequestWaitingMessage = "Please wait for the previous request to finish.";
 
 class TDiscuss2Form;
@@ -124,6 +127,7 @@ class TDiscuss1Form : public TForm {
 
  private:
   void StartLog(const std::string& what);
+  void ClearLog();
   void Log(const std::string& line);
   // Sends a board request; false when refused (another waits).
   bool SendRequest(int kind, const std::string& query, const std::string& body);
@@ -139,6 +143,8 @@ class TDiscuss1Form : public TForm {
   std::unique_ptr<TPing> ping_;
   std::unique_ptr<TMemoryStream> received_;
   bool requestRunning_ = false;
+  // The log's first line is empty (an empty memo cannot show it yet).
+  bool logLeadingEmpty_ = false;
 };
 
 class TDiscuss2Form : public TForm {

@@ -467,9 +467,7 @@ TDisc2Form::TDisc2Form() {
 
 void TDisc2Form::InsertGraphic() {
   if (Memo1->Text().find("#GRAPHIC#") != std::string::npos) return;
-  Memo1->Add("");
-  Memo1->Add("#GRAPHIC#");
-  Memo1->Add("");
+  AppendGraphicMarker(*Memo1);
 }
 
 void TDisc2Form::Clear() {
