@@ -13,13 +13,12 @@
 #include "documents/board_protocol.h"
 #include "documents/communications_centre.h"
 #include "documents/discussion_wizard.h"
-#include "net/dispatcher.h"
-#include "net/qt/qt_dispatcher.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
 #include "shell/startup/startup.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/net/fake_resolver.h"
+#include "tests/documents/window_loop.h"
 #include "tests/net/loopback_peer.h"
 
 namespace qx::documents {
@@ -29,24 +28,10 @@ using qx::test::LoopbackPeer;
 using qx::test::PeerConnection;
 using qx::testing::ClickOn;
 
-// The program's loop carries the sockets, as in the running program.
-TDispatcher& Loop() {
-  static TQtDispatcher d;
-  SetDefaultDispatcher(&d);
-  return d;
-}
+using qx::documents::testing::Answer;
+using qx::documents::testing::Loop;
+using qx::documents::testing::RequestLine;
 
-// Answers one request with Reply (after DelayMs) and closes.
-LoopbackPeer::Script Answer(std::string reply, int delayMs = 0) {
-  return [reply, delayMs](PeerConnection& c) {
-    c.ReadRequest();
-    if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    c.Write(reply);
-    c.Close();
-  };
-}
-
-std::string RequestLine(const std::string& request) { return request.substr(0, request.find("\r\n")); }
 std::string Body(const std::string& request) { return request.substr(request.find("\r\n\r\n") + 4); }
 
 void ClickTab(QTabWidget* tabs, QWidget* page) {
