@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -133,6 +135,19 @@ TEST_F(BoardWindows, CentreListsTopicsAndPostsTheTextAsTyped) {
   EXPECT_EQ(c->Memo1->Text(), "First\n<p>\nSecond");
   EXPECT_EQ(c->Edit4->Text(), "chart 12.png");
   EXPECT_EQ(c->Memo4->Lines()[0], "Sending TEXT");
+
+  // What the user sees: the exchange written on the Results page.
+  ASSERT_EQ(c->PageControl1->currentWidget(), c->ResultsPage);
+  const QImage shot = c->grab().toImage();
+  QWidget* viewport = c->Memo4->viewport();
+  const QRect logArea(viewport->mapTo(c, QPoint(0, 0)), viewport->size());
+  int inked = 0;
+  for (int y = logArea.top(); y <= logArea.bottom(); ++y)
+    for (int x = logArea.left(); x <= logArea.right(); ++x)
+      if (qGray(shot.pixel(x, y)) < 128) ++inked;
+  EXPECT_GT(inked, 200);
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(shot.save(QX_BINARY_DIR "/screenshots/communications_centre.png"));
   c->Hide();
 }
 
