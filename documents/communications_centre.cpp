@@ -193,6 +193,29 @@ TDiscuss1Form::TDiscuss1Form() {
   HelpPageSheet = new QWidget;
   PageControl1->addTab(HelpPageSheet, "Help");
 
+  PopupMenu1 = new TPopupMenu(this);
+  PopupMenu1->Items()->Add("DG", [this] { ShowMessage(GroupAddress); });
+  PopupMenu1->Items()->Add("URL", [this] { ShowMessage(GroupAddress); });
+  PopupMenu1->Items()->Add("CGI", [this] { ShowMessage(BoardAddress); });
+  // Texts the window never fills.
+  PopupMenu1->Items()->Add("Headers", [] { ShowMessage(""); });
+  PopupMenu1->Items()->Add("Data", [] { ShowMessage(""); });
+  PopupMenu1->Items()->Add("Help", [] { eng::ShowHelpWindow(); }, "F1");
+  for (QWidget* panel : {Client(), left}) {
+    panel->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(panel, &QWidget::customContextMenuRequested, this, [this, panel](const QPoint& at) {
+      const QPoint global = panel->mapToGlobal(at);
+      PopupMenu1->Popup(global.x(), global.y());
+    });
+  }
+  SetKeyPreview(true);
+  OnKeyDown = [](int& key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_F1) {
+      key = 0;
+      eng::ShowHelpWindow();
+    }
+  };
+
   // Creation: the board's pages hidden, the first page active.
   SetDiscussionPages(false);
   PageControl1->setCurrentWidget(InternetPage);
@@ -551,6 +574,8 @@ void TDiscuss1Form::EchoReply(int status) {
 
 void TDiscuss1Form::DoShow() {
   TForm::DoShow();
+  // The centre takes the whole screen.
+  SetBounds(0, 0, eng::ScreenW(), eng::ScreenH());
   // Showing is this window's activation: it is always shown modally.
   Edit5->SetText(GroupAddress);
   Edit9->SetText(BoardAddress);
@@ -565,10 +590,6 @@ void TDiscuss1Form::DoShow() {
   StartTimer->SetInterval(1000);
   StartTimer->SetEnabled(true);
 }
-
-void TDiscuss1Form::DoActivate() { TForm::DoActivate(); }
-
-void TDiscuss1Form::DoResize() { TForm::DoResize(); }
 
 TDiscuss2Form::TDiscuss2Form() {
   SetCaption("Export Memo");

@@ -20,6 +20,7 @@
 #include "net/ping.h"
 #include "platform/core/streams.h"
 #include "platform/ui/form.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/timer.h"
 
@@ -99,6 +100,10 @@ class TDiscuss1Form : public TForm {
   TLabel* TopicSelectedLamp = nullptr;
   TLabel* GroupSelectedLamp = nullptr;
 
+  // The window's pop-up menu: "DG", "URL", "CGI", "Headers", "Data", "Help"
+  // (F1), shown by a right click on the window's panels.
+  TPopupMenu* PopupMenu1 = nullptr;
+
   TTimer* StartTimer = nullptr;     // the check a second after activation
   TTimer* LookupWatchdog = nullptr;  // 5000 ms
   TTimer* StepTimer = nullptr;      // the sequence test's steps
@@ -121,9 +126,8 @@ class TDiscuss1Form : public TForm {
   void SequenceTest();
   void AbortRequests();
 
-  void DoActivate() override;
+  // Showing is the centre's activation: it always shows modally.
   void DoShow() override;
-  void DoResize() override;
 
  private:
   void StartLog(const std::string& what);

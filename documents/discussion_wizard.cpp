@@ -453,7 +453,9 @@ TDisc2Form::TDisc2Form() {
   TopicButton = AddButton(Client(), row, "Topic", [this] { SetNewTopic(); });
   SubmitButton = AddButton(Client(), row, "Submit", [this] { SubmitText(); });
   Memo1 = new TMemo(Client());
-  Memo1->OnChange = [] { Disc1Form()->TextState = 1; };
+  Memo1->OnChange = [] {
+    if (Disc1FormExists()) Disc1Form()->TextState = 1;
+  };
   column->addWidget(Memo1, 1);
   Memo2 = new TMemo(Client());
   Memo2->setReadOnly(true);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDir>
 #include <QImage>
 #include <QTabBar>
@@ -205,6 +207,50 @@ TEST_F(BoardWindows, CentreRefusesARequestWhileAnotherWaits) {
   EXPECT_EQ(scripted.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{kRequestWaitingMessage});
   EXPECT_EQ(c->ComboBox1->Count(), 1);
   EXPECT_EQ(c->Memo4->Lines()[0], "Sending GET TOPIC LIST");
+  c->Hide();
+}
+
+TEST_F(BoardWindows, CentreTextFloatsAndDocksAndAbortEndsAWaitingPost) {
+  LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\n\r\n\"#Late\"\r\n", 800)});
+  TDiscuss1Form* c = OpenCentre(peer);
+  ClickTab(c->PageControl1, c->TextPage);
+  Type(c->Memo1, "draft");
+  ClickOn(c->FloatButton);
+  EXPECT_FALSE(c->isVisible());
+  TDiscuss2Form* memo = Discuss2Form();
+  ASSERT_TRUE(memo->isVisible());
+  EXPECT_EQ(memo->Memo1->Text(), "draft");
+  memo->Memo1->setFocus();
+  QTest::keyClick(memo->Memo1, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(memo->Memo1, " two");
+  ClickOn(memo->DockButton);
+  EXPECT_FALSE(memo->isVisible());
+  EXPECT_EQ(c->Memo1->Text(), "draft two");
+  EXPECT_EQ(scripted.Texts(ScriptedInteraction::kModal), std::vector<std::string>{"Communications Center"});
+
+  // Abort while the topic list is awaited.
+  c->Show();
+  c->SetBounds(0, 0, 800, 600);
+  ClickTab(c->PageControl1, c->GroupTopicPage);
+  QTimer::singleShot(100, [&] { ClickOn(c->AbortButton); });
+  ClickOn(c->ChangeTopicsButton);
+  const std::vector<std::string> log = c->Memo4->Lines();
+  EXPECT_TRUE(Contains(log, "GET TOPICS Failed !"));
+  EXPECT_TRUE(Contains(log, "ReasonPhrase = Connection aborted on request"));
+  EXPECT_EQ(c->ComboBox1->Count(), 0);
+
+  // The pop-up menu of the panels names the board.
+  QMenu* shown = nullptr;
+  TPopupShower previous = SetPopupShower([&](QMenu* menu, QPoint) { shown = menu; });
+  QWidget* panel = c->AbortButton->parentWidget();
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, panel->height() - 5),
+                              panel->mapToGlobal(QPoint(5, panel->height() - 5)));
+  QApplication::sendEvent(panel, &menuEvent);
+  SetPopupShower(previous);
+  ASSERT_EQ(shown, c->PopupMenu1->Menu());
+  scripted.Clear();
+  c->PopupMenu1->Items()->Find("CGI")->Click();
+  EXPECT_EQ(scripted.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{c->BoardAddress});
   c->Hide();
 }
 
@@ -419,6 +465,29 @@ TEST_F(WizardTest, TheGraphicAnswerPutsOneMarkerInTheTextAndASecondSubmitWaits) 
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(t->isVisible());
   EXPECT_EQ(w->Edit1->Text(), "");
+}
+
+TEST_F(WizardTest, HelpShowsAndTheCentreTakesTheWizardsGroupAndTopic) {
+  LoopbackPeer unused({});
+  TDisc1Form* w = Prepare(unused, "Macro Group::Prices::7::MG1");
+  ClickOn(w->TypeHelpButton);
+  EXPECT_TRUE(Disc5Form()->isVisible());
+  EXPECT_EQ(Disc5Form()->Caption(), "Discussion Group Help");
+
+  TTimer::SetManualTicking(true);
+  std::vector<std::string> seen;
+  scripted.AnswerModal(mrCancel, [&](TForm& form) {
+    auto& c = dynamic_cast<TDiscuss1Form&>(form);
+    seen = {c.BoardAddress, c.GroupAddress, c.Edit8->Text(), c.Edit6->Text(), c.Edit7->Text()};
+    seen.push_back(c.PageControl1->currentWidget() == c.GroupTopicPage ? "Group / Topic page" : "other page");
+    seen.push_back(c.DiscussionGroupButton->isChecked() ? "board pages" : "no board pages");
+  });
+  ShowCentreFromWizard();
+  EXPECT_EQ(seen, (std::vector<std::string>{w->BoardAddress, "MG1", "Macro Group", "Prices", "7", "Group / Topic page",
+                                            "board pages"}));
+  ClickOn(w->TypeHelpButton);
+  Disc5Form()->Hide();
+  w->Hide();
 }
 
 }  // namespace
