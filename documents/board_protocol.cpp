@@ -1,5 +1,7 @@
 #include "documents/board_protocol.h"
 
+#include <exception>
+
 #include "platform/core/text.h"
 
 namespace qx::documents {
@@ -116,6 +118,54 @@ TBoardReply ParseBoardReply(std::string_view bytes) {
     }
   }
   return reply;
+}
+
+void WireBoardClient(THttpClient& http, std::unique_ptr<TMemoryStream>& received, TBoardLog log,
+                     std::function<void(const std::string& bytes)> onDocument) {
+  http.OnCommand = [log](THttpClient*, std::string& line) { log("cmd> " + line); };
+  http.OnDocBegin = [log, &received](THttpClient* sender) {
+    log("DocBegin");
+    log(sender->ContentType() + " => " + sender->DocumentName());
+    log("Document = " + sender->DocumentName());
+    received = std::make_unique<TMemoryStream>();
+    sender->ReceiveStream = received.get();
+  };
+  http.OnDocEnd = [log, onDocument, &received](THttpClient* sender) {
+    log("DocEnd");
+    sender->ReceiveStream = nullptr;
+    std::unique_ptr<TMemoryStream> document = std::move(received);
+    if (document && onDocument) onDocument(document->Bytes());
+  };
+  http.OnRequestDone = [log](THttpClient*, THttpRequest, std::uint16_t error) {
+    log("RequestDone Error = " + IntToStr(error));
+  };
+}
+
+bool PostBoardRequest(THttpClient& http, const std::string& boardAddress, const std::string& query,
+                      const std::string& body, const std::string& failedLine, const TBoardLog& log) {
+  TMemoryStream sent(body);
+  http.URL = BoardRequestURL(boardAddress, query);
+  http.Proxy.clear();
+  http.ProxyPort = "80";
+  http.SendStream = &sent;
+  http.ReceiveStream = nullptr;
+  bool ok = true;
+  try {
+    http.Post();
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  http.SendStream = nullptr;
+  http.ReceiveStream = nullptr;
+  if (!ok) {
+    log(failedLine);
+    log("StatusCode   = " + IntToStr(http.StatusCode()));
+    log("ReasonPhrase = " + http.ReasonPhrase());
+    return false;
+  }
+  log("StatusCode = " + IntToStr(http.StatusCode()));
+  for (const std::string& line : http.ResponseHeaderLines()) log("hdr>" + line);
+  return true;
 }
 
 }  // namespace qx::documents

@@ -5,9 +5,14 @@
 // the two windows use, kept as settings, and the user's values they send.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "net/http_client.h"
+#include "platform/core/streams.h"
 
 namespace qx::documents {
 
@@ -87,5 +92,25 @@ TBoardReply ParseBoardReply(std::string_view bytes);
 bool TopicNameOfLine(std::string_view line, std::string& name);
 
 inline constexpr const char* kTopicsNotFound = "Topics not found.";
+
+// ---- the exchange ----
+
+using TBoardLog = std::function<void(const std::string& line)>;
+
+// Connects the client's events to a log: "cmd> " and each command line,
+// "DocBegin", the content type + " => " + the document name, "Document = "
+// + the document name, "DocEnd", "RequestDone Error = " + the error. Each
+// document gets a fresh receive stream in Received; at its end OnDocument
+// gets its bytes, and the stream is freed.
+void WireBoardClient(THttpClient& http, std::unique_ptr<TMemoryStream>& received, TBoardLog log,
+                     std::function<void(const std::string& bytes)> onDocument);
+
+// Posts Body to "http://" + board address + "?" + query (no proxy, proxy
+// port "80"), keeping the message loop running meanwhile, and logs how it
+// ended: FailedLine, "StatusCode   = " and "ReasonPhrase = " when the post
+// failed, else "StatusCode = " and one "hdr>" line per response header
+// line. False when the post failed.
+bool PostBoardRequest(THttpClient& http, const std::string& boardAddress, const std::string& query,
+                      const std::string& body, const std::string& failedLine, const TBoardLog& log);
 
 }  // namespace qx::documents

@@ -244,23 +244,8 @@ TDiscuss1Form::TDiscuss1Form() {
   h.SetRequestVer("1.0");
   h.FollowRelocation = true;
   h.SetMultiThreaded(false);
-  h.OnCommand = [this](THttpClient*, std::string& line) { Log("cmd> " + line); };
-  h.OnDocBegin = [this](THttpClient* sender) {
-    Log("DocBegin");
-    Log(sender->ContentType() + " => " + sender->DocumentName());
-    Log("Document = " + sender->DocumentName());
-    received_ = std::make_unique<TMemoryStream>();
-    sender->ReceiveStream = received_.get();
-  };
-  h.OnDocEnd = [this](THttpClient* sender) {
-    Log("DocEnd");
-    ReplyArrived();
-    sender->ReceiveStream = nullptr;
-    received_.reset();
-  };
-  h.OnRequestDone = [this](THttpClient*, THttpRequest, std::uint16_t error) {
-    Log("RequestDone Error = " + IntToStr(error));
-  };
+  WireBoardClient(h, received_, [this](const std::string& line) { Log(line); },
+                  [this](const std::string& bytes) { ReplyArrived(bytes); });
 
   std::unique_ptr<TIcmpService> service = g_pingService ? g_pingService() : SystemIcmpService();
   ping_ = std::make_unique<TPing>(nullptr, std::make_unique<TFallbackIcmpService>(std::move(service)));
@@ -331,36 +316,15 @@ void TDiscuss1Form::StartLog(const std::string& what) {
 bool TDiscuss1Form::SendRequest(int kind, const std::string& query, const std::string& body) {
   RequestKind = kind;
   if (shell::Features[15 - 1]) return true;  // "HTTP with OCX": nothing is sent
-  TMemoryStream sent(body);
-  THttpClient& h = *http_;
-  h.URL = BoardRequestURL(BoardAddress, query);
-  h.Proxy.clear();
-  h.ProxyPort = "80";
-  h.SendStream = &sent;
-  h.ReceiveStream = nullptr;
   requestRunning_ = true;
-  bool ok = true;
-  try {
-    h.Post();
-  } catch (const std::exception&) {
-    ok = false;
-  }
+  const bool ok = PostBoardRequest(*http_, BoardAddress, query, body, kind == 1 ? "GET TOPICS Failed !" : "POST Failed !",
+                                   [this](const std::string& line) { Log(line); });
   requestRunning_ = false;
-  h.SendStream = nullptr;
-  if (!ok) {
-    Log(kind == 1 ? "GET TOPICS Failed !" : "POST Failed !");
-    Log("StatusCode   = " + IntToStr(h.StatusCode()));
-    Log("ReasonPhrase = " + h.ReasonPhrase());
-    return false;
-  }
-  Log("StatusCode = " + IntToStr(h.StatusCode()));
-  for (const std::string& line : h.ResponseHeaderLines()) Log("hdr>" + line);
-  return true;
+  return ok;
 }
 
-void TDiscuss1Form::ReplyArrived() {
-  if (!received_) return;
-  const TBoardReply reply = ParseBoardReply(received_->Bytes());
+void TDiscuss1Form::ReplyArrived(const std::string& bytes) {
+  const TBoardReply reply = ParseBoardReply(bytes);
   for (const std::string& line : reply.Lines) Log(line);
   if (reply.HasGraphicName) Edit4->SetText(reply.GraphicName);
   if (RequestKind == 1) {

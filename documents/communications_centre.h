@@ -135,7 +135,7 @@ class TDiscuss1Form : public TForm {
   void Log(const std::string& line);
   // Sends a board request; false when refused (another waits).
   bool SendRequest(int kind, const std::string& query, const std::string& body);
-  void ReplyArrived();
+  void ReplyArrived(const std::string& bytes);
   void LookUp(const std::string& host);
   void LookupDone(std::uint16_t error);
   void EchoReply(int status);

@@ -67,8 +67,24 @@ void LogSending(const std::string& kind) {
     ResultsLog(line);
 }
 
-// The client of a wizard form, logging its events into the results log.
-std::unique_ptr<THttpClient> MakeClient(std::unique_ptr<TMemoryStream>& received, bool graphic) {
+// The reply rules of both forms: the reply memo shows, with the lines that
+// began with ">>"; a "graf: " line names the graphic; every line goes to the
+// results log. True when the reply held data.
+bool RouteReply(const std::string& bytes, TMemo& replyMemo) {
+  if (bytes.empty()) return false;
+  const TBoardReply reply = ParseBoardReply(bytes);
+  replyMemo.show();
+  replyMemo.raise();
+  for (const std::string& m : reply.Messages) replyMemo.Add(m);
+  if (reply.HasGraphicName) Disc1Form()->GraphicName = reply.GraphicName;
+  for (const std::string& line : reply.Lines) ResultsLog(line);
+  return true;
+}
+
+// The client of a wizard form, logging its events into the results log;
+// Replied tells whether the last request's reply held data.
+std::unique_ptr<THttpClient> MakeClient(std::unique_ptr<TMemoryStream>& received, TMemo& replyMemo, bool& replied,
+                                        bool graphic) {
   auto h = std::make_unique<THttpClient>();
   h->Name = "HttpClient1";
   h->ContentTypePost = "application/x-www-form-urlencoded";
@@ -78,65 +94,23 @@ std::unique_ptr<THttpClient> MakeClient(std::unique_ptr<TMemoryStream>& received
     h->Agent = "Mozilla/3.0 (compatible)";
     h->Accept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
   }
-  h->OnCommand = [](THttpClient*, std::string& line) { ResultsLog("cmd> " + line); };
-  h->OnDocBegin = [&received](THttpClient* sender) {
-    ResultsLog("DocBegin");
-    ResultsLog(sender->ContentType() + " => " + sender->DocumentName());
-    ResultsLog("Document = " + sender->DocumentName());
-    received = std::make_unique<TMemoryStream>();
-    sender->ReceiveStream = received.get();
-  };
-  h->OnDocEnd = [](THttpClient* sender) {
-    ResultsLog("DocEnd");
-    sender->ReceiveStream = nullptr;
-  };
-  h->OnRequestDone = [](THttpClient*, THttpRequest, std::uint16_t error) {
-    ResultsLog("RequestDone Error = " + IntToStr(error));
-  };
+  WireBoardClient(*h, received, ResultsLog,
+                  [&replyMemo, &replied](const std::string& bytes) { replied = RouteReply(bytes, replyMemo) || replied; });
   return h;
 }
 
-// Posts Query with Body; the reply goes to the reply memo and the log.
-// True when the post succeeded and a reply arrived.
-bool PostToBoard(THttpClient& h, std::unique_ptr<TMemoryStream>& received, TMemo& replyMemo, const std::string& query,
-                 const std::string& body) {
+// Posts Query with Body to the wizard's board. A failed post ends the
+// submission with a message. True when the post succeeded and a reply
+// arrived.
+bool PostToBoard(THttpClient& h, bool& replied, const std::string& query, const std::string& body) {
   TDisc1Form* w = Disc1Form();
-  TMemoryStream sent(body);
-  h.URL = BoardRequestURL(w->BoardAddress, query);
-  h.Proxy.clear();
-  h.ProxyPort = "80";
-  h.SendStream = &sent;
-  h.ReceiveStream = nullptr;
-  received.reset();
-  bool ok = true;
-  try {
-    h.Post();
-  } catch (const std::exception&) {
-    ok = false;
-  }
-  h.SendStream = nullptr;
-  h.ReceiveStream = nullptr;
-  const bool replied = received && received->Size() > 0;
-  if (replied) {
-    const TBoardReply reply = ParseBoardReply(received->Bytes());
-    replyMemo.show();
-    replyMemo.raise();
-    for (const std::string& m : reply.Messages) replyMemo.Add(m);
-    if (reply.HasGraphicName) w->GraphicName = reply.GraphicName;
-    for (const std::string& line : reply.Lines) ResultsLog(line);
-  }
-  received.reset();
-  if (!ok) {
+  replied = false;
+  if (!PostBoardRequest(h, w->BoardAddress, query, body, "POST Failed !", ResultsLog)) {
     w->SendResult = 0;
     ShowMessage(h.StatusCode() == 404 ? std::string(kFailed404Message)
                                       : IntToStr(h.StatusCode()) + ":  " + h.ReasonPhrase());
-    ResultsLog("POST Failed !");
-    ResultsLog("StatusCode   = " + IntToStr(h.StatusCode()));
-    ResultsLog("ReasonPhrase = " + h.ReasonPhrase());
     return false;
   }
-  ResultsLog("StatusCode = " + IntToStr(h.StatusCode()));
-  for (const std::string& line : h.ResponseHeaderLines()) ResultsLog("hdr>" + line);
   return replied;
 }
 
@@ -464,7 +438,7 @@ TDisc2Form::TDisc2Form() {
   Memo2->hide();
   column->addWidget(Memo2);
   column->setContentsMargins(5, 5, 5, 5);
-  http_ = MakeClient(received_, false);
+  http_ = MakeClient(received_, *Memo2, replied_, false);
 }
 
 void TDisc2Form::InsertGraphic() {
@@ -522,7 +496,7 @@ void TDisc2Form::SubmitText() {
                                             IntToStr(UserReference), UserGroup, w->Edit1->Text());
   // Only an accepted post counts as submitted: a failed one leaves the
   // text to be sent again.
-  if (PostToBoard(*http_, received_, *Memo2, query, TextBody(lines))) w->TextState = 2;
+  if (PostToBoard(*http_, replied_, query, TextBody(lines))) w->TextState = 2;
 }
 
 // ---- the graphic form ----
@@ -547,7 +521,7 @@ TDisc3Form::TDisc3Form() {
   Memo1->SetColor(kGreen);
   Memo1->hide();
   column->addWidget(Memo1, 1);
-  http_ = MakeClient(received_, true);
+  http_ = MakeClient(received_, *Memo1, replied_, true);
 }
 
 void TDisc3Form::SubmitGraphic() {
@@ -571,7 +545,7 @@ void TDisc3Form::SubmitGraphic() {
   LogSending(w->TextState == 2 ? "GraphFile" : "Graphic");
   const std::string query = WizardGraphicQuery(w->TextState, w->GroupAddress, w->TopicNumber, UserName,
                                                IntToStr(UserReference), UserGroup, w->GraphicName, w->Edit1->Text());
-  const bool ok = PostToBoard(*http_, received_, *Memo1, query, {});
+  const bool ok = PostToBoard(*http_, replied_, query, {});
   if (w->SendResult != 0) ResultsLog("Post Done");
   if (ok) w->GraphicState = 2;
 }

@@ -129,6 +129,7 @@ class TDisc2Form : public TRollUpForm {
  private:
   std::unique_ptr<THttpClient> http_;
   std::unique_ptr<TMemoryStream> received_;
+  bool replied_ = false;
 };
 
 class TDisc3Form : public TRollUpForm {
@@ -148,6 +149,7 @@ class TDisc3Form : public TRollUpForm {
  private:
   std::unique_ptr<THttpClient> http_;
   std::unique_ptr<TMemoryStream> received_;
+  bool replied_ = false;
 };
 
 class TDisc4Form : public TForm {

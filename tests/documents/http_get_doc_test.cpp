@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "net/dispatcher.h"
+#include "tests/common/file_text.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/net/fake_resolver.h"
 #include "tests/net/loopback_peer.h"
@@ -27,13 +27,6 @@ LoopbackPeer::Script Answer(std::string reply) {
     c.Write(reply);
     c.Close();
   };
-}
-
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class HttpGetDocTest : public ::testing::Test {
@@ -73,7 +66,7 @@ TEST_F(HttpGetDocTest, AWholeDocumentReplacesTheFileWithItsHeadersSent) {
   std::ofstream(target) << "old";
   getter.AddRequestHeader("If-Modified-Since", "Sun, 06 Nov 1994 08:49:37 GMT");
   Run("127.0.0.1:" + peer.PortText() + "/macro/model.qx0", target.string());
-  EXPECT_EQ(ReadFile(target), "fresh");
+  EXPECT_EQ(qx::testing::Slurp(target), "fresh");
   EXPECT_TRUE(getter.Saved());
   EXPECT_EQ(getter.StatusCode(), 200);
   EXPECT_EQ(states.front(), 1);
@@ -105,7 +98,7 @@ TEST_F(HttpGetDocTest, ErrorPagesNotModifiedAndCutTransfersKeepTheOldFile) {
     errors.clear();
     LoopbackPeer peer({Answer(c.reply)});
     Run("http://127.0.0.1:" + peer.PortText() + "/model.qx0", target.string());
-    EXPECT_EQ(ReadFile(target), "old") << c.reply;
+    EXPECT_EQ(qx::testing::Slurp(target), "old") << c.reply;
     EXPECT_FALSE(getter.Saved()) << c.reply;
     EXPECT_EQ(errors.size(), c.error ? 1u : 0u) << c.reply;
     EXPECT_EQ(FilesIn(dir.path()), 1) << c.reply;
@@ -113,7 +106,7 @@ TEST_F(HttpGetDocTest, ErrorPagesNotModifiedAndCutTransfersKeepTheOldFile) {
   // A refused connection too, with an error.
   errors.clear();
   Run("http://127.0.0.1:" + std::to_string(qx::test::ClosedPort()) + "/model.qx0", target.string());
-  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(qx::testing::Slurp(target), "old");
   EXPECT_EQ(errors.size(), 1u);
   EXPECT_EQ(states.back(), 5);
 }

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "engine/directories.h"
 #include "engine/load_request.h"
 #include "platform/ui/message_boxes.h"
+#include "tests/common/file_text.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/documents/window_loop.h"
@@ -33,15 +33,6 @@ using qx::documents::testing::Loop;
 using qx::documents::testing::RequestLine;
 using qx::test::LoopbackPeer;
 using qx::testing::ClickOn;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 std::vector<std::string> FolderFiles(const fs::path& dir) {
   std::vector<std::string> names;
@@ -99,8 +90,8 @@ TEST_F(UpdaterWindows, EveryListedFileIsDownloadedAndOnlyWholeOnesReplaceTheOld)
                      Answer("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nne")});
   const fs::path local = dir.path() / "Prog" / "macro";
   fs::create_directories(local);
-  WriteFile(local / "index.htm", "old index");
-  WriteFile(local / "readme", "old");
+  qx::testing::Spit(local / "index.htm", "old index");
+  qx::testing::Spit(local / "readme", "old");
 
   TUpdate1Form* f = OpenListing(peer);
   ASSERT_EQ(f->ListView1->topLevelItemCount(), 4);
@@ -116,9 +107,9 @@ TEST_F(UpdaterWindows, EveryListedFileIsDownloadedAndOnlyWholeOnesReplaceTheOld)
   EXPECT_FALSE(f->UpdateButton->isEnabled());
   ASSERT_TRUE(PumpUntil([&] { return f->StatusBar1->Panel(1) == "Done"; }));
   EXPECT_EQ(eng::ModelDirectory, local.string() + "/");
-  EXPECT_EQ(ReadFile(local / "macro.qx0"), "new model!");
-  EXPECT_EQ(ReadFile(local / "index.htm"), "old index");  // an error page replaces nothing
-  EXPECT_EQ(ReadFile(local / "readme"), "old");           // nor does a cut transfer
+  EXPECT_EQ(qx::testing::Slurp(local / "macro.qx0"), "new model!");
+  EXPECT_EQ(qx::testing::Slurp(local / "index.htm"), "old index");  // an error page replaces nothing
+  EXPECT_EQ(qx::testing::Slurp(local / "readme"), "old");           // nor does a cut transfer
   EXPECT_EQ(FolderFiles(local), (std::vector<std::string>{"index.htm", "macro.qx0", "readme"}));
   EXPECT_FALSE(fs::exists(dir.path() / "x.bat"));
   EXPECT_EQ(Column(f, 0, 5), "Bytes: 10");
@@ -139,13 +130,13 @@ TEST_F(UpdaterWindows, EveryListedFileIsDownloadedAndOnlyWholeOnesReplaceTheOld)
 
 TEST_F(UpdaterWindows, AClosedProgramFolderSendsTheFilesToTheWriteFolder) {
   // The program's folder lies below a plain file: nothing can be made there.
-  WriteFile(dir.path() / "blocked", "");
+  qx::testing::Spit(dir.path() / "blocked", "");
   eng::ProgramDirectory = (dir.path() / "blocked").string() + "/";
   LoopbackPeer peer({Answer(Ok("MACRO    QX0         4 01-02-99  10:30a\r\n")), Answer(Ok("qx 1"))});
   TUpdate1Form* f = OpenListing(peer);
   ClickOn(f->UpdateButton);
   ASSERT_TRUE(PumpUntil([&] { return f->StatusBar1->Panel(1) == "Done"; }));
-  EXPECT_EQ(ReadFile(dir.path() / "cfg" / "macro" / "macro.qx0"), "qx 1");
+  EXPECT_EQ(qx::testing::Slurp(dir.path() / "cfg" / "macro" / "macro.qx0"), "qx 1");
   EXPECT_EQ(f->Memo3->Text(), eng::WriteDirectory + "macro/");
 
   // With no write folder either, the window says so and fetches nothing.
@@ -158,7 +149,7 @@ TEST_F(UpdaterWindows, AClosedProgramFolderSendsTheFilesToTheWriteFolder) {
   EXPECT_EQ(second.Accepted(), 1);
   ASSERT_EQ(scripted.Texts(ScriptedInteraction::kMessage).size(), 1u);
   EXPECT_EQ(scripted.Texts(ScriptedInteraction::kMessage)[0].rfind("Cannot write into ", 0), 0u);
-  EXPECT_EQ(ReadFile(dir.path() / "cfg" / "macro" / "macro.qx0"), "qx 1");
+  EXPECT_EQ(qx::testing::Slurp(dir.path() / "cfg" / "macro" / "macro.qx0"), "qx 1");
 }
 
 class UpdateFileTest : public UpdaterWindows {
@@ -178,7 +169,7 @@ class UpdateFileTest : public UpdaterWindows {
 };
 
 TEST_F(UpdateFileTest, NotModifiedAndErrorPagesOfferNothingAndA200ReplacesOnOK) {
-  WriteFile(File(), "old report");
+  qx::testing::Spit(File(), "old report");
   utimbuf times{784111777, 784111777};
   ASSERT_EQ(::utime(File().c_str(), &times), 0);
 
@@ -194,15 +185,15 @@ TEST_F(UpdateFileTest, NotModifiedAndErrorPagesOfferNothingAndA200ReplacesOnOK) 
   EXPECT_FALSE(f->BitBtn4->isEnabled());
   EXPECT_TRUE(f->BitBtn1->isEnabled());
   EXPECT_EQ(f->Memo3->Text(), "404 Not Found");
-  EXPECT_EQ(ReadFile(File()), "old report");
+  EXPECT_EQ(qx::testing::Slurp(File()), "old report");
 
   f = Check(peer);
   EXPECT_EQ(f->StatusBar1->Panel(2), "Newer Version Downloaded");
   ASSERT_TRUE(f->BitBtn4->isEnabled());
-  EXPECT_EQ(ReadFile(File()), "old report");  // nothing changes before OK
+  EXPECT_EQ(qx::testing::Slurp(File()), "old report");  // nothing changes before OK
   ClickOn(f->BitBtn4);
   EXPECT_TRUE(f->Replaced);
-  EXPECT_EQ(ReadFile(File()), "new report");
+  EXPECT_EQ(qx::testing::Slurp(File()), "new report");
   EXPECT_EQ(FolderFiles(dir.path()), (std::vector<std::string>{"Prog", "Report.RTF"}));
 
   ASSERT_TRUE(peer.WaitDone());
