@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -74,7 +75,7 @@ TUpdate1Form::TUpdate1Form() {
   row->addWidget(CheckFilesButton);
   row->addWidget(UpdateButton);
   ProgressBar1 = new QProgressBar(Client());
-  ProgressBar1->setRange(0, 0);
+  ProgressBar1->setRange(0, 1);
   ProgressBar1->setValue(0);
   row->addWidget(ProgressBar1, 1);
   StatusBar1 = new TPanelStatusBar(Client(), 3);
@@ -136,7 +137,8 @@ void TUpdate1Form::ListingEvent(const THttpGetDoc::TDocOutput& o) {
       item->setCheckState(kName, Qt::Unchecked);
     }
     StatusBar1->SetPanel(1, BytesText(ListingTotal));
-    ProgressBar1->setRange(0, static_cast<int>(std::min<std::int64_t>(ListingTotal, 0x7FFFFFFF)));
+    // (A range of 0 to 0 would show a busy bar instead of the progress.)
+    ProgressBar1->setRange(0, static_cast<int>(std::clamp<std::int64_t>(ListingTotal, 1, 0x7FFFFFFF)));
     UpdateButton->SetEnabled(true);
     update();
   }
