@@ -141,6 +141,13 @@ void WireBoardClient(THttpClient& http, std::unique_ptr<TMemoryStream>& received
   };
 }
 
+void UnwireBoardClient(THttpClient& http) {
+  http.OnCommand = nullptr;
+  http.OnDocBegin = http.OnDocEnd = nullptr;
+  http.OnRequestDone = nullptr;
+  http.Abort();
+}
+
 bool PostBoardRequest(THttpClient& http, const std::string& boardAddress, const std::string& query,
                       const std::string& body, const std::string& failedLine, const TBoardLog& log) {
   TMemoryStream sent(body);

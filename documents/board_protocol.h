@@ -105,6 +105,10 @@ using TBoardLog = std::function<void(const std::string& line)>;
 void WireBoardClient(THttpClient& http, std::unique_ptr<TMemoryStream>& received, TBoardLog log,
                      std::function<void(const std::string& bytes)> onDocument);
 
+// Disconnects what WireBoardClient connected and aborts a running request,
+// for an owner that goes.
+void UnwireBoardClient(THttpClient& http);
+
 // Posts Body to "http://" + board address + "?" + query (no proxy, proxy
 // port "80"), keeping the message loop running meanwhile, and logs how it
 // ended: FailedLine, "StatusCode   = " and "ReasonPhrase = " when the post

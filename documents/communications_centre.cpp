@@ -94,6 +94,8 @@ TDiscuss1Form::TDiscuss1Form() {
   Edit10 = new TEdit(left);
   leftColumn->addWidget(Edit10);
   HelpButton = AddButton(left, leftColumn, "Help", [] { eng::ShowHelpWindow(); });
+  SharpenTestButton = AddButton(left, leftColumn, "Sharpen Test", nullptr);
+  SharpenTestButton->SetVisible(shell::DeveloperMachine);
   leftColumn->addStretch(1);
   row->addWidget(left);
 
@@ -266,12 +268,7 @@ TDiscuss1Form::~TDiscuss1Form() {
     ping_->OnDnsLookupDone = nullptr;
     ping_->OnDisplay = nullptr;
   }
-  if (http_) {
-    http_->OnDocBegin = http_->OnDocEnd = nullptr;
-    http_->OnRequestDone = nullptr;
-    http_->OnCommand = nullptr;
-    http_->Abort();
-  }
+  if (http_) UnwireBoardClient(*http_);
 }
 
 // ---- the log ----

@@ -96,6 +96,7 @@ class TDiscuss1Form : public TForm {
   TButton* SequenceTestButton = nullptr;
   TButton* DiscussionGroupButton = nullptr;  // toggle: shows the board's pages
   TButton* HelpButton = nullptr;
+  TButton* SharpenTestButton = nullptr;  // no action; shown on the developer machine only
   TEdit* Edit10 = nullptr;  // the host to test
   TLabel* TopicSelectedLamp = nullptr;
   TLabel* GroupSelectedLamp = nullptr;

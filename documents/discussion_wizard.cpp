@@ -441,6 +441,8 @@ TDisc2Form::TDisc2Form() {
   http_ = MakeClient(received_, *Memo2, replied_, false);
 }
 
+TDisc2Form::~TDisc2Form() { UnwireBoardClient(*http_); }
+
 void TDisc2Form::InsertGraphic() {
   if (Memo1->Text().find("#GRAPHIC#") != std::string::npos) return;
   AppendGraphicMarker(*Memo1);
@@ -523,6 +525,8 @@ TDisc3Form::TDisc3Form() {
   column->addWidget(Memo1, 1);
   http_ = MakeClient(received_, *Memo1, replied_, true);
 }
+
+TDisc3Form::~TDisc3Form() { UnwireBoardClient(*http_); }
 
 void TDisc3Form::SubmitGraphic() {
   TDisc1Form* w = Disc1Form();

@@ -111,6 +111,7 @@ class TDisc1Form : public TForm {
 class TDisc2Form : public TRollUpForm {
  public:
   TDisc2Form();
+  ~TDisc2Form() override;
   TMemo* Memo1 = nullptr;  // the text; every change makes the text state 1
   TMemo* Memo2 = nullptr;  // the green reply memo
   TButton *CutButton, *CopyButton, *PasteButton, *OpenButton, *SaveButton, *PrintButton;
@@ -135,6 +136,7 @@ class TDisc2Form : public TRollUpForm {
 class TDisc3Form : public TRollUpForm {
  public:
   TDisc3Form();
+  ~TDisc3Form() override;
   TLabel* StatusLabel = nullptr;
   TMemo* Memo1 = nullptr;  // the green reply memo
   TButton* PasteGraphicButton = nullptr;

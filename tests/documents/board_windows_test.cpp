@@ -431,7 +431,7 @@ TEST_F(WizardTest, AFailedPostLeavesTheTextToBeSentAgain) {
 }
 
 TEST_F(WizardTest, TheGraphicAnswerPutsOneMarkerInTheTextAndASecondSubmitWaits) {
-  LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\n\r\n>>ok\r\n", 400)});
+  LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\n\r\n>>ok\r\n", 600)});
   TDisc1Form* w = Prepare(peer, "Macro Group::Prices::7::MG1");
   ClickOn(w->AddToTopicButton);
   Type(w->Edit1, "Chart");
@@ -453,9 +453,22 @@ TEST_F(WizardTest, TheGraphicAnswerPutsOneMarkerInTheTextAndASecondSubmitWaits) 
   ClickOn(w->TextNoButton);
   ASSERT_EQ(w->PageControl1->currentWidget(), w->SubmitPage);
   EXPECT_EQ(w->SummaryLabel->Caption(), "5 character title.\n11 characters of text.\nNo graphic loaded.");
-  // While the text is on its way, the text form's own Submit is pressed.
+  // While the text is on its way, the text form's own Submit is pressed,
+  // and the lamps and the letter stream move.
   QTimer::singleShot(100, [&] { ClickOn(t->SubmitButton); });
+  std::string letters;
+  TColor firstLamp = 0x123456;
+  QTimer::singleShot(330, [&] {
+    letters = w->LetterStream->Caption();
+    firstLamp = w->LampColors[0];
+  });
   Submit(w, peer, 1);
+  ASSERT_GE(letters.size(), 4u);
+  EXPECT_TRUE(letters[0] >= 'a' && letters[0] <= 'z') << letters;
+  EXPECT_EQ(letters.substr(1, 3), "   ");
+  // White first, then the next colours of the cycle.
+  EXPECT_TRUE(firstLamp == 0xFFFFFF || firstLamp == 0xFF0000 || firstLamp == 0x00FFFF) << firstLamp;
+  EXPECT_FALSE(w->LetterStream->isVisible());
   EXPECT_EQ(Body(peer.Received()[0]), "<p>\r\n#GRAPHIC#\r\n<p>\r\n");
   EXPECT_EQ(scripted.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{kRequestWaitingMessage});
   EXPECT_EQ(w->TextState, 2);
