@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "documents/board_protocol.h"
+#include "documents/start_page.h"
 #include "engine/directories.h"
 #include "engine/load_request.h"
 #include "platform/ui/message_boxes.h"
@@ -150,6 +151,23 @@ TEST_F(UpdaterWindows, AClosedProgramFolderSendsTheFilesToTheWriteFolder) {
   ASSERT_EQ(scripted.Texts(ScriptedInteraction::kMessage).size(), 1u);
   EXPECT_EQ(scripted.Texts(ScriptedInteraction::kMessage)[0].rfind("Cannot write into ", 0), 0u);
   EXPECT_EQ(qx::testing::Slurp(dir.path() / "cfg" / "macro" / "macro.qx0"), "qx 1");
+}
+
+// The start page's updater links: the server directory, and the local one
+// after "|" (the same when none is given); the window shows modally.
+TEST_F(UpdaterWindows, TheStartPagesUpdaterLinkSetsBothDirectories) {
+  std::vector<std::string> seen;
+  auto record = [&](TForm& form) {
+    auto& f = dynamic_cast<TUpdate1Form&>(form);
+    seen.push_back(f.ServerDirectory + " -> " + f.LocalDirectory);
+  };
+  scripted.AnswerModal(mrCancel, record);
+  scripted.AnswerModal(mrCancel, record);
+  EXPECT_TRUE(DecodeStartLink("qxtp:models/macro|macro2").Handled);
+  EXPECT_TRUE(DecodeStartLink("QXTP://models/macro").Handled);
+  EXPECT_EQ(seen, (std::vector<std::string>{"models/macro -> macro2", "models/macro -> models/macro"}));
+  EXPECT_EQ(scripted.Texts(ScriptedInteraction::kModal),
+            (std::vector<std::string>{"Update Model Directory", "Update Model Directory"}));
 }
 
 class UpdateFileTest : public UpdaterWindows {
