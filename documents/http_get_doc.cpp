@@ -28,7 +28,16 @@ void THttpGetDoc::MakeClient() {
     for (const auto& l : requestHeaders_) lines.push_back(l);
     for (const auto& l : extraHeaders_) lines.push_back(l);
   };
-  h.OnDocBegin = [this](THttpClient*) { DocBegin(); };
+  h.OnDocBegin = [this](THttpClient*) {
+    bodyBegun_ = true;
+    DocBegin();
+  };
+  // A body ends whole when its length or its last chunk was reached, or,
+  // with neither given, when the server closed; a close before that cuts it.
+  h.OnDocEnd = [this](THttpClient* sender) {
+    bodyWhole_ = sender->State() == hsBodyDone ||
+                 (sender->ContentLength() < 0 && !SameText(sender->TransferEncoding(), "chunked"));
+  };
   h.OnDocData = [this](THttpClient*, const char* data, int len) { DocData(data, len); };
   h.OnRequestDone = [this](THttpClient*, THttpRequest, std::uint16_t error) { RequestDone(error); };
 }
@@ -53,6 +62,7 @@ void THttpGetDoc::Cancel() {
     client_->OnRequestDone = nullptr;
     client_->OnDocBegin = nullptr;
     client_->OnDocData = nullptr;
+    client_->OnDocEnd = nullptr;
     client_->Abort();
     dropped_.push_back(std::move(client_));
   }
@@ -75,7 +85,7 @@ void THttpGetDoc::GetDoc(const std::string& address, const std::string& headers,
   outputFile_ = outputFile;
   status_ = 0;
   bytes_ = 0;
-  begun_ = complete_ = saved_ = writeFailed_ = false;
+  begun_ = complete_ = saved_ = writeFailed_ = bodyBegun_ = bodyWhole_ = false;
   busy_ = true;
   if (!outputFile_.empty()) {
     // The temporary file lies beside the output file, so the rename that
@@ -138,8 +148,9 @@ void THttpGetDoc::RequestDone(std::uint16_t error) {
     Finish(status_ == 304 ? 0 : status_, IntToStr(status_) + " " + client_->ReasonPhrase());
     return;
   }
-  if (expected >= 0 && bytes_ != expected) {
-    Finish(2, "Transfer cut after " + IntToStr(bytes_) + " of " + IntToStr(expected) + " bytes.");
+  if ((expected >= 0 && bytes_ != expected) || (bodyBegun_ && !bodyWhole_)) {
+    Finish(2, "Transfer cut after " + IntToStr(bytes_) + (expected >= 0 ? " of " + IntToStr(expected) : std::string()) +
+                  " bytes.");
     return;
   }
   complete_ = true;

@@ -82,6 +82,8 @@ class THttpGetDoc {
   std::string responseHeaders_, outputFile_, temporary_;
   std::FILE* file_ = nullptr;
   bool busy_ = false, begun_ = false, complete_ = false, saved_ = false, writeFailed_ = false;
+  // The client's body began, and it ended whole.
+  bool bodyBegun_ = false, bodyWhole_ = false;
   int status_ = 0;
   int bytes_ = 0;
 };

@@ -91,6 +91,7 @@ TEST_F(HttpGetDocTest, ErrorPagesNotModifiedAndCutTransfersKeepTheOldFile) {
       {"HTTP/1.0 500 Server Error\r\nContent-Length: 4\r\n\r\noops", true},
       {"HTTP/1.0 304 Not Modified\r\n\r\n", false},
       {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nonly part", true},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", true},  // no last chunk
   };
   const auto target = dir.path() / "model.qx0";
   for (const auto& c : cases) {
@@ -109,6 +110,18 @@ TEST_F(HttpGetDocTest, ErrorPagesNotModifiedAndCutTransfersKeepTheOldFile) {
   EXPECT_EQ(qx::testing::Slurp(target), "old");
   EXPECT_EQ(errors.size(), 1u);
   EXPECT_EQ(states.back(), 5);
+}
+
+TEST_F(HttpGetDocTest, BodiesEndingWithTheirLastChunkOrTheServersCloseAreWhole) {
+  const auto target = dir.path() / "page.htm";
+  for (const std::string reply : {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+                                   "HTTP/1.0 200 OK\r\n\r\nhello"}) {
+    qx::testing::Spit(target, "old");
+    LoopbackPeer peer({Answer(reply)});
+    Run("http://127.0.0.1:" + peer.PortText() + "/page.htm", target.string());
+    EXPECT_EQ(qx::testing::Slurp(target), "hello") << reply;
+    EXPECT_TRUE(getter.Saved()) << reply;
+  }
 }
 
 TEST_F(HttpGetDocTest, AnUnwritableFolderIsReportedAndCancelEndsQuietly) {
