@@ -7,6 +7,7 @@
 #include "documents/communications_centre.h"
 #include "documents/discussion_wizard.h"
 #include "documents/document_fetcher.h"
+#include "documents/help_window.h"
 #include "documents/http_web_source.h"
 #include "documents/start_page.h"
 #include "documents/updater.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     qx::documents::ShowCommunicationsCentre(board, group, pageAddress, pageTitle);
   };
   qx::shell::UpdaterWindow = [] { qx::documents::ShowUpdaterWindow(); };
+  // F1 and the help commands of the windows show the help window.
+  qx::documents::RegisterHelpWindow();
   // Documents open their web pages in the web document window.
   qx::documents::RegisterWebDocumentClass();
 

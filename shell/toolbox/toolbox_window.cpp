@@ -1,5 +1,7 @@
 #include "shell/toolbox/toolbox_window.h"
 
+#include "shell/dialogs/style_dialog.h"
+
 #include <algorithm>
 
 #include <QGuiApplication>
@@ -447,6 +449,8 @@ void TToolBoxServices::ShowDiscussion(const std::string& board, const std::strin
 }
 
 void TToolBoxServices::ExitSequence() { CurrentShellWindowsHost().ViewBarExit(); }
+
+void TToolBoxServices::ShowStyleDialog() { qx::shell::ShowStyleDialog(); }
 
 void TToolBoxServices::RestartProject() {
   TRtgForm* main = RtgForm();

@@ -118,6 +118,7 @@ class TToolBoxServices : public TShellServicesHost {
   void RestartProject() override;
   void ShowDiscussion(const std::string& board, const std::string& group, const std::string& pageAddress,
                       const std::string& pageTitle) override;
+  void ShowStyleDialog() override;
 };
 
 // The tool box's part of the windows the main window drives, and the
