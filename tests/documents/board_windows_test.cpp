@@ -32,7 +32,7 @@ using qx::test::LoopbackPeer;
 using qx::test::PeerConnection;
 using qx::testing::ClickOn;
 
-using qx::documents::testing::Answer;
+using qx::test::AnswerOnce;
 using qx::documents::testing::Loop;
 using qx::documents::testing::RequestLine;
 
@@ -95,9 +95,9 @@ class BoardWindows : public ::testing::Test {
 };
 
 TEST_F(BoardWindows, CentreListsTopicsAndPostsTheTextAsTyped) {
-  LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n"
+  LoopbackPeer peer({AnswerOnce("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n"
                             "<li><a href=\"#Prices\">Prices</a>\r\n<li>\"#Wages\" (2)\r\nno topic here\r\n"),
-                     Answer("HTTP/1.0 200 OK\r\n\r\ngraf: chart 12.png\r\nThanks\r\n")});
+                     AnswerOnce("HTTP/1.0 200 OK\r\n\r\ngraf: chart 12.png\r\nThanks\r\n")});
   TDiscuss1Form* c = OpenCentre(peer);
   ClickTab(c->PageControl1, c->GroupTopicPage);
   Type(c->Edit7, "12");
@@ -154,8 +154,8 @@ TEST_F(BoardWindows, CentreListsTopicsAndPostsTheTextAsTyped) {
 }
 
 TEST_F(BoardWindows, CentreReportsFailuresAndSendsNothingWithFeature15) {
-  LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\n\r\nnothing for you\r\n"),
-                     Answer("HTTP/1.0 500 Server Error\r\nContent-Length: 4\r\n\r\noops")});
+  LoopbackPeer peer({AnswerOnce("HTTP/1.0 200 OK\r\n\r\nnothing for you\r\n"),
+                     AnswerOnce("HTTP/1.0 500 Server Error\r\nContent-Length: 4\r\n\r\noops")});
   TDiscuss1Form* c = OpenCentre(peer);
   ClickTab(c->PageControl1, c->GroupTopicPage);
   ClickOn(c->NewTopicButton);
@@ -174,7 +174,7 @@ TEST_F(BoardWindows, CentreReportsFailuresAndSendsNothingWithFeature15) {
   EXPECT_FALSE(Contains(log, "StatusCode = 500"));
 
   // "HTTP with OCX": the log is started, nothing leaves.
-  LoopbackPeer silent({Answer("HTTP/1.0 200 OK\r\n\r\n")});
+  LoopbackPeer silent({AnswerOnce("HTTP/1.0 200 OK\r\n\r\n")});
   c->BoardAddress = "127.0.0.1:" + silent.PortText() + "/cgi-bin/board.cgi";
   shell::Features[15 - 1] = true;
   ClickTab(c->PageControl1, c->TextPage);
@@ -190,7 +190,7 @@ TEST_F(BoardWindows, CentreReportsFailuresAndSendsNothingWithFeature15) {
 }
 
 TEST_F(BoardWindows, CentreRefusesARequestWhileAnotherWaits) {
-  LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\n\r\n\"#Only\"\r\n", 400)});
+  LoopbackPeer peer({AnswerOnce("HTTP/1.0 200 OK\r\n\r\n\"#Only\"\r\n", 400)});
   TDiscuss1Form* c = OpenCentre(peer);
   ClickTab(c->PageControl1, c->GroupTopicPage);
   bool clicked = false;
@@ -211,7 +211,7 @@ TEST_F(BoardWindows, CentreRefusesARequestWhileAnotherWaits) {
 }
 
 TEST_F(BoardWindows, CentreTextFloatsAndDocksAndAbortEndsAWaitingPost) {
-  LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\n\r\n\"#Late\"\r\n", 800)});
+  LoopbackPeer peer({AnswerOnce("HTTP/1.0 200 OK\r\n\r\n\"#Late\"\r\n", 800)});
   TDiscuss1Form* c = OpenCentre(peer);
   ClickTab(c->PageControl1, c->TextPage);
   Type(c->Memo1, "draft");
@@ -369,7 +369,7 @@ class WizardTest : public BoardWindows {
 };
 
 TEST_F(WizardTest, ANewTopicWithoutTopicNumberIsSentOnceAndTheReplyRouted) {
-  LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\n\r\n>>Thank you for your text.\r\ngraf: pic 7.png\r\nlog only\r\n")});
+  LoopbackPeer peer({AnswerOnce("HTTP/1.0 200 OK\r\n\r\n>>Thank you for your text.\r\ngraf: pic 7.png\r\nlog only\r\n")});
   TDisc1Form* w = Prepare(peer, " Macro Group :: Prices :: none :: MG1 ");
   EXPECT_FALSE(w->AddToTopicButton->isVisible());
   EXPECT_EQ(w->Panel1->Caption(), "Macro Group");
@@ -405,9 +405,9 @@ TEST_F(WizardTest, ANewTopicWithoutTopicNumberIsSentOnceAndTheReplyRouted) {
 }
 
 TEST_F(WizardTest, AFailedPostLeavesTheTextToBeSentAgain) {
-  LoopbackPeer peer({Answer("HTTP/1.0 500 Server Error\r\nContent-Length: 12\r\n\r\n>>not saved\n"),
-                     Answer("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"),
-                     Answer("HTTP/1.0 200 OK\r\n\r\n>>Saved.\r\n")});
+  LoopbackPeer peer({AnswerOnce("HTTP/1.0 500 Server Error\r\nContent-Length: 12\r\n\r\n>>not saved\n"),
+                     AnswerOnce("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"),
+                     AnswerOnce("HTTP/1.0 200 OK\r\n\r\n>>Saved.\r\n")});
   TDisc1Form* w = Prepare(peer, "Macro Group::Prices::7::MG1");
   EXPECT_TRUE(w->AddToTopicButton->isVisible());
   ClickOn(w->AddToTopicButton);
@@ -431,7 +431,7 @@ TEST_F(WizardTest, AFailedPostLeavesTheTextToBeSentAgain) {
 }
 
 TEST_F(WizardTest, TheGraphicAnswerPutsOneMarkerInTheTextAndASecondSubmitWaits) {
-  LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\n\r\n>>ok\r\n", 600)});
+  LoopbackPeer peer({AnswerOnce("HTTP/1.0 200 OK\r\n\r\n>>ok\r\n", 600)});
   TDisc1Form* w = Prepare(peer, "Macro Group::Prices::7::MG1");
   ClickOn(w->AddToTopicButton);
   Type(w->Edit1, "Chart");

@@ -21,13 +21,6 @@ namespace {
 using qx::test::LoopbackPeer;
 using qx::test::PeerConnection;
 
-LoopbackPeer::Script Answer(std::string reply) {
-  return [reply](PeerConnection& c) {
-    c.ReadRequest();
-    c.Write(reply);
-    c.Close();
-  };
-}
 
 class HttpGetDocTest : public ::testing::Test {
  protected:
@@ -61,7 +54,7 @@ class HttpGetDocTest : public ::testing::Test {
 };
 
 TEST_F(HttpGetDocTest, AWholeDocumentReplacesTheFileWithItsHeadersSent) {
-  LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfresh")});
+  LoopbackPeer peer({qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfresh")});
   const auto target = dir.path() / "model.qx0";
   std::ofstream(target) << "old";
   getter.AddRequestHeader("If-Modified-Since", "Sun, 06 Nov 1994 08:49:37 GMT");
@@ -97,7 +90,7 @@ TEST_F(HttpGetDocTest, ErrorPagesNotModifiedAndCutTransfersKeepTheOldFile) {
   for (const auto& c : cases) {
     std::ofstream(target, std::ios::trunc) << "old";
     errors.clear();
-    LoopbackPeer peer({Answer(c.reply)});
+    LoopbackPeer peer({qx::test::AnswerOnce(c.reply)});
     Run("http://127.0.0.1:" + peer.PortText() + "/model.qx0", target.string());
     EXPECT_EQ(qx::testing::Slurp(target), "old") << c.reply;
     EXPECT_FALSE(getter.Saved()) << c.reply;
@@ -117,7 +110,7 @@ TEST_F(HttpGetDocTest, BodiesEndingWithTheirLastChunkOrTheServersCloseAreWhole) 
   for (const std::string reply : {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
                                    "HTTP/1.0 200 OK\r\n\r\nhello"}) {
     qx::testing::Spit(target, "old");
-    LoopbackPeer peer({Answer(reply)});
+    LoopbackPeer peer({qx::test::AnswerOnce(reply)});
     Run("http://127.0.0.1:" + peer.PortText() + "/page.htm", target.string());
     EXPECT_EQ(qx::testing::Slurp(target), "hello") << reply;
     EXPECT_TRUE(getter.Saved()) << reply;

@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace eng = qx::engine;
-using qx::documents::testing::Answer;
+using qx::test::AnswerOnce;
 using qx::documents::testing::Loop;
 using qx::documents::testing::RequestLine;
 using qx::test::LoopbackPeer;
@@ -86,9 +86,9 @@ TEST_F(UpdaterWindows, EveryListedFileIsDownloadedAndOnlyWholeOnesReplaceTheOld)
       "INDEX    HTM     1,024 01-02-99  10:31a\r\n"
       "..\\..\\X  BAT         5 01-02-99  10:32a\r\n"
       "README                3 03-04-00  9:00p\r\n";
-  LoopbackPeer peer({Answer(Ok(listing)), Answer(Ok("new model!")),
-                     Answer("HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nNot here!"),
-                     Answer("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nne")});
+  LoopbackPeer peer({AnswerOnce(Ok(listing)), AnswerOnce(Ok("new model!")),
+                     AnswerOnce("HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nNot here!"),
+                     AnswerOnce("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nne")});
   const fs::path local = dir.path() / "Prog" / "macro";
   fs::create_directories(local);
   qx::testing::Spit(local / "index.htm", "old index");
@@ -133,7 +133,7 @@ TEST_F(UpdaterWindows, AClosedProgramFolderSendsTheFilesToTheWriteFolder) {
   // The program's folder lies below a plain file: nothing can be made there.
   qx::testing::Spit(dir.path() / "blocked", "");
   eng::ProgramDirectory = (dir.path() / "blocked").string() + "/";
-  LoopbackPeer peer({Answer(Ok("MACRO    QX0         4 01-02-99  10:30a\r\n")), Answer(Ok("qx 1"))});
+  LoopbackPeer peer({AnswerOnce(Ok("MACRO    QX0         4 01-02-99  10:30a\r\n")), AnswerOnce(Ok("qx 1"))});
   TUpdate1Form* f = OpenListing(peer);
   ClickOn(f->UpdateButton);
   ASSERT_TRUE(PumpUntil([&] { return f->StatusBar1->Panel(1) == "Done"; }));
@@ -141,7 +141,7 @@ TEST_F(UpdaterWindows, AClosedProgramFolderSendsTheFilesToTheWriteFolder) {
   EXPECT_EQ(f->Memo3->Text(), eng::WriteDirectory + "macro/");
 
   // With no write folder either, the window says so and fetches nothing.
-  LoopbackPeer second({Answer(Ok("MACRO    QX0         4 01-02-99  10:30a\r\n")), Answer(Ok("qx 2"))});
+  LoopbackPeer second({AnswerOnce(Ok("MACRO    QX0         4 01-02-99  10:30a\r\n")), AnswerOnce(Ok("qx 2"))});
   eng::WriteDirectory = (dir.path() / "blocked").string() + "/";
   f->Hide();
   OpenListing(second);
@@ -191,9 +191,9 @@ TEST_F(UpdateFileTest, NotModifiedAndErrorPagesOfferNothingAndA200ReplacesOnOK) 
   utimbuf times{784111777, 784111777};
   ASSERT_EQ(::utime(File().c_str(), &times), 0);
 
-  LoopbackPeer peer({Answer("HTTP/1.0 304 Not Modified\r\n\r\n"),
-                     Answer("HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nNot here!"),
-                     Answer(Ok("new report"))});
+  LoopbackPeer peer({AnswerOnce("HTTP/1.0 304 Not Modified\r\n\r\n"),
+                     AnswerOnce("HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nNot here!"),
+                     AnswerOnce(Ok("new report"))});
   TUpdate2Form* f = Check(peer);
   EXPECT_EQ(f->Memo2->Text(), "Sun, 06 Nov 1994 08:49:37 GMT");
   EXPECT_FALSE(f->BitBtn4->isEnabled());
@@ -222,7 +222,7 @@ TEST_F(UpdateFileTest, NotModifiedAndErrorPagesOfferNothingAndA200ReplacesOnOK) 
 }
 
 TEST_F(UpdateFileTest, AMissingLocalFileAsksWithoutADateAndCancelKeepsAllAsItWas) {
-  LoopbackPeer peer({Answer(Ok("first copy"))});
+  LoopbackPeer peer({AnswerOnce(Ok("first copy"))});
   TUpdate2Form* f = Check(peer);
   EXPECT_EQ(f->Memo2->Text(), "");
   ASSERT_TRUE(f->BitBtn4->isEnabled());
