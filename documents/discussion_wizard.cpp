@@ -341,6 +341,10 @@ void TDisc1Form::Submit() {
     return;
   }
   submitting_ = true;
+  struct Running {
+    bool& flag;
+    ~Running() { flag = false; }
+  } running{submitting_};
   Disc4Form();
   PageControl1->setCurrentWidget(DonePage);
   StartAnimation();
@@ -352,10 +356,7 @@ void TDisc1Form::Submit() {
   StatusLabel->SetCaption("");
   LetterStream->hide();
   StopAnimation();
-  if (SendResult != 1) {
-    submitting_ = false;
-    return;
-  }
+  if (SendResult != 1) return;
   if (TextState == 2) {
     StatusLabel->SetCaption(GraphicState == 1 ? "Text apparently sent.  Send the graphic." : "Text sent.");
     PageControl1->setCurrentWidget(DonePage);
@@ -370,7 +371,6 @@ void TDisc1Form::Submit() {
     if (GraphicState == 2) StatusLabel->SetCaption("Graphic sent.");
     PageControl1->setCurrentWidget(DonePage);
   }
-  submitting_ = false;
 }
 
 void TDisc1Form::Finish() {
