@@ -3,6 +3,7 @@
 // application, driven by clicks and typing on their controls.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -341,6 +342,8 @@ TEST_F(AppManager, AboutShowsTheApplicationsRichText) {
   StartAndLoad();
   Open([](TAppManForm& form) {
     EXPECT_EQ(form.RichEdit1->toPlainText().trimmed().toStdString(), "The multiplier model.");
+    QDir().mkpath(QX_BINARY_DIR "/screenshots");
+    EXPECT_TRUE(form.grab().save(QX_BINARY_DIR "/screenshots/application_manager.png"));
   });
 }
 
@@ -458,6 +461,9 @@ TEST_F(SettingsForm, SaveWritesTheFeaturesAndTheSpecifiedDisk) {
     QTest::keyClicks(form.DirectoryEdit, "/data/quorlix");
     ClickButton(form.BitBtn1);
     EXPECT_EQ(IniValue("Write-Enabled Disk"), "/data/quorlix");
+    form.PageControl1->setCurrentWidget(form.FeaturesPage);
+    QDir().mkpath(QX_BINARY_DIR "/screenshots");
+    EXPECT_TRUE(form.grab().save(QX_BINARY_DIR "/screenshots/settings_form.png"));
   });
 }
 
@@ -547,6 +553,10 @@ TEST_F(ClosingScreen, ExitFromTheMenuScrollsThenShutsDownOnce) {
     EXPECT_FALSE(form.Marquee->Items().empty());
     qx::TTimer::AdvanceTimers(100);  // the scrolling
     EXPECT_TRUE(form.Marquee->Active());
+    qx::TTimer::AdvanceTimers(5 * 300);  // the credits well on their way
+    form.resize(800, 600);
+    QDir().mkpath(QX_BINARY_DIR "/screenshots");
+    EXPECT_TRUE(form.grab().save(QX_BINARY_DIR "/screenshots/closing_screen.png"));
     auto shut = form.Timer3->OnTimer;
     form.Timer3->OnTimer = [&shutdowns, shut] {
       ++shutdowns;
