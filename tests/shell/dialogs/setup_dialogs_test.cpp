@@ -30,6 +30,7 @@
 #include "shell/dialogs/settings_form.h"
 #include "shell/dialogs/style_dialog.h"
 #include "shell/main_window/main_window.h"
+#include "shell/object_editor/object_editor.h"
 #include "shell/main_window/main_window_logic.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/busy_rule.h"
@@ -135,7 +136,7 @@ TEST_F(SetupDialogs, StyleSetsTheGraphAndBrowserLooks) {
   // The page link "CMD:STYLE" opens the same dialog.
   ui_.Clear();
   ui_.AnswerModal(qx::mrOk);
-  CurrentShellServicesHost().ShowStyleDialog();
+  EXPECT_TRUE(ToolBoxForm()->Box().RunLinkCommand("CMD:STYLE", "index.htm", "Macro"));
   EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Style"});
 }
 
@@ -279,6 +280,17 @@ TEST_F(AppManager, ShowsTheApplicationAndHidesFilesOffTheDevelopersMachine) {
     EXPECT_EQ(form.LoadedLabel->Caption(), "Model Loaded");
     EXPECT_EQ(form.SecurityLabel->Caption(), "SW " + std::to_string(eng::ModelOutputMode));
   });
+}
+
+TEST_F(AppManager, TheObjectEditorsApplicationButtonOpensIt) {
+  StartAndLoad();
+  ShowObjectEditor();
+  ui_.Clear();
+  ui_.AnswerModal(qx::mrOk);
+  QTest::mouseClick(EditorForm()->ApplicationButton, Qt::LeftButton);
+  const std::vector<std::string> modals = ui_.Texts(qx::ScriptedInteraction::kModal);
+  EXPECT_NE(std::find(modals.begin(), modals.end(), "Application Manager"), modals.end());
+  delete EditorForm();
 }
 
 TEST_F(AppManager, ModelDateKeepsRoomForTheLags) {
