@@ -606,6 +606,24 @@ TEST_F(ClosingScreen, ReturnBeepsAndGoesBackIntoTheProgram) {
   EXPECT_FALSE(ShutDownDone());
 }
 
+TEST_F(ClosingScreen, HelpShowsTheExitOptionsAndResumesTheScrolling) {
+  StartAndLoad();
+  TCloseForm& form = CloseForm();
+  form.show();
+  form.DoActivate();
+  qx::TTimer::AdvanceTimers(600);
+  ASSERT_TRUE(form.Marquee->Active());
+  bool scrollingMeanwhile = true;
+  ui_.AnswerModal(0, [&](qx::TForm& f) {
+    EXPECT_EQ(f.Caption(), "Save / Exit Options");
+    scrollingMeanwhile = form.Marquee->Timer()->Enabled();
+  });
+  ClickBv(form.BvButton3);  // "Help"
+  EXPECT_FALSE(scrollingMeanwhile);
+  EXPECT_TRUE(form.Marquee->Timer()->Enabled());
+  EXPECT_FALSE(ShutDownDone());
+}
+
 TEST_F(ClosingScreen, WithoutAProjectTheProgramEndsWithoutTheShutdown) {
   StartAndLoad();
   eng::ProjectStarted = false;
