@@ -290,6 +290,11 @@ TAboutBox::TAboutBox() : TForm(qx::fsNormal) {
   Timer2 = MakeTimer(this, "Timer2", 100, [this] { Timer2Timer(); });
 }
 
+TAboutBox::~TAboutBox() {
+  // The marquee outlives this part of the box and still reports "done" as it goes.
+  if (Marquee != nullptr) Marquee->OnDone = nullptr;
+}
+
 void TAboutBox::DoActivate() {
   qx::TForm::DoActivate();
   FormActivate();
