@@ -27,6 +27,7 @@
 #include "grid/grid_geometry.h"
 #include "grid/grid_model.h"
 #include "grid/grid_settings.h"
+#include "grid/grid_sorting.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
 #include "platform/ui/string_grid.h"
@@ -38,14 +39,12 @@ enum TGridDrawStateBits : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4 
 using TGridDrawState = unsigned;
 
 enum class TVAlignment { vtaCenter, vtaTop, vtaBottom };
-enum class TSortDirection { sdAscending, sdDescending };
 enum class TScrollType { ssNormal, ssFlat, ssEncarta };
 enum class TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 // Cell borders (bits).
 enum TCellBorderBits : unsigned { cbTop = 1, cbLeft = 2, cbRight = 4, cbBottom = 8 };
 using TCellBorders = unsigned;
 // The sorting and editor modules name the values of these.
-using TSortStyle = std::uint8_t;
 using TEditorType = int;
 class TEditLink;
 
