@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/grid_drag_drop.h"
 #include "grid/ole_drag_drop.h"
 #include "platform/core/text.h"
 #include "platform/ui/exception_barrier.h"
@@ -460,16 +461,6 @@ void TExtStringGrid::MoveColumn(int from, int to) { TStringGrid::MoveColumn(from
 
 void TExtStringGrid::MoveRow(int from, int to) { TStringGrid::MoveRow(from, to); }
 
-void TExtStringGrid::ColumnMoved(int from, int to) {
-  model_.MoveColumn(RealColIndex(from), RealColIndex(to));
-  TStringGrid::ColumnMoved(from, to);
-}
-
-void TExtStringGrid::RowMoved(int from, int to) {
-  model_.MoveRow(from, to);
-  TStringGrid::RowMoved(from, to);
-}
-
 void TExtStringGrid::HideSelection() {
   hiddenSelection_ = Selection();
   selectionHidden_ = true;
@@ -567,6 +558,8 @@ std::string TExtStringGrid::GetEditText(int col, int row) {
 void TExtStringGrid::SetEditText(int col, int row, const std::string& value) {
   const int real = RealColIndex(col);
   if (real >= 0 && row >= 0 && real < model_.ColCount() && row < model_.RowCount()) model_.Cells(real, row) = value;
+  // Sizing while typing: the column grows to what the text needs.
+  if (SizeWhileTyping.Width) AutoSizeColEx(col, true);
   RepaintCell(col, row);
   if (OnSetEditText) OnSetEditText(col, row, value);
 }
@@ -851,6 +844,12 @@ void TExtStringGrid::mousePressEvent(QMouseEvent* e) {
     if (OnMouseDown) OnMouseDown(e->button(), e->modifiers(), p.x(), p.y());
   };
   selectingPress_ = false;
+  // Drag arming, links and check boxes (grid_mouse.cpp).
+  const bool nodeButton = c.X == 0 && c.Y >= FixedRows() && c.Y < model_.RowCount() && model_.IsNodeRow(c.Y);
+  if (!nodeButton && MousePress(e)) {
+    mouseDown();
+    return;
+  }
   if (e->button() == Qt::RightButton) {
     TStringGrid::mousePressEvent(e);
     mouseDown();
@@ -903,16 +902,20 @@ void TExtStringGrid::mouseReleaseEvent(QMouseEvent* e) {
   if (OnMouseUp) OnMouseUp(e->button(), e->modifiers(), p.x(), p.y());
   if (e->button() == Qt::LeftButton && selectingPress_ && OnClick) OnClick();
   selectingPress_ = false;
+  // Check-box and radio reports, the header click (grid_mouse.cpp).
+  MouseRelease(e);
 }
 
 void TExtStringGrid::mouseMoveEvent(QMouseEvent* e) {
   mousePos_ = e->position().toPoint();
   mouseInside_ = true;
+  if (MouseMove(e)) return;  // an armed drag (grid_mouse.cpp)
   TStringGrid::mouseMoveEvent(e);
   if (OnMouseMove) OnMouseMove(e->modifiers(), mousePos_.x(), mousePos_.y());
 }
 
 void TExtStringGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (MouseDoubleClick(e)) return;  // a header border sizes its column (grid_mouse.cpp)
   TStringGrid::mouseDoubleClickEvent(e);
   const QPoint p = e->position().toPoint();
   const TGridCoord c = MouseCoord(p.x(), p.y());
@@ -970,8 +973,11 @@ void TExtStringGrid::wheelEvent(QWheelEvent* e) {
   const int notches = e->angleDelta().y() / 120;
   if (notches == 0) return;
   e->accept();
-  // With Ctrl the wheel zooms (the zoom belongs to the auto-sizing module).
-  if ((e->modifiers() & Qt::ControlModifier) && IntelliZoom) return;
+  // With Ctrl the wheel zooms, a step per notch.
+  if ((e->modifiers() & Qt::ControlModifier) && IntelliZoom) {
+    Zoom(notches > 0 ? 1 : -1);
+    return;
+  }
   if (!EnableWheel) return;
   const int col = std::clamp(Col(), FixedCols(), ColCount() - 1);
   const int lastRow = std::max(FixedRows(), RowCount() - fixedFooters_ - 1);
