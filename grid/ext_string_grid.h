@@ -51,6 +51,9 @@ using TEditorType = int;
 class TEditLink;
 class TGridDropTarget;
 
+// The plain text of rich text; the text itself when it does not read as rich text.
+std::string RtfPlainText(const std::string& rtf);
+
 // Told every changed cell rectangle.
 class TGridChangeListener {
  public:
@@ -453,9 +456,8 @@ class TExtStringGrid : public TStringGrid {
   void PasteSelectionFromClipboard();
   int PasteFromClipboard(int col, int row);
   int PasteText(int col, int row, const std::string& text);
-  // The plain text of a rich-text cell ("{\"); until one is set such a
-  // cell is given as it is.
-  std::function<std::string(const std::string& rtf)> RichTextToPlain;
+  // The plain text of a rich-text cell ("{\"); text it cannot read is given as it is.
+  std::function<std::string(const std::string& rtf)> RichTextToPlain = RtfPlainText;
 
   // ---- import (grid_operations.cpp)
   char Delimiter = '\0';

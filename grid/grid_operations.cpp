@@ -6,13 +6,28 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTextDocument>
 
 #include "grid/ext_string_grid.h"
 #include "platform/ui/application.h"
 #include "platform/ui/drag_drop.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/rtf_text.h"
 
 namespace qx::grid {
+
+std::string RtfPlainText(const std::string& rtf) {
+  QTextDocument doc;
+  if (!ReadRtf(rtf, doc)) return rtf;
+  std::string plain = FromQ(doc.toPlainText());
+  // Paragraphs end in CR LF as the cells write them.
+  std::string out;
+  for (char ch : plain) {
+    if (ch == '\n') out += '\r';
+    out += ch;
+  }
+  return out;
+}
 
 // ---- sorting ----------------------------------------------------------------------
 

@@ -62,8 +62,7 @@ void TExtStringGrid::RemoveRows(int index, int count) {
   if (count <= 0 || index < 0 || index >= RowCount()) return;
   count = std::min(count, RowCount() - index);
   TKeepLastWidth keep(*this);
-  const int top = TopRow(), row = Row(), col = Col();
-  const TGridRect selection = Selection();
+  const int top = TopRow(), row = Row(), col = Col(), fixedRows = FixedRows();
   // The removed rows' graphics and marks go with them.
   model_.RemoveRows(index, count);
   for (int r = index; r + count < RowCount(); ++r) SetRowHeights(r, RowHeights(r + count));
@@ -71,11 +70,10 @@ void TExtStringGrid::RemoveRows(int index, int count) {
   SyncModelShape();
   SizeChanged();
   const int dataEnd = RowCount() - fixedFooters_;  // first footer row
-  if (row < dataEnd && row >= FixedRows()) {
+  if (row < dataEnd && row >= fixedRows) {
     FocusCell(col, row);
     SetTopRow(std::min(top, RowCount() - 1));
-    (void)selection;
-  } else if (dataEnd - 1 >= FixedRows()) {
+  } else if (dataEnd - 1 >= fixedRows) {
     FocusCell(col, dataEnd - 1);
   } else {
     HideSelection();
