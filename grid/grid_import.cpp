@@ -118,12 +118,22 @@ void TGridImporter::Finish() {
 
 void TGridImporter::ImportCSV(const std::string& fileName, bool append) {
   TImportFlag running(state_);
-  int startCol = IncludeFixedCells ? 0 : FixedCols;
-  int startRow = IncludeFixedCells ? 0 : model_.FixedRows;
+  const int startCol = IncludeFixedCells ? 0 : FixedCols;
+  const int startRow = IncludeFixedCells ? 0 : model_.FixedRows;
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EExtGridError("Cannot open file " + fileName);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw EReadError("Read error in file " + fileName);
+  in.close();
+  ReadCSV(content, append, startCol, startRow);
+}
+
+void TGridImporter::ImportCSVText(const std::string& content, bool append) {
+  TImportFlag running(state_);
+  ReadCSV(content, append, IncludeFixedCells ? 0 : FixedCols, IncludeFixedCells ? 0 : model_.FixedRows);
+}
+
+void TGridImporter::ReadCSV(const std::string& content, bool append, int startCol, int startRow) {
   const std::vector<std::string> lines = SplitLines(content);
   const int n = static_cast<int>(lines.size());
 

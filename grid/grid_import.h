@@ -101,6 +101,8 @@ class TGridImporter {
   // runs.
   void ImportCSV(const std::string& fileName, bool append);
   void LoadFromCSV(const std::string& fileName) { ImportCSV(fileName, false); }
+  // The reader behind ImportCSV, over a file's whole text.
+  void ImportCSVText(const std::string& content, bool append);
   // An empty sheet name takes the active sheet.
   void ImportXLS(const std::string& fileName, const std::string& sheetName);
   void LoadFromXLS(const std::string& fileName) { ImportXLS(fileName, {}); }
@@ -110,6 +112,7 @@ class TGridImporter {
   void GrowCols(int n);
   void SetRows(int n);
   void Store(int col, int row, std::string text);
+  void ReadCSV(const std::string& content, bool append, int startCol, int startRow);
   void Finish();
 
   class TImportFlag;
