@@ -54,11 +54,40 @@ bool SortNumber(std::string s, bool grouped, const std::string& prefix, const st
   return wasEmpty;
 }
 
+// The common date of three fields of digits (no blanks, no time), read as
+// the short date format orders them; false sends the text to the full reader.
+bool QuickDate(const std::string& text, TDateTime& out) {
+  const FormatSettings& fs = CurrentFormatSettings();
+  int f[3] = {0, 0, 0};
+  int n = 0, digits = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (++digits > 4) return false;
+      f[n] = f[n] * 10 + (c - '0');
+    } else if (c == fs.DateSeparator && digits > 0 && n < 2) {
+      ++n;
+      digits = 0;
+    } else {
+      return false;
+    }
+  }
+  if (n != 2 || digits == 0) return false;
+  const auto at = [&](char lower) {
+    const auto p = fs.ShortDateFormat.find_first_of(std::string{lower, static_cast<char>(lower - 32)});
+    return p == std::string::npos ? fs.ShortDateFormat.size() : p;
+  };
+  const std::size_t pd = at('d'), pm = at('m'), py = at('y');
+  const auto rank = [&](std::size_t p) { return (p > pd) + (p > pm) + (p > py); };
+  int d = f[rank(pd)], m = f[rank(pm)], y = f[rank(py)];
+  if (y < 100) y += 2000;
+  return TryEncodeDate(y, m, d, out);
+}
+
 // Date and time in the short formats: a date, a time, or a date and a time
 // separated by a blank. 0.0 when it does not read.
 double SortDateTime(const std::string& text) {
   TDateTime d = 0, t = 0;
-  if (TryStrToDate(text, d)) return d;
+  if (QuickDate(text, d) || TryStrToDate(text, d)) return d;
   if (TryStrToTime(text, t)) return t;
   const auto blank = text.find(' ');
   if (blank != std::string::npos && TryStrToDate(text.substr(0, blank), d) &&

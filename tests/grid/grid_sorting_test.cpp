@@ -235,3 +235,24 @@ TEST(GridSortRun, GroupsSortUnderTheirNodesOnly) {
 
 }  // namespace
 }  // namespace qx::grid
+
+namespace qx::grid {
+namespace {
+
+TEST(GridSortStyles, DatesFollowTheShortDateFormat) {
+  FormatSettings dayFirst;
+  dayFirst.ShortDateFormat = "dd/mm/yyyy";
+  ScopedFormatSettings fs(dayFirst);
+  struct Case {
+    const char *a, *b;
+    int want;
+  } cases[] = {
+      {"31/1/2001", "1/2/2001", -1}, {"1/12/2001", "2/1/2002", -1}, {"2/3/01", "1/3/2001", 1},
+      {"1/2/2001 10:00", "1/2/2001 09:00", 1}, {"30/2/2001", "1/1/1900", -1},  // no date counts as 0
+      {"1/2/2001", "1/2/2001", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CompareTexts(stDateTime, c.a, c.b, "", ""), c.want) << c.a << " " << c.b;
+}
+
+}  // namespace
+}  // namespace qx::grid
