@@ -421,6 +421,52 @@ TEST(GridDragDrop, OneCsvFileImportsAndTwoFilesNothing) {
   EXPECT_EQ(g.Cells(2, 3), "l");
 }
 
+// ---- imports through the window --------------------------------------------------------------------------
+
+TEST(GridImportWindow, ReentryIsRefusedAndTheGridMayGoMidImport) {
+  qx::testing::ScratchDir dir("qx-gridimport");
+  const auto csv = dir.path() / "data.csv";
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += std::to_string(i) + ";x\n";
+  qx::testing::Spit(csv, text);
+  {
+    GridWindow w(2, 2);
+    std::vector<std::string> errors;
+    w.g().OnFileProgress = [&](short) {
+      try {
+        w.g().LoadFromCSV(csv.string());
+      } catch (const EExtGridError& e) {
+        errors.push_back(e.what());
+      }
+    };
+    w.g().LoadFromCSV(csv.string());
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front(), "Please wait for the previous command to finish.");
+    EXPECT_EQ(w.g().RowCount(), 50);
+    EXPECT_EQ(w.g().Cells(1, 49), "x");
+    // No server installed: the workbook import says so and the grid stays.
+    try {
+      w.g().LoadFromXLS("book.xls");
+      ADD_FAILURE() << "no error";
+    } catch (const EExtGridError& e) {
+      EXPECT_STREQ(e.what(), "Excel OLE server not found");
+    }
+    EXPECT_EQ(w.g().RowCount(), 50);
+  }
+  {
+    // The grid's owner frees it while the import reports progress.
+    auto w = std::make_unique<GridWindow>(2, 2);
+    TExtStringGrid* grid = w->grid;
+    int reports = 0;
+    grid->OnFileProgress = [&](short) {
+      ++reports;
+      delete grid;
+    };
+    grid->LoadFromCSV(csv.string());
+    EXPECT_EQ(reports, 1);
+  }
+}
+
 // ---- sizing and zoom ---------------------------------------------------------------------------------------------
 
 TEST(GridAutoSize, ColumnsRowsAndZoom) {
