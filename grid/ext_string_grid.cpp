@@ -11,11 +11,13 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
 #include "grid/grid_drag_drop.h"
+#include "grid/grid_utilities.h"
 #include "grid/ole_drag_drop.h"
 #include "platform/core/text.h"
 #include "platform/ui/exception_barrier.h"
@@ -832,6 +834,14 @@ void TExtStringGrid::DrawCell(QPainter& p, int col, int row, const QRect& r, boo
 // ---- mouse, keys, focus and wheel ------------------------------------------------------
 
 bool TExtStringGrid::viewportEvent(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    // Comments and cell texts as hints (grid_mouse.cpp).
+    std::string text;
+    QPoint screen;
+    if (CellHint(static_cast<QHelpEvent*>(e)->pos(), text, screen)) QToolTip::showText(screen, ToQ(text), viewport());
+    else QToolTip::hideText();
+    return true;
+  }
   if (e->type() == QEvent::Enter) mouseInside_ = true;
   else if (e->type() == QEvent::Leave) mouseInside_ = false;
   return TStringGrid::viewportEvent(e);
@@ -854,6 +864,8 @@ void TExtStringGrid::mousePressEvent(QMouseEvent* e) {
     TStringGrid::mousePressEvent(e);
     mouseDown();
     if (c.X >= 0 && OnRightClickCell) OnRightClickCell(c.Y, c.X);
+    // A link is edited from the right button.
+    if (c.X >= 0 && urlShow_ && URLEdit && IsURL(Cells(RealColIndex(c.X), c.Y)) && FocusCell(c.X, c.Y)) ShowEditor();
     return;
   }
   if (e->button() != Qt::LeftButton || c.X < 0) {

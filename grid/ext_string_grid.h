@@ -552,6 +552,13 @@ class TExtStringGrid : public TStringGrid {
   bool MouseMove(QMouseEvent* e);
   bool MouseDoubleClick(QMouseEvent* e);
   void HeaderClickSort(int col, Qt::KeyboardModifiers keys);
+  bool FixedCellSelect(TGridCoord c);
+  bool RadioPress(TGridCoord c, QPoint p);
+  void UpdateCursorKind(TGridCoord c, QPoint p);
+  void UpdateAnchorHover(TGridCoord c, QPoint p);
+  std::string AnchorAt(int col, int row, QPoint p);
+  // The hint of the cell under a point of the cell area (false: none).
+  bool CellHint(QPoint p, std::string& text, QPoint& screen);
   bool LinkClick(int col, int row, QPoint p);
   void StartOleDrag(int col, int row);
   std::string GetDragText();
@@ -569,6 +576,13 @@ class TExtStringGrid : public TStringGrid {
   bool sortSuppressed_ = false;
   bool dragArmed_ = false;
   bool checkPress_ = false;
+  // The selection cursor shown over the fixed cells (0 none, 1 columns, 2
+  // rows, 3 all), the anchor of a selection dragged from them, the cell
+  // whose button is down and the link last under the mouse.
+  int cursorKind_ = 0;
+  int selectAnchorRow_ = -1, selectAnchorCol_ = -1;
+  TGridCoord pressedButton_{-1, -1};
+  std::string hoverAnchor_;
   // The source range of the last cell drag (a drop into this grid may shift it).
   TGridRect dragSource_{-1, -1, -1, -1};
 

@@ -3,13 +3,17 @@
 // instead, check boxes toggled by a press, links (a "CELL://" link moves to
 // its cell, others open through the interaction service), and the press on
 // a selected cell that arms a drag.
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <cstdlib>
 
 #include "grid/cell_html.h"
 #include "grid/ext_string_grid.h"
 #include "grid/grid_utilities.h"
+#include "platform/ui/font.h"
 #include "platform/ui/message_boxes.h"
 
 namespace qx::grid {
@@ -18,8 +22,149 @@ namespace {
 
 constexpr int kBorder = 4;     // pixels of a cell's edge that belong to its sizing border
 constexpr int kDragSlack = 3;  // pixels the mouse moves before a drag starts
+constexpr int kRadioStep = 12;  // pixels of a radio item's button and gap
+
+// The selection cursors: a black arrow pointing down a column (1), along a
+// row (2), or a cross for the whole grid (3).
+QCursor SelectionCursor(int kind) {
+  if (kind == 3) return QCursor(Qt::CrossCursor);
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter painter(&pm);
+  painter.setPen(Qt::white);
+  painter.setBrush(Qt::black);
+  if (kind == 1)
+    painter.drawPolygon(QPolygon({QPoint(5, 0), QPoint(10, 0), QPoint(10, 8), QPoint(14, 8), QPoint(7, 15), QPoint(1, 8), QPoint(5, 8)}));
+  else
+    painter.drawPolygon(QPolygon({QPoint(0, 5), QPoint(0, 10), QPoint(8, 10), QPoint(8, 14), QPoint(15, 7), QPoint(8, 1), QPoint(8, 5)}));
+  painter.end();
+  return kind == 1 ? QCursor(pm, 7, 15) : QCursor(pm, 15, 7);
+}
 
 }  // namespace
+
+std::string TExtStringGrid::AnchorAt(int col, int row, QPoint p) {
+  const std::string text = Cells(RealColIndex(col), row);
+  if (CellTextKind(text, EnableHTML) == 1) {
+    const QRect r = CellRect(col, row);
+    THTMLCellInput in;
+    in.Text = text;
+    in.Rect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    in.HitTestOnly = true;
+    in.HitX = p.x();
+    in.HitY = p.y();
+    const THTMLCellResult out = LayoutHTMLCell(in);
+    return out.AnchorHit ? out.AnchorURL : std::string();
+  }
+  if (URLShow() && IsURL(text)) return text;
+  return {};
+}
+
+void TExtStringGrid::UpdateCursorKind(TGridCoord c, QPoint p) {
+  int kind = 0;
+  if (c.X >= 0 && !OnSizingBorder(p.x(), p.y())) {
+    const bool fixedCol = c.X < FixedCols(), fixedRow = c.Y < FixedRows();
+    if (fixedCol && fixedRow && MouseActions.AllSelect) kind = 3;
+    else if (fixedRow && !fixedCol && MouseActions.ColSelect) kind = 1;
+    else if (fixedCol && !fixedRow && MouseActions.RowSelect) kind = 2;
+  }
+  if (kind == cursorKind_) return;
+  cursorKind_ = kind;
+  if (kind == 0) viewport()->unsetCursor();
+  else viewport()->setCursor(SelectionCursor(kind));
+}
+
+void TExtStringGrid::UpdateAnchorHover(TGridCoord c, QPoint p) {
+  if (cursorKind_ != 0) return;
+  const std::string anchor = c.X >= 0 && c.Y >= 0 ? AnchorAt(c.X, c.Y, p) : std::string();
+  if (!anchor.empty()) {
+    viewport()->setCursor(Qt::PointingHandCursor);
+    if (anchor != hoverAnchor_) {
+      hoverAnchor_ = anchor;
+      if (OnAnchorEnter) OnAnchorEnter(c.Y, c.X, anchor);
+    }
+    return;
+  }
+  viewport()->unsetCursor();
+  if (!hoverAnchor_.empty()) {
+    hoverAnchor_.clear();
+    if (OnAnchorExit) OnAnchorExit(c.Y, c.X, {});
+  }
+}
+
+bool TExtStringGrid::FixedCellSelect(TGridCoord c) {
+  if (!(Options() & goRangeSelect)) return false;
+  const int lastRow = RowCount() - 1 - fixedFooters_, lastCol = ColCount() - 1;
+  TGridRect r{};
+  if (cursorKind_ == 3 && MouseActions.AllSelect && c.X < FixedCols() && c.Y < FixedRows()) {
+    r = {FixedCols(), FixedRows(), lastCol, lastRow};
+  } else if (cursorKind_ == 2 && MouseActions.RowSelect && c.X < FixedCols() && c.Y >= FixedRows()) {
+    r = {FixedCols(), c.Y, lastCol, c.Y};
+    selectAnchorRow_ = c.Y;
+  } else if (cursorKind_ == 1 && MouseActions.ColSelect && c.Y < FixedRows() && c.X >= FixedCols()) {
+    r = {c.X, FixedRows(), c.X, lastRow};
+    selectAnchorCol_ = c.X;
+  } else {
+    return false;
+  }
+  setFocus();
+  HideSelection();
+  SetSelection(r);
+  UnHideSelection();
+  return true;
+}
+
+bool TExtStringGrid::RadioPress(TGridCoord c, QPoint p) {
+  const int real = RealColIndex(c.X);
+  TCellGraphic* g = model_.CellGraphic(real, c.Y);
+  if (g == nullptr || g->Kind != 9) return false;
+  FocusCell(c.X, c.Y);
+  const QRect r = CellRect(c.X, c.Y);
+  const int count = static_cast<int>(g->Lines.size());
+  int item = -1;
+  if (g->State) {  // horizontal: each caption after its button
+    TFont font;
+    TBrush brush;
+    GetCellColor(real, c.Y, 0, brush, font);
+    int right = 0;
+    for (int i = 0; i < count && item < 0; ++i) {
+      right += FontMetrics().TextWidth(font, g->Lines[static_cast<std::size_t>(i)]) + kRadioStep;
+      if (p.x() - r.left() < right) item = i;
+    }
+  } else {
+    const int i = (p.y() - r.top()) / kRadioStep;
+    if (i >= 0 && i < count) item = i;
+  }
+  if (item < 0) return true;
+  if (g->Number == -1) SetCells(real, c.Y, g->Lines[static_cast<std::size_t>(item)]);
+  else g->Number = item;
+  RepaintCell(c.X, c.Y);
+  if (OnRadioClick) OnRadioClick(c.X, c.Y, item);
+  return true;
+}
+
+bool TExtStringGrid::CellHint(QPoint p, std::string& text, QPoint& screen) {
+  const TGridCoord c = MouseCoord(p.x(), p.y());
+  if (c.X < 0) return false;
+  const int real = RealColIndex(c.X);
+  const QRect r = CellRect(c.X, c.Y);
+  text.clear();
+  QPoint at(r.left(), r.bottom() + 6);
+  const bool normal = c.X >= FixedCols() && c.Y >= FixedRows() && !CellIsFixed(real, c.Y);
+  if (model_.CellComment(real, c.Y, text)) {
+    at = r.topRight();
+  } else if (normal && HintShowCells) {
+    text = Cells(real, c.Y);
+    at = r.topLeft();
+  } else if (normal && HintShowLargeText && GetCellTextSize(real, c.Y).width() > ColWidths(c.X)) {
+    text = Cells(real, c.Y);
+    at = r.topLeft();
+  }
+  if (OnGridHint) OnGridHint(c.Y, c.X, text);
+  if (text.empty()) return false;
+  screen = viewport()->mapToGlobal(at);
+  return true;
+}
 
 bool TExtStringGrid::LinkClick(int col, int row, QPoint p) {
   const int real = RealColIndex(col);
@@ -68,7 +213,9 @@ bool TExtStringGrid::MousePress(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton || c.X < 0) return false;
   const int real = RealColIndex(c.X);
   const bool fixed = c.X < FixedCols() || c.Y < FixedRows() || CellIsFixed(real, c.Y);
+  if ((c.X < FixedCols() || c.Y < FixedRows()) && FixedCellSelect(c)) return true;
   if (fixed) return false;
+  if (c.X == 0 && HasNodes()) return false;
   const QRect r = CellRect(c.X, c.Y);
 
   // A press on a selected cell arms a drag; the selection stays.
@@ -80,6 +227,15 @@ bool TExtStringGrid::MousePress(QMouseEvent* e) {
     if (OnClick) OnClick();
     if (OnClickCell) OnClickCell(c.Y, c.X);
     return true;
+  }
+  if (RadioPress(c, p)) return true;
+  if (model_.HasButton(real, c.Y)) {
+    const TCellRect b = model_.ButtonRect(real, c.Y, r.left(), r.top());
+    if (p.x() >= b.Left && p.x() < b.Right && p.y() >= b.Top && p.y() < b.Bottom) {
+      pressedButton_ = {c.X, c.Y};
+      RepaintCell(c.X, c.Y);
+      return true;
+    }
   }
   if (LinkClick(c.X, c.Y, p)) return true;
 
@@ -98,12 +254,38 @@ bool TExtStringGrid::MousePress(QMouseEvent* e) {
     if (OnClick) OnClick();
     return true;
   }
+  // A direct edit shows the editor at once, unless the press is on the
+  // cell's edges or its check box or radio group.
+  if (MouseActions.DirectEdit && editable && !model_.HasCheckOrRadio(real, c.Y) && p.x() - r.left() > kDragSlack &&
+      r.right() + 1 - p.x() > kDragSlack) {
+    setFocus();
+    TStringGrid::mousePressEvent(e);
+    if (OnClickCell) OnClickCell(c.Y, c.X);
+    if (Col() == c.X && Row() == c.Y) ShowEditor();
+    return true;
+  }
   return false;
 }
 
 bool TExtStringGrid::MouseMove(QMouseEvent* e) {
-  if (!dragArmed_) return false;
   const QPoint p = e->position().toPoint();
+  const TGridCoord c = MouseCoord(p.x(), p.y());
+  if (e->buttons() & Qt::LeftButton) {
+    // A selection dragged from the fixed cells spans the rows or columns passed.
+    const int lastRow = RowCount() - 1 - fixedFooters_;
+    if (selectAnchorRow_ >= 0 && MouseActions.RowSelect && cursorKind_ == 2 && c.Y >= FixedRows()) {
+      SetSelection({FixedCols(), std::min(selectAnchorRow_, c.Y), ColCount() - 1, std::max(selectAnchorRow_, c.Y)});
+      return true;
+    }
+    if (selectAnchorCol_ >= 0 && MouseActions.ColSelect && cursorKind_ == 1 && c.X >= FixedCols()) {
+      SetSelection({std::min(selectAnchorCol_, c.X), FixedRows(), std::max(selectAnchorCol_, c.X), lastRow});
+      return true;
+    }
+  } else {
+    UpdateCursorKind(c, p);
+    UpdateAnchorHover(c, p);
+  }
+  if (!dragArmed_) return false;
   if (std::abs(p.x() - pressPoint_.x()) <= kDragSlack && std::abs(p.y() - pressPoint_.y()) <= kDragSlack) return true;
   dragArmed_ = false;
   if (!OleDropSource || sizingCol_ >= 0) return false;
@@ -118,6 +300,13 @@ void TExtStringGrid::MouseRelease(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   const QPoint p = e->position().toPoint();
   const TGridCoord c = MouseCoord(p.x(), p.y());
+  selectAnchorRow_ = selectAnchorCol_ = -1;
+  if (pressedButton_.X >= 0) {
+    const TGridCoord b = pressedButton_;
+    pressedButton_ = {-1, -1};
+    RepaintCell(b.X, b.Y);
+    if (OnButtonClick) OnButtonClick(b.X, b.Y);
+  }
   if (dragArmed_) {
     // An armed drag that never started was a click on a selected cell.
     dragArmed_ = false;

@@ -13,6 +13,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QToolTip>
+#include <QWindow>
 #include <QUrl>
 #include <memory>
 #include <string>
@@ -193,6 +195,113 @@ TEST(GridMouse, ACellLinkMovesToItsCellAndOthersOpen) {
   g.OnAnchorClick = [](int, int, const std::string&, bool& autoHandle) { autoHandle = false; };
   w.Click(onText(2));
   EXPECT_EQ(service.Texts(ScriptedInteraction::kOpen).size(), 1u);
+}
+
+TEST(GridMouse, RowsAndColumnsSelectedFromTheFixedCells) {
+  GridWindow w(5, 8);
+  TExtStringGrid& g = w.g();
+  g.MouseActions.RowSelect = true;
+  g.MouseActions.ColSelect = true;
+  g.MouseActions.AllSelect = true;
+  QWindow* win = w.form.windowHandle();
+  // Over a row's fixed cell the row cursor shows; press and drag down three rows.
+  QTest::mouseMove(win, w.At(w.Centre(0, 2)));
+  EXPECT_EQ(g.viewport()->cursor().shape(), Qt::BitmapCursor);
+  QTest::mousePress(win, Qt::LeftButton, {}, w.At(w.Centre(0, 2)));
+  EXPECT_EQ(g.Selection(), (TGridRect{1, 2, 4, 2}));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(w.Centre(0, 4)), QPointF(g.viewport()->mapToGlobal(w.Centre(0, 4))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(g.viewport(), &drag);
+  QTest::mouseRelease(win, Qt::LeftButton, {}, w.At(w.Centre(0, 4)));
+  EXPECT_EQ(g.Selection(), (TGridRect{1, 2, 4, 4}));
+  // A column from its header, all from the corner.
+  QTest::mouseMove(win, w.At(w.Centre(3, 0)));
+  w.ClickCell(3, 0);
+  EXPECT_EQ(g.Selection(), (TGridRect{3, 1, 3, 7}));
+  QTest::mouseMove(win, w.At(w.Centre(0, 0)));
+  EXPECT_EQ(g.viewport()->cursor().shape(), Qt::CrossCursor);
+  w.ClickCell(0, 0);
+  EXPECT_EQ(g.Selection(), (TGridRect{1, 1, 4, 7}));
+  QTest::mouseMove(win, w.At(w.Centre(2, 3)));
+  EXPECT_EQ(g.viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(GridMouse, RadioGroupsButtonsLinksAndHints) {
+  GridWindow w(4, 6);
+  TExtStringGrid& g = w.g();
+  g.SetEnableGraphics(true);
+  g.SetRowHeights(2, 40);
+  auto radio = std::make_unique<TCellGraphic>();
+  radio->Kind = 9;
+  radio->Lines = {"one", "two", "three"};
+  g.Model().SetCellGraphic(1, 2, std::move(radio));
+  std::vector<int> radioClicks;
+  g.OnRadioClick = [&](int, int, int idx) { radioClicks.push_back(idx); };
+  const QRect r = g.CellRect(1, 2);
+  w.Click(QPoint(r.left() + 5, r.top() + 12 + 5));  // the second item of a vertical group
+  w.Click(QPoint(r.left() + 5, r.top() + 2));
+  EXPECT_EQ(radioClicks, (std::vector<int>{1, 0}));
+  int index = -1;
+  ASSERT_TRUE(g.Model().RadioIndex(1, 2, index));
+  EXPECT_EQ(index, 0);
+
+  auto button = std::make_unique<TCellGraphic>();
+  button->Kind = 17;
+  button->Number = 20 | (15 << 16);
+  g.Model().SetCellGraphic(2, 3, std::move(button));
+  std::vector<std::string> buttons;
+  g.OnButtonClick = [&](int c, int rr) { buttons.push_back(std::to_string(c) + std::to_string(rr)); };
+  const QRect b = g.CellRect(2, 3);
+  w.Click(b.topLeft() + QPoint(5, 5));
+  w.Click(b.topLeft() + QPoint(40, 5));  // beside the button: no click
+  EXPECT_EQ(buttons, (Texts{"23"}));
+
+  // Links under the mouse: enter and exit.
+  g.SetCells(3, 1, "<A HREF=\"CELL://R2C1\">a link in the cell</A>");
+  std::vector<std::string> hover;
+  g.OnAnchorEnter = [&](int, int, const std::string& a) { hover.push_back("enter " + a); };
+  g.OnAnchorExit = [&](int, int, const std::string& a) { hover.push_back("exit " + a); };
+  const QRect l = g.CellRect(3, 1);
+  QTest::mouseMove(w.form.windowHandle(), w.At(QPoint(l.left() + 8, l.top() + 6)));
+  EXPECT_EQ(g.viewport()->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseMove(w.form.windowHandle(), w.At(w.Centre(1, 4)));
+  EXPECT_EQ(hover, (Texts{"enter CELL://R2C1", "exit "}));
+
+  // Hints: a comment, then cell texts.
+  auto comment = std::make_unique<TCellGraphic>();
+  comment->Kind = 16;
+  comment->Lines = {"a note"};
+  g.Model().SetCellGraphic(1, 4, std::move(comment));
+  const auto hintAt = [&](int col, int row) {
+    QHelpEvent help(QEvent::ToolTip, w.Centre(col, row), g.viewport()->mapToGlobal(w.Centre(col, row)));
+    QApplication::sendEvent(g.viewport(), &help);
+    return QToolTip::isVisible() ? FromQ(QToolTip::text()) : std::string();
+  };
+  EXPECT_EQ(hintAt(2, 4), "");
+  EXPECT_EQ(hintAt(1, 4), "a note");
+  g.HintShowCells = true;
+  EXPECT_EQ(hintAt(2, 4), "2,4");
+  g.OnGridHint = [](int, int, std::string& text) { text = "[" + text + "]"; };
+  EXPECT_EQ(hintAt(2, 5), "[2,5]");
+  QToolTip::hideText();
+}
+
+TEST(GridMouse, DirectEditAndLinkEditing) {
+  GridWindow w(4, 6);
+  TExtStringGrid& g = w.g();
+  g.SetOptions(g.Options() | goEditing);
+  g.MouseActions.DirectEdit = true;
+  w.ClickCell(2, 3);
+  EXPECT_TRUE(g.EditorMode());
+  EXPECT_EQ(g.Col(), 2);
+  g.HideEditor();
+  g.MouseActions.DirectEdit = false;
+  g.SetURLShow(true);
+  g.URLEdit = true;
+  g.SetCells(1, 2, "http://example.org/");
+  QTest::mouseClick(w.form.windowHandle(), Qt::RightButton, {}, w.At(w.Centre(1, 2)));
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_TRUE(g.EditorMode());
 }
 
 // ---- the clipboard ---------------------------------------------------------------------------------
