@@ -629,6 +629,10 @@ bool TExtStringGrid::CanStartMoving(bool columns, int index) {
   bool allow = true;
   if (columns && OnColumnMove) OnColumnMove(index, allow);
   if (!columns && OnRowMove) OnRowMove(index, allow);
+  if (allow) {
+    moving_ = columns ? 1 : 2;
+    movingIndex_ = index;
+  }
   return allow;
 }
 

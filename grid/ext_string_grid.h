@@ -553,6 +553,7 @@ class TExtStringGrid : public TStringGrid {
   bool MouseDoubleClick(QMouseEvent* e);
   void HeaderClickSort(int col, Qt::KeyboardModifiers keys);
   bool FixedCellSelect(TGridCoord c);
+  void ShowMoveCaption(TGridCoord c, QPoint p);
   bool RadioPress(TGridCoord c, QPoint p);
   void UpdateCursorKind(TGridCoord c, QPoint p);
   void UpdateAnchorHover(TGridCoord c, QPoint p);
@@ -583,6 +584,11 @@ class TExtStringGrid : public TStringGrid {
   int selectAnchorRow_ = -1, selectAnchorCol_ = -1;
   TGridCoord pressedButton_{-1, -1};
   std::string hoverAnchor_;
+  // A column (1) or row (2) the mouse moves, its index, and whether this
+  // press moved it.
+  int moving_ = 0;
+  int movingIndex_ = -1;
+  bool movedThisPress_ = false;
   // The source range of the last cell drag (a drop into this grid may shift it).
   TGridRect dragSource_{-1, -1, -1, -1};
 

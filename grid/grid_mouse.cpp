@@ -143,6 +143,42 @@ bool TExtStringGrid::RadioPress(TGridCoord c, QPoint p) {
   return true;
 }
 
+void TExtStringGrid::ShowMoveCaption(TGridCoord c, QPoint p) {
+  if (dragCaption_ == nullptr) dragCaption_ = new TPopupButton(this);
+  auto* caption = static_cast<TPopupButton*>(dragCaption_);
+  const bool columns = moving_ == 1;
+  const int real = RealColIndex(columns ? movingIndex_ : 0);
+  caption->SetCaption(columns ? Cells(real, 0) : Cells(real, movingIndex_));
+  caption->resize(columns ? ColWidths(movingIndex_) : ColWidths(0), columns ? RowHeights(0) : RowHeights(movingIndex_));
+  const QRect from = CellRect(columns ? movingIndex_ : 0, columns ? 0 : movingIndex_);
+  const QPoint offset = pressPoint_ - from.topLeft();
+  caption->move(viewport()->mapToGlobal(p - offset));
+  caption->show();
+  caption->raise();
+  viewport()->setCursor(Qt::DragMoveCursor);
+  // The arrows mark where the column or row lands while that place shows.
+  for (int d = 0; d < 4; ++d) ArrowWindow(d)->hide();
+  if (c.X < 0) return;
+  QWidget* vp = viewport();
+  if (columns && c.X >= FixedCols()) {
+    const QRect r = CellRect(c.X, 0);
+    TArrowWindow* down = ArrowWindow(1);
+    TArrowWindow* up = ArrowWindow(0);
+    down->move(vp->mapTo(this, QPoint(r.left() - down->width() / 2, r.top() - down->height())));
+    up->move(vp->mapTo(this, QPoint(r.left() - up->width() / 2, r.bottom() + 1)));
+    down->show();
+    up->show();
+  } else if (!columns && c.Y >= FixedRows()) {
+    const QRect r = CellRect(0, c.Y);
+    TArrowWindow* right = ArrowWindow(2);
+    TArrowWindow* left = ArrowWindow(3);
+    right->move(vp->mapTo(this, QPoint(r.left() - right->width(), r.top() - right->height() / 2)));
+    left->move(vp->mapTo(this, QPoint(r.right() + 1, r.top() - left->height() / 2)));
+    right->show();
+    left->show();
+  }
+}
+
 bool TExtStringGrid::CellHint(QPoint p, std::string& text, QPoint& screen) {
   const TGridCoord c = MouseCoord(p.x(), p.y());
   if (c.X < 0) return false;
@@ -210,6 +246,8 @@ bool TExtStringGrid::MousePress(QMouseEvent* e) {
   pressCell_ = c;
   dragArmed_ = false;
   checkPress_ = false;
+  moving_ = 0;
+  movedThisPress_ = false;
   if (e->button() != Qt::LeftButton || c.X < 0) return false;
   const int real = RealColIndex(c.X);
   const bool fixed = c.X < FixedCols() || c.Y < FixedRows() || CellIsFixed(real, c.Y);
@@ -281,6 +319,7 @@ bool TExtStringGrid::MouseMove(QMouseEvent* e) {
       SetSelection({std::min(selectAnchorCol_, c.X), FixedRows(), std::max(selectAnchorCol_, c.X), lastRow});
       return true;
     }
+    if (moving_ != 0 && EnhRowColMove && p != pressPoint_) ShowMoveCaption(c, p);
   } else {
     UpdateCursorKind(c, p);
     UpdateAnchorHover(c, p);
@@ -301,6 +340,14 @@ void TExtStringGrid::MouseRelease(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   const TGridCoord c = MouseCoord(p.x(), p.y());
   selectAnchorRow_ = selectAnchorCol_ = -1;
+  const bool moved = movedThisPress_;
+  movedThisPress_ = false;
+  if (moving_ != 0) {
+    moving_ = 0;
+    if (dragCaption_ != nullptr) dragCaption_->hide();
+    for (int d = 0; d < 4; ++d) ArrowWindow(d)->hide();
+    viewport()->unsetCursor();
+  }
   if (pressedButton_.X >= 0) {
     const TGridCoord b = pressedButton_;
     pressedButton_ = {-1, -1};
@@ -312,7 +359,7 @@ void TExtStringGrid::MouseRelease(QMouseEvent* e) {
     dragArmed_ = false;
     if (c.X >= 0 && c.Y >= FixedRows()) FocusCell(c.X, c.Y);
   }
-  if (c.X < 0) return;
+  if (c.X < 0 || moved) return;
   if (c.X < FixedCols() && !SortFixedCols) return;
   const int real = RealColIndex(c.X);
   if (c.Y >= FixedRows()) {

@@ -172,6 +172,7 @@ void TExtStringGrid::RemoveCols(int index, int count) {
 void TExtStringGrid::ColumnMoved(int from, int to) {
   const int realFrom = RealColIndex(from), realTo = RealColIndex(to);
   model_.MoveColumn(realFrom, realTo);
+  if (moving_ != 0) movedThisPress_ = true;
   TStringGrid::ColumnMoved(from, to);
   // The sort column follows its column.
   int sc = SortColumn();
@@ -185,6 +186,7 @@ void TExtStringGrid::RowMoved(int from, int to) {
   // The base grid moved the heights with the row already: every height
   // stays with its row, the ones between included.
   model_.MoveRow(from, to);
+  if (moving_ != 0) movedThisPress_ = true;
   TStringGrid::RowMoved(from, to);
 }
 

@@ -304,6 +304,32 @@ TEST(GridMouse, DirectEditAndLinkEditing) {
   EXPECT_TRUE(g.EditorMode());
 }
 
+TEST(GridMouse, AMovedColumnShowsItsCaptionAndDoesNotSort) {
+  GridWindow w(6, 5);
+  TExtStringGrid& g = w.g();
+  g.SetOptions(g.Options() | goColMoving);
+  g.EnhRowColMove = true;
+  g.SetSortShow(true);
+  g.SetSortColumn(3);
+  int sorts = 0;
+  g.OnClickSort = [&](int) { ++sorts; };
+  QWindow* win = w.form.windowHandle();
+  QTest::mousePress(win, Qt::LeftButton, {}, w.At(w.Centre(3, 0)));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(w.Centre(1, 0)), QPointF(g.viewport()->mapToGlobal(w.Centre(1, 0))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(g.viewport(), &drag);
+  ASSERT_NE(g.DragCaption(), nullptr);
+  EXPECT_TRUE(g.DragCaption()->isVisible());
+  EXPECT_EQ(static_cast<TPopupButton*>(g.DragCaption())->Caption(), "3,0");
+  EXPECT_TRUE(g.ArrowWindow(1)->isVisible());
+  QTest::mouseRelease(win, Qt::LeftButton, {}, w.At(w.Centre(1, 0)));
+  EXPECT_FALSE(g.DragCaption()->isVisible());
+  EXPECT_FALSE(g.ArrowWindow(1)->isVisible());
+  EXPECT_EQ(g.Cells(1, 2), "3,2");
+  EXPECT_EQ(g.SortColumn(), 1);
+  EXPECT_EQ(sorts, 0);
+}
+
 // ---- the clipboard ---------------------------------------------------------------------------------
 
 TEST(GridClipboardWindow, CopyAndSmartPasteThroughTheDesktopClipboard) {
