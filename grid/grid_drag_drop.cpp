@@ -85,6 +85,7 @@ void TExtStringGrid::SetOleDropTarget(bool on) {
     dropTarget_ = new TGridDropTarget(*this);
     dropTarget_->AcceptText = OleAcceptText;
     dropTarget_->AcceptFiles = OleAcceptFiles;
+    dropTarget_->AcceptColumns = OleAcceptText;
   } else {
     delete dropTarget_;
     dropTarget_ = nullptr;
@@ -95,6 +96,9 @@ void TExtStringGrid::SetOleDropTarget(bool on) {
 
 TGridDropTarget::TGridDropTarget(TExtStringGrid& grid) : TGXDropTarget(grid.viewport()), grid_(grid) {
   setParent(&grid);  // goes with the grid
+  // A column drag carries the column alone (its text format stays empty):
+  // the grid admits it as it admits text.
+  AcceptColumns = true;
 }
 
 void TGridDropTarget::HideArrows() {

@@ -252,14 +252,21 @@ bool TExtStringGrid::MousePress(QMouseEvent* e) {
   const int real = RealColIndex(c.X);
   const bool fixed = c.X < FixedCols() || c.Y < FixedRows() || CellIsFixed(real, c.Y);
   if ((c.X < FixedCols() || c.Y < FixedRows()) && FixedCellSelect(c)) return true;
+  const QRect r = CellRect(c.X, c.Y);
+  const bool clearOfBorders = !(Options() & goColSizing) || (p.x() - r.left() >= kBorder && r.right() + 1 - p.x() >= kBorder);
+  // A header cell arms a column drag (unless the mouse moves columns itself).
+  if (c.Y < FixedRows() && c.X >= FixedCols() && !EnhRowColMove && !(Options() & goEditing) && OleDropSource &&
+      clearOfBorders) {
+    dragArmed_ = true;
+    if (OnClickCell) OnClickCell(c.Y, c.X);
+    return true;
+  }
   if (fixed) return false;
   if (c.X == 0 && HasNodes()) return false;
-  const QRect r = CellRect(c.X, c.Y);
 
   // A press on a selected cell arms a drag; the selection stays.
   const TGridRect s = Selection();
   const bool inSelection = MouseActions.DisjunctRowSelect ? model_.RowSelected(c.Y) : PointInGridRect(s, c.X, c.Y);
-  const bool clearOfBorders = !(Options() & goColSizing) || (p.x() - r.left() >= kBorder && r.right() + 1 - p.x() >= kBorder);
   if (inSelection && !(Options() & goEditing) && OleDropSource && clearOfBorders) {
     dragArmed_ = true;
     if (OnClick) OnClick();

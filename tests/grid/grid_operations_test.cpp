@@ -473,6 +473,7 @@ class DropAt {
       QApplication::sendEvent(vp, &enter);
       QDragMoveEvent move(at, allowed, drag.mimeData(), Qt::LeftButton, keys);
       QApplication::sendEvent(vp, &move);
+      if (!move.isAccepted() || move.dropAction() == Qt::IgnoreAction) return Qt::IgnoreAction;
       QDropEvent drop(QPointF(at), allowed, drag.mimeData(), Qt::LeftButton, keys);
       QApplication::sendEvent(vp, &drop);
       return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
@@ -529,6 +530,42 @@ TEST(GridDragDrop, CtrlCopiesAndTheSourceStays) {
   EXPECT_EQ(w.Column(0), (Texts{"r1", "r5", "r6", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"}));
   // The dropped block is selected.
   EXPECT_EQ(w.g().Selection(), (TGridRect{1, 2, 2, 3}));
+}
+
+TEST(GridDragDrop, AFixedRowRefusesTextAndAHeaderDragsItsColumn) {
+  RowDrag w;
+  {
+    DropAt drop(w.g(), w.Centre(1, 0));  // on the header: refused, nothing moves
+    w.Drag();
+  }
+  EXPECT_EQ(w.g().RowCount(), 10);
+  EXPECT_EQ(w.g().Cells(0, 5), "r5");
+
+  GridWindow other(4, 4);
+  other.g().SetOleDropTarget(true);
+  std::vector<std::string> drops;
+  other.g().OnOleDropCol = [&](int row, int col, int dropped) {
+    drops.push_back(std::to_string(row) + "," + std::to_string(col) + "<-" + std::to_string(dropped));
+  };
+  std::string captionSeen;
+  w.g().OnOleDragStart = [&](int, int) {};
+  {
+    DropAt drop(other.g(), other.Centre(2, 0));
+    const TDragRunner inner = SetDragRunner(nullptr);
+    SetDragRunner([&, inner](QDrag& d, Qt::DropActions a) {
+      if (w.g().DragCaption() != nullptr && w.g().DragCaption()->isVisible())
+        captionSeen = static_cast<TPopupButton*>(w.g().DragCaption())->Caption();
+      return inner(d, a);
+    });
+    const QPoint from = w.Centre(2, 0);
+    QTest::mousePress(w.form.windowHandle(), Qt::LeftButton, {}, w.At(from));
+    QTest::mouseMove(w.form.windowHandle(), w.At(from + QPoint(10, 0)));
+    QTest::mouseRelease(w.form.windowHandle(), Qt::LeftButton, {}, w.At(from + QPoint(10, 0)));
+    SetDragRunner(inner);
+  }
+  EXPECT_EQ(drops, (Texts{"0,2<-2"}));
+  EXPECT_EQ(captionSeen, "2,0");
+  EXPECT_FALSE(w.g().DragCaption()->isVisible());
 }
 
 TEST(GridDragDrop, OneCsvFileImportsAndTwoFilesNothing) {
