@@ -5,6 +5,7 @@
 #include "grid/ext_string_grid.h"
 #include "grid/grid_clipboard.h"
 #include "grid/grid_utilities.h"
+#include "platform/ui/exception_barrier.h"
 
 namespace qx::grid {
 
@@ -198,14 +199,17 @@ void TGridDropTarget::FilesDropped(QPoint, const std::vector<std::string>& names
   const std::string& name = names.front();
   const std::string upper = AnsiUpperCase(name);
   bool allow = true;
-  if (upper.find(".CSV") != std::string::npos) {
-    if (grid_.OnOleDrop) grid_.OnOleDrop(-1, -1, name, allow);
-    if (allow) grid_.LoadFromCSV(name);
-  }
-  if (upper.find(".XLS") != std::string::npos) {
-    if (grid_.OnOleDrop) grid_.OnOleDrop(-1, -1, name, allow);
-    if (allow) grid_.LoadFromXLS(name);
-  }
+  // An import error leaves the drop for the user to see; the drag ends as usual.
+  Guarded([&] {
+    if (upper.find(".CSV") != std::string::npos) {
+      if (grid_.OnOleDrop) grid_.OnOleDrop(-1, -1, name, allow);
+      if (allow) grid_.LoadFromCSV(name);
+    }
+    if (upper.find(".XLS") != std::string::npos) {
+      if (grid_.OnOleDrop) grid_.OnOleDrop(-1, -1, name, allow);
+      if (allow) grid_.LoadFromXLS(name);
+    }
+  });
 }
 
 }  // namespace qx::grid

@@ -13,6 +13,7 @@
 #include "grid/cell_html.h"
 #include "grid/ext_string_grid.h"
 #include "grid/grid_utilities.h"
+#include "platform/ui/exception_barrier.h"
 #include "platform/ui/font.h"
 #include "platform/ui/message_boxes.h"
 
@@ -388,7 +389,8 @@ void TExtStringGrid::MouseRelease(QMouseEvent* e) {
   if ((Options() & goColSizing) && (p.x() - r.left() < kBorder || r.right() + 1 - p.x() < kBorder)) return;
   bool doSort = true;
   if (OnCanSort) OnCanSort(c.X, doSort);
-  if (doSort) HeaderClickSort(real, e->modifiers());
+  // What the sort's events raise is shown; the grid keeps its shape.
+  if (doSort) Guarded([&] { HeaderClickSort(real, e->modifiers()); });
 }
 
 void TExtStringGrid::HeaderClickSort(int col, Qt::KeyboardModifiers keys) {

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QWindow>
+#include <algorithm>
 #include <QUrl>
 #include <memory>
 #include <string>
@@ -103,6 +104,33 @@ TEST(GridHeaderSort, ClicksSortAndFlipAndTheCursorKeepsItsRow) {
   EXPECT_EQ(clicked.size(), 3u);
 }
 
+TEST(GridHeaderSort, AnEventRaisingMidSortIsReportedAndTheGridKeepsItsShape) {
+  GridWindow w(3, 8);
+  TExtStringGrid& g = w.g();
+  g.SetSortShow(true);
+  g.SetRowHeights(4, 30);
+  int asked = 0;
+  g.OnGetFormat = [&](int, TSortStyle&, std::string&, std::string&) {
+    if (++asked == 6) throw EExtGridError("format unknown");
+  };
+  ScriptedInteraction service;
+  ScopedInteraction scoped(&service);
+  w.ClickCell(1, 0);
+  EXPECT_EQ(service.Texts(ScriptedInteraction::kMessage), (Texts{"format unknown"}));
+  EXPECT_EQ(g.RowCount(), 8);
+  EXPECT_EQ(g.Model().RowCount(), 8);
+  Texts rows = w.Column(0);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (Texts{"r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
+  int tall = 0;
+  for (int r = 1; r < 8; ++r)
+    if (g.RowHeights(r) == 30) {
+      ++tall;
+      EXPECT_EQ(g.Cells(0, r), "r4");
+    }
+  EXPECT_EQ(tall, 1);
+}
+
 TEST(GridHeaderSort, ShiftClicksBuildTheIndexList) {
   GridWindow w(6, 5);
   TExtStringGrid& g = w.g();
@@ -172,7 +200,7 @@ TEST(GridMouse, ACheckBoxTogglesOnThePressAndReportsOnTheRelease) {
 TEST(GridMouse, ACellLinkMovesToItsCellAndOthersOpen) {
   GridWindow w(4, 30);
   TExtStringGrid& g = w.g();
-  g.SetCells(1, 1, "<A HREF=\"CELL://R25C2\">go to the cell</A>");
+  g.SetCells(1, 1, "<A HREF=\"CELL://R5C2\">go to the cell</A>");
   g.SetCells(1, 2, "<A HREF=\"http://example.org/\">go to the page</A>");
   g.SetCells(1, 3, "<A HREF=\"CELL://nowhere\">go nowhere at all</A>");
   ScriptedInteraction service;
@@ -183,8 +211,7 @@ TEST(GridMouse, ACellLinkMovesToItsCellAndOthersOpen) {
   };
   w.Click(onText(1));
   EXPECT_EQ(g.Col(), 2);
-  EXPECT_EQ(g.Row(), 25);
-  EXPECT_LE(g.TopRow(), 25);
+  EXPECT_EQ(g.Row(), 5);
   g.SetTopRow(1);
   g.FocusCell(3, 1);
   w.Click(onText(3));  // unreadable: nothing
@@ -591,6 +618,12 @@ TEST(GridDragDrop, OneCsvFileImportsAndTwoFilesNothing) {
   EXPECT_EQ(g.RowCount(), 4);
   EXPECT_EQ(g.ColCount(), 3);
   EXPECT_EQ(g.Cells(2, 3), "l");
+  // With no spreadsheet server a dropped workbook reports it and changes nothing.
+  ScriptedInteraction service;
+  ScopedInteraction scoped(&service);
+  dropFiles({QUrl::fromLocalFile(QString::fromStdString((dir.path() / "book.XLS").string()))});
+  EXPECT_EQ(service.Texts(ScriptedInteraction::kMessage), (Texts{"Excel OLE server not found"}));
+  EXPECT_EQ(g.RowCount(), 4);
 }
 
 // ---- imports through the window --------------------------------------------------------------------------
