@@ -416,7 +416,6 @@ void TExtStringGrid::HeaderClickSort(int col, Qt::KeyboardModifiers keys) {
       SortIndexes.Clear();
       SortIndexes.AddSortIndex(col, true);
     }
-    SetSortColumn(col);
     RepaintRow(0);
     clock.start();
     SortByIndex();

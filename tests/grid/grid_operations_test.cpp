@@ -701,6 +701,8 @@ TEST(GridAutoSize, ColumnsRowsAndZoom) {
   EXPECT_EQ(g.RowHeights(1), 3 * 11 + 4);
   EXPECT_EQ(g.GetCellTextSize(2, 1).width(), 5 * 6);
   EXPECT_EQ(g.MaxRowLines(1), 3);
+  g.SetRowLines(2, 2, 4);
+  EXPECT_EQ(g.RowHeights(2), 4 + 2 * (11 + 11 / 4));
   g.Multilinecells = false;
   EXPECT_EQ(g.GetCellTextSize(2, 1).width(), 3 * 6);  // only the first line
 
