@@ -339,8 +339,15 @@ bool TExtStringGrid::MouseMove(QMouseEvent* e) {
   const int real = RealColIndex(pressCell_.X);
   bool allow = true;
   if (OnOleDrag) OnOleDrag(pressCell_.Y, real, Cells(real, pressCell_.Y), allow);
-  if (allow) StartOleDrag(pressCell_.X, pressCell_.Y);
-  return true;
+  if (allow) {
+    StartOleDrag(pressCell_.X, pressCell_.Y);
+    return true;
+  }
+  // Refused: the press selects after all, and the move extends the selection.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(pressPoint_), viewport()->mapToGlobal(QPointF(pressPoint_)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  TStringGrid::mousePressEvent(&press);
+  return false;
 }
 
 void TExtStringGrid::MouseRelease(QMouseEvent* e) {

@@ -595,6 +595,26 @@ TEST(GridDragDrop, AFixedRowRefusesTextAndAHeaderDragsItsColumn) {
   EXPECT_FALSE(w.g().DragCaption()->isVisible());
 }
 
+TEST(GridDragDrop, ARefusedDragSelectsInstead) {
+  GridWindow w(4, 8);
+  TExtStringGrid& g = w.g();
+  g.OleDropSource = true;
+  g.SetSelection({1, 2, 2, 3});
+  std::string offered;
+  g.OnOleDrag = [&](int, int, const std::string& text, bool& allow) {
+    offered = text;
+    allow = false;
+  };
+  QWindow* win = w.form.windowHandle();
+  QTest::mousePress(win, Qt::LeftButton, {}, w.At(w.Centre(2, 3)));
+  QMouseEvent move(QEvent::MouseMove, QPointF(w.Centre(3, 5)), QPointF(g.viewport()->mapToGlobal(w.Centre(3, 5))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(g.viewport(), &move);
+  QTest::mouseRelease(win, Qt::LeftButton, {}, w.At(w.Centre(3, 5)));
+  EXPECT_EQ(offered, "2,3");
+  EXPECT_EQ(g.Selection(), (TGridRect{2, 3, 3, 5}));
+}
+
 TEST(GridDragDrop, OneCsvFileImportsAndTwoFilesNothing) {
   GridWindow w(2, 3);
   TExtStringGrid& g = w.g();
