@@ -2,7 +2,9 @@
 // (plain, multi-line, links, mini-HTML, rich text by its plain text plus the
 // cell's graphic), column widths and row heights, row heights by lines, and
 // the zoom that Ctrl and the wheel step.
+#include <QTextDocument>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "grid/ext_string_grid.h"
 #include "grid/grid_utilities.h"
 #include "platform/ui/font.h"
+#include "platform/ui/rtf_text.h"
 
 namespace qx::grid {
 
@@ -81,7 +84,16 @@ QSize TExtStringGrid::GetCellTextSize(int col, int row) {
     const THTMLCellResult out = LayoutHTMLCell(in);
     return {out.Width, out.Height};
   }
-  if (kind == 2 && RichTextToPlain) text = RichTextToPlain(text);
+  if (kind == 2) {
+    // Rich text takes the size its own layout needs, line by line unwrapped.
+    QTextDocument doc;
+    doc.setDefaultFont(ToQFont(font));
+    if (ReadRtf(text, doc)) {
+      doc.setDocumentMargin(0);
+      doc.setTextWidth(-1);
+      return {static_cast<int>(std::ceil(doc.idealWidth())), static_cast<int>(std::ceil(doc.size().height()))};
+    }
+  }
   IFontMetrics& m = FontMetrics();
   int width = 0, lines = 0;
   std::string rest = text;

@@ -379,6 +379,18 @@ TEST(GridClipboardWindow, CopyAndSmartPasteThroughTheDesktopClipboard) {
   g.CutSelectionToClipboard();
   EXPECT_EQ(g.Cells(1, 1), "");
   EXPECT_EQ(FromQ(QGuiApplication::clipboard()->text()), "1,1\r\n");
+
+  // A rich-text cell copies as its plain text, its rich text alongside; a
+  // paste of rich text fills the one cell.
+  g.Navigation.AllowRTFClipboard = true;
+  g.SetCells(2, 5, "{\\rtf1 rich \\b words\\b0}");
+  g.SetSelection({2, 5, 2, 5});
+  g.CopySelectionToClipboard();
+  EXPECT_EQ(FromQ(QGuiApplication::clipboard()->text()), "rich words\r\n");
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(kRichTextMime).toStdString(), "{\\rtf1 rich \\b words\\b0}");
+  g.SetSelection({1, 6, 1, 6});
+  g.PasteSelectionFromClipboard();
+  EXPECT_EQ(g.Cells(1, 6), "{\\rtf1 rich \\b words\\b0}");
 }
 
 // ---- rows and columns ---------------------------------------------------------------------------------
@@ -725,6 +737,11 @@ TEST(GridAutoSize, ColumnsRowsAndZoom) {
   EXPECT_EQ(g.RowHeights(2), 4 + 2 * (11 + 11 / 4));
   g.Multilinecells = false;
   EXPECT_EQ(g.GetCellTextSize(2, 1).width(), 3 * 6);  // only the first line
+  // Rich text measures by its own layout: a longer line needs more room.
+  g.SetCells(2, 2, "{\\rtf1 short}");
+  g.SetCells(2, 3, "{\\rtf1 a much longer line of rich text}");
+  EXPECT_GT(g.GetCellTextSize(2, 2).width(), 0);
+  EXPECT_GT(g.GetCellTextSize(2, 3).width(), g.GetCellTextSize(2, 2).width());
 
   // Ctrl and the wheel zoom a step a notch, up to +10.
   const int width = g.ColWidths(0);
