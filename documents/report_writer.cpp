@@ -144,7 +144,7 @@ TRichEditForm::TRichEditForm(shell::DocumentObjectX* document) : document_(docum
   RichEdit1->viewport()->setMouseTracking(true);
 
   oxForm1 = new skin::ToxForm(this);
-  skin::ApplyFormDecoratorSettings(*oxForm1, kReportCaption, skin::CaptionButtonBit(skin::oxbRollUp),
+  skin::ApplyFormDecoratorSettings(*oxForm1, kReportCaption, skin::CaptionButtonBit(skin::oxbRollUp) | skin::CaptionButtonBit(skin::oxbCustom),
                                    {"S;;;Status Bar", "R;;;Ruler", "F;;;Formatting", "+;;;Tools"});
   oxForm1->OnButtonClick = [this](skin::ToxForm*, const std::string& caption) {
     if (caption == "+") oxDockBar1->setVisible(oxDockBar1->isHidden());

@@ -10,6 +10,7 @@
 
 #include "documents/document_fetcher.h"
 #include "documents/history_window.h"
+#include "documents/report_writer.h"
 #include "documents/toc_menu.h"
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
@@ -108,8 +109,13 @@ class WebDocumentObject : public shell::DocumentObject {
  public:
   ~WebDocumentObject() override {
     if (form_) delete form_.data();
+    if (report_) delete report_.data();
   }
   void SetSize(double left, double top, double right, double bottom) override {
+    if (Subtype == shell::DocumentMode::Report) {
+      SizeReport(left, top, right, bottom);
+      return;
+    }
     if (Subtype != shell::DocumentMode::Web) {
       DocumentObject::SetSize(left, top, right, bottom);
       return;
@@ -129,11 +135,13 @@ class WebDocumentObject : public shell::DocumentObject {
   void Setup() override {
     DocumentObject::Setup();
     if (Subtype == shell::DocumentMode::Web && form_) form_->OpenDocument();
+    if (Subtype == shell::DocumentMode::Report && report_) report_->OpenDocument();
   }
   void GetSize(double& left, double& top, double& right, double& bottom) override {
-    if (!form_) return;
-    const shell::TFractions f = shell::FractionsOfPixels({form_->Left(), form_->Top(), form_->Width(), form_->Height()},
-                                                         shell::CurrentViewArea(), form_->FormStyle() == fsMDIChild);
+    TForm* w = Subtype == shell::DocumentMode::Report ? static_cast<TForm*>(report_.data()) : form_.data();
+    if (w == nullptr) return;
+    const shell::TFractions f = shell::FractionsOfPixels({w->Left(), w->Top(), w->Width(), w->Height()},
+                                                         shell::CurrentViewArea(), w->FormStyle() == fsMDIChild);
     left = f.Left, top = f.Top, right = f.Right, bottom = f.Bottom;
   }
   void Specify() override {
@@ -145,17 +153,36 @@ class WebDocumentObject : public shell::DocumentObject {
   }
   void CloseForms() override {
     form_ = nullptr;
+    report_ = nullptr;
     ViewOpen = 0;
   }
   void FreeMemory() override {
     if (form_) delete form_.data();
+    if (report_) delete report_.data();
     form_ = nullptr;
+    report_ = nullptr;
     ViewOpen = 0;
   }
   TWeb1Form* Form() const { return form_; }
+  TRichEditForm* Report() const { return report_; }
 
  private:
+  // A report document's window, the report writer, made on first use.
+  void SizeReport(double left, double top, double right, double bottom) {
+    GlobalTracer->SendString("SetSize", ShortName);
+    if (!report_) {
+      OpenReportWindow(*this, report_);
+      report_->SetFormStyle(shell::FormStyleOf(FormStyle));
+    }
+    ViewOpen = 1;
+    const bool child = report_->FormStyle() == fsMDIChild;
+    const shell::TPixelPlace p = shell::PixelsOfFractions({left, top, right, bottom}, shell::CurrentViewArea(), child);
+    report_->SetBounds(p.X, p.Y, p.W, p.H);
+    report_->Show();
+  }
+
   QPointer<TWeb1Form> form_;
+  QPointer<TRichEditForm> report_;
 };
 
 }  // namespace
@@ -627,6 +654,7 @@ void RegisterWebDocumentClass() {
   shell::SetDocumentClass([]() -> engine::BasicObject* { return new WebDocumentObject(); });
   shell::SetDocumentWindowLookup([](engine::BasicObject& document, int mode) -> QWidget* {
     auto* d = dynamic_cast<WebDocumentObject*>(&document);
+    if (d != nullptr && mode == shell::DocumentMode::Report && d->Report() != nullptr) return d->Report()->Frame();
     if (d == nullptr || mode != shell::DocumentMode::Web || d->Form() == nullptr) return nullptr;
     return d->Form()->Frame();
   });

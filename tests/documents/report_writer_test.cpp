@@ -12,7 +12,11 @@
 #include <QTest>
 #include <fstream>
 
+#include "documents/web_document_window.h"
 #include "engine/forms/object_picker.h"
+#include "engine/forms/project_editor.h"
+#include "engine/forms/view_bar.h"
+#include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
 #include "tests/engine/forms/forms_fixture.h"
 
@@ -233,6 +237,70 @@ TEST_F(ReportWriterTest, OpenDocumentLoadsOrStartsUntitled) {
   EXPECT_EQ(updater.Names, std::vector<std::string>{"here.rtf"});
   EXPECT_EQ(window.RichEdit1->toPlainText(), "Hello there");
   EXPECT_EQ(window.FileName(), Path("here.rtf"));
+}
+
+}  // namespace
+}  // namespace qx::documents
+
+namespace qx::documents {
+namespace {
+
+// The view bar asks the documents subsystem for a document's window.
+class DocumentWindowsBarHost : public engine::ViewBarHost {
+ public:
+  QWidget* DocumentWindow(engine::BasicObject& document, int mode) override {
+    return shell::DocumentWindowOf(document, mode);
+  }
+};
+
+class ReportFromTheViewBar : public FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    engine::RegisterProjectWindows();
+    RegisterWebDocumentClass();
+    engine::SetViewBarHost(&barHost);
+    engine::InstallViewBar();
+    bar = engine::IconsForm();
+    bar->RemoveIconButtons();
+    bar->ResetBar();
+  }
+  void TearDown() override {
+    bar->RemoveIconButtons();
+    engine::SetProjectViewBarHost(nullptr);
+    engine::SetViewBarHost(nullptr);
+    FormsTest::TearDown();
+    shell::SetDocumentClass(nullptr);
+    shell::SetDocumentWindowLookup(nullptr);
+  }
+  DocumentWindowsBarHost barHost;
+  engine::TIconsForm* bar = nullptr;
+};
+
+TEST_F(ReportFromTheViewBar, TheReportButtonOpensTheReportWriter) {
+  LoadSample();
+  engine::CurrentProject->Setup();
+  engine::TIconButton* report = nullptr;
+  for (engine::TIconButton* b : bar->Buttons()) {
+    if (b->Hint() == "DezoruReveza") report = b;
+  }
+  ASSERT_NE(report, nullptr);
+  bar->Show();
+  QTest::mouseClick(report, Qt::LeftButton);
+  auto* doc = engine::FindObject("DezoruReveza", engine::ObjectType::Document);
+  ASSERT_NE(doc, nullptr);
+  QWidget* window = shell::DocumentWindowOf(*doc, shell::DocumentMode::Report);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  auto* writer = dynamic_cast<TRichEditForm*>(window->findChild<QWidget*>("RichEditForm") != nullptr
+                                                  ? window->findChild<QWidget*>("RichEditForm")
+                                                  : window);
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(writer->Caption(), "DezoruReveza");
+  EXPECT_EQ(writer->Document(), doc);
+  // A second click shows the same window.
+  QTest::mouseClick(report, Qt::LeftButton);
+  EXPECT_EQ(shell::DocumentWindowOf(*doc, shell::DocumentMode::Report), window);
 }
 
 }  // namespace
