@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "documents/report_rules.h"
+#include "documents/web_document_window.h"
 #include "engine/directories.h"
 #include "engine/equation.h"
 #include "engine/experiment.h"
@@ -157,11 +158,7 @@ TRichEditForm::TRichEditForm(shell::DocumentObjectX* document) : document_(docum
   OnActivate = [this] {
     shell::HelpPage = "reportwr.htm|DezoruReveza";
     if (document_ != nullptr) shell::ViewHelpTopic = document_->HelpTopic;
-    shell::TViewWindowHost& host = shell::CurrentViewWindowHost();
-    if (FormStyle() == fsMDIChild)
-      host.ShowToolBox();
-    else if (host.ToolBoxVisible())
-      host.HideToolBox();
+    KeepToolBoxBeside(*this);
     StatusBar->SetPanel(2, "New File");
   };
   // A modified report is offered for saving before the window goes.

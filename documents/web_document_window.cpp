@@ -193,6 +193,16 @@ bool TWebWindowHost::RunLinkCommand(const std::string& link, const std::string& 
   return box != nullptr && box->RunLinkCommand(link, pageAddress, pageTitle);
 }
 
+void KeepToolBoxBeside(const TForm& window) {
+  // A window inside the main window keeps the tool box beside it; a
+  // window of its own puts it away.
+  shell::TViewWindowHost& host = shell::CurrentViewWindowHost();
+  if (window.FormStyle() == fsMDIChild)
+    host.ShowToolBox();
+  else if (host.ToolBoxVisible())
+    host.HideToolBox();
+}
+
 void SetWebWindowHost(TWebWindowHost* host) { installedHost = host; }
 TWebWindowHost& CurrentWebWindowHost() { return installedHost != nullptr ? *installedHost : defaultHost; }
 
@@ -341,13 +351,7 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   OnActivate = [this] {
     shell::HelpPage = "webbrowser.htm|Web Browser";
     if (document_ != nullptr) shell::ViewHelpTopic = document_->HelpTopic;
-    // A window inside the main window keeps the tool box beside it; a
-    // window of its own puts it away.
-    shell::TViewWindowHost& host = shell::CurrentViewWindowHost();
-    if (FormStyle() == fsMDIChild)
-      host.ShowToolBox();
-    else if (host.ToolBoxVisible())
-      host.HideToolBox();
+    KeepToolBoxBeside(*this);
   };
   SetBounds(shell::SetupSettings.ScreenL, shell::SetupSettings.ScreenT, 640, 452);
 }

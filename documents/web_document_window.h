@@ -52,6 +52,10 @@ class TWebWindowHost {
   }
 };
 void SetWebWindowHost(TWebWindowHost* host);  // not owned; nullptr: the default
+
+// On activation of a document window: the tool box beside a window inside
+// the main window, put away for a window of its own.
+void KeepToolBoxBeside(const TForm& window);
 TWebWindowHost& CurrentWebWindowHost();
 
 // The five display values of a document's font specification

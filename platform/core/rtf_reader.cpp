@@ -232,14 +232,8 @@ class Reader {
     }
     switch (g.Destination) {
       case Dest::FontEntry:
-        if (b == ';') {
-          FinishFontEntry();
-        } else {
-          fontName_ += Cp1252ToUnicode(b);
-        }
-        break;
       case Dest::FontTable:
-        // A font table written without inner groups: "\f0\fnil Arial;\f1 ...".
+        // A font table may be written without inner groups: "\f0\fnil Arial;\f1 ...".
         if (b == ';') {
           FinishFontEntry();
         } else {
