@@ -649,7 +649,7 @@ class Reader {
       cellRights_.clear();
     } else if (w == "cellx") {
       if (cellRights_.size() < static_cast<std::size_t>(kMaxTableColumns)) {
-        cellRights_.push_back(p);
+        cellRights_.push_back(std::clamp(p, 0, kMaxTableTwips));
       }
     } else if (w == "intbl") {
       g.InTable = true;

@@ -192,7 +192,8 @@ class Writer {
       out += "\\trowd\\trgaph108";
       int right = 0;
       for (const Cell& cell : row.Cells) {
-        right = cell.RightTwips > right ? cell.RightTwips : right + kDefaultCellTwips;
+        const int own = std::min(cell.RightTwips, kMaxTableTwips);
+        right = own > right ? own : std::min(right + kDefaultCellTwips, kMaxTableTwips * 2);
         out += "\\cellx" + std::to_string(right);
       }
       out += "\r\n";
