@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
 
+#include "documents/report_rules.h"
 #include "documents/web_document_window.h"
 #include "engine/forms/object_picker.h"
 #include "engine/forms/project_editor.h"
@@ -206,6 +208,47 @@ TEST_F(ReportWriterTest, TwoPickedModelsInsertTwoListings) {
   QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_Home, Qt::ControlModifier);
   form->StatusBar->show();
   form->grab().save(QX_BINARY_DIR "/report_writer.png");
+}
+
+TEST_F(ReportWriterTest, RightClickFileNamePicksTheDocumentsFile) {
+  shell::DocumentObjectX doc;
+  doc.ShortName = "Notes";
+  TRichEditForm window(&doc);
+  window.SetBounds(0, 0, 500, 300);
+  window.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  { std::ofstream(Path("chosen.txt")) << "plain report\r\nline two"; }
+  ui.AnswerFile(true, Path("chosen.txt"));
+  const QPoint at = window.RichEdit1->viewport()->mapTo(&window, QPoint(30, 20));
+  QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, at);
+  QMenu* menu = window.PopupMenu1->Menu();
+  ASSERT_NE(menu, nullptr);
+  QTRY_VERIFY(menu->isVisible());
+  QAction* fileName = nullptr;
+  for (QAction* a : menu->actions()) {
+    if (a->text() == "File Name") fileName = a;
+  }
+  ASSERT_NE(fileName, nullptr);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(fileName).center());
+  EXPECT_EQ(doc.Directory, dir.path().toStdString() + "/");
+  EXPECT_EQ(doc.FileName, "chosen.txt");
+  EXPECT_EQ(window.RichEdit1->toPlainText(), "plain report\nline two");
+  EXPECT_EQ(window.Caption(), "DezoruReveza");  // the caption stays
+}
+
+TEST_F(ReportWriterTest, DraggingTheLeftMarkerIndentsTheParagraph) {
+  form->Ruler->show();
+  Type("indented");
+  QApplication::processEvents();
+  EXPECT_EQ(form->LeftInd->x(), 2);   // no indent: the gutter less half a marker
+  EXPECT_EQ(form->FirstInd->x(), 2);
+  QTest::mousePress(form->LeftInd, Qt::LeftButton, {}, QPoint(4, 5));
+  QTest::mouseMove(form->LeftInd, QPoint(44, 5));
+  EXPECT_EQ(form->LeftInd->x(), 42);
+  QTest::mouseRelease(form->LeftInd, Qt::LeftButton, {}, QPoint(4, 5));
+  // (42 + 4 - 6) pixels at 4/3 pixel per point: 30 points, 40 pixels.
+  EXPECT_DOUBLE_EQ(form->RichEdit1->textCursor().blockFormat().leftMargin(), 40.0);
+  EXPECT_EQ(form->LeftInd->x(), LeftIndentMarkerLeft(30, 0));
 }
 
 class ReportUpdater : public TReportWriterHost {
