@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/symbol_font.h"
+
 namespace qx::documents {
 
 // The picker's grid: codes 33 to 126, then 161 to 255, ten to a row.
@@ -15,10 +17,6 @@ inline constexpr int kSymbolColumns = 10;
 // The "Symbol" code of picker cell `index` (0-93 give 33-126, 94 and above
 // index + 67).
 int SymbolCode(int index);
-
-// The Unicode character that the "Symbol" font shows for `code` (33 to 255),
-// from a fixed table; U+FFFD for codes the font leaves empty.
-char16_t SymbolCharacter(int code);
 
 // The ruler: 4/3 pixel per point and a 6-pixel gutter; indents in points,
 // marker positions in pixels from the ruler's left edge.

@@ -7,6 +7,7 @@
 
 #include "platform/core/code_pages.h"
 #include "platform/core/rtf_model.h"
+#include "platform/core/symbol_font.h"
 
 namespace qx::rtf {
 namespace {
@@ -29,6 +30,12 @@ struct GroupState {
   ParaFormat Para;
   bool InTable = false;
   int UnicodeSkip = 1;
+  bool SymbolFont = false;  // text in the "Symbol" font (character set 2)
+};
+
+struct FontInfo {
+  std::u16string Name;
+  int Charset = 0;
 };
 
 struct PictureState {
@@ -250,6 +257,8 @@ class Reader {
       case Dest::Text:
         if (b == '\t') {
           Emit(u'\t');
+        } else if (b >= 0x20 && g.SymbolFont) {
+          Emit(SymbolCharacter(b));
         } else if (b >= 0x20) {
           Emit(Cp1252ToUnicode(b));
         }
@@ -264,9 +273,10 @@ class Reader {
       std::u16string name = fontName_;
       while (!name.empty() && (name.back() == u' ' || name.back() == u';')) name.pop_back();
       while (!name.empty() && name.front() == u' ') name.erase(name.begin());
-      fonts_[fontNumber_] = name;
+      fonts_[fontNumber_] = FontInfo{name, fontCharset_};
     }
     fontNumber_ = -1;
+    fontCharset_ = 0;
     fontName_.clear();
   }
 
@@ -495,10 +505,13 @@ class Reader {
         if (w == "f") {
           if (fontNumber_ >= 0 && !fontName_.empty()) FinishFontEntry();
           fontNumber_ = p;
+          fontCharset_ = 0;
           fontName_.clear();
           if (stack_.size() >= 2 && stack_[stack_.size() - 2].Destination == Dest::FontTable) {
             g.Destination = Dest::FontEntry;
           }
+        } else if (w == "fcharset") {
+          fontCharset_ = p;
         } else if (ignorable) {
           g.Destination = Dest::Skip;
         }
@@ -586,6 +599,8 @@ class Reader {
     } else if (w == "u") {
       int v = p;
       if (v < 0) v += 65536;
+      // The "Symbol" font's characters are also written at U+F020 to U+F0FF.
+      if (g.SymbolFont && v >= 0xF020 && v <= 0xF0FF) v = SymbolCharacter(v - 0xF000);
       if (v >= 0 && v <= 0xFFFF) Emit(static_cast<char16_t>(v));
       skipCount_ = g.UnicodeSkip;
     } else if (w == "uc") {
@@ -593,6 +608,7 @@ class Reader {
     } else if (w == "plain") {
       c = CharFormat{};
       c.Font = DefaultFont();
+      g.SymbolFont = IsSymbolFont(defaultFont_);
     } else if (w == "pard") {
       para = ParaFormat{};
       g.InTable = false;
@@ -608,7 +624,8 @@ class Reader {
       c.Strike = on;
     } else if (w == "f") {
       auto it = fonts_.find(p);
-      c.Font = it != fonts_.end() ? it->second : std::u16string();
+      c.Font = it != fonts_.end() ? it->second.Name : std::u16string();
+      g.SymbolFont = IsSymbolFont(p);
     } else if (w == "fs") {
       if (hasParam && p > 0) c.HalfPoints = std::clamp(p, 2, 3276);
     } else if (w == "cf") {
@@ -692,7 +709,12 @@ class Reader {
 
   std::u16string DefaultFont() const {
     auto it = fonts_.find(defaultFont_);
-    return it != fonts_.end() ? it->second : std::u16string();
+    return it != fonts_.end() ? it->second.Name : std::u16string();
+  }
+
+  bool IsSymbolFont(int number) const {
+    auto it = fonts_.find(number);
+    return it != fonts_.end() && (it->second.Charset == 2 || it->second.Name == u"Symbol");
   }
 
   std::string_view in_;
@@ -702,8 +724,9 @@ class Reader {
   int skipCount_ = 0;
   bool pendingIgnorable_ = false;
 
-  std::map<int, std::u16string> fonts_;
+  std::map<int, FontInfo> fonts_;
   int fontNumber_ = -1;
+  int fontCharset_ = 0;
   std::u16string fontName_;
   int defaultFont_ = 0;
   std::vector<std::optional<std::uint32_t>> colors_;

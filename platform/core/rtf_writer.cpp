@@ -81,9 +81,14 @@ class Writer {
     return static_cast<int>(colors_.size());
   }
 
-  static void AppendText(std::string& out, const std::u16string& text) {
+  // Text of a run.  In the "Symbol" font every character goes as \u, since
+  // a reader takes that font's bytes for the characters the font shows.
+  static void AppendText(std::string& out, const std::u16string& text, bool escapeAll = false) {
     for (char16_t c : text) {
-      if (c == u'\\' || c == u'{' || c == u'}') {
+      if (escapeAll && c >= 0x20 && c != u'\uFFFC' && c != u'\u2028' && c != u'\u2029') {
+        const int v = c > 0x7FFF ? static_cast<int>(c) - 0x10000 : static_cast<int>(c);
+        out += "\\u" + std::to_string(v) + "?";
+      } else if (c == u'\\' || c == u'{' || c == u'}') {
         out += '\\';
         out += static_cast<char>(c);
       } else if (c == u'\t') {
@@ -180,7 +185,7 @@ class Writer {
       if (r.Image) {
         WritePicture(out, *r.Image);
       } else {
-        AppendText(out, r.Text);
+        AppendText(out, r.Text, r.Format.Font == u"Symbol");
       }
     }
     out += end;

@@ -19,7 +19,7 @@ TEST(ReportRules, SymbolCodesShowTheirUnicodeCharacters) {
       {33, u'!'},       {34, u'\u2200'}, {65, u'\u0391'}, {97, u'\u03B1'}, {112, u'\u03C0'},
       {126, u'\u223C'}, {161, u'\u03D2'}, {165, u'\u221E'}, {176, u'\u00B0'}, {229, u'\u2211'},
       {242, u'\u222B'}, {254, u'\u23AD'}, {255, u'\uFFFD'}, {10, u'\uFFFD'},  {140, u'\uFFFD'}};
-  for (auto [code, ch] : cases) EXPECT_EQ(SymbolCharacter(code), ch) << code;
+  for (auto [code, ch] : cases) EXPECT_EQ(qx::SymbolCharacter(code), ch) << code;
 }
 
 TEST(ReportRules, RulerMarkersAndIndents) {

@@ -66,9 +66,13 @@ TEST(RtfReader, CharactersEscapesAndSkippedWords) {
       {"{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt shown}}", u"shown"},
       {"{\\header head}{\\footnote note}body", u"body"},
       {"\\'zzq", u"q"},                                     // a bad hex escape is dropped
+      // Text in the "Symbol" font is kept as the characters it shows.
+      {"{\\f2 a\\'b3b}\\'b3", u"\u03B1\u2265\u03B2\u00B3"},
+      {"{\\f3 \\u-3913?}\\u-3913?", u"\u2022\uF0B7"},
   };
   for (const Case& c : cases) {
-    const Document doc = Parse(std::string("{\\rtf1\\ansi ") + c.body + "}");
+    const Document doc = Parse(std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f2\\fcharset2 Sym;}"
+                                           "{\\f3\\fnil Symbol;}}") + c.body + "}");
     ASSERT_EQ(doc.Blocks.size(), 1u) << c.body;
     EXPECT_EQ(TextOf(doc.Blocks[0].Para), c.text) << c.body;
   }
@@ -186,6 +190,11 @@ TEST(RtfWriter, WritesWhatTheReaderReadsBack) {
   Block bullet;
   bullet.Para.Format.Bullet = true;
   bullet.Para.Runs.push_back(cr);
+  // Text in the "Symbol" font comes back as it was, letters included.
+  qx::rtf::Run symbols;
+  symbols.Format.Font = u"Symbol";
+  symbols.Text = u"a\u00D7\u2211! \u00B0";
+  bullet.Para.Runs.push_back(symbols);
   doc.Blocks.push_back(bullet);
 
   const std::string rtf = FormatRtf(doc);
