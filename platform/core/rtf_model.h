@@ -51,7 +51,9 @@ struct ParaFormat {
   bool operator==(const ParaFormat&) const = default;
 };
 
-enum class PictureKind { Png, Jpeg, Bmp };
+// Placeholder: the place of an embedded object whose result cannot be shown
+// (no data; only the object's size).
+enum class PictureKind { Png, Jpeg, Bmp, Placeholder };
 
 struct Picture {
   PictureKind Kind = PictureKind::Png;

@@ -136,6 +136,7 @@ class Reader {
       if (!outerIsPicture) FinishPicture(closing);
     }
     if (closing.Destination == Dest::FontEntry) FinishFontEntry();
+    if (object_ && object_->Depth == stack_.size()) FinishObject(closing);
     stack_.pop_back();
     skipCount_ = 0;
     pendingIgnorable_ = false;
@@ -429,6 +430,25 @@ class Reader {
     paragraphFormat_ = outer.Para;
   }
 
+  // An object whose result showed nothing keeps its place as a placeholder.
+  void FinishObject(const GroupState& g) {
+    const ObjectState o = *object_;
+    object_.reset();
+    if (paragraph_.Runs.size() != o.Runs || doc_.Blocks.size() != o.Blocks) return;
+    Run r;
+    r.Format = Resolved(g.Chr);
+    Picture p;
+    p.Kind = PictureKind::Placeholder;
+    p.WidthTwips = o.Width > 0 ? o.Width : 1440;
+    p.HeightTwips = o.Height > 0 ? o.Height : 720;
+    r.Image = p;
+    paragraph_.Runs.push_back(std::move(r));
+    if (stack_.size() >= 2) {
+      paragraphInTable_ = stack_[stack_.size() - 2].InTable;
+      paragraphFormat_ = stack_[stack_.size() - 2].Para;
+    }
+  }
+
   void SkipBinary(int n) {
     const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
     const std::size_t take = std::min(count, in_.size() - pos_);
@@ -479,6 +499,9 @@ class Reader {
       return;
     }
     if (w == "object") {
+      if (g.Destination == Dest::Text && !object_) {
+        object_ = ObjectState{stack_.size(), paragraph_.Runs.size(), doc_.Blocks.size(), 0, 0};
+      }
       g.Destination = Dest::Object;
       return;
     }
@@ -564,6 +587,8 @@ class Reader {
         if (ignorable) g.Destination = Dest::Skip;
         return;
       case Dest::Object:
+        if (object_ && w == "objw") object_->Width = std::clamp(p, 0, kMaxTableTwips);
+        if (object_ && w == "objh") object_->Height = std::clamp(p, 0, kMaxTableTwips);
         if (ignorable) g.Destination = Dest::Skip;
         return;
       case Dest::Text:
@@ -734,6 +759,17 @@ class Reader {
   bool colorSet_ = false;
 
   std::optional<PictureState> picture_;
+
+  // The embedded object being read: its group's depth, what the text held
+  // when it began, and its size (twips).
+  struct ObjectState {
+    std::size_t Depth;
+    std::size_t Runs;
+    std::size_t Blocks;
+    int Width;
+    int Height;
+  };
+  std::optional<ObjectState> object_;
 
   Paragraph paragraph_;
   ParaFormat paragraphFormat_;

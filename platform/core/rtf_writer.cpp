@@ -158,6 +158,7 @@ class Writer {
       case PictureKind::Png: out += "\\pngblip"; break;
       case PictureKind::Jpeg: out += "\\jpegblip"; break;
       case PictureKind::Bmp: out += "\\dibitmap0"; break;
+      case PictureKind::Placeholder: break;
     }
     if (pic.WidthTwips > 0) out += "\\picwgoal" + std::to_string(pic.WidthTwips);
     if (pic.HeightTwips > 0) out += "\\pichgoal" + std::to_string(pic.HeightTwips);
@@ -182,6 +183,9 @@ class Writer {
     WriteParaFormat(out, p.Format, inTable);
     for (const Run& r : p.Runs) {
       WriteCharFormat(out, r.Format);
+      if (r.Image && r.Image->Kind == PictureKind::Placeholder) {
+        continue;  // nothing to show: the object's data is not kept
+      }
       if (r.Image) {
         WritePicture(out, *r.Image);
       } else {

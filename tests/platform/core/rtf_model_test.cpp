@@ -119,6 +119,16 @@ TEST(RtfReader, PicturesAndObjectResults) {
   EXPECT_EQ(runs[2].Image->Kind, PictureKind::Jpeg);
   EXPECT_EQ(runs[2].Image->Data, "\xFF\xD8\xFF");
   EXPECT_EQ(runs[3].Text, u"b");
+
+  // An object whose result cannot be shown keeps its place and size.
+  const Document none = Parse("{\\rtf1 x{\\object\\objemb\\objw2880\\objh1440{\\*\\objdata 01}"
+                              "{\\result{\\pict\\wmetafile8 0102}}}y}");
+  const auto& held = none.Blocks.at(0).Para.Runs;
+  ASSERT_EQ(held.size(), 3u);
+  ASSERT_TRUE(held[1].Image);
+  EXPECT_EQ(held[1].Image->Kind, PictureKind::Placeholder);
+  EXPECT_EQ(held[1].Image->WidthTwips, 2880);
+  EXPECT_EQ(held[1].Image->HeightTwips, 1440);
 }
 
 TEST(RtfReader, HostileInputIsRefusedOrBounded) {
