@@ -120,7 +120,7 @@ TRichEditForm::TRichEditForm(shell::DocumentObjectX* document) : document_(docum
   PopupMenu1 = new TPopupMenu(this);
   PopupMenu1->Items()->Add("File Name", [this] { FileNameCommand(); });
   PopupMenu1->Items()->Add("Screen Location", [this] {
-    if (document_ != nullptr) CurrentReportWriterHost().ScreenLocation(*document_);
+    if (document_ != nullptr) EditDocumentPlacement(*this, *document_);
   });
   PopupMenu1->Items()->Add("Documentation");
   BuildMenus();

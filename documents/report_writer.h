@@ -45,8 +45,6 @@ class TReportWriterHost {
   // The file finder for "File Name": true with the chosen path. Default:
   // the open dialog with the finder's filter.
   virtual bool FindFile(const std::string& filter, const std::string& initialDir, std::string& path);
-  // The placement dialog for "Screen Location".
-  virtual void ScreenLocation(shell::DocumentObjectX& document) { (void)document; }
 };
 void SetReportWriterHost(TReportWriterHost* host);  // not owned; nullptr: the defaults
 TReportWriterHost& CurrentReportWriterHost();

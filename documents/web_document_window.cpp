@@ -483,17 +483,19 @@ void TWeb1Form::LocalDiskFile() {
   }
 }
 
-void TWeb1Form::ScreenLocation() {
+void EditDocumentPlacement(TForm& window, shell::DocumentObjectX& document) {
   shell::TViewWindowHost& host = shell::CurrentViewWindowHost();
   if (!host.HasPlacementDialog()) return;
   shell::TFractions place;
-  document_->GetSize(place.Left, place.Top, place.Right, place.Bottom);
-  std::uint8_t style = document_->FormStyle;
+  document.GetSize(place.Left, place.Top, place.Right, place.Bottom);
+  std::uint8_t style = document.FormStyle;
   if (!host.PlacementDialog(place, style)) return;
-  document_->FormStyle = style;
-  SetFormStyle(shell::FormStyleOf(style));
-  document_->SetSize(place.Left, place.Top, place.Right, place.Bottom);
+  document.FormStyle = style;
+  window.SetFormStyle(shell::FormStyleOf(style));
+  document.SetSize(place.Left, place.Top, place.Right, place.Bottom);
 }
+
+void TWeb1Form::ScreenLocation() { EditDocumentPlacement(*this, *document_); }
 
 void TWeb1Form::SpecifyDocument() {
   document_->Specify();
