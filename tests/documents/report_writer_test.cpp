@@ -257,6 +257,23 @@ class ReportUpdater : public TReportWriterHost {
   std::vector<std::string> Names;
 };
 
+class HelpCounter : public TReportWriterHost {
+ public:
+  void ShowHelp() override { ++Shown; }
+  int Shown = 0;
+};
+
+TEST_F(ReportWriterTest, FunctionKeysShowHelpAndTheF2Box) {
+  HelpCounter help;
+  SetReportWriterHost(&help);
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_F1);
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_F4);
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_F2);
+  SetReportWriterHost(nullptr);
+  EXPECT_EQ(help.Shown, 2);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"F2 pushed."});
+}
+
 TEST_F(ReportWriterTest, OpenDocumentLoadsOrStartsUntitled) {
   shell::DocumentObjectX doc;
   doc.ShortName = "Notes";
