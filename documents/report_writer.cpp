@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "documents/help_window.h"
 #include "documents/report_rules.h"
 #include "documents/web_document_window.h"
 #include "engine/directories.h"
@@ -55,7 +56,7 @@ std::string ReadWholeFile(const std::string& path, bool& ok) {
 
 }  // namespace
 
-void TReportWriterHost::ShowHelp() { engine::ShowHelpWindow(); }
+void TReportWriterHost::ShowHelp() { ShowHelpWindow(); }
 
 bool TReportWriterHost::FindFile(const std::string& filter, const std::string& initialDir, std::string& path) {
   TFileDialogRequest request;

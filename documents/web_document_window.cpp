@@ -9,6 +9,7 @@
 #include <charconv>
 
 #include "documents/document_fetcher.h"
+#include "documents/document_settings_forms.h"
 #include "documents/history_window.h"
 #include "documents/report_writer.h"
 #include "documents/toc_menu.h"
@@ -145,12 +146,14 @@ class WebDocumentObject : public shell::DocumentObject {
     left = f.Left, top = f.Top, right = f.Right, bottom = f.Bottom;
   }
   void Specify() override {
-    if (Subtype == shell::DocumentMode::Web) {
-      CurrentWebWindowHost().Specify(*this);
-      return;
+    switch (Subtype) {
+      case shell::DocumentMode::Web: CurrentWebWindowHost().Specify(*this); break;
+      case shell::DocumentMode::Report:
+      case shell::DocumentMode::Chalkboard: forms_.Specify(*this); break;
+      default: DocumentObject::Specify(); break;
     }
-    DocumentObject::Specify();
   }
+  TDocumentForms& Forms() { return forms_; }
   void CloseForms() override {
     form_ = nullptr;
     report_ = nullptr;
@@ -183,6 +186,7 @@ class WebDocumentObject : public shell::DocumentObject {
 
   QPointer<TWeb1Form> form_;
   QPointer<TRichEditForm> report_;
+  TDocumentForms forms_;
 };
 
 }  // namespace
@@ -201,6 +205,25 @@ void KeepToolBoxBeside(const TForm& window) {
     host.ShowToolBox();
   else if (host.ToolBoxVisible())
     host.HideToolBox();
+}
+
+void TWebWindowHost::Specify(shell::DocumentObjectX& document) {
+  if (auto* web = dynamic_cast<WebDocumentObject*>(&document)) {
+    web->Forms().Specify(document);
+    return;
+  }
+  // A document of another class: a form for this showing only.
+  TDocumentForms forms;
+  forms.Specify(document);
+}
+
+bool TWebWindowHost::ChooseFavorite(std::string& address) {
+  static QPointer<TDoc1FavForm> favorites;
+  if (!favorites) favorites = new TDoc1FavForm;
+  favorites->Edit1->SetText(address);
+  favorites->ShowModal();
+  address = favorites->Chosen();
+  return !address.empty();
 }
 
 void SetWebWindowHost(TWebWindowHost* host) { installedHost = host; }
