@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "documents/file_finder.h"
 #include "documents/help_window.h"
 #include "documents/report_rules.h"
 #include "documents/web_document_window.h"
@@ -57,14 +58,6 @@ std::string ReadWholeFile(const std::string& path, bool& ok) {
 }  // namespace
 
 void TReportWriterHost::ShowHelp() { ShowHelpWindow(); }
-
-bool TReportWriterHost::FindFile(const std::string& filter, const std::string& initialDir, std::string& path) {
-  TFileDialogRequest request;
-  request.Title = "Quorlix Documents";
-  request.Filter = filter;
-  request.InitialDir = initialDir;
-  return OpenFileName(request, path);
-}
 
 void SetReportWriterHost(TReportWriterHost* host) { installedHost = host; }
 TReportWriterHost& CurrentReportWriterHost() { return installedHost != nullptr ? *installedHost : defaultHost; }
@@ -658,8 +651,22 @@ void TRichEditForm::OpenDocument() {
 
 void TRichEditForm::FileNameCommand() {
   if (document_ == nullptr) return;
-  std::string path;
-  if (!CurrentReportWriterHost().FindFile(kReportFinderFilter, engine::ModelDirectory, path)) return;
+  TOpen1Form* finder = Open1Form();
+  QPointer<TRichEditForm> self(this);
+  finder->ClientObject = this;
+  finder->Callback = [self](QObject*, TFileListBox* list) {
+    if (self) self->FileChosen(list->FileName());
+  };
+  finder->FilterComboBox1->SetFilter(kReportFileFilter);
+  finder->ShowModal();
+  finder->ClientObject = nullptr;
+  finder->Callback = nullptr;
+}
+
+// The finder's chosen file becomes the document's file and is loaded; the
+// caption stays.
+void TRichEditForm::FileChosen(const std::string& path) {
+  if (document_ == nullptr || path.empty()) return;
   document_->Directory = ExtractFilePath(path);
   document_->FileName = ExtractFileName(path);
   RichEdit1->Clear();

@@ -30,7 +30,6 @@ inline constexpr const char* kReportCaption = "DezoruReveza";
 inline constexpr const char* kUntitled = "Untitled";
 inline constexpr const char* kReportOpenFilter = "Rich Text Files|*.RTF|Text Files|*.TXT|All Files|*.*";
 inline constexpr const char* kReportSaveFilter = "Rich Text Format|*.RTF|Ascii Text|*.TXT";
-inline constexpr const char* kReportFinderFilter = "text|*.txt|rtf|*.rtf|All Files|*.*";
 
 // What the report writer asks of windows built elsewhere. The wiring
 // installs it; the defaults do what can be done without them.
@@ -42,9 +41,6 @@ class TReportWriterHost {
   virtual void RunUpdater(const std::string& fileName) { (void)fileName; }
   // The help window, shown modally.
   virtual void ShowHelp();
-  // The file finder for "File Name": true with the chosen path. Default:
-  // the open dialog with the finder's filter.
-  virtual bool FindFile(const std::string& filter, const std::string& initialDir, std::string& path);
 };
 void SetReportWriterHost(TReportWriterHost* host);  // not owned; nullptr: the defaults
 TReportWriterHost& CurrentReportWriterHost();
@@ -134,6 +130,7 @@ class TRichEditForm : public TForm {
   // "Save changes to %s?": false when the command is to be abandoned.
   bool CheckFileSave();
   bool WriteFile(const std::string& path);
+  void FileChosen(const std::string& path);
   void SetFileName(const std::string& name);
   void UpdateEditCommands();
   void UpdateRuler();

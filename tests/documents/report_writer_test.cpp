@@ -13,6 +13,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "documents/file_finder.h"
 #include "documents/report_rules.h"
 #include "documents/web_document_window.h"
 #include "engine/forms/object_picker.h"
@@ -218,7 +219,17 @@ TEST_F(ReportWriterTest, RightClickFileNamePicksTheDocumentsFile) {
   window.Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   { std::ofstream(Path("chosen.txt")) << "plain report\r\nline two"; }
-  ui.AnswerFile(true, Path("chosen.txt"));
+  engine::ModelDirectory = dir.path().toStdString() + "/";
+  // The finder: "Model Directory", then a click on the file.
+  ui.AnswerModal(mrOk, [](TForm& f) {
+    auto& finder = static_cast<TOpen1Form&>(f);
+    finder.Show();
+    QRadioButton* model = finder.RadioGroup1->Button(0);
+    QTest::mouseClick(model, Qt::LeftButton, {}, QPoint(6, model->height() / 2));
+    TFileListBox* list = finder.FileListBox1;
+    ASSERT_EQ(list->Items(), std::vector<std::string>{"chosen.txt"});
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  });
   const QPoint at = window.RichEdit1->viewport()->mapTo(&window, QPoint(30, 20));
   QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, at);
   QMenu* menu = window.PopupMenu1->Menu();
@@ -234,6 +245,7 @@ TEST_F(ReportWriterTest, RightClickFileNamePicksTheDocumentsFile) {
   EXPECT_EQ(doc.FileName, "chosen.txt");
   EXPECT_EQ(window.RichEdit1->toPlainText(), "plain report\nline two");
   EXPECT_EQ(window.Caption(), "DezoruReveza");  // the caption stays
+  FreeOpen1Form();
 }
 
 TEST_F(ReportWriterTest, DraggingTheLeftMarkerIndentsTheParagraph) {
