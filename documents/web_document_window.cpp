@@ -114,7 +114,11 @@ class WebDocumentObject : public shell::DocumentObject {
   }
   void SetSize(double left, double top, double right, double bottom) override {
     if (Subtype == shell::DocumentMode::Report) {
-      SizeReport(left, top, right, bottom);
+      // A report document's window is the report writer, made on first use.
+      GlobalTracer->SendString("SetSize", ShortName);
+      const bool made = !report_;
+      if (made) OpenReportWindow(*this, report_);
+      Place(*report_, left, top, right, bottom, made);
       return;
     }
     if (Subtype != shell::DocumentMode::Web) {
@@ -122,15 +126,9 @@ class WebDocumentObject : public shell::DocumentObject {
       return;
     }
     GlobalTracer->SendString("SetSize", ShortName);
-    if (!form_) {
-      form_ = new TWeb1Form(this);
-      form_->SetFormStyle(shell::FormStyleOf(FormStyle));
-    }
-    ViewOpen = 1;
-    const bool child = form_->FormStyle() == fsMDIChild;
-    const shell::TPixelPlace p = shell::PixelsOfFractions({left, top, right, bottom}, shell::CurrentViewArea(), child);
-    form_->SetBounds(p.X, p.Y, p.W, p.H);
-    form_->Show();
+    const bool made = !form_;
+    if (made) form_ = new TWeb1Form(this);
+    Place(*form_, left, top, right, bottom, made);
   }
   // The set-up loads the document's page into its window.
   void Setup() override {
@@ -170,18 +168,15 @@ class WebDocumentObject : public shell::DocumentObject {
   TRichEditForm* Report() const { return report_; }
 
  private:
-  // A report document's window, the report writer, made on first use.
-  void SizeReport(double left, double top, double right, double bottom) {
-    GlobalTracer->SendString("SetSize", ShortName);
-    if (!report_) {
-      OpenReportWindow(*this, report_);
-      report_->SetFormStyle(shell::FormStyleOf(FormStyle));
-    }
+  // Places and shows the document's window; a window just made takes the
+  // document's window style first.
+  void Place(TForm& window, double left, double top, double right, double bottom, bool made) {
+    if (made) window.SetFormStyle(shell::FormStyleOf(FormStyle));
     ViewOpen = 1;
-    const bool child = report_->FormStyle() == fsMDIChild;
+    const bool child = window.FormStyle() == fsMDIChild;
     const shell::TPixelPlace p = shell::PixelsOfFractions({left, top, right, bottom}, shell::CurrentViewArea(), child);
-    report_->SetBounds(p.X, p.Y, p.W, p.H);
-    report_->Show();
+    window.SetBounds(p.X, p.Y, p.W, p.H);
+    window.Show();
   }
 
   QPointer<TWeb1Form> form_;
