@@ -111,6 +111,7 @@ TCloseForm::TCloseForm() : TForm(qx::fsStayOnTop) {
 TCloseForm::~TCloseForm() {
   // The marquee's last "done" must not start a shutdown from a dying form.
   if (Marquee != nullptr) Marquee->OnDone = nullptr;
+  delete close2_;
 }
 
 void TCloseForm::FormCreate() {
