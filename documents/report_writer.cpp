@@ -19,6 +19,7 @@
 #include "documents/file_finder.h"
 #include "documents/help_window.h"
 #include "documents/report_rules.h"
+#include "documents/updater.h"
 #include "documents/web_document_window.h"
 #include "engine/directories.h"
 #include "engine/equation.h"
@@ -57,6 +58,7 @@ std::string ReadWholeFile(const std::string& path, bool& ok) {
 
 }  // namespace
 
+void TReportWriterHost::RunUpdater(const std::string& fileName) { RunSingleFileUpdater(fileName); }
 void TReportWriterHost::ShowHelp() { ShowHelpWindow(); }
 
 void SetReportWriterHost(TReportWriterHost* host) { installedHost = host; }

@@ -31,14 +31,14 @@ inline constexpr const char* kUntitled = "Untitled";
 inline constexpr const char* kReportOpenFilter = "Rich Text Files|*.RTF|Text Files|*.TXT|All Files|*.*";
 inline constexpr const char* kReportSaveFilter = "Rich Text Format|*.RTF|Ascii Text|*.TXT";
 
-// What the report writer asks of windows built elsewhere. The wiring
-// installs it; the defaults do what can be done without them.
+// What the report writer asks of windows built elsewhere: by default the
+// program's own updater and help window; tests install stand-ins.
 class TReportWriterHost {
  public:
   virtual ~TReportWriterHost() = default;
   // The single-file updater, shown modally for the name part of the
   // report's file before the file is read (feature 24).
-  virtual void RunUpdater(const std::string& fileName) { (void)fileName; }
+  virtual void RunUpdater(const std::string& fileName);
   // The help window, shown modally.
   virtual void ShowHelp();
 };

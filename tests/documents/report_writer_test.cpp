@@ -15,6 +15,7 @@
 
 #include "documents/file_finder.h"
 #include "documents/report_rules.h"
+#include "documents/updater.h"
 #include "documents/web_document_window.h"
 #include "engine/forms/object_picker.h"
 #include "engine/forms/project_editor.h"
@@ -309,6 +310,22 @@ TEST_F(ReportWriterTest, OpenDocumentLoadsOrStartsUntitled) {
   EXPECT_EQ(updater.Names, std::vector<std::string>{"here.rtf"});
   EXPECT_EQ(window.RichEdit1->toPlainText(), "Hello there");
   EXPECT_EQ(window.FileName(), Path("here.rtf"));
+
+  // By default it is the program's single-file updater, shown modally
+  // while the report is still unread.
+  std::string asked;
+  QString textMeanwhile = "unset";
+  ui.AnswerModal(mrCancel, [&](TForm& f) {
+    if (auto* u = dynamic_cast<TUpdate2Form*>(&f)) asked = u->FileName;
+    textMeanwhile = window.RichEdit1->toPlainText();
+  });
+  window.RichEdit1->Clear();
+  shell::Features[23] = true;
+  window.OpenDocument();
+  shell::Features[23] = false;
+  EXPECT_EQ(asked, "here.rtf");
+  EXPECT_EQ(textMeanwhile, "");
+  EXPECT_EQ(window.RichEdit1->toPlainText(), "Hello there");
 }
 
 }  // namespace
