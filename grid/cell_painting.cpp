@@ -277,6 +277,8 @@ void TExtStringGrid::DrawCell(QPainter& p, int col, int row, const QRect& qr, bo
   GetCellColor(cell.Col, row, cell.State, brush, font);
   if ((cell.State & gdSelected) && !(cell.State & gdFocused) && selectionColor_ == static_cast<TColor>(kNoColor))
     brush.Color = clHighlight;
+  // The zoom step grows or shrinks every cell's font.
+  if (zoom_ != 0) font.SetSize(std::max(1, font.Size() + zoom_));
   cell.Brush = brush.Color;
   cell.Font = font;
   c.Font = font;
@@ -356,6 +358,7 @@ void TExtStringGrid::DrawCellContent(TCellDrawRecord& cell) {
     TBrush b{Ink(fixed ? FixedColor : Color), bsSolid};
     TFont f = fixed ? fixedFont_ : Font;
     GetCellColor(col, row, state, b, f);
+    if (zoom_ != 0) f.SetSize(std::max(1, f.Size() + zoom_));
     c.Brush = b;
     c.Font = f;
   };

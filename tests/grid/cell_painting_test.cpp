@@ -556,6 +556,23 @@ TEST_F(Painted, FilePicturesAreReadAgainAtEveryPaint) {
   EXPECT_EQ(Count(Shot(), box, 0x0000FF), 0) << "a missing file draws nothing";
 }
 
+TEST_F(Painted, ZoomGrowsTheTextOfEveryCell) {
+  g().SetColWidths(1, 200);
+  g().SetRowHeights(1, 40);
+  g().SetCells(1, 1, "MMMMM");
+  const auto inkWidth = [&] {
+    const QRect ink = Extent(Shot(), Cell(1, 1), {0x000000});
+    return ink.width();
+  };
+  const int normal = inkWidth();
+  ASSERT_GT(normal, 0);
+  g().Zoom(3);
+  const int zoomed = inkWidth();
+  EXPECT_GT(zoomed, normal);
+  g().Zoom(-6);
+  EXPECT_LT(inkWidth(), normal);
+}
+
 TEST(RotatedText, StartPointsByQuadrantAndAlignment) {
   const TRect r{10, 20, 110, 80};  // the rule works in (10, 20) .. (108, 78)
   struct Case {

@@ -669,6 +669,20 @@ TEST_F(ClosingScreen, AboutScrollsTheProgramsTextAndClosesItself) {
   EXPECT_TRUE(opened);
 }
 
+// The box freed while its text scrolls: the marquee's last "done" must not
+// reach the half-destroyed box.
+TEST_F(ClosingScreen, AboutBoxFreedWhileScrollingStopsQuietly) {
+  StartAndLoad();
+  qx::WriteFileBytes(eng::ProgramDirectory + "about.txt", "Quorlix\r\nline two\r\n");
+  auto* box = new TAboutBox();
+  box->show();
+  box->DoActivate();
+  qx::TTimer::AdvanceTimers(100);
+  ASSERT_TRUE(box->Marquee->Active());
+  delete box;
+  qx::TTimer::AdvanceTimers(200);
+}
+
 TEST_F(ClosingScreen, AboutWithoutTheProgramsTextShowsAnEmptyBox) {
   StartAndLoad();
   std::filesystem::remove(eng::ProgramDirectory + "about.txt");
