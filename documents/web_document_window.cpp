@@ -108,10 +108,12 @@ class WebDocumentObject : public shell::DocumentObject {
  public:
   ~WebDocumentObject() override {
     if (form_) delete form_.data();
+    shell::ForgetModeWindows(*this);
   }
   void SetSize(double left, double top, double right, double bottom) override {
     if (Subtype != shell::DocumentMode::Web) {
       DocumentObject::SetSize(left, top, right, bottom);
+      shell::OpenModeWindow(*this, Subtype, left, top, right, bottom);
       return;
     }
     GlobalTracer->SendString("SetSize", ShortName);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -218,6 +219,30 @@ std::string ReadFileBytes(const std::string& fileName) {
 void WriteFileBytes(const std::string& fileName, std::string_view bytes) {
   TFileStream f(fileName, FileMode::Create);
   f.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+void ReplaceFileBytes(const std::string& fileName, std::string_view bytes) {
+  std::string temp = fileName + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
+  struct stat st {};
+  ::fchmod(fd, ::stat(fileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(temp.c_str(), fileName.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::unlink(temp.c_str());
+    throw EWriteError("Stream write error: " + fileName + ". " + reason);
+  }
 }
 
 // ---- LineReader -------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "shell/document_objects/spreadsheet_window.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_commands.h"
+#include "shell/document_objects/document_object.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/main_window/main_window_logic.h"
 #include "shell/object_editor/object_editor.h"
@@ -59,6 +60,13 @@ qx::TForm* ViewWindowOf(eng::BasicObject& view) {
 class TWiredViewBarHost : public eng::ViewBarHost {
  public:
   QWidget* DocumentWindow(eng::BasicObject& document, int mode) override { return DocumentWindowOf(document, mode); }
+  QWidget* OpenSteps(eng::BasicObject& document, eng::ListObject& entry) override {
+    (void)entry;
+    return OpenStepsWindow(document);
+  }
+  void PasteChalkboard(eng::BasicObject& document) override {
+    ModeWindowShown(document, DocumentMode::Chalkboard);
+  }
   int ScreenLeft() override { return SetupSettings.ScreenL; }
   int ScreenTop() override { return SetupSettings.ScreenT; }
 
