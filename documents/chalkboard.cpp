@@ -363,6 +363,18 @@ void TDrawForm::BuildWindow() {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
+  // The caption's own buttons, plain for now: "W" the bottom bar, "T" the
+  // drawing tools, "+" the input and output bar, "A" the view bar.
+  auto* caption = new QHBoxLayout();
+  caption->setContentsMargins(0, 0, 2, 0);
+  caption->setSpacing(1);
+  caption->addStretch();
+  caption->addWidget(Button(Client(), "W", "Import / Export -- Words", [this] { ToolBar1->setVisible(!ToolBar1->isVisible()); }));
+  caption->addWidget(Button(Client(), "T", "Painting Tools", [this] { DrawingTools->setVisible(!DrawingTools->isVisible()); }));
+  caption->addWidget(Button(Client(), "+", "Standard Tools", [this] { InputOutput->setVisible(!InputOutput->isVisible()); }));
+  caption->addWidget(Button(Client(), "A", "", [] { CurrentChalkboardHost().ShowViewBar(); }));
+  outer->addLayout(caption);
+
   // "Input / Output", docked at the top.
   InputOutput = new QWidget(Client());
   InputOutput->setObjectName("Input / Output");
@@ -533,6 +545,12 @@ QAbstractButton* TDrawForm::ToolButton(int tool) const {
     auto it = tools.find(FromQ(b->toolTip()));
     if (it != tools.end() && it->second == tool) return b;
   }
+  return nullptr;
+}
+
+QAbstractButton* TDrawForm::CaptionButton(const std::string& caption) const {
+  for (auto* b : Client()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+    if (FromQ(b->text()) == caption) return b;
   return nullptr;
 }
 

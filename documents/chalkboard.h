@@ -116,6 +116,8 @@ class TDrawForm : public TForm {
   TPopupMenu* PopupMenu1 = nullptr;
   // The tool button of a tool, found by its hint.
   QAbstractButton* ToolButton(int tool) const;
+  // A caption button by its caption ("W", "T", "+", "A").
+  QAbstractButton* CaptionButton(const std::string& caption) const;
   // A button of "Input / Output" by its hint.
   QAbstractButton* InputOutputButton(const std::string& hint) const;
 

@@ -173,17 +173,23 @@ void TChalkboardModel::SetShapeBox(DrawingNotes& s) const {
   }
 }
 
+DrawingNotes TChalkboardModel::NewRecord(int x, int y, int size, bool right, TColor fore, TColor back) {
+  DrawingNotes r;
+  r.Kind = Tool;
+  r.X1 = press_.X, r.Y1 = press_.Y;
+  last_ = {x, y};
+  r.X2 = x, r.Y2 = y;
+  r.Size = size;
+  // The right button swaps the two colours.
+  r.Color = right ? back : fore;
+  r.Background = right ? fore : back;
+  return r;
+}
+
 bool TChalkboardModel::Release(int x, int y, TBoardButton button, const TAskText& askText) {
   const bool right = button == TBoardButton::Right;
   if (IsShapeTool(Tool)) {
-    DrawingNotes s;
-    s.Kind = Tool;
-    s.X1 = press_.X, s.Y1 = press_.Y;
-    last_ = {x, y};
-    s.X2 = x, s.Y2 = y;
-    s.Size = PenWidth;
-    s.Color = right ? RightColor : LeftColor;
-    s.Background = right ? LeftColor : RightColor;
+    DrawingNotes s = NewRecord(x, y, PenWidth, right, LeftColor, RightColor);
     SetShapeBox(s);
     Append(s);  // a full board takes nothing, and nothing of it changes
     rubberShown_ = false;
@@ -194,18 +200,9 @@ bool TChalkboardModel::Release(int x, int y, TBoardButton button, const TAskText
     // release always places a new note.
     selected_ = 0;
     rubberShown_ = false;
-    DrawingNotes n;
-    n.Kind = Tool;
-    n.X1 = press_.X, n.Y1 = press_.Y;
-    last_ = {x, y};
-    n.X2 = x, n.Y2 = y;
-    n.Size = NoteSize;
-    n.Color = right ? NoteBackground : NoteColor;
-    n.Background = right ? NoteColor : NoteBackground;
-    if (Tool == DrawTool::Text) {
-      n.Color = right ? clWhite : clBlack;
-      n.Background = right ? clBlack : clWhite;
-    }
+    // Plain text is black on white (white on black with the right button).
+    DrawingNotes n = Tool == DrawTool::Text ? NewRecord(x, y, NoteSize, right, clBlack, clWhite)
+                                            : NewRecord(x, y, NoteSize, right, NoteColor, NoteBackground);
     n.BoxFlag = (Tool == DrawTool::BoxedText || Tool == DrawTool::LinkedText) ? 1 : 0;
     n.LineFlag = Tool == DrawTool::LinkedText ? 1 : 0;
     if (!Append(n)) return true;

@@ -162,6 +162,9 @@ class TChalkboardModel {
   bool wetPaint_ = false;
   TBoardButton pressButton_ = TBoardButton::Left;
   void SetShapeBox(DrawingNotes& s) const;
+  // A record of the tool from the press point to (X, Y); the last point
+  // moves there.
+  DrawingNotes NewRecord(int x, int y, int size, bool right, TColor fore, TColor back);
 };
 
 // The names of the kinds in the "Notes" list ("Rect2" for the corner

@@ -222,11 +222,18 @@ void WriteFileBytes(const std::string& fileName, std::string_view bytes) {
 }
 
 void ReplaceFileBytes(const std::string& fileName, std::string_view bytes) {
-  std::string temp = fileName + ".XXXXXX";
+  // Beside the real file when the name is a symbolic link, so the link stays.
+  std::string target = fileName;
+  if (char* real = ::realpath(fileName.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  const std::string cannot = "Cannot create file \"" + fileName + "\". ";
+  std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
+  if (fd < 0) throw EFCreateError(cannot + std::strerror(errno));
   struct stat st {};
-  ::fchmod(fd, ::stat(fileName.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  ::fchmod(fd, ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
   std::size_t done = 0;
   bool ok = true;
   while (done < bytes.size()) {
@@ -238,10 +245,15 @@ void ReplaceFileBytes(const std::string& fileName, std::string_view bytes) {
     done += static_cast<std::size_t>(n);
   }
   ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temp.c_str(), fileName.c_str()) != 0) {
+  if (!ok) {
     const std::string reason = std::strerror(errno);
     ::unlink(temp.c_str());
     throw EWriteError("Stream write error: " + fileName + ". " + reason);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::unlink(temp.c_str());
+    throw EFCreateError(cannot + reason);
   }
 }
 

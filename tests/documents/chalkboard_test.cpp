@@ -11,9 +11,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QAbstractButton>
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 
 #include "engine/directories.h"
@@ -21,6 +18,7 @@
 #include "imaging/qt/picture_drawing.h"
 #include "platform/ui/menus.h"
 #include "shell/startup/startup.h"
+#include "tests/common/file_size_limit.h"
 #include "tests/common/file_text.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/common/widget_clicks.h"
@@ -142,15 +140,10 @@ TEST_F(ChalkboardTest, AFailedSaveSaysSoAndLeavesTheOldFile) {
   qx::testing::Spit(file, "old picture");
   script.AnswerFile(true, file.string());
   // The write stops short at the process's file-size limit.
-  struct rlimit before {};
-  ::getrlimit(RLIMIT_FSIZE, &before);
-  auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = before;
-  small.rlim_cur = 64;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  ClickOn(board->InputOutputButton("Save current file"));
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldSignal);
+  {
+    qx::testing::ScopedFileSizeLimit limit(64);
+    ClickOn(board->InputOutputButton("Save current file"));
+  }
   EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage).size(), 1u) << "an error box";
   EXPECT_EQ(qx::testing::Slurp(file), "old picture");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -297,6 +290,21 @@ TEST_F(ChalkboardTest, TheStepListShowsOneAlignedRowPerShape) {
   EXPECT_EQ(row->text(headers.indexOf("y2")), "50");
 }
 
+TEST_F(ChalkboardTest, TheCaptionButtonsShowAndHideTheBars) {
+  struct Case {
+    const char* button;
+    QWidget* bar;
+    bool before;
+  } cases[] = {{"W", board->ToolBar1, false}, {"T", board->DrawingTools, true}, {"+", board->InputOutput, true}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.bar->isVisible(), c.before) << c.button;
+    ClickOn(board->CaptionButton(c.button));
+    EXPECT_EQ(c.bar->isVisible(), !c.before) << c.button;
+    ClickOn(board->CaptionButton(c.button));
+    EXPECT_EQ(c.bar->isVisible(), c.before) << c.button;
+  }
+}
+
 TEST_F(ChalkboardTest, NotesAndPreviewFollowTheFeatureSwitch) {
   EXPECT_FALSE(board->NotesButton->isEnabled());
   shell::Features[16] = true;
@@ -304,6 +312,14 @@ TEST_F(ChalkboardTest, NotesAndPreviewFollowTheFeatureSwitch) {
   shell::Features[16] = false;
   EXPECT_TRUE(on.NotesButton->isEnabled());
   EXPECT_TRUE(on.PreviewButton->isEnabled());
+  // "Notes" lists the pending shapes in a modal window.
+  on.Show();
+  ClickOn(on.CaptionButton("W"));
+  int rows = -1;
+  script.AnswerModal(mrOk, [&](TForm& form) { rows = dynamic_cast<TDrawListForm&>(form).List->topLevelItemCount(); });
+  ClickOn(on.NotesButton);
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kModal), std::vector<std::string>{"Notes"});
+  EXPECT_EQ(rows, 0);
 }
 
 TEST_F(ChalkboardTest, TheHelpPictureIsOurOwnSixteenColourPicture) {

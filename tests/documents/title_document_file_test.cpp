@@ -1,12 +1,10 @@
 #include "documents/title_document_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <filesystem>
 
+#include "tests/common/file_size_limit.h"
 #include "tests/common/file_text.h"
 #include "tests/common/scratch_dir.h"
 
@@ -93,15 +91,11 @@ TEST(TitleDocumentFileTest, AFailedSaveLeavesTheOldFile) {
   // A write that stops short (the file-size limit of the process) fails,
   // says so, and leaves the old file and no temporary file.
   tree[0].Info.Text = std::string(200, 'x');
-  struct rlimit before {};
-  ::getrlimit(RLIMIT_FSIZE, &before);
-  auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = before;
-  small.rlim_cur = 64;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  const bool saved = SaveStepsFile(file.string(), tree, error);
-  ::setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldSignal);
+  bool saved = false;
+  {
+    qx::testing::ScopedFileSizeLimit limit(64);
+    saved = SaveStepsFile(file.string(), tree, error);
+  }
   EXPECT_FALSE(saved);
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(qx::testing::Slurp(file), "New\r\nfile\r\n\r\n\r\n");
