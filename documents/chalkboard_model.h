@@ -160,7 +160,6 @@ class TChalkboardModel {
   int selected_ = 0;
   bool rubberShown_ = false;
   bool wetPaint_ = false;
-  TBoardButton pressButton_ = TBoardButton::Left;
   void SetShapeBox(DrawingNotes& s) const;
   // A record of the tool from the press point to (X, Y); the last point
   // moves there.

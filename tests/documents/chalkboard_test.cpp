@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QAbstractButton>
@@ -288,6 +289,15 @@ TEST_F(ChalkboardTest, TheStepListShowsOneAlignedRowPerShape) {
   EXPECT_EQ(row->text(headers.indexOf("Type")), "Rect2");
   EXPECT_EQ(row->text(headers.indexOf("x1")), "10");
   EXPECT_EQ(row->text(headers.indexOf("y2")), "50");
+}
+
+TEST_F(ChalkboardTest, CtrlQClosesTheBoardShownModally) {
+  // Outside a modal showing the key does nothing.
+  QTest::keyClick(Window(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_TRUE(board->isVisible());
+  QTimer::singleShot(0, board.get(), [this] { QTest::keyClick(Window(), Qt::Key_Q, Qt::ControlModifier); });
+  QTimer::singleShot(3000, board.get(), [this] { board->SetModalResult(mrAbort); });  // a safety net
+  EXPECT_EQ(board->ExecModal(), mrOk);
 }
 
 TEST_F(ChalkboardTest, TheCaptionButtonsShowAndHideTheBars) {
