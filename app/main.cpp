@@ -6,6 +6,7 @@
 
 #include "documents/chalkboard.h"
 #include "documents/document_fetcher.h"
+#include "documents/help_window.h"
 #include "documents/http_web_source.h"
 #include "documents/start_page.h"
 #include "documents/title_document.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
   qx::documents::ScopedWebSource installedWebSource(webSource);
 
   qx::shell::StartPageWindow = [] { qx::documents::ShowStartPage(); };
+  // F1 and the help commands of the windows show the help window.
+  qx::documents::RegisterHelpWindow();
   // Documents open their web pages in the web document window.
   qx::documents::RegisterWebDocumentClass();
   // Picture documents open on the chalkboard, title documents as pages.

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <map>
 
+#include "documents/file_finder.h"
 #include "engine/directories.h"
 #include "engine/name_tables.h"
 #include "imaging/png_graphic.h"
@@ -195,13 +196,6 @@ TDrawForm* BoardOf(engine::BasicObject& document) {
 }  // namespace
 
 // ---- host ----
-
-bool TChalkboardHost::FindFile(const std::string& filter, std::string& path) {
-  TFileDialogRequest request;
-  request.Filter = filter;
-  request.InitialDir = engine::ModelDirectory;
-  return OpenFileName(request, path);
-}
 
 bool TChalkboardHost::TestButtons() { return shell::Features[16]; }
 
@@ -662,8 +656,13 @@ void TDrawForm::RestoreVersion(THistorySlot slot) {
 }
 
 void TDrawForm::FileNameClick() {
-  std::string path;
-  if (CurrentChalkboardHost().FindFile(kGraphicsFilter, path)) LoadFile1(path);
+  TOpen1Form* finder = Open1Form();
+  finder->ClientObject = this;
+  finder->Callback = [board = QPointer<TDrawForm>(this)](QObject*, TFileListBox* list) {
+    if (board && !list->FileName().empty()) board->LoadFile1(list->FileName());
+  };
+  finder->FilterComboBox1->SetFilter(kPictureFileFilter);
+  finder->Show();
 }
 
 void TDrawForm::LoadFile1(const std::string& path) {

@@ -33,16 +33,12 @@ inline constexpr const char* kNoGraphicsMessage = "The clipboard does not contai
 inline constexpr const char* kPngExtensionWarning = "Warning.  You are saving a png file with a different extension.";
 inline constexpr const char* kNotInServiceMessage = "Not in service.";
 inline constexpr const char* kPngFilter = "Portable Network Graphics (*.png)|*.png";
-inline constexpr const char* kGraphicsFilter = "Graphics Files|*.bmp;*.gif;*.png|All Files|*.*";
 
 // What the chalkboard asks of the program around it. Without one installed
 // the defaults below serve.
 class TChalkboardHost {
  public:
   virtual ~TChalkboardHost() = default;
-  // The file finder for "File Name": true and the chosen path. Default: the
-  // open dialog with the filter.
-  virtual bool FindFile(const std::string& filter, std::string& path);
   // "A": the view bar window to the front.
   virtual void ShowViewBar() {}
   // Whether feature switch 17 is on ("Notes" and "Preview").
@@ -75,9 +71,11 @@ class TDrawForm : public TForm {
   void DryPaint();
   void ClearPaintClick();
   void RestoreVersion(THistorySlot slot);
+  // "File Name": the file finder with the picture filter; each file chosen
+  // there goes to LoadFile1.
   void FileNameClick();
-  // The file finder's callback: the path's folder and name become the
-  // drawing directory and file name and the file the new base picture.
+  // The finder's callback: the path's folder and name become the drawing
+  // directory and file name and the file the new base picture.
   void LoadFile1(const std::string& path);
   void NotesClick();
   void RedrawBoard();

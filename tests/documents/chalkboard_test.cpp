@@ -3,17 +3,20 @@
 // notes, fills, Dry Paint, the clipboard, "File Name" and saving as PNG.
 #include "documents/chalkboard.h"
 
+#include <QRadioButton>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QPainter>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QAbstractButton>
 #include <filesystem>
 
+#include "documents/file_finder.h"
 #include "engine/directories.h"
 #include "imaging/png_graphic.h"
 #include "imaging/qt/picture_drawing.h"
@@ -34,17 +37,13 @@ constexpr int kRed = 9;    // the colour columns' cells
 constexpr int kBlue = 12;
 constexpr int kCell = 14;  // a cell's height
 
-// A host whose file finder answers with a chosen path.
-class TFinderHost : public TChalkboardHost {
- public:
-  std::string Path;
-  std::string Filter;
-  bool FindFile(const std::string& filter, std::string& path) override {
-    Filter = filter;
-    path = Path;
-    return !Path.empty();
-  }
-};
+void ClickRow(TListBox* list, int row) {
+  ClickAt(list->viewport(), list->visualItemRect(list->item(row)).center());
+}
+void ClickRadio(TRadioGroup* group, int index) {
+  QRadioButton* b = group->Button(index);
+  ClickAt(b, QPoint(6, b->height() / 2));
+}
 
 class ChalkboardTest : public ::testing::Test {
  protected:
@@ -244,23 +243,25 @@ TEST_F(ChalkboardTest, FileNameLoadsTheBasePictureAndDropsThePendingShapes) {
   green.fill(QColor(0, 128, 0));
   const std::string file = (dir.path() / "Green.png").string();
   ASSERT_TRUE(green.save(QString::fromStdString(file)));
-  TFinderHost host;
-  host.Path = file;
-  SetChalkboardHost(&host);
+  qx::testing::Spit(dir.path() / "notes.txt", "not a picture");
   shell::DeveloperMachine = true;
   TDrawForm dev;
   shell::DeveloperMachine = false;
-  dev.Model().Tool = DrawTool::Line;
+  dev.Show();
   dev.Model().Append(DrawingNotes{});
   ASSERT_TRUE(dev.TestMenu->Visible());
   dev.TestMenu->Find("File Name")->Click();
-  SetChalkboardHost(nullptr);
-  EXPECT_EQ(host.Filter, kGraphicsFilter);
+  TOpen1Form* finder = Open1Form();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(finder));
+  ClickRadio(finder->RadioGroup1, 0);  // "Model Directory"
+  ASSERT_EQ(finder->FileListBox1->Items(), std::vector<std::string>{"Green.png"}) << "the picture filter";
+  ClickRow(finder->FileListBox1, 0);
   EXPECT_EQ(dev.Model().Count(), 0);
   EXPECT_EQ(dev.DrawingFileName, "Green.png");
   dev.RedrawBoard();
   EXPECT_EQ(dev.Shown().size(), QSize(40, 30)) << "a redraw keeps the loaded picture";
   EXPECT_EQ(dev.Shown().pixelColor(5, 5), QColor(0, 128, 0));
+  FreeOpen1Form();
 }
 
 TEST_F(ChalkboardTest, TheHistoryGoesBackThreeDries) {
