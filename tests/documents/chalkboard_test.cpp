@@ -31,19 +31,14 @@ namespace qx::documents {
 namespace {
 
 using qx::testing::ClickAt;
+using qx::testing::ClickRow;
 using qx::testing::ClickOn;
 
 constexpr int kRed = 9;    // the colour columns' cells
 constexpr int kBlue = 12;
 constexpr int kCell = 14;  // a cell's height
 
-void ClickRow(TListBox* list, int row) {
-  ClickAt(list->viewport(), list->visualItemRect(list->item(row)).center());
-}
-void ClickRadio(TRadioGroup* group, int index) {
-  QRadioButton* b = group->Button(index);
-  ClickAt(b, QPoint(6, b->height() / 2));
-}
+void ClickRadio(TRadioGroup* group, int index) { qx::testing::ClickRadio(group->Button(index)); }
 
 class ChalkboardTest : public ::testing::Test {
  protected:
