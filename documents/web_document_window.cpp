@@ -155,6 +155,7 @@ class WebDocumentObject : public shell::DocumentObject {
   void FreeMemory() override {
     if (form_) delete form_.data();
     form_ = nullptr;
+    shell::ForgetModeWindows(*this);
     ViewOpen = 0;
   }
   TWeb1Form* Form() const { return form_; }

@@ -79,6 +79,10 @@ TEST_F(DocumentWindowsInTheProgram, APictureDocumentsButtonOpensTheChalkboardOnT
   qx::ProcessMessagesNow();
   EXPECT_EQ(Boards().size(), 1u);
   EXPECT_TRUE(board->isVisible());
+  // The board lives as long as its view: freeing the document's windows
+  // takes it away.
+  Button("Sketch")->ListObject1->Item->FreeMemory();
+  EXPECT_TRUE(Boards().empty());
 }
 
 TEST_F(DocumentWindowsInTheProgram, ATitleDocumentsButtonOpensItsPages) {

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "documents/chalkboard.h"
+#include "shell/document_objects/document_object.h"
 #include "tests/common/file_text.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/common/widget_clicks.h"
@@ -221,6 +222,15 @@ TEST_F(TitleDocumentTest, TheEditorButtonShowsTheTreeAndRebuildsTheRootView) {
   ClickOn(pages->BitBtn4);
   EXPECT_FALSE(pages->SpeedButton3->isChecked());
   EXPECT_EQ(Tabs(), (QStringList{"Book", "Start", "End"}));
+}
+
+TEST_F(TitleDocumentTest, AFileThatCannotBeReadOpensNoWindow) {
+  shell::DocumentObject document;
+  document.Directory = dir.path().string() + "/";
+  document.FileName = "missing.qxc";
+  EXPECT_EQ(OpenTitleDocument(document), nullptr);
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage).size(), 1u);
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(dynamic_cast<TDoc3Form*>(w), nullptr);
 }
 
 // The picture in docs/screenshots: the pages of the sample's guide.
