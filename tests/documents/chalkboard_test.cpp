@@ -192,6 +192,18 @@ TEST_F(ChalkboardTest, AFloodFillStopsWhereTheSeedColourEndsOnAHugePicture) {
   EXPECT_EQ(dried.pixelColor(1000, 1000), QColor(255, 255, 255)) << "the inside is another area";
 }
 
+TEST_F(ChalkboardTest, CopyToClipboardOffersToDryThePendingShapesFirst) {
+  Tool(DrawTool::Line);
+  Drag({10, 150}, {200, 150});
+  script.AnswerMessage(mrYes);
+  ClickOn(board->InputOutputButton("Copy to Clipboard"));
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{kDryPaintQuestion});
+  const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(copied.size(), QSize(300, 200));
+  EXPECT_EQ(copied.pixelColor(100, 150), QColor(0, 0, 0)) << "the dried line";
+  EXPECT_EQ(board->Model().Count(), 0);
+}
+
 TEST_F(ChalkboardTest, AnEmptyClipboardKeepsThePicture) {
   QGuiApplication::clipboard()->clear();
   const QImage before = board->Shown();
