@@ -111,6 +111,7 @@ TCloseForm::TCloseForm() : TForm(qx::fsStayOnTop) {
 TCloseForm::~TCloseForm() {
   // The marquee's last "done" must not start a shutdown from a dying form.
   if (Marquee != nullptr) Marquee->OnDone = nullptr;
+  delete close2_;
 }
 
 void TCloseForm::FormCreate() {
@@ -289,6 +290,11 @@ TAboutBox::TAboutBox() : TForm(qx::fsNormal) {
   Timer2 = MakeTimer(this, "Timer2", 100, [this] { Timer2Timer(); });
 }
 
+TAboutBox::~TAboutBox() {
+  // The marquee outlives this part of the box and still reports "done" as it goes.
+  if (Marquee != nullptr) Marquee->OnDone = nullptr;
+}
+
 void TAboutBox::DoActivate() {
   qx::TForm::DoActivate();
   FormActivate();
@@ -296,18 +302,22 @@ void TAboutBox::DoActivate() {
 
 void TAboutBox::LoadLines(const std::string& path) { Marquee->SetItems(FileLines(path)); }
 
+void TAboutBox::EnsureMarquee() {
+  if (Marquee != nullptr) return;
+  Marquee = new qx::TMarquee(Client());
+  Marquee->SetBevelOuter(qx::bvNone);
+  Marquee->SetBevelWidth(0);
+  Marquee->setFrameShape(QFrame::Box);
+  QPalette p = Marquee->palette();
+  p.setColor(QPalette::Window, Qt::white);
+  Marquee->setPalette(p);
+  Marquee->setAutoFillBackground(true);
+  Marquee->OnDone = [this](qx::TMarquee*) { Timer1->SetEnabled(true); };
+  Marquee->setGeometry(Panel2->geometry());
+}
+
 void TAboutBox::FormActivate() {
-  if (Marquee == nullptr) {
-    Marquee = new qx::TMarquee(Client());
-    Marquee->SetBevelOuter(qx::bvNone);
-    Marquee->SetBevelWidth(0);
-    Marquee->setFrameShape(QFrame::Box);
-    QPalette p = Marquee->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    Marquee->setPalette(p);
-    Marquee->setAutoFillBackground(true);
-    Marquee->OnDone = [this](qx::TMarquee*) { Timer1->SetEnabled(true); };
-  }
+  EnsureMarquee();
   Marquee->setGeometry(Panel2->geometry());
   Marquee->show();
   Marquee->raise();
@@ -336,6 +346,7 @@ void TAboutBox::OKButtonClick() {
 }
 
 void TAboutBox::BitBtn1Click() {
+  EnsureMarquee();
   Marquee->Deactivate();
   Timer1->SetEnabled(false);
   Timer2->SetEnabled(false);
@@ -344,6 +355,7 @@ void TAboutBox::BitBtn1Click() {
 }
 
 void TAboutBox::BitBtn2Click() {
+  EnsureMarquee();
   Marquee->Deactivate();
   Timer1->SetEnabled(false);
   Timer2->SetEnabled(false);
