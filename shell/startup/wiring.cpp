@@ -58,10 +58,9 @@ qx::TForm* ViewWindowOf(eng::BasicObject& view) {
   }
 }
 
-// What the view bar asks of the program around it. Documents keep the
-// defaults: their windows (web page, steps, report, chalkboard) are not part
-// of this program yet, so their buttons open nothing, as for a mode without
-// a window.
+// What the view bar asks of the program around it. The documents' windows
+// (web page, steps pages, chalkboard) come from the documents subsystem
+// through the document windows' hooks; a mode without one opens nothing.
 class TWiredViewBarHost : public eng::ViewBarHost {
  public:
   QWidget* DocumentWindow(eng::BasicObject& document, int mode) override { return DocumentWindowOf(document, mode); }
