@@ -20,7 +20,9 @@
 #include "net/dispatcher.h"
 #include "net/qt/qt_dispatcher.h"
 #include "platform/core/paths.h"
+#include "platform/core/font_metrics_service.h"
 #include "platform/ui/application.h"
+#include "platform/ui/font_metrics_service.h"
 #include "shell/startup/program_start.h"
 
 namespace {
@@ -52,6 +54,9 @@ class StartedPictureFormats {
 
 int main(int argc, char** argv) {
   qx::TApplication app(argc, argv);
+  // Pages, cells and grids are laid out with the real fonts they are drawn with.
+  qx::QtFontMetricsService fonts;
+  qx::ScopedFontMetricsService installedFonts(&fonts);
   StartedPictureFormats pictureFormats;
   qx::TQtDispatcher dispatcher;
   InstalledDispatcher installedDispatcher(dispatcher);

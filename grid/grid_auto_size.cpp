@@ -80,7 +80,7 @@ QSize TExtStringGrid::GetCellTextSize(int col, int row) {
     in.Rect = {0, 0, 65535, 65535};
     in.Font = SpecOf(font);
     in.MeasureOnly = true;
-    in.Wrap = EnhTextSize;
+    in.Wrap = !EnhTextSize;  // as the painter measures
     const THTMLCellResult out = LayoutHTMLCell(in);
     return {out.Width, out.Height};
   }
