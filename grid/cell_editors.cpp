@@ -165,6 +165,8 @@ bool TExtStringGrid::CanEditShow() const {
   bool answer = TStringGrid::CanEditShow() && self->CellIsEditable(RealCol(), Row());
   if (answer && !ed.EditorShown && CellHasToggle(Col(), Row())) return false;
   if (answer && !ed.EditorShown) {
+    // Validation compares with the text the cell has when its edit starts.
+    if (!ed.Edited) self->StartCellEdit(Col(), Row());
     ed.EntryText = self->CurrentCell();
     int kind = ekText;
     self->GetCellEditor(RealCol(), Row(), kind);
@@ -929,9 +931,7 @@ void TGridCheckBox::focusOutEvent(QFocusEvent* e) {
   QCheckBox::focusOutEvent(e);
 }
 
-TGridDatePicker::TGridDatePicker(TExtStringGrid* grid) : QDateTimeEdit(grid->viewport()), grid_(grid) {
-  calendarWidget()->installEventFilter(this);
-}
+TGridDatePicker::TGridDatePicker(TExtStringGrid* grid) : QDateTimeEdit(grid->viewport()), grid_(grid) {}
 
 void TGridDatePicker::SetKind(int kind) {
   if (kind == ekTime) {
@@ -940,13 +940,16 @@ void TGridDatePicker::SetKind(int kind) {
   } else {
     setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     setCalendarPopup(kind == ekDate);
+    // The calendar's drop-down and close-up are watched.
+    if (kind == ekDate && calendarWidget() != nullptr) calendarWidget()->installEventFilter(this);
   }
 }
 
 bool TGridDatePicker::eventFilter(QObject* watched, QEvent* e) {
-  // The calendar's drop-down and close-up.
-  if (e->type() == QEvent::Show) dropped_ = true;
-  else if (e->type() == QEvent::Hide) dropped_ = false;
+  if (watched == calendarWidget()) {
+    if (e->type() == QEvent::Show) dropped_ = true;
+    else if (e->type() == QEvent::Hide) dropped_ = false;
+  }
   return QDateTimeEdit::eventFilter(watched, e);
 }
 

@@ -453,6 +453,11 @@ void TExtStringGrid::TimerTick() {
 
 bool TExtStringGrid::PanEvent(QEvent* e) {
   TEditState& ed = *edit_;
+  if (e->type() == QEvent::MouseMove && ed.Panning) {
+    // The pan cursor stays while panning; the ticks read the position.
+    mousePos_ = static_cast<QMouseEvent*>(e)->position().toPoint();
+    return true;
+  }
   if (e->type() == QEvent::MouseButtonPress) {
     auto* m = static_cast<QMouseEvent*>(e);
     if (ed.Panning) {
