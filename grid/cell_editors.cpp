@@ -161,10 +161,11 @@ bool TExtStringGrid::CellHasToggle(int col, int row) const {
 bool TExtStringGrid::CanEditShow() const {
   auto* self = const_cast<TExtStringGrid*>(this);
   TEditState& ed = *edit_;
-  if (ed.Validating) return false;
+  // While validating, or over a shown editor control, no text editor.
+  if (ed.Validating || ed.EditorShown) return false;
   bool answer = TStringGrid::CanEditShow() && self->CellIsEditable(RealCol(), Row());
-  if (answer && !ed.EditorShown && CellHasToggle(Col(), Row())) return false;
-  if (answer && !ed.EditorShown) {
+  if (answer && CellHasToggle(Col(), Row())) return false;
+  if (answer) {
     // Validation compares with the text the cell has when its edit starts.
     if (!ed.Edited) self->StartCellEdit(Col(), Row());
     ed.EntryText = self->CurrentCell();
@@ -505,6 +506,7 @@ bool TExtStringGrid::SelectCell(int col, int row) {
   if (!answer) return false;
   // The cell about to be entered is the one the next validation compares.
   StartCellEdit(col, row);
+  ed.EditStarted = false;
   if (FixedCols() > 0) {
     RepaintCell(0, oldRow);
     RepaintCell(0, row);
@@ -604,7 +606,8 @@ void TExtStringGrid::AdvanceCell(int col, int row, bool forward, bool showEditor
 void TExtStringGrid::KeyPress(char& key, bool fromEditor) {
   TEditState& ed = *edit_;
   if (key == 27) {
-    if (Options() & goEditing) RestoreCellText();
+    // Only a cell whose edit started has a text to go back to.
+    if ((Options() & goEditing) && ed.EditStarted) RestoreCellText();
     return;
   }
   if (key == '\r' && (fromEditor || CellHasToggle(Col(), Row()))) {

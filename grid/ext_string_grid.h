@@ -473,6 +473,7 @@ class TExtStringGrid : public TStringGrid {
   void RowMoved(int from, int to) override;
   void ColWidthsChanged() override;
   void RowHeightsChanged() override;
+  void TopLeftChanged() override;
   void DrawCell(QPainter& p, int col, int row, const QRect& r, bool selected, bool focused, bool fixed) override;
 
  protected:

@@ -387,7 +387,13 @@ void TExtStringGrid::focusOutEvent(QFocusEvent* e) {
   });
 }
 
-// ---- size, wheel and timer --------------------------------------------------------------------
+// ---- scrolling, size, wheel and timer --------------------------------------------------------------------
+
+void TExtStringGrid::TopLeftChanged() {
+  TStringGrid::TopLeftChanged();
+  // An editor control does not scroll with the cells: it goes.
+  if (edit_->EditorShown && !IsTextEditorKind(edit_->Kind)) HideCellEditor();
+}
 
 void TExtStringGrid::resizeEvent(QResizeEvent* e) {
   TStringGrid::resizeEvent(e);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -334,6 +336,96 @@ TEST(Validation, RefusalRestoresReturnsAndReopens) {
   w.Type("good{DOWN}");
   EXPECT_EQ(g.Row(), 2);
   EXPECT_EQ(g.Cells(1, 1), "good");
+}
+
+}  // namespace
+}  // namespace qx::grid
+
+namespace qx::grid {
+namespace {
+
+using testing::EditGrid;
+
+// An application's editor: a line edit it creates on the parent given.
+class FakeLink : public TEditLink {
+ public:
+  std::vector<std::string> calls;
+  QLineEdit* edit = nullptr;
+  void CreateEditControl(QWidget* parent) override {
+    calls.push_back("create");
+    if (edit == nullptr) edit = new QLineEdit(parent);
+  }
+  void SetEditRect(const QRect& r) override {
+    calls.push_back("rect");
+    edit->setGeometry(r);
+  }
+  void SetEditVisible(bool visible) override {
+    calls.push_back(visible ? "show" : "hide");
+    edit->setVisible(visible);
+  }
+  void ApplyProperties() override { calls.push_back("apply"); }
+  void SetEditValue(const std::string& text) override {
+    calls.push_back("value " + text);
+    edit->setText(QString::fromStdString(text));
+  }
+  void FocusEditControl(bool) override {
+    calls.push_back("focus");
+    edit->setFocus();
+  }
+  QWidget* GetEditControl() override { return edit; }
+};
+
+// The link is called in its order, gets the typed character and learns the
+// cell; the property event sees it between.
+TEST(CellEditors, EditLinkInPlace) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  FakeLink link;
+  g.EditLink = &link;
+  g.OnGetEditorType = [](int, int, TEditorType& k) { k = ekCustom; };
+  g.OnGetEditorProp = [&](int, int, TEditLink* l) { static_cast<FakeLink*>(l)->calls.push_back("prop"); };
+  g.SetCells(1, 1, "ab");
+  w.Type("c");
+  EXPECT_EQ(link.calls, (std::vector<std::string>{"create", "rect", "show", "apply", "prop", "value ab", "focus"}));
+  EXPECT_EQ(link.Grid, &g);
+  EXPECT_EQ(link.EditCol, 1);
+  EXPECT_EQ(link.edit->geometry(), g.CellRect(1, 1));
+  EXPECT_EQ(link.edit->text().toStdString(), "abc");
+  g.HideCellEditor();
+  EXPECT_EQ(link.calls.back(), "hide");
+  EXPECT_FALSE(g.EditorShown());
+}
+
+// The check box editor: Space toggles it, Down leaves it and moves down;
+// it puts nothing into the cell.
+TEST(CellEditors, CheckBoxEditorTogglesAndLeaves) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  g.OnGetEditorType = [](int, int, TEditorType& k) { k = ekCheckBox; };
+  g.SetCells(1, 1, "Agree");
+  w.Type("{RET}");
+  ASSERT_TRUE(g.CheckBoxEditor()->isVisible());
+  EXPECT_EQ(g.CheckBoxEditor()->text().toStdString(), "Agree");
+  EXPECT_FALSE(g.CheckBoxEditor()->isChecked());
+  w.Type("{SPACE}");
+  EXPECT_TRUE(g.CheckBoxEditor()->isChecked());
+  w.Type("{DOWN}");
+  EXPECT_FALSE(g.CheckBoxEditor()->isVisible());
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Cells(1, 1), "Agree");
+}
+
+// Scrolling takes a control editor away (its value goes into the cell).
+TEST(CellEditors, ScrollingHidesAControlEditor) {
+  EditGrid w(4, 40);
+  TExtStringGrid& g = w.g();
+  g.OnGetEditorType = [](int, int, TEditorType& k) { k = ekEllipsis; };
+  w.Type("xy");
+  ASSERT_TRUE(g.EditButton()->isVisible());
+  g.verticalScrollBar()->setValue(g.verticalScrollBar()->value() + 5);
+  QApplication::processEvents();
+  EXPECT_FALSE(g.EditButton()->isVisible());
+  EXPECT_EQ(g.Cells(1, 1), "xy");
 }
 
 }  // namespace

@@ -307,3 +307,24 @@ TEST(PanOriginMarks, ArrowsOnThePannedAxes) {
 
 }  // namespace
 }  // namespace qx::grid
+
+namespace qx::grid {
+namespace {
+
+using testing::EditGrid;
+
+// Esc on the grid puts back the text a cell had when its edit started, and
+// leaves alone a cell that was not edited.
+TEST(GridKeys, EscapeRestoresOnlyAnEditedCell) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  g.SetCells(1, 1, "set by the program");
+  w.Type("{ESC}");
+  EXPECT_EQ(g.Cells(1, 1), "set by the program");
+  w.Type("new{ESC}");
+  EXPECT_EQ(g.Cells(1, 1), "set by the program");
+  EXPECT_FALSE(w.EditorOpen());
+}
+
+}  // namespace
+}  // namespace qx::grid

@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "edit_grid.h"
+#include "platform/core/format_settings.h"
 #include "platform/ui/desktop.h"
 
 namespace qx::grid {
@@ -184,6 +186,74 @@ TEST(TextEditor, PasswordAndAlignmentFollowTheCell) {
   EXPECT_EQ(w.Editor()->echoMode(), QLineEdit::Normal);
   EXPECT_TRUE(w.Editor()->VAlign());
   EXPECT_EQ(g.Cells(1, 1), "secret");
+}
+
+}  // namespace
+}  // namespace qx::grid
+
+namespace qx::grid {
+namespace {
+
+using testing::EditGrid;
+
+// With ExcelStyleDecimalSeparator and a comma as decimal separator, the
+// keypad's full stop types a comma, in the editor and as the key that
+// starts it; the main full stop key stays a full stop.
+TEST(TextEditor, KeypadStopTypesTheDecimalSeparator) {
+  FormatSettings comma = CurrentFormatSettings();
+  comma.DecimalSeparator = ',';
+  ScopedFormatSettings scoped(comma);
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  g.ExcelStyleDecimalSeparator = true;
+  w.Type("1{KP.}5.");
+  EXPECT_EQ(g.Cells(1, 1), "1,5.");
+  w.Type("{RET}{DOWN}{KP.}");
+  EXPECT_EQ(g.Cells(1, 2), ",");
+}
+
+// Typing asks the sizing operations: the column grows with SizeWhileTyping's
+// width, the row with its height under word wrap; Ctrl+Enter in a
+// multi-line cell sets the row's lines or auto-sizes the row.
+TEST(TextEditor, SizingWhileTypingCallsTheSizingOperations) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  std::vector<std::string> calls;
+  g.Operations.AutoSizeColEx = [&](int col, bool grow) {
+    calls.push_back("col " + std::to_string(col) + (grow ? " grow" : ""));
+  };
+  g.Operations.AutoSizeRow = [&](int row) { calls.push_back("row " + std::to_string(row)); };
+  g.Operations.SetRowLines = [&](int row, int n, int) {
+    calls.push_back("lines " + std::to_string(row) + "=" + std::to_string(n));
+  };
+  int most = 1;
+  g.Operations.MaxRowLines = [&](int) { return most; };
+  g.SizeWhileTyping.Width = true;
+  // The first key opens the editor on the grid; the editor sizes on the
+  // release of each key it gets.
+  w.Type("abc");
+  EXPECT_EQ(calls, (std::vector<std::string>{"col 1 grow", "col 1 grow"}));
+  calls.clear();
+  g.SizeWhileTyping.Width = false;
+  g.SizeWhileTyping.Height = true;
+  g.SetWordWrap(true);
+  g.Multilinecells = true;
+  w.Type("d");
+  EXPECT_EQ(calls, (std::vector<std::string>{"row 1"}));
+  calls.clear();
+  w.Type("{C-RET}");
+  EXPECT_EQ(w.EditorText(), "abcd\r\n");
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "lines 1=2");
+  // Below the row's largest line count the row is auto-sized instead (key
+  // releases size it again, word wrap being on).
+  most = 5;
+  calls.clear();
+  w.Type("{C-RET}");
+  EXPECT_EQ(w.EditorText(), "abcd\r\n\r\n");
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "row 1");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "lines 1=3"), 0);
 }
 
 }  // namespace
