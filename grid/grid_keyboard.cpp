@@ -366,8 +366,17 @@ void TExtStringGrid::focusInEvent(QFocusEvent* e) {
     if (!entered_) {
       entered_ = true;
       if (OnEnter) OnEnter();
+      // The current cell is entered afresh (editable or not), then its edit
+      // starts, whatever the check said.
+      try {
+        SelectCell(Col(), Row());
+      } catch (...) {
+        StartCellEdit(Col(), Row());
+        throw;
+      }
       StartCellEdit(Col(), Row());
     }
+    if ((RowCount() == 1 && FixedRowAlways) || (ColCount() == 1 && FixedColAlways)) HideSelection();
     if (CellHasToggle(Col(), Row())) return;
     if (ed.EditorShown && ed.Kind == ekRichEdit) HideCellEditor();
     if (Navigation.AlwaysEdit && !EditorMode() && !ed.EditorShown) ShowEditor();

@@ -94,6 +94,13 @@ TEST(TextEditor, EnterAndCtrlEnterEndTheEdit) {
   EXPECT_FALSE(w.EditorOpen());
   EXPECT_EQ(g.Cells(1, 1), "ab\r\nc");
   EXPECT_TRUE(g.hasFocus());
+  // A full editor still ends on Enter.
+  g.Navigation.LineFeedOnEnter = false;
+  g.SetMaxEditLength(2);
+  g.FocusCell(2, 1);
+  w.Type("xyz{RET}");
+  EXPECT_FALSE(w.EditorOpen());
+  EXPECT_EQ(g.Cells(2, 1), "xy");
 }
 
 // With CursorWalkEditor, Right at the end of the text goes on into the next
@@ -117,6 +124,20 @@ TEST(TextEditor, CursorWalksIntoTheNeighbouringEditors) {
   w.Type("{HOME}{LEFT}");
   EXPECT_EQ(g.Col(), 3);
   EXPECT_EQ(g.Row(), 3);
+}
+
+// Walking into a cell with an editor control shows that control alone.
+TEST(TextEditor, CursorWalksIntoAControlEditor) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  g.Navigation.CursorWalkEditor = true;
+  g.OnGetEditorType = [](int col, int, TEditorType& k) { k = col == 2 ? ekEllipsis : ekText; };
+  g.SetCells(2, 1, "there");
+  w.Type("ab{RIGHT}");
+  EXPECT_EQ(g.Col(), 2);
+  EXPECT_TRUE(g.EditButton()->isVisible());
+  EXPECT_EQ(g.EditButton()->text().toStdString(), "there");
+  EXPECT_FALSE(w.Editor()->isVisible());
 }
 
 // The lookup list completes what is typed and selects the completed part;
