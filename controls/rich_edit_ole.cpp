@@ -1,0 +1,194 @@
+#include "controls/rich_edit_ole.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QUrl>
+#include <atomic>
+
+#include "platform/ui/qt_text.h"
+#include "platform/ui/rtf_text.h"
+
+namespace qx {
+namespace {
+
+// Rich text travels on the clipboard and in drags under these names.
+const char* const kRtfMimeTypes[] = {"text/rtf", "application/rtf", "text/richtext"};
+
+QByteArray RtfOf(const QMimeData* data) {
+  if (!data) return {};
+  for (const char* type : kRtfMimeTypes) {
+    if (data->hasFormat(type)) return data->data(type);
+  }
+  return {};
+}
+
+// Copies into `to` the pictures its image formats name that `from` holds.
+void CopyPictures(const QTextDocument& from, QTextDocument& to) {
+  for (QTextBlock b = to.begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat f = it.fragment().charFormat();
+      if (!f.isImageFormat()) continue;
+      const QUrl name(f.toImageFormat().name());
+      const QVariant v = from.resource(QTextDocument::ImageResource, name);
+      if (v.isValid()) to.addResource(QTextDocument::ImageResource, name, v);
+    }
+  }
+}
+
+}  // namespace
+
+TRichEditOle::TRichEditOle(QWidget* parent) : TControlOf<QTextEdit>(parent) {
+  setAcceptRichText(true);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+bool TRichEditOle::LoadRtf(std::string_view rtf, std::string* error) {
+  return ReadRtf(rtf, *document(), error);
+}
+
+std::string TRichEditOle::SaveRtf() const { return WriteRtf(*document()); }
+
+std::string TRichEditOle::PlainText() const {
+  QString text = toPlainText();
+  text.replace(QChar::ObjectReplacementCharacter, QString());
+  text.replace(QChar::LineSeparator, QChar('\n'));
+  text.replace(QChar::Nbsp, QChar(' '));
+  text.replace(QChar('\n'), QStringLiteral("\r\n"));
+  return FromQ(text);
+}
+
+void TRichEditOle::SetPlainText(std::string_view text) {
+  QString t = ToQ(text);
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  setPlainText(t);
+}
+
+void TRichEditOle::Clear() { clear(); }
+
+bool TRichEditOle::Modified() const { return document()->isModified(); }
+void TRichEditOle::SetModified(bool m) { document()->setModified(m); }
+
+int TRichEditOle::ObjectCount() const {
+  int count = 0;
+  for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      if (it.fragment().charFormat().isImageFormat()) count += it.fragment().length();
+    }
+  }
+  return count;
+}
+
+int TRichEditOle::CaretLine() const {
+  const QTextCursor c = textCursor();
+  int line = 0;
+  for (QTextBlock b = document()->begin(); b.isValid() && b != c.block(); b = b.next()) {
+    line += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
+  }
+  if (const QTextLayout* layout = c.block().layout(); layout && layout->lineCount() > 0) {
+    const QTextLine l = layout->lineForTextPosition(c.positionInBlock());
+    if (l.isValid()) line += l.lineNumber();
+  }
+  return line;
+}
+
+int TRichEditOle::CaretColumn() const {
+  const QTextCursor c = textCursor();
+  int start = 0;
+  if (const QTextLayout* layout = c.block().layout(); layout && layout->lineCount() > 0) {
+    const QTextLine l = layout->lineForTextPosition(c.positionInBlock());
+    if (l.isValid()) start = l.textStart();
+  }
+  return c.positionInBlock() - start;
+}
+
+void TRichEditOle::DoInsertObject() {
+  if (OnInsertObject) OnInsertObject();
+}
+void TRichEditOle::DoInPlaceActivate() {
+  if (OnInPlaceActivate) OnInPlaceActivate();
+}
+void TRichEditOle::DoInPlaceDeactivate() {
+  if (OnInPlaceDeactivate) OnInPlaceDeactivate();
+}
+
+bool TRichEditOle::canInsertFromMimeData(const QMimeData* source) const {
+  if (!source) return false;
+  return source->hasImage() || !RtfOf(source).isEmpty() || QTextEdit::canInsertFromMimeData(source);
+}
+
+void TRichEditOle::insertFromMimeData(const QMimeData* source) {
+  if (!source || isReadOnly()) return;
+  const QByteArray rtf = RtfOf(source);
+  if (!rtf.isEmpty() && LooksLikeRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())))) {
+    InsertRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())));
+    return;
+  }
+  if (source->hasImage()) {
+    const QImage image = qvariant_cast<QImage>(source->imageData());
+    if (!image.isNull()) {
+      InsertPicture(image);
+      return;
+    }
+  }
+  if (source->hasText()) {
+    textCursor().insertText(source->text());
+    ensureCursorVisible();
+    return;
+  }
+  QTextEdit::insertFromMimeData(source);
+}
+
+QMimeData* TRichEditOle::createMimeDataFromSelection() const {
+  QMimeData* data = QTextEdit::createMimeDataFromSelection();
+  QTextDocument selected;
+  QTextCursor(&selected).insertFragment(textCursor().selection());
+  CopyPictures(*document(), selected);
+  const std::string rtf = WriteRtf(selected);
+  data->setData(QStringLiteral("text/rtf"), QByteArray(rtf.data(), static_cast<qsizetype>(rtf.size())));
+  return data;
+}
+
+void TRichEditOle::InsertPicture(const QImage& image) {
+  static std::atomic<int> count{0};
+  const QString name = QStringLiteral("embedded-object-%1").arg(++count);
+  document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+  QTextImageFormat f;
+  f.setName(name);
+  f.setWidth(image.width());
+  f.setHeight(image.height());
+  textCursor().insertImage(f);
+  ensureCursorVisible();
+  DoInsertObject();
+}
+
+void TRichEditOle::InsertRtf(std::string_view rtf) {
+  QTextDocument pasted;
+  if (!ReadRtf(rtf, pasted)) return;
+  CopyPictures(pasted, *document());
+  textCursor().insertFragment(QTextDocumentFragment(&pasted));
+  ensureCursorVisible();
+}
+
+void TRichEditOle::contextMenuEvent(QContextMenuEvent* e) {
+  // One menu per click, gone when it closes.
+  QMenu menu(this);
+  const bool selected = textCursor().hasSelection();
+  QAction* cut = menu.addAction(QStringLiteral("Cu&t"), this, &QTextEdit::cut);
+  cut->setEnabled(selected && !isReadOnly());
+  QAction* copy = menu.addAction(QStringLiteral("&Copy"), this, &QTextEdit::copy);
+  copy->setEnabled(selected);
+  QAction* paste = menu.addAction(QStringLiteral("&Paste"), this, &QTextEdit::paste);
+  paste->setEnabled(!isReadOnly() && canPaste());
+  menu.exec(e->globalPos());
+  e->accept();
+}
+
+}  // namespace qx

@@ -1,0 +1,68 @@
+#pragma once
+// TRichEditOle: the rich edit that holds embedded objects.
+//
+// A rich edit over QTextEdit whose rich text is RTF (platform/ui/rtf_text).
+// Data pasted or dropped into it that is a picture is embedded as one object
+// at the caret and reported through OnInsertObject; text and rich text paste
+// as text.  A read-only control embeds nothing.  An embedded object in loaded
+// RTF shows its result picture.  The right mouse button opens a Cut, Copy,
+// Paste menu.
+//
+// Objects of other programs cannot be embedded or activated in place here:
+// the embedded objects are pictures, which are never "open", so closing them
+// on Clear has nothing to do.  OnInPlaceActivate and OnInPlaceDeactivate are
+// kept for the forms that name them.
+
+#include <QTextEdit>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/standard_controls.h"
+
+namespace qx {
+
+class TRichEditOle : public TControlOf<QTextEdit> {
+ public:
+  explicit TRichEditOle(QWidget* parent);
+
+  std::function<void()> OnInsertObject;
+  std::function<void()> OnInPlaceActivate;
+  std::function<void()> OnInPlaceDeactivate;
+
+  // Replaces the text with the RTF; false (text unchanged) when it is not RTF.
+  bool LoadRtf(std::string_view rtf, std::string* error = nullptr);
+  std::string SaveRtf() const;
+  // Plain text in the program's 8-bit form, CR LF between lines.
+  std::string PlainText() const;
+  void SetPlainText(std::string_view text);
+
+  // Empties the text (and with it the embedded objects).
+  void Clear();
+
+  bool Modified() const;
+  void SetModified(bool m);
+
+  // Embedded objects in the text.
+  int ObjectCount() const;
+
+  // The caret's line (0-based) and the position of that line's first character.
+  int CaretLine() const;
+  int CaretColumn() const;
+
+ protected:
+  virtual void DoInsertObject();
+  virtual void DoInPlaceActivate();
+  virtual void DoInPlaceDeactivate();
+
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  void insertFromMimeData(const QMimeData* source) override;
+  QMimeData* createMimeDataFromSelection() const override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+
+ private:
+  void InsertPicture(const QImage& image);
+  void InsertRtf(std::string_view rtf);
+};
+
+}  // namespace qx

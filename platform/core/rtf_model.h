@@ -1,0 +1,109 @@
+// Rich text as the RTF reader and writer see it, without a window: paragraphs
+// of formatted runs and pictures, and simple tables of such paragraphs.
+//
+// `ParseRtf` reads RTF into this model and `FormatRtf` writes the model back
+// as RTF; `platform/ui/rtf_text` moves the model into and out of a
+// QTextDocument.  The reader is built for hostile input: group nesting,
+// picture sizes and `\bin` runs are bounded, bad hex digits are skipped, and
+// unknown control words are ignored.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx::rtf {
+
+// Deepest group nesting the reader follows; deeper input is refused.
+constexpr int kMaxGroupDepth = 256;
+// Largest picture (decoded bytes) the reader keeps; larger ones are dropped.
+constexpr std::size_t kMaxPictureBytes = 32u * 1024u * 1024u;
+// Most cells a table row may define.
+constexpr int kMaxTableColumns = 63;
+
+struct CharFormat {
+  std::u16string Font;                 // face name; empty for the reader's default
+  int HalfPoints = 24;                 // size in half points (\fs)
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool Strike = false;
+  std::optional<std::uint32_t> Color;       // 0xRRGGBB, none for automatic
+  std::optional<std::uint32_t> Background;  // 0xRRGGBB, none for no highlight
+  int Offset = 0;                      // baseline shift in half points (\up > 0, \dn < 0)
+  int VerticalAlign = 0;               // 0 normal, 1 superscript, 2 subscript
+  bool operator==(const CharFormat&) const = default;
+};
+
+enum class Align { Left, Right, Center, Justify };
+
+struct ParaFormat {
+  Align Alignment = Align::Left;
+  int LeftIndent = 0;    // twips
+  int RightIndent = 0;   // twips
+  int FirstIndent = 0;   // twips, relative to the left indent
+  int SpaceBefore = 0;   // twips
+  int SpaceAfter = 0;    // twips
+  bool Bullet = false;
+  bool operator==(const ParaFormat&) const = default;
+};
+
+enum class PictureKind { Png, Jpeg, Bmp };
+
+struct Picture {
+  PictureKind Kind = PictureKind::Png;
+  std::string Data;     // the file bytes (a DIB gets its BMP file header)
+  int WidthTwips = 0;   // shown size; 0 when the file's own size applies
+  int HeightTwips = 0;
+  bool operator==(const Picture&) const = default;
+};
+
+// A stretch of text in one format, or one picture.
+struct Run {
+  CharFormat Format;
+  std::u16string Text;
+  std::optional<Picture> Image;
+  bool operator==(const Run&) const = default;
+};
+
+struct Paragraph {
+  ParaFormat Format;
+  std::vector<Run> Runs;
+  bool operator==(const Paragraph&) const = default;
+};
+
+struct Cell {
+  std::vector<Paragraph> Paragraphs;
+  int RightTwips = 0;  // right boundary of the cell (\cellx), 0 when unknown
+  bool operator==(const Cell&) const = default;
+};
+
+struct Row {
+  std::vector<Cell> Cells;
+  bool operator==(const Row&) const = default;
+};
+
+// A paragraph, or a table when Rows is not empty.
+struct Block {
+  Paragraph Para;
+  std::vector<Row> Rows;
+  bool IsTable() const { return !Rows.empty(); }
+  bool operator==(const Block&) const = default;
+};
+
+struct Document {
+  std::vector<Block> Blocks;
+  bool operator==(const Document&) const = default;
+};
+
+// Reads RTF; false with a message in `error` when the input is not RTF or is
+// nested deeper than kMaxGroupDepth.  Never throws on bad input.
+bool ParseRtf(std::string_view rtf, Document& doc, std::string* error = nullptr);
+
+// Writes the model as RTF (Windows-1252 with \u escapes beyond it, CR LF
+// line ends).
+std::string FormatRtf(const Document& doc);
+
+}  // namespace qx::rtf

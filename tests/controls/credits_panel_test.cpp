@@ -1,0 +1,148 @@
+// The credits panel on a shown form, stepped by the timers' manual clock.
+#include "controls/credits_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "platform/ui/form.h"
+
+namespace qx {
+namespace {
+
+class CreditsPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TTimer::SetManualTicking(true);
+    form_ = new TForm;
+    form_->SetClientSize(300, 200);
+    marquee_ = new TMarquee(form_);
+    marquee_->SetBounds(10, 10, 160, 75);
+    marquee_->SetColor(clBlack);
+    TFont font;
+    font.Name = "Arial";
+    font.SetSize(10);
+    font.Color = clWhite;
+    marquee_->SetFont(font);
+    marquee_->OnDone = [this](TMarquee* sender) {
+      EXPECT_EQ(sender, marquee_);
+      ++done_;
+    };
+    form_->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_));
+  }
+  void TearDown() override {
+    delete form_;
+    TTimer::SetManualTicking(false);
+  }
+  // Advances the marquee one 5 ms step at a time until OnDone; the number of steps.
+  int TicksToDone(int limit) {
+    for (int i = 1; i <= limit; ++i) {
+      TTimer::AdvanceTimers(5);
+      if (done_ > 0) return i;
+    }
+    return -1;
+  }
+  // Light pixels (the white text) on the marquee's face, inside its bevel.
+  int TextPixels() {
+    QApplication::processEvents();
+    const QImage face = marquee_->grab().toImage();
+    int n = 0;
+    for (int y = 4; y < face.height() - 4; ++y)
+      for (int x = 4; x < face.width() - 4; ++x)
+        if (qGray(face.pixel(x, y)) > 160) ++n;
+    return n;
+  }
+
+  TForm* form_ = nullptr;
+  TMarquee* marquee_ = nullptr;
+  int done_ = 0;
+};
+
+TEST_F(CreditsPanel, ScrollsUpThroughItsFaceAndFiresOnDoneOnce) {
+  marquee_->SetItems({"Quorlix", "", "Thanks"});
+  marquee_->Activate();
+  ASSERT_TRUE(marquee_->Active());
+  const int lh = marquee_->LineHeight();
+  ASSERT_GT(lh, 0);
+  EXPECT_EQ(marquee_->ImageHeight(), 3 * lh + 2 * 75);
+  EXPECT_EQ(TextPixels(), 0) << "the text starts below the face";
+  // Half the face and a line on, the first line shows.
+  TTimer::AdvanceTimers(5 * (75 / 2 + lh));
+  EXPECT_GT(TextPixels(), 10);
+  // The last line leaves at the top one client height after it came in:
+  // OnDone at the step after position 75 + 3 lines.
+  const int steps = 75 / 2 + lh + TicksToDone(1000);
+  EXPECT_EQ(steps, 75 + 3 * lh + 1);
+  EXPECT_FALSE(marquee_->Active());
+  EXPECT_EQ(TextPixels(), 0) << "inactive, it paints as a plain panel";
+  TTimer::AdvanceTimers(100);
+  EXPECT_EQ(done_, 1);
+}
+
+TEST_F(CreditsPanel, ScrollsDownFromTheFootOfItsPicture) {
+  marquee_->ScrollDown = true;
+  marquee_->Justify = tjLeft;
+  marquee_->SetItems({"one", "two"});
+  marquee_->Activate();
+  const int lh = marquee_->LineHeight();
+  EXPECT_EQ(marquee_->Position(), 2 * lh + 75);
+  EXPECT_EQ(TicksToDone(1000), 2 * lh + 75 + 1);
+  EXPECT_EQ(marquee_->Position(), 0);
+}
+
+TEST_F(CreditsPanel, WithoutLinesNothingStarts) {
+  marquee_->Activate();
+  EXPECT_FALSE(marquee_->Active());
+  marquee_->Deactivate();
+  TTimer::AdvanceTimers(100);
+  EXPECT_EQ(done_, 0);
+  delete marquee_;
+  EXPECT_EQ(done_, 0);
+}
+
+TEST_F(CreditsPanel, FreedWhileActiveFiresOnDoneOnce) {
+  marquee_->SetItems({"credits"});
+  marquee_->Activate();
+  TTimer::AdvanceTimers(50);
+  delete marquee_;
+  EXPECT_EQ(done_, 1);
+  TTimer::AdvanceTimers(100);
+  EXPECT_EQ(done_, 1);
+}
+
+TEST_F(CreditsPanel, AHandlerThatFreesTheMarqueeStopsItOnce) {
+  marquee_->SetItems({"credits"});
+  marquee_->Activate();
+  marquee_->OnDone = [this](TMarquee* sender) {
+    ++done_;
+    delete sender;
+  };
+  marquee_->Deactivate();
+  EXPECT_EQ(done_, 1);
+}
+
+// A picture that cannot be drawn leaves the marquee stopped, not half running.
+class BrokenMarquee : public TMarquee {
+ public:
+  using TMarquee::TMarquee;
+
+ protected:
+  void BuildImage() override { throw EMarqueeError(kMarqueeErrorMessage); }
+};
+
+TEST_F(CreditsPanel, AFailedPictureLeavesItInactive) {
+  auto* broken = new BrokenMarquee(form_);
+  int done = 0;
+  broken->OnDone = [&done](TMarquee*) { ++done; };
+  broken->SetItems({"x"});
+  EXPECT_THROW(broken->Activate(), EMarqueeError);
+  EXPECT_FALSE(broken->Active());
+  EXPECT_FALSE(broken->Timer()->Enabled());
+  delete broken;
+  EXPECT_EQ(done, 0);
+}
+
+}  // namespace
+}  // namespace qx
