@@ -430,3 +430,51 @@ TEST(CellEditors, ScrollingHidesAControlEditor) {
 
 }  // namespace
 }  // namespace qx::grid
+
+namespace qx::grid {
+namespace {
+
+using testing::EditGrid;
+
+// Every spin kind reads its cell first: a readable cell opens the spin with
+// the value, an unreadable one opens nothing (a time falls back to now).
+TEST(CellEditors, SpinKindsReadTheirCells) {
+  struct Case {
+    int kind;
+    std::string cell;
+    bool opens;
+    TGxSpinType type;
+  };
+  const std::string date = DateToStr(EncodeDate(2023, 7, 14));
+  const Case cases[] = {
+      {ekSpin, "42", true, sptNormal},      {ekSpin, "4.2", false, sptNormal},
+      {ekFloatSpin, "2.5", true, sptFloat}, {ekFloatSpin, "two", false, sptFloat},
+      {ekDateSpin, date, true, sptDate},    {ekDateSpin, "soon", false, sptDate},
+      {ekTimeSpin, "later", true, sptTime},
+  };
+  for (const Case& c : cases) {
+    EditGrid w;
+    TExtStringGrid& g = w.g();
+    const int kind = c.kind;
+    g.OnGetEditorType = [kind](int, int, TEditorType& k) { k = kind; };
+    g.SetCells(1, 1, c.cell);
+    w.Type("{RET}");
+    EXPECT_EQ(g.SpinEdit()->isVisible(), c.opens) << c.kind << " " << c.cell;
+    EXPECT_EQ(g.EditorShown(), c.opens) << c.kind << " " << c.cell;
+    if (!c.opens) continue;
+    EXPECT_EQ(g.SpinEdit()->SpinType(), c.type);
+    if (kind == ekSpin) {
+      EXPECT_EQ(g.SpinEdit()->Value(), 42);
+    } else if (kind == ekFloatSpin) {
+      EXPECT_DOUBLE_EQ(g.SpinEdit()->FloatValue(), 2.5);
+    } else if (kind == ekDateSpin) {
+      EXPECT_EQ(g.SpinEdit()->DateValue(), EncodeDate(2023, 7, 14));
+    }
+    w.Type("{ESC}");
+    EXPECT_FALSE(g.SpinEdit()->isVisible());
+    EXPECT_EQ(g.Cells(1, 1), c.cell);
+  }
+}
+
+}  // namespace
+}  // namespace qx::grid
