@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "documents/document_fetcher.h"
+#include "documents/help_window.h"
 #include "documents/http_web_source.h"
 #include "documents/start_page.h"
 #include "documents/web_document_window.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
   qx::documents::ScopedWebSource installedWebSource(webSource);
 
   qx::shell::StartPageWindow = [] { qx::documents::ShowStartPage(); };
+  // F1 and the help commands of the windows show the help window.
+  qx::documents::RegisterHelpWindow();
   // Documents open their web pages in the web document window.
   qx::documents::RegisterWebDocumentClass();
 

@@ -173,10 +173,11 @@ void TBrowserX::GoGet(const std::string& url, const std::string& archiveDir, con
 
 namespace {
 
-// The help folder's name for a viewer's request: an address with a ":"
-// gives its last part after "/".
+// The help folder's name for a viewer's request: an address with a ":" or
+// a rooted path (the help window loads its pages by their full paths) gives
+// its last part after "/".
 std::string HelpName(const std::string& src) {
-  if (src.find(':') == std::string::npos) return src;
+  if (src.find(':') == std::string::npos && (src.empty() || src[0] != '/')) return src;
   const std::size_t slash = src.rfind('/');
   return slash == std::string::npos ? src : src.substr(slash + 1);
 }

@@ -9,6 +9,7 @@
 #include <charconv>
 
 #include "documents/document_fetcher.h"
+#include "documents/document_settings_forms.h"
 #include "documents/history_window.h"
 #include "documents/toc_menu.h"
 #include "engine/directories.h"
@@ -137,12 +138,14 @@ class WebDocumentObject : public shell::DocumentObject {
     left = f.Left, top = f.Top, right = f.Right, bottom = f.Bottom;
   }
   void Specify() override {
-    if (Subtype == shell::DocumentMode::Web) {
-      CurrentWebWindowHost().Specify(*this);
-      return;
+    switch (Subtype) {
+      case shell::DocumentMode::Web: CurrentWebWindowHost().Specify(*this); break;
+      case shell::DocumentMode::Report:
+      case shell::DocumentMode::Chalkboard: forms_.Specify(*this); break;
+      default: DocumentObject::Specify(); break;
     }
-    DocumentObject::Specify();
   }
+  TDocumentForms& Forms() { return forms_; }
   void CloseForms() override {
     form_ = nullptr;
     ViewOpen = 0;
@@ -156,6 +159,7 @@ class WebDocumentObject : public shell::DocumentObject {
 
  private:
   QPointer<TWeb1Form> form_;
+  TDocumentForms forms_;
 };
 
 }  // namespace
@@ -164,6 +168,25 @@ bool TWebWindowHost::RunLinkCommand(const std::string& link, const std::string& 
                                     const std::string& pageTitle) {
   shell::TToolBox* box = shell::ToolBox();
   return box != nullptr && box->RunLinkCommand(link, pageAddress, pageTitle);
+}
+
+void TWebWindowHost::Specify(shell::DocumentObjectX& document) {
+  if (auto* web = dynamic_cast<WebDocumentObject*>(&document)) {
+    web->Forms().Specify(document);
+    return;
+  }
+  // A document of another class: a form for this showing only.
+  TDocumentForms forms;
+  forms.Specify(document);
+}
+
+bool TWebWindowHost::ChooseFavorite(std::string& address) {
+  static QPointer<TDoc1FavForm> favorites;
+  if (!favorites) favorites = new TDoc1FavForm;
+  favorites->Edit1->SetText(address);
+  favorites->ShowModal();
+  address = favorites->Chosen();
+  return !address.empty();
 }
 
 void SetWebWindowHost(TWebWindowHost* host) { installedHost = host; }

@@ -41,15 +41,12 @@ class TWebWindowHost {
   virtual ~TWebWindowHost() = default;
   // The link-command interpreter; true when it handled the link.
   virtual bool RunLinkCommand(const std::string& link, const std::string& pageAddress, const std::string& pageTitle);
-  // The settings forms of the web window (specify, favourites); not built
-  // yet, so these menu items reach this hook.
-  virtual void Specify(shell::DocumentObjectX& document) { (void)document; }
+  // The document's specification form ("Web Browser Specification"),
+  // kept with the document and shown modally.
+  virtual void Specify(shell::DocumentObjectX& document);
   // The favourites form, opened with Address in its edit field; true with
   // the chosen address in Address when the user picked one.
-  virtual bool ChooseFavorite(std::string& address) {
-    (void)address;
-    return false;
-  }
+  virtual bool ChooseFavorite(std::string& address);
 };
 void SetWebWindowHost(TWebWindowHost* host);  // not owned; nullptr: the default
 TWebWindowHost& CurrentWebWindowHost();

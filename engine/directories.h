@@ -21,6 +21,8 @@ inline std::string BaseDirectory;
 inline const std::string ProgramVersion = "3.01";
 inline std::string RequiredVersion = "0.00a";
 inline constexpr std::string_view kDefaultModelWebSite = "http://www.quorlix.org/";
+// The maker's home page, which the settings form edits for the run.
+inline std::string HomePageAddress = "http://www.quorlix.org/";
 inline std::string ModelWebSite{kDefaultModelWebSite};
 inline std::string ModelGroup;
 inline std::string UpdaterVersion;

@@ -14,6 +14,7 @@ void ResetLoadRequest() {
   StatusMessages.clear();
   for (auto& line : FileHeader) line.clear();
   ProjectStarted = false;
+  LastModelFileScrambled = false;
 }
 
 int ProjectNumberOf(std::string_view fileName) {

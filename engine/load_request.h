@@ -27,6 +27,8 @@ inline std::vector<std::string> UnreadFiles;
 inline std::vector<std::string> StatusMessages;
 inline std::array<std::string, 4> FileHeader;
 inline bool ProjectStarted = false;
+// Whether the last model file read or written was in the scrambled mode.
+inline bool LastModelFileScrambled = false;
 
 // Puts every global of this unit back to its initial value.
 void ResetLoadRequest();

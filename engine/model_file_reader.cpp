@@ -408,6 +408,7 @@ std::string ReadModelBytes(std::string_view bytes) {
   } collect;
   try {
     ModelFileBody body = OpenModelInput(bytes);
+    LastModelFileScrambled = body.Scrambled;
     MemoryTextIn in(std::move(body.Text));
     ScopedModelInput bind(in);
     if (in.Eof()) ShowMessage("eof 4");

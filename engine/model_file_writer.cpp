@@ -299,6 +299,7 @@ std::string ModelBodyText() {
 std::string ModelFileBytes() {
   std::string bytes = HeaderBytes();
   std::string body = ModelBodyText();
+  LastModelFileScrambled = ModelOutputMode == 1;
   if (ModelOutputMode == 1) {
     ScrambleState st;
     st.State = {kScrambleSignature[0], kScrambleSignature[1], kScrambleSignature[2], kScrambleSignature[3]};

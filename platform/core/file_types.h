@@ -10,6 +10,7 @@
 // ever written.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -200,6 +201,7 @@ class TRegFileType {
   TRegShowExt ShowExt = TRegShowExt::seNormal;
   std::string DefaultIcon;
   bool QuickView = false;
+  std::function<void(TRegFileType*)> OnCopyType;  // kept for its owner; the reader never fires it
   bool IsShortcut = false;
   TRegShellCommands Commands;
   // The extensions linked to this type (not owned).

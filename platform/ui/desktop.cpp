@@ -43,7 +43,21 @@ int ScreenHeight() {
   return s ? s->geometry().height() : 0;
 }
 
-void Beep() { QApplication::beep(); }
+namespace {
+std::function<void()> g_beepService;
+}  // namespace
+
+void Beep() {
+  if (g_beepService)
+    g_beepService();
+  else
+    QApplication::beep();
+}
+
+std::function<void()> SetBeepService(std::function<void()> service) {
+  std::swap(g_beepService, service);
+  return service;
+}
 
 bool ShiftDown() { return QGuiApplication::keyboardModifiers() & Qt::ShiftModifier; }
 

@@ -3,6 +3,7 @@
 // state.  Opening links and files goes through the interaction service
 // (OpenDocument in interaction.h) so that tests can record it.
 
+#include <functional>
 #include <QImage>
 #include <QWidget>
 #include <string>
@@ -21,6 +22,9 @@ int ScreenWidth();
 int ScreenHeight();
 
 void Beep();
+// Beeps go through a replaceable service (tests count them); nullptr: the
+// system's. Returns the previous one.
+std::function<void()> SetBeepService(std::function<void()> service);
 
 // Keys held at the latest input event (a click's Shift or Ctrl).
 bool ShiftDown();

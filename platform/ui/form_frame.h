@@ -64,6 +64,7 @@ struct TFrameMetrics {
   int CxFrame = 4, CyFrame = 4;        // sizing frame
   int CxDlgFrame = 3, CyDlgFrame = 3;  // fixed frame
   int CxBorder = 1, CyBorder = 1;
+  int CxEdge = 2, CyEdge = 2;  // a 3-D edge
   int CaptionHeight = 18, CaptionWidth = 18;      // caption bar, caption button
   int SmCaptionHeight = 15, SmCaptionWidth = 15;  // the same for tool windows
   int MenuHeight = 19;

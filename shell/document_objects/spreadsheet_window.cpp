@@ -239,8 +239,11 @@ void TSpread2Form::ScreenLocationClick() {
 
 TSpread2eForm::TSpread2eForm(SpreadObject* sheet) : TForm(qx::fsNormal), sheet_(sheet) {
   SetCaption("Spreadsheet");
-  FileList = new qx::TListBox(Client());
-  FileList->OnClick = [this] { FileListChange(); };
+  FileListPanel = new qx::TFileListPanel(Client());
+  FileListPanel->InitLookIn();
+  FileListPanel->ModelDirectory = engine::ModelDirectory;
+  FileListPanel->FilterComboBox->SetFilter("xls|*.xls");
+  FileListPanel->FileListBox->OnChange = [this] { FileListChange(); };
   Edit1 = new qx::TEdit(Client());
   SetBounds(SetupSettings.ScreenL, SetupSettings.ScreenT, SetupSettings.ScreenW > 0 ? SetupSettings.ScreenW : 640,
             SetupSettings.ScreenH > 0 ? SetupSettings.ScreenH : 480);
@@ -255,8 +258,8 @@ TSpread2eForm::TSpread2eForm(SpreadObject* sheet) : TForm(qx::fsNormal), sheet_(
 }
 
 void TSpread2eForm::Layout() {
-  const int listWidth = std::max(120, ClientWidth() / 3);
-  FileList->SetBounds(0, 0, listWidth, ClientHeight());
+  const int listWidth = std::max(300, ClientWidth() / 2);
+  FileListPanel->SetBounds(0, 0, listWidth, ClientHeight());
   Edit1->SetBounds(listWidth, 0, std::max(0, ClientWidth() - listWidth), 21);
 }
 
@@ -264,22 +267,15 @@ void TSpread2eForm::FormActivate() {
   HelpPage = "spread.htm|Spreadsheets";
   if (sheet_ == nullptr) return;
   Edit1->SetText(sheet_->Directory + sheet_->FileName);
-  ShowFolder(sheet_->Directory.empty() ? engine::ModelDirectory : sheet_->Directory);
-}
-
-void TSpread2eForm::ShowFolder(const std::string& directory) {
-  folder_ = directory;
-  FileList->Clear();
-  for (const DirEntry& e : ListFolder(directory))
-    if (!e.isDir && MatchesMask(e.name, "*.xls")) FileList->Add(e.name);
+  // The model's folder to begin with; the user may look elsewhere.
+  FileListPanel->ModelDirectory = engine::ModelDirectory;
+  const std::string start = sheet_->Directory.empty() ? engine::ModelDirectory : sheet_->Directory;
+  FileListPanel->DirectoryListBox->SetDirectory(start);
 }
 
 void TSpread2eForm::FileListChange() {
-  const int i = FileList->ItemIndex();
-  if (i < 0) return;
-  const std::string name = FileList->Item(i);
-  if (name.size() > 2 && UpperCase(ExtractFileExt(name)) == ".XLS")
-    Edit1->SetText(folder_.empty() ? name : IncludeTrailingPathDelimiter(folder_) + name);
+  const std::string name = FileListPanel->FileListBox->FileName();
+  if (name.size() > 2 && UpperCase(ExtractFileExt(name)) == ".XLS") Edit1->SetText(name);
 }
 
 void TSpread2eForm::FormClose() {

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include "controls/file_list_panel.h"
 #include "platform/ui/form.h"
 #include "platform/ui/standard_controls.h"
 #include "skin/dock_bar.h"
@@ -65,9 +66,10 @@ class TSpread2Form : public qx::TForm {
   SpreadObject* sheet_;
 };
 
-// The dialog that chooses a spreadsheet's file: the .xls files of a folder
-// on the left, the chosen file's path in Edit1 at the top. Closing it sets
-// the spreadsheet's directory and file name from Edit1.
+// The dialog that chooses a spreadsheet's file: a file-list panel on the
+// left (its "Look in:" choice, folders and the .xls files), the chosen
+// file's path in Edit1 at the top. Closing it sets the spreadsheet's
+// directory and file name from Edit1.
 class TSpread2eForm : public qx::TForm {
  public:
   explicit TSpread2eForm(SpreadObject* sheet);
@@ -75,12 +77,10 @@ class TSpread2eForm : public qx::TForm {
   void SetSheet(SpreadObject* sheet) { sheet_ = sheet; }
   SpreadObject* Sheet() const { return sheet_; }
 
-  qx::TListBox* FileList = nullptr;  // the files of the folder
+  qx::TFileListPanel* FileListPanel = nullptr;
   qx::TEdit* Edit1 = nullptr;
 
   void FormActivate();
-  // Lists the .xls files of a folder.
-  void ShowFolder(const std::string& directory);
   // The file list's choice: an .xls file goes into Edit1 with its path.
   void FileListChange();
   void FormClose();
@@ -88,7 +88,6 @@ class TSpread2eForm : public qx::TForm {
  private:
   void Layout();
   SpreadObject* sheet_;
-  std::string folder_;
 };
 
 // Makes SpreadObject the class of spreadsheets in the object factory, and

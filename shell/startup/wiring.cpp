@@ -12,6 +12,10 @@
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
 #include "shell/document_objects/spreadsheet_window.h"
+#include "shell/dialogs/application_manager.h"
+#include "shell/dialogs/closing_screen.h"
+#include "shell/dialogs/settings_form.h"
+#include "shell/dialogs/style_dialog.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_commands.h"
 #include "shell/document_objects/document_windows.h"
@@ -136,10 +140,9 @@ class TWiredViewBarHost : public eng::ViewBarHost {
 
   void ShowObjectEditor() override { qx::shell::ShowObjectEditor(); }
 
-  // There is no closing screen with its way back into the program: leaving
-  // through the view bar ends the program through the shutdown, which
-  // writes the settings first.
-  void ShowClosingScreen() override { ShutDown(); }
+  // Leaving goes through the closing screen, which shuts the program down or
+  // returns to it.
+  void ShowClosingScreen() override { qx::shell::ShowClosingScreen(); }
   std::string IniFileName() override { return qx::shell::IniFileName(); }
 };
 
@@ -174,9 +177,15 @@ void WireViewWindows() {
     void HideToolBox() override {
       if (ToolBoxFormExists()) ToolBoxForm()->Hide();
     }
+    // A page path opens in a tab of the help window; none just shows it.
     void OpenHelpPage(const std::string& page) override {
-      if (!page.empty()) HelpPage = page;
-      eng::ShowHelpWindow();
+      if (page.empty()) {
+        eng::ShowHelpWindow();
+        return;
+      }
+      const std::size_t cut = page.find_last_of("/\\");
+      const std::size_t split = cut == std::string::npos ? 0 : cut + 1;
+      if (HelpPageWindow) HelpPageWindow(page.substr(0, split), page.substr(split));
     }
     bool HasPlacementDialog() override { return true; }
     bool PlacementDialog(TFractions& place, std::uint8_t& formStyle) override {
@@ -205,6 +214,9 @@ void WireEngineForms() {
       return i >= 1 && i <= FeatureCount && Features[static_cast<std::size_t>(i - 1)];
     }
     void SetHelpPage(const std::string& page) override { HelpPage = page; }
+    void ShowHelpWindow() override {
+      if (HelpWindow) HelpWindow();
+    }
     bool HasPlacementDialog() override { return true; }
     bool PlacementDialog(double& left, double& right, double& top, double& bottom) override {
       TFractions place{left, top, right, bottom};
@@ -228,6 +240,11 @@ void WireMainCommands() {
    public:
     void NewApplication() override { eng::ShowNewApplicationDialog(); }
     void ProjectManager() override { eng::ShowProjectManager(); }
+    void Settings() override { ShowSettingsForm(); }
+    void ApplicationManager() override { ShowApplicationManager(); }
+    void ScreenSize() override { ShowSizeDialog(); }
+    void About() override { ShowAboutBox(); }
+    void LineStyles() override { ShowStyleDialog(); }
     // The screen capture is the default's: the view bar's, when it exists.
   };
   static ProgramMainCommands commands;

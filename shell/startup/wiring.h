@@ -4,6 +4,9 @@
 // other. The program's start calls WireProgram once, before it reads the
 // command line and makes the main window.
 
+#include <functional>
+#include <string>
+
 #include "engine/forms/view_bar.h"
 
 namespace qx::shell {
@@ -16,6 +19,13 @@ namespace qx::shell {
 // windows, screens, object editor, placement dialog, editors of the views.
 // Safe to call again (tests do).
 void WireProgram();
+
+// The help window lives with the documents; the entry point sets these.
+// HelpWindow shows it (the help commands of the forms, F1, the view bar's
+// button); HelpPageWindow shows it and opens Page of Dir in a new tab of it
+// (the views' "Documentation" and "Economics Help"). Unset, they do nothing.
+inline std::function<void()> HelpWindow;
+inline std::function<void(const std::string& dir, const std::string& page)> HelpPageWindow;
 
 // The view bar's host that WireProgram installs.
 qx::engine::ViewBarHost& WiredViewBarHost();

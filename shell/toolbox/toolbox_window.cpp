@@ -1,5 +1,7 @@
 #include "shell/toolbox/toolbox_window.h"
 
+#include "shell/dialogs/style_dialog.h"
+
 #include <algorithm>
 
 #include <QGuiApplication>
@@ -441,6 +443,8 @@ void TToolBoxForm::DoClose(qx::TCloseAction& action) {
 void TToolBoxServices::LaunchLink(const std::string& link) { qx::OpenDocument(link); }
 
 void TToolBoxServices::ExitSequence() { CurrentShellWindowsHost().ViewBarExit(); }
+
+void TToolBoxServices::ShowStyleDialog() { qx::shell::ShowStyleDialog(); }
 
 void TToolBoxServices::RestartProject() {
   TRtgForm* main = RtgForm();

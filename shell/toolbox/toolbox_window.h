@@ -116,6 +116,7 @@ class TToolBoxServices : public TShellServicesHost {
   void LaunchLink(const std::string& link) override;
   void ExitSequence() override;
   void RestartProject() override;
+  void ShowStyleDialog() override;
 };
 
 // The tool box's part of the windows the main window drives, and the

@@ -194,6 +194,8 @@ TEST_F(DocumentFetcherTest, HelpRequests) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->Bytes(), "help index");
   EXPECT_EQ(fetcher.HelpStreamRequest("http://host/dir/index.htm")->Bytes(), "help index");
+  // The help window asks for its pages by their full paths.
+  EXPECT_EQ(fetcher.HelpStreamRequest("/any/folder/index.htm")->Bytes(), "help index");
   EXPECT_EQ(fetcher.HelpStreamRequest("missing.htm"), nullptr);
   EXPECT_EQ(fetcher.HelpImageRequest("file://x/y/pic.gif")->Bytes(), "GIF89a");
   EXPECT_EQ(fetcher.HelpImageRequest("pic.gif")->Bytes(), "GIF89a");

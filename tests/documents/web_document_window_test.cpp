@@ -16,6 +16,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "documents/document_settings_forms.h"
 #include "documents/history_window.h"
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
@@ -34,6 +35,7 @@
 #include "shell/views/time/time_graph_window.h"
 #include "shell/views/time/time_view_object.h"
 #include "tests/common/widget_clicks.h"
+#include "tests/documents/viewer_points.h"
 #include "tests/shell/program_fixture.h"
 
 namespace eng = qx::engine;
@@ -58,17 +60,7 @@ std::vector<TWeb1Form*> WebWindows() {
   return found;
 }
 
-// A point inside the first character of Text in the window's page.
-QPoint PointOfText(html::TPageViewerWidget* v, const std::string& text) {
-  const int index = v->Document->FindText(0, text, true);
-  EXPECT_GE(index, 0) << text;
-  QImage scratch(8, 8, QImage::Format_RGB32);
-  TCanvas canvas(&scratch);
-  html::THtmlQtCanvas engine(canvas);
-  int x = 0, y = 0;
-  EXPECT_TRUE(v->Document->CharIndexToXY(engine, index + 1, x, y)) << text;
-  return {x + 3 - v->HScrollPos(), y + 6 - v->Document->YOffset};
-}
+using testing::PointOfText;
 
 class WebWindowInTheProgram : public ProgramFolderTest {
  protected:
@@ -198,6 +190,34 @@ TEST_F(WebWindowInTheProgram, SpecifyInThePopUpMenuReachesTheSettingsHook) {
   qx::ProcessMessagesNow();
   SetWebWindowHost(nullptr);
   EXPECT_EQ(host.specified, std::vector<std::string>{"Index Page"});
+  EXPECT_EQ(web->FrameViewer1->GetDocumentTitle(), "Multiplier-Accelerator Model");
+}
+
+// Without a hook of its own, "Specify" opens the document's specification
+// form; its "Black" preset shows in the window once the form is closed.
+TEST_F(WebWindowInTheProgram, SpecifyOpensTheSpecificationForm) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  std::string caption;
+  ui_.AnswerModal(mrOk, [&caption](TForm& f) {
+    auto& form = dynamic_cast<TDoc1eForm&>(f);
+    form.Show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 3000));
+    caption = form.Caption();
+    qx::testing::ClickOn(form.BlackButton);
+    form.Close();
+  });
+  QMenu* shown = nullptr;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint) { shown = m; });
+  QTest::mouseClick(web->FrameViewer1->GetViewer(0)->PaintPanelWidget(), Qt::RightButton, {}, QPoint(50, 50));
+  SetPopupShower(old);
+  ASSERT_NE(shown, nullptr);
+  for (QAction* a : shown->actions())
+    if (a->text() == "Specify") a->trigger();
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(caption, "Browser:  Index Page");
+  EXPECT_EQ(web->Document()->DisplaySettings, "Comic Sans MS,10,clWhite,clYellow,clBlack");
+  EXPECT_EQ(web->FrameViewer1->DefBackground(), clBlack);
   EXPECT_EQ(web->FrameViewer1->GetDocumentTitle(), "Multiplier-Accelerator Model");
 }
 

@@ -340,11 +340,21 @@ TEST_F(ScreenWindowTest, SpreadsheetFileDialogChoosesAnXlsFile) {
   sheet->Directory = dir.string() + "/";
   sheet->FileName = "old.xls";
 
+  // The file-list panel on the left lists the sheet's folder; a click on a
+  // workbook puts its path into Edit1.
   script.AnswerModal(mrOk, [](TForm& f) {
     auto& d = static_cast<TSpread2eForm&>(f);
-    EXPECT_EQ(d.FileList->Items(), (std::vector<std::string>{"a.xls", "b.XLS"}));
-    d.FileList->SetItemIndex(1);
-    d.FileListChange();
+    d.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QApplication::processEvents();
+    TFileListBox* files = d.FileListPanel->FileListBox;
+    EXPECT_EQ(d.FileListPanel->RadioGroup->Caption(), "Look in:");
+    EXPECT_EQ(d.FileListPanel->height(), d.ClientHeight());
+    EXPECT_EQ(d.Edit1->Left(), d.FileListPanel->width());
+    ASSERT_EQ(files->Items(), (std::vector<std::string>{"a.xls", "b.XLS"}));
+    qx::testing::ClickAt(files->viewport(), files->visualItemRect(files->item(1)).center());
+    EXPECT_EQ(d.Edit1->Text(), files->Directory() + "b.XLS");
+    d.Hide();
   });
   sheet->Specify();
   EXPECT_EQ(sheet->Directory, dir.string() + "/");

@@ -31,6 +31,7 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
 #include "shell/main_window/busy_marker.h"
+#include "shell/dialogs/closing_screen.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_logic.h"
 #include "shell/startup/command_line.h"
@@ -254,10 +255,14 @@ TEST_F(Program, DeferredStartDrivesTheOtherWindowsInOrder) {
 
 // The whole life of the program on the real message loop and real timers:
 // the window shows, the deferred start loads a second later, closing the
-// window (no view bar) ends in the shutdown, which ends the loop.
+// window (no view bar) passes the closing screen, whose "Exit" ends in the
+// shutdown, which ends the loop.
 TEST_F(Program, RunsOnTheMessageLoopFromDeferredStartToShutDown) {
   record_ = false;
   qx::TTimer::SetManualTicking(false);
+  ui_.AnswerModal(0, [](qx::TForm& f) {
+    if (auto* screen = dynamic_cast<TCloseForm*>(&f)) screen->BvButton1Click();
+  });
   ASSERT_TRUE(Start(SampleWords()));
   TRtgForm* rtg = RtgForm();
   bool closed = false;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -34,6 +36,8 @@
 #include "shell/main_window/main_window_logic.h"
 #include "shell/startup/program_start.h"
 #include "shell/startup/startup.h"
+#include "controls/button_3d.h"
+#include "shell/dialogs/closing_screen.h"
 #include "shell/startup/wiring.h"
 #include "shell/toolbox/toolbox.h"
 #include "shell/toolbox/toolbox_window.h"
@@ -273,9 +277,24 @@ TEST_F(WiredProgram, ExitThroughTheViewBarWritesTheSettings) {
   ASSERT_FALSE(ini.empty());
   fs::remove(ini);
 
+  // The exit passes the closing screen, whose credits scroll through; its
+  // "Exit" ends them and the program shuts down.
+  bool closing = false;
+  ui_.AnswerModal(0, [&closing](qx::TForm& f) {
+    auto* screen = dynamic_cast<TCloseForm*>(&f);
+    ASSERT_NE(screen, nullptr);
+    closing = true;
+    screen->show();
+    screen->DoActivate();
+    qx::TTimer::AdvanceTimers(600);
+    EXPECT_TRUE(screen->Marquee->Active());
+    QTest::mouseClick(screen->BvButton1, Qt::LeftButton, {}, screen->BvButton1->rect().center());
+    qx::TTimer::AdvanceTimers(100);
+  });
   eng::IconsForm()->ExitButtonClick(nullptr);
   qx::ProcessMessagesNow();
 
+  EXPECT_TRUE(closing);
   EXPECT_TRUE(ShutDownDone());
   ASSERT_TRUE(fs::exists(ini)) << ini;
   const std::string text = Slurp(ini);
@@ -325,7 +344,8 @@ TEST_F(WiredProgram, MainMenuReachesTheProjectManagerAndTheNewApplicationDialog)
   click({"Setup", "Project Manager"});
   click({"File", "New"});
   const std::vector<std::string> modals = ui_.Texts(qx::ScriptedInteraction::kModal);
-  EXPECT_EQ(modals, (std::vector<std::string>{"Project Manager", "New Application"}));
+  // File > New ends in the view bar's exit, which passes the closing screen.
+  EXPECT_EQ(modals, (std::vector<std::string>{"Project Manager", "New Application", "Quorlix"}));
 }
 
 // An "EDIT" line in the model file shows the object editor in the middle of

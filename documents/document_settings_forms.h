@@ -1,0 +1,238 @@
+#pragma once
+// The documents' specification forms and the web window's small dialogs:
+//  - TDoc1eForm "Web Browser Specification": a web document's page file,
+//    start page, font and colours, with a shell folder tree and file list
+//    and a preview of the picked page;
+//  - TFontForm "Edit Default Font and Colors", opened by its "Font" button;
+//  - TDoc1FavForm "Favorites", the web window's list of kept addresses;
+//  - TDoc4EForm (reports) and TDoc5EForm (chalkboard pictures): the
+//    document's file picked with a folder tree and file list and previewed.
+// Each specification form edits its document when it is activated and
+// stores the choice in it when it closes.
+
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <string>
+#include <vector>
+
+#include "controls/rich_edit_ole.h"
+#include "controls/shell_list.h"
+#include "controls/shell_tree.h"
+#include "html/qt/frame_set_viewer.h"
+#include "html/qt/page_viewer_widget.h"
+#include "platform/ui/color_grid.h"
+#include "platform/ui/form.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/spin_edit.h"
+#include "platform/ui/standard_controls.h"
+#include "shell/document_objects/document_object.h"
+#include "skin/graphic_button.h"
+
+namespace qx::documents {
+
+// A colour as stored texts write it: its name ("clWhite") when it has one,
+// else "$" and eight hexadecimal digits.
+std::string ColorToString(TColor color);
+// "name,size,font colour,link colour,background".
+std::string FontSpecText(const std::string& name, int size, TColor font, TColor link, TColor background);
+
+inline constexpr const char* kFontSample =
+    "<center><h1>Heading</h1></center><ul>Some normal text.<li><a href=NoWhere>HotSpot Item</a>"
+    "<li><b>Bold Text</b><li><i>Italicized Text</i><li><code>Code Text</code></ul> <hr>";
+
+class TFontForm : public TForm {
+ public:
+  TFontForm();
+
+  TListBox* FontListBox = nullptr;
+  TColorGrid* FontColorGrid = nullptr;
+  TColorGrid* HotSpotColorGrid = nullptr;
+  TListBox* BackListBox = nullptr;
+  TSpinEdit* FontSizeEdit = nullptr;
+  html::TPageViewerWidget* FontViewer = nullptr;
+  TButton* OKButton = nullptr;
+  TButton* CancelButton = nullptr;
+  TButton* ResetButton = nullptr;
+
+  // Selects Name in the font list ("System" when the list lacks it).
+  void SetFontName(const std::string& name);
+  // The selected name; "System" when nothing is selected.
+  std::string GetFontName() const;
+  void SetFontSize(int size);
+  int GetFontSize() const { return fontSize_; }
+  void SetFontColor(TColor color);
+  TColor GetFontColor() const { return fontColor_; }
+  void SetLinkColor(TColor color);
+  TColor GetLinkColor() const { return linkColor_; }
+  // Selects the colour's name in the background list, adding it first when missing.
+  void SetBackground(TColor color);
+  // The selected name as a colour; clBtnFace when nothing valid is selected.
+  TColor GetBackground() const;
+
+ protected:
+  void DoShow() override;
+
+ private:
+  void Preview();
+  void Reset();
+  std::string shownName_;
+  int shownSize_ = 12;
+  TColor shownFont_ = clBlack, shownLink_ = clBlue, shownBack_ = clWhite;
+  int fontSize_ = 12;
+  TColor fontColor_ = clBlack, linkColor_ = clBlue;
+};
+
+class TDoc1eForm : public TForm {
+ public:
+  explicit TDoc1eForm(shell::DocumentObjectX* document);
+  ~TDoc1eForm() override;
+
+  shell::DocumentObjectX* Document() const { return document_; }
+
+  TFsShellTree* FsShellTree1 = nullptr;
+  TFsShellList* FsShellList1 = nullptr;
+  html::TFrameSetViewer* FrameViewer1 = nullptr;
+  skin::ToxGraphicButton* FontButton = nullptr;
+  skin::ToxGraphicButton* BlackButton = nullptr;
+  skin::ToxGraphicButton* WhiteButton = nullptr;
+  TEdit* Edit1 = nullptr;  // the page file
+  TEdit* Edit2 = nullptr;  // the start page
+  TControlOf<QRadioButton>* HomePageButton = nullptr;
+  TControlOf<QRadioButton>* StartPageButton = nullptr;
+  TCheckBox* IndexIconBox = nullptr;
+  TPopupMenu* PopupMenu1 = nullptr;
+
+  // Rebuilds the document's font specification from its five values and
+  // shows them in the preview.
+  void ComposeFontSpec();
+  void FontClick();
+  void BlackClick();
+  void WhiteClick();
+
+ protected:
+  void DoActivate() override;
+  void DoClose(TCloseAction& action) override;
+  void DoResize() override;
+
+ private:
+  void FileChange();
+  void ApplyToPreview();
+  void Layout();
+  shell::DocumentObjectX* document_;
+};
+
+// The favourites: addresses kept in a file of their own between runs.
+class TDoc1FavForm : public TForm {
+ public:
+  // FileName: where the list is kept (default: "favorites.ini" in the
+  // configuration folder).
+  explicit TDoc1FavForm(std::string fileName = {});
+
+  TListBox* ListBox1 = nullptr;
+  TEdit* Edit1 = nullptr;
+  TButton* AddButton = nullptr;
+  TButton* DeleteButton = nullptr;
+  TButton* SelectButton = nullptr;
+  TButton* HelpButton = nullptr;
+
+  // The address chosen when the form closed; empty when none was selected.
+  const std::string& Chosen() const { return chosen_; }
+  const std::string& FileName() const { return fileName_; }
+
+ protected:
+  void DoActivate() override;
+  void DoClose(TCloseAction& action) override;
+  void DoHide() override;
+  void DoResize() override;
+
+ private:
+  void Layout();
+  void TakeChoice();
+  void Load();
+  void Save();
+  std::string fileName_;
+  std::string chosen_;
+};
+
+inline constexpr const char* kFavoritesHelp =
+    "Click on a URL and SELECT it or DELETE it from the list.\n \nType a URL into the edit box and ADD it to the list.";
+
+// What the report and picture forms share: the document, the file's path in
+// Edit1, the filter box and the tree over the list.
+class TDocFileSpecForm : public TForm {
+ public:
+  shell::DocumentObjectX* Document() const { return document_; }
+
+  TEdit* Edit1 = nullptr;
+  TComboBox* ComboBox1 = nullptr;
+  TFsShellTree* FsShellTree1 = nullptr;
+  TFsShellList* FsShellList1 = nullptr;
+  TPopupMenu* PopupMenu1 = nullptr;
+
+ protected:
+  TDocFileSpecForm(shell::DocumentObjectX* document, const std::vector<std::string>& filters);
+  ~TDocFileSpecForm() override;
+  void DoActivate() override;
+  void DoClose(TCloseAction& action) override;
+  // The selected item's path, or "" when none is selected.
+  std::string SelectedPath() const;
+  virtual void Activated() = 0;
+  virtual void FileChange() = 0;
+  void DoResize() override;
+  // The preview's place, right of the tree and list.
+  QRect PreviewRect() const;
+  virtual QWidget* Preview() const { return nullptr; }
+  void Layout();
+
+  shell::DocumentObjectX* document_;
+};
+
+// A report document's form: the file previewed as rich text (plain text
+// when it is not RTF).
+class TDoc4EForm : public TDocFileSpecForm {
+ public:
+  explicit TDoc4EForm(shell::DocumentObjectX* document);
+  TRichEditOle* RichEditOle1 = nullptr;
+
+ protected:
+  void Activated() override;
+  void FileChange() override;
+  void DoClose(TCloseAction& action) override;
+  QWidget* Preview() const override { return RichEditOle1; }
+
+ private:
+  void LoadPreview(const std::string& path);
+};
+
+// A chalkboard document's form: the picture previewed in a scroll box.
+class TDoc5EForm : public TDocFileSpecForm {
+ public:
+  explicit TDoc5EForm(shell::DocumentObjectX* document);
+  QScrollArea* ScrollBox1 = nullptr;
+  QLabel* Image1 = nullptr;
+  bool PictureEmpty() const;
+
+ protected:
+  void Activated() override;
+  void FileChange() override;
+  QWidget* Preview() const override { return ScrollBox1; }
+};
+
+// The specify operation of the documents: the form of the document's kind
+// (made on first use, kept with the document) shown modally.
+class TDocumentForms {
+ public:
+  ~TDocumentForms();
+  void Specify(shell::DocumentObjectX& document);
+  TDoc1eForm* E1Form() const { return e1_; }
+  TDoc4EForm* E4Form() const { return e4_; }
+  TDoc5EForm* E5Form() const { return e5_; }
+
+ private:
+  TDoc1eForm* e1_ = nullptr;
+  TDoc4EForm* e4_ = nullptr;
+  TDoc5EForm* e5_ = nullptr;
+};
+
+}  // namespace qx::documents

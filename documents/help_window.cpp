@@ -1,0 +1,528 @@
+#include "documents/help_window.h"
+
+#include <QCursor>
+#include <QFontDatabase>
+#include <QResizeEvent>
+#include <exception>
+
+#include "documents/document_fetcher.h"
+#include "documents/toc_menu.h"
+#include "documents/web_document_window.h"
+#include "engine/directories.h"
+#include "logclient/tracer.h"
+#include "platform/core/text.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/panel_alignment.h"
+#include "platform/ui/qt_text.h"
+#include "shell/startup/startup.h"
+#include "shell/startup/wiring.h"
+#include "shell/views/view_base.h"
+#include "shell/views/view_window_base.h"
+
+namespace qx::documents {
+
+namespace {
+
+// "PageViewer Help": the help tabs are made without viewers.
+constexpr int kNoViewersFeature = 27;
+constexpr TColor kWhite = 0xFFFFFF;
+constexpr int kStatusLineHeight = 25;
+
+TGlobalForm<THelp1Form> g_help1Form;
+std::function<std::vector<std::string>()> g_screenFonts;
+
+std::vector<std::string> ScreenFonts() {
+  if (g_screenFonts) return g_screenFonts();
+  std::vector<std::string> fonts;
+  for (const QString& family : QFontDatabase::families()) fonts.push_back(FromQ(family));
+  return fonts;
+}
+
+bool ViewersOff() { return shell::Features[kNoViewersFeature - 1]; }
+
+// The part of a help reference before its "|" and the part after it; a
+// reference without "|" is both.
+std::string PageOfReference(const std::string& reference) {
+  const std::size_t bar = reference.find('|');
+  return bar == std::string::npos ? reference : reference.substr(0, bar);
+}
+std::string TitleOfReference(const std::string& reference) {
+  const std::size_t bar = reference.find('|');
+  return bar == std::string::npos ? reference : reference.substr(bar + 1);
+}
+
+// The display settings a print or a colour scheme changes, on either a
+// frame's viewer or the whole frame-set viewer.
+struct TSchemeTarget {
+  std::function<TColor()> Background;
+  std::function<void(const TColorScheme&)> Apply;
+  std::function<void()> Print;
+};
+
+TSchemeTarget SchemeTargetOf(html::TFrameSetViewer* frames, html::TPageViewerWidget* page) {
+  TSchemeTarget t;
+  if (page != nullptr) {
+    t.Background = [page] { return page->DefBackground(); };
+    t.Apply = [page](const TColorScheme& s) {
+      page->DefFontColor = s.Font;
+      page->SetDefHotSpotColor(s.Link);
+      page->SetDefBackground(s.Background);
+    };
+    t.Print = [page] { page->Print(1, 9999); };
+  } else {
+    t.Background = [frames] { return frames->DefBackground(); };
+    t.Apply = [frames](const TColorScheme& s) {
+      frames->SetDefFontColor(s.Font);
+      frames->SetDefHotSpotColor(s.Link);
+      frames->SetDefBackground(s.Background);
+    };
+    t.Print = [frames] { frames->Print(1, 9999); };
+  }
+  return t;
+}
+
+// Loads a help address ("FILE:///" and a path, loaded without that prefix)
+// into V; a page that cannot load is reported and V keeps its page.
+void LoadHelpAddress(html::TFrameSetViewer* v, const std::string& url) {
+  try {
+    v->LoadURL(StartsText("FILE:///", url) ? url.substr(8) : url);
+  } catch (const std::exception& e) {
+    ShowMessage(e.what());
+  }
+}
+
+// What a print uses on a white page: black text, red links.
+constexpr TColorScheme kPrintScheme{0x000000, 255, kWhite};
+
+}  // namespace
+
+std::string ChooseHelpFont(const std::vector<std::string>& screenFonts) {
+  for (const char* name : {"Georgia", "Verdana", "Arial"})
+    for (const std::string& f : screenFonts)
+      if (SameText(f, name)) return name;
+  return "MS Sans Serif";
+}
+
+void SetScreenFontsSource(std::function<std::vector<std::string>()> source) { g_screenFonts = std::move(source); }
+
+THelpTabSheet::THelpTabSheet(QWidget* parent) : QWidget(parent) {}
+
+void THelpTabSheet::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Relayout();
+}
+
+void THelpTabSheet::Relayout() {
+  const int w = width();
+  const int h = height();
+  const int status = StatusBar != nullptr && !StatusBar->isHidden() ? kStatusLineHeight : 0;
+  if (Viewer != nullptr) Viewer->setGeometry(0, 0, w, std::max(0, h - status));
+  if (StatusBar != nullptr) StatusBar->setGeometry(0, h - kStatusLineHeight, w, kStatusLineHeight);
+}
+
+THelp1Form::THelp1Form() {
+  setObjectName("Help1Form");
+  SetCaption(kHelpWindowCaption);
+  SetFormStyle(fsStayOnTop);
+  QWidget* client = Client();
+
+  // The dock bar stands above the tool bar.
+  oxDockBar1 = new ToxDockBar(client);
+  oxDockBar1->setObjectName("oxDockBar1");
+  oxDockBar1->SetCaption("Help Tools");
+  oxDockBar1->SetDock(dkTop);
+  // No "more" button: it would keep covering a button once the window is
+  // wide enough for the whole bar.
+  oxDockBar1->SetMoreButton(false);
+  struct Tool {
+    const char* caption;
+    const char* hint;
+    void (THelp1Form::*command)();
+  };
+  const Tool tools[] = {
+      {"New TOC", "New TOC", &THelp1Form::NewToc},
+      {"Index", "Index", &THelp1Form::Index},
+      {"Backward", "Backward", &THelp1Form::Previous},
+      {"Forward", "Forward", &THelp1Form::Next},
+      {"Reload", "Reload", &THelp1Form::Reload},
+      {"H", "H", &THelp1Form::HButton},
+      {"U", "U", nullptr},
+      {"WWW", "WWW", &THelp1Form::WorldWideWeb},
+      {"Load Local File", "Load Local File", &THelp1Form::LoadLocalFile},
+      {"Print", "Print", &THelp1Form::PrintPage},
+      {"New Index Tab", "New Index Tab", &THelp1Form::NewIndexTab},
+      {"", "Context Help", &THelp1Form::OpenContextPage},
+      {"Choose Book", "Choose Book", &THelp1Form::ChooseBook},
+      {"Color Scheme", "Color Scheme", &THelp1Form::ColorScheme},
+      {"Help", "Help", &THelp1Form::HelpOnHelp},
+      {"Help", "Hide", &THelp1Form::Exit},
+  };
+  int x = 2;
+  for (const Tool& t : tools) {
+    auto* b = new TButton(oxDockBar1, t.caption);
+    const int w = std::max(20, b->fontMetrics().horizontalAdvance(ToQ(t.caption)) + 8);
+    b->SetBounds(x, 2, w, 22);
+    b->setFixedWidth(w);
+    b->SetHint(t.hint);
+    if (t.command != nullptr) b->OnClick = [this, command = t.command] { (this->*command)(); };
+    if (std::string(t.hint) == "Context Help") contextButton_ = b;
+    x += w + 1;
+  }
+  oxDockBar1->Loaded();
+
+  BvToolbar1 = new TBvToolbar(client);
+  BvToolbar1->setObjectName("BvToolbar1");
+  BvToolbar1->SetShowDivider(false);
+  BvToolbar1->SetBorderOuter(fsNone);
+  auto button = [this](const char* name, const char* caption, void (THelp1Form::*command)()) {
+    auto* b = new TBvToolbarButton(BvToolbar1);
+    b->setObjectName(name);
+    b->SetShowCaption(true);
+    b->SetCaption(caption);
+    b->SetHint(caption);
+    b->SetBounds(0, 0, 64, 25);
+    b->OnClick = [this, command] { (this->*command)(); };
+    return b;
+  };
+  auto spacer = [this](const char* name) {
+    auto* s = new TBvSpacer(BvToolbar1);
+    s->setObjectName(name);
+    s->SetGrooved(true);
+  };
+  BtnNew = button("BtnNew", "New", &THelp1Form::NewIndexTab);
+  BtnOpen = button("BtnOpen", "Open", &THelp1Form::OpenContextPage);
+  spacer("BvSpacer1");
+  BvLabel1 = new TBvLabel(BvToolbar1, "");
+  BvLabel1->setObjectName("BvLabel1");
+  BvLabel1->SetAutoSize(false);
+  BvLabel1->SetBounds(0, 0, 220, 18);
+  BvLabel1->SetTextStyle(tsNormal);
+  spacer("BvSpacer2");
+  BtnPrevious = button("BtnPrevious", "Previous", &THelp1Form::Previous);
+  BtnNext = button("BtnNext", "Next", &THelp1Form::Next);
+  spacer("BvSpacer3");
+  BtnPrint = button("BtnPrint", "Print", &THelp1Form::PrintPage);
+  spacer("BvSpacer4");
+  BtnExit = button("BtnExit", "Exit", &THelp1Form::Exit);
+  BvToolbar1->SetAlign(alTop);
+  SetWidgetAlign(BvToolbar1, alTop);
+
+  PageControl1 = new QTabWidget(client);
+  PageControl1->setObjectName("PageControl1");
+  PageControl1->setUsesScrollButtons(true);
+  // The first page holds only hidden controls and shows no tab.
+  auto* hidden = new QWidget;
+  hidden->setObjectName("NewTabs");
+  PageControl1->addTab(hidden, "New Tabs");
+  PageControl1->setTabVisible(0, false);
+  SetWidgetAlign(PageControl1, alClient);
+
+  oxPopupMenu1 = new TPopupMenu(this);
+  oxPopupMenu2 = new TPopupMenu(this);
+  for (const char* font : {"Georgia", "Verdana", "Arial", "MS Sans Serif"})
+    oxPopupMenu2->Items()->Add(font, [this, name = std::string(font)] {
+      if (current_ != nullptr && current_->Viewer != nullptr) current_->Viewer->SetDefFontName(name);
+    });
+
+  oxForm1 = new skin::ToxForm(this);
+  skin::ApplyFormDecoratorSettings(*oxForm1, kHelpWindowCaption, skin::CaptionButtonBit(skin::oxbCustom),
+                                   {"F;;;Font", "@;;;", "+;;;"});
+  oxForm1->OnButtonClick = [this](skin::ToxForm*, const std::string& caption) {
+    if (caption == "F") FontMenu();
+    if (caption == "@") ToggleStatusLine();
+    if (caption == "+") ToggleDockBar();
+  };
+  oxForm1->Loaded();
+  SetCaption(kHelpWindowCaption);
+
+  OnActivate = [this] { Activated(); };
+  OnShow = [this] {
+    if (!shell::DeveloperMachine) oxDockBar1->setVisible(false);
+  };
+  SetBounds(0, 0, ScreenWidth(), ScreenHeight());
+}
+
+THelp1Form::~THelp1Form() = default;
+
+int THelp1Form::HelpTabCount() const { return PageControl1->count() - 1; }
+
+THelpTabSheet* THelp1Form::HelpTab(int index) const {
+  if (index < 0 || index >= HelpTabCount()) return nullptr;
+  return static_cast<THelpTabSheet*>(PageControl1->widget(index + 1));
+}
+
+THelpTabSheet* THelp1Form::ActiveMadeCurrent() {
+  if (HelpTabCount() < 1) return nullptr;
+  auto* active = dynamic_cast<THelpTabSheet*>(PageControl1->currentWidget());
+  if (active != nullptr) current_ = active;
+  return active;
+}
+
+TBvToolbarButton* THelp1Form::ToolButton(const std::string& caption) const {
+  for (TBvToolbarButton* b : BvToolbar1->findChildren<TBvToolbarButton*>())
+    if (b->Hint() == caption) return b;
+  return nullptr;
+}
+
+TButton* THelp1Form::DockButton(const std::string& hint) const {
+  for (TButton* b : oxDockBar1->findChildren<TButton*>())
+    if (b->Hint() == hint) return b;
+  return nullptr;
+}
+
+void THelp1Form::OpenHelpTab(const std::string& url, const std::string& pageName) {
+  GlobalTracer->SendString("OpenHelpTab", url);
+  auto* tab = new THelpTabSheet(nullptr);
+  tab->setObjectName("HelpTab");
+  const int index = PageControl1->addTab(tab, ToQ(pageName));
+  PageControl1->setCurrentIndex(index);
+  current_ = tab;
+  if (!ViewersOff()) {
+    auto* v = new html::TFrameSetViewer(tab);
+    tab->Viewer = v;
+    v->SetNoSelect(true);
+    v->SetViewImages(true);
+    v->SetHistoryMaxCount(50);
+    v->SetDefFontName(ChooseHelpFont(ScreenFonts()));
+    v->SetDefFontSize(10);
+    v->SetDefBackground(kWhite);
+    v->SetDefFontColor(0);
+    v->SetDefHotSpotColor(255);
+    v->OnStreamRequest = [this, tab](html::TFrameSet*, const std::string& src, TStream*& stream) {
+      TabPageRequest(*tab, src, stream);
+    };
+    v->OnImageRequest = [this, tab](void*, const std::string& src, TStream*& stream) {
+      TabImageRequest(*tab, src, stream);
+    };
+    v->OnProcessing = [this, tab](html::TFrameSetViewer*, bool on) {
+      if (!on) TabProcessed(*tab);
+    };
+    v->OnRightClick = [tab](html::TPageViewer*, const html::TRightClickParameters&) {
+      const QPoint at = QCursor::pos();
+      tab->Menu->Popup(at.x(), at.y());
+    };
+    v->ViewerEventsChanged();
+    tab->StatusBar = new TBvStatusBar(tab);
+    tab->StatusBar->SetSimpleStatus(true);
+    tab->StatusBar->SetShowSizeGrip(false);
+    tab->StatusBar->setVisible(false);
+  }
+  tab->Menu = new TPopupMenu(tab);
+  tab->Menu->Items()->SetCaption("xx");
+  BuildTocMenu(*tab->Menu->Items(), engine::HelpDirectory + "index.htm", [this](TMenuItem& item) { TocItemClick(item); });
+  tab->Menu->OnPopup = [this, tab] { TabMenuOpening(*tab); };
+  if (tab->Viewer != nullptr) tab->Viewer->show();
+  tab->Relayout();
+  if (tab->Viewer != nullptr) {
+    LoadHelpAddress(tab->Viewer, url);
+    tab->Viewer->SetHistoryMaxCount(50);
+  }
+}
+
+void THelp1Form::OpenHelpPage(const std::string& dir, const std::string& pageName) {
+  std::string url;
+  GetFileURL(dir, pageName, url);
+  OpenHelpTab(url, pageName);
+}
+
+// Web addresses never load here: they open in the program registered for
+// them, and the tab keeps its page.
+void THelp1Form::TabPageRequest(THelpTabSheet& tab, const std::string& src, TStream*& stream) {
+  stream = nullptr;
+  tab.PageStream.reset();
+  if (UpperCase(src).find("HTTP://") != std::string::npos) {
+    LaunchLink(src);
+    return;
+  }
+  tab.PageStream = BrowserX().HelpStreamRequest(src);
+  if (tab.PageStream) stream = tab.PageStream.get();
+}
+
+void THelp1Form::TabImageRequest(THelpTabSheet& tab, const std::string& src, TStream*& stream) {
+  stream = nullptr;
+  tab.ImageStream = BrowserX().HelpImageRequest(src);
+  if (tab.ImageStream) stream = tab.ImageStream.get();
+}
+
+void THelp1Form::TabProcessed(THelpTabSheet& tab) {
+  html::TFrameSetViewer* v = tab.Viewer;
+  if (v == nullptr) return;
+  html::TPageViewerWidget* main = v->GetViewerOfFrame("main");
+  const std::string title = main != nullptr ? main->GetDocumentTitle() : v->GetDocumentTitle();
+  const int index = PageControl1->indexOf(&tab);
+  if (index >= 0) PageControl1->setTabText(index, ToQ(title));
+  if (current_ != nullptr && current_->StatusBar != nullptr)
+    current_->StatusBar->SetSimpleCaption(v->GetDocumentTitle() + "  " + v->GetClickedURL() + "  " +
+                                          v->GetCurrentFile());
+}
+
+void THelp1Form::TocItemClick(TMenuItem& item) {
+  const std::string target = item.Hint();
+  if (target.empty()) return;
+  topic_ = target;
+  auto* active = dynamic_cast<THelpTabSheet*>(PageControl1->currentWidget());
+  if (active == nullptr || active->Viewer == nullptr) return;
+  std::string url;
+  GetFileURL(engine::HelpDirectory, target, url);
+  LoadHelpAddress(active->Viewer, url);
+}
+
+void THelp1Form::TabMenuOpening(THelpTabSheet& tab) {
+  if (tab.Viewer == nullptr) return;
+  std::string clicked = tab.Viewer->GetClickedURL();
+  const std::size_t slash = clicked.rfind('/');
+  if (slash != std::string::npos) clicked.erase(0, slash + 1);
+  topic_ = clicked;
+  bool found = false;
+  CheckTocItems(UpperCase(clicked), *tab.Menu->Items(), found);
+}
+
+void THelp1Form::Activated() {
+  shell::TViewWindowHost& host = shell::CurrentViewWindowHost();
+  if (host.ToolBoxVisible()) host.HideToolBox();
+  const std::string title = TitleOfReference(shell::HelpPage);
+  BvLabel1->SetCaption(title);
+  if (contextButton_ != nullptr) {
+    contextButton_->SetCaption(title);
+    contextButton_->setFixedWidth(std::max(20, contextButton_->fontMetrics().horizontalAdvance(ToQ(title)) + 8));
+  }
+  topic_ = shell::ViewHelpTopic;
+}
+
+void THelp1Form::OpenContextPage() {
+  const std::string page = PageOfReference(shell::HelpPage);
+  std::string url;
+  GetFileURL(engine::HelpDirectory, page, url);
+  GlobalTracer->SendMsg("context sensitive help " + url);
+  OpenHelpTab(url, page);
+}
+
+void THelp1Form::NewIndexTab() { OpenHelpPage(engine::HelpDirectory, "frames1.htm"); }
+
+void THelp1Form::HelpOnHelp() {
+  std::string url;
+  GetFileURL(engine::HelpDirectory, "help1.htm", url);
+  OpenHelpTab(url, "helphelp.htm");
+}
+
+void THelp1Form::Previous() {
+  THelpTabSheet* tab = ActiveMadeCurrent();
+  if (tab != nullptr && tab->Viewer != nullptr) tab->Viewer->GoBack();
+}
+
+void THelp1Form::Next() {
+  THelpTabSheet* tab = ActiveMadeCurrent();
+  if (tab != nullptr && tab->Viewer != nullptr) tab->Viewer->GoForward();
+}
+
+void THelp1Form::Reload() {
+  THelpTabSheet* tab = ActiveMadeCurrent();
+  if (tab != nullptr && tab->Viewer != nullptr) tab->Viewer->Reload();
+}
+
+void THelp1Form::Index() {
+  THelpTabSheet* tab = ActiveMadeCurrent();
+  if (tab == nullptr || tab->Viewer == nullptr) return;
+  std::string url;
+  GetFileURL(engine::HelpDirectory, "frames1.htm", url);
+  LoadHelpAddress(tab->Viewer, url);
+}
+
+void THelp1Form::NewToc() {
+  if (HelpTabCount() < 1) return;
+  auto* active = dynamic_cast<THelpTabSheet*>(PageControl1->currentWidget());
+  if (active == nullptr || active->Viewer == nullptr) return;
+  const std::string file = active->Viewer->GetCurrentFile();
+  oxPopupMenu1->Items()->Clear();
+  oxPopupMenu1->Items()->SetCaption("Test");
+  BuildTocMenu(*oxPopupMenu1->Items(), file, [this](TMenuItem& item) { TocItemClick(item); });
+  const std::size_t cut = file.find_last_of("/\\");
+  bool found = false;
+  CheckTocItems(UpperCase(cut == std::string::npos ? file : file.substr(cut + 1)), *oxPopupMenu1->Items(), found);
+  oxPopupMenu1->Popup(50, 50);
+}
+
+void THelp1Form::LoadLocalFile() {
+  if (current_ == nullptr || current_->Viewer == nullptr) return;
+  TFileDialogRequest request;
+  request.Filter = "html|*.htm";
+  request.InitialDir = engine::HelpDirectory;
+  std::string name;
+  if (!Interaction().OpenFileName(request, name)) return;
+  try {
+    current_->Viewer->LoadFromFile(name);
+  } catch (const std::exception& e) {
+    ShowMessage(e.what());
+  }
+}
+
+// A page printed from the dark scheme prints light and returns to dark.
+void THelp1Form::PrintPage() {
+  if (HelpTabCount() < 1 || current_ == nullptr || current_->Viewer == nullptr) return;
+  html::TFrameSetViewer* v = current_->Viewer;
+  html::TPageViewerWidget* page = v->GetViewerOfFrame("main");
+  if (page == nullptr) page = v->GetViewerOfFrame("main2");
+  const TSchemeTarget target = SchemeTargetOf(v, page);
+  const bool dark = target.Background() != kWhite;
+  if (dark) target.Apply(kPrintScheme);
+  try {
+    target.Print();
+  } catch (const std::exception& e) {
+    if (dark) target.Apply(kBlackScheme);
+    ShowMessage(e.what());
+    return;
+  }
+  if (dark) target.Apply(kBlackScheme);
+}
+
+void THelp1Form::ColorScheme() {
+  if (current_ == nullptr || current_->Viewer == nullptr) return;
+  html::TFrameSetViewer* v = current_->Viewer;
+  const TSchemeTarget target = SchemeTargetOf(v, nullptr);
+  target.Apply(target.Background() != kWhite ? kWhiteScheme : kBlackScheme);
+}
+
+void THelp1Form::FontMenu() { oxPopupMenu2->Popup(100, 100); }
+
+void THelp1Form::ToggleStatusLine() {
+  THelpTabSheet* tab = ActiveMadeCurrent();
+  if (tab == nullptr || tab->StatusBar == nullptr) return;
+  tab->StatusBar->setVisible(tab->StatusBar->isHidden());
+  tab->Relayout();
+}
+
+void THelp1Form::ToggleDockBar() { oxDockBar1->setVisible(oxDockBar1->isHidden()); }
+
+void THelp1Form::HButton() {
+  if (HelpTabCount() >= 1) ShowMessage(kHelpNotEnabled);
+}
+
+void THelp1Form::WorldWideWeb() {
+  if (!ViewersOff()) ShowMessage(kHelpLockedToFolder);
+}
+
+void THelp1Form::ChooseBook() { ShowMessage(kHelpOneManual); }
+
+void THelp1Form::Exit() { Hide(); }
+
+THelp1Form* Help1Form() { return g_help1Form.IfExists(); }
+
+THelp1Form& ShowHelpWindow() {
+  TBusyCursor busy;
+  THelp1Form* form = g_help1Form.Get();
+  form->Show();
+  return *form;
+}
+
+void OpenHelpPage(const std::string& dir, const std::string& pageName) {
+  ShowHelpWindow().OpenHelpPage(dir, pageName);
+}
+
+void RegisterHelpWindow() {
+  shell::HelpWindow = [] { ShowHelpWindow(); };
+  shell::HelpPageWindow = [](const std::string& dir, const std::string& page) { OpenHelpPage(dir, page); };
+}
+
+}  // namespace qx::documents

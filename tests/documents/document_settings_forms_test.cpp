@@ -1,0 +1,358 @@
+// The documents' specification forms, the font form and the favourites,
+// shown offscreen and driven by mouse and key events.
+#include "documents/document_settings_forms.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "documents/web_document_window.h"
+#include "engine/directories.h"
+#include "engine/forms/forms_environment.h"
+#include "platform/ui/message_boxes.h"
+#include "tests/common/scoped_env.h"
+#include "tests/common/scratch_dir.h"
+#include "tests/common/widget_clicks.h"
+
+namespace qx::documents {
+namespace {
+
+namespace fs = std::filesystem;
+using qx::testing::ClickAt;
+using qx::testing::ClickOn;
+using qx::testing::ScopedEnv;
+using qx::testing::ScratchDir;
+
+void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// Folders of the test's own, the desktop's folders redirected there too.
+class FormsTest : public ::testing::Test {
+ protected:
+  FormsTest()
+      : home_("HOME", (dir_.path() / "home").string()),
+        data_("XDG_DATA_HOME", (dir_.path() / "home/.local/share").string()),
+        config_("XDG_CONFIG_HOME", (dir_.path() / "home/.config").string()) {
+    fs::create_directories(dir_.path() / "home/.local/share");
+    fs::create_directories(work());
+    document_.ShortName = "Pages";
+    document_.Directory = work().string() + "/";
+  }
+  fs::path work() const { return dir_.path() / "work"; }
+
+  void ShowActive(TForm& form) {
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 3000));
+    QApplication::processEvents();
+  }
+  // Clicks the shell list's row named Caption.
+  static void PickInList(TFsShellList* list, const std::string& caption) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Count() > 0; }, 3000));
+    int row = -1;
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->Caption(i) == caption) row = i;
+    ASSERT_GE(row, 0) << caption;
+    ClickAt(list->viewport(), list->visualItemRect(list->topLevelItem(row)).center());
+  }
+  static void ClearEdit(TEdit* edit) {
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+  }
+
+  ScratchDir dir_{"qx-forms"};
+  ScopedEnv home_, data_, config_;
+  shell::DocumentObjectX document_;
+};
+
+// ---------------------------------------------------------------------------
+// The web document's form
+
+TEST_F(FormsTest, WebFormShowsTheDocumentAndTheBlackPresetWritesItsFontSpec) {
+  WriteFile(work() / "index.htm", "<p>Hello</p>");
+  document_.FileName = "index.htm";
+  document_.StartPage = "start.htm";
+  TDoc1eForm form(&document_);
+  ShowActive(form);
+  EXPECT_EQ(form.Caption(), "Browser:  Pages");
+  EXPECT_EQ(form.Edit1->Text(), document_.Directory + "index.htm");
+  EXPECT_EQ(form.Edit2->Text(), "start.htm");
+
+  ClickOn(form.BlackButton);
+  EXPECT_EQ(document_.DisplaySettings, "Comic Sans MS,10,clWhite,clYellow,clBlack");
+  ClickOn(form.WhiteButton);
+  EXPECT_EQ(document_.DisplaySettings, "Comic Sans MS,10,clBlack,clBlue,clWhite");
+  // The web window reads the text back to the same values.
+  TDocumentFont font;
+  EXPECT_TRUE(ParseFontSpec(document_.DisplaySettings, font));
+  EXPECT_EQ(font.LinkColor, 0xFF0000);
+
+  ClickOn(form.IndexIconBox);
+  EXPECT_TRUE(document_.IndexIcon);
+}
+
+TEST_F(FormsTest, WebFormFilePicksFillTheCheckedEditAndClosingStoresThem) {
+  WriteFile(work() / "a.htm", "<h1>Model pages</h1><p>The application's <a href=b.html>start</a> page.</p>");
+  WriteFile(work() / "b.html", "<h2>Start</h2><p>Pick a page for the document.</p>");
+  WriteFile(work() / "c.txt", "c");
+  document_.FileName = "a.htm";
+  TDoc1eForm form(&document_);
+  ShowActive(form);
+  form.FsShellList1->Folder().SetPath(work().string());
+  // Only pages are offered.
+  for (int i = 0; i < form.FsShellList1->Count(); ++i) EXPECT_NE(form.FsShellList1->Caption(i), "c.txt");
+  ClickOn(form.StartPageButton);
+  PickInList(form.FsShellList1, "b.html");
+  EXPECT_EQ(form.Edit2->Text(), (work() / "b.html").string());
+  EXPECT_EQ(form.Edit1->Text(), (work() / "a.htm").string());
+  QApplication::processEvents();
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(form.grab().save(QX_BINARY_DIR "/screenshots/web_specification_form.png"));
+  form.Close();
+  EXPECT_EQ(document_.Directory, work().string() + "/");
+  EXPECT_EQ(document_.FileName, "a.htm");
+  EXPECT_EQ(document_.StartPage, "b.html");
+}
+
+TEST_F(FormsTest, ClosingTheWebFormWithAnEmptyEditStoresTheRootAndNoFile) {
+  document_.FileName = "a.htm";
+  TDoc1eForm form(&document_);
+  ShowActive(form);
+  ClearEdit(form.Edit1);
+  form.Close();
+  EXPECT_EQ(document_.Directory, "/");
+  EXPECT_EQ(document_.FileName, "");
+}
+
+// F1 in any field of the specification forms opens the help window.
+TEST_F(FormsTest, F1OpensTheHelpWindow) {
+  class HelpHost : public engine::FormsHost {
+   public:
+    void ShowHelpWindow() override { ++shown; }
+    int shown = 0;
+  } host;
+  engine::SetFormsHost(&host);
+  document_.FileName = "a.htm";
+  TDoc1eForm web(&document_);
+  TDoc4EForm report(&document_);
+  TDoc5EForm picture(&document_);
+  int expected = 0;
+  for (TForm* form : std::initializer_list<TForm*>{&web, &report, &picture}) {
+    ShowActive(*form);
+    TEdit* edit = form == &web ? web.Edit1 : static_cast<TDocFileSpecForm*>(form)->Edit1;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F1);
+    EXPECT_EQ(host.shown, ++expected) << form->Caption();
+    form->Hide();
+  }
+  EXPECT_EQ(engine::LastHelpPage(), "images.htm|Images");
+  engine::SetFormsHost(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The font form
+
+TEST_F(FormsTest, FontFormNamesAndColours) {
+  TFontForm form;
+  form.SetFontName("No Such Font On This Machine");
+  EXPECT_EQ(form.GetFontName(), "System");
+  form.FontListBox->SetItemIndex(-1);
+  EXPECT_EQ(form.GetFontName(), "System");
+
+  // A background without a name is added first, as a number.
+  form.SetBackground(0x123456);
+  EXPECT_EQ(form.BackListBox->Item(0), "$00123456");
+  EXPECT_EQ(form.GetBackground(), 0x123456);
+  form.SetBackground(clNavy);
+  EXPECT_EQ(form.GetBackground(), clNavy);
+  form.BackListBox->insertItem(0, "not a colour");
+  form.BackListBox->SetItemIndex(0);
+  EXPECT_EQ(form.GetBackground(), clBtnFace);
+}
+
+TEST_F(FormsTest, FontFormResetBringsBackWhatItShowedWith) {
+  TFontForm form;
+  form.SetFontName("System");
+  form.SetFontSize(11);
+  form.SetFontColor(clNavy);
+  form.SetLinkColor(clGreen);
+  form.SetBackground(clSilver);
+  ShowActive(form);
+  // The user scrolls up and picks another background, a link colour and a size.
+  form.BackListBox->scrollToItem(form.BackListBox->item(0));
+  ClickAt(form.BackListBox->viewport(), form.BackListBox->visualItemRect(form.BackListBox->item(0)).center());
+  EXPECT_EQ(form.GetBackground(), clBlack);
+  EXPECT_EQ(form.FontViewer->DefBackground(), clBlack);
+  QTest::mouseClick(form.HotSpotColorGrid, Qt::LeftButton, {}, QPoint(form.HotSpotColorGrid->width() - 3, form.HotSpotColorGrid->height() - 3));
+  EXPECT_EQ(form.GetLinkColor(), clWhite);
+  form.FontSizeEdit->setFocus();
+  QTest::keyClick(form.FontSizeEdit, Qt::Key_Up);
+  EXPECT_EQ(form.GetFontSize(), 12);
+  ClickOn(form.ResetButton);
+  EXPECT_EQ(form.GetBackground(), clSilver);
+  EXPECT_EQ(form.GetLinkColor(), clGreen);
+  EXPECT_EQ(form.GetFontColor(), clNavy);
+  EXPECT_EQ(form.GetFontSize(), 11);
+  EXPECT_EQ(form.FontSizeEdit->Value(), 11);
+  EXPECT_EQ(form.GetFontName(), "System");
+}
+
+TEST_F(FormsTest, FontButtonAppliesTheFontFormsChoiceOnOK) {
+  document_.FileName = "a.htm";
+  TDoc1eForm form(&document_);
+  ShowActive(form);
+  ScriptedInteraction script;
+  ScopedInteraction use(&script);
+  // The user clicks red in the font colour grid, sets the size to 14 and picks OK.
+  script.AnswerModal(mrOk, [](TForm& f) {
+    auto& font = dynamic_cast<TFontForm&>(f);
+    font.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&font));
+    EXPECT_EQ(font.FontSizeEdit->Value(), 10);
+    QTest::mouseClick(font.FontColorGrid, Qt::LeftButton, {}, QPoint(font.FontColorGrid->width() * 3 / 8, font.FontColorGrid->height() * 5 / 8));
+    font.FontSizeEdit->setFocus();
+    QTest::keyClick(font.FontSizeEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(font.FontSizeEdit, "14");
+    ClickOn(font.OKButton);
+  });
+  ClickOn(form.FontButton);
+  EXPECT_EQ(document_.DocFontColor, clRed);
+  EXPECT_EQ(document_.DocFontSize, 14);
+  // The document's "Georgia" stays when the machine has it, else the form offers "System".
+  EXPECT_TRUE(document_.DocFontName == "Georgia" || document_.DocFontName == "System") << document_.DocFontName;
+  EXPECT_EQ(document_.DisplaySettings, document_.DocFontName + ",14,clRed,clRed,clWhite");
+
+  // Cancel stores nothing.
+  script.AnswerModal(mrCancel, [](TForm& f) {
+    auto& font = dynamic_cast<TFontForm&>(f);
+    font.SetFontSize(20);
+  });
+  ClickOn(form.FontButton);
+  EXPECT_EQ(document_.DocFontSize, 14);
+}
+
+// ---------------------------------------------------------------------------
+// The favourites
+
+TEST_F(FormsTest, FavoritesAreKeptAndTheSelectedEntryIsChosenOnClose) {
+  const std::string file = (dir_.path() / "favorites.ini").string();
+  {
+    TDoc1FavForm form(file);
+    ShowActive(form);
+    EXPECT_FALSE(form.SelectButton->Visible());
+    for (const char* address : {"http://one.example/", "http://two.example/"}) {
+      ClearEdit(form.Edit1);
+      QTest::keyClicks(form.Edit1, address);
+      ClickOn(form.AddButton);
+    }
+    EXPECT_EQ(form.ListBox1->Count(), 2);
+    form.Close();
+    EXPECT_EQ(form.Chosen(), "");
+  }
+  TDoc1FavForm form(file);
+  ShowActive(form);
+  ASSERT_EQ(form.ListBox1->Items(), (std::vector<std::string>{"http://one.example/", "http://two.example/"}));
+  ClickAt(form.ListBox1->viewport(), form.ListBox1->visualItemRect(form.ListBox1->item(1)).center());
+  EXPECT_EQ(form.Edit1->Text(), "http://two.example/");
+  EXPECT_TRUE(form.SelectButton->Visible());
+  // The close box, not Select: the selected entry is still the choice.
+  form.Close();
+  EXPECT_EQ(form.Chosen(), "http://two.example/");
+
+  ShowActive(form);
+  ClickAt(form.ListBox1->viewport(), form.ListBox1->visualItemRect(form.ListBox1->item(0)).center());
+  ClickOn(form.DeleteButton);
+  EXPECT_EQ(TDoc1FavForm(file).ListBox1->Items(), (std::vector<std::string>{"http://two.example/"}));
+}
+
+// ---------------------------------------------------------------------------
+// The report and picture forms
+
+TEST_F(FormsTest, PictureFormPreviewsPngAndClearsForOtherFilesButStoresThem) {
+  QImage red(120, 80, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QString::fromStdString((work() / "red.png").string()), "PNG"));
+  WriteFile(work() / "anim.gif", "GIF89a");
+  document_.FileName = "red.png";
+  TDoc5EForm form(&document_);
+  ShowActive(form);
+  EXPECT_EQ(form.Caption(), "VerazUroru:  Pages");
+  EXPECT_EQ(form.Edit1->Text(), (work() / "red.png").string());
+  form.FsShellList1->Folder().SetPath(work().string());
+  // "*.png" at first; all files once the filter box says so.
+  PickInList(form.FsShellList1, "red.png");
+  ASSERT_FALSE(form.PictureEmpty());
+  EXPECT_EQ(form.Image1->pixmap().size(), QSize(120, 80));
+  QApplication::processEvents();
+  const QImage shown = form.ScrollBox1->viewport()->grab().toImage();
+  EXPECT_EQ(QColor(shown.pixel(5, 5)), QColor(Qt::red));
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(form.grab().save(QX_BINARY_DIR "/screenshots/picture_specification_form.png"));
+
+  form.ComboBox1->setFocus();
+  QTest::keyClick(form.ComboBox1, Qt::Key_End);
+  ASSERT_EQ(form.ComboBox1->Text(), "*.*");
+  EXPECT_EQ(form.FsShellList1->FileFilter(), "*.*");
+  PickInList(form.FsShellList1, "anim.gif");
+  EXPECT_TRUE(form.PictureEmpty());
+  EXPECT_EQ(form.Edit1->Text(), (work() / "anim.gif").string());
+  form.Close();
+  EXPECT_EQ(document_.Directory, work().string() + "/");
+  EXPECT_EQ(document_.FileName, "anim.gif");
+}
+
+TEST_F(FormsTest, ReportFormPreviewsTheDocumentsFileAndPickedOnes) {
+  WriteFile(work() / "notes.rtf", "first report");
+  WriteFile(work() / "other.rtf", "{\\rtf1\\ansi second {\\b bold} report\\par}");
+  document_.FileName = "notes.rtf";
+  TDoc4EForm form(&document_);
+  ShowActive(form);
+  EXPECT_EQ(form.Caption(), "DezoruReveza:  Pages");
+  EXPECT_TRUE(form.RichEditOle1->toPlainText().contains("first report"));
+  form.FsShellList1->Folder().SetPath(work().string());
+  PickInList(form.FsShellList1, "other.rtf");
+  EXPECT_TRUE(form.RichEditOle1->toPlainText().contains("second bold report")) << form.RichEditOle1->PlainText();
+  EXPECT_FALSE(form.RichEditOle1->toPlainText().contains("rtf1"));
+  EXPECT_EQ(form.Edit1->Text(), (work() / "other.rtf").string());
+  ClearEdit(form.Edit1);
+  form.Close();
+  EXPECT_EQ(document_.Directory, "/");
+  EXPECT_EQ(document_.FileName, "");
+}
+
+TEST_F(FormsTest, SpecifyShowsTheFormOfTheDocumentsKind) {
+  ScriptedInteraction script;
+  ScopedInteraction use(&script);
+  TDocumentForms forms;
+  const std::pair<int, const char*> kinds[] = {{shell::DocumentMode::Web, "Browser:  Pages"},
+                                               {shell::DocumentMode::Report, "DezoruReveza:  Pages"},
+                                               {shell::DocumentMode::Chalkboard, "VerazUroru:  Pages"}};
+  for (const auto& [kind, caption] : kinds) {
+    document_.Subtype = kind;
+    std::string seen;
+    script.AnswerModal(mrOk, [&seen](TForm& f) {
+      f.Show();
+      f.activateWindow();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return f.isActiveWindow(); }, 3000));
+      seen = f.Caption();
+      f.Close();
+    });
+    forms.Specify(document_);
+    EXPECT_EQ(seen, caption);
+  }
+  // The forms are made once and kept.
+  TDoc1eForm* web = forms.E1Form();
+  document_.Subtype = shell::DocumentMode::Web;
+  script.AnswerModal(mrOk);
+  forms.Specify(document_);
+  EXPECT_EQ(forms.E1Form(), web);
+  document_.Subtype = shell::DocumentMode::Steps;
+  forms.Specify(document_);
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage).back(), shell::kUnknownDocumentModeMessage);
+}
+
+}  // namespace
+}  // namespace qx::documents

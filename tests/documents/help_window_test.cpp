@@ -1,0 +1,555 @@
+// The help window driven as a user drives it: tool-bar, dock-bar and
+// caption buttons clicked, links in its pages clicked, F1 pressed in the
+// main window.
+#include "documents/help_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "documents/document_fetcher.h"
+#include "engine/directories.h"
+#include "html/qt/print_job.h"
+#include "platform/ui/application.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/printer.h"
+#include "shell/startup/startup.h"
+#include "shell/toolbox/toolbox_window.h"
+#include "engine/forms/view_bar.h"
+#include "platform/ui/timer.h"
+#include "shell/startup/wiring.h"
+#include "shell/views/view_window_base.h"
+#include "tests/common/widget_clicks.h"
+#include "tests/documents/viewer_points.h"
+#include "tests/shell/program_fixture.h"
+
+namespace eng = qx::engine;
+
+namespace qx::documents {
+namespace {
+
+using testing::PointOfText;
+
+class HelpWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    folder = dir.path().toStdString() + "/";
+    Write("index.htm",
+          "<html><head><title>Help Index</title></head><body><p><a href=\"eq.htm\">Equations</a></p>"
+          "<p><a href=\"http://www.example.org/news.htm\">lower web</a></p>"
+          "<p><a href=\"HTTP://WWW.EXAMPLE.ORG/NEWS.HTM\">upper web</a></p></body></html>");
+    Write("eq.htm", "<html><head><title>Equation Editor</title></head><body><p>formulas</p></body></html>");
+    Write("frames1.htm",
+          "<html><head><title>Frames</title></head><frameset cols=\"100,*\">"
+          "<frame name=\"contents\" src=\"eq.htm\"><frame name=\"main\" src=\"index.htm\"></frameset></html>");
+    Write("help1.htm", "<html><head><title>Using Help</title></head><body><p>tabs</p></body></html>");
+    Write("toc.txt", "Index|index.htm\nEditors\n\tEquations|eq.htm#top\n");
+    savedHelp = eng::HelpDirectory;
+    eng::HelpDirectory = folder;
+    shell::HelpPage = "eq.htm|Equation Editor";
+    shell::DeveloperMachine = false;
+    qx::SetInteraction(&ui);
+    SetScreenFontsSource([] { return std::vector<std::string>{"Georgia", "Verdana"}; });
+  }
+  void TearDown() override {
+    delete Help1Form();
+    SetScreenFontsSource(nullptr);
+    qx::SetInteraction(nullptr);
+    eng::HelpDirectory = savedHelp;
+    shell::HelpPage = "index.htm";
+    shell::Features = {};
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(folder + name, std::ios::binary) << text;
+  }
+
+  THelp1Form* Shown() {
+    THelp1Form* form = &ShowHelpWindow();
+    // Wide enough for the whole dock bar.
+    form->SetBounds(0, 0, 1400, 600);
+    qx::ProcessMessagesNow();
+    return form;
+  }
+  static void Click(QWidget* w) {
+    ASSERT_NE(w, nullptr);
+    qx::testing::ClickOn(w);
+    qx::ProcessMessagesNow();
+  }
+  static void Caption(THelp1Form* form, const std::string& letter) {
+    for (int i = 0; i < form->oxForm1->CustomButtonCount(); ++i) {
+      const skin::TNCButton* b = form->oxForm1->CustomButton(i);
+      if (b->Caption != letter) continue;
+      qx::testing::ClickAt(form, QPoint(b->Left + b->Width / 2, b->Top + b->Height / 2));
+      qx::ProcessMessagesNow();
+      return;
+    }
+    ADD_FAILURE() << "no caption button " << letter;
+  }
+  static html::TPageViewerWidget* Page(THelpTabSheet* tab) {
+    html::TPageViewerWidget* main = tab->Viewer->GetViewerOfFrame("main");
+    return main != nullptr ? main : tab->Viewer->GetViewer(0);
+  }
+  static void ClickText(THelpTabSheet* tab, const std::string& text) {
+    html::TPageViewerWidget* v = Page(tab);
+    ASSERT_NE(v, nullptr);
+    const QPoint p = PointOfText(v, text);
+    QTest::mouseMove(v->PaintPanelWidget(), p);
+    QTest::mouseClick(v->PaintPanelWidget(), Qt::LeftButton, {}, p);
+    qx::ProcessMessagesNow();
+  }
+  static std::string TabText(THelp1Form* form, int helpTab) {
+    return form->PageControl1->tabText(helpTab + 1).toStdString();
+  }
+
+  QTemporaryDir dir;
+  std::string folder, savedHelp;
+  qx::ScriptedInteraction ui;
+};
+
+// Showing the window opens no tab, and with only the hidden first page the
+// commands that need a help tab do nothing.
+TEST_F(HelpWindowTest, WithOnlyTheHiddenPageTheTabCommandsDoNothing) {
+  THelp1Form* form = Shown();
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_EQ(form->Caption(), kHelpWindowCaption);
+  EXPECT_EQ(form->HelpTabCount(), 0);
+  EXPECT_FALSE(form->PageControl1->isTabVisible(0));
+  EXPECT_FALSE(form->oxDockBar1->isVisible()) << "no developer machine";
+  QMenu* popped = nullptr;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint) { popped = m; });
+  Click(form->BtnPrevious);
+  Click(form->BtnNext);
+  Click(form->BtnPrint);
+  Caption(form, "+");
+  ASSERT_TRUE(form->oxDockBar1->isVisible());
+  for (const char* hint : {"Backward", "Forward", "Reload", "Index", "New TOC", "Print", "H"})
+    Click(form->DockButton(hint));
+  Caption(form, "@");
+  SetPopupShower(old);
+  EXPECT_EQ(popped, nullptr);
+  EXPECT_EQ(form->HelpTabCount(), 0);
+  EXPECT_TRUE(ui.asked().empty());
+  EXPECT_TRUE(form->isVisible());
+}
+
+// Open offers the context page of HelpPage: the page before "|" in a new
+// tab, the title after it beside the button; without "|" the page name is
+// the title too.
+TEST_F(HelpWindowTest, OpenOpensTheContextPageWithAndWithoutATitle) {
+  struct Case {
+    const char* helpPage;
+    const char* label;
+  } cases[] = {{"eq.htm|Equation Editor", "Equation Editor"}, {"eq.htm", "eq.htm"}};
+  int tabs = 0;
+  for (const Case& c : cases) {
+    shell::HelpPage = c.helpPage;
+    THelp1Form* form = Shown();
+    form->Hide();
+    form->Show();
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    qx::ProcessMessagesNow();
+    EXPECT_EQ(form->BvLabel1->Caption(), c.label) << c.helpPage;
+    Click(form->BtnOpen);
+    ASSERT_EQ(form->HelpTabCount(), ++tabs) << c.helpPage;
+    THelpTabSheet* tab = form->HelpTab(tabs - 1);
+    EXPECT_EQ(form->CurrentTab(), tab);
+    EXPECT_EQ(form->PageControl1->currentWidget(), tab);
+    ASSERT_NE(tab->Viewer, nullptr);
+    EXPECT_EQ(tab->Viewer->GetDocumentTitle(), "Equation Editor") << c.helpPage;
+    EXPECT_EQ(TabText(form, tabs - 1), "Equation Editor");
+  }
+}
+
+// Each tab keeps its own page and history; hiding the window keeps them.
+TEST_F(HelpWindowTest, TabsStayEachWithItsOwnViewerAndHistory) {
+  THelp1Form* form = Shown();
+  form->OpenHelpPage(folder, "index.htm");
+  form->OpenHelpPage(folder, "index.htm");
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(form->HelpTabCount(), 2);
+  THelpTabSheet* first = form->HelpTab(0);
+  THelpTabSheet* second = form->HelpTab(1);
+  ClickText(second, "Equations");
+  EXPECT_EQ(second->Viewer->GetDocumentTitle(), "Equation Editor");
+  EXPECT_EQ(first->Viewer->GetDocumentTitle(), "Help Index");
+  EXPECT_EQ(TabText(form, 1), "Equation Editor");
+  Click(form->BtnPrevious);
+  EXPECT_EQ(second->Viewer->GetDocumentTitle(), "Help Index");
+  Click(form->BtnNext);
+  EXPECT_EQ(second->Viewer->GetDocumentTitle(), "Equation Editor");
+  // A click on the first tab makes it the one the buttons work on.
+  QTabBar* bar = form->PageControl1->tabBar();
+  qx::testing::ClickAt(bar, bar->tabRect(1).center());
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(form->PageControl1->currentWidget(), first);
+  Click(form->BtnNext);
+  EXPECT_EQ(form->CurrentTab(), first);
+  EXPECT_EQ(second->Viewer->GetDocumentTitle(), "Equation Editor");
+
+  Click(form->BtnExit);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(&ShowHelpWindow(), form);
+  EXPECT_EQ(form->HelpTabCount(), 2);
+}
+
+// Web addresses in help pages (any case) go to the desktop's program and
+// the tab keeps its page.
+TEST_F(HelpWindowTest, AnHttpLinkGoesToTheDesktopAndLeavesTheTab) {
+  THelp1Form* form = Shown();
+  form->OpenHelpPage(folder, "index.htm");
+  qx::ProcessMessagesNow();
+  THelpTabSheet* tab = form->HelpTab(0);
+  const std::string file = tab->Viewer->GetCurrentFile();
+  for (const char* text : {"lower web", "upper web"}) {
+    ClickText(tab, text);
+    EXPECT_EQ(tab->Viewer->GetDocumentTitle(), "Help Index") << text;
+    EXPECT_EQ(tab->Viewer->GetCurrentFile(), file) << text;
+  }
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kOpen),
+            (std::vector<std::string>{"http://www.example.org/news.htm", "HTTP://WWW.EXAMPLE.ORG/NEWS.HTM"}));
+  EXPECT_EQ(form->HelpTabCount(), 1);
+}
+
+TEST_F(HelpWindowTest, TheTabFontIsTheFirstOfTheFallbacksTheScreenHas) {
+  struct Case {
+    std::vector<std::string> fonts;
+    const char* chosen;
+  } cases[] = {{{"Arial", "Georgia", "Verdana"}, "Georgia"},
+               {{"DejaVu Sans", "verdana", "Arial"}, "Verdana"},
+               {{"Arial"}, "Arial"},
+               {{"DejaVu Sans"}, "MS Sans Serif"},
+               {{}, "MS Sans Serif"}};
+  for (const Case& c : cases) EXPECT_EQ(ChooseHelpFont(c.fonts), c.chosen);
+
+  SetScreenFontsSource([] { return std::vector<std::string>{"DejaVu Sans", "Verdana"}; });
+  THelp1Form* form = Shown();
+  form->OpenHelpPage(folder, "index.htm");
+  EXPECT_EQ(form->HelpTab(0)->Viewer->DefFontName(), "Verdana");
+  EXPECT_EQ(form->HelpTab(0)->Viewer->DefFontSize(), 10);
+}
+
+// The colour scheme turns the page dark; a print from the dark scheme
+// gives a white page with dark text, and the page is dark again after it.
+TEST_F(HelpWindowTest, PrintingTheDarkSchemeGivesAWhitePdfPage) {
+  THelp1Form* form = Shown();
+  form->OpenHelpPage(folder, "eq.htm");
+  qx::ProcessMessagesNow();
+  Caption(form, "+");
+  Click(form->DockButton("Color Scheme"));
+  html::TFrameSetViewer* v = form->HelpTab(0)->Viewer;
+  ASSERT_EQ(v->DefBackground(), 0x000000u);
+  EXPECT_EQ(v->DefFontColor(), 0xFFFFFFu);
+
+  const std::string pdf = folder + "help.pdf";
+  QPrinter& printer = qx::Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  std::vector<QImage> pages;
+  html::SetPageSentObserver([&](const QImage& page) { pages.push_back(page); });
+  Click(form->BtnPrint);
+  html::SetPageSentObserver(nullptr);
+  printer.setOutputFileName({});
+  EXPECT_TRUE(ui.Texts(qx::ScriptedInteraction::kMessage).empty());
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf)));
+  const QImage page = pages[0].convertToFormat(QImage::Format_RGB32);
+  int white = 0, dark = 0;
+  for (int y = 0; y < page.height(); y += 2)
+    for (int x = 0; x < page.width(); x += 2) {
+      const int g = qGray(page.pixel(x, y));
+      white += g > 240;
+      dark += g < 80;
+    }
+  EXPECT_GT(white, page.width() * page.height() / 4 * 9 / 10) << "the page is white";
+  EXPECT_GT(dark, 0) << "the text is dark";
+  EXPECT_EQ(v->DefBackground(), 0x000000u) << "dark again after the print";
+  EXPECT_EQ(v->DefFontColor(), 0xFFFFFFu);
+  EXPECT_EQ(v->DefHotSpotColor(), 0x00FFFFu);
+}
+
+// A printer that cannot print is reported, and the page keeps its dark
+// scheme.
+TEST_F(HelpWindowTest, AFailedPrintIsReportedAndTheDarkSchemeStays) {
+  THelp1Form* form = Shown();
+  form->OpenHelpPage(folder, "eq.htm");
+  qx::ProcessMessagesNow();
+  Caption(form, "+");
+  Click(form->DockButton("Color Scheme"));
+  QPrinter& printer = qx::Printer();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName("/no/such/folder/help.pdf");
+  Click(form->BtnPrint);
+  printer.setOutputFileName({});
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 1u);
+  html::TFrameSetViewer* v = form->HelpTab(0)->Viewer;
+  EXPECT_EQ(v->DefBackground(), 0x000000u);
+  EXPECT_EQ(v->DefFontColor(), 0xFFFFFFu);
+  // The scheme goes back to white on a second click.
+  Click(form->DockButton("Color Scheme"));
+  EXPECT_EQ(v->DefBackground(), 0xFFFFFFu);
+  EXPECT_EQ(v->DefHotSpotColor(), 0xFF0000u);
+}
+
+// A file from the disk loads into the current tab; a missing one is
+// reported and the tab keeps its page. The font menu sets the tab's font.
+TEST_F(HelpWindowTest, LoadLocalFileAndTheFontMenuActOnTheCurrentTab) {
+  THelp1Form* form = Shown();
+  form->OpenHelpPage(folder, "index.htm");
+  qx::ProcessMessagesNow();
+  html::TFrameSetViewer* v = form->HelpTab(0)->Viewer;
+  Caption(form, "+");
+  ui.AnswerFile(true, folder + "eq.htm");
+  Click(form->DockButton("Load Local File"));
+  EXPECT_EQ(v->GetDocumentTitle(), "Equation Editor");
+  ui.AnswerFile(true, folder + "gone.htm");
+  Click(form->DockButton("Load Local File"));
+  ASSERT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 1u);
+  EXPECT_NE(ui.Texts(qx::ScriptedInteraction::kMessage)[0].find("gone.htm"), std::string::npos);
+  EXPECT_EQ(v->GetDocumentTitle(), "Equation Editor");
+
+  QMenu* popped = nullptr;
+  QPoint at;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint p) {
+    popped = m;
+    at = p;
+  });
+  Caption(form, "F");
+  SetPopupShower(old);
+  ASSERT_EQ(popped, form->oxPopupMenu2->Menu());
+  EXPECT_EQ(at, QPoint(100, 100));
+  ASSERT_EQ(form->oxPopupMenu2->Items()->Count(), 4);
+  form->oxPopupMenu2->Items()->Find("Arial")->Action()->trigger();
+  EXPECT_EQ(v->DefFontName(), "Arial");
+}
+
+// The tab's contents menu (right click in the page) and New TOC list the
+// help folder's contents and mark the page on show; an entry opens its page.
+TEST_F(HelpWindowTest, ContentsMenusMarkThePageOnShowAndOpenEntries) {
+  THelp1Form* form = Shown();
+  form->OpenHelpPage(folder, "index.htm");
+  qx::ProcessMessagesNow();
+  THelpTabSheet* tab = form->HelpTab(0);
+  ClickText(tab, "Equations");
+  ASSERT_EQ(tab->Viewer->GetDocumentTitle(), "Equation Editor");
+  QMenu* popped = nullptr;
+  QPoint at;
+  TPopupShower old = SetPopupShower([&](QMenu* m, QPoint p) {
+    popped = m;
+    at = p;
+    Q_EMIT m->aboutToShow();
+  });
+  QTest::mouseClick(Page(tab)->PaintPanelWidget(), Qt::RightButton, {}, QPoint(200, 200));
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(popped, tab->Menu->Menu());
+  TMenuItem* items = tab->Menu->Items();
+  ASSERT_EQ(items->Count(), 2);
+  EXPECT_FALSE(items->Item(0)->Checked());
+  EXPECT_TRUE(items->Item(1)->Checked()) << "the branch of the page on show";
+  EXPECT_TRUE(items->Item(1)->Item(0)->Checked());
+  EXPECT_EQ(form->Topic(), "eq.htm");
+  items->Item(0)->Action()->trigger();
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(tab->Viewer->GetDocumentTitle(), "Help Index");
+
+  popped = nullptr;
+  Caption(form, "+");
+  Click(form->DockButton("New TOC"));
+  SetPopupShower(old);
+  ASSERT_EQ(popped, form->oxPopupMenu1->Menu());
+  EXPECT_EQ(at, QPoint(50, 50));
+  EXPECT_EQ(form->oxPopupMenu1->Items()->Caption(), "Test");
+  ASSERT_EQ(form->oxPopupMenu1->Items()->Count(), 2);
+  EXPECT_TRUE(form->oxPopupMenu1->Items()->Item(0)->Checked());
+  form->oxPopupMenu1->Items()->Item(1)->Item(0)->Action()->trigger();
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(tab->Viewer->GetDocumentTitle(), "Equation Editor");
+}
+
+// The dock bar's message buttons, Index and the status line.
+TEST_F(HelpWindowTest, DockBarCommandsWithATab) {
+  THelp1Form* form = Shown();
+  Caption(form, "+");
+  Click(form->DockButton("New Index Tab"));
+  ASSERT_EQ(form->HelpTabCount(), 1);
+  THelpTabSheet* tab = form->HelpTab(0);
+  EXPECT_EQ(TabText(form, 0), "Help Index") << "the title of the frame \"main\"";
+  ASSERT_NE(tab->Viewer->GetViewerOfFrame("main"), nullptr);
+  for (const char* hint : {"H", "WWW", "Choose Book", "U"}) Click(form->DockButton(hint));
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage),
+            (std::vector<std::string>{kHelpNotEnabled, kHelpLockedToFolder, kHelpOneManual}));
+
+  ASSERT_FALSE(tab->StatusBar->isVisible());
+  Caption(form, "@");
+  ASSERT_TRUE(tab->StatusBar->isVisible());
+  EXPECT_EQ(tab->Viewer->geometry().bottom() + 1, tab->StatusBar->y());
+  EXPECT_NE(tab->StatusBar->SimpleCaption().find("Frames"), std::string::npos) << tab->StatusBar->SimpleCaption();
+
+  // Help on help opens in a tab of its own; Index then shows the contents
+  // beside the pages in that tab.
+  Click(form->DockButton("Help"));
+  ASSERT_EQ(form->HelpTabCount(), 2);
+  THelpTabSheet* help = form->HelpTab(1);
+  EXPECT_EQ(help->Viewer->GetDocumentTitle(), "Using Help");
+  EXPECT_EQ(help->Viewer->GetViewerOfFrame("main"), nullptr);
+  Click(form->DockButton("Index"));
+  ASSERT_NE(help->Viewer->GetViewerOfFrame("main"), nullptr);
+  EXPECT_EQ(Page(help)->GetDocumentTitle(), "Help Index");
+  EXPECT_EQ(form->HelpTabCount(), 2);
+  // The second Help hides the window.
+  Click(form->DockButton("Hide"));
+  EXPECT_FALSE(form->isVisible());
+}
+
+// With the viewers switched off the tabs come with their menu only.
+TEST_F(HelpWindowTest, WithoutViewersTabsHaveOnlyTheirMenu) {
+  shell::Features[27 - 1] = true;
+  THelp1Form* form = Shown();
+  Click(form->BtnOpen);
+  ASSERT_EQ(form->HelpTabCount(), 1);
+  EXPECT_EQ(form->HelpTab(0)->Viewer, nullptr);
+  EXPECT_EQ(form->HelpTab(0)->Menu->Items()->Count(), 2);
+  Click(form->BtnPrevious);
+  Click(form->BtnPrint);
+  Caption(form, "+");
+  Click(form->DockButton("WWW"));
+  Click(form->DockButton("Color Scheme"));
+  EXPECT_TRUE(ui.Texts(qx::ScriptedInteraction::kMessage).empty());
+}
+
+// The program's own help book, packed by the build: New shows its contents
+// beside its first page.
+TEST_F(HelpWindowTest, TheShippedHelpBookOpens) {
+  eng::HelpDirectory = QX_BINARY_DIR "/app/";
+  ASSERT_TRUE(QFile::exists(QX_BINARY_DIR "/app/qx.hlp"));
+  THelp1Form* form = Shown();
+  form->SetBounds(0, 0, 900, 620);
+  Click(form->BtnNew);
+  ASSERT_EQ(form->HelpTabCount(), 1);
+  THelpTabSheet* tab = form->HelpTab(0);
+  ASSERT_NE(tab->Viewer->GetViewerOfFrame("main"), nullptr);
+  EXPECT_EQ(TabText(form, 0), "Welcome to Quorlix");
+  EXPECT_EQ(tab->Menu->Items()->Count(), 9) << "the contents list beside the book";
+  ClickText(tab, "The tool box");
+  EXPECT_EQ(Page(tab)->GetDocumentTitle(), "The tool box");
+  ClickText(tab, "Link commands");
+  EXPECT_EQ(Page(tab)->GetDocumentTitle(), "Link commands");
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(form->grab().save(QX_BINARY_DIR "/screenshots/help_window.png"));
+}
+
+// Every page the program's windows offer as their help, and every page the
+// book's links and contents list name, is in the packed book.
+TEST_F(HelpWindowTest, TheShippedBookHoldsEveryPageItsLinksAndTheWindowsName) {
+  eng::HelpDirectory = QX_BINARY_DIR "/app/";
+  std::vector<std::string> names = {"index.htm",    "frames1.htm",  "help1.htm",     "start.htm",  "toolbox.htm",
+                                    "timeview.htm", "xyview.htm",   "spread.htm",    "mvs.htm",    "webbrowser.htm",
+                                    "oe.htm",       "model.htm",    "eq.htm",        "var.htm",    "xtransform.htm",
+                                    "projects.htm", "exper.htm",    "links.htm",     "create.htm", "discuss.htm"};
+  const QDir source(QX_SOURCE_DIR "/app/help");
+  const QRegularExpression link(R"((?:href|src)="([^":#]+)(#[^"]*)?")");
+  for (const QString& page : source.entryList({"*.htm"})) {
+    QFile f(source.filePath(page));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    for (auto m = link.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();)
+      names.push_back(m.next().captured(1).toStdString());
+  }
+  std::ifstream toc(QX_SOURCE_DIR "/app/help/toc.txt");
+  for (std::string line; std::getline(toc, line);) {
+    const std::size_t bar = line.find('|');
+    if (bar != std::string::npos) names.push_back(line.substr(bar + 1, line.find('#', bar) - bar - 1));
+  }
+  ASSERT_GT(names.size(), 100u) << "the links were read";
+  for (const std::string& name : names) {
+    std::unique_ptr<TMemoryStream> page = BrowserX().HelpStreamRequest(name);
+    ASSERT_NE(page, nullptr) << name;
+    EXPECT_NE(page->Bytes().find("<title>"), std::string::npos) << name;
+  }
+}
+
+// The views' help items open their page in a new tab of the window.
+TEST_F(HelpWindowTest, TheViewsHelpItemsOpenTheirPageInANewTab) {
+  RegisterHelpWindow();
+  shell::WireProgram();
+  shell::CurrentViewWindowHost().OpenHelpPage(folder + "eq.htm");
+  qx::ProcessMessagesNow();
+  THelp1Form* form = Help1Form();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_EQ(form->HelpTabCount(), 1);
+  EXPECT_EQ(form->HelpTab(0)->Viewer->GetDocumentTitle(), "Equation Editor");
+  shell::CurrentViewWindowHost().OpenHelpPage(std::string());
+  EXPECT_EQ(form->HelpTabCount(), 1);
+  shell::HelpWindow = nullptr;
+  shell::HelpPageWindow = nullptr;
+}
+
+class HelpInTheProgram : public shell::testing::ProgramFolderTest {
+ protected:
+  HelpInTheProgram() : ProgramFolderTest("qx_help_") {}
+  void TearDown() override {
+    delete Help1Form();
+    shell::HelpWindow = nullptr;
+    shell::HelpPageWindow = nullptr;
+    ProgramFolderTest::TearDown();
+  }
+};
+
+// F1 in the main window, the Test menu's F2 and the view bar's Help button
+// show the help window; showing it puts the tool box away.
+TEST_F(HelpInTheProgram, F1F2AndTheViewBarButtonShowTheHelpWindow) {
+  RegisterHelpWindow();
+  qx::testing::ScopedEnv developer("QX_DEVELOPER_MACHINE", "1");  // the Test menu shows
+  ASSERT_TRUE(shell::StartProgram(ProgramPath(), SampleWords()));
+  shell::TRtgForm* main = shell::RtgForm();
+  ASSERT_NE(main, nullptr);
+  main->Show();
+  qx::TTimer::AdvanceTimers(1000);  // the deferred start loads the sample
+  qx::ProcessMessagesNow();
+  auto activateMain = [&] {
+    main->activateWindow();
+    QApplication::setActiveWindow(main);
+    qx::ProcessMessagesNow();
+  };
+  activateMain();
+  ASSERT_EQ(Help1Form(), nullptr);
+  QTest::keyClick(main->windowHandle(), Qt::Key_F1);
+  qx::ProcessMessagesNow();
+  THelp1Form* form = Help1Form();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->HelpTabCount(), 0);
+  EXPECT_TRUE(form->oxDockBar1->isVisible()) << "a developer machine keeps the dock bar";
+
+  form->Hide();
+  activateMain();
+  QTest::keyClick(main->windowHandle(), Qt::Key_F2);
+  qx::ProcessMessagesNow();
+  EXPECT_TRUE(form->isVisible()) << "Test > Context Sensitive Help";
+
+  form->Hide();
+  ASSERT_TRUE(shell::ToolBoxFormExists());
+  shell::ToolBoxForm()->Show();
+  eng::TIconsForm* bar = eng::IconsForm();
+  ASSERT_NE(bar, nullptr);
+  qx::testing::ClickOn(bar->HelpButton);
+  qx::ProcessMessagesNow();
+  EXPECT_TRUE(form->isVisible()) << "the view bar's Help button";
+  form->activateWindow();
+  QApplication::setActiveWindow(form);
+  qx::ProcessMessagesNow();
+  EXPECT_FALSE(shell::ToolBoxForm()->isVisible());
+  EXPECT_EQ(Help1Form(), form) << "one window for the whole program";
+}
+
+}  // namespace
+}  // namespace qx::documents

@@ -1,0 +1,649 @@
+// The Setup menu's dialogs (Style, "Default Size", the application manager)
+// opened from the main window's menu on the program started with the sample
+// application, driven by clicks and typing on their controls.
+#include <gtest/gtest.h>
+
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+
+#include "engine/forms/view_bar.h"
+#include "engine/object_registry.h"
+#include "engine/directories.h"
+#include "engine/load_request.h"
+#include "engine/model.h"
+#include "engine/project.h"
+#include "engine/model_file_writer.h"
+#include "engine/periods.h"
+#include "platform/core/file_types.h"
+#include "platform/core/ini_file.h"
+#include "platform/core/streams.h"
+#include "controls/button_3d.h"
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/form_frame.h"
+#include "platform/ui/timer.h"
+#include "shell/dialogs/application_manager.h"
+#include "shell/dialogs/closing_screen.h"
+#include "shell/dialogs/settings_form.h"
+#include "shell/dialogs/style_dialog.h"
+#include "shell/main_window/main_window.h"
+#include "shell/main_window/main_window_logic.h"
+#include "shell/startup/startup.h"
+#include "shell/toolbox/busy_rule.h"
+#include "shell/toolbox/link_commands.h"
+#include "shell/toolbox/shell_services.h"
+#include "shell/toolbox/toolbox_window.h"
+#include "shell/views/view_base.h"
+#include "skin/windowed_button.h"
+#include "tests/shell/program_fixture.h"
+
+namespace qx::shell {
+void RegisterTimeViewWindows();
+void RegisterXYViewWindows();
+void RegisterScreenWindows();
+void RegisterDocumentClass();
+}  // namespace qx::shell
+
+namespace eng = qx::engine;
+using namespace qx::shell;
+using qx::shell::testing::ProgramFolderTest;
+
+namespace {
+
+void ClickItem(qx::TRadioGroup* g, int i) {
+  QRadioButton* b = g->Button(i);
+  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+}
+
+// The windowed button takes its clicks on its inner button, on a shown form.
+void ClickButton(qx::skin::ToxButton* b) {
+  b->window()->show();
+  QTest::mouseClick(&b->Inner(), Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+class SetupDialogs : public ProgramFolderTest {
+ protected:
+  SetupDialogs() : ProgramFolderTest("qx_setupdlg_") {}
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    RegisterTimeViewWindows();
+    RegisterXYViewWindows();
+    RegisterScreenWindows();
+    RegisterDocumentClass();
+    SetDialogScreenSize(1024, 768);
+    ResetViewStyles();
+  }
+  void TearDown() override {
+    SetDialogScreenSize(0, 0);
+    ResetViewStyles();
+    CloseProgramWindows();
+    ProgramFolderTest::TearDown();
+  }
+  void StartAndLoad() {
+    ASSERT_TRUE(StartProgram((prog_ / "quorlix").string(), SampleWords()));
+    rtg_ = RtgForm();
+    ASSERT_NE(rtg_, nullptr);
+    rtg_->Show();
+    qx::TTimer::AdvanceTimers(1000);
+    ASSERT_TRUE(eng::ProjectStarted);
+  }
+  void Menu(const std::vector<std::string>& path) {
+    qx::TMenuItem* item = rtg_->MainMenu1->Items();
+    for (const std::string& caption : path) {
+      item = item->Find(caption);
+      ASSERT_NE(item, nullptr) << caption;
+    }
+    item->Click();
+  }
+  TRtgForm* rtg_ = nullptr;
+};
+
+TEST_F(SetupDialogs, StyleSetsTheGraphAndBrowserLooks) {
+  StartAndLoad();
+  SetupSettings.BlackWhite = 1;
+  bool opened = false;
+  ui_.AnswerModal(qx::mrOk, [&](qx::TForm& f) {
+    auto& form = dynamic_cast<TStyleForm&>(f);
+    opened = true;
+    // Nothing chosen when it opens; the panel sits in the middle of the screen.
+    EXPECT_EQ(form.RadioGroup1->ItemIndex(), -1);
+    EXPECT_EQ(form.RadioGroup2->ItemIndex(), -1);
+    EXPECT_EQ(form.RadioGroup3->ItemIndex(), -1);
+    EXPECT_EQ(form.Width(), 1024);
+    EXPECT_EQ(form.Panel1->x(), (1024 - form.Panel1->width()) / 2);
+    EXPECT_EQ(form.Panel1->y(), (768 - form.Panel1->height()) / 2);
+    form.DoActivate();
+    EXPECT_EQ(HelpPage, "style.htm|Style");
+    ClickItem(form.RadioGroup1, 2);  // "Width 3"
+    ClickItem(form.RadioGroup2, 0);  // "Black"
+    ClickItem(form.RadioGroup3, 0);  // "Black"
+    EXPECT_EQ(GraphPenWidth, 3);
+    EXPECT_EQ(GraphBackground, 2);
+    EXPECT_EQ(SetupSettings.BlackWhite, 0);
+    ClickItem(form.RadioGroup2, 1);  // "White"
+    EXPECT_EQ(GraphBackground, 1);
+    ClickButton(form.oxButton1);
+    EXPECT_EQ(form.ModalResult(), qx::mrOk);
+  });
+  Menu({"Setup", "Lines Styles"});
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Style"});
+
+  // The page link "CMD:STYLE" opens the same dialog.
+  ui_.Clear();
+  ui_.AnswerModal(qx::mrOk);
+  CurrentShellServicesHost().ShowStyleDialog();
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Style"});
+}
+
+TEST_F(SetupDialogs, SizeCentresTheMainWindowAndOkMovesIt) {
+  StartAndLoad();
+  ui_.AnswerModal(qx::mrOk, [&](qx::TForm& f) {
+    auto& form = dynamic_cast<TSize2Form&>(f);
+    form.DoActivate();
+    EXPECT_FALSE(form.GroupBox1->isVisibleTo(&form));  // hidden until a size is picked
+    ClickItem(form.RadioGroup1, 2);                    // "800 x 600"
+    EXPECT_TRUE(form.GroupBox1->isVisibleTo(&form));
+    EXPECT_EQ(form.RadioGroup4->ItemIndex(), 0);
+    ClickItem(form.RadioGroup4, 1);  // "Center"
+    ClickItem(form.RadioGroup6, 1);  // "Center"
+    EXPECT_EQ(SetupSettings.ScreenL, 112);
+    EXPECT_EQ(SetupSettings.ScreenT, 84);
+    EXPECT_EQ(SetupSettings.ScreenW, 800);
+    EXPECT_EQ(SetupSettings.ScreenH, 600);
+    ClickButton(form.oxButton2);  // "OK"
+  });
+  Menu({"Setup", "Main Screen Size"});
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Default Size"});
+  EXPECT_EQ(rtg_->Left(), 112);
+  EXPECT_EQ(rtg_->Top(), 84);
+  EXPECT_EQ(rtg_->Width(), 800);
+  EXPECT_EQ(rtg_->Height(), 600);
+  // The view bar goes on the main window's caption, 75 pixels from its right.
+  if (eng::IconsFormExists()) {
+    const qx::TFrameMetrics& m = qx::FrameMetrics();
+    eng::TIconsForm* bar = eng::IconsForm();
+    const bool onMain = SetupSettings.SplashF == 1 ||
+                        (SetupSettings.ScreenW == SetupSettings.SplashW && SetupSettings.ScreenH == SetupSettings.SplashH);
+    if (onMain) {
+      EXPECT_EQ(bar->Left(), 112 + 800 - bar->Width() - 75);
+      EXPECT_EQ(bar->Top(), 84 + m.CyFrame + (m.CaptionHeight - bar->Height()) / 2);
+    } else {
+      EXPECT_EQ(bar->Left(), 1024 - bar->Width() - 75);
+      EXPECT_EQ(bar->Top(), m.CyEdge + (m.CaptionHeight - bar->Height()) / 2);
+    }
+  }
+}
+
+TEST_F(SetupDialogs, SizeCancelKeepsChangesAndRestoreDefaultSelectsOnly) {
+  StartAndLoad();
+  const int left = rtg_->Left();
+  SetupSettings.ScreenW = 640;
+  SetupSettings.ScreenH = 480;
+  ui_.AnswerModal(qx::mrCancel, [&](qx::TForm& f) {
+    auto& form = dynamic_cast<TSize2Form&>(f);
+    ClickItem(form.RadioGroup1, 3);  // "640 x 480"
+    ClickItem(form.RadioGroup4, 2);  // "Right"
+    EXPECT_EQ(SetupSettings.ScreenL, 1024 - 640);
+    // "Restore Default" selects the defaults without running their handlers.
+    ClickButton(form.oxButton3);
+    EXPECT_EQ(form.RadioGroup1->ItemIndex(), 0);
+    EXPECT_EQ(form.RadioGroup2->ItemIndex(), 0);
+    EXPECT_EQ(form.RadioGroup3->ItemIndex(), 2);
+    EXPECT_EQ(form.RadioGroup4->ItemIndex(), 0);
+    EXPECT_EQ(SetupSettings.ScreenL, 0);
+    EXPECT_EQ(SetupSettings.ScreenT, 0);
+    EXPECT_EQ(SetupSettings.ScreenW, 640);  // unchanged until "Basic Size" is picked
+    ClickItem(form.RadioGroup4, 2);  // "Right" again
+    ClickButton(form.oxButton4);     // "Cancel"
+    EXPECT_EQ(form.ModalResult(), qx::mrCancel);
+  });
+  Menu({"Setup", "Main Screen Size"});
+  EXPECT_EQ(SetupSettings.ScreenL, 1024 - 640);  // kept after "Cancel"
+  EXPECT_EQ(rtg_->Left(), left);                 // only "OK" moves the window
+}
+
+TEST_F(SetupDialogs, ToolBarBottomOfFormLowersTheViewArea) {
+  StartAndLoad();
+  TToolBoxForm* box = ToolBoxForm();
+  box->SetDockMode(2);
+  const int before = ViewAreaHeight;
+  ui_.AnswerModal(qx::mrOk, [&](qx::TForm& f) {
+    auto& form = dynamic_cast<TSize2Form&>(f);
+    form.DoActivate();
+    EXPECT_EQ(form.RadioGroup3->ItemIndex(), 2);
+    ClickItem(form.RadioGroup3, 0);  // "Bottom of Form"
+    EXPECT_EQ(SetupSettings.ToolBar, 0);
+    EXPECT_EQ(box->Box().DockMode, 0);
+  });
+  Menu({"Setup", "Main Screen Size"});
+  EXPECT_EQ(ViewAreaHeight, before - 48);
+}
+
+// ---- the application manager ----
+
+class AppManager : public SetupDialogs {
+ protected:
+  void TearDown() override {
+    delete &AppManForm();
+    DeveloperMachine = false;
+    SetupDialogs::TearDown();
+  }
+  // Opens the manager from the menu and runs Act on it while it is shown.
+  void Open(std::function<void(TAppManForm&)> act) {
+    bool opened = false;
+    ui_.AnswerModal(qx::mrOk, [act, &opened](qx::TForm& f) {
+      auto& form = dynamic_cast<TAppManForm&>(f);
+      EXPECT_EQ(form.Caption(), "Application Manager");
+      opened = true;
+      form.show();
+      form.DoActivate();
+      act(form);
+    });
+    Menu({"Setup", "Application Manager"});
+    EXPECT_TRUE(opened);
+  }
+  static bool FilesShown(TAppManForm& form) {
+    return form.PageControl1->isTabVisible(form.PageControl1->indexOf(form.FilesPage));
+  }
+  // Types a number into a spin edit as the user does: select all, type.
+  static void TypeNumber(QSpinBox* spin, const std::string& digits) {
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, QString::fromStdString(digits));
+  }
+};
+
+TEST_F(AppManager, ShowsTheApplicationAndHidesFilesOffTheDevelopersMachine) {
+  StartAndLoad();
+  DeveloperMachine = false;
+  Open([](TAppManForm& form) {
+    EXPECT_EQ(form.PageControl1->currentWidget(), form.AboutPage);
+    EXPECT_FALSE(FilesShown(form));
+    EXPECT_EQ(form.ModelDirectoryEdit->Text(), eng::ModelDirectory);
+    EXPECT_EQ(form.ProgramVersionEdit->Text(), eng::ProgramVersion);
+    EXPECT_TRUE(form.ProgramDirectoryEdit->isReadOnly());
+    EXPECT_EQ(HelpPage, "projects.htm|Project Manager");
+    // "Program Version Needed" is stored back at each change.
+    form.RequiredVersionEdit->setFocus();
+    form.RequiredVersionEdit->selectAll();
+    QTest::keyClicks(form.RequiredVersionEdit, "3.05");
+    EXPECT_EQ(eng::RequiredVersion, "3.05");
+  });
+  DeveloperMachine = true;
+  Open([](TAppManForm& form) {
+    EXPECT_TRUE(FilesShown(form));
+    EXPECT_EQ(form.LoadedLabel->Caption(), "Model Loaded");
+    EXPECT_EQ(form.SecurityLabel->Caption(), "SW " + std::to_string(eng::ModelOutputMode));
+  });
+}
+
+TEST_F(AppManager, ModelDateKeepsRoomForTheLags) {
+  StartAndLoad();
+  DeveloperMachine = true;
+  eng::LargestLag = 2;
+  Open([this](TAppManForm& form) {
+    ui_.Clear();
+    TypeNumber(form.ModelDateEdit, "0");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"You need room for 2 lags."});
+    EXPECT_EQ(eng::ModelDate, 3);
+    EXPECT_EQ(form.ModelDateEdit->Value(), 3);
+    ui_.Clear();
+    TypeNumber(form.ModelDateEdit, "99");  // 9, then 99: past the 40 observations
+    EXPECT_EQ(Messages(), std::vector<std::string>{"You cannot go past the maximum observation number."});
+    EXPECT_EQ(eng::ModelDate, eng::Nobs);
+  });
+}
+
+TEST_F(AppManager, SetKeepsTheObservationsWithinTheLoadedSeries) {
+  StartAndLoad();
+  DeveloperMachine = true;
+  ASSERT_EQ(eng::Nobs, 40);
+  eng::LargestLag = 1;
+  Open([](TAppManForm& form) {
+    struct Case {
+      const char* typed;
+      int nobs;
+      int date;  // the Model Date 30 afterwards
+    } cases[] = {{"99999", 40, 30}, {"20", 20, 20}, {"0", 1, -1}};
+    for (const Case& c : cases) {
+      eng::ModelDate = 30;
+      TypeNumber(form.NobsEdit, c.typed);
+      QTest::mouseClick(form.SetButton, Qt::LeftButton);
+      EXPECT_EQ(eng::Nobs, c.nobs) << c.typed;
+      EXPECT_EQ(form.NobsEdit->Value(), c.nobs) << c.typed;
+      // The Model Date is brought back within the new range.
+      if (c.date > 0) {
+        EXPECT_EQ(eng::ModelDate, c.date) << c.typed;
+      }
+    }
+  });
+}
+
+TEST_F(AppManager, HtmlWritesTheCommandPageIntoTheModelDirectory) {
+  StartAndLoad();
+  DeveloperMachine = true;
+  Open([this](TAppManForm& form) {
+    ui_.Clear();
+    QTest::mouseClick(form.HtmlButton, Qt::LeftButton);
+  });
+  const std::string path = eng::ModelDirectory + "commands.htm";
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Writing HTML commands to " + path});
+  const std::string page = qx::ReadFileBytes(path);
+  EXPECT_NE(page.find("<a HREF=\"mdl:Macro\">Macro</a><br>\r\n"), std::string::npos);
+}
+
+TEST_F(AppManager, AboutShowsTheApplicationsRichText) {
+  qx::WriteFileBytes((models_ / "about.rtf").string(),
+                     "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 The {\\b multiplier} model.\\par}");
+  StartAndLoad();
+  Open([](TAppManForm& form) {
+    EXPECT_EQ(form.RichEdit1->toPlainText().trimmed().toStdString(), "The multiplier model.");
+  });
+}
+
+}  // namespace
+
+// ---- the settings form ----
+
+namespace {
+
+class SettingsForm : public SetupDialogs {
+ protected:
+  void SetUp() override {
+    SetupDialogs::SetUp();
+    // The ".qx0" registration as the desktop would give it.
+    registry_.SetString(".qx0", "", "Quorlix.Project");
+    registry_.SetString("Quorlix.Project", "", "Quorlix project archive");
+    registry_.SetBinary("Quorlix.Project", "EditFlags", {0x00, 0x00, 0x01, 0x00});
+    registry_.SetString("Quorlix.Project\\shell", "", "open");
+    registry_.SetString("Quorlix.Project\\shell\\open", "", "Open with Quorlix");
+    registry_.SetString("Quorlix.Project\\shell\\open\\command", "", "quorlix %f");
+    qx::SetClassesRegistry(&registry_);
+  }
+  void TearDown() override {
+    if (form_) delete form_.data();
+    qx::SetClassesRegistry(nullptr);
+    DeveloperMachine = false;
+    SetupDialogs::TearDown();
+  }
+  // Opens the form from the menu and runs Act while it is shown.
+  void Open(std::function<void(TSetupForm&)> act) {
+    bool opened = false;
+    ui_.AnswerModal(1, [this, act, &opened](qx::TForm& f) {
+      auto& form = dynamic_cast<TSetupForm&>(f);
+      form_ = &form;
+      opened = true;
+      form.show();
+      form.DoActivate();
+      act(form);
+    });
+    Menu({"Setup", "Quorlix Setup"});
+    EXPECT_TRUE(opened);
+  }
+  static std::vector<std::string> Tabs(TSetupForm& form) {
+    std::vector<std::string> out;
+    for (int i = 0; i < form.PageControl1->count(); ++i)
+      if (form.PageControl1->isTabVisible(i)) out.push_back(form.PageControl1->tabText(i).toStdString());
+    return out;
+  }
+  static void Tick(TSetupForm& form, int item) {  // 1-based, as the switches count
+    form.PageControl1->setCurrentWidget(form.FeaturesPage);
+    QListWidgetItem* it = form.Box1->item(item - 1);
+    const QRect r = form.Box1->visualItemRect(it);
+    QTest::mouseClick(form.Box1->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 8, r.center().y()));
+  }
+  std::string IniValue(const char* key) {
+    qx::TIniFile ini(IniFileName());
+    return ini.ReadString(SetupSection, key, "<none>");
+  }
+  qx::TFakeClassesRegistry registry_;
+  QPointer<TSetupForm> form_;
+};
+
+TEST_F(SettingsForm, OffTheDevelopersMachineOnlyTheInstallationShows) {
+  StartAndLoad();
+  DeveloperMachine = false;
+  Open([](TSetupForm& form) {
+    EXPECT_EQ(Tabs(form), (std::vector<std::string>{"Files Installed", "qx0 File Association", "Version"}));
+    EXPECT_EQ(form.PageControl1->currentWidget(), form.FilesPage);
+    EXPECT_FALSE(form.BitBtn1->isVisible());
+    EXPECT_TRUE(form.BitBtn2->isVisible());
+    // The association as the registry gives it; the check box never toggles.
+    EXPECT_EQ(form.IdEdit->Text(), "Quorlix.Project");
+    EXPECT_EQ(form.DescriptionEdit->Text(), "Quorlix project archive");
+    EXPECT_EQ(form.EditFlagsEdit->Text(), "0x00010000");
+    EXPECT_TRUE(form.CheckBox1->Checked());
+    ASSERT_EQ(form.ListView1->Count(), 1);
+    EXPECT_EQ(form.ListView1->Cell(0, 0), "open");
+    EXPECT_EQ(form.ListView1->Cell(0, 1), "Open with Quorlix");
+    EXPECT_EQ(form.ListView1->Cell(0, 2), "quorlix %f");
+    EXPECT_EQ(form.ListView1->Cell(0, 3), "");
+    form.PageControl1->setCurrentWidget(form.AssociationPage);
+    QTest::mouseClick(form.CheckBox1, Qt::LeftButton, {}, QPoint(6, form.CheckBox1->height() / 2));
+    EXPECT_TRUE(form.CheckBox1->Checked());
+    // "Exit" closes with result 1.
+    ClickButton(form.BitBtn2);
+    EXPECT_EQ(form.ModalResult(), 1);
+  });
+}
+
+TEST_F(SettingsForm, SaveWritesTheFeaturesAndTheSpecifiedDisk) {
+  StartAndLoad();
+  DeveloperMachine = true;
+  Features = {};
+  qx::TIniFile(IniFileName()).WriteString(SetupSection, "Write-Enabled Disk", "/old/place");
+  Open([this](TSetupForm& form) {
+    EXPECT_EQ(Tabs(form).size(), 6u);
+    Tick(form, 1);
+    Tick(form, 20);
+    EXPECT_TRUE(Features[0]);
+    EXPECT_TRUE(Features[19]);
+    // "Program Directory" leaves the key as it is.
+    form.PageControl1->setCurrentWidget(form.LocationsPage);
+    QTest::mouseClick(form.RadioButton1, Qt::LeftButton, {}, QPoint(6, 10));
+    EXPECT_FALSE(form.DirectoryEdit->isEnabled());
+    ClickButton(form.BitBtn1);
+    const std::string features = IniValue("Features");
+    ASSERT_EQ(features.size(), 40u);
+    for (std::size_t i = 0; i < 40; ++i) EXPECT_EQ(features[i], i == 0 || i == 19 ? '1' : '0') << i + 1;
+    EXPECT_EQ(IniValue("Write-Enabled Disk"), "/old/place");
+    // "Specify:" writes the typed directory.
+    QTest::mouseClick(form.RadioButton2, Qt::LeftButton, {}, QPoint(6, 10));
+    EXPECT_TRUE(form.DirectoryEdit->isEnabled());
+    form.DirectoryEdit->setFocus();
+    form.DirectoryEdit->selectAll();
+    QTest::keyClicks(form.DirectoryEdit, "/data/quorlix");
+    ClickButton(form.BitBtn1);
+    EXPECT_EQ(IniValue("Write-Enabled Disk"), "/data/quorlix");
+  });
+}
+
+TEST_F(SettingsForm, MarkerFileCdStopsTheSave) {
+  StartAndLoad();
+  DeveloperMachine = true;
+  qx::WriteFileBytes((prog_ / "cd").string(), "");
+  Open([this](TSetupForm& form) {
+    Tick(form, 3);
+    ClickButton(form.BitBtn1);
+    EXPECT_EQ(IniValue("Features"), "<none>");
+  });
+}
+
+TEST_F(SettingsForm, ColourGridsSetTheViewColoursForTheRun) {
+  StartAndLoad();
+  DeveloperMachine = true;
+  Open([](TSetupForm& form) {
+    form.PageControl1->setCurrentWidget(form.ScreenPage);
+    qx::TColorGrid* frame = form.ColorGrids[0];
+    // Cells 4 x 4: cell 7 is the palette's light grey, cell 8 its dark grey.
+    const int cw = frame->width() / 4, ch = frame->height() / 4;
+    auto cell = [cw, ch](int c) { return QPoint((c % 4) * cw + cw / 2, (c / 4) * ch + ch / 2); };
+    QTest::mouseClick(frame, Qt::LeftButton, {}, cell(7));
+    EXPECT_EQ(ViewFrameColor, qx::clSilver);
+    QTest::mouseClick(frame, Qt::LeftButton, {}, cell(8));
+    EXPECT_EQ(ViewFrameColor, qx::clGray);
+    QTest::mouseClick(form.ColorGrids[4], Qt::LeftButton, {}, cell(9));
+    EXPECT_EQ(ViewPenColor, qx::clRed);
+  });
+}
+
+}  // namespace
+
+// ---- the closing screen and the about box ----
+
+namespace {
+
+class ClosingScreen : public SetupDialogs {
+ protected:
+  void SetUp() override {
+    SetupDialogs::SetUp();
+    previousBeep_ = qx::SetBeepService([this] { ++beeps_; });
+  }
+  void TearDown() override {
+    qx::SetBeepService(previousBeep_);
+    delete &CloseForm();
+    delete &AboutBox();
+    SetupDialogs::TearDown();
+  }
+  static void ClickBv(qx::TBvButton* b) {
+    b->window()->show();
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  }
+  int beeps_ = 0;
+  std::function<void()> previousBeep_;
+};
+
+TEST_F(ClosingScreen, CreditsFollowTheRegistryWithoutBlankNames) {
+  StartAndLoad();
+  std::vector<eng::BasicObject*> vars = eng::ObjectsOfType(eng::ObjectType::Variable);
+  ASSERT_GE(vars.size(), 2u);
+  vars[0]->ShortName = "blank7";
+  vars[1]->ShortName = "Blanket";  // only lower-case "blank" is left out
+  const std::vector<std::string> credits = ClosingCredits();
+  std::vector<std::string> expected = {" ", eng::CurrentProject.Base()->ShortName, " ",
+                                       eng::CurrentModel.Base()->ShortName, " "};
+  for (eng::BasicObject* o = eng::RegistryHead()->NextObject; o != nullptr; o = o->NextObject)
+    if (o->ShortName != "blank7") expected.push_back(o->ShortName);
+  ASSERT_GE(credits.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(credits.begin(), credits.begin() + static_cast<long>(expected.size())), expected);
+  EXPECT_EQ(std::count(credits.begin(), credits.end(), "Quorlix"), 1);
+  // Without a current model its line is left out instead of failing.
+  eng::CurrentModel = nullptr;
+  const std::vector<std::string> noModel = ClosingCredits();
+  EXPECT_EQ(noModel.size(), credits.size() - 1);
+}
+
+TEST_F(ClosingScreen, ExitFromTheMenuScrollsThenShutsDownOnce) {
+  StartAndLoad();
+  int shutdowns = 0;
+  ui_.AnswerModal(0, [&](qx::TForm& f) {
+    auto& form = dynamic_cast<TCloseForm&>(f);
+    form.show();
+    form.DoActivate();
+    qx::TTimer::AdvanceTimers(500);  // the text
+    EXPECT_FALSE(form.Marquee->Items().empty());
+    qx::TTimer::AdvanceTimers(100);  // the scrolling
+    EXPECT_TRUE(form.Marquee->Active());
+    auto shut = form.Timer3->OnTimer;
+    form.Timer3->OnTimer = [&shutdowns, shut] {
+      ++shutdowns;
+      shut();
+    };
+    ClickBv(form.BvButton1);  // "Exit"
+    ClickBv(form.BvButton1);
+    qx::TTimer::AdvanceTimers(100);
+    qx::TTimer::AdvanceTimers(100);
+  });
+  Menu({"File", "Exit"});
+  qx::TTimer::AdvanceTimers(100);
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Quorlix"});
+  EXPECT_EQ(shutdowns, 1);
+  EXPECT_TRUE(ShutDownDone());
+  EXPECT_EQ(beeps_, 0);
+}
+
+TEST_F(ClosingScreen, ReturnBeepsAndGoesBackIntoTheProgram) {
+  StartAndLoad();
+  TCloseForm& form = CloseForm();
+  ui_.AnswerModal(0, [&](qx::TForm&) {
+    form.show();
+    form.DoActivate();
+    qx::TTimer::AdvanceTimers(600);
+    ASSERT_TRUE(form.Marquee->Active());
+    ClickBv(form.BvButton2);  // "Return"
+    EXPECT_EQ(form.ModalResult(), 1);
+  });
+  ShowClosingScreen();
+  EXPECT_EQ(beeps_, 1);
+  EXPECT_FALSE(form.Marquee->Active());
+  EXPECT_TRUE(eng::ViewBarDocked);
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_FALSE(ShutDownDone());
+}
+
+TEST_F(ClosingScreen, WithoutAProjectTheProgramEndsWithoutTheShutdown) {
+  StartAndLoad();
+  eng::ProjectStarted = false;
+  TCloseForm& form = CloseForm();
+  int terminated = 0;
+  form.OnTerminate = [&terminated] { ++terminated; };
+  ui_.AnswerModal(0, [&](qx::TForm&) {
+    form.show();
+    form.DoActivate();
+    qx::TTimer::AdvanceTimers(1000);
+  });
+  ShowClosingScreen();
+  EXPECT_EQ(terminated, 1);
+  EXPECT_FALSE(form.Timer1->Enabled());
+  EXPECT_FALSE(ShutDownDone());
+  eng::ProjectStarted = true;
+}
+
+TEST_F(ClosingScreen, AboutScrollsTheProgramsTextAndClosesItself) {
+  StartAndLoad();
+  qx::WriteFileBytes(eng::ProgramDirectory + "about.txt", "Quorlix\r\nline two\r\n");
+  bool opened = false;
+  ui_.AnswerModal(0, [&](qx::TForm& f) {
+    auto& box = dynamic_cast<TAboutBox&>(f);
+    box.show();
+    box.DoActivate();
+    EXPECT_EQ(box.Marquee->Items(), (std::vector<std::string>{"Quorlix", "line two"}));
+    qx::TTimer::AdvanceTimers(100);
+    ASSERT_TRUE(box.Marquee->Active());
+    // "Application" without the application's about.txt says so.
+    ui_.Clear();
+    ClickButton(box.BitBtn2);
+    EXPECT_EQ(Messages(), std::vector<std::string>{kNoApplicationAboutMessage});
+    // "OK" stops the text; the box closes 100 ms later.
+    ClickButton(box.BitBtn1);
+    qx::TTimer::AdvanceTimers(100);
+    ClickButton(box.OKButton);
+    qx::TTimer::AdvanceTimers(100);
+    EXPECT_EQ(box.ModalResult(), 1);
+    opened = true;
+  });
+  Menu({"&Help", "About"});
+  EXPECT_TRUE(opened);
+}
+
+TEST_F(ClosingScreen, AboutWithoutTheProgramsTextShowsAnEmptyBox) {
+  StartAndLoad();
+  std::filesystem::remove(eng::ProgramDirectory + "about.txt");
+  ui_.AnswerModal(0, [&](qx::TForm& f) {
+    auto& box = dynamic_cast<TAboutBox&>(f);
+    box.show();
+    box.DoActivate();
+    EXPECT_TRUE(box.Marquee->Items().empty());
+    qx::TTimer::AdvanceTimers(200);
+    EXPECT_FALSE(box.Marquee->Active());
+    ClickButton(box.OKButton);  // still closes
+    EXPECT_EQ(box.ModalResult(), 1);
+  });
+  ShowAboutBox();
+  EXPECT_TRUE(Messages().empty());
+}
+
+}  // namespace
