@@ -95,6 +95,7 @@ bool AcceptsNumericChar(int kind, char ch, const std::string& text, int caret, i
 // ---- the grid's side: choosing, showing and leaving editors ------------------------------
 
 void TExtStringGrid::SetupEditing() {
+  WatchInput();
   Operations.InsertRows = [this](int index, int count) {
     model_.InsertRows(index, count);
     SyncRowCount();

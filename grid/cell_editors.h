@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QDateTimeEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRect>
 #include <functional>
@@ -230,6 +231,15 @@ class TGridButton : public QPushButton {
 // The editing state of one grid, with its editor controls (created hidden
 // and disabled on first use, owned by the grid's window).
 struct TEditState {
+  TEditState() = default;
+  TEditState(const TEditState&) = delete;
+  TEditState& operator=(const TEditState&) = delete;
+  // The watch on the cell area ends with the grid's editing state.
+  ~TEditState() {
+    if (Watched && InputFilter) Watched->removeEventFilter(InputFilter);
+  }
+  QPointer<QWidget> Watched;
+  QPointer<QObject> InputFilter;
   int Kind = ekText;
   bool EditorShown = false;
   QString PendingChar;

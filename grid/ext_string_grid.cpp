@@ -778,10 +778,9 @@ void TExtStringGrid::DrawCell(QPainter& p, int col, int row, const QRect& r, boo
   if (OnDrawCell) OnDrawCell(col, row, r, state);
 }
 
-// ---- mouse ------------------------------------------------------
+// ---- mouse, keys, focus and wheel ------------------------------------------------------
 
 bool TExtStringGrid::viewportEvent(QEvent* e) {
-  if (PanEvent(e)) return true;
   if (e->type() == QEvent::Enter) mouseInside_ = true;
   else if (e->type() == QEvent::Leave) mouseInside_ = false;
   return TStringGrid::viewportEvent(e);
@@ -861,6 +860,19 @@ void TExtStringGrid::mouseDoubleClickEvent(QMouseEvent* e) {
   const TGridCoord c = MouseCoord(p.x(), p.y());
   if (OnDblClick) OnDblClick();
   if (c.X >= 0 && OnDblClickCell) OnDblClickCell(c.Y, c.X);
+}
+
+void TExtStringGrid::wheelEvent(QWheelEvent* e) {
+  const int notches = e->angleDelta().y() / 120;
+  if (notches == 0) return;
+  e->accept();
+  // With Ctrl the wheel zooms (the zoom belongs to the auto-sizing module).
+  if ((e->modifiers() & Qt::ControlModifier) && IntelliZoom) return;
+  if (!EnableWheel) return;
+  const int col = std::clamp(Col(), FixedCols(), ColCount() - 1);
+  const int lastRow = std::max(FixedRows(), RowCount() - fixedFooters_ - 1);
+  const int row = std::clamp(Row() - notches * wheelLines_, FixedRows(), lastRow);
+  FocusCell(col, row);
 }
 
 }  // namespace qx::grid

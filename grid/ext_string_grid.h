@@ -500,8 +500,12 @@ class TExtStringGrid : public TStringGrid {
   bool event(QEvent* e) override;
 
  private:
-  // Panning with the wheel button: true when the event was taken.
+  // Panning with the wheel button, and the wheel's zoom and combo items:
+  // true when the event was taken (the cell area's events are watched).
+  friend class TGridInputFilter;
+  void WatchInput();
   bool PanEvent(QEvent* e);
+  bool WheelEvent(QWheelEvent* e);
   void StartPanning(QPoint at);
   void EndPanning();
   void PanTick();

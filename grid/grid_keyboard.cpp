@@ -417,24 +417,27 @@ void TExtStringGrid::resizeEvent(QResizeEvent* e) {
   UpdateScrollBars();
 }
 
-void TExtStringGrid::wheelEvent(QWheelEvent* e) {
+bool TExtStringGrid::WheelEvent(QWheelEvent* e) {
   const int notches = e->angleDelta().y() / 120;
-  e->accept();
-  if (notches == 0 || edit_->Panning) return;
-  // With Ctrl the wheel zooms: in when it turns towards the user.
-  if ((e->modifiers() & Qt::ControlModifier) && IntelliZoom) {
-    if (Operations.Zoom) Operations.Zoom(-notches * wheelLines_);
-    return;
+  if (notches == 0) return false;
+  // Not while panning.
+  if (edit_->Panning) {
+    e->accept();
+    return true;
   }
+  // With Ctrl the wheel zooms: in by the lines per notch when it turns
+  // towards the user.
+  if ((e->modifiers() & Qt::ControlModifier) && IntelliZoom) {
+    e->accept();
+    if (Operations.Zoom) Operations.Zoom(-notches * wheelLines_);
+    return true;
+  }
+  // A shown combo takes the wheel for its items.
   if (edit_->EditorShown && (edit_->Kind == ekComboEdit || edit_->Kind == ekComboList)) {
     QApplication::sendEvent(Combobox(), e);
-    return;
+    return true;
   }
-  if (!EnableWheel) return;
-  const int col = std::clamp(Col(), FixedCols(), ColCount() - 1);
-  const int lastRow = std::max(FixedRows(), RowCount() - fixedFooters_ - 1);
-  const int row = std::clamp(Row() - notches * wheelLines_, FixedRows(), lastRow);
-  FocusCell(col, row);
+  return false;
 }
 
 void TExtStringGrid::TimerTick() {
@@ -465,6 +468,31 @@ void TExtStringGrid::TimerTick() {
 }
 
 // ---- panning with the wheel button ----------------------------------------------------------
+
+// Watches the cell area for panning and the wheel before the grid's own
+// handling sees the events.
+class TGridInputFilter : public QObject {
+ public:
+  explicit TGridInputFilter(TExtStringGrid* grid) : QObject(grid), grid_(grid) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != grid_->viewport()) return false;
+    bool taken = false;
+    Guarded([&] {
+      taken = e->type() == QEvent::Wheel ? grid_->WheelEvent(static_cast<QWheelEvent*>(e)) : grid_->PanEvent(e);
+    });
+    return taken;
+  }
+
+ private:
+  TExtStringGrid* grid_;
+};
+
+void TExtStringGrid::WatchInput() {
+  auto* filter = new TGridInputFilter(this);
+  viewport()->installEventFilter(filter);
+  edit_->Watched = viewport();
+  edit_->InputFilter = filter;
+}
 
 bool TExtStringGrid::PanEvent(QEvent* e) {
   TEditState& ed = *edit_;
