@@ -21,6 +21,7 @@
 namespace qx::grid {
 
 class TExtStringGrid;
+class TExtInplaceEdit;
 
 // The editor kinds a cell may ask for (OnGetEditorType).
 enum TEditorKind : int {

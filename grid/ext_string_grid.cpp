@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/grid_text_editor.h"
 #include "grid/ole_drag_drop.h"
 #include "platform/core/text.h"
 #include "platform/ui/exception_barrier.h"

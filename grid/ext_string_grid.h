@@ -26,6 +26,7 @@
 
 #include "grid/arrow_windows.h"
 #include "grid/cell_editors.h"
+#include "grid/grid_text_editor.h"
 #include "grid/grid_geometry.h"
 #include "grid/grid_model.h"
 #include "grid/grid_settings.h"
@@ -50,7 +51,7 @@ using TCellBorders = unsigned;
 // The sorting and editor modules name the values of these.
 using TSortStyle = std::uint8_t;
 using TEditorType = int;
-class TExtInplaceEdit;
+class TEditLink;
 
 // Told every changed cell rectangle.
 class TGridChangeListener {
