@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "documents/communications_centre.h"
+#include "documents/discussion_wizard.h"
 #include "documents/document_fetcher.h"
 #include "documents/help_window.h"
 #include "documents/http_web_source.h"
 #include "documents/start_page.h"
+#include "documents/updater.h"
 #include "documents/web_document_window.h"
 #include "html/png_image_graphic.h"
 #include "imaging/dib_graphic.h"
@@ -54,6 +57,15 @@ int main(int argc, char** argv) {
   qx::documents::ScopedWebSource installedWebSource(webSource);
 
   qx::shell::StartPageWindow = [] { qx::documents::ShowStartPage(); };
+  // The discussion board's windows and the updater.
+  qx::shell::DiscussionWizardWindow = [] { qx::documents::ShowDiscussionWizard(); };
+  qx::shell::CentreFromWizardWindow = [] { qx::documents::ShowCentreFromWizard(); };
+  qx::shell::CommunicationsWindow = [] { qx::documents::ShowCommunicationsCentre(); };
+  qx::shell::DiscussionGroupWindow = [](const std::string& board, const std::string& group,
+                                        const std::string& pageAddress, const std::string& pageTitle) {
+    qx::documents::ShowCommunicationsCentre(board, group, pageAddress, pageTitle);
+  };
+  qx::shell::UpdaterWindow = [] { qx::documents::ShowUpdaterWindow(); };
   // F1 and the help commands of the windows show the help window.
   qx::documents::RegisterHelpWindow();
   // Documents open their web pages in the web document window.

@@ -2,7 +2,9 @@
 
 #include <QFontDatabase>
 #include <QPixmap>
+#include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/directories.h"
@@ -11,8 +13,10 @@
 #include "imaging/qt/picture_drawing.h"
 #include "logclient/tracer.h"
 #include "platform/core/ini_file.h"
+#include "platform/core/number_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/published_properties.h"
+#include "platform/core/string_list.h"
 #include "platform/core/text.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/shell_namespace.h"
@@ -476,7 +480,19 @@ void TDoc1FavForm::DoHide() {
 
 void TDoc1FavForm::Load() {
   TIniFile ini(fileName_);
-  const int count = ini.ReadInteger("ListBox1", "Count", 0);
+  // The count comes from a file the user can edit: nothing past the last
+  // item the section holds is read, so a wrong count cannot run the list
+  // out of memory.
+  TStringList keys;
+  ini.ReadSection("ListBox1", keys);
+  int held = 0;
+  for (int k = 0; k < keys.Count(); ++k) {
+    int index = 0;
+    if (StartsText("Item", keys[k]) && TryStrToInt(std::string_view(keys[k]).substr(4), index) && index >= 0 &&
+        index < std::numeric_limits<int>::max())
+      held = std::max(held, index + 1);
+  }
+  const int count = std::min(ini.ReadInteger("ListBox1", "Count", 0), held);
   std::vector<std::string> items;
   for (int i = 0; i < count; ++i) items.push_back(ini.ReadString("ListBox1", "Item" + IntToStr(i), ""));
   ListBox1->SetItems(items);

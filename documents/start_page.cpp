@@ -8,6 +8,7 @@
 
 #include "documents/document_fetcher.h"
 #include "documents/history_window.h"
+#include "documents/updater.h"
 #include "engine/directories.h"
 #include "engine/engine_host.h"
 #include "engine/log_switch.h"
@@ -30,7 +31,9 @@ namespace sh = qx::shell;
 
 void TStartPageHost::ShowSettings(const std::string& /*page*/) { sh::CurrentMainCommandHost().Settings(); }
 void TStartPageHost::ShowNewApplication() { sh::CurrentMainCommandHost().NewApplication(); }
-void TStartPageHost::ShowUpdater(const std::string& /*serverDirectory*/, const std::string& /*localDirectory*/) {}
+void TStartPageHost::ShowUpdater(const std::string& serverDirectory, const std::string& localDirectory) {
+  documents::ShowUpdater(serverDirectory, localDirectory);
+}
 void TStartPageHost::EndApplication() {
   if (TApplication* app = TApplication::Instance()) app->Terminate();
 }

@@ -19,8 +19,8 @@
 namespace qx::documents {
 
 // The windows the start page's links open. The defaults reach the main
-// window's command host (settings form, new-application dialog) and the
-// application; the updater does nothing until one is installed.
+// window's command host (settings form, new-application dialog), the
+// updater and the application.
 class TStartPageHost {
  public:
   virtual ~TStartPageHost() = default;

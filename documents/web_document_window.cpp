@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "documents/discussion_wizard.h"
 #include "documents/document_fetcher.h"
 #include "documents/document_settings_forms.h"
 #include "documents/history_window.h"
@@ -562,6 +563,9 @@ void TWeb1Form::HotSpotTargetClick(const std::string&, const std::string& url, b
   } else if (work == "WS:CLOSE") {
     handled = true;
     Close();
+  } else if (StartsText("ADD:", work)) {
+    OpenDiscussionWizardFromLink(url.substr(4), this);
+    handled = true;
   } else if (StartsText("REF:", work)) {
     ShowMessage(url.substr(4));
     handled = true;

@@ -111,6 +111,7 @@ TCloseForm::TCloseForm() : TForm(qx::fsStayOnTop) {
 TCloseForm::~TCloseForm() {
   // The marquee's last "done" must not start a shutdown from a dying form.
   if (Marquee != nullptr) Marquee->OnDone = nullptr;
+  delete close2_;
 }
 
 void TCloseForm::FormCreate() {
@@ -287,6 +288,11 @@ TAboutBox::TAboutBox() : TForm(qx::fsNormal) {
   OKButton = button("OK", 312, [this] { OKButtonClick(); });
   Timer1 = MakeTimer(this, "Timer1", 100, [this] { Timer1Timer(); });
   Timer2 = MakeTimer(this, "Timer2", 100, [this] { Timer2Timer(); });
+}
+
+TAboutBox::~TAboutBox() {
+  // The marquee outlives this part of the box and still reports "done" as it goes.
+  if (Marquee != nullptr) Marquee->OnDone = nullptr;
 }
 
 void TAboutBox::DoActivate() {

@@ -91,6 +91,7 @@ class TClose2Form : public qx::TForm {
 class TAboutBox : public qx::TForm {
  public:
   TAboutBox();
+  ~TAboutBox() override;
 
   qx::TPanel* Panel1 = nullptr;  // icon, product, version, credits
   qx::TPanel* Panel2 = nullptr;  // where the marquee goes

@@ -1,6 +1,8 @@
 #include "shell/dialogs/commands_page.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/basic_object.h"
 #include "platform/core/streams.h"
@@ -97,7 +99,20 @@ void WriteCommandsPage(const std::string& path) {
   TMemoryStream m;
   LineWriter w(m);
   for (const std::string& line : CommandsPageLines()) w.WriteLine(line);
-  WriteFileBytes(path, m.Bytes());
+  // Written beside the page and renamed over it, so a failed write (a full
+  // disk) leaves the previous page in place.
+  const std::string temp = path + ".new";
+  try {
+    WriteFileBytes(temp, m.Bytes());
+  } catch (...) {
+    std::remove(temp.c_str());
+    throw;
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    std::remove(temp.c_str());
+    throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(error));
+  }
 }
 
 }  // namespace qx::shell

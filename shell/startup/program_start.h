@@ -30,6 +30,22 @@ class TProgramStartupHost : public TStartupHost {
 // lives with the documents). Unset, no start page shows.
 inline std::function<void()> StartPageWindow;
 
+// The communication windows, which live with the documents; the entry point
+// sets them. Unset, their commands open nothing.
+// Test > "Discussion Group" and "Disc1": the discussion-group wizard.
+inline std::function<void()> DiscussionWizardWindow;
+// Test > "Discuss1": the communications centre filled from the wizard.
+inline std::function<void()> CentreFromWizardWindow;
+// The view bar's button: the communications centre.
+inline std::function<void()> CommunicationsWindow;
+// The tool box's "DISCUSSION GROUP" link: the centre with a board, a group
+// and the page of the link.
+inline std::function<void(const std::string& board, const std::string& group, const std::string& pageAddress,
+                          const std::string& pageTitle)>
+    DiscussionGroupWindow;
+// Test > "Update": the updater.
+inline std::function<void()> UpdaterWindow;
+
 // The windows of the running program (installed by StartProgram).
 TShellWindowsHost& ProgramWindows();
 // The engine's host of the running program (installed by StartProgram).

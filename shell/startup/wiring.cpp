@@ -23,6 +23,7 @@
 #include "shell/object_editor/object_editor.h"
 #include "shell/screens/screen_window.h"
 #include "skin/persistence_window_hooks.h"
+#include "shell/startup/program_start.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/screen_location_dialog.h"
@@ -139,6 +140,9 @@ class TWiredViewBarHost : public eng::ViewBarHost {
   }
 
   void ShowObjectEditor() override { qx::shell::ShowObjectEditor(); }
+  void ShowCommunications() override {
+    if (CommunicationsWindow) CommunicationsWindow();
+  }
 
   // Leaving goes through the closing screen, which shuts the program down or
   // returns to it.
@@ -240,6 +244,15 @@ void WireMainCommands() {
    public:
     void NewApplication() override { eng::ShowNewApplicationDialog(); }
     void ProjectManager() override { eng::ShowProjectManager(); }
+    void DiscussionGroup() override {
+      if (DiscussionWizardWindow) DiscussionWizardWindow();
+    }
+    void Discuss1() override {
+      if (CentreFromWizardWindow) CentreFromWizardWindow();
+    }
+    void Updater() override {
+      if (UpdaterWindow) UpdaterWindow();
+    }
     void Settings() override { ShowSettingsForm(); }
     void ApplicationManager() override { ShowApplicationManager(); }
     void ScreenSize() override { ShowSizeDialog(); }

@@ -22,6 +22,7 @@
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_logic.h"
 #include "shell/start_menu/start_menu_window.h"
+#include "shell/startup/program_start.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/solution_log.h"
 #include "shell/toolbox/toolbox_pictures.h"
@@ -441,6 +442,11 @@ void TToolBoxForm::DoClose(qx::TCloseAction& action) {
 // ---- the tool box's part of the shell windows ----------------------------------------------
 
 void TToolBoxServices::LaunchLink(const std::string& link) { qx::OpenDocument(link); }
+
+void TToolBoxServices::ShowDiscussion(const std::string& board, const std::string& group,
+                                      const std::string& pageAddress, const std::string& pageTitle) {
+  if (DiscussionGroupWindow) DiscussionGroupWindow(board, group, pageAddress, pageTitle);
+}
 
 void TToolBoxServices::ExitSequence() { CurrentShellWindowsHost().ViewBarExit(); }
 

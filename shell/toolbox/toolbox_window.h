@@ -116,6 +116,8 @@ class TToolBoxServices : public TShellServicesHost {
   void LaunchLink(const std::string& link) override;
   void ExitSequence() override;
   void RestartProject() override;
+  void ShowDiscussion(const std::string& board, const std::string& group, const std::string& pageAddress,
+                      const std::string& pageTitle) override;
   void ShowStyleDialog() override;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
 #include "platform/ui/message_boxes.h"
+#include "tests/common/file_text.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/common/widget_clicks.h"
@@ -266,6 +267,17 @@ TEST_F(FormsTest, FavoritesAreKeptAndTheSelectedEntryIsChosenOnClose) {
   ClickAt(form.ListBox1->viewport(), form.ListBox1->visualItemRect(form.ListBox1->item(0)).center());
   ClickOn(form.DeleteButton);
   EXPECT_EQ(TDoc1FavForm(file).ListBox1->Items(), (std::vector<std::string>{"http://two.example/"}));
+}
+
+// A count the entries do not bear out (a hand-edited file) shows the entries
+// there are and leaves the file as it was.
+TEST_F(FormsTest, FavoritesWithAWrongCountShowTheEntriesTheFileHolds) {
+  const fs::path file = dir_.path() / "favorites.ini";
+  const std::string text = "[ListBox1]\nCount=2000000000\nItem0=http://one.example/\nItem1=http://two.example/\n";
+  WriteFile(file, text);
+  TDoc1FavForm form(file.string());
+  EXPECT_EQ(form.ListBox1->Items(), (std::vector<std::string>{"http://one.example/", "http://two.example/"}));
+  EXPECT_EQ(qx::testing::Slurp(file.string()), text);
 }
 
 // ---------------------------------------------------------------------------

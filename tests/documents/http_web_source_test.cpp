@@ -16,15 +16,6 @@ using qx::test::PeerConnection;
 
 namespace {
 
-// Answers one request with Reply and closes.
-LoopbackPeer::Script Answer(std::string reply) {
-  return [reply](PeerConnection& c) {
-    c.ReadRequest();
-    c.Write(reply);
-    c.Close();
-  };
-}
-
 class HttpWebSourceTest : public ::testing::Test {
  protected:
   HttpWebSourceTest() : web(&dispatcher), installed(web) {}
@@ -52,7 +43,7 @@ class HttpWebSourceTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(HttpWebSourceTest, AWebPageArrivesWithTheFetchersRequest) {
-  LoopbackPeer peer({Answer("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n<p>web</p>")});
+  LoopbackPeer peer({qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n<p>web</p>")});
   const Fetched f = Fetch("HTTP://127.0.0.1:" + peer.PortText() + "//macro\\index.htm");
   EXPECT_EQ(f.Data, "<p>web</p>");
   EXPECT_EQ(f.Source, FetchSource::Web);
@@ -69,13 +60,13 @@ TEST_F(HttpWebSourceTest, AWebPageArrivesWithTheFetchersRequest) {
 
 TEST_F(HttpWebSourceTest, FailedRequestsLeaveTheirTextInTheStream) {
   {
-    LoopbackPeer peer({Answer("HTTP/1.0 500 Server Error\r\nContent-Length: 4\r\n\r\noops")});
+    LoopbackPeer peer({qx::test::AnswerOnce("HTTP/1.0 500 Server Error\r\nContent-Length: 4\r\n\r\noops")});
     const Fetched f = Fetch("http://127.0.0.1:" + peer.PortText() + "/x.htm");
     EXPECT_EQ(f.Data, "500:  Server Error");
     EXPECT_EQ(f.Status, FetchStatus::WebError);
   }
   {
-    LoopbackPeer peer({Answer("HTTP/1.0 404 Not Found\r\nContent-Length: 4\r\n\r\ngone")});
+    LoopbackPeer peer({qx::test::AnswerOnce("HTTP/1.0 404 Not Found\r\nContent-Length: 4\r\n\r\ngone")});
     EXPECT_EQ(Fetch("http://127.0.0.1:" + peer.PortText() + "/x.htm").Data, kWeb404Text);
   }
   // A refused connection.

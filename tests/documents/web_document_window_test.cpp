@@ -16,6 +16,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "documents/board_protocol.h"
+#include "documents/discussion_wizard.h"
 #include "documents/document_settings_forms.h"
 #include "documents/history_window.h"
 #include "engine/directories.h"
@@ -281,6 +283,27 @@ TEST_F(WebWindowLinks, OwnVerbsAreHandledHereAndTheRestGoesToTheInterpreter) {
   host.handles = false;
   EXPECT_FALSE(Click("page2.htm"));
   EXPECT_EQ(host.links, (std::vector<std::string>{"exp:Spending_Shock%21", "page2.htm"}));
+}
+
+// "ADD:" opens the discussion wizard on the link's group and topic; when the
+// wizard finishes, the web window shows again.
+TEST_F(WebWindowLinks, AnAddLinkOpensTheWizardOnItsGroupAndTopic) {
+  EXPECT_TRUE(Click("add: Macro Group :: Prices :: 7 :: MG1"));
+  EXPECT_TRUE(host.links.empty());
+  TDisc1Form* w = Disc1Form();
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_EQ(w->Panel1->Caption(), "Macro Group");
+  EXPECT_EQ(w->Panel2->Caption(), "Prices");
+  EXPECT_EQ(w->TopicNumber, 7);
+  EXPECT_EQ(w->GroupAddress, "MG1");
+  EXPECT_EQ(w->BoardAddress, DefaultBoardAddress);
+  EXPECT_TRUE(w->AddToTopicButton->isVisible());
+  EXPECT_EQ(w->WebWindow, form.get());
+  form->Hide();
+  w->PageControl1->setCurrentWidget(w->DonePage);
+  qx::testing::ClickOn(w->DoneOKButton);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(WebWindowLinks, FontSpecReadsUpToTheFirstMissingCommaAndKeepsUnreadableColours) {

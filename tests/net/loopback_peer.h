@@ -217,6 +217,17 @@ class LoopbackPeer {
   std::vector<std::string> received_;
 };
 
+// A script that reads one HTTP request, waits DelayMs, writes Reply and
+// closes.
+inline LoopbackPeer::Script AnswerOnce(std::string reply, int delayMs = 0) {
+  return [reply, delayMs](PeerConnection& c) {
+    c.ReadRequest();
+    if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    c.Write(reply);
+    c.Close();
+  };
+}
+
 // A port on 127.0.0.1 where nothing listens (bound, then closed at once).
 inline int ClosedPort() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);

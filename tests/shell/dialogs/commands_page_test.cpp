@@ -2,6 +2,9 @@
 // an empty registry, and names that need escaping.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "engine/basic_object.h"
@@ -77,6 +80,26 @@ TEST_F(CommandsPage, EmptyRegistryGivesTheFixedLinesAndNineHeadings) {
       EXPECT_TRUE(i + 2 < lines.size() && lines[i + 2] == "<p>&nbsp;</p>") << lines[i + 1];
     }
   EXPECT_EQ(headings, 9);
+}
+
+// A write that fails part way (here at the process's file-size limit, as a
+// full disk would) leaves the page that was there.
+TEST_F(CommandsPage, AFailedWriteKeepsThePreviousPage) {
+  const std::string path = (dir_ / "commands.htm").string();
+  WriteFileBytes(path, "<p>the previous page</p>");
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_THROW(WriteCommandsPage(path), EStreamError);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousSignal);
+  EXPECT_EQ(ReadFileBytes(path), "<p>the previous page</p>");
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  // With room again the page is replaced.
+  EXPECT_EQ(Written(), Golden("empty.htm"));
 }
 
 TEST_F(CommandsPage, NamesAreEscapedOnlyWhereThePageNeedsIt) {

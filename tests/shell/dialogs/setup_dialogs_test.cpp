@@ -3,6 +3,7 @@
 // application, driven by clicks and typing on their controls.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -29,6 +30,7 @@
 #include "shell/dialogs/settings_form.h"
 #include "shell/dialogs/style_dialog.h"
 #include "shell/main_window/main_window.h"
+#include "shell/object_editor/object_editor.h"
 #include "shell/main_window/main_window_logic.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/busy_rule.h"
@@ -134,7 +136,7 @@ TEST_F(SetupDialogs, StyleSetsTheGraphAndBrowserLooks) {
   // The page link "CMD:STYLE" opens the same dialog.
   ui_.Clear();
   ui_.AnswerModal(qx::mrOk);
-  CurrentShellServicesHost().ShowStyleDialog();
+  EXPECT_TRUE(ToolBoxForm()->Box().RunLinkCommand("CMD:STYLE", "index.htm", "Macro"));
   EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Style"});
 }
 
@@ -280,6 +282,17 @@ TEST_F(AppManager, ShowsTheApplicationAndHidesFilesOffTheDevelopersMachine) {
   });
 }
 
+TEST_F(AppManager, TheObjectEditorsApplicationButtonOpensIt) {
+  StartAndLoad();
+  ShowObjectEditor();
+  ui_.Clear();
+  ui_.AnswerModal(qx::mrOk);
+  QTest::mouseClick(EditorForm()->ApplicationButton, Qt::LeftButton);
+  const std::vector<std::string> modals = ui_.Texts(qx::ScriptedInteraction::kModal);
+  EXPECT_NE(std::find(modals.begin(), modals.end(), "Application Manager"), modals.end());
+  delete EditorForm();
+}
+
 TEST_F(AppManager, ModelDateKeepsRoomForTheLags) {
   StartAndLoad();
   DeveloperMachine = true;
@@ -341,6 +354,8 @@ TEST_F(AppManager, AboutShowsTheApplicationsRichText) {
   StartAndLoad();
   Open([](TAppManForm& form) {
     EXPECT_EQ(form.RichEdit1->toPlainText().trimmed().toStdString(), "The multiplier model.");
+    QDir().mkpath(QX_BINARY_DIR "/screenshots");
+    EXPECT_TRUE(form.grab().save(QX_BINARY_DIR "/screenshots/application_manager.png"));
   });
 }
 
@@ -458,6 +473,9 @@ TEST_F(SettingsForm, SaveWritesTheFeaturesAndTheSpecifiedDisk) {
     QTest::keyClicks(form.DirectoryEdit, "/data/quorlix");
     ClickButton(form.BitBtn1);
     EXPECT_EQ(IniValue("Write-Enabled Disk"), "/data/quorlix");
+    form.PageControl1->setCurrentWidget(form.FeaturesPage);
+    QDir().mkpath(QX_BINARY_DIR "/screenshots");
+    EXPECT_TRUE(form.grab().save(QX_BINARY_DIR "/screenshots/settings_form.png"));
   });
 }
 
@@ -547,6 +565,10 @@ TEST_F(ClosingScreen, ExitFromTheMenuScrollsThenShutsDownOnce) {
     EXPECT_FALSE(form.Marquee->Items().empty());
     qx::TTimer::AdvanceTimers(100);  // the scrolling
     EXPECT_TRUE(form.Marquee->Active());
+    qx::TTimer::AdvanceTimers(5 * 300);  // the credits well on their way
+    form.resize(800, 600);
+    QDir().mkpath(QX_BINARY_DIR "/screenshots");
+    EXPECT_TRUE(form.grab().save(QX_BINARY_DIR "/screenshots/closing_screen.png"));
     auto shut = form.Timer3->OnTimer;
     form.Timer3->OnTimer = [&shutdowns, shut] {
       ++shutdowns;
@@ -581,6 +603,24 @@ TEST_F(ClosingScreen, ReturnBeepsAndGoesBackIntoTheProgram) {
   EXPECT_FALSE(form.Marquee->Active());
   EXPECT_TRUE(eng::ViewBarDocked);
   qx::TTimer::AdvanceTimers(1000);
+  EXPECT_FALSE(ShutDownDone());
+}
+
+TEST_F(ClosingScreen, HelpShowsTheExitOptionsAndResumesTheScrolling) {
+  StartAndLoad();
+  TCloseForm& form = CloseForm();
+  form.show();
+  form.DoActivate();
+  qx::TTimer::AdvanceTimers(600);
+  ASSERT_TRUE(form.Marquee->Active());
+  bool scrollingMeanwhile = true;
+  ui_.AnswerModal(0, [&](qx::TForm& f) {
+    EXPECT_EQ(f.Caption(), "Save / Exit Options");
+    scrollingMeanwhile = form.Marquee->Timer()->Enabled();
+  });
+  ClickBv(form.BvButton3);  // "Help"
+  EXPECT_FALSE(scrollingMeanwhile);
+  EXPECT_TRUE(form.Marquee->Timer()->Enabled());
   EXPECT_FALSE(ShutDownDone());
 }
 
@@ -627,6 +667,20 @@ TEST_F(ClosingScreen, AboutScrollsTheProgramsTextAndClosesItself) {
   });
   Menu({"&Help", "About"});
   EXPECT_TRUE(opened);
+}
+
+// The box freed while its text scrolls: the marquee's last "done" must not
+// reach the half-destroyed box.
+TEST_F(ClosingScreen, AboutBoxFreedWhileScrollingStopsQuietly) {
+  StartAndLoad();
+  qx::WriteFileBytes(eng::ProgramDirectory + "about.txt", "Quorlix\r\nline two\r\n");
+  auto* box = new TAboutBox();
+  box->show();
+  box->DoActivate();
+  qx::TTimer::AdvanceTimers(100);
+  ASSERT_TRUE(box->Marquee->Active());
+  delete box;
+  qx::TTimer::AdvanceTimers(200);
 }
 
 TEST_F(ClosingScreen, AboutWithoutTheProgramsTextShowsAnEmptyBox) {

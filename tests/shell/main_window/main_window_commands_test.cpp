@@ -34,6 +34,7 @@
 #include "shell/startup/engine_host_window.h"
 #include "shell/startup/program_start.h"
 #include "shell/startup/startup.h"
+#include "shell/startup/wiring.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "tests/common/file_text.h"
 #include "tests/shell/program_fixture.h"
@@ -214,6 +215,37 @@ TEST_F(MainCommands, EachMenuItemReachesItsDialogOrCommand) {
   ui_.Clear();
   Click({"&Help", "News"});
   EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kOpen), std::vector<std::string>{CurrentMainCommandHost().NewsPage()});
+}
+
+// The discussion-board windows and the updater live with the documents:
+// the program's commands reach them through the hooks the entry point sets.
+TEST_F(MainCommands, CommunicationCommandsReachTheWindowsTheEntryPointGives) {
+  StartAndLoad();
+  std::vector<std::string> opened;
+  DiscussionWizardWindow = [&] { opened.push_back("wizard"); };
+  CentreFromWizardWindow = [&] { opened.push_back("centre from wizard"); };
+  CommunicationsWindow = [&] { opened.push_back("centre"); };
+  UpdaterWindow = [&] { opened.push_back("updater"); };
+  DiscussionGroupWindow = [&](const std::string& board, const std::string& group, const std::string& page,
+                              const std::string& title) {
+    opened.push_back("centre " + board + "|" + group + "|" + page + "|" + title);
+  };
+  Click({"Test", "Discussion Group"});
+  Click({"Test", "Disc1"});
+  Click({"Test", "Discuss1"});
+  Click({"Test", "Update"});
+  WiredViewBarHost().ShowCommunications();
+  // The tool box's services, as the program installs them with the tool box.
+  TToolBoxServices services;
+  SetShellServicesHost(&services);
+  ToolBoxForm()->Box().RunLinkCommand("CMD:DISCUSSION GROUP &&&& 127.0.0.1/cgi-bin/board.cgi &&&& Macro Group ",
+                                      "file:///models/macro/index.htm", "Macro");
+  EXPECT_EQ(opened, (std::vector<std::string>{
+                        "wizard", "wizard", "centre from wizard", "updater", "centre",
+                        "centre 127.0.0.1/cgi-bin/board.cgi|Macro Group|file:///models/macro/index.htm|Macro"}));
+  DiscussionWizardWindow = CentreFromWizardWindow = CommunicationsWindow = UpdaterWindow = nullptr;
+  DiscussionGroupWindow = nullptr;
+  SetShellServicesHost(nullptr);
 }
 
 TEST_F(MainCommands, MessagesOfTheTestAndViewItems) {

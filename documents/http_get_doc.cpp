@@ -1,0 +1,182 @@
+#include "documents/http_get_doc.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "net/socket_library.h"
+#include "platform/core/text.h"
+
+namespace qx::documents {
+
+THttpGetDoc::THttpGetDoc(TDispatcher* dispatcher) : dispatcher_(dispatcher) {}
+
+THttpGetDoc::~THttpGetDoc() {
+  client_.reset();
+  DropTemporary();
+}
+
+void THttpGetDoc::MakeClient() {
+  client_ = std::make_unique<THttpClient>(dispatcher_);
+  THttpClient& h = *client_;
+  h.Name = "HTTP";
+  h.SetRequestVer("1.0");
+  h.FollowRelocation = true;
+  h.OnBeforeHeaderSend = [this](THttpClient*, const std::string&, std::vector<std::string>& lines) {
+    for (const auto& l : requestHeaders_) lines.push_back(l);
+    for (const auto& l : extraHeaders_) lines.push_back(l);
+  };
+  h.OnDocBegin = [this](THttpClient*) {
+    bodyBegun_ = true;
+    DocBegin();
+  };
+  // A body ends whole when its length or its last chunk was reached, or,
+  // with neither given, when the server closed; a close before that cuts it.
+  h.OnDocEnd = [this](THttpClient* sender) {
+    bodyWhole_ = sender->State() == hsBodyDone ||
+                 (sender->ContentLength() < 0 && !SameText(sender->TransferEncoding(), "chunked"));
+  };
+  h.OnDocData = [this](THttpClient*, const char* data, int len) { DocData(data, len); };
+  h.OnRequestDone = [this](THttpClient*, THttpRequest, std::uint16_t error) { RequestDone(error); };
+}
+
+void THttpGetDoc::AddRequestHeader(const std::string& name, const std::string& value) {
+  requestHeaders_.push_back(name + ": " + value);
+}
+
+void THttpGetDoc::DropTemporary() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void THttpGetDoc::Cancel() {
+  if (!busy_) return;
+  busy_ = false;
+  // The client goes with its request; it is freed at the next request, not
+  // from inside one of its own events.
+  if (client_) {
+    client_->OnRequestDone = nullptr;
+    client_->OnDocBegin = nullptr;
+    client_->OnDocData = nullptr;
+    client_->OnDocEnd = nullptr;
+    client_->Abort();
+    dropped_.push_back(std::move(client_));
+  }
+  DropTemporary();
+}
+
+void THttpGetDoc::GetDoc(const std::string& address, const std::string& headers, const std::string& outputFile) {
+  Cancel();
+  dropped_.clear();
+  if (!client_) MakeClient();
+  URL = address;
+  extraHeaders_.clear();
+  for (size_t pos = 0; pos < headers.size();) {
+    size_t end = headers.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = headers.size();
+    if (end > pos) extraHeaders_.push_back(headers.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  responseHeaders_.clear();
+  outputFile_ = outputFile;
+  status_ = 0;
+  bytes_ = 0;
+  begun_ = complete_ = saved_ = writeFailed_ = bodyBegun_ = bodyWhole_ = false;
+  busy_ = true;
+  if (!outputFile_.empty()) {
+    // The temporary file lies beside the output file, so the rename that
+    // puts it in place never crosses a file system.
+    std::string tmpl = outputFile_ + ".part-XXXXXX";
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd >= 0) ::fchmod(fd, 0644);
+    if (fd < 0 || (file_ = ::fdopen(fd, "wb")) == nullptr) {
+      if (fd >= 0) ::close(fd), ::unlink(tmpl.c_str());
+      Finish(1, "Cannot create file \"" + outputFile_ + "\".");
+      return;
+    }
+    temporary_ = tmpl;
+  }
+  client_->URL = address;
+  client_->Proxy.clear();
+  client_->ReceiveStream = nullptr;
+  try {
+    client_->StartRequest(httpGET);
+  } catch (const std::exception& e) {
+    Finish(1, e.what());
+  }
+}
+
+void THttpGetDoc::DocBegin() {
+  // A relocation's own body is dropped: the document starts again.
+  bytes_ = 0;
+  if (file_) {
+    std::fflush(file_);
+    if (::ftruncate(::fileno(file_), 0) != 0) writeFailed_ = true;
+    std::rewind(file_);
+  }
+  if (!begun_) {
+    begun_ = true;
+    if (OnDocOutput) OnDocOutput(*this, {dsBegin, 0, {}});
+  }
+}
+
+void THttpGetDoc::DocData(const char* data, int len) {
+  if (!begun_) DocBegin();
+  bytes_ += len;
+  if (file_ && std::fwrite(data, 1, static_cast<size_t>(len), file_) != static_cast<size_t>(len)) writeFailed_ = true;
+  if (OnDocOutput) OnDocOutput(*this, {dsData, bytes_, std::string_view(data, static_cast<size_t>(len))});
+}
+
+void THttpGetDoc::RequestDone(std::uint16_t error) {
+  if (!busy_) return;
+  status_ = client_->StatusCode();
+  responseHeaders_.clear();
+  for (const auto& line : client_->ResponseHeaderLines()) {
+    if (!responseHeaders_.empty()) responseHeaders_ += "\r\n";
+    responseHeaders_ += line;
+  }
+  const int expected = client_->ContentLength();
+  if (error != 0) {
+    Finish(error, WinsockErrorText(error));
+    return;
+  }
+  if (status_ != 200) {
+    Finish(status_ == 304 ? 0 : status_, IntToStr(status_) + " " + client_->ReasonPhrase());
+    return;
+  }
+  if ((expected >= 0 && bytes_ != expected) || (bodyBegun_ && !bodyWhole_)) {
+    Finish(2, "Transfer cut after " + IntToStr(bytes_) + (expected >= 0 ? " of " + IntToStr(expected) : std::string()) +
+                  " bytes.");
+    return;
+  }
+  complete_ = true;
+  Finish(0, {});
+}
+
+void THttpGetDoc::Finish(int errorCode, std::string description) {
+  busy_ = false;
+  if (file_) {
+    if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) writeFailed_ = true;
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (complete_ && !temporary_.empty()) {
+    if (writeFailed_ || std::rename(temporary_.c_str(), outputFile_.c_str()) != 0) {
+      complete_ = false;
+      errorCode = 1;
+      description = "Cannot write file \"" + outputFile_ + "\".";
+    } else {
+      saved_ = true;
+      temporary_.clear();
+    }
+  }
+  DropTemporary();
+  if (OnDocOutput) OnDocOutput(*this, {dsEnd, bytes_, {}});
+  if (errorCode != 0 && OnError) OnError(*this, errorCode, description);
+}
+
+}  // namespace qx::documents

@@ -1,0 +1,98 @@
+#include "documents/update_listing.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/core/text.h"
+
+namespace qx::documents {
+
+namespace {
+
+// Takes the text up to the next blank (empty when there is none) and
+// removes it with the blank and every blank after it.
+std::string TakeWord(std::string& s) {
+  const size_t blank = s.find(' ');
+  if (blank == std::string::npos) return {};
+  std::string word = s.substr(0, blank);
+  size_t next = blank;
+  while (next < s.size() && s[next] == ' ') ++next;
+  s.erase(0, next);
+  return word;
+}
+
+void DropLeadingBlanks(std::string& s) {
+  size_t n = 0;
+  while (n < s.size() && s[n] == ' ') ++n;
+  s.erase(0, n);
+}
+
+// A size with its commas dropped: digits only, and no more than fit.
+std::int64_t SizeOf(const std::string& text) {
+  std::string digits;
+  for (char c : text)
+    if (c != ',') digits += c;
+  if (digits.empty() || digits.size() > 15) return -1;
+  std::int64_t v = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+TListingItem ParseLine(std::string s) {
+  TListingItem item;
+  item.Name = TrimBlanks(LowerCase(s.substr(0, 8)));
+  s.erase(0, std::min<size_t>(9, s.size()));
+  item.Ext = TrimBlanks(LowerCase(s.substr(0, 3)));
+  s.erase(0, std::min<size_t>(4, s.size()));
+  DropLeadingBlanks(s);
+  item.Size = LowerCase(TakeWord(s));
+  item.SizeValue = SizeOf(item.Size);
+  item.Date = LowerCase(TakeWord(s));
+  const size_t blank = s.find(' ');
+  if (blank != std::string::npos) item.Time = LowerCase(s.substr(0, blank));
+  return item;
+}
+
+}  // namespace
+
+TListing ParseListing(std::string_view text) {
+  TListing listing;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    listing.Items.push_back(ParseLine(std::string(text.substr(pos, end - pos))));
+    if (listing.Items.back().SizeValue > 0) listing.Total += listing.Items.back().SizeValue;
+    pos = next;
+  }
+  return listing;
+}
+
+std::string ListingFileName(const TListingItem& item) {
+  return item.Ext.empty() ? item.Name : item.Name + "." + item.Ext;
+}
+
+bool SafeListingName(std::string_view name) {
+  if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+std::string HttpDateGMT(std::time_t time) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::tm t{};
+  gmtime_r(&time, &t);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[t.tm_wday], t.tm_mday,
+                kMonths[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  return buf;
+}
+
+}  // namespace qx::documents

@@ -1,0 +1,237 @@
+// The updater's windows against a loopback server: the listing, the
+// downloads one after another, the write folder where the program's folder
+// is closed, and the conditional update of one file.
+#include "documents/updater.h"
+
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "documents/board_protocol.h"
+#include "documents/start_page.h"
+#include "engine/directories.h"
+#include "engine/load_request.h"
+#include "platform/ui/message_boxes.h"
+#include "tests/common/file_text.h"
+#include "tests/common/scratch_dir.h"
+#include "tests/common/widget_clicks.h"
+#include "tests/documents/window_loop.h"
+#include "tests/net/fake_resolver.h"
+#include "tests/net/loopback_peer.h"
+
+namespace qx::documents {
+namespace {
+
+namespace fs = std::filesystem;
+namespace eng = qx::engine;
+using qx::test::AnswerOnce;
+using qx::documents::testing::Loop;
+using qx::documents::testing::RequestLine;
+using qx::test::LoopbackPeer;
+using qx::testing::ClickOn;
+
+std::vector<std::string> FolderFiles(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Ok(const std::string& body) {
+  return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+class UpdaterWindows : public ::testing::Test {
+ protected:
+  UpdaterWindows() : interaction(&scripted) {
+    Loop();
+    ResetBoardSettings();
+    eng::ProgramDirectory = (dir.path() / "Prog").string() + "/";
+    eng::WriteDirectory = (dir.path() / "cfg").string() + "/";
+    fs::create_directories(dir.path() / "Prog");
+  }
+  ~UpdaterWindows() override {
+    if (Update1FormExists()) Update1Form()->Hide();
+  }
+  bool PumpUntil(const std::function<bool()>& cond) { return qx::test::PumpUntil(Loop(), cond); }
+
+  // The listing window from Test > "Update", its listing read.
+  TUpdate1Form* OpenListing(const LoopbackPeer& peer) {
+    BoardWebHost = "127.0.0.1:" + peer.PortText();
+    TUpdate1Form* f = Update1Form();
+    f->ServerDirectory = "models/macro";
+    f->LocalDirectory = "macro";
+    ShowUpdaterWindow();
+    EXPECT_TRUE(PumpUntil([&] { return f->UpdateButton->isEnabled(); }));
+    return f;
+  }
+  std::string Column(TUpdate1Form* f, int row, int column) {
+    return f->ListView1->topLevelItem(row)->text(column).toStdString();
+  }
+
+  qx::test::ScopedFakeResolver resolver;
+  ScriptedInteraction scripted;
+  ScopedInteraction interaction;
+  qx::testing::ScratchDir dir{"qx-updater"};
+};
+
+TEST_F(UpdaterWindows, EveryListedFileIsDownloadedAndOnlyWholeOnesReplaceTheOld) {
+  const std::string listing =
+      "MACRO    QX0        10 01-02-99  10:30a\r\n"
+      "INDEX    HTM     1,024 01-02-99  10:31a\r\n"
+      "..\\..\\X  BAT         5 01-02-99  10:32a\r\n"
+      "README                3 03-04-00  9:00p\r\n";
+  LoopbackPeer peer({AnswerOnce(Ok(listing)), AnswerOnce(Ok("new model!")),
+                     AnswerOnce("HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nNot here!"),
+                     AnswerOnce("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nne")});
+  const fs::path local = dir.path() / "Prog" / "macro";
+  fs::create_directories(local);
+  qx::testing::Spit(local / "index.htm", "old index");
+  qx::testing::Spit(local / "readme", "old");
+
+  TUpdate1Form* f = OpenListing(peer);
+  ASSERT_EQ(f->ListView1->topLevelItemCount(), 4);
+  EXPECT_EQ(Column(f, 1, 0), "index");
+  EXPECT_EQ(Column(f, 1, 1), "htm");
+  EXPECT_EQ(Column(f, 1, 2), "1,024");
+  EXPECT_EQ(Column(f, 3, 1), "");
+  EXPECT_EQ(f->ListingTotal, 10 + 1024 + 5 + 3);
+  EXPECT_EQ(f->StatusBar1->Panel(1), "Bytes: 1042");
+  EXPECT_EQ(f->Memo3->Text(), eng::ProgramDirectory + "macro");
+
+  ClickOn(f->UpdateButton);
+  EXPECT_FALSE(f->UpdateButton->isEnabled());
+  ASSERT_TRUE(PumpUntil([&] { return f->StatusBar1->Panel(1) == "Done"; }));
+  EXPECT_EQ(eng::ModelDirectory, local.string() + "/");
+  EXPECT_EQ(qx::testing::Slurp(local / "macro.qx0"), "new model!");
+  EXPECT_EQ(qx::testing::Slurp(local / "index.htm"), "old index");  // an error page replaces nothing
+  EXPECT_EQ(qx::testing::Slurp(local / "readme"), "old");           // nor does a cut transfer
+  EXPECT_EQ(FolderFiles(local), (std::vector<std::string>{"index.htm", "macro.qx0", "readme"}));
+  EXPECT_FALSE(fs::exists(dir.path() / "x.bat"));
+  EXPECT_EQ(Column(f, 0, 5), "Bytes: 10");
+  EXPECT_EQ(Column(f, 1, 5), "Bytes: 0");
+  EXPECT_EQ(Column(f, 2, 5), "Refused");
+  EXPECT_EQ(Column(f, 3, 5), "Bytes: 0");
+  EXPECT_FALSE(TUpdate1Form::ItemCut(f->ListView1->topLevelItem(0)));
+  EXPECT_TRUE(TUpdate1Form::ItemCut(f->ListView1->topLevelItem(1)));
+  EXPECT_EQ(f->DownloadTotal, 10);
+  EXPECT_EQ(f->ProgressBar1->value(), 10);
+  const std::vector<std::string> sent = peer.Received();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(RequestLine(sent[0]), "GET /models/macro/files HTTP/1.0");
+  EXPECT_EQ(RequestLine(sent[1]), "GET /models/macro/macro.qx0 HTTP/1.0");
+  EXPECT_EQ(RequestLine(sent[2]), "GET /models/macro/index.htm HTTP/1.0");
+  EXPECT_EQ(RequestLine(sent[3]), "GET /models/macro/readme HTTP/1.0");
+}
+
+TEST_F(UpdaterWindows, AClosedProgramFolderSendsTheFilesToTheWriteFolder) {
+  // The program's folder lies below a plain file: nothing can be made there.
+  qx::testing::Spit(dir.path() / "blocked", "");
+  eng::ProgramDirectory = (dir.path() / "blocked").string() + "/";
+  LoopbackPeer peer({AnswerOnce(Ok("MACRO    QX0         4 01-02-99  10:30a\r\n")), AnswerOnce(Ok("qx 1"))});
+  TUpdate1Form* f = OpenListing(peer);
+  ClickOn(f->UpdateButton);
+  ASSERT_TRUE(PumpUntil([&] { return f->StatusBar1->Panel(1) == "Done"; }));
+  EXPECT_EQ(qx::testing::Slurp(dir.path() / "cfg" / "macro" / "macro.qx0"), "qx 1");
+  EXPECT_EQ(f->Memo3->Text(), eng::WriteDirectory + "macro/");
+
+  // With no write folder either, the window says so and fetches nothing.
+  LoopbackPeer second({AnswerOnce(Ok("MACRO    QX0         4 01-02-99  10:30a\r\n")), AnswerOnce(Ok("qx 2"))});
+  eng::WriteDirectory = (dir.path() / "blocked").string() + "/";
+  f->Hide();
+  OpenListing(second);
+  ClickOn(f->UpdateButton);
+  qx::test::PumpFor(Loop(), 300);
+  EXPECT_EQ(second.Accepted(), 1);
+  ASSERT_EQ(scripted.Texts(ScriptedInteraction::kMessage).size(), 1u);
+  EXPECT_EQ(scripted.Texts(ScriptedInteraction::kMessage)[0].rfind("Cannot write into ", 0), 0u);
+  EXPECT_EQ(qx::testing::Slurp(dir.path() / "cfg" / "macro" / "macro.qx0"), "qx 1");
+}
+
+// The start page's updater links: the server directory, and the local one
+// after "|" (the same when none is given); the window shows modally.
+TEST_F(UpdaterWindows, TheStartPagesUpdaterLinkSetsBothDirectories) {
+  std::vector<std::string> seen;
+  auto record = [&](TForm& form) {
+    auto& f = dynamic_cast<TUpdate1Form&>(form);
+    seen.push_back(f.ServerDirectory + " -> " + f.LocalDirectory);
+  };
+  scripted.AnswerModal(mrCancel, record);
+  scripted.AnswerModal(mrCancel, record);
+  EXPECT_TRUE(DecodeStartLink("qxtp:models/macro|macro2").Handled);
+  EXPECT_TRUE(DecodeStartLink("QXTP://models/macro").Handled);
+  EXPECT_EQ(seen, (std::vector<std::string>{"models/macro -> macro2", "models/macro -> models/macro"}));
+  EXPECT_EQ(scripted.Texts(ScriptedInteraction::kModal),
+            (std::vector<std::string>{"Update Model Directory", "Update Model Directory"}));
+}
+
+class UpdateFileTest : public UpdaterWindows {
+ protected:
+  // Shows the window for report.rtf; the server's reply arrives.
+  TUpdate2Form* Check(const LoopbackPeer& peer) {
+    eng::ModelDirectory = dir.path().string() + "/";
+    eng::FileHeader[3] = "http://127.0.0.1:" + peer.PortText() + "/Macro/";
+    TUpdate2Form* f = Update2Form();
+    f->FileName = "Report.RTF";
+    f->Hide();
+    f->Show();
+    EXPECT_TRUE(PumpUntil([&] { return !f->HTTP1.Busy(); }));
+    return f;
+  }
+  fs::path File() const { return dir.path() / "Report.RTF"; }
+};
+
+TEST_F(UpdateFileTest, NotModifiedAndErrorPagesOfferNothingAndA200ReplacesOnOK) {
+  qx::testing::Spit(File(), "old report");
+  utimbuf times{784111777, 784111777};
+  ASSERT_EQ(::utime(File().c_str(), &times), 0);
+
+  LoopbackPeer peer({AnswerOnce("HTTP/1.0 304 Not Modified\r\n\r\n"),
+                     AnswerOnce("HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nNot here!"),
+                     AnswerOnce(Ok("new report"))});
+  TUpdate2Form* f = Check(peer);
+  EXPECT_EQ(f->Memo2->Text(), "Sun, 06 Nov 1994 08:49:37 GMT");
+  EXPECT_FALSE(f->BitBtn4->isEnabled());
+  EXPECT_FALSE(f->BitBtn1->isEnabled());
+
+  f = Check(peer);
+  EXPECT_FALSE(f->BitBtn4->isEnabled());
+  EXPECT_TRUE(f->BitBtn1->isEnabled());
+  EXPECT_EQ(f->Memo3->Text(), "404 Not Found");
+  EXPECT_EQ(qx::testing::Slurp(File()), "old report");
+
+  f = Check(peer);
+  EXPECT_EQ(f->StatusBar1->Panel(2), "Newer Version Downloaded");
+  ASSERT_TRUE(f->BitBtn4->isEnabled());
+  EXPECT_EQ(qx::testing::Slurp(File()), "old report");  // nothing changes before OK
+  ClickOn(f->BitBtn4);
+  EXPECT_TRUE(f->Replaced);
+  EXPECT_EQ(qx::testing::Slurp(File()), "new report");
+  EXPECT_EQ(FolderFiles(dir.path()), (std::vector<std::string>{"Prog", "Report.RTF"}));
+
+  ASSERT_TRUE(peer.WaitDone());
+  for (const std::string& request : peer.Received()) {
+    EXPECT_EQ(RequestLine(request), "GET /macro/report.rtf HTTP/1.0");
+    EXPECT_NE(request.find("\r\nIf-Modified-Since: Sun, 06 Nov 1994 08:49:37 GMT\r\n"), std::string::npos);
+  }
+}
+
+TEST_F(UpdateFileTest, AMissingLocalFileAsksWithoutADateAndCancelKeepsAllAsItWas) {
+  LoopbackPeer peer({AnswerOnce(Ok("first copy"))});
+  TUpdate2Form* f = Check(peer);
+  EXPECT_EQ(f->Memo2->Text(), "");
+  ASSERT_TRUE(f->BitBtn4->isEnabled());
+  ClickOn(f->CancelButton);
+  EXPECT_FALSE(fs::exists(File()));
+  EXPECT_EQ(FolderFiles(dir.path()), std::vector<std::string>{"Prog"});
+  ASSERT_TRUE(peer.WaitDone());
+  EXPECT_EQ(peer.Received()[0].find("If-Modified-Since"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qx::documents

@@ -1,0 +1,21 @@
+// The window tests' message loop for sockets (the Qt loop, installed as the
+// program installs it) and the request line of what a loopback server read.
+#pragma once
+
+#include <string>
+
+#include "net/dispatcher.h"
+#include "net/qt/qt_dispatcher.h"
+#include "tests/net/loopback_peer.h"
+
+namespace qx::documents::testing {
+
+inline TDispatcher& Loop() {
+  static TQtDispatcher d;
+  SetDefaultDispatcher(&d);
+  return d;
+}
+
+inline std::string RequestLine(const std::string& request) { return request.substr(0, request.find("\r\n")); }
+
+}  // namespace qx::documents::testing
