@@ -12,6 +12,7 @@
 #include "documents/document_fetcher.h"
 #include "documents/document_settings_forms.h"
 #include "documents/history_window.h"
+#include "documents/report_writer.h"
 #include "documents/toc_menu.h"
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
@@ -110,32 +111,37 @@ class WebDocumentObject : public shell::DocumentObject {
  public:
   ~WebDocumentObject() override {
     if (form_) delete form_.data();
+    if (report_) delete report_.data();
   }
   void SetSize(double left, double top, double right, double bottom) override {
+    if (Subtype == shell::DocumentMode::Report) {
+      // A report document's window is the report writer, made on first use.
+      GlobalTracer->SendString("SetSize", ShortName);
+      const bool made = !report_;
+      if (made) OpenReportWindow(*this, report_);
+      Place(*report_, left, top, right, bottom, made);
+      return;
+    }
     if (Subtype != shell::DocumentMode::Web) {
       DocumentObject::SetSize(left, top, right, bottom);
       return;
     }
     GlobalTracer->SendString("SetSize", ShortName);
-    if (!form_) {
-      form_ = new TWeb1Form(this);
-      form_->SetFormStyle(shell::FormStyleOf(FormStyle));
-    }
-    ViewOpen = 1;
-    const bool child = form_->FormStyle() == fsMDIChild;
-    const shell::TPixelPlace p = shell::PixelsOfFractions({left, top, right, bottom}, shell::CurrentViewArea(), child);
-    form_->SetBounds(p.X, p.Y, p.W, p.H);
-    form_->Show();
+    const bool made = !form_;
+    if (made) form_ = new TWeb1Form(this);
+    Place(*form_, left, top, right, bottom, made);
   }
   // The set-up loads the document's page into its window.
   void Setup() override {
     DocumentObject::Setup();
     if (Subtype == shell::DocumentMode::Web && form_) form_->OpenDocument();
+    if (Subtype == shell::DocumentMode::Report && report_) report_->OpenDocument();
   }
   void GetSize(double& left, double& top, double& right, double& bottom) override {
-    if (!form_) return;
-    const shell::TFractions f = shell::FractionsOfPixels({form_->Left(), form_->Top(), form_->Width(), form_->Height()},
-                                                         shell::CurrentViewArea(), form_->FormStyle() == fsMDIChild);
+    TForm* w = Subtype == shell::DocumentMode::Report ? static_cast<TForm*>(report_.data()) : form_.data();
+    if (w == nullptr) return;
+    const shell::TFractions f = shell::FractionsOfPixels({w->Left(), w->Top(), w->Width(), w->Height()},
+                                                         shell::CurrentViewArea(), w->FormStyle() == fsMDIChild);
     left = f.Left, top = f.Top, right = f.Right, bottom = f.Bottom;
   }
   void Specify() override {
@@ -149,17 +155,33 @@ class WebDocumentObject : public shell::DocumentObject {
   TDocumentForms& Forms() { return forms_; }
   void CloseForms() override {
     form_ = nullptr;
+    report_ = nullptr;
     ViewOpen = 0;
   }
   void FreeMemory() override {
     if (form_) delete form_.data();
+    if (report_) delete report_.data();
     form_ = nullptr;
+    report_ = nullptr;
     ViewOpen = 0;
   }
   TWeb1Form* Form() const { return form_; }
+  TRichEditForm* Report() const { return report_; }
 
  private:
+  // Places and shows the document's window; a window just made takes the
+  // document's window style first.
+  void Place(TForm& window, double left, double top, double right, double bottom, bool made) {
+    if (made) window.SetFormStyle(shell::FormStyleOf(FormStyle));
+    ViewOpen = 1;
+    const bool child = window.FormStyle() == fsMDIChild;
+    const shell::TPixelPlace p = shell::PixelsOfFractions({left, top, right, bottom}, shell::CurrentViewArea(), child);
+    window.SetBounds(p.X, p.Y, p.W, p.H);
+    window.Show();
+  }
+
   QPointer<TWeb1Form> form_;
+  QPointer<TRichEditForm> report_;
   TDocumentForms forms_;
 };
 
@@ -169,6 +191,16 @@ bool TWebWindowHost::RunLinkCommand(const std::string& link, const std::string& 
                                     const std::string& pageTitle) {
   shell::TToolBox* box = shell::ToolBox();
   return box != nullptr && box->RunLinkCommand(link, pageAddress, pageTitle);
+}
+
+void KeepToolBoxBeside(const TForm& window) {
+  // A window inside the main window keeps the tool box beside it; a
+  // window of its own puts it away.
+  shell::TViewWindowHost& host = shell::CurrentViewWindowHost();
+  if (window.FormStyle() == fsMDIChild)
+    host.ShowToolBox();
+  else if (host.ToolBoxVisible())
+    host.HideToolBox();
 }
 
 void TWebWindowHost::Specify(shell::DocumentObjectX& document) {
@@ -338,13 +370,7 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   OnActivate = [this] {
     shell::HelpPage = "webbrowser.htm|Web Browser";
     if (document_ != nullptr) shell::ViewHelpTopic = document_->HelpTopic;
-    // A window inside the main window keeps the tool box beside it; a
-    // window of its own puts it away.
-    shell::TViewWindowHost& host = shell::CurrentViewWindowHost();
-    if (FormStyle() == fsMDIChild)
-      host.ShowToolBox();
-    else if (host.ToolBoxVisible())
-      host.HideToolBox();
+    KeepToolBoxBeside(*this);
   };
   SetBounds(shell::SetupSettings.ScreenL, shell::SetupSettings.ScreenT, 640, 452);
 }
@@ -476,17 +502,19 @@ void TWeb1Form::LocalDiskFile() {
   }
 }
 
-void TWeb1Form::ScreenLocation() {
+void EditDocumentPlacement(TForm& window, shell::DocumentObjectX& document) {
   shell::TViewWindowHost& host = shell::CurrentViewWindowHost();
   if (!host.HasPlacementDialog()) return;
   shell::TFractions place;
-  document_->GetSize(place.Left, place.Top, place.Right, place.Bottom);
-  std::uint8_t style = document_->FormStyle;
+  document.GetSize(place.Left, place.Top, place.Right, place.Bottom);
+  std::uint8_t style = document.FormStyle;
   if (!host.PlacementDialog(place, style)) return;
-  document_->FormStyle = style;
-  SetFormStyle(shell::FormStyleOf(style));
-  document_->SetSize(place.Left, place.Top, place.Right, place.Bottom);
+  document.FormStyle = style;
+  window.SetFormStyle(shell::FormStyleOf(style));
+  document.SetSize(place.Left, place.Top, place.Right, place.Bottom);
 }
+
+void TWeb1Form::ScreenLocation() { EditDocumentPlacement(*this, *document_); }
 
 void TWeb1Form::SpecifyDocument() {
   document_->Specify();
@@ -654,6 +682,7 @@ void RegisterWebDocumentClass() {
   shell::SetDocumentClass([]() -> engine::BasicObject* { return new WebDocumentObject(); });
   shell::SetDocumentWindowLookup([](engine::BasicObject& document, int mode) -> QWidget* {
     auto* d = dynamic_cast<WebDocumentObject*>(&document);
+    if (d != nullptr && mode == shell::DocumentMode::Report && d->Report() != nullptr) return d->Report()->Frame();
     if (d == nullptr || mode != shell::DocumentMode::Web || d->Form() == nullptr) return nullptr;
     return d->Form()->Frame();
   });

@@ -49,6 +49,13 @@ class TWebWindowHost {
   virtual bool ChooseFavorite(std::string& address);
 };
 void SetWebWindowHost(TWebWindowHost* host);  // not owned; nullptr: the default
+
+// On activation of a document window: the tool box beside a window inside
+// the main window, put away for a window of its own.
+void KeepToolBoxBeside(const TForm& window);
+// "Screen Location": the placement dialog edits the document's place and
+// window style, and the document places its window again.
+void EditDocumentPlacement(TForm& window, shell::DocumentObjectX& document);
 TWebWindowHost& CurrentWebWindowHost();
 
 // The five display values of a document's font specification

@@ -96,18 +96,18 @@ bool AcceptsNumericChar(int kind, char ch, const std::string& text, int caret, i
 
 void TExtStringGrid::SetupEditing() {
   WatchInput();
-  Operations.InsertRows = [this](int index, int count) {
-    model_.InsertRows(index, count);
-    SyncRowCount();
-  };
-  Operations.RemoveRows = [this](int index, int count) {
-    model_.RemoveRows(index, count);
-    SyncRowCount();
-  };
-  Operations.ClearRows = [this](int row, int count) {
-    model_.ClearRect(0, row, model_.ColCount() - 1, row + count - 1);
-    Repaint();
-  };
+  // The grid's own operations; tests and other owners may put theirs.
+  Operations.InsertRows = [this](int index, int count) { InsertRows(index, count); };
+  Operations.RemoveRows = [this](int index, int count) { RemoveRows(index, count); };
+  Operations.ClearRows = [this](int row, int count) { ClearRows(row, count); };
+  Operations.CutToClipboard = [this] { CutSelectionToClipboard(); };
+  Operations.CopyToClipboard = [this] { CopySelectionToClipboard(); };
+  Operations.PasteFromClipboard = [this] { PasteSelectionFromClipboard(); };
+  Operations.Zoom = [this](int steps) { Zoom(steps); };
+  Operations.AutoSizeColEx = [this](int col, bool growOnly) { AutoSizeColEx(col, growOnly); };
+  Operations.AutoSizeRow = [this](int row) { AutoSizeRow(row); };
+  Operations.SetRowLines = [this](int row, int lines, int extra) { SetRowLines(row, lines, extra); };
+  Operations.MaxRowLines = [this](int row) { return MaxRowLines(row); };
 }
 
 TInplaceEdit* TExtStringGrid::CreateEditor() { return new TExtInplaceEdit(this); }

@@ -97,9 +97,8 @@ class TRichCellEditor {
   virtual void SaveCell(int realCol, int row) = 0;
 };
 
-// Grid operations that other grid modules own; the editing and key code
-// calls them here. Rows have plain defaults over the cell model; the
-// others do nothing until their module is wired in.
+// The grid operations (rows, clipboard, sizing, zoom) the editing and key
+// code calls; the grid puts its own in, and tests may replace them.
 struct TGridOperationHooks {
   std::function<void(int index, int count)> InsertRows;
   std::function<void(int index, int count)> RemoveRows;

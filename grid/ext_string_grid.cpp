@@ -11,10 +11,13 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
+#include "grid/grid_drag_drop.h"
+#include "grid/grid_utilities.h"
 #include "grid/ole_drag_drop.h"
 #include "platform/core/text.h"
 #include "platform/ui/exception_barrier.h"
@@ -469,16 +472,6 @@ void TExtStringGrid::MoveColumn(int from, int to) { TStringGrid::MoveColumn(from
 
 void TExtStringGrid::MoveRow(int from, int to) { TStringGrid::MoveRow(from, to); }
 
-void TExtStringGrid::ColumnMoved(int from, int to) {
-  model_.MoveColumn(RealColIndex(from), RealColIndex(to));
-  TStringGrid::ColumnMoved(from, to);
-}
-
-void TExtStringGrid::RowMoved(int from, int to) {
-  model_.MoveRow(from, to);
-  TStringGrid::RowMoved(from, to);
-}
-
 void TExtStringGrid::HideSelection() {
   hiddenSelection_ = Selection();
   selectionHidden_ = true;
@@ -547,6 +540,8 @@ std::string TExtStringGrid::GetEditText(int col, int row) {
 void TExtStringGrid::SetEditText(int col, int row, const std::string& value) {
   const int real = RealColIndex(col);
   if (real >= 0 && row >= 0 && real < model_.ColCount() && row < model_.RowCount()) model_.Cells(real, row) = value;
+  // Sizing while typing: the column grows to what the text needs.
+  if (SizeWhileTyping.Width) AutoSizeColEx(col, true);
   RepaintCell(col, row);
   if (OnSetEditText) OnSetEditText(col, row, value);
 }
@@ -614,6 +609,10 @@ bool TExtStringGrid::CanStartMoving(bool columns, int index) {
   bool allow = true;
   if (columns && OnColumnMove) OnColumnMove(index, allow);
   if (!columns && OnRowMove) OnRowMove(index, allow);
+  if (allow) {
+    moving_ = columns ? 1 : 2;
+    movingIndex_ = index;
+  }
   return allow;
 }
 
@@ -780,6 +779,14 @@ void TExtStringGrid::DrawCell(QPainter& p, int col, int row, const QRect& r, boo
 // ---- mouse, keys, focus and wheel ------------------------------------------------------
 
 bool TExtStringGrid::viewportEvent(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    // Comments and cell texts as hints (grid_mouse.cpp).
+    std::string text;
+    QPoint screen;
+    if (CellHint(static_cast<QHelpEvent*>(e)->pos(), text, screen)) QToolTip::showText(screen, ToQ(text), viewport());
+    else QToolTip::hideText();
+    return true;
+  }
   if (e->type() == QEvent::Enter) mouseInside_ = true;
   else if (e->type() == QEvent::Leave) mouseInside_ = false;
   return TStringGrid::viewportEvent(e);
@@ -792,10 +799,18 @@ void TExtStringGrid::mousePressEvent(QMouseEvent* e) {
     if (OnMouseDown) OnMouseDown(e->button(), e->modifiers(), p.x(), p.y());
   };
   selectingPress_ = false;
+  // Drag arming, links and check boxes (grid_mouse.cpp).
+  const bool nodeButton = c.X == 0 && c.Y >= FixedRows() && c.Y < model_.RowCount() && model_.IsNodeRow(c.Y);
+  if (!nodeButton && MousePress(e)) {
+    mouseDown();
+    return;
+  }
   if (e->button() == Qt::RightButton) {
     TStringGrid::mousePressEvent(e);
     mouseDown();
     if (c.X >= 0 && OnRightClickCell) OnRightClickCell(c.Y, c.X);
+    // A link is edited from the right button.
+    if (c.X >= 0 && urlShow_ && URLEdit && IsURL(Cells(RealColIndex(c.X), c.Y)) && FocusCell(c.X, c.Y)) ShowEditor();
     return;
   }
   if (e->button() != Qt::LeftButton || c.X < 0) {
@@ -844,16 +859,20 @@ void TExtStringGrid::mouseReleaseEvent(QMouseEvent* e) {
   if (OnMouseUp) OnMouseUp(e->button(), e->modifiers(), p.x(), p.y());
   if (e->button() == Qt::LeftButton && selectingPress_ && OnClick) OnClick();
   selectingPress_ = false;
+  // Check-box and radio reports, the header click (grid_mouse.cpp).
+  MouseRelease(e);
 }
 
 void TExtStringGrid::mouseMoveEvent(QMouseEvent* e) {
   mousePos_ = e->position().toPoint();
   mouseInside_ = true;
+  if (MouseMove(e)) return;  // an armed drag (grid_mouse.cpp)
   TStringGrid::mouseMoveEvent(e);
   if (OnMouseMove) OnMouseMove(e->modifiers(), mousePos_.x(), mousePos_.y());
 }
 
 void TExtStringGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (MouseDoubleClick(e)) return;  // a header border sizes its column (grid_mouse.cpp)
   TStringGrid::mouseDoubleClickEvent(e);
   const QPoint p = e->position().toPoint();
   const TGridCoord c = MouseCoord(p.x(), p.y());
@@ -865,7 +884,7 @@ void TExtStringGrid::wheelEvent(QWheelEvent* e) {
   const int notches = e->angleDelta().y() / 120;
   if (notches == 0) return;
   e->accept();
-  // With Ctrl the wheel zooms (the zoom belongs to the auto-sizing module).
+  // With Ctrl the wheel zooms (taken before this, grid_keyboard.cpp).
   if ((e->modifiers() & Qt::ControlModifier) && IntelliZoom) return;
   if (!EnableWheel) return;
   const int col = std::clamp(Col(), FixedCols(), ColCount() - 1);

@@ -30,6 +30,9 @@
 #include "grid/grid_geometry.h"
 #include "grid/grid_model.h"
 #include "grid/grid_settings.h"
+#include "grid/grid_clipboard.h"
+#include "grid/grid_import.h"
+#include "grid/grid_sorting.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
 #include "platform/ui/string_grid.h"
@@ -42,16 +45,18 @@ enum TGridDrawStateBits : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4 
 using TGridDrawState = unsigned;
 
 enum class TVAlignment { vtaCenter, vtaTop, vtaBottom };
-enum class TSortDirection { sdAscending, sdDescending };
 enum class TScrollType { ssNormal, ssFlat, ssEncarta };
 enum class TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 // Cell borders (bits).
 enum TCellBorderBits : unsigned { cbTop = 1, cbLeft = 2, cbRight = 4, cbBottom = 8 };
 using TCellBorders = unsigned;
 // The sorting and editor modules name the values of these.
-using TSortStyle = std::uint8_t;
 using TEditorType = int;
 class TEditLink;
+class TGridDropTarget;
+
+// The plain text of rich text; the text itself when it does not read as rich text.
+std::string RtfPlainText(const std::string& rtf);
 
 // Told every changed cell rectangle.
 class TGridChangeListener {
@@ -217,7 +222,8 @@ class TExtStringGrid : public TStringGrid {
   bool HintShowLargeText = false;
 
   // ---- drag and drop
-  bool OleDropTarget = false;
+  bool OleDropTarget() const { return dropTarget_ != nullptr; }
+  void SetOleDropTarget(bool on);
   bool OleDropSource = false;
   bool OleAcceptFiles = true;
   bool OleAcceptText = true;
@@ -477,6 +483,65 @@ class TExtStringGrid : public TStringGrid {
   void TopLeftChanged() override;
   void DrawCell(QPainter& p, int col, int row, const QRect& r, bool selected, bool focused, bool fixed) override;
 
+  // ---- sorting (grid_operations.cpp; the header click in grid_mouse.cpp)
+  void SortByColumn();
+  void SortGroups();
+  void SortByIndex();
+  std::int64_t SortCompares() const { return sorter_.Comparisons; }
+  std::int64_t SortSwaps() const { return sorter_.Swaps; }
+  // The duration in ms of the last sort a header click started.
+  int SortTime() const { return sortTime_; }
+
+  // ---- clipboard (grid_operations.cpp)
+  bool QuoteMultilineClipboard = false;
+  void CopySelectionToClipboard();
+  void CopyRangeToClipboard(const TGridRect& range);
+  void CopyRTFCellToClipboard(int col, int row);
+  void CutSelectionToClipboard();
+  void PasteSelectionFromClipboard();
+  int PasteFromClipboard(int col, int row);
+  int PasteText(int col, int row, const std::string& text);
+  // The plain text of a rich-text cell ("{\"); text it cannot read is given as it is.
+  std::function<std::string(const std::string& rtf)> RichTextToPlain = RtfPlainText;
+
+  // ---- import (grid_operations.cpp)
+  char Delimiter = '\0';
+  bool TildeLineBreaks = false;
+  void LoadFromCSV(const std::string& fileName);
+  void ImportCSV(const std::string& fileName, bool append);
+  void LoadFromXLS(const std::string& fileName);
+  void ImportXLS(const std::string& fileName, const std::string& sheetName);
+  // The spreadsheet server the workbook import uses.
+  TSpreadsheetServerFactory SpreadsheetServer = NoSpreadsheetServer;
+
+  // ---- rows and columns (grid_rows_cols.cpp)
+  virtual void DropRows(int index, int count);
+  virtual void RemoveRows(int index, int count);
+  virtual void InsertRows(int index, int count);
+  virtual void RemoveCols(int index, int count);
+  virtual void InsertCols(int index, int count);
+  virtual void ClearRect(int col1, int row1, int col2, int row2);
+  void ClearRows(int row, int count);
+  void ClearCols(int col, int count);
+  void ClearAll();
+  void RemoveMarkedRows();
+
+  // ---- sizing and zoom (grid_auto_size.cpp)
+  QSize GetCellTextSize(int col, int row);
+  void AutoSizeColumns(bool includeFixed, int extra);
+  void AutoSizeCol(int col) { AutoSizeColEx(col, false); }
+  void AutoSizeColEx(int col, bool growOnly);
+  void AutoSizeRow(int row);
+  void SetRowLines(int row, int lines, int extra);
+  int MaxRowLines(int row);
+  void Zoom(int step);
+  int ZoomStep() const { return zoom_; }
+
+  // ---- drag and drop (grid_drag_drop.cpp)
+  TGridDropTarget* DropTarget() const { return dropTarget_; }
+  // The caption button that a dragged column or row shows.
+  QWidget* DragCaption() const { return dragCaption_; }
+
  protected:
   void SetScrollBar(QScrollBar* bar, bool vertical, int maxOffset, int page, int offset) override;
   int ScrollBarOffset(bool vertical, int value) const override;
@@ -535,6 +600,61 @@ class TExtStringGrid : public TStringGrid {
   int ThumbScalePosition(bool vertical, int value) const;
 
   TGridModel model_{5, 5};
+  // ---- grid operations
+  friend class TGridDropTarget;
+  friend class TGridDropSource;
+  void ConfigureClipboard();
+  void ConfigureImporter();
+  void RunSort(int run);
+  void SyncHeightsToModel();
+  void SyncHeightsFromModel();
+  // Mouse steps of their own module (grid_mouse.cpp): each answers whether
+  // it handled the event.
+  bool MousePress(QMouseEvent* e);
+  void MouseRelease(QMouseEvent* e);
+  bool MouseMove(QMouseEvent* e);
+  bool MouseDoubleClick(QMouseEvent* e);
+  void HeaderClickSort(int col, Qt::KeyboardModifiers keys);
+  bool FixedCellSelect(TGridCoord c);
+  void ShowMoveCaption(TGridCoord c, QPoint p);
+  bool RadioPress(TGridCoord c, QPoint p);
+  void UpdateCursorKind(TGridCoord c, QPoint p);
+  void UpdateAnchorHover(TGridCoord c, QPoint p);
+  std::string AnchorAt(int col, int row, QPoint p);
+  // The hint of the cell under a point of the cell area (false: none).
+  bool CellHint(QPoint p, std::string& text, QPoint& screen);
+  bool LinkClick(int col, int row, QPoint p);
+  void StartOleDrag(int col, int row);
+  std::string GetDragText();
+  TGridSorter sorter_{model_};
+  TGridClipboard clipboard_{model_};
+  TGridImporter importer_{model_};
+  int sortTime_ = 0;
+  int zoom_ = 0;
+  TGridDropTarget* dropTarget_ = nullptr;
+  QWidget* dragCaption_ = nullptr;
+  // The press: its point and cell, the sort held back by a border double
+  // click, the drag armed on a selected cell, a press that toggled a check box.
+  QPoint pressPoint_;
+  TGridCoord pressCell_{-1, -1};
+  bool sortSuppressed_ = false;
+  bool dragArmed_ = false;
+  bool checkPress_ = false;
+  // The selection cursor shown over the fixed cells (0 none, 1 columns, 2
+  // rows, 3 all), the anchor of a selection dragged from them, the cell
+  // whose button is down and the link last under the mouse.
+  int cursorKind_ = 0;
+  int selectAnchorRow_ = -1, selectAnchorCol_ = -1;
+  TGridCoord pressedButton_{-1, -1};
+  std::string hoverAnchor_;
+  // A column (1) or row (2) the mouse moves, its index, and whether this
+  // press moved it.
+  int moving_ = 0;
+  int movingIndex_ = -1;
+  bool movedThisPress_ = false;
+  // The source range of the last cell drag (a drop into this grid may shift it).
+  TGridRect dragSource_{-1, -1, -1, -1};
+
   QPointer<QWidget> form_;  // the owner form whose size the grid follows
   QSize formSize_;
   bool stretching_ = false;

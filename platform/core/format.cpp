@@ -185,4 +185,6 @@ std::string Format(std::string_view fmt, const std::vector<FormatArg>& args) {
   return out;
 }
 
+std::string FormatValue(std::string_view fmt, const FormatArg& value) { return Format(fmt, std::vector<FormatArg>{value}); }
+
 }  // namespace qx

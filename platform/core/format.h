@@ -74,4 +74,10 @@ inline std::string Format(std::string_view fmt, std::initializer_list<FormatArg>
   return Format(fmt, std::vector<FormatArg>(args));
 }
 
+// One value under a format that comes from a user or a stored setting (a
+// grid's float format): whatever the format holds, the value is the only
+// argument, so a directive that does not fit it or asks for a second one
+// raises EFormatError (a conversion error) instead of reading past it.
+std::string FormatValue(std::string_view fmt, const FormatArg& value);
+
 }  // namespace qx

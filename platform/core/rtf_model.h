@@ -20,8 +20,9 @@ namespace qx::rtf {
 constexpr int kMaxGroupDepth = 256;
 // Largest picture (decoded bytes) the reader keeps; larger ones are dropped.
 constexpr std::size_t kMaxPictureBytes = 32u * 1024u * 1024u;
-// Most cells a table row may define.
+// Most cells a table row may define, and the widest table (twips).
 constexpr int kMaxTableColumns = 63;
+constexpr int kMaxTableTwips = 31680 * 4;
 
 struct CharFormat {
   std::u16string Font;                 // face name; empty for the reader's default
@@ -50,7 +51,9 @@ struct ParaFormat {
   bool operator==(const ParaFormat&) const = default;
 };
 
-enum class PictureKind { Png, Jpeg, Bmp };
+// Placeholder: the place of an embedded object whose result cannot be shown
+// (no data; only the object's size).
+enum class PictureKind { Png, Jpeg, Bmp, Placeholder };
 
 struct Picture {
   PictureKind Kind = PictureKind::Png;

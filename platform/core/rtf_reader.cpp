@@ -7,6 +7,7 @@
 
 #include "platform/core/code_pages.h"
 #include "platform/core/rtf_model.h"
+#include "platform/core/symbol_font.h"
 
 namespace qx::rtf {
 namespace {
@@ -29,6 +30,12 @@ struct GroupState {
   ParaFormat Para;
   bool InTable = false;
   int UnicodeSkip = 1;
+  bool SymbolFont = false;  // text in the "Symbol" font (character set 2)
+};
+
+struct FontInfo {
+  std::u16string Name;
+  int Charset = 0;
 };
 
 struct PictureState {
@@ -129,6 +136,7 @@ class Reader {
       if (!outerIsPicture) FinishPicture(closing);
     }
     if (closing.Destination == Dest::FontEntry) FinishFontEntry();
+    if (object_ && object_->Depth == stack_.size()) FinishObject(closing);
     stack_.pop_back();
     skipCount_ = 0;
     pendingIgnorable_ = false;
@@ -232,14 +240,8 @@ class Reader {
     }
     switch (g.Destination) {
       case Dest::FontEntry:
-        if (b == ';') {
-          FinishFontEntry();
-        } else {
-          fontName_ += Cp1252ToUnicode(b);
-        }
-        break;
       case Dest::FontTable:
-        // A font table written without inner groups: "\f0\fnil Arial;\f1 ...".
+        // A font table may be written without inner groups: "\f0\fnil Arial;\f1 ...".
         if (b == ';') {
           FinishFontEntry();
         } else {
@@ -256,6 +258,8 @@ class Reader {
       case Dest::Text:
         if (b == '\t') {
           Emit(u'\t');
+        } else if (b >= 0x20 && g.SymbolFont) {
+          Emit(SymbolCharacter(b));
         } else if (b >= 0x20) {
           Emit(Cp1252ToUnicode(b));
         }
@@ -270,9 +274,10 @@ class Reader {
       std::u16string name = fontName_;
       while (!name.empty() && (name.back() == u' ' || name.back() == u';')) name.pop_back();
       while (!name.empty() && name.front() == u' ') name.erase(name.begin());
-      fonts_[fontNumber_] = name;
+      fonts_[fontNumber_] = FontInfo{name, fontCharset_};
     }
     fontNumber_ = -1;
+    fontCharset_ = 0;
     fontName_.clear();
   }
 
@@ -425,6 +430,25 @@ class Reader {
     paragraphFormat_ = outer.Para;
   }
 
+  // An object whose result showed nothing keeps its place as a placeholder.
+  void FinishObject(const GroupState& g) {
+    const ObjectState o = *object_;
+    object_.reset();
+    if (paragraph_.Runs.size() != o.Runs || doc_.Blocks.size() != o.Blocks) return;
+    Run r;
+    r.Format = Resolved(g.Chr);
+    Picture p;
+    p.Kind = PictureKind::Placeholder;
+    p.WidthTwips = o.Width > 0 ? o.Width : 1440;
+    p.HeightTwips = o.Height > 0 ? o.Height : 720;
+    r.Image = p;
+    paragraph_.Runs.push_back(std::move(r));
+    if (stack_.size() >= 2) {
+      paragraphInTable_ = stack_[stack_.size() - 2].InTable;
+      paragraphFormat_ = stack_[stack_.size() - 2].Para;
+    }
+  }
+
   void SkipBinary(int n) {
     const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
     const std::size_t take = std::min(count, in_.size() - pos_);
@@ -475,6 +499,9 @@ class Reader {
       return;
     }
     if (w == "object") {
+      if (g.Destination == Dest::Text && !object_) {
+        object_ = ObjectState{stack_.size(), paragraph_.Runs.size(), doc_.Blocks.size(), 0, 0};
+      }
       g.Destination = Dest::Object;
       return;
     }
@@ -501,10 +528,13 @@ class Reader {
         if (w == "f") {
           if (fontNumber_ >= 0 && !fontName_.empty()) FinishFontEntry();
           fontNumber_ = p;
+          fontCharset_ = 0;
           fontName_.clear();
           if (stack_.size() >= 2 && stack_[stack_.size() - 2].Destination == Dest::FontTable) {
             g.Destination = Dest::FontEntry;
           }
+        } else if (w == "fcharset") {
+          fontCharset_ = p;
         } else if (ignorable) {
           g.Destination = Dest::Skip;
         }
@@ -557,6 +587,8 @@ class Reader {
         if (ignorable) g.Destination = Dest::Skip;
         return;
       case Dest::Object:
+        if (object_ && w == "objw") object_->Width = std::clamp(p, 0, kMaxTableTwips);
+        if (object_ && w == "objh") object_->Height = std::clamp(p, 0, kMaxTableTwips);
         if (ignorable) g.Destination = Dest::Skip;
         return;
       case Dest::Text:
@@ -592,6 +624,8 @@ class Reader {
     } else if (w == "u") {
       int v = p;
       if (v < 0) v += 65536;
+      // The "Symbol" font's characters are also written at U+F020 to U+F0FF.
+      if (g.SymbolFont && v >= 0xF020 && v <= 0xF0FF) v = SymbolCharacter(v - 0xF000);
       if (v >= 0 && v <= 0xFFFF) Emit(static_cast<char16_t>(v));
       skipCount_ = g.UnicodeSkip;
     } else if (w == "uc") {
@@ -599,6 +633,7 @@ class Reader {
     } else if (w == "plain") {
       c = CharFormat{};
       c.Font = DefaultFont();
+      g.SymbolFont = IsSymbolFont(defaultFont_);
     } else if (w == "pard") {
       para = ParaFormat{};
       g.InTable = false;
@@ -614,7 +649,8 @@ class Reader {
       c.Strike = on;
     } else if (w == "f") {
       auto it = fonts_.find(p);
-      c.Font = it != fonts_.end() ? it->second : std::u16string();
+      c.Font = it != fonts_.end() ? it->second.Name : std::u16string();
+      g.SymbolFont = IsSymbolFont(p);
     } else if (w == "fs") {
       if (hasParam && p > 0) c.HalfPoints = std::clamp(p, 2, 3276);
     } else if (w == "cf") {
@@ -655,7 +691,7 @@ class Reader {
       cellRights_.clear();
     } else if (w == "cellx") {
       if (cellRights_.size() < static_cast<std::size_t>(kMaxTableColumns)) {
-        cellRights_.push_back(p);
+        cellRights_.push_back(std::clamp(p, 0, kMaxTableTwips));
       }
     } else if (w == "intbl") {
       g.InTable = true;
@@ -698,7 +734,12 @@ class Reader {
 
   std::u16string DefaultFont() const {
     auto it = fonts_.find(defaultFont_);
-    return it != fonts_.end() ? it->second : std::u16string();
+    return it != fonts_.end() ? it->second.Name : std::u16string();
+  }
+
+  bool IsSymbolFont(int number) const {
+    auto it = fonts_.find(number);
+    return it != fonts_.end() && (it->second.Charset == 2 || it->second.Name == u"Symbol");
   }
 
   std::string_view in_;
@@ -708,8 +749,9 @@ class Reader {
   int skipCount_ = 0;
   bool pendingIgnorable_ = false;
 
-  std::map<int, std::u16string> fonts_;
+  std::map<int, FontInfo> fonts_;
   int fontNumber_ = -1;
+  int fontCharset_ = 0;
   std::u16string fontName_;
   int defaultFont_ = 0;
   std::vector<std::optional<std::uint32_t>> colors_;
@@ -717,6 +759,17 @@ class Reader {
   bool colorSet_ = false;
 
   std::optional<PictureState> picture_;
+
+  // The embedded object being read: its group's depth, what the text held
+  // when it began, and its size (twips).
+  struct ObjectState {
+    std::size_t Depth;
+    std::size_t Runs;
+    std::size_t Blocks;
+    int Width;
+    int Height;
+  };
+  std::optional<ObjectState> object_;
 
   Paragraph paragraph_;
   ParaFormat paragraphFormat_;

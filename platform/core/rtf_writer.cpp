@@ -81,9 +81,14 @@ class Writer {
     return static_cast<int>(colors_.size());
   }
 
-  static void AppendText(std::string& out, const std::u16string& text) {
+  // Text of a run.  In the "Symbol" font every character goes as \u, since
+  // a reader takes that font's bytes for the characters the font shows.
+  static void AppendText(std::string& out, const std::u16string& text, bool escapeAll = false) {
     for (char16_t c : text) {
-      if (c == u'\\' || c == u'{' || c == u'}') {
+      if (escapeAll && c >= 0x20 && c != u'\uFFFC' && c != u'\u2028' && c != u'\u2029') {
+        const int v = c > 0x7FFF ? static_cast<int>(c) - 0x10000 : static_cast<int>(c);
+        out += "\\u" + std::to_string(v) + "?";
+      } else if (c == u'\\' || c == u'{' || c == u'}') {
         out += '\\';
         out += static_cast<char>(c);
       } else if (c == u'\t') {
@@ -153,6 +158,7 @@ class Writer {
       case PictureKind::Png: out += "\\pngblip"; break;
       case PictureKind::Jpeg: out += "\\jpegblip"; break;
       case PictureKind::Bmp: out += "\\dibitmap0"; break;
+      case PictureKind::Placeholder: break;
     }
     if (pic.WidthTwips > 0) out += "\\picwgoal" + std::to_string(pic.WidthTwips);
     if (pic.HeightTwips > 0) out += "\\pichgoal" + std::to_string(pic.HeightTwips);
@@ -177,10 +183,13 @@ class Writer {
     WriteParaFormat(out, p.Format, inTable);
     for (const Run& r : p.Runs) {
       WriteCharFormat(out, r.Format);
+      if (r.Image && r.Image->Kind == PictureKind::Placeholder) {
+        continue;  // nothing to show: the object's data is not kept
+      }
       if (r.Image) {
         WritePicture(out, *r.Image);
       } else {
-        AppendText(out, r.Text);
+        AppendText(out, r.Text, r.Format.Font == u"Symbol");
       }
     }
     out += end;
@@ -192,7 +201,8 @@ class Writer {
       out += "\\trowd\\trgaph108";
       int right = 0;
       for (const Cell& cell : row.Cells) {
-        right = cell.RightTwips > right ? cell.RightTwips : right + kDefaultCellTwips;
+        const int own = std::min(cell.RightTwips, kMaxTableTwips);
+        right = own > right ? own : std::min(right + kDefaultCellTwips, kMaxTableTwips * 2);
         out += "\\cellx" + std::to_string(right);
       }
       out += "\r\n";

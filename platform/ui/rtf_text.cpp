@@ -10,6 +10,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -67,6 +68,24 @@ QTextBlockFormat ToBlockFormat(const rtf::ParaFormat& p) {
   return f;
 }
 
+// The stand-in for an embedded object that has no picture to show: a grey
+// box of the object's size with a frame.
+QImage PlaceholderImage(const rtf::Picture& pic) {
+  const int w = std::clamp(static_cast<int>(ToPixels(pic.WidthTwips)), 8, 2000);
+  const int h = std::clamp(static_cast<int>(ToPixels(pic.HeightTwips)), 8, 2000);
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(QColor(224, 224, 224));
+  for (int x = 0; x < w; ++x) {
+    image.setPixel(x, 0, qRgb(128, 128, 128));
+    image.setPixel(x, h - 1, qRgb(128, 128, 128));
+  }
+  for (int y = 0; y < h; ++y) {
+    image.setPixel(0, y, qRgb(128, 128, 128));
+    image.setPixel(w - 1, y, qRgb(128, 128, 128));
+  }
+  return image;
+}
+
 class DocumentBuilder {
  public:
   explicit DocumentBuilder(QTextDocument& doc) : doc_(doc), cursor_(&doc) {}
@@ -116,7 +135,11 @@ class DocumentBuilder {
   void Picture(const rtf::Picture& pic, const QTextCharFormat& around) {
     const QByteArray bytes(pic.Data.data(), static_cast<qsizetype>(pic.Data.size()));
     QImage image;
-    if (!image.loadFromData(bytes) || image.isNull()) return;  // a damaged picture is left out
+    if (pic.Kind == rtf::PictureKind::Placeholder) {
+      image = PlaceholderImage(pic);
+    } else if (!image.loadFromData(bytes) || image.isNull()) {
+      return;  // a damaged picture is left out
+    }
     // Names are unique in the process, so text read here may be pasted into
     // another document together with its pictures.
     static std::atomic<int> pictureCount{0};

@@ -5,7 +5,8 @@
 // Reading keeps character formats (face, size, bold, italic, underline,
 // strike-out, colour, highlight, raised and lowered text), paragraph formats
 // (alignment, indents, spacing, bullets), tables and pictures (PNG, JPEG and
-// device-independent bitmaps); an embedded object shows its result picture.
+// device-independent bitmaps); an embedded object shows its result picture,
+// or a grey box of its size when it has none that can be shown.
 // Writing gives the same formats back, pictures as PNG.
 
 #include <QTextDocument>

@@ -302,18 +302,22 @@ void TAboutBox::DoActivate() {
 
 void TAboutBox::LoadLines(const std::string& path) { Marquee->SetItems(FileLines(path)); }
 
+void TAboutBox::EnsureMarquee() {
+  if (Marquee != nullptr) return;
+  Marquee = new qx::TMarquee(Client());
+  Marquee->SetBevelOuter(qx::bvNone);
+  Marquee->SetBevelWidth(0);
+  Marquee->setFrameShape(QFrame::Box);
+  QPalette p = Marquee->palette();
+  p.setColor(QPalette::Window, Qt::white);
+  Marquee->setPalette(p);
+  Marquee->setAutoFillBackground(true);
+  Marquee->OnDone = [this](qx::TMarquee*) { Timer1->SetEnabled(true); };
+  Marquee->setGeometry(Panel2->geometry());
+}
+
 void TAboutBox::FormActivate() {
-  if (Marquee == nullptr) {
-    Marquee = new qx::TMarquee(Client());
-    Marquee->SetBevelOuter(qx::bvNone);
-    Marquee->SetBevelWidth(0);
-    Marquee->setFrameShape(QFrame::Box);
-    QPalette p = Marquee->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    Marquee->setPalette(p);
-    Marquee->setAutoFillBackground(true);
-    Marquee->OnDone = [this](qx::TMarquee*) { Timer1->SetEnabled(true); };
-  }
+  EnsureMarquee();
   Marquee->setGeometry(Panel2->geometry());
   Marquee->show();
   Marquee->raise();
@@ -342,6 +346,7 @@ void TAboutBox::OKButtonClick() {
 }
 
 void TAboutBox::BitBtn1Click() {
+  EnsureMarquee();
   Marquee->Deactivate();
   Timer1->SetEnabled(false);
   Timer2->SetEnabled(false);
@@ -350,6 +355,7 @@ void TAboutBox::BitBtn1Click() {
 }
 
 void TAboutBox::BitBtn2Click() {
+  EnsureMarquee();
   Marquee->Deactivate();
   Timer1->SetEnabled(false);
   Timer2->SetEnabled(false);

@@ -114,6 +114,7 @@ class TAboutBox : public qx::TForm {
   void DoActivate() override;
 
  private:
+  void EnsureMarquee();
   void LoadLines(const std::string& path);
 };
 

@@ -126,6 +126,11 @@ TEST_F(RichEditOleTest, AnObjectShowsItsResultPicture) {
   ASSERT_TRUE(edit->LoadRtf(rtf));
   EXPECT_EQ(edit->ObjectCount(), 1);
   EXPECT_TRUE(Shows(edit->viewport(), QColor(30, 160, 90)));
+
+  // Without a result it can show, the object is a grey box of its size.
+  ASSERT_TRUE(edit->LoadRtf("{\\rtf1 {\\object\\objw600\\objh450{\\result{\\pict\\emfblip 00}}}}"));
+  EXPECT_EQ(edit->ObjectCount(), 1);
+  EXPECT_TRUE(Shows(edit->viewport(), QColor(224, 224, 224)));
 }
 
 // Right-clicks open the menu through the window system; `choose` picks an item.

@@ -78,7 +78,7 @@ TEST(ExtStringGrid, DefaultsOfThePublishedProperties) {
   EXPECT_EQ(g.ScrollHints, TScrollHintType::shNone);
   EXPECT_EQ(g.IntelliPan, TIntelliPan::ipVertical);
   EXPECT_TRUE(g.OleAcceptFiles && g.OleAcceptText);
-  EXPECT_FALSE(g.OleDropTarget || g.OleDropSource || g.AutoSize() || g.FilterActive() || g.ScrollProportional());
+  EXPECT_FALSE(g.OleDropTarget() || g.OleDropSource || g.AutoSize() || g.FilterActive() || g.ScrollProportional());
   EXPECT_TRUE(g.IncludeFixedCells);
   EXPECT_EQ(g.HiddenColCount(), 0);
   EXPECT_EQ(g.WheelScrollLines(), QApplication::wheelScrollLines());

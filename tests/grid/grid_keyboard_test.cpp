@@ -270,6 +270,7 @@ TEST_F(ManualTimers, MiddlePressPansAndAKeyEndsIt) {
   QApplication::processEvents();
   const Qt::CursorShape before = g.viewport()->cursor().shape();
   QTest::mousePress(w.form.windowHandle(), Qt::MiddleButton, {}, g.viewport()->mapTo(&w.form, origin));
+  QTest::mouseRelease(w.form.windowHandle(), Qt::MiddleButton, {}, g.viewport()->mapTo(&w.form, origin));
   QApplication::processEvents();
   ASSERT_TRUE(g.Panning());
   EXPECT_TRUE(g.PanTimer().Enabled());

@@ -66,9 +66,13 @@ TEST(RtfReader, CharactersEscapesAndSkippedWords) {
       {"{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt shown}}", u"shown"},
       {"{\\header head}{\\footnote note}body", u"body"},
       {"\\'zzq", u"q"},                                     // a bad hex escape is dropped
+      // Text in the "Symbol" font is kept as the characters it shows.
+      {"{\\f2 a\\'b3b}\\'b3", u"\u03B1\u2265\u03B2\u00B3"},
+      {"{\\f3 \\u-3913?}\\u-3913?", u"\u2022\uF0B7"},
   };
   for (const Case& c : cases) {
-    const Document doc = Parse(std::string("{\\rtf1\\ansi ") + c.body + "}");
+    const Document doc = Parse(std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f2\\fcharset2 Sym;}"
+                                           "{\\f3\\fnil Symbol;}}") + c.body + "}");
     ASSERT_EQ(doc.Blocks.size(), 1u) << c.body;
     EXPECT_EQ(TextOf(doc.Blocks[0].Para), c.text) << c.body;
   }
@@ -115,6 +119,16 @@ TEST(RtfReader, PicturesAndObjectResults) {
   EXPECT_EQ(runs[2].Image->Kind, PictureKind::Jpeg);
   EXPECT_EQ(runs[2].Image->Data, "\xFF\xD8\xFF");
   EXPECT_EQ(runs[3].Text, u"b");
+
+  // An object whose result cannot be shown keeps its place and size.
+  const Document none = Parse("{\\rtf1 x{\\object\\objemb\\objw2880\\objh1440{\\*\\objdata 01}"
+                              "{\\result{\\pict\\wmetafile8 0102}}}y}");
+  const auto& held = none.Blocks.at(0).Para.Runs;
+  ASSERT_EQ(held.size(), 3u);
+  ASSERT_TRUE(held[1].Image);
+  EXPECT_EQ(held[1].Image->Kind, PictureKind::Placeholder);
+  EXPECT_EQ(held[1].Image->WidthTwips, 2880);
+  EXPECT_EQ(held[1].Image->HeightTwips, 1440);
 }
 
 TEST(RtfReader, HostileInputIsRefusedOrBounded) {
@@ -186,6 +200,11 @@ TEST(RtfWriter, WritesWhatTheReaderReadsBack) {
   Block bullet;
   bullet.Para.Format.Bullet = true;
   bullet.Para.Runs.push_back(cr);
+  // Text in the "Symbol" font comes back as it was, letters included.
+  qx::rtf::Run symbols;
+  symbols.Format.Font = u"Symbol";
+  symbols.Text = u"a\u00D7\u2211! \u00B0";
+  bullet.Para.Runs.push_back(symbols);
   doc.Blocks.push_back(bullet);
 
   const std::string rtf = FormatRtf(doc);

@@ -12,6 +12,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -170,4 +171,26 @@ TEST(RtfText, BadInputLeavesTheDocumentAlone) {
   // A picture whose bytes do not decode is left out; the text stays.
   ASSERT_TRUE(ReadRtf("{\\rtf1 a{\\pict\\pngblip 89504e470d0a1a0a0000zz}b}", doc, &error));
   EXPECT_EQ(doc.toPlainText(), "ab");
+}
+
+// The reader's fuzz seeds and every crash input found so far, through the
+// document side too: read, written and read again.
+TEST(RtfText, FuzzInputsReadIntoADocument) {
+  int count = 0;
+  for (const std::string& dir : {std::string(QX_FIXTURES) + "/fuzz/rtf_reader",
+                                std::string(QX_SOURCE_DIR) + "/fuzz/crashes/rtf_reader"}) {
+    if (!std::filesystem::is_directory(dir)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      QTextDocument doc;
+      if (ReadRtf(bytes.str(), doc)) {
+        QTextDocument again;
+        EXPECT_TRUE(ReadRtf(WriteRtf(doc), again)) << entry.path();
+      }
+      ++count;
+    }
+  }
+  EXPECT_GE(count, 4);
 }

@@ -1,0 +1,756 @@
+#include "documents/report_writer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextList>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "documents/file_finder.h"
+#include "documents/help_window.h"
+#include "documents/report_rules.h"
+#include "documents/updater.h"
+#include "documents/web_document_window.h"
+#include "engine/directories.h"
+#include "engine/equation.h"
+#include "engine/experiment.h"
+#include "engine/forms/forms_environment.h"
+#include "engine/forms/object_picker.h"
+#include "engine/model.h"
+#include "engine/object_registry.h"
+#include "logclient/tracer.h"
+#include "platform/core/paths.h"
+#include "platform/core/text.h"
+#include "platform/ui/message_boxes.h"
+#include "platform/ui/panel_alignment.h"
+#include "platform/ui/rtf_text.h"
+#include "shell/startup/startup.h"
+#include "shell/toolbox/toolbox_window.h"
+#include "shell/views/view_base.h"
+#include "shell/views/view_window_base.h"
+
+namespace qx::documents {
+namespace {
+
+TReportWriterHost defaultHost;
+TReportWriterHost* installedHost = nullptr;
+
+// Document pixels per point (the editor lays out at 96 pixels per inch).
+constexpr double kPixelsPerPoint = 4.0 / 3.0;
+
+std::string ReadWholeFile(const std::string& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = static_cast<bool>(in);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+void TReportWriterHost::RunUpdater(const std::string& fileName) { RunSingleFileUpdater(fileName); }
+void TReportWriterHost::ShowHelp() { ShowHelpWindow(); }
+
+void SetReportWriterHost(TReportWriterHost* host) { installedHost = host; }
+TReportWriterHost& CurrentReportWriterHost() { return installedHost != nullptr ? *installedHost : defaultHost; }
+
+// ---- the symbol picker ------------------------------------------------------------
+
+TDoc4aForm::TDoc4aForm() {
+  setObjectName("Doc4aForm");
+  SetCaption("Symbols");
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+  StringGrid1 = new QTableWidget(19, kSymbolColumns, Client());
+  StringGrid1->horizontalHeader()->hide();
+  StringGrid1->verticalHeader()->hide();
+  StringGrid1->horizontalHeader()->setDefaultSectionSize(16);
+  StringGrid1->horizontalHeader()->setMinimumSectionSize(16);
+  StringGrid1->verticalHeader()->setDefaultSectionSize(16);
+  StringGrid1->verticalHeader()->setMinimumSectionSize(16);
+  StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  QFont font = StringGrid1->font();
+  font.setPixelSize(13);
+  StringGrid1->setFont(font);
+  SetWidgetAlign(StringGrid1, alClient);
+  QObject::connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int column) {
+    const int index = column + row * kSymbolColumns;
+    if (index >= kSymbolCells) return;
+    Chosen = index;
+    SetModalResult(mrOk);
+  });
+  OnActivate = [this] { FillGrid(); };
+  SetBounds(0, 0, 16 * kSymbolColumns + 24, 16 * 12 + 8);
+  FillGrid();
+}
+
+void TDoc4aForm::FillGrid() {
+  for (int i = 0; i < 19 * kSymbolColumns; ++i) {
+    const QString text = i < kSymbolCells ? QString(QChar(SymbolCharacter(SymbolCode(i)))) : QString();
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    StringGrid1->setItem(i / kSymbolColumns, i % kSymbolColumns, item);
+  }
+}
+
+// ---- the window ---------------------------------------------------------------------
+
+TRichEditForm::TRichEditForm(shell::DocumentObjectX* document) : document_(document) {
+  GlobalTracer->SendMsg("RichEditForm.Create");
+  setObjectName("RichEditForm");
+  SetCaption(kReportCaption);
+  SetKeyPreview(true);
+
+  RichEdit1 = new TRichEditOle(Client());
+  RichEdit1->setObjectName("RichEdit1");
+  PopupMenu1 = new TPopupMenu(this);
+  PopupMenu1->Items()->Add("File Name", [this] { FileNameCommand(); });
+  PopupMenu1->Items()->Add("Screen Location", [this] {
+    if (document_ != nullptr) EditDocumentPlacement(*this, *document_);
+  });
+  PopupMenu1->Items()->Add("Documentation");
+  BuildMenus();
+  BuildToolBars();
+
+  StatusBar = new TPanelStatusBar(Client(), 3);
+  StatusBar->SetPanelWidth(0, 120);
+  StatusBar->SetPanelWidth(1, 60);
+  StatusBar->SetPanelWidth(2, 50);
+  StatusBar->setAutoFillBackground(true);
+  StatusBar->setVisible(false);
+  SetWidgetAlign(StatusBar, alBottom);
+  SetWidgetAlign(RichEdit1, alClient);
+
+  QObject::connect(RichEdit1, &QTextEdit::cursorPositionChanged, this, [this] { SelectionChange(); });
+  QObject::connect(RichEdit1, &QTextEdit::selectionChanged, this, [this] { SelectionChange(); });
+  QObject::connect(RichEdit1, &QTextEdit::textChanged, this, [this] { MarkModified(); });
+  QObject::connect(RichEdit1->document(), &QTextDocument::undoAvailable, this, [this](bool) { UpdateEditCommands(); });
+  QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateEditCommands(); });
+  RichEdit1->installEventFilter(this);
+  RichEdit1->viewport()->installEventFilter(this);
+  RichEdit1->viewport()->setMouseTracking(true);
+
+  oxForm1 = new skin::ToxForm(this);
+  skin::ApplyFormDecoratorSettings(*oxForm1, kReportCaption, skin::CaptionButtonBit(skin::oxbRollUp) | skin::CaptionButtonBit(skin::oxbCustom),
+                                   {"S;;;Status Bar", "R;;;Ruler", "F;;;Formatting", "+;;;Tools"});
+  oxForm1->OnButtonClick = [this](skin::ToxForm*, const std::string& caption) {
+    if (caption == "+") oxDockBar1->setVisible(oxDockBar1->isHidden());
+    if (caption == "F") StandardToolBar->setVisible(StandardToolBar->isHidden());
+    if (caption == "R") Ruler->setVisible(Ruler->isHidden());
+    if (caption == "S") StatusBar->setVisible(StatusBar->isHidden());
+  };
+  oxForm1->Loaded();
+
+  OnActivate = [this] {
+    shell::HelpPage = "reportwr.htm|DezoruReveza";
+    if (document_ != nullptr) shell::ViewHelpTopic = document_->HelpTopic;
+    KeepToolBoxBeside(*this);
+    StatusBar->SetPanel(2, "New File");
+  };
+  // A modified report is offered for saving before the window goes.
+  OnCloseQuery = [this](bool& canClose) { canClose = CheckFileSave(); };
+  OnClose = [this](TCloseAction& action) {
+    GlobalTracer->SendString("Close Form", Caption());
+    if (FormStyle() == fsMDIChild) {
+      if (document_ != nullptr) document_->CloseForms();
+      document_ = nullptr;
+      action = caFree;
+    } else {
+      action = caHide;
+    }
+  };
+  OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_F1 || key == Qt::Key_F4) {
+      CurrentReportWriterHost().ShowHelp();
+      key = 0;
+    } else if (key == Qt::Key_F2) {
+      ShowMessage("F2 pushed.");
+      key = 0;
+    }
+  };
+
+  // Both file dialogs start in the model directory (the write directory
+  // for a project opened from a temporary internet folder).
+  SetBounds(0, 0, shell::SetupSettings.ScreenW > 0 ? shell::SetupSettings.ScreenW : 640,
+            shell::SetupSettings.ScreenH > 0 ? shell::SetupSettings.ScreenH : 480);
+  SetFileName(kUntitled);
+  QFont base = RichEdit1->document()->defaultFont();
+  base.setFamily("MS Sans Serif");
+  base.setPointSize(8);
+  RichEdit1->document()->setDefaultFont(base);
+  RichEdit1->document()->setDocumentMargin(6);  // the text keeps 6 pixels from the sides
+  SelectionChange();
+  RichEdit1->SetModified(false);
+  MarkModified();
+}
+
+TRichEditForm::~TRichEditForm() {
+  if (symbols_) delete symbols_.data();
+  if (document_ != nullptr) document_->CloseForms();
+}
+
+void TRichEditForm::BuildMenus() {
+  MainMenu1 = new TMainMenu(this);
+  TMenuItem* file = MainMenu1->Items()->Add("&File");
+  file->Add("&New", [this] { FileNew(); }, "Ctrl+N");
+  file->Add("&Open...", [this] { FileOpen(); }, "Ctrl+O");
+  file->Add("&Save", [this] { FileSave(); }, "Ctrl+S");
+  file->Add("Save &As...", [this] { FileSaveAs(); });
+  file->Add("&Print", [this] { FilePrint(); }, "Ctrl+P");
+  TMenuItem* edit = MainMenu1->Items()->Add("&Edit");
+  Undo1 = edit->Add("&Undo", [this] { EditUndo(); }, "Ctrl+Z");
+  Cut1 = edit->Add("Cu&t", [this] { EditCut(); }, "Ctrl+X");
+  Copy1 = edit->Add("&Copy", [this] { EditCopy(); }, "Ctrl+C");
+  Paste1 = edit->Add("&Paste", [this] { EditPaste(); }, "Ctrl+V");
+  edit->Add("Search");
+  edit->Add("Search + Replace");
+  TMenuItem* format = MainMenu1->Items()->Add("F&ormat");
+  format->Add("Bold", [this] { SetBold(!BoldButton->isChecked()); });
+  format->Add("Italic", [this] { SetItalic(!ItalicButton->isChecked()); });
+  format->Add("Underline", [this] { SetUnderline(!UnderlineButton->isChecked()); });
+  format->Add("Left", [this] { Align(0); });
+  format->Add("Center", [this] { Align(2); });
+  format->Add("Right", [this] { Align(1); });
+  format->Add("Fon&t", [this] { SelectFont(); });
+  TMenuItem* insert = MainMenu1->Items()->Add("&Insert");
+  insert->Add("Experiment", [this] { InsertListings(engine::ObjectType::Experiment); });
+  insert->Add("Model", [this] { InsertListings(engine::ObjectType::Model); });
+  insert->Add("Equation", [this] { InsertListings(engine::ObjectType::Equation); });
+  TMenuItem* help = MainMenu1->Items()->Add("&Help");
+  help->Add("&Help", [] { CurrentReportWriterHost().ShowHelp(); }, "F1");
+  SetMenu(MainMenu1);
+}
+
+void TRichEditForm::BuildToolBars() {
+  oxDockBar1 = new ToxDockBar(Client());
+  oxDockBar1->setObjectName("oxDockBar1");
+  oxDockBar1->SetCaption("DezoruReveza Tools");
+  oxDockBar1->SetDock(dkTop);
+  int x = 4;
+  auto button = [&](const char* caption, const char* name, std::function<void()> action, bool toggle = false) {
+    auto* b = new TButton(oxDockBar1, caption);
+    b->setObjectName(name);
+    b->SetBounds(x, 2, 34, 24);
+    b->SetHint(name);
+    b->setCheckable(toggle);
+    b->OnClick = std::move(action);
+    x += 36;
+    return b;
+  };
+  button("New", "ToolButton1", [this] { FileNew(); });
+  button("Open", "OpenButton", [this] { FileOpen(); });
+  button("Save", "SaveButton", [this] { FileSave(); });
+  button("Print", "PrintButton", [this] { FilePrint(); });
+  CutButton = button("Cut", "CutButton", [this] { EditCut(); });
+  CopyButton = button("Copy", "CopyButton", [this] { EditCopy(); });
+  PasteButton = button("Paste", "PasteButton", [this] { EditPaste(); });
+  UndoButton = button("Undo", "UndoButton", [this] { EditUndo(); });
+  JLeftButton = button("L", "JLeftButton", [this] { Align(0); }, true);
+  JCenterButton = button("C", "JCenterButton", [this] { Align(2); }, true);
+  JRightButton = button("R", "JRightButton", [this] { Align(1); }, true);
+  BulletsButton = button("*", "BulletsButton", [this] { SetBullets(BulletsButton->isChecked()); }, true);
+  BoldButton = button("B", "BoldButton", [this] { SetBold(BoldButton->isChecked()); }, true);
+  ItalicButton = button("I", "ItalicButton", [this] { SetItalic(ItalicButton->isChecked()); }, true);
+  UnderlineButton = button("U", "UnderlineButton", [this] { SetUnderline(UnderlineButton->isChecked()); }, true);
+  button("Font", "FontButton", [this] { SelectFont(); });
+  oxDockBar1->Loaded();
+
+  StandardToolBar = new TPanel(Client());
+  StandardToolBar->setObjectName("StandardToolBar");
+  StandardToolBar->setFixedHeight(28);
+  SetWidgetAlign(StandardToolBar, alTop);
+  FontName = new TComboBox(StandardToolBar);
+  FontName->SetBounds(4, 2, 160, 24);
+  QStringList faces = QFontDatabase::families();
+  faces.sort();
+  for (const QString& f : faces) FontName->addItem(f);
+  FontName->OnChange = [this] {
+    if (updating_) return;
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{FontName->currentText()});
+    ApplyCharFormat(f);
+  };
+  FontSize = new TEdit(StandardToolBar);
+  FontSize->SetBounds(168, 2, 40, 24);
+  FontSize->OnChange = [this] {
+    if (updating_) return;
+    bool ok = false;
+    const int size = FontSize->text().toInt(&ok);
+    if (!ok) return;  // nothing is applied for a size that is not a number
+    QTextCharFormat f;
+    f.setFontPointSize(size);
+    ApplyCharFormat(f);
+  };
+  int sx = 212;
+  auto small = [&](const char* caption, const char* name, std::function<void()> action) {
+    auto* b = new TButton(StandardToolBar, caption);
+    b->setObjectName(name);
+    b->SetBounds(sx, 2, 28, 24);
+    b->OnClick = std::move(action);
+    sx += 30;
+  };
+  small("sub", "oxGraphicButton1", [this] { SetOffset(1); });
+  small("sup", "oxGraphicButton2", [this] { SetOffset(2); });
+  small("n", "oxGraphicButton3", [this] { SetOffset(0); });
+  small("ab", "oxGraphicButton4", [this] { InsertSymbol(); });
+  small("dir", "oxGraphicButton5", [this] { ChooseModelDirectory(); });
+  StandardToolBar->setVisible(false);
+
+  Ruler = new TPanel(Client());
+  Ruler->setObjectName("Ruler");
+  Ruler->setFixedHeight(26);
+  SetWidgetAlign(Ruler, alTop);
+  auto marker = [this](const char* glyph, const char* name) {
+    auto* l = new TLabel(Ruler, glyph);
+    l->setObjectName(name);
+    l->SetBounds(0, 12, 9, 12);
+    l->installEventFilter(this);
+    return l;
+  };
+  FirstInd = marker("\xb7", "FirstInd");
+  LeftInd = marker("^", "LeftInd");
+  RightInd = marker("^", "RightInd");
+  Ruler->setVisible(false);
+}
+
+// ---- caret state -----------------------------------------------------------------
+
+void TRichEditForm::SelectionChange() {
+  updating_ = true;
+  UpdateRuler();
+  const QTextCursor c = RichEdit1->textCursor();
+  const QTextCharFormat f = c.charFormat();
+  BoldButton->setChecked(f.fontWeight() >= QFont::DemiBold);
+  ItalicButton->setChecked(f.fontItalic());
+  UnderlineButton->setChecked(f.fontUnderline());
+  BulletsButton->setChecked(c.currentList() != nullptr);
+  const QFont font = f.font().resolve(RichEdit1->document()->defaultFont());
+  FontSize->setText(QString::number(static_cast<int>(font.pointSizeF() + 0.5)));
+  FontName->setCurrentText(font.family());
+  const Qt::Alignment a = c.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+  JLeftButton->setChecked(!(a & (Qt::AlignRight | Qt::AlignHCenter)));
+  JRightButton->setChecked((a & Qt::AlignRight) != 0);
+  JCenterButton->setChecked((a & Qt::AlignHCenter) != 0);
+  StatusBar->SetPanel(0, CaretStatusText(RichEdit1->CaretLine() + 1, RichEdit1->CaretColumn() + 1));
+  updating_ = false;
+  UpdateEditCommands();
+}
+
+void TRichEditForm::UpdateEditCommands() {
+  if (CutButton == nullptr || Cut1 == nullptr) return;
+  const bool selected = RichEdit1->textCursor().hasSelection();
+  CutButton->setEnabled(selected);
+  CopyButton->setEnabled(selected);
+  Cut1->SetEnabled(selected);
+  Copy1->SetEnabled(selected);
+  const bool canUndo = RichEdit1->document()->isUndoAvailable();
+  UndoButton->setEnabled(canUndo);
+  Undo1->SetEnabled(canUndo);
+  const bool canPaste = RichEdit1->canPaste();
+  PasteButton->setEnabled(canPaste);
+  Paste1->SetEnabled(canPaste);
+}
+
+void TRichEditForm::MarkModified() {
+  StatusBar->SetPanel(1, RichEdit1->Modified() ? "Modified" : "");
+}
+
+void TRichEditForm::UpdateRuler() {
+  const QTextBlockFormat b = RichEdit1->textCursor().blockFormat();
+  const double first = b.textIndent() / kPixelsPerPoint;
+  const double left = b.leftMargin() / kPixelsPerPoint;
+  const double right = b.rightMargin() / kPixelsPerPoint;
+  FirstInd->move(FirstIndentMarkerLeft(first), FirstInd->y());
+  LeftInd->move(LeftIndentMarkerLeft(left, first), LeftInd->y());
+  RightInd->move(RightIndentMarkerLeft(Ruler->width(), right), RightInd->y());
+}
+
+// ---- formats ---------------------------------------------------------------------
+
+// The attributes in use: the selection's, or those of newly typed text.
+void TRichEditForm::ApplyCharFormat(const QTextCharFormat& f) {
+  QTextCursor c = RichEdit1->textCursor();
+  if (c.hasSelection()) {
+    c.mergeCharFormat(f);
+  } else {
+    RichEdit1->mergeCurrentCharFormat(f);
+  }
+  UpdateEditCommands();
+}
+
+void TRichEditForm::SetBold(bool on) {
+  if (updating_) return;
+  BoldButton->setChecked(on);
+  QTextCharFormat f;
+  f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+  ApplyCharFormat(f);
+}
+
+void TRichEditForm::SetItalic(bool on) {
+  if (updating_) return;
+  ItalicButton->setChecked(on);
+  QTextCharFormat f;
+  f.setFontItalic(on);
+  ApplyCharFormat(f);
+}
+
+void TRichEditForm::SetUnderline(bool on) {
+  if (updating_) return;
+  UnderlineButton->setChecked(on);
+  QTextCharFormat f;
+  f.setFontUnderline(on);
+  ApplyCharFormat(f);
+}
+
+void TRichEditForm::SetBullets(bool on) {
+  if (updating_) return;
+  QTextCursor c = RichEdit1->textCursor();
+  if (on && c.currentList() == nullptr) {
+    c.createList(QTextListFormat::ListDisc);
+  } else if (!on && c.currentList() != nullptr) {
+    c.currentList()->remove(c.block());
+    QTextBlockFormat b = c.blockFormat();
+    b.setIndent(0);
+    c.setBlockFormat(b);
+  }
+  UpdateEditCommands();
+}
+
+void TRichEditForm::Align(int tag) {
+  if (updating_) return;
+  QTextBlockFormat b;
+  b.setAlignment(tag == 1 ? Qt::AlignRight : tag == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+  RichEdit1->textCursor().mergeBlockFormat(b);
+  SelectionChange();
+}
+
+void TRichEditForm::SelectFont() {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, RichEdit1->currentFont(), this);
+  if (!ok) return;
+  QTextCharFormat f;
+  f.setFont(chosen);
+  ApplyCharFormat(f);
+  SelectionChange();
+}
+
+// Raised and lowered text: two points smaller, shifted 2 points down or 4 up.
+void TRichEditForm::SetOffset(int kind) {
+  if (updating_) return;
+  bool ok = false;
+  const int size = FontSize->text().toInt(&ok);
+  if (!ok) {
+    ShowError("'" + FromQ(FontSize->text()) + "' is not a valid integer value");
+    return;
+  }
+  QTextCharFormat f;
+  const int twips = kind == 0 ? size * 20 : (size - 2) * 20;
+  const int offset = kind == 1 ? -40 : kind == 2 ? 80 : 0;
+  f.setFontPointSize(twips / 20.0);
+  // The offset as a share of the font's height, as the document keeps it.
+  f.setBaselineOffset(twips > 0 ? 100.0 * offset / twips : 0.0);
+  ApplyCharFormat(f);
+}
+
+void TRichEditForm::InsertSymbol() {
+  if (!symbols_) symbols_ = new TDoc4aForm();
+  symbols_->Chosen = -1;
+  if (symbols_->ShowModal() != mrOk || symbols_->Chosen < 0) return;
+  // The face of the text at the caret, taken before the selection collapses.
+  QTextCharFormat f = RichEdit1->currentCharFormat();
+  if (f.fontFamilies().toStringList().isEmpty()) {
+    f.setFontFamilies(QStringList{RichEdit1->document()->defaultFont().family()});
+  }
+  QTextCursor c = RichEdit1->textCursor();
+  c.clearSelection();
+  // The chosen character in the symbol's own face, the face kept after it.
+  QTextCharFormat symbol = f;
+  symbol.setFontFamilies(QStringList{"Symbol"});
+  c.insertText(QString(QChar(SymbolCharacter(SymbolCode(symbols_->Chosen)))), symbol);
+  RichEdit1->setTextCursor(c);
+  RichEdit1->setCurrentCharFormat(f);
+}
+
+// ---- listings ----------------------------------------------------------------------
+
+void TRichEditForm::InsertListings(std::int32_t typeCode) {
+  engine::BasicObject* picked = engine::PickObject(typeCode, 0, 0.1, 0.1, 0.6, 0.6);
+  while (picked != nullptr) {
+    std::vector<std::string> lines;
+    if (auto* e = dynamic_cast<engine::ExperimentObjectX*>(picked)) {
+      engine::ListExperimentText(*e, lines);
+    } else if (auto* m = dynamic_cast<engine::ModelObjectX*>(picked)) {
+      engine::ListModelText(*m, lines);
+    } else if (auto* q = dynamic_cast<engine::EquationObjectX*>(picked)) {
+      engine::FormatEquationLines(*q, lines);
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    // The listing goes through the clipboard, as plain text.
+    QString plain = ToQ(text);
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QApplication::clipboard()->setText(plain);
+    RichEdit1->paste();
+    picked = engine::PickedObject();
+  }
+}
+
+// ---- files ---------------------------------------------------------------------------
+
+void TRichEditForm::SetFileName(const std::string& name) {
+  fileName_ = name;
+  SetCaption(name == kUntitled ? std::string(kReportCaption) : name);
+}
+
+bool TRichEditForm::CheckFileSave() {
+  if (!RichEdit1->Modified()) return true;
+  const int answer = MessageDlg("Save changes to " + fileName_ + "?", mtConfirmation, mbYes | mbNo | mbCancel);
+  if (answer == mrYes) return FileSave();
+  return answer == mrNo;
+}
+
+bool TRichEditForm::LoadFile(const std::string& path) {
+  bool ok = false;
+  const std::string bytes = ReadWholeFile(path, ok);
+  if (!ok) {
+    ShowError("Cannot open file \"" + path + "\".");
+    return false;
+  }
+  if (LooksLikeRtf(bytes)) {
+    std::string error;
+    if (!RichEdit1->LoadRtf(bytes, &error)) {
+      ShowError(path + ": " + error);
+      return false;
+    }
+  } else {
+    RichEdit1->SetPlainText(bytes);
+  }
+  RichEdit1->SetModified(false);
+  MarkModified();
+  return true;
+}
+
+// The text goes to a temporary file beside the target, which replaces the
+// target only once it is complete; a failed save leaves the old file.
+bool TRichEditForm::WriteFile(const std::string& path) {
+  const std::string bytes = SavesAsPlainText(path) ? RichEdit1->PlainText() : RichEdit1->SaveRtf();
+  QSaveFile file(ToQ(path));
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+      !file.commit()) {
+    ShowError("Cannot write file \"" + path + "\".");
+    return false;
+  }
+  RichEdit1->SetModified(false);
+  MarkModified();
+  return true;
+}
+
+void TRichEditForm::FileNew() {
+  if (!CheckFileSave()) return;
+  SetFileName(kUntitled);
+  RichEdit1->Clear();
+  RichEdit1->SetModified(false);
+  MarkModified();
+}
+
+void TRichEditForm::FileOpen() {
+  if (!CheckFileSave()) return;
+  TFileDialogRequest request;
+  request.Title = "Quorlix Documents";
+  request.Filter = kReportOpenFilter;
+  request.InitialDir = engine::ModelDirectory;
+  std::string path;
+  if (!OpenFileName(request, path)) return;
+  if (!LoadFile(path)) return;
+  SetFileName(path);
+  RichEdit1->setFocus();
+  StatusBar->SetPanel(2, path);
+  GlobalTracer->SendString("DezoruReveza loading ", path);
+}
+
+bool TRichEditForm::FileSave() {
+  if (fileName_ == kUntitled) return FileSaveAs();
+  GlobalTracer->SendString("Saving", fileName_);
+  return WriteFile(fileName_);
+}
+
+bool TRichEditForm::FileSaveAs() {
+  TFileDialogRequest request;
+  request.Filter = kReportSaveFilter;
+  request.DefaultExt = "qxd";
+  request.InitialDir = engine::ModelDirectory;
+  request.FileName = fileName_ == kUntitled ? std::string() : fileName_;
+  std::string path;
+  if (!SaveFileName(request, path)) return false;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) &&
+      MessageDlg("OK to overwrite " + path, mtConfirmation, mbYes | mbNo | mbCancel) != mrYes) {
+    return false;
+  }
+  GlobalTracer->SendString("Saving ", path);
+  if (!WriteFile(path)) return false;
+  SetFileName(path);
+  return true;
+}
+
+void TRichEditForm::FilePrint() {
+  QPrinter printer;
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  printer.setDocName(QString());
+  RichEdit1->print(&printer);
+}
+
+void TRichEditForm::EditCut() {
+  RichEdit1->cut();
+  SelectionChange();
+}
+void TRichEditForm::EditCopy() {
+  RichEdit1->copy();
+  SelectionChange();
+}
+void TRichEditForm::EditPaste() {
+  RichEdit1->paste();
+  SelectionChange();
+}
+void TRichEditForm::EditUndo() { RichEdit1->undo(); }
+
+void TRichEditForm::OpenDocument() {
+  if (document_ == nullptr) return;
+  RichEdit1->setReadOnly(false);
+  if (shell::Features[24 - 1]) CurrentReportWriterHost().RunUpdater(ExtractFileName(document_->FileName));
+  if (!document_->FileName.empty()) {
+    const std::string path = document_->Directory + document_->FileName;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+      GlobalTracer->SendString("RichEdit loading ", path);
+      if (LoadFile(path)) {
+        SetFileName(path);
+      } else {
+        SetFileName(kUntitled);
+      }
+    } else {
+      ShowMessage(path + " not found.");
+      GlobalTracer->SendMsg(path + " not found.");
+      SetFileName(kUntitled);
+    }
+  } else {
+    SetFileName(kUntitled);
+  }
+  GlobalTracer->SendRect("DOC4 " + document_->ShortName, {Left(), Top(), Left() + Width(), Top() + Height()});
+}
+
+void TRichEditForm::FileNameCommand() {
+  if (document_ == nullptr) return;
+  TOpen1Form* finder = Open1Form();
+  QPointer<TRichEditForm> self(this);
+  finder->ClientObject = this;
+  finder->Callback = [self](QObject*, TFileListBox* list) {
+    if (self) self->FileChosen(list->FileName());
+  };
+  finder->FilterComboBox1->SetFilter(kReportFileFilter);
+  finder->ShowModal();
+  finder->ClientObject = nullptr;
+  finder->Callback = nullptr;
+}
+
+// The finder's chosen file becomes the document's file and is loaded; the
+// caption stays.
+void TRichEditForm::FileChosen(const std::string& path) {
+  if (document_ == nullptr || path.empty()) return;
+  document_->Directory = ExtractFilePath(path);
+  document_->FileName = ExtractFileName(path);
+  RichEdit1->Clear();
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) LoadFile(path);
+}
+
+void TRichEditForm::ChooseModelDirectory() {
+  std::string start = engine::ModelDirectory;
+  const std::string name = ExtractFileName(ExcludeTrailingPathDelimiter(start));
+  if (!name.empty() && name[0] == '.') {
+    ShowMessage("likely system dir");
+    start = engine::WriteDirectory;
+  }
+  std::string chosen = start;
+  if (!SelectDirectory("", chosen)) return;
+  ShowMessage(chosen);
+  const std::string chosenName = ExtractFileName(ExcludeTrailingPathDelimiter(chosen));
+  const bool hidden = !chosenName.empty() && chosenName[0] == '.';
+  ShowMessage(IntToStr(hidden ? 18 : 16));
+  if (hidden) ShowMessage("Hidden File");
+  engine::ModelDirectory = IncludeTrailingPathDelimiter(chosen);
+}
+
+// ---- window events ---------------------------------------------------------------------
+
+void TRichEditForm::resizeEvent(QResizeEvent* e) {
+  TForm::resizeEvent(e);
+  if (StatusBar == nullptr || oxForm1 == nullptr) return;  // still being built
+  if (!updating_) SelectionChange();
+}
+
+bool TRichEditForm::eventFilter(QObject* watched, QEvent* e) {
+  if (RichEdit1 == nullptr || Ruler == nullptr) return TForm::eventFilter(watched, e);
+  if (watched == RichEdit1->viewport() && e->type() == QEvent::MouseMove) {
+    shell::TToolBoxForm* box = shell::ToolBoxForm();
+    if (box != nullptr && box->Hints1 != nullptr && engine::CurrentModel) {
+      box->Hints1->SetCaption(engine::CurrentModel.Base()->ShortName);
+    }
+  }
+  if (watched == RichEdit1->viewport() && e->type() == QEvent::ContextMenu) {
+    // The window's own menu (file name, screen location) on the right button.
+    auto* menuEvent = static_cast<QContextMenuEvent*>(e);
+    PopupMenu1->Popup(menuEvent->globalPos().x(), menuEvent->globalPos().y());
+    return true;
+  }
+  auto* label = qobject_cast<QLabel*>(watched);
+  const bool mouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove ||
+                     e->type() == QEvent::MouseButtonRelease;
+  if (mouse && label != nullptr && (label == FirstInd || label == LeftInd || label == RightInd)) {
+    auto* m = static_cast<QMouseEvent*>(e);
+    if (e->type() == QEvent::MouseButtonPress) {
+      dragOffset_ = label->width() / 2;
+      dragging_ = true;
+      dragged_ = label;
+      label->move(label->x() + m->position().toPoint().x() - dragOffset_, label->y());
+      return true;
+    }
+    if (e->type() == QEvent::MouseMove && dragging_ && dragged_ == label) {
+      label->move(label->x() + m->position().toPoint().x() - dragOffset_, label->y());
+      return true;
+    }
+    if (e->type() == QEvent::MouseButtonRelease && dragging_ && dragged_ == label) {
+      dragging_ = false;
+      QTextBlockFormat b = RichEdit1->textCursor().blockFormat();
+      const int first = FirstIndentFromMarker(FirstInd->x(), dragOffset_);
+      b.setTextIndent(first * kPixelsPerPoint);
+      b.setLeftMargin(LeftIndentFromMarker(LeftInd->x(), dragOffset_, first) * kPixelsPerPoint);
+      if (label == RightInd) {
+        b.setRightMargin(RightIndentFromMarker(Ruler->width(), RightInd->x(), dragOffset_) * kPixelsPerPoint);
+      }
+      RichEdit1->textCursor().setBlockFormat(b);
+      if (label != FirstInd) SelectionChange();
+      return true;
+    }
+  }
+  return TForm::eventFilter(watched, e);
+}
+
+TRichEditForm* OpenReportWindow(shell::DocumentObjectX& document, QPointer<TRichEditForm>& form) {
+  if (!form) form = new TRichEditForm(&document);
+  return form.data();
+}
+
+}  // namespace qx::documents

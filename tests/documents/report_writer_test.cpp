@@ -1,0 +1,396 @@
+// The report writer offscreen, driven through its buttons, menus, keys and
+// dialogs: the save rules, the save prompt, symbols, listings of picked
+// models, the caret status and opening a report document.
+#include "documents/report_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "documents/file_finder.h"
+#include "documents/report_rules.h"
+#include "documents/updater.h"
+#include "documents/web_document_window.h"
+#include "engine/forms/object_picker.h"
+#include "engine/forms/project_editor.h"
+#include "engine/forms/view_bar.h"
+#include "shell/document_objects/document_windows.h"
+#include "shell/startup/startup.h"
+#include "tests/engine/forms/forms_fixture.h"
+
+namespace qx::documents {
+namespace {
+
+using engine::testing::FormsTest;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ReportWriterTest : public FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    form = std::make_unique<TRichEditForm>(nullptr);
+    form->SetBounds(0, 0, 700, 420);
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->RichEdit1->setFocus();
+    QApplication::clipboard()->clear();
+  }
+  void TearDown() override {
+    form->RichEdit1->SetModified(false);  // no prompt while the test ends
+    form.reset();
+    FormsTest::TearDown();
+  }
+  std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+  void Type(const char* text) { QTest::keyClicks(form->RichEdit1->viewport(), text); }
+  void Click(const char* button) {
+    auto* b = form->findChild<QAbstractButton*>(button);
+    ASSERT_NE(b, nullptr) << button;
+    ASSERT_TRUE(b->isVisible()) << button;
+    QTest::mouseClick(b, Qt::LeftButton);
+  }
+  std::vector<std::string> Messages() const { return ui.Texts(ScriptedInteraction::kMessage); }
+
+  QTemporaryDir dir;
+  std::unique_ptr<TRichEditForm> form;
+};
+
+TEST_F(ReportWriterTest, CaretStatusAndModifiedMark) {
+  EXPECT_EQ(form->StatusBar->Panel(0), "Line:   1   Col:   1");
+  EXPECT_EQ(form->StatusBar->Panel(1), "");
+  Type("abc");
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_Return);
+  Type("de");
+  EXPECT_EQ(form->StatusBar->Panel(0), "Line:   2   Col:   3");
+  EXPECT_EQ(form->StatusBar->Panel(1), "Modified");
+  // Undo follows the control; Cut and Copy follow the selection.
+  EXPECT_TRUE(form->UndoButton->isEnabled());
+  EXPECT_EQ(form->Undo1->Enabled(), form->UndoButton->isEnabled());
+  EXPECT_FALSE(form->CutButton->isEnabled());
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_TRUE(form->CutButton->isEnabled());
+  EXPECT_TRUE(form->Copy1->Enabled());
+}
+
+TEST_F(ReportWriterTest, UntitledSaveGoesThroughSaveAsAndTxtStaysPlain) {
+  Type("first line");
+  form->BoldButton->click();
+  Type(" bold");
+  ui.AnswerFile(true, Path("notes.TXT"));
+  Click("SaveButton");
+  EXPECT_EQ(ui.Texts(ScriptedInteraction::kFile).size(), 1u);  // the save dialog
+  EXPECT_EQ(Slurp(Path("notes.TXT")), "first line bold");
+  EXPECT_EQ(form->FileName(), Path("notes.TXT"));
+  EXPECT_EQ(form->StatusBar->Panel(1), "");
+
+  // Saving again keeps the ".TXT" file plain.
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_Return);
+  Type("second");
+  Click("SaveButton");
+  EXPECT_EQ(Slurp(Path("notes.TXT")), "first line bold\r\nsecond");
+  EXPECT_EQ(ui.Texts(ScriptedInteraction::kFile).size(), 1u);  // no dialog this time
+
+  // Save As to another name writes RTF that reads back with its bold.
+  ui.AnswerFile(true, Path("notes.rtf"));
+  form->FileSaveAs();
+  const std::string rtf = Slurp(Path("notes.rtf"));
+  ASSERT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+  TRichEditForm other(nullptr);
+  ASSERT_TRUE(other.LoadFile(Path("notes.rtf")));
+  EXPECT_EQ(other.RichEdit1->toPlainText(), "first line bold\nsecond");
+  QTextCursor c(other.RichEdit1->document());
+  c.setPosition(13);
+  EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+  // No temporary file stays behind.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(ReportWriterTest, OverwriteNeedsYesAndAFailedSaveIsReported) {
+  { std::ofstream(Path("old.rtf")) << "old"; }
+  Type("new text");
+  ui.AnswerFile(true, Path("old.rtf"));
+  ui.AnswerMessage(mrNo);
+  EXPECT_FALSE(form->FileSaveAs());
+  EXPECT_EQ(Slurp(Path("old.rtf")), "old");
+  EXPECT_EQ(Messages().back(), "OK to overwrite " + Path("old.rtf"));
+  EXPECT_EQ(form->FileName(), "Untitled");
+
+  // A folder that is gone: the error is shown, the report stays modified
+  // and keeps its name.
+  ui.AnswerFile(true, Path("gone/report.rtf"));
+  EXPECT_FALSE(form->FileSaveAs());
+  EXPECT_NE(Messages().back().find("Cannot write file"), std::string::npos);
+  EXPECT_EQ(form->StatusBar->Panel(1), "Modified");
+  EXPECT_EQ(form->FileName(), "Untitled");
+}
+
+TEST_F(ReportWriterTest, SavePromptCancelAbandonsTheCommand) {
+  Type("unsaved");
+  ui.AnswerMessage(mrCancel);
+  Click("ToolButton1");  // New
+  EXPECT_EQ(Messages().back(), "Save changes to Untitled?");
+  EXPECT_EQ(form->RichEdit1->toPlainText(), "unsaved");
+
+  ui.AnswerMessage(mrCancel);
+  Click("OpenButton");
+  EXPECT_TRUE(ui.Texts(ScriptedInteraction::kFile).empty());  // no open dialog
+  EXPECT_EQ(form->RichEdit1->toPlainText(), "unsaved");
+
+  // Closing asks too; Cancel keeps the window.
+  ui.AnswerMessage(mrCancel);
+  form->close();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Messages().size(), 3u);
+
+  // No: the command goes on without saving.
+  ui.AnswerMessage(mrNo);
+  Click("ToolButton1");
+  EXPECT_EQ(form->RichEdit1->toPlainText(), "");
+  EXPECT_EQ(form->StatusBar->Panel(1), "");
+}
+
+TEST_F(ReportWriterTest, SymbolPickerInsertsUnicodeOfTheSymbolCode) {
+  form->StandardToolBar->show();
+  Type("x");
+  auto pick = [&](int cell) {
+    ui.AnswerModal(mrOk, [cell](TForm& f) {
+      auto& picker = static_cast<TDoc4aForm&>(f);
+      picker.Show();
+      QTableWidgetItem* item = picker.StringGrid1->item(cell / 10, cell % 10);
+      picker.StringGrid1->scrollToItem(item);
+      QTest::mouseClick(picker.StringGrid1->viewport(), Qt::LeftButton, {},
+                        picker.StringGrid1->visualItemRect(item).center());
+    });
+    Click("oxGraphicButton4");
+  };
+  pick(93);
+  pick(94);
+  pick(0);
+  EXPECT_EQ(form->RichEdit1->toPlainText(), QString::fromUtf16(u"x\u223C\u03D2!"));
+  // The face returns to the text's own after the symbol.
+  Type("y");
+  QTextCursor c = form->RichEdit1->textCursor();
+  EXPECT_NE(c.charFormat().fontFamilies().toStringList().value(0), "Symbol");
+}
+
+TEST_F(ReportWriterTest, TwoPickedModelsInsertTwoListings) {
+  LoadSample();
+  auto* second = static_cast<engine::ModelObjectX*>(engine::NewObject(engine::ObjectType::Model));
+  ASSERT_NE(second, nullptr);
+  second->ShortName = "Second";
+  ui.AnswerModal(engine::mrPick, [](TForm&) {
+    TListView* l = engine::PickobjForm()->List;
+    for (int i = 0; i < l->Count(); ++i) {
+      if (l->Caption(i) == "Macro" || l->Caption(i) == "Second") l->SetSelected(i, true);
+    }
+  });
+  Type("Report:");
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_Return);
+  form->MainMenu1->Items()->Find("&Insert")->Find("Model")->Click();
+  const QString text = form->RichEdit1->toPlainText();
+  const int macro = text.indexOf("MODEL:  Macro");
+  const int other = text.indexOf("MODEL:  Second");
+  ASSERT_GE(macro, 0) << text.toStdString();
+  EXPECT_GT(other, macro);
+  EXPECT_TRUE(text.startsWith("Report:\n\nMODEL:  Macro"));
+  EXPECT_EQ(QApplication::clipboard()->text(), "\nMODEL:  Second\n");
+
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_Home, Qt::ControlModifier);
+  form->StatusBar->show();
+  form->grab().save(QX_BINARY_DIR "/report_writer.png");
+}
+
+TEST_F(ReportWriterTest, RightClickFileNamePicksTheDocumentsFile) {
+  shell::DocumentObjectX doc;
+  doc.ShortName = "Notes";
+  TRichEditForm window(&doc);
+  window.SetBounds(0, 0, 500, 300);
+  window.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  { std::ofstream(Path("chosen.txt")) << "plain report\r\nline two"; }
+  engine::ModelDirectory = dir.path().toStdString() + "/";
+  // The finder: "Model Directory", then a click on the file.
+  ui.AnswerModal(mrOk, [](TForm& f) {
+    auto& finder = static_cast<TOpen1Form&>(f);
+    finder.Show();
+    QRadioButton* model = finder.RadioGroup1->Button(0);
+    QTest::mouseClick(model, Qt::LeftButton, {}, QPoint(6, model->height() / 2));
+    TFileListBox* list = finder.FileListBox1;
+    ASSERT_EQ(list->Items(), std::vector<std::string>{"chosen.txt"});
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  });
+  const QPoint at = window.RichEdit1->viewport()->mapTo(&window, QPoint(30, 20));
+  QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, at);
+  QMenu* menu = window.PopupMenu1->Menu();
+  ASSERT_NE(menu, nullptr);
+  QTRY_VERIFY(menu->isVisible());
+  QAction* fileName = nullptr;
+  for (QAction* a : menu->actions()) {
+    if (a->text() == "File Name") fileName = a;
+  }
+  ASSERT_NE(fileName, nullptr);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(fileName).center());
+  EXPECT_EQ(doc.Directory, dir.path().toStdString() + "/");
+  EXPECT_EQ(doc.FileName, "chosen.txt");
+  EXPECT_EQ(window.RichEdit1->toPlainText(), "plain report\nline two");
+  EXPECT_EQ(window.Caption(), "DezoruReveza");  // the caption stays
+  FreeOpen1Form();
+}
+
+TEST_F(ReportWriterTest, DraggingTheLeftMarkerIndentsTheParagraph) {
+  form->Ruler->show();
+  Type("indented");
+  QApplication::processEvents();
+  EXPECT_EQ(form->LeftInd->x(), 2);   // no indent: the gutter less half a marker
+  EXPECT_EQ(form->FirstInd->x(), 2);
+  QTest::mousePress(form->LeftInd, Qt::LeftButton, {}, QPoint(4, 5));
+  QTest::mouseMove(form->LeftInd, QPoint(44, 5));
+  EXPECT_EQ(form->LeftInd->x(), 42);
+  QTest::mouseRelease(form->LeftInd, Qt::LeftButton, {}, QPoint(4, 5));
+  // (42 + 4 - 6) pixels at 4/3 pixel per point: 30 points, 40 pixels.
+  EXPECT_DOUBLE_EQ(form->RichEdit1->textCursor().blockFormat().leftMargin(), 40.0);
+  EXPECT_EQ(form->LeftInd->x(), LeftIndentMarkerLeft(30, 0));
+}
+
+class ReportUpdater : public TReportWriterHost {
+ public:
+  void RunUpdater(const std::string& fileName) override { Names.push_back(fileName); }
+  std::vector<std::string> Names;
+};
+
+class HelpCounter : public TReportWriterHost {
+ public:
+  void ShowHelp() override { ++Shown; }
+  int Shown = 0;
+};
+
+TEST_F(ReportWriterTest, FunctionKeysShowHelpAndTheF2Box) {
+  HelpCounter help;
+  SetReportWriterHost(&help);
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_F1);
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_F4);
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_F2);
+  SetReportWriterHost(nullptr);
+  EXPECT_EQ(help.Shown, 2);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"F2 pushed."});
+}
+
+TEST_F(ReportWriterTest, OpenDocumentLoadsOrStartsUntitled) {
+  shell::DocumentObjectX doc;
+  doc.ShortName = "Notes";
+  doc.Directory = dir.path().toStdString() + "/";
+  doc.FileName = "missing.rtf";
+  TRichEditForm window(&doc);
+  window.OpenDocument();
+  EXPECT_EQ(Messages().back(), Path("missing.rtf") + " not found.");
+  EXPECT_EQ(window.FileName(), "Untitled");
+  EXPECT_EQ(window.Caption(), "DezoruReveza");
+
+  // With feature 24 the updater runs first, for the file's name.
+  { std::ofstream(Path("here.rtf")) << "{\\rtf1 {\\b Hello} there\\par}"; }
+  ReportUpdater updater;
+  SetReportWriterHost(&updater);
+  shell::Features[23] = true;
+  doc.FileName = "here.rtf";
+  window.OpenDocument();
+  shell::Features[23] = false;
+  SetReportWriterHost(nullptr);
+  EXPECT_EQ(updater.Names, std::vector<std::string>{"here.rtf"});
+  EXPECT_EQ(window.RichEdit1->toPlainText(), "Hello there");
+  EXPECT_EQ(window.FileName(), Path("here.rtf"));
+
+  // By default it is the program's single-file updater, shown modally
+  // while the report is still unread.
+  std::string asked;
+  QString textMeanwhile = "unset";
+  ui.AnswerModal(mrCancel, [&](TForm& f) {
+    if (auto* u = dynamic_cast<TUpdate2Form*>(&f)) asked = u->FileName;
+    textMeanwhile = window.RichEdit1->toPlainText();
+  });
+  window.RichEdit1->Clear();
+  shell::Features[23] = true;
+  window.OpenDocument();
+  shell::Features[23] = false;
+  EXPECT_EQ(asked, "here.rtf");
+  EXPECT_EQ(textMeanwhile, "");
+  EXPECT_EQ(window.RichEdit1->toPlainText(), "Hello there");
+}
+
+}  // namespace
+}  // namespace qx::documents
+
+namespace qx::documents {
+namespace {
+
+// The view bar asks the documents subsystem for a document's window.
+class DocumentWindowsBarHost : public engine::ViewBarHost {
+ public:
+  QWidget* DocumentWindow(engine::BasicObject& document, int mode) override {
+    return shell::DocumentWindowOf(document, mode);
+  }
+};
+
+class ReportFromTheViewBar : public FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    engine::RegisterProjectWindows();
+    RegisterWebDocumentClass();
+    engine::SetViewBarHost(&barHost);
+    engine::InstallViewBar();
+    bar = engine::IconsForm();
+    bar->RemoveIconButtons();
+    bar->ResetBar();
+  }
+  void TearDown() override {
+    bar->RemoveIconButtons();
+    engine::SetProjectViewBarHost(nullptr);
+    engine::SetViewBarHost(nullptr);
+    FormsTest::TearDown();
+    shell::SetDocumentClass(nullptr);
+    shell::SetDocumentWindowLookup(nullptr);
+  }
+  DocumentWindowsBarHost barHost;
+  engine::TIconsForm* bar = nullptr;
+};
+
+TEST_F(ReportFromTheViewBar, TheReportButtonOpensTheReportWriter) {
+  LoadSample();
+  engine::CurrentProject->Setup();
+  engine::TIconButton* report = nullptr;
+  for (engine::TIconButton* b : bar->Buttons()) {
+    if (b->Hint() == "DezoruReveza") report = b;
+  }
+  ASSERT_NE(report, nullptr);
+  bar->Show();
+  QTest::mouseClick(report, Qt::LeftButton);
+  auto* doc = engine::FindObject("DezoruReveza", engine::ObjectType::Document);
+  ASSERT_NE(doc, nullptr);
+  QWidget* window = shell::DocumentWindowOf(*doc, shell::DocumentMode::Report);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  auto* writer = dynamic_cast<TRichEditForm*>(window->findChild<QWidget*>("RichEditForm") != nullptr
+                                                  ? window->findChild<QWidget*>("RichEditForm")
+                                                  : window);
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(writer->Caption(), "DezoruReveza");
+  EXPECT_EQ(writer->Document(), doc);
+  // A second click shows the same window.
+  QTest::mouseClick(report, Qt::LeftButton);
+  EXPECT_EQ(shell::DocumentWindowOf(*doc, shell::DocumentMode::Report), window);
+}
+
+}  // namespace
+}  // namespace qx::documents
