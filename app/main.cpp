@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "documents/chalkboard.h"
 #include "documents/communications_centre.h"
 #include "documents/discussion_wizard.h"
 #include "documents/document_fetcher.h"
 #include "documents/help_window.h"
 #include "documents/http_web_source.h"
 #include "documents/start_page.h"
+#include "documents/title_document.h"
 #include "documents/updater.h"
 #include "documents/web_document_window.h"
 #include "html/png_image_graphic.h"
@@ -70,6 +72,9 @@ int main(int argc, char** argv) {
   qx::documents::RegisterHelpWindow();
   // Documents open their web pages in the web document window.
   qx::documents::RegisterWebDocumentClass();
+  // Picture documents open on the chalkboard, title documents as pages.
+  qx::documents::RegisterChalkboard();
+  qx::documents::RegisterTitleDocument();
 
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);

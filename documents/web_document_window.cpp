@@ -112,6 +112,7 @@ class WebDocumentObject : public shell::DocumentObject {
   ~WebDocumentObject() override {
     if (form_) delete form_.data();
     if (report_) delete report_.data();
+    shell::ForgetModeWindows(*this);
   }
   void SetSize(double left, double top, double right, double bottom) override {
     if (Subtype == shell::DocumentMode::Report) {
@@ -124,6 +125,7 @@ class WebDocumentObject : public shell::DocumentObject {
     }
     if (Subtype != shell::DocumentMode::Web) {
       DocumentObject::SetSize(left, top, right, bottom);
+      shell::OpenModeWindow(*this, Subtype, left, top, right, bottom);
       return;
     }
     GlobalTracer->SendString("SetSize", ShortName);
@@ -163,6 +165,7 @@ class WebDocumentObject : public shell::DocumentObject {
     if (report_) delete report_.data();
     form_ = nullptr;
     report_ = nullptr;
+    shell::ForgetModeWindows(*this);
     ViewOpen = 0;
   }
   TWeb1Form* Form() const { return form_; }

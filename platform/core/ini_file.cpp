@@ -108,37 +108,15 @@ void TIniFile::Save() {
     bytes += l.eol;
   }
   const std::string fail = "Unable to write to " + fileName_;
-  // Write a new file beside the old one and move it into place in one step
-  // (beside the real file when the name is a symbolic link, so the link stays).
-  std::string target = fileName_;
-  if (char* real = ::realpath(fileName_.c_str(), nullptr)) {
-    target = real;
-    std::free(real);
-  }
-  std::string tmpl = target + ".XXXXXX";
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd >= 0) {
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    else ::fchmod(fd, 0644);
-    std::size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) {
-        ok = false;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmpl.c_str(), target.c_str()) == 0) {
-      loaded_ = false;  // take the new stamp on the next look
-      Load();
-      return;
-    }
-    ::unlink(tmpl.c_str());
-    if (!ok) throw EIniFileException(fail);
+  try {
+    ReplaceFileBytes(fileName_, bytes);
+    loaded_ = false;  // take the new stamp on the next look
+    Load();
+    return;
+  } catch (const EFCreateError&) {
+    // No new file could be put beside it: written in place below.
+  } catch (const EStreamError&) {
+    throw EIniFileException(fail);
   }
   // The folder is not writable but the file may be: write it in place.
   try {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -218,6 +219,42 @@ std::string ReadFileBytes(const std::string& fileName) {
 void WriteFileBytes(const std::string& fileName, std::string_view bytes) {
   TFileStream f(fileName, FileMode::Create);
   f.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+void ReplaceFileBytes(const std::string& fileName, std::string_view bytes) {
+  // Beside the real file when the name is a symbolic link, so the link stays.
+  std::string target = fileName;
+  if (char* real = ::realpath(fileName.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  const std::string cannot = "Cannot create file \"" + fileName + "\". ";
+  std::string temp = target + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw EFCreateError(cannot + std::strerror(errno));
+  struct stat st {};
+  ::fchmod(fd, ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    const std::string reason = std::strerror(errno);
+    ::unlink(temp.c_str());
+    throw EWriteError("Stream write error: " + fileName + ". " + reason);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::unlink(temp.c_str());
+    throw EFCreateError(cannot + reason);
+  }
 }
 
 // ---- LineReader -------------------------------------------------------------

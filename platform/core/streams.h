@@ -118,6 +118,11 @@ class TMemoryStream : public TStream {
 std::string ReadFileBytes(const std::string& fileName);
 // Writes Bytes to a file (created or truncated); raises EFCreateError / EWriteError.
 void WriteFileBytes(const std::string& fileName, std::string_view bytes);
+// Writes Bytes to a new file beside FileName (beside the file a symbolic
+// link names) and moves it into its place only when it was written whole, so
+// a failed save leaves the old file as it was. Raises EFCreateError when no
+// new file can be put there, EWriteError when writing it fails.
+void ReplaceFileBytes(const std::string& fileName, std::string_view bytes);
 
 // A filter applied to bytes on their way in or out (for scrambled files):
 // Data holds Size bytes that sit at byte Offset of the file; the filter changes

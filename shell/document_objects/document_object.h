@@ -17,7 +17,7 @@ namespace qx::shell {
 namespace DocumentMode {
 constexpr std::int32_t Web = 1;         // ".htm": the web document window
 constexpr std::int32_t Steps = 2;       // ".QXD": no window
-constexpr std::int32_t Commands = 3;    // ".QXC": no window
+constexpr std::int32_t Commands = 3;    // ".QXC": the title document's pages (view bar)
 constexpr std::int32_t Report = 4;      // the report writer
 constexpr std::int32_t Chalkboard = 5;  // ".png", ".bmp": the chalkboard
 }  // namespace DocumentMode

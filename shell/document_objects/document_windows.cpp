@@ -1,5 +1,7 @@
 #include "shell/document_objects/document_windows.h"
 
+#include <map>
+
 namespace qx::shell {
 
 namespace {
@@ -7,12 +9,47 @@ TDocumentWindowLookup& Lookup() {
   static TDocumentWindowLookup lookup;
   return lookup;
 }
+std::map<int, TModeWindows>& ModeWindows() {
+  static std::map<int, TModeWindows> windows;
+  return windows;
+}
+TStepsOpener& StepsOpener() {
+  static TStepsOpener opener;
+  return opener;
+}
 }  // namespace
 
 void SetDocumentWindowLookup(TDocumentWindowLookup lookup) { Lookup() = std::move(lookup); }
 
 QWidget* DocumentWindowOf(engine::BasicObject& document, int mode) {
-  return Lookup() ? Lookup()(document, mode) : nullptr;
+  if (QWidget* w = Lookup() ? Lookup()(document, mode) : nullptr) return w;
+  auto it = ModeWindows().find(mode);
+  return it != ModeWindows().end() && it->second.Window ? it->second.Window(document) : nullptr;
+}
+
+void SetModeWindows(int mode, TModeWindows windows) { ModeWindows()[mode] = std::move(windows); }
+
+bool OpenModeWindow(engine::BasicObject& document, int mode, double left, double top, double right, double bottom) {
+  auto it = ModeWindows().find(mode);
+  if (it == ModeWindows().end() || !it->second.Open) return false;
+  it->second.Open(document, left, top, right, bottom);
+  return true;
+}
+
+void ModeWindowShown(engine::BasicObject& document, int mode) {
+  auto it = ModeWindows().find(mode);
+  if (it != ModeWindows().end() && it->second.Shown) it->second.Shown(document);
+}
+
+void ForgetModeWindows(engine::BasicObject& document) {
+  for (auto& [mode, windows] : ModeWindows())
+    if (windows.Forget) windows.Forget(document);
+}
+
+void SetStepsOpener(TStepsOpener opener) { StepsOpener() = std::move(opener); }
+
+QWidget* OpenStepsWindow(engine::BasicObject& document) {
+  return StepsOpener() ? StepsOpener()(document) : nullptr;
 }
 
 }  // namespace qx::shell

@@ -15,4 +15,27 @@ void SetDocumentWindowLookup(TDocumentWindowLookup lookup);
 // The document's open window of the mode, nullptr when it has none.
 QWidget* DocumentWindowOf(engine::BasicObject& document, int mode);
 
+// The window of a document mode that the documents subsystem supplies
+// beside the web window (the chalkboard): Open creates it when missing and
+// places it on the view's fractions; Window finds it (nullptr: none);
+// Shown runs after the view bar first showed it; Forget drops it when the
+// document goes.
+struct TModeWindows {
+  std::function<void(engine::BasicObject& document, double left, double top, double right, double bottom)> Open;
+  std::function<QWidget*(engine::BasicObject& document)> Window;
+  std::function<void(engine::BasicObject& document)> Shown;
+  std::function<void(engine::BasicObject& document)> Forget;
+};
+void SetModeWindows(int mode, TModeWindows windows);
+// False when no window is supplied for the mode.
+bool OpenModeWindow(engine::BasicObject& document, int mode, double left, double top, double right, double bottom);
+void ModeWindowShown(engine::BasicObject& document, int mode);
+void ForgetModeWindows(engine::BasicObject& document);
+
+// The steps window of a title document (mode 3), opened from its view-bar
+// button; installed by the documents subsystem. Returns the window shown.
+using TStepsOpener = std::function<QWidget*(engine::BasicObject& document)>;
+void SetStepsOpener(TStepsOpener opener);
+QWidget* OpenStepsWindow(engine::BasicObject& document);
+
 }  // namespace qx::shell

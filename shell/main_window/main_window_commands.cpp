@@ -30,6 +30,8 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/standard_controls.h"
+#include "shell/document_objects/document_object.h"
+#include "shell/document_objects/document_windows.h"
 #include "shell/main_window/busy_marker.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_logic.h"
@@ -334,7 +336,14 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
                                       {"DezoruReveza", 4},
                                       {"VerazUroru", 5}})
     Item(createNew, caption, [mode] {
-      if (eng::BasicObject* doc = eng::AddViewToProject(OT::Document)) doc->Subtype = mode;
+      eng::BasicObject* doc = eng::AddViewToProject(OT::Document);
+      if (doc == nullptr) return;
+      doc->Subtype = mode;
+      // A new chalkboard opens at once on the clipboard's picture.
+      if (mode == DocumentMode::Chalkboard && OpenModeWindow(*doc, mode, 0.0, 0.0, 1.0, 1.0)) {
+        if (QWidget* w = DocumentWindowOf(*doc, mode)) w->show();
+        ModeWindowShown(*doc, mode);
+      }
     });
   Item(createNew, "Spreadsheet", [] { qx::ShowMessage(kNotEnabledMessage); });
 

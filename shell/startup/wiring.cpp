@@ -18,6 +18,7 @@
 #include "shell/dialogs/style_dialog.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_commands.h"
+#include "shell/document_objects/document_object.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/main_window/main_window_logic.h"
 #include "shell/object_editor/object_editor.h"
@@ -57,13 +58,19 @@ qx::TForm* ViewWindowOf(eng::BasicObject& view) {
   }
 }
 
-// What the view bar asks of the program around it. Documents keep the
-// defaults: their windows (web page, steps, report, chalkboard) are not part
-// of this program yet, so their buttons open nothing, as for a mode without
-// a window.
+// What the view bar asks of the program around it. The documents' windows
+// (web page, steps pages, chalkboard) come from the documents subsystem
+// through the document windows' hooks; a mode without one opens nothing.
 class TWiredViewBarHost : public eng::ViewBarHost {
  public:
   QWidget* DocumentWindow(eng::BasicObject& document, int mode) override { return DocumentWindowOf(document, mode); }
+  QWidget* OpenSteps(eng::BasicObject& document, eng::ListObject& entry) override {
+    (void)entry;
+    return OpenStepsWindow(document);
+  }
+  void PasteChalkboard(eng::BasicObject& document) override {
+    ModeWindowShown(document, DocumentMode::Chalkboard);
+  }
   int ScreenLeft() override { return SetupSettings.ScreenL; }
   int ScreenTop() override { return SetupSettings.ScreenT; }
 

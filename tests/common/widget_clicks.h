@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QTest>
 #include <QTreeView>
 #include <QWidget>
@@ -34,5 +36,13 @@ inline void ClickColumnHeader(QTreeView* list, int column) {
   QHeaderView* h = list->header();
   ClickAt(h->viewport(), QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
 }
+
+// A click on a row of a list.
+inline void ClickRow(QListWidget* list, int row) {
+  ClickAt(list->viewport(), list->visualItemRect(list->item(row)).center());
+}
+
+// A click on a radio button's circle.
+inline void ClickRadio(QAbstractButton* button) { ClickAt(button, QPoint(6, button->height() / 2)); }
 
 }  // namespace qx::testing

@@ -17,17 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using qx::testing::ClickAt;
+using qx::testing::ClickRow;
 using qx::testing::ScratchDir;
 
 void Touch(const fs::path& p) { std::ofstream(p, std::ios::binary) << "x"; }
 
-void ClickRow(TListBox* list, int row) {
-  ClickAt(list->viewport(), list->visualItemRect(list->item(row)).center());
-}
-void ClickRadio(TRadioGroup* group, int index) {
-  QRadioButton* b = group->Button(index);
-  ClickAt(b, QPoint(6, b->height() / 2));
-}
+void ClickRadio(TRadioGroup* group, int index) { qx::testing::ClickRadio(group->Button(index)); }
 
 class FinderTest : public ::testing::Test {
  protected:

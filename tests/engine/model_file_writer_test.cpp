@@ -146,16 +146,19 @@ TEST_F(SaveTest, SampleRoundTripsWithItsExperimentsAndProject) {
     ASSERT_NE(at, std::string::npos);
     expected.erase(at, entry.size());
   }
-  // And the document's record and entry.
+  // And the documents' records and entries.
   if (!IsObjectClassRegistered(ObjectType::Document)) {
     const std::size_t document = expected.find("DOCUMENT\r\n");
     const std::size_t project = expected.find("\r\nPROJECT\r\n") + 2;
     ASSERT_LT(document, project);
     expected.erase(document, project - document);
-    const std::string entry = "Index Page\r\n  0.600000  0.000000  1.000000  0.550000  PreLoad\r\n";
-    const std::size_t at = expected.find(entry);
-    ASSERT_NE(at, std::string::npos);
-    expected.erase(at, entry.size());
+    for (const std::string entry : {"Index Page\r\n  0.600000  0.000000  1.000000  0.550000  PreLoad\r\n",
+                                    "Guide Steps\r\n  0.600000  0.550000  1.000000  1.000000\r\n",
+                                    "Sketch\r\n  0.000000  0.000000  1.000000  1.000000\r\n"}) {
+      const std::size_t at = expected.find(entry);
+      ASSERT_NE(at, std::string::npos);
+      expected.erase(at, entry.size());
+    }
   }
   EXPECT_EQ(ModelFileBytes(), expected);
 }

@@ -143,8 +143,9 @@ TEST_F(ViewBarTest, SampleProjectGetsOneButtonPerViewThatOpensThenRaisesIt) {
   // Tool box, the project's views, then the built-in documents (those with buttons).
   EXPECT_EQ(Hints(buttons),
             (std::vector<std::string>{"ToolBar", "Income and Spending", "Index Page", "National Accounts",
-                                      "Cycle Screen", "DezoruReveza", "VerazUroru", "Web Browser"}));
-  ASSERT_EQ(buttons.size(), 8u);
+                                      "Cycle Screen", "Guide Steps", "Sketch", "DezoruReveza", "VerazUroru",
+                                      "Web Browser"}));
+  ASSERT_EQ(buttons.size(), 10u);
   EXPECT_EQ(buttons[1]->Kind, 8);
   EXPECT_EQ(buttons[2]->Kind, 3);  // the index page, a web document
   EXPECT_EQ(buttons[3]->Kind, 8);
@@ -156,7 +157,8 @@ TEST_F(ViewBarTest, SampleProjectGetsOneButtonPerViewThatOpensThenRaisesIt) {
   EXPECT_EQ(buttons[2]->Left(), 47);
   EXPECT_EQ(buttons[3]->Left(), 67);
   EXPECT_EQ(buttons[4]->Left(), 87);
-  EXPECT_EQ(buttons[5]->Left(), 112);
+  EXPECT_EQ(buttons[5]->Left(), 107);
+  EXPECT_EQ(buttons[7]->Left(), 152);
 
   auto* income = Find<CountingView>("Income and Spending", ObjectType::TimeView);
   auto* accounts = Find<CountingView>("National Accounts", ObjectType::TimeView);
@@ -186,7 +188,7 @@ TEST_F(ViewBarTest, SampleProjectGetsOneButtonPerViewThatOpensThenRaisesIt) {
 
   // Set up again: the same buttons, no stale ones, and the entries point at them.
   CurrentProject->Setup();
-  EXPECT_EQ(bar->Buttons().size(), 8u);
+  EXPECT_EQ(bar->Buttons().size(), 10u);
   EXPECT_EQ(CurrentProject->ViewEntry(0)->Button, bar->Buttons()[1]->Handle);
 }
 

@@ -1,0 +1,172 @@
+// The chalkboard window, TDrawForm ("VerazUroru"): a picture to paint on
+// freehand, with shapes and text notes pending over it until Dry Paint burns
+// them in; three earlier versions, the clipboard and PNG files. The pending
+// shapes are drawn on a layer over the picture and the rubber bands on a
+// transparent overlay above that, so neither reaches the picture before it
+// is dried. The step list TDrawListForm ("Notes") lists the pending shapes.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "documents/chalkboard_model.h"
+#include "platform/ui/form.h"
+#include "shell/document_objects/document_object.h"
+
+class QAbstractButton;
+class QScrollArea;
+class QTreeWidget;
+
+namespace qx {
+class TMainMenu;
+class TMenuItem;
+class TPopupMenu;
+}  // namespace qx
+
+namespace qx::documents {
+
+inline constexpr const char* kChalkboardCaption = "VerazUroru";
+inline constexpr const char* kDryPaintQuestion = "Do you want to save your changes?  (Dry Paint?)";
+inline constexpr const char* kNoGraphicsMessage = "The clipboard does not contain graphics.";
+inline constexpr const char* kPngExtensionWarning = "Warning.  You are saving a png file with a different extension.";
+inline constexpr const char* kNotInServiceMessage = "Not in service.";
+inline constexpr const char* kPngFilter = "Portable Network Graphics (*.png)|*.png";
+
+// What the chalkboard asks of the program around it. Without one installed
+// the defaults below serve.
+class TChalkboardHost {
+ public:
+  virtual ~TChalkboardHost() = default;
+  // "A": the view bar window to the front.
+  virtual void ShowViewBar() {}
+  // Whether feature switch 17 is on ("Notes" and "Preview").
+  virtual bool TestButtons();
+};
+void SetChalkboardHost(TChalkboardHost* host);  // not owned; nullptr: the defaults
+TChalkboardHost& CurrentChalkboardHost();
+
+// The chalkboard's own help picture: 300 x 200 pixels in the 16 standard
+// colours.
+QImage ChalkboardHelpPicture();
+
+// A board picture as a Qt image (RGB32) and back.
+QImage ToImage(const TBoardPicture& picture);
+TBoardPicture FromImage(const QImage& image);
+
+// Draws one shape or note on a picture: fills flood the picture's area;
+// notes work out their place and size and store them in the record.
+void DrawShape(QImage& picture, DrawingNotes& shape);
+
+class TDrawForm : public TForm {
+ public:
+  explicit TDrawForm(shell::DocumentObjectX* document = nullptr);
+  ~TDrawForm() override;
+
+  // ---- commands ----
+  void PasteFromClipboard();
+  void SaveToClipboardClick();
+  void SaveToFileClick();
+  void DryPaint();
+  void ClearPaintClick();
+  void RestoreVersion(THistorySlot slot);
+  // "File Name": the file finder with the picture filter; each file chosen
+  // there goes to LoadFile1.
+  void FileNameClick();
+  // The finder's callback: the path's folder and name become the drawing
+  // directory and file name and the file the new base picture.
+  void LoadFile1(const std::string& path);
+  void NotesClick();
+  void RedrawBoard();
+  void PlaceDockBars();
+  // The tool of the button hint, as a click on it.
+  void SelectTool(int tool);
+
+  TChalkboardModel& Model() { return model_; }
+  // The picture shown (the base picture with the freehand paint since).
+  const QImage& Shown() const { return shown_; }
+  // The picture with the pending shapes drawn over it, as the board shows.
+  QImage Composed();
+
+  std::string DrawingDirectory;
+  std::string DrawingFileName;
+  shell::DocumentObjectX* Document() const { return document_; }
+  void Unlink() { document_ = nullptr; }
+
+  // ---- components ----
+  QScrollArea* ScrollBox1 = nullptr;
+  QWidget* Image1 = nullptr;
+  QWidget* PaintBox1 = nullptr;  // the pending shapes; takes the mouse
+  QWidget* PaintBox2 = nullptr;  // the rubber bands
+  QWidget* Panel1 = nullptr;
+  QWidget* ColorGrid1 = nullptr;
+  QWidget* ColorGrid2 = nullptr;
+  QWidget* DrawingTools = nullptr;  // "Drawing Tools"
+  QWidget* InputOutput = nullptr;   // "Input / Output"
+  QWidget* ToolBar1 = nullptr;
+  QAbstractButton* NotesButton = nullptr;
+  QAbstractButton* PreviewButton = nullptr;
+  std::array<QAbstractButton*, 3> WidthButtons{};
+  std::array<QAbstractButton*, 3> FontButtons{};
+  TMainMenu* MainMenu1 = nullptr;
+  TMenuItem* TestMenu = nullptr;
+  TPopupMenu* PopupMenu1 = nullptr;
+  // The tool button of a tool, found by its hint.
+  QAbstractButton* ToolButton(int tool) const;
+  // A caption button by its caption ("W", "T", "+", "A").
+  QAbstractButton* CaptionButton(const std::string& caption) const;
+  // A button of "Input / Output" by its hint.
+  QAbstractButton* InputOutputButton(const std::string& hint) const;
+
+  // The mouse on the board (PaintBox1's events).
+  void BoardPress(QMouseEvent* e);
+  void BoardMove(QMouseEvent* e);
+  void BoardRelease(QMouseEvent* e);
+  // Paints the overlay: the rubber band of the shape tools, the focus
+  // rectangle of the element tools.
+  void PaintOverlay(QPainter& p);
+
+  void DoActivate() override;
+  bool DoCloseQuery() override;
+  void DoClose(TCloseAction& action) override;
+
+ private:
+  void BuildWindow();
+  void SetPanelForTool(int tool);
+  bool AskToDry();
+  void PaintDot(QPoint at, TBoardButton button);
+  void SavePicture(const std::string& fileName);
+  void PlaceBoard();
+
+  shell::DocumentObjectX* document_ = nullptr;
+  TChalkboardModel model_;
+  QImage shown_;
+  std::array<QAbstractButton*, 15> toolButtons_{};
+  bool painting_ = false;
+  TBoardButton strokeButton_ = TBoardButton::Left;
+};
+
+// The step list of a chalkboard's pending shapes.
+class TDrawListForm : public TForm {
+ public:
+  explicit TDrawListForm(TDrawForm& board);
+  // Fills the list from the board's shapes.
+  void FillList();
+  QTreeWidget* List = nullptr;
+
+ private:
+  TDrawForm& board_;
+};
+
+// The application's chalkboard that title documents open on a step's
+// picture (created on first use).
+TDrawForm* DrawForm();
+TDrawForm& EnsureDrawForm();
+
+// Opens the chalkboard of a document (mode 5): created when missing and
+// placed on the view's fractions; the document's window lookup finds it.
+// Registered by RegisterChalkboard.
+void RegisterChalkboard();
+
+}  // namespace qx::documents

@@ -1,0 +1,373 @@
+// The chalkboard window driven through real mouse events on its board,
+// tool buttons and colour columns: shapes in the buttons' colours, paint,
+// notes, fills, Dry Paint, the clipboard, "File Name" and saving as PNG.
+#include "documents/chalkboard.h"
+
+#include <QRadioButton>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QPainter>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "documents/file_finder.h"
+#include "engine/directories.h"
+#include "imaging/png_graphic.h"
+#include "imaging/qt/picture_drawing.h"
+#include "platform/ui/menus.h"
+#include "shell/startup/startup.h"
+#include "tests/common/file_size_limit.h"
+#include "tests/common/file_text.h"
+#include "tests/common/scratch_dir.h"
+#include "tests/common/widget_clicks.h"
+
+namespace qx::documents {
+namespace {
+
+using qx::testing::ClickAt;
+using qx::testing::ClickRow;
+using qx::testing::ClickOn;
+
+constexpr int kRed = 9;    // the colour columns' cells
+constexpr int kBlue = 12;
+constexpr int kCell = 14;  // a cell's height
+
+void ClickRadio(TRadioGroup* group, int index) { qx::testing::ClickRadio(group->Button(index)); }
+
+class ChalkboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board = std::make_unique<TDrawForm>();
+    board->SetBounds(0, 0, 700, 500);
+    board->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(board->windowHandle()));
+    engine::ModelDirectory = dir.path().string() + "/";
+  }
+  void TearDown() override { engine::ModelDirectory.clear(); }
+
+  QPoint OnTop(QPoint p) { return board->PaintBox1->mapTo(board->window(), p); }
+  QWindow* Window() { return board->window()->windowHandle(); }
+  // A drag on the board from A to B (board pixels) with the button.
+  void Drag(QPoint a, QPoint b, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mousePress(Window(), button, {}, OnTop(a));
+    QTest::mouseMove(Window(), OnTop((a + b) / 2));
+    QTest::mouseMove(Window(), OnTop(b));
+    QTest::mouseRelease(Window(), button, {}, OnTop(b));
+  }
+  void PickColor(QWidget* column, int cell, Qt::MouseButton button) {
+    ClickAt(column, QPoint(12, cell * kCell + kCell / 2), button);
+  }
+  void Tool(int tool) { ClickOn(board->ToolButton(tool)); }
+  QImage Screen() { return board->PaintBox1->grab().toImage(); }
+  // The board as the user sees it: picture, shapes and overlay.
+  QImage Board() {
+    QWidget* area = board->PaintBox1->parentWidget();
+    return area->grab(board->PaintBox1->geometry()).toImage();
+  }
+
+  qx::testing::ScratchDir dir;
+  ScriptedInteraction script;
+  ScopedInteraction scoped{&script};
+  std::unique_ptr<TDrawForm> board;
+};
+
+TEST_F(ChalkboardTest, ALineInEachButtonsColour) {
+  PickColor(board->ColorGrid1, kRed, Qt::LeftButton);
+  PickColor(board->ColorGrid1, kBlue, Qt::RightButton);
+  Tool(DrawTool::Line);
+  Drag({20, 20}, {120, 20}, Qt::LeftButton);
+  Drag({20, 60}, {120, 60}, Qt::RightButton);
+  ASSERT_EQ(board->Model().Count(), 2);
+  const QImage shot = Screen();
+  EXPECT_EQ(shot.pixelColor(70, 20), QColor(255, 0, 0));
+  EXPECT_EQ(shot.pixelColor(70, 60), QColor(0, 0, 255));
+  EXPECT_NE(board->Shown().pixelColor(70, 20), QColor(255, 0, 0)) << "pending shapes stay off the picture";
+}
+
+TEST_F(ChalkboardTest, TheSavedPictureHasTheShapeButNoRubberBand) {
+  Tool(DrawTool::CornerRect);
+  Drag({20, 20}, {100, 80});
+  // A second rectangle under way: its rubber band shows on the overlay.
+  QTest::mousePress(Window(), Qt::LeftButton, {}, OnTop({150, 30}));
+  QTest::mouseMove(Window(), OnTop({200, 60}));
+  QTest::mouseMove(Window(), OnTop({250, 90}));
+  ASSERT_TRUE(board->Model().RubberShown());
+  EXPECT_EQ(Board().pixelColor(200, 30), QColor(255, 0, 0)) << "the rubber band is drawn";
+  // (No control is reachable while the board holds the mouse; the save
+  // stands for one made by a key.)
+  const std::string file = (dir.path() / "board.png").string();
+  script.AnswerFile(true, file);
+  board->SaveToFileClick();
+  QTest::mouseRelease(Window(), Qt::LeftButton, {}, OnTop({250, 90}));
+
+  imaging::TPngGraphic png;
+  png.LoadFromFile(file);
+  ASSERT_EQ(png.GetWidth(), 300);
+  ASSERT_EQ(png.GetHeight(), 200);
+  const QImage saved = imaging::ToQImage(png).convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(saved.pixelColor(60, 20), QColor(0, 0, 0)) << "the dried rectangle";
+  EXPECT_NE(saved.pixelColor(200, 30), QColor(255, 0, 0)) << "no rubber band";
+  EXPECT_EQ(saved.pixelColor(200, 30), ToImage(board->Model().Back1).pixelColor(200, 30));
+  EXPECT_TRUE(script.Texts(ScriptedInteraction::kMessage).empty());
+}
+
+TEST_F(ChalkboardTest, TheWrongExtensionIsWarnedOfAndTheFileSavedAllTheSame) {
+  const std::string file = (dir.path() / "board.bmp").string();
+  script.AnswerFile(true, file);
+  ClickOn(board->InputOutputButton("Save current file"));
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{kPngExtensionWarning});
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(qx::testing::Slurp(file).substr(1, 3), "PNG");
+  // The save dialog asked for a PNG file in the model directory.
+  const auto& asked = script.asked();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front().kind, ScriptedInteraction::kFile);
+}
+
+TEST_F(ChalkboardTest, AFailedSaveSaysSoAndLeavesTheOldFile) {
+  const std::filesystem::path file = dir.path() / "board.png";
+  qx::testing::Spit(file, "old picture");
+  script.AnswerFile(true, file.string());
+  // The write stops short at the process's file-size limit.
+  {
+    qx::testing::ScopedFileSizeLimit limit(64);
+    ClickOn(board->InputOutputButton("Save current file"));
+  }
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage).size(), 1u) << "an error box";
+  EXPECT_EQ(qx::testing::Slurp(file), "old picture");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST_F(ChalkboardTest, ClosingWithWetPaintAsksToDry) {
+  ClickOn(board->WidthButtons[2]);  // pen width 3
+  Drag({30, 100}, {90, 100});
+  EXPECT_TRUE(board->Model().WetPaint());
+  // A wide stroke is in the base picture too: a redraw keeps it whole,
+  // not only its centre pixels.
+  const QImage painted = board->Shown();
+  ASSERT_EQ(painted.pixelColor(59, 99), QColor(0, 0, 0)) << "beside the centre of the dot at (60, 100)";
+  ClickOn(board->InputOutputButton("Undo Paint Since Last Dry"));
+  EXPECT_EQ(board->Shown(), painted);
+
+  script.AnswerMessage(mrYes);
+  board->close();
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{kDryPaintQuestion});
+  EXPECT_FALSE(board->Model().WetPaint()) << "Yes dried the paint";
+  EXPECT_FALSE(board->Model().Back1.Empty());
+  EXPECT_FALSE(board->isVisible());
+
+  // Nothing wet, nothing pending: no question.
+  script.Clear();
+  board->Show();
+  board->close();
+  EXPECT_TRUE(script.Texts(ScriptedInteraction::kMessage).empty());
+}
+
+TEST_F(ChalkboardTest, AFloodFillStopsWhereTheSeedColourEndsOnAHugePicture) {
+  QImage big(2000, 2000, QImage::Format_RGB32);
+  big.fill(Qt::white);
+  {
+    QPainter p(&big);
+    p.setPen(Qt::black);
+    p.drawRect(100, 100, 1800, 1800);
+  }
+  QGuiApplication::clipboard()->setImage(big);
+  ClickOn(board->InputOutputButton("Paste From Clipbaord"));
+  ASSERT_EQ(board->Shown().size(), QSize(2000, 2000));
+  PickColor(board->ColorGrid1, kRed, Qt::LeftButton);
+  Tool(DrawTool::Fill);
+  ClickAt(board->PaintBox1, {10, 10});
+  ASSERT_EQ(board->Model().Count(), 1);
+  ClickOn(board->InputOutputButton("Dry Paint"));
+  const QImage& dried = board->Shown();
+  EXPECT_EQ(dried.pixelColor(10, 10), QColor(255, 0, 0));
+  EXPECT_EQ(dried.pixelColor(1999, 1999), QColor(255, 0, 0));
+  EXPECT_EQ(dried.pixelColor(100, 500), QColor(0, 0, 0)) << "the outline stays";
+  EXPECT_EQ(dried.pixelColor(1000, 1000), QColor(255, 255, 255)) << "the inside is another area";
+}
+
+TEST_F(ChalkboardTest, CopyToClipboardOffersToDryThePendingShapesFirst) {
+  Tool(DrawTool::Line);
+  Drag({10, 150}, {200, 150});
+  script.AnswerMessage(mrYes);
+  ClickOn(board->InputOutputButton("Copy to Clipboard"));
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{kDryPaintQuestion});
+  const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(copied.size(), QSize(300, 200));
+  EXPECT_EQ(copied.pixelColor(100, 150), QColor(0, 0, 0)) << "the dried line";
+  EXPECT_EQ(board->Model().Count(), 0);
+}
+
+TEST_F(ChalkboardTest, AnEmptyClipboardKeepsThePicture) {
+  QGuiApplication::clipboard()->clear();
+  const QImage before = board->Shown();
+  ClickOn(board->InputOutputButton("Paste From Clipbaord"));
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{kNoGraphicsMessage});
+  EXPECT_EQ(board->Shown(), before);
+}
+
+TEST_F(ChalkboardTest, NotesArePlacedEditedMovedAndDeletedWithTheMouse) {
+  Tool(DrawTool::BoxedText);
+  EXPECT_TRUE(board->ColorGrid2->isVisible()) << "note tools show the text colours";
+  EXPECT_FALSE(board->ColorGrid1->isVisible());
+  ClickOn(board->FontButtons[2]);  // "12": 13-point bold
+  script.AnswerInput(true, "Hello");
+  ClickAt(board->PaintBox1, {150, 100});
+  ASSERT_EQ(board->Model().Count(), 1);
+  const DrawingNotes& note = board->Model().Shape(1);
+  EXPECT_EQ(note.Text, "Hello");
+  EXPECT_EQ(note.Size, 13);
+  EXPECT_EQ((note.BoxLeft + note.BoxRight) / 2, 150) << "a click centres the note";
+  EXPECT_EQ(Screen().pixelColor(note.BoxLeft, 100), QColor(0, 0, 0)) << "its frame";
+
+  // A cancelled note is gone again.
+  script.AnswerInput(false);
+  ClickAt(board->PaintBox1, {50, 50});
+  EXPECT_EQ(board->Model().Count(), 1);
+
+  Tool(DrawTool::EditText);
+  script.AnswerInput(true, "Changed");
+  ClickAt(board->PaintBox1, {150, 100});
+  EXPECT_EQ(board->Model().Shape(1).Text, "Changed");
+
+  Tool(DrawTool::MoveElement);
+  Drag({150, 100}, {170, 130});
+  EXPECT_EQ((board->Model().Shape(1).BoxLeft + board->Model().Shape(1).BoxRight) / 2, 170);
+
+  Tool(DrawTool::DeleteElement);
+  ClickAt(board->PaintBox1, {170, 130});
+  EXPECT_EQ(board->Model().Count(), 0);
+}
+
+TEST_F(ChalkboardTest, FileNameLoadsTheBasePictureAndDropsThePendingShapes) {
+  QImage green(40, 30, QImage::Format_RGB32);
+  green.fill(QColor(0, 128, 0));
+  const std::string file = (dir.path() / "Green.png").string();
+  ASSERT_TRUE(green.save(QString::fromStdString(file)));
+  qx::testing::Spit(dir.path() / "notes.txt", "not a picture");
+  shell::DeveloperMachine = true;
+  TDrawForm dev;
+  shell::DeveloperMachine = false;
+  dev.Show();
+  dev.Model().Append(DrawingNotes{});
+  ASSERT_TRUE(dev.TestMenu->Visible());
+  dev.TestMenu->Find("File Name")->Click();
+  TOpen1Form* finder = Open1Form();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(finder));
+  ClickRadio(finder->RadioGroup1, 0);  // "Model Directory"
+  ASSERT_EQ(finder->FileListBox1->Items(), std::vector<std::string>{"Green.png"}) << "the picture filter";
+  ClickRow(finder->FileListBox1, 0);
+  EXPECT_EQ(dev.Model().Count(), 0);
+  EXPECT_EQ(dev.DrawingFileName, "Green.png");
+  dev.RedrawBoard();
+  EXPECT_EQ(dev.Shown().size(), QSize(40, 30)) << "a redraw keeps the loaded picture";
+  EXPECT_EQ(dev.Shown().pixelColor(5, 5), QColor(0, 128, 0));
+  FreeOpen1Form();
+}
+
+TEST_F(ChalkboardTest, TheHistoryGoesBackThreeDries) {
+  const QImage first = board->Shown();
+  Tool(DrawTool::Line);
+  for (int i = 0; i < 3; ++i) {
+    Drag({10, 10 + 20 * i}, {200, 10 + 20 * i});
+    ClickOn(board->InputOutputButton("Dry Paint"));
+  }
+  board->PopupMenu1->Items()->Find("Back 4")->Click();
+  EXPECT_EQ(board->Shown(), first) << "the picture from before the first dry";
+  TDrawForm fresh;
+  fresh.PopupMenu1->Items()->Find("Back 1")->Click();
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{kNoImageMessage});
+}
+
+TEST_F(ChalkboardTest, TheStepListShowsOneAlignedRowPerShape) {
+  Tool(DrawTool::CornerRect);
+  Drag({10, 10}, {40, 50});
+  TDrawListForm list(*board);
+  list.FillList();
+  ASSERT_EQ(list.List->topLevelItemCount(), 1);
+  QTreeWidgetItem* row = list.List->topLevelItem(0);
+  QStringList headers;
+  for (int c = 0; c < list.List->columnCount(); ++c) headers << list.List->headerItem()->text(c);
+  EXPECT_EQ(row->text(headers.indexOf("Type")), "Rect2");
+  EXPECT_EQ(row->text(headers.indexOf("x1")), "10");
+  EXPECT_EQ(row->text(headers.indexOf("y2")), "50");
+}
+
+TEST_F(ChalkboardTest, CtrlQClosesTheBoardShownModally) {
+  // Outside a modal showing the key does nothing.
+  QTest::keyClick(Window(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_TRUE(board->isVisible());
+  QTimer::singleShot(0, board.get(), [this] { QTest::keyClick(Window(), Qt::Key_Q, Qt::ControlModifier); });
+  QTimer::singleShot(3000, board.get(), [this] { board->SetModalResult(mrAbort); });  // a safety net
+  EXPECT_EQ(board->ExecModal(), mrOk);
+}
+
+TEST_F(ChalkboardTest, TheCaptionButtonsShowAndHideTheBars) {
+  struct Case {
+    const char* button;
+    QWidget* bar;
+    bool before;
+  } cases[] = {{"W", board->ToolBar1, false}, {"T", board->DrawingTools, true}, {"+", board->InputOutput, true}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.bar->isVisible(), c.before) << c.button;
+    ClickOn(board->CaptionButton(c.button));
+    EXPECT_EQ(c.bar->isVisible(), !c.before) << c.button;
+    ClickOn(board->CaptionButton(c.button));
+    EXPECT_EQ(c.bar->isVisible(), c.before) << c.button;
+  }
+}
+
+TEST_F(ChalkboardTest, NotesAndPreviewFollowTheFeatureSwitch) {
+  EXPECT_FALSE(board->NotesButton->isEnabled());
+  shell::Features[16] = true;
+  TDrawForm on;
+  shell::Features[16] = false;
+  EXPECT_TRUE(on.NotesButton->isEnabled());
+  EXPECT_TRUE(on.PreviewButton->isEnabled());
+  // "Notes" lists the pending shapes in a modal window.
+  on.Show();
+  ClickOn(on.CaptionButton("W"));
+  int rows = -1;
+  script.AnswerModal(mrOk, [&](TForm& form) { rows = dynamic_cast<TDrawListForm&>(form).List->topLevelItemCount(); });
+  ClickOn(on.NotesButton);
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kModal), std::vector<std::string>{"Notes"});
+  EXPECT_EQ(rows, 0);
+}
+
+TEST_F(ChalkboardTest, TheHelpPictureIsOurOwnSixteenColourPicture) {
+  const QImage help = ChalkboardHelpPicture();
+  EXPECT_EQ(help.size(), QSize(300, 200));
+  QSet<QRgb> colours;
+  for (int y = 0; y < help.height(); ++y)
+    for (int x = 0; x < help.width(); ++x) colours.insert(help.pixel(x, y));
+  EXPECT_LE(colours.size(), 16);
+  EXPECT_EQ(board->Shown(), help);
+}
+
+// The picture in docs/screenshots: shapes and notes on the help picture.
+TEST_F(ChalkboardTest, Screenshot) {
+  PickColor(board->ColorGrid1, kRed, Qt::LeftButton);
+  Tool(DrawTool::Circle);
+  Drag({150, 110}, {180, 130});
+  Tool(DrawTool::Line);
+  Drag({40, 40}, {260, 60});
+  Tool(DrawTool::LinkedText);
+  PickColor(board->ColorGrid2, kBlue, Qt::LeftButton);
+  PickColor(board->ColorGrid2, 11, Qt::RightButton);
+  script.AnswerInput(true, "Look here");
+  Drag({150, 110}, {220, 160});
+  Tool(DrawTool::HighlightedText);
+  script.AnswerInput(true, "A note");
+  ClickAt(board->PaintBox1, {70, 150});
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(board->grab().save(QX_BINARY_DIR "/screenshots/chalkboard.png"));
+}
+
+}  // namespace
+}  // namespace qx::documents

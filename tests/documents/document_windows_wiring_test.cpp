@@ -1,0 +1,120 @@
+// The chalkboard and the title document in the running program: the view
+// bar's buttons of the sample's picture and title documents, and Views >
+// Single Views > Create New > "VerazUroru".
+#include <QApplication>
+#include <QClipboard>
+#include <QTabWidget>
+
+#include "documents/chalkboard.h"
+#include "documents/title_document.h"
+#include "documents/web_document_window.h"
+#include "engine/forms/view_bar.h"
+#include "shell/document_objects/document_object.h"
+#include "shell/document_objects/document_windows.h"
+#include "shell/main_window/main_window.h"
+#include "platform/ui/menus.h"
+#include "skin/owner_drawn_menus.h"
+#include "tests/common/widget_clicks.h"
+#include "tests/shell/program_fixture.h"
+
+namespace eng = qx::engine;
+
+namespace qx::documents {
+namespace {
+
+std::vector<TDrawForm*> Boards() {
+  std::vector<TDrawForm*> found;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* f = dynamic_cast<TDrawForm*>(w)) found.push_back(f);
+  return found;
+}
+
+class DocumentWindowsInTheProgram : public shell::testing::ProgramFolderTest {
+ protected:
+  DocumentWindowsInTheProgram() : ProgramFolderTest("qx_docwin_") {}
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    RegisterWebDocumentClass();
+    RegisterChalkboard();
+    RegisterTitleDocument();
+    QImage picture(50, 40, QImage::Format_RGB32);
+    picture.fill(QColor(255, 0, 0));
+    QGuiApplication::clipboard()->setImage(picture);
+  }
+  void TearDown() override {
+    ProgramFolderTest::TearDown();
+    shell::SetDocumentClass(nullptr);
+    shell::SetDocumentWindowLookup(nullptr);
+    shell::SetStepsOpener(nullptr);
+  }
+  void StartSample() {
+    ASSERT_TRUE(shell::StartProgram(ProgramPath(), SampleWords()));
+    shell::RtgForm()->Show();
+    qx::TTimer::AdvanceTimers(1000);
+    qx::ProcessMessagesNow();
+  }
+  eng::TIconButton* Button(const std::string& name) {
+    for (eng::TIconButton* b : eng::IconsForm()->Buttons())
+      if (b->ListObject1 != nullptr && b->ListObject1->Item != nullptr && b->ListObject1->Item->ShortName == name)
+        return b;
+    return nullptr;
+  }
+};
+
+TEST_F(DocumentWindowsInTheProgram, APictureDocumentsButtonOpensTheChalkboardOnTheClipboardsPicture) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  eng::TIconButton* sketch = Button("Sketch");
+  ASSERT_NE(sketch, nullptr);
+  ASSERT_TRUE(Boards().empty());
+  qx::testing::ClickOn(sketch);
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Boards().size(), 1u);
+  TDrawForm* board = Boards()[0];
+  EXPECT_TRUE(board->isVisible());
+  EXPECT_EQ(board->Caption(), kChalkboardCaption);
+  EXPECT_EQ(board->Shown().size(), QSize(50, 40)) << "the bar pasted the clipboard's picture";
+  // A second click shows the same board.
+  board->Hide();
+  qx::testing::ClickOn(sketch);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Boards().size(), 1u);
+  EXPECT_TRUE(board->isVisible());
+  // The board lives as long as its view: freeing the document's windows
+  // takes it away.
+  Button("Sketch")->ListObject1->Item->FreeMemory();
+  EXPECT_TRUE(Boards().empty());
+}
+
+TEST_F(DocumentWindowsInTheProgram, ATitleDocumentsButtonOpensItsPages) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  eng::TIconButton* guide = Button("Guide Steps");
+  ASSERT_NE(guide, nullptr);
+  qx::testing::ClickOn(guide);
+  qx::ProcessMessagesNow();
+  TDoc3Form* pages = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* f = dynamic_cast<TDoc3Form*>(w)) pages = f;
+  ASSERT_NE(pages, nullptr);
+  EXPECT_TRUE(pages->isVisible());
+  EXPECT_EQ(pages->Caption(), "A Tour of the Macro Model");
+  ASSERT_EQ(pages->PageControl1->count(), 3);
+  EXPECT_EQ(pages->PageControl1->tabText(1), "Start");
+}
+
+TEST_F(DocumentWindowsInTheProgram, ViewsCreateNewVerazUroruOpensABoardOnTheClipboard) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  TMenuItem* item = shell::RtgForm()->MainMenu1->Items()->Find("Views");
+  for (const char* step : {"Single Views", "Create New", "VerazUroru"}) {
+    ASSERT_NE(item, nullptr) << step;
+    item = item->Find(step);
+  }
+  ASSERT_NE(item, nullptr);
+  item->Click();
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Boards().size(), 1u);
+  EXPECT_TRUE(Boards()[0]->isVisible());
+  EXPECT_EQ(Boards()[0]->Shown().size(), QSize(50, 40));
+}
+
+}  // namespace
+}  // namespace qx::documents
