@@ -46,8 +46,14 @@ TExtStringGrid::TExtStringGrid(QWidget* parent) : TStringGrid(parent) {
     form_->installEventFilter(this);
   }
   for (int d = 0; d < 4; ++d) arrows_[static_cast<std::size_t>(d)] = new TArrowWindow(this, d);
-  timer_.setInterval(kGridTimerPeriod);
-  QObject::connect(&timer_, &QTimer::timeout, this, [this] { Guarded([this] { TimerTick(); }); });
+  edit_ = std::make_unique<TEditState>();
+  timer_.SetEnabled(false);
+  timer_.SetInterval(kGridTimerPeriod);
+  timer_.OnTimer = [this] { TimerTick(); };
+  panTimer_.SetEnabled(false);
+  panTimer_.SetInterval(kPanTimerPeriod);
+  panTimer_.OnTimer = [this] { PanTick(); };
+  SetupEditing();
   for (const bool vertical : {true, false}) {
     QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
     QObject::connect(bar, &QScrollBar::sliderMoved, this,
@@ -57,7 +63,8 @@ TExtStringGrid::TExtStringGrid(QWidget* parent) : TStringGrid(parent) {
 }
 
 TExtStringGrid::~TExtStringGrid() {
-  timer_.stop();
+  timer_.SetEnabled(false);
+  panTimer_.SetEnabled(false);
   if (form_) form_->removeEventFilter(this);
   if (ColumnSize.Save) SaveColumnWidths();
   // The model frees every cell graphic, shown or hidden, whatever
@@ -225,6 +232,7 @@ void TExtStringGrid::SetVAlignment(TVAlignment a) {
 
 void TExtStringGrid::SetWordWrap(bool on) {
   wordWrap_ = on;
+  TextEditor()->SetWordWrap(on);
   Repaint();
 }
 
@@ -250,7 +258,7 @@ void TExtStringGrid::SetURLColor(TColor c) {
 
 void TExtStringGrid::SetMaxEditLength(int n) {
   maxEditLength_ = std::max(0, n);
-  InplaceEditor()->setMaxLength(maxEditLength_ == 0 ? 32767 : maxEditLength_);
+  TextEditor()->SetLengthLimit(static_cast<short>(std::min(maxEditLength_, 32767)));
 }
 
 void TExtStringGrid::SetSortColumn(int c) {
@@ -397,7 +405,8 @@ bool TExtStringGrid::CellIsFixed(int col, int row) {
 }
 
 bool TExtStringGrid::CellIsEditable(int col, int row) {
-  if (!(Options() & goEditing)) return false;
+  // A cell that suspended editing leaves goEditing out for the moment only.
+  if (!(Options() & goEditing) && !edit_->EditingSuspended) return false;
   bool can = true;
   CanEditCell(col, row, can);
   return can;
@@ -527,35 +536,6 @@ bool TExtStringGrid::HasNodes() const {
 
 // ---- entering cells and editing ------------------------------------------------------
 
-bool TExtStringGrid::SelectCell(int col, int row) {
-  if (col < 0 || row < 0) return false;
-  bool allow = true;
-  const int oldCol = Col(), oldRow = Row();
-  if (row != oldRow && OnRowChanging) OnRowChanging(oldRow, row, allow);
-  if (col != oldCol && OnColChanging) OnColChanging(oldCol, col, allow);
-  if ((row != oldRow || col != oldCol) && OnCellChanging) OnCellChanging(oldRow, oldCol, row, col, allow);
-  // Column 0 holds the nodes' buttons: it cannot be entered while there are nodes.
-  if (!allow || (col == 0 && HasNodes())) return false;
-  // The cell editors decide here which editor the new cell gets.
-  if (CellIsFixed(RealColIndex(col), row)) return false;
-  if (!TStringGrid::SelectCell(col, row)) return false;
-  if (FixedCols() > 0) {
-    RepaintCell(0, oldRow);
-    RepaintCell(0, row);
-  }
-  if (activeCellShow_) {
-    RepaintCell(oldCol, 0);
-    RepaintCell(col, 0);
-  }
-  return true;
-}
-
-bool TExtStringGrid::CanEditShow() const {
-  if (!TStringGrid::CanEditShow()) return false;
-  auto* self = const_cast<TExtStringGrid*>(this);
-  return self->CellIsEditable(RealCol(), Row());
-}
-
 std::string TExtStringGrid::GetEditText(int col, int row) {
   std::string s = Cells(RealColIndex(col), row);
   if (OnGetEditText) OnGetEditText(col, row, s);
@@ -659,16 +639,6 @@ bool TExtStringGrid::eventFilter(QObject* watched, QEvent* e) {
   return TStringGrid::eventFilter(watched, e);
 }
 
-void TExtStringGrid::resizeEvent(QResizeEvent* e) {
-  TStringGrid::resizeEvent(e);
-  StretchRightColumn();
-  // With SynchWithGrid the columns keep their share of the width.
-  const int oldWidth = e->oldSize().width(), newWidth = e->size().width();
-  if (ColumnSize.SynchWithGrid && oldWidth > 0 && newWidth != oldWidth)
-    for (int c = 0; c < ColCount(); ++c)
-      SetColWidths(c, static_cast<int>(std::lround(static_cast<double>(newWidth) / oldWidth * ColWidths(c))));
-}
-
 void TExtStringGrid::showEvent(QShowEvent* e) {
   TStringGrid::showEvent(e);
   CreateWnd();
@@ -678,7 +648,7 @@ void TExtStringGrid::CreateWnd() {
   if (windowCreated_) return;
   windowCreated_ = true;
   if (ColumnSize.Save) LoadColumnWidths();
-  timer_.start();
+  timer_.SetEnabled(true);
 }
 
 TColumnWidthStoreSettings TExtStringGrid::StoreSettings() const {
@@ -768,35 +738,6 @@ void TExtStringGrid::ShowHint(const std::string& text, QPoint screen) {
 void TExtStringGrid::ReleaseHint() {
   if (hintWindow_ != nullptr) hintWindow_->hide();
   hintShown_ = false;
-}
-
-// ---- the grid timer ------------------------------------------------------------------
-
-void TExtStringGrid::TimerTick() {
-  // Hovering: the normal cell under the mouse becomes current.
-  if (Hovering && mouseInside_ && isVisible()) {
-    const TGridCoord c = MouseCoord(mousePos_.x(), mousePos_.y());
-    if (c.X >= FixedCols() && c.Y >= FixedRows() && !CellIsFixed(RealColIndex(c.X), c.Y)) {
-      setFocus();
-      if (c.X != Col() || c.Y != Row()) FocusCell(c.X, c.Y);
-    }
-  }
-  // Blinking text: the cells in view whose text asks for it are drawn again
-  // in the other phase.
-  blinkOn_ = !blinkOn_;
-  const auto blinks = [this](int col, int row) {
-    return UpperCase(Cells(RealColIndex(col), row)).find("<BLI") != std::string::npos;
-  };
-  const int lastRow = std::min(RowCount() - 1, TopRow() + VisibleRowCount());
-  const int lastCol = std::min(ColCount() - 1, LeftCol() + VisibleColCount());
-  std::vector<int> rows, cols;
-  for (int r = 0; r < FixedRows() && r < RowCount(); ++r) rows.push_back(r);
-  for (int r = TopRow(); r <= lastRow; ++r) rows.push_back(r);
-  for (int c = 0; c < FixedCols() && c < ColCount(); ++c) cols.push_back(c);
-  for (int c = LeftCol(); c <= lastCol; ++c) cols.push_back(c);
-  for (const int r : rows)
-    for (const int c : cols)
-      if (blinks(c, r)) RepaintCell(c, r);
 }
 
 // ---- painting --------------------------------------------------------------------------
@@ -905,61 +846,12 @@ void TExtStringGrid::mouseDoubleClickEvent(QMouseEvent* e) {
   if (c.X >= 0 && OnDblClickCell) OnDblClickCell(c.Y, c.X);
 }
 
-void TExtStringGrid::keyPressEvent(QKeyEvent* e) {
-  int key = e->key();
-  if (OnKeyDown) {
-    OnKeyDown(key, e->modifiers());
-    if (key == 0) return;
-  }
-  const TGridCoord before{Col(), Row()};
-  const std::string typed = FromQ(e->text());
-  if (!typed.empty() && static_cast<unsigned char>(typed[0]) >= 32 && typed[0] != 127 && OnKeyPress) {
-    char ch = typed[0];
-    OnKeyPress(ch);
-    if (ch == 0) return;
-    if (ch != typed[0]) {
-      QKeyEvent changed(e->type(), e->key(), e->modifiers(), ToQ(std::string(1, ch)));
-      TStringGrid::keyPressEvent(&changed);
-      return;
-    }
-  }
-  TStringGrid::keyPressEvent(e);
-  if ((Col() != before.X || Row() != before.Y) && OnClick) OnClick();
-}
-
-void TExtStringGrid::keyReleaseEvent(QKeyEvent* e) {
-  int key = e->key();
-  if (OnKeyUp) OnKeyUp(key, e->modifiers());
-  if (key != 0) TStringGrid::keyReleaseEvent(e);
-}
-
-void TExtStringGrid::focusInEvent(QFocusEvent* e) {
-  TStringGrid::focusInEvent(e);
-  if (entered_) return;
-  entered_ = true;
-  if (OnEnter) OnEnter();
-  StartCellEdit(Col(), Row());
-}
-
-void TExtStringGrid::focusOutEvent(QFocusEvent* e) {
-  TStringGrid::focusOutEvent(e);
-  // The focus going to the grid's own editor does not leave the grid.
-  const QWidget* now = QApplication::focusWidget();
-  if (now != nullptr && (now == this || isAncestorOf(now))) return;
-  if (!entered_) return;
-  entered_ = false;
-  if (OnExit) OnExit();
-}
-
 void TExtStringGrid::wheelEvent(QWheelEvent* e) {
   const int notches = e->angleDelta().y() / 120;
   if (notches == 0) return;
   e->accept();
-  // With Ctrl the wheel zooms, a step per notch.
-  if ((e->modifiers() & Qt::ControlModifier) && IntelliZoom) {
-    Zoom(notches > 0 ? 1 : -1);
-    return;
-  }
+  // With Ctrl the wheel zooms (taken before this, grid_keyboard.cpp).
+  if ((e->modifiers() & Qt::ControlModifier) && IntelliZoom) return;
   if (!EnableWheel) return;
   const int col = std::clamp(Col(), FixedCols(), ColCount() - 1);
   const int lastRow = std::max(FixedRows(), RowCount() - fixedFooters_ - 1);

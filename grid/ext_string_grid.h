@@ -20,11 +20,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "grid/arrow_windows.h"
 #include "grid/cell_painting.h"
+#include "grid/cell_editors.h"
+#include "grid/grid_text_editor.h"
 #include "grid/grid_geometry.h"
 #include "grid/grid_model.h"
 #include "grid/grid_settings.h"
@@ -35,6 +38,7 @@
 #include "platform/ui/font.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/string_grid.h"
+#include "platform/ui/timer.h"
 
 namespace qx::grid {
 
@@ -67,6 +71,8 @@ class TGridChangeListener {
 // The grid timer's identifier and period.
 constexpr int kGridTimerId = 111;
 constexpr int kGridTimerPeriod = 500;
+// The pan timer's period while the wheel button pans.
+constexpr int kPanTimerPeriod = 10;
 
 class TExtStringGrid : public TStringGrid {
  public:
@@ -425,10 +431,48 @@ class TExtStringGrid : public TStringGrid {
   const QLabel* ScrollHintWindow() const { return hintWindow_; }
   bool HintShown() const { return hintShown_; }
   bool BlinkPhase() const { return blinkOn_; }
-  bool TimerRunning() const { return timer_.isActive(); }
+  bool TimerRunning() const { return timer_.Enabled(); }
   // The arrows that mark where a moved column or row, or a drop, lands
   // (direction 0 up, 1 down, 2 right, 3 left); hidden until then.
   TArrowWindow* ArrowWindow(int direction) const { return arrows_[static_cast<std::size_t>(direction & 3)]; }
+
+  // ---- editing, keys, focus and validation
+  int EditorKind() const { return edit_->Kind; }
+  bool EditorShown() const { return edit_->EditorShown; }
+  TEditState& EditState() { return *edit_; }
+  // The editor controls, created hidden and disabled on first use.
+  TGridSpin* SpinEdit();
+  TGridCombo* Combobox();
+  TGridEditBtn* EditButton();
+  TGridUnitEditBtn* UnitEditButton();
+  TGridCheckBox* CheckBoxEditor();
+  TGridDatePicker* DatePicker();
+  TGridButton* ButtonEditor();
+  TExtInplaceEdit* TextEditor();
+  TEditLink* EditLink = nullptr;      // not owned
+  TRichCellEditor* RichEditor = nullptr;  // not owned
+  TGridOperationHooks Operations;
+  void ShowCellEditor(int col, int row);
+  void TransferEditorValue(int col, int row);
+  void RestoreCellText();
+  // The Enter rule: the next (previous) editable cell becomes current.
+  void AdvanceCell(int col, int row, bool forward, bool showEditor, bool force);
+  std::string CurrentCell() const;
+  void SetCurrentCell(const std::string& text);
+  void HideCellEditor();
+  void EditorKeyToGrid(int key, Qt::KeyboardModifiers shift);
+  virtual bool ValidateCell(const std::string& text);
+  int LookupRow(const std::string& prefix) const;
+  // An editor control's text checked on a leaving key: false (with the
+  // text put back) when validation refuses it.
+  bool CheckEditorText(std::string& text);
+  // A character for the grid (typed on it or handed on by an editor).
+  void KeyPress(char& key, bool fromEditor);
+  bool Panning() const { return edit_->Panning; }
+  TTimer& GridTimer() { return timer_; }
+  TTimer& PanTimer() { return panTimer_; }
+  // The mark drawn where panning started, for IntelliPan.
+  static const QPixmap& PanOriginMark(TIntelliPan pan);
 
   // ---- the base grid's questions and notices, answered with the model
   bool SelectCell(int col, int row) override;
@@ -439,6 +483,7 @@ class TExtStringGrid : public TStringGrid {
   void RowMoved(int from, int to) override;
   void ColWidthsChanged() override;
   void RowHeightsChanged() override;
+  void TopLeftChanged() override;
   void DrawCell(QPainter& p, int col, int row, const QRect& r, bool selected, bool focused, bool fixed) override;
 
   // ---- painting (cell_painting.cpp)
@@ -558,8 +603,26 @@ class TExtStringGrid : public TStringGrid {
   void showEvent(QShowEvent* e) override;
   bool viewportEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  TInplaceEdit* CreateEditor() override;
+  bool event(QEvent* e) override;
 
  private:
+  // Panning with the wheel button, and the wheel's zoom and combo items:
+  // true when the event was taken (the cell area's events are watched).
+  friend class TGridInputFilter;
+  void WatchInput();
+  bool PanEvent(QEvent* e);
+  bool WheelEvent(QWheelEvent* e);
+  void StartPanning(QPoint at);
+  void EndPanning();
+  void PanTick();
+  void KeyDownSteps(QKeyEvent* e);
+  void SetupEditing();
+  void TypedCharacter(QKeyEvent* e);
+  bool CellHasToggle(int col, int row) const;
+  std::unique_ptr<TEditState> edit_;
+  TTimer panTimer_;
+  int lastWidth_ = 0;
   TColumnWidthStoreSettings StoreSettings() const;
   // The base grid's row count follows the model's after hiding or showing rows.
   void SyncRowCount();
@@ -679,7 +742,7 @@ class TExtStringGrid : public TStringGrid {
   QLabel* hintWindow_ = nullptr;
   std::array<TArrowWindow*, 4> arrows_{};
   bool hintShown_ = false;
-  QTimer timer_;
+  TTimer timer_;
   bool blinkOn_ = false;
   bool mouseInside_ = false;
   bool entered_ = false;  // the focus is in the grid or its editor

@@ -492,7 +492,7 @@ void TStringGrid::SetEditText(int col, int row, const std::string& value) {
 
 QLineEdit* TStringGrid::InplaceEditor() {
   if (editor_ == nullptr) {
-    editor_ = new TInplaceEdit(this);
+    editor_ = CreateEditor();
     editor_->setFont(font());
     QObject::connect(editor_, &QLineEdit::textEdited, editor_, [this](const QString& text) {
       const int col = Col(), row = Row();
@@ -501,6 +501,8 @@ QLineEdit* TStringGrid::InplaceEditor() {
   }
   return editor_;
 }
+
+TInplaceEdit* TStringGrid::CreateEditor() { return new TInplaceEdit(this); }
 
 bool TStringGrid::EditorMode() const { return editorShown_; }
 

@@ -119,6 +119,8 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   void HideEditor();
   // The editor, created on first use.
   QLineEdit* InplaceEditor();
+  // Makes the in-place editor; a derived grid may give its own.
+  virtual TInplaceEdit* CreateEditor();
 
   // ---- what a derived grid refines ----
   virtual bool CanEditShow() const;

@@ -743,16 +743,21 @@ TEST(GridAutoSize, ColumnsRowsAndZoom) {
   EXPECT_GT(g.GetCellTextSize(2, 2).width(), 0);
   EXPECT_GT(g.GetCellTextSize(2, 3).width(), g.GetCellTextSize(2, 2).width());
 
-  // Ctrl and the wheel zoom a step a notch, up to +10.
+  // Ctrl and the wheel turned towards the user zoom in by the lines per
+  // notch, never beyond +10.
   const int width = g.ColWidths(0);
   const QPoint at = w.At(w.Centre(1, 1));
+  const int lines = g.WheelScrollLines();
   for (int i = 0; i < 12; ++i) {
-    QWheelEvent wheel(QPointF(w.Centre(1, 1)), QPointF(w.form.mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+    QWheelEvent wheel(QPointF(w.Centre(1, 1)), QPointF(w.form.mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(g.viewport(), &wheel);
   }
+  EXPECT_EQ(g.ZoomStep(), 10 / lines * lines);
+  EXPECT_EQ(g.ColWidths(0), width + 10 / lines * lines);
+  // Steps of 1 stop at +10.
+  for (int i = 0; i < 12; ++i) g.Zoom(1);
   EXPECT_EQ(g.ZoomStep(), 10);
-  EXPECT_EQ(g.ColWidths(0), width + 10);
 }
 
 TEST(GridAutoSize, TypingWidensTheColumn) {

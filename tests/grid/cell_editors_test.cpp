@@ -1,0 +1,480 @@
+// The control editor kinds through real keys and clicks on the grid: which
+// editor shows, what it shows of the cell, and what goes back into the cell
+// when it is left; the Enter rule; validation that refuses.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edit_grid.h"
+#include "platform/core/date_time.h"
+#include "platform/ui/qt_text.h"
+#include "tests/common/widget_clicks.h"
+
+namespace qx::grid {
+namespace {
+
+using testing::EditGrid;
+
+void KindEverywhere(TExtStringGrid& g, int kind) {
+  g.OnGetEditorType = [kind](int, int, TEditorType& k) { k = kind; };
+}
+
+// Nothing shows for kind 10, neither on a typed key nor on Enter.
+TEST(CellEditors, NoEditorKindShowsNothing) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  KindEverywhere(g, ekNoEditor);
+  g.SetCells(1, 1, "keep");
+  w.Type("x{RET}{F2}");
+  EXPECT_FALSE(w.EditorOpen());
+  EXPECT_FALSE(g.EditorShown());
+  EXPECT_EQ(g.Cells(1, 1), "keep");
+  for (QWidget* child : g.viewport()->findChildren<QWidget*>()) EXPECT_FALSE(child->isVisible());
+}
+
+// A drop-down list cell whose text is not listed shows the first item; the
+// combo's text goes into the cell on Enter, and the grid takes the focus.
+TEST(CellEditors, ComboListWithAnUnlistedTextSelectsTheFirstItem) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  KindEverywhere(g, ekComboList);
+  g.Combobox()->addItems({"red", "green"});
+  g.SetCells(1, 1, "blue");
+  w.Type("{RET}");
+  ASSERT_TRUE(g.Combobox()->isVisible());
+  EXPECT_FALSE(w.EditorOpen());
+  EXPECT_EQ(g.Combobox()->currentIndex(), 0);
+  EXPECT_EQ(g.Combobox()->geometry(), g.CellRect(1, 1));
+  w.Type("{RET}");
+  EXPECT_FALSE(g.Combobox()->isVisible());
+  EXPECT_EQ(g.Cells(1, 1), "red");
+  EXPECT_TRUE(g.hasFocus());
+  // A listed text is selected.
+  g.SetCells(1, 1, "green");
+  w.Type("{RET}");
+  EXPECT_EQ(g.Combobox()->currentText().toStdString(), "green");
+}
+
+// The editable combo takes the typed character, completes from its items
+// and reports changes with the item index.
+TEST(CellEditors, ComboEditTakesTheTypedCharacterAndCompletes) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  KindEverywhere(g, ekComboEdit);
+  g.Lookup = true;
+  g.Combobox()->addItems({"alpha", "beta"});
+  std::vector<int> changes;
+  g.OnComboChange = [&](int, int, int index, const std::string&) { changes.push_back(index); };
+  w.Type("b");
+  ASSERT_TRUE(g.Combobox()->isVisible());
+  EXPECT_EQ(g.Combobox()->currentText().toStdString(), "beta");
+  EXPECT_EQ(g.Combobox()->lineEdit()->selectedText().toStdString(), "eta");
+  EXPECT_FALSE(changes.empty());
+  w.Type("{TAB}");
+  EXPECT_EQ(g.Cells(1, 1), "beta");
+}
+
+// A unit cell splits into number and unit, and comes back unchanged.
+TEST(CellEditors, UnitEditSplitsAndWritesBackUnchanged) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  KindEverywhere(g, ekUnitEdit);
+  g.SetCells(1, 1, "12.5 kg");
+  w.Type("{RET}");
+  ASSERT_TRUE(g.UnitEditButton()->isVisible());
+  EXPECT_EQ(g.UnitEditButton()->text().toStdString(), "12.5");
+  EXPECT_EQ(g.UnitEditButton()->UnitID(), " kg");
+  w.Type("{RET}");
+  EXPECT_FALSE(g.UnitEditButton()->isVisible());
+  EXPECT_EQ(g.Cells(1, 1), "12.5 kg");
+}
+
+// A spin cell of letters opens nothing and starts no edit; a number opens
+// the spin, PgUp steps it with the spin event, Enter writes it back.
+TEST(CellEditors, SpinReadsTheCellBeforeItShows) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  KindEverywhere(g, ekSpin);
+  g.SetCells(1, 1, "abc");
+  w.Type("{RET}");
+  EXPECT_FALSE(g.SpinEdit()->isVisible());
+  EXPECT_FALSE(g.EditorShown());
+  EXPECT_FALSE(g.EditState().EditStarted);
+  EXPECT_FALSE(w.EditorOpen());
+  EXPECT_EQ(g.Cells(1, 1), "abc");
+
+  std::vector<std::string> clicks;
+  g.OnSpinClick = [&](int c, int r, int v, bool upDown) {
+    clicks.push_back(std::to_string(c) + "," + std::to_string(r) + "=" + std::to_string(v) + (upDown ? " up" : " key"));
+  };
+  g.SetCells(1, 1, "7");
+  w.Type("{RET}");
+  ASSERT_TRUE(g.SpinEdit()->isVisible());
+  EXPECT_EQ(g.SpinEdit()->Value(), 7);
+  w.Type("{PGUP}");
+  qx::testing::ClickAt(g.SpinEdit()->Button()->UpButton(), {3, 3});
+  EXPECT_EQ(clicks, (std::vector<std::string>{"1,1=8 key", "1,1=9 up"}));
+  w.Type("{RET}");
+  EXPECT_FALSE(g.SpinEdit()->isVisible());
+  EXPECT_EQ(g.Cells(1, 1), "9");
+}
+
+// A check box graphic is toggled by Space and never edited as text.
+TEST(CellEditors, CheckBoxCellNeverOpensTheTextEditor) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  g.SetEnableGraphics(true);
+  auto box = std::make_unique<TCellGraphic>();
+  box->Kind = 4;
+  g.Model().SetCellGraphic(1, 1, std::move(box));
+  std::vector<bool> states;
+  g.OnCheckBoxClick = [&](int, int, bool s) { states.push_back(s); };
+  w.Type("x{F2}{RET}");
+  EXPECT_FALSE(w.EditorOpen());
+  w.Type("{SPACE}{SPACE}");
+  EXPECT_EQ(states, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(w.EditorOpen());
+}
+
+// The date picker shows the cell's date and writes the same short date back;
+// a cell without a date shows today.
+TEST(CellEditors, DatePickerReadsAndWritesTheShortDate) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  KindEverywhere(g, ekDate);
+  const std::string date = DateToStr(EncodeDate(2024, 3, 5));
+  g.SetCells(1, 1, date);
+  w.Type("{RET}");
+  ASSERT_TRUE(g.DatePicker()->isVisible());
+  EXPECT_EQ(g.DatePicker()->date(), QDate(2024, 3, 5));
+  w.Type("{RET}");
+  EXPECT_FALSE(g.DatePicker()->isVisible());
+  EXPECT_EQ(g.Cells(1, 1), date);
+  g.SetCells(1, 1, "someday");
+  w.Type("{RET}");
+  EXPECT_EQ(g.DatePicker()->date(), QDate::currentDate());
+}
+
+// The ellipsis button runs OnEllipsClick with the text; kind 23 beeps at
+// letters.
+TEST(CellEditors, EllipsisButtonAndIntegerFilter) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  KindEverywhere(g, ekIntegerEllipsis);
+  g.OnEllipsClick = [](int, int, std::string& s) { s = "[" + s + "]"; };
+  w.Type("4a2");
+  ASSERT_TRUE(g.EditButton()->isVisible());
+  EXPECT_EQ(g.EditButton()->text().toStdString(), "42");
+  EXPECT_EQ(w.beeps, 1);
+  qx::testing::ClickOn(g.EditButton()->ButtonControl()->Button());
+  EXPECT_EQ(g.EditButton()->text().toStdString(), "[42]");
+  g.EditButton()->setFocus();
+  w.Type("{RET}");
+  EXPECT_EQ(g.Cells(1, 1), "[42]");
+}
+
+// The push button's Space runs the ellipsis event on its caption; Esc
+// leaves it with the cell's text restored.
+TEST(CellEditors, PushButtonSpaceAndEscape) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  KindEverywhere(g, ekButton);
+  g.SetCells(1, 1, "go");
+  g.OnEllipsClick = [](int, int, std::string& s) { s += "!"; };
+  w.Type("{RET}");
+  ASSERT_TRUE(g.ButtonEditor()->isVisible());
+  EXPECT_EQ(g.ButtonEditor()->geometry(), g.CellRect(1, 1).adjusted(-1, -1, 1, 1));
+  w.Type("{SPACE}");
+  EXPECT_EQ(g.ButtonEditor()->text().toStdString(), "go!");
+  w.Type("{ESC}");
+  EXPECT_FALSE(g.ButtonEditor()->isVisible());
+  EXPECT_FALSE(g.EditorShown());
+  EXPECT_EQ(g.Cells(1, 1), "go");
+}
+
+// ---- the Enter rule ----------------------------------------------------------------
+
+struct AdvanceCase {
+  const char* name;
+  TAdvanceDirection direction;
+  bool forward;
+  bool insert;
+  int col, row;            // from
+  int toCol, toRow;        // to
+  int rows, cols;          // afterwards
+  const char* event;       // the add event and its index, or ""
+};
+
+class EnterRule : public ::testing::TestWithParam<AdvanceCase> {};
+
+TEST_P(EnterRule, MovesToTheNextEditableCell) {
+  const AdvanceCase& c = GetParam();
+  EditGrid w(4, 4);
+  TExtStringGrid& g = w.g();
+  g.Navigation.AdvanceOnEnter = true;
+  g.Navigation.AdvanceDirection = c.direction;
+  g.Navigation.AdvanceInsert = c.insert;
+  std::string event;
+  g.OnAutoAddRow = [&](int r) { event = "row " + std::to_string(r); };
+  g.OnAutoInsertCol = [&](int col) { event = "col " + std::to_string(col); };
+  g.FocusCell(c.col, c.row);
+  if (c.forward) {
+    w.Type("x{RET}");  // Enter in the text editor
+  } else {
+    g.AdvanceCell(g.Col(), g.Row(), false, false, false);
+  }
+  EXPECT_EQ(g.Col(), c.toCol);
+  EXPECT_EQ(g.Row(), c.toRow);
+  EXPECT_EQ(g.RowCount(), c.rows);
+  EXPECT_EQ(g.ColCount(), c.cols);
+  EXPECT_EQ(event, c.event);
+}
+
+using D = TAdvanceDirection;
+const AdvanceCase kAdvanceCases[] = {
+    {"RightAlongTheRow", D::adLeftRight, true, false, 1, 1, 2, 1, 4, 4, ""},
+    {"RowEndToTheNextRow", D::adLeftRight, true, false, 3, 1, 1, 2, 4, 4, ""},
+    {"LastCellWrapsToTheFirst", D::adLeftRight, true, false, 3, 3, 1, 1, 4, 4, ""},
+    {"LastCellAddsARow", D::adLeftRight, true, true, 3, 3, 1, 4, 5, 4, "row 4"},
+    {"DownTheColumn", D::adTopBottom, true, false, 1, 1, 1, 2, 4, 4, ""},
+    {"ColumnEndToTheNextColumn", D::adTopBottom, true, false, 1, 3, 2, 1, 4, 4, ""},
+    {"LastCellAddsAColumn", D::adTopBottom, true, true, 3, 3, 4, 1, 4, 5, "col 4"},
+    {"TopDownWraps", D::adTopBottom, true, false, 3, 3, 1, 1, 4, 4, ""},
+    {"BackLeft", D::adLeftRight, false, false, 2, 2, 1, 2, 4, 4, ""},
+    {"BackToThePreviousRowEnd", D::adLeftRight, false, false, 1, 2, 3, 1, 4, 4, ""},
+    {"BackFromTheFirstCellToTheLast", D::adLeftRight, false, false, 1, 1, 3, 3, 4, 4, ""},
+    {"BackUp", D::adTopBottom, false, false, 2, 2, 2, 1, 4, 4, ""},
+    {"BackUpFromTheFirstCellToTheLast", D::adTopBottom, false, false, 1, 1, 3, 3, 4, 4, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, EnterRule, ::testing::ValuesIn(kAdvanceCases),
+                         [](const ::testing::TestParamInfo<AdvanceCase>& info) { return std::string(info.param.name); });
+
+// Cells that may not be edited are skipped; a refused new row leaves the
+// cursor where it is.
+TEST(EnterRuleSkips, UneditableCellsAndRefusedRows) {
+  EditGrid w(4, 3);
+  TExtStringGrid& g = w.g();
+  g.Navigation.AdvanceOnEnter = true;
+  g.Navigation.AdvanceInsert = true;
+  g.OnCanEditCell = [](int, int col, bool& can) { can = col != 2; };
+  g.OnCanAddRow = [](bool& can) { can = false; };
+  w.Type("a{RET}");
+  EXPECT_EQ(g.Col(), 3);
+  g.FocusCell(3, 2);
+  w.Type("b{RET}");
+  EXPECT_EQ(g.Col(), 3);
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.RowCount(), 3);
+}
+
+// With no editable cell, Enter on a check box cell ends at once and the
+// cursor stays.
+TEST(EnterRuleSkips, NoEditableCellEndsTheEnterAtOnce) {
+  EditGrid w(4, 4);
+  TExtStringGrid& g = w.g();
+  g.Navigation.AdvanceOnEnter = true;
+  g.SetEnableGraphics(true);
+  auto box = std::make_unique<TCellGraphic>();
+  box->Kind = 4;
+  g.Model().SetCellGraphic(2, 2, std::move(box));
+  g.FocusCell(2, 2);
+  g.OnCanEditCell = [](int, int, bool& can) { can = false; };
+  w.Type("{RET}");
+  EXPECT_EQ(g.Col(), 2);
+  EXPECT_EQ(g.Row(), 2);
+  g.AdvanceCell(2, 2, false, true, true);
+  EXPECT_EQ(g.Col(), 2);
+  EXPECT_EQ(g.Row(), 2);
+}
+
+// ---- validation ----------------------------------------------------------------------
+
+// A spin whose new value is refused stays open with the earlier value.
+TEST(Validation, RefusedSpinStaysOpenWithTheEarlierValue) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  KindEverywhere(g, ekSpin);
+  g.OnCellValidate = [](int, int, std::string&, bool& valid) { valid = false; };
+  g.SetCells(1, 1, "5");
+  w.Type("{RET}{PGUP}");
+  EXPECT_EQ(g.SpinEdit()->text().toStdString(), "6");
+  w.Type("{RET}");
+  EXPECT_TRUE(g.SpinEdit()->isVisible());
+  EXPECT_EQ(g.SpinEdit()->text().toStdString(), "5");
+  EXPECT_EQ(g.Cells(1, 1), "5");
+}
+
+// A refusal that leaves Value alone restores the old text, returns to the
+// cell and reopens the editor; a refusal with a new Value stores that.
+TEST(Validation, RefusalRestoresReturnsAndReopens) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  g.SetCells(1, 1, "old");
+  std::vector<std::string> asked;
+  g.OnCellValidate = [&](int col, int row, std::string& value, bool& valid) {
+    asked.push_back(std::to_string(col) + "," + std::to_string(row) + " " + value);
+    valid = value != "bad" && value != "worse";
+    if (value == "worse") value = "mended";
+  };
+  w.Type("bad{DOWN}");
+  EXPECT_EQ(asked, std::vector<std::string>{"1,1 bad"});
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_EQ(g.Cells(1, 1), "old");
+  EXPECT_TRUE(w.EditorOpen());
+  EXPECT_EQ(w.EditorText(), "old");
+  w.Editor()->selectAll();
+  w.Type("worse{RET}");
+  EXPECT_EQ(g.Cells(1, 1), "mended");
+  w.Type("{ESC}");
+  w.Type("good{DOWN}");
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Cells(1, 1), "good");
+}
+
+}  // namespace
+}  // namespace qx::grid
+
+namespace qx::grid {
+namespace {
+
+using testing::EditGrid;
+
+// An application's editor: a line edit it creates on the parent given.
+class FakeLink : public TEditLink {
+ public:
+  std::vector<std::string> calls;
+  QLineEdit* edit = nullptr;
+  void CreateEditControl(QWidget* parent) override {
+    calls.push_back("create");
+    if (edit == nullptr) edit = new QLineEdit(parent);
+  }
+  void SetEditRect(const QRect& r) override {
+    calls.push_back("rect");
+    edit->setGeometry(r);
+  }
+  void SetEditVisible(bool visible) override {
+    calls.push_back(visible ? "show" : "hide");
+    edit->setVisible(visible);
+  }
+  void ApplyProperties() override { calls.push_back("apply"); }
+  void SetEditValue(const std::string& text) override {
+    calls.push_back("value " + text);
+    edit->setText(QString::fromStdString(text));
+  }
+  void FocusEditControl(bool) override {
+    calls.push_back("focus");
+    edit->setFocus();
+  }
+  QWidget* GetEditControl() override { return edit; }
+};
+
+// The link is called in its order, gets the typed character and learns the
+// cell; the property event sees it between.
+TEST(CellEditors, EditLinkInPlace) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  FakeLink link;
+  g.EditLink = &link;
+  g.OnGetEditorType = [](int, int, TEditorType& k) { k = ekCustom; };
+  g.OnGetEditorProp = [&](int, int, TEditLink* l) { static_cast<FakeLink*>(l)->calls.push_back("prop"); };
+  g.SetCells(1, 1, "ab");
+  w.Type("c");
+  EXPECT_EQ(link.calls, (std::vector<std::string>{"create", "rect", "show", "apply", "prop", "value ab", "focus"}));
+  EXPECT_EQ(link.Grid, &g);
+  EXPECT_EQ(link.EditCol, 1);
+  EXPECT_EQ(link.edit->geometry(), g.CellRect(1, 1));
+  EXPECT_EQ(link.edit->text().toStdString(), "abc");
+  g.HideCellEditor();
+  EXPECT_EQ(link.calls.back(), "hide");
+  EXPECT_FALSE(g.EditorShown());
+}
+
+// The check box editor: Space toggles it, Down leaves it and moves down;
+// it puts nothing into the cell.
+TEST(CellEditors, CheckBoxEditorTogglesAndLeaves) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  g.OnGetEditorType = [](int, int, TEditorType& k) { k = ekCheckBox; };
+  g.SetCells(1, 1, "Agree");
+  w.Type("{RET}");
+  ASSERT_TRUE(g.CheckBoxEditor()->isVisible());
+  EXPECT_EQ(g.CheckBoxEditor()->text().toStdString(), "Agree");
+  EXPECT_FALSE(g.CheckBoxEditor()->isChecked());
+  w.Type("{SPACE}");
+  EXPECT_TRUE(g.CheckBoxEditor()->isChecked());
+  w.Type("{DOWN}");
+  EXPECT_FALSE(g.CheckBoxEditor()->isVisible());
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Cells(1, 1), "Agree");
+}
+
+// Scrolling takes a control editor away (its value goes into the cell).
+TEST(CellEditors, ScrollingHidesAControlEditor) {
+  EditGrid w(4, 40);
+  TExtStringGrid& g = w.g();
+  g.OnGetEditorType = [](int, int, TEditorType& k) { k = ekEllipsis; };
+  w.Type("xy");
+  ASSERT_TRUE(g.EditButton()->isVisible());
+  g.verticalScrollBar()->setValue(g.verticalScrollBar()->value() + 5);
+  QApplication::processEvents();
+  EXPECT_FALSE(g.EditButton()->isVisible());
+  EXPECT_EQ(g.Cells(1, 1), "xy");
+}
+
+}  // namespace
+}  // namespace qx::grid
+
+namespace qx::grid {
+namespace {
+
+using testing::EditGrid;
+
+// Every spin kind reads its cell first: a readable cell opens the spin with
+// the value, an unreadable one opens nothing (a time falls back to now).
+TEST(CellEditors, SpinKindsReadTheirCells) {
+  struct Case {
+    int kind;
+    std::string cell;
+    bool opens;
+    TGxSpinType type;
+  };
+  const std::string date = DateToStr(EncodeDate(2023, 7, 14));
+  const Case cases[] = {
+      {ekSpin, "42", true, sptNormal},      {ekSpin, "4.2", false, sptNormal},
+      {ekFloatSpin, "2.5", true, sptFloat}, {ekFloatSpin, "two", false, sptFloat},
+      {ekDateSpin, date, true, sptDate},    {ekDateSpin, "soon", false, sptDate},
+      {ekTimeSpin, "later", true, sptTime},
+  };
+  for (const Case& c : cases) {
+    EditGrid w;
+    TExtStringGrid& g = w.g();
+    const int kind = c.kind;
+    g.OnGetEditorType = [kind](int, int, TEditorType& k) { k = kind; };
+    g.SetCells(1, 1, c.cell);
+    w.Type("{RET}");
+    EXPECT_EQ(g.SpinEdit()->isVisible(), c.opens) << c.kind << " " << c.cell;
+    EXPECT_EQ(g.EditorShown(), c.opens) << c.kind << " " << c.cell;
+    if (!c.opens) continue;
+    EXPECT_EQ(g.SpinEdit()->SpinType(), c.type);
+    if (kind == ekSpin) {
+      EXPECT_EQ(g.SpinEdit()->Value(), 42);
+    } else if (kind == ekFloatSpin) {
+      EXPECT_DOUBLE_EQ(g.SpinEdit()->FloatValue(), 2.5);
+    } else if (kind == ekDateSpin) {
+      EXPECT_EQ(g.SpinEdit()->DateValue(), EncodeDate(2023, 7, 14));
+    }
+    w.Type("{ESC}");
+    EXPECT_FALSE(g.SpinEdit()->isVisible());
+    EXPECT_EQ(g.Cells(1, 1), c.cell);
+  }
+}
+
+}  // namespace
+}  // namespace qx::grid
