@@ -27,6 +27,7 @@ namespace qx::grid {
 
 TExtStringGrid::TExtStringGrid(QWidget* parent) : TStringGrid(parent) {
   activeCellFont_.Style = fsBold;
+  UseOwnRichEditor();
   ColumnSize.OnStretch = [this] { StretchRightColumn(); };
   CellNode.OnRepaint = [this] { Repaint(); };
   Bands.OnRepaint = [this] { Repaint(); };

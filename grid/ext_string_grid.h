@@ -451,6 +451,8 @@ class TExtStringGrid : public TStringGrid {
   TExtInplaceEdit* TextEditor();
   TEditLink* EditLink = nullptr;      // not owned
   TRichCellEditor* RichEditor = nullptr;  // not owned
+  // Makes the grid's own rich edit the rich-text cell editor (the default).
+  void UseOwnRichEditor();
   TGridOperationHooks Operations;
   void ShowCellEditor(int col, int row);
   void TransferEditorValue(int col, int row);
@@ -648,6 +650,9 @@ class TExtStringGrid : public TStringGrid {
   TGridCoord pushedButton_{-1, -1};
   TExtRichEdit* richRenderer_ = nullptr;
   TExtRichEdit* richEditor_ = nullptr;
+  // The rich-text cell editor the editing code opens for rich cells: the
+  // grid's own rich edit.
+  std::unique_ptr<TRichCellEditor> ownRichEditor_;
   // ---- grid operations
   friend class TGridDropTarget;
   friend class TGridDropSource;

@@ -150,4 +150,21 @@ void StartGridUnit() {
   RegisterClass("TExtStringGrid", [](QWidget* parent) -> QWidget* { return new TExtStringGrid(parent); });
 }
 
+// The grid's rich edit as the editing code's rich-text cell editor.
+class TGridRichCellEditor : public TRichCellEditor {
+ public:
+  explicit TGridRichCellEditor(TExtStringGrid& grid) : grid_(grid) {}
+  QWidget* Control() override { return &grid_.RichTextEditor(); }
+  void LoadCell(int realCol, int row) override { grid_.LoadRichTextCell(realCol, row, grid_.RichTextEditor()); }
+  void SaveCell(int realCol, int row) override { grid_.SaveRichTextCell(realCol, row, grid_.RichTextEditor()); }
+
+ private:
+  TExtStringGrid& grid_;
+};
+
+void TExtStringGrid::UseOwnRichEditor() {
+  ownRichEditor_ = std::make_unique<TGridRichCellEditor>(*this);
+  RichEditor = ownRichEditor_.get();
+}
+
 }  // namespace qx::grid

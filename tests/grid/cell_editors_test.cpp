@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "edit_grid.h"
+#include "grid/rich_cells.h"
+#include "platform/ui/rtf_text.h"
 #include "platform/core/date_time.h"
 #include "platform/ui/qt_text.h"
 #include "tests/common/widget_clicks.h"
@@ -36,6 +40,32 @@ TEST(CellEditors, NoEditorKindShowsNothing) {
   EXPECT_FALSE(g.EditorShown());
   EXPECT_EQ(g.Cells(1, 1), "keep");
   for (QWidget* child : g.viewport()->findChildren<QWidget*>()) EXPECT_FALSE(child->isVisible());
+}
+
+// A rich-text cell opens the grid's rich edit on its text; what is typed
+// goes back into the cell as RTF when the edit ends.
+TEST(CellEditors, RichCellsEditInTheGridsRichEdit) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  KindEverywhere(g, ekRichEdit);
+  g.SetCells(1, 1, "{\\rtf1\\ansi Hello}");
+  g.SetCol(1);
+  g.SetRow(1);
+  w.Type("{F2}");
+  QTextEdit& edit = g.RichTextEditor();
+  ASSERT_TRUE(edit.isVisible());
+  EXPECT_EQ(edit.toPlainText().toStdString(), "Hello");
+  edit.setFocus();
+  QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(&edit, " world");
+  g.setFocus();
+  g.HideCellEditor();
+  EXPECT_FALSE(edit.isVisible());
+  const std::string cell = g.Cells(1, 1);
+  EXPECT_EQ(cell.rfind("{\\rtf", 0), 0u) << cell;
+  QTextDocument back;
+  ASSERT_TRUE(ReadRtf(cell, back));
+  EXPECT_EQ(back.toPlainText().toStdString(), "Hello world");
 }
 
 // A drop-down list cell whose text is not listed shows the first item; the
