@@ -18,6 +18,7 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/rtf_text.h"
 #include "shell/dialogs/commands_page.h"
+#include "shell/dialogs/dialog_parts.h"
 #include "shell/main_window/main_window_commands.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/busy_rule.h"
@@ -34,15 +35,6 @@ namespace {
 
 constexpr int kAreaWidth = 600;
 constexpr int kAreaHeight = 400;
-
-qx::TEdit* LabelledEdit(QWidget* page, const char* caption, int top, bool readOnly = true) {
-  auto* label = new qx::TLabel(page, caption);
-  label->setGeometry(12, top, 200, 18);
-  auto* edit = new qx::TEdit(page);
-  edit->setGeometry(12, top + 18, 560, 22);
-  edit->setReadOnly(readOnly);
-  return edit;
-}
 
 // The directory of the program file, without its trailing separator except
 // at the root.
@@ -152,9 +144,7 @@ TAppManForm::TAppManForm() : TForm(qx::fsNormal) {
   SecurityLabel = new qx::TLabel(FilesPage, "SW ");
   SecurityLabel->setGeometry(140, 230, 120, 18);
 
-  ExitButton = new qx::skin::ToxButton(c);
-  ExitButton->SetCaption("Exit");
-  ExitButton->OnClick = [this] { SetModalResult(qx::mrOk); };
+  ExitButton = DialogButton(c, "Exit", [this] { SetModalResult(qx::mrOk); });
 
   AddHelpPopup(*this);
   FormCreate();

@@ -19,6 +19,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/message_boxes.h"
+#include "shell/dialogs/dialog_parts.h"
 #include "shell/main_window/main_window.h"
 #include "skin/form_decorator.h"
 #include "skin/windowed_button.h"
@@ -277,10 +278,8 @@ TAboutBox::TAboutBox() : TForm(qx::fsNormal) {
   Panel2 = new qx::TPanel(Client(), "");
   Panel2->setGeometry(8, 124, 404, 160);
   auto button = [this](const char* caption, int left, std::function<void()> fn) {
-    auto* b = new qx::skin::ToxButton(Client());
-    b->SetCaption(caption);
+    auto* b = DialogButton(Client(), caption, std::move(fn));
     b->setGeometry(left, 294, 100, 25);
-    b->OnClick = std::move(fn);
     return b;
   };
   BitBtn1 = button("Quorlix", 8, [this] { BitBtn1Click(); });

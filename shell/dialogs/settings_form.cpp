@@ -9,6 +9,7 @@
 #include "platform/core/ini_file.h"
 #include "platform/core/paths.h"
 #include "platform/ui/message_boxes.h"
+#include "shell/dialogs/dialog_parts.h"
 #include "shell/startup/command_line.h"
 #include "shell/startup/startup.h"
 #include "shell/views/view_base.h"
@@ -73,22 +74,6 @@ namespace {
 constexpr int kAreaWidth = 600;
 constexpr int kAreaHeight = 400;
 
-qx::TEdit* LabelledEdit(QWidget* page, const char* caption, int top, bool readOnly = true) {
-  auto* label = new qx::TLabel(page, caption);
-  label->setGeometry(12, top, 300, 18);
-  auto* edit = new qx::TEdit(page);
-  edit->setGeometry(12, top + 18, 560, 22);
-  edit->setReadOnly(readOnly);
-  return edit;
-}
-
-qx::skin::ToxButton* FormButton(QWidget* parent, const char* caption, std::function<void()> onClick) {
-  auto* b = new qx::skin::ToxButton(parent);
-  b->SetCaption(caption);
-  b->OnClick = std::move(onClick);
-  return b;
-}
-
 // The program file as the desktop names it.
 std::string ProgramPath() {
   const std::string p = ProgramFileName();
@@ -127,7 +112,7 @@ TSetupForm::TSetupForm() : TForm(qx::fsNormal) {
   ShellList1 = new qx::TFsShellList(FilesPage);
   ShellList1->SetViewStyle(qx::vsReport);
   ShellList1->setGeometry(12, 74, 560, 250);
-  oxButton1 = FormButton(FilesPage, "Refresh", [this] { oxButton1Click(); });
+  oxButton1 = DialogButton(FilesPage, "Refresh", [this] { oxButton1Click(); });
   oxButton1->setGeometry(12, 332, 90, 25);
 
   // "qx0 File Association"
@@ -206,8 +191,8 @@ TSetupForm::TSetupForm() : TForm(qx::fsNormal) {
     if (!filling_) Box1ClickCheck();
   });
 
-  BitBtn1 = FormButton(c, "Save", [this] { BitBtn1Click(); });
-  BitBtn2 = FormButton(c, "Exit", [this] { BitBtn2Click(); });
+  BitBtn1 = DialogButton(c, "Save", [this] { BitBtn1Click(); });
+  BitBtn2 = DialogButton(c, "Exit", [this] { BitBtn2Click(); });
   // A click on the form's own background saves too.
   OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
     if (b == Qt::LeftButton && BitBtn1->isVisible()) BitBtn1Click();

@@ -6,6 +6,7 @@
 #include "logclient/tracer.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/form_frame.h"
+#include "shell/dialogs/dialog_parts.h"
 #include "shell/main_window/main_window.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/toolbox_window.h"
@@ -25,12 +26,10 @@ int g_screenHeight = 0;
 
 constexpr const char* kStyleHelpPage = "style.htm|Style";
 
-qx::skin::ToxButton* DialogButton(QWidget* parent, const char* caption, int left, int top, int width,
+qx::skin::ToxButton* PlacedButton(QWidget* parent, const char* caption, int left, int top, int width,
                                   std::function<void()> onClick) {
-  auto* b = new qx::skin::ToxButton(parent);
-  b->SetCaption(caption);
+  auto* b = DialogButton(parent, caption, std::move(onClick));
   b->setGeometry(left, top, width, 25);
-  b->OnClick = std::move(onClick);
   return b;
 }
 
@@ -70,7 +69,7 @@ TStyleForm::TStyleForm() : TForm(qx::fsNormal) {
   RadioGroup3->SetItems({"Black", "White"});
   RadioGroup3->setGeometry(240, 40, 104, 96);
   RadioGroup3->OnClick = [this] { RadioGroup3Click(); };
-  oxButton1 = DialogButton(Panel1, "OK", 140, 236, 80, [this] { oxButton1Click(); });
+  oxButton1 = PlacedButton(Panel1, "OK", 140, 236, 80, [this] { oxButton1Click(); });
   AddHelpPopup(*this);
   FormCreate();
 }
@@ -148,10 +147,10 @@ TSize2Form::TSize2Form() : TForm(qx::fsNormal) {
   RadioGroup6->setGeometry(8, 114, 124, 92);
   RadioGroup6->OnClick = [this] { RadioGroup6Click(); };
 
-  oxButton1 = DialogButton(c, "Project Restart", 8, 290, 120, [this] { oxButton1Click(); });
-  oxButton2 = DialogButton(c, "OK", 136, 290, 90, [this] { oxButton2Click(); });
-  oxButton3 = DialogButton(c, "Restore Default", 234, 290, 120, [this] { oxButton3Click(); });
-  oxButton4 = DialogButton(c, "Cancel", 362, 290, 82, [this] { oxButton4Click(); });
+  oxButton1 = PlacedButton(c, "Project Restart", 8, 290, 120, [this] { oxButton1Click(); });
+  oxButton2 = PlacedButton(c, "OK", 136, 290, 90, [this] { oxButton2Click(); });
+  oxButton3 = PlacedButton(c, "Restore Default", 234, 290, 120, [this] { oxButton3Click(); });
+  oxButton4 = PlacedButton(c, "Cancel", 362, 290, 82, [this] { oxButton4Click(); });
   AddHelpPopup(*this);
 }
 
