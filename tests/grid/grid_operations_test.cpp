@@ -393,6 +393,23 @@ TEST(GridClipboardWindow, CopyAndSmartPasteThroughTheDesktopClipboard) {
   EXPECT_EQ(g.Cells(1, 6), "{\\rtf1 rich \\b words\\b0}");
 }
 
+// Shift+Insert on the grid pastes the desktop clipboard's text into the
+// cells from the current one, as the user pastes.
+TEST(GridClipboardWindow, ShiftInsertPastesTheClipboard) {
+  GridWindow w(4, 6);
+  TExtStringGrid& g = w.g();
+  g.SetOptions(g.Options() | goEditing);
+  g.Navigation.AllowClipboardShortCuts = true;
+  QGuiApplication::clipboard()->setText("a\tb\r\nc\td\r\n");
+  g.FocusCell(1, 2);
+  g.setFocus();
+  QTest::keyClick(&g, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(g.Cells(1, 2), "a");
+  EXPECT_EQ(g.Cells(2, 2), "b");
+  EXPECT_EQ(g.Cells(1, 3), "c");
+  EXPECT_EQ(g.Cells(2, 3), "d");
+}
+
 // ---- rows and columns ---------------------------------------------------------------------------------
 
 TEST(GridRowsCols, InsertRemoveAndMarkedRows) {
