@@ -23,6 +23,10 @@ constexpr std::size_t kMaxPictureBytes = 32u * 1024u * 1024u;
 // Most cells a table row may define, and the widest table (twips).
 constexpr int kMaxTableColumns = 63;
 constexpr int kMaxTableTwips = 31680 * 4;
+// Most cells one table may span (its rows times its widest row); a longer
+// table goes on as the next one, so that one wide row cannot make thousands
+// of others as wide.
+constexpr std::size_t kMaxTableCells = 20000;
 
 struct CharFormat {
   std::u16string Font;                 // face name; empty for the reader's default

@@ -333,8 +333,22 @@ class Reader {
 
   void FinishRow() {
     if (!cellParagraphs_.empty() || !paragraph_.Runs.empty()) FinishCell();
-    if (!row_.Cells.empty()) table_.push_back(std::move(row_));
+    if (!row_.Cells.empty()) {
+      const std::size_t widest = std::max(tableWidest_, row_.Cells.size());
+      if (!table_.empty() && (table_.size() + 1) * widest > kMaxTableCells) EndTable();
+      tableWidest_ = std::max(tableWidest_, row_.Cells.size());
+      table_.push_back(std::move(row_));
+    }
     row_ = Row{};
+  }
+
+  // The rows so far become a table of their own.
+  void EndTable() {
+    Block b;
+    b.Rows = std::move(table_);
+    table_.clear();
+    tableWidest_ = 0;
+    doc_.Blocks.push_back(std::move(b));
   }
 
   void FlushTable() {
@@ -349,10 +363,7 @@ class Reader {
       row_ = Row{};
     }
     if (table_.empty()) return;
-    Block b;
-    b.Rows = std::move(table_);
-    table_.clear();
-    doc_.Blocks.push_back(std::move(b));
+    EndTable();
   }
 
   void PictureHex(char c) {
@@ -778,6 +789,7 @@ class Reader {
   std::vector<int> cellRights_;
   Row row_;
   std::vector<Row> table_;
+  std::size_t tableWidest_ = 0;  // cells of the widest row in table_
 };
 
 }  // namespace

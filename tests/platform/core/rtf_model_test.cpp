@@ -3,6 +3,7 @@
 // bounded, never followed off the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/rtf_model.h"
@@ -215,4 +216,32 @@ TEST(RtfWriter, WritesWhatTheReaderReadsBack) {
   ASSERT_TRUE(ParseRtf(rtf, back));
   EXPECT_EQ(back, doc);
   EXPECT_EQ(FormatRtf(back), rtf);
+}
+
+// One wide row among thousands of narrow ones would make every row as wide
+// when the table is shown: a long table goes on as the next one, keeping
+// every row and cell.
+TEST(RtfReader, ALongTableIsSplitSoNoTableGrowsPastItsCellLimit) {
+  std::string rtf = "{\\rtf1\\ansi ";
+  const int narrow = 5000;
+  for (int i = 0; i < narrow; ++i) rtf += "\\trowd\\cellx1000 n\\cell\\row ";
+  rtf += "\\trowd";
+  for (int c = 0; c < kMaxTableColumns; ++c) rtf += "\\cellx" + std::to_string(100 * (c + 1));
+  for (int c = 0; c < kMaxTableColumns; ++c) rtf += " w\\cell";
+  rtf += "\\row }";
+  Document doc;
+  ASSERT_TRUE(ParseRtf(rtf, doc));
+  std::size_t rows = 0, cells = 0;
+  for (const Block& b : doc.Blocks) {
+    if (!b.IsTable()) continue;
+    std::size_t widest = 0;
+    for (const Row& r : b.Rows) {
+      widest = std::max(widest, r.Cells.size());
+      cells += r.Cells.size();
+    }
+    EXPECT_LE(b.Rows.size() * widest, kMaxTableCells);
+    rows += b.Rows.size();
+  }
+  EXPECT_EQ(rows, static_cast<std::size_t>(narrow + 1));
+  EXPECT_EQ(cells, static_cast<std::size_t>(narrow + kMaxTableColumns));
 }
