@@ -84,4 +84,38 @@ TEST(ReferencePictures, TiffFilesFromTiffcpMatchTheirDecoding) {
   }
 }
 
+// ImageMagick's RLE8 at a width of 37: its runs code each row's padding
+// too, and the pixels within the width are the picture.
+TEST(ReferencePictures, RunLengthBitmapFromImageMagickMatchesItsDecoding) {
+  using namespace qx::imaging::gbm;
+  const Ppm want = ReadPpm("rle8-37.ppm");
+  const std::string path = (kDir / "rle8-37.bmp").string();
+  int ft = -1;
+  ASSERT_EQ(gbm_guess_filetype(path, &ft), 0);
+  const int fd = gbm_io_open(path.c_str(), 0);
+  ASSERT_GE(fd, 0);
+  GBM bmp;
+  std::vector<GBMRGB> pal(256);
+  std::vector<uint8_t> data;
+  int rc = gbm_read_header(path, fd, ft, &bmp, "");
+  if (rc == 0) rc = gbm_read_palette(fd, ft, &bmp, pal.data());
+  if (rc == 0) {
+    data.assign(static_cast<size_t>(gbm_data_size(bmp)), 0);
+    rc = gbm_read_data(fd, ft, &bmp, data.data(), data.size());
+  }
+  gbm_io_close(fd);
+  ASSERT_EQ(rc, 0) << gbm_err(rc);
+  ASSERT_EQ(bmp.bpp, 8);
+  ASSERT_EQ(bmp.w, want.w);
+  ASSERT_EQ(bmp.h, want.h);
+  const int64_t stride = gbm_stride(bmp);
+  for (int y = 0; y < want.h; ++y)
+    for (int x = 0; x < want.w; ++x) {
+      // The module's rows run from the bottom up.
+      const GBMRGB& got = pal[data[static_cast<size_t>((want.h - 1 - y) * stride + x)]];
+      const Rgb& e = want.At(x, y);
+      ASSERT_EQ((std::vector<int>{got.r, got.g, got.b}), (std::vector<int>{e.r, e.g, e.b})) << x << "," << y;
+    }
+}
+
 }  // namespace
