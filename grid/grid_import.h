@@ -1,5 +1,6 @@
 // Filling the grid from files, window-free: the grid's own CSV reader (the
-// delimiter detected when none is set, quoted fields with doubled quotes,
+// delimiter detected when none is set, quoted fields with doubled quotes
+// and line breaks,
 // OEM text and line-break markers, progress) and the workbook import through
 // a spreadsheet server interface.
 //
