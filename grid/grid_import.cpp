@@ -37,7 +37,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // Reads the records of a CSV text one by one. A field that begins with a
 // double quote is quoted: within it a doubled double quote stands for one,
 // the delimiter and line breaks are text, and the next single double quote
-// closes it (what follows that quote up to the delimiter is kept as well).
+// closes it (what follows that quote up to the delimiter is dropped). The
+// last field of a line loses a trailing double quote and has its runs of
+// double quotes collapsed, as a quoted one would.
 // A quoted field that no quote closes before the end of the file is empty,
 // and its line goes on after the next delimiter (or, with none left, the
 // rest of the line is the last field). A record that ends with the delimiter
@@ -68,7 +70,8 @@ class TCsvRecords {
           keep("\x01");
           const std::size_t d = Find(last, pos);
           const std::size_t stop = d == std::string::npos ? last.size() : d;
-          text.append(last, pos, stop - pos);
+          // What stands between the closing quote and the delimiter is not
+          // part of the field.
           keep(std::string_view(last).substr(pos, stop - pos));
           fields.push_back(std::move(text));
           if (d == std::string::npos) break;
@@ -96,7 +99,9 @@ class TCsvRecords {
       if (d == std::string::npos) {
         if (pos < line.size()) {
           keep(std::string_view(line).substr(pos));
-          fields.push_back(line.substr(pos));
+          std::string last = line.substr(pos);
+          if (last.back() == '"') last.pop_back();
+          fields.push_back(CollapseQuotes('"', last));
         }
         break;
       }

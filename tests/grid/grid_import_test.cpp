@@ -62,7 +62,8 @@ TEST(GridCsvImport, Cases) {
        {{"a", "b,c,d"}, {"e", "f"}}},
       {"a line break inside quotes stays in the cell", "a,\"b\nc\r\nd\",e\nf,g,h\n", '\0', false,
        {{"a", "b\r\nc\r\nd", "e"}, {"f", "g", "h"}}},
-      {"text after a closing quote is kept", "\"a\"b,c\n", ',', false, {{"ab", "c"}}},
+      {"text after a closing quote is dropped", "\"a\"b,c\n", ',', false, {{"a", "c"}}},
+      {"the last field loses a trailing quote and collapses runs", "a,b\"\"c\"\n", ',', false, {{"a", "b\"c"}}},
       {"tilde line breaks", "a~b\n", ',', true, {{"a\r\nb"}}},
       {"tilde kept without the switch", "a~b\n", ',', false, {{"a~b"}}},
   };
