@@ -1,5 +1,7 @@
 #include "html/style_sheet.h"
 
+#include <algorithm>
+
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
 
@@ -39,6 +41,7 @@ TSelectorParts CutSimpleSelector(std::string_view p) {
 
 void TStyleList::Clear() {
   reach_.clear();
+  indexed_ = false;
   entries_.clear();
   DefaultProps = nullptr;
   Sequence = 10;
@@ -60,6 +63,7 @@ TProperties* TStyleList::FindProps(std::string_view key) const {
 
 void TStyleList::AddEntry(const std::string& key, std::unique_ptr<TProperties> props) {
   reach_.clear();
+  indexed_ = false;
   props->Tag = key;
   // Just before the first entry that is not less than the key: a
   // duplicate key goes before the entries that have it already.
@@ -315,6 +319,30 @@ bool Fits(const Selector& c, const std::string& tag, const std::string& cls, con
 
 }  // namespace
 
+namespace {
+
+std::string TagAndClass(std::string_view tag, std::string_view cls) {
+  std::string name(tag);
+  name += '\0';
+  name += cls;
+  return name;
+}
+
+}  // namespace
+
+void TStyleList::MakeScanIndex() const {
+  ordered_.clear();
+  contextual_.clear();
+  for (auto i = entries_.begin(); i != entries_.end(); ++i) {
+    if (i->second.Contextual) contextual_[TagAndClass(i->second.Tag, i->second.Class)].push_back(ordered_.size());
+    ordered_.push_back(i);
+  }
+  runEnd_.assign(ordered_.size(), ordered_.size());
+  for (std::size_t k = ordered_.size(); k-- > 1;)
+    runEnd_[k - 1] = ordered_[k - 1]->second.Tag == ordered_[k]->second.Tag ? runEnd_[k] : k;
+  indexed_ = true;
+}
+
 const std::vector<TStyleList::Reached>& TStyleList::ContextualReach(const std::string& tag, const std::string& cls,
                                                                     const std::string& pseudo) const {
   std::string name = tag;
@@ -324,21 +352,55 @@ const std::vector<TStyleList::Reached>& TStyleList::ContextualReach(const std::s
   name += pseudo;
   const auto known = reach_.find(name);
   if (known != reach_.end()) return known->second;
+  if (!indexed_) MakeScanIndex();
   std::vector<Reached>& reach = reach_[name];
-  for (const std::string& prefix : {tag, "." + cls, ":" + pseudo}) {
-    const_iterator i;
-    Find(prefix, i);
-    for (; i != entries_.end(); ++i) {
-      if (i->first.compare(0, prefix.size(), prefix) != 0) break;
-      // The element's own selector was cut when the rule was added; a
-      // key that matches none of its parts ends the scan.
-      const Rule& rule = i->second;
+  auto add = [&](const Rule& rule) {
+    // Only a rule whose own selector fits is cut whole; its ID is compared
+    // for each element.
+    if (rule.Contextual && (rule.Tag.empty() || rule.Tag == tag) && (rule.Class.empty() || rule.Class == cls) &&
+        (rule.Pseudo.empty() || rule.Pseudo == pseudo))
+      reach.push_back({&rule, SplitSelector(rule.Props->Tag)});
+  };
+  // The positions in [from, to) of the rules with ancestors whose selector
+  // has this tag and one of the classes that fit the element.
+  auto fittingIn = [&](std::size_t from, std::size_t to) {
+    std::vector<std::size_t> found;
+    auto collect = [&](std::string_view c) {
+      const auto list = contextual_.find(TagAndClass(tag, c));
+      if (list == contextual_.end()) return;
+      for (auto p = std::lower_bound(list->second.begin(), list->second.end(), from);
+           p != list->second.end() && *p < to; ++p)
+        found.push_back(*p);
+    };
+    collect({});
+    if (!cls.empty()) collect(cls);
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  for (int scan = 0; scan < 3; ++scan) {
+    const std::string prefix = scan == 0 ? tag : scan == 1 ? "." + cls : ":" + pseudo;
+    std::size_t k = static_cast<std::size_t>(
+        std::lower_bound(ordered_.begin(), ordered_.end(), prefix,
+                         [](const const_iterator& e, const std::string& key) { return CompareText(e->first, key) < 0; }) -
+        ordered_.begin());
+    while (k < ordered_.size()) {
+      const std::string& key = ordered_[k]->first;
+      if (key.compare(0, prefix.size(), prefix) != 0) break;
+      const Rule& rule = ordered_[k]->second;
+      // The element's own selector was cut when the rule was added; a key
+      // that matches none of its parts ends the scan.
       if (rule.Tag != tag && rule.Class != cls && rule.Pseudo != pseudo) break;
-      // Only a rule whose own selector fits is cut whole; its ID is
-      // compared for each element.
-      if (rule.Contextual && (rule.Tag.empty() || rule.Tag == tag) && (rule.Class.empty() || rule.Class == cls) &&
-          (rule.Pseudo.empty() || rule.Pseudo == pseudo))
-        reach.push_back({&rule, SplitSelector(rule.Props->Tag)});
+      if (scan == 0 && rule.Tag == tag) {
+        // The keys of the element's own tag begin with the prefix and
+        // match: the scan passes them all, and only the rules with
+        // ancestors among them that fit count.
+        const std::size_t end = runEnd_[k];
+        for (std::size_t p : fittingIn(k, end)) add(ordered_[p]->second);
+        k = end;
+        continue;
+      }
+      add(rule);
+      ++k;
     }
   }
   return reach;

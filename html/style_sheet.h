@@ -94,6 +94,15 @@ class TStyleList {
   // added among thousands without moving the ones after them.
   Entries entries_;
   mutable std::unordered_map<std::string, std::vector<Reached>> reach_;
+  // The entries in order, for the scans, made again after the sheet
+  // changed: runEnd_[i] is the first entry after i whose selector has
+  // another tag; contextual_ gives, for a tag and class, the positions of
+  // the rules with ancestors whose own selector has them.
+  void MakeScanIndex() const;
+  mutable bool indexed_ = false;
+  mutable std::vector<const_iterator> ordered_;
+  mutable std::vector<std::size_t> runEnd_;
+  mutable std::unordered_map<std::string, std::vector<std::size_t>> contextual_;
 };
 
 }  // namespace qx::html
