@@ -4,11 +4,19 @@
 // laid out again per "Layout" run at 640 and 1024 pixels, measured with the
 // real fonts (the offscreen platform), the way the viewer lays out a page
 // after a resize.
+//
+// The pages that once took time out of proportion to their size follow:
+// an 8 MB page of the same kind with a style sheet and many links,
+// 1,000,000 nested inline tags, a style sheet of 1,000,000 rules, 10,000
+// font runs without a blank (laid out and the first screen painted) and
+// blocks nested 4,000 deep in tables. Run one with --benchmark_filter and
+// /usr/bin/time -v to see its peak memory.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -21,16 +29,27 @@
 namespace qx::html {
 namespace {
 
-std::string MegabytePage() {
+// Paragraphs, nested lists and a table, up to the given size; Styled adds
+// class attributes that the big page's style sheet matches.
+std::string GeneratedPage(std::size_t size, bool styled) {
   static const char* const kWords[] = {"income",  "consumption", "the",    "model",   "of",     "growth",
                                        "capital", "labour",      "prices", "and",     "output", "equation",
                                        "trade",   "exchange",    "rate",   "interest"};
-  std::string html = "<html><head><title>Layout benchmark</title></head><body bgcolor=white>";
+  std::string html = "<html><head><title>Layout benchmark</title>";
+  if (styled) {
+    html += "<style>body { font-family: Arial } h2 { color: navy } p.note { font-style: italic }"
+            " td.num { text-align: right } ul li { color: #333333 } a:hover { color: red }";
+    for (int i = 0; i < 2000; ++i)
+      html += " .c" + std::to_string(i) + " { color: #" + std::to_string(100000 + i) + " }";
+    html += "</style>";
+  }
+  html += "</head><body bgcolor=white>";
   unsigned seed = 7;
   auto word = [&] {
     seed = seed * 1103515245u + 12345u;
     return std::string(kWords[(seed >> 16) % 16]);
   };
+  int link = 0;
   auto sentence = [&](int words) {
     std::string s;
     for (int i = 0; i < words; ++i) {
@@ -41,16 +60,19 @@ std::string MegabytePage() {
       else if (kind == 5)
         s += "<i>" + word() + "</i>";
       else if (kind == 7)
-        s += "<a href=\"page" + std::to_string(i) + ".htm\">" + word() + "</a>";
+        s += "<a href=\"page" + std::to_string(styled ? ++link : i) + ".htm\">" + word() + "</a>";
+      else if (styled && kind == 11)
+        s += "<span class=c" + std::to_string(seed % 2000) + ">" + word() + "</span>";
       else
         s += word();
     }
     return s + ".";
   };
+  const std::size_t textPart = size * 2 / 3;
   int part = 0;
-  while (html.size() < 700000) {
+  while (html.size() < textPart) {
     html += "<h2>Part " + std::to_string(++part) + "</h2>";
-    for (int p = 0; p < 4; ++p) html += "<p>" + sentence(60) + "</p>";
+    for (int p = 0; p < 4; ++p) html += (styled && p == 3 ? "<p class=note>" : "<p>") + sentence(60) + "</p>";
     html += "<ul>";
     for (int i = 0; i < 4; ++i) {
       html += "<li>" + sentence(12);
@@ -61,13 +83,81 @@ std::string MegabytePage() {
       }
     }
     html += "</ul>";
+    // The big page has many tables, as real long pages do.
+    if (styled && part % 10 == 0) {
+      html += "<table border=1><tr><th>Item<th>Value";
+      for (int row = 0; row < 20; ++row)
+        html += "<tr><td>" + sentence(3) + "<td class=num>" + std::to_string(row * 17 % 400) + ".25";
+      html += "</table>";
+    }
   }
   html += "<table border=1 cellpadding=2><tr><th>Year<th>Income<th>Consumption<th>Investment<th>Notes";
-  for (int row = 0; html.size() < (1u << 20); ++row)
+  for (int row = 0; html.size() < size; ++row)
     html += "<tr><td>" + std::to_string(1900 + row) + "<td align=right>" + std::to_string(row * 37 % 1000) +
             ".5<td align=right>" + std::to_string(row * 53 % 900) + "<td>" + std::to_string(row * 11 % 97) + "<td>" +
             sentence(6);
   return html + "</table></body></html>";
+}
+
+std::string MegabytePage() { return GeneratedPage(1u << 20, false); }
+
+// 1,000,000 B tags, each opened inside the one before, with a word in the
+// innermost.
+std::string NestedInlinePage() {
+  const int n = 1000000;
+  std::string html = "<html><body><p>before ";
+  html.reserve(static_cast<std::size_t>(n) * 7 + 100);
+  for (int i = 0; i < n; ++i) html += "<b>";
+  html += "deepest";
+  for (int i = 0; i < n; ++i) html += "</b>";
+  return html + " after</p></body></html>";
+}
+
+// A style sheet of 1,000,000 rules of the usual kinds (tag, class, tag and
+// class, ID, contextual) and a short page that uses some of them.
+std::string ManyRulesPage() {
+  const int n = 1000000;
+  std::string html = "<html><head><style>";
+  html.reserve(static_cast<std::size_t>(n) * 30);
+  for (int i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i);
+    switch (i % 5) {
+      case 0: html += ".c" + k + " { color: #" + std::to_string(100000 + i % 800000) + " }\n"; break;
+      case 1: html += "p.p" + k + " { margin-left: " + std::to_string(i % 40) + "px }\n"; break;
+      case 2: html += "#id" + k + " { font-weight: bold }\n"; break;
+      case 3: html += "div span.s" + k + " { font-style: italic }\n"; break;
+      default: html += "td.t" + k + " { text-align: right }\n"; break;
+    }
+  }
+  html += "</style></head><body>";
+  for (int i = 0; i < 200; ++i) {
+    const std::string k = std::to_string(i * 5);
+    html += "<div><p class=p" + std::to_string(i * 5 + 1) + ">Paragraph <span class=c" + k + ">" + k +
+            "</span> <span class=s" + std::to_string(i * 5 + 3) + ">styled</span></p></div>";
+  }
+  return html + "</body></html>";
+}
+
+// One stretch of 10,000 characters without a blank, each in its own colour
+// (a font run each).
+std::string LongRunPage() {
+  std::string html = "<html><body><p>";
+  for (int i = 0; i < 10000; ++i) {
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%06x", (i * 2654435761u) & 0xFFFFFF);
+    html += "<font color=#" + std::string(colour) + ">" + static_cast<char>('a' + i % 26) + "</font>";
+  }
+  return html + "</p></body></html>";
+}
+
+// Lists, DIV, BLOCKQUOTE and one-cell tables nested inside each other 4,000
+// times, a word at each level.
+std::string NestedBlocksPage() {
+  const int n = 4000;
+  std::string html = "<html><body>";
+  for (int i = 0; i < n; ++i) html += "<ul><li><div><blockquote><table><tr><td>" + std::to_string(i);
+  for (int i = 0; i < n; ++i) html += "</td></tr></table></blockquote></div></li></ul>";
+  return html + "</body></html>";
 }
 
 // The viewer without a window: layout measures on an off-screen canvas.
@@ -112,8 +202,57 @@ void BM_Layout(benchmark::State& state) {
   state.counters["height"] = viewer.DocumentHeight();
 }
 
+// Parses and lays out a page at 1024 pixels, then paints its first screen
+// (1024 x 600) into an image through the canvas the widget paints with.
+void LoadAndPaint(benchmark::State& state, const std::string& page) {
+  QtFontMetricsService fonts;
+  ScopedFontMetricsService scoped(&fonts);
+  QImage screen(1024, 600, QImage::Format_RGB32);
+  for (auto _ : state) {
+    BenchViewer viewer;
+    viewer.SetControlSize(1024, 600);
+    viewer.LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+    TCanvas canvas(&screen);
+    THtmlQtCanvas html(canvas);
+    viewer.PaintPanel(html, THtmlRect{0, 0, 1024, 600});
+    state.counters["height"] = viewer.DocumentHeight();
+  }
+  state.counters["bytes"] = static_cast<double>(page.size());
+}
+
+void BM_EightMegabytePage(benchmark::State& state) {
+  static const std::string page = GeneratedPage(8u << 20, true);
+  LoadAndPaint(state, page);
+}
+
+void BM_NestedInlineTags(benchmark::State& state) {
+  static const std::string page = NestedInlinePage();
+  LoadAndPaint(state, page);
+}
+
+void BM_MillionStyleRules(benchmark::State& state) {
+  static const std::string page = ManyRulesPage();
+  LoadAndPaint(state, page);
+}
+
+void BM_LongRunOfFonts(benchmark::State& state) {
+  static const std::string page = LongRunPage();
+  LoadAndPaint(state, page);
+}
+
+void BM_NestedBlocksInTables(benchmark::State& state) {
+  static const std::string page = NestedBlocksPage();
+  LoadAndPaint(state, page);
+}
+
 BENCHMARK(BM_ParseAndLayout)->Arg(640)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layout)->Arg(640)->Arg(1024)->Unit(benchmark::kMillisecond);
+// One run each: the slow ones took minutes before they were made linear.
+BENCHMARK(BM_EightMegabytePage)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NestedInlineTags)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MillionStyleRules)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongRunOfFonts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NestedBlocksInTables)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace qx::html

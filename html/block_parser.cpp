@@ -477,6 +477,7 @@ void THtmlParser::ParsePre() {
         SwitchFont();
         break;
       case syFontEnd: {
+        if (PassOverEnd("font")) break;
         // Only a FONT opened inside the PRE can be closed here.
         bool inside = false;
         for (int i = TopIndex(); i > preIndex; --i)

@@ -180,19 +180,29 @@ TFontList TFontList::CreateCopy(TSection* section, const TFontList& source) {
   return list;
 }
 
+std::size_t TFontList::FirstStartAfter(int index) const {
+  // The runs stand in increasing StartIndex: halving finds the first run
+  // that starts after the index, so a line of thousands of runs is laid
+  // out and painted without walking the list for every run.
+  std::size_t lo = 0, hi = Items.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (Items[mid]->StartIndex > index)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
 TFontObj* TFontList::FontObjAt(int index, int& listIndex) const {
   listIndex = -1;
-  TFontObj* found = nullptr;
-  for (std::size_t i = 0; i < Items.size(); ++i) {
-    if (Items[i]->StartIndex > index) break;
-    found = Items[i].get();
-    listIndex = static_cast<int>(i);
-  }
-  if (!found && !Items.empty()) {
-    found = Items.front().get();
-    listIndex = 0;
-  }
-  return found;
+  if (Items.empty()) return nullptr;
+  const std::size_t after = FirstStartAfter(index);
+  // Before the first run's start the first run answers.
+  const std::size_t at = after == 0 ? 0 : after - 1;
+  listIndex = static_cast<int>(at);
+  return Items[at].get();
 }
 
 TMyFont* TFontList::FontAt(int index, int& overhang) const {
@@ -203,9 +213,8 @@ TMyFont* TFontList::FontAt(int index, int& overhang) const {
 }
 
 int TFontList::RunLengthAt(int index, int length) const {
-  for (const auto& f : Items)
-    if (f->StartIndex > index) return f->StartIndex - index;
-  return length - index;
+  const std::size_t after = FirstStartAfter(index);
+  return after < Items.size() ? Items[after]->StartIndex - index : length - index;
 }
 
 void TFontList::ShiftAfterDelete(int index, std::vector<TFontObj*>* linkFonts) {

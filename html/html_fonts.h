@@ -116,6 +116,9 @@ class TFontList {
   // Adjusts the runs after the character at Index was removed; runs that come
   // to share a start are dropped (and taken out of LinkFonts).
   void ShiftAfterDelete(int index, std::vector<TFontObj*>* linkFonts);
+  // Position of the first run that starts after the index (Items.size()
+  // when none does).
+  std::size_t FirstStartAfter(int index) const;
 
   TFreeList<TFontObj> Items;
 };

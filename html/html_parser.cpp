@@ -121,6 +121,7 @@ void THtmlParser::Prepare(std::string text, TSectionList& list, TParseViewer& vi
   listLevel_ = 0;
   tableDepth_ = 0;
   nesting_ = 0;
+  passedOver_.clear();
   bodySeen_ = false;
   NewSection(true);
   tok_.SourcePos = -1;
@@ -378,8 +379,10 @@ void THtmlParser::ParseElement() {
       Next();
       break;
     case syFontEnd:
-      PopToTag("font");
-      SwitchFont();
+      if (!PassOverEnd("font")) {
+        PopToTag("font");
+        SwitchFont();
+      }
       Next();
       break;
     case syMap: ParseMap(); break;
@@ -405,7 +408,24 @@ void THtmlParser::ParseElement() {
   }
 }
 
+bool THtmlParser::PassOverStart(const std::string& tag) {
+  if (stack_.Count() < kMaxInlineDepth) return false;
+  ++passedOver_[tag];
+  return true;
+}
+
+bool THtmlParser::PassOverEnd(const std::string& tag) {
+  const auto it = passedOver_.find(tag);
+  if (it == passedOver_.end() || it->second == 0) return false;
+  --it->second;
+  return true;
+}
+
 void THtmlParser::DoPhrase(bool start, const std::string& tag) {
+  if (start ? PassOverStart(tag) : PassOverEnd(tag)) {
+    Next();
+    return;
+  }
   if (start) {
     PushProperties(tag);
     TopProperties().SetFontBackground();
@@ -621,6 +641,7 @@ void THtmlParser::ParseFont(bool inPre) {
       default: break;
     }
   }
+  if (PassOverStart("font")) return;
   PushProperties("font");
   TProperties& top = TopProperties();
   top.SetFontBackground();

@@ -72,6 +72,10 @@ class TParseViewer {
 constexpr int kMaxNestingDepth = 200;
 // Tables nest at most this deep; a deeper TABLE tag is passed over.
 constexpr int kMaxTableDepth = 10;
+// Phrase elements (B, I, SPAN ...) and FONT opened while this many elements
+// are open are passed over, and so is the end tag that closes each of
+// them; their text stays, in the font of the elements around it.
+constexpr int kMaxInlineDepth = 10000;
 
 class THtmlParser {
  public:
@@ -136,6 +140,11 @@ class THtmlParser {
   void DoAnchor();
   void EndLink();
   void DoPhrase(bool start, const std::string& tag);
+  // True when an element opened now would be too deep (the start tag is
+  // then counted, to pass over its end tag too).
+  bool PassOverStart(const std::string& tag);
+  // True for the end tag of an element whose start tag was passed over.
+  bool PassOverEnd(const std::string& tag);
   // An IMG or PANEL in the current text section.
   void InsertObject(THtmlSymbol symbol);
   // An INPUT, SELECT or TEXTAREA in the current text section; the symbol
@@ -192,6 +201,7 @@ class THtmlParser {
   int listLevel_ = 0;
   int tableDepth_ = 0;
   int nesting_ = 0;  // open lists, DIV, CENTER, FORM and BLOCKQUOTE elements
+  std::map<std::string, int> passedOver_;  // start tags passed over, by name
   bool bodySeen_ = false;
   bool converted_ = false;
   bool running_ = false;

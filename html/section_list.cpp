@@ -46,6 +46,7 @@ int TCellBasic::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHei
         CurrentLayoutErrorHost().ShowError(e.what());
       if (OwnerList) OwnerList->DroppedSections.push_back(std::move(Items[i]));
       Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(i));
+      RenewLayoutPass();
       continue;
     }
     maxWidth = std::max(maxWidth, sectionWidth);
@@ -55,7 +56,34 @@ int TCellBasic::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHei
   return h;
 }
 
+namespace {
+
+int layoutPass = 0;      // the pass going on, 0 when none
+int lastLayoutPass = 0;  // the number the latest pass took
+
+}  // namespace
+
+int CurrentLayoutPass() { return layoutPass; }
+
+void RenewLayoutPass() {
+  if (layoutPass != 0) layoutPass = ++lastLayoutPass;
+}
+
+TLayoutPassScope::TLayoutPassScope() : outer_(layoutPass == 0) {
+  if (outer_) layoutPass = ++lastLayoutPass;
+}
+
+TLayoutPassScope::~TLayoutPassScope() {
+  if (outer_) layoutPass = 0;
+}
+
 void TCellBasic::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
+  const int pass = CurrentLayoutPass();
+  if (pass != 0 && widthsPass_ == pass) {
+    minWidth = keptMinWidth_;
+    maxWidth = keptMaxWidth_;
+    return;
+  }
   minWidth = 0;
   maxWidth = 0;
   for (const auto& s : Items) {
@@ -63,6 +91,12 @@ void TCellBasic::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
     s->WidthRange(canvas, mn, mx);
     minWidth = std::max(minWidth, mn);
     maxWidth = std::max(maxWidth, mx);
+  }
+  // A section dropped while the widths were found starts a new pass.
+  if (pass != 0 && pass == CurrentLayoutPass()) {
+    widthsPass_ = pass;
+    keptMinWidth_ = minWidth;
+    keptMaxWidth_ = maxWidth;
   }
 }
 
@@ -264,7 +298,11 @@ TSectionList::~TSectionList() {
 int TSectionList::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) {
   if (AnimationTimer) AnimationTimer->SetEnabled(false);
   for (const auto& form : Forms) form->FitControls(canvas);
-  const int h = TCell::DoLayout(canvas, y, width, availableHeight, maxWidth, docIndex);
+  int h = 0;
+  {
+    TLayoutPassScope pass;
+    h = TCell::DoLayout(canvas, y, width, availableHeight, maxWidth, docIndex);
+  }
   // Every layout restarts every animation at its first frame.
   for (TGIFImage* gif : AnimatedImages) {
     gif->SelectFrame(1);

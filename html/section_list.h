@@ -80,6 +80,33 @@ class TCellBasic {
  protected:
   // The sections a point lookup asks: those whose painted band holds y.
   static bool InBand(const TSectionBase& s, int y) { return s.PaintTop <= y && y < s.PaintBottom; }
+
+ private:
+  // The widths found during the layout pass widthsPass_ (see
+  // CurrentLayoutPass); tables ask for them again and again.
+  int widthsPass_ = 0;
+  int keptMinWidth_ = 0;
+  int keptMaxWidth_ = 0;
+};
+
+// The document layout going on, 0 when none. The content of a cell does
+// not change while the document is laid out, so the widths a cell found
+// hold for the rest of the pass: nested tables then ask each cell once,
+// not once for every table around it and every layout of those.
+int CurrentLayoutPass();
+// Ends the widths kept so far in a layout that changed a cell's content.
+void RenewLayoutPass();
+// Marks a document layout from construction to destruction (the outermost
+// one counts when they nest).
+class TLayoutPassScope {
+ public:
+  TLayoutPassScope();
+  ~TLayoutPassScope();
+  TLayoutPassScope(const TLayoutPassScope&) = delete;
+  TLayoutPassScope& operator=(const TLayoutPassScope&) = delete;
+
+ private:
+  bool outer_;
 };
 
 // A cell with its own indent manager: the section list and table cells.

@@ -546,8 +546,63 @@ void TProperties::GetBackgroundPosition(int emSize, int exSize, BackgroundPos (&
   }
 }
 
+namespace {
+
+// Freed entries kept for reuse. Under the address sanitizer every entry
+// comes from the heap, so that a use after free is still found.
+class TFreeEntries {
+ public:
+  static constexpr std::size_t kKept = 64;
+  TFreeEntries() { blocks_.reserve(kKept); }
+  TFreeEntries(const TFreeEntries&) = delete;
+  TFreeEntries& operator=(const TFreeEntries&) = delete;
+  void* Take() {
+    if (blocks_.empty()) return nullptr;
+    void* b = blocks_.back();
+    blocks_.pop_back();
+    return b;
+  }
+  bool Keep(void* block) {
+    if (blocks_.size() >= kKept) return false;
+    blocks_.push_back(block);
+    return true;
+  }
+
+ private:
+  std::vector<void*> blocks_;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kReuseEntries = false;
+#else
+constexpr bool kReuseEntries = true;
+#endif
+
+TFreeEntries& FreeEntries() {
+  // Never destroyed: entries are still freed while the program ends.
+  thread_local TFreeEntries* entries = new TFreeEntries;
+  return *entries;
+}
+
+}  // namespace
+
+void* TProperties::operator new(std::size_t size) {
+  if (kReuseEntries && size == sizeof(TProperties))
+    if (void* b = FreeEntries().Take()) return b;
+  return ::operator new(size);
+}
+
+void TProperties::operator delete(void* block, std::size_t size) noexcept {
+  if (kReuseEntries && size == sizeof(TProperties) && FreeEntries().Keep(block)) return;
+  ::operator delete(block);
+}
+
 int TPropStack::IndexOf(const TProperties* p) const {
-  for (std::size_t i = 0; i < Items.size(); ++i)
+  // The entry asked for is nearly always the top one or just below it (an
+  // element being opened, a link's variants), so the search starts at the
+  // top: deep nesting costs nothing per element. Entries are distinct
+  // objects, so the index found is the same from either end.
+  for (std::size_t i = Items.size(); i-- > 0;)
     if (Items[i].get() == p) return static_cast<int>(i);
   return -1;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -100,6 +101,11 @@ class TProperties {
   ~TProperties();
   TProperties(const TProperties&) = delete;
   TProperties& operator=(const TProperties&) = delete;
+  // An entry is opened and closed for nearly every element of a page, and
+  // is large: freed entries are kept for the next ones (a few, per
+  // thread) instead of going back to the heap each time.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
 
   // ---- setting values
   void SetPropertyValue(int index, const std::string& text);

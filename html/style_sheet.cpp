@@ -1,13 +1,47 @@
 #include "html/style_sheet.h"
 
+#include <algorithm>
+
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
 
 namespace qx::html {
 
+namespace {
+
+struct TSelectorParts {
+  std::string_view Tag, Class, Id, Pseudo;
+};
+
+// A simple selector's parts: what follows the first ":" is the
+// pseudo-class, then what follows the first "#" the ID, then what follows
+// the first "." the class; the rest is the tag.
+TSelectorParts CutSimpleSelector(std::string_view p) {
+  TSelectorParts s;
+  std::size_t at;
+  if ((at = p.find(':')) != std::string_view::npos) {
+    s.Pseudo = p.substr(at + 1);
+    p = p.substr(0, at);
+  }
+  if ((at = p.find('#')) != std::string_view::npos) {
+    s.Id = p.substr(at + 1);
+    p = p.substr(0, at);
+  }
+  if ((at = p.find('.')) != std::string_view::npos) {
+    s.Class = p.substr(at + 1);
+    p = p.substr(0, at);
+  }
+  s.Tag = p;
+  return s;
+}
+
+}  // namespace
+
 // ---- the sheet --------------------------------------------------------------
 
 void TStyleList::Clear() {
+  reach_.clear();
+  indexed_ = false;
   entries_.clear();
   DefaultProps = nullptr;
   Sequence = 10;
@@ -15,29 +49,35 @@ void TStyleList::Clear() {
 
 std::string TStyleList::NextSequence() { return IntToStr(Sequence++); }
 
-bool TStyleList::Find(std::string_view key, std::size_t& index) const {
-  std::size_t lo = 0, hi = entries_.size();
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi) / 2;
-    if (CompareText(entries_[mid].first, key) < 0)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  index = lo;
-  return lo < entries_.size() && CompareText(entries_[lo].first, key) == 0;
+bool TStyleList::KeyLess::operator()(std::string_view a, std::string_view b) const { return CompareText(a, b) < 0; }
+
+bool TStyleList::Find(std::string_view key, const_iterator& at) const {
+  at = entries_.lower_bound(key);
+  return at != entries_.end() && CompareText(at->first, key) == 0;
 }
 
 TProperties* TStyleList::FindProps(std::string_view key) const {
-  std::size_t i;
-  return Find(key, i) ? entries_[i].second.get() : nullptr;
+  const_iterator at;
+  return Find(key, at) ? at->second.Props.get() : nullptr;
 }
 
 void TStyleList::AddEntry(const std::string& key, std::unique_ptr<TProperties> props) {
-  std::size_t i;
-  Find(key, i);
+  reach_.clear();
+  indexed_ = false;
   props->Tag = key;
-  entries_.emplace(entries_.begin() + static_cast<std::ptrdiff_t>(i), key, std::move(props));
+  // Just before the first entry that is not less than the key: a
+  // duplicate key goes before the entries that have it already.
+  const auto at = entries_.emplace_hint(entries_.lower_bound(key), key, Rule{});
+  Rule& rule = at->second;
+  rule.Props = std::move(props);
+  const std::string_view k = at->first;
+  const std::size_t blank = k.find(' ');
+  rule.Contextual = blank != std::string_view::npos;
+  const TSelectorParts first = CutSimpleSelector(k.substr(0, blank));
+  rule.Tag = first.Tag;
+  rule.Class = first.Class;
+  rule.Id = first.Id;
+  rule.Pseudo = first.Pseudo;
 }
 
 TProperties& TStyleList::AddCopy(const std::string& key, const TProperties& source) {
@@ -241,9 +281,7 @@ void TStyleList::Initialize(const std::string& fontName, const std::string& preF
 
 namespace {
 
-struct TSimpleSelector {
-  std::string Tag, Class, Id, Pseudo;
-};
+using TSimpleSelector = TStyleList::Selector;
 
 // Cuts a key into its simple selectors: the element first, then its
 // ancestors from the innermost outwards (at most 10 components).
@@ -265,34 +303,108 @@ std::vector<TSimpleSelector> SplitSelector(const std::string& key) {
   }
   std::vector<TSimpleSelector> out;
   out.reserve(parts.size());
-  for (std::string& p : parts) {
-    TSimpleSelector s;
-    std::size_t at;
-    if ((at = p.find(':')) != std::string::npos) {
-      s.Pseudo = p.substr(at + 1);
-      p.erase(at);
-    }
-    if ((at = p.find('#')) != std::string::npos) {
-      s.Id = p.substr(at + 1);
-      p.erase(at);
-    }
-    if ((at = p.find('.')) != std::string::npos) {
-      s.Class = p.substr(at + 1);
-      p.erase(at);
-    }
-    s.Tag = p;
-    out.push_back(std::move(s));
+  for (const std::string& p : parts) {
+    const TSelectorParts cut = CutSimpleSelector(p);
+    out.push_back({std::string(cut.Tag), std::string(cut.Class), std::string(cut.Id), std::string(cut.Pseudo)});
   }
   return out;
 }
 
-bool Fits(const TSimpleSelector& c, const std::string& tag, const std::string& cls, const std::string& id,
+template <class Selector>
+bool Fits(const Selector& c, const std::string& tag, const std::string& cls, const std::string& id,
           const std::string& pseudo) {
   return (c.Tag.empty() || c.Tag == tag) && (c.Class.empty() || c.Class == cls) && (c.Id.empty() || c.Id == id) &&
          (c.Pseudo.empty() || c.Pseudo == pseudo);
 }
 
 }  // namespace
+
+namespace {
+
+std::string TagAndClass(std::string_view tag, std::string_view cls) {
+  std::string name(tag);
+  name += '\0';
+  name += cls;
+  return name;
+}
+
+}  // namespace
+
+void TStyleList::MakeScanIndex() const {
+  ordered_.clear();
+  contextual_.clear();
+  for (auto i = entries_.begin(); i != entries_.end(); ++i) {
+    if (i->second.Contextual) contextual_[TagAndClass(i->second.Tag, i->second.Class)].push_back(ordered_.size());
+    ordered_.push_back(i);
+  }
+  runEnd_.assign(ordered_.size(), ordered_.size());
+  for (std::size_t k = ordered_.size(); k-- > 1;)
+    runEnd_[k - 1] = ordered_[k - 1]->second.Tag == ordered_[k]->second.Tag ? runEnd_[k] : k;
+  indexed_ = true;
+}
+
+const std::vector<TStyleList::Reached>& TStyleList::ContextualReach(const std::string& tag, const std::string& cls,
+                                                                    const std::string& pseudo) const {
+  std::string name = tag;
+  name += '\0';
+  name += cls;
+  name += '\0';
+  name += pseudo;
+  const auto known = reach_.find(name);
+  if (known != reach_.end()) return known->second;
+  if (!indexed_) MakeScanIndex();
+  std::vector<Reached>& reach = reach_[name];
+  auto add = [&](const Rule& rule) {
+    // Only a rule whose own selector fits is cut whole; its ID is compared
+    // for each element.
+    if (rule.Contextual && (rule.Tag.empty() || rule.Tag == tag) && (rule.Class.empty() || rule.Class == cls) &&
+        (rule.Pseudo.empty() || rule.Pseudo == pseudo))
+      reach.push_back({&rule, SplitSelector(rule.Props->Tag)});
+  };
+  // The positions in [from, to) of the rules with ancestors whose selector
+  // has this tag and one of the classes that fit the element.
+  auto fittingIn = [&](std::size_t from, std::size_t to) {
+    std::vector<std::size_t> found;
+    auto collect = [&](std::string_view c) {
+      const auto list = contextual_.find(TagAndClass(tag, c));
+      if (list == contextual_.end()) return;
+      for (auto p = std::lower_bound(list->second.begin(), list->second.end(), from);
+           p != list->second.end() && *p < to; ++p)
+        found.push_back(*p);
+    };
+    collect({});
+    if (!cls.empty()) collect(cls);
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  for (int scan = 0; scan < 3; ++scan) {
+    const std::string prefix = scan == 0 ? tag : scan == 1 ? "." + cls : ":" + pseudo;
+    std::size_t k = static_cast<std::size_t>(
+        std::lower_bound(ordered_.begin(), ordered_.end(), prefix,
+                         [](const const_iterator& e, const std::string& key) { return CompareText(e->first, key) < 0; }) -
+        ordered_.begin());
+    while (k < ordered_.size()) {
+      const std::string& key = ordered_[k]->first;
+      if (key.compare(0, prefix.size(), prefix) != 0) break;
+      const Rule& rule = ordered_[k]->second;
+      // The element's own selector was cut when the rule was added; a key
+      // that matches none of its parts ends the scan.
+      if (rule.Tag != tag && rule.Class != cls && rule.Pseudo != pseudo) break;
+      if (scan == 0 && rule.Tag == tag) {
+        // The keys of the element's own tag begin with the prefix and
+        // match: the scan passes them all, and only the rules with
+        // ancestors among them that fit count.
+        const std::size_t end = runEnd_[k];
+        for (std::size_t p : fittingIn(k, end)) add(ordered_[p]->second);
+        k = end;
+        continue;
+      }
+      add(rule);
+      ++k;
+    }
+  }
+  return reach;
+}
 
 void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::string& tag, const std::string& elemClass,
                           const std::string& elemId, const std::string& pseudo, const std::string& title,
@@ -302,10 +414,10 @@ void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::stri
   const bool plain = pseudo != "hover" && pseudo != "visited";
 
   auto mergeMatching = [&](const std::string& key) {
-    std::size_t i;
+    TStyleList::const_iterator i;
     if (!styles.Find(key, i)) return;
-    MergeFrom(styles.PropsAt(i));
-    for (++i; i < styles.Count() && styles.KeyAt(i) == key; ++i) MergeFrom(styles.PropsAt(i));
+    MergeFrom(*i->second.Props);
+    for (++i; i != styles.end() && i->first == key; ++i) MergeFrom(*i->second.Props);
   };
 
   if (tag == "a" && !pseudo.empty()) mergeMatching("::" + pseudo);
@@ -336,28 +448,16 @@ void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::stri
   // Contextual rules: ancestors are looked for from the entry below this one.
   const int self = stack.IndexOf(this);
   const int parentIndex = self >= 0 ? self - 1 : stack.Count() - 1;
-  auto matchContextual = [&](const TProperties& entry) {
-    const std::vector<TSimpleSelector> c = SplitSelector(entry.Tag);
-    const bool result = c[0].Tag == tag || c[0].Class == elemClass || c[0].Pseudo == pseudo;
-    if (result && c.size() > 1 && Fits(c[0], tag, elemClass, elemId, pseudo)) {
-      std::size_t j = 1;  // 0-based: the next ancestor component to find
-      for (int k = parentIndex; k >= 1 && j < c.size(); --k) {
-        const TProperties& e = stack[k];
-        if (Fits(c[j], e.Tag, e.ElemClass, e.ElemId, e.Pseudo)) {
-          if (j == c.size() - 1) MergeFrom(entry);
-          ++j;
-        }
+  for (const TStyleList::Reached& reached : styles.ContextualReach(tag, elemClass, pseudo)) {
+    if (!reached.Entry->Id.empty() && reached.Entry->Id != elemId) continue;
+    const std::vector<TSimpleSelector>& c = reached.Parts;
+    std::size_t j = 1;  // 0-based: the next ancestor component to find
+    for (int k = parentIndex; k >= 1 && j < c.size(); --k) {
+      const TProperties& e = stack[k];
+      if (Fits(c[j], e.Tag, e.ElemClass, e.ElemId, e.Pseudo)) {
+        if (j == c.size() - 1) MergeFrom(*reached.Entry->Props);
+        ++j;
       }
-    }
-    return result;
-  };
-  for (const std::string& prefix : {tag, "." + elemClass, ":" + pseudo}) {
-    std::size_t i;
-    styles.Find(prefix, i);
-    for (; i < styles.Count(); ++i) {
-      const std::string& key = styles.KeyAt(i);
-      if (key.compare(0, prefix.size(), prefix) != 0) break;
-      if (!matchContextual(styles.PropsAt(i))) break;
     }
   }
 

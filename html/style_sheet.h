@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,20 +42,67 @@ class TStyleList {
                   std::int32_t linkColor, std::int32_t visitedColor, std::int32_t hoverColor, bool underlineLinks,
                   int charset, int marginHeight, int marginWidth);
 
-  // First entry equal to the key (ignoring case); Index is that entry or
-  // where the key would be inserted.
-  bool Find(std::string_view key, std::size_t& index) const;
+  // Keys in order ignoring case; a key added again goes before the entries
+  // that already have it.
+  struct KeyLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  struct Rule {
+    std::unique_ptr<TProperties> Props;
+    // The key's first simple selector (the element itself) cut into its
+    // parts, and whether ancestors follow it. Every element's scan of the
+    // contextual rules reads them, so they are cut once, when the entry is
+    // added; they point into the key, which stays where it is.
+    std::string_view Tag, Class, Id, Pseudo;
+    bool Contextual = false;
+  };
+  using Entries = std::multimap<std::string, Rule, KeyLess>;
+  // A simple selector's parts.
+  struct Selector {
+    std::string Tag, Class, Id, Pseudo;
+  };
+  // A rule with ancestors that an element's scans reach and whose own
+  // selector fits the element (its ID aside), with its selectors cut.
+  struct Reached {
+    const Rule* Entry = nullptr;
+    std::vector<Selector> Parts;
+  };
+  using const_iterator = Entries::const_iterator;
+
+  // First entry equal to the key (ignoring case); At is that entry or where
+  // the key would be inserted (the first entry after it).
+  bool Find(std::string_view key, const_iterator& at) const;
   TProperties* FindProps(std::string_view key) const;
+  // The rules with ancestors that the scans of the keys beginning with Tag,
+  // "." + Class and ":" + Pseudo reach, in the order met; each scan ends
+  // at its first key that is no selector of such an element. Kept for each
+  // tag, class and pseudo-class until the sheet changes, so that the many
+  // elements of a page do not each walk a long sheet.
+  const std::vector<Reached>& ContextualReach(const std::string& tag, const std::string& cls,
+                                              const std::string& pseudo) const;
   std::size_t Count() const { return entries_.size(); }
-  const std::string& KeyAt(std::size_t i) const { return entries_[i].first; }
-  TProperties& PropsAt(std::size_t i) const { return *entries_[i].second; }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
 
   TStyleOwner* Owner;
   int Sequence = 10;
   TProperties* DefaultProps = nullptr;
 
  private:
-  std::vector<std::pair<std::string, std::unique_ptr<TProperties>>> entries_;
+  // Ordered so that a sheet of many rules is built in n log n: entries are
+  // added among thousands without moving the ones after them.
+  Entries entries_;
+  mutable std::unordered_map<std::string, std::vector<Reached>> reach_;
+  // The entries in order, for the scans, made again after the sheet
+  // changed: runEnd_[i] is the first entry after i whose selector has
+  // another tag; contextual_ gives, for a tag and class, the positions of
+  // the rules with ancestors whose own selector has them.
+  void MakeScanIndex() const;
+  mutable bool indexed_ = false;
+  mutable std::vector<const_iterator> ordered_;
+  mutable std::vector<std::size_t> runEnd_;
+  mutable std::unordered_map<std::string, std::vector<std::size_t>> contextual_;
 };
 
 }  // namespace qx::html

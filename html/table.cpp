@@ -63,7 +63,10 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
   }
   if (const TAttribute* a = Attribute(attributes, syHeight); a && a->Number > 0) SpecHeight = a->Number;
   if (!properties) return;
-  properties->GetBoxValues(BoxValues);
+  // The box values are read here only: a table of many cells does not keep
+  // them in every cell.
+  TBoxValues values{};
+  properties->GetBoxValues(values);
   EmSize = properties->EmSize;
   ExSize = properties->ExSize;
   const PropValue& width = properties->Value(piWidth);
@@ -97,7 +100,7 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
   properties->GetBackgroundPosition(EmSize, ExSize, BackgroundPosition);
   HasBorderStyle = properties->HasBorderStyle();
   TBoxPixels pixels{};
-  ConvertCellPadding(BoxValues, EmSize, ExSize, pixels);
+  ConvertCellPadding(values, EmSize, ExSize, pixels);
   PaddingTop = pixels[piPaddingTop];
   PaddingRight = pixels[piPaddingRight];
   PaddingBottom = pixels[piPaddingBottom];
@@ -105,7 +108,7 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
   if (HasBorderStyle) {
     int autoCount = 0;
     TBoxPixels box{};
-    ConvertBoxValues(BoxValues, 0, 0, EmSize, ExSize, 0, autoCount, box);
+    ConvertBoxValues(values, 0, 0, EmSize, ExSize, 0, autoCount, box);
     BorderTop = std::max(0, box[piBorderTopWidth]);
     BorderRight = std::max(0, box[piBorderRightWidth]);
     BorderBottom = std::max(0, box[piBorderBottomWidth]);
@@ -150,7 +153,6 @@ TCellObj::TCellObj(TSectionList* list, const TCellObj& source)
       HasBorderStyle(source.HasBorderStyle),
       Content(list, source.Content),
       BorderColor(source.BorderColor),
-      BoxValues(source.BoxValues),
       BreakBefore(source.BreakBefore),
       BreakAfter(source.BreakAfter),
       AvoidBreakInside(source.AvoidBreakInside) {
@@ -591,9 +593,21 @@ void ThtmlTable::FindRowHeights(THtmlCanvas& canvas, std::vector<int>& heights) 
         for (int i = c; i < std::min(c + cell->ColSpan, ColumnCount); ++i) cell->Width += Widths[static_cast<std::size_t>(i)];
         cell->ContentHeight = 0;
         if (!cell->Empty()) {
-          int maxWidth = 0, docIndex = 0;
-          cell->ContentHeight = cell->Content.DoLayout(canvas, 0, cell->Width - cell->HSpace - CellSpacing, 32000,
-                                                       maxWidth, docIndex);
+          const int width = cell->Width - cell->HSpace - CellSpacing;
+          const int pass = CurrentLayoutPass();
+          if (pass != 0 && cell->MeasuredPass == pass && cell->MeasuredWidth == width) {
+            // Laid out at this width already in this pass; the layout at
+            // the row's place below follows as always.
+            cell->ContentHeight = cell->MeasuredHeight;
+          } else {
+            int maxWidth = 0, docIndex = 0;
+            cell->ContentHeight = cell->Content.DoLayout(canvas, 0, width, 32000, maxWidth, docIndex);
+            if (pass != 0 && pass == CurrentLayoutPass()) {
+              cell->MeasuredPass = pass;
+              cell->MeasuredWidth = width;
+              cell->MeasuredHeight = cell->ContentHeight;
+            }
+          }
         }
         need = std::max(need, std::max(cell->ContentHeight + cell->VSpace, cell->SpecHeight));
       }

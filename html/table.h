@@ -64,6 +64,13 @@ class TCellObj {
   int Width = 0;
   int Height = 0;
   int ContentHeight = 0;
+  // The height the content took at the width MeasuredWidth in the layout
+  // pass MeasuredPass (see CurrentLayoutPass): a table laid out again in
+  // the same pass (as tables around it do) finds its rows' heights without
+  // laying out every cell inside it once more.
+  int MeasuredPass = 0;
+  int MeasuredWidth = 0;
+  int MeasuredHeight = 0;
   int SpecHeight = 0;
   int ContentOffset = 0;
   std::uint8_t VAlign = kVAlignMiddle;
@@ -87,7 +94,6 @@ class TCellObj {
   std::unique_ptr<TBitmap> TiledImage;
   std::unique_ptr<TBitmap> TiledMask;
   std::int32_t BorderColor = NoColor;
-  TBoxValues BoxValues{};
   bool TileOpaque = false;
   bool BreakBefore = false;
   bool BreakAfter = false;

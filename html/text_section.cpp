@@ -93,9 +93,9 @@ void TSection::AppendToken(const TokenObj& token, bool noBreak) {
   const int count = token.Count();
   if (count <= 0) return;
   if (!Positions) Positions = std::make_unique<std::vector<int>>();
-  const std::size_t newLength = Text.size() + static_cast<std::size_t>(count);
-  if (Positions->capacity() < newLength + 1) Positions->reserve(newLength + 500);
-  for (int i = 0; i < count; ++i) Positions->push_back(token.PositionAt(i));
+  // The vector grows by doubling: a long text is appended in linear time,
+  // and a short cell's text takes no more room than it needs.
+  Positions->insert(Positions->end(), token.Positions(), token.Positions() + count);
   Text.append(token.Chars(), static_cast<std::size_t>(count));
   BreakFlags.append(static_cast<std::size_t>(count), noBreak || Preformatted ? 'n' : 'y');
 }
@@ -306,9 +306,8 @@ void TSection::FinishText() {
 // ---- layout -------------------------------------------------------------------
 
 int TSection::NextFontChange(int index) const {
-  for (const auto& f : Fonts.Items)
-    if (f->StartIndex > index) return f->StartIndex;
-  return static_cast<int>(Text.size());
+  const std::size_t after = Fonts.FirstStartAfter(index);
+  return after < Fonts.Items.size() ? Fonts.Items[after]->StartIndex : static_cast<int>(Text.size());
 }
 
 int TSection::TextRunEnd(int index, int limit) const {
@@ -792,6 +791,58 @@ int TSection::LineWidth(const LineRec& line, int n) const {
   return w;
 }
 
+// LineWidth for character counts that only grow along one line: every
+// run is measured once, so a line of thousands of runs is painted (or hit
+// by the mouse) in time that grows with its length, not with its square.
+// Sums the same pieces as RunWidth: whole runs and items up to the last
+// one reached, which is measured for the part before the position.
+class TSection::LinePen {
+ public:
+  LinePen(const TSection& section, const LineRec& line)
+      : s_(section), line_(line), runStart_(line.Start), spacesTo_(line.Start) {}
+
+  int WidthTo(int n) {
+    if (n <= 0) return 0;
+    const int target = line_.Start + n;
+    const int length = static_cast<int>(s_.Text.size());
+    while (runStart_ < target) {
+      if (s_.IsItem(runStart_)) {
+        whole_ += s_.ItemWidth(runStart_);
+        ++runStart_;
+        continue;
+      }
+      const int runEnd = s_.TextRunEnd(runStart_, length);
+      if (runEnd > target) break;
+      whole_ += RunPart(runEnd - runStart_);
+      runStart_ = runEnd;
+    }
+    int w = whole_ + (runStart_ < target ? RunPart(target - runStart_) : 0);
+    if (line_.StretchSpaces > 0) {
+      for (; spacesTo_ < target; ++spacesTo_)
+        if (IsSpace(s_.Text[static_cast<std::size_t>(spacesTo_)])) ++spaces_;
+      const int spaces = std::min(spaces_, line_.StretchSpaces);
+      const int each = line_.StretchPixels / line_.StretchSpaces, rest = line_.StretchPixels % line_.StretchSpaces;
+      w += spaces * each + std::min(spaces, rest);
+    }
+    return w;
+  }
+
+ private:
+  // The first N characters of the run that starts at runStart_.
+  int RunPart(int n) const {
+    int at = 0;
+    const TFontObj& f = *s_.Fonts.FontObjAt(runStart_, at);
+    return Width(f, std::string_view(s_.Text).substr(static_cast<std::size_t>(runStart_)), n) + f.Overhang;
+  }
+
+  const TSection& s_;
+  const LineRec& line_;
+  int runStart_;    // start of the run or item the pen stands in
+  int whole_ = 0;   // widths of the runs and items before runStart_
+  int spacesTo_;    // spaces are counted up to here
+  int spaces_ = 0;
+};
+
 int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int, int) {
   PaintedX = x;
   TSectionList* list = OwnerList;
@@ -827,15 +878,16 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
     if (visible && line.CharCount > 0) {
       const int baseline = y - line.Descent - yOffset;
       const int end = line.Start + line.CharCount;
+      LinePen pen(*this, line);
       int i = line.Start;
       while (i < end) {
         if (Text[static_cast<std::size_t>(i)] == ImageChar) {
-          PaintItem(canvas, i, line, lineTop, y, line.PaintX + LineWidth(line, i - line.Start), x);
+          PaintItem(canvas, i, line, lineTop, y, line.PaintX + pen.WidthTo(i - line.Start), x);
           ++i;
           continue;
         }
         if (Text[static_cast<std::size_t>(i)] == ControlChar) {
-          PaintControl(canvas, i, line, y, line.PaintX + LineWidth(line, i - line.Start));
+          PaintControl(canvas, i, line, y, line.PaintX + pen.WidthTo(i - line.Start));
           ++i;
           continue;
         }
@@ -857,7 +909,7 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
           const char lastChar = Text[static_cast<std::size_t>(end - 1)];
           if (IsSpace(lastChar) || lastChar == BreakChar) --drawEnd;
         }
-        const int penX = line.PaintX + LineWidth(line, i - line.Start);
+        const int penX = line.PaintX + pen.WidthTo(i - line.Start);
         int shift = 0;
         if (f.Script == 2 && !Preformatted) shift = -(f.LineHeight / 3);
         if (f.Script == 1 && !Preformatted) shift = f.Descent / 2 + 1;
@@ -1002,14 +1054,21 @@ int TSection::CharIndexAtPoint(THtmlCanvas&, int x, int y, int& caretX, int& car
         inText = false;
         return FirstIndex + line.Start;
       }
+      // Widths before and after the character at Count, the pen moving on.
+      LinePen pen(*this, line);
       int count = 0;
-      while (count < line.CharCount && LineWidth(line, count + 1) <= x - line.PaintX) ++count;
-      caretX = line.PaintX + LineWidth(line, count);
+      int before = 0, after = line.CharCount > 0 ? pen.WidthTo(1) : 0;
+      while (count < line.CharCount && after <= x - line.PaintX) {
+        ++count;
+        before = after;
+        if (count < line.CharCount) after = pen.WidthTo(count + 1);
+      }
+      caretX = line.PaintX + before;
       if (count < line.CharCount) {
-        const int charWidth = LineWidth(line, count + 1) - LineWidth(line, count);
-        if (LineWidth(line, count) + charWidth / 2 < x - line.PaintX) {
+        const int charWidth = after - before;
+        if (before + charWidth / 2 < x - line.PaintX) {
           ++count;
-          caretX = line.PaintX + LineWidth(line, count);
+          caretX = line.PaintX + after;
         }
       }
       if (count >= line.CharCount) inText = false;

@@ -170,6 +170,7 @@ class TSection : public TSectionBase {
   // Width of the first N characters of a line, with the justification's
   // stretched spaces.
   int LineWidth(const LineRec& line, int n) const;
+  class LinePen;
   int LineOf(int charIndex) const;
   // The widest word and the widest stretch between breaks, floats left out.
   void WidestStretches(int& minWidth, int& maxWidth) const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "html/style_properties.h"
 
 namespace qx::html {
@@ -175,6 +177,36 @@ TEST(FontListTest, LookupsAndDeletion) {
   ASSERT_EQ(copy.Items.size(), 3u);
   EXPECT_EQ(copy.Items[2]->StartIndex, 7);
   EXPECT_EQ(copy.Items[2]->Font->Size, 18);
+}
+
+// Every index, before, at, between and after the runs, finds the run a walk
+// from the first run finds: the last one that starts at or before it.
+TEST(FontListTest, EveryIndexFindsTheRunThatCoversIt) {
+  for (const std::vector<int>& starts :
+       {std::vector<int>{0}, {0, 1}, {0, 3, 4, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 7, 50, 51, 99}}) {
+    TFontList list;
+    for (int start : starts) list.Items.push_back(std::make_unique<TFontObj>(nullptr, start, Font(10)));
+    for (int index = -2; index <= 105; ++index) {
+      std::size_t expected = 0;
+      for (std::size_t k = 0; k < starts.size(); ++k)
+        if (starts[k] <= index) expected = k;
+      int next = 106;  // the text's length
+      for (int start : starts)
+        if (start > index) {
+          next = start;
+          break;
+        }
+      int at = -1;
+      EXPECT_EQ(list.FontObjAt(index, at), list.Items[expected].get()) << index;
+      EXPECT_EQ(at, static_cast<int>(expected)) << index;
+      EXPECT_EQ(list.RunLengthAt(index, 106), next - index) << index;
+    }
+  }
+  TFontList empty;
+  int at = 5;
+  EXPECT_EQ(empty.FontObjAt(3, at), nullptr);
+  EXPECT_EQ(at, -1);
+  EXPECT_EQ(empty.RunLengthAt(3, 10), 7);
 }
 
 }  // namespace

@@ -293,6 +293,31 @@ TEST(HtmlParserTest, DeepNestingIsCappedAndKeepsTheText) {
   }
 }
 
+// Phrase elements and FONT nested deeper than the limit are passed over
+// with their end tags: the text stays, and the text after them is in the
+// font of the elements that were open before.
+TEST(HtmlParserTest, DeepPhraseNestingIsCappedAndKeepsTheText) {
+  const int n = kMaxInlineDepth + 100;
+  std::string html = "<i>";
+  for (int k = 0; k < n; ++k) html += "<b>";
+  html += "<font color=red>deep</font>";
+  for (int k = 0; k < n; ++k) html += "</b>";
+  html += " after</i> plain";
+  Page page(html);
+  const auto& text = dynamic_cast<const TSection&>(*page.Body().Content.Items.front());
+  auto fontOf = [&](const char* word) -> const TMyFont& {
+    const std::size_t at = text.Text.find(word);
+    EXPECT_NE(at, std::string::npos) << word;
+    int run = 0;
+    return *text.Fonts.FontObjAt(static_cast<int>(at), run)->Font;
+  };
+  const TMyFont& deep = fontOf("deep");
+  EXPECT_EQ(deep.Style & (fsBold | fsItalic), fsBold | fsItalic);
+  EXPECT_EQ(deep.Color & 0xFFFFFF, 0);  // the FONT was too deep
+  EXPECT_EQ(fontOf("after").Style & (fsBold | fsItalic), fsItalic);
+  EXPECT_EQ(fontOf("plain").Style & (fsBold | fsItalic), 0);
+}
+
 TEST(HtmlParserTest, NowrapHoldsOnlyForCellsWithoutAPixelWidth) {
   Page page(
       "<table><tr><td nowrap width=50%>a b c</td><td nowrap width=200>d e f</td><td nowrap>g h</td>"

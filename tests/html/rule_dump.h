@@ -26,9 +26,9 @@ inline std::string DumpValue(int index, const PropValue& v) {
 
 inline std::string DumpRules(const TStyleList& sheet) {
   std::string out;
-  for (std::size_t e = 0; e < sheet.Count(); ++e) {
-    out += "[" + sheet.KeyAt(e) + "]\n";
-    const TProperties& p = sheet.PropsAt(e);
+  for (const auto& [key, rule] : sheet) {
+    out += "[" + key + "]\n";
+    const TProperties& p = *rule.Props;
     for (int i = 0; i < kPropertyCount; ++i) {
       const PropValue& v = p.Values[static_cast<std::size_t>(i)];
       if (IsEmptyValue(v)) continue;

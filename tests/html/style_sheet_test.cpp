@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/text.h"
+
 #include "cascade_fixture.h"
 
 namespace qx::html {
@@ -97,6 +105,94 @@ TEST(CascadeTest, AttributesLoseToRulesAndTheStyleAttributeWins) {
   EXPECT_EQ(big.GetOwnColor(), 0xFF0000 | HashColorFlag);
   big.SetFromAttribute(piFontSize, 30.0);
   EXPECT_DOUBLE_EQ(Points(big), 9.0);
+}
+
+// The contextual scan for a prefix stops at the first key that is no
+// selector of this element, so a rule after it is not reached.
+TEST(CascadeTest, ContextualScanStopsAtTheFirstKeyThatFailsTheElement) {
+  Cascade c;
+  c.Rules("div .k:link { color: red }");
+  c.Open("div");
+  EXPECT_EQ(c.Open("a", "k", "", "link").GetOwnColor(), 0x0000FF);
+  c.Restart();
+  // ".k2:hover" sorts before ".k:link ..." and fits neither the tag, the
+  // class nor the pseudo-class of the link.
+  c.Rules(".k2:hover { margin-left: 1px } div .k:link { color: red }");
+  c.Open("div");
+  EXPECT_EQ(c.Open("a", "k", "", "link").GetOwnColor(), kLinkBlue | HashColorFlag);
+  c.Restart();
+  // ".k2:link" has the link's pseudo-class: the scan goes on past it.
+  c.Rules(".k2:link { margin-left: 1px } div .k:link { color: red }");
+  c.Open("div");
+  EXPECT_EQ(c.Open("a", "k", "", "link").GetOwnColor(), 0x0000FF);
+}
+
+// The sheet keeps its keys in order ignoring case, a key added again before
+// the entries that have it, whatever the order of adding: checked against
+// a sorted vector that inserts at the first key not less than the new one.
+TEST(StyleListTest, KeysStayInOrderAndARepeatedKeyGoesFirst) {
+  TStyleList sheet;
+  std::vector<std::pair<std::string, int>> model;
+  static const char* const kParts[] = {"p", "P", "a", ".k", "#x", ":hover", "a.k", "p 11pre", "p 12div", "pre", "td",
+                                       "A:link", "::link", "h1", "H1", ".K2", "span.s 10div", "b"};
+  unsigned seed = 11;
+  for (int n = 0; n < 3000; ++n) {
+    seed = seed * 1103515245u + 12345u;
+    std::string key = kParts[(seed >> 16) % std::size(kParts)];
+    if ((seed >> 8) % 3 == 0) key += std::to_string((seed >> 20) % 50);
+    auto props = std::make_unique<TProperties>();
+    props->Values[piZIndex] = std::int32_t{n};
+    sheet.AddEntry(key, std::move(props));
+    auto at = std::lower_bound(model.begin(), model.end(), key,
+                               [](const auto& e, const std::string& k) { return CompareText(e.first, k) < 0; });
+    model.insert(at, {key, n});
+  }
+  ASSERT_EQ(sheet.Count(), model.size());
+  std::size_t i = 0;
+  for (const auto& [key, rule] : sheet) {
+    EXPECT_EQ(key, model[i].first) << i;
+    EXPECT_EQ(rule.Props->Tag, key);
+    EXPECT_EQ(std::get<std::int32_t>(rule.Props->Values[piZIndex]), model[i].second) << key;
+    ++i;
+  }
+  // Lookups give the first equal key ignoring case, or the next one.
+  for (const char* key : {"p", "P", "h1", "p 11pre", "pa", "", "zz", ".k2"}) {
+    TStyleList::const_iterator at;
+    const bool found = sheet.Find(key, at);
+    const auto m = std::lower_bound(model.begin(), model.end(), std::string(key),
+                                    [](const auto& e, const std::string& k) { return CompareText(e.first, k) < 0; });
+    EXPECT_EQ(found, m != model.end() && CompareText(m->first, key) == 0) << key;
+    EXPECT_EQ(std::distance(sheet.begin(), at), m - model.begin()) << key;
+  }
+}
+
+// Rules under the same key merge in the sheet's order: the one added first
+// comes last and wins.
+TEST(StyleListTest, TheFirstRuleAddedUnderAKeyWins) {
+  Cascade c;
+  auto first = std::make_unique<TProperties>();
+  first->Values[piColor] = std::int32_t{0x0000FF};
+  auto second = std::make_unique<TProperties>();
+  second->Values[piColor] = std::int32_t{0x00FF00};
+  second->Values[piFontWeight] = std::string("bold");
+  c.Sheet.AddEntry("q", std::move(first));
+  c.Sheet.AddEntry("Q", std::move(second));
+  TProperties& q = c.Open("q");
+  EXPECT_EQ(q.GetOwnColor(), 0x0000FF);
+  EXPECT_EQ(TextOf(q.Values[piFontWeight]), "bold");
+}
+
+// The stack finds each of its entries, also after one was put in below the
+// top (as a link's looks are made), and nothing else.
+TEST(PropStackTest, IndexOfFindsEveryEntryAndNothingElse) {
+  TPropStack stack;
+  for (int i = 0; i < 6; ++i) stack.Push();
+  stack.Items.insert(stack.Items.begin() + 2, std::make_unique<TProperties>());
+  for (int i = 0; i < stack.Count(); ++i) EXPECT_EQ(stack.IndexOf(&stack[i]), i);
+  TProperties other;
+  EXPECT_EQ(stack.IndexOf(&other), -1);
+  EXPECT_EQ(stack.IndexOf(nullptr), -1);
+  EXPECT_EQ(TPropStack{}.IndexOf(&other), -1);
 }
 
 struct LinkLooks {

@@ -291,6 +291,66 @@ TEST(TextSectionTest, PointsAndIndexesAnswerForTheLastPaint) {
   EXPECT_EQ(list.SourceToDocPos(99, true), 6);  // before the text: the list's end
 }
 
+// Each piece is painted where the line's width before it ends, and the
+// mouse finds the character under it, on justified lines of many runs in
+// two fonts (italic runs overhang) cut by a selection: the painted x of
+// every piece is the caret x of its first character.
+TEST(TextSectionTest, PiecesArePaintedWhereTheLineWidthBeforeThemEnds) {
+  Cascade c;
+  TSectionList list;
+  auto owned = std::make_unique<TSection>(&list, std::make_unique<TMyFont>(), 4);
+  TSection* s = owned.get();
+  TProperties& body = c.Open("p");
+  TProperties& italic = c.Open("i");
+  int pos = 0;
+  for (int k = 0; k < 40; ++k) {
+    s->SwitchFont(k % 2 ? italic : body);
+    const std::string word = "w" + std::to_string(k) + (k % 3 == 2 ? " " : "");
+    s->AppendText(word, pos);
+    pos += static_cast<int>(word.size());
+  }
+  s->FinishText();
+  list.Add(std::move(owned));
+  ASSERT_GT(s->Fonts.Items.size(), 30u);
+  int maxWidth = 0;
+  LayOut(list, 150, maxWidth);
+  ASSERT_GT(s->Lines.size(), 2u);
+  list.SelectionStart = 7;
+  list.SelectionEnd = 31;
+  RecordingHtmlCanvas canvas(400, 400);
+  list.PaintCell(canvas, {0, 0, 400, 400}, 6000, 3, 0, 0, 0);
+  std::size_t from = 0;
+  int pieces = 0;
+  for (const std::string& call : canvas.Calls) {
+    if (call.rfind("text ", 0) != 0) continue;
+    const std::size_t quote = call.find('\'');
+    const std::string piece = call.substr(quote + 1, call.size() - quote - 2);
+    const std::size_t place = call.rfind(' ', quote - 2);
+    const int x = std::stoi(call.substr(place + 1));
+    const std::size_t at = s->Text.find(piece, from);
+    ASSERT_NE(at, std::string::npos) << piece;
+    int caretX = 0, caretY = 0;
+    ASSERT_TRUE(list.CharIndexToXY(canvas, static_cast<int>(at), caretX, caretY));
+    EXPECT_EQ(x, caretX) << piece;
+    from = at + piece.size();
+    ++pieces;
+  }
+  EXPECT_GT(pieces, 40);
+  for (const auto& line : s->Lines) {
+    for (int i = line->Start; i + 1 < line->Start + line->CharCount; ++i) {
+      int x = 0, y = 0, next = 0, caretX = 0, caretY = 0, caretHeight = 0;
+      bool inText = false;
+      ASSERT_TRUE(list.CharIndexToXY(canvas, i, x, y));
+      ASSERT_TRUE(list.CharIndexToXY(canvas, i + 1, next, y));
+      EXPECT_EQ(list.CharIndexAtPoint(canvas, x, y + 2, caretX, caretY, caretHeight, inText), i);
+      EXPECT_EQ(caretX, x);
+      EXPECT_EQ(list.CharIndexAtPoint(canvas, x + (next - x) / 2 + 1, y + 2, caretX, caretY, caretHeight, inText),
+                i + 1);
+      EXPECT_EQ(caretX, next);
+    }
+  }
+}
+
 TEST(TextSectionTest, ALinkFontAnswersWithACopyOfItsTarget) {
   TSectionList list;
   auto owned = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
