@@ -339,6 +339,7 @@ void TDibGraphic::LoadFromFile(const std::string& fileName) {
 void TDibGraphic::SaveToFile(const std::string& fileName) {
   TFileStream stream(fileName, FileMode::Create);
   SaveToStream(stream);
+  stream.Commit();
 }
 
 void TDibGraphic::LoadFromStream(TStream& stream) {
