@@ -162,10 +162,17 @@ TFileReplacement::TFileReplacement(const std::string& fileName) : fileName_(file
     std::free(real);
   }
   const std::string cannot = "Cannot create file \"" + fileName + "\". ";
+  // The error is raised with errno set to its number, for callers that
+  // speak in error numbers.
+  auto refuse = [&cannot](int err) {
+    EFCreateError e(cannot + std::strerror(err));
+    errno = err;
+    return e;
+  };
   struct stat st {};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) throw EFCreateError(cannot + std::strerror(EISDIR));
-  if (const int err = Injected(FileWriteStep::Create, fileName_)) throw EFCreateError(cannot + std::strerror(err));
+  if (exists && S_ISDIR(st.st_mode)) throw refuse(EISDIR);
+  if (const int err = Injected(FileWriteStep::Create, fileName_)) throw refuse(err);
   if (exists && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
     // A device or a pipe holds no contents to keep and must not be renamed
     // over: it is written as it is.
@@ -173,7 +180,7 @@ TFileReplacement::TFileReplacement(const std::string& fileName) : fileName_(file
     do {
       fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) throw EFCreateError(cannot + std::strerror(errno));
+    if (fd_ < 0) throw refuse(errno);
     return;
   }
   RemoveStaleTemporaries(target_);
@@ -191,9 +198,9 @@ TFileReplacement::TFileReplacement(const std::string& fileName) : fileName_(file
       Active().erase(temp_);
     }
     temp_.clear();
-    if (err != EEXIST && err != EINTR) throw EFCreateError(cannot + std::strerror(err));
+    if (err != EEXIST && err != EINTR) throw refuse(err);
   }
-  if (fd_ < 0) throw EFCreateError(cannot + std::strerror(EEXIST));
+  if (fd_ < 0) throw refuse(EEXIST);
   if (exists) {
     // The new file gets the permissions and, where allowed, the owner of the
     // one it replaces.

@@ -189,6 +189,10 @@ void TFileStream::Flush() {
   }
 }
 
+void TFileStream::RaiseWriteFailure() const {
+  if (writeError_ != 0) throw EWriteError(WriteFailure());
+}
+
 void TFileStream::Commit() {
   if (replacement_) {
     if (writeError_ != 0) {

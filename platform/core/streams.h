@@ -100,6 +100,10 @@ class TFileStream : public TStream {
   // closes the stream; raises EWriteError (the old file then stays as it
   // was). Other modes: pushes the data to the disk and closes the stream.
   void Commit();
+  // Raises the error of a failed write, if one failed: for callers whose
+  // own code (a picture library) turns a short write into a message of its
+  // own that names neither the file nor the reason.
+  void RaiseWriteFailure() const;
   const std::string& FileName() const { return fileName_; }
 
  protected:
