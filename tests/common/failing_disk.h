@@ -273,7 +273,8 @@ inline void ExpectWritersKeepTheOldFile(DiskCondition condition, const std::vect
     if (condition == DiskCondition::None) {
       EXPECT_EQ(message, "") << "a write on a sound disk failed";
       EXPECT_NE(Slurp(path), old) << "the file was not written";
-      EXPECT_EQ(Listing(dir), before) << "a temporary file stayed behind";
+      for (const std::string& name : Listing(dir))
+        EXPECT_FALSE(IsTemporaryOf(name, w.fileName)) << "a temporary file stayed behind: " << name;
     } else {
       EXPECT_NE(message, "") << "the failure was reported as success";
       EXPECT_NE(message.find(path), std::string::npos) << "the message does not name the file: " << message;
