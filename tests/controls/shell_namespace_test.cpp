@@ -30,6 +30,7 @@
 #include "platform/ui/shell_file_operations.h"
 #include "platform/ui/shell_namespace.h"
 #include "platform/ui/window_messages.h"
+#include "tests/common/failing_disk.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/scratch_dir.h"
 
@@ -807,6 +808,35 @@ TEST_F(ShellNamespace, WatcherPostsOneNoticePerChange) {
   Pump(20);
   EXPECT_EQ(OpenDescriptors(), before);
 }
+
+// A copy that replaces a file (the host agreeing) on a failing disk: the
+// file it was to replace stays byte for byte, and the error names it and
+// gives the reason.
+class CopyOnAFailingDisk : public ::testing::TestWithParam<testing::DiskCondition> {};
+
+TEST_P(CopyOnAFailingDisk, KeepsTheReplacedFileAndSaysWhichAndWhy) {
+  if (const std::string why = testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  testing::ScratchDir source("qx-copy-source");
+  ASSERT_TRUE(source.ok());
+  fs::permissions(source.path(), fs::perms(0755));  // readable by the "nobody" of the read-only case
+  Asker agree;
+  agree.answer = true;
+  ScopedShellFileOperationHost scoped(&agree);
+  const testing::WriterCase copy{"a copy over an existing file",
+                                 [&source](const std::string& path, const std::string& payload) {
+                                   const fs::path from = source.path() / fs::path(path).filename();
+                                   std::ofstream(from, std::ios::binary) << payload;
+                                   fs::permissions(from, fs::perms(0644));
+                                   return TransferItems({from.string()}, fs::path(path).parent_path().string(),
+                                                        TTransferKind::Copy)
+                                       .Error;
+                                 },
+                                 "copied.dat"};
+  testing::ExpectWritersKeepTheOldFile(GetParam(), {copy});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disk, CopyOnAFailingDisk, ::testing::ValuesIn(testing::AllDiskConditions()),
+                         [](const auto& info) { return testing::DiskConditionName(info.param); });
 
 }  // namespace
 }  // namespace qx

@@ -22,6 +22,7 @@
 #include "engine/forms/view_bar.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
+#include "tests/common/failing_disk.h"
 #include "tests/engine/forms/forms_fixture.h"
 
 namespace qx::documents {
@@ -391,6 +392,29 @@ TEST_F(ReportFromTheViewBar, TheReportButtonOpensTheReportWriter) {
   QTest::mouseClick(report, Qt::LeftButton);
   EXPECT_EQ(shell::DocumentWindowOf(*doc, shell::DocumentMode::Report), window);
 }
+
+// Saving a report on a failing disk: the report it was to replace stays
+// byte for byte, and the error box names the file and the reason.
+class ReportWriterOnAFailingDisk : public ReportWriterTest,
+                                   public ::testing::WithParamInterface<qx::testing::DiskCondition> {};
+
+TEST_P(ReportWriterOnAFailingDisk, SaveAsKeepsTheOldReportAndSaysWhichAndWhy) {
+  if (const std::string why = qx::testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  const qx::testing::WriterCase save{"the report writer's Save As",
+                                     [this](const std::string& path, const std::string& payload) {
+                                       form->RichEdit1->SetPlainText(payload);
+                                       const std::size_t before = Messages().size();
+                                       ui.AnswerFile(true, path);
+                                       form->FileSaveAs();
+                                       const auto messages = Messages();
+                                       return messages.size() > before ? messages.back() : std::string();
+                                     },
+                                     "report.rtf"};
+  qx::testing::ExpectWritersKeepTheOldFile(GetParam(), {save});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disk, ReportWriterOnAFailingDisk, ::testing::ValuesIn(qx::testing::AllDiskConditions()),
+                         [](const auto& info) { return qx::testing::DiskConditionName(info.param); });
 
 }  // namespace
 }  // namespace qx::documents
