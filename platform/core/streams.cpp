@@ -92,7 +92,7 @@ TFileStream::TFileStream(const std::string& fileName, FileMode mode) : fileName_
   }
   int flags = O_CLOEXEC;
   switch (mode) {
-    case FileMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case FileMode::Create: break;  // through the replacement, above
     case FileMode::OpenRead: flags |= O_RDONLY; break;
     case FileMode::OpenWrite: flags |= O_WRONLY; break;
     case FileMode::OpenReadWrite: flags |= O_RDWR; break;
