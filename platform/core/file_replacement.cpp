@@ -237,7 +237,7 @@ void TFileReplacement::Raise(int err) {
 void TFileReplacement::Fail(int err) { Raise(err); }
 
 void TFileReplacement::Write(const void* data, std::size_t size) {
-  if (fd_ < 0 || finished_) Raise(EBADF);
+  if (fd_ < 0 || finished_) Raise(error_ != 0 ? error_ : EBADF);  // an earlier failure again
   if (size == 0) return;
   if (const int err = Injected(FileWriteStep::Write, fileName_)) Raise(err);
   const char* p = static_cast<const char*>(data);
@@ -252,7 +252,7 @@ void TFileReplacement::Write(const void* data, std::size_t size) {
 
 void TFileReplacement::Finish() {
   if (finished_) {
-    if (fd_ < 0 && temp_.empty() && !direct_) Raise(EBADF);
+    if (fd_ < 0 && temp_.empty() && !direct_) Raise(error_ != 0 ? error_ : EBADF);
     return;
   }
   if (const int err = Injected(FileWriteStep::Flush, fileName_)) Raise(err);

@@ -224,7 +224,7 @@ inline void ExpectWritersKeepTheOldFile(DiskCondition condition, const std::vect
               ::signal(SIGXFSZ, SIG_DFL);
               IgnoreFileSizeSignal();
               struct rlimit rl {};
-              rl.rlim_cur = rl.rlim_max = 64;
+              rl.rlim_cur = rl.rlim_max = 16;
               ::setrlimit(RLIMIT_FSIZE, &rl);
             },
             [&] { return w.write(path, payload); });

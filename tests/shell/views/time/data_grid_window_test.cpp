@@ -243,7 +243,7 @@ class DataGridOnAFailingDisk : public DataGridTest, public ::testing::WithParamI
 
 TEST_P(DataGridOnAFailingDisk, SaveDataAndCopyGraphicKeepTheOldFileAndSayWhichAndWhy) {
   if (const std::string why = qx::testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
-  TGraphObject* v = CaseGrid("Consume\r\n260\r\n270\r\n");
+  TGraphObject* v = CaseGrid("Consume\tIncome\r\n260.125\t400.5\r\n270.25\t410.75\r\n280.5\t420\r\n");
   const qx::testing::WriterCase save{"the data grid's Save Data",
                                      [this, v](const std::string& path, const std::string&) {
                                        const fs::path p(path);
