@@ -822,11 +822,12 @@ TEST_P(CopyOnAFailingDisk, KeepsTheReplacedFileAndSaysWhichAndWhy) {
   Asker agree;
   agree.answer = true;
   ScopedShellFileOperationHost scoped(&agree);
+  // The file to copy lies on a sound disk, readable by everyone.
+  const fs::path from = source.path() / "copied.dat";
+  std::ofstream(from, std::ios::binary) << std::string(20000, 'c');
+  fs::permissions(from, fs::perms(0644));
   const testing::WriterCase copy{"a copy over an existing file",
-                                 [&source](const std::string& path, const std::string& payload) {
-                                   const fs::path from = source.path() / fs::path(path).filename();
-                                   std::ofstream(from, std::ios::binary) << payload;
-                                   fs::permissions(from, fs::perms(0644));
+                                 [&from](const std::string& path, const std::string&) {
                                    return TransferItems({from.string()}, fs::path(path).parent_path().string(),
                                                         TTransferKind::Copy)
                                        .Error;

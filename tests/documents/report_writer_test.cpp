@@ -132,7 +132,7 @@ TEST_F(ReportWriterTest, OverwriteNeedsYesAndAFailedSaveIsReported) {
   // and keeps its name.
   ui.AnswerFile(true, Path("gone/report.rtf"));
   EXPECT_FALSE(form->FileSaveAs());
-  EXPECT_NE(Messages().back().find("Cannot write file"), std::string::npos);
+  EXPECT_EQ(Messages().back(), "Cannot create file \"" + Path("gone/report.rtf") + "\". No such file or directory");
   EXPECT_EQ(form->StatusBar->Panel(1), "Modified");
   EXPECT_EQ(form->FileName(), "Untitled");
 }
@@ -405,9 +405,13 @@ TEST_P(ReportWriterOnAFailingDisk, SaveAsKeepsTheOldReportAndSaysWhichAndWhy) {
                                        form->RichEdit1->SetPlainText(payload);
                                        const std::size_t before = Messages().size();
                                        ui.AnswerFile(true, path);
+                                       ui.AnswerMessage(mrYes);  // OK to overwrite
                                        form->FileSaveAs();
                                        const auto messages = Messages();
-                                       return messages.size() > before ? messages.back() : std::string();
+                                       std::string shown;
+                                       for (std::size_t i = before; i < messages.size(); ++i)
+                                         if (messages[i].rfind("OK to overwrite", 0) != 0) shown = messages[i];
+                                       return shown;
                                      },
                                      "report.rtf"};
   qx::testing::ExpectWritersKeepTheOldFile(GetParam(), {save});
