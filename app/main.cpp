@@ -21,6 +21,7 @@
 #include "net/qt/qt_dispatcher.h"
 #include "platform/core/paths.h"
 #include "platform/core/font_metrics_service.h"
+#include "platform/core/system_info.h"
 #include "platform/ui/application.h"
 #include "platform/ui/font_metrics_service.h"
 #include "shell/startup/program_start.h"
@@ -53,6 +54,9 @@ class StartedPictureFormats {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // For the whole program, first of all: a write past the file-size limit
+  // fails with "File too large" and is reported instead of ending the program.
+  qx::IgnoreFileSizeSignal();
   qx::TApplication app(argc, argv);
   // Pages, cells and grids are laid out with the real fonts they are drawn with.
   qx::QtFontMetricsService fonts;

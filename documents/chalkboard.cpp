@@ -684,7 +684,7 @@ void TDrawForm::SavePicture(const std::string& fileName) {
   imaging::AssignQImage(png, shown_);
   TMemoryStream stream;
   png.SaveToStream(stream);
-  ReplaceFileBytes(fileName, stream.Bytes());
+  WriteFileBytes(fileName, stream.Bytes());
 }
 
 void TDrawForm::SaveToFileClick() {

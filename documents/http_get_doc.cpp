@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "net/socket_library.h"
+#include "platform/core/streams.h"
 #include "platform/core/text.h"
 
 namespace qx::documents {
@@ -47,10 +50,7 @@ void THttpGetDoc::AddRequestHeader(const std::string& name, const std::string& v
 }
 
 void THttpGetDoc::DropTemporary() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
+  file_.reset();  // removes its temporary file
 }
 
 void THttpGetDoc::Cancel() {
@@ -87,18 +87,16 @@ void THttpGetDoc::GetDoc(const std::string& address, const std::string& headers,
   bytes_ = 0;
   begun_ = complete_ = saved_ = writeFailed_ = bodyBegun_ = bodyWhole_ = false;
   busy_ = true;
+  writeError_.clear();
   if (!outputFile_.empty()) {
     // The temporary file lies beside the output file, so the rename that
     // puts it in place never crosses a file system.
-    std::string tmpl = outputFile_ + ".part-XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd >= 0) ::fchmod(fd, 0644);
-    if (fd < 0 || (file_ = ::fdopen(fd, "wb")) == nullptr) {
-      if (fd >= 0) ::close(fd), ::unlink(tmpl.c_str());
-      Finish(1, "Cannot create file \"" + outputFile_ + "\".");
+    try {
+      file_ = std::make_unique<TFileReplacement>(outputFile_);
+    } catch (const EStreamError& e) {
+      Finish(1, e.what());
       return;
     }
-    temporary_ = tmpl;
   }
   client_->URL = address;
   client_->Proxy.clear();
@@ -113,10 +111,12 @@ void THttpGetDoc::GetDoc(const std::string& address, const std::string& headers,
 void THttpGetDoc::DocBegin() {
   // A relocation's own body is dropped: the document starts again.
   bytes_ = 0;
-  if (file_) {
-    std::fflush(file_);
-    if (::ftruncate(::fileno(file_), 0) != 0) writeFailed_ = true;
-    std::rewind(file_);
+  if (file_ && !writeFailed_) {
+    if (::ftruncate(file_->Handle(), 0) != 0 || ::lseek(file_->Handle(), 0, SEEK_SET) != 0) {
+      writeFailed_ = true;
+      writeError_ = "Cannot write file \"" + outputFile_ + "\". " + std::strerror(errno);
+      file_->Abandon();
+    }
   }
   if (!begun_) {
     begun_ = true;
@@ -127,7 +127,14 @@ void THttpGetDoc::DocBegin() {
 void THttpGetDoc::DocData(const char* data, int len) {
   if (!begun_) DocBegin();
   bytes_ += len;
-  if (file_ && std::fwrite(data, 1, static_cast<size_t>(len), file_) != static_cast<size_t>(len)) writeFailed_ = true;
+  if (file_ && !writeFailed_ && len > 0) {
+    try {
+      file_->Write(data, static_cast<std::size_t>(len));
+    } catch (const EStreamError& e) {
+      writeFailed_ = true;  // the old output file stays; the error comes at the end
+      writeError_ = e.what();
+    }
+  }
   if (OnDocOutput) OnDocOutput(*this, {dsData, bytes_, std::string_view(data, static_cast<size_t>(len))});
 }
 
@@ -159,19 +166,15 @@ void THttpGetDoc::RequestDone(std::uint16_t error) {
 
 void THttpGetDoc::Finish(int errorCode, std::string description) {
   busy_ = false;
-  if (file_) {
-    if (std::fflush(file_) != 0 || ::fsync(::fileno(file_)) != 0) writeFailed_ = true;
-    std::fclose(file_);
-    file_ = nullptr;
-  }
-  if (complete_ && !temporary_.empty()) {
-    if (writeFailed_ || std::rename(temporary_.c_str(), outputFile_.c_str()) != 0) {
+  if (complete_ && file_) {
+    try {
+      if (writeFailed_) throw EWriteError(writeError_);
+      file_->Commit();
+      saved_ = true;
+    } catch (const EStreamError& e) {
       complete_ = false;
       errorCode = 1;
-      description = "Cannot write file \"" + outputFile_ + "\".";
-    } else {
-      saved_ = true;
-      temporary_.clear();
+      description = e.what();  // names the file and gives the reason
     }
   }
   DropTemporary();

@@ -20,6 +20,7 @@
 
 #include "net/dispatcher.h"
 #include "net/http_client.h"
+#include "platform/core/file_replacement.h"
 
 namespace qx::documents {
 
@@ -79,8 +80,10 @@ class THttpGetDoc {
   std::unique_ptr<THttpClient> client_;
   std::vector<std::unique_ptr<THttpClient>> dropped_;
   std::vector<std::string> requestHeaders_, extraHeaders_;
-  std::string responseHeaders_, outputFile_, temporary_;
-  std::FILE* file_ = nullptr;
+  std::string responseHeaders_, outputFile_;
+  // The new output file, beside the old one until the document is whole.
+  std::unique_ptr<TFileReplacement> file_;
+  std::string writeError_;
   bool busy_ = false, begun_ = false, complete_ = false, saved_ = false, writeFailed_ = false;
   // The client's body began, and it ended whole.
   bool bodyBegun_ = false, bodyWhole_ = false;

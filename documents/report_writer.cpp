@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextList>
 #include <filesystem>
@@ -30,6 +29,7 @@
 #include "engine/object_registry.h"
 #include "logclient/tracer.h"
 #include "platform/core/paths.h"
+#include "platform/core/streams.h"
 #include "platform/core/text.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/panel_alignment.h"
@@ -544,11 +544,10 @@ bool TRichEditForm::LoadFile(const std::string& path) {
 // target only once it is complete; a failed save leaves the old file.
 bool TRichEditForm::WriteFile(const std::string& path) {
   const std::string bytes = SavesAsPlainText(path) ? RichEdit1->PlainText() : RichEdit1->SaveRtf();
-  QSaveFile file(ToQ(path));
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-      !file.commit()) {
-    ShowError("Cannot write file \"" + path + "\".");
+  try {
+    WriteFileBytes(path, bytes);
+  } catch (const EStreamError& e) {
+    ShowError(e.what());  // names the file and gives the reason
     return false;
   }
   RichEdit1->SetModified(false);

@@ -103,7 +103,7 @@ bool LoadStepsFile(const std::string& path, std::vector<TStepNode>& tree, std::s
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::string& error) {
   try {
-    ReplaceFileBytes(path, bytes);
+    WriteFileBytes(path, bytes);
     return true;
   } catch (const EStreamError& e) {
     error = e.what();

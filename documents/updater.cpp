@@ -17,6 +17,7 @@
 #include "engine/engine_host.h"
 #include "engine/load_request.h"
 #include "engine/log_switch.h"
+#include "platform/core/streams.h"
 #include "platform/core/text.h"
 #include "platform/ui/message_boxes.h"
 
@@ -116,15 +117,15 @@ void TUpdate1Form::ListingEvent(const THttpGetDoc::TDocOutput& o) {
     ListView1->clear();
     current_ = nullptr;
     ListingText.clear();
-    // A copy of the listing in the current folder, where it can be written.
-    if (std::FILE* f = std::fopen("out", "wb")) std::fclose(f);
   } else if (o.State == THttpGetDoc::dsData) {
     ListingText.append(o.Data);
-    if (std::FILE* f = std::fopen("out", "ab")) {
-      std::fwrite(o.Data.data(), 1, o.Data.size(), f);
-      std::fclose(f);
-    }
   } else if (o.State == THttpGetDoc::dsEnd) {
+    // A copy of the listing in the current folder, where it can be written;
+    // it is only a copy, so a folder that cannot take it costs nothing.
+    try {
+      WriteFileBytes("out", ListingText);
+    } catch (const EStreamError&) {
+    }
     if (!HTTP1.Complete()) return;  // an error page is no listing
     if (eng::LogEnabled) eng::LogLine("#" + ListingText);
     const TListing listing = ParseListing(ListingText);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <set>
 #include <system_error>
@@ -20,6 +21,7 @@
 #include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "platform/core/file_replacement.h"
 #include "platform/core/number_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
@@ -143,44 +145,15 @@ std::string HeaderBytes() {
   return bytes;
 }
 
-// Writes Bytes to Path and pushes them to the disk; a failure raises
-// std::system_error with the system's reason ("No space left on device",
-// "File too large") and names no file.
-void DefaultWriter(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::system_error(errno, std::generic_category());
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : EIO;
-      ::close(fd);
-      throw std::system_error(err, std::generic_category());
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 && errno != EINVAL) {
-    const int err = errno;
-    ::close(fd);
-    throw std::system_error(err, std::generic_category());
-  }
-  if (::close(fd) != 0) throw std::system_error(errno, std::generic_category());
-}
-
+// The tests' replacements of the write and of the final rename (empty: the
+// one file writer's own).
 SaveFileWriter& Writer() {
-  static SaveFileWriter writer = DefaultWriter;
+  static SaveFileWriter writer;
   return writer;
 }
 
-int DefaultRenamer(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
 SaveFileRenamer& Renamer() {
-  static SaveFileRenamer renamer = DefaultRenamer;
+  static SaveFileRenamer renamer;
   return renamer;
 }
 
@@ -196,24 +169,6 @@ std::string FileNameFor(const std::string& dir, const std::string& base, const s
 bool KeepAsBackup(const std::string& path, const std::string& backup) {
   if (::link(path.c_str(), backup.c_str()) == 0) return true;
   return CopyFile(path, backup);
-}
-
-// A fresh empty file beside Target, named after it and hidden; returns its
-// name. Raises with the system's reason when none can be made.
-std::string MakeTempBeside(const std::string& target, const std::string& tag) {
-  std::string pattern = JoinPath(ExtractFileDir(target), "." + ExtractFileName(target) + tag + ".XXXXXX");
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) throw std::system_error(errno, std::generic_category());
-  // The new file gets the permissions of the one it replaces.
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0)
-    ::fchmod(fd, st.st_mode & 07777);
-  else
-    ::fchmod(fd, 0644);
-  ::close(fd);
-  return std::string(name.data());
 }
 
 // Saves Bytes as the model file Name (without extension) in ModelDirectory,
@@ -237,39 +192,45 @@ void SaveOneFile(const std::string& name, const std::string& bytes) {
   const bool hadFile = ::stat(target.c_str(), &st) == 0;
   if (hadFile && !S_ISREG(st.st_mode)) throw fail(std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
 
-  // 1. The whole new text goes into a temporary file.
-  std::string temp;
+  // 1. The whole new text goes into a temporary file, through the one
+  // file writer (which also removes what a killed earlier save left).
+  std::unique_ptr<TFileReplacement> file;
   try {
-    temp = MakeTempBeside(target, "");
-    Writer()(temp, bytes);
+    file = std::make_unique<TFileReplacement>(target);
+    if (Writer()) {
+      file->Finish();
+      Writer()(file->TempName(), bytes);
+    } else {
+      file->Write(bytes);
+      file->Finish();
+    }
   } catch (const std::exception& e) {
-    if (!temp.empty()) DeleteFile(temp);
-    throw fail(e.what());
+    file.reset();
+    throw fail(FileErrorReason(e.what()));
   }
 
   // 2. The current version is kept under a temporary name.
   std::string kept;
   if (hadFile) {
-    bool ok = false;
     errno = 0;
-    try {
-      kept = MakeTempBeside(target, ".old");
-      ok = DeleteFile(kept) && KeepAsBackup(target, kept);
-    } catch (const std::exception&) {
-    }
-    if (!ok) {
+    kept = TemporaryNameBeside(target, "qxold");
+    if (!KeepAsBackup(target, kept)) {
       const std::string reason = errno != 0 ? std::strerror(errno) : "The previous version cannot be kept";
-      if (!kept.empty()) DeleteFile(kept);
-      DeleteFile(temp);
+      DeleteFile(kept);
+      file.reset();
       throw fail(reason);
     }
   }
 
   // 3. The complete new file takes the model file's place in one step.
-  if (const int err = Renamer()(temp, target); err != 0) {
-    DeleteFile(temp);
+  try {
+    if (Renamer())
+      if (const int err = Renamer()(file->TempName(), target); err != 0) file->Fail(err);
+    file->Commit();
+  } catch (const std::exception& e) {
+    file.reset();
     if (!kept.empty()) DeleteFile(kept);
-    throw fail(std::strerror(err));
+    throw fail(FileErrorReason(e.what()));
   }
 
   // 4. Only now are the backups rotated; their errors cost no version of the
@@ -287,7 +248,7 @@ void SaveOneFile(const std::string& name, const std::string& bytes) {
 
 }  // namespace
 
-void SetSaveFileWriter(SaveFileWriter writer) { Writer() = writer ? std::move(writer) : DefaultWriter; }
+void SetSaveFileWriter(SaveFileWriter writer) { Writer() = std::move(writer); }
 
 std::string ModelBodyText() {
   MemoryTextOut out;
@@ -313,7 +274,7 @@ std::string ModelFileBytes() {
   return bytes;
 }
 
-void SetSaveFileRenamer(SaveFileRenamer renamer) { Renamer() = renamer ? std::move(renamer) : DefaultRenamer; }
+void SetSaveFileRenamer(SaveFileRenamer renamer) { Renamer() = std::move(renamer); }
 
 void SaveModel() {
   // Nothing was loaded (or the load was refused): an empty model must not

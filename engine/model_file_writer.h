@@ -45,14 +45,14 @@ std::string ModelBodyText();
 void SaveModel();
 
 // Where SaveModel puts the bytes of the temporary file; tests replace it to
-// make a write fail halfway. The default writes the file and pushes it to
-// the disk.
+// make a write fail halfway. Empty (the default): the one file writer
+// writes them and pushes them to the disk.
 using SaveFileWriter = std::function<void(const std::string& path, const std::string& bytes)>;
 void SetSaveFileWriter(SaveFileWriter writer);
 
-// How SaveModel puts the complete temporary file in the model file's place;
-// returns 0 or the system's error number. Tests replace it to make the final
-// rename fail. The default renames.
+// Asked just before the complete temporary file is renamed over the model
+// file; a system error number makes the rename fail with it, 0 lets it go
+// ahead. Tests set it to make the final rename fail. Empty by default.
 using SaveFileRenamer = std::function<int(const std::string& from, const std::string& to)>;
 void SetSaveFileRenamer(SaveFileRenamer renamer);
 

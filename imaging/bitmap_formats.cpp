@@ -5,8 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <vector>
+
+#include "platform/core/file_replacement.h"
+#include "platform/core/streams.h"
 
 namespace qx::imaging::gbm {
 
@@ -14,18 +20,46 @@ namespace {
 
 // ---- I/O
 
+// Files made by the default create: each is a new version written through
+// the program's one file writer, put in place of the old file when it is
+// closed after a whole write, and dropped (the old file kept) after a failed
+// one.
+std::map<int, std::unique_ptr<TFileReplacement>>& Created() {
+  static std::map<int, std::unique_ptr<TFileReplacement>> created;
+  return created;
+}
+
 GbmIo DefaultIo() {
   GbmIo io;
   io.open = [](const char* name, int mode) { return ::open(name, mode); };
-  io.create = [](const char* name, int mode) { return ::open(name, mode | O_CREAT | O_TRUNC, 0644); };
-  io.close = [](int fd) { ::close(fd); };
+  io.create = [](const char* name, int) {
+    try {
+      auto file = std::make_unique<TFileReplacement>(name);
+      const int fd = file->Handle();
+      Created()[fd] = std::move(file);
+      return fd;
+    } catch (const EStreamError&) {
+      return -1;
+    }
+  };
+  io.close = [](int fd) {
+    if (Created().erase(fd) == 0) ::close(fd);  // an uncommitted new version is dropped
+  };
   io.seek = [](int fd, std::int64_t pos, int origin) -> std::int64_t {
     const int whence = origin == 0 ? SEEK_SET : origin == 2 ? SEEK_END : SEEK_CUR;
     return ::lseek(fd, static_cast<off_t>(pos), whence);
   };
   io.read = [](int fd, void* buf, int len) { return static_cast<int>(::read(fd, buf, static_cast<size_t>(len))); };
   io.write = [](int fd, const void* buf, int len) {
-    return static_cast<int>(::write(fd, buf, static_cast<size_t>(len)));
+    const auto it = Created().find(fd);
+    if (it == Created().end()) return static_cast<int>(::write(fd, buf, static_cast<size_t>(len)));
+    if (len <= 0) return 0;
+    try {
+      it->second->Write(buf, static_cast<std::size_t>(len));
+      return len;
+    } catch (const EStreamError&) {
+      return -1;  // abandoned: the old file stays
+    }
   };
   return io;
 }
@@ -705,7 +739,23 @@ void gbm_io_setup(const GbmIo& io) {
 void gbm_io_default() { Io() = DefaultIo(); }
 int gbm_io_open(const char* name, int mode) { return Io().open(name, mode); }
 int gbm_io_create(const char* name, int mode) { return Io().create(name, mode); }
-void gbm_io_close(int fd) { Io().close(fd); }
+int gbm_io_close(int fd) {
+  const auto it = Created().find(fd);
+  if (it == Created().end()) {
+    Io().close(fd);
+    return 0;
+  }
+  std::unique_ptr<TFileReplacement> file = std::move(it->second);
+  Created().erase(it);
+  try {
+    if (file->Handle() < 0) file->Fail(file->Error());  // a failed write: dropped
+    file->Commit();
+    return 0;
+  } catch (const EStreamError&) {
+    errno = file->Error() != 0 ? file->Error() : EIO;
+    return -1;
+  }
+}
 std::int64_t gbm_io_lseek(int fd, std::int64_t pos, int origin) { return Io().seek(fd, pos, origin); }
 int gbm_io_read(int fd, void* buf, int len) { return Io().read(fd, buf, len); }
 int gbm_io_write(int fd, const void* buf, int len) { return Io().write(fd, buf, len); }
@@ -812,11 +862,13 @@ int gbm_write(const std::string&, int fd, int ft, const GBM* gbm, const GBMRGB* 
   if (!gbm || !data || ft < 0 || ft >= 3 || (!rgb && gbm->bpp != 24)) return GBM_ERR_BAD_ARG;
   if (!(kFormats[ft].flags & WriteFlag(gbm->bpp))) return GBM_ERR_NOT_SUPP;
   if (gbm_data_size(*gbm) < 0) return GBM_ERR_BAD_SIZE;
-  switch (ft) {
-    case 0: return BmpWrite(fd, gbm, rgb, data, opt);
-    case 1: return PcxWrite(fd, gbm, rgb, data);
-    default: return TgaWrite(fd, gbm, rgb, data, opt);
-  }
+  const int rc = ft == 0 ? BmpWrite(fd, gbm, rgb, data, opt)
+                 : ft == 1 ? PcxWrite(fd, gbm, rgb, data)
+                           : TgaWrite(fd, gbm, rgb, data, opt);
+  // A file the write could not finish is never put in place.
+  if (rc != GBM_ERR_OK)
+    if (const auto it = Created().find(fd); it != Created().end()) it->second->Abandon();
+  return rc;
 }
 
 std::string gbm_err(int rc) {

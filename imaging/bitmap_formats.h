@@ -116,8 +116,11 @@ void gbm_io_setup(const GbmIo& io);
 // Back to the file-descriptor routines.
 void gbm_io_default();
 int gbm_io_open(const char* name, int mode);
+// The default create writes a new version of the file beside it; closing it
+// after a whole write puts it in the old file's place (0), while a failed
+// write or commit leaves the old file as it was (-1, errno the reason).
 int gbm_io_create(const char* name, int mode);
-void gbm_io_close(int fd);
+int gbm_io_close(int fd);
 std::int64_t gbm_io_lseek(int fd, std::int64_t pos, int origin);
 int gbm_io_read(int fd, void* buf, int len);
 int gbm_io_write(int fd, const void* buf, int len);

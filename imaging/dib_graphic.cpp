@@ -338,7 +338,13 @@ void TDibGraphic::LoadFromFile(const std::string& fileName) {
 
 void TDibGraphic::SaveToFile(const std::string& fileName) {
   TFileStream stream(fileName, FileMode::Create);
-  SaveToStream(stream);
+  try {
+    SaveToStream(stream);
+  } catch (const std::exception&) {
+    stream.RaiseWriteFailure();  // the file and the system's reason first
+    throw;
+  }
+  stream.Commit();
 }
 
 void TDibGraphic::LoadFromStream(TStream& stream) {

@@ -129,14 +129,7 @@ std::string ToxRegFile::SaveToBytes() const {
   return out;
 }
 
-void ToxRegFile::SaveToFile(const std::string& path) const {
-  const std::string temp = path + ".tmp";
-  WriteFileBytes(temp, SaveToBytes());
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-  }
-}
+void ToxRegFile::SaveToFile(const std::string& path) const { WriteFileBytes(path, SaveToBytes()); }
 
 void ToxRegFile::LoadFromBytes(std::string_view bytes) {
   Clear();

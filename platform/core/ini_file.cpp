@@ -9,6 +9,7 @@
 
 #include "platform/core/number_text.h"
 #include "platform/core/paths.h"
+#include "platform/core/file_replacement.h"
 #include "platform/core/streams.h"
 #include "platform/core/text.h"
 
@@ -107,24 +108,14 @@ void TIniFile::Save() {
     bytes += l.text;
     bytes += l.eol;
   }
-  const std::string fail = "Unable to write to " + fileName_;
-  try {
-    ReplaceFileBytes(fileName_, bytes);
-    loaded_ = false;  // take the new stamp on the next look
-    Load();
-    return;
-  } catch (const EFCreateError&) {
-    // No new file could be put beside it: written in place below.
-  } catch (const EStreamError&) {
-    throw EIniFileException(fail);
-  }
-  // The folder is not writable but the file may be: write it in place.
+  // Never in place: a folder that cannot take the new file is an error,
+  // and the old file stays as it was.
   try {
     WriteFileBytes(fileName_, bytes);
-  } catch (const EStreamError&) {
-    throw EIniFileException(fail);
+  } catch (const EStreamError& e) {
+    throw EIniFileException("Unable to write to " + fileName_ + ". " + FileErrorReason(e.what()));
   }
-  loaded_ = false;
+  loaded_ = false;  // take the new stamp on the next look
   Load();
 }
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/core/file_replacement.h"
+
 namespace qx {
 
 namespace {
@@ -47,7 +49,7 @@ void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
   const char* p = static_cast<const char*>(buffer);
   while (count > 0) {
     const std::int64_t n = Write(p, count);
-    if (n <= 0) throw EWriteError("Stream write error");
+    if (n <= 0) throw EWriteError(WriteFailure());
     p += n;
     count -= n;
   }
@@ -83,9 +85,14 @@ std::string TStream::ReadRest() {
 // ---- TFileStream ----------------------------------------------------------
 
 TFileStream::TFileStream(const std::string& fileName, FileMode mode) : fileName_(fileName) {
+  if (mode == FileMode::Create) {
+    replacement_ = std::make_unique<TFileReplacement>(fileName);
+    fd_ = replacement_->Handle();
+    return;
+  }
   int flags = O_CLOEXEC;
   switch (mode) {
-    case FileMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case FileMode::Create: break;  // through the replacement, above
     case FileMode::OpenRead: flags |= O_RDONLY; break;
     case FileMode::OpenWrite: flags |= O_WRONLY; break;
     case FileMode::OpenReadWrite: flags |= O_RDWR; break;
@@ -108,11 +115,17 @@ TFileStream::TFileStream(const std::string& fileName, FileMode mode) : fileName_
 }
 
 TFileStream::~TFileStream() {
+  if (replacement_) return;  // not committed: its temporary file goes with it
   if (fd_ >= 0) ::close(fd_);
 }
 
+std::string TFileStream::WriteFailure() const {
+  if (writeError_ == 0) return "Stream write error";
+  return "Cannot write file \"" + fileName_ + "\". " + SysError(writeError_);
+}
+
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
-  if (count <= 0) return 0;
+  if (count <= 0 || fd_ < 0) return 0;
   ssize_t n;
   do {
     n = ::read(fd_, buffer, static_cast<std::size_t>(count));
@@ -122,14 +135,30 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
 
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
   if (count <= 0) return 0;
+  if (replacement_) {
+    // Through the replacement, so that its failure injection applies; a
+    // failure abandons the new version and is raised again by Commit.
+    if (writeError_ != 0) return 0;
+    try {
+      replacement_->Write(buffer, static_cast<std::size_t>(count));
+      return count;
+    } catch (const EWriteError&) {
+      writeError_ = replacement_->Error() != 0 ? replacement_->Error() : EIO;
+      fd_ = -1;
+      return 0;
+    }
+  }
+  if (fd_ < 0) return 0;
   ssize_t n;
   do {
     n = ::write(fd_, buffer, static_cast<std::size_t>(count));
   } while (n < 0 && errno == EINTR);
+  if (n < 0) writeError_ = errno;
   return n < 0 ? 0 : n;
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
+  if (fd_ < 0) throw EStreamError("Stream seek error: " + WriteFailure());
   const int whence = origin == SeekOrigin::Beginning ? SEEK_SET
                      : origin == SeekOrigin::Current ? SEEK_CUR
                                                      : SEEK_END;
@@ -139,13 +168,54 @@ std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin) {
 }
 
 void TFileStream::SetSize(std::int64_t newSize) {
-  if (newSize < 0 || ::ftruncate(fd_, static_cast<off_t>(newSize)) != 0)
-    throw EWriteError("Stream write error");
+  if (fd_ < 0) throw EWriteError(WriteFailure());
+  if (newSize < 0) throw EWriteError("Stream write error");
+  if (::ftruncate(fd_, static_cast<off_t>(newSize)) != 0) {
+    writeError_ = errno;
+    if (replacement_) {
+      fd_ = -1;
+      replacement_->Abandon();
+    }
+    throw EWriteError(WriteFailure());
+  }
   if (Position() > newSize) Seek(newSize, SeekOrigin::Beginning);
 }
 
 void TFileStream::Flush() {
-  if (::fsync(fd_) != 0 && errno != EINVAL) throw EWriteError("Stream write error");
+  if (fd_ < 0) throw EWriteError(WriteFailure());
+  if (::fsync(fd_) != 0 && errno != EINVAL) {
+    writeError_ = errno;
+    throw EWriteError(WriteFailure());
+  }
+}
+
+void TFileStream::RaiseWriteFailure() const {
+  if (writeError_ != 0) throw EWriteError(WriteFailure());
+}
+
+void TFileStream::Commit() {
+  if (replacement_) {
+    if (writeError_ != 0) {
+      replacement_->Abandon();
+      throw EWriteError(WriteFailure());
+    }
+    fd_ = -1;
+    replacement_->Commit();  // raises with the file's name and the reason
+    return;
+  }
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+  const int err = errno;
+  if (::close(fd) != 0 && synced) {
+    writeError_ = errno;
+    throw EWriteError(WriteFailure());
+  }
+  if (!synced) {
+    writeError_ = err;
+    throw EWriteError(WriteFailure());
+  }
 }
 
 // ---- TMemoryStream --------------------------------------------------------
@@ -217,44 +287,9 @@ std::string ReadFileBytes(const std::string& fileName) {
 }
 
 void WriteFileBytes(const std::string& fileName, std::string_view bytes) {
-  TFileStream f(fileName, FileMode::Create);
-  f.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-}
-
-void ReplaceFileBytes(const std::string& fileName, std::string_view bytes) {
-  // Beside the real file when the name is a symbolic link, so the link stays.
-  std::string target = fileName;
-  if (char* real = ::realpath(fileName.c_str(), nullptr)) {
-    target = real;
-    std::free(real);
-  }
-  const std::string cannot = "Cannot create file \"" + fileName + "\". ";
-  std::string temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) throw EFCreateError(cannot + std::strerror(errno));
-  struct stat st {};
-  ::fchmod(fd, ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) {
-    const std::string reason = std::strerror(errno);
-    ::unlink(temp.c_str());
-    throw EWriteError("Stream write error: " + fileName + ". " + reason);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    ::unlink(temp.c_str());
-    throw EFCreateError(cannot + reason);
-  }
+  TFileReplacement file(fileName);
+  file.Write(bytes);
+  file.Commit();
 }
 
 // ---- LineReader -------------------------------------------------------------

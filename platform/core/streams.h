@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -58,15 +59,29 @@ class TStream {
   std::int64_t CopyFrom(TStream& source, std::int64_t count);
   // Everything from the current position to the end.
   std::string ReadRest();
+
+ protected:
+  // The message of the error WriteBuffer raises when Write falls short.
+  virtual std::string WriteFailure() const { return "Stream write error"; }
 };
 
 enum class FileMode {
-  Create,     // create or truncate, read and write
+  Create,     // a new version of the file, read and write (see TFileStream)
   OpenRead,   // existing file, read only
   OpenWrite,  // existing file, write only
   OpenReadWrite,
 };
 
+class TFileReplacement;
+
+// A file opened for reading or writing.
+//
+// FileMode::Create writes a new version of the file through
+// TFileReplacement: everything goes into a temporary file beside it, and
+// only Commit puts that file in the old one's place. A stream destroyed
+// without Commit (a write failed, an exception passed) leaves the old file
+// as it was and removes the temporary one. A failed write, flush or commit
+// raises EWriteError naming the file and giving the system's reason.
 class TFileStream : public TStream {
  public:
   // Raises EFOpenError (or EFCreateError for FileMode::Create) on failure.
@@ -81,11 +96,24 @@ class TFileStream : public TStream {
   void SetSize(std::int64_t newSize) override;
   // Pushes written data to the disk (fsync); raises EWriteError on failure.
   void Flush();
+  // FileMode::Create: puts the written file in place of the old one and
+  // closes the stream; raises EWriteError (the old file then stays as it
+  // was). Other modes: pushes the data to the disk and closes the stream.
+  void Commit();
+  // Raises the error of a failed write, if one failed: for callers whose
+  // own code (a picture library) turns a short write into a message of its
+  // own that names neither the file nor the reason.
+  void RaiseWriteFailure() const;
   const std::string& FileName() const { return fileName_; }
+
+ protected:
+  std::string WriteFailure() const override;
 
  private:
   std::string fileName_;
   int fd_ = -1;
+  std::unique_ptr<TFileReplacement> replacement_;
+  int writeError_ = 0;  // the system's reason of the last failed write
 };
 
 class TMemoryStream : public TStream {
@@ -116,13 +144,13 @@ class TMemoryStream : public TStream {
 
 // Reads a whole file into memory; raises EFOpenError / EReadError.
 std::string ReadFileBytes(const std::string& fileName);
-// Writes Bytes to a file (created or truncated); raises EFCreateError / EWriteError.
+// Writes Bytes as the file's new contents through TFileReplacement: a new
+// file beside FileName (beside the file a symbolic link names), written
+// whole, pushed to the disk and moved into its place, so a failed write
+// leaves the old file as it was. Raises EFCreateError when no new file can
+// be put there, EWriteError when writing it fails; both name the file and
+// give the system's reason.
 void WriteFileBytes(const std::string& fileName, std::string_view bytes);
-// Writes Bytes to a new file beside FileName (beside the file a symbolic
-// link names) and moves it into its place only when it was written whole, so
-// a failed save leaves the old file as it was. Raises EFCreateError when no
-// new file can be put there, EWriteError when writing it fails.
-void ReplaceFileBytes(const std::string& fileName, std::string_view bytes);
 
 // A filter applied to bytes on their way in or out (for scrambled files):
 // Data holds Size bytes that sit at byte Offset of the file; the filter changes

@@ -1,5 +1,6 @@
 #include "platform/ui/shell_file_operations.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/core/streams.h"
 
 namespace qx {
 
@@ -86,7 +89,32 @@ bool CopyTree(const fs::path& source, const fs::path& target, TTransferResult& r
     if (exists) fs::remove(target, ec);
     fs::copy_symlink(source, target, ec);
   } else {
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+    // Through the program's one file writer: a copy that fails half way (a
+    // full disk) leaves the file it was to replace as it was.
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+      r.Error = "Cannot copy " + source.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    try {
+      TFileStream out(target.string(), FileMode::Create);
+      char buf[64 * 1024];
+      while (true) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EReadError("Cannot read file \"" + source.string() + "\". " + std::strerror(errno));
+        if (n == 0) break;
+        out.WriteBuffer(buf, n);
+      }
+      out.Commit();
+      ::close(in);
+    } catch (const EStreamError& e) {
+      ::close(in);
+      r.Error = "Cannot copy " + source.string() + ": " + e.what();
+      return false;
+    }
+    if (!exists) fs::permissions(target, fs::status(source, ec).permissions(), ec);
+    ec.clear();
   }
   if (ec) {
     r.Error = "Cannot copy " + source.string() + ": " + ec.message();

@@ -99,20 +99,8 @@ void WriteCommandsPage(const std::string& path) {
   TMemoryStream m;
   LineWriter w(m);
   for (const std::string& line : CommandsPageLines()) w.WriteLine(line);
-  // Written beside the page and renamed over it, so a failed write (a full
-  // disk) leaves the previous page in place.
-  const std::string temp = path + ".new";
-  try {
-    WriteFileBytes(temp, m.Bytes());
-  } catch (...) {
-    std::remove(temp.c_str());
-    throw;
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    std::remove(temp.c_str());
-    throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(error));
-  }
+  // A failed write (a full disk) leaves the previous page in place.
+  WriteFileBytes(path, m.Bytes());
 }
 
 }  // namespace qx::shell

@@ -1,5 +1,6 @@
 #include "shell/main_window/main_window_commands.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include "engine/periods.h"
 #include "engine/project.h"
 #include "logclient/tracer.h"
+#include "platform/core/streams.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
@@ -122,7 +124,18 @@ void CopyGraphicsToFile(TRtgForm& rtg) {
   std::string path;
   if (!qx::SaveFileName(request, path)) return;
   const QImage image = rtg.grab().toImage();
-  if (!image.save(qx::ToQ(path), "BMP")) qx::ShowMessage("The picture could not be written to " + path + ".");
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "BMP")) {
+    qx::ShowMessage("The picture could not be written to " + path + ".");
+    return;
+  }
+  try {
+    qx::WriteFileBytes(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  } catch (const qx::EStreamError& e) {
+    qx::ShowMessage("The picture could not be written to " + path + ": " + e.what());
+  }
 }
 
 TMainCommandHost* g_mainCommandHost = nullptr;

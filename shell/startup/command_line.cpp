@@ -9,6 +9,7 @@
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
 #include "platform/core/paths.h"
+#include "platform/core/streams.h"
 #include "platform/core/text.h"
 #include "shell/startup/startup.h"
 
@@ -278,26 +279,15 @@ std::string LastCommandLine(const std::vector<std::string>& words) {
   return line;
 }
 
-bool WriteLastCommand(const std::string& path, const std::vector<std::string>& words) {
-  // Written beside the record and renamed over it, so a full disk or a
-  // failed write leaves the previous record in place.
-  const std::string temp = path + ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << LastCommandLine(words) << "\r\n";
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
+bool WriteLastCommand(const std::string& path, const std::vector<std::string>& words, std::string* error) {
+  // A full disk or a failed write leaves the previous record in place.
+  try {
+    WriteFileBytes(path, LastCommandLine(words) + "\r\n");
+    return true;
+  } catch (const EStreamError& e) {
+    if (error != nullptr) *error = e.what();
     return false;
   }
-  return true;
 }
 
 std::optional<std::string> ReadLastCommand(const std::string& path) {

@@ -121,7 +121,7 @@ void RecordLastCommand();
 std::string LastCommandLine(const std::vector<std::string>& words);
 // Rewrites the record at Path; false (and nothing written) when the file
 // cannot be written. A half-written record never replaces a good one.
-bool WriteLastCommand(const std::string& path, const std::vector<std::string>& words);
+bool WriteLastCommand(const std::string& path, const std::vector<std::string>& words, std::string* error = nullptr);
 // The first line of the record at Path, without its line end; nothing when
 // the file is missing or unreadable.
 std::optional<std::string> ReadLastCommand(const std::string& path);

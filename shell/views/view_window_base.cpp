@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QApplication>
+#include <QBuffer>
 #include <QMdiArea>
 #include <QStyle>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "logclient/tracer.h"
+#include "platform/core/streams.h"
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/message_boxes.h"
@@ -271,7 +273,20 @@ void TViewForm::CopyGraphicToFile(const std::string& filter) {
   r.InitialDir = engine::ModelDirectory;
   std::string path;
   if (!SaveFileName(r, path)) return;
-  if (!ClientPicture().save(ToQ(path), "BMP")) ShowError("Cannot write the file " + path + ".");
+  // The picture is made whole in memory, then written through the one file
+  // writer, so a failed write leaves an old file as it was.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!ClientPicture().save(&buffer, "BMP")) {
+    ShowError("Cannot write the file " + path + ".");
+    return;
+  }
+  try {
+    WriteFileBytes(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  } catch (const EStreamError& e) {
+    ShowError(e.what());
+  }
 }
 
 void TViewForm::SpecifyClick() {

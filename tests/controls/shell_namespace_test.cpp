@@ -30,6 +30,7 @@
 #include "platform/ui/shell_file_operations.h"
 #include "platform/ui/shell_namespace.h"
 #include "platform/ui/window_messages.h"
+#include "tests/common/failing_disk.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/scratch_dir.h"
 
@@ -807,6 +808,36 @@ TEST_F(ShellNamespace, WatcherPostsOneNoticePerChange) {
   Pump(20);
   EXPECT_EQ(OpenDescriptors(), before);
 }
+
+// A copy that replaces a file (the host agreeing) on a failing disk: the
+// file it was to replace stays byte for byte, and the error names it and
+// gives the reason.
+class CopyOnAFailingDisk : public ::testing::TestWithParam<testing::DiskCondition> {};
+
+TEST_P(CopyOnAFailingDisk, KeepsTheReplacedFileAndSaysWhichAndWhy) {
+  if (const std::string why = testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  testing::ScratchDir source("qx-copy-source");
+  ASSERT_TRUE(source.ok());
+  fs::permissions(source.path(), fs::perms(0755));  // readable by the "nobody" of the read-only case
+  Asker agree;
+  agree.answer = true;
+  ScopedShellFileOperationHost scoped(&agree);
+  // The file to copy lies on a sound disk, readable by everyone.
+  const fs::path from = source.path() / "copied.dat";
+  std::ofstream(from, std::ios::binary) << std::string(20000, 'c');
+  fs::permissions(from, fs::perms(0644));
+  const testing::WriterCase copy{"a copy over an existing file",
+                                 [&from](const std::string& path, const std::string&) {
+                                   return TransferItems({from.string()}, fs::path(path).parent_path().string(),
+                                                        TTransferKind::Copy)
+                                       .Error;
+                                 },
+                                 "copied.dat"};
+  testing::ExpectWritersKeepTheOldFile(GetParam(), {copy});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disk, CopyOnAFailingDisk, ::testing::ValuesIn(testing::AllDiskConditions()),
+                         [](const auto& info) { return testing::DiskConditionName(info.param); });
 
 }  // namespace
 }  // namespace qx

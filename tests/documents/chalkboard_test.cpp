@@ -22,6 +22,7 @@
 #include "imaging/qt/picture_drawing.h"
 #include "platform/ui/menus.h"
 #include "shell/startup/startup.h"
+#include "tests/common/failing_disk.h"
 #include "tests/common/file_size_limit.h"
 #include "tests/common/file_text.h"
 #include "tests/common/scratch_dir.h"
@@ -368,6 +369,28 @@ TEST_F(ChalkboardTest, Screenshot) {
   QDir().mkpath(QX_BINARY_DIR "/screenshots");
   EXPECT_TRUE(board->grab().save(QX_BINARY_DIR "/screenshots/chalkboard.png"));
 }
+
+// "Save to File" on a failing disk: the picture it was to replace stays
+// byte for byte, and the error box names the file and the reason.
+class ChalkboardOnAFailingDisk : public ChalkboardTest,
+                                 public ::testing::WithParamInterface<qx::testing::DiskCondition> {};
+
+TEST_P(ChalkboardOnAFailingDisk, SaveKeepsTheOldPictureAndSaysWhichAndWhy) {
+  if (const std::string why = qx::testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  const qx::testing::WriterCase save{"the chalkboard's Save to File",
+                                     [this](const std::string& path, const std::string&) {
+                                       const std::size_t before = script.Texts(ScriptedInteraction::kMessage).size();
+                                       script.AnswerFile(true, path);
+                                       board->SaveToFileClick();
+                                       const auto messages = script.Texts(ScriptedInteraction::kMessage);
+                                       return messages.size() > before ? messages.back() : std::string();
+                                     },
+                                     "board.png"};
+  qx::testing::ExpectWritersKeepTheOldFile(GetParam(), {save});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disk, ChalkboardOnAFailingDisk, ::testing::ValuesIn(qx::testing::AllDiskConditions()),
+                         [](const auto& info) { return qx::testing::DiskConditionName(info.param); });
 
 }  // namespace
 }  // namespace qx::documents

@@ -22,6 +22,7 @@
 #include "engine/forms/view_bar.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
+#include "tests/common/failing_disk.h"
 #include "tests/engine/forms/forms_fixture.h"
 
 namespace qx::documents {
@@ -131,7 +132,7 @@ TEST_F(ReportWriterTest, OverwriteNeedsYesAndAFailedSaveIsReported) {
   // and keeps its name.
   ui.AnswerFile(true, Path("gone/report.rtf"));
   EXPECT_FALSE(form->FileSaveAs());
-  EXPECT_NE(Messages().back().find("Cannot write file"), std::string::npos);
+  EXPECT_EQ(Messages().back(), "Cannot create file \"" + Path("gone/report.rtf") + "\". No such file or directory");
   EXPECT_EQ(form->StatusBar->Panel(1), "Modified");
   EXPECT_EQ(form->FileName(), "Untitled");
 }
@@ -391,6 +392,33 @@ TEST_F(ReportFromTheViewBar, TheReportButtonOpensTheReportWriter) {
   QTest::mouseClick(report, Qt::LeftButton);
   EXPECT_EQ(shell::DocumentWindowOf(*doc, shell::DocumentMode::Report), window);
 }
+
+// Saving a report on a failing disk: the report it was to replace stays
+// byte for byte, and the error box names the file and the reason.
+class ReportWriterOnAFailingDisk : public ReportWriterTest,
+                                   public ::testing::WithParamInterface<qx::testing::DiskCondition> {};
+
+TEST_P(ReportWriterOnAFailingDisk, SaveAsKeepsTheOldReportAndSaysWhichAndWhy) {
+  if (const std::string why = qx::testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  const qx::testing::WriterCase save{"the report writer's Save As",
+                                     [this](const std::string& path, const std::string& payload) {
+                                       form->RichEdit1->SetPlainText(payload);
+                                       const std::size_t before = Messages().size();
+                                       ui.AnswerFile(true, path);
+                                       ui.AnswerMessage(mrYes);  // OK to overwrite
+                                       form->FileSaveAs();
+                                       const auto messages = Messages();
+                                       std::string shown;
+                                       for (std::size_t i = before; i < messages.size(); ++i)
+                                         if (messages[i].rfind("OK to overwrite", 0) != 0) shown = messages[i];
+                                       return shown;
+                                     },
+                                     "report.rtf"};
+  qx::testing::ExpectWritersKeepTheOldFile(GetParam(), {save});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disk, ReportWriterOnAFailingDisk, ::testing::ValuesIn(qx::testing::AllDiskConditions()),
+                         [](const auto& info) { return qx::testing::DiskConditionName(info.param); });
 
 }  // namespace
 }  // namespace qx::documents

@@ -30,6 +30,7 @@
 #include "engine/variable.h"
 #include "engine_fixture.h"
 #include "platform/core/streams.h"
+#include "tests/common/failing_disk.h"
 
 namespace qx::engine::testing {
 namespace {
@@ -567,6 +568,34 @@ TEST_F(SaveTest, AnApplicationOfSeveralFilesSavesEachFileWithItsOwnObjects) {
   EXPECT_FALSE(fs::exists(dir_ / "third.QX2"));
   FileList.clear();
 }
+
+// The model save on a failing disk, as every other writer of the program:
+// the model file stays byte for byte, no temporary file stays, and the
+// message names the file and gives the system's reason.
+class ModelSaveOnAFailingDisk : public EngineTest, public ::testing::WithParamInterface<qx::testing::DiskCondition> {};
+
+TEST_P(ModelSaveOnAFailingDisk, KeepsTheModelFileAndSaysWhichAndWhy) {
+  if (const std::string why = qx::testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  const qx::testing::WriterCase save{"SaveModel",
+                                     [](const std::string& path, const std::string& payload) {
+                                       const fs::path p(path);
+                                       ModelDirectory = p.parent_path().string() + "/";
+                                       ModelFileName = p.stem().string();
+                                       Nobs = 1;
+                                       ModelGroup = payload;
+                                       try {
+                                         SaveModel();
+                                         return std::string();
+                                       } catch (const EModelSaveError& e) {
+                                         return std::string(e.what());
+                                       }
+                                     },
+                                     "app.QX1"};
+  qx::testing::ExpectWritersKeepTheOldFile(GetParam(), {save});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disk, ModelSaveOnAFailingDisk, ::testing::ValuesIn(qx::testing::AllDiskConditions()),
+                         [](const auto& info) { return qx::testing::DiskConditionName(info.param); });
 
 }  // namespace
 }  // namespace qx::engine::testing

@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
+#include "platform/core/file_replacement.h"
 #include "platform/core/streams.h"
+#include "tests/common/failing_disk.h"
 
 namespace qx {
 namespace {
@@ -134,15 +137,47 @@ TEST(OxpFile, AFailedSaveKeepsTheOldFile) {
   store.WriteString("v", "old");
   store.SaveToFile(path);
   // The temporary file cannot be made: the save fails loudly and the file stays.
-  std::filesystem::create_directory(path + ".tmp");
+  FileWriteFault before = SetFileWriteFault([](FileWriteStep step, const std::string&) {
+    return step == FileWriteStep::Create ? EACCES : 0;
+  });
   store.WriteString("v", "new");
   EXPECT_THROW(store.SaveToFile(path), EStreamError);
+  SetFileWriteFault(std::move(before));
   ToxRegFile back;
   back.LoadFromFile(path);
   back.OpenKey("k");
   EXPECT_EQ(back.ReadString("v"), "old");
+  // Nothing but the file itself is left in the folder (no "<name>.tmp").
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"prog.oxp"});
   std::filesystem::remove_all(dir);
 }
+
+class OxpFileOnAFailingDisk : public ::testing::TestWithParam<testing::DiskCondition> {};
+
+// The persistence file's save as every other writer of the program: the
+// file stays byte for byte, and the message names it and gives the reason.
+TEST_P(OxpFileOnAFailingDisk, KeepsTheOldFileAndSaysWhichAndWhy) {
+  if (const std::string why = testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  const testing::WriterCase save{"ToxRegFile::SaveToFile",
+                                 [](const std::string& path, const std::string& payload) {
+                                   ToxRegFile store;
+                                   store.OpenKey("Form\\oxPersist1");
+                                   store.WriteString("Big", payload);
+                                   try {
+                                     store.SaveToFile(path);
+                                     return std::string();
+                                   } catch (const std::exception& e) {
+                                     return std::string(e.what());
+                                   }
+                                 },
+                                 "prog.oxp"};
+  testing::ExpectWritersKeepTheOldFile(GetParam(), {save});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disk, OxpFileOnAFailingDisk, ::testing::ValuesIn(testing::AllDiskConditions()),
+                         [](const auto& info) { return testing::DiskConditionName(info.param); });
 
 TEST(OxpIniFile, ValueExistsIgnoresCase) {
   const auto path = (std::filesystem::temp_directory_path() / ("oxp_ini_" + std::to_string(::getpid()) + ".ini")).string();

@@ -1,12 +1,15 @@
 #include "skin/property_persistence.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/core/component_stream.h"
+#include "platform/core/file_replacement.h"
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
 
@@ -305,9 +308,10 @@ TEST_F(PersistenceTest, AFailedSaveAtDestroyIsLoggedNotRaised) {
   {
     FavouritesForm f;
     f.list->Items.Lines.Add("x");
-    // The file cannot be written (its temporary name is taken by a folder).
-    std::filesystem::create_directory(OxpPath() + ".tmp");
+    // The file cannot be written (no temporary file can be made beside it).
+    SetFileWriteFault([](FileWriteStep step, const std::string&) { return step == FileWriteStep::Create ? EACCES : 0; });
   }  // must not throw out of the form's destruction
+  SetFileWriteFault(nullptr);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("Saving the properties failed"), std::string::npos);
 }

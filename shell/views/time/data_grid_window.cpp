@@ -1,7 +1,6 @@
 #include "shell/views/time/data_grid_window.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 
 #include "engine/directories.h"
@@ -13,6 +12,7 @@
 #include "engine/variable.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
+#include "platform/core/streams.h"
 #include "platform/core/text.h"
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/message_boxes.h"
@@ -254,10 +254,11 @@ void TTgf2Form::SaveData1Click() {
   }
   const std::string text = DataTableText(rows);
   const std::string path = engine::ModelDirectory + g->Description + ".dat";
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (f) f.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (f) f.close();
-  if (!f) ShowError("Cannot write the file " + path + ".");
+  try {
+    WriteFileBytes(path, text);
+  } catch (const EStreamError& e) {
+    ShowError(e.what());  // the old file stays as it was
+  }
 }
 
 void TTgf2Form::RepeatBtnClick() { RepeatComputation(*RepeatBtn); }

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
@@ -14,6 +13,7 @@
 #include "engine/periods.h"
 #include "engine/variable.h"
 #include "platform/core/number_text.h"
+#include "platform/core/streams.h"
 #include "platform/core/text.h"
 
 namespace qx::shell {
@@ -394,14 +394,13 @@ std::string TGraphObjectX::NumbersText() const {
 
 bool TGraphObjectX::WriteNumbersFile(const std::string& path, std::string& error) const {
   const std::string text = NumbersText();
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (f) f.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (f) f.close();
-  if (!f) {
-    error = "Cannot write the file " + path + ".";
+  try {
+    WriteFileBytes(path, text);
+    return true;
+  } catch (const EStreamError& e) {
+    error = "The numbers could not be written to " + path + ": " + e.what();
     return false;
   }
-  return true;
 }
 
 namespace {

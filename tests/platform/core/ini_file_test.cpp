@@ -129,7 +129,7 @@ TEST_F(IniTest, FailedWriteRaisesAndKeepsTheFile) {
     lost.WriteString("S", "k", "v");
     FAIL();
   } catch (const EIniFileException& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + Path("nofolder/x.ini"));
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + Path("nofolder/x.ini") + ". No such file or directory");
   }
   // No temporary files are left behind.
   EXPECT_EQ(ListFolder(dir_).size(), 1u);

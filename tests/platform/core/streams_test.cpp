@@ -48,6 +48,7 @@ TEST_F(StreamsTest, FileStreamRoundTripAndErrors) {
     char c = 'x';
     f.ReadBuffer(&c, 1);
     EXPECT_EQ(c, '\0');
+    f.Commit();
   }
   EXPECT_EQ(ReadFileBytes(name), std::string("a\0b\r\n\x1a z", 8));
   {

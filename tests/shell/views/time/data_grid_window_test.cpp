@@ -12,6 +12,7 @@
 
 #include "engine/directories.h"
 #include "engine/periods.h"
+#include "tests/common/failing_disk.h"
 #include "tests/common/file_text.h"
 #include "tests/shell/views/view_test_fixture.h"
 
@@ -235,6 +236,42 @@ TEST_F(DataGridTest, SaveDataReportsAFileItCannotWrite) {
   ASSERT_EQ(script.asked().size(), 1u);
   EXPECT_NE(script.asked()[0].text.find("Cases.dat"), std::string::npos);
 }
+
+// "Save Data" on a failing disk: the data file it was to replace stays
+// byte for byte, and the error box names the file and the reason.
+class DataGridOnAFailingDisk : public DataGridTest, public ::testing::WithParamInterface<qx::testing::DiskCondition> {};
+
+TEST_P(DataGridOnAFailingDisk, SaveDataAndCopyGraphicKeepTheOldFileAndSayWhichAndWhy) {
+  if (const std::string why = qx::testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  TGraphObject* v = CaseGrid("Consume\tIncome\r\n260.125\t400.5\r\n270.25\t410.75\r\n280.5\t420\r\n");
+  const qx::testing::WriterCase save{"the data grid's Save Data",
+                                     [this, v](const std::string& path, const std::string&) {
+                                       const fs::path p(path);
+                                       eng::ModelDirectory = p.parent_path().string() + "/";
+                                       v->Description = p.stem().string();
+                                       const std::size_t before = script.asked().size();
+                                       v->Form2->SaveData1Click();
+                                       return script.asked().size() > before ? script.asked().back().text
+                                                                             : std::string();
+                                     },
+                                     "Cases.dat"};
+  const qx::testing::WriterCase picture{"the view's Copy Graphic to File",
+                                        [this, v](const std::string& path, const std::string&) {
+                                          const std::size_t before = script.asked().size();
+                                          script.AnswerFile(true, path);
+                                          v->Form2->CopyGraphicToFile();
+                                          std::string shown;
+                                          for (std::size_t i = before; i < script.asked().size(); ++i)
+                                            if (script.asked()[i].kind == ScriptedInteraction::kMessage)
+                                              shown = script.asked()[i].text;
+                                          return shown;
+                                        },
+                                        "graphic.bmp"};
+  qx::testing::ExpectWritersKeepTheOldFile(GetParam(), {save, picture});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disk, DataGridOnAFailingDisk, ::testing::ValuesIn(qx::testing::AllDiskConditions()),
+                         [](const auto& info) { return qx::testing::DiskConditionName(info.param); });
 
 }  // namespace
 }  // namespace qx::shell::testing
