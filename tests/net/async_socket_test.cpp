@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/net/fake_resolver.h"
@@ -444,6 +447,94 @@ TEST_F(AsyncSocketTest, AbortDropsQueuedData) {
   EXPECT_EQ(r.closed, std::vector<int>{0});
   ASSERT_TRUE(peer.WaitDone());
   EXPECT_EQ(peer.Received()[0], "");
+}
+
+// A plain close hands everything sent before it to the peer: what Send still
+// queues and what the system has not yet put on the wire. The peer starts
+// reading only after the close, so both are full at that moment.
+TEST_F(AsyncSocketTest, CloseDeliversEverythingSentBeforeIt) {
+  std::string payload(8u << 20, '\0');
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 7 + i / 4093) % 253);
+  for (bool waitForSent : {false, true}) {
+    std::atomic<bool> closed{false};
+    LoopbackPeer peer({[&](PeerConnection& c) {
+      while (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      c.ReadToEnd(60000);
+    }});
+    TAsyncSocket s(&d);
+    Recorder r;
+    r.Attach(s);
+    Aim(s, peer.Port());
+    s.Connect();
+    ASSERT_TRUE(PumpUntil(d, [&] { return s.State() == wsConnected; }));
+    s.Send(payload.data(), static_cast<int>(payload.size()));
+    EXPECT_FALSE(s.SendQueueEmpty());
+    if (waitForSent) {
+      // Only the system's buffers hold the rest: the reader is slow.
+      std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        closed = true;
+      }).detach();
+      ASSERT_TRUE(PumpUntil(
+          d, [&] { return !r.sent.empty(); }, 60000));
+    } else {
+      closed = true;
+    }
+    s.Close();
+    closed = true;
+    EXPECT_EQ(s.State(), wsClosed);
+    EXPECT_EQ(r.closed, std::vector<int>{0});
+    ASSERT_TRUE(peer.WaitDone(60000));
+    EXPECT_TRUE(peer.Received()[0] == payload) << waitForSent << " " << peer.Received()[0].size();
+  }
+}
+
+// Abort is the one way to throw away what was sent: the peer sees a reset
+// and less than was sent.
+TEST_F(AsyncSocketTest, AbortResetsAndDiscardsWhatIsStillUnsent) {
+  std::string payload(8u << 20, 'a');
+  std::atomic<bool> aborted{false};
+  LoopbackPeer peer({[&](PeerConnection& c) {
+    while (!aborted) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    c.ReadToEnd(20000);
+  }});
+  TAsyncSocket s(&d);
+  Aim(s, peer.Port());
+  s.Connect();
+  ASSERT_TRUE(PumpUntil(d, [&] { return s.State() == wsConnected; }));
+  s.Send(payload.data(), static_cast<int>(payload.size()));
+  s.Abort();
+  aborted = true;
+  EXPECT_EQ(s.State(), wsClosed);
+  ASSERT_TRUE(peer.WaitDone(20000));
+  EXPECT_LT(peer.Received()[0].size(), payload.size());
+}
+
+// The count of bytes received goes on past 2 GiB.
+TEST_F(AsyncSocketTest, ReadCountPassesTwoGigabytes) {
+  const std::int64_t total = (std::int64_t{1} << 31) + (std::int64_t{1} << 20);
+  LoopbackPeer peer({[&](PeerConnection& c) {
+    std::string block(1u << 20, 'x');
+    for (std::int64_t sent = 0; sent < total; sent += static_cast<std::int64_t>(block.size())) c.Write(block);
+    c.Close();
+  }});
+  TAsyncSocket s(&d);
+  std::vector<char> buffer(1u << 20);
+  std::int64_t got = 0, counted = 0;
+  bool closed = false;
+  s.OnDataAvailable = [&](TCustomAsyncSocket* sock, std::uint16_t) {
+    int n = sock->Receive(buffer.data(), static_cast<int>(buffer.size()));
+    if (n > 0) got += n;
+    counted = sock->ReadCount();
+  };
+  s.OnSessionClosed = [&](TCustomAsyncSocket*, std::uint16_t) { closed = true; };
+  Aim(s, peer.Port());
+  s.Connect();
+  ASSERT_TRUE(PumpUntil(
+      d, [&] { return closed; }, 120000));
+  EXPECT_EQ(got, total);
+  EXPECT_EQ(counted, total);
+  ASSERT_TRUE(peer.WaitDone());
 }
 
 TEST_F(AsyncSocketTest, FreeingItselfFromItsOwnEvents) {

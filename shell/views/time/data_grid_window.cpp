@@ -13,6 +13,7 @@
 #include "engine/variable.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
+#include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/message_boxes.h"
@@ -254,6 +255,11 @@ void TTgf2Form::SaveData1Click() {
   }
   const std::string text = DataTableText(rows);
   const std::string path = engine::ModelDirectory + g->Description + ".dat";
+  // The model file names the view, not the place: the data stays in the model's folder.
+  if (!PathIsInside(path, engine::ModelDirectory)) {
+    ShowError("Cannot write the file " + path + ": it lies outside the model folder " + engine::ModelDirectory + ".");
+    return;
+  }
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   if (f) f.write(text.data(), static_cast<std::streamsize>(text.size()));
   if (f) f.close();
