@@ -420,7 +420,8 @@ TEST_F(LoaderTest, RecordsBeyondAFullTableAreNotBuilt) {
   for (int i = 1; i <= kMaxEquations + kExtra; ++i) {
     const std::string name = "E" + std::to_string(i);
     for (const std::string& l :
-         {std::string("EQUATION"), name, std::string("EQS.TXT"), "A = A(-1)", "  + 1;", std::string("")})
+         {std::string("EQUATION"), name, std::string("EQS.TXT"), std::string("A = A(-1)"), std::string("  + 1;"),
+          std::string("")})
       lines.push_back(l);
   }
   for (const char* l : {"VARIABLE", "B", "VARS.TXT", "     Default Data", ""}) lines.push_back(l);
@@ -430,10 +431,11 @@ TEST_F(LoaderTest, RecordsBeyondAFullTableAreNotBuilt) {
   EXPECT_EQ(built, kMaxEquations);
   EXPECT_EQ(Names(ObjectType::Variable), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(host.Messages.size(), 1u);
-  if (!host.Messages.empty())
+  if (!host.Messages.empty()) {
     EXPECT_EQ(host.Messages[0], std::to_string(kExtra) + " records of huge.QX1 were dropped:\r" +
                                     TableFullMessage(ObjectType::Equation) + " (" + std::to_string(kExtra) +
                                     " dropped)");
+  }
   ResetCounts();
   ResetObjectClasses();
 }

@@ -450,42 +450,50 @@ TEST_F(AsyncSocketTest, AbortDropsQueuedData) {
 }
 
 // A plain close hands everything sent before it to the peer: what Send still
-// queues and what the system has not yet put on the wire. The peer starts
-// reading only after the close, so both are full at that moment.
+// queues (the peer takes little at a time), and what the system holds but
+// has not yet put on the wire (the peer reads nothing until the close is done).
 TEST_F(AsyncSocketTest, CloseDeliversEverythingSentBeforeIt) {
-  std::string payload(8u << 20, '\0');
-  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 7 + i / 4093) % 253);
-  for (bool waitForSent : {false, true}) {
+  struct Case {
+    const char* name;
+    std::size_t size;
+    bool peerWaitsForTheClose;
+  } cases[] = {
+      {"queued by Send", 8u << 20, false},
+      {"held by the system", 1u << 20, true},
+  };
+  for (const Case& k : cases) {
+    std::string payload(k.size, '\0');
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 7 + i / 4093) % 253);
     std::atomic<bool> closed{false};
     LoopbackPeer peer({[&](PeerConnection& c) {
-      while (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      c.ReadToEnd(60000);
+      if (k.peerWaitsForTheClose)
+        while (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      // One read of at most 64 KiB every millisecond, to the end.
+      while (c.ReadOnce(20000)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }});
+    peer.SetReceiveBuffer(32 << 10);
     TAsyncSocket s(&d);
     Recorder r;
     r.Attach(s);
     Aim(s, peer.Port());
     s.Connect();
-    ASSERT_TRUE(PumpUntil(d, [&] { return s.State() == wsConnected; }));
+    ASSERT_TRUE(PumpUntil(d, [&] { return s.State() == wsConnected; })) << k.name;
+    if (!k.peerWaitsForTheClose) {
+      const int small = 64 << 10;  // the system takes little of it at once
+      ::setsockopt(s.SocketHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    }
     s.Send(payload.data(), static_cast<int>(payload.size()));
-    EXPECT_FALSE(s.SendQueueEmpty());
-    if (waitForSent) {
-      // Only the system's buffers hold the rest: the reader is slow.
-      std::thread([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        closed = true;
-      }).detach();
-      ASSERT_TRUE(PumpUntil(
-          d, [&] { return !r.sent.empty(); }, 60000));
+    if (k.peerWaitsForTheClose) {
+      ASSERT_TRUE(PumpUntil(d, [&] { return !r.sent.empty(); })) << k.name;
     } else {
-      closed = true;
+      EXPECT_FALSE(s.SendQueueEmpty()) << k.name;
     }
     s.Close();
     closed = true;
-    EXPECT_EQ(s.State(), wsClosed);
-    EXPECT_EQ(r.closed, std::vector<int>{0});
-    ASSERT_TRUE(peer.WaitDone(60000));
-    EXPECT_TRUE(peer.Received()[0] == payload) << waitForSent << " " << peer.Received()[0].size();
+    EXPECT_EQ(s.State(), wsClosed) << k.name;
+    EXPECT_EQ(r.closed, std::vector<int>{0}) << k.name;
+    ASSERT_TRUE(peer.WaitDone(60000)) << k.name;
+    EXPECT_TRUE(peer.Received()[0] == payload) << k.name << ": " << peer.Received()[0].size();
   }
 }
 

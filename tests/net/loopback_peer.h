@@ -66,6 +66,9 @@ class PeerConnection {
     scanned_ += n;
     return true;
   }
+  // One read of what has arrived (at most 64 KiB); false at the end or
+  // after TimeoutMs without a byte.
+  bool ReadOnce(int timeoutMs = kWaitMs) { return ReadSome(MonotonicMs() + timeoutMs); }
   // Reads until the other side closes; true when it did.
   bool ReadToEnd(int timeoutMs = kWaitMs) {
     std::int64_t end = MonotonicMs() + timeoutMs;
@@ -196,6 +199,9 @@ class LoopbackPeer {
     ::close(listen_);
   }
 
+  // Keeps the receive buffer of the connections accepted from now on small,
+  // so that a fast sender's data waits on its own side.
+  void SetReceiveBuffer(int bytes) { ::setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes); }
   int Port() const { return port_; }
   std::string PortText() const { return std::to_string(port_); }
   int Accepted() const { return accepted_; }
