@@ -420,7 +420,7 @@ TEST_F(LoaderTest, RecordsBeyondAFullTableAreNotBuilt) {
   for (int i = 1; i <= kMaxEquations + kExtra; ++i) {
     const std::string name = "E" + std::to_string(i);
     for (const std::string& l :
-         {std::string("EQUATION"), name, std::string("EQS.TXT"), std::string("A = A(-1)"), std::string("  + 1;"),
+         {std::string("EQUATION"), name, std::string("EQS.TXT"), std::string("a note"), std::string(" ; "),
           std::string("")})
       lines.push_back(l);
   }
