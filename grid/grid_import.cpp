@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "grid/grid_utilities.h"
 #include "platform/core/number_text.h"
@@ -32,12 +34,135 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// Reads the records of a CSV text one by one. A field that begins with a
+// double quote is quoted: within it a doubled double quote stands for one,
+// the delimiter and line breaks are text, and the next single double quote
+// closes it (what follows that quote up to the delimiter is dropped). The
+// last field of a line loses a trailing double quote and has its runs of
+// double quotes collapsed, as a quoted one would.
+// A quoted field that no quote closes before the end of the file is empty,
+// and its line goes on after the next delimiter (or, with none left, the
+// rest of the line is the last field). A record that ends with the delimiter
+// has no field after it.
+class TCsvRecords {
+ public:
+  TCsvRecords(const std::vector<std::string>& lines, char delimiter) : lines_(lines), delimiter_(delimiter) {}
+
+  // The next record's fields, and its text outside quoted fields (each
+  // quoted field one placeholder), for delimiter detection. False at the end.
+  bool Next(std::vector<std::string>& fields, std::string* outside = nullptr) {
+    if (next_ >= lines_.size()) return false;
+    fields.clear();
+    if (outside) outside->clear();
+    const auto keep = [&](std::string_view text) {
+      if (outside) outside->append(text);
+    };
+    std::size_t li = next_, pos = 0;
+    for (;;) {
+      const std::string& line = lines_[li];
+      if (pos < line.size() && line[pos] == '"') {
+        std::size_t endLine = li, endPos = pos + 1;
+        std::string text;
+        if (ClosingQuote(endLine, endPos, text)) {
+          li = endLine;
+          const std::string& last = lines_[li];
+          pos = endPos + 1;
+          keep("\x01");
+          const std::size_t d = Find(last, pos);
+          const std::size_t stop = d == std::string::npos ? last.size() : d;
+          // What stands between the closing quote and the delimiter is not
+          // part of the field.
+          keep(std::string_view(last).substr(pos, stop - pos));
+          fields.push_back(std::move(text));
+          if (d == std::string::npos) break;
+          keep(std::string_view(&delimiter_, 1));
+          pos = d + 1;
+          if (pos == last.size()) break;
+          continue;
+        }
+        // Never closed: an empty field, and on after the next delimiter.
+        const std::size_t d = Find(line, pos + 1);
+        if (d == std::string::npos) {
+          std::string rest = line.substr(pos + 1);
+          if (!rest.empty() && rest.back() == '"') rest.pop_back();
+          keep(rest);
+          fields.push_back(CollapseQuotes('"', rest));
+          break;
+        }
+        keep(std::string_view(line).substr(pos, d + 1 - pos));
+        fields.emplace_back();
+        pos = d + 1;
+        if (pos == line.size()) break;
+        continue;
+      }
+      const std::size_t d = Find(line, pos);
+      if (d == std::string::npos) {
+        if (pos < line.size()) {
+          keep(std::string_view(line).substr(pos));
+          std::string last = line.substr(pos);
+          if (last.back() == '"') last.pop_back();
+          fields.push_back(CollapseQuotes('"', last));
+        }
+        break;
+      }
+      keep(std::string_view(line).substr(pos, d + 1 - pos));
+      fields.push_back(line.substr(pos, d - pos));
+      pos = d + 1;
+      if (pos == line.size()) break;
+    }
+    next_ = li + 1;
+    return true;
+  }
+
+ private:
+  std::size_t Find(const std::string& line, std::size_t from) const {
+    return delimiter_ == '\0' || from > line.size() ? std::string::npos : line.find(delimiter_, from);
+  }
+
+  // From just after an opening quote at (line, pos): the field's text up to
+  // its closing quote, whose place is left in (line, pos). False when no
+  // quote closes it before the end of the text.
+  bool ClosingQuote(std::size_t& line, std::size_t& pos, std::string& text) const {
+    std::size_t li = line, p = pos;
+    for (;;) {
+      const std::string& l = lines_[li];
+      const std::size_t q = l.find('"', p);
+      if (q == std::string::npos) {
+        if (li + 1 >= lines_.size()) return false;
+        text.append(l, p, std::string::npos);
+        text += '\n';
+        ++li;
+        p = 0;
+        continue;
+      }
+      text.append(l, p, q - p);
+      if (q + 1 < l.size() && l[q + 1] == '"') {
+        text += '"';
+        p = q + 2;
+        continue;
+      }
+      line = li;
+      pos = q;
+      return true;
+    }
+  }
+
+  const std::vector<std::string>& lines_;
+  char delimiter_;
+  std::size_t next_ = 0;
+};
+
+// The first candidate that occurs equally often, and most often, in the
+// first two records, counting only single occurrences outside quoted fields.
 char DetectDelimiter(const std::vector<std::string>& lines) {
-  const std::string first = lines.empty() ? std::string() : lines[0];
-  const std::string second = lines.size() > 1 ? lines[1] : std::string();
   char best = '\0';
   int bestCount = 0;
   for (char c : kCandidates) {
+    TCsvRecords records(lines, c);
+    std::vector<std::string> fields;
+    std::string first, second;
+    records.Next(fields, &first);
+    records.Next(fields, &second);
     const int a = SingleCharCount(c, first), b = SingleCharCount(c, second);
     if (a == b && a > bestCount) {
       best = c;
@@ -134,8 +259,7 @@ void TGridImporter::ImportCSVText(const std::string& content, bool append) {
 }
 
 void TGridImporter::ReadCSV(const std::string& content, bool append, int startCol, int startRow) {
-  const std::vector<std::string> lines = SplitLines(content);
-  const int n = static_cast<int>(lines.size());
+  std::vector<std::string> lines = SplitLines(content);
 
   int offset = 0;
   if (append) {
@@ -144,45 +268,23 @@ void TGridImporter::ReadCSV(const std::string& content, bool append, int startCo
   }
   // A detected delimiter serves this file only.
   const char delimiter = Delimiter != '\0' ? Delimiter : DetectDelimiter(lines);
+  if (OemConvert)
+    for (std::string& line : lines) OemToAnsiText(line);
+  std::vector<std::string> fields;
+  int n = 0;
+  for (TCsvRecords counting(lines, delimiter); counting.Next(fields);) ++n;
   SetRows(append ? model_.RowCount() + n : startRow + n);
 
   const std::shared_ptr<TState> state = state_;
   int lastProgress = -1;
-  const auto convert = [&](std::string& field) {
-    if (TildeLineBreaks) TildeToCRLF(field);
-    else LFToCRLF(field);
-  };
-  for (int k = 1; k <= n; ++k) {
-    std::string rest = lines[static_cast<std::size_t>(k - 1)];
-    if (OemConvert) OemToAnsiText(rest);
+  TCsvRecords records(lines, delimiter);
+  for (int k = 1; k <= n && records.Next(fields); ++k) {
     const int row = offset + startRow + k - 1;
-    int f = 0;
-    std::size_t dp = delimiter != '\0' ? rest.find(delimiter) : std::string::npos;
-    while (dp != std::string::npos) {
-      std::string field;
-      if (!rest.empty() && rest[0] == '"') {
-        rest.erase(0, 1);
-        const int p = SingleCharPos('"', rest);
-        if (p > 0) {
-          field = CollapseQuotes('"', std::string_view(rest).substr(0, static_cast<std::size_t>(p - 1)));
-          rest.erase(0, static_cast<std::size_t>(p));
-        }
-        dp = rest.find(delimiter);
-      } else {
-        field = rest.substr(0, dp);
-      }
-      convert(field);
-      Store(startCol + f, row, std::move(field));
-      rest.erase(0, dp == std::string::npos ? rest.size() : dp + 1);
-      ++f;
-      dp = rest.find(delimiter);
-    }
-    if (!rest.empty()) {
-      if (rest.front() == '"') rest.erase(0, 1);
-      if (!rest.empty() && rest.back() == '"') rest.pop_back();
-      std::string field = CollapseQuotes('"', rest);
-      convert(field);
-      Store(startCol + f, row, std::move(field));
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      std::string& field = fields[f];
+      if (TildeLineBreaks) TildeToCRLF(field);
+      else LFToCRLF(field);
+      Store(startCol + static_cast<int>(f), row, std::move(field));
     }
     if (OnFileProgress) {
       const int progress = static_cast<int>(std::lround(static_cast<double>(k) / n * 100.0));

@@ -1,7 +1,7 @@
 // Filling the grid from files, window-free: the grid's own CSV reader (the
-// delimiter detected when none is set, quoted fields with doubled quotes,
-// OEM text and line-break markers, progress) and the workbook import through
-// a spreadsheet server interface.
+// delimiter detected when none is set, quoted fields with doubled quotes and
+// line breaks, OEM text and line-break markers, progress) and the workbook
+// import through a spreadsheet server interface.
 //
 // The CSV import lets the host process pending messages after every line.
 // Meanwhile the grid may change or go: a second import is refused, every

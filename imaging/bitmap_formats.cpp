@@ -154,7 +154,10 @@ int BmpReadPalette(int fd, GBM* gbm, GBMRGB* rgb) {
 }
 
 // Run-length coded data (RLE8 or RLE4): every move is checked against the
-// bitmap, so a hostile file gives a code instead of a write outside it.
+// bitmap, so a hostile file gives a code instead of a write outside it. A
+// run or literal group that goes past the row's last pixel (writers code
+// the row's padding too at widths that are not a multiple of 4) is cut at
+// the row's width; the rest of its pixels are read and dropped.
 int BmpReadRle(int fd, GBM* gbm, std::uint8_t* data, bool four) {
   const std::int64_t stride = gbm_stride(*gbm);
   AheadReader in(fd);
@@ -171,13 +174,17 @@ int BmpReadRle(int fd, GBM* gbm, std::uint8_t* data, bool four) {
     }
     ++x;
   };
+  // Puts one pixel of a run, or drops it past the row's width.
+  auto clipped = [&](int value) {
+    if (x < gbm->w) put(value);
+  };
   for (;;) {
     const int n = in.get();
     const int c = in.get();
     if (n < 0 || c < 0) return GBM_ERR_READ;
     if (n > 0) {
-      if (y >= gbm->h || x + n > gbm->w) return GBM_ERR_BAD_SIZE;
-      for (int i = 0; i < n; ++i) put(four ? ((i & 1) ? c & 0x0F : c >> 4) : c);
+      if (y >= gbm->h) return GBM_ERR_BAD_SIZE;
+      for (int i = 0; i < n; ++i) clipped(four ? ((i & 1) ? c & 0x0F : c >> 4) : c);
       continue;
     }
     switch (c) {
@@ -197,7 +204,7 @@ int BmpReadRle(int fd, GBM* gbm, std::uint8_t* data, bool four) {
         break;
       }
       default: {  // literal group, padded to a word
-        if (y >= gbm->h || x + c > gbm->w) return GBM_ERR_BAD_SIZE;
+        if (y >= gbm->h) return GBM_ERR_BAD_SIZE;
         const int bytes = four ? (c + 1) / 2 : c;
         int b = 0;
         for (int i = 0; i < c; ++i) {
@@ -205,7 +212,7 @@ int BmpReadRle(int fd, GBM* gbm, std::uint8_t* data, bool four) {
             b = in.get();
             if (b < 0) return GBM_ERR_READ;
           }
-          put(four ? ((i & 1) ? b & 0x0F : b >> 4) : b);
+          clipped(four ? ((i & 1) ? b & 0x0F : b >> 4) : b);
         }
         if (bytes & 1)
           if (in.get() < 0) return GBM_ERR_READ;

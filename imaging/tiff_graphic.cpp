@@ -66,7 +66,15 @@ toff_t SizeProc(thandle_t h) {
     return 0;
   }
 }
-int MapProc(thandle_t, void**, toff_t*) { return 0; }
+// A file in memory is handed to libtiff whole: its reader of uncompressed
+// tiles works only on a mapped file. Other streams are not mapped.
+int MapProc(thandle_t h, void** base, toff_t* size) {
+  auto* memory = dynamic_cast<TMemoryStream*>(static_cast<TStream*>(h));
+  if (!memory || memory->Size() == 0) return 0;
+  *base = memory->Memory();
+  *size = static_cast<toff_t>(memory->Size());
+  return 1;
+}
 void UnmapProc(thandle_t, void*, toff_t) {}
 int Silent(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
@@ -99,6 +107,26 @@ int DpiOf(float value, int unit) {
   const double dpi = unit == RESUNIT_INCH ? value : value * 2.54;
   if (!(dpi > 0) || dpi > 65535) return 0;
   return Round(dpi);
+}
+
+// Strips and tiles take at most the memory of the image's own pixels as the
+// file declares them (width by height by the bits of a pixel, no more than a
+// picture may take), tiles rounded out to whole 16-pixel blocks: a small
+// file that declares a vast strip or tile is refused before anything is
+// allocated for it.
+void CheckBuffers(TIFF* tif, std::uint32_t width, std::uint32_t height, int samplesPerPixel, int bitsPerSample) {
+  const auto pixelBits = static_cast<std::uint64_t>(std::max(1, samplesPerPixel)) * static_cast<std::uint64_t>(std::max(1, bitsPerSample));
+  const auto bytes = [&](std::uint64_t w, std::uint64_t h) { return (w * pixelBits + 7) / 8 * h; };
+  const std::uint64_t declared = bytes(width, height);
+  if (declared > static_cast<std::uint64_t>(MaxImageBytes)) throw EImageError("CreateDibSection failed");
+  if (!TIFFIsTiled(tif)) return;
+  std::uint32_t tileWidth = 0, tileLength = 0;
+  TiffGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+  TiffGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+  const auto roundUp = [](std::uint64_t v) { return (v + 15) / 16 * 16; };
+  if (tileWidth == 0 || tileLength == 0 ||
+      bytes(tileWidth, tileLength) > bytes(roundUp(width), roundUp(height)))
+    throw ETiffError("ETiffError TIFFTileSize");
 }
 
 }  // namespace
@@ -212,7 +240,8 @@ int TTiffGraphic::GetImageCount(TStream& stream) {
 }
 
 void TTiffGraphic::ReadImage(TStream& stream, int index) {
-  if (stream.Position() != 0) {
+  // Read from memory, so that libtiff may map the file (see MapProc).
+  if (stream.Position() != 0 || !dynamic_cast<TMemoryStream*>(&stream)) {
     TMemoryStream rest;
     rest.CopyFrom(stream, stream.Size() - stream.Position());
     rest.SetPosition(0);
@@ -252,9 +281,18 @@ void TTiffGraphic::ReadFrom(TStream& stream, int index) {
                     photometric == PHOTOMETRIC_YCBCR || bitsPerSample > 8 || planar > 1;
   if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX)
     throw ETiffError(FieldMessage("TIFFGetField", TIFFTAG_IMAGEWIDTH));
+  // JPEG in YCbCr: libtiff's JPEG codec converts to RGB, so the rows are
+  // three bytes a pixel whatever the chroma subsampling.
+  if (compressionTag == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR &&
+      !TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
+    throw ETiffError(FieldMessage("TIFFSetField", TIFFTAG_JPEGCOLORMODE));
+  const int samplesPerPixel = Tag16(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+  CheckBuffers(tif, width, height, samplesPerPixel, bitsPerSample);
   const tmsize_t scanline = TIFFScanlineSize(tif);
   if (scanline <= 0) throw ETiffError("ETiffError TIFFScanlineSize");
-  const std::int64_t bytesPerPixel = std::max<std::int64_t>(1, std::llround(static_cast<double>(scanline) / width));
+  // With separate planes a scanline holds one sample of each pixel.
+  const std::int64_t lineBytes = planar == PLANARCONFIG_SEPARATE ? scanline * samplesPerPixel : scanline;
+  const std::int64_t bytesPerPixel = std::max<std::int64_t>(1, std::llround(static_cast<double>(lineBytes) / width));
   const int bitCount = static_cast<int>(std::min<std::int64_t>(24, bitsPerSample * bytesPerPixel));
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)
     throw ETiffError("ETiffError Unsupported bit count: " + std::to_string(bitCount));

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -48,10 +51,19 @@ TEST(GridCsvImport, Cases) {
       {"one line is not split", "a,b,c\n", '\0', false, {{"a,b,c"}}},
       {"one line split with a set delimiter", "a,b,c\n", ',', false, {{"a", "b", "c"}}},
       {"CR LF line ends", "a;b\r\nc;d\r\n", '\0', false, {{"a", "b"}, {"c", "d"}}},
-      {"doubled quotes and a quoted delimiter", "\"say \"\"hi\"\" now\",\"x,y\",z\n1,2,3,4\n", '\0', false,
-       {{"say \"hi\" now", "x,y", "z"}, {"1", "2", "3", "4"}}},
+      {"doubled quotes and a quoted delimiter", "\"say \"\"hi\"\" now\",\"x,y\",z\n1,2,3\n", '\0', false,
+       {{"say \"hi\" now", "x,y", "z"}, {"1", "2", "3"}}},
       {"a trailing delimiter stores no third cell", "a,b,\n", ',', false, {{"a", "b"}}},
       {"an unterminated quote gives an empty field", "\"abc,def\n", ',', false, {{"", "def"}}},
+      {"a quoted field ending in an escaped quote", "\"q\"\"0\"\"\",x\n\"\"\"\",y\n", '\0', false,
+       {{"q\"0\"", "x"}, {"\"", "y"}}},
+      {"two escaped quotes stay two", "\"r\"\"\"\"1\",z\n", ',', false, {{"r\"\"1", "z"}}},
+      {"delimiters inside quotes do not count in detection", "a,\"b,c,d\"\ne,f\n", '\0', false,
+       {{"a", "b,c,d"}, {"e", "f"}}},
+      {"a line break inside quotes stays in the cell", "a,\"b\nc\r\nd\",e\nf,g,h\n", '\0', false,
+       {{"a", "b\r\nc\r\nd", "e"}, {"f", "g", "h"}}},
+      {"text after a closing quote is dropped", "\"a\"b,c\n", ',', false, {{"a", "c"}}},
+      {"the last field loses a trailing quote and collapses runs", "a,b\"\"c\"\n", ',', false, {{"a", "b\"c"}}},
       {"tilde line breaks", "a~b\n", ',', true, {{"a\r\nb"}}},
       {"tilde kept without the switch", "a~b\n", ',', false, {{"a~b"}}},
   };
@@ -70,6 +82,64 @@ TEST(GridCsvImport, Cases) {
     // A detected delimiter does not stay.
     EXPECT_EQ(f.imp.Delimiter, c.delimiter);
   }
+}
+
+// Files written by Python's csv module, each beside the cells its reader
+// gives (row, column, text with \\, \t, \r and \n escaped). Cells hold line
+// breaks as CR LF; a record that ends with the delimiter stores no last cell
+// (it stays empty).
+TEST(GridCsvImport, FilesFromPythonsCsvModuleGiveItsCells) {
+  const std::filesystem::path dir = std::filesystem::path(QX_FIXTURES) / "grid" / "csv";
+  const auto unescape = [](const std::string& t) {
+    std::string out;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] != '\\' || i + 1 == t.size()) {
+        out += t[i];
+        continue;
+      }
+      const char c = t[++i];
+      out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+    }
+    return out;
+  };
+  const auto crlf = [](std::string t) {
+    std::string out;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') continue;
+      if (t[i] == '\n') out += '\r';
+      out += t[i];
+    }
+    return out;
+  };
+  int files = 0;
+  for (const char* name : {"escaped-quotes", "commas-in-quotes", "line-breaks", "semicolons"}) {
+    SCOPED_TRACE(name);
+    ++files;
+    std::vector<std::vector<std::string>> want;
+    std::istringstream cells(qx::testing::Slurp(dir / (std::string(name) + ".cells")));
+    for (std::string line; std::getline(cells, line);) {
+      const auto t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+      const auto r = static_cast<std::size_t>(std::stoi(line.substr(0, t1)));
+      const auto c = static_cast<std::size_t>(std::stoi(line.substr(t1 + 1, t2 - t1 - 1)));
+      if (want.size() <= r) want.resize(r + 1);
+      if (want[r].size() <= c) want[r].resize(c + 1);
+      want[r][c] = crlf(unescape(line.substr(t2 + 1)));
+    }
+    ASSERT_FALSE(want.empty());
+    TGridModel model(1, 1);
+    TGridImporter imp(model);
+    imp.LoadFromCSV((dir / (std::string(name) + ".csv")).string());
+    ASSERT_EQ(model.RowCount(), static_cast<int>(want.size()));
+    for (std::size_t r = 0; r < want.size(); ++r) {
+      Texts got;
+      for (int c = 0; c < std::max<int>(model.ColCount(), static_cast<int>(want[r].size())); ++c)
+        got.push_back(c < model.ColCount() ? model.Cells(c, static_cast<int>(r)) : std::string());
+      Texts expected = want[r];
+      expected.resize(got.size());
+      EXPECT_EQ(got, expected) << "row " << r;
+    }
+  }
+  EXPECT_EQ(files, 4);
 }
 
 TEST(GridCsvImport, FixedCellsAppendAndErrors) {

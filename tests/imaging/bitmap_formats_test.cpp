@@ -228,28 +228,45 @@ TEST(BitmapFormats, HandMadeRunLengthFiles) {
             (std::vector<uint8_t>{0, 0, 9, 9, 0, 0}));
 
   // RLE4: a run of 3 nibbles of 0x12, then two literals of 3 nibbles (two
-  // bytes each, no pad): 9 pixels, too many for a row of 7.
+  // bytes each, no pad): 9 pixels.
   const std::string rle4("\x03\x12\x00\x03\xAB\xC0\x00\x03\xD0\x00\x00\x01", 12);
-  files.Put("r4.bmp", Bmp(7, 1, 4, 2, rle4));
-  EXPECT_EQ(Read("r4.bmp", b), GBM_ERR_BAD_SIZE);  // the second literal runs past the row
   files.Put("r4.bmp", Bmp(9, 1, 4, 2, rle4));
   ASSERT_EQ(Read("r4.bmp", b), 0);
   EXPECT_EQ(b.data[0], 0x12);
   EXPECT_EQ(b.data[1], 0x1A);
   EXPECT_EQ(b.data[2], 0xBC);
   EXPECT_EQ(b.data[3], 0xD0);
+  // In a row of 5 the pixels past the fifth are dropped, and the literal's
+  // bytes still read, so what follows stays in step.
+  files.Put("r4.bmp", Bmp(5, 1, 4, 2, rle4));
+  ASSERT_EQ(Read("r4.bmp", b), 0);
+  EXPECT_EQ(std::vector<uint8_t>(b.data.begin(), b.data.begin() + 4), (std::vector<uint8_t>{0x12, 0x1A, 0xB0, 0}));
 
-  // Hostile runs: past the row, a delta past the bitmap, data that ends.
-  files.Put("bad1.bmp", Bmp(4, 2, 8, 1, std::string("\x05\x01\x00\x01", 4)));
-  EXPECT_EQ(Read("bad1.bmp", b), GBM_ERR_BAD_SIZE);
+  // Runs into the row's padding, as writers code rows of odd widths: cut at
+  // the width. RLE8, 3 by 2: a run of 4, end of line, a literal of 4 (no
+  // pad), end of bitmap.
+  files.Put("pad8.bmp", Bmp(3, 2, 8, 1, std::string("\x04\x07\x00\x00\x00\x04\x01\x02\x03\x04\x00\x01", 12)));
+  ASSERT_EQ(Read("pad8.bmp", b), 0);
+  EXPECT_EQ(std::vector<uint8_t>(b.data.begin(), b.data.begin() + 8), (std::vector<uint8_t>{7, 7, 7, 0, 1, 2, 3, 0}));
+  // A run longer than the padded row, and an RLE4 literal past it (9
+  // nibbles in a row of 4, padded to a word): cut likewise.
+  files.Put("long.bmp", Bmp(4, 2, 8, 1, std::string("\x05\x01\x00\x01", 4)));
+  ASSERT_EQ(Read("long.bmp", b), 0);
+  EXPECT_EQ(std::vector<uint8_t>(b.data.begin(), b.data.begin() + 8), (std::vector<uint8_t>{1, 1, 1, 1, 0, 0, 0, 0}));
+  files.Put("long4.bmp",
+            Bmp(4, 2, 4, 2, std::string("\x00\x09\xAB\xCD\xEF\x12\x30\x00\x00\x00\x02\x45\x00\x01", 14)));
+  ASSERT_EQ(Read("long4.bmp", b), 0);
+  EXPECT_EQ(std::vector<uint8_t>(b.data.begin(), b.data.begin() + 6), (std::vector<uint8_t>{0xAB, 0xCD, 0, 0, 0x45, 0}));
+
+  // Hostile runs: a delta past the bitmap, a run below the last row, data that ends.
   files.Put("bad2.bmp", Bmp(4, 2, 8, 1, std::string("\x00\x02\x00\x05\x01\x01", 6)));
   EXPECT_EQ(Read("bad2.bmp", b), GBM_ERR_BAD_SIZE);
   files.Put("bad3.bmp", Bmp(4, 2, 8, 1, std::string("\x00\x00\x00\x00\x01\x01", 6)));  // a run on row 3 of 2
   EXPECT_EQ(Read("bad3.bmp", b), GBM_ERR_BAD_SIZE);
   files.Put("bad4.bmp", Bmp(4, 2, 8, 1, std::string("\x02\x01", 2)));
   EXPECT_EQ(Read("bad4.bmp", b), GBM_ERR_READ);
-  files.Put("bad5.bmp", Bmp(4, 2, 4, 2, std::string("\x00\x09\xAB\xCD\xEF\x00", 6)));  // literal past the row
-  EXPECT_EQ(Read("bad5.bmp", b), GBM_ERR_BAD_SIZE);
+  files.Put("bad5.bmp", Bmp(4, 2, 4, 2, std::string("\x00\x09\xAB\xCD\xEF\x00", 6)));  // a literal cut short
+  EXPECT_EQ(Read("bad5.bmp", b), GBM_ERR_READ);
   files.Put("bad6.bmp", Bmp(4, 2, 4, 1, ""));  // RLE8 on 4 bits
   EXPECT_EQ(Read("bad6.bmp", b), GBM_ERR_BMP_COMP);
 }

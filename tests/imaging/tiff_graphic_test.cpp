@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -324,9 +327,7 @@ TEST(TiffGraphic, TilesAndStripsGiveTheSamePicture) {
     s.rows.push_back(row);
   }
   s.rowsPerStrip = 7;
-  // Compressed: libtiff's own reader refuses uncompressed tiles that are read
-  // without memory mapping.
-  s.compression = COMPRESSION_DEFLATE;
+  s.compression = COMPRESSION_NONE;
   TTiffGraphic strips;
   Load(strips, MakeTiff(s));
   s.tile = 16;
@@ -343,6 +344,95 @@ TEST(TiffGraphic, TilesAndStripsGiveTheSamePicture) {
   // A tiled file cut short is an error, not a blank picture.
   TTiffGraphic cut;
   EXPECT_THROW(Load(cut, tiled.substr(0, tiled.size() / 2)), ETiffError);
+
+  // The same tiles read from a file stream, and compressed.
+  const std::string path = testing::TempDir() + "qx-tiled-" + std::to_string(getpid()) + ".tif";
+  {
+    TMemoryStream m(tiled);
+    m.SaveToFile(path);
+  }
+  TTiffGraphic fromFile;
+  {
+    TFileStream file(path, FileMode::OpenRead);
+    fromFile.LoadFromStream(file);
+  }
+  std::remove(path.c_str());
+  s.compression = COMPRESSION_DEFLATE;
+  TTiffGraphic deflated;
+  Load(deflated, MakeTiff(s));
+  for (int y = 0; y < s.h; ++y)
+    for (int x = 0; x < s.w; ++x) {
+      ASSERT_EQ(fromFile.GetPixel(x, y), strips.GetPixel(x, y));
+      ASSERT_EQ(deflated.GetPixel(x, y), strips.GetPixel(x, y));
+    }
+}
+
+// A classic little-endian TIFF of one directory built by hand, so that its
+// fields may claim what libtiff's writer would not write: each entry a tag,
+// a type (3 SHORT, 4 LONG) and one value; one byte of pixel data after it.
+std::string HandMadeTiff(std::vector<std::pair<uint16_t, uint32_t>> fields) {
+  std::sort(fields.begin(), fields.end());
+  const auto le = [](uint32_t v, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  const uint32_t dataAt = 8 + 2 + 12 * static_cast<uint32_t>(fields.size()) + 4;
+  std::string t = "II*" + std::string(1, '\0') + le(8, 4) + le(static_cast<uint32_t>(fields.size()), 2);
+  for (auto [tag, value] : fields) {
+    if (tag == TIFFTAG_STRIPOFFSETS || tag == TIFFTAG_TILEOFFSETS) value = dataAt;
+    const bool wide = tag == TIFFTAG_IMAGEWIDTH || tag == TIFFTAG_IMAGELENGTH || tag == TIFFTAG_TILEWIDTH ||
+                      tag == TIFFTAG_TILELENGTH || tag == TIFFTAG_ROWSPERSTRIP || tag == TIFFTAG_STRIPOFFSETS ||
+                      tag == TIFFTAG_STRIPBYTECOUNTS || tag == TIFFTAG_TILEOFFSETS || tag == TIFFTAG_TILEBYTECOUNTS;
+    t += le(tag, 2) + le(wide ? 4 : 3, 2) + le(1, 4) + le(value, 4);
+  }
+  return t + le(0, 4) + std::string(1, '\x55');
+}
+
+TEST(TiffGraphic, StripsAndTilesTakeNoMoreThanTheImage) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint16_t, uint32_t>> fields;
+    const char* error;
+  } cases[] = {
+      // 50,000 by 1 pixels of 65,535 samples: one 3 GB strip for a 150 KB picture.
+      {"a strip of vast pixels",
+       {{TIFFTAG_IMAGEWIDTH, 50000}, {TIFFTAG_IMAGELENGTH, 1}, {TIFFTAG_BITSPERSAMPLE, 8},
+        {TIFFTAG_SAMPLESPERPIXEL, 65535}, {TIFFTAG_COMPRESSION, COMPRESSION_NONE},
+        {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK}, {TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG},
+        {TIFFTAG_ROWSPERSTRIP, 1}, {TIFFTAG_STRIPOFFSETS, 0}, {TIFFTAG_STRIPBYTECOUNTS, 1}},
+       "CreateDibSection failed"},
+      // One pixel in a 16,384 by 16,384 tile: 805 MB for 3 bytes.
+      {"a vast tile",
+       {{TIFFTAG_IMAGEWIDTH, 1}, {TIFFTAG_IMAGELENGTH, 1}, {TIFFTAG_BITSPERSAMPLE, 8}, {TIFFTAG_SAMPLESPERPIXEL, 3},
+        {TIFFTAG_COMPRESSION, COMPRESSION_NONE}, {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB},
+        {TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG}, {TIFFTAG_TILEWIDTH, 16384}, {TIFFTAG_TILELENGTH, 16384},
+        {TIFFTAG_TILEOFFSETS, 0}, {TIFFTAG_TILEBYTECOUNTS, 1}},
+       "ETiffError TIFFTileSize"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = HandMadeTiff(c.fields);
+    EXPECT_LT(bytes.size(), 200u);
+    TTiffGraphic g;
+    try {
+      Load(g, bytes);
+      ADD_FAILURE() << "read without an error";
+    } catch (const std::exception& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+  }
+  // A tile larger than a small image, up to its next 16-pixel edge, is fine.
+  TiffSpec s;
+  s.w = 3;
+  s.h = 2;
+  s.spp = 3;
+  s.photometric = PHOTOMETRIC_RGB;
+  s.tile = 16;
+  s.rows = {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}};
+  TTiffGraphic g;
+  Load(g, MakeTiff(s));
+  EXPECT_EQ(g.GetPixel(2, 1), MakeColor(16, 17, 18));
 }
 
 TEST(TiffGraphic, AppendCountAndReadTheSecondImage) {
