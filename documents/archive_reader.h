@@ -18,6 +18,7 @@
 #include <string>
 
 #include "documents/archive_codecs.h"
+#include "platform/core/input_limits.h"
 #include "platform/core/streams.h"
 
 namespace qx::documents {
@@ -29,7 +30,7 @@ inline constexpr std::uint8_t caMulti = 1;
 // model application comes near it, and an archive must not make the reader
 // allocate whatever it claims: members that claim more are taken as damaged,
 // and the expanders stop there (the checksum then fails).
-inline constexpr std::int64_t kMaxMemberExpandedSize = std::int64_t{64} << 20;
+inline constexpr std::int64_t kMaxMemberExpandedSize = kMaxDocumentBytes;
 
 struct TArchiveHeader {
   std::string MethodId;                // three letters

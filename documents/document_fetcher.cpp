@@ -142,13 +142,29 @@ void TBrowserX::GoGet(const std::string& url, const std::string& archiveDir, con
     GetFromWeb(url.substr(std::min(url.size(), std::size_t{kSchemeLength})), stream, source, status);
     return;
   }
-
-  // A file or an archive member: the address must lie in the archive folder.
-  const std::string path = ToSlashes(LocalPathOf(url, scheme));
-  if (archiveDir.empty() || path.size() < archiveDir.size() ||
-      !SamePath(std::string_view(path).substr(0, archiveDir.size()), archiveDir))
+  if (UpperCase(std::string_view(url).substr(0, kSchemeLength + 1)) == "HTTPS://") {
+    // No secure connections: the page says so rather than staying blank.
+    History.Lines.emplace_back();
+    History.Lines.push_back("get>" + url);
+    GlobalTracer->SendMsg("https not supported: " + url);
+    stream.Clear();
+    stream.WriteString(std::string(kWebHttpsText));
+    source = FetchSource::Web;
+    status = FetchStatus::WebError;
     return;
-  const std::string memberName = ReplaceAll(path.substr(archiveDir.size()), "/", "\\");
+  }
+
+  // A file or an archive member: the address, resolved as the system would
+  // open it ("..", links), must lie in the archive folder (the application's
+  // or the help folder).
+  if (archiveDir.empty()) return;
+  const std::string path = RealPathOf(LocalPathOf(url, scheme));
+  const std::string realDir = IncludeTrailingPathDelimiter(RealPathOf(archiveDir));
+  if (!PathIsInside(path, realDir) || path.size() <= realDir.size()) {
+    GlobalTracer->SendMsg("Refused: " + url + " lies outside " + archiveDir);
+    return;
+  }
+  const std::string memberName = ReplaceAll(path.substr(realDir.size()), "/", "\\");
 
   if (ArchiveExists(archiveDir, archiveName)) {
     GlobalTracer->SendMsg("Arc " + memberName);

@@ -76,6 +76,8 @@ inline constexpr std::string_view kWebAgent = "Mozilla/3.0 (compatible)";
 inline constexpr std::string_view kWebAccept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
 inline constexpr std::string_view kWebRequestVersion = "1.0";
 // The page a failed name lookup or connection (status 404) shows.
+// What an https address shows: the program has no secure connections.
+inline constexpr std::string_view kWebHttpsText = "501:  Protocol \"https\" not implemented";
 inline constexpr std::string_view kWeb404Text =
     "404:  Unable to resolve IP address.<br>Are you connected to the Internet?";
 

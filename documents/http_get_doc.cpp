@@ -69,8 +69,10 @@ void THttpGetDoc::Cancel() {
   DropTemporary();
 }
 
-void THttpGetDoc::GetDoc(const std::string& address, const std::string& headers, const std::string& outputFile) {
+void THttpGetDoc::GetDoc(const std::string& address, const std::string& headers, const std::string& outputFile,
+                         std::int64_t expectedSize) {
   Cancel();
+  expectedSize_ = expectedSize;
   dropped_.clear();
   if (!client_) MakeClient();
   URL = address;
@@ -158,6 +160,10 @@ void THttpGetDoc::RequestDone(std::uint16_t error) {
   if ((expected >= 0 && bytes_ != expected) || (bodyBegun_ && !bodyWhole_)) {
     Finish(2, "Transfer cut after " + IntToStr(bytes_) + (expected >= 0 ? " of " + IntToStr(expected) : std::string()) +
                   " bytes.");
+    return;
+  }
+  if (expectedSize_ >= 0 && bytes_ != expectedSize_) {
+    Finish(2, "Size " + IntToStr(bytes_) + " differs from the listed " + IntToStr(expectedSize_) + " bytes.");
     return;
   }
   complete_ = true;

@@ -46,7 +46,10 @@ class THttpGetDoc {
   // Starts a GET of Address (scheme optional). Headers: further request
   // lines "Name: value", separated by CR LF (may be empty). OutputFile:
   // where the document goes (empty: only through the events).
-  void GetDoc(const std::string& address, const std::string& headers, const std::string& outputFile);
+  // ExpectedSize: the size the document must have to reach the output file
+  // (-1: any); another size is a failed request that replaces nothing.
+  void GetDoc(const std::string& address, const std::string& headers, const std::string& outputFile,
+              std::int64_t expectedSize = -1);
 
   // The address of the running or last request.
   std::string URL;
@@ -89,6 +92,7 @@ class THttpGetDoc {
   bool bodyBegun_ = false, bodyWhole_ = false;
   int status_ = 0;
   int bytes_ = 0;
+  std::int64_t expectedSize_ = -1;
 };
 
 }  // namespace qx::documents

@@ -2,7 +2,22 @@
 
 #include <exception>
 
+#include "platform/core/registry.h"
+
 namespace qx::documents {
+
+int NetworkIdleTimeout(const std::string& registryFile) {
+  try {
+    TRegistry reg(RegRoot::CurrentUser, registryFile);
+    if (reg.OpenKeyReadOnly(kNetworkSettingsKey) && reg.ValueExists("IdleTimeout")) {
+      const int seconds = reg.ReadInteger("IdleTimeout");
+      if (seconds >= 0) return seconds;
+    }
+  } catch (const std::exception&) {
+    // unreadable: the default
+  }
+  return kDefaultNetworkIdleSeconds;
+}
 
 void THttpWebSource::MakeClient() {
   HttpClient1 = std::make_unique<THttpClient>(dispatcher_);
@@ -18,6 +33,7 @@ void THttpWebSource::MakeClient() {
   h.SetRequestVer(std::string(kWebRequestVersion));
   h.FollowRelocation = true;
   h.Options = 0;
+  h.Timeout = NetworkIdleTimeout(RegistryFile);
   h.OnDocBegin = [this](THttpClient* sender) { HttpClient1DocBegin(sender); };
 }
 

@@ -6,12 +6,19 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "documents/document_fetcher.h"
 #include "net/http_client.h"
 #include "platform/core/streams.h"
 
 namespace qx::documents {
+
+// The setting that bounds a web request's wait: seconds without a byte
+// before it gives up (0: no bound), value "IdleTimeout" of this key of the
+// user's settings (platform/core/registry.h); missing or negative: the default.
+inline constexpr std::string_view kNetworkSettingsKey = "\\Software\\Quorlix\\Network";
+int NetworkIdleTimeout(const std::string& registryFile = {});
 
 class THttpWebSource : public WebSource {
  public:
@@ -20,6 +27,8 @@ class THttpWebSource : public WebSource {
   explicit THttpWebSource(TDispatcher* dispatcher = nullptr) : dispatcher_(dispatcher) {}
 
   TWebReply Get(const std::string& address) override;
+  // The settings file the wait's bound is read from (empty: the user's).
+  std::string RegistryFile;
 
  private:
   void MakeClient();

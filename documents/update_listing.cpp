@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "documents/board_protocol.h"
+#include "engine/directories.h"
 #include "platform/core/text.h"
 
 namespace qx::documents {
@@ -57,6 +59,45 @@ TListingItem ParseLine(std::string s) {
 }
 
 }  // namespace
+
+std::int64_t ListedSize(std::string_view text) { return SizeOf(std::string(text)); }
+
+bool SafeLocalFolder(std::string_view folder) {
+  if (folder.empty()) return true;
+  if (folder[0] == '/' || folder[0] == '\\' || folder.find(':') != std::string_view::npos) return false;
+  for (char c : folder)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  std::size_t start = 0;
+  while (start <= folder.size()) {
+    std::size_t end = folder.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = folder.size();
+    if (TrimBlanks(std::string(folder.substr(start, end - start))) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string ServerOf(std::string_view address) {
+  std::string a = LowerCase(TrimBlanks(std::string(address)));
+  std::string scheme = "http";
+  if (const std::size_t at = a.find("://"); at != std::string::npos) {
+    scheme = a.substr(0, at);
+    a.erase(0, at + 3);
+  }
+  a = a.substr(0, a.find_first_of("/\\?#"));
+  if (const std::size_t at = a.rfind('@'); at != std::string::npos) a.erase(0, at + 1);
+  if (a.find(':') == std::string::npos) a += scheme == "https" ? ":443" : ":80";
+  return scheme + "://" + a;
+}
+
+bool KnownUpdateServer(std::string_view address) {
+  const std::string server = ServerOf(address);
+  const std::string known[] = {BoardWebHost, engine::HomePageAddress, engine::ModelWebSite,
+                               std::string(engine::kDefaultModelWebSite), engine::UpdaterLocation};
+  for (const std::string& k : known)
+    if (!k.empty() && LowerCase(k) != "none" && ServerOf(k) == server) return true;
+  return false;
+}
 
 TListing ParseListing(std::string_view text) {
   TListing listing;

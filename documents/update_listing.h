@@ -38,6 +38,18 @@ std::string ListingFileName(const TListingItem& item);
 // ".." anywhere, a "/" or "\" separator, or a control character.
 bool SafeListingName(std::string_view name);
 
+// The listed size of a size text ("12,345" gives 12345); -1 when it is none.
+std::int64_t ListedSize(std::string_view text);
+// False for a link's local folder that could leave the program's folder:
+// rooted, a drive, ".." as a part, or a control character. Empty is fine.
+bool SafeLocalFolder(std::string_view folder);
+// Whether Address names a server the program is set up with: the board's
+// host, the maker's home page, the model web site (set or default) or the
+// installed updater's location (scheme, host and port compared).
+bool KnownUpdateServer(std::string_view address);
+// The scheme, host and port of Address, lower case ("http://h:80").
+std::string ServerOf(std::string_view address);
+
 // The date of a conditional request (RFC 1123, always GMT, English names):
 // "Sun, 06 Nov 1994 08:49:37 GMT".
 std::string HttpDateGMT(std::time_t time);

@@ -116,6 +116,7 @@ void TUpdate1Form::ListingEvent(const THttpGetDoc::TDocOutput& o) {
   if (o.State == THttpGetDoc::dsBegin) {
     ListView1->clear();
     current_ = nullptr;
+    // The listing stays in memory only.
     ListingText.clear();
   } else if (o.State == THttpGetDoc::dsData) {
     ListingText.append(o.Data);
@@ -179,7 +180,10 @@ void TUpdate1Form::DownloadStep() {
   entry.Name = FromQ(next->text(kName));
   entry.Ext = FromQ(next->text(kExt));
   const std::string name = ListingFileName(entry);
-  if (!SafeListingName(name)) {
+  // Only a file of the listed size replaces anything: the size column is
+  // the check of what arrives.
+  const std::int64_t listedSize = ListedSize(FromQ(next->text(kSize)));
+  if (!SafeListingName(name) || listedSize < 0) {
     // A name that could leave the folder is never written.
     next->setText(kCheck, "Refused");
     next->setForeground(kName, QBrush(Qt::gray));
@@ -191,7 +195,7 @@ void TUpdate1Form::DownloadStep() {
   CurrentRemote = Memo2->Text() + "/" + name;
   CurrentLocal = eng::ModelDirectory + name;
   if (eng::LogEnabled) eng::LogLine("Download: " + CurrentRemote + " -> " + CurrentLocal);
-  HTTP2.GetDoc(CurrentRemote, "", CurrentLocal);
+  HTTP2.GetDoc(CurrentRemote, "", CurrentLocal, listedSize);
   StatusBar1->SetPanel(2, HTTP2.URL);
 }
 
@@ -287,6 +291,16 @@ void TUpdate2Form::CheckForUpdate() {
   std::remove(CachePath.c_str());
   RemoteAddress = LowerCase(eng::FileHeader[3] + FileName);
   Memo3->SetText("");
+  // The address comes from the model file: a server the program was not
+  // set up with is asked about first.
+  if (!KnownUpdateServer(RemoteAddress) &&
+      MessageDlg("The model file asks for a newer copy of " + FileName + " from " + ServerOf(RemoteAddress) +
+                     ", a server this program has not been set up with.\nFetch it from there?",
+                 mtConfirmation, mbYesNo) != mrYes) {
+    StatusBar1->SetPanel(2, "Not checked");
+    BitBtn1->SetEnabled(true);
+    return;
+  }
   HTTP1.GetDoc(RemoteAddress, "", CachePath);
 }
 
@@ -311,6 +325,10 @@ bool Update1FormExists() { return g_update1.Exists(); }
 TUpdate2Form* Update2Form() { return g_update2.Get(); }
 
 void ShowUpdater(const std::string& serverDirectory, const std::string& localDirectory) {
+  if (!SafeLocalFolder(localDirectory)) {
+    ShowMessage("The update link's folder \"" + localDirectory + "\" lies outside the program's folder.");
+    return;
+  }
   TUpdate1Form* f = Update1Form();
   f->ServerDirectory = serverDirectory;
   f->LocalDirectory = localDirectory;

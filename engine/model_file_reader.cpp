@@ -197,6 +197,22 @@ bool IsModelFileKeyword(const std::string& line) {
 }
 
 BasicObject* ReadObjectRecord(std::int32_t typeCode, std::int32_t subtype) {
+  if (TableIsFull(typeCode)) {
+    // Nothing is built for a record its table cannot take: its lines are
+    // passed over up to the next record's keyword, and it is counted.
+    ModelTextIn& in = Input();
+    std::string name = in.ReadLine(80);
+    name = name.substr(0, name.find(','));
+    while (!in.Eof()) {
+      std::string line = in.ReadLine();
+      if (IsModelFileKeyword(line)) {
+        in.PutBack(std::move(line));
+        break;
+      }
+    }
+    NoteDroppedRecord(typeCode, name);
+    return nullptr;
+  }
   BasicObject* obj = CreateRecordObject(typeCode);
   if (obj == nullptr) return nullptr;
   obj->TextIn();

@@ -30,18 +30,7 @@ template <class Table>
 bool Append(Table& table, std::int32_t& count, BasicObject* obj) {
   if (count < 0) count = 0;
   if (count >= Table::Capacity) {
-    std::string msg = TableFullMessage(obj->TypeCode);
-    LogLine("***** " + msg + "  " + obj->ShortName);
-    if (!CollectDroppedRecords) {
-      ShowMessage(msg);
-      return false;
-    }
-    for (DroppedRecords& d : DroppedRecordCounts)
-      if (d.Reason == msg) {
-        ++d.Count;
-        return false;
-      }
-    DroppedRecordCounts.push_back({msg, 1});
+    NoteDroppedRecord(obj->TypeCode, obj->ShortName);
     return false;
   }
   ++count;
@@ -50,6 +39,31 @@ bool Append(Table& table, std::int32_t& count, BasicObject* obj) {
 }
 
 }  // namespace
+
+void NoteDroppedRecord(std::int32_t typeCode, const std::string& shortName) {
+  std::string msg = TableFullMessage(typeCode);
+  LogLine("***** " + msg + "  " + shortName);
+  if (!CollectDroppedRecords) {
+    ShowMessage(msg);
+    return;
+  }
+  for (DroppedRecords& d : DroppedRecordCounts)
+    if (d.Reason == msg) {
+      ++d.Count;
+      return;
+    }
+  DroppedRecordCounts.push_back({msg, 1});
+}
+
+bool TableIsFull(std::int32_t typeCode) {
+  switch (typeCode) {
+    case ObjectType::Variable: return VariableCount >= decltype(VariableTable)::Capacity;
+    case ObjectType::Equation: return EquationCount >= decltype(EquationTable)::Capacity;
+    case ObjectType::Model: return ModelCount >= decltype(ModelTable)::Capacity;
+    case ObjectType::Project: return ProjectCount >= decltype(ProjectTable)::Capacity;
+    default: return false;
+  }
+}
 
 bool EnterObject(BasicObject* obj) {
   if (obj == nullptr) return false;

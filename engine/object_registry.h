@@ -125,6 +125,10 @@ BasicObject* ScratchObject();
 bool EnterObject(BasicObject* obj);
 // The text of the message shown when the table of the type is full.
 std::string TableFullMessage(std::int32_t typeCode);
+// Whether the table of the type (variables, equations, models, projects) is full.
+bool TableIsFull(std::int32_t typeCode);
+// Tells or counts (see below) a record of the type refused by its full table.
+void NoteDroppedRecord(std::int32_t typeCode, const std::string& shortName);
 
 // While a model file is read, objects refused by a full table are counted
 // here, by message, instead of raising one message each; the loader then

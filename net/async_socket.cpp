@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -220,7 +222,7 @@ void TCustomAsyncSocket::ResetToDefaults() {
   SocketType_ = 1;
   LocalPort_ = "0";
   LocalAddr_ = "0.0.0.0";
-  LingerOnOff = wsLingerOn;
+  LingerOnOff = wsLingerOff;
   LingerTimeout = 0;
   SocketHandle_ = -1;
   EventMask_ = 0;
@@ -1174,7 +1176,42 @@ void TCustomAsyncSocket::ShutAndClose(bool shutFirst, std::uint16_t error) {
   }
 }
 
-void TCustomAsyncSocket::Close() { ShutAndClose(true, 0); }
+void TCustomAsyncSocket::Close() {
+  FlushBeforeClose();
+  ShutAndClose(true, 0);
+}
+
+// What Send queued and the system has not yet taken goes out before the
+// close, waiting at most FlushTimeout seconds for the peer to take it.
+void TCustomAsyncSocket::FlushBeforeClose() {
+  if (SocketHandle_ < 0 || State_ != wsConnected || SendQueue_.empty() || ProtoNumber_ != 6) return;
+  const std::int64_t deadline = MonotonicMs() + std::int64_t{std::max(FlushTimeout_, 0)} * 1000;
+  while (SocketHandle_ >= 0 && !SendQueue_.empty()) {
+    TBuffer& b = *SendQueue_.front();
+    std::int32_t len = 0;
+    const char* p = b.Peek(len);
+    if (len <= 0) {
+      SendQueue_.erase(SendQueue_.begin());
+      continue;
+    }
+    ssize_t n = ::send(SocketHandle_, p, static_cast<std::size_t>(len), MSG_NOSIGNAL);
+    if (n > 0) {
+      b.Remove(static_cast<int>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const std::int64_t left = deadline - MonotonicMs();
+      if (left <= 0) break;
+      pollfd pfd{SocketHandle_, POLLOUT, 0};
+      ::poll(&pfd, 1, static_cast<int>(std::min<std::int64_t>(left, 1000)));
+      continue;
+    }
+    break;  // the peer is gone: nothing more can be delivered
+  }
+  SendQueue_.clear();
+  SendQueueEmpty_ = true;
+}
 
 void TCustomAsyncSocket::Abort() { AbortWithError(0); }
 
@@ -1182,7 +1219,9 @@ void TCustomAsyncSocket::AbortWithError(std::uint16_t error) {
   CancelDnsRequest();
   DeleteSendQueue();
   if (State_ == wsConnected && ProtoNumber_ == 6) {
-    LingerOnOff = wsLingerOff;
+    // A reset: what the system still holds for the peer is thrown away.
+    LingerOnOff = wsLingerOn;
+    LingerTimeout = 0;
     ApplyLinger();
   }
   ShutAndClose(false, error);

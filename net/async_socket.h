@@ -86,7 +86,8 @@ class TCustomAsyncSocket : public TMessageSink {
   const std::string& DnsResult() const { return DnsResult_; }
   const std::vector<std::string>& DnsResultList() const { return DnsResultList_; }
   TSocketState State() const { return State_; }
-  int ReadCount() const { return ReadCount_; }
+  // Bytes taken by Receive since the session began (past 2 GiB too).
+  std::int64_t ReadCount() const { return ReadCount_; }
   virtual int RcvdCount();
   int LastError() const { return LastError_; }
   // A data handler may set -1 to end the receive loop.
@@ -106,7 +107,9 @@ class TCustomAsyncSocket : public TMessageSink {
   void SetReqVerHigh(std::uint8_t v);
   TSocketSendFlags SendFlags();
   void SetSendFlags(int v);
-  TSocketLingerOnOff LingerOnOff = wsLingerOn;
+  // Off: a plain Close hands the system everything sent and lets it finish
+  // in the background; only Abort resets the connection and discards.
+  TSocketLingerOnOff LingerOnOff = wsLingerOff;
   int LingerTimeout = 0;
   bool QuitReceived = false;
   // The text of the last error reported (also when OnError took it).
@@ -206,6 +209,7 @@ class TCustomAsyncSocket : public TMessageSink {
   void ReceiveLoop(std::uint16_t error, TAsyncSocketOptions options);
   void DeleteSendQueue();
   void ApplyLinger();
+  void FlushBeforeClose();
   void FireSendData(int bytesSent);
   bool Destroying() const { return destroying_; }
   // The remote end as resolved for the next connect (a proxy connects to
@@ -262,7 +266,7 @@ class TCustomAsyncSocket : public TMessageSink {
   std::vector<std::unique_ptr<TBuffer>> SendQueue_;
   int SendBlockSize_ = 1460;
   bool SendQueueEmpty_ = true;
-  int ReadCount_ = 0;
+  std::int64_t ReadCount_ = 0;
   bool IsPaused_ = false;
   bool ClosedNotified_ = false;
   int FlushTimeout_ = 60;

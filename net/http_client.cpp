@@ -66,6 +66,7 @@ THttpClient::THttpClient(TDispatcher* dispatcher)
   s.OnSessionConnected = [this](TCustomAsyncSocket*, std::uint16_t e) { HandleSocketConnected(e); };
   s.OnDataSent = [this](TCustomAsyncSocket*, std::uint16_t e) { SendNextBodyBlock(e); };
   s.OnDnsLookupDone = [this](TCustomAsyncSocket*, std::uint16_t e) { HandleDnsDone(e); };
+  s.OnSendData = [this](TCustomAsyncSocket*, int) { lastActivity_ = MonotonicMs(); };
   s.OnSocksConnected = [this](TCustomAsyncSocket* sock, std::uint16_t e) {
     if (OnSocksConnected) OnSocksConnected(sock, e);
   };
@@ -155,6 +156,8 @@ void THttpClient::ResetResponse() {
   SendingBody_ = false;
   AuthHeaderList_.clear();
   ContentLength_ = -1;
+  headerLines_ = 0;
+  headerBytes_ = 0;
   Location_ = URL;
   CloseFlag_ = RequestVer_ == "1.0";
 }
@@ -196,6 +199,8 @@ void THttpClient::StartRequest(THttpRequest code) {
   ResetResponse();
   relocations_ = 0;
   authSteps_ = 0;
+  serverCredentialsDropped_ = false;
+  lastActivity_ = MonotonicMs();
   authRestartPending_ = false;
   Relocating_ = false;
   closeRoute_ = CloseRoute::Normal;
@@ -219,6 +224,7 @@ void THttpClient::StartRequest(THttpRequest code) {
     SplitUrl(Proxy, ppath, pproto, puser, ppass, phost, pport);
     ConnHost = phost;
     ConnPort = pport.empty() ? ProxyPort : pport;
+    ProxyConnPort_ = ConnPort;
   }
   if (ConnProto.empty()) ConnProto = "http";
   if (RequestPath.empty()) RequestPath = "/";
@@ -430,6 +436,7 @@ void THttpClient::SendNextBodyBlock(std::uint16_t /*error*/) {
 
 void THttpClient::HandleDataAvailable(std::uint16_t error) {
   Turn t = ThisTurn();
+  lastActivity_ = MonotonicMs();
   int n = 0;
   if (RcvBufUsed_ < kRcvRoom) {
     n = CtrlSocket_->Receive(RcvBuf_.data() + RcvBufUsed_, kRcvRoom - RcvBufUsed_);
@@ -439,6 +446,7 @@ void THttpClient::HandleDataAvailable(std::uint16_t error) {
     char scratch[25];
     int got = CtrlSocket_->Receive(scratch, sizeof scratch);
     if (got < 1) return;
+    if (!CountHeader(got, 0)) return;
     auto* lf = static_cast<char*>(std::memchr(scratch, '\n', static_cast<std::size_t>(got)));
     if (!lf) return;
     int tail = got - static_cast<int>(lf - scratch);
@@ -533,6 +541,7 @@ void THttpClient::ParseHeaderLine() {
   if (HeaderLineCount_ == -1) HeaderLineCount_ = 0;
   ++HeaderLineCount_;
   const std::string line = HeaderLine_;
+  if (!CountHeader(static_cast<std::int64_t>(line.size()) + 2, line.empty() ? 0 : 1)) return;
 
   if (HeaderLineCount_ == 1 && StartsText("<HTML>", line)) {
     if (ContentType_.empty()) ContentType_ = "text/html";
@@ -639,6 +648,10 @@ void THttpClient::ParseHeaderLine() {
     RcvBufUsed_ = 0;
     return;
   }
+  if (ContentLength_ > MaxBodySize) {
+    RefuseAnswer(502, "Document larger than " + IntToStr(MaxBodySize >> 20) + " MiB");
+    return;
+  }
   bool noBody = ContentLength_ == 0 || RequestType_ == httpHEAD ||
                 (ContentLength_ == -1 && (StatusCode_ < 200 || StatusCode_ == 204 || StatusCode_ == 301 ||
                                           StatusCode_ == 302 || StatusCode_ == 304));
@@ -684,11 +697,32 @@ void THttpClient::ParseHeaderLine() {
 
 bool THttpClient::Chunked() const { return SameText(Trim(TransferEncoding_), "chunked"); }
 
-void THttpClient::DeliverBody(const char* data, int len) {
-  if (len <= 0) return;
+bool THttpClient::CountHeader(std::int64_t bytes, int lines) {
+  headerBytes_ += bytes;
+  headerLines_ += lines;
+  if (headerLines_ <= MaxHeaderLines && headerBytes_ <= MaxHeaderBytes) return true;
+  RefuseAnswer(502, "Response header longer than " + IntToStr(MaxHeaderLines) + " lines or " +
+                        IntToStr(MaxHeaderBytes >> 10) + " KiB");
+  return false;
+}
+
+void THttpClient::RefuseAnswer(int status, const std::string& reason) {
+  StatusCode_ = status;
+  Relocating_ = false;
+  closeRoute_ = CloseRoute::Normal;
+  ProtocolFailure(reason);
+}
+
+bool THttpClient::DeliverBody(const char* data, int len) {
+  if (len <= 0) return true;
+  if (ReceivedCount_ + std::int64_t{len} > MaxBodySize) {
+    RefuseAnswer(502, "Document larger than " + IntToStr(MaxBodySize >> 20) + " MiB");
+    return false;
+  }
   ReceivedCount_ += len;
   if (ReceiveStream) ReceiveStream->WriteBuffer(data, len);
   if (OnDocData) OnDocData(this, data, len);
+  return true;
 }
 
 void THttpClient::CompleteBody() {
@@ -712,8 +746,7 @@ void THttpClient::ReceiveBody() {
   const char* p = BodyData_;
   int len = BodyDataLen_;
   if (!Chunked()) {
-    DeliverBody(p, len);
-    if (t.Over()) return;
+    if (!DeliverBody(p, len) || t.Over()) return;
     if (ReceivedCount_ == ContentLength_) {
       CompleteBody();
       // When relocating, the caller goes on with the relocation.
@@ -748,8 +781,7 @@ void THttpClient::ReceiveBody() {
         break;
       case 2: {
         int n = static_cast<int>(std::min<std::int64_t>(ChunkSize_ - ChunkRead_, len - i));
-        DeliverBody(p + i, n);
-        if (t.Over()) return;
+        if (!DeliverBody(p + i, n) || t.Over()) return;
         ChunkRead_ += n;
         i += n;
         if (ChunkRead_ >= ChunkSize_) ChunkPhase_ = 3;
@@ -815,9 +847,46 @@ std::string RelocationBase(const std::string& url) {
 
 }  // namespace
 
+std::string THttpClient::TargetOrigin() const {
+  if (Proxy.empty()) return LowerCase(ConnProto) + "://" + LowerCase(ConnHost) + ":" + ConnPort;
+  std::string path, proto, user, pass, host, port;
+  SplitUrl(RequestPath, path, proto, user, pass, host, port);
+  return LowerCase(proto.empty() ? std::string("http") : proto) + "://" + LowerCase(TargetHost) + ":" + TargetPort;
+}
+
+const std::string& THttpClient::ServerUser() const {
+  static const std::string kNone;
+  return serverCredentialsDropped_ ? kNone : Username;
+}
+
+const std::string& THttpClient::ServerPassword() const {
+  static const std::string kNone;
+  return serverCredentialsDropped_ ? kNone : Password;
+}
+
 void THttpClient::StartRelocation(const std::string& value) {
   Relocating_ = true;
   ++relocations_;
+  // Credentials for one server never go to another: a relocation to another
+  // scheme, host or port goes without them unless it names its own.
+  bool ownCredentials = false;
+  if (StartsText("http://", value) || StartsText("https://", value)) {
+    std::string path, proto, user, pass, host, port;
+    SplitUrl(value, path, proto, user, pass, host, port);
+    ownCredentials = !user.empty() && !pass.empty();
+  }
+  struct OriginCheck {
+    THttpClient& c;
+    std::string origin;
+    bool own;
+    ~OriginCheck() {
+      if (c.TargetOrigin() == origin) return;
+      c.serverCredentialsDropped_ = !own;
+      c.AuthNTLMState_ = 0;
+      c.AuthBasicState_ = 0;
+      c.ServerChallenge_ = TNTLM_Msg2_Info{};
+    }
+  } check{*this, TargetOrigin(), ownCredentials};
   // The location keeps an explicit port, so that it names the document.
   const std::string connPort = ConnPort != "80" && !ConnPort.empty() ? ":" + ConnPort : std::string();
   bool absolute = StartsText("http://", value) || StartsText("https://", value);
@@ -856,7 +925,7 @@ void THttpClient::StartRelocation(const std::string& value) {
   if (!value.empty() && value[0] == '/') {
     std::string path, proto, user, pass, host, port;
     SplitUrl(RequestPath, path, proto, user, pass, host, port);
-    Location_ = (proto.empty() ? std::string("http") : proto) + "://" + host + value;
+    Location_ = (proto.empty() ? std::string("http") : proto) + "://" + host + (port.empty() ? "" : ":" + port) + value;
     RequestPath = Location_;
     if (!user.empty() && !pass.empty()) {
       Username = user;
@@ -868,7 +937,6 @@ void THttpClient::StartRelocation(const std::string& value) {
   } else {
     std::string path, proto, user, pass, host, port;
     SplitUrl(value, path, proto, user, pass, host, port);
-    ConnPort = port.empty() ? "80" : port;
     if (!user.empty() && !pass.empty()) {
       Username = user;
       Password = pass;
@@ -942,7 +1010,7 @@ void THttpClient::RelocateAfterClose(std::uint16_t /*error*/) {
   TransferEncoding_.clear();
   StatusCode_ = 0;
   RcvBufUsed_ = 0;
-  if (!Proxy.empty()) ConnPort = ProxyPort;
+  if (!Proxy.empty()) ConnPort = ProxyConnPort_;
   TruncateReceiveStream();
   ReceivedCount_ = 0;
   RewindSendStream();
@@ -957,12 +1025,21 @@ void THttpClient::SyncRequest(THttpRequest code) {
   std::weak_ptr<int> alive = alive_;
   // OnRequestDone normally fires before the call returns.
   while (State_ != hsIdle || requestDonePending_ || authRestartPending_) {
+    int wait = 1000;
+    if (Timeout > 0 && State_ != hsIdle) {
+      const std::int64_t left = lastActivity_ + std::int64_t{Timeout} * 1000 - MonotonicMs();
+      if (left <= 0) {
+        AbortWith(408, "No answer from the server for " + IntToStr(Timeout) + " seconds", WSAETIMEDOUT);
+        continue;
+      }
+      wait = static_cast<int>(std::min<std::int64_t>(left, wait));
+    }
     if (MultiThreaded_) {
       dispatcher_->ProcessMessages(0);
       if (alive.expired()) return;
       sched_yield();
     } else {
-      dispatcher_->ProcessMessages(1000);
+      dispatcher_->ProcessMessages(wait);
       if (alive.expired()) return;
       if (dispatcher_->Terminating()) {
         if (State_ != hsIdle) Abort();
@@ -973,7 +1050,9 @@ void THttpClient::SyncRequest(THttpRequest code) {
   if (StatusCode_ > 399 && StatusCode_ != 401 && StatusCode_ != 407) throw EHttpException(ReasonPhrase_, StatusCode_);
 }
 
-void THttpClient::Abort() {
+void THttpClient::Abort() { AbortWith(404, "Connection aborted on request", 3); }
+
+void THttpClient::AbortWith(int status, const std::string& reason, std::uint16_t error) {
   ++serial_;  // a pending restart or idle step of this request is dropped
   authRestartPending_ = false;
   if (State_ != hsIdle) {
@@ -988,9 +1067,9 @@ void THttpClient::Abort() {
       } catch (...) {
       }
     }
-    StatusCode_ = 404;
-    ReasonPhrase_ = "Connection aborted on request";
-    RequestDoneError_ = 3;
+    StatusCode_ = status;
+    ReasonPhrase_ = reason;
+    RequestDoneError_ = error;
     if (resolving)
       HandleSocketClosed(0);
     else
@@ -1054,12 +1133,14 @@ bool THttpClient::NtlmNegotiating() const {
 std::string THttpClient::AuthorizationLine() {
   if (NtlmToServer_ && AuthNTLMState_ == 1) return "Authorization: NTLM " + NtlmNegotiateMessage("", "");
   if (NtlmToServer_ && AuthNTLMState_ == 3)
-    return "Authorization: NTLM " + NtlmAuthenticateMessage("", HostNameOrEmpty(), Username, Password, ServerChallenge_);
+    return "Authorization: NTLM " +
+           NtlmAuthenticateMessage("", HostNameOrEmpty(), ServerUser(), ServerPassword(), ServerChallenge_);
   if (!NtlmToServer_ && ProxyAuthNTLMState_ == 1) return "Proxy-Authorization: NTLM " + NtlmNegotiateMessage("", "");
   if (!NtlmToServer_ && ProxyAuthNTLMState_ == 3)
     return "Proxy-Authorization: NTLM " +
            NtlmAuthenticateMessage("", HostNameOrEmpty(), ProxyUsername, ProxyPassword, ProxyChallenge_);
-  if (BasicToServer_ && AuthBasicState_ == 1) return "Authorization: Basic " + EncodeLine(1, Username + ":" + Password);
+  if (BasicToServer_ && AuthBasicState_ == 1)
+    return "Authorization: Basic " + EncodeLine(1, ServerUser() + ":" + ServerPassword());
   if (!BasicToServer_ && ProxyAuthBasicState_ == 1)
     return "Proxy-Authorization: Basic " + EncodeLine(1, ProxyUsername + ":" + ProxyPassword);
   return {};
@@ -1090,7 +1171,7 @@ bool THttpClient::CheckNtlmAuth() {
   else if (ProxyAuthNTLMState_ == 4 && StatusCode_ == 407)
     ProxyAuthNTLMState_ = AuthNTLMState_ = 0;
   if (authSteps_ >= kMaxAuthSteps) return false;
-  if (StatusCode_ == 401 && !AuthHeaderList_.empty() && !Username.empty() && !Password.empty() &&
+  if (StatusCode_ == 401 && !AuthHeaderList_.empty() && !ServerUser().empty() && !ServerPassword().empty() &&
       LastOffer(AuthHeaderList_, "NTLM")) {
     DoNtlmAuth();
     return true;
@@ -1114,7 +1195,7 @@ bool THttpClient::CheckBasicAuth() {
   else if (ProxyAuthBasicState_ == 2 && StatusCode_ == 407)
     ProxyAuthBasicState_ = AuthBasicState_ = 0;
   if (authSteps_ >= kMaxAuthSteps) return false;
-  if (StatusCode_ == 401 && !AuthHeaderList_.empty() && !Username.empty() && !Password.empty() &&
+  if (StatusCode_ == 401 && !AuthHeaderList_.empty() && !ServerUser().empty() && !ServerPassword().empty() &&
       LastOffer(AuthHeaderList_, "Basic")) {
     DoBasicAuth();
     return true;

@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "net/line_mode.h"
 #include "net/dispatcher.h"
+#include "net/line_mode.h"
 #include "net/ntlm.h"
+#include "platform/core/input_limits.h"
 #include "platform/core/streams.h"
 
 namespace qx {
@@ -121,6 +122,13 @@ class THttpClient : public TMessageSink {
   int SentCount() const { return SentCount_; }
   const std::vector<std::string>& AuthHeaderList() const { return AuthHeaderList_; }
   bool Connected() const { return Connected_; }
+  // Seconds a synchronous call waits without a byte going either way before
+  // it gives up (status 408); 0 waits for ever.
+  int Timeout = kDefaultNetworkIdleSeconds;
+  // An answer whose header or body goes past these is refused (status 502).
+  int MaxHeaderLines = kMaxHeaderLines;
+  std::int64_t MaxHeaderBytes = kMaxHeaderBytes;
+  std::int64_t MaxBodySize = kMaxDocumentBytes;
   TStream* ReceiveStream = nullptr;  // not owned
   TStream* SendStream = nullptr;     // not owned
   TAsyncSocket& CtrlSocket() { return *CtrlSocket_; }
@@ -197,7 +205,20 @@ class THttpClient : public TMessageSink {
   void CallNextHandler();
   void StartRelocation(const std::string& value);
   void DeliverHeldBody();
-  void DeliverBody(const char* data, int len);
+  // False when the body went past MaxBodySize and the answer was refused.
+  bool DeliverBody(const char* data, int len);
+  // Counts a header line (or dropped header bytes) against the limits;
+  // false when the answer was refused.
+  bool CountHeader(std::int64_t bytes, int lines);
+  // Ends the running answer with a status and reason of the client's own.
+  void RefuseAnswer(int status, const std::string& reason);
+  void AbortWith(int status, const std::string& reason, std::uint16_t error);
+  // The credentials for the server of this request: none once a relocation
+  // went to another scheme, host or port without credentials of its own.
+  const std::string& ServerUser() const;
+  const std::string& ServerPassword() const;
+  // Scheme, host and port of the document asked for.
+  std::string TargetOrigin() const;
   void CompleteBody();
   void ProtocolFailure(const std::string& reason);
   // The authorization line of the next request, or empty.
@@ -267,6 +288,12 @@ class THttpClient : public TMessageSink {
   // An authentication step waits for its restart while the client is idle.
   bool authRestartPending_ = false;
   int authSteps_ = 0;
+  bool serverCredentialsDropped_ = false;
+  std::string ProxyConnPort_;
+  int headerLines_ = 0;
+  std::int64_t headerBytes_ = 0;
+  // When a byte last went either way (or the request started).
+  std::int64_t lastActivity_ = 0;
 };
 
 // The If-Modified-Since text of a date value (days since 1899-12-30), without

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/core/streams.h"
 #include "platform/core/text.h"
@@ -147,6 +148,25 @@ std::string ExpandFileName(std::string_view path) {
   // Keep a trailing delimiter the caller gave (a folder).
   if (!p.empty() && p.back() == '/' && r.back() != '/') r += '/';
   return r;
+}
+
+std::string RealPathOf(std::string_view path) {
+  std::string p = ExpandFileName(path);
+  const bool folder = p.size() > 1 && p.back() == '/';
+  if (const auto found = FindPathAnyCase(p)) p = *found;
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::path(p), ec);
+  if (!ec) p = real.lexically_normal().string();
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  if (folder && p != "/") p += '/';
+  return p;
+}
+
+bool PathIsInside(std::string_view path, std::string_view folder) {
+  const std::string p = RealPathOf(path);
+  const std::string f = IncludeTrailingPathDelimiter(RealPathOf(folder));
+  if (SameText(IncludeTrailingPathDelimiter(p), f)) return true;
+  return p.size() > f.size() && SameText(std::string_view(p).substr(0, f.size()), f);
 }
 
 std::string UpperPath(std::string_view path) { return UpperCase(ToSlashes(path)); }

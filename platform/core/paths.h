@@ -44,6 +44,13 @@ std::string ExcludeTrailingPathDelimiter(std::string_view path);
 // Absolute form against the current directory with "." and ".." removed
 // (textually; links are not followed).
 std::string ExpandFileName(std::string_view path);
+// What the system opens for Path: absolute, "." and ".." removed, the
+// existing part matched ignoring case where the exact name is missing and
+// every link in it followed. A trailing delimiter stays.
+std::string RealPathOf(std::string_view path);
+// True when Path, taken as RealPathOf gives it, is Folder or lies inside it
+// (Folder taken the same way). Case is ignored, as in SamePath.
+bool PathIsInside(std::string_view path, std::string_view folder);
 // Upper-cased form for display and comparison.
 std::string UpperPath(std::string_view path);
 // Same path ignoring ASCII case and "\" vs "/".

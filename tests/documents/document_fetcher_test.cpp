@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,7 +99,8 @@ TEST_F(DocumentFetcherTest, ArchiveMembersAndPlainFiles) {
       // Outside the archive folder, or no folder: nothing.
       {"/elsewhere/a.htm", dir, "App.QX0", FetchSource::None, FetchStatus::Failed, "old"},
       {dir + "a.htm", "", "App.QX0", FetchSource::None, FetchStatus::Failed, "old"},
-      {"https://host/a.htm", dir, "App.QX0", FetchSource::None, FetchStatus::Failed, "old"},
+      // No secure connections, and the page says so.
+      {"https://host/a.htm", dir, "App.QX0", FetchSource::Web, FetchStatus::WebError, std::string(kWebHttpsText)},
   };
   for (const Case& c : cases) {
     TMemoryStream stream(std::string("old"));
@@ -110,6 +112,44 @@ TEST_F(DocumentFetcherTest, ArchiveMembersAndPlainFiles) {
     EXPECT_EQ(stream.Bytes(), c.data) << c.url << " in " << c.arcDir;
   }
   EXPECT_EQ(fetcher.Compress1.Key, static_cast<std::int32_t>(kKey));
+}
+
+// An address is taken as the system would open it ("..", links followed)
+// before it is checked against the application's folder: nothing outside it
+// is read, from the archive's neighbourhood or from anywhere else.
+TEST_F(DocumentFetcherTest, AddressesThatLeaveTheFolderReadNothing) {
+  const std::string app = dir + "app/";
+  std::filesystem::create_directories(app + "sub");
+  qx::testing::Spit(dir + "secret.txt", "secret");
+  qx::testing::Spit(app + "page.htm", "page");
+  std::filesystem::create_symlink(dir + "secret.txt", app + "link.txt");
+  std::filesystem::create_directory_symlink(dir, app + "linkdir");
+  std::filesystem::copy_file(dir + "App.QX0", app + "App.QX0");
+  struct Case {
+    std::string url, arcName;
+    FetchStatus status;
+    std::string data;
+  } cases[] = {
+      {app + "../secret.txt", "", FetchStatus::Failed, "old"},
+      {app + "../secret.txt", "App.QX0", FetchStatus::Failed, "old"},
+      {"file:///" + app + "../secret.txt", "", FetchStatus::Failed, "old"},
+      {"FILE:///" + app + "sub/../../secret.txt", "App.QX0", FetchStatus::Failed, "old"},
+      {app + "sub\\..\\..\\secret.txt", "", FetchStatus::Failed, "old"},
+      {app + "link.txt", "", FetchStatus::Failed, "old"},
+      {app + "linkdir/secret.txt", "App.QX0", FetchStatus::Failed, "old"},
+      {app + "../../../../../../etc/hostname", "", FetchStatus::Failed, "old"},
+      // ".." that stays inside is fine.
+      {app + "sub/../page.htm", "", FetchStatus::Ok, "page"},
+      {app + "sub/../a.htm", "App.QX0", FetchStatus::Ok, "<p>member</p>"},
+  };
+  for (const Case& c : cases) {
+    TMemoryStream stream(std::string("old"));
+    FetchSource source = FetchSource::Web;
+    FetchStatus status = FetchStatus::WebError;
+    fetcher.GoGet(c.url, app, c.arcName, stream, kKey, source, status);
+    EXPECT_EQ(status, c.status) << c.url << " " << c.arcName;
+    EXPECT_EQ(stream.Bytes(), c.data) << c.url << " " << c.arcName;
+  }
 }
 
 TEST_F(DocumentFetcherTest, WindowsFormAddressesInAWindowsFormFolder) {

@@ -14,6 +14,7 @@
 
 #include "documents/board_protocol.h"
 #include "documents/start_page.h"
+#include "documents/update_listing.h"
 #include "engine/directories.h"
 #include "engine/load_request.h"
 #include "platform/ui/message_boxes.h"
@@ -29,9 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace eng = qx::engine;
-using qx::test::AnswerOnce;
 using qx::documents::testing::Loop;
 using qx::documents::testing::RequestLine;
+using qx::test::AnswerOnce;
 using qx::test::LoopbackPeer;
 using qx::testing::ClickOn;
 
@@ -172,10 +173,13 @@ TEST_F(UpdaterWindows, TheStartPagesUpdaterLinkSetsBothDirectories) {
 
 class UpdateFileTest : public UpdaterWindows {
  protected:
-  // Shows the window for report.rtf; the server's reply arrives.
-  TUpdate2Form* Check(const LoopbackPeer& peer) {
+  ~UpdateFileTest() override { eng::HomePageAddress = savedHome_; }
+  // Shows the window for report.rtf; the server's reply arrives. Known: the
+  // program is set up with that server (as the maker's home page).
+  TUpdate2Form* Check(const LoopbackPeer& peer, bool known = true) {
     eng::ModelDirectory = dir.path().string() + "/";
     eng::FileHeader[3] = "http://127.0.0.1:" + peer.PortText() + "/Macro/";
+    eng::HomePageAddress = known ? "http://127.0.0.1:" + peer.PortText() + "/" : savedHome_;
     TUpdate2Form* f = Update2Form();
     f->FileName = "Report.RTF";
     f->Hide();
@@ -184,6 +188,7 @@ class UpdateFileTest : public UpdaterWindows {
     return f;
   }
   fs::path File() const { return dir.path() / "Report.RTF"; }
+  const std::string savedHome_ = eng::HomePageAddress;
 };
 
 TEST_F(UpdateFileTest, NotModifiedAndErrorPagesOfferNothingAndA200ReplacesOnOK) {
@@ -231,6 +236,96 @@ TEST_F(UpdateFileTest, AMissingLocalFileAsksWithoutADateAndCancelKeepsAllAsItWas
   EXPECT_EQ(FolderFiles(dir.path()), std::vector<std::string>{"Prog"});
   ASSERT_TRUE(peer.WaitDone());
   EXPECT_EQ(peer.Received()[0].find("If-Modified-Since"), std::string::npos);
+}
+
+// The model file names the server of the single-file check: one the program
+// is not set up with is asked about first, and No fetches nothing.
+TEST_F(UpdateFileTest, AServerOnlyTheModelFileNamesIsAskedAboutFirst) {
+  qx::testing::Spit(File(), "old report");
+  LoopbackPeer peer({AnswerOnce(Ok("new report"))});
+  scripted.AnswerMessage(mrNo);
+  TUpdate2Form* f = Check(peer, /*known=*/false);
+  ASSERT_EQ(scripted.Texts(ScriptedInteraction::kMessage).size(), 1u);
+  EXPECT_NE(scripted.Texts(ScriptedInteraction::kMessage)[0].find("http://127.0.0.1:" + peer.PortText()),
+            std::string::npos);
+  EXPECT_EQ(scripted.asked()[0].buttons, mbYesNo);
+  EXPECT_EQ(f->StatusBar1->Panel(2), "Not checked");
+  EXPECT_FALSE(f->BitBtn4->isEnabled());
+  EXPECT_TRUE(f->BitBtn1->isEnabled());
+  qx::test::PumpFor(Loop(), 200);
+  EXPECT_EQ(peer.Accepted(), 0);
+
+  scripted.AnswerMessage(mrYes);
+  f = Check(peer, /*known=*/false);
+  EXPECT_EQ(f->StatusBar1->Panel(2), "Newer Version Downloaded");
+  EXPECT_EQ(peer.Accepted(), 1);
+  EXPECT_EQ(scripted.Unanswered(), 0);
+
+  // Servers the program is set up with are not asked about.
+  EXPECT_TRUE(KnownUpdateServer(eng::HomePageAddress + "x.rtf"));
+  EXPECT_TRUE(KnownUpdateServer("HTTP://WWW.QUORLIX.ORG:80/macro/x.rtf"));
+  EXPECT_TRUE(KnownUpdateServer("http://" + BoardWebHost + "/models/x"));
+  EXPECT_FALSE(KnownUpdateServer("http://www.quorlix.org:8080/x"));
+  EXPECT_FALSE(KnownUpdateServer("http://user@evil.example/x"));
+}
+
+// A download replaces a file only when it has the size the listing gives;
+// an unreadable size is no check, so nothing is fetched for it.
+TEST_F(UpdaterWindows, OnlyAFileOfTheListedSizeReplacesTheOld) {
+  const std::string listing =
+      "MACRO    QX0        10 01-02-99  10:30a\r\n"
+      "INDEX    HTM       ??? 01-02-99  10:31a\r\n"
+      "README                4 03-04-00  9:00p\r\n";
+  LoopbackPeer peer({AnswerOnce(Ok(listing)), AnswerOnce(Ok("new model! and more")), AnswerOnce(Ok("new!"))});
+  const fs::path local = dir.path() / "Prog" / "macro";
+  fs::create_directories(local);
+  qx::testing::Spit(local / "macro.qx0", "old model");
+  qx::testing::Spit(local / "index.htm", "old index");
+  TUpdate1Form* f = OpenListing(peer);
+  ClickOn(f->UpdateButton);
+  ASSERT_TRUE(PumpUntil([&] { return f->StatusBar1->Panel(1) == "Done"; }));
+  EXPECT_EQ(qx::testing::Slurp(local / "macro.qx0"), "old model");
+  EXPECT_EQ(qx::testing::Slurp(local / "index.htm"), "old index");
+  EXPECT_EQ(qx::testing::Slurp(local / "readme"), "new!");
+  EXPECT_EQ(FolderFiles(local), (std::vector<std::string>{"index.htm", "macro.qx0", "readme"}));
+  EXPECT_EQ(Column(f, 0, 5), "Bytes: 0");
+  EXPECT_TRUE(TUpdate1Form::ItemCut(f->ListView1->topLevelItem(0)));
+  EXPECT_EQ(Column(f, 1, 5), "Refused");
+  EXPECT_EQ(Column(f, 2, 5), "Bytes: 4");
+  ASSERT_TRUE(peer.WaitDone());
+  EXPECT_EQ(RequestLine(peer.Received()[2]), "GET /models/macro/readme HTTP/1.0");
+}
+
+// The listing is kept in memory: reading it writes no file anywhere.
+TEST_F(UpdaterWindows, TheListingLeavesNoFileBehind) {
+  const fs::path here = fs::current_path();
+  const fs::path work = dir.path() / "cwd";
+  fs::create_directories(work);
+  fs::current_path(work);
+  LoopbackPeer peer({AnswerOnce(Ok("MACRO    QX0        10 01-02-99  10:30a\r\n"))});
+  TUpdate1Form* f = OpenListing(peer);
+  fs::current_path(here);
+  EXPECT_EQ(f->ListView1->topLevelItemCount(), 1);
+  EXPECT_EQ(f->ListingText, "MACRO    QX0        10 01-02-99  10:30a\r\n");
+  EXPECT_TRUE(fs::is_empty(work));
+  EXPECT_EQ(FolderFiles(dir.path() / "Prog"), std::vector<std::string>{});
+}
+
+// The local folder of a start-page link stays inside the program's folder.
+TEST_F(UpdaterWindows, AnUpdaterLinkThatLeavesTheProgramsFolderIsRefused) {
+  for (const char* link : {"qxtp:models/macro|../../etc", "QXTP:../models", "qxtp:m|sub\\..\\..\\x", "qxtp:m|/etc",
+                           "qxtp:m|C:\\windows"}) {
+    scripted.Clear();
+    EXPECT_TRUE(DecodeStartLink(link).Handled) << link;
+    EXPECT_TRUE(scripted.Texts(ScriptedInteraction::kModal).empty()) << link;
+    ASSERT_EQ(scripted.Texts(ScriptedInteraction::kMessage).size(), 1u) << link;
+    EXPECT_NE(scripted.Texts(ScriptedInteraction::kMessage)[0].find("lies outside the program's folder"),
+              std::string::npos)
+        << link;
+  }
+  EXPECT_TRUE(SafeLocalFolder("macro"));
+  EXPECT_TRUE(SafeLocalFolder("models/macro..v2"));
+  EXPECT_TRUE(SafeLocalFolder(""));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // verbs and page requests.
 #include "documents/web_document_window.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "documents/board_protocol.h"
 #include "documents/discussion_wizard.h"
@@ -367,6 +367,34 @@ TEST_F(WebWindowLinks, ThePageStreamServesARepeatedRequestUntilRefresh) {
   EXPECT_EQ(s, nullptr);
   eng::ModelDirectory.clear();
   std::filesystem::remove_all(dir);
+}
+
+// A page's links and pictures reach only the application's folder: ".."
+// that climbs out of it reads nothing.
+TEST_F(WebWindowLinks, PagesAndPicturesOutsideTheModelFolderAreNotRead) {
+  const std::string top = ScratchFolder("qx_web_escape");
+  const std::string dir = top + "app/";
+  std::filesystem::create_directories(dir);
+  { std::ofstream(dir + "index.htm") << "<html><body>home</body></html>"; }
+  { std::ofstream(dir + "pic.png") << "inside"; }
+  { std::ofstream(top + "secret.htm") << "<html><body>secret</body></html>"; }
+  { std::ofstream(top + "secret.png") << "outside"; }
+  eng::ModelDirectory = dir;
+  TStream* s = nullptr;
+  form->StreamRequest(dir + "index.htm", s);
+  ASSERT_NE(s, nullptr);
+  form->ImageRequest("pic.png", s);
+  ASSERT_NE(s, nullptr);
+  for (const std::string& src : {std::string("../secret.png"), std::string("sub/../../secret.png")}) {
+    form->ImageRequest(src, s);
+    EXPECT_EQ(s, nullptr) << src;
+  }
+  for (const std::string& src : {dir + "../secret.htm", "file:///" + dir + "../secret.htm"}) {
+    form->StreamRequest(src, s);
+    EXPECT_EQ(s, nullptr) << src;
+  }
+  eng::ModelDirectory.clear();
+  std::filesystem::remove_all(top);
 }
 
 // Two pages: the first links to the second, far from where the gestures run.

@@ -403,6 +403,43 @@ TEST_F(LoaderTest, DroppedRecordsAreToldInOneMessage) {
   EXPECT_EQ(host.Messages, std::vector<std::string>{TableFullMessage(ObjectType::Model)});
 }
 
+// Once a table is full nothing more is built for its records: their lines
+// are passed over up to the next record, which is read as usual, and the
+// one message counts them, however many there are.
+TEST_F(LoaderTest, RecordsBeyondAFullTableAreNotBuilt) {
+  ResetCounts();
+  Nobs = 10;
+  int built = 0;
+  RegisterObjectClass(ObjectType::Equation, ObjectClass{[&built]() -> BasicObject* {
+                                                          ++built;
+                                                          return new EquationObjectX();
+                                                        },
+                                                        {}});
+  constexpr int kExtra = 200000;
+  std::vector<std::string> lines = {"SET", "VARIABLE", "A", "VARS.TXT", "     Default Data", ""};
+  for (int i = 1; i <= kMaxEquations + kExtra; ++i) {
+    const std::string name = "E" + std::to_string(i);
+    for (const std::string& l :
+         {std::string("EQUATION"), name, std::string("EQS.TXT"), std::string("a note"), std::string(" ; "),
+          std::string("")})
+      lines.push_back(l);
+  }
+  for (const char* l : {"VARIABLE", "B", "VARS.TXT", "     Default Data", ""}) lines.push_back(l);
+  ModelFileName = "huge";
+  EXPECT_EQ(ReadModelBytes(PlainFile(lines)), "");
+  EXPECT_EQ(EquationCount, kMaxEquations);
+  EXPECT_EQ(built, kMaxEquations);
+  EXPECT_EQ(Names(ObjectType::Variable), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(host.Messages.size(), 1u);
+  if (!host.Messages.empty()) {
+    EXPECT_EQ(host.Messages[0], std::to_string(kExtra) + " records of huge.QX1 were dropped:\r" +
+                                    TableFullMessage(ObjectType::Equation) + " (" + std::to_string(kExtra) +
+                                    " dropped)");
+  }
+  ResetCounts();
+  ResetObjectClasses();
+}
+
 TEST_F(LoaderTest, LoadModelReportsARefusedOrMissingFileAndGoesOn) {
   host.Documents["d/big.QX1"] = FileDocument(PlainFile({"SET", "NOBS", "9000"}));
   host.Documents["d/good.QX1"] =

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/net/fake_resolver.h"
@@ -444,6 +447,102 @@ TEST_F(AsyncSocketTest, AbortDropsQueuedData) {
   EXPECT_EQ(r.closed, std::vector<int>{0});
   ASSERT_TRUE(peer.WaitDone());
   EXPECT_EQ(peer.Received()[0], "");
+}
+
+// A plain close hands everything sent before it to the peer: what Send still
+// queues (the peer takes little at a time), and what the system holds but
+// has not yet put on the wire (the peer reads nothing until the close is done).
+TEST_F(AsyncSocketTest, CloseDeliversEverythingSentBeforeIt) {
+  struct Case {
+    const char* name;
+    std::size_t size;
+    bool peerWaitsForTheClose;
+  } cases[] = {
+      {"queued by Send", 8u << 20, false},
+      {"held by the system", 1u << 20, true},
+  };
+  for (const Case& k : cases) {
+    std::string payload(k.size, '\0');
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 7 + i / 4093) % 253);
+    std::atomic<bool> closed{false};
+    LoopbackPeer peer({[&](PeerConnection& c) {
+      if (k.peerWaitsForTheClose)
+        while (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      // One read of at most 64 KiB every millisecond, to the end.
+      while (c.ReadOnce(20000)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }});
+    peer.SetReceiveBuffer(32 << 10);
+    TAsyncSocket s(&d);
+    Recorder r;
+    r.Attach(s);
+    Aim(s, peer.Port());
+    s.Connect();
+    ASSERT_TRUE(PumpUntil(d, [&] { return s.State() == wsConnected; })) << k.name;
+    if (!k.peerWaitsForTheClose) {
+      const int small = 64 << 10;  // the system takes little of it at once
+      ::setsockopt(s.SocketHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    }
+    s.Send(payload.data(), static_cast<int>(payload.size()));
+    if (k.peerWaitsForTheClose) {
+      ASSERT_TRUE(PumpUntil(d, [&] { return !r.sent.empty(); })) << k.name;
+    } else {
+      EXPECT_FALSE(s.SendQueueEmpty()) << k.name;
+    }
+    s.Close();
+    closed = true;
+    EXPECT_EQ(s.State(), wsClosed) << k.name;
+    EXPECT_EQ(r.closed, std::vector<int>{0}) << k.name;
+    ASSERT_TRUE(peer.WaitDone(60000)) << k.name;
+    EXPECT_TRUE(peer.Received()[0] == payload) << k.name << ": " << peer.Received()[0].size();
+  }
+}
+
+// Abort is the one way to throw away what was sent: the peer sees a reset
+// and less than was sent.
+TEST_F(AsyncSocketTest, AbortResetsAndDiscardsWhatIsStillUnsent) {
+  std::string payload(8u << 20, 'a');
+  std::atomic<bool> aborted{false};
+  LoopbackPeer peer({[&](PeerConnection& c) {
+    while (!aborted) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    c.ReadToEnd(20000);
+  }});
+  TAsyncSocket s(&d);
+  Aim(s, peer.Port());
+  s.Connect();
+  ASSERT_TRUE(PumpUntil(d, [&] { return s.State() == wsConnected; }));
+  s.Send(payload.data(), static_cast<int>(payload.size()));
+  s.Abort();
+  aborted = true;
+  EXPECT_EQ(s.State(), wsClosed);
+  ASSERT_TRUE(peer.WaitDone(20000));
+  EXPECT_LT(peer.Received()[0].size(), payload.size());
+}
+
+// The count of bytes received goes on past 2 GiB.
+TEST_F(AsyncSocketTest, ReadCountPassesTwoGigabytes) {
+  const std::int64_t total = (std::int64_t{1} << 31) + (std::int64_t{1} << 20);
+  LoopbackPeer peer({[&](PeerConnection& c) {
+    std::string block(1u << 20, 'x');
+    for (std::int64_t sent = 0; sent < total; sent += static_cast<std::int64_t>(block.size())) c.Write(block);
+    c.Close();
+  }});
+  TAsyncSocket s(&d);
+  std::vector<char> buffer(1u << 20);
+  std::int64_t got = 0, counted = 0;
+  bool closed = false;
+  s.OnDataAvailable = [&](TCustomAsyncSocket* sock, std::uint16_t) {
+    int n = sock->Receive(buffer.data(), static_cast<int>(buffer.size()));
+    if (n > 0) got += n;
+    counted = sock->ReadCount();
+  };
+  s.OnSessionClosed = [&](TCustomAsyncSocket*, std::uint16_t) { closed = true; };
+  Aim(s, peer.Port());
+  s.Connect();
+  ASSERT_TRUE(PumpUntil(
+      d, [&] { return closed; }, 120000));
+  EXPECT_EQ(got, total);
+  EXPECT_EQ(counted, total);
+  ASSERT_TRUE(peer.WaitDone());
 }
 
 TEST_F(AsyncSocketTest, FreeingItselfFromItsOwnEvents) {

@@ -47,6 +47,10 @@ std::uint32_t Le16(const std::string& m, std::size_t at) {
 
 class HttpAuthTest : public ::testing::Test {
  protected:
+  // Waits until the peer has served Count connections.
+  bool PumpUntilPeer(LoopbackPeer& p, int count) {
+    return test::PumpUntil(d, [&] { return p.Finished() >= count; });
+  }
   HttpAuthTest() : http(&d) {
     http.ReceiveStream = &body;
     http.OnRequestDone = [this](THttpClient*, THttpRequest, std::uint16_t err) { done.push_back(err); };
@@ -100,6 +104,97 @@ TEST_F(HttpAuthTest, BasicCredentials) {
       EXPECT_EQ(HeaderValue(got[1], "Authorization"), "Basic " + EncodeBase64Text(c.user + ":" + c.password)) << c.name;
     }
   }
+}
+
+// Credentials given for one server go to it alone: a relocation to another
+// scheme, host or port goes on without them (unless the new address names
+// its own); one on the same server keeps them.
+TEST_F(HttpAuthTest, CredentialsStayWithTheirServerAcrossRelocations) {
+  struct Case {
+    const char* name;
+    std::string location;               // %B: the other server's port, %A: this one's
+    bool otherServer;                   // the relocation goes to peer B
+    std::string expectedAuthorization;  // in the relocated request
+    int status;
+  };
+  const std::string userPass = "Basic " + EncodeBase64Text("user:pass");
+  const std::vector<Case> cases = {
+      {"another port", "http://127.0.0.1:%B/x", true, "", 401},
+      {"another host name", "http://localhost:%B/x", true, "", 401},
+      {"another server with its own", "http://u2:p2@127.0.0.1:%B/x", true, "Basic " + EncodeBase64Text("u2:p2"), 200},
+      {"the same server", "/y", false, userPass, 200},
+      {"the same server, whole address", "http://127.0.0.1:%A/y", false, userPass, 200},
+  };
+  for (const auto& c : cases) {
+    // Peer B challenges once; a client that answers gets its document.
+    LoopbackPeer b({Answer(k401Basic), Answer(k200)});
+    std::string location = c.location;
+    auto fill = [&](const std::string& key, const std::string& value) {
+      if (auto at = location.find(key); at != std::string::npos) location.replace(at, key.size(), value);
+    };
+    fill("%B", b.PortText());
+    std::vector<LoopbackPeer::Script> aScripts = {Answer(k401Basic)};
+    std::string* locationRef = &location;
+    aScripts.push_back([locationRef](PeerConnection& conn) {
+      conn.ReadRequest();
+      conn.Write("HTTP/1.0 302 Found\r\nLocation: " + *locationRef + "\r\nContent-Length: 0\r\n\r\n");
+    });
+    if (!c.otherServer) aScripts.push_back(Answer(k200));
+    LoopbackPeer a(aScripts);
+    fill("%A", a.PortText());
+    body.Clear();
+    done.clear();
+    http.Username = "user";
+    http.Password = "pass";
+    http.URL = Url(a, "/secret.htm");
+    http.Get();
+    EXPECT_EQ(http.StatusCode(), c.status) << c.name;
+    if (c.otherServer) {
+      ASSERT_TRUE(PumpUntilPeer(b, c.status == 200 ? 2 : 1)) << c.name;
+      const auto got = b.Received();
+      ASSERT_FALSE(got.empty()) << c.name;
+      EXPECT_EQ(HeaderValue(got[0], "Authorization"), "") << c.name;
+      if (c.status == 200) {
+        ASSERT_EQ(got.size(), 2u) << c.name;
+        EXPECT_EQ(HeaderValue(got[1], "Authorization"), c.expectedAuthorization) << c.name;
+      } else {
+        EXPECT_EQ(b.Accepted(), 1) << c.name;  // no second try with the old credentials
+      }
+    } else {
+      ASSERT_TRUE(a.WaitDone()) << c.name;
+      EXPECT_EQ(b.Accepted(), 0) << c.name;
+      EXPECT_EQ(HeaderValue(a.Received()[2], "Authorization"), c.expectedAuthorization) << c.name;
+    }
+    // The caller's settings themselves stay for its next request.
+    EXPECT_EQ(http.Username, c.name == std::string("another server with its own") ? "u2" : "user") << c.name;
+  }
+}
+
+// An NTLM exchange done with one server is not carried to the next.
+TEST_F(HttpAuthTest, NtlmCredentialsDoNotFollowARelocationToAnotherServer) {
+  std::string challenge(48, '\0');
+  challenge.replace(0, 8, std::string("NTLMSSP\0", 8));
+  challenge[8] = 2;
+  const std::string keep = "Connection: Keep-Alive\r\nContent-Length: 0\r\n\r\n";
+  LoopbackPeer b(
+      {Answer("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: NTLM\r\nContent-Length: 0\r\n\r\n"), Answer(k200)});
+  const std::string location = "http://127.0.0.1:" + b.PortText() + "/x";
+  LoopbackPeer a({[&](PeerConnection& c) {
+    c.ReadRequest();
+    c.Write("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: NTLM\r\n" + keep);
+    c.ReadRequest();
+    c.Write("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: NTLM " + EncodeBase64Text(challenge) + "\r\n" + keep);
+    c.ReadRequest();
+    c.Write("HTTP/1.0 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
+  }});
+  http.Username = "user";
+  http.Password = "pass";
+  http.URL = Url(a, "/secret.htm");
+  http.Get();
+  EXPECT_EQ(http.StatusCode(), 401);
+  ASSERT_TRUE(PumpUntilPeer(b, 1));
+  EXPECT_EQ(b.Accepted(), 1);
+  EXPECT_EQ(HeaderValue(b.Received()[0], "Authorization"), "");
 }
 
 TEST_F(HttpAuthTest, NtlmExchangeForAPost) {

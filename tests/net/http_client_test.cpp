@@ -573,6 +573,160 @@ TEST_F(HttpClientTest, ThroughAnHttpProxy) {
   EXPECT_EQ(idle.Accepted(), 0);
 }
 
+// Through a proxy the request line carries the whole address: a relocation
+// keeps the document's port, and the connection stays with the proxy (named
+// with its port in Proxy, ProxyPort left at 80).
+TEST_F(HttpClientTest, RelocationsThroughAProxyKeepTheDocumentsPort) {
+  struct Case {
+    const char* location;
+    const char* requestLine;
+    const char* hostLine;
+  } cases[] = {
+      {"/target", "GET http://models.example.org:8080/target HTTP/1.0", "models.example.org:8080"},
+      {"next.htm", "GET http://models.example.org:8080/dir/next.htm HTTP/1.0", "models.example.org:8080"},
+      {"http://other.example.org:9090/z", "GET http://other.example.org:9090/z HTTP/1.0", "other.example.org:9090"},
+  };
+  for (const auto& c : cases) {
+    LoopbackPeer proxy(
+        {Answer(std::string("HTTP/1.0 302 Found\r\nLocation: ") + c.location + "\r\nContent-Length: 0\r\n\r\n"),
+         Answer("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok")});
+    body.Clear();
+    http.Proxy = "127.0.0.1:" + proxy.PortText();
+    http.URL = "http://models.example.org:8080/dir/page.htm";
+    http.Get();
+    EXPECT_EQ(http.StatusCode(), 200) << c.location;
+    EXPECT_EQ(body.Bytes(), "ok") << c.location;
+    ASSERT_TRUE(proxy.WaitDone()) << c.location;
+    const auto got = proxy.Received();
+    ASSERT_EQ(got.size(), 2u) << c.location;
+    EXPECT_EQ(got[1].substr(0, got[1].find("\r\n")), c.requestLine);
+    EXPECT_NE(got[1].find(std::string("\r\nHost: ") + c.hostLine + "\r\n"), std::string::npos) << got[1];
+  }
+  http.Proxy.clear();
+}
+
+// What a server sends is bounded: the header block by its lines and bytes
+// (also one line that never ends), the document by its size, announced or
+// not. Each ends the request with status 502 and says why; the call raises.
+TEST_F(HttpClientTest, AnswersBeyondTheLimitsAreRefused) {
+  using Script = LoopbackPeer::Script;
+  auto endless = [](std::string head, std::string chunk) -> Script {
+    return [head, chunk](PeerConnection& c) {
+      c.ReadRequest();
+      c.Write(head);
+      c.WriteUntilRefused(chunk, 60000);
+    };
+  };
+  struct Case {
+    const char* name;
+    Script script;
+    std::string reason;
+    std::int64_t maxBody;  // the most the stream may hold
+  } cases[] = {
+      {"endless header lines", endless("HTTP/1.0 200 OK\r\n", "X-More: 1\r\n"),
+       "Response header longer than 1000 lines or 1024 KiB", 0},
+      {"long header lines", endless("HTTP/1.0 200 OK\r\n", "X-Long: " + std::string(4000, 'h') + "\r\n"),
+       "Response header longer than 1000 lines or 1024 KiB", 0},
+      {"a header line without end", endless("HTTP/1.0 200 OK\r\nX-Line: ", std::string(65536, 'h')),
+       "Response header longer than 1000 lines or 1024 KiB", 0},
+      {"endless chunked body",
+       endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+               "10000\r\n" + std::string(0x10000, 'b') + "\r\n"),
+       "Document larger than 64 MiB", kMaxDocumentBytes},
+      {"endless body until close", endless("HTTP/1.0 200 OK\r\n\r\n", std::string(65536, 'b')),
+       "Document larger than 64 MiB", kMaxDocumentBytes},
+      {"announced length too large", endless("HTTP/1.0 200 OK\r\nContent-Length: 67108865\r\n\r\n", "b"),
+       "Document larger than 64 MiB", 0},
+  };
+  for (auto& c : cases) {
+    LoopbackPeer peer({c.script});
+    body.Clear();
+    done.clear();
+    http.URL = Url(peer, "/x");
+    const std::int64_t start = MonotonicMs();
+    try {
+      http.Get();
+      ADD_FAILURE() << c.name << ": no exception";
+    } catch (const EHttpException& e) {
+      EXPECT_EQ(e.ErrorCode, 502) << c.name;
+      EXPECT_EQ(std::string(e.what()), c.reason) << c.name;
+    }
+    EXPECT_LT(MonotonicMs() - start, 30000) << c.name;
+    EXPECT_EQ(http.StatusCode(), 502) << c.name;
+    EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, WSAECONNABORTED}})) << c.name;
+    EXPECT_LE(body.Size(), c.maxBody) << c.name;
+    EXPECT_LE(http.ResponseHeaderLines().size(), 1001u) << c.name;
+    EXPECT_EQ(http.State(), hsIdle) << c.name;
+    ASSERT_TRUE(peer.WaitDone(60000)) << c.name;
+  }
+  // Right at the limits everything is taken.
+  std::string head = "HTTP/1.0 200 OK\r\n";
+  for (int i = 2; i < 1000; ++i) head += "X-L: 1\r\n";
+  const std::string whole(kMaxDocumentBytes, 'w');
+  LoopbackPeer peer({Answer(head + "Content-Length: " + std::to_string(whole.size()) + "\r\n\r\n" + whole)});
+  body.Clear();
+  http.URL = Url(peer, "/x");
+  http.Get();
+  EXPECT_EQ(http.StatusCode(), 200);
+  EXPECT_EQ(http.ResponseHeaderLines().size(), 1000u);
+  EXPECT_TRUE(body.Bytes() == whole);
+}
+
+// A synchronous call gives up after Timeout seconds in which no byte came,
+// wherever the server stops; a slow server that keeps sending is waited for.
+TEST_F(HttpClientTest, SynchronousCallsGiveUpOnASilentServer) {
+  using Script = LoopbackPeer::Script;
+  auto stall = [](std::string sent) -> Script {
+    return [sent](PeerConnection& c) {
+      c.ReadRequest();
+      c.Write(sent);
+      c.ReadToEnd(8000);
+    };
+  };
+  struct Case {
+    const char* name;
+    Script script;
+  } cases[] = {
+      {"nothing at all", stall("")},
+      {"inside the status line", stall("HTTP/1.0 2")},
+      {"inside a header line", stall("HTTP/1.0 200 OK\r\nX-Line: never ends")},
+      {"inside the body", stall("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nabc")},
+  };
+  http.Timeout = 1;
+  for (auto& c : cases) {
+    LoopbackPeer peer({c.script});
+    done.clear();
+    http.URL = Url(peer, "/x");
+    const std::int64_t start = MonotonicMs();
+    try {
+      http.Get();
+      ADD_FAILURE() << c.name << ": no exception";
+    } catch (const EHttpException& e) {
+      EXPECT_EQ(e.ErrorCode, 408) << c.name;
+      EXPECT_STREQ(e.what(), "No answer from the server for 1 seconds") << c.name;
+    }
+    const std::int64_t took = MonotonicMs() - start;
+    EXPECT_GE(took, 900) << c.name;
+    EXPECT_LT(took, 3000) << c.name;
+    EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, WSAETIMEDOUT}})) << c.name;
+    EXPECT_EQ(http.State(), hsIdle) << c.name;
+    ASSERT_TRUE(peer.WaitDone(10000)) << c.name;
+  }
+  // Each byte starts the time again.
+  LoopbackPeer slow({[](PeerConnection& c) {
+    c.ReadRequest();
+    c.Trickle("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nslow", 50);
+    c.Close();
+  }});
+  body.Clear();
+  http.URL = Url(slow, "/x");
+  http.Get();
+  EXPECT_EQ(http.StatusCode(), 200);
+  EXPECT_EQ(body.Bytes(), "slow");
+  // The default is the stated one.
+  EXPECT_EQ(THttpClient(&d).Timeout, 60);
+}
+
 // A cancel reaching the client from inside any of its own events ends the
 // request there, once, and leaves it idle.
 TEST_F(HttpClientTest, AbortFromInsideItsOwnEvents) {

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -65,6 +66,9 @@ class PeerConnection {
     scanned_ += n;
     return true;
   }
+  // One read of what has arrived (at most 64 KiB); false at the end or
+  // after TimeoutMs without a byte.
+  bool ReadOnce(int timeoutMs = kWaitMs) { return ReadSome(MonotonicMs() + timeoutMs); }
   // Reads until the other side closes; true when it did.
   bool ReadToEnd(int timeoutMs = kWaitMs) {
     std::int64_t end = MonotonicMs() + timeoutMs;
@@ -93,6 +97,35 @@ class PeerConnection {
       Send(&c, 1);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+  }
+  // Writes Chunk over and over until the other side stops taking it (it
+  // closed or reset the connection: true) or TimeoutMs pass (false).
+  bool WriteUntilRefused(const std::string& chunk, int timeoutMs = kWaitMs) {
+    std::int64_t end = MonotonicMs() + timeoutMs;
+    std::size_t at = 0;
+    while (fd_ >= 0 && !chunk.empty()) {
+      std::int64_t left = end - MonotonicMs();
+      if (left <= 0) return false;
+      pollfd p{fd_, POLLOUT, 0};
+      if (::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, 100))) <= 0) continue;
+      if (p.revents & (POLLERR | POLLHUP)) return true;
+      ssize_t w = ::send(fd_, chunk.data() + at, chunk.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (w < 0) {
+        if (errno == EAGAIN || errno == EINTR) continue;
+        return true;
+      }
+      at = (at + static_cast<std::size_t>(w)) % chunk.size();
+    }
+    return false;
+  }
+  // Writes Bytes one at a time, IntervalMs apart; false when the other side
+  // went away.
+  bool Trickle(const std::string& bytes, int intervalMs) {
+    for (char c : bytes) {
+      if (fd_ < 0 || ::send(fd_, &c, 1, MSG_NOSIGNAL) != 1) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+    }
+    return true;
   }
   void Close() {
     if (fd_ >= 0) ::close(fd_);
@@ -166,6 +199,9 @@ class LoopbackPeer {
     ::close(listen_);
   }
 
+  // Keeps the receive buffer of the connections accepted from now on small,
+  // so that a fast sender's data waits on its own side.
+  void SetReceiveBuffer(int bytes) { ::setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes); }
   int Port() const { return port_; }
   std::string PortText() const { return std::to_string(port_); }
   int Accepted() const { return accepted_; }

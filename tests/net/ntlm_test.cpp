@@ -261,17 +261,50 @@ TEST(NtlmTest, ReadingChallenges) {
   EXPECT_TRUE(b.ServerName.empty());
 }
 
+// What the reader guarantees for any text: Valid says whether there was
+// one, the challenge is bytes 24 to 31 of the message (zeros past its end),
+// and every name it returns is a piece of the decoded message, widened.
+void ExpectReadWithinMessage(const std::string& text) {
+  const std::string msg = DecodeBase64Text(text);
+  const TNTLM_Msg2_Info info = NtlmReadChallenge(text);
+  EXPECT_EQ(info.Valid, !text.empty());
+  for (std::size_t i = 0; i < 8; ++i)
+    EXPECT_EQ(info.Challenge[i], 24 + i < msg.size() ? static_cast<std::uint8_t>(msg[24 + i]) : 0) << i;
+  for (const std::u16string* name : {&info.TargetName, &info.DomainName, &info.ServerName}) {
+    ASSERT_LE(name->size(), msg.size());
+    std::string narrow;
+    for (char16_t c : *name) {
+      ASSERT_LE(c, 0xFF);
+      narrow += static_cast<char>(c);
+    }
+    EXPECT_NE(msg.find(narrow), std::string::npos) << Hex(msg);
+  }
+}
+
 TEST(NtlmTest, RandomChallengesStayInBounds) {
   std::mt19937 rng(11);
   for (int round = 0; round < 2000; ++round) {
-    std::string m = Challenge("T", Entry(1, "S"));
-    std::size_t len = rng() % 80;
+    std::string m = Challenge("TARGET", Entry(2, "DOM") + Entry(1, "SERVER") + Entry(0, ""));
+    std::size_t len = rng() % 100;
     m.resize(len, '\0');
     for (int k = 0; k < 6 && !m.empty(); ++k) m[rng() % m.size()] = static_cast<char>(rng() & 0xFF);
-    NtlmReadChallenge(EncodeBase64Text(m));
+    ExpectReadWithinMessage(EncodeBase64Text(m));
     std::string junk(rng() % 40, '\0');
     for (char& ch : junk) ch = static_cast<char>(rng() & 0xFF);
-    NtlmReadChallenge(junk);
+    ExpectReadWithinMessage(junk);
+  }
+  // Lengths and offsets at the edges of their fields.
+  for (std::uint32_t offset : {0u, 47u, 48u, 53u, 54u, 0xFFFFu, 0xFFFFFFFFu}) {
+    for (std::uint16_t length : {std::uint16_t{0}, std::uint16_t{6}, std::uint16_t{7}, std::uint16_t{0xFFFF}}) {
+      std::string m = Challenge("TARGET", Entry(1, "SERVER"));
+      for (int i = 0; i < 4; ++i) {
+        m[static_cast<std::size_t>(16 + i)] = static_cast<char>(offset >> (8 * i));
+        m[static_cast<std::size_t>(44 + i)] = static_cast<char>(offset >> (8 * i));
+      }
+      m[12] = static_cast<char>(length & 0xFF);
+      m[13] = static_cast<char>(length >> 8);
+      ExpectReadWithinMessage(EncodeBase64Text(m));
+    }
   }
 }
 

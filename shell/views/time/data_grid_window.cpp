@@ -12,6 +12,7 @@
 #include "engine/variable.h"
 #include "logclient/tracer.h"
 #include "platform/core/number_text.h"
+#include "platform/core/paths.h"
 #include "platform/core/streams.h"
 #include "platform/core/text.h"
 #include "platform/ui/exception_barrier.h"
@@ -254,6 +255,11 @@ void TTgf2Form::SaveData1Click() {
   }
   const std::string text = DataTableText(rows);
   const std::string path = engine::ModelDirectory + g->Description + ".dat";
+  // The model file names the view, not the place: the data stays in the model's folder.
+  if (!PathIsInside(path, engine::ModelDirectory)) {
+    ShowError("Cannot write the file " + path + ": it lies outside the model folder " + engine::ModelDirectory + ".");
+    return;
+  }
   try {
     WriteFileBytes(path, text);
   } catch (const EStreamError& e) {

@@ -273,5 +273,29 @@ TEST_P(DataGridOnAFailingDisk, SaveDataAndCopyGraphicKeepTheOldFileAndSayWhichAn
 INSTANTIATE_TEST_SUITE_P(Disk, DataGridOnAFailingDisk, ::testing::ValuesIn(qx::testing::AllDiskConditions()),
                          [](const auto& info) { return qx::testing::DiskConditionName(info.param); });
 
+// The model file names the view, and so the data file: the file stays in
+// the model's folder whatever the name says.
+TEST_F(DataGridTest, SaveDataWritesOnlyIntoTheModelFolder) {
+  const fs::path model = dir / "model";
+  fs::create_directories(model);
+  eng::ModelDirectory = model.string() + "/";
+  TGraphObject* v = CaseGrid("Consume\r\n260\r\n");
+  for (const std::string& name :
+       {std::string("../escaped"), std::string("sub/../../escaped"), std::string("../../../../../../tmp/escaped")}) {
+    script.Clear();
+    v->Description = name;
+    v->Form2->SaveData1Click();
+    ASSERT_EQ(script.asked().size(), 1u) << name;
+    EXPECT_NE(script.asked()[0].text.find("lies outside the model folder"), std::string::npos) << name;
+    EXPECT_FALSE(fs::exists(dir / "escaped.dat")) << name;
+  }
+  EXPECT_FALSE(fs::exists("/tmp/escaped.dat"));
+  script.Clear();
+  v->Description = "Cases";
+  v->Form2->SaveData1Click();
+  EXPECT_TRUE(script.asked().empty());
+  EXPECT_TRUE(fs::exists(model / "Cases.dat"));
+}
+
 }  // namespace
 }  // namespace qx::shell::testing
