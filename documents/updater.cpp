@@ -121,12 +121,6 @@ void TUpdate1Form::ListingEvent(const THttpGetDoc::TDocOutput& o) {
   } else if (o.State == THttpGetDoc::dsData) {
     ListingText.append(o.Data);
   } else if (o.State == THttpGetDoc::dsEnd) {
-    // A copy of the listing in the current folder, where it can be written;
-    // it is only a copy, so a folder that cannot take it costs nothing.
-    try {
-      WriteFileBytes("out", ListingText);
-    } catch (const EStreamError&) {
-    }
     if (!HTTP1.Complete()) return;  // an error page is no listing
     if (eng::LogEnabled) eng::LogLine("#" + ListingText);
     const TListing listing = ParseListing(ListingText);
