@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QComboBox>
+#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -122,6 +123,61 @@ TEST_F(RealFontPage, TextIsDrawnAsWideAsItWasMeasuredAroundBoldRunsAndInAMissing
     const int widest = widestGap(c.html, at);
     EXPECT_LE(widest, space + 2) << "a gap of " << widest << " pixels at x " << at;
   }
+}
+
+// The widest blank between words on any text line above the first table of
+// a page (whose borders span the width): lines are bands of inked rows.
+int WidestGapAboveTheTable(const QImage& shot) {
+  int tableTop = shot.height();
+  for (int y = 0; y < shot.height() && tableTop == shot.height(); ++y) {
+    int dark = 0;
+    for (int x = 0; x < shot.width(); ++x) dark += Ink(shot.pixel(x, y)) ? 1 : 0;
+    if (dark > shot.width() / 2) tableTop = y;
+  }
+  int widest = 0;
+  for (int y = 0; y < tableTop;) {
+    bool any = false;
+    for (int x = 0; x < shot.width() - 20 && !any; ++x) any = Ink(shot.pixel(x, y));
+    if (!any) {
+      ++y;
+      continue;
+    }
+    int bottom = y;
+    for (;;) {
+      bool more = false;
+      for (int x = 0; x < shot.width() - 20 && !more; ++x) more = bottom + 1 < tableTop && Ink(shot.pixel(x, bottom + 1));
+      if (!more) break;
+      ++bottom;
+    }
+    int last = -1;
+    for (int x = 0; x < shot.width() - 20; ++x) {
+      bool ink = false;
+      for (int r = y; r <= bottom && !ink; ++r) ink = Ink(shot.pixel(x, r));
+      if (!ink) continue;
+      if (last >= 0) widest = std::max(widest, x - last - 1);
+      last = x;
+    }
+    y = bottom + 1;
+  }
+  return widest;
+}
+
+TEST_F(RealFontPage, TheSampleIndexPageHasNoGapBeforeItsBoldLetters) {
+  // The sample application's index page in the web window's face, which is
+  // not installed, against the same page without its bold runs.
+  QFile file(QX_SOURCE_DIR "/models/macro/index.htm");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const std::string page = file.readAll().toStdString();
+  std::string plain = page;
+  for (const char* tag : {"<b>", "</b>"})
+    for (std::size_t at = plain.find(tag); at != std::string::npos; at = plain.find(tag))
+      plain.erase(at, std::string(tag).size());
+  viewer.resize(760, 560);
+  viewer.DefFontName = "Comic Sans MS";
+  const int space = WidestGapAboveTheTable(Show(plain));
+  ASSERT_GT(space, 0);
+  const int widest = WidestGapAboveTheTable(Show(page));
+  EXPECT_LE(widest, space + 2);
 }
 
 // ---- widths in percent ------------------------------------------------------------
