@@ -1,6 +1,7 @@
-// Arbitrary bytes as a page: parsed as HTML (or as plain text, or as a
-// frame-set document, by the first byte), then laid out at two widths and
-// painted, and the tree's lookups asked about a few points.
+// Arbitrary bytes as a page (its first kilobyte): parsed as HTML (or as
+// plain text, or as a frame-set document, by the first byte), then laid out
+// at two widths and painted, and the tree's lookups asked about a few points.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,7 +42,22 @@ struct CountingFrames : TFrameSetViewerBase {
 
 }  // namespace
 
+// Every page allocates thousands of small objects (style entries, property
+// sets, sections); with the address sanitizer's defaults each one is filled,
+// has a deep stack recorded and is kept in a large quarantine, which costs
+// more than parsing the page. The environment's ASAN_OPTIONS still win.
+extern "C" const char* __asan_default_options() {
+  return "max_malloc_fill_size=0:quarantine_size_mb=16:malloc_context_size=8";
+}
+
+// Pages are cut at this many bytes: a kilobyte reaches every part of the
+// parser, its nesting limits included, while layout costs grow faster than
+// the page (deep nesting), so that longer inputs left the fuzzer a few runs
+// a second.
+constexpr size_t kMaxPage = 1024;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  size = std::min(size, kMaxPage);
   const std::string page(reinterpret_cast<const char*>(data), size);
   ResetHtmlEngineState();
   THtmlParser parser;

@@ -32,6 +32,7 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
     : TSectionBase(owner, source),
       SourceBox(source.SourceBox),
       Box(source.Box),
+      PercentBox(source.PercentBox),
       Content(owner, source.Content),
       TextColor(source.TextColor),
       HasBorder(source.HasBorder),
@@ -93,9 +94,24 @@ void TBlock::InitFromProperties(const TProperties& properties, TAttributeList* a
   b.BorderRightWidth = pixels[piBorderRightWidth];
   b.BorderBottomWidth = pixels[piBorderBottomWidth];
   b.BorderLeftWidth = pixels[piBorderLeftWidth];
-  // The box keeps pixels only: a width given in percent counts as auto.
-  const bool widthPercent = IsTextValue(values[piWidth]) && TextOf(values[piWidth]).find('%') != std::string::npos;
-  b.Width = widthPercent ? AutoLength : pixels[piWidth];
+  b.Width = pixels[piWidth];
+  // Percentages of the width are converted at each layout; until then the
+  // width counts as auto.
+  PercentBox.clear();
+  const std::pair<int, int TBlockBox::*> horizontal[] = {
+      {piWidth, &TBlockBox::Width},           {piMarginLeft, &TBlockBox::MarginLeft},
+      {piMarginRight, &TBlockBox::MarginRight}, {piPaddingLeft, &TBlockBox::PaddingLeft},
+      {piPaddingRight, &TBlockBox::PaddingRight}};
+  for (const auto& [index, field] : horizontal) {
+    const PropValue& v = values[static_cast<std::size_t>(index)];
+    if (!IsTextValue(v) || TextOf(v).find('%') == std::string::npos) continue;
+    if (field == &TBlockBox::Width) {
+      b.Width = AutoLength;
+      // A table's percentage width is its own (the table's block keeps it).
+      if (dynamic_cast<TTableBlock*>(this)) continue;
+    }
+    PercentBox.emplace_back(field, TextOf(v));
+  }
   b.Height = pixels[piHeight];
   b.TopPos = pixels[piTop];
   b.LeftPos = pixels[piLeft];
@@ -254,6 +270,7 @@ int TBlock::Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int wi
   maxWidth = width;
   Box = SourceBox;
   TBlockBox& b = Box;
+  for (const auto& [field, text] : PercentBox) b.*field = LengthToPixels(text, false, width, 0, 0, 0);
   int autoCount = 0;
   for (const int v : {b.MarginLeft, b.Width, b.MarginRight})
     if (v == AutoLength) ++autoCount;

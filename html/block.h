@@ -79,6 +79,10 @@ class TBlock : public TSectionBase {
 
   TBlockBox SourceBox;  // as given; converted again at every layout
   TBlockBox Box;        // as the last layout resolved it
+  // The horizontal box values given in percent (width, margins and padding):
+  // the field they go to and their text; every layout converts them against
+  // its width.
+  std::vector<std::pair<int TBlockBox::*, std::string>> PercentBox;
   TBlockCell Content;
   std::int32_t TextColor = 0;
   bool HasBorder = false;

@@ -134,7 +134,7 @@ void THtmlParser::ParseHeading() {
 void THtmlParser::ParseRule() {
   CloseSection();
   PushProperties("hr");
-  auto rule = std::make_unique<THorzLine>(list_, &tok_.Attributes);
+  auto rule = std::make_unique<THorzLine>(list_, &tok_.Attributes, &TopProperties());
   auto block = std::make_unique<THRBlock>(list_, cell_);
   block->InitFromProperties(TopProperties(), &tok_.Attributes);
   block->Rule = rule.get();

@@ -68,10 +68,10 @@ class TLzwDecoder {
       return p;
     }
     if (c == end_) {
-      if (!terminated_) {
-        reader_.SkipSubBlocks();
-        terminated_ = true;
-      }
+      // On behind the terminator, from the end of the current sub-block
+      // (its bytes after the end code are not lengths), as the outline pass
+      // goes.
+      Finish();
       return -2;
     }
     int value = c;
@@ -103,6 +103,7 @@ class TLzwDecoder {
   void Finish() {
     if (terminated_) return;
     reader_.Skip(static_cast<std::size_t>(blockLeft_));
+    blockLeft_ = 0;
     reader_.SkipSubBlocks();
     terminated_ = true;
   }
@@ -511,8 +512,16 @@ void TGIFImage::ComposeActiveFrame() {
   const auto& entry = ImageList->Entries[static_cast<std::size_t>(ActiveFrame - 1)];
   const TBitmap& picture = *entry.first;
   const TBitmap* mask = entry.second.get();
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
+  // The list's pictures have the list's size, which a frame reaching beyond
+  // the image (as the first pass read it) exceeds: only what they hold is
+  // drawn.
+  int pw = std::min(w, picture.Width()), ph = std::min(h, picture.Height());
+  if (mask) {
+    pw = std::min(pw, mask->Width());
+    ph = std::min(ph, mask->Height());
+  }
+  for (int y = 0; y < ph; ++y)
+    for (int x = 0; x < pw; ++x) {
       const TColorRef p = picture.Pixel(x, y);
       if (f.Transparent && mask) {
         // The surfaces keep what lies under transparent pixels; the picture

@@ -1,6 +1,7 @@
 #include "html/html_parser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <stdexcept>
 
@@ -15,6 +16,7 @@
 #include "html/section_list.h"
 #include "html/text_section.h"
 #include "html/url_functions.h"
+#include "platform/core/code_pages.h"
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
 #include "platform/core/text.h"
@@ -689,8 +691,11 @@ void THtmlParser::ParseMeta() {
   const std::string httpEquiv = AttributeText(tok_.Attributes, syHttpEquiv);
   const std::string name = AttributeText(tok_.Attributes, syName);
   const std::string content = AttributeText(tok_.Attributes, syContent);
+  const std::string declared = AttributeText(tok_.Attributes, syCharset);
   int charset = 0;
-  if (viewer_ && sender_ == viewer_ && SameText(httpEquiv, "content-type") && tok_.CharsetFromName(content, charset))
+  if (viewer_ && sender_ == viewer_ &&
+      ((SameText(httpEquiv, "content-type") && tok_.CharsetFromName(content, charset)) ||
+       (!declared.empty() && tok_.CharsetFromName(declared, charset))))
     TopProperties().AssignCharset(charset);
   if (onMeta_) onMeta_(sender_, httpEquiv, name, content);
   Next();
@@ -767,6 +772,74 @@ void THtmlParser::ParseStyle() {
       *list_->Styles, ch, [this] { return tok_.ReadChar(); }, "", [this] { return tok_.PeekChar(); });
   tok_.LCh = UpCase(tok_.Ch);
   Next();
+}
+
+namespace {
+
+// The charset a META tag of the page's head declares, lower-cased, or "".
+std::string DeclaredCharset(std::string_view page) {
+  const std::string head = LowerCase(page.substr(0, std::min<std::size_t>(page.size(), 4096)));
+  for (std::size_t at = head.find("<meta"); at != std::string::npos; at = head.find("<meta", at + 5)) {
+    const std::size_t end = std::min(head.find('>', at), head.size());
+    const std::string_view tag = std::string_view(head).substr(at, end - at);
+    std::size_t c = tag.find("charset");
+    if (c == std::string::npos) continue;
+    c += 7;
+    while (c < tag.size() && (tag[c] == ' ' || tag[c] == '\t' || tag[c] == '\r' || tag[c] == '\n')) ++c;
+    if (c >= tag.size() || tag[c] != '=') continue;
+    ++c;
+    while (c < tag.size() && (tag[c] == ' ' || tag[c] == '"' || tag[c] == '\'')) ++c;
+    std::size_t e = c;
+    while (e < tag.size() && (std::isalnum(static_cast<unsigned char>(tag[e])) || tag[e] == '-' || tag[e] == '_')) ++e;
+    if (e > c) return std::string(tag.substr(c, e - c));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string PageTextAsAnsi(std::string page) {
+  const std::string charset = DeclaredCharset(page);
+  if (charset != "utf-8" && charset != "utf8") return page;
+  std::string out;
+  out.reserve(page.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(page.data());
+  const std::size_t n = page.size();
+  auto continuation = [&](std::size_t i) { return i < n && (p[i] & 0xC0) == 0x80; };
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char b = p[i];
+    char32_t c = 0;
+    std::size_t length = 0;
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    if (b >= 0xC2 && b <= 0xDF && continuation(i + 1)) {
+      c = ((b & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
+      length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF && continuation(i + 1) && continuation(i + 2)) {
+      c = ((b & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+      length = c >= 0x800 && (c < 0xD800 || c > 0xDFFF) ? 3 : 0;
+    } else if (b >= 0xF0 && b <= 0xF4 && continuation(i + 1) && continuation(i + 2) && continuation(i + 3)) {
+      c = ((b & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+      length = c >= 0x10000 && c <= 0x10FFFF ? 4 : 0;
+    }
+    if (length == 0) {
+      // Not UTF-8: the byte stays as it is.
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    i += length;
+    // References reach 5 digits: characters beyond them become '?'.
+    const std::string ansi = c <= 0xFFFF ? CharToCodePage(c, kAnsiCodePage) : std::string("?");
+    if ((ansi.size() == 1 && ansi != "?") || c > 0xFFFF)
+      out += ansi;
+    else
+      out += "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
+  }
+  return out;
 }
 
 }  // namespace qx::html

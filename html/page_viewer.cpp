@@ -230,6 +230,7 @@ void TPageViewer::LoadFile(const std::string& name, int fileType) {
     try {
       if (fileType < 2) {
         source_ = ReadWholeFile(currentFile_);
+        if (fileType == 0) source_ = PageTextAsAnsi(std::move(source_));
         if (OnParseBegin) OnParseBegin(this, source_);
       } else {
         source_.clear();
@@ -289,7 +290,7 @@ void TPageViewer::LoadMemory(std::string text, int kind) {
     InitLoad();
     caretPos_ = 0;
     selectionAnchor_ = -1;
-    source_ = std::move(text);
+    source_ = PageTextAsAnsi(std::move(text));
     if (kind == 1) {
       if (OnSoundRequest) OnSoundRequest(this, "", 0, true);
       if (OnParseBegin) OnParseBegin(this, source_);
@@ -345,6 +346,7 @@ void TPageViewer::LoadFromStream(TStream& stream) {
 
 void TPageViewer::Clear() {
   if (processing_) return;
+  SetMouseLeaveTimer(false);
   Document->Clear();
   if (ownsCache_ && cache_) cache_->Clear();
   ApplyDefaults();

@@ -25,28 +25,52 @@ int TPage::Paint(THtmlCanvas&, const THtmlRect& clip, IndentManagerBasic&, int, 
 
 // ---- horizontal rule ------------------------------------------------------------
 
-THorzLine::THorzLine(TSectionList* owner, const TAttributeList* attributes) : TSectionBase(owner) {
-  if (!attributes) return;
-  for (const TAttribute& a : attributes->Items()) {
-    switch (a.Symbol) {
-      case sySize:
-        if (a.Number >= 1 && a.Number <= 20) Thickness = a.Number;
-        break;
-      case syAlign: {
-        std::string v = a.Text;
-        for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (v == "left") RuleAlign = 1;
-        if (v == "right") RuleAlign = 3;
-        break;
+THorzLine::THorzLine(TSectionList* owner, const TAttributeList* attributes, TProperties* properties)
+    : TSectionBase(owner) {
+  if (attributes) {
+    for (const TAttribute& a : attributes->Items()) {
+      switch (a.Symbol) {
+        case sySize:
+          if (a.Number >= 1 && a.Number <= 20) Thickness = a.Number;
+          break;
+        case syAlign: {
+          std::string v = a.Text;
+          for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          if (v == "left") RuleAlign = 1;
+          if (v == "right") RuleAlign = 3;
+          break;
+        }
+        case syWidth:
+          if (properties && a.Number > 0) {
+            if (a.Text.find('%') == std::string::npos)
+              properties->SetFromAttribute(piWidth, a.Number);
+            else if (a.Number <= 100)
+              properties->SetFromAttribute(piWidth, std::to_string(a.Number) + "%");
+          }
+          break;
+        case syColor: {
+          std::int32_t color = 0;
+          if (ParseColor(a.Text, false, color)) {
+            RuleColor = color;
+            if (properties) properties->SetFromAttribute(piColor, color | HashColorFlag);
+          }
+          break;
+        }
+        case syNoshade: NoShade = true; break;
+        default: break;
       }
-      case syColor: {
-        std::int32_t color = 0;
-        if (ParseColor(a.Text, false, color)) RuleColor = color;
-        break;
-      }
-      case syNoshade: NoShade = true; break;
-      default: break;
     }
+  }
+  if (!properties) return;
+  properties->SetFromAttribute(piHeight, Thickness);
+  const std::int32_t own = properties->GetOwnColor();
+  if (own != NoColor) RuleColor = own & 0xFFFFFF;
+  const PropValue& align = properties->Value(piTextAlign);
+  if (properties->Explicit[piTextAlign] && IsTextValue(align)) {
+    const std::string& t = TextOf(align);
+    if (t == "left") RuleAlign = 1;
+    if (t == "right") RuleAlign = 3;
+    if (t == "center") RuleAlign = 2;
   }
 }
 

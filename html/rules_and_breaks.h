@@ -29,8 +29,11 @@ class TPage : public TSectionBase {
 
 class THorzLine : public TSectionBase {
  public:
-  // Reads SIZE (1 to 20), ALIGN, COLOR and NOSHADE; attributes may be null.
-  THorzLine(TSectionList* owner, const TAttributeList* attributes);
+  // Reads SIZE (1 to 20), ALIGN, WIDTH, COLOR and NOSHADE; attributes may be
+  // null. With the element's properties, WIDTH, COLOR and the thickness go
+  // into them (where no style rule gave a value), and the element's own
+  // colour and text alignment replace the attributes'.
+  THorzLine(TSectionList* owner, const TAttributeList* attributes, TProperties* properties = nullptr);
   THorzLine(TSectionList* owner, const THorzLine& source);
   TSectionBase* CreateCopy(TSectionList* owner) const override;
   void CopySelection() override;

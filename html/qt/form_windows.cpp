@@ -117,6 +117,8 @@ THtmlQtFormWindow::THtmlQtFormWindow(QWidget* parent, TFormWindowKind kind, cons
       break;
     case TFormWindowKind::ComboBox:
       combo_ = new TComboBox(parent, csDropDownList);
+      // Its size hint follows the items (FitSize asks for it).
+      combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
       outer_ = combo_;
       combo_->OnChange = [this] {
         if (OnClick) OnClick();
@@ -168,7 +170,11 @@ void THtmlQtFormWindow::SetSize(int width, int height) {
 }
 
 void THtmlQtFormWindow::SetClientSize(int width, int height) {
-  SetSize(width < 0 ? Width() : width + FrameWidth(true), height < 0 ? Height() : height + FrameWidth(false));
+  int w = width < 0 ? Width() : width + FrameWidth(true);
+  // A drop-down list is at least as wide as the style needs to show its
+  // longest item in full beside the arrow.
+  if (combo_ && width >= 0) w = std::max(w, combo_->sizeHint().width());
+  SetSize(w, height < 0 ? Height() : height + FrameWidth(false));
 }
 
 void THtmlQtFormWindow::MoveTo(int x, int y) {

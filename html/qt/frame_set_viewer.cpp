@@ -1277,6 +1277,22 @@ void TFrameSetViewer::CopyEvents(TPageViewerWidget* v) {
   v->OnPanelDestroy = OnPanelDestroy;
   v->OnPanelPrint = OnPanelPrint;
   v->OnParseBegin = OnParseBegin;
+  FrameDragRelays(v);
+}
+
+void TFrameSetViewer::FrameDragRelays(TPageViewerWidget* v) {
+  if (onDragOver_)
+    v->SetOnDragOver([this](QWidget*, const TDropData& data, int x, int y, TDragState state, bool& accept) {
+      if (onDragOver_) onDragOver_(this, data, x, y, state, accept);
+    });
+  else
+    v->SetOnDragOver(nullptr);
+  if (onDragDrop_)
+    v->SetOnDragDrop([this](QWidget*, const TDropData& data, int x, int y) {
+      if (onDragDrop_) onDragDrop_(this, data, x, y);
+    });
+  else
+    v->SetOnDragDrop(nullptr);
 }
 
 void TFrameSetViewer::ViewerEventsChanged() {
@@ -1749,6 +1765,16 @@ void ForEachViewer(TFrameSet* set, F f) {
   for (TPageViewerWidget* v : set->Viewers) f(v);
 }
 }  // namespace
+
+void TFrameSetViewer::SetOnDragOver(TDragOverEvent handler) {
+  onDragOver_ = std::move(handler);
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { FrameDragRelays(v); });
+}
+
+void TFrameSetViewer::SetOnDragDrop(TDragDropEvent handler) {
+  onDragDrop_ = std::move(handler);
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { FrameDragRelays(v); });
+}
 
 void TFrameSetViewer::SetViewImages(bool value) {
   if (IsBusy()) return;

@@ -372,6 +372,12 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   // Given to a frame viewer when it is made.
   TIncludeHandler OnInclude;
   void ViewerEventsChanged();
+  // Drops on the frames' pages: every frame viewer relays its drags to
+  // these with this control as the sender; an empty handler ends the relay.
+  void SetOnDragOver(TDragOverEvent handler);
+  void SetOnDragDrop(TDragDropEvent handler);
+  const TDragOverEvent& OnDragOver() const { return onDragOver_; }
+  const TDragDropEvent& OnDragDrop() const { return onDragDrop_; }
   // Prints the active viewer's document; nothing without one.
   void Print(int fromPage, int toPage);
   // For each frame viewer with a document, the outer edges of the frame set
@@ -396,6 +402,10 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
                     const std::string& content);
   void SetupViewer(TfvFrame* frame, TPageViewerWidget* v);
   void CopyEvents(TPageViewerWidget* v);
+  // The relays of a frame viewer's drags to the handlers above.
+  void FrameDragRelays(TPageViewerWidget* v);
+  TDragOverEvent onDragOver_;
+  TDragDropEvent onDragDrop_;
   void PushFrameSetHistory(TFrameSet* old, std::int32_t oldPos);
   void RefreshCurrentHistory(std::int32_t pos);
   void AddDocumentHistory(const std::string& oldName, const std::string& oldTitle, std::int32_t oldPos);

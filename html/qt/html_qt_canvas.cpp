@@ -10,6 +10,7 @@
 
 #include "html/builtin_pictures.h"
 #include "html/qt/form_windows.h"
+#include "platform/core/font_metrics_service.h"
 
 namespace qx::html {
 
@@ -40,8 +41,9 @@ void UseScreenColorDepth() {
 }
 
 void THtmlQtCanvas::SetTextFont(const TFontSpec& font, TColorRef color) {
-  if (!font.Name.empty()) canvas_.Font.Name = font.Name;
-  canvas_.Font.SetSize(font.Size);
+  // The size and face exactly as the font-metrics service measured them.
+  canvas_.Font.Name = font.Name;
+  canvas_.Font.Height = -FontPixelSize(font.Size, kScreenDpi);
   canvas_.Font.Style = font.Style;
   canvas_.Font.Color = static_cast<TColor>(color & 0xFFFFFF);
 }

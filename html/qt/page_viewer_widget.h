@@ -17,10 +17,20 @@ class QPrinter;
 #include "html/page_viewer.h"
 #include "html/qt/html_qt_canvas.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/drag_drop.h"
 
 namespace qx::html {
 
 class TPageViewerWidget;
+
+// Drags over a viewer's page, as the host sees them: entering, moving over
+// and leaving the page; points are in the page window's pixels.
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+// Sender is the control the host gave the handler to (the viewer, or the
+// frame-set viewer around it). Accept starts true; the handler may refuse.
+using TDragOverEvent =
+    std::function<void(QWidget* sender, const TDropData& data, int x, int y, TDragState state, bool& accept)>;
+using TDragDropEvent = std::function<void(QWidget* sender, const TDropData& data, int x, int y)>;
 
 // The drawing panel.
 class TPaintPanel : public QWidget {
@@ -62,6 +72,14 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   std::function<void(TPageViewerWidget*, int page, bool& abort)> OnPageProgress;
   // The last page the last Print handled.
   int PrintPageNumber = 0;
+
+  // Drops on the page from other windows and programs. Giving either
+  // handler makes the drawing panel a drop target; with neither it takes no
+  // drops. Without OnDragOver nothing is accepted.
+  void SetOnDragOver(TDragOverEvent handler);
+  void SetOnDragDrop(TDragDropEvent handler);
+  const TDragOverEvent& OnDragOver() const { return onDragOver_; }
+  const TDragDropEvent& OnDragDrop() const { return onDragDrop_; }
 
   // The host's key handler, before the viewer's own keys; true swallows it.
   std::function<bool(TPageViewerWidget*, int key, unsigned shift)> OnKeyDown;
@@ -109,6 +127,10 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   QTimer* leaveTimer_ = nullptr;
   QTimer* autoScrollTimer_ = nullptr;
   bool borderShown_ = false;
+  TDragOverEvent onDragOver_;
+  TDragDropEvent onDragDrop_;
+  TDropTargetBase* dropTarget_ = nullptr;  // the panel's child
+  void UpdateDropTarget();
 };
 
 // Mouse buttons and shift flags of a Qt mouse event.

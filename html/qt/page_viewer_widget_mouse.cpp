@@ -9,6 +9,69 @@
 
 namespace qx::html {
 
+// The drawing panel's drop target: hands the host's handlers the viewer's
+// drags in panel pixels.
+class TPanelDropTarget : public TDropTargetBase {
+ public:
+  explicit TPanelDropTarget(TPageViewerWidget* viewer)
+      : TDropTargetBase(viewer->PaintPanelWidget()), viewer_(viewer), data_(nullptr) {}
+
+ protected:
+  TDropEffect DoDragEnter(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) override {
+    data_ = data;
+    return Over(dsDragEnter, keys, pt);
+  }
+  TDropEffect DoDragOver(Qt::KeyboardModifiers keys, QPoint pt) override { return Over(dsDragMove, keys, pt); }
+  void DoDragLeave() override {
+    accepted_ = false;
+    const QPoint p = Widget()->mapFromGlobal(QCursor::pos());
+    bool accept = false;
+    if (viewer_->OnDragOver()) viewer_->OnDragOver()(viewer_, data_, p.x(), p.y(), dsDragLeave, accept);
+  }
+  TDropEffect DoDrop(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) override {
+    // Only a drop that the last enter or move accepted reaches the host.
+    if (!accepted_) return deNone;
+    accepted_ = false;
+    const QPoint p = Widget()->mapFromGlobal(pt);
+    if (viewer_->OnDragDrop()) viewer_->OnDragDrop()(viewer_, data, p.x(), p.y());
+    return KeyboardEffect(keys);
+  }
+
+ private:
+  TDropEffect Over(TDragState state, Qt::KeyboardModifiers keys, QPoint pt) {
+    accepted_ = false;
+    if (!viewer_->OnDragOver()) return deNone;
+    const QPoint p = Widget()->mapFromGlobal(pt);
+    bool accept = true;
+    viewer_->OnDragOver()(viewer_, data_, p.x(), p.y(), state, accept);
+    accepted_ = accept;
+    return accept ? KeyboardEffect(keys) : deNone;
+  }
+
+  TPageViewerWidget* viewer_;
+  TDropData data_;
+  bool accepted_ = false;
+};
+
+void TPageViewerWidget::SetOnDragOver(TDragOverEvent handler) {
+  onDragOver_ = std::move(handler);
+  UpdateDropTarget();
+}
+
+void TPageViewerWidget::SetOnDragDrop(TDragDropEvent handler) {
+  onDragDrop_ = std::move(handler);
+  UpdateDropTarget();
+}
+
+void TPageViewerWidget::UpdateDropTarget() {
+  if (!onDragOver_ && !onDragDrop_) {
+    delete dropTarget_;
+    dropTarget_ = nullptr;
+  } else if (!dropTarget_) {
+    dropTarget_ = new TPanelDropTarget(this);
+  }
+}
+
 void TPageViewerWidget::SetPanelCursor(int cursor) { panel_->setCursor(HtmlCursor(cursor)); }
 
 void TPageViewerWidget::SetMouseLeaveTimer(bool enabled) {

@@ -1,6 +1,7 @@
 #include "platform/ui/font.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <cctype>
 
 #include "platform/ui/qt_text.h"
@@ -49,16 +50,21 @@ std::string MapFontFace(std::string_view name) {
   return std::string(n);
 }
 
-QFont ToQFont(const TFont& f) {
-  QFont q(ToQ(MapFontFace(f.Name)));
-  q.setPixelSize(f.PixelSize());
-  q.setBold((f.Style & fsBold) != 0);
-  q.setItalic((f.Style & fsItalic) != 0);
-  q.setUnderline((f.Style & fsUnderline) != 0);
-  q.setStrikeOut((f.Style & fsStrikeOut) != 0);
+QFont ResolveFont(std::string_view name, int pixelSize, unsigned style) {
+  QFont q;
+  const std::string face = MapFontFace(name);
+  if (!face.empty()) q.setFamily(ToQ(face));
+  q.setPixelSize(std::max(1, pixelSize));
+  q.setBold((style & fsBold) != 0);
+  q.setItalic((style & fsItalic) != 0);
+  q.setUnderline((style & fsUnderline) != 0);
+  q.setStrikeOut((style & fsStrikeOut) != 0);
+  q.setKerning(false);
   q.setStyleHint(QFont::AnyStyle, QFont::PreferMatch);
   return q;
 }
+
+QFont ToQFont(const TFont& f) { return ResolveFont(f.Name, f.PixelSize(), f.Style); }
 
 int QtFontMetrics::TextWidth(const TFont& f, std::string_view text) {
   return QFontMetrics(ToQFont(f)).horizontalAdvance(ToQ(text));

@@ -36,6 +36,13 @@ struct TFont {
 // settings ("Arial" -> "Liberation Sans", ...); other names pass unchanged.
 std::string MapFontFace(std::string_view name);
 
+// The one way a face name, a pixel size and style bits (fsBold ...) become
+// a Qt font, for measuring and for drawing alike: the same stand-in face,
+// the same fallback when the face is not installed, and no kerning, so that
+// the width of a run is the sum of the widths of its parts and a run is drawn
+// exactly as wide as it was measured.
+QFont ResolveFont(std::string_view name, int pixelSize, unsigned style);
+
 QFont ToQFont(const TFont& f);
 
 // Text measuring.  Windows measure through the current provider; layout tests

@@ -27,17 +27,11 @@ bool QtFontMetricsService::IsInstalled(std::string_view face) {
 }
 
 QFont QtFontMetricsService::ToQFont(const TFontSpec& font, int ppi) {
-  QFont q;
-  if (!font.Name.empty()) q.setFamily(FaceOf(font.Name));
-  q.setPixelSize(FontPixelSize(font.Size, ppi));
-  q.setBold((font.Style & fsfBold) != 0);
-  q.setItalic((font.Style & fsfItalic) != 0);
-  q.setUnderline((font.Style & fsfUnderline) != 0);
-  q.setStrikeOut((font.Style & fsfStrikeOut) != 0);
-  // Widths must add up: the width of a run is the sum of its parts.
-  q.setKerning(false);
-  q.setStyleStrategy(QFont::PreferMatch);
-  return q;
+  // Pages are drawn through the same resolution (ResolveFont), so what is
+  // measured here is what is drawn.
+  static_assert(unsigned{fsfBold} == unsigned{fsBold} && unsigned{fsfItalic} == unsigned{fsItalic} &&
+                unsigned{fsfUnderline} == unsigned{fsUnderline} && unsigned{fsfStrikeOut} == unsigned{fsStrikeOut});
+  return ResolveFont(font.Name, FontPixelSize(font.Size, ppi), font.Style);
 }
 
 QtFontMetricsService::Realised& QtFontMetricsService::Realise(const TFontSpec& font) {

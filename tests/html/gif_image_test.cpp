@@ -313,6 +313,48 @@ TEST(HtmlGifImage, HostileCodeStreamsEndTheDecode) {
   (void)Read(hostile);  // loads or fails, but ends
 }
 
+TEST(HtmlGifImage, AnEndCodeInsideASubBlockLeavesBothPassesOnTheSameFrames) {
+  // Frame 1's end code comes two bytes into an eight-byte sub-block; the
+  // rest of that sub-block looks like the start of a 11264-pixel-wide frame
+  // when it is read as blocks. Both passes must go on behind the sub-block,
+  // find frame 2 (1 x 1 at 1,0) and agree on a 2 x 1 picture; animating it
+  // then draws each frame from the list's 2 x 1 entries.
+  std::string bytes = "GIF89a\x02\x00\x01\x00\x80\x00\x00"s + "\x00\x00\x00\xFF\xFF\xFF"s;
+  bytes += "\x2C\x00\x00\x00\x00\x02\x00\x01\x00\x00"s + "\x02"s;
+  bytes += "\x08\x44\x01\x00\x2C\x00\x00\x00\x00"s + "\x00"s;
+  bytes += "\x2C\x01\x00\x00\x00\x01\x00\x01\x00\x00"s + "\x02\x02\x44\x01\x00"s + ";";
+  bool single = true;
+  auto g = Read(bytes, single);
+  ASSERT_TRUE(g);
+  EXPECT_FALSE(single);
+  ASSERT_EQ(g->FrameCount, 2);
+  EXPECT_EQ(g->Width, 2);
+  EXPECT_EQ(g->Height, 1);
+  EXPECT_EQ(g->Frame(2).Left, 1);
+  EXPECT_EQ(g->Frame(2).Width, 1);
+  for (int n : {2, 1, 2}) g->SelectFrame(n);
+  ASSERT_NE(g->ColourSurface(), nullptr);
+  EXPECT_EQ(g->ColourSurface()->Width(), 2);
+}
+
+TEST(HtmlGifImage, AFrameIsDrawnOnlyAsFarAsItsListEntryReaches) {
+  // An entry smaller than its frame (a list that another reading of the
+  // file sized) gives what it holds and no more.
+  GifSpec s = TwoFrames();
+  s.frames[1].transparentIndex = 0;
+  auto g = Read(MakeGif(s));
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->FrameCount, 2);
+  ASSERT_GE(g->Frame(2).Width, 2);
+  auto& entry = g->ImageList->Entries[1];
+  auto small = std::make_unique<TBitmap>(1, 1, 24);
+  small->SetPixel(0, 0, RGBRef(1, 2, 3));
+  entry.first = std::move(small);
+  entry.second = TBitmap::NewMask(1, 1);
+  g->SelectFrame(2);
+  EXPECT_EQ(g->ColourSurface()->Pixel(g->Frame(2).Left, g->Frame(2).Top), RGBRef(1, 2, 3));
+}
+
 class FakeWindow : public THtmlContainer {
  public:
   void InvalidateRect(const THtmlRect& r, bool erase) override {
