@@ -114,12 +114,14 @@ void TStyleList::AddEntry(const std::string& key, std::unique_ptr<TProperties> p
   AddRuleEntry(key).Adopt(std::move(props));
 }
 
-TRuleProps& TStyleList::AddRuleEntry(const std::string& key) {
+TRuleProps& TStyleList::AddRuleEntry(const std::string& key) { return AddRuleEntry(key, entries_.lower_bound(key)); }
+
+TRuleProps& TStyleList::AddRuleEntry(const std::string& key, const_iterator before) {
   reach_.clear();
   indexed_ = false;
   // Just before the first entry that is not less than the key: a
   // duplicate key goes before the entries that have it already.
-  const auto at = entries_.emplace_hint(entries_.lower_bound(key), key, Rule{});
+  const auto at = entries_.emplace_hint(before, key, Rule{});
   Rule& rule = at->second;
   const std::string_view k = at->first;
   rule.Props.Key = k;
@@ -148,8 +150,9 @@ void TStyleList::SetLinkVariantColor(const std::string& name, std::int32_t color
 void TStyleList::AddRule(const std::string& selector, std::string_view propName, const std::string& value) {
   int index;
   if (!FindPropIndex(propName, index)) return;
-  TRuleProps* entry = FindRule(selector);
-  if (!entry) entry = &AddRuleEntry(selector);
+  // A new key goes where the search for it ended.
+  const_iterator at;
+  TRuleProps* entry = Find(selector, at) ? const_cast<TRuleProps*>(&at->second.Props) : &AddRuleEntry(selector, at);
   switch (index) {
     case piBorderStyle:
       for (int i : {piBorderStyle, piBorderTopStyle, piBorderRightStyle, piBorderBottomStyle, piBorderLeftStyle})

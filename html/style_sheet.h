@@ -130,6 +130,9 @@ class TStyleList {
   // another tag; contextual_ gives, for a tag and class, the positions of
   // the rules with ancestors whose own selector has them.
   void MakeScanIndex() const;
+  // A rule under the key put in just before the entry given, which must be
+  // the first entry not less than the key.
+  TRuleProps& AddRuleEntry(const std::string& key, const_iterator before);
   mutable bool indexed_ = false;
   mutable std::vector<const_iterator> ordered_;
   mutable std::vector<std::size_t> runEnd_;
