@@ -70,9 +70,9 @@ TProperties* TRuleProps::get() const {
   if (!full_) {
     full_ = std::make_unique<TProperties>();
     full_->Tag = std::string(Key);
-    for (auto& [index, value] : set_) full_->Values[index] = std::move(value);
-    set_.clear();
-    set_.shrink_to_fit();
+    for (const Setting* e = SetBegin(); e != SetEnd(); ++e) full_->Values[e->first] = e->second;
+    one_ = Setting{kNoIndex, PropValue()};
+    std::vector<Setting>().swap(set_);
   }
   return full_.get();
 }
@@ -82,8 +82,15 @@ void TRuleProps::Assign(int index, PropValue value) {
     full_->Values[static_cast<std::size_t>(index)] = std::move(value);
     return;
   }
-  auto at = std::lower_bound(set_.begin(), set_.end(), index,
-                             [](const auto& e, int i) { return e.first < i; });
+  if (set_.empty()) {
+    if (one_.first == kNoIndex || one_.first == index) {
+      one_ = Setting{static_cast<std::uint8_t>(index), std::move(value)};
+      return;
+    }
+    set_.push_back(std::move(one_));
+    one_ = Setting{kNoIndex, PropValue()};
+  }
+  auto at = std::lower_bound(set_.begin(), set_.end(), index, [](const Setting& e, int i) { return e.first < i; });
   if (at != set_.end() && at->first == index)
     at->second = std::move(value);
   else
@@ -98,7 +105,9 @@ void TRuleProps::MergeInto(TProperties& target) const {
   // A fresh entry's stacking order is 0, which merges like a set value;
   // its margins and offsets are unset.
   bool zIndexSeen = false;
-  for (const auto& [index, value] : set_) {
+  for (const Setting* e = SetBegin(); e != SetEnd(); ++e) {
+    const int index = e->first;
+    const PropValue& value = e->second;
     if (index > piZIndex && !zIndexSeen) {
       target.MergeValue(piZIndex, PropValue(std::int32_t{0}));
       zIndexSeen = true;

@@ -48,8 +48,16 @@ class TRuleProps {
   std::string_view Key;
 
  private:
-  mutable std::vector<std::pair<std::uint8_t, PropValue>> set_;
+  using Setting = std::pair<std::uint8_t, PropValue>;
+  // Most rules set one value: it is kept here, without an allocation of
+  // its own; rules of more values keep them all in the vector.
+  static constexpr std::uint8_t kNoIndex = 0xFF;
+  mutable Setting one_{kNoIndex, PropValue()};
+  mutable std::vector<Setting> set_;
   mutable std::unique_ptr<TProperties> full_;
+  // The values set, in order of index.
+  const Setting* SetBegin() const { return one_.first != kNoIndex ? &one_ : set_.data(); }
+  const Setting* SetEnd() const { return one_.first != kNoIndex ? &one_ + 1 : set_.data() + set_.size(); }
 };
 
 class TStyleList {

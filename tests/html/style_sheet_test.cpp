@@ -272,7 +272,8 @@ TEST(CascadeTest, CompactRulesStyleLikeFullEntries) {
       " a:hover { color: #f00 } :link { color: #abc } :visited { font-weight: 300 }"
       " span { border-left-style: solid; padding: 1px 2px } p { color: #405060; display: inline }"
       " td.t { text-align: center; vertical-align: top } div { z-index: 7; position: relative }"
-      " .k:hover { text-decoration: underline } p#x.k { list-style: square }";
+      " .k:hover { text-decoration: underline } p#x.k { list-style: square }"
+      " em { color: #111 } em { color: #222 } em { font-size: 9pt } u { z-index: 2 } u { color: #333 }";
   const std::string more = "p { line-height: 2 } .k { color: #123 } div p { margin-left: 9px }";
 
   struct Step {
@@ -283,6 +284,7 @@ TEST(CascadeTest, CompactRulesStyleLikeFullEntries) {
       {"div", "k", "x", "", 0},  {"p", "k", "x", "", 0},    {"a", "", "", "link", 0}, {"span", "k", "", "", 2},
       {"a", "k", "", "hover", 1}, {"p", "", "", "", 2},      {"table", "", "", "", 0}, {"td", "t", "", "", 0},
       {"p", "k", "", "", 0},      {"span", "", "x", "", 3}, {"p", "", "x", "", 0},    {"span", "k", "", "hover", 0},
+      {"em", "", "", "", 0},      {"u", "", "", "", 1},     {"u", "k", "", "", 2},
   };
 
   auto compare = [](const TProperties& a, const TProperties& b, const std::string& where) {
