@@ -267,26 +267,27 @@ void TProperties::UpdateLinkVariant(int index, const PropValue& value) {
 }
 
 void TProperties::MergeFrom(const TProperties& source) {
-  for (int i = 0; i < kPropertyCount; ++i) {
-    const PropValue& v = source.Values[static_cast<std::size_t>(i)];
-    if (IsNullOrEmpty(v)) continue;
-    switch (i) {
-      case piFontFamily:
-      case piFontSize:
-      case piFontStyle:
-      case piFontWeight:
-      case piTextDecoration:
-      case piColor:
-      case piBackgroundColor:
-        Explicit[static_cast<std::size_t>(i)] = true;
-        Values[static_cast<std::size_t>(i)] = v;
-        if (HasLinkVariants && LinkVariants) UpdateLinkVariant(i, v);
-        break;
-      default:
-        if (i >= piMarginTop && i <= piLeft && IsIntValue(v) && std::get<std::int32_t>(v) == NoValue) break;
-        Values[static_cast<std::size_t>(i)] = v;
-        Explicit[static_cast<std::size_t>(i)] = true;
-    }
+  for (int i = 0; i < kPropertyCount; ++i) MergeValue(i, source.Values[static_cast<std::size_t>(i)]);
+}
+
+void TProperties::MergeValue(int i, const PropValue& v) {
+  if (IsNullOrEmpty(v)) return;
+  switch (i) {
+    case piFontFamily:
+    case piFontSize:
+    case piFontStyle:
+    case piFontWeight:
+    case piTextDecoration:
+    case piColor:
+    case piBackgroundColor:
+      Explicit[static_cast<std::size_t>(i)] = true;
+      Values[static_cast<std::size_t>(i)] = v;
+      if (HasLinkVariants && LinkVariants) UpdateLinkVariant(i, v);
+      break;
+    default:
+      if (i >= piMarginTop && i <= piLeft && IsIntValue(v) && std::get<std::int32_t>(v) == NoValue) break;
+      Values[static_cast<std::size_t>(i)] = v;
+      Explicit[static_cast<std::size_t>(i)] = true;
   }
 }
 

@@ -124,6 +124,8 @@ class TProperties {
                const std::string& elemId, const std::string& pseudo, const std::string& title,
                const TProperties* inlineStyle);
   void MergeFrom(const TProperties& source);
+  // Merges one value of a rule (empty values and unset margins are passed over).
+  void MergeValue(int index, const PropValue& v);
   void Reinherit(const TProperties& parent, TStyleList& styles, TPropStack& stack, int stackIndex);
 
   // ---- reading

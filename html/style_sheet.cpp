@@ -57,20 +57,83 @@ bool TStyleList::Find(std::string_view key, const_iterator& at) const {
 }
 
 TProperties* TStyleList::FindProps(std::string_view key) const {
+  TRuleProps* rule = FindRule(key);
+  return rule ? rule->get() : nullptr;
+}
+
+TRuleProps* TStyleList::FindRule(std::string_view key) const {
   const_iterator at;
-  return Find(key, at) ? at->second.Props.get() : nullptr;
+  return Find(key, at) ? const_cast<TRuleProps*>(&at->second.Props) : nullptr;
+}
+
+TProperties* TRuleProps::get() const {
+  if (!full_) {
+    full_ = std::make_unique<TProperties>();
+    full_->Tag = std::string(Key);
+    for (const Setting* e = SetBegin(); e != SetEnd(); ++e) full_->Values[e->first] = e->second;
+    one_ = Setting{kNoIndex, PropValue()};
+    std::vector<Setting>().swap(set_);
+  }
+  return full_.get();
+}
+
+void TRuleProps::Assign(int index, PropValue value) {
+  if (full_) {
+    full_->Values[static_cast<std::size_t>(index)] = std::move(value);
+    return;
+  }
+  if (set_.empty()) {
+    if (one_.first == kNoIndex || one_.first == index) {
+      one_ = Setting{static_cast<std::uint8_t>(index), std::move(value)};
+      return;
+    }
+    set_.push_back(std::move(one_));
+    one_ = Setting{kNoIndex, PropValue()};
+  }
+  auto at = std::lower_bound(set_.begin(), set_.end(), index, [](const Setting& e, int i) { return e.first < i; });
+  if (at != set_.end() && at->first == index)
+    at->second = std::move(value);
+  else
+    set_.emplace(at, static_cast<std::uint8_t>(index), std::move(value));
+}
+
+void TRuleProps::MergeInto(TProperties& target) const {
+  if (full_) {
+    target.MergeFrom(*full_);
+    return;
+  }
+  // A fresh entry's stacking order is 0, which merges like a set value;
+  // its margins and offsets are unset.
+  bool zIndexSeen = false;
+  for (const Setting* e = SetBegin(); e != SetEnd(); ++e) {
+    const int index = e->first;
+    const PropValue& value = e->second;
+    if (index > piZIndex && !zIndexSeen) {
+      target.MergeValue(piZIndex, PropValue(std::int32_t{0}));
+      zIndexSeen = true;
+    }
+    if (index == piZIndex) zIndexSeen = true;
+    target.MergeValue(index, value);
+  }
+  if (!zIndexSeen) target.MergeValue(piZIndex, PropValue(std::int32_t{0}));
 }
 
 void TStyleList::AddEntry(const std::string& key, std::unique_ptr<TProperties> props) {
+  props->Tag = key;
+  AddRuleEntry(key).Adopt(std::move(props));
+}
+
+TRuleProps& TStyleList::AddRuleEntry(const std::string& key) { return AddRuleEntry(key, entries_.lower_bound(key)); }
+
+TRuleProps& TStyleList::AddRuleEntry(const std::string& key, const_iterator before) {
   reach_.clear();
   indexed_ = false;
-  props->Tag = key;
   // Just before the first entry that is not less than the key: a
   // duplicate key goes before the entries that have it already.
-  const auto at = entries_.emplace_hint(entries_.lower_bound(key), key, Rule{});
+  const auto at = entries_.emplace_hint(before, key, Rule{});
   Rule& rule = at->second;
-  rule.Props = std::move(props);
   const std::string_view k = at->first;
+  rule.Props.Key = k;
   const std::size_t blank = k.find(' ');
   rule.Contextual = blank != std::string_view::npos;
   const TSelectorParts first = CutSimpleSelector(k.substr(0, blank));
@@ -78,6 +141,7 @@ void TStyleList::AddEntry(const std::string& key, std::unique_ptr<TProperties> p
   rule.Class = first.Class;
   rule.Id = first.Id;
   rule.Pseudo = first.Pseudo;
+  return rule.Props;
 }
 
 TProperties& TStyleList::AddCopy(const std::string& key, const TProperties& source) {
@@ -89,22 +153,19 @@ TProperties& TStyleList::AddCopy(const std::string& key, const TProperties& sour
 }
 
 void TStyleList::SetLinkVariantColor(const std::string& name, std::int32_t color) {
-  if (TProperties* p = FindProps("::" + name)) p->Values[piColor] = color;
+  if (TRuleProps* p = FindRule("::" + name)) p->Assign(piColor, color);
 }
 
 void TStyleList::AddRule(const std::string& selector, std::string_view propName, const std::string& value) {
   int index;
   if (!FindPropIndex(propName, index)) return;
-  TProperties* entry = FindProps(selector);
-  std::unique_ptr<TProperties> fresh;
-  if (!entry) {
-    fresh = std::make_unique<TProperties>();
-    entry = fresh.get();
-  }
+  // A new key goes where the search for it ended.
+  const_iterator at;
+  TRuleProps* entry = Find(selector, at) ? const_cast<TRuleProps*>(&at->second.Props) : &AddRuleEntry(selector, at);
   switch (index) {
     case piBorderStyle:
       for (int i : {piBorderStyle, piBorderTopStyle, piBorderRightStyle, piBorderBottomStyle, piBorderLeftStyle})
-        entry->Values[static_cast<std::size_t>(i)] = value;
+        entry->Assign(i, value);
       break;
     case piColor: {
       std::int32_t c;
@@ -115,32 +176,31 @@ void TStyleList::AddRule(const std::string& selector, std::string_view propName,
         } else if (selector == ":visited") {
           SetLinkVariantColor("hover", c);
         }
-        entry->Values[piColor] = c;
+        entry->Assign(piColor, c);
       }
       break;
     }
     case piBackgroundColor:
     case piBorderColor: {
       std::int32_t c;
-      entry->Values[static_cast<std::size_t>(index)] = ParseColor(value, false, c) ? c : NoColor;
+      entry->Assign(index, ParseColor(value, false, c) ? c : NoColor);
       break;
     }
     case piBorderTopStyle:
     case piBorderRightStyle:
     case piBorderBottomStyle:
     case piBorderLeftStyle:
-      entry->Values[piBorderStyle] = value;
-      entry->Values[static_cast<std::size_t>(index)] = value;
+      entry->Assign(piBorderStyle, value);
+      entry->Assign(index, value);
       break;
     case piVisibility:
       if (value == "visible")
-        entry->Values[piVisibility] = std::int32_t{viVisible};
+        entry->Assign(piVisibility, std::int32_t{viVisible});
       else if (value == "hidden")
-        entry->Values[piVisibility] = std::int32_t{viHidden};
+        entry->Assign(piVisibility, std::int32_t{viHidden});
       break;
-    default: entry->Values[static_cast<std::size_t>(index)] = value;
+    default: entry->Assign(index, value);
   }
-  if (fresh) AddEntry(selector, std::move(fresh));
   if (selector.find(":hover") != std::string::npos && Owner) Owner->SetLinksActive();
   if (selector == "a") AddRule("::link", propName, value);
 }
@@ -359,7 +419,7 @@ const std::vector<TStyleList::Reached>& TStyleList::ContextualReach(const std::s
     // for each element.
     if (rule.Contextual && (rule.Tag.empty() || rule.Tag == tag) && (rule.Class.empty() || rule.Class == cls) &&
         (rule.Pseudo.empty() || rule.Pseudo == pseudo))
-      reach.push_back({&rule, SplitSelector(rule.Props->Tag)});
+      reach.push_back({&rule, SplitSelector(std::string(rule.Props.Key))});
   };
   // The positions in [from, to) of the rules with ancestors whose selector
   // has this tag and one of the classes that fit the element.
@@ -416,8 +476,8 @@ void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::stri
   auto mergeMatching = [&](const std::string& key) {
     TStyleList::const_iterator i;
     if (!styles.Find(key, i)) return;
-    MergeFrom(*i->second.Props);
-    for (++i; i != styles.end() && i->first == key; ++i) MergeFrom(*i->second.Props);
+    i->second.Props.MergeInto(*this);
+    for (++i; i != styles.end() && i->first == key; ++i) i->second.Props.MergeInto(*this);
   };
 
   if (tag == "a" && !pseudo.empty()) mergeMatching("::" + pseudo);
@@ -455,7 +515,7 @@ void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::stri
     for (int k = parentIndex; k >= 1 && j < c.size(); --k) {
       const TProperties& e = stack[k];
       if (Fits(c[j], e.Tag, e.ElemClass, e.ElemId, e.Pseudo)) {
-        if (j == c.size() - 1) MergeFrom(*reached.Entry->Props);
+        if (j == c.size() - 1) reached.Entry->Props.MergeInto(*this);
         ++j;
       }
     }

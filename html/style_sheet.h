@@ -25,6 +25,41 @@ class TStyleOwner {
   virtual void SetLinksActive() = 0;
 };
 
+// The declarations of one rule. A sheet may hold a million rules that each
+// set a property or two, so a rule keeps only the values it sets, in order
+// of property index, and they are merged straight into the element being
+// styled. Where a rule's full property entry is asked for (the built-in
+// rules, readers of the sheet), it is made once and from then on holds the
+// rule's values.
+class TRuleProps {
+ public:
+  // The full entry, made from the values set when first asked for.
+  TProperties* get() const;
+  TProperties* operator->() const { return get(); }
+  TProperties& operator*() const { return *get(); }
+  // Sets one value, as writing Values[index] of the full entry would.
+  void Assign(int index, PropValue value);
+  // Merges the rule into an element's entry, as MergeFrom of the full
+  // entry would: unset values are those of a fresh entry.
+  void MergeInto(TProperties& target) const;
+  void Adopt(std::unique_ptr<TProperties> full) { full_ = std::move(full); }
+
+  // The rule's key (the map's, which stays where it is).
+  std::string_view Key;
+
+ private:
+  using Setting = std::pair<std::uint8_t, PropValue>;
+  // Most rules set one value: it is kept here, without an allocation of
+  // its own; rules of more values keep them all in the vector.
+  static constexpr std::uint8_t kNoIndex = 0xFF;
+  mutable Setting one_{kNoIndex, PropValue()};
+  mutable std::vector<Setting> set_;
+  mutable std::unique_ptr<TProperties> full_;
+  // The values set, in order of index.
+  const Setting* SetBegin() const { return one_.first != kNoIndex ? &one_ : set_.data(); }
+  const Setting* SetEnd() const { return one_.first != kNoIndex ? &one_ + 1 : set_.data() + set_.size(); }
+};
+
 class TStyleList {
  public:
   explicit TStyleList(TStyleOwner* owner = nullptr) : Owner(owner) {}
@@ -36,6 +71,8 @@ class TStyleList {
   std::string NextSequence();
   void AddRule(const std::string& selector, std::string_view propName, const std::string& value);
   void AddEntry(const std::string& key, std::unique_ptr<TProperties> props);
+  // A rule under the key with no values yet.
+  TRuleProps& AddRuleEntry(const std::string& key);
   TProperties& AddCopy(const std::string& key, const TProperties& source);
   void SetLinkVariantColor(const std::string& name, std::int32_t color);
   void Initialize(const std::string& fontName, const std::string& preFontName, int fontSize, std::int32_t fontColor,
@@ -49,7 +86,7 @@ class TStyleList {
     bool operator()(std::string_view a, std::string_view b) const;
   };
   struct Rule {
-    std::unique_ptr<TProperties> Props;
+    TRuleProps Props;
     // The key's first simple selector (the element itself) cut into its
     // parts, and whether ancestors follow it. Every element's scan of the
     // contextual rules reads them, so they are cut once, when the entry is
@@ -74,6 +111,8 @@ class TStyleList {
   // the key would be inserted (the first entry after it).
   bool Find(std::string_view key, const_iterator& at) const;
   TProperties* FindProps(std::string_view key) const;
+  // The first rule under the key, nullptr when there is none.
+  TRuleProps* FindRule(std::string_view key) const;
   // The rules with ancestors that the scans of the keys beginning with Tag,
   // "." + Class and ":" + Pseudo reach, in the order met; each scan ends
   // at its first key that is no selector of such an element. Kept for each
@@ -99,6 +138,9 @@ class TStyleList {
   // another tag; contextual_ gives, for a tag and class, the positions of
   // the rules with ancestors whose own selector has them.
   void MakeScanIndex() const;
+  // A rule under the key put in just before the entry given, which must be
+  // the first entry not less than the key.
+  TRuleProps& AddRuleEntry(const std::string& key, const_iterator before);
   mutable bool indexed_ = false;
   mutable std::vector<const_iterator> ordered_;
   mutable std::vector<std::size_t> runEnd_;

@@ -258,5 +258,86 @@ TEST(CascadeTest, ReinheritAfterAnElementBelowTheTopCloses) {
   EXPECT_EQ(i.GetFont()->Style, fsItalic);
 }
 
+// Parsed rules keep only the values they set and merge them straight into
+// the element; asking for a rule's full entry turns it into one. Both must
+// style every element alike: the same sheet of overlapping selectors (tag,
+// class, ID, pseudo-class, contextual, repeated keys, shorthands, link rules)
+// is read twice, one copy with every rule made full before any element is
+// styled, and again with rules added to keys that were made full already.
+TEST(CascadeTest, CompactRulesStyleLikeFullEntries) {
+  const std::string css =
+      "p { color: #102030; margin-left: 3px } .k { font-weight: bold; z-index: 4 } p.k { text-align: right }"
+      " #x { background-color: #0f0; border-style: dashed } div p { font-size: 20pt; margin-top: 0 }"
+      " div p.k { font-style: italic } div.k p { visibility: hidden } a { color: #00f; text-decoration: none }"
+      " a:hover { color: #f00 } :link { color: #abc } :visited { font-weight: 300 }"
+      " span { border-left-style: solid; padding: 1px 2px } p { color: #405060; display: inline }"
+      " td.t { text-align: center; vertical-align: top } div { z-index: 7; position: relative }"
+      " .k:hover { text-decoration: underline } p#x.k { list-style: square }"
+      " em { color: #111 } em { color: #222 } em { font-size: 9pt } u { z-index: 2 } u { color: #333 }";
+  const std::string more = "p { line-height: 2 } .k { color: #123 } div p { margin-left: 9px }";
+
+  struct Step {
+    const char *tag, *cls, *id, *pseudo;
+    int closeAfter;  // entries closed after this one is opened
+  };
+  const Step steps[] = {
+      {"div", "k", "x", "", 0},  {"p", "k", "x", "", 0},    {"a", "", "", "link", 0}, {"span", "k", "", "", 2},
+      {"a", "k", "", "hover", 1}, {"p", "", "", "", 2},      {"table", "", "", "", 0}, {"td", "t", "", "", 0},
+      {"p", "k", "", "", 0},      {"span", "", "x", "", 3}, {"p", "", "x", "", 0},    {"span", "k", "", "hover", 0},
+      {"em", "", "", "", 0},      {"u", "", "", "", 1},     {"u", "k", "", "", 2},
+  };
+
+  auto compare = [](const TProperties& a, const TProperties& b, const std::string& where) {
+    for (int i = 0; i < kPropertyCount; ++i) {
+      EXPECT_EQ(a.Values[static_cast<std::size_t>(i)], b.Values[static_cast<std::size_t>(i)])
+          << where << " " << kPropertyNames[i];
+      EXPECT_EQ(a.Explicit[static_cast<std::size_t>(i)], b.Explicit[static_cast<std::size_t>(i)])
+          << where << " " << kPropertyNames[i];
+    }
+    ASSERT_EQ(a.LinkVariants != nullptr, b.LinkVariants != nullptr) << where;
+    if (a.LinkVariants) {
+      for (int k = 0; k < 4; ++k) {
+        const ThtFontInfo &x = a.LinkVariants->Infos[k], &y = b.LinkVariants->Infos[k];
+        EXPECT_EQ(x.Name, y.Name) << where << " look " << k;
+        EXPECT_EQ(x.Size, y.Size) << where << " look " << k;
+        EXPECT_EQ(x.Style, y.Style) << where << " look " << k;
+        EXPECT_EQ(x.Color, y.Color) << where << " look " << k;
+        EXPECT_EQ(x.Background, y.Background) << where << " look " << k;
+      }
+    }
+  };
+
+  for (bool addAfterMaking : {false, true}) {
+    Cascade compact, full;
+    compact.Rules(css);
+    full.Rules(css);
+    for (const auto& entry : full.Sheet) entry.second.Props.get();
+    if (addAfterMaking) {
+      compact.Rules(more);
+      full.Rules(more);
+    }
+    int n = 0;
+    for (const Step& s : steps) {
+      const std::string where = std::string(s.tag) + "." + s.cls + "#" + s.id + ":" + s.pseudo + " (step " +
+                                std::to_string(n++) + (addAfterMaking ? ", more rules)" : ")");
+      compare(compact.Open(s.tag, s.cls, s.id, s.pseudo), full.Open(s.tag, s.cls, s.id, s.pseudo), where);
+      for (int k = 0; k < s.closeAfter; ++k) {
+        compact.Close();
+        full.Close();
+      }
+    }
+    // The sheets read back alike too.
+    auto a = compact.Sheet.begin();
+    for (auto b = full.Sheet.begin(); b != full.Sheet.end(); ++a, ++b) {
+      ASSERT_EQ(a->first, b->first);
+      EXPECT_EQ(a->second.Props->Tag, b->second.Props->Tag);
+      for (int i = 0; i < kPropertyCount; ++i)
+        EXPECT_EQ(a->second.Props->Values[static_cast<std::size_t>(i)],
+                  b->second.Props->Values[static_cast<std::size_t>(i)])
+            << a->first << " " << kPropertyNames[i];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qx::html
