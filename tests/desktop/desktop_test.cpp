@@ -107,15 +107,15 @@ std::string Shot(const std::string& name) {
 
 // A picture of the screen for each failed check, and the windows then on it.
 class FailureShots : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo& info) override {
+    test_ = std::string(info.test_suite_name()) + "-" + info.name();
+  }
   void OnTestPartResult(const ::testing::TestPartResult& r) override {
     if (!r.failed() || !Session::Get().Up()) return;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string name =
-        "failed-" + std::string(info ? info->test_suite_name() : "") + "-" + (info ? info->name() : "") + "-" +
-        std::to_string(++count_);
-    const std::string path = Shot(name);
+    const std::string path = Shot("failed-" + test_ + "-" + std::to_string(++count_));
     std::cout << "  screen: " << path << "\n  windows:\n" << D().WindowList() << std::flush;
   }
+  std::string test_;
   int count_ = 0;
 };
 
@@ -145,20 +145,93 @@ class FailureShots : public ::testing::EmptyTestEventListener {
                                        << "% of its pixels changed (covered or repainted wrongly)";
 }
 
+
+// ---- finding things on the screen by their pixels --------------------------------------
+
+bool Neutral(std::uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return std::abs(r - g) < 6 && std::abs(g - b) < 6;
+}
+bool Dark(std::uint32_t c) { return Luma(c) < 110; }
+
+// Runs of columns (or rows) of an area that hold a pixel for which ink holds,
+// split where at least gap columns hold none.
+std::vector<Rect> Clusters(const Image& img, const Rect& area0, bool columns, int gap,
+                           const std::function<bool(std::uint32_t)>& ink) {
+  const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
+  std::vector<Rect> out;
+  const int n = columns ? area.w : area.h;
+  int start = -1, last = -1;
+  for (int i = 0; i <= n; ++i) {
+    bool any = false;
+    if (i < n) {
+      const int m = columns ? area.h : area.w;
+      for (int j = 0; j < m && !any; ++j)
+        any = columns ? ink(img.At(area.x + i, area.y + j)) : ink(img.At(area.x + j, area.y + i));
+    }
+    if (any) {
+      if (start < 0) start = i;
+      last = i;
+    } else if (start >= 0 && (i - last > gap || i == n)) {
+      if (columns)
+        out.push_back({area.x + start, area.y, last - start + 1, area.h});
+      else
+        out.push_back({area.x, area.y + start, area.w, last - start + 1});
+      start = -1;
+    }
+  }
+  return out;
+}
+
+// The main window's menu titles: the band of dark text right below its
+// painted caption (whose colour is tinted, where the menu bar is grey).
+std::vector<Rect> MenuTitles(const Image& img, const Rect& main) {
+  const int x = main.x + 100;
+  int y = main.y;
+  const int end = main.y + 80;
+  while (y < end && Neutral(img.At(x, y))) ++y;
+  while (y < end && !Neutral(img.At(x, y))) ++y;
+  if (y >= end) return {};
+  std::vector<Rect> titles;
+  for (const Rect& r : Clusters(img, {main.x, y + 1, std::min(main.w, 400), 18}, true, 6, Dark))
+    if (r.w >= 4) titles.push_back(r);
+  return titles;
+}
+
+// The rows of text of a popup menu, top first.
+std::vector<Rect> MenuRows(const Image& img, const Rect& popup) {
+  std::vector<Rect> rows;
+  for (const Rect& r : Clusters(img, popup.Inset(3, 2), false, 3, Dark))
+    if (r.h >= 5) rows.push_back(r);
+  return rows;
+}
+
+// The view bar's view buttons: the glyphs left of its own E, ? and X buttons.
+std::vector<Rect> ViewBarButtons(const Image& img, const Rect& bar) {
+  const Rect row{bar.x + 1, bar.y + 4, bar.w - 72, bar.h - 8};
+  const std::uint32_t bg = ColoursOf(img, bar).Dominant;
+  std::vector<Rect> out;
+  for (const Rect& r : Clusters(img, row, true, 1, [bg](std::uint32_t c) { return c != bg && !Neutral(c); }))
+    if (r.w >= 6) out.push_back(r);
+  return out;
+}
+
+// The largest viewable window with this name (the views without a caption of
+// their own carry a single space).
+std::optional<Window> Largest(const std::string& name) {
+  std::optional<Window> best;
+  int area = 0;
+  for (Window w : D().NamedWindows())
+    if (D().NameOf(w) == name) {
+      const Rect r = D().RootRectOf(w);
+      if (r.w * r.h > area) area = r.w * r.h, best = w;
+    }
+  return best;
+}
+
 }  // namespace
 
 // ---- the tour on the sample application ------------------------------------------------
-
-namespace {
-
-// The windows the tour meets, found once the application has loaded.
-struct Windows {
-  Window Main = 0;
-  Window ViewBar = 0;
-  Rect MainRect, ViewBarRect;
-};
-
-}  // namespace
 
 class SampleApplication : public ::testing::Test {
  protected:
@@ -170,15 +243,294 @@ class SampleApplication : public ::testing::Test {
   void SetUp() override {
     if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
     ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
+    main_ = D().WaitNamed([](const std::string& n) { return !n.empty() && n != " " && n != "View Bar" && n != "Index Page" && n != "Tool Box"; }, 1s);
+    bar_ = D().WaitNamed("View Bar", 60s);
+    ASSERT_TRUE(bar_) << "no \"View Bar\" window after 60 s; windows:\n" << D().WindowList();
+    // The main window fills the screen; it is the largest window.
+    int area = 0;
+    for (Window w : D().NamedWindows()) {
+      const Rect r = D().RootRectOf(w);
+      if (r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, main_ = w;
+    }
+    ASSERT_TRUE(main_);
+    mainRect_ = D().RootRectOf(*main_);
+    barRect_ = D().RootRectOf(*bar_);
   }
+
+  // Clicks a menu title of the main window and waits for its popup.
+  std::optional<Window> OpenMenu(size_t index, const std::string& title) {
+    const Image img = D().WaitStill(5s);
+    const std::vector<Rect> titles = MenuTitles(img, mainRect_);
+    if (titles.size() <= index) {
+      ADD_FAILURE() << "the main window shows " << titles.size() << " menu titles; \"" << title << "\" not found";
+      return std::nullopt;
+    }
+    D().Click(titles[index].CentreX(), titles[index].CentreY());
+    std::optional<Window> popup;
+    WaitFor([&] {
+      auto p = D().Popups();
+      if (!p.empty()) popup = p.back();
+      return popup.has_value();
+    }, 5s);
+    if (!popup) ADD_FAILURE() << "the menu \"" << title << "\" opened no popup";
+    if (popup) WaitPainted(*popup);
+    return popup;
+  }
+  // Opens the row'th item's sub-menu of a popup (by pointing at it) and waits for it.
+  std::optional<Window> OpenSubMenu(Window popup, size_t row, const std::string& item) {
+    const Rect pr = D().RootRectOf(popup);
+    const Image img = D().WaitStill(pr, 3s);
+    const std::vector<Rect> rows = MenuRows(img, pr);
+    if (rows.size() <= row) {
+      ADD_FAILURE() << "the popup shows " << rows.size() << " rows; \"" << item << "\" not found";
+      return std::nullopt;
+    }
+    const size_t before = D().Popups().size();
+    D().MoveTo(pr.x + pr.w / 3, rows[row].CentreY());
+    D().Click(pr.x + pr.w / 3, rows[row].CentreY());
+    std::optional<Window> sub;
+    WaitFor([&] {
+      auto p = D().Popups();
+      if (p.size() > before) sub = p.back();
+      return sub.has_value();
+    }, 5s);
+    if (!sub) ADD_FAILURE() << "\"" << item << "\" opened no sub-menu";
+    if (sub) WaitPainted(*sub);
+    return sub;
+  }
+  // Clicks the row'th item of a popup.
+  void ChooseRow(Window popup, size_t row, const std::string& item) {
+    const Rect pr = D().RootRectOf(popup);
+    const Image img = D().WaitStill(pr, 3s);
+    const std::vector<Rect> rows = MenuRows(img, pr);
+    ASSERT_GT(rows.size(), row) << "the popup shows " << rows.size() << " rows; \"" << item << "\" not found";
+    D().Click(pr.x + pr.w / 3, rows[row].CentreY());
+  }
+  // Waits (bounded) until the window's area is painted and still; returns the screen.
+  static Image WaitPainted(Window w, Clock::duration timeout = 5s) {
+    bool held = false;
+    D().WaitPixels([&](const Image& img) { return static_cast<bool>(Painted(img, D().RootRectOf(w), "")); }, timeout,
+                   &held);
+    return D().WaitStill(D().RootRectOf(w), 3s);
+  }
+  void CloseMenus() {
+    for (int i = 0; i < 4 && !D().Popups().empty(); ++i) D().Key("Escape");
+    WaitFor([] { return D().Popups().empty(); }, 3s);
+    // The menu bar stays in its keyboard mode after Escape; a click on its
+    // empty end leaves that.
+    const Image img = D().Grab();
+    const std::vector<Rect> titles = MenuTitles(img, mainRect_);
+    if (!titles.empty()) D().Click(titles.back().Right() + 150, titles.back().CentreY());
+    WaitFor([] { return D().Popups().empty(); }, 2s);
+  }
+
+  std::optional<Window> main_, bar_;
+  Rect mainRect_, barRect_;
 };
 
 TEST_F(SampleApplication, StartUpWindowsArePainted) {
-  auto bar = D().WaitNamed("View Bar", 60s);
-  ASSERT_TRUE(bar) << "no \"View Bar\" window after 60 s; windows:\n" << D().WindowList();
   const Image img = D().WaitStill(20s);
   Shot("startup");
-  std::cout << D().WindowList();
+  EXPECT_TRUE(Painted(img, mainRect_, "the main window"));
+  EXPECT_TRUE(Painted(img, barRect_, "the view bar"));
+  auto page = D().WaitNamed("Index Page", 5s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window";
+  EXPECT_TRUE(Painted(img, D().RootRectOf(*page), "the index page"));
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph) << "no time graph window";
+  EXPECT_TRUE(Painted(img, D().RootRectOf(*graph), "the time graph"));
+  EXPECT_GE(ViewBarButtons(img, barRect_).size(), 5u) << "the view bar shows too few view buttons";
+  EXPECT_EQ(MenuTitles(img, mainRect_).size(), 4u) << "the main window's menu bar should show File, Setup, Views, Help";
+}
+
+TEST_F(SampleApplication, MenusOpenPaintedWithASubMenu) {
+  auto views = OpenMenu(2, "Views");
+  ASSERT_TRUE(views);
+  auto single = OpenSubMenu(*views, 1, "Single Views");
+  const Image img = D().WaitStill(3s);
+  Shot("menu-views-single-views");
+  EXPECT_TRUE(Painted(img, D().RootRectOf(*views), "the Views menu"));
+  if (single) {
+    EXPECT_TRUE(Painted(img, D().RootRectOf(*single), "the Single Views sub-menu"));
+  }
+  CloseMenus();
+}
+
+TEST_F(SampleApplication, ClickOnTheMainWindowsGreyAreaKeepsTheViewsAbove) {
+  const Image before = D().WaitStill(5s);
+  auto page = D().WaitNamed("Index Page", 2s);
+  auto graph = Largest(" ");
+  ASSERT_TRUE(page && graph);
+  // A point of the main window's own grey area, below the views.
+  const Rect pageRect = D().RootRectOf(*page), graphRect = D().RootRectOf(*graph);
+  const int x = mainRect_.x + mainRect_.w / 3, y = std::max(pageRect.Bottom(), graphRect.Bottom()) + 60;
+  ASSERT_LT(y, mainRect_.Bottom() - 10);
+  D().Click(x, y);
+  const Image after = D().WaitStill(5s);
+  EXPECT_TRUE(Unchanged(before, after, graphRect.Inset(2, 20), "the time graph"));
+  EXPECT_TRUE(Unchanged(before, after, pageRect.Inset(2, 20), "the index page"));
+  EXPECT_TRUE(Unchanged(before, after, barRect_, "the view bar"));
+  // Opening the Setup menu does not bury them either.
+  if (auto setup = OpenMenu(1, "Setup")) {
+    D().WaitStill(3s);
+    CloseMenus();
+    const Image closed = D().WaitStill(5s);
+    EXPECT_TRUE(Unchanged(before, closed, graphRect.Inset(2, 20), "the time graph after the Setup menu"));
+    EXPECT_TRUE(Unchanged(before, closed, barRect_, "the view bar after the Setup menu"));
+  }
+}
+
+TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
+  Image img = D().WaitStill(5s);
+  const std::vector<Rect> buttons = ViewBarButtons(img, barRect_);
+  ASSERT_FALSE(buttons.empty());
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  const Rect graphRect = D().RootRectOf(*graph);
+  // The first view button ("T") shows the tool box, captioned with the project's name.
+  D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+  auto box = D().WaitNamed("Multiplier-Accelerator", 5s);
+  ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
+  const Rect boxRect = D().RootRectOf(*box);
+  const Image before = WaitPainted(*box);
+  EXPECT_TRUE(Painted(before, boxRect, "the tool box"));
+  // Its top strip lists the experiments: "Baseline", "Shock", "TaxRange".
+  const std::vector<Rect> experiments =
+      Clusters(before, {boxRect.x + 30, boxRect.y + 1, boxRect.w / 2, 16}, true, 6, Dark);
+  ASSERT_GE(experiments.size(), 2u) << "the tool box shows no experiment strip";
+  D().Click(experiments[1].CentreX(), experiments[1].CentreY());
+  bool changed = false;
+  const Image after = D().WaitPixels(
+      [&](const Image& i) { return DifferingShare(before, i, graphRect.Inset(30, 30)) > 0.002; }, 15s, &changed);
+  EXPECT_TRUE(changed) << "the time graph's pixels did not change after the experiment \"Shock\"";
+  const Image still = D().WaitStill(10s);
+  EXPECT_TRUE(Painted(still, graphRect, "the time graph after the experiment"));
+  EXPECT_TRUE(Painted(still, boxRect, "the tool box after the experiment"));
+  EXPECT_TRUE(Painted(still, barRect_, "the view bar after the experiment"));
+  if (auto page = D().FindNamed([](const std::string& n) { return n == "Index Page"; })) {
+    EXPECT_TRUE(Painted(still, D().RootRectOf(*page), "the index page after the experiment"));
+  }
+  Shot("sample-after-experiment");
+}
+
+TEST_F(SampleApplication, MultiViewScreenKeepsTheViewBarAndToolBoxOnTop) {
+  // The view-bar button that shows the multi-view screen gives the main window its name.
+  Image img = D().WaitStill(5s);
+  const std::vector<Rect> buttons = ViewBarButtons(img, barRect_);
+  auto box = D().WaitNamed("Multiplier-Accelerator", 1s);
+  ASSERT_TRUE(box) << "the tool box is not shown";
+  const Image before = D().WaitStill(3s);
+  bool found = false;
+  for (size_t i = 1; i < buttons.size() && !found; ++i) {
+    D().Click(buttons[i].CentreX(), buttons[i].CentreY());
+    found = WaitFor([&] { return D().NameOf(*main_) == "Cycle Screen"; }, 1500ms);
+  }
+  ASSERT_TRUE(found) << "no view-bar button showed the multi-view screen \"Cycle Screen\"";
+  const Image after = D().WaitStill(8s);
+  Shot("multi-view-screen");
+  EXPECT_TRUE(Unchanged(before, after, barRect_, "the view bar over the multi-view screen", 0.2));
+  const Rect boxRect = D().RootRectOf(*box);
+  EXPECT_TRUE(Painted(after, boxRect, "the tool box over the multi-view screen"));
+  EXPECT_TRUE(Unchanged(before, after, boxRect.Inset(2, 2), "the tool box over the multi-view screen", 0.2));
+}
+
+TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
+  const Image first = D().WaitStill(5s);
+  const std::vector<Rect> buttons = ViewBarButtons(first, barRect_);
+  ASSERT_GE(buttons.size(), 5u);
+  for (size_t i = 1; i < buttons.size(); ++i) {
+    D().Click(buttons[i].CentreX(), buttons[i].CentreY());
+    const Image img = D().WaitStill(8s);
+    Shot("view-bar-button-" + std::to_string(i));
+    EXPECT_EQ(ViewBarButtons(img, D().RootRectOf(*bar_)).size(), buttons.size())
+        << "after view-bar button " << i << " the view bar is not seen whole on the screen";
+    for (Window w : D().NamedWindows()) {
+      const std::string name = D().NameOf(w);
+      EXPECT_TRUE(Painted(img, D().RootRectOf(w), "after view-bar button " + std::to_string(i) + ", window \"" + name + "\""));
+    }
+    // A dialog a button opened goes with Escape.
+    for (Window w : D().NamedWindows())
+      if (D().RootRectOf(w).w < mainRect_.w && D().NameOf(w).find("Editor") != std::string::npos) D().Key("Escape");
+    EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after view-bar button " << i;
+    if (!Session::Get().ProgramRunning()) return;
+  }
+}
+
+TEST_F(SampleApplication, ConvergenceClosesByEscapeAndByTheWindowManager) {
+  for (int round = 0; round < 2; ++round) {
+    auto setup = OpenMenu(1, "Setup");
+    ASSERT_TRUE(setup);
+    ChooseRow(*setup, 4, "Convergence");
+    auto dialog = D().WaitNamed("Convergence Parameters", 5s);
+    ASSERT_TRUE(dialog) << "Setup > Convergence showed no \"Convergence Parameters\" window";
+    const Rect r = D().RootRectOf(*dialog);
+    EXPECT_TRUE(Painted(WaitPainted(*dialog), r, "the convergence dialog"));
+    // The pointer rests on the dialog, where the keys go without a window manager.
+    D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
+    if (round == 0) {
+      D().Key("Escape");
+      EXPECT_TRUE(D().WaitGone(*dialog, 3s)) << "Escape did not close \"Convergence Parameters\"";
+    } else {
+      if (WithWm())
+        D().Key("F4", {"Alt_L"});
+      else
+        D().SendDeleteWindow(*dialog);
+      EXPECT_TRUE(D().WaitGone(*dialog, 3s)) << "the window manager's close did not close \"Convergence Parameters\"";
+      std::this_thread::sleep_for(500ms);
+      EXPECT_FALSE(D().FindNamed([](const std::string& n) { return n == "Save / Exit Options"; }))
+          << "the window manager's close reached the main window: its closing screen opened";
+      if (auto closing = D().FindNamed([](const std::string& n) { return n == "Save / Exit Options"; })) D().Key("Escape");
+    }
+    if (D().Viewable(*dialog)) D().SendDeleteWindow(*dialog);
+  }
+  EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
+TEST_F(SampleApplication, EscapeInANewXYViewsEditorAddsNoViewButton) {
+  const Image before = D().WaitStill(5s);
+  const size_t count = ViewBarButtons(before, barRect_).size();
+  auto views = OpenMenu(2, "Views");
+  ASSERT_TRUE(views);
+  auto single = OpenSubMenu(*views, 1, "Single Views");
+  ASSERT_TRUE(single);
+  auto createNew = OpenSubMenu(*single, 1, "Create New");
+  ASSERT_TRUE(createNew);
+  ChooseRow(*createNew, 1, "XY View");
+  auto editor = D().WaitNamed("XY View", 5s);
+  ASSERT_TRUE(editor) << "Views > Single Views > Create New > XY View showed no \"XY View\" editor";
+  const Rect r = D().RootRectOf(*editor);
+  WaitPainted(*editor);
+  D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*editor, 3s)) << "Escape did not close the XY view's editor";
+  const Image after = D().WaitStill(5s);
+  barRect_ = D().RootRectOf(*bar_);
+  EXPECT_EQ(ViewBarButtons(after, barRect_).size(), count) << "Escape in the new XY view's editor changed the view bar";
+}
+
+TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
+  // The multi-view screen is current since the earlier check.
+  auto views = OpenMenu(2, "Views");
+  ASSERT_TRUE(views);
+  auto screen = OpenSubMenu(*views, 2, "Multi-View Screen");
+  ASSERT_TRUE(screen);
+  auto placeNew = OpenSubMenu(*screen, 1, "Create New View");
+  ASSERT_TRUE(placeNew);
+  ChooseRow(*placeNew, 2, "Spreadsheet");
+  auto links = D().WaitNamed("Links", 10s);
+  ASSERT_TRUE(links) << "the spreadsheet showed no floating \"Links\" bar";
+  Image img = WaitPainted(*links);
+  EXPECT_TRUE(Painted(img, D().RootRectOf(*links), "the spreadsheet's \"Links\" bar"));
+  if (auto sheet = D().FindNamed([](const std::string& n) { return n.find("Spreadsheet") != std::string::npos; })) {
+    EXPECT_TRUE(Painted(img, D().RootRectOf(*sheet), "the spreadsheet"));
+  }
+  Shot("spreadsheet-links");
+  // A popup menu afterwards: the main window's Help menu.
+  auto help = OpenMenu(3, "Help");
+  ASSERT_TRUE(help);
+  img = WaitPainted(*help);
+  EXPECT_TRUE(Painted(img, D().RootRectOf(*help), "the Help menu after the spreadsheet"));
+  CloseMenus();
 }
 
 int main(int argc, char** argv) {

@@ -371,8 +371,10 @@ std::vector<Window> Desktop::Popups() const {
   for (unsigned i = 0; i < n; ++i) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(dpy_, children[i], &a) || a.map_state != IsViewable || !a.override_redirect) continue;
+    // Popup menus, whatever type they carry; not the tooltips.
     const std::string type = WindowTypeOf(children[i]);
-    if (type.find("MENU") != std::string::npos) out.push_back(children[i]);
+    if (type.find("TOOLTIP") == std::string::npos && type.find("NOTIFICATION") == std::string::npos)
+      out.push_back(children[i]);
   }
   if (children) XFree(children);
   return out;
@@ -408,7 +410,12 @@ bool Desktop::WaitGone(Window w, Clock::duration timeout) const {
 
 std::string Desktop::WindowList() const {
   std::ostringstream s;
-  for (Window w : NamedWindows()) s << "  0x" << std::hex << w << std::dec << " \"" << NameOf(w) << "\" " << RootRectOf(w).Text() << "\n";
+  for (Window w : NamedWindows()) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(dpy_, w, &a);
+    s << "  0x" << std::hex << w << std::dec << " \"" << NameOf(w) << "\" " << RootRectOf(w).Text() << " "
+      << WindowTypeOf(w) << (a.override_redirect ? " override-redirect" : "") << "\n";
+  }
   for (Window w : Popups()) s << "  popup 0x" << std::hex << w << std::dec << " " << RootRectOf(w).Text() << "\n";
   return s.str();
 }

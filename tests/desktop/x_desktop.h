@@ -124,7 +124,7 @@ class Desktop {
   // Every viewable window that carries a name (client windows, also below a
   // window manager's frames), in stacking order, bottom first.
   std::vector<Window> NamedWindows() const;
-  // Viewable override-redirect popups (menus) on the screen.
+  // Viewable override-redirect popups (menus) on the screen, bottom first.
   std::vector<Window> Popups() const;
   std::optional<Window> FindNamed(const std::function<bool(const std::string&)>& match) const;
   std::optional<Window> WaitNamed(const std::function<bool(const std::string&)>& match,
