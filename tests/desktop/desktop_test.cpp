@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -123,14 +124,18 @@ class FailureShots : public ::testing::EmptyTestEventListener {
 
 // A window is painted when its area on the screen is not one colour where the
 // program draws content, and is not mostly black.
-::testing::AssertionResult Painted(const Image& img, const Rect& area, const std::string& what) {
+::testing::AssertionResult Painted(const Image& img, const Rect& area, const std::string& what,
+                                   bool darkPage = false) {
   if (area.Empty()) return ::testing::AssertionFailure() << what << " has no area on the screen";
+  const Rect seen = area.Intersect({0, 0, img.Width(), img.Height()});
+  if (seen.w * seen.h * 2 < area.w * area.h)
+    return ::testing::AssertionFailure() << what << " at " << area.Text() << " lies off the screen";
   const AreaColours c = ColoursOf(img, area);
   if (c.DominantShare > 0.995)
     return ::testing::AssertionFailure() << what << " at " << area.Text() << " is a single colour (#" << std::hex
                                          << c.Dominant << std::dec << ", " << int(c.DominantShare * 1000) / 10.0
                                          << "% of it): not painted";
-  if (c.BlackShare > 0.6)
+  if (!darkPage && c.BlackShare > 0.6)
     return ::testing::AssertionFailure() << what << " at " << area.Text() << " is " << int(c.BlackShare * 100)
                                          << "% black: not painted";
   return ::testing::AssertionSuccess();
@@ -145,6 +150,14 @@ class FailureShots : public ::testing::EmptyTestEventListener {
                                        << "% of its pixels changed (covered or repainted wrongly)";
 }
 
+
+// Waits (bounded) until the window's area is painted and still; returns the screen.
+Image WaitPaintedWindow(Window w, Clock::duration timeout = 5s) {
+  bool held = false;
+  D().WaitPixels([&](const Image& img) { return static_cast<bool>(Painted(img, D().RootRectOf(w), "")); }, timeout,
+                 &held);
+  return D().WaitStill(D().RootRectOf(w), 3s);
+}
 
 // ---- finding things on the screen by their pixels --------------------------------------
 
@@ -306,13 +319,7 @@ class SampleApplication : public ::testing::Test {
     ASSERT_GT(rows.size(), row) << "the popup shows " << rows.size() << " rows; \"" << item << "\" not found";
     D().Click(pr.x + pr.w / 3, rows[row].CentreY());
   }
-  // Waits (bounded) until the window's area is painted and still; returns the screen.
-  static Image WaitPainted(Window w, Clock::duration timeout = 5s) {
-    bool held = false;
-    D().WaitPixels([&](const Image& img) { return static_cast<bool>(Painted(img, D().RootRectOf(w), "")); }, timeout,
-                   &held);
-    return D().WaitStill(D().RootRectOf(w), 3s);
-  }
+  static Image WaitPainted(Window w, Clock::duration timeout = 5s) { return WaitPaintedWindow(w, timeout); }
   void CloseMenus() {
     for (int i = 0; i < 4 && !D().Popups().empty(); ++i) D().Key("Escape");
     WaitFor([] { return D().Popups().empty(); }, 3s);
@@ -413,47 +420,36 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
   Shot("sample-after-experiment");
 }
 
-TEST_F(SampleApplication, MultiViewScreenKeepsTheViewBarAndToolBoxOnTop) {
-  // The view-bar button that shows the multi-view screen gives the main window its name.
-  Image img = D().WaitStill(5s);
-  const std::vector<Rect> buttons = ViewBarButtons(img, barRect_);
-  auto box = D().WaitNamed("Multiplier-Accelerator", 1s);
-  ASSERT_TRUE(box) << "the tool box is not shown";
-  const Image before = D().WaitStill(3s);
-  bool found = false;
-  for (size_t i = 1; i < buttons.size() && !found; ++i) {
-    D().Click(buttons[i].CentreX(), buttons[i].CentreY());
-    found = WaitFor([&] { return D().NameOf(*main_) == "Cycle Screen"; }, 1500ms);
-  }
-  ASSERT_TRUE(found) << "no view-bar button showed the multi-view screen \"Cycle Screen\"";
-  const Image after = D().WaitStill(8s);
-  Shot("multi-view-screen");
-  EXPECT_TRUE(Unchanged(before, after, barRect_, "the view bar over the multi-view screen", 0.2));
-  const Rect boxRect = D().RootRectOf(*box);
-  EXPECT_TRUE(Painted(after, boxRect, "the tool box over the multi-view screen"));
-  EXPECT_TRUE(Unchanged(before, after, boxRect.Inset(2, 2), "the tool box over the multi-view screen", 0.2));
-}
-
-TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
-  const Image first = D().WaitStill(5s);
-  const std::vector<Rect> buttons = ViewBarButtons(first, barRect_);
-  ASSERT_GE(buttons.size(), 5u);
-  for (size_t i = 1; i < buttons.size(); ++i) {
-    D().Click(buttons[i].CentreX(), buttons[i].CentreY());
-    const Image img = D().WaitStill(8s);
-    Shot("view-bar-button-" + std::to_string(i));
-    EXPECT_EQ(ViewBarButtons(img, D().RootRectOf(*bar_)).size(), buttons.size())
-        << "after view-bar button " << i << " the view bar is not seen whole on the screen";
-    for (Window w : D().NamedWindows()) {
-      const std::string name = D().NameOf(w);
-      EXPECT_TRUE(Painted(img, D().RootRectOf(w), "after view-bar button " + std::to_string(i) + ", window \"" + name + "\""));
-    }
-    // A dialog a button opened goes with Escape.
+TEST_F(SampleApplication, EscapeInANewXYViewsEditorAddsNoViewButton) {
+  const Image before = D().WaitStill(5s);
+  const size_t count = ViewBarButtons(before, barRect_).size();
+  ASSERT_GE(count, 5u) << "the view bar is not seen whole on the screen (covered?)";
+  auto views = OpenMenu(2, "Views");
+  ASSERT_TRUE(views);
+  auto single = OpenSubMenu(*views, 1, "Single Views");
+  ASSERT_TRUE(single);
+  auto createNew = OpenSubMenu(*single, 1, "Create New");
+  ASSERT_TRUE(createNew);
+  const std::vector<Window> known = D().NamedWindows();
+  ChooseRow(*createNew, 1, "XY View");
+  // The editor takes the new view's name.
+  auto editor = D().WaitNamed(
+      [&](const std::string&) { return false; }, 0s);
+  WaitFor([&] {
     for (Window w : D().NamedWindows())
-      if (D().RootRectOf(w).w < mainRect_.w && D().NameOf(w).find("Editor") != std::string::npos) D().Key("Escape");
-    EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after view-bar button " << i;
-    if (!Session::Get().ProgramRunning()) return;
-  }
+      if (std::find(known.begin(), known.end(), w) == known.end() && D().RootRectOf(w).w > 200) editor = w;
+    return editor.has_value();
+  }, 5s);
+  ASSERT_TRUE(editor) << "Views > Single Views > Create New > XY View showed no \"XY View\" editor";
+  const Rect r = D().RootRectOf(*editor);
+  WaitPainted(*editor);
+  D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*editor, 3s)) << "Escape did not close the XY view's editor \"" << D().NameOf(*editor) << "\"";
+  if (D().Viewable(*editor)) D().SendDeleteWindow(*editor);
+  const Image after = D().WaitStill(5s);
+  barRect_ = D().RootRectOf(*bar_);
+  EXPECT_EQ(ViewBarButtons(after, barRect_).size(), count) << "Escape in the new XY view's editor changed the view bar";
 }
 
 TEST_F(SampleApplication, ConvergenceClosesByEscapeAndByTheWindowManager) {
@@ -486,26 +482,47 @@ TEST_F(SampleApplication, ConvergenceClosesByEscapeAndByTheWindowManager) {
   EXPECT_TRUE(Session::Get().ProgramRunning());
 }
 
-TEST_F(SampleApplication, EscapeInANewXYViewsEditorAddsNoViewButton) {
-  const Image before = D().WaitStill(5s);
-  const size_t count = ViewBarButtons(before, barRect_).size();
-  auto views = OpenMenu(2, "Views");
-  ASSERT_TRUE(views);
-  auto single = OpenSubMenu(*views, 1, "Single Views");
-  ASSERT_TRUE(single);
-  auto createNew = OpenSubMenu(*single, 1, "Create New");
-  ASSERT_TRUE(createNew);
-  ChooseRow(*createNew, 1, "XY View");
-  auto editor = D().WaitNamed("XY View", 5s);
-  ASSERT_TRUE(editor) << "Views > Single Views > Create New > XY View showed no \"XY View\" editor";
-  const Rect r = D().RootRectOf(*editor);
-  WaitPainted(*editor);
-  D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
-  D().Key("Escape");
-  EXPECT_TRUE(D().WaitGone(*editor, 3s)) << "Escape did not close the XY view's editor";
-  const Image after = D().WaitStill(5s);
-  barRect_ = D().RootRectOf(*bar_);
-  EXPECT_EQ(ViewBarButtons(after, barRect_).size(), count) << "Escape in the new XY view's editor changed the view bar";
+TEST_F(SampleApplication, MultiViewScreenKeepsTheViewBarAndToolBoxOnTop) {
+  // The view-bar button that shows the multi-view screen gives the main window its name.
+  Image img = D().WaitStill(5s);
+  const std::vector<Rect> buttons = ViewBarButtons(img, barRect_);
+  auto box = D().WaitNamed("Multiplier-Accelerator", 1s);
+  ASSERT_TRUE(box) << "the tool box is not shown";
+  const Image before = D().WaitStill(3s);
+  bool found = false;
+  for (size_t i = 1; i < buttons.size() && !found; ++i) {
+    D().Click(buttons[i].CentreX(), buttons[i].CentreY());
+    found = WaitFor([&] { return D().NameOf(*main_) == "Cycle Screen"; }, 1500ms);
+  }
+  ASSERT_TRUE(found) << "no view-bar button showed the multi-view screen \"Cycle Screen\"";
+  const Image after = D().WaitStill(8s);
+  Shot("multi-view-screen");
+  EXPECT_TRUE(Unchanged(before, after, barRect_, "the view bar over the multi-view screen", 0.2));
+  const Rect boxRect = D().RootRectOf(*box);
+  EXPECT_TRUE(Painted(after, boxRect, "the tool box over the multi-view screen"));
+  EXPECT_TRUE(Unchanged(before, after, boxRect.Inset(2, 2), "the tool box over the multi-view screen", 0.2));
+}
+
+TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
+  const Image first = D().WaitStill(5s);
+  const std::vector<Rect> buttons = ViewBarButtons(first, barRect_);
+  ASSERT_GE(buttons.size(), 5u) << "the view bar is not seen whole on the screen (covered?)";
+  for (size_t i = 1; i < buttons.size(); ++i) {
+    D().Click(buttons[i].CentreX(), buttons[i].CentreY());
+    const Image img = D().WaitStill(8s);
+    Shot("view-bar-button-" + std::to_string(i));
+    EXPECT_EQ(ViewBarButtons(img, D().RootRectOf(*bar_)).size(), buttons.size())
+        << "after view-bar button " << i << " the view bar is not seen whole on the screen";
+    for (Window w : D().NamedWindows()) {
+      const std::string name = D().NameOf(w);
+      EXPECT_TRUE(Painted(img, D().RootRectOf(w), "after view-bar button " + std::to_string(i) + ", window \"" + name + "\""));
+    }
+    // A dialog a button opened goes with Escape.
+    for (Window w : D().NamedWindows())
+      if (D().RootRectOf(w).w < mainRect_.w && D().NameOf(w).find("Editor") != std::string::npos) D().Key("Escape");
+    EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after view-bar button " << i;
+    if (!Session::Get().ProgramRunning()) return;
+  }
 }
 
 TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
@@ -517,9 +534,28 @@ TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
   auto placeNew = OpenSubMenu(*screen, 1, "Create New View");
   ASSERT_TRUE(placeNew);
   ChooseRow(*placeNew, 2, "Spreadsheet");
+  // The picker offers a new spreadsheet: its row, then "Pick".
+  auto picker = D().WaitNamed("Pick Spreadsheet", 10s);
+  ASSERT_TRUE(picker) << "Create New View > Spreadsheet showed no \"Pick Spreadsheet\" window";
+  const Rect pr = D().RootRectOf(*picker);
+  Image img = WaitPainted(*picker);
+  const std::vector<Rect> rows = Clusters(img, {pr.x + 4, pr.y + 2, pr.w / 2, pr.h - 44}, false, 2, Dark);
+  ASSERT_GE(rows.size(), 2u) << "the picker lists no new spreadsheet";
+  D().Click(pr.x + 40, rows[1].CentreY());
+  const std::vector<Rect> pick = Clusters(img, {pr.x + 4, pr.Bottom() - 40, pr.w / 2, 38}, true, 6, Dark);
+  ASSERT_FALSE(pick.empty()) << "the picker shows no \"Pick\" button";
+  D().Click(pick[0].CentreX(), pr.Bottom() - 20);
+  // Then where on the screen it goes: "OK" takes the place offered.
+  auto place = D().WaitNamed("Screen Location", 10s);
+  ASSERT_TRUE(place) << "no \"Screen Location\" window after the pick";
+  const Rect lr = D().RootRectOf(*place);
+  img = WaitPainted(*place);
+  const std::vector<Rect> ok = Clusters(img, {lr.Right() - 120, lr.Bottom() - 40, 116, 36}, true, 6, Dark);
+  ASSERT_FALSE(ok.empty()) << "the \"Screen Location\" window shows no OK button";
+  D().Click(ok.back().CentreX(), ok.back().CentreY());
   auto links = D().WaitNamed("Links", 10s);
   ASSERT_TRUE(links) << "the spreadsheet showed no floating \"Links\" bar";
-  Image img = WaitPainted(*links);
+  img = WaitPainted(*links);
   EXPECT_TRUE(Painted(img, D().RootRectOf(*links), "the spreadsheet's \"Links\" bar"));
   if (auto sheet = D().FindNamed([](const std::string& n) { return n.find("Spreadsheet") != std::string::npos; })) {
     EXPECT_TRUE(Painted(img, D().RootRectOf(*sheet), "the spreadsheet"));
@@ -531,6 +567,45 @@ TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
   img = WaitPainted(*help);
   EXPECT_TRUE(Painted(img, D().RootRectOf(*help), "the Help menu after the spreadsheet"));
   CloseMenus();
+}
+
+// ---- the start page ----------------------------------------------------------------------
+
+class StartPage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (Session::Get().Up()) Session::Get().StartProgram({}, "start-page");
+  }
+  static void TearDownTestSuite() { Session::Get().StopProgram(); }
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+};
+
+TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
+  auto page = D().WaitNamed("Preface", 30s);
+  ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
+  const Rect r = D().RootRectOf(*page);
+  const Image img = WaitPaintedWindow(*page);
+  Shot("start-page");
+  // The start page is white and yellow on black.
+  EXPECT_TRUE(Painted(img, r, "the start page", true));
+  // The painted caption: the tinted rows at its top.
+  const int x = r.x + 100;
+  int top = r.y;
+  while (top < r.y + 60 && Neutral(img.At(x, top))) ++top;
+  int bottom = top;
+  while (bottom < r.y + 60 && !Neutral(img.At(x, bottom))) ++bottom;
+  ASSERT_GT(bottom - top, 8) << "the start page shows no painted caption";
+  // Dark marks on it: the caption's text at the left, then the buttons,
+  // which line up leftwards from the system buttons at the right end.
+  const std::vector<Rect> marks = Clusters(img, {r.x, top + 1, r.w, bottom - top - 2}, true, 6, Dark);
+  ASSERT_GE(marks.size(), 3u) << "the start page's caption shows no buttons beside its text";
+  std::string stray;
+  for (size_t i = 1; i + 1 < marks.size(); ++i)
+    if (marks[i].x < r.Right() - 320) stray += " x " + std::to_string(marks[i].x) + ".." + std::to_string(marks[i].Right());
+  EXPECT_TRUE(stray.empty()) << "caption buttons far from the system buttons (which end at x " << marks.back().Right()
+                             << "):" << stray;
 }
 
 int main(int argc, char** argv) {
