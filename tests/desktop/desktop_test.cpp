@@ -46,6 +46,9 @@ class Session {
   void Start() {
     try {
       fs::create_directories(g_out);
+      // The pictures of an earlier run's failures go.
+      for (const auto& e : fs::directory_iterator(g_out))
+        if (e.path().filename().string().rfind("failed-", 0) == 0) fs::remove(e.path());
       server_ = std::make_unique<XServer>(1280, 1024, g_out);
       if (WithWm()) server_->StartWindowManager(g_wm, g_out);
       desktop_ = std::make_unique<Desktop>(server_->DisplayName());
@@ -336,15 +339,17 @@ class SampleApplication : public ::testing::Test {
 };
 
 TEST_F(SampleApplication, StartUpWindowsArePainted) {
-  const Image img = D().WaitStill(20s);
+  auto page = D().WaitNamed("Index Page", 20s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window";
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph) << "no time graph window";
+  // Each window is painted within a few seconds of its showing.
+  for (Window w : {*main_, *bar_, *page, *graph}) WaitPaintedWindow(w);
+  const Image img = D().WaitStill(10s);
   Shot("startup");
   EXPECT_TRUE(Painted(img, mainRect_, "the main window"));
   EXPECT_TRUE(Painted(img, barRect_, "the view bar"));
-  auto page = D().WaitNamed("Index Page", 5s);
-  ASSERT_TRUE(page) << "no \"Index Page\" window";
   EXPECT_TRUE(Painted(img, D().RootRectOf(*page), "the index page"));
-  auto graph = Largest(" ");
-  ASSERT_TRUE(graph) << "no time graph window";
   EXPECT_TRUE(Painted(img, D().RootRectOf(*graph), "the time graph"));
   EXPECT_GE(ViewBarButtons(img, barRect_).size(), 5u) << "the view bar shows too few view buttons";
   EXPECT_EQ(MenuTitles(img, mainRect_).size(), 4u) << "the main window's menu bar should show File, Setup, Views, Help";
@@ -373,6 +378,8 @@ TEST_F(SampleApplication, ClickOnTheMainWindowsGreyAreaKeepsTheViewsAbove) {
   const int x = mainRect_.x + mainRect_.w / 3, y = std::max(pageRect.Bottom(), graphRect.Bottom()) + 60;
   ASSERT_LT(y, mainRect_.Bottom() - 10);
   D().Click(x, y);
+  // A window manager restacks a moment after the click.
+  std::this_thread::sleep_for(1s);
   const Image after = D().WaitStill(5s);
   EXPECT_TRUE(Unchanged(before, after, graphRect.Inset(2, 20), "the time graph"));
   EXPECT_TRUE(Unchanged(before, after, pageRect.Inset(2, 20), "the index page"));
@@ -381,6 +388,8 @@ TEST_F(SampleApplication, ClickOnTheMainWindowsGreyAreaKeepsTheViewsAbove) {
   if (auto setup = OpenMenu(1, "Setup")) {
     D().WaitStill(3s);
     CloseMenus();
+    D().Click(x, y);
+    std::this_thread::sleep_for(1s);
     const Image closed = D().WaitStill(5s);
     EXPECT_TRUE(Unchanged(before, closed, graphRect.Inset(2, 20), "the time graph after the Setup menu"));
     EXPECT_TRUE(Unchanged(before, closed, barRect_, "the view bar after the Setup menu"));

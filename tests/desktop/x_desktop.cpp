@@ -371,7 +371,9 @@ std::vector<Window> Desktop::Popups() const {
   for (unsigned i = 0; i < n; ++i) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(dpy_, children[i], &a) || a.map_state != IsViewable || !a.override_redirect) continue;
-    // Popup menus, whatever type they carry; not the tooltips.
+    // Popup menus, whatever type they carry; not the tooltips, nor a window
+    // manager's own hidden windows.
+    if (a.width < 5 || a.height < 5 || a.x + a.width <= 0 || a.y + a.height <= 0) continue;
     const std::string type = WindowTypeOf(children[i]);
     if (type.find("TOOLTIP") == std::string::npos && type.find("NOTIFICATION") == std::string::npos)
       out.push_back(children[i]);
