@@ -365,6 +365,14 @@ TEST_F(SampleApplication, MenusOpenPaintedWithASubMenu) {
   if (single) {
     EXPECT_TRUE(Painted(img, D().RootRectOf(*single), "the Single Views sub-menu"));
   }
+  // An item that opens a sub-menu shows an arrow at its right end ("Multi-View Screen").
+  const Rect vr = D().RootRectOf(*views);
+  const std::vector<Rect> rows = MenuRows(img, vr);
+  if (rows.size() > 2) {
+    const Rect arrowPlace{vr.Right() - 24, rows[2].y - 2, 20, rows[2].h + 4};
+    EXPECT_FALSE(Clusters(img, arrowPlace, true, 1, Dark).empty())
+        << "the Views menu's \"Multi-View Screen\" shows no sub-menu arrow at its right end";
+  }
   CloseMenus();
 }
 
@@ -489,6 +497,41 @@ TEST_F(SampleApplication, ConvergenceClosesByEscapeAndByTheWindowManager) {
     if (D().Viewable(*dialog)) D().SendDeleteWindow(*dialog);
   }
   EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
+TEST_F(SampleApplication, DialogButtonCaptionsAreCentred) {
+  auto setup = OpenMenu(1, "Setup");
+  ASSERT_TRUE(setup);
+  ChooseRow(*setup, 0, "Quorlix Setup");
+  auto dialog = D().WaitNamed("Setup", 5s);
+  ASSERT_TRUE(dialog) << "Setup > Quorlix Setup showed no \"Setup\" window";
+  const Rect r = D().RootRectOf(*dialog);
+  const Image img = WaitPaintedWindow(*dialog);
+  Shot("setup-dialog");
+  // "Refresh" under the file list: its caption's dark pixels, then the
+  // button's face to either side of them along the caption's middle row.
+  const Rect below{r.x + 20, r.y + r.h * 78 / 100, r.w / 2 - 20, r.h * 15 / 100};
+  const std::vector<Rect> bands = Clusters(img, below, false, 2, Dark);
+  ASSERT_FALSE(bands.empty()) << "no \"Refresh\" button under the Setup window's file list";
+  const std::vector<Rect> words = Clusters(img, bands[0], true, 6, Dark);
+  ASSERT_EQ(words.size(), 1u) << "the \"Refresh\" button's caption is not one word";
+  const Rect text = words[0];
+  const int y = text.CentreY();
+  int left = text.x - 1;
+  // Past the caption's smoothed edge to the face.
+  while (left > r.x && Luma(img.At(left, y)) < 200) --left;
+  const std::uint32_t face = img.At(left, y);
+  while (left > r.x && img.At(left - 1, y) == face) --left;
+  int right = text.Right();
+  while (right < r.Right() - 1 && Luma(img.At(right, y)) < 200) ++right;
+  while (right < r.Right() - 1 && img.At(right, y) == face) ++right;
+  const int captionCentre = (text.x + text.Right()) / 2, buttonCentre = (left + right) / 2;
+  EXPECT_LE(std::abs(captionCentre - buttonCentre), 4)
+      << "the \"Refresh\" caption (x " << text.x << ".." << text.Right() << ") is not centred in its button (x " << left
+      << ".." << right << ")";
+  D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
+  D().Key("Escape");
+  if (!D().WaitGone(*dialog, 2s)) D().SendDeleteWindow(*dialog);
 }
 
 TEST_F(SampleApplication, MultiViewScreenKeepsTheViewBarAndToolBoxOnTop) {
