@@ -383,6 +383,11 @@ TEST_F(SampleApplication, ClickOnTheMainWindowsGreyAreaKeepsTheViewsAbove) {
   ASSERT_TRUE(page && graph);
   // A point of the main window's own grey area, below the views.
   const Rect pageRect = D().RootRectOf(*page), graphRect = D().RootRectOf(*graph);
+  // The views are on the screen before the click (an earlier click on the
+  // main window's menu bar may have buried them already).
+  ASSERT_GE(ViewBarButtons(before, barRect_).size(), 5u) << "the view bar is covered before the click";
+  ASSERT_TRUE(Painted(before, graphRect, "the time graph before the click"));
+  ASSERT_LT(ColoursOf(before, graphRect).DominantShare, 0.95) << "the time graph is covered before the click";
   const int x = mainRect_.x + mainRect_.w / 3, y = std::max(pageRect.Bottom(), graphRect.Bottom()) + 60;
   ASSERT_LT(y, mainRect_.Bottom() - 10);
   D().Click(x, y);
