@@ -232,9 +232,19 @@ void TPrefaceForm::DecodeURL(const std::string& link, bool& handled) {
   if (r.Close) Close();
 }
 
+namespace {
+// The whole screen, which the page always takes.
+QRect ScreenRect() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? QRect(QPoint(0, 0), screen->geometry().size()) : QRect();
+}
+}  // namespace
+
 void TPrefaceForm::DoShow() {
   TForm::DoShow();
-  DoResize();
+  const QRect g = ScreenRect();
+  if (!g.isEmpty() && QRect(Left(), Top(), Width(), Height()) != g) SetBounds(0, 0, g.width(), g.height());
+  PlaceShape();
   lastRequest_.clear();
   previousBase_.clear();
   std::string address;
@@ -245,10 +255,20 @@ void TPrefaceForm::DoShow() {
 
 void TPrefaceForm::DoResize() {
   TForm::DoResize();
-  // The page always takes the whole screen.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect g = screen->geometry();
-    if (frameGeometry() != g) SetBounds(0, 0, g.width(), g.height());
+  // The page always takes the whole screen: a window sized otherwise is put
+  // back once this resize is over (never inside it).
+  const QRect g = ScreenRect();
+  if (!g.isEmpty() && QRect(Left(), Top(), Width(), Height()) != g && !refitQueued_) {
+    refitQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          refitQueued_ = false;
+          const QRect now = ScreenRect();
+          if (!now.isEmpty() && QRect(Left(), Top(), Width(), Height()) != now)
+            SetBounds(0, 0, now.width(), now.height());
+        },
+        Qt::QueuedConnection);
   }
   PlaceShape();
 }

@@ -91,6 +91,7 @@ class TPrefaceForm : public TForm {
   void PlaceShape();
 
   std::string base_, lastRequest_, previousBase_;
+  bool refitQueued_ = false;  // the page goes back to the whole screen soon
   TMemoryStream pageStream_;
   TMemoryStream imageStream_;
 };

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/basic_object.h"
 #include "engine/engine_host.h"
 #include "engine/equation.h"
 #include "engine/lists_tree.h"
@@ -142,8 +143,16 @@ ListObject* AddToCurrentProject(BasicObject& obj) {
 BasicObject* AddViewToProject(std::int32_t typeCode) {
   BasicObject* obj = NewObject(typeCode);
   if (obj == nullptr) return nullptr;
-  if (typeCode == ObjectType::XYView && (obj->VariablesNode == nullptr || obj->VariablesNode->Count() == 0))
+  auto noSeries = [obj] { return obj->VariablesNode == nullptr || obj->VariablesNode->Count() == 0; };
+  if (typeCode == ObjectType::XYView && noSeries()) {
     obj->Specify();
+    // The editor left without a series (cancelled): there is no view to
+    // list, and the new object goes again.
+    if (noSeries()) {
+      FreeObject(obj);
+      return nullptr;
+    }
+  }
   if (ListObject* entry = AddToCurrentProject(*obj)) SetViewButton(obj->TypeCode, *obj, *entry);
   return obj;
 }

@@ -397,6 +397,10 @@ bool Cgt1FormExists() { return g_cgt1.Exists(); }
 void ShowConvergenceParameters() {
   TCgt1Form* c = g_cgt1.Get();
   c->Activated();
+  // Opened from a menu, the dialog appears in the middle of the screen,
+  // clear of the main window's menu bar.
+  if (!c->Visible())
+    c->SetBounds((ScreenW() - c->Width()) / 2, (ScreenH() - c->Height()) / 2, c->Width(), c->Height());
   c->Show();
 }
 

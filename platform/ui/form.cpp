@@ -10,6 +10,7 @@
 #include <QWhatsThis>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
+#include <vector>
 
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/graphic_control.h"
@@ -149,7 +150,14 @@ Qt::WindowFlags TForm::TopLevelFlags() const {
       case bsDialog: f = Qt::Dialog; break;
       case bsToolWindow:
       case bsSizeToolWin: f = Qt::Tool; break;
-      default: f = Qt::Window; break;
+      default:
+        // The main window is the only window nobody owns.  Every other one
+        // is transient for its owner, which the X11 window system records
+        // only for dialog-type windows; the hints keep its usual buttons.
+        f = style_ == fsMDIForm ? Qt::Window
+                                : Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                      Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+        break;
     }
   }
   if (border_ == bsNone || emulated_) f |= Qt::FramelessWindowHint;
@@ -627,6 +635,57 @@ void TForm::SetWindowState(TWindowState state) {
   }
 }
 
+namespace {
+
+// The window a shown top-level form belongs to: the window that was active
+// when a modal form opened (unless that one is, through its owners, owned by
+// the form), else the application's main window.  The window system keeps
+// a window above the one it is transient for.
+QWindow* OwnerWindow(TForm& form) {
+  QWindow* self = form.windowHandle();
+  TApplication* app = TApplication::Instance();
+  TForm* main = app ? app->MainForm() : nullptr;
+  if (!main) main = TMainForm::Current();
+  if (form.windowModality() != Qt::NonModal) {
+    auto* active = dynamic_cast<TForm*>(QApplication::activeWindow());
+    if (active && active != &form && active->isVisible() && !active->SubWindow() && active->windowHandle()) {
+      bool fits = true;
+      for (QWindow* w = active->windowHandle(); w && fits; w = w->transientParent()) fits = w != self;
+      if (fits) return active->windowHandle();
+    }
+  }
+  if (!main || main == &form || !main->isVisible() || main->SubWindow()) return nullptr;
+  return main->windowHandle();
+}
+
+void TakeOwner(TForm& form) {
+  if (!form.isWindow() || !form.windowHandle()) return;
+  QWindow* owner = OwnerWindow(form);
+  if (form.windowHandle()->transientParent() != owner) form.windowHandle()->setTransientParent(owner);
+}
+
+// Without a window manager nobody keeps owned windows above their owner, nor
+// stay-on-top windows above the rest: raising a window raises them.
+void RaiseOwnedWindows(TForm& form) {
+  QWindow* self = form.windowHandle();
+  if (!form.isWindow() || !self) return;
+  std::vector<TForm*> owned, onTop;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (!f || f == &form || !f->isVisible() || f->SubWindow() || !f->windowHandle()) continue;
+    if (f->windowHandle()->transientParent() == self) owned.push_back(f);
+    if (f->windowFlags() & Qt::WindowStaysOnTopHint) onTop.push_back(f);
+  }
+  for (TForm* f : owned) {
+    f->raise();
+    RaiseOwnedWindows(*f);
+  }
+  if (!(form.windowFlags() & Qt::WindowStaysOnTopHint))
+    for (TForm* f : onTop) f->raise();
+}
+
+}  // namespace
+
 void TForm::Show() {
   if (style_ == fsMDIChild && !SubWindow() && Host()) ApplyStyle();
   if (SubWindow()) {
@@ -637,6 +696,11 @@ void TForm::Show() {
   } else {
     show();
     raise();
+    RaiseOwnedWindows(*this);
+    // A dialog that appears takes the keyboard (Escape, Return, its keys),
+    // also where no window manager hands it over.
+    if ((border_ == bsDialog || windowModality() != Qt::NonModal) && !testAttribute(Qt::WA_ShowWithoutActivating))
+      activateWindow();
   }
 }
 
@@ -651,6 +715,7 @@ void TForm::Close() {
 
 void TForm::BringToFront() {
   Frame()->raise();
+  if (!SubWindow()) RaiseOwnedWindows(*this);
   if (SubWindow()) {
     if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
   } else {
@@ -744,6 +809,8 @@ void TForm::DoResize() {
 }
 
 void TForm::showEvent(QShowEvent* e) {
+  // The window system learns the owner before the window appears.
+  if (!e->spontaneous()) TakeOwner(*this);
   QWidget::showEvent(e);
   if (!e->spontaneous()) DoShow();
 }
@@ -858,6 +925,12 @@ void TForm::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
       }
+    }
+    // Escape that no control took leaves a dialog, as its close box does.
+    if (key == Qt::Key_Escape && !SubWindow() && (border_ == bsDialog || loop_)) {
+      e->accept();
+      Close();
+      return;
     }
   }
   QWidget::keyPressEvent(e);

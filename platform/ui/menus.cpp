@@ -8,6 +8,8 @@
 #include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/application.h"
 #include "platform/ui/exception_barrier.h"
@@ -34,6 +36,21 @@ std::string WithoutAmpersands(const std::string& s) {
   return out;
 }
 
+// The width of a popup's check-mark column, and so of the arrow that marks
+// an item with a sub-menu.
+constexpr int kMenuCheckColumn = 13;
+
+// The arrow the window system draws after the owner at the right end of an
+// item that opens a sub-menu.
+void DrawSubMenuArrow(QPainter& p, const QRect& item, bool selected) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(ToQColor(selected ? clHighlightText : clMenuText));
+  const int h = 7, w = 4;
+  const int x = item.right() + 1 - kMenuCheckColumn + (kMenuCheckColumn - w) / 2;
+  const int y = item.top() + (item.height() - h) / 2;
+  for (int i = 0; i < w; ++i) p.drawRect(QRect(x + i, y + i, 1, h - 2 * i));
+}
+
 TMenuHelpHost g_defaultHelpHost;
 TMenuHelpHost* g_helpHost = nullptr;
 TPopupShower g_shower;
@@ -48,7 +65,9 @@ class TMenuStyle : public QProxyStyle {
       if (const auto* m = dynamic_cast<const TMenuWindow*>(widget); m && m->OwnerDrawn() && m->ItemInLayout()) {
         int width = 0, height = 0;
         m->Hooks()->MeasureItem(*m->ItemInLayout(), width, height);
-        return QSize(std::max(1, width - m->ShortCutReserve()), std::max(1, height));
+        // The window system gives every owner-drawn item room for its
+        // check-mark column (the item painters place the short cut by it).
+        return QSize(std::max(1, width + kMenuCheckColumn - 1 - m->ShortCutReserve()), std::max(1, height));
       }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
   }
@@ -373,6 +392,7 @@ void TMenuWindow::paintEvent(QPaintEvent* event) {
   TCanvas canvas(&image);
   const TRect extent{0, 0, w, h};
   hooks->PaintPopup(*parentItem_, canvas, extent);
+  std::vector<std::pair<QRect, bool>> arrows;
   for (QAction* a : actions()) {
     if (!a->isVisible()) continue;
     const QRect g = actionGeometry(a);
@@ -380,9 +400,11 @@ void TMenuWindow::paintEvent(QPaintEvent* event) {
     if (g.isEmpty() || !item) continue;
     const TRect r{g.left() - fw, g.top() - fw, g.left() + g.width() - fw, g.top() + g.height() - fw};
     hooks->DrawItem(*item, canvas, extent, r, a == activeAction());
+    if (a->menu()) arrows.emplace_back(g, a == activeAction());
   }
   QPainter p(this);
   p.drawImage(fw, fw, image);
+  for (const auto& [item, selected] : arrows) DrawSubMenuArrow(p, item, selected);
   // A raised frame of two rings around the items.
   const int r = width() - 1, b = height() - 1;
   auto ring = [&](int k, TColor topLeft, TColor bottomRight) {

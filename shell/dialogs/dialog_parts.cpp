@@ -16,6 +16,9 @@ qx::TEdit* LabelledEdit(QWidget* page, const char* caption, int top, bool readOn
 qx::skin::ToxButton* DialogButton(QWidget* parent, const char* caption, std::function<void()> onClick) {
   auto* b = new qx::skin::ToxButton(parent);
   b->SetCaption(caption);
+  // The caption sits in the middle of the face.
+  b->Inner().SetTextX(0);
+  b->Inner().SetTextY(0);
   b->OnClick = std::move(onClick);
   return b;
 }

@@ -235,6 +235,36 @@ TEST_F(StartPageTest, CaptionButtonsAndToolBar) {
   EXPECT_EQ(ShownFile(), "index.htm") << "a cancelled prompt goes nowhere";
 }
 
+// The caption buttons "+ @ H < >" line up leftwards from the system buttons
+// at the caption's right end; a page sized otherwise goes back to the whole
+// screen after its resize, with its buttons following the right end.
+TEST_F(StartPageTest, CaptionButtonsLineUpBesideTheSystemButtons) {
+  ShowWithLink("next.htm");
+  const QRect screen = form->screen()->geometry();
+  auto check = [&] {
+    skin::ToxForm& ox = *form->oxForm1;
+    ASSERT_EQ(form->Width(), screen.width());
+    int right = form->Width() - (ox.SystemButtonsWidth() + 2);
+    const QImage shot = form->grab().toImage();
+    for (int i = 0; i < 5; ++i) {
+      const skin::TNCButton* b = ox.CustomButton(i);
+      SCOPED_TRACE(b->Caption);
+      EXPECT_EQ(b->Left + b->Width, right);
+      right = b->Left - 2 * b->Gap;
+      // Drawn where it lies: its face, not the caption bar, at its middle
+      // column's edge.
+      EXPECT_EQ(FromQColor(shot.pixelColor(b->Left + 1, b->Top + b->Height / 2)), ColorToRGB(clBtnFace));
+    }
+    EXPECT_GT(ox.CustomButton(4)->Left, form->Width() - 200);
+  };
+  check();
+  form->SetBounds(0, 0, 500, 300);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(form->frameGeometry(), screen);
+  check();
+}
+
 // The start pages the build packs: read from "preface.arc" with the help
 // key when the model directory holds no pages of its own.
 TEST_F(StartPageTest, ShippedPagesOpenTheSampleApplication) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/lists_tree.h"
 #include "engine/project.h"
 #include "engine_fixture.h"
 #include "engine/object_registry.h"
@@ -19,7 +20,13 @@ class StubObject : public BasicObject {
   }
   void Specify() override {
     if (calls_ != nullptr) calls_->push_back("Specify " + ShortName);
+    // The editor's user picks a series, unless the test has them cancel.
+    if (!CancelEditor) {
+      if (VariablesNode == nullptr) VariablesNode = Lists().AddRoot("series", 7);
+      Lists().AddChild(VariablesNode, "a series", 0);
+    }
   }
+  static inline bool CancelEditor = false;
 
  private:
   std::vector<std::string>* calls_;
@@ -181,6 +188,16 @@ TEST_F(ViewHooksTest, AddViewToProjectListsTheViewAndClicksItsButton) {
 TEST_F(ViewHooksTest, AnXYViewIsSpecifiedBeforeItIsListed) {
   AddViewToProject(5002);
   EXPECT_EQ(calls, (std::vector<std::string>{"Specify new xy graph", "Add new xy graph", "Button 9 new xy graph"}));
+}
+
+// An editor cancelled before any series was picked lists nothing, puts no
+// button on the view bar and leaves no half-made view behind.
+TEST_F(ViewHooksTest, AnXYViewEditorCancelledMakesNoView) {
+  StubObject::CancelEditor = true;
+  EXPECT_EQ(AddViewToProject(5002), nullptr);
+  StubObject::CancelEditor = false;
+  EXPECT_EQ(calls, (std::vector<std::string>{"Specify new xy graph"}));
+  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject) EXPECT_NE(o->TypeCode, 5002);
 }
 
 TEST_F(ViewHooksTest, WithoutAProjectTheViewIsMadeButNotListed) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
+#include <vector>
 
 #include "platform/ui/form.h"
 #include "skin/button_menu_list.h"
@@ -80,7 +82,8 @@ TEST(OwnerDrawnMainMenu, PopupIsDrawnHereWithTheMeasuredSizes) {
     EXPECT_EQ(popup->actionGeometry(item->Action()).height(), size.Height) << item->Caption();
     widest = std::max(widest, size.Width);
   }
-  EXPECT_EQ(popup->actionGeometry(t.options->Action()).width(), widest);
+  // The window system adds its check-mark column to the widest item.
+  EXPECT_EQ(popup->actionGeometry(t.options->Action()).width(), widest + MenuCheckWidth() - 1);
   EXPECT_EQ(popup->actionGeometry(t.options->Action()).topLeft(),
             QPoint(TMenuWindow::kFrameWidth, TMenuWindow::kFrameWidth));
   // The two lines of "Lines||Styles" make a taller item.
@@ -100,6 +103,50 @@ TEST(OwnerDrawnMainMenu, SelectedItemShowsTheHighlight) {
   EXPECT_EQ(FromQColor(shot.pixelColor(r.right() - 2, r.center().y())), ColorToRGB(clHighlight));
   const QRect other = popup->actionGeometry(t.order->Action());
   EXPECT_EQ(FromQColor(shot.pixelColor(other.right() - 2, other.center().y())), ColorToRGB(clMenu));
+}
+
+// The columns of an item's band that hold ink (a colour other than the
+// menu's), from its left edge to its right edge.
+std::vector<bool> InkColumns(const QImage& shot, const QRect& item) {
+  std::vector<bool> ink(static_cast<std::size_t>(item.width()), false);
+  for (int x = 0; x < item.width(); ++x)
+    for (int y = item.top(); y <= item.bottom(); ++y)
+      if (FromQColor(shot.pixelColor(item.left() + x, y)) != ColorToRGB(clMenu)) ink[static_cast<std::size_t>(x)] = true;
+  return ink;
+}
+
+// A short cut stands apart from its caption, right-aligned; an item that
+// opens a sub-menu shows the arrow at its right end, a command shows none.
+TEST(OwnerDrawnMainMenu, ShortCutsStandApartAndSubMenusShowAnArrow) {
+  SetupForm t;
+  TMenuItem* more = t.Add("More");
+  more->Add("Inner");
+  TMenuWindow* popup = OpenFromBar(t.menu, t.setup);
+  ASSERT_TRUE(popup);
+  const QImage shot = popup->grab().toImage();
+
+  // "E&xit" with "Ctrl+Q": ink, a blank stretch of at least a few letters'
+  // width, then the short cut's ink.
+  const std::vector<bool> exit = InkColumns(shot, popup->actionGeometry(t.exit->Action()));
+  const auto first = std::find(exit.begin(), exit.end(), true);
+  const auto last = std::find(exit.rbegin(), exit.rend(), true).base();
+  ASSERT_TRUE(first != exit.end());
+  int widestGap = 0, gap = 0;
+  for (auto it = first; it != last; ++it) {
+    gap = *it ? 0 : gap + 1;
+    widestGap = std::max(widestGap, gap);
+  }
+  EXPECT_GE(widestGap, 12);
+
+  // The arrow: ink in the right end of "More", none there in "&Order".
+  const int column = 13;
+  auto rightEndInk = [&](TMenuItem* item) {
+    const std::vector<bool> ink = InkColumns(shot, popup->actionGeometry(item->Action()));
+    return std::count(ink.end() - column, ink.end(), true);
+  };
+  EXPECT_GE(rightEndInk(more), 3);
+  EXPECT_EQ(rightEndInk(t.order), 0);
+  EXPECT_EQ(rightEndInk(t.exit), 0);
 }
 
 TEST(OwnerDrawnMainMenu, TypedCharactersFollowTheMenuRules) {

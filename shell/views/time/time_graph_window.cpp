@@ -216,6 +216,14 @@ void TTgf1Form::GraphPaint2() {
   c.LineTo(Box2->width() - 8, 18);
   if (g == nullptr) return;
 
+  // The caption under the time axis shares the strip with the axis numbers:
+  // a number that would run into it is left out, so both stay readable.
+  c.Font = ArialFont(15, 0, ViewTitleColor);
+  const int captionWidth = c.TextWidth(g->HorizontalCaption);
+  const int captionLeft = boxLeft + (boxWidth - captionWidth) / 2;
+  const bool captioned = !g->HorizontalCaption.empty();
+  c.Font = ArialFont(13, 0, ViewFontColor);
+
   // The time axis: a tick for every observation, a longer one with the
   // number for multiples of 5 and for the model date. The loop steps at
   // least one pixel per observation, so it ends however many periods the
@@ -232,7 +240,8 @@ void TTgf1Form::GraphPaint2() {
     if (i % 5 == 0 || date) {
       c.LineTo(x, H - 15);
       const std::string n = IntToStr(i);
-      c.TextOut(x - c.TextWidth(n) / 2, H - 15, n);
+      const int left = x - c.TextWidth(n) / 2, right = left + c.TextWidth(n);
+      if (!captioned || right + 3 <= captionLeft || left >= captionLeft + captionWidth + 3) c.TextOut(left, H - 15, n);
     }
     if (step * d > boxWidth) break;
   }
@@ -255,11 +264,10 @@ void TTgf1Form::GraphPaint2() {
   }
 
   c.Font = ArialFont(15, 0, ViewTitleColor);
-  int tw = c.TextWidth(g->HorizontalCaption);
-  c.TextOut(boxLeft + (boxWidth - tw) / 2, H - 17, g->HorizontalCaption);
+  c.TextOut(captionLeft, H - 17, g->HorizontalCaption);
 
   c.Font = ArialFont(-13, 0, ViewTitleColor, 900);
-  tw = c.TextWidth(g->VerticalCaption);
+  const int tw = c.TextWidth(g->VerticalCaption);
   const int th = c.TextHeight(g->VerticalCaption);
   c.TextOut(boxLeft - 4 - th, boxTop + 2 + boxHeight / 2 + tw / 2, g->VerticalCaption);
 }

@@ -1,5 +1,9 @@
 #include "engine/forms/model_editor.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QTest>
+
 #include "engine/equation.h"
 #include "engine/forms/object_picker.h"
 #include "engine/object_registry.h"
@@ -235,6 +239,28 @@ TEST_F(ModelEditorTest, TheConvergenceBarNeverGivesADampingOfZero) {
   EXPECT_DOUBLE_EQ(Model("Macro")->Damping, 0.01);
   c->Hide();
   EXPECT_FALSE(c->ManualButton->Visible());
+}
+
+// Opened from the menu, the convergence dialog sits clear of the main
+// window's menu bar, and Escape (typed in one of its edits) or the window
+// system's close box leaves it.
+TEST_F(ModelEditorTest, TheConvergenceDialogLeavesOnEscapeAndOnItsCloseBox) {
+  LoadSample();
+  CurrentModel = Model("Macro");
+  ShowConvergenceParameters();
+  TCgt1Form* c = Cgt1Form();
+  ASSERT_TRUE(c->Visible());
+  EXPECT_GT(c->Top(), 40);
+  EXPECT_EQ(c->Left(), (ScreenW() - c->Width()) / 2);
+  QTest::keyClick(c->DampingEdit, Qt::Key_Escape);
+  EXPECT_FALSE(c->Visible());
+
+  ShowConvergenceParameters();
+  ASSERT_TRUE(c->Visible());
+  ASSERT_NE(c->windowHandle(), nullptr);
+  QCloseEvent close;
+  QCoreApplication::sendEvent(c->windowHandle(), &close);
+  EXPECT_FALSE(c->Visible());
 }
 
 TEST_F(ModelEditorTest, EquationDampingSetsTheSelectedEquations) {

@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <stdexcept>
 
 #include "platform/ui/desktop.h"
@@ -184,6 +187,84 @@ TEST(Forms, CloseActions) {
   f->Close();
   FlushDeletes();
   EXPECT_TRUE(alive.isNull());
+}
+
+// Escape that no control takes, and the window system's close box, leave a
+// dialog and a modal form; an ordinary window keeps Escape for itself.
+TEST(Forms, EscapeAndTheCloseBoxLeaveDialogs) {
+  struct Case {
+    const char* what;
+    TFormBorderStyle border;
+    bool escapeCloses;
+  };
+  const Case cases[] = {{"dialog", bsDialog, true}, {"window", bsSizeable, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm f;
+    f.SetBorderStyle(c.border);
+    auto* edit = new TEdit(f.Client());
+    f.Show();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(f.Visible(), !c.escapeCloses);
+    f.Show();
+    ASSERT_NE(f.windowHandle(), nullptr);
+    QCloseEvent close;
+    QCoreApplication::sendEvent(f.windowHandle(), &close);
+    EXPECT_FALSE(f.Visible());
+  }
+  // A modal form of any border ends with mrCancel on Escape.
+  TForm modal;
+  auto* edit = new TEdit(modal.Client());
+  QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Escape); });
+  EXPECT_EQ(modal.ExecModal(), mrCancel);
+  // A cancel control that takes Escape keeps the form open.
+  TForm keeps;
+  keeps.SetBorderStyle(bsDialog);
+  struct Taker : QWidget, TDialogKeyControl {
+    using QWidget::QWidget;
+    bool DialogKey(int key) override { return key == Qt::Key_Escape && ++taken > 0; }
+    int taken = 0;
+  };
+  auto* taker = new Taker(keeps.Client());
+  keeps.Show();
+  QTest::keyClick(&keeps, Qt::Key_Escape);
+  EXPECT_EQ(taker->taken, 1);
+  EXPECT_TRUE(keeps.Visible());
+}
+
+// Every shown window but the main one is transient for its owner (the main
+// window), which is what keeps it above the owner on an X11 desktop; the
+// main window itself belongs to nobody.
+TEST(Forms, OwnedWindowsAreTransientForTheMainWindow) {
+  TMainForm main;
+  main.SetBounds(0, 0, 600, 400);
+  main.Show();
+  TForm view;
+  TForm tool(fsStayOnTop);
+  TForm dialog;
+  dialog.SetBorderStyle(bsDialog);
+  for (TForm* f : {&view, &tool, &dialog}) {
+    f->SetBounds(20, 20, 200, 100);
+    f->Show();
+    ASSERT_NE(f->windowHandle(), nullptr);
+    EXPECT_EQ(f->windowHandle()->transientParent(), main.windowHandle());
+    // A window type that the X11 window system records the owner of.
+    EXPECT_NE(f->windowType(), Qt::Window);
+  }
+  EXPECT_EQ(main.windowHandle()->transientParent(), nullptr);
+  EXPECT_EQ(main.windowType(), Qt::Window);
+  // An ordinary owned window keeps its minimise and maximise buttons.
+  EXPECT_TRUE(view.windowFlags() & Qt::WindowMinMaxButtonsHint);
+  // Shown while the main window is hidden it belongs to nobody, and finds
+  // its owner when shown again.
+  view.Hide();
+  main.Hide();
+  view.Show();
+  EXPECT_EQ(view.windowHandle()->transientParent(), nullptr);
+  view.Hide();
+  main.Show();
+  view.Show();
+  EXPECT_EQ(view.windowHandle()->transientParent(), main.windowHandle());
 }
 
 TEST(Forms, BoundsAndClientArea) {

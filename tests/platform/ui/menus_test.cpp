@@ -106,19 +106,20 @@ TEST(HookedMenus, ItemsLieWhereTheHooksMeasuredThem) {
   TMenuWindow* w = t.Window();
   ASSERT_TRUE(w && w->isVisible());
   EXPECT_EQ(t.hooks.opened, 1);
-  // Every item takes the widest width (80, the short cut included); the
-  // items follow each other from the frame's inner corner.
+  // Every item takes the widest width (80, the short cut included) and the
+  // check-mark column the window system adds to it (13 - 1); the items
+  // follow each other from the frame's inner corner.
   for (int i = 0; i < 5; ++i) {
     const QRect g = w->actionGeometry(t.menu.Items()->Item(i)->Action());
-    EXPECT_EQ(g, QRect(2, 2 + 20 * i, 80, 20)) << i;
+    EXPECT_EQ(g, QRect(2, 2 + 20 * i, 92, 20)) << i;
   }
-  EXPECT_EQ(w->size(), QSize(84, 104));
+  EXPECT_EQ(w->size(), QSize(96, 104));
   const QImage shot = w->grab().toImage();
   EXPECT_GE(t.hooks.popupPaints, 1);
   EXPECT_EQ(FromQColor(shot.pixelColor(10, 2 + 20 + 5)), RGBColor(0, 0, 20));  // item 1
   EXPECT_EQ(FromQColor(shot.pixelColor(10, 2 + 20 + 17)), clYellow);           // under the items
   ASSERT_FALSE(t.hooks.rects.empty());
-  EXPECT_EQ(t.hooks.rects[0], (TRect{0, 0, 80, 20}));  // item coordinates start at the items' corner
+  EXPECT_EQ(t.hooks.rects[0], (TRect{0, 0, 92, 20}));  // item coordinates start at the items' corner
 }
 
 TEST(HookedMenus, TypedCharactersDoWhatTheHooksAnswer) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
+#include <algorithm>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -442,6 +444,34 @@ TEST_F(SettingsForm, OffTheDevelopersMachineOnlyTheInstallationShows) {
     // "Exit" closes with result 1.
     ClickButton(form.BitBtn2);
     EXPECT_EQ(form.ModalResult(), 1);
+  });
+}
+
+// The windowed buttons' captions sit in the middle of their faces: the ink
+// of "Save" and "Exit" is centred (within two pixels) both ways.
+TEST_F(SettingsForm, ButtonCaptionsAreCentred) {
+  StartAndLoad();
+  DeveloperMachine = true;
+  Open([](TSetupForm& form) {
+    for (qx::skin::ToxButton* b : {form.BitBtn1, form.BitBtn2}) {
+      SCOPED_TRACE(b->Caption());
+      ASSERT_TRUE(b->isVisible());
+      const QImage face = b->grab().toImage();
+      const QColor back = face.pixelColor(face.width() / 2, 3);
+      int left = face.width(), right = -1, top = face.height(), bottom = -1;
+      // Inside the bevel, the caption's ink.
+      for (int y = 4; y < face.height() - 4; ++y)
+        for (int x = 4; x < face.width() - 4; ++x)
+          if (face.pixelColor(x, y) != back) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+          }
+      ASSERT_GE(right, left);
+      EXPECT_NEAR(left + right, face.width() - 1, 4);
+      EXPECT_NEAR(top + bottom, face.height() - 1, 4);
+    }
   });
 }
 

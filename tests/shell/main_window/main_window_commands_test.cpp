@@ -10,11 +10,14 @@
 #include <sstream>
 #include <unistd.h>
 
+#include <QTest>
+
 #include "engine/basic_object.h"
 #include "engine/directories.h"
 #include "engine/engine_host.h"
 #include "engine/forms/model_editor.h"
 #include "engine/forms/object_picker.h"
+#include "engine/forms/view_bar.h"
 #include "engine/load_request.h"
 #include "engine/model_file_reader.h"
 #include "engine/model_file_writer.h"
@@ -292,6 +295,20 @@ TEST_F(MainCommands, CreateNewViewsJoinTheProject) {
     ASSERT_FALSE(eng::ObjectsOfType(OT::Document).empty());
     EXPECT_EQ(eng::ObjectsOfType(OT::Document).back()->Subtype, mode) << caption;
   }
+}
+
+// Escape in the editor of a new XY view, before any series is picked,
+// cancels it: no view is made and no button joins the view bar.
+TEST_F(MainCommands, EscapeInANewXYViewsEditorMakesNoView) {
+  StartAndLoad();
+  const int buttons = eng::IconsForm()->ButtonCount();
+  const size_t xyViews = eng::ObjectsOfType(OT::XYView).size();
+  ui_.Clear();
+  ui_.AnswerModal(qx::mrCancel, [](qx::TForm& editor) { QTest::keyClick(&editor, Qt::Key_Escape); });
+  Click({"Views", "Single Views", "Create New", "XY View"});
+  EXPECT_EQ(Modals().size(), 1u);
+  EXPECT_EQ(eng::IconsForm()->ButtonCount(), buttons);
+  EXPECT_EQ(eng::ObjectsOfType(OT::XYView).size(), xyViews);
 }
 
 TEST_F(MainCommands, SelectModelMakesThePickedModelCurrent) {

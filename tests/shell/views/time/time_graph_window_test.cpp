@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -193,6 +194,50 @@ TEST_F(TimeGraphTest, TimeAxisTicksAndTheModelDate) {
   EXPECT_EQ(PixelAt(img, x(8), H - 16), date);
   EXPECT_EQ(PixelAt(img, x(7), H - 19), pen);
   EXPECT_EQ(PixelAt(img, x(7), H - 16), frame);
+}
+
+// The caption under the time axis ("Period") and the axis numbers share the
+// strip below the plot: no number is drawn into the caption, and the numbers
+// clear of it still are.
+TEST_F(TimeGraphTest, TheHorizontalCaptionIsNotDrawnOverTheAxisNumbers) {
+  const TColor savedFont = ViewFontColor, savedTitle = ViewTitleColor;
+  ViewFontColor = RGBColor(0, 0, 255);
+  ViewTitleColor = RGBColor(255, 0, 0);
+  TGraphObject* v = Graph(1, 40, false);
+  v->HorizontalCaption = "Period";
+  eng::ModelDate = 0;
+  Open(*v, 444, 300);
+  TTgf1Form* f = v->Form1;
+  const int H = f->ClientHeight();
+  const QImage img = f->Box2->Picture();
+  // Text is smoothed: ink is any pixel leaning clearly to its colour.
+  auto Reddish = [](QColor c) { return c.red() > c.blue() + 60 && c.red() > c.green() + 60; };
+  auto Blueish = [](QColor c) { return c.blue() > c.red() + 60 && c.blue() > c.green() + 60; };
+  // The caption's ink (the title colour) in the strip.
+  int left = img.width(), right = -1;
+  for (int y = H - 17; y < H; ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (Reddish(img.pixelColor(x, y))) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(right, left);
+  // Period 20 lies under the caption: no number ink there.
+  auto x = [&](int i) { return v->PixelsPerPeriod * (i - v->BeginDate) + 22; };
+  ASSERT_GT(x(20), left);
+  ASSERT_LT(x(20), right);
+  auto numberInk = [&](int from, int to) {
+    int n = 0;
+    for (int y = H - 14; y < H; ++y)
+      for (int px = std::max(from, 0); px <= std::min(to, img.width() - 1); ++px)
+        if (Blueish(img.pixelColor(px, y))) ++n;
+    return n;
+  };
+  EXPECT_EQ(numberInk(left - 1, right + 1), 0);
+  EXPECT_GT(numberInk(x(5) - 6, x(5) + 6), 0);
+  EXPECT_GT(numberInk(x(40) - 8, x(40) + 8), 0);
+  ViewFontColor = savedFont;
+  ViewTitleColor = savedTitle;
 }
 
 TEST_F(TimeGraphTest, SetUpNeedsSeriesAndARange) {
