@@ -358,6 +358,8 @@ TEST_F(SampleApplication, StartUpWindowsArePainted) {
 TEST_F(SampleApplication, MenusOpenPaintedWithASubMenu) {
   auto views = OpenMenu(2, "Views");
   ASSERT_TRUE(views);
+  const Rect vr = D().RootRectOf(*views);
+  const Image plain = D().WaitStill(vr, 3s);
   auto single = OpenSubMenu(*views, 1, "Single Views");
   const Image img = D().WaitStill(3s);
   Shot("menu-views-single-views");
@@ -365,14 +367,17 @@ TEST_F(SampleApplication, MenusOpenPaintedWithASubMenu) {
   if (single) {
     EXPECT_TRUE(Painted(img, D().RootRectOf(*single), "the Single Views sub-menu"));
   }
-  // An item that opens a sub-menu shows an arrow at its right end ("Multi-View Screen").
-  const Rect vr = D().RootRectOf(*views);
-  const std::vector<Rect> rows = MenuRows(img, vr);
-  if (rows.size() > 2) {
-    const Rect arrowPlace{vr.Right() - 24, rows[2].y - 2, 20, rows[2].h + 4};
-    EXPECT_FALSE(Clusters(img, arrowPlace, true, 1, Dark).empty())
-        << "the Views menu's \"Multi-View Screen\" shows no sub-menu arrow at its right end";
-  }
+  // The items that open a sub-menu ("Single Views", "Multi-View Screen")
+  // show an arrow at their right end; "Solve" does not.
+  const std::vector<Rect> rows = MenuRows(plain, vr);
+  ASSERT_GE(rows.size(), 4u) << "the Views menu shows too few items";
+  auto arrow = [&](size_t row) {
+    const Rect place{vr.Right() - 24, rows[row].y - 2, 20, rows[row].h + 4};
+    return !Clusters(plain, place, true, 1, Dark).empty();
+  };
+  EXPECT_TRUE(arrow(1)) << "the Views menu's \"Single Views\" shows no sub-menu arrow at its right end";
+  EXPECT_TRUE(arrow(2)) << "the Views menu's \"Multi-View Screen\" shows no sub-menu arrow at its right end";
+  EXPECT_FALSE(arrow(3)) << "the Views menu's \"Solve\" shows an arrow but opens no sub-menu";
   CloseMenus();
 }
 
@@ -560,28 +565,6 @@ TEST_F(SampleApplication, MultiViewScreenKeepsTheViewBarAndToolBoxOnTop) {
   EXPECT_TRUE(Unchanged(before, after, boxRect.Inset(2, 2), "the tool box over the multi-view screen", 0.2));
 }
 
-TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
-  const Image first = D().WaitStill(5s);
-  const std::vector<Rect> buttons = ViewBarButtons(first, barRect_);
-  ASSERT_GE(buttons.size(), 5u) << "the view bar is not seen whole on the screen (covered?)";
-  for (size_t i = 1; i < buttons.size(); ++i) {
-    D().Click(buttons[i].CentreX(), buttons[i].CentreY());
-    const Image img = D().WaitStill(8s);
-    Shot("view-bar-button-" + std::to_string(i));
-    EXPECT_EQ(ViewBarButtons(img, D().RootRectOf(*bar_)).size(), buttons.size())
-        << "after view-bar button " << i << " the view bar is not seen whole on the screen";
-    for (Window w : D().NamedWindows()) {
-      const std::string name = D().NameOf(w);
-      EXPECT_TRUE(Painted(img, D().RootRectOf(w), "after view-bar button " + std::to_string(i) + ", window \"" + name + "\""));
-    }
-    // A dialog a button opened goes with Escape.
-    for (Window w : D().NamedWindows())
-      if (D().RootRectOf(w).w < mainRect_.w && D().NameOf(w).find("Editor") != std::string::npos) D().Key("Escape");
-    EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after view-bar button " << i;
-    if (!Session::Get().ProgramRunning()) return;
-  }
-}
-
 TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
   // The multi-view screen is current since the earlier check.
   auto views = OpenMenu(2, "Views");
@@ -626,6 +609,46 @@ TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
   CloseMenus();
 }
 
+TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
+  const Image first = D().WaitStill(5s);
+  const std::vector<Rect> buttons = ViewBarButtons(first, barRect_);
+  ASSERT_GE(buttons.size(), 5u) << "the view bar is not seen whole on the screen (covered?)";
+  for (size_t i = 1; i < buttons.size(); ++i) {
+    const std::vector<Window> known = D().NamedWindows();
+    D().Click(buttons[i].CentreX(), buttons[i].CentreY());
+    D().WaitStill(8s);
+    // A message the view brings (an empty clipboard) is answered first.
+    for (Window w : D().NamedWindows()) {
+      const Rect wr = D().RootRectOf(w);
+      if (std::find(known.begin(), known.end(), w) != known.end() || wr.w > 600 || wr.h > 300) continue;
+      if (D().NameOf(w) != "Quorlix") continue;
+      D().MoveTo(wr.CentreX(), wr.CentreY());
+      D().Key("Return");
+      if (!D().WaitGone(w, 3s)) D().SendDeleteWindow(w);
+    }
+    const Image img = D().WaitStill(8s);
+    Shot("view-bar-button-" + std::to_string(i));
+    EXPECT_EQ(ViewBarButtons(img, D().RootRectOf(*bar_)).size(), buttons.size())
+        << "after view-bar button " << i << " the view bar is not seen whole on the screen";
+    for (Window w : D().NamedWindows()) {
+      const std::string name = D().NameOf(w);
+      // A window mostly off the screen (a window manager's own hidden one,
+      // or the spreadsheet's bar, checked on its own) is not judged here.
+      const Rect wr = D().RootRectOf(w), seen = wr.Intersect(img.Width() > 0 ? Rect{0, 0, img.Width(), img.Height()} : wr);
+      if (seen.w * seen.h * 2 < wr.w * wr.h || wr.w < 5 || wr.h < 5) continue;
+      // Views overlap here, and some draw on black (the chalkboards): a
+      // window fails when it is one colour all over.
+      EXPECT_TRUE(Painted(img, D().RootRectOf(w),
+                          "after view-bar button " + std::to_string(i) + ", window \"" + name + "\"", true));
+    }
+    // A dialog a button opened goes with Escape.
+    for (Window w : D().NamedWindows())
+      if (D().RootRectOf(w).w < mainRect_.w && D().NameOf(w).find("Editor") != std::string::npos) D().Key("Escape");
+    EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after view-bar button " << i;
+    if (!Session::Get().ProgramRunning()) return;
+  }
+}
+
 // ---- the start page ----------------------------------------------------------------------
 
 class StartPage : public ::testing::Test {
@@ -657,7 +680,11 @@ TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
   // Dark marks on it: the caption's text at the left, then the buttons,
   // which line up leftwards from the system buttons at the right end.
   const std::vector<Rect> marks = Clusters(img, {r.x, top + 1, r.w, bottom - top - 2}, true, 6, Dark);
-  ASSERT_GE(marks.size(), 3u) << "the start page's caption shows no buttons beside its text";
+  ASSERT_GE(marks.size(), 2u) << "the start page's caption shows no buttons beside its text";
+  // The five caption buttons and the three system buttons.
+  int buttons = 0;
+  for (size_t i = 1; i < marks.size(); ++i) buttons += marks[i].w;
+  EXPECT_GE(buttons, 100) << "the start page's caption shows too few buttons";
   std::string stray;
   for (size_t i = 1; i + 1 < marks.size(); ++i)
     if (marks[i].x < r.Right() - 320) stray += " x " + std::to_string(marks[i].x) + ".." + std::to_string(marks[i].Right());
