@@ -259,7 +259,6 @@ class SampleApplication : public ::testing::Test {
   void SetUp() override {
     if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
     ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
-    main_ = D().WaitNamed([](const std::string& n) { return !n.empty() && n != " " && n != "View Bar" && n != "Index Page" && n != "Tool Box"; }, 1s);
     bar_ = D().WaitNamed("View Bar", 60s);
     ASSERT_TRUE(bar_) << "no \"View Bar\" window after 60 s; windows:\n" << D().WindowList();
     // The main window fills the screen; it is the largest window.
@@ -460,8 +459,7 @@ TEST_F(SampleApplication, EscapeInANewXYViewsEditorAddsNoViewButton) {
   const std::vector<Window> known = D().NamedWindows();
   ChooseRow(*createNew, 1, "XY View");
   // The editor takes the new view's name.
-  auto editor = D().WaitNamed(
-      [&](const std::string&) { return false; }, 0s);
+  std::optional<Window> editor;
   WaitFor([&] {
     for (Window w : D().NamedWindows())
       if (std::find(known.begin(), known.end(), w) == known.end() && D().RootRectOf(w).w > 200) editor = w;
