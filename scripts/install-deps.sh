@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-liberation2
   clang libclang-rt-14-dev
   xvfb xauth
+  libx11-dev libxtst-dev openbox
 )
 
 missing=()

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the sanitizer test build, runs every test,
-# then builds the fuzz targets with clang and runs each one for a few seconds.
+# builds the release program (as scripts/run.sh does) with its tests, runs them
+# and the desktop test (the program on an X server of its own, without and with
+# a window manager), then builds the fuzz targets with clang and runs each one
+# for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -14,6 +17,20 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX
 cmake --build build-test -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
 (cd build-test && ctest --output-on-failure -j "$JOBS" --timeout 600)
+
+# The release build of scripts/run.sh, with the tests: the unit tests again,
+# then the desktop test of the whole program, without a window manager and
+# under openbox (pictures of the screen and logs in build/desktop/). Each step
+# runs even when an earlier one failed; any failure fails the run at its end.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=ON
+cmake --build build -j "$JOBS"
+release_failed=()
+(cd build && ctest --output-on-failure -j "$JOBS" --timeout 600) || release_failed+=("release unit tests")
+unset QT_QPA_PLATFORM
+for wm in none openbox; do
+  build/tests/desktop/qx_desktop_tests --wm="$wm" || release_failed+=("desktop test (--wm=$wm)")
+done
+export QT_QPA_PLATFORM=offscreen
 
 # Short real fuzzing runs; a finding fails the run and leaves its input in build-fuzz/.
 # Every sanitizer finding stops the target at once.
@@ -33,4 +50,8 @@ for exe in build-fuzz/fuzz/fuzz_*; do
     $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 3
   [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $name found a fault"; exit 1; }
 done
+if [ ${#release_failed[@]} -gt 0 ]; then
+  printf 'failed: %s\n' "${release_failed[@]}"
+  exit 1
+fi
 echo "all tests and fuzz runs passed"

@@ -1,0 +1,711 @@
+// The desktop test: the program as a desktop user meets it. An X server of its
+// own (Xvfb, 1280x1024), without a window manager or under openbox
+// (--wm=none, --wm=openbox), the program started on the sample application as
+// scripts/run.sh starts it, driven only by XTest input and judged only by the
+// pixels of the root window. Each failing check leaves a picture of the
+// screen in the output folder (build/desktop/<wm>/).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "tests/desktop/x_desktop.h"
+
+namespace fs = std::filesystem;
+using namespace qx::desktop;
+
+namespace {
+
+std::string g_wm = "none";                        // "none" or a window manager's program
+std::string g_programDir = QX_PROGRAM_DIR;        // where the built program and its files are
+std::string g_out = std::string(QX_DESKTOP_OUT);  // pictures and logs
+std::string g_shots;                              // the screenshots for the documentation
+bool WithWm() { return g_wm != "none"; }
+
+// ---- the session: X server, window manager, program -------------------------------------
+
+class Session {
+ public:
+  static Session& Get() {
+    static Session s;
+    return s;
+  }
+  XServer& Server() { return *server_; }
+  Desktop& D() { return *desktop_; }
+  bool Up() const { return desktop_ != nullptr; }
+  std::string StartError() const { return error_; }
+
+  void Start() {
+    try {
+      fs::create_directories(g_out);
+      // The pictures of an earlier run's failures go.
+      for (const auto& e : fs::directory_iterator(g_out))
+        if (e.path().filename().string().rfind("failed-", 0) == 0) fs::remove(e.path());
+      server_ = std::make_unique<XServer>(1280, 1024, g_out);
+      if (WithWm()) server_->StartWindowManager(g_wm, g_out);
+      desktop_ = std::make_unique<Desktop>(server_->DisplayName());
+    } catch (const std::exception& e) {
+      error_ = e.what();
+    }
+  }
+  void Stop() {
+    StopProgram();
+    desktop_.reset();
+    server_.reset();
+  }
+
+  // Starts the program with the given command words in a folder of its own
+  // (a copy of the built program with its files), so that no settings of an
+  // earlier run change what it shows.
+  void StartProgram(const std::vector<std::string>& words, const std::string& runName) {
+    StopProgram();
+    const fs::path dir = fs::path(g_out) / ("run-" + runName);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    for (const char* f : {"quorlix", "preface.arc", "qx.hlp", "toc.txt", "about.txt"}) {
+      const fs::path from = fs::path(g_programDir) / f;
+      if (fs::exists(from)) fs::copy_file(from, dir / f, fs::copy_options::overwrite_existing);
+    }
+    std::vector<std::string> argv{(dir / "quorlix").string()};
+    argv.insert(argv.end(), words.begin(), words.end());
+    program_ = Child(argv,
+                     {"DISPLAY=" + server_->DisplayName(), "QT_QPA_PLATFORM=xcb", "HOME=" + (dir / "home").string(),
+                      "XDG_CONFIG_HOME=" + (dir / "home/.config").string(), "QT_ACCESSIBILITY=0",
+                      "ASAN_OPTIONS=detect_leaks=0"},
+                     (dir / "program.log").string(), dir.string());
+  }
+  void StopProgram() { program_.Stop(); }
+  bool ProgramRunning() { return program_.Running(); }
+
+ private:
+  ~Session() { Stop(); }
+  std::unique_ptr<XServer> server_;
+  std::unique_ptr<Desktop> desktop_;
+  Child program_;
+  std::string error_;
+};
+
+Desktop& D() { return Session::Get().D(); }
+
+std::string SafeName(std::string s) {
+  for (char& c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '_';
+  return s;
+}
+
+// Writes the screen into the output folder.
+std::string Shot(const std::string& name) {
+  if (!Session::Get().Up()) return {};
+  const std::string path = g_out + "/" + SafeName(name) + ".png";
+  D().Grab().WritePng(path);
+  return path;
+}
+
+// A picture of the screen for each failed check, and the windows then on it.
+class FailureShots : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo& info) override {
+    test_ = std::string(info.test_suite_name()) + "-" + info.name();
+  }
+  void OnTestPartResult(const ::testing::TestPartResult& r) override {
+    if (!r.failed() || !Session::Get().Up()) return;
+    const std::string path = Shot("failed-" + test_ + "-" + std::to_string(++count_));
+    std::cout << "  screen: " << path << "\n  windows:\n" << D().WindowList() << std::flush;
+  }
+  std::string test_;
+  int count_ = 0;
+};
+
+// ---- what a window shows ----------------------------------------------------------------
+
+// A window is painted when its area on the screen is not one colour where the
+// program draws content, and is not mostly black.
+::testing::AssertionResult Painted(const Image& img, const Rect& area, const std::string& what,
+                                   bool darkPage = false) {
+  if (area.Empty()) return ::testing::AssertionFailure() << what << " has no area on the screen";
+  const Rect seen = area.Intersect({0, 0, img.Width(), img.Height()});
+  if (seen.w * seen.h * 2 < area.w * area.h)
+    return ::testing::AssertionFailure() << what << " at " << area.Text() << " lies off the screen";
+  const AreaColours c = ColoursOf(img, area);
+  if (c.DominantShare > 0.995)
+    return ::testing::AssertionFailure() << what << " at " << area.Text() << " is a single colour (#" << std::hex
+                                         << c.Dominant << std::dec << ", " << int(c.DominantShare * 1000) / 10.0
+                                         << "% of it): not painted";
+  if (!darkPage && c.BlackShare > 0.6)
+    return ::testing::AssertionFailure() << what << " at " << area.Text() << " is " << int(c.BlackShare * 100)
+                                         << "% black: not painted";
+  return ::testing::AssertionSuccess();
+}
+
+// The window's area shows what it showed before (nothing has covered it).
+::testing::AssertionResult Unchanged(const Image& before, const Image& after, const Rect& area,
+                                     const std::string& what, double allowed = 0.05) {
+  const double d = DifferingShare(before, after, area);
+  if (d <= allowed) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << " at " << area.Text() << ": " << int(d * 1000) / 10.0
+                                       << "% of its pixels changed (covered or repainted wrongly)";
+}
+
+
+// Waits (bounded) until the window's area is painted and still; returns the screen.
+Image WaitPaintedWindow(Window w, Clock::duration timeout = 5s) {
+  bool held = false;
+  D().WaitPixels([&](const Image& img) { return static_cast<bool>(Painted(img, D().RootRectOf(w), "")); }, timeout,
+                 &held);
+  return D().WaitStill(D().RootRectOf(w), 3s);
+}
+
+// ---- finding things on the screen by their pixels --------------------------------------
+
+bool Neutral(std::uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return std::abs(r - g) < 6 && std::abs(g - b) < 6;
+}
+bool Dark(std::uint32_t c) { return Luma(c) < 110; }
+
+// Runs of columns (or rows) of an area that hold a pixel for which ink holds,
+// split where at least gap columns hold none.
+std::vector<Rect> Clusters(const Image& img, const Rect& area0, bool columns, int gap,
+                           const std::function<bool(std::uint32_t)>& ink) {
+  const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
+  std::vector<Rect> out;
+  const int n = columns ? area.w : area.h;
+  int start = -1, last = -1;
+  for (int i = 0; i <= n; ++i) {
+    bool any = false;
+    if (i < n) {
+      const int m = columns ? area.h : area.w;
+      for (int j = 0; j < m && !any; ++j)
+        any = columns ? ink(img.At(area.x + i, area.y + j)) : ink(img.At(area.x + j, area.y + i));
+    }
+    if (any) {
+      if (start < 0) start = i;
+      last = i;
+    } else if (start >= 0 && (i - last > gap || i == n)) {
+      if (columns)
+        out.push_back({area.x + start, area.y, last - start + 1, area.h});
+      else
+        out.push_back({area.x, area.y + start, area.w, last - start + 1});
+      start = -1;
+    }
+  }
+  return out;
+}
+
+// The main window's menu titles: the band of dark text right below its
+// painted caption (whose colour is tinted, where the menu bar is grey).
+std::vector<Rect> MenuTitles(const Image& img, const Rect& main) {
+  const int x = main.x + 100;
+  int y = main.y;
+  const int end = main.y + 80;
+  while (y < end && Neutral(img.At(x, y))) ++y;
+  while (y < end && !Neutral(img.At(x, y))) ++y;
+  if (y >= end) return {};
+  std::vector<Rect> titles;
+  for (const Rect& r : Clusters(img, {main.x, y + 1, std::min(main.w, 400), 18}, true, 6, Dark))
+    if (r.w >= 4) titles.push_back(r);
+  return titles;
+}
+
+// The rows of text of a popup menu, top first.
+std::vector<Rect> MenuRows(const Image& img, const Rect& popup) {
+  std::vector<Rect> rows;
+  for (const Rect& r : Clusters(img, popup.Inset(3, 2), false, 3, Dark))
+    if (r.h >= 5) rows.push_back(r);
+  return rows;
+}
+
+// The view bar's view buttons: the glyphs left of its own E, ? and X buttons.
+std::vector<Rect> ViewBarButtons(const Image& img, const Rect& bar) {
+  const Rect row{bar.x + 1, bar.y + 4, bar.w - 72, bar.h - 8};
+  const std::uint32_t bg = ColoursOf(img, bar).Dominant;
+  std::vector<Rect> out;
+  for (const Rect& r : Clusters(img, row, true, 1, [bg](std::uint32_t c) { return c != bg && !Neutral(c); }))
+    if (r.w >= 6) out.push_back(r);
+  return out;
+}
+
+// The largest viewable window with this name (the views without a caption of
+// their own carry a single space).
+std::optional<Window> Largest(const std::string& name) {
+  std::optional<Window> best;
+  int area = 0;
+  for (Window w : D().NamedWindows())
+    if (D().NameOf(w) == name) {
+      const Rect r = D().RootRectOf(w);
+      if (r.w * r.h > area) area = r.w * r.h, best = w;
+    }
+  return best;
+}
+
+}  // namespace
+
+// ---- the tour on the sample application ------------------------------------------------
+
+class SampleApplication : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartProgram({QX_SOURCE_DIR "/models/macro/macro.QX1", "+macro"}, "sample");
+  }
+  static void TearDownTestSuite() { Session::Get().StopProgram(); }
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+    ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
+    bar_ = D().WaitNamed("View Bar", 60s);
+    ASSERT_TRUE(bar_) << "no \"View Bar\" window after 60 s; windows:\n" << D().WindowList();
+    // The main window fills the screen; it is the largest window.
+    int area = 0;
+    for (Window w : D().NamedWindows()) {
+      const Rect r = D().RootRectOf(w);
+      if (r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, main_ = w;
+    }
+    ASSERT_TRUE(main_);
+    mainRect_ = D().RootRectOf(*main_);
+    barRect_ = D().RootRectOf(*bar_);
+  }
+
+  // Clicks a menu title of the main window and waits for its popup.
+  std::optional<Window> OpenMenu(size_t index, const std::string& title) {
+    const Image img = D().WaitStill(5s);
+    const std::vector<Rect> titles = MenuTitles(img, mainRect_);
+    if (titles.size() <= index) {
+      ADD_FAILURE() << "the main window shows " << titles.size() << " menu titles; \"" << title << "\" not found";
+      return std::nullopt;
+    }
+    D().Click(titles[index].CentreX(), titles[index].CentreY());
+    std::optional<Window> popup;
+    WaitFor([&] {
+      auto p = D().Popups();
+      if (!p.empty()) popup = p.back();
+      return popup.has_value();
+    }, 5s);
+    if (!popup) ADD_FAILURE() << "the menu \"" << title << "\" opened no popup";
+    if (popup) WaitPainted(*popup);
+    return popup;
+  }
+  // Opens the row'th item's sub-menu of a popup (by pointing at it) and waits for it.
+  std::optional<Window> OpenSubMenu(Window popup, size_t row, const std::string& item) {
+    const Rect pr = D().RootRectOf(popup);
+    const Image img = D().WaitStill(pr, 3s);
+    const std::vector<Rect> rows = MenuRows(img, pr);
+    if (rows.size() <= row) {
+      ADD_FAILURE() << "the popup shows " << rows.size() << " rows; \"" << item << "\" not found";
+      return std::nullopt;
+    }
+    const size_t before = D().Popups().size();
+    D().MoveTo(pr.x + pr.w / 3, rows[row].CentreY());
+    D().Click(pr.x + pr.w / 3, rows[row].CentreY());
+    std::optional<Window> sub;
+    WaitFor([&] {
+      auto p = D().Popups();
+      if (p.size() > before) sub = p.back();
+      return sub.has_value();
+    }, 5s);
+    if (!sub) ADD_FAILURE() << "\"" << item << "\" opened no sub-menu";
+    if (sub) WaitPainted(*sub);
+    return sub;
+  }
+  // Clicks the row'th item of a popup.
+  void ChooseRow(Window popup, size_t row, const std::string& item) {
+    const Rect pr = D().RootRectOf(popup);
+    const Image img = D().WaitStill(pr, 3s);
+    const std::vector<Rect> rows = MenuRows(img, pr);
+    ASSERT_GT(rows.size(), row) << "the popup shows " << rows.size() << " rows; \"" << item << "\" not found";
+    D().Click(pr.x + pr.w / 3, rows[row].CentreY());
+  }
+  static Image WaitPainted(Window w, Clock::duration timeout = 5s) { return WaitPaintedWindow(w, timeout); }
+  void CloseMenus() {
+    for (int i = 0; i < 4 && !D().Popups().empty(); ++i) D().Key("Escape");
+    WaitFor([] { return D().Popups().empty(); }, 3s);
+    // The menu bar stays in its keyboard mode after Escape; a click on its
+    // empty end leaves that.
+    const Image img = D().Grab();
+    const std::vector<Rect> titles = MenuTitles(img, mainRect_);
+    if (!titles.empty()) D().Click(titles.back().Right() + 150, titles.back().CentreY());
+    WaitFor([] { return D().Popups().empty(); }, 2s);
+  }
+
+  std::optional<Window> main_, bar_;
+  Rect mainRect_, barRect_;
+};
+
+TEST_F(SampleApplication, StartUpWindowsArePainted) {
+  auto page = D().WaitNamed("Index Page", 20s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window";
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph) << "no time graph window";
+  // Each window is painted within a few seconds of its showing.
+  for (Window w : {*main_, *bar_, *page, *graph}) WaitPaintedWindow(w);
+  const Image img = D().WaitStill(10s);
+  Shot("startup");
+  EXPECT_TRUE(Painted(img, mainRect_, "the main window"));
+  EXPECT_TRUE(Painted(img, barRect_, "the view bar"));
+  EXPECT_TRUE(Painted(img, D().RootRectOf(*page), "the index page"));
+  EXPECT_TRUE(Painted(img, D().RootRectOf(*graph), "the time graph"));
+  EXPECT_GE(ViewBarButtons(img, barRect_).size(), 5u) << "the view bar shows too few view buttons";
+  EXPECT_EQ(MenuTitles(img, mainRect_).size(), 4u) << "the main window's menu bar should show File, Setup, Views, Help";
+}
+
+TEST_F(SampleApplication, MenusOpenPaintedWithASubMenu) {
+  auto views = OpenMenu(2, "Views");
+  ASSERT_TRUE(views);
+  const Rect vr = D().RootRectOf(*views);
+  const Image plain = D().WaitStill(vr, 3s);
+  auto single = OpenSubMenu(*views, 1, "Single Views");
+  const Image img = D().WaitStill(3s);
+  Shot("menu-views-single-views");
+  EXPECT_TRUE(Painted(img, D().RootRectOf(*views), "the Views menu"));
+  if (single) {
+    EXPECT_TRUE(Painted(img, D().RootRectOf(*single), "the Single Views sub-menu"));
+  }
+  // The items that open a sub-menu ("Single Views", "Multi-View Screen")
+  // show an arrow at their right end; "Solve" does not.
+  const std::vector<Rect> rows = MenuRows(plain, vr);
+  ASSERT_GE(rows.size(), 4u) << "the Views menu shows too few items";
+  auto arrow = [&](size_t row) {
+    const Rect place{vr.Right() - 24, rows[row].y - 2, 20, rows[row].h + 4};
+    return !Clusters(plain, place, true, 1, Dark).empty();
+  };
+  EXPECT_TRUE(arrow(1)) << "the Views menu's \"Single Views\" shows no sub-menu arrow at its right end";
+  EXPECT_TRUE(arrow(2)) << "the Views menu's \"Multi-View Screen\" shows no sub-menu arrow at its right end";
+  EXPECT_FALSE(arrow(3)) << "the Views menu's \"Solve\" shows an arrow but opens no sub-menu";
+  CloseMenus();
+}
+
+TEST_F(SampleApplication, ClickOnTheMainWindowsGreyAreaKeepsTheViewsAbove) {
+  const Image before = D().WaitStill(5s);
+  auto page = D().WaitNamed("Index Page", 2s);
+  auto graph = Largest(" ");
+  ASSERT_TRUE(page && graph);
+  // A point of the main window's own grey area, below the views.
+  const Rect pageRect = D().RootRectOf(*page), graphRect = D().RootRectOf(*graph);
+  // The views are on the screen before the click (an earlier click on the
+  // main window's menu bar may have buried them already).
+  ASSERT_GE(ViewBarButtons(before, barRect_).size(), 5u) << "the view bar is covered before the click";
+  ASSERT_TRUE(Painted(before, graphRect, "the time graph before the click"));
+  ASSERT_LT(ColoursOf(before, graphRect).DominantShare, 0.95) << "the time graph is covered before the click";
+  const int x = mainRect_.x + mainRect_.w / 3, y = std::max(pageRect.Bottom(), graphRect.Bottom()) + 60;
+  ASSERT_LT(y, mainRect_.Bottom() - 10);
+  D().Click(x, y);
+  // A window manager restacks a moment after the click.
+  std::this_thread::sleep_for(1s);
+  const Image after = D().WaitStill(5s);
+  EXPECT_TRUE(Unchanged(before, after, graphRect.Inset(2, 20), "the time graph"));
+  EXPECT_TRUE(Unchanged(before, after, pageRect.Inset(2, 20), "the index page"));
+  EXPECT_TRUE(Unchanged(before, after, barRect_, "the view bar"));
+  // Opening the Setup menu does not bury them either.
+  if (auto setup = OpenMenu(1, "Setup")) {
+    D().WaitStill(3s);
+    CloseMenus();
+    D().Click(x, y);
+    std::this_thread::sleep_for(1s);
+    const Image closed = D().WaitStill(5s);
+    EXPECT_TRUE(Unchanged(before, closed, graphRect.Inset(2, 20), "the time graph after the Setup menu"));
+    EXPECT_TRUE(Unchanged(before, closed, barRect_, "the view bar after the Setup menu"));
+  }
+}
+
+TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
+  Image img = D().WaitStill(5s);
+  const std::vector<Rect> buttons = ViewBarButtons(img, barRect_);
+  ASSERT_FALSE(buttons.empty());
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  const Rect graphRect = D().RootRectOf(*graph);
+  // The first view button ("T") shows the tool box, captioned with the project's name.
+  D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+  auto box = D().WaitNamed("Multiplier-Accelerator", 5s);
+  ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
+  const Rect boxRect = D().RootRectOf(*box);
+  const Image before = WaitPainted(*box);
+  EXPECT_TRUE(Painted(before, boxRect, "the tool box"));
+  // Its top strip lists the experiments: "Baseline", "Shock", "TaxRange".
+  const std::vector<Rect> experiments =
+      Clusters(before, {boxRect.x + 30, boxRect.y + 1, boxRect.w / 2, 16}, true, 6, Dark);
+  ASSERT_GE(experiments.size(), 2u) << "the tool box shows no experiment strip";
+  D().Click(experiments[1].CentreX(), experiments[1].CentreY());
+  bool changed = false;
+  const Image after = D().WaitPixels(
+      [&](const Image& i) { return DifferingShare(before, i, graphRect.Inset(30, 30)) > 0.002; }, 15s, &changed);
+  EXPECT_TRUE(changed) << "the time graph's pixels did not change after the experiment \"Shock\"";
+  const Image still = D().WaitStill(10s);
+  EXPECT_TRUE(Painted(still, graphRect, "the time graph after the experiment"));
+  EXPECT_TRUE(Painted(still, boxRect, "the tool box after the experiment"));
+  EXPECT_TRUE(Painted(still, barRect_, "the view bar after the experiment"));
+  if (auto page = D().FindNamed([](const std::string& n) { return n == "Index Page"; })) {
+    EXPECT_TRUE(Painted(still, D().RootRectOf(*page), "the index page after the experiment"));
+  }
+  Shot("sample-after-experiment");
+}
+
+TEST_F(SampleApplication, EscapeInANewXYViewsEditorAddsNoViewButton) {
+  const Image before = D().WaitStill(5s);
+  const size_t count = ViewBarButtons(before, barRect_).size();
+  ASSERT_GE(count, 5u) << "the view bar is not seen whole on the screen (covered?)";
+  auto views = OpenMenu(2, "Views");
+  ASSERT_TRUE(views);
+  auto single = OpenSubMenu(*views, 1, "Single Views");
+  ASSERT_TRUE(single);
+  auto createNew = OpenSubMenu(*single, 1, "Create New");
+  ASSERT_TRUE(createNew);
+  const std::vector<Window> known = D().NamedWindows();
+  ChooseRow(*createNew, 1, "XY View");
+  // The editor takes the new view's name.
+  std::optional<Window> editor;
+  WaitFor([&] {
+    for (Window w : D().NamedWindows())
+      if (std::find(known.begin(), known.end(), w) == known.end() && D().RootRectOf(w).w > 200) editor = w;
+    return editor.has_value();
+  }, 5s);
+  ASSERT_TRUE(editor) << "Views > Single Views > Create New > XY View showed no \"XY View\" editor";
+  const Rect r = D().RootRectOf(*editor);
+  WaitPainted(*editor);
+  D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*editor, 3s)) << "Escape did not close the XY view's editor \"" << D().NameOf(*editor) << "\"";
+  if (D().Viewable(*editor)) D().SendDeleteWindow(*editor);
+  const Image after = D().WaitStill(5s);
+  barRect_ = D().RootRectOf(*bar_);
+  EXPECT_EQ(ViewBarButtons(after, barRect_).size(), count) << "Escape in the new XY view's editor changed the view bar";
+}
+
+TEST_F(SampleApplication, ConvergenceClosesByEscapeAndByTheWindowManager) {
+  for (int round = 0; round < 2; ++round) {
+    auto setup = OpenMenu(1, "Setup");
+    ASSERT_TRUE(setup);
+    ChooseRow(*setup, 4, "Convergence");
+    auto dialog = D().WaitNamed("Convergence Parameters", 5s);
+    ASSERT_TRUE(dialog) << "Setup > Convergence showed no \"Convergence Parameters\" window";
+    const Rect r = D().RootRectOf(*dialog);
+    EXPECT_TRUE(Painted(WaitPainted(*dialog), r, "the convergence dialog"));
+    // The pointer rests on the dialog, where the keys go without a window manager.
+    D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
+    if (round == 0) {
+      D().Key("Escape");
+      EXPECT_TRUE(D().WaitGone(*dialog, 3s)) << "Escape did not close \"Convergence Parameters\"";
+    } else {
+      if (WithWm())
+        D().Key("F4", {"Alt_L"});
+      else
+        D().SendDeleteWindow(*dialog);
+      EXPECT_TRUE(D().WaitGone(*dialog, 3s)) << "the window manager's close did not close \"Convergence Parameters\"";
+      std::this_thread::sleep_for(500ms);
+      EXPECT_FALSE(D().FindNamed([](const std::string& n) { return n == "Save / Exit Options"; }))
+          << "the window manager's close reached the main window: its closing screen opened";
+      if (auto closing = D().FindNamed([](const std::string& n) { return n == "Save / Exit Options"; })) D().Key("Escape");
+    }
+    if (D().Viewable(*dialog)) D().SendDeleteWindow(*dialog);
+  }
+  EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
+TEST_F(SampleApplication, DialogButtonCaptionsAreCentred) {
+  auto setup = OpenMenu(1, "Setup");
+  ASSERT_TRUE(setup);
+  ChooseRow(*setup, 0, "Quorlix Setup");
+  auto dialog = D().WaitNamed("Setup", 5s);
+  ASSERT_TRUE(dialog) << "Setup > Quorlix Setup showed no \"Setup\" window";
+  const Rect r = D().RootRectOf(*dialog);
+  const Image img = WaitPaintedWindow(*dialog);
+  Shot("setup-dialog");
+  // "Refresh" under the file list: its caption's dark pixels, then the
+  // button's face to either side of them along the caption's middle row.
+  const Rect below{r.x + 20, r.y + r.h * 78 / 100, r.w / 2 - 20, r.h * 15 / 100};
+  const std::vector<Rect> bands = Clusters(img, below, false, 2, Dark);
+  ASSERT_FALSE(bands.empty()) << "no \"Refresh\" button under the Setup window's file list";
+  const std::vector<Rect> words = Clusters(img, bands[0], true, 6, Dark);
+  ASSERT_EQ(words.size(), 1u) << "the \"Refresh\" button's caption is not one word";
+  const Rect text = words[0];
+  const int y = text.CentreY();
+  int left = text.x - 1;
+  // Past the caption's smoothed edge to the face.
+  while (left > r.x && Luma(img.At(left, y)) < 200) --left;
+  const std::uint32_t face = img.At(left, y);
+  while (left > r.x && img.At(left - 1, y) == face) --left;
+  int right = text.Right();
+  while (right < r.Right() - 1 && Luma(img.At(right, y)) < 200) ++right;
+  while (right < r.Right() - 1 && img.At(right, y) == face) ++right;
+  const int captionCentre = (text.x + text.Right()) / 2, buttonCentre = (left + right) / 2;
+  EXPECT_LE(std::abs(captionCentre - buttonCentre), 4)
+      << "the \"Refresh\" caption (x " << text.x << ".." << text.Right() << ") is not centred in its button (x " << left
+      << ".." << right << ")";
+  D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
+  D().Key("Escape");
+  if (!D().WaitGone(*dialog, 2s)) D().SendDeleteWindow(*dialog);
+}
+
+TEST_F(SampleApplication, MultiViewScreenKeepsTheViewBarAndToolBoxOnTop) {
+  // The view-bar button that shows the multi-view screen gives the main window its name.
+  Image img = D().WaitStill(5s);
+  const std::vector<Rect> buttons = ViewBarButtons(img, barRect_);
+  auto box = D().WaitNamed("Multiplier-Accelerator", 1s);
+  ASSERT_TRUE(box) << "the tool box is not shown";
+  const Image before = D().WaitStill(3s);
+  bool found = false;
+  for (size_t i = 1; i < buttons.size() && !found; ++i) {
+    D().Click(buttons[i].CentreX(), buttons[i].CentreY());
+    found = WaitFor([&] { return D().NameOf(*main_) == "Cycle Screen"; }, 1500ms);
+  }
+  ASSERT_TRUE(found) << "no view-bar button showed the multi-view screen \"Cycle Screen\"";
+  const Image after = D().WaitStill(8s);
+  Shot("multi-view-screen");
+  EXPECT_TRUE(Unchanged(before, after, barRect_, "the view bar over the multi-view screen", 0.2));
+  const Rect boxRect = D().RootRectOf(*box);
+  EXPECT_TRUE(Painted(after, boxRect, "the tool box over the multi-view screen"));
+  EXPECT_TRUE(Unchanged(before, after, boxRect.Inset(2, 2), "the tool box over the multi-view screen", 0.2));
+}
+
+TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
+  // The multi-view screen is current since the earlier check.
+  auto views = OpenMenu(2, "Views");
+  ASSERT_TRUE(views);
+  auto screen = OpenSubMenu(*views, 2, "Multi-View Screen");
+  ASSERT_TRUE(screen);
+  auto placeNew = OpenSubMenu(*screen, 1, "Create New View");
+  ASSERT_TRUE(placeNew);
+  ChooseRow(*placeNew, 2, "Spreadsheet");
+  // The picker offers a new spreadsheet: its row, then "Pick".
+  auto picker = D().WaitNamed("Pick Spreadsheet", 10s);
+  ASSERT_TRUE(picker) << "Create New View > Spreadsheet showed no \"Pick Spreadsheet\" window";
+  const Rect pr = D().RootRectOf(*picker);
+  Image img = WaitPainted(*picker);
+  const std::vector<Rect> rows = Clusters(img, {pr.x + 4, pr.y + 2, pr.w / 2, pr.h - 44}, false, 2, Dark);
+  ASSERT_GE(rows.size(), 2u) << "the picker lists no new spreadsheet";
+  D().Click(pr.x + 40, rows[1].CentreY());
+  const std::vector<Rect> pick = Clusters(img, {pr.x + 4, pr.Bottom() - 40, pr.w / 2, 38}, true, 6, Dark);
+  ASSERT_FALSE(pick.empty()) << "the picker shows no \"Pick\" button";
+  D().Click(pick[0].CentreX(), pr.Bottom() - 20);
+  // Then where on the screen it goes: "OK" takes the place offered.
+  auto place = D().WaitNamed("Screen Location", 10s);
+  ASSERT_TRUE(place) << "no \"Screen Location\" window after the pick";
+  const Rect lr = D().RootRectOf(*place);
+  img = WaitPainted(*place);
+  const std::vector<Rect> ok = Clusters(img, {lr.Right() - 120, lr.Bottom() - 40, 116, 36}, true, 6, Dark);
+  ASSERT_FALSE(ok.empty()) << "the \"Screen Location\" window shows no OK button";
+  D().Click(ok.back().CentreX(), ok.back().CentreY());
+  auto links = D().WaitNamed("Links", 10s);
+  ASSERT_TRUE(links) << "the spreadsheet showed no floating \"Links\" bar";
+  img = WaitPainted(*links);
+  EXPECT_TRUE(Painted(img, D().RootRectOf(*links), "the spreadsheet's \"Links\" bar"));
+  if (auto sheet = D().FindNamed([](const std::string& n) { return n.find("Spreadsheet") != std::string::npos; })) {
+    EXPECT_TRUE(Painted(img, D().RootRectOf(*sheet), "the spreadsheet"));
+  }
+  Shot("spreadsheet-links");
+  // A popup menu afterwards: the main window's Help menu.
+  auto help = OpenMenu(3, "Help");
+  ASSERT_TRUE(help);
+  img = WaitPainted(*help);
+  EXPECT_TRUE(Painted(img, D().RootRectOf(*help), "the Help menu after the spreadsheet"));
+  CloseMenus();
+}
+
+TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
+  const Image first = D().WaitStill(5s);
+  const std::vector<Rect> buttons = ViewBarButtons(first, barRect_);
+  ASSERT_GE(buttons.size(), 5u) << "the view bar is not seen whole on the screen (covered?)";
+  for (size_t i = 1; i < buttons.size(); ++i) {
+    const std::vector<Window> known = D().NamedWindows();
+    D().Click(buttons[i].CentreX(), buttons[i].CentreY());
+    D().WaitStill(8s);
+    // A message the view brings (an empty clipboard) is answered first.
+    for (Window w : D().NamedWindows()) {
+      const Rect wr = D().RootRectOf(w);
+      if (std::find(known.begin(), known.end(), w) != known.end() || wr.w > 600 || wr.h > 300) continue;
+      if (D().NameOf(w) != "Quorlix") continue;
+      D().MoveTo(wr.CentreX(), wr.CentreY());
+      D().Key("Return");
+      if (!D().WaitGone(w, 3s)) D().SendDeleteWindow(w);
+    }
+    const Image img = D().WaitStill(8s);
+    Shot("view-bar-button-" + std::to_string(i));
+    EXPECT_EQ(ViewBarButtons(img, D().RootRectOf(*bar_)).size(), buttons.size())
+        << "after view-bar button " << i << " the view bar is not seen whole on the screen";
+    for (Window w : D().NamedWindows()) {
+      const std::string name = D().NameOf(w);
+      // A window mostly off the screen (a window manager's own hidden one,
+      // or the spreadsheet's bar, checked on its own) is not judged here.
+      const Rect wr = D().RootRectOf(w), seen = wr.Intersect(img.Width() > 0 ? Rect{0, 0, img.Width(), img.Height()} : wr);
+      if (seen.w * seen.h * 2 < wr.w * wr.h || wr.w < 5 || wr.h < 5) continue;
+      // Views overlap here, and some draw on black (the chalkboards): a
+      // window fails when it is one colour all over.
+      EXPECT_TRUE(Painted(img, D().RootRectOf(w),
+                          "after view-bar button " + std::to_string(i) + ", window \"" + name + "\"", true));
+    }
+    // A dialog a button opened goes with Escape.
+    for (Window w : D().NamedWindows())
+      if (D().RootRectOf(w).w < mainRect_.w && D().NameOf(w).find("Editor") != std::string::npos) D().Key("Escape");
+    EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after view-bar button " << i;
+    if (!Session::Get().ProgramRunning()) return;
+  }
+}
+
+// ---- the start page ----------------------------------------------------------------------
+
+class StartPage : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (Session::Get().Up()) Session::Get().StartProgram({}, "start-page");
+  }
+  static void TearDownTestSuite() { Session::Get().StopProgram(); }
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+};
+
+TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
+  auto page = D().WaitNamed("Preface", 30s);
+  ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
+  const Rect r = D().RootRectOf(*page);
+  const Image img = WaitPaintedWindow(*page);
+  Shot("start-page");
+  // The start page is white and yellow on black.
+  EXPECT_TRUE(Painted(img, r, "the start page", true));
+  // The painted caption: the tinted rows at its top.
+  const int x = r.x + 100;
+  int top = r.y;
+  while (top < r.y + 60 && Neutral(img.At(x, top))) ++top;
+  int bottom = top;
+  while (bottom < r.y + 60 && !Neutral(img.At(x, bottom))) ++bottom;
+  ASSERT_GT(bottom - top, 8) << "the start page shows no painted caption";
+  // Dark marks on it: the caption's text at the left, then the buttons,
+  // which line up leftwards from the system buttons at the right end.
+  const std::vector<Rect> marks = Clusters(img, {r.x, top + 1, r.w, bottom - top - 2}, true, 6, Dark);
+  ASSERT_GE(marks.size(), 2u) << "the start page's caption shows no buttons beside its text";
+  // The five caption buttons and the three system buttons.
+  int buttons = 0;
+  for (size_t i = 1; i < marks.size(); ++i) buttons += marks[i].w;
+  EXPECT_GE(buttons, 100) << "the start page's caption shows too few buttons";
+  std::string stray;
+  for (size_t i = 1; i + 1 < marks.size(); ++i)
+    if (marks[i].x < r.Right() - 320) stray += " x " + std::to_string(marks[i].x) + ".." + std::to_string(marks[i].Right());
+  EXPECT_TRUE(stray.empty()) << "caption buttons far from the system buttons (which end at x " << marks.back().Right()
+                             << "):" << stray;
+}
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--wm=", 0) == 0) g_wm = a.substr(5);
+    if (a.rfind("--program-dir=", 0) == 0) g_programDir = a.substr(14);
+    if (a.rfind("--out=", 0) == 0) g_out = a.substr(6);
+  }
+  g_out += "/" + SafeName(g_wm);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FailureShots);
+  Session::Get().Start();
+  if (!Session::Get().Up()) {
+    std::cerr << "desktop test: " << Session::Get().StartError() << "\n";
+    return 1;
+  }
+  const int rc = RUN_ALL_TESTS();
+  Session::Get().Stop();
+  return rc;
+}

@@ -1,0 +1,546 @@
+#include "tests/desktop/x_desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <unordered_map>
+
+namespace qx::desktop {
+
+// ---- geometry and pixels --------------------------------------------------------------
+
+Rect Rect::Intersect(const Rect& o) const {
+  const int l = std::max(x, o.x), t = std::max(y, o.y);
+  const int r = std::min(Right(), o.Right()), b = std::min(Bottom(), o.Bottom());
+  return {l, t, std::max(0, r - l), std::max(0, b - t)};
+}
+
+std::string Rect::Text() const {
+  std::ostringstream s;
+  s << "(" << x << "," << y << " " << w << "x" << h << ")";
+  return s.str();
+}
+
+Image Image::Crop(const Rect& r0) const {
+  const Rect r = r0.Intersect({0, 0, w_, h_});
+  Image out(r.w, r.h);
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x) out.Set(x, y, At(r.x + x, r.y + y));
+  return out;
+}
+
+bool Image::WritePng(const std::string& path) const {
+  if (Empty()) return false;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w_), static_cast<png_uint_32>(h_), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<size_t>(w_) * 3);
+  for (int y = 0; y < h_; ++y) {
+    for (int x = 0; x < w_; ++x) {
+      const std::uint32_t c = At(x, y);
+      row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(c >> 16);
+      row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(c >> 8);
+      row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(c);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+int Luma(std::uint32_t c) {
+  return static_cast<int>((((c >> 16) & 0xff) * 299 + ((c >> 8) & 0xff) * 587 + (c & 0xff) * 114) / 1000);
+}
+
+AreaColours ColoursOf(const Image& img, const Rect& r0) {
+  const Rect r = r0.Intersect({0, 0, img.Width(), img.Height()});
+  AreaColours out;
+  if (r.Empty()) return out;
+  std::unordered_map<std::uint32_t, int> counts;
+  int black = 0;
+  for (int y = r.y; y < r.Bottom(); ++y)
+    for (int x = r.x; x < r.Right(); ++x) {
+      const std::uint32_t c = img.At(x, y);
+      ++counts[c];
+      if (c == 0) ++black;
+    }
+  int best = 0;
+  for (const auto& [c, n] : counts)
+    if (n > best) best = n, out.Dominant = c;
+  const double all = static_cast<double>(r.w) * r.h;
+  out.DominantShare = best / all;
+  out.BlackShare = black / all;
+  out.Distinct = static_cast<int>(counts.size());
+  return out;
+}
+
+double DifferingShare(const Image& a, const Image& b, const Rect& r0) {
+  const Rect r = r0.Intersect({0, 0, std::min(a.Width(), b.Width()), std::min(a.Height(), b.Height())});
+  if (r.Empty()) return 0.0;
+  long differ = 0;
+  for (int y = r.y; y < r.Bottom(); ++y)
+    for (int x = r.x; x < r.Right(); ++x)
+      if (a.At(x, y) != b.At(x, y)) ++differ;
+  return static_cast<double>(differ) / (static_cast<double>(r.w) * r.h);
+}
+
+bool WaitFor(const std::function<bool()>& cond, Clock::duration timeout) {
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    if (cond()) return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+// ---- processes -------------------------------------------------------------------------
+
+namespace {
+
+std::vector<char*> CStrings(const std::vector<std::string>& v) {
+  std::vector<char*> out;
+  for (const std::string& s : v) out.push_back(const_cast<char*>(s.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+// Forks and runs argv with the extra environment; keepFd stays open in the child.
+int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
+          const std::string& dir, int keepFd) {
+  std::vector<char*> args = CStrings(argv);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    // The child dies with the test program, whatever ends it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    setpgid(0, 0);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    const int out = open(log.empty() ? "/dev/null" : log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (out >= 0) {
+      dup2(out, 1);
+      dup2(out, 2);
+    }
+    const int in = open("/dev/null", O_RDONLY);
+    if (in >= 0) dup2(in, 0);
+    for (int fd = 3; fd < 1024; ++fd)
+      if (fd != keepFd) close(fd);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  return pid;
+}
+
+}  // namespace
+
+Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
+             const std::string& dir)
+    : pid_(Spawn(argv, env, log, dir, -1)) {}
+
+Child& Child::operator=(Child&& o) noexcept {
+  if (this != &o) {
+    Stop();
+    pid_ = o.pid_;
+    o.pid_ = -1;
+  }
+  return *this;
+}
+
+bool Child::Running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    pid_ = -1;
+    return false;
+  }
+  return true;
+}
+
+void Child::Stop() {
+  if (pid_ <= 0) return;
+  kill(-pid_, SIGTERM);
+  kill(pid_, SIGTERM);
+  int status = 0;
+  const bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 3s);
+  if (!ended) {
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+}
+
+// ---- the X server ----------------------------------------------------------------------
+
+XServer::XServer(int width, int height, const std::string& logDir) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  // Xvfb picks a free display itself and writes its number to the pipe once it accepts clients.
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  Child server = Child::Adopt(Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                     "-nolisten", "tcp", "-noreset"},
+                                    {}, logDir + "/xvfb.log", "", fds[1]));
+  close(fds[1]);
+  std::string number;
+  const auto end = Clock::now() + 20s;
+  while (Clock::now() < end) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, 200) > 0) {
+      char buf[32];
+      const ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      number.append(buf, static_cast<size_t>(n));
+      if (number.find('\n') != std::string::npos) break;
+    }
+  }
+  close(fds[0]);
+  while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+  if (number.empty()) throw std::runtime_error("Xvfb did not start (is it installed? see " + logDir + "/xvfb.log)");
+  name_ = ":" + number;
+  server_ = std::move(server);
+}
+
+XServer::~XServer() {
+  wm_.Stop();
+  server_.Stop();
+}
+
+void XServer::StartWindowManager(const std::string& wm, const std::string& logDir) {
+  wm_ = Child({wm}, {"DISPLAY=" + name_}, logDir + "/" + wm + ".log");
+  // A window manager announces itself on the root window.
+  Desktop d(name_);
+  const Atom check = XInternAtom(d.Dpy(), "_NET_SUPPORTING_WM_CHECK", False);
+  const bool up = WaitFor(
+      [&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(d.Dpy(), d.Root(), check, 0, 1, False, XA_WINDOW, &type, &format, &n,
+                                              &after, &data) == Success &&
+                           n == 1;
+        if (data) XFree(data);
+        return found;
+      },
+      15s);
+  if (!up || !wm_.Running()) throw std::runtime_error(wm + " did not start (see " + logDir + "/" + wm + ".log)");
+}
+
+// ---- the client connection ---------------------------------------------------------------
+
+namespace {
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+Desktop::Desktop(const std::string& displayName) {
+  dpy_ = XOpenDisplay(displayName.c_str());
+  if (!dpy_) throw std::runtime_error("cannot open display " + displayName);
+  root_ = DefaultRootWindow(dpy_);
+  // Windows come and go under the test; a request on a gone one is no fault of the test.
+  XSetErrorHandler(IgnoreXErrors);
+  int ev = 0, err = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(dpy_, &ev, &err, &major, &minor))
+    throw std::runtime_error("the X server has no XTest extension");
+}
+
+Desktop::~Desktop() {
+  if (dpy_) XCloseDisplay(dpy_);
+}
+
+Rect Desktop::Screen() const {
+  return {0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
+}
+
+std::string Desktop::NameOf(Window w) const {
+  const Atom netName = XInternAtom(dpy_, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(dpy_, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string out;
+  if (XGetWindowProperty(dpy_, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after, &data) == Success &&
+      data && n > 0)
+    out.assign(reinterpret_cast<char*>(data), n);
+  if (data) XFree(data);
+  if (!out.empty()) return out;
+  char* name = nullptr;
+  if (XFetchName(dpy_, w, &name) && name) {
+    out = name;
+    XFree(name);
+  }
+  return out;
+}
+
+std::string Desktop::WindowTypeOf(Window w) const {
+  const Atom typeAtom = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string out;
+  if (XGetWindowProperty(dpy_, w, typeAtom, 0, 8, False, XA_ATOM, &type, &format, &n, &after, &data) == Success &&
+      data && n > 0) {
+    char* name = XGetAtomName(dpy_, reinterpret_cast<Atom*>(data)[0]);
+    if (name) {
+      out = name;
+      XFree(name);
+    }
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+bool Desktop::Exists(Window w) const {
+  XWindowAttributes a;
+  return XGetWindowAttributes(dpy_, w, &a) != 0;
+}
+
+bool Desktop::Viewable(Window w) const {
+  XWindowAttributes a;
+  return XGetWindowAttributes(dpy_, w, &a) != 0 && a.map_state == IsViewable;
+}
+
+Rect Desktop::RootRectOf(Window w) const {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(dpy_, w, &a)) return {};
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy_, w, root_, 0, 0, &x, &y, &child);
+  return {x, y, a.width, a.height};
+}
+
+void Desktop::CollectNamed(Window w, std::vector<Window>& out) const {
+  Window rootRet = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, w, &rootRet, &parent, &children, &n)) return;
+  for (unsigned i = 0; i < n; ++i) {
+    const Window c = children[i];
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy_, c, &a) || a.map_state != IsViewable) continue;
+    if (!NameOf(c).empty()) out.push_back(c);
+    // Client windows lie one or two levels below a window manager's frames.
+    if (w == root_ || parent == root_) CollectNamed(c, out);
+  }
+  if (children) XFree(children);
+}
+
+std::vector<Window> Desktop::NamedWindows() const {
+  std::vector<Window> out;
+  CollectNamed(root_, out);
+  return out;
+}
+
+std::vector<Window> Desktop::Popups() const {
+  std::vector<Window> out;
+  Window rootRet = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy_, root_, &rootRet, &parent, &children, &n)) return out;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy_, children[i], &a) || a.map_state != IsViewable || !a.override_redirect) continue;
+    // Popup menus, whatever type they carry; not the tooltips, nor a window
+    // manager's own hidden windows.
+    if (a.width < 5 || a.height < 5 || a.x + a.width <= 0 || a.y + a.height <= 0) continue;
+    const std::string type = WindowTypeOf(children[i]);
+    if (type.find("TOOLTIP") == std::string::npos && type.find("NOTIFICATION") == std::string::npos)
+      out.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return out;
+}
+
+std::optional<Window> Desktop::FindNamed(const std::function<bool(const std::string&)>& match) const {
+  std::optional<Window> found;
+  // The topmost match wins.
+  for (Window w : NamedWindows())
+    if (match(NameOf(w))) found = w;
+  return found;
+}
+
+std::optional<Window> Desktop::WaitNamed(const std::function<bool(const std::string&)>& match,
+                                         Clock::duration timeout) const {
+  std::optional<Window> found;
+  WaitFor(
+      [&] {
+        found = FindNamed(match);
+        return found.has_value();
+      },
+      timeout);
+  return found;
+}
+
+std::optional<Window> Desktop::WaitNamed(const std::string& exact, Clock::duration timeout) const {
+  return WaitNamed([&](const std::string& n) { return n == exact; }, timeout);
+}
+
+bool Desktop::WaitGone(Window w, Clock::duration timeout) const {
+  return WaitFor([&] { return !Viewable(w); }, timeout);
+}
+
+std::string Desktop::WindowList() const {
+  std::ostringstream s;
+  for (Window w : NamedWindows()) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(dpy_, w, &a);
+    s << "  0x" << std::hex << w << std::dec << " \"" << NameOf(w) << "\" " << RootRectOf(w).Text() << " "
+      << WindowTypeOf(w) << (a.override_redirect ? " override-redirect" : "") << "\n";
+  }
+  for (Window w : Popups()) s << "  popup 0x" << std::hex << w << std::dec << " " << RootRectOf(w).Text() << "\n";
+  return s.str();
+}
+
+// ---- input -------------------------------------------------------------------------------
+
+void Desktop::MoveTo(int x, int y) {
+  XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(30ms);
+}
+
+void Desktop::Click(int x, int y, unsigned button) {
+  MoveTo(x, y);
+  XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(40ms);
+  XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(60ms);
+}
+
+void Desktop::DoubleClick(int x, int y) {
+  MoveTo(x, y);
+  for (int i = 0; i < 2; ++i) {
+    XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+    XSync(dpy_, False);
+    std::this_thread::sleep_for(20ms);
+    XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+    XSync(dpy_, False);
+    std::this_thread::sleep_for(40ms);
+  }
+}
+
+void Desktop::Key(const std::string& keysym, const std::vector<std::string>& modifiers) {
+  std::vector<KeyCode> mods;
+  for (const std::string& m : modifiers) mods.push_back(XKeysymToKeycode(dpy_, XStringToKeysym(m.c_str())));
+  const KeySym sym = XStringToKeysym(keysym.c_str());
+  const KeyCode code = XKeysymToKeycode(dpy_, sym);
+  if (code == 0) throw std::runtime_error("no key for " + keysym);
+  for (KeyCode m : mods) XTestFakeKeyEvent(dpy_, m, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(30ms);
+  XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+  for (auto it = mods.rbegin(); it != mods.rend(); ++it) XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(60ms);
+}
+
+void Desktop::Type(const std::string& text) {
+  for (char c : text) {
+    const std::string name(1, c);
+    const bool upper = c >= 'A' && c <= 'Z';
+    if (upper)
+      Key(name, {"Shift_L"});
+    else
+      Key(name);
+  }
+}
+
+// ---- pixels ------------------------------------------------------------------------------
+
+Image Desktop::Grab() const {
+  const Rect s = Screen();
+  XImage* x = XGetImage(dpy_, root_, 0, 0, static_cast<unsigned>(s.w), static_cast<unsigned>(s.h), AllPlanes, ZPixmap);
+  if (!x) throw std::runtime_error("XGetImage of the root window failed");
+  Image out(s.w, s.h);
+  const unsigned long rm = x->red_mask, gm = x->green_mask, bm = x->blue_mask;
+  auto shift = [](unsigned long m) {
+    int n = 0;
+    while (m && !(m & 1)) m >>= 1, ++n;
+    return n;
+  };
+  const int rs = shift(rm), gs = shift(gm), bs = shift(bm);
+  for (int y = 0; y < s.h; ++y)
+    for (int xx = 0; xx < s.w; ++xx) {
+      const unsigned long p = XGetPixel(x, xx, y);
+      const std::uint32_t r = static_cast<std::uint32_t>((p & rm) >> rs) & 0xff;
+      const std::uint32_t g = static_cast<std::uint32_t>((p & gm) >> gs) & 0xff;
+      const std::uint32_t b = static_cast<std::uint32_t>((p & bm) >> bs) & 0xff;
+      out.Set(xx, y, (r << 16) | (g << 8) | b);
+    }
+  XDestroyImage(x);
+  return out;
+}
+
+Image Desktop::WaitStill(const Rect& area, Clock::duration timeout) const {
+  const auto end = Clock::now() + timeout;
+  Image last = Grab();
+  for (;;) {
+    std::this_thread::sleep_for(150ms);
+    Image next = Grab();
+    const bool still = DifferingShare(last, next, area) == 0.0;
+    last = std::move(next);
+    if (still || Clock::now() >= end) return last;
+  }
+}
+
+Image Desktop::WaitPixels(const std::function<bool(const Image&)>& pred, Clock::duration timeout, bool* held) const {
+  Image img;
+  const bool ok = WaitFor(
+      [&] {
+        img = Grab();
+        return pred(img);
+      },
+      timeout);
+  if (held) *held = ok;
+  return img;
+}
+
+void Desktop::Sync() const { XSync(dpy_, False); }
+
+void Desktop::SendDeleteWindow(Window w) const {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy_, w, False, NoEventMask, &e);
+  XSync(dpy_, False);
+}
+
+}  // namespace qx::desktop

@@ -1,0 +1,165 @@
+// A real X desktop for the desktop test: its own X server (Xvfb), an optional
+// window manager, the program under test as a child process, input through
+// XTest and the screen's pixels through the root window's image.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qx::desktop {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  int Right() const { return x + w; }
+  int Bottom() const { return y + h; }
+  int CentreX() const { return x + w / 2; }
+  int CentreY() const { return y + h / 2; }
+  bool Empty() const { return w <= 0 || h <= 0; }
+  Rect Inset(int dx, int dy) const { return {x + dx, y + dy, w - 2 * dx, h - 2 * dy}; }
+  Rect Intersect(const Rect& o) const;
+  std::string Text() const;
+};
+
+// Pixels as 0xRRGGBB.
+class Image {
+ public:
+  Image() = default;
+  Image(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * static_cast<size_t>(h), 0) {}
+  int Width() const { return w_; }
+  int Height() const { return h_; }
+  std::uint32_t At(int x, int y) const { return px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)]; }
+  void Set(int x, int y, std::uint32_t c) { px_[static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x)] = c; }
+  bool Empty() const { return px_.empty(); }
+  Image Crop(const Rect& r) const;
+  // Writes the image as a PNG file; false when it cannot.
+  bool WritePng(const std::string& path) const;
+
+ private:
+  int w_ = 0, h_ = 0;
+  std::vector<std::uint32_t> px_;
+};
+
+// What the pixels of an area say.
+struct AreaColours {
+  std::uint32_t Dominant = 0;  // the commonest colour
+  double DominantShare = 1.0;  // its share of the area
+  double BlackShare = 0.0;     // share of pure black pixels
+  int Distinct = 0;            // number of distinct colours
+};
+AreaColours ColoursOf(const Image& img, const Rect& r);
+// Share of the pixels of r that differ between two images of the same screen.
+double DifferingShare(const Image& a, const Image& b, const Rect& r);
+// Brightness 0..255.
+int Luma(std::uint32_t c);
+
+// A child process; killed (the whole process group) when it goes.
+class Child {
+ public:
+  Child() = default;
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
+        const std::string& dir = "");
+  Child(Child&& o) noexcept : pid_(o.pid_) { o.pid_ = -1; }
+  Child& operator=(Child&& o) noexcept;
+  ~Child() { Stop(); }
+  // Takes over a process started elsewhere.
+  static Child Adopt(int pid) {
+    Child c;
+    c.pid_ = pid;
+    return c;
+  }
+  bool Running();
+  int Pid() const { return pid_; }
+  void Stop();
+
+ private:
+  int pid_ = -1;
+};
+
+// The X server with an optional window manager.
+class XServer {
+ public:
+  // Starts Xvfb on a free display; throws std::runtime_error when it cannot.
+  XServer(int width, int height, const std::string& logDir);
+  ~XServer();
+  const std::string& DisplayName() const { return name_; }
+  // Starts the window manager and waits until it manages the screen.
+  void StartWindowManager(const std::string& wm, const std::string& logDir);
+  bool HasWindowManager() const { return wm_.Pid() > 0; }
+
+ private:
+  Child server_;
+  Child wm_;
+  std::string name_;
+};
+
+// One client connection to the server: window look-up, input and pixels.
+class Desktop {
+ public:
+  explicit Desktop(const std::string& displayName);
+  ~Desktop();
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  Display* Dpy() const { return dpy_; }
+  Window Root() const { return root_; }
+  Rect Screen() const;
+
+  // ---- windows ----
+  std::string NameOf(Window w) const;
+  std::string WindowTypeOf(Window w) const;
+  bool Viewable(Window w) const;
+  bool Exists(Window w) const;
+  // The window's rectangle in root coordinates (its client area, without a
+  // window manager's frame).
+  Rect RootRectOf(Window w) const;
+  // Every viewable window that carries a name (client windows, also below a
+  // window manager's frames), in stacking order, bottom first.
+  std::vector<Window> NamedWindows() const;
+  // Viewable override-redirect popups (menus) on the screen, bottom first.
+  std::vector<Window> Popups() const;
+  std::optional<Window> FindNamed(const std::function<bool(const std::string&)>& match) const;
+  std::optional<Window> WaitNamed(const std::function<bool(const std::string&)>& match,
+                                  Clock::duration timeout) const;
+  std::optional<Window> WaitNamed(const std::string& exact, Clock::duration timeout) const;
+  // Waits until the window is no longer viewable (or gone).
+  bool WaitGone(Window w, Clock::duration timeout) const;
+  std::string WindowList() const;
+
+  // ---- input (XTest) ----
+  void MoveTo(int x, int y);
+  void Click(int x, int y, unsigned button = 1);
+  void DoubleClick(int x, int y);
+  void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});
+  void Type(const std::string& text);
+
+  // ---- pixels ----
+  Image Grab() const;
+  // Waits until the area stops changing (two grabs 150 ms apart agree) and returns the last grab.
+  Image WaitStill(const Rect& area, Clock::duration timeout) const;
+  Image WaitStill(Clock::duration timeout) const { return WaitStill(Screen(), timeout); }
+  // Waits until pred holds for a grab of the screen; returns the last grab.
+  Image WaitPixels(const std::function<bool(const Image&)>& pred, Clock::duration timeout, bool* held = nullptr) const;
+
+  void Sync() const;
+  // Sends the window manager's close request (WM_DELETE_WINDOW) as a window manager does.
+  void SendDeleteWindow(Window w) const;
+
+ private:
+  void CollectNamed(Window w, std::vector<Window>& out) const;
+  Display* dpy_ = nullptr;
+  Window root_ = 0;
+};
+
+// Polls cond every 50 ms until it holds or the time is up.
+bool WaitFor(const std::function<bool()>& cond, Clock::duration timeout);
+
+}  // namespace qx::desktop
