@@ -9,6 +9,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/message_boxes.h"
 #include "shell/startup/startup.h"
 #include "shell/views/redraw.h"
@@ -218,10 +219,12 @@ void TSpread2Form::ShowLinksBar(bool show) {
     LinksBar->hide();
     return;
   }
-  // The float window goes to the client area's lower right, 40 pixels in.
+  // The float window goes to the client area's lower right, 40 pixels in,
+  // and stays on the screen when the window reaches past its edge.
   const TPoint o = ClientOrigin();
-  LinksBar->SetFloatLeft(o.X + ClientWidth() - LinksBar->FloatWidth() - 40);
-  LinksBar->SetFloatTop(o.Y + ClientHeight() - LinksBar->FloatHeight() - 40);
+  const int w = LinksBar->FloatWidth(), h = LinksBar->FloatHeight();
+  LinksBar->SetFloatLeft(std::clamp(o.X + ClientWidth() - w - 40, 0, std::max(0, qx::ScreenWidth() - w)));
+  LinksBar->SetFloatTop(std::clamp(o.Y + ClientHeight() - h - 40, 0, std::max(0, qx::ScreenHeight() - h)));
   LinksBar->show();
 }
 

@@ -16,6 +16,7 @@
 
 #include "engine/forms/view_bar.h"
 #include "engine/object_registry.h"
+#include "platform/ui/desktop.h"
 #include "shell/document_objects/spreadsheet_window.h"
 #include "shell/startup/startup.h"
 #include "shell/views/redraw.h"
@@ -582,6 +583,28 @@ TEST_F(ScreenWindowTest, SpreadsheetLinksBarFloatsAtTheLowerRight) {
   }
   QDir().mkpath(QX_BINARY_DIR "/screenshots");
   EXPECT_TRUE(shot.save(QX_BINARY_DIR "/screenshots/spreadsheet-links-bar.png"));
+}
+
+// A spreadsheet window whose lower right lies past the screen's edge still
+// shows its "Links" bar on the screen, where the user can reach it.
+TEST_F(ScreenWindowTest, SpreadsheetLinksBarStaysOnTheScreen) {
+  auto* sheet = static_cast<SpreadObject*>(eng::NewObject(eng::ObjectType::Spreadsheet));
+  sheet->FormStyle = 0;
+  sheet->SetSize(0.0, 0.0, 0.5, 0.5);
+  qx::ProcessMessagesNow();
+  TSpread2Form* f = sheet->Form2;
+  ASSERT_NE(f, nullptr);
+  f->Frame()->move(qx::ScreenWidth() - 60, qx::ScreenHeight() - 60);
+  qx::ProcessMessagesNow();
+  const QPoint at = PlusButtonCentre(f);
+  qx::testing::ClickAt(f, at);
+  qx::testing::ClickAt(f, at);
+  qx::TDockForm* w = f->LinksBar->FloatWindow();
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_GE(w->Left(), 0);
+  EXPECT_GE(w->Top(), 0);
+  EXPECT_LE(w->Left() + w->Width(), qx::ScreenWidth());
+  EXPECT_LE(w->Top() + w->Height(), qx::ScreenHeight());
 }
 
 }  // namespace
