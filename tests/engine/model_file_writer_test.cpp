@@ -322,35 +322,21 @@ TEST_F(SaveTest, AFolderThatCannotHoldTheFileIsReported) {
 // returns the save's message ("" when it reported success). The child must
 // end normally.
 std::string SaveUnderFileSizeLimit(rlim_t limit) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "no pipe";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    ::signal(SIGXFSZ, SIG_DFL);
-    struct rlimit rl {};
-    rl.rlim_cur = rl.rlim_max = limit;
-    ::setrlimit(RLIMIT_FSIZE, &rl);
-    std::string message;
-    try {
-      SaveModel();
-    } catch (const std::exception& e) {
-      message = e.what();
-    }
-    if (::write(fds[1], message.data(), message.size()) < 0) _exit(3);
-    _exit(0);
-  }
-  ::close(fds[1]);
-  std::string message;
-  char buf[512];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) message.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "the saving process died (status " + std::to_string(status) + ")";
-  return message;
+  return qx::testing::failing_disk_detail::InChild(
+      [limit] {
+        ::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit rl {};
+        rl.rlim_cur = rl.rlim_max = limit;
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+      },
+      [] {
+        try {
+          SaveModel();
+        } catch (const std::exception& e) {
+          return std::string(e.what());
+        }
+        return std::string();
+      });
 }
 
 // Each fault leaves the model file and all its backups byte for byte as
