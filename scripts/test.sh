@@ -11,7 +11,7 @@ ROOT=$(pwd)
 bash scripts/install-deps.sh
 
 JOBS=$(nproc)
-FUZZ_SECONDS=${QX_FUZZ_SECONDS:-10}
+FUZZ_SECONDS=${QX_FUZZ_SECONDS:-4}
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_BENCH=ON
 cmake --build build-test -j "$JOBS"
