@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -36,6 +37,9 @@
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/view_base.h"
 #include "shell/views/view_window_base.h"
+#include "skin/dock_bar.h"
+#include "skin/form_decorator.h"
+#include "platform/ui/panel_alignment.h"
 
 namespace qx::documents {
 
@@ -156,6 +160,14 @@ QToolButton* Button(QWidget* parent, const QString& caption, const char* hint, s
   b->setToolTip(hint);
   b->setFixedSize(24, 22);
   if (click) QObject::connect(b, &QToolButton::clicked, b, [click = std::move(click)] { click(); });
+  return b;
+}
+
+// A button of a dock bar: square, so that it fits a bar 30 pixels thick.
+QToolButton* BarButton(QWidget* bar, const QString& caption, const char* hint, std::function<void()> click) {
+  QToolButton* b = Button(bar, caption, hint, std::move(click));
+  b->setAutoRaise(true);
+  b->setFixedSize(22, 22);
   return b;
 }
 
@@ -353,50 +365,63 @@ TDrawForm::~TDrawForm() {
 }
 
 void TDrawForm::BuildWindow() {
-  auto* outer = new QVBoxLayout(Client());
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-
-  // The caption's own buttons, plain for now: "W" the bottom bar, "T" the
-  // drawing tools, "+" the input and output bar, "A" the view bar.
-  auto* caption = new QHBoxLayout();
-  caption->setContentsMargins(0, 0, 2, 0);
-  caption->setSpacing(1);
-  caption->addStretch();
-  caption->addWidget(Button(Client(), "W", "Import / Export -- Words", [this] { ToolBar1->setVisible(!ToolBar1->isVisible()); }));
-  caption->addWidget(Button(Client(), "T", "Painting Tools", [this] { DrawingTools->setVisible(!DrawingTools->isVisible()); }));
-  caption->addWidget(Button(Client(), "+", "Standard Tools", [this] { InputOutput->setVisible(!InputOutput->isVisible()); }));
-  caption->addWidget(Button(Client(), "A", "", [] { CurrentChalkboardHost().ShowViewBar(); }));
-  outer->addLayout(caption);
+  // The caption's own buttons: "W" the bottom bar, "T" the drawing tools,
+  // "+" the input and output bar, "A" the view bar.
+  oxForm1 = new skin::ToxForm(this);
+  skin::ApplyFormDecoratorSettings(
+      *oxForm1, kChalkboardCaption, skin::CaptionButtonBit(skin::oxbRollUp) | skin::CaptionButtonBit(skin::oxbCustom),
+      {"W;;;Import / Export -- Words", "T;;;Painting Tools", "+;;;Standard Tools", "A;;;"});
+  oxForm1->OnButtonClick = [this](skin::ToxForm*, const std::string& caption) {
+    if (caption == "W")
+      ToolBar1->setVisible(ToolBar1->isHidden());
+    else if (caption == "T")
+      DrawingTools->setVisible(DrawingTools->isHidden());
+    else if (caption == "+")
+      InputOutput->setVisible(InputOutput->isHidden());
+    else if (caption == "A")
+      CurrentChalkboardHost().ShowViewBar();
+  };
 
   // "Input / Output", docked at the top.
-  InputOutput = new QWidget(Client());
-  InputOutput->setObjectName("Input / Output");
-  auto* io = new QHBoxLayout(InputOutput);
-  io->setContentsMargins(2, 2, 2, 2);
-  io->setSpacing(1);
-  io->addWidget(Button(InputOutput, "P", "Paste From Clipbaord", [this] { PasteFromClipboard(); }));
-  io->addWidget(Button(InputOutput, "C", "Copy to Clipboard", [this] { SaveToClipboardClick(); }));
-  io->addWidget(Button(InputOutput, "X", "Cut to Clipboard", [] { ShowMessage(kNotInServiceMessage); }));
-  io->addWidget(Button(InputOutput, "N", "Create a new file", [] { ShowMessage(kNotInServiceMessage); }));
-  io->addWidget(Button(InputOutput, "O", "Open an existing file", {}));
-  io->addWidget(Button(InputOutput, "S", "Save current file", [this] { SaveToFileClick(); }));
-  io->addWidget(Button(InputOutput, "Pr", "Print current file", {}));
-  io->addWidget(Button(InputOutput, "D", "Dry Paint", [this] { DryPaint(); }));
-  io->addWidget(Button(InputOutput, "U", "Undo Paint Since Last Dry", [this] { ClearPaintClick(); }));
-  io->addStretch();
-  outer->addWidget(InputOutput);
-
-  auto* middle = new QHBoxLayout();
-  middle->setSpacing(0);
-  outer->addLayout(middle, 1);
+  InputOutput = new ToxDockBar(Client());
+  InputOutput->setObjectName("oxDockBar2");
+  InputOutput->SetCaption("Input / Output");
+  InputOutput->SetOptions(DefaultDockOptions | opAutoHide);
+  InputOutput->SetStyle(oxdWin97);
+  InputOutput->SetDockHeight(30);
+  InputOutput->SetDockWidth(30);
+  InputOutput->SetDock(dkTop);
+  BarButton(InputOutput, "P", "Paste From Clipbaord", [this] { PasteFromClipboard(); });
+  BarButton(InputOutput, "C", "Copy to Clipboard", [this] { SaveToClipboardClick(); });
+  BarButton(InputOutput, "X", "Cut to Clipboard", [] { ShowMessage(kNotInServiceMessage); });
+  BarButton(InputOutput, "N", "Create a new file", [] { ShowMessage(kNotInServiceMessage); });
+  BarButton(InputOutput, "O", "Open an existing file", {});
+  BarButton(InputOutput, "S", "Save current file", [this] { SaveToFileClick(); });
+  BarButton(InputOutput, "Pr", "Print current file", {});
+  (new ToxSpace(InputOutput))->resize(InputOutput->SpacesSize(), 22);
+  BarButton(InputOutput, "D", "Dry Paint", [this] { DryPaint(); });
+  BarButton(InputOutput, "U", "Undo Paint Since Last Dry", [this] { ClearPaintClick(); });
+  {
+    int x = 4;
+    for (QObject* o : InputOutput->children())
+      if (auto* w = qobject_cast<QWidget*>(o); w && !InputOutput->IsSystemButton(w)) {
+        w->move(x, 4);
+        x += w->width();
+      }
+  }
+  InputOutput->SetFloatWidth(236);
+  InputOutput->SetFloatHeight(52);
+  InputOutput->Loaded();
 
   // "Drawing Tools", docked on the left: one toggle group.
-  DrawingTools = new QWidget(Client());
-  DrawingTools->setObjectName("Drawing Tools");
-  auto* tools = new QVBoxLayout(DrawingTools);
-  tools->setContentsMargins(2, 2, 2, 2);
-  tools->setSpacing(1);
+  DrawingTools = new ToxDockBar(Client());
+  DrawingTools->setObjectName("oxDockBar1");
+  DrawingTools->SetCaption("Drawing Tools");
+  DrawingTools->SetOptions(DefaultDockOptions | opAutoHide);
+  DrawingTools->SetStyle(oxdWin97);
+  DrawingTools->SetDockHeight(30);
+  DrawingTools->SetDockWidth(30);
+  DrawingTools->SetDock(dkLeft);
   auto* group = new QButtonGroup(DrawingTools);
   group->setExclusive(true);
   const struct {
@@ -423,15 +448,16 @@ void TDrawForm::BuildWindow() {
   int n = 0;
   for (const auto& t : toolList) {
     const int tool = t.tool;
-    QToolButton* b = Button(DrawingTools, t.caption, t.hint, [this, tool] { SelectTool(tool); });
+    QToolButton* b = BarButton(DrawingTools, t.caption, t.hint, [this, tool] { SelectTool(tool); });
     b->setCheckable(true);
     b->setChecked(tool == DrawTool::Paint);
+    b->move(4, 4 + n * b->height());
     group->addButton(b);
-    tools->addWidget(b);
     toolButtons_[static_cast<std::size_t>(n++)] = b;
   }
-  tools->addStretch();
-  middle->addWidget(DrawingTools);
+  DrawingTools->SetFloatWidth(60);
+  DrawingTools->SetFloatHeight(200);
+  DrawingTools->Loaded();
 
   // The board: picture, shapes and overlay in a grey scroll box.
   auto* scrollBox = new TScrollBox(Client());
@@ -446,7 +472,9 @@ void TDrawForm::BuildWindow() {
   PaintBox2 = new TOverlayLayer(*this, board);
   ScrollBox1->setWidget(board);
   ScrollBox1->setWidgetResizable(false);
-  middle->addWidget(ScrollBox1, 1);
+  SetWidgetAlign(ScrollBox1, alClient);
+  for (QScrollBar* bar : {ScrollBox1->horizontalScrollBar(), ScrollBox1->verticalScrollBar()})
+    connect(bar, &QScrollBar::valueChanged, this, [this] { PlacePanel(); });
 
   // The side panel: colours and widths, or text colours and font sizes.
   Panel1 = new QWidget(Client());
@@ -480,7 +508,7 @@ void TDrawForm::BuildWindow() {
     side->addWidget(FontButtons[static_cast<std::size_t>(i)]);
   }
   side->addStretch();
-  middle->addWidget(Panel1);
+  Panel1->raise();
 
   // The hidden bottom bar.
   ToolBar1 = new QWidget(Client());
@@ -501,8 +529,9 @@ void TDrawForm::BuildWindow() {
   NotesButton = addText("Notes", [this] { NotesClick(); });
   PreviewButton = addText("Preview", {});
   bottom->addStretch();
+  ToolBar1->setFixedHeight(ToolBar1->sizeHint().height());
   ToolBar1->hide();
-  outer->addWidget(ToolBar1);
+  SetWidgetAlign(ToolBar1, alBottom);
 
   // Menus.
   MainMenu1 = new TMainMenu(this);
@@ -526,6 +555,7 @@ void TDrawForm::BuildWindow() {
   PopupMenu1->Items()->Add("Back 1", [this] { RestoreVersion(THistorySlot::Back1); });
   PopupMenu1->Items()->Add("Back 2", [this] { RestoreVersion(THistorySlot::Back2); });
   PopupMenu1->Items()->Add("Back 4", [this] { RestoreVersion(THistorySlot::Back3); });
+  oxForm1->Loaded();
 }
 
 QAbstractButton* TDrawForm::ToolButton(int tool) const {
@@ -542,9 +572,9 @@ QAbstractButton* TDrawForm::ToolButton(int tool) const {
   return nullptr;
 }
 
-QAbstractButton* TDrawForm::CaptionButton(const std::string& caption) const {
-  for (auto* b : Client()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
-    if (FromQ(b->text()) == caption) return b;
+skin::TNCCustomButton* TDrawForm::CaptionButton(const std::string& caption) const {
+  for (int i = 0; i < oxForm1->CustomButtonCount(); ++i)
+    if (oxForm1->CustomButton(i)->Caption == caption) return oxForm1->CustomButton(i);
   return nullptr;
 }
 
@@ -584,6 +614,18 @@ void TDrawForm::PlaceBoard() {
   PaintBox1->setGeometry(place);
   PaintBox2->setGeometry(place);
   PaintBox2->raise();
+  PlacePanel();
+}
+
+void TDrawForm::PlacePanel() {
+  // Over the picture's right edge, the last 25 pixels of it; a picture whose
+  // edge lies outside the view keeps the panel at the view's edge.
+  const QWidget* view = ScrollBox1->viewport();
+  const QRect viewRect(view->mapTo(Client(), QPoint(0, 0)), view->size());
+  const int edge = PaintBox1->mapTo(Client(), QPoint(PaintBox1->width(), 0)).x();
+  const int left = std::clamp(edge - Panel1->width(), viewRect.left(), std::max(viewRect.left(), viewRect.right() + 1 - Panel1->width()));
+  Panel1->setGeometry(left, viewRect.top(), Panel1->width(), viewRect.height());
+  Panel1->raise();
 }
 
 void TDrawForm::RedrawBoard() {
@@ -596,13 +638,13 @@ void TDrawForm::RedrawBoard() {
 }
 
 void TDrawForm::PlaceDockBars() {
-  // The bars are docked stand-ins; their floating places are kept for
-  // when they float.
+  // Where the bars float, beside the client origin: "Input / Output" first,
+  // "Drawing Tools" to its right.
   const TPoint origin = ClientOrigin();
-  InputOutput->setProperty("floatTop", origin.Y + 10);
-  InputOutput->setProperty("floatLeft", origin.X + 10);
-  DrawingTools->setProperty("floatTop", origin.Y + 10);
-  DrawingTools->setProperty("floatLeft", origin.X + 10 + InputOutput->width() + 10);
+  InputOutput->SetFloatTop(origin.Y + 10);
+  InputOutput->SetFloatLeft(origin.X + 10);
+  DrawingTools->SetFloatTop(origin.Y + 10);
+  DrawingTools->SetFloatLeft(InputOutput->FloatLeft() + InputOutput->FloatWidth() + 10);
 }
 
 void TDrawForm::PasteFromClipboard() {

@@ -23,6 +23,11 @@ namespace qx {
 class TMainMenu;
 class TMenuItem;
 class TPopupMenu;
+class ToxDockBar;
+namespace skin {
+class ToxForm;
+class TNCCustomButton;
+}  // namespace skin
 }  // namespace qx
 
 namespace qx::documents {
@@ -102,8 +107,9 @@ class TDrawForm : public TForm {
   QWidget* Panel1 = nullptr;
   QWidget* ColorGrid1 = nullptr;
   QWidget* ColorGrid2 = nullptr;
-  QWidget* DrawingTools = nullptr;  // "Drawing Tools"
-  QWidget* InputOutput = nullptr;   // "Input / Output"
+  ToxDockBar* DrawingTools = nullptr;  // "Drawing Tools", docked left
+  ToxDockBar* InputOutput = nullptr;   // "Input / Output", docked at the top
+  skin::ToxForm* oxForm1 = nullptr;    // the caption and its buttons
   QWidget* ToolBar1 = nullptr;
   QAbstractButton* NotesButton = nullptr;
   QAbstractButton* PreviewButton = nullptr;
@@ -115,7 +121,7 @@ class TDrawForm : public TForm {
   // The tool button of a tool, found by its hint.
   QAbstractButton* ToolButton(int tool) const;
   // A caption button by its caption ("W", "T", "+", "A").
-  QAbstractButton* CaptionButton(const std::string& caption) const;
+  skin::TNCCustomButton* CaptionButton(const std::string& caption) const;
   // A button of "Input / Output" by its hint.
   QAbstractButton* InputOutputButton(const std::string& hint) const;
 
@@ -138,6 +144,8 @@ class TDrawForm : public TForm {
   void PaintDot(QPoint at, TBoardButton button);
   void SavePicture(const std::string& fileName);
   void PlaceBoard();
+  // The side panel stands at the right edge of the picture (kept in sight).
+  void PlacePanel();
 
   shell::DocumentObjectX* document_ = nullptr;
   TChalkboardModel model_;

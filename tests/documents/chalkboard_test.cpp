@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -22,6 +23,8 @@
 #include "imaging/qt/picture_drawing.h"
 #include "platform/ui/menus.h"
 #include "shell/startup/startup.h"
+#include "skin/dock_bar.h"
+#include "skin/form_decorator.h"
 #include "tests/common/failing_disk.h"
 #include "tests/common/file_size_limit.h"
 #include "tests/common/file_text.h"
@@ -65,6 +68,14 @@ class ChalkboardTest : public ::testing::Test {
     ClickAt(column, QPoint(12, cell * kCell + kCell / 2), button);
   }
   void Tool(int tool) { ClickOn(board->ToolButton(tool)); }
+  static QPoint Centre(const skin::TNCButton* b) { return {b->Left + b->Width / 2, b->Top + b->Height / 2}; }
+  // A click on a caption button where the caption bar draws it.
+  void ClickCaption(const std::string& caption) {
+    const skin::TNCButton* b = board->CaptionButton(caption);
+    ASSERT_NE(b, nullptr) << caption;
+    ClickAt(board.get(), Centre(b));
+    QApplication::processEvents();
+  }
   QImage Screen() { return board->PaintBox1->grab().toImage(); }
   // The board as the user sees it: picture, shapes and overlay.
   QImage Board() {
@@ -309,19 +320,139 @@ TEST_F(ChalkboardTest, CtrlQClosesTheBoardShownModally) {
   EXPECT_EQ(board->ExecModal(), mrOk);
 }
 
+// The caption's buttons, clicked where they are drawn in the caption bar:
+// "W", "T" and "+" show and hide the bottom bar and the two dock bars, "A"
+// asks for the view bar.
 TEST_F(ChalkboardTest, TheCaptionButtonsShowAndHideTheBars) {
+  ASSERT_NE(board->oxForm1, nullptr);
+  EXPECT_EQ(board->oxForm1->Caption(), "VerazUroru");
   struct Case {
     const char* button;
+    const char* hint;
     QWidget* bar;
     bool before;
-  } cases[] = {{"W", board->ToolBar1, false}, {"T", board->DrawingTools, true}, {"+", board->InputOutput, true}};
+  } cases[] = {{"W", "Import / Export -- Words", board->ToolBar1, false},
+               {"T", "Painting Tools", board->DrawingTools, true},
+               {"+", "Standard Tools", board->InputOutput, true}};
   for (const Case& c : cases) {
-    ASSERT_EQ(c.bar->isVisible(), c.before) << c.button;
-    ClickOn(board->CaptionButton(c.button));
-    EXPECT_EQ(c.bar->isVisible(), !c.before) << c.button;
-    ClickOn(board->CaptionButton(c.button));
-    EXPECT_EQ(c.bar->isVisible(), c.before) << c.button;
+    SCOPED_TRACE(c.button);
+    ASSERT_NE(board->CaptionButton(c.button), nullptr);
+    EXPECT_EQ(board->CaptionButton(c.button)->Hint, c.hint);
+    ASSERT_EQ(c.bar->isVisible(), c.before);
+    ClickCaption(c.button);
+    EXPECT_EQ(c.bar->isVisible(), !c.before);
+    ClickCaption(c.button);
+    EXPECT_EQ(c.bar->isVisible(), c.before);
   }
+  // Hiding the top bar gives its room to the board.
+  const int top = board->ScrollBox1->y();
+  ClickCaption("+");
+  EXPECT_LT(board->ScrollBox1->y(), top);
+  ClickCaption("+");
+  EXPECT_EQ(board->ScrollBox1->y(), top);
+
+  struct Host : TChalkboardHost {
+    int viewBar = 0;
+    void ShowViewBar() override { ++viewBar; }
+  } host;
+  SetChalkboardHost(&host);
+  ClickCaption("A");
+  SetChalkboardHost(nullptr);
+  EXPECT_EQ(host.viewBar, 1);
+}
+
+// The roll-up button folds the board to its caption bar and back.
+TEST_F(ChalkboardTest, TheRollUpButtonFoldsTheBoardToItsCaption) {
+  skin::ToxForm& ox = *board->oxForm1;
+  ASSERT_TRUE(ox.RollUpButton()->ShowInCaption);
+  const int height = board->Height();
+  ClickAt(board.get(), Centre(ox.RollUpButton()));
+  EXPECT_TRUE(ox.RollUp());
+  EXPECT_EQ(board->Height(), 2 * ox.FrameHeight() + ox.CaptionHeight());
+  EXPECT_LT(board->Height(), 60);
+  ClickAt(board.get(), Centre(ox.RollUpButton()));
+  EXPECT_FALSE(ox.RollUp());
+  EXPECT_EQ(board->Height(), height);
+  EXPECT_TRUE(board->ScrollBox1->isVisible());
+  EXPECT_GT(board->ScrollBox1->height(), 300);
+}
+
+// "Input / Output" dragged off its edge floats in a window of its own; a
+// double click docks it at the top again. "Drawing Tools" floats by a double
+// click to the right of where "Input / Output" floats and goes back left.
+TEST_F(ChalkboardTest, TheDockBarsFloatAndDockAgain) {
+  ToxDockBar* io = board->InputOutput;
+  ToxDockBar* tools = board->DrawingTools;
+  EXPECT_EQ(io->Caption(), "Input / Output");
+  EXPECT_EQ(tools->Caption(), "Drawing Tools");
+  ASSERT_EQ(io->Dock(), dkTop);
+  ASSERT_EQ(tools->Dock(), dkLeft);
+  EXPECT_EQ(io->height(), 30);
+  EXPECT_EQ(tools->width(), 30);
+  EXPECT_EQ(tools->geometry().left(), 0);
+  EXPECT_EQ(board->ScrollBox1->x(), 30);
+  EXPECT_EQ(board->ScrollBox1->y(), 30);
+
+  // Pressed on an empty spot at the bar's end and dragged to the middle of
+  // the board.
+  const QPoint press(io->width() - 3, io->height() / 2);
+  const QPoint drop = board->Client()->mapToGlobal(QPoint(300, 200));
+  QTest::mousePress(io, Qt::LeftButton, {}, press);
+  QTest::mouseMove(io, io->mapFromGlobal(drop));
+  QTest::mouseRelease(io, Qt::LeftButton, {}, io->mapFromGlobal(drop));
+  QApplication::processEvents();
+  ASSERT_EQ(io->Dock(), dkFloat);
+  ASSERT_NE(io->FloatWindow(), nullptr);
+  EXPECT_TRUE(io->FloatWindow()->isVisible());
+  EXPECT_EQ(io->window(), io->FloatWindow());
+  EXPECT_EQ(board->ScrollBox1->y(), 0) << "the board takes the bar's room";
+  // Its buttons still work where they float.
+  ClickOn(board->InputOutputButton("Cut to Clipboard"));
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{"Not in service."});
+
+  QTest::mouseDClick(io, Qt::LeftButton, {}, QPoint(io->width() - 3, 3));
+  QApplication::processEvents();
+  EXPECT_EQ(io->Dock(), dkTop);
+  EXPECT_EQ(io->parentWidget(), board->Client());
+  EXPECT_FALSE(io->FloatWindow()->isVisible());
+  EXPECT_EQ(board->ScrollBox1->y(), 30);
+
+  board->PlaceDockBars();
+  QTest::mouseDClick(tools, Qt::LeftButton, {}, QPoint(tools->width() / 2, tools->height() - 3));
+  QApplication::processEvents();
+  ASSERT_EQ(tools->Dock(), dkFloat);
+  const TPoint origin = board->ClientOrigin();
+  EXPECT_EQ(tools->FloatWindow()->Top(), origin.Y + 10);
+  EXPECT_EQ(tools->FloatWindow()->Left(), origin.X + 10 + io->FloatWidth() + 10);
+  EXPECT_EQ(board->ScrollBox1->x(), 0);
+  // A tool chosen on the floating bar is the tool.
+  ClickOn(board->ToolButton(DrawTool::Line));
+  EXPECT_EQ(board->Model().Tool, DrawTool::Line);
+  QTest::mouseDClick(tools, Qt::LeftButton, {}, QPoint(tools->width() - 3, tools->height() - 3));
+  QApplication::processEvents();
+  EXPECT_EQ(tools->Dock(), dkLeft);
+  EXPECT_EQ(board->ScrollBox1->x(), 30);
+}
+
+// The side panel stands over the right edge of the picture, not at the
+// window's edge: its colour cells are drawn there.
+TEST_F(ChalkboardTest, TheSidePanelStandsAtThePicturesRightEdge) {
+  const QPoint pictureRight = board->PaintBox1->mapTo(board->Client(), QPoint(board->PaintBox1->width(), 0));
+  EXPECT_EQ(board->Panel1->geometry().right() + 1, pictureRight.x());
+  EXPECT_LT(board->Panel1->geometry().right(), board->Client()->width() - 100);
+  const QImage shot = board->Client()->grab().toImage();
+  const QPoint cell = board->ColorGrid1->mapTo(board->Client(), QPoint(12, kRed * kCell + kCell / 2));
+  EXPECT_EQ(shot.pixelColor(cell), QColor(255, 0, 0));
+  // Left of the panel the picture shows.
+  const QPoint beside(board->Panel1->geometry().left() - 3, cell.y());
+  EXPECT_EQ(shot.pixelColor(beside), board->Shown().pixelColor(board->PaintBox1->mapFrom(board->Client(), beside)));
+  // A narrow window keeps the panel in sight at the view's edge.
+  board->SetBounds(0, 0, 250, 400);
+  QApplication::processEvents();
+  const QRect view(board->ScrollBox1->viewport()->mapTo(board->Client(), QPoint(0, 0)),
+                   board->ScrollBox1->viewport()->size());
+  EXPECT_TRUE(view.contains(board->Panel1->geometry().topRight()));
+  EXPECT_TRUE(board->Panel1->isVisible());
 }
 
 TEST_F(ChalkboardTest, NotesAndPreviewFollowTheFeatureSwitch) {
@@ -333,7 +464,9 @@ TEST_F(ChalkboardTest, NotesAndPreviewFollowTheFeatureSwitch) {
   EXPECT_TRUE(on.PreviewButton->isEnabled());
   // "Notes" lists the pending shapes in a modal window.
   on.Show();
-  ClickOn(on.CaptionButton("W"));
+  const skin::TNCButton* w = on.CaptionButton("W");
+  ASSERT_NE(w, nullptr);
+  ClickAt(&on, Centre(w));
   int rows = -1;
   script.AnswerModal(mrOk, [&](TForm& form) { rows = dynamic_cast<TDrawListForm&>(form).List->topLevelItemCount(); });
   ClickOn(on.NotesButton);
