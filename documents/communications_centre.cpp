@@ -573,6 +573,7 @@ void TDiscuss2Form::Dock() {
 TDiscuss1Form* Discuss1Form() { return g_discuss1.Get(); }
 bool Discuss1FormExists() { return g_discuss1.Exists(); }
 TDiscuss2Form* Discuss2Form() { return g_discuss2.Get(); }
+bool Discuss2FormExists() { return g_discuss2.Exists(); }
 
 void ShowCommunicationsCentre(const std::string& board, const std::string& group, const std::string& pageAddress,
                               const std::string& pageTitle) {

@@ -165,6 +165,7 @@ class TDiscuss2Form : public TForm {
 TDiscuss1Form* Discuss1Form();
 bool Discuss1FormExists();
 TDiscuss2Form* Discuss2Form();
+bool Discuss2FormExists();
 
 // The tool box's "DISCUSSION GROUP" link: board and group from the link,
 // the page that holds it; shown modally.

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "documents/board_protocol.h"
@@ -13,6 +14,7 @@
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
 #include "platform/ui/message_boxes.h"
+#include "platform/ui/panel_alignment.h"
 #include "shell/toolbox/toolbox_window.h"
 
 namespace qx::documents {
@@ -34,6 +36,30 @@ TButton* AddButton(QWidget* parent, QBoxLayout* row, const std::string& caption,
   auto* b = new TButton(parent, caption);
   b->OnClick = std::move(onClick);
   row->addWidget(b);
+  return b;
+}
+
+// A bar along the bottom of Parent; the rest of Parent goes to the body
+// returned, which the form lays out as it likes.
+ToxDockBar* BottomBar(QWidget* parent, const char* name, QWidget*& body) {
+  auto* bar = new ToxDockBar(parent);
+  bar->setObjectName(name);
+  bar->SetCaption(name);
+  bar->SetDockHeight(32);
+  bar->SetDock(dkBottom);
+  body = new QWidget(parent);
+  SetWidgetAlign(body, alClient);
+  return bar;
+}
+
+// A button at the end of a bar's row.
+TButton* BarButton(ToxDockBar* bar, const std::string& caption, std::function<void()> onClick) {
+  int x = 4;
+  for (QObject* o : bar->children())
+    if (auto* w = dynamic_cast<TButton*>(o)) x = std::max(x, w->x() + w->width());
+  auto* b = new TButton(bar, caption);
+  b->SetBounds(x, 4, std::max(40, b->fontMetrics().horizontalAdvance(b->text()) + 16), 24);
+  b->OnClick = std::move(onClick);
   return b;
 }
 
@@ -122,15 +148,29 @@ void PlaceBelowWizard(TForm& form, int gap) {
 
 }  // namespace
 
+bool TRollUpForm::RollUp() const { return oxForm1 != nullptr && oxForm1->RollUp(); }
+
 void TRollUpForm::SetRollUp(bool on) {
-  rolledUp_ = on;
-  Client()->setVisible(!on);
+  if (oxForm1 != nullptr) oxForm1->SetRollUp(on);
+}
+
+void TRollUpForm::Decorate(const std::string& caption, skin::TCaptionButtons buttons, bool defaultGradient) {
+  oxForm1 = new skin::ToxForm(this);
+  skin::ApplyFormDecoratorSettings(*oxForm1, caption, buttons, {}, false, [defaultGradient](skin::ToxForm& f) {
+    if (defaultGradient) {
+      f.SetActiveGradient(clBlack);
+      f.SetInactiveGradient(clBlack);
+    }
+  });
+  oxForm1->Loaded();
 }
 
 // ---- the wizard ----
 
 TDisc1Form::TDisc1Form() {
   SetCaption("Discussion Group");
+  Decorate("Discussion Group", skin::CaptionButtonBit(skin::oxbRollUp) | skin::CaptionButtonBit(skin::oxbCustom),
+           false);
   auto* column = new QVBoxLayout(Client());
   PageControl1 = new QTabWidget(Client());
   column->addWidget(PageControl1);
@@ -413,25 +453,27 @@ void TDisc1Form::DoClose(TCloseAction& action) {
 
 TDisc2Form::TDisc2Form() {
   SetCaption("Discussion Group Text");
-  auto* column = new QVBoxLayout(Client());
-  auto* row = new QHBoxLayout;
-  column->addLayout(row);
-  CutButton = AddButton(Client(), row, "Cut", [this] { Memo1->cut(); });
-  CopyButton = AddButton(Client(), row, "Copy", [this] { Memo1->copy(); });
-  PasteButton = AddButton(Client(), row, "Paste", [this] { Memo1->paste(); });
-  OpenButton = AddButton(Client(), row, "Open", [] { ShowMessage("Not enabled."); });
-  SaveButton = AddButton(Client(), row, "Save", [] { ShowMessage("Not enabled."); });
-  PrintButton = AddButton(Client(), row, "Print", [] { ShowMessage("Not enabled."); });
-  CLRButton = AddButton(Client(), row, "CLR", [this] { Clear(); });
-  InsertGraphicButton = AddButton(Client(), row, "Graphic", [this] { InsertGraphic(); });
-  TopicButton = AddButton(Client(), row, "Topic", [this] { SetNewTopic(); });
-  SubmitButton = AddButton(Client(), row, "Submit", [this] { SubmitText(); });
-  Memo1 = new TMemo(Client());
+  Decorate("Discussion Group Text", skin::CaptionButtonBit(skin::oxbRollUp), true);
+  QWidget* body = nullptr;
+  oxDockBar1 = BottomBar(Client(), "oxDockBar1", body);
+  CutButton = BarButton(oxDockBar1, "Cut", [this] { Memo1->cut(); });
+  CopyButton = BarButton(oxDockBar1, "Copy", [this] { Memo1->copy(); });
+  PasteButton = BarButton(oxDockBar1, "Paste", [this] { Memo1->paste(); });
+  OpenButton = BarButton(oxDockBar1, "Open", [] { ShowMessage("Not enabled."); });
+  SaveButton = BarButton(oxDockBar1, "Save", [] { ShowMessage("Not enabled."); });
+  PrintButton = BarButton(oxDockBar1, "Print", [] { ShowMessage("Not enabled."); });
+  CLRButton = BarButton(oxDockBar1, "CLR", [this] { Clear(); });
+  InsertGraphicButton = BarButton(oxDockBar1, "Graphic", [this] { InsertGraphic(); });
+  TopicButton = BarButton(oxDockBar1, "Topic", [this] { SetNewTopic(); });
+  SubmitButton = BarButton(oxDockBar1, "Submit", [this] { SubmitText(); });
+  oxDockBar1->Loaded();
+  auto* column = new QVBoxLayout(body);
+  Memo1 = new TMemo(body);
   Memo1->OnChange = [] {
     if (Disc1FormExists()) Disc1Form()->TextState = 1;
   };
   column->addWidget(Memo1, 1);
-  Memo2 = new TMemo(Client());
+  Memo2 = new TMemo(body);
   Memo2->setReadOnly(true);
   Memo2->SetColor(kGreen);
   Memo2->setMaximumHeight(90);
@@ -505,24 +547,28 @@ void TDisc2Form::SubmitText() {
 
 TDisc3Form::TDisc3Form() {
   SetCaption("Discussion Group Graphic");
-  auto* column = new QVBoxLayout(Client());
-  StatusLabel = new TLabel(Client(), "No graphic loaded");
+  Decorate("Discussion Group Graphic",
+           skin::CaptionButtonBit(skin::oxbRollUp) | skin::CaptionButtonBit(skin::oxbCustom), false);
+  QWidget* body = nullptr;
+  oxDockBar2 = BottomBar(Client(), "oxDockBar2", body);
+  auto* column = new QVBoxLayout(body);
+  StatusLabel = new TLabel(body, "No graphic loaded");
   column->addWidget(StatusLabel);
-  auto* row = new QHBoxLayout;
-  column->addLayout(row);
-  PasteGraphicButton = AddButton(Client(), row, "Paste", [this] { Memo1->hide(); });
-  LoadButton = AddButton(Client(), row, "Load", [] { ShowMessage("Not enabled."); });
-  ClearButton = AddButton(Client(), row, "Clear", [this] {
+  PasteGraphicButton = BarButton(oxDockBar2, "Paste", [this] { Memo1->hide(); });
+  LoadButton = BarButton(oxDockBar2, "Load", [] { ShowMessage("Not enabled."); });
+  ClearButton = BarButton(oxDockBar2, "Clear", [this] {
     Memo1->hide();
     StatusLabel->SetCaption("No graphic loaded");
     Disc1Form()->GraphicState = 0;
   });
-  SubmitButton = AddButton(Client(), row, "Submit", [this] { SubmitGraphic(); });
-  Memo1 = new TMemo(Client());
+  SubmitButton = BarButton(oxDockBar2, "Submit", [this] { SubmitGraphic(); });
+  oxDockBar2->Loaded();
+  Memo1 = new TMemo(body);
   Memo1->setReadOnly(true);
   Memo1->SetColor(kGreen);
   Memo1->hide();
   column->addWidget(Memo1, 1);
+  column->addStretch(0);
   http_ = MakeClient(received_, *Memo1, replied_, true);
 }
 
@@ -558,11 +604,12 @@ void TDisc3Form::SubmitGraphic() {
 
 TDisc4Form::TDisc4Form() {
   SetCaption("Disc4Form");
-  auto* column = new QVBoxLayout(Client());
-  auto* row = new QHBoxLayout;
-  column->addLayout(row);
-  for (const char* caption : {"Cut", "Copy", "Paste", "Save", "Print"}) AddButton(Client(), row, caption, nullptr);
-  Memo1 = new TMemo(Client());
+  QWidget* body = nullptr;
+  oxDockBar1 = BottomBar(Client(), "oxDockBar1", body);
+  for (const char* caption : {"Cut", "Copy", "Paste", "Save", "Print"}) BarButton(oxDockBar1, caption, nullptr);
+  oxDockBar1->Loaded();
+  auto* column = new QVBoxLayout(body);
+  Memo1 = new TMemo(body);
   Memo1->SetText("Memo1");
   column->addWidget(Memo1, 1);
   SetBounds(60, 60, 500, 400);
@@ -610,6 +657,7 @@ bool Disc3FormExists() { return g_disc3.Exists(); }
 TDisc4Form* Disc4Form() { return g_disc4.Get(); }
 bool Disc4FormExists() { return g_disc4.Exists(); }
 TDisc5Form* Disc5Form() { return g_disc5.Get(); }
+bool Disc5FormExists() { return g_disc5.Exists(); }
 
 void ShowDiscussionWizard() {
   TDisc1Form* w = Disc1Form();

@@ -22,21 +22,26 @@
 #include "platform/ui/form.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/timer.h"
+#include "skin/dock_bar.h"
+#include "skin/form_decorator.h"
 
 namespace qx::documents {
 
-// A form that rolls up to its caption (a plain stand-in for the skinned
-// frame's roll-up): rolled up, its client area is hidden.
+// A discussion form with a decorated caption whose roll-up button (and the
+// wizard) folds the window to its caption bar and back.
 class TRollUpForm : public TForm {
  public:
-  bool RollUp() const { return rolledUp_; }
+  bool RollUp() const;
   void SetRollUp(bool on);
+  skin::ToxForm* oxForm1 = nullptr;
 
- private:
-  bool rolledUp_ = false;
+ protected:
+  // The decorator, read with the caption buttons; DefaultGradient keeps the
+  // gradient start colours at their defaults.
+  void Decorate(const std::string& caption, skin::TCaptionButtons buttons, bool defaultGradient);
 };
 
-class TDisc1Form : public TForm {
+class TDisc1Form : public TRollUpForm {
  public:
   TDisc1Form();
 
@@ -119,6 +124,7 @@ class TDisc2Form : public TRollUpForm {
   TButton* SubmitButton = nullptr;
   TButton* InsertGraphicButton = nullptr;
   TButton* TopicButton = nullptr;
+  ToxDockBar* oxDockBar1 = nullptr;  // the buttons, docked at the bottom
 
   THttpClient& HttpClient() { return *http_; }
   void InsertGraphic();
@@ -143,6 +149,7 @@ class TDisc3Form : public TRollUpForm {
   TButton* LoadButton = nullptr;
   TButton* ClearButton = nullptr;
   TButton* SubmitButton = nullptr;
+  ToxDockBar* oxDockBar2 = nullptr;  // the buttons, docked at the bottom
 
   THttpClient& HttpClient() { return *http_; }
   // The graphic submission.
@@ -158,6 +165,7 @@ class TDisc4Form : public TForm {
  public:
   TDisc4Form();
   TMemo* Memo1 = nullptr;
+  ToxDockBar* oxDockBar1 = nullptr;  // inert buttons, docked at the bottom
 };
 
 class TDisc5Form : public TForm {
@@ -180,6 +188,7 @@ bool Disc3FormExists();
 TDisc4Form* Disc4Form();
 bool Disc4FormExists();
 TDisc5Form* Disc5Form();
+bool Disc5FormExists();
 
 // Test > "Discussion Group" and "Disc1": the wizard, made when missing, shown.
 void ShowDiscussionWizard();

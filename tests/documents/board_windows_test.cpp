@@ -73,6 +73,17 @@ class BoardWindows : public ::testing::Test {
   ~BoardWindows() override {
     TTimer::SetManualTicking(false);
     SetCentrePingService(nullptr);
+    // Each test meets the windows as the program makes them first: a toggle
+    // left down, a text left typed or a bar left floating must not carry
+    // over into the next test.
+    if (Disc2FormExists()) delete Disc2Form();
+    if (Disc3FormExists()) delete Disc3Form();
+    if (Disc4FormExists()) delete Disc4Form();
+    if (Disc5FormExists()) delete Disc5Form();
+    if (Disc1FormExists()) delete Disc1Form();
+    if (Discuss2FormExists()) delete Discuss2Form();
+    if (Discuss1FormExists()) delete Discuss1Form();
+    QApplication::processEvents();
   }
 
   // The centre on screen, its board on the peer, its board pages shown.
