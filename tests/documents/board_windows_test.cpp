@@ -20,6 +20,8 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
 #include "shell/startup/startup.h"
+#include "skin/dock_bar.h"
+#include "skin/form_decorator.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/net/fake_resolver.h"
 #include "tests/documents/window_loop.h"
@@ -489,6 +491,86 @@ TEST_F(WizardTest, TheGraphicAnswerPutsOneMarkerInTheTextAndASecondSubmitWaits) 
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(t->isVisible());
   EXPECT_EQ(w->Edit1->Text(), "");
+}
+
+// The text and graphic forms come rolled up to their caption bars below the
+// wizard; the Text page unrolls the text form, and its caption's roll-up
+// button folds it and opens it again with its text as it was. Their button
+// bars float and dock.
+TEST_F(WizardTest, TheFormsRollUpToTheirCaptionsAndTheirBarsFloat) {
+  LoopbackPeer unused({});
+  TDisc1Form* w = Prepare(unused, "Macro Group::Prices::7::MG1");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  EXPECT_EQ(w->oxForm1->Caption(), "Discussion Group");
+  TDisc2Form* t = Disc2Form();
+  TDisc3Form* g = Disc3Form();
+  for (TRollUpForm* f : {static_cast<TRollUpForm*>(t), static_cast<TRollUpForm*>(g)}) {
+    SCOPED_TRACE(f->Caption());
+    ASSERT_TRUE(f->isVisible());
+    EXPECT_TRUE(f->RollUp());
+    const skin::ToxForm& ox = *f->oxForm1;
+    EXPECT_EQ(f->Height(), 2 * ox.FrameHeight() + ox.CaptionHeight());
+    EXPECT_LT(f->Height(), 60) << "no empty grey window over the main window";
+    EXPECT_GT(ox.UnrolledHeight(), 200);
+    EXPECT_EQ(f->Left(), w->Left());
+  }
+  EXPECT_EQ(t->Top(), w->Top() + w->Height() + 27);
+  EXPECT_EQ(g->Top(), w->Top() + w->Height());
+  EXPECT_EQ(g->oxForm1->Caption(), "Discussion Group Graphic");
+
+  ClickOn(w->AddToTopicButton);
+  Type(w->Edit1, "Chart");
+  ClickOn(w->TitleOKButton);
+  ClickOn(w->GraphicNoButton);
+  ASSERT_EQ(w->PageControl1->currentWidget(), w->TextPage);
+  EXPECT_FALSE(t->RollUp());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(t));
+  const int height = t->Height();
+  EXPECT_GT(height, 200);
+  ASSERT_TRUE(t->Memo1->isVisible());
+  Type(t->Memo1, "kept");
+
+  const skin::TNCButton* roll = t->oxForm1->RollUpButton();
+  ASSERT_TRUE(roll->ShowInCaption);
+  const QPoint rollAt(roll->Left + roll->Width / 2, roll->Top + roll->Height / 2);
+  QTest::mouseClick(t->windowHandle(), Qt::LeftButton, {}, rollAt);
+  QApplication::processEvents();
+  EXPECT_TRUE(t->RollUp());
+  EXPECT_EQ(t->Height(), 2 * t->oxForm1->FrameHeight() + t->oxForm1->CaptionHeight());
+  // What shows is the caption bar only.
+  EXPECT_EQ(t->grab().height(), t->Height());
+  QTest::mouseClick(t->windowHandle(), Qt::LeftButton, {}, rollAt);
+  QApplication::processEvents();
+  EXPECT_FALSE(t->RollUp());
+  EXPECT_EQ(t->Height(), height);
+  EXPECT_TRUE(t->Memo1->isVisible());
+  EXPECT_EQ(t->Memo1->Text(), "kept");
+
+  // The text form's bar: docked along the bottom, floated by a double click
+  // on an empty spot, its buttons working where it floats, docked again.
+  ToxDockBar* bar = t->oxDockBar1;
+  ASSERT_EQ(bar->Dock(), dkBottom);
+  EXPECT_EQ(bar->parentWidget(), t->Client());
+  EXPECT_EQ(bar->geometry().bottom(), t->Client()->height() - 1);
+  EXPECT_EQ(t->SubmitButton->parentWidget(), bar);
+  const QPoint empty(bar->width() - 3, bar->height() / 2);
+  QTest::mouseDClick(bar, Qt::LeftButton, {}, empty);
+  QApplication::processEvents();
+  ASSERT_EQ(bar->Dock(), dkFloat);
+  EXPECT_TRUE(bar->FloatWindow()->isVisible());
+  EXPECT_GT(t->Memo1->parentWidget()->height(), t->Client()->height() - 5) << "the text takes the bar's room";
+  ClickOn(t->InsertGraphicButton);
+  EXPECT_NE(t->Memo1->Text().find("#GRAPHIC#"), std::string::npos);
+  QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, 3));
+  QApplication::processEvents();
+  EXPECT_EQ(bar->Dock(), dkBottom);
+  EXPECT_EQ(bar->parentWidget(), t->Client());
+  EXPECT_FALSE(bar->FloatWindow()->isVisible());
+
+  EXPECT_EQ(g->oxDockBar2->Dock(), dkBottom);
+  EXPECT_EQ(g->SubmitButton->parentWidget(), g->oxDockBar2);
+  EXPECT_EQ(Disc4Form()->oxDockBar1->Dock(), dkBottom);
+  w->Hide();
 }
 
 TEST_F(WizardTest, HelpShowsAndTheCentreTakesTheWizardsGroupAndTopic) {
