@@ -1,7 +1,9 @@
 #include "documents/communications_centre.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "documents/board_protocol.h"
@@ -11,7 +13,9 @@
 #include "logclient/tracer.h"
 #include "platform/core/text.h"
 #include "platform/ui/message_boxes.h"
+#include "platform/ui/panel_alignment.h"
 #include "shell/startup/startup.h"
+#include "shell/toolbox/toolbox_pictures.h"
 
 namespace qx::documents {
 
@@ -57,6 +61,41 @@ TButton* AddButton(QWidget* parent, QBoxLayout* row, const std::string& caption,
   return b;
 }
 
+// A lamp of the "Leds" list: dark green while released, bright green while
+// pressed.
+TButton* AddLamp(QWidget* parent, QBoxLayout* column, const std::string& caption, std::function<void()> onClick) {
+  TButton* b = AddButton(parent, column, caption, std::move(onClick));
+  b->setCheckable(true);
+  QIcon icon;
+  icon.addPixmap(shell::LedImage(0), QIcon::Normal, QIcon::Off);
+  icon.addPixmap(shell::LedImage(5), QIcon::Normal, QIcon::On);
+  b->setIcon(icon);
+  b->setIconSize(QSize(12, 12));
+  return b;
+}
+
+// A bar along the bottom of a page; the page's own controls go on the body.
+ToxDockBar* PageBar(QWidget* page, const char* name, TDockBarStyle style, TOptions extra) {
+  auto* bar = new ToxDockBar(page);
+  bar->setObjectName(name);
+  bar->SetCaption(name);
+  bar->SetOptions(DefaultDockOptions | extra);
+  bar->SetStyle(style);
+  bar->SetDockHeight(32);
+  bar->SetDock(dkBottom);
+  return bar;
+}
+
+TButton* BarButton(ToxDockBar* bar, const std::string& caption, std::function<void()> onClick) {
+  int x = 4;
+  for (QObject* o : bar->children())
+    if (auto* w = dynamic_cast<TButton*>(o)) x = std::max(x, w->x() + w->width());
+  auto* b = new TButton(bar, caption);
+  b->SetBounds(x, 4, std::max(40, b->fontMetrics().horizontalAdvance(b->text()) + 16), 24);
+  b->OnClick = std::move(onClick);
+  return b;
+}
+
 TEdit* AddLabelledEdit(QWidget* page, QVBoxLayout* column, const std::string& label) {
   column->addWidget(new TLabel(page, label));
   auto* e = new TEdit(page);
@@ -77,19 +116,20 @@ TDiscuss1Form::TDiscuss1Form() {
   auto* left = new QWidget(Client());
   auto* leftColumn = new QVBoxLayout(left);
   left->setFixedWidth(170);
-  InternetLamp = AddButton(left, leftColumn, "Internet Connection", [this] { ConnectionCheck(); });
-  ServerLamp = AddButton(left, leftColumn, "Quorlix Server", [this] { ConnectionCheck(); });
-  InternetLamp->setCheckable(true);
-  ServerLamp->setCheckable(true);
+  InternetLamp = AddLamp(left, leftColumn, "Internet Connection", [this] { ConnectionCheck(); });
+  ServerLamp = AddLamp(left, leftColumn, "Quorlix Server", [this] { ConnectionCheck(); });
   AbortButton = AddButton(left, leftColumn, "Abort", [this] { AbortRequests(); });
   SequenceTestButton = AddButton(left, leftColumn, "Sequence Test", [this] { SequenceTest(); });
   DiscussionGroupButton = AddButton(left, leftColumn, "Discussion Group", nullptr);
   DiscussionGroupButton->setCheckable(true);
   DiscussionGroupButton->OnClick = [this] { SetDiscussionPages(DiscussionGroupButton->isChecked()); };
-  TopicSelectedLamp = new TLabel(left, "Topic Selected");
-  GroupSelectedLamp = new TLabel(left, "Group Selected");
-  leftColumn->addWidget(TopicSelectedLamp);
-  leftColumn->addWidget(GroupSelectedLamp);
+  TopicSelectedLamp = AddLamp(left, leftColumn, "Topic Selected", nullptr);
+  GroupSelectedLamp = AddLamp(left, leftColumn, "Group Selected", nullptr);
+  for (TButton* lamp : {TopicSelectedLamp, GroupSelectedLamp}) {
+    lamp->setFlat(true);
+    lamp->setAttribute(Qt::WA_TransparentForMouseEvents);
+    lamp->setFocusPolicy(Qt::NoFocus);
+  }
   leftColumn->addWidget(new TLabel(left, "Host"));
   Edit10 = new TEdit(left);
   leftColumn->addWidget(Edit10);
@@ -144,37 +184,44 @@ TDiscuss1Form::TDiscuss1Form() {
   // "Text".
   TextPage = new QWidget;
   {
-    auto* column = new QVBoxLayout(TextPage);
+    oxDockBar3 = PageBar(TextPage, "oxDockBar3", oxdAuto, 0);
+    FormatBar = PageBar(TextPage, "Format", oxdWin97, opAutoHide);
+    auto* body = new QWidget(TextPage);
+    SetWidgetAlign(body, alClient);
+    auto* column = new QVBoxLayout(body);
     auto* kinds = new QHBoxLayout;
     column->addLayout(kinds);
-    TextButton = AddButton(TextPage, kinds, "Text", [this] { ShowTextPage(false); });
-    GraphicsButton = AddButton(TextPage, kinds, "Graphics", [this] { ShowGraphicPage(); });
-    TextGraphicsButton = AddButton(TextPage, kinds, "Text + Graphics", [this] { ShowTextPage(true); });
-    Edit2 = AddLabelledEdit(TextPage, column, "Title (appears above text)");
-    Memo1 = new TMemo(TextPage);
+    TextButton = AddButton(body, kinds, "Text", [this] { ShowTextPage(false); });
+    GraphicsButton = AddButton(body, kinds, "Graphics", [this] { ShowGraphicPage(); });
+    TextGraphicsButton = AddButton(body, kinds, "Text + Graphics", [this] { ShowTextPage(true); });
+    Edit2 = AddLabelledEdit(body, column, "Title (appears above text)");
+    Memo1 = new TMemo(body);
     column->addWidget(Memo1, 1);
-    auto* buttons = new QHBoxLayout;
-    column->addLayout(buttons);
-    SubmitTextButton = AddButton(TextPage, buttons, "Submit", [this] { SubmitText(); });
-    ClrButton = AddButton(TextPage, buttons, "CLR", [this] { Memo1->Clear(); });
-    FloatButton = AddButton(TextPage, buttons, "FLOAT", [this] { FloatText(); });
+    SubmitTextButton = BarButton(oxDockBar3, "Submit", [this] { SubmitText(); });
+    ClrButton = BarButton(oxDockBar3, "CLR", [this] { Memo1->Clear(); });
+    FloatButton = BarButton(oxDockBar3, "FLOAT", [this] { FloatText(); });
+    for (const char* caption : {"Cut", "Copy", "Paste", "Save", "Open", "Print"}) BarButton(FormatBar, caption, nullptr);
+    oxDockBar3->Loaded();
+    FormatBar->Loaded();
   }
   PageControl1->addTab(TextPage, "Text");
 
   // "Graphic".
   GraphicPage = new QWidget;
   {
-    auto* column = new QVBoxLayout(GraphicPage);
-    Edit4 = AddLabelledEdit(GraphicPage, column, "Title (above graphic)");
-    column->addWidget(new TLabel(GraphicPage, "Caption (below graphic, limited to xxx characters)"));
-    Memo2 = new TMemo(GraphicPage);
+    oxDockBar4 = PageBar(GraphicPage, "oxDockBar4", oxdAuto, 0);
+    auto* body = new QWidget(GraphicPage);
+    SetWidgetAlign(body, alClient);
+    auto* column = new QVBoxLayout(body);
+    Edit4 = AddLabelledEdit(body, column, "Title (above graphic)");
+    column->addWidget(new TLabel(body, "Caption (below graphic, limited to xxx characters)"));
+    Memo2 = new TMemo(body);
     column->addWidget(Memo2, 1);
-    auto* buttons = new QHBoxLayout;
-    column->addLayout(buttons);
-    LoadClipboardButton = AddButton(GraphicPage, buttons, "Load from ClipBoard", nullptr);
-    LoadFileButton = AddButton(GraphicPage, buttons, "Load from File", nullptr);
-    SubmitGraphicButton = AddButton(GraphicPage, buttons, "Submit", [this] { SubmitGraphic(); });
+    LoadClipboardButton = BarButton(oxDockBar4, "Load from ClipBoard", nullptr);
+    LoadFileButton = BarButton(oxDockBar4, "Load from File", nullptr);
+    SubmitGraphicButton = BarButton(oxDockBar4, "Submit", [this] { SubmitGraphic(); });
     SubmitGraphicButton->SetEnabled(false);
+    oxDockBar4->Loaded();
   }
   PageControl1->addTab(GraphicPage, "Graphic");
 

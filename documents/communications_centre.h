@@ -23,6 +23,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/timer.h"
+#include "skin/dock_bar.h"
 
 namespace qx::documents {
 
@@ -98,8 +99,15 @@ class TDiscuss1Form : public TForm {
   TButton* HelpButton = nullptr;
   TButton* SharpenTestButton = nullptr;  // no action; shown on the developer machine only
   TEdit* Edit10 = nullptr;  // the host to test
-  TLabel* TopicSelectedLamp = nullptr;
-  TLabel* GroupSelectedLamp = nullptr;
+  // Status lamps nothing sets: they stay dark.
+  TButton* TopicSelectedLamp = nullptr;
+  TButton* GroupSelectedLamp = nullptr;
+  // The bars along the bottom of the "Text" page ("oxDockBar3": Submit, CLR,
+  // FLOAT; "Format": Cut, Copy, Paste, Save, Open, Print, inert) and of the
+  // "Graphic" page ("oxDockBar4").
+  ToxDockBar* oxDockBar3 = nullptr;
+  ToxDockBar* FormatBar = nullptr;
+  ToxDockBar* oxDockBar4 = nullptr;
 
   // The window's pop-up menu: "DG", "URL", "CGI", "Headers", "Data", "Help"
   // (F1), shown by a right click on the window's panels.

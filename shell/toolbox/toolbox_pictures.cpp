@@ -1,6 +1,7 @@
 #include "shell/toolbox/toolbox_pictures.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QPolygon>
 
 namespace qx::shell {
@@ -97,6 +98,21 @@ QImage ToolBoxPicture(const std::string& name) {
     return {};
   }
   return img;
+}
+
+// The "Leds" images, 12 x 12 lamps on a clear ground: 0 green idle, 1 red,
+// 2 yellow idle, 3 yellow, 4 red, 5 green lit.
+QPixmap LedImage(int index) {
+  static const QColor colors[6] = {QColor(0, 96, 0),   QColor(255, 0, 0),   QColor(112, 112, 0),
+                                   QColor(255, 255, 0), QColor(255, 0, 0), QColor(0, 224, 0)};
+  QPixmap pixmap(12, 12);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QColor(64, 64, 64));
+  p.setBrush(colors[index >= 0 && index < 6 ? index : 0]);
+  p.drawEllipse(1, 1, 10, 10);
+  return pixmap;
 }
 
 }  // namespace qx::shell

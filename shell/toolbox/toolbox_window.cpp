@@ -37,20 +37,6 @@ namespace {
 constexpr int kButton = 24;  // graphic buttons are 24 x 24
 constexpr int kStripHeight = 18;
 
-// The "Leds" images: the idle and lit states of the three lights.
-QPixmap LedImage(int index) {
-  static const QColor colors[6] = {QColor(0, 96, 0),   QColor(255, 0, 0),   QColor(112, 112, 0),
-                                   QColor(255, 255, 0), QColor(255, 0, 0), QColor(0, 224, 0)};
-  QPixmap pixmap(12, 12);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QColor(64, 64, 64));
-  p.setBrush(colors[index >= 0 && index < 6 ? index : 0]);
-  p.drawEllipse(1, 1, 10, 10);
-  return pixmap;
-}
-
 qx::TGlobalForm<TMessCtrForm> g_messageCenter;
 qx::TGlobalForm<TToolBoxForm> g_toolBoxForm;
 

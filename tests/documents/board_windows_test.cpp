@@ -62,6 +62,19 @@ int Count(const std::vector<std::string>& lines, const std::string& prefix) {
                                         [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
 
+// The lamps' two pictures: dark while released, lit while pressed.
+const QColor kDark(0, 96, 0);
+const QColor kLit(0, 224, 0);
+
+// How many pixels of the colour the widget shows.
+int Pixels(QWidget* w, const QColor& colour) {
+  const QImage shot = w->grab().toImage();
+  int n = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) n += shot.pixelColor(x, y) == colour ? 1 : 0;
+  return n;
+}
+
 class BoardWindows : public ::testing::Test {
  protected:
   BoardWindows() : interaction(&scripted) {
@@ -294,6 +307,50 @@ bool RunTest(TDiscuss1Form* c) {
   return false;
 }
 
+// The "Text" page's bars lie along its bottom; "oxDockBar3" floats by a
+// double click, its "CLR" works where it floats, and it docks again. The
+// "Graphic" page has its own bar.
+TEST_F(BoardWindows, CentreBarsDockAtThePagesBottomAndFloat) {
+  LoopbackPeer unused({});
+  TDiscuss1Form* c = OpenCentre(unused);
+  ClickTab(c->PageControl1, c->TextPage);
+  ToxDockBar* bar = c->oxDockBar3;
+  EXPECT_EQ(bar->Caption(), "oxDockBar3");
+  EXPECT_EQ(c->FormatBar->Caption(), "Format");
+  EXPECT_EQ(c->FormatBar->Style(), oxdWin97);
+  EXPECT_TRUE(c->FormatBar->Options() & opAutoHide);
+  for (ToxDockBar* b : {bar, c->FormatBar}) {
+    EXPECT_EQ(b->Dock(), dkBottom);
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_EQ(b->parentWidget(), c->TextPage);
+  }
+  EXPECT_EQ(std::max(bar->geometry().bottom(), c->FormatBar->geometry().bottom()), c->TextPage->height() - 1);
+  EXPECT_LT(c->Memo1->mapTo(c->TextPage, QPoint(0, c->Memo1->height())).y(), bar->y());
+  EXPECT_EQ(c->SubmitTextButton->parentWidget(), bar);
+
+  Type(c->Memo1, "to clear");
+  QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
+  QApplication::processEvents();
+  ASSERT_EQ(bar->Dock(), dkFloat);
+  EXPECT_TRUE(bar->FloatWindow()->isVisible());
+  ClickOn(c->ClrButton);
+  EXPECT_EQ(c->Memo1->Text(), "");
+  QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, 3));
+  QApplication::processEvents();
+  EXPECT_EQ(bar->Dock(), dkBottom);
+  EXPECT_EQ(bar->parentWidget(), c->TextPage);
+  EXPECT_FALSE(bar->FloatWindow()->isVisible());
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(c->grab().save(QX_BINARY_DIR "/screenshots/communications_centre.png"));
+
+  ClickTab(c->PageControl1, c->GraphicPage);
+  EXPECT_EQ(c->oxDockBar4->Dock(), dkBottom);
+  EXPECT_TRUE(c->oxDockBar4->isVisible());
+  EXPECT_EQ(c->SubmitGraphicButton->parentWidget(), c->oxDockBar4);
+  EXPECT_FALSE(c->SubmitGraphicButton->isEnabled());
+  c->Hide();
+}
+
 TEST_F(BoardWindows, SequenceTestWithoutANetworkMovesOnAfterEachFailedLookup) {
   LoopbackPeer unused({});
   BoardWebHost = "board.example";
@@ -326,6 +383,15 @@ TEST_F(BoardWindows, ConnectionCheckPingsTheBoardHostAndALookupTimeOutMovesOn) {
   EXPECT_TRUE(Contains(log, "Received 56 bytes from 127.0.0.1 in 3 msecs"));
   EXPECT_TRUE(c->InternetLamp->isChecked());
   EXPECT_TRUE(c->ServerLamp->isChecked());
+  // Pressed, both lamps are lit; the status lamps nothing sets stay dark.
+  for (TButton* lamp : {c->InternetLamp, c->ServerLamp}) {
+    EXPECT_GT(Pixels(lamp, kLit), 20) << lamp->Caption();
+    EXPECT_EQ(Pixels(lamp, kDark), 0) << lamp->Caption();
+  }
+  for (TButton* lamp : {c->TopicSelectedLamp, c->GroupSelectedLamp}) {
+    EXPECT_GT(Pixels(lamp, kDark), 20) << lamp->Caption();
+    EXPECT_EQ(Pixels(lamp, kLit), 0) << lamp->Caption();
+  }
 
   // A name server that does not answer in time: the watchdog gives up.
   TNameResolver hanging;
@@ -338,6 +404,8 @@ TEST_F(BoardWindows, ConnectionCheckPingsTheBoardHostAndALookupTimeOutMovesOn) {
   c->Edit10->SetText("hang.host");
   ClickOn(c->ServerLamp);
   EXPECT_FALSE(c->ServerLamp->isChecked());
+  EXPECT_GT(Pixels(c->ServerLamp, kDark), 20) << "released, the lamp goes dark";
+  EXPECT_EQ(Pixels(c->ServerLamp, kLit), 0);
   TTimer::AdvanceTimers(5000);
   ASSERT_TRUE(RunTest(c));
   log = c->Memo4->Lines();
@@ -545,6 +613,8 @@ TEST_F(WizardTest, TheFormsRollUpToTheirCaptionsAndTheirBarsFloat) {
   EXPECT_EQ(t->Height(), height);
   EXPECT_TRUE(t->Memo1->isVisible());
   EXPECT_EQ(t->Memo1->Text(), "kept");
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(t->grab().save(QX_BINARY_DIR "/screenshots/discussion_text_form.png"));
 
   // The text form's bar: docked along the bottom, floated by a double click
   // on an empty spot, its buttons working where it floats, docked again.
