@@ -647,6 +647,18 @@ void TDrawForm::PlaceDockBars() {
   DrawingTools->SetFloatLeft(InputOutput->FloatLeft() + InputOutput->FloatWidth() + 10);
 }
 
+void TDrawForm::DoShow() {
+  TForm::DoShow();
+  for (ToxDockBar* bar : {InputOutput, DrawingTools})
+    if (bar->Dock() == dkFloat && !bar->isHidden() && bar->FloatWindow()) bar->FloatWindow()->show();
+}
+
+void TDrawForm::DoHide() {
+  for (ToxDockBar* bar : {InputOutput, DrawingTools})
+    if (bar->Dock() == dkFloat && bar->FloatWindow()) bar->FloatWindow()->hide();
+  TForm::DoHide();
+}
+
 void TDrawForm::PasteFromClipboard() {
   if (!DrawingFileName.empty()) {
     // A missing or unreadable file leaves the picture as it was.

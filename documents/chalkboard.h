@@ -134,6 +134,9 @@ class TDrawForm : public TForm {
   void PaintOverlay(QPainter& p);
 
   void DoActivate() override;
+  // A bar floating beside the board goes and comes back with it.
+  void DoShow() override;
+  void DoHide() override;
   bool DoCloseQuery() override;
   void DoClose(TCloseAction& action) override;
 

@@ -84,13 +84,17 @@ class BoardWindows : public ::testing::Test {
     UserName = "Ann Lee";
     UserReference = 4711;
     UserGroup = "Econ class";
+    FreeBoardWindows();
   }
   ~BoardWindows() override {
     TTimer::SetManualTicking(false);
     SetCentrePingService(nullptr);
-    // Each test meets the windows as the program makes them first: a toggle
-    // left down, a text left typed or a bar left floating must not carry
-    // over into the next test.
+    FreeBoardWindows();
+  }
+  // Each test meets the windows as the program makes them first: a toggle
+  // left down, a text left typed or a bar left floating by an earlier test
+  // (of this file or another) must not carry over.
+  static void FreeBoardWindows() {
     if (Disc2FormExists()) delete Disc2Form();
     if (Disc3FormExists()) delete Disc3Form();
     if (Disc4FormExists()) delete Disc4Form();

@@ -428,6 +428,13 @@ TEST_F(ChalkboardTest, TheDockBarsFloatAndDockAgain) {
   // A tool chosen on the floating bar is the tool.
   ClickOn(board->ToolButton(DrawTool::Line));
   EXPECT_EQ(board->Model().Tool, DrawTool::Line);
+  // The floating bar leaves with the board and comes back with it.
+  board->Hide();
+  EXPECT_FALSE(tools->FloatWindow()->isVisible());
+  board->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(board->windowHandle()));
+  EXPECT_TRUE(tools->FloatWindow()->isVisible());
+  EXPECT_EQ(tools->Dock(), dkFloat);
   QTest::mouseDClick(tools, Qt::LeftButton, {}, QPoint(tools->width() - 3, tools->height() - 3));
   QApplication::processEvents();
   EXPECT_EQ(tools->Dock(), dkLeft);
