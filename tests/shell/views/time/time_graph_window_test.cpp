@@ -2,7 +2,9 @@
 // repaint from the stored points, the time axis, and the window's life.
 #include "shell/views/time/time_graph_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -513,6 +515,39 @@ TEST_F(TimeGraphInTheProgram, ARangeExperimentDrawsOnePathPerValue) {
     in = blue;
   }
   EXPECT_GE(runs, 5);
+}
+
+
+// A left click on the graph, plot or frame, shows nothing and changes
+// nothing: the left button only moves the window when it is dragged.
+TEST_F(TimeGraphTest, AClickOnTheGraphChangesNothingAndADragMovesIt) {
+  TGraphObject* v = Graph(1, 20, false);
+  Open(*v, 444, 300);
+  TTgf1Form* f = v->Form1;
+  f->show();
+  qx::ProcessMessagesNow();
+  const QImage before = f->grab().toImage();
+  const int left = f->Left();
+  const int top = f->Top();
+  const QPoint onTheLine(f->XOf(10 - v->BeginDate), f->YOf(50));
+  ASSERT_EQ(PixelAt(Plot(*v), onTheLine.x(), onTheLine.y()), kBlue);
+  QTest::mouseClick(f->Box1, Qt::LeftButton, Qt::NoModifier, onTheLine);
+  QTest::mouseClick(f->Box2, Qt::LeftButton, Qt::NoModifier, QPoint(30, 10));
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(f->grab().toImage(), before);
+  EXPECT_EQ(f->Left(), left);
+  EXPECT_EQ(f->Top(), top);
+  EXPECT_TRUE(script.asked().empty());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+  // Held down and moved, the left button drags the window by the distance.
+  QTest::mousePress(f->Box2, Qt::LeftButton, Qt::NoModifier, QPoint(30, 10));
+  QMouseEvent move(QEvent::MouseMove, QPointF(50, 4), f->Box2->mapToGlobal(QPointF(50, 4)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(f->Box2, &move);
+  QTest::mouseRelease(f->Box2, Qt::LeftButton, Qt::NoModifier, QPoint(50, 4));
+  EXPECT_EQ(f->Left(), left + 20);
+  EXPECT_EQ(f->Top(), top - 6);
 }
 
 }  // namespace
