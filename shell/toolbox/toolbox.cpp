@@ -376,6 +376,9 @@ void TToolBox::ModelDateChanged(std::int32_t v) {
   spin_ = date;
   if (ui_ != nullptr) ui_->SpinChanged(date);
   GlobalTracer->SendIntegerOfType(cmtUserAction, "RTG2 Model Data", date);
+  // The views mark the Model Date (the time graph's date tick, the XY
+  // view's date): they move with it at once.
+  DateUpdateAll();
 }
 
 void TToolBox::ShowModelDate() {

@@ -112,7 +112,8 @@ class TToolBox : private engine::FreeListener {
   void DateUpdateAll();
 
   // ---- Model Date field ----
-  // The field's change handler: clamps V with its message and sets ModelDate.
+  // The field's change handler: clamps V with its message, sets ModelDate
+  // and has every view follow it (DateUpdateAll).
   void ModelDateChanged(std::int32_t v);
   // Puts ModelDate into the field; the change handler runs when it differs
   // from what the field shows.

@@ -187,7 +187,9 @@ void TTgf2Form::Grid2SetEditText(int col, int row, const std::string& text) {
   double x = 0.0;
   engine::VariableObjectX* v = EditedVariable(*g, col, text, x);
   if (v == nullptr) return;
-  v->SetValue(static_cast<std::int32_t>(std::int64_t{g->FirstPeriod} + row - 1), x);
+  const auto period = static_cast<std::int32_t>(std::int64_t{g->FirstPeriod} + row - 1);
+  v->SetValue(period, x);
+  g->NoteShownValues(period, period);  // the cell now shows the typed value
   RepeatBtn->show();
   RepeatBtn->raise();
 }

@@ -1,5 +1,6 @@
 #include "shell/views/time/time_view.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -30,6 +31,8 @@ void TPointBuffers::Fit(std::int32_t nobs) {
   const std::size_t n = static_cast<std::size_t>(nobs < 0 ? 0 : nobs) + 1;
   if (PointY.size() < n) PointY.resize(n, 0);
   if (PointValid.size() < n) PointValid.resize(n, 0);
+  if (ShownValue.size() < n) ShownValue.resize(n, 0.0);
+  if (ValueShown.size() < n) ValueShown.resize(n, 0);
 }
 
 // ---- numbers ---------------------------------------------------------------
@@ -385,11 +388,35 @@ std::string TGraphObjectX::NumbersText() const {
     for (int i = 0; i < SeriesCount(); ++i) {
       const VariableObjectX* v = SeriesVariable(i);
       if (v == nullptr) continue;
-      text += "\t" + FixedText(v->ValueAt(p), v->Width, v->Decimals);
+      double value = v->ValueAt(p);
+      // The graph and the grid keep what they drew; the one-period table
+      // paints the current values.
+      const bool keepsShown = Subtype == TimeViewKind::Graph || Subtype == TimeViewKind::Grid;
+      if (const TPointBuffers* b = PointBuffersOf(*SeriesEntry(i)); keepsShown && b != nullptr && p >= 0) {
+        const auto k = static_cast<std::size_t>(p);
+        if (k < b->ValueShown.size() && b->ValueShown[k] != 0) value = b->ShownValue[k];
+      }
+      text += "\t" + FixedText(value, v->Width, v->Decimals);
     }
     text += "\r\n";
   }
   return text;
+}
+
+void TGraphObjectX::NoteShownValues(std::int32_t first, std::int32_t last) {
+  if (first < 0) first = 0;
+  for (int i = 0; i < SeriesCount(); ++i) {
+    ListObject* e = SeriesEntry(i);
+    const VariableObjectX* v = SeriesVariable(i);
+    if (e == nullptr || v == nullptr) continue;
+    if (PointBuffersOf(*e) == nullptr) AllocatePointBuffers(*e);
+    TPointBuffers* b = PointBuffersOf(*e);
+    b->Fit(std::max<std::int32_t>(engine::Nobs, last));
+    for (std::int32_t p = first; p <= last; ++p) {
+      b->ShownValue[static_cast<std::size_t>(p)] = v->ValueAt(p);
+      b->ValueShown[static_cast<std::size_t>(p)] = 1;
+    }
+  }
 }
 
 bool TGraphObjectX::WriteNumbersFile(const std::string& path, std::string& error) const {

@@ -33,6 +33,12 @@ constexpr std::int32_t Meter = 4;     // "VARLIST", no window
 struct TPointBuffers {
   std::vector<std::int32_t> PointY;
   std::vector<std::uint8_t> PointValid;
+  // The working value of each observation as the view's window last showed
+  // it, and whether it has shown it: what the view copies as its numbers, so
+  // that the copy keeps the solution on view even after an input it was
+  // computed with has been put back.
+  std::vector<double> ShownValue;
+  std::vector<std::uint8_t> ValueShown;
   // Makes room for the observations 0..Nobs (never shrinks); new entries are
   // not plotted.
   void Fit(std::int32_t nobs);
@@ -76,8 +82,13 @@ class TGraphObjectX : public engine::BasicObject {
   // series, or the selected ones in mode S); mode C keeps its range.
   void AutoScale();
   // The view's numbers: a header line and one line per observation of
-  // FirstPeriod..LastPeriod, tab-separated, CR LF line ends.
+  // FirstPeriod..LastPeriod, tab-separated, CR LF line ends. Each value is
+  // the one the window last showed for that observation, the current
+  // working value where it has shown none.
   std::string NumbersText() const;
+  // Notes the working values of the observations First..Last as shown by
+  // the view's window (see TPointBuffers::ShownValue).
+  void NoteShownValues(std::int32_t first, std::int32_t last);
   // Writes NumbersText to Path (created or replaced). False with a message
   // when the file cannot be written.
   bool WriteNumbersFile(const std::string& path, std::string& error) const;

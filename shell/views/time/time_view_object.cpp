@@ -72,6 +72,7 @@ void TGraphObject::DateUpdate() {
 }
 
 void TGraphObject::ObsUpdate(std::int32_t period) {
+  if (Window() != nullptr) NoteShownValues(period, period);
   switch (Subtype) {
     case TimeViewKind::Graph:
       if (Form1) Form1->PlotPeriod(period);
@@ -99,6 +100,7 @@ void TGraphObject::FreeMemory() {
 }
 
 void TGraphObject::SetupWindow() {
+  if (Window() != nullptr) NoteShownValues(FirstPeriod, LastPeriod);
   switch (Subtype) {
     case TimeViewKind::Graph:
       if (Form1) Form1->SetupGraph();

@@ -10,6 +10,9 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -45,6 +48,10 @@
 #include "shell/toolbox/toolbox.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/redraw.h"
+#include "shell/views/time/time_graph_window.h"
+#include "shell/views/time/time_view_object.h"
+#include "shell/views/view_base.h"
+#include "shell/views/xy/xy_graph_window.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/common/widget_clicks.h"
 
@@ -328,6 +335,71 @@ TEST_F(ToolBoxFormTest, HelpOnThePopUpMenuShowsTheHelpWindow) {
   EXPECT_EQ(helpForms.shown, 1);
   EXPECT_EQ(HelpPage, "ToolBox.htm");
   eng::SetFormsHost(nullptr);
+}
+
+
+TColor PixelOf(const QImage& img, int x, int y) {
+  if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return static_cast<TColor>(-1);
+  const QRgb p = img.pixel(x, y);
+  return RGBColor(qRed(p), qGreen(p), qBlue(p));
+}
+
+// Clicks one of the Model Date field's arrows with the mouse.
+void ClickSpinArrow(QSpinBox* spin, bool up) {
+  QStyleOptionSpinBox opt;
+  opt.initFrom(spin);
+  opt.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+  opt.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+  opt.buttonSymbols = spin->buttonSymbols();
+  opt.frame = spin->hasFrame();
+  const QRect arrow = spin->style()->subControlRect(QStyle::CC_SpinBox, &opt,
+                                                    up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown, spin);
+  QTest::mouseClick(spin, Qt::LeftButton, Qt::NoModifier, arrow.center());
+  QCoreApplication::processEvents();
+}
+
+TEST_F(ToolBoxFormTest, ModelDateArrowsMoveTheViewsDateMarks) {
+  RegisterTimeViewWindows();
+  RegisterXYViewWindows();
+  StartSample();
+  form->show();
+  auto* graph = dynamic_cast<TGraphObject*>(eng::FindObject("Income and Spending", eng::ObjectType::TimeView));
+  auto* xy = dynamic_cast<XYGraphObject*>(eng::FindObject("Income-Consumption Path", eng::ObjectType::XYView));
+  ASSERT_TRUE(graph != nullptr && xy != nullptr);
+  graph->SetSize(0.0, 0.0, 0.6, 0.55);
+  graph->Setup();
+  xy->SetSize(0.6, 0.0, 1.0, 0.55);
+  xy->Setup();
+  xy->Update();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(graph->Form1 && xy->Form1);
+  TTgf1Form* g = graph->Form1;
+  TXYgf1Form* x = xy->Form1;
+
+  // The time graph's tick of an observation, a few pixels under the axis
+  // line: drawn long, in the date colour, only for the Model Date.
+  const auto tickColour = [&](std::int32_t p) {
+    const QImage frame = g->Box2->grab().toImage();
+    const int tx = graph->PixelsPerPeriod * (p - graph->BeginDate) + 22;
+    return PixelOf(frame, tx, g->ClientHeight() - 16);
+  };
+  // The XY view writes the Model Date at the top right of its plot.
+  const auto dateCorner = [&] { return x->Box1->grab().toImage().copy(x->Box1->width() - 30, 0, 30, 14); };
+  const QImage cornerAt5 = dateCorner();
+  EXPECT_EQ(tickColour(5), ViewDateColor);
+  EXPECT_NE(tickColour(8), ViewDateColor);
+
+  for (int k = 0; k < 3; ++k) ClickSpinArrow(form->SpinEdit1, true);
+  EXPECT_EQ(eng::ModelDate, 8);
+  EXPECT_EQ(form->SpinEdit1->Value(), 8);
+  EXPECT_EQ(tickColour(8), ViewDateColor);
+  EXPECT_NE(tickColour(5), ViewDateColor);
+  EXPECT_NE(dateCorner(), cornerAt5);
+
+  for (int k = 0; k < 3; ++k) ClickSpinArrow(form->SpinEdit1, false);
+  EXPECT_EQ(eng::ModelDate, 5);
+  EXPECT_EQ(tickColour(5), ViewDateColor);
+  EXPECT_EQ(dateCorner(), cornerAt5);
 }
 
 }  // namespace

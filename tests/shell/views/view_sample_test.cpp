@@ -3,13 +3,16 @@
 // one-period table follows; typing a value and recomputing changes the
 // solution. With QX_VIEWS_SCREENSHOTS set, the test also writes pictures of
 // the three windows to docs/ (a developer's aid, not part of the program).
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QMenu>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "controls/typed_edit.h"
+#include "engine/experiment.h"
 #include "engine/model.h"
 #include "engine/model_file_reader.h"
 #include "engine/object_registry.h"
@@ -17,6 +20,9 @@
 #include "engine/series_reference.h"
 #include "engine/solver.h"
 #include "platform/core/number_text.h"
+#include "platform/core/text.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/menus.h"
 #include "shell/views/time/data_grid_window.h"
 #include "shell/views/time/one_period_table_window.h"
 #include "shell/views/time/time_graph_window.h"
@@ -175,6 +181,85 @@ TEST_F(SampleViewsTest, TypingIntoTheGridAndTheTableRecomputes) {
     EXPECT_TRUE(graph->Form1->grab().save(QString::fromStdString(docs + "views-timegraph.png")));
     EXPECT_TRUE(d->grab().save(QString::fromStdString(docs + "views-datagrid.png")));
     EXPECT_TRUE(t->grab().save(QString::fromStdString(docs + "views-table.png")));
+  }
+}
+
+
+// Splits copied numbers into lines of tab-separated cells.
+std::vector<std::vector<std::string>> CopiedCells(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::vector<std::string> cells;
+    const std::string line = text.substr(start, end - start);
+    std::size_t c = 0;
+    while (true) {
+      const std::size_t tab = line.find('\t', c);
+      cells.push_back(TrimBlanks(line.substr(c, tab == std::string::npos ? std::string::npos : tab - c)));
+      if (tab == std::string::npos) break;
+      c = tab + 1;
+    }
+    rows.push_back(cells);
+    start = end + 2;
+  }
+  return rows;
+}
+
+// The grid's own pop-up menu, opened by a right click on its cells, picks
+// "Copy Numbers to Clipboard"; returns false when the menu has no such item.
+bool CopyNumbersThroughTheMenu(TTgf2Form& window) {
+  QMenu* popped = nullptr;
+  const TPopupShower old = SetPopupShower([&](QMenu* m, QPoint) { popped = m; });
+  const QPoint at(60, 40);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, window.Grid2->viewport()->mapToGlobal(at));
+  QCoreApplication::sendEvent(window.Grid2->viewport(), &click);
+  SetPopupShower(old);
+  if (popped == nullptr) return false;
+  for (QAction* a : popped->actions()) {
+    if (a->menu() == nullptr || a->text() != "Copy Information") continue;
+    for (QAction* item : a->menu()->actions())
+      if (item->text() == "Copy Numbers to Clipboard") {
+        item->trigger();
+        return true;
+      }
+  }
+  return false;
+}
+
+TEST_F(SampleViewsTest, CopiedNumbersAreTheGridsNumbersAfterATemporaryShock) {
+  auto* shock = static_cast<eng::ExperimentObjectX*>(eng::FindObject("Spending Shock", eng::ObjectType::Experiment));
+  ASSERT_NE(shock, nullptr);
+  ASSERT_TRUE(shock->Temporary);
+  TTgf2Form* d = grid->Form2;
+  eng::VariableObjectX* gov = Var("G");
+  for (const double raise : {20.0, 30.0}) {
+    SCOPED_TRACE(raise);
+    shock->Constant = raise;
+    shock->Update();
+    qx::ProcessMessagesNow();
+    // The shock was put back; the grid still shows the solution computed with it.
+    EXPECT_EQ(gov->ValueAt(10), 100.0);
+    EXPECT_EQ(TrimBlanks(d->Cell(4, 10 - grid->FirstPeriod + 1)), FixedText(100.0 + raise, 0, 2));
+
+    SetClipboardText("");
+    ASSERT_TRUE(CopyNumbersThroughTheMenu(*d));
+    const auto rows = CopiedCells(ClipboardText());
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(grid->LastPeriod - grid->FirstPeriod + 2));
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      SCOPED_TRACE(r);
+      ASSERT_EQ(rows[r].size(), static_cast<std::size_t>(grid->SeriesCount() + 1));
+      EXPECT_EQ(rows[r][0], TrimBlanks(d->Cell(0, static_cast<int>(r))));
+      for (int k = 1; k <= grid->SeriesCount(); ++k)
+        EXPECT_EQ(rows[r][static_cast<std::size_t>(k)], TrimBlanks(d->Cell(k, static_cast<int>(r))));
+      // What was copied still adds up: Y = C + I + G.
+      const double y = std::stod(rows[r][1]), c = std::stod(rows[r][2]), i = std::stod(rows[r][3]),
+                   g = std::stod(rows[r][4]);
+      if (r >= 3) {
+        EXPECT_NEAR(y, c + i + g, 0.011);
+      }
+    }
   }
 }
 

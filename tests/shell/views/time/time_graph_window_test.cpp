@@ -2,7 +2,9 @@
 // repaint from the stored points, the time axis, and the window's life.
 #include "shell/views/time/time_graph_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -16,6 +18,8 @@
 #include "shell/toolbox/toolbox.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/time/data_grid_window.h"
+#include "shell/views/xy/xy_graph_window.h"
+#include "engine/forms/view_bar.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/shell/program_fixture.h"
@@ -513,6 +517,105 @@ TEST_F(TimeGraphInTheProgram, ARangeExperimentDrawsOnePathPerValue) {
     in = blue;
   }
   EXPECT_GE(runs, 5);
+}
+
+
+// A left click on the graph, plot or frame, shows nothing and changes
+// nothing: the left button only moves the window when it is dragged.
+TEST_F(TimeGraphTest, AClickOnTheGraphChangesNothingAndADragMovesIt) {
+  TGraphObject* v = Graph(1, 20, false);
+  Open(*v, 444, 300);
+  TTgf1Form* f = v->Form1;
+  f->show();
+  qx::ProcessMessagesNow();
+  const QImage before = f->grab().toImage();
+  const int left = f->Left();
+  const int top = f->Top();
+  const QPoint onTheLine(f->XOf(10 - v->BeginDate), f->YOf(50));
+  ASSERT_EQ(PixelAt(Plot(*v), onTheLine.x(), onTheLine.y()), kBlue);
+  QTest::mouseClick(f->Box1, Qt::LeftButton, Qt::NoModifier, onTheLine);
+  QTest::mouseClick(f->Box2, Qt::LeftButton, Qt::NoModifier, QPoint(30, 10));
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(f->grab().toImage(), before);
+  EXPECT_EQ(f->Left(), left);
+  EXPECT_EQ(f->Top(), top);
+  EXPECT_TRUE(script.asked().empty());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+  // Held down and moved, the left button drags the window by the distance.
+  QTest::mousePress(f->Box2, Qt::LeftButton, Qt::NoModifier, QPoint(30, 10));
+  QMouseEvent move(QEvent::MouseMove, QPointF(50, 4), f->Box2->mapToGlobal(QPointF(50, 4)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(f->Box2, &move);
+  QTest::mouseRelease(f->Box2, Qt::LeftButton, Qt::NoModifier, QPoint(50, 4));
+  EXPECT_EQ(f->Left(), left + 20);
+  EXPECT_EQ(f->Top(), top - 6);
+}
+
+
+// The sample's "Income-Consumption Path" on the "Cycle Screen": each redraw
+// of the views adds the pair (income, consumption) of the Model Date. The
+// spending shock, solved before and after at period 5, draws one segment;
+// a lasting change (Govt stepped up at period 5 with the tool box) and then
+// the date moved on and the model solved at each date draws the path of the
+// solution period by period, the cycle dying out towards the stationary state.
+TEST_F(TimeGraphInTheProgram, TheXYPathGrowsAsTheDateMovesOnAndTheModelSolves) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  eng::TIconButton* screenButton = nullptr;
+  for (eng::TIconButton* b : eng::IconsForm()->Buttons())
+    if (b->Hint() == "Cycle Screen") screenButton = b;
+  ASSERT_NE(screenButton, nullptr);
+  qx::testing::ClickOn(screenButton);
+  qx::ProcessMessagesNow();
+  auto* xy = dynamic_cast<XYGraphObject*>(eng::FindObject("Income-Consumption Path", eng::ObjectType::XYView));
+  ASSERT_NE(xy, nullptr);
+  ASSERT_NE(xy->Form1, nullptr);
+  TXYSeriesPoints* px = XYGraphObjectX::SeriesPointsOf(*xy->XEntry(0));
+  TXYSeriesPoints* py = XYGraphObjectX::SeriesPointsOf(*xy->YEntry(0));
+  const auto at = [](std::int32_t i) { return static_cast<std::size_t>(i); };
+
+  ClickExperiment("Spending Shock");
+  const std::int32_t shocked = xy->PointCount;
+  ASSERT_GE(shocked, 1);
+  EXPECT_DOUBLE_EQ(px->Values[at(shocked - 1)], 400.0);  // solved before the shock
+  EXPECT_DOUBLE_EQ(px->Values[at(shocked)], 420.0);      // and after it: income up at once,
+  EXPECT_DOUBLE_EQ(py->Values[at(shocked)], 260.0);      // consumption not yet
+
+  // Govt focused on the variable strip and stepped up at the Model Date.
+  TToolBoxForm* box = ToolBoxForm();
+  int x = 1;
+  while (x < box->PaintBox1->width() && box->StripIndexAt(false, x) != 1) ++x;
+  qx::testing::ClickAt(box->PaintBox1, QPoint(x + 2, box->PaintBox1->height() / 2));
+  ASSERT_EQ(ToolBoxVariable, eng::FindObject("G", eng::ObjectType::Variable));
+  qx::testing::ClickOn(box->UpBtn);
+  for (std::int32_t date = 6; date <= 10; ++date) {
+    QTest::keyClick(box->SpinEdit1, Qt::Key_Up);
+    ASSERT_EQ(eng::ModelDate, date);
+    qx::testing::ClickOn(box->SolveBtn);
+    qx::ProcessMessagesNow();
+  }
+  const std::int32_t stepped = shocked + 1;
+  ASSERT_EQ(xy->PointCount, stepped + 5);
+
+  // Each point is the pair of its date, and the path runs on to it on the
+  // screen in the trace's colour (red).
+  const QImage plot = xy->Form1->Box1->grab().toImage();
+  for (std::int32_t i = stepped + 1; i <= xy->PointCount; ++i) {
+    const std::int32_t date = 5 + (i - stepped);
+    SCOPED_TRACE(date);
+    EXPECT_DOUBLE_EQ(px->Values[at(i)], y->ValueAt(date));
+    const QPoint a(px->PointPixels[at(i - 1)], py->PointPixels[at(i - 1)]);
+    const QPoint b(px->PointPixels[at(i)], py->PointPixels[at(i)]);
+    EXPECT_NE(a, b);
+    const QPoint mid = (a + b) / 2;
+    bool red = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) red = red || PixelAt(plot, mid.x() + dx, mid.y() + dy) == clRed;
+    EXPECT_TRUE(red) << mid.x() << "," << mid.y();
+  }
+  // Income overshoots and turns back: the path is a cycle, not a line.
+  EXPECT_GT(px->Values[at(stepped + 1)], px->Values[at(stepped)]);
+  EXPECT_LT(px->Values[at(stepped + 5)], px->Values[at(stepped + 2)]);
 }
 
 }  // namespace
