@@ -40,6 +40,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
+#include "shell/main_window/main_window_logic.h"
 #include "shell/startup/engine_host_window.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/busy_rule.h"
@@ -85,6 +86,10 @@ class ToolBoxFormTest : public ::testing::Test {
     eng::RegisterProjectClass();
     SolutionLogMemo().Clear();
     qx::SetInteraction(&dialogs);
+    // A main window of an earlier test leaves its view area behind; the tool
+    // box sizes its strips from it.
+    ViewAreaWidth = ViewAreaHeight = 0;
+    ResetStartupState();
   }
   void TearDown() override {
     delete form.data();
