@@ -135,9 +135,6 @@ THelp1Form::THelp1Form() {
   oxDockBar1->setObjectName("oxDockBar1");
   oxDockBar1->SetCaption("Help Tools");
   oxDockBar1->SetDock(dkTop);
-  // No "more" button: it would keep covering a button once the window is
-  // wide enough for the whole bar.
-  oxDockBar1->SetMoreButton(false);
   struct Tool {
     const char* caption;
     const char* hint;
@@ -163,14 +160,13 @@ THelp1Form::THelp1Form() {
   };
   int x = 2;
   for (const Tool& t : tools) {
-    auto* b = new TButton(oxDockBar1, t.caption);
-    const int w = std::max(20, b->fontMetrics().horizontalAdvance(ToQ(t.caption)) + 8);
-    b->SetBounds(x, 2, w, 22);
-    b->setFixedWidth(w);
-    b->SetHint(t.hint);
-    if (t.command != nullptr) b->OnClick = [this, command = t.command] { (this->*command)(); };
+    // "U" does nothing, but is a button like the others.
+    std::function<void()> click = [] {};
+    if (t.command != nullptr) click = [this, command = t.command] { (this->*command)(); };
+    skin::ToxGraphicButton* b = NewToolButton(oxDockBar1, "", t.hint, click, t.caption);
+    b->move(x, 2);
     if (std::string(t.hint) == "Context Help") contextButton_ = b;
-    x += w + 1;
+    x += b->width() + 1;
   }
   oxDockBar1->Loaded();
 
@@ -279,8 +275,8 @@ TBvToolbarButton* THelp1Form::ToolButton(const std::string& caption) const {
   return nullptr;
 }
 
-TButton* THelp1Form::DockButton(const std::string& hint) const {
-  for (TButton* b : oxDockBar1->findChildren<TButton*>())
+skin::ToxGraphicButton* THelp1Form::DockButton(const std::string& hint) const {
+  for (skin::ToxGraphicButton* b : oxDockBar1->findChildren<skin::ToxGraphicButton*>())
     if (b->Hint() == hint) return b;
   return nullptr;
 }
@@ -410,7 +406,8 @@ void THelp1Form::Activated() {
   BvLabel1->SetCaption(title);
   if (contextButton_ != nullptr) {
     contextButton_->SetCaption(title);
-    contextButton_->setFixedWidth(std::max(20, contextButton_->fontMetrics().horizontalAdvance(ToQ(title)) + 8));
+    FitToolButton(contextButton_);
+    oxDockBar1->Realign();
   }
   topic_ = shell::ViewHelpTopic;
 }

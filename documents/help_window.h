@@ -27,6 +27,7 @@
 #include "platform/ui/multi_line_tabs.h"
 #include "skin/dock_bar.h"
 #include "skin/form_decorator.h"
+#include "skin/graphic_button.h"
 #include "skin/owner_drawn_menus.h"
 
 namespace qx::documents {
@@ -98,7 +99,7 @@ class THelp1Form : public TForm {
   THelpTabSheet* CurrentTab() const { return current_; }
   // The tool bar's button with this caption, the dock bar's with this hint.
   TBvToolbarButton* ToolButton(const std::string& caption) const;
-  TButton* DockButton(const std::string& hint) const;
+  skin::ToxGraphicButton* DockButton(const std::string& hint) const;
   // The text of the hidden topic memo.
   const std::string& Topic() const { return topic_; }
 
@@ -124,7 +125,7 @@ class THelp1Form : public TForm {
   void TabMenuOpening(THelpTabSheet& tab);
 
   THelpTabSheet* current_ = nullptr;
-  TButton* contextButton_ = nullptr;
+  skin::ToxGraphicButton* contextButton_ = nullptr;
   std::string topic_;
 };
 

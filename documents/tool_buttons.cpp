@@ -114,21 +114,16 @@ QImage ToolPicture(const std::string& name) {
   return img;
 }
 
-skin::ToxGraphicButton* NewToolButton(QWidget* bar, const std::string& picture, const std::string& hint,
-                                      std::function<void()> onClick, const std::string& caption) {
-  constexpr int kHeight = 24, kSide = 4, kPicture = 16;
-  auto* b = new skin::ToxGraphicButton(bar);
+namespace {
+constexpr int kHeight = 24, kSide = 4, kPicture = 16;
+}  // namespace
+
+void FitToolButton(skin::ToxGraphicButton* b) {
+  const bool picture = !b->PictureUp().isNull();
+  const std::string caption = b->Caption();
   int width = kSide;
-  if (!picture.empty()) {
-    b->SetPictureUp(ToolPicture(picture));
-    b->SetPictureX(caption.empty() ? 0 : kSide);
-    b->SetPictureY(0);
-    width += kPicture + kSide;
-  }
+  if (picture) width += kPicture + kSide;
   if (!caption.empty()) {
-    b->SetCaption(caption);
-    b->SetTextX(caption.empty() || picture.empty() ? 0 : kSide + kPicture + 2);
-    b->SetTextY(0);
     // Measured with the font the button draws with, so the caption shows whole.
     QImage scratch(1, 1, QImage::Format_RGB32);
     TCanvas canvas(&scratch);
@@ -136,6 +131,22 @@ skin::ToxGraphicButton* NewToolButton(QWidget* bar, const std::string& picture, 
     width += canvas.TextWidth(caption) + 8;
   }
   b->resize(std::max(width, kHeight), kHeight);
+}
+
+skin::ToxGraphicButton* NewToolButton(QWidget* bar, const std::string& picture, const std::string& hint,
+                                      std::function<void()> onClick, const std::string& caption) {
+  auto* b = new skin::ToxGraphicButton(bar);
+  if (!picture.empty()) {
+    b->SetPictureUp(ToolPicture(picture));
+    b->SetPictureX(caption.empty() ? 0 : kSide);
+    b->SetPictureY(0);
+  }
+  if (!caption.empty()) {
+    b->SetCaption(caption);
+    b->SetTextX(picture.empty() ? 0 : kSide + kPicture + 2);
+    b->SetTextY(0);
+  }
+  FitToolButton(b);
   b->SetHint(hint);
   if (onClick)
     b->OnClick = std::move(onClick);

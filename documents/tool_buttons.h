@@ -23,4 +23,8 @@ QImage ToolPicture(const std::string& name);
 skin::ToxGraphicButton* NewToolButton(QWidget* bar, const std::string& picture, const std::string& hint,
                                       std::function<void()> onClick, const std::string& caption = {});
 
+// Gives a tool-bar button the width its picture and caption need (after its
+// caption changed).
+void FitToolButton(skin::ToxGraphicButton* button);
+
 }  // namespace qx::documents

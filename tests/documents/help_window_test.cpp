@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -169,6 +170,41 @@ TEST_F(HelpWindowTest, OpenOpensTheContextPageWithAndWithoutATitle) {
     EXPECT_EQ(tab->Viewer->GetDocumentTitle(), "Equation Editor") << c.helpPage;
     EXPECT_EQ(TabText(form, tabs - 1), "Equation Editor");
   }
+}
+
+// On a developer machine the dock bar shows: graphic buttons side by side,
+// each caption whole, the context-help button named after the context page
+// and opening it.
+TEST_F(HelpWindowTest, DockBarButtonsShowTheirCaptionsWhole) {
+  shell::DeveloperMachine = true;
+  THelp1Form* form = Shown();
+  form->activateWindow();
+  QApplication::setActiveWindow(form);
+  qx::ProcessMessagesNow();
+  ASSERT_TRUE(form->oxDockBar1->isVisible());
+  skin::ToxGraphicButton* context = form->DockButton("Context Help");
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(context->Caption(), "Equation Editor");
+  std::vector<skin::ToxGraphicButton*> buttons;
+  for (auto* b : form->oxDockBar1->findChildren<skin::ToxGraphicButton*>()) buttons.push_back(b);
+  ASSERT_EQ(buttons.size(), 16u);
+  std::sort(buttons.begin(), buttons.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    skin::ToxGraphicButton* b = buttons[i];
+    SCOPED_TRACE(b->Hint());
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_TRUE(b->isEnabled());
+    if (i > 0) {
+      EXPECT_GE(b->x(), buttons[i - 1]->x() + buttons[i - 1]->width()) << "no overlap";
+    }
+    EXPECT_LE(b->x() + b->width(), form->oxDockBar1->width());
+    b->FaceImage();
+    EXPECT_GE(b->TextRect().Left, 0);
+    EXPECT_LE(b->TextRect().Right, b->width());
+  }
+  Click(context);
+  ASSERT_EQ(form->HelpTabCount(), 1);
+  EXPECT_EQ(form->HelpTab(0)->Viewer->GetDocumentTitle(), "Equation Editor");
 }
 
 // Each tab keeps its own page and history; hiding the window keeps them.
