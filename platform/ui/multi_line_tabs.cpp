@@ -19,7 +19,12 @@ TMultiLineTabBar::TMultiLineTabBar(QWidget* parent) : QTabBar(parent) {
   setDrawBase(false);
 }
 
-int TMultiLineTabBar::RowHeight() const { return fontMetrics().height() + 10; }
+int TMultiLineTabBar::RowHeight() const {
+  int h = fontMetrics().height() + 10;
+  for (int i = 0; i < count(); ++i)
+    if (isTabVisible(i)) h = std::max(h, QTabBar::tabSizeHint(i).height());
+  return h;
+}
 
 // The bar takes the width of the page control it heads, so its rows follow
 // the control's width, not the bar's last geometry.
@@ -36,7 +41,9 @@ std::vector<TMultiLineTabBar::TPlace> TMultiLineTabBar::Layout(int width) const 
   bool rowUsed = false;
   for (int i = 0; i < count(); ++i) {
     if (!isTabVisible(i)) continue;
-    const int w = std::max(kMinTabWidth, fontMetrics().horizontalAdvance(tabText(i)) + 2 * kTextMargin);
+    // As wide as the style draws the whole caption.
+    const int w = std::max({kMinTabWidth, fontMetrics().horizontalAdvance(tabText(i)) + 2 * kTextMargin,
+                            QTabBar::tabSizeHint(i).width()});
     if (rowUsed && x + w > width) {
       ++row;
       x = 0;

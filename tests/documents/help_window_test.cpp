@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -476,6 +477,8 @@ TEST_F(HelpWindowTest, OwnerDrawnMenusChosenByMouseAndKeys) {
     EXPECT_GT(right.red(), 200);
     EXPECT_GT(right.green(), 200);
     EXPECT_LT(right.blue(), 80) << "yellow at the right";
+    QDir().mkpath(QX_BINARY_DIR "/screenshots");
+    EXPECT_TRUE(shot.save(QX_BINARY_DIR "/screenshots/help_contents_menu.png"));
   }
   // Keys: the first entry, "Index".
   QTest::keyClick(toc, Qt::Key_Down);
@@ -554,10 +557,39 @@ TEST_F(HelpWindowTest, TabsWrapIntoRowsAndASecondRowTabIsClicked) {
   for (int y = target.top() + 3; y < target.bottom() - 2; ++y)
     for (int x = target.left() + 6; x < target.right() - 6; ++x) ink += QColor(shot.pixel(x, y)).lightness() < 80;
   EXPECT_GT(ink, 10);
+  // Each caption shows whole: its ink spans as wide as the caption written
+  // out in the bar's font.
+  auto inkSpan = [](const QImage& image, const QRect& area) {
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        if (QColor(image.pixel(x, y)).lightness() < 60) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return first < 0 ? 0 : last - first + 1;
+  };
+  for (int i = 1; i < form->PageControl1->count(); ++i) {
+    const QString text = form->PageControl1->tabText(i);
+    QImage written(bar->fontMetrics().horizontalAdvance(text) + 20, bar->fontMetrics().height() + 4,
+                   QImage::Format_RGB32);
+    written.fill(Qt::white);
+    {
+      QPainter p(&written);
+      p.setFont(bar->font());
+      p.setPen(Qt::black);
+      p.drawText(written.rect(), Qt::AlignCenter, text);
+    }
+    const QRect r = bar->TabRowRect(i);
+    EXPECT_GE(inkSpan(shot, r.adjusted(2, 3, -2, -3)), inkSpan(written, written.rect()) - 2) << text.toStdString();
+  }
 
   qx::testing::ClickAt(bar, target.center());
   qx::ProcessMessagesNow();
   EXPECT_EQ(form->PageControl1->currentIndex(), second);
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(form->grab().toImage().save(QX_BINARY_DIR "/screenshots/help_tab_rows.png"));
   THelpTabSheet* shown = form->HelpTab(second - 1);
   EXPECT_TRUE(shown->isVisible());
   EXPECT_GE(shown->mapTo(form->PageControl1, QPoint(0, 0)).y(), bar->height());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -266,6 +267,8 @@ TEST_F(StartPageTest, DockBarGraphicButtonsDoTheirCommands) {
   for (int y = 0; y < face.height(); ++y)
     for (int x = 0; x < face.width(); ++x) green += QColor(face.pixel(x, y)) == QColor(0, 128, 0) ? 1 : 0;
   EXPECT_GT(green, 20);
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(form->oxDockBar1->grab().toImage().save(QX_BINARY_DIR "/screenshots/start_page_tool_bar.png"));
 
   qx::testing::ClickOn(form->BackButton);
   EXPECT_EQ(ShownFile(), "index.htm");

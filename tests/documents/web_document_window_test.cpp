@@ -650,6 +650,8 @@ TEST_F(WebWindowBrowsing, ToolBarButtonsShowWholeInTheBar) {
   int inked = 0;
   for (int x = 3; x < face.width() - 3; ++x) inked += columnInk(x) > 0;
   EXPECT_GT(inked, 8);
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(form->oxDockBar1->grab().toImage().save(QX_BINARY_DIR "/screenshots/web_window_tool_bar.png"));
 }
 
 // The page's pop-up menu is owner-drawn; opened with a right click, an entry
