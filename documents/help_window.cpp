@@ -4,9 +4,11 @@
 #include <QFontDatabase>
 #include <QResizeEvent>
 #include <exception>
+#include <filesystem>
 
 #include "documents/document_fetcher.h"
 #include "documents/toc_menu.h"
+#include "documents/tool_buttons.h"
 #include "documents/web_document_window.h"
 #include "engine/directories.h"
 #include "logclient/tracer.h"
@@ -133,9 +135,6 @@ THelp1Form::THelp1Form() {
   oxDockBar1->setObjectName("oxDockBar1");
   oxDockBar1->SetCaption("Help Tools");
   oxDockBar1->SetDock(dkTop);
-  // No "more" button: it would keep covering a button once the window is
-  // wide enough for the whole bar.
-  oxDockBar1->SetMoreButton(false);
   struct Tool {
     const char* caption;
     const char* hint;
@@ -161,14 +160,13 @@ THelp1Form::THelp1Form() {
   };
   int x = 2;
   for (const Tool& t : tools) {
-    auto* b = new TButton(oxDockBar1, t.caption);
-    const int w = std::max(20, b->fontMetrics().horizontalAdvance(ToQ(t.caption)) + 8);
-    b->SetBounds(x, 2, w, 22);
-    b->setFixedWidth(w);
-    b->SetHint(t.hint);
-    if (t.command != nullptr) b->OnClick = [this, command = t.command] { (this->*command)(); };
+    // "U" does nothing, but is a button like the others.
+    std::function<void()> click = [] {};
+    if (t.command != nullptr) click = [this, command = t.command] { (this->*command)(); };
+    skin::ToxGraphicButton* b = NewToolButton(oxDockBar1, "", t.hint, click, t.caption);
+    b->move(x, 2);
     if (std::string(t.hint) == "Context Help") contextButton_ = b;
-    x += w + 1;
+    x += b->width() + 1;
   }
   oxDockBar1->Loaded();
 
@@ -209,9 +207,9 @@ THelp1Form::THelp1Form() {
   BvToolbar1->SetAlign(alTop);
   SetWidgetAlign(BvToolbar1, alTop);
 
-  PageControl1 = new QTabWidget(client);
+  // The tabs wrap into as many rows as the window's width needs.
+  PageControl1 = new TMultiLineTabWidget(client);
   PageControl1->setObjectName("PageControl1");
-  PageControl1->setUsesScrollButtons(true);
   // The first page holds only hidden controls and shows no tab.
   auto* hidden = new QWidget;
   hidden->setObjectName("NewTabs");
@@ -219,8 +217,19 @@ THelp1Form::THelp1Form() {
   PageControl1->setTabVisible(0, false);
   SetWidgetAlign(PageControl1, alClient);
 
-  oxPopupMenu1 = new TPopupMenu(this);
-  oxPopupMenu2 = new TPopupMenu(this);
+  // The marked entry of a contents menu shows the first picture.
+  ImageList1.Add(QIcon(QPixmap::fromImage(ToolPicture("mark"))));
+  oxPopupMenu1 = new skin::ToxPopupMenu(this);
+  oxPopupMenu1->SetImageList(&ImageList1);
+  oxPopupMenu1->SetStyle(skin::oxmWin97);
+  oxPopupMenu1->SetOptions(skin::oxmBanner | skin::oxmBackground | skin::oxmMultiLine |
+                           skin::oxmUseTagAsImageIndex);
+  oxPopupMenu1->SetColor(clYellow);
+  oxPopupMenu1->Background().SetStyle(skin::oxmHorzGradient);
+  oxPopupMenu1->Background().SetGradient(clWhite);
+  oxPopupMenu1->Banner().SetColor(clBlue);
+  oxPopupMenu1->Banner().SetGradient(clWhite);
+  oxPopupMenu2 = new skin::ToxPopupMenu(this);
   for (const char* font : {"Georgia", "Verdana", "Arial", "MS Sans Serif"})
     oxPopupMenu2->Items()->Add(font, [this, name = std::string(font)] {
       if (current_ != nullptr && current_->Viewer != nullptr) current_->Viewer->SetDefFontName(name);
@@ -266,8 +275,8 @@ TBvToolbarButton* THelp1Form::ToolButton(const std::string& caption) const {
   return nullptr;
 }
 
-TButton* THelp1Form::DockButton(const std::string& hint) const {
-  for (TButton* b : oxDockBar1->findChildren<TButton*>())
+skin::ToxGraphicButton* THelp1Form::DockButton(const std::string& hint) const {
+  for (skin::ToxGraphicButton* b : oxDockBar1->findChildren<skin::ToxGraphicButton*>())
     if (b->Hint() == hint) return b;
   return nullptr;
 }
@@ -309,8 +318,19 @@ void THelp1Form::OpenHelpTab(const std::string& url, const std::string& pageName
     tab->StatusBar->SetShowSizeGrip(false);
     tab->StatusBar->setVisible(false);
   }
-  tab->Menu = new TPopupMenu(tab);
+  tab->Menu = new skin::ToxPopupMenu(tab);
+  tab->Menu->SetImageList(&ImageList1);
+  tab->Menu->SetCaption("xx");
   tab->Menu->Items()->SetCaption("xx");
+  tab->Menu->SetColor(0xFF0000);
+  tab->Menu->SetStyle(skin::oxmWin97);
+  tab->Menu->Banner().SetStyle(skin::oxmSolid);
+  tab->Menu->Banner().SetColor(0xFF0000);
+  tab->Menu->Banner().SetGradient(0x00FFFF);
+  tab->Menu->Banner().SetVertical(true);
+  tab->Menu->Background().SetStyle(skin::oxmHorzGradient);
+  tab->Menu->Background().SetGradient(clWhite);
+  tab->Menu->SetOptions(skin::oxmBackground | skin::oxmMultiLine);
   BuildTocMenu(*tab->Menu->Items(), engine::HelpDirectory + "index.htm", [this](TMenuItem& item) { TocItemClick(item); });
   tab->Menu->OnPopup = [this, tab] { TabMenuOpening(*tab); };
   if (tab->Viewer != nullptr) tab->Viewer->show();
@@ -386,7 +406,8 @@ void THelp1Form::Activated() {
   BvLabel1->SetCaption(title);
   if (contextButton_ != nullptr) {
     contextButton_->SetCaption(title);
-    contextButton_->setFixedWidth(std::max(20, contextButton_->fontMetrics().horizontalAdvance(ToQ(title)) + 8));
+    FitToolButton(contextButton_);
+    oxDockBar1->Realign();
   }
   topic_ = shell::ViewHelpTopic;
 }
@@ -434,7 +455,11 @@ void THelp1Form::NewToc() {
   if (HelpTabCount() < 1) return;
   auto* active = dynamic_cast<THelpTabSheet*>(PageControl1->currentWidget());
   if (active == nullptr || active->Viewer == nullptr) return;
-  const std::string file = active->Viewer->GetCurrentFile();
+  std::string file = active->Viewer->GetCurrentFile();
+  // A page reached through a link is known by the name the link gave, which
+  // the help book resolves against the help folder.
+  if (!file.empty() && !std::filesystem::path(file).is_absolute() && file.find(':') == std::string::npos)
+    file = engine::HelpDirectory + file;
   oxPopupMenu1->Items()->Clear();
   oxPopupMenu1->Items()->SetCaption("Test");
   BuildTocMenu(*oxPopupMenu1->Items(), file, [this](TMenuItem& item) { TocItemClick(item); });

@@ -22,9 +22,13 @@
 #include "html/qt/frame_set_viewer.h"
 #include "platform/core/streams.h"
 #include "platform/ui/form.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/multi_line_tabs.h"
 #include "skin/dock_bar.h"
 #include "skin/form_decorator.h"
+#include "skin/graphic_button.h"
+#include "skin/owner_drawn_menus.h"
 
 namespace qx::documents {
 
@@ -48,7 +52,7 @@ class THelpTabSheet : public QWidget {
   explicit THelpTabSheet(QWidget* parent);
   html::TFrameSetViewer* Viewer = nullptr;
   TBvStatusBar* StatusBar = nullptr;
-  TPopupMenu* Menu = nullptr;
+  skin::ToxPopupMenu* Menu = nullptr;
   // The streams handed to the viewer; each lasts until the next request.
   std::unique_ptr<TMemoryStream> PageStream, ImageStream;
   // The viewer above the status line when that shows, else the whole tab.
@@ -95,19 +99,20 @@ class THelp1Form : public TForm {
   THelpTabSheet* CurrentTab() const { return current_; }
   // The tool bar's button with this caption, the dock bar's with this hint.
   TBvToolbarButton* ToolButton(const std::string& caption) const;
-  TButton* DockButton(const std::string& hint) const;
+  skin::ToxGraphicButton* DockButton(const std::string& hint) const;
   // The text of the hidden topic memo.
   const std::string& Topic() const { return topic_; }
 
-  QTabWidget* PageControl1 = nullptr;
+  TMultiLineTabWidget* PageControl1 = nullptr;
   TBvToolbar* BvToolbar1 = nullptr;
   TBvLabel* BvLabel1 = nullptr;
   TBvToolbarButton *BtnNew = nullptr, *BtnOpen = nullptr, *BtnPrevious = nullptr, *BtnNext = nullptr,
                    *BtnPrint = nullptr, *BtnExit = nullptr;
   ToxDockBar* oxDockBar1 = nullptr;
   skin::ToxForm* oxForm1 = nullptr;
-  TPopupMenu* oxPopupMenu1 = nullptr;  // the contents menu of "New TOC"
-  TPopupMenu* oxPopupMenu2 = nullptr;  // the font menu
+  skin::ToxPopupMenu* oxPopupMenu1 = nullptr;  // the contents menu of "New TOC"
+  skin::ToxPopupMenu* oxPopupMenu2 = nullptr;  // the font menu
+  TImageList ImageList1;                       // the contents menus' pictures
 
  private:
   void Activated();
@@ -120,7 +125,7 @@ class THelp1Form : public TForm {
   void TabMenuOpening(THelpTabSheet& tab);
 
   THelpTabSheet* current_ = nullptr;
-  TButton* contextButton_ = nullptr;
+  skin::ToxGraphicButton* contextButton_ = nullptr;
   std::string topic_;
 };
 

@@ -2,12 +2,12 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <functional>
 #include <QScreen>
 
 #include "documents/document_fetcher.h"
 #include "documents/history_window.h"
+#include "documents/tool_buttons.h"
 #include "documents/updater.h"
 #include "engine/directories.h"
 #include "engine/engine_host.h"
@@ -182,27 +182,35 @@ TPrefaceForm::TPrefaceForm() {
   StatusBar1->setVisible(false);
   StatusBar1->setAutoFillBackground(true);
 
-  ToolBar1 = new QWidget(Client());
-  auto* tools = new QHBoxLayout(ToolBar1);
-  tools->setContentsMargins(2, 2, 2, 2);
-  auto tool = [this, tools](const char* caption, std::function<void()> click) {
-    auto* b = new TButton(ToolBar1, caption);
-    b->OnClick = std::move(click);
-    tools->addWidget(b);
-    return b;
+  oxDockBar1 = new ToxDockBar(Client());
+  oxDockBar1->setObjectName("oxDockBar1");
+  oxDockBar1->SetDock(dkTop);
+  struct Tool {
+    const char* picture;
+    const char* hint;
+    std::function<void()> click;
   };
-  BackButton = tool("Back", [this] { FrameViewer1->GoBack(); });
-  ForwardButton = tool("Forward", [this] { FrameViewer1->GoForward(); });
-  HistoryButton = tool("History", [this] { ShowHistory(); });
-  WebButton = tool("WWW", [this] { AskWebLocation(); });
-  tools->addStretch(1);
-  ToolBar1->setVisible(false);
-
-  auto* column = new QVBoxLayout(Client());
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(ToolBar1);
-  column->addWidget(FrameViewer1, 1);
+  const Tool tools[] = {
+      {"back", "Back", [this] { FrameViewer1->GoBack(); }},
+      {"forward", "Forward", [this] { FrameViewer1->GoForward(); }},
+      {"history", "History", [this] { ShowHistory(); }},
+      {"www", "Web Location", [this] { AskWebLocation(); }},
+  };
+  for (const Tool& t : tools) ToolButtons.push_back(NewToolButton(oxDockBar1, t.picture, t.hint, t.click));
+  // The bar's other eight buttons have no command.
+  for (int i = 0; i < 8; ++i) ToolButtons.push_back(NewToolButton(oxDockBar1, "blank", "", {}));
+  BackButton = ToolButtons[0];
+  ForwardButton = ToolButtons[1];
+  HistoryButton = ToolButtons[2];
+  WebButton = ToolButtons[3];
+  int x = 2;
+  for (skin::ToxGraphicButton* b : ToolButtons) {
+    b->move(x, 2);
+    x += b->width() + 1;
+  }
+  oxDockBar1->Loaded();
+  oxDockBar1->setVisible(false);
+  SetWidgetAlign(FrameViewer1, alClient);
 
   Shape1 = new QWidget(Client());
   Shape1->setFixedSize(10, 10);
@@ -217,7 +225,7 @@ TPrefaceForm::TPrefaceForm() {
     if (caption == "<") FrameViewer1->GoBack();
     if (caption == "H") ShowHistory();
     if (caption == "@") ToggleStatusBar();
-    if (caption == "+") ToolBar1->setVisible(ToolBar1->isHidden());
+    if (caption == "+") ToggleToolBar();
   };
   oxForm1->Loaded();
 
@@ -328,7 +336,7 @@ void TPrefaceForm::KeyDown(int& key, Qt::KeyboardModifiers /*shift*/) {
       SetWindowState(WindowState() == wsMaximized ? wsNormal : wsMaximized);
       break;
     case Qt::Key_Control:
-      ToolBar1->setVisible(ToolBar1->isHidden());
+      ToggleToolBar();
       break;
     case Qt::Key_Shift:
       ToggleStatusBar();
@@ -362,6 +370,8 @@ void TPrefaceForm::ToggleStatusBar() {
   StatusBar1->setVisible(StatusBar1->isHidden());
   PlaceShape();
 }
+
+void TPrefaceForm::ToggleToolBar() { oxDockBar1->setVisible(oxDockBar1->isHidden()); }
 
 void TPrefaceForm::AskWebLocation() {
   std::string where;

@@ -14,7 +14,9 @@
 #include "platform/core/streams.h"
 #include "platform/ui/form.h"
 #include "platform/ui/standard_controls.h"
+#include "skin/dock_bar.h"
 #include "skin/form_decorator.h"
+#include "skin/graphic_button.h"
 
 namespace qx::documents {
 
@@ -62,12 +64,14 @@ class TPrefaceForm : public TForm {
   ~TPrefaceForm() override;
 
   html::TFrameSetViewer* FrameViewer1 = nullptr;
-  // The tool bar, hidden at first: back, forward, history, web location.
-  QWidget* ToolBar1 = nullptr;
-  TButton* BackButton = nullptr;
-  TButton* ForwardButton = nullptr;
-  TButton* HistoryButton = nullptr;
-  TButton* WebButton = nullptr;
+  // The tool bar, hidden at first, docked at the top: twelve graphic
+  // buttons, of which back, forward, history and web location act.
+  ToxDockBar* oxDockBar1 = nullptr;
+  std::vector<skin::ToxGraphicButton*> ToolButtons;
+  skin::ToxGraphicButton* BackButton = nullptr;
+  skin::ToxGraphicButton* ForwardButton = nullptr;
+  skin::ToxGraphicButton* HistoryButton = nullptr;
+  skin::ToxGraphicButton* WebButton = nullptr;
   // The painted caption with the buttons ">", "<", "H", "@", "+".
   skin::ToxForm* oxForm1 = nullptr;
   TPanelStatusBar* StatusBar1 = nullptr;
@@ -88,6 +92,7 @@ class TPrefaceForm : public TForm {
   void ShowHistory();
   void AskWebLocation();
   void ToggleStatusBar();
+  void ToggleToolBar();
   void PlaceShape();
 
   std::string base_, lastRequest_, previousBase_;

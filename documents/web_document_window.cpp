@@ -14,6 +14,7 @@
 #include "documents/history_window.h"
 #include "documents/report_writer.h"
 #include "documents/toc_menu.h"
+#include "documents/tool_buttons.h"
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
 #include "engine/load_request.h"
@@ -291,8 +292,8 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
     ViewerMouseUp(x, y);
   };
   FrameViewer1->OnMouseDouble = [this](html::TPageViewer*, html::TMouseButton, unsigned, int, int) { HomePage(); };
-  PopupMenu2 = new TPopupMenu(this);
-  PopupMenu1 = new TPopupMenu(this);
+  PopupMenu2 = new skin::ToxPopupMenu(this);
+  PopupMenu1 = new skin::ToxPopupMenu(this);
   PopupMenu1->Items()->Add("Home Page", [this] { HomePage(); });
   PopupMenu1->Items()->Add("World Wide Web", [this] { WorldWideWeb(); });
   PopupMenu1->Items()->Add("Local Disk File", [this] { LocalDiskFile(); });
@@ -317,40 +318,38 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   oxDockBar1->SetCaption("WebBrowser Tools");
   oxDockBar1->SetDock(dkTop);
   struct Tool {
-    const char* caption;
+    const char* picture;
     const char* hint;
     std::function<void()> action;
+    const char* caption;
   };
   const Tool tools[] = {
-      {"TOC", "TOC", [this] { ShowContents(); }},
-      {"Home", "Home Page", [this] { HomePage(); }},
-      {"<", "Backward", [this] { Backward(); }},
-      {">", "Forward", [this] { Forward(); }},
-      {"Refresh", "Refresh", [this] { Refresh(); }},
-      {"History", "History", [this] { History(); }},
-      {"WWW", "WWW", [this] { WorldWideWeb(); }},
-      {"Local Disk", "Local Disk", [this] { LocalDiskFile(); }},
-      {"IE/N", "Standard Browser", [this] { StandardBrowser(); }},
-      {"Print", "Print", [this] { PrintPage(); }},
-      {"Favorites", "Favorites", [this] { Favorites(); }},
+      {"toc", "TOC", [this] { ShowContents(); }, ""},
+      {"home", "Home Page", [this] { HomePage(); }, ""},
+      {"back", "Backward", [this] { Backward(); }, ""},
+      {"forward", "Forward", [this] { Forward(); }, ""},
+      {"refresh", "Refresh", [this] { Refresh(); }, ""},
+      {"history", "History", [this] { History(); }, ""},
+      {"www", "WWW", [this] { WorldWideWeb(); }, ""},
+      {"disk", "Local Disk", [this] { LocalDiskFile(); }, ""},
+      {"", "Standard Browser", [this] { StandardBrowser(); }, "IE/N"},
+      {"print", "Print", [this] { PrintPage(); }, ""},
+      {"favorites", "Favorites", [this] { Favorites(); }, ""},
   };
   int x = 4;
   for (const Tool& t : tools) {
-    auto* b = new TButton(oxDockBar1, t.caption);
-    b->SetBounds(x, 2, 40, 24);
-    b->SetHint(t.hint);
-    b->OnClick = t.action;
-    x += 42;
+    skin::ToxGraphicButton* b = NewToolButton(oxDockBar1, t.picture, t.hint, t.action, t.caption);
+    b->move(x, 2);
+    x += b->width() + 1;
   }
   // The help picture keeps to the bar's right end.
-  auto* help = new TButton(oxDockBar1, "?");
-  help->SetHint("Help");
-  help->SetBounds(x, 2, 24, 24);
-  help->OnClick = [] {
+  skin::ToxGraphicButton* help = NewToolButton(oxDockBar1, "help", "Help", [] {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     engine::ShowHelpWindow();
     QApplication::restoreOverrideCursor();
-  };
+  });
+  help->SetStyle(skin::bsBorderless);
+  help->move(x + 8, 2);
   oxDockBar1->Loaded();
   oxDockBar1->setVisible(false);
 
@@ -558,8 +557,8 @@ void TWeb1Form::Favorites() {
 void TWeb1Form::ToggleToolBar() { oxDockBar1->setVisible(oxDockBar1->isHidden()); }
 void TWeb1Form::ToggleStatusBar() { StatusBar1->setVisible(StatusBar1->isHidden()); }
 
-TButton* TWeb1Form::ToolButton(const std::string& hint) const {
-  for (TButton* b : oxDockBar1->findChildren<TButton*>())
+skin::ToxGraphicButton* TWeb1Form::ToolButton(const std::string& hint) const {
+  for (skin::ToxGraphicButton* b : oxDockBar1->findChildren<skin::ToxGraphicButton*>())
     if (b->Hint() == hint) return b;
   return nullptr;
 }

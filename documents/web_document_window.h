@@ -20,6 +20,8 @@
 #include "shell/document_objects/document_object.h"
 #include "skin/dock_bar.h"
 #include "skin/form_decorator.h"
+#include "skin/graphic_button.h"
+#include "skin/owner_drawn_menus.h"
 
 namespace qx::documents {
 
@@ -108,16 +110,16 @@ class TWeb1Form : public TForm {
   html::TFrameSetViewer* FrameViewer1 = nullptr;
   // The window's pop-up menu ("Home Page", "World Wide Web", "Local Disk
   // File", "Screen Location", "Specify"), shown by a right click in the page.
-  TPopupMenu* PopupMenu1 = nullptr;
+  skin::ToxPopupMenu* PopupMenu1 = nullptr;
   // The contents menu, built from the "toc.txt" beside the page on show.
-  TPopupMenu* PopupMenu2 = nullptr;
+  skin::ToxPopupMenu* PopupMenu2 = nullptr;
   // The painted caption with its buttons "H" (history), "@" (status bar),
   // "+" (tool bar), ">" and "<" (forward, back) and "M" (home page).
   skin::ToxForm* oxForm1 = nullptr;
-  // The tool bar "WebBrowser Tools", hidden at first; its buttons carry the
-  // commands' names as hints.
+  // The tool bar "WebBrowser Tools", hidden at first; its graphic buttons
+  // carry the commands' names as hints.
   ToxDockBar* oxDockBar1 = nullptr;
-  TButton* ToolButton(const std::string& hint) const;
+  skin::ToxGraphicButton* ToolButton(const std::string& hint) const;
   // Hidden at first: "DOC" while a page is asked for, the asked name, and
   // the target and address of the link under the mouse.
   TPanelStatusBar* StatusBar1 = nullptr;

@@ -75,6 +75,13 @@ ToxDockbarSystemBtn::ToxDockbarSystemBtn(ToxDockBar* bar, TSystemGlyph glyph) : 
   hide();
 }
 
+// A disabled system button shows nothing and takes no mouse input: a
+// press over it reaches the control it lies over.
+void ToxDockbarSystemBtn::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::EnabledChange) setAttribute(Qt::WA_TransparentForMouseEvents, !isEnabled());
+}
+
 void ToxDockbarSystemBtn::SetGlyph(TSystemGlyph g) {
   glyph_ = g;
   update();

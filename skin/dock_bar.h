@@ -74,6 +74,7 @@ class ToxDockbarSystemBtn : public QWidget {
   void mousePressEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
+  void changeEvent(QEvent*) override;
   virtual void Pressed() {}
   virtual void Released() {}
 

@@ -402,6 +402,9 @@ void ToxCustomGraphicButton::mousePressEvent(QMouseEvent* e) {
   if (OnMouseDown) OnMouseDown(e->button(), e->modifiers(), x, y);
   if (e->button() == Qt::LeftButton) Pressed(x, y);
   SetMouseInside(mouseInside_);
+  // A press the button took is its own: it does not reach the parent (a
+  // dock bar would start a drag and keep the release from the button).
+  if (tracking_) e->accept();
 }
 
 void ToxCustomGraphicButton::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }

@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "platform/ui/timer.h"
 #include "shell/startup/wiring.h"
 #include "shell/views/view_window_base.h"
+#include "skin/owner_drawn_menus.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/documents/viewer_points.h"
 #include "tests/shell/program_fixture.h"
@@ -170,6 +173,41 @@ TEST_F(HelpWindowTest, OpenOpensTheContextPageWithAndWithoutATitle) {
   }
 }
 
+// On a developer machine the dock bar shows: graphic buttons side by side,
+// each caption whole, the context-help button named after the context page
+// and opening it.
+TEST_F(HelpWindowTest, DockBarButtonsShowTheirCaptionsWhole) {
+  shell::DeveloperMachine = true;
+  THelp1Form* form = Shown();
+  form->activateWindow();
+  QApplication::setActiveWindow(form);
+  qx::ProcessMessagesNow();
+  ASSERT_TRUE(form->oxDockBar1->isVisible());
+  skin::ToxGraphicButton* context = form->DockButton("Context Help");
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(context->Caption(), "Equation Editor");
+  std::vector<skin::ToxGraphicButton*> buttons;
+  for (auto* b : form->oxDockBar1->findChildren<skin::ToxGraphicButton*>()) buttons.push_back(b);
+  ASSERT_EQ(buttons.size(), 16u);
+  std::sort(buttons.begin(), buttons.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    skin::ToxGraphicButton* b = buttons[i];
+    SCOPED_TRACE(b->Hint());
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_TRUE(b->isEnabled());
+    if (i > 0) {
+      EXPECT_GE(b->x(), buttons[i - 1]->x() + buttons[i - 1]->width()) << "no overlap";
+    }
+    EXPECT_LE(b->x() + b->width(), form->oxDockBar1->width());
+    b->FaceImage();
+    EXPECT_GE(b->TextRect().Left, 0);
+    EXPECT_LE(b->TextRect().Right, b->width());
+  }
+  Click(context);
+  ASSERT_EQ(form->HelpTabCount(), 1);
+  EXPECT_EQ(form->HelpTab(0)->Viewer->GetDocumentTitle(), "Equation Editor");
+}
+
 // Each tab keeps its own page and history; hiding the window keeps them.
 TEST_F(HelpWindowTest, TabsStayEachWithItsOwnViewerAndHistory) {
   THelp1Form* form = Shown();
@@ -188,8 +226,8 @@ TEST_F(HelpWindowTest, TabsStayEachWithItsOwnViewerAndHistory) {
   Click(form->BtnNext);
   EXPECT_EQ(second->Viewer->GetDocumentTitle(), "Equation Editor");
   // A click on the first tab makes it the one the buttons work on.
-  QTabBar* bar = form->PageControl1->tabBar();
-  qx::testing::ClickAt(bar, bar->tabRect(1).center());
+  TMultiLineTabBar* bar = form->PageControl1->Rows();
+  qx::testing::ClickAt(bar, bar->TabRowRect(1).center());
   qx::ProcessMessagesNow();
   ASSERT_EQ(form->PageControl1->currentWidget(), first);
   Click(form->BtnNext);
@@ -408,6 +446,160 @@ TEST_F(HelpWindowTest, DockBarCommandsWithATab) {
   // The second Help hides the window.
   Click(form->DockButton("Hide"));
   EXPECT_FALSE(form->isVisible());
+}
+
+// The contents menus and the font menu are drawn by the skin: New TOC's
+// menu with its blue banner across the top over a background shading from
+// white to yellow, the tab's menu blue shading to white; entries are chosen
+// with the keys and the mouse.
+TEST_F(HelpWindowTest, OwnerDrawnMenusChosenByMouseAndKeys) {
+  THelp1Form* form = Shown();
+  Caption(form, "+");
+  form->OpenHelpPage(folder, "index.htm");
+  qx::ProcessMessagesNow();
+  THelpTabSheet* tab = form->HelpTab(0);
+  ClickText(tab, "Equations");
+  ASSERT_EQ(tab->Viewer->GetDocumentTitle(), "Equation Editor");
+
+  Click(form->DockButton("New TOC"));
+  auto* toc = dynamic_cast<TMenuWindow*>(form->oxPopupMenu1->Menu());
+  ASSERT_TRUE(toc != nullptr && toc->isVisible());
+  EXPECT_EQ(skin::ToxPopupMenu::OfMenu(toc), form->oxPopupMenu1);
+  {
+    const QImage shot = toc->grab().toImage();
+    const int fw = TMenuWindow::kFrameWidth;
+    int blue = 0;
+    for (int x = fw; x < shot.width() - fw; ++x) blue += FromQColor(shot.pixelColor(x, fw + 3)) == clBlue;
+    EXPECT_GT(blue, (shot.width() - 2 * fw) / 2) << "the banner across the top";
+    const QColor left = shot.pixelColor(fw + 2, shot.height() - fw - 2);
+    const QColor right = shot.pixelColor(shot.width() - fw - 2, shot.height() - fw - 2);
+    EXPECT_GT(left.blue(), 200) << "white at the left";
+    EXPECT_GT(right.red(), 200);
+    EXPECT_GT(right.green(), 200);
+    EXPECT_LT(right.blue(), 80) << "yellow at the right";
+    QDir().mkpath(QX_BINARY_DIR "/screenshots");
+    EXPECT_TRUE(shot.save(QX_BINARY_DIR "/screenshots/help_contents_menu.png"));
+  }
+  // Keys: the first entry, "Index".
+  QTest::keyClick(toc, Qt::Key_Down);
+  QTest::keyClick(toc, Qt::Key_Return);
+  qx::ProcessMessagesNow();
+  EXPECT_FALSE(toc->isVisible());
+  EXPECT_EQ(tab->Viewer->GetDocumentTitle(), "Help Index");
+
+  // The tab's own menu, opened with a right click in the page.
+  QTest::mouseClick(Page(tab)->PaintPanelWidget(), Qt::RightButton, {}, QPoint(200, 200));
+  qx::ProcessMessagesNow();
+  auto* menu = dynamic_cast<TMenuWindow*>(tab->Menu->Menu());
+  ASSERT_TRUE(menu != nullptr && menu->isVisible());
+  EXPECT_EQ(skin::ToxPopupMenu::OfMenu(menu), tab->Menu);
+  {
+    const QImage shot = menu->grab().toImage();
+    const int fw = TMenuWindow::kFrameWidth;
+    const QColor right = shot.pixelColor(shot.width() - fw - 2, shot.height() - fw - 2);
+    EXPECT_GT(right.blue(), 200);
+    EXPECT_LT(right.red(), 80) << "blue at the right";
+  }
+  // Mouse: "Editors" opens its entries; "Equations" shows that page.
+  TMenuItem* editors = tab->Menu->Items()->Item(1);
+  QTest::mouseMove(menu, menu->actionGeometry(editors->Action()).center());
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(editors->Action()).center());
+  qx::ProcessMessagesNow();
+  auto* sub = dynamic_cast<TMenuWindow*>(editors->SubMenu());
+  ASSERT_TRUE(sub != nullptr && sub->isVisible());
+  TMenuItem* equations = editors->Item(0);
+  QTest::mouseMove(sub, sub->actionGeometry(equations->Action()).center());
+  QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(equations->Action()).center());
+  qx::ProcessMessagesNow();
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_EQ(tab->Viewer->GetDocumentTitle(), "Equation Editor");
+
+  // The font menu from the caption's "F": the second entry by keys.
+  Caption(form, "F");
+  auto* fonts = dynamic_cast<TMenuWindow*>(form->oxPopupMenu2->Menu());
+  ASSERT_TRUE(fonts != nullptr && fonts->isVisible());
+  EXPECT_EQ(skin::ToxPopupMenu::OfMenu(fonts), form->oxPopupMenu2);
+  QTest::keyClick(fonts, Qt::Key_Down);
+  QTest::keyClick(fonts, Qt::Key_Down);
+  QTest::keyClick(fonts, Qt::Key_Return);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(tab->Viewer->DefFontName(), "Verdana");
+}
+
+// Tabs that do not fit the window's width wrap into further rows; a click on
+// a tab of the second row shows its page, and the pages start below the
+// last row. A wide window takes them back into one row.
+TEST_F(HelpWindowTest, TabsWrapIntoRowsAndASecondRowTabIsClicked) {
+  THelp1Form* form = Shown();
+  for (int i = 0; i < 8; ++i) form->OpenHelpPage(folder, i % 2 == 0 ? "index.htm" : "eq.htm");
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(form->HelpTabCount(), 8);
+  TMultiLineTabBar* bar = form->PageControl1->Rows();
+  EXPECT_EQ(bar->RowCount(), 1) << "all in one row at 1400 pixels";
+  form->SetBounds(0, 0, 420, 600);
+  qx::ProcessMessagesNow();
+  ASSERT_GE(bar->RowCount(), 2);
+  EXPECT_EQ(bar->height(), bar->RowCount() * bar->TabRowRect(1).height());
+  EXPECT_EQ(bar->RowOf(0), -1) << "the hidden first page has no tab";
+  int second = -1;
+  for (int i = 1; i < form->PageControl1->count() && second < 0; ++i)
+    if (bar->RowOf(i) == 1) second = i;
+  ASSERT_GT(second, 0);
+  for (int i = 1; i < form->PageControl1->count(); ++i) {
+    const QRect r = bar->TabRowRect(i);
+    EXPECT_GE(r.left(), 0);
+    EXPECT_LE(r.right(), bar->width() - 1) << "tab " << i << " lies inside the row";
+  }
+  // The tabs are drawn: the row band holds the captions' ink.
+  const QImage shot = bar->grab().toImage();
+  const QRect target = bar->TabRowRect(second);
+  int ink = 0;
+  for (int y = target.top() + 3; y < target.bottom() - 2; ++y)
+    for (int x = target.left() + 6; x < target.right() - 6; ++x) ink += QColor(shot.pixel(x, y)).lightness() < 80;
+  EXPECT_GT(ink, 10);
+  // Each caption shows whole: its ink spans as wide as the caption written
+  // out in the bar's font.
+  auto inkSpan = [](const QImage& image, const QRect& area) {
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        if (QColor(image.pixel(x, y)).lightness() < 60) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return first < 0 ? 0 : last - first + 1;
+  };
+  for (int i = 1; i < form->PageControl1->count(); ++i) {
+    const QString text = form->PageControl1->tabText(i);
+    QImage written(bar->fontMetrics().horizontalAdvance(text) + 20, bar->fontMetrics().height() + 4,
+                   QImage::Format_RGB32);
+    written.fill(Qt::white);
+    {
+      QPainter p(&written);
+      p.setFont(bar->font());
+      p.setPen(Qt::black);
+      p.drawText(written.rect(), Qt::AlignCenter, text);
+    }
+    const QRect r = bar->TabRowRect(i);
+    EXPECT_GE(inkSpan(shot, r.adjusted(2, 3, -2, -3)), inkSpan(written, written.rect()) - 2) << text.toStdString();
+  }
+
+  qx::testing::ClickAt(bar, target.center());
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(form->PageControl1->currentIndex(), second);
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(form->grab().toImage().save(QX_BINARY_DIR "/screenshots/help_tab_rows.png"));
+  THelpTabSheet* shown = form->HelpTab(second - 1);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_GE(shown->mapTo(form->PageControl1, QPoint(0, 0)).y(), bar->height());
+  Click(form->BtnPrevious);
+  EXPECT_EQ(form->CurrentTab(), shown) << "the buttons work on the tab clicked";
+
+  form->SetBounds(0, 0, 1400, 600);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(bar->RowCount(), 1);
+  EXPECT_EQ(bar->height(), bar->TabRowRect(1).height());
 }
 
 // With the viewers switched off the tabs come with their menu only.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/history_window.h"
 #include "engine/directories.h"
 #include "engine/load_request.h"
 #include "html/html_types.h"
@@ -222,9 +224,9 @@ TEST_F(StartPageTest, CaptionButtonsAndToolBar) {
   caption(3);
   EXPECT_FALSE(form->StatusBar1->isVisible());
 
-  ASSERT_FALSE(form->ToolBar1->isVisible());
+  ASSERT_FALSE(form->oxDockBar1->isVisible());
   caption(4);  // "+"
-  ASSERT_TRUE(form->ToolBar1->isVisible());
+  ASSERT_TRUE(form->oxDockBar1->isVisible());
   qx::testing::ClickOn(form->BackButton);
   EXPECT_EQ(ShownFile(), "index.htm");
   interaction.AnswerInput(false);
@@ -233,6 +235,70 @@ TEST_F(StartPageTest, CaptionButtonsAndToolBar) {
   EXPECT_EQ(interaction.asked()[0].caption, "Word Wide Web Location");
   EXPECT_EQ(interaction.asked()[0].text, "Where do you want to go?");
   EXPECT_EQ(ShownFile(), "index.htm") << "a cancelled prompt goes nowhere";
+}
+
+// The tool bar, shown with Ctrl: a dock bar at the top holding twelve
+// graphic buttons, all shown in one row with their pictures; back, forward,
+// history and web location act and the other eight do nothing.
+TEST_F(StartPageTest, DockBarGraphicButtonsDoTheirCommands) {
+  ShowWithLink("next.htm");
+  ClickLink();
+  ASSERT_EQ(ShownFile(), "next.htm");
+  ASSERT_FALSE(form->oxDockBar1->isVisible());
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus ? focus : form.get(), Qt::Key_Control);
+  QApplication::processEvents();
+  ASSERT_TRUE(form->oxDockBar1->isVisible());
+  EXPECT_EQ(form->oxDockBar1->Dock(), dkTop);
+  EXPECT_LE(form->oxDockBar1->geometry().bottom(), form->FrameViewer1->geometry().top());
+  ASSERT_EQ(form->ToolButtons.size(), 12u);
+  int acting = 0;
+  for (skin::ToxGraphicButton* b : form->ToolButtons) {
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_EQ(b->parentWidget(), form->oxDockBar1);
+    EXPECT_EQ(b->y(), form->ToolButtons[0]->y()) << "one row";
+    EXPECT_LE(b->x() + b->width(), form->oxDockBar1->width());
+    acting += b->isEnabled() ? 1 : 0;
+  }
+  EXPECT_EQ(acting, 4);
+  // The back button shows its green arrow.
+  const QImage face = form->BackButton->grab().toImage();
+  int green = 0;
+  for (int y = 0; y < face.height(); ++y)
+    for (int x = 0; x < face.width(); ++x) green += QColor(face.pixel(x, y)) == QColor(0, 128, 0) ? 1 : 0;
+  EXPECT_GT(green, 20);
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(form->oxDockBar1->grab().toImage().save(QX_BINARY_DIR "/screenshots/start_page_tool_bar.png"));
+
+  qx::testing::ClickOn(form->BackButton);
+  EXPECT_EQ(ShownFile(), "index.htm");
+  qx::testing::ClickOn(form->ForwardButton);
+  EXPECT_EQ(ShownFile(), "next.htm");
+  // A button without a command leaves the page.
+  qx::testing::ClickOn(form->ToolButtons[7]);
+  EXPECT_EQ(ShownFile(), "next.htm");
+  // History lists the pages and moves to the one chosen.
+  std::vector<std::string> listed;
+  interaction.AnswerModal(mrOk, [&](TForm& f) {
+    auto& history = static_cast<TBrowserXForm&>(f);
+    listed = history.ListBox1->Items();
+    history.ListBox1->item(1)->setSelected(true);
+  });
+  qx::testing::ClickOn(form->HistoryButton);
+  QApplication::processEvents();
+  EXPECT_EQ(listed.size(), 2u);
+  EXPECT_EQ(ShownFile(), "index.htm");
+  interaction.AnswerInput(false);
+  qx::testing::ClickOn(form->WebButton);
+  ASSERT_EQ(interaction.asked().size(), 2u);
+  EXPECT_EQ(interaction.asked()[1].caption, "Word Wide Web Location");
+  EXPECT_EQ(ShownFile(), "index.htm");
+  // Ctrl again puts the bar away and the page takes its room.
+  focus = QApplication::focusWidget();
+  QTest::keyClick(focus ? focus : form.get(), Qt::Key_Control);
+  QApplication::processEvents();
+  EXPECT_FALSE(form->oxDockBar1->isVisible());
+  EXPECT_EQ(form->FrameViewer1->geometry().top(), 0);
 }
 
 // The caption buttons "+ @ H < >" line up leftwards from the system buttons

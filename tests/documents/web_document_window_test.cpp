@@ -36,6 +36,7 @@
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/time/time_graph_window.h"
 #include "shell/views/time/time_view_object.h"
+#include "skin/owner_drawn_menus.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/documents/viewer_points.h"
 #include "tests/shell/program_fixture.h"
@@ -527,7 +528,7 @@ TEST_F(WebWindowBrowsing, CaptionButtonsToolBarAndStatusBar) {
     ADD_FAILURE() << "no caption button " << letter;
   };
   auto tool = [&](const std::string& hint) {
-    TButton* b = form->ToolButton(hint);
+    auto* b = form->ToolButton(hint);
     ASSERT_NE(b, nullptr) << hint;
     ASSERT_TRUE(b->isVisible()) << hint;
     qx::testing::ClickOn(b);
@@ -609,6 +610,84 @@ TEST_F(WebWindowBrowsing, CaptionButtonsToolBarAndStatusBar) {
   caption("+");
   EXPECT_FALSE(form->oxDockBar1->isVisible());
   SetWebWindowHost(&host);
+}
+
+// The tool bar's graphic buttons lie in one row inside the bar, each showing
+// its picture, and the one caption ("IE/N") shows whole.
+TEST_F(WebWindowBrowsing, ToolBarButtonsShowWholeInTheBar) {
+  form->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  const auto buttons = form->oxDockBar1->findChildren<skin::ToxGraphicButton*>();
+  ASSERT_EQ(buttons.size(), 12);
+  for (skin::ToxGraphicButton* b : buttons) {
+    SCOPED_TRACE(b->Hint());
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_GE(b->x(), 0);
+    EXPECT_LE(b->x() + b->width(), form->oxDockBar1->width());
+    EXPECT_LE(b->y() + b->height(), form->oxDockBar1->height());
+    const QImage face = b->grab().toImage();
+    int ink = 0;  // pixels of neither the face nor its bevel
+    for (int y = 3; y < face.height() - 3; ++y)
+      for (int x = 3; x < face.width() - 3; ++x) ink += FromQColor(face.pixelColor(x, y)) != ColorToRGB(clBtnFace);
+    EXPECT_GT(ink, 8) << "a picture or a caption";
+  }
+  skin::ToxGraphicButton* ien = form->ToolButton("Standard Browser");
+  ASSERT_NE(ien, nullptr);
+  EXPECT_EQ(ien->Caption(), "IE/N");
+  ien->FaceImage();
+  const TRect text = ien->TextRect();
+  EXPECT_GE(text.Left, 2);
+  EXPECT_LE(text.Right, ien->width() - 2);
+  // The caption's ink reaches neither side of the button.
+  const QImage face = ien->grab().toImage();
+  auto columnInk = [&](int x) {
+    int n = 0;
+    for (int y = 3; y < face.height() - 3; ++y) n += QColor(face.pixel(x, y)).lightness() < 64;
+    return n;
+  };
+  EXPECT_EQ(columnInk(2), 0);
+  EXPECT_EQ(columnInk(face.width() - 3), 0);
+  int inked = 0;
+  for (int x = 3; x < face.width() - 3; ++x) inked += columnInk(x) > 0;
+  EXPECT_GT(inked, 8);
+  QDir().mkpath(QX_BINARY_DIR "/screenshots");
+  EXPECT_TRUE(form->oxDockBar1->grab().toImage().save(QX_BINARY_DIR "/screenshots/web_window_tool_bar.png"));
+}
+
+// The page's pop-up menu is owner-drawn; opened with a right click, an entry
+// is chosen with the mouse and another with the keys.
+TEST_F(WebWindowBrowsing, ThePopupMenuIsOwnerDrawnAndChosenByMouseAndKeys) {
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, PointOfText(form->FrameViewer1->GetViewer(0), "Second"));
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Two");
+  auto open = [&] {
+    QTest::mouseClick(Panel(), Qt::RightButton, {}, QPoint(200, 150));
+    qx::ProcessMessagesNow();
+    auto* popup = dynamic_cast<TMenuWindow*>(form->PopupMenu1->Menu());
+    EXPECT_TRUE(popup != nullptr && popup->isVisible());
+    return popup;
+  };
+  TMenuWindow* popup = open();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(skin::ToxPopupMenu::OfMenu(popup), form->PopupMenu1);
+  EXPECT_NE(skin::PopupList().DataFor(*form->PopupMenu1->Items()), nullptr) << "drawn by the skin";
+  TMenuItem* home = form->PopupMenu1->Items()->Find("Home Page");
+  ASSERT_NE(home, nullptr);
+  QTest::mouseMove(popup, popup->actionGeometry(home->Action()).center());
+  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(home->Action()).center());
+  qx::ProcessMessagesNow();
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(Title(), "One");
+
+  popup = open();
+  ASSERT_NE(popup, nullptr);
+  ui.AnswerInput(false);
+  QTest::keyClick(popup, Qt::Key_Down);
+  QTest::keyClick(popup, Qt::Key_Down);
+  QTest::keyClick(popup, Qt::Key_Return);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kInput), std::vector<std::string>{"Enter Internet address:"});
+  EXPECT_EQ(Title(), "One");
 }
 
 // The tool bar's TOC button pops up the contents of the pages' folder with
@@ -712,7 +791,7 @@ TEST_F(WebWindowBrowsing, TheHelpPictureOpensTheHelpWindow) {
   eng::SetFormsHost(&help);
   form->ToggleToolBar();
   qx::ProcessMessagesNow();
-  TButton* picture = form->ToolButton("Help");
+  auto* picture = form->ToolButton("Help");
   ASSERT_NE(picture, nullptr);
   for (const char* h : {"TOC", "Favorites"})
     EXPECT_GT(picture->x(), form->ToolButton(h)->x()) << "the help picture comes after " << h;

@@ -1,4 +1,5 @@
 #include "skin/dock_bar.h"
+#include "skin/graphic_button.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,44 @@ TEST(DockBarOverflow, NarrowBarLendsItsSurplusThroughMore) {
   EXPECT_FALSE(popup->Active());
   EXPECT_EQ(f.buttons[4]->parentWidget(), f.bar);
   EXPECT_EQ(f.clicked, std::vector<int>{5});
+}
+
+// Widened again, the bar keeps its idle more button where it was, disabled
+// and blank; a click there reaches the button it lies over.
+TEST(DockBarOverflow, AnIdleMoreButtonLetsClicksThrough) {
+  BarForm f(dkTop, {100, 100, 158, 200});
+  ASSERT_EQ(f.bar->MoreBtn()->geometry(), QRect(142, 4, 12, 32));
+  f.home->resize(400, 200);
+  QApplication::processEvents();
+  ASSERT_FALSE(f.bar->MoreBtn()->isEnabled());
+  ASSERT_EQ(f.buttons[4]->geometry(), QRect(132, 4, 32, 32));
+  const QPoint at = f.bar->MoreBtn()->mapTo(f.home.get(), QPoint(6, 16));
+  QTest::mouseClick(f.home->windowHandle(), Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  EXPECT_EQ(f.clicked, std::vector<int>{4});
+  EXPECT_FALSE(f.bar->Dragging());
+}
+
+// A skinned graphic button on a bar keeps its press: the click runs it and
+// the bar starts no drag.
+TEST(DockBarControls, AGraphicButtonOnTheBarIsClicked) {
+  BarForm f(dkTop, {100, 100, 400, 200}, 2);
+  auto* g = new skin::ToxGraphicButton(f.bar);
+  g->SetCaption("Go");
+  g->resize(40, 24);
+  int clicks = 0;
+  g->OnClick = [&] { ++clicks; };
+  QApplication::processEvents();
+  ASSERT_TRUE(g->isVisible());
+  const QPoint at = g->mapTo(f.home.get(), g->rect().center());
+  QTest::mousePress(f.home->windowHandle(), Qt::LeftButton, {}, at);
+  EXPECT_FALSE(f.bar->Dragging());
+  QTest::mouseRelease(f.home->windowHandle(), Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+  EXPECT_EQ(clicks, 1);
+  QTest::mouseClick(f.home->windowHandle(), Qt::LeftButton, {}, g->mapTo(f.home.get(), QPoint(3, 3)));
+  QApplication::processEvents();
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST(DockBarOverflow, PopupFlipsAtTheScreenEdges) {

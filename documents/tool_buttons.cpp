@@ -1,0 +1,158 @@
+#include "documents/tool_buttons.h"
+
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
+
+#include "platform/ui/canvas.h"
+
+namespace qx::documents {
+
+namespace {
+const QColor kGround(255, 0, 255);
+
+void ArrowLeft(QPainter& p, const QColor& c) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(c);
+  p.drawPolygon(QPolygon({QPoint(1, 8), QPoint(8, 1), QPoint(8, 5), QPoint(14, 5), QPoint(14, 11), QPoint(8, 11),
+                          QPoint(8, 15)}));
+}
+void ArrowRight(QPainter& p, const QColor& c) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(c);
+  p.drawPolygon(QPolygon({QPoint(14, 8), QPoint(7, 1), QPoint(7, 5), QPoint(1, 5), QPoint(1, 11), QPoint(7, 11),
+                          QPoint(7, 15)}));
+}
+}  // namespace
+
+QImage ToolPicture(const std::string& name) {
+  QImage img(16, 16, QImage::Format_RGB32);
+  img.fill(kGround);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const QColor navy(0, 0, 128), green(0, 128, 0), red(192, 0, 0), grey(96, 96, 96), blue(0, 64, 224),
+      yellow(240, 200, 0), black(0, 0, 0);
+  if (name == "toc") {
+    p.setPen(navy);
+    for (int y : {3, 7, 11}) {
+      p.fillRect(2, y, 2, 2, navy);
+      p.drawLine(6, y, 13, y);
+      p.drawLine(6, y + 1, 11, y + 1);
+    }
+  } else if (name == "home") {
+    p.setPen(black);
+    p.setBrush(red);
+    p.drawPolygon(QPolygon({QPoint(1, 8), QPoint(8, 1), QPoint(14, 8)}));
+    p.setBrush(yellow);
+    p.drawRect(3, 8, 9, 6);
+    p.fillRect(6, 10, 3, 4, navy);
+  } else if (name == "back") {
+    ArrowLeft(p, green);
+  } else if (name == "forward") {
+    ArrowRight(p, green);
+  } else if (name == "refresh") {
+    p.setPen(QPen(blue, 2));
+    p.drawArc(QRect(3, 3, 10, 10), 90 * 16, 270 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    p.drawPolygon(QPolygon({QPoint(8, 0), QPoint(12, 3), QPoint(8, 6)}));
+  } else if (name == "history") {
+    p.setPen(black);
+    p.setBrush(Qt::white);
+    p.drawEllipse(1, 1, 13, 13);
+    p.drawLine(8, 8, 8, 3);
+    p.drawLine(8, 8, 11, 10);
+  } else if (name == "www") {
+    p.setPen(navy);
+    p.setBrush(QColor(128, 192, 255));
+    p.drawEllipse(1, 1, 13, 13);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(5, 1, 5, 13);
+    p.drawLine(1, 8, 14, 8);
+    p.drawLine(3, 4, 12, 4);
+    p.drawLine(3, 11, 12, 11);
+  } else if (name == "disk") {
+    p.setPen(black);
+    p.setBrush(navy);
+    p.drawRect(1, 1, 13, 13);
+    p.fillRect(4, 2, 8, 5, Qt::white);
+    p.fillRect(5, 10, 6, 4, grey);
+  } else if (name == "print") {
+    p.setPen(black);
+    p.setBrush(Qt::white);
+    p.drawRect(4, 1, 7, 5);
+    p.setBrush(grey);
+    p.drawRect(1, 6, 13, 6);
+    p.setBrush(Qt::white);
+    p.drawRect(4, 10, 7, 4);
+  } else if (name == "favorites") {
+    p.setPen(black);
+    p.setBrush(yellow);
+    p.drawPolygon(QPolygon({QPoint(8, 1), QPoint(10, 6), QPoint(15, 6), QPoint(11, 9), QPoint(13, 14),
+                            QPoint(8, 11), QPoint(3, 14), QPoint(5, 9), QPoint(1, 6), QPoint(6, 6)}));
+  } else if (name == "help") {
+    p.setPen(black);
+    p.setBrush(yellow);
+    p.drawEllipse(1, 1, 13, 13);
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(navy);
+    p.drawText(QRect(1, 1, 14, 14), Qt::AlignCenter, "?");
+  } else if (name == "mark") {
+    p.setPen(QPen(red, 2));
+    p.drawLine(3, 8, 6, 12);
+    p.drawLine(6, 12, 13, 3);
+  } else {
+    p.setPen(grey);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(3, 3, 9, 9);
+  }
+  p.end();
+  img.setPixel(0, 15, kGround.rgb());
+  return img;
+}
+
+namespace {
+constexpr int kHeight = 24, kSide = 4, kPicture = 16;
+}  // namespace
+
+void FitToolButton(skin::ToxGraphicButton* b) {
+  const bool picture = !b->PictureUp().isNull();
+  const std::string caption = b->Caption();
+  int width = kSide;
+  if (picture) width += kPicture + kSide;
+  if (!caption.empty()) {
+    // Measured with the font the button draws with, so the caption shows whole.
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    TCanvas canvas(&scratch);
+    canvas.Font = b->Font();
+    width += canvas.TextWidth(caption) + 8;
+  }
+  b->resize(std::max(width, kHeight), kHeight);
+}
+
+skin::ToxGraphicButton* NewToolButton(QWidget* bar, const std::string& picture, const std::string& hint,
+                                      std::function<void()> onClick, const std::string& caption) {
+  auto* b = new skin::ToxGraphicButton(bar);
+  if (!picture.empty()) {
+    b->SetPictureUp(ToolPicture(picture));
+    b->SetPictureX(caption.empty() ? 0 : kSide);
+    b->SetPictureY(0);
+  }
+  if (!caption.empty()) {
+    b->SetCaption(caption);
+    b->SetTextX(picture.empty() ? 0 : kSide + kPicture + 2);
+    b->SetTextY(0);
+  }
+  FitToolButton(b);
+  b->SetHint(hint);
+  if (onClick)
+    b->OnClick = std::move(onClick);
+  else
+    b->setEnabled(false);
+  return b;
+}
+
+}  // namespace qx::documents

@@ -1,0 +1,30 @@
+#pragma once
+// The browsing windows' tool-bar buttons: skinned graphic buttons with
+// pictures drawn here at 16 by 16 pixels on a ground colour that the buttons
+// leave out (the bottom-left pixel is always ground).
+
+#include <QImage>
+#include <functional>
+#include <string>
+
+#include "skin/graphic_button.h"
+
+namespace qx::documents {
+
+// Names: "toc", "home", "back", "forward", "refresh", "history", "www",
+// "disk", "print", "favorites", "help", "mark" (a marked menu entry) and
+// "blank" (a button without a command). Any other name gives "blank".
+QImage ToolPicture(const std::string& name);
+
+// A tool-bar button on Bar: the picture Picture (none when empty) and, when
+// given, the caption Caption beside it, the hint Hint and the command
+// OnClick (a button without one is shown disabled). The button is as wide
+// as its picture and caption need.
+skin::ToxGraphicButton* NewToolButton(QWidget* bar, const std::string& picture, const std::string& hint,
+                                      std::function<void()> onClick, const std::string& caption = {});
+
+// Gives a tool-bar button the width its picture and caption need (after its
+// caption changed).
+void FitToolButton(skin::ToxGraphicButton* button);
+
+}  // namespace qx::documents
