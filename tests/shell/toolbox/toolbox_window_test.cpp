@@ -148,6 +148,16 @@ TEST_F(ToolBoxFormTest, SkinnedButtonsAnswerRealClicksAndShowTheirPictures) {
   EXPECT_TRUE(form->grab().save(QX_BINARY_DIR "/screenshots/toolbox.png"));
 }
 
+// The pictures show their hints when the pointer rests on them.
+TEST_F(ToolBoxFormTest, PicturesShowTheirHintsUnderThePointer) {
+  StartSample();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+  EXPECT_EQ(qx::testing::HoverHint(form->SolveBtn), "Solve Model (shift = pen up)");
+  EXPECT_EQ(qx::testing::HoverHint(form->ResetBtn), form->ResetBtn->Hint());
+  EXPECT_FALSE(form->ResetBtn->Hint().empty());
+}
+
 TEST_F(ToolBoxFormTest, ButtonsSolveAndResetTheSampleModel) {
   StartSample();
   EXPECT_EQ(ToolBox(), &form->Box());
