@@ -402,6 +402,9 @@ void ToxCustomGraphicButton::mousePressEvent(QMouseEvent* e) {
   if (OnMouseDown) OnMouseDown(e->button(), e->modifiers(), x, y);
   if (e->button() == Qt::LeftButton) Pressed(x, y);
   SetMouseInside(mouseInside_);
+  // The press is the button's: its release must come back here, not go to
+  // a parent that takes presses of its own (a dock bar's drag).
+  e->accept();
 }
 
 void ToxCustomGraphicButton::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }

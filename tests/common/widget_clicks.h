@@ -52,6 +52,7 @@ inline void ClickRadio(QAbstractButton* button) { ClickAt(button, QPoint(6, butt
 inline std::string HoverHint(QWidget* w, int waitMs = 3000) {
   QWidget* top = w->window();
   if (QToolTip::isVisible()) QToolTip::hideText();
+  if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, waitMs)) return {};
   QTest::mouseMove(top->windowHandle(), w->mapTo(top, QPoint(1, 1)));
   QTest::mouseMove(top->windowHandle(), w->mapTo(top, w->rect().center()));
   if (!QTest::qWaitFor([] { return QToolTip::isVisible() && !QToolTip::text().isEmpty(); }, waitMs)) return {};

@@ -196,13 +196,14 @@ TEST_F(ViewBarTest, SampleProjectGetsOneButtonPerViewThatOpensThenRaisesIt) {
 // The fixed letters show their hints when the pointer rests on them, while
 // another window is the active one.
 TEST_F(ViewBarTest, LettersShowTheirHintsUnderThePointer) {
+  bar->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
   TForm other;
   other.SetBounds(300, 300, 200, 120);
   other.Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
   other.activateWindow();
-  bar->Show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow() && !bar->isActiveWindow(); }, 3000));
   EXPECT_EQ(qx::testing::HoverHint(bar->EditButton), "Object Editor");
   EXPECT_EQ(qx::testing::HoverHint(bar->HelpButton), "Help System");
   EXPECT_EQ(qx::testing::HoverHint(bar->ExitButton), "Exit");
