@@ -78,6 +78,8 @@ class ToolBoxFormTest : public ::testing::Test {
     eng::RegisterProjectClass();
     SolutionLogMemo().Clear();
     qx::SetInteraction(&dialogs);
+    // The program's tests before may leave the tool box docked elsewhere.
+    SetupSettings.ToolBar = TSetupSettings{}.ToolBar;
   }
   void TearDown() override {
     delete form.data();
