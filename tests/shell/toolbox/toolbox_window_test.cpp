@@ -38,6 +38,7 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
 #include "shell/startup/engine_host_window.h"
+#include "shell/main_window/main_window_logic.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/busy_rule.h"
 #include "shell/toolbox/shell_services.h"
@@ -78,8 +79,10 @@ class ToolBoxFormTest : public ::testing::Test {
     eng::RegisterProjectClass();
     SolutionLogMemo().Clear();
     qx::SetInteraction(&dialogs);
-    // The program's tests before may leave the tool box docked elsewhere.
-    SetupSettings.ToolBar = TSetupSettings{}.ToolBar;
+    // The program's tests before may leave the tool box docked elsewhere
+    // and the view area sized for their main window.
+    SetupSettings = TSetupSettings{};
+    ViewAreaWidth = ViewAreaHeight = 0;
   }
   void TearDown() override {
     delete form.data();
