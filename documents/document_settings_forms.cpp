@@ -126,6 +126,12 @@ TFontForm::TFontForm() {
   CancelButton = new TButton(c, "Cancel");
   CancelButton->ModalResult = mrCancel;
   ResetButton = new TButton(c, "&Reset");
+  // Each label's "&" letter, typed with Alt, takes the focus to its field.
+  nameLabel->setBuddy(FontListBox);
+  fontColorLabel->setBuddy(FontColorGrid);
+  linkColorLabel->setBuddy(HotSpotColorGrid);
+  backLabel->setBuddy(BackListBox);
+  sizeLabel->setBuddy(FontSizeEdit);
 
   // The font list and the preview above, the colours and the size below.
   nameLabel->SetBounds(8, 4, 140, 14);
@@ -405,8 +411,53 @@ void TDoc1eForm::DoClose(TCloseAction& action) {
 // ---------------------------------------------------------------------------
 // TDoc1FavForm
 
-TDoc1FavForm::TDoc1FavForm(std::string fileName)
-    : fileName_(fileName.empty() ? ConfigDir() + "favorites.ini" : std::move(fileName)) {
+namespace {
+
+// The list box as the persistence sees it: its lines are a string list of
+// class "TListBoxStrings".
+class TFavouritesListBox : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  std::string ClassName() const override { return "TListBox"; }
+  TPersistentStrings Items{"TListBoxStrings"};
+};
+
+void RegisterFavouritesClasses() {
+  RegisterBasicClasses();
+  if (IsRegisteredClass("TListBox")) return;
+  TPropInfo items;
+  items.Name = "Items";
+  items.Type = {TTypeKind::Class, "TStrings", {}, "TStrings"};
+  items.GetObj = [](const TPersistent& o) -> TPersistent* {
+    return &const_cast<TFavouritesListBox&>(static_cast<const TFavouritesListBox&>(o)).Items;
+  };
+  RegisterPublishedClass("TListBox", "TWinControl", {items});
+}
+
+// The addresses of a list file of earlier versions. The count comes from a
+// file the user can edit: nothing past the last item the section holds is
+// read, so a wrong count cannot run the list out of memory.
+std::vector<std::string> ReadLegacyFavourites(const std::string& fileName) {
+  TIniFile ini(fileName);
+  TStringList keys;
+  ini.ReadSection("ListBox1", keys);
+  int held = 0;
+  for (int k = 0; k < keys.Count(); ++k) {
+    int index = 0;
+    if (StartsText("Item", keys[k]) && TryStrToInt(std::string_view(keys[k]).substr(4), index) && index >= 0 &&
+        index < std::numeric_limits<int>::max())
+      held = std::max(held, index + 1);
+  }
+  const int count = std::min(ini.ReadInteger("ListBox1", "Count", 0), held);
+  std::vector<std::string> items;
+  for (int i = 0; i < count; ++i) items.push_back(ini.ReadString("ListBox1", "Item" + IntToStr(i), ""));
+  return items;
+}
+
+}  // namespace
+
+TDoc1FavForm::TDoc1FavForm(std::string legacyFile)
+    : legacyFile_(legacyFile.empty() ? ConfigDir() + "favorites.ini" : std::move(legacyFile)) {
   SetCaption("Favorites");
   SetBounds(0, 0, 531, 300);
   QWidget* c = Client();
@@ -418,13 +469,41 @@ TDoc1FavForm::TDoc1FavForm(std::string fileName)
   SelectButton->ModalResult = mrOk;
   HelpButton = new TButton(c, "Help");
   Layout();
-  Load();
+
+  RegisterFavouritesClasses();
+  components_ = std::make_unique<TCustomForm>(nullptr);
+  components_->SetName("Doc1FavForm");
+  components_->Caption = "Favorites";
+  auto* box = new TFavouritesListBox(components_.get());
+  box->SetName("ListBox1");
+  box->SetParent(components_.get());
+  items_ = &box->Items;
+  oxPersist1 = new ToxPersist(components_.get());
+  oxPersist1->SetName("oxPersist1");
+  oxPersist1->StorageType = oxpFile;
+  oxPersist1->FileStorageDirectory = oxpApplication;
+  oxPersist1->Items.Add("ListBox1;Items;101;ListBox1_Items;;1;0;0;;");
+  // One restore only: the queued one finds it done when the window ran it
+  // early.
+  oxPersist1->BeforeLoad = [this](ToxPersist&, bool& cancel) { cancel = restored_; };
+  oxPersist1->AfterLoad = [this](ToxPersist&) { AfterRestore(); };
+  // Until the stored list has been read, the window's list is not the
+  // user's: saving it then would wipe the stored favourites.
+  oxPersist1->BeforeSave = [this](ToxPersist&, bool& cancel) {
+    cancel = !restored_;
+    if (cancel) return;
+    items_->Lines.Clear();
+    for (const std::string& address : ListBox1->Items()) items_->Lines.Add(address);
+  };
+  oxPersist1->Loaded();
 
   AddButton->OnClick = [this] {
+    EnsureRestored();
     ListBox1->Add(Edit1->Text());
     Save();
   };
   DeleteButton->OnClick = [this] {
+    EnsureRestored();
     const int i = ListBox1->ItemIndex();
     if (i < 0) return;
     delete ListBox1->takeItem(i);
@@ -442,6 +521,39 @@ TDoc1FavForm::TDoc1FavForm(std::string fileName)
   SelectButton->SetVisible(false);
 }
 
+// The list is saved as the window goes (the persistence's own save).
+TDoc1FavForm::~TDoc1FavForm() { components_.reset(); }
+
+void TDoc1FavForm::EnsureRestored() {
+  if (!restored_) oxPersist1->Restore();
+}
+
+void TDoc1FavForm::AfterRestore() {
+  ListBox1->SetItems(items_->Lines.Lines());
+  restored_ = true;
+  TakeOverLegacyList();
+}
+
+// The addresses of the old list file join the list (those it lacks, in
+// their order); once they are safely stored the old file is renamed, so it
+// is read only this once and stays on disk for the user.
+void TDoc1FavForm::TakeOverLegacyList() {
+  if (!FileExists(legacyFile_)) return;
+  std::vector<std::string> items = ListBox1->Items();
+  try {
+    for (const std::string& address : ReadLegacyFavourites(legacyFile_))
+      if (std::find(items.begin(), items.end(), address) == items.end()) items.push_back(address);
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+    return;
+  }
+  ListBox1->SetItems(items);
+  if (!Save()) return;  // the old file is read again next time
+  std::string backup = legacyFile_ + ".bak";
+  for (int n = 2; FileExists(backup); ++n) backup = legacyFile_ + ".bak" + IntToStr(n);
+  RenameFile(legacyFile_, backup);
+}
+
 void TDoc1FavForm::Layout() {
   const int w = ClientWidth(), h = ClientHeight();
   Edit1->SetBounds(8, 8, std::max(0, w - 100), 22);
@@ -455,6 +567,11 @@ void TDoc1FavForm::Layout() {
 void TDoc1FavForm::DoResize() {
   Layout();
   TForm::DoResize();
+}
+
+void TDoc1FavForm::DoShow() {
+  EnsureRestored();
+  TForm::DoShow();
 }
 
 void TDoc1FavForm::DoActivate() {
@@ -478,36 +595,16 @@ void TDoc1FavForm::DoHide() {
   TForm::DoHide();
 }
 
-void TDoc1FavForm::Load() {
-  TIniFile ini(fileName_);
-  // The count comes from a file the user can edit: nothing past the last
-  // item the section holds is read, so a wrong count cannot run the list
-  // out of memory.
-  TStringList keys;
-  ini.ReadSection("ListBox1", keys);
-  int held = 0;
-  for (int k = 0; k < keys.Count(); ++k) {
-    int index = 0;
-    if (StartsText("Item", keys[k]) && TryStrToInt(std::string_view(keys[k]).substr(4), index) && index >= 0 &&
-        index < std::numeric_limits<int>::max())
-      held = std::max(held, index + 1);
-  }
-  const int count = std::min(ini.ReadInteger("ListBox1", "Count", 0), held);
-  std::vector<std::string> items;
-  for (int i = 0; i < count; ++i) items.push_back(ini.ReadString("ListBox1", "Item" + IntToStr(i), ""));
-  ListBox1->SetItems(items);
-}
-
-void TDoc1FavForm::Save() {
+// Writes the list now; false (and the error shown) when it could not be
+// stored, the list staying as shown and the file as it was.
+bool TDoc1FavForm::Save() {
+  if (!restored_) return false;
   try {
-    TIniFile ini(fileName_);
-    ini.EraseSection("ListBox1");
-    const std::vector<std::string> items = ListBox1->Items();
-    ini.WriteInteger("ListBox1", "Count", static_cast<int>(items.size()));
-    for (std::size_t i = 0; i < items.size(); ++i) ini.WriteString("ListBox1", "Item" + IntToStr(i), items[i]);
-  } catch (const EIniFileException& e) {
-    // The list stays as shown; the file keeps what it had.
-    ShowError(e.what());
+    oxPersist1->Save();
+    return true;
+  } catch (const std::exception& e) {
+    ShowError(std::string("The favourites could not be saved: ") + e.what());
+    return false;
   }
 }
 

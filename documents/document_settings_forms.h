@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "controls/shell_tree.h"
 #include "html/qt/frame_set_viewer.h"
 #include "html/qt/page_viewer_widget.h"
+#include "platform/core/published_properties.h"
 #include "platform/ui/color_grid.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
@@ -28,6 +30,7 @@
 #include "platform/ui/standard_controls.h"
 #include "shell/document_objects/document_object.h"
 #include "skin/graphic_button.h"
+#include "skin/property_persistence.h"
 
 namespace qx::documents {
 
@@ -122,12 +125,18 @@ class TDoc1eForm : public TForm {
   shell::DocumentObjectX* document_;
 };
 
-// The favourites: addresses kept in a file of their own between runs.
+// The favourites: the list box's addresses are kept by the window's property
+// persistence (oxPersist1), in the program's ".oxp" file under the key
+// "Doc1FavForm\\oxPersist1". They are restored once the window has been
+// created and saved after every change and when the window goes.
 class TDoc1FavForm : public TForm {
  public:
-  // FileName: where the list is kept (default: "favorites.ini" in the
-  // configuration folder).
-  explicit TDoc1FavForm(std::string fileName = {});
+  // LegacyFile: the list file earlier versions kept ("favorites.ini" in the
+  // configuration folder by default). Its addresses are taken over once, at
+  // the first restore that finds it; it is then renamed with ".bak" appended
+  // and never read again.
+  explicit TDoc1FavForm(std::string legacyFile = {});
+  ~TDoc1FavForm() override;
 
   TListBox* ListBox1 = nullptr;
   TEdit* Edit1 = nullptr;
@@ -135,13 +144,20 @@ class TDoc1FavForm : public TForm {
   TButton* DeleteButton = nullptr;
   TButton* SelectButton = nullptr;
   TButton* HelpButton = nullptr;
+  ToxPersist* oxPersist1 = nullptr;
 
   // The address chosen when the form closed; empty when none was selected.
   const std::string& Chosen() const { return chosen_; }
-  const std::string& FileName() const { return fileName_; }
+  const std::string& LegacyFileName() const { return legacyFile_; }
+  // True once the stored list has been read into the list box.
+  bool Restored() const { return restored_; }
+  // Runs the restore at once when the queued one has not run yet (the
+  // window is shown, or its list changed, before the queue got to it).
+  void EnsureRestored();
 
  protected:
   void DoActivate() override;
+  void DoShow() override;
   void DoClose(TCloseAction& action) override;
   void DoHide() override;
   void DoResize() override;
@@ -149,10 +165,16 @@ class TDoc1FavForm : public TForm {
  private:
   void Layout();
   void TakeChoice();
-  void Load();
-  void Save();
-  std::string fileName_;
+  void AfterRestore();
+  void TakeOverLegacyList();
+  bool Save();
+  std::string legacyFile_;
   std::string chosen_;
+  bool restored_ = false;
+  // The component tree the persistence walks: the form and its list box,
+  // whose Items mirror ListBox1's lines.
+  std::unique_ptr<TCustomForm> components_;
+  TPersistentStrings* items_ = nullptr;
 };
 
 inline constexpr const char* kFavoritesHelp =

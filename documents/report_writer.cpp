@@ -200,7 +200,9 @@ TRichEditForm::~TRichEditForm() {
 }
 
 void TRichEditForm::BuildMenus() {
-  MainMenu1 = new TMainMenu(this);
+  MainMenu1 = new skin::ToxMenu(this);
+  MainMenu1->SetStyle(skin::oxmWin97);
+  MainMenu1->SetOptions(skin::oxmMultiLine);
   TMenuItem* file = MainMenu1->Items()->Add("&File");
   file->Add("&New", [this] { FileNew(); }, "Ctrl+N");
   file->Add("&Open...", [this] { FileOpen(); }, "Ctrl+O");
@@ -215,9 +217,9 @@ void TRichEditForm::BuildMenus() {
   edit->Add("Search");
   edit->Add("Search + Replace");
   TMenuItem* format = MainMenu1->Items()->Add("F&ormat");
-  format->Add("Bold", [this] { SetBold(!BoldButton->isChecked()); });
-  format->Add("Italic", [this] { SetItalic(!ItalicButton->isChecked()); });
-  format->Add("Underline", [this] { SetUnderline(!UnderlineButton->isChecked()); });
+  format->Add("Bold", [this] { SetBold(!BoldButton->Value()); });
+  format->Add("Italic", [this] { SetItalic(!ItalicButton->Value()); });
+  format->Add("Underline", [this] { SetUnderline(!UnderlineButton->Value()); });
   format->Add("Left", [this] { Align(0); });
   format->Add("Center", [this] { Align(2); });
   format->Add("Right", [this] { Align(1); });
@@ -236,33 +238,46 @@ void TRichEditForm::BuildToolBars() {
   oxDockBar1->setObjectName("oxDockBar1");
   oxDockBar1->SetCaption("DezoruReveza Tools");
   oxDockBar1->SetDock(dkTop);
+  // Graphic buttons; each toggle has a group of its own (the three justify
+  // buttons share one) and every group may have none down.
   int x = 4;
-  auto button = [&](const char* caption, const char* name, std::function<void()> action, bool toggle = false) {
-    auto* b = new TButton(oxDockBar1, caption);
+  auto button = [&](const char* caption, const char* name, const char* hint, std::function<void()> action,
+                    int group = 0, int width = 40) {
+    auto* b = new skin::ToxGraphicButton(oxDockBar1);
     b->setObjectName(name);
-    b->SetBounds(x, 2, 34, 24);
-    b->SetHint(name);
-    b->setCheckable(toggle);
+    b->SetCaption(caption);
+    b->SetTextX(0);
+    b->SetTextY(0);
+    b->SetBounds(x, 2, width, 24);
+    b->SetHint(hint);
+    if (group != 0) {
+      b->SetButtonType(skin::oxbToggle);
+      b->SetGroup(group);
+      b->SetGroupAllowNoSel(true);
+    }
     b->OnClick = std::move(action);
-    x += 36;
+    x += width + 2;
     return b;
   };
-  button("New", "ToolButton1", [this] { FileNew(); });
-  button("Open", "OpenButton", [this] { FileOpen(); });
-  button("Save", "SaveButton", [this] { FileSave(); });
-  button("Print", "PrintButton", [this] { FilePrint(); });
-  CutButton = button("Cut", "CutButton", [this] { EditCut(); });
-  CopyButton = button("Copy", "CopyButton", [this] { EditCopy(); });
-  PasteButton = button("Paste", "PasteButton", [this] { EditPaste(); });
-  UndoButton = button("Undo", "UndoButton", [this] { EditUndo(); });
-  JLeftButton = button("L", "JLeftButton", [this] { Align(0); }, true);
-  JCenterButton = button("C", "JCenterButton", [this] { Align(2); }, true);
-  JRightButton = button("R", "JRightButton", [this] { Align(1); }, true);
-  BulletsButton = button("*", "BulletsButton", [this] { SetBullets(BulletsButton->isChecked()); }, true);
-  BoldButton = button("B", "BoldButton", [this] { SetBold(BoldButton->isChecked()); }, true);
-  ItalicButton = button("I", "ItalicButton", [this] { SetItalic(ItalicButton->isChecked()); }, true);
-  UnderlineButton = button("U", "UnderlineButton", [this] { SetUnderline(UnderlineButton->isChecked()); }, true);
-  button("Font", "FontButton", [this] { SelectFont(); });
+  button("New", "ToolButton1", "New", [this] { FileNew(); });
+  button("Open", "OpenButton", "Open", [this] { FileOpen(); });
+  button("Save", "SaveButton", "Save", [this] { FileSave(); });
+  button("Print", "PrintButton", "Print", [this] { FilePrint(); });
+  CutButton = button("Cut", "CutButton", "Cut", [this] { EditCut(); });
+  CopyButton = button("Copy", "CopyButton", "Copy", [this] { EditCopy(); });
+  PasteButton = button("Paste", "PasteButton", "Paste", [this] { EditPaste(); });
+  UndoButton = button("Undo", "UndoButton", "Undo", [this] { EditUndo(); });
+  JLeftButton = button("L", "JLeftButton", "Left", [this] { Align(0); }, 6, 24);
+  JCenterButton = button("C", "JCenterButton", "Center", [this] { Align(2); }, 6, 24);
+  JRightButton = button("R", "JRightButton", "Right", [this] { Align(1); }, 6, 24);
+  JLeftButton->Tag = 0;
+  JCenterButton->Tag = 2;
+  JRightButton->Tag = 1;
+  BulletsButton = button("*", "BulletsButton", "Bullets", [this] { SetBullets(BulletsButton->Value()); }, 4, 24);
+  BoldButton = button("B", "BoldButton", "Bold", [this] { SetBold(BoldButton->Value()); }, 1, 24);
+  ItalicButton = button("I", "ItalicButton", "Italic", [this] { SetItalic(ItalicButton->Value()); }, 2, 24);
+  UnderlineButton = button("U", "UnderlineButton", "Underline", [this] { SetUnderline(UnderlineButton->Value()); }, 3, 24);
+  button("Font", "FontButton", "Font", [this] { SelectFont(); });
   oxDockBar1->Loaded();
 
   StandardToolBar = new TPanel(Client());
@@ -293,8 +308,11 @@ void TRichEditForm::BuildToolBars() {
   };
   int sx = 212;
   auto small = [&](const char* caption, const char* name, std::function<void()> action) {
-    auto* b = new TButton(StandardToolBar, caption);
+    auto* b = new skin::ToxGraphicButton(StandardToolBar);
     b->setObjectName(name);
+    b->SetCaption(caption);
+    b->SetTextX(0);
+    b->SetTextY(0);
     b->SetBounds(sx, 2, 28, 24);
     b->OnClick = std::move(action);
     sx += 30;
@@ -330,17 +348,17 @@ void TRichEditForm::SelectionChange() {
   UpdateRuler();
   const QTextCursor c = RichEdit1->textCursor();
   const QTextCharFormat f = c.charFormat();
-  BoldButton->setChecked(f.fontWeight() >= QFont::DemiBold);
-  ItalicButton->setChecked(f.fontItalic());
-  UnderlineButton->setChecked(f.fontUnderline());
-  BulletsButton->setChecked(c.currentList() != nullptr);
+  BoldButton->SetValue(f.fontWeight() >= QFont::DemiBold);
+  ItalicButton->SetValue(f.fontItalic());
+  UnderlineButton->SetValue(f.fontUnderline());
+  BulletsButton->SetValue(c.currentList() != nullptr);
   const QFont font = f.font().resolve(RichEdit1->document()->defaultFont());
   FontSize->setText(QString::number(static_cast<int>(font.pointSizeF() + 0.5)));
   FontName->setCurrentText(font.family());
   const Qt::Alignment a = c.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
-  JLeftButton->setChecked(!(a & (Qt::AlignRight | Qt::AlignHCenter)));
-  JRightButton->setChecked((a & Qt::AlignRight) != 0);
-  JCenterButton->setChecked((a & Qt::AlignHCenter) != 0);
+  JLeftButton->SetValue(!(a & (Qt::AlignRight | Qt::AlignHCenter)));
+  JRightButton->SetValue((a & Qt::AlignRight) != 0);
+  JCenterButton->SetValue((a & Qt::AlignHCenter) != 0);
   StatusBar->SetPanel(0, CaretStatusText(RichEdit1->CaretLine() + 1, RichEdit1->CaretColumn() + 1));
   updating_ = false;
   UpdateEditCommands();
@@ -390,7 +408,7 @@ void TRichEditForm::ApplyCharFormat(const QTextCharFormat& f) {
 
 void TRichEditForm::SetBold(bool on) {
   if (updating_) return;
-  BoldButton->setChecked(on);
+  BoldButton->SetValue(on);
   QTextCharFormat f;
   f.setFontWeight(on ? QFont::Bold : QFont::Normal);
   ApplyCharFormat(f);
@@ -398,7 +416,7 @@ void TRichEditForm::SetBold(bool on) {
 
 void TRichEditForm::SetItalic(bool on) {
   if (updating_) return;
-  ItalicButton->setChecked(on);
+  ItalicButton->SetValue(on);
   QTextCharFormat f;
   f.setFontItalic(on);
   ApplyCharFormat(f);
@@ -406,7 +424,7 @@ void TRichEditForm::SetItalic(bool on) {
 
 void TRichEditForm::SetUnderline(bool on) {
   if (updating_) return;
-  UnderlineButton->setChecked(on);
+  UnderlineButton->SetValue(on);
   QTextCharFormat f;
   f.setFontUnderline(on);
   ApplyCharFormat(f);

@@ -23,6 +23,8 @@
 #include "shell/document_objects/document_object.h"
 #include "skin/dock_bar.h"
 #include "skin/form_decorator.h"
+#include "skin/graphic_button.h"
+#include "skin/owner_drawn_menus.h"
 
 namespace qx::documents {
 
@@ -104,19 +106,19 @@ class TRichEditForm : public TForm {
   TLabel* RightInd = nullptr;
   TPanelStatusBar* StatusBar = nullptr;
   TPopupMenu* PopupMenu1 = nullptr;
-  TMainMenu* MainMenu1 = nullptr;
+  skin::ToxMenu* MainMenu1 = nullptr;
   skin::ToxForm* oxForm1 = nullptr;
-  TButton* BoldButton = nullptr;
-  TButton* ItalicButton = nullptr;
-  TButton* UnderlineButton = nullptr;
-  TButton* BulletsButton = nullptr;
-  TButton* JLeftButton = nullptr;
-  TButton* JCenterButton = nullptr;
-  TButton* JRightButton = nullptr;
-  TButton* CutButton = nullptr;
-  TButton* CopyButton = nullptr;
-  TButton* PasteButton = nullptr;
-  TButton* UndoButton = nullptr;
+  skin::ToxGraphicButton* BoldButton = nullptr;
+  skin::ToxGraphicButton* ItalicButton = nullptr;
+  skin::ToxGraphicButton* UnderlineButton = nullptr;
+  skin::ToxGraphicButton* BulletsButton = nullptr;
+  skin::ToxGraphicButton* JLeftButton = nullptr;
+  skin::ToxGraphicButton* JCenterButton = nullptr;
+  skin::ToxGraphicButton* JRightButton = nullptr;
+  skin::ToxGraphicButton* CutButton = nullptr;
+  skin::ToxGraphicButton* CopyButton = nullptr;
+  skin::ToxGraphicButton* PasteButton = nullptr;
+  skin::ToxGraphicButton* UndoButton = nullptr;
   TMenuItem* Cut1 = nullptr;
   TMenuItem* Copy1 = nullptr;
   TMenuItem* Paste1 = nullptr;

@@ -145,6 +145,9 @@ TIconsForm::TIconsForm() : TEngineForm(fsStayOnTop) {
   SetBorderStyle(bsNone);
   SetColor(clActiveCaption);
   SetCaption("View Bar");
+  // The bar shows its hints whichever window is the active one: it is never
+  // active itself while the user works in the views.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   viewGroup_ = new QButtonGroup(this);
   viewGroup_->setExclusive(true);
   EditButton = FixedButton(Client(), "Object Editor", "E");

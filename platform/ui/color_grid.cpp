@@ -1,5 +1,6 @@
 #include "platform/ui/color_grid.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -8,6 +9,9 @@ namespace qx {
 TColorGrid::TColorGrid(QWidget* parent) : TControlOf<QWidget>(parent) {
   colors_ = {clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray,
              clSilver, clRed, clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite};
+  // Reached by Tab and by the mnemonic of a label naming it; the arrow keys
+  // move the chosen cell.
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void TColorGrid::SetColors(const std::array<TColor, 16>& colors) {
@@ -49,6 +53,36 @@ void TColorGrid::paintEvent(QPaintEvent*) {
       p.drawRect(r.adjusted(3, 3, -3, -3));
     }
   }
+  if (hasFocus()) {
+    p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+}
+
+void TColorGrid::keyPressEvent(QKeyEvent* e) {
+  const int col = foreground_ % 4, row = foreground_ / 4;
+  int to = -1;
+  switch (e->key()) {
+    case Qt::Key_Left: to = col > 0 ? foreground_ - 1 : foreground_; break;
+    case Qt::Key_Right: to = col < 3 ? foreground_ + 1 : foreground_; break;
+    case Qt::Key_Up: to = row > 0 ? foreground_ - 4 : foreground_; break;
+    case Qt::Key_Down: to = row < 3 ? foreground_ + 4 : foreground_; break;
+    default: QWidget::keyPressEvent(e); return;
+  }
+  if (to != foreground_) {
+    SetForegroundIndex(to);
+    if (OnChange) OnChange();
+  }
+}
+
+void TColorGrid::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  update();
+}
+
+void TColorGrid::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  update();
 }
 
 void TColorGrid::mouseReleaseEvent(QMouseEvent* e) {

@@ -1,5 +1,6 @@
 #include "shell/dialogs/closing_screen.h"
 
+#include <QPixmap>
 #include <QSignalBlocker>
 
 #include "controls/button_3d.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/message_boxes.h"
 #include "shell/dialogs/dialog_parts.h"
 #include "shell/main_window/main_window.h"
+#include "shell/main_window/start_picture.h"
 #include "skin/form_decorator.h"
 #include "skin/windowed_button.h"
 
@@ -263,6 +265,12 @@ TAboutBox::TAboutBox() : TForm(qx::fsNormal) {
   SetClientSize(420, 330);
   Panel1 = new qx::TPanel(Client(), "");
   Panel1->setGeometry(8, 8, 404, 110);
+  // The program's icon: its start picture, made small.
+  ProgramIcon = new qx::TLabel(Panel1);
+  ProgramIcon->setObjectName("ProgramIcon");
+  ProgramIcon->setGeometry(16, 10, 48, 48);
+  ProgramIcon->setPixmap(QPixmap::fromImage(
+      StartPicture().scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   ProductName = new qx::TLabel(Panel1, "Quorlix");
   ProductName->setGeometry(72, 10, 300, 24);
   QFont f = ProductName->font();

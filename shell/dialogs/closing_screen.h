@@ -95,6 +95,7 @@ class TAboutBox : public qx::TForm {
 
   qx::TPanel* Panel1 = nullptr;  // icon, product, version, credits
   qx::TPanel* Panel2 = nullptr;  // where the marquee goes
+  qx::TLabel* ProgramIcon = nullptr;
   qx::TLabel* ProductName = nullptr;
   qx::TLabel* Version = nullptr;
   qx::TMarquee* Marquee = nullptr;

@@ -127,6 +127,7 @@ TSetupForm::TSetupForm() : TForm(qx::fsNormal) {
   CheckBox1->OnClick = [this] { CheckBox1Click(); };
   ListView1 = new qx::TListView(AssociationPage);
   ListView1->SetColumns({"Verb", "Name", "Command", "DDE"});
+  ListView1->SetShowColumnHeaders(true);
   ListView1->setGeometry(12, 228, 560, 130);
 
   // "Version"

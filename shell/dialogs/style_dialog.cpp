@@ -118,7 +118,7 @@ void TStyleForm::Help1Click() { eng::ShowHelpWindow(); }
 TSize2Form::TSize2Form() : TForm(qx::fsNormal) {
   SetCaption("Default Size");
   SetBorderStyle(qx::bsDialog);
-  SetClientSize(452, 330);
+  SetClientSize(482, 330);
   QWidget* c = Client();
 
   RadioGroup1 = new qx::TRadioGroup(c, "Basic Size");
@@ -127,15 +127,16 @@ TSize2Form::TSize2Form() : TForm(qx::fsNormal) {
   RadioGroup1->OnClick = [this] { RadioGroup1Click(); };
   RadioGroup2 = new qx::TRadioGroup(c, "Background");
   RadioGroup2->SetItems({"Full Screen", "Basic Size"});
-  RadioGroup2->setGeometry(156, 8, 140, 72);
+  // Wide enough for "Bottom of Screen" beside its radio circle.
+  RadioGroup2->setGeometry(156, 8, 170, 72);
   RadioGroup2->OnClick = [this] { RadioGroup2Click(); };
   RadioGroup3 = new qx::TRadioGroup(c, "ToolBar");
   RadioGroup3->SetItems({"Bottom of Form", "Bottom of Screen", "Float"});
-  RadioGroup3->setGeometry(156, 86, 140, 92);
+  RadioGroup3->setGeometry(156, 86, 170, 92);
   RadioGroup3->OnClick = [this] { RadioGroup3Click(); };
 
   GroupBox1 = new qx::TPanel(c, "");
-  GroupBox1->setGeometry(304, 8, 140, 212);
+  GroupBox1->setGeometry(334, 8, 140, 212);
   auto* alignTitle = new qx::TLabel(GroupBox1, "Alignment");
   alignTitle->setGeometry(8, 2, 120, 16);
   RadioGroup4 = new qx::TRadioGroup(GroupBox1, "Horizontal");
@@ -150,7 +151,7 @@ TSize2Form::TSize2Form() : TForm(qx::fsNormal) {
   oxButton1 = PlacedButton(c, "Project Restart", 8, 290, 120, [this] { oxButton1Click(); });
   oxButton2 = PlacedButton(c, "OK", 136, 290, 90, [this] { oxButton2Click(); });
   oxButton3 = PlacedButton(c, "Restore Default", 234, 290, 120, [this] { oxButton3Click(); });
-  oxButton4 = PlacedButton(c, "Cancel", 362, 290, 82, [this] { oxButton4Click(); });
+  oxButton4 = PlacedButton(c, "Cancel", 392, 290, 82, [this] { oxButton4Click(); });
   AddHelpPopup(*this);
 }
 

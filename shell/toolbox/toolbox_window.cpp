@@ -64,6 +64,8 @@ bool ToolBoxFormExists() { return g_toolBoxForm.Exists(); }
 
 TToolBoxForm::TToolBoxForm() : qx::TForm(qx::fsStayOnTop), box_(this) {
   SetCaption("Tool Box");
+  // Its hints show while another window (a view) is the active one.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   QWidget* c = Client();
   const std::string solveHint = "Solve Model (shift = pen up)";
   SolveBtn = MakeButton("solve", solveHint, [this] { box_.SolveButtonClick(TSolveButton::Lines); });

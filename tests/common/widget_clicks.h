@@ -9,9 +9,11 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 #include <QWidget>
 #include <QWindow>
+#include <string>
 
 namespace qx::testing {
 
@@ -44,5 +46,19 @@ inline void ClickRow(QListWidget* list, int row) {
 
 // A click on a radio button's circle.
 inline void ClickRadio(QAbstractButton* button) { ClickAt(button, QPoint(6, button->height() / 2)); }
+
+// The hint a control shows when the pointer comes to rest over it, as a user
+// moves it there; empty when none shows within the wait.
+inline std::string HoverHint(QWidget* w, int waitMs = 3000) {
+  QWidget* top = w->window();
+  if (QToolTip::isVisible()) QToolTip::hideText();
+  if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, waitMs)) return {};
+  QTest::mouseMove(top->windowHandle(), w->mapTo(top, QPoint(1, 1)));
+  QTest::mouseMove(top->windowHandle(), w->mapTo(top, w->rect().center()));
+  if (!QTest::qWaitFor([] { return QToolTip::isVisible() && !QToolTip::text().isEmpty(); }, waitMs)) return {};
+  const std::string text = QToolTip::text().toStdString();
+  QToolTip::hideText();
+  return text;
+}
 
 }  // namespace qx::testing

@@ -109,6 +109,27 @@ std::string Shot(const std::string& name) {
   return path;
 }
 
+// Writes an area of a grab into the output folder under a stable name.
+// The pictures for the documentation are chalkboard.png, start-page.png,
+// help-window.png (with a menu open) and report-writer.png (with
+// its File menu open), one set per window manager in build/desktop/<wm>/.
+std::string ShotOf(const std::string& name, const Image& img, const Rect& area) {
+  const Rect r = area.Intersect({0, 0, img.Width(), img.Height()});
+  const std::string path = g_out + "/" + SafeName(name) + ".png";
+  if (!r.Empty()) img.Crop(r).WritePng(path);
+  return path;
+}
+
+// Bounds of several windows together.
+Rect Union(const std::vector<Rect>& rects) {
+  int l = 1 << 30, t = 1 << 30, r = -(1 << 30), b = -(1 << 30);
+  for (const Rect& x : rects) {
+    if (x.Empty()) continue;
+    l = std::min(l, x.x), t = std::min(t, x.y), r = std::max(r, x.Right()), b = std::max(b, x.Bottom());
+  }
+  return r > l ? Rect{l, t, r - l, b - t} : Rect{};
+}
+
 // A picture of the screen for each failed check, and the windows then on it.
 class FailureShots : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo& info) override {
@@ -607,6 +628,167 @@ TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
   CloseMenus();
 }
 
+namespace {
+
+// The built-in documents' buttons follow the project's views on the view
+// bar: the last red glyph opens the report writer, the last green one the
+// chalkboard.
+bool Reddish(std::uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return r > g + 60 && r > b + 60;
+}
+bool Greenish(std::uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return g > r + 40 && g > b + 40;
+}
+std::optional<Rect> LastViewBarButton(const Image& img, const Rect& bar, bool (*hue)(std::uint32_t)) {
+  std::optional<Rect> found;
+  for (const Rect& b : ViewBarButtons(img, bar)) {
+    int n = 0;
+    for (int y = b.y; y < b.Bottom(); ++y)
+      for (int x = b.x; x < b.Right(); ++x)
+        if (hue(img.At(x, y))) ++n;
+    if (n >= 20) found = b;
+  }
+  return found;
+}
+
+bool NameHas(const std::string& name, const std::string& part) { return name.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
+  const Image img = D().WaitStill(5s);
+  const auto button = LastViewBarButton(img, barRect_, Reddish);
+  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
+  D().Click(button->CentreX(), button->CentreY());
+  auto writer = D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza"); }, 10s);
+  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  Image shot = WaitPaintedWindow(*writer);
+  const Rect wr = D().RootRectOf(*writer);
+  EXPECT_TRUE(Painted(shot, wr, "the report writer"));
+  // Its own menu bar, under its caption: "File" opens the owner-drawn popup.
+  const std::vector<Rect> titles = MenuTitles(shot, wr);
+  EXPECT_GE(titles.size(), 4u) << "the report writer shows too few menu titles (File, Edit, Format, Insert, Help)";
+  std::optional<Window> menu;
+  if (!titles.empty()) {
+    D().Click(titles[0].CentreX(), titles[0].CentreY());
+    WaitFor([&] {
+      auto p = D().Popups();
+      if (!p.empty()) menu = p.back();
+      return menu.has_value();
+    }, 5s);
+    EXPECT_TRUE(menu) << "the report writer's File menu opened no popup";
+  }
+  Rect area = wr;
+  if (menu) {
+    shot = WaitPaintedWindow(*menu);
+    EXPECT_TRUE(Painted(shot, D().RootRectOf(*menu), "the report writer's File menu"));
+    EXPECT_GE(MenuRows(shot, D().RootRectOf(*menu)).size(), 5u) << "the File menu shows too few items";
+    area = Union({wr, D().RootRectOf(*menu)});
+  }
+  ShotOf("report-writer", shot, area);
+  for (int i = 0; i < 3 && !D().Popups().empty(); ++i) D().Key("Escape");
+  WaitFor([] { return D().Popups().empty(); }, 3s);
+  D().SendDeleteWindow(*writer);
+  EXPECT_TRUE(D().WaitGone(*writer, 5s)) << "the report writer did not close";
+}
+
+TEST_F(SampleApplication, ChalkboardOpensFromTheViewBarPainted) {
+  const Image img = D().WaitStill(5s);
+  const auto button = LastViewBarButton(img, barRect_, Greenish);
+  ASSERT_TRUE(button) << "the view bar shows no green button of the chalkboard";
+  const std::vector<Window> known = D().NamedWindows();
+  D().Click(button->CentreX(), button->CentreY());
+  auto board = D().WaitNamed([](const std::string& n) { return NameHas(n, "VerazUroru"); }, 10s);
+  ASSERT_TRUE(board) << "the chalkboard's button showed no \"VerazUroru\" window";
+  // The board opens on the clipboard's picture; with none there a message
+  // says so, answered as a user does.
+  std::optional<Window> message;
+  WaitFor([&] {
+    for (Window w : D().NamedWindows())
+      if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Quorlix" &&
+          D().RootRectOf(w).w < 600)
+        message = w;
+    return message.has_value();
+  }, 2s);
+  if (message) {
+    const Rect mr = D().RootRectOf(*message);
+    D().MoveTo(mr.CentreX(), mr.CentreY());
+    D().Key("Return");
+    if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
+    D().WaitGone(*message, 2s);
+  }
+  const Image shot = WaitPaintedWindow(*board);
+  // The board is black with white and coloured tools around it.
+  const Rect br = D().RootRectOf(*board);
+  EXPECT_TRUE(Painted(shot, br, "the chalkboard", true));
+  // Its bars may float beside it: they belong in the picture.
+  std::vector<Rect> parts{br};
+  for (Window w : D().NamedWindows()) {
+    const std::string n = D().NameOf(w);
+    if (n == "Drawing Tools" || n == "Input / Output") parts.push_back(D().RootRectOf(w));
+  }
+  ShotOf("chalkboard", shot, Union(parts));
+  D().SendDeleteWindow(*board);
+  EXPECT_TRUE(D().WaitGone(*board, 5s)) << "the chalkboard did not close";
+}
+
+TEST_F(SampleApplication, HelpWindowOpensFromTheHelpMenuWithItsContentsMenu) {
+  auto help = OpenMenu(3, "Help");
+  ASSERT_TRUE(help);
+  ChooseRow(*help, 0, "Help System");
+  auto window = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 10s);
+  ASSERT_TRUE(window) << "Help > Help System showed no \"Quorlix Help System\" window";
+  Image shot = WaitPaintedWindow(*window);
+  const Rect hr = D().RootRectOf(*window);
+  EXPECT_TRUE(Painted(shot, hr, "the help window"));
+  // A right click on the page opens the tab's contents menu; the caption's
+  // "F" button the font menu.
+  D().WaitStill(hr, 3s);
+  const size_t before = D().Popups().size();
+  D().Click(hr.x + hr.w / 2, hr.y + hr.h * 2 / 3, 3);
+  std::optional<Window> menu;
+  WaitFor([&] {
+    auto p = D().Popups();
+    if (p.size() > before) menu = p.back();
+    return menu.has_value();
+  }, 5s);
+  if (!menu) {
+    // Without a page to click on, the caption's "F" button opens the font
+    // menu. The caption's own buttons "+", "@" and "F" stand side by side in
+    // their dark frames left of the minimise, maximise and close buttons.
+    const Image now = D().WaitStill(hr, 2s);
+    int top = hr.y;
+    while (top < hr.y + 40 && Neutral(now.At(hr.CentreX(), top))) ++top;
+    int bottom = top;
+    while (bottom < hr.y + 40 && !Neutral(now.At(hr.CentreX(), bottom))) ++bottom;
+    std::optional<Rect> trio;
+    for (const Rect& m : Clusters(now, {hr.CentreX(), top + 1, hr.w / 2, bottom - top - 2}, true, 1, Dark))
+      if (!trio && m.w >= 36) trio = m;
+    if (trio) {
+      D().Click(trio->Right() - trio->w / 6, (top + bottom) / 2);
+      WaitFor([&] {
+        auto p = D().Popups();
+        if (p.size() > before) menu = p.back();
+        return menu.has_value();
+      }, 5s);
+    }
+  }
+  EXPECT_TRUE(menu) << "neither a right click on the help page nor the caption's F button opened a menu";
+  Rect area = hr;
+  if (menu) {
+    shot = WaitPaintedWindow(*menu);
+    EXPECT_TRUE(Painted(shot, D().RootRectOf(*menu), "the help window's contents menu"));
+    area = Union({hr, D().RootRectOf(*menu)});
+  }
+  ShotOf("help-window", shot, area);
+  for (int i = 0; i < 3 && !D().Popups().empty(); ++i) D().Key("Escape");
+  WaitFor([] { return D().Popups().empty(); }, 3s);
+  D().SendDeleteWindow(*window);
+  D().WaitGone(*window, 5s);
+}
+
 TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
   const Image first = D().WaitStill(5s);
   const std::vector<Rect> buttons = ViewBarButtons(first, barRect_);
@@ -665,7 +847,8 @@ TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
   ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
   const Rect r = D().RootRectOf(*page);
   const Image img = WaitPaintedWindow(*page);
-  Shot("start-page");
+  Shot("start-page-screen");
+  ShotOf("start-page", img, r);
   // The start page is white and yellow on black.
   EXPECT_TRUE(Painted(img, r, "the start page", true));
   // The painted caption: the tinted rows at its top.

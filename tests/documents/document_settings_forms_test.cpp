@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,10 @@
 #include "documents/web_document_window.h"
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
+#include "platform/core/paths.h"
 #include "platform/ui/message_boxes.h"
+#include "skin/persistence_value_store.h"
+#include "skin/property_persistence.h"
 #include "tests/common/file_text.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/scratch_dir.h"
@@ -174,6 +178,37 @@ TEST_F(FormsTest, FontFormNamesAndColours) {
   EXPECT_EQ(form.GetBackground(), clBtnFace);
 }
 
+// The labels' "&" letters are mnemonics: Alt with the letter takes the
+// focus to the field the label names, and the label shows no "&".
+TEST_F(FormsTest, FontFormLabelMnemonicsFocusTheirFields) {
+  TFontForm form;
+  ShowActive(form);
+  struct Case {
+    Qt::Key key;
+    QWidget* field;
+  };
+  const Case cases[] = {{Qt::Key_N, form.FontListBox},   {Qt::Key_F, form.FontColorGrid},
+                        {Qt::Key_L, form.HotSpotColorGrid}, {Qt::Key_B, form.BackListBox},
+                        {Qt::Key_S, form.FontSizeEdit}};
+  for (const Case& c : cases) {
+    QTest::keyClick(form.windowHandle(), c.key, Qt::AltModifier);
+    QApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == c.field || (focus != nullptr && c.field->isAncestorOf(focus)))
+        << QKeySequence(c.key).toString().toStdString();
+  }
+  for (QLabel* label : form.findChildren<QLabel*>()) {
+    if (label->text().contains('&')) {
+      EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+  }
+  // The focused colour grid answers the arrow keys.
+  QTest::keyClick(form.windowHandle(), Qt::Key_F, Qt::AltModifier);
+  const int before = form.FontColorGrid->ForegroundIndex();
+  QTest::keyClick(form.windowHandle(), before % 4 < 3 ? Qt::Key_Right : Qt::Key_Left);
+  EXPECT_NE(form.FontColorGrid->ForegroundIndex(), before);
+}
+
 TEST_F(FormsTest, FontFormResetBringsBackWhatItShowedWith) {
   TFontForm form;
   form.SetFontName("System");
@@ -238,23 +273,48 @@ TEST_F(FormsTest, FontButtonAppliesTheFontFormsChoiceOnOK) {
 // ---------------------------------------------------------------------------
 // The favourites
 
-TEST_F(FormsTest, FavoritesAreKeptAndTheSelectedEntryIsChosenOnClose) {
-  const std::string file = (dir_.path() / "favorites.ini").string();
+// The favourites keep their list in the program's ".oxp" file, in a
+// configuration folder of the test's own.
+class FavoritesTest : public FormsTest {
+ protected:
+  FavoritesTest() : configDir_("QX_CONFIG_DIR", (dir_.path() / "config").string()) {}
+  fs::path Legacy() const { return dir_.path() / "favorites.ini"; }
+  std::string OxpFile() const { return ConfigDir() + ChangeFileExt(ExtractFileName(ProgramFileName()), ".oxp"); }
+  void AddThroughWindow(TDoc1FavForm& form, const char* address) {
+    ClearEdit(form.Edit1);
+    QTest::keyClicks(form.Edit1, address);
+    ClickOn(form.AddButton);
+  }
+  ScopedEnv configDir_;
+};
+
+TEST_F(FavoritesTest, KeptThroughThePersistenceAndTheSelectedEntryIsChosenOnClose) {
   {
-    TDoc1FavForm form(file);
+    TDoc1FavForm form(Legacy().string());
     ShowActive(form);
     EXPECT_FALSE(form.SelectButton->Visible());
-    for (const char* address : {"http://one.example/", "http://two.example/"}) {
-      ClearEdit(form.Edit1);
-      QTest::keyClicks(form.Edit1, address);
-      ClickOn(form.AddButton);
-    }
+    AddThroughWindow(form, "http://one.example/");
+    AddThroughWindow(form, "http://two.example/");
     EXPECT_EQ(form.ListBox1->Count(), 2);
     form.Close();
     EXPECT_EQ(form.Chosen(), "");
   }
-  TDoc1FavForm form(file);
+  // Stored as the list box's string list under the window's key; no list
+  // file of the old kind appears.
+  EXPECT_FALSE(fs::exists(Legacy()));
+  ToxRegFile store;
+  store.LoadFromFile(OxpFile());
+  store.OpenKey("Doc1FavForm\\oxPersist1");
+  ASSERT_TRUE(store.ValueExists("ListBox1_Items"));
+  std::string blob(static_cast<std::size_t>(store.GetDataSize("ListBox1_Items")), '\0');
+  store.ReadBinaryData("ListBox1_Items", blob.data(), static_cast<int>(blob.size()));
+  EXPECT_EQ(blob.rfind("TListBoxStrings", 0), 0u);
+  EXPECT_NE(blob.find("http://two.example/"), std::string::npos);
+
+  // A fresh window, as after a restart, lists them once its restore has run.
+  TDoc1FavForm form(Legacy().string());
   ShowActive(form);
+  ASSERT_TRUE(form.Restored());
   ASSERT_EQ(form.ListBox1->Items(), (std::vector<std::string>{"http://one.example/", "http://two.example/"}));
   ClickAt(form.ListBox1->viewport(), form.ListBox1->visualItemRect(form.ListBox1->item(1)).center());
   EXPECT_EQ(form.Edit1->Text(), "http://two.example/");
@@ -266,18 +326,72 @@ TEST_F(FormsTest, FavoritesAreKeptAndTheSelectedEntryIsChosenOnClose) {
   ShowActive(form);
   ClickAt(form.ListBox1->viewport(), form.ListBox1->visualItemRect(form.ListBox1->item(0)).center());
   ClickOn(form.DeleteButton);
-  EXPECT_EQ(TDoc1FavForm(file).ListBox1->Items(), (std::vector<std::string>{"http://two.example/"}));
+  TDoc1FavForm after(Legacy().string());
+  ShowActive(after);
+  EXPECT_EQ(after.ListBox1->Items(), (std::vector<std::string>{"http://two.example/"}));
 }
 
-// A count the entries do not bear out (a hand-edited file) shows the entries
-// there are and leaves the file as it was.
-TEST_F(FormsTest, FavoritesWithAWrongCountShowTheEntriesTheFileHolds) {
-  const fs::path file = dir_.path() / "favorites.ini";
-  const std::string text = "[ListBox1]\nCount=2000000000\nItem0=http://one.example/\nItem1=http://two.example/\n";
-  WriteFile(file, text);
-  TDoc1FavForm form(file.string());
-  EXPECT_EQ(form.ListBox1->Items(), (std::vector<std::string>{"http://one.example/", "http://two.example/"}));
-  EXPECT_EQ(qx::testing::Slurp(file.string()), text);
+// The restore is queued: it runs when the application's loop next turns,
+// without the window being shown.
+TEST_F(FavoritesTest, RestoreRunsFromTheQueueAfterCreation) {
+  {
+    TDoc1FavForm form(Legacy().string());
+    ShowActive(form);
+    AddThroughWindow(form, "http://queued.example/");
+  }
+  TDoc1FavForm form(Legacy().string());
+  EXPECT_FALSE(form.Restored());
+  ToxPersist::ProcessQueuedCalls();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Restored(); }, 2000));
+  EXPECT_EQ(form.ListBox1->Items(), (std::vector<std::string>{"http://queued.example/"}));
+}
+
+// A window that goes before its restore ran does not write its empty list
+// over the stored favourites.
+TEST_F(FavoritesTest, WindowClosedBeforeItsRestoreKeepsTheStoredList) {
+  {
+    TDoc1FavForm form(Legacy().string());
+    ShowActive(form);
+    AddThroughWindow(form, "http://kept.example/");
+  }
+  { TDoc1FavForm early(Legacy().string()); }
+  TDoc1FavForm form(Legacy().string());
+  ShowActive(form);
+  EXPECT_EQ(form.ListBox1->Items(), (std::vector<std::string>{"http://kept.example/"}));
+}
+
+// A list file of an earlier version is taken over once: its addresses join
+// the stored ones (a count the entries do not bear out shows the entries
+// there are), the file is renamed with ".bak" and kept as it was, and it is
+// not read again.
+TEST_F(FavoritesTest, OldListFileIsTakenOverOnceAndKeptAsBackup) {
+  {
+    TDoc1FavForm form(Legacy().string());
+    ShowActive(form);
+    AddThroughWindow(form, "http://stored.example/");
+  }
+  const std::string text =
+      "[ListBox1]\nCount=2000000000\nItem0=http://one.example/\nItem1=http://stored.example/\n"
+      "Item2=http://two.example/\n";
+  WriteFile(Legacy(), text);
+  {
+    TDoc1FavForm form(Legacy().string());
+    ShowActive(form);
+    EXPECT_EQ(form.ListBox1->Items(), (std::vector<std::string>{"http://stored.example/", "http://one.example/",
+                                                                "http://two.example/"}));
+    // The user deletes one of the old addresses.
+    ClickAt(form.ListBox1->viewport(), form.ListBox1->visualItemRect(form.ListBox1->item(1)).center());
+    ClickOn(form.DeleteButton);
+  }
+  EXPECT_FALSE(fs::exists(Legacy()));
+  const fs::path backup = dir_.path() / "favorites.ini.bak";
+  ASSERT_TRUE(fs::exists(backup));
+  EXPECT_EQ(qx::testing::Slurp(backup.string()), text);
+  // After a restart the deleted address stays deleted.
+  TDoc1FavForm form(Legacy().string());
+  ShowActive(form);
+  EXPECT_EQ(form.ListBox1->Items(), (std::vector<std::string>{"http://stored.example/", "http://two.example/"}));
+  EXPECT_TRUE(fs::exists(backup));
 }
 
 // ---------------------------------------------------------------------------

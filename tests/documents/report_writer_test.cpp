@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTextCursor>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
 #include "tests/common/failing_disk.h"
+#include "tests/common/widget_clicks.h"
 #include "tests/engine/forms/forms_fixture.h"
 
 namespace qx::documents {
@@ -57,10 +60,10 @@ class ReportWriterTest : public FormsTest {
   std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
   void Type(const char* text) { QTest::keyClicks(form->RichEdit1->viewport(), text); }
   void Click(const char* button) {
-    auto* b = form->findChild<QAbstractButton*>(button);
+    auto* b = form->findChild<QWidget*>(button);
     ASSERT_NE(b, nullptr) << button;
     ASSERT_TRUE(b->isVisible()) << button;
-    QTest::mouseClick(b, Qt::LeftButton);
+    qx::testing::ClickOn(b);
   }
   std::vector<std::string> Messages() const { return ui.Texts(ScriptedInteraction::kMessage); }
 
@@ -85,9 +88,61 @@ TEST_F(ReportWriterTest, CaretStatusAndModifiedMark) {
   EXPECT_TRUE(form->Copy1->Enabled());
 }
 
+// The main menu is drawn by the skin: a click on "Format" in the menu bar
+// opens an owner-drawn popup, and a click on "Bold" there flips the bold
+// button and the typed text.
+TEST_F(ReportWriterTest, OwnerDrawnMainMenuOpensByClickAndRunsTheChosenItem) {
+  TMenuItem* format = form->MainMenu1->Items()->Find("F&ormat");
+  ASSERT_NE(format, nullptr);
+  QMenuBar* bar = form->MainMenu1->Bar();
+  ASSERT_NE(bar, nullptr);
+  qx::testing::ClickAt(bar, bar->actionGeometry(format->Action()).center());
+  auto* popup = dynamic_cast<TMenuWindow*>(format->SubMenu());
+  ASSERT_TRUE(popup != nullptr && popup->isVisible());
+  EXPECT_TRUE(popup->OwnerDrawn());
+  TMenuItem* bold = format->Find("Bold");
+  ASSERT_NE(bold, nullptr);
+  ASSERT_FALSE(form->BoldButton->Value());
+  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(bold->Action()).center());
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_TRUE(form->BoldButton->Value());
+  form->RichEdit1->setFocus();
+  Type("strong");
+  QTextCursor c(form->RichEdit1->document());
+  c.setPosition(3);
+  EXPECT_GE(c.charFormat().fontWeight(), QFont::Bold);
+}
+
+// The dock bar's buttons are the skin's graphic buttons: the justify buttons
+// are one group (one down at a time), the others toggle on their own, and
+// each shows its hint.
+TEST_F(ReportWriterTest, DockBarGraphicButtonsToggleInTheirGroups) {
+  EXPECT_EQ(form->JLeftButton->ButtonType(), skin::oxbToggle);
+  EXPECT_TRUE(form->JLeftButton->Value());
+  Type("centred");
+  qx::testing::ClickOn(form->JCenterButton);
+  EXPECT_TRUE(form->JCenterButton->Value());
+  EXPECT_FALSE(form->JLeftButton->Value());
+  EXPECT_FALSE(form->JRightButton->Value());
+  EXPECT_TRUE(form->RichEdit1->textCursor().blockFormat().alignment() & Qt::AlignHCenter);
+  qx::testing::ClickOn(form->JRightButton);
+  EXPECT_TRUE(form->JRightButton->Value());
+  EXPECT_FALSE(form->JCenterButton->Value());
+  EXPECT_TRUE(form->RichEdit1->textCursor().blockFormat().alignment() & Qt::AlignRight);
+  // Bold and italic are separate groups: both stay down.
+  qx::testing::ClickOn(form->BoldButton);
+  qx::testing::ClickOn(form->ItalicButton);
+  EXPECT_TRUE(form->BoldButton->Value());
+  EXPECT_TRUE(form->ItalicButton->Value());
+  // A second click lets the group have none down.
+  qx::testing::ClickOn(form->BoldButton);
+  EXPECT_FALSE(form->BoldButton->Value());
+  EXPECT_EQ(form->UnderlineButton->Hint(), "Underline");
+}
+
 TEST_F(ReportWriterTest, UntitledSaveGoesThroughSaveAsAndTxtStaysPlain) {
   Type("first line");
-  form->BoldButton->click();
+  qx::testing::ClickOn(form->BoldButton);
   Type(" bold");
   ui.AnswerFile(true, Path("notes.TXT"));
   Click("SaveButton");

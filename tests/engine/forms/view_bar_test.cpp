@@ -21,6 +21,7 @@
 #include "forms_fixture.h"
 #include "platform/core/ini_file.h"
 #include "tests/common/scratch_dir.h"
+#include "tests/common/widget_clicks.h"
 
 namespace qx::engine::testing {
 namespace {
@@ -190,6 +191,23 @@ TEST_F(ViewBarTest, SampleProjectGetsOneButtonPerViewThatOpensThenRaisesIt) {
   CurrentProject->Setup();
   EXPECT_EQ(bar->Buttons().size(), 10u);
   EXPECT_EQ(CurrentProject->ViewEntry(0)->Button, bar->Buttons()[1]->Handle);
+}
+
+// The fixed letters show their hints when the pointer rests on them, while
+// another window is the active one.
+TEST_F(ViewBarTest, LettersShowTheirHintsUnderThePointer) {
+  bar->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+  TForm other;
+  other.SetBounds(300, 300, 200, 120);
+  other.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow() && !bar->isActiveWindow(); }, 3000));
+  EXPECT_EQ(qx::testing::HoverHint(bar->EditButton), "Object Editor");
+  EXPECT_EQ(qx::testing::HoverHint(bar->HelpButton), "Help System");
+  EXPECT_EQ(qx::testing::HoverHint(bar->ExitButton), "Exit");
+  bar->Hide();
 }
 
 TEST_F(ViewBarTest, LayoutGrowsToTheLeftWithFixedButtonsAtTheRightEnd) {

@@ -3,7 +3,9 @@
 // application, driven by clicks and typing on their controls.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <algorithm>
 #include <QRadioButton>
@@ -148,6 +150,12 @@ TEST_F(SetupDialogs, SizeCentresTheMainWindowAndOkMovesIt) {
     auto& form = dynamic_cast<TSize2Form&>(f);
     form.DoActivate();
     EXPECT_FALSE(form.GroupBox1->isVisibleTo(&form));  // hidden until a size is picked
+    // Every choice's caption fits beside its circle ("Bottom of Screen" too).
+    form.show();
+    QApplication::processEvents();
+    for (qx::TRadioGroup* g : {form.RadioGroup1, form.RadioGroup2, form.RadioGroup3})
+      for (int i = 0; i < g->Count(); ++i)
+        EXPECT_GE(g->Button(i)->width(), g->Button(i)->sizeHint().width()) << g->Item(i);
     ClickItem(form.RadioGroup1, 2);                    // "800 x 600"
     EXPECT_TRUE(form.GroupBox1->isVisibleTo(&form));
     EXPECT_EQ(form.RadioGroup4->ItemIndex(), 0);
@@ -438,6 +446,12 @@ TEST_F(SettingsForm, OffTheDevelopersMachineOnlyTheInstallationShows) {
     EXPECT_EQ(form.ListView1->Cell(0, 1), "Open with Quorlix");
     EXPECT_EQ(form.ListView1->Cell(0, 2), "quorlix %f");
     EXPECT_EQ(form.ListView1->Cell(0, 3), "");
+    // The verb list shows its column headers.
+    form.PageControl1->setCurrentWidget(form.ListView1->parentWidget());
+    QApplication::processEvents();
+    EXPECT_TRUE(form.ListView1->header()->isVisible());
+    EXPECT_EQ(form.ListView1->headerItem()->text(0), "Verb");
+    EXPECT_EQ(form.ListView1->headerItem()->text(3), "DDE");
     form.PageControl1->setCurrentWidget(form.AssociationPage);
     QTest::mouseClick(form.CheckBox1, Qt::LeftButton, {}, QPoint(6, form.CheckBox1->height() / 2));
     EXPECT_TRUE(form.CheckBox1->Checked());
@@ -697,6 +711,26 @@ TEST_F(ClosingScreen, AboutScrollsTheProgramsTextAndClosesItself) {
   });
   Menu({"&Help", "About"});
   EXPECT_TRUE(opened);
+}
+
+// The box shows the program's icon beside the product's name, painted.
+TEST_F(ClosingScreen, AboutBoxShowsTheProgramIcon) {
+  StartAndLoad();
+  qx::WriteFileBytes(eng::ProgramDirectory + "about.txt", "Quorlix\r\n");
+  auto box = std::make_unique<TAboutBox>();
+  box->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+  ASSERT_NE(box->ProgramIcon, nullptr);
+  ASSERT_TRUE(box->ProgramIcon->isVisible());
+  EXPECT_LT(box->ProgramIcon->geometry().right(), box->ProductName->geometry().left());
+  const QImage shot = box->grab().toImage();
+  const QRect r(box->ProgramIcon->mapTo(box.get(), QPoint(0, 0)), box->ProgramIcon->size());
+  const QRgb back = shot.pixel(r.left() - 4, r.top());
+  int drawn = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (shot.pixel(x, y) != back) ++drawn;
+  EXPECT_GT(drawn, r.width() * r.height() / 8);
 }
 
 // The box freed while its text scrolls: the marquee's last "done" must not

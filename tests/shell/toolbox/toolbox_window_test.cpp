@@ -160,6 +160,24 @@ TEST_F(ToolBoxFormTest, SkinnedButtonsAnswerRealClicksAndShowTheirPictures) {
   EXPECT_TRUE(form->grab().save(QX_BINARY_DIR "/screenshots/toolbox.png"));
 }
 
+// The pictures show their hints when the pointer rests on them, while
+// another window is the active one.
+TEST_F(ToolBoxFormTest, PicturesShowTheirHintsUnderThePointer) {
+  StartSample();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+  // Another window is the active one, as while the user works in a view.
+  qx::TForm other;
+  other.SetBounds(300, 300, 200, 120);
+  other.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow() && !form->isActiveWindow(); }, 3000));
+  EXPECT_EQ(qx::testing::HoverHint(form->SolveBtn), "Solve Model (shift = pen up)");
+  EXPECT_EQ(qx::testing::HoverHint(form->ResetBtn), form->ResetBtn->Hint());
+  EXPECT_FALSE(form->ResetBtn->Hint().empty());
+}
+
 TEST_F(ToolBoxFormTest, ButtonsSolveAndResetTheSampleModel) {
   StartSample();
   EXPECT_EQ(ToolBox(), &form->Box());
