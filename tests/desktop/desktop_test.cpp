@@ -750,7 +750,9 @@ class StartPageLinks : public ::testing::Test {
     auto bar = D().WaitNamed("View Bar", 60s);
     EXPECT_TRUE(bar) << after << " did not load the sample application (no \"View Bar\"); windows:\n"
                      << D().WindowList();
-    if (bar) EXPECT_TRUE(Painted(WaitPaintedWindow(*bar), D().RootRectOf(*bar), "the view bar after " + after));
+    if (bar) {
+      EXPECT_TRUE(Painted(WaitPaintedWindow(*bar), D().RootRectOf(*bar), "the view bar after " + after));
+    }
   }
 };
 
