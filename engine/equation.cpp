@@ -187,6 +187,13 @@ void EquationObjectX::TextIn() {
       in.PutBack(line);
       break;
     }
+    // After the ";" the record's own lines are notes and empty lines; a
+    // keyword there opens the next record (a file written by hand with one
+    // empty line, or none, after the equation) and is left for the loader.
+    if (seenSemicolon && IsModelFileKeyword(line)) {
+      in.PutBack(line);
+      break;
+    }
     const bool holdsSemicolon = line.find(';') != std::string::npos;
     if (line.find('=') != std::string::npos) seenEquals = true;
     const bool tokenise = seenEquals && !seenSemicolon;
@@ -215,8 +222,13 @@ void EquationObjectX::TextIn() {
     if (holdsSemicolon) seenSemicolon = true;
 
     if (done) {
-      // The line after the empty one belongs to the record too.
-      if (!in.Eof()) in.ReadLine();
+      // The line after the empty one belongs to the record too (the writer
+      // ends the record with two empty lines), unless it is the next
+      // record's keyword.
+      if (!in.Eof()) {
+        std::string after = in.ReadLine();
+        if (IsModelFileKeyword(after)) in.PutBack(std::move(after));
+      }
       break;
     }
     if (in.Eof()) break;

@@ -1,5 +1,6 @@
 #include "engine/equation_chain.h"
 
+#include "engine/equation_eval.h"
 #include "platform/core/number_text.h"
 
 namespace qx::engine {
@@ -179,6 +180,14 @@ bool ParseChain(TEquationToken* tokens, int chainEnd) {
   }
 }
 
+// Operands for a trial walk of the chain: only the shape of the chain is
+// looked at, never the values.
+struct TrialReader {
+  double Current(const TEquationToken&) const { return 1.0; }
+  double Kept(const TEquationToken&) const { return 1.0; }
+  void MathError(MathError, double) {}
+};
+
 }  // namespace
 
 ChainCheckResult BuildChain(TEquationToken* tokens, int tokenCount,
@@ -234,7 +243,46 @@ ChainCheckResult BuildChain(TEquationToken* tokens, int tokenCount,
   for (int i = 0; i <= chainEnd; ++i) tokens[i].Link = 0;
 
   r.complete = ParseChain(tokens, chainEnd);
-  if (!r.complete) ++r.errorCount;
+  if (!r.complete) {
+    ++r.errorCount;
+    return r;
+  }
+  // A faulty equation is refused already; its chain is not tried.
+  if (faulty) return r;
+
+  // The parse links an operator that stands first in the expression or in
+  // parentheses ("Y = - A", "Y = ( - A )") as if it had a left operand; the
+  // evaluation would find none. Such an equation begins with an operator: it
+  // is refused here, as the pair check refuses one that ends with one.
+  TrialReader trial;
+  const ChainValue walk = EvaluateChain(tokens, trial);
+  r.evaluable = walk.Fault == ChainFault::None;
+  if (walk.Fault != ChainFault::None && walk.Fault != ChainFault::MissingOperand) {
+    // Not a chain the parse leaves when it completes; counted as a failed parse.
+    r.complete = false;
+    ++r.errorCount;
+  } else if (!r.evaluable) {
+    constexpr int kBeginsWithOperator = 809;
+    ++r.errorCount;
+    if (logLine) {
+      // The log names the operator that stands first; the walk may only run
+      // short at a later one, which the first one robbed of its operand.
+      int first = walk.FaultToken;
+      for (int i = 3; i <= chainEnd; ++i) {
+        const int prev = tokens[i - 1].Code;
+        const int cls = TokenClass(tokens[i].Code);
+        const bool binary = (cls >= 1 && cls <= 5) || cls == 9 || cls == 10;
+        if (binary && (i == 3 || prev == TokLeftParen)) {
+          first = i;
+          break;
+        }
+      }
+      logLine(" ***** ERROR NUMBER " + std::to_string(kBeginsWithOperator));
+      if (first >= 1 && first <= chainEnd) logLine(TokenCheckText(tokens[first]));
+      logLine(SyntaxMessageText(kBeginsWithOperator));
+    }
+    if (r.message.empty()) r.message = SyntaxMessageText(kBeginsWithOperator);
+  }
   return r;
 }
 

@@ -45,6 +45,11 @@ struct ChainCheckResult {
   std::string message;   // the first syntax message, empty when none
   int chainEnd = 0;      // index of the first ";" (0 when there is none)
   bool complete = false; // the parse reached the ";" and linked every token
+  // The linked chain is one the evaluation can walk to its ";": every
+  // operator finds its operands (a "-" right after the "=" or a "(" finds no
+  // left one). False, untried, when the parse did not complete or the pair
+  // check found a fault.
+  bool evaluable = false;
 };
 
 // Checks tokens 1..TokenCount and rewrites their Link fields. LogLine, when

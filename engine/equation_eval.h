@@ -34,6 +34,7 @@ enum class ChainFault {
 struct ChainValue {
   ChainFault Fault = ChainFault::None;
   int FaultCode = 0;  // code of the offending token
+  int FaultToken = 0; // its index
   double Value = 0.0;
 };
 
@@ -106,6 +107,7 @@ ChainValue EvaluateChain(const TEquationToken* tokens, Reader& reader) {
     if (right < 2) {
       out.Fault = ChainFault::MissingOperand;
       out.FaultCode = code;
+      out.FaultToken = d;
       return out;
     }
     const double r = NodeValues[right];
@@ -153,6 +155,7 @@ ChainValue EvaluateChain(const TEquationToken* tokens, Reader& reader) {
         !IsOperatorOrFunctionCode(code)) {
       out.Fault = ChainFault::IllegalOperand;
       out.FaultCode = code;
+      out.FaultToken = d;
       return out;
     }
 
@@ -160,6 +163,7 @@ ChainValue EvaluateChain(const TEquationToken* tokens, Reader& reader) {
     if (left < 2) {
       out.Fault = ChainFault::MissingOperand;
       out.FaultCode = code;
+      out.FaultToken = d;
       return out;
     }
     const double l = NodeValues[left];

@@ -262,11 +262,19 @@ void TRtgForm::DoShow() {
       break;
     case TFirstShow::Wait:
       ResetScreen();
-      Panel4->SetVisible(true);
-      oxGraphicButton1->SetVisible(true);
-      RemoveStartPicture();
+      ShowStartButtons();
       break;
   }
+}
+
+void TRtgForm::ShowStartButtons() {
+  // The start buttons hold their own "Start": the speed button of that name
+  // stays hidden beside them, so each button shows once.
+  Panel4->SetVisible(true);
+  oxGraphicButton1->SetVisible(false);
+  // Without the picture's shape: the window is an ordinary one again, and
+  // every button on it can be reached.
+  RemoveStartPicture();
 }
 
 void TRtgForm::RemoveStartPicture() {
@@ -363,9 +371,9 @@ void TRtgForm::LoadStart() {
   eng::LogDirectories("LOAD");
   Timer1->SetEnabled(false);
   if (!LoadContinue()) {
-    // Nothing started: back to the start buttons.
-    Panel4->SetVisible(true);
-    oxGraphicButton1->SetVisible(true);
+    // Nothing started: back to the start buttons, on a window the user can
+    // act in.
+    ShowStartButtons();
     ResetScreen();
   }
 }
@@ -374,7 +382,7 @@ void TRtgForm::RecallLast() {
   GlobalTracer->SendMsg("RecallLast");
   if (!RecallLastCommand()) {
     qx::ShowMessage(NoLastCommandMessage());
-    Panel4->SetVisible(true);
+    ShowStartButtons();
     ResetScreen();
     return;
   }

@@ -92,6 +92,9 @@ class TRtgForm : public qx::TMainForm {
   // True once the start picture is gone (the window has its normal shape).
   bool StartPictureShown() const { return startPicture_; }
   void RemoveStartPicture();
+  // The start buttons, when the window waits for the user or a start
+  // failed: the ordinary window (without the picture's shape) with them.
+  void ShowStartButtons();
 
  private:
   void MakeMenus();

@@ -263,6 +263,12 @@ void Open1Click() {
     GlobalTracer->SendString("ModelDirectory", eng::ModelDirectory);
     GlobalTracer->SendString("QxFileName", eng::ModelFileName);
   }
+  // The load is recorded as the last application with the words that load
+  // the chosen file again, as a model link's words would.
+  std::vector<std::string> words{path};
+  if (upper == ".QX1") words.push_back("+" + eng::ModelFileName);
+  ParameterLine = LastCommandLine(words);
+  RealCommandLine = false;
   ResetScreen();
   StartMode = smLoad;
   if (rtg) rtg->Timer2->SetEnabled(true);

@@ -65,14 +65,21 @@ class Session {
   // Starts the program with the given command words in a folder of its own
   // (a copy of the built program with its files), so that no settings of an
   // earlier run change what it shows.
-  void StartProgram(const std::vector<std::string>& words, const std::string& runName) {
+  // With Again the folder of an earlier start of that name is used as it
+  // was left (its settings and last application).
+  void StartProgram(const std::vector<std::string>& words, const std::string& runName, bool again = false) {
     StopProgram();
     const fs::path dir = fs::path(g_out) / ("run-" + runName);
-    fs::remove_all(dir);
-    fs::create_directories(dir / "home");
-    for (const char* f : {"quorlix", "preface.arc", "qx.hlp", "toc.txt", "about.txt"}) {
-      const fs::path from = fs::path(g_programDir) / f;
-      if (fs::exists(from)) fs::copy_file(from, dir / f, fs::copy_options::overwrite_existing);
+    if (!again || !fs::exists(dir / "quorlix")) {
+      fs::remove_all(dir);
+      fs::create_directories(dir / "home");
+      for (const char* f : {"quorlix", "preface.arc", "qx.hlp", "toc.txt", "about.txt"}) {
+        const fs::path from = fs::path(g_programDir) / f;
+        if (fs::exists(from)) fs::copy_file(from, dir / f, fs::copy_options::overwrite_existing);
+      }
+      // The sample application the build puts beside the program.
+      if (fs::exists(fs::path(g_programDir) / "models"))
+        fs::copy(fs::path(g_programDir) / "models", dir / "models", fs::copy_options::recursive);
     }
     std::vector<std::string> argv{(dir / "quorlix").string()};
     argv.insert(argv.end(), words.begin(), words.end());
@@ -83,6 +90,7 @@ class Session {
                      (dir / "program.log").string(), dir.string());
   }
   void StopProgram() { program_.Stop(); }
+  static fs::path RunFolder(const std::string& runName) { return fs::path(g_out) / ("run-" + runName); }
   bool ProgramRunning() { return program_.Running(); }
 
  private:
@@ -871,6 +879,140 @@ TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
     if (marks[i].x < r.Right() - 320) stray += " x " + std::to_string(marks[i].x) + ".." + std::to_string(marks[i].Right());
   EXPECT_TRUE(stray.empty()) << "caption buttons far from the system buttons (which end at x " << marks.back().Right()
                              << "):" << stray;
+}
+
+// ---- the start page's links, from a copy of the build ------------------------------------
+
+namespace {
+
+bool LinkInk(std::uint32_t c) {
+  const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
+  return r > 180 && g > 180 && b < 110;
+}
+
+// The links of the page (yellow on black), top first: the first stretch of
+// link text of each row.
+std::vector<Rect> LinkRows(const Image& img, const Rect& page) {
+  std::vector<Rect> links;
+  for (const Rect& row : Clusters(img, page.Inset(4, 30), false, 1, LinkInk)) {
+    if (row.h < 5) continue;
+    const std::vector<Rect> words = Clusters(img, row, true, 12, LinkInk);
+    if (!words.empty()) links.push_back({words[0].x, row.y, words[0].w, row.h});
+  }
+  return links;
+}
+
+}  // namespace
+
+// The program copied with its files to a folder of its own, far from the
+// source tree, and started without command words: the start page's links
+// lead to the sample the build ships beside the program, then to the last
+// application; a last application that cannot start says so and leaves an
+// ordinary window with its start buttons.
+class StartPageLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+  void TearDown() override { Session::Get().StopProgram(); }
+
+  // Starts the program without words and clicks the row'th link of its start page.
+  void ClickStartLink(size_t row, const std::string& link, bool again) {
+    Session::Get().StartProgram({}, "start-links", again);
+    auto page = D().WaitNamed("Preface", 30s);
+    ASSERT_TRUE(page) << "started without command words, the program showed no start page";
+    const Rect r = D().RootRectOf(*page);
+    const Image img = WaitPaintedWindow(*page);
+    const std::vector<Rect> rows = LinkRows(img, r);
+    ASSERT_EQ(rows.size(), 4u) << "the start page shows " << rows.size() << " links; \"" << link << "\" not found";
+    D().MoveTo(rows[row].x + 10, rows[row].CentreY());
+    D().Click(rows[row].x + 10, rows[row].CentreY());
+  }
+  // The sample has started: its view bar shows.
+  void ExpectSampleLoaded(const std::string& after) {
+    auto bar = D().WaitNamed("View Bar", 60s);
+    EXPECT_TRUE(bar) << after << " did not load the sample application (no \"View Bar\"); windows:\n"
+                     << D().WindowList();
+    if (bar) {
+      EXPECT_TRUE(Painted(WaitPaintedWindow(*bar), D().RootRectOf(*bar), "the view bar after " + after));
+    }
+  }
+};
+
+TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
+  ClickStartLink(0, "Open the sample application", false);
+  ExpectSampleLoaded("\"Open the sample application\"");
+  Shot("start-link-sample");
+
+  ClickStartLink(2, "Open the last application", true);
+  ExpectSampleLoaded("\"Open the last application\"");
+
+  // A last application that names no model file.
+  Session::Get().StopProgram();
+  {
+    std::ofstream last(Session::RunFolder("start-links") / "lastup.ini", std::ios::binary);
+    last << " \r\n";
+  }
+  ClickStartLink(2, "Open the last application", true);
+  // The main window comes first, then the message over it.
+  std::optional<Window> first = D().WaitNamed("Quorlix", 20s);
+  ASSERT_TRUE(first) << "no main window after the link; windows:\n" << D().WindowList();
+  // The messages over it: the missing model file, then that no project was
+  // found. Each is answered with Return.
+  int messages = 0;
+  for (int round = 0; round < 4; ++round) {
+    std::optional<Window> message;
+    WaitFor([&] {
+      for (Window w : D().NamedWindows())
+        if (w != *first && D().NameOf(w) != "Preface") message = w;
+      return message.has_value();
+    }, round == 0 ? 20s : 3s);
+    if (!message) break;
+    ++messages;
+    const Rect mr = D().RootRectOf(*message);
+    WaitPaintedWindow(*message);
+    if (round == 0) Shot("start-link-failed-last-message");
+    D().MoveTo(mr.CentreX(), mr.CentreY());
+    D().Key("Return");
+    if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
+  }
+  ASSERT_GE(messages, 1) << "no message that the last application did not start; windows:\n" << D().WindowList();
+  // The main window: an ordinary window with its start buttons, not the
+  // black start picture.
+  std::optional<Window> main;
+  WaitFor([&] {
+    main = Largest("Quorlix");
+    return main.has_value();
+  }, 5s);
+  ASSERT_TRUE(main) << "no main window after the failed start; windows:\n" << D().WindowList();
+  const Image img = WaitPaintedWindow(*main);
+  Shot("start-link-failed-last");
+  const Rect wr = D().RootRectOf(*main);
+  EXPECT_TRUE(Painted(img, wr, "the main window after a failed start"));
+  EXPECT_GE(wr.w, 400) << "the main window after the failed start is still the small start picture";
+  EXPECT_LT(ColoursOf(img, wr).BlackShare, 0.3) << "the main window after the failed start is mostly black";
+  // Its start buttons answer. Their captions stand in one row 76 pixels
+  // apart, "Start" last and "Search" before it; the caption and the menu bar
+  // hold fewer words in that stretch.
+  std::optional<Rect> start;
+  for (int y = wr.y; y < wr.y + 160 && !start; y += 2) {
+    std::vector<Rect> words;
+    for (const Rect& c : Clusters(img, {wr.x, y, 480, 10}, true, 12, Dark))
+      if (c.w >= 8) words.push_back(c);
+    if (words.size() < 4) continue;
+    bool spaced = true;
+    for (size_t i = 1; i < words.size(); ++i) spaced = spaced && words[i].CentreX() - words[i - 1].CentreX() >= 50;
+    if (spaced) start = Rect{words.back().x, y, words.back().w, 10};
+  }
+  ASSERT_TRUE(start) << "the main window shows no start buttons after the failed start";
+  const int searchX = start->CentreX() - 76, searchY = start->y + 5;
+  D().MoveTo(searchX, searchY);
+  D().Click(searchX, searchY);
+  auto search = D().WaitNamed([](const std::string& n) { return n.find("Search for Quorlix Files") != std::string::npos; }, 10s);
+  EXPECT_TRUE(search) << "\"Search\" on the main window after the failed start showed no file dialog; windows:\n"
+                      << D().WindowList();
+  if (search) D().Key("Escape");
+  EXPECT_TRUE(Session::Get().ProgramRunning());
 }
 
 int main(int argc, char** argv) {

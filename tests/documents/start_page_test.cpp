@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -332,9 +333,12 @@ TEST_F(StartPageTest, CaptionButtonsLineUpBesideTheSystemButtons) {
 }
 
 // The start pages the build packs: read from "preface.arc" with the help
-// key when the model directory holds no pages of its own.
+// key when the model directory holds no pages of its own. The program's
+// folder is a copy of the build's (the temporary folder): the sample's link
+// leads to the sample the build puts beside the program, in that copy.
 TEST_F(StartPageTest, ShippedPagesOpenTheSampleApplication) {
   QFile::copy(QX_BINARY_DIR "/app/preface.arc", QString::fromStdString(Dir(dir) + "preface.arc"));
+  std::filesystem::copy(QX_BINARY_DIR "/app/models", Dir(dir) + "models", std::filesystem::copy_options::recursive);
   form = std::make_unique<TPrefaceForm>();
   form->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -365,9 +369,11 @@ TEST_F(StartPageTest, ShippedPagesOpenTheSampleApplication) {
   QApplication::processEvents();
 
   EXPECT_EQ(sh::StartMode, sh::smLoad);
-  EXPECT_NE(sh::ParameterLine.find("models/macro/macro.QX1 +macro"), std::string::npos) << sh::ParameterLine;
-  EXPECT_EQ(eng::ModelDirectory, QX_SOURCE_DIR "/models/macro/");
+  EXPECT_EQ(sh::ParameterLine, " models/macro/macro.QX1 +macro");
+  EXPECT_EQ(eng::ModelDirectory, Dir(dir) + "models/macro/");
   EXPECT_EQ(eng::FileList, std::vector<std::string>{"macro"});
+  EXPECT_TRUE(std::filesystem::is_regular_file(eng::ModelDirectory + "macro.QX1"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(eng::ModelDirectory + "index.htm"));
   EXPECT_FALSE(form->isVisible());
 }
 

@@ -148,6 +148,52 @@ TEST_F(EqChainTest, EverySyntaxErrorIsReportedWithItsMessage) {
   }
 }
 
+// An operator first in the expression, or first inside parentheses, has no
+// left operand: the evaluation could not compute it, so the check refuses it
+// with the message of an equation that ends with an operator, and logs the
+// operator. Functions and parentheses first stay sound.
+TEST_F(EqChainTest, AnOperatorWithoutItsLeftOperandIsRefused) {
+  struct Case {
+    const char* equation;
+    const char* logToken;
+  } refused[] = {
+      {"Y = - A ;", "-"},
+      {"Y = - 0.5 * A ;", "-"},
+      {"Y = * A ;", "*"},
+      {"Y = *min* A ;", "*min*"},
+      {"Y = ( - A ) ;", "-"},
+      {"Y = A * ( - B ) ;", "-"},
+      {"Y = log( A ) + ( / B ) ;", "/"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.equation);
+    host.LogLines.clear();
+    EquationObjectX* eq = NewEquation(c.equation);
+    std::string msg;
+    EXPECT_EQ(eq->BuildEvaluationChain(msg), 1);
+    EXPECT_EQ(msg, "cannot begin or end with operator.");
+    EXPECT_FALSE(eq->IsSolvable());
+    EXPECT_EQ(host.LogLines, (std::vector<std::string>{" ***** ERROR NUMBER 809", c.logToken,
+                                                       "cannot begin or end with operator."}));
+  }
+
+  // The same operator behind an operator is refused by the pair check.
+  EquationObjectX* behind = NewEquation("Y = 0.5 * A + - 1 ;");
+  std::string msg;
+  EXPECT_GE(behind->BuildEvaluationChain(msg), 1);
+  EXPECT_EQ(msg, "adjacent operators.");
+  EXPECT_FALSE(behind->IsSolvable());
+
+  for (const char* sound : {"Y = neg( A ) ;", "Y = ( A ) - B ;", "Y = ( A - B ) ;", "Y = A - ( B - C ) ;",
+                            "Y = ( ( A ) ) * neg( B ) ;", "Y = abs( A - B ) / 2 ;"}) {
+    SCOPED_TRACE(sound);
+    EquationObjectX* eq = NewEquation(sound);
+    EXPECT_EQ(eq->BuildEvaluationChain(msg), 0);
+    EXPECT_EQ(msg, "");
+    EXPECT_TRUE(eq->IsSolvable());
+  }
+}
+
 TEST_F(EqChainTest, ErrorLogLinesNameTheOffendingToken) {
   EquationObjectX* eq = NewEquation("Y = A B[-2] ;");
   eq->Tokens[4].Lag = -2;

@@ -284,8 +284,10 @@ TEST_F(EqEvalTest, FaultyEquationsAreReportedOnceAndSkipped) {
       {"Y = A + B", "END OF STACK REACHED WITHOUT FINDING SEMICOLON."},
       {"Y = A + * B ;", "Syntax error in equation."},
       {"$C[1] = A ;", "Syntax error in equation."},
-      // Accepted by the check, but "-" finds no left operand of its own.
-      {"Y = - A ;", "ILLEGAL OPERAND IN STACK AT EXECUTION TIME."},
+      // "-" would find no left operand of its own: the check refuses it.
+      {"Y = - A ;", "Syntax error in equation."},
+      {"Y = -0.5 * A ;", "Syntax error in equation."},
+      {"Y = 0.5 * A + -1 ;", "Syntax error in equation."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -306,15 +308,23 @@ TEST_F(EqEvalTest, FaultyEquationsAreReportedOnceAndSkipped) {
   }
   EXPECT_TRUE(host.FatalErrors.empty());
 
-  // A chain that fails while it is evaluated is left out until the next check.
+  // A chain that breaks while it is evaluated (its tokens changed after the
+  // check; the lag makes period 5 one the walk evaluates) is reported in the
+  // solution log and the log, and left out until the next check.
   host.LogLines.clear();
-  EquationObjectX* minus = Equation("Y = - A ;");
+  host.StatusLines.clear();
+  EquationObjectX* changed = Equation("Y = A[-5] - B ;");
+  ASSERT_TRUE(changed->IsSolvable());
+  changed->Tokens[4].Code = TokLeftParen;
   host.LogLines.clear();
-  for (int i = 0; i < 3; ++i) minus->Solve();
-  EXPECT_EQ(host.LogLines, (std::vector<std::string>{"2 ILLEGAL OPERAND IN STACK AT EXECUTION TIME.",
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(changed->Solve(), 2);
+  EXPECT_EQ(host.LogLines, (std::vector<std::string>{"6 ILLEGAL OPERAND IN STACK AT EXECUTION TIME.",
                                                      "***** ILLEGAL OPERAND IN STACK AT EXECUTION TIME.",
                                                      "***** Equation EQ1 is not solved."}));
-  EXPECT_FALSE(minus->IsSolvable());
+  EXPECT_EQ(host.StatusLines, std::vector<std::string>{
+                                  "ILLEGAL OPERAND IN STACK AT EXECUTION TIME.  Equation EQ1 is not solved."});
+  EXPECT_FALSE(changed->IsSolvable());
+  EXPECT_EQ(y->ValueAt(kPeriod), 3);
 
   // Tokens that were never checked have no chain.
   host.StatusLines.clear();

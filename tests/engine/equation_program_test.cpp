@@ -149,14 +149,13 @@ TEST_F(EqProgramTest, PlainSumsBecomeTerms) {
 
 TEST_F(EqProgramTest, ChainsTheStepsCannotTakeAreWalked) {
   Fill(1);
-  // The check accepts this, but "-" finds no left operand of its own: only
-  // the walk reports that, so the steps are never built for it.
+  // "-" would find no left operand of its own: the check refuses the
+  // equation, so the steps are never built for it.
   EquationObjectX* eq = Equation("Y = - A ;");
-  ASSERT_TRUE(eq->IsSolvable());
+  EXPECT_FALSE(eq->IsSolvable());
   EXPECT_FALSE(eq->Program().Ready());
   SolvePeriod = 5;
   EXPECT_EQ(eq->Solve(), 2);
-  EXPECT_FALSE(eq->IsSolvable());
   // Faulty equations have no steps.
   EXPECT_FALSE(Equation("Y = A + QQ ;")->Program().Ready());
   EXPECT_FALSE(Equation("Y = A + B")->Program().Ready());

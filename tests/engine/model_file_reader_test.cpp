@@ -544,6 +544,39 @@ TEST_F(LoaderTest, AnEquationFindsAVariableDefinedAfterIt) {
   EXPECT_EQ(LargestLag, 2);
 }
 
+// Files written by hand end an equation with one empty line, or none, before
+// the next record; the record after it is read all the same. The writer's
+// two empty lines read as before.
+TEST_F(LoaderTest, TheRecordAfterAnEquationIsNeverConsumed) {
+  const std::vector<std::string> head = {"SET", "NOBS", "5", "", "VARIABLE", "A", "VARS.TXT", "     Default Data", ""};
+  const std::vector<std::string> next = {"VARIABLE", "B", "VARS.TXT", "     Default Data", ""};
+  struct Case {
+    const char* name;
+    std::vector<std::string> equation;  // the EQUATION record up to the next record's keyword
+  } cases[] = {
+      {"two lines, one empty line", {"EQUATION", "E", "EQS.TXT", "A = A[-1]", "  + 1;", ""}},
+      {"two lines, no empty line", {"EQUATION", "E", "EQS.TXT", "A = A[-1]", "  + 1;"}},
+      {"one line, one empty line", {"EQUATION", "E", "EQS.TXT", "A = A[-1] + 1 ;", ""}},
+      {"a note after the end", {"EQUATION", "E", "EQS.TXT", "A = A[-1] + 1 ;", "a note", ""}},
+      {"as the writer writes it", {"EQUATION", "E", "EQS.TXT", "A = ", "     A[-1]", "   + $C[1] ; ", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = head;
+    lines.insert(lines.end(), c.equation.begin(), c.equation.end());
+    lines.insert(lines.end(), next.begin(), next.end());
+    host.Documents["d/h.QX1"] = FileDocument(PlainFile(lines));
+    ModelDirectory = "d/";
+    FileList = {"h"};
+    LoadModel();
+    EXPECT_EQ(Names(ObjectType::Variable), (std::vector<std::string>{"A", "B"}));
+    ASSERT_EQ(EquationCount, 1);
+    EquationObjectX* eq = EquationTable[1];
+    EXPECT_TRUE(eq->IsSolvable());
+    EXPECT_EQ(eq->TokenCount, 6);  // A = A[-1] + 1 ;
+  }
+}
+
 // ---- the plain-file fetcher -------------------------------------------------------------
 
 TEST(GoGetTest, ReadsPlainFilesInsideTheModelDirectoryOnly) {

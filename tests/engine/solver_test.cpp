@@ -226,17 +226,15 @@ TEST_F(ModelTest, FaultyMemberIsReportedOnceAndTheRestConverges) {
   EXPECT_THAT(host.LogLines, Contains("***** Equation BAD1 is not solved."));
   EXPECT_TRUE(host.FatalErrors.empty());
 
-  // A member whose chain fails only when it is evaluated is left out from
-  // then on too.
+  // A member that begins with an operator is refused by the check and left
+  // out with the others.
   EquationObjectX* minus = NewEq("BAD3", "Z = - A ;");
-  ASSERT_TRUE(minus->IsSolvable());
+  EXPECT_FALSE(minus->IsSolvable());
   AddMember(*m, minus);
   host.StatusLines.clear();
   SolvePeriod = 5;
   EXPECT_EQ(SolveModel(*m), SolveResult::Converged);
-  EXPECT_FALSE(minus->IsSolvable());
-  EXPECT_THAT(host.StatusLines,
-              ElementsAre("ILLEGAL OPERAND IN STACK AT EXECUTION TIME.  Equation BAD3 is not solved."));
+  EXPECT_THAT(host.StatusLines, ElementsAre("Syntax error in equation.  Equation BAD3 is not solved."));
 }
 
 TEST_F(ModelTest, ConvergenceOnTheLastAllowedIterationCountsAsTheLimit) {

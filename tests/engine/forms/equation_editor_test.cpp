@@ -318,6 +318,66 @@ TEST_F(EquationEditorTest, TheSyntaxMessageShowsUnderTheEquation) {
   EXPECT_FALSE(f.SyntaxMemo->Visible());
 }
 
+// An operator typed first, after the "=" or a "(", has no left operand: the
+// evaluation could not compute the equation, so the check refuses it and the
+// editor says so under the equation; it is never solved. Typed with real
+// clicks on the keypad and real keys.
+TEST_F(EquationEditorTest, AnOperatorTypedFirstIsRefusedWithItsMessage) {
+  auto* eq = static_cast<EquationObject*>(NewObject(ObjectType::Equation));
+  TEquationForm& f = Open(eq);
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  auto click = [&](const char* key) { qx::testing::ClickOn(f.Key(key)); };
+  auto type = [&](Qt::Key key) { QTest::keyClick(f.windowHandle(), key); };
+
+  // X = ( - Y ) ;
+  Choose("X");
+  click("var");
+  click("=");
+  click("(");
+  click("-");
+  Choose("Y");
+  click("var");
+  click(")");
+  ASSERT_EQ(Text(*eq), "X = |      (  - Y )  ; |");
+  EXPECT_EQ(eq->SyntaxMessage, "cannot begin or end with operator.");
+  EXPECT_TRUE(f.SyntaxMemo->Visible());
+  EXPECT_EQ(f.SyntaxMemo->Text(), "cannot begin or end with operator.");
+  EXPECT_FALSE(eq->IsSolvable());
+
+  // The keypad's other buttons leave the message as it is.
+  skin::ToxGraphicButton* check = nullptr;
+  for (auto* b : f.findChildren<skin::ToxGraphicButton*>())
+    if (b->Caption() == "Check") check = b;
+  ASSERT_NE(check, nullptr);
+  qx::testing::ClickOn(check);
+  EXPECT_EQ(ui.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{"Not Enabled."});
+  EXPECT_EQ(f.SyntaxMemo->Text(), "cannot begin or end with operator.");
+
+  // "B" moves back onto "-" (the cursor stands on the ";"), Delete takes it
+  // out: X = ( Y ) ; is sound.
+  for (int i = 0; i < 3; ++i) type(Qt::Key_B);
+  ASSERT_EQ(eq->Tokens[static_cast<size_t>(eq->Cursor)].Code, TokMinus);
+  type(Qt::Key_Delete);
+  EXPECT_EQ(eq->SyntaxMessage, "");
+  EXPECT_FALSE(f.SyntaxMemo->Visible());
+  EXPECT_TRUE(eq->IsSolvable());
+
+  // X = - Y ; : the listing names the "-" after the "=", and the check
+  // refuses the equation all the same.
+  type(Qt::Key_B);
+  type(Qt::Key_Delete);  // the "("
+  type(Qt::Key_A);
+  type(Qt::Key_Delete);  // the ")"
+  ASSERT_EQ(Text(*eq), "X = |     Y ; |");
+  EXPECT_TRUE(eq->IsSolvable());
+  eq->Cursor = 3;
+  click("-");
+  ASSERT_EQ(Text(*eq), "X = |      - Y ; |");
+  EXPECT_EQ(f.SyntaxMemo->Text(), "illegal symbol after equals");
+  EXPECT_FALSE(eq->IsSolvable());
+}
+
 TEST_F(EquationEditorTest, CancellingTheChooserKeepsTheVariableAtTheCursor) {
   EquationObject* eq = Equation("Y = A ;");
   TEquationForm& f = Open(eq);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
@@ -297,6 +298,74 @@ TEST_F(Program, StartButtonsAfterTheStartPage) {
   ASSERT_TRUE(rtg->NewsButton->isVisible());
   qx::testing::ClickOn(rtg->NewsButton);
   EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kOpen), std::vector<std::string>{"http://www.quorlix.org/news.htm"});
+  qx::testing::ClickOn(rtg->SearchButton);
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kFile), std::vector<std::string>{"Search for Quorlix Files"});
+  // An ordinary window (no picture shape) that shows each button once.
+  EXPECT_FALSE(rtg->StartPictureShown());
+  EXPECT_FALSE(rtg->HasWindowRgn());
+  std::map<std::string, int> shown;
+  for (const qx::TButton* b : rtg->findChildren<qx::TButton*>())
+    if (b->isVisible()) ++shown[b->text().toStdString()];
+  EXPECT_EQ(shown, (std::map<std::string, int>{
+                       {"Load", 1}, {"Last", 1}, {"News", 1}, {"Browse", 1}, {"Search", 1}, {"Start", 1}}));
+}
+
+// A load through "Search" is the last application: "Last" (and the start
+// page's "Open the last application", which recalls the record before the
+// main window shows) loads it again in the next run.
+TEST_F(Program, ASearchLoadIsRecordedAsTheLastApplication) {
+  const std::string file = (models_ / "macro.QX1").string();
+  ASSERT_TRUE(Start({"browse"}));
+  RtgForm()->Show();
+  ui_.AnswerFile(true, file);
+  qx::testing::ClickOn(RtgForm()->SearchButton);
+  ASSERT_TRUE(RtgForm()->Timer2->Enabled());
+  qx::TTimer::AdvanceTimers(1000);
+  ASSERT_TRUE(eng::ProjectStarted);
+  EXPECT_EQ(Slurp(cfg_ / "lastup.ini"), LastCommandLine({file, "+macro"}) + "\r\n");
+
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "the Last button" : "the start page's link");
+    CloseProgramWindows();
+    eng::ResetEngineState();
+    ResetStartupState();
+    ASSERT_TRUE(Start({"browse"}));
+    TRtgForm* rtg = RtgForm();
+    if (run == 0) {
+      rtg->Show();
+      ASSERT_TRUE(rtg->LastButton->Enabled());
+      qx::testing::ClickOn(rtg->LastButton);
+    } else {
+      ASSERT_TRUE(RecallLastCommand());
+      StartMode = smRecallLast;
+      rtg->Show();
+      qx::TTimer::AdvanceTimers(1000);
+    }
+    ASSERT_TRUE(eng::ProjectStarted);
+    EXPECT_EQ(eng::CurrentProject.Base()->ShortName, "Multiplier-Accelerator");
+    EXPECT_EQ(eng::ModelDirectory, models_.string() + "/");
+    EXPECT_EQ(eng::ModelFileName, "macro");
+  }
+}
+
+// A start that finds no project says so and comes back to the start buttons
+// on an ordinary window, where a click reaches them.
+TEST_F(Program, AFailedStartComesBackToAWindowTheUserCanActIn) {
+  Spit(cfg_ / "lastup.ini", " \r\n");  // a record that names no model file
+  ASSERT_TRUE(Start({"browse"}));
+  TRtgForm* rtg = RtgForm();
+  ASSERT_TRUE(RecallLastCommand());
+  StartMode = smRecallLast;
+  rtg->Show();
+  ASSERT_TRUE(rtg->StartPictureShown());
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_TRUE(Has(Messages(), NoProjectMessage(eng::ModelDirectory)));
+  EXPECT_FALSE(eng::ProjectStarted);
+  EXPECT_FALSE(rtg->StartPictureShown());
+  EXPECT_FALSE(rtg->HasWindowRgn());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(rtg));
+  ASSERT_TRUE(rtg->SearchButton->isVisible());
+  EXPECT_FALSE(rtg->oxGraphicButton1->isVisible());
   qx::testing::ClickOn(rtg->SearchButton);
   EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kFile), std::vector<std::string>{"Search for Quorlix Files"});
 }
