@@ -11,7 +11,12 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <filesystem>
+
 #include "engine/forms/view_bar.h"
+#include "html/qt/frame_set_viewer.h"
+#include "html/qt/page_viewer_widget.h"
+#include "html/section_list.h"
 #include "engine/object_registry.h"
 #include "engine/directories.h"
 #include "engine/load_request.h"
@@ -637,18 +642,46 @@ TEST_F(ClosingScreen, ReturnBeepsAndGoesBackIntoTheProgram) {
 }
 
 TEST_F(ClosingScreen, HelpShowsTheExitOptionsAndResumesTheScrolling) {
+  // The program as installed: its help book beside it.
+  std::filesystem::copy_file(QX_BINARY_DIR "/app/qx.hlp", prog_ / "qx.hlp");
   StartAndLoad();
+  ASSERT_EQ(eng::HelpDirectory, eng::ProgramDirectory);
   TCloseForm& form = CloseForm();
   form.show();
   form.DoActivate();
   qx::TTimer::AdvanceTimers(600);
   ASSERT_TRUE(form.Marquee->Active());
   bool scrollingMeanwhile = true;
+  std::string title;
+  std::vector<std::string> found;
+  QImage shot;
   ui_.AnswerModal(0, [&](qx::TForm& f) {
     EXPECT_EQ(f.Caption(), "Save / Exit Options");
     scrollingMeanwhile = form.Marquee->Timer()->Enabled();
+    f.show();
+    qx::ProcessMessagesNow();
+    auto* page = dynamic_cast<TClose2Form&>(f).FrameViewer1;
+    title = page->GetDocumentTitle();
+    if (qx::html::TPageViewerWidget* v = page->GetViewer(0))
+      for (const char* t : {"goes back into the program without closing it", "Saving your work", "Can't"})
+        if (v->Document->FindText(0, t, true) >= 0) found.push_back(t);
+    shot = page->grab().toImage();
   });
   ClickBv(form.BvButton3);  // "Help"
+  EXPECT_TRUE(ui_.Texts(qx::ScriptedInteraction::kMessage).empty()) << "no load error";
+  EXPECT_EQ(title, "Save / Exit Options");
+  EXPECT_EQ(found, (std::vector<std::string>{"goes back into the program without closing it", "Saving your work"}));
+  // The page is drawn: dark text on the white page.
+  ASSERT_FALSE(shot.isNull());
+  int dark = 0, white = 0;
+  for (int y = 0; y < shot.height(); y += 2)
+    for (int x = 0; x < shot.width(); x += 2) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.lightness() < 80) ++dark;
+      if (c == Qt::white) ++white;
+    }
+  EXPECT_GT(dark, 50);
+  EXPECT_GT(white, dark);
   EXPECT_FALSE(scrollingMeanwhile);
   EXPECT_TRUE(form.Marquee->Timer()->Enabled());
   EXPECT_FALSE(ShutDownDone());
