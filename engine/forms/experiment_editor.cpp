@@ -101,13 +101,6 @@ TExpForm::TExpForm() {
   for (TPanel* p : {VariablePanel, ModelPanel}) p->SetColor(clWhite);
   focusGroup->setObjectName("FocusGroup");
   modelGroup->setObjectName("ModelGroup");
-  const int groupTop = GroupContentTop(focusGroup);
-  focusGroup->SetBounds(8, 30, 300, groupTop + 32);
-  VariableButton->SetBounds(8, groupTop, 80, 24);
-  VariablePanel->SetBounds(94, groupTop, 198, 24);
-  modelGroup->SetBounds(8, 30 + groupTop + 36, 300, groupTop + 32);
-  ModelButton->SetBounds(8, groupTop, 80, 24);
-  ModelPanel->SetBounds(94, groupTop, 198, 24);
 
   Pages = new QTabWidget(Client());
   // "Set Data/Model"
@@ -193,8 +186,8 @@ TExpForm::TExpForm() {
   y = 6;
   for (auto [label, edit] : {std::pair{"Draws", DrawsEdit}, std::pair{"Mean", MeanEdit},
                              std::pair{"Standard Deviation", StdDevEdit}, std::pair{"Distribution", DistributionEdit}}) {
-    (new TLabel(p4, label))->SetBounds(6, y, 130, 24);
-    edit->SetBounds(140, y, 120, 24);
+    (new TLabel(p4, label))->SetBounds(6, y, 160, 24);
+    edit->SetBounds(170, y, 120, 24);
     y += 28;
   }
   Pages->addTab(p4, "Monte Carlo Draws");
@@ -315,7 +308,12 @@ void TExpForm::DoResize() {
   const int mainW = std::min(w, std::max(900, (tabsWidth + 6) * 3 / 2 + 3));
   auto* focusGroup = Client()->findChild<QGroupBox*>("FocusGroup");
   auto* modelGroup = Client()->findChild<QGroupBox*>("ModelGroup");
-  const int groupHeight = focusGroup != nullptr ? focusGroup->height() : 56;
+  const int groupTop = focusGroup != nullptr ? GroupContentTop(focusGroup) : 24;
+  const int groupHeight = groupTop + 32;
+  VariableButton->SetBounds(8, groupTop, 80, 24);
+  VariablePanel->SetBounds(94, groupTop, 198, 24);
+  ModelButton->SetBounds(8, groupTop, 80, 24);
+  ModelPanel->SetBounds(94, groupTop, 198, 24);
   const int groupsBottom = 30 + 2 * groupHeight + 4;
   const int mainH = std::min(h, std::max(520, groupsBottom + 8 + 240));
   const int x0 = (w - mainW) / 2, y0 = (h - mainH) / 2;
