@@ -622,6 +622,37 @@ TEST_F(ClosingScreen, ExitFromTheMenuScrollsThenShutsDownOnce) {
   EXPECT_EQ(beeps_, 0);
 }
 
+// Left alone, the closing screen scrolls its text through, one row every
+// 5 ms from the bottom of the screen until the last line has left the top,
+// and then ends the program; until then "Return" still goes back.
+TEST_F(ClosingScreen, LeftAloneItEndsTheProgramWhenTheTextHasScrolledThrough) {
+  StartAndLoad();
+  TCloseForm& form = CloseForm();
+  bool endedWhileScrolling = true;
+  std::int64_t scrolled = 0;
+  ui_.AnswerModal(0, [&](qx::TForm&) {
+    form.show();
+    form.DoActivate();
+    qx::TTimer::AdvanceTimers(500);  // the text
+    qx::TTimer::AdvanceTimers(100);  // the scrolling starts
+    ASSERT_TRUE(form.Marquee->Active());
+    const int rows = form.Marquee->height() + static_cast<int>(form.Marquee->Items().size()) *
+                                                  form.Marquee->LineHeight();
+    // One client height in, the text is still on its way.
+    qx::TTimer::AdvanceTimers(5 * form.Marquee->height());
+    endedWhileScrolling = ShutDownDone() || !form.Marquee->Active();
+    for (scrolled = 5 * form.Marquee->height(); form.Marquee->Active() && scrolled < 5 * (rows + 10); scrolled += 5)
+      qx::TTimer::AdvanceTimers(5);
+    EXPECT_FALSE(form.Marquee->Active());
+    EXPECT_NEAR(static_cast<double>(scrolled), 5.0 * rows, 10.0);
+    qx::TTimer::AdvanceTimers(100);  // the shutdown timer
+  });
+  ShowClosingScreen();
+  EXPECT_FALSE(endedWhileScrolling);
+  EXPECT_TRUE(ShutDownDone());
+  EXPECT_EQ(beeps_, 0);
+}
+
 TEST_F(ClosingScreen, ReturnBeepsAndGoesBackIntoTheProgram) {
   StartAndLoad();
   TCloseForm& form = CloseForm();
