@@ -420,6 +420,25 @@ void THelp1Form::OpenContextPage() {
   OpenHelpTab(url, page);
 }
 
+void THelp1Form::ShowContextPage() {
+  const std::string page = PageOfReference(shell::HelpPage);
+  if (page.empty()) return;
+  // A tab already on that page comes to the front rather than a second copy.
+  const std::string wanted = UpperCase(page);
+  for (int i = 0; i < HelpTabCount(); ++i) {
+    THelpTabSheet* tab = HelpTab(i);
+    if (tab->Viewer == nullptr) continue;
+    std::string file = tab->Viewer->GetCurrentFile();
+    const std::size_t cut = file.find_last_of("/\\");
+    if (cut != std::string::npos) file.erase(0, cut + 1);
+    if (UpperCase(file) != wanted) continue;
+    PageControl1->setCurrentWidget(tab);
+    current_ = tab;
+    return;
+  }
+  OpenContextPage();
+}
+
 void THelp1Form::NewIndexTab() { OpenHelpPage(engine::HelpDirectory, "frames1.htm"); }
 
 void THelp1Form::HelpOnHelp() {
@@ -541,12 +560,18 @@ THelp1Form& ShowHelpWindow() {
   return *form;
 }
 
+THelp1Form& ShowContextHelp() {
+  THelp1Form& form = ShowHelpWindow();
+  form.ShowContextPage();
+  return form;
+}
+
 void OpenHelpPage(const std::string& dir, const std::string& pageName) {
   ShowHelpWindow().OpenHelpPage(dir, pageName);
 }
 
 void RegisterHelpWindow() {
-  shell::HelpWindow = [] { ShowHelpWindow(); };
+  shell::HelpWindow = [] { ShowContextHelp(); };
   shell::HelpPageWindow = [](const std::string& dir, const std::string& page) { OpenHelpPage(dir, page); };
 }
 

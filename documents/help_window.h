@@ -75,6 +75,10 @@ class THelp1Form : public TForm {
 
   // The window's commands (tool bar, dock bar and caption buttons).
   void OpenContextPage();  // Open: the context page of HelpPage
+  // The help command of a window (F1, its "Help" item, the view bar's "?"):
+  // brings the tab that shows the context page of HelpPage to the front, or
+  // opens the page in a new tab when no tab shows it.
+  void ShowContextPage();
   void NewIndexTab();      // New: frames1.htm in a new tab
   void HelpOnHelp();       // the dock bar's first Help
   void Previous();
@@ -133,6 +137,9 @@ class THelp1Form : public TForm {
 THelp1Form* Help1Form();
 // Shows the help window (made when missing), the hourglass meanwhile.
 THelp1Form& ShowHelpWindow();
+// Shows the help window on the context page of the window the user asked
+// from (THelp1Form::ShowContextPage).
+THelp1Form& ShowContextHelp();
 // Shows the help window and opens PageName of Dir in a new tab.
 void OpenHelpPage(const std::string& dir, const std::string& pageName);
 // Gives the shell the help window: its help commands, F1, the view bar's

@@ -59,7 +59,7 @@ std::string ReadWholeFile(const std::string& path, bool& ok) {
 }  // namespace
 
 void TReportWriterHost::RunUpdater(const std::string& fileName) { RunSingleFileUpdater(fileName); }
-void TReportWriterHost::ShowHelp() { ShowHelpWindow(); }
+void TReportWriterHost::ShowHelp() { ShowContextHelp(); }
 
 void SetReportWriterHost(TReportWriterHost* host) { installedHost = host; }
 TReportWriterHost& CurrentReportWriterHost() { return installedHost != nullptr ? *installedHost : defaultHost; }

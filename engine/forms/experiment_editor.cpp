@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QGroupBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -34,6 +36,9 @@ std::string OneLine(const std::string& text) {
   }
   return out;
 }
+
+// Where the controls of a group box start: below its title.
+int GroupContentTop(QGroupBox* group) { return group->fontMetrics().height() + 8; }
 
 }  // namespace
 
@@ -83,21 +88,19 @@ TExpForm::TExpForm() {
   SetCaption("Experiment");
 
   NameLabel = new TLabel(this);
-  auto* focusGroup = new TPanel(this, "Focus Variable");
+  // Group boxes: the title sits in the frame's top edge, above the button
+  // and the panel.
+  auto* focusGroup = new TControlOf<QGroupBox>(this);
+  focusGroup->setTitle("Focus Variable");
   VariableButton = new TButton(focusGroup, "Variable");
   VariablePanel = new TPanel(focusGroup);
-  auto* modelGroup = new TPanel(this, "Model / Equation");
+  auto* modelGroup = new TControlOf<QGroupBox>(this);
+  modelGroup->setTitle("Model / Equation");
   ModelButton = new TButton(modelGroup, "Model");
   ModelPanel = new TPanel(modelGroup);
   for (TPanel* p : {VariablePanel, ModelPanel}) p->SetColor(clWhite);
   focusGroup->setObjectName("FocusGroup");
   modelGroup->setObjectName("ModelGroup");
-  focusGroup->SetBounds(8, 30, 300, 56);
-  VariableButton->SetBounds(6, 24, 80, 24);
-  VariablePanel->SetBounds(92, 24, 200, 24);
-  modelGroup->SetBounds(8, 90, 300, 56);
-  ModelButton->SetBounds(6, 24, 80, 24);
-  ModelPanel->SetBounds(92, 24, 200, 24);
 
   Pages = new QTabWidget(Client());
   // "Set Data/Model"
@@ -122,19 +125,20 @@ TExpForm::TExpForm() {
   Pages->addTab(p0, "Set Data/Model");
   // "+/x/= Constant"
   auto* p1 = new QWidget();
-  new TLabel(p1, "Changes are:");
+  auto* changesLabel = new TLabel(p1, "Changes are:");
+  changesLabel->SetBounds(6, 6, 180, 20);
   IncreaseConstantButton = new TToggleButton(p1, "Increase by Constant", kConstantGroup);
   MultiplyConstantButton = new TToggleButton(p1, "Multiply by Constant", kConstantGroup);
   ReplaceConstantButton = new TToggleButton(p1, "Replace with Constant", kConstantGroup);
   PermanentButton1 = new TToggleButton(p1, "Permanent", kPermanence1);
   TemporaryButton1 = new TToggleButton(p1, "Temporary", kPermanence1);
   ConstantEdit = new TEdit(p1);
-  IncreaseConstantButton->setGeometry(6, 6, 180, 24);
-  MultiplyConstantButton->setGeometry(6, 34, 180, 24);
-  ReplaceConstantButton->setGeometry(6, 62, 180, 24);
-  ConstantEdit->SetBounds(194, 6, 120, 24);
-  PermanentButton1->setGeometry(194, 62, 90, 24);
-  TemporaryButton1->setGeometry(290, 62, 90, 24);
+  IncreaseConstantButton->setGeometry(6, 30, 180, 24);
+  MultiplyConstantButton->setGeometry(6, 58, 180, 24);
+  ReplaceConstantButton->setGeometry(6, 86, 180, 24);
+  ConstantEdit->SetBounds(194, 30, 120, 24);
+  PermanentButton1->setGeometry(194, 86, 90, 24);
+  TemporaryButton1->setGeometry(290, 86, 90, 24);
   Pages->addTab(p1, "+/x/= Constant");
   // "+/x/= Variable"
   auto* p2 = new QWidget();
@@ -182,11 +186,15 @@ TExpForm::TExpForm() {
   y = 6;
   for (auto [label, edit] : {std::pair{"Draws", DrawsEdit}, std::pair{"Mean", MeanEdit},
                              std::pair{"Standard Deviation", StdDevEdit}, std::pair{"Distribution", DistributionEdit}}) {
-    (new TLabel(p4, label))->SetBounds(6, y, 130, 24);
-    edit->SetBounds(140, y, 120, 24);
+    (new TLabel(p4, label))->SetBounds(6, y, 160, 24);
+    edit->SetBounds(170, y, 120, 24);
     y += 28;
   }
   Pages->addTab(p4, "Monte Carlo Draws");
+  // Every tab shows its whole caption: the editor is laid out wide enough
+  // for the row (DoResize), with scroll arrows only on a screen too narrow.
+  Pages->tabBar()->setElideMode(Qt::ElideNone);
+  Pages->tabBar()->setExpanding(false);
 
   TimeIncrementGroup = new TRadioGroup(this, "Time Increment");
   TimeIncrementGroup->SetItems({"None", "Before Experiment", "After Experiment"});
@@ -294,18 +302,34 @@ TExpForm::~TExpForm() { RemoveFreeListener(this); }
 
 void TExpForm::DoResize() {
   const int w = ClientWidth(), h = ClientHeight();
-  const int mainW = std::min(w, 900), mainH = std::min(h, 520);
+  // The pages take two thirds of the main panel less the margins; the panel
+  // widens (up to the screen) until the whole tab row fits.
+  const int tabsWidth = Pages->tabBar()->sizeHint().width() + 12;
+  const int mainW = std::min(w, std::max(900, (tabsWidth + 6) * 3 / 2 + 3));
+  auto* focusGroup = Client()->findChild<QGroupBox*>("FocusGroup");
+  auto* modelGroup = Client()->findChild<QGroupBox*>("ModelGroup");
+  const int groupTop = focusGroup != nullptr ? GroupContentTop(focusGroup) : 24;
+  const int groupHeight = groupTop + 32;
+  VariableButton->SetBounds(8, groupTop, 80, 24);
+  VariablePanel->SetBounds(94, groupTop, 198, 24);
+  ModelButton->SetBounds(8, groupTop, 80, 24);
+  ModelPanel->SetBounds(94, groupTop, 198, 24);
+  const int groupsBottom = 30 + 2 * groupHeight + 4;
+  const int mainH = std::min(h, std::max(520, groupsBottom + 8 + 240));
   const int x0 = (w - mainW) / 2, y0 = (h - mainH) / 2;
   NameLabel->SetBounds(x0 + 8, y0 + 4, 400, 22);
-  if (auto* g = Client()->findChild<TPanel*>("FocusGroup")) g->SetBounds(x0 + 8, y0 + 30, 300, 56);
-  if (auto* g = Client()->findChild<TPanel*>("ModelGroup")) g->SetBounds(x0 + 8, y0 + 90, 300, 56);
-  const int pagesTop = y0 + 154;
-  const int timeWidth = std::max(150, mainW / 3 - 20);
+  if (focusGroup != nullptr) focusGroup->setGeometry(x0 + 8, y0 + 30, 300, groupHeight);
+  if (modelGroup != nullptr) modelGroup->setGeometry(x0 + 8, y0 + 30 + groupHeight + 4, 300, groupHeight);
+  const int pagesTop = y0 + groupsBottom + 8;
+  int timeWidth = std::max(150, mainW / 3 - 20);
+  // A screen too narrow for both: the time panel gives up width first.
+  if (mainW - timeWidth - 26 < tabsWidth) timeWidth = std::max(150, mainW - 26 - tabsWidth);
   const int pagesWidth = mainW - timeWidth - 26;
-  const int pagesHeight = mainH - 160;
+  Pages->setUsesScrollButtons(pagesWidth < tabsWidth);
+  const int pagesHeight = mainH - groupsBottom - 14;
   Pages->setGeometry(x0 + 8, pagesTop, pagesWidth, pagesHeight);
   TimePanel->SetBounds(x0 + 8 + pagesWidth + 10, pagesTop, timeWidth, pagesHeight);
-  TimeIncrementGroup->SetBounds(x0 + 8 + pagesWidth + 10, y0 + 30, timeWidth, 116);
+  TimeIncrementGroup->SetBounds(x0 + 8 + pagesWidth + 10, y0 + 30, timeWidth, groupsBottom - 30);
   TEngineForm::DoResize();
 }
 

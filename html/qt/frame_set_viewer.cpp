@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "platform/core/streams.h"
 #include "platform/core/string_list.h"
 #include "platform/core/text.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/exception_barrier.h"
 
 namespace qx::html {
@@ -1162,6 +1165,11 @@ TFrameSet* TFrameSetViewer::NewFrameSet() {
   auto* set = new TFrameSet(this);
   set->setGeometry(rect());
   return set;
+}
+
+void TFrameSetViewer::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  p.fillRect(event->rect(), ToQColor(defBackground_));
 }
 
 void TFrameSetViewer::resizeEvent(QResizeEvent* event) {

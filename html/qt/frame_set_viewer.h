@@ -387,6 +387,9 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  // The control's own colour is DefBackground: what shows where no frame
+  // viewer covers it (before the first page, or with no page at all).
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   friend class TfvFrame;

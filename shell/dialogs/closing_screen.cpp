@@ -17,6 +17,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
 #include "platform/core/string_list.h"
+#include "platform/core/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/message_boxes.h"
@@ -254,7 +255,15 @@ void TClose2Form::FormShow() {
   FrameViewer1->SetDefHotSpotColor(clRed);
   std::string url;
   qx::documents::GetFileURL(eng::HelpDirectory, "exit.htm", url);
-  FrameViewer1->LoadFromFile(url);
+  // The page comes from the help book through the viewer's requests (it may
+  // sit in the packed book rather than on disk); the viewer is given the
+  // path without the address's "FILE:///" prefix, as the help window does.
+  if (StartsText("FILE:///", url)) url.erase(0, 8);
+  try {
+    FrameViewer1->LoadURL(url);
+  } catch (const std::exception& e) {
+    qx::ShowMessage(e.what());
+  }
 }
 
 // ---- the about box --------------------------------------------------------------------------

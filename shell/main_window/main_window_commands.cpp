@@ -53,6 +53,13 @@ namespace {
 
 constexpr int kCascadeStep = 22;
 
+// The news page opens in the program the desktop has for web addresses; a
+// desktop without one is told so rather than nothing happening.
+void OpenNewsPage() {
+  const std::string page = CurrentMainCommandHost().NewsPage();
+  if (!qx::OpenDocument(page)) qx::ShowMessage(kNewsNotOpenedMessage + page);
+}
+
 // The "Tracer" destinations of the Test menu.
 const char* const kLaptopDestination = "TCP:devlaptop:9000";
 
@@ -470,13 +477,13 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
   // &Help
   qx::TMenuItem* help = Item(root, "&Help");
   Item(help, "Help System", [] { eng::ShowHelpWindow(); }, "F1");
-  Item(help, "News", [] { qx::OpenDocument(CurrentMainCommandHost().NewsPage()); });
+  Item(help, "News", [] { OpenNewsPage(); });
   Item(help, "About", [] { CurrentMainCommandHost().About(); });
 
   // Start buttons.
   rtg.NewsButton->OnClick = [r] {
     r->Timer1->SetEnabled(false);
-    qx::OpenDocument(CurrentMainCommandHost().NewsPage());
+    OpenNewsPage();
   };
   rtg.SearchButton->OnClick = [] { Open1Click(); };
 }

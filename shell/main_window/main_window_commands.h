@@ -41,6 +41,9 @@ class TMainCommandHost {
   // The address the "News" item and button open.
   virtual std::string NewsPage() { return "http://www.quorlix.org/news.htm"; }
 };
+// What "News" says when no program on the computer opens its address.
+inline constexpr const char* kNewsNotOpenedMessage =
+    "The news page could not be opened: no web browser is set up on this computer.\n";
 void SetMainCommandHost(TMainCommandHost* host);  // not owned; nullptr: the defaults
 TMainCommandHost& CurrentMainCommandHost();
 

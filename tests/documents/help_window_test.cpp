@@ -13,12 +13,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "documents/document_fetcher.h"
 #include "engine/directories.h"
+#include "engine/forms/variable_editor.h"
+#include "engine/object_registry.h"
+#include "html/qt/page_viewer_widget.h"
+#include "html/section_list.h"
 #include "html/qt/print_job.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
@@ -696,9 +701,20 @@ class HelpInTheProgram : public shell::testing::ProgramFolderTest {
   }
 };
 
+std::string TabText(THelp1Form* form, int helpTab) { return form->PageControl1->tabText(helpTab + 1).toStdString(); }
+
+// The words of the help page a tab shows, as its viewer laid them out.
+bool TabShows(THelpTabSheet* tab, const std::string& text) {
+  if (tab == nullptr || tab->Viewer == nullptr) return false;
+  html::TPageViewerWidget* v = tab->Viewer->GetViewer(0);
+  return v != nullptr && v->Document->FindText(0, text, true) >= 0;
+}
+
 // F1 in the main window, the Test menu's F2 and the view bar's Help button
-// show the help window; showing it puts the tool box away.
+// show the help window on the main window's page; showing it puts the tool
+// box away.
 TEST_F(HelpInTheProgram, F1F2AndTheViewBarButtonShowTheHelpWindow) {
+  std::filesystem::copy_file(QX_BINARY_DIR "/app/qx.hlp", prog_ / "qx.hlp");
   RegisterHelpWindow();
   qx::testing::ScopedEnv developer("QX_DEVELOPER_MACHINE", "1");  // the Test menu shows
   ASSERT_TRUE(shell::StartProgram(ProgramPath(), SampleWords()));
@@ -719,7 +735,11 @@ TEST_F(HelpInTheProgram, F1F2AndTheViewBarButtonShowTheHelpWindow) {
   THelp1Form* form = Help1Form();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(form->HelpTabCount(), 0);
+  ASSERT_EQ(form->HelpTabCount(), 1) << "the main window's page, not an empty window";
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->HelpTab(0));
+  EXPECT_EQ(TabText(form, 0), "Multi-view screens");
+  EXPECT_TRUE(TabShows(form->HelpTab(0), "A multi-view screen puts several views into one window"));
+  EXPECT_EQ(form->BvLabel1->Caption(), "Multi-View Screens");
   EXPECT_TRUE(form->oxDockBar1->isVisible()) << "a developer machine keeps the dock bar";
 
   form->Hide();
@@ -727,6 +747,7 @@ TEST_F(HelpInTheProgram, F1F2AndTheViewBarButtonShowTheHelpWindow) {
   QTest::keyClick(main->windowHandle(), Qt::Key_F2);
   qx::ProcessMessagesNow();
   EXPECT_TRUE(form->isVisible()) << "Test > Context Sensitive Help";
+  EXPECT_EQ(form->HelpTabCount(), 1) << "the page's tab comes to the front again";
 
   form->Hide();
   ASSERT_TRUE(shell::ToolBoxFormExists());
@@ -741,6 +762,26 @@ TEST_F(HelpInTheProgram, F1F2AndTheViewBarButtonShowTheHelpWindow) {
   qx::ProcessMessagesNow();
   EXPECT_FALSE(shell::ToolBoxForm()->isVisible());
   EXPECT_EQ(Help1Form(), form) << "one window for the whole program";
+  EXPECT_EQ(form->HelpTabCount(), 1);
+
+  // F1 in the variable editor shows the variable editor's page.
+  form->Hide();
+  auto* y = dynamic_cast<eng::VariableObject*>(eng::FindObject("Y", eng::ObjectType::Variable));
+  ASSERT_NE(y, nullptr);
+  ui_.AnswerModal(0, [&](qx::TForm& editor) {
+    editor.show();
+    editor.activateWindow();
+    QApplication::setActiveWindow(&editor);
+    qx::ProcessMessagesNow();
+    QTest::keyClick(editor.windowHandle(), Qt::Key_F1);
+    qx::ProcessMessagesNow();
+  });
+  y->Specify();
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_EQ(form->HelpTabCount(), 2);
+  EXPECT_EQ(form->PageControl1->currentWidget(), form->HelpTab(1));
+  EXPECT_EQ(TabText(form, 1), "The variable editor");
+  EXPECT_TRUE(TabShows(form->HelpTab(1), "A variable holds one value for each period"));
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <iostream>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +24,7 @@
 #include "documents/discussion_wizard.h"
 #include "documents/document_settings_forms.h"
 #include "documents/history_window.h"
+#include "documents/http_web_source.h"
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/view_bar.h"
@@ -820,6 +825,109 @@ TEST_F(WebWindowBrowsing, GifPicturesAreFetchedOnlyWithTheirFeatureOn) {
   form->ImageRequest("none.gif", s);
   EXPECT_EQ(s, nullptr);
   shell::Features[13] = false;
+}
+
+}  // namespace
+}  // namespace qx::documents
+
+namespace qx::documents {
+namespace {
+
+// A local port nothing listens on: what a web address meets offline.
+int ClosedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  EXPECT_GE(fd, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t size = sizeof a;
+  EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size), 0);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+// The share of a picture's pixels that are black, and of those that are white.
+struct Shades {
+  double Black = 0, White = 0;
+};
+Shades ShadesOf(const QImage& picture) {
+  const QImage img = picture.convertToFormat(QImage::Format_RGB32);
+  Shades s;
+  int n = 0;
+  for (int y = 0; y < img.height(); y += 2)
+    for (int x = 0; x < img.width(); x += 2, ++n) {
+      const QRgb c = img.pixel(x, y);
+      if (c == qRgb(0, 0, 0)) s.Black += 1;
+      if (c == qRgb(255, 255, 255)) s.White += 1;
+    }
+  if (n > 0) {
+    s.Black /= n;
+    s.White /= n;
+  }
+  return s;
+}
+
+// Offline, as the user meets it: the view bar's "Web Browser" opens on its
+// white page (it has no address of its own), an address typed through its
+// "WWW" button that cannot be reached shows why as the page, and so does a
+// browser the program opens on such an address.
+TEST_F(WebWindowInTheProgram, OfflineTheWebBrowserShowsWhyAPageDidNotComeNeverABlackWindow) {
+  THttpWebSource webSource;
+  ScopedWebSource installed(webSource);
+  StartSample();
+  const std::string address = "127.0.0.1:" + std::to_string(ClosedPort()) + "/news.htm";
+
+  eng::TIconButton* button = nullptr;
+  for (QWidget* w : eng::IconsForm()->findChildren<QWidget*>())
+    if (auto* b = dynamic_cast<eng::TIconButton*>(w); b != nullptr && b->Kind == 14) button = b;
+  ASSERT_NE(button, nullptr) << "the view bar's Web Browser";
+  qx::testing::ClickOn(button);
+  qx::ProcessMessagesNow();
+  TWeb1Form* browser = nullptr;
+  for (TWeb1Form* w : WebWindows())
+    if (w->Caption() == "Web Browser") browser = w;
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(browser->isVisible());
+  Shades empty = ShadesOf(browser->FrameViewer1->grab().toImage());
+  EXPECT_LT(empty.Black, 0.05) << "no black window";
+  EXPECT_GT(empty.White, 0.9) << "the page's white";
+
+  browser->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  ui_.AnswerInput(true, address);
+  qx::testing::ClickOn(browser->ToolButton("WWW"));
+  qx::ProcessMessagesNow();
+  auto showsWhy = [](TWeb1Form* w) {
+    html::TPageViewerWidget* v = w->FrameViewer1->GetViewer(0);
+    return v != nullptr && v->Document->FindText(0, "Are you connected to the Internet?", true) >= 0;
+  };
+  EXPECT_TRUE(showsWhy(browser));
+  const Shades typed = ShadesOf(browser->FrameViewer1->grab().toImage());
+  EXPECT_LT(typed.Black, 0.05);
+  EXPECT_GT(typed.White, 0.8);
+
+  // A browser opened on the address (the communications centre's way).
+  ASSERT_NE(eng::IconsForm()->AddWebBrowser("http://" + address), nullptr);
+  qx::ProcessMessagesNow();
+  TWeb1Form* opened = nullptr;
+  for (TWeb1Form* w : WebWindows())
+    if (w != browser && w != web) opened = w;
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(showsWhy(opened));
+  const QImage page = opened->FrameViewer1->grab().toImage();
+  const Shades shown = ShadesOf(page);
+  EXPECT_LT(shown.Black, 0.05);
+  EXPECT_GT(shown.White, 0.8);
+  // The text is drawn: dark pixels in the page's first lines, inside the
+  // frame's edge.
+  int dark = 0;
+  for (int y = 8; y < std::min(60, page.height()); ++y)
+    for (int x = 8; x < page.width() - 8; ++x)
+      if (qGray(page.pixel(x, y)) < 100) ++dark;
+  EXPECT_GT(dark, 100);
+  EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 // The experiment editor: the kind taken on closing, the change rules of the
 // range edits, the linked buttons, and a run with the edited settings.
 #include <QDir>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest/QTest>
 #include <map>
@@ -211,6 +217,96 @@ TEST_F(ExpEditSampleTest, EditedShockRunsWithTheNewSettings) {
   EXPECT_DOUBLE_EQ(Var("G")->ValueAt(40), 140.0);
 }
 
+
+// Every caption on every page shows whole: no control covers a group's
+// title or a label's text, and no tab's caption is cut short.
+TEST_F(ExpEditTest, EveryCaptionShowsWholeOnEveryPage) {
+  exp->ExperimentType = ExperimentKind::IncreaseByConstant;
+  Open();
+  form->show();
+  QApplication::processEvents();
+  const QFont normal = form->font();
+  // Where a label draws its text, in its parent's coordinates.
+  auto textOf = [](QLabel* l) {
+    return l->style()
+        ->itemTextRect(l->fontMetrics(), l->contentsRect(), static_cast<int>(l->alignment()), true, l->text())
+        .translated(l->pos());
+  };
+  auto covered = [&textOf](QWidget* owner, const QRect& text, QWidget* except) -> std::string {
+    for (QObject* o : owner->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (w == nullptr || w == except || w->isHidden() || w->isWindow()) continue;
+      // A neighbouring label covers only where it draws its text.
+      QRect drawn = w->geometry();
+      if (auto* l = qobject_cast<QLabel*>(w)) drawn = l->text().isEmpty() ? QRect() : textOf(l);
+      if (drawn.intersects(text)) {
+        std::string what = w->metaObject()->className();
+        if (auto* l = qobject_cast<QLabel*>(w)) what += " " + l->text().toStdString();
+        return what;
+      }
+    }
+    return {};
+  };
+  // With this screen's font and with a larger one, as a desktop may have.
+  for (double scale : {1.0, 1.25}) {
+  QFont font = normal;
+  font.setPointSizeF(normal.pointSizeF() * scale);
+  form->setFont(font);
+  form->resize(form->width() - 1, form->height());
+  form->resize(form->width() + 1, form->height());
+  QApplication::processEvents();
+  for (int page = 0; page < form->Pages->count(); ++page) {
+    form->SelectPage(page);
+    QApplication::processEvents();
+    const std::string where = form->Pages->tabText(page).toStdString() + " at " + std::to_string(scale);
+    // Group titles: inside the group, clear of its controls.
+    for (QGroupBox* g : form->findChildren<QGroupBox*>()) {
+      if (!g->isVisible() || g->title().isEmpty()) continue;
+      QStyleOptionGroupBox opt;
+      opt.initFrom(g);
+      opt.text = g->title();
+      opt.lineWidth = 1;
+      opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+      opt.textAlignment = g->alignment();
+      const QRect title = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+      EXPECT_TRUE(g->rect().contains(title)) << g->title().toStdString();
+      EXPECT_GE(title.width(), g->fontMetrics().horizontalAdvance(g->title())) << g->title().toStdString();
+      EXPECT_EQ(covered(g, title, nullptr), "") << g->title().toStdString() << " on " << where;
+    }
+    // Panel captions (drawn in the middle of the panel).
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+      auto* p = dynamic_cast<TPanel*>(w);
+      if (p == nullptr || !p->isVisible() || p->Caption().empty()) continue;
+      const QRect text = p->fontMetrics().boundingRect(p->contentsRect(), Qt::AlignCenter, QString::fromStdString(p->Caption()));
+      EXPECT_EQ(covered(p, text, nullptr), "") << p->Caption() << " on " << where;
+    }
+    // Labels: wide enough for their text, and no neighbour lies over it.
+    for (QLabel* l : form->findChildren<QLabel*>()) {
+      if (!l->isVisible() || l->text().isEmpty()) continue;
+      // The shared time panel keeps its own fixed spacing, made for the
+      // screen's font.
+      if (scale != 1.0 && form->TimePanel->isAncestorOf(l)) continue;
+      const int needed = l->fontMetrics().horizontalAdvance(l->text());
+      EXPECT_GE(l->width(), needed) << l->text().toStdString();
+      const QRect text = textOf(l);
+      EXPECT_EQ(covered(l->parentWidget(), text, l), "") << l->text().toStdString() << " on " << where;
+    }
+  }
+  // Tabs: every caption whole, the row inside the pages.
+  QTabBar* bar = form->Pages->tabBar();
+  EXPECT_LE(bar->geometry().right(), form->Pages->width());
+  EXPECT_LE(bar->sizeHint().width(), bar->width()) << "the whole row, with no scrolling, at " << scale;
+  for (int i = 0; i < bar->count(); ++i) {
+    const QRect r = bar->tabRect(i);
+    EXPECT_GE(r.left(), 0) << bar->tabText(i).toStdString() << " at " << scale;
+    EXPECT_LE(r.right(), bar->width()) << bar->tabText(i).toStdString() << " at " << scale;
+    EXPECT_GE(r.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+        << bar->tabText(i).toStdString() << " at " << scale;
+  }
+  }
+  form->setFont(normal);
+}
+
 }  // namespace
 }  // namespace qx::engine::testing
 
@@ -248,6 +344,7 @@ TEST_F(ExpEditTest, OneToggleDownPerGroupThroughMouseClicks) {
   QDir().mkpath(QX_BINARY_DIR "/screenshots");
   EXPECT_TRUE(form->grab().save(QX_BINARY_DIR "/screenshots/experiment_editor.png"));
 }
+
 
 }  // namespace
 }  // namespace qx::engine::testing

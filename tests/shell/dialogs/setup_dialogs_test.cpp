@@ -13,7 +13,12 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <filesystem>
+
 #include "engine/forms/view_bar.h"
+#include "html/qt/frame_set_viewer.h"
+#include "html/qt/page_viewer_widget.h"
+#include "html/section_list.h"
 #include "engine/object_registry.h"
 #include "engine/directories.h"
 #include "engine/load_request.h"
@@ -631,6 +636,37 @@ TEST_F(ClosingScreen, ExitFromTheMenuScrollsThenShutsDownOnce) {
   EXPECT_EQ(beeps_, 0);
 }
 
+// Left alone, the closing screen scrolls its text through, one row every
+// 5 ms from the bottom of the screen until the last line has left the top,
+// and then ends the program; until then "Return" still goes back.
+TEST_F(ClosingScreen, LeftAloneItEndsTheProgramWhenTheTextHasScrolledThrough) {
+  StartAndLoad();
+  TCloseForm& form = CloseForm();
+  bool endedWhileScrolling = true;
+  std::int64_t scrolled = 0;
+  ui_.AnswerModal(0, [&](qx::TForm&) {
+    form.show();
+    form.DoActivate();
+    qx::TTimer::AdvanceTimers(500);  // the text
+    qx::TTimer::AdvanceTimers(100);  // the scrolling starts
+    ASSERT_TRUE(form.Marquee->Active());
+    const int rows = form.Marquee->height() + static_cast<int>(form.Marquee->Items().size()) *
+                                                  form.Marquee->LineHeight();
+    // One client height in, the text is still on its way.
+    qx::TTimer::AdvanceTimers(5 * form.Marquee->height());
+    endedWhileScrolling = ShutDownDone() || !form.Marquee->Active();
+    for (scrolled = 5 * form.Marquee->height(); form.Marquee->Active() && scrolled < 5 * (rows + 10); scrolled += 5)
+      qx::TTimer::AdvanceTimers(5);
+    EXPECT_FALSE(form.Marquee->Active());
+    EXPECT_NEAR(static_cast<double>(scrolled), 5.0 * rows, 10.0);
+    qx::TTimer::AdvanceTimers(100);  // the shutdown timer
+  });
+  ShowClosingScreen();
+  EXPECT_FALSE(endedWhileScrolling);
+  EXPECT_TRUE(ShutDownDone());
+  EXPECT_EQ(beeps_, 0);
+}
+
 TEST_F(ClosingScreen, ReturnBeepsAndGoesBackIntoTheProgram) {
   StartAndLoad();
   TCloseForm& form = CloseForm();
@@ -651,18 +687,46 @@ TEST_F(ClosingScreen, ReturnBeepsAndGoesBackIntoTheProgram) {
 }
 
 TEST_F(ClosingScreen, HelpShowsTheExitOptionsAndResumesTheScrolling) {
+  // The program as installed: its help book beside it.
+  std::filesystem::copy_file(QX_BINARY_DIR "/app/qx.hlp", prog_ / "qx.hlp");
   StartAndLoad();
+  ASSERT_EQ(eng::HelpDirectory, eng::ProgramDirectory);
   TCloseForm& form = CloseForm();
   form.show();
   form.DoActivate();
   qx::TTimer::AdvanceTimers(600);
   ASSERT_TRUE(form.Marquee->Active());
   bool scrollingMeanwhile = true;
+  std::string title;
+  std::vector<std::string> found;
+  QImage shot;
   ui_.AnswerModal(0, [&](qx::TForm& f) {
     EXPECT_EQ(f.Caption(), "Save / Exit Options");
     scrollingMeanwhile = form.Marquee->Timer()->Enabled();
+    f.show();
+    qx::ProcessMessagesNow();
+    auto* page = dynamic_cast<TClose2Form&>(f).FrameViewer1;
+    title = page->GetDocumentTitle();
+    if (qx::html::TPageViewerWidget* v = page->GetViewer(0))
+      for (const char* t : {"goes back into the program without closing it", "Saving your work", "Can't"})
+        if (v->Document->FindText(0, t, true) >= 0) found.push_back(t);
+    shot = page->grab().toImage();
   });
   ClickBv(form.BvButton3);  // "Help"
+  EXPECT_TRUE(ui_.Texts(qx::ScriptedInteraction::kMessage).empty()) << "no load error";
+  EXPECT_EQ(title, "Save / Exit Options");
+  EXPECT_EQ(found, (std::vector<std::string>{"goes back into the program without closing it", "Saving your work"}));
+  // The page is drawn: dark text on the white page.
+  ASSERT_FALSE(shot.isNull());
+  int dark = 0, white = 0;
+  for (int y = 0; y < shot.height(); y += 2)
+    for (int x = 0; x < shot.width(); x += 2) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.lightness() < 80) ++dark;
+      if (c == Qt::white) ++white;
+    }
+  EXPECT_GT(dark, 50);
+  EXPECT_GT(white, dark);
   EXPECT_FALSE(scrollingMeanwhile);
   EXPECT_TRUE(form.Marquee->Timer()->Enabled());
   EXPECT_FALSE(ShutDownDone());

@@ -40,6 +40,7 @@
 #include "shell/startup/wiring.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "tests/common/file_text.h"
+#include "tests/common/scoped_env.h"
 #include "tests/shell/program_fixture.h"
 
 // The window classes of the views (their headers bring the view-window base,
@@ -218,6 +219,36 @@ TEST_F(MainCommands, EachMenuItemReachesItsDialogOrCommand) {
   ui_.Clear();
   Click({"&Help", "News"});
   EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kOpen), std::vector<std::string>{CurrentMainCommandHost().NewsPage()});
+}
+
+// "News" on a desktop where nothing opens web addresses (no browser on the
+// path): the user is told, by the menu item and by the start button alike.
+TEST_F(MainCommands, NewsSaysSoWhenNoProgramOpensItsPage) {
+  // The questions stay scripted; the page goes to the desktop's real opener.
+  class DesktopOpener : public qx::ScriptedInteraction {
+   public:
+    bool OpenDocument(const std::string& target) override {
+      qx::ScriptedInteraction::OpenDocument(target);
+      return qx::QtInteraction().OpenDocument(target);
+    }
+  } ui;
+  StartAndLoad();
+  qx::SetInteraction(&ui);
+  const std::filesystem::path empty = root_ / "nobrowser";
+  std::filesystem::create_directories(empty);
+  qx::testing::ScopedEnv path("PATH", empty.string());
+  qx::testing::ScopedEnv browser("BROWSER", "");
+  qx::testing::ScopedEnv defaultBrowser("DEFAULT_BROWSER", "");
+  const std::string said = kNewsNotOpenedMessage + CurrentMainCommandHost().NewsPage();
+  Click({"&Help", "News"});
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kOpen), std::vector<std::string>{CurrentMainCommandHost().NewsPage()});
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage), std::vector<std::string>{said});
+  ui.Clear();
+  rtg_->Panel4->SetVisible(true);  // the start buttons, as a failed start shows them
+  rtg_->Panel4->raise();
+  QTest::mouseClick(rtg_->NewsButton, Qt::LeftButton, {}, rtg_->NewsButton->rect().center());
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage), std::vector<std::string>{said});
+  qx::SetInteraction(&ui_);
 }
 
 // The discussion-board windows and the updater live with the documents:
