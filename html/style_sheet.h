@@ -43,6 +43,15 @@ class TRuleProps {
   // entry would: unset values are those of a fresh entry.
   void MergeInto(TProperties& target) const;
   void Adopt(std::unique_ptr<TProperties> full) { full_ = std::move(full); }
+  // Takes an entry that other sheets share (the built-in rules): it is read
+  // where it is, and copied into this rule before anything changes it
+  // (get() gives the copy).
+  void Share(std::shared_ptr<const TProperties> shared) {
+    full_.reset();
+    shared_ = std::move(shared);
+  }
+  // The full entry, from now on read-only, for other sheets to share.
+  std::shared_ptr<const TProperties> Freeze();
 
   // The rule's key (the map's, which stays where it is).
   std::string_view Key;
@@ -55,6 +64,7 @@ class TRuleProps {
   mutable Setting one_{kNoIndex, PropValue()};
   mutable std::vector<Setting> set_;
   mutable std::unique_ptr<TProperties> full_;
+  mutable std::shared_ptr<const TProperties> shared_;
   // The values set, in order of index.
   const Setting* SetBegin() const { return one_.first != kNoIndex ? &one_ : set_.data(); }
   const Setting* SetEnd() const { return one_.first != kNoIndex ? &one_ + 1 : set_.data() + set_.size(); }
@@ -138,6 +148,10 @@ class TStyleList {
   // another tag; contextual_ gives, for a tag and class, the positions of
   // the rules with ancestors whose own selector has them.
   void MakeScanIndex() const;
+  // The built-in rules as Initialize used to make them for every sheet.
+  void BuildDefaults(const std::string& fontName, const std::string& preFontName, int fontSize,
+                     std::int32_t fontColor, std::int32_t linkColor, std::int32_t visitedColor,
+                     std::int32_t hoverColor, bool underlineLinks, int charset, int marginHeight, int marginWidth);
   // A rule under the key put in just before the entry given, which must be
   // the first entry not less than the key.
   TRuleProps& AddRuleEntry(const std::string& key, const_iterator before);
