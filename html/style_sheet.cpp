@@ -44,6 +44,7 @@ void TStyleList::Clear() {
   reach_.clear();
   indexed_ = false;
   entries_.clear();
+  defaults_.reset();
   DefaultProps = nullptr;
   Sequence = 10;
 }
@@ -87,7 +88,7 @@ TProperties* TRuleProps::get() const {
     full_->ExSize = s.ExSize;
     full_->Values = s.Values;
     full_->Explicit = s.Explicit;
-    shared_.reset();
+    shared_ = nullptr;
   }
   if (!full_) {
     full_ = std::make_unique<TProperties>();
@@ -99,12 +100,9 @@ TProperties* TRuleProps::get() const {
   return full_.get();
 }
 
-std::shared_ptr<const TProperties> TRuleProps::Freeze() {
-  if (!shared_) {
-    get();
-    shared_ = std::shared_ptr<const TProperties>(full_.release());
-  }
-  return shared_;
+std::unique_ptr<TProperties> TRuleProps::Release() {
+  get();
+  return std::move(full_);
 }
 
 void TRuleProps::Assign(int index, PropValue value) {
@@ -245,7 +243,7 @@ struct TDefaultSheet {
   using Key = std::tuple<std::string, std::string, int, std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool,
                          int, int, int>;
   Key Defaults;
-  std::vector<std::pair<std::string, std::shared_ptr<const TProperties>>> Entries;
+  std::vector<std::pair<std::string, std::unique_ptr<const TProperties>>> Entries;
 };
 
 }  // namespace
@@ -268,7 +266,7 @@ void TStyleList::Initialize(const std::string& fontName, const std::string& preF
     TStyleList scratch;
     scratch.BuildDefaults(fontName, preFontName, fontSize, fontColor, linkColor, visitedColor, hoverColor,
                           underlineLinks, charset, marginHeight, marginWidth);
-    for (auto& [key, rule] : scratch.entries_) made->Entries.emplace_back(key, rule.Props.Freeze());
+    for (auto& [key, rule] : scratch.entries_) made->Entries.emplace_back(key, rule.Props.Release());
     if (built.size() >= kKept) built.erase(built.begin());
     built.push_back(made);
     sheet = std::move(made);
@@ -276,7 +274,8 @@ void TStyleList::Initialize(const std::string& fontName, const std::string& preF
   Clear();
   DefaultPointSize = fontSize;
   // In the built sheet's order; a key met again goes after the ones before.
-  for (const auto& [key, props] : sheet->Entries) AddRuleEntry(key, entries_.end()).Share(props);
+  for (const auto& [key, props] : sheet->Entries) AddRuleEntry(key, entries_.end()).Share(props.get());
+  defaults_ = sheet;
   // The document's own default entry: the parser and the viewer read it.
   DefaultProps = FindProps("default");
 }

@@ -46,12 +46,13 @@ class TRuleProps {
   // Takes an entry that other sheets share (the built-in rules): it is read
   // where it is, and copied into this rule before anything changes it
   // (get() gives the copy).
-  void Share(std::shared_ptr<const TProperties> shared) {
+  // The sheet keeps the shared entry alive.
+  void Share(const TProperties* shared) {
     full_.reset();
-    shared_ = std::move(shared);
+    shared_ = shared;
   }
-  // The full entry, from now on read-only, for other sheets to share.
-  std::shared_ptr<const TProperties> Freeze();
+  // The full entry, taken out of the rule (which is left without values).
+  std::unique_ptr<TProperties> Release();
 
   // The rule's key (the map's, which stays where it is).
   std::string_view Key;
@@ -64,7 +65,7 @@ class TRuleProps {
   mutable Setting one_{kNoIndex, PropValue()};
   mutable std::vector<Setting> set_;
   mutable std::unique_ptr<TProperties> full_;
-  mutable std::shared_ptr<const TProperties> shared_;
+  mutable const TProperties* shared_ = nullptr;
   // The values set, in order of index.
   const Setting* SetBegin() const { return one_.first != kNoIndex ? &one_ : set_.data(); }
   const Setting* SetEnd() const { return one_.first != kNoIndex ? &one_ + 1 : set_.data() + set_.size(); }
@@ -143,6 +144,8 @@ class TStyleList {
   // added among thousands without moving the ones after them.
   Entries entries_;
   mutable std::unordered_map<std::string, std::vector<Reached>> reach_;
+  // The built-in rules that entries share (see Initialize).
+  std::shared_ptr<const void> defaults_;
   // The entries in order, for the scans, made again after the sheet
   // changed: runEnd_[i] is the first entry after i whose selector has
   // another tag; contextual_ gives, for a tag and class, the positions of
