@@ -92,7 +92,7 @@ TProperties* TRuleProps::get() const {
   }
   if (!full_) {
     full_ = std::make_unique<TProperties>();
-    full_->Tag = std::string(Key);
+    full_->Tag = std::string(Key());
     for (const Setting* e = SetBegin(); e != SetEnd(); ++e) full_->Values[e->first] = e->second;
     one_ = Setting{kNoIndex, PropValue()};
     std::vector<Setting>().swap(set_);
@@ -162,7 +162,7 @@ TRuleProps& TStyleList::AddRuleEntry(const std::string& key, const_iterator befo
   const auto at = entries_.emplace_hint(before, key, Rule{});
   Rule& rule = at->second;
   const std::string_view k = at->first;
-  rule.Props.Key = k;
+  rule.Props.SetKey(&at->first);
   const std::size_t blank = k.find(' ');
   rule.Contextual = blank != std::string_view::npos;
   const TSelectorParts first = CutSimpleSelector(k.substr(0, blank));
@@ -494,7 +494,7 @@ const std::vector<TStyleList::Reached>& TStyleList::ContextualReach(const std::s
     // for each element.
     if (rule.Contextual && (rule.Tag.empty() || rule.Tag == tag) && (rule.Class.empty() || rule.Class == cls) &&
         (rule.Pseudo.empty() || rule.Pseudo == pseudo))
-      reach.push_back({&rule, SplitSelector(std::string(rule.Props.Key))});
+      reach.push_back({&rule, SplitSelector(std::string(rule.Props.Key()))});
   };
   // The positions in [from, to) of the rules with ancestors whose selector
   // has this tag and one of the classes that fit the element.

@@ -55,7 +55,8 @@ class TRuleProps {
   std::unique_ptr<TProperties> Release();
 
   // The rule's key (the map's, which stays where it is).
-  std::string_view Key;
+  std::string_view Key() const { return key_ ? std::string_view(*key_) : std::string_view(); }
+  void SetKey(const std::string* key) { key_ = key; }
 
  private:
   using Setting = std::pair<std::uint8_t, PropValue>;
@@ -66,6 +67,7 @@ class TRuleProps {
   mutable std::vector<Setting> set_;
   mutable std::unique_ptr<TProperties> full_;
   mutable const TProperties* shared_ = nullptr;
+  const std::string* key_ = nullptr;
   // The values set, in order of index.
   const Setting* SetBegin() const { return one_.first != kNoIndex ? &one_ : set_.data(); }
   const Setting* SetEnd() const { return one_.first != kNoIndex ? &one_ + 1 : set_.data() + set_.size(); }
