@@ -56,6 +56,32 @@ extern "C" const char* __asan_default_options() {
 // a second.
 constexpr size_t kMaxPage = 1024;
 
+// The fuzzer's own defaults for this target, unless the command line sets
+// them: inputs no longer than the part that is read, and the plain input
+// schedule. A run through parser, layout and painting meets tens of
+// thousands of coverage features, and the default (entropic) schedule's
+// bookkeeping of the rarest ones took more than half of every run; the
+// plain schedule runs about four times as many inputs and reaches at least
+// as much coverage in the same time.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> args;
+  static std::string maxLen = "-max_len=" + std::to_string(kMaxPage);
+  static char entropic[] = "-entropic=0";
+  bool hasMaxLen = false, hasEntropic = false;
+  for (int i = 0; i < *argc; ++i) {
+    const std::string a = (*argv)[i];
+    hasMaxLen = hasMaxLen || a.rfind("-max_len=", 0) == 0;
+    hasEntropic = hasEntropic || a.rfind("-entropic", 0) == 0;
+  }
+  args.assign(*argv, *argv + *argc);
+  if (!hasMaxLen) args.push_back(maxLen.data());
+  if (!hasEntropic) args.push_back(entropic);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size = std::min(size, kMaxPage);
   const std::string page(reinterpret_cast<const char*>(data), size);

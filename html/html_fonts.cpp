@@ -1,6 +1,7 @@
 #include "html/html_fonts.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/core/text.h"
 
@@ -23,6 +24,19 @@ std::bitset<256> LeadBytesOf(int charset) {
     default: break;
   }
   return b;
+}
+
+const std::bitset<256>* TLeadBytes::Shared(const std::bitset<256>& bytes) {
+  if (bytes.none()) return nullptr;
+  // A handful of sets ever: those of the double-byte character sets.
+  static std::mutex lock;
+  static std::vector<std::unique_ptr<const std::bitset<256>>>* sets =
+      new std::vector<std::unique_ptr<const std::bitset<256>>>;  // never freed: fonts live to the end
+  const std::lock_guard<std::mutex> hold(lock);
+  for (const auto& s : *sets)
+    if (*s == bytes) return s.get();
+  sets->push_back(std::make_unique<const std::bitset<256>>(bytes));
+  return sets->back().get();
 }
 
 int CodePageOfCharset(int charset) {
@@ -104,7 +118,6 @@ int PartialTextWidth(const TMyFont& font, std::string_view text, int n) {
 
 TFontObj::TFontObj(TSection* section, int startIndex, std::unique_ptr<TMyFont> font)
     : Section(section), StartIndex(startIndex), Font(std::move(font)) {
-  if (!Font) Font = std::make_unique<TMyFont>();
   MeasureFont();
 }
 
@@ -122,7 +135,7 @@ void TFontObj::EnsureLinkVariants() {
 }
 
 void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) {
-  Font = font ? std::move(font) : std::make_unique<TMyFont>();
+  Font = std::move(font);
   MeasureFont();
 }
 

@@ -21,6 +21,28 @@ namespace qx::html {
 using TFontStyleSet = std::uint8_t;
 constexpr TFontStyleSet fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
 
+// The lead bytes of a font's double-byte code page. Fonts are many (one
+// per run of text) and their lead bytes one of a few sets, so a font points
+// at a shared copy of its set, and at none when it has no lead bytes.
+class TLeadBytes {
+ public:
+  TLeadBytes() = default;
+  TLeadBytes(const std::bitset<256>& bytes) : bytes_(Shared(bytes)) {}
+  TLeadBytes& operator=(const std::bitset<256>& bytes) {
+    bytes_ = Shared(bytes);
+    return *this;
+  }
+  bool any() const { return bytes_ != nullptr; }
+  bool none() const { return bytes_ == nullptr; }
+  bool test(std::size_t b) const { return bytes_ != nullptr && bytes_->test(b); }
+
+ private:
+  // The shared copy of a set (null for the empty set); copies are made
+  // once and kept for the life of the program.
+  static const std::bitset<256>* Shared(const std::bitset<256>& bytes);
+  const std::bitset<256>* bytes_ = nullptr;
+};
+
 struct TMyFont {
   std::string Name;
   int Size = 12;  // points
@@ -28,7 +50,7 @@ struct TMyFont {
   std::int32_t Color = 0;
   int Charset = 0;
   std::int32_t Background = NoColor;
-  std::bitset<256> LeadBytes;
+  TLeadBytes LeadBytes;
 
   // What the font-metrics service needs to know.
   TFontSpec Spec() const { return TFontSpec{Name, Size, Style, Charset}; }
@@ -65,6 +87,26 @@ int PartialTextWidth(const TMyFont& font, std::string_view text, int n);
 
 class TSection;
 
+// A run's font, kept inside the run (a page has hundreds of thousands of
+// runs) and used like the owning pointer it stands for: an empty font is a
+// default one.
+class TRunFont {
+ public:
+  TRunFont() = default;
+  explicit TRunFont(std::unique_ptr<TMyFont> font) { *this = std::move(font); }
+  TRunFont& operator=(std::unique_ptr<TMyFont> font) {
+    font_ = font ? std::move(*font) : TMyFont();
+    return *this;
+  }
+  TMyFont* operator->() const { return &font_; }
+  TMyFont& operator*() const { return font_; }
+  TMyFont* get() const { return &font_; }
+  explicit operator bool() const { return true; }
+
+ private:
+  mutable TMyFont font_;
+};
+
 // The font of one run of characters in a text section, with its link and metrics.
 class TFontObj {
  public:
@@ -89,16 +131,16 @@ class TFontObj {
   TSection* Section;
   bool Visited = false;
   bool Hover = false;
-  std::string Title;
+  std::uint8_t Script = 0;  // 0 normal, 1 subscript, 2 superscript
   int StartIndex;
-  std::unique_ptr<TMyFont> Font;
+  std::string Title;
+  TRunFont Font;
   std::unique_ptr<TFontInfoArray> LinkVariants;
   int LineHeight = 0;
   int CellHeight = 0;
   int MaxCharWidth = 0;
   int Overhang = 0;
   int Descent = 0;
-  std::uint8_t Script = 0;  // 0 normal, 1 subscript, 2 superscript
   TUrlTarget Link;
 
  private:

@@ -219,8 +219,7 @@ void TProperties::Inherit(const TProperties& parent) {
     if (!LinkVariants) LinkVariants = std::make_unique<TFontInfoArray>();
     LinkVariants->Assign(*parent.LinkVariants);
   }
-  const std::unique_ptr<TMyFont> font = parent.GetFont();
-  const TFontMetricsInfo m = FontMetricsService().Metrics(font->Spec());
+  const TFontMetricsInfo m = FontMetricsService().Metrics(parent.CachedFontRef().Spec());
   EmSize = m.Height - m.InternalLeading;
   ExSize = EmSize / 2;
 }
@@ -458,7 +457,9 @@ void TProperties::GetFontInfo(ThtFontInfo& info) const {
   }
 }
 
-std::unique_ptr<TMyFont> TProperties::GetFont() const {
+std::unique_ptr<TMyFont> TProperties::GetFont() const { return std::make_unique<TMyFont>(CachedFontRef()); }
+
+const TMyFont& TProperties::CachedFontRef() const {
   if (!CachedFont) {
     ThtFontInfo info;
     GetFontInfo(info);
@@ -472,7 +473,7 @@ std::unique_ptr<TMyFont> TProperties::GetFont() const {
     f->LeadBytes = LeadBytesOf(f->Charset);
     CachedFont = std::move(f);
   }
-  return std::make_unique<TMyFont>(*CachedFont);
+  return *CachedFont;
 }
 
 void TProperties::CopyLinkVariants(TFontInfoArray& target) const {

@@ -148,6 +148,8 @@ class TProperties {
 
   // ---- fonts
   std::unique_ptr<TMyFont> GetFont() const;
+  // The element's font as GetFont gives it, without a copy.
+  const TMyFont& CachedFontRef() const;
   void GetFontInfo(ThtFontInfo& info) const;
   void ComputeLinkVariants(TStyleList& styles, TPropStack& stack, int n);
   void CopyLinkVariants(TFontInfoArray& target) const;

@@ -1,6 +1,7 @@
 #include "html/style_sheet.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
@@ -43,6 +44,7 @@ void TStyleList::Clear() {
   reach_.clear();
   indexed_ = false;
   entries_.clear();
+  defaults_.reset();
   DefaultProps = nullptr;
   Sequence = 10;
 }
@@ -67,9 +69,30 @@ TRuleProps* TStyleList::FindRule(std::string_view key) const {
 }
 
 TProperties* TRuleProps::get() const {
+  if (!full_ && shared_) {
+    // Copied before anyone may change it: the shared entry stays as built.
+    const TProperties& s = *shared_;
+    full_ = std::make_unique<TProperties>();
+    full_->Tag = s.Tag;
+    full_->ElemClass = s.ElemClass;
+    full_->ElemId = s.ElemId;
+    full_->Pseudo = s.Pseudo;
+    full_->Title = s.Title;
+    full_->InlineStyle = s.InlineStyle;
+    full_->HasLinkVariants = s.HasLinkVariants;
+    if (s.LinkVariants) full_->LinkVariants = std::make_unique<TFontInfoArray>(*s.LinkVariants);
+    full_->FontBackground = s.FontBackground;
+    full_->Charset = s.Charset;
+    full_->CodePage = s.CodePage;
+    full_->EmSize = s.EmSize;
+    full_->ExSize = s.ExSize;
+    full_->Values = s.Values;
+    full_->Explicit = s.Explicit;
+    shared_ = nullptr;
+  }
   if (!full_) {
     full_ = std::make_unique<TProperties>();
-    full_->Tag = std::string(Key);
+    full_->Tag = std::string(Key());
     for (const Setting* e = SetBegin(); e != SetEnd(); ++e) full_->Values[e->first] = e->second;
     one_ = Setting{kNoIndex, PropValue()};
     std::vector<Setting>().swap(set_);
@@ -77,7 +100,13 @@ TProperties* TRuleProps::get() const {
   return full_.get();
 }
 
+std::unique_ptr<TProperties> TRuleProps::Release() {
+  get();
+  return std::move(full_);
+}
+
 void TRuleProps::Assign(int index, PropValue value) {
+  if (shared_) get();
   if (full_) {
     full_->Values[static_cast<std::size_t>(index)] = std::move(value);
     return;
@@ -98,8 +127,8 @@ void TRuleProps::Assign(int index, PropValue value) {
 }
 
 void TRuleProps::MergeInto(TProperties& target) const {
-  if (full_) {
-    target.MergeFrom(*full_);
+  if (full_ || shared_) {
+    target.MergeFrom(full_ ? *full_ : *shared_);
     return;
   }
   // A fresh entry's stacking order is 0, which merges like a set value;
@@ -133,7 +162,7 @@ TRuleProps& TStyleList::AddRuleEntry(const std::string& key, const_iterator befo
   const auto at = entries_.emplace_hint(before, key, Rule{});
   Rule& rule = at->second;
   const std::string_view k = at->first;
-  rule.Props.Key = k;
+  rule.Props.SetKey(&at->first);
   const std::size_t blank = k.find(' ');
   rule.Contextual = blank != std::string_view::npos;
   const TSelectorParts first = CutSimpleSelector(k.substr(0, blank));
@@ -205,10 +234,56 @@ void TStyleList::AddRule(const std::string& selector, std::string_view propName,
   if (selector == "a") AddRule("::link", propName, value);
 }
 
+namespace {
+
+// The built-in rules for one set of defaults, in the sheet's order. Every
+// document starts from them and most change none, so they are built once
+// per thread and shared: a sheet copies an entry only to change it.
+struct TDefaultSheet {
+  using Key = std::tuple<std::string, std::string, int, std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool,
+                         int, int, int>;
+  Key Defaults;
+  std::vector<std::pair<std::string, std::unique_ptr<const TProperties>>> Entries;
+};
+
+}  // namespace
+
 void TStyleList::Initialize(const std::string& fontName, const std::string& preFontName, int fontSize,
                             std::int32_t fontColor, std::int32_t linkColor, std::int32_t visitedColor,
                             std::int32_t hoverColor, bool underlineLinks, int charset, int marginHeight,
                             int marginWidth) {
+  // A few sets of defaults are kept (a viewer's and a frame's rarely differ).
+  constexpr std::size_t kKept = 8;
+  thread_local std::vector<std::shared_ptr<const TDefaultSheet>> built;
+  const TDefaultSheet::Key defaults{fontName,     preFontName,    fontSize, fontColor,    linkColor,  visitedColor,
+                                    hoverColor,   underlineLinks, charset,  marginHeight, marginWidth};
+  std::shared_ptr<const TDefaultSheet> sheet;
+  for (const auto& b : built)
+    if (b->Defaults == defaults) sheet = b;
+  if (!sheet) {
+    auto made = std::make_shared<TDefaultSheet>();
+    made->Defaults = defaults;
+    TStyleList scratch;
+    scratch.BuildDefaults(fontName, preFontName, fontSize, fontColor, linkColor, visitedColor, hoverColor,
+                          underlineLinks, charset, marginHeight, marginWidth);
+    for (auto& [key, rule] : scratch.entries_) made->Entries.emplace_back(key, rule.Props.Release());
+    if (built.size() >= kKept) built.erase(built.begin());
+    built.push_back(made);
+    sheet = std::move(made);
+  }
+  Clear();
+  DefaultPointSize = fontSize;
+  // In the built sheet's order; a key met again goes after the ones before.
+  for (const auto& [key, props] : sheet->Entries) AddRuleEntry(key, entries_.end()).Share(props.get());
+  defaults_ = sheet;
+  // The document's own default entry: the parser and the viewer read it.
+  DefaultProps = FindProps("default");
+}
+
+void TStyleList::BuildDefaults(const std::string& fontName, const std::string& preFontName, int fontSize,
+                               std::int32_t fontColor, std::int32_t linkColor, std::int32_t visitedColor,
+                               std::int32_t hoverColor, bool underlineLinks, int charset, int marginHeight,
+                               int marginWidth) {
   Clear();
   DefaultPointSize = fontSize;
   auto make = [this](const std::string& key) -> TProperties& {
@@ -419,7 +494,7 @@ const std::vector<TStyleList::Reached>& TStyleList::ContextualReach(const std::s
     // for each element.
     if (rule.Contextual && (rule.Tag.empty() || rule.Tag == tag) && (rule.Class.empty() || rule.Class == cls) &&
         (rule.Pseudo.empty() || rule.Pseudo == pseudo))
-      reach.push_back({&rule, SplitSelector(std::string(rule.Props.Key))});
+      reach.push_back({&rule, SplitSelector(std::string(rule.Props.Key()))});
   };
   // The positions in [from, to) of the rules with ancestors whose selector
   // has this tag and one of the classes that fit the element.

@@ -43,9 +43,20 @@ class TRuleProps {
   // entry would: unset values are those of a fresh entry.
   void MergeInto(TProperties& target) const;
   void Adopt(std::unique_ptr<TProperties> full) { full_ = std::move(full); }
+  // Takes an entry that other sheets share (the built-in rules): it is read
+  // where it is, and copied into this rule before anything changes it
+  // (get() gives the copy).
+  // The sheet keeps the shared entry alive.
+  void Share(const TProperties* shared) {
+    full_.reset();
+    shared_ = shared;
+  }
+  // The full entry, taken out of the rule (which is left without values).
+  std::unique_ptr<TProperties> Release();
 
   // The rule's key (the map's, which stays where it is).
-  std::string_view Key;
+  std::string_view Key() const { return key_ ? std::string_view(*key_) : std::string_view(); }
+  void SetKey(const std::string* key) { key_ = key; }
 
  private:
   using Setting = std::pair<std::uint8_t, PropValue>;
@@ -55,6 +66,8 @@ class TRuleProps {
   mutable Setting one_{kNoIndex, PropValue()};
   mutable std::vector<Setting> set_;
   mutable std::unique_ptr<TProperties> full_;
+  mutable const TProperties* shared_ = nullptr;
+  const std::string* key_ = nullptr;
   // The values set, in order of index.
   const Setting* SetBegin() const { return one_.first != kNoIndex ? &one_ : set_.data(); }
   const Setting* SetEnd() const { return one_.first != kNoIndex ? &one_ + 1 : set_.data() + set_.size(); }
@@ -133,11 +146,17 @@ class TStyleList {
   // added among thousands without moving the ones after them.
   Entries entries_;
   mutable std::unordered_map<std::string, std::vector<Reached>> reach_;
+  // The built-in rules that entries share (see Initialize).
+  std::shared_ptr<const void> defaults_;
   // The entries in order, for the scans, made again after the sheet
   // changed: runEnd_[i] is the first entry after i whose selector has
   // another tag; contextual_ gives, for a tag and class, the positions of
   // the rules with ancestors whose own selector has them.
   void MakeScanIndex() const;
+  // The built-in rules as Initialize used to make them for every sheet.
+  void BuildDefaults(const std::string& fontName, const std::string& preFontName, int fontSize,
+                     std::int32_t fontColor, std::int32_t linkColor, std::int32_t visitedColor,
+                     std::int32_t hoverColor, bool underlineLinks, int charset, int marginHeight, int marginWidth);
   // A rule under the key put in just before the entry given, which must be
   // the first entry not less than the key.
   TRuleProps& AddRuleEntry(const std::string& key, const_iterator before);

@@ -15,17 +15,51 @@ int Width(const TFontObj& f, std::string_view text, int n) { return PartialTextW
 
 bool IsSpace(char c) { return c == ' '; }
 
+// A page fills many sections one after the other, and each one's source
+// positions are needed only until its text is finished: their vectors are
+// kept for the next section to fill (up to a few, and none of great size),
+// so that a section does not allocate and grow one of its own. Under the
+// address sanitizer every section gets a fresh one, so that a use after
+// free is still found.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kReusePositions = false;
+#else
+constexpr bool kReusePositions = true;
+#endif
+constexpr std::size_t kKeptPositions = 8;
+constexpr std::size_t kLargestKeptPositions = std::size_t{1} << 16;
+
+std::vector<std::unique_ptr<std::vector<int>>>& KeptPositions() {
+  thread_local std::vector<std::unique_ptr<std::vector<int>>> kept;
+  return kept;
+}
+
+std::unique_ptr<std::vector<int>> TakePositions() {
+  auto& kept = KeptPositions();
+  if (!kReusePositions || kept.empty()) return std::make_unique<std::vector<int>>();
+  std::unique_ptr<std::vector<int>> v = std::move(kept.back());
+  kept.pop_back();
+  return v;
+}
+
+void KeepPositions(std::unique_ptr<std::vector<int>> v) {
+  auto& kept = KeptPositions();
+  if (!kReusePositions || !v || kept.size() >= kKeptPositions || v->capacity() > kLargestKeptPositions) return;
+  v->clear();
+  kept.push_back(std::move(v));
+}
+
 }  // namespace
 
 TSection::TSection(TSectionList* owner, std::unique_ptr<TMyFont> font, std::uint8_t alignment)
-    : TSectionBase(owner), Positions(std::make_unique<std::vector<int>>()), Alignment(alignment) {
+    : TSectionBase(owner), Positions(TakePositions()), Alignment(alignment) {
   Fonts.Items.push_back(std::make_unique<TFontObj>(this, 0, std::move(font)));
   DoubleByte = Fonts.Items.front()->Font->LeadBytes.any();
 }
 
 TSection::TSection(TSectionList* owner, TAttributeList* attributes, const TProperties& properties,
                    const TUrlTarget* link, TCellBasic* cell, bool firstInBlock)
-    : TSectionBase(owner), Positions(std::make_unique<std::vector<int>>()) {
+    : TSectionBase(owner), Positions(TakePositions()) {
   (void)cell;  // the cell that holds the section serves the items inside the text
   Fonts.Items.push_back(std::make_unique<TFontObj>(this, 0, properties.GetFont()));
   TFontObj& first = *Fonts.Items.front();
@@ -81,7 +115,7 @@ void TSection::AppendChar(char c, int sourcePos, bool noBreak) {
 
 void TSection::AppendText(std::string_view text, int sourcePos, bool noBreak) {
   if (text.empty()) return;
-  if (!Positions) Positions = std::make_unique<std::vector<int>>();
+  if (!Positions) Positions = TakePositions();
   const std::size_t newLength = Text.size() + text.size();
   if (Positions->capacity() < newLength + 1) Positions->reserve(newLength + 500);
   for (std::size_t i = 0; i < text.size(); ++i) Positions->push_back(sourcePos + static_cast<int>(i));
@@ -92,7 +126,7 @@ void TSection::AppendText(std::string_view text, int sourcePos, bool noBreak) {
 void TSection::AppendToken(const TokenObj& token, bool noBreak) {
   const int count = token.Count();
   if (count <= 0) return;
-  if (!Positions) Positions = std::make_unique<std::vector<int>>();
+  if (!Positions) Positions = TakePositions();
   // The vector grows by doubling: a long text is appended in linear time,
   // and a short cell's text takes no more room than it needs.
   Positions->insert(Positions->end(), token.Positions(), token.Positions() + count);
@@ -114,6 +148,9 @@ TFontObj& TSection::RunAtEnd(std::unique_ptr<TMyFont> font, bool inheritLink) {
 }
 
 void TSection::MakeLinkRun(TFontObj& run, const TProperties& properties) {
+  // Only a run that has its looks already can be among the document's link
+  // runs: a new one is added without a search through every link before it.
+  const bool mayBeListed = run.LinkVariants != nullptr;
   run.EnsureLinkVariants();
   if (properties.LinkVariants) {
     properties.CopyLinkVariants(*run.LinkVariants);
@@ -126,7 +163,7 @@ void TSection::MakeLinkRun(TFontObj& run, const TProperties& properties) {
   run.ApplyFontInfo(run.LinkVariants->Infos[0]);
   if (!OwnerList || !OwnerList->LinkFonts) return;
   std::vector<TFontObj*>& links = *OwnerList->LinkFonts;
-  if (std::find(links.begin(), links.end(), &run) == links.end()) links.push_back(&run);
+  if (!mayBeListed || std::find(links.begin(), links.end(), &run) == links.end()) links.push_back(&run);
 }
 
 void TSection::SwitchFont(std::unique_ptr<TMyFont> font) {
@@ -241,7 +278,7 @@ int TSection::ByteTypeAt(int index) const {
   int at = 0;
   const TFontObj* run = Fonts.FontObjAt(index, at);
   if (!run) return kSingleByte;
-  const std::bitset<256>& lead = run->Font->LeadBytes;
+  const TLeadBytes& lead = run->Font->LeadBytes;
   auto isLead = [&](int i) { return lead.test(static_cast<unsigned char>(Text[static_cast<std::size_t>(i)])); };
   int count = 0;
   for (int k = index - 1; k >= run->StartIndex && isLead(k); --k) ++count;
@@ -296,11 +333,15 @@ void TSection::FinishText() {
   BreakFlags += 'y';
   IndexCount = static_cast<int>(Text.size());
   if (!Text.empty() && Positions) {
-    for (std::size_t i = 0; i < Positions->size(); ++i)
-      if (i == 0 || (*Positions)[i] != (*Positions)[i - 1] + 1)
-        IndexRuns.push_back({static_cast<int>(i), (*Positions)[i]});
+    const std::vector<int>& at = *Positions;
+    auto startsRun = [&at](std::size_t i) { return i == 0 || at[i] != at[i - 1] + 1; };
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < at.size(); ++i) runs += startsRun(i) ? 1 : 0;
+    IndexRuns.reserve(IndexRuns.size() + runs);
+    for (std::size_t i = 0; i < at.size(); ++i)
+      if (startsRun(i)) IndexRuns.push_back({static_cast<int>(i), at[i]});
   }
-  Positions.reset();
+  KeepPositions(std::move(Positions));
 }
 
 // ---- layout -------------------------------------------------------------------

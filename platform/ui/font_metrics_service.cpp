@@ -17,13 +17,21 @@ QString FaceOf(std::string_view face) { return ToQ(MapFontFace(face)); }
 }  // namespace
 
 bool QtFontMetricsService::IsInstalled(std::string_view face) {
+  // Asked for every element's font, nearly always about the same few
+  // names: each name is looked up once.
+  const auto known = installed_.find(face);
+  if (known != installed_.end()) return known->second;
   const QString wanted = FaceOf(face).toCaseFolded();
-  if (wanted.isEmpty()) return false;
-  if (families_.isEmpty()) {
-    // Asked for every element's font: the list of faces is read once.
-    for (const QString& f : QFontDatabase::families()) families_.insert(f.toCaseFolded());
+  bool found = false;
+  if (!wanted.isEmpty()) {
+    if (families_.isEmpty()) {
+      // The list of faces is read once.
+      for (const QString& f : QFontDatabase::families()) families_.insert(f.toCaseFolded());
+    }
+    found = families_.contains(wanted);
   }
-  return families_.contains(wanted);
+  installed_.emplace(std::string(face), found);
+  return found;
 }
 
 QFont QtFontMetricsService::ToQFont(const TFontSpec& font, int ppi) {

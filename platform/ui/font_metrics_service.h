@@ -8,10 +8,13 @@
 #include <QSet>
 #include <QString>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/core/font_metrics_service.h"
 
@@ -43,6 +46,12 @@ class QtFontMetricsService : public TFontMetricsService {
   Realised& Realise(const TFontSpec& font);
 
   QSet<QString> families_;  // installed faces, case-folded
+  // The answers of IsInstalled by the name asked about.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, bool, NameHash, std::equal_to<>> installed_;
   std::map<std::tuple<std::string, int, unsigned>, std::unique_ptr<Realised>> realised_;
   // The font asked for last (runs of text ask for the same font many times).
   Realised* last_ = nullptr;

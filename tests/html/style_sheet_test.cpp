@@ -43,6 +43,59 @@ TEST(DefaultStyleSheetTest, CopiedRowsAndLinkEntries) {
   EXPECT_EQ(c.Sheet.NextSequence(), "11");
 }
 
+// Every sheet starts from the same built-in rules; what one page's rules
+// (or a reader writing through an entry) change must stay in that sheet.
+TEST(DefaultStyleSheetTest, ChangesToTheBuiltInRulesStayInTheirOwnSheet) {
+  auto expectPristine = [](Cascade& c, const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(std::get<std::int32_t>(c.Sheet.FindProps("p")->Values[piMarginTop]), AutoParagraphMargin);
+    EXPECT_TRUE(IsEmptyValue(c.Sheet.FindProps("p")->Values[piColor]));
+    EXPECT_DOUBLE_EQ(std::get<double>(c.Sheet.FindProps("h1")->Values[piFontSize]), 24.0);
+    EXPECT_EQ(std::get<std::int32_t>(c.Sheet.FindProps("::link")->Values[piColor]), kLinkBlue | HashColorFlag);
+    EXPECT_EQ(std::get<std::int32_t>(c.Sheet.FindProps("::hover")->Values[piColor]), kHoverRed | HashColorFlag);
+    EXPECT_EQ(std::get<std::int32_t>(c.Sheet.FindProps("::visited")->Values[piColor]), kVisitedPurple | HashColorFlag);
+    EXPECT_DOUBLE_EQ(std::get<double>(c.Sheet.DefaultProps->Values[piFontSize]), 12.0);
+    TProperties& p = c.Open("p");
+    EXPECT_EQ(std::get<std::int32_t>(p.Values[piColor]), 0);
+    c.Close();
+    TProperties& b = c.Open("b");
+    EXPECT_EQ(TextOf(b.Values[piFontWeight]), "bold");
+    c.Close();
+  };
+  Cascade first;
+  // Rules of the page under built-in keys, the link colours (which also set
+  // the hover and visited looks), the default entry, and writes straight
+  // into entries.
+  first.Rules("p { color: #ff0000; margin-top: 3px } :link { color: #00ff00 } b { font-weight: normal }"
+              " default { font-size: 20pt }");
+  first.Sheet.FindProps("h1")->Values[piFontSize] = 99.0;
+  EXPECT_EQ(ValueToText(first.Sheet.FindProps("p")->Values[piMarginTop]), "3px");
+  EXPECT_DOUBLE_EQ(std::get<double>(first.Sheet.FindProps("h1")->Values[piFontSize]), 99.0);
+  EXPECT_NE(std::get<std::int32_t>(first.Sheet.FindProps("::hover")->Values[piColor]), kHoverRed | HashColorFlag);
+  EXPECT_EQ(ValueToText(first.Sheet.DefaultProps->Values[piFontSize]), "20pt");
+  TProperties& red = first.Open("p");
+  EXPECT_EQ(std::get<std::int32_t>(red.Values[piColor]) & 0xFFFFFF, 0x0000FF);
+  first.Close();
+  EXPECT_EQ(TextOf(first.Open("b").Values[piFontWeight]), "normal");
+  first.Close();
+
+  // A second sheet made while the first one lives, and the first one
+  // started again, have the built-in rules as they were.
+  Cascade second;
+  expectPristine(second, "a second sheet");
+  first.Restart();
+  expectPristine(first, "the first sheet started again");
+
+  // Other defaults give other built-in rules, and the first ones stay.
+  TStyleList other;
+  other.Initialize("Arial", "Courier New", 14, 0x123456, kLinkBlue, kVisitedPurple, kHoverRed, false, 0, 5, 10);
+  EXPECT_DOUBLE_EQ(std::get<double>(other.FindProps("h1")->Values[piFontSize]), 28.0);
+  EXPECT_EQ(TextOf(other.FindProps("::link")->Values[piTextDecoration]), "none");
+  EXPECT_EQ(std::get<std::int32_t>(other.DefaultProps->Values[piColor]), 0x123456);
+  Cascade third;
+  expectPristine(third, "after other defaults");
+}
+
 TEST(CascadeTest, ContextualRules) {
   Cascade c;
   c.Rules("div p { color: red } ul div p#x { color: green } div #y { color: blue } ol li { margin-left: 7px }");
