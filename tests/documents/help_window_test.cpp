@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
@@ -652,6 +653,19 @@ TEST_F(HelpWindowTest, TheShippedBookHoldsEveryPageItsLinksAndTheWindowsName) {
                                     "timeview.htm", "xyview.htm",   "spread.htm",    "mvs.htm",    "webbrowser.htm",
                                     "oe.htm",       "model.htm",    "eq.htm",        "var.htm",    "xtransform.htm",
                                     "projects.htm", "exper.htm",    "links.htm",     "create.htm", "discuss.htm"};
+  // The pages the windows name as their help, read from their sources, so a
+  // new window's page cannot be missed.
+  const QRegularExpression helpPage(R"(HelpPage = "([^"|]+))");
+  for (const char* folder : {"/documents", "/shell", "/engine", "/grid"}) {
+    QDirIterator it(QString(QX_SOURCE_DIR) + folder, {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      QFile f(it.next());
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      for (auto m = helpPage.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();)
+        names.push_back(m.next().captured(1).toStdString());
+    }
+  }
+  ASSERT_NE(std::find(names.begin(), names.end(), "reportwr.htm"), names.end()) << "the windows' pages were read";
   const QDir source(QX_SOURCE_DIR "/app/help");
   const QRegularExpression link(R"((?:href|src)="([^":#]+)(#[^"]*)?")");
   for (const QString& page : source.entryList({"*.htm"})) {
