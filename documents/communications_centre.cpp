@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "documents/board_protocol.h"
+#include "documents/tool_buttons.h"
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/view_bar.h"
@@ -84,16 +85,6 @@ ToxDockBar* PageBar(QWidget* page, const char* name, TDockBarStyle style, TOptio
   bar->SetDockHeight(32);
   bar->SetDock(dkBottom);
   return bar;
-}
-
-TButton* BarButton(ToxDockBar* bar, const std::string& caption, std::function<void()> onClick) {
-  int x = 4;
-  for (QObject* o : bar->children())
-    if (auto* w = dynamic_cast<TButton*>(o)) x = std::max(x, w->x() + w->width());
-  auto* b = new TButton(bar, caption);
-  b->SetBounds(x, 4, std::max(40, b->fontMetrics().horizontalAdvance(b->text()) + 16), 24);
-  b->OnClick = std::move(onClick);
-  return b;
 }
 
 TEdit* AddLabelledEdit(QWidget* page, QVBoxLayout* column, const std::string& label) {
@@ -197,10 +188,11 @@ TDiscuss1Form::TDiscuss1Form() {
     Edit2 = AddLabelledEdit(body, column, "Title (appears above text)");
     Memo1 = new TMemo(body);
     column->addWidget(Memo1, 1);
-    SubmitTextButton = BarButton(oxDockBar3, "Submit", [this] { SubmitText(); });
-    ClrButton = BarButton(oxDockBar3, "CLR", [this] { Memo1->Clear(); });
-    FloatButton = BarButton(oxDockBar3, "FLOAT", [this] { FloatText(); });
-    for (const char* caption : {"Cut", "Copy", "Paste", "Save", "Open", "Print"}) BarButton(FormatBar, caption, nullptr);
+    SubmitTextButton = AppendBarButton(oxDockBar3, "Submit", [this] { SubmitText(); });
+    ClrButton = AppendBarButton(oxDockBar3, "CLR", [this] { Memo1->Clear(); });
+    FloatButton = AppendBarButton(oxDockBar3, "FLOAT", [this] { FloatText(); });
+    for (const char* caption : {"Cut", "Copy", "Paste", "Save", "Open", "Print"})
+      AppendBarButton(FormatBar, caption, nullptr);
     oxDockBar3->Loaded();
     FormatBar->Loaded();
   }
@@ -217,9 +209,9 @@ TDiscuss1Form::TDiscuss1Form() {
     column->addWidget(new TLabel(body, "Caption (below graphic, limited to xxx characters)"));
     Memo2 = new TMemo(body);
     column->addWidget(Memo2, 1);
-    LoadClipboardButton = BarButton(oxDockBar4, "Load from ClipBoard", nullptr);
-    LoadFileButton = BarButton(oxDockBar4, "Load from File", nullptr);
-    SubmitGraphicButton = BarButton(oxDockBar4, "Submit", [this] { SubmitGraphic(); });
+    LoadClipboardButton = AppendBarButton(oxDockBar4, "Load from ClipBoard", nullptr);
+    LoadFileButton = AppendBarButton(oxDockBar4, "Load from File", nullptr);
+    SubmitGraphicButton = AppendBarButton(oxDockBar4, "Submit", [this] { SubmitGraphic(); });
     SubmitGraphicButton->SetEnabled(false);
     oxDockBar4->Loaded();
   }
@@ -249,7 +241,8 @@ TDiscuss1Form::TDiscuss1Form() {
   // Texts the window never fills.
   PopupMenu1->Items()->Add("Headers", [] { ShowMessage(""); });
   PopupMenu1->Items()->Add("Data", [] { ShowMessage(""); });
-  PopupMenu1->Items()->Add("Help", [] { eng::ShowHelpWindow(); }, "F1");
+  PopupMenu1->Items()->Add(
+      "Help", [] { eng::ShowHelpWindow(); }, "F1");
   for (QWidget* panel : {Client(), left}) {
     panel->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(panel, &QWidget::customContextMenuRequested, this, [this, panel](const QPoint& at) {
@@ -293,8 +286,9 @@ TDiscuss1Form::TDiscuss1Form() {
   h.SetRequestVer("1.0");
   h.FollowRelocation = true;
   h.SetMultiThreaded(false);
-  WireBoardClient(h, received_, [this](const std::string& line) { Log(line); },
-                  [this](const std::string& bytes) { ReplyArrived(bytes); });
+  WireBoardClient(
+      h, received_, [this](const std::string& line) { Log(line); },
+      [this](const std::string& bytes) { ReplyArrived(bytes); });
 
   std::unique_ptr<TIcmpService> service = g_pingService ? g_pingService() : SystemIcmpService();
   ping_ = std::make_unique<TPing>(nullptr, std::make_unique<TFallbackIcmpService>(std::move(service)));
@@ -361,8 +355,9 @@ bool TDiscuss1Form::SendRequest(int kind, const std::string& query, const std::s
   RequestKind = kind;
   if (shell::Features[15 - 1]) return true;  // "HTTP with OCX": nothing is sent
   requestRunning_ = true;
-  const bool ok = PostBoardRequest(*http_, BoardAddress, query, body, kind == 1 ? "GET TOPICS Failed !" : "POST Failed !",
-                                   [this](const std::string& line) { Log(line); });
+  const bool ok =
+      PostBoardRequest(*http_, BoardAddress, query, body, kind == 1 ? "GET TOPICS Failed !" : "POST Failed !",
+                       [this](const std::string& line) { Log(line); });
   requestRunning_ = false;
   return ok;
 }

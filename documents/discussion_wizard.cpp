@@ -9,6 +9,7 @@
 #include "documents/board_protocol.h"
 #include "documents/communications_centre.h"
 #include "documents/document_fetcher.h"
+#include "documents/tool_buttons.h"
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
 #include "platform/core/number_text.h"
@@ -50,17 +51,6 @@ ToxDockBar* BottomBar(QWidget* parent, const char* name, QWidget*& body) {
   body = new QWidget(parent);
   SetWidgetAlign(body, alClient);
   return bar;
-}
-
-// A button at the end of a bar's row.
-TButton* BarButton(ToxDockBar* bar, const std::string& caption, std::function<void()> onClick) {
-  int x = 4;
-  for (QObject* o : bar->children())
-    if (auto* w = dynamic_cast<TButton*>(o)) x = std::max(x, w->x() + w->width());
-  auto* b = new TButton(bar, caption);
-  b->SetBounds(x, 4, std::max(40, b->fontMetrics().horizontalAdvance(b->text()) + 16), 24);
-  b->OnClick = std::move(onClick);
-  return b;
 }
 
 // A Yes/No pair on a panel of its own.
@@ -120,8 +110,9 @@ std::unique_ptr<THttpClient> MakeClient(std::unique_ptr<TMemoryStream>& received
     h->Agent = "Mozilla/3.0 (compatible)";
     h->Accept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
   }
-  WireBoardClient(*h, received, ResultsLog,
-                  [&replyMemo, &replied](const std::string& bytes) { replied = RouteReply(bytes, replyMemo) || replied; });
+  WireBoardClient(*h, received, ResultsLog, [&replyMemo, &replied](const std::string& bytes) {
+    replied = RouteReply(bytes, replyMemo) || replied;
+  });
   return h;
 }
 
@@ -456,16 +447,16 @@ TDisc2Form::TDisc2Form() {
   Decorate("Discussion Group Text", skin::CaptionButtonBit(skin::oxbRollUp), true);
   QWidget* body = nullptr;
   oxDockBar1 = BottomBar(Client(), "oxDockBar1", body);
-  CutButton = BarButton(oxDockBar1, "Cut", [this] { Memo1->cut(); });
-  CopyButton = BarButton(oxDockBar1, "Copy", [this] { Memo1->copy(); });
-  PasteButton = BarButton(oxDockBar1, "Paste", [this] { Memo1->paste(); });
-  OpenButton = BarButton(oxDockBar1, "Open", [] { ShowMessage("Not enabled."); });
-  SaveButton = BarButton(oxDockBar1, "Save", [] { ShowMessage("Not enabled."); });
-  PrintButton = BarButton(oxDockBar1, "Print", [] { ShowMessage("Not enabled."); });
-  CLRButton = BarButton(oxDockBar1, "CLR", [this] { Clear(); });
-  InsertGraphicButton = BarButton(oxDockBar1, "Graphic", [this] { InsertGraphic(); });
-  TopicButton = BarButton(oxDockBar1, "Topic", [this] { SetNewTopic(); });
-  SubmitButton = BarButton(oxDockBar1, "Submit", [this] { SubmitText(); });
+  CutButton = AppendBarButton(oxDockBar1, "Cut", [this] { Memo1->cut(); });
+  CopyButton = AppendBarButton(oxDockBar1, "Copy", [this] { Memo1->copy(); });
+  PasteButton = AppendBarButton(oxDockBar1, "Paste", [this] { Memo1->paste(); });
+  OpenButton = AppendBarButton(oxDockBar1, "Open", [] { ShowMessage("Not enabled."); });
+  SaveButton = AppendBarButton(oxDockBar1, "Save", [] { ShowMessage("Not enabled."); });
+  PrintButton = AppendBarButton(oxDockBar1, "Print", [] { ShowMessage("Not enabled."); });
+  CLRButton = AppendBarButton(oxDockBar1, "CLR", [this] { Clear(); });
+  InsertGraphicButton = AppendBarButton(oxDockBar1, "Graphic", [this] { InsertGraphic(); });
+  TopicButton = AppendBarButton(oxDockBar1, "Topic", [this] { SetNewTopic(); });
+  SubmitButton = AppendBarButton(oxDockBar1, "Submit", [this] { SubmitText(); });
   oxDockBar1->Loaded();
   auto* column = new QVBoxLayout(body);
   Memo1 = new TMemo(body);
@@ -554,14 +545,14 @@ TDisc3Form::TDisc3Form() {
   auto* column = new QVBoxLayout(body);
   StatusLabel = new TLabel(body, "No graphic loaded");
   column->addWidget(StatusLabel);
-  PasteGraphicButton = BarButton(oxDockBar2, "Paste", [this] { Memo1->hide(); });
-  LoadButton = BarButton(oxDockBar2, "Load", [] { ShowMessage("Not enabled."); });
-  ClearButton = BarButton(oxDockBar2, "Clear", [this] {
+  PasteGraphicButton = AppendBarButton(oxDockBar2, "Paste", [this] { Memo1->hide(); });
+  LoadButton = AppendBarButton(oxDockBar2, "Load", [] { ShowMessage("Not enabled."); });
+  ClearButton = AppendBarButton(oxDockBar2, "Clear", [this] {
     Memo1->hide();
     StatusLabel->SetCaption("No graphic loaded");
     Disc1Form()->GraphicState = 0;
   });
-  SubmitButton = BarButton(oxDockBar2, "Submit", [this] { SubmitGraphic(); });
+  SubmitButton = AppendBarButton(oxDockBar2, "Submit", [this] { SubmitGraphic(); });
   oxDockBar2->Loaded();
   Memo1 = new TMemo(body);
   Memo1->setReadOnly(true);
@@ -606,7 +597,7 @@ TDisc4Form::TDisc4Form() {
   SetCaption("Disc4Form");
   QWidget* body = nullptr;
   oxDockBar1 = BottomBar(Client(), "oxDockBar1", body);
-  for (const char* caption : {"Cut", "Copy", "Paste", "Save", "Print"}) BarButton(oxDockBar1, caption, nullptr);
+  for (const char* caption : {"Cut", "Copy", "Paste", "Save", "Print"}) AppendBarButton(oxDockBar1, caption, nullptr);
   oxDockBar1->Loaded();
   auto* column = new QVBoxLayout(body);
   Memo1 = new TMemo(body);

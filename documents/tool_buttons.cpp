@@ -14,14 +14,14 @@ const QColor kGround(255, 0, 255);
 void ArrowLeft(QPainter& p, const QColor& c) {
   p.setPen(Qt::NoPen);
   p.setBrush(c);
-  p.drawPolygon(QPolygon({QPoint(1, 8), QPoint(8, 1), QPoint(8, 5), QPoint(14, 5), QPoint(14, 11), QPoint(8, 11),
-                          QPoint(8, 15)}));
+  p.drawPolygon(QPolygon(
+      {QPoint(1, 8), QPoint(8, 1), QPoint(8, 5), QPoint(14, 5), QPoint(14, 11), QPoint(8, 11), QPoint(8, 15)}));
 }
 void ArrowRight(QPainter& p, const QColor& c) {
   p.setPen(Qt::NoPen);
   p.setBrush(c);
-  p.drawPolygon(QPolygon({QPoint(14, 8), QPoint(7, 1), QPoint(7, 5), QPoint(1, 5), QPoint(1, 11), QPoint(7, 11),
-                          QPoint(7, 15)}));
+  p.drawPolygon(
+      QPolygon({QPoint(14, 8), QPoint(7, 1), QPoint(7, 5), QPoint(1, 5), QPoint(1, 11), QPoint(7, 11), QPoint(7, 15)}));
 }
 }  // namespace
 
@@ -88,8 +88,8 @@ QImage ToolPicture(const std::string& name) {
   } else if (name == "favorites") {
     p.setPen(black);
     p.setBrush(yellow);
-    p.drawPolygon(QPolygon({QPoint(8, 1), QPoint(10, 6), QPoint(15, 6), QPoint(11, 9), QPoint(13, 14),
-                            QPoint(8, 11), QPoint(3, 14), QPoint(5, 9), QPoint(1, 6), QPoint(6, 6)}));
+    p.drawPolygon(QPolygon({QPoint(8, 1), QPoint(10, 6), QPoint(15, 6), QPoint(11, 9), QPoint(13, 14), QPoint(8, 11),
+                            QPoint(3, 14), QPoint(5, 9), QPoint(1, 6), QPoint(6, 6)}));
   } else if (name == "help") {
     p.setPen(black);
     p.setBrush(yellow);
@@ -152,6 +152,16 @@ skin::ToxGraphicButton* NewToolButton(QWidget* bar, const std::string& picture, 
     b->OnClick = std::move(onClick);
   else
     b->setEnabled(false);
+  return b;
+}
+
+TButton* AppendBarButton(QWidget* bar, const std::string& caption, std::function<void()> onClick) {
+  int x = 4;
+  for (QObject* o : bar->children())
+    if (auto* w = dynamic_cast<TButton*>(o)) x = std::max(x, w->x() + w->width());
+  auto* b = new TButton(bar, caption);
+  b->SetBounds(x, 4, std::max(40, b->fontMetrics().horizontalAdvance(b->text()) + 16), 24);
+  b->OnClick = std::move(onClick);
   return b;
 }
 

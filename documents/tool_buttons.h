@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/standard_controls.h"
 #include "skin/graphic_button.h"
 
 namespace qx::documents {
@@ -26,5 +27,9 @@ skin::ToxGraphicButton* NewToolButton(QWidget* bar, const std::string& picture, 
 // Gives a tool-bar button the width its picture and caption need (after its
 // caption changed).
 void FitToolButton(skin::ToxGraphicButton* button);
+
+// A plain push button put at the end of the row of push buttons on Bar, as
+// wide as its caption needs (at least 40 pixels); OnClick may be empty.
+TButton* AppendBarButton(QWidget* bar, const std::string& caption, std::function<void()> onClick);
 
 }  // namespace qx::documents
