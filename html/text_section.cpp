@@ -342,6 +342,11 @@ void TSection::FinishText() {
       if (startsRun(i)) IndexRuns.push_back({static_cast<int>(i), at[i]});
   }
   KeepPositions(std::move(Positions));
+  // The text is complete: a big page has a section for every paragraph and
+  // cell, so each gives back the room its growth left over.
+  Text.shrink_to_fit();
+  BreakFlags.shrink_to_fit();
+  Fonts.Items.shrink_to_fit();
 }
 
 // ---- layout -------------------------------------------------------------------
