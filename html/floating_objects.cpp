@@ -357,7 +357,7 @@ void TImageObj::SizeFor(TSectionList* list, THtmlCanvas& canvas, const TFontObj*
   }
   ImageHeight = ObjHeight;
   ImageWidth = ObjWidth;
-  HasBorder = !NoBorder && font && !font->Link.LinkUrl.empty();
+  HasBorder = !NoBorder && font && !font->Link().LinkUrl.empty();
   if (HasBorder) {
     ImageHeight += 2;
     ImageWidth += 2;

@@ -124,14 +124,40 @@ TFontObj::TFontObj(TSection* section, int startIndex, std::unique_ptr<TMyFont> f
 std::unique_ptr<TFontObj> TFontObj::CreateCopy(TSection* section, const TFontObj& source) {
   auto f = std::make_unique<TFontObj>(section, source.StartIndex, std::make_unique<TMyFont>(*source.Font));
   f->Script = source.Script;
-  if (source.LinkVariants) f->ApplyFontInfo(source.LinkVariants->Infos[0]);
-  f->Link = source.Link;
+  if (source.LinkVariants()) f->ApplyFontInfo(source.LinkVariants()->Infos[0]);
+  f->SetLink(source.Link());
   f->MeasureFont();
   return f;
 }
 
+TFontObj::TRunExtra& TFontObj::Extra() {
+  if (!extra_) extra_ = std::make_unique<TRunExtra>();
+  return *extra_;
+}
+
+const TUrlTarget& TFontObj::Link() const {
+  static const TUrlTarget none;
+  return extra_ ? extra_->Link : none;
+}
+
+void TFontObj::SetLink(const TUrlTarget& link) {
+  if (extra_ || !link.LinkUrl.empty() || !link.LinkTarget.empty() || link.LinkId != 0) Extra().Link = link;
+}
+
+TUrlTarget& TFontObj::MutableLink() { return Extra().Link; }
+
+const std::string& TFontObj::Title() const {
+  static const std::string none;
+  return extra_ ? extra_->Title : none;
+}
+
+void TFontObj::SetTitle(const std::string& title) {
+  if (extra_ || !title.empty()) Extra().Title = title;
+}
+
 void TFontObj::EnsureLinkVariants() {
-  if (!LinkVariants) LinkVariants = std::make_unique<TFontInfoArray>();
+  TRunExtra& extra = Extra();
+  if (!extra.LinkVariants) extra.LinkVariants = std::make_unique<TFontInfoArray>();
 }
 
 void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) {
@@ -151,19 +177,19 @@ void TFontObj::ApplyFontInfo(const ThtFontInfo& info) {
 }
 
 void TFontObj::ApplyLook() {
-  if (!LinkVariants) return;
+  if (!LinkVariants()) return;
   const int k = Visited && Hover ? 3 : Visited ? 1 : Hover ? 2 : 0;
-  ApplyFontInfo(LinkVariants->Infos[k]);
+  ApplyFontInfo(LinkVariants()->Infos[k]);
 }
 
 void TFontObj::SetVisited(bool value) {
-  if (value == Visited || !LinkVariants) return;
+  if (value == Visited || !LinkVariants()) return;
   Visited = value;
   ApplyLook();
 }
 
 void TFontObj::SetHover(bool value) {
-  if (value == Hover || !LinkVariants) return;
+  if (value == Hover || !LinkVariants()) return;
   Hover = value;
   ApplyLook();
 }
@@ -173,8 +199,8 @@ void TFontObj::SetHoverAll(const std::vector<TFontObj*>& list, bool value) {
   const auto it = std::find(list.begin(), list.end(), this);
   if (it == list.end()) return;
   const std::size_t at = static_cast<std::size_t>(it - list.begin());
-  for (std::size_t i = at + 1; i < list.size() && list[i]->Link.LinkId == Link.LinkId; ++i) list[i]->SetHover(value);
-  for (std::size_t i = at; i-- > 0 && list[i]->Link.LinkId == Link.LinkId;) list[i]->SetHover(value);
+  for (std::size_t i = at + 1; i < list.size() && list[i]->Link().LinkId == Link().LinkId; ++i) list[i]->SetHover(value);
+  for (std::size_t i = at; i-- > 0 && list[i]->Link().LinkId == Link().LinkId;) list[i]->SetHover(value);
 }
 
 void TFontObj::MeasureFont() {

@@ -121,7 +121,7 @@ class TFontObj {
   void SetHover(bool value);
   // Sets the hover look of this run and of its neighbours of the same link in List.
   void SetHoverAll(const std::vector<TFontObj*>& list, bool value);
-  std::string GetUrl() const { return Link.LinkUrl; }
+  std::string GetUrl() const { return Link().LinkUrl; }
   int GetHeight(int& descent) const {
     descent = Descent;
     return LineHeight;
@@ -133,18 +133,35 @@ class TFontObj {
   bool Hover = false;
   std::uint8_t Script = 0;  // 0 normal, 1 subscript, 2 superscript
   int StartIndex;
-  std::string Title;
   TRunFont Font;
-  std::unique_ptr<TFontInfoArray> LinkVariants;
   int LineHeight = 0;
   int CellHeight = 0;
   int MaxCharWidth = 0;
   int Overhang = 0;
   int Descent = 0;
-  TUrlTarget Link;
+
+  // The link, title and link looks: most runs have none of them, so they
+  // are kept apart and made only for the runs that do.
+  const TUrlTarget& Link() const;
+  void SetLink(const TUrlTarget& link);
+  TUrlTarget& MutableLink();
+  const std::string& Title() const;
+  void SetTitle(const std::string& title);
+  TFontInfoArray* LinkVariants() const { return extra_ ? extra_->LinkVariants.get() : nullptr; }
+  void ResetLinkVariants() {
+    if (extra_) extra_->LinkVariants.reset();
+  }
 
  private:
+  struct TRunExtra {
+    TUrlTarget Link;
+    std::string Title;
+    std::unique_ptr<TFontInfoArray> LinkVariants;
+  };
+  TRunExtra& Extra();
   void ApplyLook();
+
+  std::unique_ptr<TRunExtra> extra_;
 };
 
 // The runs of one section in increasing start index; the first starts at 0.

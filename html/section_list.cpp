@@ -215,6 +215,10 @@ int TCell::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, 
   ind.DeleteLeft(left);
   const int floatBottom = ind.FloatBottom();
   ind.CurrentOwner = previousOwner;
+  // A page holds a cell for every table cell: one whose layout left no
+  // indents keeps no room for them until its next layout.
+  if (ind.L.empty()) ind.L.shrink_to_fit();
+  if (ind.R.empty()) ind.R.shrink_to_fit();
   return std::max(h, floatBottom - CellY);
 }
 

@@ -48,7 +48,7 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
     Content.HasBackground = true;
     Content.BackgroundColor = static_cast<TColorRef>(color);
   }
-  if (const TAttribute* a = Attribute(attributes, syBackground)) BackgroundImageName = a->Text;
+  if (const TAttribute* a = Attribute(attributes, syBackground)) MakePicture().Name = a->Text;
   ColSpan = SpanOf(Attribute(attributes, syColspan));
   RowSpan = SpanOf(Attribute(attributes, syRowspan));
   if (const TAttribute* a = Attribute(attributes, syWidth)) {
@@ -96,8 +96,13 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
     Content.BackgroundColor = static_cast<TColorRef>(own);
   }
   std::string image;
-  if (properties->GetBackgroundImage(image)) BackgroundImageName = image;
-  properties->GetBackgroundPosition(EmSize, ExSize, BackgroundPosition);
+  if (properties->GetBackgroundImage(image) && (picture_ || !image.empty())) MakePicture().Name = image;
+  BackgroundPos position[2];
+  properties->GetBackgroundPosition(EmSize, ExSize, position);
+  if (picture_) {
+    picture_->Position[0] = position[0];
+    picture_->Position[1] = position[1];
+  }
   HasBorderStyle = properties->HasBorderStyle();
   TBoxPixels pixels{};
   ConvertCellPadding(values, EmSize, ExSize, pixels);
@@ -156,20 +161,34 @@ TCellObj::TCellObj(TSectionList* list, const TCellObj& source)
       BreakBefore(source.BreakBefore),
       BreakAfter(source.BreakAfter),
       AvoidBreakInside(source.AvoidBreakInside) {
-  BackgroundPosition[0] = source.BackgroundPosition[0];
-  BackgroundPosition[1] = source.BackgroundPosition[1];
+  if (source.picture_) {
+    MakePicture().Position[0] = source.picture_->Position[0];
+    picture_->Position[1] = source.picture_->Position[1];
+  }
   Content.CellY = source.Content.CellY;
   Content.FirstIndex = source.Content.FirstIndex;
   Content.IndexCount = source.Content.IndexCount;
   if (list && list->PrintTableBackground) {
     Content.HasBackground = source.Content.HasBackground;
     Content.BackgroundColor = source.Content.BackgroundColor;
-    BackgroundImageName = source.BackgroundImageName;
-    if (source.BackgroundImage) {
-      std::unique_ptr<TFloatingObj> copy = source.BackgroundImage->CreateCopy(list);
-      BackgroundImage.reset(static_cast<TImageObj*>(copy.release()));
+    if (source.picture_) {
+      picture_->Name = source.picture_->Name;
+      if (source.picture_->Image) {
+        std::unique_ptr<TFloatingObj> copy = source.picture_->Image->CreateCopy(list);
+        picture_->Image.reset(static_cast<TImageObj*>(copy.release()));
+      }
     }
   }
+}
+
+TCellObj::TCellPicture& TCellObj::MakePicture() {
+  if (!picture_) picture_ = std::make_unique<TCellPicture>();
+  return *picture_;
+}
+
+const std::string& TCellObj::BackgroundImageName() const {
+  static const std::string none;
+  return picture_ ? picture_->Name : none;
 }
 
 void TCellObj::Prepare(int tablePadding) {
@@ -322,10 +341,11 @@ void ThtmlTable::Initialize() {
       TCellObj* cell = cells[static_cast<std::size_t>(i)].get();
       if (!cell) continue;
       cell->Prepare(CellPadding);
-      if (!row->BackgroundImageName.empty() && cell->BackgroundImageName.empty()) {
-        cell->BackgroundImageName = row->BackgroundImageName;
-        cell->BackgroundPosition[0] = row->BackgroundPosition[0];
-        cell->BackgroundPosition[1] = row->BackgroundPosition[1];
+      if (!row->BackgroundImageName.empty() && cell->BackgroundImageName().empty()) {
+        TCellObj::TCellPicture& picture = cell->MakePicture();
+        picture.Name = row->BackgroundImageName;
+        picture.Position[0] = row->BackgroundPosition[0];
+        picture.Position[1] = row->BackgroundPosition[1];
       }
       if (cell->SpecWidth > 0 && !cell->SpecWidthPercent) HasPixelWidths = true;
       if (HasBackground && !cell->Content.HasBackground) {
@@ -778,16 +798,16 @@ int ThtmlTable::Layout(THtmlCanvas& canvas, int, int y, int, int, int, int avail
       cell->Content.DoLayout(canvas, y + CellSpacing + cell->PaddingTop + cell->BorderTop + cell->ContentOffset,
                              cell->Width - CellSpacing - cell->HSpace, availableHeight, cellWidth, docIndex);
       cell->TilePending = false;
-      if (!cell->BackgroundImageName.empty() && OwnerList && OwnerList->ShowImages) {
-        if (!cell->BackgroundImage)
-          cell->BackgroundImage = TImageObj::CreateBackground(OwnerList, cell->BackgroundImageName);
-        cell->BackgroundImage->SizeFor(OwnerList, canvas, nullptr, 100);
-        if (cell->BackgroundImage->Picture == &ErrorImageBitmap()) {
+      if (!cell->BackgroundImageName().empty() && OwnerList && OwnerList->ShowImages) {
+        TCellObj::TCellPicture& picture = *cell->Picture();
+        if (!picture.Image) picture.Image = TImageObj::CreateBackground(OwnerList, picture.Name);
+        picture.Image->SizeFor(OwnerList, canvas, nullptr, 100);
+        if (picture.Image->Picture == &ErrorImageBitmap()) {
           // A picture that cannot be had is not asked for again.
-          cell->BackgroundImage.reset();
-          cell->BackgroundImageName.clear();
+          picture.Image.reset();
+          picture.Name.clear();
         } else {
-          cell->BackgroundImage->SizeFixed = true;
+          picture.Image->SizeFixed = true;
           cell->TilePending = true;
         }
       }

@@ -78,7 +78,6 @@ class TCellObj {
   bool SpecWidthPercent = false;
   int EmSize = 0;
   int ExSize = 0;
-  BackgroundPos BackgroundPosition[2];
   int PaddingTop = -1, PaddingRight = -1, PaddingBottom = -1, PaddingLeft = -1;
   int BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
   int HSpace = 0;
@@ -86,18 +85,29 @@ class TCellObj {
   bool HasBorderStyle = false;
   TCell Content;
   bool TilePending = false;
-  std::string BackgroundImageName;
-  // The picture of BackgroundImageName (fetched at layout), and its tiles
-  // over the cell's inner box with their transparency (no mask when they
-  // cover it all).
-  std::unique_ptr<TImageObj> BackgroundImage;
-  std::unique_ptr<TBitmap> TiledImage;
-  std::unique_ptr<TBitmap> TiledMask;
+  // A background picture: few cells have one, so it is kept apart and made
+  // only for the cells that name one.
+  struct TCellPicture {
+    std::string Name;
+    BackgroundPos Position[2];
+    // The picture of Name (fetched at layout), and its tiles over the
+    // cell's inner box with their transparency (no mask when they cover
+    // it all).
+    std::unique_ptr<TImageObj> Image;
+    std::unique_ptr<TBitmap> TiledImage;
+    std::unique_ptr<TBitmap> TiledMask;
+  };
+  TCellPicture* Picture() const { return picture_.get(); }
+  TCellPicture& MakePicture();
+  const std::string& BackgroundImageName() const;
   std::int32_t BorderColor = NoColor;
   bool TileOpaque = false;
   bool BreakBefore = false;
   bool BreakAfter = false;
   bool AvoidBreakInside = false;
+
+ private:
+  std::unique_ptr<TCellPicture> picture_;
 };
 
 // One row: its cells left to right; a null entry is a place covered by a

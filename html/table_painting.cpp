@@ -137,20 +137,21 @@ void ThtmlTable::PaintCellObj(THtmlCanvas& canvas, const THtmlRect& clip, TCellO
   if (box.Top >= clip.Bottom) return;
   const THtmlRect inner{box.Left + cell.BorderLeft, box.Top + cell.BorderTop, box.Right - cell.BorderRight,
                         box.Bottom - cell.BorderBottom};
-  if (cell.TilePending && cell.BackgroundImage && cell.BackgroundImage->Picture != &DefaultImageBitmap()) {
-    cell.TileOpaque = TileBackgroundPicture(*cell.BackgroundImage, cell.BackgroundPosition, inner.Width(),
-                                            inner.Height(), cell.TiledImage, cell.TiledMask);
+  TCellObj::TCellPicture* picture = cell.Picture();
+  if (cell.TilePending && picture && picture->Image && picture->Image->Picture != &DefaultImageBitmap()) {
+    cell.TileOpaque = TileBackgroundPicture(*picture->Image, picture->Position, inner.Width(), inner.Height(),
+                                            picture->TiledImage, picture->TiledMask);
     cell.TilePending = false;
   }
   if (cell.Content.HasBackground) {
     const THtmlRect fill{inner.Left, std::max(inner.Top, clip.Top - 2), inner.Right, std::min(inner.Bottom, clip.Bottom)};
     if (fill.Bottom > fill.Top && fill.Right > fill.Left) canvas.FillRect(fill, cell.Content.BackgroundColor & 0xFFFFFF);
   }
-  if (cell.TiledImage && !cell.TilePending && list && list->ShowImages && inner.Bottom > clip.Top - 2 &&
+  if (picture && picture->TiledImage && !cell.TilePending && list && list->ShowImages && inner.Bottom > clip.Top - 2 &&
       inner.Top < clip.Bottom)
-    canvas.StretchPicture({inner.Left, inner.Top, inner.Left + cell.TiledImage->Width(),
-                           inner.Top + cell.TiledImage->Height()},
-                          *cell.TiledImage, cell.TileOpaque ? nullptr : cell.TiledMask.get());
+    canvas.StretchPicture({inner.Left, inner.Top, inner.Left + picture->TiledImage->Width(),
+                           inner.Top + picture->TiledImage->Height()},
+                          *picture->TiledImage, cell.TileOpaque ? nullptr : picture->TiledMask.get());
   cell.Content.PaintCell(canvas, clip, cell.Width - cell.HSpace - CellSpacing,
                          x + CellSpacing + cell.PaddingLeft + cell.BorderLeft,
                          y + cell.PaddingTop + cell.BorderTop + cell.ContentOffset, 0, 0);

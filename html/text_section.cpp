@@ -63,9 +63,9 @@ TSection::TSection(TSectionList* owner, TAttributeList* attributes, const TPrope
   (void)cell;  // the cell that holds the section serves the items inside the text
   Fonts.Items.push_back(std::make_unique<TFontObj>(this, 0, properties.GetFont()));
   TFontObj& first = *Fonts.Items.front();
-  first.Title = properties.Title;
+  first.SetTitle(properties.Title);
   if (link && !link->LinkUrl.empty()) {
-    first.Link = *link;
+    first.SetLink(*link);
     MakeLinkRun(first, properties);
   }
   DoubleByte = first.Font->LeadBytes.any();
@@ -142,7 +142,7 @@ TFontObj& TSection::RunAtEnd(std::unique_ptr<TMyFont> font, bool inheritLink) {
     return lastRun;
   }
   auto run = std::make_unique<TFontObj>(this, at, std::move(font));
-  if (inheritLink) run->Link = lastRun.Link;
+  if (inheritLink) run->SetLink(lastRun.Link());
   Fonts.Items.push_back(std::move(run));
   return *Fonts.Items.back();
 }
@@ -150,17 +150,17 @@ TFontObj& TSection::RunAtEnd(std::unique_ptr<TMyFont> font, bool inheritLink) {
 void TSection::MakeLinkRun(TFontObj& run, const TProperties& properties) {
   // Only a run that has its looks already can be among the document's link
   // runs: a new one is added without a search through every link before it.
-  const bool mayBeListed = run.LinkVariants != nullptr;
+  const bool mayBeListed = run.LinkVariants() != nullptr;
   run.EnsureLinkVariants();
   if (properties.LinkVariants) {
-    properties.CopyLinkVariants(*run.LinkVariants);
+    properties.CopyLinkVariants(*run.LinkVariants());
   } else {
     // Properties made outside a link's cascade: every look is the element's own.
     ThtFontInfo info;
     properties.GetFontInfo(info);
-    for (ThtFontInfo& look : run.LinkVariants->Infos) look = info;
+    for (ThtFontInfo& look : run.LinkVariants()->Infos) look = info;
   }
-  run.ApplyFontInfo(run.LinkVariants->Infos[0]);
+  run.ApplyFontInfo(run.LinkVariants()->Infos[0]);
   if (!OwnerList || !OwnerList->LinkFonts) return;
   std::vector<TFontObj*>& links = *OwnerList->LinkFonts;
   if (!mayBeListed || std::find(links.begin(), links.end(), &run) == links.end()) links.push_back(&run);
@@ -173,8 +173,8 @@ void TSection::SwitchFont(std::unique_ptr<TMyFont> font) {
 
 void TSection::SwitchFont(const TProperties& properties, std::uint8_t script) {
   TFontObj& run = RunAtEnd(properties.GetFont(), true);
-  run.Title = properties.Title;
-  if (!run.Link.LinkUrl.empty()) MakeLinkRun(run, properties);
+  run.SetTitle(properties.Title);
+  if (!run.Link().LinkUrl.empty()) MakeLinkRun(run, properties);
   run.Script = script;
   DoubleByte = DoubleByte || run.Font->LeadBytes.any();
 }
@@ -182,13 +182,13 @@ void TSection::SwitchFont(const TProperties& properties, std::uint8_t script) {
 void TSection::SwitchLink(THtmlSymbol symbol, const TProperties& properties, const TUrlTarget& link,
                           std::uint8_t script) {
   TFontObj& run = RunAtEnd(properties.GetFont(), false);
-  run.Title = properties.Title;
+  run.SetTitle(properties.Title);
   if (symbol == syHref) {
     MakeLinkRun(run, properties);
-  } else if (run.LinkVariants) {
+  } else if (run.LinkVariants()) {
     // The run is no link any more: it keeps the plain font and leaves the
     // document's link runs, which all have their looks.
-    run.LinkVariants.reset();
+    run.ResetLinkVariants();
     run.Visited = run.Hover = false;
     if (OwnerList && OwnerList->LinkFonts) {
       std::vector<TFontObj*>& links = *OwnerList->LinkFonts;
@@ -196,7 +196,7 @@ void TSection::SwitchLink(THtmlSymbol symbol, const TProperties& properties, con
       if (OwnerList->HoverLink == &run) OwnerList->HoverLink = nullptr;
     }
   }
-  run.Link = link;
+  run.SetLink(link);
   run.Script = script;
   DoubleByte = DoubleByte || run.Font->LeadBytes.any();
 }
@@ -342,6 +342,11 @@ void TSection::FinishText() {
       if (startsRun(i)) IndexRuns.push_back({static_cast<int>(i), at[i]});
   }
   KeepPositions(std::move(Positions));
+  // The text is complete: a big page has a section for every paragraph and
+  // cell, so each gives back the room its growth left over.
+  Text.shrink_to_fit();
+  BreakFlags.shrink_to_fit();
+  Fonts.Items.shrink_to_fit();
 }
 
 // ---- layout -------------------------------------------------------------------
@@ -1164,8 +1169,8 @@ int TSection::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target
       if (!mapFound) {
         int at = 0;
         TFontObj* f = Fonts.FontObjAt(position, at);
-        if (f && !f->Link.LinkUrl.empty()) {
-          target = new TUrlTarget(f->Link);
+        if (f && !f->Link().LinkUrl.empty()) {
+          target = new TUrlTarget(f->Link());
           if (isMap) target->LinkUrl += "?" + std::to_string(xInside) + "," + std::to_string(yInside);
           if (OwnerList) OwnerList->HoverLink = f;
           flags |= kLinkFlag;
@@ -1189,12 +1194,12 @@ int TSection::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target
   TFontObj* f = Fonts.FontObjAt(local, at);
   if (!f) return 0;
   int flags = 0;
-  if (!f->Title.empty()) {
-    title = f->Title;
+  if (!f->Title().empty()) {
+    title = f->Title();
     flags |= kTitleFlag;
   }
-  if (!f->Link.LinkUrl.empty()) {
-    target = new TUrlTarget(f->Link);
+  if (!f->Link().LinkUrl.empty()) {
+    target = new TUrlTarget(f->Link());
     flags |= kLinkFlag;
     if (OwnerList) OwnerList->HoverLink = f;
   }

@@ -313,7 +313,7 @@ TEST(FloatingObjectsTest, AnImageInALinkIsFramedAroundItsPictureAndHitTestsInsid
   doc.bitmaps["p.bmp"] = Solid(10, 10, RGBRef(255, 0, 0));
   doc.ServeBitmaps();
   TFontObj link(nullptr, 0, std::make_unique<TMyFont>());
-  link.Link.LinkUrl = "next.htm";
+  link.MutableLink().LinkUrl = "next.htm";
   link.Font->Color = 0x00FF00;
   auto image = Image(doc.list, {{sySrc, "p.bmp"}});
   auto plain = Image(doc.list, {{sySrc, "p.bmp"}, {syBorder, "0"}});
@@ -654,7 +654,7 @@ TEST(TextWithImagesTest, APointOnAnImageAnswersItsLinkTitleAndMap) {
   Page page;
   page.bitmaps["p.bmp"] = Solid(40, 40, kRed);
   auto section = std::make_unique<TSection>(&page.list, std::make_unique<TMyFont>());
-  section->Fonts.Items.front()->Link.LinkUrl = "go.htm";
+  section->Fonts.Items.front()->MutableLink().LinkUrl = "go.htm";
   TAttributeList a, b;
   section->InsertImage(&Attrs(a, {{sySrc, "p.bmp"}, {syIsmap, ""}, {syAlt, "a map"}, {syBorder, "0"}}), nullptr, 0);
   section->InsertImage(&Attrs(b, {{sySrc, "p.bmp"}, {syUsemap, "#areas"}, {syBorder, "0"}}), nullptr, 1);

@@ -113,11 +113,11 @@ TEST(FontObjTest, MetricsAndTheLooksOfALink) {
 
   run.EnsureLinkVariants();
   for (int i = 0; i < 4; ++i) {
-    run.LinkVariants->Infos[i].Name = "Arial";
-    run.LinkVariants->Infos[i].Size = 10 + i;
-    run.LinkVariants->Infos[i].Color = i;
+    run.LinkVariants()->Infos[i].Name = "Arial";
+    run.LinkVariants()->Infos[i].Size = 10 + i;
+    run.LinkVariants()->Infos[i].Color = i;
   }
-  run.ApplyFontInfo(run.LinkVariants->Infos[0]);
+  run.ApplyFontInfo(run.LinkVariants()->Infos[0]);
   run.SetVisited(true);
   EXPECT_EQ(run.Font->Color, 1);
   run.SetHover(true);
@@ -140,8 +140,8 @@ TEST(FontObjTest, HoverReachesEveryRunOfTheSameLinkOnly) {
   for (int i = 0; i < 5; ++i) {
     runs.push_back(std::make_unique<TFontObj>(nullptr, i * 10, Font(10)));
     runs.back()->EnsureLinkVariants();
-    runs.back()->LinkVariants->Infos[2].Color = 0xFF;
-    runs.back()->Link = i < 3 ? a : b;
+    runs.back()->LinkVariants()->Infos[2].Color = 0xFF;
+    runs.back()->SetLink(i < 3 ? a : b);
     linkFonts.push_back(runs.back().get());
   }
   runs[1]->SetHoverAll(linkFonts, true);

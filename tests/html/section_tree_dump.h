@@ -46,8 +46,8 @@ inline std::string DumpFontRun(const TFontObj& run) {
   if (f.Style & fsStrikeOut) out += " strike";
   if ((f.Color & 0xFFFFFF) != 0) out += " " + DumpColor(f.Color);
   if (run.Script != 0) out += run.Script == 1 ? " sub" : " sup";
-  if (!run.Link.LinkUrl.empty()) out += " link=" + run.Link.LinkUrl;
-  if (!run.Link.LinkTarget.empty()) out += " target=" + run.Link.LinkTarget;
+  if (!run.Link().LinkUrl.empty()) out += " link=" + run.Link().LinkUrl;
+  if (!run.Link().LinkTarget.empty()) out += " target=" + run.Link().LinkTarget;
   return out;
 }
 

@@ -356,8 +356,8 @@ TEST(TextSectionTest, ALinkFontAnswersWithACopyOfItsTarget) {
   auto owned = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
   owned->AppendText("go ", 0);
   owned->SwitchFont(std::make_unique<TMyFont>());
-  owned->Fonts.Items.back()->Link.LinkUrl = "next.htm";
-  owned->Fonts.Items.back()->Title = "Next page";
+  owned->Fonts.Items.back()->MutableLink().LinkUrl = "next.htm";
+  owned->Fonts.Items.back()->SetTitle("Next page");
   owned->AppendText("on", 3);
   owned->FinishText();
   list.Add(std::move(owned));
@@ -394,8 +394,8 @@ TEST(TextSectionTest, EveryPieceOfTheLinkUnderTheMouseTakesTheHoverLook) {
   for (const char* piece : {"on", "ward"}) {
     owned->SwitchFont(std::make_unique<TMyFont>());
     TFontObj& run = *owned->Fonts.Items.back();
-    run.Link.LinkUrl = "next.htm";
-    run.Link.LinkId = 77;
+    run.MutableLink().LinkUrl = "next.htm";
+    run.MutableLink().LinkId = 77;
     run.EnsureLinkVariants();  // what a link run gets when the link starts
     list.LinkFonts->push_back(&run);
     owned->AppendText(piece, 3);
@@ -670,11 +670,11 @@ TEST(LinkSectionTest, SwitchLinkMakesALinkRunThatLightsUpUnderTheMouseAndGoesBac
   TFontObj& link = *s.Fonts.Items[1];
   EXPECT_EQ(link.StartIndex, 4);
   EXPECT_EQ(link.GetUrl(), "page.htm");
-  ASSERT_TRUE(link.LinkVariants);
+  ASSERT_TRUE(link.LinkVariants());
   EXPECT_EQ(*page.list.LinkFonts, std::vector<TFontObj*>{&link});
   // The run after the link is plain again and keeps no link.
-  EXPECT_TRUE(s.Fonts.Items[2]->Link.LinkUrl.empty());
-  EXPECT_FALSE(s.Fonts.Items[2]->LinkVariants);
+  EXPECT_TRUE(s.Fonts.Items[2]->Link().LinkUrl.empty());
+  EXPECT_FALSE(s.Fonts.Items[2]->LinkVariants());
 
   EXPECT_EQ(page.LinkLook(), "Times New Roman 12 4 #FF0000");  // the viewer's link blue, underlined
   page.list.LinksActive = true;

@@ -193,7 +193,7 @@ TEST(HtmlQtPage, PicturesOfAPagePaintThroughTheWindowCanvas) {
   first->AppendText("beside the float", 1);
   list.Add(std::move(first));
   auto second = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
-  second->Fonts.Items.front()->Link.LinkUrl = "next.htm";
+  second->Fonts.Items.front()->MutableLink().LinkUrl = "next.htm";
   second->Fonts.Items.front()->Font->Color = 0x00FF00;
   TImageObj* image = second->InsertImage(&linked, nullptr, 0);
   list.Add(std::move(second));
