@@ -16,7 +16,7 @@ void AddFloatingBlock(IndentManagerBasic& indents, int y, int value, std::uint8_
   r->Top = y;
   r->Bottom = y + height;
   r->IsFloat = true;
-  (side == kFloatLeft ? indents.L : indents.R).push_back(std::move(r));
+  indents.AddFloat(side == kFloatLeft, std::move(r));
 }
 
 TBlock::TBlock(TSectionList* owner, TCellBasic* ownerCell, const std::string& tag, const std::string& className)

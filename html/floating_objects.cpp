@@ -691,12 +691,12 @@ void AddFloatingObject(IndentManagerBasic& indents, int y, TFloatingObj* object)
     const int x = indents.LeftIndent(y);
     object->Indent = x + object->HSpaceLeft;
     record->Edge = x + w;
-    indents.L.push_back(std::move(record));
+    indents.AddFloat(true, std::move(record));
   } else if (object->Align == ARight) {
     const int x = indents.RightSide(y);
     object->Indent = x - w + object->HSpaceLeft;
     record->Edge = x - w;
-    indents.R.push_back(std::move(record));
+    indents.AddFloat(false, std::move(record));
   }
 }
 

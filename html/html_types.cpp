@@ -137,6 +137,7 @@ void IndentManagerBasic::Init(int leftEdge, int rightEdge) {
 void IndentManagerBasic::Reset() {
   L.clear();
   R.clear();
+  floats_.clear();
   CurrentOwner = nullptr;
 }
 
@@ -156,26 +157,22 @@ int IndentManagerBasic::RightSide(int y) const {
 
 int IndentManagerBasic::FloatBottom() const {
   int result = 0;
-  for (const auto* list : {&L, &R})
-    for (const auto& r : *list)
-      if (r && r->Owner == nullptr) result = std::max(result, r->Bottom);
+  for (const auto& f : floats_)
+    if (f.Rec->Owner == nullptr) result = std::max(result, f.Rec->Bottom);
   return result;
 }
 
 void IndentManagerBasic::ClearPositions(int& leftY, int& rightY) const {
   leftY = 0;
   rightY = 0;
-  for (const auto& r : L)
-    if (r && r->Owner == nullptr) leftY = std::max(leftY, r->Bottom + 1);
-  for (const auto& r : R)
-    if (r && r->Owner == nullptr) rightY = std::max(rightY, r->Bottom + 1);
+  for (const auto& f : floats_)
+    if (f.Rec->Owner == nullptr) (f.Left ? leftY : rightY) = std::max(f.Left ? leftY : rightY, f.Rec->Bottom + 1);
 }
 
 int IndentManagerBasic::NextChangeY(int y) const {
   int result = kOpenBottom + 1;
-  for (const auto* list : {&L, &R})
-    for (const auto& r : *list)
-      if (r && r->Owner == nullptr && r->Bottom > y) result = std::min(result, r->Bottom);
+  for (const auto& f : floats_)
+    if (f.Rec->Owner == nullptr && f.Rec->Bottom > y) result = std::min(result, f.Rec->Bottom);
   return result == kOpenBottom + 1 ? y : result;
 }
 
@@ -185,6 +182,7 @@ int IndentManagerBasic::AddLeft(int x, int top) {
   r->Top = top;
   r->Bottom = kOpenBottom;
   r->Owner = CurrentOwner;
+  if (!r->Owner) floats_.push_back({r.get(), true});
   L.push_back(std::move(r));
   return static_cast<int>(L.size()) - 1;
 }
@@ -195,16 +193,35 @@ int IndentManagerBasic::AddRight(int x, int top) {
   r->Top = top;
   r->Bottom = kOpenBottom;
   r->Owner = CurrentOwner;
+  if (!r->Owner) floats_.push_back({r.get(), false});
   R.push_back(std::move(r));
   return static_cast<int>(R.size()) - 1;
 }
 
+void IndentManagerBasic::AddFloat(bool left, std::unique_ptr<IndentRec> record) {
+  if (!record) return;
+  if (!record->Owner) floats_.push_back({record.get(), left});
+  (left ? L : R).push_back(std::move(record));
+}
+
+void IndentManagerBasic::Forget(const IndentRec* record) {
+  for (auto it = floats_.begin(); it != floats_.end(); ++it)
+    if (it->Rec == record) {
+      floats_.erase(it);
+      return;
+    }
+}
+
 void IndentManagerBasic::DeleteLeft(int index) {
-  if (index >= 0 && index < static_cast<int>(L.size())) L.erase(L.begin() + index);
+  if (index < 0 || index >= static_cast<int>(L.size())) return;
+  Forget(L[static_cast<std::size_t>(index)].get());
+  L.erase(L.begin() + index);
 }
 
 void IndentManagerBasic::DeleteRight(int index) {
-  if (index >= 0 && index < static_cast<int>(R.size())) R.erase(R.begin() + index);
+  if (index < 0 || index >= static_cast<int>(R.size())) return;
+  Forget(R[static_cast<std::size_t>(index)].get());
+  R.erase(R.begin() + index);
 }
 
 // ---- named positions ------------------------------------------------------

@@ -126,6 +126,8 @@ class IndentManagerBasic {
   int AddRight(int x, int top);
   void DeleteLeft(int index);
   void DeleteRight(int index);
+  // Takes a float's record (one without an owner) on the left or right side.
+  void AddFloat(bool left, std::unique_ptr<IndentRec> record);
 
   int Width = 0;
   int ClipWidth = 0;
@@ -134,6 +136,17 @@ class IndentManagerBasic {
   const void* CurrentOwner = nullptr;
   int LeftEdge = 0;
   int RightEdge = 0;
+
+ private:
+  // The records made without an owner (floats), in the order they came, so
+  // that the questions about floats do not walk the edge records of every
+  // enclosing block. A record leaves this list when it leaves L or R.
+  struct FloatRef {
+    const IndentRec* Rec;
+    bool Left;
+  };
+  std::vector<FloatRef> floats_;
+  void Forget(const IndentRec* record);
 };
 
 // Anything that a link to a name or an ID can point at.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "html/style_properties.h"
 
 namespace qx::html {
@@ -76,6 +80,50 @@ TEST(IndentManagerTest, EdgesFloatsAndOwners) {
   m.Reset();
   EXPECT_TRUE(m.L.empty());
   EXPECT_TRUE(m.R.empty());
+}
+
+// Floats met inside nested blocks outlive the blocks' own edges, which come
+// and go around them; a deleted or reset float no longer counts.
+TEST(IndentManagerTest, FloatsInsideNestedBlocksOutliveTheirEdges) {
+  IndentManagerBasic m;
+  m.Init(0, 400);
+  int owners[3] = {};
+  std::vector<std::pair<int, int>> edges;
+  for (int& owner : owners) {
+    m.CurrentOwner = &owner;
+    edges.emplace_back(m.AddLeft(10, 0), m.AddRight(390, 0));
+  }
+  auto rec = [](int edge, int top, int bottom) {
+    auto r = std::make_unique<IndentRec>();
+    r->Edge = edge;
+    r->Top = top;
+    r->Bottom = bottom;
+    return r;
+  };
+  m.AddFloat(true, rec(60, 0, 80));
+  m.AddFloat(false, rec(300, 0, 120));
+  EXPECT_EQ(m.LeftIndent(10), 60);
+  EXPECT_EQ(m.RightSide(10), 300);
+  for (auto it = edges.rbegin(); it != edges.rend(); ++it) {
+    m.DeleteRight(it->second);
+    m.DeleteLeft(it->first);
+  }
+  m.CurrentOwner = nullptr;
+  EXPECT_EQ(m.L.size(), 1u);
+  EXPECT_EQ(m.R.size(), 1u);
+  EXPECT_EQ(m.FloatBottom(), 120);
+  int leftY = 0, rightY = 0;
+  m.ClearPositions(leftY, rightY);
+  EXPECT_EQ(leftY, 81);
+  EXPECT_EQ(rightY, 121);
+  EXPECT_EQ(m.NextChangeY(0), 80);
+  m.DeleteRight(0);
+  EXPECT_EQ(m.FloatBottom(), 80);
+  m.Reset();
+  EXPECT_EQ(m.FloatBottom(), 0);
+  m.AddFloat(true, rec(20, 5, 15));
+  EXPECT_EQ(m.FloatBottom(), 15);
+  EXPECT_EQ(m.NextChangeY(5), 15);
 }
 
 struct SectionLike : TIDObject {

@@ -34,9 +34,11 @@ class StubSection : public TSectionBase {
     docIndex += Indexes;
     IndexCount = Indexes;
     if (FloatBelow > 0) {
-      const int i = indents.AddLeft(20, y);
-      indents.L[static_cast<std::size_t>(i)]->Owner = nullptr;
-      indents.L[static_cast<std::size_t>(i)]->Bottom = y + h + FloatBelow;
+      auto record = std::make_unique<IndentRec>();
+      record->Edge = 20;
+      record->Top = y;
+      record->Bottom = y + h + FloatBelow;
+      indents.AddFloat(true, std::move(record));
       PaintBottom = y + h + FloatBelow;
     }
     return h;
