@@ -53,9 +53,16 @@ std::vector<std::string> SplitParameterLine(std::string_view line) {
   size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && line[i] == ' ') ++i;
-    size_t start = i;
-    while (i < line.size() && line[i] != ' ') ++i;
-    if (i > start) words.emplace_back(line.substr(start, i - start));
+    if (i == line.size()) break;
+    std::string word;
+    bool quoted = false;
+    for (; i < line.size() && (quoted || line[i] != ' '); ++i) {
+      if (line[i] == '"')
+        quoted = !quoted;
+      else
+        word += line[i];
+    }
+    if (!word.empty()) words.push_back(std::move(word));
   }
   return words;
 }
@@ -274,7 +281,10 @@ std::string LastCommandLine(const std::vector<std::string>& words) {
   std::string line;
   for (const auto& w : words) {
     line += ' ';
-    line += w;
+    if (w.find(' ') != std::string::npos)
+      line += '"' + w + '"';
+    else
+      line += w;
   }
   return line;
 }

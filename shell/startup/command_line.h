@@ -60,7 +60,9 @@ struct TCommandLineLog {
   std::function<void(const std::string&, std::int32_t)> SendInteger;
 };
 
-// The words of a parameter line: maximal runs of non-blank characters.
+// The words of a parameter line: maximal runs of non-blank characters; a
+// run between double quotes is one word (blanks kept, quotes dropped), so a
+// folder with blanks in its name stays one word.
 std::vector<std::string> SplitParameterLine(std::string_view line);
 
 // Parses command words 1..n (Words[0] is word 1; the program path is not
@@ -117,7 +119,8 @@ void RecordLastCommand();
 
 // ---- lastup.ini ----
 
-// The record's one line: each word preceded by one blank.
+// The record's one line: each word preceded by one blank; a word holding a
+// blank is written between double quotes, so it reads back as one word.
 std::string LastCommandLine(const std::vector<std::string>& words);
 // Rewrites the record at Path; false (and nothing written) when the file
 // cannot be written. A half-written record never replaces a good one.

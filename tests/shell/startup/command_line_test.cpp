@@ -159,6 +159,24 @@ TEST(CommandLine, ParameterLineWords) {
             (std::vector<std::string>{"/m/x.qx1", "+a", "*P_Q"}));
 }
 
+// A folder with blanks in its name, as Search or a desktop path gives it,
+// comes back from the record as one word and parses as it did.
+TEST(CommandLine, AWordWithBlanksIsQuotedInTheRecordAndReadBackWhole) {
+  EXPECT_EQ(SplitParameterLine("\"/home/a b/My Models/x.qx1\"  +a"),
+            (std::vector<std::string>{"/home/a b/My Models/x.qx1", "+a"}));
+  EXPECT_EQ(SplitParameterLine("/m/\"a b\"/x.qx1"), (std::vector<std::string>{"/m/a b/x.qx1"}));
+  const std::vector<std::string> words = {"/home/a b/My Models/macro.QX1", "+macro"};
+  EXPECT_EQ(LastCommandLine(words), " \"/home/a b/My Models/macro.QX1\" +macro");
+  EXPECT_EQ(SplitParameterLine(LastCommandLine(words)), words);
+  TCommandLineState direct = Fresh(), recalled = Fresh();
+  ParseCommandWords(words, direct);
+  ParseCommandWords(SplitParameterLine(LastCommandLine(words)), recalled);
+  EXPECT_EQ(recalled.ModelDirectory, direct.ModelDirectory);
+  EXPECT_EQ(recalled.ModelDirectory, "/home/a b/My Models/");
+  EXPECT_EQ(recalled.FileList, direct.FileList);
+  EXPECT_EQ(recalled.StartMode, direct.StartMode);
+}
+
 class LastCommandRecord : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -8,13 +8,13 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <unistd.h>
 
 #include "engine/basic_object.h"
 #include "engine/directories.h"
@@ -31,13 +31,12 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
-#include "shell/main_window/busy_marker.h"
 #include "shell/dialogs/closing_screen.h"
+#include "shell/main_window/busy_marker.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_logic.h"
 #include "shell/startup/command_line.h"
 #include "shell/startup/diagnostic_log.h"
-#include "tests/common/widget_clicks.h"
 #include "shell/startup/engine_host_window.h"
 #include "shell/startup/program_start.h"
 #include "shell/startup/startup.h"
@@ -45,6 +44,7 @@
 #include "shell/toolbox/toolbox.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "tests/common/file_text.h"
+#include "tests/common/widget_clicks.h"
 #include "tests/documents/archive_writer.h"
 #include "tests/shell/program_fixture.h"
 
@@ -314,37 +314,47 @@ TEST_F(Program, StartButtonsAfterTheStartPage) {
 // page's "Open the last application", which recalls the record before the
 // main window shows) loads it again in the next run.
 TEST_F(Program, ASearchLoadIsRecordedAsTheLastApplication) {
-  const std::string file = (models_ / "macro.QX1").string();
-  ASSERT_TRUE(Start({"browse"}));
-  RtgForm()->Show();
-  ui_.AnswerFile(true, file);
-  qx::testing::ClickOn(RtgForm()->SearchButton);
-  ASSERT_TRUE(RtgForm()->Timer2->Enabled());
-  qx::TTimer::AdvanceTimers(1000);
-  ASSERT_TRUE(eng::ProjectStarted);
-  EXPECT_EQ(Slurp(cfg_ / "lastup.ini"), LastCommandLine({file, "+macro"}) + "\r\n");
-
-  for (int run = 0; run < 2; ++run) {
-    SCOPED_TRACE(run == 0 ? "the Last button" : "the start page's link");
+  // Also from a folder with blanks in its name, as desktops often give.
+  const fs::path spaced = root_ / "My Models" / "the macro";
+  fs::create_directories(spaced);
+  fs::copy(models_, spaced, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (const fs::path& folder : {models_, spaced}) {
+    SCOPED_TRACE(folder.string());
     CloseProgramWindows();
     eng::ResetEngineState();
     ResetStartupState();
+    const std::string file = (folder / "macro.QX1").string();
     ASSERT_TRUE(Start({"browse"}));
-    TRtgForm* rtg = RtgForm();
-    if (run == 0) {
-      rtg->Show();
-      ASSERT_TRUE(rtg->LastButton->Enabled());
-      qx::testing::ClickOn(rtg->LastButton);
-    } else {
-      ASSERT_TRUE(RecallLastCommand());
-      StartMode = smRecallLast;
-      rtg->Show();
-      qx::TTimer::AdvanceTimers(1000);
-    }
+    RtgForm()->Show();
+    ui_.AnswerFile(true, file);
+    qx::testing::ClickOn(RtgForm()->SearchButton);
+    ASSERT_TRUE(RtgForm()->Timer2->Enabled());
+    qx::TTimer::AdvanceTimers(1000);
     ASSERT_TRUE(eng::ProjectStarted);
-    EXPECT_EQ(eng::CurrentProject.Base()->ShortName, "Multiplier-Accelerator");
-    EXPECT_EQ(eng::ModelDirectory, models_.string() + "/");
-    EXPECT_EQ(eng::ModelFileName, "macro");
+    EXPECT_EQ(Slurp(cfg_ / "lastup.ini"), LastCommandLine({file, "+macro"}) + "\r\n");
+
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run == 0 ? "the Last button" : "the start page's link");
+      CloseProgramWindows();
+      eng::ResetEngineState();
+      ResetStartupState();
+      ASSERT_TRUE(Start({"browse"}));
+      TRtgForm* rtg = RtgForm();
+      if (run == 0) {
+        rtg->Show();
+        ASSERT_TRUE(rtg->LastButton->Enabled());
+        qx::testing::ClickOn(rtg->LastButton);
+      } else {
+        ASSERT_TRUE(RecallLastCommand());
+        StartMode = smRecallLast;
+        rtg->Show();
+        qx::TTimer::AdvanceTimers(1000);
+      }
+      ASSERT_TRUE(eng::ProjectStarted);
+      EXPECT_EQ(eng::CurrentProject.Base()->ShortName, "Multiplier-Accelerator");
+      EXPECT_EQ(eng::ModelDirectory, folder.string() + "/");
+      EXPECT_EQ(eng::ModelFileName, "macro");
+    }
   }
 }
 
