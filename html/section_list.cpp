@@ -532,6 +532,7 @@ void TSectionList::Clear() {
   ImageMaps.clear();
   MissingImages.clear();
   if (LinkFonts) LinkFonts->clear();
+  LastLinkLooks.reset();
   HoverLink = nullptr;
   HoverImage = nullptr;
   Panels.clear();

@@ -223,6 +223,8 @@ class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
   // The font runs of every link piece in document order; null in a print copy.
   std::unique_ptr<std::vector<TFontObj*>> LinkFonts;
   TFontObj* HoverLink = nullptr;
+  // The looks of the last link made; the next link run with the same looks shares them.
+  std::shared_ptr<TFontInfoArray> LastLinkLooks;
   bool LinksActive = false;
   // Null in a print copy.
   std::unique_ptr<std::vector<TIDObject*>> Positioned;

@@ -569,7 +569,7 @@ TEST(TextWithImagesTest, TextFlowsBesideALeftFloatUntilItsBottom) {
   EXPECT_EQ(s->Lines[4]->Indent, 0);   // y 76 is below it
   EXPECT_EQ(s->SectionHeight, 95);
   EXPECT_EQ(height, 95);
-  auto* image = static_cast<TImageObj*>(s->Images.Items[0].get());
+  auto* image = static_cast<TImageObj*>(s->Images().Items[0].get());
   EXPECT_EQ(image->Indent, 3);
 
   // A float taller than the text lengthens the painted band and the cell.
@@ -597,7 +597,7 @@ TEST(TextWithImagesTest, AFloatMetInsideALineHangsBelowIt) {
   EXPECT_EQ(s->Lines[0]->FullHeight, 39);
   EXPECT_EQ(s->PaintHeight, 39);
   EXPECT_EQ(s->SectionHeight, 19);
-  auto* image = static_cast<TImageObj*>(s->Images.Items[0].get());
+  auto* image = static_cast<TImageObj*>(s->Images().Items[0].get());
   EXPECT_EQ(image->Indent, 177);  // 200 - 3 - 20
   auto canvas = page.Paint();
   EXPECT_EQ(canvas->At(177, 19), kBlue);
@@ -1017,8 +1017,8 @@ TEST(DocumentImagesTest, TheImageUnderTheMouseLooksPressedWhileTheButtonIsDown) 
   page.Layout(300);
   page.Paint();
   auto* section = static_cast<TSection*>(page.list.Items[0].get());
-  auto* first = static_cast<TImageObj*>(section->Images.Items[0].get());
-  auto* second = static_cast<TImageObj*>(section->Images.Items[1].get());
+  auto* first = static_cast<TImageObj*>(section->Images().Items[0].get());
+  auto* second = static_cast<TImageObj*>(section->Images().Items[1].get());
   RecordingHtmlCanvas canvas;
   TUrlTarget* target = nullptr;
   TFormControlObj* control = nullptr;
@@ -1044,7 +1044,7 @@ TEST(DocumentImagesTest, WithImagesOffEveryImageIsAPlaceholderAndNothingIsFetche
   page.list.ShowImages = false;
   TSection* s = page.Add({{"", {{sySrc, "p.bmp"}, {syAlt, "ab"}}}});
   page.Layout(300);
-  auto* image = static_cast<TImageObj*>(s->Images.Items[0].get());
+  auto* image = static_cast<TImageObj*>(s->Images().Items[0].get());
   EXPECT_EQ(page.requests, 0);
   EXPECT_EQ(image->ImageWidth, 38);  // 2 x 6 + 2 + 24
   EXPECT_EQ(image->ImageHeight, 24);

@@ -786,8 +786,8 @@ TEST(ControlSectionTest, ControlsMoveWithTheirCharactersWhenSpacesFold) {
   EXPECT_EQ(s.Text, "ab \x02 cd \x02");
   EXPECT_EQ(edit->CharIndex, 3);
   EXPECT_EQ(box->CharIndex, 8);
-  EXPECT_EQ(s.Controls.FindAt(3), edit);
-  EXPECT_EQ(s.Controls.FindAt(8), box);
+  EXPECT_EQ(s.Controls().FindAt(3), edit);
+  EXPECT_EQ(s.Controls().FindAt(8), box);
 }
 
 }  // namespace
