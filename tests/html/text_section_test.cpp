@@ -693,6 +693,52 @@ TEST(LinkSectionTest, SwitchLinkMakesALinkRunThatLightsUpUnderTheMouseAndGoesBac
   EXPECT_EQ(page.LinkLook(), "Times New Roman 12 4 #FF0000");
 }
 
+// A page's links mostly look alike: their runs share one copy of the looks,
+// yet each lights up on its own and a run given other looks keeps them apart.
+TEST(LinkSectionTest, LinksThatLookAlikeShareTheirLooksAndStillHoverAlone) {
+  Cascade c;
+  TSectionList list;
+  TUrlTarget first, second;
+  first.Assign("one.htm", "");
+  second.Assign("two.htm", "");
+  auto owned = std::make_unique<TSection>(&list, nullptr, c.Open("p"), nullptr, &list, true);
+  TSection& s = *owned;
+  s.AppendText("a ", 0);
+  s.SwitchLink(syHref, c.Open("a", "", "", "link"), first);
+  s.AppendText("one", 2);
+  c.Close();
+  s.SwitchLink(syAEnd, c.Stack.Last(), TUrlTarget());
+  s.AppendText(" ", 5);
+  s.SwitchLink(syHref, c.Open("a", "", "", "link"), second);
+  s.AppendText("two", 6);
+  c.Close();
+  s.SwitchLink(syAEnd, c.Stack.Last(), TUrlTarget());
+  s.AppendText(" b", 9);
+  list.Add(std::move(owned));
+  ASSERT_EQ(s.Fonts.Items.size(), 5u);
+  TFontObj& one = *s.Fonts.Items[1];
+  TFontObj& two = *s.Fonts.Items[3];
+  ASSERT_TRUE(one.LinkVariants());
+  EXPECT_EQ(one.LinkVariants(), two.LinkVariants());
+  EXPECT_EQ(*list.LinkFonts, (std::vector<TFontObj*>{&one, &two}));
+
+  const std::int32_t normal = two.Font->Color;
+  one.SetHover(true);
+  EXPECT_NE(one.Font->Color, normal);
+  EXPECT_EQ(two.Font->Color, normal);
+  EXPECT_FALSE(two.Hover);
+  one.SetHover(false);
+  EXPECT_EQ(one.Font->Color, normal);
+
+  one.MutableLinkVariants()->Infos[2].Color = 0x123456;
+  EXPECT_NE(one.LinkVariants(), two.LinkVariants());
+  one.SetHover(true);
+  two.SetHover(true);
+  EXPECT_EQ(one.Font->Color, 0x123456);
+  EXPECT_NE(two.Font->Color, 0x123456);
+  EXPECT_NE(two.Font->Color, normal);
+}
+
 TEST(LinkSectionTest, UnlinkAndFoldedRunsTakeLinksOutOfTheDocumentsList) {
   LinkedParagraph page;
   page.s->Unlink();
