@@ -525,18 +525,20 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
 }
 
 void TSection::AddBlankLine(int start, int height, int& y) {
-  auto line = std::make_unique<LineRec>();
+  LineRec newLine;
+  LineRec* line = &newLine;
   line->Start = start;
   line->TextHeight = height;
   line->FullHeight = height;
-  Lines.push_back(std::move(line));
+  Lines.push_back(newLine);
   SectionHeight += height;
   y += height;
 }
 
 void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine, int x, int& y,
                             IndentManagerBasic& indents, std::vector<TFloatingObj*>& below, int floatHeight) {
-  auto line = std::make_unique<LineRec>();
+  LineRec newLine;
+  LineRec* line = &newLine;
   line->Start = start;
   line->CharCount = count;
   bool onlyItems = !(count == 1 && Text[static_cast<std::size_t>(start)] == BreakChar);
@@ -626,7 +628,7 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
     floatBottom_ = std::max(floatBottom_, y + fh);
   }
   below.clear();
-  Lines.push_back(std::move(line));
+  Lines.push_back(newLine);
 }
 
 int TSection::DoubleByteBreak(int start, int fit) const {
@@ -754,7 +756,7 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
   }
   docIndex += IndexCount;
   if (OwnerList && OwnerList->MarkerBaseline && *OwnerList->MarkerBaseline == 0 && !Lines.empty()) {
-    const LineRec& first = *Lines.front();
+    const LineRec& first = Lines.front();
     *OwnerList->MarkerBaseline = OriginY + first.TextHeight + first.SpaceBefore - first.Descent;
   }
   PaintHeight = std::max(floatBottom_ - OriginY, SectionHeight);
@@ -925,8 +927,7 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
   // A monochrome printer prints every colour but white as black.
   const bool blackText = printing && list->PrintMonochromeBlack && canvas.Monochrome();
   int y = OriginY;
-  for (const auto& lp : Lines) {
-    LineRec& line = *lp;
+  for (LineRec& line : Lines) {
     const int lineTop = y;
     const bool above = lineTop + line.FullHeight - yOffset <= clip.Top;
     // A printed page ends above a line that does not fit on it, unless the
@@ -1101,7 +1102,7 @@ bool TSection::ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int&
 
 int TSection::LineOf(int charIndex) const {
   for (std::size_t k = 0; k < Lines.size(); ++k) {
-    const LineRec& l = *Lines[k];
+    const LineRec& l = Lines[k];
     if (l.CharCount > 0 && charIndex >= l.Start && charIndex < l.Start + l.CharCount) return static_cast<int>(k);
   }
   return -1;
@@ -1110,8 +1111,7 @@ int TSection::LineOf(int charIndex) const {
 int TSection::CharIndexAtPoint(THtmlCanvas&, int x, int y, int& caretX, int& caretY, int& caretHeight, bool& inText) {
   if (Text.empty() || x < PaintedX) return -1;
   int top = TopY;
-  for (const auto& lp : Lines) {
-    const LineRec& line = *lp;
+  for (const LineRec& line : Lines) {
     const int h = line.SpaceBefore + line.TextHeight + line.SpaceAfter;
     if (y >= top && y < top + h && line.CharCount > 0) {
       if (x > line.PaintX + line.SideWidth) return -1;
@@ -1153,7 +1153,7 @@ bool TSection::CharIndexToXY(THtmlCanvas&, int index, int& x, int& y) {
   int top = TopY;
   const int local = index - FirstIndex;
   for (std::size_t k = 0; k < Lines.size(); ++k) {
-    const LineRec& line = *Lines[k];
+    const LineRec& line = Lines[k];
     const bool lastLine = k + 1 == Lines.size();
     if (line.CharCount > 0 && local >= line.Start &&
         (local < line.Start + line.CharCount || (lastLine && local == line.Start + line.CharCount))) {
@@ -1283,8 +1283,7 @@ void TSection::CopySelection() {
   if (!OwnerList || !OwnerList->ClipBuffer) return;
   const int b = OwnerList->SelectionStart - FirstIndex, e = OwnerList->SelectionEnd - FirstIndex;
   std::string& out = *OwnerList->ClipBuffer;
-  for (const auto& lp : Lines) {
-    const LineRec& line = *lp;
+  for (const LineRec& line : Lines) {
     const int s = line.Start, n = line.CharCount;
     if (n == 0 || !(s < e && s + n >= b)) continue;
     const int f = std::max(0, b - s), t = std::min(n, e - s);

@@ -128,7 +128,7 @@ class TSection : public TSectionBase {
   const TImageObjList& Images() const;
   const TFormControlList& Controls() const;
   std::vector<IndexObj> IndexRuns;
-  TFreeList<LineRec> Lines;
+  std::vector<LineRec> Lines;
   std::uint8_t Alignment = 1;
   std::uint8_t ClearSides = 0;  // 1 left, 2 right, 3 both
   int LineSpacing = 0;
