@@ -157,7 +157,19 @@ void TFontObj::SetTitle(const std::string& title) {
 
 void TFontObj::EnsureLinkVariants() {
   TRunExtra& extra = Extra();
-  if (!extra.LinkVariants) extra.LinkVariants = std::make_unique<TFontInfoArray>();
+  if (!extra.LinkVariants) extra.LinkVariants = std::make_shared<TFontInfoArray>();
+}
+
+TFontInfoArray* TFontObj::MutableLinkVariants() {
+  EnsureLinkVariants();
+  std::shared_ptr<TFontInfoArray>& looks = extra_->LinkVariants;
+  if (looks.use_count() > 1) looks = std::make_shared<TFontInfoArray>(*looks);
+  return looks.get();
+}
+
+void TFontObj::SetLinkVariants(const TFontInfoArray& looks, std::shared_ptr<TFontInfoArray>& shared) {
+  if (!shared || !(*shared == looks)) shared = std::make_shared<TFontInfoArray>(looks);
+  Extra().LinkVariants = shared;
 }
 
 void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) {

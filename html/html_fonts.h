@@ -64,12 +64,14 @@ struct ThtFontInfo {
   std::int32_t Color = 0;
   std::int32_t Background = NoColor;
   int Charset = 0;
+  bool operator==(const ThtFontInfo&) const = default;
 };
 
 // The four looks of a link: 0 normal, 1 visited, 2 hover, 3 visited and hovered.
 struct TFontInfoArray {
   ThtFontInfo Infos[4];
   void Assign(const TFontInfoArray& source) { *this = source; }
+  bool operator==(const TFontInfoArray&) const = default;
 };
 
 // The lead bytes of a character set's double-byte code page.
@@ -147,7 +149,13 @@ class TFontObj {
   TUrlTarget& MutableLink();
   const std::string& Title() const;
   void SetTitle(const std::string& title);
-  TFontInfoArray* LinkVariants() const { return extra_ ? extra_->LinkVariants.get() : nullptr; }
+  // A link's looks are the same for most links of a page, so runs share
+  // one copy; a run given other looks gets a copy of its own.
+  const TFontInfoArray* LinkVariants() const { return extra_ ? extra_->LinkVariants.get() : nullptr; }
+  TFontInfoArray* MutableLinkVariants();
+  // Takes the looks, sharing Shared when it holds the same ones (and
+  // making Shared point at the run's looks when it holds none).
+  void SetLinkVariants(const TFontInfoArray& looks, std::shared_ptr<TFontInfoArray>& shared);
   void ResetLinkVariants() {
     if (extra_) extra_->LinkVariants.reset();
   }
@@ -156,7 +164,7 @@ class TFontObj {
   struct TRunExtra {
     TUrlTarget Link;
     std::string Title;
-    std::unique_ptr<TFontInfoArray> LinkVariants;
+    std::shared_ptr<TFontInfoArray> LinkVariants;
   };
   TRunExtra& Extra();
   void ApplyLook();

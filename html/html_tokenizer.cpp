@@ -28,7 +28,9 @@ std::int32_t NumberOf(const std::string& text) {
 THtmlTokenizer::THtmlTokenizer() = default;
 
 void THtmlTokenizer::Start(std::string text) {
-  doc_ = std::move(text);
+  // Swapped, not assigned: assigning a short text would keep the previous
+  // page's buffer (megabytes after a big page) for the life of the parser.
+  std::string(std::move(text)).swap(doc_);
   pos_ = 0;
   inc_ = nullptr;
   incPos_ = incEnd_ = 0;

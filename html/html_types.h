@@ -128,6 +128,8 @@ class IndentManagerBasic {
   void DeleteRight(int index);
   // Takes a float's record (one without an owner) on the left or right side.
   void AddFloat(bool left, std::unique_ptr<IndentRec> record);
+  // True when the manager holds no edges and no floats.
+  bool Empty() const { return L.empty() && R.empty() && floats_.empty(); }
 
   int Width = 0;
   int ClipWidth = 0;

@@ -197,11 +197,57 @@ void TCellBasic::RegisterPositions() {
   for (const auto& s : Items) s->RegisterPositions();
 }
 
-TCell::TCell(TSectionList* owner) : TCellBasic(owner) { Indents = &OwnIndents; }
+TCell::TCell(TSectionList* owner) : TCellBasic(owner) {}
 
-TCell::TCell(TSectionList* owner, const TCell& source) : TCellBasic(owner, source) { Indents = &OwnIndents; }
+TCell::TCell(TSectionList* owner, const TCell& source) : TCellBasic(owner, source) {}
+
+// Gives a cell an indent manager for one layout or paint: its kept one, or
+// one from the stack of spare ones (cells nest, so several are out at a
+// time). Afterwards an empty manager goes back to the stack, its width
+// and clip width kept in the cell; one that still holds floats stays.
+class TCell::IndentLease {
+ public:
+  explicit IndentLease(TCell& cell) : cell_(cell) {
+    if (!cell.ownIndents_) {
+      std::vector<std::unique_ptr<IndentManagerBasic>>& spare = Spare();
+      if (spare.empty()) {
+        cell.ownIndents_ = std::make_unique<IndentManagerBasic>();
+      } else {
+        cell.ownIndents_ = std::move(spare.back());
+        spare.pop_back();
+      }
+      cell.ownIndents_->Width = cell.indentWidth_;
+      cell.ownIndents_->ClipWidth = cell.clipWidth_;
+    }
+    cell.Indents = cell.ownIndents_.get();
+  }
+  ~IndentLease() {
+    IndentManagerBasic& ind = *cell_.ownIndents_;
+    cell_.indentWidth_ = ind.Width;
+    cell_.clipWidth_ = ind.ClipWidth;
+    if (!ind.Empty()) return;
+    ind.Reset();
+    ind.Init(0, 0);
+    ind.Width = ind.ClipWidth = 0;
+    std::vector<std::unique_ptr<IndentManagerBasic>>& spare = Spare();
+    if (spare.size() < kMaxSpare) spare.push_back(std::move(cell_.ownIndents_));
+    cell_.ownIndents_.reset();
+    cell_.Indents = nullptr;
+  }
+  IndentLease(const IndentLease&) = delete;
+  IndentLease& operator=(const IndentLease&) = delete;
+
+ private:
+  static constexpr std::size_t kMaxSpare = 64;
+  static std::vector<std::unique_ptr<IndentManagerBasic>>& Spare() {
+    thread_local std::vector<std::unique_ptr<IndentManagerBasic>> spare;
+    return spare;
+  }
+  TCell& cell_;
+};
 
 int TCell::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) {
+  IndentLease lease(*this);
   IndentManagerBasic& ind = *Indents;
   ind.Reset();
   ind.Init(0, width);
@@ -215,14 +261,11 @@ int TCell::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, 
   ind.DeleteLeft(left);
   const int floatBottom = ind.FloatBottom();
   ind.CurrentOwner = previousOwner;
-  // A page holds a cell for every table cell: one whose layout left no
-  // indents keeps no room for them until its next layout.
-  if (ind.L.empty()) ind.L.shrink_to_fit();
-  if (ind.R.empty()) ind.R.shrink_to_fit();
   return std::max(h, floatBottom - CellY);
 }
 
 int TCell::PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef) {
+  IndentLease lease(*this);
   const int width = Indents->Width;
   Indents->Init(x, x + width);
   Indents->ClipWidth = clipWidth;
@@ -532,6 +575,7 @@ void TSectionList::Clear() {
   ImageMaps.clear();
   MissingImages.clear();
   if (LinkFonts) LinkFonts->clear();
+  LastLinkLooks.reset();
   HoverLink = nullptr;
   HoverImage = nullptr;
   Panels.clear();

@@ -117,8 +117,19 @@ class TCell : public TCellBasic {
   int DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) override;
   int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef) override;
 
-  IndentManagerBasic OwnIndents;
+  // The cell's indent manager as its last layout or paint left it, null
+  // when that left nothing in it.
+  const IndentManagerBasic* KeptIndents() const { return ownIndents_.get(); }
   int PaintY = 0;
+
+ private:
+  // A page has a cell for every table cell, and most cells' indents are
+  // empty between layouts: a cell takes a manager from a shared stack while
+  // it lays out or paints and keeps it only while floats remain in it.
+  class IndentLease;
+  std::unique_ptr<IndentManagerBasic> ownIndents_;
+  int indentWidth_ = 0;
+  int clipWidth_ = 0;
 };
 
 // The content cell of a block; it borrows the indent manager of the layout
@@ -223,6 +234,8 @@ class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
   // The font runs of every link piece in document order; null in a print copy.
   std::unique_ptr<std::vector<TFontObj*>> LinkFonts;
   TFontObj* HoverLink = nullptr;
+  // The looks of the last link made; the next link run with the same looks shares them.
+  std::shared_ptr<TFontInfoArray> LastLinkLooks;
   bool LinksActive = false;
   // Null in a print copy.
   std::unique_ptr<std::vector<TIDObject*>> Positioned;

@@ -95,15 +95,34 @@ TSection::TSection(TSectionList* owner, const TSection& source)
       Text(source.Text),
       BreakFlags(source.BreakFlags),
       Fonts(TFontList::CreateCopy(this, source.Fonts)),
-      Images(owner, source.Images),
-      Controls(source.Controls),
       Alignment(source.Alignment),
       ClearSides(source.ClearSides),
       LineSpacing(source.LineSpacing),
       DoubleByte(source.DoubleByte),
       FirstIndent(source.FirstIndent),
       FirstIndentPercent(source.FirstIndentPercent),
-      Preformatted(source.Preformatted) {}
+      Preformatted(source.Preformatted) {
+  if (source.items_) {
+    items_ = std::make_unique<TItems>();
+    items_->Images = TImageObjList(owner, source.items_->Images);
+    items_->Controls = source.items_->Controls;
+  }
+}
+
+const TImageObjList& TSection::Images() const {
+  static const TImageObjList none;
+  return items_ ? items_->Images : none;
+}
+
+const TFormControlList& TSection::Controls() const {
+  static const TFormControlList none;
+  return items_ ? items_->Controls : none;
+}
+
+TSection::TItems& TSection::Items() {
+  if (!items_) items_ = std::make_unique<TItems>();
+  return *items_;
+}
 
 TSectionBase* TSection::CreateCopy(TSectionList* owner) const { return new TSection(owner, *this); }
 
@@ -151,15 +170,17 @@ void TSection::MakeLinkRun(TFontObj& run, const TProperties& properties) {
   // Only a run that has its looks already can be among the document's link
   // runs: a new one is added without a search through every link before it.
   const bool mayBeListed = run.LinkVariants() != nullptr;
-  run.EnsureLinkVariants();
+  TFontInfoArray looks;
   if (properties.LinkVariants) {
-    properties.CopyLinkVariants(*run.LinkVariants());
+    properties.CopyLinkVariants(looks);
   } else {
     // Properties made outside a link's cascade: every look is the element's own.
     ThtFontInfo info;
     properties.GetFontInfo(info);
-    for (ThtFontInfo& look : run.LinkVariants()->Infos) look = info;
+    for (ThtFontInfo& look : looks.Infos) look = info;
   }
+  std::shared_ptr<TFontInfoArray> unshared;
+  run.SetLinkVariants(looks, OwnerList ? OwnerList->LastLinkLooks : unshared);
   run.ApplyFontInfo(run.LinkVariants()->Infos[0]);
   if (!OwnerList || !OwnerList->LinkFonts) return;
   std::vector<TFontObj*>& links = *OwnerList->LinkFonts;
@@ -205,7 +226,7 @@ TImageObj* TSection::InsertImage(TAttributeList* attributes, TCellBasic* cell, i
   auto image = std::make_unique<TImageObj>(OwnerList, static_cast<int>(Text.size()), attributes);
   image->Cell = cell;
   TImageObj* raw = image.get();
-  Images.Add(std::move(image));
+  Items().Images.Add(std::move(image));
   AppendChar(ImageChar, sourcePos);
   return raw;
 }
@@ -214,7 +235,7 @@ TPanelObj* TSection::InsertPanel(TAttributeList* attributes, int sourcePos, TCel
   (void)cell;  // panels need no cell of their own
   auto panel = std::make_unique<TPanelObj>(OwnerList, static_cast<int>(Text.size()), attributes);
   TPanelObj* raw = panel.get();
-  Images.Add(std::move(panel));
+  Items().Images.Add(std::move(panel));
   AppendChar(ImageChar, sourcePos);
   return raw;
 }
@@ -256,7 +277,7 @@ TFormControlObj* TSection::InsertFormControl(THtmlSymbol symbol, TSectionList* l
     }
   }
   if (!control) return nullptr;
-  Controls.Add(control);
+  Items().Controls.Add(control);
   AppendChar(ControlChar, sourcePos);
   return control;
 }
@@ -291,8 +312,10 @@ void TSection::DeleteChar(int index) {
   BreakFlags.erase(static_cast<std::size_t>(index), 1);
   if (Positions) Positions->erase(Positions->begin() + index);
   Fonts.ShiftAfterDelete(index, OwnerList ? OwnerList->LinkFonts.get() : nullptr);
-  Images.ShiftAfterDelete(index);
-  Controls.ShiftAfterDelete(index);
+  if (items_) {
+    items_->Images.ShiftAfterDelete(index);
+    items_->Controls.ShiftAfterDelete(index);
+  }
 }
 
 void TSection::FinishText() {
@@ -308,7 +331,7 @@ void TSection::FinishText() {
     // Text flows around a floating image: the space after it goes.
     for (int i = static_cast<int>(Text.size()) - 1; i >= 1; --i)
       if (IsSpace(Text[static_cast<std::size_t>(i)]) && Text[static_cast<std::size_t>(i - 1)] == ImageChar)
-        if (const TFloatingObj* obj = Images.FindAt(i - 1); obj && obj->Floating()) DeleteChar(i);
+        if (const TFloatingObj* obj = Images().FindAt(i - 1); obj && obj->Floating()) DeleteChar(i);
     if (!DoubleByte)
       for (int i = static_cast<int>(Text.size()) - 1; i >= 0; --i)
         if (static_cast<unsigned char>(Text[static_cast<std::size_t>(i)]) == SoftHyphen) DeleteChar(i);
@@ -370,13 +393,13 @@ bool TSection::IsItem(int index) const {
 
 int TSection::ControlWidth(int index) const {
   int spaceLeft = 0, spaceRight = 0;
-  const int w = Controls.WidthAt(index, spaceLeft, spaceRight);
+  const int w = Controls().WidthAt(index, spaceLeft, spaceRight);
   return w < 0 ? 0 : w + spaceLeft + spaceRight;
 }
 
 int TSection::ItemWidth(int index) const {
   if (Text[static_cast<std::size_t>(index)] == ControlChar) return ControlWidth(index);
-  const TFloatingObj* obj = Images.FindAt(index);
+  const TFloatingObj* obj = Images().FindAt(index);
   if (!obj || obj->Floating()) return 0;
   return obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
 }
@@ -422,7 +445,7 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
   }
   const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent : 0);
   const int available = indents.RightSide(y) - left;
-  if (firstLine && Images.Empty() && Controls.Items.empty() && m * Fonts.Items.front()->MaxCharWidth <= available)
+  if (firstLine && Images().Empty() && Controls().Items.empty() && m * Fonts.Items.front()->MaxCharWidth <= available)
     return m + (breakFound ? 1 : 0);
   int used = 0, count = 0;
   bool atLineStart = true;
@@ -437,7 +460,7 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
       continue;
     }
     if (Text[static_cast<std::size_t>(i)] == ImageChar) {
-      TFloatingObj* obj = Images.FindAt(i);
+      TFloatingObj* obj = Images().FindAt(i);
       if (!obj) {
         ++count;
         continue;
@@ -451,7 +474,7 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
         atLineStart = false;
         continue;
       }
-      if (std::find(placed_.begin(), placed_.end(), obj) != placed_.end()) {
+      if (std::find(items_->Placed.begin(), items_->Placed.end(), obj) != items_->Placed.end()) {
         // Placed by an earlier try of this line: its edge already narrows it.
         ++count;
         continue;
@@ -465,7 +488,7 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
       used += w;
       if (used <= available) {
         AddFloatingObject(indents, y, obj);
-        placed_.push_back(obj);
+        items_->Placed.push_back(obj);
         floatHeight = std::max(floatHeight, h);
         floatBottom_ = std::max(floatBottom_, y + h);
         ++count;
@@ -473,7 +496,7 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
       }
       if (count > 0 || indents.NextChangeY(y) > y) return count;
       AddFloatingObject(indents, y, obj);
-      placed_.push_back(obj);
+      items_->Placed.push_back(obj);
       floatHeight = std::max(floatHeight, h);
       floatBottom_ = std::max(floatBottom_, y + h);
       return count + 1;
@@ -502,18 +525,20 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
 }
 
 void TSection::AddBlankLine(int start, int height, int& y) {
-  auto line = std::make_unique<LineRec>();
+  LineRec newLine;
+  LineRec* line = &newLine;
   line->Start = start;
   line->TextHeight = height;
   line->FullHeight = height;
-  Lines.push_back(std::move(line));
+  Lines.push_back(newLine);
   SectionHeight += height;
   y += height;
 }
 
 void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine, int x, int& y,
                             IndentManagerBasic& indents, std::vector<TFloatingObj*>& below, int floatHeight) {
-  auto line = std::make_unique<LineRec>();
+  LineRec newLine;
+  LineRec* line = &newLine;
   line->Start = start;
   line->CharCount = count;
   bool onlyItems = !(count == 1 && Text[static_cast<std::size_t>(start)] == BreakChar);
@@ -560,16 +585,16 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
   for (int i = start; i < start + count; ++i) {
     const char c = Text[static_cast<std::size_t>(i)];
     if (c == ImageChar) {
-      TFloatingObj* obj = Images.FindAt(i);
+      TFloatingObj* obj = Images().FindAt(i);
       if (!obj || obj->Floating()) continue;
       obj->PaintY = y;
       makeRoom(obj->Align, obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom, false);
     } else if (c == ControlChar) {
-      TFormControlObj* control = Controls.FindAt(i);
+      TFormControlObj* control = Controls().FindAt(i);
       if (!control) continue;
       control->ControlY = y;
       ItemAlign align = ABottom;
-      const int h = Controls.HeightAt(i, align);
+      const int h = Controls().HeightAt(i, align);
       if (h >= 0) makeRoom(align, h, true);
     }
   }
@@ -598,12 +623,12 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
   for (TFloatingObj* obj : below) {
     const int fh = obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
     AddFloatingObject(indents, y, obj);
-    placed_.push_back(obj);
+    items_->Placed.push_back(obj);
     line->FullHeight = std::max(line->FullHeight, h + fh);
     floatBottom_ = std::max(floatBottom_, y + fh);
   }
   below.clear();
-  Lines.push_back(std::move(line));
+  Lines.push_back(newLine);
 }
 
 int TSection::DoubleByteBreak(int start, int fit) const {
@@ -644,15 +669,15 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
   }
   if (FirstIndentPercent != 0) FirstIndent = width * FirstIndentPercent / 100;
   maxWidth = std::min(indents.RightSide(y) - indents.LeftIndent(y), width);
-  for (const auto& obj : Images.Items) {
+  for (const auto& obj : Images().Items) {
     int at = 0;
     obj->SizeFor(OwnerList, canvas, Fonts.FontObjAt(obj->Pos, at), maxWidth);
     maxWidth = std::max(maxWidth, obj->ImageWidth);
   }
-  for (const TFormControlObj* control : Controls.Items)
+  for (const TFormControlObj* control : Controls().Items)
     if (control->Control) maxWidth = std::max(maxWidth, control->Control->Width());
   floatBottom_ = 0;
-  placed_.clear();
+  if (items_) items_->Placed.clear();
   std::vector<TFloatingObj*> below;
   if (drop > 0) AddBlankLine(0, drop, y);
   int start = 0;
@@ -731,7 +756,7 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
   }
   docIndex += IndexCount;
   if (OwnerList && OwnerList->MarkerBaseline && *OwnerList->MarkerBaseline == 0 && !Lines.empty()) {
-    const LineRec& first = *Lines.front();
+    const LineRec& first = Lines.front();
     *OwnerList->MarkerBaseline = OriginY + first.TextHeight + first.SpaceBefore - first.Descent;
   }
   PaintHeight = std::max(floatBottom_ - OriginY, SectionHeight);
@@ -741,7 +766,7 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
 }
 
 void TSection::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
-  if (CachedMinWidth >= 1 && Images.Empty()) {
+  if (CachedMinWidth >= 1 && Images().Empty()) {
     minWidth = CachedMinWidth;
     maxWidth = CachedMaxWidth;
     return;
@@ -750,7 +775,7 @@ void TSection::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
   const int length = static_cast<int>(Text.size());
   if (length == 0) return;
   int floatSum = 0, widestImage = 0;
-  for (const auto& obj : Images.Items) {
+  for (const auto& obj : Images().Items) {
     int at = 0;
     obj->SizeFor(OwnerList, canvas, Fonts.FontObjAt(obj->Pos, at), 0);
     if (obj->PercentWidth) continue;
@@ -902,8 +927,7 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
   // A monochrome printer prints every colour but white as black.
   const bool blackText = printing && list->PrintMonochromeBlack && canvas.Monochrome();
   int y = OriginY;
-  for (const auto& lp : Lines) {
-    LineRec& line = *lp;
+  for (LineRec& line : Lines) {
     const int lineTop = y;
     const bool above = lineTop + line.FullHeight - yOffset <= clip.Top;
     // A printed page ends above a line that does not fit on it, unless the
@@ -993,7 +1017,7 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
 }
 
 void TSection::PaintItem(THtmlCanvas& canvas, int index, const LineRec& line, int lineTop, int y, int penX, int x) {
-  TFloatingObj* obj = Images.FindAt(index);
+  TFloatingObj* obj = Images().FindAt(index);
   if (!obj || !OwnerList) return;
   int at = 0;
   const TFontObj* font = Fonts.FontObjAt(index, at);
@@ -1002,7 +1026,7 @@ void TSection::PaintItem(THtmlCanvas& canvas, int index, const LineRec& line, in
   // inside the line hangs below its text.
   bool lineStart = true;
   for (int k = line.Start; k < index && lineStart; ++k) {
-    const TFloatingObj* before = Text[static_cast<std::size_t>(k)] == ImageChar ? Images.FindAt(k) : nullptr;
+    const TFloatingObj* before = Text[static_cast<std::size_t>(k)] == ImageChar ? Images().FindAt(k) : nullptr;
     lineStart = before && before->Floating();
   }
   const int floatTop = lineStart ? lineTop : y;
@@ -1038,7 +1062,7 @@ void TSection::PaintItem(THtmlCanvas& canvas, int index, const LineRec& line, in
 }
 
 void TSection::PaintControl(THtmlCanvas& canvas, int index, const LineRec& line, int y, int penX) {
-  TFormControlObj* control = Controls.FindAt(index);
+  TFormControlObj* control = Controls().FindAt(index);
   if (!control || !control->Control || !OwnerList) return;
   const int height = control->Control->Height();
   const int left = penX + control->SpaceLeft;
@@ -1069,16 +1093,16 @@ void TSection::PaintControl(THtmlCanvas& canvas, int index, const LineRec& line,
 // ---- lookups --------------------------------------------------------------------
 
 bool TSection::ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside) {
-  if (Text.empty() || Images.Empty()) return false;
+  if (Text.empty() || Images().Empty()) return false;
   TImageObj* image = nullptr;
-  if (!Images.ImageAtPoint(x, y, image, xInside, yInside)) return false;
+  if (!Images().ImageAtPoint(x, y, image, xInside, yInside)) return false;
   object = image;
   return true;
 }
 
 int TSection::LineOf(int charIndex) const {
   for (std::size_t k = 0; k < Lines.size(); ++k) {
-    const LineRec& l = *Lines[k];
+    const LineRec& l = Lines[k];
     if (l.CharCount > 0 && charIndex >= l.Start && charIndex < l.Start + l.CharCount) return static_cast<int>(k);
   }
   return -1;
@@ -1087,8 +1111,7 @@ int TSection::LineOf(int charIndex) const {
 int TSection::CharIndexAtPoint(THtmlCanvas&, int x, int y, int& caretX, int& caretY, int& caretHeight, bool& inText) {
   if (Text.empty() || x < PaintedX) return -1;
   int top = TopY;
-  for (const auto& lp : Lines) {
-    const LineRec& line = *lp;
+  for (const LineRec& line : Lines) {
     const int h = line.SpaceBefore + line.TextHeight + line.SpaceAfter;
     if (y >= top && y < top + h && line.CharCount > 0) {
       if (x > line.PaintX + line.SideWidth) return -1;
@@ -1130,7 +1153,7 @@ bool TSection::CharIndexToXY(THtmlCanvas&, int index, int& x, int& y) {
   int top = TopY;
   const int local = index - FirstIndex;
   for (std::size_t k = 0; k < Lines.size(); ++k) {
-    const LineRec& line = *Lines[k];
+    const LineRec& line = Lines[k];
     const bool lastLine = k + 1 == Lines.size();
     if (line.CharCount > 0 && local >= line.Start &&
         (local < line.Start + line.CharCount || (lastLine && local == line.Start + line.CharCount))) {
@@ -1145,12 +1168,12 @@ bool TSection::CharIndexToXY(THtmlCanvas&, int index, int& x, int& y) {
 
 int TSection::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
                           std::string& title) {
-  if (!Text.empty() && !Images.Empty()) {
+  if (!Text.empty() && !Images().Empty()) {
     int xInside = 0, yInside = 0, position = 0;
     bool isMap = false, mapFound = false;
     TMapItem* map = nullptr;
     TImageObj* image = nullptr;
-    if (Images.HitTest(x, y, xInside, yInside, position, isMap, mapFound, map, image)) {
+    if (Images().HitTest(x, y, xInside, yInside, position, isMap, mapFound, map, image)) {
       int flags = 0;
       const std::string& text = !image->Title.empty() ? image->Title : image->Alt;
       if (!text.empty()) {
@@ -1260,8 +1283,7 @@ void TSection::CopySelection() {
   if (!OwnerList || !OwnerList->ClipBuffer) return;
   const int b = OwnerList->SelectionStart - FirstIndex, e = OwnerList->SelectionEnd - FirstIndex;
   std::string& out = *OwnerList->ClipBuffer;
-  for (const auto& lp : Lines) {
-    const LineRec& line = *lp;
+  for (const LineRec& line : Lines) {
     const int s = line.Start, n = line.CharCount;
     if (n == 0 || !(s < e && s + n >= b)) continue;
     const int f = std::max(0, b - s), t = std::min(n, e - s);

@@ -123,10 +123,12 @@ class TSection : public TSectionBase {
   std::string BreakFlags;  // 'y' a line may break at the character, 'n' not
   std::unique_ptr<std::vector<int>> Positions;
   TFontList Fonts;
-  TImageObjList Images;
-  TFormControlList Controls;
+  // The images, panels and controls standing in the text (most sections
+  // have none, so they are kept apart and made with the first one).
+  const TImageObjList& Images() const;
+  const TFormControlList& Controls() const;
   std::vector<IndexObj> IndexRuns;
-  TFreeList<LineRec> Lines;
+  std::vector<LineRec> Lines;
   std::uint8_t Alignment = 1;
   std::uint8_t ClearSides = 0;  // 1 left, 2 right, 3 both
   int LineSpacing = 0;
@@ -182,9 +184,17 @@ class TSection : public TSectionBase {
   // a focused check box or radio button gets a focus rectangle.
   void PaintControl(THtmlCanvas& canvas, int index, const LineRec& line, int y, int penX);
 
+  struct TItems {
+    TImageObjList Images;
+    TFormControlList Controls;
+    // The floats placed during the current layout.
+    std::vector<const TFloatingObj*> Placed;
+  };
+  TItems& Items();
+
   int layoutX_ = 0;
   int floatBottom_ = 0;
-  std::vector<const TFloatingObj*> placed_;
+  std::unique_ptr<TItems> items_;
 };
 
 }  // namespace qx::html

@@ -94,7 +94,7 @@ TEST(BlockTest, ALeftFloatNarrowsTheFollowingTextAndHangsBelowItsParent) {
   EXPECT_EQ(body->Content.CellHeight, 19);
   EXPECT_EQ(body->SectionHeight, 60);
   EXPECT_EQ(body->PaintHeight, 60);
-  EXPECT_EQ(text->Lines[0]->Indent, 104);
+  EXPECT_EQ(text->Lines[0].Indent, 104);
 }
 
 TEST(BlockTest, ClearingMovesBelowTheFloatAndListsKeepRoomForMarkers) {

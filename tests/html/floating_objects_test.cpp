@@ -513,7 +513,7 @@ struct Page : Document {
 std::vector<std::string> LineTexts(const TSection& s) {
   std::vector<std::string> out;
   for (const auto& l : s.Lines) {
-    std::string t = s.Text.substr(static_cast<std::size_t>(l->Start), static_cast<std::size_t>(l->CharCount));
+    std::string t = s.Text.substr(static_cast<std::size_t>(l.Start), static_cast<std::size_t>(l.CharCount));
     for (char& c : t)
       if (c == ImageChar) c = '#';
     out.push_back(t);
@@ -529,7 +529,7 @@ TEST(TextWithImagesTest, AnInlineImageStandsOnTheBaselineAndRaisesItsLine) {
   TSection* s = page.Add({{"ab", {}}, {"", {{sySrc, "p.bmp"}}}, {"cd", {}}});
   EXPECT_EQ(page.Layout(400), 43);  // 40 above the baseline, 3 below
   ASSERT_EQ(s->Lines.size(), 1u);
-  EXPECT_EQ(s->Lines[0]->SpaceBefore, 24);
+  EXPECT_EQ(s->Lines[0].SpaceBefore, 24);
   auto canvas = page.Paint();
   // The picture stands between "ab" and "cd", bottom on the baseline (y 40).
   EXPECT_EQ(canvas->At(16, 0), kRed);
@@ -546,14 +546,14 @@ TEST(TextWithImagesTest, AnInlineImageStandsOnTheBaselineAndRaisesItsLine) {
   top.bitmaps["p.bmp"] = Solid(30, 40, kRed);
   TSection* t = top.Add({{"ab", {}}, {"", {{sySrc, "p.bmp"}, {syAlign, "top"}}}});
   top.Layout(400);
-  EXPECT_EQ(t->Lines[0]->SpaceBefore, 0);
-  EXPECT_EQ(t->Lines[0]->SpaceAfter, 21);
+  EXPECT_EQ(t->Lines[0].SpaceBefore, 0);
+  EXPECT_EQ(t->Lines[0].SpaceAfter, 21);
   Page middle;
   middle.bitmaps["p.bmp"] = Solid(30, 40, kRed);
   TSection* m = middle.Add({{"ab", {}}, {"", {{sySrc, "p.bmp"}, {syAlign, "middle"}}}});
   middle.Layout(400);
-  EXPECT_EQ(m->Lines[0]->SpaceBefore + m->Lines[0]->SpaceAfter, 21);
-  EXPECT_EQ(m->Lines[0]->SpaceAfter, 10);
+  EXPECT_EQ(m->Lines[0].SpaceBefore + m->Lines[0].SpaceAfter, 21);
+  EXPECT_EQ(m->Lines[0].SpaceAfter, 10);
 }
 
 TEST(TextWithImagesTest, TextFlowsBesideALeftFloatUntilItsBottom) {
@@ -564,12 +564,12 @@ TEST(TextWithImagesTest, TextFlowsBesideALeftFloatUntilItsBottom) {
   EXPECT_EQ(s->Text.substr(1, 4), "aaaa");
   const int height = page.Layout(100);
   EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{"#aaaa ", "bbbb ", "cccc ", "dddd ", "eeee"}));
-  EXPECT_EQ(s->Lines[1]->Indent, 56);
-  EXPECT_EQ(s->Lines[3]->Indent, 56);  // y 57 is still beside the float
-  EXPECT_EQ(s->Lines[4]->Indent, 0);   // y 76 is below it
+  EXPECT_EQ(s->Lines[1].Indent, 56);
+  EXPECT_EQ(s->Lines[3].Indent, 56);  // y 57 is still beside the float
+  EXPECT_EQ(s->Lines[4].Indent, 0);   // y 76 is below it
   EXPECT_EQ(s->SectionHeight, 95);
   EXPECT_EQ(height, 95);
-  auto* image = static_cast<TImageObj*>(s->Images.Items[0].get());
+  auto* image = static_cast<TImageObj*>(s->Images().Items[0].get());
   EXPECT_EQ(image->Indent, 3);
 
   // A float taller than the text lengthens the painted band and the cell.
@@ -594,10 +594,10 @@ TEST(TextWithImagesTest, AFloatMetInsideALineHangsBelowIt) {
   TSection* s = page.Add({{"aaaa", {}}, {"", {{sySrc, "f.bmp"}, {syAlign, "right"}}}, {"bbbb", {}}});
   page.Layout(200);
   ASSERT_EQ(s->Lines.size(), 1u);
-  EXPECT_EQ(s->Lines[0]->FullHeight, 39);
+  EXPECT_EQ(s->Lines[0].FullHeight, 39);
   EXPECT_EQ(s->PaintHeight, 39);
   EXPECT_EQ(s->SectionHeight, 19);
-  auto* image = static_cast<TImageObj*>(s->Images.Items[0].get());
+  auto* image = static_cast<TImageObj*>(s->Images().Items[0].get());
   EXPECT_EQ(image->Indent, 177);  // 200 - 3 - 20
   auto canvas = page.Paint();
   EXPECT_EQ(canvas->At(177, 19), kBlue);
@@ -1017,8 +1017,8 @@ TEST(DocumentImagesTest, TheImageUnderTheMouseLooksPressedWhileTheButtonIsDown) 
   page.Layout(300);
   page.Paint();
   auto* section = static_cast<TSection*>(page.list.Items[0].get());
-  auto* first = static_cast<TImageObj*>(section->Images.Items[0].get());
-  auto* second = static_cast<TImageObj*>(section->Images.Items[1].get());
+  auto* first = static_cast<TImageObj*>(section->Images().Items[0].get());
+  auto* second = static_cast<TImageObj*>(section->Images().Items[1].get());
   RecordingHtmlCanvas canvas;
   TUrlTarget* target = nullptr;
   TFormControlObj* control = nullptr;
@@ -1044,7 +1044,7 @@ TEST(DocumentImagesTest, WithImagesOffEveryImageIsAPlaceholderAndNothingIsFetche
   page.list.ShowImages = false;
   TSection* s = page.Add({{"", {{sySrc, "p.bmp"}, {syAlt, "ab"}}}});
   page.Layout(300);
-  auto* image = static_cast<TImageObj*>(s->Images.Items[0].get());
+  auto* image = static_cast<TImageObj*>(s->Images().Items[0].get());
   EXPECT_EQ(page.requests, 0);
   EXPECT_EQ(image->ImageWidth, 38);  // 2 x 6 + 2 + 24
   EXPECT_EQ(image->ImageHeight, 24);

@@ -113,9 +113,9 @@ TEST(FontObjTest, MetricsAndTheLooksOfALink) {
 
   run.EnsureLinkVariants();
   for (int i = 0; i < 4; ++i) {
-    run.LinkVariants()->Infos[i].Name = "Arial";
-    run.LinkVariants()->Infos[i].Size = 10 + i;
-    run.LinkVariants()->Infos[i].Color = i;
+    run.MutableLinkVariants()->Infos[i].Name = "Arial";
+    run.MutableLinkVariants()->Infos[i].Size = 10 + i;
+    run.MutableLinkVariants()->Infos[i].Color = i;
   }
   run.ApplyFontInfo(run.LinkVariants()->Infos[0]);
   run.SetVisited(true);
@@ -140,7 +140,7 @@ TEST(FontObjTest, HoverReachesEveryRunOfTheSameLinkOnly) {
   for (int i = 0; i < 5; ++i) {
     runs.push_back(std::make_unique<TFontObj>(nullptr, i * 10, Font(10)));
     runs.back()->EnsureLinkVariants();
-    runs.back()->LinkVariants()->Infos[2].Color = 0xFF;
+    runs.back()->MutableLinkVariants()->Infos[2].Color = 0xFF;
     runs.back()->SetLink(i < 3 ? a : b);
     linkFonts.push_back(runs.back().get());
   }

@@ -314,8 +314,9 @@ TEST(SectionListTest, AFloatHangingBelowTheLastSectionLengthensTheDocument) {
   int maxWidth = 0, docIndex = 0;
   EXPECT_EQ(list.DoLayout(canvas, 0, 200, 300, maxWidth, docIndex), 35);
   // The list's own edges are gone again after layout.
-  EXPECT_EQ(list.OwnIndents.L.size(), 1u);
-  EXPECT_TRUE(list.OwnIndents.R.empty());
+  ASSERT_NE(list.KeptIndents(), nullptr);
+  EXPECT_EQ(list.KeptIndents()->L.size(), 1u);
+  EXPECT_TRUE(list.KeptIndents()->R.empty());
 }
 
 TEST(SectionListTest, CopyingTheSelectionNeedsABufferAndVisitsOnlySelectedSections) {

@@ -95,7 +95,7 @@ inline void DumpSection(const TSectionBase& s, int depth, std::string& out) {
     if (text->HasAnchor) out += " anchor";
     out += "\n";
     for (const auto& run : text->Fonts.Items) out += indent + "  " + DumpFontRun(*run) + "\n";
-    for (const TFormControlObj* c : text->Controls.Items) out += indent + "  " + DumpControl(*c) + "\n";
+    for (const TFormControlObj* c : text->Controls().Items) out += indent + "  " + DumpControl(*c) + "\n";
     return;
   }
   if (const auto* rule = dynamic_cast<const THorzLine*>(&s)) {

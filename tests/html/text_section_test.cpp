@@ -39,7 +39,7 @@ int LayOut(TSectionList& list, int width, int& maxWidth) {
 std::vector<std::string> LineTexts(const TSection& s) {
   std::vector<std::string> out;
   for (const auto& l : s.Lines)
-    out.push_back(s.Text.substr(static_cast<std::size_t>(l->Start), static_cast<std::size_t>(l->CharCount)));
+    out.push_back(s.Text.substr(static_cast<std::size_t>(l.Start), static_cast<std::size_t>(l.CharCount)));
   return out;
 }
 
@@ -107,7 +107,7 @@ TEST(TextSectionTest, AlignmentPlacesTheLineAndJustificationStretchesAllButTheLa
     TSection* s = AddText(list, "ab", c.alignment);
     int maxWidth = 0;
     LayOut(list, 100, maxWidth);
-    EXPECT_EQ(s->Lines[0]->Indent, c.indent) << int(c.alignment);
+    EXPECT_EQ(s->Lines[0].Indent, c.indent) << int(c.alignment);
   }
   TSectionList list;
   TSection* s = AddText(list, "aa bb cc dd", 4);
@@ -118,13 +118,13 @@ TEST(TextSectionTest, AlignmentPlacesTheLineAndJustificationStretchesAllButTheLa
   int maxWidth = 0;
   LayOut(list, 60, maxWidth);
   ASSERT_EQ(LineTexts(*s), (std::vector<std::string>{"aa bb ", "cc dd"}));
-  EXPECT_EQ(s->Lines[0]->StretchPixels, 20);
-  EXPECT_EQ(s->Lines[0]->StretchSpaces, 1);
-  EXPECT_EQ(s->Lines[1]->StretchSpaces, 0);
+  EXPECT_EQ(s->Lines[0].StretchPixels, 20);
+  EXPECT_EQ(s->Lines[0].StretchSpaces, 1);
+  EXPECT_EQ(s->Lines[1].StretchSpaces, 0);
   // A line that ends with a break is stretched.
   ASSERT_EQ(LineTexts(*broken), (std::vector<std::string>{"aa bb\x08", "cc"}));
-  EXPECT_EQ(broken->Lines[0]->StretchSpaces, 1);
-  EXPECT_EQ(broken->Lines[0]->StretchPixels, 20);
+  EXPECT_EQ(broken->Lines[0].StretchSpaces, 1);
+  EXPECT_EQ(broken->Lines[0].StretchPixels, 20);
 }
 
 TEST(TextSectionTest, ABreakAtALineStartMakesALineOfItsOwn) {
@@ -135,7 +135,7 @@ TEST(TextSectionTest, ABreakAtALineStartMakesALineOfItsOwn) {
   int maxWidth = 0;
   EXPECT_EQ(LayOut(list, 200, maxWidth), 57);
   EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{"ab\x08", "\x08", "cd"}));
-  EXPECT_EQ(s->Lines[1]->TextHeight, 19);
+  EXPECT_EQ(s->Lines[1].TextHeight, 19);
 }
 
 TEST(TextSectionTest, ALongWordOverflowsOrMovesBelowAFloat) {
@@ -159,9 +159,9 @@ TEST(TextSectionTest, ALongWordOverflowsOrMovesBelowAFloat) {
   int docIndex = 0;
   EXPECT_EQ(t.Layout(canvas, 0, 0, 0, 0, 100, 1000, indents, maxWidth, docIndex), 69);
   ASSERT_EQ(t.Lines.size(), 2u);
-  EXPECT_EQ(t.Lines[0]->CharCount, 0);
-  EXPECT_EQ(t.Lines[0]->TextHeight, 50);
-  EXPECT_EQ(t.Lines[1]->Indent, 0);
+  EXPECT_EQ(t.Lines[0].CharCount, 0);
+  EXPECT_EQ(t.Lines[0].TextHeight, 50);
+  EXPECT_EQ(t.Lines[1].Indent, 0);
 }
 
 TEST(TextSectionTest, ClearingDropsBelowTheFloatsAndListMarkersGetTheFirstBaseline) {
@@ -337,7 +337,7 @@ TEST(TextSectionTest, PiecesArePaintedWhereTheLineWidthBeforeThemEnds) {
   }
   EXPECT_GT(pieces, 40);
   for (const auto& line : s->Lines) {
-    for (int i = line->Start; i + 1 < line->Start + line->CharCount; ++i) {
+    for (int i = line.Start; i + 1 < line.Start + line.CharCount; ++i) {
       int x = 0, y = 0, next = 0, caretX = 0, caretY = 0, caretHeight = 0;
       bool inText = false;
       ASSERT_TRUE(list.CharIndexToXY(canvas, i, x, y));
@@ -464,7 +464,7 @@ TEST(TextSectionTest, WidthRangeMeasuresTheWidestWordAndScalesAFirstLinePercent)
   indents.Init(0, 400);
   int maxWidth = 0, docIndex = 0;
   indented->Layout(canvas, 0, 0, 0, 0, 400, 1000, indents, maxWidth, docIndex);
-  EXPECT_EQ(indented->Lines[0]->Indent, 200);
+  EXPECT_EQ(indented->Lines[0].Indent, 200);
 }
 
 TEST(TextSectionTest, TokensKeepTheirSourcePositionsAcrossTheFoldedSpaces) {
@@ -589,7 +589,7 @@ TEST(StyledTextSectionTest, FontColourDecorationAlignmentAndSpacingReachTheLaidO
   int maxWidth = 0;
   LayOut(list, 400, maxWidth);
   ASSERT_EQ(s->Lines.size(), 1u);
-  const LineRec& line = *s->Lines[0];
+  const LineRec& line = s->Lines[0];
   EXPECT_EQ(line.TextHeight, 28);
   EXPECT_EQ(line.SpaceBefore, 10);
   EXPECT_EQ(line.SpaceAfter, 10);
@@ -693,6 +693,52 @@ TEST(LinkSectionTest, SwitchLinkMakesALinkRunThatLightsUpUnderTheMouseAndGoesBac
   EXPECT_EQ(page.LinkLook(), "Times New Roman 12 4 #FF0000");
 }
 
+// A page's links mostly look alike: their runs share one copy of the looks,
+// yet each lights up on its own and a run given other looks keeps them apart.
+TEST(LinkSectionTest, LinksThatLookAlikeShareTheirLooksAndStillHoverAlone) {
+  Cascade c;
+  TSectionList list;
+  TUrlTarget first, second;
+  first.Assign("one.htm", "");
+  second.Assign("two.htm", "");
+  auto owned = std::make_unique<TSection>(&list, nullptr, c.Open("p"), nullptr, &list, true);
+  TSection& s = *owned;
+  s.AppendText("a ", 0);
+  s.SwitchLink(syHref, c.Open("a", "", "", "link"), first);
+  s.AppendText("one", 2);
+  c.Close();
+  s.SwitchLink(syAEnd, c.Stack.Last(), TUrlTarget());
+  s.AppendText(" ", 5);
+  s.SwitchLink(syHref, c.Open("a", "", "", "link"), second);
+  s.AppendText("two", 6);
+  c.Close();
+  s.SwitchLink(syAEnd, c.Stack.Last(), TUrlTarget());
+  s.AppendText(" b", 9);
+  list.Add(std::move(owned));
+  ASSERT_EQ(s.Fonts.Items.size(), 5u);
+  TFontObj& one = *s.Fonts.Items[1];
+  TFontObj& two = *s.Fonts.Items[3];
+  ASSERT_TRUE(one.LinkVariants());
+  EXPECT_EQ(one.LinkVariants(), two.LinkVariants());
+  EXPECT_EQ(*list.LinkFonts, (std::vector<TFontObj*>{&one, &two}));
+
+  const std::int32_t normal = two.Font->Color;
+  one.SetHover(true);
+  EXPECT_NE(one.Font->Color, normal);
+  EXPECT_EQ(two.Font->Color, normal);
+  EXPECT_FALSE(two.Hover);
+  one.SetHover(false);
+  EXPECT_EQ(one.Font->Color, normal);
+
+  one.MutableLinkVariants()->Infos[2].Color = 0x123456;
+  EXPECT_NE(one.LinkVariants(), two.LinkVariants());
+  one.SetHover(true);
+  two.SetHover(true);
+  EXPECT_EQ(one.Font->Color, 0x123456);
+  EXPECT_NE(two.Font->Color, 0x123456);
+  EXPECT_NE(two.Font->Color, normal);
+}
+
 TEST(LinkSectionTest, UnlinkAndFoldedRunsTakeLinksOutOfTheDocumentsList) {
   LinkedParagraph page;
   page.s->Unlink();
@@ -786,8 +832,8 @@ TEST(ControlSectionTest, ControlsMoveWithTheirCharactersWhenSpacesFold) {
   EXPECT_EQ(s.Text, "ab \x02 cd \x02");
   EXPECT_EQ(edit->CharIndex, 3);
   EXPECT_EQ(box->CharIndex, 8);
-  EXPECT_EQ(s.Controls.FindAt(3), edit);
-  EXPECT_EQ(s.Controls.FindAt(8), box);
+  EXPECT_EQ(s.Controls().FindAt(3), edit);
+  EXPECT_EQ(s.Controls().FindAt(8), box);
 }
 
 }  // namespace

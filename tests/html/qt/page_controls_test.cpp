@@ -140,7 +140,7 @@ TEST_F(PageControlsTest, ControlsStandInTheLineAtTheirAlignmentAndTheLineGrowsTo
   ASSERT_NE(s, nullptr);
   view.Show();
   ASSERT_EQ(s->Lines.size(), 1u);
-  const LineRec& line = *s->Lines.front();
+  const LineRec& line = s->Lines.front();
   TFormControlObj* edit = Control(0);
   TFormControlObj* check = Control(1);
   TFormControlObj* middle = Control(2);
@@ -198,10 +198,10 @@ TEST_F(PageControlsTest, AControlThatDoesNotFitMovesToTheNextLine) {
   view.Show();
   ASSERT_EQ(s->Lines.size(), 2u);
   TFormControlObj* edit = Control(0);
-  const LineRec& second = *s->Lines[1];
+  const LineRec& second = s->Lines[1];
   EXPECT_EQ(W(edit)->x(), second.PaintX);
   EXPECT_EQ(W(edit)->y(), second.PaintY + second.TextHeight - edit->Control->Height());
-  EXPECT_EQ(edit->ControlY, s->TopY + s->Lines[0]->TextHeight + s->Lines[0]->SpaceBefore + s->Lines[0]->SpaceAfter);
+  EXPECT_EQ(edit->ControlY, s->TopY + s->Lines[0].TextHeight + s->Lines[0].SpaceBefore + s->Lines[0].SpaceAfter);
 }
 
 TEST_F(PageControlsTest, TheWidestControlRaisesTheSectionsWidth) {
@@ -297,7 +297,7 @@ TEST_F(PageControlsTest, APrintedPageDrawsTheControlsLooksWhereTheyStand) {
   // The edit's sunken frame starts after "Name " (5 characters of 8).
   TSection* s = PageView::FindSection(copy);
   ASSERT_NE(s, nullptr);
-  const LineRec& line = *s->Lines.front();
+  const LineRec& line = s->Lines.front();
   const int left = line.PaintX + 40;
   const int top = line.PaintY + line.TextHeight - edit->Control->Height();
   EXPECT_NE(page.pixel(left, top + 5), qRgb(255, 255, 255));
