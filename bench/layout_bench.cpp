@@ -96,7 +96,11 @@ std::string GeneratedPage(std::size_t size, bool styled) {
     html += "<tr><td>" + std::to_string(1900 + row) + "<td align=right>" + std::to_string(row * 37 % 1000) +
             ".5<td align=right>" + std::to_string(row * 53 % 900) + "<td>" + std::to_string(row * 11 % 97) + "<td>" +
             sentence(6);
-  return html + "</table></body></html>";
+  html += "</table></body></html>";
+  // One copy of the page, no larger than the page: the figures of memory
+  // are the viewer's, not the generator's.
+  html.shrink_to_fit();
+  return html;
 }
 
 std::string MegabytePage() { return GeneratedPage(1u << 20, false); }

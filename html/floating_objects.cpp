@@ -371,7 +371,7 @@ void TImageObj::PaintAt(THtmlCanvas& canvas, int x, int topY, int baselineY, con
   const TPictureBase* picture = showImages && Picture ? Picture : &DefaultImageBitmap();
   const TBitmap* mask = showImages && dynamic_cast<const TBitmap*>(picture) ? Mask : nullptr;
   const bool placeholder = !(showImages && Picture && !IsBuiltIn(Picture));
-  const int descent = font ? font->Descent : 0, cellHeight = font ? font->CellHeight : 0;
+  const int descent = font ? font->Descent() : 0, cellHeight = font ? font->CellHeight() : 0;
   const int middle = base + descent - cellHeight / 2 - (ImageHeight + VSpaceBottom - VSpaceTop) / 2;
   // The top of the object's box (its frame when it has one).
   int boxTop = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/core/text.h"
 
@@ -114,15 +115,153 @@ int PartialTextWidth(const TMyFont& font, std::string_view text, int n) {
   return FontMetricsService().TextWidth(font.Spec(), text.substr(0, count), codePage < 0 ? 1252 : codePage);
 }
 
-// ---- font runs ------------------------------------------------------------------
+// ---- shared run fonts -------------------------------------------------------------
 
-TFontObj::TFontObj(TSection* section, int startIndex, std::unique_ptr<TMyFont> font)
-    : Section(section), StartIndex(startIndex), Font(std::move(font)) {
-  MeasureFont();
+struct TRunFont::TShared {
+  TMyFont Font;
+  TRunMetrics Metrics;
+  std::size_t Hash = 0;
+  std::size_t Users = 0;  // guarded by the pool's lock
+};
+
+namespace {
+
+std::size_t HashOf(const TMyFont& f, const TRunMetrics& m) {
+  std::size_t h = std::hash<std::string_view>{}(f.Name);
+  auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  mix(static_cast<std::size_t>(f.Size));
+  mix(f.Style);
+  mix(static_cast<std::uint32_t>(f.Color));
+  mix(static_cast<std::size_t>(f.Charset));
+  mix(static_cast<std::uint32_t>(f.Background));
+  mix(reinterpret_cast<std::uintptr_t>(f.LeadBytes.Identity()));
+  mix(static_cast<std::size_t>(m.CellHeight));
+  mix(static_cast<std::size_t>(m.LineHeight));
+  return h;
 }
 
+// The fonts in use by runs, by hash. Never freed: runs may outlive every
+// other static.
+template <typename Shared>
+struct TFontPool {
+  std::mutex Lock;
+  std::unordered_multimap<std::size_t, Shared*> Fonts;
+};
+
+template <typename Shared>
+TFontPool<Shared>& Pool() {
+  static auto* pool = new TFontPool<Shared>;
+  return *pool;
+}
+
+const TMyFont& DefaultFont() {
+  static const TMyFont font;
+  return font;
+}
+
+}  // namespace
+
+TRunFont::TRunFont(const TRunFont& other) : shared_(other.shared_) {
+  if (!shared_) return;
+  auto& pool = Pool<TShared>();
+  const std::lock_guard<std::mutex> hold(pool.Lock);
+  ++shared_->Users;
+}
+
+TRunFont& TRunFont::operator=(const TRunFont& other) {
+  if (shared_ == other.shared_) return *this;
+  TRunFont copy(other);
+  return *this = std::move(copy);
+}
+
+TRunFont& TRunFont::operator=(TRunFont&& other) noexcept {
+  if (this != &other) {
+    Release();
+    shared_ = other.shared_;
+    other.shared_ = nullptr;
+  }
+  return *this;
+}
+
+const TMyFont* TRunFont::get() const { return shared_ ? &shared_->Font : &DefaultFont(); }
+
+const TRunMetrics& TRunFont::Metrics() const {
+  static const TRunMetrics none;
+  return shared_ ? shared_->Metrics : none;
+}
+
+void TRunFont::Set(const TMyFont& font, const TRunMetrics& metrics) {
+  if (shared_ && shared_->Font == font && shared_->Metrics == metrics) return;
+  const std::size_t hash = HashOf(font, metrics);
+  auto& pool = Pool<TShared>();
+  TShared* found = nullptr;
+  {
+    const std::lock_guard<std::mutex> hold(pool.Lock);
+    const auto [first, last] = pool.Fonts.equal_range(hash);
+    for (auto it = first; it != last && !found; ++it)
+      if (it->second->Font == font && it->second->Metrics == metrics) found = it->second;
+    if (!found) {
+      found = new TShared{font, metrics, hash, 0};
+      pool.Fonts.emplace(hash, found);
+    }
+    ++found->Users;
+  }
+  Release();
+  shared_ = found;
+}
+
+void TRunFont::Release() {
+  if (!shared_) return;
+  TShared* gone = nullptr;
+  {
+    auto& pool = Pool<TShared>();
+    const std::lock_guard<std::mutex> hold(pool.Lock);
+    if (--shared_->Users == 0) {
+      const auto [first, last] = pool.Fonts.equal_range(shared_->Hash);
+      for (auto it = first; it != last; ++it)
+        if (it->second == shared_) {
+          pool.Fonts.erase(it);
+          break;
+        }
+      gone = shared_;
+    }
+  }
+  delete gone;
+  shared_ = nullptr;
+}
+
+std::size_t TRunFont::SharedCount() {
+  auto& pool = Pool<TShared>();
+  const std::lock_guard<std::mutex> hold(pool.Lock);
+  return pool.Fonts.size();
+}
+
+// ---- font runs ------------------------------------------------------------------
+
+namespace {
+
+TRunMetrics Measure(const TMyFont& font) {
+  const TFontMetricsInfo m = FontMetricsService().Metrics(font.Spec());
+  TRunMetrics r;
+  r.CellHeight = m.Height;
+  r.MaxCharWidth = m.MaxCharWidth;
+  r.LineHeight = m.Height + m.ExternalLeading;
+  r.Descent = m.Descent;
+  r.Overhang = (font.Style & fsItalic) ? m.Height / 10 : 0;
+  return r;
+}
+
+}  // namespace
+
+// The section is not kept: nothing asks a run for it.
+TFontObj::TFontObj(TSection*, int startIndex, std::unique_ptr<TMyFont> font) : StartIndex(startIndex) {
+  ReplaceFont(font ? *font : TMyFont());
+}
+
+TFontObj::TFontObj(TSection*, int startIndex, const TMyFont& font) : StartIndex(startIndex) { ReplaceFont(font); }
+
 std::unique_ptr<TFontObj> TFontObj::CreateCopy(TSection* section, const TFontObj& source) {
-  auto f = std::make_unique<TFontObj>(section, source.StartIndex, std::make_unique<TMyFont>(*source.Font));
+  auto f = std::make_unique<TFontObj>(section, source.StartIndex, *source.Font);
   f->Script = source.Script;
   if (source.LinkVariants()) f->ApplyFontInfo(source.LinkVariants()->Infos[0]);
   f->SetLink(source.Link());
@@ -172,20 +311,20 @@ void TFontObj::SetLinkVariants(const TFontInfoArray& looks, std::shared_ptr<TFon
   Extra().LinkVariants = shared;
 }
 
-void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) {
-  Font = std::move(font);
-  MeasureFont();
-}
+void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) { ReplaceFont(font ? *font : TMyFont()); }
+
+void TFontObj::ReplaceFont(const TMyFont& font) { Font.Set(font, Measure(font)); }
 
 void TFontObj::ApplyFontInfo(const ThtFontInfo& info) {
-  Font->Name = info.Name;
-  Font->Size = info.Size;
-  Font->Style = info.Style;
-  Font->Background = info.Background;
-  Font->Color = info.Color;
-  Font->Charset = info.Charset;
-  Font->LeadBytes = LeadBytesOf(info.Charset);
-  MeasureFont();
+  TMyFont font = *Font;
+  font.Name = info.Name;
+  font.Size = info.Size;
+  font.Style = info.Style;
+  font.Background = info.Background;
+  font.Color = info.Color;
+  font.Charset = info.Charset;
+  font.LeadBytes = LeadBytesOf(info.Charset);
+  ReplaceFont(font);
 }
 
 void TFontObj::ApplyLook() {
@@ -216,12 +355,8 @@ void TFontObj::SetHoverAll(const std::vector<TFontObj*>& list, bool value) {
 }
 
 void TFontObj::MeasureFont() {
-  const TFontMetricsInfo m = FontMetricsService().Metrics(Font->Spec());
-  CellHeight = m.Height;
-  MaxCharWidth = m.MaxCharWidth;
-  LineHeight = m.Height + m.ExternalLeading;
-  Descent = m.Descent;
-  Overhang = (Font->Style & fsItalic) ? m.Height / 10 : 0;
+  const TMyFont font = *Font;
+  ReplaceFont(font);
 }
 
 TFontList TFontList::CreateCopy(TSection* section, const TFontList& source) {
@@ -256,10 +391,10 @@ TFontObj* TFontList::FontObjAt(int index, int& listIndex) const {
   return Items[at].get();
 }
 
-TMyFont* TFontList::FontAt(int index, int& overhang) const {
+const TMyFont* TFontList::FontAt(int index, int& overhang) const {
   int at;
   TFontObj* f = FontObjAt(index, at);
-  overhang = f ? f->Overhang : 0;
+  overhang = f ? f->Overhang() : 0;
   return f ? f->Font.get() : nullptr;
 }
 

@@ -35,6 +35,9 @@ class TLeadBytes {
   bool any() const { return bytes_ != nullptr; }
   bool none() const { return bytes_ == nullptr; }
   bool test(std::size_t b) const { return bytes_ != nullptr && bytes_->test(b); }
+  // Sets are shared, so equal sets are the same copy.
+  bool operator==(const TLeadBytes& other) const { return bytes_ == other.bytes_; }
+  const void* Identity() const { return bytes_; }
 
  private:
   // The shared copy of a set (null for the empty set); copies are made
@@ -55,6 +58,7 @@ struct TMyFont {
   // What the font-metrics service needs to know.
   TFontSpec Spec() const { return TFontSpec{Name, Size, Style, Charset}; }
   bool IsLeadByte(unsigned char b) const { return LeadBytes.test(b); }
+  bool operator==(const TMyFont&) const = default;
 };
 
 struct ThtFontInfo {
@@ -89,35 +93,62 @@ int PartialTextWidth(const TMyFont& font, std::string_view text, int n);
 
 class TSection;
 
-// A run's font, kept inside the run (a page has hundreds of thousands of
-// runs) and used like the owning pointer it stands for: an empty font is a
-// default one.
+// What a run's font measures, in pixels (the italic overhang is a tenth of
+// the cell height).
+struct TRunMetrics {
+  int LineHeight = 0;  // cell height and external leading
+  int CellHeight = 0;
+  int MaxCharWidth = 0;
+  int Overhang = 0;
+  int Descent = 0;
+  bool operator==(const TRunMetrics&) const = default;
+};
+
+// A run's font with its metrics. A page has hundreds of thousands of runs
+// and only a few fonts among them, so runs that look alike share one
+// unchangeable copy of their font (face name included) and its metrics; a
+// run given another font points at the copy of that one. The copies are
+// counted and freed with the last run that uses them. An empty handle
+// stands for the default font, not measured.
 class TRunFont {
  public:
   TRunFont() = default;
-  explicit TRunFont(std::unique_ptr<TMyFont> font) { *this = std::move(font); }
-  TRunFont& operator=(std::unique_ptr<TMyFont> font) {
-    font_ = font ? std::move(*font) : TMyFont();
-    return *this;
-  }
-  TMyFont* operator->() const { return &font_; }
-  TMyFont& operator*() const { return font_; }
-  TMyFont* get() const { return &font_; }
+  TRunFont(const TMyFont& font, const TRunMetrics& metrics) { Set(font, metrics); }
+  TRunFont(const TRunFont& other);
+  TRunFont& operator=(const TRunFont& other);
+  TRunFont(TRunFont&& other) noexcept : shared_(other.shared_) { other.shared_ = nullptr; }
+  TRunFont& operator=(TRunFont&& other) noexcept;
+  ~TRunFont() { Release(); }
+
+  // Points the handle at the shared copy of the font and metrics.
+  void Set(const TMyFont& font, const TRunMetrics& metrics);
+  const TMyFont* operator->() const { return get(); }
+  const TMyFont& operator*() const { return *get(); }
+  const TMyFont* get() const;
+  const TRunMetrics& Metrics() const;
   explicit operator bool() const { return true; }
+  // True when both handles point at the same copy.
+  bool SharesWith(const TRunFont& other) const { return shared_ == other.shared_; }
+  // The number of different fonts in use by runs.
+  static std::size_t SharedCount();
 
  private:
-  mutable TMyFont font_;
+  struct TShared;
+  void Release();
+  TShared* shared_ = nullptr;
 };
 
 // The font of one run of characters in a text section, with its link and metrics.
 class TFontObj {
  public:
   TFontObj(TSection* section, int startIndex, std::unique_ptr<TMyFont> font);
+  TFontObj(TSection* section, int startIndex, const TMyFont& font);
   // A run for a copy of a section: the normal link look, no link variants.
   static std::unique_ptr<TFontObj> CreateCopy(TSection* section, const TFontObj& source);
 
   void EnsureLinkVariants();
   void ReplaceFont(std::unique_ptr<TMyFont> font);
+  void ReplaceFont(const TMyFont& font);
   void ApplyFontInfo(const ThtFontInfo& info);
   void SetVisited(bool value);
   void SetHover(bool value);
@@ -125,22 +156,23 @@ class TFontObj {
   void SetHoverAll(const std::vector<TFontObj*>& list, bool value);
   std::string GetUrl() const { return Link().LinkUrl; }
   int GetHeight(int& descent) const {
-    descent = Descent;
-    return LineHeight;
+    descent = Descent();
+    return LineHeight();
   }
+  // Measures the font again (after the font-metrics service changed).
   void MeasureFont();
 
-  TSection* Section;
+  TRunFont Font;
+  int StartIndex;
   bool Visited = false;
   bool Hover = false;
   std::uint8_t Script = 0;  // 0 normal, 1 subscript, 2 superscript
-  int StartIndex;
-  TRunFont Font;
-  int LineHeight = 0;
-  int CellHeight = 0;
-  int MaxCharWidth = 0;
-  int Overhang = 0;
-  int Descent = 0;
+  // The font's metrics, measured when the run was given the font.
+  int LineHeight() const { return Font.Metrics().LineHeight; }
+  int CellHeight() const { return Font.Metrics().CellHeight; }
+  int MaxCharWidth() const { return Font.Metrics().MaxCharWidth; }
+  int Overhang() const { return Font.Metrics().Overhang; }
+  int Descent() const { return Font.Metrics().Descent; }
 
   // The link, title and link looks: most runs have none of them, so they
   // are kept apart and made only for the runs that do.
@@ -177,7 +209,7 @@ class TFontList {
  public:
   static TFontList CreateCopy(TSection* section, const TFontList& source);
 
-  TMyFont* FontAt(int index, int& overhang) const;
+  const TMyFont* FontAt(int index, int& overhang) const;
   TFontObj* FontObjAt(int index, int& listIndex) const;
   int RunLengthAt(int index, int length) const;
   // Adjusts the runs after the character at Index was removed; runs that come

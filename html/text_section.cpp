@@ -61,7 +61,7 @@ TSection::TSection(TSectionList* owner, TAttributeList* attributes, const TPrope
                    const TUrlTarget* link, TCellBasic* cell, bool firstInBlock)
     : TSectionBase(owner), Positions(TakePositions()) {
   (void)cell;  // the cell that holds the section serves the items inside the text
-  Fonts.Items.push_back(std::make_unique<TFontObj>(this, 0, properties.GetFont()));
+  Fonts.Items.push_back(std::make_unique<TFontObj>(this, 0, properties.CachedFontRef()));
   TFontObj& first = *Fonts.Items.front();
   first.SetTitle(properties.Title);
   if (link && !link->LinkUrl.empty()) {
@@ -153,14 +153,14 @@ void TSection::AppendToken(const TokenObj& token, bool noBreak) {
   BreakFlags.append(static_cast<std::size_t>(count), noBreak || Preformatted ? 'n' : 'y');
 }
 
-TFontObj& TSection::RunAtEnd(std::unique_ptr<TMyFont> font, bool inheritLink) {
+TFontObj& TSection::RunAtEnd(const TMyFont& font, bool inheritLink) {
   const int at = static_cast<int>(Text.size());
   TFontObj& lastRun = *Fonts.Items.back();
   if (lastRun.StartIndex == at) {
-    lastRun.ReplaceFont(std::move(font));
+    lastRun.ReplaceFont(font);
     return lastRun;
   }
-  auto run = std::make_unique<TFontObj>(this, at, std::move(font));
+  auto run = std::make_unique<TFontObj>(this, at, font);
   if (inheritLink) run->SetLink(lastRun.Link());
   Fonts.Items.push_back(std::move(run));
   return *Fonts.Items.back();
@@ -188,12 +188,12 @@ void TSection::MakeLinkRun(TFontObj& run, const TProperties& properties) {
 }
 
 void TSection::SwitchFont(std::unique_ptr<TMyFont> font) {
-  const TFontObj& run = RunAtEnd(std::move(font), true);
+  const TFontObj& run = RunAtEnd(font ? *font : TMyFont(), true);
   DoubleByte = DoubleByte || run.Font->LeadBytes.any();
 }
 
 void TSection::SwitchFont(const TProperties& properties, std::uint8_t script) {
-  TFontObj& run = RunAtEnd(properties.GetFont(), true);
+  TFontObj& run = RunAtEnd(properties.CachedFontRef(), true);
   run.SetTitle(properties.Title);
   if (!run.Link().LinkUrl.empty()) MakeLinkRun(run, properties);
   run.Script = script;
@@ -202,7 +202,7 @@ void TSection::SwitchFont(const TProperties& properties, std::uint8_t script) {
 
 void TSection::SwitchLink(THtmlSymbol symbol, const TProperties& properties, const TUrlTarget& link,
                           std::uint8_t script) {
-  TFontObj& run = RunAtEnd(properties.GetFont(), false);
+  TFontObj& run = RunAtEnd(properties.CachedFontRef(), false);
   run.SetTitle(properties.Title);
   if (symbol == syHref) {
     MakeLinkRun(run, properties);
@@ -425,7 +425,7 @@ int TSection::RunWidth(int start, int count, bool dropTrailing) const {
     const int runEnd = TextRunEnd(i, end);
     int at = 0;
     const TFontObj& f = *Fonts.FontObjAt(i, at);
-    w += Width(f, std::string_view(Text).substr(static_cast<std::size_t>(i)), runEnd - i) + f.Overhang;
+    w += Width(f, std::string_view(Text).substr(static_cast<std::size_t>(i)), runEnd - i) + f.Overhang();
     i = runEnd;
   }
   return w;
@@ -445,7 +445,7 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
   }
   const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent : 0);
   const int available = indents.RightSide(y) - left;
-  if (firstLine && Images().Empty() && Controls().Items.empty() && m * Fonts.Items.front()->MaxCharWidth <= available)
+  if (firstLine && Images().Empty() && Controls().Items.empty() && m * Fonts.Items.front()->MaxCharWidth() <= available)
     return m + (breakFound ? 1 : 0);
   int used = 0, count = 0;
   bool atLineStart = true;
@@ -506,7 +506,7 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
     int at = 0;
     const TFontObj& f = *Fonts.FontObjAt(i, at);
     const std::string_view run = std::string_view(Text).substr(static_cast<std::size_t>(i));
-    const int room = available - used - f.Overhang;
+    const int room = available - used - f.Overhang();
     // Widths grow with the number of characters: the longest prefix that
     // fits is found by halving.
     int fit = 0, over = runEnd - i + 1;
@@ -550,8 +550,8 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
     for (int i = start; i < start + count; i = NextFontChange(i)) {
       int at = 0;
       const TFontObj& f = *Fonts.FontObjAt(i, at);
-      line->TextHeight = std::max(line->TextHeight, f.LineHeight);
-      line->Descent = std::max(line->Descent, f.Descent);
+      line->TextHeight = std::max(line->TextHeight, f.LineHeight());
+      line->Descent = std::max(line->Descent, f.Descent());
     }
   int before = 0, after = 0;
   if (LineSpacing > line->TextHeight) {
@@ -570,7 +570,7 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
       case AMiddle: {
         if (t == 0) {
           int at = 0;
-          t = Fonts.FontObjAt(start, at)->LineHeight;
+          t = Fonts.FontObjAt(start, at)->LineHeight();
         }
         const int half = (h - t) / 2;
         after = std::max(after, half);
@@ -903,7 +903,7 @@ class TSection::LinePen {
   int RunPart(int n) const {
     int at = 0;
     const TFontObj& f = *s_.Fonts.FontObjAt(runStart_, at);
-    return Width(f, std::string_view(s_.Text).substr(static_cast<std::size_t>(runStart_)), n) + f.Overhang;
+    return Width(f, std::string_view(s_.Text).substr(static_cast<std::size_t>(runStart_)), n) + f.Overhang();
   }
 
   const TSection& s_;
@@ -981,13 +981,13 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
         }
         const int penX = line.PaintX + pen.WidthTo(i - line.Start);
         int shift = 0;
-        if (f.Script == 2 && !Preformatted) shift = -(f.LineHeight / 3);
-        if (f.Script == 1 && !Preformatted) shift = f.Descent / 2 + 1;
-        const int top = baseline + shift - (f.CellHeight - f.Descent);
+        if (f.Script == 2 && !Preformatted) shift = -(f.LineHeight() / 3);
+        if (f.Script == 1 && !Preformatted) shift = f.Descent() / 2 + 1;
+        const int top = baseline + shift - (f.CellHeight() - f.Descent());
         const bool selected = i >= selStart && i < selEnd;
         if (dummyCaret && i == selStart && !selected) {
-          const int bottom = baseline + shift + f.Descent;
-          canvas.FillRect({penX, bottom - f.LineHeight, penX + 1, bottom},
+          const int bottom = baseline + shift + f.Descent();
+          canvas.FillRect({penX, bottom - f.LineHeight(), penX + 1, bottom},
                           static_cast<TColorRef>(f.Font->Color & 0xFFFFFF));
         }
         if (drawEnd > i) {
@@ -1001,7 +1001,7 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
             // Selected text stands on its font colour, in the font's
             // background colour or else the inverse of the font colour.
             const int w = Width(f, piece, drawEnd - i);
-            canvas.FillRect({penX, top, penX + w, top + f.CellHeight}, selected ? color : background);
+            canvas.FillRect({penX, top, penX + w, top + f.CellHeight()}, selected ? color : background);
             if (selected) textColor = hasBackground ? background : (~color & 0xFFFFFF);
           }
           if (blackText && textColor != kWhiteRef) textColor = kBlackRef;
@@ -1048,7 +1048,7 @@ void TSection::PaintItem(THtmlCanvas& canvas, int index, const LineRec& line, in
     left = penX + panel->HSpaceLeft;
     switch (panel->Align) {
       case ATop: top = y - line.TextHeight; break;
-      case AMiddle: top = y - (font ? font->LineHeight : 0) / 2 - panel->ImageHeight / 2; break;
+      case AMiddle: top = y - (font ? font->LineHeight() : 0) / 2 - panel->ImageHeight / 2; break;
       default: top = y - line.Descent - panel->ImageHeight; break;
     }
   }

@@ -146,7 +146,7 @@ class TSection : public TSectionBase {
  private:
   void DeleteChar(int index);
   // A new run at the end of the text, or the last run when it starts there.
-  TFontObj& RunAtEnd(std::unique_ptr<TMyFont> font, bool inheritLink);
+  TFontObj& RunAtEnd(const TMyFont& font, bool inheritLink);
   // Gives a run the looks of a link and puts it in the document's LinkFonts.
   void MakeLinkRun(TFontObj& run, const TProperties& properties);
   // Where a line of double-byte text ends, given the characters that fit.

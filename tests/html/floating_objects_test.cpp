@@ -314,7 +314,9 @@ TEST(FloatingObjectsTest, AnImageInALinkIsFramedAroundItsPictureAndHitTestsInsid
   doc.ServeBitmaps();
   TFontObj link(nullptr, 0, std::make_unique<TMyFont>());
   link.MutableLink().LinkUrl = "next.htm";
-  link.Font->Color = 0x00FF00;
+  TMyFont green = *link.Font;
+  green.Color = 0x00FF00;
+  link.ReplaceFont(green);
   auto image = Image(doc.list, {{sySrc, "p.bmp"}});
   auto plain = Image(doc.list, {{sySrc, "p.bmp"}, {syBorder, "0"}});
   Size(*image, doc.list, 300, &link);

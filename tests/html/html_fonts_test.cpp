@@ -106,10 +106,10 @@ TEST(FontInfoTest, PartialWidthsCountCharactersOfTheFontsCodePage) {
 TEST(FontObjTest, MetricsAndTheLooksOfALink) {
   TFontObj run(nullptr, 0, Font(15, fsItalic));
   // 15 points: em 20 pixels, cell 24, descent 4; italic overhang is a tenth of the cell.
-  EXPECT_EQ(run.CellHeight, 24);
-  EXPECT_EQ(run.LineHeight, 24);
-  EXPECT_EQ(run.Descent, 4);
-  EXPECT_EQ(run.Overhang, 2);
+  EXPECT_EQ(run.CellHeight(), 24);
+  EXPECT_EQ(run.LineHeight(), 24);
+  EXPECT_EQ(run.Descent(), 4);
+  EXPECT_EQ(run.Overhang(), 2);
 
   run.EnsureLinkVariants();
   for (int i = 0; i < 4; ++i) {
@@ -123,7 +123,7 @@ TEST(FontObjTest, MetricsAndTheLooksOfALink) {
   run.SetHover(true);
   EXPECT_EQ(run.Font->Color, 3);
   EXPECT_EQ(run.Font->Size, 13);
-  EXPECT_EQ(run.CellHeight, 20);  // measured again: 13 points = 17 pixels em, cell 20
+  EXPECT_EQ(run.CellHeight(), 20);  // measured again: 13 points = 17 pixels em, cell 20
   run.SetHover(false);
   EXPECT_EQ(run.Font->Color, 1);
   run.SetVisited(false);

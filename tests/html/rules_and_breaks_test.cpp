@@ -102,7 +102,9 @@ TEST(PreformattedTest, LinesKeepTheirSpacesAndNeverWrap) {
   EXPECT_EQ(raw->Text, "  a  b c");
   EXPECT_EQ(raw->BreakFlags, "nnnnnnnny");
   auto blank = std::make_unique<TPreFormated>(&list, std::make_unique<TMyFont>());
-  blank->Fonts.Items.front()->Font->Size = 10;
+  TMyFont small = *blank->Fonts.Items.front()->Font;
+  small.Size = 10;
+  blank->Fonts.Items.front()->ReplaceFont(small);
   list.Add(std::move(blank));
   ASSERT_EQ(list.Items.size(), 2u);
   RecordingHtmlCanvas canvas;

@@ -225,7 +225,9 @@ TEST(TextSectionTest, APrintedPageEndsAboveALineThatDoesNotFitOnIt) {
 TEST(TextSectionTest, MonochromePrintingBlackensColouredTextAndTheDummyCaretMarksTheSelectionStart) {
   TSectionList list;
   TSection* s = AddText(list, "abcd");
-  s->Fonts.Items.front()->Font->Color = 0x0000FF;
+  TMyFont blue = *s->Fonts.Items.front()->Font;
+  blue.Color = 0x0000FF;
+  s->Fonts.Items.front()->ReplaceFont(blue);
   int maxWidth = 0;
   LayOut(list, 100, maxWidth);
   list.ShowDummyCaret = true;
