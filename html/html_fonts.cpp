@@ -359,11 +359,57 @@ void TFontObj::MeasureFont() {
   ReplaceFont(font);
 }
 
+void TFontRuns::push_back(std::unique_ptr<TFontObj> run) { runs_.push_back(std::move(*run)); }
+
 TFontList TFontList::CreateCopy(TSection* section, const TFontList& source) {
   TFontList list;
-  for (const auto& f : source.Items)
-    if (f) list.Items.push_back(TFontObj::CreateCopy(section, *f));
+  for (const TRunRef f : source.Items) list.Items.push_back(TFontObj::CreateCopy(section, *f));
   return list;
+}
+
+void TFontList::Follow(const TFontObj* oldData, std::size_t oldCount, std::size_t gap,
+                       std::vector<TFontObj*>* linkFonts, TFontObj** hover) const {
+  const TFontObj* now = Items.data();
+  if (now == oldData && gap >= oldCount) return;  // nothing moved
+  const auto oldStart = reinterpret_cast<std::uintptr_t>(oldData);
+  const auto oldEnd = oldStart + oldCount * sizeof(TFontObj);
+  // The new place of a pointer into the old array, or null when it points elsewhere.
+  auto moved = [&](const TFontObj* p) -> TFontObj* {
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    if (at < oldStart || at >= oldEnd) return nullptr;
+    std::size_t i = (at - oldStart) / sizeof(TFontObj);
+    if (i > gap) --i;
+    return Items[i].get();
+  };
+  if (hover && *hover)
+    if (TFontObj* p = moved(*hover)) *hover = p;
+  if (!linkFonts) return;
+  // Only runs with link looks are among the document's link runs, and the
+  // runs of the section being filled are the last ones: the walk from the
+  // end stops when all of them are found.
+  std::size_t links = 0;
+  for (const TRunRef run : Items) links += run->LinkVariants() ? 1 : 0;
+  for (std::size_t k = linkFonts->size(); k-- > 0 && links > 0;)
+    if (TFontObj* p = moved((*linkFonts)[k])) {
+      (*linkFonts)[k] = p;
+      --links;
+    }
+}
+
+TFontObj& TFontList::Append(TFontObj&& run, std::vector<TFontObj*>* linkFonts, TFontObj** hover) {
+  const TFontObj* oldData = Items.data();
+  const std::size_t oldCount = Items.size();
+  Items.push_back(std::move(run));
+  if (Items.data() != oldData) Follow(oldData, oldCount, oldCount, linkFonts, hover);
+  return *Items.back();
+}
+
+void TFontList::ShrinkToFit(std::vector<TFontObj*>* linkFonts, TFontObj** hover) {
+  if (Items.capacity() == Items.size()) return;
+  const TFontObj* oldData = Items.data();
+  const std::size_t oldCount = Items.size();
+  Items.shrink_to_fit();
+  Follow(oldData, oldCount, oldCount, linkFonts, hover);
 }
 
 std::size_t TFontList::FirstStartAfter(int index) const {
@@ -403,7 +449,7 @@ int TFontList::RunLengthAt(int index, int length) const {
   return after < Items.size() ? Items[after]->StartIndex - index : length - index;
 }
 
-void TFontList::ShiftAfterDelete(int index, std::vector<TFontObj*>* linkFonts) {
+void TFontList::ShiftAfterDelete(int index, std::vector<TFontObj*>* linkFonts, TFontObj** hover) {
   std::size_t i = 0;
   while (i < Items.size()) {
     TFontObj& run = *Items[i];
@@ -411,7 +457,11 @@ void TFontList::ShiftAfterDelete(int index, std::vector<TFontObj*>* linkFonts) {
     if (i > 0 && Items[i - 1]->StartIndex == run.StartIndex) {
       TFontObj* earlier = Items[i - 1].get();
       if (linkFonts) linkFonts->erase(std::remove(linkFonts->begin(), linkFonts->end(), earlier), linkFonts->end());
-      Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      if (hover && *hover == earlier) *hover = nullptr;
+      const TFontObj* oldData = Items.data();
+      const std::size_t oldCount = Items.size();
+      Items.erase(i - 1);
+      Follow(oldData, oldCount, i - 1, linkFonts, hover);
       continue;  // look at the same position again
     }
     ++i;

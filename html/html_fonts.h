@@ -204,6 +204,57 @@ class TFontObj {
   std::unique_ptr<TRunExtra> extra_;
 };
 
+// A run as the runs' array hands it out: a pointer to the run in the array.
+class TRunRef {
+ public:
+  TRunRef(TFontObj* run) : run_(run) {}
+  TFontObj* operator->() const { return run_; }
+  TFontObj& operator*() const { return *run_; }
+  TFontObj* get() const { return run_; }
+  explicit operator bool() const { return run_ != nullptr; }
+
+ private:
+  TFontObj* run_;
+};
+
+// The runs of a section, kept side by side in one array (a page has
+// hundreds of thousands). Runs move when the array grows or one is
+// dropped: TFontList::Follow takes the pointers kept elsewhere along.
+class TFontRuns {
+ public:
+  class iterator {
+   public:
+    explicit iterator(TFontObj* at) : at_(at) {}
+    TRunRef operator*() const { return TRunRef(at_); }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const iterator&) const = default;
+
+   private:
+    TFontObj* at_;
+  };
+
+  std::size_t size() const { return runs_.size(); }
+  bool empty() const { return runs_.empty(); }
+  TRunRef operator[](std::size_t i) const { return TRunRef(const_cast<TFontObj*>(&runs_[i])); }
+  TRunRef front() const { return (*this)[0]; }
+  TRunRef back() const { return (*this)[runs_.size() - 1]; }
+  iterator begin() const { return iterator(const_cast<TFontObj*>(runs_.data())); }
+  iterator end() const { return iterator(const_cast<TFontObj*>(runs_.data() + runs_.size())); }
+  // Takes the run into the array (the run's own copy is left empty).
+  void push_back(std::unique_ptr<TFontObj> run);
+  void push_back(TFontObj&& run) { runs_.push_back(std::move(run)); }
+  void erase(std::size_t i) { runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(i)); }
+  void shrink_to_fit() { runs_.shrink_to_fit(); }
+  std::size_t capacity() const { return runs_.capacity(); }
+  const TFontObj* data() const { return runs_.data(); }
+
+ private:
+  std::vector<TFontObj> runs_;
+};
+
 // The runs of one section in increasing start index; the first starts at 0.
 class TFontList {
  public:
@@ -213,13 +264,24 @@ class TFontList {
   TFontObj* FontObjAt(int index, int& listIndex) const;
   int RunLengthAt(int index, int length) const;
   // Adjusts the runs after the character at Index was removed; runs that come
-  // to share a start are dropped (and taken out of LinkFonts).
-  void ShiftAfterDelete(int index, std::vector<TFontObj*>* linkFonts);
+  // to share a start are dropped (and taken out of LinkFonts and Hover),
+  // and the pointers to runs that moved follow them.
+  void ShiftAfterDelete(int index, std::vector<TFontObj*>* linkFonts, TFontObj** hover = nullptr);
+  // A new last run; the pointers to runs follow them when the array grows.
+  TFontObj& Append(TFontObj&& run, std::vector<TFontObj*>* linkFonts, TFontObj** hover);
+  // Gives back the array's spare room, the pointers following the runs.
+  void ShrinkToFit(std::vector<TFontObj*>* linkFonts, TFontObj** hover);
+  // Points the pointers in LinkFonts and Hover that pointed at the runs of
+  // an array that started at OldData (OldCount runs) at the same runs in
+  // the array now; Gap is the place of a run dropped from it (none when it
+  // is OldCount or more).
+  void Follow(const TFontObj* oldData, std::size_t oldCount, std::size_t gap, std::vector<TFontObj*>* linkFonts,
+              TFontObj** hover) const;
   // Position of the first run that starts after the index (Items.size()
   // when none does).
   std::size_t FirstStartAfter(int index) const;
 
-  TFreeList<TFontObj> Items;
+  TFontRuns Items;
 };
 
 }  // namespace qx::html

@@ -160,10 +160,11 @@ TFontObj& TSection::RunAtEnd(const TMyFont& font, bool inheritLink) {
     lastRun.ReplaceFont(font);
     return lastRun;
   }
-  auto run = std::make_unique<TFontObj>(this, at, font);
-  if (inheritLink) run->SetLink(lastRun.Link());
-  Fonts.Items.push_back(std::move(run));
-  return *Fonts.Items.back();
+  TFontObj run(this, at, font);
+  if (inheritLink) run.SetLink(lastRun.Link());
+  // The runs may move: the document's link runs follow them.
+  if (!OwnerList) return Fonts.Append(std::move(run), nullptr, nullptr);
+  return Fonts.Append(std::move(run), OwnerList->LinkFonts.get(), &OwnerList->HoverLink);
 }
 
 void TSection::MakeLinkRun(TFontObj& run, const TProperties& properties) {
@@ -311,7 +312,10 @@ void TSection::DeleteChar(int index) {
   Text.erase(static_cast<std::size_t>(index), 1);
   BreakFlags.erase(static_cast<std::size_t>(index), 1);
   if (Positions) Positions->erase(Positions->begin() + index);
-  Fonts.ShiftAfterDelete(index, OwnerList ? OwnerList->LinkFonts.get() : nullptr);
+  if (OwnerList)
+    Fonts.ShiftAfterDelete(index, OwnerList->LinkFonts.get(), &OwnerList->HoverLink);
+  else
+    Fonts.ShiftAfterDelete(index, nullptr);
   if (items_) {
     items_->Images.ShiftAfterDelete(index);
     items_->Controls.ShiftAfterDelete(index);
@@ -369,7 +373,10 @@ void TSection::FinishText() {
   // cell, so each gives back the room its growth left over.
   Text.shrink_to_fit();
   BreakFlags.shrink_to_fit();
-  Fonts.Items.shrink_to_fit();
+  if (OwnerList)
+    Fonts.ShrinkToFit(OwnerList->LinkFonts.get(), &OwnerList->HoverLink);
+  else
+    Fonts.ShrinkToFit(nullptr, nullptr);
 }
 
 // ---- layout -------------------------------------------------------------------

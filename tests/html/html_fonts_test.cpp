@@ -130,6 +130,58 @@ TEST(FontObjTest, MetricsAndTheLooksOfALink) {
   EXPECT_EQ(run.Font->Color, 0);
 }
 
+TEST(FontObjTest, RunsThatLookAlikeShareTheirFontAndAChangeToOneLeavesTheOthers) {
+  const std::size_t before = TRunFont::SharedCount();
+  {
+    TFontObj a(nullptr, 0, Font(10)), b(nullptr, 5, Font(10)), c(nullptr, 9, Font(10, fsBold));
+    EXPECT_TRUE(a.Font.SharesWith(b.Font));
+    EXPECT_FALSE(a.Font.SharesWith(c.Font));
+    EXPECT_EQ(TRunFont::SharedCount(), before + 2);
+
+    // One run's link look, another size and another colour: the other run
+    // keeps its face, size, colour and metrics.
+    a.EnsureLinkVariants();
+    ThtFontInfo look;
+    look.Name = "Courier New";
+    look.Size = 20;
+    look.Color = 0x0000FF;
+    a.MutableLinkVariants()->Infos[1] = look;
+    a.SetVisited(true);
+    EXPECT_EQ(a.Font->Name, "Courier New");
+    EXPECT_EQ(a.Font->Size, 20);
+    EXPECT_EQ(b.Font->Name, "Arial");
+    EXPECT_EQ(b.Font->Size, 10);
+    EXPECT_EQ(b.Font->Color, 0);
+    EXPECT_NE(a.CellHeight(), b.CellHeight());
+    EXPECT_FALSE(a.Font.SharesWith(b.Font));
+
+    // Back to the plain look: shared again.
+    TMyFont plain = *b.Font;
+    a.ReplaceFont(plain);
+    EXPECT_TRUE(a.Font.SharesWith(b.Font));
+    EXPECT_EQ(a.CellHeight(), b.CellHeight());
+  }
+  // The copies go with the last run that used them.
+  EXPECT_EQ(TRunFont::SharedCount(), before);
+}
+
+TEST(FontObjTest, AFontMeasuredByAnotherServiceIsNotSharedWithItsEarlierMeasure) {
+  TFontObj before(nullptr, 0, Font(12));
+  TFixedFontMetrics large;
+  large.Ppi = 192;
+  TFontObj after(nullptr, 0, Font(12));
+  {
+    ScopedFontMetricsService scoped(&large);
+    after.MeasureFont();
+  }
+  EXPECT_EQ(after.Font->Name, before.Font->Name);
+  EXPECT_FALSE(after.Font.SharesWith(before.Font));
+  EXPECT_GT(after.CellHeight(), before.CellHeight());
+  // Measured again with the usual service, the run shares the first one's copy.
+  after.MeasureFont();
+  EXPECT_TRUE(after.Font.SharesWith(before.Font));
+}
+
 TEST(FontObjTest, HoverReachesEveryRunOfTheSameLinkOnly) {
   std::vector<std::unique_ptr<TFontObj>> runs;
   std::vector<TFontObj*> linkFonts;
@@ -164,14 +216,20 @@ TEST(FontListTest, LookupsAndDeletion) {
   EXPECT_EQ(list.RunLengthAt(5, 20), 3);
   EXPECT_EQ(list.RunLengthAt(9, 20), 11);
 
+  // Runs in the document's list of link runs have their link looks.
+  list.Items[1]->EnsureLinkVariants();
+  list.Items[2]->EnsureLinkVariants();
   std::vector<TFontObj*> linkFonts = {list.Items[1].get(), list.Items[2].get()};
-  TFontObj* former4 = list.Items[2].get();
-  list.ShiftAfterDelete(3, &linkFonts);
+  TFontObj* hover = list.Items[2].get();
+  list.ShiftAfterDelete(3, &linkFonts, &hover);
+  // The run that started at 4 stays (now at 3) and the pointers follow it
+  // to its new place in the array.
   ASSERT_EQ(list.Items.size(), 3u);
-  EXPECT_EQ(list.Items[1].get(), former4);
   EXPECT_EQ(list.Items[1]->StartIndex, 3);
+  EXPECT_EQ(list.Items[1]->Font->Size, 14);
   EXPECT_EQ(list.Items[2]->StartIndex, 7);
-  EXPECT_EQ(linkFonts, std::vector<TFontObj*>{former4});
+  EXPECT_EQ(linkFonts, std::vector<TFontObj*>{list.Items[1].get()});
+  EXPECT_EQ(hover, list.Items[1].get());
 
   TFontList copy = TFontList::CreateCopy(nullptr, list);
   ASSERT_EQ(copy.Items.size(), 3u);

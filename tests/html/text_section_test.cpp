@@ -776,6 +776,53 @@ TEST(LinkSectionTest, UnlinkAndFoldedRunsTakeLinksOutOfTheDocumentsList) {
   EXPECT_TRUE(list.LinkFonts->empty());
 }
 
+// A section's runs stand side by side and move when their array grows or a
+// run is folded away: the document's link runs and hover link follow them.
+TEST(LinkSectionTest, TheDocumentsLinkRunsFollowTheRunsWhenTheyMove) {
+  Cascade c;
+  TSectionList list;
+  auto owned = std::make_unique<TSection>(&list, nullptr, c.Open("p"), nullptr, &list, true);
+  TSection& s = *owned;
+  std::vector<TUrlTarget> targets(40);
+  std::vector<std::string> kept;
+  int pos = 0;
+  s.AppendText("start", pos);
+  pos += 5;
+  for (int i = 0; i < 40; ++i) {
+    targets[static_cast<std::size_t>(i)].Assign("page" + std::to_string(i) + ".htm", "");
+    s.AppendText(" ", pos++);
+    s.SwitchLink(syHref, c.Open("a", "", "", "link"), targets[static_cast<std::size_t>(i)]);
+    // Every third link holds only a blank: it folds into the blank before it.
+    const std::string word = i % 3 == 2 ? " " : "w" + std::to_string(i);
+    if (i % 3 != 2) kept.push_back("page" + std::to_string(i) + ".htm");
+    s.AppendText(word, pos);
+    pos += static_cast<int>(word.size());
+    c.Close();
+    s.SwitchLink(syAEnd, c.Stack.Last(), TUrlTarget());
+    if (i == 10) list.HoverLink = list.LinkFonts->back();
+  }
+  s.AppendText(" end", pos);
+  list.Add(std::move(owned));
+  ASSERT_EQ(list.LinkFonts->size(), kept.size());
+  auto inSection = [&s](const TFontObj* run) {
+    for (const TRunRef r : s.Fonts.Items)
+      if (r.get() == run) return true;
+    return false;
+  };
+  std::vector<std::string> urls;
+  for (TFontObj* run : *list.LinkFonts) {
+    EXPECT_TRUE(inSection(run));
+    EXPECT_TRUE(run->LinkVariants());
+    urls.push_back(run->GetUrl());
+  }
+  EXPECT_EQ(urls, kept);
+  ASSERT_TRUE(inSection(list.HoverLink));
+  EXPECT_EQ(list.HoverLink->GetUrl(), "page10.htm");
+  // Hovering reaches the link's own run only.
+  list.HoverLink->SetHoverAll(*list.LinkFonts, true);
+  for (TFontObj* run : *list.LinkFonts) EXPECT_EQ(run->Hover, run == list.HoverLink) << run->GetUrl();
+}
+
 TEST(LinkSectionTest, SelectedTextShowsInTheInverseOfItsColour) {
   Cascade c;
   c.Rules("p { color: #102030 } b { background-color: #FFFF00 }");
