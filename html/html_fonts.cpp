@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <unordered_map>
 
 #include "platform/core/text.h"
 
@@ -140,12 +139,65 @@ std::size_t HashOf(const TMyFont& f, const TRunMetrics& m) {
   return h;
 }
 
-// The fonts in use by runs, by hash. Never freed: runs may outlive every
-// other static.
+// The fonts in use by runs: an open table by hash, each place the font or
+// empty. Never freed: runs may outlive every other static.
 template <typename Shared>
-struct TFontPool {
+class TFontPool {
+ public:
   std::mutex Lock;
-  std::unordered_multimap<std::size_t, Shared*> Fonts;
+
+  Shared* Find(const TMyFont& font, const TRunMetrics& metrics, std::size_t hash) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask; slots_[i]; i = (i + 1) & mask) {
+      Shared* s = slots_[i];
+      if (s->Hash == hash && s->Font == font && s->Metrics == metrics) return s;
+    }
+    return nullptr;
+  }
+
+  void Add(Shared* shared) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    Place(shared);
+    ++count_;
+  }
+
+  void Remove(const Shared* shared) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = shared->Hash & mask;
+    while (slots_[i] != shared) i = (i + 1) & mask;
+    // Later fonts of the same chain move up into the gap.
+    slots_[i] = nullptr;
+    for (std::size_t j = (i + 1) & mask; slots_[j]; j = (j + 1) & mask) {
+      const std::size_t home = slots_[j]->Hash & mask;
+      const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+      if (stays) continue;
+      slots_[i] = slots_[j];
+      slots_[j] = nullptr;
+      i = j;
+    }
+    --count_;
+  }
+
+  std::size_t Count() const { return count_; }
+
+ private:
+  void Place(Shared* shared) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = shared->Hash & mask;
+    while (slots_[i]) i = (i + 1) & mask;
+    slots_[i] = shared;
+  }
+
+  void Grow() {
+    std::vector<Shared*> former(slots_.empty() ? 64 : slots_.size() * 2, nullptr);
+    former.swap(slots_);
+    for (Shared* s : former)
+      if (s) Place(s);
+  }
+
+  std::vector<Shared*> slots_;
+  std::size_t count_ = 0;
 };
 
 template <typename Shared>
@@ -197,12 +249,10 @@ void TRunFont::Set(const TMyFont& font, const TRunMetrics& metrics) {
   TShared* found = nullptr;
   {
     const std::lock_guard<std::mutex> hold(pool.Lock);
-    const auto [first, last] = pool.Fonts.equal_range(hash);
-    for (auto it = first; it != last && !found; ++it)
-      if (it->second->Font == font && it->second->Metrics == metrics) found = it->second;
+    found = pool.Find(font, metrics, hash);
     if (!found) {
       found = new TShared{font, metrics, hash, 0};
-      pool.Fonts.emplace(hash, found);
+      pool.Add(found);
     }
     ++found->Users;
   }
@@ -217,12 +267,7 @@ void TRunFont::Release() {
     auto& pool = Pool<TShared>();
     const std::lock_guard<std::mutex> hold(pool.Lock);
     if (--shared_->Users == 0) {
-      const auto [first, last] = pool.Fonts.equal_range(shared_->Hash);
-      for (auto it = first; it != last; ++it)
-        if (it->second == shared_) {
-          pool.Fonts.erase(it);
-          break;
-        }
+      pool.Remove(shared_);
       gone = shared_;
     }
   }
@@ -233,7 +278,7 @@ void TRunFont::Release() {
 std::size_t TRunFont::SharedCount() {
   auto& pool = Pool<TShared>();
   const std::lock_guard<std::mutex> hold(pool.Lock);
-  return pool.Fonts.size();
+  return pool.Count();
 }
 
 // ---- font runs ------------------------------------------------------------------
@@ -404,12 +449,22 @@ TFontObj& TFontList::Append(TFontObj&& run, std::vector<TFontObj*>* linkFonts, T
   return *Items.back();
 }
 
-void TFontList::ShrinkToFit(std::vector<TFontObj*>* linkFonts, TFontObj** hover) {
-  if (Items.capacity() == Items.size()) return;
+std::vector<TFontObj> TFontRuns::Compact() {
+  std::vector<TFontObj> exact;
+  exact.reserve(runs_.size());
+  for (TFontObj& run : runs_) exact.push_back(std::move(run));
+  runs_.swap(exact);
+  exact.clear();
+  return exact;
+}
+
+std::vector<TFontObj> TFontList::ShrinkToFit(std::vector<TFontObj*>* linkFonts, TFontObj** hover) {
+  if (Items.capacity() == Items.size()) return {};
   const TFontObj* oldData = Items.data();
   const std::size_t oldCount = Items.size();
-  Items.shrink_to_fit();
+  std::vector<TFontObj> former = Items.Compact();
   Follow(oldData, oldCount, oldCount, linkFonts, hover);
+  return former;
 }
 
 std::size_t TFontList::FirstStartAfter(int index) const {

@@ -247,7 +247,13 @@ class TFontRuns {
   void push_back(std::unique_ptr<TFontObj> run);
   void push_back(TFontObj&& run) { runs_.push_back(std::move(run)); }
   void erase(std::size_t i) { runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(i)); }
-  void shrink_to_fit() { runs_.shrink_to_fit(); }
+  // Moves the runs into an array of their own size and hands back the
+  // former one, emptied, for another list to fill.
+  std::vector<TFontObj> Compact();
+  // Fills an empty list in the given (empty) array, whose room is reused.
+  void UseArray(std::vector<TFontObj>&& array) {
+    if (runs_.empty() && array.empty()) runs_.swap(array);
+  }
   std::size_t capacity() const { return runs_.capacity(); }
   const TFontObj* data() const { return runs_.data(); }
 
@@ -269,8 +275,10 @@ class TFontList {
   void ShiftAfterDelete(int index, std::vector<TFontObj*>* linkFonts, TFontObj** hover = nullptr);
   // A new last run; the pointers to runs follow them when the array grows.
   TFontObj& Append(TFontObj&& run, std::vector<TFontObj*>* linkFonts, TFontObj** hover);
-  // Gives back the array's spare room, the pointers following the runs.
-  void ShrinkToFit(std::vector<TFontObj*>* linkFonts, TFontObj** hover);
+  // Moves the runs into an array of their own size, the pointers following
+  // them; hands back the former array, emptied (nothing when the array had
+  // no spare room).
+  std::vector<TFontObj> ShrinkToFit(std::vector<TFontObj*>* linkFonts, TFontObj** hover);
   // Points the pointers in LinkFonts and Hover that pointed at the runs of
   // an array that started at OldData (OldCount runs) at the same runs in
   // the array now; Gap is the place of a run dropped from it (none when it

@@ -463,15 +463,14 @@ const TMyFont& TProperties::CachedFontRef() const {
   if (!CachedFont) {
     ThtFontInfo info;
     GetFontInfo(info);
-    auto f = std::make_unique<TMyFont>();
-    f->Name = info.Name;
-    f->Size = info.Size;
-    f->Style = info.Style;
-    f->Background = info.Background;
-    f->Color = info.Color;
-    f->Charset = info.Charset;
-    f->LeadBytes = LeadBytesOf(f->Charset);
-    CachedFont = std::move(f);
+    TMyFont& f = CachedFont.emplace();
+    f.Name = info.Name;
+    f.Size = info.Size;
+    f.Style = info.Style;
+    f.Background = info.Background;
+    f.Color = info.Color;
+    f.Charset = info.Charset;
+    f.LeadBytes = LeadBytesOf(f.Charset);
   }
   return *CachedFont;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,7 +161,7 @@ class TProperties {
 
   const PropValue& Value(int i) const { return Values[static_cast<std::size_t>(i)]; }
 
-  mutable std::unique_ptr<TMyFont> CachedFont;
+  mutable std::optional<TMyFont> CachedFont;  // kept in place: elements are many
   bool HasLinkVariants = false;
   std::string Tag;
   std::string ElemClass;

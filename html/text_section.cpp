@@ -49,10 +49,35 @@ void KeepPositions(std::unique_ptr<std::vector<int>> v) {
   kept.push_back(std::move(v));
 }
 
+// The same for the array of font runs: a section fills a kept one and
+// moves its runs into an array of their own size when its text is finished.
+constexpr std::size_t kLargestKeptRuns = 4096;
+
+std::vector<std::vector<TFontObj>>& KeptRunArrays() {
+  thread_local std::vector<std::vector<TFontObj>> kept;
+  return kept;
+}
+
+std::vector<TFontObj> TakeRunArray() {
+  auto& kept = KeptRunArrays();
+  if (!kReusePositions || kept.empty()) return {};
+  std::vector<TFontObj> v = std::move(kept.back());
+  kept.pop_back();
+  return v;
+}
+
+void KeepRunArray(std::vector<TFontObj> v) {
+  auto& kept = KeptRunArrays();
+  if (!kReusePositions || v.capacity() == 0 || kept.size() >= kKeptPositions || v.capacity() > kLargestKeptRuns) return;
+  v.clear();
+  kept.push_back(std::move(v));
+}
+
 }  // namespace
 
 TSection::TSection(TSectionList* owner, std::unique_ptr<TMyFont> font, std::uint8_t alignment)
     : TSectionBase(owner), Positions(TakePositions()), Alignment(alignment) {
+  Fonts.Items.UseArray(TakeRunArray());
   Fonts.Items.push_back(std::make_unique<TFontObj>(this, 0, std::move(font)));
   DoubleByte = Fonts.Items.front()->Font->LeadBytes.any();
 }
@@ -61,6 +86,7 @@ TSection::TSection(TSectionList* owner, TAttributeList* attributes, const TPrope
                    const TUrlTarget* link, TCellBasic* cell, bool firstInBlock)
     : TSectionBase(owner), Positions(TakePositions()) {
   (void)cell;  // the cell that holds the section serves the items inside the text
+  Fonts.Items.UseArray(TakeRunArray());
   Fonts.Items.push_back(std::make_unique<TFontObj>(this, 0, properties.CachedFontRef()));
   TFontObj& first = *Fonts.Items.front();
   first.SetTitle(properties.Title);
@@ -97,11 +123,11 @@ TSection::TSection(TSectionList* owner, const TSection& source)
       Fonts(TFontList::CreateCopy(this, source.Fonts)),
       Alignment(source.Alignment),
       ClearSides(source.ClearSides),
-      LineSpacing(source.LineSpacing),
       DoubleByte(source.DoubleByte),
+      Preformatted(source.Preformatted),
+      LineSpacing(source.LineSpacing),
       FirstIndent(source.FirstIndent),
-      FirstIndentPercent(source.FirstIndentPercent),
-      Preformatted(source.Preformatted) {
+      FirstIndentPercent(source.FirstIndentPercent) {
   if (source.items_) {
     items_ = std::make_unique<TItems>();
     items_->Images = TImageObjList(owner, source.items_->Images);
@@ -373,10 +399,8 @@ void TSection::FinishText() {
   // cell, so each gives back the room its growth left over.
   Text.shrink_to_fit();
   BreakFlags.shrink_to_fit();
-  if (OwnerList)
-    Fonts.ShrinkToFit(OwnerList->LinkFonts.get(), &OwnerList->HoverLink);
-  else
-    Fonts.ShrinkToFit(nullptr, nullptr);
+  KeepRunArray(OwnerList ? Fonts.ShrinkToFit(OwnerList->LinkFonts.get(), &OwnerList->HoverLink)
+                         : Fonts.ShrinkToFit(nullptr, nullptr));
 }
 
 // ---- layout -------------------------------------------------------------------

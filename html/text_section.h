@@ -129,19 +129,23 @@ class TSection : public TSectionBase {
   const TFormControlList& Controls() const;
   std::vector<IndexObj> IndexRuns;
   std::vector<LineRec> Lines;
+  // The flags stand together, then the numbers: a page has a section for
+  // every paragraph and cell.
   std::uint8_t Alignment = 1;
   std::uint8_t ClearSides = 0;  // 1 left, 2 right, 3 both
-  int LineSpacing = 0;
-  int PaintedX = 0;
   bool HasAnchor = false;
-  int CachedMinWidth = 0;
-  int CachedMaxWidth = 0;
   bool DoubleByte = false;
-  int FirstIndent = 0;
-  int FirstIndentPercent = 0;
 
  protected:
   bool Preformatted = false;
+
+ public:
+  int LineSpacing = 0;
+  int PaintedX = 0;
+  int CachedMinWidth = 0;
+  int CachedMaxWidth = 0;
+  int FirstIndent = 0;
+  int FirstIndentPercent = 0;
 
  private:
   void DeleteChar(int index);

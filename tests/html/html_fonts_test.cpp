@@ -165,6 +165,35 @@ TEST(FontObjTest, RunsThatLookAlikeShareTheirFontAndAChangeToOneLeavesTheOthers)
   EXPECT_EQ(TRunFont::SharedCount(), before);
 }
 
+// Many fonts come and go in any order: each run keeps its own, runs made
+// later still find the copies that are left, and the last run of a font
+// frees its copy.
+TEST(FontObjTest, ManyFontsComeAndGoInAnyOrder) {
+  const std::size_t before = TRunFont::SharedCount();
+  std::vector<std::unique_ptr<TFontObj>> runs;
+  auto coloured = [](int colour) {
+    auto f = Font(10);
+    f->Color = colour;
+    return f;
+  };
+  for (int i = 0; i < 600; ++i) runs.push_back(std::make_unique<TFontObj>(nullptr, 0, coloured(i % 300)));
+  EXPECT_EQ(TRunFont::SharedCount(), before + 300);
+  // Drop runs in a scattered order; every other colour loses both its runs.
+  for (int step = 0; step < 600; ++step) {
+    const std::size_t k = static_cast<std::size_t>(step * 7919 % 600);
+    if (k % 300 % 2 == 1) runs[k].reset();
+  }
+  EXPECT_EQ(TRunFont::SharedCount(), before + 150);
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    if (!runs[k]) continue;
+    EXPECT_EQ(runs[k]->Font->Color, static_cast<std::int32_t>(k % 300));
+    const TFontObj again(nullptr, 0, coloured(static_cast<int>(k % 300)));
+    EXPECT_TRUE(again.Font.SharesWith(runs[k]->Font)) << k;
+  }
+  runs.clear();
+  EXPECT_EQ(TRunFont::SharedCount(), before);
+}
+
 TEST(FontObjTest, AFontMeasuredByAnotherServiceIsNotSharedWithItsEarlierMeasure) {
   TFontObj before(nullptr, 0, Font(12));
   TFixedFontMetrics large;
