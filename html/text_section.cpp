@@ -73,21 +73,52 @@ void KeepRunArray(std::vector<TFontObj> v) {
   kept.push_back(std::move(v));
 }
 
+// And for the text and its break flags: a section grows kept strings and
+// copies them into strings of their own size when its text is finished.
+constexpr std::size_t kKeptStrings = 16;
+
+std::vector<std::string>& KeptStrings() {
+  thread_local std::vector<std::string> kept;
+  return kept;
+}
+
+std::string TakeString() {
+  auto& kept = KeptStrings();
+  if (!kReusePositions || kept.empty()) return {};
+  std::string s = std::move(kept.back());
+  kept.pop_back();
+  return s;
+}
+
+// Gives the string its own size; the string it grew in is kept for another section.
+void FitString(std::string& s) {
+  if (s.capacity() == s.size()) return;
+  std::string exact(s);
+  auto& kept = KeptStrings();
+  if (kReusePositions && kept.size() < kKeptStrings && s.capacity() <= kLargestKeptPositions &&
+      s.capacity() > exact.capacity()) {
+    s.clear();
+    kept.push_back(std::move(s));
+  }
+  s = std::move(exact);
+}
+
 }  // namespace
 
 TSection::TSection(TSectionList* owner, std::unique_ptr<TMyFont> font, std::uint8_t alignment)
-    : TSectionBase(owner), Positions(TakePositions()), Alignment(alignment) {
+    : TSectionBase(owner), Text(TakeString()), BreakFlags(TakeString()), Positions(TakePositions()),
+      Alignment(alignment) {
   Fonts.Items.UseArray(TakeRunArray());
-  Fonts.Items.push_back(std::make_unique<TFontObj>(this, 0, std::move(font)));
+  Fonts.Items.push_back(font ? TFontObj(this, 0, *font) : TFontObj(this, 0, TMyFont()));
   DoubleByte = Fonts.Items.front()->Font->LeadBytes.any();
 }
 
 TSection::TSection(TSectionList* owner, TAttributeList* attributes, const TProperties& properties,
                    const TUrlTarget* link, TCellBasic* cell, bool firstInBlock)
-    : TSectionBase(owner), Positions(TakePositions()) {
+    : TSectionBase(owner), Text(TakeString()), BreakFlags(TakeString()), Positions(TakePositions()) {
   (void)cell;  // the cell that holds the section serves the items inside the text
   Fonts.Items.UseArray(TakeRunArray());
-  Fonts.Items.push_back(std::make_unique<TFontObj>(this, 0, properties.CachedFontRef()));
+  Fonts.Items.push_back(TFontObj(this, 0, properties.CachedFontRef()));
   TFontObj& first = *Fonts.Items.front();
   first.SetTitle(properties.Title);
   if (link && !link->LinkUrl.empty()) {
@@ -397,8 +428,8 @@ void TSection::FinishText() {
   KeepPositions(std::move(Positions));
   // The text is complete: a big page has a section for every paragraph and
   // cell, so each gives back the room its growth left over.
-  Text.shrink_to_fit();
-  BreakFlags.shrink_to_fit();
+  FitString(Text);
+  FitString(BreakFlags);
   KeepRunArray(OwnerList ? Fonts.ShrinkToFit(OwnerList->LinkFonts.get(), &OwnerList->HoverLink)
                          : Fonts.ShrinkToFit(nullptr, nullptr));
 }
