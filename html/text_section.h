@@ -64,6 +64,11 @@ class TSection : public TSectionBase {
            TCellBasic* cell, bool firstInBlock);
   TSection(TSectionList* owner, const TSection& source);
 
+  // Sections are made and freed by the hundred thousand: they take their
+  // places from blocks of equal places rather than from the heap one by one.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+
   TSectionBase* CreateCopy(TSectionList* owner) const override;
   void CopySelection() override;
   int Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
