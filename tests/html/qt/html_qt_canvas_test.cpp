@@ -194,7 +194,9 @@ TEST(HtmlQtPage, PicturesOfAPagePaintThroughTheWindowCanvas) {
   list.Add(std::move(first));
   auto second = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
   second->Fonts.Items.front()->MutableLink().LinkUrl = "next.htm";
-  second->Fonts.Items.front()->Font->Color = 0x00FF00;
+  TMyFont green = *second->Fonts.Items.front()->Font;
+  green.Color = 0x00FF00;
+  second->Fonts.Items.front()->ReplaceFont(green);
   TImageObj* image = second->InsertImage(&linked, nullptr, 0);
   list.Add(std::move(second));
   RecordingHtmlCanvas layout;
