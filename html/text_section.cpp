@@ -172,7 +172,7 @@ void* TSection::operator new(std::size_t size) {
 void TSection::operator delete(void* p, std::size_t size) noexcept {
   if (!p) return;
   if (!kPoolSections || size != sizeof(TSection)) {
-    ::operator delete(p, size);
+    ::operator delete(p);
     return;
   }
   SectionPool().Give(p);
