@@ -259,11 +259,21 @@ TEST(FontListTest, LookupsAndDeletion) {
   EXPECT_EQ(list.Items[2]->StartIndex, 7);
   EXPECT_EQ(linkFonts, std::vector<TFontObj*>{list.Items[1].get()});
   EXPECT_EQ(hover, list.Items[1].get());
+  // A hover link on a run that is dropped is let go rather than left dangling.
+  hover = list.Items[1].get();
+  // Four characters after the run at 3 go: the last run comes to start at 3
+  // too, and the one before it is dropped.
+  for (int k = 0; k < 4; ++k) list.ShiftAfterDelete(3, &linkFonts, &hover);
+  ASSERT_EQ(list.Items.size(), 2u);
+  EXPECT_EQ(list.Items[1]->StartIndex, 3);
+  EXPECT_EQ(list.Items[1]->Font->Size, 18);
+  EXPECT_EQ(hover, nullptr);
+  EXPECT_TRUE(linkFonts.empty());
 
   TFontList copy = TFontList::CreateCopy(nullptr, list);
-  ASSERT_EQ(copy.Items.size(), 3u);
-  EXPECT_EQ(copy.Items[2]->StartIndex, 7);
-  EXPECT_EQ(copy.Items[2]->Font->Size, 18);
+  ASSERT_EQ(copy.Items.size(), 2u);
+  EXPECT_EQ(copy.Items[1]->StartIndex, 3);
+  EXPECT_EQ(copy.Items[1]->Font->Size, 18);
 }
 
 // Every index, before, at, between and after the runs, finds the run a walk
