@@ -49,13 +49,33 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
       DisplayNone(source.DisplayNone),
       TagClass(source.TagClass) {
   Content.IsAbsolute = source.Content.IsAbsolute;
-  BackgroundPos[0] = source.BackgroundPos[0];
-  BackgroundPos[1] = source.BackgroundPos[1];
-  // Printed backgrounds only when the print asks for them.
-  if (source.BackgroundImageObj && owner && owner->PrintTableBackground) {
-    std::unique_ptr<TFloatingObj> copy = source.BackgroundImageObj->CreateCopy(owner);
-    BackgroundImageObj.reset(static_cast<TImageObj*>(copy.release()));
+  if (const TBlockBackground* from = source.Background()) {
+    TBlockBackground& background = MakeBackground();
+    background.Position[0] = from->Position[0];
+    background.Position[1] = from->Position[1];
+    // Printed backgrounds only when the print asks for them.
+    if (from->Image && owner && owner->PrintTableBackground) {
+      std::unique_ptr<TFloatingObj> copy = from->Image->CreateCopy(owner);
+      background.Image.reset(static_cast<TImageObj*>(copy.release()));
+    }
   }
+}
+
+const std::string& TBlock::Title() const {
+  static const std::string none;
+  return title_ ? *title_ : none;
+}
+
+void TBlock::SetTitle(const std::string& title) {
+  if (title.empty())
+    title_.reset();
+  else
+    title_ = std::make_unique<std::string>(title);
+}
+
+TBlock::TBlockBackground& TBlock::MakeBackground() {
+  if (!background_) background_ = std::make_unique<TBlockBackground>();
+  return *background_;
 }
 
 void TBlock::SetBackgroundImage(const TProperties& properties) {
@@ -63,8 +83,9 @@ void TBlock::SetBackgroundImage(const TProperties& properties) {
   if (dynamic_cast<const TBodyBlock*>(this)) return;
   std::string name;
   if (!properties.GetBackgroundImage(name) || name.empty()) return;
-  BackgroundImageObj = TImageObj::CreateBackground(OwnerList, name);
-  properties.GetBackgroundPosition(properties.EmSize, properties.ExSize, BackgroundPos);
+  TBlockBackground& background = MakeBackground();
+  background.Image = TImageObj::CreateBackground(OwnerList, name);
+  properties.GetBackgroundPosition(properties.EmSize, properties.ExSize, background.Position);
 }
 
 TSectionBase* TBlock::CreateCopy(TSectionList* owner) const { return new TBlock(owner, *this); }
@@ -123,7 +144,7 @@ void TBlock::InitFromProperties(const TProperties& properties, TAttributeList* a
   SetBackgroundImage(properties);
   TextColor = IntOf(properties.Value(piColor));
   DisplayNone = properties.DisplayNone();
-  Title = properties.Title;
+  SetTitle(properties.Title);
   Position = properties.GetPosition();
   Visibility = properties.GetVisibility() == viHidden ? 1 : 0;
   properties.GetPageBreaks(BreakBefore, BreakAfter, AvoidBreakInside);
@@ -163,7 +184,7 @@ void TBlock::CollapseMargins() {
     previous = it->get();
     break;
   }
-  const std::string& ownerTag = OwnerCell->OwnerTag;
+  const std::string& ownerTag = OwnerCell->OwnerTagName();
   const auto* table = dynamic_cast<const TTableBlock*>(previous);
   if (table && table->FloatSide != kFloatNone && TopIsDefault) {
     // Beside a floating table a paragraph starts at the top.
@@ -330,13 +351,13 @@ int TBlock::Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int wi
   else
     Content.LayoutBlockContent(canvas, contentX, TopY, xRef, yRef, ContentWidth, b.Height, contentMax, docIndex);
   IndexCount = docIndex - FirstIndex;
-  if (BackgroundImageObj && OwnerList && OwnerList->ShowImages) {
-    BackgroundImageObj->SizeFor(OwnerList, canvas, nullptr, 100);
-    if (BackgroundImageObj->Picture == &ErrorImageBitmap()) {
-      BackgroundImageObj.reset();
+  if (TImageObj* image = BackgroundImageObj(); image && OwnerList && OwnerList->ShowImages) {
+    image->SizeFor(OwnerList, canvas, nullptr, 100);
+    if (image->Picture == &ErrorImageBitmap()) {
+      background_->Image.reset();
     } else {
-      BackgroundImageObj->SizeFixed = true;
-      NeedsBackgroundTiles = true;
+      image->SizeFixed = true;
+      background_->NeedsTiles = true;
     }
   }
   maxWidth = contentMax + sides;
@@ -393,17 +414,18 @@ void TBlock::PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y) 
     if (height > 0)
       canvas.FillRect({padding.Left, top, padding.Right, top + height}, static_cast<TColorRef>(b.BackgroundColor));
   }
-  if (BackgroundImageObj && OwnerList && OwnerList->ShowImages) {
+  if (BackgroundImageObj() && OwnerList && OwnerList->ShowImages) {
+    TBlockBackground& bg = *background_;
     try {
-      if (NeedsBackgroundTiles && BackgroundImageObj->Picture != &DefaultImageBitmap()) {
+      if (bg.NeedsTiles && bg.Image->Picture != &DefaultImageBitmap()) {
         const int h = (FloatSide == kFloatNone ? ContentBottomY : PaintBottom) + b.PaddingTop + b.PaddingBottom - TopY;
         BuildBackgroundTiles(b.PaddingLeft + ContentWidth + b.PaddingRight, h);
-        NeedsBackgroundTiles = false;
+        bg.NeedsTiles = false;
       }
-      if (TiledImage && !NeedsBackgroundTiles && padding.Bottom > clip.Top - 2 && padding.Top < clip.Bottom)
-        canvas.StretchPicture(
-            {padding.Left, padding.Top, padding.Left + TiledImage->Width(), padding.Top + TiledImage->Height()},
-            *TiledImage, TilesCoverAll ? nullptr : TiledMask.get());
+      if (bg.TiledImage && !bg.NeedsTiles && padding.Bottom > clip.Top - 2 && padding.Top < clip.Bottom)
+        canvas.StretchPicture({padding.Left, padding.Top, padding.Left + bg.TiledImage->Width(),
+                               padding.Top + bg.TiledImage->Height()},
+                              *bg.TiledImage, bg.CoversAll ? nullptr : bg.TiledMask.get());
     } catch (...) {
       // The box is painted without its picture.
     }
@@ -418,10 +440,11 @@ void TBlock::PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y) 
 }
 
 void TBlock::BuildBackgroundTiles(int w, int h) {
-  TiledImage.reset();
-  TiledMask.reset();
-  if (BackgroundImageObj)
-    TilesCoverAll = TileBackgroundPicture(*BackgroundImageObj, BackgroundPos, w, h, TiledImage, TiledMask);
+  if (!background_) return;
+  TBlockBackground& bg = *background_;
+  bg.TiledImage.reset();
+  bg.TiledMask.reset();
+  if (bg.Image) bg.CoversAll = TileBackgroundPicture(*bg.Image, bg.Position, w, h, bg.TiledImage, bg.TiledMask);
 }
 
 bool TileBackgroundPicture(TImageObj& picture, const BackgroundPos position[2], int w, int h,
@@ -539,9 +562,9 @@ int TBlock::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, 
                         std::string& title) {
   if (DisplayNone) return 0;
   const int yOffset = OwnerList ? OwnerList->YOffset : 0;
-  if (!Title.empty() && x >= BorderRect.Left && x < BorderRect.Right && y - yOffset >= BorderRect.Top &&
+  if (title_ && x >= BorderRect.Left && x < BorderRect.Right && y - yOffset >= BorderRect.Top &&
       y - yOffset < BorderRect.Bottom)
-    title = Title;
+    title = *title_;
   return Content.LinkAtPoint(canvas, x, y, target, control, title);
 }
 

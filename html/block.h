@@ -101,20 +101,28 @@ class TBlock : public TSectionBase {
   int ClearDrop = 0;
   int ContentIndent = 0;
   int TopOffset = 0, LeftOffset = 0;
-  std::vector<TSectionBase*> PaintOrder;
   int ContentBottomY = 0;
-  std::string Title;
+  std::vector<TSectionBase*> PaintOrder;
   THtmlRect BorderRect;
-  // The background picture, or null; its place and repetition per axis
-  // (x first).
-  std::unique_ptr<TImageObj> BackgroundImageObj;
-  qx::html::BackgroundPos BackgroundPos[2];
-  bool NeedsBackgroundTiles = false;
-  // The background tiled over the padding box, and where it is transparent
-  // (white); no mask when the tiles cover everything.
-  std::unique_ptr<TBitmap> TiledImage;
-  std::unique_ptr<TBitmap> TiledMask;
-  bool TilesCoverAll = false;
+  // The TITLE text; empty for most blocks, which keep none.
+  const std::string& Title() const;
+  void SetTitle(const std::string& title);
+  // The background picture: few blocks have one, so it is kept apart.
+  struct TBlockBackground {
+    // The picture, or null; its place and repetition per axis (x first).
+    std::unique_ptr<TImageObj> Image;
+    qx::html::BackgroundPos Position[2];
+    bool NeedsTiles = false;
+    // The picture tiled over the padding box, and where it is transparent
+    // (white); no mask when the tiles cover everything.
+    bool CoversAll = false;
+    std::unique_ptr<TBitmap> TiledImage;
+    std::unique_ptr<TBitmap> TiledMask;
+  };
+  // Null for a block without a background picture.
+  TBlockBackground* Background() const { return background_.get(); }
+  TBlockBackground& MakeBackground();
+  TImageObj* BackgroundImageObj() const { return background_ ? background_->Image.get() : nullptr; }
 
  protected:
   void BuildPaintOrder();
@@ -123,6 +131,9 @@ class TBlock : public TSectionBase {
   void PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y);
   // Tiles the background picture over a box of W x H pixels.
   void BuildBackgroundTiles(int w, int h);
+
+  std::unique_ptr<std::string> title_;
+  std::unique_ptr<TBlockBackground> background_;
 };
 
 // Tiles a background picture (its first frame for an animation) over a box
