@@ -261,6 +261,14 @@ void TBlock::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
 // ---- layout -------------------------------------------------------------------
 
 void TBlock::BuildPaintOrder() {
+  PaintOrder.clear();
+  PaintOrder.reserve(Content.Items.size());
+  // Most blocks stack nothing: they paint in document order.
+  if (std::all_of(Content.Items.begin(), Content.Items.end(),
+                  [](const std::unique_ptr<TSectionBase>& s) { return s->StackLevel == 0; })) {
+    for (const auto& s : Content.Items) PaintOrder.push_back(s.get());
+    return;
+  }
   std::vector<TSectionBase*> negative, zero, positive;
   for (const auto& s : Content.Items)
     (s->StackLevel < 0 ? negative : s->StackLevel == 0 ? zero : positive).push_back(s.get());

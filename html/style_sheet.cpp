@@ -480,6 +480,11 @@ void TStyleList::MakeScanIndex() const {
 
 const std::vector<TStyleList::Reached>& TStyleList::ContextualReach(const std::string& tag, const std::string& cls,
                                                                     const std::string& pseudo) const {
+  return RulesFor(tag, cls, pseudo).Contextual;
+}
+
+const TStyleList::ElementRules& TStyleList::RulesFor(const std::string& tag, const std::string& cls,
+                                                     const std::string& pseudo) const {
   std::string name = tag;
   name += '\0';
   name += cls;
@@ -488,7 +493,30 @@ const std::vector<TStyleList::Reached>& TStyleList::ContextualReach(const std::s
   const auto known = reach_.find(name);
   if (known != reach_.end()) return known->second;
   if (!indexed_) MakeScanIndex();
-  std::vector<Reached>& reach = reach_[name];
+  ElementRules& rules = reach_[name];
+
+  // The element's own keys, in the order their rules merge.
+  const auto own = [&](const std::string& key) {
+    const_iterator i;
+    if (!Find(key, i)) return;
+    rules.Own.push_back(&i->second.Props);
+    for (++i; i != end() && i->first == key; ++i) rules.Own.push_back(&i->second.Props);
+  };
+  const bool plain = pseudo != "hover" && pseudo != "visited";
+  if (tag == "a" && !pseudo.empty()) own("::" + pseudo);
+  if (plain) own(tag);
+  if (!pseudo.empty()) own(":" + pseudo);
+  if (!cls.empty() && plain) {
+    own("." + cls);
+    own(tag + "." + cls);
+  }
+  if (!pseudo.empty()) own(tag + ":" + pseudo);
+  if (!cls.empty() && !pseudo.empty()) {
+    own("." + cls + ":" + pseudo);
+    own(tag + "." + cls + ":" + pseudo);
+  }
+
+  std::vector<Reached>& reach = rules.Contextual;
   auto add = [&](const Rule& rule) {
     // Only a rule whose own selector fits is cut whole; its ID is compared
     // for each element.
@@ -538,7 +566,7 @@ const std::vector<TStyleList::Reached>& TStyleList::ContextualReach(const std::s
       ++k;
     }
   }
-  return reach;
+  return rules;
 }
 
 void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::string& tag, const std::string& elemClass,
@@ -546,7 +574,6 @@ void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::stri
                           const TProperties* inlineStyle) {
   const PropValue& size = Values[piFontSize];
   const double oldSize = IsRealValue(size) && std::get<double>(size) > 0 ? std::get<double>(size) : DefaultPointSize;
-  const bool plain = pseudo != "hover" && pseudo != "visited";
 
   auto mergeMatching = [&](const std::string& key) {
     TStyleList::const_iterator i;
@@ -555,18 +582,10 @@ void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::stri
     for (++i; i != styles.end() && i->first == key; ++i) i->second.Props.MergeInto(*this);
   };
 
-  if (tag == "a" && !pseudo.empty()) mergeMatching("::" + pseudo);
-  if (plain) mergeMatching(tag);
-  if (!pseudo.empty()) mergeMatching(":" + pseudo);
-  if (!elemClass.empty() && plain) {
-    mergeMatching("." + elemClass);
-    mergeMatching(tag + "." + elemClass);
-  }
-  if (!pseudo.empty()) mergeMatching(tag + ":" + pseudo);
-  if (!elemClass.empty() && !pseudo.empty()) {
-    mergeMatching("." + elemClass + ":" + pseudo);
-    mergeMatching(tag + "." + elemClass + ":" + pseudo);
-  }
+  // The keys without an ID are the same for every element of the tag,
+  // class and pseudo-class: the sheet keeps their rules.
+  const TStyleList::ElementRules& rules = styles.RulesFor(tag, elemClass, pseudo);
+  for (const TRuleProps* rule : rules.Own) rule->MergeInto(*this);
   if (!elemId.empty()) {
     mergeMatching("#" + elemId);
     mergeMatching(tag + "#" + elemId);
@@ -583,7 +602,7 @@ void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::stri
   // Contextual rules: ancestors are looked for from the entry below this one.
   const int self = stack.IndexOf(this);
   const int parentIndex = self >= 0 ? self - 1 : stack.Count() - 1;
-  for (const TStyleList::Reached& reached : styles.ContextualReach(tag, elemClass, pseudo)) {
+  for (const TStyleList::Reached& reached : rules.Contextual) {
     if (!reached.Entry->Id.empty() && reached.Entry->Id != elemId) continue;
     const std::vector<TSimpleSelector>& c = reached.Parts;
     std::size_t j = 1;  // 0-based: the next ancestor component to find
