@@ -20,8 +20,8 @@ void AddFloatingBlock(IndentManagerBasic& indents, int y, int value, std::uint8_
 }
 
 TBlock::TBlock(TSectionList* owner, TCellBasic* ownerCell, const std::string& tag, const std::string& className)
-    : TSectionBase(owner), Content(owner), OwnerCell(ownerCell), TagClass(tag + "." + className) {
-  Content.OwnerTag = tag;
+    : TSectionBase(owner), Content(owner), OwnerCell(ownerCell) {
+  Content.OwnerTagClass = tag + "." + className;
   Content.IsAbsolute = [](const TSectionBase& s) {
     const auto* b = dynamic_cast<const TBlock*>(&s);
     return b && b->IsAbsolute();
@@ -32,7 +32,7 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
     : TSectionBase(owner, source),
       SourceBox(source.SourceBox),
       Box(source.Box),
-      PercentBox(source.PercentBox),
+      PercentBox(source.PercentBox ? std::make_unique<TPercentBox>(*source.PercentBox) : nullptr),
       Content(owner, source.Content),
       TextColor(source.TextColor),
       HasBorder(source.HasBorder),
@@ -46,8 +46,7 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
       BreakBefore(source.BreakBefore),
       BreakAfter(source.BreakAfter),
       AvoidBreakInside(source.AvoidBreakInside),
-      DisplayNone(source.DisplayNone),
-      TagClass(source.TagClass) {
+      DisplayNone(source.DisplayNone) {
   Content.IsAbsolute = source.Content.IsAbsolute;
   if (const TBlockBackground* from = source.Background()) {
     TBlockBackground& background = MakeBackground();
@@ -91,8 +90,7 @@ void TBlock::SetBackgroundImage(const TProperties& properties) {
 TSectionBase* TBlock::CreateCopy(TSectionList* owner) const { return new TBlock(owner, *this); }
 
 void TBlock::InitFromProperties(const TProperties& properties, TAttributeList* attributes) {
-  Content.OwnerTag = properties.Tag;
-  TagClass = properties.Tag + "." + properties.ElemClass;
+  Content.OwnerTagClass = properties.Tag + "." + properties.ElemClass;
   TBoxValues values;
   properties.GetBoxValues(values);
   TBoxPixels pixels{};
@@ -118,7 +116,7 @@ void TBlock::InitFromProperties(const TProperties& properties, TAttributeList* a
   b.Width = pixels[piWidth];
   // Percentages of the width are converted at each layout; until then the
   // width counts as auto.
-  PercentBox.clear();
+  PercentBox.reset();
   const std::pair<int, int TBlockBox::*> horizontal[] = {
       {piWidth, &TBlockBox::Width},           {piMarginLeft, &TBlockBox::MarginLeft},
       {piMarginRight, &TBlockBox::MarginRight}, {piPaddingLeft, &TBlockBox::PaddingLeft},
@@ -131,7 +129,8 @@ void TBlock::InitFromProperties(const TProperties& properties, TAttributeList* a
       // A table's percentage width is its own (the table's block keeps it).
       if (dynamic_cast<TTableBlock*>(this)) continue;
     }
-    PercentBox.emplace_back(field, TextOf(v));
+    if (!PercentBox) PercentBox = std::make_unique<TPercentBox>();
+    PercentBox->emplace_back(field, TextOf(v));
   }
   b.Height = pixels[piHeight];
   b.TopPos = pixels[piTop];
@@ -184,7 +183,7 @@ void TBlock::CollapseMargins() {
     previous = it->get();
     break;
   }
-  const std::string& ownerTag = OwnerCell->OwnerTagName();
+  const std::string_view ownerTag = OwnerCell->OwnerTagName();
   const auto* table = dynamic_cast<const TTableBlock*>(previous);
   if (table && table->FloatSide != kFloatNone && TopIsDefault) {
     // Beside a floating table a paragraph starts at the top.
@@ -199,7 +198,7 @@ void TBlock::CollapseMargins() {
     else
       top = a + b;
   } else if (previous) {
-    if (ownerTag == "li" && TopIsDefault && (TagClass.rfind("ul.", 0) == 0 || TagClass.rfind("ol.", 0) == 0)) top = 0;
+    if (ownerTag == "li" && TopIsDefault && (TagClass().rfind("ul.", 0) == 0 || TagClass().rfind("ol.", 0) == 0)) top = 0;
   } else if (TopIsDefault && ownerTag != "default" && ownerTag != "body") {
     top = 0;
   }
@@ -299,7 +298,8 @@ int TBlock::Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int wi
   maxWidth = width;
   Box = SourceBox;
   TBlockBox& b = Box;
-  for (const auto& [field, text] : PercentBox) b.*field = LengthToPixels(text, false, width, 0, 0, 0);
+  if (PercentBox)
+    for (const auto& [field, text] : *PercentBox) b.*field = LengthToPixels(text, false, width, 0, 0, 0);
   int autoCount = 0;
   for (const int v : {b.MarginLeft, b.Width, b.MarginRight})
     if (v == AutoLength) ++autoCount;

@@ -81,8 +81,9 @@ class TBlock : public TSectionBase {
   TBlockBox Box;        // as the last layout resolved it
   // The horizontal box values given in percent (width, margins and padding):
   // the field they go to and their text; every layout converts them against
-  // its width.
-  std::vector<std::pair<int TBlockBox::*, std::string>> PercentBox;
+  // its width. Null when there are none, as for most blocks.
+  using TPercentBox = std::vector<std::pair<int TBlockBox::*, std::string>>;
+  std::unique_ptr<TPercentBox> PercentBox;
   TBlockCell Content;
   std::int32_t TextColor = 0;
   bool HasBorder = false;
@@ -96,7 +97,9 @@ class TBlock : public TSectionBase {
   bool BreakBefore = false, BreakAfter = false, AvoidBreakInside = false;
   bool DisplayNone = false;
   TCellBasic* OwnerCell = nullptr;
-  std::string TagClass;
+  // "tag.class" of the element ("div." without a class); the content cell
+  // keeps it.
+  const std::string& TagClass() const { return Content.OwnerTagClass; }
   int ContentWidth = 0;
   int ClearDrop = 0;
   int ContentIndent = 0;

@@ -15,10 +15,6 @@ TCellBasic::TCellBasic(TSectionList* owner, const TCellBasic& source) : OwnerLis
   for (const auto& s : source.Items) Add(std::unique_ptr<TSectionBase>(s->CreateCopy(owner)));
 }
 
-const std::string& TCellBasic::OwnerTagName() const {
-  static const std::string none;
-  return none;
-}
 
 void TCellBasic::Add(std::unique_ptr<TSectionBase> section) {
   if (!section) return;

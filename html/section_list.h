@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "html/floating_objects.h"
@@ -66,7 +67,7 @@ class TCellBasic {
 
   // The tag of the element whose content the cell is ("li", "td" ...); the
   // blocks' content cells keep theirs, other cells have none.
-  virtual const std::string& OwnerTagName() const;
+  virtual std::string_view OwnerTagName() const { return {}; }
 
   // A page may have a great many cells: the fields are ordered to leave no
   // gaps.
@@ -141,15 +142,20 @@ class TCell : public TCellBasic {
 class TBlockCell : public TCellBasic {
  public:
   using TCellBasic::TCellBasic;
-  TBlockCell(TSectionList* owner, const TBlockCell& source) : TCellBasic(owner, source), OwnerTag(source.OwnerTag) {}
-  const std::string& OwnerTagName() const override { return OwnerTag; }
+  TBlockCell(TSectionList* owner, const TBlockCell& source)
+      : TCellBasic(owner, source), OwnerTagClass(source.OwnerTagClass) {}
+  std::string_view OwnerTagName() const override {
+    const std::string_view tagClass = OwnerTagClass;
+    return tagClass.substr(0, tagClass.find('.'));
+  }
   int LayoutBlockContent(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
                          int& maxWidth, int& docIndex);
   int CellHeight = 0;
   // Tells an absolutely positioned block, whose box stays out of the content
   // bottom; blocks answer for themselves.
   bool (*IsAbsolute)(const TSectionBase&) = nullptr;
-  std::string OwnerTag;
+  // "tag.class" of the block whose content this is ("li." without a class).
+  std::string OwnerTagClass;
 };
 
 // The saved values of a document's forms: one list of "name=value" texts

@@ -42,6 +42,7 @@ TSelectorParts CutSimpleSelector(std::string_view p) {
 
 void TStyleList::Clear() {
   reach_.clear();
+  lastRules_ = nullptr;
   indexed_ = false;
   entries_.clear();
   defaults_.reset();
@@ -156,6 +157,7 @@ TRuleProps& TStyleList::AddRuleEntry(const std::string& key) { return AddRuleEnt
 
 TRuleProps& TStyleList::AddRuleEntry(const std::string& key, const_iterator before) {
   reach_.clear();
+  lastRules_ = nullptr;
   indexed_ = false;
   // Just before the first entry that is not less than the key: a
   // duplicate key goes before the entries that have it already.
@@ -490,10 +492,17 @@ const TStyleList::ElementRules& TStyleList::RulesFor(const std::string& tag, con
   name += cls;
   name += '\0';
   name += pseudo;
+  if (lastRules_ && name == lastKey_) return *lastRules_;
   const auto known = reach_.find(name);
-  if (known != reach_.end()) return known->second;
+  if (known != reach_.end()) {
+    lastKey_ = std::move(name);
+    lastRules_ = &known->second;
+    return known->second;
+  }
   if (!indexed_) MakeScanIndex();
   ElementRules& rules = reach_[name];
+  lastKey_ = name;
+  lastRules_ = &rules;
 
   // The element's own keys, in the order their rules merge.
   const auto own = [&](const std::string& key) {

@@ -155,6 +155,10 @@ class TStyleList {
   // added among thousands without moving the ones after them.
   Entries entries_;
   mutable std::unordered_map<std::string, ElementRules> reach_;
+  // The key asked for last and its rules: elements of a kind often follow
+  // each other (the cells of a row, a link's states).
+  mutable std::string lastKey_;
+  mutable const ElementRules* lastRules_ = nullptr;
   // The built-in rules that entries share (see Initialize).
   std::shared_ptr<const void> defaults_;
   // The entries in order, for the scans, made again after the sheet

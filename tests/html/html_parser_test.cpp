@@ -263,7 +263,7 @@ TEST(HtmlParserTest, BlocksKeepTheirOwnAttributes) {
   std::vector<std::string> named;
   const TIDNameList& names = *page.list.IDNames;
   for (int i = 0; i < names.Count(); ++i) {
-    if (auto* b = dynamic_cast<TBlock*>(names.ObjectAt(i))) named.push_back(names.NameAt(i) + " " + b->Content.OwnerTag);
+    if (auto* b = dynamic_cast<TBlock*>(names.ObjectAt(i))) named.push_back(names.NameAt(i) + " " + std::string(b->Content.OwnerTagName()));
     if (dynamic_cast<TSection*>(names.ObjectAt(i))) named.push_back(names.NameAt(i) + " text");
   }
   std::sort(named.begin(), named.end());
