@@ -78,9 +78,6 @@ class TCellBasic {
   int FirstIndex = 0;
   int IndexCount = 0;
   TColorRef BackgroundColor = 0;
-  int ContentBottom = 0;
-  int PaintTop = 0;
-  int PaintBottom = 0;
   bool HasBackground = false;
 
  protected:
@@ -151,6 +148,11 @@ class TBlockCell : public TCellBasic {
   int LayoutBlockContent(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
                          int& maxWidth, int& docIndex);
   int CellHeight = 0;
+  // What the last layout of the content reached: the lowest bottom of its
+  // sections in the flow, and the band its sections paint.
+  int ContentBottom = 0;
+  int PaintTop = 0;
+  int PaintBottom = 0;
   // Tells an absolutely positioned block, whose box stays out of the content
   // bottom; blocks answer for themselves.
   bool (*IsAbsolute)(const TSectionBase&) = nullptr;
