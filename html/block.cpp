@@ -20,8 +20,8 @@ void AddFloatingBlock(IndentManagerBasic& indents, int y, int value, std::uint8_
 }
 
 TBlock::TBlock(TSectionList* owner, TCellBasic* ownerCell, const std::string& tag, const std::string& className)
-    : TSectionBase(owner), Content(owner), OwnerCell(ownerCell), TagClass(tag + "." + className) {
-  Content.OwnerTag = tag;
+    : TSectionBase(owner), Content(owner), OwnerCell(ownerCell) {
+  Content.OwnerTagClass = tag + "." + className;
   Content.IsAbsolute = [](const TSectionBase& s) {
     const auto* b = dynamic_cast<const TBlock*>(&s);
     return b && b->IsAbsolute();
@@ -32,7 +32,7 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
     : TSectionBase(owner, source),
       SourceBox(source.SourceBox),
       Box(source.Box),
-      PercentBox(source.PercentBox),
+      PercentBox(source.PercentBox ? std::make_unique<TPercentBox>(*source.PercentBox) : nullptr),
       Content(owner, source.Content),
       TextColor(source.TextColor),
       HasBorder(source.HasBorder),
@@ -46,16 +46,35 @@ TBlock::TBlock(TSectionList* owner, const TBlock& source)
       BreakBefore(source.BreakBefore),
       BreakAfter(source.BreakAfter),
       AvoidBreakInside(source.AvoidBreakInside),
-      DisplayNone(source.DisplayNone),
-      TagClass(source.TagClass) {
+      DisplayNone(source.DisplayNone) {
   Content.IsAbsolute = source.Content.IsAbsolute;
-  BackgroundPos[0] = source.BackgroundPos[0];
-  BackgroundPos[1] = source.BackgroundPos[1];
-  // Printed backgrounds only when the print asks for them.
-  if (source.BackgroundImageObj && owner && owner->PrintTableBackground) {
-    std::unique_ptr<TFloatingObj> copy = source.BackgroundImageObj->CreateCopy(owner);
-    BackgroundImageObj.reset(static_cast<TImageObj*>(copy.release()));
+  if (const TBlockBackground* from = source.Background()) {
+    TBlockBackground& background = MakeBackground();
+    background.Position[0] = from->Position[0];
+    background.Position[1] = from->Position[1];
+    // Printed backgrounds only when the print asks for them.
+    if (from->Image && owner && owner->PrintTableBackground) {
+      std::unique_ptr<TFloatingObj> copy = from->Image->CreateCopy(owner);
+      background.Image.reset(static_cast<TImageObj*>(copy.release()));
+    }
   }
+}
+
+const std::string& TBlock::Title() const {
+  static const std::string none;
+  return title_ ? *title_ : none;
+}
+
+void TBlock::SetTitle(const std::string& title) {
+  if (title.empty())
+    title_.reset();
+  else
+    title_ = std::make_unique<std::string>(title);
+}
+
+TBlock::TBlockBackground& TBlock::MakeBackground() {
+  if (!background_) background_ = std::make_unique<TBlockBackground>();
+  return *background_;
 }
 
 void TBlock::SetBackgroundImage(const TProperties& properties) {
@@ -63,15 +82,15 @@ void TBlock::SetBackgroundImage(const TProperties& properties) {
   if (dynamic_cast<const TBodyBlock*>(this)) return;
   std::string name;
   if (!properties.GetBackgroundImage(name) || name.empty()) return;
-  BackgroundImageObj = TImageObj::CreateBackground(OwnerList, name);
-  properties.GetBackgroundPosition(properties.EmSize, properties.ExSize, BackgroundPos);
+  TBlockBackground& background = MakeBackground();
+  background.Image = TImageObj::CreateBackground(OwnerList, name);
+  properties.GetBackgroundPosition(properties.EmSize, properties.ExSize, background.Position);
 }
 
 TSectionBase* TBlock::CreateCopy(TSectionList* owner) const { return new TBlock(owner, *this); }
 
 void TBlock::InitFromProperties(const TProperties& properties, TAttributeList* attributes) {
-  Content.OwnerTag = properties.Tag;
-  TagClass = properties.Tag + "." + properties.ElemClass;
+  Content.OwnerTagClass = properties.Tag + "." + properties.ElemClass;
   TBoxValues values;
   properties.GetBoxValues(values);
   TBoxPixels pixels{};
@@ -97,7 +116,7 @@ void TBlock::InitFromProperties(const TProperties& properties, TAttributeList* a
   b.Width = pixels[piWidth];
   // Percentages of the width are converted at each layout; until then the
   // width counts as auto.
-  PercentBox.clear();
+  PercentBox.reset();
   const std::pair<int, int TBlockBox::*> horizontal[] = {
       {piWidth, &TBlockBox::Width},           {piMarginLeft, &TBlockBox::MarginLeft},
       {piMarginRight, &TBlockBox::MarginRight}, {piPaddingLeft, &TBlockBox::PaddingLeft},
@@ -110,7 +129,8 @@ void TBlock::InitFromProperties(const TProperties& properties, TAttributeList* a
       // A table's percentage width is its own (the table's block keeps it).
       if (dynamic_cast<TTableBlock*>(this)) continue;
     }
-    PercentBox.emplace_back(field, TextOf(v));
+    if (!PercentBox) PercentBox = std::make_unique<TPercentBox>();
+    PercentBox->emplace_back(field, TextOf(v));
   }
   b.Height = pixels[piHeight];
   b.TopPos = pixels[piTop];
@@ -123,7 +143,7 @@ void TBlock::InitFromProperties(const TProperties& properties, TAttributeList* a
   SetBackgroundImage(properties);
   TextColor = IntOf(properties.Value(piColor));
   DisplayNone = properties.DisplayNone();
-  Title = properties.Title;
+  SetTitle(properties.Title);
   Position = properties.GetPosition();
   Visibility = properties.GetVisibility() == viHidden ? 1 : 0;
   properties.GetPageBreaks(BreakBefore, BreakAfter, AvoidBreakInside);
@@ -163,7 +183,7 @@ void TBlock::CollapseMargins() {
     previous = it->get();
     break;
   }
-  const std::string& ownerTag = OwnerCell->OwnerTag;
+  const std::string_view ownerTag = OwnerCell->OwnerTagName();
   const auto* table = dynamic_cast<const TTableBlock*>(previous);
   if (table && table->FloatSide != kFloatNone && TopIsDefault) {
     // Beside a floating table a paragraph starts at the top.
@@ -178,7 +198,7 @@ void TBlock::CollapseMargins() {
     else
       top = a + b;
   } else if (previous) {
-    if (ownerTag == "li" && TopIsDefault && (TagClass.rfind("ul.", 0) == 0 || TagClass.rfind("ol.", 0) == 0)) top = 0;
+    if (ownerTag == "li" && TopIsDefault && (TagClass().rfind("ul.", 0) == 0 || TagClass().rfind("ol.", 0) == 0)) top = 0;
   } else if (TopIsDefault && ownerTag != "default" && ownerTag != "body") {
     top = 0;
   }
@@ -240,6 +260,14 @@ void TBlock::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
 // ---- layout -------------------------------------------------------------------
 
 void TBlock::BuildPaintOrder() {
+  PaintOrder.clear();
+  PaintOrder.reserve(Content.Items.size());
+  // Most blocks stack nothing: they paint in document order.
+  if (std::all_of(Content.Items.begin(), Content.Items.end(),
+                  [](const std::unique_ptr<TSectionBase>& s) { return s->StackLevel == 0; })) {
+    for (const auto& s : Content.Items) PaintOrder.push_back(s.get());
+    return;
+  }
   std::vector<TSectionBase*> negative, zero, positive;
   for (const auto& s : Content.Items)
     (s->StackLevel < 0 ? negative : s->StackLevel == 0 ? zero : positive).push_back(s.get());
@@ -270,7 +298,8 @@ int TBlock::Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int wi
   maxWidth = width;
   Box = SourceBox;
   TBlockBox& b = Box;
-  for (const auto& [field, text] : PercentBox) b.*field = LengthToPixels(text, false, width, 0, 0, 0);
+  if (PercentBox)
+    for (const auto& [field, text] : *PercentBox) b.*field = LengthToPixels(text, false, width, 0, 0, 0);
   int autoCount = 0;
   for (const int v : {b.MarginLeft, b.Width, b.MarginRight})
     if (v == AutoLength) ++autoCount;
@@ -330,13 +359,13 @@ int TBlock::Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int wi
   else
     Content.LayoutBlockContent(canvas, contentX, TopY, xRef, yRef, ContentWidth, b.Height, contentMax, docIndex);
   IndexCount = docIndex - FirstIndex;
-  if (BackgroundImageObj && OwnerList && OwnerList->ShowImages) {
-    BackgroundImageObj->SizeFor(OwnerList, canvas, nullptr, 100);
-    if (BackgroundImageObj->Picture == &ErrorImageBitmap()) {
-      BackgroundImageObj.reset();
+  if (TImageObj* image = BackgroundImageObj(); image && OwnerList && OwnerList->ShowImages) {
+    image->SizeFor(OwnerList, canvas, nullptr, 100);
+    if (image->Picture == &ErrorImageBitmap()) {
+      background_->Image.reset();
     } else {
-      BackgroundImageObj->SizeFixed = true;
-      NeedsBackgroundTiles = true;
+      image->SizeFixed = true;
+      background_->NeedsTiles = true;
     }
   }
   maxWidth = contentMax + sides;
@@ -393,17 +422,18 @@ void TBlock::PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y) 
     if (height > 0)
       canvas.FillRect({padding.Left, top, padding.Right, top + height}, static_cast<TColorRef>(b.BackgroundColor));
   }
-  if (BackgroundImageObj && OwnerList && OwnerList->ShowImages) {
+  if (BackgroundImageObj() && OwnerList && OwnerList->ShowImages) {
+    TBlockBackground& bg = *background_;
     try {
-      if (NeedsBackgroundTiles && BackgroundImageObj->Picture != &DefaultImageBitmap()) {
+      if (bg.NeedsTiles && bg.Image->Picture != &DefaultImageBitmap()) {
         const int h = (FloatSide == kFloatNone ? ContentBottomY : PaintBottom) + b.PaddingTop + b.PaddingBottom - TopY;
         BuildBackgroundTiles(b.PaddingLeft + ContentWidth + b.PaddingRight, h);
-        NeedsBackgroundTiles = false;
+        bg.NeedsTiles = false;
       }
-      if (TiledImage && !NeedsBackgroundTiles && padding.Bottom > clip.Top - 2 && padding.Top < clip.Bottom)
-        canvas.StretchPicture(
-            {padding.Left, padding.Top, padding.Left + TiledImage->Width(), padding.Top + TiledImage->Height()},
-            *TiledImage, TilesCoverAll ? nullptr : TiledMask.get());
+      if (bg.TiledImage && !bg.NeedsTiles && padding.Bottom > clip.Top - 2 && padding.Top < clip.Bottom)
+        canvas.StretchPicture({padding.Left, padding.Top, padding.Left + bg.TiledImage->Width(),
+                               padding.Top + bg.TiledImage->Height()},
+                              *bg.TiledImage, bg.CoversAll ? nullptr : bg.TiledMask.get());
     } catch (...) {
       // The box is painted without its picture.
     }
@@ -418,10 +448,11 @@ void TBlock::PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y) 
 }
 
 void TBlock::BuildBackgroundTiles(int w, int h) {
-  TiledImage.reset();
-  TiledMask.reset();
-  if (BackgroundImageObj)
-    TilesCoverAll = TileBackgroundPicture(*BackgroundImageObj, BackgroundPos, w, h, TiledImage, TiledMask);
+  if (!background_) return;
+  TBlockBackground& bg = *background_;
+  bg.TiledImage.reset();
+  bg.TiledMask.reset();
+  if (bg.Image) bg.CoversAll = TileBackgroundPicture(*bg.Image, bg.Position, w, h, bg.TiledImage, bg.TiledMask);
 }
 
 bool TileBackgroundPicture(TImageObj& picture, const BackgroundPos position[2], int w, int h,
@@ -539,9 +570,9 @@ int TBlock::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, 
                         std::string& title) {
   if (DisplayNone) return 0;
   const int yOffset = OwnerList ? OwnerList->YOffset : 0;
-  if (!Title.empty() && x >= BorderRect.Left && x < BorderRect.Right && y - yOffset >= BorderRect.Top &&
+  if (title_ && x >= BorderRect.Left && x < BorderRect.Right && y - yOffset >= BorderRect.Top &&
       y - yOffset < BorderRect.Bottom)
-    title = Title;
+    title = *title_;
   return Content.LinkAtPoint(canvas, x, y, target, control, title);
 }
 

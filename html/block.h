@@ -81,8 +81,9 @@ class TBlock : public TSectionBase {
   TBlockBox Box;        // as the last layout resolved it
   // The horizontal box values given in percent (width, margins and padding):
   // the field they go to and their text; every layout converts them against
-  // its width.
-  std::vector<std::pair<int TBlockBox::*, std::string>> PercentBox;
+  // its width. Null when there are none, as for most blocks.
+  using TPercentBox = std::vector<std::pair<int TBlockBox::*, std::string>>;
+  std::unique_ptr<TPercentBox> PercentBox;
   TBlockCell Content;
   std::int32_t TextColor = 0;
   bool HasBorder = false;
@@ -96,25 +97,35 @@ class TBlock : public TSectionBase {
   bool BreakBefore = false, BreakAfter = false, AvoidBreakInside = false;
   bool DisplayNone = false;
   TCellBasic* OwnerCell = nullptr;
-  std::string TagClass;
+  // "tag.class" of the element ("div." without a class); the content cell
+  // keeps it.
+  const std::string& TagClass() const { return Content.OwnerTagClass; }
   int ContentWidth = 0;
   int ClearDrop = 0;
   int ContentIndent = 0;
   int TopOffset = 0, LeftOffset = 0;
-  std::vector<TSectionBase*> PaintOrder;
   int ContentBottomY = 0;
-  std::string Title;
+  std::vector<TSectionBase*> PaintOrder;
   THtmlRect BorderRect;
-  // The background picture, or null; its place and repetition per axis
-  // (x first).
-  std::unique_ptr<TImageObj> BackgroundImageObj;
-  qx::html::BackgroundPos BackgroundPos[2];
-  bool NeedsBackgroundTiles = false;
-  // The background tiled over the padding box, and where it is transparent
-  // (white); no mask when the tiles cover everything.
-  std::unique_ptr<TBitmap> TiledImage;
-  std::unique_ptr<TBitmap> TiledMask;
-  bool TilesCoverAll = false;
+  // The TITLE text; empty for most blocks, which keep none.
+  const std::string& Title() const;
+  void SetTitle(const std::string& title);
+  // The background picture: few blocks have one, so it is kept apart.
+  struct TBlockBackground {
+    // The picture, or null; its place and repetition per axis (x first).
+    std::unique_ptr<TImageObj> Image;
+    qx::html::BackgroundPos Position[2];
+    bool NeedsTiles = false;
+    // The picture tiled over the padding box, and where it is transparent
+    // (white); no mask when the tiles cover everything.
+    bool CoversAll = false;
+    std::unique_ptr<TBitmap> TiledImage;
+    std::unique_ptr<TBitmap> TiledMask;
+  };
+  // Null for a block without a background picture.
+  TBlockBackground* Background() const { return background_.get(); }
+  TBlockBackground& MakeBackground();
+  TImageObj* BackgroundImageObj() const { return background_ ? background_->Image.get() : nullptr; }
 
  protected:
   void BuildPaintOrder();
@@ -123,6 +134,9 @@ class TBlock : public TSectionBase {
   void PaintBox(THtmlCanvas& canvas, const THtmlRect& clip, int x, int y);
   // Tiles the background picture over a box of W x H pixels.
   void BuildBackgroundTiles(int w, int h);
+
+  std::unique_ptr<std::string> title_;
+  std::unique_ptr<TBlockBackground> background_;
 };
 
 // Tiles a background picture (its first frame for an animation) over a box

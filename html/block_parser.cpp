@@ -608,6 +608,10 @@ void THtmlParser::ParseTable() {
   int rowBase = TopIndex();
   cell_ = nullptr;
 
+  // A row is most often as long as the one before it.
+  auto sizeLikeLast = [tbl](TCellList& newRow) {
+    if (!tbl->Rows.empty()) newRow.Cells.reserve(tbl->Rows.back()->Cells.size());
+  };
   auto popTo = [this](int index) {
     while (TopIndex() > index) PopProperties();
   };
@@ -663,6 +667,7 @@ void THtmlParser::ParseTable() {
             rowBase = TopIndex();
             PushPlain("tr");
             row = std::make_unique<TCellList>(nullptr, nullptr);
+            sizeLikeLast(*row);
           }
           PushProperties(sy == syTd ? "td" : "th");
           ApplyAlign(AlignFromAttribute());
@@ -689,6 +694,7 @@ void THtmlParser::ParseTable() {
           PushProperties("tr");
           ApplyAlign(AlignFromAttribute());
           row = std::make_unique<TCellList>(&tok_.Attributes, &TopProperties());
+          sizeLikeLast(*row);
           rowVAlign = VAlignFromAttribute(kVAlignMiddle);
           Next();
           break;

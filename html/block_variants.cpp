@@ -79,8 +79,8 @@ TBlockLI::TBlockLI(TSectionList* owner, TCellBasic* ownerCell, int listSymbol, b
 TBlockLI::TBlockLI(TSectionList* owner, const TBlockLI& source)
     : TBlock(owner, source),
       ListKind(source.ListKind),
-      ItemNumber(source.ItemNumber),
       Bullet(source.Bullet),
+      ItemNumber(source.ItemNumber),
       MarkerFont(std::make_unique<TMyFont>(*source.MarkerFont)) {
   if (source.MarkerImage) {
     std::unique_ptr<TFloatingObj> copy = source.MarkerImage->CreateCopy(owner);
@@ -211,7 +211,7 @@ int TBodyBlock::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerB
 
 int TBodyBlock::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
                             std::string& title) {
-  if (!Title.empty()) title = Title;
+  if (!Title().empty()) title = Title();
   return Content.LinkAtPoint(canvas, x, y, target, control, title);
 }
 
@@ -283,10 +283,11 @@ TTableBlock::TTableBlock(TSectionList* owner, const TProperties* properties, TCe
           break;
         case syBgcolor: HasAttrBgColor = ParseColor(a.Text, false, AttrBgColor); break;
         case syBackground:
-          if (!BackgroundImageObj && !a.Text.empty()) {
-            BackgroundImageObj = TImageObj::CreateBackground(owner, a.Text);
-            BackgroundPos[0] = {bpLength, 0, true};
-            BackgroundPos[1] = {bpLength, 0, true};
+          if (!BackgroundImageObj() && !a.Text.empty()) {
+            TBlockBackground& background = MakeBackground();
+            background.Image = TImageObj::CreateBackground(owner, a.Text);
+            background.Position[0] = {bpLength, 0, true};
+            background.Position[1] = {bpLength, 0, true};
           }
           break;
         case syWidth:
@@ -390,7 +391,7 @@ int TTableBlock::ResolveWidth(THtmlCanvas& canvas, int width, int availableHeigh
   }
   if (HasAttrBgColor && b.BackgroundColor == NoColor) b.BackgroundColor = AttrBgColor;
   if (Table) {
-    Table->HasBackground = b.BackgroundColor != NoColor && !BackgroundImageObj;
+    Table->HasBackground = b.BackgroundColor != NoColor && !BackgroundImageObj();
     Table->BackgroundColor = b.BackgroundColor;
     Table->SpecWidth = 0;
     Table->SpecWidthPercent = false;

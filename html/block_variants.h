@@ -59,12 +59,12 @@ class TBlockLI : public TBlock {
   void SetMarkerImage(const TProperties& properties);
 
   std::uint8_t ListKind = kOrderedList;
-  int ItemNumber = 1;
   TBulletStyle Bullet = bsBlank;
+  int ItemNumber = 1;
+  int MarkerBaselineY = 0;
   std::unique_ptr<TMyFont> MarkerFont;
   // The list-style-image, drawn in place of the bullet; null for none.
   std::unique_ptr<TImageObj> MarkerImage;
-  int MarkerBaselineY = 0;
 };
 
 class TBodyBlock : public TBlock {

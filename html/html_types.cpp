@@ -176,8 +176,21 @@ int IndentManagerBasic::NextChangeY(int y) const {
   return result == kOpenBottom + 1 ? y : result;
 }
 
+std::unique_ptr<IndentRec> IndentManagerBasic::NewRecord() {
+  if (spare_.empty()) return std::make_unique<IndentRec>();
+  std::unique_ptr<IndentRec> r = std::move(spare_.back());
+  spare_.pop_back();
+  *r = IndentRec{};
+  return r;
+}
+
+void IndentManagerBasic::Recycle(std::unique_ptr<IndentRec> record) {
+  constexpr std::size_t kMaxSpare = 16;
+  if (record && spare_.size() < kMaxSpare) spare_.push_back(std::move(record));
+}
+
 int IndentManagerBasic::AddLeft(int x, int top) {
-  auto r = std::make_unique<IndentRec>();
+  auto r = NewRecord();
   r->Edge = x;
   r->Top = top;
   r->Bottom = kOpenBottom;
@@ -188,7 +201,7 @@ int IndentManagerBasic::AddLeft(int x, int top) {
 }
 
 int IndentManagerBasic::AddRight(int x, int top) {
-  auto r = std::make_unique<IndentRec>();
+  auto r = NewRecord();
   r->Edge = x;
   r->Top = top;
   r->Bottom = kOpenBottom;
@@ -215,12 +228,14 @@ void IndentManagerBasic::Forget(const IndentRec* record) {
 void IndentManagerBasic::DeleteLeft(int index) {
   if (index < 0 || index >= static_cast<int>(L.size())) return;
   Forget(L[static_cast<std::size_t>(index)].get());
+  Recycle(std::move(L[static_cast<std::size_t>(index)]));
   L.erase(L.begin() + index);
 }
 
 void IndentManagerBasic::DeleteRight(int index) {
   if (index < 0 || index >= static_cast<int>(R.size())) return;
   Forget(R[static_cast<std::size_t>(index)].get());
+  Recycle(std::move(R[static_cast<std::size_t>(index)]));
   R.erase(R.begin() + index);
 }
 

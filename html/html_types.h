@@ -149,6 +149,11 @@ class IndentManagerBasic {
   };
   std::vector<FloatRef> floats_;
   void Forget(const IndentRec* record);
+  // Records that left L or R, made again by the next AddLeft or AddRight:
+  // every table cell adds and deletes its two edges at each layout.
+  TFreeList<IndentRec> spare_;
+  std::unique_ptr<IndentRec> NewRecord();
+  void Recycle(std::unique_ptr<IndentRec> record);
 };
 
 // Anything that a link to a name or an ID can point at.

@@ -11,9 +11,10 @@ namespace qx::html {
 
 // ---- cells ------------------------------------------------------------------
 
-TCellBasic::TCellBasic(TSectionList* owner, const TCellBasic& source) : OwnerList(owner), OwnerTag(source.OwnerTag) {
+TCellBasic::TCellBasic(TSectionList* owner, const TCellBasic& source) : OwnerList(owner) {
   for (const auto& s : source.Items) Add(std::unique_ptr<TSectionBase>(s->CreateCopy(owner)));
 }
+
 
 void TCellBasic::Add(std::unique_ptr<TSectionBase> section) {
   if (!section) return;
@@ -269,7 +270,6 @@ int TCell::PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, 
   const int width = Indents->Width;
   Indents->Init(x, x + width);
   Indents->ClipWidth = clipWidth;
-  PaintY = y;
   return TCellBasic::PaintCell(canvas, clip, clipWidth, x, y, xRef, yRef);
 }
 
@@ -310,7 +310,6 @@ TSectionList::TSectionList(const TSectionList& source, bool forPrinting) : TCell
   ImageCache = source.ImageCache;
   Printing = forPrinting;
   for (const auto& s : source.Items) Add(std::unique_ptr<TSectionBase>(s->CreateCopy(this)));
-  OwnerTag = source.OwnerTag;
   ShowImages = source.ShowImages;
   YOffset = source.YOffset;
   YOffsetChanged = source.YOffsetChanged;

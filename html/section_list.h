@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "html/floating_objects.h"
@@ -64,18 +65,20 @@ class TCellBasic {
   // (for a list item: of the item's own last block); true when one went.
   bool DropLastBottomMargin();
 
+  // The tag of the element whose content the cell is ("li", "td" ...); the
+  // blocks' content cells keep theirs, other cells have none.
+  virtual std::string_view OwnerTagName() const { return {}; }
+
+  // A page may have a great many cells: the fields are ordered to leave no
+  // gaps.
   TFreeList<TSectionBase> Items;
   TSectionList* OwnerList = nullptr;
-  int CellY = 0;
   IndentManagerBasic* Indents = nullptr;
+  int CellY = 0;
   int FirstIndex = 0;
   int IndexCount = 0;
-  bool HasBackground = false;
   TColorRef BackgroundColor = 0;
-  int ContentBottom = 0;
-  int PaintTop = 0;
-  int PaintBottom = 0;
-  std::string OwnerTag;
+  bool HasBackground = false;
 
  protected:
   // The sections a point lookup asks: those whose painted band holds y.
@@ -120,16 +123,15 @@ class TCell : public TCellBasic {
   // The cell's indent manager as its last layout or paint left it, null
   // when that left nothing in it.
   const IndentManagerBasic* KeptIndents() const { return ownIndents_.get(); }
-  int PaintY = 0;
 
  private:
   // A page has a cell for every table cell, and most cells' indents are
   // empty between layouts: a cell takes a manager from a shared stack while
   // it lays out or paints and keeps it only while floats remain in it.
   class IndentLease;
-  std::unique_ptr<IndentManagerBasic> ownIndents_;
   int indentWidth_ = 0;
   int clipWidth_ = 0;
+  std::unique_ptr<IndentManagerBasic> ownIndents_;
 };
 
 // The content cell of a block; it borrows the indent manager of the layout
@@ -137,13 +139,25 @@ class TCell : public TCellBasic {
 class TBlockCell : public TCellBasic {
  public:
   using TCellBasic::TCellBasic;
+  TBlockCell(TSectionList* owner, const TBlockCell& source)
+      : TCellBasic(owner, source), OwnerTagClass(source.OwnerTagClass) {}
+  std::string_view OwnerTagName() const override {
+    const std::string_view tagClass = OwnerTagClass;
+    return tagClass.substr(0, tagClass.find('.'));
+  }
   int LayoutBlockContent(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
                          int& maxWidth, int& docIndex);
+  int CellHeight = 0;
+  // What the last layout of the content reached: the lowest bottom of its
+  // sections in the flow, and the band its sections paint.
+  int ContentBottom = 0;
+  int PaintTop = 0;
+  int PaintBottom = 0;
   // Tells an absolutely positioned block, whose box stays out of the content
   // bottom; blocks answer for themselves.
-  std::function<bool(const TSectionBase&)> IsAbsolute;
-
-  int CellHeight = 0;
+  bool (*IsAbsolute)(const TSectionBase&) = nullptr;
+  // "tag.class" of the block whose content this is ("li." without a class).
+  std::string OwnerTagClass;
 };
 
 // The saved values of a document's forms: one list of "name=value" texts

@@ -42,6 +42,7 @@ TSelectorParts CutSimpleSelector(std::string_view p) {
 
 void TStyleList::Clear() {
   reach_.clear();
+  lastRules_ = nullptr;
   indexed_ = false;
   entries_.clear();
   defaults_.reset();
@@ -156,6 +157,7 @@ TRuleProps& TStyleList::AddRuleEntry(const std::string& key) { return AddRuleEnt
 
 TRuleProps& TStyleList::AddRuleEntry(const std::string& key, const_iterator before) {
   reach_.clear();
+  lastRules_ = nullptr;
   indexed_ = false;
   // Just before the first entry that is not less than the key: a
   // duplicate key goes before the entries that have it already.
@@ -480,15 +482,50 @@ void TStyleList::MakeScanIndex() const {
 
 const std::vector<TStyleList::Reached>& TStyleList::ContextualReach(const std::string& tag, const std::string& cls,
                                                                     const std::string& pseudo) const {
+  return RulesFor(tag, cls, pseudo).Contextual;
+}
+
+const TStyleList::ElementRules& TStyleList::RulesFor(const std::string& tag, const std::string& cls,
+                                                     const std::string& pseudo) const {
   std::string name = tag;
   name += '\0';
   name += cls;
   name += '\0';
   name += pseudo;
+  if (lastRules_ && name == lastKey_) return *lastRules_;
   const auto known = reach_.find(name);
-  if (known != reach_.end()) return known->second;
+  if (known != reach_.end()) {
+    lastKey_ = std::move(name);
+    lastRules_ = &known->second;
+    return known->second;
+  }
   if (!indexed_) MakeScanIndex();
-  std::vector<Reached>& reach = reach_[name];
+  ElementRules& rules = reach_[name];
+  lastKey_ = name;
+  lastRules_ = &rules;
+
+  // The element's own keys, in the order their rules merge.
+  const auto own = [&](const std::string& key) {
+    const_iterator i;
+    if (!Find(key, i)) return;
+    rules.Own.push_back(&i->second.Props);
+    for (++i; i != end() && i->first == key; ++i) rules.Own.push_back(&i->second.Props);
+  };
+  const bool plain = pseudo != "hover" && pseudo != "visited";
+  if (tag == "a" && !pseudo.empty()) own("::" + pseudo);
+  if (plain) own(tag);
+  if (!pseudo.empty()) own(":" + pseudo);
+  if (!cls.empty() && plain) {
+    own("." + cls);
+    own(tag + "." + cls);
+  }
+  if (!pseudo.empty()) own(tag + ":" + pseudo);
+  if (!cls.empty() && !pseudo.empty()) {
+    own("." + cls + ":" + pseudo);
+    own(tag + "." + cls + ":" + pseudo);
+  }
+
+  std::vector<Reached>& reach = rules.Contextual;
   auto add = [&](const Rule& rule) {
     // Only a rule whose own selector fits is cut whole; its ID is compared
     // for each element.
@@ -538,7 +575,7 @@ const std::vector<TStyleList::Reached>& TStyleList::ContextualReach(const std::s
       ++k;
     }
   }
-  return reach;
+  return rules;
 }
 
 void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::string& tag, const std::string& elemClass,
@@ -546,7 +583,6 @@ void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::stri
                           const TProperties* inlineStyle) {
   const PropValue& size = Values[piFontSize];
   const double oldSize = IsRealValue(size) && std::get<double>(size) > 0 ? std::get<double>(size) : DefaultPointSize;
-  const bool plain = pseudo != "hover" && pseudo != "visited";
 
   auto mergeMatching = [&](const std::string& key) {
     TStyleList::const_iterator i;
@@ -555,18 +591,10 @@ void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::stri
     for (++i; i != styles.end() && i->first == key; ++i) i->second.Props.MergeInto(*this);
   };
 
-  if (tag == "a" && !pseudo.empty()) mergeMatching("::" + pseudo);
-  if (plain) mergeMatching(tag);
-  if (!pseudo.empty()) mergeMatching(":" + pseudo);
-  if (!elemClass.empty() && plain) {
-    mergeMatching("." + elemClass);
-    mergeMatching(tag + "." + elemClass);
-  }
-  if (!pseudo.empty()) mergeMatching(tag + ":" + pseudo);
-  if (!elemClass.empty() && !pseudo.empty()) {
-    mergeMatching("." + elemClass + ":" + pseudo);
-    mergeMatching(tag + "." + elemClass + ":" + pseudo);
-  }
+  // The keys without an ID are the same for every element of the tag,
+  // class and pseudo-class: the sheet keeps their rules.
+  const TStyleList::ElementRules& rules = styles.RulesFor(tag, elemClass, pseudo);
+  for (const TRuleProps* rule : rules.Own) rule->MergeInto(*this);
   if (!elemId.empty()) {
     mergeMatching("#" + elemId);
     mergeMatching(tag + "#" + elemId);
@@ -583,7 +611,7 @@ void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::stri
   // Contextual rules: ancestors are looked for from the entry below this one.
   const int self = stack.IndexOf(this);
   const int parentIndex = self >= 0 ? self - 1 : stack.Count() - 1;
-  for (const TStyleList::Reached& reached : styles.ContextualReach(tag, elemClass, pseudo)) {
+  for (const TStyleList::Reached& reached : rules.Contextual) {
     if (!reached.Entry->Id.empty() && reached.Entry->Id != elemId) continue;
     const std::vector<TSimpleSelector>& c = reached.Parts;
     std::size_t j = 1;  // 0-based: the next ancestor component to find

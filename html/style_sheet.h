@@ -133,6 +133,15 @@ class TStyleList {
   // elements of a page do not each walk a long sheet.
   const std::vector<Reached>& ContextualReach(const std::string& tag, const std::string& cls,
                                               const std::string& pseudo) const;
+  // What an element of the tag, class and pseudo-class takes from the
+  // sheet: the rules under the keys its own selector makes without an ID,
+  // in the order they merge, and the rules with ancestors that its scans
+  // reach (see ContextualReach). Kept like those until the sheet changes.
+  struct ElementRules {
+    std::vector<const TRuleProps*> Own;
+    std::vector<Reached> Contextual;
+  };
+  const ElementRules& RulesFor(const std::string& tag, const std::string& cls, const std::string& pseudo) const;
   std::size_t Count() const { return entries_.size(); }
   const_iterator begin() const { return entries_.begin(); }
   const_iterator end() const { return entries_.end(); }
@@ -145,7 +154,11 @@ class TStyleList {
   // Ordered so that a sheet of many rules is built in n log n: entries are
   // added among thousands without moving the ones after them.
   Entries entries_;
-  mutable std::unordered_map<std::string, std::vector<Reached>> reach_;
+  mutable std::unordered_map<std::string, ElementRules> reach_;
+  // The key asked for last and its rules: elements of a kind often follow
+  // each other (the cells of a row, a link's states).
+  mutable std::string lastKey_;
+  mutable const ElementRules* lastRules_ = nullptr;
   // The built-in rules that entries share (see Initialize).
   std::shared_ptr<const void> defaults_;
   // The entries in order, for the scans, made again after the sheet

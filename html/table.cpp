@@ -42,7 +42,7 @@ int TableMulDiv(int a, int b, int c) {
 
 TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttributeList* attributes,
                    std::uint8_t vAlign)
-    : VAlign(vAlign), Content(list) {
+    : Content(list), VAlign(vAlign) {
   std::int32_t color = NoColor;
   if (AttributeColor(attributes, syBgcolor, color)) {
     Content.HasBackground = true;
@@ -67,8 +67,8 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
   // them in every cell.
   TBoxValues values{};
   properties->GetBoxValues(values);
-  EmSize = properties->EmSize;
-  ExSize = properties->ExSize;
+  const int EmSize = properties->EmSize;
+  const int ExSize = properties->ExSize;
   const PropValue& width = properties->Value(piWidth);
   if (IsTextValue(width)) {
     const std::string text = Trim(TextOf(width));
@@ -96,30 +96,35 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
     Content.BackgroundColor = static_cast<TColorRef>(own);
   }
   std::string image;
-  if (properties->GetBackgroundImage(image) && (picture_ || !image.empty())) MakePicture().Name = image;
+  if (properties->GetBackgroundImage(image) && (Picture() || !image.empty())) MakePicture().Name = image;
   BackgroundPos position[2];
   properties->GetBackgroundPosition(EmSize, ExSize, position);
-  if (picture_) {
-    picture_->Position[0] = position[0];
-    picture_->Position[1] = position[1];
+  if (TCellPicture* picture = Picture()) {
+    picture->Position[0] = position[0];
+    picture->Position[1] = position[1];
   }
   HasBorderStyle = properties->HasBorderStyle();
   TBoxPixels pixels{};
   ConvertCellPadding(values, EmSize, ExSize, pixels);
-  PaddingTop = pixels[piPaddingTop];
-  PaddingRight = pixels[piPaddingRight];
-  PaddingBottom = pixels[piPaddingBottom];
-  PaddingLeft = pixels[piPaddingLeft];
+  if (pixels[piPaddingTop] >= 0 || pixels[piPaddingRight] >= 0 || pixels[piPaddingBottom] >= 0 ||
+      pixels[piPaddingLeft] >= 0 || extra_) {
+    TCellExtra& extra = Extra();
+    extra.PaddingTop = pixels[piPaddingTop];
+    extra.PaddingRight = pixels[piPaddingRight];
+    extra.PaddingBottom = pixels[piPaddingBottom];
+    extra.PaddingLeft = pixels[piPaddingLeft];
+  }
   if (HasBorderStyle) {
     int autoCount = 0;
     TBoxPixels box{};
     ConvertBoxValues(values, 0, 0, EmSize, ExSize, 0, autoCount, box);
-    BorderTop = std::max(0, box[piBorderTopWidth]);
-    BorderRight = std::max(0, box[piBorderRightWidth]);
-    BorderBottom = std::max(0, box[piBorderBottomWidth]);
-    BorderLeft = std::max(0, box[piBorderLeftWidth]);
+    TCellExtra& extra = Extra();
+    extra.BorderTop = std::max(0, box[piBorderTopWidth]);
+    extra.BorderRight = std::max(0, box[piBorderRightWidth]);
+    extra.BorderBottom = std::max(0, box[piBorderBottomWidth]);
+    extra.BorderLeft = std::max(0, box[piBorderLeftWidth]);
     const PropValue& c = properties->Value(piBorderColor);
-    if (IsIntValue(c)) BorderColor = std::get<std::int32_t>(c);
+    if (IsIntValue(c)) extra.BorderColor = std::get<std::int32_t>(c);
   }
   properties->GetPageBreaks(BreakBefore, BreakAfter, AvoidBreakInside);
 }
@@ -133,37 +138,41 @@ std::unique_ptr<TCellObj> TCellObj::Filler(TSectionList* list, int rowSpan) {
 }
 
 TCellObj::TCellObj(TSectionList* list, const TCellObj& source)
-    : ColSpan(source.ColSpan),
+    : Content(list, source.Content),
+      ColSpan(source.ColSpan),
       RowSpan(source.RowSpan),
       Width(source.Width),
       Height(source.Height),
       ContentHeight(source.ContentHeight),
       SpecHeight(source.SpecHeight),
       ContentOffset(source.ContentOffset),
-      VAlign(source.VAlign),
       SpecWidth(source.SpecWidth),
-      SpecWidthPercent(source.SpecWidthPercent),
-      EmSize(source.EmSize),
-      ExSize(source.ExSize),
-      PaddingTop(source.PaddingTop),
-      PaddingRight(source.PaddingRight),
-      PaddingBottom(source.PaddingBottom),
-      PaddingLeft(source.PaddingLeft),
-      BorderTop(source.BorderTop),
-      BorderRight(source.BorderRight),
-      BorderBottom(source.BorderBottom),
-      BorderLeft(source.BorderLeft),
       HSpace(source.HSpace),
       VSpace(source.VSpace),
+      VAlign(source.VAlign),
+      SpecWidthPercent(source.SpecWidthPercent),
       HasBorderStyle(source.HasBorderStyle),
-      Content(list, source.Content),
-      BorderColor(source.BorderColor),
       BreakBefore(source.BreakBefore),
       BreakAfter(source.BreakAfter),
-      AvoidBreakInside(source.AvoidBreakInside) {
-  if (source.picture_) {
-    MakePicture().Position[0] = source.picture_->Position[0];
-    picture_->Position[1] = source.picture_->Position[1];
+      AvoidBreakInside(source.AvoidBreakInside),
+      padding_(source.padding_) {
+  if (source.extra_) {
+    TCellExtra& extra = Extra();
+    const TCellExtra& from = *source.extra_;
+    extra.PaddingTop = from.PaddingTop;
+    extra.PaddingRight = from.PaddingRight;
+    extra.PaddingBottom = from.PaddingBottom;
+    extra.PaddingLeft = from.PaddingLeft;
+    extra.BorderTop = from.BorderTop;
+    extra.BorderRight = from.BorderRight;
+    extra.BorderBottom = from.BorderBottom;
+    extra.BorderLeft = from.BorderLeft;
+    extra.BorderColor = from.BorderColor;
+  }
+  const TCellPicture* sourcePicture = source.Picture();
+  if (sourcePicture) {
+    MakePicture().Position[0] = sourcePicture->Position[0];
+    Picture()->Position[1] = sourcePicture->Position[1];
   }
   Content.CellY = source.Content.CellY;
   Content.FirstIndex = source.Content.FirstIndex;
@@ -171,31 +180,44 @@ TCellObj::TCellObj(TSectionList* list, const TCellObj& source)
   if (list && list->PrintTableBackground) {
     Content.HasBackground = source.Content.HasBackground;
     Content.BackgroundColor = source.Content.BackgroundColor;
-    if (source.picture_) {
-      picture_->Name = source.picture_->Name;
-      if (source.picture_->Image) {
-        std::unique_ptr<TFloatingObj> copy = source.picture_->Image->CreateCopy(list);
-        picture_->Image.reset(static_cast<TImageObj*>(copy.release()));
+    if (sourcePicture) {
+      TCellPicture& picture = *Picture();
+      picture.Name = sourcePicture->Name;
+      if (sourcePicture->Image) {
+        std::unique_ptr<TFloatingObj> copy = sourcePicture->Image->CreateCopy(list);
+        picture.Image.reset(static_cast<TImageObj*>(copy.release()));
       }
     }
   }
 }
 
+TCellObj::TCellExtra& TCellObj::Extra() {
+  if (!extra_) {
+    extra_ = std::make_unique<TCellExtra>();
+    extra_->PaddingTop = extra_->PaddingRight = extra_->PaddingBottom = extra_->PaddingLeft = padding_;
+  }
+  return *extra_;
+}
+
 TCellObj::TCellPicture& TCellObj::MakePicture() {
-  if (!picture_) picture_ = std::make_unique<TCellPicture>();
-  return *picture_;
+  TCellExtra& extra = Extra();
+  if (!extra.Picture) extra.Picture = std::make_unique<TCellPicture>();
+  return *extra.Picture;
 }
 
 const std::string& TCellObj::BackgroundImageName() const {
   static const std::string none;
-  return picture_ ? picture_->Name : none;
+  const TCellPicture* picture = Picture();
+  return picture ? picture->Name : none;
 }
 
 void TCellObj::Prepare(int tablePadding) {
-  for (int* p : {&PaddingTop, &PaddingRight, &PaddingBottom, &PaddingLeft})
-    if (*p < 0) *p = tablePadding;
-  HSpace = PaddingLeft + BorderLeft + BorderRight + PaddingRight;
-  VSpace = PaddingTop + BorderTop + BorderBottom + PaddingBottom;
+  if (padding_ < 0) padding_ = tablePadding;
+  if (extra_)
+    for (int* p : {&extra_->PaddingTop, &extra_->PaddingRight, &extra_->PaddingBottom, &extra_->PaddingLeft})
+      if (*p < 0) *p = tablePadding;
+  HSpace = PaddingLeft() + BorderLeft() + BorderRight() + PaddingRight();
+  VSpace = PaddingTop() + BorderTop() + BorderBottom() + PaddingBottom();
 }
 
 // ---- rows -------------------------------------------------------------------------
@@ -206,7 +228,10 @@ TCellList::TCellList(TAttributeList* attributes, const TProperties* properties) 
     HasBackground = true;
     BackgroundColor = color;
   }
-  if (const TAttribute* a = Attribute(attributes, syBackground)) BackgroundImageName = a->Text;
+  if (const TAttribute* a = Attribute(attributes, syBackground)) {
+    picture_ = std::make_unique<TRowPicture>();
+    picture_->Name = a->Text;
+  }
   if (const TAttribute* a = Attribute(attributes, syHeight); a && a->Number > 0) SpecRowHeight = a->Number;
   if (!properties) return;
   if (const std::int32_t own = properties->GetOwnBackground(); own != NoColor) {
@@ -214,17 +239,30 @@ TCellList::TCellList(TAttributeList* attributes, const TProperties* properties) 
     BackgroundColor = own;
   }
   std::string image;
-  if (properties->GetBackgroundImage(image)) BackgroundImageName = image;
-  properties->GetBackgroundPosition(properties->EmSize, properties->ExSize, BackgroundPosition);
+  if (properties->GetBackgroundImage(image)) {
+    if (!picture_) picture_ = std::make_unique<TRowPicture>();
+    picture_->Name = image;
+  }
+  if (picture_) properties->GetBackgroundPosition(properties->EmSize, properties->ExSize, picture_->Position);
   properties->GetPageBreaks(BreakBefore, BreakAfter, AvoidBreakInside);
+}
+
+const std::string& TCellList::BackgroundImageName() const {
+  static const std::string none;
+  return picture_ ? picture_->Name : none;
+}
+
+const BackgroundPos* TCellList::BackgroundPosition() const {
+  static const BackgroundPos none[2];
+  return picture_ ? picture_->Position : none;
 }
 
 TCellList::TCellList(TSectionList* list, const TCellList& source)
     : RowHeight(source.RowHeight),
       SpecRowHeight(source.SpecRowHeight),
       TallestCell(source.TallestCell),
-      HasBackground(source.HasBackground),
       BackgroundColor(source.BackgroundColor),
+      HasBackground(source.HasBackground),
       BreakBefore(source.BreakBefore),
       BreakAfter(source.BreakAfter),
       AvoidBreakInside(source.AvoidBreakInside) {
@@ -341,11 +379,11 @@ void ThtmlTable::Initialize() {
       TCellObj* cell = cells[static_cast<std::size_t>(i)].get();
       if (!cell) continue;
       cell->Prepare(CellPadding);
-      if (!row->BackgroundImageName.empty() && cell->BackgroundImageName().empty()) {
+      if (!row->BackgroundImageName().empty() && cell->BackgroundImageName().empty()) {
         TCellObj::TCellPicture& picture = cell->MakePicture();
-        picture.Name = row->BackgroundImageName;
-        picture.Position[0] = row->BackgroundPosition[0];
-        picture.Position[1] = row->BackgroundPosition[1];
+        picture.Name = row->BackgroundImageName();
+        picture.Position[0] = row->BackgroundPosition()[0];
+        picture.Position[1] = row->BackgroundPosition()[1];
       }
       if (cell->SpecWidth > 0 && !cell->SpecWidthPercent) HasPixelWidths = true;
       if (HasBackground && !cell->Content.HasBackground) {
@@ -795,7 +833,7 @@ int ThtmlTable::Layout(THtmlCanvas& canvas, int, int y, int, int, int, int avail
       const int d = cell->Height - cell->ContentHeight - CellSpacing - cell->VSpace;
       cell->ContentOffset = cell->VAlign == kVAlignTop ? 0 : cell->VAlign == kVAlignMiddle ? d / 2 : d;
       int cellWidth = 0;
-      cell->Content.DoLayout(canvas, y + CellSpacing + cell->PaddingTop + cell->BorderTop + cell->ContentOffset,
+      cell->Content.DoLayout(canvas, y + CellSpacing + cell->PaddingTop() + cell->BorderTop() + cell->ContentOffset,
                              cell->Width - CellSpacing - cell->HSpace, availableHeight, cellWidth, docIndex);
       cell->TilePending = false;
       if (!cell->BackgroundImageName().empty() && OwnerList && OwnerList->ShowImages) {

@@ -59,6 +59,38 @@ class TCellObj {
   bool IsFiller() const { return ColSpan == 0; }
   bool Empty() const { return Content.Items.empty(); }
 
+  // The paddings (below 0 until Prepare when the cell has none of its own),
+  // border widths and border colour. Few cells have a box of their own: the
+  // others keep one padding for every side and no border.
+  int PaddingTop() const { return extra_ ? extra_->PaddingTop : padding_; }
+  int PaddingRight() const { return extra_ ? extra_->PaddingRight : padding_; }
+  int PaddingBottom() const { return extra_ ? extra_->PaddingBottom : padding_; }
+  int PaddingLeft() const { return extra_ ? extra_->PaddingLeft : padding_; }
+  int BorderTop() const { return extra_ ? extra_->BorderTop : 0; }
+  int BorderRight() const { return extra_ ? extra_->BorderRight : 0; }
+  int BorderBottom() const { return extra_ ? extra_->BorderBottom : 0; }
+  int BorderLeft() const { return extra_ ? extra_->BorderLeft : 0; }
+  std::int32_t BorderColor() const { return extra_ ? extra_->BorderColor : NoColor; }
+
+  // A background picture: few cells have one, so it is kept apart and made
+  // only for the cells that name one.
+  struct TCellPicture {
+    std::string Name;
+    BackgroundPos Position[2];
+    // The picture of Name (fetched at layout), and its tiles over the
+    // cell's inner box with their transparency (no mask when they cover
+    // it all).
+    std::unique_ptr<TImageObj> Image;
+    std::unique_ptr<TBitmap> TiledImage;
+    std::unique_ptr<TBitmap> TiledMask;
+  };
+  TCellPicture* Picture() const { return extra_ ? extra_->Picture.get() : nullptr; }
+  TCellPicture& MakePicture();
+  const std::string& BackgroundImageName() const;
+
+  // A page may hold a great many cells: the content comes first so that
+  // the fields below fill the end of its record.
+  TCell Content;
   int ColSpan = 1;
   int RowSpan = 1;
   int Width = 0;
@@ -73,41 +105,30 @@ class TCellObj {
   int MeasuredHeight = 0;
   int SpecHeight = 0;
   int ContentOffset = 0;
-  std::uint8_t VAlign = kVAlignMiddle;
   int SpecWidth = 0;  // pixels, or tenths of a percent with SpecWidthPercent
-  bool SpecWidthPercent = false;
-  int EmSize = 0;
-  int ExSize = 0;
-  int PaddingTop = -1, PaddingRight = -1, PaddingBottom = -1, PaddingLeft = -1;
-  int BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
   int HSpace = 0;
   int VSpace = 0;
+  std::uint8_t VAlign = kVAlignMiddle;
+  bool SpecWidthPercent = false;
   bool HasBorderStyle = false;
-  TCell Content;
   bool TilePending = false;
-  // A background picture: few cells have one, so it is kept apart and made
-  // only for the cells that name one.
-  struct TCellPicture {
-    std::string Name;
-    BackgroundPos Position[2];
-    // The picture of Name (fetched at layout), and its tiles over the
-    // cell's inner box with their transparency (no mask when they cover
-    // it all).
-    std::unique_ptr<TImageObj> Image;
-    std::unique_ptr<TBitmap> TiledImage;
-    std::unique_ptr<TBitmap> TiledMask;
-  };
-  TCellPicture* Picture() const { return picture_.get(); }
-  TCellPicture& MakePicture();
-  const std::string& BackgroundImageName() const;
-  std::int32_t BorderColor = NoColor;
   bool TileOpaque = false;
   bool BreakBefore = false;
   bool BreakAfter = false;
   bool AvoidBreakInside = false;
 
  private:
-  std::unique_ptr<TCellPicture> picture_;
+  // What few cells have: paddings or borders of their own, a background
+  // picture.
+  struct TCellExtra {
+    int PaddingTop = -1, PaddingRight = -1, PaddingBottom = -1, PaddingLeft = -1;
+    int BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
+    std::int32_t BorderColor = NoColor;
+    std::unique_ptr<TCellPicture> Picture;
+  };
+  TCellExtra& Extra();
+  int padding_ = -1;  // every side's, for a cell without a box of its own
+  std::unique_ptr<TCellExtra> extra_;
 };
 
 // One row: its cells left to right; a null entry is a place covered by a
@@ -127,17 +148,26 @@ class TCellList {
   void Add(std::unique_ptr<TCellObj> cell);
   int Count() const { return static_cast<int>(Cells.size()); }
 
+  // The row's background picture and its place; none for most rows.
+  const std::string& BackgroundImageName() const;
+  const BackgroundPos* BackgroundPosition() const;
+
   TFreeList<TCellObj> Cells;
   int RowHeight = 0;
   int SpecRowHeight = 0;
   int TallestCell = 0;
-  bool HasBackground = false;
   std::int32_t BackgroundColor = NoColor;
-  std::string BackgroundImageName;
-  BackgroundPos BackgroundPosition[2];
+  bool HasBackground = false;
   bool BreakBefore = false;
   bool BreakAfter = false;
   bool AvoidBreakInside = false;
+
+ private:
+  struct TRowPicture {
+    std::string Name;
+    BackgroundPos Position[2];
+  };
+  std::unique_ptr<TRowPicture> picture_;
 };
 
 class ThtmlTable : public TTableSection {

@@ -135,8 +135,8 @@ void ThtmlTable::PaintCellObj(THtmlCanvas& canvas, const THtmlRect& clip, TCellO
   const int screenY = y - yOffset;
   const THtmlRect box{x + CellSpacing, screenY + CellSpacing, x + cell.Width, screenY + cell.Height};
   if (box.Top >= clip.Bottom) return;
-  const THtmlRect inner{box.Left + cell.BorderLeft, box.Top + cell.BorderTop, box.Right - cell.BorderRight,
-                        box.Bottom - cell.BorderBottom};
+  const THtmlRect inner{box.Left + cell.BorderLeft(), box.Top + cell.BorderTop(), box.Right - cell.BorderRight(),
+                        box.Bottom - cell.BorderBottom()};
   TCellObj::TCellPicture* picture = cell.Picture();
   if (cell.TilePending && picture && picture->Image && picture->Image->Picture != &DefaultImageBitmap()) {
     cell.TileOpaque = TileBackgroundPicture(*picture->Image, picture->Position, inner.Width(), inner.Height(),
@@ -153,8 +153,8 @@ void ThtmlTable::PaintCellObj(THtmlCanvas& canvas, const THtmlRect& clip, TCellO
                            inner.Top + picture->TiledImage->Height()},
                           *picture->TiledImage, cell.TileOpaque ? nullptr : picture->TiledMask.get());
   cell.Content.PaintCell(canvas, clip, cell.Width - cell.HSpace - CellSpacing,
-                         x + CellSpacing + cell.PaddingLeft + cell.BorderLeft,
-                         y + cell.PaddingTop + cell.BorderTop + cell.ContentOffset, 0, 0);
+                         x + CellSpacing + cell.PaddingLeft() + cell.BorderLeft(),
+                         y + cell.PaddingTop() + cell.BorderTop() + cell.ContentOffset, 0, 0);
   cell.Content.CellY = y;
   if (cutOuts) {
     const int grow = Border ? 1 : 0;
@@ -162,7 +162,7 @@ void ThtmlTable::PaintCellObj(THtmlCanvas& canvas, const THtmlRect& clip, TCellO
                         std::min(box.Bottom + grow, 3000)});
   }
   if (cell.HasBorderStyle) {
-    const TColorRef color = cell.BorderColor == NoColor ? kBlackRef : Plain(cell.BorderColor);
+    const TColorRef color = cell.BorderColor() == NoColor ? kBlackRef : Plain(cell.BorderColor());
     const THtmlRect sides[] = {{box.Left, box.Top, box.Right, inner.Top},
                                {box.Left, inner.Bottom, box.Right, box.Bottom},
                                {box.Left, inner.Top, inner.Left, inner.Bottom},

@@ -795,7 +795,7 @@ struct BoxPage : Document {
     b->SourceBox.Width = 10;
     b->SourceBox.Height = 6;
     b->SourceBox.BackgroundColor = 0x808080;
-    b->BackgroundImageObj = TImageObj::CreateBackground(&list, "bg.bmp");
+    b->MakeBackground().Image = TImageObj::CreateBackground(&list, "bg.bmp");
     block = b.get();
     list.Add(std::move(b));
   }
@@ -831,10 +831,10 @@ TEST(BlockBackgroundTest, APictureIsTiledOverThePaddingBoxAsPlaced) {
   };
   for (const Case& c : cases) {
     BoxPage page(Checker());
-    page.block->BackgroundPos[0] = c.x;
-    page.block->BackgroundPos[1] = c.y;
+    page.block->Background()->Position[0] = c.x;
+    page.block->Background()->Position[1] = c.y;
     auto canvas = page.Paint();
-    EXPECT_EQ(page.block->TilesCoverAll, c.x.Repeat && c.y.Repeat);
+    EXPECT_EQ(page.block->Background()->CoversAll, c.x.Repeat && c.y.Repeat);
     for (const auto& [p, color] : c.probes)
       EXPECT_EQ(canvas->At(p.X, p.Y), color) << p.X << "," << p.Y << " kind " << int(c.x.Kind);
   }
@@ -844,12 +844,12 @@ TEST(BlockBackgroundTest, TheStyleNamesPlacesAndRepeatsThePictureButNotForTheBod
   Cascade c;
   c.Rules("div, body { background-image: url(bg.bmp); background-repeat: repeat-y; background-position: right }");
   BoxPage page(Checker());
-  page.block->BackgroundImageObj.reset();
+  page.block->Background()->Image.reset();
   page.block->SetBackgroundImage(c.Open("div"));
-  ASSERT_TRUE(page.block->BackgroundImageObj);
-  EXPECT_EQ(page.block->BackgroundImageObj->Source, "bg.bmp");
-  EXPECT_FALSE(page.block->BackgroundPos[0].Repeat);
-  EXPECT_TRUE(page.block->BackgroundPos[1].Repeat);
+  ASSERT_TRUE(page.block->BackgroundImageObj());
+  EXPECT_EQ(page.block->BackgroundImageObj()->Source, "bg.bmp");
+  EXPECT_FALSE(page.block->Background()->Position[0].Repeat);
+  EXPECT_TRUE(page.block->Background()->Position[1].Repeat);
   auto canvas = page.Paint();
   EXPECT_EQ(canvas->At(8, 0), RGBRef(255, 0, 0));
   EXPECT_EQ(canvas->At(8, 5), RGBRef(0, 0, 255));
@@ -857,7 +857,7 @@ TEST(BlockBackgroundTest, TheStyleNamesPlacesAndRepeatsThePictureButNotForTheBod
   TBodyBlock body(&page.list, &page.list);
   c.Close();
   body.SetBackgroundImage(c.Open("body"));
-  EXPECT_FALSE(body.BackgroundImageObj);
+  EXPECT_FALSE(body.BackgroundImageObj());
 }
 
 TEST(BlockBackgroundTest, AnEmptyOrMissingPictureLeavesTheBoxItsColour) {
@@ -865,7 +865,7 @@ TEST(BlockBackgroundTest, AnEmptyOrMissingPictureLeavesTheBoxItsColour) {
   BoxPage empty(std::make_shared<TBitmap>(0, 0, 24));
   auto canvas = empty.Paint();
   EXPECT_EQ(canvas->At(5, 3), 0x808080u);
-  EXPECT_FALSE(empty.block->TiledImage);
+  EXPECT_FALSE(empty.block->Background()->TiledImage);
   BoxPage wide(std::make_shared<TBitmap>(0, 3, 24));
   EXPECT_EQ(wide.Paint()->At(5, 3), 0x808080u);
 
@@ -873,20 +873,20 @@ TEST(BlockBackgroundTest, AnEmptyOrMissingPictureLeavesTheBoxItsColour) {
   BoxPage tall(Checker());
   tall.block->SourceBox.Height = 2000000;
   EXPECT_EQ(tall.Paint()->At(5, 3), 0x808080u);
-  EXPECT_FALSE(tall.block->TiledImage);
+  EXPECT_FALSE(tall.block->Background()->TiledImage);
 
   // One that cannot be had is dropped at layout.
   BoxPage missing(Checker());
-  missing.block->BackgroundImageObj = TImageObj::CreateBackground(&missing.list, "none.bmp");
+  missing.block->Background()->Image = TImageObj::CreateBackground(&missing.list, "none.bmp");
   EXPECT_EQ(missing.Paint()->At(0, 0), 0x808080u);
-  EXPECT_FALSE(missing.block->BackgroundImageObj);
+  EXPECT_FALSE(missing.block->BackgroundImageObj());
 }
 
 TEST(BlockBackgroundTest, ATransparentPictureShowsTheColourThroughItsMask) {
   BoxPage page(Checker());
-  page.block->BackgroundImageObj->Transparency = kTransparentLowerLeft;  // blue is transparent
+  page.block->BackgroundImageObj()->Transparency = kTransparentLowerLeft;  // blue is transparent
   auto canvas = page.Paint();
-  EXPECT_FALSE(page.block->TilesCoverAll);
+  EXPECT_FALSE(page.block->Background()->CoversAll);
   EXPECT_EQ(canvas->At(0, 0), RGBRef(255, 0, 0));
   EXPECT_EQ(canvas->At(0, 1), 0x808080u);
   EXPECT_EQ(canvas->At(2, 3), 0x808080u);

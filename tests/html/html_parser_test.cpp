@@ -17,9 +17,22 @@
 #include "html/section_list.h"
 #include "html/text_section.h"
 #include "platform/core/streams.h"
+#include "platform/core/system_info.h"
 #include "tests/common/file_text.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/html/section_tree_dump.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QX_TEST_ASAN_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QX_TEST_ASAN_HEAP 1
+#endif
+#endif
+#ifdef QX_TEST_ASAN_HEAP
+// The address sanitizer's count of the bytes allocated and not yet freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace qx::html {
 namespace {
@@ -250,7 +263,7 @@ TEST(HtmlParserTest, BlocksKeepTheirOwnAttributes) {
   std::vector<std::string> named;
   const TIDNameList& names = *page.list.IDNames;
   for (int i = 0; i < names.Count(); ++i) {
-    if (auto* b = dynamic_cast<TBlock*>(names.ObjectAt(i))) named.push_back(names.NameAt(i) + " " + b->Content.OwnerTag);
+    if (auto* b = dynamic_cast<TBlock*>(names.ObjectAt(i))) named.push_back(names.NameAt(i) + " " + std::string(b->Content.OwnerTagName()));
     if (dynamic_cast<TSection*>(names.ObjectAt(i))) named.push_back(names.NameAt(i) + " text");
   }
   std::sort(named.begin(), named.end());
@@ -422,6 +435,33 @@ TEST(HtmlParserTest, FontSizeTablesFollowTheBaseSize) {
   parser.SetFontSizes(9);
   EXPECT_DOUBLE_EQ(parser.FontSizes[5], 13.5);
   EXPECT_DOUBLE_EQ(parser.PreFontSizes[7], 22.5);
+}
+
+// The bytes the program holds on the heap now (the sanitizer's allocator
+// counts them when it stands in for the system's).
+std::uint64_t LiveHeapBytes() {
+#ifdef QX_TEST_ASAN_HEAP
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return CurrentHeapFigures().TotalAllocated;
+#endif
+}
+
+// The viewer keeps its parser for its whole life: once a page is parsed the
+// parser (and its tokenizer) must hold nothing of the page's text, however
+// big the page was.
+TEST(HtmlParserTest, TheParserKeepsNothingOfAParsedPagesText) {
+  Page page;
+  // Mostly one long comment: a big text and a small tree.
+  std::string html = "<html><body><p>Before<!-- ";
+  html.append(4u << 20, 'x');
+  html += " --><p>After</body></html>";
+  const std::uint64_t size = html.size();
+  const std::uint64_t before = LiveHeapBytes();  // the text included
+  ASSERT_TRUE(page.parser.ParseDocument(std::move(html), page.list, page.viewer));
+  const std::uint64_t after = LiveHeapBytes();
+  EXPECT_LT(after + size / 2, before) << "held before " << before << ", after " << after;
+  EXPECT_EQ(page.Dump().find("xxx"), std::string::npos);
 }
 
 }  // namespace

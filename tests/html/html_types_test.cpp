@@ -82,6 +82,32 @@ TEST(IndentManagerTest, EdgesFloatsAndOwners) {
   EXPECT_TRUE(m.R.empty());
 }
 
+// Edges deleted are made again for the next ones: a new edge starts open
+// at the bottom, not a float, with the owner of the moment, whatever the
+// record was before.
+TEST(IndentManagerTest, ANewEdgeStartsAfreshAfterOthersWereDeleted) {
+  IndentManagerBasic m;
+  m.Init(0, 400);
+  int block = 0;
+  const int f = m.AddLeft(60, 0);  // a float down to 80
+  m.L[static_cast<std::size_t>(f)]->Bottom = 80;
+  m.L[static_cast<std::size_t>(f)]->IsFloat = true;
+  m.DeleteLeft(f);
+  EXPECT_EQ(m.FloatBottom(), 0);
+  m.CurrentOwner = &block;
+  const int edge = m.AddLeft(20, 5);
+  const IndentRec& r = *m.L[static_cast<std::size_t>(edge)];
+  EXPECT_EQ(r.Edge, 20);
+  EXPECT_EQ(r.Top, 5);
+  EXPECT_GT(r.Bottom, 1000000);
+  EXPECT_EQ(r.Owner, &block);
+  EXPECT_FALSE(r.IsFloat);
+  EXPECT_EQ(m.FloatBottom(), 0);  // an owned edge is no float
+  EXPECT_EQ(m.LeftIndent(100), 20);
+  m.CurrentOwner = nullptr;
+  EXPECT_EQ(m.LeftIndent(100), 0);
+}
+
 // Floats met inside nested blocks outlive the blocks' own edges, which come
 // and go around them; a deleted or reset float no longer counts.
 TEST(IndentManagerTest, FloatsInsideNestedBlocksOutliveTheirEdges) {

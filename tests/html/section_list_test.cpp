@@ -364,7 +364,6 @@ TEST(SectionListTest, BlockContentLaysOutAtTheBlocksPlaceAndRecordsItsBand) {
 TEST(SectionListTest, APrintCopyCopiesTheSectionsAndKeepsNoAnchors) {
   TSectionList list;
   AddStub(list, 10, 2);
-  list.OwnerTag = "";
   list.SelectionStart = 1;
   TSectionList copy(list, true);
   ASSERT_EQ(copy.Items.size(), 1u);

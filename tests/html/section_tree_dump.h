@@ -130,7 +130,7 @@ inline void DumpSection(const TSectionBase& s, int depth, std::string& out) {
   }
   if (const auto* block = dynamic_cast<const TBlock*>(&s)) {
     const TBlockBox& b = block->SourceBox;
-    std::string line = indent + block->Content.OwnerTag;
+    std::string line = indent + std::string(block->Content.OwnerTagName());
     if (const auto* li = dynamic_cast<const TBlockLI*>(block)) {
       static const char* const bullets[] = {"blank", "circle", "decimal", "disc", "lower-alpha",
                                             "lower-roman", "none", "square", "upper-alpha", "upper-roman"};
@@ -143,7 +143,7 @@ inline void DumpSection(const TSectionBase& s, int depth, std::string& out) {
     if (block->BottomIsDefault) line += " bottom-default";
     if (block->MarkerRoom) line += " markers";
     if (block->FloatSide != kFloatNone) line += block->FloatSide == kFloatLeft ? " float-left" : " float-right";
-    if (!block->TagClass.empty() && block->TagClass.back() != '.') line += " class=" + block->TagClass;
+    if (!block->TagClass().empty() && block->TagClass().back() != '.') line += " class=" + block->TagClass();
     out += line + "\n";
     DumpCell(block->Content, depth + 1, out);
     return;

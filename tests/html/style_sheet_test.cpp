@@ -124,6 +124,28 @@ TEST(CascadeTest, ContextualRules) {
   EXPECT_EQ(c.Open("p", "", "x").GetOwnColor(), 0x008000);
 }
 
+// The sheet keeps what each kind of element takes from it; a rule added
+// later (a second style sheet further down the page) must still reach the
+// elements of that kind that follow, in the order of the keys.
+TEST(CascadeTest, RulesAddedLaterReachTheNextElementsOfTheSameKind) {
+  Cascade c;
+  c.Rules("p { color: red; margin-left: 4px }");
+  EXPECT_EQ(c.Open("p", "n").GetOwnColor(), 0x0000FF);
+  c.Close();
+  EXPECT_EQ(c.Open("p", "n").GetOwnColor(), 0x0000FF);  // asked again: the same
+  c.Close();
+  c.Rules(".n { color: lime }");
+  EXPECT_EQ(c.Open("p", "n").GetOwnColor(), 0x00FF00);  // the class's rule after the tag's
+  c.Close();
+  c.Rules("p.n { color: blue } div p { margin-left: 9px }");
+  TProperties& again = c.Open("p", "n");
+  EXPECT_EQ(again.GetOwnColor(), 0xFF0000);  // tag and class after the class alone
+  EXPECT_EQ(TextOf(again.Values[piMarginLeft]), "4px");
+  c.Close();
+  c.Open("div");
+  EXPECT_EQ(TextOf(c.Open("p", "n").Values[piMarginLeft]), "9px");  // a contextual rule added later
+}
+
 TEST(CascadeTest, TagScanReachesEveryKeyOfItsTag) {
   Cascade c;
   c.Sheet.Clear();

@@ -175,11 +175,11 @@ TEST(TableAttributesTest, CellsAndRowsTakeTheirStyles) {
   EXPECT_EQ(styled.SpecWidth, 400);
   EXPECT_TRUE(styled.SpecWidthPercent);
   EXPECT_EQ(styled.SpecHeight, 30);
-  EXPECT_EQ(styled.PaddingTop, 5);
-  EXPECT_EQ(styled.PaddingLeft, 6);
+  EXPECT_EQ(styled.PaddingTop(), 5);
+  EXPECT_EQ(styled.PaddingLeft(), 6);
   EXPECT_TRUE(styled.HasBorderStyle);
-  EXPECT_EQ(styled.BorderLeft, 2);
-  EXPECT_EQ(styled.BorderColor & 0xFFFFFF, 0x00FF00);
+  EXPECT_EQ(styled.BorderLeft(), 2);
+  EXPECT_EQ(styled.BorderColor() & 0xFFFFFF, 0x00FF00);
   EXPECT_TRUE(styled.Content.HasBackground);
   EXPECT_EQ(styled.Content.BackgroundColor & 0xFFFFFF, 0x0000FFu);
   EXPECT_TRUE(styled.BreakBefore);
@@ -194,7 +194,7 @@ TEST(TableAttributesTest, CellsAndRowsTakeTheirStyles) {
   EXPECT_EQ(header.SpecWidth, 120);  // the style's width wins
   EXPECT_FALSE(header.SpecWidthPercent);
   header.Prepare(3);
-  EXPECT_EQ(header.PaddingTop, 3);  // no padding of its own: the table's
+  EXPECT_EQ(header.PaddingTop(), 3);  // no padding of its own: the table's
 
   TAttributeList rowAttributes;
   Fill(rowAttributes, {{syBgcolor, "#00FF00"}, {syHeight, "40"}});
