@@ -164,6 +164,109 @@ TSectionPool& SectionPool() {
 
 }  // namespace
 
+// ---- break flags ----------------------------------------------------------------
+
+TBreakFlags::TBreakFlags(const TBreakFlags& other) { *this = other; }
+
+TBreakFlags::TBreakFlags(TBreakFlags&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
+  if (other.OnHeap())
+    heap_ = other.heap_;
+  else
+    std::memcpy(inline_, other.inline_, sizeof inline_);
+  other.capacity_ = kInlineBits;
+  other.size_ = 0;
+  std::memset(other.inline_, 0, sizeof other.inline_);
+}
+
+TBreakFlags& TBreakFlags::operator=(const TBreakFlags& other) {
+  if (this == &other) return *this;
+  size_ = 0;
+  Reserve(other.size_);
+  std::memcpy(Bytes(), other.Bytes(), (other.size_ + 7) / 8);
+  size_ = other.size_;
+  return *this;
+}
+
+TBreakFlags& TBreakFlags::operator=(TBreakFlags&& other) noexcept {
+  if (this == &other) return *this;
+  if (OnHeap()) delete[] heap_;
+  size_ = other.size_;
+  capacity_ = other.capacity_;
+  if (other.OnHeap())
+    heap_ = other.heap_;
+  else
+    std::memcpy(inline_, other.inline_, sizeof inline_);
+  other.capacity_ = kInlineBits;
+  other.size_ = 0;
+  std::memset(other.inline_, 0, sizeof other.inline_);
+  return *this;
+}
+
+TBreakFlags::~TBreakFlags() {
+  if (OnHeap()) delete[] heap_;
+}
+
+void TBreakFlags::Reserve(std::size_t bits) {
+  if (bits <= capacity_) return;
+  if (bits > UINT32_MAX) throw std::bad_alloc();
+  const std::size_t bytes = (bits + 7) / 8;
+  auto* grown = new std::uint8_t[bytes]();
+  std::memcpy(grown, Bytes(), (size_ + 7) / 8);
+  if (OnHeap()) delete[] heap_;
+  heap_ = grown;
+  capacity_ = static_cast<std::uint32_t>(bytes * 8);
+}
+
+void TBreakFlags::Set(std::size_t index, bool mayBreak) {
+  std::uint8_t& byte = Bytes()[index >> 3];
+  const auto bit = static_cast<std::uint8_t>(1u << (index & 7));
+  byte = static_cast<std::uint8_t>(mayBreak ? byte | bit : byte & ~bit);
+}
+
+void TBreakFlags::Append(std::size_t count, bool mayBreak) {
+  if (count == 0) return;
+  const std::size_t n = size_ + count;
+  if (n > capacity_) Reserve(std::max<std::size_t>(n, std::size_t{capacity_} * 2));
+  std::size_t i = size_;
+  size_ = static_cast<std::uint32_t>(n);
+  std::uint8_t* bytes = Bytes();
+  for (; i < n && (i & 7) != 0; ++i) Set(i, mayBreak);
+  for (; i + 8 <= n; i += 8) bytes[i >> 3] = mayBreak ? 0xFF : 0;
+  for (; i < n; ++i) Set(i, mayBreak);
+}
+
+void TBreakFlags::Erase(std::size_t index) {
+  for (std::size_t i = index; i + 1 < size_; ++i) Set(i, (*this)[i + 1]);
+  --size_;
+  Set(size_, false);
+}
+
+void TBreakFlags::ShrinkToFit() {
+  if (!OnHeap()) return;
+  const std::size_t bytes = (size_ + 7) / 8;
+  if (bytes * 8 == capacity_) return;
+  std::uint8_t* old = heap_;
+  if (size_ <= kInlineBits) {
+    std::memset(inline_, 0, sizeof inline_);
+    std::memcpy(inline_, old, bytes);
+    capacity_ = kInlineBits;
+  } else {
+    heap_ = new std::uint8_t[bytes];
+    std::memcpy(heap_, old, bytes);
+    capacity_ = static_cast<std::uint32_t>(bytes * 8);
+  }
+  delete[] old;
+}
+
+std::string TBreakFlags::Text() const {
+  std::string text(size_, 'n');
+  for (std::size_t i = 0; i < size_; ++i)
+    if ((*this)[i]) text[i] = 'y';
+  return text;
+}
+
+// ---- sections -------------------------------------------------------------------
+
 void* TSection::operator new(std::size_t size) {
   if (!kPoolSections || size != sizeof(TSection)) return ::operator new(size);
   return SectionPool().Take();
@@ -179,7 +282,7 @@ void TSection::operator delete(void* p, std::size_t size) noexcept {
 }
 
 TSection::TSection(TSectionList* owner, std::unique_ptr<TMyFont> font, std::uint8_t alignment)
-    : TSectionBase(owner), Text(TakeString()), BreakFlags(TakeString()), Positions(TakePositions()),
+    : TSectionBase(owner), Text(TakeString()), Positions(TakePositions()),
       Alignment(alignment) {
   Fonts.Items.UseArray(TakeRunArray());
   Fonts.Items.push_back(font ? TFontObj(this, 0, *font) : TFontObj(this, 0, TMyFont()));
@@ -188,7 +291,7 @@ TSection::TSection(TSectionList* owner, std::unique_ptr<TMyFont> font, std::uint
 
 TSection::TSection(TSectionList* owner, TAttributeList* attributes, const TProperties& properties,
                    const TUrlTarget* link, TCellBasic* cell, bool firstInBlock)
-    : TSectionBase(owner), Text(TakeString()), BreakFlags(TakeString()), Positions(TakePositions()) {
+    : TSectionBase(owner), Text(TakeString()), Positions(TakePositions()) {
   (void)cell;  // the cell that holds the section serves the items inside the text
   Fonts.Items.UseArray(TakeRunArray());
   Fonts.Items.push_back(TFontObj(this, 0, properties.CachedFontRef()));
@@ -203,8 +306,9 @@ TSection::TSection(TSectionList* owner, TAttributeList* attributes, const TPrope
   LineSpacing = properties.GetLineHeight(m.Height - m.InternalLeading);
   if (firstInBlock) {
     bool percent = false;
-    FirstIndent = properties.GetTextIndent(percent);
-    if (percent) FirstIndentPercent = std::min(FirstIndent, 90);
+    const int indent = properties.GetTextIndent(percent);
+    SetFirstIndent(indent);
+    if (percent) SetFirstIndentPercent(std::min(indent, 90));
   }
   if (attributes) {
     if (const TAttribute* clear = attributes->Find(syClear)) {
@@ -229,13 +333,13 @@ TSection::TSection(TSectionList* owner, const TSection& source)
       ClearSides(source.ClearSides),
       DoubleByte(source.DoubleByte),
       Preformatted(source.Preformatted),
-      LineSpacing(source.LineSpacing),
-      FirstIndent(source.FirstIndent),
-      FirstIndentPercent(source.FirstIndentPercent) {
+      LineSpacing(source.LineSpacing) {
   if (source.items_) {
     items_ = std::make_unique<TItems>();
     items_->Images = TImageObjList(owner, source.items_->Images);
     items_->Controls = source.items_->Controls;
+    items_->FirstIndent = source.items_->FirstIndent;
+    items_->FirstIndentPercent = source.items_->FirstIndentPercent;
   }
 }
 
@@ -247,6 +351,14 @@ const TImageObjList& TSection::Images() const {
 const TFormControlList& TSection::Controls() const {
   static const TFormControlList none;
   return items_ ? items_->Controls : none;
+}
+
+void TSection::SetFirstIndent(int pixels) {
+  if (pixels != 0 || items_) Items().FirstIndent = pixels;
+}
+
+void TSection::SetFirstIndentPercent(int percent) {
+  if (percent != 0 || items_) Items().FirstIndentPercent = percent;
 }
 
 TSection::TItems& TSection::Items() {
@@ -269,7 +381,7 @@ void TSection::AppendText(std::string_view text, int sourcePos, bool noBreak) {
   if (Positions->capacity() < newLength + 1) Positions->reserve(newLength + 500);
   for (std::size_t i = 0; i < text.size(); ++i) Positions->push_back(sourcePos + static_cast<int>(i));
   Text += text;
-  BreakFlags.append(text.size(), noBreak || Preformatted ? 'n' : 'y');
+  BreakFlags.Append(text.size(), !(noBreak || Preformatted));
 }
 
 void TSection::AppendToken(const TokenObj& token, bool noBreak) {
@@ -280,7 +392,7 @@ void TSection::AppendToken(const TokenObj& token, bool noBreak) {
   // and a short cell's text takes no more room than it needs.
   Positions->insert(Positions->end(), token.Positions(), token.Positions() + count);
   Text.append(token.Chars(), static_cast<std::size_t>(count));
-  BreakFlags.append(static_cast<std::size_t>(count), noBreak || Preformatted ? 'n' : 'y');
+  BreakFlags.Append(static_cast<std::size_t>(count), !(noBreak || Preformatted));
 }
 
 TFontObj& TSection::RunAtEnd(const TMyFont& font, bool inheritLink) {
@@ -440,7 +552,7 @@ int TSection::ByteTypeAt(int index) const {
 
 void TSection::DeleteChar(int index) {
   Text.erase(static_cast<std::size_t>(index), 1);
-  BreakFlags.erase(static_cast<std::size_t>(index), 1);
+  BreakFlags.Erase(static_cast<std::size_t>(index));
   if (Positions) Positions->erase(Positions->begin() + index);
   if (OwnerList)
     Fonts.ShiftAfterDelete(index, OwnerList->LinkFonts.get(), &OwnerList->HoverLink);
@@ -457,7 +569,7 @@ void TSection::FinishText() {
     while (!Text.empty() && IsSpace(Text[0])) DeleteChar(0);
     for (int i = 1; i < static_cast<int>(Text.size());) {
       if (IsSpace(Text[static_cast<std::size_t>(i)]) && IsSpace(Text[static_cast<std::size_t>(i - 1)])) {
-        DeleteChar(BreakFlags[static_cast<std::size_t>(i - 1)] == 'n' ? i - 1 : i);
+        DeleteChar(!BreakFlags[static_cast<std::size_t>(i - 1)] ? i - 1 : i);
       } else {
         ++i;
       }
@@ -485,9 +597,9 @@ void TSection::FinishText() {
   for (std::size_t i = 0; i < Text.size(); ++i)
     if (Text[i] == NbspChar) {
       Text[i] = ' ';
-      BreakFlags[i] = 'n';
+      BreakFlags.Set(i, false);
     }
-  BreakFlags += 'y';
+  BreakFlags.Append(1, true);
   IndexCount = static_cast<int>(Text.size());
   if (!Text.empty() && Positions) {
     const std::vector<int>& at = *Positions;
@@ -502,7 +614,7 @@ void TSection::FinishText() {
   // The text is complete: a big page has a section for every paragraph and
   // cell, so each gives back the room its growth left over.
   FitString(Text);
-  FitString(BreakFlags);
+  BreakFlags.ShrinkToFit();
   KeepRunArray(OwnerList ? Fonts.ShrinkToFit(OwnerList->LinkFonts.get(), &OwnerList->HoverLink)
                          : Fonts.ShrinkToFit(nullptr, nullptr));
 }
@@ -543,7 +655,7 @@ int TSection::RunWidth(int start, int count, bool dropTrailing) const {
   if (dropTrailing)
     while (count > 1) {
       const std::size_t last = static_cast<std::size_t>(start + count - 1);
-      if ((IsSpace(Text[last]) || Text[last] == BreakChar) && BreakFlags[last] == 'y')
+      if ((IsSpace(Text[last]) || Text[last] == BreakChar) && BreakFlags[last])
         --count;
       else
         break;
@@ -578,7 +690,7 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
     m = static_cast<int>(brk);
     breakFound = true;
   }
-  const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent : 0);
+  const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent() : 0);
   const int available = indents.RightSide(y) - left;
   if (firstLine && Images().Empty() && Controls().Items.empty() && m * Fonts.Items.front()->MaxCharWidth() <= available)
     return m + (breakFound ? 1 : 0);
@@ -733,7 +845,7 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
       if (h >= 0) makeRoom(align, h, true);
     }
   }
-  const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent : 0);
+  const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent() : 0);
   const int right = indents.RightSide(y);
   const int w = RunWidth(start, count, true);
   switch (Alignment) {
@@ -802,7 +914,7 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
     maxWidth = 0;
     return drop;
   }
-  if (FirstIndentPercent != 0) FirstIndent = width * FirstIndentPercent / 100;
+  if (FirstIndentPercent() != 0) SetFirstIndent(width * FirstIndentPercent() / 100);
   maxWidth = std::min(indents.RightSide(y) - indents.LeftIndent(y), width);
   for (const auto& obj : Images().Items) {
     int at = 0;
@@ -837,7 +949,7 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
       const int lastFit = start + n - 1;
       const char c = Text[static_cast<std::size_t>(lastFit)];
       const char next = Text[static_cast<std::size_t>(lastFit + 1)];
-      const bool lastMayBreak = BreakFlags[static_cast<std::size_t>(lastFit)] == 'y';
+      const bool lastMayBreak = BreakFlags[static_cast<std::size_t>(lastFit)];
       if (((IsSpace(c) || c == ImageChar || c == ControlChar) && lastMayBreak) || c == BreakChar) {
         takeSpaces();
       } else if (DoubleByte) {
@@ -854,7 +966,7 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
           const char ck = Text[static_cast<std::size_t>(k)];
           const bool item = ck == ImageChar || ck == ControlChar;
           const bool candidate = k == start ? item : (IsSpace(ck) || ck == '-' || ck == '?' || item);
-          if (candidate && BreakFlags[static_cast<std::size_t>(k)] == 'y') {
+          if (candidate && BreakFlags[static_cast<std::size_t>(k)]) {
             found = true;
             break;
           }
@@ -869,7 +981,7 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
           while (j < length - 1) {
             const char cj = Text[static_cast<std::size_t>(j)];
             const char cn = Text[static_cast<std::size_t>(j + 1)];
-            const bool nextMayBreak = BreakFlags[static_cast<std::size_t>(j + 1)] == 'y';
+            const bool nextMayBreak = BreakFlags[static_cast<std::size_t>(j + 1)];
             if ((cj == '-' || cj == '?') && nextMayBreak) break;
             if ((IsSpace(cn) || cn == BreakChar || cn == ImageChar || cn == ControlChar) && nextMayBreak) break;
             ++j;
@@ -916,7 +1028,7 @@ void TSection::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
     if (obj->PercentWidth) continue;
     if (obj->Floating()) {
       floatSum += obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
-      if (obj->Pos >= 0 && obj->Pos < length) BreakFlags[static_cast<std::size_t>(obj->Pos)] = 'y';
+      if (obj->Pos >= 0 && obj->Pos < length) BreakFlags.Set(static_cast<std::size_t>(obj->Pos), true);
     } else {
       widestImage = std::max(widestImage, obj->ImageWidth);
     }
@@ -933,8 +1045,9 @@ void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
   const int length = static_cast<int>(Text.size());
   auto withIndent = [&](int start, int w) {
     if (start != 0) return w;
-    if (FirstIndentPercent != 0 && FirstIndentPercent < 100) return w * 100 / (100 - FirstIndentPercent);
-    return w + FirstIndent;
+    const int percent = FirstIndentPercent();
+    if (percent != 0 && percent < 100) return w * 100 / (100 - percent);
+    return w + FirstIndent();
   };
   for (int s = 0; s < length;) {
     int e = s;
@@ -945,7 +1058,7 @@ void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
   auto endsWord = [&](int i) {
     const char c = Text[static_cast<std::size_t>(i)];
     return (c == 0 || c == ImageChar || c == BreakChar || IsSpace(c) || c == '-' || c == '?') &&
-           BreakFlags[static_cast<std::size_t>(i)] != 'n';
+           BreakFlags[static_cast<std::size_t>(i)];
   };
   int s = 0;
   while (s < length && IsSpace(Text[static_cast<std::size_t>(s)])) ++s;
@@ -954,13 +1067,13 @@ void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
     // before a lead byte, and a trail byte stays with its lead byte.
     auto separates = [&](int i) {
       const char c = Text[static_cast<std::size_t>(i)];
-      return (c == ImageChar || c == BreakChar || IsSpace(c)) && BreakFlags[static_cast<std::size_t>(i)] != 'n';
+      return (c == ImageChar || c == BreakChar || IsSpace(c)) && BreakFlags[static_cast<std::size_t>(i)];
     };
     while (s < length && separates(s)) ++s;
     while (s < length) {
       int e = s + 1;
       while (e < length && !separates(e) &&
-             !(ByteTypeAt(e) == kLeadByte && BreakFlags[static_cast<std::size_t>(e)] != 'n'))
+             !(ByteTypeAt(e) == kLeadByte && BreakFlags[static_cast<std::size_t>(e)]))
         ++e;
       minWidth = std::max(minWidth, withIndent(s, RunWidth(s, e - s, false)));
       s = e;

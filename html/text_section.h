@@ -7,9 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "html/floating_objects.h"
@@ -45,6 +50,117 @@ struct LineRec {
 struct IndexObj {
   int CharPos = 0;
   int SourcePos = 0;
+};
+
+// A growable array of plain records with a 32-bit size and capacity: a
+// page has a section for every paragraph and cell, and each keeps two of
+// these (its lines and its index runs), so they take 16 bytes rather than
+// a vector's 24.
+template <class T>
+class TCompactArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  TCompactArray() = default;
+  TCompactArray(const TCompactArray& other) { *this = other; }
+  TCompactArray(TCompactArray&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  TCompactArray& operator=(const TCompactArray& other) {
+    if (this == &other) return *this;
+    clear();
+    reserve(other.size_);
+    if (other.size_ != 0) std::memcpy(static_cast<void*>(data_), other.data_, other.size_ * sizeof(T));
+    size_ = other.size_;
+    return *this;
+  }
+  TCompactArray& operator=(TCompactArray&& other) noexcept {
+    if (this != &other) {
+      std::free(data_);
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+      capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+  }
+  ~TCompactArray() { std::free(data_); }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T& front() { return data_[0]; }
+  const T& front() const { return data_[0]; }
+  T& back() { return data_[size_ - 1]; }
+  const T& back() const { return data_[size_ - 1]; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  // Keeps the room: a section laid out again fills the same lines.
+  void clear() { size_ = 0; }
+  void reserve(std::size_t n) {
+    if (n > capacity_) Grow(n);
+  }
+  void push_back(const T& value) {
+    if (size_ == capacity_) Grow(capacity_ == 0 ? 1 : std::size_t{capacity_} * 2);
+    data_[size_++] = value;
+  }
+  T& emplace_back() {
+    push_back(T{});
+    return back();
+  }
+
+ private:
+  void Grow(std::size_t n) {
+    if (n > UINT32_MAX) throw std::bad_alloc();
+    void* p = std::realloc(data_, n * sizeof(T));
+    if (!p) throw std::bad_alloc();
+    data_ = static_cast<T*>(p);
+    capacity_ = static_cast<std::uint32_t>(n);
+  }
+
+  T* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
+};
+
+// Whether a line may break at each character of a section's text, one bit
+// a character: up to 64 flags stand in the record itself, longer texts
+// keep theirs on the heap.
+class TBreakFlags {
+ public:
+  TBreakFlags() = default;
+  TBreakFlags(const TBreakFlags& other);
+  TBreakFlags(TBreakFlags&& other) noexcept;
+  TBreakFlags& operator=(const TBreakFlags& other);
+  TBreakFlags& operator=(TBreakFlags&& other) noexcept;
+  ~TBreakFlags();
+
+  std::size_t size() const { return size_; }
+  // True when a line may break at Index (Index below size()).
+  bool operator[](std::size_t index) const { return (Bytes()[index >> 3] >> (index & 7)) & 1u; }
+  void Set(std::size_t index, bool mayBreak);
+  void Append(std::size_t count, bool mayBreak);
+  void Erase(std::size_t index);
+  // Gives back the room the growth left over.
+  void ShrinkToFit();
+  // The flags as text: 'y' a line may break at the character, 'n' not.
+  std::string Text() const;
+
+ private:
+  static constexpr std::uint32_t kInlineBits = 64;
+  bool OnHeap() const { return capacity_ > kInlineBits; }
+  const std::uint8_t* Bytes() const { return OnHeap() ? heap_ : inline_; }
+  std::uint8_t* Bytes() { return OnHeap() ? heap_ : inline_; }
+  void Reserve(std::size_t bits);
+
+  union {
+    std::uint8_t inline_[kInlineBits / 8] = {};
+    std::uint8_t* heap_;
+  };
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = kInlineBits;
 };
 
 class TCellBasic;
@@ -125,15 +241,15 @@ class TSection : public TSectionBase {
   bool IsPreformatted() const { return Preformatted; }
 
   std::string Text;
-  std::string BreakFlags;  // 'y' a line may break at the character, 'n' not
+  TBreakFlags BreakFlags;
   std::unique_ptr<std::vector<int>> Positions;
   TFontList Fonts;
   // The images, panels and controls standing in the text (most sections
   // have none, so they are kept apart and made with the first one).
   const TImageObjList& Images() const;
   const TFormControlList& Controls() const;
-  std::vector<IndexObj> IndexRuns;
-  std::vector<LineRec> Lines;
+  TCompactArray<IndexObj> IndexRuns;
+  TCompactArray<LineRec> Lines;
   // The flags stand together, then the numbers: a page has a section for
   // every paragraph and cell.
   std::uint8_t Alignment = 1;
@@ -149,8 +265,13 @@ class TSection : public TSectionBase {
   int PaintedX = 0;
   int CachedMinWidth = 0;
   int CachedMaxWidth = 0;
-  int FirstIndent = 0;
-  int FirstIndentPercent = 0;
+  // The first line's indent in pixels, and in percent of the width when it
+  // was given so (the pixels follow the width at each layout). Only the
+  // first section of a block may have one: it is kept in the side record.
+  int FirstIndent() const { return items_ ? items_->FirstIndent : 0; }
+  int FirstIndentPercent() const { return items_ ? items_->FirstIndentPercent : 0; }
+  void SetFirstIndent(int pixels);
+  void SetFirstIndentPercent(int percent);
 
  private:
   void DeleteChar(int index);
@@ -198,6 +319,8 @@ class TSection : public TSectionBase {
     TFormControlList Controls;
     // The floats placed during the current layout.
     std::vector<const TFloatingObj*> Placed;
+    int FirstIndent = 0;
+    int FirstIndentPercent = 0;
   };
   TItems& Items();
 

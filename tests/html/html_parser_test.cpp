@@ -340,12 +340,12 @@ TEST(HtmlParserTest, NowrapHoldsOnlyForCellsWithoutAPixelWidth) {
   std::vector<bool> wraps;
   for (const auto& cell : table.Rows.front()->Cells) {
     const auto& text = dynamic_cast<const TSection&>(*cell->Content.Items.front());
-    wraps.push_back(text.BreakFlags.substr(0, text.Text.size()).find('y') != std::string::npos);
+    wraps.push_back(text.BreakFlags.Text().substr(0, text.Text.size()).find('y') != std::string::npos);
   }
   EXPECT_EQ(wraps, (std::vector<bool>{false, true, false, true}));
   // The state ends with the table.
   const auto& after = dynamic_cast<const TSection&>(*page.Body().Content.Items.back());
-  EXPECT_NE(after.BreakFlags.find('y'), std::string::npos);
+  EXPECT_NE(after.BreakFlags.Text().find('y'), std::string::npos);
 }
 
 TEST(HtmlParserTest, TablesNestTenDeep) {

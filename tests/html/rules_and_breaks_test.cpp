@@ -100,7 +100,7 @@ TEST(PreformattedTest, LinesKeepTheirSpacesAndNeverWrap) {
   TPreFormated* raw = pre.get();
   list.Add(std::move(pre));
   EXPECT_EQ(raw->Text, "  a  b c");
-  EXPECT_EQ(raw->BreakFlags, "nnnnnnnny");
+  EXPECT_EQ(raw->BreakFlags.Text(), "nnnnnnnny");
   auto blank = std::make_unique<TPreFormated>(&list, std::make_unique<TMyFont>());
   TMyFont small = *blank->Fonts.Items.front()->Font;
   small.Size = 10;

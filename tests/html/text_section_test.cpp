@@ -68,7 +68,7 @@ TEST(TextSectionTest, FinishingFoldsSpacesAndDropsSoftHyphens) {
   for (const Case& c : cases) {
     auto s = Filled(list, c.in);
     EXPECT_EQ(s->Text, c.out) << c.in;
-    EXPECT_EQ(s->BreakFlags, c.flags) << c.in;
+    EXPECT_EQ(s->BreakFlags.Text(), c.flags) << c.in;
     EXPECT_FALSE(s->Filling());
   }
 }
@@ -457,7 +457,7 @@ TEST(TextSectionTest, WidthRangeMeasuresTheWidestWordAndScalesAFirstLinePercent)
   EXPECT_EQ(mn, 32);  // "bbb-"
   EXPECT_EQ(mx, 64);  // "a bbb-cc"
   auto indented = Filled(list, "abcd ef");
-  indented->FirstIndentPercent = 50;
+  indented->SetFirstIndentPercent(50);
   indented->WidthRange(canvas, mn, mx);
   EXPECT_EQ(mn, 64);
   EXPECT_EQ(mx, 112);
@@ -484,7 +484,7 @@ TEST(TextSectionTest, TokensKeepTheirSourcePositionsAcrossTheFoldedSpaces) {
   TSection* s = owned.get();
   s->AppendToken(token, true);
   s->AppendToken(TokenObj());
-  EXPECT_EQ(s->BreakFlags, "nnnnnn");
+  EXPECT_EQ(s->BreakFlags.Text(), "nnnnnn");
   list.Add(std::move(owned));
   EXPECT_EQ(s->Text, "ab& c");
   int maxWidth = 0;
@@ -585,7 +585,7 @@ TEST(StyledTextSectionTest, FontColourDecorationAlignmentAndSpacingReachTheLaidO
   EXPECT_EQ(font.Style, fsBold | fsUnderline);
   EXPECT_EQ(font.Color & 0xFFFFFF, 0x008000);
   EXPECT_EQ(s->Alignment, 2);
-  EXPECT_EQ(s->FirstIndent, 10);
+  EXPECT_EQ(s->FirstIndent(), 10);
   EXPECT_EQ(s->LineSpacing, 48);  // twice the 24-pixel em of 18 points
 
   int maxWidth = 0;
@@ -603,7 +603,7 @@ TEST(StyledTextSectionTest, FontColourDecorationAlignmentAndSpacingReachTheLaidO
   EXPECT_EQ(canvas.TextFonts[0], "arial 18 5 #008000");
   // Only the first section of a block takes the first-line indent.
   auto later = std::make_unique<TSection>(&list, nullptr, p, nullptr, &list, false);
-  EXPECT_EQ(later->FirstIndent, 0);
+  EXPECT_EQ(later->FirstIndent(), 0);
 }
 
 TEST(StyledTextSectionTest, ClearIdAndPercentIndentsComeFromAttributesAndProperties) {
@@ -626,10 +626,10 @@ TEST(StyledTextSectionTest, ClearIdAndPercentIndentsComeFromAttributesAndPropert
   c.Rules("div { clear: right; text-indent: 95% } p { text-indent: 50% }");
   TSection cleared(&list, &attributes, c.Open("div"), nullptr, &list, true);
   EXPECT_EQ(cleared.ClearSides, 2);
-  EXPECT_EQ(cleared.FirstIndentPercent, 90);
+  EXPECT_EQ(cleared.FirstIndentPercent(), 90);
   c.Close();
   TSection half(&list, nullptr, c.Open("p"), nullptr, &list, true);
-  EXPECT_EQ(half.FirstIndentPercent, 50);
+  EXPECT_EQ(half.FirstIndentPercent(), 50);
   plain.Unlink();
   cleared.Unlink();
   EXPECT_EQ(list.IDNames->Find("intro"), nullptr);
