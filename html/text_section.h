@@ -55,48 +55,50 @@ struct IndexObj {
 // A growable array of plain records with a 32-bit size and capacity: a
 // page has a section for every paragraph and cell, and each keeps two of
 // these (its lines and its index runs), so they take 16 bytes rather than
-// a vector's 24.
+// a vector's 24. A single record no larger than a pointer (the one index
+// run of most cells) stands in the array itself rather than on the heap.
 template <class T>
 class TCompactArray {
   static_assert(std::is_trivially_copyable_v<T>);
+  static constexpr std::uint32_t kInlineCount = sizeof(T) <= sizeof(T*) && alignof(T) <= alignof(T*) ? 1 : 0;
 
  public:
   TCompactArray() = default;
   TCompactArray(const TCompactArray& other) { *this = other; }
-  TCompactArray(TCompactArray&& other) noexcept
-      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-        capacity_(std::exchange(other.capacity_, 0)) {}
+  TCompactArray(TCompactArray&& other) noexcept { TakeFrom(other); }
   TCompactArray& operator=(const TCompactArray& other) {
     if (this == &other) return *this;
     clear();
     reserve(other.size_);
-    if (other.size_ != 0) std::memcpy(static_cast<void*>(data_), other.data_, other.size_ * sizeof(T));
+    if (other.size_ != 0) std::memcpy(static_cast<void*>(data()), other.data(), other.size_ * sizeof(T));
     size_ = other.size_;
     return *this;
   }
   TCompactArray& operator=(TCompactArray&& other) noexcept {
     if (this != &other) {
-      std::free(data_);
-      data_ = std::exchange(other.data_, nullptr);
-      size_ = std::exchange(other.size_, 0);
-      capacity_ = std::exchange(other.capacity_, 0);
+      if (OnHeap()) std::free(store_.Heap);
+      TakeFrom(other);
     }
     return *this;
   }
-  ~TCompactArray() { std::free(data_); }
+  ~TCompactArray() {
+    if (OnHeap()) std::free(store_.Heap);
+  }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  T& operator[](std::size_t i) { return data_[i]; }
-  const T& operator[](std::size_t i) const { return data_[i]; }
-  T& front() { return data_[0]; }
-  const T& front() const { return data_[0]; }
-  T& back() { return data_[size_ - 1]; }
-  const T& back() const { return data_[size_ - 1]; }
-  T* begin() { return data_; }
-  T* end() { return data_ + size_; }
-  const T* begin() const { return data_; }
-  const T* end() const { return data_ + size_; }
+  T* data() { return OnHeap() ? store_.Heap : reinterpret_cast<T*>(&store_.One); }
+  const T* data() const { return OnHeap() ? store_.Heap : reinterpret_cast<const T*>(&store_.One); }
+  T& operator[](std::size_t i) { return data()[i]; }
+  const T& operator[](std::size_t i) const { return data()[i]; }
+  T& front() { return data()[0]; }
+  const T& front() const { return data()[0]; }
+  T& back() { return data()[size_ - 1]; }
+  const T& back() const { return data()[size_ - 1]; }
+  T* begin() { return data(); }
+  T* end() { return data() + size_; }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + size_; }
   // Keeps the room: a section laid out again fills the same lines.
   void clear() { size_ = 0; }
   void reserve(std::size_t n) {
@@ -104,7 +106,7 @@ class TCompactArray {
   }
   void push_back(const T& value) {
     if (size_ == capacity_) Grow(capacity_ == 0 ? 1 : std::size_t{capacity_} * 2);
-    data_[size_++] = value;
+    data()[size_++] = value;
   }
   T& emplace_back() {
     push_back(T{});
@@ -112,15 +114,31 @@ class TCompactArray {
   }
 
  private:
+  bool OnHeap() const { return capacity_ > kInlineCount; }
+  void TakeFrom(TCompactArray& other) {
+    std::memcpy(static_cast<void*>(&store_), &other.store_, sizeof store_);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    other.store_.Heap = nullptr;
+  }
   void Grow(std::size_t n) {
     if (n > UINT32_MAX) throw std::bad_alloc();
-    void* p = std::realloc(data_, n * sizeof(T));
+    if (n <= kInlineCount) {
+      capacity_ = static_cast<std::uint32_t>(n);
+      return;
+    }
+    void* p = OnHeap() ? std::realloc(store_.Heap, n * sizeof(T)) : std::malloc(n * sizeof(T));
     if (!p) throw std::bad_alloc();
-    data_ = static_cast<T*>(p);
+    if (!OnHeap() && size_ != 0) std::memcpy(p, static_cast<const void*>(data()), size_ * sizeof(T));
+    store_.Heap = static_cast<T*>(p);
     capacity_ = static_cast<std::uint32_t>(n);
   }
 
-  T* data_ = nullptr;
+  union Store {
+    T* Heap = nullptr;
+    // Room for the record held in place (a pointer's room when none fits).
+    alignas(T*) unsigned char One[sizeof(T) <= sizeof(T*) ? sizeof(T) : sizeof(T*)];
+  } store_;
   std::uint32_t size_ = 0;
   std::uint32_t capacity_ = 0;
 };
