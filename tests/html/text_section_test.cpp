@@ -73,6 +73,54 @@ TEST(TextSectionTest, FinishingFoldsSpacesAndDropsSoftHyphens) {
   }
 }
 
+// The flags are kept a bit a character, in the record up to 64 and on the
+// heap beyond: folding across that edge and across byte edges, and copies.
+TEST(TextSectionTest, BreakFlagsOfLongTextsSurviveFoldingAndCopies) {
+  TSectionList list;
+  auto s = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
+  s->AppendText(std::string(60, 'x'), 0);
+  s->AppendText("  ", 60, true);
+  s->AppendText(std::string(10, 'y'), 62, true);
+  s->AppendText(" z", 72);
+  s->FinishText();
+  EXPECT_EQ(s->Text, std::string(60, 'x') + " " + std::string(10, 'y') + " z");
+  EXPECT_EQ(s->BreakFlags.Text(), std::string(60, 'y') + std::string(11, 'n') + "yyy");
+  std::unique_ptr<TSectionBase> copy(s->CreateCopy(&list));
+  const auto& copied = static_cast<const TSection&>(*copy);
+  EXPECT_EQ(copied.Text, s->Text);
+  EXPECT_EQ(copied.BreakFlags.Text(), s->BreakFlags.Text());
+  // Folded back under 64 characters.
+  auto folded = Filled(list, "ab" + std::string(20, ' ') + std::string(50, 'c'));
+  EXPECT_EQ(folded->Text, "ab " + std::string(50, 'c'));
+  EXPECT_EQ(folded->BreakFlags.Text(), std::string(54, 'y'));
+  TBreakFlags moved(std::move(folded->BreakFlags));
+  EXPECT_EQ(moved.Text(), std::string(54, 'y'));
+  EXPECT_EQ(folded->BreakFlags.size(), 0u);
+}
+
+TEST(TextSectionTest, ACompactArrayKeepsItsRecordsFromInPlaceToHeap) {
+  TCompactArray<IndexObj> runs;
+  runs.push_back({0, 7});
+  runs.push_back({3, 20});
+  runs.push_back({5, 40});
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].SourcePos, 7);
+  EXPECT_EQ(runs.back().CharPos, 5);
+  TCompactArray<IndexObj> one;
+  one.push_back({1, 9});
+  TCompactArray<IndexObj> copy(one);
+  one = runs;
+  EXPECT_EQ(one.size(), 3u);
+  EXPECT_EQ(one[1].SourcePos, 20);
+  TCompactArray<IndexObj> moved(std::move(copy));
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved.front().SourcePos, 9);
+  EXPECT_TRUE(copy.empty());
+  moved = std::move(one);
+  EXPECT_EQ(moved.size(), 3u);
+  EXPECT_EQ(moved[2].SourcePos, 40);
+}
+
 TEST(TextSectionTest, AnEmptySectionIsDroppedUnlessItClearsOrHoldsAnAnchor) {
   TSectionList list;
   list.Add(Filled(list, "  "));
