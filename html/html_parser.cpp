@@ -78,7 +78,7 @@ void THtmlParser::SetFontSizes(double baseSize) {
   }
 }
 
-void THtmlParser::Prepare(std::string text, TSectionList& list, TParseViewer& viewer) {
+void THtmlParser::Prepare(std::string_view text, TSectionList& list, TParseViewer& viewer) {
   list_ = &list;
   viewer_ = &viewer;
   sender_ = &viewer;
@@ -97,12 +97,13 @@ void THtmlParser::Prepare(std::string text, TSectionList& list, TParseViewer& vi
   stack_.Push().InitFromDefault(*list.Styles->DefaultProps);
 
   converted_ = false;
-  if (text.find("\x1B$@") != std::string::npos || text.find("\x1B$B") != std::string::npos) {
-    text = THtmlTokenizer::JisToShiftJis(text);
+  if (text.find("\x1B$@") != std::string_view::npos || text.find("\x1B$B") != std::string_view::npos) {
+    tok_.Start(THtmlTokenizer::JisToShiftJis(text));
     converted_ = true;
     stack_[0].AssignCharset(128);
+  } else {
+    tok_.StartView(text);
   }
-  tok_.Start(std::move(text));
   tok_.OnInclude = onInclude_;
 
   auto body = std::make_unique<TBodyBlock>(&list, cell_);
@@ -152,12 +153,12 @@ void THtmlParser::Release() {
   sender_ = nullptr;
 }
 
-bool THtmlParser::ParseDocument(std::string text, TSectionList& list, TParseViewer& viewer, TMetaType metaHandler,
+bool THtmlParser::ParseDocument(std::string_view text, TSectionList& list, TParseViewer& viewer, TMetaType metaHandler,
                                 TSoundType soundHandler, TIncludeHandler includeHandler) {
   if (running_) return false;
   Scope scope(*this);
   onInclude_ = std::move(includeHandler);
-  Prepare(std::move(text), list, viewer);
+  Prepare(text, list, viewer);
   onSound_ = std::move(soundHandler);
   onMeta_ = std::move(metaHandler);
   onScript_ = list.ScriptEvent;
@@ -174,7 +175,7 @@ bool THtmlParser::ParseDocument(std::string text, TSectionList& list, TParseView
 bool THtmlParser::ParsePlainText(std::string text, TSectionList& list, TParseViewer& viewer) {
   if (running_) return false;
   Scope scope(*this);
-  Prepare(std::move(text), list, viewer);
+  Prepare(text, list, viewer);
   tok_.RawMode = true;
   tok_.AdvanceChar();
   ParsePlainTextBody();

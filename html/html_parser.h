@@ -86,7 +86,7 @@ class THtmlParser {
 
   // Parses an HTML document into the section list. False (nothing done)
   // when this parser is already busy with a parse.
-  bool ParseDocument(std::string text, TSectionList& list, TParseViewer& viewer, TMetaType metaHandler = nullptr,
+  bool ParseDocument(std::string_view text, TSectionList& list, TParseViewer& viewer, TMetaType metaHandler = nullptr,
                      TSoundType soundHandler = nullptr, TIncludeHandler includeHandler = nullptr);
   // Puts a whole text document into preformatted sections, one per line.
   bool ParsePlainText(std::string text, TSectionList& list, TParseViewer& viewer);
@@ -108,7 +108,8 @@ class THtmlParser {
   class Scope;
 
   // ---- set-up
-  void Prepare(std::string text, TSectionList& list, TParseViewer& viewer);
+  // The text is read in place: it stays alive and unchanged until Release.
+  void Prepare(std::string_view text, TSectionList& list, TParseViewer& viewer);
   void Release();
 
   // ---- property stack

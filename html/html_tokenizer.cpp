@@ -30,7 +30,18 @@ THtmlTokenizer::THtmlTokenizer() = default;
 void THtmlTokenizer::Start(std::string text) {
   // Swapped, not assigned: assigning a short text would keep the previous
   // page's buffer (megabytes after a big page) for the life of the parser.
-  std::string(std::move(text)).swap(doc_);
+  std::string(std::move(text)).swap(own_);
+  doc_ = own_;
+  Reset();
+}
+
+void THtmlTokenizer::StartView(std::string_view text) {
+  std::string().swap(own_);
+  doc_ = text;
+  Reset();
+}
+
+void THtmlTokenizer::Reset() {
   pos_ = 0;
   inc_ = nullptr;
   incPos_ = incEnd_ = 0;
@@ -541,7 +552,9 @@ bool THtmlTokenizer::CharsetFromName(std::string_view text, int& charset) {
   if (!html::CharsetFromName(text, charset, &eucJp)) return false;
   if (eucJp && !eucDone_) {
     eucDone_ = true;
-    doc_ = doc_.substr(0, pos_) + EucToShiftJis(std::string_view(doc_).substr(pos_));
+    std::string converted = std::string(doc_.substr(0, pos_)) + EucToShiftJis(doc_.substr(pos_));
+    own_.swap(converted);
+    doc_ = own_;
   }
   return true;
 }

@@ -47,6 +47,9 @@ class THtmlTokenizer {
   // Sets up a parse of the text; the first character is read by the first
   // AdvanceChar (which may raise EParseError for a comment left open).
   void Start(std::string text);
+  // The same, reading the text in place: the caller keeps it alive, and
+  // unchanged, until the next Start (a page of megabytes is not copied).
+  void StartView(std::string_view text);
 
   char ReadChar();
   char PeekChar() const;
@@ -96,7 +99,10 @@ class THtmlTokenizer {
   THtmlSymbol TextAreaSymbol(std::string& text);
 
   TokenObj scratch_;  // references inside attribute values
-  std::string doc_;
+  void Reset();
+
+  std::string own_;       // the text when the tokenizer holds it (Start, a converted text)
+  std::string_view doc_;  // the text read
   std::size_t pos_ = 0;
   const char* inc_ = nullptr;
   std::size_t incPos_ = 0, incEnd_ = 0;
