@@ -452,13 +452,16 @@ std::uint64_t LiveHeapBytes() {
 // big the page was.
 TEST(HtmlParserTest, TheParserKeepsNothingOfAParsedPagesText) {
   Page page;
-  // Mostly one long comment: a big text and a small tree.
-  std::string html = "<html><body><p>Before<!-- ";
-  html.append(4u << 20, 'x');
-  html += " --><p>After</body></html>";
-  const std::uint64_t size = html.size();
-  const std::uint64_t before = LiveHeapBytes();  // the text included
-  ASSERT_TRUE(page.parser.ParseDocument(std::move(html), page.list, page.viewer));
+  std::uint64_t size = 0, before = 0;
+  {
+    // Mostly one long comment: a big text and a small tree.
+    std::string html = "<html><body><p>Before<!-- ";
+    html.append(4u << 20, 'x');
+    html += " --><p>After</body></html>";
+    size = html.size();
+    before = LiveHeapBytes();  // the text included
+    ASSERT_TRUE(page.parser.ParseDocument(html, page.list, page.viewer));
+  }
   const std::uint64_t after = LiveHeapBytes();
   EXPECT_LT(after + size / 2, before) << "held before " << before << ", after " << after;
   EXPECT_EQ(page.Dump().find("xxx"), std::string::npos);

@@ -248,6 +248,16 @@ TEST(TokenizerTest, CharacterSets) {
   EXPECT_EQ(cs, 128);
   t.NextSymbol();
   EXPECT_EQ(t.Token.GetText(), "x\x88\x9f");
+  // A text read in place is converted into a copy: the caller's stays as it was.
+  const std::string page("<meta>x\xb0\xa1");
+  THtmlTokenizer inPlace;
+  inPlace.StartView(page);
+  inPlace.AdvanceChar();
+  inPlace.NextSymbol();
+  EXPECT_TRUE(inPlace.CharsetFromName("EUC-JP", cs));
+  inPlace.NextSymbol();
+  EXPECT_EQ(inPlace.Token.GetText(), "x\x88\x9f");
+  EXPECT_EQ(page, "<meta>x\xb0\xa1");
   EXPECT_EQ(THtmlTokenizer::JisToShiftJis("a\x1b$B\x30\x21\x1b(Bb"),
             "a\x88\x9f"
             "b");
