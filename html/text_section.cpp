@@ -574,27 +574,33 @@ void TSection::FinishText() {
         ++i;
       }
     }
+    // The passes below look for characters most texts do not have: a quick
+    // search first spares the walk through a long text.
+    auto has = [this](char c) { return Text.find(c) != std::string::npos; };
     // Text flows around a floating image: the space after it goes.
-    for (int i = static_cast<int>(Text.size()) - 1; i >= 1; --i)
-      if (IsSpace(Text[static_cast<std::size_t>(i)]) && Text[static_cast<std::size_t>(i - 1)] == ImageChar)
-        if (const TFloatingObj* obj = Images().FindAt(i - 1); obj && obj->Floating()) DeleteChar(i);
-    if (!DoubleByte)
+    if (has(ImageChar))
+      for (int i = static_cast<int>(Text.size()) - 1; i >= 1; --i)
+        if (IsSpace(Text[static_cast<std::size_t>(i)]) && Text[static_cast<std::size_t>(i - 1)] == ImageChar)
+          if (const TFloatingObj* obj = Images().FindAt(i - 1); obj && obj->Floating()) DeleteChar(i);
+    if (!DoubleByte && has(static_cast<char>(SoftHyphen)))
       for (int i = static_cast<int>(Text.size()) - 1; i >= 0; --i)
         if (static_cast<unsigned char>(Text[static_cast<std::size_t>(i)]) == SoftHyphen) DeleteChar(i);
-    for (int i = 1; i < static_cast<int>(Text.size());) {
-      if (IsSpace(Text[static_cast<std::size_t>(i - 1)]) && Text[static_cast<std::size_t>(i)] == BreakChar)
-        DeleteChar(i - 1);
-      else
-        ++i;
-    }
-    for (int i = 0; i + 1 < static_cast<int>(Text.size());) {
-      if (Text[static_cast<std::size_t>(i)] == BreakChar && IsSpace(Text[static_cast<std::size_t>(i + 1)]))
-        DeleteChar(i + 1);
-      else
-        ++i;
+    if (has(BreakChar)) {
+      for (int i = 1; i < static_cast<int>(Text.size());) {
+        if (IsSpace(Text[static_cast<std::size_t>(i - 1)]) && Text[static_cast<std::size_t>(i)] == BreakChar)
+          DeleteChar(i - 1);
+        else
+          ++i;
+      }
+      for (int i = 0; i + 1 < static_cast<int>(Text.size());) {
+        if (Text[static_cast<std::size_t>(i)] == BreakChar && IsSpace(Text[static_cast<std::size_t>(i + 1)]))
+          DeleteChar(i + 1);
+        else
+          ++i;
+      }
     }
   }
-  for (std::size_t i = 0; i < Text.size(); ++i)
+  for (std::size_t i = Text.find(NbspChar); i < Text.size(); ++i)
     if (Text[i] == NbspChar) {
       Text[i] = ' ';
       BreakFlags.Set(i, false);
