@@ -138,20 +138,37 @@ void IndentManagerBasic::Reset() {
   L.clear();
   R.clear();
   floats_.clear();
+  owned_.clear();
+  ownerCounts_.clear();
   CurrentOwner = nullptr;
 }
 
+int IndentManagerBasic::Extreme(bool left, int y, int start) const {
+  int best = start;
+  for (const auto& f : floats_)
+    if (f.Left == left && Counts(*f.Rec, y)) best = left ? std::max(best, f.Rec->Edge) : std::min(best, f.Rec->Edge);
+  if (!CurrentOwner) return best;
+  const auto count = ownerCounts_.find(CurrentOwner);
+  if (count == ownerCounts_.end()) return best;
+  // The current owner's edges are the last ones made, unless an owner laid
+  // out inside it still holds its own.
+  int remaining = count->second;
+  for (auto it = owned_.rbegin(); it != owned_.rend() && remaining > 0; ++it) {
+    if (it->Rec->Owner != CurrentOwner) continue;
+    --remaining;
+    if (it->Left == left && Counts(*it->Rec, y))
+      best = left ? std::max(best, it->Rec->Edge) : std::min(best, it->Rec->Edge);
+  }
+  return best;
+}
+
 int IndentManagerBasic::LeftIndent(int y) const {
-  int best = -99999;
-  for (const auto& r : L)
-    if (r && Counts(*r, y) && (r->Owner == nullptr || r->Owner == CurrentOwner)) best = std::max(best, r->Edge);
+  const int best = Extreme(true, y, -99999);
   return best == -99999 ? LeftEdge : best + LeftEdge;
 }
 
 int IndentManagerBasic::RightSide(int y) const {
-  int best = 99999;
-  for (const auto& r : R)
-    if (r && Counts(*r, y) && (r->Owner == nullptr || r->Owner == CurrentOwner)) best = std::min(best, r->Edge);
+  const int best = Extreme(false, y, 99999);
   return best == 99999 ? RightEdge : best + LeftEdge;
 }
 
@@ -176,13 +193,22 @@ int IndentManagerBasic::NextChangeY(int y) const {
   return result == kOpenBottom + 1 ? y : result;
 }
 
+void IndentManagerBasic::Index(const IndentRec* record, bool left) {
+  if (!record->Owner) {
+    floats_.push_back({record, left});
+    return;
+  }
+  owned_.push_back({record, left});
+  ++ownerCounts_[record->Owner];
+}
+
 int IndentManagerBasic::AddLeft(int x, int top) {
   auto r = std::make_unique<IndentRec>();
   r->Edge = x;
   r->Top = top;
   r->Bottom = kOpenBottom;
   r->Owner = CurrentOwner;
-  if (!r->Owner) floats_.push_back({r.get(), true});
+  Index(r.get(), true);
   L.push_back(std::move(r));
   return static_cast<int>(L.size()) - 1;
 }
@@ -193,23 +219,35 @@ int IndentManagerBasic::AddRight(int x, int top) {
   r->Top = top;
   r->Bottom = kOpenBottom;
   r->Owner = CurrentOwner;
-  if (!r->Owner) floats_.push_back({r.get(), false});
+  Index(r.get(), false);
   R.push_back(std::move(r));
   return static_cast<int>(R.size()) - 1;
 }
 
 void IndentManagerBasic::AddFloat(bool left, std::unique_ptr<IndentRec> record) {
   if (!record) return;
-  if (!record->Owner) floats_.push_back({record.get(), left});
+  Index(record.get(), left);
   (left ? L : R).push_back(std::move(record));
 }
 
 void IndentManagerBasic::Forget(const IndentRec* record) {
-  for (auto it = floats_.begin(); it != floats_.end(); ++it)
-    if (it->Rec == record) {
-      floats_.erase(it);
-      return;
-    }
+  if (!record->Owner) {
+    for (auto it = floats_.begin(); it != floats_.end(); ++it)
+      if (it->Rec == record) {
+        floats_.erase(it);
+        return;
+      }
+    return;
+  }
+  // Edges go in the reverse order they came, so the search starts at the end.
+  for (auto it = owned_.end(); it != owned_.begin();) {
+    --it;
+    if (it->Rec != record) continue;
+    const auto count = ownerCounts_.find(record->Owner);
+    if (count != ownerCounts_.end() && --count->second <= 0) ownerCounts_.erase(count);
+    owned_.erase(it);
+    return;
+  }
 }
 
 void IndentManagerBasic::DeleteLeft(int index) {

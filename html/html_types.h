@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "html/html_symbols.h"
@@ -148,7 +149,22 @@ class IndentManagerBasic {
     bool Left;
   };
   std::vector<FloatRef> floats_;
+  // The records made with an owner (the edges of blocks and cells), in the
+  // order they came, and how many each owner has, so that the indent at a
+  // y reads only the current owner's edges (the last ones, as blocks nest)
+  // and the floats, not the edges of every enclosing block.
+  struct OwnedRef {
+    const IndentRec* Rec;
+    bool Left;
+  };
+  std::vector<OwnedRef> owned_;
+  std::unordered_map<const void*, int> ownerCounts_;
+  // Adds a record to the lists it belongs in (L or R stays the caller's).
+  void Index(const IndentRec* record, bool left);
   void Forget(const IndentRec* record);
+  // The extreme edge at y on one side among the floats and the current
+  // owner's edges, Start when none covers y.
+  int Extreme(bool left, int y, int start) const;
 };
 
 // Anything that a link to a name or an ID can point at.
