@@ -42,9 +42,9 @@ TSelectorParts CutSimpleSelector(std::string_view p) {
 
 void TStyleList::Clear() {
   if (sharedTable_) {
-    table_ = std::make_shared<Table>();
+    table_.reset();
     sharedTable_ = false;
-  } else {
+  } else if (table_) {
     table_->Reach.clear();
     table_->Indexed = false;
     table_->Map.clear();
@@ -59,8 +59,9 @@ std::string TStyleList::NextSequence() { return IntToStr(Sequence++); }
 bool TStyleList::KeyLess::operator()(std::string_view a, std::string_view b) const { return CompareText(a, b) < 0; }
 
 bool TStyleList::Find(std::string_view key, const_iterator& at) const {
-  at = table_->Map.lower_bound(key);
-  return at != table_->Map.end() && CompareText(at->first, key) == 0;
+  const Table& t = Tab();
+  at = t.Map.lower_bound(key);
+  return at != t.Map.end() && CompareText(at->first, key) == 0;
 }
 
 TProperties* TStyleList::FindProps(std::string_view key) {
@@ -164,7 +165,7 @@ TRuleProps& TStyleList::AddRuleEntry(const std::string& key) {
 }
 
 TRuleProps& TStyleList::AddRuleEntry(const std::string& key, const_iterator before) {
-  return AddTo(*table_, key, before);
+  return AddTo(Tab(), key, before);
 }
 
 TRuleProps& TStyleList::AddTo(Table& table, const std::string& key, const_iterator before) {
@@ -266,7 +267,7 @@ struct TDefaultSheet {
 }  // namespace
 
 TStyleList::Table& TStyleList::Own() {
-  if (!sharedTable_) return *table_;
+  if (!sharedTable_) return Tab();
   // In the built sheet's order; a key met again goes after the ones before.
   const auto sheet = std::static_pointer_cast<const TDefaultSheet>(defaults_);
   auto own = std::make_shared<Table>();
@@ -301,7 +302,7 @@ void TStyleList::Initialize(const std::string& fontName, const std::string& preF
     TStyleList scratch;
     scratch.BuildDefaults(fontName, preFontName, fontSize, fontColor, linkColor, visitedColor, hoverColor,
                           underlineLinks, charset, marginHeight, marginWidth);
-    for (auto& [key, rule] : scratch.table_->Map) made->Entries.emplace_back(key, rule.Props.Release());
+    for (auto& [key, rule] : scratch.Tab().Map) made->Entries.emplace_back(key, rule.Props.Release());
     made->Shared = std::make_shared<Table>();
     for (const auto& [key, props] : made->Entries) {
       AddTo(*made->Shared, key, made->Shared->Map.end()).Share(props.get());
@@ -506,7 +507,7 @@ std::string TagAndClass(std::string_view tag, std::string_view cls) {
 }  // namespace
 
 void TStyleList::MakeScanIndex() const {
-  Table& t = *table_;
+  Table& t = Tab();
   t.Ordered.clear();
   t.ContextualAt.clear();
   for (auto i = t.Map.begin(); i != t.Map.end(); ++i) {
@@ -526,7 +527,7 @@ const std::vector<TStyleList::Reached>& TStyleList::ContextualReach(const std::s
   name += cls;
   name += '\0';
   name += pseudo;
-  Table& t = *table_;
+  Table& t = Tab();
   const auto known = t.Reach.find(name);
   if (known != t.Reach.end()) return known->second;
   if (!t.Indexed) MakeScanIndex();

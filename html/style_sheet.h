@@ -135,9 +135,9 @@ class TStyleList {
   // elements of a page do not each walk a long sheet.
   const std::vector<Reached>& ContextualReach(const std::string& tag, const std::string& cls,
                                               const std::string& pseudo) const;
-  std::size_t Count() const { return table_->Map.size(); }
-  const_iterator begin() const { return table_->Map.begin(); }
-  const_iterator end() const { return table_->Map.end(); }
+  std::size_t Count() const { return Tab().Map.size(); }
+  const_iterator begin() const { return Tab().Map.begin(); }
+  const_iterator end() const { return Tab().Map.end(); }
 
   TStyleOwner* Owner;
   int Sequence = 10;
@@ -161,7 +161,12 @@ class TStyleList {
   };
 
  private:
-  std::shared_ptr<Table> table_ = std::make_shared<Table>();
+  // Made when first needed: most sheets take the shared one at once.
+  mutable std::shared_ptr<Table> table_;
+  Table& Tab() const {
+    if (!table_) table_ = std::make_shared<Table>();
+    return *table_;
+  }
   // table_ is the built-in rules' table that other sheets share.
   bool sharedTable_ = false;
   // The built-in rules that entries share (see Initialize).
