@@ -510,8 +510,16 @@ void TStyleList::MakeScanIndex() const {
   Table& t = Tab();
   t.Ordered.clear();
   t.ContextualAt.clear();
+  t.ContextualTags.clear();
+  t.ContextualAnyTag = false;
   for (auto i = t.Map.begin(); i != t.Map.end(); ++i) {
-    if (i->second.Contextual) t.ContextualAt[TagAndClass(i->second.Tag, i->second.Class)].push_back(t.Ordered.size());
+    if (i->second.Contextual) {
+      t.ContextualAt[TagAndClass(i->second.Tag, i->second.Class)].push_back(t.Ordered.size());
+      if (i->second.Tag.empty())
+        t.ContextualAnyTag = true;
+      else
+        t.ContextualTags.emplace(i->second.Tag);
+    }
     t.Ordered.push_back(i);
   }
   t.RunEnd.assign(t.Ordered.size(), t.Ordered.size());
@@ -522,15 +530,21 @@ void TStyleList::MakeScanIndex() const {
 
 const std::vector<TStyleList::Reached>& TStyleList::ContextualReach(const std::string& tag, const std::string& cls,
                                                                     const std::string& pseudo) const {
+  Table& t = Tab();
+  if (!t.Indexed) MakeScanIndex();
+  // Only rules with ancestors whose own selector has this tag or none can
+  // be reached: most elements meet none, and nothing is kept for them.
+  if (!t.ContextualAnyTag && t.ContextualTags.find(tag) == t.ContextualTags.end()) {
+    static const std::vector<Reached> kNone;
+    return kNone;
+  }
   std::string name = tag;
   name += '\0';
   name += cls;
   name += '\0';
   name += pseudo;
-  Table& t = Tab();
   const auto known = t.Reach.find(name);
   if (known != t.Reach.end()) return known->second;
-  if (!t.Indexed) MakeScanIndex();
   // Pages may name any number of classes; what is kept for them stays
   // bounded (a list read earlier is not held across this call).
   constexpr std::size_t kReachKept = 4096;

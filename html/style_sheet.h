@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -158,6 +159,9 @@ class TStyleList {
     std::vector<const_iterator> Ordered;
     std::vector<std::size_t> RunEnd;
     std::unordered_map<std::string, std::vector<std::size_t>> ContextualAt;
+    // The tags of the rules with ancestors, and whether one has none.
+    std::unordered_set<std::string> ContextualTags;
+    bool ContextualAnyTag = false;
   };
 
  private:
