@@ -163,6 +163,14 @@ TEST(CascadeTest, SheetsShareTheBuiltInRulesUntilOneChanges) {
   EXPECT_EQ(d.Sheet.Count(), 0u);
   EXPECT_EQ(d.Sheet.DefaultProps, nullptr);
   EXPECT_GT(a.Sheet.Count(), 30u);
+
+  // A rule with ancestors that names no tag reaches elements of any tag.
+  Cascade e;
+  e.Rules("div .x { color: red }");
+  e.Open("div");
+  EXPECT_EQ(e.Open("span", "x").GetOwnColor(), 0x0000FF);
+  e.Close();
+  EXPECT_NE(e.Open("span", "y").GetOwnColor(), 0x0000FF);
 }
 
 TEST(CascadeTest, TagScanReachesEveryKeyOfItsTag) {
