@@ -1,6 +1,7 @@
 #include "html/html_types.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "html/css_parser.h"
 #include "html/html_picture.h"
@@ -148,11 +149,9 @@ int IndentManagerBasic::Extreme(bool left, int y, int start) const {
   for (const auto& f : floats_)
     if (f.Left == left && Counts(*f.Rec, y)) best = left ? std::max(best, f.Rec->Edge) : std::min(best, f.Rec->Edge);
   if (!CurrentOwner) return best;
-  const auto count = ownerCounts_.find(CurrentOwner);
-  if (count == ownerCounts_.end()) return best;
   // The current owner's edges are the last ones made, unless an owner laid
   // out inside it still holds its own.
-  int remaining = count->second;
+  int remaining = RecordsOf(CurrentOwner);
   for (auto it = owned_.rbegin(); it != owned_.rend() && remaining > 0; ++it) {
     if (it->Rec->Owner != CurrentOwner) continue;
     --remaining;
@@ -193,13 +192,29 @@ int IndentManagerBasic::NextChangeY(int y) const {
   return result == kOpenBottom + 1 ? y : result;
 }
 
+std::vector<std::pair<const void*, int>>::iterator IndentManagerBasic::CountOf(const void* owner) {
+  return std::lower_bound(ownerCounts_.begin(), ownerCounts_.end(), owner,
+                          [](const std::pair<const void*, int>& e, const void* o) { return std::less<>()(e.first, o); });
+}
+
+int IndentManagerBasic::RecordsOf(const void* owner) const {
+  const auto at = std::lower_bound(
+      ownerCounts_.begin(), ownerCounts_.end(), owner,
+      [](const std::pair<const void*, int>& e, const void* o) { return std::less<>()(e.first, o); });
+  return at != ownerCounts_.end() && at->first == owner ? at->second : 0;
+}
+
 void IndentManagerBasic::Index(const IndentRec* record, bool left) {
   if (!record->Owner) {
     floats_.push_back({record, left});
     return;
   }
   owned_.push_back({record, left});
-  ++ownerCounts_[record->Owner];
+  const auto at = CountOf(record->Owner);
+  if (at != ownerCounts_.end() && at->first == record->Owner)
+    ++at->second;
+  else
+    ownerCounts_.insert(at, {record->Owner, 1});
 }
 
 int IndentManagerBasic::AddLeft(int x, int top) {
@@ -243,8 +258,8 @@ void IndentManagerBasic::Forget(const IndentRec* record) {
   for (auto it = owned_.end(); it != owned_.begin();) {
     --it;
     if (it->Rec != record) continue;
-    const auto count = ownerCounts_.find(record->Owner);
-    if (count != ownerCounts_.end() && --count->second <= 0) ownerCounts_.erase(count);
+    const auto count = CountOf(record->Owner);
+    if (count != ownerCounts_.end() && count->first == record->Owner && --count->second <= 0) ownerCounts_.erase(count);
     owned_.erase(it);
     return;
   }

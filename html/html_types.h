@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "html/html_symbols.h"
@@ -158,7 +158,11 @@ class IndentManagerBasic {
     bool Left;
   };
   std::vector<OwnedRef> owned_;
-  std::unordered_map<const void*, int> ownerCounts_;
+  // (owner, number of its records), sorted by owner: a few entries that
+  // come and go with every block, kept without an allocation of their own.
+  std::vector<std::pair<const void*, int>> ownerCounts_;
+  std::vector<std::pair<const void*, int>>::iterator CountOf(const void* owner);
+  int RecordsOf(const void* owner) const;
   // Adds a record to the lists it belongs in (L or R stays the caller's).
   void Index(const IndentRec* record, bool left);
   void Forget(const IndentRec* record);
