@@ -1,7 +1,6 @@
 #include "html/html_types.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "html/css_parser.h"
 #include "html/html_picture.h"
@@ -140,7 +139,6 @@ void IndentManagerBasic::Reset() {
   R.clear();
   floats_.clear();
   owned_.clear();
-  ownerCounts_.clear();
   CurrentOwner = nullptr;
 }
 
@@ -151,12 +149,9 @@ int IndentManagerBasic::Extreme(bool left, int y, int start) const {
   if (!CurrentOwner) return best;
   // The current owner's edges are the last ones made, unless an owner laid
   // out inside it still holds its own.
-  int remaining = RecordsOf(CurrentOwner);
-  for (auto it = owned_.rbegin(); it != owned_.rend() && remaining > 0; ++it) {
-    if (it->Rec->Owner != CurrentOwner) continue;
-    --remaining;
-    if (it->Left == left && Counts(*it->Rec, y))
-      best = left ? std::max(best, it->Rec->Edge) : std::min(best, it->Rec->Edge);
+  for (int i = LastOf(CurrentOwner); i >= 0; i = owned_[static_cast<std::size_t>(i)].Prev) {
+    const OwnedRef& e = owned_[static_cast<std::size_t>(i)];
+    if (e.Left == left && Counts(*e.Rec, y)) best = left ? std::max(best, e.Rec->Edge) : std::min(best, e.Rec->Edge);
   }
   return best;
 }
@@ -192,16 +187,10 @@ int IndentManagerBasic::NextChangeY(int y) const {
   return result == kOpenBottom + 1 ? y : result;
 }
 
-std::vector<std::pair<const void*, int>>::iterator IndentManagerBasic::CountOf(const void* owner) {
-  return std::lower_bound(ownerCounts_.begin(), ownerCounts_.end(), owner,
-                          [](const std::pair<const void*, int>& e, const void* o) { return std::less<>()(e.first, o); });
-}
-
-int IndentManagerBasic::RecordsOf(const void* owner) const {
-  const auto at = std::lower_bound(
-      ownerCounts_.begin(), ownerCounts_.end(), owner,
-      [](const std::pair<const void*, int>& e, const void* o) { return std::less<>()(e.first, o); });
-  return at != ownerCounts_.end() && at->first == owner ? at->second : 0;
+int IndentManagerBasic::LastOf(const void* owner) const {
+  for (int i = static_cast<int>(owned_.size()) - 1; i >= 0; --i)
+    if (owned_[static_cast<std::size_t>(i)].Owner == owner) return i;
+  return -1;
 }
 
 void IndentManagerBasic::Index(const IndentRec* record, bool left) {
@@ -209,12 +198,7 @@ void IndentManagerBasic::Index(const IndentRec* record, bool left) {
     floats_.push_back({record, left});
     return;
   }
-  owned_.push_back({record, left});
-  const auto at = CountOf(record->Owner);
-  if (at != ownerCounts_.end() && at->first == record->Owner)
-    ++at->second;
-  else
-    ownerCounts_.insert(at, {record->Owner, 1});
+  owned_.push_back({record, record->Owner, LastOf(record->Owner), left});
 }
 
 int IndentManagerBasic::AddLeft(int x, int top) {
@@ -255,12 +239,19 @@ void IndentManagerBasic::Forget(const IndentRec* record) {
     return;
   }
   // Edges go in the reverse order they came, so the search starts at the end.
-  for (auto it = owned_.end(); it != owned_.begin();) {
-    --it;
-    if (it->Rec != record) continue;
-    const auto count = CountOf(record->Owner);
-    if (count != ownerCounts_.end() && count->first == record->Owner && --count->second <= 0) ownerCounts_.erase(count);
-    owned_.erase(it);
+  for (int p = static_cast<int>(owned_.size()) - 1; p >= 0; --p) {
+    if (owned_[static_cast<std::size_t>(p)].Rec != record) continue;
+    const int prev = owned_[static_cast<std::size_t>(p)].Prev;
+    owned_.erase(owned_.begin() + p);
+    // The records after it (none, when edges go in reverse order) keep
+    // their links to the ones before.
+    for (std::size_t j = static_cast<std::size_t>(p); j < owned_.size(); ++j) {
+      int& link = owned_[j].Prev;
+      if (link == p)
+        link = prev;
+      else if (link > p)
+        --link;
+    }
     return;
   }
 }

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "html/html_symbols.h"
@@ -150,19 +149,18 @@ class IndentManagerBasic {
   };
   std::vector<FloatRef> floats_;
   // The records made with an owner (the edges of blocks and cells), in the
-  // order they came, and how many each owner has, so that the indent at a
-  // y reads only the current owner's edges (the last ones, as blocks nest)
-  // and the floats, not the edges of every enclosing block.
+  // order they came, each linked to its owner's record before it, so that
+  // the indent at a y reads only the current owner's edges (the last ones,
+  // as blocks nest) and the floats, not the edges of every enclosing block.
   struct OwnedRef {
     const IndentRec* Rec;
+    const void* Owner;
+    int Prev;  // the owner's record before this one, -1 for none
     bool Left;
   };
   std::vector<OwnedRef> owned_;
-  // (owner, number of its records), sorted by owner: a few entries that
-  // come and go with every block, kept without an allocation of their own.
-  std::vector<std::pair<const void*, int>> ownerCounts_;
-  std::vector<std::pair<const void*, int>>::iterator CountOf(const void* owner);
-  int RecordsOf(const void* owner) const;
+  // The position in owned_ of the owner's last record, -1 for none.
+  int LastOf(const void* owner) const;
   // Adds a record to the lists it belongs in (L or R stays the caller's).
   void Index(const IndentRec* record, bool left);
   void Forget(const IndentRec* record);
