@@ -138,6 +138,7 @@ void IndentManagerBasic::Reset() {
   L.clear();
   R.clear();
   floats_.clear();
+  for (const OwnedRef& e : owned_) --inBucket_[BucketOf(e.Owner)];
   owned_.clear();
   CurrentOwner = nullptr;
 }
@@ -149,9 +150,16 @@ int IndentManagerBasic::Extreme(bool left, int y, int start) const {
   if (!CurrentOwner) return best;
   // The current owner's edges are the last ones made, unless an owner laid
   // out inside it still holds its own.
-  for (int i = LastOf(CurrentOwner); i >= 0; i = owned_[static_cast<std::size_t>(i)].Prev) {
-    const OwnedRef& e = owned_[static_cast<std::size_t>(i)];
-    if (e.Left == left && Counts(*e.Rec, y)) best = left ? std::max(best, e.Rec->Edge) : std::min(best, e.Rec->Edge);
+  // The walk ends once it has met every record of the owner's bucket.
+  const std::size_t bucket = BucketOf(CurrentOwner);
+  int remaining = inBucket_[bucket];
+  for (auto e = owned_.rbegin(); remaining > 0 && e != owned_.rend(); ++e) {
+    if (e->Owner != CurrentOwner) {
+      if (BucketOf(e->Owner) == bucket) --remaining;
+      continue;
+    }
+    --remaining;
+    if (e->Left == left && Counts(*e->Rec, y)) best = left ? std::max(best, e->Rec->Edge) : std::min(best, e->Rec->Edge);
   }
   return best;
 }
@@ -187,10 +195,9 @@ int IndentManagerBasic::NextChangeY(int y) const {
   return result == kOpenBottom + 1 ? y : result;
 }
 
-int IndentManagerBasic::LastOf(const void* owner) const {
-  for (int i = static_cast<int>(owned_.size()) - 1; i >= 0; --i)
-    if (owned_[static_cast<std::size_t>(i)].Owner == owner) return i;
-  return -1;
+std::size_t IndentManagerBasic::BucketOf(const void* owner) {
+  const auto v = reinterpret_cast<std::uintptr_t>(owner);
+  return ((v >> 4) ^ (v >> 12)) & (kOwnerBuckets - 1);
 }
 
 void IndentManagerBasic::Index(const IndentRec* record, bool left) {
@@ -198,7 +205,8 @@ void IndentManagerBasic::Index(const IndentRec* record, bool left) {
     floats_.push_back({record, left});
     return;
   }
-  owned_.push_back({record, record->Owner, LastOf(record->Owner), left});
+  owned_.push_back({record, record->Owner, left});
+  ++inBucket_[BucketOf(record->Owner)];
 }
 
 int IndentManagerBasic::AddLeft(int x, int top) {
@@ -239,19 +247,11 @@ void IndentManagerBasic::Forget(const IndentRec* record) {
     return;
   }
   // Edges go in the reverse order they came, so the search starts at the end.
-  for (int p = static_cast<int>(owned_.size()) - 1; p >= 0; --p) {
-    if (owned_[static_cast<std::size_t>(p)].Rec != record) continue;
-    const int prev = owned_[static_cast<std::size_t>(p)].Prev;
-    owned_.erase(owned_.begin() + p);
-    // The records after it (none, when edges go in reverse order) keep
-    // their links to the ones before.
-    for (std::size_t j = static_cast<std::size_t>(p); j < owned_.size(); ++j) {
-      int& link = owned_[j].Prev;
-      if (link == p)
-        link = prev;
-      else if (link > p)
-        --link;
-    }
+  for (auto e = owned_.end(); e != owned_.begin();) {
+    --e;
+    if (e->Rec != record) continue;
+    --inBucket_[BucketOf(e->Owner)];
+    owned_.erase(e);
     return;
   }
 }

@@ -4,6 +4,7 @@
 // objects leave, named document positions, and the file-name helpers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -149,18 +150,19 @@ class IndentManagerBasic {
   };
   std::vector<FloatRef> floats_;
   // The records made with an owner (the edges of blocks and cells), in the
-  // order they came, each linked to its owner's record before it, so that
-  // the indent at a y reads only the current owner's edges (the last ones,
-  // as blocks nest) and the floats, not the edges of every enclosing block.
+  // order they came, and how many records the owners of each hash bucket
+  // hold, so that the indent at a y reads only the floats and the current
+  // owner's edges (the last ones, as blocks nest; an owner without edges is
+  // known at once), not the edges of every enclosing block.
   struct OwnedRef {
     const IndentRec* Rec;
     const void* Owner;
-    int Prev;  // the owner's record before this one, -1 for none
     bool Left;
   };
   std::vector<OwnedRef> owned_;
-  // The position in owned_ of the owner's last record, -1 for none.
-  int LastOf(const void* owner) const;
+  static constexpr std::size_t kOwnerBuckets = 256;
+  std::array<int, kOwnerBuckets> inBucket_{};
+  static std::size_t BucketOf(const void* owner);
   // Adds a record to the lists it belongs in (L or R stays the caller's).
   void Index(const IndentRec* record, bool left);
   void Forget(const IndentRec* record);
