@@ -60,10 +60,11 @@ constexpr size_t kMaxPage = 1024;
 // The longest input the fuzzer makes unless told otherwise. Parsing and
 // laying out an element costs more the deeper it is nested, and the fuzzer
 // soon fills its corpus with pages nested as deep as the length allows: at
-// a kilobyte it ran about a thousand inputs a second, at this length about
-// twice as many, reaching every element, table, form and list path (and as
-// much coverage in a minute). The nesting limits need longer pages: the
-// seed corpus replays them whole, and -max_len=1024 fuzzes them.
+// a kilobyte it ran five hundred to a thousand inputs a second, at this
+// length about three times as many, reaching every element, table, form
+// and list path and as much coverage in the same time. The nesting limits
+// need longer pages: the seed corpus replays them whole, and -max_len=1024
+// fuzzes them.
 constexpr size_t kDefaultMaxLen = 384;
 
 // The fuzzer's own defaults for this target, unless the command line sets
