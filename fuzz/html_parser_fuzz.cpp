@@ -1,6 +1,7 @@
 // Arbitrary bytes as a page (its first kilobyte): parsed as HTML (or as
 // plain text, or as a frame-set document, by the first byte), then laid out
-// at two widths and painted, and the tree's lookups asked about a few points.
+// at one of two widths (by the page's length) and painted, and the tree's
+// lookups asked about a few points.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -56,8 +57,18 @@ extern "C" const char* __asan_default_options() {
 // a second.
 constexpr size_t kMaxPage = 1024;
 
+// The longest input the fuzzer makes unless told otherwise. Parsing and
+// laying out an element costs more the deeper it is nested, and the fuzzer
+// soon fills its corpus with pages nested as deep as the length allows: at
+// a kilobyte it ran five hundred to a thousand inputs a second, at this
+// length about three times as many, reaching every element, table, form
+// and list path and as much coverage in the same time. The nesting limits
+// need longer pages: the seed corpus replays them whole, and -max_len=1024
+// fuzzes them.
+constexpr size_t kDefaultMaxLen = 384;
+
 // The fuzzer's own defaults for this target, unless the command line sets
-// them: inputs no longer than the part that is read, and the plain input
+// them: inputs no longer than kDefaultMaxLen, and the plain input
 // schedule. A run through parser, layout and painting meets tens of
 // thousands of coverage features, and the default (entropic) schedule's
 // bookkeeping of the rarest ones took more than half of every run; the
@@ -65,7 +76,7 @@ constexpr size_t kMaxPage = 1024;
 // as much coverage in the same time.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static std::vector<char*> args;
-  static std::string maxLen = "-max_len=" + std::to_string(kMaxPage);
+  static std::string maxLen = "-max_len=" + std::to_string(kDefaultMaxLen);
   static char entropic[] = "-entropic=0";
   bool hasMaxLen = false, hasEntropic = false;
   for (int i = 0; i < *argc; ++i) {
@@ -113,22 +124,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   else
     parser.ParseDocument(page, list, viewer, nullptr, nullptr, include);
 
+  // One layout per page, wide or narrow by the page's length: a second
+  // layout of the same tree at another width cost as much as the first and
+  // found little that the other pages' layouts do not.
   NullCanvas canvas;
-  for (const int width : {640, 40}) {
-    int maxWidth = 0, docIndex = 0;
-    const int height = list.DoLayout(canvas, 0, width, 480, maxWidth, docIndex);
-    const THtmlRect clip{0, 0, width, height > 0 ? height : 1};
-    list.PaintCell(canvas, clip, width, 0, 0, 0, 0);
-    for (const int y : {0, 5, height / 2}) {
-      TUrlTarget* target = nullptr;
-      TFormControlObj* control = nullptr;
-      std::string title;
-      list.LinkAtPoint(canvas, 10, y, target, control, title);
-      delete target;  // a hit test's link belongs to the caller
-      int caretX = 0, caretY = 0, caretHeight = 0;
-      bool inText = false;
-      list.CharIndexAtPoint(canvas, 10, y, caretX, caretY, caretHeight, inText);
-    }
+  const int width = size % 2 ? 40 : 640;
+  int maxWidth = 0, docIndex = 0;
+  const int height = list.DoLayout(canvas, 0, width, 480, maxWidth, docIndex);
+  const THtmlRect clip{0, 0, width, height > 0 ? height : 1};
+  list.PaintCell(canvas, clip, width, 0, 0, 0, 0);
+  for (const int y : {0, 5, height / 2}) {
+    TUrlTarget* target = nullptr;
+    TFormControlObj* control = nullptr;
+    std::string title;
+    list.LinkAtPoint(canvas, 10, y, target, control, title);
+    delete target;  // a hit test's link belongs to the caller
+    int caretX = 0, caretY = 0, caretHeight = 0;
+    bool inText = false;
+    list.CharIndexAtPoint(canvas, 10, y, caretX, caretY, caretHeight, inText);
   }
   return 0;
 }

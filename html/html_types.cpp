@@ -138,20 +138,39 @@ void IndentManagerBasic::Reset() {
   L.clear();
   R.clear();
   floats_.clear();
+  for (const OwnedRef& e : owned_) --inBucket_[BucketOf(e.Owner)];
+  owned_.clear();
   CurrentOwner = nullptr;
 }
 
+int IndentManagerBasic::Extreme(bool left, int y, int start) const {
+  int best = start;
+  for (const auto& f : floats_)
+    if (f.Left == left && Counts(*f.Rec, y)) best = left ? std::max(best, f.Rec->Edge) : std::min(best, f.Rec->Edge);
+  if (!CurrentOwner) return best;
+  // The current owner's edges are the last ones made, unless an owner laid
+  // out inside it still holds its own.
+  // The walk ends once it has met every record of the owner's bucket.
+  const std::size_t bucket = BucketOf(CurrentOwner);
+  int remaining = inBucket_[bucket];
+  for (auto e = owned_.rbegin(); remaining > 0 && e != owned_.rend(); ++e) {
+    if (e->Owner != CurrentOwner) {
+      if (BucketOf(e->Owner) == bucket) --remaining;
+      continue;
+    }
+    --remaining;
+    if (e->Left == left && Counts(*e->Rec, y)) best = left ? std::max(best, e->Rec->Edge) : std::min(best, e->Rec->Edge);
+  }
+  return best;
+}
+
 int IndentManagerBasic::LeftIndent(int y) const {
-  int best = -99999;
-  for (const auto& r : L)
-    if (r && Counts(*r, y) && (r->Owner == nullptr || r->Owner == CurrentOwner)) best = std::max(best, r->Edge);
+  const int best = Extreme(true, y, -99999);
   return best == -99999 ? LeftEdge : best + LeftEdge;
 }
 
 int IndentManagerBasic::RightSide(int y) const {
-  int best = 99999;
-  for (const auto& r : R)
-    if (r && Counts(*r, y) && (r->Owner == nullptr || r->Owner == CurrentOwner)) best = std::min(best, r->Edge);
+  const int best = Extreme(false, y, 99999);
   return best == 99999 ? RightEdge : best + LeftEdge;
 }
 
@@ -189,13 +208,27 @@ void IndentManagerBasic::Recycle(std::unique_ptr<IndentRec> record) {
   if (record && spare_.size() < kMaxSpare) spare_.push_back(std::move(record));
 }
 
+std::size_t IndentManagerBasic::BucketOf(const void* owner) {
+  const auto v = reinterpret_cast<std::uintptr_t>(owner);
+  return ((v >> 4) ^ (v >> 12)) & (kOwnerBuckets - 1);
+}
+
+void IndentManagerBasic::Index(const IndentRec* record, bool left) {
+  if (!record->Owner) {
+    floats_.push_back({record, left});
+    return;
+  }
+  owned_.push_back({record, record->Owner, left});
+  ++inBucket_[BucketOf(record->Owner)];
+}
+
 int IndentManagerBasic::AddLeft(int x, int top) {
   auto r = NewRecord();
   r->Edge = x;
   r->Top = top;
   r->Bottom = kOpenBottom;
   r->Owner = CurrentOwner;
-  if (!r->Owner) floats_.push_back({r.get(), true});
+  Index(r.get(), true);
   L.push_back(std::move(r));
   return static_cast<int>(L.size()) - 1;
 }
@@ -206,23 +239,34 @@ int IndentManagerBasic::AddRight(int x, int top) {
   r->Top = top;
   r->Bottom = kOpenBottom;
   r->Owner = CurrentOwner;
-  if (!r->Owner) floats_.push_back({r.get(), false});
+  Index(r.get(), false);
   R.push_back(std::move(r));
   return static_cast<int>(R.size()) - 1;
 }
 
 void IndentManagerBasic::AddFloat(bool left, std::unique_ptr<IndentRec> record) {
   if (!record) return;
-  if (!record->Owner) floats_.push_back({record.get(), left});
+  Index(record.get(), left);
   (left ? L : R).push_back(std::move(record));
 }
 
 void IndentManagerBasic::Forget(const IndentRec* record) {
-  for (auto it = floats_.begin(); it != floats_.end(); ++it)
-    if (it->Rec == record) {
-      floats_.erase(it);
-      return;
-    }
+  if (!record->Owner) {
+    for (auto it = floats_.begin(); it != floats_.end(); ++it)
+      if (it->Rec == record) {
+        floats_.erase(it);
+        return;
+      }
+    return;
+  }
+  // Edges go in the reverse order they came, so the search starts at the end.
+  for (auto e = owned_.end(); e != owned_.begin();) {
+    --e;
+    if (e->Rec != record) continue;
+    --inBucket_[BucketOf(e->Owner)];
+    owned_.erase(e);
+    return;
+  }
 }
 
 void IndentManagerBasic::DeleteLeft(int index) {

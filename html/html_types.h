@@ -4,6 +4,7 @@
 // objects leave, named document positions, and the file-name helpers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -148,12 +149,31 @@ class IndentManagerBasic {
     bool Left;
   };
   std::vector<FloatRef> floats_;
+  // The records made with an owner (the edges of blocks and cells), in the
+  // order they came, and how many records the owners of each hash bucket
+  // hold, so that the indent at a y reads only the floats and the current
+  // owner's edges (the last ones, as blocks nest; an owner without edges is
+  // known at once), not the edges of every enclosing block.
+  struct OwnedRef {
+    const IndentRec* Rec;
+    const void* Owner;
+    bool Left;
+  };
+  std::vector<OwnedRef> owned_;
+  static constexpr std::size_t kOwnerBuckets = 256;
+  std::array<int, kOwnerBuckets> inBucket_{};
+  static std::size_t BucketOf(const void* owner);
+  // Adds a record to the lists it belongs in (L or R stays the caller's).
+  void Index(const IndentRec* record, bool left);
   void Forget(const IndentRec* record);
   // Records that left L or R, made again by the next AddLeft or AddRight:
   // every table cell adds and deletes its two edges at each layout.
   TFreeList<IndentRec> spare_;
   std::unique_ptr<IndentRec> NewRecord();
   void Recycle(std::unique_ptr<IndentRec> record);
+  // The extreme edge at y on one side among the floats and the current
+  // owner's edges, Start when none covers y.
+  int Extreme(bool left, int y, int start) const;
 };
 
 // Anything that a link to a name or an ID can point at.

@@ -41,10 +41,15 @@ TSelectorParts CutSimpleSelector(std::string_view p) {
 // ---- the sheet --------------------------------------------------------------
 
 void TStyleList::Clear() {
-  reach_.clear();
-  lastRules_ = nullptr;
-  indexed_ = false;
-  entries_.clear();
+  if (sharedTable_) {
+    table_.reset();
+    sharedTable_ = false;
+  } else if (table_) {
+    table_->Reach.clear();
+    table_->LastRules = nullptr;
+    table_->Indexed = false;
+    table_->Map.clear();
+  }
   defaults_.reset();
   DefaultProps = nullptr;
   Sequence = 10;
@@ -55,16 +60,18 @@ std::string TStyleList::NextSequence() { return IntToStr(Sequence++); }
 bool TStyleList::KeyLess::operator()(std::string_view a, std::string_view b) const { return CompareText(a, b) < 0; }
 
 bool TStyleList::Find(std::string_view key, const_iterator& at) const {
-  at = entries_.lower_bound(key);
-  return at != entries_.end() && CompareText(at->first, key) == 0;
+  const Table& t = Tab();
+  at = t.Map.lower_bound(key);
+  return at != t.Map.end() && CompareText(at->first, key) == 0;
 }
 
-TProperties* TStyleList::FindProps(std::string_view key) const {
+TProperties* TStyleList::FindProps(std::string_view key) {
   TRuleProps* rule = FindRule(key);
   return rule ? rule->get() : nullptr;
 }
 
-TRuleProps* TStyleList::FindRule(std::string_view key) const {
+TRuleProps* TStyleList::FindRule(std::string_view key) {
+  Own();
   const_iterator at;
   return Find(key, at) ? const_cast<TRuleProps*>(&at->second.Props) : nullptr;
 }
@@ -153,15 +160,22 @@ void TStyleList::AddEntry(const std::string& key, std::unique_ptr<TProperties> p
   AddRuleEntry(key).Adopt(std::move(props));
 }
 
-TRuleProps& TStyleList::AddRuleEntry(const std::string& key) { return AddRuleEntry(key, entries_.lower_bound(key)); }
+TRuleProps& TStyleList::AddRuleEntry(const std::string& key) {
+  Table& table = Own();
+  return AddTo(table, key, table.Map.lower_bound(key));
+}
 
 TRuleProps& TStyleList::AddRuleEntry(const std::string& key, const_iterator before) {
-  reach_.clear();
-  lastRules_ = nullptr;
-  indexed_ = false;
+  return AddTo(Tab(), key, before);
+}
+
+TRuleProps& TStyleList::AddTo(Table& table, const std::string& key, const_iterator before) {
+  table.Reach.clear();
+  table.LastRules = nullptr;
+  table.Indexed = false;
   // Just before the first entry that is not less than the key: a
   // duplicate key goes before the entries that have it already.
-  const auto at = entries_.emplace_hint(before, key, Rule{});
+  const auto at = table.Map.emplace_hint(before, key, Rule{});
   Rule& rule = at->second;
   const std::string_view k = at->first;
   rule.Props.SetKey(&at->first);
@@ -190,6 +204,7 @@ void TStyleList::SetLinkVariantColor(const std::string& name, std::int32_t color
 void TStyleList::AddRule(const std::string& selector, std::string_view propName, const std::string& value) {
   int index;
   if (!FindPropIndex(propName, index)) return;
+  Own();
   // A new key goes where the search for it ended.
   const_iterator at;
   TRuleProps* entry = Find(selector, at) ? const_cast<TRuleProps*>(&at->second.Props) : &AddRuleEntry(selector, at);
@@ -246,9 +261,26 @@ struct TDefaultSheet {
                          int, int, int>;
   Key Defaults;
   std::vector<std::pair<std::string, std::unique_ptr<const TProperties>>> Entries;
+  // The sheet of just these rules that pages share, and its default entry.
+  std::shared_ptr<TStyleList::Table> Shared;
+  const TProperties* Default = nullptr;
 };
 
 }  // namespace
+
+TStyleList::Table& TStyleList::Own() {
+  if (!sharedTable_) return Tab();
+  // In the built sheet's order; a key met again goes after the ones before.
+  const auto sheet = std::static_pointer_cast<const TDefaultSheet>(defaults_);
+  auto own = std::make_shared<Table>();
+  for (const auto& [key, props] : sheet->Entries) AddTo(*own, key, own->Map.end()).Share(props.get());
+  table_ = std::move(own);
+  sharedTable_ = false;
+  // The default entry is this sheet's own from now on.
+  const_iterator at;
+  if (DefaultProps && Find("default", at)) DefaultProps = at->second.Props.get();
+  return *table_;
+}
 
 void TStyleList::Initialize(const std::string& fontName, const std::string& preFontName, int fontSize,
                             std::int32_t fontColor, std::int32_t linkColor, std::int32_t visitedColor,
@@ -268,18 +300,23 @@ void TStyleList::Initialize(const std::string& fontName, const std::string& preF
     TStyleList scratch;
     scratch.BuildDefaults(fontName, preFontName, fontSize, fontColor, linkColor, visitedColor, hoverColor,
                           underlineLinks, charset, marginHeight, marginWidth);
-    for (auto& [key, rule] : scratch.entries_) made->Entries.emplace_back(key, rule.Props.Release());
+    for (auto& [key, rule] : scratch.Tab().Map) made->Entries.emplace_back(key, rule.Props.Release());
+    made->Shared = std::make_shared<Table>();
+    for (const auto& [key, props] : made->Entries) {
+      AddTo(*made->Shared, key, made->Shared->Map.end()).Share(props.get());
+      if (!made->Default && key == "default") made->Default = props.get();
+    }
     if (built.size() >= kKept) built.erase(built.begin());
     built.push_back(made);
     sheet = std::move(made);
   }
-  Clear();
+  Sequence = 10;
   DefaultPointSize = fontSize;
-  // In the built sheet's order; a key met again goes after the ones before.
-  for (const auto& [key, props] : sheet->Entries) AddRuleEntry(key, entries_.end()).Share(props.get());
+  table_ = sheet->Shared;
+  sharedTable_ = true;
   defaults_ = sheet;
-  // The document's own default entry: the parser and the viewer read it.
-  DefaultProps = FindProps("default");
+  // The default entry: the parser and the viewer read it.
+  DefaultProps = sheet->Default;
 }
 
 void TStyleList::BuildDefaults(const std::string& fontName, const std::string& preFontName, int fontSize,
@@ -468,16 +505,25 @@ std::string TagAndClass(std::string_view tag, std::string_view cls) {
 }  // namespace
 
 void TStyleList::MakeScanIndex() const {
-  ordered_.clear();
-  contextual_.clear();
-  for (auto i = entries_.begin(); i != entries_.end(); ++i) {
-    if (i->second.Contextual) contextual_[TagAndClass(i->second.Tag, i->second.Class)].push_back(ordered_.size());
-    ordered_.push_back(i);
+  Table& t = Tab();
+  t.Ordered.clear();
+  t.ContextualAt.clear();
+  t.ContextualTags.clear();
+  t.ContextualAnyTag = false;
+  for (auto i = t.Map.begin(); i != t.Map.end(); ++i) {
+    if (i->second.Contextual) {
+      t.ContextualAt[TagAndClass(i->second.Tag, i->second.Class)].push_back(t.Ordered.size());
+      if (i->second.Tag.empty())
+        t.ContextualAnyTag = true;
+      else
+        t.ContextualTags.emplace(i->second.Tag);
+    }
+    t.Ordered.push_back(i);
   }
-  runEnd_.assign(ordered_.size(), ordered_.size());
-  for (std::size_t k = ordered_.size(); k-- > 1;)
-    runEnd_[k - 1] = ordered_[k - 1]->second.Tag == ordered_[k]->second.Tag ? runEnd_[k] : k;
-  indexed_ = true;
+  t.RunEnd.assign(t.Ordered.size(), t.Ordered.size());
+  for (std::size_t k = t.Ordered.size(); k-- > 1;)
+    t.RunEnd[k - 1] = t.Ordered[k - 1]->second.Tag == t.Ordered[k]->second.Tag ? t.RunEnd[k] : k;
+  t.Indexed = true;
 }
 
 const std::vector<TStyleList::Reached>& TStyleList::ContextualReach(const std::string& tag, const std::string& cls,
@@ -487,22 +533,27 @@ const std::vector<TStyleList::Reached>& TStyleList::ContextualReach(const std::s
 
 const TStyleList::ElementRules& TStyleList::RulesFor(const std::string& tag, const std::string& cls,
                                                      const std::string& pseudo) const {
+  Table& t = Tab();
   std::string name = tag;
   name += '\0';
   name += cls;
   name += '\0';
   name += pseudo;
-  if (lastRules_ && name == lastKey_) return *lastRules_;
-  const auto known = reach_.find(name);
-  if (known != reach_.end()) {
-    lastKey_ = std::move(name);
-    lastRules_ = &known->second;
+  if (t.LastRules && name == t.LastKey) return *t.LastRules;
+  const auto known = t.Reach.find(name);
+  if (known != t.Reach.end()) {
+    t.LastKey = std::move(name);
+    t.LastRules = &known->second;
     return known->second;
   }
-  if (!indexed_) MakeScanIndex();
-  ElementRules& rules = reach_[name];
-  lastKey_ = name;
-  lastRules_ = &rules;
+  if (!t.Indexed) MakeScanIndex();
+  // Pages may name any number of classes; what is kept for them stays
+  // bounded (the rules handed out earlier are not held across this call).
+  constexpr std::size_t kReachKept = 4096;
+  if (t.Reach.size() >= kReachKept) t.Reach.clear();
+  ElementRules& rules = t.Reach[name];
+  t.LastKey = name;
+  t.LastRules = &rules;
 
   // The element's own keys, in the order their rules merge.
   const auto own = [&](const std::string& key) {
@@ -525,7 +576,12 @@ const TStyleList::ElementRules& TStyleList::RulesFor(const std::string& tag, con
     own(tag + "." + cls + ":" + pseudo);
   }
 
+  // Only rules with ancestors whose own selector has this tag or none can
+  // be reached: most elements meet none.
+  if (!t.ContextualAnyTag && t.ContextualTags.find(tag) == t.ContextualTags.end()) return rules;
   std::vector<Reached>& reach = rules.Contextual;
+  const std::vector<const_iterator>& ordered = t.Ordered;
+  const std::vector<std::size_t>& runEnd = t.RunEnd;
   auto add = [&](const Rule& rule) {
     // Only a rule whose own selector fits is cut whole; its ID is compared
     // for each element.
@@ -538,8 +594,8 @@ const TStyleList::ElementRules& TStyleList::RulesFor(const std::string& tag, con
   auto fittingIn = [&](std::size_t from, std::size_t to) {
     std::vector<std::size_t> found;
     auto collect = [&](std::string_view c) {
-      const auto list = contextual_.find(TagAndClass(tag, c));
-      if (list == contextual_.end()) return;
+      const auto list = t.ContextualAt.find(TagAndClass(tag, c));
+      if (list == t.ContextualAt.end()) return;
       for (auto p = std::lower_bound(list->second.begin(), list->second.end(), from);
            p != list->second.end() && *p < to; ++p)
         found.push_back(*p);
@@ -552,13 +608,13 @@ const TStyleList::ElementRules& TStyleList::RulesFor(const std::string& tag, con
   for (int scan = 0; scan < 3; ++scan) {
     const std::string prefix = scan == 0 ? tag : scan == 1 ? "." + cls : ":" + pseudo;
     std::size_t k = static_cast<std::size_t>(
-        std::lower_bound(ordered_.begin(), ordered_.end(), prefix,
+        std::lower_bound(ordered.begin(), ordered.end(), prefix,
                          [](const const_iterator& e, const std::string& key) { return CompareText(e->first, key) < 0; }) -
-        ordered_.begin());
-    while (k < ordered_.size()) {
-      const std::string& key = ordered_[k]->first;
+        ordered.begin());
+    while (k < ordered.size()) {
+      const std::string& key = ordered[k]->first;
       if (key.compare(0, prefix.size(), prefix) != 0) break;
-      const Rule& rule = ordered_[k]->second;
+      const Rule& rule = ordered[k]->second;
       // The element's own selector was cut when the rule was added; a key
       // that matches none of its parts ends the scan.
       if (rule.Tag != tag && rule.Class != cls && rule.Pseudo != pseudo) break;
@@ -566,8 +622,8 @@ const TStyleList::ElementRules& TStyleList::RulesFor(const std::string& tag, con
         // The keys of the element's own tag begin with the prefix and
         // match: the scan passes them all, and only the rules with
         // ancestors among them that fit count.
-        const std::size_t end = runEnd_[k];
-        for (std::size_t p : fittingIn(k, end)) add(ordered_[p]->second);
+        const std::size_t end = runEnd[k];
+        for (std::size_t p : fittingIn(k, end)) add(ordered[p]->second);
         k = end;
         continue;
       }

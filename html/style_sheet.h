@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -123,9 +124,11 @@ class TStyleList {
   // First entry equal to the key (ignoring case); At is that entry or where
   // the key would be inserted (the first entry after it).
   bool Find(std::string_view key, const_iterator& at) const;
-  TProperties* FindProps(std::string_view key) const;
+  // The first rule's entry under the key, to read or change (the sheet
+  // takes its own copy of the built-in rules first).
+  TProperties* FindProps(std::string_view key);
   // The first rule under the key, nullptr when there is none.
-  TRuleProps* FindRule(std::string_view key) const;
+  TRuleProps* FindRule(std::string_view key);
   // The rules with ancestors that the scans of the keys beginning with Tag,
   // "." + Class and ":" + Pseudo reach, in the order met; each scan ends
   // at its first key that is no selector of such an element. Kept for each
@@ -142,28 +145,55 @@ class TStyleList {
     std::vector<Reached> Contextual;
   };
   const ElementRules& RulesFor(const std::string& tag, const std::string& cls, const std::string& pseudo) const;
-  std::size_t Count() const { return entries_.size(); }
-  const_iterator begin() const { return entries_.begin(); }
-  const_iterator end() const { return entries_.end(); }
+  std::size_t Count() const { return Tab().Map.size(); }
+  const_iterator begin() const { return Tab().Map.begin(); }
+  const_iterator end() const { return Tab().Map.end(); }
 
   TStyleOwner* Owner;
   int Sequence = 10;
-  TProperties* DefaultProps = nullptr;
+  // The "default" entry (the parser starts every page from it); rules of
+  // the page under that key change it through AddRule.
+  const TProperties* DefaultProps = nullptr;
+
+  // The entries and what the scans know of them. A sheet that only has the
+  // built-in rules uses the table built for its defaults, which every such
+  // sheet of the thread shares with its scan index and the rules found for
+  // each element, until it changes: then it makes a table of its own.
+  struct Table {
+    // Ordered so that a sheet of many rules is built in n log n: entries
+    // are added among thousands without moving the ones after them.
+    Entries Map;
+    std::unordered_map<std::string, ElementRules> Reach;
+    // The kind of element asked for last and its rules: elements of a kind
+    // often follow each other (the cells of a row, a link's states).
+    std::string LastKey;
+    const ElementRules* LastRules = nullptr;
+    bool Indexed = false;
+    std::vector<const_iterator> Ordered;
+    std::vector<std::size_t> RunEnd;
+    std::unordered_map<std::string, std::vector<std::size_t>> ContextualAt;
+    // The tags of the rules with ancestors, and whether one has none.
+    std::unordered_set<std::string> ContextualTags;
+    bool ContextualAnyTag = false;
+  };
 
  private:
-  // Ordered so that a sheet of many rules is built in n log n: entries are
-  // added among thousands without moving the ones after them.
-  Entries entries_;
-  mutable std::unordered_map<std::string, ElementRules> reach_;
-  // The key asked for last and its rules: elements of a kind often follow
-  // each other (the cells of a row, a link's states).
-  mutable std::string lastKey_;
-  mutable const ElementRules* lastRules_ = nullptr;
+  // Made when first needed: most sheets take the shared one at once.
+  mutable std::shared_ptr<Table> table_;
+  Table& Tab() const {
+    if (!table_) table_ = std::make_shared<Table>();
+    return *table_;
+  }
+  // table_ is the built-in rules' table that other sheets share.
+  bool sharedTable_ = false;
   // The built-in rules that entries share (see Initialize).
   std::shared_ptr<const void> defaults_;
+  // The table to change: a copy of the built-in rules when the sheet
+  // shared them.
+  Table& Own();
   // The entries in order, for the scans, made again after the sheet
-  // changed: runEnd_[i] is the first entry after i whose selector has
-  // another tag; contextual_ gives, for a tag and class, the positions of
+  // changed: RunEnd[i] is the first entry after i whose selector has
+  // another tag; ContextualAt gives, for a tag and class, the positions of
   // the rules with ancestors whose own selector has them.
   void MakeScanIndex() const;
   // The built-in rules as Initialize used to make them for every sheet.
@@ -173,10 +203,7 @@ class TStyleList {
   // A rule under the key put in just before the entry given, which must be
   // the first entry not less than the key.
   TRuleProps& AddRuleEntry(const std::string& key, const_iterator before);
-  mutable bool indexed_ = false;
-  mutable std::vector<const_iterator> ordered_;
-  mutable std::vector<std::size_t> runEnd_;
-  mutable std::unordered_map<std::string, std::vector<std::size_t>> contextual_;
+  static TRuleProps& AddTo(Table& table, const std::string& key, const_iterator before);
 };
 
 }  // namespace qx::html

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -150,6 +151,92 @@ TEST(IndentManagerTest, FloatsInsideNestedBlocksOutliveTheirEdges) {
   m.AddFloat(true, rec(20, 5, 15));
   EXPECT_EQ(m.FloatBottom(), 15);
   EXPECT_EQ(m.NextChangeY(5), 15);
+}
+
+// The indents at every y equal those of a walk over all of L and R (each
+// record counts when it covers y and is a float or the current owner's),
+// through nested owners that come and go in the order layout makes them,
+// floats on both sides, an owner that adds edges twice, and deletions.
+TEST(IndentManagerTest, IndentsEqualAWalkOverEveryRecord) {
+  auto walk = [](const IndentManagerBasic& m, bool left, int y) {
+    int best = left ? -99999 : 99999;
+    for (const auto& r : left ? m.L : m.R)
+      if (r->Top <= y && y < r->Bottom && (r->Owner == nullptr || r->Owner == m.CurrentOwner))
+        best = left ? std::max(best, r->Edge) : std::min(best, r->Edge);
+    if (best == (left ? -99999 : 99999)) return left ? m.LeftEdge : m.RightEdge;
+    return best + m.LeftEdge;
+  };
+  auto check = [&](const IndentManagerBasic& m, const char* where) {
+    for (int y = -5; y < 400; y += 7) {
+      ASSERT_EQ(m.LeftIndent(y), walk(m, true, y)) << where << " y=" << y;
+      ASSERT_EQ(m.RightSide(y), walk(m, false, y)) << where << " y=" << y;
+    }
+  };
+  IndentManagerBasic m;
+  m.Init(8, 600);
+  int owners[12] = {};
+  unsigned seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  struct Open {
+    const void* Previous;
+    int Left, Right, ExtraLeft;
+  };
+  std::vector<Open> open;
+  for (int round = 0; round < 3; ++round) {
+    for (int step = 0; step < 300; ++step) {
+      const int action = next(6);
+      if (action <= 1 && open.size() < 12) {
+        // A block opens: its edges, sometimes a second left edge of its own.
+        Open o{m.CurrentOwner, 0, 0, -1};
+        m.CurrentOwner = &owners[open.size()];
+        const int top = next(300);
+        o.Left = m.AddLeft(next(100), top);
+        o.Right = m.AddRight(300 + next(200), top);
+        if (next(4) == 0) o.ExtraLeft = m.AddLeft(next(150), top + next(50));
+        open.push_back(o);
+      } else if (action == 2 && !open.empty()) {
+        // The innermost block closes; its floats stay.
+        const Open o = open.back();
+        open.pop_back();
+        m.DeleteRight(o.Right);
+        if (o.ExtraLeft >= 0) m.DeleteLeft(o.ExtraLeft);
+        m.DeleteLeft(o.Left);
+        m.CurrentOwner = o.Previous;
+      } else if (action == 3) {
+        auto r = std::make_unique<IndentRec>();
+        r->Top = next(350);
+        r->Bottom = r->Top + next(80);
+        r->Edge = next(500);
+        r->IsFloat = true;
+        m.AddFloat(next(2) == 0, std::move(r));
+      } else if (action == 4 && open.empty()) {
+        // With no block open, a float is taken out again.
+        if (!m.L.empty() && next(2) == 0) m.DeleteLeft(next(static_cast<int>(m.L.size())));
+        else if (!m.R.empty()) m.DeleteRight(next(static_cast<int>(m.R.size())));
+      } else {
+        // Another owner asks (a section painting), then the block again.
+        const void* keep = m.CurrentOwner;
+        m.CurrentOwner = &owners[next(12)];
+        check(m, "other owner");
+        m.CurrentOwner = keep;
+      }
+      check(m, "after step");
+    }
+    while (!open.empty()) {
+      const Open o = open.back();
+      open.pop_back();
+      m.DeleteRight(o.Right);
+      if (o.ExtraLeft >= 0) m.DeleteLeft(o.ExtraLeft);
+      m.DeleteLeft(o.Left);
+      m.CurrentOwner = o.Previous;
+    }
+    check(m, "all closed");
+    m.Reset();
+    check(m, "reset");
+  }
 }
 
 struct SectionLike : TIDObject {

@@ -146,6 +146,55 @@ TEST(CascadeTest, RulesAddedLaterReachTheNextElementsOfTheSameKind) {
   EXPECT_EQ(TextOf(c.Open("p", "n").Values[piMarginLeft]), "9px");  // a contextual rule added later
 }
 
+// Sheets with just the built-in rules share them, with what their scans
+// found; a sheet that gets rules of its own or has an entry written takes
+// its own copy, and neither sees the other's rules, whichever scanned first.
+TEST(CascadeTest, SheetsShareTheBuiltInRulesUntilOneChanges) {
+  Cascade a, b;
+  EXPECT_EQ(a.Sheet.DefaultProps, b.Sheet.DefaultProps);
+  a.Open("div");
+  a.Open("pre");
+  EXPECT_EQ(std::get<std::int32_t>(a.Open("p").Values[piMarginTop]), 0);
+  a.Stack.Items.resize(1);
+
+  b.Rules("div p { color: red } default { font-size: 20pt }");
+  EXPECT_NE(a.Sheet.DefaultProps, b.Sheet.DefaultProps);
+  EXPECT_EQ(ValueToText(b.Sheet.DefaultProps->Values[piFontSize]), "20pt");
+  EXPECT_DOUBLE_EQ(std::get<double>(a.Sheet.DefaultProps->Values[piFontSize]), 12.0);
+  b.Open("div");
+  b.Open("pre");
+  TProperties& inB = b.Open("p");
+  EXPECT_EQ(inB.GetOwnColor(), 0x0000FF);
+  EXPECT_EQ(std::get<std::int32_t>(inB.Values[piMarginTop]), 0);
+  a.Open("div");
+  EXPECT_NE(a.Open("p").GetOwnColor(), 0x0000FF);
+  a.Stack.Items.resize(1);
+
+  // A sheet made now shares the first one's; a write through an entry
+  // stays in the sheet that made it.
+  Cascade c;
+  EXPECT_EQ(c.Sheet.DefaultProps, a.Sheet.DefaultProps);
+  c.Sheet.FindProps("h1")->Values[piFontSize] = 99.0;
+  EXPECT_DOUBLE_EQ(std::get<double>(c.Open("h1").Values[piFontSize]), 99.0);
+  EXPECT_DOUBLE_EQ(std::get<double>(a.Open("h1").Values[piFontSize]), 24.0);
+  Cascade d;
+  EXPECT_DOUBLE_EQ(std::get<double>(d.Open("h1").Values[piFontSize]), 24.0);
+  EXPECT_EQ(d.Sheet.DefaultProps, a.Sheet.DefaultProps);
+  // Cleared, a sheet has no rules and no default entry.
+  d.Sheet.Clear();
+  EXPECT_EQ(d.Sheet.Count(), 0u);
+  EXPECT_EQ(d.Sheet.DefaultProps, nullptr);
+  EXPECT_GT(a.Sheet.Count(), 30u);
+
+  // A rule with ancestors that names no tag reaches elements of any tag.
+  Cascade e;
+  e.Rules("div .x { color: red }");
+  e.Open("div");
+  EXPECT_EQ(e.Open("span", "x").GetOwnColor(), 0x0000FF);
+  e.Close();
+  EXPECT_NE(e.Open("span", "y").GetOwnColor(), 0x0000FF);
+}
+
 TEST(CascadeTest, TagScanReachesEveryKeyOfItsTag) {
   Cascade c;
   c.Sheet.Clear();
