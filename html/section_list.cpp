@@ -210,13 +210,7 @@ class TCell::IndentLease {
  public:
   explicit IndentLease(TCell& cell) : cell_(cell) {
     if (!cell.ownIndents_) {
-      std::vector<std::unique_ptr<IndentManagerBasic>>& spare = Spare();
-      if (spare.empty()) {
-        cell.ownIndents_ = std::make_unique<IndentManagerBasic>();
-      } else {
-        cell.ownIndents_ = std::move(spare.back());
-        spare.pop_back();
-      }
+      cell.ownIndents_ = Take();
       cell.ownIndents_->Width = cell.indentWidth_;
       cell.ownIndents_->ClipWidth = cell.clipWidth_;
     }
@@ -227,25 +221,76 @@ class TCell::IndentLease {
     cell_.indentWidth_ = ind.Width;
     cell_.clipWidth_ = ind.ClipWidth;
     if (!ind.Empty()) return;
-    ind.Reset();
-    ind.Init(0, 0);
-    ind.Width = ind.ClipWidth = 0;
-    std::vector<std::unique_ptr<IndentManagerBasic>>& spare = Spare();
-    if (spare.size() < kMaxSpare) spare.push_back(std::move(cell_.ownIndents_));
-    cell_.ownIndents_.reset();
+    Give(std::move(cell_.ownIndents_));
     cell_.Indents = nullptr;
   }
   IndentLease(const IndentLease&) = delete;
   IndentLease& operator=(const IndentLease&) = delete;
 
+  // A manager from the stack, or a new one.
+  static std::unique_ptr<IndentManagerBasic> Take() {
+    if (spareGone_) return MakeManager();
+    std::vector<std::unique_ptr<IndentManagerBasic>>& spare = Spare();
+    if (spare.empty()) return MakeManager();
+    std::unique_ptr<IndentManagerBasic> m = std::move(spare.back());
+    spare.pop_back();
+    return m;
+  }
+
+  // Empties a manager and puts it on the stack (while there is room).
+  static void Give(std::unique_ptr<IndentManagerBasic> manager) {
+    if (!manager) return;
+    manager->Reset();
+    manager->Init(0, 0);
+    manager->Width = manager->ClipWidth = 0;
+    // A cell destroyed after the thread's stack (a static one) frees it.
+    if (spareGone_) return;
+    std::vector<std::unique_ptr<IndentManagerBasic>>& spare = Spare();
+    if (spare.size() < kMaxSpare) spare.push_back(std::move(manager));
+  }
+
  private:
   static constexpr std::size_t kMaxSpare = 64;
+  struct SpareStack {
+    SpareStack() { Items.reserve(kMaxSpare); }
+    ~SpareStack() { spareGone_ = true; }
+    std::vector<std::unique_ptr<IndentManagerBasic>> Items;
+  };
+  static inline thread_local bool spareGone_ = false;
   static std::vector<std::unique_ptr<IndentManagerBasic>>& Spare() {
-    thread_local std::vector<std::unique_ptr<IndentManagerBasic>> spare;
-    return spare;
+    thread_local SpareStack spare;
+    return spare.Items;
   }
+
+  // A new manager, its lists and spare records already grown to what the
+  // deepest nesting uses. Managers move between cells of every depth, and
+  // one grown at a shallow cell would otherwise grow again at a deep one
+  // long after the first pages: every manager starts equal, so a layout
+  // allocates no more than it frees once the stack is filled.
+  static std::unique_ptr<IndentManagerBasic> MakeManager() {
+    constexpr int kEdges = 256, kFloats = 64;
+    auto m = std::make_unique<IndentManagerBasic>();
+    static const char owner = 0;
+    m->CurrentOwner = &owner;
+    for (int i = 0; i < kEdges; ++i) m->AddLeft(0, 0);
+    for (int i = 0; i < kEdges; ++i) m->AddRight(0, 0);
+    for (int i = kEdges; i-- > 0;) m->DeleteRight(i);
+    for (int i = kEdges; i-- > 0;) m->DeleteLeft(i);
+    m->CurrentOwner = nullptr;
+    for (int i = 0; i < kFloats; ++i) m->AddLeft(0, 0);
+    for (int i = kFloats; i-- > 0;) m->DeleteLeft(i);
+    m->Reset();
+    m->Init(0, 0);
+    m->Width = m->ClipWidth = 0;
+    return m;
+  }
+
   TCell& cell_;
 };
+
+// A manager the cell still holds (floats were left in it) goes back to the
+// stack rather than being freed, so that the next page finds it there.
+TCell::~TCell() { IndentLease::Give(std::move(ownIndents_)); }
 
 int TCell::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) {
   IndentLease lease(*this);

@@ -117,6 +117,7 @@ class TCell : public TCellBasic {
  public:
   explicit TCell(TSectionList* owner);
   TCell(TSectionList* owner, const TCell& source);
+  ~TCell() override;
   int DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) override;
   int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef) override;
 

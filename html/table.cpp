@@ -25,6 +25,11 @@ bool AttributeColor(const TAttributeList* attributes, THtmlSymbol symbol, std::i
 // span still makes the table too wide without filling memory.
 int SpanOf(const TAttribute* a) { return a && a->Number > 1 ? std::min(a->Number, kColumnSlots) : 1; }
 
+// The widest a cell may ask to be in pixels: far beyond any screen, and
+// small enough that the widths of a full row of such cells add up without
+// overflowing.
+constexpr int kMaxCellWidth = 1000000;
+
 // a * b / c with a 64-bit product, rounded to the nearest integer (halves
 // away from zero); 0 for a divisor of 0.
 int TableMulDiv(int a, int b, int c) {
@@ -58,7 +63,7 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
         SpecWidthPercent = true;
       }
     } else if (a->Number > 0) {
-      SpecWidth = a->Number;
+      SpecWidth = std::min(a->Number, kMaxCellWidth);
     }
   }
   if (const TAttribute* a = Attribute(attributes, syHeight); a && a->Number > 0) SpecHeight = a->Number;
@@ -81,7 +86,7 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
     } else {
       const int w = LengthToPixels(text, false, 0, EmSize, ExSize, 0);
       if (w > 0) {
-        SpecWidth = w;
+        SpecWidth = std::min(w, kMaxCellWidth);
         SpecWidthPercent = false;
       }
     }

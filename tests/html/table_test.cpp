@@ -473,6 +473,21 @@ TEST(TableWidthTest, WidthRangeCountsSpacingTheSpecifiedWidthAndTheCaption) {
   EXPECT_EQ(max, 400);
 }
 
+TEST(TableWidthTest, CellsAskingForAnyWidthAddUpWithoutOverflow) {
+  // A page may ask for the largest width a number holds: the cell keeps a
+  // width far beyond any screen, and the table's sums stay exact.
+  Table table;
+  TCellObj* first = table.Cell(20, 50, 10, {{syWidth, "2147483647"}});
+  TCellObj* second = table.Cell(30, 60, 10, {{syWidth, "2147483647"}});
+  EXPECT_EQ(first->SpecWidth, 1000000);
+  EXPECT_EQ(second->SpecWidth, 1000000);
+  int min = 0, max = 0;
+  table.t->WidthRange(table.canvas, min, max);
+  EXPECT_EQ(max, 2 * (1000000 + 4) + 2);
+  EXPECT_GT(table.LayOut(400), 0);
+  for (const int w : table.Widths()) EXPECT_GE(w, 0);
+}
+
 // ---- heights, alignment and the caption -----------------------------------------
 
 TEST(TableHeightTest, RowSpansSpreadTheirNeedAndTheLastRowTakesTheRemainder) {
