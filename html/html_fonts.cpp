@@ -360,15 +360,19 @@ void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) { ReplaceFont(font ? *
 
 void TFontObj::ReplaceFont(const TMyFont& font) { Font.Set(font, Measure(font)); }
 
+void TMyFont::Take(const ThtFontInfo& info) {
+  Name = info.Name;
+  Size = info.Size;
+  Style = info.Style;
+  Background = info.Background;
+  Color = info.Color;
+  Charset = info.Charset;
+  LeadBytes = LeadBytesOf(info.Charset);
+}
+
 void TFontObj::ApplyFontInfo(const ThtFontInfo& info) {
   TMyFont font = *Font;
-  font.Name = info.Name;
-  font.Size = info.Size;
-  font.Style = info.Style;
-  font.Background = info.Background;
-  font.Color = info.Color;
-  font.Charset = info.Charset;
-  font.LeadBytes = LeadBytesOf(info.Charset);
+  font.Take(info);
   ReplaceFont(font);
 }
 

@@ -46,6 +46,8 @@ class TLeadBytes {
   const std::bitset<256>* bytes_ = nullptr;
 };
 
+struct ThtFontInfo;
+
 struct TMyFont {
   std::string Name;
   int Size = 12;  // points
@@ -57,6 +59,8 @@ struct TMyFont {
 
   // What the font-metrics service needs to know.
   TFontSpec Spec() const { return TFontSpec{Name, Size, Style, Charset}; }
+  // Takes the face, size, style, colours and character set of the info.
+  void Take(const ThtFontInfo& info);
   bool IsLeadByte(unsigned char b) const { return LeadBytes.test(b); }
   bool operator==(const TMyFont&) const = default;
 };

@@ -463,14 +463,7 @@ const TMyFont& TProperties::CachedFontRef() const {
   if (!CachedFont) {
     ThtFontInfo info;
     GetFontInfo(info);
-    TMyFont& f = CachedFont.emplace();
-    f.Name = info.Name;
-    f.Size = info.Size;
-    f.Style = info.Style;
-    f.Background = info.Background;
-    f.Color = info.Color;
-    f.Charset = info.Charset;
-    f.LeadBytes = LeadBytesOf(f.Charset);
+    CachedFont.emplace().Take(info);
   }
   return *CachedFont;
 }

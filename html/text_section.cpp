@@ -168,15 +168,7 @@ TSectionPool& SectionPool() {
 
 TBreakFlags::TBreakFlags(const TBreakFlags& other) { *this = other; }
 
-TBreakFlags::TBreakFlags(TBreakFlags&& other) noexcept : size_(other.size_), capacity_(other.capacity_) {
-  if (other.OnHeap())
-    heap_ = other.heap_;
-  else
-    std::memcpy(inline_, other.inline_, sizeof inline_);
-  other.capacity_ = kInlineBits;
-  other.size_ = 0;
-  std::memset(other.inline_, 0, sizeof other.inline_);
-}
+TBreakFlags::TBreakFlags(TBreakFlags&& other) noexcept { *this = std::move(other); }
 
 TBreakFlags& TBreakFlags::operator=(const TBreakFlags& other) {
   if (this == &other) return *this;

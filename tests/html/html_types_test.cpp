@@ -185,6 +185,15 @@ TEST(IndentManagerTest, IndentsEqualAWalkOverEveryRecord) {
     int Left, Right, ExtraLeft;
   };
   std::vector<Open> open;
+  // The innermost block closes: its edges go, the floats stay.
+  auto closeInnermost = [&] {
+    const Open o = open.back();
+    open.pop_back();
+    m.DeleteRight(o.Right);
+    if (o.ExtraLeft >= 0) m.DeleteLeft(o.ExtraLeft);
+    m.DeleteLeft(o.Left);
+    m.CurrentOwner = o.Previous;
+  };
   for (int round = 0; round < 3; ++round) {
     for (int step = 0; step < 300; ++step) {
       const int action = next(6);
@@ -198,13 +207,7 @@ TEST(IndentManagerTest, IndentsEqualAWalkOverEveryRecord) {
         if (next(4) == 0) o.ExtraLeft = m.AddLeft(next(150), top + next(50));
         open.push_back(o);
       } else if (action == 2 && !open.empty()) {
-        // The innermost block closes; its floats stay.
-        const Open o = open.back();
-        open.pop_back();
-        m.DeleteRight(o.Right);
-        if (o.ExtraLeft >= 0) m.DeleteLeft(o.ExtraLeft);
-        m.DeleteLeft(o.Left);
-        m.CurrentOwner = o.Previous;
+        closeInnermost();
       } else if (action == 3) {
         auto r = std::make_unique<IndentRec>();
         r->Top = next(350);
@@ -225,14 +228,7 @@ TEST(IndentManagerTest, IndentsEqualAWalkOverEveryRecord) {
       }
       check(m, "after step");
     }
-    while (!open.empty()) {
-      const Open o = open.back();
-      open.pop_back();
-      m.DeleteRight(o.Right);
-      if (o.ExtraLeft >= 0) m.DeleteLeft(o.ExtraLeft);
-      m.DeleteLeft(o.Left);
-      m.CurrentOwner = o.Previous;
-    }
+    while (!open.empty()) closeInnermost();
     check(m, "all closed");
     m.Reset();
     check(m, "reset");
