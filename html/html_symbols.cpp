@@ -1,6 +1,8 @@
 #include "html/html_symbols.h"
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/text.h"
 
@@ -204,13 +206,57 @@ static_assert(sizeof(kReferencesB) / sizeof(kReferencesB[0]) == 34);
 
 }  // namespace
 
+namespace {
+
+// A table of names (tags or attributes) by first letter, each name with
+// its length, in the table's order: a name read from a tag is compared only
+// with the entries that begin like it, not with the whole table.
+class TNameIndex {
+ public:
+  template <class Entry, int N>
+  explicit TNameIndex(const Entry (&table)[N]) {
+    for (int i = 0; i < N; ++i) {
+      const std::string_view name = table[i].Name;
+      if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z')
+        byLetter_[static_cast<std::size_t>(name[0] - 'A')].push_back({name, i});
+    }
+  }
+  // True when the name begins with a letter the index holds; then index
+  // is the first entry of that name, -1 when there is none.
+  bool Find(std::string_view upperName, int& index) const {
+    if (upperName.empty() || upperName[0] < 'A' || upperName[0] > 'Z') return false;
+    index = -1;
+    for (const TNamed& e : byLetter_[static_cast<std::size_t>(upperName[0] - 'A')])
+      if (e.Name == upperName) {
+        index = e.Index;
+        break;
+      }
+    return true;
+  }
+
+ private:
+  struct TNamed {
+    std::string_view Name;
+    int Index;
+  };
+  std::array<std::vector<TNamed>, 26> byLetter_;
+};
+
+}  // namespace
+
 int FindTag(std::string_view upperName) {
+  static const TNameIndex tags(kTagTable);
+  int index = -1;
+  if (tags.Find(upperName, index)) return index;
   for (int i = 0; i < kTagCount; ++i)
     if (upperName == kTagTable[i].Name) return i;
   return -1;
 }
 
 THtmlSymbol FindAttribute(std::string_view upperName) {
+  static const TNameIndex attributes(kAttributeTable);
+  int index = -1;
+  if (attributes.Find(upperName, index)) return index < 0 ? syOtherAttr : kAttributeTable[index].Symbol;
   for (const TAttributeEntry& a : kAttributeTable)
     if (upperName == a.Name) return a.Symbol;
   return syOtherAttr;

@@ -1,9 +1,7 @@
 #include "html/html_tokenizer.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
-#include <vector>
 
 #include "html/style_values.h"
 #include "platform/core/code_pages.h"
@@ -17,53 +15,6 @@ namespace {
 constexpr char kEnd = 26;
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A table of names (tags or attributes) by first letter, each name with
-// its length, in the table's order: a name read from a tag is compared only
-// with the entries that begin like it, not with the whole table.
-class TNameIndex {
- public:
-  template <class Entry, int N>
-  explicit TNameIndex(const Entry (&table)[N]) {
-    for (int i = 0; i < N; ++i) {
-      const std::string_view name = table[i].Name;
-      if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z')
-        byLetter_[static_cast<std::size_t>(name[0] - 'A')].push_back({name, i});
-    }
-  }
-  // True when the name begins with a letter the index holds; then index
-  // is the first entry of that name, -1 when there is none.
-  bool Find(std::string_view upperName, int& index) const {
-    if (upperName.empty() || upperName[0] < 'A' || upperName[0] > 'Z') return false;
-    index = -1;
-    for (const TNamed& e : byLetter_[static_cast<std::size_t>(upperName[0] - 'A')])
-      if (e.Name == upperName) {
-        index = e.Index;
-        break;
-      }
-    return true;
-  }
-
- private:
-  struct TNamed {
-    std::string_view Name;
-    int Index;
-  };
-  std::array<std::vector<TNamed>, 26> byLetter_;
-};
-
-int FindTagIndexed(std::string_view upperName) {
-  static const TNameIndex tags(kTagTable);
-  int index = -1;
-  return tags.Find(upperName, index) ? index : FindTag(upperName);
-}
-
-THtmlSymbol FindAttributeIndexed(std::string_view upperName) {
-  static const TNameIndex attributes(kAttributeTable);
-  int index = -1;
-  if (!attributes.Find(upperName, index)) return FindAttribute(upperName);
-  return index < 0 ? syOtherAttr : kAttributeTable[index].Symbol;
-}
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -408,7 +359,7 @@ void THtmlTokenizer::ReadTag() {
     if (name.size() < 255) name += LCh;
     AdvanceChar();
   }
-  const int index = FindTagIndexed(name);
+  const int index = FindTag(name);
   if (index >= 0) {
     if (!end)
       Sy = kTagTable[index].Start;
@@ -437,7 +388,7 @@ bool THtmlTokenizer::ReadAttribute() {
     AdvanceChar();
   }
   TAttribute a;
-  a.Symbol = FindAttributeIndexed(name);
+  a.Symbol = FindAttribute(name);
   a.Number = a.Symbol == syBorder ? 1 : 0;
   SkipBlanks();
   if (Ch == '=') {
