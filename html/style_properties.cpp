@@ -4,6 +4,7 @@
 
 #include "platform/core/font_metrics_service.h"
 #include "platform/core/number_text.h"
+#include "platform/core/sanitizers.h"
 #include "platform/core/text.h"
 
 namespace qx::html {
@@ -566,11 +567,7 @@ class TFreeEntries {
   std::vector<void*> blocks_;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kReuseEntries = false;
-#else
-constexpr bool kReuseEntries = true;
-#endif
+constexpr bool kReuseEntries = !kUnderAddressSanitizer;
 
 TFreeEntries& FreeEntries() {
   // Never destroyed: entries are still freed while the program ends.

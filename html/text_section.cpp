@@ -6,6 +6,7 @@
 
 #include "html/image_map.h"
 #include "html/section_list.h"
+#include "platform/core/sanitizers.h"
 #include "platform/core/text.h"
 
 namespace qx::html {
@@ -22,11 +23,7 @@ bool IsSpace(char c) { return c == ' '; }
 // so that a section does not allocate and grow one of its own. Under the
 // address sanitizer every section gets a fresh one, so that a use after
 // free is still found.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kReusePositions = false;
-#else
-constexpr bool kReusePositions = true;
-#endif
+constexpr bool kReusePositions = !kUnderAddressSanitizer;
 constexpr std::size_t kKeptPositions = 8;
 constexpr std::size_t kLargestKeptPositions = std::size_t{1} << 16;
 
@@ -151,11 +148,7 @@ class TSectionPool {
   std::size_t live_ = 0;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPoolSections = false;
-#else
-constexpr bool kPoolSections = true;
-#endif
+constexpr bool kPoolSections = !kUnderAddressSanitizer;
 
 TSectionPool& SectionPool() {
   static auto* pool = new TSectionPool;  // never freed: sections may outlive every other static

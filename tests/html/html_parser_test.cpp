@@ -17,19 +17,13 @@
 #include "html/section_list.h"
 #include "html/text_section.h"
 #include "platform/core/streams.h"
+#include "platform/core/sanitizers.h"
 #include "platform/core/system_info.h"
 #include "tests/common/file_text.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/html/section_tree_dump.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QX_TEST_ASAN_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QX_TEST_ASAN_HEAP 1
-#endif
-#endif
-#ifdef QX_TEST_ASAN_HEAP
+#ifdef QX_ADDRESS_SANITIZER
 // The address sanitizer's count of the bytes allocated and not yet freed.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -440,7 +434,7 @@ TEST(HtmlParserTest, FontSizeTablesFollowTheBaseSize) {
 // The bytes the program holds on the heap now (the sanitizer's allocator
 // counts them when it stands in for the system's).
 std::uint64_t LiveHeapBytes() {
-#ifdef QX_TEST_ASAN_HEAP
+#ifdef QX_ADDRESS_SANITIZER
   return __sanitizer_get_current_allocated_bytes();
 #else
   return CurrentHeapFigures().TotalAllocated;
