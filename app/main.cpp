@@ -9,6 +9,7 @@
 #include "documents/discussion_wizard.h"
 #include "documents/document_fetcher.h"
 #include "documents/help_window.h"
+#include "documents/shell_document_source.h"
 #include "documents/http_web_source.h"
 #include "documents/start_page.h"
 #include "documents/title_document.h"
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
   // The document fetcher reaches the web through an HTTP client of its own.
   qx::documents::THttpWebSource webSource;
   qx::documents::ScopedWebSource installedWebSource(webSource);
+  // The shell reads the engine's documents and the help book through it.
+  qx::documents::TFetcherDocumentSource documentSource;
+  qx::shell::ScopedDocumentSourceHost installedDocumentSource(documentSource);
 
   qx::shell::StartPageWindow = [] { qx::documents::ShowStartPage(); };
   // The discussion board's windows and the updater.

@@ -4,9 +4,9 @@
 #include <QSignalBlocker>
 
 #include "controls/button_3d.h"
-#include "documents/document_fetcher.h"
 #include "engine/basic_object.h"
 #include "engine/directories.h"
+#include "engine/document_file_source.h"
 #include "engine/forms/view_bar.h"
 #include "engine/load_request.h"
 #include "engine/model.h"
@@ -24,6 +24,7 @@
 #include "shell/dialogs/dialog_parts.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/start_picture.h"
+#include "shell/startup/shell_host.h"
 #include "skin/form_decorator.h"
 #include "skin/windowed_button.h"
 
@@ -224,12 +225,12 @@ TClose2Form::TClose2Form() : TForm(qx::fsStayOnTop) {
   FrameViewer1 = new qx::html::TFrameSetViewer(Client());
   FrameViewer1->OnStreamRequest = [](qx::html::TFrameSet*, const std::string& src, TStream*& stream) {
     static std::unique_ptr<TMemoryStream> page;
-    page = qx::documents::BrowserX().HelpStreamRequest(src);
+    page = CurrentDocumentSourceHost().HelpPage(src);
     stream = page.get();
   };
   FrameViewer1->OnImageRequest = [](void*, const std::string& src, TStream*& stream) {
     static std::unique_ptr<TMemoryStream> picture;
-    picture = qx::documents::BrowserX().HelpImageRequest(src);
+    picture = CurrentDocumentSourceHost().HelpPicture(src);
     stream = picture.get();
   };
   oxForm1 = new qx::skin::ToxForm(this);
@@ -253,8 +254,8 @@ void TClose2Form::FormShow() {
   FrameViewer1->SetDefFontColor(clBlack);
   FrameViewer1->SetDefBackground(clWhite);
   FrameViewer1->SetDefHotSpotColor(clRed);
-  std::string url;
-  qx::documents::GetFileURL(eng::HelpDirectory, "exit.htm", url);
+  std::string url = eng::GetFileURL(eng::HelpDirectory, "exit.htm");
+  GlobalTracer->SendString("GetFileURL ", url);
   // The page comes from the help book through the viewer's requests (it may
   // sit in the packed book rather than on disk); the viewer is given the
   // path without the address's "FILE:///" prefix, as the help window does.
