@@ -177,7 +177,7 @@ TEST_F(SampleViewsTest, TypingIntoTheGridAndTheTableRecomputes) {
 
   qx::ProcessMessagesNow();
   if (std::getenv("QX_VIEWS_SCREENSHOTS") != nullptr) {
-    const std::string docs = std::string(QX_SOURCE_DIR) + "/docs/";
+    const std::string docs = std::string(QX_SOURCE_DIR) + "/docs/screenshots/";
     EXPECT_TRUE(graph->Form1->grab().save(QString::fromStdString(docs + "views-timegraph.png")));
     EXPECT_TRUE(d->grab().save(QString::fromStdString(docs + "views-datagrid.png")));
     EXPECT_TRUE(t->grab().save(QString::fromStdString(docs + "views-table.png")));
