@@ -14,29 +14,17 @@
 #include "platform/core/ini_file.h"
 #include "platform/core/paths.h"
 #include "platform/ui/graphic_control.h"
+#include "skin/dock_bar_internal.h"
 
 namespace qx {
+
+using dock_bar_internal::ScreenRect;
 
 namespace {
 
 constexpr int kButton = TDockLayoutParams::ButtonSize;
-constexpr int kZoneDepth = 35;
-constexpr int kZoneStart = 25;
-constexpr int kDoubleClickBox = 4;
-constexpr int kPointerMargin = 10;
-
-QRect ScreenRect() {
-  QScreen* s = QGuiApplication::primaryScreen();
-  return s ? s->geometry() : QRect(0, 0, 1024, 768);
-}
 
 void FillRectOn(QPainter& p, const QRect& r, TColor c) { p.fillRect(r, ToQColor(c)); }
-
-// The pop-up, made on first use, goes with the application.
-ToxPopupToolbar*& PopupSlot() {
-  static ToxPopupToolbar* popup = nullptr;
-  return popup;
-}
 
 }  // namespace
 
@@ -636,123 +624,6 @@ QRect ToxDockBar::ScreenRectOf(QWidget* w) const {
   return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
 }
 
-// ---- the drag ----------------------------------------------------------------
-
-void ToxDockBar::DragPress(QPoint screen) {
-  if (options_ & opLock) return;
-  if (dock_ != dkFloat && floatRect_.width() + floatRect_.height() < 30 && (options_ & opAutoSize)) {
-    const QSize n = NaturalSize(true);
-    const TFrameSizes f = FrameSizesFor((options_ & opSizeable) ? bsSizeToolWin : bsToolWindow);
-    floatRect_.setSize(QSize(n.width() + 2 * f.FrameWidth, n.height() + 2 * f.FrameHeight + f.CaptionHeight));
-  }
-  QRect r = ScreenRectOf(homeParent_);
-  r.setTop(r.top() + kZoneStart);
-  auto zone = [](int l, int t, int rr, int b) { return QRect(QPoint(l, t), QPoint(rr - 1, b - 1)); };
-  const int L = r.left(), T = r.top(), R = r.right() + 1, B = r.bottom() + 1;
-  drag_ = {};
-  if (options_ & opAllowTopBtmDock) {
-    drag_.top = zone(L, T, R, T + kZoneDepth);
-    drag_.bottom = zone(L, B - kZoneDepth, R, B);
-  }
-  if (options_ & opAllowSideDock) {
-    drag_.left = zone(L, T, L + kZoneDepth, B);
-    drag_.right = zone(R - kZoneDepth, T, R, B);
-  }
-  drag_.outline = dock_ == dkFloat && floatWindow_ ? ScreenRectOf(floatWindow_) : ScreenRectOf(this);
-  drag_.noDrag = QRect(screen.x() - kDoubleClickBox / 2, screen.y() - kDoubleClickBox / 2, kDoubleClickBox, kDoubleClickBox);
-  drag_.floatSize = floatRect_.size();
-  drag_.fallback = QSize(drag_.top.width(), dockHeight_);
-  drag_.last = screen;
-  drag_.dragging = true;
-  drag_.moved = false;
-  drag_.thick = dock_ == dkFloat;
-}
-
-void ToxDockBar::DrawOutline() { outline_.Show(drag_.outline, drag_.thick); }
-
-void ToxDockBar::DragMove(QPoint p) {
-  if (!drag_.dragging) return;
-  if (!drag_.moved && drag_.noDrag.contains(p)) return;
-  drag_.moved = true;
-  QSize size;
-  const QRect home = ScreenRectOf(homeParent_);
-  if (drag_.top.contains(p) || drag_.bottom.contains(p)) {
-    setCursor(Qt::DragMoveCursor);
-    size = (options_ & opAutoSize) ? NaturalSize(true) : QSize(home.width(), dockHeight_);
-  } else if (drag_.left.contains(p) || drag_.right.contains(p)) {
-    setCursor(Qt::DragMoveCursor);
-    size = (options_ & opAutoSize) ? NaturalSize(false) : QSize(dockWidth_, home.height());
-  } else {
-    unsetCursor();
-    if (options_ & opAllowFloat) {
-      drag_.thick = true;
-      size = drag_.floatSize;
-    } else {
-      size = drag_.fallback;
-    }
-  }
-  QRect o(drag_.outline.topLeft(), size);
-  o.translate(p - drag_.last);
-  // The pointer stays inside the outline, 10 pixels in.
-  if (p.x() < o.left()) o.moveLeft(p.x() - kPointerMargin);
-  if (p.x() > o.right()) o.moveRight(p.x() + kPointerMargin);
-  if (p.y() < o.top()) o.moveTop(p.y() - kPointerMargin);
-  if (p.y() > o.bottom()) o.moveBottom(p.y() + kPointerMargin);
-  drag_.outline = o;
-  drag_.last = p;
-  DrawOutline();
-}
-
-void ToxDockBar::DragRelease(QPoint p) {
-  if (!drag_.dragging) return;
-  outline_.Hide();
-  releaseMouse();
-  unsetCursor();
-  drag_.dragging = false;
-  if (!drag_.moved) return;
-  TDockAlign place = dock_;
-  if (drag_.top.contains(p))
-    place = dkTop;
-  else if (drag_.bottom.contains(p))
-    place = dkBottom;
-  else if (drag_.left.contains(p))
-    place = dkLeft;
-  else if (drag_.right.contains(p))
-    place = dkRight;
-  else if (options_ & opAllowFloat) {
-    floatRect_.moveTopLeft(drag_.outline.topLeft());
-    if (floatWindow_) floatWindow_->SetBounds(floatRect_.x(), floatRect_.y(), floatWindow_->Width(), floatWindow_->Height());
-    place = dkFloat;
-  }
-  SetDock(place);
-}
-
-void ToxDockBar::DoubleClick() {
-  if (drag_.dragging) {
-    outline_.Hide();
-    releaseMouse();
-    drag_.dragging = false;
-  }
-  if (!(options_ & opAllowFloat) || !(options_ & opDblClkDock) || (options_ & opLock)) return;
-  SetDock(dock_ == dkFloat ? lastDockedSide_ : dkFloat);
-}
-
-void ToxDockBar::mousePressEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton || (options_ & opLock)) return;
-  DragPress(e->globalPosition().toPoint());
-  grabMouse();
-}
-
-void ToxDockBar::mouseMoveEvent(QMouseEvent* e) { DragMove(e->globalPosition().toPoint()); }
-
-void ToxDockBar::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) DragRelease(e->globalPosition().toPoint());
-}
-
-void ToxDockBar::mouseDoubleClickEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) DoubleClick();
-}
-
 // ---- painting and events -----------------------------------------------------
 
 void ToxDockBar::paintEvent(QPaintEvent*) {
@@ -838,118 +709,5 @@ void ToxDockBar::showEvent(QShowEvent* e) {
 }
 
 void ToxDockBar::hideEvent(QHideEvent* e) { QWidget::hideEvent(e); }
-
-// ---- the pop-up --------------------------------------------------------------
-
-ToxPopupToolbar::ToxPopupToolbar() : ToxDockBar(nullptr) {
-  setObjectName("PopupToolbar");
-  options_ = opAllowFloat | opAutoAlign | opAutoSize | opLock | opSizeable;
-  borderWidth_ = 1;
-  dock_ = dkFloat;
-  loading_ = false;
-  EnsureFloatWindow();
-  floatWindow_->setObjectName("PopupToolbarWindow");
-  floatWindow_->SetKeyPreview(true);
-  floatWindow_->MessageHook = [this](QEvent* e) {
-    if (!active_) return;
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) ClosePopup();
-    if (e->type() == QEvent::WindowDeactivate) ClosePopup();
-  };
-  floatWindow_->OnClose = [this](TCloseAction& action) {
-    action = caHide;
-    ClosePopup();
-  };
-  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-    if (s != Qt::ApplicationActive) ClosePopup();
-  });
-  Reparent(this, floatWindow_->Client(), QPoint(0, 0));
-  SetWidgetAlign(this, alClient);
-}
-
-ToxPopupToolbar::~ToxPopupToolbar() {
-  ClosePopup();
-  if (PopupSlot() == this) PopupSlot() = nullptr;
-}
-
-ToxPopupToolbar* ToxPopupToolbar::Instance(bool create) {
-  if (!PopupSlot() && create) {
-    PopupSlot() = new ToxPopupToolbar;
-    qAddPostRoutine([] {
-      delete PopupSlot();
-      PopupSlot() = nullptr;
-    });
-  }
-  return PopupSlot();
-}
-
-void ToxPopupToolbar::Open(ToxDockBar* source, const QRect& m) {
-  if (active_) ClosePopup();
-  source_ = source;
-  spacesSize_ = source->SpacesSize();
-  gapSize_ = source->GapSize();
-  borderWidth_ = source->BorderWidth();
-  color_ = source->Color();
-  BackgroundStyle = source->BackgroundStyle;
-  BackgroundGradient = source->BackgroundGradient;
-  BackgroundPicture = source->BackgroundPicture;
-  lent_.clear();
-  active_ = true;  // from here the source bar leaves its controls alone
-  for (const TReturnChildren& r : source->hidden_) {
-    if (!r.Control) continue;
-    lent_.push_back(r);
-    Reparent(r.Control, this, QPoint(0, 0));
-    r.Control->installEventFilter(this);
-  }
-  Realign();
-  const QRect screen = ScreenRect();
-  const int w = floatWindow_->Width(), h = floatWindow_->Height();
-  const int x = m.left() + w > screen.right() + 1 ? m.right() + 1 - w : m.left();
-  const int y = m.bottom() + 1 + h > screen.bottom() + 1 ? m.top() - h : m.bottom() + 1;
-  SetFloatLeft(x);
-  SetFloatTop(y);
-  show();
-  floatWindow_->Show();
-  floatWindow_->activateWindow();
-}
-
-void ToxPopupToolbar::ClosePopup() {
-  if (!active_ || closing_) return;
-  closing_ = true;
-  active_ = false;
-  if (floatWindow_) floatWindow_->hide();
-  ReturnControls();
-  closing_ = false;
-}
-
-void ToxPopupToolbar::ReturnControls() {
-  QPointer<ToxDockBar> source = source_;
-  source_ = nullptr;
-  for (const TReturnChildren& r : lent_) {
-    if (!r.Control) continue;
-    r.Control->removeEventFilter(this);
-    if (source)
-      Reparent(r.Control, source, QPoint(r.Left, r.Top));
-    else
-      r.Control->setParent(nullptr);  // no bar to go back to: the control goes too
-  }
-  if (!source) {
-    for (const TReturnChildren& r : lent_)
-      if (r.Control) delete r.Control.data();
-  }
-  lent_.clear();
-  if (source) source->Realign();
-}
-
-bool ToxPopupToolbar::eventFilter(QObject* watched, QEvent* e) {
-  // A lent control that was clicked finishes its click first; then the
-  // pop-up closes.
-  if (active_ && e->type() == QEvent::MouseButtonRelease)
-    QTimer::singleShot(0, this, [this] { ClosePopup(); });
-  return ToxDockBar::eventFilter(watched, e);
-}
-
-void ToxPopupToolbar::mouseReleaseEvent(QMouseEvent*) {
-  if (active_) QTimer::singleShot(0, this, [this] { ClosePopup(); });
-}
 
 }  // namespace qx

@@ -1,0 +1,143 @@
+// The typed edit's mouse: a press inside the selection drags the text out,
+// a left click on a link-look edit opens it, text dropped on the edit comes
+// in at the drop caret (TEditDropTarget), and the pointer entering and
+// leaving.
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <algorithm>
+
+#include "controls/typed_edit.h"
+#include "platform/ui/qt_text.h"
+
+namespace qx {
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+void TExtEdit::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && oleDropSource_ && hasSelectedText() && hasFocus()) {
+    // A press inside the selection may start a drag: the selection stays.
+    const int pos = cursorPositionAt(e->position().toPoint());
+    const int start = selectionStart();
+    if (pos >= start && pos <= start + static_cast<int>(selectedText().size())) {
+      dragPending_ = true;
+      return;
+    }
+  }
+  const bool openLink = e->button() == Qt::LeftButton && linkLook_ && hasFocus();
+  QLineEdit::mousePressEvent(e);
+  if (openLink && LinkOpener()) LinkOpener()(Text());
+}
+
+void TExtEdit::mouseReleaseEvent(QMouseEvent* e) {
+  if (dragPending_) {
+    // The drag did not start: a plain click at that character.
+    setCursorPosition(cursorPositionAt(e->position().toPoint()));
+    dragPending_ = false;
+  }
+  QLineEdit::mouseReleaseEvent(e);
+  const int lp = PrefixLen();
+  if (!prefix_.empty() && Caret() < lp) SetSel(lp, static_cast<int>(Text().size()));
+  KeepSelectionBeforeSuffix();
+}
+
+void TExtEdit::mouseMoveEvent(QMouseEvent* e) {
+  // While a drag is pending the selection must stay as it is.
+  if (!dragPending_) QLineEdit::mouseMoveEvent(e);
+  if (!dragPending_ || !hasSelectedText() || !oleDropSource_ || !(e->buttons() & Qt::LeftButton)) return;
+  dragPending_ = false;
+  draggingFromSelf_ = true;
+  droppedOnOwnSelection_ = false;
+  TDropEffect effect = deNone;
+  const TDragResult r = StartTextDrag(this, FromQ(selectedText()), std::string(), deCopy | deMove, effect);
+  draggingFromSelf_ = false;
+  // A move takes the text away here, unless it was dropped back on itself.
+  if (r == TDragResult::Drop && effect == deMove && !droppedOnOwnSelection_ && hasSelectedText()) {
+    del();
+    SetDropCaret(QPoint(-1, -1));
+    update();
+  }
+  droppedOnOwnSelection_ = false;
+}
+
+int TExtEdit::CharX(int pos) const {
+  const QString t = displayText();
+  pos = std::clamp(pos, 0, static_cast<int>(t.size()));
+  const QMargins m = textMargins();
+  return contentsRect().left() + m.left() + 2 + fontMetrics().horizontalAdvance(t.left(pos));
+}
+
+void TExtEdit::SetDropCaret(QPoint p) {
+  if (p == dropCaret_) return;
+  const int h = fontMetrics().height();
+  if (dropCaret_.x() >= 0) update(QRect(dropCaret_.x(), dropCaret_.y(), 1, h));
+  dropCaret_ = p;
+  if (dropCaret_.x() >= 0) update(QRect(dropCaret_.x(), dropCaret_.y(), 1, h));
+}
+
+void TExtEdit::SetOleDropTarget(bool on) {
+  oleDropTarget_ = on;
+  if (on && dropTarget_ == nullptr) {
+    dropTarget_ = new TEditDropTarget(this);
+  } else if (!on && dropTarget_ != nullptr) {
+    delete dropTarget_;
+    dropTarget_ = nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The drop target
+
+void TEditDropTarget::DraggedOver(QPoint pt, bool& allowed) {
+  TAEDropTarget::DraggedOver(pt, allowed);
+  const QPoint local = edit_->mapFromGlobal(pt);
+  const int pos = edit_->cursorPositionAt(local);
+  const int y = (edit_->height() - edit_->fontMetrics().height()) / 2;
+  edit_->SetDropCaret(QPoint(edit_->CharX(pos), y));
+}
+
+void TEditDropTarget::DoDragLeave() { edit_->SetDropCaret(QPoint(-1, -1)); }
+
+TDropEffect TEditDropTarget::DoDrop(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) {
+  dropKeys_ = keys;
+  return TAEDropTarget::DoDrop(data, keys, pt);
+}
+
+void TEditDropTarget::TextDropped(QPoint pt, const std::string& dropped) {
+  TAEDropTarget::TextDropped(pt, dropped);
+  std::string text = dropped;
+  if (auto cr = text.find('\r'); cr != std::string::npos) text.resize(cr);
+  if (auto lf = text.find('\n'); lf != std::string::npos) text.resize(lf);
+  const QPoint local = edit_->mapFromGlobal(pt);
+  if (edit_->draggingFromSelf_ && edit_->hasSelectedText()) {
+    const int pos = edit_->cursorPositionAt(local);
+    const int start = edit_->selectionStart();
+    if (pos >= start && pos <= start + static_cast<int>(edit_->selectedText().size())) {
+      // Dropped back inside its own selection: nothing changes.
+      edit_->droppedOnOwnSelection_ = true;
+      edit_->SetDropCaret(QPoint(-1, -1));
+      return;
+    }
+    if (!(dropKeys_ & Qt::ControlModifier)) edit_->del();  // a move within the edit
+  }
+  edit_->SetDropCaret(QPoint(-1, -1));
+  edit_->setCursorPosition(edit_->cursorPositionAt(local));
+  edit_->insert(ToQ(text));
+  edit_->update();
+}
+
+void TExtEdit::enterEvent(QEnterEvent* e) {
+  QLineEdit::enterEvent(e);
+  if (!isEnabled()) return;
+  if (autoFocus_) setFocus(Qt::MouseFocusReason);
+  mouseInside_ = true;
+  if (focusBorder_) update();
+}
+
+void TExtEdit::leaveEvent(QEvent* e) {
+  QLineEdit::leaveEvent(e);
+  mouseInside_ = false;
+  if (focusBorder_) update();
+}
+
+}  // namespace qx
