@@ -1,0 +1,420 @@
+// Reading the answer: the status and header lines, the body by length, in chunks or
+// up to the close, and the end of the connection.
+#include "net/http_client.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "net/url.h"
+#include "platform/core/number_text.h"
+#include "platform/core/text.h"
+
+namespace qx {
+
+namespace {
+
+constexpr int kRcvRoom = 8190;  // reads fill at most this much of the buffer
+
+}  // namespace
+
+void THttpClient::HandleDataAvailable(std::uint16_t error) {
+  Turn t = ThisTurn();
+  lastActivity_ = MonotonicMs();
+  int n = 0;
+  if (RcvBufUsed_ < kRcvRoom) {
+    n = CtrlSocket_->Receive(RcvBuf_.data() + RcvBufUsed_, kRcvRoom - RcvBufUsed_);
+  } else {
+    // A header line longer than the buffer: the rest of it is dropped, and the
+    // line feed with whatever follows it replaces the buffer's last bytes.
+    char scratch[25];
+    int got = CtrlSocket_->Receive(scratch, sizeof scratch);
+    if (got < 1) return;
+    if (!CountHeader(got, 0)) return;
+    auto* lf = static_cast<char*>(std::memchr(scratch, '\n', static_cast<std::size_t>(got)));
+    if (!lf) return;
+    int tail = got - static_cast<int>(lf - scratch);
+    std::memcpy(RcvBuf_.data() + RcvBufUsed_ - tail, lf, static_cast<std::size_t>(tail));
+  }
+  if (RequestType_ != 0 && n > 0) {
+    RcvBufUsed_ += n;
+    RcvBuf_[static_cast<std::size_t>(RcvBufUsed_)] = '\0';
+  }
+  if (State_ != hsReceivingBody) {
+    while (State_ != hsReceivingBody && RcvBufUsed_ > 0) {
+      auto* lf = static_cast<char*>(std::memchr(RcvBuf_.data(), '\n', static_cast<std::size_t>(RcvBufUsed_)));
+      if (!lf) break;
+      int lineLen = static_cast<int>(lf - RcvBuf_.data());
+      int textLen = lineLen > 0 && RcvBuf_[static_cast<std::size_t>(lineLen - 1)] == '\r' ? lineLen - 1 : lineLen;
+      HeaderLine_.assign(RcvBuf_.data(), static_cast<std::size_t>(textLen));
+      RcvBufUsed_ -= lineLen + 1;
+      std::memmove(RcvBuf_.data(), lf + 1, static_cast<std::size_t>(RcvBufUsed_));
+      RcvBuf_[static_cast<std::size_t>(RcvBufUsed_)] = '\0';
+      if (State_ == hsAwaitingHeader || State_ == hsReceivingBody) {
+        if (NextHandler_ != Handler::None)
+          CallNextHandler();
+        else
+          PostIdle();
+      } else {
+        if (OnDataPush) OnDataPush(this, error);
+      }
+      if (t.Over()) return;
+    }
+    return;
+  }
+  if (n > 0) {
+    if (RequestType_ == httpHEAD) {
+      RcvBufUsed_ = 0;
+      CtrlSocket_->Abort();
+      return;
+    }
+    DeliverHeldBody();
+    if (t.Over()) return;
+    if (NextHandler_ != Handler::None) {
+      BodyData_ = nullptr;
+      BodyDataLen_ = 0;
+      CallNextHandler();
+    } else if (Relocating_) {
+      RelocateNow();
+    } else {
+      PostIdle();
+    }
+  }
+}
+
+void THttpClient::CallNextHandler() {
+  if (NextHandler_ == Handler::Header)
+    ParseHeaderLine();
+  else if (NextHandler_ == Handler::Body)
+    ReceiveBody();
+}
+
+// Delivers the held bytes as body data, as far as the announced length goes.
+void THttpClient::DeliverHeldBody() {
+  int len = RcvBufUsed_;
+  if (ContentLength_ >= 0) len = std::min(len, std::max(0, ContentLength_ - ReceivedCount_));
+  BodyData_ = RcvBuf_.data();
+  BodyDataLen_ = len;
+  Turn t = ThisTurn();
+  ReceiveBody();
+  if (t.Over()) return;
+  len = std::min(len, RcvBufUsed_);
+  RcvBufUsed_ -= len;
+  std::memmove(RcvBuf_.data(), RcvBuf_.data() + len, static_cast<std::size_t>(RcvBufUsed_));
+  RcvBuf_[static_cast<std::size_t>(RcvBufUsed_)] = '\0';
+  BodyData_ = nullptr;
+  BodyDataLen_ = 0;
+}
+
+void THttpClient::ProtocolFailure(const std::string& reason) {
+  // A reply the client cannot read ends the connection and the request.
+  RequestDoneError_ = WSAECONNABORTED;
+  ReasonPhrase_ = reason;
+  RcvBufUsed_ = 0;
+  NextHandler_ = Handler::None;
+  CtrlSocket_->Abort();
+}
+
+void THttpClient::ParseHeaderLine() {
+  Turn t = ThisTurn();
+  if (HeaderLineCount_ == 0) {
+    InHeader_ = true;
+    if (OnHeaderBegin) OnHeaderBegin(this);
+    if (t.Over()) return;
+  }
+  if (HeaderLineCount_ == -1) HeaderLineCount_ = 0;
+  ++HeaderLineCount_;
+  const std::string line = HeaderLine_;
+  if (!CountHeader(static_cast<std::int64_t>(line.size()) + 2, line.empty() ? 0 : 1)) return;
+
+  if (HeaderLineCount_ == 1 && StartsText("<HTML>", line)) {
+    if (ContentType_.empty()) ContentType_ = "text/html";
+    SetState(hsReceivingBody);
+    NextHandler_ = Handler::Body;
+    InHeader_ = false;
+    if (OnHeaderEnd) OnHeaderEnd(this);
+    if (t.Over()) return;
+    std::string first = line;  // the buffer may move under the event handlers
+    BodyData_ = first.data();
+    BodyDataLen_ = static_cast<int>(first.size());
+    ReceiveBody();
+    if (t.Over()) return;
+    DeliverHeldBody();
+    if (t.Over()) return;
+    if (NextHandler_ == Handler::None) {
+      if (Relocating_)
+        RelocateNow();
+      else
+        PostIdle();
+    }
+    return;
+  }
+
+  if (!line.empty()) {
+    ResponseHeaderLines_.push_back(line);
+    if (HeaderLineCount_ == 1) {
+      std::string head = line.substr(0, 8);
+      if (head != "HTTP/1.0" && head != "HTTP/1.1") {
+        if (OnDataPush2) OnDataPush2(this);
+        if (t.Over()) return;
+      } else {
+        ProtocolVersion_ = line.substr(5, 3);
+        std::string code = line.size() > 9 ? line.substr(9, 3) : std::string();
+        bool ok =
+            code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!ok) {
+          ProtocolFailure("Malformed status line");
+          return;
+        }
+        StatusCode_ = std::stoi(code);
+        ReasonPhrase_ = line.size() > 13 ? line.substr(13) : std::string();
+      }
+    } else {
+      auto colon = line.find(':');
+      if (colon != std::string::npos) {
+        std::string name = LowerCase(line.substr(0, colon));
+        std::size_t v = colon + 1;
+        while (v < line.size() && line[v] == ' ') ++v;
+        std::string value = line.substr(v);
+        if (name == "location") {
+          if (RequestType_ == httpPUT)
+            Location_ = value;
+          else if (FollowRelocation && relocations_ < kMaxRelocations)
+            StartRelocation(value);
+        } else if (name == "content-length") {
+          std::int64_t len = 0;
+          if (TryStrToInt64(Trim(value), len) && len >= 0 && len <= 0x7FFFFFFF)
+            ContentLength_ = static_cast<int>(len);
+          else
+            ContentLength_ = -1;
+        } else if (name == "transfer-encoding") {
+          TransferEncoding_ = value;
+        } else if (name == "content-range") {
+          auto dash = value.find('-');
+          auto slash = value.find('/');
+          ContentRangeBegin = dash != std::string::npos && dash > 6 ? value.substr(6, dash - 6) : std::string();
+          ContentRangeEnd = dash != std::string::npos && slash != std::string::npos && slash > dash
+                                ? value.substr(dash + 1, slash - dash - 1)
+                                : std::string();
+        } else if (name == "accept-ranges") {
+          AcceptRanges_ = value;
+        } else if (name == "content-type") {
+          ContentType_ = LowerCase(value);
+        } else if (name == "www-authenticate" || name == "proxy-authenticate") {
+          AuthHeaderList_.push_back(value);
+        } else if (name == "set-cookie") {
+          bool accept = true;
+          if (OnCookie) OnCookie(this, value, accept);
+          if (t.Over()) return;
+        } else if (name == "connection" || name == "proxy-connection") {
+          std::string v2 = LowerCase(Trim(value));
+          if (v2 == "close")
+            CloseFlag_ = true;
+          else if (v2 == "keep-alive")
+            CloseFlag_ = false;
+        }
+      }
+    }
+    if (OnHeaderData) OnHeaderData(this);
+    return;
+  }
+
+  // The empty line ends the header.
+  if (ProtocolVersion_ == "1.1" && StatusCode_ == 100) {
+    ResponseHeaderLines_.clear();
+    HeaderLineCount_ = -1;
+    return;
+  }
+  InHeader_ = false;
+  if (OnHeaderEnd) OnHeaderEnd(this);
+  if (t.Over()) return;
+  if (State_ != hsAwaitingHeader) {
+    RcvBufUsed_ = 0;
+    return;
+  }
+  if (ContentLength_ > MaxBodySize) {
+    RefuseAnswer(502, "Document larger than " + IntToStr(MaxBodySize >> 20) + " MiB");
+    return;
+  }
+  bool noBody = ContentLength_ == 0 || RequestType_ == httpHEAD ||
+                (ContentLength_ == -1 && (StatusCode_ < 200 || StatusCode_ == 204 || StatusCode_ == 301 ||
+                                          StatusCode_ == 302 || StatusCode_ == 304));
+  if (noBody) {
+    if (!CloseFlag_) {
+      // A relocation answer without a body is followed on a kept connection too.
+      if (Relocating_)
+        RelocateNow();
+      else
+        PostIdle();
+    } else if (Relocating_) {
+      RelocateNow();
+    } else {
+      if (RequestType_ == httpHEAD) {
+        RcvBufUsed_ = 0;
+        SetState(hsReceivingBody);
+        NextHandler_ = Handler::None;
+      }
+      CtrlSocket_->PostClose();
+    }
+    return;
+  }
+  std::string lowerName = LowerCase(DocumentName_);
+  auto dot = lowerName.rfind('.');
+  std::string ext = dot == std::string::npos ? std::string() : lowerName.substr(dot);
+  if ((ext == ".exe" || ext.empty()) && ContentType_ == "text/html") {
+    if (dot == std::string::npos)
+      DocumentName_ += ".htm";
+    else
+      DocumentName_ = DocumentName_.substr(0, dot + 1) + "htm";
+  }
+  SetState(hsReceivingBody);
+  NextHandler_ = Handler::Body;
+  DeliverHeldBody();
+  if (t.Over()) return;
+  if (NextHandler_ == Handler::None) {
+    if (Relocating_)
+      RelocateNow();
+    else
+      PostIdle();
+  }
+}
+
+bool THttpClient::Chunked() const { return SameText(Trim(TransferEncoding_), "chunked"); }
+
+bool THttpClient::CountHeader(std::int64_t bytes, int lines) {
+  headerBytes_ += bytes;
+  headerLines_ += lines;
+  if (headerLines_ <= MaxHeaderLines && headerBytes_ <= MaxHeaderBytes) return true;
+  RefuseAnswer(502, "Response header longer than " + IntToStr(MaxHeaderLines) + " lines or " +
+                        IntToStr(MaxHeaderBytes >> 10) + " KiB");
+  return false;
+}
+
+void THttpClient::RefuseAnswer(int status, const std::string& reason) {
+  StatusCode_ = status;
+  Relocating_ = false;
+  closeRoute_ = CloseRoute::Normal;
+  ProtocolFailure(reason);
+}
+
+bool THttpClient::DeliverBody(const char* data, int len) {
+  if (len <= 0) return true;
+  if (ReceivedCount_ + std::int64_t{len} > MaxBodySize) {
+    RefuseAnswer(502, "Document larger than " + IntToStr(MaxBodySize >> 20) + " MiB");
+    return false;
+  }
+  ReceivedCount_ += len;
+  if (ReceiveStream) ReceiveStream->WriteBuffer(data, len);
+  if (OnDocData) OnDocData(this, data, len);
+  return true;
+}
+
+void THttpClient::CompleteBody() {
+  BodyDataCount_ = 0;
+  NextHandler_ = Handler::None;
+  SetState(hsBodyDone);
+  if (OnDocEnd) OnDocEnd(this);
+}
+
+void THttpClient::ReceiveBody() {
+  Turn t = ThisTurn();
+  if (BodyDataCount_ == 0) {
+    ChunkSize_ = ChunkRead_ = 0;
+    ChunkPhase_ = 0;
+    ++BodyDataCount_;
+    if (OnDocBegin) OnDocBegin(this);
+    if (t.Over()) return;
+  } else {
+    ++BodyDataCount_;
+  }
+  const char* p = BodyData_;
+  int len = BodyDataLen_;
+  if (!Chunked()) {
+    if (!DeliverBody(p, len) || t.Over()) return;
+    if (ReceivedCount_ == ContentLength_) {
+      CompleteBody();
+      // When relocating, the caller goes on with the relocation.
+      if (!Relocating_) {
+        if (CloseFlag_)
+          CtrlSocket_->PostClose();
+        else
+          PostIdle();
+      }
+    }
+    return;
+  }
+  int i = 0;
+  bool bad = false;
+  while (i < len && ChunkPhase_ != 4) {
+    switch (ChunkPhase_) {
+      case 0:
+        if (IsHexDigit(p[i])) {
+          ChunkSize_ = ChunkSize_ * 16 + HexCharValue(p[i]);
+          if (ChunkSize_ > 0x7FFFFFFF) {
+            bad = true;
+            i = len;
+            break;
+          }
+          ++i;
+        } else {
+          ChunkPhase_ = 1;
+        }
+        break;
+      case 1:
+        if (p[i++] == '\n') ChunkPhase_ = 2;
+        break;
+      case 2: {
+        int n = static_cast<int>(std::min<std::int64_t>(ChunkSize_ - ChunkRead_, len - i));
+        if (!DeliverBody(p + i, n) || t.Over()) return;
+        ChunkRead_ += n;
+        i += n;
+        if (ChunkRead_ >= ChunkSize_) ChunkPhase_ = 3;
+        break;
+      }
+      case 3:
+        if (p[i++] == '\n') {
+          ChunkPhase_ = ChunkSize_ != 0 ? 0 : 4;
+          ChunkSize_ = ChunkRead_ = 0;
+        }
+        break;
+    }
+  }
+  if (bad) {
+    ProtocolFailure("Invalid chunk size");
+    return;
+  }
+  if (ChunkPhase_ == 4) {
+    CompleteBody();
+    if (CloseFlag_ && !Relocating_) CtrlSocket_->PostClose();
+  }
+}
+
+void THttpClient::HandleSocketClosed(std::uint16_t error) {
+  if (error != 0) RequestDoneError_ = error;
+  Connected_ = false;
+  std::weak_ptr<int> alive = alive_;
+  bool relocate = Relocating_;
+  if (InHeader_) {
+    InHeader_ = false;
+    if (OnHeaderEnd) OnHeaderEnd(this);
+    if (alive.expired()) return;
+    if (relocate) {
+      RelocateAfterClose(error);
+      return;
+    }
+  } else {
+    if (BodyDataCount_ > 0) {
+      BodyDataCount_ = 0;
+      if (OnDocEnd) OnDocEnd(this);
+      if (alive.expired()) return;
+    }
+    if (Relocating_) {
+      RelocateAfterClose(error);
+      return;
+    }
+  }
+  if (OnSessionClosed) OnSessionClosed(this);
+  if (alive.expired()) return;
+  if (State_ != hsIdle) PostIdle();
+}
+
+}  // namespace qx
