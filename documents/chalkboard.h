@@ -4,6 +4,8 @@
 // shapes are drawn on a layer over the picture and the rubber bands on a
 // transparent overlay above that, so neither reaches the picture before it
 // is dried. The step list TDrawListForm ("Notes") lists the pending shapes.
+// The window's controls are built in chalkboard_controls.cpp, its pictures
+// drawn in chalkboard_pictures.cpp.
 #pragma once
 
 #include <QImage>

@@ -9,6 +9,8 @@
 //    document's file picked with a folder tree and file list and previewed.
 // Each specification form edits its document when it is activated and
 // stores the choice in it when it closes.
+// The favourites form is built in favorites_form.cpp, the report and picture
+// forms in report_picture_settings_forms.cpp.
 
 #include <QLabel>
 #include <QRadioButton>
