@@ -22,10 +22,6 @@ namespace qx::engine {
 
 namespace {
 
-constexpr std::int32_t kProjectImage = 12;
-constexpr std::int32_t kModelImage = 2;
-constexpr std::int32_t kVariableImage = 4;
-
 // The last object in registry order that is a model or an equation named Name.
 BasicObject* FindLastModelOrEquation(const std::string& name) {
   BasicObject* found = nullptr;
