@@ -168,7 +168,7 @@ TRichEditForm::TRichEditForm(shell::DocumentObjectX* document) : document_(docum
       action = caHide;
     }
   };
-  OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+  OnKeyDown = [](int& key, Qt::KeyboardModifiers) {
     if (key == Qt::Key_F1 || key == Qt::Key_F4) {
       CurrentReportWriterHost().ShowHelp();
       key = 0;

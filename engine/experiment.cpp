@@ -34,11 +34,6 @@ VariableObjectX* FindLastVariable(const std::string& name) {
   return static_cast<VariableObjectX*>(FindLastObject(name, ObjectType::Variable));
 }
 
-std::string DropLeadingBlanks(const std::string& s) {
-  const std::size_t start = s.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : s.substr(start);
-}
-
 // The blank-separated words of a line.
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;

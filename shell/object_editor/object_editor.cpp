@@ -37,12 +37,6 @@ constexpr int kWebImage = 14;
 // to its owner would otherwise never end).
 constexpr int kMaxDepth = 8;
 
-bool InRegistry(const BasicObject* obj) {
-  for (BasicObject* o = eng::FirstObject; o != nullptr; o = o->NextObject)
-    if (o == obj) return true;
-  return false;
-}
-
 int TypeImage(const BasicObject& obj) {
   if (obj.TypeCode == OT::Document && obj.Subtype == 1) return kWebImage;
   return eng::ObjectImageIndex(obj.TypeCode);
@@ -286,7 +280,7 @@ TEditorForm::TEditorForm() {
   QObject::connect(TreeView1, &QTreeWidget::itemEntered, this, [this](QTreeWidgetItem* item, int) {
     if (!ChoicesMode) PointAt(static_cast<BasicObject*>(qx::TTreeView::Data(item)));
   });
-  QObject::connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+  QObject::connect(TreeView1, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* item, QTreeWidgetItem*) {
     BasicObject* obj = item ? static_cast<BasicObject*>(qx::TTreeView::Data(item)) : nullptr;
     if (obj != nullptr && obj->TypeCode == OT::Screen && item->parent() == nullptr) eng::CurrentScreen = obj;
   });

@@ -16,11 +16,6 @@ namespace qx::shell {
 
 namespace eng = qx::engine;
 
-namespace {
-// The delete target's group, apart from every other toggle of the editor.
-constexpr int kDeleteTargetGroup = 90;
-}  // namespace
-
 TDeleteTarget::TDeleteTarget(QWidget* parent) : skin::ToxGraphicButton(parent) {
   SetButtonType(skin::oxbToggle);
   SetGroup(kDeleteTargetGroup);

@@ -346,7 +346,7 @@ TEST(TiffGraphic, TilesAndStripsGiveTheSamePicture) {
   EXPECT_THROW(Load(cut, tiled.substr(0, tiled.size() / 2)), ETiffError);
 
   // The same tiles read from a file stream, and compressed.
-  const std::string path = testing::TempDir() + "qx-tiled-" + std::to_string(getpid()) + ".tif";
+  const std::string path = ::testing::TempDir() + "qx-tiled-" + std::to_string(getpid()) + ".tif";
   {
     TMemoryStream m(tiled);
     m.SaveToFile(path);

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <unistd.h>
 
 #include "engine/basic_object.h"
@@ -46,6 +45,7 @@
 #include "shell/views/time/time_view_object.h"
 #include "shell/views/view_window_base.h"
 #include "shell/views/xy/xy_graph_window.h"
+#include "tests/common/file_text.h"
 #include "tests/common/scoped_env.h"
 
 namespace fs = std::filesystem;
@@ -54,12 +54,7 @@ using namespace qx::shell;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using qx::testing::Slurp;
 
 // Pixels of the picture that differ from its top left corner (the plot's
 // background).
