@@ -801,31 +801,19 @@ std::string DeclaredCharset(std::string_view page) {
 
 std::string PageTextAsAnsi(std::string page) {
   // A byte order mark says UTF-8 whatever the page declares; it is no text.
-  if (StartsWithUtf8ByteOrderMark(page)) {
-    page.erase(0, kUtf8ByteOrderMark.size());
+  std::string_view text = page;
+  if (StartsWithUtf8ByteOrderMark(text)) {
+    text.remove_prefix(kUtf8ByteOrderMark.size());
   } else {
     const std::string charset = DeclaredCharset(page);
     if (charset != "utf-8" && charset != "utf8") return page;
   }
-  std::string out;
-  out.reserve(page.size());
-  for (std::size_t i = 0; i < page.size();) {
-    char32_t c = 0;
-    const std::size_t length = DecodeUtf8(page, i, c);
-    if (length == 0) {
-      // ASCII, or not UTF-8: the byte stays as it is.
-      out += page[i++];
-      continue;
-    }
-    i += length;
-    // References reach 5 digits: characters beyond them become '?'.
-    const std::string ansi = c <= 0xFFFF ? CharToCodePage(c, kAnsiCodePage) : std::string("?");
-    if ((ansi.size() == 1 && ansi != "?") || c > 0xFFFF)
-      out += ansi;
-    else
-      out += "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
-  }
-  return out;
+  // A character Windows-1252 lacks becomes a numeric reference, which the
+  // tokenizer turns into the page's code page; references reach 5 digits, so
+  // characters beyond them become '?'.
+  return Utf8ToAnsi(text, [](char32_t c) {
+    return c > 0xFFFF ? std::string("?") : "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
+  });
 }
 
 }  // namespace qx::html

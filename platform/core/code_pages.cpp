@@ -160,7 +160,7 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& c) {
   return 0;
 }
 
-std::string Utf8ToAnsi(std::string_view text) {
+std::string Utf8ToAnsi(std::string_view text, const std::function<std::string(char32_t)>& lacking) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
@@ -170,8 +170,10 @@ std::string Utf8ToAnsi(std::string_view text) {
       out += text[i++];
       continue;
     }
-    out += CharToCodePage(c, kAnsiCodePage);
     i += length;
+    // Only characters from U+0080 up come here: a '?' is a character 1252 lacks.
+    const std::string ansi = CharToCodePage(c, kAnsiCodePage);
+    out += ansi != "?" || !lacking ? ansi : lacking(c);
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -49,7 +50,8 @@ bool StartsWithUtf8ByteOrderMark(std::string_view text);
 std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& c);
 
 // UTF-8 text as Windows-1252: each character that 1252 has becomes its
-// byte, any other '?'; bytes that are not UTF-8 stay as they are.
-std::string Utf8ToAnsi(std::string_view text);
+// byte, any other Lacking(character) ('?' without Lacking); bytes that are
+// not UTF-8 stay as they are.
+std::string Utf8ToAnsi(std::string_view text, const std::function<std::string(char32_t)>& lacking = nullptr);
 
 }  // namespace qx

@@ -37,6 +37,15 @@ struct CsvFixture {
     for (int c = 0; c < model.ColCount(); ++c) out.push_back(model.Cells(c, r));
     return out;
   }
+  // The grid holds these rows (each as far as it is given) and no more.
+  void ExpectRows(const std::vector<Texts>& rows) {
+    ASSERT_EQ(model.RowCount(), static_cast<int>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      Texts got = Row(static_cast<int>(r));
+      got.resize(rows[r].size());
+      EXPECT_EQ(got, rows[r]);
+    }
+  }
 };
 
 TEST(GridCsvImport, Cases) {
@@ -74,12 +83,7 @@ TEST(GridCsvImport, Cases) {
     f.imp.Delimiter = c.delimiter;
     f.imp.TildeLineBreaks = c.tilde;
     f.imp.LoadFromCSV(f.Write(c.text));
-    ASSERT_EQ(f.model.RowCount(), static_cast<int>(c.rows.size()));
-    for (std::size_t r = 0; r < c.rows.size(); ++r) {
-      Texts got = f.Row(static_cast<int>(r));
-      got.resize(c.rows[r].size());
-      EXPECT_EQ(got, c.rows[r]);
-    }
+    f.ExpectRows(c.rows);
     // A detected delimiter does not stay.
     EXPECT_EQ(f.imp.Delimiter, c.delimiter);
   }
@@ -105,12 +109,7 @@ TEST(GridCsvImport, LineEndsAndTheByteOrderMark) {
     SCOPED_TRACE(c.name);
     CsvFixture f;
     f.imp.LoadFromCSV(f.Write(c.text));
-    ASSERT_EQ(f.model.RowCount(), static_cast<int>(c.rows.size()));
-    for (std::size_t r = 0; r < c.rows.size(); ++r) {
-      Texts got = f.Row(static_cast<int>(r));
-      got.resize(c.rows[r].size());
-      EXPECT_EQ(got, c.rows[r]);
-    }
+    f.ExpectRows(c.rows);
   }
 }
 
