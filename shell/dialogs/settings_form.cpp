@@ -327,7 +327,7 @@ void TSetupForm::CheckBox1Click() {
 void TSetupForm::oxButton1Click() { ShellList1->Folder().SetPath(eng::ProgramDirectory); }
 
 void TSetupForm::BitBtn1Click() {
-  // The user asked for this save: a failure is told every time, once.
+  // The user asked for this save: each one that fails says so.
   std::string error;
   if (!TryWriteIniSettings(error)) {
     ReportSettingsNotSaved(error, true);
