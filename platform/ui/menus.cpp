@@ -506,7 +506,8 @@ void TMenuWindow::LayColumns() {
     for (std::size_t c = 0; c < spacers_.size(); ++c) {
       const QRect before = actionGeometry(items[starts[c] - 1]);
       const QRect start = actionGeometry(items[starts[c]]);
-      spacerWrapped = spacerWrapped || actionGeometry(spacers_[c]).left() != before.left();
+      const QRect spacer = actionGeometry(spacers_[c]);  // none when it takes no room
+      spacerWrapped = spacerWrapped || (!spacer.isNull() && spacer.left() != before.left());
       startStayed = startStayed || start.left() == before.left() || start.top() != top;
     }
     if (!spacerWrapped && !startStayed) return;

@@ -414,21 +414,26 @@ int FirstInk(const QImage& shot, const QRect& item, TColor banner) {
   return -1;
 }
 
+// Opens a popup of four items with a red banner, the third starting a second column.
+TMenuWindow* OpenInTwoColumns(ToxPopupMenu& menu, bool verticalBanner) {
+  menu.SetStyle(oxmWin97);
+  menu.SetOptions(oxmBanner | oxmMultiLine);
+  menu.Banner().SetColor(clRed);
+  menu.Banner().SetVertical(verticalBanner);
+  for (const char* c : {"Alpha", "Beta", "Gamma", "Delta"}) menu.Items()->Add(c);
+  menu.Items()->Item(2)->Break = true;
+  menu.Popup(40, 40);
+  return dynamic_cast<TMenuWindow*>(menu.Menu());
+}
+
 // A vertical banner lies left of the first column only: its items start
 // right of the band, the items after the column break start at their edge.
 TEST(OwnerDrawnPopup, AVerticalBannerWidensOnlyTheFirstColumn) {
   ScopedClassicPalette palette;
   ToxPopupMenu menu;
-  menu.SetStyle(oxmWin97);
-  menu.SetOptions(oxmBanner | oxmMultiLine);
-  menu.Banner().SetColor(clRed);
-  menu.Banner().SetVertical(true);
-  for (const char* c : {"Alpha", "Beta", "Gamma", "Delta"}) menu.Items()->Add(c);
-  TMenuItem* gamma = menu.Items()->Item(2);
-  gamma->Break = true;
-  menu.Popup(40, 40);
-  auto* popup = dynamic_cast<TMenuWindow*>(menu.Menu());
+  TMenuWindow* popup = OpenInTwoColumns(menu, true);
   ASSERT_TRUE(popup && popup->isVisible());
+  TMenuItem* gamma = menu.Items()->Item(2);
   const QRect alpha = popup->actionGeometry(menu.Items()->Item(0)->Action());
   const QRect g = popup->actionGeometry(gamma->Action());
   EXPECT_EQ(g.top(), alpha.top());
@@ -445,13 +450,7 @@ TEST(OwnerDrawnPopup, AVerticalBannerWidensOnlyTheFirstColumn) {
 TEST(OwnerDrawnPopup, AHorizontalBannerHeightensTheTopItemOfEachColumn) {
   ScopedClassicPalette palette;
   ToxPopupMenu menu;
-  menu.SetStyle(oxmWin97);
-  menu.SetOptions(oxmBanner | oxmMultiLine);
-  menu.Banner().SetColor(clRed);
-  for (const char* c : {"Alpha", "Beta", "Gamma", "Delta"}) menu.Items()->Add(c);
-  menu.Items()->Item(2)->Break = true;
-  menu.Popup(40, 40);
-  auto* popup = dynamic_cast<TMenuWindow*>(menu.Menu());
+  TMenuWindow* popup = OpenInTwoColumns(menu, false);
   ASSERT_TRUE(popup && popup->isVisible());
   auto at = [&](int i) { return popup->actionGeometry(menu.Items()->Item(i)->Action()); };
   EXPECT_EQ(at(0).height(), at(1).height() + 17);
