@@ -873,8 +873,9 @@ TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
   ShotOf("start-page", img, r);
   // The start page is white and yellow on black.
   EXPECT_TRUE(Painted(img, r, "the start page", true));
-  // The painted caption: the tinted rows at its top.
-  const int x = r.x + 100;
+  // The painted caption: the tinted rows at its top (its shading runs from
+  // black at the left to the caption's colour at the right).
+  const int x = r.x + r.w * 3 / 4;
   int top = r.y;
   while (top < r.y + 60 && Neutral(img.At(x, top))) ++top;
   int bottom = top;
