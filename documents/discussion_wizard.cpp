@@ -145,14 +145,9 @@ void TRollUpForm::SetRollUp(bool on) {
   if (oxForm1 != nullptr) oxForm1->SetRollUp(on);
 }
 
-void TRollUpForm::Decorate(const std::string& caption, skin::TCaptionButtons buttons, bool defaultGradient) {
+void TRollUpForm::Decorate(const std::string& caption, skin::TCaptionButtons buttons, bool defaultLook) {
   oxForm1 = new skin::ToxForm(this);
-  skin::ApplyFormDecoratorSettings(*oxForm1, caption, buttons, {}, false, [defaultGradient](skin::ToxForm& f) {
-    if (defaultGradient) {
-      f.SetActiveGradient(clBlack);
-      f.SetInactiveGradient(clBlack);
-    }
-  });
+  skin::ApplyFormDecoratorSettings(*oxForm1, caption, buttons, {}, defaultLook);
   oxForm1->Loaded();
 }
 

@@ -110,10 +110,11 @@ void TFrameSetViewer::SetupViewer(TfvFrame* frame, TPageViewerWidget* v) {
   v->DefFontName = defFontName_;
   v->SetDefPreFontName(defPreFontName_);
   v->SetDefFontSize(defFontSize_);
-  v->PrintMarginLeft = PrintMarginLeft;
-  v->PrintMarginRight = PrintMarginRight;
-  v->PrintMarginTop = PrintMarginTop;
-  v->PrintMarginBottom = PrintMarginBottom;
+  v->PrintMarginLeft = printMargins_[0];
+  v->PrintMarginRight = printMargins_[1];
+  v->PrintMarginTop = printMargins_[2];
+  v->PrintMarginBottom = printMargins_[3];
+  v->Cursor = cursor_;
   v->SetHistoryMaxCount(historyMaxCount_);
   v->SetServerRoot(serverRoot_);
   ThtmlViewerOptions o = 0;
@@ -139,6 +140,13 @@ void TFrameSetViewer::SetupViewer(TfvFrame* frame, TPageViewerWidget* v) {
   v->OnMetaRefresh = [frame](TPageViewer*, int delay, const std::string& url) { frame->FrameMetaRefresh(delay, url); };
   CopyEvents(v);
   v->OnInclude = OnInclude;
+  if (OnSoundRequest)
+    v->OnSoundRequest = [this, handler = OnSoundRequest](TPageViewer*, const std::string& src, int loop, bool stop) {
+      handler(this, src, loop, stop);
+    };
+  v->OnKeyDown = OnKeyDown;
+  v->OnKeyUp = OnKeyUp;
+  v->OnKeyPress = OnKeyPress;
   v->OnMouseDown = OnMouseDown;
   v->OnMouseMove = OnMouseMove;
   v->OnMouseUp = OnMouseUp;
@@ -171,6 +179,8 @@ void TFrameSetViewer::CopyEvents(TPageViewerWidget* v) {
   v->OnPanelDestroy = OnPanelDestroy;
   v->OnPanelPrint = OnPanelPrint;
   v->OnParseBegin = OnParseBegin;
+  v->OnPrintHeader = OnPrintHeader;
+  v->OnPrintFooter = OnPrintFooter;
   FrameDragRelays(v);
 }
 
@@ -398,6 +408,20 @@ void TFrameSetViewer::SetCharSet(int value) {
   if (value == charSet_) return;
   ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->CharSet = value; });
   charSet_ = value;
+}
+
+void TFrameSetViewer::SetCursor(int cursor) {
+  if (cursor == cursor_) return;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->Cursor = cursor; });
+  cursor_ = cursor;
+}
+
+void TFrameSetViewer::SetPrintMargin(int side, double value) {
+  if (value == printMargins_[side]) return;
+  printMargins_[side] = value;
+  double TPageViewer::*const fields[4] = {&TPageViewer::PrintMarginLeft, &TPageViewer::PrintMarginRight,
+                                          &TPageViewer::PrintMarginTop, &TPageViewer::PrintMarginBottom};
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->*fields[side] = value; });
 }
 
 void TFrameSetViewer::SetServerRoot(const std::string& root) {

@@ -2,16 +2,19 @@
 // sets laid out with nested sets and borders, boundaries dragged with the
 // mouse, links whose targets load into named frames, back and forward
 // through frame and document history, META refresh on the manual clock,
-// the error page of a missing frame document, and the host's requests.
+// the error page of a missing frame document, the host's requests, and what
+// the control hands its frame viewers (cursor, keys, sounds, print margins).
 #include "html/qt/frame_set_viewer.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -677,6 +680,110 @@ TEST_F(FrameViewerTest, ARefreshingSingleDocumentMovesTheWholeWindowOn) {
   TTimer::AdvanceTimers(1);
   EXPECT_EQ(fv->GetCurrentFile(), Path("next.htm"));
   EXPECT_EQ(fv->History().size(), 2u) << "a new document step";
+}
+
+}  // namespace
+
+namespace {
+
+// The picture of a cursor, to tell the engine's cursors apart.
+QImage CursorPicture(const QCursor& c) { return c.pixmap().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+TEST_F(FrameViewerTest, TheControlsCursorShowsOverTheTextOfEveryFrame) {
+  WriteNestedSet(*this);
+  fv->LoadFromFile(Path("set.htm"));
+  EXPECT_EQ(fv->Cursor(), ThickIBeamCursor);
+  const QImage thick = CursorPicture(HtmlCursor(ThickIBeamCursor));
+  ASSERT_FALSE(thick.isNull());
+  for (const char* name : {"top", "main"}) {
+    TPageViewerWidget* v = fv->GetViewerOfFrame(name);
+    QTest::mouseMove(v->PaintPanelWidget(), At(v, 1));
+    EXPECT_EQ(CursorPicture(v->PaintPanelWidget()->cursor()), thick) << name;
+  }
+  // A new cursor reaches the viewers that are there.
+  fv->SetCursor(kArrowCursor);
+  TPageViewerWidget* v = fv->GetViewerOfFrame("main");
+  QTest::mouseMove(v->PaintPanelWidget(), At(v, 2));
+  EXPECT_EQ(v->PaintPanelWidget()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(FrameViewerTest, KeysAndSoundsReachTheFrameViewersMadeAfterTheHandlersWereGiven) {
+  std::vector<std::string> heard;
+  fv->OnSoundRequest = [&](TFrameSetViewer* sender, const std::string& src, int loop, bool stop) {
+    EXPECT_EQ(sender, fv.get());
+    heard.push_back(src + " " + std::to_string(loop) + (stop ? " stop" : ""));
+  };
+  std::vector<std::string> keys;
+  auto record = [&keys](const std::string& what, TPageViewerWidget* sender) {
+    keys.push_back(what + (sender && sender->OwnerFrame ? " " + static_cast<TfvFrame*>(sender->OwnerFrame)->FrameName
+                                                        : std::string(" ?")));
+  };
+  fv->OnKeyDown = [&](TPageViewerWidget* s, int key, unsigned) {
+    record("down " + std::to_string(key), s);
+    return false;
+  };
+  fv->OnKeyPress = [&](TPageViewerWidget* s, char key) {
+    record(std::string("press ") + key, s);
+    return false;
+  };
+  fv->OnKeyUp = [&](TPageViewerWidget* s, int key, unsigned) {
+    record("up " + std::to_string(key), s);
+    return false;
+  };
+  Write("tune.htm", "<bgsound src=\"tune.wav\" loop=3>" + Page("Tune", "<p>music</p>"));
+  Write("quiet.htm", Page("Quiet", "<p>quiet</p>"));
+  fv->LoadFromFile(
+      Write("two.htm", "<frameset cols=\"*,*\"><frame name=a src=tune.htm><frame name=b src=quiet.htm></frameset>"));
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "tune.wav 3"), heard.end());
+
+  TPageViewerWidget* b = fv->GetViewerOfFrame("b");
+  b->setFocus();
+  QTest::keyClick(b, Qt::Key_Q);
+  EXPECT_EQ(keys, (std::vector<std::string>{"down 81 b", "press q b", "up 81 b"}));
+
+  // A handler given later reaches only the viewers of documents loaded after it.
+  keys.clear();
+  int later = 0;
+  fv->OnKeyPress = [&](TPageViewerWidget*, char) {
+    ++later;
+    return true;
+  };
+  QTest::keyClick(b, Qt::Key_Q);
+  EXPECT_EQ(later, 0);
+  EXPECT_EQ(keys.size(), 3u);
+  fv->LoadFromFile(Path("quiet.htm"));
+  TPageViewerWidget* single = fv->GetViewer(0);
+  single->setFocus();
+  QTest::keyClick(single, Qt::Key_Q);
+  EXPECT_EQ(later, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, PrintMarginsAndHeadersReachTheFrameViewersThatAreThere) {
+  fv->LoadFromFile(Write("one.htm", Page("One", "<p>printed</p>")));
+  std::vector<int> headers;
+  fv->OnPrintHeader = [&](TPageViewerWidget*, TCanvas&, int, int, int h, bool&) { headers.push_back(h); };
+  fv->ViewerEventsChanged();
+  auto print = [&] {
+    QTemporaryDir out;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    printer.setResolution(300);
+    printer.setOutputFileName(out.filePath("out.pdf"));
+    fv->GetViewer(0)->Print(1, 1, &printer);
+  };
+  print();
+  fv->SetPrintMarginTop(3.0);
+  EXPECT_EQ(fv->PrintMarginTop(), 3.0);
+  print();
+  ASSERT_EQ(headers.size(), 2u);
+  // The header band is the top margin: 2 cm, then 3 cm.
+  EXPECT_NEAR(headers[1], headers[0] * 3 / 2, 2);
 }
 
 }  // namespace
