@@ -120,6 +120,17 @@ qx::engine::FetchedDocument FetchDocument(const std::string& url, const std::str
 void GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName, TMemoryStream& stream,
            std::uint32_t key, FetchSource& source, FetchStatus& status);
 
+// A document that a page or a model file names, read only where such a
+// document may lie: the application's folder or its archive, else the
+// program's own folder (a whole path only; a relative one means the
+// application's folder), else exactly the file the user chose in a dialog
+// (UserChosen, empty for none). Web addresses are fetched as GoGet fetches
+// them. False, with nothing read, when the address lies outside them all.
+bool FetchAllowedDocument(const std::string& address, const std::string& userChosen, TMemoryStream& stream);
+// The page a viewer shows in place of a document FetchAllowedDocument refused:
+// why, and nothing of the file.
+std::string RefusedDocumentPage(const std::string& address);
+
 // The address of Page in Dir: Page itself when it starts with "HTTP:" or
 // "FILE:" (any case), else "FILE:///" + Dir with "\" turned into "/" + Page.
 void GetFileURL(const std::string& dir, const std::string& page, std::string& url);
