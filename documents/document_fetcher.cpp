@@ -257,6 +257,13 @@ bool FetchAllowedDocument(const std::string& address, const std::string& userCho
   return false;
 }
 
+std::optional<std::string> AllowedDocumentPath(const std::string& path) {
+  namespace eng = qx::engine;
+  if (std::optional<std::string> inside = ResolveInside(path, eng::ModelDirectory)) return inside;
+  if (!IsAbsolutePath(ToSlashes(path))) return std::nullopt;
+  return ResolveInside(path, eng::ProgramDirectory);
+}
+
 std::string RefusedDocumentPage(const std::string& address) {
   std::string shown;
   for (char c : address) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,11 @@ void GoGet(const std::string& url, const std::string& archiveDir, const std::str
 // (UserChosen, empty for none). Web addresses are fetched as GoGet fetches
 // them. False, with nothing read, when the address lies outside them all.
 bool FetchAllowedDocument(const std::string& address, const std::string& userChosen, TMemoryStream& stream);
+// A file that a page or a model file names, as it is to be opened or written
+// (links and ".." taken as the system takes them), when it lies where such a
+// file may: in the application's folder (a relative path is taken there) or
+// the program's own folder. Nullopt otherwise.
+std::optional<std::string> AllowedDocumentPath(const std::string& path);
 // The page a viewer shows in place of a document FetchAllowedDocument refused:
 // why, and nothing of the file.
 std::string RefusedDocumentPage(const std::string& address);
