@@ -265,18 +265,7 @@ std::optional<std::string> AllowedDocumentPath(const std::string& path) {
 }
 
 std::string RefusedDocumentPage(const std::string& address) {
-  std::string shown;
-  for (char c : address) {
-    if (c == '<')
-      shown += "&lt;";
-    else if (c == '>')
-      shown += "&gt;";
-    else if (c == '&')
-      shown += "&amp;";
-    else
-      shown += c;
-  }
-  return "<html><head><title>Not shown</title></head><body><h3>Not shown</h3><p>" + shown +
+  return "<html><head><title>Not shown</title></head><body><h3>Not shown</h3><p>" + HtmlText(address) +
          "</p><p>This page lies outside the application's folder. Only the application's own pages are shown "
          "here.</p></body></html>";
 }
