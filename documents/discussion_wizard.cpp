@@ -9,6 +9,7 @@
 #include "documents/board_protocol.h"
 #include "documents/communications_centre.h"
 #include "documents/document_fetcher.h"
+#include "documents/http_web_source.h"
 #include "documents/tool_buttons.h"
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
@@ -106,6 +107,7 @@ std::unique_ptr<THttpClient> MakeClient(std::unique_ptr<TMemoryStream>& received
   h->ContentTypePost = "application/x-www-form-urlencoded";
   h->ProxyPort = "80";
   h->SetRequestVer("1.0");
+  ApplyNetworkSettings(*h);
   if (graphic) {
     h->Agent = "Mozilla/3.0 (compatible)";
     h->Accept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";

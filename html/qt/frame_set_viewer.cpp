@@ -12,6 +12,7 @@
 #include <set>
 
 #include "html/html_types.h"
+#include "html/url_functions.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "platform/ui/canvas.h"
@@ -455,7 +456,13 @@ void TFrameSetViewer::FrameHotSpotClick(TPageViewer* sender, const std::string& 
     query = s.substr(q);
     s.erase(q);
   }
-  if (!s.empty() && !currentSet_->IsHostServed()) s = sender->ExpandLinkName(s);
+  if (!s.empty() && !currentSet_->IsHostServed()) {
+    s = sender->ExpandLinkName(s);
+  } else if (!s.empty()) {
+    // The host is asked for the address the link has on the page that
+    // holds it, not for a name it would take in some other folder.
+    s = ResolveLinkAddress(frame ? frame->Source : currentSet_->Source, s);
+  }
 
   TFrameBase* receiver = nullptr;
   if (ClickedTarget.empty() || SameText(ClickedTarget, "_self")) {
