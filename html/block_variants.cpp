@@ -164,11 +164,11 @@ int TBlockLI::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
 
 TSectionBase* TBodyBlock::CreateCopy(TSectionList* owner) const { return new TBodyBlock(owner, *this); }
 
-int TBodyBlock::Layout(THtmlCanvas& canvas, int, int y, int, int, int, int availableHeight, IndentManagerBasic& indents,
-                       int& maxWidth, int& docIndex) {
+int TBodyBlock::Layout(THtmlCanvas& canvas, int, int y, int, int, int width, int availableHeight,
+                       IndentManagerBasic& indents, int& maxWidth, int& docIndex) {
   OriginY = y;
   FirstIndex = docIndex;
-  Box = SourceBox;
+  ConvertBox(width, availableHeight);
   TBlockBox& b = Box;
   for (int* v : {&b.MarginLeft, &b.MarginRight, &b.Width, &b.Height})
     if (*v == AutoLength) *v = 0;

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QHelpEvent>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/standard_controls.h"
+#include "platform/ui/x11_window_state.h"
 
 namespace qx {
 
@@ -396,7 +399,11 @@ void TForm::DoResize() {
 
 void TForm::showEvent(QShowEvent* e) {
   // The window system learns the owner before the window appears.
-  if (!e->spontaneous()) TakeOwner(*this);
+  if (!e->spontaneous()) {
+    TakeOwner(*this);
+    // A window made again (new flags) starts without the task-bar state.
+    if (taskbar_ >= 0 && !SubWindow()) SetSkipTaskbar(this, taskbar_ == 0);
+  }
   QWidget::showEvent(e);
   if (!e->spontaneous()) DoShow();
 }
@@ -595,6 +602,24 @@ bool TForm::event(QEvent* e) {
     return true;
   }
   if (t == TFrameEventTypes::EraseBackground()) return false;
+  if (t == QEvent::WhatsThis || t == QEvent::QueryWhatsThis) {
+    // A click of the help mode on one of the form's controls (the client
+    // area and the frame are the form itself) asks for its context help;
+    // the click ends the help mode.
+    auto* help = static_cast<QHelpEvent*>(e);
+    QWidget* control = childAt(help->pos());
+    if (control == client_) control = nullptr;
+    if (t == QEvent::QueryWhatsThis) {
+      e->setAccepted(control != nullptr);
+      return true;
+    }
+    TContextHelpEvent request(control, help->globalPos());
+    QCoreApplication::sendEvent(this, &request);
+    QWhatsThis::leaveWhatsThisMode();
+    e->accept();
+    return true;
+  }
+  if (t == TFrameEventTypes::ContextHelp()) return true;
   if (t == QEvent::WindowTitleChange) NCRepaint();
   if (t == TFrameEventTypes::HitTest() || t == TFrameEventTypes::Paint() || t == TFrameEventTypes::Activate() ||
       t == TFrameEventTypes::MinMaxInfo())

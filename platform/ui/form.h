@@ -136,6 +136,10 @@ class TForm : public QWidget {
   QRegion WindowRgn() const { return rgn_; }
   bool StayOnTop() const;
   void SetStayOnTop(bool on);
+  // A task-bar entry of the window's own (a top-level window; the window
+  // system decides until this is set).
+  bool ShowInTaskbar() const { return taskbar_ == 1; }
+  void SetShowInTaskbar(bool on);
   // The tracking limits the hooks give (the user's moving and sizing).
   QSize MinTrackSize();
   QSize MaxTrackSize();
@@ -229,6 +233,7 @@ class TForm : public QWidget {
   // The own frame.
   bool emulated_ = false;
   bool stayOnTop_ = false;
+  int taskbar_ = -1;  // -1 as the window system decides, 0 left out, 1 shown
   TBorderIcons icons_ = biSystemMenu | biMinimize | biMaximize;
   TSystemMenu sysMenu_;
   bool ncActive_ = false;

@@ -15,6 +15,7 @@
 #include "platform/ui/hint_window.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/x11_window_state.h"
 
 namespace qx {
 
@@ -172,6 +173,11 @@ void TForm::SetStayOnTop(bool on) {
   const bool visible = isVisible();
   setWindowFlag(Qt::WindowStaysOnTopHint, on);
   if (visible) show();
+}
+
+void TForm::SetShowInTaskbar(bool on) {
+  taskbar_ = on ? 1 : 0;
+  if (!SubWindow() && testAttribute(Qt::WA_WState_Created)) SetSkipTaskbar(this, !on);
 }
 
 QSize TForm::MinTrackSize() {

@@ -1,9 +1,11 @@
 // The desktop test: the program as a desktop user meets it. An X server of its
 // own (Xvfb, 1280x1024), without a window manager or under openbox
 // (--wm=none, --wm=openbox), the program started on the sample application as
-// scripts/run.sh starts it, driven only by XTest input and judged only by the
+// scripts/run.sh starts it, driven only by XTest input and judged by the
 // pixels of the root window. Each failing check leaves a picture of the
-// screen in the output folder (build/desktop/<wm>/).
+// screen in the output folder (build/desktop/<wm>/). A small probe program
+// of the build shows a decorated window whose task-bar state, as the window
+// system keeps it, is read.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -83,13 +85,25 @@ class Session {
     }
     std::vector<std::string> argv{(dir / "quorlix").string()};
     argv.insert(argv.end(), words.begin(), words.end());
-    program_ = Child(argv,
-                     {"DISPLAY=" + server_->DisplayName(), "QT_QPA_PLATFORM=xcb", "HOME=" + (dir / "home").string(),
-                      "XDG_CONFIG_HOME=" + (dir / "home/.config").string(), "QT_ACCESSIBILITY=0",
-                      "ASAN_OPTIONS=detect_leaks=0"},
-                     (dir / "program.log").string(), dir.string());
+    program_ = Child(argv, Environment(dir), (dir / "program.log").string(), dir.string());
+  }
+  // Starts another program of the build (a probe) as the program is started.
+  void StartProbe(const std::string& path, const std::string& runName) {
+    StopProgram();
+    const fs::path dir = fs::path(g_out) / ("run-" + runName);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    program_ = Child({path}, Environment(dir), (dir / "program.log").string(), dir.string());
   }
   void StopProgram() { program_.Stop(); }
+  std::vector<std::string> Environment(const fs::path& dir) const {
+    return {"DISPLAY=" + server_->DisplayName(),
+            "QT_QPA_PLATFORM=xcb",
+            "HOME=" + (dir / "home").string(),
+            "XDG_CONFIG_HOME=" + (dir / "home/.config").string(),
+            "QT_ACCESSIBILITY=0",
+            "ASAN_OPTIONS=detect_leaks=0"};
+  }
   static fs::path RunFolder(const std::string& runName) { return fs::path(g_out) / ("run-" + runName); }
   bool ProgramRunning() { return program_.Running(); }
 
@@ -859,8 +873,9 @@ TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
   ShotOf("start-page", img, r);
   // The start page is white and yellow on black.
   EXPECT_TRUE(Painted(img, r, "the start page", true));
-  // The painted caption: the tinted rows at its top.
-  const int x = r.x + 100;
+  // The painted caption: the tinted rows at its top (its shading runs from
+  // black at the left to the caption's colour at the right).
+  const int x = r.x + r.w * 3 / 4;
   int top = r.y;
   while (top < r.y + 60 && Neutral(img.At(x, top))) ++top;
   int bottom = top;
@@ -1013,6 +1028,46 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
                       << D().WindowList();
   if (search) D().Key("Escape");
   EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
+// ---- a window's own entry in the task bar ---------------------------------------------
+
+namespace {
+
+// Whether the window's state, as the window system keeps it, leaves it out
+// of the task bar.
+bool SkipsTaskbar(Window w) {
+  const std::vector<std::string> state = D().AtomsOf(w, "_NET_WM_STATE");
+  return std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR") != state.end();
+}
+
+}  // namespace
+
+// The decorator's task-bar option: on, the window has an entry of its own;
+// turned off again, the window is left out of the task bar.
+class TaskBarEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+  void TearDown() override { Session::Get().StopProgram(); }
+};
+
+TEST_F(TaskBarEntry, TheDecoratorsOptionSetsTheWindowsTaskBarState) {
+  Session::Get().StartProbe(QX_TASK_BAR_PROBE, "task-bar");
+  const std::optional<Window> w = D().WaitNamed("Task Bar Probe", 30s);
+  ASSERT_TRUE(w) << "the probe showed no window; windows:\n" << D().WindowList();
+  EXPECT_FALSE(SkipsTaskbar(*w));
+  // Each click on the window's button turns the option over; the window
+  // leaves the screen and comes back meanwhile.
+  for (const bool skips : {false, true, false}) {
+    WaitPaintedWindow(*w);
+    const Rect r = D().RootRectOf(*w);
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Click(r.CentreX(), r.CentreY());
+    EXPECT_TRUE(WaitFor([&] { return D().Viewable(*w) && SkipsTaskbar(*w) == skips; }, 5s))
+        << (skips ? "the window is not left out of the task bar" : "the window is still left out of the task bar");
+  }
 }
 
 int main(int argc, char** argv) {

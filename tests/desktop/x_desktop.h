@@ -116,6 +116,9 @@ class Desktop {
   // ---- windows ----
   std::string NameOf(Window w) const;
   std::string WindowTypeOf(Window w) const;
+  // The names of the atoms a window's property holds (its window type, its
+  // state), empty when it has none.
+  std::vector<std::string> AtomsOf(Window w, const std::string& property) const;
   bool Viewable(Window w) const;
   bool Exists(Window w) const;
   // The window's rectangle in root coordinates (its client area, without a

@@ -1,7 +1,9 @@
 // Menus: the item tree, popups whose items hooks measure and draw, typed
-// characters answered by the hooks, and the default drawing without them.
+// characters answered by the hooks, the default drawing without them, and
+// columns started by items with Break.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include "platform/ui/form.h"
@@ -155,6 +157,55 @@ TEST(HookedMenus, WithoutTheSwitchTheMenuDrawsItself) {
   w->grab();
   EXPECT_EQ(t.hooks.rects.size(), 0u);
   EXPECT_EQ(t.hooks.popupPaints, 0);
+}
+
+// An item with Break starts a new column at the top: the columns stand side
+// by side, the window is as tall as the tallest, what lies below a shorter
+// column is the popup's background, and items are chosen where they show.
+TEST(HookedMenus, AnItemWithBreakStartsAColumnAtTheTop) {
+  HookedPopup t;
+  t.menu.Menu()->hide();
+  t.menu.Items()->Item(2)->Break = true;
+  t.menu.Popup(100, 100);
+  TMenuWindow* w = t.Window();
+  ASSERT_TRUE(w && w->isVisible());
+  const std::vector<QRect> expected{
+      {2, 2, 92, 20}, {2, 22, 92, 20}, {94, 2, 92, 20}, {94, 22, 92, 20}, {94, 42, 92, 20}};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(w->actionGeometry(t.menu.Items()->Item(i)->Action()), expected[i]) << i;
+  EXPECT_EQ(w->size(), QSize(2 + 92 + 92 + 2, 2 + 3 * 20 + 2));
+  const QImage shot = w->grab().toImage();
+  EXPECT_EQ(FromQColor(shot.pixelColor(10, 2 + 40 + 10)), clYellow);            // below the first column
+  EXPECT_EQ(FromQColor(shot.pixelColor(94 + 10, 22 + 5)), RGBColor(0, 0, 40));  // item 3
+  QTest::mouseMove(w, expected[3].center());
+  QTest::mouseClick(w, Qt::LeftButton, {}, expected[3].center());
+  EXPECT_EQ(t.ran, (std::vector<std::string>{"&Dog"}));
+  // Closed, the popup holds its own items only.
+  QApplication::processEvents();
+  EXPECT_EQ(w->actions().size(), 5);
+}
+
+TEST(MenuColumns, APopupDrawnByTheMenuLaysItsColumnsOutTheSameWay) {
+  TPopupMenu menu;
+  std::vector<std::string> ran;
+  std::vector<TMenuItem*> items;
+  for (const char* c : {"One", "Two", "Three", "Four", "Five"})
+    items.push_back(menu.Items()->Add(c, [&ran, c] { ran.push_back(c); }));
+  items[2]->Break = true;
+  items[4]->Break = true;
+  menu.Popup(40, 40);
+  auto* w = dynamic_cast<TMenuWindow*>(menu.Menu());
+  ASSERT_TRUE(w && w->isVisible());
+  auto at = [&](int i) { return w->actionGeometry(items[static_cast<std::size_t>(i)]->Action()); };
+  EXPECT_EQ(at(2).top(), at(0).top());
+  EXPECT_GT(at(2).left(), at(0).right());
+  EXPECT_EQ(at(3).topLeft(), QPoint(at(2).left(), at(1).top()));
+  EXPECT_EQ(at(4).top(), at(0).top());
+  EXPECT_GT(at(4).left(), at(3).right());
+  EXPECT_LT(w->height(), at(1).bottom() + at(1).height());
+  EXPECT_GT(w->width(), at(4).right());
+  QTest::mouseMove(w, at(3).center());
+  QTest::mouseClick(w, Qt::LeftButton, {}, at(3).center());
+  EXPECT_EQ(ran, (std::vector<std::string>{"Four"}));
 }
 
 }  // namespace
