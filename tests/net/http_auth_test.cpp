@@ -179,8 +179,8 @@ TEST_F(HttpAuthTest, CredentialsInAnAddressStayWithThatRequest) {
   const std::string offers =
       "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: NTLM\r\nWWW-Authenticate: Basic realm=\"b\"\r\n"
       "Content-Length: 0\r\n\r\n";
-  LoopbackPeer a({Answer(k401Basic), Answer(k200), Answer(k401Basic)});
-  LoopbackPeer b({Answer(offers), Answer(k200)});
+  LoopbackPeer a({AuthAnswer(k401Basic), AuthAnswer(k200), AuthAnswer(k401Basic)});
+  LoopbackPeer b({AuthAnswer(offers), AuthAnswer(k200)});
   http.URL = "http://alice:secret@127.0.0.1:" + a.PortText() + "/a.htm";
   http.Get();
   EXPECT_EQ(http.StatusCode(), 200);
