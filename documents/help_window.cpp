@@ -526,6 +526,9 @@ void THelp1Form::ColorScheme() {
   html::TFrameSetViewer* v = current_->Viewer;
   const TSchemeTarget target = SchemeTargetOf(v, nullptr);
   target.Apply(target.Background() != kWhite ? kWhiteScheme : kBlackScheme);
+  // The page's text took its colour when it was read: it is read again in
+  // the new colours.
+  v->Reload();
 }
 
 void THelp1Form::FontMenu() { oxPopupMenu2->Popup(100, 100); }

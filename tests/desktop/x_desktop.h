@@ -117,6 +117,8 @@ class Desktop {
   std::string NameOf(Window w) const;
   std::string WindowTypeOf(Window w) const;
   bool Viewable(Window w) const;
+  // The window this one is transient for (WM_TRANSIENT_FOR), or 0.
+  Window TransientFor(Window w) const;
   bool Exists(Window w) const;
   // The window's rectangle in root coordinates (its client area, without a
   // window manager's frame).

@@ -3,6 +3,9 @@
 // series, and a view defined in the editor showing at its next set-up.
 
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/forms/variable_transformations_dialog.h"
@@ -352,6 +355,26 @@ namespace {
 
 // The editors open in the middle of the main window, and the right button
 // on the dialog offers "Help", which shows the help window.
+// The "Time Dimension" page holds the time panel whole once its tab is
+// clicked: the panel follows the page's size, which the page takes only
+// when it first shows.
+TEST_F(TimeViewEditorTest, TheTimeDimensionPageHoldsTheWholePanel) {
+  Open([&](TTgfForm& f) {
+    f.Show();
+    qx::ProcessMessagesNow();
+    QTabBar* tabs = f.PageControl1->tabBar();
+    qx::testing::ClickAt(tabs, tabs->tabRect(1).center());
+    qx::ProcessMessagesNow();
+    QWidget* page = f.PageControl1->widget(1);
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_EQ(f.TimePanel->height(), page->height());
+    EXPECT_EQ(f.TimePanel->width(), std::max(100, page->width() / 2));
+    const QRect modes = f.TimePanel->ModeGroup->geometry();
+    EXPECT_LE(modes.bottom(), f.TimePanel->height()) << "the second radio group is cut off";
+    f.Hide();
+  });
+}
+
 TEST_F(TimeViewEditorTest, EditorsOpenCentredAndOfferHelp) {
   struct HelpForms : engine::FakeFormsHost {
     int shown = 0;
