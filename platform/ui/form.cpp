@@ -276,8 +276,6 @@ class TInputWindowWatch : public QObject {
   // any control sees the key (a grid takes every key it gets).
   static bool CloseKey(QWidget* w, QKeyEvent* e) {
     if (e->key() != Qt::Key_F4) return false;
-    QWidget* focus = QApplication::focusWidget();
-    if (focus ? w != focus : w != QApplication::activeWindow()) return false;
     const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     TForm* form = nullptr;
     for (QWidget* p = w; p && !form; p = p->parentWidget()) {

@@ -2,7 +2,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
@@ -109,6 +114,19 @@ QAction* ShortCutAction(const QList<QAction*>& actions, const QKeySequence& keys
   return nullptr;
 }
 
+// Whether the widget (or the scroll area it is the viewport of) edits text.
+bool EditsText(QWidget* w) {
+  for (QWidget* c : {w, w->parentWidget()}) {
+    if (!c) continue;
+    if (auto* line = qobject_cast<QLineEdit*>(c)) return !line->isReadOnly();
+    if (auto* text = qobject_cast<QTextEdit*>(c)) return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(c)) return !plain->isReadOnly();
+    if (qobject_cast<QAbstractSpinBox*>(c)) return true;
+    if (auto* combo = qobject_cast<QComboBox*>(c)) return combo->isEditable();
+  }
+  return false;
+}
+
 // Short cuts of pop-up menus and of the main window's menu in every window.
 // A key goes first to the pop-up menus of the control that has the focus and
 // of each control around it up to its window, then (from any other window
@@ -132,6 +150,10 @@ class TMenuKeyFilter : public QObject {
     if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
         key == Qt::Key_Meta || key == Qt::Key_AltGr)
       return false;
+    // Keys that edit text stay with a control that edits text; function
+    // keys and Alt combinations are menu keys there too.
+    const bool menuKey = (key >= Qt::Key_F1 && key <= Qt::Key_F35) || (k->modifiers() & Qt::AltModifier);
+    if (!menuKey && EditsText(w)) return false;
     const QKeySequence keys(QKeyCombination(k->modifiers() & ~Qt::KeypadModifier, static_cast<Qt::Key>(key)));
     QAction* action = nullptr;
     for (QWidget* p = w; p && !action; p = p->parentWidget()) {

@@ -488,6 +488,19 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
     EXPECT_TRUE(Painted(still, D().RootRectOf(*page), "the index page after the experiment"));
   }
   Shot("sample-after-experiment");
+  if (!WithWm()) {
+    // Without a window manager the tool box moves by its own caption.
+    const int y = boxRect.y + (ContentTop(still, boxRect) - boxRect.y) / 2;
+    D().MoveTo(boxRect.CentreX(), y);
+    D().Press(1);
+    D().MoveTo(boxRect.CentreX() + 10, y - 10);
+    D().MoveTo(boxRect.CentreX() + 30, y - 40);
+    D().Release(1);
+    WaitFor([&] { return D().RootRectOf(*box).y != boxRect.y; }, 3s);
+    const Rect moved = D().RootRectOf(*box);
+    EXPECT_EQ(moved.x - boxRect.x, 30) << "the tool box's caption did not move it";
+    EXPECT_EQ(moved.y - boxRect.y, -40) << "the tool box's caption did not move it";
+  }
 }
 
 TEST_F(SampleApplication, EscapeInANewXYViewsEditorAddsNoViewButton) {

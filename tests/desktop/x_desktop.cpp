@@ -446,6 +446,18 @@ void Desktop::Click(int x, int y, unsigned button) {
   std::this_thread::sleep_for(60ms);
 }
 
+void Desktop::Press(unsigned button) {
+  XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(40ms);
+}
+
+void Desktop::Release(unsigned button) {
+  XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(60ms);
+}
+
 void Desktop::DoubleClick(int x, int y) {
   MoveTo(x, y);
   for (int i = 0; i < 2; ++i) {

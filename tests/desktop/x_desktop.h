@@ -139,6 +139,9 @@ class Desktop {
   // ---- input (XTest) ----
   void MoveTo(int x, int y);
   void Click(int x, int y, unsigned button = 1);
+  // A button held down and let go where the pointer is (a drag between).
+  void Press(unsigned button = 1);
+  void Release(unsigned button = 1);
   void DoubleClick(int x, int y);
   void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});
   void Type(const std::string& text);

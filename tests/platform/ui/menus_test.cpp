@@ -196,6 +196,17 @@ TEST(MenuShortCuts, PopupMenusAnswerInTheirWindowAndTheMainMenuEverywhere) {
   EXPECT_EQ(popupHelp, 1);
   EXPECT_EQ(mainHelp, 1);
   help->SetEnabled(true);
+  // A key that edits text stays with the edit; from another control it
+  // reaches the menu.
+  int deleted = 0;
+  popup->Items()->Add("Delete", [&] { ++deleted; }, "Del");
+  QTest::keyClick(edit, Qt::Key_Delete);
+  EXPECT_EQ(deleted, 0);
+  auto* button = new TButton(&editor, "Go");
+  button->show();
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_Delete);
+  EXPECT_EQ(deleted, 1);
 
   TForm graph;  // no pop-up menu with a short cut, no control to focus
   graph.Show();
