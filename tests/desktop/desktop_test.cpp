@@ -500,6 +500,13 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
     const Rect moved = D().RootRectOf(*box);
     EXPECT_EQ(moved.x - boxRect.x, 30) << "the tool box's caption did not move it";
     EXPECT_EQ(moved.y - boxRect.y, -40) << "the tool box's caption did not move it";
+    // And back where it was, for the checks that follow.
+    D().MoveTo(boxRect.CentreX() + 30, y - 40);
+    D().Press(1);
+    D().MoveTo(boxRect.CentreX() + 10, y - 10);
+    D().MoveTo(boxRect.CentreX(), y);
+    D().Release(1);
+    WaitFor([&] { return D().RootRectOf(*box).y == boxRect.y; }, 3s);
   }
 }
 

@@ -325,7 +325,6 @@ TEST_F(HelpWindowTest, PrintingTheDarkSchemeGivesAWhitePdfPage) {
 // and back to dark text on white.
 TEST_F(HelpWindowTest, TheColourSchemeShowsReadableTextAtOnce) {
   THelp1Form* form = Shown();
-  form->SetBounds(0, 0, 800, 600);
   form->OpenHelpPage(folder, "eq.htm");
   qx::ProcessMessagesNow();
   Caption(form, "+");

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "engine/forms/variable_transformations_dialog.h"
+#include "engine/name_tables.h"
 #include "engine/series_reference.h"
 #include "shell/views/time/data_grid_window.h"
 #include "shell/views/time/time_view_editor.h"
