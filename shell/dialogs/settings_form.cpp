@@ -246,6 +246,12 @@ void TSetupForm::FormShow() {
       PageControl1->setTabVisible(PageControl1->indexOf(page), false);
     BitBtn1->setVisible(false);
   }
+  for (int i = 0; i < PageControl1->count() && !OpenOnPage.empty(); ++i) {
+    if (PageControl1->tabText(i).toStdString() != OpenOnPage) continue;
+    PageControl1->setTabVisible(i, true);
+    PageControl1->setCurrentIndex(i);
+  }
+  OpenOnPage.clear();
   filling_ = false;
 }
 
@@ -367,6 +373,10 @@ TSetupForm& SetupForm() {
   return *form;
 }
 
-void ShowSettingsForm() { SetupForm().ShowModal(); }
+void ShowSettingsForm(const std::string& page) {
+  TSetupForm& form = SetupForm();
+  form.OpenOnPage = page;
+  form.ShowModal();
+}
 
 }  // namespace qx::shell
