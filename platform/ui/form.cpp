@@ -329,9 +329,9 @@ QWidget* DialogParent() {
 
 namespace {
 
-// The window a shown top-level form belongs to: the window that was active
-// when a modal form opened (unless that one is, through its owners, owned by
-// the form), else the application's main window.  The window system keeps
+// The window a shown top-level form belongs to: for a modal form the window
+// the user works in (DialogParent, unless that one is, through its owners,
+// owned by the form), else the application's main window.  The window system keeps
 // a window above the one it is transient for.
 QWindow* OwnerWindow(TForm& form) {
   QWindow* self = form.windowHandle();
