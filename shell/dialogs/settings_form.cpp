@@ -8,7 +8,6 @@
 #include "engine/directories.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/paths.h"
-#include "platform/ui/message_boxes.h"
 #include "shell/dialogs/dialog_parts.h"
 #include "shell/startup/command_line.h"
 #include "shell/startup/startup.h"
@@ -328,7 +327,12 @@ void TSetupForm::CheckBox1Click() {
 void TSetupForm::oxButton1Click() { ShellList1->Folder().SetPath(eng::ProgramDirectory); }
 
 void TSetupForm::BitBtn1Click() {
-  WriteIniSettings();
+  // The user asked for this save: each one that fails says so.
+  std::string error;
+  if (!TryWriteIniSettings(error)) {
+    ReportSettingsNotSaved(error, true);
+    return;
+  }
   if (MarkerFileExists()) return;
   try {
     TIniFile ini(IniFileName());
@@ -337,7 +341,7 @@ void TSetupForm::BitBtn1Click() {
     ini.WriteString(SetupSection, "Features", features);
     if (RadioButton2->isChecked()) ini.WriteString(SetupSection, "Write-Enabled Disk", DirectoryEdit->Text());
   } catch (const std::exception& e) {
-    qx::ShowMessage(e.what());
+    ReportSettingsNotSaved(e.what(), true);
   }
 }
 
