@@ -452,8 +452,11 @@ void RegisterChalkboard() {
     TDrawForm* board = BoardOf(document);
     if (board == nullptr) {
       board = new TDrawForm(dynamic_cast<shell::DocumentObjectX*>(&document));
-      board->DrawingDirectory = engine::ModelDirectory;
-      board->DrawingFileName.clear();
+      // A picture document's file is the board's picture (the view bar's
+      // first showing loads it); a board without one starts from the
+      // clipboard.
+      board->DrawingDirectory = document.FileName.empty() ? engine::ModelDirectory : document.Directory;
+      board->DrawingFileName = document.FileName;
       board->setAttribute(Qt::WA_DeleteOnClose, false);
       Boards()[&document] = board;
     }

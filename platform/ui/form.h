@@ -207,6 +207,9 @@ class TForm : public QWidget {
   Qt::WindowFlags TopLevelFlags() const;
   TMainForm* Host() const;
   QMargins FrameMargins() const;
+  // Before the window first shows: its own frame where no window manager
+  // draws one, a place over its owner where nobody placed it.
+  void PrepareFirstShow();
   void UpdateFrameLayout();
   void UpdateNCActive();
   void PaintFrame(QImage& image);
@@ -240,6 +243,10 @@ class TForm : public QWidget {
   bool hasRgn_ = false;
   QRegion rgn_;
   bool ownMinimize_ = false;
+  // Bounds with the frame asked for before the window manager framed the
+  // window: applied again once its frame is known.
+  QRect framedBounds_;
+  bool liftedForModal_ = false;  // on top while it runs modally
   bool ncPress_ = false;   // the last press went to the frame
   int pressedButton_ = 0;  // a system button held down
   int tracking_ = 0;       // moving (HTCAPTION) or sizing by hand
@@ -275,6 +282,12 @@ class TMainForm : public TForm {
   friend class TForm;
   QMdiArea* area_;
 };
+
+// The window a message box or dialog that opens now belongs to: the modal
+// window that holds the input, else the active window, else the window that
+// was active last and still shows, else the application's main window
+// (nullptr when none shows). The box is transient for it and comes up above it.
+QWidget* DialogParent();
 
 // Creates a form and runs its creation hook.
 template <class F, class... Args>

@@ -11,6 +11,8 @@
 #include <QWhatsThis>
 #include <QWindow>
 
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/graphic_control.h"
 #include "platform/ui/hint_window.h"
 #include "platform/ui/menus.h"
@@ -201,6 +203,13 @@ void TForm::DefaultSysCommand(unsigned command, QPoint globalPos) {
   switch (command & 0xFFF0) {
     case SC_MOVE: StartTracking(HTCAPTION, globalPos); break;
     case SC_MINIMIZE:
+      if (!SubWindow() && !WindowManagerRunning()) {
+        // Without a window manager nothing keeps a minimised window: it
+        // leaves the screen, and the command that showed it shows it again.
+        TApplication* app = TApplication::Instance();
+        if (!app || app->MainForm() != this) Hide();
+        break;
+      }
       ownMinimize_ = true;
       SetWindowState(wsMinimized);
       ownMinimize_ = false;

@@ -2,8 +2,15 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleOptionMenuItem>
@@ -107,6 +114,89 @@ class TMenuStyle : public QProxyStyle {
 QStyle* MenuStyle() {
   static QStyle* style = new TMenuStyle;
   return style;
+}
+
+// The enabled, visible item of these actions (or of their sub-menus) whose
+// short cut the keys are.
+QAction* ShortCutAction(const QList<QAction*>& actions, const QKeySequence& keys) {
+  for (QAction* a : actions) {
+    if (!a->isEnabled() || !a->isVisible() || a->isSeparator()) continue;
+    if (QMenu* sub = a->menu()) {
+      if (QAction* found = ShortCutAction(sub->actions(), keys)) return found;
+      continue;
+    }
+    if (a->shortcuts().contains(keys)) return a;
+  }
+  return nullptr;
+}
+
+// Whether the widget (or the scroll area it is the viewport of) edits text.
+bool EditsText(QWidget* w) {
+  for (QWidget* c : {w, w->parentWidget()}) {
+    if (!c) continue;
+    if (auto* line = qobject_cast<QLineEdit*>(c)) return !line->isReadOnly();
+    if (auto* text = qobject_cast<QTextEdit*>(c)) return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(c)) return !plain->isReadOnly();
+    if (qobject_cast<QAbstractSpinBox*>(c)) return true;
+    if (auto* combo = qobject_cast<QComboBox*>(c)) return combo->isEditable();
+  }
+  return false;
+}
+
+// Short cuts of pop-up menus and of the main window's menu in every window.
+// A key goes first to the pop-up menus of the control that has the focus and
+// of each control around it up to its window, then (from any other window
+// than the main one, unless a modal window holds the input) to the main
+// window's menu. The window system already serves the menu bar of the
+// window the key is typed in.
+class TMenuKeyFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || qobject_cast<QMenu*>(w) || QApplication::activePopupWidget()) return false;
+    // Once per key: at the widget that receives it first.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus ? w != focus : w != QApplication::activeWindow()) return false;
+    auto* k = static_cast<QKeyEvent*>(event);
+    const int key = k->key();
+    if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+        key == Qt::Key_Meta || key == Qt::Key_AltGr)
+      return false;
+    // Keys that edit text stay with a control that edits text; function
+    // keys and Alt combinations are menu keys there too.
+    const bool menuKey = (key >= Qt::Key_F1 && key <= Qt::Key_F35) || (k->modifiers() & Qt::AltModifier);
+    if (!menuKey && EditsText(w)) return false;
+    const QKeySequence keys(QKeyCombination(k->modifiers() & ~Qt::KeypadModifier, static_cast<Qt::Key>(key)));
+    QAction* action = nullptr;
+    for (QWidget* p = w; p && !action; p = p->parentWidget()) {
+      for (QObject* child : p->children())
+        if (auto* popup = dynamic_cast<TPopupMenu*>(child); popup && popup->Menu())
+          if ((action = ShortCutAction(popup->Menu()->actions(), keys))) break;
+      if (p->isWindow()) break;
+    }
+    if (!action) {
+      TApplication* app = TApplication::Instance();
+      TForm* main = app ? app->MainForm() : nullptr;
+      QWidget* modal = QApplication::activeModalWidget();
+      if (main && w->window() != main->window() && (!modal || modal == main->window()))
+        if (auto* bar = main->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+          action = ShortCutAction(bar->actions(), keys);
+    }
+    if (!action) return false;
+    action->trigger();
+    return true;
+  }
+};
+
+void WatchMenuKeys() {
+  static QPointer<QObject> filter;
+  if (filter || !qApp) return;
+  filter = new TMenuKeyFilter(qApp);
+  qApp->installEventFilter(filter);
 }
 
 }  // namespace
@@ -297,7 +387,7 @@ void TMenuItem::MenuChanged() {
 
 // ---- menus --------------------------------------------------------------------
 
-TMenu::TMenu(QObject* owner) : QObject(owner) {}
+TMenu::TMenu(QObject* owner) : QObject(owner) { WatchMenuKeys(); }
 
 TMenu::~TMenu() { delete root_; }
 

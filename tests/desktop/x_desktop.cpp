@@ -281,6 +281,12 @@ Rect Desktop::Screen() const {
   return {0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
 }
 
+Window Desktop::TransientFor(Window w) const {
+  Window owner = 0;
+  if (!XGetTransientForHint(dpy_, w, &owner)) return 0;
+  return owner;
+}
+
 std::string Desktop::NameOf(Window w) const {
   const Atom netName = XInternAtom(dpy_, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(dpy_, "UTF8_STRING", False);
@@ -440,6 +446,18 @@ void Desktop::Click(int x, int y, unsigned button) {
   XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
   XSync(dpy_, False);
   std::this_thread::sleep_for(40ms);
+  XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(60ms);
+}
+
+void Desktop::Press(unsigned button) {
+  XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(40ms);
+}
+
+void Desktop::Release(unsigned button) {
   XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
   XSync(dpy_, False);
   std::this_thread::sleep_for(60ms);

@@ -120,6 +120,8 @@ class Desktop {
   // state), empty when it has none.
   std::vector<std::string> AtomsOf(Window w, const std::string& property) const;
   bool Viewable(Window w) const;
+  // The window this one is transient for (WM_TRANSIENT_FOR), or 0.
+  Window TransientFor(Window w) const;
   bool Exists(Window w) const;
   // The window's rectangle in root coordinates (its client area, without a
   // window manager's frame).
@@ -140,6 +142,9 @@ class Desktop {
   // ---- input (XTest) ----
   void MoveTo(int x, int y);
   void Click(int x, int y, unsigned button = 1);
+  // A button held down and let go where the pointer is (a drag between).
+  void Press(unsigned button = 1);
+  void Release(unsigned button = 1);
   void DoubleClick(int x, int y);
   void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});
   void Type(const std::string& text);

@@ -40,6 +40,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/printer.h"
 #include "shell/document_objects/document_windows.h"
+#include "shell/startup/program_start.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/time/data_grid_window.h"
@@ -161,6 +162,29 @@ TEST_F(WebWindowInTheProgram, TheIndexPageOpensAndAnExperimentLinkRunsTheExperim
   }
   QDir().mkpath(QX_BINARY_DIR "/screenshots");
   EXPECT_TRUE(shot.save(QX_BINARY_DIR "/screenshots/sample-page-after-link.png"));
+}
+
+// A page's "DISCUSSION GROUP" command link opens the communications centre
+// on the board and group it names, with the page it stands on.
+TEST_F(WebWindowInTheProgram, ADiscussionGroupLinkOpensTheCommunicationsCentre) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  {
+    std::ofstream page(eng::ModelDirectory + "talk.htm", std::ios::binary);
+    page << "<html><head><title>Talk</title></head><body><p>"
+            "<a href=\"CMD:DISCUSSION GROUP&&&&http://127.0.0.1/board&&&&Macro Group\">Discuss</a></p></body></html>";
+  }
+  std::vector<std::string> opened;
+  shell::DiscussionGroupWindow = [&](const std::string& board, const std::string& group, const std::string& address,
+                                     const std::string& title) { opened = {board, group, address, title}; };
+  web->FrameViewer1->LoadURL(eng::ModelDirectory + "talk.htm");
+  qx::ProcessMessagesNow();
+  ClickLink("Discuss");
+  shell::DiscussionGroupWindow = nullptr;
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  ASSERT_EQ(opened.size(), 4u) << "the link opened no communications centre";
+  EXPECT_EQ(opened[0], "http://127.0.0.1/board");
+  EXPECT_EQ(opened[1], "Macro Group");
+  EXPECT_EQ(opened[3], "Talk");
 }
 
 // The pointer moving over the page names the current model in the tool

@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
+#include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/standard_controls.h"
 
 namespace {
 
@@ -209,3 +212,67 @@ TEST(MenuColumns, APopupDrawnByTheMenuLaysItsColumnsOutTheSameWay) {
 }
 
 }  // namespace
+
+// A pop-up menu's short cuts work in the window that owns the menu, typed in
+// any of its controls; a window without one reaches the main window's menu,
+// as long as no modal window holds the input.
+TEST(MenuShortCuts, PopupMenusAnswerInTheirWindowAndTheMainMenuEverywhere) {
+  TApplication* app = TApplication::Instance();
+  ASSERT_NE(app, nullptr);
+  TMainForm main;
+  TMainMenu menu;
+  int mainHelp = 0, popupHelp = 0;
+  menu.Items()->Add("&Help")->Add(
+      "Help System", [&] { ++mainHelp; }, "F1");
+  main.SetMenu(&menu);
+  main.resize(500, 300);
+  main.Show();
+  app->SetMainForm(&main);
+
+  TForm editor;
+  auto* edit = new TEdit(&editor);
+  auto* popup = new TPopupMenu(&editor);
+  TMenuItem* help = popup->Items()->Add(
+      "Help", [&] { ++popupHelp; }, "F1");
+  editor.Show();
+  QApplication::setActiveWindow(&editor);
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_F1);
+  EXPECT_EQ(popupHelp, 1);
+  EXPECT_EQ(mainHelp, 0);
+  // A disabled item gives the key on.
+  help->SetEnabled(false);
+  QTest::keyClick(edit, Qt::Key_F1);
+  EXPECT_EQ(popupHelp, 1);
+  EXPECT_EQ(mainHelp, 1);
+  help->SetEnabled(true);
+  // A key that edits text stays with the edit; from another control it
+  // reaches the menu.
+  int deleted = 0;
+  popup->Items()->Add("Delete", [&] { ++deleted; }, "Del");
+  QTest::keyClick(edit, Qt::Key_Delete);
+  EXPECT_EQ(deleted, 0);
+  auto* button = new TButton(&editor, "Go");
+  button->show();
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_Delete);
+  EXPECT_EQ(deleted, 1);
+
+  TForm graph;  // no pop-up menu with a short cut, no control to focus
+  graph.Show();
+  QApplication::setActiveWindow(&graph);
+  QTest::keyClick(&graph, Qt::Key_F1);
+  EXPECT_EQ(mainHelp, 2);
+  EXPECT_EQ(popupHelp, 1);
+
+  // A modal window keeps the main menu from its keys.
+  TForm dialog;
+  QTimer::singleShot(0, &dialog, [&] {
+    QApplication::setActiveWindow(&dialog);
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ExecModal();
+  EXPECT_EQ(mainHelp, 2);
+  app->SetMainForm(nullptr);
+}
