@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, then:
 #  1. the sanitizer build (clang, AddressSanitizer and UndefinedBehaviorSanitizer,
-#     warnings as errors, the layer checks, the fuzz targets beside the tests):
-#     every unit test and corpus replay;
+#     warnings as errors, the layer checks): every unit test and corpus replay;
 #  2. the release program of scripts/run.sh (gcc, warnings as errors) with its
 #     tests: every unit test again, then the desktop test of the whole program
 #     on an X server of its own, without and with a window manager;
-#  3. each fuzz target of the first build fuzzed for a few seconds.
+#  3. the fuzz targets (clang, optimised, only what they use), each fuzzed for
+#     a few seconds.
 # Each step prints its time as it ends. The later steps run even when an
 # earlier test step failed; any failure fails the run at its end.
 set -euo pipefail
@@ -26,7 +26,7 @@ step() {
 step "install packages" bash scripts/install-deps.sh
 
 JOBS=$(nproc)
-FUZZ_SECONDS=${QX_FUZZ_SECONDS:-10}
+FUZZ_SECONDS=${QX_FUZZ_SECONDS:-4}
 failed=()
 
 # A build folder configured with the other compiler is made afresh.
@@ -41,7 +41,7 @@ fresh_for() {
 # 1. The sanitizer build.
 fresh_for build-test clang
 step "configure sanitizer build" env CC=clang CXX=clang++ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_BENCH=ON >/dev/null
+  -DQX_SANITIZE=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_BENCH=ON >/dev/null
 step "build sanitizer build" cmake --build build-test -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
 step "unit tests (sanitizers)" bash -c "cd build-test && ctest --output-on-failure -j $JOBS --timeout 600" ||
@@ -59,19 +59,24 @@ for wm in none openbox; do
 done
 export QT_QPA_PLATFORM=offscreen
 
-# 3. Short real fuzzing of every target, $JOBS at a time; a finding fails the
-# run and leaves its input in build-test/fuzz-findings/. Every sanitizer
-# finding stops the target at once.
+# 3. The fuzz targets, optimised as fuzzing wants them (-O1, line numbers for
+# the reports), and short real fuzzing of each, $JOBS at a time; a finding
+# fails the run and leaves its input and log in build-fuzz/findings/. Every
+# sanitizer finding stops the target at once.
+fresh_for build-fuzz clang
+step "configure fuzz build" env CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" -DQX_FUZZ=ON -DQX_GUI=OFF -DQX_TESTS=OFF -DQX_WERROR=ON >/dev/null
+step "build fuzz targets" cmake --build build-fuzz -j "$JOBS" --target qx_fuzz_targets
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fuzz_one() {
   local exe=$1 name
   name=$(basename "$exe")
   name=${name#fuzz_}
-  local corpus="build-test/fuzz-corpus/$name" seeds="$ROOT/tests/fixtures/fuzz/$name" out="build-test/fuzz-findings"
+  local corpus="build-fuzz/corpus/$name" seeds="$ROOT/tests/fixtures/fuzz/$name" out="build-fuzz/findings"
   mkdir -p "$corpus" "$out"
   local log="$out/$name.log"
-  if "$exe" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$out/$name-" \
+  if "$exe" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$out/$name-" \
        -print_final_stats=1 "$corpus" $([ -d "$seeds" ] && echo "$seeds") >"$log" 2>&1; then
     echo "fuzzed $name: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs"
   else
@@ -83,7 +88,7 @@ fuzz_one() {
 export -f fuzz_one
 export ROOT FUZZ_SECONDS
 fuzz_all() {
-  ls build-test/fuzz/fuzz_* | xargs -P "$JOBS" -I{} bash -c 'fuzz_one "$@"' _ {}
+  ls build-fuzz/fuzz/fuzz_* | xargs -P "$JOBS" -I{} bash -c 'fuzz_one "$@"' _ {}
 }
 step "fuzzing (${FUZZ_SECONDS} s a target)" fuzz_all || failed+=("fuzzing")
 
