@@ -81,6 +81,12 @@ int ThtmlTable::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerB
   return result;
 }
 
+void ThtmlTable::PaintExtent(int& top, int& bottom) const {
+  // Paint tests the same band before it paints any row or caption.
+  top = OriginY;
+  bottom = OriginY + SectionHeight;
+}
+
 void ThtmlTable::PaintRow(THtmlCanvas& canvas, const THtmlRect& clip, int rowIndex, int x, int& y,
                           std::vector<THtmlRect>* cutOuts) {
   TCellList& row = *Rows[static_cast<std::size_t>(rowIndex)];

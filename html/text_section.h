@@ -209,6 +209,7 @@ class TSection : public TSectionBase {
              IndentManagerBasic& indents, int& maxWidth, int& docIndex) override;
   int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
             int yRef) override;
+  void PaintExtent(int& top, int& bottom) const override;
   int LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
                   std::string& title) override;
   bool ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside) override;
@@ -278,6 +279,11 @@ class TSection : public TSectionBase {
  protected:
   bool Preformatted = false;
 
+ private:
+  // The text may hold image or control characters: only then do runs of
+  // text have to be searched for them.
+  bool itemChars_ = false;
+
  public:
   int LineSpacing = 0;
   int PaintedX = 0;
@@ -293,6 +299,7 @@ class TSection : public TSectionBase {
 
  private:
   void DeleteChar(int index);
+  void NoteItemChars(std::string_view text);
   // A new run at the end of the text, or the last run when it starts there.
   TFontObj& RunAtEnd(const TMyFont& font, bool inheritLink);
   // Gives a run the looks of a link and puts it in the document's LinkFonts.
@@ -310,6 +317,12 @@ class TSection : public TSectionBase {
   int TextRunEnd(int index, int limit) const;
   // True for an image, panel or control character.
   bool IsItem(int index) const;
+  // Where the first image, panel or control from From on stands; To when
+  // none does before it.
+  int NextItem(int from, int to) const;
+  // The width of the first N characters of Text in the run's font, or when
+  // that is more than Limit, a width that is.
+  int WidthWithin(const TFontObj& f, std::string_view text, int n, int limit) const;
   // Width with spacing of an inline image, panel or control at Index (0 for
   // a float and for a control without a window).
   int ItemWidth(int index) const;

@@ -51,6 +51,7 @@ int TSection::NextFontChange(int index) const {
 
 int TSection::TextRunEnd(int index, int limit) const {
   int end = std::min(limit, NextFontChange(index));
+  if (!itemChars_) return end;
   for (int k = index; k < end; ++k)
     if (IsItem(k)) return k;
   return end;
@@ -643,6 +644,13 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
               pieceEnd = k + 1;
               break;
             }
+        const int penX = line.PaintX + pen.WidthTo(i - line.Start);
+        // Past the right edge no text of the line shows any more; images
+        // and controls further on are still placed (a float hangs below).
+        if (penX >= clip.Right) {
+          i = NextItem(i + 1, end);
+          continue;
+        }
         int at = 0;
         const TFontObj& f = *Fonts.FontObjAt(i, at);
         int drawEnd = pieceEnd;
@@ -650,7 +658,6 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
           const char lastChar = Text[static_cast<std::size_t>(end - 1)];
           if (IsSpace(lastChar) || lastChar == BreakChar) --drawEnd;
         }
-        const int penX = line.PaintX + pen.WidthTo(i - line.Start);
         int shift = 0;
         if (f.Script == 2 && !Preformatted) shift = -(f.LineHeight() / 3);
         if (f.Script == 1 && !Preformatted) shift = f.Descent() / 2 + 1;
@@ -670,8 +677,9 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
           TColorRef textColor = color;
           if (selected || hasBackground) {
             // Selected text stands on its font colour, in the font's
-            // background colour or else the inverse of the font colour.
-            const int w = Width(f, piece, drawEnd - i);
+            // background colour or else the inverse of the font colour; the
+            // fill ends where the clip does.
+            const int w = WidthWithin(f, piece, drawEnd - i, clip.Right - penX);
             canvas.FillRect({penX, top, penX + w, top + f.CellHeight()}, selected ? color : background);
             if (selected) textColor = hasBackground ? background : (~color & 0xFFFFFF);
           }
@@ -685,6 +693,30 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
     y += line.SpaceAfter;
   }
   return OriginY + SectionHeight;
+}
+
+int TSection::NextItem(int from, int to) const {
+  if (!itemChars_) return to;
+  int next = to;
+  for (const auto& image : Images().Items)
+    if (image->Pos >= from && image->Pos < next) next = image->Pos;
+  for (const TFormControlObj* control : Controls().Items)
+    if (control->CharIndex >= from && control->CharIndex < next) next = control->CharIndex;
+  return next;
+}
+
+int TSection::WidthWithin(const TFontObj& f, std::string_view text, int n, int limit) const {
+  // Widths grow with the characters: a prefix wider than the limit tells
+  // that the whole text is, without measuring all of it.
+  for (int m = 256; m < n; m *= 2)
+    if (const int w = Width(f, text, m); w > limit) return w;
+  return Width(f, text, n);
+}
+
+void TSection::PaintExtent(int& top, int& bottom) const {
+  // Paint tests the same band.
+  top = OriginY;
+  bottom = OriginY + PaintHeight;
 }
 
 void TSection::PaintItem(THtmlCanvas& canvas, int index, const LineRec& line, int lineTop, int y, int penX, int x) {

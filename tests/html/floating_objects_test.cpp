@@ -15,6 +15,7 @@
 #include "html/builtin_pictures.h"
 #include "html/gif_image.h"
 #include "html/image_map.h"
+#include "html/rules_and_breaks.h"
 #include "html/section_list.h"
 #include "html/text_section.h"
 #include "platform/core/streams.h"
@@ -605,6 +606,47 @@ TEST(TextWithImagesTest, AFloatMetInsideALineHangsBelowIt) {
   EXPECT_EQ(canvas->At(177, 19), kBlue);
   EXPECT_EQ(canvas->At(196, 38), kBlue);
   EXPECT_NE(canvas->At(177, 18), kBlue);
+}
+
+// A line that runs far past the window (preformatted text): its pieces
+// beyond the right edge are not drawn, but a float standing out there is
+// still painted where its indent puts it.
+TEST(TextWithImagesTest, PiecesPastTheRightEdgeAreLeftOutButAFloatOutThereIsPainted) {
+  Page page;
+  page.bitmaps["f.bmp"] = Solid(20, 20, kBlue);
+  auto owned = std::make_unique<TPreFormated>(&page.list, std::make_unique<TMyFont>());
+  TSection* s = owned.get();
+  int pos = 0;
+  for (int k = 0; k < 400; ++k) {
+    // Every word in a font of its own.
+    auto font = std::make_unique<TMyFont>();
+    font->Style = k % 2 ? unsigned(fsfBold) : 0u;
+    s->SwitchFont(std::move(font));
+    const std::string word = "w" + std::to_string(k) + " ";
+    s->AppendText(word, pos);
+    pos += static_cast<int>(word.size());
+  }
+  TAttributeList attributes;
+  s->InsertImage(&Attrs(attributes, {{sySrc, "f.bmp"}, {syAlign, "left"}}), nullptr, pos++);
+  s->AppendText("tail", pos);
+  page.list.Add(std::move(owned));
+  page.Layout(200);
+  ASSERT_EQ(s->Lines.size(), 1u);
+  auto canvas = page.Paint();
+  int pieces = 0;
+  for (const std::string& call : canvas->Calls) {
+    if (call.rfind("text ", 0) != 0) continue;
+    ++pieces;
+    const std::size_t at = call.find(' ', 5) + 1;
+    EXPECT_LT(std::stoi(call.substr(at)), 200) << call;
+  }
+  EXPECT_GT(pieces, 5);
+  EXPECT_LT(pieces, 40);
+  // The float stands at the left edge.
+  int blue = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) blue += canvas->At(x, y) == kBlue;
+  EXPECT_EQ(blue, 20 * 20);
 }
 
 TEST(TextWithImagesTest, LinesBreakBeforeAndAfterImages) {

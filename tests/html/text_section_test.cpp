@@ -900,6 +900,27 @@ TEST(LinkSectionTest, SelectedTextShowsInTheInverseOfItsColour) {
   EXPECT_EQ(canvas.At(25, 10), 0x00FFFFu);  // under the unselected "d"
 }
 
+// A selected word far wider than the window stands on its fill from the
+// word's start to the window's edge, though only that much of it is measured.
+TEST(LinkSectionTest, ASelectedWordWiderThanTheWindowIsFilledToItsEdge) {
+  TSectionList list;
+  TSection* s = AddText(list, std::string(3000, 'x'));
+  int maxWidth = 0;
+  LayOut(list, 300, maxWidth);
+  EXPECT_EQ(maxWidth, 3000 * 8);
+  list.SelectionStart = 0;
+  list.SelectionEnd = 3000;
+  RecordingHtmlCanvas canvas(400, 40);
+  list.PaintCell(canvas, {0, 0, 400, 40}, 6000, 5, 0, 0, 0);
+  // "fill Left,Top,Right,Bottom #colour"
+  ASSERT_FALSE(canvas.Calls.empty());
+  const std::string& fill = canvas.Calls[0];
+  ASSERT_EQ(fill.rfind("fill 5,", 0), 0u) << fill;
+  const std::size_t right = fill.find(',', fill.find(',', 5) + 1) + 1;
+  EXPECT_GE(std::stoi(fill.substr(right)), 400) << fill;
+  EXPECT_EQ(s->Lines.size(), 1u);
+}
+
 }  // namespace
 }  // namespace qx::html
 namespace qx::html {
