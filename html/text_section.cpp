@@ -408,7 +408,7 @@ void TSection::MakeLinkRun(TFontObj& run, const TProperties& properties) {
   run.ApplyFontInfo(run.LinkVariants()->Infos[0]);
   if (!OwnerList || !OwnerList->LinkFonts) return;
   std::vector<TFontObj*>& links = *OwnerList->LinkFonts;
-  if (!mayBeListed || std::find(links.begin(), links.end(), &run) == links.end()) links.push_back(&run);
+  if (!mayBeListed || !ListedLinkRun(links, &run)) links.push_back(&run);
 }
 
 void TSection::SwitchFont(std::unique_ptr<TMyFont> font) {
@@ -433,13 +433,12 @@ void TSection::SwitchLink(THtmlSymbol symbol, const TProperties& properties, con
   } else if (run.LinkVariants()) {
     // The run is no link any more: it keeps the plain font and leaves the
     // document's link runs, which all have their looks.
-    run.ResetLinkVariants();
-    run.Visited = run.Hover = false;
     if (OwnerList && OwnerList->LinkFonts) {
-      std::vector<TFontObj*>& links = *OwnerList->LinkFonts;
-      links.erase(std::remove(links.begin(), links.end(), &run), links.end());
+      DropLinkRun(*OwnerList->LinkFonts, &run);
       if (OwnerList->HoverLink == &run) OwnerList->HoverLink = nullptr;
     }
+    run.ResetLinkVariants();
+    run.Visited = run.Hover = false;
   }
   run.SetLink(link);
   run.Script = script;
@@ -511,7 +510,7 @@ void TSection::Unlink() {
   if (OwnerList->LinkFonts) {
     std::vector<TFontObj*>& links = *OwnerList->LinkFonts;
     for (const auto& run : Fonts.Items) {
-      links.erase(std::remove(links.begin(), links.end(), run.get()), links.end());
+      DropLinkRun(links, run.get());
       if (OwnerList->HoverLink == run.get()) OwnerList->HoverLink = nullptr;
     }
   }

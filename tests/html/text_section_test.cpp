@@ -822,6 +822,22 @@ TEST(LinkSectionTest, UnlinkAndFoldedRunsTakeLinksOutOfTheDocumentsList) {
   EXPECT_EQ(folded->Text, "a b");
   EXPECT_EQ(folded->Fonts.Items.size(), 2u);
   EXPECT_TRUE(list.LinkFonts->empty());
+
+  // A link that ends where it starts leaves the list at once; a section
+  // whose links stand before later ones takes only its own out.
+  auto first = std::make_unique<TSection>(&list, nullptr, c.Stack[0], nullptr, &list, true);
+  first->AppendText("x ", 0);
+  first->SwitchLink(syHref, c.Stack.Last(), target);
+  first->SwitchLink(syAEnd, c.Stack[0], TUrlTarget());
+  EXPECT_TRUE(list.LinkFonts->empty());
+  first->SwitchLink(syHref, c.Stack.Last(), target);
+  first->AppendText("one", 2);
+  auto second = std::make_unique<TSection>(&list, nullptr, c.Stack.Last(), &target, &list, true);
+  second->AppendText("two", 5);
+  ASSERT_EQ(list.LinkFonts->size(), 2u);
+  TFontObj* secondRun = second->Fonts.Items[0].get();
+  first->Unlink();
+  EXPECT_EQ(*list.LinkFonts, std::vector<TFontObj*>{secondRun});
 }
 
 // A section's runs stand side by side and move when their array grows or a
