@@ -49,9 +49,8 @@ std::string GeneratedPage(std::size_t size, bool styled) {
                                        "trade",   "exchange",    "rate",   "interest"};
   std::string html = "<html><head><title>Layout benchmark</title>";
   if (styled) {
-    html +=
-        "<style>body { font-family: Arial } h2 { color: navy } p.note { font-style: italic }"
-        " td.num { text-align: right } ul li { color: #333333 } a:hover { color: red }";
+    html += "<style>body { font-family: Arial } h2 { color: navy } p.note { font-style: italic }"
+            " td.num { text-align: right } ul li { color: #333333 } a:hover { color: red }";
     for (int i = 0; i < 2000; ++i)
       html += " .c" + std::to_string(i) + " { color: #" + std::to_string(100000 + i) + " }";
     html += "</style>";

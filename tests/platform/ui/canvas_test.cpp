@@ -70,7 +70,7 @@ TEST_F(CanvasTest, TextAlignMovesTheAnchorAndPatternsTile) {
     for (int x = 0; x < 8; ++x) pattern.setPixel(x, y, (x + y) % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
   t.BrushPattern = pattern;
   t.FillRect({3, 50, 13, 55});
-  EXPECT_EQ(t.Pixel(3, 50), clRed);  // (3 + 50) odd
+  EXPECT_EQ(t.Pixel(3, 50), clRed);   // (3 + 50) odd
   EXPECT_EQ(t.Pixel(4, 50), clBlue);
   EXPECT_EQ(t.Pixel(12, 54), clBlue);
   EXPECT_EQ(t.Pixel(13, 54), clWhite);
