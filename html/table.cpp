@@ -1,6 +1,7 @@
 #include "html/table.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "html/builtin_pictures.h"
@@ -856,6 +857,21 @@ int ThtmlTable::Layout(THtmlCanvas& canvas, int, int y, int, int, int, int avail
       }
     }
     y += row.RowHeight;
+  }
+
+  rowTops_.clear();
+  rowReach_.clear();
+  if (rowCount >= 16) {
+    rowTops_.reserve(static_cast<std::size_t>(rowCount) + 1);
+    rowReach_.reserve(static_cast<std::size_t>(rowCount));
+    int top = 0, reach = INT_MIN;
+    for (const auto& row : Rows) {
+      rowTops_.push_back(top);
+      reach = std::max(reach, top + row->TallestCell);
+      rowReach_.push_back(reach);
+      top += row->RowHeight;
+    }
+    rowTops_.push_back(top);
   }
 
   SectionHeight += CellSpacing;

@@ -247,6 +247,13 @@ class ThtmlTable : public TTableSection {
   std::vector<TCell*> ContentsInOrder(bool captionFirstAlways);
   TCellObj* CellAtPoint(int x, int y);
   bool InCaptionBand(int x, int y) const;
+
+  // A table of many rows keeps, from its last layout, each row's top below
+  // the body's top (and the body's end), and the lowest bottom that the
+  // tallest cells of the rows up to each one reach: a paint finds the rows
+  // that can show by halving.
+  std::vector<int> rowTops_;
+  std::vector<int> rowReach_;
 };
 
 }  // namespace qx::html

@@ -56,8 +56,22 @@ int ThtmlTable::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerB
   }
   const int bodyTop = y;
   std::vector<THtmlRect> cutOuts;
-  for (int r = 0; r < static_cast<int>(Rows.size()); ++r)
-    PaintRow(canvas, clip, r, bodyX, y, HasBorderColor ? &cutOuts : nullptr);
+  const int rowCount = static_cast<int>(Rows.size());
+  if (!printing && static_cast<int>(rowReach_.size()) == rowCount && rowCount > 0) {
+    // On a screen only the rows that can show are visited: those whose
+    // tallest cell reaches the clip's top and that start above its bottom.
+    const int from = static_cast<int>(
+        std::lower_bound(rowReach_.begin(), rowReach_.end(), clip.Top + yOffset - bodyTop) - rowReach_.begin());
+    const int to = static_cast<int>(
+        std::lower_bound(rowTops_.begin(), rowTops_.end() - 1, clip.Bottom + yOffset - bodyTop) - rowTops_.begin());
+    for (int r = from; r < to; ++r) {
+      y = bodyTop + rowTops_[static_cast<std::size_t>(r)];
+      PaintRow(canvas, clip, r, bodyX, y, HasBorderColor ? &cutOuts : nullptr);
+    }
+    y = bodyTop + rowTops_.back();
+  } else {
+    for (int r = 0; r < rowCount; ++r) PaintRow(canvas, clip, r, bodyX, y, HasBorderColor ? &cutOuts : nullptr);
+  }
   if (HasBorderColor) {
     std::vector<THtmlRect> spacing{{bodyX, std::max(bodyTop - yOffset, clip.Top - 1), bodyX + TableWidth,
                                     std::min(bodyTop + BodyHeight - yOffset, clip.Bottom)}};

@@ -415,6 +415,16 @@ std::string EveryKindOfSectionPage() {
       html += "<div style=\"position: absolute; top: 2100px; left: 50px; background-color: #c0ffc0\">absolute</div>";
     if (i % 5 == 0) html += "<hr><pre>preformatted " + n + "\nsecond line</pre>";
     if (i % 29 == 0) html += "<div style=\"visibility: hidden\"><p>hidden " + n + "</p></div>";
+    if (i == 40) {
+      // A long table whose tall cells span rows.
+      html += "<table border=1 cellspacing=2>";
+      for (int r = 0; r < 60; ++r) {
+        html += "<tr><td bgcolor=#c0c0ff>row " + std::to_string(r);
+        if (r % 10 == 0) html += "<td rowspan=8 bgcolor=#ffc0c0>spans eight rows";
+        html += "<td>x</tr>";
+      }
+      html += "</table>";
+    }
     if (i % 31 == 0) html += "<div style=\"display: none\"><p>not shown " + n + "</p></div>";
   }
   return html + "</body>";
@@ -466,8 +476,9 @@ TEST(SectionListTest, APaintDrawsWhatShowsAsAPaintOfTheWholeDocumentDoes) {
   const int height = viewer.DocumentHeight();
   const THtmlRect panel = viewer.Bars().Panel;
   ASSERT_GT(height, 10 * panel.Height());
-  for (const int pos :
-       {0, 137, 2000, height / 4, height / 3 + 11, height / 2, 2 * height / 3, height - panel.Height()}) {
+  std::vector<int> positions{0, 137, 2000, height / 3 + 11, height - panel.Height()};
+  for (int k = 1; k < 24; ++k) positions.push_back(height * k / 24);
+  for (const int pos : positions) {
     SCOPED_TRACE(pos);
     viewer.SetVScrollPos(pos);
     ASSERT_EQ(viewer.Document->YOffset, pos);
