@@ -15,8 +15,8 @@
 // Pages as users write them, each parsed, laid out at 800 pixels and its
 // first screen (800 x 600) painted, then repainted after a scroll to the
 // middle: one paragraph that is one unbroken run of 1 to 64 MB (base64 data,
-// a long address, a line of a log), and the ordinary page of 1 to 32 MB for
-// the growth with size. Each reports the phases' times and the memory the
+// a long address), one paragraph of words of 1 and 8 MB (a line of a log),
+// and the ordinary page of 1 to 32 MB for the growth with size. Each reports the phases' times and the memory the
 // page took at its peak (above what the process held before, the page's
 // text excluded) in all and per byte of page.
 #include <benchmark/benchmark.h>
@@ -176,15 +176,16 @@ std::string NestedBlocksPage() {
   return html + "</body></html>";
 }
 
-// One paragraph whose text is one run of base64 characters, no blank in it.
-std::string OneWordPage(std::size_t size) {
+// One paragraph whose text is one run of base64 characters, no blank in it;
+// with Blanks, a blank every eleventh character (a line of a log).
+std::string OneWordPage(std::size_t size, bool blanks = false) {
   static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string html = "<html><body><p>";
   html.reserve(size + 64);
   unsigned seed = 11;
   while (html.size() < size) {
     seed = seed * 1103515245u + 12345u;
-    html += kBase64[(seed >> 16) % 64];
+    html += blanks && html.size() % 11 == 0 ? ' ' : kBase64[(seed >> 16) % 64];
   }
   html += "</p></body></html>";
   html.shrink_to_fit();
@@ -326,6 +327,12 @@ void BM_OneWordPage(benchmark::State& state) {
   LoadPaintAndScroll(state, page);
 }
 
+// One paragraph of 1 to 8 MB of words: hundreds of thousands of lines.
+void BM_OneParagraphPage(benchmark::State& state) {
+  const std::string page = OneWordPage(static_cast<std::size_t>(state.range(0)) << 20, true);
+  LoadPaintAndScroll(state, page);
+}
+
 // The ordinary page (paragraphs, lists, links, tables, a style sheet) of 1
 // to 32 MB.
 void BM_OrdinaryPage(benchmark::State& state) {
@@ -367,6 +374,7 @@ BENCHMARK(BM_MillionStyleRules)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongRunOfFonts)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NestedBlocksInTables)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OneWordPage)->RangeMultiplier(2)->Range(1, 64)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneParagraphPage)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OrdinaryPage)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -306,15 +306,32 @@ class TSection : public TSectionBase {
   void MakeLinkRun(TFontObj& run, const TProperties& properties);
   // Where a line of double-byte text ends, given the characters that fit.
   int DoubleByteBreak(int start, int fit) const;
+  // The first place at or after From where the text holds a character
+  // looked for (the text's length when none does); it answers for every
+  // index from From to At, so a layout walking on through the text
+  // searches each stretch once.
+  struct TTextCursor {
+    int From = -1;
+    int At = -1;
+    bool Holds(int index) const { return From >= 0 && From <= index && index <= At; }
+  };
+  // A layout's cursors: the next forced break and the next image or
+  // control character.
+  struct TFitCursors {
+    TTextCursor NextBreak;
+    TTextCursor NextItem;
+  };
   // Counts the characters that fit on a line from Start; floats at the line
   // start are placed at once, floats later on the line are collected in
   // Below to hang under it.
   int FitCount(int start, int maxCount, IndentManagerBasic& indents, int y, bool firstLine,
-               std::vector<TFloatingObj*>& below, int& floatHeight);
+               std::vector<TFloatingObj*>& below, int& floatHeight, TFitCursors& cursors);
   int RunWidth(int start, int count, bool dropTrailing) const;
   int NextFontChange(int index) const;
   // The end of the text run from Index: the next font change, image or Limit.
-  int TextRunEnd(int index, int limit) const;
+  // With a cursor of the next image or control character, the text it
+  // answers for is not searched again.
+  int TextRunEnd(int index, int limit, TTextCursor* nextItem = nullptr) const;
   // True for an image, panel or control character.
   bool IsItem(int index) const;
   // Where the first image, panel or control from From on stands; To when

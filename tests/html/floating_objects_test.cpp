@@ -676,6 +676,49 @@ TEST(TextWithImagesTest, LinesBreakBeforeAndAfterImages) {
   EXPECT_EQ(b->Lines.size(), 3u);
 }
 
+// A long paragraph of words, images and forced breaks: every line holds
+// what fits and no more, a break ends its line, and each line is found
+// without going through the rest of the paragraph again.
+TEST(TextWithImagesTest, ALongParagraphFillsEachLineWithWhatFits) {
+  Page page;
+  page.bitmaps["p.bmp"] = Solid(20, 10, kRed);
+  std::vector<Piece> pieces;
+  for (int k = 0; k < 3000; ++k) {
+    pieces.push_back({"w" + std::to_string(k % 97) + (k % 13 == 0 ? "\x08" : " "), {}});
+    if (k % 5 == 0) pieces.push_back({"", {{sySrc, "p.bmp"}, {syHspace, "0"}}});
+    if (k % 5 == 0) pieces.push_back({" ", {}});
+  }
+  TSection* s = page.Add(pieces);
+  const int width = 200;
+  page.Layout(width);
+  // Fixed figures: every character is 8 pixels wide, an image 20.
+  const auto widthOf = [&](int from, int to) {
+    while (to > from &&
+           (s->Text[static_cast<std::size_t>(to - 1)] == ' ' || s->Text[static_cast<std::size_t>(to - 1)] == BreakChar))
+      --to;
+    int w = 0;
+    for (int i = from; i < to; ++i) w += s->Text[static_cast<std::size_t>(i)] == ImageChar ? 20 : 8;
+    return w;
+  };
+  ASSERT_GT(s->Lines.size(), 500u);
+  for (std::size_t k = 0; k < s->Lines.size(); ++k) {
+    const LineRec& line = s->Lines[k];
+    const int end = line.Start + line.CharCount;
+    SCOPED_TRACE(s->Text.substr(static_cast<std::size_t>(line.Start), static_cast<std::size_t>(line.CharCount)));
+    EXPECT_LE(widthOf(line.Start, end), width);
+    for (int i = line.Start; i + 1 < end; ++i) EXPECT_NE(s->Text[static_cast<std::size_t>(i)], BreakChar);
+    if (k + 1 == s->Lines.size() || s->Text[static_cast<std::size_t>(end - 1)] == BreakChar) continue;
+    // The next line's first word (or image) would not have fitted.
+    int next = end;
+    while (next < static_cast<int>(s->Text.size()) && s->Text[static_cast<std::size_t>(next)] != ' ' &&
+           s->Text[static_cast<std::size_t>(next)] != BreakChar &&
+           (next == end || s->Text[static_cast<std::size_t>(next)] != ImageChar) &&
+           s->Text[static_cast<std::size_t>(next - 1)] != ImageChar)
+      ++next;
+    EXPECT_GT(widthOf(line.Start, next), width);
+  }
+}
+
 TEST(TextWithImagesTest, WidthRangeCountsFloatsBesideTheTextAndInlineImagesAsWords) {
   Page page;
   page.bitmaps["f.bmp"] = Solid(50, 10, kRed);
