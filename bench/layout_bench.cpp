@@ -280,6 +280,17 @@ void LoadPaintAndScroll(benchmark::State& state, const std::string& page) {
   QtFontMetricsService fonts;
   ScopedFontMetricsService scoped(&fonts);
   QImage screen(800, 600, QImage::Format_RGB32);
+  {
+    // The fonts and the engine's own tables are set up once per program,
+    // not per page: a small page first.
+    const std::string small = "<p>Warm <b>up</b> <a href=x.htm>here</a></p><table><tr><td>1</table>";
+    BenchViewer viewer;
+    viewer.SetControlSize(800, 600);
+    viewer.LoadFromBuffer(small.data(), static_cast<int>(small.size()));
+    TCanvas canvas(&screen);
+    THtmlQtCanvas html(canvas);
+    viewer.PaintPanel(html, THtmlRect{0, 0, 800, 600});
+  }
   for (auto _ : state) {
     // What earlier cases freed goes back to the system first.
     malloc_trim(0);

@@ -253,11 +253,12 @@ struct ScrollTest : ViewerTest {
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(panel, &event);
   }
-  QRect Slider() const {
-    QScrollBar* bar = viewer->VScrollBar();
+  // The thumb of a bar (the vertical one unless another is named).
+  QRect Slider(QScrollBar* bar = nullptr) const {
+    if (!bar) bar = viewer->VScrollBar();
     QStyleOptionSlider option;
     option.initFrom(bar);
-    option.orientation = Qt::Vertical;
+    option.orientation = bar->orientation();
     option.minimum = bar->minimum();
     option.maximum = bar->maximum();
     option.sliderPosition = bar->sliderPosition();
@@ -416,15 +417,7 @@ TEST_F(ScrollTest, AParagraphOfOneHugeWordShowsWhatShows) {
 
   QScrollBar* bar = viewer->HScrollBar();
   ASSERT_TRUE(bar->isVisible());
-  QStyleOptionSlider option;
-  option.initFrom(bar);
-  option.orientation = Qt::Horizontal;
-  option.minimum = bar->minimum();
-  option.maximum = bar->maximum();
-  option.sliderPosition = bar->sliderPosition();
-  option.sliderValue = bar->value();
-  option.pageStep = bar->pageStep();
-  const QRect slider = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+  const QRect slider = Slider(bar);
   QTest::mousePress(bar, Qt::LeftButton, {}, slider.center());
   QTest::mouseMove(bar, QPoint(bar->width() / 2, slider.center().y()));
   QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, slider.center().y()));
