@@ -4,8 +4,10 @@
 // menus; and the lookups of its buttons.
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -133,9 +135,13 @@ QToolButton* Button(QWidget* parent, const QString& caption, const char* hint, s
   return b;
 }
 
-// A button of a dock bar: square, so that it fits a bar 30 pixels thick.
-QToolButton* BarButton(QWidget* bar, const QString& caption, const char* hint, std::function<void()> click) {
-  QToolButton* b = Button(bar, caption, hint, std::move(click));
+// A button of a dock bar: square, so that it fits a bar 30 pixels thick,
+// showing the picture of its hint.
+QToolButton* BarButton(QWidget* bar, const char* hint, std::function<void()> click) {
+  QToolButton* b = Button(bar, QString(), hint, std::move(click));
+  b->setIcon(QIcon(QPixmap::fromImage(ChalkboardToolPicture(hint))));
+  b->setIconSize(QSize(16, 16));
+  b->setToolButtonStyle(Qt::ToolButtonIconOnly);
   b->setAutoRaise(true);
   b->setFixedSize(22, 22);
   return b;
@@ -170,16 +176,16 @@ void TDrawForm::BuildWindow() {
   InputOutput->SetDockHeight(30);
   InputOutput->SetDockWidth(30);
   InputOutput->SetDock(dkTop);
-  BarButton(InputOutput, "P", "Paste From Clipbaord", [this] { PasteFromClipboard(); });
-  BarButton(InputOutput, "C", "Copy to Clipboard", [this] { SaveToClipboardClick(); });
-  BarButton(InputOutput, "X", "Cut to Clipboard", [] { ShowMessage(kNotInServiceMessage); });
-  BarButton(InputOutput, "N", "Create a new file", [] { ShowMessage(kNotInServiceMessage); });
-  BarButton(InputOutput, "O", "Open an existing file", {});
-  BarButton(InputOutput, "S", "Save current file", [this] { SaveToFileClick(); });
-  BarButton(InputOutput, "Pr", "Print current file", {});
+  BarButton(InputOutput, "Paste From Clipbaord", [this] { PasteFromClipboard(); });
+  BarButton(InputOutput, "Copy to Clipboard", [this] { SaveToClipboardClick(); });
+  BarButton(InputOutput, "Cut to Clipboard", [] { ShowMessage(kNotInServiceMessage); });
+  BarButton(InputOutput, "Create a new file", [] { ShowMessage(kNotInServiceMessage); });
+  BarButton(InputOutput, "Open an existing file", {});
+  BarButton(InputOutput, "Save current file", [this] { SaveToFileClick(); });
+  BarButton(InputOutput, "Print current file", {});
   (new ToxSpace(InputOutput))->resize(InputOutput->SpacesSize(), 22);
-  BarButton(InputOutput, "D", "Dry Paint", [this] { DryPaint(); });
-  BarButton(InputOutput, "U", "Undo Paint Since Last Dry", [this] { ClearPaintClick(); });
+  BarButton(InputOutput, "Dry Paint", [this] { DryPaint(); });
+  BarButton(InputOutput, "Undo Paint Since Last Dry", [this] { ClearPaintClick(); });
   {
     int x = 4;
     for (QObject* o : InputOutput->children())
@@ -205,29 +211,28 @@ void TDrawForm::BuildWindow() {
   group->setExclusive(true);
   const struct {
     int tool;
-    const char* caption;
     const char* hint;
   } toolList[] = {
-      {DrawTool::Paint, "P", "Paint"},
-      {DrawTool::Erase, "E", "Erase"},
-      {DrawTool::Fill, "F", "Fill Area with Color"},
-      {DrawTool::Line, "/", "Draw Line"},
-      {DrawTool::CenteredRect, "[+]", "Draw Centered Rectangle"},
-      {DrawTool::Ellipse, "()", "Draw Ellipse"},
-      {DrawTool::Circle, "O", "Draw Circle"},
-      {DrawTool::CornerRect, "[]", "Draw Rectangle Using Corners"},
-      {DrawTool::Text, "T", "Text"},
-      {DrawTool::HighlightedText, "Th", "Highlighted Text"},
-      {DrawTool::BoxedText, "Tb", "Boxed Text"},
-      {DrawTool::LinkedText, "Tl", "Boxed Text with Connecting Line"},
-      {DrawTool::EditText, "Ed", "Edit Text"},
-      {DrawTool::MoveElement, "Mv", "Move Drawing Element"},
-      {DrawTool::DeleteElement, "Del", "Delete Drawing Element"},
+      {DrawTool::Paint, "Paint"},
+      {DrawTool::Erase, "Erase"},
+      {DrawTool::Fill, "Fill Area with Color"},
+      {DrawTool::Line, "Draw Line"},
+      {DrawTool::CenteredRect, "Draw Centered Rectangle"},
+      {DrawTool::Ellipse, "Draw Ellipse"},
+      {DrawTool::Circle, "Draw Circle"},
+      {DrawTool::CornerRect, "Draw Rectangle Using Corners"},
+      {DrawTool::Text, "Text"},
+      {DrawTool::HighlightedText, "Highlighted Text"},
+      {DrawTool::BoxedText, "Boxed Text"},
+      {DrawTool::LinkedText, "Boxed Text with Connecting Line"},
+      {DrawTool::EditText, "Edit Text"},
+      {DrawTool::MoveElement, "Move Drawing Element"},
+      {DrawTool::DeleteElement, "Delete Drawing Element"},
   };
   int n = 0;
   for (const auto& t : toolList) {
     const int tool = t.tool;
-    QToolButton* b = BarButton(DrawingTools, t.caption, t.hint, [this, tool] { SelectTool(tool); });
+    QToolButton* b = BarButton(DrawingTools, t.hint, [this, tool] { SelectTool(tool); });
     b->setCheckable(true);
     b->setChecked(tool == DrawTool::Paint);
     b->move(4, 4 + n * b->height());

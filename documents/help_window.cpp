@@ -566,6 +566,18 @@ THelp1Form& ShowContextHelp() {
   return form;
 }
 
+int ShowContextHelpModally() {
+  THelp1Form* form = nullptr;
+  {
+    TBusyCursor busy;
+    form = g_help1Form.Get();
+    // A window on the screen cannot turn modal while it shows.
+    if (form->isVisible()) form->Hide();
+    form->ShowContextPage();
+  }
+  return form->ShowModal();
+}
+
 void OpenHelpPage(const std::string& dir, const std::string& pageName) {
   ShowHelpWindow().OpenHelpPage(dir, pageName);
 }

@@ -140,6 +140,9 @@ THelp1Form& ShowHelpWindow();
 // Shows the help window on the context page of the window the user asked
 // from (THelp1Form::ShowContextPage).
 THelp1Form& ShowContextHelp();
+// The same, shown modally (the report writer's help): a help window already
+// on the screen goes and comes back modal. Answers the modal result.
+int ShowContextHelpModally();
 // Shows the help window and opens PageName of Dir in a new tab.
 void OpenHelpPage(const std::string& dir, const std::string& pageName);
 // Gives the shell the help window: its help commands, F1, the view bar's

@@ -35,7 +35,6 @@
 #include "platform/ui/panel_alignment.h"
 #include "platform/ui/rtf_text.h"
 #include "shell/startup/startup.h"
-#include "shell/toolbox/toolbox_window.h"
 #include "shell/views/view_base.h"
 #include "shell/views/view_window_base.h"
 
@@ -59,7 +58,7 @@ std::string ReadWholeFile(const std::string& path, bool& ok) {
 }  // namespace
 
 void TReportWriterHost::RunUpdater(const std::string& fileName) { RunSingleFileUpdater(fileName); }
-void TReportWriterHost::ShowHelp() { ShowContextHelp(); }
+void TReportWriterHost::ShowHelp() { ShowContextHelpModally(); }
 
 void SetReportWriterHost(TReportWriterHost* host) { installedHost = host; }
 TReportWriterHost& CurrentReportWriterHost() { return installedHost != nullptr ? *installedHost : defaultHost; }
@@ -237,6 +236,8 @@ void TRichEditForm::BuildToolBars() {
   oxDockBar1 = new ToxDockBar(Client());
   oxDockBar1->setObjectName("oxDockBar1");
   oxDockBar1->SetCaption("DezoruReveza Tools");
+  oxDockBar1->SetOptions(DefaultDockOptions | opAutoHide);
+  oxDockBar1->SetStyle(oxdWin97);
   oxDockBar1->SetDock(dkTop);
   // Graphic buttons; each toggle has a group of its own (the three justify
   // buttons share one) and every group may have none down.
@@ -720,12 +721,7 @@ void TRichEditForm::resizeEvent(QResizeEvent* e) {
 
 bool TRichEditForm::eventFilter(QObject* watched, QEvent* e) {
   if (RichEdit1 == nullptr || Ruler == nullptr) return TForm::eventFilter(watched, e);
-  if (watched == RichEdit1->viewport() && e->type() == QEvent::MouseMove) {
-    shell::TToolBoxForm* box = shell::ToolBoxForm();
-    if (box != nullptr && box->Hints1 != nullptr && engine::CurrentModel) {
-      box->Hints1->SetCaption(engine::CurrentModel.Base()->ShortName);
-    }
-  }
+  if (watched == RichEdit1->viewport() && e->type() == QEvent::MouseMove) ShowCurrentModelHint();
   if (watched == RichEdit1->viewport() && e->type() == QEvent::ContextMenu) {
     // The window's own menu (file name, screen location) on the right button.
     auto* menuEvent = static_cast<QContextMenuEvent*>(e);

@@ -18,6 +18,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/message_boxes.h"
+#include "shell/dialogs/settings_form.h"
 #include "shell/main_window/main_window_commands.h"
 #include "shell/startup/command_line.h"
 #include "shell/startup/startup.h"
@@ -29,7 +30,7 @@ namespace sh = qx::shell;
 
 // ---- the host ----
 
-void TStartPageHost::ShowSettings(const std::string& /*page*/) { sh::CurrentMainCommandHost().Settings(); }
+void TStartPageHost::ShowSettings(const std::string& page) { sh::ShowSettingsForm(page); }
 void TStartPageHost::ShowNewApplication() { sh::CurrentMainCommandHost().NewApplication(); }
 void TStartPageHost::ShowUpdater(const std::string& serverDirectory, const std::string& localDirectory) {
   documents::ShowUpdater(serverDirectory, localDirectory);

@@ -20,9 +20,9 @@
 
 namespace qx::documents {
 
-// The windows the start page's links open. The defaults reach the main
-// window's command host (settings form, new-application dialog), the
-// updater and the application.
+// The windows the start page's links open. The defaults open the settings
+// form on the page asked for, reach the main window's command host for the
+// new-application dialog, and open the updater and end the application.
 class TStartPageHost {
  public:
   virtual ~TStartPageHost() = default;

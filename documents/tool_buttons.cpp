@@ -114,6 +114,14 @@ QImage ToolPicture(const std::string& name) {
   return img;
 }
 
+QImage ClearToolPicture(const std::string& name) {
+  QImage img = ToolPicture(name).convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.pixel(x, y) == kGround.rgb()) img.setPixel(x, y, qRgba(0, 0, 0, 0));
+  return img;
+}
+
 namespace {
 constexpr int kHeight = 24, kSide = 4, kPicture = 16;
 }  // namespace

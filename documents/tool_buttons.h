@@ -16,6 +16,8 @@ namespace qx::documents {
 // "disk", "print", "favorites", "help", "mark" (a marked menu entry) and
 // "blank" (a button without a command). Any other name gives "blank".
 QImage ToolPicture(const std::string& name);
+// The same picture with its ground see-through, for image lists.
+QImage ClearToolPicture(const std::string& name);
 
 // A tool-bar button on Bar: the picture Picture (none when empty) and, when
 // given, the caption Caption beside it, the hint Hint and the command

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QVBoxLayout>
 #include <array>
 #include <cctype>
@@ -18,9 +20,11 @@
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
 #include "engine/load_request.h"
+#include "engine/model.h"
 #include "engine/model_file_reader.h"
 #include "engine/name_tables.h"
 #include "engine/object_factory.h"
+#include "engine/object_registry.h"
 #include "logclient/tracer.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
@@ -29,6 +33,7 @@
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/toolbox.h"
+#include "shell/toolbox/toolbox_window.h"
 #include "shell/views/view_base.h"
 #include "shell/views/view_window_base.h"
 
@@ -207,6 +212,12 @@ void KeepToolBoxBeside(const TForm& window) {
     host.HideToolBox();
 }
 
+void ShowCurrentModelHint() {
+  shell::TToolBoxForm* box = shell::ToolBoxForm();
+  if (box != nullptr && box->Hints1 != nullptr && engine::CurrentModel)
+    box->Hints1->SetCaption(engine::CurrentModel.Base()->ShortName);
+}
+
 void TWebWindowHost::Specify(shell::DocumentObjectX& document) {
   if (auto* web = dynamic_cast<WebDocumentObject*>(&document)) {
     web->Forms().Specify(document);
@@ -292,6 +303,11 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
     ViewerMouseUp(x, y);
   };
   FrameViewer1->OnMouseDouble = [this](html::TPageViewer*, html::TMouseButton, unsigned, int, int) { HomePage(); };
+  FrameViewer1->OnMouseMove = [](html::TPageViewer*, unsigned, int, int) { ShowCurrentModelHint(); };
+  // Moves over the form's own surface tell the model too.
+  setMouseTracking(true);
+  Client()->setMouseTracking(true);
+  OnMouseMove = [](Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { ShowCurrentModelHint(); };
   PopupMenu2 = new skin::ToxPopupMenu(this);
   PopupMenu1 = new skin::ToxPopupMenu(this);
   PopupMenu1->Items()->Add("Home Page", [this] { HomePage(); });
@@ -353,7 +369,9 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   oxDockBar1->Loaded();
   oxDockBar1->setVisible(false);
 
+  ImageList4.Add(QIcon(QPixmap::fromImage(ClearToolPicture("home"))));
   oxForm1 = new skin::ToxForm(this);
+  oxForm1->SetImages(&ImageList4);
   skin::ApplyFormDecoratorSettings(
       *oxForm1, "WebBrowser", skin::CaptionButtonBit(skin::oxbRollUp) | skin::CaptionButtonBit(skin::oxbCustom),
       {"H;;;History", "@;;;StatusBar", "+;;1;ToolBar", ">;;0;Forward", "<;;;Backward", "M;0;;Home Page"});
@@ -597,7 +615,7 @@ void TWeb1Form::HotSpotTargetClick(const std::string&, const std::string& url, b
     OpenDiscussionWizardFromLink(url.substr(4), this);
     handled = true;
   } else if (StartsText("REF:", work)) {
-    ShowMessage(url.substr(4));
+    MessageDlg(url.substr(4), mtCustom, mbNoButtons);
     handled = true;
   } else {
     handled =

@@ -16,6 +16,7 @@
 #include "html/qt/frame_set_viewer.h"
 #include "platform/core/streams.h"
 #include "platform/ui/form.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/menus.h"
 #include "shell/document_objects/document_object.h"
 #include "skin/dock_bar.h"
@@ -55,6 +56,9 @@ void SetWebWindowHost(TWebWindowHost* host);  // not owned; nullptr: the default
 // On activation of a document window: the tool box beside a window inside
 // the main window, put away for a window of its own.
 void KeepToolBoxBeside(const TForm& window);
+// A mouse move over a document window: the tool box's hint line shows the
+// current model's short name (nothing without a tool box or a model).
+void ShowCurrentModelHint();
 // "Screen Location": the placement dialog edits the document's place and
 // window style, and the document places its window again.
 void EditDocumentPlacement(TForm& window, shell::DocumentObjectX& document);
@@ -116,6 +120,8 @@ class TWeb1Form : public TForm {
   // The painted caption with its buttons "H" (history), "@" (status bar),
   // "+" (tool bar), ">" and "<" (forward, back) and "M" (home page).
   skin::ToxForm* oxForm1 = nullptr;
+  // The caption buttons' pictures: 0 the home page's ("M").
+  TImageList ImageList4;
   // The tool bar "WebBrowser Tools", hidden at first; its graphic buttons
   // carry the commands' names as hints.
   ToxDockBar* oxDockBar1 = nullptr;

@@ -38,7 +38,7 @@ TExtStringGrid::TExtStringGrid(QWidget* parent) : TStringGrid(parent) {
   model_.OnRepaintRow = [this](int row) { RepaintRow(row); };
   SetDefaultRowHeight(21);
   SyncModelShape();
-  ScrollWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  scrollLook_.Extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   wheelLines_ = QApplication::wheelScrollLines();
   // Follow the owner form's size.
   if (parent) {
@@ -57,6 +57,12 @@ TExtStringGrid::TExtStringGrid(QWidget* parent) : TStringGrid(parent) {
   SetupEditing();
   for (const bool vertical : {true, false}) {
     QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
+    // The grid follows a dragged thumb only with goThumbTracking (the
+    // vertical one also with ScrollSynch, see ThumbTracked); otherwise
+    // when it is let go.
+    bar->setTracking(false);
+    QObject::connect(bar, &QScrollBar::sliderPressed, this,
+                     [this, bar] { bar->setTracking((Options() & goThumbTracking) != 0); });
     QObject::connect(bar, &QScrollBar::sliderMoved, this,
                      [this, vertical](int value) { Guarded([&] { ThumbTracked(vertical, value); }); });
     QObject::connect(bar, &QScrollBar::sliderReleased, this, [this] { ReleaseHint(); });
@@ -64,6 +70,9 @@ TExtStringGrid::TExtStringGrid(QWidget* parent) : TStringGrid(parent) {
 }
 
 TExtStringGrid::~TExtStringGrid() {
+  // The bars go after the grid's own look.
+  verticalScrollBar()->setStyle(nullptr);
+  horizontalScrollBar()->setStyle(nullptr);
   timer_.SetEnabled(false);
   panTimer_.SetEnabled(false);
   if (form_) form_->removeEventFilter(this);
@@ -670,7 +679,38 @@ void TExtStringGrid::LoadColumnWidths() {
 
 void TExtStringGrid::SetScrollProportional(bool on) {
   scrollProportional_ = on;
+  ApplyScrollLook();
   UpdateScrollBars();
+}
+
+void TExtStringGrid::SetScrollType(TScrollType type) {
+  scrollLook_.Type = type;
+  ApplyScrollLook();
+}
+
+void TExtStringGrid::SetScrollColor(std::uint32_t color) {
+  scrollLook_.Color = color;
+  ApplyScrollLook();
+}
+
+void TExtStringGrid::SetScrollWidth(int width) {
+  scrollLook_.Extent = std::max(0, width);
+  ApplyScrollLook();
+}
+
+void TExtStringGrid::ApplyScrollLook() {
+  // The grid draws its bars itself while they are proportional; otherwise
+  // they are the desktop's.
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+    QStyle* wanted = scrollProportional_ ? &scrollLook_ : nullptr;
+    if (wanted != nullptr || bar->style() == &scrollLook_) bar->setStyle(wanted);
+    bar->setAttribute(Qt::WA_Hover, scrollProportional_);
+    bar->updateGeometry();
+    bar->update();
+  }
+  // The bars' thickness may have changed: lay the window out again.
+  QEvent relayout(QEvent::LayoutRequest);
+  QApplication::sendEvent(this, &relayout);
 }
 
 void TExtStringGrid::SetScrollBar(QScrollBar* bar, bool vertical, int maxOffset, int page, int offset) {
@@ -707,6 +747,9 @@ int TExtStringGrid::ScrollBarOffset(bool vertical, int value) const {
 }
 
 void TExtStringGrid::ThumbTracked(bool vertical, int value) {
+  // The rows follow the thumb: the top row is the one the thumb's place
+  // stands for, as when the thumb is let go there.
+  if (vertical && ScrollSynch) SetTopRow(FixedRows() + ScrollBarOffset(true, value));
   if (!ScrollHintShown(ScrollHints, vertical)) return;
   const int position = ThumbScalePosition(vertical, value);
   const int n = vertical ? ScrollHintIndex(position, RowCount(), VisibleRowCount(), FixedRows())

@@ -25,15 +25,16 @@
 #include <vector>
 
 #include "grid/arrow_windows.h"
-#include "grid/cell_painting.h"
 #include "grid/cell_editors.h"
-#include "grid/grid_text_editor.h"
-#include "grid/grid_geometry.h"
-#include "grid/grid_model.h"
-#include "grid/grid_settings.h"
+#include "grid/cell_painting.h"
 #include "grid/grid_clipboard.h"
+#include "grid/grid_geometry.h"
 #include "grid/grid_import.h"
+#include "grid/grid_model.h"
+#include "grid/grid_scroll_bars.h"
+#include "grid/grid_settings.h"
 #include "grid/grid_sorting.h"
+#include "grid/grid_text_editor.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
 #include "platform/ui/list_view.h"
@@ -47,7 +48,6 @@ enum TGridDrawStateBits : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4 
 using TGridDrawState = unsigned;
 
 enum class TVAlignment { vtaCenter, vtaTop, vtaBottom };
-enum class TScrollType { ssNormal, ssFlat, ssEncarta };
 enum class TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 // Cell borders (bits).
 enum TCellBorderBits : unsigned { cbTop = 1, cbLeft = 2, cbRight = 4, cbBottom = 8 };
@@ -204,11 +204,21 @@ class TExtStringGrid : public TStringGrid {
   void SetSortDownGlyph(const QPixmap& p) { sortDownGlyph_ = p.copy(); }
 
   // ---- scrolling
-  // The flat and "Encarta" looks are the desktop's own scroll bars here;
-  // type, colour and width are kept.
-  TScrollType ScrollType = TScrollType::ssNormal;
-  std::uint32_t ScrollColor = kNoColor;
-  int ScrollWidth = 0;
+  // The look of the scroll bars while the grid draws them itself (from
+  // SetScrollProportional(true) on): ssNormal raised, ssFlat flat, ssEncarta
+  // flat with the part under the pointer raised; ScrollColor fills their
+  // troughs (kNoColor: the usual colour); ScrollWidth is the vertical bar's
+  // width and the horizontal bar's height. Otherwise the bars are the
+  // desktop's and the three are only kept.
+  TScrollType ScrollType() const { return scrollLook_.Type; }
+  void SetScrollType(TScrollType type);
+  std::uint32_t ScrollColor() const { return scrollLook_.Color; }
+  void SetScrollColor(std::uint32_t color);
+  int ScrollWidth() const { return scrollLook_.Extent; }
+  void SetScrollWidth(int width);
+  // Dragging the vertical thumb scrolls the rows along with it; otherwise
+  // (and always on the horizontal bar) the grid follows the thumb when it
+  // is let go, unless Options holds goThumbTracking.
   bool ScrollSynch = false;
   bool ScrollProportional() const { return scrollProportional_; }
   void SetScrollProportional(bool on);
@@ -728,6 +738,9 @@ class TExtStringGrid : public TStringGrid {
   int sortColumn_ = 0;
   bool sortShow_ = false, sortIndexShow_ = false;
   bool scrollProportional_ = false;
+  // The bars' own look, the style they take while the grid draws them.
+  TGridScrollBarStyle scrollLook_;
+  void ApplyScrollLook();
   int vMaxOffset_ = 0, hMaxOffset_ = 0;  // the scroll range in rows and columns
   int wheelLines_ = 3;
   bool oleDropRTF_ = false;

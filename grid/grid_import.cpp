@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "grid/grid_utilities.h"
+#include "platform/core/code_pages.h"
 #include "platform/core/number_text.h"
 #include "platform/core/streams.h"
+#include "platform/core/string_list.h"
 
 namespace qx::grid {
 
@@ -18,20 +20,12 @@ namespace {
 constexpr char kBusy[] = "Please wait for the previous command to finish.";
 constexpr char kCandidates[] = {',', ';', '#', '\t', '|'};
 
-// The lines of a text file: each ends at LF (a CR before it dropped) or at
-// the file's end.
+// The lines of a text file: each ends at CR LF, a lone CR or a lone LF (old
+// Macintosh programs end lines with CR alone), or at the file's end.
 std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t lf = text.find('\n', start);
-    if (lf == std::string::npos) lf = text.size();
-    std::string line = text.substr(start, lf - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = lf + 1;
-  }
-  return lines;
+  TStringList lines;
+  lines.SetText(text);
+  return lines.Lines();
 }
 
 // Reads the records of a CSV text one by one. A field that begins with a
@@ -259,7 +253,11 @@ void TGridImporter::ImportCSVText(const std::string& content, bool append) {
 }
 
 void TGridImporter::ReadCSV(const std::string& content, bool append, int startCol, int startRow) {
-  std::vector<std::string> lines = SplitLines(content);
+  // A byte order mark says the file is UTF-8; it is no part of the first
+  // cell, and the text becomes the grid's 8-bit text (OEM text it is not).
+  const bool utf8 = StartsWithUtf8ByteOrderMark(content);
+  std::vector<std::string> lines =
+      SplitLines(utf8 ? Utf8ToAnsi(std::string_view(content).substr(kUtf8ByteOrderMark.size())) : content);
 
   int offset = 0;
   if (append) {
@@ -268,7 +266,7 @@ void TGridImporter::ReadCSV(const std::string& content, bool append, int startCo
   }
   // A detected delimiter serves this file only.
   const char delimiter = Delimiter != '\0' ? Delimiter : DetectDelimiter(lines);
-  if (OemConvert)
+  if (OemConvert && !utf8)
     for (std::string& line : lines) OemToAnsiText(line);
   std::vector<std::string> fields;
   int n = 0;

@@ -1,7 +1,8 @@
 // Filling the grid from files, window-free: the grid's own CSV reader (the
 // delimiter detected when none is set, quoted fields with doubled quotes and
-// line breaks, OEM text and line-break markers, progress) and the workbook
-// import through a spreadsheet server interface.
+// line breaks, lines ending in CR LF, LF or CR, UTF-8 text announced by a
+// byte order mark, OEM text and line-break markers, progress) and the
+// workbook import through a spreadsheet server interface.
 //
 // The CSV import lets the host process pending messages after every line.
 // Meanwhile the grid may change or go: a second import is refused, every

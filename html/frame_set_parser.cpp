@@ -60,6 +60,8 @@ class TFrameSetParser {
     p_.baseTarget_.clear();
     p_.noBreak_ = false;
     p_.converted_ = false;
+    // Read as a page is: a byte order mark or a META tag that says UTF-8.
+    text = PageTextAsAnsi(std::move(text));
     if (text.find("\x1B$@") != std::string::npos || text.find("\x1B$B") != std::string::npos) {
       text = THtmlTokenizer::JisToShiftJis(text);
       p_.converted_ = true;

@@ -800,47 +800,20 @@ std::string DeclaredCharset(std::string_view page) {
 }  // namespace
 
 std::string PageTextAsAnsi(std::string page) {
-  const std::string charset = DeclaredCharset(page);
-  if (charset != "utf-8" && charset != "utf8") return page;
-  std::string out;
-  out.reserve(page.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(page.data());
-  const std::size_t n = page.size();
-  auto continuation = [&](std::size_t i) { return i < n && (p[i] & 0xC0) == 0x80; };
-  for (std::size_t i = 0; i < n;) {
-    const unsigned char b = p[i];
-    char32_t c = 0;
-    std::size_t length = 0;
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    if (b >= 0xC2 && b <= 0xDF && continuation(i + 1)) {
-      c = ((b & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
-      length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF && continuation(i + 1) && continuation(i + 2)) {
-      c = ((b & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
-      length = c >= 0x800 && (c < 0xD800 || c > 0xDFFF) ? 3 : 0;
-    } else if (b >= 0xF0 && b <= 0xF4 && continuation(i + 1) && continuation(i + 2) && continuation(i + 3)) {
-      c = ((b & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
-      length = c >= 0x10000 && c <= 0x10FFFF ? 4 : 0;
-    }
-    if (length == 0) {
-      // Not UTF-8: the byte stays as it is.
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    i += length;
-    // References reach 5 digits: characters beyond them become '?'.
-    const std::string ansi = c <= 0xFFFF ? CharToCodePage(c, kAnsiCodePage) : std::string("?");
-    if ((ansi.size() == 1 && ansi != "?") || c > 0xFFFF)
-      out += ansi;
-    else
-      out += "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
+  // A byte order mark says UTF-8 whatever the page declares; it is no text.
+  std::string_view text = page;
+  if (StartsWithUtf8ByteOrderMark(text)) {
+    text.remove_prefix(kUtf8ByteOrderMark.size());
+  } else {
+    const std::string charset = DeclaredCharset(page);
+    if (charset != "utf-8" && charset != "utf8") return page;
   }
-  return out;
+  // A character Windows-1252 lacks becomes a numeric reference, which the
+  // tokenizer turns into the page's code page; references reach 5 digits, so
+  // characters beyond them become '?'.
+  return Utf8ToAnsi(text, [](char32_t c) {
+    return c > 0xFFFF ? std::string("?") : "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
+  });
 }
 
 }  // namespace qx::html

@@ -219,11 +219,12 @@ class THtmlParser {
 // tokenizer reads on).
 std::unique_ptr<TAttributeList> CopyAttributes(const TAttributeList& source);
 
-// A page whose META tag declares UTF-8 (as charset="utf-8" or as the
-// content type's charset) in its first 4 KB, in the program's 8-bit text:
-// each character that Windows-1252 has becomes its byte, any other becomes a
-// numeric character reference, and bytes that are not UTF-8 stay as they
-// are. Other pages come back unchanged.
+// A page that begins with the UTF-8 byte order mark (which is dropped), or
+// whose META tag declares UTF-8 (as charset="utf-8" or as the content type's
+// charset) in its first 4 KB, in the program's 8-bit text: each character
+// that Windows-1252 has becomes its byte, any other becomes a numeric
+// character reference, and bytes that are not UTF-8 stay as they are. Other
+// pages come back unchanged.
 std::string PageTextAsAnsi(std::string page);
 
 }  // namespace qx::html

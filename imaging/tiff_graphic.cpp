@@ -292,7 +292,13 @@ void TTiffGraphic::ReadFrom(TStream& stream, int index) {
   if (scanline <= 0) throw ETiffError("ETiffError TIFFScanlineSize");
   // With separate planes a scanline holds one sample of each pixel.
   const std::int64_t lineBytes = planar == PLANARCONFIG_SEPARATE ? scanline * samplesPerPixel : scanline;
-  const std::int64_t bytesPerPixel = std::max<std::int64_t>(1, std::llround(static_cast<double>(lineBytes) / width));
+  // A YCbCr pixel is read as its three samples: libtiff's RGBA reader
+  // expands subsampled chroma, so the picture is true colour however few
+  // bytes a subsampled scanline holds per pixel.
+  const std::int64_t bytesPerPixel =
+      photometric == PHOTOMETRIC_YCBCR
+          ? std::max(1, samplesPerPixel)
+          : std::max<std::int64_t>(1, std::llround(static_cast<double>(lineBytes) / width));
   const int bitCount = static_cast<int>(std::min<std::int64_t>(24, bitsPerSample * bytesPerPixel));
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)
     throw ETiffError("ETiffError Unsupported bit count: " + std::to_string(bitCount));
@@ -347,7 +353,10 @@ void TTiffGraphic::ReadFrom(TStream& stream, int index) {
       break;
     }
     case COMPRESSION_CCITTFAX4: compression_ = tcGroup4; break;
-    case COMPRESSION_DEFLATE: compression_ = tcZLib; break;
+    // Deflate has two codes: 32946 and the registered 8, which most
+    // writers use today.
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: compression_ = tcZLib; break;
     case COMPRESSION_JPEG: compression_ = tcJPEG; break;
     default: throw EImageError(Format("Unsupported compression tag, %d", {static_cast<int>(compressionTag)}));
   }

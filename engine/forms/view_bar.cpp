@@ -91,6 +91,8 @@ std::string ViewBarHost::IniFileName() {
   return ChangeFileExt(program.empty() ? IncludeTrailingPathDelimiter(ProgramDirectory) + "qx" : program, ".INI");
 }
 
+void ViewBarHost::SettingsNotSaved(const std::string& error) { LogLine("***** " + error); }
+
 void ViewBarHost::RestartProject() {
   SetBusyCursor(false);
   if (BasicObject* project = CurrentProject.Base()) project->Setup();
@@ -566,7 +568,7 @@ void TIconsForm::FinishExit() {
       TIniFile ini(host.IniFileName());
       ini.WriteString("LastOpen", "LastFile1", ModelDirectory);
     } catch (const std::exception& e) {
-      LogLine(std::string("***** ") + e.what());
+      host.SettingsNotSaved(e.what());
     }
   }
   host.ShowClosingScreen();

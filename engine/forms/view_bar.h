@@ -122,6 +122,9 @@ class ViewBarHost {
   virtual void ShowClosingScreen() {}
   // The path of the program's INI file (default: beside the program).
   virtual std::string IniFileName();
+  // The exit's [LastOpen] entry could not be written; Error names the file
+  // and the system's reason (default: an error line in the diagnostic log).
+  virtual void SettingsNotSaved(const std::string& error);
 };
 
 // Installs the host (not owned); nullptr returns to the defaults.

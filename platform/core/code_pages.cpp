@@ -137,4 +137,45 @@ std::string OemToAnsi(std::string_view oem) {
   return out;
 }
 
+bool StartsWithUtf8ByteOrderMark(std::string_view text) { return text.substr(0, 3) == kUtf8ByteOrderMark; }
+
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& c) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  const auto continuation = [&](std::size_t i) { return i < n && (p[i] & 0xC0) == 0x80; };
+  if (at >= n) return 0;
+  const unsigned char b = p[at];
+  if (b >= 0xC2 && b <= 0xDF && continuation(at + 1)) {
+    c = ((b & 0x1Fu) << 6) | (p[at + 1] & 0x3Fu);
+    return 2;
+  }
+  if (b >= 0xE0 && b <= 0xEF && continuation(at + 1) && continuation(at + 2)) {
+    c = ((b & 0x0Fu) << 12) | ((p[at + 1] & 0x3Fu) << 6) | (p[at + 2] & 0x3Fu);
+    return c >= 0x800 && (c < 0xD800 || c > 0xDFFF) ? 3 : 0;
+  }
+  if (b >= 0xF0 && b <= 0xF4 && continuation(at + 1) && continuation(at + 2) && continuation(at + 3)) {
+    c = ((b & 0x07u) << 18) | ((p[at + 1] & 0x3Fu) << 12) | ((p[at + 2] & 0x3Fu) << 6) | (p[at + 3] & 0x3Fu);
+    return c >= 0x10000 && c <= 0x10FFFF ? 4 : 0;
+  }
+  return 0;
+}
+
+std::string Utf8ToAnsi(std::string_view text, const std::function<std::string(char32_t)>& lacking) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    const std::size_t length = DecodeUtf8(text, i, c);
+    if (length == 0) {
+      out += text[i++];
+      continue;
+    }
+    i += length;
+    // Only characters from U+0080 up come here: a '?' is a character 1252 lacks.
+    const std::string ansi = CharToCodePage(c, kAnsiCodePage);
+    out += ansi != "?" || !lacking ? ansi : lacking(c);
+  }
+  return out;
+}
+
 }  // namespace qx

@@ -2,9 +2,12 @@
 // Windows code page (1252 and the other single-byte pages, and the double-byte
 // pages 932, 936, 949, 950 and 1361) become Unicode and back. Pages carry
 // their text as bytes with a code page per run; measuring and drawing convert
-// through here, and so do character references of the page parser.
+// through here, and so do character references of the page parser. UTF-8
+// text (pages and CSV files that say so) becomes Windows-1252 text here too.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,5 +38,20 @@ char16_t Cp1252ToUnicode(unsigned char b);
 // OEM (code page 437) text as Windows-1252 text, byte for byte; a character
 // that 1252 lacks (line drawing, Greek letters) becomes '?'.
 std::string OemToAnsi(std::string_view oem);
+
+// The UTF-8 byte order mark that some editors write at the start of a text:
+// a text that begins with it is UTF-8.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+bool StartsWithUtf8ByteOrderMark(std::string_view text);
+
+// The well-formed UTF-8 sequence of two to four bytes at Text[At]: its
+// length, with its character in C. 0 when the bytes there are no such
+// sequence (a plain ASCII byte, a stray or overlong byte, a surrogate).
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& c);
+
+// UTF-8 text as Windows-1252: each character that 1252 has becomes its
+// byte, any other Lacking(character) ('?' without Lacking); bytes that are
+// not UTF-8 stay as they are.
+std::string Utf8ToAnsi(std::string_view text, const std::function<std::string(char32_t)>& lacking = nullptr);
 
 }  // namespace qx

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 #include <cctype>
 
@@ -123,6 +124,12 @@ int QtInteraction::MessageBox(const TMessageRequest& r) {
     case mtCustom: break;
   }
   QMessageBox box(icon, ToQ(CaptionOf(r)), ToQ(r.Text), QMessageBox::NoButton, QApplication::activeWindow());
+  if (r.Buttons == mbNoButtons) {
+    // Nothing to press: the box goes with Escape or its close box.
+    box.addButton(QMessageBox::Cancel)->hide();
+    box.exec();
+    return mrCancel;
+  }
   TMsgDlgButtons buttons = r.Buttons ? r.Buttons : mbOK;
   for (TMsgDlgBtn b : kButtonOrder)
     if (buttons & b) box.addButton(QtButton(b));
@@ -265,7 +272,7 @@ int ScriptedInteraction::MessageBox(const TMessageRequest& r) {
     result = ans.result;
   } else {
     a.answered = false;
-    result = ResultOfButton(FirstButton(buttons));
+    result = buttons == mbNoButtons ? mrCancel : ResultOfButton(FirstButton(buttons));
   }
   asked_.push_back(std::move(a));
   return result;

@@ -25,6 +25,9 @@ enum TMsgDlgBtn : unsigned {
   mbIgnore = 64,
 };
 using TMsgDlgButtons = unsigned;
+// A box with no button at all: Escape or its window's close box ends it
+// (the answer is mrCancel).
+constexpr TMsgDlgButtons mbNoButtons = 1u << 31;
 constexpr TMsgDlgButtons mbYesNo = mbYes | mbNo;
 constexpr TMsgDlgButtons mbOKCancel = mbOK | mbCancel;
 

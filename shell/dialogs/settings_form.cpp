@@ -8,7 +8,6 @@
 #include "engine/directories.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/paths.h"
-#include "platform/ui/message_boxes.h"
 #include "shell/dialogs/dialog_parts.h"
 #include "shell/startup/command_line.h"
 #include "shell/startup/startup.h"
@@ -246,6 +245,12 @@ void TSetupForm::FormShow() {
       PageControl1->setTabVisible(PageControl1->indexOf(page), false);
     BitBtn1->setVisible(false);
   }
+  for (int i = 0; i < PageControl1->count() && !OpenOnPage.empty(); ++i) {
+    if (PageControl1->tabText(i).toStdString() != OpenOnPage) continue;
+    PageControl1->setTabVisible(i, true);
+    PageControl1->setCurrentIndex(i);
+  }
+  OpenOnPage.clear();
   filling_ = false;
 }
 
@@ -322,7 +327,12 @@ void TSetupForm::CheckBox1Click() {
 void TSetupForm::oxButton1Click() { ShellList1->Folder().SetPath(eng::ProgramDirectory); }
 
 void TSetupForm::BitBtn1Click() {
-  WriteIniSettings();
+  // The user asked for this save: each one that fails says so.
+  std::string error;
+  if (!TryWriteIniSettings(error)) {
+    ReportSettingsNotSaved(error, true);
+    return;
+  }
   if (MarkerFileExists()) return;
   try {
     TIniFile ini(IniFileName());
@@ -331,7 +341,7 @@ void TSetupForm::BitBtn1Click() {
     ini.WriteString(SetupSection, "Features", features);
     if (RadioButton2->isChecked()) ini.WriteString(SetupSection, "Write-Enabled Disk", DirectoryEdit->Text());
   } catch (const std::exception& e) {
-    qx::ShowMessage(e.what());
+    ReportSettingsNotSaved(e.what(), true);
   }
 }
 
@@ -367,6 +377,10 @@ TSetupForm& SetupForm() {
   return *form;
 }
 
-void ShowSettingsForm() { SetupForm().ShowModal(); }
+void ShowSettingsForm(const std::string& page) {
+  TSetupForm& form = SetupForm();
+  form.OpenOnPage = page;
+  form.ShowModal();
+}
 
 }  // namespace qx::shell

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <array>
 #include <memory>
+#include <string>
 
 #include "platform/core/file_types.h"
 #include "platform/ui/color_grid.h"
@@ -100,12 +101,18 @@ class TSetupForm : public qx::TForm {
   void DoActivate() override;
   void DoResize() override;
 
+  // The page the next showing opens on (its caption; empty: the page last
+  // shown); its tab shows for that showing even where it is hidden.
+  std::string OpenOnPage;
+
  private:
   bool filling_ = false;
 };
 
-// The application's settings form, made on first use, and its modal run.
+// The application's settings form, made on first use, and its modal run;
+// with Page, the form opens on the page of that caption (a page whose tab
+// is hidden off the developer's machine shows all the same, without a tab).
 TSetupForm& SetupForm();
-void ShowSettingsForm();
+void ShowSettingsForm(const std::string& page = {});
 
 }  // namespace qx::shell

@@ -274,7 +274,8 @@ void RecordLastCommand() {
   if (FileExists(qx::engine::ProgramDirectory + "cd")) return;
   // The words of the command being loaded: after the Start menu or the
   // start page has set a parameter line, those are the words to repeat.
-  WriteLastCommand(qx::engine::WriteDirectory + "lastup.ini", ParamWords());
+  std::string error;
+  if (!WriteLastCommand(qx::engine::WriteDirectory + "lastup.ini", ParamWords(), &error)) ReportSettingsNotSaved(error);
 }
 
 std::string LastCommandLine(const std::vector<std::string>& words) {

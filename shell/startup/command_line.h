@@ -114,7 +114,8 @@ void ParseCommandLine();
 bool RecallLastCommand();
 // Rewrites lastup.ini in the write directory with the words of the command
 // being loaded, unless the marker file "cd" switches records off. A record
-// that cannot be written is skipped.
+// that cannot be written keeps the old one; the failure goes to
+// ReportSettingsNotSaved and the load goes on.
 void RecordLastCommand();
 
 // ---- lastup.ini ----

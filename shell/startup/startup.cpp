@@ -122,14 +122,35 @@ void CheckDirectories() {
   if (Features[20 - 1]) eng::HelpDirectory = "W:/QX-HELP/";
 }
 
-void WriteIniSettings() {
-  if (FileExists(eng::ProgramDirectory + "cd")) return;
+bool TryWriteIniSettings(std::string& error) {
+  if (FileExists(eng::ProgramDirectory + "cd")) return true;
   try {
     TIniFile ini(IniFileName());
     for (const auto& key : SetupKeys) ini.WriteInteger(SetupSection, key.Name, SetupSettings.*key.Field);
-  } catch (const std::exception&) {
-    // A settings file that cannot be written keeps its old values.
+  } catch (const std::exception& e) {
+    // The file keeps its old values; the first key that fails stops the rest.
+    error = e.what();
+    return false;
   }
+  return true;
+}
+
+void WriteIniSettings() {
+  std::string error;
+  if (!TryWriteIniSettings(error)) ReportSettingsNotSaved(error);
+}
+
+namespace {
+bool g_settingsNotSavedTold = false;
+}  // namespace
+
+std::string SettingsNotSavedMessage(const std::string& error) { return "The settings were not saved.\n" + error; }
+
+void ReportSettingsNotSaved(const std::string& error, bool always) {
+  eng::LogLine("***** " + error);
+  if (g_settingsNotSavedTold && !always) return;
+  g_settingsNotSavedTold = true;
+  eng::ShowMessage(SettingsNotSavedMessage(error));
 }
 
 void LogDiskInfo() {
@@ -243,6 +264,7 @@ void ResetStartupState() {
   DeveloperMachine = false;
   HelpPage = "index.htm";
   LogFile.Close();
+  g_settingsNotSavedTold = false;
   ResetCommandLineState();
 }
 

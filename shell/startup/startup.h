@@ -93,7 +93,21 @@ void CheckIniFile(std::int32_t screenWidth, std::int32_t screenHeight);
 void CheckDirectories();
 // Writes the integers of [Setup] back, unless the marker file exists. The
 // view bar and the tool box store their own values in SetupSettings first.
+// False, with the writer's message (the file and the system's reason) in
+// Error, when the file could not be written; it then keeps its old contents.
+bool TryWriteIniSettings(std::string& error);
+// TryWriteIniSettings with a failure reported by ReportSettingsNotSaved.
 void WriteIniSettings();
+
+// A write of the settings failed (the settings file, the view bar's
+// [LastOpen] entry, the last-command record); Error is the writer's message,
+// which names the file and gives the system's reason. Each failure is an
+// error line of the diagnostic log; the user is told once in the run, in a
+// message box (SettingsNotSavedMessage), that the settings were not saved,
+// unless Always asks to tell again (a Save the user asked for).
+void ReportSettingsNotSaved(const std::string& error, bool always = false);
+// "The settings were not saved." and, on a line of its own, Error.
+std::string SettingsNotSavedMessage(const std::string& error);
 
 // Sends the program path and the size and free space of its file system
 // to the logging object.

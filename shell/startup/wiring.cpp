@@ -155,6 +155,7 @@ class TWiredViewBarHost : public eng::ViewBarHost {
   // returns to it.
   void ShowClosingScreen() override { qx::shell::ShowClosingScreen(); }
   std::string IniFileName() override { return qx::shell::IniFileName(); }
+  void SettingsNotSaved(const std::string& error) override { ReportSettingsNotSaved(error); }
 };
 
 // The view area where view windows are placed: the main window's, as its

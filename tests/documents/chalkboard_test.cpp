@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 
 #include "documents/file_finder.h"
@@ -359,6 +360,73 @@ TEST_F(ChalkboardTest, TheCaptionButtonsShowAndHideTheBars) {
   ClickCaption("A");
   SetChalkboardHost(nullptr);
   EXPECT_EQ(host.viewBar, 1);
+}
+
+// Every drawing tool and every "Input / Output" command shows a picture of
+// its own (no letters) under its hint, as the board draws it; the tools
+// stay one group: the one clicked is the one held down.
+TEST_F(ChalkboardTest, EachToolAndCommandShowsAPictureOfItsOwn) {
+  const char* tools[] = {"Paint",
+                         "Erase",
+                         "Fill Area with Color",
+                         "Draw Line",
+                         "Draw Centered Rectangle",
+                         "Draw Ellipse",
+                         "Draw Circle",
+                         "Draw Rectangle Using Corners",
+                         "Text",
+                         "Highlighted Text",
+                         "Boxed Text",
+                         "Boxed Text with Connecting Line",
+                         "Edit Text",
+                         "Move Drawing Element",
+                         "Delete Drawing Element"};
+  const char* commands[] = {"Paste From Clipbaord",     "Copy to Clipboard", "Cut to Clipboard",   "Create a new file",
+                            "Open an existing file",    "Save current file", "Print current file", "Dry Paint",
+                            "Undo Paint Since Last Dry"};
+  std::vector<QAbstractButton*> buttons;
+  for (const auto& b : board->DrawingTools->findChildren<QAbstractButton*>())
+    if (!board->DrawingTools->IsSystemButton(b)) buttons.push_back(b);
+  ASSERT_EQ(buttons.size(), std::size(tools));
+  for (const char* hint : commands) buttons.push_back(board->InputOutputButton(hint));
+  std::vector<std::string> hints;
+  std::vector<QImage> faces;
+  for (QAbstractButton* b : buttons) {
+    ASSERT_NE(b, nullptr);
+    SCOPED_TRACE(b->toolTip().toStdString());
+    hints.push_back(b->toolTip().toStdString());
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_TRUE(b->text().isEmpty()) << "a picture, not a letter";
+    // The picture as the bar draws it: its middle 16 by 16 pixels, with ink
+    // of more than one colour besides the button's face.
+    const QImage shot = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage face = shot.copy(QRect(QPoint(0, 0), QSize(16, 16)).translated(shot.rect().center() - QPoint(7, 7)));
+    const QRgb ground = shot.pixel(1, shot.height() - 2);
+    std::size_t inked = 0;
+    for (int y = 0; y < face.height(); ++y)
+      for (int x = 0; x < face.width(); ++x) inked += face.pixel(x, y) != ground;
+    EXPECT_GE(inked, 12u) << "the picture fills part of the button";
+    faces.push_back(face);
+  }
+  std::vector<std::string> expected(std::begin(tools), std::end(tools));
+  expected.insert(expected.end(), std::begin(commands), std::end(commands));
+  std::vector<std::string> sortedHints = hints, sortedExpected = expected;
+  std::sort(sortedHints.begin(), sortedHints.end());
+  std::sort(sortedExpected.begin(), sortedExpected.end());
+  EXPECT_EQ(sortedHints, sortedExpected);
+  for (std::size_t i = 0; i < faces.size(); ++i)
+    for (std::size_t j = i + 1; j < faces.size(); ++j)
+      EXPECT_NE(faces[i], faces[j]) << hints[i] << " and " << hints[j] << " look alike";
+
+  // One tool held down at a time, the one clicked.
+  for (int tool : {DrawTool::Circle, DrawTool::Text, DrawTool::Paint}) {
+    Tool(tool);
+    for (QAbstractButton* b : board->DrawingTools->findChildren<QAbstractButton*>()) {
+      if (!board->DrawingTools->IsSystemButton(b)) {
+        EXPECT_EQ(b->isChecked(), b == board->ToolButton(tool));
+      }
+    }
+  }
 }
 
 // The roll-up button folds the board to its caption bar and back.

@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "documents/file_finder.h"
+#include "documents/help_window.h"
 #include "documents/report_rules.h"
 #include "documents/updater.h"
 #include "documents/web_document_window.h"
@@ -341,6 +342,72 @@ TEST_F(ReportWriterTest, FunctionKeysShowHelpAndTheF2Box) {
   SetReportWriterHost(nullptr);
   EXPECT_EQ(help.Shown, 2);
   EXPECT_EQ(Messages(), std::vector<std::string>{"F2 pushed."});
+}
+
+// F1, F4 and the Help menu's "Help", through the program's own host: the
+// help window shows modally on the report writer's page, one tab for it
+// however often it is asked; a help window already on the screen is
+// taken down to come back modal.
+TEST_F(ReportWriterTest, HelpShowsTheHelpWindowModallyOnTheReportWritersPage) {
+  const std::string savedHelp = engine::HelpDirectory;
+  engine::HelpDirectory = QX_BINARY_DIR "/app/";
+  form->activateWindow();
+  QApplication::setActiveWindow(form.get());
+  QApplication::processEvents();
+  ASSERT_EQ(shell::HelpPage, "reportwr.htm|DezoruReveza");
+  ShowHelpWindow();  // open beside the report, not modal
+  struct Seen {
+    bool visibleBefore;
+    std::string title;
+    int tabs;
+  };
+  std::vector<Seen> seen;
+  for (int i = 0; i < 3; ++i)
+    ui.AnswerModal(mrCancel, [&](TForm& f) {
+      auto* help = dynamic_cast<THelp1Form*>(&f);
+      ASSERT_NE(help, nullptr);
+      const THelpTabSheet* tab = help->CurrentTab();
+      ASSERT_NE(tab, nullptr);
+      ASSERT_NE(tab->Viewer, nullptr);
+      seen.push_back({help->isVisible(), tab->Viewer->GetDocumentTitle(), help->HelpTabCount()});
+    });
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_F1);
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_F4);
+  TMenuItem* helpMenu = form->MainMenu1->Items()->Find("&Help");
+  ASSERT_NE(helpMenu, nullptr);
+  QMenuBar* bar = form->MainMenu1->Bar();
+  qx::testing::ClickAt(bar, bar->actionGeometry(helpMenu->Action()).center());
+  auto* popup = dynamic_cast<TMenuWindow*>(helpMenu->SubMenu());
+  ASSERT_TRUE(popup != nullptr && popup->isVisible());
+  QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(helpMenu->Find("&Help")->Action()).center());
+  QApplication::processEvents();
+  EXPECT_EQ(ui.Texts(ScriptedInteraction::kModal), (std::vector<std::string>(3, kHelpWindowCaption)));
+  ASSERT_EQ(seen.size(), 3u);
+  for (const Seen& s : seen) {
+    EXPECT_FALSE(s.visibleBefore) << "a shown window turns modal only after it went";
+    EXPECT_EQ(s.title, "The report writer");
+    EXPECT_EQ(s.tabs, 1);
+  }
+  delete Help1Form();
+  engine::HelpDirectory = savedHelp;
+}
+
+// The tool bar is the flat kind: no grip at its start, and it may be hidden
+// without it coming back by itself.
+TEST_F(ReportWriterTest, TheToolBarIsFlatWithoutAGrip) {
+  EXPECT_EQ(form->oxDockBar1->Style(), oxdWin97);
+  EXPECT_TRUE(form->oxDockBar1->Options() & opAutoHide);
+  ASSERT_EQ(form->oxDockBar1->Dock(), dkTop);
+  // No grip: the first button starts at the bar's margin, and between the
+  // bar's frame and the button there is only the bar's face.
+  QApplication::processEvents();
+  auto* first = form->oxDockBar1->findChild<QWidget*>("ToolButton1");
+  ASSERT_NE(first, nullptr);
+  EXPECT_LE(first->x(), 4);
+  const QImage shot = form->oxDockBar1->grab().toImage();
+  const QRgb face = ToQColor(clBtnFace).rgb();
+  for (int y = 4; y < shot.height() - 4; ++y)
+    for (int x = 2; x < first->x(); ++x) EXPECT_EQ(shot.pixel(x, y), face) << x << "," << y;
 }
 
 TEST_F(ReportWriterTest, OpenDocumentLoadsOrStartsUntitled) {

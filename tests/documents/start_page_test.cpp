@@ -25,6 +25,7 @@
 #include "platform/core/font_metrics_service.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/message_boxes.h"
+#include "shell/dialogs/settings_form.h"
 #include "shell/startup/command_line.h"
 #include "shell/startup/startup.h"
 #include "skin/form_decorator.h"
@@ -163,6 +164,52 @@ TEST_F(StartPageTest, LinksSetTheStartModeAndCommandWords) {
   }
   // The re-parsed words reached the loader's globals.
   EXPECT_TRUE(interaction.Texts(ScriptedInteraction::kMessage).empty());
+}
+
+// "start:/Setup" through the program's own host: the settings form opens
+// modally on its page "File Locations", on the developer's machine and off
+// it (where that page is otherwise hidden), and the start page stays; the
+// form's next showing from the menu is as before.
+TEST_F(StartPageTest, SetupOpensTheSettingsFormOnFileLocations) {
+  SetStartPageHost(nullptr);
+  for (const bool developer : {true, false}) {
+    SCOPED_TRACE(developer ? "developer machine" : "user machine");
+    sh::DeveloperMachine = developer;
+    sh::StartMode = sh::smNothing;
+    std::string page;
+    bool pageShown = false;
+    interaction.AnswerModal(1, [&](TForm& f) {
+      auto& settings = dynamic_cast<sh::TSetupForm&>(f);
+      settings.show();
+      QApplication::processEvents();
+      page = settings.PageControl1->tabText(settings.PageControl1->currentIndex()).toStdString();
+      pageShown = settings.LocationsPage->isVisible();
+      settings.hide();
+    });
+    ShowWithLink("start:/Setup");
+    ClickLink();
+    ASSERT_EQ(interaction.Texts(ScriptedInteraction::kModal), std::vector<std::string>{"Setup"});
+    EXPECT_EQ(page, "File Locations");
+    EXPECT_TRUE(pageShown);
+    EXPECT_EQ(sh::StartMode, sh::smSetup);
+    EXPECT_TRUE(form->isVisible());
+    interaction.Clear();
+
+    // From the menu, off the developer's machine, the page is hidden again.
+    bool hiddenAgain = false;
+    interaction.AnswerModal(1, [&](TForm& f) {
+      auto& settings = dynamic_cast<sh::TSetupForm&>(f);
+      settings.show();
+      QApplication::processEvents();
+      hiddenAgain = !settings.PageControl1->isTabVisible(settings.PageControl1->indexOf(settings.LocationsPage));
+      settings.hide();
+    });
+    sh::ShowSettingsForm();
+    EXPECT_EQ(hiddenAgain, !developer);
+    interaction.Clear();
+    delete &sh::SetupForm();  // made again as the other machine makes it
+  }
+  sh::DeveloperMachine = false;
 }
 
 TEST_F(StartPageTest, CreateNeedsItsFeature) {

@@ -3,21 +3,23 @@
 // verbs and page requests.
 #include "documents/web_document_window.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <iostream>
+#include <QTimer>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "documents/board_protocol.h"
@@ -155,6 +157,23 @@ TEST_F(WebWindowInTheProgram, TheIndexPageOpensAndAnExperimentLinkRunsTheExperim
   }
   QDir().mkpath(QX_BINARY_DIR "/screenshots");
   EXPECT_TRUE(shot.save(QX_BINARY_DIR "/screenshots/sample-page-after-link.png"));
+}
+
+// The pointer moving over the page names the current model in the tool
+// box's hint line.
+TEST_F(WebWindowInTheProgram, MouseMovesOverThePageNameTheCurrentModelInTheToolBox) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  ASSERT_TRUE(eng::CurrentModel);
+  const std::string model = eng::CurrentModel.Base()->ShortName;
+  ASSERT_FALSE(model.empty());
+  shell::ToolBoxForm()->Hints1->SetCaption("");
+  QWidget* panel = web->FrameViewer1->GetViewer(0)->PaintPanelWidget();
+  QWidget* top = panel->window();
+  const QPoint middle = panel->rect().center();
+  QTest::mouseMove(top->windowHandle(), panel->mapTo(top, middle));
+  QTest::mouseMove(top->windowHandle(), panel->mapTo(top, middle + QPoint(10, 5)));
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(shell::ToolBoxForm()->Hints1->Caption(), model);
 }
 
 TEST_F(WebWindowInTheProgram, ClosedByTheUserTheViewBarButtonOpensThePageAgain) {
@@ -619,6 +638,83 @@ TEST_F(WebWindowBrowsing, CaptionButtonsToolBarAndStatusBar) {
 
 // The tool bar's graphic buttons lie in one row inside the bar, each showing
 // its picture, and the one caption ("IE/N") shows whole.
+// The caption's "M" shows the home picture of the window's image list, the
+// other caption buttons their letters.
+TEST_F(WebWindowBrowsing, TheHomeCaptionButtonShowsItsPicture) {
+  const skin::TNCButton* home = nullptr;
+  const skin::TNCButton* history = nullptr;
+  for (int i = 0; i < form->oxForm1->CustomButtonCount(); ++i) {
+    const skin::TNCButton* b = form->oxForm1->CustomButton(i);
+    if (b->Caption == "M") home = b;
+    if (b->Caption == "H") history = b;
+  }
+  ASSERT_NE(home, nullptr);
+  ASSERT_NE(history, nullptr);
+  EXPECT_EQ(home->ImageIndex, 0);
+  ASSERT_EQ(form->ImageList4.Count(), 1);
+  form->update();
+  qx::ProcessMessagesNow();
+  const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // The house's red roof and yellow wall; a letter is drawn in one dark ink.
+  const auto count = [&](const skin::TNCButton* b, auto wanted) {
+    int n = 0;
+    for (int y = b->Top; y < b->Top + b->Height; ++y)
+      for (int x = b->Left; x < b->Left + b->Width; ++x) n += wanted(QColor(shot.pixel(x, y)));
+    return n;
+  };
+  const auto red = [](QColor c) { return c.red() > 140 && c.green() < 90 && c.blue() < 90; };
+  const auto yellow = [](QColor c) { return c.red() > 180 && c.green() > 150 && c.blue() < 90; };
+  EXPECT_GE(count(home, red), 3);
+  EXPECT_GE(count(home, yellow), 3);
+  EXPECT_EQ(count(history, red), 0);
+  // Still the home page.
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, PointOfText(form->FrameViewer1->GetViewer(0), "Second"));
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Two");
+  qx::testing::ClickAt(form.get(), QPoint(home->Left + home->Width / 2, home->Top + home->Height / 2));
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Title(), "One");
+}
+
+// "REF:" shows its text in a box without buttons, the real one: Escape
+// takes it away, and the page stays.
+TEST_F(WebWindowBrowsing, AReferenceShowsInABoxWithoutButtons) {
+  std::ofstream(dir + "ref.htm") << "<html><head><title>Refs</title></head><body>"
+                                    "<p><a href=\"REF:Smith_1990\">Smith</a></p></body></html>";
+  form->FrameViewer1->LoadURL(dir + "ref.htm");
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Refs");
+  qx::SetInteraction(nullptr);  // the desktop's own boxes
+  std::string text;
+  int buttons = -1;
+  bool modal = false;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    poll.stop();
+    modal = true;
+    text = box->text().toStdString();
+    buttons = 0;
+    for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) buttons += b->isVisible();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  poll.start();
+  const QPoint link = PointOfText(form->FrameViewer1->GetViewer(0), "Smith");
+  QTest::mouseMove(Panel(), link);
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, link);
+  qx::ProcessMessagesNow();
+  poll.stop();
+  qx::SetInteraction(&ui);
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(text, "Smith_1990");
+  EXPECT_EQ(buttons, 0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(Title(), "Refs");
+  EXPECT_TRUE(host.links.empty());
+}
+
 TEST_F(WebWindowBrowsing, ToolBarButtonsShowWholeInTheBar) {
   form->ToggleToolBar();
   qx::ProcessMessagesNow();

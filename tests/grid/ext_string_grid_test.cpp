@@ -72,9 +72,10 @@ TEST(ExtStringGrid, DefaultsOfThePublishedProperties) {
   EXPECT_TRUE(g.ActiveCellFont().Style & fsBold);
   EXPECT_TRUE(g.SortFull && g.SortAutoFormat && g.IntelliZoom && g.EnableWheel);
   EXPECT_EQ(g.SortDirection, TSortDirection::sdAscending);
-  EXPECT_EQ(g.ScrollType, TScrollType::ssNormal);
-  EXPECT_EQ(g.ScrollColor, kNoColor);
-  EXPECT_EQ(g.ScrollWidth, g.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  EXPECT_EQ(g.ScrollType(), TScrollType::ssNormal);
+  EXPECT_EQ(g.ScrollColor(), kNoColor);
+  EXPECT_EQ(g.ScrollWidth(), g.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  EXPECT_FALSE(g.ScrollSynch);
   EXPECT_EQ(g.ScrollHints, TScrollHintType::shNone);
   EXPECT_EQ(g.IntelliPan, TIntelliPan::ipVertical);
   EXPECT_TRUE(g.OleAcceptFiles && g.OleAcceptText);
@@ -483,9 +484,9 @@ struct HundredRows : Shown {
   }
 };
 
-// While the thumb is dragged the hint names the row that comes to the top;
-// OnScrollHint gets that row and may change the text; the hint goes with
-// the release.
+// While the thumb is dragged the hint names the row that comes to the top
+// when it is let go; OnScrollHint gets that row and may change the text;
+// the hint goes with the release.
 TEST(ExtStringGrid, ScrollHintWhileDraggingTheThumb) {
   HundredRows w;
   TExtStringGrid& g = w.g();
@@ -506,9 +507,10 @@ TEST(ExtStringGrid, ScrollHintWhileDraggingTheThumb) {
     topWhileHeld = g.TopRow();
   });
   ASSERT_FALSE(hinted.empty());
-  EXPECT_GT(topWhileHeld, 1);
-  EXPECT_EQ(shown, "Row : " + S(topWhileHeld));
-  EXPECT_EQ(hinted.back(), topWhileHeld);
+  EXPECT_EQ(topWhileHeld, 1) << "without ScrollSynch the rows wait for the release";
+  EXPECT_GT(g.TopRow(), 1);
+  EXPECT_EQ(shown, "Row : " + S(g.TopRow()));
+  EXPECT_EQ(hinted.back(), g.TopRow());
   EXPECT_FALSE(g.HintShown());
   EXPECT_FALSE(g.ScrollHintWindow()->isVisible());
 
@@ -517,6 +519,110 @@ TEST(ExtStringGrid, ScrollHintWhileDraggingTheThumb) {
   hinted.clear();
   w.DragThumbBy(-40);
   EXPECT_TRUE(hinted.empty());
+}
+
+// ScrollSynch: the rows follow the vertical thumb while it is dragged and
+// stay where it is let go; without it they wait for the release, unless
+// Options hold goThumbTracking. The horizontal thumb never takes the
+// columns along through ScrollSynch.
+TEST(ExtStringGrid, ScrollSynchScrollsTheRowsWithTheThumb) {
+  struct Case {
+    bool synch;
+    bool tracking;
+    bool followsWhileHeld;
+  } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.synch ? "synch" : "") + (c.tracking ? " tracking" : ""));
+    HundredRows w;
+    TExtStringGrid& g = w.g();
+    g.ScrollSynch = c.synch;
+    if (c.tracking) g.SetOptions(g.Options() | goThumbTracking);
+    std::vector<int> tops;
+    w.DragThumbBy(80, [&] { tops.push_back(g.TopRow()); });
+    const int released = g.TopRow();
+    EXPECT_GT(released, 5);
+    EXPECT_EQ(tops.back(), c.followsWhileHeld ? released : 1);
+    EXPECT_EQ(w.Bar()->value(), released - 1);
+  }
+  // A wide grid: the horizontal thumb leaves the columns until the release.
+  Shown w(40, 40, {400, 200});
+  TExtStringGrid& g = w.g();
+  g.ScrollSynch = true;
+  QScrollBar* bar = g.horizontalScrollBar();
+  int leftWhileHeld = 0;
+  DragThumb(&w.form, bar, QPoint(bar->width() / 3, 0), [&] { leftWhileHeld = g.LeftCol(); });
+  EXPECT_EQ(leftWhileHeld, 1);
+  EXPECT_GT(g.LeftCol(), 1);
+}
+
+// The bars' look, taken while the grid draws its bars (proportional
+// scrolling): ScrollWidth thickens both bars, ScrollColor fills the troughs,
+// ScrollType gives raised, flat or hover-raised parts. Without proportional
+// scrolling the bars are the desktop's whatever the three say.
+TEST(ExtStringGrid, ScrollBarsTakeTheirStyleColourAndWidth) {
+  Shown w(40, 100, {400, 300});
+  TExtStringGrid& g = w.g();
+  QScrollBar* v = g.verticalScrollBar();
+  QScrollBar* h = g.horizontalScrollBar();
+  const int desktop = g.ScrollWidth();
+  const QColor red = ToQColor(clRed);
+  const auto settle = [] { QApplication::processEvents(); };
+  // The trough: a pixel between the thumb and the lower arrow button.
+  const auto trough = [&](QScrollBar* bar) {
+    const QImage shot = bar->grab().toImage();
+    const QRect thumb = ThumbRect(bar);
+    const QPoint at = bar->orientation() == Qt::Vertical ? QPoint(bar->width() / 2, thumb.bottom() + 6)
+                                                         : QPoint(thumb.right() + 6, bar->height() / 2);
+    return QColor(shot.pixel(at));
+  };
+  // The thumb's pixel one in from its top-left corner: the raised face's
+  // highlight, or the flat face's plain colour.
+  const auto thumbInner = [&](QScrollBar* bar) {
+    const QImage shot = bar->grab().toImage();
+    return QColor(shot.pixel(ThumbRect(bar).topLeft() + QPoint(1, 1)));
+  };
+
+  g.SetScrollColor(clRed);
+  g.SetScrollWidth(30);
+  settle();
+  EXPECT_EQ(v->width(), desktop);
+  EXPECT_NE(trough(v), red);
+
+  g.SetScrollProportional(true);
+  settle();
+  EXPECT_EQ(v->width(), 30);
+  EXPECT_EQ(h->height(), 30);
+  EXPECT_EQ(trough(v), red);
+  EXPECT_EQ(trough(h), red);
+  EXPECT_EQ(thumbInner(v), ToQColor(clBtnHighlight)) << "normal: a raised thumb";
+
+  g.SetScrollType(TScrollType::ssFlat);
+  settle();
+  EXPECT_EQ(thumbInner(v), ToQColor(clBtnFace)) << "flat: no raised edge";
+  EXPECT_EQ(QColor(v->grab().toImage().pixel(ThumbRect(v).topLeft())), ToQColor(clBtnShadow));
+
+  // "Encarta": flat until the pointer is over the thumb.
+  g.SetScrollType(TScrollType::ssEncarta);
+  settle();
+  EXPECT_EQ(thumbInner(v), ToQColor(clBtnFace));
+  QTest::mouseMove(w.form.windowHandle(), v->mapTo(&w.form, ThumbRect(v).center()));
+  settle();
+  EXPECT_EQ(thumbInner(v), ToQColor(clBtnHighlight));
+  QTest::mouseMove(w.form.windowHandle(), QPoint(2, 2));
+  settle();
+  EXPECT_EQ(thumbInner(v), ToQColor(clBtnFace));
+
+  g.SetScrollColor(kNoColor);
+  settle();
+  EXPECT_EQ(trough(v), ToQColor(clScrollBar));
+
+  g.SetScrollProportional(false);
+  g.SetScrollColor(clRed);
+  settle();
+  EXPECT_EQ(v->width(), desktop);
+  EXPECT_EQ(h->height(), desktop);
+  EXPECT_NE(trough(v), red);
+  EXPECT_EQ(g.ScrollWidth(), 30) << "kept for the next time the grid draws its bars";
 }
 
 // Proportional bars: 100 rows, 20 in view give a page of 26 on a range of

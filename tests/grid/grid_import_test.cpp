@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/code_pages.h"
 #include "tests/common/file_text.h"
 #include "tests/common/scratch_dir.h"
 
@@ -35,6 +36,15 @@ struct CsvFixture {
     Texts out;
     for (int c = 0; c < model.ColCount(); ++c) out.push_back(model.Cells(c, r));
     return out;
+  }
+  // The grid holds these rows (each as far as it is given) and no more.
+  void ExpectRows(const std::vector<Texts>& rows) {
+    ASSERT_EQ(model.RowCount(), static_cast<int>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      Texts got = Row(static_cast<int>(r));
+      got.resize(rows[r].size());
+      EXPECT_EQ(got, rows[r]);
+    }
   }
 };
 
@@ -73,15 +83,45 @@ TEST(GridCsvImport, Cases) {
     f.imp.Delimiter = c.delimiter;
     f.imp.TildeLineBreaks = c.tilde;
     f.imp.LoadFromCSV(f.Write(c.text));
-    ASSERT_EQ(f.model.RowCount(), static_cast<int>(c.rows.size()));
-    for (std::size_t r = 0; r < c.rows.size(); ++r) {
-      Texts got = f.Row(static_cast<int>(r));
-      got.resize(c.rows[r].size());
-      EXPECT_EQ(got, c.rows[r]);
-    }
+    f.ExpectRows(c.rows);
     // A detected delimiter does not stay.
     EXPECT_EQ(f.imp.Delimiter, c.delimiter);
   }
+}
+
+// Lines end at CR LF, LF or a lone CR (as old Macintosh programs write);
+// a UTF-8 byte order mark says UTF-8 and is no part of the first cell.
+TEST(GridCsvImport, LineEndsAndTheByteOrderMark) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<Texts> rows;
+  } cases[] = {
+      {"CR line ends", "a;b\rc;d\re;f", {{"a", "b"}, {"c", "d"}, {"e", "f"}}},
+      {"CR, LF and CR LF", "a,b\r\nc,d\re,f\ng,h\r", {{"a", "b"}, {"c", "d"}, {"e", "f"}, {"g", "h"}}},
+      {"a CR in quotes is a line break", "a,\"b\rc\",d\re,f,g\r", {{"a", "b\r\nc", "d"}, {"e", "f", "g"}}},
+      {"a byte order mark says UTF-8",
+       "\xEF\xBB\xBFname,caf\xC3\xA9\r\n\xE2\x82\xAC 5,x\r\n",
+       {{"name", "caf\xE9"}, {"\x80 5", "x"}}},
+      {"without the mark the bytes stay", "name,caf\xC3\xA9\r\na,b\r\n", {{"name", "caf\xC3\xA9"}, {"a", "b"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CsvFixture f;
+    f.imp.LoadFromCSV(f.Write(c.text));
+    f.ExpectRows(c.rows);
+  }
+}
+
+// OEM text is converted; a file with a byte order mark is UTF-8, not OEM.
+TEST(GridCsvImport, ByteOrderMarkWinsOverOemText) {
+  CsvFixture f;
+  f.imp.OemConvert = true;
+  f.imp.Delimiter = ',';
+  f.imp.LoadFromCSV(f.Write("caf\x82,x\n"));
+  EXPECT_EQ(f.model.Cells(0, 0), "caf\xE9");
+  f.imp.LoadFromCSV(f.Write(std::string(kUtf8ByteOrderMark) + "caf\xC3\xA9,x\n"));
+  EXPECT_EQ(f.model.Cells(0, 0), "caf\xE9");
 }
 
 // Files written by Python's csv module, each beside the cells its reader

@@ -675,6 +675,46 @@ TEST(GridDragDrop, OneCsvFileImportsAndTwoFilesNothing) {
   EXPECT_EQ(g.RowCount(), 4);
 }
 
+// A CSV file saved with a UTF-8 byte order mark and old Macintosh line ends
+// (CR alone), dropped on the grid, fills it as the same table in the grid's
+// own text with LF line ends does: the same cells, drawn the same.
+TEST(GridDragDrop, ADroppedUtf8CsvWithCrLineEndsShowsItsTable) {
+  qx::testing::ScratchDir dir("qx-griddrop");
+  const auto drop = [&](GridWindow& w, const std::string& name, const std::string& bytes) {
+    const auto csv = dir.path() / name;
+    qx::testing::Spit(csv, bytes);
+    w.g().SetOleDropTarget(true);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(csv.string()))});
+    const QPoint at = w.Centre(1, 1);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(w.g().viewport(), &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(w.g().viewport(), &dropped);
+    QApplication::processEvents();
+  };
+  GridWindow w(2, 2);
+  TExtStringGrid& g = w.g();
+  drop(w, "ansi.csv", "name;price\ncaf\xE9;\x80 2\ntea;1\n");
+  const QImage plain = g.viewport()->grab().toImage();
+  std::vector<std::string> plainCells;
+  for (int r = 0; r < g.RowCount(); ++r)
+    for (int c = 0; c < g.ColCount(); ++c) plainCells.push_back(g.Cells(c, r));
+  for (int r = 0; r < g.RowCount(); ++r)
+    for (int c = 0; c < g.ColCount(); ++c) g.SetCells(c, r, "-");
+  drop(w, "utf8.csv", "\xEF\xBB\xBFname;price\rcaf\xC3\xA9;\xE2\x82\xAC 2\rtea;1\r");
+  ASSERT_EQ(g.RowCount(), 3);
+  EXPECT_EQ(g.ColCount(), 2);
+  EXPECT_EQ(g.Cells(0, 0), "name");
+  EXPECT_EQ(g.Cells(0, 1), "caf\xE9");
+  EXPECT_EQ(g.Cells(1, 1), "\x80 2");
+  std::vector<std::string> cells;
+  for (int r = 0; r < g.RowCount(); ++r)
+    for (int c = 0; c < g.ColCount(); ++c) cells.push_back(g.Cells(c, r));
+  EXPECT_EQ(cells, plainCells);
+  EXPECT_EQ(g.viewport()->grab().toImage(), plain);
+}
+
 // ---- imports through the window --------------------------------------------------------------------------
 
 TEST(GridImportWindow, ReentryIsRefusedAndTheGridMayGoMidImport) {

@@ -158,6 +158,21 @@ TEST(FrameSetParserTest, TheWalkCallsTheViewerInDocumentOrder) {
   EXPECT_EQ(parser.BaseTarget(), "right");
 }
 
+// A frame-set document saved with a UTF-8 byte order mark is still a frame
+// set, and its title reads as UTF-8.
+TEST(FrameSetParserTest, AByteOrderMarkSaysUtf8) {
+  const std::string html =
+      "\xEF\xBB\xBF<html><head><title>Caf\xC3\xA9 \xE2\x82\xAC</title></head>"
+      "<frameset cols=\"50%,*\"><frame src=a.htm><frame src=b.htm></frameset>";
+  THtmlParser parser;
+  TStringList lines;
+  EXPECT_TRUE(IsFrameSetDocument(parser, FromText(html, lines)));
+  RecordingFrameViewer viewer;
+  ASSERT_TRUE(ParseFrameDocument(parser, viewer, viewer.Outer(), FromText(html, lines)));
+  EXPECT_EQ(parser.Title(), "Caf\xE9 \x80");
+  EXPECT_EQ(viewer.calls.size(), 4u);
+}
+
 TEST(FrameSetParserTest, UnclosedSetsFinishInOrderAtTheEnd) {
   THtmlParser parser;
   RecordingFrameViewer viewer;

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "imaging/picture.h"
+#include "tests/common/scratch_dir.h"
+#include "tests/imaging/tiff_fixture.h"
+
 using namespace qx;
 using namespace qx::imaging;
 
@@ -346,7 +350,7 @@ TEST(TiffGraphic, TilesAndStripsGiveTheSamePicture) {
   EXPECT_THROW(Load(cut, tiled.substr(0, tiled.size() / 2)), ETiffError);
 
   // The same tiles read from a file stream, and compressed.
-  const std::string path = testing::TempDir() + "qx-tiled-" + std::to_string(getpid()) + ".tif";
+  const std::string path = ::testing::TempDir() + "qx-tiled-" + std::to_string(getpid()) + ".tif";
   {
     TMemoryStream m(tiled);
     m.SaveToFile(path);
@@ -487,6 +491,55 @@ TEST(TiffGraphic, RegisteredForTifAndTiff) {
   ASSERT_NE(FindPictureFormat("tif"), nullptr);
   EXPECT_EQ(FindPictureFormat("TIFF")->Description, "TIFF file");
   EXPECT_EQ(FindPictureFormat("tif")->Factory()->ClassName(), "TTiffGraphic");
+}
+
+// Files as libtiff's tools and image editors write them, read the way the
+// program reads a picture file: by its extension, through the picture holder.
+// Uncompressed YCbCr with its chroma subsampled is true colour however few
+// bytes a scanline holds per pixel; Deflate reads under either of its codes.
+TEST(TiffGraphic, ToolWrittenFilesReadThroughThePictureHolder) {
+  using test::ToolTiff;
+  ResetImagingLibrary();
+  StartImagingLibrary();
+  qx::testing::ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  struct Case {
+    const char* name;
+    ToolTiff tiff;
+    int tolerance;  // YCbCr: the conversion's rounding
+  } cases[] = {
+      {"YCbCr 2x2, little-endian", {5, 3, false, 2, 2}, 2},
+      {"YCbCr 2x2, big-endian", {5, 3, true, 2, 2}, 2},
+      {"YCbCr 2x1, little-endian", {5, 3, false, 2, 1}, 2},
+      {"YCbCr 2x1, big-endian", {6, 2, true, 2, 1}, 2},
+      {"YCbCr 2x2, even sizes", {4, 4, false, 2, 2}, 2},
+      {"Deflate tagged 8, little-endian", {5, 3, false, 0, 0, COMPRESSION_ADOBE_DEFLATE}, 0},
+      {"Deflate tagged 8, big-endian", {5, 3, true, 0, 0, COMPRESSION_ADOBE_DEFLATE}, 0},
+      {"Deflate tagged 32946", {5, 3, false, 0, 0, COMPRESSION_DEFLATE}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = (dir.path() / "picture.tif").string();
+    ASSERT_TRUE(test::WriteToolTiff(file, c.tiff));
+    TPicture picture;
+    ASSERT_NO_THROW(picture.LoadFromFile(file));
+    const auto* g = dynamic_cast<const TTiffGraphic*>(picture.Graphic());
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->ImageFormat(), ifTrueColor);
+    ASSERT_EQ(g->GetWidth(), c.tiff.width);
+    ASSERT_EQ(g->GetHeight(), c.tiff.height);
+    if (c.tiff.compression != COMPRESSION_NONE) {
+      EXPECT_EQ(g->Compression(), tcZLib);
+    }
+    for (int y = 0; y < c.tiff.height; ++y)
+      for (int x = 0; x < c.tiff.width; ++x) {
+        const TRgbColor got = g->GetPixel(x, y);
+        const test::ToolRgb want = test::ExpectedColor(c.tiff, x, y);
+        ASSERT_LE(std::abs(RedOf(got) - want.r), c.tolerance) << x << "," << y;
+        ASSERT_LE(std::abs(GreenOf(got) - want.g), c.tolerance) << x << "," << y;
+        ASSERT_LE(std::abs(BlueOf(got) - want.b), c.tolerance) << x << "," << y;
+      }
+  }
 }
 
 }  // namespace

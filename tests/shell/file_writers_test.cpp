@@ -1,16 +1,23 @@
 // The shell's window-free writers on a failing disk: the views' numbers
-// files, the commands page and the record of the last command line leave
-// the old file whole when the disk fails, and say which file and why.
+// files, the commands page, the record of the last command line and the
+// settings file leave the old file whole when the disk fails, and say which
+// file and why (the settings to the user, in a message box).
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "engine/object_factory.h"
 #include "engine/object_registry.h"
+#include "platform/core/paths.h"
 #include "platform/core/streams.h"
 #include "shell/dialogs/commands_page.h"
+#include "engine/directories.h"
 #include "shell/startup/command_line.h"
+#include "shell/startup/startup.h"
 #include "shell/views/time/time_view.h"
 #include "shell/views/xy/xy_view.h"
 #include "tests/common/failing_disk.h"
+#include "tests/common/scoped_env.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace qx::shell {
@@ -26,7 +33,31 @@ class ShellWritersOnAFailingDisk : public engine::testing::EngineTest,
     EngineTest::SetUp();
     RegisterTimeViewClass();
     RegisterXYViewClass();
+    ResetStartupState();
   }
+  void TearDown() override {
+    ResetStartupState();
+    EngineTest::TearDown();
+  }
+
+  // Runs Save as the program does with its settings folder where Path lies
+  // and Words as its command; returns the one message the user was shown
+  // ("" when none).
+  std::string SettingsSaved(const std::string& path, const std::vector<std::string>& words,
+                            const std::function<void()>& save) {
+    ResetStartupState();  // nothing told yet
+    const std::string folder = ExtractFilePath(path);
+    qx::testing::ScopedEnv config("QX_CONFIG_DIR", folder);
+    SetProcessArguments(programDir_.path().string() + "/quorlix", words);
+    engine::ProgramDirectory = programDir_.path().string() + "/";
+    engine::WriteDirectory = folder;
+    host.Messages.clear();
+    save();
+    EXPECT_LE(host.Messages.size(), 1u) << "told once";
+    return host.Messages.empty() ? std::string() : host.Messages.front();
+  }
+
+  qx::testing::ScratchDir programDir_{"qx-prog"};
 };
 
 TEST_P(ShellWritersOnAFailingDisk, KeepTheOldFileAndSayWhichAndWhy) {
@@ -64,6 +95,19 @@ TEST_P(ShellWritersOnAFailingDisk, KeepTheOldFileAndSayWhichAndWhy) {
        [](const std::string& path, const std::string& payload) {
          std::string error;
          return WriteLastCommand(path, {"model.qx1", payload}, &error) ? std::string() : error;
+       },
+       "lastup.ini"},
+      {"the settings file at the end",
+       [this](const std::string& path, const std::string&) {
+         return SettingsSaved(path, {}, [] {
+           SetupSettings.ScreenW = 1234;
+           WriteIniSettings();
+         });
+       },
+       "quorlix.INI"},
+      {"the record of the last command line of a load",
+       [this](const std::string& path, const std::string& payload) {
+         return SettingsSaved(path, {"model.qx1", payload}, [] { RecordLastCommand(); });
        },
        "lastup.ini"},
   };

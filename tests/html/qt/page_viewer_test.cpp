@@ -108,6 +108,56 @@ TEST_F(ViewerTest, LoadsFromFileBufferStringsAndStreamAndPaintsThePage) {
   EXPECT_EQ(viewer->DocumentSource(), text);
 }
 
+// The document's text as the viewer holds it, character by character.
+std::string DocumentText(TPageViewer& viewer) {
+  std::string text;
+  for (int i = 0;; ++i) {
+    char c = 0;
+    TIDObject* object = nullptr;
+    if (!viewer.Document->CharAtIndex(i, c, object)) break;
+    text += c;
+  }
+  return text;
+}
+
+// A UTF-8 byte order mark says UTF-8 and is no text: the page reads the same
+// with a META charset, without one, and whole or as a fragment, from a file
+// and from the host's stream.
+TEST_F(ViewerTest, APageWithAByteOrderMarkReadsAsUtf8AndShowsNoMark) {
+  const std::string bom = "\xEF\xBB\xBF";
+  // "Café: 5 € — ok" in UTF-8, and as the program's Windows-1252 text.
+  const std::string utf8 = "Caf\xC3\xA9: 5 \xE2\x82\xAC \xE2\x80\x94 ok";
+  const std::string ansi = "Caf\xE9: 5 \x80 \x97 ok";
+  const struct {
+    const char* name;
+    std::string page;
+  } cases[] = {
+      {"fragment with a META charset", bom + "<meta charset=\"utf-8\"><p>" + utf8 + "</p>"},
+      {"fragment without a META", bom + "<p>" + utf8 + "</p>"},
+      {"whole page without a META",
+       bom + "<html><head><title>" + utf8 + "</title></head><body><p>" + utf8 + "</p></body></html>"},
+      {"a META that names another charset", bom + "<meta charset=windows-1252><p>" + utf8 + "</p>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    viewer->LoadFromFile(Write("bom.htm", c.page));
+    std::string text = DocumentText(*viewer);
+    EXPECT_EQ(text.find(ansi), 0u) << "the text begins with the first word: " << text;
+    EXPECT_EQ(text.find('?'), std::string::npos) << text;
+    if (c.page.find("<title>") != std::string::npos) {
+      EXPECT_EQ(viewer->GetDocumentTitle(), ansi);
+    }
+
+    TMemoryStream stream(c.page);
+    viewer->LoadFromStream(stream);
+    text = DocumentText(*viewer);
+    EXPECT_EQ(text.find(ansi), 0u) << text;
+  }
+  // Without the mark and without a META the bytes stay as they stand.
+  viewer->LoadFromFile(Write("plain.htm", "<p>" + utf8 + "</p>"));
+  EXPECT_EQ(DocumentText(*viewer).find("Caf\xC3\xA9"), 0u);
+}
+
 TEST_F(ViewerTest, MissingFileRaisesAndLeavesTheViewerUsable) {
   const std::string good = "<p>before</p>";
   viewer->LoadFromBuffer(good.data(), static_cast<int>(good.size()));

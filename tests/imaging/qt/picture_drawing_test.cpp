@@ -9,8 +9,12 @@
 #include <QThread>
 #include <vector>
 
+#include "imaging/picture.h"
 #include "imaging/png_graphic.h"
+#include "imaging/tiff_graphic.h"
 #include "platform/ui/message_boxes.h"
+#include "tests/common/scratch_dir.h"
+#include "tests/imaging/tiff_fixture.h"
 
 using namespace qx;
 using namespace qx::imaging;
@@ -165,6 +169,38 @@ TEST(PictureDrawing, ScreenFactsAndTheWarningBox) {
   ASSERT_FALSE(ui.asked().empty());
   EXPECT_EQ(ui.asked()[0].caption, "PNG Error");
   EXPECT_EQ(ui.asked()[0].type, mtWarning);
+}
+
+// A TIFF file as libtiff's tools write it (YCbCr, chroma subsampled 2 by 2,
+// big-endian), opened by its name as the program opens a picture file and
+// drawn: the painted pixels are its colours.
+TEST(PictureDrawing, SubsampledYCbCrTiffFileIsDrawnInItsColours) {
+  ResetImagingLibrary();
+  StartImagingLibrary();
+  qx::testing::ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const test::ToolTiff tiff{5, 3, true, 2, 2};
+  const std::string file = (dir.path() / "photo.TIF").string();
+  ASSERT_TRUE(test::WriteToolTiff(file, tiff));
+  TPicture picture;
+  ASSERT_NO_THROW(picture.LoadFromFile(file));
+  ASSERT_NE(picture.Graphic(), nullptr);
+  QImage target(12, 10, QImage::Format_RGB32);
+  target.fill(Qt::white);
+  QPainter p(&target);
+  DrawPicture(p, *picture.Graphic(), QRect(2, 3, tiff.width, tiff.height));
+  p.end();
+  for (int y = 0; y < tiff.height; ++y)
+    for (int x = 0; x < tiff.width; ++x) {
+      const QRgb got = target.pixel(2 + x, 3 + y);
+      const test::ToolRgb want = test::ExpectedColor(tiff, x, y);
+      ASSERT_LE(std::abs(qRed(got) - want.r), 2) << x << "," << y;
+      ASSERT_LE(std::abs(qGreen(got) - want.g), 2) << x << "," << y;
+      ASSERT_LE(std::abs(qBlue(got) - want.b), 2) << x << "," << y;
+    }
+  // The top left block is strongly red, the rest grey.
+  EXPECT_GT(qRed(target.pixel(2, 3)), qBlue(target.pixel(2, 3)) + 60);
+  EXPECT_EQ(qRed(target.pixel(6, 5)), qBlue(target.pixel(6, 5)));
 }
 
 }  // namespace

@@ -37,6 +37,25 @@ TEST(CodePagesTest, CharactersToBytes) {
             "b?");
 }
 
+TEST(CodePagesTest, Utf8TextToAnsi) {
+  const struct {
+    std::string utf8, ansi;
+  } cases[] = {
+      {"caf\xC3\xA9 \xE2\x82\xAC 5", "caf\xE9 \x80 5"},
+      {"\xE6\x97\xA5 \xF0\x9F\x98\x80", "? ?"},  // no 1252 byte, in and beyond 16 bits
+      // Not UTF-8: each byte stays (a lone Latin-1 byte, overlong, a
+      // surrogate, a sequence cut short at the end).
+      {"\xE9t\xE9", "\xE9t\xE9"},
+      {"\xC0\x80", "\xC0\x80"},
+      {"\xED\xA0\x80", "\xED\xA0\x80"},
+      {"a\xE2\x82", "a\xE2\x82"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
+  EXPECT_TRUE(StartsWithUtf8ByteOrderMark("\xEF\xBB\xBFname"));
+  EXPECT_FALSE(StartsWithUtf8ByteOrderMark("\xEF\xBB"));
+  EXPECT_FALSE(StartsWithUtf8ByteOrderMark("name\xEF\xBB\xBF"));
+}
+
 TEST(FixedFontMetricsTest, FiguresFollowThePointSize) {
   TFixedFontMetrics m;
   const TFontMetricsInfo i = m.Metrics(TFontSpec{"Arial", 12, 0, 0});

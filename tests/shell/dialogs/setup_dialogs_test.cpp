@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "engine/forms/view_bar.h"
@@ -26,6 +27,7 @@
 #include "engine/project.h"
 #include "engine/model_file_writer.h"
 #include "engine/periods.h"
+#include "platform/core/file_replacement.h"
 #include "platform/core/file_types.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/streams.h"
@@ -526,6 +528,27 @@ TEST_F(SettingsForm, SaveWritesTheFeaturesAndTheSpecifiedDisk) {
     QDir().mkpath(QX_BINARY_DIR "/screenshots");
     EXPECT_TRUE(form.grab().save(QX_BINARY_DIR "/screenshots/settings_form.png"));
   });
+}
+
+// A Save the settings folder refuses says so on every click, with the file
+// and the reason, and leaves the settings file as it was.
+TEST_F(SettingsForm, ASaveThatCannotBeWrittenSaysSoEachTime) {
+  StartAndLoad();
+  DeveloperMachine = true;
+  qx::TIniFile(IniFileName()).WriteString(SetupSection, "Features", "1");
+  const std::string before = qx::ReadFileBytes(IniFileName());
+  ui_.Clear();
+  Open([&](TSetupForm& form) {
+    const qx::FileWriteFault previous = qx::SetFileWriteFault(
+        [](qx::FileWriteStep step, const std::string&) { return step == qx::FileWriteStep::Create ? EACCES : 0; });
+    Tick(form, 2);
+    ClickButton(form.BitBtn1);
+    ClickButton(form.BitBtn1);
+    qx::SetFileWriteFault(previous);
+  });
+  const std::string said = "The settings were not saved.\nUnable to write to " + IniFileName() + ". Permission denied";
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kMessage), (std::vector<std::string>{said, said}));
+  EXPECT_EQ(qx::ReadFileBytes(IniFileName()), before);
 }
 
 TEST_F(SettingsForm, MarkerFileCdStopsTheSave) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +17,9 @@
 #include "engine/load_request.h"
 #include "engine/log_switch.h"
 #include "shell/startup/command_line.h"
+#include "platform/core/file_replacement.h"
 #include "shell/startup/shell_host.h"
+#include "tests/doubles/recording_host.h"
 #include "tests/common/file_text.h"
 #include "tests/common/scoped_env.h"
 
@@ -433,6 +437,44 @@ TEST_F(StartUp, BrokenSettingsFileGivesDefaultsAndIsNotFatal) {
   CheckIniFile(800, 600);
   EXPECT_EQ(SetupSettings.ScreenW, 800);
   EXPECT_EQ(SetupSettings.ToolBar, 1);
+}
+
+// Settings that cannot be saved (the folder refuses new files) are told once
+// in the run, naming the file and the reason; each failure is an error line
+// of the log, and the old files stay as they were.
+TEST_F(StartUp, SettingsThatCannotBeSavedAreToldOnce) {
+  Spit(Ini(), "[Setup]\r\nScreenW=800\r\n");
+  Spit(cfg_ / "lastup.ini", " old.qx1\r\n");
+  CheckIniFile(1024, 768);
+  CheckDirectories();
+  SetProcessArguments((prog_ / "quorlix").string(), {"new.qx1"});
+  eng::RecordingHost host;
+  eng::ScopedHost scoped(host);
+  struct Refused {
+    qx::FileWriteFault before = qx::SetFileWriteFault(
+        [](qx::FileWriteStep step, const std::string&) { return step == qx::FileWriteStep::Create ? EACCES : 0; });
+    ~Refused() { qx::SetFileWriteFault(std::move(before)); }
+  };
+  {
+    Refused refused;
+    SetupSettings.ScreenW = 640;
+    WriteIniSettings();
+    RecordLastCommand();
+    WriteIniSettings();
+  }
+  ASSERT_EQ(host.Messages.size(), 1u);
+  EXPECT_EQ(host.Messages[0],
+            "The settings were not saved.\nUnable to write to " + Ini().string() + ". Permission denied");
+  EXPECT_EQ(std::count_if(host.LogLines.begin(), host.LogLines.end(), eng::IsErrorLogLine), 3);
+  EXPECT_EQ(Slurp(Ini()), "[Setup]\r\nScreenW=800\r\n");
+  EXPECT_EQ(Slurp(cfg_ / "lastup.ini"), " old.qx1\r\n");
+
+  // Once the folder takes files again, the settings are saved without a word.
+  WriteIniSettings();
+  RecordLastCommand();
+  EXPECT_EQ(host.Messages.size(), 1u);
+  EXPECT_NE(Slurp(Ini()).find("ScreenW=640\r\n"), std::string::npos);
+  EXPECT_EQ(Slurp(cfg_ / "lastup.ini"), " new.qx1\r\n");
 }
 
 TEST_F(StartUp, SecondProcessStartingUpIsRefused) {

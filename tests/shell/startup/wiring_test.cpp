@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cerrno>
 #include <optional>
 #include <sstream>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "engine/periods.h"
 #include "engine/project.h"
 #include "engine/variable.h"
+#include "platform/core/file_replacement.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
@@ -47,6 +49,7 @@
 #include "shell/views/view_window_base.h"
 #include "shell/views/xy/xy_graph_window.h"
 #include "tests/common/scoped_env.h"
+#include "tests/common/widget_clicks.h"
 
 namespace fs = std::filesystem;
 namespace eng = qx::engine;
@@ -302,6 +305,45 @@ TEST_F(WiredProgram, ExitThroughTheViewBarWritesTheSettings) {
   EXPECT_NE(text.find("ViewBar="), std::string::npos);
   EXPECT_NE(text.find("[LastOpen]"), std::string::npos);
   EXPECT_NE(text.find("LastFile1="), std::string::npos);
+}
+
+// The settings folder refuses new files (a read-only folder): the user who
+// leaves by the view bar's Exit button is told once, before the closing
+// screen, that the settings were not saved, with the settings file and the
+// reason; the program still ends, and the old settings file stays whole.
+TEST_F(WiredProgram, ExitWithAnUnwritableSettingsFolderSaysSoOnce) {
+  StartAndLoad();
+  const fs::path ini = IniFileName();
+  const std::string old = "[Setup]\r\nScreenW=800\r\n";
+  std::ofstream(ini, std::ios::binary) << old;
+  const std::string folder = (root_ / "cfg").string();
+  struct Refused {
+    qx::FileWriteFault before;
+    ~Refused() { qx::SetFileWriteFault(std::move(before)); }
+  } refused{qx::SetFileWriteFault([folder](qx::FileWriteStep step, const std::string& name) {
+    return step == qx::FileWriteStep::Create && name.rfind(folder, 0) == 0 ? EACCES : 0;
+  })};
+
+  bool closing = false;
+  ui_.AnswerModal(0, [&](qx::TForm& f) {
+    auto* screen = dynamic_cast<TCloseForm*>(&f);
+    ASSERT_NE(screen, nullptr);
+    closing = true;
+    EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kMessage).size(), 1u) << "told before the closing screen";
+    screen->show();
+    screen->DoActivate();
+    QTest::mouseClick(screen->BvButton1, Qt::LeftButton, {}, screen->BvButton1->rect().center());
+    qx::TTimer::AdvanceTimers(100);
+  });
+  qx::testing::ClickOn(eng::IconsForm()->ExitButton);
+  qx::ProcessMessagesNow();
+
+  EXPECT_TRUE(closing);
+  EXPECT_TRUE(ShutDownDone());
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kMessage),
+            (std::vector<std::string>{"The settings were not saved.\nUnable to write to " + ini.string() +
+                                      ". Permission denied"}));
+  EXPECT_EQ(Slurp(ini), old);
 }
 
 TEST_F(WiredProgram, ScreenButtonLaysOutTheScreenInsideTheMainWindow) {
