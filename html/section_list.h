@@ -111,12 +111,12 @@ class TCellBasic {
   template <typename Order>
   void PaintVisible(const Order& order, THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x,
                     int xRef, int yRef);
-  std::unique_ptr<TPaintIndex> paintIndex_;
   // The widths found during the layout pass widthsPass_ (see
   // CurrentLayoutPass); tables ask for them again and again.
   int widthsPass_ = 0;
   int keptMinWidth_ = 0;
   int keptMaxWidth_ = 0;
+  std::unique_ptr<TPaintIndex> paintIndex_;
 };
 
 // The document layout going on, 0 when none. The content of a cell does

@@ -859,19 +859,19 @@ int ThtmlTable::Layout(THtmlCanvas& canvas, int, int y, int, int, int, int avail
     y += row.RowHeight;
   }
 
-  rowTops_.clear();
-  rowReach_.clear();
+  rowIndex_.reset();
   if (rowCount >= 16) {
-    rowTops_.reserve(static_cast<std::size_t>(rowCount) + 1);
-    rowReach_.reserve(static_cast<std::size_t>(rowCount));
+    rowIndex_ = std::make_unique<TRowIndex>();
+    rowIndex_->Tops.reserve(static_cast<std::size_t>(rowCount) + 1);
+    rowIndex_->Reach.reserve(static_cast<std::size_t>(rowCount));
     int top = 0, reach = INT_MIN;
     for (const auto& row : Rows) {
-      rowTops_.push_back(top);
+      rowIndex_->Tops.push_back(top);
       reach = std::max(reach, top + row->TallestCell);
-      rowReach_.push_back(reach);
+      rowIndex_->Reach.push_back(reach);
       top += row->RowHeight;
     }
-    rowTops_.push_back(top);
+    rowIndex_->Tops.push_back(top);
   }
 
   SectionHeight += CellSpacing;

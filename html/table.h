@@ -252,8 +252,11 @@ class ThtmlTable : public TTableSection {
   // the body's top (and the body's end), and the lowest bottom that the
   // tallest cells of the rows up to each one reach: a paint finds the rows
   // that can show by halving.
-  std::vector<int> rowTops_;
-  std::vector<int> rowReach_;
+  struct TRowIndex {
+    std::vector<int> Tops;
+    std::vector<int> Reach;
+  };
+  std::unique_ptr<TRowIndex> rowIndex_;
 };
 
 }  // namespace qx::html

@@ -57,18 +57,20 @@ int ThtmlTable::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerB
   const int bodyTop = y;
   std::vector<THtmlRect> cutOuts;
   const int rowCount = static_cast<int>(Rows.size());
-  if (!printing && static_cast<int>(rowReach_.size()) == rowCount && rowCount > 0) {
+  if (!printing && rowIndex_ && static_cast<int>(rowIndex_->Reach.size()) == rowCount) {
     // On a screen only the rows that can show are visited: those whose
     // tallest cell reaches the clip's top and that start above its bottom.
-    const int from = static_cast<int>(
-        std::lower_bound(rowReach_.begin(), rowReach_.end(), clip.Top + yOffset - bodyTop) - rowReach_.begin());
-    const int to = static_cast<int>(
-        std::lower_bound(rowTops_.begin(), rowTops_.end() - 1, clip.Bottom + yOffset - bodyTop) - rowTops_.begin());
+    const std::vector<int>& tops = rowIndex_->Tops;
+    const std::vector<int>& reach = rowIndex_->Reach;
+    const int from =
+        static_cast<int>(std::lower_bound(reach.begin(), reach.end(), clip.Top + yOffset - bodyTop) - reach.begin());
+    const int to = static_cast<int>(std::lower_bound(tops.begin(), tops.end() - 1, clip.Bottom + yOffset - bodyTop) -
+                                    tops.begin());
     for (int r = from; r < to; ++r) {
-      y = bodyTop + rowTops_[static_cast<std::size_t>(r)];
+      y = bodyTop + tops[static_cast<std::size_t>(r)];
       PaintRow(canvas, clip, r, bodyX, y, HasBorderColor ? &cutOuts : nullptr);
     }
-    y = bodyTop + rowTops_.back();
+    y = bodyTop + tops.back();
   } else {
     for (int r = 0; r < rowCount; ++r) PaintRow(canvas, clip, r, bodyX, y, HasBorderColor ? &cutOuts : nullptr);
   }

@@ -737,7 +737,7 @@ int TSection::NextItem(int from, int to) const {
 int TSection::WidthWithin(const TFontObj& f, std::string_view text, int n, int limit) const {
   // Widths grow with the characters: a prefix wider than the limit tells
   // that the whole text is, without measuring all of it.
-  for (int m = 256; m < n; m *= 2)
+  for (int m = 256; m < n; m = n / 2 < m ? n : 2 * m)
     if (const int w = Width(f, text, m); w > limit) return w;
   return Width(f, text, n);
 }
