@@ -18,6 +18,7 @@
 #include <map>
 
 #include "documents/chalkboard_internal.h"
+#include "documents/document_fetcher.h"
 #include "documents/file_finder.h"
 #include "engine/directories.h"
 #include "imaging/png_graphic.h"
@@ -169,10 +170,13 @@ void TDrawForm::DoHide() {
 
 void TDrawForm::PasteFromClipboard() {
   if (!DrawingFileName.empty()) {
-    // A missing or unreadable file leaves the picture as it was.
-    const std::string path = ResolveFileCase(JoinPath(ToSlashes(DrawingDirectory), ToSlashes(DrawingFileName)));
+    // A missing or unreadable file leaves the picture as it was; a steps file
+    // names pictures only in the application's folder.
+    const std::string named = JoinPath(ToSlashes(DrawingDirectory), ToSlashes(DrawingFileName));
+    const std::optional<std::string> allowed = AllowedDocumentPath(named);
+    const std::string path = allowed ? *allowed : named;
     QImage image;
-    if (!image.load(ToQ(path))) {
+    if (!allowed || !image.load(ToQ(path))) {
       ShowError("Cannot open file \"" + path + "\".");
     } else {
       model_.NewBase(FromImage(image));
@@ -448,8 +452,11 @@ void RegisterChalkboard() {
     TDrawForm* board = BoardOf(document);
     if (board == nullptr) {
       board = new TDrawForm(dynamic_cast<shell::DocumentObjectX*>(&document));
-      board->DrawingDirectory = engine::ModelDirectory;
-      board->DrawingFileName.clear();
+      // A picture document's file is the board's picture (the view bar's
+      // first showing loads it); a board without one starts from the
+      // clipboard.
+      board->DrawingDirectory = document.FileName.empty() ? engine::ModelDirectory : document.Directory;
+      board->DrawingFileName = document.FileName;
       board->setAttribute(Qt::WA_DeleteOnClose, false);
       Boards()[&document] = board;
     }

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "documents/board_protocol.h"
+#include "documents/http_web_source.h"
 #include "documents/tool_buttons.h"
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
@@ -286,6 +287,7 @@ TDiscuss1Form::TDiscuss1Form() {
   h.SetRequestVer("1.0");
   h.FollowRelocation = true;
   h.SetMultiThreaded(false);
+  ApplyNetworkSettings(h);
   WireBoardClient(
       h, received_, [this](const std::string& line) { Log(line); },
       [this](const std::string& bytes) { ReplyArrived(bytes); });

@@ -9,6 +9,7 @@
 #include "documents/board_protocol.h"
 #include "documents/communications_centre.h"
 #include "documents/document_fetcher.h"
+#include "documents/http_web_source.h"
 #include "documents/tool_buttons.h"
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
@@ -106,6 +107,7 @@ std::unique_ptr<THttpClient> MakeClient(std::unique_ptr<TMemoryStream>& received
   h->ContentTypePost = "application/x-www-form-urlencoded";
   h->ProxyPort = "80";
   h->SetRequestVer("1.0");
+  ApplyNetworkSettings(*h);
   if (graphic) {
     h->Agent = "Mozilla/3.0 (compatible)";
     h->Accept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
@@ -145,14 +147,9 @@ void TRollUpForm::SetRollUp(bool on) {
   if (oxForm1 != nullptr) oxForm1->SetRollUp(on);
 }
 
-void TRollUpForm::Decorate(const std::string& caption, skin::TCaptionButtons buttons, bool defaultGradient) {
+void TRollUpForm::Decorate(const std::string& caption, skin::TCaptionButtons buttons, bool defaultLook) {
   oxForm1 = new skin::ToxForm(this);
-  skin::ApplyFormDecoratorSettings(*oxForm1, caption, buttons, {}, false, [defaultGradient](skin::ToxForm& f) {
-    if (defaultGradient) {
-      f.SetActiveGradient(clBlack);
-      f.SetInactiveGradient(clBlack);
-    }
-  });
+  skin::ApplyFormDecoratorSettings(*oxForm1, caption, buttons, {}, defaultLook);
   oxForm1->Loaded();
 }
 

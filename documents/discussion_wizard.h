@@ -36,9 +36,9 @@ class TRollUpForm : public TForm {
   skin::ToxForm* oxForm1 = nullptr;
 
  protected:
-  // The decorator, read with the caption buttons; DefaultGradient keeps the
-  // gradient start colours at their defaults.
-  void Decorate(const std::string& caption, skin::TCaptionButtons buttons, bool defaultGradient);
+  // The decorator, read with the caption buttons; DefaultLook keeps the
+  // options and the gradient start colours at their defaults.
+  void Decorate(const std::string& caption, skin::TCaptionButtons buttons, bool defaultLook);
 };
 
 class TDisc1Form : public TRollUpForm {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "engine/directories.h"
+#include "engine/load_request.h"
 #include "engine/model_file_reader.h"
 #include "logclient/tracer.h"
 #include "platform/core/paths.h"
@@ -15,14 +17,12 @@ namespace {
 
 constexpr int kSchemeLength = 7;  // "HTTP://", "FILE://"
 
-// Loads the plain file at Path (found ignoring case where the exact name is
-// missing) into Stream; false, with Stream cleared, when there is none or it
-// cannot be read.
+// Loads the plain file at Path (as the folder check resolved it) into
+// Stream; false, with Stream cleared, when there is none or it cannot be read.
 bool LoadPlainFile(const std::string& path, TMemoryStream& stream) {
-  const auto found = FindPathAnyCase(path);
-  if (found && FileExists(*found)) {
+  if (FileExists(path)) {
     try {
-      stream.LoadFromFile(*found);
+      stream.LoadFromFile(path);
       return true;
     } catch (const EStreamError&) {
       // unreadable: as good as missing
@@ -155,15 +155,18 @@ void TBrowserX::GoGet(const std::string& url, const std::string& archiveDir, con
   }
 
   // A file or an archive member: the address, resolved as the system would
-  // open it ("..", links), must lie in the archive folder (the application's
-  // or the help folder).
+  // open it ("..", links) and a relative one taken in the archive folder
+  // (never the working folder), must lie in the archive folder (the
+  // application's or the help folder).
   if (archiveDir.empty()) return;
-  const std::string path = RealPathOf(LocalPathOf(url, scheme));
-  const std::string realDir = IncludeTrailingPathDelimiter(RealPathOf(archiveDir));
-  if (!PathIsInside(path, realDir) || path.size() <= realDir.size()) {
+  const std::optional<std::string> inside = ResolveInside(LocalPathOf(url, scheme), archiveDir);
+  const std::optional<std::string> folder = SystemPathOf(archiveDir, GetCurrentDir());
+  if (!inside || !folder || inside->size() <= folder->size() + 1) {
     GlobalTracer->SendMsg("Refused: " + url + " lies outside " + archiveDir);
     return;
   }
+  const std::string& path = *inside;
+  const std::string realDir = IncludeTrailingPathDelimiter(*folder);
   const std::string memberName = ReplaceAll(path.substr(realDir.size()), "/", "\\");
 
   if (ArchiveExists(archiveDir, archiveName)) {
@@ -233,6 +236,38 @@ qx::engine::FetchedDocument FetchDocument(const std::string& url, const std::str
   BrowserX().GoGet(url, archiveDir, archiveName, stream, key, doc.Source, doc.Status);
   doc.Data = stream.Bytes();
   return doc;
+}
+
+bool FetchAllowedDocument(const std::string& address, const std::string& userChosen, TMemoryStream& stream) {
+  namespace eng = qx::engine;
+  FetchSource source{};
+  FetchStatus status{};
+  const auto refused = [&] { return source == FetchSource::None && status == FetchStatus::Failed; };
+  GoGet(address, eng::ModelDirectory, eng::ArcFileName, stream, eng::AppKey, source, status);
+  if (!refused()) return true;
+  if (!IsAbsolutePath(ToSlashes(address)) && !StartsText("FILE:", address)) return false;
+  if (!eng::ProgramDirectory.empty()) {
+    GoGet(address, eng::ProgramDirectory, "", stream, eng::AppKey, source, status);
+    if (!refused()) return true;
+  }
+  if (!userChosen.empty() && address == userChosen) {
+    GoGet(address, ExtractFilePath(userChosen), "", stream, eng::AppKey, source, status);
+    if (!refused()) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> AllowedDocumentPath(const std::string& path) {
+  namespace eng = qx::engine;
+  if (std::optional<std::string> inside = ResolveInside(path, eng::ModelDirectory)) return inside;
+  if (!IsAbsolutePath(ToSlashes(path))) return std::nullopt;
+  return ResolveInside(path, eng::ProgramDirectory);
+}
+
+std::string RefusedDocumentPage(const std::string& address) {
+  return "<html><head><title>Not shown</title></head><body><h3>Not shown</h3><p>" + HtmlText(address) +
+         "</p><p>This page lies outside the application's folder. Only the application's own pages are shown "
+         "here.</p></body></html>";
 }
 
 int LastSeparatorPos(std::string_view s) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,22 @@ qx::engine::FetchedDocument FetchDocument(const std::string& url, const std::str
 // BrowserX().GoGet.
 void GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName, TMemoryStream& stream,
            std::uint32_t key, FetchSource& source, FetchStatus& status);
+
+// A document that a page or a model file names, read only where such a
+// document may lie: the application's folder or its archive, else the
+// program's own folder (a whole path only; a relative one means the
+// application's folder), else exactly the file the user chose in a dialog
+// (UserChosen, empty for none). Web addresses are fetched as GoGet fetches
+// them. False, with nothing read, when the address lies outside them all.
+bool FetchAllowedDocument(const std::string& address, const std::string& userChosen, TMemoryStream& stream);
+// A file that a page or a model file names, as it is to be opened or written
+// (links and ".." taken as the system takes them), when it lies where such a
+// file may: in the application's folder (a relative path is taken there) or
+// the program's own folder. Nullopt otherwise.
+std::optional<std::string> AllowedDocumentPath(const std::string& path);
+// The page a viewer shows in place of a document FetchAllowedDocument refused:
+// why, and nothing of the file.
+std::string RefusedDocumentPage(const std::string& address);
 
 // The address of Page in Dir: Page itself when it starts with "HTTP:" or
 // "FILE:" (any case), else "FILE:///" + Dir with "\" turned into "/" + Page.

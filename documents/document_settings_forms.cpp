@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <algorithm>
 
+#include "documents/document_fetcher.h"
 #include "documents/document_settings_forms_internal.h"
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
@@ -258,6 +259,13 @@ TDoc1eForm::TDoc1eForm(shell::DocumentObjectX* document) : document_(document) {
   FrameViewer1 = new html::TFrameSetViewer(c);
   FrameViewer1->SetDefFontName("Times New Roman");
   FrameViewer1->SetHistoryMaxCount(0);
+  FrameViewer1->OnStreamRequest = [this](html::TFrameSet*, const std::string& src, TStream*& stream) {
+    PreviewRequest(src, stream);
+  };
+  FrameViewer1->OnImageRequest = [this](void*, const std::string& src, TStream*& stream) {
+    PreviewImageRequest(src, stream);
+  };
+  FrameViewer1->ViewerEventsChanged();
   FontButton = new skin::ToxGraphicButton(c);
   FontButton->SetCaption("Font");
   BlackButton = new skin::ToxGraphicButton(c);
@@ -342,7 +350,26 @@ void TDoc1eForm::FileChange() {
   if (path.empty() || data->IsFolder()) return;
   (HomePageButton->isChecked() ? Edit1 : Edit2)->SetText(path);
   GlobalTracer->SendMsg("FrameViewer Load on Change");
+  userChosen_ = path;
   FrameViewer1->LoadFromFile(path);
+}
+
+void TDoc1eForm::PreviewRequest(const std::string& src, TStream*& stream) {
+  pageStream_.Clear();
+  if (!FetchAllowedDocument(src, userChosen_, pageStream_)) {
+    pageStream_.Clear();
+    pageStream_.WriteString(RefusedDocumentPage(src));
+  }
+  previewBase_ = ExtractFilePath(src);
+  pageStream_.Seek(0, SeekOrigin::Beginning);
+  stream = pageStream_.Size() > 0 ? &pageStream_ : nullptr;
+}
+
+void TDoc1eForm::PreviewImageRequest(const std::string& src, TStream*& stream) {
+  imageStream_.Clear();
+  if (!FetchAllowedDocument(previewBase_ + src, "", imageStream_)) imageStream_.Clear();
+  imageStream_.Seek(0, SeekOrigin::Beginning);
+  stream = imageStream_.Size() > 0 ? &imageStream_ : nullptr;
 }
 
 void TDoc1eForm::ComposeFontSpec() {

@@ -25,6 +25,7 @@
 #include "html/qt/frame_set_viewer.h"
 #include "html/qt/page_viewer_widget.h"
 #include "platform/core/published_properties.h"
+#include "platform/core/streams.h"
 #include "platform/ui/color_grid.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
@@ -124,7 +125,13 @@ class TDoc1eForm : public TForm {
   void FileChange();
   void ApplyToPreview();
   void Layout();
+  // The preview's pages and pictures: where a page or the model file may
+  // name them, and the file the user picked in the list.
+  void PreviewRequest(const std::string& src, TStream*& stream);
+  void PreviewImageRequest(const std::string& src, TStream*& stream);
   shell::DocumentObjectX* document_;
+  std::string userChosen_, previewBase_;
+  TMemoryStream pageStream_, imageStream_;
 };
 
 // The favourites: the list box's addresses are kept by the window's property

@@ -503,22 +503,30 @@ void THelp1Form::LoadLocalFile() {
 }
 
 // A page printed from the dark scheme prints light and returns to dark.
+// The page's text takes its colour when it is read: it is read again in
+// each scheme.
 void THelp1Form::PrintPage() {
   if (HelpTabCount() < 1 || current_ == nullptr || current_->Viewer == nullptr) return;
   html::TFrameSetViewer* v = current_->Viewer;
-  html::TPageViewerWidget* page = v->GetViewerOfFrame("main");
-  if (page == nullptr) page = v->GetViewerOfFrame("main2");
-  const TSchemeTarget target = SchemeTargetOf(v, page);
-  const bool dark = target.Background() != kWhite;
-  if (dark) target.Apply(kPrintScheme);
+  auto target = [v] {
+    html::TPageViewerWidget* page = v->GetViewerOfFrame("main");
+    if (page == nullptr) page = v->GetViewerOfFrame("main2");
+    return SchemeTargetOf(v, page);
+  };
+  const bool dark = target().Background() != kWhite;
+  auto scheme = [&](const TColorScheme& s) {
+    target().Apply(s);
+    v->Reload();
+  };
+  if (dark) scheme(kPrintScheme);
   try {
-    target.Print();
+    target().Print();
   } catch (const std::exception& e) {
-    if (dark) target.Apply(kBlackScheme);
+    if (dark) scheme(kBlackScheme);
     ShowMessage(e.what());
     return;
   }
-  if (dark) target.Apply(kBlackScheme);
+  if (dark) scheme(kBlackScheme);
 }
 
 void THelp1Form::ColorScheme() {
@@ -526,6 +534,9 @@ void THelp1Form::ColorScheme() {
   html::TFrameSetViewer* v = current_->Viewer;
   const TSchemeTarget target = SchemeTargetOf(v, nullptr);
   target.Apply(target.Background() != kWhite ? kWhiteScheme : kBlackScheme);
+  // The page's text took its colour when it was read: it is read again in
+  // the new colours.
+  v->Reload();
 }
 
 void THelp1Form::FontMenu() { oxPopupMenu2->Popup(100, 100); }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "documents/http_web_source.h"
 #include "net/socket_library.h"
 #include "platform/core/streams.h"
 #include "platform/core/text.h"
@@ -26,6 +27,8 @@ void THttpGetDoc::MakeClient() {
   THttpClient& h = *client_;
   h.Name = "HTTP";
   h.SetRequestVer("1.0");
+  // A silent or trickling server ends the download like any other request.
+  ApplyNetworkSettings(h, RegistryFile);
   h.FollowRelocation = true;
   h.OnBeforeHeaderSend = [this](THttpClient*, const std::string&, std::vector<std::string>& lines) {
     for (const auto& l : requestHeaders_) lines.push_back(l);
@@ -149,7 +152,9 @@ void THttpGetDoc::RequestDone(std::uint16_t error) {
     responseHeaders_ += line;
   }
   const int expected = client_->ContentLength();
-  if (error != 0) {
+  // A failure the client itself names (a silent server, a broken answer)
+  // is told by its status and reason; the rest by the transport's error.
+  if (error != 0 && status_ < 400) {
     Finish(error, WinsockErrorText(error));
     return;
   }

@@ -53,6 +53,9 @@ class THttpGetDoc {
 
   // The address of the running or last request.
   std::string URL;
+  // The settings file of the network's waits (empty: the user's), read when
+  // the first request makes the client.
+  std::string RegistryFile;
   // The request headers that go with every request.
   void ClearRequestHeaders() { requestHeaders_.clear(); }
   void AddRequestHeader(const std::string& name, const std::string& value);

@@ -2,21 +2,41 @@
 
 #include <exception>
 
+#include "platform/core/number_text.h"
 #include "platform/core/registry.h"
+#include "platform/core/text.h"
 
 namespace qx::documents {
 
-int NetworkIdleTimeout(const std::string& registryFile) {
+namespace {
+
+int SettingMs(const std::string& registryFile, const char* name, int defaultSeconds) {
   try {
     TRegistry reg(RegRoot::CurrentUser, registryFile);
-    if (reg.OpenKeyReadOnly(kNetworkSettingsKey) && reg.ValueExists("IdleTimeout")) {
-      const int seconds = reg.ReadInteger("IdleTimeout");
-      if (seconds >= 0) return seconds;
+    if (reg.OpenKeyReadOnly(kNetworkSettingsKey) && reg.ValueExists(name)) {
+      double seconds = 0;
+      if (TryStrToFloat(Trim(reg.ReadString(name)), seconds) && seconds >= 0 && seconds <= 86400 * 365)
+        return static_cast<int>(seconds * 1000 + 0.5);
     }
   } catch (const std::exception&) {
     // unreadable: the default
   }
-  return kDefaultNetworkIdleSeconds;
+  return defaultSeconds * 1000;
+}
+
+}  // namespace
+
+int NetworkIdleTimeoutMs(const std::string& registryFile) {
+  return SettingMs(registryFile, "IdleTimeout", kDefaultNetworkIdleSeconds);
+}
+
+int NetworkHeaderDeadlineMs(const std::string& registryFile) {
+  return SettingMs(registryFile, "HeaderTimeout", kDefaultHeaderDeadlineSeconds);
+}
+
+void ApplyNetworkSettings(THttpClient& client, const std::string& registryFile) {
+  client.IdleTimeoutMs = NetworkIdleTimeoutMs(registryFile);
+  client.HeaderDeadlineMs = NetworkHeaderDeadlineMs(registryFile);
 }
 
 void THttpWebSource::MakeClient() {
@@ -33,7 +53,7 @@ void THttpWebSource::MakeClient() {
   h.SetRequestVer(std::string(kWebRequestVersion));
   h.FollowRelocation = true;
   h.Options = 0;
-  h.Timeout = NetworkIdleTimeout(RegistryFile);
+  ApplyNetworkSettings(h, RegistryFile);
   h.OnDocBegin = [this](THttpClient* sender) { HttpClient1DocBegin(sender); };
 }
 

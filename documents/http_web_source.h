@@ -14,11 +14,16 @@
 
 namespace qx::documents {
 
-// The setting that bounds a web request's wait: seconds without a byte
-// before it gives up (0: no bound), value "IdleTimeout" of this key of the
-// user's settings (platform/core/registry.h); missing or negative: the default.
+// The settings that bound a web request's waits, values of this key of the
+// user's settings (platform/core/registry.h), in seconds (a fraction is
+// allowed; 0: no bound; missing, negative or unreadable: the default):
+// "IdleTimeout", the wait without a byte, and "HeaderTimeout", the whole
+// wait for an answer's header block. Both in milliseconds here.
 inline constexpr std::string_view kNetworkSettingsKey = "\\Software\\Quorlix\\Network";
-int NetworkIdleTimeout(const std::string& registryFile = {});
+int NetworkIdleTimeoutMs(const std::string& registryFile = {});
+int NetworkHeaderDeadlineMs(const std::string& registryFile = {});
+// Gives a client of the program both bounds from the settings.
+void ApplyNetworkSettings(THttpClient& client, const std::string& registryFile = {});
 
 class THttpWebSource : public WebSource {
  public:

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "documents/document_fetcher.h"
 #include "documents/file_finder.h"
 #include "documents/help_window.h"
 #include "documents/report_rules.h"
@@ -648,8 +649,16 @@ void TRichEditForm::OpenDocument() {
   if (document_ == nullptr) return;
   RichEdit1->setReadOnly(false);
   if (shell::Features[24 - 1]) CurrentReportWriterHost().RunUpdater(ExtractFileName(document_->FileName));
-  if (!document_->FileName.empty()) {
-    const std::string path = document_->Directory + document_->FileName;
+  const std::optional<std::string> allowed =
+      document_->FileName.empty() ? std::nullopt : AllowedDocumentPath(document_->Directory + document_->FileName);
+  if (!document_->FileName.empty() && !allowed) {
+    // The model file names the report; one outside the application's
+    // folder is neither read nor written.
+    ShowError("Cannot open the file " + document_->Directory + document_->FileName +
+              ": it lies outside the application's folder.");
+    SetFileName(kUntitled);
+  } else if (!document_->FileName.empty()) {
+    const std::string path = *allowed;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
       GlobalTracer->SendString("RichEdit loading ", path);

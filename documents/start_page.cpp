@@ -220,7 +220,8 @@ TPrefaceForm::TPrefaceForm() {
 
   oxForm1 = new skin::ToxForm(this);
   skin::ApplyFormDecoratorSettings(*oxForm1, "Preface", skin::CaptionButtonBit(skin::oxbCustom),
-                                   {">;;;Forward", "<;;;Back", "H;;;History", "@;;;Status Bar", "+;;;Tool Bar"});
+                                   {">;;;Forward", "<;;;Back", "H;;;History", "@;;;Status Bar", "+;;;Tool Bar"},
+                                   /*defaultLook=*/true);
   oxForm1->OnButtonClick = [this](skin::ToxForm*, const std::string& caption) {
     if (caption == ">") FrameViewer1->GoForward();
     if (caption == "<") FrameViewer1->GoBack();

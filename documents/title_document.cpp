@@ -11,8 +11,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <map>
+#include <optional>
 
 #include "documents/chalkboard.h"
+#include "documents/document_fetcher.h"
 #include "engine/basic_object.h"
 #include "engine/directories.h"
 #include "platform/core/paths.h"
@@ -417,8 +419,16 @@ QWidget* OpenTitleDocument(engine::BasicObject& document) {
     w.Pages->Show();
     return w.Pages;
   }
-  const std::string path = JoinPath(ToSlashes(document.Directory), ToSlashes(document.FileName));
-  auto* tree = new TDoc3TreeForm(&document, path);
+  const std::string named = JoinPath(ToSlashes(document.Directory), ToSlashes(document.FileName));
+  // The model file names the steps file; it is read and written only where
+  // the application's files lie.
+  const std::optional<std::string> path = AllowedDocumentPath(named);
+  if (!path) {
+    TitleWindows().erase(&document);
+    ShowError("Cannot open the file " + named + ": it lies outside the application's folder.");
+    return nullptr;
+  }
+  auto* tree = new TDoc3TreeForm(&document, *path);
   std::string error;
   if (!tree->LoadSteps(error)) {
     delete tree;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "documents/board_protocol.h"
@@ -17,6 +18,7 @@
 #include "engine/engine_host.h"
 #include "engine/load_request.h"
 #include "engine/log_switch.h"
+#include "platform/core/paths.h"
 #include "platform/core/streams.h"
 #include "platform/core/text.h"
 #include "platform/ui/message_boxes.h"
@@ -143,17 +145,23 @@ void TUpdate1Form::ListingEvent(const THttpGetDoc::TDocOutput& o) {
 void TUpdate1Form::Update() {
   UpdateButton->SetEnabled(false);
   // The program's folder may be closed to writing: then the write folder
-  // takes the files.
+  // takes the files. Either way the local folder, links followed, stays
+  // inside the folder it belongs to.
   std::string dir = WithSlash(Memo3->Text());
-  if (!WritableFolder(dir)) {
+  const std::optional<std::string> inProgram = ResolveInside(LocalDirectory, eng::ProgramDirectory);
+  if (!inProgram || !WritableFolder(dir)) {
     const std::string other = WithSlash(eng::WriteDirectory + LocalDirectory);
-    if (eng::WriteDirectory.empty() || !WritableFolder(other)) {
+    const std::optional<std::string> inWrite =
+        eng::WriteDirectory.empty() ? std::nullopt : ResolveInside(LocalDirectory, eng::WriteDirectory);
+    if (!inWrite || !WritableFolder(other)) {
       StatusBar1->SetPanel(1, "Cannot write");
       ShowMessage("Cannot write into " + dir);
       return;
     }
-    dir = other;
+    dir = WithSlash(*inWrite);
     Memo3->SetText(dir);
+  } else {
+    dir = WithSlash(*inProgram);
   }
   eng::ModelDirectory = dir;
   for (int i = 0; i < ListView1->topLevelItemCount(); ++i) ListView1->topLevelItem(i)->setSelected(true);
@@ -185,9 +193,18 @@ void TUpdate1Form::DownloadStep() {
     StepTimer->SetEnabled(true);
     return;
   }
+  // A name that is a link in the folder leading out of it is not written through.
+  const std::optional<std::string> local = ResolveInside(name, eng::ModelDirectory);
+  if (!local) {
+    next->setText(kCheck, "Refused");
+    next->setForeground(kName, QBrush(Qt::gray));
+    next->setSelected(false);
+    StepTimer->SetEnabled(true);
+    return;
+  }
   current_ = next;
   CurrentRemote = Memo2->Text() + "/" + name;
-  CurrentLocal = eng::ModelDirectory + name;
+  CurrentLocal = *local;
   if (eng::LogEnabled) eng::LogLine("Download: " + CurrentRemote + " -> " + CurrentLocal);
   HTTP2.GetDoc(CurrentRemote, "", CurrentLocal, listedSize);
   StatusBar1->SetPanel(2, HTTP2.URL);
@@ -271,7 +288,16 @@ void TUpdate2Form::CheckForUpdate() {
     StatusBar1->SetPanel(2, "Busy checking the Internet");
     return;
   }
-  LocalPath = eng::ModelDirectory + FileName;
+  // The file named by the report's document is replaced only inside the
+  // application's folder.
+  const std::optional<std::string> local = ResolveInside(FileName, eng::ModelDirectory);
+  if (!local || FileName.empty()) {
+    Memo3->SetText("Cannot update " + eng::ModelDirectory + FileName + ": it lies outside the application's folder.");
+    StatusBar1->SetPanel(2, "Not checked");
+    BitBtn1->SetEnabled(true);
+    return;
+  }
+  LocalPath = *local;
   std::string stamp;
   struct stat st {};
   if (::stat(LocalPath.c_str(), &st) == 0) stamp = HttpDateGMT(st.st_mtime);
@@ -319,7 +345,7 @@ bool Update1FormExists() { return g_update1.Exists(); }
 TUpdate2Form* Update2Form() { return g_update2.Get(); }
 
 void ShowUpdater(const std::string& serverDirectory, const std::string& localDirectory) {
-  if (!SafeLocalFolder(localDirectory)) {
+  if (!SafeLocalFolder(localDirectory) || !ResolveInside(localDirectory, eng::ProgramDirectory)) {
     ShowMessage("The update link's folder \"" + localDirectory + "\" lies outside the program's folder.");
     return;
   }

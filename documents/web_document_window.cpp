@@ -515,6 +515,7 @@ void TWeb1Form::LocalDiskFile() {
     ShowMessage(kArchiveLinkMessage);
     return;
   }
+  userChosen_ = name;
   try {
     FrameViewer1->LoadFromFile(name);
   } catch (const std::exception& e) {
@@ -637,10 +638,12 @@ void TWeb1Form::StreamRequest(const std::string& src, TStream*& stream) {
     ResolveURLBase(name, base_);
     lastURL_ = name;
     pageStream_.Clear();
-    FetchSource source{};
-    FetchStatus status{};
     ++pageFetches_;
-    GoGet(name, engine::ModelDirectory, engine::ArcFileName, pageStream_, engine::AppKey, source, status);
+    if (!FetchConfined(name, pageStream_)) {
+      // A refused page says why; the file is never read in its place.
+      pageStream_.Clear();
+      pageStream_.WriteString(RefusedDocumentPage(name));
+    }
   }
   previousBase_ = base_;
   pageStream_.Seek(0, SeekOrigin::Beginning);
@@ -653,12 +656,16 @@ void TWeb1Form::ImageRequest(const std::string& src, TStream*& stream) {
   constexpr int kGifFeature = 14;
   if (!shell::Features[kGifFeature - 1] && SameText(ExtractFileExt(src), ".GIF")) return;
   imageStream_.Clear();
-  FetchSource source{};
-  FetchStatus status{};
-  GoGet(base_ + src, engine::ModelDirectory, engine::ArcFileName, imageStream_, engine::AppKey, source, status);
+  if (!FetchConfined(base_ + src, imageStream_)) imageStream_.Clear();
   imageStream_.Seek(0, SeekOrigin::Beginning);
   if (imageStream_.Size() > 0) stream = &imageStream_;
   GlobalTracer->SendString("DOC1 modeldir", engine::ModelDirectory);
+}
+
+bool TWeb1Form::FetchConfined(const std::string& address, TMemoryStream& stream) {
+  if (FetchAllowedDocument(address, userChosen_, stream)) return true;
+  GlobalTracer->SendString("DOC1 refused", address);
+  return false;
 }
 
 void TWeb1Form::ViewerMouseDown(int x, int y) {

@@ -140,12 +140,20 @@ class TWeb1Form : public TForm {
 
  private:
   void ApplyScheme(const TColorScheme& scheme);
+  // Fetches a page or picture of the window: from the application's folder
+  // or its archive, else from the program's own folder, else the file the
+  // user chose with "Local Disk File". False, with nothing read, when the
+  // address lies outside all of them.
+  bool FetchConfined(const std::string& address, TMemoryStream& stream);
   void RebuildContents(const std::string& pagePath);
   void ViewerMouseDown(int x, int y);
   void ViewerMouseUp(int x, int y);
 
   shell::DocumentObjectX* document_;
   std::string lastURL_, base_, previousBase_, lastRequest_;
+  // The file last chosen with "Local Disk File": the user's choice is read
+  // wherever it lies.
+  std::string userChosen_;
   TMemoryStream pageStream_, imageStream_;
   int downX_ = 0, downY_ = 0;
   bool gesturesAllowed_ = true;

@@ -137,9 +137,15 @@ void ReadProjectRecord(const std::string&) {
   --ProjectNumber;
 }
 
+void DropRecord(std::int32_t typeCode);
+
 void ReadScreenRecord(const std::string&) {
   // Screens are numbered by the factory, which also counts them.
   if (!IsObjectClassRegistered(ObjectType::Screen)) return;
+  if (TableIsFull(ObjectType::Screen)) {
+    DropRecord(ObjectType::Screen);
+    return;
+  }
   if (BasicObject* s = NewObject(ObjectType::Screen)) s->TextIn();
 }
 
@@ -196,21 +202,29 @@ bool IsModelFileKeyword(const std::string& line) {
   return FindRecordReader(line) != nullptr;
 }
 
+namespace {
+
+// Nothing is built for a record its table or bound cannot take: its lines are
+// passed over up to the next record's keyword, and it is counted.
+void DropRecord(std::int32_t typeCode) {
+  ModelTextIn& in = Input();
+  std::string name = in.ReadLine(80);
+  name = name.substr(0, name.find(','));
+  while (!in.Eof()) {
+    std::string line = in.ReadLine();
+    if (IsModelFileKeyword(line)) {
+      in.PutBack(std::move(line));
+      break;
+    }
+  }
+  NoteDroppedRecord(typeCode, name);
+}
+
+}  // namespace
+
 BasicObject* ReadObjectRecord(std::int32_t typeCode, std::int32_t subtype) {
   if (TableIsFull(typeCode)) {
-    // Nothing is built for a record its table cannot take: its lines are
-    // passed over up to the next record's keyword, and it is counted.
-    ModelTextIn& in = Input();
-    std::string name = in.ReadLine(80);
-    name = name.substr(0, name.find(','));
-    while (!in.Eof()) {
-      std::string line = in.ReadLine();
-      if (IsModelFileKeyword(line)) {
-        in.PutBack(std::move(line));
-        break;
-      }
-    }
-    NoteDroppedRecord(typeCode, name);
+    DropRecord(typeCode);
     return nullptr;
   }
   BasicObject* obj = CreateRecordObject(typeCode);

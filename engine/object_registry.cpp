@@ -20,6 +20,18 @@ std::string TableFullMessage(std::int32_t typeCode) {
       return "Too many models: a model application holds at most " + IntToStr(kMaxModels) + ".";
     case ObjectType::Project:
       return "Too many projects: a model application holds at most " + IntToStr(kMaxProjects) + ".";
+    case ObjectType::Experiment:
+      return "Too many experiments: a model application holds at most " + IntToStr(kMaxExperiments) + ".";
+    case ObjectType::TimeView:
+      return "Too many time views: a model application holds at most " + IntToStr(kMaxTimeViews) + ".";
+    case ObjectType::XYView:
+      return "Too many XY views: a model application holds at most " + IntToStr(kMaxXYViews) + ".";
+    case ObjectType::Document:
+      return "Too many documents: a model application holds at most " + IntToStr(kMaxDocuments) + ".";
+    case ObjectType::Spreadsheet:
+      return "Too many spreadsheets: a model application holds at most " + IntToStr(kMaxSpreadsheets) + ".";
+    case ObjectType::Screen:
+      return "Too many screens: a model application holds at most " + IntToStr(kMaxScreens) + ".";
     default: return {};
   }
 }
@@ -55,14 +67,34 @@ void NoteDroppedRecord(std::int32_t typeCode, const std::string& shortName) {
   DroppedRecordCounts.push_back({msg, 1});
 }
 
+namespace {
+
+// The count and the bound of a type kept in no table; nullptr for the others.
+std::int32_t* CountedType(std::int32_t typeCode, int& bound) {
+  switch (typeCode) {
+    case ObjectType::Experiment: bound = kMaxExperiments; return &ExperimentCount;
+    case ObjectType::TimeView: bound = kMaxTimeViews; return &TimeGraphCount;
+    case ObjectType::XYView: bound = kMaxXYViews; return &XYGraphCount;
+    case ObjectType::Document: bound = kMaxDocuments; return &DocumentCount;
+    case ObjectType::Spreadsheet: bound = kMaxSpreadsheets; return &SpreadsheetCount;
+    case ObjectType::Screen: bound = kMaxScreens; return &ScreenCount;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 bool TableIsFull(std::int32_t typeCode) {
   switch (typeCode) {
     case ObjectType::Variable: return VariableCount >= decltype(VariableTable)::Capacity;
     case ObjectType::Equation: return EquationCount >= decltype(EquationTable)::Capacity;
     case ObjectType::Model: return ModelCount >= decltype(ModelTable)::Capacity;
     case ObjectType::Project: return ProjectCount >= decltype(ProjectTable)::Capacity;
-    default: return false;
+    default: break;
   }
+  int bound = 0;
+  const std::int32_t* count = CountedType(typeCode, bound);
+  return count != nullptr && *count >= bound;
 }
 
 bool EnterObject(BasicObject* obj) {
@@ -72,14 +104,17 @@ bool EnterObject(BasicObject* obj) {
     case ObjectType::Equation: return Append(EquationTable, EquationCount, obj);
     case ObjectType::Model: return Append(ModelTable, ModelCount, obj);
     case ObjectType::Project: return Append(ProjectTable, ProjectCount, obj);
-    case ObjectType::Experiment: ++ExperimentCount; return true;
-    case ObjectType::TimeView: ++TimeGraphCount; return true;
-    case ObjectType::XYView: ++XYGraphCount; return true;
-    case ObjectType::Document: ++DocumentCount; return true;
-    case ObjectType::Spreadsheet: ++SpreadsheetCount; return true;
-    case ObjectType::Screen: ++ScreenCount; return true;
-    default: return true;
+    default: break;
   }
+  int bound = 0;
+  std::int32_t* count = CountedType(obj->TypeCode, bound);
+  if (count == nullptr) return true;
+  if (*count >= bound) {
+    NoteDroppedRecord(obj->TypeCode, obj->ShortName);
+    return false;
+  }
+  ++*count;
+  return true;
 }
 
 // ---- reset ----------------------------------------------------------------------

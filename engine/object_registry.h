@@ -27,6 +27,15 @@ inline constexpr int kMaxVariables = 1000;
 inline constexpr int kMaxEquations = 200;
 inline constexpr int kMaxModels = 100;
 inline constexpr int kMaxProjects = 16;
+// The types kept in no table are counted, and bounded as the largest table
+// is: a model application describes no more of one kind of view, experiment
+// or document than it can hold variables.
+inline constexpr int kMaxExperiments = kMaxVariables;
+inline constexpr int kMaxTimeViews = kMaxVariables;
+inline constexpr int kMaxXYViews = kMaxVariables;
+inline constexpr int kMaxDocuments = kMaxVariables;
+inline constexpr int kMaxSpreadsheets = kMaxVariables;
+inline constexpr int kMaxScreens = kMaxVariables;
 
 // A non-owning pointer to an object of class T (T may be incomplete where the
 // reference is declared; it must be complete where Get is used).

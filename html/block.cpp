@@ -114,14 +114,23 @@ void TBlock::InitFromProperties(const TProperties& properties, TAttributeList* a
   b.BorderBottomWidth = pixels[piBorderBottomWidth];
   b.BorderLeftWidth = pixels[piBorderLeftWidth];
   b.Width = pixels[piWidth];
-  // Percentages of the width are converted at each layout; until then the
-  // width counts as auto.
+  b.Height = pixels[piHeight];
+  b.TopPos = pixels[piTop];
+  b.LeftPos = pixels[piLeft];
+  // Percentages are converted at each layout, against the width (the height
+  // against the available height); until then the width counts as auto.
   PercentBox.reset();
-  const std::pair<int, int TBlockBox::*> horizontal[] = {
-      {piWidth, &TBlockBox::Width},           {piMarginLeft, &TBlockBox::MarginLeft},
-      {piMarginRight, &TBlockBox::MarginRight}, {piPaddingLeft, &TBlockBox::PaddingLeft},
-      {piPaddingRight, &TBlockBox::PaddingRight}};
-  for (const auto& [index, field] : horizontal) {
+  const std::pair<int, int TBlockBox::*> percents[] = {{piWidth, &TBlockBox::Width},
+                                                       {piMarginLeft, &TBlockBox::MarginLeft},
+                                                       {piMarginRight, &TBlockBox::MarginRight},
+                                                       {piPaddingLeft, &TBlockBox::PaddingLeft},
+                                                       {piPaddingRight, &TBlockBox::PaddingRight},
+                                                       {piPaddingTop, &TBlockBox::PaddingTop},
+                                                       {piPaddingBottom, &TBlockBox::PaddingBottom},
+                                                       {piHeight, &TBlockBox::Height},
+                                                       {piTop, &TBlockBox::TopPos},
+                                                       {piLeft, &TBlockBox::LeftPos}};
+  for (const auto& [index, field] : percents) {
     const PropValue& v = values[static_cast<std::size_t>(index)];
     if (!IsTextValue(v) || TextOf(v).find('%') == std::string::npos) continue;
     if (field == &TBlockBox::Width) {
@@ -132,9 +141,6 @@ void TBlock::InitFromProperties(const TProperties& properties, TAttributeList* a
     if (!PercentBox) PercentBox = std::make_unique<TPercentBox>();
     PercentBox->emplace_back(field, TextOf(v));
   }
-  b.Height = pixels[piHeight];
-  b.TopPos = pixels[piTop];
-  b.LeftPos = pixels[piLeft];
   ClearSide clear = clrNone;
   if (properties.GetClear(clear)) ClearSides = clear;
   ItemAlign side = ANone;
@@ -259,6 +265,17 @@ void TBlock::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
 
 // ---- layout -------------------------------------------------------------------
 
+void TBlock::ConvertBox(int width, int availableHeight) {
+  Box = SourceBox;
+  if (!PercentBox) return;
+  for (const auto& [field, text] : *PercentBox) {
+    const bool height = field == &TBlockBox::Height;
+    const bool autoByDefault =
+        field == &TBlockBox::Width || field == &TBlockBox::TopPos || field == &TBlockBox::LeftPos;
+    Box.*field = LengthToPixels(text, false, height ? availableHeight : width, 0, 0, autoByDefault ? AutoLength : 0);
+  }
+}
+
 void TBlock::BuildPaintOrder() {
   PaintOrder.clear();
   PaintOrder.reserve(Content.Items.size());
@@ -296,10 +313,8 @@ int TBlock::Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int wi
   }
   FirstIndex = docIndex;
   maxWidth = width;
-  Box = SourceBox;
+  ConvertBox(width, availableHeight);
   TBlockBox& b = Box;
-  if (PercentBox)
-    for (const auto& [field, text] : *PercentBox) b.*field = LengthToPixels(text, false, width, 0, 0, 0);
   int autoCount = 0;
   for (const int v : {b.MarginLeft, b.Width, b.MarginRight})
     if (v == AutoLength) ++autoCount;

@@ -77,12 +77,15 @@ class TBlock : public TSectionBase {
   void SetBackgroundImage(const TProperties& properties);
 
   bool IsAbsolute() const { return Position == kPositionAbsolute; }
+  // Box := SourceBox with the percentages converted for this layout.
+  void ConvertBox(int width, int availableHeight);
 
   TBlockBox SourceBox;  // as given; converted again at every layout
   TBlockBox Box;        // as the last layout resolved it
-  // The horizontal box values given in percent (width, margins and padding):
-  // the field they go to and their text; every layout converts them against
-  // its width. Null when there are none, as for most blocks.
+  // The box values given in percent (width, left and right margins, padding,
+  // height, top and left): the field they go to and their text; every layout
+  // converts them against its width, the height against the available
+  // height. Null when there are none, as for most blocks.
   using TPercentBox = std::vector<std::pair<int TBlockBox::*, std::string>>;
   std::unique_ptr<TPercentBox> PercentBox;
   TBlockCell Content;

@@ -174,11 +174,11 @@ void TBlockLI::PaintExtent(int& top, int& bottom) const {
 
 TSectionBase* TBodyBlock::CreateCopy(TSectionList* owner) const { return new TBodyBlock(owner, *this); }
 
-int TBodyBlock::Layout(THtmlCanvas& canvas, int, int y, int, int, int, int availableHeight, IndentManagerBasic& indents,
-                       int& maxWidth, int& docIndex) {
+int TBodyBlock::Layout(THtmlCanvas& canvas, int, int y, int, int, int width, int availableHeight,
+                       IndentManagerBasic& indents, int& maxWidth, int& docIndex) {
   OriginY = y;
   FirstIndex = docIndex;
-  Box = SourceBox;
+  ConvertBox(width, availableHeight);
   TBlockBox& b = Box;
   for (int* v : {&b.MarginLeft, &b.MarginRight, &b.Width, &b.Height})
     if (*v == AutoLength) *v = 0;

@@ -1,11 +1,12 @@
 #include "html/frame_set_layout.h"
 
-#include "html/floating_objects.h"
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+
+#include "html/floating_objects.h"
+#include "platform/core/text.h"
 
 namespace qx::html {
 
@@ -223,18 +224,7 @@ std::string FrameErrorPage(const std::string& loadName, bool cut) {
   static const std::string prefix = "<p><img src=\"qw%&.bmp\" alt=\"Error\"> Can't load ";
   std::string name = cut ? loadName.substr(0, 255 - prefix.size()) : loadName;
   // The name is text on the page, never markup.
-  std::string page = prefix;
-  for (char c : name) {
-    if (c == '<')
-      page += "&lt;";
-    else if (c == '>')
-      page += "&gt;";
-    else if (c == '&')
-      page += "&amp;";
-    else
-      page += c;
-  }
-  return page;
+  return prefix + HtmlText(name);
 }
 
 void SplitDestination(const std::string& url, std::string& name, std::string& destination) {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "platform/core/text.h"
 
@@ -191,7 +193,7 @@ void TCustomAsyncSocket::ResetToDefaults() {
   IsPaused_ = false;
   ReadCount_ = 0;
   ClosedNotified_ = false;
-  FlushTimeout_ = 60;
+  FlushTimeoutMs_ = 60000;
 }
 
 void TCustomAsyncSocket::ChangeState(TSocketState newState) {
@@ -442,20 +444,82 @@ void TCustomAsyncSocket::Shutdown(int how) {
   if (SocketHandle_ >= 0) ::shutdown(SocketHandle_, how == 0 ? SHUT_RD : how == 1 ? SHUT_WR : SHUT_RDWR);
 }
 
+namespace {
+
+// Ends a TCP connection gracefully, away from the loop that closed it: what
+// Send queued and the system has not taken goes out, the sending side is
+// shut, and what the peer still sends is read and dropped until it closes or
+// FlushMs pass; only then is the descriptor closed. Closing with received
+// bytes unread would make the system reset the connection and drop what it
+// still held for the peer.
+void CloseGracefully(int fd, std::string pending, std::int64_t flushMs) {
+  std::thread([fd, pending = std::move(pending), flushMs] {
+    const std::int64_t deadline = MonotonicMs() + std::max<std::int64_t>(flushMs, 0);
+    char scratch[16384];
+    std::size_t sent = 0;
+    bool gone = false;
+    while (!gone && sent < pending.size()) {
+      const std::int64_t left = deadline - MonotonicMs();
+      if (left <= 0) break;
+      pollfd p{fd, POLLIN | POLLOUT, 0};
+      if (::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, 1000))) <= 0) continue;
+      if (p.revents & POLLIN) {
+        // The peer may wait for its own data to be taken before it takes ours.
+        const ssize_t got = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) gone = true;
+      }
+      if (p.revents & (POLLERR | POLLNVAL)) gone = true;
+      if (!gone && (p.revents & (POLLOUT | POLLHUP))) {
+        const ssize_t n = ::send(fd, pending.data() + sent, pending.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+          sent += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+          gone = true;
+      }
+    }
+    ::shutdown(fd, SHUT_WR);
+    while (!gone) {
+      const std::int64_t left = deadline - MonotonicMs();
+      if (left <= 0) break;
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, 1000))) <= 0) continue;
+      const ssize_t got = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+      if (got == 0) break;  // the peer closed too
+      if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+    }
+    ::close(fd);
+  }).detach();
+}
+
+}  // namespace
+
 void TCustomAsyncSocket::ShutAndClose(bool shutFirst, std::uint16_t error) {
   if (SocketHandle_ >= 0) {
     if (State_ == wsClosed) return;
-    if (shutFirst) Shutdown(1);
     if (watch_) {
       dispatcher_->Unwatch(watch_);
       watch_ = 0;
     }
-    if (::close(SocketHandle_) != 0 && errno != EINTR) {
-      LastError_ = SetLastErrorFromErrno();
-      SocketHandle_ = -1;
-      SocketId_ = 0;
-      SocketError("Disconnect (closesocket)");
-      return;
+    if (shutFirst && ProtoNumber_ == 6 && (State_ == wsConnected || State_ == wsSocksConnected)) {
+      // The caller goes on at once; the connection ends in the background.
+      std::string pending;
+      for (const auto& block : SendQueue_) {
+        std::int32_t len = 0;
+        const char* p = block->Peek(len);
+        if (len > 0) pending.append(p, static_cast<std::size_t>(len));
+      }
+      SendQueue_.clear();
+      SendQueueEmpty_ = true;
+      CloseGracefully(SocketHandle_, std::move(pending), FlushTimeoutMs_);
+    } else {
+      if (shutFirst) Shutdown(1);
+      if (::close(SocketHandle_) != 0 && errno != EINTR) {
+        LastError_ = SetLastErrorFromErrno();
+        SocketHandle_ = -1;
+        SocketId_ = 0;
+        SocketError("Disconnect (closesocket)");
+        return;
+      }
     }
     SocketHandle_ = -1;
     SocketId_ = 0;
@@ -480,42 +544,7 @@ void TCustomAsyncSocket::ShutAndClose(bool shutFirst, std::uint16_t error) {
   }
 }
 
-void TCustomAsyncSocket::Close() {
-  FlushBeforeClose();
-  ShutAndClose(true, 0);
-}
-
-// What Send queued and the system has not yet taken goes out before the
-// close, waiting at most FlushTimeout seconds for the peer to take it.
-void TCustomAsyncSocket::FlushBeforeClose() {
-  if (SocketHandle_ < 0 || State_ != wsConnected || SendQueue_.empty() || ProtoNumber_ != 6) return;
-  const std::int64_t deadline = MonotonicMs() + std::int64_t{std::max(FlushTimeout_, 0)} * 1000;
-  while (SocketHandle_ >= 0 && !SendQueue_.empty()) {
-    TBuffer& b = *SendQueue_.front();
-    std::int32_t len = 0;
-    const char* p = b.Peek(len);
-    if (len <= 0) {
-      SendQueue_.erase(SendQueue_.begin());
-      continue;
-    }
-    ssize_t n = ::send(SocketHandle_, p, static_cast<std::size_t>(len), MSG_NOSIGNAL);
-    if (n > 0) {
-      b.Remove(static_cast<int>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const std::int64_t left = deadline - MonotonicMs();
-      if (left <= 0) break;
-      pollfd pfd{SocketHandle_, POLLOUT, 0};
-      ::poll(&pfd, 1, static_cast<int>(std::min<std::int64_t>(left, 1000)));
-      continue;
-    }
-    break;  // the peer is gone: nothing more can be delivered
-  }
-  SendQueue_.clear();
-  SendQueueEmpty_ = true;
-}
+void TCustomAsyncSocket::Close() { ShutAndClose(true, 0); }
 
 void TCustomAsyncSocket::Abort() { AbortWithError(0); }
 

@@ -99,8 +99,12 @@ class TCustomAsyncSocket : public TMessageSink {
   bool ReuseAddr = false;
   TAsyncSocketOptions ComponentOptions = 0;
   int ListenBacklog = 5;
-  int FlushTimeout() const { return FlushTimeout_; }
-  void SetFlushTimeout(int v) { FlushTimeout_ = v; }
+  // How long a graceful close goes on in the background (seconds; the
+  // caller never waits for it): sending what is queued, then reading and
+  // dropping what the peer still sends until it closes too.
+  int FlushTimeout() const { return FlushTimeoutMs_ / 1000; }
+  void SetFlushTimeout(int seconds) { FlushTimeoutMs_ = seconds * 1000; }
+  void SetFlushTimeoutMs(int ms) { FlushTimeoutMs_ = ms; }
   std::uint8_t ReqVerLow() const { return WinsockReqVerLow(); }
   void SetReqVerLow(std::uint8_t v);
   std::uint8_t ReqVerHigh() const { return WinsockReqVerHigh(); }
@@ -209,7 +213,6 @@ class TCustomAsyncSocket : public TMessageSink {
   void ReceiveLoop(std::uint16_t error, TAsyncSocketOptions options);
   void DeleteSendQueue();
   void ApplyLinger();
-  void FlushBeforeClose();
   void FireSendData(int bytesSent);
   bool Destroying() const { return destroying_; }
   // The remote end as resolved for the next connect (a proxy connects to
@@ -269,7 +272,7 @@ class TCustomAsyncSocket : public TMessageSink {
   std::int64_t ReadCount_ = 0;
   bool IsPaused_ = false;
   bool ClosedNotified_ = false;
-  int FlushTimeout_ = 60;
+  int FlushTimeoutMs_ = 60000;
   std::uint64_t LookupRequest_ = 0;
   std::shared_ptr<LookupJob> lookup_;
   TSocketState State_ = wsClosed;

@@ -94,7 +94,7 @@ void THttpClient::SetMultiThreaded(bool v) {
 
 // ---- messages and state ----
 
-void THttpClient::WndProc(unsigned msg, std::intptr_t wParam, std::intptr_t /*lParam*/) {
+void THttpClient::WndProc(unsigned msg, std::intptr_t wParam, std::intptr_t lParam) {
   switch (msg) {
     case WM_HTTP_REQUEST_DONE:
       requestDonePending_ = false;
@@ -108,6 +108,9 @@ void THttpClient::WndProc(unsigned msg, std::intptr_t wParam, std::intptr_t /*lP
         authRestartPending_ = false;
         StartConnection();
       }
+      break;
+    case WM_HTTP_WATCH:
+      if (wParam == serial_ && lParam == watchGeneration_) CheckWatch();
       break;
     default: break;
   }
@@ -196,16 +199,19 @@ void THttpClient::StartRequest(THttpRequest code) {
   ResetResponse();
   relocations_ = 0;
   authSteps_ = 0;
-  serverCredentialsDropped_ = false;
   lastActivity_ = MonotonicMs();
+  headerSince_ = 0;
   authRestartPending_ = false;
   Relocating_ = false;
   closeRoute_ = CloseRoute::Normal;
+  // An exchange a request left half done (it was aborted) is no part of this one.
+  if (AuthNTLMState_ != 4) AuthNTLMState_ = 0;
+  if (ProxyAuthNTLMState_ != 4) ProxyAuthNTLMState_ = 0;
+  if (AuthBasicState_ != 2) AuthBasicState_ = 0;
+  if (ProxyAuthBasicState_ != 2) ProxyAuthBasicState_ = 0;
 
   std::string path, proto, user, pass, host, port;
   SplitUrl(URL, path, proto, user, pass, host, port);
-  if (!user.empty()) Username = user;
-  if (!pass.empty()) Password = pass;
   TargetHost = host;
   DocumentName_ = path;
   ConnProto = proto;
@@ -226,6 +232,13 @@ void THttpClient::StartRequest(THttpRequest code) {
   if (ConnProto.empty()) ConnProto = "http";
   if (RequestPath.empty()) RequestPath = "/";
   DeriveDocumentName();
+  // The caller's credentials, or those the address carries, go to the
+  // address's own server, for this request only.
+  requestUser_ = Username;
+  requestPassword_ = Password;
+  credentialOrigin_ = TargetOrigin();
+  if (!user.empty() || !pass.empty()) TakeAddressCredentials(user, pass);
+  ArmWatch(0);
 
   if (CtrlSocket_->State() == wsConnected) {
     if (ConnHost == ConnectedHost && ConnPort == ConnectedPort && ConnProto == ConnectedProto) {
@@ -350,6 +363,9 @@ void THttpClient::HandleSocketConnected(std::uint16_t error) {
     if (t.Over()) return;
     NextHandler_ = Handler::Header;
     SetState(hsAwaitingHeader);
+    headerSince_ = MonotonicMs();
+    if (HeaderDeadlineMs > 0)
+      ArmWatch(std::min(HeaderDeadlineMs, IdleTimeoutMs > 0 ? IdleTimeoutMs : HeaderDeadlineMs));
     static const char* kMethods[] = {"", "GET", "POST", "PUT", "HEAD"};
     SendRequest(kMethods[RequestType_ >= 1 && RequestType_ <= 4 ? RequestType_ : 1], RequestVer_);
     if (t.Over()) return;
@@ -435,16 +451,9 @@ void THttpClient::SyncRequest(THttpRequest code) {
   StartRequest(code);
   std::weak_ptr<int> alive = alive_;
   // OnRequestDone normally fires before the call returns.
+  // The request's own clock (CheckWatch) ends it when the server is silent.
   while (State_ != hsIdle || requestDonePending_ || authRestartPending_) {
-    int wait = 1000;
-    if (Timeout > 0 && State_ != hsIdle) {
-      const std::int64_t left = lastActivity_ + std::int64_t{Timeout} * 1000 - MonotonicMs();
-      if (left <= 0) {
-        AbortWith(408, "No answer from the server for " + IntToStr(Timeout) + " seconds", WSAETIMEDOUT);
-        continue;
-      }
-      wait = static_cast<int>(std::min<std::int64_t>(left, wait));
-    }
+    const int wait = 1000;
     if (MultiThreaded_) {
       dispatcher_->ProcessMessages(0);
       if (alive.expired()) return;
@@ -462,6 +471,42 @@ void THttpClient::SyncRequest(THttpRequest code) {
 }
 
 void THttpClient::Abort() { AbortWith(404, "Connection aborted on request", 3); }
+
+namespace {
+
+std::string DurationText(int ms) { return ms % 1000 == 0 ? IntToStr(ms / 1000) + " seconds" : IntToStr(ms) + " ms"; }
+
+}  // namespace
+
+void THttpClient::ArmWatch(int delayMs) {
+  if (IdleTimeoutMs <= 0 && HeaderDeadlineMs <= 0) return;
+  // One look at a time: an earlier one still on its way is dropped.
+  ++watchGeneration_;
+  dispatcher_->PostMessageAfter(WindowHandle_, std::max(delayMs, 0), WM_HTTP_WATCH, serial_, watchGeneration_);
+}
+
+void THttpClient::CheckWatch() {
+  if (State_ == hsIdle && !authRestartPending_) return;  // the request is over
+  const std::int64_t now = MonotonicMs();
+  std::int64_t due = now + 1000;  // the header's clock may start meanwhile
+  if (IdleTimeoutMs > 0) {
+    const std::int64_t at = lastActivity_ + IdleTimeoutMs;
+    if (now >= at) {
+      AbortWith(408, "No answer from the server for " + DurationText(IdleTimeoutMs), WSAETIMEDOUT);
+      return;
+    }
+    due = at;
+  }
+  if (HeaderDeadlineMs > 0 && headerSince_ > 0 && State_ == hsAwaitingHeader) {
+    const std::int64_t at = headerSince_ + HeaderDeadlineMs;
+    if (now >= at) {
+      AbortWith(408, "The server's answer did not come within " + DurationText(HeaderDeadlineMs), WSAETIMEDOUT);
+      return;
+    }
+    due = std::min(due, at);
+  }
+  ArmWatch(static_cast<int>(std::min<std::int64_t>(due - now, 0x7FFFFFFF)));
+}
 
 void THttpClient::AbortWith(int status, const std::string& reason, std::uint16_t error) {
   ++serial_;  // a pending restart or idle step of this request is dropped

@@ -54,6 +54,8 @@ class EHttpException : public std::runtime_error {
 constexpr unsigned WM_HTTP_REQUEST_DONE = 0x401;
 constexpr unsigned WM_HTTP_SET_READY = 0x402;
 constexpr unsigned WM_HTTP_LOGIN = 0x403;
+// The running request's clock: is it silent too long, or its header late?
+constexpr unsigned WM_HTTP_WATCH = 0x404;
 
 class THttpClient : public TMessageSink {
  public:
@@ -122,10 +124,15 @@ class THttpClient : public TMessageSink {
   int SentCount() const { return SentCount_; }
   const std::vector<std::string>& AuthHeaderList() const { return AuthHeaderList_; }
   bool Connected() const { return Connected_; }
-  // Seconds a synchronous call waits without a byte going either way before
-  // it gives up (status 408); 0 waits for ever.
-  int Timeout = kDefaultNetworkIdleSeconds;
-  // An answer whose header or body goes past these is refused (status 502).
+  // Every request, synchronous or not, ends (status 408, the same reason,
+  // error WSAETIMEDOUT) once no byte has gone either way for IdleTimeoutMs,
+  // or when an answer's header block is not complete HeaderDeadlineMs after
+  // the request went out; 0 switches either bound off.
+  int IdleTimeoutMs = kDefaultNetworkIdleSeconds * 1000;
+  int HeaderDeadlineMs = kDefaultHeaderDeadlineSeconds * 1000;
+  // An answer whose header or body goes past these is refused (status 502):
+  // every byte received counts against one of them, a chunked body's framing
+  // included.
   int MaxHeaderLines = kMaxHeaderLines;
   std::int64_t MaxHeaderBytes = kMaxHeaderBytes;
   std::int64_t MaxBodySize = kMaxDocumentBytes;
@@ -213,10 +220,16 @@ class THttpClient : public TMessageSink {
   // Ends the running answer with a status and reason of the client's own.
   void RefuseAnswer(int status, const std::string& reason);
   void AbortWith(int status, const std::string& reason, std::uint16_t error);
-  // The credentials for the server of this request: none once a relocation
-  // went to another scheme, host or port without credentials of its own.
+  // The credentials for the server of this request, only while the request
+  // stands at the scheme, host and port they were given for: Username and
+  // Password for the document asked for, replaced for this request alone by
+  // those the address (or a relocation's address) carries.
   const std::string& ServerUser() const;
   const std::string& ServerPassword() const;
+  void TakeAddressCredentials(const std::string& user, const std::string& password);
+  // Posts the next look at the request's clock.
+  void ArmWatch(int delayMs);
+  void CheckWatch();
   // Scheme, host and port of the document asked for.
   std::string TargetOrigin() const;
   void CompleteBody();
@@ -279,6 +292,7 @@ class THttpClient : public TMessageSink {
   // Each request (and each abort) gets a serial: the idle and restart
   // messages carry it, so one left over from an ended request is dropped.
   std::intptr_t serial_ = 0;
+  std::intptr_t watchGeneration_ = 0;
   bool requestDonePending_ = false;
   int relocations_ = 0;
   bool socketErrorSeen_ = false;
@@ -288,12 +302,21 @@ class THttpClient : public TMessageSink {
   // An authentication step waits for its restart while the client is idle.
   bool authRestartPending_ = false;
   int authSteps_ = 0;
-  bool serverCredentialsDropped_ = false;
+  // The credentials of the running request and the origin they belong to.
+  std::string requestUser_, requestPassword_, credentialOrigin_;
   std::string ProxyConnPort_;
   int headerLines_ = 0;
   std::int64_t headerBytes_ = 0;
-  // When a byte last went either way (or the request started).
+  // Bytes of a chunked body as they came, framing included.
+  std::int64_t bodyWireBytes_ = 0;
+  // A size line had a hexadecimal digit.
+  bool chunkDigits_ = false;
+  // The line being handed on was longer than the buffer and was cut.
+  bool headerLineCut_ = false;
+  // When a byte last went either way (or the request started), and when the
+  // request went out for the answer whose header is awaited.
   std::int64_t lastActivity_ = 0;
+  std::int64_t headerSince_ = 0;
 };
 
 // The If-Modified-Since text of a date value (days since 1899-12-30), without

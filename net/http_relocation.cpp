@@ -9,9 +9,13 @@ namespace qx {
 
 namespace {
 
-// The url up to and including its last '/' or ':' before the first '?'.
+// The url up to and including its last '/' or ':' before the first '?'; a
+// whole URL without a path keeps its host and port and gains the root "/"
+// (http://docs.example:8123 gives http://docs.example:8123/).
 std::string RelocationBase(const std::string& url) {
   std::string head = url.substr(0, url.find('?'));
+  const auto scheme = head.find("://");
+  if (scheme != std::string::npos && head.find('/', scheme + 3) == std::string::npos) return head + "/";
   auto p = head.find_last_of("/:");
   return p == std::string::npos ? std::string() : url.substr(0, p + 1);
 }
@@ -27,37 +31,44 @@ std::string THttpClient::TargetOrigin() const {
 
 const std::string& THttpClient::ServerUser() const {
   static const std::string kNone;
-  return serverCredentialsDropped_ ? kNone : Username;
+  return TargetOrigin() == credentialOrigin_ ? requestUser_ : kNone;
 }
 
 const std::string& THttpClient::ServerPassword() const {
   static const std::string kNone;
-  return serverCredentialsDropped_ ? kNone : Password;
+  return TargetOrigin() == credentialOrigin_ ? requestPassword_ : kNone;
+}
+
+void THttpClient::TakeAddressCredentials(const std::string& user, const std::string& password) {
+  requestUser_ = user;
+  requestPassword_ = password;
+  credentialOrigin_ = TargetOrigin();
 }
 
 void THttpClient::StartRelocation(const std::string& value) {
   Relocating_ = true;
   ++relocations_;
-  // Credentials for one server never go to another: a relocation to another
-  // scheme, host or port goes without them unless it names its own.
-  bool ownCredentials = false;
+  // Credentials for one server never go to another: they stay with their
+  // scheme, host and port. A location that names its own goes with those,
+  // for this request, and the caller's stay as they were.
+  std::string ownUser, ownPassword;
   if (StartsText("http://", value) || StartsText("https://", value)) {
-    std::string path, proto, user, pass, host, port;
-    SplitUrl(value, path, proto, user, pass, host, port);
-    ownCredentials = !user.empty() && !pass.empty();
+    std::string path, proto, host, port;
+    SplitUrl(value, path, proto, ownUser, ownPassword, host, port);
   }
   struct OriginCheck {
     THttpClient& c;
     std::string origin;
-    bool own;
+    const std::string &user, &password;
     ~OriginCheck() {
-      if (c.TargetOrigin() == origin) return;
-      c.serverCredentialsDropped_ = !own;
-      c.AuthNTLMState_ = 0;
-      c.AuthBasicState_ = 0;
-      c.ServerChallenge_ = TNTLM_Msg2_Info{};
+      if (c.TargetOrigin() != origin) {
+        c.AuthNTLMState_ = 0;
+        c.AuthBasicState_ = 0;
+        c.ServerChallenge_ = TNTLM_Msg2_Info{};
+      }
+      if (!user.empty() || !password.empty()) c.TakeAddressCredentials(user, password);
     }
-  } check{*this, TargetOrigin(), ownCredentials};
+  } check{*this, TargetOrigin(), ownUser, ownPassword};
   // The location keeps an explicit port, so that it names the document.
   const std::string connPort = ConnPort != "80" && !ConnPort.empty() ? ":" + ConnPort : std::string();
   bool absolute = StartsText("http://", value) || StartsText("https://", value);
@@ -75,10 +86,6 @@ void THttpClient::StartRelocation(const std::string& value) {
       ConnHost = host;
       ConnPort = port.empty() ? "80" : port;
       ConnProto = proto;
-      if (!user.empty() && !pass.empty()) {
-        Username = user;
-        Password = pass;
-      }
       if (proto.empty()) ConnProto = proto = "http";
       if (host.empty()) ConnHost = host = TargetHost;
       TargetHost = host;
@@ -98,20 +105,12 @@ void THttpClient::StartRelocation(const std::string& value) {
     SplitUrl(RequestPath, path, proto, user, pass, host, port);
     Location_ = (proto.empty() ? std::string("http") : proto) + "://" + host + (port.empty() ? "" : ":" + port) + value;
     RequestPath = Location_;
-    if (!user.empty() && !pass.empty()) {
-      Username = user;
-      Password = pass;
-    }
   } else if (!absolute) {
     RequestPath = RelocationBase(RequestPath) + value;
     Location_ = RequestPath;
   } else {
     std::string path, proto, user, pass, host, port;
     SplitUrl(value, path, proto, user, pass, host, port);
-    if (!user.empty() && !pass.empty()) {
-      Username = user;
-      Password = pass;
-    }
     if (proto.empty()) proto = "http";
     if (host.empty()) host = TargetHost;
     if (path.empty()) path = "/";

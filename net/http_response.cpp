@@ -29,11 +29,15 @@ void THttpClient::HandleDataAvailable(std::uint16_t error) {
     char scratch[25];
     int got = CtrlSocket_->Receive(scratch, sizeof scratch);
     if (got < 1) return;
+    // What is dropped counts here: the bytes before the line feed and as many
+    // of the buffer's bytes as the line feed and its followers replace; the
+    // rest counts when its lines are taken.
     if (!CountHeader(got, 0)) return;
     auto* lf = static_cast<char*>(std::memchr(scratch, '\n', static_cast<std::size_t>(got)));
     if (!lf) return;
     int tail = got - static_cast<int>(lf - scratch);
     std::memcpy(RcvBuf_.data() + RcvBufUsed_ - tail, lf, static_cast<std::size_t>(tail));
+    headerLineCut_ = true;
   }
   if (RequestType_ != 0 && n > 0) {
     RcvBufUsed_ += n;
@@ -50,10 +54,14 @@ void THttpClient::HandleDataAvailable(std::uint16_t error) {
       std::memmove(RcvBuf_.data(), lf + 1, static_cast<std::size_t>(RcvBufUsed_));
       RcvBuf_[static_cast<std::size_t>(RcvBufUsed_)] = '\0';
       if (State_ == hsAwaitingHeader || State_ == hsReceivingBody) {
+        // Every byte of the line counts, its line end as it came included.
+        if (State_ == hsAwaitingHeader && !CountHeader(std::int64_t{lineLen} + 1, 0)) return;
         if (NextHandler_ != Handler::None)
           CallNextHandler();
         else
           PostIdle();
+        if (t.Over()) return;
+        headerLineCut_ = false;
       } else {
         if (OnDataPush) OnDataPush(this, error);
       }
@@ -106,7 +114,11 @@ void THttpClient::DeliverHeldBody() {
 }
 
 void THttpClient::ProtocolFailure(const std::string& reason) {
-  // A reply the client cannot read ends the connection and the request.
+  // A reply the client cannot read ends the connection and the request, as a
+  // failure: whatever status it announced, what came is not the document.
+  if (StatusCode_ < 400) StatusCode_ = 502;
+  Relocating_ = false;
+  closeRoute_ = CloseRoute::Normal;
   RequestDoneError_ = WSAECONNABORTED;
   ReasonPhrase_ = reason;
   RcvBufUsed_ = 0;
@@ -124,7 +136,7 @@ void THttpClient::ParseHeaderLine() {
   if (HeaderLineCount_ == -1) HeaderLineCount_ = 0;
   ++HeaderLineCount_;
   const std::string line = HeaderLine_;
-  if (!CountHeader(static_cast<std::int64_t>(line.size()) + 2, line.empty() ? 0 : 1)) return;
+  if (!CountHeader(0, line.empty() ? 0 : 1)) return;
 
   if (HeaderLineCount_ == 1 && StartsText("<HTML>", line)) {
     if (ContentType_.empty()) ContentType_ = "text/html";
@@ -176,6 +188,11 @@ void THttpClient::ParseHeaderLine() {
         while (v < line.size() && line[v] == ' ') ++v;
         std::string value = line.substr(v);
         if (name == "location") {
+          if (headerLineCut_) {
+            // A cut address names some other document: it is not followed.
+            RefuseAnswer(502, "Location header longer than " + IntToStr(kRcvRoom) + " bytes");
+            return;
+          }
           if (RequestType_ == httpPUT)
             Location_ = value;
           else if (FollowRelocation && relocations_ < kMaxRelocations)
@@ -291,8 +308,6 @@ bool THttpClient::CountHeader(std::int64_t bytes, int lines) {
 
 void THttpClient::RefuseAnswer(int status, const std::string& reason) {
   StatusCode_ = status;
-  Relocating_ = false;
-  closeRoute_ = CloseRoute::Normal;
   ProtocolFailure(reason);
 }
 
@@ -320,6 +335,8 @@ void THttpClient::ReceiveBody() {
   if (BodyDataCount_ == 0) {
     ChunkSize_ = ChunkRead_ = 0;
     ChunkPhase_ = 0;
+    chunkDigits_ = false;
+    bodyWireBytes_ = 0;
     ++BodyDataCount_;
     if (OnDocBegin) OnDocBegin(this);
     if (t.Over()) return;
@@ -342,25 +359,39 @@ void THttpClient::ReceiveBody() {
     }
     return;
   }
+  // The framing (size lines, extensions, line ends) counts against the body
+  // limit like the data: a body of nothing but framing ends there too.
+  if (len > 0) {
+    bodyWireBytes_ += len;
+    if (bodyWireBytes_ > MaxBodySize) {
+      RefuseAnswer(502, "Document larger than " + IntToStr(MaxBodySize >> 20) + " MiB");
+      return;
+    }
+  }
   int i = 0;
-  bool bad = false;
-  while (i < len && ChunkPhase_ != 4) {
+  const char* bad = nullptr;
+  while (i < len && ChunkPhase_ != 4 && !bad) {
     switch (ChunkPhase_) {
       case 0:
         if (IsHexDigit(p[i])) {
           ChunkSize_ = ChunkSize_ * 16 + HexCharValue(p[i]);
-          if (ChunkSize_ > 0x7FFFFFFF) {
-            bad = true;
-            i = len;
-            break;
-          }
+          chunkDigits_ = true;
+          if (ChunkSize_ > 0x7FFFFFFF) bad = "Invalid chunk size";
           ++i;
+        } else if (!chunkDigits_ && (p[i] == ' ' || p[i] == '\t')) {
+          ++i;  // blanks before the size
+        } else if (!chunkDigits_ || (p[i] != ';' && p[i] != ' ' && p[i] != '\t' && p[i] != '\r' && p[i] != '\n')) {
+          // A size line must start with the size: "ZZ" is no size of 0.
+          bad = "Invalid chunk size";
         } else {
           ChunkPhase_ = 1;
         }
         break;
       case 1:
-        if (p[i++] == '\n') ChunkPhase_ = 2;
+        if (p[i++] == '\n') {
+          ChunkPhase_ = 2;
+          chunkDigits_ = false;
+        }
         break;
       case 2: {
         int n = static_cast<int>(std::min<std::int64_t>(ChunkSize_ - ChunkRead_, len - i));
@@ -379,7 +410,7 @@ void THttpClient::ReceiveBody() {
     }
   }
   if (bad) {
-    ProtocolFailure("Invalid chunk size");
+    ProtocolFailure(bad);
     return;
   }
   if (ChunkPhase_ == 4) {
@@ -391,6 +422,19 @@ void THttpClient::ReceiveBody() {
 void THttpClient::HandleSocketClosed(std::uint16_t error) {
   if (error != 0) RequestDoneError_ = error;
   Connected_ = false;
+  // A body cut short by the close is no whole document: its announced length
+  // or its last chunk never came.
+  if (State_ == hsReceivingBody && NextHandler_ == Handler::Body && RequestType_ != httpHEAD && !Relocating_ &&
+      ((Chunked() && ChunkPhase_ != 4) || (!Chunked() && ContentLength_ >= 0 && ReceivedCount_ < ContentLength_))) {
+    if (StatusCode_ < 400) StatusCode_ = 502;
+    ReasonPhrase_ = "The connection closed before the end of the document";
+    NextHandler_ = Handler::None;
+  } else if (InHeader_ && State_ == hsAwaitingHeader && NextHandler_ == Handler::Header && !Relocating_ &&
+             StatusCode_ != 0) {
+    // A status came, the rest of its header did not.
+    if (StatusCode_ < 400) StatusCode_ = 502;
+    ReasonPhrase_ = "The connection closed inside the answer's header";
+  }
   std::weak_ptr<int> alive = alive_;
   bool relocate = Relocating_;
   if (InHeader_) {

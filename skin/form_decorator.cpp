@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include "platform/ui/context_help.h"
 #include "platform/ui/menus.h"
 
 namespace qx::skin {
@@ -143,7 +144,15 @@ void ToxForm::SetItalicWords(int n) {
 
 void ToxForm::SetOptions(ToxfOptions o) {
   if (o == options_) return;
+  const bool taskbarChanged = (o ^ options_) & OptionBit(oxfShowInTaskbar);
   options_ = o;
+  if (taskbarChanged && Running() && form_ && form_->testAttribute(Qt::WA_WState_Created)) {
+    // The window leaves the screen while its task-bar entry changes.
+    const bool visible = form_->Visible();
+    form_->Hide();
+    form_->SetShowInTaskbar(o & OptionBit(oxfShowInTaskbar));
+    if (visible) form_->Show();
+  }
   FrameChanged();
 }
 
@@ -281,6 +290,21 @@ void ToxForm::DoHelpSelect(QWidget* control, int contextId, bool& cancel) {
   if (OnHelpSelect) OnHelpSelect(this, control, contextId, cancel);
 }
 
+void ToxForm::ContextHelp(QWidget* control, QPoint globalPos) {
+  if (!control) return;
+  bool cancel = false;
+  DoHelpSelect(control, HelpContextOf(control), cancel);
+  if (cancel) return;
+  // The topic is the control's, else that of its nearest parent with one.
+  QWidget* topic = control;
+  while (topic && HelpContextOf(topic) == 0) topic = topic->parentWidget();
+  if (!topic) return;
+  // The pop-up of the help mode; a full help topic by number would need a
+  // help file of numbered topics, which the program does not have.
+  if ((captionButtons_ & CaptionButtonBit(oxbHelp)) || (form_->BorderIcons() & biHelp))
+    ShowHelpPopup(HelpTextOf(topic), globalPos);
+}
+
 void ToxForm::DoTrayClick() {
   if (OnTrayClick) OnTrayClick(this);
 }
@@ -327,6 +351,11 @@ bool ToxForm::WndProc(QEvent* event) {
   }
   if (t == TFrameEventTypes::EraseBackground()) {
     return EraseBackground(*static_cast<TEraseBackgroundEvent*>(event)->Image);
+  }
+  if (t == TFrameEventTypes::ContextHelp()) {
+    auto* e = static_cast<TContextHelpEvent*>(event);
+    ContextHelp(e->Control, e->GlobalPos);
+    return true;
   }
   switch (t) {
     case QEvent::Resize:

@@ -366,6 +366,8 @@ class ToxForm : public ToxBaseSubClass {
   friend class TNCButton;
   friend class TNCCustomButton;
   void SizeHandling();
+  // Context help for a control of the form (a click of the help mode).
+  void ContextHelp(QWidget* control, QPoint globalPos);
   int HitTestAdjust(int answer, QPoint windowPos, QWidget* control);
   bool SysCommandHook(unsigned command, bool afterTheFact);
   void MinMaxInfo(QSize& minTrack, QSize& maxTrack);

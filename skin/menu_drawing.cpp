@@ -91,6 +91,17 @@ int PositionOf(const TMenuItem& item) {
   return it == items.end() ? 0 : static_cast<int>(it - items.begin());
 }
 
+// Whether no item of the popup up to this one (itself included) has Break.
+bool BeforeFirstBreak(const TMenuItem& item) {
+  const TMenuItem* parent = item.Parent();
+  if (!parent) return !item.Break;
+  for (const TMenuItem* i : parent->VisibleItems()) {
+    if (i->Break) return false;
+    if (i == &item) return true;
+  }
+  return true;
+}
+
 void DrawGlyph(const ToxMenuData& data, TMenuPainter& p, int x, int y, bool selected, const TMenuItem& item) {
   const int index = GlyphIndex(data, item);
   const TImageList* images = data.Menu ? data.Menu->Images() : nullptr;
@@ -336,7 +347,8 @@ TMenuItemSize MeasureMenuItem(ToxMenuData& data, TMenuItem& item, TMenuPainter& 
   TMenuItem* parent = item.Parent();
   if (parent && BannerShows(data, *parent)) {
     const ToxBanner& b = PopupBanner(data, *parent);
-    BannerExtra(b.Vertical(), b.Width(), PositionOf(item), m.ExtraWidth, m.ExtraHeight);
+    BannerExtra(b.Vertical(), b.Width(), PositionOf(item), BeforeFirstBreak(item), item.Break, m.ExtraWidth,
+                m.ExtraHeight);
   }
   p.Font = data.Has(oxmCustomFont) ? ItemFont(data, item) : SystemMenuFont();
   m.Separator = item.Caption() == "-";
@@ -355,6 +367,28 @@ TMenuItemSize MeasureMenuItem(ToxMenuData& data, TMenuItem& item, TMenuPainter& 
   m.AnyItemChecked = parent && AnyItemChecked(*parent);
   m.CheckWidth = MenuCheckWidth();
   return MenuItemSize(m);
+}
+
+TMenuItemSize MeasureByItem(ToxMenuData& data, TMenuItem& item, TCanvas& canvas) {
+  data.CurrentItem = &item;
+  const TFont saved = canvas.Font;
+  canvas.Font = SystemMenuFont();
+  // What a plain item of one line takes.
+  TMenuItemSize size{0, canvas.TextHeight("Ag") + 4};
+  item.MeasureItem(canvas, size.Width, size.Height);
+  canvas.Font = saved;
+  return size;
+}
+
+void DrawByItem(ToxMenuData& data, TMenuItem& item, TCanvas& canvas, const TRect& rect, bool selected) {
+  data.CurrentItem = &item;
+  const TFont saved = canvas.Font;
+  canvas.Font = SystemMenuFont();
+  canvas.Brush.Style = bsSolid;
+  canvas.Brush.Color = selected ? clHighlight : clMenu;
+  canvas.Font.Color = selected ? clHighlightText : clMenuText;
+  item.DrawItem(canvas, rect, selected);
+  canvas.Font = saved;
 }
 
 void PaintMenuPopup(ToxMenuData& data, TMenuItem& parent, TMenuPainter& p, const TRect& extent) {

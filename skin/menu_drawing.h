@@ -105,6 +105,11 @@ std::string MeasuredText(const ToxMenuData& data, const TMenuItem& item);
 TFont SystemMenuFont();
 
 TMenuItemSize MeasureMenuItem(ToxMenuData& data, TMenuItem& item, TMenuPainter& painter);
+// An item that measures and draws itself (its OnMeasureItem, OnDrawItem),
+// on a canvas in the system menu font; drawn with the highlight colours
+// when selected, the menu's colours otherwise.
+TMenuItemSize MeasureByItem(ToxMenuData& data, TMenuItem& item, TCanvas& canvas);
+void DrawByItem(ToxMenuData& data, TMenuItem& item, TCanvas& canvas, const TRect& rect, bool selected);
 // Paints what lies under the items of Parent's popup: the background and
 // the banner, from their caches.
 void PaintMenuPopup(ToxMenuData& data, TMenuItem& parent, TMenuPainter& painter, const TRect& extent);

@@ -31,13 +31,15 @@ TMenuItemSize MenuItemSize(const TMenuItemMetrics& m) {
   return s;
 }
 
-void BannerExtra(bool vertical, int width, int position, int& extraWidth, int& extraHeight) {
+void BannerExtra(bool vertical, int width, int position, bool beforeFirstBreak, bool startsColumn, int& extraWidth,
+                 int& extraHeight) {
   extraWidth = 0;
   extraHeight = 0;
-  if (vertical)
-    extraWidth = width;
-  else if (position == 0)
+  if (vertical) {
+    if (beforeFirstBreak) extraWidth = width;
+  } else if (position == 0 || startsColumn) {
     extraHeight = width;
+  }
 }
 
 bool IsAccel(char ch, const std::string& caption) {

@@ -37,9 +37,11 @@ struct TMenuItemSize {
 TMenuItemSize MenuItemSize(const TMenuItemMetrics& m);
 
 // The room a banner of Width pixels adds to the item at Position among the
-// popup's items: a vertical banner widens every item (a popup keeps one
-// column), a horizontal one heightens the first.
-void BannerExtra(bool vertical, int width, int position, int& extraWidth, int& extraHeight);
+// popup's items: a vertical banner widens the items before the popup's first
+// column break (its first column), a horizontal one heightens the first item
+// and every item that starts a column (StartsColumn: it has Break).
+void BannerExtra(bool vertical, int width, int position, bool beforeFirstBreak, bool startsColumn, int& extraWidth,
+                 int& extraHeight);
 
 // An item of an open popup as the typed-character rules see it.
 struct TMenuCharItem {

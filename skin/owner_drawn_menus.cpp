@@ -180,7 +180,9 @@ void TOxMenuHooks::MeasureItem(TMenuItem& item, int& width, int& height) {
   if (!data) return;
   TCanvas canvas(&scratch_);
   TCanvasMenuPainter painter(canvas);
-  const TMenuItemSize size = MeasureMenuItem(*data, item, painter);
+  // With the owner-draw switch, an item with a measuring of its own does it.
+  const TMenuItemSize size = data->OwnerDraw && item.OnMeasureItem ? MeasureByItem(*data, item, canvas)
+                                                                   : MeasureMenuItem(*data, item, painter);
   width = size.Width;
   height = size.Height;
 }
@@ -196,6 +198,10 @@ void TOxMenuHooks::DrawItem(TMenuItem& item, TCanvas& canvas, const TRect& exten
   TMenuItem* parent = item.Parent();
   ToxMenuData* data = parent ? DataFor(*parent) : nullptr;
   if (!data) return;
+  if (data->OwnerDraw && item.OnDrawItem) {
+    DrawByItem(*data, item, canvas, rect, selected);
+    return;
+  }
   TCanvasMenuPainter painter(canvas);
   DrawMenuItem(*data, item, painter, extent, rect, selected);
 }

@@ -1,5 +1,7 @@
 #include "engine/forms/equation_editor.h"
 
+#include <QScrollBar>
+
 #include "engine/forms/object_picker.h"
 #include "engine/periods.h"
 #include "engine/variable.h"
@@ -145,8 +147,15 @@ void TEquationForm::DoResize() {
   SyntaxMemo->SetBounds(margin, h - keypadHeight - margin - 26 - memoHeight, w - 2 * margin, memoHeight);
   const int scrollHeight = h - keypadHeight - 2 * margin - 28 - memoHeight;
   ScrollBox->setGeometry(margin, margin, w - 2 * margin, scrollHeight > 40 ? scrollHeight : 40);
-  const int boxWidth = ScrollBox->viewport()->width();
-  PaintBox->SetBounds(0, 0, boxWidth > 100 ? boxWidth : 100, 1200);
+  // The listing is as wide as the scroll box shows it. The box's own width
+  // counts: its viewport takes its size only when the box is laid out on the
+  // screen, after the first sizing.
+  const int tall = 1200;
+  const int inner = ScrollBox->width() - 2 * ScrollBox->frameWidth();
+  const int bar =
+      ScrollBox->height() - 2 * ScrollBox->frameWidth() < tall ? ScrollBox->verticalScrollBar()->sizeHint().width() : 0;
+  const int boxWidth = inner - bar;
+  PaintBox->SetBounds(0, 0, boxWidth > 100 ? boxWidth : 100, tall);
   TEngineForm::DoResize();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/forms/variable_editor.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <cmath>
@@ -219,8 +221,10 @@ void TVariableForm::DoResize() {
   const int x = left + listWidth + 12;
   NameGroup->SetBounds(x, 48, 270, 84);
   TypeGroup->SetBounds(x, 140, 270, 120);
-  FormatGroup->SetBounds(x, 268, 190, 220);
-  ColorGrid->SetBounds(x + 200, 268, 80, 80);
+  // The group is as wide as its title needs.
+  const int formatWidth = std::max(190, FormatGroup->fontMetrics().horizontalAdvance(FormatGroup->title()) + 24);
+  FormatGroup->SetBounds(x, 268, formatWidth, 220);
+  ColorGrid->SetBounds(x + formatWidth + 10, 268, 80, 80);
   TEngineForm::DoResize();
 }
 

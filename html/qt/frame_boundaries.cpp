@@ -1,6 +1,7 @@
 // The boundaries between frames and the mouse: which boundaries may move,
 // the cursor over them, dragging one (handed from set to set) and the mouse
 // of a frame that shows nothing.
+#include <QCursor>
 #include <QMouseEvent>
 #include <algorithm>
 
@@ -132,12 +133,13 @@ void TSubFrameSet::FrameMouseMove(QWidget* sender, int x, int y) {
     return;
   }
   if (NearOuterEdge(x, y) && PassToParent(1, sender, Qt::NoButton, x, y)) return;
-  const bool split = Geometry.CanDragAt(p);
-  Qt::CursorShape shape = split ? (Geometry.Rows ? Qt::SplitVCursor : Qt::SplitHCursor) : Qt::IBeamCursor;
-  if (MasterSet == this && (Geometry.DragIndex == 0 || Geometry.DragIndex == Geometry.DimCount()))
-    shape = Qt::IBeamCursor;
+  bool split = Geometry.CanDragAt(p);
+  if (MasterSet == this && (Geometry.DragIndex == 0 || Geometry.DragIndex == Geometry.DimCount())) split = false;
   (void)control;
-  if (sender) sender->setCursor(shape);
+  // Off a boundary the control's own cursor shows.
+  if (sender)
+    sender->setCursor(split ? QCursor(Geometry.Rows ? Qt::SplitVCursor : Qt::SplitHCursor)
+                            : HtmlCursor(Viewer()->Cursor()));
 }
 
 void TSubFrameSet::FrameMouseDown(QWidget* sender, Qt::MouseButton button, int x, int y) {

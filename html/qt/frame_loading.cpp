@@ -99,6 +99,12 @@ void TfvFrame::LoadFiles(RequestRecord* request) {
     record = &own;
     served = true;
     if (own.Kind == 0) loadName = own.FileName;
+  } else if (MasterSet->IsHostServed()) {
+    // What the host does not serve is not read from a file behind its back:
+    // the frame says it could not load the name.
+    if (!viewer) CreateViewer();
+    ShowErrorPage(Source, true);
+    return;
   } else {
     loadName = control->ExpandFileName(Source);
   }
@@ -162,6 +168,7 @@ void TfvFrame::LoadFromLink(const std::string& source, const std::string& destin
     if (changed && !plain) {
       served = MasterSet->RequestDocument(newName, record);
       if (!served) {
+        if (MasterSet->IsHostServed()) throw EfvLoadError("Can't load: " + newName);
         record = RequestRecord();
         record.FileName = newName;
       }
@@ -267,7 +274,14 @@ void TfvFrame::LoadFromLink(const std::string& source, const std::string& destin
       const std::int32_t p = viewer->DocumentPosition();
       if (reload) {
         viewer->SetBase(MasterSet->Base);
-        viewer->LoadFromFile(newName + destination);
+        if (MasterSet->IsHostServed()) {
+          // Again from the host, as the first time.
+          RequestRecord again;
+          if (!MasterSet->RequestDocument(newName, again)) throw EfvLoadError("Can't load: " + newName);
+          LoadByKind(newName, destination, again, true);
+        } else {
+          viewer->LoadFromFile(newName + destination);
+        }
         viewer->SetDocumentPosition(p);
       } else {
         viewer->ScrollToName(destination);
@@ -322,6 +336,7 @@ void TfvFrame::ReloadFiles(int position) {
       try {
         RequestRecord record;
         const bool served = MasterSet->RequestDocument(Source, record);
+        if (!served && MasterSet->IsHostServed()) throw EfvLoadError("Can't load: " + Source);
         LoadByKind(Source, "", record, served);
         viewer->SetDocumentPosition(position < 0 ? SavedPosition : position);
         if (SavedFormData) {
@@ -413,6 +428,9 @@ void TFrameSet::LoadFromFile(const std::string& name, const std::string& destina
   } else if (RequestDocument(name, record)) {
     Source = name;
     served = true;
+  } else if (IsHostServed()) {
+    // What the host does not serve is not read from a file in its place.
+    throw EfvLoadError("Can't load: " + name);
   } else {
     record = RequestRecord();
     record.FileName = FullPath(name);

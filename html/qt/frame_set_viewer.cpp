@@ -12,6 +12,7 @@
 #include <set>
 
 #include "html/html_types.h"
+#include "html/url_functions.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "platform/ui/canvas.h"
@@ -110,10 +111,11 @@ void TFrameSetViewer::SetupViewer(TfvFrame* frame, TPageViewerWidget* v) {
   v->DefFontName = defFontName_;
   v->SetDefPreFontName(defPreFontName_);
   v->SetDefFontSize(defFontSize_);
-  v->PrintMarginLeft = PrintMarginLeft;
-  v->PrintMarginRight = PrintMarginRight;
-  v->PrintMarginTop = PrintMarginTop;
-  v->PrintMarginBottom = PrintMarginBottom;
+  v->PrintMarginLeft = printMargins_[0];
+  v->PrintMarginRight = printMargins_[1];
+  v->PrintMarginTop = printMargins_[2];
+  v->PrintMarginBottom = printMargins_[3];
+  v->Cursor = cursor_;
   v->SetHistoryMaxCount(historyMaxCount_);
   v->SetServerRoot(serverRoot_);
   ThtmlViewerOptions o = 0;
@@ -139,6 +141,13 @@ void TFrameSetViewer::SetupViewer(TfvFrame* frame, TPageViewerWidget* v) {
   v->OnMetaRefresh = [frame](TPageViewer*, int delay, const std::string& url) { frame->FrameMetaRefresh(delay, url); };
   CopyEvents(v);
   v->OnInclude = OnInclude;
+  if (OnSoundRequest)
+    v->OnSoundRequest = [this, handler = OnSoundRequest](TPageViewer*, const std::string& src, int loop, bool stop) {
+      handler(this, src, loop, stop);
+    };
+  v->OnKeyDown = OnKeyDown;
+  v->OnKeyUp = OnKeyUp;
+  v->OnKeyPress = OnKeyPress;
   v->OnMouseDown = OnMouseDown;
   v->OnMouseMove = OnMouseMove;
   v->OnMouseUp = OnMouseUp;
@@ -171,6 +180,8 @@ void TFrameSetViewer::CopyEvents(TPageViewerWidget* v) {
   v->OnPanelDestroy = OnPanelDestroy;
   v->OnPanelPrint = OnPanelPrint;
   v->OnParseBegin = OnParseBegin;
+  v->OnPrintHeader = OnPrintHeader;
+  v->OnPrintFooter = OnPrintFooter;
   FrameDragRelays(v);
 }
 
@@ -400,6 +411,20 @@ void TFrameSetViewer::SetCharSet(int value) {
   charSet_ = value;
 }
 
+void TFrameSetViewer::SetCursor(int cursor) {
+  if (cursor == cursor_) return;
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->Cursor = cursor; });
+  cursor_ = cursor;
+}
+
+void TFrameSetViewer::SetPrintMargin(int side, double value) {
+  if (value == printMargins_[side]) return;
+  printMargins_[side] = value;
+  double TPageViewer::*const fields[4] = {&TPageViewer::PrintMarginLeft, &TPageViewer::PrintMarginRight,
+                                          &TPageViewer::PrintMarginTop, &TPageViewer::PrintMarginBottom};
+  ForEachViewer(currentSet_, [&](TPageViewerWidget* v) { v->*fields[side] = value; });
+}
+
 void TFrameSetViewer::SetServerRoot(const std::string& root) {
   std::string s = TrimBlanks(root);
   if (!s.empty() && s.back() == '\\') s.pop_back();
@@ -431,7 +456,13 @@ void TFrameSetViewer::FrameHotSpotClick(TPageViewer* sender, const std::string& 
     query = s.substr(q);
     s.erase(q);
   }
-  if (!s.empty() && !currentSet_->IsHostServed()) s = sender->ExpandLinkName(s);
+  if (!s.empty() && !currentSet_->IsHostServed()) {
+    s = sender->ExpandLinkName(s);
+  } else if (!s.empty()) {
+    // The host is asked for the address the link has on the page that
+    // holds it, not for a name it would take in some other folder.
+    s = ResolveLinkAddress(frame ? frame->Source : currentSet_->Source, s);
+  }
 
   TFrameBase* receiver = nullptr;
   if (ClickedTarget.empty() || SameText(ClickedTarget, "_self")) {

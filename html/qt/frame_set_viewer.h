@@ -329,7 +329,17 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   void SetDefOverLinkColor(TColor color);
   int CharSet() const { return charSet_; }
   void SetCharSet(int value);
-  double PrintMarginLeft = 2.0, PrintMarginRight = 2.0, PrintMarginTop = 2.0, PrintMarginBottom = 2.0;
+  // The frame viewers' cursor over text (an engine cursor number).
+  int Cursor() const { return cursor_; }
+  void SetCursor(int cursor);
+  double PrintMarginLeft() const { return printMargins_[0]; }
+  void SetPrintMarginLeft(double value) { SetPrintMargin(0, value); }
+  double PrintMarginRight() const { return printMargins_[1]; }
+  void SetPrintMarginRight(double value) { SetPrintMargin(1, value); }
+  double PrintMarginTop() const { return printMargins_[2]; }
+  void SetPrintMarginTop(double value) { SetPrintMargin(2, value); }
+  double PrintMarginBottom() const { return printMargins_[3]; }
+  void SetPrintMarginBottom(double value) { SetPrintMargin(3, value); }
 
   std::string ClickedURL, ClickedTarget;
   bool Processing = false;
@@ -348,6 +358,8 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   std::function<void(TFrameSet*, const std::string& src, std::string& newName)> OnFileRequest;
   std::function<void(void* sender, const std::string& httpEq, const std::string& name, const std::string& content)>
       OnMeta;
+  // Also given to a frame viewer when it is made (its background sounds
+  // reach the host with this control as the sender).
   std::function<void(TFrameSetViewer*, const std::string& src, int loop, bool terminate)> OnSoundRequest;
   std::function<void(TPageViewer*, TMouseButton, unsigned, int, int)> OnMouseDown, OnMouseUp;
   std::function<void(TPageViewer*, unsigned, int, int)> OnMouseMove;
@@ -369,8 +381,13 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   TPanelDestroyEvent OnPanelDestroy;
   TPanelPrintEvent OnPanelPrint;
   std::function<void(TPageViewer*, std::string& source)> OnParseBegin;
-  // Given to a frame viewer when it is made.
+  // Header and footer of the active viewer's printed pages.
+  TPrintBandEvent OnPrintHeader, OnPrintFooter;
+  // Given to a frame viewer when it is made: a later assignment reaches only
+  // the viewers made afterwards. Keys come with the frame viewer as sender.
   TIncludeHandler OnInclude;
+  std::function<bool(TPageViewerWidget*, int key, unsigned shift)> OnKeyDown, OnKeyUp;
+  std::function<bool(TPageViewerWidget*, char key)> OnKeyPress;
   void ViewerEventsChanged();
   // Drops on the frames' pages: every frame viewer relays its drags to
   // these with this control as the sender; an empty handler ends the relay.
@@ -407,6 +424,7 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   void CopyEvents(TPageViewerWidget* v);
   // The relays of a frame viewer's drags to the handlers above.
   void FrameDragRelays(TPageViewerWidget* v);
+  void SetPrintMargin(int side, double value);
   TDragOverEvent onDragOver_;
   TDragDropEvent onDragDrop_;
   void PushFrameSetHistory(TFrameSet* old, std::int32_t oldPos);
@@ -443,6 +461,8 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   int defFontSize_ = 12;
   TColor defFontColor_ = clBtnText, hotSpotColor_ = clBlue, visitedColor_ = clPurple, overLinkColor_ = clBlue;
   int charSet_ = 1;
+  int cursor_ = ThickIBeamCursor;
+  double printMargins_[4] = {2.0, 2.0, 2.0, 2.0};  // left, right, top, bottom
 };
 
 // Live frame sets, for tests that check nothing is leaked or freed twice.

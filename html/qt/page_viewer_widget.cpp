@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include "platform/ui/exception_barrier.h"
+#include "platform/ui/qt_text.h"
 #include "platform/ui/timer.h"
 
 namespace qx::html {
@@ -226,7 +227,17 @@ void TPageViewerWidget::keyPressEvent(QKeyEvent* event) {
   if (OnKeyDown && OnKeyDown(this, key, shift)) return;
   bool used = false;
   Guarded([&] { used = KeyDown(key); });
+  // The character the key types, if any.
+  const std::string typed = FromQ(event->text());
+  if (OnKeyPress && typed.size() == 1 && OnKeyPress(this, typed[0])) return;
   if (!used) QWidget::keyPressEvent(event);
+}
+
+void TPageViewerWidget::keyReleaseEvent(QKeyEvent* event) {
+  if (OnKeyUp && !event->isAutoRepeat() &&
+      OnKeyUp(this, VirtualKey(event->key()), ViewerShift(event->modifiers(), Qt::NoButton)))
+    return;
+  QWidget::keyReleaseEvent(event);
 }
 
 void TPageViewerWidget::wheelEvent(QWheelEvent* event) {

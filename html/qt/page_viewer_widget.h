@@ -32,6 +32,12 @@ using TDragOverEvent =
     std::function<void(QWidget* sender, const TDropData& data, int x, int y, TDragState state, bool& accept)>;
 using TDragDropEvent = std::function<void(QWidget* sender, const TDropData& data, int x, int y)>;
 
+// Draws the header or footer of a printed page: the canvas's y 0 is the top
+// of the printable area (header) or of the bottom margin (footer); W is the
+// page width, H the band's height, in screen pixels.
+using TPrintBandEvent =
+    std::function<void(TPageViewerWidget*, TCanvas& canvas, int numPage, int w, int h, bool& stopPrinting)>;
+
 // The drawing panel.
 class TPaintPanel : public QWidget {
  public:
@@ -64,11 +70,8 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   // host's header and footer on each page. A range that ends before it
   // starts is refused with EPrinter.
   void Print(int fromPage, int toPage, QPrinter* printer = nullptr);
-  // Header and footer: the canvas's y 0 is the top of the printable area
-  // (header) or of the bottom margin (footer); W is the page width, H the
-  // band's height, in screen pixels.
-  std::function<void(TPageViewerWidget*, TCanvas& canvas, int numPage, int w, int h, bool& stopPrinting)>
-      OnPrintHeader, OnPrintFooter;
+  // Header and footer of each page.
+  TPrintBandEvent OnPrintHeader, OnPrintFooter;
   std::function<void(TPageViewerWidget*, int page, bool& abort)> OnPageProgress;
   // The last page the last Print handled.
   int PrintPageNumber = 0;
@@ -81,14 +84,17 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   const TDragOverEvent& OnDragOver() const { return onDragOver_; }
   const TDragDropEvent& OnDragDrop() const { return onDragDrop_; }
 
-  // The host's key handler, before the viewer's own keys; true swallows it.
-  std::function<bool(TPageViewerWidget*, int key, unsigned shift)> OnKeyDown;
+  // The host's key handlers: a key going down (before the viewer's own
+  // keys), the character it types, and the key coming up; true swallows it.
+  std::function<bool(TPageViewerWidget*, int key, unsigned shift)> OnKeyDown, OnKeyUp;
+  std::function<bool(TPageViewerWidget*, char key)> OnKeyPress;
 
  protected:
   // ---- QWidget
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;

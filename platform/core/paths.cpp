@@ -150,24 +150,83 @@ std::string ExpandFileName(std::string_view path) {
   return r;
 }
 
+std::optional<std::string> SystemPathOf(std::string_view path, std::string_view base) {
+  std::string p = ToSlashes(path);
+  if (!IsAbsolutePath(p)) {
+    std::string b = ToSlashes(base);
+    if (!IsAbsolutePath(b)) b = IncludeTrailingPathDelimiter(GetCurrentDir()) + b;
+    p = IncludeTrailingPathDelimiter(b) + p;
+  }
+  std::string cur;  // the resolved part; empty stands for the root
+  bool missing = false;
+  for (const std::string& part : SplitComponents(p)) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      // Under a name that does not exist, or under a file, the system opens nothing.
+      if (missing) return std::nullopt;
+      struct stat dir {};
+      if (!cur.empty() && (::stat(cur.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))) return std::nullopt;
+      const std::size_t d = cur.rfind('/');
+      cur.erase(d == std::string::npos ? 0 : d);
+      continue;
+    }
+    if (missing) {
+      cur += "/" + part;
+      continue;
+    }
+    std::string candidate = cur + "/" + part;
+    struct stat st {};
+    if (::lstat(candidate.c_str(), &st) != 0) {
+      bool found = false;
+      for (const std::string& name : FolderNames(cur.empty() ? "/" : cur))
+        if (SameText(name, part)) {
+          candidate = cur + "/" + name;
+          found = ::lstat(candidate.c_str(), &st) == 0;
+          break;
+        }
+      if (!found) {
+        missing = true;
+        cur += "/" + part;
+        continue;
+      }
+    }
+    if (S_ISLNK(st.st_mode)) {
+      // The whole link is resolved by the system: its target, and every link
+      // and ".." in that, as opening it would.
+      char* real = ::realpath(candidate.c_str(), nullptr);
+      if (real == nullptr) return std::nullopt;
+      cur = real;
+      std::free(real);
+      if (cur == "/") cur.clear();
+    } else {
+      cur = std::move(candidate);
+    }
+  }
+  return cur.empty() ? std::string("/") : cur;
+}
+
 std::string RealPathOf(std::string_view path) {
-  std::string p = ExpandFileName(path);
-  const bool folder = p.size() > 1 && p.back() == '/';
-  if (const auto found = FindPathAnyCase(p)) p = *found;
-  std::error_code ec;
-  std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::path(p), ec);
-  if (!ec) p = real.lexically_normal().string();
+  const std::string given = ToSlashes(path);
+  const bool folder = given.size() > 1 && given.back() == '/';
+  std::string p = SystemPathOf(given, GetCurrentDir()).value_or(ExpandFileName(given));
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   if (folder && p != "/") p += '/';
   return p;
 }
 
-bool PathIsInside(std::string_view path, std::string_view folder) {
-  const std::string p = RealPathOf(path);
-  const std::string f = IncludeTrailingPathDelimiter(RealPathOf(folder));
-  if (SameText(IncludeTrailingPathDelimiter(p), f)) return true;
-  return p.size() > f.size() && SameText(std::string_view(p).substr(0, f.size()), f);
+std::optional<std::string> ResolveInside(std::string_view path, std::string_view folder) {
+  if (folder.empty()) return std::nullopt;
+  const std::optional<std::string> f = SystemPathOf(folder, GetCurrentDir());
+  if (!f) return std::nullopt;
+  std::optional<std::string> p = SystemPathOf(path, *f);
+  if (!p) return std::nullopt;
+  if (*p == *f) return p;
+  const std::string prefix = *f == "/" ? *f : *f + "/";
+  if (p->size() > prefix.size() && p->compare(0, prefix.size(), prefix) == 0) return p;
+  return std::nullopt;
 }
+
+bool PathIsInside(std::string_view path, std::string_view folder) { return ResolveInside(path, folder).has_value(); }
 
 std::string UpperPath(std::string_view path) { return UpperCase(ToSlashes(path)); }
 

@@ -44,12 +44,26 @@ std::string ExcludeTrailingPathDelimiter(std::string_view path);
 // Absolute form against the current directory with "." and ".." removed
 // (textually; links are not followed).
 std::string ExpandFileName(std::string_view path);
-// What the system opens for Path: absolute, "." and ".." removed, the
-// existing part matched ignoring case where the exact name is missing and
-// every link in it followed. A trailing delimiter stays.
+// What the system opens for Path, taken in Base when it is relative (Base
+// itself in the current folder when it is relative too): every link
+// followed, "." and ".." taken as the system takes them (".." after a link
+// climbs from where the link leads, not textually), and a name matched
+// ignoring case where the exact one is missing. Names that do not exist yet
+// stay as written. Nullopt when the system could not open it at all: a link
+// that leads nowhere or round in a loop, or ".." after a name that does not
+// exist.
+std::optional<std::string> SystemPathOf(std::string_view path, std::string_view base);
+// SystemPathOf in the current folder, or Path made absolute as text when the
+// system could not open it. A trailing delimiter stays.
 std::string RealPathOf(std::string_view path);
-// True when Path, taken as RealPathOf gives it, is Folder or lies inside it
-// (Folder taken the same way). Case is ignored, as in SamePath.
+// The one decision of "inside" for every reader and writer that takes a path
+// from a page, a model file, a link or a listing. Path (taken in Folder when
+// it is relative, never in the current folder) and Folder are both taken as
+// SystemPathOf gives them and compared exactly, case included; the result is
+// the path to open or write, exactly, when it is Folder or lies inside it,
+// and nullopt otherwise (also for an empty Folder).
+std::optional<std::string> ResolveInside(std::string_view path, std::string_view folder);
+// ResolveInside(Path, Folder) has a value.
 bool PathIsInside(std::string_view path, std::string_view folder);
 // Upper-cased form for display and comparison.
 std::string UpperPath(std::string_view path);

@@ -84,5 +84,8 @@ std::string IntToHex(T value, int digits) {
 // Replaces each "%XY" (two hex digits) by its byte; a '%' not followed by two
 // hex digits stays as it is. When PlusIsSpace is set '+' becomes a blank.
 std::string PercentDecode(std::string_view s, bool plusIsSpace = false);
+// Text as it stands on a page, never markup: "&", "<", ">" and '"' become
+// their character references.
+std::string HtmlText(std::string_view s);
 
 }  // namespace qx

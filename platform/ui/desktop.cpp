@@ -5,6 +5,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#ifdef QX_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#endif
+
 #include "platform/ui/qt_text.h"
 
 namespace qx {
@@ -30,6 +38,52 @@ QImage ClipboardImage() {
   QClipboard* c = Board();
   return c ? c->image() : QImage();
 }
+
+namespace {
+
+std::optional<bool> g_wmOverride;
+
+#ifdef QX_HAVE_XCB
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
+      &std::free);
+  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// The window a property of type WINDOW names, or 0.
+xcb_window_t WindowProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_WINDOW, 0, 1), nullptr), &std::free);
+  if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+    return 0;
+  return *static_cast<xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+#endif
+
+}  // namespace
+
+bool WindowManagerRunning() {
+  if (g_wmOverride) return *g_wmOverride;
+#ifdef QX_HAVE_XCB
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return true;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (!screen) return true;
+  // A compliant window manager names a child window of its own on the root,
+  // and that window names itself.
+  const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+  if (check == XCB_ATOM_NONE) return false;
+  const xcb_window_t child = WindowProperty(c, screen->root, check);
+  return child != 0 && WindowProperty(c, child, check) == child;
+#else
+  return true;
+#endif
+}
+
+void SetWindowManagerOverride(std::optional<bool> running) { g_wmOverride = running; }
 
 QImage GrabClient(QWidget* w) { return w ? w->grab().toImage() : QImage(); }
 

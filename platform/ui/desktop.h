@@ -3,9 +3,10 @@
 // state.  Opening links and files goes through the interaction service
 // (OpenDocument in interaction.h) so that tests can record it.
 
-#include <functional>
 #include <QImage>
 #include <QWidget>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace qx {
@@ -29,5 +30,13 @@ std::function<void()> SetBeepService(std::function<void()> service);
 // Keys held at the latest input event (a click's Shift or Ctrl).
 bool ShiftDown();
 bool CtrlDown();
+
+// Whether a window manager looks after the program's windows: on X11 one
+// that announces itself on the root window; on other platforms (and the
+// offscreen one of the tests) windows count as managed. Without one nobody
+// draws frames, places, stacks or closes windows but the program itself.
+bool WindowManagerRunning();
+// Tests choose the answer; nullopt asks the display again.
+void SetWindowManagerOverride(std::optional<bool> running);
 
 }  // namespace qx

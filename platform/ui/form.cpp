@@ -3,20 +3,32 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
+#include <algorithm>
 #include <vector>
 
+#include "platform/ui/desktop.h"
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/standard_controls.h"
+#include "platform/ui/x11_window_state.h"
 
 namespace qx {
+
+namespace {
+void WatchActiveWindows();
+}  // namespace
 
 TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
   layout_ = new QVBoxLayout(this);
@@ -29,6 +41,7 @@ TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
   resize(320, 240);
   SetColor(color_);
   setWindowFlags(TopLevelFlags());
+  WatchActiveWindows();
 }
 
 TForm::~TForm() {
@@ -82,6 +95,11 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   // The frame's size is known once the window exists.
   if (!windowHandle()) create();
   QMargins m = FrameMargins();
+  // A window manager frames the window only when it shows: the bounds are
+  // applied again with the frame then.
+  framedBounds_ = QRect();
+  if (!isVisible() && !emulated_ && border_ != bsNone && (m.isNull() || !WindowManagerRunning()))
+    framedBounds_ = QRect(left, top, width, height);
   setGeometry(left + m.left(), top + m.top(), std::max(width - m.left() - m.right(), 0),
               std::max(height - m.top() - m.bottom(), 0));
 }
@@ -98,6 +116,7 @@ int TForm::ClientHeight() const {
 }
 
 void TForm::SetClientSize(int width, int height) {
+  framedBounds_ = QRect();
   int menu = menuBar_ ? menuBar_->sizeHint().height() : 0;
   const TFrameSizes f = NCSizes();
   width += 2 * f.FrameWidth;
@@ -223,9 +242,99 @@ void TForm::SetWindowState(TWindowState state) {
 
 namespace {
 
-// The window a shown top-level form belongs to: the window that was active
-// when a modal form opened (unless that one is, through its owners, owned by
-// the form), else the application's main window.  The window system keeps
+// The top-level windows in the order they were last active, latest last.
+std::vector<QPointer<QWidget>>& ActiveHistory() {
+  static std::vector<QPointer<QWidget>> history;
+  return history;
+}
+
+bool ShowsAsWindow(QWidget* w);
+
+// The window the user last clicked or typed in (a menu's popup counts as
+// the window it came from).
+QPointer<QWidget>& InputWindow() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+class TInputWindowWatch : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || (t != QEvent::MouseButtonPress && t != QEvent::KeyPress)) return false;
+    QWidget* window = w->window();
+    if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) return false;
+    InputWindow() = window;
+    if (t == QEvent::KeyPress) return CloseKey(w, static_cast<QKeyEvent*>(event));
+    return false;
+  }
+
+ private:
+  // Alt+F4 closes the window, Ctrl+F4 the child window of the main window
+  // the key is typed in, as the window system does where one runs, before
+  // any control sees the key (a grid takes every key it gets).
+  static bool CloseKey(QWidget* w, QKeyEvent* e) {
+    if (e->key() != Qt::Key_F4) return false;
+    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    TForm* form = nullptr;
+    for (QWidget* p = w; p && !form; p = p->parentWidget()) {
+      auto* f = dynamic_cast<TForm*>(p);
+      if (!f) continue;
+      if (mods == Qt::ControlModifier && f->SubWindow()) form = f;
+      if (mods == Qt::AltModifier && f->isWindow()) form = f;
+    }
+    if (!form) return false;
+    form->Close();
+    return true;
+  }
+};
+
+void WatchActiveWindows() {
+  static QPointer<QObject> watch;
+  if (watch || !qApp) return;
+  watch = new TInputWindowWatch(qApp);
+  qApp->installEventFilter(watch);
+  QObject::connect(qApp, &QApplication::focusChanged, watch, [] {
+    QWidget* active = QApplication::activeWindow();
+    if (!active || active->windowType() == Qt::Popup || active->windowType() == Qt::ToolTip) return;
+    auto& h = ActiveHistory();
+    h.erase(std::remove_if(h.begin(), h.end(), [active](const QPointer<QWidget>& w) { return !w || w == active; }),
+            h.end());
+    h.emplace_back(active);
+  });
+}
+
+bool ShowsAsWindow(QWidget* w) {
+  return w && w->isWindow() && w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Popup &&
+         w->windowType() != Qt::ToolTip && w->windowType() != Qt::SplashScreen;
+}
+
+}  // namespace
+
+QWidget* DialogParent() {
+  if (QWidget* modal = QApplication::activeModalWidget(); ShowsAsWindow(modal)) return modal;
+  // Where the user works: a window manager may leave the focus elsewhere (on
+  // a window that is not on top) when a tool window is clicked.
+  if (QWidget* input = InputWindow(); ShowsAsWindow(input)) return input;
+  if (QWidget* active = QApplication::activeWindow(); ShowsAsWindow(active)) return active;
+  const auto& h = ActiveHistory();
+  for (auto it = h.rbegin(); it != h.rend(); ++it)
+    if (ShowsAsWindow(it->data())) return it->data();
+  TApplication* app = TApplication::Instance();
+  TForm* main = app ? app->MainForm() : nullptr;
+  if (!main) main = TMainForm::Current();
+  return main && ShowsAsWindow(main->Frame()->window()) ? main->Frame()->window() : nullptr;
+}
+
+namespace {
+
+// The window a shown top-level form belongs to: for a modal form the window
+// the user works in (DialogParent, unless that one is, through its owners,
+// owned by the form), else the application's main window.  The window system keeps
 // a window above the one it is transient for.
 QWindow* OwnerWindow(TForm& form) {
   QWindow* self = form.windowHandle();
@@ -233,8 +342,8 @@ QWindow* OwnerWindow(TForm& form) {
   TForm* main = app ? app->MainForm() : nullptr;
   if (!main) main = TMainForm::Current();
   if (form.windowModality() != Qt::NonModal) {
-    auto* active = dynamic_cast<TForm*>(QApplication::activeWindow());
-    if (active && active != &form && active->isVisible() && !active->SubWindow() && active->windowHandle()) {
+    QWidget* active = DialogParent();
+    if (active && active != &form && active->windowHandle()) {
       bool fits = true;
       for (QWindow* w = active->windowHandle(); w && fits; w = w->transientParent()) fits = w != self;
       if (fits) return active->windowHandle();
@@ -272,8 +381,51 @@ void RaiseOwnedWindows(TForm& form) {
 
 }  // namespace
 
+void TForm::PrepareFirstShow() {
+  if (SubWindow() || !isWindow() || isVisible()) return;
+  const bool moved = testAttribute(Qt::WA_Moved);
+  const QPoint at = pos();
+  if (!emulated_ && border_ != bsNone && !WindowManagerRunning()) {
+    // Nobody else draws a caption with a close box and a frame to move the
+    // window by: the form draws its own, around the client area it had.
+    // Bounds asked with the frame keep their size; a size asked for the
+    // client grows by the frame.
+    const QRect asked = framedBounds_;
+    framedBounds_ = QRect();
+    const QSize client = size();
+    SetFrameEmulated(true);
+    const TFrameSizes f = NCSizes();
+    if (!asked.isNull()) {
+      setGeometry(asked);
+    } else {
+      resize(client.width() + 2 * f.FrameWidth, client.height() + 2 * f.FrameHeight + f.CaptionHeight);
+      if (moved) move(at);
+    }
+  }
+  if (!moved) {
+    // Over the window it belongs to (or the screen's middle), whole on the screen.
+    QWidget* owner = windowModality() != Qt::NonModal ? DialogParent() : nullptr;
+    if (owner == this) owner = nullptr;
+    if (!owner) {
+      TApplication* app = TApplication::Instance();
+      TForm* main = app ? app->MainForm() : nullptr;
+      if (!main) main = TMainForm::Current();
+      if (main && main != this && main->isVisible()) owner = main->Frame()->window();
+    }
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect around = owner ? owner->frameGeometry() : area;
+    const QSize size = frameGeometry().size();
+    int x = around.x() + (around.width() - size.width()) / 2, y = around.y() + (around.height() - size.height()) / 2;
+    x = std::max(area.left(), std::min(x, area.right() + 1 - size.width()));
+    y = std::max(area.top(), std::min(y, area.bottom() + 1 - size.height()));
+    move(x, y);
+  }
+}
+
 void TForm::Show() {
   if (style_ == fsMDIChild && !SubWindow() && Host()) ApplyStyle();
+  PrepareFirstShow();
   if (SubWindow()) {
     QWidget::show();
     SubWindow()->show();
@@ -324,12 +476,26 @@ int TForm::ExecModal() {
   QEventLoop loop;
   loop_ = &loop;
   Frame()->setWindowModality(Qt::ApplicationModal);
+  // A window that holds the input shows whole, over the program's windows
+  // that stay on top (the view bar, the tool box).
+  liftedForModal_ = false;
+  if (!SubWindow() && !isVisible() && !(windowFlags() & Qt::WindowStaysOnTopHint)) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != this && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint) &&
+          w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
+        liftedForModal_ = true;
+    if (liftedForModal_) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  }
   Show();
   if (modalResult_ == mrNone && Visible()) loop.exec(QEventLoop::DialogExec);
   if (!self) return mrCancel;
   loop_ = nullptr;
   if (modalResult_ == mrNone) modalResult_ = mrCancel;
   Hide();
+  if (liftedForModal_) {
+    liftedForModal_ = false;
+    setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop_);
+  }
   Frame()->setWindowModality(Qt::NonModal);
   return modalResult_;
 }
@@ -396,7 +562,11 @@ void TForm::DoResize() {
 
 void TForm::showEvent(QShowEvent* e) {
   // The window system learns the owner before the window appears.
-  if (!e->spontaneous()) TakeOwner(*this);
+  if (!e->spontaneous()) {
+    TakeOwner(*this);
+    // A window made again (new flags) starts without the task-bar state.
+    if (taskbar_ >= 0 && !SubWindow()) SetSkipTaskbar(this, taskbar_ == 0);
+  }
   QWidget::showEvent(e);
   if (!e->spontaneous()) DoShow();
 }
@@ -453,6 +623,11 @@ void TForm::resizeEvent(QResizeEvent* e) {
 
 void TForm::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
+  if (!framedBounds_.isNull() && isVisible() && !SubWindow() && !FrameMargins().isNull()) {
+    const QRect r = framedBounds_;
+    framedBounds_ = QRect();
+    SetBounds(r.x(), r.y(), r.width(), r.height());
+  }
   if (OnMove && !SubWindow()) Guarded(OnMove);
 }
 
@@ -504,6 +679,7 @@ void TForm::keyPressEvent(QKeyEvent* e) {
   }
   int key = e->key() == Qt::Key_Enter ? Qt::Key_Return : e->key();
   const auto shifts = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+
   if ((key == Qt::Key_Return || key == Qt::Key_Escape) && !shifts) {
     for (QWidget* w : findChildren<QWidget*>()) {
       auto* target = dynamic_cast<TDialogKeyControl*>(w);
@@ -595,6 +771,24 @@ bool TForm::event(QEvent* e) {
     return true;
   }
   if (t == TFrameEventTypes::EraseBackground()) return false;
+  if (t == QEvent::WhatsThis || t == QEvent::QueryWhatsThis) {
+    // A click of the help mode on one of the form's controls (the client
+    // area and the frame are the form itself) asks for its context help;
+    // the click ends the help mode.
+    auto* help = static_cast<QHelpEvent*>(e);
+    QWidget* control = childAt(help->pos());
+    if (control == client_) control = nullptr;
+    if (t == QEvent::QueryWhatsThis) {
+      e->setAccepted(control != nullptr);
+      return true;
+    }
+    TContextHelpEvent request(control, help->globalPos());
+    QCoreApplication::sendEvent(this, &request);
+    QWhatsThis::leaveWhatsThisMode();
+    e->accept();
+    return true;
+  }
+  if (t == TFrameEventTypes::ContextHelp()) return true;
   if (t == QEvent::WindowTitleChange) NCRepaint();
   if (t == TFrameEventTypes::HitTest() || t == TFrameEventTypes::Paint() || t == TFrameEventTypes::Activate() ||
       t == TFrameEventTypes::MinMaxInfo())

@@ -136,6 +136,10 @@ class TForm : public QWidget {
   QRegion WindowRgn() const { return rgn_; }
   bool StayOnTop() const;
   void SetStayOnTop(bool on);
+  // A task-bar entry of the window's own (a top-level window; the window
+  // system decides until this is set).
+  bool ShowInTaskbar() const { return taskbar_ == 1; }
+  void SetShowInTaskbar(bool on);
   // The tracking limits the hooks give (the user's moving and sizing).
   QSize MinTrackSize();
   QSize MaxTrackSize();
@@ -203,6 +207,9 @@ class TForm : public QWidget {
   Qt::WindowFlags TopLevelFlags() const;
   TMainForm* Host() const;
   QMargins FrameMargins() const;
+  // Before the window first shows: its own frame where no window manager
+  // draws one, a place over its owner where nobody placed it.
+  void PrepareFirstShow();
   void UpdateFrameLayout();
   void UpdateNCActive();
   void PaintFrame(QImage& image);
@@ -229,12 +236,17 @@ class TForm : public QWidget {
   // The own frame.
   bool emulated_ = false;
   bool stayOnTop_ = false;
+  int taskbar_ = -1;  // -1 as the window system decides, 0 left out, 1 shown
   TBorderIcons icons_ = biSystemMenu | biMinimize | biMaximize;
   TSystemMenu sysMenu_;
   bool ncActive_ = false;
   bool hasRgn_ = false;
   QRegion rgn_;
   bool ownMinimize_ = false;
+  // Bounds with the frame asked for before the window manager framed the
+  // window: applied again once its frame is known.
+  QRect framedBounds_;
+  bool liftedForModal_ = false;  // on top while it runs modally
   bool ncPress_ = false;   // the last press went to the frame
   int pressedButton_ = 0;  // a system button held down
   int tracking_ = 0;       // moving (HTCAPTION) or sizing by hand
@@ -270,6 +282,12 @@ class TMainForm : public TForm {
   friend class TForm;
   QMdiArea* area_;
 };
+
+// The window a message box or dialog that opens now belongs to: the modal
+// window that holds the input, else the active window, else the window that
+// was active last and still shows, else the application's main window
+// (nullptr when none shows). The box is transient for it and comes up above it.
+QWidget* DialogParent();
 
 // Creates a form and runs its creation hook.
 template <class F, class... Args>

@@ -11,10 +11,13 @@
 #include <QWhatsThis>
 #include <QWindow>
 
+#include "platform/ui/application.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/graphic_control.h"
 #include "platform/ui/hint_window.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/x11_window_state.h"
 
 namespace qx {
 
@@ -174,6 +177,11 @@ void TForm::SetStayOnTop(bool on) {
   if (visible) show();
 }
 
+void TForm::SetShowInTaskbar(bool on) {
+  taskbar_ = on ? 1 : 0;
+  if (!SubWindow() && testAttribute(Qt::WA_WState_Created)) SetSkipTaskbar(this, !on);
+}
+
 QSize TForm::MinTrackSize() {
   TMinMaxInfoEvent ev(QSize(0, 0), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   QCoreApplication::sendEvent(this, &ev);
@@ -195,6 +203,13 @@ void TForm::DefaultSysCommand(unsigned command, QPoint globalPos) {
   switch (command & 0xFFF0) {
     case SC_MOVE: StartTracking(HTCAPTION, globalPos); break;
     case SC_MINIMIZE:
+      if (!SubWindow() && !WindowManagerRunning()) {
+        // Without a window manager nothing keeps a minimised window: it
+        // leaves the screen, and the command that showed it shows it again.
+        TApplication* app = TApplication::Instance();
+        if (!app || app->MainForm() != this) Hide();
+        break;
+      }
       ownMinimize_ = true;
       SetWindowState(wsMinimized);
       ownMinimize_ = false;

@@ -69,7 +69,7 @@ QEvent::Type Registered(int& slot) {
   if (slot == 0) slot = QEvent::registerEventType();
   return static_cast<QEvent::Type>(slot);
 }
-int g_types[7] = {};
+int g_types[8] = {};
 }  // namespace
 
 QEvent::Type TFrameEventTypes::HitTest() { return Registered(g_types[0]); }
@@ -79,5 +79,6 @@ QEvent::Type TFrameEventTypes::Mouse() { return Registered(g_types[3]); }
 QEvent::Type TFrameEventTypes::SysCommand() { return Registered(g_types[4]); }
 QEvent::Type TFrameEventTypes::MinMaxInfo() { return Registered(g_types[5]); }
 QEvent::Type TFrameEventTypes::EraseBackground() { return Registered(g_types[6]); }
+QEvent::Type TFrameEventTypes::ContextHelp() { return Registered(g_types[7]); }
 
 }  // namespace qx

@@ -133,6 +133,7 @@ struct TFrameEventTypes {
   static QEvent::Type SysCommand();
   static QEvent::Type MinMaxInfo();
   static QEvent::Type EraseBackground();
+  static QEvent::Type ContextHelp();
 };
 
 // Where is Pos (window pixels)?  Result comes filled with the frame's own
@@ -209,6 +210,17 @@ class TEraseBackgroundEvent : public QEvent {
  public:
   explicit TEraseBackgroundEvent(QImage* image) : QEvent(TFrameEventTypes::EraseBackground()), Image(image) {}
   QImage* Image;
+};
+
+// Context help asked for by a click in the help mode: Control is the
+// control under the point (a disabled one too), nullptr on the form itself;
+// GlobalPos is the point.  The form does nothing more with it.
+class TContextHelpEvent : public QEvent {
+ public:
+  TContextHelpEvent(QWidget* control, QPoint globalPos)
+      : QEvent(TFrameEventTypes::ContextHelp()), Control(control), GlobalPos(globalPos) {}
+  QWidget* Control;
+  QPoint GlobalPos;
 };
 
 }  // namespace qx

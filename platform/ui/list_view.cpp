@@ -56,6 +56,13 @@ TListView::TListView(QWidget* parent) : TControlOf<QTreeWidget>(parent) {
   setMouseTracking(true);
   setColumnCount(1);
   setHeaderHidden(true);
+  // Selected rows of a window that is not active show grey with dark text,
+  // as a list that keeps its selection shown does: readable, never white on
+  // white.
+  QPalette pal = palette();
+  pal.setColor(QPalette::Inactive, QPalette::Highlight, ToQColor(clBtnFace));
+  pal.setColor(QPalette::Inactive, QPalette::HighlightedText, ToQColor(clWindowText));
+  setPalette(pal);
   header()->setSectionsClickable(true);
   QObject::connect(header(), &QHeaderView::sectionClicked, this, [this](int c) {
     if (OnColumnClick) OnColumnClick(c);

@@ -2,9 +2,17 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <algorithm>
@@ -51,6 +59,10 @@ void DrawSubMenuArrow(QPainter& p, const QRect& item, bool selected) {
   for (int i = 0; i < w; ++i) p.drawRect(QRect(x + i, y + i, 1, h - 2 * i));
 }
 
+// The text and the height property of a column's spacer.
+constexpr const char* kColumnSpacerText = "\x01column";
+constexpr const char* kColumnSpacerHeight = "qxColumnSpacerHeight";
+
 TMenuHelpHost g_defaultHelpHost;
 TMenuHelpHost* g_helpHost = nullptr;
 TPopupShower g_shower;
@@ -62,6 +74,10 @@ class TMenuStyle : public QProxyStyle {
   QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                          const QWidget* widget) const override {
     if (type == CT_MenuItem)
+      if (const auto* m = dynamic_cast<const TMenuWindow*>(widget);
+          m && TMenuWindow::IsColumnSpacer(m->ActionInLayout()))
+        return QSize(1, TMenuWindow::ColumnSpacerHeight(m->ActionInLayout()));
+    if (type == CT_MenuItem)
       if (const auto* m = dynamic_cast<const TMenuWindow*>(widget); m && m->OwnerDrawn() && m->ItemInLayout()) {
         int width = 0, height = 0;
         m->Hooks()->MeasureItem(*m->ItemInLayout(), width, height);
@@ -70,6 +86,17 @@ class TMenuStyle : public QProxyStyle {
         return QSize(std::max(1, width + kMenuCheckColumn - 1 - m->ShortCutReserve()), std::max(1, height));
       }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
+  }
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    // A column's spacer shows as the popup's empty area.
+    if (element == CE_MenuItem && dynamic_cast<const TMenuWindow*>(widget))
+      if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+          item && item->text == QLatin1String(kColumnSpacerText)) {
+        QProxyStyle::drawControl(CE_MenuEmptyArea, option, painter, widget);
+        return;
+      }
+    QProxyStyle::drawControl(element, option, painter, widget);
   }
   int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
     if (const auto* m = dynamic_cast<const TMenuWindow*>(widget); m && m->OwnerDrawn()) {
@@ -91,6 +118,89 @@ class TMenuStyle : public QProxyStyle {
 QStyle* MenuStyle() {
   static QStyle* style = new TMenuStyle;
   return style;
+}
+
+// The enabled, visible item of these actions (or of their sub-menus) whose
+// short cut the keys are.
+QAction* ShortCutAction(const QList<QAction*>& actions, const QKeySequence& keys) {
+  for (QAction* a : actions) {
+    if (!a->isEnabled() || !a->isVisible() || a->isSeparator()) continue;
+    if (QMenu* sub = a->menu()) {
+      if (QAction* found = ShortCutAction(sub->actions(), keys)) return found;
+      continue;
+    }
+    if (a->shortcuts().contains(keys)) return a;
+  }
+  return nullptr;
+}
+
+// Whether the widget (or the scroll area it is the viewport of) edits text.
+bool EditsText(QWidget* w) {
+  for (QWidget* c : {w, w->parentWidget()}) {
+    if (!c) continue;
+    if (auto* line = qobject_cast<QLineEdit*>(c)) return !line->isReadOnly();
+    if (auto* text = qobject_cast<QTextEdit*>(c)) return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(c)) return !plain->isReadOnly();
+    if (qobject_cast<QAbstractSpinBox*>(c)) return true;
+    if (auto* combo = qobject_cast<QComboBox*>(c)) return combo->isEditable();
+  }
+  return false;
+}
+
+// Short cuts of pop-up menus and of the main window's menu in every window.
+// A key goes first to the pop-up menus of the control that has the focus and
+// of each control around it up to its window, then (from any other window
+// than the main one, unless a modal window holds the input) to the main
+// window's menu. The window system already serves the menu bar of the
+// window the key is typed in.
+class TMenuKeyFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || qobject_cast<QMenu*>(w) || QApplication::activePopupWidget()) return false;
+    // Once per key: at the widget that receives it first.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus ? w != focus : w != QApplication::activeWindow()) return false;
+    auto* k = static_cast<QKeyEvent*>(event);
+    const int key = k->key();
+    if (key == 0 || key == Qt::Key_unknown || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+        key == Qt::Key_Meta || key == Qt::Key_AltGr)
+      return false;
+    // Keys that edit text stay with a control that edits text; function
+    // keys and Alt combinations are menu keys there too.
+    const bool menuKey = (key >= Qt::Key_F1 && key <= Qt::Key_F35) || (k->modifiers() & Qt::AltModifier);
+    if (!menuKey && EditsText(w)) return false;
+    const QKeySequence keys(QKeyCombination(k->modifiers() & ~Qt::KeypadModifier, static_cast<Qt::Key>(key)));
+    QAction* action = nullptr;
+    for (QWidget* p = w; p && !action; p = p->parentWidget()) {
+      for (QObject* child : p->children())
+        if (auto* popup = dynamic_cast<TPopupMenu*>(child); popup && popup->Menu())
+          if ((action = ShortCutAction(popup->Menu()->actions(), keys))) break;
+      if (p->isWindow()) break;
+    }
+    if (!action) {
+      TApplication* app = TApplication::Instance();
+      TForm* main = app ? app->MainForm() : nullptr;
+      QWidget* modal = QApplication::activeModalWidget();
+      if (main && w->window() != main->window() && (!modal || modal == main->window()))
+        if (auto* bar = main->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+          action = ShortCutAction(bar->actions(), keys);
+    }
+    if (!action) return false;
+    action->trigger();
+    return true;
+  }
+};
+
+void WatchMenuKeys() {
+  static QPointer<QObject> filter;
+  if (filter || !qApp) return;
+  filter = new TMenuKeyFilter(qApp);
+  qApp->installEventFilter(filter);
 }
 
 }  // namespace
@@ -267,13 +377,21 @@ void TMenuItem::SetHint(const std::string& hint) {
 
 void TMenuItem::Click() { Fire(OnClick); }
 
+void TMenuItem::MeasureItem(TCanvas& canvas, int& width, int& height) {
+  if (OnMeasureItem) OnMeasureItem(this, canvas, width, height);
+}
+
+void TMenuItem::DrawItem(TCanvas& canvas, const TRect& rect, bool selected) {
+  if (OnDrawItem) OnDrawItem(this, canvas, rect, selected);
+}
+
 void TMenuItem::MenuChanged() {
   if (TMenu* m = Menu()) m->Rebuild();
 }
 
 // ---- menus --------------------------------------------------------------------
 
-TMenu::TMenu(QObject* owner) : QObject(owner) {}
+TMenu::TMenu(QObject* owner) : QObject(owner) { WatchMenuKeys(); }
 
 TMenu::~TMenu() { delete root_; }
 
@@ -371,12 +489,127 @@ int TMenuWindow::ShortCutReserve() const {
 void TMenuWindow::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
   QMenu::initStyleOption(option, action);
   inLayout_ = ItemOf(action);
+  inLayoutAction_ = action;
+}
+
+void TMenuWindow::Restyle() {
+  QEvent change(QEvent::StyleChange);
+  QMenu::changeEvent(&change);
 }
 
 void TMenuWindow::Relayout() {
-  QEvent change(QEvent::StyleChange);
-  QMenu::changeEvent(&change);
+  Restyle();
+  if (!spacers_.empty()) LayColumns();
   update();
+}
+
+bool TMenuWindow::IsColumnSpacer(const QAction* action) {
+  return action && action->isSeparator() && action->text() == QLatin1String(kColumnSpacerText);
+}
+
+int TMenuWindow::ColumnSpacerHeight(const QAction* action) {
+  return action ? std::max(0, action->property(kColumnSpacerHeight).toInt()) : 0;
+}
+
+QSize TMenuWindow::sizeHint() const {
+  QSize size = QMenu::sizeHint();
+  if (spacers_.empty()) return size;
+  // The spacers run on below the columns: the window ends with the items.
+  int spacerBottom = 0, itemBottom = 0;
+  for (QAction* a : actions()) {
+    if (!a->isVisible()) continue;
+    const QRect g = actionGeometry(a);
+    if (g.isNull()) continue;
+    int& bottom = IsColumnSpacer(a) ? spacerBottom : itemBottom;
+    bottom = std::max(bottom, g.top() + g.height());
+  }
+  if (spacerBottom > itemBottom) size.rheight() -= spacerBottom - itemBottom;
+  return size;
+}
+
+void TMenuWindow::DropColumns() {
+  auto spacers = std::move(spacers_);
+  spacers_.clear();
+  for (const QPointer<QAction>& a : spacers)
+    if (a) {
+      removeAction(a);
+      delete a.data();
+    }
+}
+
+void TMenuWindow::LayColumns() {
+  DropColumns();
+  // The menu lays its items out in columns of one height, from the top down,
+  // going on in the next column where an item no longer fits.  A spacer
+  // before each item that starts a column fills its column up to that
+  // height, so that the item goes on in the next one.
+  std::vector<QAction*> items;
+  std::vector<std::size_t> starts;  // positions in items of the items that start a column
+  for (QAction* a : actions()) {
+    if (!a->isVisible()) continue;
+    const TMenuItem* item = ItemOf(a);
+    if (!items.empty() && item && item->Break) starts.push_back(items.size());
+    items.push_back(a);
+  }
+  if (starts.empty()) return;
+  for (std::size_t s : starts) {
+    auto* spacer = new QAction(this);
+    spacer->setSeparator(true);
+    spacer->setText(QLatin1String(kColumnSpacerText));
+    insertAction(items[s], spacer);
+    spacers_.emplace_back(spacer);
+  }
+  Restyle();
+  // Where each column's items end; the spacers take no room yet.
+  const int top = actionGeometry(items.front()).top();
+  std::vector<int> ends;
+  int y = top;
+  for (std::size_t i = 0, next = 0; i < items.size(); ++i) {
+    if (next < starts.size() && starts[next] == i) {
+      ends.push_back(y);
+      y = top;
+      ++next;
+    }
+    y += actionGeometry(items[i]).height();
+  }
+  ends.push_back(y);
+  // The height the menu wraps at: what the screen leaves.
+  QStyleOption option;
+  option.initFrom(this);
+  const int frame = style()->pixelMetric(QStyle::PM_MenuPanelWidth, &option, this) +
+                    style()->pixelMetric(QStyle::PM_MenuVMargin, &option, this) +
+                    2 * style()->pixelMetric(QStyle::PM_MenuDesktopFrameWidth, &option, this);
+  const int screenHeight = screen() ? screen()->availableGeometry().height() : 0;
+  int limit = screenHeight - frame;
+  if (*std::max_element(ends.begin(), ends.end()) > limit) {
+    // A column taller than the screen: one column, which the menu wraps.
+    DropColumns();
+    Restyle();
+    return;
+  }
+  // Should the menu's measure of the screen differ, the height is sought.
+  int low = top, high = 4 * std::max(screenHeight, 1000);
+  for (int tries = 0; tries < 24; ++tries) {
+    for (std::size_t c = 0; c < spacers_.size(); ++c) spacers_[c]->setProperty(kColumnSpacerHeight, limit - ends[c]);
+    Restyle();
+    bool spacerWrapped = false, startStayed = false;
+    for (std::size_t c = 0; c < spacers_.size(); ++c) {
+      const QRect before = actionGeometry(items[starts[c] - 1]);
+      const QRect start = actionGeometry(items[starts[c]]);
+      const QRect spacer = actionGeometry(spacers_[c]);  // none when it takes no room
+      spacerWrapped = spacerWrapped || (!spacer.isNull() && spacer.left() != before.left());
+      startStayed = startStayed || start.left() == before.left() || start.top() != top;
+    }
+    if (!spacerWrapped && !startStayed) return;
+    if (spacerWrapped)
+      high = limit - 1;
+    else
+      low = limit + 1;
+    if (low > high) break;
+    limit = low + (high - low) / 2;
+  }
+  DropColumns();
+  Restyle();
 }
 
 void TMenuWindow::paintEvent(QPaintEvent* event) {
@@ -472,6 +705,7 @@ void TMenuWindow::Opening() {
   if (auto* main = dynamic_cast<TMainMenu*>(parentItem_->Menu()); main && main->WindowMenu == parentItem_)
     AddWindowList();
   if (TMenuHooks* hooks = Hooks()) Guarded([&] { hooks->PopupOpening(*parentItem_); });
+  LayColumns();
 }
 
 void TMenuWindow::Closed() {
@@ -479,6 +713,10 @@ void TMenuWindow::Closed() {
   if (TMenuHooks* hooks = Hooks()) Guarded([&] { hooks->PopupClosed(*parentItem_); });
   // The chosen entry runs after the popup has closed: the entries go later.
   if (!windowList_.empty()) QTimer::singleShot(0, this, [this] { DropWindowList(); });
+  if (!spacers_.empty())
+    QTimer::singleShot(0, this, [this] {
+      if (!isVisible()) DropColumns();
+    });
 }
 
 void TMenuWindow::AddWindowList() {

@@ -8,7 +8,8 @@
 // of its popups' items to hooks (TMenuHooks): the popup then asks the hooks
 // for each item's size, paints what lies under all items once per paint,
 // and has each item drawn onto an image whose origin is the first item's
-// top left corner.  The bar's own items keep the default drawing.  Typed
+// top left corner.  An item with Break starts a new column of its popup.
+// The bar's own items keep the default drawing.  Typed
 // characters in an open popup may be answered by the hooks; moving over an
 // item shows its hint as the application's hint; F1 asks the help host for
 // the item's help.  The "Window" menu of a main window lists the child
@@ -118,8 +119,7 @@ class TMenuItem : public QObject {
   // The default item (drawn bold).
   bool Default() const { return default_; }
   void SetDefault(bool d);
-  // Starts a new column where the system lays menus out in columns; menus
-  // here keep one column.
+  // Starts a new column of the popup (read when the popup opens).
   bool Break = false;
   // The item's text for the status line.
   std::string Hint() const;
@@ -131,6 +131,13 @@ class TMenuItem : public QObject {
 
   std::function<void()> OnClick;
   void Click();  // runs OnClick as the user's choice would
+  // The item's own measuring and drawing, for menus whose owner draws them:
+  // Width and Height come in with a plain item's size; Canvas draws into
+  // the popup's picture, with the font and colours of the item's look.
+  std::function<void(TMenuItem*, TCanvas& canvas, int& width, int& height)> OnMeasureItem;
+  std::function<void(TMenuItem*, TCanvas& canvas, const TRect& rect, bool selected)> OnDrawItem;
+  void MeasureItem(TCanvas& canvas, int& width, int& height);
+  void DrawItem(TCanvas& canvas, const TRect& rect, bool selected);
   QAction* Action() const { return action_; }
   QMenu* SubMenu();
   // Called after a child has been inserted.
@@ -238,6 +245,13 @@ class TMenuWindow : public QMenu {
   int ShortCutReserve() const;
   // The item being laid out (between initStyleOption and measuring).
   TMenuItem* ItemInLayout() const { return inLayout_; }
+  const QAction* ActionInLayout() const { return inLayoutAction_; }
+  // A separator of the popup's own that fills a column up before an item
+  // that starts a new one, and its height; none lies within the popup.
+  static bool IsColumnSpacer(const QAction* action);
+  static int ColumnSpacerHeight(const QAction* action);
+  // The size of the items' columns with the frame around them.
+  QSize sizeHint() const override;
   // The entries the Window menu shows for the child windows while open.
   const std::vector<QPointer<TMenuItem>>& WindowListItems() const { return windowList_; }
   // Lays the items out again and repaints.
@@ -254,8 +268,15 @@ class TMenuWindow : public QMenu {
   void Closed();
   void AddWindowList();
   void DropWindowList();
+  // Lays the visible items out in columns, a column starting at each item
+  // with Break; one column when they cannot be laid out so.
+  void LayColumns();
+  void DropColumns();
+  void Restyle();
   TMenuItem* parentItem_;
   mutable TMenuItem* inLayout_ = nullptr;
+  mutable const QAction* inLayoutAction_ = nullptr;
+  std::vector<QPointer<QAction>> spacers_;
   std::vector<QPointer<TMenuItem>> windowList_;
 };
 

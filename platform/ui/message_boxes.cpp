@@ -123,7 +123,7 @@ int QtInteraction::MessageBox(const TMessageRequest& r) {
     case mtConfirmation: icon = QMessageBox::Question; break;
     case mtCustom: break;
   }
-  QMessageBox box(icon, ToQ(CaptionOf(r)), ToQ(r.Text), QMessageBox::NoButton, QApplication::activeWindow());
+  QMessageBox box(icon, ToQ(CaptionOf(r)), ToQ(r.Text), QMessageBox::NoButton, DialogParent());
   if (r.Buttons == mbNoButtons) {
     // Nothing to press: the box goes with Escape or its close box.
     box.addButton(QMessageBox::Cancel)->hide();
@@ -145,8 +145,7 @@ int QtInteraction::MessageBox(const TMessageRequest& r) {
 
 bool QtInteraction::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   bool ok = false;
-  QString text = QInputDialog::getText(QApplication::activeWindow(), ToQ(caption), ToQ(prompt), QLineEdit::Normal,
-                                       ToQ(value), &ok);
+  QString text = QInputDialog::getText(DialogParent(), ToQ(caption), ToQ(prompt), QLineEdit::Normal, ToQ(value), &ok);
   if (ok) value = FromQ(text);
   return ok;
 }
@@ -162,7 +161,7 @@ bool QtInteraction::OpenDocument(const std::string& target) {
 namespace {
 
 bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save) {
-  QFileDialog dlg(QApplication::activeWindow(), ToQ(r.Title), ToQ(r.InitialDir));
+  QFileDialog dlg(DialogParent(), ToQ(r.Title), ToQ(r.InitialDir));
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dlg.setOption(QFileDialog::HideNameFilterDetails, true);
@@ -185,7 +184,7 @@ bool QtInteraction::SaveFileName(const TFileDialogRequest& r, std::string& fileN
 }
 
 bool QtInteraction::SelectDirectory(const std::string& caption, std::string& directory) {
-  QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), ToQ(caption), ToQ(directory));
+  QString chosen = QFileDialog::getExistingDirectory(DialogParent(), ToQ(caption), ToQ(directory));
   if (chosen.isEmpty()) return false;
   directory = FromQ(chosen);
   return true;

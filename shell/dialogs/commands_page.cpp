@@ -6,6 +6,7 @@
 
 #include "engine/basic_object.h"
 #include "platform/core/streams.h"
+#include "platform/core/text.h"
 
 namespace qx::shell {
 
@@ -13,19 +14,7 @@ namespace OT = qx::engine::ObjectType;
 
 namespace {
 
-std::string TextOf(const std::string& name) {
-  std::string out;
-  for (char c : name) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string TextOf(const std::string& name) { return HtmlText(name); }
 
 std::string LinkOf(const std::string& name) {
   std::string out;

@@ -326,7 +326,9 @@ TEditorForm::TEditorForm() {
   ScrollBox1->setWidget(PaintBox1);
   ScrollBox1->setVisible(false);
 
-  PopupMenu1 = new qx::TPopupMenu(this);
+  // Each pop-up menu belongs to its control: its short cuts (Ins, Del) act
+  // where that control has the focus.
+  PopupMenu1 = new qx::TPopupMenu(TreeView1);
   qx::TMenuItem* root = PopupMenu1->Items();
   FileName1 = root->Add("File Name");
   root->Add("Documentation", [] { qx::ShowMessage("This feature is not available."); });
@@ -334,7 +336,7 @@ TEditorForm::TEditorForm() {
   root->Add("Edit Selected Object", [this] { EditSelected(); });
   root->Add("New", [this] { NewClick(); }, "Ins");
   root->Add("Delete", [this] { DeleteClick(); }, "Del");
-  PopupMenu2 = new qx::TPopupMenu(this);
+  PopupMenu2 = new qx::TPopupMenu(ListView1);
   PopupMenu2->Items()->Add("Edit", [this] {
     const int row = ListView1->FirstSelected();
     if (row < 0) return;

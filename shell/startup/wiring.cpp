@@ -183,7 +183,14 @@ void WireViewWindows() {
     TViewArea ViewArea() override { return ProgramViewArea(); }
     void ShowToolBox() override {
       TShellWindowsHost& w = CurrentShellWindowsHost();
-      if (w.ToolBoxExists() && !w.ToolBoxVisible() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
+      if (w.ToolBoxExists() && !w.ToolBoxVisible() && !w.ToolBoxKeepHidden())
+        w.ShowToolBox();
+      else
+        RaiseToolBox();
+    }
+    // The tool box stays over the views, also over those that stay on top.
+    void RaiseToolBox() override {
+      if (ToolBoxFormExists() && ToolBoxForm()->isVisible()) ToolBoxForm()->raise();
     }
     bool ToolBoxVisible() override { return CurrentShellWindowsHost().ToolBoxVisible(); }
     void HideToolBox() override {

@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QMimeData>
 #include <algorithm>
 
@@ -19,6 +20,25 @@ namespace eng = qx::engine;
 namespace {
 // The delete target's group, apart from every other toggle of the editor.
 constexpr int kDeleteTargetGroup = 90;
+
+// Places the time panel again whenever its page changes size: a page of a
+// tab that does not show yet takes its size only when the tab first shows.
+class TTimePanelFollower : public QObject {
+ public:
+  TTimePanelFollower(eng::TTimeForm& panel, QWidget& page) : QObject(&panel), panel_(panel), page_(page) {
+    page.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &page_ && event->type() == QEvent::Resize) PlaceTimePanel(panel_, page_);
+    return false;
+  }
+
+ private:
+  eng::TTimeForm& panel_;
+  QWidget& page_;
+};
 }  // namespace
 
 TDeleteTarget::TDeleteTarget(QWidget* parent) : skin::ToxGraphicButton(parent) {
@@ -148,6 +168,9 @@ void CentreOnMainWindow(qx::TForm& form) {
 
 void PlaceTimePanel(eng::TTimeForm& panel, QWidget& page) {
   panel.setGeometry(10, 0, std::max(100, page.width() / 2), std::max(100, page.height()));
+  for (QObject* child : panel.children())
+    if (dynamic_cast<TTimePanelFollower*>(child) != nullptr) return;
+  new TTimePanelFollower(panel, page);
 }
 
 void BindScaleEdit(qx::TEdit& edit, std::function<bool()> storing, std::function<void(double)> store) {

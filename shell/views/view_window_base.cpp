@@ -1,10 +1,11 @@
 #include "shell/views/view_window_base.h"
 
-#include <QFrame>
 #include <QApplication>
 #include <QBuffer>
+#include <QFrame>
 #include <QMdiArea>
 #include <QStyle>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -146,6 +147,9 @@ TViewForm::TViewForm(engine::BasicObject* view, int width, int height) : TForm(f
     CurrentViewWindowHost().ShowToolBox();
     Activated();
   };
+  // A view that appears without becoming active keeps the tool box over it
+  // all the same (once the window is on the screen).
+  OnShow = [this] { QTimer::singleShot(0, this, [] { CurrentViewWindowHost().RaiseToolBox(); }); };
   OnClose = [this](TCloseAction& action) {
     const std::string caption = Caption();
     if (view_ != nullptr) {

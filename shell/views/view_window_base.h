@@ -28,8 +28,11 @@ class TViewWindowHost {
   virtual ~TViewWindowHost() = default;
   // The area where view windows are placed.
   virtual TViewArea ViewArea();
-  // Shows the tool box when it is hidden and the user did not hide it.
+  // Shows the tool box when it is hidden and the user did not hide it, and
+  // keeps it over the views when it shows.
   virtual void ShowToolBox() {}
+  // Keeps a tool box that shows over the views.
+  virtual void RaiseToolBox() {}
   // Whether the tool box shows, and putting it away.
   virtual bool ToolBoxVisible() { return false; }
   virtual void HideToolBox() {}

@@ -1,9 +1,11 @@
 // The desktop test: the program as a desktop user meets it. An X server of its
 // own (Xvfb, 1280x1024), without a window manager or under openbox
 // (--wm=none, --wm=openbox), the program started on the sample application as
-// scripts/run.sh starts it, driven only by XTest input and judged only by the
+// scripts/run.sh starts it, driven only by XTest input and judged by the
 // pixels of the root window. Each failing check leaves a picture of the
-// screen in the output folder (build/desktop/<wm>/).
+// screen in the output folder (build/desktop/<wm>/). A small probe program
+// of the build shows a decorated window whose task-bar state, as the window
+// system keeps it, is read.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -83,13 +85,25 @@ class Session {
     }
     std::vector<std::string> argv{(dir / "quorlix").string()};
     argv.insert(argv.end(), words.begin(), words.end());
-    program_ = Child(argv,
-                     {"DISPLAY=" + server_->DisplayName(), "QT_QPA_PLATFORM=xcb", "HOME=" + (dir / "home").string(),
-                      "XDG_CONFIG_HOME=" + (dir / "home/.config").string(), "QT_ACCESSIBILITY=0",
-                      "ASAN_OPTIONS=detect_leaks=0"},
-                     (dir / "program.log").string(), dir.string());
+    program_ = Child(argv, Environment(dir), (dir / "program.log").string(), dir.string());
+  }
+  // Starts another program of the build (a probe) as the program is started.
+  void StartProbe(const std::string& path, const std::string& runName) {
+    StopProgram();
+    const fs::path dir = fs::path(g_out) / ("run-" + runName);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    program_ = Child({path}, Environment(dir), (dir / "program.log").string(), dir.string());
   }
   void StopProgram() { program_.Stop(); }
+  std::vector<std::string> Environment(const fs::path& dir) const {
+    return {"DISPLAY=" + server_->DisplayName(),
+            "QT_QPA_PLATFORM=xcb",
+            "HOME=" + (dir / "home").string(),
+            "XDG_CONFIG_HOME=" + (dir / "home/.config").string(),
+            "QT_ACCESSIBILITY=0",
+            "ASAN_OPTIONS=detect_leaks=0"};
+  }
   static fs::path RunFolder(const std::string& runName) { return fs::path(g_out) / ("run-" + runName); }
   bool ProgramRunning() { return program_.Running(); }
 
@@ -198,6 +212,21 @@ bool Neutral(std::uint32_t c) {
   return std::abs(r - g) < 6 && std::abs(g - b) < 6;
 }
 bool Dark(std::uint32_t c) { return Luma(c) < 110; }
+
+// Where a window's content starts: without a window manager a window with
+// a border draws its own frame and caption at its top, a band of tinted
+// rows (sampled right of the middle, where neither the caption's text nor
+// its buttons are); with one, or for a window without a border, its top.
+int ContentTop(const Image& img, const Rect& r) {
+  if (WithWm()) return r.y;
+  const int x = r.x + r.w * 5 / 8;
+  int y = r.y;
+  while (y < r.y + 6 && Neutral(img.At(x, y))) ++y;
+  if (y >= r.y + 6) return r.y;
+  const int caption = y;
+  while (y < r.y + 40 && !Neutral(img.At(x, y))) ++y;
+  return y - caption >= 12 ? y : r.y;
+}
 
 // Runs of columns (or rows) of an area that hold a pixel for which ink holds,
 // split where at least gap columns hold none.
@@ -457,8 +486,8 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
   const Image before = WaitPainted(*box);
   EXPECT_TRUE(Painted(before, boxRect, "the tool box"));
   // Its top strip lists the experiments: "Baseline", "Shock", "TaxRange".
-  const std::vector<Rect> experiments =
-      Clusters(before, {boxRect.x + 30, boxRect.y + 1, boxRect.w / 2, 16}, true, 6, Dark);
+  const int top = ContentTop(before, boxRect);
+  const std::vector<Rect> experiments = Clusters(before, {boxRect.x + 30, top + 1, boxRect.w / 2, 16}, true, 6, Dark);
   ASSERT_GE(experiments.size(), 2u) << "the tool box shows no experiment strip";
   D().Click(experiments[1].CentreX(), experiments[1].CentreY());
   bool changed = false;
@@ -473,6 +502,26 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
     EXPECT_TRUE(Painted(still, D().RootRectOf(*page), "the index page after the experiment"));
   }
   Shot("sample-after-experiment");
+  if (!WithWm()) {
+    // Without a window manager the tool box moves by its own caption.
+    const int y = boxRect.y + (ContentTop(still, boxRect) - boxRect.y) / 2;
+    D().MoveTo(boxRect.CentreX(), y);
+    D().Press(1);
+    D().MoveTo(boxRect.CentreX() + 10, y - 10);
+    D().MoveTo(boxRect.CentreX() + 30, y - 40);
+    D().Release(1);
+    WaitFor([&] { return D().RootRectOf(*box).y != boxRect.y; }, 3s);
+    const Rect moved = D().RootRectOf(*box);
+    EXPECT_EQ(moved.x - boxRect.x, 30) << "the tool box's caption did not move it";
+    EXPECT_EQ(moved.y - boxRect.y, -40) << "the tool box's caption did not move it";
+    // And back where it was, for the checks that follow.
+    D().MoveTo(boxRect.CentreX() + 30, y - 40);
+    D().Press(1);
+    D().MoveTo(boxRect.CentreX() + 10, y - 10);
+    D().MoveTo(boxRect.CentreX(), y);
+    D().Release(1);
+    WaitFor([&] { return D().RootRectOf(*box).y == boxRect.y; }, 3s);
+  }
 }
 
 TEST_F(SampleApplication, EscapeInANewXYViewsEditorAddsNoViewButton) {
@@ -521,11 +570,15 @@ TEST_F(SampleApplication, ConvergenceClosesByEscapeAndByTheWindowManager) {
       D().Key("Escape");
       EXPECT_TRUE(D().WaitGone(*dialog, 3s)) << "Escape did not close \"Convergence Parameters\"";
     } else {
-      if (WithWm())
+      // Alt+F4 of the window manager; without one, the close box at the
+      // right end of the window's own caption.
+      if (WithWm()) {
         D().Key("F4", {"Alt_L"});
-      else
-        D().SendDeleteWindow(*dialog);
-      EXPECT_TRUE(D().WaitGone(*dialog, 3s)) << "the window manager's close did not close \"Convergence Parameters\"";
+      } else {
+        D().MoveTo(r.Right() - 13, r.y + 12);
+        D().Click(r.Right() - 13, r.y + 12);
+      }
+      EXPECT_TRUE(D().WaitGone(*dialog, 3s)) << "the close of \"Convergence Parameters\" did not close it";
       std::this_thread::sleep_for(500ms);
       EXPECT_FALSE(D().FindNamed([](const std::string& n) { return n == "Save / Exit Options"; }))
           << "the window manager's close reached the main window: its closing screen opened";
@@ -545,6 +598,10 @@ TEST_F(SampleApplication, DialogButtonCaptionsAreCentred) {
   const Rect r = D().RootRectOf(*dialog);
   const Image img = WaitPaintedWindow(*dialog);
   Shot("setup-dialog");
+  // It comes up over the main window, leaving the menu titles free.
+  const Rect titleBand{mainRect_.x, mainRect_.y, 400, 60};
+  EXPECT_TRUE(r.Intersect(titleBand).Empty())
+      << "the Setup window at " << r.Text() << " covers the main window's menu titles";
   // "Refresh" under the file list: its caption's dark pixels, then the
   // button's face to either side of them along the caption's middle row.
   const Rect below{r.x + 20, r.y + r.h * 78 / 100, r.w / 2 - 20, r.h * 15 / 100};
@@ -606,7 +663,8 @@ TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
   ASSERT_TRUE(picker) << "Create New View > Spreadsheet showed no \"Pick Spreadsheet\" window";
   const Rect pr = D().RootRectOf(*picker);
   Image img = WaitPainted(*picker);
-  const std::vector<Rect> rows = Clusters(img, {pr.x + 4, pr.y + 2, pr.w / 2, pr.h - 44}, false, 2, Dark);
+  const int top = ContentTop(img, pr);
+  const std::vector<Rect> rows = Clusters(img, {pr.x + 4, top + 2, pr.w / 2, pr.Bottom() - top - 44}, false, 2, Dark);
   ASSERT_GE(rows.size(), 2u) << "the picker lists no new spreadsheet";
   D().Click(pr.x + 40, rows[1].CentreY());
   const std::vector<Rect> pick = Clusters(img, {pr.x + 4, pr.Bottom() - 40, pr.w / 2, 38}, true, 6, Dark);
@@ -797,12 +855,162 @@ TEST_F(SampleApplication, HelpWindowOpensFromTheHelpMenuWithItsContentsMenu) {
   D().WaitGone(*window, 5s);
 }
 
+// F1 opens the help window from every window, also from those without a
+// menu bar of their own: the time graph, the index page and the tool box.
+// Each is clicked on an inert spot (its title) first, as a user points at it.
+TEST_F(SampleApplication, F1OpensTheHelpFromWindowsWithoutAMenuBar) {
+  struct Target {
+    std::string what;
+    std::optional<Window> window;
+    int dy;  // where to click, from the window's top
+  };
+  std::vector<Target> targets{{"the time graph", Largest(" "), 6},
+                              {"the index page", D().WaitNamed("Index Page", 2s), 8}};
+  // The tool box's caption is the window manager's, above it, or its own.
+  if (auto box = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; }))
+    targets.push_back({"the tool box", box, WithWm() ? -10 : 8});
+  for (const Target& t : targets) {
+    ASSERT_TRUE(t.window) << "no window for " << t.what;
+    const Rect r = D().RootRectOf(*t.window);
+    D().WaitStill(3s);
+    D().MoveTo(r.CentreX(), r.y + t.dy);
+    D().Click(r.CentreX(), r.y + t.dy);
+    D().Key("F1");
+    auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 10s);
+    EXPECT_TRUE(help) << "F1 in " << t.what << " opened no help window";
+    if (!help) continue;
+    WaitPaintedWindow(*help);
+    D().SendDeleteWindow(*help);
+    EXPECT_TRUE(D().WaitGone(*help, 5s)) << "the help window did not close";
+  }
+}
+
+// A dialog that a window opens belongs to that window and comes up over it,
+// placed over it and not over the main window's menu titles: the index
+// page's "Screen Location".
+TEST_F(SampleApplication, ADialogOfTheIndexPageComesUpOverIt) {
+  auto page = D().WaitNamed("Index Page", 2s);
+  ASSERT_TRUE(page);
+  const Rect pr = D().RootRectOf(*page);
+  const Image before = D().WaitStill(5s);
+  const std::vector<Rect> titles = MenuTitles(before, mainRect_);
+  const size_t popups = D().Popups().size();
+  D().MoveTo(pr.CentreX(), pr.y + pr.h * 3 / 4);
+  D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
+  std::optional<Window> menu;
+  WaitFor(
+      [&] {
+        auto p = D().Popups();
+        if (p.size() > popups) menu = p.back();
+        return menu.has_value();
+      },
+      5s);
+  ASSERT_TRUE(menu) << "a right click on the index page opened no menu";
+  ChooseRow(*menu, 3, "Screen Location");
+  auto dialog = D().WaitNamed("Screen Location", 5s);
+  ASSERT_TRUE(dialog) << "the index page's \"Screen Location\" showed no window";
+  const Rect dr = D().RootRectOf(*dialog);
+  const Image img = WaitPaintedWindow(*dialog);
+  Shot("index-page-screen-location");
+  EXPECT_TRUE(Painted(img, dr, "the index page's Screen Location dialog"));
+  EXPECT_EQ(D().TransientFor(*dialog), *page) << "the dialog does not belong to the index page";
+  const Rect overlap = dr.Intersect(pr);
+  EXPECT_FALSE(overlap.Empty()) << "the dialog at " << dr.Text() << " is not over the index page at " << pr.Text();
+  if (!overlap.Empty()) {
+    EXPECT_GT(DifferingShare(before, img, overlap), 0.3) << "the index page covers its dialog";
+  }
+  for (const Rect& t : titles)
+    EXPECT_TRUE(t.Intersect(dr).Empty()) << "the dialog covers the main window's menu titles";
+  D().MoveTo(dr.CentreX(), dr.CentreY());
+  D().Key("Escape");
+  if (!D().WaitGone(*dialog, 3s)) D().SendDeleteWindow(*dialog);
+  EXPECT_TRUE(D().WaitGone(*dialog, 3s));
+}
+
+// The object editor fills the screen: it shows whole, within the screen,
+// with its caption's buttons over the view bar while it holds the input.
+TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
+  const Image before = D().WaitStill(5s);
+  const std::vector<Window> known = D().NamedWindows();
+  // The bar's fixed buttons at its right end: Object Editor, Help, Exit.
+  D().Click(barRect_.Right() - 57, barRect_.CentreY());
+  std::optional<Window> editor;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Object Editor") editor = w;
+        return editor.has_value();
+      },
+      10s);
+  ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+  const Image img = WaitPaintedWindow(*editor);
+  Shot("object-editor");
+  const Rect er = D().RootRectOf(*editor);
+  EXPECT_TRUE(Painted(img, er, "the object editor"));
+  EXPECT_GE(er.y, 0);
+  EXPECT_LE(er.Bottom(), img.Height()) << "the object editor at " << er.Text() << " reaches below the screen";
+  EXPECT_LE(er.Right(), img.Width()) << "the object editor at " << er.Text() << " reaches past the screen";
+  EXPECT_GT(DifferingShare(before, img, barRect_), 0.3) << "the view bar covers the object editor's caption";
+  D().MoveTo(er.CentreX(), er.CentreY());
+  D().Key("Escape");
+  if (!D().WaitGone(*editor, 3s)) D().SendDeleteWindow(*editor);
+  EXPECT_TRUE(D().WaitGone(*editor, 3s));
+  // The view bar shows whole again.
+  const Image after = D().WaitStill(5s);
+  EXPECT_GE(ViewBarButtons(after, barRect_).size(), 5u) << "the view bar is covered after the object editor";
+}
+
+// The views without a caption of their own (the multi-view screen's time
+// graph and data grid) close with Alt+F4, pointed at and clicked on their
+// title first; the program goes on.
+TEST_F(SampleApplication, CaptionlessViewsCloseWithAltF4) {
+  D().WaitStill(5s);
+  // A point of the view's title strip that no window above it covers.
+  auto titlePoint = [](Window view) -> std::optional<std::pair<int, int>> {
+    const std::vector<Window> stack = D().NamedWindows();
+    const auto at = std::find(stack.begin(), stack.end(), view);
+    const Rect vr = D().RootRectOf(view);
+    for (int x = vr.x + 20; x < vr.Right() - 20; x += 20) {
+      bool covered = false;
+      for (auto above = at + 1; above < stack.end() && !covered; ++above) {
+        const Rect ar = D().RootRectOf(*above);
+        covered = x >= ar.x && x < ar.Right() && vr.y + 6 >= ar.y && vr.y + 6 < ar.Bottom();
+      }
+      if (!covered) return std::make_pair(x, vr.y + 6);
+    }
+    return std::nullopt;
+  };
+  int closed = 0;
+  for (int round = 0; round < 8; ++round) {
+    std::optional<Window> view;
+    std::optional<std::pair<int, int>> point;
+    for (Window w : D().NamedWindows())
+      if (D().NameOf(w) == " " && !view)
+        if ((point = titlePoint(w))) view = w;
+    if (!view) break;
+    const Rect vr = D().RootRectOf(*view);
+    D().MoveTo(point->first, point->second);
+    D().Click(point->first, point->second);
+    D().Key("F4", {"Alt_L"});
+    EXPECT_TRUE(D().WaitGone(*view, 3s)) << "Alt+F4 did not close the view at " << vr.Text();
+    if (!D().WaitGone(*view, 1s)) break;
+    ++closed;
+  }
+  EXPECT_GE(closed, 1) << "no caption-less view to close";
+  for (Window w : D().NamedWindows())
+    EXPECT_NE(D().NameOf(w), " ") << "a caption-less view is left that no Alt+F4 closed";
+  EXPECT_TRUE(Session::Get().ProgramRunning()) << "Alt+F4 on a view ended the program";
+}
+
 TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
   const Image first = D().WaitStill(5s);
   const std::vector<Rect> buttons = ViewBarButtons(first, barRect_);
   ASSERT_GE(buttons.size(), 5u) << "the view bar is not seen whole on the screen (covered?)";
+  auto toolBox = [] { return D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; }); };
   for (size_t i = 1; i < buttons.size(); ++i) {
     const std::vector<Window> known = D().NamedWindows();
+    const auto box = toolBox();
+    const Image boxBefore = D().WaitStill(3s);
     D().Click(buttons[i].CentreX(), buttons[i].CentreY());
     D().WaitStill(8s);
     // A message the view brings (an empty clipboard) is answered first.
@@ -816,6 +1024,15 @@ TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
     }
     const Image img = D().WaitStill(8s);
     Shot("view-bar-button-" + std::to_string(i));
+    // The tool box, where it still shows, stays over the views that open.
+    bool newView = false;
+    for (Window w : D().NamedWindows())
+      newView = newView || (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == " ");
+    if (box && newView && D().Viewable(*box)) {
+      const Rect boxRect = D().RootRectOf(*box);
+      EXPECT_TRUE(Unchanged(boxBefore, img, boxRect.Inset(2, 2),
+                            "the tool box after view-bar button " + std::to_string(i), 0.25));
+    }
     EXPECT_EQ(ViewBarButtons(img, D().RootRectOf(*bar_)).size(), buttons.size())
         << "after view-bar button " << i << " the view bar is not seen whole on the screen";
     for (Window w : D().NamedWindows()) {
@@ -859,8 +1076,9 @@ TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
   ShotOf("start-page", img, r);
   // The start page is white and yellow on black.
   EXPECT_TRUE(Painted(img, r, "the start page", true));
-  // The painted caption: the tinted rows at its top.
-  const int x = r.x + 100;
+  // The painted caption: the tinted rows at its top (its shading runs from
+  // black at the left to the caption's colour at the right).
+  const int x = r.x + r.w * 3 / 4;
   int top = r.y;
   while (top < r.y + 60 && Neutral(img.At(x, top))) ++top;
   int bottom = top;
@@ -1013,6 +1231,46 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
                       << D().WindowList();
   if (search) D().Key("Escape");
   EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
+// ---- a window's own entry in the task bar ---------------------------------------------
+
+namespace {
+
+// Whether the window's state, as the window system keeps it, leaves it out
+// of the task bar.
+bool SkipsTaskbar(Window w) {
+  const std::vector<std::string> state = D().AtomsOf(w, "_NET_WM_STATE");
+  return std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR") != state.end();
+}
+
+}  // namespace
+
+// The decorator's task-bar option: on, the window has an entry of its own;
+// turned off again, the window is left out of the task bar.
+class TaskBarEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+  void TearDown() override { Session::Get().StopProgram(); }
+};
+
+TEST_F(TaskBarEntry, TheDecoratorsOptionSetsTheWindowsTaskBarState) {
+  Session::Get().StartProbe(QX_TASK_BAR_PROBE, "task-bar");
+  const std::optional<Window> w = D().WaitNamed("Task Bar Probe", 30s);
+  ASSERT_TRUE(w) << "the probe showed no window; windows:\n" << D().WindowList();
+  EXPECT_FALSE(SkipsTaskbar(*w));
+  // Each click on the window's button turns the option over; the window
+  // leaves the screen and comes back meanwhile.
+  for (const bool skips : {false, true, false}) {
+    WaitPaintedWindow(*w);
+    const Rect r = D().RootRectOf(*w);
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Click(r.CentreX(), r.CentreY());
+    EXPECT_TRUE(WaitFor([&] { return D().Viewable(*w) && SkipsTaskbar(*w) == skips; }, 5s))
+        << (skips ? "the window is not left out of the task bar" : "the window is still left out of the task bar");
+  }
 }
 
 int main(int argc, char** argv) {

@@ -281,6 +281,12 @@ Rect Desktop::Screen() const {
   return {0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
 }
 
+Window Desktop::TransientFor(Window w) const {
+  Window owner = 0;
+  if (!XGetTransientForHint(dpy_, w, &owner)) return 0;
+  return owner;
+}
+
 std::string Desktop::NameOf(Window w) const {
   const Atom netName = XInternAtom(dpy_, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(dpy_, "UTF8_STRING", False);
@@ -302,23 +308,28 @@ std::string Desktop::NameOf(Window w) const {
   return out;
 }
 
-std::string Desktop::WindowTypeOf(Window w) const {
-  const Atom typeAtom = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False);
+std::vector<std::string> Desktop::AtomsOf(Window w, const std::string& property) const {
+  const Atom name = XInternAtom(dpy_, property.c_str(), False);
   Atom type = 0;
   int format = 0;
   unsigned long n = 0, after = 0;
   unsigned char* data = nullptr;
-  std::string out;
-  if (XGetWindowProperty(dpy_, w, typeAtom, 0, 8, False, XA_ATOM, &type, &format, &n, &after, &data) == Success &&
-      data && n > 0) {
-    char* name = XGetAtomName(dpy_, reinterpret_cast<Atom*>(data)[0]);
-    if (name) {
-      out = name;
-      XFree(name);
+  std::vector<std::string> out;
+  if (XGetWindowProperty(dpy_, w, name, 0, 64, False, XA_ATOM, &type, &format, &n, &after, &data) == Success && data &&
+      format == 32)
+    for (unsigned long i = 0; i < n; ++i) {
+      char* atom = XGetAtomName(dpy_, reinterpret_cast<Atom*>(data)[i]);
+      if (!atom) continue;
+      out.emplace_back(atom);
+      XFree(atom);
     }
-  }
   if (data) XFree(data);
   return out;
+}
+
+std::string Desktop::WindowTypeOf(Window w) const {
+  const std::vector<std::string> types = AtomsOf(w, "_NET_WM_WINDOW_TYPE");
+  return types.empty() ? std::string() : types.front();
 }
 
 bool Desktop::Exists(Window w) const {
@@ -435,6 +446,18 @@ void Desktop::Click(int x, int y, unsigned button) {
   XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
   XSync(dpy_, False);
   std::this_thread::sleep_for(40ms);
+  XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(60ms);
+}
+
+void Desktop::Press(unsigned button) {
+  XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(40ms);
+}
+
+void Desktop::Release(unsigned button) {
   XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
   XSync(dpy_, False);
   std::this_thread::sleep_for(60ms);

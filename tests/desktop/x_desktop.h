@@ -116,7 +116,12 @@ class Desktop {
   // ---- windows ----
   std::string NameOf(Window w) const;
   std::string WindowTypeOf(Window w) const;
+  // The names of the atoms a window's property holds (its window type, its
+  // state), empty when it has none.
+  std::vector<std::string> AtomsOf(Window w, const std::string& property) const;
   bool Viewable(Window w) const;
+  // The window this one is transient for (WM_TRANSIENT_FOR), or 0.
+  Window TransientFor(Window w) const;
   bool Exists(Window w) const;
   // The window's rectangle in root coordinates (its client area, without a
   // window manager's frame).
@@ -137,6 +142,9 @@ class Desktop {
   // ---- input (XTest) ----
   void MoveTo(int x, int y);
   void Click(int x, int y, unsigned button = 1);
+  // A button held down and let go where the pointer is (a drag between).
+  void Press(unsigned button = 1);
+  void Release(unsigned button = 1);
   void DoubleClick(int x, int y);
   void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});
   void Type(const std::string& text);

@@ -670,5 +670,30 @@ TEST_F(WizardTest, HelpShowsAndTheCentreTakesTheWizardsGroupAndTopic) {
   w->Hide();
 }
 
+// The caption's first pixel, left of the icon: where its shading starts.
+TColor CaptionStart(TRollUpForm* f) {
+  const QImage shot = f->grab().toImage();
+  const TRect cap = f->oxForm1->CaptionRect();
+  return FromQColor(shot.pixelColor(cap.Left, cap.Top));
+}
+
+// The text form keeps the decorator's own shading, which starts at black;
+// the other two start at the system's caption colour.
+TEST_F(WizardTest, OnlyTheTextFormsCaptionShadingStartsAtBlack) {
+  LoopbackPeer unused({});
+  TDisc1Form* w = Prepare(unused, "Macro Group::Prices::7::MG1");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  TDisc2Form* t = Disc2Form();
+  TDisc3Form* g = Disc3Form();
+  QApplication::processEvents();
+  EXPECT_EQ(CaptionStart(t), ColorToRGB(clBlack));
+  for (TRollUpForm* f : {static_cast<TRollUpForm*>(w), static_cast<TRollUpForm*>(g)}) {
+    SCOPED_TRACE(f->Caption());
+    const TColor start = CaptionStart(f);
+    EXPECT_TRUE(start == ColorToRGB(clActiveCaption) || start == ColorToRGB(clInactiveCaption)) << start;
+  }
+  w->Hide();
+}
+
 }  // namespace
 }  // namespace qx::documents

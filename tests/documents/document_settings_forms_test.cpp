@@ -12,6 +12,7 @@
 #include "documents/web_document_window.h"
 #include "engine/directories.h"
 #include "engine/forms/forms_environment.h"
+#include "html/section_list.h"
 #include "platform/core/paths.h"
 #include "platform/ui/message_boxes.h"
 #include "skin/persistence_value_store.h"
@@ -43,7 +44,9 @@ class FormsTest : public ::testing::Test {
     fs::create_directories(work());
     document_.ShortName = "Pages";
     document_.Directory = work().string() + "/";
+    engine::ModelDirectory = document_.Directory;  // the application's folder
   }
+  ~FormsTest() override { engine::ModelDirectory.clear(); }
   fs::path work() const { return dir_.path() / "work"; }
 
   void ShowActive(TForm& form) {
@@ -97,6 +100,24 @@ TEST_F(FormsTest, WebFormShowsTheDocumentAndTheBlackPresetWritesItsFontSpec) {
 
   ClickOn(form.IndexIconBox);
   EXPECT_TRUE(document_.IndexIcon);
+}
+
+// The preview reads the page the model file names only inside the
+// application's folder; one outside shows why instead. A page the user picks
+// in the list is the user's choice and is shown wherever it lies.
+TEST_F(FormsTest, WebFormPreviewsOnlyTheApplicationsPagesAndTheUsersPick) {
+  const fs::path away = dir_.path() / "away";
+  fs::create_directories(away);
+  WriteFile(away / "secret.htm", "<title>Secret</title><p>secret contents</p>");
+  document_.FileName = "../away/secret.htm";
+  TDoc1eForm form(&document_);
+  ShowActive(form);
+  EXPECT_EQ(form.FrameViewer1->GetDocumentTitle(), "Not shown");
+  ASSERT_NE(form.FrameViewer1->GetViewer(0), nullptr);
+  EXPECT_LT(form.FrameViewer1->GetViewer(0)->Document->FindText(0, "secret contents", false), 0);
+  form.FsShellList1->Folder().SetPath(away.string());
+  PickInList(form.FsShellList1, "secret.htm");
+  EXPECT_EQ(form.FrameViewer1->GetDocumentTitle(), "Secret");
 }
 
 TEST_F(FormsTest, WebFormFilePicksFillTheCheckedEditAndClosingStoresThem) {

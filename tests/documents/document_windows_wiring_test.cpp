@@ -61,18 +61,22 @@ class DocumentWindowsInTheProgram : public shell::testing::ProgramFolderTest {
   }
 };
 
-TEST_F(DocumentWindowsInTheProgram, APictureDocumentsButtonOpensTheChalkboardOnTheClipboardsPicture) {
+// The sample's picture document (sketch.png, 160 x 100, beside the model)
+// opens on its own picture, not the clipboard's, and says nothing.
+TEST_F(DocumentWindowsInTheProgram, APictureDocumentsButtonOpensTheChalkboardOnItsPicture) {
   ASSERT_NO_FATAL_FAILURE(StartSample());
   eng::TIconButton* sketch = Button("Sketch");
   ASSERT_NE(sketch, nullptr);
   ASSERT_TRUE(Boards().empty());
+  const size_t messages = Messages().size();
   qx::testing::ClickOn(sketch);
   qx::ProcessMessagesNow();
   ASSERT_EQ(Boards().size(), 1u);
   TDrawForm* board = Boards()[0];
   EXPECT_TRUE(board->isVisible());
   EXPECT_EQ(board->Caption(), kChalkboardCaption);
-  EXPECT_EQ(board->Shown().size(), QSize(50, 40)) << "the bar pasted the clipboard's picture";
+  EXPECT_EQ(board->Shown().size(), QSize(160, 100)) << "the board shows another picture than the document's";
+  EXPECT_EQ(Messages().size(), messages) << "a message came with the board";
   // A second click shows the same board.
   board->Hide();
   qx::testing::ClickOn(sketch);

@@ -321,6 +321,38 @@ TEST_F(HelpWindowTest, PrintingTheDarkSchemeGivesAWhitePdfPage) {
   EXPECT_EQ(v->DefHotSpotColor(), 0x00FFFFu);
 }
 
+// The colour scheme turns the page dark with light text, readable at once,
+// and back to dark text on white.
+TEST_F(HelpWindowTest, TheColourSchemeShowsReadableTextAtOnce) {
+  THelp1Form* form = Shown();
+  form->OpenHelpPage(folder, "eq.htm");
+  qx::ProcessMessagesNow();
+  Caption(form, "+");
+  html::TFrameSetViewer* v = form->HelpTab(0)->Viewer;
+  // Shares of dark and light pixels of the page.
+  auto shares = [&] {
+    qx::ProcessMessagesNow();
+    const QImage img = v->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int dark = 0, light = 0, all = 0;
+    // Away from the scroll bars at the right and the bottom.
+    for (int y = 4; y < img.height() - 40; y += 2)
+      for (int x = 4; x < img.width() - 40; x += 2, ++all) {
+        const int g = qGray(img.pixel(x, y));
+        dark += g < 60;
+        light += g > 200;
+      }
+    return std::tuple<double, int, double, int>(double(dark) / all, dark, double(light) / all, light);
+  };
+  Click(form->DockButton("Color Scheme"));
+  auto [darkShare, dark, lightShare, light] = shares();
+  EXPECT_GT(darkShare, 0.6) << "the page is not dark";
+  EXPECT_GT(light, 10) << "no light text on the dark page";
+  Click(form->DockButton("Color Scheme"));
+  std::tie(darkShare, dark, lightShare, light) = shares();
+  EXPECT_GT(lightShare, 0.6) << "the page is not white again";
+  EXPECT_GT(dark, 10) << "no dark text on the white page";
+}
+
 // A printer that cannot print is reported, and the page keeps its dark
 // scheme.
 TEST_F(HelpWindowTest, AFailedPrintIsReportedAndTheDarkSchemeStays) {

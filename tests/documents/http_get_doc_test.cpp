@@ -137,5 +137,40 @@ TEST_F(HttpGetDocTest, AnUnwritableFolderIsReportedAndCancelEndsQuietly) {
   EXPECT_EQ(FilesIn(dir.path()), 0);
 }
 
+// A download from a server that goes silent, or trickles a header that
+// never ends, ends by itself after the set time with an error, and the file
+// stays as it was.
+TEST_F(HttpGetDocTest, ASilentOrTricklingServerEndsTheDownload) {
+  const std::string settings = (dir.path() / "registry.ini").string();
+  qx::testing::Spit(settings, "[HKEY_CURRENT_USER\\Software\\Quorlix\\Network]\nIdleTimeout=0.2\nHeaderTimeout=0.4\n");
+  getter.RegistryFile = settings;
+  const auto target = dir.path() / "model.qx0";
+  struct Case {
+    const char* name;
+    LoopbackPeer::Script script;
+    const char* error;
+  } cases[] = {
+      {"silent", [](PeerConnection& c) { c.ReadToEnd(3000); }, "408 408 No answer from the server for 200 ms"},
+      {"trickling",
+       [](PeerConnection& c) {
+         c.ReadRequest();
+         c.Trickle("HTTP/1.0 200 OK\r\nX-Slow: " + std::string(60, 's'), 20);
+         c.ReadToEnd(3000);
+       },
+       "408 408 The server's answer did not come within 400 ms"},
+  };
+  for (const auto& c : cases) {
+    qx::testing::Spit(target, "old");
+    errors.clear();
+    LoopbackPeer peer({c.script});
+    const std::int64_t start = MonotonicMs();
+    Run("http://127.0.0.1:" + peer.PortText() + "/model.qx0", target.string());
+    EXPECT_LT(MonotonicMs() - start, 2000) << c.name;
+    ASSERT_EQ(errors.size(), 1u) << c.name;
+    EXPECT_EQ(errors[0], c.error) << c.name;
+    EXPECT_EQ(qx::testing::Slurp(target), "old") << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace qx::documents

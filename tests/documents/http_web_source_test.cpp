@@ -83,7 +83,7 @@ TEST_F(HttpWebSourceTest, FailedRequestsLeaveTheirTextInTheStream) {
 TEST_F(HttpWebSourceTest, ASilentServerEndsTheFetchAfterTheSetTime) {
   qx::testing::ScratchDir dir{"qx-websource"};
   const std::string settings = (dir.path() / "registry.ini").string();
-  qx::testing::Spit(settings, "[HKEY_CURRENT_USER\\Software\\Quorlix\\Network]\nIdleTimeout=1\n");
+  qx::testing::Spit(settings, "[HKEY_CURRENT_USER\\Software\\Quorlix\\Network]\nIdleTimeout=0.2\n");
   web.RegistryFile = settings;
   LoopbackPeer peer({[](PeerConnection& c) {
                        c.ReadRequest();
@@ -93,30 +93,77 @@ TEST_F(HttpWebSourceTest, ASilentServerEndsTheFetchAfterTheSetTime) {
                      qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nnext")});
   const std::int64_t start = MonotonicMs();
   Fetched f = Fetch("http://127.0.0.1:" + peer.PortText() + "/slow.htm");
-  EXPECT_LT(MonotonicMs() - start, 4000);
-  EXPECT_EQ(f.Data, "408:  No answer from the server for 1 seconds");
+  EXPECT_LT(MonotonicMs() - start, 2000);
+  EXPECT_EQ(f.Data, "408:  No answer from the server for 200 ms");
   EXPECT_EQ(f.Status, FetchStatus::WebError);
   f = Fetch("http://127.0.0.1:" + peer.PortText() + "/next.htm");
   EXPECT_EQ(f.Data, "next");
   EXPECT_EQ(f.Status, FetchStatus::Ok);
 }
 
-TEST(NetworkSettingsTest, TheIdleTimeoutSetting) {
+// An answer cut short or framed wrong is a failed fetch, with the reason as
+// the page, never the part that came shown as the whole document.
+TEST_F(HttpWebSourceTest, ABrokenAnswerIsShownAsTheError) {
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const struct {
+    std::string reply, page;
+  } cases[] = {
+      {chunked + "5\r\nhello\r\nZZ\r\n\r\n", "502:  Invalid chunk size"},
+      {chunked + "FFFFFFFFFFFFFFFF\r\n", "502:  Invalid chunk size"},
+      {chunked + "5\r\nhel", "502:  The connection closed before the end of the document"},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nhalf a page",
+       "502:  The connection closed before the end of the document"},
+  };
+  for (const auto& c : cases) {
+    LoopbackPeer peer({qx::test::AnswerOnce(c.reply)});
+    const Fetched f = Fetch("http://127.0.0.1:" + peer.PortText() + "/x.htm");
+    EXPECT_EQ(f.Data, c.page) << c.reply;
+    EXPECT_EQ(f.Status, FetchStatus::WebError) << c.reply;
+  }
+}
+
+// The fetcher keeps one client for every page: credentials one address
+// carried go to that server for that page, and to no other page.
+TEST_F(HttpWebSourceTest, CredentialsOfOnePageGoNowhereElse) {
+  const std::string challenge =
+      "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: NTLM\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
+      "Content-Length: 6\r\n\r\nlocked";
+  const std::string page = "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\npage";
+  LoopbackPeer a({qx::test::AnswerOnce(challenge), qx::test::AnswerOnce(page)});
+  LoopbackPeer b({qx::test::AnswerOnce(challenge), qx::test::AnswerOnce(page)});
+  EXPECT_EQ(Fetch("http://alice:secret@127.0.0.1:" + a.PortText() + "/a.htm").Data, "page");
+  EXPECT_EQ(Fetch("http://127.0.0.1:" + b.PortText() + "/b.htm").Data, "locked");
+  ASSERT_TRUE(a.WaitDone());
+  EXPECT_NE(a.Received()[1].find("\r\nAuthorization: "), std::string::npos);
+  qx::test::PumpUntil(dispatcher, [&] { return b.Finished() >= 1; });
+  qx::test::PumpFor(dispatcher, 50);
+  EXPECT_EQ(b.Accepted(), 1);
+  EXPECT_EQ(b.Received()[0].find("Authorization"), std::string::npos);
+}
+
+TEST(NetworkSettingsTest, TheIdleAndHeaderSettings) {
   qx::testing::ScratchDir dir{"qx-netsettings"};
   const std::string file = (dir.path() / "registry.ini").string();
+  const std::string key = "[HKEY_CURRENT_USER\\Software\\Quorlix\\Network]\n";
   struct Case {
-    const char* text;
-    int seconds;
+    std::string text;
+    int idleMs, headerMs;
   } cases[] = {
-      {"", 60},
-      {"[HKEY_CURRENT_USER\\Software\\Quorlix\\Network]\nIdleTimeout=5\n", 5},
-      {"[HKEY_CURRENT_USER\\Software\\Quorlix\\Network]\nIdleTimeout=0\n", 0},
-      {"[HKEY_CURRENT_USER\\Software\\Quorlix\\Network]\nIdleTimeout=-3\n", 60},
-      {"[HKEY_CURRENT_USER\\Software\\Quorlix\\Network]\nIdleTimeout=soon\n", 60},
-      {"[HKEY_CURRENT_USER\\Software\\Quorlix\\Other]\nIdleTimeout=5\n", 60},
+      {"", 60000, 60000},
+      {key + "IdleTimeout=5\n", 5000, 60000},
+      {key + "IdleTimeout=0.25\nHeaderTimeout=2.5\n", 250, 2500},
+      {key + "IdleTimeout=0\nHeaderTimeout=0\n", 0, 0},
+      {key + "IdleTimeout=-3\nHeaderTimeout=-1\n", 60000, 60000},
+      {key + "IdleTimeout=soon\nHeaderTimeout=later\n", 60000, 60000},
+      {"[HKEY_CURRENT_USER\\Software\\Quorlix\\Other]\nIdleTimeout=5\n", 60000, 60000},
   };
   for (const auto& c : cases) {
     qx::testing::Spit(file, c.text);
-    EXPECT_EQ(NetworkIdleTimeout(file), c.seconds) << c.text;
+    EXPECT_EQ(NetworkIdleTimeoutMs(file), c.idleMs) << c.text;
+    EXPECT_EQ(NetworkHeaderDeadlineMs(file), c.headerMs) << c.text;
+    THttpClient client(nullptr);
+    ApplyNetworkSettings(client, file);
+    EXPECT_EQ(client.IdleTimeoutMs, c.idleMs) << c.text;
+    EXPECT_EQ(client.HeaderDeadlineMs, c.headerMs) << c.text;
   }
 }

@@ -20,6 +20,7 @@
 #include "documents/report_rules.h"
 #include "documents/updater.h"
 #include "documents/web_document_window.h"
+#include "engine/directories.h"
 #include "engine/forms/object_picker.h"
 #include "engine/forms/project_editor.h"
 #include "engine/forms/view_bar.h"
@@ -414,6 +415,19 @@ TEST_F(ReportWriterTest, OpenDocumentLoadsOrStartsUntitled) {
   shell::DocumentObjectX doc;
   doc.ShortName = "Notes";
   doc.Directory = dir.path().toStdString() + "/";
+  engine::ModelDirectory = doc.Directory;
+  // A report the model file names outside the application's folder is
+  // neither read nor, later, written.
+  QTemporaryDir away;
+  { std::ofstream(away.filePath("secret.rtf").toStdString()) << "{\\rtf1 secret\\par}"; }
+  doc.FileName = away.filePath("secret.rtf").toStdString();
+  doc.Directory.clear();
+  TRichEditForm outside(&doc);
+  outside.OpenDocument();
+  EXPECT_EQ(Messages().back(), "Cannot open the file " + doc.FileName + ": it lies outside the application's folder.");
+  EXPECT_EQ(outside.FileName(), "Untitled");
+  EXPECT_EQ(outside.RichEdit1->toPlainText(), "");
+  doc.Directory = engine::ModelDirectory;
   doc.FileName = "missing.rtf";
   TRichEditForm window(&doc);
   window.OpenDocument();
@@ -449,6 +463,7 @@ TEST_F(ReportWriterTest, OpenDocumentLoadsOrStartsUntitled) {
   EXPECT_EQ(asked, "here.rtf");
   EXPECT_EQ(textMeanwhile, "");
   EXPECT_EQ(window.RichEdit1->toPlainText(), "Hello there");
+  engine::ModelDirectory.clear();
 }
 
 }  // namespace

@@ -425,3 +425,18 @@ TEST_F(StartPageTest, ShippedPagesOpenTheSampleApplication) {
 }
 
 }  // namespace
+
+namespace {
+
+// The start page keeps the decorator's own look: its caption's shading
+// starts at black, left of the icon.
+TEST_F(StartPageTest, TheCaptionShadingStartsAtBlack) {
+  ShowWithLink("next.htm");
+  const QImage shot = form->grab().toImage();
+  const TRect cap = form->oxForm1->CaptionRect();
+  EXPECT_EQ(FromQColor(shot.pixelColor(cap.Left, cap.Top)), ColorToRGB(clBlack));
+  EXPECT_NE(FromQColor(shot.pixelColor(cap.Left, cap.Top)),
+            FromQColor(shot.pixelColor(form->oxForm1->ButtonsLeft() - 1, cap.Top)));
+}
+
+}  // namespace

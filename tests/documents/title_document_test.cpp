@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "documents/chalkboard.h"
+#include "engine/directories.h"
 #include "shell/document_objects/document_object.h"
 #include "tests/common/file_text.h"
 #include "tests/common/scratch_dir.h"
@@ -33,6 +34,9 @@ const char* const kGuide =
 
 class TitleDocumentTest : public ::testing::Test {
  protected:
+  // The steps file and its pictures lie in the application's folder.
+  void SetUp() override { engine::ModelDirectory = dir.path().string() + "/"; }
+  void TearDown() override { engine::ModelDirectory.clear(); }
   void Open(const std::string& content) {
     file = (dir.path() / "guide.qxc").string();
     qx::testing::Spit(file, content);
@@ -205,6 +209,24 @@ TEST_F(TitleDocumentTest, PicOpensTheChalkboardOnTheStepsPicture) {
   ClickOn(pages->PicButton);
   EXPECT_EQ(seen, dir.path().string() + "/|map.png");
   EXPECT_EQ(loaded, QSize(64, 48));
+  // A picture line that leads out of the application's folder is not read.
+  QImage outside(32, 32, QImage::Format_RGB32);
+  outside.fill(QColor(255, 0, 0));
+  const std::filesystem::path away = dir.path().parent_path() / ("qx_away_" + dir.path().filename().string() + ".png");
+  ASSERT_TRUE(outside.save(QString::fromStdString(away.string())));
+  script.Clear();
+  script.AnswerModal(mrOk, [&](TForm& form) {
+    auto& board = dynamic_cast<TDrawForm&>(form);
+    board.DrawingFileName = "../" + away.filename().string();
+    board.Show();
+    ClickOn(board.InputOutputButton("Paste From Clipbaord"));
+    loaded = board.Shown().size();
+    board.Hide();
+  });
+  ClickOn(pages->PicButton);
+  std::filesystem::remove(away);
+  EXPECT_NE(loaded, QSize(32, 32));
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage).size(), 1u);
   // A page whose picture line has no "," opens nothing.
   script.Clear();
   pages->PageControl1->setCurrentIndex(0);

@@ -326,6 +326,18 @@ TEST_F(UpdaterWindows, AnUpdaterLinkThatLeavesTheProgramsFolderIsRefused) {
   EXPECT_TRUE(SafeLocalFolder("macro"));
   EXPECT_TRUE(SafeLocalFolder("models/macro..v2"));
   EXPECT_TRUE(SafeLocalFolder(""));
+  // A folder of the program's that is a link out of it is refused too: the
+  // folder is taken as the system opens it.
+  const fs::path away = dir.path() / "away";
+  fs::create_directories(away);
+  fs::create_directory_symlink(away, dir.path() / "Prog" / "linked");
+  for (const char* link : {"qxtp:m|linked", "qxtp:m|linked/sub", "qxtp:m|LINKED"}) {
+    scripted.Clear();
+    EXPECT_TRUE(DecodeStartLink(link).Handled) << link;
+    EXPECT_TRUE(scripted.Texts(ScriptedInteraction::kModal).empty()) << link;
+    ASSERT_EQ(scripted.Texts(ScriptedInteraction::kMessage).size(), 1u) << link;
+  }
+  EXPECT_TRUE(fs::is_empty(away));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
@@ -39,11 +40,15 @@
 #include "platform/ui/application.h"
 #include "platform/ui/printer.h"
 #include "shell/document_objects/document_windows.h"
+#include "shell/startup/program_start.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/toolbox_window.h"
+#include "shell/views/time/data_grid_window.h"
 #include "shell/views/time/time_graph_window.h"
 #include "shell/views/time/time_view_object.h"
 #include "skin/owner_drawn_menus.h"
+#include "tests/common/file_text.h"
+#include "tests/common/open_watch.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/documents/viewer_points.h"
 #include "tests/shell/program_fixture.h"
@@ -157,6 +162,29 @@ TEST_F(WebWindowInTheProgram, TheIndexPageOpensAndAnExperimentLinkRunsTheExperim
   }
   QDir().mkpath(QX_BINARY_DIR "/screenshots");
   EXPECT_TRUE(shot.save(QX_BINARY_DIR "/screenshots/sample-page-after-link.png"));
+}
+
+// A page's "DISCUSSION GROUP" command link opens the communications centre
+// on the board and group it names, with the page it stands on.
+TEST_F(WebWindowInTheProgram, ADiscussionGroupLinkOpensTheCommunicationsCentre) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  {
+    std::ofstream page(eng::ModelDirectory + "talk.htm", std::ios::binary);
+    page << "<html><head><title>Talk</title></head><body><p>"
+            "<a href=\"CMD:DISCUSSION GROUP&&&&http://127.0.0.1/board&&&&Macro Group\">Discuss</a></p></body></html>";
+  }
+  std::vector<std::string> opened;
+  shell::DiscussionGroupWindow = [&](const std::string& board, const std::string& group, const std::string& address,
+                                     const std::string& title) { opened = {board, group, address, title}; };
+  web->FrameViewer1->LoadURL(eng::ModelDirectory + "talk.htm");
+  qx::ProcessMessagesNow();
+  ClickLink("Discuss");
+  shell::DiscussionGroupWindow = nullptr;
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  ASSERT_EQ(opened.size(), 4u) << "the link opened no communications centre";
+  EXPECT_EQ(opened[0], "http://127.0.0.1/board");
+  EXPECT_EQ(opened[1], "Macro Group");
+  EXPECT_EQ(opened[3], "Talk");
 }
 
 // The pointer moving over the page names the current model in the tool
@@ -360,6 +388,7 @@ TEST_F(WebWindowLinks, AnUnreadableColourStillLoadsThePage) {
   const std::string dir = ScratchFolder("qx_web_colour");
   std::filesystem::create_directories(dir);
   { std::ofstream(dir + "page.htm") << "<html><head><title>Colour page</title></head><body>x</body></html>"; }
+  eng::ModelDirectory = dir;
   doc.Directory = dir;
   doc.FileName = "page.htm";
   doc.DisplaySettings = "Verdana,12,clNoSuch,clRed,clBlack";
@@ -369,6 +398,7 @@ TEST_F(WebWindowLinks, AnUnreadableColourStillLoadsThePage) {
   EXPECT_EQ(form->FrameViewer1->DefFontName(), "Verdana");
   EXPECT_EQ(form->FrameViewer1->DefFontColor(), 0);
   EXPECT_EQ(form->FrameViewer1->DefBackground(), 0);
+  eng::ModelDirectory.clear();
   std::filesystem::remove_all(dir);
 }
 
@@ -414,9 +444,15 @@ TEST_F(WebWindowLinks, PagesAndPicturesOutsideTheModelFolderAreNotRead) {
     form->ImageRequest(src, s);
     EXPECT_EQ(s, nullptr) << src;
   }
-  for (const std::string& src : {dir + "../secret.htm", "file:///" + dir + "../secret.htm"}) {
+  // A page that is refused says so; nothing of the file is in it.
+  for (const std::string& src :
+       {dir + "../secret.htm", "file:///" + dir + "../secret.htm", std::string("../secret.htm"), top + "secret.htm"}) {
     form->StreamRequest(src, s);
-    EXPECT_EQ(s, nullptr) << src;
+    ASSERT_NE(s, nullptr) << src;
+    s->Seek(0, SeekOrigin::Beginning);
+    const std::string page = s->ReadRest();
+    EXPECT_EQ(page, RefusedDocumentPage(src)) << src;
+    EXPECT_EQ(page.find("<body>secret"), std::string::npos) << src;
   }
   eng::ModelDirectory.clear();
   std::filesystem::remove_all(top);
@@ -574,7 +610,8 @@ TEST_F(WebWindowBrowsing, CaptionButtonsToolBarAndStatusBar) {
   for (auto [panel, width] : {std::pair{0, 50}, {1, 200}, {2, 50}})
     EXPECT_EQ(form->StatusBar1->PanelWidget(panel)->width(), width) << panel;
   EXPECT_EQ(form->StatusBar1->Panel(0), "DOC");
-  EXPECT_EQ(form->StatusBar1->Panel(1), "two.htm");
+  // The page is asked for by its address on the page that linked it.
+  EXPECT_EQ(form->StatusBar1->Panel(1), dir + "two.htm");
   caption("<");
   EXPECT_EQ(Title(), "One");
   EXPECT_TRUE(qx::EndsText("one.htm", form->StatusBar1->Panel(1))) << form->StatusBar1->Panel(1);
@@ -1024,6 +1061,159 @@ TEST_F(WebWindowInTheProgram, OfflineTheWebBrowserShowsWhyAPageDidNotComeNeverAB
       if (qGray(page.pixel(x, y)) < 100) ++dark;
   EXPECT_GT(dark, 100);
   EXPECT_TRUE(Messages().empty());
+}
+
+// The sample application among hostile neighbours, set up as an outsider
+// would: a private folder beside it, a folder link and a file link inside it
+// that lead there, a sibling folder whose name differs from the
+// application's only in case, and pages in a sub-folder. The index page
+// carries links that try each road out. What the program opens, creates or
+// writes in the private folder, the sibling and the folder above them both is
+// watched by the system.
+class WebWindowAmongHostileNeighbours : public WebWindowInTheProgram {
+ protected:
+  void SetUp() override {
+    WebWindowInTheProgram::SetUp();
+    namespace fs = std::filesystem;
+    using qx::testing::Slurp;
+    using qx::testing::Spit;
+    private_ = root_ / "private";
+    sibling_ = root_ / "models" / "MACRO";
+    Spit(private_ / "private.htm", "<html><head><title>Private</title></head><body>secret contents</body></html>");
+    fs::create_directories(sibling_);
+    fs::copy_file(models_ / "sketch.png", sibling_ / "CASE.png");
+    fs::create_directory_symlink(private_, models_ / "deep");
+    fs::create_symlink(private_ / "private.htm", models_ / "outlink.htm");
+    Spit(models_ / "pages" / "links.htm",
+         "<html><head><title>Links</title></head><body><p><a href=\"other.htm\">The other page</a></p></body></html>");
+    Spit(models_ / "pages" / "other.htm", "<html><head><title>Other</title></head><body><p>other</p></body></html>");
+    std::string index = Slurp(models_ / "index.htm");
+    index.insert(index.find("</body>"),
+                 "<p><img src=\"../MACRO/CASE.png\" width=20 height=20> <a href=\"" +
+                     (private_ / "private.htm").string() +
+                     "\">Private by its path</a> <a href=\"../../private/private.htm\">Private by climbing</a> "
+                     "<a href=\"..\\..\\private\\private.htm\">Private by backslashes</a> "
+                     "<a href=\"outlink.htm\">Private by a file link</a> "
+                     "<a href=\"deep/private.htm\">Private by a folder link</a> "
+                     "<a href=\"pages/links.htm\">Pages in a folder</a> "
+                     "<a href=\"VIEW:Case_Grid\">Case Grid</a> <a href=\"VIEW:Climb_Grid\">Climb Grid</a></p>\n");
+    Spit(models_ / "index.htm", index);
+    ASSERT_TRUE(watch_.Add(private_.string()));
+    ASSERT_TRUE(watch_.Add(sibling_.string()));
+    ASSERT_TRUE(watch_.Add(root_.string()));
+  }
+  // Replaces the first Old in the sample's model file.
+  void EditModelFile(const std::string& old, const std::string& replacement) {
+    std::string text = qx::testing::Slurp(models_ / "macro.QX1");
+    const std::size_t at = text.find(old);
+    ASSERT_NE(at, std::string::npos) << old;
+    text.replace(at, old.size(), replacement);
+    qx::testing::Spit(models_ / "macro.QX1", text);
+  }
+  std::string Title() const { return web->FrameViewer1->GetDocumentTitle(); }
+
+  std::filesystem::path private_, sibling_;
+  qx::testing::OpenWatch watch_;
+};
+
+// A click on a link that leads outside the application shows why, whatever
+// road the address takes; no file outside is opened (the picture in the
+// folder whose name differs only in case neither).
+TEST_F(WebWindowAmongHostileNeighbours, LinksOutOfTheApplicationShowWhyAndOpenNothing) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  const std::string index = Title();
+  for (const char* text : {"Private by its path", "Private by climbing", "Private by backslashes",
+                           "Private by a file link", "Private by a folder link"}) {
+    ClickLink(text);
+    EXPECT_EQ(Title(), "Not shown") << text;
+    html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(0);
+    ASSERT_NE(v, nullptr);
+    EXPECT_LT(v->Document->FindText(0, "secret contents", false), 0) << text;
+    QTest::keyClick(web, Qt::Key_Left);  // back to the index page
+    qx::ProcessMessagesNow();
+    ASSERT_EQ(Title(), index) << text;
+  }
+  EXPECT_EQ(watch_.Touched(), std::vector<std::string>{});
+  EXPECT_TRUE(Messages().empty());
+}
+
+// A relative link on a page in a folder opens the page beside it, whatever
+// the program's working folder holds.
+TEST_F(WebWindowAmongHostileNeighbours, ARelativeLinkOpensThePageBesideTheOneThatHoldsIt) {
+  qx::testing::Spit(std::filesystem::current_path() / "other.htm", "");  // a decoy in the working folder
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  ClickLink("Pages in a folder");
+  EXPECT_EQ(Title(), "Links");
+  ClickLink("The other page");
+  EXPECT_EQ(Title(), "Other");
+  EXPECT_EQ(web->FrameViewer1->GetCurrentFile(), (models_ / "pages" / "other.htm").string());
+  EXPECT_TRUE(Messages().empty());
+  std::filesystem::remove(std::filesystem::current_path() / "other.htm");
+}
+
+// A model file whose document names a page outside the application: the
+// window opens on the reason, not on the page.
+TEST_F(WebWindowAmongHostileNeighbours, ADocumentRecordOutsideTheApplicationShowsWhy) {
+  ASSERT_NO_FATAL_FAILURE(EditModelFile("%MODEL%index.htm", "%MODEL%../../private/private.htm"));
+  ASSERT_TRUE(shell::StartProgram(ProgramPath(), SampleWords()));
+  shell::RtgForm()->Show();
+  qx::TTimer::AdvanceTimers(1000);
+  qx::ProcessMessagesNow();
+  const auto windows = WebWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows[0]->FrameViewer1->GetDocumentTitle(), "Not shown");
+  EXPECT_EQ(watch_.Touched(), std::vector<std::string>{});
+}
+
+// Data grids whose model file names a data table outside the application (a
+// folder link and "..", a sibling folder that differs only in case, plain
+// ".."): "Save Data", chosen from the grid's menu, refuses and writes nothing
+// anywhere, and the table is never read from there either.
+TEST_F(WebWindowAmongHostileNeighbours, SaveDataWritesNothingOutsideTheApplication) {
+  const std::string place = "  0.000000  0.550000  1.000000  1.000000\r\n";
+  const auto grid = [](const std::string& name, const std::string& table) {
+    return "DATABASE\r\n" + name + "," + table +
+           "\r\nGRAPHS.TXT\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT  ByCase\r\nA\r\n\r\nY\r\nC\r\n\r\n";
+  };
+  ASSERT_NO_FATAL_FAILURE(
+      EditModelFile("National Accounts,Accounts\r\nGRAPHS.TXT\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT \r\n",
+                    "National Accounts,deep/../pwned\r\nGRAPHS.TXT\r\nAbsolute      1    40\r\n"
+                    "Period\r\n\r\nT  ByCase\r\n"));
+  ASSERT_NO_FATAL_FAILURE(EditModelFile(
+      "SCREEN\r\n", grid("Case Grid", "../MACRO/CASE") + grid("Climb Grid", "../../private/escaped") + "SCREEN\r\n"));
+  ASSERT_NO_FATAL_FAILURE(
+      EditModelFile("National Accounts\r\n" + place,
+                    "National Accounts\r\n" + place + "Case Grid\r\n" + place + "Climb Grid\r\n" + place));
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  for (const char* name : {"National Accounts", "Case Grid", "Climb Grid"}) {
+    ClickLink(name);
+    auto* view = dynamic_cast<shell::TGraphObject*>(eng::FindObject(name, eng::ObjectType::TimeView));
+    ASSERT_NE(view, nullptr) << name;
+    ASSERT_NE(view->Form2, nullptr) << name;
+    shell::TTgf2Form* form = view->Form2;
+    QMenu* shown = nullptr;
+    TPopupShower old = SetPopupShower([&](QMenu* m, QPoint) { shown = m; });
+    QWidget* cells = form->Grid2->viewport();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(40, 30), cells->mapToGlobal(QPoint(40, 30)));
+    QApplication::sendEvent(cells, &menu);
+    SetPopupShower(old);
+    ASSERT_NE(shown, nullptr) << name;
+    ui_.Clear();
+    bool chosen = false;
+    for (QAction* a : shown->actions())
+      if (a->text() == "Save Data" && a->isVisible()) {
+        a->trigger();
+        chosen = true;
+      }
+    qx::ProcessMessagesNow();
+    ASSERT_TRUE(chosen) << name;
+    ASSERT_EQ(Messages().size(), 1u) << name;
+    EXPECT_NE(Messages()[0].find("lies outside the model folder"), std::string::npos) << Messages()[0];
+  }
+  EXPECT_EQ(watch_.Touched(), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(root_ / "pwned.dat"));
+  EXPECT_FALSE(std::filesystem::exists(sibling_ / "CASE.dat"));
+  EXPECT_FALSE(std::filesystem::exists(private_ / "escaped.dat"));
 }
 
 }  // namespace

@@ -440,6 +440,54 @@ TEST_F(LoaderTest, RecordsBeyondAFullTableAreNotBuilt) {
   ResetObjectClasses();
 }
 
+// The types kept in no table have their bounds too: records past them build
+// nothing and are told in the one message, however many a file holds.
+TEST_F(LoaderTest, RecordsOfTypesWithoutATableAreBounded) {
+  struct Kind {
+    const char* keyword;
+    std::int32_t type;
+    int bound;
+  } kinds[] = {
+      {"EXPERIMENT", ObjectType::Experiment, kMaxExperiments},
+      {"TGRAPH", ObjectType::TimeView, kMaxTimeViews},
+      {"XYGRAPH", ObjectType::XYView, kMaxXYViews},
+      {"SPREADSHEET", ObjectType::Spreadsheet, kMaxSpreadsheets},
+      {"DOCUMENT", ObjectType::Document, kMaxDocuments},
+      {"SCREEN", ObjectType::Screen, kMaxScreens},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.keyword);
+    ResetCounts();
+    host.Messages.clear();
+    Nobs = 10;
+    int built = 0;
+    const std::int32_t type = k.type;
+    RegisterObjectClass(type, ObjectClass{[&built, type]() -> BasicObject* {
+                                            ++built;
+                                            auto* o = new BasicObject();
+                                            o->TypeCode = type;
+                                            return o;
+                                          },
+                                          {}});
+    const int extra = k.type == ObjectType::Document ? 20000 - k.bound : 7;
+    std::vector<std::string> lines = {"SET"};
+    for (int i = 1; i <= k.bound + extra; ++i)
+      for (const std::string& l : {std::string(k.keyword), "R" + std::to_string(i), std::string("index.htm"),
+                                   std::string("%MODEL%page.htm"), std::string(""), std::string("")})
+        lines.push_back(l);
+    for (const char* l : {"VARIABLE", "After", "VARS.TXT", "     Default Data", ""}) lines.push_back(l);
+    ModelFileName = "views";
+    EXPECT_EQ(ReadModelBytes(PlainFile(lines)), "");
+    EXPECT_EQ(built, k.bound);
+    EXPECT_EQ(Names(ObjectType::Variable), std::vector<std::string>{"After"});
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_EQ(host.Messages[0], std::to_string(extra) + " records of views.QX1 were dropped:\r" +
+                                    TableFullMessage(k.type) + " (" + std::to_string(extra) + " dropped)");
+    ResetCounts();
+    ResetObjectClasses();
+  }
+}
+
 TEST_F(LoaderTest, LoadModelReportsARefusedOrMissingFileAndGoesOn) {
   host.Documents["d/big.QX1"] = FileDocument(PlainFile({"SET", "NOBS", "9000"}));
   host.Documents["d/good.QX1"] =

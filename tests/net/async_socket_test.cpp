@@ -488,13 +488,73 @@ TEST_F(AsyncSocketTest, CloseDeliversEverythingSentBeforeIt) {
     } else {
       EXPECT_FALSE(s.SendQueueEmpty()) << k.name;
     }
+    // The close goes on in the background: the caller's loop never waits
+    // for a slow reader.
+    const std::int64_t start = MonotonicMs();
     s.Close();
+    EXPECT_LT(MonotonicMs() - start, 200) << k.name;
     closed = true;
     EXPECT_EQ(s.State(), wsClosed) << k.name;
     EXPECT_EQ(r.closed, std::vector<int>{0}) << k.name;
     ASSERT_TRUE(peer.WaitDone(60000)) << k.name;
     EXPECT_TRUE(peer.Received()[0] == payload) << k.name << ": " << peer.Received()[0].size();
   }
+}
+
+// Bytes the peer sent that were never read do not turn the close into a
+// reset: everything sent still arrives, and the peer sees an orderly end.
+// A peer that never reads is given up after the flush time, in the
+// background.
+TEST_F(AsyncSocketTest, CloseWithUnreadBytesStillDeliversEverything) {
+  std::string payload(1000000, '\0');
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i % 251);
+  std::atomic<bool> closed{false};
+  std::atomic<bool> orderly{false};
+  LoopbackPeer peer({[&](PeerConnection& c) {
+    c.Write(std::string(15000, 'p'));
+    while (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    orderly = c.ReadToEnd(20000);
+  }});
+  TAsyncSocket s(&d);
+  Aim(s, peer.Port());
+  s.Connect();
+  ASSERT_TRUE(PumpUntil(d, [&] { return s.State() == wsConnected; }));
+  s.Pause();  // what the peer sends stays unread
+  ASSERT_TRUE(PumpUntil(d, [&] { return s.RcvdCount() >= 15000; }));
+  s.Send(payload.data(), static_cast<int>(payload.size()));
+  const std::int64_t start = MonotonicMs();
+  s.Close();
+  EXPECT_LT(MonotonicMs() - start, 200);
+  closed = true;
+  ASSERT_TRUE(peer.WaitDone(20000));
+  EXPECT_TRUE(orderly);
+  EXPECT_EQ(peer.Received()[0].size(), payload.size());
+  EXPECT_TRUE(peer.Received()[0] == payload);
+
+  // A peer that neither reads nor closes: the close returns at once, and the
+  // connection ends when the flush time is over.
+  std::atomic<bool> ended{false};
+  LoopbackPeer stubborn({[&](PeerConnection& c) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    c.ReadToEnd(5000);
+    ended = true;
+  }});
+  stubborn.SetReceiveBuffer(4096);
+  TAsyncSocket t(&d);
+  Aim(t, stubborn.Port());
+  t.Connect();
+  ASSERT_TRUE(PumpUntil(d, [&] { return t.State() == wsConnected; }));
+  const int small = 64 << 10;  // the system takes little of it at once
+  ::setsockopt(t.SocketHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  const std::string big(8u << 20, 'b');
+  t.Send(big.data(), static_cast<int>(big.size()));
+  t.SetFlushTimeoutMs(100);
+  const std::int64_t begun = MonotonicMs();
+  t.Close();
+  EXPECT_LT(MonotonicMs() - begun, 200);
+  ASSERT_TRUE(stubborn.WaitDone(10000));
+  EXPECT_TRUE(ended);
+  EXPECT_LT(stubborn.Received()[0].size(), big.size());
 }
 
 // Abort is the one way to throw away what was sent: the peer sees a reset

@@ -165,9 +165,42 @@ TEST_F(HttpAuthTest, CredentialsStayWithTheirServerAcrossRelocations) {
       EXPECT_EQ(b.Accepted(), 0) << c.name;
       EXPECT_EQ(HeaderValue(a.Received()[2], "Authorization"), c.expectedAuthorization) << c.name;
     }
-    // The caller's settings themselves stay for its next request.
-    EXPECT_EQ(http.Username, c.name == std::string("another server with its own") ? "u2" : "user") << c.name;
+    // The caller's settings themselves stay for its next request, whatever
+    // the location carried.
+    EXPECT_EQ(http.Username, "user") << c.name;
+    EXPECT_EQ(http.Password, "pass") << c.name;
   }
+}
+
+// Credentials written in an address belong to its scheme, host and port,
+// for that request only: the next request to another server (Basic or NTLM
+// offered) goes without them, and so does the next one to the same server.
+TEST_F(HttpAuthTest, CredentialsInAnAddressStayWithThatRequest) {
+  const std::string offers =
+      "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: NTLM\r\nWWW-Authenticate: Basic realm=\"b\"\r\n"
+      "Content-Length: 0\r\n\r\n";
+  LoopbackPeer a({Answer(k401Basic), Answer(k200), Answer(k401Basic)});
+  LoopbackPeer b({Answer(offers), Answer(k200)});
+  http.URL = "http://alice:secret@127.0.0.1:" + a.PortText() + "/a.htm";
+  http.Get();
+  EXPECT_EQ(http.StatusCode(), 200);
+  http.URL = Url(b, "/b.htm");
+  http.Get();
+  EXPECT_EQ(http.StatusCode(), 401);
+  http.URL = Url(a, "/a.htm");
+  http.Get();
+  EXPECT_EQ(http.StatusCode(), 401);
+  ASSERT_TRUE(a.WaitDone());
+  ASSERT_TRUE(PumpUntilPeer(b, 1));
+  test::PumpFor(d, 50);
+  const auto atA = a.Received();
+  ASSERT_EQ(atA.size(), 3u);
+  EXPECT_EQ(HeaderValue(atA[1], "Authorization"), "Basic " + EncodeBase64Text("alice:secret"));
+  EXPECT_EQ(HeaderValue(atA[2], "Authorization"), "");
+  EXPECT_EQ(b.Accepted(), 1);
+  EXPECT_EQ(HeaderValue(b.Received()[0], "Authorization"), "");
+  EXPECT_EQ(http.Username, "");
+  EXPECT_EQ(http.Password, "");
 }
 
 // An NTLM exchange done with one server is not carried to the next.

@@ -46,7 +46,7 @@ LoopbackPeer::Script Answer(std::string reply, bool singleBytes = false, bool cl
 class HttpClientTest : public ::testing::Test {
  protected:
   HttpClientTest() : http(&d) {
-    http.Name = "HttpCli1";
+    http.Name = "HttpClient1";
     http.ReceiveStream = &body;
     http.OnRequestDone = [this](THttpClient*, THttpRequest rq, std::uint16_t err) { done.push_back({rq, err}); };
     http.OnStateChange = [this](THttpClient* h) { states.push_back(h->State()); };
@@ -272,7 +272,7 @@ TEST_F(HttpClientTest, RefusedRequests) {
     http.Get();
     FAIL();
   } catch (const EHttpException& e) {
-    EXPECT_STREQ(e.what(), "HTTP component HttpCli1 is busy");
+    EXPECT_STREQ(e.what(), "HTTP component HttpClient1 is busy");
     EXPECT_EQ(e.ErrorCode, 1);
   }
   EXPECT_NE(http.State(), hsIdle);  // the running request goes on
@@ -445,20 +445,34 @@ TEST_F(HttpClientTest, ClosingTheProgramEndsTheWait) {
   EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, 3}}));
 }
 
+// An answer the client cannot read whole ends as a failure, never as the
+// status it announced: a status line or chunk size that is no number, an
+// answer cut inside its header or its body. Cut header lines are kept cut.
 TEST_F(HttpClientTest, BrokenAnswersEndTheRequestCleanly) {
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
   struct Case {
     std::string reply;
     int status;
     int error;
     std::string body;
+    std::string reason;
   } cases[] = {
-      {"HTTP/1.1 2x0 OK\r\nContent-Length: 2\r\n\r\nok", 0, WSAECONNABORTED, ""},
-      {"HTTP/1.1 20\r\n\r\n", 0, WSAECONNABORTED, ""},
-      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFF\r\nxx", 200, WSAECONNABORTED, ""},
-      {"HTTP/1.1 200 OK\r\nContent-Le", 200, 0, ""},  // closed inside the header
-      {"HTTP/1.0 200 OK\r\nX-Long: " + std::string(10000, 'L') + "\r\nContent-Length: 2\r\n\r\nok", 200, 0, "ok"},
-      {"HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nuntil close", 200, 0, "until close"},
-      {"HTTP/1.0 206 Partial\r\nContent-Range: bytes\r\nContent-Length: 1\r\n\r\np", 206, 0, "p"},
+      {"HTTP/1.1 2x0 OK\r\nContent-Length: 2\r\n\r\nok", 502, WSAECONNABORTED, "", "Malformed status line"},
+      {"HTTP/1.1 20\r\n\r\n", 502, WSAECONNABORTED, "", "Malformed status line"},
+      {chunked + "FFFFFFFFFFFF\r\nxx", 502, WSAECONNABORTED, "", "Invalid chunk size"},
+      {chunked + "FFFFFFFFFFFFFFFF\r\nxx", 502, WSAECONNABORTED, "", "Invalid chunk size"},
+      {chunked + "ZZ\r\n\r\n", 502, WSAECONNABORTED, "", "Invalid chunk size"},
+      {chunked + "4\r\nWiki\r\nZZ\r\n\r\n", 502, WSAECONNABORTED, "Wiki", "Invalid chunk size"},
+      {chunked + "\r\n", 502, WSAECONNABORTED, "", "Invalid chunk size"},
+      {chunked + "4\r\nWi", 502, 0, "Wi", "The connection closed before the end of the document"},
+      {chunked + "4\r\nWiki\r\n", 502, 0, "Wiki", "The connection closed before the end of the document"},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhalf", 502, 0, "half",
+       "The connection closed before the end of the document"},
+      {"HTTP/1.1 200 OK\r\nContent-Le", 502, 0, "", "The connection closed inside the answer's header"},
+      {"HTTP/1.0 200 OK\r\nX-Long: " + std::string(10000, 'L') + "\r\nContent-Length: 2\r\n\r\nok", 200, 0, "ok", "OK"},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nuntil close", 200, 0, "until close", "OK"},
+      {"HTTP/1.0 206 Partial\r\nContent-Range: bytes\r\nContent-Length: 1\r\n\r\np", 206, 0, "p", "Partial"},
+      {chunked + "  4 ; ext=1\r\nWiki\r\n0\r\n\r\n", 200, 0, "Wiki", "OK"},
   };
   for (const auto& c : cases) {
     for (bool single : {false, true}) {
@@ -466,8 +480,14 @@ TEST_F(HttpClientTest, BrokenAnswersEndTheRequestCleanly) {
       body.Clear();
       done.clear();
       http.URL = Url(peer, "/x");
-      http.Get();
+      try {
+        http.Get();
+        EXPECT_LT(c.status, 400) << c.reply.substr(0, 40);
+      } catch (const EHttpException& e) {
+        EXPECT_EQ(e.ErrorCode, c.status) << c.reply.substr(0, 40);
+      }
       EXPECT_EQ(http.StatusCode(), c.status) << c.reply.substr(0, 40);
+      EXPECT_EQ(http.ReasonPhrase(), c.reason) << c.reply.substr(0, 40);
       EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, c.error}})) << c.reply.substr(0, 40);
       EXPECT_EQ(body.Bytes(), c.body) << c.reply.substr(0, 40);
       EXPECT_EQ(http.State(), hsIdle);
@@ -602,6 +622,20 @@ TEST_F(HttpClientTest, RelocationsThroughAProxyKeepTheDocumentsPort) {
     EXPECT_EQ(got[1].substr(0, got[1].find("\r\n")), c.requestLine);
     EXPECT_NE(got[1].find(std::string("\r\nHost: ") + c.hostLine + "\r\n"), std::string::npos) << got[1];
   }
+  // A relative location from an address without a path: the root of the
+  // same host and port.
+  LoopbackPeer proxy({Answer("HTTP/1.0 302 Found\r\nLocation: moved.htm\r\nContent-Length: 0\r\n\r\n"),
+                      Answer("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok")});
+  http.Proxy = "127.0.0.1:" + proxy.PortText();
+  http.URL = "http://docs.example:8123";
+  http.Get();
+  EXPECT_EQ(http.StatusCode(), 200);
+  ASSERT_TRUE(proxy.WaitDone());
+  const auto got = proxy.Received();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].substr(0, got[0].find("\r\n")), "GET http://docs.example:8123 HTTP/1.0");
+  EXPECT_EQ(got[1].substr(0, got[1].find("\r\n")), "GET http://docs.example:8123/moved.htm HTTP/1.0");
+  EXPECT_NE(got[1].find("\r\nHost: docs.example:8123\r\n"), std::string::npos) << got[1];
   http.Proxy.clear();
 }
 
@@ -672,9 +706,103 @@ TEST_F(HttpClientTest, AnswersBeyondTheLimitsAreRefused) {
   EXPECT_TRUE(body.Bytes() == whole);
 }
 
-// A synchronous call gives up after Timeout seconds in which no byte came,
-// wherever the server stops; a slow server that keeps sending is waited for.
-TEST_F(HttpClientTest, SynchronousCallsGiveUpOnASilentServer) {
+// The framing of a chunked body counts as its data does: endless leading
+// zeros of a size, an endless extension, or endless bytes after a chunk's
+// data end at the body's limit, with the same status and reason.
+TEST_F(HttpClientTest, ChunkFramingCountsAgainstTheBodyLimit) {
+  http.MaxBodySize = std::int64_t{1} << 20;
+  const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const struct {
+    const char* name;
+    std::string start, endless;
+  } cases[] = {
+      {"leading zeros", head, std::string(65536, '0')},
+      {"an extension", head + "5;", std::string(65536, 'e')},
+      {"bytes after a chunk's data", head + "1\r\na", std::string(65536, 'j')},
+  };
+  for (const auto& c : cases) {
+    const std::string start = c.start, endless = c.endless;
+    LoopbackPeer peer({[start, endless](PeerConnection& conn) {
+      conn.ReadRequest();
+      conn.Write(start);
+      conn.WriteUntilRefused(endless, 20000);
+    }});
+    body.Clear();
+    done.clear();
+    http.URL = Url(peer, "/x");
+    try {
+      http.Get();
+      ADD_FAILURE() << c.name << ": no exception";
+    } catch (const EHttpException& e) {
+      EXPECT_EQ(e.ErrorCode, 502) << c.name;
+      EXPECT_STREQ(e.what(), "Document larger than 1 MiB") << c.name;
+    }
+    EXPECT_LE(body.Size(), 1) << c.name;
+    EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, WSAECONNABORTED}})) << c.name;
+    ASSERT_TRUE(peer.WaitDone(30000)) << c.name;
+  }
+}
+
+// Every byte of the header block counts once, line ends as they came and the
+// empty line included: a block of exactly MaxHeaderBytes is taken, one byte
+// more is refused.
+TEST_F(HttpClientTest, AHeaderBlockOfExactlyTheLimitIsTaken) {
+  for (const std::string eol : {"\r\n", "\n", "\r\n "}) {
+    for (int extra : {0, 1}) {
+      // The third kind: CR LF, with one line far longer than a line may be (it is cut).
+      const bool longLine = eol.size() == 3;
+      std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n";
+      if (longLine) head += "X-Long: " + std::string(100000, 'L') + "\r\n";
+      const std::string eol2 = longLine ? "\r\n" : eol;
+      if (!longLine) head = "HTTP/1.0 200 OK" + eol + "Content-Length: 2" + eol;
+      const std::string filler = "X-F: " + std::string(1995, 'f') + eol2;
+      while (head.size() + 2 * filler.size() + eol2.size() < static_cast<std::size_t>(kMaxHeaderBytes)) head += filler;
+      const std::size_t last = static_cast<std::size_t>(kMaxHeaderBytes) + extra - head.size() - eol2.size();
+      head += "X-L: " + std::string(last - 5 - eol2.size(), 'l') + eol2 + eol2;
+      ASSERT_EQ(head.size(), static_cast<std::size_t>(kMaxHeaderBytes) + extra);
+      LoopbackPeer peer({Answer(head + "ok")});
+      body.Clear();
+      http.URL = Url(peer, "/x");
+      const std::string name = std::string(longLine      ? "a long line"
+                                           : eol == "\n" ? "LF"
+                                                         : "CR LF") +
+                               (extra ? ", one byte over" : ", exactly");
+      if (extra == 0) {
+        http.Get();
+        EXPECT_EQ(http.StatusCode(), 200) << name;
+        EXPECT_EQ(body.Bytes(), "ok") << name;
+      } else {
+        EXPECT_THROW(http.Get(), EHttpException) << name;
+        EXPECT_EQ(http.StatusCode(), 502) << name;
+      }
+      ASSERT_TRUE(peer.WaitDone()) << name;
+    }
+  }
+}
+
+// A location longer than a header line may be would be followed cut, to
+// some other document: the answer is refused and nothing is asked there.
+TEST_F(HttpClientTest, ALocationLongerThanTheLimitIsRefused) {
+  LoopbackPeer target({Answer("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok")});
+  const std::string location = "http://127.0.0.1:" + target.PortText() + "/" + std::string(100000, 'p');
+  LoopbackPeer peer({Answer("HTTP/1.0 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n")});
+  http.URL = Url(peer, "/x");
+  try {
+    http.Get();
+    ADD_FAILURE() << "no exception";
+  } catch (const EHttpException& e) {
+    EXPECT_EQ(e.ErrorCode, 502);
+    EXPECT_STREQ(e.what(), "Location header longer than 8190 bytes");
+  }
+  PumpFor(d, 100);
+  EXPECT_EQ(target.Accepted(), 0);
+}
+
+// Every request, synchronous or not, gives up once no byte came for the
+// idle time, wherever the server stops, with one status and reason; a slow
+// server that keeps sending is waited for. The idle time is short here: the
+// behaviour is the same at its default of a minute.
+TEST_F(HttpClientTest, EveryRequestGivesUpOnASilentServer) {
   using Script = LoopbackPeer::Script;
   auto stall = [](std::string sent) -> Script {
     return [sent](PeerConnection& c) {
@@ -691,31 +819,44 @@ TEST_F(HttpClientTest, SynchronousCallsGiveUpOnASilentServer) {
       {"inside the status line", stall("HTTP/1.0 2")},
       {"inside a header line", stall("HTTP/1.0 200 OK\r\nX-Line: never ends")},
       {"inside the body", stall("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nabc")},
+      {"inside a chunk", stall("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n8\r\nabc")},
   };
-  http.Timeout = 1;
-  for (auto& c : cases) {
-    LoopbackPeer peer({c.script});
-    done.clear();
-    http.URL = Url(peer, "/x");
-    const std::int64_t start = MonotonicMs();
-    try {
-      http.Get();
-      ADD_FAILURE() << c.name << ": no exception";
-    } catch (const EHttpException& e) {
-      EXPECT_EQ(e.ErrorCode, 408) << c.name;
-      EXPECT_STREQ(e.what(), "No answer from the server for 1 seconds") << c.name;
+  http.IdleTimeoutMs = 200;
+  for (bool synchronous : {true, false}) {
+    for (auto& c : cases) {
+      const std::string name = std::string(c.name) + (synchronous ? " (Get)" : " (StartRequest)");
+      LoopbackPeer peer({c.script});
+      done.clear();
+      http.URL = Url(peer, "/x");
+      const std::int64_t start = MonotonicMs();
+      if (synchronous) {
+        try {
+          http.Get();
+          ADD_FAILURE() << name << ": no exception";
+        } catch (const EHttpException& e) {
+          EXPECT_EQ(e.ErrorCode, 408) << name;
+          EXPECT_STREQ(e.what(), "No answer from the server for 200 ms") << name;
+        }
+      } else {
+        http.StartRequest(httpGET);
+        EXPECT_TRUE(PumpUntil(
+            d, [&] { return !done.empty(); }, 3000))
+            << name;
+      }
+      const std::int64_t took = MonotonicMs() - start;
+      EXPECT_GE(took, 180) << name;
+      EXPECT_LT(took, 1500) << name;
+      EXPECT_EQ(http.StatusCode(), 408) << name;
+      EXPECT_EQ(http.ReasonPhrase(), "No answer from the server for 200 ms") << name;
+      EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, WSAETIMEDOUT}})) << name;
+      EXPECT_EQ(http.State(), hsIdle) << name;
+      ASSERT_TRUE(peer.WaitDone(10000)) << name;
     }
-    const std::int64_t took = MonotonicMs() - start;
-    EXPECT_GE(took, 900) << c.name;
-    EXPECT_LT(took, 3000) << c.name;
-    EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, WSAETIMEDOUT}})) << c.name;
-    EXPECT_EQ(http.State(), hsIdle) << c.name;
-    ASSERT_TRUE(peer.WaitDone(10000)) << c.name;
   }
   // Each byte starts the time again.
   LoopbackPeer slow({[](PeerConnection& c) {
     c.ReadRequest();
-    c.Trickle("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nslow", 50);
+    c.Trickle("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nslow", 20);
     c.Close();
   }});
   body.Clear();
@@ -723,8 +864,63 @@ TEST_F(HttpClientTest, SynchronousCallsGiveUpOnASilentServer) {
   http.Get();
   EXPECT_EQ(http.StatusCode(), 200);
   EXPECT_EQ(body.Bytes(), "slow");
-  // The default is the stated one.
-  EXPECT_EQ(THttpClient(&d).Timeout, 60);
+  // The defaults are the stated ones: a minute each.
+  EXPECT_EQ(THttpClient(&d).IdleTimeoutMs, 60000);
+  EXPECT_EQ(THttpClient(&d).HeaderDeadlineMs, 60000);
+}
+
+// A header that trickles in a byte at a time never meets the idle time; the
+// whole header block has a deadline of its own, counted from the request,
+// for every answer of a request (a relocation's too). A body may take longer.
+TEST_F(HttpClientTest, ATrickledHeaderEndsAtTheHeaderDeadline) {
+  http.IdleTimeoutMs = 1000;
+  http.HeaderDeadlineMs = 300;
+  std::atomic<bool> stop{false};
+  const std::string header = "HTTP/1.0 200 OK\r\n" + std::string(2000, 'X');
+  LoopbackPeer trickle({[&](PeerConnection& c) {
+    c.ReadRequest();
+    for (std::size_t i = 0; i < header.size() && !stop; ++i)
+      if (!c.Trickle(header.substr(i, 1), 20)) break;
+  }});
+  http.URL = Url(trickle, "/x");
+  std::int64_t start = MonotonicMs();
+  EXPECT_THROW(http.Get(), EHttpException);
+  const std::int64_t took = MonotonicMs() - start;
+  EXPECT_GE(took, 280);
+  EXPECT_LT(took, 900);
+  EXPECT_EQ(http.StatusCode(), 408);
+  EXPECT_EQ(http.ReasonPhrase(), "The server's answer did not come within 300 ms");
+  EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, WSAETIMEDOUT}}));
+  stop = true;
+  ASSERT_TRUE(trickle.WaitDone());
+  // Asynchronous, behind a relocation: the second answer's header has its own deadline.
+  LoopbackPeer relocated(
+      {Answer("HTTP/1.0 302 Found\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n"), [](PeerConnection& c) {
+         c.ReadRequest();
+         c.Trickle("HTTP/1.0 200 OK\r\nX-Slow: " + std::string(100, 's'), 20);
+       }});
+  done.clear();
+  http.URL = Url(relocated, "/x");
+  start = MonotonicMs();
+  http.StartRequest(httpGET);
+  EXPECT_TRUE(PumpUntil(
+      d, [&] { return !done.empty(); }, 3000));
+  EXPECT_LT(MonotonicMs() - start, 1500);
+  EXPECT_EQ(http.StatusCode(), 408);
+  EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, WSAETIMEDOUT}}));
+  ASSERT_TRUE(relocated.WaitDone());
+  // A body that takes longer than the header's deadline is still waited for.
+  LoopbackPeer slowBody({[](PeerConnection& c) {
+    c.ReadRequest();
+    c.Write("HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\n");
+    c.Trickle(std::string(20, 'b'), 25);
+    c.Close();
+  }});
+  body.Clear();
+  http.URL = Url(slowBody, "/x");
+  http.Get();
+  EXPECT_EQ(http.StatusCode(), 200);
+  EXPECT_EQ(body.Bytes(), std::string(20, 'b'));
 }
 
 // A cancel reaching the client from inside any of its own events ends the

@@ -1,14 +1,20 @@
 // The form decorator on a real form, driven with the mouse: roll-up by the
 // caption button and the system menu, the end of a roll-up by sizing, the
 // hit test of the client area, the caption buttons' layout, clicks, popups
-// and tips; the caption's painting recorded and grabbed; the picture shape.
+// and tips; the caption's painting recorded and grabbed; the picture shape;
+// context help in the help mode and the task-bar option.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QWhatsThis>
 #include <cstdlib>
 
+#include "platform/ui/context_help.h"
 #include "platform/ui/form.h"
 #include "platform/ui/graphic_control.h"
 #include "platform/ui/list_view.h"
@@ -662,6 +668,77 @@ TEST_F(Decorated, TheHelpButtonStartsTheWhatsThisModeAndTheStartButtonDoesNothin
   EXPECT_EQ(ox->HelpButton()->TipText(), "Help?");
   EXPECT_EQ(ox->StartButton()->TipText(), "Start Menu");
   EXPECT_EQ(ox->RollUpButton()->TipText(), "Roll Up");
+}
+
+// A click of the help mode asks OnHelpSelect about the control under it,
+// then shows the help text of the control's topic (its own, else its nearest
+// parent's) in a pop-up; a cancel or no topic shows nothing, and each click
+// ends the help mode.
+TEST_F(Decorated, AClickOfTheHelpModeShowsTheHelpTextOfTheControlsTopic) {
+  ox->SetCaptionButtons(CaptionButtonBit(oxbHelp));
+  auto* panel = new QFrame(form.Client());
+  panel->setGeometry(10, 10, 250, 120);
+  panel->setToolTip("The model's settings");
+  SetHelpContext(panel, 40);
+  auto* name = new QLineEdit(panel);
+  name->setGeometry(10, 10, 120, 24);
+  name->setToolTip("The model's name");
+  SetHelpContext(name, 7);
+  auto* keep = new QCheckBox("Keep", panel);
+  keep->setGeometry(10, 50, 120, 24);
+  keep->setEnabled(false);
+  auto* loose = new QLabel("Loose", form.Client());
+  loose->setGeometry(10, 150, 100, 20);
+  for (QWidget* w : {static_cast<QWidget*>(panel), static_cast<QWidget*>(name), static_cast<QWidget*>(keep),
+                     static_cast<QWidget*>(loose)})
+    w->show();
+  std::vector<std::pair<QWidget*, int>> asked;
+  bool cancel = false;
+  ox->OnHelpSelect = [&](ToxForm*, QWidget* control, int context, bool& cancelIt) {
+    asked.emplace_back(control, context);
+    cancelIt = cancel;
+  };
+  auto helpOn = [&](QWidget* target) {
+    QTest::mouseClick(Win(), Qt::LeftButton, {}, Centre(ox->HelpButton()));
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    const THintWindow* popup = HelpPopup();
+    return popup && popup->isVisible() ? popup->Text() : std::string("(none)");
+  };
+  EXPECT_EQ(helpOn(name), "The model's name");
+  EXPECT_EQ(HelpPopup()->geometry().topLeft(), name->mapToGlobal(QPoint(5, 5)));
+  EXPECT_EQ(helpOn(keep), "The model's settings") << "a disabled control, in the topic of its panel";
+  EXPECT_EQ(helpOn(loose), "(none)");
+  cancel = true;
+  EXPECT_EQ(helpOn(name), "(none)");
+  const std::vector<std::pair<QWidget*, int>> expected{{name, 7}, {keep, 0}, {loose, 0}, {name, 7}};
+  EXPECT_EQ(asked, expected);
+  // The pop-up goes at the next key.
+  cancel = false;
+  helpOn(name);
+  QTest::keyClick(&form, Qt::Key_Escape);
+  EXPECT_FALSE(HelpPopup()->isVisible());
+}
+
+// The task-bar option changes the window's own entry, which the window
+// system learns while the window is off the screen; a shown window comes
+// back, a hidden one stays hidden.
+TEST_F(Decorated, ShowInTaskbarGivesTheWindowAnEntryOfItsOwn) {
+  const ToxfOptions plain = ox->Options() & ~OptionBit(oxfShowInTaskbar);
+  std::vector<std::string> seen;
+  form.OnHide = [&] { seen.push_back("hide"); };
+  form.OnShow = [&] { seen.push_back(std::string("show ") + (form.ShowInTaskbar() ? "in" : "out")); };
+  ox->SetOptions(plain | OptionBit(oxfShowInTaskbar));
+  ox->SetOptions(plain);
+  EXPECT_EQ(seen, (std::vector<std::string>{"hide", "show in", "hide", "show out"}));
+  EXPECT_TRUE(form.Visible());
+  form.Hide();
+  seen.clear();
+  ox->SetOptions(plain | OptionBit(oxfShowInTaskbar));
+  EXPECT_TRUE(form.ShowInTaskbar());
+  EXPECT_FALSE(form.Visible());
+  EXPECT_EQ(seen, (std::vector<std::string>{}));
 }
 
 TEST(DecoratedChild, AChildOfTheMainWindowRollsUpAndDragsByAnEmptySpot) {

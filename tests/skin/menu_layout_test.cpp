@@ -62,18 +62,28 @@ TEST(MenuItemSize, LineHeightWinsOverShorterText) {
   EXPECT_EQ(MenuItemSize(m).Height, 11 + 2 + 4);
 }
 
-TEST(BannerExtra, VerticalWidensEveryItemHorizontalHeightensTheFirst) {
-  int w = -1, h = -1;
-  BannerExtra(true, 17, 0, w, h);
-  EXPECT_EQ(w, 17);
-  EXPECT_EQ(h, 0);
-  BannerExtra(true, 17, 5, w, h);
-  EXPECT_EQ(w, 17);
-  BannerExtra(false, 20, 0, w, h);
-  EXPECT_EQ(w, 0);
-  EXPECT_EQ(h, 20);
-  BannerExtra(false, 20, 1, w, h);
-  EXPECT_EQ(h, 0);
+TEST(BannerExtra, VerticalWidensTheFirstColumnHorizontalHeightensTheTopOfEachColumn) {
+  struct Case {
+    bool vertical;
+    int position;
+    bool beforeFirstBreak, startsColumn;
+    int width, height;
+  } cases[] = {
+      {true, 0, true, false, 17, 0},   // the first item
+      {true, 5, true, false, 17, 0},   // further down the first column
+      {true, 6, false, true, 0, 0},    // the first item of the second column
+      {true, 9, false, false, 0, 0},   // below it
+      {false, 0, true, false, 0, 17},  // the top of the popup
+      {false, 1, true, false, 0, 0},   // below it
+      {false, 6, false, true, 0, 17},  // the top of the second column
+      {false, 7, false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int w = -1, h = -1;
+    BannerExtra(c.vertical, 17, c.position, c.beforeFirstBreak, c.startsColumn, w, h);
+    EXPECT_EQ(w, c.width) << c.vertical << " " << c.position;
+    EXPECT_EQ(h, c.height) << c.vertical << " " << c.position;
+  }
 }
 
 TEST(IsAccel, AmpersandMarksTheLetter) {

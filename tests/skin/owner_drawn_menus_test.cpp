@@ -1,7 +1,8 @@
 // The owner-drawn menus on real windows: a form's main menu opened from its
 // bar and driven by keys and the mouse, the items' sizes and looks as shown,
-// hints, F1, the shared form subclass, the Window list of a main window and
-// a skinned button's drop-down.
+// hints, F1, the shared form subclass, the Window list of a main window, a
+// skinned button's drop-down, banners beside columns, and items that
+// measure and draw themselves.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -395,6 +396,114 @@ TEST(OwnerDrawnPopup, VerticalBannerAndGradientBackgroundAsShown) {
   EXPECT_GT(RedOf(left), 200);
   EXPECT_LT(RedOf(right), 60);
   EXPECT_GT(BlueOf(right), 200);
+  popup->hide();
+}
+
+}  // namespace
+
+namespace {
+
+// The first column of an item's band, from its left edge, that holds ink:
+// neither the menu's colour nor the banner's.
+int FirstInk(const QImage& shot, const QRect& item, TColor banner) {
+  for (int x = item.left(); x <= item.right(); ++x)
+    for (int y = item.top(); y <= item.bottom(); ++y) {
+      const TColor c = FromQColor(shot.pixelColor(x, y));
+      if (c != ColorToRGB(clMenu) && c != banner) return x - item.left();
+    }
+  return -1;
+}
+
+// Opens a popup of four items with a red banner, the third starting a second column.
+TMenuWindow* OpenInTwoColumns(ToxPopupMenu& menu, bool verticalBanner) {
+  menu.SetStyle(oxmWin97);
+  menu.SetOptions(oxmBanner | oxmMultiLine);
+  menu.Banner().SetColor(clRed);
+  menu.Banner().SetVertical(verticalBanner);
+  for (const char* c : {"Alpha", "Beta", "Gamma", "Delta"}) menu.Items()->Add(c);
+  menu.Items()->Item(2)->Break = true;
+  menu.Popup(40, 40);
+  return dynamic_cast<TMenuWindow*>(menu.Menu());
+}
+
+// A vertical banner lies left of the first column only: its items start
+// right of the band, the items after the column break start at their edge.
+TEST(OwnerDrawnPopup, AVerticalBannerWidensOnlyTheFirstColumn) {
+  ScopedClassicPalette palette;
+  ToxPopupMenu menu;
+  TMenuWindow* popup = OpenInTwoColumns(menu, true);
+  ASSERT_TRUE(popup && popup->isVisible());
+  TMenuItem* gamma = menu.Items()->Item(2);
+  const QRect alpha = popup->actionGeometry(menu.Items()->Item(0)->Action());
+  const QRect g = popup->actionGeometry(gamma->Action());
+  EXPECT_EQ(g.top(), alpha.top());
+  EXPECT_GT(g.left(), alpha.right());
+  const QImage shot = popup->grab().toImage();
+  EXPECT_EQ(FromQColor(shot.pixelColor(alpha.left() + 3, popup->height() - TMenuWindow::kFrameWidth - 3)), clRed);
+  EXPECT_EQ(FromQColor(shot.pixelColor(g.left() + 3, g.center().y())), ColorToRGB(clMenu));
+  EXPECT_EQ(FirstInk(shot, alpha, clRed) - FirstInk(shot, g, clRed), 17);
+  popup->hide();
+}
+
+// A horizontal banner runs across the top: the first item of each column
+// is taller by its width and starts below it.
+TEST(OwnerDrawnPopup, AHorizontalBannerHeightensTheTopItemOfEachColumn) {
+  ScopedClassicPalette palette;
+  ToxPopupMenu menu;
+  TMenuWindow* popup = OpenInTwoColumns(menu, false);
+  ASSERT_TRUE(popup && popup->isVisible());
+  auto at = [&](int i) { return popup->actionGeometry(menu.Items()->Item(i)->Action()); };
+  EXPECT_EQ(at(0).height(), at(1).height() + 17);
+  EXPECT_EQ(at(2).height(), at(3).height() + 17);
+  EXPECT_EQ(at(2).top(), at(0).top());
+  const QImage shot = popup->grab().toImage();
+  EXPECT_EQ(FromQColor(shot.pixelColor(at(2).center().x(), at(2).top() + 5)), clRed);
+  popup->hide();
+}
+
+// With OwnerDraw on, an item with its own measuring and drawing does both
+// (in the menu font, with the highlight colours when selected); without it,
+// or for other items, the skinned look stays.
+TEST(OwnerDrawnPopup, AnItemDrawsItselfWhenTheOwnerDrawSwitchIsOn) {
+  ScopedClassicPalette palette;
+  ToxPopupMenu menu;
+  menu.SetStyle(oxmWin97);
+  TMenuItem* own = menu.Items()->Add("Own");
+  TMenuItem* plain = menu.Items()->Add("Plain");
+  std::string font;
+  std::vector<bool> drawn;
+  own->OnMeasureItem = [&](TMenuItem*, TCanvas& canvas, int& width, int& height) {
+    font = canvas.Font.Name;
+    width = 150;
+    height = 33;
+  };
+  own->OnDrawItem = [&](TMenuItem*, TCanvas& canvas, const TRect& rect, bool selected) {
+    canvas.FillRect(rect);
+    drawn.push_back(selected);
+  };
+  menu.Popup(40, 40);
+  auto* popup = dynamic_cast<TMenuWindow*>(menu.Menu());
+  ASSERT_TRUE(popup && popup->isVisible());
+  EXPECT_NE(popup->actionGeometry(own->Action()).height(), 33);
+  popup->grab();
+  EXPECT_TRUE(drawn.empty());
+  popup->hide();
+
+  menu.SetOwnerDraw(true);
+  menu.Popup(40, 40);
+  ASSERT_TRUE(popup->isVisible());
+  const QRect r = popup->actionGeometry(own->Action());
+  EXPECT_EQ(r.height(), 33);
+  EXPECT_GE(r.width(), 150);
+  EXPECT_EQ(font, SystemMenuFont().Name);
+  EXPECT_NE(popup->actionGeometry(plain->Action()).height(), 33);
+  QTest::keyClick(popup, Qt::Key_Down);
+  ASSERT_EQ(popup->activeAction(), own->Action());
+  const QImage shot = popup->grab().toImage();
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_TRUE(drawn.back());
+  // The whole band, its glyph column too, in the highlight its own drawing got.
+  EXPECT_EQ(FromQColor(shot.pixelColor(r.left() + 2, r.center().y())), ColorToRGB(clHighlight));
   popup->hide();
 }
 

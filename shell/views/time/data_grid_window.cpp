@@ -1,6 +1,7 @@
 #include "shell/views/time/data_grid_window.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "engine/directories.h"
@@ -257,13 +258,16 @@ void TTgf2Form::SaveData1Click() {
   }
   const std::string text = DataTableText(rows);
   const std::string path = engine::ModelDirectory + g->Description + ".dat";
-  // The model file names the view, not the place: the data stays in the model's folder.
-  if (!PathIsInside(path, engine::ModelDirectory)) {
+  // The model file names the view, not the place: the data stays in the
+  // model's folder. The path is taken as the system opens it (links first,
+  // then ".."), and exactly that path is written.
+  const std::optional<std::string> target = ResolveInside(path, engine::ModelDirectory);
+  if (!target) {
     ShowError("Cannot write the file " + path + ": it lies outside the model folder " + engine::ModelDirectory + ".");
     return;
   }
   try {
-    WriteFileBytes(path, text);
+    WriteFileBytes(*target, text);
   } catch (const EStreamError& e) {
     ShowError(e.what());  // the old file stays as it was
   }

@@ -286,6 +286,27 @@ TEST_F(EquationEditorTest, ThePaintedCaptionNamesTheEquationAndHasNoButtons) {
   EXPECT_EQ(f.NCHitTest(QPoint(f.Width() / 2, 8)), HTCAPTION);
 }
 
+// The equation's listing fills the width of its box when the editor first
+// shows (the box's viewport has its size only once it is on the screen).
+TEST_F(EquationEditorTest, TheListingFillsItsBoxFromTheFirstShowing) {
+  EquationObject* eq = Equation("Y = A ;");
+  auto& f = *new TEquationForm;  // as the equation makes it: sized, then shown
+  form_.reset(&f);
+  f.Equation = eq;
+  f.SetBounds(0, 0, 1000, 700);
+  f.Activated();
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  QWidget* viewport = f.ScrollBox->viewport();
+  EXPECT_GE(f.PaintBox->width(), viewport->width() - 2);
+  // The listing's black reaches the box's right side.
+  const QImage img = viewport->grab().toImage();
+  const int x = img.width() * 9 / 10;
+  int black = 0;
+  for (int y = 0; y < img.height(); ++y) black += qGray(img.pixel(x, y)) < 20;
+  EXPECT_GT(black, img.height() * 9 / 10) << "the listing is narrower than its box";
+}
+
 TEST_F(EquationEditorTest, TheSkinnedKeypadAnswersRealClicks) {
   EquationObject* eq = Equation("Y = A ;");
   TEquationForm& f = Open(eq);

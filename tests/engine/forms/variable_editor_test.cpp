@@ -181,6 +181,19 @@ TEST_F(VariableEditorTest, AClickedObservationGoesToTheInputAndEscapeCloses) {
   });
 }
 
+// The group "Format and Numeric Characteristics" is as wide as its title,
+// and the colour grid stands beside it, not over it.
+TEST_F(VariableEditorTest, TheFormatGroupShowsItsWholeTitle) {
+  LoadSample();
+  Edit(Var("Y"), [](TVariableForm& f) {
+    f.Show();
+    const int title = f.FormatGroup->fontMetrics().horizontalAdvance(f.FormatGroup->title());
+    EXPECT_GE(f.FormatGroup->width(), title + 16) << "the title is cut off";
+    EXPECT_GE(f.ColorGrid->x(), f.FormatGroup->geometry().right()) << "the colour grid covers the group";
+    f.Hide();
+  });
+}
+
 TEST_F(VariableEditorTest, TheMeanButtonSetsEveryObservation) {
   LoadSample();
   auto* i = Var("I");

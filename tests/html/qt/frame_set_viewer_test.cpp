@@ -2,23 +2,28 @@
 // sets laid out with nested sets and borders, boundaries dragged with the
 // mouse, links whose targets load into named frames, back and forward
 // through frame and document history, META refresh on the manual clock,
-// the error page of a missing frame document, and the host's requests.
+// the error page of a missing frame document, the host's requests, and what
+// the control hands its frame viewers (cursor, keys, sounds, print margins).
 #include "html/qt/frame_set_viewer.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "html/qt/html_qt_canvas.h"
 #include "platform/core/font_metrics_service.h"
+#include "platform/core/streams.h"
 #include "platform/core/string_list.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/message_boxes.h"
@@ -454,10 +459,16 @@ TEST_F(FrameViewerTest, LoadingErrorsAndTheHostsRequests) {
   EXPECT_EQ(fv->GetDocumentTitle(), "Served");
   EXPECT_EQ(fv->GetCurrentFile(), "doc");
 
-  // A failing load keeps the previous document and ends the busy state.
+  // A name the host does not serve is never read as a file in its place:
+  // the load fails, keeps the previous document and ends the busy state.
   std::vector<bool> processing;
   fv->OnProcessing = [&](TFrameSetViewer*, bool on) { processing.push_back(on); };
-  EXPECT_ANY_THROW(fv->LoadURL(Path("missing.htm")));
+  try {
+    fv->LoadURL(file);
+    ADD_FAILURE() << "no error";
+  } catch (const EfvLoadError& e) {
+    EXPECT_EQ(std::string(e.what()), "Can't load: " + file);
+  }
   EXPECT_EQ(fv->GetDocumentTitle(), "Served");
   EXPECT_FALSE(fv->IsBusy());
   EXPECT_EQ(processing, (std::vector<bool>{true, false}));
@@ -563,6 +574,65 @@ TEST_F(FrameViewerTest, WhileBusyLoadsAndClicksAreRefusedAndProcessingIsReported
   EXPECT_EQ(FileIn("main"), "page2.htm");
 }
 
+// A host that serves its documents by address: a link is asked for by the
+// address it has on the page that holds it, and what the host does not serve
+// is never read from a local file instead, in a frame or by a link.
+TEST_F(FrameViewerTest, AHostIsAskedForLinksByTheirAddressAndNothingElseIsRead) {
+  const std::string local = Write("local.htm", Page("Local", "<p>never read</p>"));
+  std::map<std::string, std::string> pages = {
+      {"/site/index.htm", Page("Index", "<p><a href=\"pages/links.htm\">links</a></p>")},
+      {"/site/pages/links.htm", Page("Links", "<p><a href=\"other.htm\">other</a> <a href=\"" + local +
+                                                  "\">local</a> <a href=\"../index.htm\">up</a></p>")},
+      {"/site/pages/other.htm", Page("Other", "<p>o</p>")},
+      {"/site/pages/../index.htm", Page("Index", "<p>again</p>")},  // ".." is for the host to resolve
+      {"/site/set.htm", "<frameset cols=\"*,*\"><frame name=a src=\"/site/pages/other.htm\"><frame name=b src=\"" +
+                            local + "\"></frameset>"},
+      {"http://h.example:81/d/a.htm", Page("Web A", "<p><a href=\"../e/b.htm\">b</a></p>")},
+      {"http://h.example:81/e/b.htm", Page("Web B", "<p>b</p>")},
+  };
+  std::vector<std::string> asked;
+  TMemoryStream stream;
+  fv->OnStreamRequest = [&](TFrameSet*, const std::string& src, TStream*& out) {
+    asked.push_back(src);
+    out = nullptr;
+    auto it = pages.find(src);
+    if (it == pages.end()) return;
+    stream.Clear();
+    stream.WriteString(it->second);
+    out = &stream;
+  };
+  ScriptedInteraction ui;
+  SetInteraction(&ui);
+  fv->SetHistoryMaxCount(10);
+  fv->LoadURL("/site/index.htm");
+  ClickLink("", 1);
+  EXPECT_EQ(fv->GetDocumentTitle(), "Links");
+  ClickLink("", 1);
+  EXPECT_EQ(fv->GetDocumentTitle(), "Other");
+  fv->GoBack();
+  ClickLink("", 13);  // "up"
+  EXPECT_EQ(fv->GetDocumentTitle(), "Index");
+  EXPECT_EQ(asked, (std::vector<std::string>{"/site/index.htm", "/site/pages/links.htm", "/site/pages/other.htm",
+                                             "/site/pages/links.htm", "/site/pages/../index.htm"}));
+  // A link to a file the host does not serve: reported, the page stays.
+  fv->LoadURL("/site/pages/links.htm");
+  ClickLink("", 7);  // "local"
+  EXPECT_EQ(fv->GetDocumentTitle(), "Links");
+  EXPECT_EQ(ui.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{"Can't load: " + local});
+  // A frame the host does not serve shows the error page; its file is not read.
+  fv->LoadURL("/site/set.htm");
+  ASSERT_NE(fv->GetViewerOfFrame("b"), nullptr);
+  EXPECT_NE(fv->GetViewerOfFrame("b")->DocumentSource().find("Can't load " + local), std::string::npos);
+  EXPECT_EQ(fv->GetViewerOfFrame("b")->DocumentSource().find("never read"), std::string::npos);
+  EXPECT_EQ(fv->GetViewerOfFrame("a")->GetDocumentTitle(), "Other");
+  // Web addresses resolve as URLs do.
+  fv->LoadURL("http://h.example:81/d/a.htm");
+  ClickLink("", 1);
+  EXPECT_EQ(fv->GetDocumentTitle(), "Web B");
+  EXPECT_EQ(asked.back(), "http://h.example:81/e/b.htm");
+  SetInteraction(nullptr);
+}
+
 TEST_F(FrameViewerTest, TheHostsEventsReachEveryFrameViewer) {
   WriteNestedSet(*this);
   fv->LoadFromFile(Path("set.htm"));
@@ -605,15 +675,17 @@ TEST_F(FrameViewerTest, DefaultsReachEveryFrameViewerAndTheVisitedListFollowsIts
 
 namespace {
 
-TEST_F(FrameViewerTest, ABufferOfNoSizeIsNoAnswerAndTheNameIsTriedAsAFile) {
+// A buffer of no size is no answer, and the name is not read as a local file
+// in its place.
+TEST_F(FrameViewerTest, ABufferOfNoSizeIsNoAnswerAndTheNameIsNotReadAsAFile) {
   const std::string file = Write("local.htm", Page("Local", "<p>l</p>"));
   const std::string served = Page("Buffer", "<p>b</p>");
   fv->OnBufferRequest = [&](TFrameSet*, const std::string& src, const char*& buffer, int& size) {
     buffer = served.data();
     size = src == "mem" ? static_cast<int>(served.size()) : 0;
   };
-  fv->LoadURL(file);
-  EXPECT_EQ(fv->GetDocumentTitle(), "Local");
+  EXPECT_THROW(fv->LoadURL(file), EfvLoadError);
+  EXPECT_EQ(fv->GetDocumentTitle(), "");
   fv->LoadURL("mem");
   EXPECT_EQ(fv->GetDocumentTitle(), "Buffer");
   EXPECT_EQ(fv->GetCurrentFile(), "mem");
@@ -677,6 +749,110 @@ TEST_F(FrameViewerTest, ARefreshingSingleDocumentMovesTheWholeWindowOn) {
   TTimer::AdvanceTimers(1);
   EXPECT_EQ(fv->GetCurrentFile(), Path("next.htm"));
   EXPECT_EQ(fv->History().size(), 2u) << "a new document step";
+}
+
+}  // namespace
+
+namespace {
+
+// The picture of a cursor, to tell the engine's cursors apart.
+QImage CursorPicture(const QCursor& c) { return c.pixmap().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+TEST_F(FrameViewerTest, TheControlsCursorShowsOverTheTextOfEveryFrame) {
+  WriteNestedSet(*this);
+  fv->LoadFromFile(Path("set.htm"));
+  EXPECT_EQ(fv->Cursor(), ThickIBeamCursor);
+  const QImage thick = CursorPicture(HtmlCursor(ThickIBeamCursor));
+  ASSERT_FALSE(thick.isNull());
+  for (const char* name : {"top", "main"}) {
+    TPageViewerWidget* v = fv->GetViewerOfFrame(name);
+    QTest::mouseMove(v->PaintPanelWidget(), At(v, 1));
+    EXPECT_EQ(CursorPicture(v->PaintPanelWidget()->cursor()), thick) << name;
+  }
+  // A new cursor reaches the viewers that are there.
+  fv->SetCursor(kArrowCursor);
+  TPageViewerWidget* v = fv->GetViewerOfFrame("main");
+  QTest::mouseMove(v->PaintPanelWidget(), At(v, 2));
+  EXPECT_EQ(v->PaintPanelWidget()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(FrameViewerTest, KeysAndSoundsReachTheFrameViewersMadeAfterTheHandlersWereGiven) {
+  std::vector<std::string> heard;
+  fv->OnSoundRequest = [&](TFrameSetViewer* sender, const std::string& src, int loop, bool stop) {
+    EXPECT_EQ(sender, fv.get());
+    heard.push_back(src + " " + std::to_string(loop) + (stop ? " stop" : ""));
+  };
+  std::vector<std::string> keys;
+  auto record = [&keys](const std::string& what, TPageViewerWidget* sender) {
+    keys.push_back(what + (sender && sender->OwnerFrame ? " " + static_cast<TfvFrame*>(sender->OwnerFrame)->FrameName
+                                                        : std::string(" ?")));
+  };
+  fv->OnKeyDown = [&](TPageViewerWidget* s, int key, unsigned) {
+    record("down " + std::to_string(key), s);
+    return false;
+  };
+  fv->OnKeyPress = [&](TPageViewerWidget* s, char key) {
+    record(std::string("press ") + key, s);
+    return false;
+  };
+  fv->OnKeyUp = [&](TPageViewerWidget* s, int key, unsigned) {
+    record("up " + std::to_string(key), s);
+    return false;
+  };
+  Write("tune.htm", "<bgsound src=\"tune.wav\" loop=3>" + Page("Tune", "<p>music</p>"));
+  Write("quiet.htm", Page("Quiet", "<p>quiet</p>"));
+  fv->LoadFromFile(
+      Write("two.htm", "<frameset cols=\"*,*\"><frame name=a src=tune.htm><frame name=b src=quiet.htm></frameset>"));
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "tune.wav 3"), heard.end());
+
+  TPageViewerWidget* b = fv->GetViewerOfFrame("b");
+  b->setFocus();
+  QTest::keyClick(b, Qt::Key_Q);
+  EXPECT_EQ(keys, (std::vector<std::string>{"down 81 b", "press q b", "up 81 b"}));
+
+  // A handler given later reaches only the viewers of documents loaded after it.
+  keys.clear();
+  int later = 0;
+  fv->OnKeyPress = [&](TPageViewerWidget*, char) {
+    ++later;
+    return true;
+  };
+  QTest::keyClick(b, Qt::Key_Q);
+  EXPECT_EQ(later, 0);
+  EXPECT_EQ(keys.size(), 3u);
+  fv->LoadFromFile(Path("quiet.htm"));
+  TPageViewerWidget* single = fv->GetViewer(0);
+  single->setFocus();
+  QTest::keyClick(single, Qt::Key_Q);
+  EXPECT_EQ(later, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameViewerTest, PrintMarginsAndHeadersReachTheFrameViewersThatAreThere) {
+  fv->LoadFromFile(Write("one.htm", Page("One", "<p>printed</p>")));
+  std::vector<int> headers;
+  fv->OnPrintHeader = [&](TPageViewerWidget*, TCanvas&, int, int, int h, bool&) { headers.push_back(h); };
+  fv->ViewerEventsChanged();
+  auto print = [&] {
+    QTemporaryDir out;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    printer.setResolution(300);
+    printer.setOutputFileName(out.filePath("out.pdf"));
+    fv->GetViewer(0)->Print(1, 1, &printer);
+  };
+  print();
+  fv->SetPrintMarginTop(3.0);
+  EXPECT_EQ(fv->PrintMarginTop(), 3.0);
+  print();
+  ASSERT_EQ(headers.size(), 2u);
+  // The header band is the top margin: 2 cm, then 3 cm.
+  EXPECT_NEAR(headers[1], headers[0] * 3 / 2, 2);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Pages laid out and painted with the real fonts, judged by their pixels:
 // text drawn exactly as wide as it was measured (also in a face that is not
-// installed), widths in percent, rules with their width and alignment, a
-// declared character set, and drop-down lists as wide as their items.
+// installed), boxes in percent (widths, heights, padding, offsets and the
+// body's margin), rules with their width and alignment, a declared
+// character set, and drop-down lists as wide as their items.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,70 @@ TEST_F(RealFontPage, PercentWidthsAndMarginsFollowTheWidthOfEachLayout) {
     const auto [bl, br] = Span(shot, RowOf(shot, blue), blue);
     EXPECT_EQ(bl, m);
     EXPECT_EQ(br - bl + 1, 200);
+  }
+}
+
+// The first and last row of a colour in column x; -1, -1 when it is not there.
+std::pair<int, int> Rows(const QImage& shot, int x, QRgb colour) {
+  int first = -1, last = -1;
+  for (int y = 0; y < shot.height(); ++y)
+    if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  return {first, last};
+}
+
+// A tenth of a length, rounded as the page engine rounds.
+int Tenth(int length) { return static_cast<int>(std::nearbyint(length / 10.0)); }
+
+TEST_F(RealFontPage, PercentHeightsPaddingAndOffsetsFollowTheWindowAtEachLayout) {
+  const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255);
+  const std::string page = std::string("<body bgcolor=white>") + kFullWidth +
+                           "<div style=\"height:50%;background-color:#ff0000\"></div>"
+                           "<div style=\"padding-top:10%;background-color:#00ff00\">t</div>"
+                           "<div style=\"position:relative;left:10%;background-color:#0000ff\">moved</div></body>";
+  int greenBefore = 0, contentBefore = 0;
+  for (const auto& [width, height] : {std::pair{600, 300}, std::pair{400, 200}}) {
+    SCOPED_TRACE(width);
+    viewer.resize(width, height);
+    QApplication::processEvents();
+    const QImage shot = Show(page);
+    const auto [m, fullRight] = Span(shot, RowOf(shot, kYellow), kYellow);
+    const int content = fullRight - m + 1;
+    // Half of the height that the body leaves inside its margins of 5 pixels.
+    const auto [redTop, redBottom] = Rows(shot, m + 5, red);
+    ASSERT_GE(redTop, 0);
+    EXPECT_EQ(redBottom - redTop + 1, (height - 10) / 2);
+    // A padding of a tenth of the width above a line that is the same at both widths.
+    const int greenRight = Span(shot, RowOf(shot, green), green).second;
+    const auto [greenTop, greenBottom] = Rows(shot, greenRight - 1, green);
+    const int greenHeight = greenBottom - greenTop + 1;
+    EXPECT_GT(greenHeight, Tenth(content));
+    if (contentBefore > 0) {
+      EXPECT_EQ(greenBefore - greenHeight, Tenth(contentBefore) - Tenth(content));
+    }
+    greenBefore = greenHeight;
+    contentBefore = content;
+    // Moved right by a tenth of the width.
+    EXPECT_EQ(Span(shot, RowOf(shot, blue), blue).first, m + Tenth(content));
+  }
+}
+
+TEST_F(RealFontPage, TheBodysPercentMarginFollowsTheWidthAndTheOtherMarginsStay) {
+  for (const int width : {600, 400}) {
+    SCOPED_TRACE(width);
+    viewer.resize(width, 300);
+    QApplication::processEvents();
+    const QImage plain = Show(std::string("<body bgcolor=white>") + kFullWidth + "</body>");
+    const auto [m, right] = Span(plain, RowOf(plain, kYellow), kYellow);
+    // The viewer's margins of 10 pixels either side of the page's width.
+    const int pageWidth = right - m + 1 + 20, origin = m - 10;
+    const QImage styled = Show(std::string("<body bgcolor=white style=\"margin-left:10%\">") + kFullWidth + "</body>");
+    const auto [left, styledRight] = Span(styled, RowOf(styled, kYellow), kYellow);
+    EXPECT_EQ(left, origin + Tenth(pageWidth));
+    EXPECT_EQ(styledRight, right);
+    EXPECT_EQ(RowOf(styled, kYellow), RowOf(plain, kYellow));
   }
 }
 

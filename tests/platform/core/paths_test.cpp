@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "platform/core/streams.h"
 #include "tempdir.h"
 
@@ -174,6 +177,116 @@ TEST_F(FilesTest, ProgramAndConfigFolders) {
     ::setenv("XDG_CONFIG_HOME", xdgOld.c_str(), 1);
   }
   if (old) ::setenv("QX_CONFIG_DIR", saved.c_str(), 1);
+}
+
+// The one decision of "inside" against a real tree with links. The folder is
+// app/; beside it lie a secret file, a sibling folder whose name differs only
+// in case, and a folder that a link inside app/ leads to.
+class InsideTest : public qx::testing::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    namespace fs = std::filesystem;
+    char* real = ::realpath(dir_.c_str(), nullptr);
+    root_ = std::string(real) + "/";
+    std::free(real);
+    for (const char* d : {"app/sub", "APP", "elsewhere/deep"}) fs::create_directories(root_ + d);
+    for (const char* f : {"app/index.htm", "app/sub/page.htm", "APP/CASE.png", "secret.htm", "elsewhere/deep/x.htm"})
+      std::ofstream(root_ + f) << f;
+    fs::create_directory_symlink(root_ + "elsewhere/deep", root_ + "app/deep");
+    fs::create_directory_symlink("sub", root_ + "app/inlink");
+    fs::create_symlink(root_ + "secret.htm", root_ + "app/outfile.htm");
+    fs::create_symlink("index.htm", root_ + "app/infile.htm");
+    fs::create_symlink(root_ + "nowhere/x", root_ + "app/dangling");
+    fs::create_symlink("loop", root_ + "app/loop");
+    fs::create_directory_symlink(root_ + "app", root_ + "applink");
+  }
+  std::string root_;
+};
+
+TEST_F(InsideTest, HostilePathsAgainstARealTreeWithLinks) {
+  const std::string app = root_ + "app";
+  const struct {
+    std::string path;
+    std::string want;  // under the root; "-" refused
+  } cases[] = {
+      // Plain names, empty and "." components.
+      {"index.htm", "app/index.htm"},
+      {"", "app"},
+      {".", "app"},
+      {"./index.htm", "app/index.htm"},
+      {"sub//page.htm", "app/sub/page.htm"},
+      {"sub/./page.htm", "app/sub/page.htm"},
+      {"new.dat", "app/new.dat"},  // not there yet: a writer may make it
+      {"...", "app/..."},
+      // ".." in every position.
+      {"..", "-"},
+      {"../secret.htm", "-"},
+      {"sub/../index.htm", "app/index.htm"},
+      {"sub/../../secret.htm", "-"},
+      {"sub/../../app/index.htm", "app/index.htm"},
+      {"sub/page.htm/..", "-"},  // a file is no folder: nothing opens
+      {"missing/../index.htm", "-"},
+      {"missing/../../secret.htm", "-"},
+      // Backslashes are separators.
+      {"..\\secret.htm", "-"},
+      {"sub\\..\\..\\secret.htm", "-"},
+      {"sub\\page.htm", "app/sub/page.htm"},
+      // Absolute paths.
+      {root_ + "secret.htm", "-"},
+      {root_ + "app/index.htm", "app/index.htm"},
+      {root_ + "applink/index.htm", "app/index.htm"},
+      {"/", "-"},
+      // Case: a sibling that differs only in case is another folder; a name
+      // missing in its exact case is found in another.
+      {"../APP/CASE.png", "-"},
+      {"../app/index.htm", "app/index.htm"},
+      {root_ + "APP/CASE.png", "-"},
+      {"INDEX.HTM", "app/index.htm"},
+      {"SUB/Page.htm", "app/sub/page.htm"},
+      // Percent escapes are names, never decoded.
+      {"%2e%2e/secret.htm", "app/%2e%2e/secret.htm"},
+      {"%2E%2E%2Fsecret.htm", "app/%2E%2E%2Fsecret.htm"},
+      // Links: to a folder outside, to a file outside, ".." after a link
+      // (taken from where the link leads), links that lead nowhere.
+      {"deep", "-"},
+      {"deep/x.htm", "-"},
+      {"deep/../pwned", "-"},
+      {"deep/../../app/index.htm", "app/index.htm"},
+      {"outfile.htm", "-"},
+      {"inlink/page.htm", "app/sub/page.htm"},
+      {"inlink/../index.htm", "app/index.htm"},
+      {"infile.htm", "app/index.htm"},
+      {"dangling", "-"},
+      {"loop", "-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::optional<std::string> got = ResolveInside(c.path, app);
+    if (c.want == "-") {
+      EXPECT_FALSE(got.has_value()) << *got;
+    } else {
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(*got, root_ + c.want);
+    }
+    EXPECT_EQ(PathIsInside(c.path, app), c.want != "-");
+  }
+}
+
+TEST_F(InsideTest, TheFolderIsTakenAsTheSystemOpensItToo) {
+  // Through a link, with a trailing delimiter, relative to the current folder.
+  EXPECT_EQ(ResolveInside("index.htm", root_ + "applink/"), root_ + "app/index.htm");
+  EXPECT_EQ(ResolveInside("../secret.htm", root_ + "applink"), std::nullopt);
+  EXPECT_EQ(ResolveInside("x.htm", root_ + "app/deep"), root_ + "elsewhere/deep/x.htm");
+  EXPECT_EQ(ResolveInside("x.htm", ""), std::nullopt);
+  EXPECT_EQ(ResolveInside(root_ + "app/index.htm", root_ + "app/../app/sub/.."), root_ + "app/index.htm");
+  // A folder that is only a prefix of another's name does not hold it.
+  std::filesystem::create_directories(root_ + "app2");
+  EXPECT_EQ(ResolveInside(root_ + "app2/x", root_ + "app"), std::nullopt);
+  // What the system opens, ".." after a link included.
+  EXPECT_EQ(SystemPathOf("deep/../pwned", root_ + "app"), root_ + "elsewhere/pwned");
+  EXPECT_EQ(RealPathOf(root_ + "app/deep/../pwned"), root_ + "elsewhere/pwned");
+  EXPECT_EQ(RealPathOf(root_ + "app/inlink/"), root_ + "app/sub/");
 }
 
 }  // namespace

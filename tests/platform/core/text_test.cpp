@@ -95,6 +95,7 @@ TEST(Text, PercentDecoding) {
   };
   for (const auto& c : cases) EXPECT_EQ(PercentDecode(c.in, c.plus), c.out) << c.in;
   EXPECT_EQ(PercentDecode(std::string("%00x", 4)), std::string("\0x", 2));
+  EXPECT_EQ(HtmlText("a<b>&\"c\" %20"), "a&lt;b&gt;&amp;&quot;c&quot; %20");
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
+#include <optional>
 
+#include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
 #include "platform/ui/form_frame.h"
 #include "tests/doubles/test_frame_metrics.h"
@@ -233,4 +236,94 @@ TEST(FramedChild, MovesBySizedInsideTheMainWindowByHand) {
   QTest::mouseMove(win, at({198, 75}) + QPoint(20, 0));
   QTest::mouseRelease(win, Qt::LeftButton, {}, at({198, 75}) + QPoint(20, 0));
   EXPECT_EQ(child.Width(), 220);
+}
+
+// ---- without a window manager ------------------------------------------------------------
+
+namespace {
+
+// No window manager answers for the test's lifetime.
+struct NoWindowManager {
+  NoWindowManager() { SetWindowManagerOverride(false); }
+  ~NoWindowManager() { SetWindowManagerOverride(std::nullopt); }
+};
+
+}  // namespace
+
+// Nobody else draws frames: a form with a border shows its own caption, whose
+// close box closes it, whose caption moves it, and whose minimise box takes
+// it off the screen; its client area keeps the size it was given, and bounds
+// given with the frame keep theirs. A form without a border stays bare.
+TEST(WithoutAWindowManager, FormsDrawTheirOwnFrameToCloseMoveAndMinimiseBy) {
+  ScopedFrameMetrics metrics{qx::testing::TestFrameMetrics()};
+  NoWindowManager none;
+  TForm dialog;
+  dialog.SetBorderStyle(bsDialog);
+  dialog.SetClientSize(200, 100);
+  dialog.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(dialog.FrameEmulated());
+  EXPECT_EQ(dialog.ClientWidth(), 200);
+  EXPECT_EQ(dialog.ClientHeight(), 100);
+  const int left = dialog.Left(), top = dialog.Top();
+  QTest::mousePress(dialog.windowHandle(), Qt::LeftButton, {}, QPoint(60, 10));
+  QTest::mouseMove(dialog.windowHandle(), QPoint(90, 40));
+  QTest::mouseRelease(dialog.windowHandle(), Qt::LeftButton, {}, QPoint(60, 10));
+  EXPECT_EQ(dialog.Left(), left + 30);
+  EXPECT_EQ(dialog.Top(), top + 30);
+  const TRect close = dialog.SystemButtonRect(HTCLOSE);
+  ASSERT_GT(close.Width(), 0);
+  QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, Mid(close));
+  EXPECT_FALSE(dialog.Visible());
+
+  TForm editor;
+  editor.SetBounds(10, 20, 400, 300);
+  editor.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  ASSERT_TRUE(editor.FrameEmulated());
+  EXPECT_EQ(QRect(editor.Left(), editor.Top(), editor.Width(), editor.Height()), QRect(10, 20, 400, 300));
+  const TRect minimise = editor.SystemButtonRect(HTMINBUTTON);
+  ASSERT_GT(minimise.Width(), 0);
+  QTest::mouseClick(editor.windowHandle(), Qt::LeftButton, {}, Mid(minimise));
+  EXPECT_FALSE(editor.Visible()) << "the minimise box left the window on the screen";
+  editor.Show();
+  EXPECT_TRUE(editor.Visible());
+
+  TForm bare;
+  bare.SetBorderStyle(bsNone);
+  bare.Show();
+  EXPECT_FALSE(bare.FrameEmulated());
+}
+
+// Alt+F4 closes a window and Ctrl+F4 a child window of the main window, also
+// one without a caption; neither reaches the main window.
+TEST(WithoutAWindowManager, AltF4AndCtrlF4Close) {
+  NoWindowManager none;
+  TMainForm main;
+  main.resize(640, 480);
+  main.Show();
+  bool mainClosed = false;
+  main.OnCloseQuery = [&](bool& can) {
+    mainClosed = true;
+    can = false;
+  };
+  TForm graph;
+  graph.SetBorderStyle(bsNone);
+  graph.SetBounds(50, 50, 200, 150);
+  graph.Show();
+  QTest::keyClick(&graph, Qt::Key_F4, Qt::AltModifier);
+  EXPECT_FALSE(graph.Visible());
+  auto* child = new TForm(fsMDIChild);
+  child->SetBorderStyle(bsNone);
+  child->Show();
+  child->SetBounds(10, 10, 200, 150);
+  ASSERT_NE(child->SubWindow(), nullptr);
+  child->OnClose = [](TCloseAction& a) { a = caFree; };
+  QPointer<TForm> alive(child);
+  QTest::keyClick(child, Qt::Key_F4, Qt::ControlModifier);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(!alive) << "Ctrl+F4 left the child window";
+  delete alive.data();
+  EXPECT_FALSE(mainClosed);
+  main.OnCloseQuery = nullptr;
 }

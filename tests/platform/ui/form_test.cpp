@@ -602,3 +602,38 @@ TEST(Desktop, ClipboardTextAndImage) {
   EXPECT_GT(ScreenWidth(), 0);
   EXPECT_GT(ScreenHeight(), 0);
 }
+
+// A window that holds the input comes up over the windows that stay on top
+// (the view bar over the right end of the screen's top), and goes back among
+// the others when it closes; a form nobody placed comes up over the window
+// it belongs to, whole on the screen.
+TEST(Forms, AModalFormShowsOverTheStayOnTopWindowsAndUnplacedFormsCentre) {
+  TMainForm main;
+  main.SetBounds(0, 0, 600, 400);
+  main.Show();
+  TForm bar(fsStayOnTop);
+  bar.SetBounds(400, 2, 150, 24);
+  bar.Show();
+  TForm editor;
+  bool onTopWhileModal = false;
+  QTimer::singleShot(0, &editor, [&] {
+    onTopWhileModal = editor.windowFlags() & Qt::WindowStaysOnTopHint;
+    editor.SetModalResult(mrOk);
+  });
+  editor.SetBounds(0, 0, 600, 400);
+  EXPECT_EQ(editor.ExecModal(), mrOk);
+  EXPECT_TRUE(onTopWhileModal);
+  EXPECT_FALSE(editor.windowFlags() & Qt::WindowStaysOnTopHint);
+
+  TForm setup;
+  setup.SetClientSize(200, 100);
+  setup.Show();
+  // (The window system's frame may shift it by its own width.)
+  EXPECT_NEAR(setup.Left() + setup.Width() / 2, main.Left() + main.Width() / 2, 3);
+  EXPECT_NEAR(setup.Top() + setup.Height() / 2, main.Top() + main.Height() / 2, 3);
+  TForm placed;
+  placed.SetBounds(5, 6, 100, 50);
+  placed.Show();
+  EXPECT_EQ(placed.Left(), 5);
+  EXPECT_EQ(placed.Top(), 6);
+}

@@ -1,11 +1,16 @@
 // Menus: the item tree, popups whose items hooks measure and draw, typed
-// characters answered by the hooks, and the default drawing without them.
+// characters answered by the hooks, the default drawing without them, and
+// columns started by items with Break.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
+#include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/standard_controls.h"
 
 namespace {
 
@@ -157,4 +162,117 @@ TEST(HookedMenus, WithoutTheSwitchTheMenuDrawsItself) {
   EXPECT_EQ(t.hooks.popupPaints, 0);
 }
 
+// An item with Break starts a new column at the top: the columns stand side
+// by side, the window is as tall as the tallest, what lies below a shorter
+// column is the popup's background, and items are chosen where they show.
+TEST(HookedMenus, AnItemWithBreakStartsAColumnAtTheTop) {
+  HookedPopup t;
+  t.menu.Menu()->hide();
+  t.menu.Items()->Item(2)->Break = true;
+  t.menu.Popup(100, 100);
+  TMenuWindow* w = t.Window();
+  ASSERT_TRUE(w && w->isVisible());
+  const std::vector<QRect> expected{
+      {2, 2, 92, 20}, {2, 22, 92, 20}, {94, 2, 92, 20}, {94, 22, 92, 20}, {94, 42, 92, 20}};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(w->actionGeometry(t.menu.Items()->Item(i)->Action()), expected[i]) << i;
+  EXPECT_EQ(w->size(), QSize(2 + 92 + 92 + 2, 2 + 3 * 20 + 2));
+  const QImage shot = w->grab().toImage();
+  EXPECT_EQ(FromQColor(shot.pixelColor(10, 2 + 40 + 10)), clYellow);            // below the first column
+  EXPECT_EQ(FromQColor(shot.pixelColor(94 + 10, 22 + 5)), RGBColor(0, 0, 40));  // item 3
+  QTest::mouseMove(w, expected[3].center());
+  QTest::mouseClick(w, Qt::LeftButton, {}, expected[3].center());
+  EXPECT_EQ(t.ran, (std::vector<std::string>{"&Dog"}));
+  // Closed, the popup holds its own items only.
+  QApplication::processEvents();
+  EXPECT_EQ(w->actions().size(), 5);
+}
+
+TEST(MenuColumns, APopupDrawnByTheMenuLaysItsColumnsOutTheSameWay) {
+  TPopupMenu menu;
+  std::vector<std::string> ran;
+  std::vector<TMenuItem*> items;
+  for (const char* c : {"One", "Two", "Three", "Four", "Five"})
+    items.push_back(menu.Items()->Add(c, [&ran, c] { ran.push_back(c); }));
+  items[2]->Break = true;
+  items[4]->Break = true;
+  menu.Popup(40, 40);
+  auto* w = dynamic_cast<TMenuWindow*>(menu.Menu());
+  ASSERT_TRUE(w && w->isVisible());
+  auto at = [&](int i) { return w->actionGeometry(items[static_cast<std::size_t>(i)]->Action()); };
+  EXPECT_EQ(at(2).top(), at(0).top());
+  EXPECT_GT(at(2).left(), at(0).right());
+  EXPECT_EQ(at(3).topLeft(), QPoint(at(2).left(), at(1).top()));
+  EXPECT_EQ(at(4).top(), at(0).top());
+  EXPECT_GT(at(4).left(), at(3).right());
+  EXPECT_LT(w->height(), at(1).bottom() + at(1).height());
+  EXPECT_GT(w->width(), at(4).right());
+  QTest::mouseMove(w, at(3).center());
+  QTest::mouseClick(w, Qt::LeftButton, {}, at(3).center());
+  EXPECT_EQ(ran, (std::vector<std::string>{"Four"}));
+}
+
 }  // namespace
+
+// A pop-up menu's short cuts work in the window that owns the menu, typed in
+// any of its controls; a window without one reaches the main window's menu,
+// as long as no modal window holds the input.
+TEST(MenuShortCuts, PopupMenusAnswerInTheirWindowAndTheMainMenuEverywhere) {
+  TApplication* app = TApplication::Instance();
+  ASSERT_NE(app, nullptr);
+  TMainForm main;
+  TMainMenu menu;
+  int mainHelp = 0, popupHelp = 0;
+  menu.Items()->Add("&Help")->Add(
+      "Help System", [&] { ++mainHelp; }, "F1");
+  main.SetMenu(&menu);
+  main.resize(500, 300);
+  main.Show();
+  app->SetMainForm(&main);
+
+  TForm editor;
+  auto* edit = new TEdit(&editor);
+  auto* popup = new TPopupMenu(&editor);
+  TMenuItem* help = popup->Items()->Add(
+      "Help", [&] { ++popupHelp; }, "F1");
+  editor.Show();
+  QApplication::setActiveWindow(&editor);
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_F1);
+  EXPECT_EQ(popupHelp, 1);
+  EXPECT_EQ(mainHelp, 0);
+  // A disabled item gives the key on.
+  help->SetEnabled(false);
+  QTest::keyClick(edit, Qt::Key_F1);
+  EXPECT_EQ(popupHelp, 1);
+  EXPECT_EQ(mainHelp, 1);
+  help->SetEnabled(true);
+  // A key that edits text stays with the edit; from another control it
+  // reaches the menu.
+  int deleted = 0;
+  popup->Items()->Add("Delete", [&] { ++deleted; }, "Del");
+  QTest::keyClick(edit, Qt::Key_Delete);
+  EXPECT_EQ(deleted, 0);
+  auto* button = new TButton(&editor, "Go");
+  button->show();
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_Delete);
+  EXPECT_EQ(deleted, 1);
+
+  TForm graph;  // no pop-up menu with a short cut, no control to focus
+  graph.Show();
+  QApplication::setActiveWindow(&graph);
+  QTest::keyClick(&graph, Qt::Key_F1);
+  EXPECT_EQ(mainHelp, 2);
+  EXPECT_EQ(popupHelp, 1);
+
+  // A modal window keeps the main menu from its keys.
+  TForm dialog;
+  QTimer::singleShot(0, &dialog, [&] {
+    QApplication::setActiveWindow(&dialog);
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ExecModal();
+  EXPECT_EQ(mainHelp, 2);
+  app->SetMainForm(nullptr);
+}

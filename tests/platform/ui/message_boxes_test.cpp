@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 
 #include "platform/ui/application.h"
+#include "platform/ui/form.h"
 #include "platform/ui/message_boxes.h"
 
 using namespace qx;
@@ -83,4 +86,39 @@ TEST(QtDialogs, InputQueryConvertsTextBothWays) {
   std::string kept = "1.5";
   EXPECT_FALSE(real.InputQuery("Quorlix", "Enter value for X:", kept));
   EXPECT_EQ(kept, "1.5");
+}
+
+// A box belongs to the window the user last worked in, also when the focus
+// stayed on another window (a window manager may leave it on the main window
+// when a tool window is clicked): it is transient for that window and comes
+// up over it. With a modal window up it belongs to that.
+TEST(QtDialogs, ABoxBelongsToTheWindowTheUserWorksIn) {
+  QtInteraction real;
+  TMainForm main;
+  main.resize(500, 300);
+  main.Show();
+  TForm page(fsStayOnTop);
+  page.SetBounds(100, 100, 300, 200);
+  page.Show();
+  QApplication::setActiveWindow(&main);
+  QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(150, 100));
+  QWindow* owner = nullptr;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    owner = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+    box->buttons().first()->click();
+  });
+  real.MessageBox({{}, "The file cannot be opened.", mtError, mbOK});
+  EXPECT_EQ(owner, page.windowHandle());
+
+  TForm dialog;
+  QTimer::singleShot(0, &dialog, [&] {
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+      owner = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+      box->buttons().first()->click();
+    });
+    real.MessageBox({{}, "Inside the dialog.", mtInformation, mbOK});
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ExecModal();
+  EXPECT_EQ(owner, dialog.windowHandle());
 }

@@ -3,9 +3,15 @@
 // series, and a view defined in the editor showing at its next set-up.
 
 #include <QMenu>
+#include <QTest>
+#include <QTabBar>
+#include <QTabWidget>
+#include <algorithm>
+#include <map>
 #include <cstdlib>
 
 #include "engine/forms/variable_transformations_dialog.h"
+#include "engine/name_tables.h"
 #include "engine/series_reference.h"
 #include "shell/views/time/data_grid_window.h"
 #include "shell/views/time/time_view_editor.h"
@@ -352,6 +358,58 @@ namespace {
 
 // The editors open in the middle of the main window, and the right button
 // on the dialog offers "Help", which shows the help window.
+// A colour picked for a selected row shows in that row at once, readable
+// also while the editor is not the active window (its selection grey with
+// dark text, never white on white).
+TEST_F(TimeViewEditorTest, APickedColourShowsInItsRowAtOnce) {
+  Open([&](TTgfForm& f) {
+    f.Show();
+    qx::ProcessMessagesNow();
+    Select(f, {1});
+    // The cell under the grid's right end: another colour than the row's.
+    const QPoint cell(f.ColorGrid1->width() - 3, f.ColorGrid1->height() / 2);
+    QTest::mouseClick(f.ColorGrid1, Qt::LeftButton, {}, cell);
+    qx::ProcessMessagesNow();
+    const int picked = f.ColorGrid1->ForegroundIndex() + 1;
+    EXPECT_EQ(f.ListView1->Cell(1, TgColumn::Color), TableName(eng::ColorNames, picked));
+    QWidget* viewport = f.ListView1->viewport();
+    const QRect row = f.ListView1->visualItemRect(f.ListView1->topLevelItem(1));
+    const QImage img = viewport->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
+    // Its text stands out from its background (the row's commonest grey).
+    std::map<int, int> greys;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) ++greys[qGray(img.pixel(x, y))];
+    int background = 0, most = 0;
+    for (const auto& [g, n] : greys)
+      if (n > most) background = g, most = n;
+    int text = 0;
+    for (const auto& [g, n] : greys)
+      if (std::abs(g - background) > 80) text += n;
+    EXPECT_GT(text, 30) << "the row whose colour was picked shows no text";
+    f.Hide();
+  });
+}
+
+// The "Time Dimension" page holds the time panel whole once its tab is
+// clicked: the panel follows the page's size, which the page takes only
+// when it first shows.
+TEST_F(TimeViewEditorTest, TheTimeDimensionPageHoldsTheWholePanel) {
+  Open([&](TTgfForm& f) {
+    f.Show();
+    qx::ProcessMessagesNow();
+    QTabBar* tabs = f.PageControl1->tabBar();
+    qx::testing::ClickAt(tabs, tabs->tabRect(1).center());
+    qx::ProcessMessagesNow();
+    QWidget* page = f.PageControl1->widget(1);
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_EQ(f.TimePanel->height(), page->height());
+    EXPECT_EQ(f.TimePanel->width(), std::max(100, page->width() / 2));
+    const QRect modes = f.TimePanel->ModeGroup->geometry();
+    EXPECT_LE(modes.bottom(), f.TimePanel->height()) << "the second radio group is cut off";
+    f.Hide();
+  });
+}
+
 TEST_F(TimeViewEditorTest, EditorsOpenCentredAndOfferHelp) {
   struct HelpForms : engine::FakeFormsHost {
     int shown = 0;

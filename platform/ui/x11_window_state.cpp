@@ -1,0 +1,83 @@
+#include "platform/ui/x11_window_state.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#ifdef QX_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
+namespace qx {
+
+#ifdef QX_HAVE_XCB
+namespace {
+
+xcb_connection_t* Connection() {
+  if (QGuiApplication::platformName() != "xcb") return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* r =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  std::free(r);
+  return atom;
+}
+
+std::vector<xcb_atom_t> States(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
+  std::vector<xcb_atom_t> states;
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_ATOM, 0, 1024), nullptr);
+  if (r && r->format == 32) {
+    const auto* p = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    states.assign(p, p + xcb_get_property_value_length(r) / 4);
+  }
+  std::free(r);
+  return states;
+}
+
+}  // namespace
+#endif
+
+void SetSkipTaskbar(QWidget* window, bool skip) {
+#ifdef QX_HAVE_XCB
+  if (!window || !window->isWindow()) return;
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  const auto w = static_cast<xcb_window_t>(window->winId());
+  const xcb_atom_t property = Atom(c, "_NET_WM_STATE"), state = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+  if (property == XCB_ATOM_NONE || state == XCB_ATOM_NONE) return;
+  // The window's own record: what a window manager reads when it takes the
+  // window on, and all there is without one.
+  std::vector<xcb_atom_t> states = States(c, w, property);
+  states.erase(std::remove(states.begin(), states.end(), state), states.end());
+  if (skip) states.push_back(state);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, XCB_ATOM_ATOM, 32,
+                      static_cast<std::uint32_t>(states.size()), states.data());
+  if (window->isVisible()) {
+    // A window manager keeps the state of the windows it manages: ask it.
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = w;
+    m.type = property;
+    m.data.data32[0] = skip ? 1 : 0;  // add or remove
+    m.data.data32[1] = state;
+    m.data.data32[3] = 1;  // from an application
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+  }
+  xcb_flush(c);
+#else
+  (void)window;
+  (void)skip;
+#endif
+}
+
+}  // namespace qx
