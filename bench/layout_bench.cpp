@@ -11,13 +11,25 @@
 // font runs without a blank (laid out and the first screen painted) and
 // blocks nested 4,000 deep in tables. Run one with --benchmark_filter and
 // /usr/bin/time -v to see its peak memory.
+//
+// Pages as users write them, each parsed, laid out at 800 pixels and its
+// first screen (800 x 600) painted, then repainted after a scroll to the
+// middle: one paragraph that is one unbroken run of 1 to 64 MB (base64 data,
+// a long address), one paragraph of words of 1 and 8 MB (a line of a log),
+// and the ordinary page of 1 to 32 MB for the growth with size. Each reports the phases' times and the memory the
+// page took at its peak (above what the process held before, the page's
+// text excluded) in all and per byte of page.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "html/page_viewer.h"
@@ -164,6 +176,43 @@ std::string NestedBlocksPage() {
   return html + "</body></html>";
 }
 
+// One paragraph whose text is one run of base64 characters, no blank in it;
+// with Blanks, a blank every eleventh character (a line of a log).
+std::string OneWordPage(std::size_t size, bool blanks = false) {
+  static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string html = "<html><body><p>";
+  html.reserve(size + 64);
+  unsigned seed = 11;
+  while (html.size() < size) {
+    seed = seed * 1103515245u + 12345u;
+    html += blanks && html.size() % 11 == 0 ? ' ' : kBase64[(seed >> 16) % 64];
+  }
+  html += "</p></body></html>";
+  html.shrink_to_fit();
+  return html;
+}
+
+// The process's memory from /proc: the resident size now and its peak since
+// the last reset (in bytes; 0 where /proc does not tell).
+std::size_t ProcStatusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0)
+      return std::strtoull(line.c_str() + std::char_traits<char>::length(field), nullptr, 10) * 1024;
+  return 0;
+}
+
+// Starts counting the peak afresh from what the process holds now.
+void ResetPeakMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
 // The viewer without a window: layout measures on an off-screen canvas.
 class BenchViewer : public TPageViewer {
  public:
@@ -224,6 +273,84 @@ void LoadAndPaint(benchmark::State& state, const std::string& page) {
   state.counters["bytes"] = static_cast<double>(page.size());
 }
 
+// Loads the page (parse and layout) at 800 x 600, paints its first screen,
+// scrolls to the middle of both ranges and paints the screen again (the
+// median of five repaints); reports each phase and the peak memory.
+void LoadPaintAndScroll(benchmark::State& state, const std::string& page) {
+  QtFontMetricsService fonts;
+  ScopedFontMetricsService scoped(&fonts);
+  QImage screen(800, 600, QImage::Format_RGB32);
+  {
+    // The fonts and the engine's own tables are set up once per program,
+    // not per page: a small page first.
+    const std::string small = "<p>Warm <b>up</b> <a href=x.htm>here</a></p><table><tr><td>1</table>";
+    BenchViewer viewer;
+    viewer.SetControlSize(800, 600);
+    viewer.LoadFromBuffer(small.data(), static_cast<int>(small.size()));
+    TCanvas canvas(&screen);
+    THtmlQtCanvas html(canvas);
+    viewer.PaintPanel(html, THtmlRect{0, 0, 800, 600});
+  }
+  for (auto _ : state) {
+    // What earlier cases freed goes back to the system first.
+    malloc_trim(0);
+    const std::size_t before = ProcStatusBytes("VmRSS:");
+    ResetPeakMemory();
+    auto start = std::chrono::steady_clock::now();
+    auto viewer = std::make_unique<BenchViewer>();
+    viewer->SetControlSize(800, 600);
+    viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+    const double load = Seconds(start);
+    const std::size_t loadPeak = ProcStatusBytes("VmHWM:");
+    TCanvas canvas(&screen);
+    THtmlQtCanvas html(canvas);
+    start = std::chrono::steady_clock::now();
+    viewer->PaintPanel(html, THtmlRect{0, 0, 800, 600});
+    const double firstPaint = Seconds(start);
+    const std::size_t peak = ProcStatusBytes("VmHWM:");
+    viewer->SetVScrollPos((viewer->DocumentHeight() - 600) / 2);
+    viewer->SetHScrollPos((viewer->Bars().HMax - 800) / 2);
+    double repaints[5];
+    for (double& repaint : repaints) {
+      start = std::chrono::steady_clock::now();
+      viewer->PaintPanel(html, THtmlRect{0, 0, 800, 600});
+      repaint = Seconds(start);
+    }
+    std::sort(std::begin(repaints), std::end(repaints));
+    state.counters["load_s"] = load;
+    state.counters["first_paint_ms"] = firstPaint * 1000;
+    state.counters["repaint_ms"] = repaints[2] * 1000;
+    const double used = peak > before ? static_cast<double>(peak - before) : 0;
+    state.counters["peak_MB"] = used / (1 << 20);
+    state.counters["bytes_per_byte"] = used / static_cast<double>(page.size());
+    state.counters["load_peak_MB"] = loadPeak > before ? static_cast<double>(loadPeak - before) / (1 << 20) : 0;
+    state.counters["height"] = viewer->DocumentHeight();
+    start = std::chrono::steady_clock::now();
+    viewer.reset();
+    state.counters["free_s"] = Seconds(start);
+  }
+  state.counters["bytes"] = static_cast<double>(page.size());
+}
+
+// One run of base64 characters of 1 to 64 MB in one paragraph.
+void BM_OneWordPage(benchmark::State& state) {
+  const std::string page = OneWordPage(static_cast<std::size_t>(state.range(0)) << 20);
+  LoadPaintAndScroll(state, page);
+}
+
+// One paragraph of 1 to 8 MB of words: hundreds of thousands of lines.
+void BM_OneParagraphPage(benchmark::State& state) {
+  const std::string page = OneWordPage(static_cast<std::size_t>(state.range(0)) << 20, true);
+  LoadPaintAndScroll(state, page);
+}
+
+// The ordinary page (paragraphs, lists, links, tables, a style sheet) of 1
+// to 32 MB.
+void BM_OrdinaryPage(benchmark::State& state) {
+  const std::string page = GeneratedPage(static_cast<std::size_t>(state.range(0)) << 20, true);
+  LoadPaintAndScroll(state, page);
+}
+
 void BM_EightMegabytePage(benchmark::State& state) {
   static const std::string page = GeneratedPage(8u << 20, true);
   LoadAndPaint(state, page);
@@ -257,6 +384,9 @@ BENCHMARK(BM_NestedInlineTags)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MillionStyleRules)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongRunOfFonts)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NestedBlocksInTables)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneWordPage)->RangeMultiplier(2)->Range(1, 64)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneParagraphPage)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OrdinaryPage)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace qx::html

@@ -164,11 +164,25 @@ struct Pending {
   bool sub = false, sup = false;
 };
 
-// Cuts Text so that it and "..." fit in Width.
+// Cuts Text to its longest start that fits in Width together with "...".
+// Widths grow with the characters, so the cut is found from the start by
+// doubling and halving: a run far longer than the cell costs what shows.
 std::string WithEllipsis(TFontMetricsService& fm, const TFontSpec& font, const std::string& text, int width) {
-  std::string cut = text;
-  while (!cut.empty() && fm.TextWidth(font, cut + "...", 0) > width) cut.pop_back();
-  return cut + "...";
+  const auto fits = [&](std::size_t n) { return fm.TextWidth(font, text.substr(0, n) + "...", 0) <= width; };
+  std::size_t fit = 0, over = 1;  // the longest start known to fit, and a longer one
+  while (over <= text.size() && fits(over)) {
+    fit = over;
+    over *= 2;
+  }
+  if (over > text.size()) {
+    if (fits(text.size())) return text + "...";
+    over = text.size();
+  }
+  while (over - fit > 1) {
+    const std::size_t mid = fit + (over - fit) / 2;
+    (fits(mid) ? fit : over) = mid;
+  }
+  return text.substr(0, fit) + "...";
 }
 
 bool IsPictureSource(std::string_view src) {
@@ -222,6 +236,9 @@ THTMLCellResult LayoutHTMLCell(const THTMLCellInput& in) {
   const int rectW = in.Rect.Width();
   int top = in.Rect.Top;
   std::size_t pos = 0;
+  // Wrapping: the first space at or after pos, once looked for (npos: none left).
+  std::size_t nextSpace = std::string::npos;
+  bool spaceLooked = false;
   std::size_t bodyInsert = 0;  // body pictures and fills go beneath everything, in their order
 
   while (pos < text.size()) {
@@ -477,8 +494,12 @@ THTMLCellResult LayoutHTMLCell(const THTMLCellInput& in) {
       const std::size_t ltFrom = text[pos] == '<' ? pos + 1 : pos;
       std::size_t end = std::min(text.find('<', ltFrom), text.size());
       if (in.Wrap) {
-        const std::size_t sp = text.find(' ', pos);
-        if (sp != std::string::npos) end = std::min(end, sp + 1);
+        // The next space is looked for again only once the runs pass it.
+        if (!spaceLooked || nextSpace < pos) {
+          nextSpace = text.find(' ', pos);
+          spaceLooked = true;
+        }
+        if (nextSpace != std::string::npos) end = std::min(end, nextSpace + 1);
       }
       const std::string run = text.substr(pos, end - pos);
       if (hidden) {

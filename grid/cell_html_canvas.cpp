@@ -105,7 +105,8 @@ void TGridHTMLCanvas::TextOut(int x, int bottom, std::string_view text, const TF
   f.Orientation = angle * 10;
   canvas_.Font = f;
   canvas_.Brush.Style = bsClear;
-  canvas_.TextOut(x, bottom - canvas_.TextHeight(text), text);
+  // A run may be far longer than the cell shows.
+  canvas_.TextPart(canvas_.ClipRect(), x, bottom - canvas_.TextHeight(text), text);
   canvas_.Font = savedFont;
   canvas_.Brush = savedBrush;
 }

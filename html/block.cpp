@@ -409,6 +409,7 @@ int TBlock::Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int wi
     PaintHeight = std::max(SectionHeight, indents.FloatBottom() - y);
   }
   if (PaintOrder.empty()) BuildPaintOrder();
+  Content.IndexForPaint(PaintOrder);
   return result;
 }
 
@@ -570,9 +571,32 @@ int TBlock::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic
     contentYRef = y + b.MarginTop + b.BorderTopWidth;
     contentXRef = x + b.MarginLeft + b.BorderLeftWidth;
   }
-  for (TSectionBase* s : PaintOrder) s->Paint(canvas, clip, indents, x + ContentIndent, contentXRef, contentYRef);
+  Content.PaintSections(PaintOrder, canvas, clip, indents, x + ContentIndent, contentXRef, contentYRef);
   indents.CurrentOwner = previousOwner;
   return result;
+}
+
+void TBlock::PaintExtent(int& top, int& bottom) const {
+  if (DisplayNone) {
+    top = kExtentTopNone;
+    bottom = kExtentBottomNone;
+    return;
+  }
+  // An absolutely positioned box stands where its references put it at
+  // paint time.
+  if (IsAbsolute()) {
+    top = kExtentTopAll;
+    bottom = kExtentBottomAll;
+    return;
+  }
+  // The border box as PaintBox places it, and whatever the content paints.
+  const TBlockBox& b = Box;
+  const int shift = Position == kPositionRelative ? TopOffset : 0;
+  const int boxBottom = Position == kPositionRelative ? BottomY + TopOffset
+                        : FloatSide == kFloatNone     ? BottomY
+                                                      : PaintBottom + b.MarginBottom;
+  top = std::min(OriginY + shift + ClearDrop + b.MarginTop, Content.ExtentTop);
+  bottom = std::max(boxBottom - b.MarginBottom, Content.ExtentBottom);
 }
 
 // ---- lookups --------------------------------------------------------------------

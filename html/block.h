@@ -58,6 +58,7 @@ class TBlock : public TSectionBase {
              IndentManagerBasic& indents, int& maxWidth, int& docIndex) override;
   int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
             int yRef) override;
+  void PaintExtent(int& top, int& bottom) const override;
   int LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
                   std::string& title) override;
   bool ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside) override;

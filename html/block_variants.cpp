@@ -160,6 +160,16 @@ int TBlockLI::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
   return result;
 }
 
+void TBlockLI::PaintExtent(int& top, int& bottom) const {
+  TBlock::PaintExtent(top, bottom);
+  if (MarkerBaselineY <= 0 || DisplayNone || Visibility == 1) return;
+  // Paint draws the marker while its baseline is within 50 pixels of the
+  // clip; a marker picture stands on the baseline.
+  const int picture = MarkerImage ? std::max(0, MarkerImage->ObjHeight) : 0;
+  top = std::min(top, MarkerBaselineY - 51 - picture);
+  bottom = std::max(bottom, MarkerBaselineY + 50);
+}
+
 // ---- the body ----------------------------------------------------------------------
 
 TSectionBase* TBodyBlock::CreateCopy(TSectionList* owner) const { return new TBodyBlock(owner, *this); }
@@ -197,6 +207,7 @@ int TBodyBlock::Layout(THtmlCanvas& canvas, int, int y, int, int, int width, int
   indents.CurrentOwner = previousOwner;
   maxWidth = std::max(indents.Width, std::max(contentMax, ContentWidth) + b.MarginLeft + b.MarginRight);
   if (PaintOrder.empty()) BuildPaintOrder();
+  Content.IndexForPaint(PaintOrder);
   return SectionHeight;
 }
 
@@ -204,7 +215,7 @@ int TBodyBlock::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerB
   const void* previousOwner = indents.CurrentOwner;
   indents.CurrentOwner = this;
   const int x = indents.LeftEdge + Box.MarginLeft + Box.BorderLeftWidth + Box.PaddingLeft;
-  for (TSectionBase* s : PaintOrder) s->Paint(canvas, clip, indents, x, indents.LeftEdge, 0);
+  Content.PaintSections(PaintOrder, canvas, clip, indents, x, indents.LeftEdge, 0);
   indents.CurrentOwner = previousOwner;
   return OriginY + SectionHeight;
 }

@@ -55,6 +55,7 @@ class TBlockLI : public TBlock {
              IndentManagerBasic& indents, int& maxWidth, int& docIndex) override;
   int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
             int yRef) override;
+  void PaintExtent(int& top, int& bottom) const override;
   // The list-style image that the properties name, when they name one.
   void SetMarkerImage(const TProperties& properties);
 

@@ -416,6 +416,17 @@ TFontList TFontList::CreateCopy(TSection* section, const TFontList& source) {
   return list;
 }
 
+bool ListedLinkRun(const std::vector<TFontObj*>& links, const TFontObj* run) {
+  if (!run->LinkVariants()) return false;
+  return std::find(links.rbegin(), links.rend(), run) != links.rend();
+}
+
+void DropLinkRun(std::vector<TFontObj*>& links, const TFontObj* run) {
+  if (!run->LinkVariants()) return;
+  const auto at = std::find(links.rbegin(), links.rend(), run);
+  if (at != links.rend()) links.erase(std::next(at).base());
+}
+
 void TFontList::Follow(const TFontObj* oldData, std::size_t oldCount, std::size_t gap,
                        std::vector<TFontObj*>* linkFonts, TFontObj** hover) const {
   const TFontObj* now = Items.data();
@@ -515,7 +526,7 @@ void TFontList::ShiftAfterDelete(int index, std::vector<TFontObj*>* linkFonts, T
     if (run.StartIndex > index) --run.StartIndex;
     if (i > 0 && Items[i - 1]->StartIndex == run.StartIndex) {
       TFontObj* earlier = Items[i - 1].get();
-      if (linkFonts) linkFonts->erase(std::remove(linkFonts->begin(), linkFonts->end(), earlier), linkFonts->end());
+      if (linkFonts) DropLinkRun(*linkFonts, earlier);
       if (hover && *hover == earlier) *hover = nullptr;
       const TFontObj* oldData = Items.data();
       const std::size_t oldCount = Items.size();

@@ -265,6 +265,13 @@ class TFontRuns {
   std::vector<TFontObj> runs_;
 };
 
+// The document's link runs (its LinkFonts) hold each run once, in the order
+// the runs were made: the runs of the section being filled, or dropped
+// unused, stand at the end, where these searches start. Only runs with link
+// looks can be among them.
+bool ListedLinkRun(const std::vector<TFontObj*>& links, const TFontObj* run);
+void DropLinkRun(std::vector<TFontObj*>& links, const TFontObj* run);
+
 // The runs of one section in increasing start index; the first starts at 0.
 class TFontList {
  public:

@@ -23,6 +23,12 @@ int TPage::Paint(THtmlCanvas&, const THtmlRect& clip, IndentManagerBasic&, int, 
   return OriginY + SectionHeight;
 }
 
+// A break draws nothing on a screen (printing visits every section).
+void TPage::PaintExtent(int& top, int& bottom) const {
+  top = kExtentTopNone;
+  bottom = kExtentBottomNone;
+}
+
 // ---- horizontal rule ------------------------------------------------------------
 
 THorzLine::THorzLine(TSectionList* owner, const TAttributeList* attributes, TProperties* properties)
@@ -98,6 +104,11 @@ int THorzLine::Layout(THtmlCanvas&, int x, int y, int, int, int width, int, Inde
   SectionHeight = PaintHeight = Thickness;
   BottomY = PaintBottom = y + Thickness;
   return Thickness;
+}
+
+void THorzLine::PaintExtent(int& top, int& bottom) const {
+  top = OriginY;
+  bottom = OriginY + SectionHeight;
 }
 
 int THorzLine::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int, int, int) {

@@ -25,6 +25,7 @@ class TPage : public TSectionBase {
   TSectionBase* CreateCopy(TSectionList* owner) const override;
   int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
             int yRef) override;
+  void PaintExtent(int& top, int& bottom) const override;
 };
 
 class THorzLine : public TSectionBase {
@@ -41,6 +42,7 @@ class THorzLine : public TSectionBase {
              IndentManagerBasic& indents, int& maxWidth, int& docIndex) override;
   int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
             int yRef) override;
+  void PaintExtent(int& top, int& bottom) const override;
 
   int Thickness = 2;
   std::int32_t RuleColor = NoColor;

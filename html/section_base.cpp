@@ -21,6 +21,11 @@ int TSectionBase::Paint(THtmlCanvas&, const THtmlRect&, IndentManagerBasic&, int
   return OriginY + SectionHeight;
 }
 
+void TSectionBase::PaintExtent(int& top, int& bottom) const {
+  top = kExtentTopAll;
+  bottom = kExtentBottomAll;
+}
+
 int TSectionBase::LinkAtPoint(THtmlCanvas&, int, int, TUrlTarget*&, TFormControlObj*&, std::string&) { return 0; }
 bool TSectionBase::ImageAtPoint(int, int, TIDObject*&, int&, int&) { return false; }
 int TSectionBase::CharIndexAtPoint(THtmlCanvas&, int, int, int&, int&, int&, bool&) { return -1; }

@@ -5,6 +5,7 @@
 // and answers every lookup with "nothing".
 #pragma once
 
+#include <climits>
 #include <string>
 
 #include "html/html_container.h"
@@ -18,6 +19,11 @@ class TFormControlObj;
 // The sentinel TopY of a section that was never laid out: below every
 // laid-out position.
 constexpr int kNotLaidOutY = 999999999;
+
+// Paint extents of sections that may paint at any y, and of those that
+// paint nothing.
+constexpr int kExtentTopAll = INT_MIN, kExtentBottomAll = INT_MAX;
+constexpr int kExtentTopNone = INT_MAX, kExtentBottomNone = INT_MIN;
 
 // Flags of LinkAtPoint.
 constexpr int kLinkFlag = 1, kFormControlFlag = 2, kTitleFlag = 4;
@@ -51,6 +57,11 @@ class TSectionBase : public TIDObject {
   virtual bool CharAtIndex(int index, char& character, TIDObject*& object);
   virtual void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth);
   virtual void RegisterPositions();
+  // The band of document y (Bottom included) outside which Paint draws
+  // nothing and changes nothing, as the last layout placed the section:
+  // a paint passes over the sections whose band misses its clip. The base
+  // answers every y.
+  virtual void PaintExtent(int& top, int& bottom) const;
 
   void SetOwnerList(TSectionList* list) { OwnerList = list; }
 

@@ -54,6 +54,8 @@ int TCellBasic::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHei
     ++i;
   }
   IndexCount = docIndex - FirstIndex;
+  LaidOut();
+  BuildIndex(Items);
   return h;
 }
 
@@ -101,10 +103,119 @@ void TCellBasic::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
   }
 }
 
+// ---- which sections a paint visits --------------------------------------------
+//
+// A page of thousands of sections shows a few of them: a paint visits only
+// those whose paint extent meets the clip. In a cell of many sections the
+// extents mostly follow the order, and two running bounds find the stretch
+// that can meet a clip by halving: before it every section ends above the
+// clip, after it every one starts below. Sections that may paint at any y
+// (absolutely positioned boxes and what holds them) are listed apart and
+// always visited, in their place in the order.
+
+namespace {
+
+// Cells of fewer sections test each one.
+constexpr std::size_t kIndexFrom = 16;
+
+TSectionBase* SectionOf(const std::unique_ptr<TSectionBase>& s) { return s.get(); }
+TSectionBase* SectionOf(TSectionBase* s) { return s; }
+
+bool Unbounded(int top, int bottom) { return top == kExtentTopAll || bottom == kExtentBottomAll; }
+
+}  // namespace
+
+TCellBasic::~TCellBasic() = default;
+
+void TCellBasic::LaidOut() {
+  ExtentTop = kExtentTopNone;
+  ExtentBottom = kExtentBottomNone;
+  for (const auto& s : Items) {
+    int top = 0, bottom = 0;
+    s->PaintExtent(top, bottom);
+    ExtentTop = std::min(ExtentTop, top);
+    ExtentBottom = std::max(ExtentBottom, bottom);
+  }
+  paintIndex_.reset();
+}
+
+template <typename Order>
+void TCellBasic::BuildIndex(const Order& order) {
+  paintIndex_.reset();
+  const std::size_t n = order.size();
+  if (n < kIndexFrom) return;
+  auto index = std::make_unique<TPaintIndex>();
+  index->Order = &order;
+  index->HighestBottom.resize(n);
+  index->LowestTop.resize(n);
+  int highest = kExtentBottomNone;
+  for (std::size_t i = 0; i < n; ++i) {
+    int top = 0, bottom = 0;
+    SectionOf(order[i])->PaintExtent(top, bottom);
+    if (Unbounded(top, bottom))
+      index->Unbounded.push_back(i);
+    else
+      highest = std::max(highest, bottom);
+    index->HighestBottom[i] = highest;
+  }
+  int lowest = kExtentTopNone;
+  for (std::size_t i = n; i-- > 0;) {
+    int top = 0, bottom = 0;
+    SectionOf(order[i])->PaintExtent(top, bottom);
+    if (!Unbounded(top, bottom)) lowest = std::min(lowest, top);
+    index->LowestTop[i] = lowest;
+  }
+  paintIndex_ = std::move(index);
+}
+
+void TCellBasic::IndexForPaint(const std::vector<TSectionBase*>& order) { BuildIndex(order); }
+
+template <typename Order>
+void TCellBasic::PaintVisible(const Order& order, THtmlCanvas& canvas, const THtmlRect& clip,
+                              IndentManagerBasic& indents, int x, int xRef, int yRef) {
+  const auto paint = [&](TSectionBase* s) { s->Paint(canvas, clip, indents, x, xRef, yRef); };
+  // A printed page is cut where its sections say, and they say it when they
+  // are painted: printing visits every one.
+  if (!OwnerList || OwnerList->Printing) {
+    for (const auto& s : order) paint(SectionOf(s));
+    return;
+  }
+  const int clipTop = clip.Top + OwnerList->YOffset, clipBottom = clip.Bottom + OwnerList->YOffset;
+  const auto meets = [&](TSectionBase* s) {
+    int top = 0, bottom = 0;
+    s->PaintExtent(top, bottom);
+    return bottom >= clipTop && top < clipBottom;
+  };
+  const std::size_t n = order.size();
+  if (n < kIndexFrom) {
+    for (const auto& s : order)
+      if (meets(SectionOf(s))) paint(SectionOf(s));
+    return;
+  }
+  if (!paintIndex_ || paintIndex_->Order != &order || paintIndex_->HighestBottom.size() != n) BuildIndex(order);
+  const TPaintIndex& index = *paintIndex_;
+  // [first, last): the stretch that can meet the clip.
+  const auto first = static_cast<std::size_t>(
+      std::lower_bound(index.HighestBottom.begin(), index.HighestBottom.end(), clipTop) - index.HighestBottom.begin());
+  const auto last = static_cast<std::size_t>(
+      std::lower_bound(index.LowestTop.begin(), index.LowestTop.end(), clipBottom) - index.LowestTop.begin());
+  auto unbounded = index.Unbounded.begin();
+  for (; unbounded != index.Unbounded.end() && *unbounded < first; ++unbounded) paint(SectionOf(order[*unbounded]));
+  for (std::size_t i = first; i < last; ++i)
+    if (meets(SectionOf(order[i]))) paint(SectionOf(order[i]));
+  for (; unbounded != index.Unbounded.end(); ++unbounded)
+    if (*unbounded >= last) paint(SectionOf(order[*unbounded]));
+}
+
 int TCellBasic::PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int, int x, int y, int xRef, int yRef) {
-  int result = y;
-  for (const auto& s : Items) result = s->Paint(canvas, clip, *Indents, x, xRef, yRef);
-  return result;
+  PaintVisible(Items, canvas, clip, *Indents, x, xRef, yRef);
+  // What the last section's Paint answers, painted or not.
+  return Items.empty() ? y : Items.back()->OriginY + Items.back()->SectionHeight;
+}
+
+void TCellBasic::PaintSections(const std::vector<TSectionBase*>& order, THtmlCanvas& canvas, const THtmlRect& clip,
+                               IndentManagerBasic& indents, int x, int xRef, int yRef) {
+  PaintVisible(order, canvas, clip, indents, x, xRef, yRef);
 }
 
 int TCellBasic::LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
@@ -337,6 +448,7 @@ int TBlockCell::LayoutBlockContent(THtmlCanvas& canvas, int x, int y, int xRef, 
   }
   IndexCount = docIndex - FirstIndex;
   CellHeight = h;
+  LaidOut();
   return h;
 }
 

@@ -40,7 +40,7 @@ class TCellBasic {
   TCellBasic(TSectionList* owner, const TCellBasic& source);
   TCellBasic(const TCellBasic&) = delete;
   TCellBasic& operator=(const TCellBasic&) = delete;
-  virtual ~TCellBasic() = default;
+  virtual ~TCellBasic();
 
   // Appends a section and makes it belong to this cell's document; null is
   // ignored.
@@ -49,6 +49,12 @@ class TCellBasic {
   virtual int DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex);
   virtual void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth);
   virtual int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef);
+  // Paints the sections of Order (the cell's sections in the order they
+  // paint in) that can show in the clip; while printing, every one.
+  // IndexForPaint prepares it after a layout.
+  void PaintSections(const std::vector<TSectionBase*>& order, THtmlCanvas& canvas, const THtmlRect& clip,
+                     IndentManagerBasic& indents, int x, int xRef, int yRef);
+  void IndexForPaint(const std::vector<TSectionBase*>& order);
   virtual int LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
                           std::string& title);
 
@@ -78,18 +84,39 @@ class TCellBasic {
   int FirstIndex = 0;
   int IndexCount = 0;
   TColorRef BackgroundColor = 0;
+  // The band that painting the sections may touch (the union of their paint
+  // extents), as the last layout left it.
+  int ExtentTop = kExtentTopNone;
+  int ExtentBottom = kExtentBottomNone;
   bool HasBackground = false;
 
  protected:
   // The sections a point lookup asks: those whose painted band holds y.
   static bool InBand(const TSectionBase& s, int y) { return s.PaintTop <= y && y < s.PaintBottom; }
+  // After a layout: the union of the sections' extents; the index for the
+  // earlier layout goes.
+  void LaidOut();
 
  private:
+  // Which sections a paint visits, for cells of many sections (see
+  // section_list.cpp); built after each layout.
+  struct TPaintIndex {
+    const void* Order = nullptr;     // the sequence it was built for
+    std::vector<int> HighestBottom;  // the largest bottom of the bounded sections up to each place
+    std::vector<int> LowestTop;      // the smallest top of the bounded sections from each place on
+    std::vector<std::size_t> Unbounded;
+  };
+  template <typename Order>
+  void BuildIndex(const Order& order);
+  template <typename Order>
+  void PaintVisible(const Order& order, THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x,
+                    int xRef, int yRef);
   // The widths found during the layout pass widthsPass_ (see
   // CurrentLayoutPass); tables ask for them again and again.
   int widthsPass_ = 0;
   int keptMinWidth_ = 0;
   int keptMaxWidth_ = 0;
+  std::unique_ptr<TPaintIndex> paintIndex_;
 };
 
 // The document layout going on, 0 when none. The content of a cell does

@@ -1,6 +1,7 @@
 #include "html/table.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "html/builtin_pictures.h"
@@ -852,6 +853,21 @@ int ThtmlTable::Layout(THtmlCanvas& canvas, int, int y, int, int, int, int avail
       }
     }
     y += row.RowHeight;
+  }
+
+  rowIndex_.reset();
+  if (rowCount >= 16) {
+    rowIndex_ = std::make_unique<TRowIndex>();
+    rowIndex_->Tops.reserve(static_cast<std::size_t>(rowCount) + 1);
+    rowIndex_->Reach.reserve(static_cast<std::size_t>(rowCount));
+    int top = 0, reach = INT_MIN;
+    for (const auto& row : Rows) {
+      rowIndex_->Tops.push_back(top);
+      reach = std::max(reach, top + row->TallestCell);
+      rowIndex_->Reach.push_back(reach);
+      top += row->RowHeight;
+    }
+    rowIndex_->Tops.push_back(top);
   }
 
   SectionHeight += CellSpacing;

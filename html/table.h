@@ -190,6 +190,7 @@ class ThtmlTable : public TTableSection {
              IndentManagerBasic& indents, int& maxWidth, int& docIndex) override;
   int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
             int yRef) override;
+  void PaintExtent(int& top, int& bottom) const override;
   int LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
                   std::string& title) override;
   bool ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside) override;
@@ -246,6 +247,16 @@ class ThtmlTable : public TTableSection {
   std::vector<TCell*> ContentsInOrder(bool captionFirstAlways);
   TCellObj* CellAtPoint(int x, int y);
   bool InCaptionBand(int x, int y) const;
+
+  // A table of many rows keeps, from its last layout, each row's top below
+  // the body's top (and the body's end), and the lowest bottom that the
+  // tallest cells of the rows up to each one reach: a paint finds the rows
+  // that can show by halving.
+  struct TRowIndex {
+    std::vector<int> Tops;
+    std::vector<int> Reach;
+  };
+  std::unique_ptr<TRowIndex> rowIndex_;
 };
 
 }  // namespace qx::html

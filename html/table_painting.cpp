@@ -56,8 +56,24 @@ int ThtmlTable::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerB
   }
   const int bodyTop = y;
   std::vector<THtmlRect> cutOuts;
-  for (int r = 0; r < static_cast<int>(Rows.size()); ++r)
-    PaintRow(canvas, clip, r, bodyX, y, HasBorderColor ? &cutOuts : nullptr);
+  const int rowCount = static_cast<int>(Rows.size());
+  if (!printing && rowIndex_ && static_cast<int>(rowIndex_->Reach.size()) == rowCount) {
+    // On a screen only the rows that can show are visited: those whose
+    // tallest cell reaches the clip's top and that start above its bottom.
+    const std::vector<int>& tops = rowIndex_->Tops;
+    const std::vector<int>& reach = rowIndex_->Reach;
+    const int from =
+        static_cast<int>(std::lower_bound(reach.begin(), reach.end(), clip.Top + yOffset - bodyTop) - reach.begin());
+    const int to = static_cast<int>(std::lower_bound(tops.begin(), tops.end() - 1, clip.Bottom + yOffset - bodyTop) -
+                                    tops.begin());
+    for (int r = from; r < to; ++r) {
+      y = bodyTop + tops[static_cast<std::size_t>(r)];
+      PaintRow(canvas, clip, r, bodyX, y, HasBorderColor ? &cutOuts : nullptr);
+    }
+    y = bodyTop + tops.back();
+  } else {
+    for (int r = 0; r < rowCount; ++r) PaintRow(canvas, clip, r, bodyX, y, HasBorderColor ? &cutOuts : nullptr);
+  }
   if (HasBorderColor) {
     std::vector<THtmlRect> spacing{{bodyX, std::max(bodyTop - yOffset, clip.Top - 1), bodyX + TableWidth,
                                     std::min(bodyTop + BodyHeight - yOffset, clip.Bottom)}};
@@ -79,6 +95,12 @@ int ThtmlTable::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerB
   }
   if (!CaptionOnTop) Caption->Content.PaintCell(canvas, clip, OverallWidth, x + CaptionOffset, top + BodyHeight, xRef, yRef);
   return result;
+}
+
+void ThtmlTable::PaintExtent(int& top, int& bottom) const {
+  // Paint tests the same band before it paints any row or caption.
+  top = OriginY;
+  bottom = OriginY + SectionHeight;
 }
 
 void ThtmlTable::PaintRow(THtmlCanvas& canvas, const THtmlRect& clip, int rowIndex, int x, int& y,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <mutex>
 
 #include "html/image_map.h"
@@ -315,6 +316,7 @@ TSection::TSection(TSectionList* owner, const TSection& source)
       ClearSides(source.ClearSides),
       DoubleByte(source.DoubleByte),
       Preformatted(source.Preformatted),
+      itemChars_(source.itemChars_),
       LineSpacing(source.LineSpacing) {
   if (source.items_) {
     items_ = std::make_unique<TItems>();
@@ -342,6 +344,11 @@ TSectionBase* TSection::CreateCopy(TSectionList* owner) const { return new TSect
 
 // ---- filling ----------------------------------------------------------------
 
+void TSection::NoteItemChars(std::string_view text) {
+  if (!itemChars_)
+    itemChars_ = std::memchr(text.data(), ImageChar, text.size()) || std::memchr(text.data(), ControlChar, text.size());
+}
+
 void TSection::AppendChar(char c, int sourcePos, bool noBreak) {
   AppendText(std::string_view(&c, 1), sourcePos, noBreak);
 }
@@ -352,6 +359,7 @@ void TSection::AppendText(std::string_view text, int sourcePos, bool noBreak) {
   const std::size_t newLength = Text.size() + text.size();
   if (Positions->capacity() < newLength + 1) Positions->reserve(newLength + 500);
   for (std::size_t i = 0; i < text.size(); ++i) Positions->push_back(sourcePos + static_cast<int>(i));
+  NoteItemChars(text);
   Text += text;
   BreakFlags.Append(text.size(), !(noBreak || Preformatted));
 }
@@ -363,6 +371,7 @@ void TSection::AppendToken(const TokenObj& token, bool noBreak) {
   // The vector grows by doubling: a long text is appended in linear time,
   // and a short cell's text takes no more room than it needs.
   Positions->insert(Positions->end(), token.Positions(), token.Positions() + count);
+  NoteItemChars(std::string_view(token.Chars(), static_cast<std::size_t>(count)));
   Text.append(token.Chars(), static_cast<std::size_t>(count));
   BreakFlags.Append(static_cast<std::size_t>(count), !(noBreak || Preformatted));
 }
@@ -399,7 +408,7 @@ void TSection::MakeLinkRun(TFontObj& run, const TProperties& properties) {
   run.ApplyFontInfo(run.LinkVariants()->Infos[0]);
   if (!OwnerList || !OwnerList->LinkFonts) return;
   std::vector<TFontObj*>& links = *OwnerList->LinkFonts;
-  if (!mayBeListed || std::find(links.begin(), links.end(), &run) == links.end()) links.push_back(&run);
+  if (!mayBeListed || !ListedLinkRun(links, &run)) links.push_back(&run);
 }
 
 void TSection::SwitchFont(std::unique_ptr<TMyFont> font) {
@@ -424,13 +433,12 @@ void TSection::SwitchLink(THtmlSymbol symbol, const TProperties& properties, con
   } else if (run.LinkVariants()) {
     // The run is no link any more: it keeps the plain font and leaves the
     // document's link runs, which all have their looks.
-    run.ResetLinkVariants();
-    run.Visited = run.Hover = false;
     if (OwnerList && OwnerList->LinkFonts) {
-      std::vector<TFontObj*>& links = *OwnerList->LinkFonts;
-      links.erase(std::remove(links.begin(), links.end(), &run), links.end());
+      DropLinkRun(*OwnerList->LinkFonts, &run);
       if (OwnerList->HoverLink == &run) OwnerList->HoverLink = nullptr;
     }
+    run.ResetLinkVariants();
+    run.Visited = run.Hover = false;
   }
   run.SetLink(link);
   run.Script = script;
@@ -502,7 +510,7 @@ void TSection::Unlink() {
   if (OwnerList->LinkFonts) {
     std::vector<TFontObj*>& links = *OwnerList->LinkFonts;
     for (const auto& run : Fonts.Items) {
-      links.erase(std::remove(links.begin(), links.end(), run.get()), links.end());
+      DropLinkRun(links, run.get());
       if (OwnerList->HoverLink == run.get()) OwnerList->HoverLink = nullptr;
     }
   }

@@ -209,6 +209,7 @@ class TSection : public TSectionBase {
              IndentManagerBasic& indents, int& maxWidth, int& docIndex) override;
   int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
             int yRef) override;
+  void PaintExtent(int& top, int& bottom) const override;
   int LinkAtPoint(THtmlCanvas& canvas, int x, int y, TUrlTarget*& target, TFormControlObj*& control,
                   std::string& title) override;
   bool ImageAtPoint(int x, int y, TIDObject*& object, int& xInside, int& yInside) override;
@@ -278,6 +279,11 @@ class TSection : public TSectionBase {
  protected:
   bool Preformatted = false;
 
+ private:
+  // The text may hold image or control characters: only then do runs of
+  // text have to be searched for them.
+  bool itemChars_ = false;
+
  public:
   int LineSpacing = 0;
   int PaintedX = 0;
@@ -293,23 +299,47 @@ class TSection : public TSectionBase {
 
  private:
   void DeleteChar(int index);
+  void NoteItemChars(std::string_view text);
   // A new run at the end of the text, or the last run when it starts there.
   TFontObj& RunAtEnd(const TMyFont& font, bool inheritLink);
   // Gives a run the looks of a link and puts it in the document's LinkFonts.
   void MakeLinkRun(TFontObj& run, const TProperties& properties);
   // Where a line of double-byte text ends, given the characters that fit.
   int DoubleByteBreak(int start, int fit) const;
+  // The first place at or after From where the text holds a character
+  // looked for (the text's length when none does); it answers for every
+  // index from From to At, so a layout walking on through the text
+  // searches each stretch once.
+  struct TTextCursor {
+    int From = -1;
+    int At = -1;
+    bool Holds(int index) const { return From >= 0 && From <= index && index <= At; }
+  };
+  // A layout's cursors: the next forced break and the next image or
+  // control character.
+  struct TFitCursors {
+    TTextCursor NextBreak;
+    TTextCursor NextItem;
+  };
   // Counts the characters that fit on a line from Start; floats at the line
   // start are placed at once, floats later on the line are collected in
   // Below to hang under it.
   int FitCount(int start, int maxCount, IndentManagerBasic& indents, int y, bool firstLine,
-               std::vector<TFloatingObj*>& below, int& floatHeight);
+               std::vector<TFloatingObj*>& below, int& floatHeight, TFitCursors& cursors);
   int RunWidth(int start, int count, bool dropTrailing) const;
   int NextFontChange(int index) const;
   // The end of the text run from Index: the next font change, image or Limit.
-  int TextRunEnd(int index, int limit) const;
+  // With a cursor of the next image or control character, the text it
+  // answers for is not searched again.
+  int TextRunEnd(int index, int limit, TTextCursor* nextItem = nullptr) const;
   // True for an image, panel or control character.
   bool IsItem(int index) const;
+  // Where the first image, panel or control from From on stands; To when
+  // none does before it.
+  int NextItem(int from, int to) const;
+  // The width of the first N characters of Text in the run's font, or when
+  // that is more than Limit, a width that is.
+  int WidthWithin(const TFontObj& f, std::string_view text, int n, int limit) const;
   // Width with spacing of an inline image, panel or control at Index (0 for
   // a float and for a control without a window).
   int ItemWidth(int index) const;

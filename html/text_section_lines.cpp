@@ -4,6 +4,7 @@
 // document indexes mapped to source positions.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "html/image_map.h"
 #include "html/section_list.h"
@@ -49,8 +50,22 @@ int TSection::NextFontChange(int index) const {
   return after < Fonts.Items.size() ? Fonts.Items[after]->StartIndex : static_cast<int>(Text.size());
 }
 
-int TSection::TextRunEnd(int index, int limit) const {
+int TSection::TextRunEnd(int index, int limit, TTextCursor* nextItem) const {
   int end = std::min(limit, NextFontChange(index));
+  if (!itemChars_) return end;
+  if (nextItem) {
+    if (!nextItem->Holds(index)) {
+      const std::string_view rest = std::string_view(Text).substr(static_cast<std::size_t>(index));
+      const auto found = [&](char c) {
+        const void* at = std::memchr(rest.data(), c, rest.size());
+        return at ? index + static_cast<int>(static_cast<const char*>(at) - rest.data())
+                  : static_cast<int>(Text.size());
+      };
+      nextItem->From = index;
+      nextItem->At = std::min(found(ImageChar), found(ControlChar));
+    }
+    return std::min(end, nextItem->At);
+  }
   for (int k = index; k < end; ++k)
     if (IsItem(k)) return k;
   return end;
@@ -102,15 +117,20 @@ int TSection::RunWidth(int start, int count, bool dropTrailing) const {
 }
 
 int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int y, bool firstLine,
-                       std::vector<TFloatingObj*>& below, int& floatHeight) {
+                       std::vector<TFloatingObj*>& below, int& floatHeight, TFitCursors& cursors) {
   int m = maxCount;
   bool breakFound = false;
-  const std::size_t brk = std::string_view(Text)
-                              .substr(static_cast<std::size_t>(start), static_cast<std::size_t>(maxCount))
-                              .find(BreakChar);
-  if (brk != std::string_view::npos) {
-    if (brk == 0) return 1;
-    m = static_cast<int>(brk);
+  // The text is searched for the next break once the lines have passed the
+  // last one found, not once for every line.
+  TTextCursor& next = cursors.NextBreak;
+  if (!next.Holds(start)) {
+    const std::size_t brk = Text.find(BreakChar, static_cast<std::size_t>(start));
+    next.From = start;
+    next.At = brk == std::string::npos ? static_cast<int>(Text.size()) : static_cast<int>(brk);
+  }
+  if (next.At < start + maxCount) {
+    if (next.At == start) return 1;
+    m = next.At - start;
     breakFound = true;
   }
   const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent() : 0);
@@ -172,14 +192,21 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
       return count + 1;
     }
     atLineStart = false;
-    const int runEnd = TextRunEnd(i, start + m);
+    const int runEnd = TextRunEnd(i, start + m, &cursors.NextItem);
     int at = 0;
     const TFontObj& f = *Fonts.FontObjAt(i, at);
     const std::string_view run = std::string_view(Text).substr(static_cast<std::size_t>(i));
     const int room = available - used - f.Overhang();
     // Widths grow with the number of characters: the longest prefix that
-    // fits is found by halving.
-    int fit = 0, over = runEnd - i + 1;
+    // fits is found by doubling from the start and then halving, so a line
+    // costs what it holds, not what is left of the paragraph.
+    const int length = runEnd - i;
+    int fit = 0, over = 1;
+    while (over <= length && Width(f, run, over) <= room) {
+      fit = over;
+      over = over > length / 2 ? length + 1 : over * 2;
+    }
+    over = std::min(over, length + 1);
     while (over - fit > 1) {
       const int mid = fit + (over - fit) / 2;
       if (Width(f, run, mid) <= room)
@@ -349,6 +376,7 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
   floatBottom_ = 0;
   if (items_) items_->Placed.clear();
   std::vector<TFloatingObj*> below;
+  TFitCursors cursors;
   if (drop > 0) AddBlankLine(0, drop, y);
   int start = 0;
   while (start < length) {
@@ -356,7 +384,7 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
     const int remaining = length - start;
     int floatHeight = 0;
     below.clear();
-    const int fit = Preformatted ? 0 : FitCount(start, remaining, indents, y, firstLine, below, floatHeight);
+    const int fit = Preformatted ? 0 : FitCount(start, remaining, indents, y, firstLine, below, floatHeight, cursors);
     if ((fit == 0 || Preformatted) && indents.NextChangeY(y) > y) {
       AddBlankLine(start, indents.NextChangeY(y) - y, y);
       continue;
@@ -546,14 +574,16 @@ class TSection::LinePen {
   int WidthTo(int n) {
     if (n <= 0) return 0;
     const int target = line_.Start + n;
-    const int length = static_cast<int>(s_.Text.size());
+    // Runs are taken no further than the line (a run may go on for the
+    // rest of a long paragraph).
+    const int limit = std::max(target, line_.Start + line_.CharCount);
     while (runStart_ < target) {
       if (s_.IsItem(runStart_)) {
         whole_ += s_.ItemWidth(runStart_);
         ++runStart_;
         continue;
       }
-      const int runEnd = s_.TextRunEnd(runStart_, length);
+      const int runEnd = s_.TextRunEnd(runStart_, limit);
       if (runEnd > target) break;
       whole_ += RunPart(runEnd - runStart_);
       runStart_ = runEnd;
@@ -643,6 +673,13 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
               pieceEnd = k + 1;
               break;
             }
+        const int penX = line.PaintX + pen.WidthTo(i - line.Start);
+        // Past the right edge no text of the line shows any more; images
+        // and controls further on are still placed (a float hangs below).
+        if (penX >= clip.Right) {
+          i = NextItem(i + 1, end);
+          continue;
+        }
         int at = 0;
         const TFontObj& f = *Fonts.FontObjAt(i, at);
         int drawEnd = pieceEnd;
@@ -650,7 +687,6 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
           const char lastChar = Text[static_cast<std::size_t>(end - 1)];
           if (IsSpace(lastChar) || lastChar == BreakChar) --drawEnd;
         }
-        const int penX = line.PaintX + pen.WidthTo(i - line.Start);
         int shift = 0;
         if (f.Script == 2 && !Preformatted) shift = -(f.LineHeight() / 3);
         if (f.Script == 1 && !Preformatted) shift = f.Descent() / 2 + 1;
@@ -670,8 +706,9 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
           TColorRef textColor = color;
           if (selected || hasBackground) {
             // Selected text stands on its font colour, in the font's
-            // background colour or else the inverse of the font colour.
-            const int w = Width(f, piece, drawEnd - i);
+            // background colour or else the inverse of the font colour; the
+            // fill ends where the clip does.
+            const int w = WidthWithin(f, piece, drawEnd - i, clip.Right - penX);
             canvas.FillRect({penX, top, penX + w, top + f.CellHeight()}, selected ? color : background);
             if (selected) textColor = hasBackground ? background : (~color & 0xFFFFFF);
           }
@@ -685,6 +722,30 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
     y += line.SpaceAfter;
   }
   return OriginY + SectionHeight;
+}
+
+int TSection::NextItem(int from, int to) const {
+  if (!itemChars_) return to;
+  int next = to;
+  for (const auto& image : Images().Items)
+    if (image->Pos >= from && image->Pos < next) next = image->Pos;
+  for (const TFormControlObj* control : Controls().Items)
+    if (control->CharIndex >= from && control->CharIndex < next) next = control->CharIndex;
+  return next;
+}
+
+int TSection::WidthWithin(const TFontObj& f, std::string_view text, int n, int limit) const {
+  // Widths grow with the characters: a prefix wider than the limit tells
+  // that the whole text is, without measuring all of it.
+  for (int m = 256; m < n; m = n / 2 < m ? n : 2 * m)
+    if (const int w = Width(f, text, m); w > limit) return w;
+  return Width(f, text, n);
+}
+
+void TSection::PaintExtent(int& top, int& bottom) const {
+  // Paint tests the same band.
+  top = OriginY;
+  bottom = OriginY + PaintHeight;
 }
 
 void TSection::PaintItem(THtmlCanvas& canvas, int index, const LineRec& line, int lineTop, int y, int penX, int x) {

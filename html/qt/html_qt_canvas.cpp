@@ -51,7 +51,8 @@ void THtmlQtCanvas::SetTextFont(const TFontSpec& font, TColorRef color) {
 void THtmlQtCanvas::TextOutClipped(const THtmlRect& clip, int x, int y, std::string_view text) {
   const TBrush saved = canvas_.Brush;
   canvas_.Brush.Style = bsClear;
-  canvas_.TextRect({clip.Left, clip.Top, clip.Right, clip.Bottom}, x, y, text);
+  // A run of text may be far longer than what shows (a word of megabytes).
+  canvas_.TextPart({clip.Left, clip.Top, clip.Right, clip.Bottom}, x, y, text);
   canvas_.Brush = saved;
 }
 

@@ -2,9 +2,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <cmath>
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/ui/exception_barrier.h"
@@ -424,6 +425,52 @@ void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
   p.drawText(0, ascent, ToQ(text));
   p.end();
   PenPos = {x + w, y};
+  Changed();
+}
+
+void TCanvas::TextPart(const TRect& r, int x, int y, std::string_view text) {
+  // Short text, turned text, text placed by its width and text on a filled
+  // cell are drawn whole.
+  constexpr std::size_t kAlwaysWhole = 64;
+  if (text.size() <= kAlwaysWhole || Font.Orientation != 0 || (TextAlign & (txCenter | txRight)) ||
+      Brush.Style == bsSolid) {
+    TextRect(r, x, y, text);
+    return;
+  }
+  if (!image_ || image_->isNull()) return;
+  const int left = std::max(r.Left, 0), right = std::min(r.Right, image_->width());
+  if (left >= right || std::max(r.Top, 0) >= std::min(r.Bottom, image_->height())) return;
+  const QFont font = ToQFont(Font);
+  const QFontMetricsF fm(font);
+  // A glyph may reach beyond its advance (italics, accents): characters that
+  // stand that close to the edges are drawn too.
+  const qreal margin = std::max(fm.maxWidth(), fm.height());
+  // The text is not kerned: each character advances by its own width, so the
+  // characters before the part place it.
+  std::array<qreal, 256> advance;
+  advance.fill(-1);
+  const auto advanceOf = [&](char c) {
+    qreal& a = advance[static_cast<unsigned char>(c)];
+    if (a < 0) a = fm.horizontalAdvance(QChar(CharFromCp1252(static_cast<unsigned char>(c))));
+    return a;
+  };
+  std::size_t first = 0;
+  qreal start = x;
+  while (first < text.size() && start + advanceOf(text[first]) < left - margin) start += advanceOf(text[first++]);
+  std::size_t last = first;
+  for (qreal at = start; last < text.size() && at < right + margin; ++last) at += advanceOf(text[last]);
+  if (last == first) return;
+  QPainter p(image_);
+  p.setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  // The point given is the text's top left corner unless TextAlign moves it
+  // down to the base line.
+  const int ascent = FontMetrics().Ascent(Font);
+  const int dy = (TextAlign & txBaseline) == txBaseline ? -ascent : 0;
+  p.translate(0, y + dy);
+  p.setFont(font);
+  p.setPen(ToQColor(Font.Color));
+  p.drawText(QPointF(start, ascent), ToQ(text.substr(first, last - first)));
+  p.end();
   Changed();
 }
 

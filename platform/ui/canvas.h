@@ -138,6 +138,11 @@ class TCanvas {
   void TextOut(int x, int y, std::string_view text);
   // TextOut clipped to r.
   void TextRect(const TRect& r, int x, int y, std::string_view text);
+  // TextRect for text that may run far beyond what shows (a word of
+  // megabytes): only the characters that can show in r and the image are
+  // drawn, each exactly where drawing the whole text puts it. The pen
+  // position is left as it was.
+  void TextPart(const TRect& r, int x, int y, std::string_view text);
   // Text laid out in r with TDrawTextBits (word break, centring, tabs, "&"
   // marking an underlined letter unless dtNoPrefix); with dtCalcRect nothing
   // is drawn and r's bottom (and, on one line, its right) is set to the text's

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace qx::grid {
 namespace {
 
@@ -111,6 +114,43 @@ TEST_F(Layout, NoWrapEndsWithEllipsis) {
   ASSERT_EQ(r.Items.size(), 1u);
   EXPECT_EQ(r.Items[0].Text.substr(r.Items[0].Text.size() - 3), "...");
   EXPECT_LE(W(r.Items[0].Text), W("abcde"));
+
+  // The longest start of the run that fits with the dots, however long the
+  // run (a cell of a quarter megabyte is cut in no time); a cell narrower
+  // than the dots keeps only them.
+  const std::string longRun(250000, 'q');
+  struct Case {
+    std::string text;
+    int width;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"abcdefghij", W("abcdefg"), "abcd..."},
+      {"abcdefghij", W("abcdefg") + 1, "abcd..."},
+      {"abcdefghij", W("abc") - 1, "..."},
+      {longRun, W("qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"), std::string(35, 'q') + "..."},
+  };
+  for (const Case& c : cases) {
+    THTMLCellInput cut = In(c.text, c.width);
+    cut.Wrap = false;
+    const THTMLCellResult result = LayoutHTMLCell(cut);
+    ASSERT_EQ(result.Items.size(), 1u);
+    EXPECT_EQ(result.Items[0].Text, c.shown) << c.width;
+  }
+}
+
+TEST_F(Layout, WrappedRunsEndAfterASpaceOrBeforeATag) {
+  const THTMLCellResult r = LayoutHTMLCell(In("aa bb<b>cc dd</b>ee<i>ff</i> gg"));
+  std::vector<std::string> runs;
+  for (const THTMLDrawItem& item : r.Items) runs.push_back(item.Text);
+  EXPECT_EQ(runs, (std::vector<std::string>{"aa ", "bb", "cc ", "dd", "ee", "ff", " ", "gg"}));
+  // Thousands of runs between tags and no blank: each run is as long as its
+  // tag allows.
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "<b>x</b>y";
+  const THTMLCellResult m = LayoutHTMLCell(In(many, 1 << 30));
+  EXPECT_EQ(m.Items.size(), 10000u);
+  EXPECT_EQ(m.Height, Gh());
 }
 
 TEST_F(Layout, WrapMovesTheRunThatDoesNotFit) {

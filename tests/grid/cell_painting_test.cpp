@@ -501,6 +501,29 @@ TEST_F(Painted, MiniHTMLAndURLCellsShowTheirColours) {
   EXPECT_EQ(reds(Shot(), Cell(1, 1)), 0) << "without HTML the tags are text";
 }
 
+// A mini-HTML cell whose run is a word of a hundred thousand characters
+// shows exactly what a cell holding only the part that shows does, wrapped
+// (the run runs on past the cell) or cut with an ellipsis.
+TEST_F(Painted, AMiniHTMLCellOfAHugeWordShowsWhatItsShownPartShows) {
+  std::string word;
+  for (int i = 0; i < 100000; ++i)
+    word += "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[(i * 29 + i / 5) % 64];
+  g().SetColWidths(1, 150);
+  // Away from the current cell, whose focus outline would differ.
+  g().SetCells(1, 3, "<b>" + word + "</b>");
+  g().SetCells(1, 4, "<b>" + word.substr(0, 50) + "</b>");
+  for (const bool ellipsis : {false, true}) {
+    SCOPED_TRACE(ellipsis);
+    g().EnhTextSize = ellipsis;
+    g().Repaint();
+    const QImage img = Shot();
+    const QRect huge = Cell(1, 3), part = Cell(1, 4);
+    ASSERT_EQ(huge.size(), part.size());
+    EXPECT_TRUE(img.copy(huge) == img.copy(part));
+    EXPECT_GT(Count(img, part, 0x000000), 10) << "the text shows";
+  }
+}
+
 TEST_F(Painted, RowIndicatorAndHiddenFocusOutline) {
   // The indicator: a green square with a white corner (transparent).
   QImage ind(8, 8, QImage::Format_RGB32);

@@ -15,6 +15,7 @@
 #include "html/builtin_pictures.h"
 #include "html/gif_image.h"
 #include "html/image_map.h"
+#include "html/rules_and_breaks.h"
 #include "html/section_list.h"
 #include "html/text_section.h"
 #include "platform/core/streams.h"
@@ -607,6 +608,47 @@ TEST(TextWithImagesTest, AFloatMetInsideALineHangsBelowIt) {
   EXPECT_NE(canvas->At(177, 18), kBlue);
 }
 
+// A line that runs far past the window (preformatted text): its pieces
+// beyond the right edge are not drawn, but a float standing out there is
+// still painted where its indent puts it.
+TEST(TextWithImagesTest, PiecesPastTheRightEdgeAreLeftOutButAFloatOutThereIsPainted) {
+  Page page;
+  page.bitmaps["f.bmp"] = Solid(20, 20, kBlue);
+  auto owned = std::make_unique<TPreFormated>(&page.list, std::make_unique<TMyFont>());
+  TSection* s = owned.get();
+  int pos = 0;
+  for (int k = 0; k < 400; ++k) {
+    // Every word in a font of its own.
+    auto font = std::make_unique<TMyFont>();
+    font->Style = k % 2 ? unsigned(fsfBold) : 0u;
+    s->SwitchFont(std::move(font));
+    const std::string word = "w" + std::to_string(k) + " ";
+    s->AppendText(word, pos);
+    pos += static_cast<int>(word.size());
+  }
+  TAttributeList attributes;
+  s->InsertImage(&Attrs(attributes, {{sySrc, "f.bmp"}, {syAlign, "left"}}), nullptr, pos++);
+  s->AppendText("tail", pos);
+  page.list.Add(std::move(owned));
+  page.Layout(200);
+  ASSERT_EQ(s->Lines.size(), 1u);
+  auto canvas = page.Paint();
+  int pieces = 0;
+  for (const std::string& call : canvas->Calls) {
+    if (call.rfind("text ", 0) != 0) continue;
+    ++pieces;
+    const std::size_t at = call.find(' ', 5) + 1;
+    EXPECT_LT(std::stoi(call.substr(at)), 200) << call;
+  }
+  EXPECT_GT(pieces, 5);
+  EXPECT_LT(pieces, 40);
+  // The float stands at the left edge.
+  int blue = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) blue += canvas->At(x, y) == kBlue;
+  EXPECT_EQ(blue, 20 * 20);
+}
+
 TEST(TextWithImagesTest, LinesBreakBeforeAndAfterImages) {
   FloatPage page;
   page.bitmaps["p.bmp"] = Solid(50, 10, kRed);
@@ -632,6 +674,49 @@ TEST(TextWithImagesTest, LinesBreakBeforeAndAfterImages) {
   broken.Layout(100, &maxWidth);
   EXPECT_EQ(maxWidth, 1000000);
   EXPECT_EQ(b->Lines.size(), 3u);
+}
+
+// A long paragraph of words, images and forced breaks: every line holds
+// what fits and no more, a break ends its line, and each line is found
+// without going through the rest of the paragraph again.
+TEST(TextWithImagesTest, ALongParagraphFillsEachLineWithWhatFits) {
+  Page page;
+  page.bitmaps["p.bmp"] = Solid(20, 10, kRed);
+  std::vector<Piece> pieces;
+  for (int k = 0; k < 3000; ++k) {
+    pieces.push_back({"w" + std::to_string(k % 97) + (k % 13 == 0 ? "\x08" : " "), {}});
+    if (k % 5 == 0) pieces.push_back({"", {{sySrc, "p.bmp"}, {syHspace, "0"}}});
+    if (k % 5 == 0) pieces.push_back({" ", {}});
+  }
+  TSection* s = page.Add(pieces);
+  const int width = 200;
+  page.Layout(width);
+  // Fixed figures: every character is 8 pixels wide, an image 20.
+  const auto widthOf = [&](int from, int to) {
+    while (to > from &&
+           (s->Text[static_cast<std::size_t>(to - 1)] == ' ' || s->Text[static_cast<std::size_t>(to - 1)] == BreakChar))
+      --to;
+    int w = 0;
+    for (int i = from; i < to; ++i) w += s->Text[static_cast<std::size_t>(i)] == ImageChar ? 20 : 8;
+    return w;
+  };
+  ASSERT_GT(s->Lines.size(), 500u);
+  for (std::size_t k = 0; k < s->Lines.size(); ++k) {
+    const LineRec& line = s->Lines[k];
+    const int end = line.Start + line.CharCount;
+    SCOPED_TRACE(s->Text.substr(static_cast<std::size_t>(line.Start), static_cast<std::size_t>(line.CharCount)));
+    EXPECT_LE(widthOf(line.Start, end), width);
+    for (int i = line.Start; i + 1 < end; ++i) EXPECT_NE(s->Text[static_cast<std::size_t>(i)], BreakChar);
+    if (k + 1 == s->Lines.size() || s->Text[static_cast<std::size_t>(end - 1)] == BreakChar) continue;
+    // The next line's first word (or image) would not have fitted.
+    int next = end;
+    while (next < static_cast<int>(s->Text.size()) && s->Text[static_cast<std::size_t>(next)] != ' ' &&
+           s->Text[static_cast<std::size_t>(next)] != BreakChar &&
+           (next == end || s->Text[static_cast<std::size_t>(next)] != ImageChar) &&
+           s->Text[static_cast<std::size_t>(next - 1)] != ImageChar)
+      ++next;
+    EXPECT_GT(widthOf(line.Start, next), width);
+  }
 }
 
 TEST(TextWithImagesTest, WidthRangeCountsFloatsBesideTheTextAndInlineImagesAsWords) {

@@ -9,6 +9,8 @@
 
 #include "html/html_picture.h"
 #include "html/layout_error_host.h"
+#include "html/page_viewer.h"
+#include "platform/core/font_metrics_service.h"
 #include "tests/doubles/recording_html_canvas.h"
 
 namespace qx::html {
@@ -374,6 +376,122 @@ TEST(SectionListTest, APrintCopyCopiesTheSectionsAndKeepsNoAnchors) {
   RecordingHtmlCanvas canvas;
   int maxWidth = 0, docIndex = 0;
   EXPECT_EQ(copy.DoLayout(canvas, 0, 200, 300, maxWidth, docIndex), 10);
+}
+
+// ---- which sections a paint visits ---------------------------------------------
+
+// The viewer without a window: it measures on a recording canvas.
+class RecordingViewer : public TPageViewer {
+ public:
+  THtmlCanvas& MeasureCanvas() override { return measure_; }
+
+ private:
+  RecordingHtmlCanvas measure_;
+};
+
+// A long page of every kind of section, with boxes that paint outside their
+// parents: a paragraph moved down by relative positioning, one pulled up by
+// a negative margin, floats hanging below their block, an absolutely
+// positioned box, list markers, tables with coloured cells and spacing,
+// rules and preformatted lines, a hidden block and one not shown at all.
+std::string EveryKindOfSectionPage() {
+  std::string html = "<body bgcolor=white>";
+  for (int i = 0; i < 60; ++i) {
+    const std::string n = std::to_string(i);
+    html += "<p>Paragraph " + n + " of the page, with words enough to wrap onto a second line or a third one.</p>";
+    if (i % 7 == 0) html += "<ul><li>item " + n + "<li>item<ol><li>numbered<li>numbered</ol></ul>";
+    if (i % 11 == 0)
+      html += "<table border=1 bordercolor=red cellspacing=3><tr><td bgcolor=yellow>a " + n +
+              "<td>b</tr><tr><td>c<td bgcolor=aqua>d</tr><tr><td colspan=2>e</tr></table>";
+    if (i % 13 == 0)
+      html += "<div style=\"background-color: #e0e0ff; border: 2px solid navy; padding: 4px\"><p>inside " + n +
+              "</p><p style=\"position: relative; top: 260px; background-color: #ffe0ff\">moved down " + n +
+              "</p></div>";
+    if (i % 17 == 0)
+      html += "<div style=\"float: left; width: 80px; background-color: #ffe0e0\"><p>float " + n +
+              "</p><p>hangs</p><p>below</p></div>";
+    if (i % 19 == 0) html += "<p style=\"margin-top: -30px; background-color: #e0ffe0\">pulled up " + n + "</p>";
+    if (i == 23)
+      html += "<div style=\"position: absolute; top: 2100px; left: 50px; background-color: #c0ffc0\">absolute</div>";
+    if (i % 5 == 0) html += "<hr><pre>preformatted " + n + "\nsecond line</pre>";
+    if (i % 29 == 0) html += "<div style=\"visibility: hidden\"><p>hidden " + n + "</p></div>";
+    if (i == 40) {
+      // A long table whose tall cells span rows.
+      html += "<table border=1 cellspacing=2>";
+      for (int r = 0; r < 60; ++r) {
+        html += "<tr><td bgcolor=#c0c0ff>row " + std::to_string(r);
+        if (r % 10 == 0) html += "<td rowspan=8 bgcolor=#ffc0c0>spans eight rows";
+        html += "<td>x</tr>";
+      }
+      html += "</table>";
+    }
+    if (i % 31 == 0) html += "<div style=\"display: none\"><p>not shown " + n + "</p></div>";
+  }
+  return html + "</body>";
+}
+
+// The text calls of a paint whose text meets rows Top to Bottom - 1 of the
+// window, as "x,y 'text' font", and the pixels its fills left.
+struct PaintedPart {
+  std::vector<std::string> Texts;
+  std::vector<TColorRef> Pixels;
+};
+
+PaintedPart PartShowing(const RecordingHtmlCanvas& canvas, int top, int bottom) {
+  PaintedPart part;
+  for (std::size_t i = 0, t = 0; i < canvas.Calls.size(); ++i) {
+    const std::string& call = canvas.Calls[i];
+    if (call.rfind("text ", 0) != 0) continue;
+    const std::string& font = canvas.TextFonts[t++];
+    // "text L,T,R,B x,y 'text'": the clip is left out, the text's cell
+    // height comes from its font ("name points style #colour").
+    const std::size_t at = call.find(' ', 5) + 1;
+    const std::string rest = call.substr(at);
+    const int y = std::stoi(rest.substr(rest.find(',') + 1));
+    std::vector<std::string> words;
+    for (std::size_t p = 0, q; p < font.size(); p = q + 1) {
+      q = font.find(' ', p);
+      if (q == std::string::npos) q = font.size();
+      words.push_back(font.substr(p, q - p));
+    }
+    std::string name;
+    for (std::size_t w = 0; w + 3 < words.size(); ++w) name += (w ? " " : "") + words[w];
+    TFontSpec spec{name, std::stoi(words[words.size() - 3]), static_cast<unsigned>(std::stoi(words[words.size() - 2]))};
+    const int height = FontMetricsService().Metrics(spec).Height;
+    if (y + height > top && y < bottom) part.Texts.push_back(rest + " " + font);
+  }
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < canvas.Surface.Width(); ++x) part.Pixels.push_back(canvas.At(x, y));
+  return part;
+}
+
+// A paint passes over the sections that cannot show; what shows is exactly
+// what a paint of the whole document draws there, wherever the window
+// stands.
+TEST(SectionListTest, APaintDrawsWhatShowsAsAPaintOfTheWholeDocumentDoes) {
+  RecordingViewer viewer;
+  viewer.SetControlSize(400, 300);
+  const std::string page = EveryKindOfSectionPage();
+  viewer.LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+  const int height = viewer.DocumentHeight();
+  const THtmlRect panel = viewer.Bars().Panel;
+  ASSERT_GT(height, 10 * panel.Height());
+  std::vector<int> positions{0, 137, 2000, height / 3 + 11, height - panel.Height()};
+  for (int k = 1; k < 24; ++k) positions.push_back(height * k / 24);
+  for (const int pos : positions) {
+    SCOPED_TRACE(pos);
+    viewer.SetVScrollPos(pos);
+    ASSERT_EQ(viewer.Document->YOffset, pos);
+    RecordingHtmlCanvas screen(panel.Width(), panel.Height());
+    viewer.PaintDocument(screen, {0, 0, panel.Width(), panel.Height()});
+    RecordingHtmlCanvas whole(panel.Width(), panel.Height());
+    viewer.Document->PaintCell(whole, {0, -pos, panel.Width(), height - pos + 1}, 6000, 0, 0, 0, 0);
+    const PaintedPart shown = PartShowing(screen, 1, panel.Height());
+    const PaintedPart expected = PartShowing(whole, 1, panel.Height());
+    EXPECT_FALSE(expected.Texts.empty());
+    EXPECT_EQ(shown.Texts, expected.Texts);
+    EXPECT_TRUE(shown.Pixels == expected.Pixels);
+  }
 }
 
 }  // namespace

@@ -822,6 +822,22 @@ TEST(LinkSectionTest, UnlinkAndFoldedRunsTakeLinksOutOfTheDocumentsList) {
   EXPECT_EQ(folded->Text, "a b");
   EXPECT_EQ(folded->Fonts.Items.size(), 2u);
   EXPECT_TRUE(list.LinkFonts->empty());
+
+  // A link that ends where it starts leaves the list at once; a section
+  // whose links stand before later ones takes only its own out.
+  auto first = std::make_unique<TSection>(&list, nullptr, c.Stack[0], nullptr, &list, true);
+  first->AppendText("x ", 0);
+  first->SwitchLink(syHref, c.Stack.Last(), target);
+  first->SwitchLink(syAEnd, c.Stack[0], TUrlTarget());
+  EXPECT_TRUE(list.LinkFonts->empty());
+  first->SwitchLink(syHref, c.Stack.Last(), target);
+  first->AppendText("one", 2);
+  auto second = std::make_unique<TSection>(&list, nullptr, c.Stack.Last(), &target, &list, true);
+  second->AppendText("two", 5);
+  ASSERT_EQ(list.LinkFonts->size(), 2u);
+  TFontObj* secondRun = second->Fonts.Items[0].get();
+  first->Unlink();
+  EXPECT_EQ(*list.LinkFonts, std::vector<TFontObj*>{secondRun});
 }
 
 // A section's runs stand side by side and move when their array grows or a
@@ -898,6 +914,27 @@ TEST(LinkSectionTest, SelectedTextShowsInTheInverseOfItsColour) {
   EXPECT_EQ(canvas.TextFonts[3], "Times New Roman 12 1 #302010");
   EXPECT_EQ(canvas.At(9, 10), 0x302010u);   // under the selected "b"
   EXPECT_EQ(canvas.At(25, 10), 0x00FFFFu);  // under the unselected "d"
+}
+
+// A selected word far wider than the window stands on its fill from the
+// word's start to the window's edge, though only that much of it is measured.
+TEST(LinkSectionTest, ASelectedWordWiderThanTheWindowIsFilledToItsEdge) {
+  TSectionList list;
+  TSection* s = AddText(list, std::string(3000, 'x'));
+  int maxWidth = 0;
+  LayOut(list, 300, maxWidth);
+  EXPECT_EQ(maxWidth, 3000 * 8);
+  list.SelectionStart = 0;
+  list.SelectionEnd = 3000;
+  RecordingHtmlCanvas canvas(400, 40);
+  list.PaintCell(canvas, {0, 0, 400, 40}, 6000, 5, 0, 0, 0);
+  // "fill Left,Top,Right,Bottom #colour"
+  ASSERT_FALSE(canvas.Calls.empty());
+  const std::string& fill = canvas.Calls[0];
+  ASSERT_EQ(fill.rfind("fill 5,", 0), 0u) << fill;
+  const std::size_t right = fill.find(',', fill.find(',', 5) + 1) + 1;
+  EXPECT_GE(std::stoi(fill.substr(right)), 400) << fill;
+  EXPECT_EQ(s->Lines.size(), 1u);
 }
 
 }  // namespace

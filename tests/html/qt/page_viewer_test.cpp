@@ -303,11 +303,12 @@ struct ScrollTest : ViewerTest {
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(panel, &event);
   }
-  QRect Slider() const {
-    QScrollBar* bar = viewer->VScrollBar();
+  // The thumb of a bar (the vertical one unless another is named).
+  QRect Slider(QScrollBar* bar = nullptr) const {
+    if (!bar) bar = viewer->VScrollBar();
     QStyleOptionSlider option;
     option.initFrom(bar);
-    option.orientation = Qt::Vertical;
+    option.orientation = bar->orientation();
     option.minimum = bar->minimum();
     option.maximum = bar->maximum();
     option.sliderPosition = bar->sliderPosition();
@@ -447,6 +448,42 @@ TEST_F(ScrollTest, TheBackgroundTilesStayInPhaseAcrossPartialPaints) {
         if (pieces.pixel(x, y) != whole.pixel(x, y) && differing++ == 0) first = QPoint(x, y);
     EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
   }
+}
+
+// A paragraph that is one word of 200,000 characters (data, a long
+// address): its first screen shows exactly what a page holding only the
+// part that shows does; dragged sideways to the middle, the window shows
+// the word there, the same whether painted whole or in pieces.
+TEST_F(ScrollTest, AParagraphOfOneHugeWordShowsWhatShows) {
+  std::string word;
+  for (int i = 0; i < 200000; ++i)
+    word += "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[(i * 37 + i / 3) % 64];
+  Load("<body bgcolor=white><p>" + word.substr(0, 60) + "</p></body>");
+  const QImage part = Grab();
+  Load("<body bgcolor=white><p>" + word + "</p></body>");
+  const QImage huge = Grab();
+  EXPECT_GT(CountNot(part, qRgb(255, 255, 255)), 100);
+  EXPECT_EQ(huge, part);
+
+  QScrollBar* bar = viewer->HScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  const QRect slider = Slider(bar);
+  QTest::mousePress(bar, Qt::LeftButton, {}, slider.center());
+  QTest::mouseMove(bar, QPoint(bar->width() / 2, slider.center().y()));
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, slider.center().y()));
+  EXPECT_GT(viewer->HScrollPos(), 1500);
+  QWidget* panel = viewer->PaintPanelWidget();
+  QApplication::processEvents();
+  QImage whole(panel->size(), QImage::Format_RGB32);
+  panel->render(&whole);
+  EXPECT_GT(CountNot(whole, qRgb(255, 255, 255)), 100);
+  EXPECT_NE(whole, huge);
+  QImage pieces(panel->size(), QImage::Format_RGB32);
+  pieces.fill(Qt::black);
+  for (const QRect r :
+       {QRect(0, 0, 7, 400), QRect(7, 0, 50, 9), QRect(7, 9, 50, 400), QRect(57, 0, 133, 400), QRect(190, 0, 400, 400)})
+    panel->render(&pieces, r.topLeft(), QRegion(r));
+  EXPECT_EQ(pieces, whole);
 }
 
 struct NavigationTest : ViewerTest {

@@ -316,6 +316,69 @@ TEST_F(CanvasTest, TextWithAndWithoutBackgroundAndRotated) {
   EXPECT_EQ(t.Pixel(70, 10), clWhite);
 }
 
+// A run of text far longer than what shows: only the characters that can
+// show are drawn, and they come out exactly as drawing the whole run puts
+// them, wherever the run starts and whatever part of the image is clipped.
+TEST_F(CanvasTest, ALongTextDrawsTheCharactersThatShowExactlyAsTheWholeText) {
+  std::string word;
+  for (int i = 0; i < 6000; ++i)
+    word += "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[(i * 37 + i / 7) % 64];
+  struct Case {
+    const char* what;
+    std::string face;
+    unsigned style;
+    int x;       // where the text starts
+    TRect clip;  // in the 300 x 40 image
+    unsigned align;
+  };
+  const Case cases[] = {
+      {"starts in the image", "Arial", 0, 5, {0, 0, 300, 40}, txLeft | txTop},
+      {"starts far to the left", "Times New Roman", 0, -20000, {0, 0, 300, 40}, txLeft | txTop},
+      {"italic, far to the left, a clipped strip",
+       "Times New Roman",
+       fsItalic,
+       -33333,
+       {97, 3, 131, 37},
+       txLeft | txTop},
+      {"bold on its base line", "Courier New", fsBold, -1234, {0, 0, 300, 40}, txLeft | txBaseline},
+      {"clip larger than the image", "Arial", fsBold | fsItalic, -777, {-500, -500, 900, 900}, txLeft | txTop},
+      {"starts right of the image", "Arial", 0, 310, {0, 0, 300, 40}, txLeft | txTop},
+  };
+  QImage blank(300, 40, QImage::Format_RGB32);
+  blank.fill(Qt::white);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    QImage whole(300, 40, QImage::Format_RGB32), part(300, 40, QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    part.fill(Qt::white);
+    for (QImage* image : {&whole, &part}) {
+      TCanvas t(image);
+      t.Font.Name = k.face;
+      t.Font.Height = -16;
+      t.Font.Style = k.style;
+      t.Font.Color = clNavy;
+      t.Brush.Style = bsClear;
+      t.TextAlign = k.align;
+      if (image == &whole)
+        t.TextRect(k.clip, k.x, 28, word);
+      else
+        t.TextPart(k.clip, k.x, 28, word);
+    }
+    EXPECT_TRUE(whole == part);
+    // Something of the text shows, unless it starts beyond the image.
+    EXPECT_EQ(whole == blank, k.x >= 300);
+  }
+  // The pen stays where it was; short, turned and filled text is drawn whole.
+  QImage image(300, 40, QImage::Format_RGB32);
+  TCanvas t(&image);
+  t.MoveTo(3, 4);
+  t.Brush.Style = bsClear;
+  t.TextPart({0, 0, 300, 40}, -5000, 10, word);
+  EXPECT_EQ(t.PenPos, (TPoint{3, 4}));
+  t.TextPart({0, 0, 300, 40}, 0, 10, "short");
+  EXPECT_NE(t.PenPos, (TPoint{3, 4}));
+}
+
 TEST_F(CanvasTest, CopyRectAndDraw) {
   QImage srcImg(10, 10, QImage::Format_RGB32);
   srcImg.fill(QColor(255, 0, 0));
