@@ -612,7 +612,7 @@ TEST(TextWithImagesTest, AFloatMetInsideALineHangsBelowIt) {
 // beyond the right edge are not drawn, but a float standing out there is
 // still painted where its indent puts it.
 TEST(TextWithImagesTest, PiecesPastTheRightEdgeAreLeftOutButAFloatOutThereIsPainted) {
-  Page page;
+  FloatPage page;
   page.bitmaps["f.bmp"] = Solid(20, 20, kBlue);
   auto owned = std::make_unique<TPreFormated>(&page.list, std::make_unique<TMyFont>());
   TSection* s = owned.get();
@@ -627,7 +627,7 @@ TEST(TextWithImagesTest, PiecesPastTheRightEdgeAreLeftOutButAFloatOutThereIsPain
     pos += static_cast<int>(word.size());
   }
   TAttributeList attributes;
-  s->InsertImage(&Attrs(attributes, {{sySrc, "f.bmp"}, {syAlign, "left"}}), nullptr, pos++);
+  s->InsertImage(&FillAttrs(attributes, {{sySrc, "f.bmp"}, {syAlign, "left"}}), nullptr, pos++);
   s->AppendText("tail", pos);
   page.list.Add(std::move(owned));
   page.Layout(200);
@@ -680,7 +680,7 @@ TEST(TextWithImagesTest, LinesBreakBeforeAndAfterImages) {
 // what fits and no more, a break ends its line, and each line is found
 // without going through the rest of the paragraph again.
 TEST(TextWithImagesTest, ALongParagraphFillsEachLineWithWhatFits) {
-  Page page;
+  FloatPage page;
   page.bitmaps["p.bmp"] = Solid(20, 10, kRed);
   std::vector<Piece> pieces;
   for (int k = 0; k < 3000; ++k) {
