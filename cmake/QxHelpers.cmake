@@ -9,6 +9,49 @@
 
 set_property(GLOBAL PROPERTY QX_CHECKED_TARGETS "")
 
+# Compile speed: the headers nearly every source of a target parses are
+# precompiled once per target (QX_PCH), and the sources of each library and
+# test program compile in batches of QX_UNITY_BATCH files (QX_UNITY). Both
+# change how the build compiles, never what it builds; a file that cannot
+# share a batch is listed in its folder with qx_apart().
+set(QX_PCH_STD <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory>
+    <stdexcept> <string> <string_view> <utility> <vector>)
+set(QX_PCH_QT <QApplication> <QImage> <QKeyEvent> <QMouseEvent> <QPainter> <QPointer> <QWidget>)
+set(QX_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
+
+# _qx_speed_up(<target> <links Qt: ON/OFF> [TEST]): the precompiled headers and
+# the unity batches of one target.
+function(_qx_speed_up name qt)
+  set(test OFF)
+  if(ARGN STREQUAL "TEST")
+    set(test ON)
+  endif()
+  if(QX_PCH)
+    set(headers ${QX_PCH_STD})
+    if(qt)
+      list(APPEND headers ${QX_PCH_QT})
+    endif()
+    if(test)
+      list(APPEND headers ${QX_PCH_TEST})
+    endif()
+    target_precompile_headers(${name} PRIVATE ${headers})
+  endif()
+  if(QX_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QX_UNITY_BATCH})
+  endif()
+endfunction()
+
+# qx_apart(<file> ...): sources (relative to the folder) that compile on their
+# own, outside the unity batches: each needs a word of why beside the call.
+function(qx_apart)
+  foreach(f IN LISTS ARGN)
+    if(NOT IS_ABSOLUTE "${f}")
+      set(f "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
+    endif()
+    set_source_files_properties("${f}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 # The project's files (absolute paths) that a target owns: its sources and headers.
 function(_qx_own_files out)
   set(files "")
@@ -52,6 +95,8 @@ function(qx_library name)
   endif()
   set_target_properties(${name} PROPERTIES QX_OWN_FILES "${own}" QX_DEPS "${ARG_DEPS}")
   set_property(GLOBAL APPEND PROPERTY QX_CHECKED_TARGETS ${name})
+  _qx_closure(${name} closure qt)
+  _qx_speed_up(${name} ${qt})
 endfunction()
 
 # qx_check_target(<target> FILES ... DEPS ...): includes of a program or
@@ -75,6 +120,8 @@ function(qx_test name)
     QX_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     QX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   qx_check_target(${name} FILES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+  _qx_closure(${name} closure qt)
+  _qx_speed_up(${name} ${qt} TEST)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -11,14 +11,6 @@
 
 namespace qx {
 
-namespace {
-
-void Fire(const std::function<void()>& f) {
-  if (f) Guarded(f);
-}
-
-}  // namespace
-
 // ---- the common base ---------------------------------------------------------------
 
 TBvCustomButton::TBvCustomButton(QWidget* parent) : TControlOf<QWidget>(parent) {

@@ -99,7 +99,7 @@ class TBlinkingControl {
 class TBvBlinkingControlsList {
  public:
   TBvBlinkingControlsList();
-  ~TBvBlinkingControlsList();
+  virtual ~TBvBlinkingControlsList();
   TBvBlinkingControlsList(const TBvBlinkingControlsList&) = delete;
   TBvBlinkingControlsList& operator=(const TBvBlinkingControlsList&) = delete;
 

@@ -27,8 +27,6 @@ std::set<std::string> NamesOf(const std::string& path, unsigned filter) {
   return names;
 }
 
-QString QPath(const std::string& p) { return PathToQString(p); }
-
 }  // namespace
 
 // Lives in the worker thread; everything below runs there.
@@ -63,7 +61,7 @@ class TChangeHandlerThread::Worker : public QObject {
         break;
       }
     if (free < 0) return -1;
-    if (!Watched(path) && !watcher_->addPath(QPath(path))) return -2;
+    if (!Watched(path) && !watcher_->addPath(PathToQString(path))) return -2;
     Slot& s = slots_[free];
     s.path = path;
     s.filter = filter;
@@ -98,7 +96,7 @@ class TChangeHandlerThread::Worker : public QObject {
     s.path.clear();
     s.names.clear();
     s.timer->stop();
-    if (!Watched(path)) watcher_->removePath(QPath(path));
+    if (!Watched(path)) watcher_->removePath(PathToQString(path));
   }
 
   void Changed(const std::string& path) {

@@ -11,10 +11,6 @@ namespace qx {
 
 namespace {
 
-void Fire(const std::function<void()>& f) {
-  if (f) Guarded(f);
-}
-
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace

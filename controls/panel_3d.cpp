@@ -15,10 +15,6 @@ namespace qx {
 
 namespace {
 
-void Fire(const std::function<void()>& f) {
-  if (f) Guarded(f);
-}
-
 // Not hidden on purpose: a child of a window not yet shown counts as shown.
 bool Shown(const QWidget* w) { return !(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)); }
 

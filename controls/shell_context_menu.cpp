@@ -46,14 +46,10 @@ const VerbInfo* InfoOf(int offset) {
 
 bool IsDir(const std::string& path) { return IsFolderPath(path); }
 
-QString QPath(const std::string& p) { return PathToQString(p); }
-std::string SPath(const QString& p) { return PathFromQString(p); }
-
 std::vector<TSendToEntry>& SendToEntries() {
   static std::vector<TSendToEntry> entries;
   return entries;
 }
-
 
 }  // namespace
 
@@ -373,7 +369,7 @@ void SendToTarget(const std::string& entryName, const std::vector<std::string>& 
 void SetClipboardFiles(const std::vector<std::string>& paths, bool cut) {
   auto* data = new QMimeData;
   QList<QUrl> urls;
-  for (const auto& p : paths) urls.push_back(QUrl::fromLocalFile(QPath(p)));
+  for (const auto& p : paths) urls.push_back(QUrl::fromLocalFile(PathToQString(p)));
   data->setUrls(urls);
   if (cut) data->setData(kCutMarkerMime, "1");
   QGuiApplication::clipboard()->setMimeData(data);
@@ -387,7 +383,7 @@ std::vector<std::string> ClipboardFiles(bool* cut) {
   if (cut) *cut = data && data->hasFormat(kCutMarkerMime);
   if (!data || !data->hasUrls()) return files;
   for (const QUrl& u : data->urls())
-    if (u.isLocalFile()) files.push_back(SPath(u.toLocalFile()));
+    if (u.isLocalFile()) files.push_back(PathFromQString(u.toLocalFile()));
   return files;
 }
 

@@ -14,9 +14,6 @@ namespace qx {
 
 namespace {
 
-QString QPath(const std::string& p) { return PathToQString(p); }
-std::string SPath(const QString& p) { return PathFromQString(p); }
-
 dev_t DeviceOf(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? st.st_dev : static_cast<dev_t>(-1);
@@ -71,7 +68,7 @@ QMimeData* TDataObject_shlv::ToMimeData() const {
   auto* data = new QMimeData;
   data->setData(kShellIdListMime, QByteArray(idListArray_.data(), static_cast<int>(idListArray_.size())));
   QList<QUrl> urls;
-  for (const auto& p : paths_) urls.push_back(QUrl::fromLocalFile(QPath(p)));
+  for (const auto& p : paths_) urls.push_back(QUrl::fromLocalFile(PathToQString(p)));
   data->setUrls(urls);
   return data;
 }
@@ -104,7 +101,7 @@ TShellDropItems ReadShellDropItems(const QMimeData* data) {
   }
   if (data->hasUrls())
     for (const QUrl& u : data->urls())
-      if (u.isLocalFile()) out.Paths.push_back(SPath(u.toLocalFile()));
+      if (u.isLocalFile()) out.Paths.push_back(PathFromQString(u.toLocalFile()));
   return out;
 }
 

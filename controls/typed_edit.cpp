@@ -12,20 +12,10 @@
 #include "platform/core/paths.h"
 #include "platform/core/registry.h"
 #include "platform/core/text.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/qt_text.h"
 
 namespace qx {
-
-namespace {
-
-QColor ToQColor(TColor c) {
-  const TColor rgb = ColorToRGB(c);
-  return QColor(RedOf(rgb), GreenOf(rgb), BlueOf(rgb));
-}
-
-TColor FromQColor(const QColor& c) { return RGBColor(c.red(), c.green(), c.blue()); }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Construction

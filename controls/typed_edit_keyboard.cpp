@@ -7,16 +7,11 @@
 #include <algorithm>
 
 #include "controls/typed_edit.h"
+#include "controls/typed_edit_text.h"
 #include "platform/core/text.h"
 #include "platform/ui/qt_text.h"
 
 namespace qx {
-
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Keyboard
@@ -263,8 +258,8 @@ void TExtEdit::KeyChar(char ch, bool keypad, bool control) {
           selected.find(',') == std::string::npos && thousand != ',')
         break;
       if ((ch == thousand || ch == dec) && ThousandSeparatorMisplaced(value, caret, lp)) break;
-      if (DecimalsFull(value, caret, lp, precision_) && (IsDigit(ch) || ch == dec) && selLen == 0) {
-        if (!IsDigit(ch)) break;
+      if (DecimalsFull(value, caret, lp, precision_) && (IsDigitChar(ch) || ch == dec) && selLen == 0) {
+        if (!IsDigitChar(ch)) break;
         if (caret == lp + len) break;
         SetSel(caret, 1);  // the digit types over the one behind the caret
       }

@@ -9,7 +9,6 @@ namespace qx {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexLetter(char c) { return (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 }  // namespace
@@ -25,9 +24,9 @@ int ClassifyNumberText(std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
     const int pos = static_cast<int>(i) + 1;
-    if (!(c == '-' || IsDigit(c))) integerOk = false;
-    if (!(c == ',' || c == '-' || c == '.' || IsDigit(c))) decimalOk = false;
-    if (!(c == '-' || IsDigit(c) || IsHexLetter(c))) hexOk = false;
+    if (!(c == '-' || IsDigitChar(c))) integerOk = false;
+    if (!(c == ',' || c == '-' || c == '.' || IsDigitChar(c))) decimalOk = false;
+    if (!(c == '-' || IsDigitChar(c) || IsHexLetter(c))) hexOk = false;
     if (c == kEditThousandSeparator) {
       if (pos == 1 || (lastThousand > 0 && pos - lastThousand < 3)) decimalOk = false;
       lastThousand = pos;
@@ -67,7 +66,7 @@ double TextToFloat(std::string_view s, int precision) {
 }
 
 int HexDigitValue(char c) {
-  if (IsDigit(c)) return c - '0';
+  if (IsDigitChar(c)) return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return 0;

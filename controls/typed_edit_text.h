@@ -13,6 +13,9 @@
 
 namespace qx {
 
+// "0" to "9", whatever the locale.
+inline bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
 inline constexpr char kEditDecimalSeparator = '.';
 inline constexpr char kEditThousandSeparator = ',';
 

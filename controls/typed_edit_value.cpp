@@ -11,8 +11,6 @@ namespace qx {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 char UpCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 char LowCaseChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
@@ -181,7 +179,7 @@ std::string RegroupedValue(const std::string& value, TExtEditType type, int prec
   // The integer part is rebuilt from its own digits, so long amounts keep
   // every digit; only a part that holds something else is read as a number.
   std::string digits = StripThousandSeparators(v.substr(0, d));
-  if (!std::all_of(digits.begin(), digits.end(), IsDigit))
+  if (!std::all_of(digits.begin(), digits.end(), IsDigitChar))
     digits = IntegerDigits(std::trunc(std::fabs(ValueTextToFloat(value, type, precision))));
   const std::size_t firstNonZero = digits.find_first_not_of('0');
   digits = firstNonZero == std::string::npos ? "0" : digits.substr(firstNonZero);
@@ -266,14 +264,14 @@ bool TypeAcceptsChar(TExtEditType type, char ch, bool control) {
   const bool basic = ch == 8 || ch == 9 || ch == 13;
   switch (type) {
     case etNumeric:
-      return basic || ch == '-' || IsDigit(ch) || control;
+      return basic || ch == '-' || IsDigitChar(ch) || control;
     case etHex:
-      return basic || ch == '-' || IsDigit(ch) || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f');
+      return basic || ch == '-' || IsDigitChar(ch) || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f');
     case etRange:
-      return basic || IsRangeSeparator(ch) || IsDigit(ch);
+      return basic || IsRangeSeparator(ch) || IsDigitChar(ch);
     case etFloat:
     case etMoney:
-      return basic || ch == '-' || IsDigit(ch) || ch == kEditDecimalSeparator ||
+      return basic || ch == '-' || IsDigitChar(ch) || ch == kEditDecimalSeparator ||
              (type == etFloat && (ch == ',' || ch == '.'));
     default:
       return true;

@@ -40,8 +40,8 @@ namespace qx::documents {
 
 namespace {
 
-TChalkboardHost defaultHost;
-TChalkboardHost* installedHost = nullptr;
+TChalkboardHost defaultChalkboardHost;
+TChalkboardHost* installedChalkboardHost = nullptr;
 
 TDrawForm* appDrawForm = nullptr;
 QPointer<TDrawForm> appDrawFormGuard;
@@ -63,8 +63,8 @@ TDrawForm* BoardOf(engine::BasicObject& document) {
 
 bool TChalkboardHost::TestButtons() { return shell::Features[16]; }
 
-void SetChalkboardHost(TChalkboardHost* host) { installedHost = host; }
-TChalkboardHost& CurrentChalkboardHost() { return installedHost != nullptr ? *installedHost : defaultHost; }
+void SetChalkboardHost(TChalkboardHost* host) { installedChalkboardHost = host; }
+TChalkboardHost& CurrentChalkboardHost() { return installedChalkboardHost != nullptr ? *installedChalkboardHost : defaultChalkboardHost; }
 
 // ---- the window ----
 

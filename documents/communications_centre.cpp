@@ -56,13 +56,6 @@ class TFallbackIcmpService : public TIcmpService {
 TGlobalForm<TDiscuss1Form> g_discuss1;
 TGlobalForm<TDiscuss2Form> g_discuss2;
 
-TButton* AddButton(QWidget* parent, QBoxLayout* row, const std::string& caption, std::function<void()> onClick) {
-  auto* b = new TButton(parent, caption);
-  b->OnClick = std::move(onClick);
-  row->addWidget(b);
-  return b;
-}
-
 // A lamp of the "Leds" list: dark green while released, bright green while
 // pressed.
 TButton* AddLamp(QWidget* parent, QBoxLayout* column, const std::string& caption, std::function<void()> onClick) {

@@ -34,13 +34,6 @@ TGlobalForm<TDisc5Form> g_disc5;
 constexpr TColor kGreen = 0x00FF00;
 constexpr std::array<TColor, 6> kLampCycle = {0xFFFFFF, 0xFF0000, 0x00FFFF, 0x00FF00, 0xFF00FF, 0x000000};
 
-TButton* AddButton(QWidget* parent, QBoxLayout* row, const std::string& caption, std::function<void()> onClick) {
-  auto* b = new TButton(parent, caption);
-  b->OnClick = std::move(onClick);
-  row->addWidget(b);
-  return b;
-}
-
 // A bar along the bottom of Parent; the rest of Parent goes to the body
 // returned, which the form lays out as it likes.
 ToxDockBar* BottomBar(QWidget* parent, const char* name, QWidget*& body) {

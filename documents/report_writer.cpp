@@ -42,8 +42,8 @@
 namespace qx::documents {
 namespace {
 
-TReportWriterHost defaultHost;
-TReportWriterHost* installedHost = nullptr;
+TReportWriterHost defaultReportWriterHost;
+TReportWriterHost* installedReportWriterHost = nullptr;
 
 // Document pixels per point (the editor lays out at 96 pixels per inch).
 constexpr double kPixelsPerPoint = 4.0 / 3.0;
@@ -61,8 +61,8 @@ std::string ReadWholeFile(const std::string& path, bool& ok) {
 void TReportWriterHost::RunUpdater(const std::string& fileName) { RunSingleFileUpdater(fileName); }
 void TReportWriterHost::ShowHelp() { ShowContextHelpModally(); }
 
-void SetReportWriterHost(TReportWriterHost* host) { installedHost = host; }
-TReportWriterHost& CurrentReportWriterHost() { return installedHost != nullptr ? *installedHost : defaultHost; }
+void SetReportWriterHost(TReportWriterHost* host) { installedReportWriterHost = host; }
+TReportWriterHost& CurrentReportWriterHost() { return installedReportWriterHost != nullptr ? *installedReportWriterHost : defaultReportWriterHost; }
 
 // ---- the symbol picker ------------------------------------------------------------
 
@@ -169,7 +169,7 @@ TRichEditForm::TRichEditForm(shell::DocumentObjectX* document) : document_(docum
       action = caHide;
     }
   };
-  OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {
+  OnKeyDown = [](int& key, Qt::KeyboardModifiers) {
     if (key == Qt::Key_F1 || key == Qt::Key_F4) {
       CurrentReportWriterHost().ShowHelp();
       key = 0;

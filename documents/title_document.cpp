@@ -25,7 +25,7 @@ namespace qx::documents {
 
 namespace {
 
-QPushButton* AddButton(QWidget* parent, QLayout* layout, const char* caption, std::function<void()> click) {
+QPushButton* AddPushButton(QWidget* parent, QLayout* layout, const char* caption, std::function<void()> click) {
   auto* b = new QPushButton(caption, parent);
   b->setAutoDefault(false);
   if (click) QObject::connect(b, &QPushButton::clicked, b, [click = std::move(click)] { click(); });
@@ -126,18 +126,18 @@ TDoc3TreeForm::TDoc3TreeForm(engine::BasicObject* document, std::string path)
   right->addWidget(Memo1, 1);
   auto* row1 = new QHBoxLayout();
   right->addLayout(row1);
-  BitBtn2 = AddButton(Client(), row1, "Apply", [this] { ApplyClick(); });
-  AddButton(Client(), row1, "Insert", [this] { InsertClick(); });
-  AddButton(Client(), row1, "New Step", [this] { NewStepClick(); });
+  BitBtn2 = AddPushButton(Client(), row1, "Apply", [this] { ApplyClick(); });
+  AddPushButton(Client(), row1, "Insert", [this] { InsertClick(); });
+  AddPushButton(Client(), row1, "New Step", [this] { NewStepClick(); });
   auto* row2 = new QHBoxLayout();
   right->addLayout(row2);
-  AddButton(Client(), row2, "Link to Picture", [this] { LinkToPictureClick(); });
-  AddButton(Client(), row2, "Edit Picture", [this] { EditPicture(Selected()); });
-  AddButton(Client(), row2, "pic", [this] { EditPicture(Selected()); });
+  AddPushButton(Client(), row2, "Link to Picture", [this] { LinkToPictureClick(); });
+  AddPushButton(Client(), row2, "Edit Picture", [this] { EditPicture(Selected()); });
+  AddPushButton(Client(), row2, "pic", [this] { EditPicture(Selected()); });
   auto* row3 = new QHBoxLayout();
   right->addLayout(row3);
-  BitBtn4 = AddButton(Client(), row3, "Save", [this] { SaveSteps(); });
-  AddButton(Client(), row3, "Exit", {});
+  BitBtn4 = AddPushButton(Client(), row3, "Save", [this] { SaveSteps(); });
+  AddPushButton(Client(), row3, "Exit", {});
 
   QObject::connect(TreeView1, &QTreeWidget::currentItemChanged, TreeView1, [this] { ShowEntry(); });
   // Typing writes the value into the entry at once.
@@ -303,15 +303,15 @@ TDoc3Form::TDoc3Form(TDoc3TreeForm& tree) : tree_(tree) {
   outer->addLayout(bar);
   Title = new QLabel(Client());
   bar->addWidget(Title, 1);
-  SpeedButton3 = AddButton(Client(), bar, "Steps", {});
+  SpeedButton3 = AddPushButton(Client(), bar, "Steps", {});
   SpeedButton3->setCheckable(true);
   QObject::connect(SpeedButton3, &QAbstractButton::clicked, SpeedButton3, [this] { SpeedButton3Click(); });
-  BitBtn2 = AddButton(Client(), bar, "<", [this] { PreviousClick(); });
-  BitBtn3 = AddButton(Client(), bar, ">", [this] { NextClick(); });
+  BitBtn2 = AddPushButton(Client(), bar, "<", [this] { PreviousClick(); });
+  BitBtn3 = AddPushButton(Client(), bar, ">", [this] { NextClick(); });
   BitBtn2->hide();
   BitBtn3->hide();
-  PicButton = AddButton(Client(), bar, "pic", [this] { PicClick(); });
-  BitBtn4 = AddButton(Client(), bar, "Edit", [this] { EditorClick(); });
+  PicButton = AddPushButton(Client(), bar, "pic", [this] { PicClick(); });
+  BitBtn4 = AddPushButton(Client(), bar, "Edit", [this] { EditorClick(); });
   PageControl1 = new QTabWidget(Client());
   outer->addWidget(PageControl1, 1);
   OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {

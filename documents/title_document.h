@@ -91,7 +91,7 @@ class TDoc3TreeForm : public TForm {
 
  private:
   void ShowEntry();
-  engine::BasicObject* document_;
+  [[maybe_unused]] engine::BasicObject* document_;
   std::string path_;
   bool showing_ = false;
 };

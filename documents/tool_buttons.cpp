@@ -173,4 +173,11 @@ TButton* AppendBarButton(QWidget* bar, const std::string& caption, std::function
   return b;
 }
 
+TButton* AddButton(QWidget* parent, QBoxLayout* row, const std::string& caption, std::function<void()> onClick) {
+  auto* b = new TButton(parent, caption);
+  b->OnClick = std::move(onClick);
+  row->addWidget(b);
+  return b;
+}
+
 }  // namespace qx::documents

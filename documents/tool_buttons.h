@@ -3,6 +3,7 @@
 // pictures drawn here at 16 by 16 pixels on a ground colour that the buttons
 // leave out (the bottom-left pixel is always ground).
 
+#include <QBoxLayout>
 #include <QImage>
 #include <functional>
 #include <string>
@@ -33,5 +34,8 @@ void FitToolButton(skin::ToxGraphicButton* button);
 // A plain push button put at the end of the row of push buttons on Bar, as
 // wide as its caption needs (at least 40 pixels); OnClick may be empty.
 TButton* AppendBarButton(QWidget* bar, const std::string& caption, std::function<void()> onClick);
+
+// A push button of Parent with the caption Caption, added to the layout Row.
+TButton* AddButton(QWidget* parent, QBoxLayout* row, const std::string& caption, std::function<void()> onClick);
 
 }  // namespace qx::documents

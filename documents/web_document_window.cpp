@@ -41,8 +41,8 @@ namespace qx::documents {
 
 namespace {
 
-TWebWindowHost defaultHost;
-TWebWindowHost* installedHost = nullptr;
+TWebWindowHost defaultWebWindowHost;
+TWebWindowHost* installedWebWindowHost = nullptr;
 
 bool ParseInt(const std::string& text, int& value) {
   const std::string t = TrimBlanks(text);
@@ -237,8 +237,8 @@ bool TWebWindowHost::ChooseFavorite(std::string& address) {
   return !address.empty();
 }
 
-void SetWebWindowHost(TWebWindowHost* host) { installedHost = host; }
-TWebWindowHost& CurrentWebWindowHost() { return installedHost != nullptr ? *installedHost : defaultHost; }
+void SetWebWindowHost(TWebWindowHost* host) { installedWebWindowHost = host; }
+TWebWindowHost& CurrentWebWindowHost() { return installedWebWindowHost != nullptr ? *installedWebWindowHost : defaultWebWindowHost; }
 
 bool ParseFontSpec(const std::string& spec, TDocumentFont& font) {
   bool sound = true;

@@ -22,25 +22,12 @@ std::vector<FreeListener*>& FreeListeners() {
   return listeners;
 }
 
-// Removes leading blanks (the blank character only).
-std::string DropLeadingBlanks(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return std::string(s.substr(i));
-}
-
 // The text up to the next blank (or the end), and the rest after it.
 std::string NextWord(std::string& rest) {
   std::size_t blank = rest.find(' ');
   std::string word = rest.substr(0, blank);
   rest = blank == std::string::npos ? std::string() : rest.substr(blank);
   return word;
-}
-
-bool InRegistry(const BasicObject* obj) {
-  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject)
-    if (o == obj) return true;
-  return false;
 }
 
 // Neighbours are only changed where they still point at the object, so that
@@ -63,6 +50,12 @@ void RemoveFromTable(Table& table, std::int32_t& count, const BasicObject* obj) 
 }
 
 }  // namespace
+
+bool InRegistry(const BasicObject* obj) {
+  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject)
+    if (o == obj) return true;
+  return false;
+}
 
 // ---- construction ------------------------------------------------------------
 

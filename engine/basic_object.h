@@ -226,6 +226,10 @@ bool DetachObject(BasicObject* obj);
 // object must be in the registry, or be the scratch variable.
 bool FreeObject(BasicObject* obj);
 
+// Whether the object is still one of the registry's (a pointer kept across a
+// command may name an object freed since).
+bool InRegistry(const BasicObject* obj);
+
 // The head object "Begin" that ResetCounts made (nullptr before).
 BasicObject* RegistryHead();
 void SetRegistryHead(BasicObject* head);

@@ -17,6 +17,7 @@
 #include "logclient/tracer.h"
 #include "platform/core/format.h"
 #include "platform/core/number_text.h"
+#include "platform/core/text.h"
 
 namespace qx::engine {
 
@@ -31,12 +32,6 @@ namespace {
 
 constexpr const char* kNoSemicolonText = " END OF STACK REACHED WITHOUT FINDING SEMICOLON.";
 constexpr const char* kIllegalOperandText = "ILLEGAL OPERAND IN STACK AT EXECUTION TIME.";
-
-void DeleteLeadingBlanks(std::string& s) {
-  std::size_t n = 0;
-  while (n < s.size() && s[n] == ' ') ++n;
-  s.erase(0, n);
-}
 
 // Fixed notation with Decimals decimals, except for a non-zero value so small
 // that fewer than three significant digits would be left (or none at all):
@@ -215,7 +210,7 @@ void EquationObjectX::TextIn() {
     // An empty line ends the record once its text has begun; a text that
     // lacks the "=" ends there too instead of running on into the records
     // after it.
-    DeleteLeadingBlanks(line);
+    line = DropLeadingBlanks(line);
     if (line.empty() && seenText && seenEquals) done = true;
     if (!line.empty()) seenText = true;
     if (tokenise) TokenizeEquationLine(line, st, hooks);

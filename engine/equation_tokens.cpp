@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/number_text.h"
+#include "platform/core/text.h"
 
 namespace qx::engine {
 
@@ -25,12 +26,6 @@ void TrimTrailingBlanks(std::string& s) {
   std::size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;
   s.resize(n);
-}
-
-void DeleteLeadingBlanks(std::string& s) {
-  std::size_t n = 0;
-  while (n < s.size() && s[n] == ' ') ++n;
-  s.erase(0, n);
 }
 
 // Appends a token with the given code; false when the array is full.
@@ -162,7 +157,7 @@ void TokenizeEquationLine(std::string line, EquationLexState& st, const Equation
         }
       }
     }
-    DeleteLeadingBlanks(line);
+    line = DropLeadingBlanks(line);
   }
 }
 

@@ -22,10 +22,6 @@ namespace qx::engine {
 
 namespace {
 
-constexpr std::int32_t kProjectImage = 12;
-constexpr std::int32_t kModelImage = 2;
-constexpr std::int32_t kVariableImage = 4;
-
 // The last object in registry order that is a model or an equation named Name.
 BasicObject* FindLastModelOrEquation(const std::string& name) {
   BasicObject* found = nullptr;
@@ -36,11 +32,6 @@ BasicObject* FindLastModelOrEquation(const std::string& name) {
 
 VariableObjectX* FindLastVariable(const std::string& name) {
   return static_cast<VariableObjectX*>(FindLastObject(name, ObjectType::Variable));
-}
-
-std::string DropLeadingBlanks(const std::string& s) {
-  const std::size_t start = s.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : s.substr(start);
 }
 
 // The blank-separated words of a line.

@@ -15,6 +15,13 @@
 
 namespace qx::engine {
 
+// The Lists window's pictures of the nodes that stand for objects.
+inline constexpr std::int32_t kExperimentImage = 1;
+inline constexpr std::int32_t kModelImage = 2;
+inline constexpr std::int32_t kEquationImage = 3;
+inline constexpr std::int32_t kVariableImage = 4;
+inline constexpr std::int32_t kProjectImage = 12;
+
 class ListTree;
 
 class ListNode {

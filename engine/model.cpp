@@ -22,12 +22,6 @@ namespace qx::engine {
 
 namespace {
 
-constexpr std::int32_t kModelImage = 2;
-constexpr std::int32_t kEquationImage = 3;
-constexpr std::int32_t kVariableImage = 4;
-constexpr std::int32_t kProjectImage = 12;
-constexpr std::int32_t kExperimentImage = 1;
-
 bool IsEquation(const BasicObject* o) { return o != nullptr && o->TypeCode == ObjectType::Equation; }
 bool IsModel(const BasicObject* o) { return o != nullptr && o->TypeCode == ObjectType::Model; }
 

@@ -21,10 +21,6 @@ namespace qx::engine {
 
 namespace {
 
-constexpr std::int32_t kProjectImage = 12;
-constexpr std::int32_t kVariableImage = 4;
-constexpr std::int32_t kExperimentImage = 1;
-constexpr std::int32_t kModelImage = 2;
 // The image list holds a "not included" variant of each image this far on.
 constexpr std::int32_t kNotIncludedOffset = 15;
 

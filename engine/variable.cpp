@@ -23,12 +23,6 @@ namespace {
 constexpr int kMaxFormatWidth = 255;
 constexpr int kMaxFormatDecimals = 30;
 
-std::string DropLeadingBlanks(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return std::string(s.substr(i));
-}
-
 // Removes leading blanks from Rest, then takes the text up to the next blank.
 std::string TakeWord(std::string& rest) {
   rest = DropLeadingBlanks(rest);

@@ -18,6 +18,15 @@
 
 namespace qx::grid {
 
+// The cell text's description of a window font.
+inline TFontSpec SpecOf(const TFont& f) {
+  TFontSpec s;
+  s.Name = f.Name;
+  s.Size = f.Size();
+  s.Style = f.Style;
+  return s;
+}
+
 class TGridHTMLPictures : public THTMLPictures {
  public:
   bool PictureSize(std::string_view source, int& width, int& height) override;

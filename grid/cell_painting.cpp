@@ -104,14 +104,6 @@ TGridHTMLPictures& HTMLPictures() {
   return pictures;
 }
 
-TFontSpec SpecOf(const TFont& f) {
-  TFontSpec s;
-  s.Name = f.Name;
-  s.Size = f.Size();
-  s.Style = f.Style;
-  return s;
-}
-
 std::size_t CodePoints(const std::string& s) {
   return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid/cell_html.h"
+#include "grid/cell_html_canvas.h"
 #include "grid/ext_string_grid.h"
 #include "grid/grid_utilities.h"
 #include "platform/ui/font.h"
@@ -19,14 +20,6 @@ namespace qx::grid {
 namespace {
 
 constexpr int kMinZoom = -10, kMaxZoom = 10;
-
-TFontSpec SpecOf(const TFont& f) {
-  TFontSpec s;
-  s.Name = f.Name;
-  s.Size = f.Size();
-  s.Style = f.Style;
-  return s;
-}
 
 // The lines a text takes in a column Width pixels wide, broken at words as
 // the platform's text calculation breaks them (tabs count as eight blanks).

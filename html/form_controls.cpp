@@ -20,10 +20,6 @@ std::string AttributeText(const TAttributeList* attributes, THtmlSymbol symbol) 
   return a ? a->Text : std::string();
 }
 
-const TAttribute* Attribute(const TAttributeList* attributes, THtmlSymbol symbol) {
-  return attributes ? attributes->Find(symbol) : nullptr;
-}
-
 TColorRef Plain(TColor c) { return static_cast<TColorRef>(ColorToRGB(c)) & 0xFFFFFF; }
 
 void InvalidatePanel(TSectionList* list) {

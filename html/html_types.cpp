@@ -358,15 +358,6 @@ void WriteLine(std::string& clipBuffer, const char* bytes, int count) {
   clipBuffer += "\r\n";
 }
 
-namespace {
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
-
 std::string UrlToDosName(std::string_view url) {
   std::string s(url);
   // Percent escapes, each found again from the start (a decoded "%" is seen

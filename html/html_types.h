@@ -59,6 +59,11 @@ class TAttributeList {
   std::string cachedId_;
 };
 
+// The first attribute with the symbol in a list that may be missing, or null.
+inline const TAttribute* Attribute(const TAttributeList* attributes, THtmlSymbol symbol) {
+  return attributes ? attributes->Find(symbol) : nullptr;
+}
+
 // Process-wide link id counter (starts at 10).
 extern std::int32_t NextLinkId;
 

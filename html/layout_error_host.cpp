@@ -4,14 +4,14 @@ namespace qx::html {
 
 namespace {
 
-LayoutErrorHost defaultHost;
+LayoutErrorHost defaultLayoutErrorHost;
 LayoutErrorHost* currentHost = nullptr;
 
 }  // namespace
 
 void SetLayoutErrorHost(LayoutErrorHost* host) { currentHost = host; }
 
-LayoutErrorHost& CurrentLayoutErrorHost() { return currentHost ? *currentHost : defaultHost; }
+LayoutErrorHost& CurrentLayoutErrorHost() { return currentHost ? *currentHost : defaultLayoutErrorHost; }
 
 ScopedLayoutErrorHost::ScopedLayoutErrorHost(LayoutErrorHost* host) : previous_(currentHost) { currentHost = host; }
 

@@ -37,7 +37,7 @@ std::unique_ptr<TChunkClasses>& ChunkClassesInstance() {
   return instance;
 }
 
-int MulDivRound(int a, int b, int c) {
+int MulDivHalfUp(int a, int b, int c) {
   return c == 0 ? -1 : static_cast<int>((static_cast<std::int64_t>(a) * b * 2 + c) / (2 * c));
 }
 
@@ -284,7 +284,7 @@ void TPNGImage::DecodeImage(const std::string& data) {
     const int n = depth == 16 ? 256 : 1 << depth;
     Palette.assign(static_cast<std::size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
-      int v = MulDivRound(i, 255, n - 1);
+      int v = MulDivHalfUp(i, 255, n - 1);
       if (gamma) v = gamma->GammaTable[static_cast<std::size_t>(v)];
       Palette[static_cast<std::size_t>(i)] = RGBRef(v, v, v);
     }

@@ -13,10 +13,6 @@ namespace qx::html {
 
 namespace {
 
-const TAttribute* Attribute(const TAttributeList* attributes, THtmlSymbol symbol) {
-  return attributes ? attributes->Find(symbol) : nullptr;
-}
-
 bool AttributeColor(const TAttributeList* attributes, THtmlSymbol symbol, std::int32_t& color) {
   const TAttribute* a = Attribute(attributes, symbol);
   return a && ParseColor(a->Text, false, color);

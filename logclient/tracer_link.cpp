@@ -13,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "logclient/tracer_packet.h"
 #include "platform/core/system_info.h"
 
 namespace qx {
@@ -75,10 +76,6 @@ bool ReceiveAll(int fd, std::uint8_t* data, std::size_t size, Clock::time_point 
     return false;
   }
   return true;
-}
-
-void PutInt(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 }  // namespace
@@ -164,8 +161,8 @@ std::int32_t TracerLink::Transmit(TracerWindow window, std::int32_t msgType, con
   if (window == 0 || window != id_ || fd_ < 0) return 0;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   std::uint8_t head[8];
-  PutInt(head, static_cast<std::uint32_t>(msgType));
-  PutInt(head + 4, size);
+  tracer_packet::PutInt(head, static_cast<std::uint32_t>(msgType));
+  tracer_packet::PutInt(head + 4, size);
   std::uint8_t reply[4];
   if (!SendAll(fd_, head, sizeof head, deadline) || (size > 0 && !SendAll(fd_, packet, size, deadline)) ||
       !ReceiveAll(fd_, reply, sizeof reply, deadline)) {

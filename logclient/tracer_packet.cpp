@@ -9,18 +9,6 @@ namespace {
 
 using namespace tracer_packet;
 
-void PutInt(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-std::uint32_t GetInt(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // Copies at most Room - 1 characters of S (up to its first NUL), so the
 // field always ends in a NUL.
 void PutName(std::uint8_t* p, std::size_t room, std::string_view s) {

@@ -49,6 +49,15 @@ inline constexpr std::size_t kTypeName = 176;
 inline constexpr std::size_t kNameSize = 41;  // application name, category, type name
 inline constexpr std::size_t kText = 217;
 inline constexpr std::size_t kOverhead = 220;  // packet size without text and details
+
+// The packets' 32-bit integers, least significant byte first.
+inline void PutInt(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+inline std::uint32_t GetInt(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
 }  // namespace tracer_packet
 
 // Everything of a packet except its text and details.

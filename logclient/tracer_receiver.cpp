@@ -20,11 +20,6 @@ namespace qx {
 
 namespace {
 
-std::uint32_t GetInt(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 struct Client {
   int fd = -1;
   std::vector<std::uint8_t> buffer;
@@ -217,11 +212,11 @@ bool TracerReceiver::State::Serve(Client& c) {
   std::size_t at = 0;
   while (c.buffer.size() - at >= 8) {
     const std::uint8_t* head = c.buffer.data() + at;
-    const std::uint32_t size = GetInt(head + 4);
+    const std::uint32_t size = tracer_packet::GetInt(head + 4);
     if (size > kTracerMaxPacket) return false;  // not a sender of ours
     if (c.buffer.size() - at - 8 < size) break;
     ReceivedTracerPacket packet;
-    packet.MsgType = static_cast<std::int32_t>(GetInt(head));
+    packet.MsgType = static_cast<std::int32_t>(tracer_packet::GetInt(head));
     packet.Bytes.assign(head + 8, head + 8 + size);
     at += 8 + static_cast<std::size_t>(size);
 

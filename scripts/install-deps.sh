@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ pkg-config ccache mold
   qt6-base-dev libgl-dev libxcb1-dev
   zlib1g-dev libpng-dev libtiff-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,57 +1,100 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the sanitizer test build, runs every test,
-# builds the release program (as scripts/run.sh does) with its tests, runs them
-# and the desktop test (the program on an X server of its own, without and with
-# a window manager), then builds the fuzz targets with clang and runs each one
-# for a few seconds.
+# Installs what is missing, then:
+#  1. the sanitizer build (clang, AddressSanitizer and UndefinedBehaviorSanitizer,
+#     warnings as errors, the layer checks): every unit test and corpus replay;
+#  2. the release program of scripts/run.sh (gcc, warnings as errors) with its
+#     tests: every unit test again, then the desktop test of the whole program
+#     on an X server of its own, without and with a window manager;
+#  3. the fuzz targets (clang, optimised, only what they use), each fuzzed for
+#     a few seconds.
+# Each step prints its time as it ends. The later steps run even when an
+# earlier test step failed; any failure fails the run at its end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
+START=$SECONDS
 
-bash scripts/install-deps.sh
+# step <name> <command...>: runs the command and prints how long it took.
+step() {
+  local name=$1 t0=$SECONDS rc=0
+  shift
+  "$@" || rc=$?
+  printf '== %-28s %4d s (%s)\n' "$name" $((SECONDS - t0)) "$([ $rc -eq 0 ] && echo ok || echo "failed, $rc")"
+  return $rc
+}
+
+step "install packages" bash scripts/install-deps.sh
 
 JOBS=$(nproc)
 FUZZ_SECONDS=${QX_FUZZ_SECONDS:-4}
+failed=()
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_BENCH=ON
-cmake --build build-test -j "$JOBS"
+# A build folder configured with the other compiler is made afresh.
+# fresh_for <folder> clang|gcc
+fresh_for() {
+  local dir=$1 want=$2 have=gcc
+  [ -f "$dir/CMakeCache.txt" ] || return 0
+  grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang' "$dir/CMakeCache.txt" && have=clang
+  [ "$have" = "$want" ] || rm -rf "$dir"
+}
+
+# 1. The sanitizer build.
+fresh_for build-test clang
+step "configure sanitizer build" env CC=clang CXX=clang++ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DQX_SANITIZE=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_BENCH=ON >/dev/null
+step "build sanitizer build" cmake --build build-test -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
-(cd build-test && ctest --output-on-failure -j "$JOBS" --timeout 600)
+step "unit tests (sanitizers)" bash -c "cd build-test && ctest --output-on-failure -j $JOBS --timeout 600" ||
+  failed+=("unit tests under the sanitizers")
 
-# The release build of scripts/run.sh, with the tests: the unit tests again,
-# then the desktop test of the whole program, without a window manager and
-# under openbox (pictures of the screen and logs in build/desktop/). Each step
-# runs even when an earlier one failed; any failure fails the run at its end.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=ON
-cmake --build build -j "$JOBS"
-release_failed=()
-(cd build && ctest --output-on-failure -j "$JOBS" --timeout 600) || release_failed+=("release unit tests")
+# 2. The release build of scripts/run.sh, with the tests.
+fresh_for build gcc
+step "configure release build" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=ON -DQX_WERROR=ON >/dev/null
+step "build release build" cmake --build build -j "$JOBS"
+step "unit tests (release)" bash -c "cd build && ctest --output-on-failure -j $JOBS --timeout 600" ||
+  failed+=("release unit tests")
 unset QT_QPA_PLATFORM
 for wm in none openbox; do
-  build/tests/desktop/qx_desktop_tests --wm="$wm" || release_failed+=("desktop test (--wm=$wm)")
+  step "desktop test (--wm=$wm)" build/tests/desktop/qx_desktop_tests --wm="$wm" || failed+=("desktop test (--wm=$wm)")
 done
 export QT_QPA_PLATFORM=offscreen
 
-# Short real fuzzing runs; a finding fails the run and leaves its input in build-fuzz/.
-# Every sanitizer finding stops the target at once.
+# 3. The fuzz targets, optimised as fuzzing wants them (-O1, line numbers for
+# the reports), and short real fuzzing of each, $JOBS at a time; a finding
+# fails the run and leaves its input and log in build-fuzz/findings/. Every
+# sanitizer finding stops the target at once.
+fresh_for build-fuzz clang
+step "configure fuzz build" env CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" -DQX_FUZZ=ON -DQX_GUI=OFF -DQX_TESTS=OFF -DQX_WERROR=ON >/dev/null
+step "build fuzz targets" cmake --build build-fuzz -j "$JOBS" --target qx_fuzz_targets
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_FUZZ=ON -DQX_WERROR=ON
-cmake --build build-fuzz -j "$JOBS"
-shopt -s nullglob
-for exe in build-fuzz/fuzz/fuzz_*; do
-  name=$(basename "$exe"); name=${name#fuzz_}
-  corpus="build-fuzz/corpus/$name"
-  mkdir -p "$corpus"
-  seeds="$ROOT/tests/fixtures/fuzz/$name"
-  echo "fuzzing $name for ${FUZZ_SECONDS}s"
-  "$exe" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=4096 \
-    -artifact_prefix="build-fuzz/$name-" -print_final_stats=0 "$corpus" \
-    $( [ -d "$seeds" ] && echo "$seeds" ) 2>&1 | tail -n 3
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $name found a fault"; exit 1; }
-done
-if [ ${#release_failed[@]} -gt 0 ]; then
-  printf 'failed: %s\n' "${release_failed[@]}"
+fuzz_one() {
+  local exe=$1 name
+  name=$(basename "$exe")
+  name=${name#fuzz_}
+  local corpus="build-fuzz/corpus/$name" seeds="$ROOT/tests/fixtures/fuzz/$name" out="build-fuzz/findings"
+  mkdir -p "$corpus" "$out"
+  local log="$out/$name.log"
+  if "$exe" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$out/$name-" \
+       -print_final_stats=1 "$corpus" $([ -d "$seeds" ] && echo "$seeds") >"$log" 2>&1; then
+    echo "fuzzed $name: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs"
+  else
+    tail -n 30 "$log"
+    echo "fuzz target $name found a fault"
+    return 1
+  fi
+}
+export -f fuzz_one
+export ROOT FUZZ_SECONDS
+fuzz_all() {
+  ls build-fuzz/fuzz/fuzz_* | xargs -P "$JOBS" -I{} bash -c 'fuzz_one "$@"' _ {}
+}
+step "fuzzing (${FUZZ_SECONDS} s a target)" fuzz_all || failed+=("fuzzing")
+
+printf '== %-28s %4d s\n' "whole run" $((SECONDS - START))
+if [ ${#failed[@]} -gt 0 ]; then
+  printf 'failed: %s\n' "${failed[@]}"
   exit 1
 fi
 echo "all tests and fuzz runs passed"

@@ -122,7 +122,6 @@ class TDockForm : public TForm {
  private:
   ToxDockBar* bar_;
   bool sizing_ = false;
-  bool fitting_ = false;
 };
 
 class ToxDockBar : public QWidget {

@@ -293,7 +293,7 @@ TExpForm::TExpForm() {
       MessageDlg("Experiment Help", mtError, mbOK);
     }
   };
-  OnActivate = [this] { SetHelpPage("exper.htm|Experiments"); };
+  OnActivate = [] { SetHelpPage("exper.htm|Experiments"); };
   AddFreeListener(this);
   SetBounds(0, 0, ScreenW(), ScreenH());
 }

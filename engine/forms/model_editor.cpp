@@ -55,12 +55,6 @@ skin::ToxButton* NewDialogButton(QWidget* parent, const std::string& caption) {
 TGlobalForm<TCgt1Form> g_cgt1;
 TGlobalForm<TCgtForm> g_cgt;
 
-bool InRegistry(const BasicObject* obj) {
-  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject)
-    if (o == obj) return true;
-  return false;
-}
-
 int DampingPosition(double damping) {
   const double p = std::round(damping * 100.0);
   if (!(p >= 1)) return 1;  // also NaN

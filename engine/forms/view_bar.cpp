@@ -61,13 +61,6 @@ int GlyphOfKind(int kind) {
   }
 }
 
-bool InRegistry(const BasicObject* obj) {
-  if (obj == nullptr) return false;
-  for (BasicObject* o = FirstObject; o != nullptr; o = o->NextObject)
-    if (o == obj) return true;
-  return false;
-}
-
 QToolButton* FixedButton(QWidget* parent, const std::string& hint, const char* letter) {
   auto* b = new QToolButton(parent);
   b->setToolTip(ToQ(hint));

@@ -66,7 +66,7 @@ TFormRadioButton::TFormRadioButton(QWidget* parent) : QRadioButton(parent) {
   setAutoExclusive(false);
 }
 
-THtmlQtFormWindow::THtmlQtFormWindow(QWidget* parent, TFormWindowKind kind, const TFontSpec& font) : kind_(kind) {
+THtmlQtFormWindow::THtmlQtFormWindow(QWidget* parent, TFormWindowKind kind, const TFontSpec& font) {
   TFont f;
   if (!font.Name.empty()) f.Name = font.Name;
   f.SetSize(font.Size);

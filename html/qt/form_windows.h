@@ -83,7 +83,6 @@ class THtmlQtFormWindow : public QObject, public TFormWindow {
   void SchedulePlacement();
   void ApplyPlacement();
 
-  TFormWindowKind kind_;
   // Guarded: the document's window may go first and take them along.
   QPointer<QWidget> outer_;
   QPointer<QWidget> inner_;

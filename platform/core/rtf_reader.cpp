@@ -8,6 +8,7 @@
 #include "platform/core/code_pages.h"
 #include "platform/core/rtf_model.h"
 #include "platform/core/symbol_font.h"
+#include "platform/core/text.h"
 
 namespace qx::rtf {
 namespace {
@@ -46,13 +47,6 @@ struct PictureState {
   int HalfByte = -1;  // high nibble waiting for its partner
   int PicW = 0, PicH = 0, GoalW = 0, GoalH = 0, ScaleX = 100, ScaleY = 100;
 };
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 

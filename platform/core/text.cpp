@@ -64,6 +64,12 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
+std::string DropLeadingBlanks(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return std::string(s.substr(i));
+}
+
 std::string TrimBlanks(std::string_view s) {
   std::size_t i = 0, n = s.size();
   while (i < n && s[i] == ' ') ++i;
@@ -157,14 +163,14 @@ std::string ReplaceImpl(std::string_view s, std::string_view from, std::string_v
   return r;
 }
 
+}  // namespace
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to) {
   return ReplaceImpl(s, from, to, false);

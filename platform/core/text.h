@@ -36,6 +36,8 @@ std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 // Remove blanks (' ') only, both ends.
 std::string TrimBlanks(std::string_view s);
+// Remove leading blanks (' ') only.
+std::string DropLeadingBlanks(std::string_view s);
 
 // ---- case ------------------------------------------------------------------
 
@@ -71,6 +73,8 @@ std::string QuotedStr(std::string_view s, char quote = '\'');
 std::string IntToStr(std::int64_t value);
 // Upper-case hexadecimal of the unsigned bits, at least Digits digits (zero-padded).
 std::string UIntToHex(std::uint64_t value, int digits);
+// The value of a hexadecimal digit, -1 for any other character.
+int HexValue(char c);
 // Negative values show the two's-complement bits of their own type:
 // IntToHex(-1, 0) is "FFFFFFFF" for an int, 16 F for a 64-bit integer.
 template <class T>

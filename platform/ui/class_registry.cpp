@@ -8,20 +8,20 @@ namespace qx {
 
 namespace {
 
-struct Entry {
+struct RegisteredClass {
   std::string Name;  // as registered
   TComponentFactory Factory;
 };
 
-std::map<std::string, Entry, std::less<>>& Registry() {
-  static std::map<std::string, Entry, std::less<>> classes;
+std::map<std::string, RegisteredClass, std::less<>>& Registry() {
+  static std::map<std::string, RegisteredClass, std::less<>> classes;
   return classes;
 }
 
 }  // namespace
 
 void RegisterClass(const std::string& className, TComponentFactory factory) {
-  Registry()[UpperCase(className)] = Entry{className, std::move(factory)};
+  Registry()[UpperCase(className)] = RegisteredClass{className, std::move(factory)};
 }
 
 void UnRegisterClass(std::string_view className) { Registry().erase(UpperCase(std::string(className))); }

@@ -4,6 +4,7 @@
 // and the program goes on with the next event.
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 namespace qx {
@@ -22,6 +23,11 @@ bool Guarded(F&& f) noexcept {
     ReportException(std::current_exception());
     return false;
   }
+}
+
+// Calls an event handler when one is set, behind the barrier.
+inline void Fire(const std::function<void()>& f) noexcept {
+  if (f) Guarded(f);
 }
 
 }  // namespace qx

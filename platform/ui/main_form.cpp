@@ -22,7 +22,7 @@ TMainForm::TMainForm() : TForm(fsMDIForm) {
   l->addWidget(area_);
   g_mainForm = this;
   QObject::connect(area_, &QMdiArea::subWindowActivated, this,
-                   [this, previous = QPointer<TForm>()](QMdiSubWindow* s) mutable {
+                   [previous = QPointer<TForm>()](QMdiSubWindow* s) mutable {
                      TForm* now = s ? dynamic_cast<TForm*>(s->widget()) : nullptr;
                      if (previous == now) return;
                      if (previous) previous->DoDeactivate();

@@ -28,10 +28,6 @@ namespace qx {
 
 namespace {
 
-void Fire(const std::function<void()>& f) {
-  if (f) Guarded(f);
-}
-
 std::string WithoutAmpersands(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {

@@ -38,7 +38,7 @@ AlignWatcher* WatcherOf(QWidget* parent) {
   return nullptr;
 }
 
-AlignWatcher* Watch(QWidget* parent) {
+AlignWatcher* AlignmentWatch(QWidget* parent) {
   if (AlignWatcher* w = WatcherOf(parent)) return w;
   auto* watcher = new AlignWatcher(parent);
   watcher->parent_ = parent;
@@ -56,7 +56,7 @@ TAlign WidgetAlign(const QWidget* w) {
 void SetWidgetAlign(QWidget* w, TAlign align) {
   w->setProperty(kAlignProperty, static_cast<int>(align));
   if (QWidget* parent = w->parentWidget()) {
-    w->installEventFilter(Watch(parent));
+    w->installEventFilter(AlignmentWatch(parent));
     AlignChildren(parent);
   }
 }

@@ -22,9 +22,6 @@ TForm* OwningForm(QWidget* w) {
 }
 
 namespace {
-void Fire(const std::function<void()>& f) {
-  if (f) Guarded(f);
-}
 }  // namespace
 
 TLabel::TLabel(QWidget* parent, const std::string& caption) : TControlOf<QLabel>(parent) { SetCaption(caption); }

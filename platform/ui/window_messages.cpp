@@ -12,14 +12,14 @@ namespace qx {
 
 namespace {
 
-struct Entry {
+struct WindowEntry {
   QPointer<QObject> owner;
   std::shared_ptr<TMessageHandler> handler;
   QMetaObject::Connection onDestroyed;
 };
 
-std::unordered_map<THandle, Entry>& Table() {
-  static std::unordered_map<THandle, Entry> table;
+std::unordered_map<THandle, WindowEntry>& Table() {
+  static std::unordered_map<THandle, WindowEntry> table;
   return table;
 }
 
@@ -62,7 +62,7 @@ Dispatcher* TheDispatcher() {
 
 THandle AllocateHandle(QObject* owner, TMessageHandler handler) {
   THandle h = g_next++;
-  Entry e{owner, std::make_shared<TMessageHandler>(std::move(handler)), {}};
+  WindowEntry e{owner, std::make_shared<TMessageHandler>(std::move(handler)), {}};
   if (owner) e.onDestroyed = QObject::connect(owner, &QObject::destroyed, [h] { Table().erase(h); });
   Table().emplace(h, std::move(e));
   return h;

@@ -33,8 +33,8 @@ namespace eng = qx::engine;
 
 namespace {
 
-constexpr int kAreaWidth = 600;
-constexpr int kAreaHeight = 400;
+constexpr int kManagerAreaWidth = 600;
+constexpr int kManagerAreaHeight = 400;
 
 // The directory of the program file, without its trailing separator except
 // at the root.
@@ -59,7 +59,7 @@ std::int32_t LoadedSeriesLength() {
 TAppManForm::TAppManForm() : TForm(qx::fsNormal) {
   SetCaption("Application Manager");
   SetBorderStyle(qx::bsSizeable);
-  SetClientSize(kAreaWidth + 40, kAreaHeight + 80);
+  SetClientSize(kManagerAreaWidth + 40, kManagerAreaHeight + 80);
   QWidget* c = Client();
 
   const char* sides[] = {"", "", "", ""};
@@ -79,7 +79,7 @@ TAppManForm::TAppManForm() : TForm(qx::fsNormal) {
 
   RichEdit1 = new QTextEdit(AboutPage);
   RichEdit1->setReadOnly(true);
-  RichEdit1->setGeometry(8, 8, kAreaWidth - 24, kAreaHeight - 48);
+  RichEdit1->setGeometry(8, 8, kManagerAreaWidth - 24, kManagerAreaHeight - 48);
   RichEdit1->setPlainText("This model application has no description.");
 
   RequiredVersionEdit = LabelledEdit(VersionPage, "Program Version Needed", 8, false);
@@ -99,7 +99,7 @@ TAppManForm::TAppManForm() : TForm(qx::fsNormal) {
 
   HistoryMemo = new qx::TMemo(HistoryPage);
   HistoryMemo->setReadOnly(true);
-  HistoryMemo->setGeometry(8, 8, kAreaWidth - 24, kAreaHeight - 48);
+  HistoryMemo->setGeometry(8, 8, kManagerAreaWidth - 24, kManagerAreaHeight - 48);
 
   LoadedLabel = new qx::TLabel(FilesPage, "Model Loaded");
   LoadedLabel->setGeometry(12, 8, 200, 18);
@@ -208,14 +208,14 @@ void TAppManForm::FormResize() {
   if (PageControl1 == nullptr || ExitButton == nullptr) return;
   // The pages fill a 600 x 400 area in the middle; the panels take the rest.
   const int w = ClientWidth(), h = ClientHeight();
-  const int side = std::max(0, (w - kAreaWidth) / 2);
-  const int top = std::max(0, (h - kAreaHeight) / 2);
+  const int side = std::max(0, (w - kManagerAreaWidth) / 2);
+  const int top = std::max(0, (h - kManagerAreaHeight) / 2);
   Margins[0]->setGeometry(0, 0, side, h);
-  Margins[1]->setGeometry(side + kAreaWidth, 0, std::max(0, w - side - kAreaWidth), h);
-  Margins[2]->setGeometry(side, 0, kAreaWidth, top);
-  Margins[3]->setGeometry(side, top + kAreaHeight, kAreaWidth, std::max(0, h - top - kAreaHeight));
-  PageControl1->setGeometry(side, top, kAreaWidth, kAreaHeight);
-  ExitButton->setGeometry(side + kAreaWidth - 90, top + kAreaHeight + 6, 90, 25);
+  Margins[1]->setGeometry(side + kManagerAreaWidth, 0, std::max(0, w - side - kManagerAreaWidth), h);
+  Margins[2]->setGeometry(side, 0, kManagerAreaWidth, top);
+  Margins[3]->setGeometry(side, top + kManagerAreaHeight, kManagerAreaWidth, std::max(0, h - top - kManagerAreaHeight));
+  PageControl1->setGeometry(side, top, kManagerAreaWidth, kManagerAreaHeight);
+  ExitButton->setGeometry(side + kManagerAreaWidth - 90, top + kManagerAreaHeight + 6, 90, 25);
   ExitButton->raise();
   // The window stays centred on the main screen's size.
   const int sw = SetupSettings.ScreenW > 0 ? SetupSettings.ScreenW : Width();

@@ -70,8 +70,8 @@ TColor PaletteCellColor(int c) {
 
 namespace {
 
-constexpr int kAreaWidth = 600;
-constexpr int kAreaHeight = 400;
+constexpr int kSetupAreaWidth = 600;
+constexpr int kSetupAreaHeight = 400;
 
 // The program file as the desktop names it.
 std::string ProgramPath() {
@@ -84,7 +84,7 @@ std::string ProgramPath() {
 TSetupForm::TSetupForm() : TForm(qx::fsNormal) {
   SetCaption("Setup");
   SetBorderStyle(qx::bsSizeable);
-  SetClientSize(kAreaWidth + 40, kAreaHeight + 80);
+  SetClientSize(kSetupAreaWidth + 40, kSetupAreaHeight + 80);
   Panel1 = new qx::TPanel(Client(), "");
   Panel1->SetBevelOuter(qx::bvNone);
   QWidget* c = Panel1;
@@ -356,17 +356,17 @@ void TSetupForm::Panel1Resize() {
   if (Panel1 == nullptr || BitBtn2 == nullptr) return;
   Panel1->setGeometry(0, 0, ClientWidth(), ClientHeight());
   const int w = Panel1->width(), h = Panel1->height();
-  const int side = (w - kAreaWidth) / 2;
-  const int bottom = (h - kAreaHeight) / 2;
-  const int top = h - bottom - kAreaHeight;
+  const int side = (w - kSetupAreaWidth) / 2;
+  const int bottom = (h - kSetupAreaHeight) / 2;
+  const int top = h - bottom - kSetupAreaHeight;
   Margins[0]->setGeometry(0, 0, std::max(0, side), h);
   Margins[1]->setGeometry(std::max(0, w - side), 0, std::max(0, side), h);
-  Margins[2]->setGeometry(std::max(0, side), 0, kAreaWidth, std::max(0, top));
-  Margins[3]->setGeometry(std::max(0, side), h - std::max(0, bottom), kAreaWidth, std::max(0, bottom));
-  PageControl1->setGeometry(side, top, kAreaWidth, kAreaHeight);
-  const int buttonsTop = top + kAreaHeight + std::max(0, (bottom - 25) / 2);
-  BitBtn1->setGeometry(side + kAreaWidth - 190, buttonsTop, 90, 25);
-  BitBtn2->setGeometry(side + kAreaWidth - 90, buttonsTop, 90, 25);
+  Margins[2]->setGeometry(std::max(0, side), 0, kSetupAreaWidth, std::max(0, top));
+  Margins[3]->setGeometry(std::max(0, side), h - std::max(0, bottom), kSetupAreaWidth, std::max(0, bottom));
+  PageControl1->setGeometry(side, top, kSetupAreaWidth, kSetupAreaHeight);
+  const int buttonsTop = top + kSetupAreaHeight + std::max(0, (bottom - 25) / 2);
+  BitBtn1->setGeometry(side + kSetupAreaWidth - 190, buttonsTop, 90, 25);
+  BitBtn2->setGeometry(side + kSetupAreaWidth - 90, buttonsTop, 90, 25);
   BitBtn1->raise();
   BitBtn2->raise();
 }

@@ -31,6 +31,7 @@
 #include "shell/start_menu/start_menu_window.h"
 #include "shell/startup/command_line.h"
 #include "shell/startup/startup.h"
+#include "shell/toolbox/busy_rule.h"
 
 namespace qx::shell {
 
@@ -43,8 +44,6 @@ bool g_shutDown = false;
 
 constexpr int kStartWidth = 640;
 constexpr int kStartHeight = 420;
-
-const char* const kBusyMessage = "Please wait for the previous command to finish.";
 
 // Sets ExpRunning for the life of the object, whatever leaves the scope.
 class TRunningComputation {
@@ -364,7 +363,7 @@ void TRtgForm::LoadStart() {
   GlobalTracer->SendMsgOfType(29, "RTG LoadStart");
   // Loading replaces every object; not while a computation holds them.
   if (eng::ExpRunning) {
-    qx::ShowMessage(kBusyMessage);
+    qx::ShowMessage(kWaitMessage);
     return;
   }
   Panel4->SetVisible(false);
@@ -424,7 +423,7 @@ void TRtgForm::Timer3Timer() {
   qx::SetBusyCursor(false);
   if (!eng::CurrentProject) return;
   if (eng::ExpRunning) {
-    qx::ShowMessage(kBusyMessage);
+    qx::ShowMessage(kWaitMessage);
     return;
   }
   eng::ProjectObjectX* project = eng::CurrentProject.Get();

@@ -352,16 +352,16 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
                                       {"XY View", OT::XYView},
                                       {"File View", OT::Document},
                                       {"MV Screen", OT::Screen}})
-    Item(addExisting, caption, [type] { eng::PickAndAddView(type); });
+    Item(addExisting, caption, [type = type] { eng::PickAndAddView(type); });
   qx::TMenuItem* createNew = Item(single, "Create New");
   for (const auto& [caption, type] : {std::pair<const char*, std::int32_t>{"Time View", OT::TimeView},
                                       {"XY View", OT::XYView},
                                       {"MV Screen", OT::Screen}})
-    Item(createNew, caption, [type] { eng::AddViewToProject(type); });
+    Item(createNew, caption, [type = type] { eng::AddViewToProject(type); });
   for (const auto& [caption, mode] : {std::pair<const char*, std::int32_t>{"Web Browser", 1},
                                       {"DezoruReveza", 4},
                                       {"VerazUroru", 5}})
-    Item(createNew, caption, [mode] {
+    Item(createNew, caption, [mode = mode] {
       eng::BasicObject* doc = eng::AddViewToProject(OT::Document);
       if (doc == nullptr) return;
       doc->Subtype = mode;
@@ -380,17 +380,17 @@ void InstallMainWindowCommands(TRtgForm& rtg) {
                                       {"Spreadsheet", OT::Spreadsheet},
                                       {"Web Browser", OT::Document},
                                       {"DezoruReveza", OT::Document}})
-    Item(placeExisting, caption, OnScreen([type](ScreenObject& s) { s.PickAndPlaceView(type); }));
+    Item(placeExisting, caption, OnScreen([type = type](ScreenObject& s) { s.PickAndPlaceView(type); }));
   qx::TMenuItem* placeNew = Item(screen, "Create New View");
   for (const auto& [caption, type] : {std::pair<const char*, std::int32_t>{"Time View", OT::TimeView},
                                       {"XY View", OT::XYView},
                                       {"Spreadsheet", OT::Spreadsheet}})
-    Item(placeNew, caption, OnScreen([type](ScreenObject& s) {
+    Item(placeNew, caption, OnScreen([type = type](ScreenObject& s) {
            eng::NewObject(type);
            s.PickAndPlaceView(type);
          }));
   for (const auto& [caption, mode] : {std::pair<const char*, std::int32_t>{"Web Browser", 1}, {"DezoruReveza", 4}})
-    Item(placeNew, caption, OnScreen([mode](ScreenObject& s) {
+    Item(placeNew, caption, OnScreen([mode = mode](ScreenObject& s) {
            if (eng::BasicObject* doc = eng::NewObject(OT::Document)) doc->Subtype = mode;
            s.PickAndPlaceView(OT::Document);
          }));

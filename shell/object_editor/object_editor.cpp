@@ -21,6 +21,7 @@
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
 #include "shell/screens/screen.h"
+#include "shell/toolbox/busy_rule.h"
 
 namespace qx::shell {
 
@@ -35,14 +36,6 @@ constexpr int kWebImage = 14;
 // Sub-objects are shown this deep at most (a member list that reaches back
 // to its owner would otherwise never end).
 constexpr int kMaxDepth = 8;
-
-const char* const kBusyMessage = "Please wait for the previous command to finish.";
-
-bool InRegistry(const BasicObject* obj) {
-  for (BasicObject* o = eng::FirstObject; o != nullptr; o = o->NextObject)
-    if (o == obj) return true;
-  return false;
-}
 
 int TypeImage(const BasicObject& obj) {
   if (obj.TypeCode == OT::Document && obj.Subtype == 1) return kWebImage;
@@ -121,7 +114,7 @@ bool MoveObjectBefore(BasicObject* obj, BasicObject* target) {
 bool DeleteObjectFromApplication(BasicObject* obj) {
   if (obj == nullptr) return false;
   if (eng::ExpRunning) {
-    qx::ShowMessage(kBusyMessage);
+    qx::ShowMessage(kWaitMessage);
     return false;
   }
   // Equations keep the name of a variable deleted under them, but are not
@@ -287,7 +280,7 @@ TEditorForm::TEditorForm() {
   QObject::connect(TreeView1, &QTreeWidget::itemEntered, this, [this](QTreeWidgetItem* item, int) {
     if (!ChoicesMode) PointAt(static_cast<BasicObject*>(qx::TTreeView::Data(item)));
   });
-  QObject::connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+  QObject::connect(TreeView1, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* item, QTreeWidgetItem*) {
     BasicObject* obj = item ? static_cast<BasicObject*>(qx::TTreeView::Data(item)) : nullptr;
     if (obj != nullptr && obj->TypeCode == OT::Screen && item->parent() == nullptr) eng::CurrentScreen = obj;
   });

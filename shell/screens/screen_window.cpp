@@ -22,6 +22,7 @@
 #include "shell/views/screen_location_dialog.h"
 #include "shell/views/time/time_view_object.h"
 #include "shell/views/view_base.h"
+#include "shell/views/view_editor_common.h"
 #include "shell/views/view_window_base.h"
 #include "shell/views/xy/xy_graph_window.h"
 
@@ -133,9 +134,6 @@ void ScreenObject::PickAndPlaceView(std::int32_t typeCode) {
 // ---- the editor ------------------------------------------------------------------
 
 namespace {
-
-// The delete target's group, apart from every other toggle of the window.
-constexpr int kDeleteTargetGroup = 90;
 
 // The skinned delete target: a toggle of its own group that takes the
 // program's own drags.

@@ -18,8 +18,6 @@ namespace qx::shell {
 namespace eng = qx::engine;
 
 namespace {
-// The delete target's group, apart from every other toggle of the editor.
-constexpr int kDeleteTargetGroup = 90;
 
 // Places the time panel again whenever its page changes size: a page of a
 // tab that does not show yet takes its size only when the tab first shows.

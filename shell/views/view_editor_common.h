@@ -32,6 +32,10 @@ class TVarTransForm;
 
 namespace qx::shell {
 
+// The toggle group of a window's delete target, apart from every other
+// toggle of the window.
+inline constexpr int kDeleteTargetGroup = 90;
+
 // The delete target of the view editors: a skinned toggle button onto which
 // rows are dragged. It shows pressed while something is over it and while its
 // timer runs; the timer's tick releases it.

@@ -118,6 +118,11 @@ TButton* NewRepeatButton(QWidget* parent) {
   return button;
 }
 
+TPenStyle PenStyleOf(std::int32_t lineStyle) {
+  constexpr TPenStyle kLineStylePens[6] = {psSolid, psSolid, psDash, psDot, psDashDot, psDashDotDot};
+  return lineStyle >= 0 && lineStyle < 6 ? kLineStylePens[lineStyle] : psSolid;
+}
+
 TFont ArialFont(int height, TFontStyles style, TColor color, int orientation) {
   TFont f;
   f.Name = "Arial";

@@ -95,6 +95,9 @@ void ReleaseViewWindows(const engine::BasicObject* view);
 
 // The Arial font the graph windows draw with.
 TFont ArialFont(int height, TFontStyles style, TColor color, int orientation = 0);
+// The pen of a series' line style (0 and 1 solid, 2 dash, 3 dot, 4 dash-dot,
+// 5 dash-dot-dot; solid for any other).
+TPenStyle PenStyleOf(std::int32_t lineStyle);
 
 class TViewForm : public TForm {
  public:

@@ -107,7 +107,7 @@ TEST_F(FrameTest, EveryStyleOnAllSides) {
     image_.fill(ToQColor(kBack));
     const TRect r = c.tinted ? PaintTintedFrameStyleAll(canvas_, {0, 0, 10, 10}, clGray, c.style)
                              : PaintFrameStyleAll(canvas_, {0, 0, 10, 10}, c.style);
-    SCOPED_TRACE(testing::Message() << "style " << c.style << (c.tinted ? " tinted" : " plain"));
+    SCOPED_TRACE(::testing::Message() << "style " << c.style << (c.tinted ? " tinted" : " plain"));
     EXPECT_EQ(r, c.inside);
     EXPECT_EQ(At(0, 0), c.topLeft);
     EXPECT_EQ(At(9, 9), c.bottomRight);

@@ -282,7 +282,7 @@ TEST(ShellTexts, SplitFileMasks) {
 }
 
 TEST(ShellTexts, MaskMatchesInAFolder) {
-  testing::ScratchDir dir;
+  qx::testing::ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   for (const char* n : {"index.htm", "Page.HTML", "notes.txt"}) std::ofstream((dir.path() / n).string()) << "x";
   std::filesystem::create_directory(dir.path() / "sub.htm");

@@ -812,11 +812,11 @@ TEST_F(ShellNamespace, WatcherPostsOneNoticePerChange) {
 // A copy that replaces a file (the host agreeing) on a failing disk: the
 // file it was to replace stays byte for byte, and the error names it and
 // gives the reason.
-class CopyOnAFailingDisk : public ::testing::TestWithParam<testing::DiskCondition> {};
+class CopyOnAFailingDisk : public ::testing::TestWithParam<qx::testing::DiskCondition> {};
 
 TEST_P(CopyOnAFailingDisk, KeepsTheReplacedFileAndSaysWhichAndWhy) {
-  if (const std::string why = testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
-  testing::ScratchDir source("qx-copy-source");
+  if (const std::string why = qx::testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  qx::testing::ScratchDir source("qx-copy-source");
   ASSERT_TRUE(source.ok());
   fs::permissions(source.path(), fs::perms(0755));  // readable by the "nobody" of the read-only case
   Asker agree;
@@ -826,18 +826,18 @@ TEST_P(CopyOnAFailingDisk, KeepsTheReplacedFileAndSaysWhichAndWhy) {
   const fs::path from = source.path() / "copied.dat";
   std::ofstream(from, std::ios::binary) << std::string(20000, 'c');
   fs::permissions(from, fs::perms(0644));
-  const testing::WriterCase copy{"a copy over an existing file",
+  const qx::testing::WriterCase copy{"a copy over an existing file",
                                  [&from](const std::string& path, const std::string&) {
                                    return TransferItems({from.string()}, fs::path(path).parent_path().string(),
                                                         TTransferKind::Copy)
                                        .Error;
                                  },
                                  "copied.dat"};
-  testing::ExpectWritersKeepTheOldFile(GetParam(), {copy});
+  qx::testing::ExpectWritersKeepTheOldFile(GetParam(), {copy});
 }
 
 INSTANTIATE_TEST_SUITE_P(Disk, CopyOnAFailingDisk, ::testing::ValuesIn(testing::AllDiskConditions()),
-                         [](const auto& info) { return testing::DiskConditionName(info.param); });
+                         [](const auto& info) { return qx::testing::DiskConditionName(info.param); });
 
 }  // namespace
 }  // namespace qx

@@ -55,8 +55,8 @@ class ShellPopup : public ::testing::Test {
   }
   static TMenuWindow* Popup() { return dynamic_cast<TMenuWindow*>(QApplication::activePopupWidget()); }
 
-  testing::ScratchDir dir_;
-  testing::ScopedEnv home_, data_;
+  qx::testing::ScratchDir dir_;
+  qx::testing::ScopedEnv home_, data_;
   std::string work_, sendTo_;
   TIdListPtr folder_, item_;
   std::unique_ptr<TFsContextMenu> context_;

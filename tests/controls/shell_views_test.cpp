@@ -40,10 +40,10 @@ namespace qx {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ClickAt;
-using testing::ClickColumnHeader;
-using testing::ScopedEnv;
-using testing::ScratchDir;
+using qx::testing::ClickAt;
+using qx::testing::ClickColumnHeader;
+using qx::testing::ScopedEnv;
+using qx::testing::ScratchDir;
 
 void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 

@@ -20,7 +20,7 @@ using qx::testing::ArchiveMember;
 
 namespace {
 
-constexpr std::uint32_t kKey = 0x3A96E05Du;
+constexpr std::uint32_t kFetcherKey = 0x3A96E05Du;
 
 struct Fetched {
   std::string Data;
@@ -29,7 +29,7 @@ struct Fetched {
 };
 
 Fetched Fetch(TBrowserX& fetcher, const std::string& url, const std::string& dir, const std::string& arc,
-              std::uint32_t key = kKey) {
+              std::uint32_t key = kFetcherKey) {
   TMemoryStream stream;
   Fetched f;
   fetcher.GoGet(url, dir, arc, stream, key, f.Source, f.Status);
@@ -60,7 +60,7 @@ class DocumentFetcherTest : public ::testing::Test {
     ArchiveMember sub{"sub\\p.htm", "sub page", kMethodLZH, 0, {}, {}, {}, {}};
     ArchiveMember empty{"empty.htm", "", kMethodNON, 0, {}, {}, {}, {}};
     qx::testing::ArchiveOptions o;
-    o.Key = kKey;
+    o.Key = kFetcherKey;
     qx::testing::Spit(dir + "App.QX0", qx::testing::WriteArchive({locked, sub, empty}, o));
     qx::testing::Spit(dir + "empty.htm", "plain empty");
     qx::testing::Spit(dir + "Plain.HTM", "plain file");
@@ -106,12 +106,12 @@ TEST_F(DocumentFetcherTest, ArchiveMembersAndPlainFiles) {
     TMemoryStream stream(std::string("old"));
     FetchSource source = FetchSource::Web;
     FetchStatus status = FetchStatus::WebError;
-    fetcher.GoGet(c.url, c.arcDir, c.arcName, stream, kKey, source, status);
+    fetcher.GoGet(c.url, c.arcDir, c.arcName, stream, kFetcherKey, source, status);
     EXPECT_EQ(source, c.source) << c.url << " in " << c.arcDir;
     EXPECT_EQ(status, c.status) << c.url << " in " << c.arcDir;
     EXPECT_EQ(stream.Bytes(), c.data) << c.url << " in " << c.arcDir;
   }
-  EXPECT_EQ(fetcher.Compress1.Key, static_cast<std::int32_t>(kKey));
+  EXPECT_EQ(fetcher.Compress1.Key, static_cast<std::int32_t>(kFetcherKey));
 }
 
 // An address is taken as the system would open it ("..", links followed)
@@ -146,7 +146,7 @@ TEST_F(DocumentFetcherTest, AddressesThatLeaveTheFolderReadNothing) {
     TMemoryStream stream(std::string("old"));
     FetchSource source = FetchSource::Web;
     FetchStatus status = FetchStatus::WebError;
-    fetcher.GoGet(c.url, app, c.arcName, stream, kKey, source, status);
+    fetcher.GoGet(c.url, app, c.arcName, stream, kFetcherKey, source, status);
     EXPECT_EQ(status, c.status) << c.url << " " << c.arcName;
     EXPECT_EQ(stream.Bytes(), c.data) << c.url << " " << c.arcName;
   }
@@ -161,7 +161,7 @@ TEST_F(DocumentFetcherTest, WindowsFormAddressesInAWindowsFormFolder) {
 }
 
 TEST_F(DocumentFetcherTest, ArchiveFailuresPassToTheCaller) {
-  EXPECT_THROW(Fetch(fetcher, dir + "a.htm", dir, "App.QX0", kKey + 1), EInvalidKey);
+  EXPECT_THROW(Fetch(fetcher, dir + "a.htm", dir, "App.QX0", kFetcherKey + 1), EInvalidKey);
   EXPECT_THROW(Fetch(fetcher, dir + "a.htm", dir, "App.QX0", 0), EInvalidKey);
   qx::testing::Spit(dir + "bad.qx0", "QUOR?this is not an archive header");
   EXPECT_THROW(Fetch(fetcher, dir + "a.htm", dir, "bad.qx0"), EInvalidHeader);

@@ -22,7 +22,7 @@ using qx::testing::ScratchDir;
 
 void Touch(const fs::path& p) { std::ofstream(p, std::ios::binary) << "x"; }
 
-void ClickRadio(TRadioGroup* group, int index) { qx::testing::ClickRadio(group->Button(index)); }
+void ClickOption(TRadioGroup* group, int index) { qx::testing::ClickRadio(group->Button(index)); }
 
 class FinderTest : public ::testing::Test {
  protected:
@@ -65,7 +65,7 @@ TEST_F(FinderTest, OneCallbackPerChosenFileAndNoneForARefill) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(finder));
   EXPECT_FALSE(finder->DirectoryListBox1->Visible());
 
-  ClickRadio(finder->RadioGroup1, 0);  // "Model Directory"
+  ClickOption(finder->RadioGroup1, 0);  // "Model Directory"
   ASSERT_EQ(finder->FileListBox1->Items(), (std::vector<std::string>{"a.txt"}));
   EXPECT_TRUE(calls.empty());
   ClickRow(finder->FileListBox1, 0);
@@ -82,13 +82,13 @@ TEST_F(FinderTest, OneCallbackPerChosenFileAndNoneForARefill) {
 
   // "Help Directory": the help folder's files, and again no call until one is picked.
   finder->FilterComboBox1->SetFilter(kReportFileFilter);
-  ClickRadio(finder->RadioGroup1, 1);
+  ClickOption(finder->RadioGroup1, 1);
   EXPECT_EQ(finder->FileListBox1->Items(), (std::vector<std::string>{"h.txt"}));
   EXPECT_EQ(calls.size(), 2u);
 
   // "User Specified Directory": the drive box and directory list appear;
   // opening a folder in the list moves the file list there.
-  ClickRadio(finder->RadioGroup1, 3);
+  ClickOption(finder->RadioGroup1, 3);
   EXPECT_TRUE(finder->DriveComboBox1->Visible());
   EXPECT_TRUE(finder->DirectoryListBox1->Visible());
   finder->DirectoryListBox1->SetDirectory(model().string());
@@ -102,7 +102,7 @@ TEST_F(FinderTest, OneCallbackPerChosenFileAndNoneForARefill) {
   EXPECT_EQ(finder->FileListBox1->Items(), (std::vector<std::string>{"d.txt"}));
   EXPECT_EQ(calls.size(), 2u);
   // Choosing another directory hides them again.
-  ClickRadio(finder->RadioGroup1, 0);
+  ClickOption(finder->RadioGroup1, 0);
   EXPECT_FALSE(finder->DirectoryListBox1->Visible());
 }
 
@@ -162,17 +162,17 @@ TEST_F(FinderTest, PanelLookInChoices) {
   ASSERT_EQ(panel->RadioGroup->Count(), 3);
   EXPECT_EQ(panel->RadioGroup->ItemIndex(), 0);
 
-  ClickRadio(panel->RadioGroup, 2);  // "World Wide Web"
+  ClickOption(panel->RadioGroup, 2);  // "World Wide Web"
   EXPECT_FALSE(panel->DirectoryListBox->Visible());
   EXPECT_FALSE(panel->DriveComboBox->Visible());
   EXPECT_EQ(web, 1);
-  ClickRadio(panel->RadioGroup, 0);  // "Model Directory": shown but disabled
+  ClickOption(panel->RadioGroup, 0);  // "Model Directory": shown but disabled
   EXPECT_TRUE(panel->DirectoryListBox->Visible());
   EXPECT_FALSE(panel->DirectoryListBox->Enabled());
   EXPECT_FALSE(panel->DriveComboBox->Enabled());
   EXPECT_EQ(panel->FileListBox->Directory(), engine::ModelDirectory);
   EXPECT_EQ(panel->FileListBox->Count(), 3);
-  ClickRadio(panel->RadioGroup, 1);  // "User Specified Directory"
+  ClickOption(panel->RadioGroup, 1);  // "User Specified Directory"
   EXPECT_TRUE(panel->DirectoryListBox->Enabled());
   EXPECT_TRUE(panel->DriveComboBox->Enabled());
   EXPECT_EQ(panel->DriveComboBox->Item(0), "/");

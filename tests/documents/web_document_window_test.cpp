@@ -277,7 +277,7 @@ TEST_F(WebWindowInTheProgram, SpecifyOpensTheSpecificationForm) {
 }
 
 // A link host that records what reaches the interpreter.
-class RecordingHost : public TWebWindowHost {
+class RecordingWebHost : public TWebWindowHost {
  public:
   bool RunLinkCommand(const std::string& link, const std::string&, const std::string&) override {
     links.push_back(link);
@@ -307,7 +307,7 @@ class WebWindowLinks : public ::testing::Test {
   }
 
   qx::ScriptedInteraction ui;
-  RecordingHost host;
+  RecordingWebHost host;
   shell::DocumentObjectX doc;
   std::unique_ptr<TWeb1Form> form;
 };
@@ -561,7 +561,7 @@ TEST_F(WebWindowBrowsing, ThePopUpMenuOpensALocalFileButNoProjectArchive) {
 
 // The caption's buttons, the tool bar and the status bar, clicked with the
 // mouse where the user sees them.
-class FavoriteHost : public RecordingHost {
+class FavoriteHost : public RecordingWebHost {
  public:
   bool ChooseFavorite(std::string& address) override {
     offered.push_back(address);

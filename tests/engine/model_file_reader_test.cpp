@@ -762,7 +762,7 @@ TEST_F(SampleAppTest, ExperimentsOfThePage) {
   RegisterExperimentClass();
   RegisterProjectClass();
   LoadSample();
-  auto run = [this](const char* name) {
+  auto run = [](const char* name) {
     BasicObject* exp = FindObject(name, ObjectType::Experiment);
     ASSERT_NE(exp, nullptr) << name;
     exp->Update();

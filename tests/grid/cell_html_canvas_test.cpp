@@ -85,7 +85,7 @@ TEST_F(CellPainting, BulletsAtTheirDepthAndTheRule) {
 }
 
 TEST_F(CellPainting, BodyColourAndPictures) {
-  testing::ScratchDir dir;
+  qx::testing::ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   QImage green(8, 6, QImage::Format_RGB32);
   green.fill(QColor(0, 255, 0));

@@ -72,21 +72,21 @@ class FakePictures : public THTMLPictures {
   }
 };
 
-TFixedFontMetrics& Fixed() {
+TFixedFontMetrics& PaintMetrics() {
   static TFixedFontMetrics fm;
   return fm;
 }
 
 struct Paint : ::testing::Test {
-  ScopedFontMetricsService scoped{&Fixed()};
+  ScopedFontMetricsService scoped{&PaintMetrics()};
   RecordingCellCanvas canvas;
   FakePictures pictures;
   TFontSpec font;
-  int Gh() { return Fixed().Metrics(font).Height; }  // 20 at 12 points
+  int Gh() { return PaintMetrics().Metrics(font).Height; }  // 20 at 12 points
   int Cw(unsigned style = 0) {  // one character
     TFontSpec f = font;
     f.Style = style;
-    return Fixed().TextWidth(f, "x", 0);
+    return PaintMetrics().TextWidth(f, "x", 0);
   }
   THTMLCellInput In(std::string_view text, int width = 200, int height = 100) {
     THTMLCellInput in;
@@ -238,7 +238,7 @@ TEST_F(Paint, FontBackgroundSizeAndItsEnd) {
   const auto calls = Draw(In("<FONT BGCOLOR=\"#00FF00\" SIZE=\"24\">a</FONT>b"));
   TFontSpec big = font;
   big.Size = 24;
-  const int bigH = Fixed().Metrics(big).Height, bigW = Fixed().TextWidth(big, "a", 0);
+  const int bigH = PaintMetrics().Metrics(big).Height, bigW = PaintMetrics().TextWidth(big, "a", 0);
   EXPECT_EQ(calls, (std::vector<std::string>{
                        "fill 0,0-" + std::to_string(bigW) + "," + std::to_string(bigH) + " 00FF00",
                        "text " + At(0, bigH) + " 'a' - 000000 size24",

@@ -22,6 +22,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/message_boxes.h"
 #include "tests/common/widget_clicks.h"
+#include "tests/grid/counting_grid.h"
 
 namespace qx::grid {
 namespace {
@@ -692,17 +693,7 @@ TEST(ExtStringGrid, TimerHoversAndBlinks) {
 
 // The blink phase repaints the cells in view whose text blinks, fixed
 // ones too, and no other.
-class CountingGrid : public TExtStringGrid {
- public:
-  using TExtStringGrid::TExtStringGrid;
-  std::map<std::pair<int, int>, int> Drawn;
-
- protected:
-  void DrawCell(QPainter& p, int col, int row, const QRect& r, bool selected, bool focused, bool fixed) override {
-    ++Drawn[{col, row}];
-    TExtStringGrid::DrawCell(p, col, row, r, selected, focused, fixed);
-  }
-};
+using testing::CountingGrid;
 
 TEST(ExtStringGrid, BlinkingCellsAreRedrawnByTheTimer) {
   QWidget form;

@@ -128,7 +128,7 @@ TEST(HeadersAndHints, Texts) {
 }
 
 TEST(ColumnWidths, SavedAsColNAndRestoredOnlyWhereStored) {
-  testing::ScratchDir dir;
+  qx::testing::ScratchDir dir;
   ASSERT_TRUE(dir.ok());
   for (TColumnSizeLocation where : {TColumnSizeLocation::clIniFile, TColumnSizeLocation::clRegistry}) {
     TColumnWidthStoreSettings s;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "counting_grid.h"
 #include "edit_grid.h"
 #include "platform/ui/timer.h"
 
@@ -201,17 +202,7 @@ TEST_F(ManualTimers, HoverMakesACellCurrentWithinOneTick) {
   EXPECT_EQ(g.Row(), 5);
 }
 
-class CountingGrid : public TExtStringGrid {
- public:
-  using TExtStringGrid::TExtStringGrid;
-  std::map<std::pair<int, int>, int> Drawn;
-
- protected:
-  void DrawCell(QPainter& p, int col, int row, const QRect& r, bool selected, bool focused, bool fixed) override {
-    ++Drawn[{col, row}];
-    TExtStringGrid::DrawCell(p, col, row, r, selected, focused, fixed);
-  }
-};
+using testing::CountingGrid;
 
 // Each tick repaints the blinking cells in view, fixed ones too, and flips
 // the phase.

@@ -189,6 +189,7 @@ TEST(GridModelGraphics, SizesByKind) {
 }
 
 TEST(GridModelGraphics, QueriesByKind) {
+  int freed = 0;  // outlives the grid, which frees the picture into it
   TGridModel g(6, 1);
   g.EnableGraphics = true;
   auto radio = Graphic(9, 1);
@@ -227,7 +228,6 @@ TEST(GridModelGraphics, QueriesByKind) {
   EXPECT_EQ(g.GraphicSortValue(3, 0), 77);
   EXPECT_EQ(g.GraphicSortValue(0, 0), -1);
   EXPECT_EQ(g.GraphicSortValue(5, 0), -1);
-  int freed = 0;
   g.SetCellGraphic(5, 0, PictureGraphic(0, 1, 1, &freed));
   EXPECT_EQ(g.GraphicSortValue(5, 0),
             static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(g.CellGraphic(5, 0)->Object)));

@@ -63,10 +63,10 @@ TEST(ListMarkerTest, NestedUnorderedListsCycleTheirBullets) {
   EXPECT_EQ(outside.SourceBox.MarginLeft, 16);
 }
 
-struct Page {
+struct BlockPage {
   TSectionList list;
   TBodyBlock* body = nullptr;
-  Page() {
+  BlockPage() {
     auto b = std::make_unique<TBodyBlock>(&list, &list);
     body = b.get();
     list.Add(std::move(b));
@@ -89,7 +89,7 @@ struct Page {
 };
 
 TEST(ListItemTest, TheMarkerStandsLeftOfTheContentOnTheFirstBaseline) {
-  Page page;
+  BlockPage page;
   TBlockLI* first = page.AddItem(3, syOl, 'A');
   TBlockLI* second = page.AddItem(1, syUl);
   EXPECT_EQ(page.LayOut(200), 38);
@@ -108,7 +108,7 @@ TEST(ListItemTest, TheMarkerStandsLeftOfTheContentOnTheFirstBaseline) {
 }
 
 TEST(BodyBlockTest, TheBodyTakesTheFullWidthAndItsFloatsLengthenThePage) {
-  Page page;
+  BlockPage page;
   page.body->SourceBox.MarginLeft = page.body->SourceBox.MarginRight = 10;
   page.body->SourceBox.MarginTop = page.body->SourceBox.MarginBottom = 5;
   auto s = std::make_unique<TSection>(&page.list, std::make_unique<TMyFont>());
@@ -131,7 +131,7 @@ TEST(RuleBlockTest, TheRuleIsSizedAndAlignedInTheRoom) {
   };
   for (const Case& c : std::vector<Case>{
            {200, 3, 400, 200, 200}, {200, 2, 400, 200, 100}, {200, 1, 400, 200, 0}, {AutoLength, 2, 10, 15, 0}}) {
-    Page page;
+    BlockPage page;
     auto hr = std::make_unique<THRBlock>(&page.list, &page.body->Content);
     THRBlock* block = hr.get();
     block->RuleAlign = c.align;

@@ -89,7 +89,7 @@ struct Document {
   }
 };
 
-TAttributeList& Attrs(TAttributeList& a, const std::vector<std::pair<THtmlSymbol, std::string>>& items) {
+TAttributeList& FillAttrs(TAttributeList& a, const std::vector<std::pair<THtmlSymbol, std::string>>& items) {
   // The number as the tag reader gives it with the text.
   for (const auto& [symbol, text] : items) {
     const long long n = std::strtoll(text.c_str(), nullptr, 10);
@@ -100,7 +100,7 @@ TAttributeList& Attrs(TAttributeList& a, const std::vector<std::pair<THtmlSymbol
 
 std::unique_ptr<TImageObj> Image(TSectionList& list, const std::vector<std::pair<THtmlSymbol, std::string>>& items) {
   TAttributeList a;
-  return std::make_unique<TImageObj>(&list, 0, &Attrs(a, items));
+  return std::make_unique<TImageObj>(&list, 0, &FillAttrs(a, items));
 }
 
 void Size(TImageObj& image, TSectionList& list, int width, const TFontObj* font = nullptr) {
@@ -394,7 +394,7 @@ TEST(FloatingObjectsTest, PanelsAreMadeSizedAndFreedThroughTheHost) {
   list.PanelDestroy = [&](void*, ThvPanel& panel) { destroyed.push_back(&panel); };
   TAttributeList a;
   auto panel = std::make_unique<TPanelObj>(&list, 3,
-                                           &Attrs(a, {{syName, "chart"},
+                                           &FillAttrs(a, {{syName, "chart"},
                                                       {syType, "graph"},
                                                       {sySrc, "gdp"},
                                                       {syWidth, "30%"},
@@ -415,7 +415,7 @@ TEST(FloatingObjectsTest, PanelsAreMadeSizedAndFreedThroughTheHost) {
 
   // A name that is no identifier is ignored; a ratio that is no number is 0.
   TAttributeList b;
-  TPanelObj odd(&list, 0, &Attrs(b, {{syName, "9 lives"}, {syRatio, "half"}, {syWidth, "70"}, {syHeight, "15"}}));
+  TPanelObj odd(&list, 0, &FillAttrs(b, {{syName, "9 lives"}, {syRatio, "half"}, {syWidth, "70"}, {syHeight, "15"}}));
   EXPECT_EQ(odd.Panel->Name, "");
   EXPECT_EQ(odd.Aspect, 0);
   EXPECT_EQ(odd.ImageWidth, 70);
@@ -424,7 +424,7 @@ TEST(FloatingObjectsTest, PanelsAreMadeSizedAndFreedThroughTheHost) {
   // Numbers out of range give no negative sizes and no runaway heights.
   TAttributeList c;
   TPanelObj wild(&list, 0,
-                 &Attrs(c, {{syWidth, "-30"}, {syHeight, "-5"}, {syHspace, "-2147483648"}, {syRatio, "1e300"}}));
+                 &FillAttrs(c, {{syWidth, "-30"}, {syHeight, "-5"}, {syHspace, "-2147483648"}, {syRatio, "1e300"}}));
   EXPECT_EQ(wild.ImageWidth, 0);
   EXPECT_EQ(wild.ImageHeight, 0);
   EXPECT_EQ(wild.HSpaceLeft, 40);
@@ -441,7 +441,7 @@ TEST(FloatingObjectsTest, PanelsAreMadeSizedAndFreedThroughTheHost) {
 TEST(FloatingObjectsTest, APrintedPanelDrawsThroughTheHostOrAsFramedAltText) {
   TSectionList list;
   TAttributeList a;
-  TPanelObj source(&list, 0, &Attrs(a, {{syWidth, "40"}, {syHeight, "30"}, {syAlt, "x"}}));
+  TPanelObj source(&list, 0, &FillAttrs(a, {{syWidth, "40"}, {syHeight, "30"}, {syAlt, "x"}}));
   list.PanelPrint = [&](void*, ThvPanel& panel, TBitmap& bitmap) {
     EXPECT_EQ(&panel, source.Panel.get());
     for (int y = 0; y < bitmap.Height(); ++y)
@@ -479,9 +479,9 @@ struct Piece {
   std::vector<std::pair<THtmlSymbol, std::string>> image;
 };
 
-struct Page : Document {
+struct FloatPage : Document {
   std::vector<std::unique_ptr<TAttributeList>> attributes;
-  Page() { ServeBitmaps(); }
+  FloatPage() { ServeBitmaps(); }
 
   TSection* Add(const std::vector<Piece>& pieces, std::uint8_t alignment = 1) {
     auto s = std::make_unique<TSection>(&list, std::make_unique<TMyFont>(), alignment);
@@ -492,7 +492,7 @@ struct Page : Document {
         pos += static_cast<int>(p.text.size());
       } else {
         attributes.push_back(std::make_unique<TAttributeList>());
-        s->InsertImage(&Attrs(*attributes.back(), p.image), nullptr, pos++);
+        s->InsertImage(&FillAttrs(*attributes.back(), p.image), nullptr, pos++);
       }
     }
     TSection* raw = s.get();
@@ -513,7 +513,7 @@ struct Page : Document {
   }
 };
 
-std::vector<std::string> LineTexts(const TSection& s) {
+std::vector<std::string> MarkedLineTexts(const TSection& s) {
   std::vector<std::string> out;
   for (const auto& l : s.Lines) {
     std::string t = s.Text.substr(static_cast<std::size_t>(l.Start), static_cast<std::size_t>(l.CharCount));
@@ -527,7 +527,7 @@ std::vector<std::string> LineTexts(const TSection& s) {
 constexpr TColorRef kRed = RGBRef(255, 0, 0), kBlue = RGBRef(0, 0, 255);
 
 TEST(TextWithImagesTest, AnInlineImageStandsOnTheBaselineAndRaisesItsLine) {
-  Page page;
+  FloatPage page;
   page.bitmaps["p.bmp"] = Solid(30, 40, kRed);
   TSection* s = page.Add({{"ab", {}}, {"", {{sySrc, "p.bmp"}}}, {"cd", {}}});
   EXPECT_EQ(page.Layout(400), 43);  // 40 above the baseline, 3 below
@@ -545,13 +545,13 @@ TEST(TextWithImagesTest, AnInlineImageStandsOnTheBaselineAndRaisesItsLine) {
   EXPECT_TRUE(cdAfterImage);
 
   // Top and middle alignments hang the image down from the line.
-  Page top;
+  FloatPage top;
   top.bitmaps["p.bmp"] = Solid(30, 40, kRed);
   TSection* t = top.Add({{"ab", {}}, {"", {{sySrc, "p.bmp"}, {syAlign, "top"}}}});
   top.Layout(400);
   EXPECT_EQ(t->Lines[0].SpaceBefore, 0);
   EXPECT_EQ(t->Lines[0].SpaceAfter, 21);
-  Page middle;
+  FloatPage middle;
   middle.bitmaps["p.bmp"] = Solid(30, 40, kRed);
   TSection* m = middle.Add({{"ab", {}}, {"", {{sySrc, "p.bmp"}, {syAlign, "middle"}}}});
   middle.Layout(400);
@@ -560,13 +560,13 @@ TEST(TextWithImagesTest, AnInlineImageStandsOnTheBaselineAndRaisesItsLine) {
 }
 
 TEST(TextWithImagesTest, TextFlowsBesideALeftFloatUntilItsBottom) {
-  Page page;
+  FloatPage page;
   page.bitmaps["f.bmp"] = Solid(50, 70, kBlue);
   TSection* s = page.Add({{"", {{sySrc, "f.bmp"}, {syAlign, "left"}}}, {" aaaa bbbb cccc dddd eeee", {}}});
   // The space after the float went; the float takes 3 + 50 + 3 of 100.
   EXPECT_EQ(s->Text.substr(1, 4), "aaaa");
   const int height = page.Layout(100);
-  EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{"#aaaa ", "bbbb ", "cccc ", "dddd ", "eeee"}));
+  EXPECT_EQ(MarkedLineTexts(*s), (std::vector<std::string>{"#aaaa ", "bbbb ", "cccc ", "dddd ", "eeee"}));
   EXPECT_EQ(s->Lines[1].Indent, 56);
   EXPECT_EQ(s->Lines[3].Indent, 56);  // y 57 is still beside the float
   EXPECT_EQ(s->Lines[4].Indent, 0);   // y 76 is below it
@@ -576,7 +576,7 @@ TEST(TextWithImagesTest, TextFlowsBesideALeftFloatUntilItsBottom) {
   EXPECT_EQ(image->Indent, 3);
 
   // A float taller than the text lengthens the painted band and the cell.
-  Page tall;
+  FloatPage tall;
   tall.bitmaps["f.bmp"] = Solid(50, 100, kBlue);
   TSection* t = tall.Add({{"", {{sySrc, "f.bmp"}, {syAlign, "left"}}}, {"aaaa bbbb", {}}});
   EXPECT_EQ(tall.Layout(100), 100);
@@ -592,7 +592,7 @@ TEST(TextWithImagesTest, TextFlowsBesideALeftFloatUntilItsBottom) {
 }
 
 TEST(TextWithImagesTest, AFloatMetInsideALineHangsBelowIt) {
-  Page page;
+  FloatPage page;
   page.bitmaps["f.bmp"] = Solid(20, 20, kBlue);
   TSection* s = page.Add({{"aaaa", {}}, {"", {{sySrc, "f.bmp"}, {syAlign, "right"}}}, {"bbbb", {}}});
   page.Layout(200);
@@ -612,7 +612,7 @@ TEST(TextWithImagesTest, AFloatMetInsideALineHangsBelowIt) {
 // beyond the right edge are not drawn, but a float standing out there is
 // still painted where its indent puts it.
 TEST(TextWithImagesTest, PiecesPastTheRightEdgeAreLeftOutButAFloatOutThereIsPainted) {
-  Page page;
+  FloatPage page;
   page.bitmaps["f.bmp"] = Solid(20, 20, kBlue);
   auto owned = std::make_unique<TPreFormated>(&page.list, std::make_unique<TMyFont>());
   TSection* s = owned.get();
@@ -627,7 +627,7 @@ TEST(TextWithImagesTest, PiecesPastTheRightEdgeAreLeftOutButAFloatOutThereIsPain
     pos += static_cast<int>(word.size());
   }
   TAttributeList attributes;
-  s->InsertImage(&Attrs(attributes, {{sySrc, "f.bmp"}, {syAlign, "left"}}), nullptr, pos++);
+  s->InsertImage(&FillAttrs(attributes, {{sySrc, "f.bmp"}, {syAlign, "left"}}), nullptr, pos++);
   s->AppendText("tail", pos);
   page.list.Add(std::move(owned));
   page.Layout(200);
@@ -650,23 +650,23 @@ TEST(TextWithImagesTest, PiecesPastTheRightEdgeAreLeftOutButAFloatOutThereIsPain
 }
 
 TEST(TextWithImagesTest, LinesBreakBeforeAndAfterImages) {
-  Page page;
+  FloatPage page;
   page.bitmaps["p.bmp"] = Solid(50, 10, kRed);
   TSection* s = page.Add({{"aaaa", {}}, {"", {{sySrc, "p.bmp"}}}, {"bbbb", {}}});
   page.Layout(60);
-  EXPECT_EQ(LineTexts(*s), (std::vector<std::string>{"aaaa", "#", "bbbb"}));
+  EXPECT_EQ(MarkedLineTexts(*s), (std::vector<std::string>{"aaaa", "#", "bbbb"}));
 
   // An image wider than the line stands on a line of its own and widens the page.
-  Page wide;
+  FloatPage wide;
   wide.bitmaps["p.bmp"] = Solid(150, 10, kRed);
   TSection* w = wide.Add({{"aa ", {}}, {"", {{sySrc, "p.bmp"}}}, {" bb", {}}});
   int maxWidth = 0;
   wide.Layout(100, &maxWidth);
-  EXPECT_EQ(LineTexts(*w), (std::vector<std::string>{"aa ", "# ", "bb"}));
+  EXPECT_EQ(MarkedLineTexts(*w), (std::vector<std::string>{"aa ", "# ", "bb"}));
   EXPECT_EQ(maxWidth, 150);
 
   // Sizes from a broken page lay out without overflowing.
-  Page broken;
+  FloatPage broken;
   broken.bitmaps["p.bmp"] = Solid(1, 1, kRed);
   TSection* b = broken.Add({{"aa", {}},
                             {"", {{sySrc, "p.bmp"}, {syWidth, "2147483647"}, {syHspace, "40"}}},
@@ -680,7 +680,7 @@ TEST(TextWithImagesTest, LinesBreakBeforeAndAfterImages) {
 // what fits and no more, a break ends its line, and each line is found
 // without going through the rest of the paragraph again.
 TEST(TextWithImagesTest, ALongParagraphFillsEachLineWithWhatFits) {
-  Page page;
+  FloatPage page;
   page.bitmaps["p.bmp"] = Solid(20, 10, kRed);
   std::vector<Piece> pieces;
   for (int k = 0; k < 3000; ++k) {
@@ -720,7 +720,7 @@ TEST(TextWithImagesTest, ALongParagraphFillsEachLineWithWhatFits) {
 }
 
 TEST(TextWithImagesTest, WidthRangeCountsFloatsBesideTheTextAndInlineImagesAsWords) {
-  Page page;
+  FloatPage page;
   page.bitmaps["f.bmp"] = Solid(50, 10, kRed);
   page.bitmaps["i.bmp"] = Solid(30, 10, kRed);
   page.bitmaps["w.bmp"] = Solid(90, 10, kRed);
@@ -738,18 +738,18 @@ TEST(TextWithImagesTest, WidthRangeCountsFloatsBesideTheTextAndInlineImagesAsWor
 }
 
 TEST(TextWithImagesTest, APointOnAnImageAnswersItsLinkTitleAndMap) {
-  Page page;
+  FloatPage page;
   page.bitmaps["p.bmp"] = Solid(40, 40, kRed);
   auto section = std::make_unique<TSection>(&page.list, std::make_unique<TMyFont>());
   section->Fonts.Items.front()->MutableLink().LinkUrl = "go.htm";
   TAttributeList a, b;
-  section->InsertImage(&Attrs(a, {{sySrc, "p.bmp"}, {syIsmap, ""}, {syAlt, "a map"}, {syBorder, "0"}}), nullptr, 0);
-  section->InsertImage(&Attrs(b, {{sySrc, "p.bmp"}, {syUsemap, "#areas"}, {syBorder, "0"}}), nullptr, 1);
+  section->InsertImage(&FillAttrs(a, {{sySrc, "p.bmp"}, {syIsmap, ""}, {syAlt, "a map"}, {syBorder, "0"}}), nullptr, 0);
+  section->InsertImage(&FillAttrs(b, {{sySrc, "p.bmp"}, {syUsemap, "#areas"}, {syBorder, "0"}}), nullptr, 1);
   page.list.Add(std::move(section));
   auto map = std::make_unique<TMapItem>();
   map->MapName = "AREAS";
   TAttributeList area;
-  map->AddArea(Attrs(area, {{syShape, "rect"}, {syCoords, "0,0,10,10"}, {syHref, "area.htm"}}));
+  map->AddArea(FillAttrs(area, {{syShape, "rect"}, {syCoords, "0,0,10,10"}, {syHref, "area.htm"}}));
   page.list.ImageMaps.push_back(std::move(map));
   page.Layout(400);
   page.Paint();
@@ -786,7 +786,7 @@ TEST(TextWithImagesTest, APointOnAnImageAnswersItsLinkTitleAndMap) {
 }
 
 TEST(TextWithImagesTest, FreeingASectionTakesItsImagesAndPanelsOutOfTheDocumentsLists) {
-  Page page;
+  FloatPage page;
   page.AddStream("anim.gif", AnimatedGif(2));
   page.later = {"late.gif"};
   page.list.BitmapRequest = nullptr;
@@ -796,9 +796,9 @@ TEST(TextWithImagesTest, FreeingASectionTakesItsImagesAndPanelsOutOfTheDocuments
   auto section = std::make_unique<TSection>(&page.list, std::make_unique<TMyFont>());
   TAttributeList a, b, c;
   section->AppendText("x", 0);
-  section->InsertImage(&Attrs(a, {{sySrc, "anim.gif"}, {syAlign, "left"}}), nullptr, 1);
-  section->InsertImage(&Attrs(b, {{sySrc, "late.gif"}}), nullptr, 2);
-  section->InsertPanel(&Attrs(c, {{syWidth, "20"}, {syHeight, "20"}}), 3, nullptr);
+  section->InsertImage(&FillAttrs(a, {{sySrc, "anim.gif"}, {syAlign, "left"}}), nullptr, 1);
+  section->InsertImage(&FillAttrs(b, {{sySrc, "late.gif"}}), nullptr, 2);
+  section->InsertPanel(&FillAttrs(c, {{syWidth, "20"}, {syHeight, "20"}}), 3, nullptr);
   page.list.Add(std::move(section));
   page.Add({{"kept", {}}});
   page.Layout(300);
@@ -831,11 +831,11 @@ TEST(TextWithImagesTest, FreeingASectionTakesItsImagesAndPanelsOutOfTheDocuments
 }
 
 TEST(TextWithImagesTest, APanelIsShownWherePaintedAndHiddenWhenScrolledAway) {
-  Page page;
+  FloatPage page;
   auto section = std::make_unique<TSection>(&page.list, std::make_unique<TMyFont>());
   TAttributeList a;
   section->AppendText("ab", 0);
-  TPanelObj* panel = section->InsertPanel(&Attrs(a, {{syWidth, "30"}, {syHeight, "40"}}), 2, nullptr);
+  TPanelObj* panel = section->InsertPanel(&FillAttrs(a, {{syWidth, "30"}, {syHeight, "40"}}), 2, nullptr);
   page.list.Add(std::move(section));
   for (int i = 0; i < 30; ++i) page.Add({{"line", {}}});
   page.Layout(300);
@@ -1028,7 +1028,7 @@ struct FakeTimer : TAnimationTimer {
 };
 
 TEST(DocumentImagesTest, LayoutRestartsAnimationsAndRunsTheTimerOnlyWhileSomethingAnimates) {
-  Page page;
+  FloatPage page;
   page.list.BitmapRequest = nullptr;
   page.AddStream("a.gif", AnimatedGif(3));
   page.ServeStreams();
@@ -1094,7 +1094,7 @@ TEST(DocumentImagesTest, LayoutRestartsAnimationsAndRunsTheTimerOnlyWhileSomethi
 }
 
 TEST(DocumentImagesTest, TheImageUnderTheMouseLooksPressedWhileTheButtonIsDown) {
-  Page page;
+  FloatPage page;
   page.list.BitmapRequest = nullptr;
   page.AddStream("h.gif", AnimatedGif(3, 10, 10));
   page.ServeStreams();
@@ -1126,7 +1126,7 @@ TEST(DocumentImagesTest, TheImageUnderTheMouseLooksPressedWhileTheButtonIsDown) 
 }
 
 TEST(DocumentImagesTest, WithImagesOffEveryImageIsAPlaceholderAndNothingIsFetched) {
-  Page page;
+  FloatPage page;
   page.bitmaps["p.bmp"] = Solid(100, 50, kRed);
   page.list.ShowImages = false;
   TSection* s = page.Add({{"", {{sySrc, "p.bmp"}, {syAlt, "ab"}}}});

@@ -175,8 +175,8 @@ TEST(FormTest, AfterAScrollPaintingHidesTheControlsItDidNotReachUnlessOneHasTheF
 }
 
 TEST(FormTest, ClearingFreesTheFormsAndTheirControls) {
+  int alive = 0;  // outlives the list, which frees the controls into it
   TSectionList list;
-  int alive = 0;
   ThtmlForm* current = nullptr;
   NewFormControl<FakeControl>(&list, nullptr, current, true, &alive);
   NewFormControl<FakeControl>(&list, nullptr, current, true, &alive);

@@ -60,12 +60,12 @@ class FakeViewer : public TParseViewer {
   std::unique_ptr<TMemoryStream> memory;
 };
 
-struct Page {
+struct ParsedPage {
   TSectionList list;
   FakeViewer viewer;
   THtmlParser parser;
 
-  explicit Page(const std::string& html = "") {
+  explicit ParsedPage(const std::string& html = "") {
     ResetHtmlEngineState();
     if (!html.empty()) Parse(html);
   }
@@ -83,7 +83,7 @@ TEST(HtmlParserTest, PagesGiveTheirGoldenTrees) {
                            "tables", "images"}) {
     const std::string html = qx::testing::Slurp(kFixtures + name + ".htm");
     ASSERT_FALSE(html.empty()) << name;
-    Page page(html);
+    ParsedPage page(html);
     const std::string dump = page.Dump();
     const std::string golden = kFixtures + name + ".dump";
     if (update) qx::testing::Spit(golden, dump);
@@ -92,7 +92,7 @@ TEST(HtmlParserTest, PagesGiveTheirGoldenTrees) {
 }
 
 TEST(HtmlParserTest, TextWithoutStructureLandsInTheBody) {
-  Page page("Just words");
+  ParsedPage page("Just words");
   EXPECT_EQ(page.Dump(),
             "default margins=5,10,5,10\n"
             "  text \"Just words\"\n"
@@ -100,7 +100,7 @@ TEST(HtmlParserTest, TextWithoutStructureLandsInTheBody) {
 }
 
 TEST(HtmlParserTest, TitleBaseAndTargetAreTheDocumentsLast) {
-  Page page(
+  ParsedPage page(
       "<head><title>  A   page &amp; more </title><base href=\"http://a/b/\" target=main>"
       "<base href=\"http://c/\"></head>Text");
   EXPECT_EQ(page.parser.Title(), " A page & more ");
@@ -122,20 +122,20 @@ TEST(HtmlParserTest, BodyMarginsAreClampedAndColoursFlagged) {
                                          {"marginwidth=7", 7, 5},
                                          {"", 10, 5},
                                          {"marginheight=abc", 10, 0}}) {
-    Page page("<body " + c.attributes + ">x");
+    ParsedPage page("<body " + c.attributes + ">x");
     const TBlockBox& b = page.Body().SourceBox;
     EXPECT_EQ(b.MarginLeft, c.width) << c.attributes;
     EXPECT_EQ(b.MarginRight, c.width) << c.attributes;
     EXPECT_EQ(b.MarginTop, c.height) << c.attributes;
   }
-  Page page("<body bgcolor=\"00ff00\" text=red>x");
+  ParsedPage page("<body bgcolor=\"00ff00\" text=red>x");
   EXPECT_EQ(page.list.BackgroundColor, static_cast<TColorRef>(0x00FF00 | HashColorFlag));
   const auto& text = dynamic_cast<const TSection&>(*page.Body().Content.Items.front());
   EXPECT_EQ(text.Fonts.Items.front()->Font->Color, 0x0000FF | HashColorFlag);
 }
 
 TEST(HtmlParserTest, StyleElementsAndStyleAttributesStyleTheElements) {
-  Page page(
+  ParsedPage page(
       "<style><!-- p { color: #00ff00 } .big { font-size: 20pt } --></style>"
       "<p>green<span class=big>big</span><b style=\"color: red\">red</b>");
   const auto& p = dynamic_cast<const TBlock&>(*page.Body().Content.Items.front());
@@ -148,7 +148,7 @@ TEST(HtmlParserTest, StyleElementsAndStyleAttributesStyleTheElements) {
 
 TEST(HtmlParserTest, LinkedSheetsComeFromTheHostOrFromFiles) {
   {
-    Page page;
+    ParsedPage page;
     page.viewer.serve = true;
     page.viewer.sheets["site.css"] = "p {\n color: #0000ff }";
     page.Parse("<link rel=stylesheet href=site.css><link rev=STYLESHEET href=missing.css><p>blue");
@@ -160,7 +160,7 @@ TEST(HtmlParserTest, LinkedSheetsComeFromTheHostOrFromFiles) {
   {
     qx::testing::ScratchDir dir;
     qx::testing::Spit(dir.path() / "local.css", "p { font-style: italic }\r\n");
-    Page page;
+    ParsedPage page;
     page.viewer.folder = dir.path().string() + "/";
     page.Parse("<link rel=stylesheet href=local.css><link rel=stylesheet href=gone.css><p>slanted");
     const auto& p = dynamic_cast<const TBlock&>(*page.Body().Content.Items.front());
@@ -170,7 +170,7 @@ TEST(HtmlParserTest, LinkedSheetsComeFromTheHostOrFromFiles) {
   {
     // The host's full name of the sheet is asked for, and its folder is the
     // base of the sheet's pictures.
-    Page page;
+    ParsedPage page;
     page.viewer.serve = true;
     page.viewer.expandTo = "http://host/css/";
     page.viewer.sheets["http://host/css/site.css"] = "p { background-image: url(bg.gif) }";
@@ -181,14 +181,14 @@ TEST(HtmlParserTest, LinkedSheetsComeFromTheHostOrFromFiles) {
     EXPECT_NE(ValueToText(p->Value(piBackgroundImage)).find("http://host/css/bg.gif"), std::string::npos);
   }
   // A LINK without REL=stylesheet loads nothing.
-  Page page;
+  ParsedPage page;
   page.viewer.serve = true;
   page.Parse("<link href=site.css rel=next>x");
   EXPECT_TRUE(page.viewer.requested.empty());
 }
 
 TEST(HtmlParserTest, HandlersHearMetaSoundAndScript) {
-  Page page;
+  ParsedPage page;
   std::vector<std::string> heard;
   page.list.ScriptEvent = [&](const std::string& name, const std::string& language, const std::string& contents) {
     heard.push_back("script " + name + " " + language + " " + contents);
@@ -212,7 +212,7 @@ TEST(HtmlParserTest, HandlersHearMetaSoundAndScript) {
 }
 
 TEST(HtmlParserTest, AParseStartedFromAHandlerIsRefused) {
-  Page page;
+  ParsedPage page;
   bool inner = true;
   const TMetaType meta = [&](void*, const std::string&, const std::string&, const std::string&) {
     TSectionList other;
@@ -226,7 +226,7 @@ TEST(HtmlParserTest, AParseStartedFromAHandlerIsRefused) {
 }
 
 TEST(HtmlParserTest, AnOpenCommentEndsTheParseWithWhatWasBuilt) {
-  Page page("<p>kept<p>also kept<b><!-- never closed <p>lost");
+  ParsedPage page("<p>kept<p>also kept<b><!-- never closed <p>lost");
   const std::string dump = page.Dump();
   EXPECT_NE(dump.find("\"kept\""), std::string::npos);
   EXPECT_NE(dump.find("\"also kept\""), std::string::npos);
@@ -235,7 +235,7 @@ TEST(HtmlParserTest, AnOpenCommentEndsTheParseWithWhatWasBuilt) {
 }
 
 TEST(HtmlParserTest, AnchorsAreNamedAndImageMapsKeptOnlyWhenClosed) {
-  Page page(
+  ParsedPage page(
       "<a name=\"#top\">top</a><a name=plain></a>"
       "<map name=nav><area href=a.htm coords=0,0,10,10><area href=b.htm shape=circle coords=5,5,5></map>"
       "<map name=open><p><b><i>x");
@@ -249,7 +249,7 @@ TEST(HtmlParserTest, AnchorsAreNamedAndImageMapsKeptOnlyWhenClosed) {
 // A paragraph or heading takes its own attributes, not those of the tag the
 // parser read ahead.
 TEST(HtmlParserTest, BlocksKeepTheirOwnAttributes) {
-  Page page(
+  ParsedPage page(
       "<p id=para><span id=inside class=x>text</span>"
       "<h2 id=head><b id=bold>Title</b></h2>");
   // The names that blocks and text sections carry (the tokenizer also names
@@ -267,7 +267,7 @@ TEST(HtmlParserTest, BlocksKeepTheirOwnAttributes) {
 
 // The tag that ends an option list still counts.
 TEST(HtmlParserTest, TheTagAfterAnUnclosedSelectIsKept) {
-  Page page("<p>Pick <select><option>a<option>b<p>Next paragraph");
+  ParsedPage page("<p>Pick <select><option>a<option>b<p>Next paragraph");
   const std::string dump = page.Dump();
   EXPECT_EQ(dump,
             "default margins=5,10,5,10\n"
@@ -286,7 +286,7 @@ TEST(HtmlParserTest, DeepNestingIsCappedAndKeepsTheText) {
     std::string html;
     for (int i = 0; i < 5000; ++i) html += open;
     html += "deep text";
-    Page page(html);
+    ParsedPage page(html);
     int depth = 0;
     const TCellBasic* cell = &page.list;
     while (!cell->Items.empty()) {
@@ -310,7 +310,7 @@ TEST(HtmlParserTest, DeepPhraseNestingIsCappedAndKeepsTheText) {
   html += "<font color=red>deep</font>";
   for (int k = 0; k < n; ++k) html += "</b>";
   html += " after</i> plain";
-  Page page(html);
+  ParsedPage page(html);
   const auto& text = dynamic_cast<const TSection&>(*page.Body().Content.Items.front());
   auto fontOf = [&](const char* word) -> const TMyFont& {
     const std::size_t at = text.Text.find(word);
@@ -326,7 +326,7 @@ TEST(HtmlParserTest, DeepPhraseNestingIsCappedAndKeepsTheText) {
 }
 
 TEST(HtmlParserTest, NowrapHoldsOnlyForCellsWithoutAPixelWidth) {
-  Page page(
+  ParsedPage page(
       "<table><tr><td nowrap width=50%>a b c</td><td nowrap width=200>d e f</td><td nowrap>g h</td>"
       "<td>i j</td></tr></table>after");
   const auto& block = dynamic_cast<const TTableBlock&>(*page.Body().Content.Items.front());
@@ -347,7 +347,7 @@ TEST(HtmlParserTest, TablesNestTenDeep) {
   for (int i = 0; i < 11; ++i) html += "<table><tr><td>level" + std::to_string(i);
   for (int i = 0; i < 11; ++i) html += "</td></tr></table>";
   html += "<table><tr><td>top level</td></tr></table>";
-  Page page(html);
+  ParsedPage page(html);
   // Depth of the tables, each a block holding a table section.
   std::function<int(const TCellBasic&)> deepest = [&](const TCellBasic& cell) {
     int most = 0;
@@ -372,7 +372,7 @@ TEST(HtmlParserTest, TablesNestTenDeep) {
 // BODY counts only at the top of the page, never inside a table that is
 // still being read.
 TEST(HtmlParserTest, ABodyInsideATableIsIgnored) {
-  Page page("<table><tr><td><body bgcolor=red>cell</td><body bgcolor=green>between</table><body bgcolor=blue>after");
+  ParsedPage page("<table><tr><td><body bgcolor=red>cell</td><body bgcolor=green>between</table><body bgcolor=blue>after");
   const std::string dump = page.Dump();
   EXPECT_NE(dump.find("\"cell\""), std::string::npos);
   EXPECT_NE(dump.find("\"between\""), std::string::npos);
@@ -382,7 +382,7 @@ TEST(HtmlParserTest, ABodyInsideATableIsIgnored) {
 
 // A parse that stops inside a table still leaves the table in the page.
 TEST(HtmlParserTest, AParseEndingInsideATableKeepsIt) {
-  Page page("<table><tr><td><a name=x href=y>cell</a><b><!-- open");
+  ParsedPage page("<table><tr><td><a name=x href=y>cell</a><b><!-- open");
   const std::string dump = page.Dump();
   EXPECT_NE(dump.find("table-section"), std::string::npos);
   EXPECT_NE(dump.find("\"cell\""), std::string::npos);
@@ -390,7 +390,7 @@ TEST(HtmlParserTest, AParseEndingInsideATableKeepsIt) {
 }
 
 TEST(HtmlParserTest, PlainTextBecomesOneLinePerSection) {
-  Page page;
+  ParsedPage page;
   ASSERT_TRUE(page.parser.ParsePlainText("a <b> &amp;\r\n\r\nlast", page.list, page.viewer));
   EXPECT_EQ(page.Dump(),
             "default margins=5,10,5,10\n"
@@ -403,7 +403,7 @@ TEST(HtmlParserTest, PlainTextBecomesOneLinePerSection) {
 // values again, as closing any other element does.
 TEST(HtmlParserTest, ClosingTheFirstElementReinheritsFromTheRoot) {
   for (const std::string lead : {"", "<span>"}) {
-    Page page(lead + "<font color=red><b>red bold</font>bold");
+    ParsedPage page(lead + "<font color=red><b>red bold</font>bold");
     const auto& text = dynamic_cast<const TSection&>(*page.Body().Content.Items.front());
     const TMyFont& after = *text.Fonts.Items.back()->Font;
     EXPECT_EQ(after.Color & 0xFFFFFF, 0) << lead;
@@ -413,7 +413,7 @@ TEST(HtmlParserTest, ClosingTheFirstElementReinheritsFromTheRoot) {
 
 // JIS text is read as Shift-JIS from the start.
 TEST(HtmlParserTest, JisTextIsConvertedAndMarked) {
-  Page page("<p>\x1B$B\x30\x21\x1B(B text");
+  ParsedPage page("<p>\x1B$B\x30\x21\x1B(B text");
   const auto& p = dynamic_cast<const TBlock&>(*page.Body().Content.Items.front());
   const auto& text = dynamic_cast<const TSection&>(*p.Content.Items.front());
   EXPECT_EQ(text.Fonts.Items.front()->Font->Charset, 128);
@@ -445,7 +445,7 @@ std::uint64_t LiveHeapBytes() {
 // parser (and its tokenizer) must hold nothing of the page's text, however
 // big the page was.
 TEST(HtmlParserTest, TheParserKeepsNothingOfAParsedPagesText) {
-  Page page;
+  ParsedPage page;
   std::uint64_t size = 0, before = 0;
   {
     // Mostly one long comment: a big text and a small tree.

@@ -32,7 +32,7 @@ GifSpec OneFrame(bool transparent) {
   return s;
 }
 
-GifSpec TwoFrames() {
+GifSpec TwoFullFrames() {
   GifSpec s = OneFrame(false);
   s.frames.push_back(s.frames[0]);
   s.frames[0].delay = 5;
@@ -56,7 +56,7 @@ Fetch Get(TDocumentImages& images, const std::string& name, int wish = 0) {
 TEST(HtmlImageFetch, HostImageRequestsByKindOfAnswer) {
   std::map<std::string, std::string> served = {
       {"one.gif", MakeGif(OneFrame(true))},
-      {"two.gif", MakeGif(TwoFrames())},
+      {"two.gif", MakeGif(TwoFullFrames())},
       {"pic.bmp", MakeBmp(2, 2, 24, {1, 2, 3, 4})},
       {"empty", ""},
       {"bad.gif", "GIF89a but nothing else that makes a picture"},
@@ -144,7 +144,7 @@ TEST(HtmlImageFetch, FilesByTheirExtension) {
   qx::testing::ScratchDir dir;
   const std::string root = dir.path().string();
   const std::string gif = root + "/anim.GIF", bmp = root + "/pic.bmp", wrong = root + "/really_bmp.gif";
-  TMemoryStream(MakeGif(TwoFrames())).SaveToFile(gif);
+  TMemoryStream(MakeGif(TwoFullFrames())).SaveToFile(gif);
   TMemoryStream(MakeBmp(1, 1, 24, {0x00FF00})).SaveToFile(bmp);
   TMemoryStream(MakeBmp(1, 1, 24, {0x00FF00})).SaveToFile(wrong);
   TDocumentImages images;
@@ -174,7 +174,7 @@ TEST(HtmlImageFetch, BackgroundIsFetchedOnceAndDelayedOnesWait) {
   // An animated background shows its first frame.
   TDocumentImages anim;
   anim.BackgroundImageName = "a.gif";
-  TMemoryStream data(MakeGif(TwoFrames()));
+  TMemoryStream data(MakeGif(TwoFullFrames()));
   anim.ImageRequest = [&](void*, const std::string& name, TStream*& stream) {
     EXPECT_EQ(name, "a.gif");
     stream = &data;
@@ -199,7 +199,7 @@ TEST(HtmlImageFetch, AnimationTickStepsOnlyShownImagesAndNotWhilePrinting) {
   SetHtmlClock([&] { return now; });
   TDocumentImages images;
   images.PaintPanel = &window;
-  TMemoryStream a(MakeGif(TwoFrames())), b(MakeGif(TwoFrames()));
+  TMemoryStream a(MakeGif(TwoFullFrames())), b(MakeGif(TwoFullFrames()));
   bool single = true;
   auto shown = ReadGifStream(a, single);
   auto hidden = ReadGifStream(b, single);

@@ -56,7 +56,10 @@ TEST(HtmlPngChunkClasses, HoldsTheSevenClassesInTheirOrder) {
     TChunkList list(nullptr);
     const std::unique_ptr<TChunk> chunk = classes.Item(i).ChunkClass.Create(&list);
     EXPECT_EQ(chunk->TypeText(), c.type);
-    EXPECT_EQ(typeid(*chunk), typeid(*classes.NewChunk(type, &list))) << c.type;
+    const std::unique_ptr<TChunk> named = classes.NewChunk(type, &list);
+    const TChunk& made = *chunk;
+    const TChunk& madeByName = *named;
+    EXPECT_EQ(typeid(made), typeid(madeByName)) << c.type;
   }
   EXPECT_EQ(classes.IndexOfType(TChunkType{'t', 'I', 'M', 'E'}), -1);
   EXPECT_EQ(classes.IndexOfType(TChunkType{'i', 'h', 'd', 'r'}), -1);  // types are matched exactly
@@ -99,7 +102,8 @@ TEST(HtmlPngChunkClasses, TheReaderMakesEveryChunkThroughTheRegistry) {
     TMemoryStream m(file);
     png.LoadFromStream(m);
     ASSERT_GE(png.Chunks.Count(), 3);
-    EXPECT_EQ(typeid(png.Chunks.Item(png.Chunks.Count() - 2)), typeid(TChunk));
+    const TChunk& unknown = png.Chunks.Item(png.Chunks.Count() - 2);
+    EXPECT_EQ(typeid(unknown), typeid(TChunk));
   }
   ChunkClasses().Add<TChunkTIME>("tIME");
   {
@@ -113,7 +117,8 @@ TEST(HtmlPngChunkClasses, TheReaderMakesEveryChunkThroughTheRegistry) {
     // A copy keeps the class too.
     TPNGImage copy;
     copy.Assign(png);
-    EXPECT_EQ(typeid(copy.Chunks.Item(copy.Chunks.Count() - 2)), typeid(TChunkTIME));
+    const TChunk& copied = copy.Chunks.Item(copy.Chunks.Count() - 2);
+    EXPECT_EQ(typeid(copied), typeid(TChunkTIME));
   }
   // Freeing the registry drops the added class; the next use has the seven again.
   FreeChunkClasses();

@@ -277,14 +277,14 @@ TEST(TableGridTest, TooManyColumnsRaiseAndLeaveTheTableUninitialised) {
   EXPECT_EQ(fits.t->ColumnCount, 200);
 }
 
-class RecordingErrors : public LayoutErrorHost {
+class RecordingTableErrors : public LayoutErrorHost {
  public:
   void ShowError(const std::string& message) override { Messages.push_back(message); }
   std::vector<std::string> Messages;
 };
 
 TEST(TableGridTest, ACellDropsATableWithTooManyColumnsAndShowsTheMessage) {
-  RecordingErrors errors;
+  RecordingTableErrors errors;
   ScopedLayoutErrorHost scope(&errors);
   Table table;
   table.Cell(0, 10, 10, {{syColspan, "201"}});

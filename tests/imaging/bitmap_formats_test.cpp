@@ -157,7 +157,7 @@ TEST(BitmapFormats, RoundTripsThroughEachFormatAndOption) {
   };
   for (const auto& c : cases) {
     for (int w : {1, 13, 70}) {
-      SCOPED_TRACE(testing::Message() << c.name << " " << c.bpp << " '" << c.writeOpt << "' w " << w);
+      SCOPED_TRACE(::testing::Message() << c.name << " " << c.bpp << " '" << c.writeOpt << "' w " << w);
       const Bitmap src = Pattern(w, 5, c.bpp);
       ASSERT_EQ(Write(c.name, src, c.writeOpt), 0);
       Bitmap back;

@@ -9,7 +9,7 @@ using namespace qx::imaging;
 
 namespace {
 
-void Fill(TDibGraphic& g) {
+void FillGradient(TDibGraphic& g) {
   for (int y = 0; y < g.GetHeight(); ++y)
     for (int x = 0; x < g.GetWidth(); ++x) {
       if (g.ImageFormat() == ifTrueColor)
@@ -26,7 +26,7 @@ TEST(ImageTransforms, NegativeTwiceIsTheIdentityForEveryFormat) {
     SCOPED_TRACE(ImageFormatName(f));
     TDibGraphic g;
     g.NewImage(6, 3, static_cast<TImageFormat>(f), nullptr, 0, 0);
-    Fill(g);
+    FillGradient(g);
     const auto bits = BitsOf(g);
     const TLogPalette palette = g.LogPalette();
     const TRgbColor before = g.GetPixel(1, 2);

@@ -16,8 +16,8 @@
 namespace qx::imaging {
 namespace {
 
-using testing::DiskCondition;
-using testing::WriterCase;
+using qx::testing::DiskCondition;
+using qx::testing::WriterCase;
 
 // Noise from the payload, so that the picture does not compress below the
 // size the failing disk allows.
@@ -71,12 +71,12 @@ std::vector<WriterCase> PictureWriters() {
 class PictureWritersOnAFailingDisk : public ::testing::TestWithParam<DiskCondition> {};
 
 TEST_P(PictureWritersOnAFailingDisk, KeepTheOldFileAndSayWhichAndWhy) {
-  if (const std::string why = testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
-  testing::ExpectWritersKeepTheOldFile(GetParam(), PictureWriters());
+  if (const std::string why = qx::testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  qx::testing::ExpectWritersKeepTheOldFile(GetParam(), PictureWriters());
 }
 
 INSTANTIATE_TEST_SUITE_P(Disk, PictureWritersOnAFailingDisk, ::testing::ValuesIn(testing::AllDiskConditions()),
-                         [](const auto& info) { return testing::DiskConditionName(info.param); });
+                         [](const auto& info) { return qx::testing::DiskConditionName(info.param); });
 
 }  // namespace
 }  // namespace qx::imaging

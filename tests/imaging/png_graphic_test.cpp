@@ -84,7 +84,7 @@ TEST(PngGraphic, EveryColourTypeAndDepthLoadsToItsFormat) {
       {8, 3, ifColor256},   {8, 4, ifGray256},    {16, 4, ifGray256},   {8, 6, ifTrueColor}, {16, 6, ifTrueColor},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "depth " << c.depth << " type " << c.type);
+    SCOPED_TRACE(::testing::Message() << "depth " << c.depth << " type " << c.type);
     TPngGraphic g;
     Load(g, MakePng(Ramp(c.depth, c.type)));
     ASSERT_EQ(g.ImageFormat(), c.format);
@@ -249,7 +249,7 @@ TEST(PngGraphic, PhysicalSizeGivesDpi) {
 }
 
 // A picture of each format with a pattern of indices (or colours).
-void Fill(TDibGraphic& g) {
+void FillPngSource(TDibGraphic& g) {
   for (int y = 0; y < g.GetHeight(); ++y)
     for (int x = 0; x < g.GetWidth(); ++x) {
       if (g.ImageFormat() == ifTrueColor)
@@ -264,7 +264,7 @@ TEST(PngGraphic, SixFormatsRoundTrip) {
     SCOPED_TRACE(ImageFormatName(f));
     TPngGraphic a;
     a.NewImage(11, 7, static_cast<TImageFormat>(f), nullptr, 150, 150);
-    Fill(a);
+    FillPngSource(a);
     a.Gamma = 1 / 2.2;  // no correction on the way back
     const std::string bytes = Save(a);
     TPngGraphic b;

@@ -465,9 +465,11 @@ TEST_F(AsyncSocketTest, CloseDeliversEverythingSentBeforeIt) {
     std::string payload(k.size, '\0');
     for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 7 + i / 4093) % 253);
     std::atomic<bool> closed{false};
+    std::atomic<bool> sendReturned{false};
     LoopbackPeer peer({[&](PeerConnection& c) {
-      if (k.peerWaitsForTheClose)
-        while (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      // Nothing is read before the send call returned, so that the system
+      // cannot take the whole payload while Send is still writing it.
+      while (!(k.peerWaitsForTheClose ? closed : sendReturned)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
       // One read of at most 64 KiB every millisecond, to the end.
       while (c.ReadOnce(20000)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }});
@@ -483,6 +485,7 @@ TEST_F(AsyncSocketTest, CloseDeliversEverythingSentBeforeIt) {
       ::setsockopt(s.SocketHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     }
     s.Send(payload.data(), static_cast<int>(payload.size()));
+    sendReturned = true;
     if (k.peerWaitsForTheClose) {
       ASSERT_TRUE(PumpUntil(d, [&] { return !r.sent.empty(); })) << k.name;
     } else {

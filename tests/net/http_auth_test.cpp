@@ -17,14 +17,14 @@ namespace {
 using test::LoopbackPeer;
 using test::PeerConnection;
 
-std::string Bytes(std::initializer_list<int> values) {
+std::string AuthBytes(std::initializer_list<int> values) {
   std::string s;
   for (int v : values) s += static_cast<char>(v);
   return s;
 }
 
 // Answers one request, then closes.
-LoopbackPeer::Script Answer(std::string reply) {
+LoopbackPeer::Script AuthAnswer(std::string reply) {
   return [reply](PeerConnection& c) {
     c.ReadRequest();
     c.Write(reply);
@@ -41,7 +41,7 @@ std::string HeaderValue(const std::string& request, const std::string& name) {
 
 std::string FirstLine(const std::string& request) { return request.substr(0, request.find("\r\n")); }
 
-std::uint32_t Le16(const std::string& m, std::size_t at) {
+std::uint32_t AuthLe16(const std::string& m, std::size_t at) {
   return static_cast<unsigned char>(m[at]) | static_cast<unsigned>(static_cast<unsigned char>(m[at + 1])) << 8;
 }
 
@@ -85,7 +85,7 @@ TEST_F(HttpAuthTest, BasicCredentials) {
   };
   for (const auto& c : cases) {
     std::vector<LoopbackPeer::Script> scripts;
-    for (const auto& r : c.replies) scripts.push_back(Answer(r));
+    for (const auto& r : c.replies) scripts.push_back(AuthAnswer(r));
     LoopbackPeer peer(scripts);
     body.Clear();
     done.clear();
@@ -127,19 +127,19 @@ TEST_F(HttpAuthTest, CredentialsStayWithTheirServerAcrossRelocations) {
   };
   for (const auto& c : cases) {
     // Peer B challenges once; a client that answers gets its document.
-    LoopbackPeer b({Answer(k401Basic), Answer(k200)});
+    LoopbackPeer b({AuthAnswer(k401Basic), AuthAnswer(k200)});
     std::string location = c.location;
     auto fill = [&](const std::string& key, const std::string& value) {
       if (auto at = location.find(key); at != std::string::npos) location.replace(at, key.size(), value);
     };
     fill("%B", b.PortText());
-    std::vector<LoopbackPeer::Script> aScripts = {Answer(k401Basic)};
+    std::vector<LoopbackPeer::Script> aScripts = {AuthAnswer(k401Basic)};
     std::string* locationRef = &location;
     aScripts.push_back([locationRef](PeerConnection& conn) {
       conn.ReadRequest();
       conn.Write("HTTP/1.0 302 Found\r\nLocation: " + *locationRef + "\r\nContent-Length: 0\r\n\r\n");
     });
-    if (!c.otherServer) aScripts.push_back(Answer(k200));
+    if (!c.otherServer) aScripts.push_back(AuthAnswer(k200));
     LoopbackPeer a(aScripts);
     fill("%A", a.PortText());
     body.Clear();
@@ -179,8 +179,8 @@ TEST_F(HttpAuthTest, CredentialsInAnAddressStayWithThatRequest) {
   const std::string offers =
       "HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: NTLM\r\nWWW-Authenticate: Basic realm=\"b\"\r\n"
       "Content-Length: 0\r\n\r\n";
-  LoopbackPeer a({Answer(k401Basic), Answer(k200), Answer(k401Basic)});
-  LoopbackPeer b({Answer(offers), Answer(k200)});
+  LoopbackPeer a({AuthAnswer(k401Basic), AuthAnswer(k200), AuthAnswer(k401Basic)});
+  LoopbackPeer b({AuthAnswer(offers), AuthAnswer(k200)});
   http.URL = "http://alice:secret@127.0.0.1:" + a.PortText() + "/a.htm";
   http.Get();
   EXPECT_EQ(http.StatusCode(), 200);
@@ -210,7 +210,7 @@ TEST_F(HttpAuthTest, NtlmCredentialsDoNotFollowARelocationToAnotherServer) {
   challenge[8] = 2;
   const std::string keep = "Connection: Keep-Alive\r\nContent-Length: 0\r\n\r\n";
   LoopbackPeer b(
-      {Answer("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: NTLM\r\nContent-Length: 0\r\n\r\n"), Answer(k200)});
+      {AuthAnswer("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: NTLM\r\nContent-Length: 0\r\n\r\n"), AuthAnswer(k200)});
   const std::string location = "http://127.0.0.1:" + b.PortText() + "/x";
   LoopbackPeer a({[&](PeerConnection& c) {
     c.ReadRequest();
@@ -294,9 +294,9 @@ TEST_F(HttpAuthTest, NtlmExchangeForAPost) {
   ASSERT_EQ(auth.substr(0, 5), "NTLM ");
   std::string m = DecodeBase64Text(auth.substr(5));
   EXPECT_EQ(m[8], 3);
-  EXPECT_EQ(Le16(m, 36), 8u);  // user, widened
+  EXPECT_EQ(AuthLe16(m, 36), 8u);  // user, widened
   EXPECT_EQ(m.substr(64, 8), std::string("u\0s\0e\0r\0", 8));
-  std::size_t nt = Le16(m, 24);
+  std::size_t nt = AuthLe16(m, 24);
   EXPECT_EQ(m.substr(nt, 24), NtResponse("pass", serverChallenge));
   EXPECT_EQ(http.ServerChallenge().Challenge, serverChallenge);
   EXPECT_EQ(HeaderValue(requests[2], "Content-Length"), "5");
@@ -316,8 +316,8 @@ TEST_F(HttpAuthTest, SchemeChoice) {
   const Case cases[] = {
       {0, "NTLM"}, {1u << httpoNoNTLMAuth, "Basic"}, {(1u << httpoNoNTLMAuth) | (1u << httpoNoBasicAuth), ""}};
   for (const auto& c : cases) {
-    std::vector<LoopbackPeer::Script> scripts = {Answer(offers)};
-    if (!c.expected.empty()) scripts.push_back(Answer(k200));
+    std::vector<LoopbackPeer::Script> scripts = {AuthAnswer(offers)};
+    if (!c.expected.empty()) scripts.push_back(AuthAnswer(k200));
     LoopbackPeer peer(scripts);
     THttpClient h(&d);  // each case from a fresh state
     h.Options = c.options;
@@ -338,9 +338,9 @@ TEST_F(HttpAuthTest, SchemeChoice) {
 }
 
 TEST_F(HttpAuthTest, HttpProxyWithBasicCredentials) {
-  LoopbackPeer proxy({Answer("HTTP/1.0 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+  LoopbackPeer proxy({AuthAnswer("HTTP/1.0 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
                              "Content-Length: 0\r\n\r\n"),
-                      Answer(k200)});
+                      AuthAnswer(k200)});
   http.Proxy = "127.0.0.1:" + proxy.PortText();
   http.ProxyConnection = "Keep-Alive";
   http.ProxyUsername = "pu";
@@ -447,9 +447,9 @@ TEST_F(HttpAuthTest, ChallengesWithoutEndStop) {
 TEST_F(HttpAuthTest, ThroughASocksProxy) {
   LoopbackPeer proxy({[](PeerConnection& c) {
     c.ReadCount(3);
-    c.Write(Bytes({5, 0}));
+    c.Write(AuthBytes({5, 0}));
     c.ReadCount(4 + 1 + 9 + 2);
-    c.Write(Bytes({5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x90}));
+    c.Write(AuthBytes({5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x90}));
     c.ReadRequest();
     c.Write(k200);
   }});
@@ -470,7 +470,7 @@ TEST_F(HttpAuthTest, ThroughASocksProxy) {
   EXPECT_EQ(socketErrors, 0);
   ASSERT_TRUE(proxy.WaitDone());
   std::string got = proxy.Received()[0];
-  EXPECT_EQ(got.substr(0, 19), Bytes({5, 1, 0, 5, 1, 0, 3, 9}) + "127.0.0.1" + Bytes({0x1F, 0x90}));
+  EXPECT_EQ(got.substr(0, 19), AuthBytes({5, 1, 0, 5, 1, 0, 3, 9}) + "127.0.0.1" + AuthBytes({0x1F, 0x90}));
   EXPECT_EQ(FirstLine(got.substr(19)), "GET /via.htm HTTP/1.0");
 }
 

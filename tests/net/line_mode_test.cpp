@@ -206,12 +206,12 @@ TEST_F(LineModeTest, SendTextLine) {
 }
 
 // Runs a function from the loop after a delay.
-struct Later : TMessageSink {
-  Later(TDispatcher& d, int ms, std::function<void()> f) : d_(d), fn(std::move(f)) {
+struct LineLater : TMessageSink {
+  LineLater(TDispatcher& d, int ms, std::function<void()> f) : d_(d), fn(std::move(f)) {
     id_ = d_.AddSink(this);
     d_.PostMessageAfter(id_, ms, 1, 0, 0);
   }
-  ~Later() override { d_.RemoveSink(id_); }
+  ~LineLater() override { d_.RemoveSink(id_); }
   void WndProc(unsigned, std::intptr_t, std::intptr_t) override { fn(); }
   TDispatcher& d_;
   TDispatcher::SinkId id_;
@@ -226,12 +226,12 @@ TEST_F(LineModeTest, WaitForFlag) {
   EXPECT_GE(MonotonicMs() - start, 60);
 
   s.Timeout = 0;
-  Later later(d, 30, [&] { flag = true; });
+  LineLater later(d, 30, [&] { flag = true; });
   EXPECT_EQ(s.RunAndWait(nullptr, flag), 0);  // set from the loop
   EXPECT_EQ(s.RunAndWait([&] { flag = true; }, flag), 0);
 
   flag = false;
-  Later closing(d, 30, [&] { d.SetTerminating(true); });
+  LineLater closing(d, 30, [&] { d.SetTerminating(true); });
   EXPECT_EQ(s.WaitForFlag(flag), 12001);  // without a time-out, ends when the program closes
   d.SetTerminating(false);
   s.QuitReceived = true;

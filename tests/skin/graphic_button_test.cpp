@@ -27,7 +27,7 @@ void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::M
 void Press(QWidget* w, QPoint p) { Send(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton); }
 void Move(QWidget* w, QPoint p) { Send(w, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
 void Release(QWidget* w, QPoint p) { Send(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
-void ClickAt(QWidget* w, QPoint p = {5, 5}) {
+void ClickButtonAt(QWidget* w, QPoint p = {5, 5}) {
   Press(w, p);
   Release(w, p);
 }
@@ -61,19 +61,19 @@ TEST(ToggleGroup, PressedButtonIsReleasedOnlyByItsGroup) {
   Counted& a = p.Add(oxbToggle, 1);
   Counted& b = p.Add(oxbToggle, 1);
   Counted& other = p.Add(oxbToggle, 2);
-  ClickAt(a.button);
+  ClickButtonAt(a.button);
   EXPECT_TRUE(a.button->Value());
   EXPECT_EQ(a.changes, 1);
   EXPECT_EQ(a.clicks, 1);
   EXPECT_EQ(a.button->PaintState(), 3);
-  ClickAt(a.button);  // a pressed toggle stays pressed
+  ClickButtonAt(a.button);  // a pressed toggle stays pressed
   EXPECT_TRUE(a.button->Value());
   EXPECT_EQ(a.changes, 1);
   EXPECT_EQ(a.clicks, 2);
   EXPECT_EQ(a.button->PaintState(), 0);
-  ClickAt(other.button);  // another group leaves it alone
+  ClickButtonAt(other.button);  // another group leaves it alone
   EXPECT_TRUE(a.button->Value());
-  ClickAt(b.button);
+  ClickButtonAt(b.button);
   EXPECT_TRUE(b.button->Value());
   EXPECT_FALSE(a.button->Value());
   EXPECT_EQ(a.changes, 2);
@@ -88,8 +88,8 @@ TEST(ToggleGroup, AllowNoSelReleasesOnASecondClickAndIsShared) {
   // a's True went out before b existed; b's write spreads it to the group.
   b.button->SetGroupAllowNoSel(true);
   EXPECT_TRUE(a.button->GroupAllowNoSel());
-  ClickAt(a.button);
-  ClickAt(a.button);
+  ClickButtonAt(a.button);
+  ClickButtonAt(a.button);
   EXPECT_FALSE(a.button->Value());
   EXPECT_EQ(a.changes, 2);
   EXPECT_EQ(a.clicks, 2);
@@ -208,12 +208,12 @@ TEST(DropDown, ComboOpensItsMenuOnlyOverTheArrow) {
   b->SetPopupMenu(&menu);
   int clicks = 0;
   b->OnClick = [&] { ++clicks; };
-  ClickAt(b, {70, 10});
+  ClickButtonAt(b, {70, 10});
   ASSERT_EQ(runner.points.size(), 1u);
   EXPECT_EQ(runner.points[0], b->mapToGlobal(QPoint(0, 25)));
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(b->PaintState(), 0);
-  ClickAt(b, {60, 10});
+  ClickButtonAt(b, {60, 10});
   EXPECT_EQ(runner.points.size(), 1u);
   EXPECT_EQ(clicks, 1);
 }
@@ -227,7 +227,7 @@ TEST(DropDown, PassesTheRealPointAtTheScreensEdge) {
   b->SetButtonType(oxbMenu);
   QMenu menu;
   b->SetPopupMenu(&menu);
-  ClickAt(b, {5, 5});
+  ClickButtonAt(b, {5, 5});
   ASSERT_EQ(runner.points.size(), 1u);
   EXPECT_EQ(runner.points[0], top.mapToGlobal(QPoint(0, 20)));
   EXPECT_LT(runner.points[0].x(), 0);
@@ -303,9 +303,9 @@ TEST(HitZones, BorderlessReactsOnlyOverItsPicture) {
   a.button->SetPictureY(0);
   a.button->FaceImage();  // places the picture
   EXPECT_EQ(a.button->PictureRect(), (TRect{15, 15, 25, 25}));
-  ClickAt(a.button, {2, 2});
+  ClickButtonAt(a.button, {2, 2});
   EXPECT_EQ(a.clicks, 0);
-  ClickAt(a.button, {20, 20});
+  ClickButtonAt(a.button, {20, 20});
   EXPECT_EQ(a.clicks, 1);
 }
 

@@ -154,13 +154,13 @@ TEST(OxpFile, AFailedSaveKeepsTheOldFile) {
   std::filesystem::remove_all(dir);
 }
 
-class OxpFileOnAFailingDisk : public ::testing::TestWithParam<testing::DiskCondition> {};
+class OxpFileOnAFailingDisk : public ::testing::TestWithParam<qx::testing::DiskCondition> {};
 
 // The persistence file's save as every other writer of the program: the
 // file stays byte for byte, and the message names it and gives the reason.
 TEST_P(OxpFileOnAFailingDisk, KeepsTheOldFileAndSaysWhichAndWhy) {
-  if (const std::string why = testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
-  const testing::WriterCase save{"ToxRegFile::SaveToFile",
+  if (const std::string why = qx::testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  const qx::testing::WriterCase save{"ToxRegFile::SaveToFile",
                                  [](const std::string& path, const std::string& payload) {
                                    ToxRegFile store;
                                    store.OpenKey("Form\\oxPersist1");
@@ -173,11 +173,11 @@ TEST_P(OxpFileOnAFailingDisk, KeepsTheOldFileAndSaysWhichAndWhy) {
                                    }
                                  },
                                  "prog.oxp"};
-  testing::ExpectWritersKeepTheOldFile(GetParam(), {save});
+  qx::testing::ExpectWritersKeepTheOldFile(GetParam(), {save});
 }
 
 INSTANTIATE_TEST_SUITE_P(Disk, OxpFileOnAFailingDisk, ::testing::ValuesIn(testing::AllDiskConditions()),
-                         [](const auto& info) { return testing::DiskConditionName(info.param); });
+                         [](const auto& info) { return qx::testing::DiskConditionName(info.param); });
 
 TEST(OxpIniFile, ValueExistsIgnoresCase) {
   const auto path = (std::filesystem::temp_directory_path() / ("oxp_ini_" + std::to_string(::getpid()) + ".ini")).string();

@@ -356,6 +356,7 @@ TEST_F(PersistenceTest, OptionsEventsAndNames) {
   p->SetOptions(oxpAutoLoad | oxpAutoFileName | oxpAutoRegKey);
   form.OnDestroy(&form);
   EXPECT_EQ(own, 1);
+  form.OnDestroy = nullptr;  // the form outlives the counter
 }
 
 TEST_F(PersistenceTest, IniStorageKeepsTextsAndSkipsBlobs) {

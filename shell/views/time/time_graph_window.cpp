@@ -19,15 +19,9 @@ namespace qx::shell {
 
 namespace {
 
-constexpr TPenStyle kLineStylePens[6] = {psSolid, psSolid, psDash, psDot, psDashDot, psDashDotDot};
-
 TColor SeriesColor(const engine::VariableObjectX* v) {
   engine::RgbColor c = engine::ColorOfIndex(v != nullptr ? v->ColorIndex : 0);
   return RGBColor(c.Red, c.Green, c.Blue);
-}
-
-TPenStyle PenStyleOf(std::int32_t lineStyle) {
-  return lineStyle >= 0 && lineStyle < 6 ? kLineStylePens[lineStyle] : psSolid;
 }
 
 // Pixels far outside the plot are kept at a distance that drawing handles.

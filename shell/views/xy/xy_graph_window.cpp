@@ -26,12 +26,6 @@ using engine::VariableObjectX;
 
 namespace {
 
-constexpr TPenStyle kLineStylePens[6] = {psSolid, psSolid, psDash, psDot, psDashDot, psDashDotDot};
-
-TPenStyle PenStyleOf(std::int32_t lineStyle) {
-  return lineStyle >= 0 && lineStyle < 6 ? kLineStylePens[lineStyle] : psSolid;
-}
-
 TColor ColorOf(std::int32_t index) {
   engine::RgbColor c = engine::ColorOfIndex(index);
   return RGBColor(c.Red, c.Green, c.Blue);

@@ -77,7 +77,7 @@ TEST_F(ModelEditorTest, DraggingTheThirdMemberOntoTheFirstSolvesItFirst) {
 
 TEST_F(ModelEditorTest, MovingAMemberDownKeepsTheListAndTheModelAlike) {
   LoadSample();
-  Edit(Model("Macro"), [this](TModelForm& f) {
+  Edit(Model("Macro"), [](TModelForm& f) {
     f.MoveRow(f.MembersList, 0, 3);
     EXPECT_EQ(Rows(f.MembersList), MemberNames(*Model("Macro")));
     f.MoveRow(f.MembersList, 4, 4);  // onto itself: nothing

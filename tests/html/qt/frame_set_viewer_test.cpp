@@ -34,7 +34,7 @@ using namespace qx::html;
 namespace {
 
 // The control's inner area is 400 x 300 inside its 2-pixel outer bevel.
-constexpr int kW = 404, kH = 304;
+constexpr int kFramesW = 404, kFramesH = 304;
 
 struct FrameViewerTest : ::testing::Test {
   TFixedFontMetrics metrics;
@@ -47,7 +47,7 @@ struct FrameViewerTest : ::testing::Test {
     ResetFrameHistorySequence();
     ASSERT_TRUE(dir.isValid());
     fv = std::make_unique<TFrameSetViewer>();
-    fv->resize(kW, kH);
+    fv->resize(kFramesW, kFramesH);
     fv->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fv.get()));
   }

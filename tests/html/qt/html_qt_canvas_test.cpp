@@ -22,7 +22,7 @@ using namespace qx::html;
 namespace {
 
 // The application object comes from the tests' main.
-QApplication& App() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
+QApplication& CanvasApp() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
 
 TEST(HtmlQtCanvas, MaskedPicturesBecomeAlphaAndStretchWithoutBlending) {
   TBitmap picture(2, 2, 24);
@@ -49,7 +49,7 @@ TEST(HtmlQtCanvas, MaskedPicturesBecomeAlphaAndStretchWithoutBlending) {
 }
 
 TEST(HtmlQtCanvas, BordersAndFramesDrawThroughTheWindowCanvas) {
-  App();
+  CanvasApp();
   QImage target(20, 20, QImage::Format_RGB32);
   target.fill(Qt::black);
   TCanvas canvas(&target);
@@ -71,7 +71,7 @@ TEST(HtmlQtCanvas, BordersAndFramesDrawThroughTheWindowCanvas) {
 }
 
 TEST(HtmlQtCanvas, TextTakesTheFontAndColourItWasGiven) {
-  App();
+  CanvasApp();
   // Counts the pixels of a colour (exact, or mostly red for antialiased text).
   auto count = [](const QImage& image, bool (*match)(QRgb)) {
     int n = 0;
@@ -102,7 +102,7 @@ TEST(HtmlQtCanvas, TextTakesTheFontAndColourItWasGiven) {
 }
 
 TEST(HtmlQtCanvas, EngineCursorsKeepTheirHotSpots) {
-  App();
+  CanvasApp();
   const QCursor hand = HtmlCursor(HandCursor);
   EXPECT_EQ(hand.hotSpot(), QPoint(13, 9));
   EXPECT_EQ(hand.pixmap().size(), QSize(32, 32));
@@ -128,7 +128,7 @@ void PaintPage(TSectionList& list) {
 }
 
 TEST(HtmlQtPage, APanelIsAFramedChildWindowPlacedWhereTheTextPutsIt) {
-  App();
+  CanvasApp();
   QWidget window;
   window.resize(200, 100);
   window.show();
@@ -176,7 +176,7 @@ TEST(HtmlQtPage, APanelIsAFramedChildWindowPlacedWhereTheTextPutsIt) {
 // A page built by hand with a floating picture and a picture in a link,
 // painted onto an image through the window layer's canvas.
 TEST(HtmlQtPage, PicturesOfAPagePaintThroughTheWindowCanvas) {
-  App();
+  CanvasApp();
   TSectionList list;
   list.BitmapRequest = [](void*, const std::string& name, std::shared_ptr<TBitmap>& bitmap, std::int64_t&) {
     bitmap = std::make_shared<TBitmap>(20, 10, 24);

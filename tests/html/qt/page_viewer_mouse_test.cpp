@@ -26,7 +26,7 @@ using namespace qx::html;
 
 namespace {
 
-constexpr int kW = 320, kH = 240;
+constexpr int kMouseW = 320, kMouseH = 240;
 
 struct MouseTest : ::testing::Test {
   TFixedFontMetrics metrics;
@@ -37,7 +37,7 @@ struct MouseTest : ::testing::Test {
   void SetUp() override {
     ResetHtmlEngineState();
     viewer = std::make_unique<TPageViewerWidget>();
-    viewer->resize(kW, kH);
+    viewer->resize(kMouseW, kMouseH);
     viewer->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));
     viewer->OnHotSpotCovered = [this](TPageViewer*, const std::string& url) { events.push_back("covered " + url); };
@@ -128,7 +128,7 @@ TEST_F(MouseTest, LinksLightUpUnderTheMouseAndReportWhenCoveredAndLeft) {
   QTest::qWait(500);
   EXPECT_EQ(events, (std::vector<std::string>{"covered b.htm"}));
   EXPECT_GT(Count(Grab(), qRgb(255, 0, 0)), 10);
-  QTest::mouseMove(viewer.get(), QPoint(kW + 40, kH + 40));
+  QTest::mouseMove(viewer.get(), QPoint(kMouseW + 40, kMouseH + 40));
   QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2u, 2000);
   EXPECT_EQ(events, (std::vector<std::string>{"covered b.htm", "covered "}));
   EXPECT_EQ(viewer->HoverUrl, "");
@@ -203,7 +203,7 @@ TEST_F(MouseTest, ARightClickReportsTheLinkAndTheWordAtThePoint) {
   viewer->OnRightClick = [&](TPageViewer*, const TRightClickParameters& p) { clicks.push_back(p); };
   QTest::mouseClick(Panel(), Qt::RightButton, {}, At(1));
   QTest::mouseClick(Panel(), Qt::RightButton, {}, At(12));
-  QTest::mouseClick(Panel(), Qt::RightButton, {}, QPoint(kW - 40, kH - 40));
+  QTest::mouseClick(Panel(), Qt::RightButton, {}, QPoint(kMouseW - 40, kMouseH - 40));
   ASSERT_EQ(clicks.size(), 3u);
   EXPECT_EQ(clicks[0].LinkUrl, "b.htm");
   EXPECT_EQ(clicks[0].LinkTarget, "main");
@@ -269,7 +269,7 @@ TEST_F(MouseTest, DraggingASelectionAboveOrBelowTheWindowScrollsAndExtendsIt) {
     int y;
     int step;
   };
-  for (const Case& c : std::vector<Case>{{-20, -128}, {-5, -16}, {kH + 30, 128}}) {
+  for (const Case& c : std::vector<Case>{{-20, -128}, {-5, -16}, {kMouseH + 30, 128}}) {
     viewer->SetVScrollPos(2000);
     const QPoint inside(60, 100);
     QTest::mouseMove(Panel(), inside);

@@ -24,8 +24,8 @@ namespace qx {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DiskCondition;
-using testing::WriterCase;
+using qx::testing::DiskCondition;
+using qx::testing::WriterCase;
 
 template <typename F>
 std::string Reported(F&& f) {
@@ -76,12 +76,12 @@ std::vector<WriterCase> CoreWriters() {
 class CoreWritersOnAFailingDisk : public ::testing::TestWithParam<DiskCondition> {};
 
 TEST_P(CoreWritersOnAFailingDisk, KeepTheOldFileAndSayWhichAndWhy) {
-  if (const std::string why = testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
-  testing::ExpectWritersKeepTheOldFile(GetParam(), CoreWriters());
+  if (const std::string why = qx::testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
+  qx::testing::ExpectWritersKeepTheOldFile(GetParam(), CoreWriters());
 }
 
 INSTANTIATE_TEST_SUITE_P(Disk, CoreWritersOnAFailingDisk, ::testing::ValuesIn(testing::AllDiskConditions()),
-                         [](const auto& info) { return testing::DiskConditionName(info.param); });
+                         [](const auto& info) { return qx::testing::DiskConditionName(info.param); });
 
 class FileReplacementTest : public ::testing::Test {
  protected:
@@ -92,7 +92,7 @@ class FileReplacementTest : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(scratch_.path())) r.insert(e.path().filename().string());
     return r;
   }
-  testing::ScratchDir scratch_{"qx-replace"};
+  qx::testing::ScratchDir scratch_{"qx-replace"};
 };
 
 // A write killed half way (the process gets SIGKILL just before the new

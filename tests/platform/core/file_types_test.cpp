@@ -139,7 +139,7 @@ void WriteFile(const std::string& name, const std::string& text) {
   std::ofstream(name, std::ios::binary) << text;
 }
 
-class MimeBackEndTest : public testing::TempDirTest {
+class MimeBackEndTest : public qx::testing::TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();

@@ -126,7 +126,7 @@ TEST(Messages, HandlerMayReleaseItsOwnHandle) {
   EXPECT_FALSE(IsHandle(h));
 }
 
-class ManualTimers : public testing::Test {
+class ManualTimers : public ::testing::Test {
  protected:
   void SetUp() override { TTimer::SetManualTicking(true); }
   void TearDown() override { TTimer::SetManualTicking(false); }

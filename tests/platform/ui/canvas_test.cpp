@@ -14,7 +14,7 @@ using namespace qx;
 
 namespace {
 
-class CanvasTest : public testing::Test {
+class CanvasTest : public ::testing::Test {
  protected:
   CanvasTest() : img(40, 30, QImage::Format_RGB32), c(&img) { img.fill(Qt::white); }
 

@@ -15,7 +15,6 @@
 #include <fstream>
 #include <cerrno>
 #include <optional>
-#include <sstream>
 #include <unistd.h>
 
 #include "engine/basic_object.h"
@@ -48,6 +47,7 @@
 #include "shell/views/time/time_view_object.h"
 #include "shell/views/view_window_base.h"
 #include "shell/views/xy/xy_graph_window.h"
+#include "tests/common/file_text.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/widget_clicks.h"
 
@@ -57,12 +57,7 @@ using namespace qx::shell;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using qx::testing::Slurp;
 
 // Pixels of the picture that differ from its top left corner (the plot's
 // background).

@@ -16,7 +16,7 @@ namespace eng = qx::engine;
 namespace qx::shell::testing {
 namespace {
 
-constexpr TColor kRed = RGBColor(255, 0, 0);
+constexpr TColor kPlotRed = RGBColor(255, 0, 0);
 
 class XYGraphTest : public ViewTest {
  protected:
@@ -90,7 +90,7 @@ TEST_F(XYGraphTest, OnePointPerRedrawWithTheCrossOnTheNewest) {
   // The first redraw after the set-up stores a point and draws nothing.
   Step(*v, 10, 20);
   EXPECT_EQ(v->PointCount, 0);
-  EXPECT_EQ(Count(Plot(*v), kRed), 0);
+  EXPECT_EQ(Count(Plot(*v), kPlotRed), 0);
   auto* xs = XYGraphObjectX::SeriesPointsOf(*v->XEntry(0));
   auto* ys = XYGraphObjectX::SeriesPointsOf(*v->YEntry(0));
   auto* tp = XYGraphObjectX::TracePointsOf(*v->TraceEntry(0));
@@ -101,8 +101,8 @@ TEST_F(XYGraphTest, OnePointPerRedrawWithTheCrossOnTheNewest) {
   Step(*v, 50, 50);
   EXPECT_EQ(v->PointCount, 1);
   QImage img = Plot(*v);
-  EXPECT_TRUE(CrossAt(img, 100, 50, kRed));
-  EXPECT_EQ(PixelAt(img, 20, 80), kRed);  // the segment's start
+  EXPECT_TRUE(CrossAt(img, 100, 50, kPlotRed));
+  EXPECT_EQ(PixelAt(img, 20, 80), kPlotRed);  // the segment's start
   EXPECT_EQ(tp->PointValid[1], 1);
   EXPECT_EQ(tp->PointMarks[1], 2);
 
@@ -113,8 +113,8 @@ TEST_F(XYGraphTest, OnePointPerRedrawWithTheCrossOnTheNewest) {
   EXPECT_EQ(tp->PointMarks[1], 0);
   EXPECT_EQ(tp->PointMarks[2], 2);
   const QImage incremental = Plot(*v);
-  EXPECT_TRUE(CrossAt(incremental, 180, 70, kRed));
-  v->Form1->DrawCross(180, 70, kRed ^ clWhite);  // remove the newest cross
+  EXPECT_TRUE(CrossAt(incremental, 180, 70, kPlotRed));
+  v->Form1->DrawCross(180, 70, kPlotRed ^ clWhite);  // remove the newest cross
   const QImage withoutCross = Plot(*v);
   v->Form1->GraphPaint1();
   EXPECT_EQ(Plot(*v), withoutCross);
@@ -154,13 +154,13 @@ TEST_F(XYGraphTest, NoLinesNoModelWideLines) {
     EXPECT_EQ(v->PointCount, 1) << c.what;
     EXPECT_DOUBLE_EQ(XYGraphObjectX::SeriesPointsOf(*v->XEntry(0))->Values[1], 50) << c.what;
     EXPECT_EQ(tp->PointValid[1] == 1, c.joined) << c.what;
-    EXPECT_EQ(PixelAt(img, 60, 65) == kRed, c.joined) << c.what;  // the segment's middle
-    EXPECT_EQ(CrossAt(img, 100, 50, kRed), c.cross) << c.what;
+    EXPECT_EQ(PixelAt(img, 60, 65) == kPlotRed, c.joined) << c.what;  // the segment's middle
+    EXPECT_EQ(CrossAt(img, 100, 50, kPlotRed), c.cross) << c.what;
     EXPECT_EQ(tp->PointMarks[1], c.cross ? 2 : 0) << c.what;
     // A further point erases nothing that is not there.
     Step(*v, 60, 60);
     if (!c.inModel) {
-      EXPECT_EQ(Count(Plot(*v), kRed), 0) << c.what;
+      EXPECT_EQ(Count(Plot(*v), kPlotRed), 0) << c.what;
     }
     eng::FreeObject(v);
   }
@@ -183,7 +183,7 @@ TEST_F(XYGraphTest, EqualBoundsPlaceThePointsInTheMiddle) {
   Step(*v, 50, 50);
   EXPECT_EQ(XYGraphObjectX::SeriesPointsOf(*v->XEntry(0))->PointPixels[1], 100);
   EXPECT_EQ(XYGraphObjectX::SeriesPointsOf(*v->YEntry(0))->PointPixels[1], 50);
-  EXPECT_TRUE(CrossAt(Plot(*v), 100, 50, kRed));
+  EXPECT_TRUE(CrossAt(Plot(*v), 100, 50, kPlotRed));
 }
 
 TEST_F(XYGraphTest, BigDotsAreMarkedAndRepainted) {
@@ -192,11 +192,11 @@ TEST_F(XYGraphTest, BigDotsAreMarkedAndRepainted) {
   v->BigDot();
   auto* tp = XYGraphObjectX::TracePointsOf(*v->TraceEntry(0));
   EXPECT_EQ(tp->PointMarks[4], 1);
-  EXPECT_EQ(PixelAt(Plot(*v), 101, 49), kRed);  // the 3 x 3 square at (100, 50)
+  EXPECT_EQ(PixelAt(Plot(*v), 101, 49), kPlotRed);  // the 3 x 3 square at (100, 50)
   v->Form1->GraphPaint1();
   const QImage img = Plot(*v);
   for (int dx = -1; dx <= 1; ++dx)
-    for (int dy = -1; dy <= 1; ++dy) EXPECT_EQ(PixelAt(img, 100 + dx, 50 + dy), kRed);
+    for (int dy = -1; dy <= 1; ++dy) EXPECT_EQ(PixelAt(img, 100 + dx, 50 + dy), kPlotRed);
 
   // The dot's pattern by size, on an empty plot.
   const int sizes[][2] = {{1, 9}, {2, 21}, {3, 49}};
@@ -204,11 +204,11 @@ TEST_F(XYGraphTest, BigDotsAreMarkedAndRepainted) {
     v->Form1->Box1->Canvas().Brush.Color = clWhite;
     v->Form1->Box1->Canvas().Brush.Style = bsSolid;
     v->Form1->Box1->Canvas().FillRect({0, 0, 200, 100});
-    v->Form1->Box1->Canvas().Pen.Color = kRed;
+    v->Form1->Box1->Canvas().Pen.Color = kPlotRed;
     v->Form1->DrawBigDot(30, 30, s[0]);
-    EXPECT_EQ(Count(Plot(*v), kRed), s[1]) << "size " << s[0];
+    EXPECT_EQ(Count(Plot(*v), kPlotRed), s[1]) << "size " << s[0];
   }
-  EXPECT_EQ(PixelAt(Plot(*v), 34, 30), kRed);
+  EXPECT_EQ(PixelAt(Plot(*v), 34, 30), kPlotRed);
   EXPECT_EQ(PixelAt(Plot(*v), 33, 33), clWhite);
 }
 
