@@ -25,6 +25,10 @@ step() {
 
 step "install packages" bash scripts/install-deps.sh
 
+# configure <cmake arguments...>: configures a build folder, quietly but for
+# warnings and errors.
+configure() { cmake "$@" >/dev/null; }
+
 JOBS=$(nproc)
 FUZZ_SECONDS=${QX_FUZZ_SECONDS:-4}
 failed=()
@@ -40,8 +44,8 @@ fresh_for() {
 
 # 1. The sanitizer build.
 fresh_for build-test clang
-step "configure sanitizer build" env CC=clang CXX=clang++ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DQX_SANITIZE=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_BENCH=ON >/dev/null
+CC=clang CXX=clang++ step "configure sanitizer build" configure -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DQX_SANITIZE=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_BENCH=ON
 step "build sanitizer build" cmake --build build-test -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
 step "unit tests (sanitizers)" bash -c "cd build-test && ctest --output-on-failure -j $JOBS --timeout 600" ||
@@ -49,7 +53,7 @@ step "unit tests (sanitizers)" bash -c "cd build-test && ctest --output-on-failu
 
 # 2. The release build of scripts/run.sh, with the tests.
 fresh_for build gcc
-step "configure release build" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=ON -DQX_WERROR=ON >/dev/null
+step "configure release build" configure -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=ON -DQX_WERROR=ON
 step "build release build" cmake --build build -j "$JOBS"
 step "unit tests (release)" bash -c "cd build && ctest --output-on-failure -j $JOBS --timeout 600" ||
   failed+=("release unit tests")
@@ -64,8 +68,8 @@ export QT_QPA_PLATFORM=offscreen
 # fails the run and leaves its input and log in build-fuzz/findings/. Every
 # sanitizer finding stops the target at once.
 fresh_for build-fuzz clang
-step "configure fuzz build" env CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" -DQX_FUZZ=ON -DQX_GUI=OFF -DQX_TESTS=OFF -DQX_WERROR=ON >/dev/null
+CC=clang CXX=clang++ step "configure fuzz build" configure -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" -DQX_FUZZ=ON -DQX_GUI=OFF -DQX_TESTS=OFF -DQX_WERROR=ON
 step "build fuzz targets" cmake --build build-fuzz -j "$JOBS" --target qx_fuzz_targets
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
