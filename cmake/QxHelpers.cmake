@@ -13,7 +13,7 @@ set_property(GLOBAL PROPERTY QX_CHECKED_TARGETS "")
 # precompiled once per target (QX_PCH), and the sources of each library and
 # test program compile in batches of QX_UNITY_BATCH files (QX_UNITY). Both
 # change how the build compiles, never what it builds; a file that cannot
-# share a batch is listed in its folder with qx_apart().
+# share a batch gets the source property SKIP_UNITY_BUILD_INCLUSION.
 set(QX_PCH_STD <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory>
     <stdexcept> <string> <string_view> <utility> <vector>)
 set(QX_PCH_QT <QApplication> <QImage> <QKeyEvent> <QMouseEvent> <QPainter> <QPointer> <QWidget>)
@@ -39,17 +39,6 @@ function(_qx_speed_up name qt)
   if(QX_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QX_UNITY_BATCH})
   endif()
-endfunction()
-
-# qx_apart(<file> ...): sources (relative to the folder) that compile on their
-# own, outside the unity batches: each needs a word of why beside the call.
-function(qx_apart)
-  foreach(f IN LISTS ARGN)
-    if(NOT IS_ABSOLUTE "${f}")
-      set(f "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
-    endif()
-    set_source_files_properties("${f}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endforeach()
 endfunction()
 
 # The project's files (absolute paths) that a target owns: its sources and headers.
