@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextList>
@@ -33,6 +32,7 @@
 #include "platform/core/streams.h"
 #include "platform/core/text.h"
 #include "platform/ui/message_boxes.h"
+#include "platform/ui/printer.h"
 #include "platform/ui/panel_alignment.h"
 #include "platform/ui/rtf_text.h"
 #include "shell/startup/startup.h"
@@ -624,9 +624,9 @@ bool TRichEditForm::FileSaveAs() {
 }
 
 void TRichEditForm::FilePrint() {
-  QPrinter printer;
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  // The dialog names a PDF file after the report; the job itself has no title.
+  if (!ChoosePrinter(ExtractFileName(fileName_))) return;
+  QPrinter& printer = Printer();
   printer.setDocName(QString());
   RichEdit1->print(&printer);
 }

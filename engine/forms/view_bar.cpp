@@ -202,6 +202,11 @@ std::vector<TIconButton*> TIconsForm::Buttons() const {
 }
 
 void TIconsForm::ApplyBounds() {
+  // Over the main window's caption the bar ends left of its buttons (the
+  // roll-up and system buttons), whatever the placement gave: they stay
+  // within reach.
+  const int buttons = CurrentViewBarHost().MainCaptionButtonsLeft(top_, height_);
+  if (buttons != std::numeric_limits<int>::max() && left_ + width_ > buttons) left_ = buttons - width_;
   SetBounds(left_, top_, width_, height_);
   DoResize();
 }
@@ -315,6 +320,7 @@ void TIconsForm::SetButtonGlyph(TIconButton& button, int image) {
 // ---- clicks ----------------------------------------------------------------------------
 
 void TIconsForm::HandleClick(TIconButton& button) {
+  CurrentViewBarHost().RestoreMainWindow();
   switch (button.Kind) {
     case 1: ScreenClick(button); break;
     case 2: SpreadsheetClick(button); break;

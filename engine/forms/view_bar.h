@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,15 @@ class ViewBarHost {
   virtual void SetBackdropSize(int width, int height) { (void)width, (void)height; }
   virtual void HideBackdrop() {}
   virtual void ShowMainWindow() {}
+  // The main window comes back when it was put away (minimised where no
+  // window manager keeps it): before any of the bar's buttons acts.
+  virtual void RestoreMainWindow() {}
+  // Where the main window's caption buttons begin on the screen (x) when a
+  // bar from Top, Height high, lies on its caption bar; else INT_MAX.
+  virtual int MainCaptionButtonsLeft(int top, int height) {
+    (void)top, (void)height;
+    return std::numeric_limits<int>::max();
+  }
   virtual void SetMainCaption(const std::string& caption) { (void)caption; }
 
   // ---- tool box ----

@@ -28,6 +28,9 @@ namespace qx {
 
 namespace {
 void WatchActiveWindows();
+// After a window of the program was raised: the windows that hold the input
+// go back over it unless it belongs to them.
+void KeepModalWindowsOnTop(QWidget* raised);
 }  // namespace
 
 TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
@@ -173,7 +176,9 @@ Qt::WindowFlags TForm::TopLevelFlags() const {
     }
   }
   if (border_ == bsNone || emulated_) f |= Qt::FramelessWindowHint;
-  if (stayOnTop_) f |= Qt::WindowStaysOnTopHint;
+  // A window lifted for its modal run keeps the lift when its window is made
+  // again (its own frame, a new border) while it shows.
+  if (stayOnTop_ || liftedForModal_) f |= Qt::WindowStaysOnTopHint;
   return f;
 }
 
@@ -265,6 +270,10 @@ class TInputWindowWatch : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type t = event->type();
     auto* w = qobject_cast<QWidget*>(watched);
+    if (w && t == QEvent::ZOrderChange && w->isWindow()) {
+      KeepModalWindowsOnTop(w);
+      return false;
+    }
     if (!w || (t != QEvent::MouseButtonPress && t != QEvent::KeyPress)) return false;
     QWidget* window = w->window();
     if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) return false;
@@ -360,7 +369,8 @@ void TakeOwner(TForm& form) {
 }
 
 // Without a window manager nobody keeps owned windows above their owner, nor
-// stay-on-top windows above the rest: raising a window raises them.
+// stay-on-top windows above the rest: raising a window raises them.  The
+// windows that hold the input stay over all of them.
 void RaiseOwnedWindows(TForm& form) {
   QWindow* self = form.windowHandle();
   if (!form.isWindow() || !self) return;
@@ -377,6 +387,56 @@ void RaiseOwnedWindows(TForm& form) {
   }
   if (!(form.windowFlags() & Qt::WindowStaysOnTopHint))
     for (TForm* f : onTop) f->raise();
+}
+
+bool IsMenuOrTip(const QWidget* w) {
+  const Qt::WindowType t = w->windowType();
+  return t == Qt::Popup || t == Qt::ToolTip || t == Qt::SplashScreen;
+}
+
+QWidget* WidgetOfWindow(const QWindow* window) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowHandle() == window) return w;
+  return nullptr;
+}
+
+// The windows that hold the input, outermost first: the modal window the
+// user works in and the modal windows it belongs to, through their owners.
+std::vector<QWidget*> ModalChain() {
+  std::vector<QWidget*> chain;
+  QWidget* top = QApplication::activeModalWidget();
+  if (!top || !top->isVisible() || !top->windowHandle()) return chain;
+  for (const QWindow* w = top->windowHandle(); w; w = w->transientParent()) {
+    QWidget* widget = WidgetOfWindow(w);
+    if (widget && widget->isVisible() && widget->windowModality() != Qt::NonModal) chain.push_back(widget);
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+bool OwnedBy(const QWidget* w, const QWidget* owner) {
+  if (!w->windowHandle() || !owner->windowHandle()) return false;
+  for (const QWindow* o = w->windowHandle()->transientParent(); o; o = o->transientParent())
+    if (o == owner->windowHandle()) return true;
+  return false;
+}
+
+// A window raised while a modal window runs (the tool box shown again, a
+// view brought forward) leaves the modal windows above it, as they hold the
+// input: each goes back on top in turn, with the windows it owns.  Without
+// a window manager nothing else keeps them there.
+void KeepModalWindowsOnTop(QWidget* raised) {
+  static bool busy = false;
+  if (busy || IsMenuOrTip(raised)) return;
+  const std::vector<QWidget*> chain = ModalChain();
+  if (chain.empty()) return;
+  if (std::find(chain.begin(), chain.end(), raised) != chain.end() || OwnedBy(raised, chain.back())) return;
+  busy = true;
+  for (QWidget* modal : chain) {
+    modal->raise();
+    if (auto* f = dynamic_cast<TForm*>(modal)) RaiseOwnedWindows(*f);
+  }
+  busy = false;
 }
 
 }  // namespace
@@ -402,11 +462,11 @@ void TForm::PrepareFirstShow() {
       if (moved) move(at);
     }
   }
-  if (!moved) {
+  if (!moved || position_ == poScreenCenter) {
     // Over the window it belongs to (or the screen's middle), whole on the screen.
-    QWidget* owner = windowModality() != Qt::NonModal ? DialogParent() : nullptr;
+    QWidget* owner = windowModality() != Qt::NonModal && position_ != poScreenCenter ? DialogParent() : nullptr;
     if (owner == this) owner = nullptr;
-    if (!owner) {
+    if (!owner && position_ != poScreenCenter) {
       TApplication* app = TApplication::Instance();
       TForm* main = app ? app->MainForm() : nullptr;
       if (!main) main = TMainForm::Current();
@@ -432,9 +492,15 @@ void TForm::Show() {
     SubWindow()->raise();
     if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
   } else {
+    const bool appearing = !isVisible();
     show();
     raise();
     RaiseOwnedWindows(*this);
+    // A window that appears is where the user works next, as it takes the
+    // input on the system the program was written for: a box it brings at
+    // once comes up over it (also before the window system has made it the
+    // active window).
+    if (appearing && windowType() != Qt::Tool && !testAttribute(Qt::WA_ShowWithoutActivating)) InputWindow() = this;
     // A dialog that appears takes the keyboard (Escape, Return, its keys),
     // also where no window manager hands it over.
     if ((border_ == bsDialog || windowModality() != Qt::NonModal) && !testAttribute(Qt::WA_ShowWithoutActivating))
@@ -477,13 +543,12 @@ int TForm::ExecModal() {
   loop_ = &loop;
   Frame()->setWindowModality(Qt::ApplicationModal);
   // A window that holds the input shows whole, over the program's windows
-  // that stay on top (the view bar, the tool box).
+  // that stay on top (the view bar, the tool box), also those that show
+  // only while it runs.
   liftedForModal_ = false;
   if (!SubWindow() && !isVisible() && !(windowFlags() & Qt::WindowStaysOnTopHint)) {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != this && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint) &&
-          w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
-        liftedForModal_ = true;
+      if (w != this && (w->windowFlags() & Qt::WindowStaysOnTopHint) && !IsMenuOrTip(w)) liftedForModal_ = true;
     if (liftedForModal_) setWindowFlag(Qt::WindowStaysOnTopHint, true);
   }
   Show();

@@ -39,6 +39,9 @@ class TDialogKeyControl {
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+// Where a window first shows when nobody placed it: over the window it
+// belongs to (the default), or in the middle of the screen.
+enum TPosition { poDefault, poScreenCenter };
 
 class TForm : public QWidget {
  public:
@@ -75,6 +78,10 @@ class TForm : public QWidget {
   void SetWindowState(TWindowState state);
   TColor Color() const { return color_; }
   void SetColor(TColor c);
+  // With poScreenCenter the window shows centred on the screen, with its
+  // frame, whatever bounds it was given before.
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition p) { position_ = p; }
 
   // The window that carries the frame (the MDI sub-window of a child form).
   QWidget* Frame() const;
@@ -222,6 +229,7 @@ class TForm : public QWidget {
   TFormStyle style_;
   TFormBorderStyle border_ = bsSizeable;
   TColor color_ = clBtnFace;
+  TPosition position_ = poDefault;
   QVBoxLayout* layout_ = nullptr;
   QWidget* client_ = nullptr;
   QMenuBar* menuBar_ = nullptr;

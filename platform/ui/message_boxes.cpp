@@ -1,10 +1,15 @@
 #include "platform/ui/message_boxes.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 #include <cctype>
 
@@ -190,7 +195,57 @@ bool QtInteraction::SelectDirectory(const std::string& caption, std::string& dir
   return true;
 }
 
+namespace {
+
+// A file name made of a document's name: the characters a file name may not
+// or should not hold become blanks.
+QString PdfFileName(const std::string& documentName) {
+  QString name = ToQ(documentName).trimmed();
+  for (QChar& c : name)
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
+      c = QLatin1Char(' ');
+  name = name.simplified();
+  return (name.isEmpty() ? QStringLiteral("print") : name) + QStringLiteral(".pdf");
+}
+
+}  // namespace
+
+bool QtInteraction::PrintSetup(QPrinter& printer, const std::string& documentName) {
+  printer.setDocName(ToQ(documentName));
+  if (QPrinterInfo::availablePrinterNames().isEmpty() || !printer.isValid() ||
+      printer.outputFormat() == QPrinter::PdfFormat) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    printer.setOutputFileName(QDir(folder).filePath(PdfFileName(documentName)));
+  }
+  QPrintDialog dialog(&printer, DialogParent());
+  dialog.setWindowTitle(QStringLiteral("Print"));
+  return dialog.exec() == QDialog::Accepted;
+}
+
 // ---------------------------------------------------------------------------
+
+void ScriptedInteraction::AnswerPrint(bool ok, std::string pdfFile) {
+  answers_.push_back({kPrint, 0, ok, std::move(pdfFile), {}});
+}
+
+bool ScriptedInteraction::PrintSetup(QPrinter& printer, const std::string& documentName) {
+  Asked a{kPrint, documentName, documentName, {}, mtCustom, 0, true};
+  Answer ans;
+  bool ok = false;
+  if (Take(kPrint, ans)) {
+    ok = ans.ok;
+    if (ok && !ans.text.empty()) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(ToQ(ans.text));
+    }
+  } else {
+    a.answered = false;
+  }
+  asked_.push_back(std::move(a));
+  return ok;
+}
 
 void ScriptedInteraction::AnswerFile(bool ok, std::string path) {
   answers_.push_back({kFile, 0, ok, std::move(path), {}});

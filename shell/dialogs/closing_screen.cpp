@@ -152,6 +152,10 @@ void TCloseForm::MarqueeDone() {
 
 void TCloseForm::DoActivate() {
   qx::TForm::DoActivate();
+  // Only the screen on view starts its credits: a window system may still
+  // hand the activation to it after "Return" has put it away, and credits
+  // scrolling then would end the program unseen.
+  if (!Visible()) return;
   FormActivate();
 }
 
@@ -204,6 +208,7 @@ void TCloseForm::BvButton2Click() {
   Marquee->Deactivate();
   Timer1->SetEnabled(false);
   Timer2->SetEnabled(false);
+  Timer3->SetEnabled(false);
   SetModalResult(1);
 }
 
@@ -399,7 +404,11 @@ TAboutBox& AboutBox() {
   return *form;
 }
 
-int ShowClosingScreen() { return CloseForm().ShowModal(); }
+int ShowClosingScreen() {
+  TCloseForm& form = CloseForm();
+  form.ExitOnDone = true;
+  return form.ShowModal();
+}
 void ShowAboutBox() { AboutBox().ShowModal(); }
 
 }  // namespace qx::shell

@@ -223,7 +223,12 @@ void TSize2Form::oxButton1Click() { eng::ProjManForm()->RestartButtonClick(oxBut
 void TSize2Form::oxButton2Click() {
   const TSetupSettings& s = SetupSettings;
   // There is no backdrop window here, so step 1 has nothing to size.
-  if (TRtgForm* main = RtgForm()) main->SetBounds(s.ScreenL, s.ScreenT, s.ScreenW, s.ScreenH);
+  // The main window's move makes the docked view bar follow it first (as
+  // the move is reported at once); step 3 then puts the bar in its place.
+  if (TRtgForm* main = RtgForm()) {
+    main->SetBounds(s.ScreenL, s.ScreenT, s.ScreenW, s.ScreenH);
+    main->FollowMove();
+  }
   if (eng::IconsFormExists()) {
     eng::TIconsForm* bar = eng::IconsForm();
     const qx::TFrameMetrics& m = qx::FrameMetrics();
@@ -235,8 +240,8 @@ void TSize2Form::oxButton2Click() {
       left = DialogScreenWidth() - bar->Width() - 75;
       top = m.CyEdge + (m.CaptionHeight - bar->Height()) / 2;
     }
-    bar->SetBounds(left, top, bar->Width(), bar->Height());
-    GlobalTracer->SendInteger("Size2 set IconsForm.Left", left);
+    bar->MoveTo(left, top);
+    GlobalTracer->SendInteger("Size2 set IconsForm.Left", bar->Left());
   }
   if (ToolBoxFormExists() && ToolBoxForm()->Box().DockMode == 0) ToolBoxForm()->LayOut();
   SetModalResult(qx::mrOk);

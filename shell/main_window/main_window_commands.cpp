@@ -30,6 +30,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
+#include "platform/ui/printer.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/standard_controls.h"
 #include "shell/document_objects/document_object.h"
@@ -165,7 +166,8 @@ void TMainCommandHost::ScreenCapture() {
 }
 
 void TMainCommandHost::PrintMainWindow(TRtgForm& rtg) {
-  QPrinter printer;
+  if (!qx::ChoosePrinter(rtg.Caption())) return;
+  QPrinter& printer = qx::Printer();
   QPainter painter;
   if (!painter.begin(&printer)) {
     qx::ShowMessage("The printer could not be started.");

@@ -5,6 +5,7 @@
 #include "engine/forms/new_application_dialog.h"
 #include "engine/forms/project_manager.h"
 #include "engine/forms/view_bar.h"
+#include "engine/load_request.h"
 #include "engine/model_file_reader.h"
 #include "engine/object_classes.h"
 #include "platform/ui/application.h"
@@ -94,6 +95,20 @@ class TWiredViewBarHost : public eng::ViewBarHost {
       rtg->Show();
       rtg->BringToFront();
     }
+  }
+  int MainCaptionButtonsLeft(int top, int height) override {
+    const TRtgForm* rtg = RtgForm();
+    if (rtg == nullptr || !rtg->Visible() || top >= rtg->CaptionBottom() || top + height <= rtg->Top())
+      return std::numeric_limits<int>::max();
+    return rtg->CaptionButtonsLeft();
+  }
+  void RestoreMainWindow() override {
+    TRtgForm* rtg = RtgForm();
+    if (rtg == nullptr || !eng::ProjectStarted) return;
+    if (!rtg->Visible())
+      ShowMainWindow();
+    else if (rtg->WindowState() == qx::wsMinimized)
+      rtg->SetWindowState(qx::wsNormal);
   }
   void SetMainCaption(const std::string& caption) override {
     if (TRtgForm* rtg = RtgForm()) rtg->SetCaption(caption);

@@ -294,15 +294,18 @@ TEST_F(HelpWindowTest, PrintingTheDarkSchemeGivesAWhitePdfPage) {
   ASSERT_EQ(v->DefBackground(), 0x000000u);
   EXPECT_EQ(v->DefFontColor(), 0xFFFFFFu);
 
+  // The print dialog offers the page's PDF file; cancelled, nothing prints.
   const std::string pdf = folder + "help.pdf";
-  QPrinter& printer = qx::Printer();
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(pdf));
   std::vector<QImage> pages;
   html::SetPageSentObserver([&](const QImage& page) { pages.push_back(page); });
+  ui.AnswerPrint(false);
+  Click(form->BtnPrint);
+  EXPECT_TRUE(pages.empty());
+  ui.AnswerPrint(true, pdf);
   Click(form->BtnPrint);
   html::SetPageSentObserver(nullptr);
-  printer.setOutputFileName({});
+  qx::Printer().setOutputFileName({});
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kPrint).size(), 2u);
   EXPECT_TRUE(ui.Texts(qx::ScriptedInteraction::kMessage).empty());
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf)));
@@ -361,11 +364,9 @@ TEST_F(HelpWindowTest, AFailedPrintIsReportedAndTheDarkSchemeStays) {
   qx::ProcessMessagesNow();
   Caption(form, "+");
   Click(form->DockButton("Color Scheme"));
-  QPrinter& printer = qx::Printer();
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName("/no/such/folder/help.pdf");
+  ui.AnswerPrint(true, "/no/such/folder/help.pdf");
   Click(form->BtnPrint);
-  printer.setOutputFileName({});
+  qx::Printer().setOutputFileName({});
   EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 1u);
   html::TFrameSetViewer* v = form->HelpTab(0)->Viewer;
   EXPECT_EQ(v->DefBackground(), 0x000000u);

@@ -896,18 +896,17 @@ TEST_F(WebWindowBrowsing, TheHistoryButtonMovesToTheChosenEntry) {
   EXPECT_EQ(Title(), "One");
 }
 
-// The tool bar's Print prints the page on show through the program's
-// printer.
+// The tool bar's Print offers the print dialog, then prints the page on
+// show through the program's printer (here a PDF file).
 TEST_F(WebWindowBrowsing, PrintPrintsThePageOnShow) {
   form->ToggleToolBar();
   qx::ProcessMessagesNow();
-  QPrinter& printer = qx::Printer();
   const std::string pdf = dir + "page.pdf";
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(pdf));
+  ui.AnswerPrint(true, pdf);
   qx::testing::ClickOn(form->ToolButton("Print"));
   qx::ProcessMessagesNow();
-  printer.setOutputFileName({});
+  qx::Printer().setOutputFileName({});
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kPrint), std::vector<std::string>{"One"});
   ASSERT_TRUE(std::filesystem::exists(pdf));
   EXPECT_GT(std::filesystem::file_size(pdf), 0u);
   EXPECT_TRUE(ui.Texts(qx::ScriptedInteraction::kMessage).empty());
