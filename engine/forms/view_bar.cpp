@@ -138,6 +138,7 @@ const TImageList& ViewBarImages() {
 
 TIconsForm::TIconsForm() : TEngineForm(fsStayOnTop) {
   SetBorderStyle(bsNone);
+  SetOverWindowsBroughtForward(true);
   SetColor(clActiveCaption);
   SetCaption("View Bar");
   // The bar shows its hints whichever window is the active one: it is never
@@ -205,8 +206,7 @@ void TIconsForm::ApplyBounds() {
   // Over the main window's caption the bar ends left of its buttons (the
   // roll-up and system buttons), whatever the placement gave: they stay
   // within reach.
-  const int buttons = CurrentViewBarHost().MainCaptionButtonsLeft(top_, height_);
-  if (buttons != std::numeric_limits<int>::max() && left_ + width_ > buttons) left_ = buttons - width_;
+  left_ = CurrentViewBarHost().ClearOfMainCaptionButtons(left_, top_, width_, height_);
   SetBounds(left_, top_, width_, height_);
   DoResize();
 }

@@ -15,7 +15,6 @@
 #include <QToolButton>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -72,11 +71,11 @@ class ViewBarHost {
   // The main window comes back when it was put away (minimised where no
   // window manager keeps it): before any of the bar's buttons acts.
   virtual void RestoreMainWindow() {}
-  // Where the main window's caption buttons begin on the screen (x) when a
-  // bar from Top, Height high, lies on its caption bar; else INT_MAX.
-  virtual int MainCaptionButtonsLeft(int top, int height) {
-    (void)top, (void)height;
-    return std::numeric_limits<int>::max();
+  // The left edge for a bar of these bounds that leaves the main window's
+  // caption buttons free: moved left of them when it would cover them.
+  virtual int ClearOfMainCaptionButtons(int left, int top, int width, int height) {
+    (void)top, (void)width, (void)height;
+    return left;
   }
   virtual void SetMainCaption(const std::string& caption) { (void)caption; }
 

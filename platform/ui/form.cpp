@@ -31,6 +31,8 @@ void WatchActiveWindows();
 // After a window of the program was raised: the windows that hold the input
 // go back over it unless it belongs to them.
 void KeepModalWindowsOnTop(QWidget* raised);
+// Menus, tips and splash pictures: windows of no stacking of their own.
+bool IsMenuOrTip(const QWidget* w);
 }  // namespace
 
 TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
@@ -274,6 +276,17 @@ class TInputWindowWatch : public QObject {
       KeepModalWindowsOnTop(w);
       return false;
     }
+    // A window that appears is where the user works next, as it takes the
+    // input on the system the program was written for: a box it brings at
+    // once comes up over it, also before the window system has made it the
+    // active window.
+    // (A modal window is found as such.)
+    if (w && t == QEvent::Show && w->isWindow() && !event->spontaneous() && !IsMenuOrTip(w) &&
+        w->windowType() != Qt::Tool && w->windowModality() == Qt::NonModal &&
+        !w->testAttribute(Qt::WA_ShowWithoutActivating)) {
+      InputWindow() = w;
+      return false;
+    }
     if (!w || (t != QEvent::MouseButtonPress && t != QEvent::KeyPress)) return false;
     QWidget* window = w->window();
     if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) return false;
@@ -369,9 +382,10 @@ void TakeOwner(TForm& form) {
 }
 
 // Without a window manager nobody keeps owned windows above their owner, nor
-// stay-on-top windows above the rest: raising a window raises them.  The
-// windows that hold the input stay over all of them.
-void RaiseOwnedWindows(TForm& form) {
+// stay-on-top windows above the rest: raising a window raises them (of
+// these, for a window the user brings to the front, only those that stay
+// over such windows).  The windows that hold the input stay over all of them.
+void RaiseOwnedWindows(TForm& form, bool broughtForward = false) {
   QWindow* self = form.windowHandle();
   if (!form.isWindow() || !self) return;
   std::vector<TForm*> owned, onTop;
@@ -379,7 +393,8 @@ void RaiseOwnedWindows(TForm& form) {
     auto* f = dynamic_cast<TForm*>(w);
     if (!f || f == &form || !f->isVisible() || f->SubWindow() || !f->windowHandle()) continue;
     if (f->windowHandle()->transientParent() == self) owned.push_back(f);
-    if (f->windowFlags() & Qt::WindowStaysOnTopHint) onTop.push_back(f);
+    if ((f->windowFlags() & Qt::WindowStaysOnTopHint) && (!broughtForward || f->OverWindowsBroughtForward()))
+      onTop.push_back(f);
   }
   for (TForm* f : owned) {
     f->raise();
@@ -492,15 +507,9 @@ void TForm::Show() {
     SubWindow()->raise();
     if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
   } else {
-    const bool appearing = !isVisible();
     show();
     raise();
     RaiseOwnedWindows(*this);
-    // A window that appears is where the user works next, as it takes the
-    // input on the system the program was written for: a box it brings at
-    // once comes up over it (also before the window system has made it the
-    // active window).
-    if (appearing && windowType() != Qt::Tool && !testAttribute(Qt::WA_ShowWithoutActivating)) InputWindow() = this;
     // A dialog that appears takes the keyboard (Escape, Return, its keys),
     // also where no window manager hands it over.
     if ((border_ == bsDialog || windowModality() != Qt::NonModal) && !testAttribute(Qt::WA_ShowWithoutActivating))
@@ -519,7 +528,7 @@ void TForm::Close() {
 
 void TForm::BringToFront() {
   Frame()->raise();
-  if (!SubWindow()) RaiseOwnedWindows(*this);
+  if (!SubWindow()) RaiseOwnedWindows(*this, true);
   if (SubWindow()) {
     if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
   } else {

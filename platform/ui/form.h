@@ -143,6 +143,11 @@ class TForm : public QWidget {
   QRegion WindowRgn() const { return rgn_; }
   bool StayOnTop() const;
   void SetStayOnTop(bool on);
+  // A stay-on-top window that stays over a window the user brings to the
+  // front (the program's own tool windows: the view bar, the tool box);
+  // other stay-on-top windows give way to it until they come forward again.
+  bool OverWindowsBroughtForward() const { return overBroughtForward_; }
+  void SetOverWindowsBroughtForward(bool on) { overBroughtForward_ = on; }
   // A task-bar entry of the window's own (a top-level window; the window
   // system decides until this is set).
   bool ShowInTaskbar() const { return taskbar_ == 1; }
@@ -255,6 +260,7 @@ class TForm : public QWidget {
   // window: applied again once its frame is known.
   QRect framedBounds_;
   bool liftedForModal_ = false;  // on top while it runs modally
+  bool overBroughtForward_ = false;
   bool ncPress_ = false;   // the last press went to the frame
   int pressedButton_ = 0;  // a system button held down
   int tracking_ = 0;       // moving (HTCAPTION) or sizing by hand

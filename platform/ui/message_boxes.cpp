@@ -3,14 +3,18 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTreeView>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 #include <cctype>
 
 #include "platform/ui/application.h"
@@ -149,10 +153,17 @@ int QtInteraction::MessageBox(const TMessageRequest& r) {
 }
 
 bool QtInteraction::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-  bool ok = false;
-  QString text = QInputDialog::getText(DialogParent(), ToQ(caption), ToQ(prompt), QLineEdit::Normal, ToQ(value), &ok);
-  if (ok) value = FromQ(text);
-  return ok;
+  QInputDialog dialog(DialogParent());
+  dialog.setWindowTitle(ToQ(caption));
+  dialog.setLabelText(ToQ(prompt));
+  dialog.setTextValue(ToQ(value));
+  // Wide enough for its title beside a window manager's caption buttons, so
+  // the title shows whole.
+  const QFontMetrics fm(dialog.font());
+  dialog.setMinimumWidth(std::max(320, fm.horizontalAdvance(ToQ(caption)) * 3 / 2 + 160));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  value = FromQ(dialog.textValue());
+  return true;
 }
 
 int QtInteraction::ShowModal(TForm& form) { return form.ExecModal(); }
@@ -173,6 +184,16 @@ bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save
   if (!r.Filter.empty()) dlg.setNameFilter(ToQ(QtFileFilter(r.Filter)));
   if (!r.DefaultExt.empty()) dlg.setDefaultSuffix(ToQ(r.DefaultExt));
   if (!r.FileName.empty()) dlg.selectFile(ToQ(r.FileName));
+  // Room for the files' details: the columns take the width of what they
+  // show, the name the rest.
+  dlg.setViewMode(QFileDialog::Detail);
+  dlg.resize(std::max(dlg.sizeHint().width(), 820), std::max(dlg.sizeHint().height(), 480));
+  if (auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   fileName = FromQ(dlg.selectedFiles().first());
   return true;

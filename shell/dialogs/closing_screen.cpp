@@ -86,7 +86,9 @@ std::vector<std::string> ClosingCredits() {
 // ---- the closing screen ---------------------------------------------------------------------
 
 TCloseForm::TCloseForm() : TForm(qx::fsStayOnTop) {
-  SetCaption("Quorlix");
+  // No caption shows, but the window system lists the window by its title:
+  // one of its own, not the main window's.
+  SetCaption("Closing Quorlix");
   SetBorderStyle(qx::bsNone);
   BlackPanel(this);
   Panel1 = new qx::TPanel(Client(), "");

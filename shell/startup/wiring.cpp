@@ -96,11 +96,13 @@ class TWiredViewBarHost : public eng::ViewBarHost {
       rtg->BringToFront();
     }
   }
-  int MainCaptionButtonsLeft(int top, int height) override {
+  int ClearOfMainCaptionButtons(int left, int top, int width, int height) override {
     const TRtgForm* rtg = RtgForm();
-    if (rtg == nullptr || !rtg->Visible() || top >= rtg->CaptionBottom() || top + height <= rtg->Top())
-      return std::numeric_limits<int>::max();
-    return rtg->CaptionButtonsLeft();
+    if (rtg == nullptr || !rtg->Visible()) return left;
+    const int buttons = rtg->CaptionButtonsLeft(), right = rtg->Left() + rtg->Width();
+    const bool onCaption = top < rtg->CaptionBottom() && top + height > rtg->Top();
+    const bool overButtons = left < right && left + width > buttons;
+    return onCaption && overButtons ? buttons - width : left;
   }
   void RestoreMainWindow() override {
     TRtgForm* rtg = RtgForm();

@@ -303,6 +303,70 @@ std::optional<Window> Largest(const std::string& name) {
   return best;
 }
 
+// Menus and tips are not windows of the program's stacking.
+bool OverrideRedirect(Window w) {
+  XWindowAttributes a{};
+  return XGetWindowAttributes(D().Dpy(), w, &a) && a.override_redirect;
+}
+
+// The window lies above every other window of the program in the X
+// server's stacking order (a window manager's frames included).
+::testing::AssertionResult OnTopOfTheProgram(Window w, const std::string& what) {
+  const std::vector<Window> stack = D().NamedWindows();
+  const auto at = std::find(stack.begin(), stack.end(), w);
+  if (at == stack.end()) return ::testing::AssertionFailure() << what << " is not on the screen";
+  std::string above;
+  for (auto it = at + 1; it != stack.end(); ++it)
+    if (!OverrideRedirect(*it)) above += " \"" + D().NameOf(*it) + "\" " + D().RootRectOf(*it).Text();
+  if (above.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << " at " << D().RootRectOf(w).Text() << " lies below" << above;
+}
+
+// Waits (bounded) until the window lies on top; the window manager may
+// restack a moment after the window shows.
+::testing::AssertionResult StaysOnTop(Window w, const std::string& what) {
+  WaitFor([&] { return static_cast<bool>(OnTopOfTheProgram(w, what)); }, 3s);
+  std::this_thread::sleep_for(500ms);
+  return OnTopOfTheProgram(w, what);
+}
+
+// A window that was not among Known and whose name matches, once it shows.
+std::optional<Window> WaitNewWindow(const std::vector<Window>& known, Clock::duration timeout,
+                                    const std::function<bool(const std::string&)>& match = {}) {
+  std::optional<Window> found;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w) &&
+              (!match || match(D().NameOf(w))))
+            found = w;
+        return found.has_value();
+      },
+      timeout);
+  return found;
+}
+
+// Small marks of ink (each at most 3 x 3 pixels) three in a row on one
+// line, 2 to 5 pixels apart: an ellipsis, where text was cut short.
+bool HasEllipsis(const Image& img, const Rect& area0) {
+  const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
+  // Smoothed dots are grey rather than black.
+  auto ink = [](std::uint32_t c) { return Luma(c) < 170; };
+  for (const Rect& row : Clusters(img, area, false, 1, ink)) {
+    std::vector<Rect> marks;
+    for (const Rect& col : Clusters(img, row, true, 0, ink))
+      for (const Rect& blob : Clusters(img, col, false, 0, ink)) marks.push_back(blob);
+    for (size_t i = 0; i + 2 < marks.size(); ++i) {
+      const Rect &a = marks[i], &b = marks[i + 1], &c = marks[i + 2];
+      const bool small = a.w <= 3 && a.h <= 3 && b.w <= 3 && b.h <= 3 && c.w <= 3 && c.h <= 3;
+      const bool level = std::abs(a.Bottom() - b.Bottom()) <= 1 && std::abs(b.Bottom() - c.Bottom()) <= 1;
+      const bool spaced = b.x - a.Right() >= 1 && b.x - a.Right() <= 5 && c.x - b.Right() >= 1 && c.x - b.Right() <= 5;
+      if (small && level && spaced) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- the tour on the sample application ------------------------------------------------
@@ -311,9 +375,13 @@ class SampleApplication : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!Session::Get().Up()) return;
-    Session::Get().StartProgram({QX_SOURCE_DIR "/models/macro/macro.QX1", "+macro"}, "sample");
+    // The sample as the build ships it beside the program, copied to the
+    // run's folder: the program may save it and lose files of it there.
+    Session::Get().StartProgram({SampleFile().string(), "+macro"}, "sample");
   }
   static void TearDownTestSuite() { Session::Get().StopProgram(); }
+  // The model file the program runs on, in the run's copy of the sample.
+  static fs::path SampleFile() { return Session::RunFolder("sample") / "models" / "macro" / "macro.QX1"; }
   void SetUp() override {
     if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
     ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
@@ -391,6 +459,49 @@ class SampleApplication : public ::testing::Test {
     WaitFor([] { return D().Popups().empty(); }, 2s);
   }
 
+  // The boxes of the main window's caption right of the view bar (the light
+  // faces on the tinted caption), left to right: the row of the caption
+  // that shows most of them whole.
+  std::vector<Rect> MainCaptionBoxes(const Image& img) const {
+    std::vector<Rect> best;
+    for (int y = mainRect_.y + 2; y < mainRect_.y + 24; ++y) {
+      std::vector<Rect> boxes;
+      for (const Rect& c : Clusters(img, {barRect_.Right(), y, mainRect_.Right() - barRect_.Right(), 1}, true, 0,
+                                    [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
+        if (c.w >= 10 && c.w <= 30) boxes.push_back(c);
+      if (boxes.size() > best.size()) best = boxes;
+    }
+    return best;
+  }
+  // The tool box, shown by the view bar's first button when it is hidden.
+  std::optional<Window> ShownToolBox() {
+    auto find = [] {
+      return D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; });
+    };
+    auto box = find();
+    if (box && D().RootRectOf(*box).h < 300) return box;
+    const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 3s), barRect_);
+    if (buttons.empty()) return std::nullopt;
+    D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+    WaitFor([&] {
+      box = find();
+      return box && D().RootRectOf(*box).h < 300;
+    }, 5s);
+    return box;
+  }
+  // Without a window manager: moves the tool box by its own caption.
+  void DragToolBox(Window box, int dx, int dy) {
+    const Rect r = D().RootRectOf(box);
+    const Image img = D().WaitStill(r, 3s);
+    const int y = r.y + (ContentTop(img, r) - r.y) / 2;
+    D().MoveTo(r.CentreX(), y);
+    D().Press(1);
+    D().MoveTo(r.CentreX() + dx / 3, y + dy / 3);
+    D().MoveTo(r.CentreX() + dx, y + dy);
+    D().Release(1);
+    WaitFor([&] { return D().RootRectOf(box).y == r.y + dy; }, 3s);
+  }
+
   std::optional<Window> main_, bar_;
   Rect mainRect_, barRect_;
 };
@@ -410,6 +521,40 @@ TEST_F(SampleApplication, StartUpWindowsArePainted) {
   EXPECT_TRUE(Painted(img, D().RootRectOf(*graph), "the time graph"));
   EXPECT_GE(ViewBarButtons(img, barRect_).size(), 5u) << "the view bar shows too few view buttons";
   EXPECT_EQ(MenuTitles(img, mainRect_).size(), 4u) << "the main window's menu bar should show File, Setup, Views, Help";
+}
+
+// The main window's caption shows its four boxes (roll-up, minimise,
+// maximise, close) whole, clear of the view bar that floats over its right
+// end.
+TEST_F(SampleApplication, TheMainCaptionsBoxesStandClearOfTheViewBar) {
+  const Image img = D().WaitStill(5s);
+  const std::vector<Rect> boxes = MainCaptionBoxes(img);
+  std::string seen;
+  for (const Rect& b : boxes) seen += " " + b.Text();
+  ASSERT_EQ(boxes.size(), 4u) << "the main window's caption shows " << boxes.size()
+                              << " whole boxes right of the view bar (which ends at x " << barRect_.Right()
+                              << "):" << seen;
+  EXPECT_GE(boxes.front().x, barRect_.Right()) << "the view bar covers the caption's roll-up box";
+}
+
+// Without a window manager the main window's minimise box puts it away, and
+// a click on the view bar brings it back.
+TEST_F(SampleApplication, TheMinimiseBoxPutsTheMainWindowAwayAndTheViewBarBringsItBack) {
+  if (WithWm()) GTEST_SKIP() << "the window manager keeps minimised windows";
+  const Image img = D().WaitStill(5s);
+  const std::vector<Rect> boxes = MainCaptionBoxes(img);
+  ASSERT_EQ(boxes.size(), 4u) << "the main window's caption shows no minimise box to click";
+  const Rect minimise = boxes[1];
+  D().MoveTo(minimise.CentreX(), minimise.CentreY());
+  D().Click(minimise.CentreX(), minimise.CentreY());
+  EXPECT_TRUE(WaitFor([&] { return !D().Viewable(*main_); }, 3s)) << "the minimise box left the main window on the screen";
+  // The index page's button on the view bar (its third).
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 3s), barRect_);
+  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
+  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+  EXPECT_TRUE(WaitFor([&] { return D().Viewable(*main_); }, 5s)) << "the view bar did not bring the main window back";
+  const Image back = WaitPaintedWindow(*main_);
+  EXPECT_TRUE(Painted(back, mainRect_, "the main window after it came back"));
 }
 
 TEST_F(SampleApplication, MenusOpenPaintedWithASubMenu) {
@@ -469,6 +614,54 @@ TEST_F(SampleApplication, ClickOnTheMainWindowsGreyAreaKeepsTheViewsAbove) {
     EXPECT_TRUE(Unchanged(before, closed, graphRect.Inset(2, 20), "the time graph after the Setup menu"));
     EXPECT_TRUE(Unchanged(before, closed, barRect_, "the view bar after the Setup menu"));
   }
+}
+
+// Alt+F4 on the main window (the window manager's, or the program's own
+// without one) leads to the closing screen, which carries a title of its
+// own; its "Return" goes back into the program for good: no credits run on
+// and end the program afterwards.
+TEST_F(SampleApplication, AltF4OnTheMainWindowOpensTheClosingScreenWhoseReturnGoesBack) {
+  D().WaitStill(5s);
+  auto page = D().WaitNamed("Index Page", 2s);
+  auto graph = Largest(" ");
+  ASSERT_TRUE(page && graph);
+  const std::vector<Window> known = D().NamedWindows();
+  const int x = mainRect_.x + mainRect_.w / 3;
+  const int y = std::max(D().RootRectOf(*page).Bottom(), D().RootRectOf(*graph).Bottom()) + 60;
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  D().Key("F4", {"Alt_L"});
+  const Rect screen = D().Screen();
+  auto fullScreen = [&](Window w) {
+    const Rect r = D().RootRectOf(w);
+    return w != *main_ && r.w >= screen.w - 10 && r.h >= screen.h - 10;
+  };
+  std::optional<Window> closing;
+  WaitFor([&] {
+    for (Window w : D().NamedWindows())
+      if (std::find(known.begin(), known.end(), w) == known.end() && fullScreen(w)) closing = w;
+    return closing.has_value();
+  }, 10s);
+  ASSERT_TRUE(closing) << "Alt+F4 on the main window showed no closing screen; windows:\n" << D().WindowList();
+  EXPECT_NE(D().NameOf(*closing), D().NameOf(*main_)) << "the closing screen carries the main window's title";
+  const Rect cr = D().RootRectOf(*closing);
+  std::this_thread::sleep_for(1s);
+  const Image shot = D().Grab();
+  Shot("closing-screen");
+  // Its three buttons on the black band at its foot: Exit, Return, Help.
+  std::vector<Rect> buttons;
+  for (const Rect& b : Clusters(shot, {cr.x, cr.Bottom() - 24, cr.w, 1}, true, 4, [](std::uint32_t c) { return Luma(c) > 60; }))
+    if (b.w >= 30) buttons.push_back(b);
+  ASSERT_EQ(buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
+  D().MoveTo(buttons[1].CentreX(), cr.Bottom() - 24);
+  D().Click(buttons[1].CentreX(), cr.Bottom() - 24);
+  EXPECT_TRUE(D().WaitGone(*closing, 3s)) << "\"Return\" did not put the closing screen away";
+  // Some seconds on, no closing screen shows and the program goes on.
+  std::this_thread::sleep_for(4s);
+  for (Window w : D().NamedWindows())
+    EXPECT_FALSE(fullScreen(w)) << "a closing screen \"" << D().NameOf(w) << "\" shows again after \"Return\"";
+  EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after \"Return\"";
+  EXPECT_TRUE(D().Viewable(*main_));
 }
 
 TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
@@ -590,6 +783,13 @@ TEST_F(SampleApplication, ConvergenceClosesByEscapeAndByTheWindowManager) {
 }
 
 TEST_F(SampleApplication, DialogButtonCaptionsAreCentred) {
+  // The tool box shows; without a window manager it is moved (by its own
+  // caption) to the middle of the screen, where the Setup window comes. The
+  // Setup window, which holds the input, comes up over it and stays there.
+  auto box = ShownToolBox();
+  EXPECT_TRUE(box) << "the view bar's first button showed no tool box";
+  const int lift = box ? D().RootRectOf(*box).y - (D().Screen().h / 2 - 60) : 0;
+  if (box && !WithWm()) DragToolBox(*box, 0, -lift);
   auto setup = OpenMenu(1, "Setup");
   ASSERT_TRUE(setup);
   ChooseRow(*setup, 0, "Quorlix Setup");
@@ -598,6 +798,10 @@ TEST_F(SampleApplication, DialogButtonCaptionsAreCentred) {
   const Rect r = D().RootRectOf(*dialog);
   const Image img = WaitPaintedWindow(*dialog);
   Shot("setup-dialog");
+  EXPECT_TRUE(StaysOnTop(*dialog, "the Setup window"));
+  if (box && D().Viewable(*box)) {
+    EXPECT_FALSE(OnTopOfTheProgram(*box, "the tool box")) << "the tool box is over the Setup window";
+  }
   // It comes up over the main window, leaving the menu titles free.
   const Rect titleBand{mainRect_.x, mainRect_.y, 400, 60};
   EXPECT_TRUE(r.Intersect(titleBand).Empty())
@@ -626,6 +830,8 @@ TEST_F(SampleApplication, DialogButtonCaptionsAreCentred) {
   D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
   D().Key("Escape");
   if (!D().WaitGone(*dialog, 2s)) D().SendDeleteWindow(*dialog);
+  D().WaitGone(*dialog, 3s);
+  if (box && !WithWm()) DragToolBox(*box, 0, lift);
 }
 
 TEST_F(SampleApplication, MultiViewScreenKeepsTheViewBarAndToolBoxOnTop) {
@@ -756,7 +962,40 @@ TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
   ShotOf("report-writer", shot, area);
   for (int i = 0; i < 3 && !D().Popups().empty(); ++i) D().Key("Escape");
   WaitFor([] { return D().Popups().empty(); }, 3s);
+  // A word typed, copied and pasted on the next line comes out as typed.
+  const Rect page{wr.x + 20, wr.y + wr.h / 3, wr.w - 60, wr.h / 2};
+  D().MoveTo(page.CentreX(), page.CentreY());
+  D().Click(page.CentreX(), page.CentreY());
+  D().Type("Wide");
+  D().Key("a", {"Control_L"});
+  D().Key("c", {"Control_L"});
+  D().Key("End", {"Control_L"});
+  D().Key("Return");
+  D().Key("v", {"Control_L"});
+  const Image pasted = D().WaitStill(wr, 3s);
+  Shot("report-writer-pasted");
+  std::vector<Rect> lines;
+  for (const Rect& l : Clusters(pasted, {wr.x + 4, wr.y + 60, wr.w - 40, wr.h - 80}, false, 2, Dark))
+    if (l.h >= 5) lines.push_back(l);
+  ASSERT_GE(lines.size(), 2u) << "the report writer shows no typed and pasted lines";
+  // The first letter of each line, its ink (the caret stands after the last).
+  auto firstLetter = [&](const Rect& line) {
+    const std::vector<Rect> c = Clusters(pasted, {wr.x + 4, line.y, wr.w - 40, line.h}, true, 0, Dark);
+    if (c.empty()) return Rect{};
+    const std::vector<Rect> ink = Clusters(pasted, c.front(), false, 0, Dark);
+    return ink.empty() ? Rect{} : Rect{c.front().x, ink.front().y, c.front().w, ink.back().Bottom() - ink.front().y};
+  };
+  const Rect typedW = firstLetter(lines[lines.size() - 2]), pastedW = firstLetter(lines.back());
+  EXPECT_NEAR(pastedW.h, typedW.h, 1) << "the pasted text is not the size of the typed text";
+  EXPECT_NEAR(pastedW.w, typedW.w, 1) << "the pasted text is not the size of the typed text";
+  // Closing asks whether to save the changes: no.
+  const std::vector<Window> known = D().NamedWindows();
   D().SendDeleteWindow(*writer);
+  if (auto ask = WaitNewWindow(known, 3s)) {
+    const Rect ar = D().RootRectOf(*ask);
+    D().MoveTo(ar.CentreX(), ar.CentreY());
+    D().Key("n");
+  }
   EXPECT_TRUE(D().WaitGone(*writer, 5s)) << "the report writer did not close";
 }
 
@@ -780,6 +1019,9 @@ TEST_F(SampleApplication, ChalkboardOpensFromTheViewBarPainted) {
   }, 2s);
   if (message) {
     const Rect mr = D().RootRectOf(*message);
+    Shot("chalkboard-message");
+    EXPECT_FALSE(mr.Intersect(D().RootRectOf(*board)).Empty())
+        << "the message at " << mr.Text() << " is not over the chalkboard at " << D().RootRectOf(*board).Text();
     D().MoveTo(mr.CentreX(), mr.CentreY());
     D().Key("Return");
     if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
@@ -960,6 +1202,537 @@ TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
   EXPECT_GE(ViewBarButtons(after, barRect_).size(), 5u) << "the view bar is covered after the object editor";
 }
 
+// Windows that take the input come up above every window of the program and
+// stay there while they hold it, also over the full-screen object editor and
+// without a window manager: the project editor, the names table, the time
+// view's editor, the equation editor and its "Enter value:" box, whose Ok
+// and Cancel show whole.
+// The windows a check opened go again, however it ended: the newest first,
+// by Escape, else as a window manager closes them.
+class TCloseNewWindows {
+ public:
+  TCloseNewWindows() : known_(D().NamedWindows()) {}
+  ~TCloseNewWindows() {
+    for (int i = 0; i < 4 && !D().Popups().empty(); ++i) D().Key("Escape");
+    for (int round = 0; round < 6; ++round) {
+      std::optional<Window> newest;
+      for (Window w : D().NamedWindows())
+        if (std::find(known_.begin(), known_.end(), w) == known_.end() && !OverrideRedirect(w)) newest = w;
+      if (!newest) return;
+      const Rect r = D().RootRectOf(*newest);
+      D().MoveTo(r.CentreX(), r.CentreY());
+      D().Key("Escape");
+      if (!D().WaitGone(*newest, 2s)) D().SendDeleteWindow(*newest);
+      D().WaitGone(*newest, 2s);
+    }
+  }
+  const std::vector<Window>& Known() const { return known_; }
+  // A window the check leaves open on purpose.
+  void Keep(Window w) { known_.push_back(w); }
+
+ private:
+  std::vector<Window> known_;
+};
+
+TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
+  D().WaitStill(5s);
+  TCloseNewWindows leftovers;
+  const std::vector<Window> known = leftovers.Known();
+  D().Click(barRect_.Right() - 57, barRect_.CentreY());
+  auto editor = WaitNewWindow(known, 10s, [](const std::string& n) { return n == "Object Editor"; });
+  ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+  const Rect er = D().RootRectOf(*editor);
+  Image img = WaitPaintedWindow(*editor);
+  EXPECT_TRUE(StaysOnTop(*editor, "the object editor"));
+  const int top = ContentTop(img, er);
+  // The page buttons in a row under the caption: " Projects" ... "Application", "Names", "New", "Del".
+  std::vector<Rect> pages;
+  for (const Rect& c : Clusters(img, {er.x, top + 6, er.w, 20}, true, 10, Dark))
+    if (c.w >= 8) pages.push_back(c);
+  ASSERT_GE(pages.size(), 13u) << "the object editor shows too few page buttons";
+  // The first object of a page: the text of the tree's first row.
+  auto firstNode = [&]() -> std::optional<Rect> {
+    const Image now = D().WaitStill(er, 3s);
+    for (const Rect& row : Clusters(now, {er.x + 8, top + 52, er.w / 2 - 24, 160}, false, 2, Dark)) {
+      if (row.h < 6) continue;
+      const std::vector<Rect> parts = Clusters(now, row, true, 6, Dark);
+      if (!parts.empty()) return parts.back();
+    }
+    return std::nullopt;
+  };
+  auto open = [&](const std::string& what, const std::function<void()>& act) -> std::optional<Window> {
+    const std::vector<Window> before = D().NamedWindows();
+    act();
+    auto w = WaitNewWindow(before, 10s);
+    EXPECT_TRUE(w) << what << " did not open";
+    if (!w) return w;
+    const Image shot = WaitPaintedWindow(*w);
+    // (The equation editor draws on black.)
+    EXPECT_TRUE(Painted(shot, D().RootRectOf(*w), what, true));
+    EXPECT_TRUE(StaysOnTop(*w, what));
+    Shot("modal-" + what);
+    return w;
+  };
+  auto close = [&](Window w, const std::string& what) {
+    const Rect r = D().RootRectOf(w);
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Key("Escape");
+    if (!D().WaitGone(w, 3s)) D().SendDeleteWindow(w);
+    EXPECT_TRUE(D().WaitGone(w, 3s)) << what << " did not close";
+  };
+  auto openNode = [&](const std::string& what) -> std::optional<Window> {
+    const auto node = firstNode();
+    EXPECT_TRUE(node) << "the object editor's page shows no object for " << what;
+    if (!node) return std::nullopt;
+    return open(what, [&] {
+      D().Click(node->CentreX(), node->CentreY());
+      D().DoubleClick(node->CentreX(), node->CentreY());
+    });
+  };
+  auto page = [&](size_t i) {
+    D().Click(pages[i].CentreX(), pages[i].CentreY());
+    D().WaitStill(er, 3s);
+  };
+
+  if (auto w = openNode("the project editor")) close(*w, "the project editor");
+  if (auto w = open("the names table", [&] { D().Click(pages[10].CentreX(), pages[10].CentreY()); }))
+    close(*w, "the names table");
+  page(5);  // Time Views
+  if (auto w = openNode("the time view's editor")) close(*w, "the time view's editor");
+  page(3);  // Equations
+  if (auto eq = openNode("the equation editor")) {
+    const Rect qr = D().RootRectOf(*eq);
+    const Image shot = D().WaitStill(qr, 3s);
+    // The equation's lines, light on black: its second line holds the
+    // constant 20; a click puts the cursor on it.
+    std::vector<Rect> lines;
+    for (const Rect& l : Clusters(shot, {qr.x + 16, ContentTop(shot, qr) + 12, qr.w / 2, 120}, false, 2,
+                                  [](std::uint32_t c) { return Luma(c) > 150; }))
+      if (l.h >= 5) lines.push_back(l);
+    ASSERT_GE(lines.size(), 2u) << "the equation editor shows no equation";
+    const std::vector<Rect> tokens = Clusters(shot, lines[1], true, 4, [](std::uint32_t c) { return Luma(c) > 150; });
+    ASSERT_FALSE(tokens.empty());
+    D().Click(tokens[0].CentreX(), tokens[0].CentreY());
+    // The keypad at the foot, keys 54 pixels apart: the captions of its
+    // first column ("+", "min", "coef", "|<"), inside the keys' edges; right
+    // of "coef" is "value".
+    std::vector<Rect> rows;
+    for (const Rect& r : Clusters(shot, {qr.x + 24, qr.Bottom() - 130, 26, 126}, false, 1, Dark))
+      if (r.h >= 5 && r.h <= 14) rows.push_back(r);
+    // ("+" is too thin to count; "coef" stands above "|<", the last.)
+    ASSERT_GE(rows.size(), 3u) << "the equation editor shows no keypad";
+    const Rect coefRow = rows[rows.size() - 2];
+    const std::vector<Rect> coef = Clusters(shot, {qr.x + 14, coefRow.y, 48, coefRow.h}, true, 6, Dark);
+    ASSERT_EQ(coef.size(), 1u);
+    if (auto value =
+            open("the Enter value box", [&] { D().Click(coef[0].CentreX() + 54, coefRow.CentreY()); })) {
+      EXPECT_EQ(D().NameOf(*value), "Enter value:");
+      // Its Ok and Cancel show whole: their captions stand well above the
+      // window's foot, with the buttons' lower halves below them.
+      const Rect vr = D().RootRectOf(*value);
+      const Image box = D().WaitStill(vr, 3s);
+      std::vector<Rect> texts;
+      for (const Rect& r : Clusters(box, {vr.x + 4, vr.y + vr.h / 2, vr.w - 8, vr.h / 2}, false, 2, Dark))
+        if (r.h >= 4) texts.push_back(r);
+      ASSERT_FALSE(texts.empty()) << "the Enter value box shows no Ok and Cancel";
+      const Rect captions = texts.back();
+      EXPECT_EQ(Clusters(box, captions, true, 8, Dark).size(), 2u) << "the Ok and Cancel captions";
+      EXPECT_GE(vr.Bottom() - captions.Bottom(), 8) << "the Ok and Cancel buttons are cut at the window's foot";
+      close(*value, "the Enter value box");
+    }
+    close(*eq, "the equation editor");
+  }
+  page(0);  // Projects again
+  close(*editor, "the object editor");
+}
+
+// The about box scrolls its text at a pace that can be read and stays open
+// until the text has passed.
+TEST_F(SampleApplication, TheAboutBoxStaysOpenWhileItsTextScrolls) {
+  TCloseNewWindows leftovers;
+  auto help = OpenMenu(3, "Help");
+  ASSERT_TRUE(help);
+  ChooseRow(*help, 2, "About");
+  auto about = D().WaitNamed("About", 10s);
+  ASSERT_TRUE(about) << "Help > About showed no \"About\" window";
+  const Rect ar = D().RootRectOf(*about);
+  const Image first = D().Grab();
+  const int top = ContentTop(first, ar);
+  // The text scrolls under the box's upper panel, above its buttons.
+  const Rect text{ar.x + 12, top + 128, ar.w - 24, 150};
+  std::this_thread::sleep_for(3s);
+  ASSERT_TRUE(D().Viewable(*about)) << "the about box closed itself before its text had scrolled through";
+  const Image a = D().Grab();
+  std::this_thread::sleep_for(600ms);
+  const Image b = D().Grab();
+  Shot("about-box");
+  EXPECT_TRUE(D().Viewable(*about));
+  EXPECT_GT(DifferingShare(a, b, text), 0.002) << "the about box's text does not scroll";
+  D().MoveTo(ar.CentreX(), ar.CentreY());
+  D().Key("Escape");
+  if (!D().WaitGone(*about, 3s)) D().SendDeleteWindow(*about);
+  EXPECT_TRUE(D().WaitGone(*about, 3s));
+}
+
+// Print offers the print dialog; without a printer it prints to a PDF file,
+// named after the page, in the user's folder.
+TEST_F(SampleApplication, PrintOffersItsDialogAndPrintsToAPdfFile) {
+  TCloseNewWindows leftovers;
+  const fs::path home = Session::RunFolder("sample") / "home";
+  auto pdfs = [&] {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::recursive_directory_iterator(home))
+      if (e.path().extension() == ".pdf") found.push_back(e.path());
+    return found;
+  };
+  for (const fs::path& p : pdfs()) fs::remove(p);
+  auto help = OpenMenu(3, "Help");
+  ASSERT_TRUE(help);
+  ChooseRow(*help, 0, "Help System");
+  auto window = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 10s);
+  ASSERT_TRUE(window) << "Help > Help System showed no help window";
+  const Rect hr = D().RootRectOf(*window);
+  const Image img = WaitPaintedWindow(*window);
+  // The tool bar under the caption: New, Open, Previous, Next, Print, Exit.
+  const int top = ContentTop(img, hr);
+  std::vector<Rect> tools;
+  for (const Rect& c : Clusters(img, {hr.x, top + 4, hr.w * 2 / 3, 22}, true, 10, Dark))
+    if (c.w >= 8) tools.push_back(c);
+  ASSERT_GE(tools.size(), 6u) << "the help window shows no tool bar with Print";
+  // (A page's title may stand between Open and Previous.)
+  const Rect print = tools[tools.size() - 2];
+  const std::vector<Window> known = D().NamedWindows();
+  D().Click(print.CentreX(), print.CentreY());
+  auto dialog = WaitNewWindow(known, 10s, [](const std::string& n) { return n == "Print"; });
+  ASSERT_TRUE(dialog) << "Print showed no print dialog; windows:\n" << D().WindowList();
+  const Rect dr = D().RootRectOf(*dialog);
+  EXPECT_TRUE(Painted(WaitPaintedWindow(*dialog), dr, "the print dialog"));
+  EXPECT_TRUE(StaysOnTop(*dialog, "the print dialog"));
+  Shot("print-dialog");
+  D().MoveTo(dr.CentreX(), dr.CentreY());
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*dialog, 5s));
+  bool written = WaitFor([&] {
+    for (const fs::path& p : pdfs()) {
+      std::error_code ec;
+      if (fs::file_size(p, ec) > 1000) return true;
+    }
+    return false;
+  }, 20s);
+  EXPECT_TRUE(written) << "no PDF file was written into " << home;
+  EXPECT_TRUE(Session::Get().ProgramRunning());
+  D().SendDeleteWindow(*window);
+  D().WaitGone(*window, 5s);
+}
+
+// A VIEW: link brings its view up over the browser windows, the web
+// browser that stays on top among them: the index page's "National
+// Accounts" with the grid under the web browser.
+TEST_F(SampleApplication, AViewLinkBringsItsViewOverTheBrowserWindows) {
+  TCloseNewWindows leftovers;
+  const Image before = D().WaitStill(5s);
+  const std::vector<Rect> buttons = ViewBarButtons(before, barRect_);
+  ASSERT_GE(buttons.size(), 6u) << "the view bar is not seen whole on the screen";
+  auto stackIndex = [](Window w) {
+    const std::vector<Window> stack = D().NamedWindows();
+    return static_cast<int>(std::find(stack.begin(), stack.end(), w) - stack.begin());
+  };
+  // The grid (the fourth button), then the web browser (the last) over it,
+  // then the index page (the third) brought forward.
+  D().Click(buttons[3].CentreX(), buttons[3].CentreY());
+  std::optional<Window> grid;
+  WaitFor([&] {
+    for (Window w : D().NamedWindows()) {
+      const Rect r = D().RootRectOf(w);
+      if (D().NameOf(w) == " " && r.w > mainRect_.w / 2 && r.y > mainRect_.y + mainRect_.h / 3) grid = w;
+    }
+    return grid.has_value();
+  }, 10s);
+  ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid";
+  D().Click(buttons.back().CentreX(), buttons.back().CentreY());
+  auto browser = D().WaitNamed("Web Browser", 10s);
+  ASSERT_TRUE(browser) << "the view bar's last button showed no web browser";
+  WaitPaintedWindow(*browser);
+  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+  auto page = D().WaitNamed("Index Page", 5s);
+  ASSERT_TRUE(page);
+  std::this_thread::sleep_for(500ms);
+  ASSERT_LT(stackIndex(*grid), stackIndex(*browser)) << "the web browser does not cover the grid to begin with";
+  // The page's end: its last link is "National Accounts" (links are red).
+  const Rect pr = D().RootRectOf(*page);
+  D().MoveTo(pr.CentreX(), pr.CentreY());
+  for (int i = 0; i < 30; ++i) D().Click(pr.CentreX(), pr.CentreY(), 5);  // the wheel, down
+  const Image img = D().WaitStill(pr, 3s);
+  std::vector<Rect> links;
+  for (const Rect& row : Clusters(img, pr.Inset(4, 30), false, 1, Reddish))
+    if (row.h >= 5) links.push_back(row);
+  ASSERT_FALSE(links.empty()) << "the index page shows no links";
+  const std::vector<Rect> words = Clusters(img, links.back(), true, 10, Reddish);
+  ASSERT_FALSE(words.empty());
+  D().MoveTo(words[0].CentreX(), words[0].CentreY());
+  D().Click(words[0].CentreX(), words[0].CentreY());
+  std::this_thread::sleep_for(1500ms);
+  D().WaitStill(3s);
+  Shot("view-link-grid");
+  EXPECT_GT(stackIndex(*grid), stackIndex(*browser)) << "the VIEW: link left the grid under the web browser";
+  EXPECT_GT(stackIndex(*grid), stackIndex(*page)) << "the VIEW: link left the grid under the index page";
+  D().SendDeleteWindow(*browser);
+  D().WaitGone(*browser, 5s);
+}
+
+// The data grid shows a typed number as its column's variable shows it, and
+// a mouse user closes it by the square at the right end of its title.
+TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsSquare) {
+  TCloseNewWindows leftovers;
+  const Image before = D().WaitStill(5s);
+  const std::vector<Rect> buttons = ViewBarButtons(before, barRect_);
+  ASSERT_GE(buttons.size(), 4u) << "the view bar is not seen whole on the screen";
+  // "National Accounts", the grid, is the view bar's fourth button; it
+  // opens over the lower part of the main window.
+  D().Click(buttons[3].CentreX(), buttons[3].CentreY());
+  std::optional<Window> grid;
+  WaitFor([&] {
+    for (Window w : D().NamedWindows()) {
+      const Rect r = D().RootRectOf(w);
+      if (D().NameOf(w) == " " && r.w > mainRect_.w / 2 && r.y > mainRect_.y + mainRect_.h / 3) grid = w;
+    }
+    return grid.has_value();
+  }, 10s);
+  ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid; windows:\n" << D().WindowList();
+  const Rect gr = D().RootRectOf(*grid);
+  const Image img = WaitPaintedWindow(*grid);
+  // The headers under the title strip (obs, Income, Consume, Invest, Govt,
+  // ...), the periods down its first column.
+  std::vector<Rect> headers;
+  for (const Rect& h : Clusters(img, {gr.x, gr.y + 19, gr.w / 2, 13}, true, 6, Dark))
+    if (h.w >= 6) headers.push_back(h);
+  ASSERT_GE(headers.size(), 6u) << "the grid shows no headers";
+  // The rows, by the numbers of the first series (its column's lines are light).
+  std::vector<Rect> rows;
+  for (const Rect& r : Clusters(img, {headers[1].x, gr.y + 34, headers[1].w, gr.h - 40}, false, 1, Dark))
+    if (r.h >= 5) rows.push_back(r);
+  ASSERT_GE(rows.size(), 12u) << "the grid shows too few periods";
+  // The cells of "Govt" (100.00) in two periods; the lower one gets 111.
+  auto cell = [&](const Rect& row) { return Rect{headers[4].x - 6, row.y - 2, headers[5].x - headers[4].x, row.h + 4}; };
+  // (The current cell's dotted frame, one pixel wide, is no text.)
+  auto textOf = [](const Image& im, const Rect& c) {
+    std::vector<Rect> parts;
+    for (const Rect& p : Clusters(im, c, true, 3, Dark))
+      if (p.w >= 2) parts.push_back(p);
+    return parts.empty() ? Rect{} : Rect{parts.front().x, c.y, parts.back().Right() - parts.front().x, c.h};
+  };
+  const Rect typed = cell(rows[10]), reference = cell(rows[9]);
+  auto inRow = [](const Rect& c, const Rect& row) { return Rect{c.x + 2, row.y, c.w - 4, row.h}; };
+  D().MoveTo(typed.CentreX(), typed.CentreY());
+  D().Click(typed.CentreX(), typed.CentreY());
+  D().Type("111");
+  D().Key("Return");
+  const Image after = D().WaitStill(gr, 3s);
+  Shot("data-grid-typed");
+  const Rect shown = textOf(after, inRow(typed, rows[10])), other = textOf(after, inRow(reference, rows[9]));
+  ASSERT_FALSE(shown.Empty()) << "the typed cell shows nothing";
+  EXPECT_NEAR(shown.w, other.w, 2) << "the typed number is not shown with its column's decimals (111.00 as 100.00 is)";
+  // The square at the right end of the title closes the grid.
+  D().MoveTo(gr.Right() - 9, gr.y + 9);
+  D().Click(gr.Right() - 9, gr.y + 9);
+  EXPECT_TRUE(D().WaitGone(*grid, 3s)) << "the square at the grid's title did not close it";
+  EXPECT_TRUE(Session::Get().ProgramRunning());
+  // And it opens again, for the checks that follow.
+  D().Click(buttons[3].CentreX(), buttons[3].CentreY());
+  EXPECT_TRUE(WaitFor([] { return Largest(" ").has_value(); }, 10s)) << "the grid did not open again";
+  if (auto again = Largest(" ")) leftovers.Keep(*again);
+}
+
+// A view's "Economics Help" shows the page its view names, from the
+// application's folder; without the page one message says so, over the
+// painted view, and no empty help window comes.
+TEST_F(SampleApplication, EconomicsHelpShowsTheViewsPageOrOneMessageWhenItIsMissing) {
+  TCloseNewWindows leftovers;
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph) << "no view on the screen";
+  const fs::path page = SampleFile().parent_path() / "graphs.htm";
+  const fs::path away = fs::path(page.string() + ".away");
+  ASSERT_TRUE(fs::exists(page)) << "the sample does not ship the help page its views name";
+  auto economicsHelp = [&] {
+    const Rect r = D().RootRectOf(*graph);
+    D().WaitStill(3s);
+    const size_t popups = D().Popups().size();
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Click(r.CentreX(), r.CentreY(), 3);
+    std::optional<Window> menu;
+    WaitFor([&] {
+      auto p = D().Popups();
+      if (p.size() > popups) menu = p.back();
+      return menu.has_value();
+    }, 5s);
+    ASSERT_TRUE(menu) << "a right click on the view opened no menu";
+    ChooseRow(*menu, 2, "Economics Help");
+  };
+  auto helpWindow = [] {
+    return D().FindNamed([](const std::string& n) { return NameHas(n, "Help System"); });
+  };
+  if (auto h = helpWindow()) {
+    D().SendDeleteWindow(*h);
+    D().WaitGone(*h, 5s);
+  }
+
+  fs::rename(page, away);
+  std::vector<Window> known = D().NamedWindows();
+  economicsHelp();
+  auto message = WaitNewWindow(known, 10s);
+  fs::rename(away, page);
+  ASSERT_TRUE(message) << "Economics Help without its page said nothing";
+  std::this_thread::sleep_for(500ms);
+  const Image shot = D().WaitStill(3s);
+  Shot("economics-help-missing");
+  const Rect mr = D().RootRectOf(*message);
+  EXPECT_LT(mr.w, mainRect_.w / 2) << "not a message box: \"" << D().NameOf(*message) << "\"";
+  EXPECT_FALSE(helpWindow()) << "an empty help window came with the message";
+  EXPECT_TRUE(Painted(shot, mr, "the message"));
+  EXPECT_TRUE(Painted(shot, D().RootRectOf(*graph), "the view under the message", true));
+  int boxes = 0;
+  for (Window w : D().NamedWindows())
+    if (std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w)) ++boxes;
+  EXPECT_EQ(boxes, 1) << "more than one box for the missing page; windows:\n" << D().WindowList();
+  D().MoveTo(mr.CentreX(), mr.CentreY());
+  D().Key("Return");
+  if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
+  D().WaitGone(*message, 3s);
+
+  known = D().NamedWindows();
+  economicsHelp();
+  auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 10s);
+  ASSERT_TRUE(help) << "Economics Help showed no help window";
+  const Image page2 = WaitPaintedWindow(*help);
+  EXPECT_TRUE(Painted(page2, D().RootRectOf(*help), "the help window with the views' page"));
+  for (Window w : D().NamedWindows())
+    if (std::find(known.begin(), known.end(), w) == known.end() && w != *help && !OverrideRedirect(w))
+      ADD_FAILURE() << "a box \"" << D().NameOf(w) << "\" came with the help page";
+  D().SendDeleteWindow(*help);
+  D().WaitGone(*help, 5s);
+}
+
+// Dialog texts show whole: the Style dialog's group titles, the file
+// dialog's columns and, with a window manager, a question box's title.
+TEST_F(SampleApplication, DialogTextsShowWhole) {
+  TCloseNewWindows leftovers;
+  auto setup = OpenMenu(1, "Setup");
+  ASSERT_TRUE(setup);
+  ChooseRow(*setup, 6, "Lines Styles");
+  auto style = D().WaitNamed("Style", 10s);
+  ASSERT_TRUE(style) << "Setup > Lines Styles showed no \"Style\" window";
+  {
+    const Rect r = D().RootRectOf(*style);
+    const Image img = WaitPaintedWindow(*style);
+    Shot("style-dialog");
+    // The panel in the middle: the title "Style", then the groups' titles
+    // in a row, each ending well before the next begins.
+    std::vector<Rect> rows;
+    for (const Rect& row : Clusters(img, {r.x + r.w / 4, r.y + r.h / 4, r.w / 2, r.h / 2}, false, 3, Dark))
+      if (row.h >= 5) rows.push_back(row);
+    ASSERT_GE(rows.size(), 2u) << "the Style dialog shows no groups";
+    const std::vector<Rect> titles = Clusters(img, rows[1], true, 7, Dark);
+    ASSERT_EQ(titles.size(), 3u) << "the Style dialog's group titles: Line Width, Graphics Background, Browser Background";
+    for (size_t i = 0; i + 1 < titles.size(); ++i)
+      EXPECT_GE(titles[i + 1].x - titles[i].Right(), 12) << "the title of the Style dialog's group " << i + 1
+                                                          << " is cut where the next group begins";
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Key("Escape");
+    if (!D().WaitGone(*style, 3s)) D().SendDeleteWindow(*style);
+    D().WaitGone(*style, 3s);
+  }
+
+  // A view's "Copy Numbers to File" file dialog, in the application's folder.
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  {
+    const Rect r = D().RootRectOf(*graph);
+    D().WaitStill(3s);
+    const size_t popups = D().Popups().size();
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Click(r.CentreX(), r.CentreY(), 3);
+    std::optional<Window> menu;
+    WaitFor([&] {
+      auto p = D().Popups();
+      if (p.size() > popups) menu = p.back();
+      return menu.has_value();
+    }, 5s);
+    ASSERT_TRUE(menu) << "a right click on the view opened no menu";
+    auto copy = OpenSubMenu(*menu, 4, "Copy Information");
+    ASSERT_TRUE(copy);
+    const std::vector<Window> known = D().NamedWindows();
+    ChooseRow(*copy, 3, "Copy Numbers to File");
+    auto dialog = WaitNewWindow(known, 10s);
+    ASSERT_TRUE(dialog) << "Copy Numbers to File showed no file dialog";
+    const Rect dr = D().RootRectOf(*dialog);
+    std::this_thread::sleep_for(1s);
+    const Image img = D().WaitStill(dr, 3s);
+    Shot("file-dialog");
+    EXPECT_FALSE(HasEllipsis(img, {dr.x + dr.w / 4, dr.y + 50, dr.w * 3 / 4 - 8, dr.h / 2}))
+        << "the file dialog's list cuts its columns short";
+    D().MoveTo(dr.CentreX(), dr.CentreY());
+    D().Key("Escape");
+    if (!D().WaitGone(*dialog, 3s)) D().SendDeleteWindow(*dialog);
+    D().WaitGone(*dialog, 3s);
+  }
+
+  // The index page's "World Wide Web" asks for an address; a window
+  // manager's title bar shows the box's title whole.
+  if (WithWm()) {
+    auto page = D().WaitNamed("Index Page", 2s);
+    ASSERT_TRUE(page);
+    const Rect pr = D().RootRectOf(*page);
+    const size_t popups = D().Popups().size();
+    D().MoveTo(pr.CentreX(), pr.y + pr.h * 3 / 4);
+    D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
+    std::optional<Window> menu;
+    WaitFor([&] {
+      auto p = D().Popups();
+      if (p.size() > popups) menu = p.back();
+      return menu.has_value();
+    }, 5s);
+    ASSERT_TRUE(menu) << "a right click on the index page opened no menu";
+    ChooseRow(*menu, 1, "World Wide Web");
+    auto box = D().WaitNamed("World Wide Web", 10s);
+    ASSERT_TRUE(box) << "\"World Wide Web\" asked nothing";
+    const Rect br = D().RootRectOf(*box);
+    std::this_thread::sleep_for(500ms);
+    const Image img = D().WaitStill(3s);
+    Shot("world-wide-web");
+    EXPECT_FALSE(HasEllipsis(img, {br.x, br.y - 20, br.w, 20})) << "the box's title is cut short in its title bar";
+    D().MoveTo(br.CentreX(), br.CentreY());
+    D().Key("Escape");
+    if (!D().WaitGone(*box, 3s)) D().SendDeleteWindow(*box);
+    D().WaitGone(*box, 3s);
+  }
+}
+
+// File > Save writes the model file without the documents every project
+// makes again as it starts.
+TEST_F(SampleApplication, SavingLeavesOutTheDocumentsEveryProjectMakesAgain) {
+  TCloseNewWindows leftovers;
+  const fs::path file = SampleFile();
+  const auto written = fs::last_write_time(file);
+  auto menu = OpenMenu(0, "File");
+  ASSERT_TRUE(menu);
+  // New and Open are greyed once the application runs; Save follows them.
+  const Rect pr = D().RootRectOf(*menu);
+  const Image img = D().WaitStill(pr, 3s);
+  std::vector<Rect> rows;
+  for (const Rect& r : Clusters(img, pr.Inset(3, 2), false, 3, [](std::uint32_t c) { return Luma(c) < 190; }))
+    if (r.h >= 5) rows.push_back(r);
+  ASSERT_GE(rows.size(), 4u) << "the File menu shows too few items";
+  D().Click(pr.x + pr.w / 3, rows[2].CentreY());
+  EXPECT_TRUE(WaitFor([&] { return fs::last_write_time(file) != written; }, 10s)) << "File > Save wrote nothing";
+  std::this_thread::sleep_for(500ms);
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("PROJECT"), std::string::npos);
+  for (const char* builtIn : {"PopUp Browser", "DezoruReveza", "VerazUroru", "Web Browser"})
+    EXPECT_EQ(text.find(builtIn), std::string::npos) << "the saved model file holds the built-in document " << builtIn;
+  EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
 // The views without a caption of their own (the multi-view screen's time
 // graph and data grid) close with Alt+F4, pointed at and clicked on their
 // title first; the program goes on.
@@ -1052,6 +1825,50 @@ TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
     EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after view-bar button " << i;
     if (!Session::Get().ProgramRunning()) return;
   }
+}
+
+// Setup > Main Screen Size, "800 x 600" with the backdrop the whole screen:
+// the main window takes that size at the screen's top left, and the view
+// bar goes to the screen's top right, 75 pixels in. "Full Screen" then
+// brings the main window back.
+TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
+  TCloseNewWindows leftovers;
+  auto sizeTo = [&](size_t row, const std::string& size) {
+    auto setup = OpenMenu(1, "Setup");
+    ASSERT_TRUE(setup);
+    ChooseRow(*setup, 5, "Main Screen Size");
+    auto dialog = D().WaitNamed("Default Size", 10s);
+    ASSERT_TRUE(dialog) << "Setup > Main Screen Size showed no \"Default Size\" window";
+    const Rect dr = D().RootRectOf(*dialog);
+    Image img = WaitPaintedWindow(*dialog);
+    const int top = ContentTop(img, dr);
+    // "Basic Size": its title, then "Full Screen", "1024 x 768", "800 x 600", ...
+    std::vector<Rect> rows;
+    for (const Rect& r : Clusters(img, {dr.x + 6, top + 4, 150, 178}, false, 2, Dark))
+      if (r.h >= 5) rows.push_back(r);
+    ASSERT_GE(rows.size(), 7u) << "the Default Size window shows no Basic Size choices";
+    const std::vector<Rect> words = Clusters(img, rows[row], true, 8, Dark);
+    ASSERT_FALSE(words.empty());
+    D().Click(words.back().CentreX(), rows[row].CentreY());
+    img = D().WaitStill(dr, 3s);
+    // Its buttons at its foot: Project Restart, OK, Restore Default, Cancel.
+    std::vector<Rect> buttons;
+    for (const Rect& b : Clusters(img, {dr.x, dr.Bottom() - 44, dr.w, 40}, true, 10, Dark))
+      if (b.w >= 8) buttons.push_back(b);
+    ASSERT_GE(buttons.size(), 4u) << "the Default Size window shows no OK";
+    D().Click(buttons[1].CentreX(), buttons[1].CentreY());
+    EXPECT_TRUE(D().WaitGone(*dialog, 5s)) << "OK did not close the Default Size window for " << size;
+  };
+  sizeTo(3, "800 x 600");
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == 800; }, 5s)) << "the main window is not 800 wide";
+  std::this_thread::sleep_for(1s);
+  D().WaitStill(3s);
+  Shot("main-screen-size-800x600");
+  const Rect bar = D().RootRectOf(*bar_);
+  EXPECT_NEAR(bar.x, D().Screen().w - bar.w - 75, 1) << "the view bar is not at the screen's top right after 800 x 600";
+  sizeTo(1, "Full Screen");
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == mainRect_.w; }, 5s))
+      << "Full Screen did not bring the main window back";
 }
 
 // ---- the start page ----------------------------------------------------------------------

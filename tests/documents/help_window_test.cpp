@@ -737,6 +737,35 @@ TEST_F(HelpWindowTest, TheViewsHelpItemsOpenTheirPageInANewTab) {
   shell::HelpPageWindow = nullptr;
 }
 
+// A view's "Economics Help" names a page of the application, in the model
+// folder: the tab shows it from there. A page that cannot be found opens no
+// tab and no window, and one message names it.
+TEST_F(HelpWindowTest, AViewsHelpPageComesFromTheApplicationAndAMissingOneIsNamed) {
+  RegisterHelpWindow();
+  shell::WireProgram();
+  const std::string model = folder + "model/";
+  std::filesystem::create_directories(model);
+  std::ofstream(model + "graphs.htm", std::ios::binary)
+      << "<html><head><title>Reading the views</title></head><body><p>graphs</p></body></html>";
+  const std::string savedModel = eng::ModelDirectory;
+  eng::ModelDirectory = model;
+  shell::CurrentViewWindowHost().OpenHelpPage(model + "missing.htm");
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage),
+            std::vector<std::string>{HelpPageMissingMessage(model + "missing.htm")});
+  EXPECT_EQ(Help1Form(), nullptr) << "no help window for a page that is missing";
+  shell::CurrentViewWindowHost().OpenHelpPage(model + "graphs.htm");
+  qx::ProcessMessagesNow();
+  THelp1Form* form = Help1Form();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->HelpTabCount(), 1);
+  EXPECT_EQ(form->HelpTab(0)->Viewer->GetDocumentTitle(), "Reading the views");
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 1u);
+  eng::ModelDirectory = savedModel;
+  shell::HelpWindow = nullptr;
+  shell::HelpPageWindow = nullptr;
+}
+
 class HelpInTheProgram : public shell::testing::ProgramFolderTest {
  protected:
   HelpInTheProgram() : ProgramFolderTest("qx_help_") {}

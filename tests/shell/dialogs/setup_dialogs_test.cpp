@@ -655,7 +655,7 @@ TEST_F(ClosingScreen, ExitFromTheMenuScrollsThenShutsDownOnce) {
   });
   Menu({"File", "Exit"});
   qx::TTimer::AdvanceTimers(100);
-  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Quorlix"});
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Closing Quorlix"});
   EXPECT_EQ(shutdowns, 1);
   EXPECT_TRUE(ShutDownDone());
   EXPECT_EQ(beeps_, 0);
@@ -710,6 +710,28 @@ TEST_F(ClosingScreen, ReturnBeepsAndGoesBackIntoTheProgram) {
   EXPECT_FALSE(form.Marquee->Active());
   EXPECT_TRUE(eng::ViewBarDocked);
   qx::TTimer::AdvanceTimers(1000);
+  EXPECT_FALSE(ShutDownDone());
+}
+
+// A window system may hand the activation to the closing screen after
+// "Return" has put it away: no credits start then, so nothing ends the
+// program later.
+TEST_F(ClosingScreen, AnActivationAfterReturnStartsNoCredits) {
+  StartAndLoad();
+  TCloseForm& form = CloseForm();
+  ui_.AnswerModal(0, [&](qx::TForm&) {
+    form.show();
+    form.DoActivate();
+    qx::TTimer::AdvanceTimers(600);
+    ASSERT_TRUE(form.Marquee->Active());
+    ClickBv(form.BvButton2);  // "Return"
+    form.hide();
+  });
+  ShowClosingScreen();
+  form.DoActivate();
+  qx::TTimer::AdvanceTimers(600);
+  EXPECT_FALSE(form.Marquee->Active());
+  qx::TTimer::AdvanceTimers(std::int64_t{qx::kMarqueeStepInterval} * 5000);
   EXPECT_FALSE(ShutDownDone());
 }
 

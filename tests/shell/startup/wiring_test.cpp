@@ -382,7 +382,7 @@ TEST_F(WiredProgram, MainMenuReachesTheProjectManagerAndTheNewApplicationDialog)
   click({"File", "New"});
   const std::vector<std::string> modals = ui_.Texts(qx::ScriptedInteraction::kModal);
   // File > New ends in the view bar's exit, which passes the closing screen.
-  EXPECT_EQ(modals, (std::vector<std::string>{"Project Manager", "New Application", "Quorlix"}));
+  EXPECT_EQ(modals, (std::vector<std::string>{"Project Manager", "New Application", "Closing Quorlix"}));
 }
 
 // An "EDIT" line in the model file shows the object editor in the middle of
