@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -158,9 +159,10 @@ bool QtInteraction::InputQuery(const std::string& caption, const std::string& pr
   dialog.setLabelText(ToQ(prompt));
   dialog.setTextValue(ToQ(value));
   // Wide enough for its title beside a window manager's caption buttons, so
-  // the title shows whole.
+  // the title shows whole: the edit, which sets the box's width, takes it.
   const QFontMetrics fm(dialog.font());
-  dialog.setMinimumWidth(std::max(320, fm.horizontalAdvance(ToQ(caption)) * 3 / 2 + 160));
+  const int width = std::max(320, fm.horizontalAdvance(ToQ(caption)) * 3 / 2 + 160);
+  if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMinimumWidth(width - 24);
   if (dialog.exec() != QDialog::Accepted) return false;
   value = FromQ(dialog.textValue());
   return true;

@@ -217,8 +217,15 @@ bool Dark(std::uint32_t c) { return Luma(c) < 110; }
 // a border draws its own frame and caption at its top, a band of tinted
 // rows (sampled right of the middle, where neither the caption's text nor
 // its buttons are); with one, or for a window without a border, its top.
+int CaptionBottom(const Image& img, const Rect& r);
 int ContentTop(const Image& img, const Rect& r) {
   if (WithWm()) return r.y;
+  return CaptionBottom(img, r);
+}
+
+// Where a window's content starts below a caption it draws itself (a
+// decorated window draws one also under a window manager), else its top.
+int CaptionBottom(const Image& img, const Rect& r) {
   const int x = r.x + r.w * 5 / 8;
   int y = r.y;
   while (y < r.y + 6 && Neutral(img.At(x, y))) ++y;
@@ -346,24 +353,51 @@ std::optional<Window> WaitNewWindow(const std::vector<Window>& known, Clock::dur
   return found;
 }
 
-// Small marks of ink (each at most 3 x 3 pixels) three in a row on one
-// line, 2 to 5 pixels apart: an ellipsis, where text was cut short.
-bool HasEllipsis(const Image& img, const Rect& area0) {
+// Small marks of ink (each at most 3 x 3 pixels, more than one pixel)
+// three in a row on one line, 1 to 5 pixels apart: an ellipsis, where text was cut short. Dark
+// text by default; light text (a title bar's) with lightText.
+bool HasEllipsis(const Image& img, const Rect& area0, bool lightText = false) {
   const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
-  // Smoothed dots are grey rather than black.
-  auto ink = [](std::uint32_t c) { return Luma(c) < 170; };
-  for (const Rect& row : Clusters(img, area, false, 1, ink)) {
-    std::vector<Rect> marks;
-    for (const Rect& col : Clusters(img, row, true, 0, ink))
-      for (const Rect& blob : Clusters(img, col, false, 0, ink)) marks.push_back(blob);
-    for (size_t i = 0; i + 2 < marks.size(); ++i) {
-      const Rect &a = marks[i], &b = marks[i + 1], &c = marks[i + 2];
-      const bool small = a.w <= 3 && a.h <= 3 && b.w <= 3 && b.h <= 3 && c.w <= 3 && c.h <= 3;
-      const bool level = std::abs(a.Bottom() - b.Bottom()) <= 1 && std::abs(b.Bottom() - c.Bottom()) <= 1;
-      const bool spaced = b.x - a.Right() >= 1 && b.x - a.Right() <= 5 && c.x - b.Right() >= 1 && c.x - b.Right() <= 5;
-      if (small && level && spaced) return true;
+  if (area.Empty()) return false;
+  // Smoothed dots are grey rather than black (or white).
+  auto ink = [&](int x, int y) {
+    const int l = Luma(img.At(x, y));
+    return lightText ? l > 200 : l < 170;
+  };
+  // The connected marks of ink that are small enough to be dots.
+  std::vector<Rect> dots;
+  std::vector<char> seen(static_cast<size_t>(area.w) * static_cast<size_t>(area.h), 0);
+  auto at = [&](int x, int y) -> char& {
+    return seen[static_cast<size_t>(y - area.y) * static_cast<size_t>(area.w) + static_cast<size_t>(x - area.x)];
+  };
+  for (int y = area.y; y < area.Bottom(); ++y)
+    for (int x = area.x; x < area.Right(); ++x) {
+      if (at(x, y) || !ink(x, y)) continue;
+      int l = x, r = x, t = y, b = y, count = 0;
+      std::vector<std::pair<int, int>> todo{{x, y}};
+      at(x, y) = 1;
+      while (!todo.empty()) {
+        const auto [px, py] = todo.back();
+        todo.pop_back();
+        ++count;
+        l = std::min(l, px), r = std::max(r, px), t = std::min(t, py), b = std::max(b, py);
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+          const int nx = px + dx, ny = py + dy;
+          if (nx < area.x || ny < area.y || nx >= area.Right() || ny >= area.Bottom() || at(nx, ny) || !ink(nx, ny))
+            continue;
+          at(nx, ny) = 1;
+          todo.emplace_back(nx, ny);
+        }
+      }
+      // (Single pixels are a dotted line's, no letters' dots.)
+      if (r - l < 3 && b - t < 3 && count >= 2) dots.push_back({l, t, r - l + 1, b - t + 1});
     }
-  }
+  for (const Rect& a : dots)
+    for (const Rect& b : dots) {
+      if (b.x - a.Right() < 1 || b.x - a.Right() > 5 || std::abs(b.Bottom() - a.Bottom()) > 1) continue;
+      for (const Rect& c : dots)
+        if (c.x - b.Right() >= 1 && c.x - b.Right() <= 5 && std::abs(c.Bottom() - b.Bottom()) <= 1) return true;
+    }
   return false;
 }
 
@@ -676,6 +710,10 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
   auto box = D().WaitNamed("Multiplier-Accelerator", 5s);
   ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
   const Rect boxRect = D().RootRectOf(*box);
+  // It shows whole, its frame's foot (a window manager's, a few pixels)
+  // within the screen.
+  EXPECT_LE(boxRect.Bottom() + (WithWm() ? 5 : 0), D().Screen().h) << "the tool box at " << boxRect.Text()
+                                                                  << " reaches below the screen";
   const Image before = WaitPainted(*box);
   EXPECT_TRUE(Painted(before, boxRect, "the tool box"));
   // Its top strip lists the experiments: "Baseline", "Shock", "TaxRange".
@@ -978,16 +1016,22 @@ TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
   for (const Rect& l : Clusters(pasted, {wr.x + 4, wr.y + 60, wr.w - 40, wr.h - 80}, false, 2, Dark))
     if (l.h >= 5) lines.push_back(l);
   ASSERT_GE(lines.size(), 2u) << "the report writer shows no typed and pasted lines";
-  // The first letter of each line, its ink (the caret stands after the last).
-  auto firstLetter = [&](const Rect& line) {
-    const std::vector<Rect> c = Clusters(pasted, {wr.x + 4, line.y, wr.w - 40, line.h}, true, 0, Dark);
-    if (c.empty()) return Rect{};
-    const std::vector<Rect> ink = Clusters(pasted, c.front(), false, 0, Dark);
-    return ink.empty() ? Rect{} : Rect{c.front().x, ink.front().y, c.front().w, ink.back().Bottom() - ink.front().y};
+  // The word of each line, from its first letter to its last: marks one
+  // pixel wide (the editor's edge, the caret after the pasted word) are no
+  // letters of it.
+  auto word = [&](const Rect& line) {
+    std::vector<Rect> letters;
+    for (const Rect& c : Clusters(pasted, {wr.x + 4, line.y, wr.w - 40, line.h}, true, 0, Dark))
+      if (c.w >= 2) letters.push_back(c);
+    if (letters.empty()) return Rect{};
+    const Rect span{letters.front().x, line.y, letters.back().Right() - letters.front().x, line.h};
+    const std::vector<Rect> ink = Clusters(pasted, span, false, 0, Dark);
+    return Rect{span.x, ink.front().y, span.w, ink.back().Bottom() - ink.front().y};
   };
-  const Rect typedW = firstLetter(lines[lines.size() - 2]), pastedW = firstLetter(lines.back());
-  EXPECT_NEAR(pastedW.h, typedW.h, 1) << "the pasted text is not the size of the typed text";
-  EXPECT_NEAR(pastedW.w, typedW.w, 1) << "the pasted text is not the size of the typed text";
+  const Rect typedWord = word(lines[lines.size() - 2]), pastedWord = word(lines.back());
+  ASSERT_FALSE(typedWord.Empty() || pastedWord.Empty()) << "the report writer shows no typed and pasted word";
+  EXPECT_EQ(pastedWord.h, typedWord.h) << "the pasted text is not the size of the typed text";
+  EXPECT_NEAR(pastedWord.w, typedWord.w, 1) << "the pasted text is not the size of the typed text";
   // Closing asks whether to save the changes: no.
   const std::vector<Window> known = D().NamedWindows();
   D().SendDeleteWindow(*writer);
@@ -1244,7 +1288,7 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
   const Rect er = D().RootRectOf(*editor);
   Image img = WaitPaintedWindow(*editor);
   EXPECT_TRUE(StaysOnTop(*editor, "the object editor"));
-  const int top = ContentTop(img, er);
+  const int top = CaptionBottom(img, er);
   // The page buttons in a row under the caption: " Projects" ... "Application", "Names", "New", "Del".
   std::vector<Rect> pages;
   for (const Rect& c : Clusters(img, {er.x, top + 6, er.w, 20}, true, 10, Dark))
@@ -1306,7 +1350,7 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
     // The equation's lines, light on black: its second line holds the
     // constant 20; a click puts the cursor on it.
     std::vector<Rect> lines;
-    for (const Rect& l : Clusters(shot, {qr.x + 16, ContentTop(shot, qr) + 12, qr.w / 2, 120}, false, 2,
+    for (const Rect& l : Clusters(shot, {qr.x + 16, CaptionBottom(shot, qr) + 12, qr.w / 2, 120}, false, 2,
                                   [](std::uint32_t c) { return Luma(c) > 150; }))
       if (l.h >= 5) lines.push_back(l);
     ASSERT_GE(lines.size(), 2u) << "the equation editor shows no equation";
@@ -1394,7 +1438,7 @@ TEST_F(SampleApplication, PrintOffersItsDialogAndPrintsToAPdfFile) {
   const Rect hr = D().RootRectOf(*window);
   const Image img = WaitPaintedWindow(*window);
   // The tool bar under the caption: New, Open, Previous, Next, Print, Exit.
-  const int top = ContentTop(img, hr);
+  const int top = CaptionBottom(img, hr);
   std::vector<Rect> tools;
   for (const Rect& c : Clusters(img, {hr.x, top + 4, hr.w * 2 / 3, 22}, true, 10, Dark))
     if (c.w >= 8) tools.push_back(c);
@@ -1699,7 +1743,7 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
     std::this_thread::sleep_for(500ms);
     const Image img = D().WaitStill(3s);
     Shot("world-wide-web");
-    EXPECT_FALSE(HasEllipsis(img, {br.x, br.y - 20, br.w, 20})) << "the box's title is cut short in its title bar";
+    EXPECT_FALSE(HasEllipsis(img, {br.x, br.y - 20, br.w, 20}, true)) << "the box's title is cut short in its title bar";
     D().MoveTo(br.CentreX(), br.CentreY());
     D().Key("Escape");
     if (!D().WaitGone(*box, 3s)) D().SendDeleteWindow(*box);
