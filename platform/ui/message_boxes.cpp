@@ -12,8 +12,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QTreeView>
 #include <QStandardPaths>
+#include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
@@ -225,7 +225,8 @@ namespace {
 QString PdfFileName(const std::string& documentName) {
   QString name = ToQ(documentName).trimmed();
   for (QChar& c : name)
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+        c.category() == QChar::Other_Control)
       c = QLatin1Char(' ');
   name = name.simplified();
   return (name.isEmpty() ? QStringLiteral("print") : name) + QStringLiteral(".pdf");

@@ -509,18 +509,18 @@ class SampleApplication : public ::testing::Test {
   }
   // The tool box, shown by the view bar's first button when it is hidden.
   std::optional<Window> ShownToolBox() {
-    auto find = [] {
-      return D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; });
-    };
+    auto find = [] { return D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; }); };
     auto box = find();
     if (box && D().RootRectOf(*box).h < 300) return box;
     const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 3s), barRect_);
     if (buttons.empty()) return std::nullopt;
     D().Click(buttons[0].CentreX(), buttons[0].CentreY());
-    WaitFor([&] {
-      box = find();
-      return box && D().RootRectOf(*box).h < 300;
-    }, 5s);
+    WaitFor(
+        [&] {
+          box = find();
+          return box && D().RootRectOf(*box).h < 300;
+        },
+        5s);
     return box;
   }
   // Without a window manager: moves the tool box by its own caption.
@@ -581,7 +581,8 @@ TEST_F(SampleApplication, TheMinimiseBoxPutsTheMainWindowAwayAndTheViewBarBrings
   const Rect minimise = boxes[1];
   D().MoveTo(minimise.CentreX(), minimise.CentreY());
   D().Click(minimise.CentreX(), minimise.CentreY());
-  EXPECT_TRUE(WaitFor([&] { return !D().Viewable(*main_); }, 3s)) << "the minimise box left the main window on the screen";
+  EXPECT_TRUE(WaitFor([&] { return !D().Viewable(*main_); }, 3s))
+      << "the minimise box left the main window on the screen";
   // The index page's button on the view bar (its third).
   const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 3s), barRect_);
   ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
@@ -671,11 +672,13 @@ TEST_F(SampleApplication, AltF4OnTheMainWindowOpensTheClosingScreenWhoseReturnGo
     return w != *main_ && r.w >= screen.w - 10 && r.h >= screen.h - 10;
   };
   std::optional<Window> closing;
-  WaitFor([&] {
-    for (Window w : D().NamedWindows())
-      if (std::find(known.begin(), known.end(), w) == known.end() && fullScreen(w)) closing = w;
-    return closing.has_value();
-  }, 10s);
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && fullScreen(w)) closing = w;
+        return closing.has_value();
+      },
+      10s);
   ASSERT_TRUE(closing) << "Alt+F4 on the main window showed no closing screen; windows:\n" << D().WindowList();
   EXPECT_NE(D().NameOf(*closing), D().NameOf(*main_)) << "the closing screen carries the main window's title";
   const Rect cr = D().RootRectOf(*closing);
@@ -684,7 +687,8 @@ TEST_F(SampleApplication, AltF4OnTheMainWindowOpensTheClosingScreenWhoseReturnGo
   Shot("closing-screen");
   // Its three buttons on the black band at its foot: Exit, Return, Help.
   std::vector<Rect> buttons;
-  for (const Rect& b : Clusters(shot, {cr.x, cr.Bottom() - 24, cr.w, 1}, true, 4, [](std::uint32_t c) { return Luma(c) > 60; }))
+  for (const Rect& b :
+       Clusters(shot, {cr.x, cr.Bottom() - 24, cr.w, 1}, true, 4, [](std::uint32_t c) { return Luma(c) > 60; }))
     if (b.w >= 30) buttons.push_back(b);
   ASSERT_EQ(buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
   D().MoveTo(buttons[1].CentreX(), cr.Bottom() - 24);
@@ -712,8 +716,8 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
   const Rect boxRect = D().RootRectOf(*box);
   // It shows whole, its frame's foot (a window manager's, a few pixels)
   // within the screen.
-  EXPECT_LE(boxRect.Bottom() + (WithWm() ? 5 : 0), D().Screen().h) << "the tool box at " << boxRect.Text()
-                                                                  << " reaches below the screen";
+  EXPECT_LE(boxRect.Bottom() + (WithWm() ? 5 : 0), D().Screen().h)
+      << "the tool box at " << boxRect.Text() << " reaches below the screen";
   const Image before = WaitPainted(*box);
   EXPECT_TRUE(Painted(before, boxRect, "the tool box"));
   // Its top strip lists the experiments: "Baseline", "Shock", "TaxRange".
@@ -1368,8 +1372,7 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
     const Rect coefRow = rows[rows.size() - 2];
     const std::vector<Rect> coef = Clusters(shot, {qr.x + 14, coefRow.y, 48, coefRow.h}, true, 6, Dark);
     ASSERT_EQ(coef.size(), 1u);
-    if (auto value =
-            open("the Enter value box", [&] { D().Click(coef[0].CentreX() + 54, coefRow.CentreY()); })) {
+    if (auto value = open("the Enter value box", [&] { D().Click(coef[0].CentreX() + 54, coefRow.CentreY()); })) {
       EXPECT_EQ(D().NameOf(*value), "Enter value:");
       // Its Ok and Cancel show whole: their captions stand well above the
       // window's foot, with the buttons' lower halves below them.
@@ -1456,13 +1459,15 @@ TEST_F(SampleApplication, PrintOffersItsDialogAndPrintsToAPdfFile) {
   D().MoveTo(dr.CentreX(), dr.CentreY());
   D().Key("Return");
   EXPECT_TRUE(D().WaitGone(*dialog, 5s));
-  bool written = WaitFor([&] {
-    for (const fs::path& p : pdfs()) {
-      std::error_code ec;
-      if (fs::file_size(p, ec) > 1000) return true;
-    }
-    return false;
-  }, 20s);
+  bool written = WaitFor(
+      [&] {
+        for (const fs::path& p : pdfs()) {
+          std::error_code ec;
+          if (fs::file_size(p, ec) > 1000) return true;
+        }
+        return false;
+      },
+      20s);
   EXPECT_TRUE(written) << "no PDF file was written into " << home;
   EXPECT_TRUE(Session::Get().ProgramRunning());
   D().SendDeleteWindow(*window);
@@ -1485,13 +1490,15 @@ TEST_F(SampleApplication, AViewLinkBringsItsViewOverTheBrowserWindows) {
   // then the index page (the third) brought forward.
   D().Click(buttons[3].CentreX(), buttons[3].CentreY());
   std::optional<Window> grid;
-  WaitFor([&] {
-    for (Window w : D().NamedWindows()) {
-      const Rect r = D().RootRectOf(w);
-      if (D().NameOf(w) == " " && r.w > mainRect_.w / 2 && r.y > mainRect_.y + mainRect_.h / 3) grid = w;
-    }
-    return grid.has_value();
-  }, 10s);
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows()) {
+          const Rect r = D().RootRectOf(w);
+          if (D().NameOf(w) == " " && r.w > mainRect_.w / 2 && r.y > mainRect_.y + mainRect_.h / 3) grid = w;
+        }
+        return grid.has_value();
+      },
+      10s);
   ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid";
   D().Click(buttons.back().CentreX(), buttons.back().CentreY());
   auto browser = D().WaitNamed("Web Browser", 10s);
@@ -1535,13 +1542,15 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
   // opens over the lower part of the main window.
   D().Click(buttons[3].CentreX(), buttons[3].CentreY());
   std::optional<Window> grid;
-  WaitFor([&] {
-    for (Window w : D().NamedWindows()) {
-      const Rect r = D().RootRectOf(w);
-      if (D().NameOf(w) == " " && r.w > mainRect_.w / 2 && r.y > mainRect_.y + mainRect_.h / 3) grid = w;
-    }
-    return grid.has_value();
-  }, 10s);
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows()) {
+          const Rect r = D().RootRectOf(w);
+          if (D().NameOf(w) == " " && r.w > mainRect_.w / 2 && r.y > mainRect_.y + mainRect_.h / 3) grid = w;
+        }
+        return grid.has_value();
+      },
+      10s);
   ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid; windows:\n" << D().WindowList();
   const Rect gr = D().RootRectOf(*grid);
   const Image img = WaitPaintedWindow(*grid);
@@ -1557,7 +1566,9 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
     if (r.h >= 5) rows.push_back(r);
   ASSERT_GE(rows.size(), 12u) << "the grid shows too few periods";
   // The cells of "Govt" (100.00) in two periods; the lower one gets 111.
-  auto cell = [&](const Rect& row) { return Rect{headers[4].x - 6, row.y - 2, headers[5].x - headers[4].x, row.h + 4}; };
+  auto cell = [&](const Rect& row) {
+    return Rect{headers[4].x - 6, row.y - 2, headers[5].x - headers[4].x, row.h + 4};
+  };
   // (The current cell's dotted frame, one pixel wide, is no text.)
   auto textOf = [](const Image& im, const Rect& c) {
     std::vector<Rect> parts;
@@ -1604,17 +1615,17 @@ TEST_F(SampleApplication, EconomicsHelpShowsTheViewsPageOrOneMessageWhenItIsMiss
     D().MoveTo(r.CentreX(), r.CentreY());
     D().Click(r.CentreX(), r.CentreY(), 3);
     std::optional<Window> menu;
-    WaitFor([&] {
-      auto p = D().Popups();
-      if (p.size() > popups) menu = p.back();
-      return menu.has_value();
-    }, 5s);
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (p.size() > popups) menu = p.back();
+          return menu.has_value();
+        },
+        5s);
     ASSERT_TRUE(menu) << "a right click on the view opened no menu";
     ChooseRow(*menu, 2, "Economics Help");
   };
-  auto helpWindow = [] {
-    return D().FindNamed([](const std::string& n) { return NameHas(n, "Help System"); });
-  };
+  auto helpWindow = [] { return D().FindNamed([](const std::string& n) { return NameHas(n, "Help System"); }); };
   if (auto h = helpWindow()) {
     D().SendDeleteWindow(*h);
     D().WaitGone(*h, 5s);
@@ -1676,10 +1687,11 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
       if (row.h >= 5) rows.push_back(row);
     ASSERT_GE(rows.size(), 2u) << "the Style dialog shows no groups";
     const std::vector<Rect> titles = Clusters(img, rows[1], true, 7, Dark);
-    ASSERT_EQ(titles.size(), 3u) << "the Style dialog's group titles: Line Width, Graphics Background, Browser Background";
+    ASSERT_EQ(titles.size(), 3u)
+        << "the Style dialog's group titles: Line Width, Graphics Background, Browser Background";
     for (size_t i = 0; i + 1 < titles.size(); ++i)
-      EXPECT_GE(titles[i + 1].x - titles[i].Right(), 12) << "the title of the Style dialog's group " << i + 1
-                                                          << " is cut where the next group begins";
+      EXPECT_GE(titles[i + 1].x - titles[i].Right(), 12)
+          << "the title of the Style dialog's group " << i + 1 << " is cut where the next group begins";
     D().MoveTo(r.CentreX(), r.CentreY());
     D().Key("Escape");
     if (!D().WaitGone(*style, 3s)) D().SendDeleteWindow(*style);
@@ -1696,11 +1708,13 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
     D().MoveTo(r.CentreX(), r.CentreY());
     D().Click(r.CentreX(), r.CentreY(), 3);
     std::optional<Window> menu;
-    WaitFor([&] {
-      auto p = D().Popups();
-      if (p.size() > popups) menu = p.back();
-      return menu.has_value();
-    }, 5s);
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (p.size() > popups) menu = p.back();
+          return menu.has_value();
+        },
+        5s);
     ASSERT_TRUE(menu) << "a right click on the view opened no menu";
     auto copy = OpenSubMenu(*menu, 4, "Copy Information");
     ASSERT_TRUE(copy);
@@ -1730,11 +1744,13 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
     D().MoveTo(pr.CentreX(), pr.y + pr.h * 3 / 4);
     D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
     std::optional<Window> menu;
-    WaitFor([&] {
-      auto p = D().Popups();
-      if (p.size() > popups) menu = p.back();
-      return menu.has_value();
-    }, 5s);
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (p.size() > popups) menu = p.back();
+          return menu.has_value();
+        },
+        5s);
     ASSERT_TRUE(menu) << "a right click on the index page opened no menu";
     ChooseRow(*menu, 1, "World Wide Web");
     auto box = D().WaitNamed("World Wide Web", 10s);
@@ -1743,7 +1759,8 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
     std::this_thread::sleep_for(500ms);
     const Image img = D().WaitStill(3s);
     Shot("world-wide-web");
-    EXPECT_FALSE(HasEllipsis(img, {br.x, br.y - 20, br.w, 20}, true)) << "the box's title is cut short in its title bar";
+    EXPECT_FALSE(HasEllipsis(img, {br.x, br.y - 20, br.w, 20}, true))
+        << "the box's title is cut short in its title bar";
     D().MoveTo(br.CentreX(), br.CentreY());
     D().Key("Escape");
     if (!D().WaitGone(*box, 3s)) D().SendDeleteWindow(*box);

@@ -214,9 +214,8 @@ TEST_F(SaveTest, PassOrderAndObjectsNeverWritten) {
     EXPECT_NE(at, std::string::npos) << name;
     if (at != std::string::npos) pos = at;
   }
-  for (const char* never :
-       {"Web Browser", "VerazUroru", "PopUp Browser", "\r\nSpreadsheet\r\n", "coefficients", "Hidden",
-        "reference deleted", "Begin"})
+  for (const char* never : {"Web Browser", "VerazUroru", "PopUp Browser", "\r\nSpreadsheet\r\n", "coefficients",
+                            "Hidden", "reference deleted", "Begin"})
     EXPECT_EQ(body.find(never), std::string::npos) << never;
   // Every object written (or skipped by name in its pass) has its mark cleared.
   EXPECT_EQ(gone->Marked, 0);
