@@ -1172,11 +1172,11 @@ TEST_F(WebWindowAmongHostileNeighbours, SaveDataWritesNothingOutsideTheApplicati
   const std::string place = "  0.000000  0.550000  1.000000  1.000000\r\n";
   const auto grid = [](const std::string& name, const std::string& table) {
     return "DATABASE\r\n" + name + "," + table +
-           "\r\nGRAPHS.TXT\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT  ByCase\r\nA\r\n\r\nY\r\nC\r\n\r\n";
+           "\r\ngraphs.htm\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT  ByCase\r\nA\r\n\r\nY\r\nC\r\n\r\n";
   };
   ASSERT_NO_FATAL_FAILURE(
-      EditModelFile("National Accounts,Accounts\r\nGRAPHS.TXT\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT \r\n",
-                    "National Accounts,deep/../pwned\r\nGRAPHS.TXT\r\nAbsolute      1    40\r\n"
+      EditModelFile("National Accounts,Accounts\r\ngraphs.htm\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT \r\n",
+                    "National Accounts,deep/../pwned\r\ngraphs.htm\r\nAbsolute      1    40\r\n"
                     "Period\r\n\r\nT  ByCase\r\n"));
   ASSERT_NO_FATAL_FAILURE(EditModelFile(
       "SCREEN\r\n", grid("Case Grid", "../MACRO/CASE") + grid("Climb Grid", "../../private/escaped") + "SCREEN\r\n"));
