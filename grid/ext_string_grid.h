@@ -26,6 +26,7 @@
 
 #include "grid/arrow_windows.h"
 #include "grid/cell_editors.h"
+#include "grid/cell_html.h"
 #include "grid/cell_painting.h"
 #include "grid/grid_clipboard.h"
 #include "grid/grid_geometry.h"
@@ -651,6 +652,28 @@ class TExtStringGrid : public TStringGrid {
   void ReleaseHint();
   void ShowHint(const std::string& text, QPoint screen);
   int ThumbScalePosition(bool vertical, int value) const;
+
+  // ---- a cell's look, one routine for the painter and the mouse
+  // The state, rectangle (less the row indicator's width, given in
+  // Indicator), brush and font a cell is drawn with; Fixed becomes true for
+  // cells the grid counts as fixed besides the fixed rows and columns.
+  void PrepareCellLook(int col, int row, const QRect& qr, bool selected, bool focused, bool& fixed,
+                       TCellDrawRecord& cell, TBrush& brush, TFont& font, int& indicator);
+  // The colours the selection and the row marks give, the text kind and the
+  // text as it shows (formula, password); Selected tells whether the cell
+  // shows selected.
+  std::string PrepareCellContent(TCellDrawRecord& cell, TBrush& brush, TFont& font, TColor& urlColor, bool& selected);
+  // Whether a header cell (real column) makes room for the sort glyph, and
+  // whether it shows it.
+  void SortGlyphPlace(int col, int row, bool& glyph, bool& showGlyph) const;
+  // What the mini-HTML renderer lays out for a cell (Text must outlive it).
+  THTMLCellInput HTMLCellInput(const TCellDrawRecord& cell, const std::string& text, const TFont& font, TColor brush,
+                               TColor urlColor);
+  // The link of a mini-HTML cell under a point of the cell area, found in
+  // the layout the cell is drawn with.
+  bool HTMLAnchorAt(int col, int row, QPoint p, std::string& url);
+  // The fixed cell drawn pressed (FixedAsButtons), (-1, -1) when none.
+  TGridCoord pressedFixed_{-1, -1};
 
   TGridModel model_{5, 5};
   int updateCount_ = 0;

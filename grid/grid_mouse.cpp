@@ -47,15 +47,8 @@ QCursor SelectionCursor(int kind) {
 std::string TExtStringGrid::AnchorAt(int col, int row, QPoint p) {
   const std::string text = Cells(RealColIndex(col), row);
   if (CellTextKind(text, EnableHTML) == 1) {
-    const QRect r = CellRect(col, row);
-    THTMLCellInput in;
-    in.Text = text;
-    in.Rect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-    in.HitTestOnly = true;
-    in.HitX = p.x();
-    in.HitY = p.y();
-    const THTMLCellResult out = LayoutHTMLCell(in);
-    return out.AnchorHit ? out.AnchorURL : std::string();
+    std::string url;
+    return HTMLAnchorAt(col, row, p, url) ? url : std::string();
   }
   if (URLShow() && IsURL(text)) return text;
   return {};
@@ -208,16 +201,7 @@ bool TExtStringGrid::LinkClick(int col, int row, QPoint p) {
   const std::string text = Cells(real, row);
   std::string anchor;
   if (CellTextKind(text, EnableHTML) == 1) {
-    const QRect r = CellRect(col, row);
-    THTMLCellInput in;
-    in.Text = text;
-    in.Rect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-    in.HitTestOnly = true;
-    in.HitX = p.x();
-    in.HitY = p.y();
-    const THTMLCellResult out = LayoutHTMLCell(in);
-    if (!out.AnchorHit) return false;
-    anchor = out.AnchorURL;
+    if (!HTMLAnchorAt(col, row, p, anchor)) return false;
   } else if (URLShow() && IsURL(text)) {
     anchor = text;
   } else {

@@ -195,6 +195,14 @@ QRect TStringGrid::CellRect(int col, int row) const {
   return QRect(x, y, ColWidths(col), RowHeights(row));
 }
 
+void TStringGrid::CellDrawState(int col, int row, bool& selected, bool& focused, bool& fixed) const {
+  const TGridRect sel = Selection();
+  fixed = col < fixedCols_ || row < fixedRows_;
+  focused = col == Col() && row == Row();
+  selected = !fixed && sel.Left <= col && col <= sel.Right && sel.Top <= row && row <= sel.Bottom &&
+             (!focused || (options_ & goDrawFocusSelected) || (options_ & goRowSelect));
+}
+
 TGridCoord TStringGrid::MouseCoord(int x, int y) const {
   TGridCoord c{-1, -1};
   if (x < 0 || y < 0) return c;
@@ -737,7 +745,6 @@ void TStringGrid::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
   p.fillRect(viewport()->rect(), ToQColor(clWhite));
   p.setFont(font());
-  const TGridRect sel = Selection();
   const int w = viewport()->width(), h = viewport()->height();
   for (int row = 0; row < RowCount(); ++row) {
     const int top = RowTop(row);
@@ -750,10 +757,8 @@ void TStringGrid::paintEvent(QPaintEvent* e) {
       const QRect r(left, top, ColWidths(col), RowHeights(row));
       // Only the cells that the repaint asks for are drawn.
       if (!e->region().intersects(r.adjusted(0, 0, 1, 1))) continue;
-      const bool fixed = col < fixedCols_ || row < fixedRows_;
-      const bool focused = col == Col() && row == Row();
-      const bool selected = !fixed && sel.Left <= col && col <= sel.Right && sel.Top <= row && row <= sel.Bottom &&
-                            (!focused || (options_ & goDrawFocusSelected) || (options_ & goRowSelect));
+      bool selected = false, focused = false, fixed = false;
+      CellDrawState(col, row, selected, focused, fixed);
       p.fillRect(r, fixed ? ToQColor(clBtnFace) : selected ? palette().color(QPalette::Highlight) : ToQColor(clWhite));
       p.save();
       p.setClipRect(r);

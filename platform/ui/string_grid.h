@@ -112,6 +112,10 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   TGridCoord MouseCoord(int x, int y) const;
   // The cell's rectangle in the cell area (empty when not shown).
   QRect CellRect(int col, int row) const;
+  // How a cell is drawn: in the fixed rows or columns, the current cell, and
+  // inside the selection (the current cell only with goDrawFocusSelected or
+  // goRowSelect).
+  void CellDrawState(int col, int row, bool& selected, bool& focused, bool& fixed) const;
 
   // ---- the in-place editor ----
   bool EditorMode() const;
