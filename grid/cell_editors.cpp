@@ -286,17 +286,27 @@ bool TGridEditBtn::event(QEvent* e) {
 namespace {
 
 // The keys that hand the edit back to the grid, checked first where asked.
-bool LeaveEdit(TExtStringGrid& g, QLineEdit& edit, QKeyEvent* e, bool repaintOnRefusal) {
+// Value is what the edit stands for in the cell, Put shows a cell's text in
+// the edit (for the unit edit the number and the unit together).
+bool LeaveEdit(TExtStringGrid& g, QLineEdit& edit, QKeyEvent* e, bool repaintOnRefusal,
+               const std::function<std::string()>& value, const std::function<void(const std::string&)>& put) {
   const int key = e->key();
   const bool leaves = key == Qt::Key_Tab || key == Qt::Key_Backtab || IsEnter(key) || key == Qt::Key_Escape ||
                       key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Up || key == Qt::Key_Down;
   if (!leaves) return false;
   if (key == Qt::Key_Escape) {
-    edit.setText(ToQ(g.CurrentCell()));
-  } else if (IsEnter(key) || key == Qt::Key_Up || key == Qt::Key_Down) {
-    std::string text = FromQ(edit.text());
+    // The cell stays as it was: the edit shows the cell's text again, and
+    // that text is what goes back into the cell.
+    const std::string cell = g.CurrentCell();
+    put(cell);
+    g.EditorKeyToGrid(key, e->modifiers());
+    if (g.CurrentCell() != cell) g.SetCurrentCell(cell);
+    return true;
+  }
+  if (IsEnter(key) || key == Qt::Key_Up || key == Qt::Key_Down) {
+    std::string text = value();
     const bool valid = g.CheckEditorText(text);
-    edit.setText(ToQ(text));
+    put(text);
     if (!valid) {
       if (repaintOnRefusal) {
         edit.end(false);
@@ -313,7 +323,9 @@ bool LeaveEdit(TExtStringGrid& g, QLineEdit& edit, QKeyEvent* e, bool repaintOnR
 
 void TGridEditBtn::keyPressEvent(QKeyEvent* e) {
   TExtStringGrid& g = *grid_;
-  if (LeaveEdit(g, *this, e, true)) return;
+  if (LeaveEdit(
+          g, *this, e, true, [this] { return FromQ(text()); }, [this](const std::string& t) { setText(ToQ(t)); }))
+    return;
   const QString t = e->text();
   if (!(e->modifiers() & Qt::ControlModifier) && t.size() == 1 && t[0].isPrint() && g.EditorKind() != ekEllipsis) {
     bool beep = false;
@@ -335,6 +347,22 @@ TGridUnitEditBtn::TGridUnitEditBtn(TExtStringGrid* grid) : TGxUnitEditBtn(grid->
   setFrame(false);
 }
 
+void SplitUnitText(const std::string& text, std::string& number, std::string& unit) {
+  number.clear();
+  unit.clear();
+  for (const char ch : text) {
+    if ((ch >= '0' && ch <= '9') || ch == ',' || ch == '-' || ch == '.') number += ch;
+    else unit += ch;
+  }
+}
+
+void TGridUnitEditBtn::ShowUnitText(const std::string& text) {
+  std::string number, unit;
+  SplitUnitText(text, number, unit);
+  setText(ToQ(number));
+  SetUnitID(unit);
+}
+
 bool TGridUnitEditBtn::event(QEvent* e) {
   if (WantsTab(grid_, e)) {
     keyPressEvent(static_cast<QKeyEvent*>(e));
@@ -344,7 +372,10 @@ bool TGridUnitEditBtn::event(QEvent* e) {
 }
 
 void TGridUnitEditBtn::keyPressEvent(QKeyEvent* e) {
-  if (LeaveEdit(*grid_, *this, e, false)) return;
+  if (LeaveEdit(
+          *grid_, *this, e, false, [this] { return FromQ(text()) + UnitID(); },
+          [this](const std::string& t) { ShowUnitText(t); }))
+    return;
   TGxUnitEditBtn::keyPressEvent(e);
 }
 

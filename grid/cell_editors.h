@@ -166,10 +166,16 @@ class TGridEditBtn : public TGxEditBtn {
   TExtStringGrid* grid_;
 };
 
+// The number part (digits, ",", "-" and ".") and the unit (every other
+// character, in order) of a unit cell's text.
+void SplitUnitText(const std::string& text, std::string& number, std::string& unit);
+
 // Kind 17.
 class TGridUnitEditBtn : public TGxUnitEditBtn {
  public:
   explicit TGridUnitEditBtn(TExtStringGrid* grid);
+  // Shows a cell's text: its number part in the edit, the rest as the unit.
+  void ShowUnitText(const std::string& text);
 
  protected:
   bool event(QEvent* e) override;
@@ -259,6 +265,9 @@ struct TEditState {
   TGridCheckBox* CheckBox = nullptr;
   TGridDatePicker* DatePicker = nullptr;
   TGridButton* Button = nullptr;
+  // A click asked the editor it opens to put its caret at this screen point.
+  bool CaretRequest = false;
+  QPoint CaretPoint;
   // The lookup text typed on the grid itself (sorted grids).
   std::string LookupText;
   // Panning with the wheel button.

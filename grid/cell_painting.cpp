@@ -282,6 +282,20 @@ void TExtStringGrid::SortGlyphPlace(int col, int row, bool& glyph, bool& showGly
   showGlyph = glyph && (sortPos < 1 || sortIndexShow_);
 }
 
+THTMLCellInput TExtStringGrid::HTMLInputFor(const std::string& text, const TFont& font, const TCellRect& r) {
+  THTMLCellInput in;
+  in.Text = text;
+  in.Rect = r;
+  in.Font = SpecOf(font);
+  in.FontColor = font.Color;
+  in.Wrap = !EnhTextSize;
+  in.ImageCount = gridImages_ ? gridImages_->Count() : 0;
+  in.ImageWidth = gridImages_ ? gridImages_->Width : 16;
+  in.ImageHeight = gridImages_ ? gridImages_->Height : 16;
+  in.Pictures = &HTMLPictures();
+  return in;
+}
+
 THTMLCellInput TExtStringGrid::HTMLCellInput(const TCellDrawRecord& cell, const std::string& text, const TFont& font,
                                              TColor brush, TColor urlColor) {
   bool glyph = false, showGlyph = false;
@@ -290,19 +304,10 @@ THTMLCellInput TExtStringGrid::HTMLCellInput(const TCellDrawRecord& cell, const 
   r.Left += 2;
   r.Top += 2;
   if (glyph) r.Right -= 10;
-  THTMLCellInput in;
-  in.Text = text;
-  in.Rect = {r.Left, r.Top, r.Right, r.Bottom};
-  in.Font = SpecOf(font);
-  in.FontColor = font.Color;
+  THTMLCellInput in = HTMLInputFor(text, font, {r.Left, r.Top, r.Right, r.Bottom});
   in.BrushColor = brush;
   in.AnchorColor = urlColor;
-  in.Wrap = !EnhTextSize;
   in.Blink = blinkOn_;
-  in.ImageCount = gridImages_ ? gridImages_->Count() : 0;
-  in.ImageWidth = gridImages_ ? gridImages_->Width : 16;
-  in.ImageHeight = gridImages_ ? gridImages_->Height : 16;
-  in.Pictures = &HTMLPictures();
   return in;
 }
 

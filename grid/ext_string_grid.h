@@ -408,9 +408,11 @@ class TExtStringGrid : public TStringGrid {
   bool OnSizingBorder(int x, int y) const;
   void MoveColumn(int from, int to);
   void MoveRow(int from, int to);
-  // Draws no selection until the remembered one is put back.
+  // Draws no selection until a new one is made: a cell entered, a press on
+  // a normal cell, a navigation key or SetSelection.
   void HideSelection();
   void UnHideSelection();
+  void SetSelection(const TGridRect& r);
   bool SelectionHidden() const { return selectionHidden_; }
   // The range that copying the marked rows takes.
   bool IncludeFixedCells = true;
@@ -438,8 +440,9 @@ class TExtStringGrid : public TStringGrid {
   std::string RegistryFile;
 
   // ---- the scroll hint and the timer
-  // The hint window while a thumb is dragged (nullptr when none was shown yet).
-  const QLabel* ScrollHintWindow() const { return hintWindow_; }
+  // The hint window of a dragged thumb and of the cells' hints (nullptr
+  // when none was shown yet).
+  const QLabel* HintWindow() const { return hintWindow_; }
   bool HintShown() const { return hintShown_; }
   bool BlinkPhase() const { return blinkOn_; }
   bool TimerRunning() const { return timer_.Enabled(); }
@@ -579,6 +582,10 @@ class TExtStringGrid : public TStringGrid {
   void RemoveMarkedRows();
 
   // ---- sizing and zoom (grid_auto_size.cpp)
+  // Cells are measured in the fonts they are drawn with: the fixed font in
+  // the fixed rows and columns, Font elsewhere, as OnGetCellColor leaves
+  // them, grown by the zoom step. Col is the real column.
+  TFont CellFont(int col, int row);
   QSize GetCellTextSize(int col, int row);
   void AutoSizeColumns(bool includeFixed, int extra);
   void AutoSizeCol(int col) { AutoSizeColEx(col, false); }
@@ -650,7 +657,11 @@ class TExtStringGrid : public TStringGrid {
   void TimerTick();
   void ThumbTracked(bool vertical, int value);
   void ReleaseHint();
-  void ShowHint(const std::string& text, QPoint screen);
+  // The hint window at a screen point, wrapping only beyond MaxWidth (0: never).
+  void ShowHint(const std::string& text, QPoint screen, int maxWidth);
+  static constexpr int kScrollHintMaxWidth = 100;
+  // The cell whose hint shows (-1, -1: none, or a scroll hint).
+  TGridCoord hintCell_{-1, -1};
   int ThumbScalePosition(bool vertical, int value) const;
 
   // ---- a cell's look, one routine for the painter and the mouse
@@ -666,7 +677,10 @@ class TExtStringGrid : public TStringGrid {
   // Whether a header cell (real column) makes room for the sort glyph, and
   // whether it shows it.
   void SortGlyphPlace(int col, int row, bool& glyph, bool& showGlyph) const;
-  // What the mini-HTML renderer lays out for a cell (Text must outlive it).
+  // What the mini-HTML renderer lays out for a text in a font and a
+  // rectangle: the grid's images, pictures and wrapping (Text must outlive it).
+  THTMLCellInput HTMLInputFor(const std::string& text, const TFont& font, const TCellRect& r);
+  // What the mini-HTML renderer lays out for a cell as it is drawn.
   THTMLCellInput HTMLCellInput(const TCellDrawRecord& cell, const std::string& text, const TFont& font, TColor brush,
                                TColor urlColor);
   // The link of a mini-HTML cell under a point of the cell area, found in

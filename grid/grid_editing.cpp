@@ -253,13 +253,7 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
       ed.EditorShown = true;
       u->setGeometry(r);
       u->setMaxLength(limit);
-      std::string number, unit;
-      for (const char ch : GetEditText(col, row)) {
-        if ((ch >= '0' && ch <= '9') || ch == ',' || ch == '-' || ch == '.') number += ch;
-        else unit += ch;
-      }
-      u->setText(ToQ(number));
-      u->SetUnitID(unit);
+      u->ShowUnitText(GetEditText(col, row));
       present(u);
       post(u);
       break;
@@ -441,6 +435,8 @@ bool TExtStringGrid::SelectCell(int col, int row) {
   // The cell about to be entered is the one the next validation compares.
   StartCellEdit(col, row);
   ed.EditStarted = false;
+  // A cell entered makes a selection again, whatever was hidden.
+  UnHideSelection();
   if (FixedCols() > 0) {
     RepaintCell(0, oldRow);
     RepaintCell(0, row);

@@ -501,10 +501,10 @@ TEST(ExtStringGrid, ScrollHintWhileDraggingTheThumb) {
   int topWhileHeld = 0;
   w.DragThumbBy(60, [&] {
     ASSERT_TRUE(g.HintShown());
-    ASSERT_NE(g.ScrollHintWindow(), nullptr);
-    EXPECT_TRUE(g.ScrollHintWindow()->isVisible());
-    EXPECT_LE(g.ScrollHintWindow()->width(), 100);
-    shown = g.ScrollHintWindow()->text().toStdString();
+    ASSERT_NE(g.HintWindow(), nullptr);
+    EXPECT_TRUE(g.HintWindow()->isVisible());
+    EXPECT_LE(g.HintWindow()->width(), 100);
+    shown = g.HintWindow()->text().toStdString();
     topWhileHeld = g.TopRow();
   });
   ASSERT_FALSE(hinted.empty());
@@ -513,7 +513,7 @@ TEST(ExtStringGrid, ScrollHintWhileDraggingTheThumb) {
   EXPECT_EQ(shown, "Row : " + S(g.TopRow()));
   EXPECT_EQ(hinted.back(), g.TopRow());
   EXPECT_FALSE(g.HintShown());
-  EXPECT_FALSE(g.ScrollHintWindow()->isVisible());
+  EXPECT_FALSE(g.HintWindow()->isVisible());
 
   // Without vertical hints the thumb shows none.
   g.ScrollHints = TScrollHintType::shHorizontal;
@@ -638,7 +638,7 @@ TEST(ExtStringGrid, ProportionalThumbReachesTheLastRows) {
   EXPECT_EQ(w.Bar()->value(), 0);
   g.ScrollHints = TScrollHintType::shBoth;
   std::string atEnd;
-  w.DragThumbBy(w.Bar()->height(), [&] { atEnd = g.ScrollHintWindow()->text().toStdString(); });
+  w.DragThumbBy(w.Bar()->height(), [&] { atEnd = g.HintWindow()->text().toStdString(); });
   EXPECT_EQ(w.Bar()->value(), 102);
   EXPECT_EQ(g.TopRow(), 80);  // rows 80..99 in view
   EXPECT_EQ(atEnd, "Row : 80");
@@ -663,10 +663,10 @@ TEST(ExtStringGrid, ProportionalColumnsAndTheirHint) {
   EXPECT_EQ(bar->pageStep(), ProportionalPage(visible, 40));
   EXPECT_EQ(bar->maximum(), 128 - ProportionalPage(visible, 40));
   std::string half, end;
-  DragThumb(&w.form, bar, QPoint(bar->width() / 3, 0), [&] { half = g.ScrollHintWindow()->text().toStdString(); });
+  DragThumb(&w.form, bar, QPoint(bar->width() / 3, 0), [&] { half = g.HintWindow()->text().toStdString(); });
   EXPECT_GT(g.LeftCol(), 1);
   EXPECT_EQ(half, "Col : " + S(g.LeftCol()));
-  DragThumb(&w.form, bar, QPoint(bar->width() - 1 - ThumbRect(bar).center().x(), 0), [&] { end = g.ScrollHintWindow()->text().toStdString(); });
+  DragThumb(&w.form, bar, QPoint(bar->width() - 1 - ThumbRect(bar).center().x(), 0), [&] { end = g.HintWindow()->text().toStdString(); });
   EXPECT_EQ(bar->value(), bar->maximum());
   const int last = g.LeftCol();
   EXPECT_EQ(end, "Col : " + S(last));

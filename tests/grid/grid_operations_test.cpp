@@ -13,7 +13,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
-#include <QToolTip>
+#include <QLabel>
 #include <QWindow>
 #include <algorithm>
 #include <QUrl>
@@ -300,17 +300,23 @@ TEST(GridMouse, RadioGroupsButtonsLinksAndHints) {
   comment->Lines = {"a note"};
   g.Model().SetCellGraphic(1, 4, std::move(comment));
   const auto hintAt = [&](int col, int row) {
+    QTest::mouseMove(w.form.windowHandle(), w.At(w.Centre(col, row)));
     QHelpEvent help(QEvent::ToolTip, w.Centre(col, row), g.viewport()->mapToGlobal(w.Centre(col, row)));
     QApplication::sendEvent(g.viewport(), &help);
-    return QToolTip::isVisible() ? FromQ(QToolTip::text()) : std::string();
+    const QLabel* hint = g.HintWindow();
+    return hint != nullptr && hint->isVisible() ? FromQ(hint->text()) : std::string();
   };
   EXPECT_EQ(hintAt(2, 4), "");
   EXPECT_EQ(hintAt(1, 4), "a note");
+  // The comment's hint stands at the cell's top right, in the hint colour.
+  EXPECT_EQ(g.HintWindow()->pos(), g.viewport()->mapToGlobal(g.CellRect(1, 4).topRight()));
   g.HintShowCells = true;
   EXPECT_EQ(hintAt(2, 4), "2,4");
+  // Moving on to another cell takes the hint away.
+  QTest::mouseMove(w.form.windowHandle(), w.At(w.Centre(3, 4)));
+  EXPECT_FALSE(g.HintWindow()->isVisible());
   g.OnGridHint = [](int, int, std::string& text) { text = "[" + text + "]"; };
   EXPECT_EQ(hintAt(2, 5), "[2,5]");
-  QToolTip::hideText();
 }
 
 TEST(GridMouse, DirectEditAndLinkEditing) {
