@@ -91,7 +91,7 @@ void TExtStringGrid::SetCells(int col, int row, const std::string& text) {
   if (col < 0 || row < 0 || col >= model_.ColCount() || row >= model_.RowCount()) return;
   model_.Cells(col, row) = text;
   const int shown = DisplayColIndex(col);
-  if (EditorMode() && shown == Col() && row == Row()) InplaceEditor()->setText(ToQ(text));
+  if (EditorMode() && shown == Col() && row == Row()) TextEditor()->SetEditorText(ToQ(text));
   RepaintCell(shown, row);
 }
 

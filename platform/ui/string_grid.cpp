@@ -500,8 +500,8 @@ void TStringGrid::SetEditText(int col, int row, const std::string& value) {
 
 QLineEdit* TStringGrid::InplaceEditor() {
   if (editor_ == nullptr) {
+    // The editor takes the grid's font as a child does, unless it sets its own.
     editor_ = CreateEditor();
-    editor_->setFont(font());
     QObject::connect(editor_, &QLineEdit::textEdited, editor_, [this](const QString& text) {
       const int col = Col(), row = Row();
       Guarded([&] { SetEditText(col, row, FromQ(text)); });
@@ -515,7 +515,7 @@ TInplaceEdit* TStringGrid::CreateEditor() { return new TInplaceEdit(this); }
 bool TStringGrid::EditorMode() const { return editorShown_; }
 
 void TStringGrid::UpdateEditorText() {
-  if (editor_ != nullptr) editor_->setText(ToQ(GetEditText(Col(), Row())));
+  if (editor_ != nullptr) editor_->SetEditorText(ToQ(GetEditText(Col(), Row())));
 }
 
 void TStringGrid::PlaceEditor() {
@@ -531,12 +531,12 @@ void TStringGrid::PlaceEditor() {
 
 void TStringGrid::ShowEditor() {
   if (!CanEditShow()) return;
-  QLineEdit* e = InplaceEditor();
+  InplaceEditor();
+  TInplaceEdit* e = editor_;
   editorShown_ = true;
   editorOriginal_ = GetEditText(Col(), Row());
-  e->setFont(font());
-  e->setText(ToQ(editorOriginal_));
-  e->selectAll();
+  e->SetEditorText(ToQ(editorOriginal_));
+  e->SelectEditorText();
   PlaceEditor();
   if (hasFocus() || isActiveWindow()) e->setFocus();
 }
@@ -554,8 +554,8 @@ void TStringGrid::EditorKey(QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_Escape:
       // The text from before the editing returns.
-      if (editor_ != nullptr && FromQ(editor_->text()) != editorOriginal_) {
-        editor_->setText(ToQ(editorOriginal_));
+      if (editor_ != nullptr && FromQ(editor_->EditorText()) != editorOriginal_) {
+        editor_->SetEditorText(ToQ(editorOriginal_));
         SetEditText(Col(), Row(), editorOriginal_);
       }
       if (!(options_ & goAlwaysShowEditor)) HideEditor();
@@ -563,7 +563,7 @@ void TStringGrid::EditorKey(QKeyEvent* e) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (!(options_ & goAlwaysShowEditor)) HideEditor();
-      else if (editor_ != nullptr) editor_->selectAll();
+      else if (editor_ != nullptr) editor_->SelectEditorText();
       break;
     default:
       keyPressEvent(e);
@@ -612,8 +612,8 @@ void TStringGrid::keyPressEvent(QKeyEvent* e) {
   if ((options_ & goEditing) && !EditorMode() && !t.isEmpty() && t[0].isPrint() && !ctrl) {
     ShowEditor();
     if (EditorMode() && editor_ != nullptr) {
-      editor_->setText(t);
-      emit editor_->textEdited(t);
+      editor_->SetEditorText(t);
+      emit editor_->textEdited(editor_->EditorText());
     }
     return;
   }

@@ -42,10 +42,15 @@ inline constexpr TGridOptions kDefaultGridOptions =
 
 class TStringGrid;
 
-// The in-place editor: a line edit over the current cell.
+// The in-place editor: a line edit over the current cell. The grid reads
+// and writes its text through the three operations below, which an editor
+// that shows its text otherwise (on several lines) refines.
 class TInplaceEdit : public QLineEdit {
  public:
   explicit TInplaceEdit(TStringGrid* grid);
+  virtual QString EditorText() const { return text(); }
+  virtual void SetEditorText(const QString& text) { setText(text); }
+  virtual void SelectEditorText() { selectAll(); }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

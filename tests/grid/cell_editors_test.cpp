@@ -359,7 +359,7 @@ TEST(Validation, RefusalRestoresReturnsAndReopens) {
   EXPECT_EQ(g.Cells(1, 1), "old");
   EXPECT_TRUE(w.EditorOpen());
   EXPECT_EQ(w.EditorText(), "old");
-  w.Editor()->selectAll();
+  w.Editor()->SelectEditorText();
   w.Type("worse{RET}");
   EXPECT_EQ(g.Cells(1, 1), "mended");
   w.Type("{ESC}");

@@ -149,7 +149,7 @@ TEST(TextEditor, LookupCompletesAndSelectsTheCompletion) {
   g.SetLookupItems({"Apple", "Banana", "Bandit"});
   w.Type("ba");
   EXPECT_EQ(w.EditorText(), "banana");
-  EXPECT_EQ(w.Editor()->selectedText().toStdString(), "nana");
+  EXPECT_EQ(w.Editor()->EditorSelection().toStdString(), "nana");
   EXPECT_EQ(g.Cells(1, 1), "banana");
   w.Type("nd");
   EXPECT_EQ(w.EditorText(), "bandit");
@@ -182,7 +182,7 @@ TEST(TextEditor, ClipboardEventsMayRefuse) {
   w.Type("^V");
   EXPECT_EQ(w.EditorText(), "abc");
   allowCut = true;
-  w.Editor()->selectAll();
+  w.Editor()->SelectEditorText();
   w.Type("^X");
   EXPECT_EQ(w.EditorText(), "");
   EXPECT_EQ(ClipboardText(), "abc");
