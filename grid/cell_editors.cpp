@@ -258,6 +258,19 @@ void TGridCombo::wheelEvent(QWheelEvent* e) {
   e->accept();
 }
 
+void TGridCombo::focusInEvent(QFocusEvent* e) {
+  TGXComboBox::focusInEvent(e);
+  // A click that opened the combo puts the caret under the mouse in its
+  // edit field.
+  TEditState& ed = grid_->EditState();
+  QLineEdit* edit = lineEdit();
+  if (!ed.CaretRequest || edit == nullptr) return;
+  const QPoint at = edit->mapFromGlobal(ed.CaretPoint);
+  if (!edit->rect().contains(at)) return;
+  edit->setCursorPosition(edit->cursorPositionAt(at));
+  ed.CaretRequest = false;
+}
+
 void TGridCombo::focusOutEvent(QFocusEvent* e) {
   // The list dropping down takes the focus for a while: the edit goes on.
   if (e->reason() != Qt::PopupFocusReason) Guarded([this] { grid_->HideCellEditor(); });
@@ -411,14 +424,54 @@ void TGridCheckBox::focusOutEvent(QFocusEvent* e) {
   QCheckBox::focusOutEvent(e);
 }
 
+namespace {
+
+// Letters stand quoted in a picker's format; other characters as they are.
+QString PickerLiteral(const std::string& text) {
+  QString out;
+  for (const char ch : text) {
+    const QString c = ToQ(std::string(1, ch));
+    if (ch == '\'') out += QStringLiteral("''");
+    else if (c[0].isLetter()) out += "'" + c + "'";
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+QString PickerDateFormat(const FormatSettings& fs) {
+  // Day, month and year as the cells' short dates write them (DateToStr).
+  QString out;
+  const std::string& f = fs.ShortDateFormat;
+  for (std::size_t i = 0; i < f.size();) {
+    const char c = static_cast<char>(LowCase(f[i]));
+    std::size_t n = 1;
+    while (i + n < f.size() && LowCase(f[i + n]) == c) ++n;
+    if (c == 'd') out += n >= 2 ? "dd" : "d";
+    else if (c == 'm') out += n >= 2 ? "MM" : "M";
+    else if (c == 'y') out += n <= 2 ? "yy" : "yyyy";
+    else if (c == '/') out += PickerLiteral(std::string(n, fs.DateSeparator));
+    else out += PickerLiteral(f.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+QString PickerTimeFormat(const FormatSettings& fs) {
+  // As TimeToStr writes it: hours (0-23), minutes and seconds in two digits.
+  const QString sep = PickerLiteral(std::string(1, fs.TimeSeparator));
+  return "HH" + sep + "mm" + sep + "ss";
+}
+
 TGridDatePicker::TGridDatePicker(TExtStringGrid* grid) : QDateTimeEdit(grid->viewport()), grid_(grid) {}
 
 void TGridDatePicker::SetKind(int kind) {
   if (kind == ekTime) {
     setCalendarPopup(false);
-    setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
+    setDisplayFormat(PickerTimeFormat(CurrentFormatSettings()));
   } else {
-    setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    setDisplayFormat(PickerDateFormat(CurrentFormatSettings()));
     setCalendarPopup(kind == ekDate);
     // The calendar's drop-down and close-up are watched.
     if (kind == ekDate && calendarWidget() != nullptr) calendarWidget()->installEventFilter(this);

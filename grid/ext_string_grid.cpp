@@ -35,6 +35,8 @@ TExtStringGrid::TExtStringGrid(QWidget* parent) : TStringGrid(parent) {
   // back leaves the window as it was.
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   model_.OnRepaintRow = [this](int row) { RepaintRow(row); };
+  // The filter asks the grid, so that a derived grid's own rule filters.
+  model_.RowMatches = [this](int row) { return RowMatchesFilter(row); };
   SetDefaultRowHeight(21);
   SyncModelShape();
   scrollLook_.Extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -638,6 +640,12 @@ bool TExtStringGrid::CanStartMoving(bool columns, int index) {
 }
 
 bool TExtStringGrid::eventFilter(QObject* watched, QEvent* e) {
+  // An editor link's popup form going inactive completes its edit.
+  if (e->type() == QEvent::WindowDeactivate && linkForm_ != nullptr && watched == linkForm_.data() &&
+      EditLink != nullptr && edit_->EditorShown && edit_->Kind == ekCustom) {
+    Guarded([&] { EditLinkFormDeactivated(); });
+    return false;
+  }
   if (watched == form_ && e->type() == QEvent::Resize) {
     Guarded([&] {
       const QSize now = static_cast<QResizeEvent*>(e)->size();

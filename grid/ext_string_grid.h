@@ -536,8 +536,14 @@ class TExtStringGrid : public TStringGrid {
   TExtRichEdit& RichTextEditor();
   void LoadRichTextCell(int col, int row, TExtRichEdit& edit);
   void SaveRichTextCell(int col, int row, TExtRichEdit& edit);
-  // The current cell takes the text a custom editor gives back.
+  // The completion of an editor link's edit (grid_editing.cpp): the current
+  // cell takes a text; the link's value goes into the cell and the edit ends
+  // (its control closed); the same with its popup form freed; the popup
+  // form going inactive.
   void EditLinkSetCell(const std::string& text);
+  void EditLinkDone();
+  void EditLinkDoneAndFree();
+  void EditLinkFormDeactivated();
   // ---- sorting (grid_operations.cpp; the header click in grid_mouse.cpp)
   void SortByColumn();
   void SortGroups();
@@ -688,6 +694,8 @@ class TExtStringGrid : public TStringGrid {
   bool HTMLAnchorAt(int col, int row, QPoint p, std::string& url);
   // The fixed cell drawn pressed (FixedAsButtons), (-1, -1) when none.
   TGridCoord pressedFixed_{-1, -1};
+  // The popup form of the editor link's edit in progress.
+  QPointer<QWidget> linkForm_;
 
   TGridModel model_{5, 5};
   int updateCount_ = 0;

@@ -128,7 +128,10 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
     if (w != nullptr && !ed.PendingChar.isEmpty())
       QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, ed.PendingKey, Qt::NoModifier, ed.PendingChar));
   };
+  // The controls draw in the cell's font.
+  const QFont cellFont = ToQFont(CellFont(real, row));
   const auto present = [&](QWidget* w) {
+    w->setFont(cellFont);
     w->setEnabled(true);
     w->show();
     w->raise();
@@ -178,6 +181,7 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
     case ekComboList: {
       TGridCombo* c = Combobox();
       ed.EditorShown = true;
+      c->setFont(cellFont);
       c->Filling = true;
       c->SetStyle(ed.Kind == ekComboEdit ? csDropDown : csDropDownList);
       c->setGeometry(r);
@@ -226,6 +230,7 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
     case ekTime: {
       TGridDatePicker* p = DatePicker();
       ed.EditorShown = true;
+      p->setFont(cellFont);
       p->SetKind(ed.Kind);
       TDateTime v = 0;
       const std::string text = Cells(real, row);
@@ -268,6 +273,9 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
       if (link->EditStyle == TEditLink::esPopup) {
         auto* form = new QWidget(window(), Qt::Tool | Qt::FramelessWindowHint);
         form->setAttribute(Qt::WA_DeleteOnClose);
+        // Its going inactive completes the edit (EditLinkFormDeactivated).
+        form->installEventFilter(this);
+        linkForm_ = form;
         form->setGeometry(QRect(viewport()->mapToGlobal(r.topLeft()), QSize(link->PopupWidth, link->PopupHeight)));
         link->PopupForm = form;
         form->show();
@@ -364,8 +372,10 @@ void TExtStringGrid::TransferEditorValue(int col, int row) {
         if (EditLink->EditStyle != TEditLink::esPopup) EditLink->SetEditVisible(false);
         else if (EditLink->PopupForm != nullptr) {
           // The popup form goes with the edit.
-          EditLink->PopupForm->close();
+          QWidget* form = EditLink->PopupForm;
           EditLink->PopupForm = nullptr;
+          form->removeEventFilter(this);
+          form->close();
         }
       }
       ed.EditorShown = false;
@@ -379,6 +389,42 @@ void TExtStringGrid::TransferEditorValue(int col, int row) {
       break;
     default: ed.EditorShown = false; break;
   }
+}
+
+// ---- the editor link's completion ----------------------------------------------------------
+
+void TExtStringGrid::EditLinkSetCell(const std::string& text) { SetCells(RealCol(), Row(), text); }
+
+void TExtStringGrid::EditLinkDone() {
+  TEditLink* link = EditLink;
+  if (link == nullptr) return;
+  EditLinkSetCell(link->GetEditValue());
+  QWidget* control = link->GetEditControl();
+  const bool hadFocus = control != nullptr && control->hasFocus();
+  HideCellEditor();
+  if (control != nullptr) control->close();
+  if (hadFocus) setFocus();
+}
+
+void TExtStringGrid::EditLinkDoneAndFree() {
+  TEditLink* link = EditLink;
+  if (link == nullptr) return;
+  EditLinkDone();
+  if (link->EditStyle == TEditLink::esPopup && link->PopupForm != nullptr) {
+    QWidget* form = link->PopupForm;
+    link->PopupForm = nullptr;
+    form->removeEventFilter(this);
+    form->deleteLater();
+  }
+}
+
+void TExtStringGrid::EditLinkFormDeactivated() {
+  TEditLink* link = EditLink;
+  if (link == nullptr) return;
+  const std::string value = link->GetEditValue();
+  TextEditor()->SetEditorText(ToQ(value));
+  if (link->KeepEditorOpen) EditLinkSetCell(value);
+  else EditLinkDoneAndFree();
 }
 
 void TExtStringGrid::RestoreCellText() { SetCells(RealCol(), Row(), edit_->EntryText); }

@@ -398,6 +398,7 @@ class FakeLink : public TEditLink {
     calls.push_back("value " + text);
     edit->setText(QString::fromStdString(text));
   }
+  std::string GetEditValue() override { return edit->text().toStdString(); }
   void FocusEditControl(bool) override {
     calls.push_back("focus");
     edit->setFocus();
