@@ -248,6 +248,8 @@ bool TExtStringGrid::MousePress(QMouseEvent* e) {
     pressedFixed_ = c;
     RepaintCell(c.X, c.Y);
   }
+  // A link in a header cell answers before the header selects.
+  if (fixed && !CellIsFixed(real, c.Y) && LinkClick(c.X, c.Y, p)) return true;
   if ((c.X < FixedCols() || c.Y < FixedRows()) && FixedCellSelect(c)) return true;
   const QRect r = CellRect(c.X, c.Y);
   const bool clearOfBorders = !(Options() & goColSizing) || (p.x() - r.left() >= kBorder && r.right() + 1 - p.x() >= kBorder);
