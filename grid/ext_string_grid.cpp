@@ -642,7 +642,7 @@ bool TExtStringGrid::CanStartMoving(bool columns, int index) {
 bool TExtStringGrid::eventFilter(QObject* watched, QEvent* e) {
   // An editor link's popup form going inactive completes its edit.
   if (e->type() == QEvent::WindowDeactivate && linkForm_ != nullptr && watched == linkForm_.data() &&
-      EditLink != nullptr && edit_->EditorShown && edit_->Kind == ekCustom) {
+      EditLink != nullptr && EditLink->PopupForm == linkForm_) {
     Guarded([&] { EditLinkFormDeactivated(); });
     return false;
   }

@@ -271,6 +271,8 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
       link->EditCol = real;
       link->EditRow = row;
       if (link->EditStyle == TEditLink::esPopup) {
+        // A form left up by an earlier edit goes.
+        if (link->PopupForm != nullptr) link->PopupForm->close();
         auto* form = new QWidget(window(), Qt::Tool | Qt::FramelessWindowHint);
         form->setAttribute(Qt::WA_DeleteOnClose);
         // Its going inactive completes the edit (EditLinkFormDeactivated).
@@ -368,16 +370,9 @@ void TExtStringGrid::TransferEditorValue(int col, int row) {
       put(UnitEditButton());
       break;
     case ekCustom:
-      if (EditLink != nullptr) {
-        if (EditLink->EditStyle != TEditLink::esPopup) EditLink->SetEditVisible(false);
-        else if (EditLink->PopupForm != nullptr) {
-          // The popup form goes with the edit.
-          QWidget* form = EditLink->PopupForm;
-          EditLink->PopupForm = nullptr;
-          form->removeEventFilter(this);
-          form->close();
-        }
-      }
+      // A popup form stays until the link's edit completes (it goes inactive,
+      // or the link ends it).
+      if (EditLink != nullptr && EditLink->EditStyle != TEditLink::esPopup) EditLink->SetEditVisible(false);
       ed.EditorShown = false;
       break;
     case ekRichEdit:
@@ -398,7 +393,11 @@ void TExtStringGrid::EditLinkSetCell(const std::string& text) { SetCells(RealCol
 void TExtStringGrid::EditLinkDone() {
   TEditLink* link = EditLink;
   if (link == nullptr) return;
-  EditLinkSetCell(link->GetEditValue());
+  // The value goes into the cell the link edits (the current cell, unless
+  // the cursor went on before the edit completed).
+  const std::string value = link->GetEditValue();
+  if (link->EditCol >= 0 && link->EditRow >= 0) SetCells(link->EditCol, link->EditRow, value);
+  else EditLinkSetCell(value);
   QWidget* control = link->GetEditControl();
   const bool hadFocus = control != nullptr && control->hasFocus();
   HideCellEditor();
@@ -413,7 +412,9 @@ void TExtStringGrid::EditLinkDoneAndFree() {
   if (link->EditStyle == TEditLink::esPopup && link->PopupForm != nullptr) {
     QWidget* form = link->PopupForm;
     link->PopupForm = nullptr;
+    linkForm_ = nullptr;
     form->removeEventFilter(this);
+    form->hide();
     form->deleteLater();
   }
 }
