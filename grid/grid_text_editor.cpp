@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QResizeEvent>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -24,6 +25,23 @@
 namespace qx::grid {
 
 namespace {
+
+// The grid's PasswordChar as the masking character of the line edit.
+class TPasswordCharStyle : public QProxyStyle {
+ public:
+  explicit TPasswordCharStyle(const TExtStringGrid* grid) : grid_(grid) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_LineEdit_PasswordCharacter && !grid_->PasswordChar.empty()) {
+      const QString c = ToQ(grid_->PasswordChar);
+      if (!c.isEmpty()) return c[0].unicode();
+    }
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+
+ private:
+  const TExtStringGrid* grid_;
+};
 
 bool TakesLineFeed(int kind) {
   return kind == ekText || kind == ekCapitals || kind == ekProperCase || kind == ekLowerCase || kind == ekUpperCase;
@@ -112,6 +130,10 @@ TExtInplaceEdit::TExtInplaceEdit(TExtStringGrid* grid) : TInplaceEdit(grid), gri
     if (memoMode_ && !settingText_) Edited();
   });
   SetWordWrap(grid->WordWrap());
+  // The style lives with the grid, which outlives its editor.
+  auto* style = new TPasswordCharStyle(grid);
+  style->setParent(grid);
+  setStyle(style);
 }
 
 void TExtInplaceEdit::SetVAlign(bool on) {

@@ -198,8 +198,10 @@ TEST(TextEditor, PasswordAndAlignmentFollowTheCell) {
   g.OnGetAlignment = [](int, int col, TAlignment& a) {
     if (col == 2) a = TAlignment::taRightJustify;
   };
+  g.PasswordChar = "#";
   w.Type("secret");
   EXPECT_EQ(w.Editor()->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(w.Editor()->displayText().toStdString(), "######");
   EXPECT_FALSE(w.Editor()->VAlign());
   w.Type("{RET}");
   g.FocusCell(2, 1);
@@ -207,6 +209,14 @@ TEST(TextEditor, PasswordAndAlignmentFollowTheCell) {
   EXPECT_EQ(w.Editor()->echoMode(), QLineEdit::Normal);
   EXPECT_TRUE(w.Editor()->VAlign());
   EXPECT_EQ(g.Cells(1, 1), "secret");
+  // The right-aligned text stands at the editor's right.
+  QApplication::processEvents();
+  const QImage shot = w.Editor()->grab().toImage();
+  int left = shot.width();
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width() - 4; ++x)
+      if (qGray(shot.pixel(x, y)) < 100) left = std::min(left, x);
+  EXPECT_GT(left, shot.width() / 2);
 }
 
 }  // namespace
