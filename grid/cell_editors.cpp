@@ -364,8 +364,10 @@ void SplitUnitText(const std::string& text, std::string& number, std::string& un
   number.clear();
   unit.clear();
   for (const char ch : text) {
-    if ((ch >= '0' && ch <= '9') || ch == ',' || ch == '-' || ch == '.') number += ch;
-    else unit += ch;
+    if ((ch >= '0' && ch <= '9') || ch == ',' || ch == '-' || ch == '.')
+      number += ch;
+    else
+      unit += ch;
   }
 }
 
@@ -431,9 +433,12 @@ QString PickerLiteral(const std::string& text) {
   QString out;
   for (const char ch : text) {
     const QString c = ToQ(std::string(1, ch));
-    if (ch == '\'') out += QStringLiteral("''");
-    else if (c[0].isLetter()) out += "'" + c + "'";
-    else out += c;
+    if (ch == '\'')
+      out += QStringLiteral("''");
+    else if (c[0].isLetter())
+      out += "'" + c + "'";
+    else
+      out += c;
   }
   return out;
 }
@@ -448,11 +453,16 @@ QString PickerDateFormat(const FormatSettings& fs) {
     const char c = static_cast<char>(LowCase(f[i]));
     std::size_t n = 1;
     while (i + n < f.size() && LowCase(f[i + n]) == c) ++n;
-    if (c == 'd') out += n >= 2 ? "dd" : "d";
-    else if (c == 'm') out += n >= 2 ? "MM" : "M";
-    else if (c == 'y') out += n <= 2 ? "yy" : "yyyy";
-    else if (c == '/') out += PickerLiteral(std::string(n, fs.DateSeparator));
-    else out += PickerLiteral(f.substr(i, n));
+    if (c == 'd')
+      out += n >= 2 ? "dd" : "d";
+    else if (c == 'm')
+      out += n >= 2 ? "MM" : "M";
+    else if (c == 'y')
+      out += n <= 2 ? "yy" : "yyyy";
+    else if (c == '/')
+      out += PickerLiteral(std::string(n, fs.DateSeparator));
+    else
+      out += PickerLiteral(f.substr(i, n));
     i += n;
   }
   return out;

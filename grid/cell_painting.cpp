@@ -337,8 +337,7 @@ bool TExtStringGrid::HTMLAnchorAt(int col, int row, QPoint p, std::string& url) 
   return true;
 }
 
-void TExtStringGrid::DrawCell(QPainter& p, int col, int row, const QRect& qr, bool selected, bool focused,
-                              bool fixed) {
+void TExtStringGrid::DrawCell(QPainter& p, int col, int row, const QRect& qr, bool selected, bool focused, bool fixed) {
   TCanvas& c = canvas_;
   TCellDrawRecord cell;
   TBrush brush;

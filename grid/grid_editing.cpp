@@ -396,8 +396,10 @@ void TExtStringGrid::EditLinkDone() {
   // The value goes into the cell the link edits (the current cell, unless
   // the cursor went on before the edit completed).
   const std::string value = link->GetEditValue();
-  if (link->EditCol >= 0 && link->EditRow >= 0) SetCells(link->EditCol, link->EditRow, value);
-  else EditLinkSetCell(value);
+  if (link->EditCol >= 0 && link->EditRow >= 0)
+    SetCells(link->EditCol, link->EditRow, value);
+  else
+    EditLinkSetCell(value);
   QWidget* control = link->GetEditControl();
   const bool hadFocus = control != nullptr && control->hasFocus();
   HideCellEditor();
@@ -424,8 +426,10 @@ void TExtStringGrid::EditLinkFormDeactivated() {
   if (link == nullptr) return;
   const std::string value = link->GetEditValue();
   TextEditor()->SetEditorText(ToQ(value));
-  if (link->KeepEditorOpen) EditLinkSetCell(value);
-  else EditLinkDoneAndFree();
+  if (link->KeepEditorOpen)
+    EditLinkSetCell(value);
+  else
+    EditLinkDoneAndFree();
 }
 
 void TExtStringGrid::RestoreCellText() { SetCells(RealCol(), Row(), edit_->EntryText); }

@@ -265,8 +265,8 @@ bool TExtStringGrid::MousePress(QMouseEvent* e) {
 
   // A press on a selected cell arms a drag; the selection stays.
   const TGridRect s = Selection();
-  const bool inSelection = MouseActions.DisjunctRowSelect ? model_.RowSelected(c.Y)
-                                                         : !selectionHidden_ && PointInGridRect(s, c.X, c.Y);
+  const bool inSelection =
+      MouseActions.DisjunctRowSelect ? model_.RowSelected(c.Y) : !selectionHidden_ && PointInGridRect(s, c.X, c.Y);
   if (inSelection && !(Options() & goEditing) && OleDropSource && clearOfBorders) {
     dragArmed_ = true;
     if (OnClick) OnClick();

@@ -226,8 +226,10 @@ void TExtInplaceEdit::SetSel(int start, int length) {
 
 void TExtInplaceEdit::InsertText(const QString& s) {
   settingText_ = true;
-  if (memoMode_) memo_->insertPlainText(s);
-  else insert(s);
+  if (memoMode_)
+    memo_->insertPlainText(s);
+  else
+    insert(s);
   settingText_ = false;
 }
 
@@ -242,16 +244,22 @@ QString TExtInplaceEdit::EditorText() const {
 
 void TExtInplaceEdit::SetEditorText(const QString& text) {
   // Line breaks typed later take the form the cell's text has.
-  if (text.contains(QStringLiteral("\r\n"))) lineBreak_ = QStringLiteral("\r\n");
-  else if (text.contains(QChar('\n'))) lineBreak_ = QStringLiteral("\n");
-  else if (text.contains(QChar('\r'))) lineBreak_ = QStringLiteral("\r");
-  else lineBreak_ = QStringLiteral("\r\n");
+  if (text.contains(QStringLiteral("\r\n")))
+    lineBreak_ = QStringLiteral("\r\n");
+  else if (text.contains(QChar('\n')))
+    lineBreak_ = QStringLiteral("\n");
+  else if (text.contains(QChar('\r')))
+    lineBreak_ = QStringLiteral("\r");
+  else
+    lineBreak_ = QStringLiteral("\r\n");
   SetText(memoMode_ ? LinesOf(text) : text);
 }
 
 void TExtInplaceEdit::SelectEditorText() {
-  if (memoMode_) memo_->selectAll();
-  else selectAll();
+  if (memoMode_)
+    memo_->selectAll();
+  else
+    selectAll();
 }
 
 QString TExtInplaceEdit::EditorSelection() const {
@@ -349,8 +357,7 @@ void TExtInplaceEdit::KeyDown(QKeyEvent* e) {
     lookupEnabled_ = false;
   } else if (key == Qt::Key_Left && !HasSel() && Caret() == 0 && !shift && g.Navigation.CursorWalkEditor) {
     return Walk(false);
-  } else if (key == Qt::Key_Right && !HasSel() && Caret() == Text().size() && !shift &&
-             g.Navigation.CursorWalkEditor) {
+  } else if (key == Qt::Key_Right && !HasSel() && Caret() == Text().size() && !shift && g.Navigation.CursorWalkEditor) {
     return Walk(true);
   } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
     // Between the lines the editor shows the caret moves in the editor; from
@@ -389,8 +396,7 @@ bool TExtInplaceEdit::FilterCharacter(QKeyEvent* e) {
     changed = ch != '.';
   }
   const bool enter = ch == '\r' || ch == '\n';
-  if (lengthLimit_ > 0 && EditLength() >= lengthLimit_ && !HasSel() && ch != '\b' && ch != 27 && !enter &&
-      ch != '\t')
+  if (lengthLimit_ > 0 && EditLength() >= lengthLimit_ && !HasSel() && ch != '\b' && ch != 27 && !enter && ch != '\t')
     return true;  // dropped silently
   if (enter && g.Navigation.LineFeedOnEnter && TakesLineFeed(kind_)) {
     InsertLineBreak();
@@ -572,8 +578,10 @@ void TExtInplaceEdit::CopySelection() {
   bool allow = true;
   if (grid_->OnClipboardCopy) grid_->OnClipboardCopy(allow);
   if (!allow) return;
-  if (memoMode_) memo_->copy();
-  else copy();
+  if (memoMode_)
+    memo_->copy();
+  else
+    copy();
 }
 
 void TExtInplaceEdit::CutSelection() {
@@ -581,8 +589,10 @@ void TExtInplaceEdit::CutSelection() {
   if (grid_->OnClipboardCut) grid_->OnClipboardCut(allow);
   if (!allow) return;
   settingText_ = true;
-  if (memoMode_) memo_->cut();
-  else cut();
+  if (memoMode_)
+    memo_->cut();
+  else
+    cut();
   settingText_ = false;
   Edited();
 }
@@ -616,8 +626,10 @@ void TExtInplaceEdit::PasteText() {
     default: break;
   }
   SetText(ToQ(now));
-  if (selected) SetSel(start, static_cast<int>(pasted.size()));
-  else SetCaret(start + static_cast<int>(pasted.size()));
+  if (selected)
+    SetSel(start, static_cast<int>(pasted.size()));
+  else
+    SetCaret(start + static_cast<int>(pasted.size()));
   Edited();
 }
 

@@ -563,7 +563,8 @@ void TStringGrid::EditorKey(QKeyEvent* e) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (!(options_ & goAlwaysShowEditor)) HideEditor();
-      else if (editor_ != nullptr) editor_->SelectEditorText();
+      else if (editor_ != nullptr)
+        editor_->SelectEditorText();
       break;
     default:
       keyPressEvent(e);

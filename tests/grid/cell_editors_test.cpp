@@ -6,20 +6,20 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "edit_grid.h"
 #include "grid/rich_cells.h"
-#include "platform/ui/rtf_text.h"
 #include "platform/core/date_time.h"
 #include "platform/core/format_settings.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/rtf_text.h"
 #include "tests/common/widget_clicks.h"
 
 namespace qx::grid {

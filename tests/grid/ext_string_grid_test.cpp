@@ -699,7 +699,8 @@ TEST(ExtStringGrid, ProportionalColumnsAndTheirHint) {
   DragThumb(&w.form, bar, QPoint(bar->width() / 3, 0), [&] { half = g.HintWindow()->text().toStdString(); });
   EXPECT_GT(g.LeftCol(), 1);
   EXPECT_EQ(half, "Col : " + S(g.LeftCol()));
-  DragThumb(&w.form, bar, QPoint(bar->width() - 1 - ThumbRect(bar).center().x(), 0), [&] { end = g.HintWindow()->text().toStdString(); });
+  DragThumb(&w.form, bar, QPoint(bar->width() - 1 - ThumbRect(bar).center().x(), 0),
+            [&] { end = g.HintWindow()->text().toStdString(); });
   EXPECT_EQ(bar->value(), bar->maximum());
   const int last = g.LeftCol();
   EXPECT_EQ(end, "Col : " + S(last));

@@ -75,10 +75,10 @@ QRect PixelBox(const QImage& img, const QRect& r, const std::function<bool(QRgb)
 
 struct LinkCase {
   const char* name;
-  int fontSize;     // points of the grid's Font (0: as it comes)
-  int colWidth;     // the link's column
+  int fontSize;  // points of the grid's Font (0: as it comes)
+  int colWidth;  // the link's column
   int rowHeight;
-  bool glyph;       // the column is the sort column, its header drawn with the glyph
+  bool glyph;  // the column is the sort column, its header drawn with the glyph
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
@@ -115,9 +115,11 @@ TEST_P(LinkCells, TheDrawnLinkAnswersTheMouse) {
   ASSERT_FALSE(link.isEmpty()) << "no link drawn";
   // The plain words: dark pixels right of the link on its line (or below it
   // when the text wraps).
-  QRect after = PixelBox(shot, QRect(link.right() + 6, link.top(), cell.right() - link.right() - 6, link.height()), Dark);
+  QRect after =
+      PixelBox(shot, QRect(link.right() + 6, link.top(), cell.right() - link.right() - 6, link.height()), Dark);
   if (after.isEmpty())
-    after = PixelBox(shot, QRect(cell.left(), link.bottom() + 3, cell.width(), cell.bottom() - link.bottom() - 3), Dark);
+    after =
+        PixelBox(shot, QRect(cell.left(), link.bottom() + 3, cell.width(), cell.bottom() - link.bottom() - 3), Dark);
   ASSERT_FALSE(after.isEmpty()) << "no plain text drawn after the link";
   const QPoint onLink = link.center(), onText(after.left() + 2, after.center().y());
 

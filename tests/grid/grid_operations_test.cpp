@@ -12,12 +12,12 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QTest>
-#include <QLabel>
+#include <QUrl>
 #include <QWindow>
 #include <algorithm>
-#include <QUrl>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,13 +118,17 @@ TEST(GridHeaderSort, MoveRowOnSortParksTheCursorOnAScratchRow) {
     for (int r = 1; r <= 5; ++r) g.SetCells(1, r, values[static_cast<std::size_t>(r - 1)]);
     g.FocusCell(2, 2);  // on the row of "4"
     std::vector<std::string> moves;
-    g.OnRowChanging = [&](int from, int to, bool&) { moves.push_back(std::to_string(from) + ">" + std::to_string(to)); };
+    g.OnRowChanging = [&](int from, int to, bool&) {
+      moves.push_back(std::to_string(from) + ">" + std::to_string(to));
+    };
     w.ClickCell(1, 0);
     EXPECT_EQ(w.Column(1), (Texts{"4", "7", "15", "30", "100"}));
     EXPECT_EQ(g.Row(), 1);
     EXPECT_EQ(g.RowCount(), 6);
-    if (park) EXPECT_EQ(moves, (Texts{"2>6", "6>1"}));
-    else EXPECT_EQ(moves, (Texts{"2>1"}));
+    if (park)
+      EXPECT_EQ(moves, (Texts{"2>6", "6>1"}));
+    else
+      EXPECT_EQ(moves, (Texts{"2>1"}));
   }
   // An event raising mid-sort still leaves the grid in its shape.
   GridWindow w(3, 6);
