@@ -67,22 +67,16 @@ void TExtStringGrid::RunSort(int run) {
   const int cursor = Row();
   sorter_.CursorRow = cursor;
   SyncHeightsToModel();
+  // An indexed sort without indexes is refused before anything changes.
+  if (run == 2 && SortIndexes.Count() == 0) throw EExtGridError("No indexes specified for indexed sort");
   // Nothing paints while the rows move; the release repaints the grid.
   BeginUpdate();
-  // With MoveRowOnSort the cursor waits on the first of the three scratch
-  // rows below the grid while the rows move (the row events tell it), and
-  // comes back to its row afterwards.
-  const bool park = Navigation.MoveRowOnSort;
-  if (park) {
-    TStringGrid::SetRowCount(RowCount() + 3);
-    FocusCell(Col(), RowCount() - 3);
-  }
   // Whatever the run ends with, the window shows the model as it is now.
   struct TAfter {
     TExtStringGrid& g;
     int cursor;
-    bool park;
     bool keepEntered;
+    bool park = false;
     ~TAfter() noexcept(false) {
       const bool unwinding = std::uncaught_exceptions() > 0;
       try {
@@ -106,7 +100,15 @@ void TExtStringGrid::RunSort(int run) {
       g.EndUpdate();
       g.Repaint();
     }
-  } after{*this, cursor, park, run != 1};
+  } after{*this, cursor, run != 1};
+  // With MoveRowOnSort the cursor waits on the first of the three scratch
+  // rows below the grid while the rows move (the row events tell it), and
+  // comes back to its row afterwards.
+  if (Navigation.MoveRowOnSort) {
+    after.park = true;
+    TStringGrid::SetRowCount(RowCount() + 3);
+    FocusCell(Col(), RowCount() - 3);
+  }
   if (run == 0) sorter_.SortByColumn();
   else if (run == 1) sorter_.SortGroups();
   else sorter_.SortByIndex();
