@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,6 +220,31 @@ TEST(CellEditors, DatePickerReadsAndWritesTheShortDate) {
   g.SetCells(1, 1, "someday");
   w.Type("{RET}");
   EXPECT_EQ(g.DatePicker()->date(), QDate::currentDate());
+}
+
+// Each editor control draws in the cell's font, not the desktop's.
+TEST(CellEditors, ControlsDrawInTheCellsFont) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  g.Font.SetSize(16);
+  g.SetRowHeights(1, 30);
+  const int pixels = QFontInfo(ToQFont(g.Font)).pixelSize();
+  const std::vector<std::pair<int, std::function<QWidget*()>>> kinds = {
+      {ekEllipsis, [&] { return static_cast<QWidget*>(g.EditButton()); }},
+      {ekUnitEdit, [&] { return static_cast<QWidget*>(g.UnitEditButton()); }},
+      {ekComboEdit, [&] { return static_cast<QWidget*>(g.Combobox()); }},
+      {ekSpin, [&] { return static_cast<QWidget*>(g.SpinEdit()); }},
+      {ekDate, [&] { return static_cast<QWidget*>(g.DatePicker()); }},
+      {ekButton, [&] { return static_cast<QWidget*>(g.ButtonEditor()); }}};
+  for (const auto& [kind, control] : kinds) {
+    KindEverywhere(g, kind);
+    g.SetCells(1, 1, "12");
+    w.Type("{RET}");
+    ASSERT_TRUE(control()->isVisible()) << kind;
+    EXPECT_EQ(QFontInfo(control()->font()).pixelSize(), pixels) << kind;
+    g.HideCellEditor();
+    g.setFocus();
+  }
 }
 
 // The picker shows the date and the time as the program writes them in the
