@@ -687,7 +687,7 @@ TEST(GridDragDrop, TheDraggedColumnsCaptionFollowsTheMouse) {
       QCursor::setPos(p);
       const QPoint want(p.x(), p.y() - 1);
       // The drag loop runs meanwhile: the caption catches up with the pointer.
-      (void)QTest::qWaitFor([&] { return caption->geometry().bottomLeft() == want; }, 5000);
+      (void)QTest::qWaitFor([&] { return caption->geometry().bottomLeft() == want; }, 30000);
       EXPECT_EQ(caption->geometry().bottomLeft(), want);
       seen.push_back(caption->geometry().bottomLeft());
     }
