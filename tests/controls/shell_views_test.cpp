@@ -377,7 +377,9 @@ TEST_F(ShellViews, AnObjectHeldNearTheBottomScrollsOneLineAtATime) {
   QApplication::sendEvent(list.viewport(), &soon);
   // Not yet, where less than 100 ms passed since the drag came in (a busy
   // machine may take longer between the two events: then it has stepped).
-  if (sinceEnter.elapsed() < 100) EXPECT_EQ(bar->value(), 0);
+  if (sinceEnter.elapsed() < 100) {
+    EXPECT_EQ(bar->value(), 0);
+  }
   const int before = bar->value();
   QTest::qWait(120);
   QDragMoveEvent later(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});

@@ -124,6 +124,21 @@ class BoardWindows : public ::testing::Test {
   ScopedInteraction interaction;
 };
 
+// Once the peer has taken a connection (a request is on its way), runs Fn
+// once from the window loop.
+std::unique_ptr<QTimer> WhenOnItsWay(const LoopbackPeer& peer, std::function<void()> fn) {
+  auto look = std::make_unique<QTimer>();
+  look->setInterval(10);
+  QTimer* t = look.get();
+  QObject::connect(t, &QTimer::timeout, [&peer, t, fn] {
+    if (peer.Accepted() == 0) return;
+    t->stop();
+    fn();
+  });
+  t->start();
+  return look;
+}
+
 TEST_F(BoardWindows, CentreListsTopicsAndPostsTheTextAsTyped) {
   LoopbackPeer peer({AnswerOnce("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n"
                             "<li><a href=\"#Prices\">Prices</a>\r\n<li>\"#Wages\" (2)\r\nno topic here\r\n"),
@@ -220,15 +235,17 @@ TEST_F(BoardWindows, CentreReportsFailuresAndSendsNothingWithFeature15) {
 }
 
 TEST_F(BoardWindows, CentreRefusesARequestWhileAnotherWaits) {
-  LoopbackPeer peer({AnswerOnce("HTTP/1.0 200 OK\r\n\r\n\"#Only\"\r\n", 400)});
+  std::atomic<bool> answer{false};
+  LoopbackPeer peer({qx::test::AnswerWhenReleased("HTTP/1.0 200 OK\r\n\r\n\"#Only\"\r\n", answer)});
   TDiscuss1Form* c = OpenCentre(peer);
   ClickTab(c->PageControl1, c->GroupTopicPage);
   bool clicked = false;
   // While the topic list is on its way, the user submits the text.
-  QTimer::singleShot(100, [&] {
+  const auto meanwhile = WhenOnItsWay(peer, [&] {
     ClickTab(c->PageControl1, c->TextPage);
     ClickOn(c->SubmitTextButton);
     clicked = true;
+    answer = true;
   });
   ClickOn(c->ChangeTopicsButton);
   EXPECT_TRUE(clicked);
@@ -241,7 +258,8 @@ TEST_F(BoardWindows, CentreRefusesARequestWhileAnotherWaits) {
 }
 
 TEST_F(BoardWindows, CentreTextFloatsAndDocksAndAbortEndsAWaitingPost) {
-  LoopbackPeer peer({AnswerOnce("HTTP/1.0 200 OK\r\n\r\n\"#Late\"\r\n", 800)});
+  std::atomic<bool> answer{false};
+  LoopbackPeer peer({qx::test::AnswerWhenReleased("HTTP/1.0 200 OK\r\n\r\n\"#Late\"\r\n", answer)});
   TDiscuss1Form* c = OpenCentre(peer);
   ClickTab(c->PageControl1, c->TextPage);
   Type(c->Memo1, "draft");
@@ -262,7 +280,10 @@ TEST_F(BoardWindows, CentreTextFloatsAndDocksAndAbortEndsAWaitingPost) {
   c->Show();
   c->SetBounds(0, 0, 800, 600);
   ClickTab(c->PageControl1, c->GroupTopicPage);
-  QTimer::singleShot(100, [&] { ClickOn(c->AbortButton); });
+  const auto meanwhile = WhenOnItsWay(peer, [&] {
+    ClickOn(c->AbortButton);
+    answer = true;
+  });
   ClickOn(c->ChangeTopicsButton);
   const std::vector<std::string> log = c->Memo4->Lines();
   EXPECT_TRUE(Contains(log, "GET TOPICS Failed !"));
@@ -523,7 +544,8 @@ TEST_F(WizardTest, AFailedPostLeavesTheTextToBeSentAgain) {
 }
 
 TEST_F(WizardTest, TheGraphicAnswerPutsOneMarkerInTheTextAndASecondSubmitWaits) {
-  LoopbackPeer peer({AnswerOnce("HTTP/1.0 200 OK\r\n\r\n>>ok\r\n", 600)});
+  std::atomic<bool> answer{false};
+  LoopbackPeer peer({qx::test::AnswerWhenReleased("HTTP/1.0 200 OK\r\n\r\n>>ok\r\n", answer)});
   TDisc1Form* w = Prepare(peer, "Macro Group::Prices::7::MG1");
   ClickOn(w->AddToTopicButton);
   Type(w->Edit1, "Chart");
@@ -545,21 +567,38 @@ TEST_F(WizardTest, TheGraphicAnswerPutsOneMarkerInTheTextAndASecondSubmitWaits) 
   ClickOn(w->TextNoButton);
   ASSERT_EQ(w->PageControl1->currentWidget(), w->SubmitPage);
   EXPECT_EQ(w->SummaryLabel->Caption(), "5 character title.\n11 characters of text.\nNo graphic loaded.");
-  // While the text is on its way, the text form's own Submit is pressed,
-  // and the lamps and the letter stream move.
-  QTimer::singleShot(100, [&] { ClickOn(t->SubmitButton); });
+  // While the text is on its way (the server answers when the test has
+  // seen what it looks for), the text form's own Submit is pressed, and the
+  // lamps and the letter stream move.
+  bool secondSubmit = false;
   std::string letters;
   TColor firstLamp = 0x123456;
-  QTimer::singleShot(330, [&] {
+  QTimer look;
+  look.setInterval(20);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (peer.Accepted() == 0) return;  // not yet on its way
+    if (!secondSubmit) {
+      secondSubmit = true;
+      ClickOn(t->SubmitButton);
+    }
+    if (w->LetterStream->Caption().size() < 4) return;
     letters = w->LetterStream->Caption();
     firstLamp = w->LampColors[0];
+    look.stop();
+    answer = true;
   });
+  look.start();
   Submit(w, peer, 1);
   ASSERT_GE(letters.size(), 4u);
   EXPECT_TRUE(letters[0] >= 'a' && letters[0] <= 'z') << letters;
   EXPECT_EQ(letters.substr(1, 3), "   ");
-  // White first, then the next colours of the cycle.
-  EXPECT_TRUE(firstLamp == 0xFFFFFF || firstLamp == 0xFF0000 || firstLamp == 0x00FFFF) << firstLamp;
+  // One letter a step, the newest first; the first lamp takes the cycle's
+  // colours in turn, white first.
+  const std::size_t steps = (letters.size() + 3) / 4;
+  const TColor cycle[] = {0xFFFFFF, 0xFF0000, 0x00FFFF, 0x00FF00, 0xFF00FF, 0x000000};
+  if (steps < 8) {
+    EXPECT_EQ(firstLamp, cycle[(steps - 1) % 6]) << letters;
+  }
   EXPECT_FALSE(w->LetterStream->isVisible());
   EXPECT_EQ(Body(peer.Received()[0]), "<p>\r\n#GRAPHIC#\r\n<p>\r\n");
   EXPECT_EQ(scripted.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{kRequestWaitingMessage});
