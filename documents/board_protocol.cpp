@@ -1,5 +1,7 @@
 #include "documents/board_protocol.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "platform/core/text.h"
@@ -13,6 +15,7 @@ void ResetBoardSettings() {
   UserName.clear();
   UserReference = 0;
   UserGroup.clear();
+  BoardReplyLimits = {};
 }
 
 std::string EncodeQueryField(std::string_view field) {
@@ -97,26 +100,59 @@ bool TopicNameOfLine(std::string_view line, std::string& name) {
   return true;
 }
 
-TBoardReply ParseBoardReply(std::string_view bytes) {
+TBoardReply ParseBoardReply(std::string_view bytes, const TBoardReplyLimits& limits) {
   TBoardReply reply;
   size_t pos = 0;
+  size_t kept = 0;
+  bool linesCut = false, lineCut = false, topicsCut = false, messagesCut = false;
   while (pos < bytes.size()) {
+    if (static_cast<int>(reply.Lines.size()) >= limits.Lines || kept >= limits.Bytes) {
+      linesCut = true;
+      break;
+    }
     size_t end = bytes.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = bytes.size();
-    reply.Lines.emplace_back(bytes.substr(pos, end - pos));
+    std::string_view line = bytes.substr(pos, end - pos);
+    if (line.size() > limits.LineBytes) {
+      line = line.substr(0, limits.LineBytes);
+      lineCut = true;
+    }
+    if (line.size() > limits.Bytes - kept) {
+      line = line.substr(0, limits.Bytes - kept);  // the last line read
+      linesCut = true;
+    }
+    kept += line.size() + 1;
+    reply.Lines.emplace_back(line);
+    if (linesCut) break;
     pos = end;
     if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
     if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
   }
   for (const std::string& line : reply.Lines) {
     std::string topic;
-    if (TopicNameOfLine(line, topic)) reply.Topics.push_back(topic);
-    if (line.rfind(">>", 0) == 0) reply.Messages.push_back(line.substr(2));
+    if (TopicNameOfLine(line, topic)) {
+      if (static_cast<int>(reply.Topics.size()) < limits.Topics)
+        reply.Topics.push_back(topic);
+      else
+        topicsCut = true;
+    }
+    if (line.rfind(">>", 0) == 0) {
+      if (static_cast<int>(reply.Messages.size()) < limits.Messages)
+        reply.Messages.push_back(line.substr(2));
+      else
+        messagesCut = true;
+    }
     if (line.rfind("graf: ", 0) == 0) {
       reply.HasGraphicName = true;
       reply.GraphicName = line.substr(6);
     }
   }
+  auto note = [&reply](const std::string& text) { reply.CutNote += (reply.CutNote.empty() ? "" : " ") + text; };
+  if (linesCut)
+    note("The reply was cut: only its first " + IntToStr(static_cast<int>(reply.Lines.size())) + " lines are read.");
+  if (lineCut) note("Lines longer than " + IntToStr(static_cast<std::int64_t>(limits.LineBytes)) + " bytes are cut.");
+  if (topicsCut) note("Only the first " + IntToStr(limits.Topics) + " topics are listed.");
+  if (messagesCut) note("Only the first " + IntToStr(limits.Messages) + " messages are shown.");
   return reply;
 }
 
@@ -159,6 +195,9 @@ bool PostBoardRequest(THttpClient& http, const std::string& boardAddress, const 
   bool ok = true;
   try {
     http.Post();
+    // A relocation answer that ended the request (not followed, or the last
+    // of too many) means the board never got the post.
+    ok = http.StatusCode() < 300 || http.StatusCode() > 399;
   } catch (const std::exception&) {
     ok = false;
   }
