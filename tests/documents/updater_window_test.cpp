@@ -68,6 +68,11 @@ class UpdaterWindows : public ::testing::Test {
     TUpdate1Form* f = Update1Form();
     f->ServerDirectory = "models/macro";
     f->LocalDirectory = "macro";
+    // The window outlives each test: the button an earlier listing enabled
+    // must not pass for this one, nor a "Done" of the step timer it left
+    // running.
+    f->UpdateButton->SetEnabled(false);
+    f->StepTimer->SetEnabled(false);
     ShowUpdaterWindow();
     EXPECT_TRUE(PumpUntil([&] { return f->UpdateButton->isEnabled(); }));
     return f;
@@ -399,6 +404,7 @@ TEST_F(UpdaterWindows, ADownloadLongerThanItsListingIsStoppedAndSaysWhy) {
     EXPECT_EQ(qx::testing::Slurp(local / "macro.qx0"), "old model");
     EXPECT_EQ(FolderFiles(local), std::vector<std::string>{"macro.qx0"});
     ASSERT_TRUE(peer.WaitDone(60000));
+    f->Hide();  // shown again, it reads the next listing
   }
 }
 
