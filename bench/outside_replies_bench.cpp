@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,12 +44,18 @@ long PeakKiB() {
   return u.ru_maxrss;
 }
 
-// Serves one request with a header and Body, then closes.
-test::LoopbackPeer::Script Serve(std::string body) {
-  return [body = std::move(body)](test::PeerConnection& c) {
+// Serves one request with a header and a body of Count line feeds, written
+// piece by piece (the server holds none of it), then closes.
+test::LoopbackPeer::Script ServeLineFeeds(std::size_t count) {
+  return [count](test::PeerConnection& c) {
     c.ReadRequest();
     c.Write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n");
-    c.Write(body);
+    const std::string piece(65536, '\n');
+    for (std::size_t left = count; left > 0;) {
+      const std::size_t n = std::min(left, piece.size());
+      c.Write(piece.substr(0, n));
+      left -= n;
+    }
     c.Close();
   };
 }
@@ -63,7 +70,7 @@ bool PumpUntil(TDispatcher& d, const std::function<bool()>& done, int seconds) {
 }
 
 int ListingWindow(TDispatcher& d, std::size_t lines) {
-  test::LoopbackPeer peer({Serve(std::string(lines, '\n'))});
+  test::LoopbackPeer peer({ServeLineFeeds(lines)});
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qx-bench-updater";
   std::filesystem::create_directories(dir);
   engine::ProgramDirectory = dir.string() + "/";
@@ -81,7 +88,7 @@ int ListingWindow(TDispatcher& d, std::size_t lines) {
 }
 
 int BoardWindow(TDispatcher& d, std::size_t bytes) {
-  test::LoopbackPeer peer({Serve(std::string(bytes, '\n'))});
+  test::LoopbackPeer peer({ServeLineFeeds(bytes)});
   TTimer::SetManualTicking(true);  // no connection check
   TDiscuss1Form* c = Discuss1Form();
   c->BoardAddress = "127.0.0.1:" + peer.PortText() + "/cgi-bin/board.cgi";

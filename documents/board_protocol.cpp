@@ -102,11 +102,14 @@ bool TopicNameOfLine(std::string_view line, std::string& name) {
 
 TBoardReply ParseBoardReply(std::string_view bytes, const TBoardReplyLimits& limits) {
   TBoardReply reply;
-  size_t pos = 0;
-  size_t kept = 0;
   bool linesCut = false, lineCut = false, topicsCut = false, messagesCut = false;
+  if (bytes.size() > limits.Bytes) {
+    bytes = bytes.substr(0, limits.Bytes);
+    linesCut = true;
+  }
+  size_t pos = 0;
   while (pos < bytes.size()) {
-    if (static_cast<int>(reply.Lines.size()) >= limits.Lines || kept >= limits.Bytes) {
+    if (static_cast<int>(reply.Lines.size()) >= limits.Lines) {
       linesCut = true;
       break;
     }
@@ -117,13 +120,7 @@ TBoardReply ParseBoardReply(std::string_view bytes, const TBoardReplyLimits& lim
       line = line.substr(0, limits.LineBytes);
       lineCut = true;
     }
-    if (line.size() > limits.Bytes - kept) {
-      line = line.substr(0, limits.Bytes - kept);  // the last line read
-      linesCut = true;
-    }
-    kept += line.size() + 1;
     reply.Lines.emplace_back(line);
-    if (linesCut) break;
     pos = end;
     if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
     if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
@@ -164,11 +161,15 @@ void WireBoardClient(THttpClient& http, std::unique_ptr<TMemoryStream>& received
     log(sender->ContentType() + " => " + sender->DocumentName());
     log("Document = " + sender->DocumentName());
     received = std::make_unique<TMemoryStream>();
-    sender->ReceiveStream = received.get();
   };
-  http.OnDocEnd = [log, onDocument, &received](THttpClient* sender) {
+  // What a window reads of a reply is kept; the rest is received and let go.
+  http.OnDocData = [&received](THttpClient*, const char* data, int len) {
+    if (!received) return;
+    const std::int64_t room = static_cast<std::int64_t>(BoardReplyLimits.Bytes) + 1 - received->Size();
+    if (room > 0) received->WriteBuffer(data, std::min<std::int64_t>(room, len));
+  };
+  http.OnDocEnd = [log, onDocument, &received](THttpClient*) {
     log("DocEnd");
-    sender->ReceiveStream = nullptr;
     std::unique_ptr<TMemoryStream> document = std::move(received);
     if (document && onDocument) onDocument(document->Bytes());
   };
@@ -180,6 +181,7 @@ void WireBoardClient(THttpClient& http, std::unique_ptr<TMemoryStream>& received
 void UnwireBoardClient(THttpClient& http) {
   http.OnCommand = nullptr;
   http.OnDocBegin = http.OnDocEnd = nullptr;
+  http.OnDocData = nullptr;
   http.OnRequestDone = nullptr;
   http.Abort();
 }

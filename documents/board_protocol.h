@@ -78,14 +78,15 @@ std::string TextBody(const std::vector<std::string>& lines);
 
 // ---- replies ----
 
-// What one reply may fill the windows with: its first lines (each cut to a
-// length, and no more bytes in all than a log shows at ease), the topic names
-// of the list and the messages for the user. A board's reply is a few
-// hundred short lines; a longer one is cut, and says so.
+// What one reply may fill the windows with: the lines within its first bytes
+// (no more than a log shows at ease; the rest is neither kept nor read),
+// each cut to a length, the topic names of the list and the messages for
+// the user. A board's reply is a few hundred short lines; a longer one is
+// cut, and says so.
 struct TBoardReplyLimits {
+  std::size_t Bytes = std::size_t{1} << 20;
   int Lines = 10000;
   std::size_t LineBytes = 4096;
-  std::size_t Bytes = std::size_t{1} << 20;
   int Topics = 1000;
   int Messages = 1000;
 };
@@ -117,8 +118,9 @@ using TBoardLog = std::function<void(const std::string& line)>;
 // Connects the client's events to a log: "cmd> " and each command line,
 // "DocBegin", the content type + " => " + the document name, "Document = "
 // + the document name, "DocEnd", "RequestDone Error = " + the error. Each
-// document gets a fresh receive stream in Received; at its end OnDocument
-// gets its bytes, and the stream is freed.
+// document gets a fresh stream in Received, which keeps its first bytes (one
+// more than BoardReplyLimits reads, so that a longer reply shows as one); at
+// its end OnDocument gets them, and the stream is freed.
 void WireBoardClient(THttpClient& http, std::unique_ptr<TMemoryStream>& received, TBoardLog log,
                      std::function<void(const std::string& bytes)> onDocument);
 

@@ -114,8 +114,8 @@ TEST(BoardReply, ALongReplyIsCutAtItsLimitsAndSaysSo) {
     EXPECT_EQ(r.Messages, c.messages) << c.name;
     EXPECT_EQ(r.CutNote, c.note) << c.name;
   }
-  // The bytes kept in all are bounded too: 12 lines of 9 bytes reach 100
-  // within the tenth, which is the last one read.
+  // Only the reply's first bytes are read: of 12 lines of 10 bytes each, the
+  // first 100 bytes hold 10.
   limits.Lines = 100;
   std::string nines;
   for (int i = 0; i < 12; ++i) nines += "123456789\n";
