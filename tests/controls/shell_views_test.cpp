@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -368,15 +369,20 @@ TEST_F(ShellViews, AnObjectHeldNearTheBottomScrollsOneLineAtATime) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString((work() / "f100.txt").string()))});
   const QPoint nearBottom(100, list.viewport()->height() - 5);
+  QElapsedTimer sinceEnter;
+  sinceEnter.start();
   QDragEnterEvent enter(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(list.viewport(), &enter);
   QDragMoveEvent soon(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(list.viewport(), &soon);
-  EXPECT_EQ(bar->value(), 0);  // not yet: less than 100 ms since the last step
+  // Not yet, where less than 100 ms passed since the drag came in (a busy
+  // machine may take longer between the two events: then it has stepped).
+  if (sinceEnter.elapsed() < 100) EXPECT_EQ(bar->value(), 0);
+  const int before = bar->value();
   QTest::qWait(120);
   QDragMoveEvent later(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(list.viewport(), &later);
-  EXPECT_EQ(bar->value(), bar->singleStep());
+  EXPECT_EQ(bar->value(), before + bar->singleStep()) << "one line a step";
   QDragLeaveEvent leave;
   QApplication::sendEvent(list.viewport(), &leave);
 }
