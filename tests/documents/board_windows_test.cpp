@@ -5,12 +5,13 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,29 @@ TEST_F(BoardWindows, CentreReportsFailuresAndSendsNothingWithFeature15) {
   EXPECT_EQ(log.back(), "");
   EXPECT_EQ(c->RequestKind, 2);
   shell::Features[15 - 1] = false;
+  c->Hide();
+}
+
+// A topic list longer than the window takes: the log holds the lines read
+// and ends with what was left out, the list the topics it takes.
+TEST_F(BoardWindows, CentreReadsALongReplyAsFarAsItsLimitsAndSaysSo) {
+  BoardReplyLimits.Lines = 6;
+  BoardReplyLimits.Topics = 3;
+  std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+  for (int i = 1; i <= 5; ++i) reply += "<li>\"#Topic " + std::to_string(i) + "\"\r\n";
+  reply += std::string(100000, '\n');
+  LoopbackPeer peer({AnswerOnce(reply)});
+  TDiscuss1Form* c = OpenCentre(peer);
+  ClickTab(c->PageControl1, c->GroupTopicPage);
+  ClickOn(c->ChangeTopicsButton);
+  ASSERT_TRUE(PumpUntil([&] { return peer.Finished() == 1; }));
+  ASSERT_EQ(c->ComboBox1->Count(), 3);
+  EXPECT_EQ(c->ComboBox1->Item(2), "Topic 3");
+  const std::vector<std::string> log = c->Memo4->Lines();
+  EXPECT_TRUE(Contains(log, "<li>\"#Topic 5\""));
+  EXPECT_TRUE(Contains(log, "The reply was cut: only its first 6 lines are read. Only the first 3 topics are listed."));
+  EXPECT_LT(log.size(), 40u);
+  EXPECT_TRUE(scripted.Texts(ScriptedInteraction::kMessage).empty());
   c->Hide();
 }
 
@@ -533,13 +557,54 @@ TEST_F(WizardTest, AFailedPostLeavesTheTextToBeSentAgain) {
   Submit(w, peer, 2);
   EXPECT_EQ(w->TextState, 1);
   EXPECT_EQ(scripted.Texts(ScriptedInteraction::kMessage),
-            (std::vector<std::string>{"500:  Server Error", kFailed404Message}));
+            (std::vector<std::string>{"500:  Server Error", kNotFoundMessage}));
   const std::vector<std::string> log = Disc4Form()->Memo1->Lines();
   EXPECT_EQ(Count(log, "POST Failed !"), 2);
   EXPECT_TRUE(Contains(log, "StatusCode   = 404"));
   Submit(w, peer, 3);
   EXPECT_EQ(w->TextState, 2);
   EXPECT_EQ(w->SendResult, 1);
+  w->Hide();
+}
+
+// Each way a post can fail says what failed in the message the user reads.
+TEST_F(WizardTest, AFailedPostSaysWhatFailed) {
+  std::vector<LoopbackPeer::Script> moves;
+  for (int i = 0; i <= THttpClient::kMaxRelocations; ++i)
+    moves.push_back(AnswerOnce("HTTP/1.0 302 Found\r\nLocation: /cgi-bin/moved" + std::to_string(i) +
+                               "\r\nContent-Length: 0\r\n\r\n"));
+  struct Case {
+    std::vector<LoopbackPeer::Script> scripts;
+    std::string message;
+  } cases[] = {
+      {{AnswerOnce("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n")}, "404:  Not found"},
+      {{AnswerOnce("Thanks from an old board\r\n")}, "502:  The server's answer is not HTTP: it has no status line"},
+      {{AnswerOnce("")}, "502:  The server closed the connection without an answer"},
+      {moves, "302:  The page moved more than 20 times"},
+      {{}, kFailed404Message},  // nothing listens
+  };
+  LoopbackPeer first(cases[0].scripts);
+  TDisc1Form* w = Prepare(first, "Macro Group::Prices::7::MG1");
+  ClickOn(w->AddToTopicButton);
+  TitleAndText(w, "Prices", "They rise.");
+  std::size_t asked = 0;
+  for (Case& c : cases) {
+    std::optional<LoopbackPeer> peer;
+    if (&c == &cases[0]) {
+      w->BoardAddress = "127.0.0.1:" + first.PortText() + "/cgi-bin/board.cgi";
+    } else if (!c.scripts.empty()) {
+      peer.emplace(c.scripts);
+      w->BoardAddress = "127.0.0.1:" + peer->PortText() + "/cgi-bin/board.cgi";
+    } else {
+      w->BoardAddress = "127.0.0.1:" + std::to_string(qx::test::ClosedPort()) + "/cgi-bin/board.cgi";
+    }
+    if (w->PageControl1->currentWidget() != w->SubmitPage) ClickTab(w->PageControl1, w->SubmitPage);
+    ClickOn(w->SubmitButton);
+    ASSERT_TRUE(PumpUntil([&] { return scripted.Texts(ScriptedInteraction::kMessage).size() > asked; }));
+    asked = scripted.Texts(ScriptedInteraction::kMessage).size();
+    EXPECT_EQ(scripted.Texts(ScriptedInteraction::kMessage).back(), c.message);
+    EXPECT_EQ(w->TextState, 1) << c.message;  // the text waits to be sent again
+  }
   w->Hide();
 }
 
