@@ -456,6 +456,48 @@ TEST(CaptionBackground, FillOrGradientByLookOptionAndSystem) {
   }
 }
 
+// The caption's text reads on every look, active and inactive: on the
+// default look's shading from black the system's text colours give way to
+// white; on the system's own light caption they stay. Judged on the pixels
+// of the caption image against the caption's colour in the same column.
+TEST(CaptionText, ReadsOnItsBackgroundInEveryLook) {
+  ScopedFrameMetrics scope(qx::testing::TestFrameMetrics());
+  struct Case {
+    bool defaultLook;
+    bool active;
+    TColor ink;  // the text's colour
+  } cases[] = {
+      {true, true, clWhite},
+      {true, false, clWhite},
+      {false, true, ColorToRGB(clCaptionText)},
+      {false, false, ColorToRGB(clInactiveCaptionText)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.defaultLook ? "default look" : "system look") + (c.active ? ", active" : ", inactive"));
+    TForm form;
+    ToxForm ox(&form);
+    ApplyFormDecoratorSettings(ox, "Preface", CaptionButtonBit(oxbCustom), {}, c.defaultLook);
+    form.SetCaption("Preface");
+    QImage image(300, 18, QImage::Format_RGB32);
+    TCanvas canvas(&image);
+    TCanvasCaptionPainter painter(canvas);
+    ox.RenderCaption(painter, {0, 0, 300, 18}, c.active);
+    // Row 0 holds no text: it is the caption's colour of each column.
+    int readable = 0, unreadable = 0, inkPixels = 0;
+    for (int y = 2; y < 16; ++y)
+      for (int x = 0; x < 120; ++x) {
+        const TColor p = FromQColor(image.pixelColor(x, y)), ground = FromQColor(image.pixelColor(x, 0));
+        if (p == ground) continue;
+        if (ContrastRatio(p, ground) >= 4.5) ++readable;
+        if (ContrastRatio(c.ink, ground) < 4.5) ++unreadable;
+        inkPixels += p == c.ink;
+      }
+    EXPECT_GT(readable, 20);
+    EXPECT_GT(inkPixels, 10);
+    EXPECT_EQ(unreadable, 0);
+  }
+}
+
 TEST(CaptionMetrics, SystemButtonsWidthByIconsAndBorder) {
   ScopedFrameMetrics scope(qx::testing::TestFrameMetrics());
   struct Case {
