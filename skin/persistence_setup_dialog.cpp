@@ -152,6 +152,7 @@ ToxPersistEdit::ToxPersistEdit(ToxPersist& persist) : persist_(persist) {
   LabelSettings->SetBounds(216, 8, 200, 14);
   Panel1 = new TPanel(c);
   Panel1->SetBounds(216, 24, 234, 256);
+  LabelSettings->setBuddy(Panel1);
   Label1 = new TLabel(Panel1);
   Label1->SetBounds(8, 4, 218, 14);
   lblDescription = new TLabel(Panel1);
