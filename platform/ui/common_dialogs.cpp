@@ -17,8 +17,11 @@ TFont FontOfQFont(const QFont& q, const TFont& base) {
     f.Height = -q.pixelSize();
   else if (q.pointSizeF() > 0)
     f.Height = -static_cast<int>(std::lround(q.pointSizeF() * kScreenDpi / 72.0));
-  f.Style = (q.bold() ? fsBold : 0) | (q.italic() ? fsItalic : 0) | (q.underline() ? fsUnderline : 0) |
-            (q.strikeOut() ? fsStrikeOut : 0);
+  f.Style = 0;
+  if (q.bold()) f.Style |= fsBold;
+  if (q.italic()) f.Style |= fsItalic;
+  if (q.underline()) f.Style |= fsUnderline;
+  if (q.strikeOut()) f.Style |= fsStrikeOut;
   return f;
 }
 

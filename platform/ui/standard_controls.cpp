@@ -80,7 +80,7 @@ class TOwnerDrawItems : public QStyledItemDelegate {
     canvas.Font.Color = selected ? clHighlightText : clWindowText;
     const TRect rect{0, 0, item.width(), item.height()};
     canvas.FillRect(rect);
-    unsigned state = selected ? odSelected : 0;
+    unsigned state = selected ? static_cast<unsigned>(odSelected) : 0u;
     if ((option.state & QStyle::State_HasFocus) && box_->hasFocus()) state |= odFocused;
     if (box_->OnDrawItem) Guarded([&] { box_->OnDrawItem(canvas, index.row(), rect, state); });
     if (state & odFocused) canvas.DrawFocusRect(rect);
