@@ -304,31 +304,38 @@ void TRichEditForm::BuildMenus() {
     ToolbarImages.Add(QIcon(QPixmap::fromImage(*picture ? ReportMenuPicture(picture, 16) : ClearToolPicture("print"))));
   MainMenu1 = new skin::ToxMenu(this);
   MainMenu1->SetImageList(&ToolbarImages);
-  auto pictured = [](TMenuItem* item, int image) {
-    item->ImageIndex = image;
-    return item;
-  };
   TMenuItem* file = MainMenu1->Items()->Add("&File");
-  pictured(file->Add("&New", [this] { FileNew(); }, "Ctrl+N"), 0);
-  pictured(file->Add("&Open...", [this] { FileOpen(); }, "Ctrl+O"), 1);
-  pictured(file->Add("&Save", [this] { FileSave(); }, "Ctrl+S"), 2);
+  file->Add("&New", [this] { FileNew(); }, "Ctrl+N");
+  file->Add("&Open...", [this] { FileOpen(); }, "Ctrl+O");
+  file->Add("&Save", [this] { FileSave(); }, "Ctrl+S");
   file->Add("Save &As...", [this] { FileSaveAs(); });
-  pictured(file->Add("&Print", [this] { FilePrint(); }, "Ctrl+P"), 3);
+  file->Add("&Print", [this] { FilePrint(); }, "Ctrl+P");
   TMenuItem* edit = MainMenu1->Items()->Add("&Edit");
-  Undo1 = pictured(edit->Add("&Undo", [this] { EditUndo(); }, "Ctrl+Z"), 7);
-  Cut1 = pictured(edit->Add("Cu&t", [this] { EditCut(); }, "Ctrl+X"), 4);
-  Copy1 = pictured(edit->Add("&Copy", [this] { EditCopy(); }, "Ctrl+C"), 5);
-  Paste1 = pictured(edit->Add("&Paste", [this] { EditPaste(); }, "Ctrl+V"), 6);
+  Undo1 = edit->Add("&Undo", [this] { EditUndo(); }, "Ctrl+Z");
+  Cut1 = edit->Add("Cu&t", [this] { EditCut(); }, "Ctrl+X");
+  Copy1 = edit->Add("&Copy", [this] { EditCopy(); }, "Ctrl+C");
+  Paste1 = edit->Add("&Paste", [this] { EditPaste(); }, "Ctrl+V");
   edit->Add("Search");
   edit->Add("Search + Replace");
   TMenuItem* format = MainMenu1->Items()->Add("F&ormat");
-  pictured(format->Add("Bold", [this] { SetBold(!BoldButton->Value()); }), 11);
-  pictured(format->Add("Italic", [this] { SetItalic(!ItalicButton->Value()); }), 12);
-  pictured(format->Add("Underline", [this] { SetUnderline(!UnderlineButton->Value()); }), 13);
-  pictured(format->Add("Left", [this] { Align(0); }), 8);
-  pictured(format->Add("Center", [this] { Align(2); }), 9);
-  pictured(format->Add("Right", [this] { Align(1); }), 10);
-  pictured(format->Add("Fon&t", [this] { SelectFont(); }), 14);
+  format->Add("Bold", [this] { SetBold(!BoldButton->Value()); });
+  format->Add("Italic", [this] { SetItalic(!ItalicButton->Value()); });
+  format->Add("Underline", [this] { SetUnderline(!UnderlineButton->Value()); });
+  format->Add("Left", [this] { Align(0); });
+  format->Add("Center", [this] { Align(2); });
+  format->Add("Right", [this] { Align(1); });
+  format->Add("Fon&t", [this] { SelectFont(); });
+  // The commands the tool bar has show its pictures.
+  const struct {
+    TMenuItem* menu;
+    const char* caption;
+    int image;
+  } pictured[] = {{file, "&New", 0},      {file, "&Open...", 1},     {file, "&Save", 2},    {file, "&Print", 3},
+                  {edit, "Cu&t", 4},      {edit, "&Copy", 5},        {edit, "&Paste", 6},   {edit, "&Undo", 7},
+                  {format, "Left", 8},    {format, "Center", 9},     {format, "Right", 10}, {format, "Bold", 11},
+                  {format, "Italic", 12}, {format, "Underline", 13}, {format, "Fon&t", 14}};
+  for (const auto& p : pictured)
+    if (TMenuItem* item = p.menu->Find(p.caption)) item->ImageIndex = p.image;
   TMenuItem* insert = MainMenu1->Items()->Add("&Insert");
   insert->Add("Experiment", [this] { InsertListings(engine::ObjectType::Experiment); });
   insert->Add("Model", [this] { InsertListings(engine::ObjectType::Model); });

@@ -91,7 +91,8 @@ QImage ToxPersistEdit::PropertyPicture(int number) {
     case 107:  // a rectangle with its handles
       p.setPen(QPen(grey, 1, Qt::DashLine));
       p.drawRect(2, 2, 11, 11);
-      for (const QPoint& c : {QPoint(1, 1), QPoint(12, 1), QPoint(1, 12), QPoint(12, 12)}) p.fillRect(c.x(), c.y(), 3, 3, black);
+      for (const QPoint& c : {QPoint(1, 1), QPoint(12, 1), QPoint(1, 12), QPoint(12, 12)})
+        p.fillRect(c.x(), c.y(), 3, 3, black);
       break;
     case 108:  // ticked boxes
       for (int y : {1, 6, 11}) {

@@ -48,9 +48,7 @@ THelpContextHost* g_helpContextHost = nullptr;
 }  // namespace
 
 void SetHelpContextHost(THelpContextHost* host) { g_helpContextHost = host; }
-THelpContextHost& CurrentHelpContextHost() {
-  return g_helpContextHost ? *g_helpContextHost : g_defaultHelpContextHost;
-}
+THelpContextHost& CurrentHelpContextHost() { return g_helpContextHost ? *g_helpContextHost : g_defaultHelpContextHost; }
 void ApplicationHelpContext(int topic) { CurrentHelpContextHost().HelpContext(topic); }
 
 int HelpContextOf(const QWidget* control) { return control ? control->property(kHelpContextProperty).toInt() : 0; }

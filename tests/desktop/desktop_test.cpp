@@ -346,8 +346,8 @@ std::optional<std::pair<int, int>> CaptionBand(const Image& img, const Rect& r) 
   const std::vector<Window> stack = D().NamedWindows();
   for (auto above = std::find(stack.begin(), stack.end(), w); above != stack.end() && ++above != stack.end();)
     if (!D().RootRectOf(*above).Intersect(text).Empty())
-      return ::testing::AssertionFailure() << what << ": its caption's text at " << text.Text() << " is covered by \""
-                                           << D().NameOf(*above) << "\"";
+      return ::testing::AssertionFailure()
+             << what << ": its caption's text at " << text.Text() << " is covered by \"" << D().NameOf(*above) << "\"";
   int readable = 0;
   for (int x = text.x; x < text.Right() && x < img.Width(); ++x) {
     const std::uint32_t ground = img.At(x, top);

@@ -149,9 +149,7 @@ TEST_F(ReportWriterTest, TheMainMenuShowsTheToolBarsPictures) {
     const QRect r = popup->actionGeometry(file->Find(caption)->Action());
     return QRect(r.left(), r.top(), 28, r.height());
   };
-  auto picture = [&](int index) {
-    return form->ToolbarImages.Icon(index).pixmap(16, 16).toImage();
-  };
+  auto picture = [&](int index) { return form->ToolbarImages.Icon(index).pixmap(16, 16).toImage(); };
   EXPECT_TRUE(PictureShows(shot, leftOfRow("&New"), picture(0)));
   EXPECT_TRUE(PictureShows(shot, leftOfRow("&Print"), picture(3)));
   EXPECT_FALSE(PictureShows(shot, leftOfRow("Save &As..."), picture(0)));

@@ -171,8 +171,8 @@ TEST(PersistenceSetupDialog, RowsAreDrawnWithTheirPictures) {
   dialog.Show();
   QApplication::processEvents();
   const QRgb paper = ToQColor(clWindow).rgb();
-  for (const auto& [row, number] : std::vector<std::pair<int, int>>{{kTitle, 105}, {kLines, 101}, {kFont, 102},
-                                                                    {kColour, 104}, {kPicture, 103}}) {
+  for (const auto& [row, number] :
+       std::vector<std::pair<int, int>>{{kTitle, 105}, {kLines, 101}, {kFont, 102}, {kColour, 104}, {kPicture, 103}}) {
     SCOPED_TRACE(number);
     EXPECT_EQ(dialog.lbValues->visualItemRect(dialog.lbValues->item(row)).height(), 18);
     const QImage shown = RowImage(dialog.lbValues, row);
