@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -301,6 +302,60 @@ std::optional<Window> Largest(const std::string& name) {
       if (r.w * r.h > area) area = r.w * r.h, best = w;
     }
   return best;
+}
+
+// How well two colours read on each other: the ratio of their relative
+// luminances (each plus 0.05), 1 for one colour up to 21 for black on white.
+double Contrast(std::uint32_t a, std::uint32_t b) {
+  auto luminance = [](std::uint32_t c) {
+    auto channel = [](std::uint32_t v) {
+      const double s = static_cast<double>(v & 0xff) / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The rows of a decorated window's own caption: the first band of tinted
+// rows at its top (sampled where neither its text nor its buttons are).
+std::optional<std::pair<int, int>> CaptionBand(const Image& img, const Rect& r) {
+  for (const int x : {r.x + r.w / 2, r.x + r.w * 5 / 8, r.x + r.w * 3 / 4}) {
+    if (x < 0 || x >= img.Width()) continue;
+    int top = std::max(r.y, 0);
+    while (top < r.y + 12 && Neutral(img.At(x, top))) ++top;
+    int bottom = top;
+    while (bottom < r.y + 60 && bottom < img.Height() && !Neutral(img.At(x, bottom))) ++bottom;
+    if (bottom - top >= 12) return std::make_pair(top, bottom);
+  }
+  return std::nullopt;
+}
+
+// A decorated window's caption text reads on its caption: its text area
+// (right of the caption's icon, in its left half) holds pixels that stand
+// out from the caption's colour in the same column, as the caption's first
+// row shows it, by a contrast of at least 4.5 to 1.
+::testing::AssertionResult CaptionReads(const Image& img, Window w, const std::string& what) {
+  const Rect r = D().RootRectOf(w);
+  const auto band = CaptionBand(img, r);
+  if (!band) return ::testing::AssertionFailure() << what << " at " << r.Text() << " shows no painted caption";
+  const auto [top, bottom] = *band;
+  const Rect text{r.x + 24, top, std::min(r.w / 2, 320) - 24, bottom - top};
+  // Nothing above the window covers its text.
+  const std::vector<Window> stack = D().NamedWindows();
+  for (auto above = std::find(stack.begin(), stack.end(), w); above != stack.end() && ++above != stack.end();)
+    if (!D().RootRectOf(*above).Intersect(text).Empty())
+      return ::testing::AssertionFailure()
+             << what << ": its caption's text at " << text.Text() << " is covered by \"" << D().NameOf(*above) << "\"";
+  int readable = 0;
+  for (int x = text.x; x < text.Right() && x < img.Width(); ++x) {
+    const std::uint32_t ground = img.At(x, top);
+    for (int y = top + 1; y < bottom - 1; ++y) readable += Contrast(img.At(x, y), ground) >= 4.5;
+  }
+  if (readable >= 20) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << ": the caption's text in rows " << top << ".." << bottom
+                                       << " does not read on it (" << readable << " pixels stand out)";
 }
 
 }  // namespace
@@ -723,6 +778,50 @@ bool NameHas(const std::string& name, const std::string& part) { return name.fin
 
 }  // namespace
 
+// Every caption the program paints reads, in the look of an active window
+// and of an inactive one: the main window and the index page, each clicked
+// on its caption in turn, then the report writer over them.
+TEST_F(SampleApplication, DecoratedCaptionsReadActiveAndInactive) {
+  auto page = D().WaitNamed("Index Page", 20s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window";
+  auto activate = [](Window w) {
+    const Rect r = D().RootRectOf(w);
+    const Image before = D().WaitStill(3s);
+    const auto band = CaptionBand(before, r);
+    if (!band) return;
+    const int y = (band->first + band->second) / 2;
+    D().MoveTo(r.x + r.w / 2, y);
+    D().Click(r.x + r.w / 2, y);
+  };
+  activate(*page);
+  Image img = D().WaitStill(5s);
+  Shot("captions-index-page-active");
+  EXPECT_TRUE(CaptionReads(img, *page, "the index page, active"));
+  EXPECT_TRUE(CaptionReads(img, *main_, "the main window, inactive"));
+  const auto pageBand = CaptionBand(img, D().RootRectOf(*page));
+  activate(*main_);
+  const Image after = D().WaitStill(5s);
+  Shot("captions-main-window-active");
+  EXPECT_TRUE(CaptionReads(after, *main_, "the main window, active"));
+  EXPECT_TRUE(CaptionReads(after, *page, "the index page, inactive"));
+  // The index page's caption changed its look between the two.
+  if (pageBand) {
+    const Rect pr = D().RootRectOf(*page);
+    EXPECT_GT(DifferingShare(img, after, {pr.x, pageBand->first, pr.w, pageBand->second - pageBand->first}), 0.3)
+        << "the index page's caption looks the same active and inactive";
+  }
+
+  const auto button = LastViewBarButton(after, barRect_, Reddish);
+  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
+  D().Click(button->CentreX(), button->CentreY());
+  auto writer = D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza"); }, 10s);
+  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  img = WaitPaintedWindow(*writer);
+  EXPECT_TRUE(CaptionReads(img, *writer, "the report writer, active"));
+  D().SendDeleteWindow(*writer);
+  EXPECT_TRUE(D().WaitGone(*writer, 5s)) << "the report writer did not close";
+}
+
 TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
   const Image img = D().WaitStill(5s);
   const auto button = LastViewBarButton(img, barRect_, Reddish);
@@ -1097,6 +1196,36 @@ TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
     if (marks[i].x < r.Right() - 320) stray += " x " + std::to_string(marks[i].x) + ".." + std::to_string(marks[i].Right());
   EXPECT_TRUE(stray.empty()) << "caption buttons far from the system buttons (which end at x " << marks.back().Right()
                              << "):" << stray;
+}
+
+// The start page's caption runs from black: its text reads on it, the page
+// active and while its history (F2) holds the input.
+TEST_F(StartPage, TheCaptionReadsActiveAndInactive) {
+  auto page = D().WaitNamed("Preface", 30s);
+  ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
+  const Image active = WaitPaintedWindow(*page);
+  EXPECT_TRUE(CaptionReads(active, *page, "the start page, active"));
+  const Rect r = D().RootRectOf(*page);
+  D().MoveTo(r.CentreX(), r.CentreY());
+  D().Key("F2");
+  auto history = D().WaitNamed("History", 10s);
+  ASSERT_TRUE(history) << "F2 on the start page showed no \"History\"; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*history);
+  // The history comes up over the start page's caption: it is dragged away
+  // by its own caption (the window manager's, above it, where one runs).
+  const Rect hr = D().RootRectOf(*history);
+  const int x = hr.x + 40, y = WithWm() ? hr.y - 10 : hr.y + 8;
+  D().MoveTo(x, y);
+  D().Press();
+  for (int step = 1; step <= 10; ++step) D().MoveTo(x + 40 * step, y + 30 * step);
+  D().Release();
+  WaitFor([&] { return D().RootRectOf(*history).y > hr.y + 100; }, 3s);
+  const Image inactive = D().WaitStill(3s);
+  Shot("start-page-inactive");
+  EXPECT_TRUE(CaptionReads(inactive, *page, "the start page, inactive"));
+  D().Key("Escape");
+  if (!D().WaitGone(*history, 3s)) D().SendDeleteWindow(*history);
+  EXPECT_TRUE(D().WaitGone(*history, 3s));
 }
 
 // ---- the start page's links, from a copy of the build ------------------------------------

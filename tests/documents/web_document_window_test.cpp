@@ -872,6 +872,30 @@ TEST_F(WebWindowBrowsing, TheContentsButtonMarksThePageOnShowAndOpensAnEntry) {
   EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 1u);
 }
 
+// The contents menu marks the entry under the pointer with a raised frame
+// (light above and left, shadow below and right) on the menu's own colour,
+// where other menus fill it with the highlight.
+TEST_F(WebWindowBrowsing, TheContentsMenuRaisesTheEntryUnderThePointer) {
+  std::ofstream(dir + "toc.txt") << "Start|one.htm\nSecond|two.htm\n";
+  form->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  qx::testing::ClickOn(form->ToolButton("TOC"));
+  QMenu* menu = form->PopupMenu2->Menu();
+  ASSERT_TRUE(menu != nullptr && menu->isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  TMenuItem* second = form->PopupMenu2->Items()->Item(1);
+  const QRect r = menu->actionGeometry(second->Action());
+  QTest::mouseMove(menu, r.center());
+  ASSERT_EQ(menu->activeAction(), second->Action());
+  const QImage shot = menu->grab().toImage();
+  EXPECT_EQ(FromQColor(shot.pixelColor(r.left(), r.center().y())), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(FromQColor(shot.pixelColor(r.center().x(), r.top())), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(FromQColor(shot.pixelColor(r.right(), r.center().y())), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(FromQColor(shot.pixelColor(r.center().x(), r.bottom())), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(FromQColor(shot.pixelColor(r.right() - 3, r.center().y())), ColorToRGB(clMenu));
+  menu->hide();
+}
+
 // The caption's "H" shows the viewer's history; the entry chosen there is
 // shown, and a closed list without a choice leaves the page.
 TEST_F(WebWindowBrowsing, TheHistoryButtonMovesToTheChosenEntry) {
