@@ -220,8 +220,14 @@ TFsCustomShellList::~TFsCustomShellList() {
   watcher_.reset();
   ReleaseFileMasks();
   // The rows' data look at the folder; they go first.
-  clear();
+  ClearItems();
   ReleaseHandle(handle_);
+}
+
+void TFsCustomShellList::ClearItems() {
+  if (OnDeleteItem)
+    for (int i = 0; i < Count(); ++i) OnDeleteItem(this, i, ItemData(i));
+  clear();
 }
 
 std::intptr_t TFsCustomShellList::WindowMessage(unsigned msg, std::intptr_t, std::intptr_t) {
@@ -339,7 +345,7 @@ void TFsCustomShellList::Fill() {
   const HRESULT hr = BindToFolder(folder_.GetIdList(), folder);
   ClearSelection();
   setUpdatesEnabled(false);
-  clear();
+  ClearItems();
   if (!Succeeded(hr)) {
     setUpdatesEnabled(true);
     if (OnFillComplete) OnFillComplete(this);
@@ -520,7 +526,7 @@ void TFsCustomShellList::OpenItem(int row) {
   QGuiApplication::restoreOverrideCursor();
   if (target) {
     if (HasOption(ptsloDontChangeFolder)) return;
-    clear();
+    ClearItems();
     if (tree_)
       tree_->SelectedFolder().SetIdList(target.get());
     else
@@ -712,11 +718,11 @@ void TFsCustomShellList::showEvent(QShowEvent* e) {
 }
 
 void TFsCustomShellList::wheelEvent(QWheelEvent* e) {
-  // The wheel reaches the view under the pointer; the list scrolls itself
-  // (every view style here lists its items downwards).
+  // The wheel reaches the view under the pointer; the list scrolls itself,
+  // sideways in the list style, whose columns flow to the right.
   e->accept();
   const QPoint d = e->angleDelta();
-  ScrollByWheel(this, false, d.y() != 0 ? d.y() : d.x());
+  ScrollByWheel(this, ViewStyle() == vsList, d.y() != 0 ? d.y() : d.x());
 }
 
 void TFsCustomShellList::StartWatching() {

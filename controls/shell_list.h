@@ -158,6 +158,8 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
  private:
   class Row;
   void AddItems(std::vector<TIdListPtr>& items);
+  // Removes every item, each told to OnDeleteItem before its data goes.
+  void ClearItems();
   std::unique_ptr<TShellFolderDropTarget> TargetAt(QPoint viewportPoint, int& row) const;
   void SetDropRow(int row);
   void SaveColumnWidths();

@@ -34,6 +34,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool NameLess(const std::string& a, const std::string& b);
+
 // A node of the tree: its data, the name it shows (the root: the base
 // folder's) and whether its children were read.
 class ShellNode : public QTreeWidgetItem {
@@ -59,6 +61,10 @@ class ShellNode : public QTreeWidgetItem {
     // Hidden folders are drawn ghosted.
     if (role == Qt::ForegroundRole && hidden) return QColor(128, 128, 128);
     return QVariant();
+  }
+  // Names without case first, then exactly.
+  bool operator<(const QTreeWidgetItem& other) const override {
+    return NameLess(name, static_cast<const ShellNode&>(other).name);
   }
   QVariant data(int column, int role) const override {
     if (column == 0) {
@@ -98,9 +104,11 @@ bool IsFolder(const std::string& path) {
 }
 
 // The subfolders (and, when asked, the files) of a folder, sorted by name.
-std::vector<std::string> ReadChildren(const std::string& folder, bool files, bool hidden) {
+// Readable is false when the folder cannot be read at all.
+std::vector<std::string> ReadChildren(const std::string& folder, bool files, bool hidden, bool* readable = nullptr) {
   std::vector<std::string> out;
   DIR* dir = ::opendir(folder.c_str());
+  if (readable) *readable = dir != nullptr;
   if (!dir) return out;
   const int fd = ::dirfd(dir);
   while (dirent* d = ::readdir(dir)) {
@@ -342,30 +350,46 @@ QTreeWidgetItem* TFsCustomShellTree::AddItem(QTreeWidgetItem* parent, const std:
   node->link = IsShortcutFile(path);
   const bool folder = IsFolder(path);
   const bool button = HasOption(ptstoIncludeNonFolders) ? folder : folder && HasSubfolder(path, HasOption(ptstoShowHidden));
-  node->setChildIndicatorPolicy(button ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicator);
+  SetExpandButton(node, button);
   ++internal_;
   parent->addChild(node);
   --internal_;
+  // A folder shown without a button is looked at again by every refresh:
+  // watched too, it gains its button as soon as a subfolder appears in it.
+  if (folder && !button && HasOption(ptstoDynamicRefresh)) Watch(path);
   if (OnInsertItem) OnInsertItem(this, node);
   return node;
 }
 
+void TFsCustomShellTree::SetExpandButton(QTreeWidgetItem* node, bool on) {
+  // Without a button a node still shows the children it comes to have: a
+  // button then appears with them.
+  node->setChildIndicatorPolicy(on ? QTreeWidgetItem::ShowIndicator
+                                   : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+bool TFsCustomShellTree::HasExpandButton(const QTreeWidgetItem* node) {
+  return node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+}
+
 void TFsCustomShellTree::FillChildren(QTreeWidgetItem* node) {
   auto* n = NodeOf(node);
-  n->loaded = true;
   const std::string path = NodePath(node);
-  auto names = ReadChildren(path, HasOption(ptstoIncludeNonFolders), HasOption(ptstoShowHidden));
+  bool readable = true;
+  auto names = ReadChildren(path, HasOption(ptstoIncludeNonFolders), HasOption(ptstoShowHidden), &readable);
+  // A folder that cannot be read keeps its button; the next expansion tries
+  // again.
+  if (!readable) return;
+  n->loaded = true;
   std::sort(names.begin(), names.end(), NameLess);
   for (const auto& name : names) AddItem(node, name);
-  if (node->childCount() == 0) node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+  if (node->childCount() == 0) SetExpandButton(node, false);
   if (HasOption(ptstoDynamicRefresh)) Watch(path);
 }
 
 void TFsCustomShellTree::SortChildren(QTreeWidgetItem* node) {
-  QList<QTreeWidgetItem*> kids = node->takeChildren();
-  std::stable_sort(kids.begin(), kids.end(),
-                   [](QTreeWidgetItem* a, QTreeWidgetItem* b) { return NameLess(NodeOf(a)->name, NodeOf(b)->name); });
-  node->addChildren(kids);
+  // Sorted in place, so opened folders stay open and the selection stays.
+  node->sortChildren(0, Qt::AscendingOrder);
 }
 
 QTreeWidgetItem* TFsCustomShellTree::FindChild(QTreeWidgetItem* node, const std::string& name) const {
@@ -498,9 +522,14 @@ void TFsCustomShellTree::Refresh() {
 }
 
 void TFsCustomShellTree::RefreshNode(QTreeWidgetItem* node, QTreeWidgetItem*& selected) {
-  if (!NodeOf(node)->loaded) return;
+  // A node with a button whose children were never read has nothing to
+  // bring up to date; every other node is read again.
+  if (!NodeOf(node)->loaded && HasExpandButton(node)) return;
   const std::string path = NodePath(node);
-  auto names = ReadChildren(path, HasOption(ptstoIncludeNonFolders), HasOption(ptstoShowHidden));
+  bool readable = true;
+  auto names = ReadChildren(path, HasOption(ptstoIncludeNonFolders), HasOption(ptstoShowHidden), &readable);
+  if (!readable && !NodeOf(node)->loaded) return;
+  NodeOf(node)->loaded = true;
   std::set<std::string> onDisk(names.begin(), names.end());
   for (int i = node->childCount() - 1; i >= 0; --i) {
     QTreeWidgetItem* child = node->child(i);
@@ -515,7 +544,7 @@ void TFsCustomShellTree::RefreshNode(QTreeWidgetItem* node, QTreeWidgetItem*& se
   }
   for (const auto& name : onDisk) AddItem(node, name);
   if (!onDisk.empty()) SortChildren(node);
-  if (node->childCount() == 0) node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+  if (node->childCount() == 0) SetExpandButton(node, false);
   for (int i = 0; i < node->childCount(); ++i) RefreshNode(node->child(i), selected);
 }
 

@@ -161,6 +161,10 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   void BaseFolderChanged();
   void SelectedFolderChanged();
   void FillChildren(QTreeWidgetItem* node);
+  // Shows or hides a node's expand button; a node without one still shows a
+  // button once it has children.
+  static void SetExpandButton(QTreeWidgetItem* node, bool on);
+  static bool HasExpandButton(const QTreeWidgetItem* node);
   QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const std::string& name);
   void SelectFolder(const std::string& target);
   void SelectionChanged(QTreeWidgetItem* node);

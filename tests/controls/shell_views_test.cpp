@@ -3,7 +3,11 @@
 // redirected there too, so the trash and the settings stay inside).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QApplication>
+#include <QDateTime>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -26,6 +30,7 @@
 
 #include "controls/shell_list.h"
 #include "controls/shell_tree.h"
+#include "platform/core/format_settings.h"
 #include "platform/core/registry.h"
 #include "platform/ui/drag_drop.h"
 #include "platform/ui/message_boxes.h"
@@ -207,6 +212,60 @@ TEST_F(ShellViews, NewFileShowsAfterTheDelay) {
   EXPECT_EQ(list.Count(), 1);
   TTimer::AdvanceTimers(1);
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"new.txt", "old.txt"}));
+}
+
+TEST_F(ShellViews, ModifiedShowsTheShortDateAndTimeWithoutSeconds) {
+  WriteFile(work() / "page.htm", "x");
+  const QDateTime when(QDate(2026, 12, 13), QTime(19, 28, 26));
+  const timespec times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (work() / "page.htm").c_str(), times, 0), 0);
+  struct Case {
+    char separator;
+    const char* longTime;
+    const char* shown;
+  } cases[] = {{':', "hh:nn:ss", "12/13/2026 19:28"}, {'.', "hh.nn.ss", "12/13/2026 19.28"}};
+  for (const Case& c : cases) {
+    FormatSettings settings;
+    settings.TimeSeparator = c.separator;
+    settings.LongTimeFormat = c.longTime;
+    ScopedFormatSettings scoped(settings);
+    TFsShellList list(nullptr);
+    ShowIn(list, work().string(), vsReport);
+    EXPECT_EQ(list.Cell(0, 3), c.shown);
+  }
+}
+
+TEST_F(ShellViews, EveryItemIsToldBeforeItsDataGoes) {
+  WriteFile(work() / "a.htm", "");
+  WriteFile(work() / "b.txt", "");
+  fs::create_directories(work() / "sub");
+  WriteFile(work() / "sub/c.htm", "");
+  std::multiset<std::string> gone;
+  TFsShellList list(nullptr);
+  list.OnDeleteItem = [&](TFsCustomShellList* sender, int item, TFsShListData* data) {
+    EXPECT_EQ(sender->ItemData(item), data);
+    gone.insert(data->GetPath());
+  };
+  ShowIn(list, work().string(), vsList);
+  const auto paths = [&](std::initializer_list<const char*> names) {
+    std::multiset<std::string> out;
+    for (const char* n : names) out.insert((work() / n).string());
+    return out;
+  };
+  // F5 fills the list afresh.
+  ClickAt(list.viewport(), RowCentre(list, 0));
+  QTest::keyClick(&list, Qt::Key_F5);
+  EXPECT_EQ(gone, paths({"a.htm", "b.txt", "sub"}));
+  gone.clear();
+  // So does a new filter.
+  list.SetFileFilter("*.htm");
+  EXPECT_EQ(gone, paths({"a.htm", "b.txt", "sub"}));
+  gone.clear();
+  // Opening a folder empties the list before it shows the folder.
+  ClickAt(list.viewport(), RowCentre(list, RowOf(list, "sub")));
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, RowCentre(list, RowOf(list, "sub")));
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"c.htm"}));
+  EXPECT_EQ(gone, paths({"a.htm", "sub"}));
 }
 
 TEST_F(ShellViews, DelMovesTheSelectedFileToTheTrash) {
@@ -410,6 +469,112 @@ TEST_F(ShellViews, TheWheelScrollsByTheUsersLines) {
   EXPECT_EQ(bar->value(), 0);
 }
 
+// How each view style places the items of a folder, as drawn and as the
+// mouse, the keys and the wheel find them.
+QRect ItemRect(TFsCustomShellList& list, int row) { return list.visualItemRect(list.topLevelItem(row)); }
+
+bool InkIn(const QImage& shot, QRect r, QRgb ground) {
+  int ink = 0;
+  for (int y = std::max(0, r.top()); y <= std::min(shot.height() - 1, r.bottom()); ++y)
+    for (int x = std::max(0, r.left()); x <= std::min(shot.width() - 1, r.right()); ++x) ink += shot.pixel(x, y) != ground;
+  return ink > 8;
+}
+
+void Wheel(TFsCustomShellList& list, int delta) {
+  const QPoint at(50, 50);
+  QWheelEvent e(at, list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list.viewport(), &e);
+}
+
+class ViewStyles : public ShellViews {
+ protected:
+  ViewStyles() {
+    // More than a 300 by 200 view shows at once in any style.
+    for (int i = 0; i < 60; ++i) WriteFile(work() / ("file" + std::to_string(10 + i) + ".txt"), "");
+  }
+  // The row of the first item that starts the next line of the flow.
+  static int PerLine(TFsCustomShellList& list, bool columns) {
+    const QRect first = ItemRect(list, 0);
+    for (int i = 1; i < list.Count(); ++i)
+      if (columns ? ItemRect(list, i).left() > first.left() : ItemRect(list, i).top() > first.top()) return i;
+    return list.Count();
+  }
+};
+
+TEST_F(ViewStyles, ListFlowsDownInColumnsAndScrollsSideways) {
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsList);
+  const int perColumn = PerLine(list, true);
+  ASSERT_GT(perColumn, 2);
+  ASSERT_LT(perColumn, list.Count());
+  const QRect first = ItemRect(list, 0), below = ItemRect(list, 1), beside = ItemRect(list, perColumn);
+  EXPECT_EQ(below.left(), first.left());
+  EXPECT_GT(below.top(), first.top());
+  EXPECT_EQ(beside.top(), first.top());
+  EXPECT_LT(first.width(), 150) << "an item is as wide as its icon and name";
+  EXPECT_GT(list.horizontalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(list.horizontalScrollBar()->isVisible());
+  EXPECT_EQ(list.verticalScrollBar()->maximum(), 0);
+  // What shows: names in the first and the second column.
+  const QImage shot = list.viewport()->grab().toImage();
+  const QRgb ground = shot.pixel(list.viewport()->width() - 1, list.viewport()->height() - 1);
+  EXPECT_TRUE(InkIn(shot, first, ground));
+  EXPECT_TRUE(InkIn(shot, beside, ground));
+  // Clicks find the item under the pointer; the arrows move along the flow.
+  ClickAt(list.viewport(), beside.center());
+  EXPECT_EQ(list.FirstSelected(), perColumn);
+  QTest::keyClick(&list, Qt::Key_Down);
+  EXPECT_EQ(list.Focused(), perColumn + 1);
+  QTest::keyClick(&list, Qt::Key_Left);
+  EXPECT_EQ(list.Focused(), 1);
+  QTest::keyClick(&list, Qt::Key_Up);
+  EXPECT_EQ(list.Focused(), 0);
+  // The wheel turns the list a column to the side.
+  Wheel(list, -120);
+  EXPECT_EQ(ItemRect(list, perColumn).left(), first.left());
+  Wheel(list, 120);
+  EXPECT_EQ(ItemRect(list, 0).left(), first.left());
+}
+
+TEST_F(ViewStyles, IconStylesFillRowsAcrossAndScrollDown) {
+  struct Case {
+    TViewStyle style;
+    int minHeight;
+  } cases[] = {{vsSmallIcon, 16}, {vsIcon, 40}};
+  for (const Case& c : cases) {
+    TFsShellList list(nullptr);
+    ShowIn(list, work().string(), c.style);
+    const int perRow = PerLine(list, false);
+    ASSERT_GT(perRow, 1) << c.style;
+    ASSERT_LT(perRow, list.Count()) << c.style;
+    const QRect first = ItemRect(list, 0), beside = ItemRect(list, 1), below = ItemRect(list, perRow);
+    EXPECT_EQ(beside.top(), first.top()) << c.style;
+    EXPECT_GT(beside.left(), first.right()) << c.style;
+    EXPECT_GT(below.top(), first.bottom()) << c.style;
+    EXPECT_GE(first.height(), c.minHeight) << c.style;
+    EXPECT_GT(list.verticalScrollBar()->maximum(), 0) << c.style;
+    EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0) << c.style;
+    const QImage shot = list.viewport()->grab().toImage();
+    const QRgb ground = shot.pixel(list.viewport()->width() - 1, list.viewport()->height() - 1);
+    if (c.style == vsIcon) {
+      // The large icon above the name, the name below it.
+      EXPECT_TRUE(InkIn(shot, QRect(first.left(), first.top(), first.width(), 36), ground));
+      EXPECT_TRUE(InkIn(shot, QRect(first.left(), first.top() + 38, first.width(), first.height() - 38), ground));
+    } else {
+      EXPECT_TRUE(InkIn(shot, first, ground));
+    }
+    ClickAt(list.viewport(), first.center());
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.Focused(), perRow) << c.style;
+    QTest::keyClick(&list, Qt::Key_Right);
+    EXPECT_EQ(list.Focused(), perRow + 1) << c.style;
+    Wheel(list, -120);
+    EXPECT_GT(list.verticalScrollBar()->value(), 0) << c.style;
+    EXPECT_LT(ItemRect(list, 0).top(), first.top()) << c.style;
+  }
+}
+
 // A drag out of a list, carried by a runner that drops where the test says
 // (the offscreen platform has no drag loop of its own).
 class DropInto {
@@ -600,20 +765,115 @@ TEST_F(ShellViews, PathOutsideTheBaseSelectsTheRootNeverAFolderInside) {
   EXPECT_EQ(tree.currentItem(), tree.RootNode());
 }
 
+// Whether the tree shows a node, and an expand button left of it, as drawn.
+bool NodeShows(TFsShellTree& tree, QTreeWidgetItem* node) {
+  const QRect r = node ? tree.visualItemRect(node) : QRect();
+  return r.isValid() && tree.viewport()->rect().contains(r.center());
+}
+
+bool ShowsExpandButton(TFsShellTree& tree, QTreeWidgetItem* node) {
+  if (!NodeShows(tree, node)) return false;
+  const QRect r = tree.visualItemRect(node);
+  const QImage shot = tree.viewport()->grab().toImage();
+  const QRgb ground = shot.pixel(tree.viewport()->width() - 2, r.center().y());
+  int ink = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = std::max(0, r.left() - tree.indentation()); x < r.left(); ++x) ink += shot.pixel(x, y) != ground;
+  return ink > 4;
+}
+
+void ShowTree(TFsShellTree& tree, const fs::path& base) {
+  tree.resize(300, 300);
+  tree.BaseFolder().SetPath(base.string());
+  tree.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&tree));
+}
+
+// Lets the tree take the watcher's notice and run its refresh.
+bool TreeRefreshedAfterNotice(TFsShellTree& tree) {
+  if (!QTest::qWaitFor([&] { return tree.TimerWaiting() && tree.TimerTag() == 2; }, 5000)) return false;
+  TTimer::AdvanceTimers(tree.TimerInterval());
+  return true;
+}
+
 TEST_F(ShellViews, FolderWithoutSubfoldersLosesItsButton) {
   fs::create_directories(work() / "base/leaf");
   fs::create_directories(work() / "base/branch/twig");
   fs::create_directories(work() / "base/.hidden");
   TFsShellTree tree(nullptr);
-  tree.BaseFolder().SetPath((work() / "base").string());
+  ShowTree(tree, work() / "base");
   QTreeWidgetItem* root = tree.RootNode();
   // Hidden folders show with the default options.
   EXPECT_EQ(root->childCount(), 3);
-  EXPECT_EQ(tree.FindChild(root, "leaf")->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
-  EXPECT_EQ(tree.FindChild(root, "branch")->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  EXPECT_FALSE(ShowsExpandButton(tree, tree.FindChild(root, "leaf")));
+  QTreeWidgetItem* branch = tree.FindChild(root, "branch");
+  EXPECT_TRUE(ShowsExpandButton(tree, branch));
+  // Its twig has no subfolder: no button once it shows.
+  branch->setExpanded(true);
+  EXPECT_FALSE(ShowsExpandButton(tree, tree.FindChild(branch, "twig")));
   tree.SetOptions(tree.Options() & ~ShellTreeOption(ptstoShowHidden));
   tree.Fill();
   EXPECT_EQ(tree.RootNode()->childCount(), 2);
+}
+
+TEST_F(ShellViews, FoldersMadeWhileTheTreeShowsAppearEvenUnderNodesThatHadNone) {
+  fs::create_directories(work() / "base");
+  WriteFile(work() / "base/index.htm", "");
+  TFsShellTree tree(nullptr);
+  TFsShellList list(nullptr);
+  tree.SetShellList(&list);
+  ShowTree(tree, work() / "base");
+  ASSERT_EQ(tree.RootNode()->childCount(), 0);
+  TTimer::SetManualTicking(true);
+
+  // Under the root, which had no subfolder.
+  fs::create_directory(work() / "base/pages");
+  ASSERT_TRUE(TreeRefreshedAfterNotice(tree));
+  QTreeWidgetItem* pages = tree.FindChild(tree.RootNode(), "pages");
+  ASSERT_NE(pages, nullptr);
+  EXPECT_TRUE(NodeShows(tree, pages));
+  EXPECT_FALSE(ShowsExpandButton(tree, pages));
+
+  // Under a folder shown without a button: it gains one.
+  fs::create_directory(work() / "base/pages/old");
+  ASSERT_TRUE(TreeRefreshedAfterNotice(tree));
+  EXPECT_TRUE(ShowsExpandButton(tree, pages));
+  // A click on the button opens the folder.
+  const QRect r = tree.visualItemRect(pages);
+  ClickAt(tree.viewport(), QPoint(r.left() - tree.indentation() / 2, r.center().y()));
+  QTreeWidgetItem* old = tree.FindChild(pages, "old");
+  ASSERT_NE(old, nullptr);
+  EXPECT_TRUE(NodeShows(tree, old));
+
+  // Opened from the list, the folder shows selected in the tree.
+  ClickAt(tree.viewport(), tree.visualItemRect(tree.RootNode()).center());
+  ASSERT_EQ(list.Folder().GetPath(), (work() / "base").string());
+  list.resize(300, 200);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  // The list follows the folder on disk a moment after its own notice.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (list.DelayedRefreshWaiting()) TTimer::AdvanceTimers(list.DelayedRefreshInterval());
+        return RowOf(list, "pages") >= 0;
+      },
+      5000));
+  const QPoint at = RowCentre(list, RowOf(list, "pages"));
+  ClickAt(list.viewport(), at);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(tree.currentItem(), pages);
+  EXPECT_TRUE(NodeShows(tree, pages));
+  EXPECT_TRUE(pages->isSelected());
+
+  // Without watching, F5 brings what was made meanwhile.
+  tree.SetOptions(tree.Options() & ~ShellTreeOption(ptstoDynamicRefresh));
+  fs::create_directory(work() / "base/pages/old/older");
+  fs::create_directory(work() / "base/more");
+  ClickAt(tree.viewport(), tree.visualItemRect(tree.RootNode()).center());
+  QTest::keyClick(&tree, Qt::Key_F5);
+  EXPECT_TRUE(NodeShows(tree, tree.FindChild(tree.RootNode(), "more")));
+  // The open folder stays open as the new one is sorted in.
+  EXPECT_TRUE(ShowsExpandButton(tree, old));
 }
 
 TEST_F(ShellViews, ArrowKeysUpdateTheListHalfASecondLaterClicksAtOnce) {

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "documents/web_document_window.h"
 #include "engine/directories.h"
@@ -468,6 +470,34 @@ TEST_F(FormsTest, ReportFormPreviewsTheDocumentsFileAndPickedOnes) {
   form.Close();
   EXPECT_EQ(document_.Directory, "/");
   EXPECT_EQ(document_.FileName, "");
+}
+
+// Each form's list shows the files of the folder picked in its tree; the
+// folders show in the tree only.
+TEST_F(FormsTest, TheFormsListFilesAndLeaveTheFoldersToTheirTree) {
+  fs::create_directories(work() / "pages");
+  for (const char* name : {"index.htm", "notes.rtf", "red.png"}) WriteFile(work() / name, "");
+  struct Case {
+    const char* file;
+    std::function<std::unique_ptr<TForm>(shell::DocumentObjectX*)> make;
+  } cases[] = {
+      {"index.htm", [](shell::DocumentObjectX* d) { return std::make_unique<TDoc1eForm>(d); }},
+      {"notes.rtf", [](shell::DocumentObjectX* d) { return std::make_unique<TDoc4EForm>(d); }},
+      {"red.png", [](shell::DocumentObjectX* d) { return std::make_unique<TDoc5EForm>(d); }},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<TForm> form = c.make(&document_);
+    ShowActive(*form);
+    auto* tree = form->findChild<TFsShellTree*>();
+    auto* list = form->findChild<TFsShellList*>();
+    ASSERT_TRUE(tree != nullptr && list != nullptr);
+    ClickAt(tree->viewport(), tree->visualItemRect(tree->RootNode()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Count() > 0; }, 3000)) << c.file;
+    std::vector<std::string> shown;
+    for (int i = 0; i < list->Count(); ++i) shown.push_back(list->Caption(i));
+    EXPECT_EQ(shown, std::vector<std::string>{c.file});
+    EXPECT_NE(tree->FindChild(tree->RootNode(), "pages"), nullptr) << c.file;
+  }
 }
 
 TEST_F(FormsTest, SpecifyShowsTheFormOfTheDocumentsKind) {
