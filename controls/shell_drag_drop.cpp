@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "controls/shell_context_menu.h"
+#include "controls/shell_popup_menu.h"
 #include "platform/ui/shell_file_operations.h"
 
 namespace qx {
@@ -168,9 +169,51 @@ std::uint32_t TShellFolderDropTarget::DragOver(std::uint32_t keyState, std::uint
 
 void TShellFolderDropTarget::DragLeave() { items_ = TShellDropItems{}; }
 
-std::uint32_t TShellFolderDropTarget::Drop(const QMimeData* data, std::uint32_t keyState, std::uint32_t allowed) {
+namespace {
+
+// The drop menu of a right-button drop: the effect chosen, none for Cancel.
+std::uint32_t ChooseDropEffect(QPoint screenPoint, std::uint32_t allowed, std::uint32_t preferred) {
+  struct Choice {
+    std::uint32_t effect;
+    const char* caption;
+  } choices[] = {{DROPEFFECT_COPY, "&Copy Here"}, {DROPEFFECT_MOVE, "&Move Here"}, {DROPEFFECT_LINK, "Create &Link Here"}};
+  std::vector<TShellMenuItem> items;
+  for (const Choice& c : choices) {
+    TShellMenuItem item;
+    item.Id = static_cast<int>(c.effect);
+    item.Caption = c.caption;
+    item.Enabled = (allowed & c.effect) != 0;
+    item.Default = c.effect == preferred;
+    items.push_back(item);
+  }
+  TShellMenuItem separator;
+  separator.Separator = true;
+  items.push_back(separator);
+  TShellMenuItem cancel;
+  cancel.Id = 8;
+  cancel.Caption = "Cancel";
+  items.push_back(cancel);
+  TShellPopupMenu menu;
+  menu.Load(items, nullptr, 0);
+  const int id = menu.Track(screenPoint);
+  return id == 8 ? DROPEFFECT_NONE : static_cast<std::uint32_t>(id) & allowed;
+}
+
+}  // namespace
+
+std::uint32_t TShellFolderDropTarget::Drop(const QMimeData* data, std::uint32_t keyState, std::uint32_t allowed,
+                                           QPoint screenPoint) {
   items_ = ReadShellDropItems(data);
   std::uint32_t effect = Effect(keyState, allowed);
+  // Nothing may go into itself; otherwise a right-button drop asks.
+  if (effect != DROPEFFECT_NONE && (keyState & MK_RBUTTON)) {
+    std::uint32_t possible = 0;
+    for (std::uint32_t e : {DROPEFFECT_COPY, DROPEFFECT_MOVE, DROPEFFECT_LINK})
+      if (allowed & e) possible |= e;
+    const TShellDropItems held = items_;
+    effect = ChooseDropEffect(screenPoint, possible, effect);
+    items_ = held;
+  }
   TTransferKind kind = effect == DROPEFFECT_MOVE   ? TTransferKind::Move
                        : effect == DROPEFFECT_LINK ? TTransferKind::Link
                                                    : TTransferKind::Copy;

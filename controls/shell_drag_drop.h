@@ -7,6 +7,7 @@
 // overwrite host).
 
 #include <QMimeData>
+#include <QPoint>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -143,7 +144,9 @@ class TDropSource_shlvtv {
 // Ctrl copies, Shift moves, Ctrl+Shift (or Alt) links; otherwise items on
 // the same file system move and others copy. The answer is limited to the
 // allowed effects. Dropping a folder onto itself or into its own subtree
-// answers none.
+// answers none. A drop made with the right button asks first: a menu at the
+// drop point offers "Copy Here", "Move Here" and "Create Link Here" (those
+// allowed; the one the keys choose in bold) and "Cancel".
 class TShellFolderDropTarget {
  public:
   explicit TShellFolderDropTarget(std::string folderPath) : folder_(std::move(folderPath)) {}
@@ -152,7 +155,8 @@ class TShellFolderDropTarget {
   std::uint32_t DragOver(std::uint32_t keyState, std::uint32_t allowed);
   void DragLeave();
   // Carries the drop out; answers the effect done (none when nothing was).
-  std::uint32_t Drop(const QMimeData* data, std::uint32_t keyState, std::uint32_t allowed);
+  // ScreenPoint is where the drop menu of a right-button drop shows.
+  std::uint32_t Drop(const QMimeData* data, std::uint32_t keyState, std::uint32_t allowed, QPoint screenPoint = {});
 
  private:
   std::uint32_t Effect(std::uint32_t keyState, std::uint32_t allowed) const;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -751,8 +752,42 @@ void TFsCustomShellList::startDrag(Qt::DropActions) {
   StartOleDrag((QApplication::mouseButtons() & Qt::RightButton) != 0);
 }
 
+void TFsCustomShellList::mousePressEvent(QMouseEvent* e) {
+  TFsCustomListView::mousePressEvent(e);
+  // Items may be dragged with the right button.
+  const QPoint at = e->position().toPoint();
+  if (e->button() == Qt::RightButton && HasOption(ptsloOleDrag) && itemAt(at)) rightDrag_.Press(at);
+}
+
+void TFsCustomShellList::mouseMoveEvent(QMouseEvent* e) {
+  // Moves with the right button held start our drag or nothing: the view's
+  // own item drag is the left button's.
+  if (e->buttons() & Qt::RightButton) {
+    if (rightDrag_.Moved(e->position().toPoint())) StartOleDrag(true);
+    return;
+  }
+  TFsCustomListView::mouseMoveEvent(e);
+}
+
+void TFsCustomShellList::mouseReleaseEvent(QMouseEvent* e) {
+  TFsCustomListView::mouseReleaseEvent(e);
+  if (e->button() == Qt::RightButton && rightDrag_.Released()) {
+    const QPoint at = rightDrag_.MenuPoint();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, viewport()->mapToGlobal(at), e->modifiers());
+    TFsCustomListView::contextMenuEvent(&menu);
+  }
+}
+
+void TFsCustomShellList::contextMenuEvent(QContextMenuEvent* e) {
+  // A press that may still become a drag shows its menu at the release.
+  if (e->reason() == QContextMenuEvent::Mouse && rightDrag_.HoldMenu(e->pos())) {
+    e->accept();
+    return;
+  }
+  TFsCustomListView::contextMenuEvent(e);
+}
+
 void TFsCustomShellList::StartOleDrag(bool rightButton) {
-  (void)rightButton;
   if (!HasOption(ptsloOleDrag)) return;
   const auto items = SelectedItems();
   if (items.empty()) return;
@@ -762,7 +797,7 @@ void TFsCustomShellList::StartOleDrag(bool rightButton) {
   TDataObject_shlv data(folderIdList_.get(), items);
   auto* drag = new QDrag(this);
   drag->setMimeData(data.ToMimeData());
-  const Qt::DropAction result = RunDrag(*drag, actions, Qt::MoveAction);
+  const Qt::DropAction result = RunShellDrag(*drag, actions, rightButton ? MK_RBUTTON : MK_LBUTTON);
   drag->deleteLater();
   dragRunning_ = false;
   if (result != Qt::IgnoreAction || refreshPending_) {
@@ -849,7 +884,7 @@ std::uint32_t TFsCustomShellList::ShellDrop(const QMimeData* data, std::uint32_t
   }
   std::uint32_t effect = DROPEFFECT_NONE;
   if (target) {
-    effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), allowed);
+    effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), allowed, point);
     if (IsNetworkFolder()) Refresh();
   }
   dragData_.reset();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -494,6 +495,38 @@ void TFsCustomShellTree::mousePressEvent(QMouseEvent* e) {
   immediate_ = true;
   TFsCustomTreeView::mousePressEvent(e);
   if (!timer_.Enabled()) immediate_ = false;
+  // A node other than the root may be dragged with the right button.
+  const QPoint at = e->position().toPoint();
+  if (e->button() == Qt::RightButton && HasOption(ptstoOleDrag))
+    if (QTreeWidgetItem* node = itemAt(at); node && node->parent()) rightDrag_.Press(at);
+}
+
+void TFsCustomShellTree::mouseMoveEvent(QMouseEvent* e) {
+  // Moves with the right button held start our drag or nothing: the view's
+  // own item drag is the left button's.
+  if (e->buttons() & Qt::RightButton) {
+    if (rightDrag_.Moved(e->position().toPoint())) StartOleDrag(true);
+    return;
+  }
+  TFsCustomTreeView::mouseMoveEvent(e);
+}
+
+void TFsCustomShellTree::mouseReleaseEvent(QMouseEvent* e) {
+  TFsCustomTreeView::mouseReleaseEvent(e);
+  if (e->button() == Qt::RightButton && rightDrag_.Released()) {
+    const QPoint at = rightDrag_.MenuPoint();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, viewport()->mapToGlobal(at), e->modifiers());
+    TFsCustomTreeView::contextMenuEvent(&menu);
+  }
+}
+
+void TFsCustomShellTree::contextMenuEvent(QContextMenuEvent* e) {
+  // A press that may still become a drag shows its menu at the release.
+  if (e->reason() == QContextMenuEvent::Mouse && rightDrag_.HoldMenu(e->pos())) {
+    e->accept();
+    return;
+  }
+  TFsCustomTreeView::contextMenuEvent(e);
 }
 
 void TFsCustomShellTree::Refresh() {
@@ -729,6 +762,10 @@ void TFsCustomShellTree::keyPressEvent(QKeyEvent* e) {
 // Drags and drops
 
 void TFsCustomShellTree::startDrag(Qt::DropActions) {
+  StartOleDrag((QApplication::mouseButtons() & Qt::RightButton) != 0);
+}
+
+void TFsCustomShellTree::StartOleDrag(bool rightButton) {
   QTreeWidgetItem* node = currentItem();
   if (!HasOption(ptstoOleDrag) || !node || !node->parent()) return;
   std::unique_ptr<TDataObject_shlv> data = NodeDataObject(NodeOf(node)->shell->AbsIdList());
@@ -742,7 +779,7 @@ void TFsCustomShellTree::startDrag(Qt::DropActions) {
   busy_ = true;
   auto* drag = new QDrag(this);
   drag->setMimeData(data->ToMimeData());
-  const Qt::DropAction result = RunDrag(*drag, ActionsOf(a), Qt::MoveAction);
+  const Qt::DropAction result = RunShellDrag(*drag, ActionsOf(a), rightButton ? MK_RBUTTON : MK_LBUTTON);
   drag->deleteLater();
   busy_ = false;
   if (result != Qt::IgnoreAction || refreshPending_) Refresh();
@@ -810,7 +847,7 @@ std::uint32_t TFsCustomShellTree::Drop(const QMimeData* data, std::uint32_t keyS
   std::uint32_t effect = DROPEFFECT_NONE;
   if (node)
     if (auto target = GetDropTargetOfAbs(NodeOf(node)->shell->AbsIdList())) {
-        effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), 7);
+        effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), 7, screenPoint);
         Refresh();
       }
   dragData_.reset();

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -47,6 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 using qx::testing::ClickAt;
 using qx::testing::ClickColumnHeader;
+using qx::testing::DoubleClickAt;
 using qx::testing::ScopedEnv;
 using qx::testing::ScratchDir;
 
@@ -262,8 +264,7 @@ TEST_F(ShellViews, EveryItemIsToldBeforeItsDataGoes) {
   EXPECT_EQ(gone, paths({"a.htm", "b.txt", "sub"}));
   gone.clear();
   // Opening a folder empties the list before it shows the folder.
-  ClickAt(list.viewport(), RowCentre(list, RowOf(list, "sub")));
-  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, RowCentre(list, RowOf(list, "sub")));
+  DoubleClickAt(list.viewport(), RowCentre(list, RowOf(list, "sub")));
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"c.htm"}));
   EXPECT_EQ(gone, paths({"a.htm", "sub"}));
 }
@@ -408,12 +409,11 @@ TEST_F(ShellViews, DoubleClickOpensADocumentUnlessTheFormHandlesIt) {
   ScriptedInteraction script;
   ScopedInteraction scoped(&script);
   const QPoint at = RowCentre(list, 0);
-  ClickAt(list.viewport(), at);
-  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  DoubleClickAt(list.viewport(), at);
   ASSERT_EQ(script.Texts(ScriptedInteraction::kOpen).size(), 1u);
   EXPECT_EQ(script.Texts(ScriptedInteraction::kOpen)[0], (work() / "page.htm").string());
   list.OnDblClickOpen = [](TFsCustomShellList*, bool& handled) { handled = true; };
-  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  DoubleClickAt(list.viewport(), at);
   EXPECT_EQ(script.Texts(ScriptedInteraction::kOpen).size(), 1u);
 }
 
@@ -446,8 +446,7 @@ TEST_F(ShellViews, DoubleClickOnALinkToAFolderOpensIt) {
   TFsShellList list(nullptr);
   ShowIn(list, work().string(), vsList);
   const QPoint at = RowCentre(list, RowOf(list, "shortcut"));
-  ClickAt(list.viewport(), at);
-  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  DoubleClickAt(list.viewport(), at);
   EXPECT_EQ(list.Folder().GetPath(), (dir_.path() / "target").string());
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"deep"}));
 }
@@ -579,21 +578,25 @@ TEST_F(ViewStyles, IconStylesFillRowsAcrossAndScrollDown) {
 // (the offscreen platform has no drag loop of its own).
 class DropInto {
  public:
-  DropInto(QWidget* target, QPoint at) {
-    old_ = SetDragRunner([this, target, at](QDrag& drag, Qt::DropActions allowed) {
+  DropInto(QWidget* target, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    old_ = SetDragRunner([this, target, at, button](QDrag& drag, Qt::DropActions allowed) {
       formats = drag.mimeData()->formats();
-      QDragEnterEvent enter(at, allowed, drag.mimeData(), Qt::LeftButton, {});
+      ++drags;
+      QDragEnterEvent enter(at, allowed, drag.mimeData(), button, {});
       QApplication::sendEvent(target, &enter);
-      QDragMoveEvent move(at, allowed, drag.mimeData(), Qt::LeftButton, {});
+      QDragMoveEvent move(at, allowed, drag.mimeData(), button, {});
       QApplication::sendEvent(target, &move);
       if (!move.isAccepted()) return Qt::IgnoreAction;
-      QDropEvent drop(QPointF(at), allowed, drag.mimeData(), Qt::LeftButton, {});
+      // The button is let go over the target.
+      QDropEvent drop(QPointF(at), allowed, drag.mimeData(), Qt::NoButton, {});
       QApplication::sendEvent(target, &drop);
-      return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+      return result = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
     });
   }
   ~DropInto() { SetDragRunner(old_); }
   QStringList formats;
+  int drags = 0;
+  Qt::DropAction result = Qt::IgnoreAction;
 
  private:
   TDragRunner old_;
@@ -612,6 +615,29 @@ void DragRow(TFsCustomShellList& list, int row) {
     QApplication::sendEvent(list.viewport(), &move);
   }
   QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, to);
+}
+
+// Presses the right button at a point of a view's viewport (through its
+// window, as the window system sends it) and moves it far enough to drag.
+void RightDrag(QWidget* viewport, QPoint from) {
+  QWidget* top = viewport->window();
+  QTest::mousePress(top->windowHandle(), Qt::RightButton, {}, viewport->mapTo(top, from));
+  QPoint to = from;
+  for (int step = 0; step < 2; ++step) {
+    to += QPoint(QApplication::startDragDistance() + 10, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), viewport->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+  }
+  QTest::mouseRelease(top->windowHandle(), Qt::RightButton, {}, viewport->mapTo(top, to));
+}
+
+// The captions of a menu's commands, the bold one marked with "*".
+std::vector<std::string> MenuCaptions(QMenu* menu) {
+  std::vector<std::string> out;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) out.push_back(a->text().toStdString() + (a->font().bold() ? "*" : ""));
+  return out;
 }
 
 TEST_F(ShellViews, ItemsDraggedOutLandInAnotherListsFolderItem) {
@@ -660,6 +686,26 @@ bool Has(const std::vector<std::string>& captions, const std::string& c) {
   return std::find(captions.begin(), captions.end(), c) != captions.end();
 }
 
+// Does what a user does in the next popup menu as soon as it shows.
+class WhenMenuShows {
+ public:
+  explicit WhenMenuShows(std::function<void(QMenu*)> act) {
+    poll_.setInterval(10);
+    QObject::connect(&poll_, &QTimer::timeout, [this, act = std::move(act)] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      poll_.stop();
+      shown = true;
+      act(menu);
+    });
+    poll_.start();
+  }
+  bool shown = false;
+
+ private:
+  QTimer poll_;
+};
+
 TEST_F(ShellViews, RightClickShowsOneMenuForTheSelectionAndNoneWithout) {
   WriteFile(work() / "a.txt", "");
   WriteFile(work() / "b.txt", "");
@@ -681,15 +727,9 @@ TEST_F(ShellViews, RenameFromTheMenuEditsInPlace) {
   TFsShellList list(nullptr);
   ShowIn(list, work().string(), vsList);
   ClickAt(list.viewport(), RowCentre(list, 0));
-  bool menuSeen = false;
-  QTimer::singleShot(0, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
-    menuSeen = true;
-    QTest::keyClick(menu, Qt::Key_M);  // "Rena&me"
-  });
+  WhenMenuShows rename([](QMenu* menu) { QTest::keyClick(menu, Qt::Key_M); });  // "Rena&me"
   ClickAt(list.viewport(), RowCentre(list, 0), Qt::RightButton);
-  EXPECT_TRUE(menuSeen);
+  EXPECT_TRUE(rename.shown);
   auto* editor = list.findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
   editor->selectAll();
@@ -859,8 +899,7 @@ TEST_F(ShellViews, FoldersMadeWhileTheTreeShowsAppearEvenUnderNodesThatHadNone) 
       },
       5000));
   const QPoint at = RowCentre(list, RowOf(list, "pages"));
-  ClickAt(list.viewport(), at);
-  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  DoubleClickAt(list.viewport(), at);
   EXPECT_EQ(tree.currentItem(), pages);
   EXPECT_TRUE(NodeShows(tree, pages));
   EXPECT_TRUE(pages->isSelected());
@@ -958,8 +997,7 @@ TEST_F(ShellViews, ALinkOutOfTheTreesBaseLeavesTheListOnTheRoot) {
   tree.SetShellList(&list);
   ShowIn(list, (work() / "base").string(), vsList);
   const QPoint at = RowCentre(list, RowOf(list, "away"));
-  ClickAt(list.viewport(), at);
-  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  DoubleClickAt(list.viewport(), at);
   EXPECT_EQ(tree.currentItem(), tree.RootNode());
   EXPECT_EQ(list.Folder().GetPath(), (work() / "base").string());
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"away"}));
@@ -974,12 +1012,10 @@ TEST_F(ShellViews, TheTreesMenuHintsTheHighlightedCommand) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
   std::vector<std::string> hints;
   tree.OnPopupHint = [&](TFsCustomShellTree*, const std::string& h) { hints.push_back(h); };
-  QObject guard;  // its timers go with the test
-  QTimer::singleShot(50, &guard, [&] {
-    if (QWidget* menu = QApplication::activePopupWidget()) QTest::keyClick(menu, Qt::Key_Down);
-    QTimer::singleShot(20, &guard, [] {
-      if (QWidget* menu = QApplication::activePopupWidget()) QTest::keyClick(menu, Qt::Key_Escape);
-    });
+  // Down to its first command, then away.
+  WhenMenuShows look([](QMenu* menu) {
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Escape);
   });
   ClickAt(tree.viewport(), tree.visualItemRect(tree.FindChild(tree.RootNode(), "child")).center(), Qt::RightButton);
   EXPECT_TRUE(std::any_of(hints.begin(), hints.end(), [](const std::string& h) { return !h.empty(); }));
@@ -1035,6 +1071,64 @@ TEST_F(ShellViews, TreeDropOnAFolderNodeAndNotOnTheRoot) {
   DropFiles(tree.viewport(), onTarget, {work() / "file.txt"});
   EXPECT_EQ(ReadAll(work() / "base/target/file.txt"), "f");
   EXPECT_FALSE(fs::exists(work() / "file.txt"));
+}
+
+// A right-button drag shows the drop menu at the target: what the user
+// picks there is done, Cancel does nothing; no item menu shows at the end.
+TEST_F(ShellViews, RightDragsFromTheListAskAtTheTarget) {
+  WriteFile(work() / "page.htm", "p");
+  fs::create_directories(dir_.path() / "other/target");
+  RecordingMenus<TFsShellList> source(nullptr);
+  TFsShellList target(nullptr);
+  ShowIn(source, work().string(), vsList);
+  ShowIn(target, (dir_.path() / "other").string(), vsList);
+  DropInto runner(target.viewport(), RowCentre(target, RowOf(target, "target")), Qt::RightButton);
+  struct Case {
+    Qt::Key key;
+    bool copied;
+  } cases[] = {{Qt::Key_Escape, false}, {Qt::Key_C, true}};
+  for (const Case& c : cases) {
+    std::vector<std::string> offered;
+    WhenMenuShows pick([&](QMenu* menu) {
+      offered = MenuCaptions(menu);
+      QTest::keyClick(menu, c.key);
+    });
+    RightDrag(source.viewport(), RowCentre(source, RowOf(source, "page.htm")));
+    EXPECT_TRUE(pick.shown) << c.key;
+    // Moving is what the keys would do on one disk: it is the default.
+    EXPECT_EQ(offered, (std::vector<std::string>{"&Copy Here", "&Move Here*", "Create &Link Here", "Cancel"}));
+    EXPECT_EQ(fs::exists(dir_.path() / "other/target/page.htm"), c.copied) << c.key;
+    EXPECT_EQ(runner.result, c.copied ? Qt::CopyAction : Qt::IgnoreAction) << c.key;
+  }
+  EXPECT_EQ(runner.drags, 2);
+  EXPECT_EQ(ReadAll(work() / "page.htm"), "p");
+  EXPECT_TRUE(source.shown.empty()) << "a drag shows no menu of the item";
+  // A right click without a drag still shows the item's menu.
+  ClickAt(source.viewport(), RowCentre(source, RowOf(source, "page.htm")), Qt::RightButton);
+  EXPECT_EQ(source.shown.size(), 1u);
+  EXPECT_EQ(runner.drags, 2);
+}
+
+TEST_F(ShellViews, RightDragOfATreeNodeMovesItWhereTheUserSays) {
+  fs::create_directories(work() / "base/child");
+  WriteFile(work() / "base/child/in.htm", "i");
+  fs::create_directories(dir_.path() / "other/target");
+  RecordingMenus<TFsShellTree> tree(nullptr);
+  ShowTree(tree, work() / "base");
+  TFsShellList target(nullptr);
+  ShowIn(target, (dir_.path() / "other").string(), vsList);
+  DropInto runner(target.viewport(), RowCentre(target, RowOf(target, "target")), Qt::RightButton);
+  WhenMenuShows pick([](QMenu* menu) { QTest::keyClick(menu, Qt::Key_M); });
+  RightDrag(tree.viewport(), tree.visualItemRect(tree.FindChild(tree.RootNode(), "child")).center());
+  EXPECT_TRUE(pick.shown);
+  EXPECT_EQ(ReadAll(dir_.path() / "other/target/child/in.htm"), "i");
+  EXPECT_FALSE(fs::exists(work() / "base/child"));
+  // The drop was done: the tree brought itself up to date at once.
+  EXPECT_EQ(tree.FindChild(tree.RootNode(), "child"), nullptr);
+  EXPECT_TRUE(tree.shown.empty());
+  // The root is not dragged.
+  RightDrag(tree.viewport(), tree.visualItemRect(tree.RootNode()).center());
+  EXPECT_EQ(runner.drags, 1);
 }
 
 }  // namespace
