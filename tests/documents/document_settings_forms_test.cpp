@@ -477,20 +477,30 @@ TEST_F(FormsTest, ReportFormPreviewsTheDocumentsFileAndPickedOnes) {
 TEST_F(FormsTest, TheFormsListFilesAndLeaveTheFoldersToTheirTree) {
   fs::create_directories(work() / "pages");
   for (const char* name : {"index.htm", "notes.rtf", "red.png"}) WriteFile(work() / name, "");
+  // Each form with its tree and list.
+  struct Made {
+    std::unique_ptr<TForm> form;
+    TFsShellTree* tree;
+    TFsShellList* list;
+  };
+  auto make = [](auto form) {
+    auto* tree = form->FsShellTree1;
+    auto* list = form->FsShellList1;
+    return Made{std::move(form), tree, list};
+  };
   struct Case {
     const char* file;
-    std::function<std::unique_ptr<TForm>(shell::DocumentObjectX*)> make;
+    std::function<Made(shell::DocumentObjectX*)> make;
   } cases[] = {
-      {"index.htm", [](shell::DocumentObjectX* d) { return std::make_unique<TDoc1eForm>(d); }},
-      {"notes.rtf", [](shell::DocumentObjectX* d) { return std::make_unique<TDoc4EForm>(d); }},
-      {"red.png", [](shell::DocumentObjectX* d) { return std::make_unique<TDoc5EForm>(d); }},
+      {"index.htm", [&](shell::DocumentObjectX* d) { return make(std::make_unique<TDoc1eForm>(d)); }},
+      {"notes.rtf", [&](shell::DocumentObjectX* d) { return make(std::make_unique<TDoc4EForm>(d)); }},
+      {"red.png", [&](shell::DocumentObjectX* d) { return make(std::make_unique<TDoc5EForm>(d)); }},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<TForm> form = c.make(&document_);
-    ShowActive(*form);
-    auto* tree = form->findChild<TFsShellTree*>();
-    auto* list = form->findChild<TFsShellList*>();
-    ASSERT_TRUE(tree != nullptr && list != nullptr);
+    Made made = c.make(&document_);
+    ShowActive(*made.form);
+    TFsShellTree* tree = made.tree;
+    TFsShellList* list = made.list;
     ClickAt(tree->viewport(), tree->visualItemRect(tree->RootNode()).center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->Count() > 0; }, 3000)) << c.file;
     std::vector<std::string> shown;
