@@ -307,7 +307,8 @@ void TFsCustomListView::PaintPlacedItems(QPaintEvent* e) {
   const QRect area = e->rect().translated(offset);
   const bool focused = hasFocus() || viewport()->hasFocus();
   const bool active = isActiveWindow();
-  const QModelIndex hover = viewport()->underMouse() ? indexAt(viewport()->mapFromGlobal(QCursor::pos())) : QModelIndex();
+  const QModelIndex hover =
+      viewport()->underMouse() ? indexAt(viewport()->mapFromGlobal(QCursor::pos())) : QModelIndex();
   for (int i = 0; i < static_cast<int>(p.Rects.size()); ++i) {
     const QRect r = p.Rects[static_cast<size_t>(i)];
     if (!r.intersects(area)) continue;

@@ -339,13 +339,9 @@ std::vector<QWidget*> TBvPanelDockManager::Shown() const {
   return out;
 }
 
-bool TBvPanelDockManager::BandDownTheLeft() const {
-  return site_->Align() == alTop || site_->Align() == alBottom;
-}
+bool TBvPanelDockManager::BandDownTheLeft() const { return site_->Align() == alTop || site_->Align() == alBottom; }
 
-int TBvPanelDockManager::BandSize() const {
-  return site_->ShowDockClientCaptions() ? kDockCaption : kDockGrabber;
-}
+int TBvPanelDockManager::BandSize() const { return site_->ShowDockClientCaptions() ? kDockCaption : kDockGrabber; }
 
 TRect TBvPanelDockManager::ZoneOf(const QWidget* client) const {
   const std::vector<QWidget*> shown = Shown();

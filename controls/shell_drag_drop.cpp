@@ -176,7 +176,8 @@ std::uint32_t ChooseDropEffect(QPoint screenPoint, std::uint32_t allowed, std::u
   struct Choice {
     std::uint32_t effect;
     const char* caption;
-  } choices[] = {{DROPEFFECT_COPY, "&Copy Here"}, {DROPEFFECT_MOVE, "&Move Here"}, {DROPEFFECT_LINK, "Create &Link Here"}};
+  } choices[] = {
+      {DROPEFFECT_COPY, "&Copy Here"}, {DROPEFFECT_MOVE, "&Move Here"}, {DROPEFFECT_LINK, "Create &Link Here"}};
   std::vector<TShellMenuItem> items;
   for (const Choice& c : choices) {
     TShellMenuItem item;

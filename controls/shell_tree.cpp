@@ -365,8 +365,7 @@ QTreeWidgetItem* TFsCustomShellTree::AddItem(QTreeWidgetItem* parent, const std:
 void TFsCustomShellTree::SetExpandButton(QTreeWidgetItem* node, bool on) {
   // Without a button a node still shows the children it comes to have: a
   // button then appears with them.
-  node->setChildIndicatorPolicy(on ? QTreeWidgetItem::ShowIndicator
-                                   : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+  node->setChildIndicatorPolicy(on ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
 bool TFsCustomShellTree::HasExpandButton(const QTreeWidgetItem* node) {
@@ -847,8 +846,8 @@ std::uint32_t TFsCustomShellTree::Drop(const QMimeData* data, std::uint32_t keyS
   std::uint32_t effect = DROPEFFECT_NONE;
   if (node)
     if (auto target = GetDropTargetOfAbs(NodeOf(node)->shell->AbsIdList())) {
-        effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), 7, screenPoint);
-        Refresh();
+      effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), 7, screenPoint);
+      Refresh();
       }
   dragData_.reset();
   SetDropNode(nullptr);

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDragEnterEvent>
-#include <QMouseEvent>
 #include <QDropEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <map>

@@ -1,6 +1,5 @@
 #include "controls/typed_edit.h"
 
-#include <algorithm>
 #include <QDesktopServices>
 #include <QFocusEvent>
 #include <QLabel>
@@ -8,6 +7,7 @@
 #include <QProxyStyle>
 #include <QToolTip>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/core/ini_file.h"
 #include "platform/core/paths.h"

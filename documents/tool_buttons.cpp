@@ -128,8 +128,8 @@ QImage ToolPicture(const std::string& name) {
     p.drawPolygon(QPolygon({QPoint(1, 1), QPoint(5, 3), QPoint(5, 15), QPoint(1, 14)}));
     p.setPen(Qt::NoPen);
     p.setBrush(red);
-    p.drawPolygon(QPolygon({QPoint(15, 8), QPoint(11, 4), QPoint(11, 6), QPoint(8, 6), QPoint(8, 10), QPoint(11, 10),
-                            QPoint(11, 12)}));
+    p.drawPolygon(QPolygon(
+        {QPoint(15, 8), QPoint(11, 4), QPoint(11, 6), QPoint(8, 6), QPoint(8, 10), QPoint(11, 10), QPoint(11, 12)}));
   } else if (name == "mark") {
     p.setPen(QPen(red, 2));
     p.drawLine(3, 8, 6, 12);

@@ -166,12 +166,18 @@ std::string TimeToStr(TDateTime value, const FormatSettings& fs) {
     }
     std::size_t k = 1;
     while (i + k < f.size() && LowCase(f[i + k]) == c) ++k;
-    if (c == 'h') out += k >= 2 ? Pad2(h) : IntToStr(h);
-    else if (c == 'n') out += k >= 2 ? Pad2(n) : IntToStr(n);
-    else if (c == 's') out += k >= 2 ? Pad2(s) : IntToStr(s);
-    else if (c == 'z') out += k >= 3 ? Pad2(ms / 10) + static_cast<char>('0' + ms % 10) : IntToStr(ms);
-    else if (c == ':') out += std::string(k, fs.TimeSeparator);
-    else out += f.substr(i, k);
+    if (c == 'h')
+      out += k >= 2 ? Pad2(h) : IntToStr(h);
+    else if (c == 'n')
+      out += k >= 2 ? Pad2(n) : IntToStr(n);
+    else if (c == 's')
+      out += k >= 2 ? Pad2(s) : IntToStr(s);
+    else if (c == 'z')
+      out += k >= 3 ? Pad2(ms / 10) + static_cast<char>('0' + ms % 10) : IntToStr(ms);
+    else if (c == ':')
+      out += std::string(k, fs.TimeSeparator);
+    else
+      out += f.substr(i, k);
     i += k;
   }
   return out;

@@ -120,7 +120,8 @@ TEST_F(PanelOnForm, DockManagerPutsDockedControlsUnderCaptionBands) {
   const TRect content = site->AlignRect();
   const int half = content.Height() / 2;
   EXPECT_EQ(one->geometry(), QRect(content.Left, content.Top + 13, content.Width(), half - 13));
-  EXPECT_EQ(two->geometry(), QRect(content.Left, content.Top + half + 13, content.Width(), content.Height() - half - 13));
+  EXPECT_EQ(two->geometry(),
+            QRect(content.Left, content.Top + half + 13, content.Width(), content.Height() - half - 13));
 
   const QImage shot = site->grab().toImage();
   const TRect band = site->DockManager()->CaptionRect(one);

@@ -12,14 +12,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QWheelEvent>
-#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-#include <QMenu>
+#include <QWheelEvent>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -475,7 +475,8 @@ QRect ItemRect(TFsCustomShellList& list, int row) { return list.visualItemRect(l
 bool InkIn(const QImage& shot, QRect r, QRgb ground) {
   int ink = 0;
   for (int y = std::max(0, r.top()); y <= std::min(shot.height() - 1, r.bottom()); ++y)
-    for (int x = std::max(0, r.left()); x <= std::min(shot.width() - 1, r.right()); ++x) ink += shot.pixel(x, y) != ground;
+    for (int x = std::max(0, r.left()); x <= std::min(shot.width() - 1, r.right()); ++x)
+      ink += shot.pixel(x, y) != ground;
   return ink > 8;
 }
 
@@ -625,8 +626,8 @@ void RightDrag(QWidget* viewport, QPoint from) {
   QPoint to = from;
   for (int step = 0; step < 2; ++step) {
     to += QPoint(QApplication::startDragDistance() + 10, 0);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), viewport->mapToGlobal(QPointF(to)), Qt::NoButton,
-                     Qt::RightButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), viewport->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::RightButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
   }
   QTest::mouseRelease(top->windowHandle(), Qt::RightButton, {}, viewport->mapTo(top, to));

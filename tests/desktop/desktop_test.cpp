@@ -1082,11 +1082,13 @@ class DocumentForm : public ::testing::Test {
     WaitPaintedWindow(*page);
     D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
     std::optional<Window> menu;
-    WaitFor([&] {
-      auto p = D().Popups();
-      if (!p.empty()) menu = p.back();
-      return menu.has_value();
-    }, 5s);
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (!p.empty()) menu = p.back();
+          return menu.has_value();
+        },
+        5s);
     if (!menu) {
       ADD_FAILURE() << "a right click on the index page opened no menu";
       return std::nullopt;
@@ -1178,11 +1180,13 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
   const int pagesX = tree.x + 50, pagesY = nodes[2].CentreY();
   RightDrag(pageX, pageY, pagesX, pagesY);
   std::optional<Window> menu;
-  WaitFor([&] {
-    auto p = D().Popups();
-    if (!p.empty()) menu = p.back();
-    return menu.has_value();
-  }, 5s);
+  WaitFor(
+      [&] {
+        auto p = D().Popups();
+        if (!p.empty()) menu = p.back();
+        return menu.has_value();
+      },
+      5s);
   ASSERT_TRUE(menu) << "a right-button drop showed no menu";
   const Rect mr = D().RootRectOf(*menu);
   const Image withMenu = D().WaitStill(mr, 3s);

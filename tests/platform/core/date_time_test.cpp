@@ -63,8 +63,9 @@ TEST(DateTimeTest, TextsInTheOrderOfTheSettings) {
   struct Case {
     const char* format;
     const char* text;
-  } cases[] = {{"hh:nn", "09:05"},           {"h:n:s", "9:5:7"},       {"hh.nn.ss", "09.05.07"},
-               {"hh:nn:ss.zzz", "09:05:07.042"}, {"'at' h:nn", "at 9:05"}, {"\"h\" hh", "h 09"}};
+  } cases[] = {{"hh:nn", "09:05"},       {"h:n:s", "9:5:7"},
+               {"hh.nn.ss", "09.05.07"}, {"hh:nn:ss.zzz", "09:05:07.042"},
+               {"'at' h:nn", "at 9:05"}, {"\"h\" hh", "h 09"}};
   for (const Case& c : cases) {
     FormatSettings f;
     f.LongTimeFormat = c.format;
