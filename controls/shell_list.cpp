@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStyle>
@@ -884,6 +885,10 @@ std::uint32_t TFsCustomShellList::ShellDrop(const QMimeData* data, std::uint32_t
   }
   std::uint32_t effect = DROPEFFECT_NONE;
   if (target) {
+    // A right-button drop is carried out when the user has chosen.
+    target->OnDeferredDrop = [list = QPointer<TFsCustomShellList>(this)](std::uint32_t done) {
+      if (list && done && list->IsNetworkFolder()) list->Refresh();
+    };
     effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), allowed, point);
     if (IsNetworkFolder()) Refresh();
   }

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
@@ -846,6 +847,10 @@ std::uint32_t TFsCustomShellTree::Drop(const QMimeData* data, std::uint32_t keyS
   std::uint32_t effect = DROPEFFECT_NONE;
   if (node)
     if (auto target = GetDropTargetOfAbs(NodeOf(node)->shell->AbsIdList())) {
+      // A right-button drop is carried out when the user has chosen.
+      target->OnDeferredDrop = [tree = QPointer<TFsCustomShellTree>(this)](std::uint32_t done) {
+        if (tree && done) tree->Refresh();
+      };
       effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), 7, screenPoint);
       Refresh();
       }

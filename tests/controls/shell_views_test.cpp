@@ -1095,11 +1095,12 @@ TEST_F(ShellViews, RightDragsFromTheListAskAtTheTarget) {
       QTest::keyClick(menu, c.key);
     });
     RightDrag(source.viewport(), RowCentre(source, RowOf(source, "page.htm")));
-    EXPECT_TRUE(pick.shown) << c.key;
+    // The drop answers at once; the menu shows as soon as the drag is over.
+    EXPECT_EQ(runner.result, Qt::IgnoreAction) << c.key;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pick.shown; }, 5000)) << c.key;
     // Moving is what the keys would do on one disk: it is the default.
     EXPECT_EQ(offered, (std::vector<std::string>{"&Copy Here", "&Move Here*", "Create &Link Here", "Cancel"}));
     EXPECT_EQ(fs::exists(dir_.path() / "other/target/page.htm"), c.copied) << c.key;
-    EXPECT_EQ(runner.result, c.copied ? Qt::CopyAction : Qt::IgnoreAction) << c.key;
   }
   EXPECT_EQ(runner.drags, 2);
   EXPECT_EQ(ReadAll(work() / "page.htm"), "p");
@@ -1119,12 +1120,14 @@ TEST_F(ShellViews, RightDragOfATreeNodeMovesItWhereTheUserSays) {
   TFsShellList target(nullptr);
   ShowIn(target, (dir_.path() / "other").string(), vsList);
   DropInto runner(target.viewport(), RowCentre(target, RowOf(target, "target")), Qt::RightButton);
+  TTimer::SetManualTicking(true);
   WhenMenuShows pick([](QMenu* menu) { QTest::keyClick(menu, Qt::Key_M); });
   RightDrag(tree.viewport(), tree.visualItemRect(tree.FindChild(tree.RootNode(), "child")).center());
-  EXPECT_TRUE(pick.shown);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pick.shown; }, 5000));
   EXPECT_EQ(ReadAll(dir_.path() / "other/target/child/in.htm"), "i");
   EXPECT_FALSE(fs::exists(work() / "base/child"));
-  // The drop was done: the tree brought itself up to date at once.
+  // The tree follows the folder that went.
+  ASSERT_TRUE(TreeRefreshedAfterNotice(tree));
   EXPECT_EQ(tree.FindChild(tree.RootNode(), "child"), nullptr);
   EXPECT_TRUE(tree.shown.empty());
   // The root is not dragged.

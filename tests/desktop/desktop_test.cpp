@@ -1111,15 +1111,18 @@ namespace {
 bool White(std::uint32_t c) { return c == 0xFFFFFF; }
 
 // The white areas down a column of a window, top first (the tree, then the
-// list, in the left part of the form).
+// list, in the left part of the form); a selected row's colour counts as
+// part of its area, the grey frames around them do not.
 std::vector<Rect> WhiteAreas(const Image& img, int x, int top, int bottom) {
+  const auto ground = [](std::uint32_t c) { return White(c) || !Neutral(c); };
   std::vector<Rect> out;
-  for (const Rect& r : Clusters(img, {x, top, 1, bottom - top}, false, 0, White))
+  for (const Rect& r : Clusters(img, {x, top, 1, bottom - top}, false, 0, ground))
     if (r.h >= 30) {
-      // As wide as the white runs at its middle row.
+      // As wide as the white runs at its bottom row.
+      const int y = r.Bottom() - 2;
       int l = x, rt = x;
-      while (l > 0 && White(img.At(l - 1, r.CentreY()))) --l;
-      while (rt + 1 < img.Width() && White(img.At(rt + 1, r.CentreY()))) ++rt;
+      while (l > 0 && White(img.At(l - 1, y))) --l;
+      while (rt + 1 < img.Width() && White(img.At(rt + 1, y))) ++rt;
       out.push_back({l, r.y, rt - l + 1, r.h});
     }
   return out;
@@ -1155,7 +1158,8 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
   ASSERT_TRUE(form);
   const Rect fr = D().RootRectOf(*form);
   const Image before = WaitPaintedWindow(*form);
-  std::vector<Rect> areas = WhiteAreas(before, fr.x + 60, ContentTop(before, fr) + 50, fr.Bottom());
+  // Looked for right of the names, where only a selected row's colour is.
+  std::vector<Rect> areas = WhiteAreas(before, fr.x + 200, ContentTop(before, fr) + 50, fr.Bottom());
   ASSERT_GE(areas.size(), 2u) << "no tree and list at the form's left";
   const Rect tree = areas[0], list = areas[1];
   ASSERT_EQ(InkRows(before, tree).size(), 1u) << "the tree shows more than the application's folder";
