@@ -47,7 +47,13 @@ const TFsCustomListView::TItemPlaces& TFsCustomListView::Places() const {
   initViewItemOption(&opt);
   const QFontMetrics fm(opt.font);
   const QSize view = viewport()->size();
-  QAbstractItemDelegate* delegate = itemDelegate();
+  // Each item is measured by its name, with an icon of the style's size
+  // (the icons themselves are not fetched for it).
+  opt.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+  const auto measure = [&](int i) {
+    opt.text = model()->data(model()->index(i, 0, rootIndex()), Qt::DisplayRole).toString();
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), this);
+  };
   std::vector<QSize> sizes(static_cast<size_t>(n));
   if (viewStyle_ == vsIcon) {
     // Name under the icon, wrapped to at most two lines.
@@ -56,7 +62,7 @@ const TFsCustomListView::TItemPlaces& TFsCustomListView::Places() const {
     places_.Cell = QSize(kIconCellWidth, maxHeight + 4);
     opt.rect = QRect(0, 0, kIconCellWidth, maxHeight);
     for (int i = 0; i < n; ++i) {
-      QSize s = delegate->sizeHint(opt, model()->index(i, 0, rootIndex()));
+      QSize s = measure(i);
       s.setWidth(std::min(std::max(s.width(), kLargeIcon + 2 * textMargin), kIconCellWidth));
       s.setHeight(std::min(std::max(s.height(), kLargeIcon + 4 + fm.height()), maxHeight));
       sizes[static_cast<size_t>(i)] = s;
@@ -65,7 +71,7 @@ const TFsCustomListView::TItemPlaces& TFsCustomListView::Places() const {
     // Icon and name side by side, all items as high as the highest.
     int width = 1, height = std::max(kSmallIcon, fm.height()) + 2;
     for (int i = 0; i < n; ++i) {
-      const QSize s = delegate->sizeHint(opt, model()->index(i, 0, rootIndex()));
+      const QSize s = measure(i);
       sizes[static_cast<size_t>(i)] = s;
       width = std::max(width, s.width());
       height = std::max(height, s.height());

@@ -270,8 +270,10 @@ void TFsCustomShellTree::showEvent(QShowEvent* e) {
 void TFsCustomShellTree::SetOptions(TFsShellTreeOptions options) {
   const auto changed = static_cast<TFsShellTreeOptions>(options_ ^ options);
   options_ = options;
-  if ((changed & ShellTreeOption(ptstoDynamicRefresh)) && !HasOption(ptstoDynamicRefresh) && watcher_)
+  if ((changed & ShellTreeOption(ptstoDynamicRefresh)) && !HasOption(ptstoDynamicRefresh) && watcher_) {
     watcher_->RemoveAllWatches();
+    watched_.clear();
+  }
 }
 
 void TFsCustomShellTree::SetShellList(TFsCustomShellList* list) {
@@ -321,6 +323,7 @@ void TFsCustomShellTree::Fill() {
   clear();
   --internal_;
   if (watcher_) watcher_->RemoveAllWatches();
+  watched_.clear();
   if (OnFillStart) OnFillStart(this);
   auto* root = new ShellNode(this, std::make_unique<TFsShTreeData>(this, nullptr, CopyIdList(nullptr, baseLoc_.GetIdList())),
                              base_);
@@ -573,6 +576,10 @@ void TFsCustomShellTree::RefreshNode(QTreeWidgetItem* node, QTreeWidgetItem*& se
         selected = node;
         break;
       }
+    // Its watches closed themselves as it went; one made again is watched anew.
+    const std::string gone = NodePath(child);
+    for (auto w = watched_.lower_bound(gone); w != watched_.end() && w->rfind(gone, 0) == 0;)
+      w = (*w == gone || (*w)[gone.size()] == '/') ? watched_.erase(w) : std::next(w);
     delete node->takeChild(i);
   }
   for (const auto& name : onDisk) AddItem(node, name);
@@ -582,9 +589,11 @@ void TFsCustomShellTree::RefreshNode(QTreeWidgetItem* node, QTreeWidgetItem*& se
 }
 
 void TFsCustomShellTree::Watch(const std::string& folder) {
+  // Each folder once, as long as the watcher has room (the folders asked
+  // for are remembered here: asking the watcher costs a round trip each).
+  if (watched_.count(folder) || watched_.size() >= static_cast<size_t>(TChangeHandlerThread::kSlotCount)) return;
   if (!watcher_) watcher_ = std::make_unique<TChangeHandlerThread>(handle_, WM_FS_CHANGE_NOTIFY);
-  for (int i = 0; i < TChangeHandlerThread::kSlotCount; ++i)
-    if (watcher_->SlotPath(i) == folder) return;
+  watched_.insert(folder);
   int slot = -1;
   const unsigned filter = HasOption(ptstoIncludeNonFolders) ? FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME
                                                              : FILE_NOTIFY_CHANGE_DIR_NAME;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "controls/custom_draw_views.h"
@@ -196,6 +197,7 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   TTimer timer_;
   int timerTag_ = 0;
   std::unique_ptr<TChangeHandlerThread> watcher_;
+  std::set<std::string> watched_;  // the folders given to the watcher
   bool immediate_ = false;
   int internal_ = 0;
   bool ignoreNextNotice_ = false;
