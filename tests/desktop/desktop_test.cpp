@@ -1153,6 +1153,168 @@ TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
   }
 }
 
+// ---- the web page's specification form ---------------------------------------------------
+
+// The sample application from a copy of its own, so that folders and files
+// may be made in it: the specification form of its index page shows the
+// application's folder in a tree above the list of its pages.
+class DocumentForm : public ::testing::Test {
+ protected:
+  static fs::path App() { return Session::RunFolder("document-form") / "models/macro"; }
+  static void SetUpTestSuite() {
+    if (Session::Get().Up()) Session::Get().StartProgram({(App() / "macro.QX1").string(), "+macro"}, "document-form");
+  }
+  static void TearDownTestSuite() { Session::Get().StopProgram(); }
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+    ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
+  }
+
+  // Opens the index page's specification form through its menu ("Specify").
+  std::optional<Window> OpenForm() {
+    auto page = D().WaitNamed("Index Page", 60s);
+    if (!page) {
+      ADD_FAILURE() << "no \"Index Page\" window; windows:\n" << D().WindowList();
+      return std::nullopt;
+    }
+    const Rect pr = D().RootRectOf(*page);
+    WaitPaintedWindow(*page);
+    D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (!p.empty()) menu = p.back();
+          return menu.has_value();
+        },
+        5s);
+    if (!menu) {
+      ADD_FAILURE() << "a right click on the index page opened no menu";
+      return std::nullopt;
+    }
+    const Rect mr = D().RootRectOf(*menu);
+    const std::vector<Rect> rows = MenuRows(D().WaitStill(mr, 3s), mr);
+    if (rows.size() < 5) {
+      ADD_FAILURE() << "the index page's menu shows " << rows.size() << " rows, not \"Specify\"";
+      return std::nullopt;
+    }
+    D().Click(mr.x + mr.w / 3, rows[4].CentreY());
+    auto form = D().WaitNamed([](const std::string& n) { return n.rfind("Browser:", 0) == 0; }, 10s);
+    if (!form) ADD_FAILURE() << "\"Specify\" showed no specification form; windows:\n" << D().WindowList();
+    return form;
+  }
+};
+
+namespace {
+
+bool White(std::uint32_t c) { return c == 0xFFFFFF; }
+
+// The white areas down a column of a window, top first (the tree, then the
+// list, in the left part of the form); a selected row's colour counts as
+// part of its area, the grey frames around them do not.
+std::vector<Rect> WhiteAreas(const Image& img, int x, int top, int bottom) {
+  const auto ground = [](std::uint32_t c) { return White(c) || !Neutral(c); };
+  std::vector<Rect> out;
+  for (const Rect& r : Clusters(img, {x, top, 1, bottom - top}, false, 0, ground))
+    if (r.h >= 30) {
+      // As wide as the white runs at its bottom row.
+      const int y = r.Bottom() - 2;
+      int l = x, rt = x;
+      while (l > 0 && White(img.At(l - 1, y))) --l;
+      while (rt + 1 < img.Width() && White(img.At(rt + 1, y))) ++rt;
+      out.push_back({l, r.y, rt - l + 1, r.h});
+    }
+  return out;
+}
+
+// The rows that show something in an area (a tree's nodes, a list's items).
+std::vector<Rect> InkRows(const Image& img, const Rect& area) {
+  std::vector<Rect> rows;
+  for (const Rect& r : Clusters(img, area.Inset(2, 1), false, 1, [](std::uint32_t c) { return !White(c); }))
+    if (r.h >= 6) rows.push_back(r);
+  return rows;
+}
+
+// Drags with the right button from one point to another in steps.
+void RightDrag(int x0, int y0, int x1, int y1, const std::function<void()>& midway = {}) {
+  D().MoveTo(x0, y0);
+  D().Press(3);
+  for (int i = 1; i <= 10; ++i) {
+    D().MoveTo(x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10);
+    if (i == 5 && midway) midway();
+  }
+  D().Release(3);
+}
+
+}  // namespace
+
+// A folder made while the form shows appears in its tree under the
+// application's folder, which had none; a page dragged onto it with the
+// right button asks at the drop and is copied there by "Copy Here"; pressing
+// the left button during such a drag cancels it.
+TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
+  const std::optional<Window> form = OpenForm();
+  ASSERT_TRUE(form);
+  const Rect fr = D().RootRectOf(*form);
+  const Image before = WaitPaintedWindow(*form);
+  // Looked for right of the names, where only a selected row's colour is.
+  std::vector<Rect> areas = WhiteAreas(before, fr.x + 200, ContentTop(before, fr) + 50, fr.Bottom());
+  ASSERT_GE(areas.size(), 2u) << "no tree and list at the form's left";
+  const Rect tree = areas[0], list = areas[1];
+  ASSERT_EQ(InkRows(before, tree).size(), 1u) << "the tree shows more than the application's folder";
+  const std::vector<Rect> items = InkRows(before, list);
+  ASSERT_FALSE(items.empty()) << "the list shows no page";
+
+  // Two folders made on disk show in the tree (sorted: "more", "pages").
+  fs::create_directory(App() / "pages");
+  fs::create_directory(App() / "more");
+  std::vector<Rect> nodes;
+  D().WaitPixels(
+      [&](const Image& img) {
+        nodes = InkRows(img, tree);
+        return nodes.size() == 3;
+      },
+      10s);
+  Shot("document-form-new-folders");
+  ASSERT_EQ(nodes.size(), 3u) << "the folders made on disk do not show in the form's tree";
+
+  // A page dragged with the right button onto "pages": the drop menu.
+  const int pageX = list.x + 30, pageY = items[0].CentreY();
+  const int pagesX = tree.x + 50, pagesY = nodes[2].CentreY();
+  RightDrag(pageX, pageY, pagesX, pagesY);
+  std::optional<Window> menu;
+  WaitFor(
+      [&] {
+        auto p = D().Popups();
+        if (!p.empty()) menu = p.back();
+        return menu.has_value();
+      },
+      5s);
+  ASSERT_TRUE(menu) << "a right-button drop showed no menu";
+  const Rect mr = D().RootRectOf(*menu);
+  const Image withMenu = D().WaitStill(mr, 3s);
+  Shot("document-form-drop-menu");
+  const std::vector<Rect> rows = MenuRows(withMenu, mr);
+  ASSERT_GE(rows.size(), 4u) << "the drop menu shows " << rows.size() << " rows";
+  D().Click(mr.x + mr.w / 3, rows[0].CentreY());  // "Copy Here"
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(App() / "pages/index.htm"); }, 5s))
+      << "\"Copy Here\" copied nothing into the folder";
+  EXPECT_TRUE(fs::exists(App() / "index.htm"));
+
+  // The left button pressed during a right-button drag cancels it.
+  WaitFor([] { return D().Popups().empty(); }, 3s);
+  RightDrag(pageX, pageY, pagesX, nodes[1].CentreY(), [] { D().Press(1); });
+  D().Release(1);
+  D().WaitStill(fr, 3s);
+  EXPECT_TRUE(D().Popups().empty()) << "a cancelled drag showed the drop menu";
+  EXPECT_FALSE(fs::exists(App() / "more/index.htm")) << "a cancelled drag dropped";
+  D().Key("Escape");
+  for (auto p = D().Popups(); !p.empty(); p = D().Popups()) {
+    D().Key("Escape");
+    if (!WaitFor([&] { return D().Popups().size() < p.size(); }, 2s)) break;
+  }
+}
+
 // ---- the start page ----------------------------------------------------------------------
 
 class StartPage : public ::testing::Test {
