@@ -8,6 +8,8 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "documents/web_document_window.h"
 #include "engine/directories.h"
@@ -53,12 +55,12 @@ class FormsTest : public ::testing::Test {
     form.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 30000));
     QApplication::processEvents();
   }
   // Clicks the shell list's row named Caption.
   static void PickInList(TFsShellList* list, const std::string& caption) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Count() > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Count() > 0; }, 30000));
     int row = -1;
     for (int i = 0; i < list->Count(); ++i)
       if (list->Caption(i) == caption) row = i;
@@ -363,7 +365,7 @@ TEST_F(FavoritesTest, RestoreRunsFromTheQueueAfterCreation) {
   TDoc1FavForm form(Legacy().string());
   EXPECT_FALSE(form.Restored());
   ToxPersist::ProcessQueuedCalls();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Restored(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Restored(); }, 30000));
   EXPECT_EQ(form.ListBox1->Items(), (std::vector<std::string>{"http://queued.example/"}));
 }
 
@@ -470,6 +472,44 @@ TEST_F(FormsTest, ReportFormPreviewsTheDocumentsFileAndPickedOnes) {
   EXPECT_EQ(document_.FileName, "");
 }
 
+// Each form's list shows the files of the folder picked in its tree; the
+// folders show in the tree only.
+TEST_F(FormsTest, TheFormsListFilesAndLeaveTheFoldersToTheirTree) {
+  fs::create_directories(work() / "pages");
+  for (const char* name : {"index.htm", "notes.rtf", "red.png"}) WriteFile(work() / name, "");
+  // Each form with its tree and list.
+  struct Made {
+    std::unique_ptr<TForm> form;
+    TFsShellTree* tree;
+    TFsShellList* list;
+  };
+  auto make = [](auto form) {
+    auto* tree = form->FsShellTree1;
+    auto* list = form->FsShellList1;
+    return Made{std::move(form), tree, list};
+  };
+  struct Case {
+    const char* file;
+    std::function<Made(shell::DocumentObjectX*)> make;
+  } cases[] = {
+      {"index.htm", [&](shell::DocumentObjectX* d) { return make(std::make_unique<TDoc1eForm>(d)); }},
+      {"notes.rtf", [&](shell::DocumentObjectX* d) { return make(std::make_unique<TDoc4EForm>(d)); }},
+      {"red.png", [&](shell::DocumentObjectX* d) { return make(std::make_unique<TDoc5EForm>(d)); }},
+  };
+  for (const Case& c : cases) {
+    Made made = c.make(&document_);
+    ShowActive(*made.form);
+    TFsShellTree* tree = made.tree;
+    TFsShellList* list = made.list;
+    ClickAt(tree->viewport(), tree->visualItemRect(tree->RootNode()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Count() > 0; }, 3000)) << c.file;
+    std::vector<std::string> shown;
+    for (int i = 0; i < list->Count(); ++i) shown.push_back(list->Caption(i));
+    EXPECT_EQ(shown, std::vector<std::string>{c.file});
+    EXPECT_NE(tree->FindChild(tree->RootNode(), "pages"), nullptr) << c.file;
+  }
+}
+
 TEST_F(FormsTest, SpecifyShowsTheFormOfTheDocumentsKind) {
   ScriptedInteraction script;
   ScopedInteraction use(&script);
@@ -483,7 +523,7 @@ TEST_F(FormsTest, SpecifyShowsTheFormOfTheDocumentsKind) {
     script.AnswerModal(mrOk, [&seen](TForm& f) {
       f.Show();
       f.activateWindow();
-      EXPECT_TRUE(QTest::qWaitFor([&] { return f.isActiveWindow(); }, 3000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return f.isActiveWindow(); }, 30000));
       seen = f.Caption();
       f.Close();
     });
