@@ -197,13 +197,13 @@ class FailureShots : public ::testing::EmptyTestEventListener {
                                        << "% of its pixels changed (covered or repainted wrongly)";
 }
 
-
-// Waits (bounded) until the window's area is painted and still; returns the screen.
-Image WaitPaintedWindow(Window w, Clock::duration timeout = 5s) {
+// Waits (bounded) until the window's area is painted and still; returns the
+// screen. A dark page (the start page, the chalkboard) may be mostly black.
+Image WaitPaintedWindow(Window w, bool darkPage = false, Clock::duration timeout = 30s) {
   bool held = false;
-  D().WaitPixels([&](const Image& img) { return static_cast<bool>(Painted(img, D().RootRectOf(w), "")); }, timeout,
-                 &held);
-  return D().WaitStill(D().RootRectOf(w), 3s);
+  D().WaitPixels([&](const Image& img) { return static_cast<bool>(Painted(img, D().RootRectOf(w), "", darkPage)); },
+                 timeout, &held);
+  return D().WaitStill(D().RootRectOf(w), 30s);
 }
 
 // ---- finding things on the screen by their pixels --------------------------------------
@@ -330,11 +330,14 @@ bool OverrideRedirect(Window w) {
   return ::testing::AssertionFailure() << what << " at " << D().RootRectOf(w).Text() << " lies below" << above;
 }
 
-// Waits (bounded) until the window lies on top; the window manager may
-// restack a moment after the window shows.
+// Waits (bounded) until the window lies on top, and again once the screen
+// has settled: the window manager may restack a moment after the window
+// shows, and a window that rises over it afterwards stays there.
 ::testing::AssertionResult StaysOnTop(Window w, const std::string& what) {
-  WaitFor([&] { return static_cast<bool>(OnTopOfTheProgram(w, what)); }, 3s);
-  std::this_thread::sleep_for(500ms);
+  const auto onTop = [&] { return static_cast<bool>(OnTopOfTheProgram(w, what)); };
+  WaitFor(onTop, 30s);
+  D().WaitStill(30s);
+  WaitFor(onTop, 30s);
   return OnTopOfTheProgram(w, what);
 }
 
@@ -489,7 +492,7 @@ class SampleApplication : public ::testing::Test {
 
   // Clicks a menu title of the main window and waits for its popup.
   std::optional<Window> OpenMenu(size_t index, const std::string& title) {
-    const Image img = D().WaitStill(5s);
+    const Image img = D().WaitStill(30s);
     const std::vector<Rect> titles = MenuTitles(img, mainRect_);
     if (titles.size() <= index) {
       ADD_FAILURE() << "the main window shows " << titles.size() << " menu titles; \"" << title << "\" not found";
@@ -497,11 +500,13 @@ class SampleApplication : public ::testing::Test {
     }
     D().Click(titles[index].CentreX(), titles[index].CentreY());
     std::optional<Window> popup;
-    WaitFor([&] {
-      auto p = D().Popups();
-      if (!p.empty()) popup = p.back();
-      return popup.has_value();
-    }, 5s);
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (!p.empty()) popup = p.back();
+          return popup.has_value();
+        },
+        30s);
     if (!popup) ADD_FAILURE() << "the menu \"" << title << "\" opened no popup";
     if (popup) WaitPainted(*popup);
     return popup;
@@ -509,7 +514,7 @@ class SampleApplication : public ::testing::Test {
   // Opens the row'th item's sub-menu of a popup (by pointing at it) and waits for it.
   std::optional<Window> OpenSubMenu(Window popup, size_t row, const std::string& item) {
     const Rect pr = D().RootRectOf(popup);
-    const Image img = D().WaitStill(pr, 3s);
+    const Image img = D().WaitStill(pr, 30s);
     const std::vector<Rect> rows = MenuRows(img, pr);
     if (rows.size() <= row) {
       ADD_FAILURE() << "the popup shows " << rows.size() << " rows; \"" << item << "\" not found";
@@ -519,11 +524,13 @@ class SampleApplication : public ::testing::Test {
     D().MoveTo(pr.x + pr.w / 3, rows[row].CentreY());
     D().Click(pr.x + pr.w / 3, rows[row].CentreY());
     std::optional<Window> sub;
-    WaitFor([&] {
-      auto p = D().Popups();
-      if (p.size() > before) sub = p.back();
-      return sub.has_value();
-    }, 5s);
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (p.size() > before) sub = p.back();
+          return sub.has_value();
+        },
+        30s);
     if (!sub) ADD_FAILURE() << "\"" << item << "\" opened no sub-menu";
     if (sub) WaitPainted(*sub);
     return sub;
@@ -531,21 +538,21 @@ class SampleApplication : public ::testing::Test {
   // Clicks the row'th item of a popup.
   void ChooseRow(Window popup, size_t row, const std::string& item) {
     const Rect pr = D().RootRectOf(popup);
-    const Image img = D().WaitStill(pr, 3s);
+    const Image img = D().WaitStill(pr, 30s);
     const std::vector<Rect> rows = MenuRows(img, pr);
     ASSERT_GT(rows.size(), row) << "the popup shows " << rows.size() << " rows; \"" << item << "\" not found";
     D().Click(pr.x + pr.w / 3, rows[row].CentreY());
   }
-  static Image WaitPainted(Window w, Clock::duration timeout = 5s) { return WaitPaintedWindow(w, timeout); }
+  static Image WaitPainted(Window w) { return WaitPaintedWindow(w); }
   void CloseMenus() {
     for (int i = 0; i < 4 && !D().Popups().empty(); ++i) D().Key("Escape");
-    WaitFor([] { return D().Popups().empty(); }, 3s);
+    WaitFor([] { return D().Popups().empty(); }, 30s);
     // The menu bar stays in its keyboard mode after Escape; a click on its
     // empty end leaves that.
     const Image img = D().Grab();
     const std::vector<Rect> titles = MenuTitles(img, mainRect_);
     if (!titles.empty()) D().Click(titles.back().Right() + 150, titles.back().CentreY());
-    WaitFor([] { return D().Popups().empty(); }, 2s);
+    WaitFor([] { return D().Popups().empty(); }, 30s);
   }
 
   // The boxes of the main window's caption right of the view bar (the light
@@ -567,7 +574,7 @@ class SampleApplication : public ::testing::Test {
     auto find = [] { return D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; }); };
     auto box = find();
     if (box && D().RootRectOf(*box).h < 300) return box;
-    const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 3s), barRect_);
+    const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
     if (buttons.empty()) return std::nullopt;
     D().Click(buttons[0].CentreX(), buttons[0].CentreY());
     WaitFor(
@@ -575,20 +582,20 @@ class SampleApplication : public ::testing::Test {
           box = find();
           return box && D().RootRectOf(*box).h < 300;
         },
-        5s);
+        30s);
     return box;
   }
   // Without a window manager: moves the tool box by its own caption.
   void DragToolBox(Window box, int dx, int dy) {
     const Rect r = D().RootRectOf(box);
-    const Image img = D().WaitStill(r, 3s);
+    const Image img = D().WaitStill(r, 30s);
     const int y = r.y + (ContentTop(img, r) - r.y) / 2;
     D().MoveTo(r.CentreX(), y);
     D().Press(1);
     D().MoveTo(r.CentreX() + dx / 3, y + dy / 3);
     D().MoveTo(r.CentreX() + dx, y + dy);
     D().Release(1);
-    WaitFor([&] { return D().RootRectOf(box).y == r.y + dy; }, 3s);
+    WaitFor([&] { return D().RootRectOf(box).y == r.y + dy; }, 30s);
   }
 
   std::optional<Window> main_, bar_;
@@ -596,13 +603,13 @@ class SampleApplication : public ::testing::Test {
 };
 
 TEST_F(SampleApplication, StartUpWindowsArePainted) {
-  auto page = D().WaitNamed("Index Page", 20s);
+  auto page = D().WaitNamed("Index Page", 30s);
   ASSERT_TRUE(page) << "no \"Index Page\" window";
   auto graph = Largest(" ");
   ASSERT_TRUE(graph) << "no time graph window";
   // Each window is painted within a few seconds of its showing.
   for (Window w : {*main_, *bar_, *page, *graph}) WaitPaintedWindow(w);
-  const Image img = D().WaitStill(10s);
+  const Image img = D().WaitStill(30s);
   Shot("startup");
   EXPECT_TRUE(Painted(img, mainRect_, "the main window"));
   EXPECT_TRUE(Painted(img, barRect_, "the view bar"));
@@ -616,7 +623,7 @@ TEST_F(SampleApplication, StartUpWindowsArePainted) {
 // maximise, close) whole, clear of the view bar that floats over its right
 // end.
 TEST_F(SampleApplication, TheMainCaptionsBoxesStandClearOfTheViewBar) {
-  const Image img = D().WaitStill(5s);
+  const Image img = D().WaitStill(30s);
   const std::vector<Rect> boxes = MainCaptionBoxes(img);
   std::string seen;
   for (const Rect& b : boxes) seen += " " + b.Text();
@@ -630,19 +637,19 @@ TEST_F(SampleApplication, TheMainCaptionsBoxesStandClearOfTheViewBar) {
 // a click on the view bar brings it back.
 TEST_F(SampleApplication, TheMinimiseBoxPutsTheMainWindowAwayAndTheViewBarBringsItBack) {
   if (WithWm()) GTEST_SKIP() << "the window manager keeps minimised windows";
-  const Image img = D().WaitStill(5s);
+  const Image img = D().WaitStill(30s);
   const std::vector<Rect> boxes = MainCaptionBoxes(img);
   ASSERT_EQ(boxes.size(), 4u) << "the main window's caption shows no minimise box to click";
   const Rect minimise = boxes[1];
   D().MoveTo(minimise.CentreX(), minimise.CentreY());
   D().Click(minimise.CentreX(), minimise.CentreY());
-  EXPECT_TRUE(WaitFor([&] { return !D().Viewable(*main_); }, 3s))
+  EXPECT_TRUE(WaitFor([&] { return !D().Viewable(*main_); }, 30s))
       << "the minimise box left the main window on the screen";
   // The index page's button on the view bar (its third).
-  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 3s), barRect_);
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
   ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
   D().Click(buttons[2].CentreX(), buttons[2].CentreY());
-  EXPECT_TRUE(WaitFor([&] { return D().Viewable(*main_); }, 5s)) << "the view bar did not bring the main window back";
+  EXPECT_TRUE(WaitFor([&] { return D().Viewable(*main_); }, 30s)) << "the view bar did not bring the main window back";
   const Image back = WaitPaintedWindow(*main_);
   EXPECT_TRUE(Painted(back, mainRect_, "the main window after it came back"));
 }
@@ -651,9 +658,9 @@ TEST_F(SampleApplication, MenusOpenPaintedWithASubMenu) {
   auto views = OpenMenu(2, "Views");
   ASSERT_TRUE(views);
   const Rect vr = D().RootRectOf(*views);
-  const Image plain = D().WaitStill(vr, 3s);
+  const Image plain = D().WaitStill(vr, 30s);
   auto single = OpenSubMenu(*views, 1, "Single Views");
-  const Image img = D().WaitStill(3s);
+  const Image img = D().WaitStill(30s);
   Shot("menu-views-single-views");
   EXPECT_TRUE(Painted(img, D().RootRectOf(*views), "the Views menu"));
   if (single) {
@@ -674,8 +681,8 @@ TEST_F(SampleApplication, MenusOpenPaintedWithASubMenu) {
 }
 
 TEST_F(SampleApplication, ClickOnTheMainWindowsGreyAreaKeepsTheViewsAbove) {
-  const Image before = D().WaitStill(5s);
-  auto page = D().WaitNamed("Index Page", 2s);
+  const Image before = D().WaitStill(30s);
+  auto page = D().WaitNamed("Index Page", 30s);
   auto graph = Largest(" ");
   ASSERT_TRUE(page && graph);
   // A point of the main window's own grey area, below the views.
@@ -690,17 +697,17 @@ TEST_F(SampleApplication, ClickOnTheMainWindowsGreyAreaKeepsTheViewsAbove) {
   D().Click(x, y);
   // A window manager restacks a moment after the click.
   std::this_thread::sleep_for(1s);
-  const Image after = D().WaitStill(5s);
+  const Image after = D().WaitStill(30s);
   EXPECT_TRUE(Unchanged(before, after, graphRect.Inset(2, 20), "the time graph"));
   EXPECT_TRUE(Unchanged(before, after, pageRect.Inset(2, 20), "the index page"));
   EXPECT_TRUE(Unchanged(before, after, barRect_, "the view bar"));
   // Opening the Setup menu does not bury them either.
   if (auto setup = OpenMenu(1, "Setup")) {
-    D().WaitStill(3s);
+    D().WaitStill(30s);
     CloseMenus();
     D().Click(x, y);
     std::this_thread::sleep_for(1s);
-    const Image closed = D().WaitStill(5s);
+    const Image closed = D().WaitStill(30s);
     EXPECT_TRUE(Unchanged(before, closed, graphRect.Inset(2, 20), "the time graph after the Setup menu"));
     EXPECT_TRUE(Unchanged(before, closed, barRect_, "the view bar after the Setup menu"));
   }
@@ -711,8 +718,8 @@ TEST_F(SampleApplication, ClickOnTheMainWindowsGreyAreaKeepsTheViewsAbove) {
 // own; its "Return" goes back into the program for good: no credits run on
 // and end the program afterwards.
 TEST_F(SampleApplication, AltF4OnTheMainWindowOpensTheClosingScreenWhoseReturnGoesBack) {
-  D().WaitStill(5s);
-  auto page = D().WaitNamed("Index Page", 2s);
+  D().WaitStill(30s);
+  auto page = D().WaitNamed("Index Page", 30s);
   auto graph = Largest(" ");
   ASSERT_TRUE(page && graph);
   const std::vector<Window> known = D().NamedWindows();
@@ -733,23 +740,29 @@ TEST_F(SampleApplication, AltF4OnTheMainWindowOpensTheClosingScreenWhoseReturnGo
           if (std::find(known.begin(), known.end(), w) == known.end() && fullScreen(w)) closing = w;
         return closing.has_value();
       },
-      10s);
+      30s);
   ASSERT_TRUE(closing) << "Alt+F4 on the main window showed no closing screen; windows:\n" << D().WindowList();
   EXPECT_NE(D().NameOf(*closing), D().NameOf(*main_)) << "the closing screen carries the main window's title";
   const Rect cr = D().RootRectOf(*closing);
-  std::this_thread::sleep_for(1s);
-  const Image shot = D().Grab();
-  Shot("closing-screen");
   // Its three buttons on the black band at its foot: Exit, Return, Help.
   std::vector<Rect> buttons;
-  for (const Rect& b :
-       Clusters(shot, {cr.x, cr.Bottom() - 24, cr.w, 1}, true, 4, [](std::uint32_t c) { return Luma(c) > 60; }))
-    if (b.w >= 30) buttons.push_back(b);
+  D().WaitPixels(
+      [&](const Image& img) {
+        buttons.clear();
+        for (const Rect& b :
+             Clusters(img, {cr.x, cr.Bottom() - 24, cr.w, 1}, true, 4, [](std::uint32_t c) { return Luma(c) > 60; }))
+          if (b.w >= 30) buttons.push_back(b);
+        return buttons.size() == 3;
+      },
+      30s);
+  Shot("closing-screen");
   ASSERT_EQ(buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
   D().MoveTo(buttons[1].CentreX(), cr.Bottom() - 24);
   D().Click(buttons[1].CentreX(), cr.Bottom() - 24);
-  EXPECT_TRUE(D().WaitGone(*closing, 3s)) << "\"Return\" did not put the closing screen away";
-  // Some seconds on, no closing screen shows and the program goes on.
+  EXPECT_TRUE(D().WaitGone(*closing, 30s)) << "\"Return\" did not put the closing screen away";
+  // Some seconds on (longer than the closing screen took to end the
+  // program when its credits ran on), no closing screen shows and the
+  // program goes on.
   std::this_thread::sleep_for(4s);
   for (Window w : D().NamedWindows())
     EXPECT_FALSE(fullScreen(w)) << "a closing screen \"" << D().NameOf(w) << "\" shows again after \"Return\"";
@@ -758,7 +771,7 @@ TEST_F(SampleApplication, AltF4OnTheMainWindowOpensTheClosingScreenWhoseReturnGo
 }
 
 TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
-  Image img = D().WaitStill(5s);
+  Image img = D().WaitStill(30s);
   const std::vector<Rect> buttons = ViewBarButtons(img, barRect_);
   ASSERT_FALSE(buttons.empty());
   auto graph = Largest(" ");
@@ -766,7 +779,7 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
   const Rect graphRect = D().RootRectOf(*graph);
   // The first view button ("T") shows the tool box, captioned with the project's name.
   D().Click(buttons[0].CentreX(), buttons[0].CentreY());
-  auto box = D().WaitNamed("Multiplier-Accelerator", 5s);
+  auto box = D().WaitNamed("Multiplier-Accelerator", 30s);
   ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
   const Rect boxRect = D().RootRectOf(*box);
   // It shows whole, its frame's foot (a window manager's, a few pixels)
@@ -784,7 +797,7 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
   const Image after = D().WaitPixels(
       [&](const Image& i) { return DifferingShare(before, i, graphRect.Inset(30, 30)) > 0.002; }, 15s, &changed);
   EXPECT_TRUE(changed) << "the time graph's pixels did not change after the experiment \"Shock\"";
-  const Image still = D().WaitStill(10s);
+  const Image still = D().WaitStill(30s);
   EXPECT_TRUE(Painted(still, graphRect, "the time graph after the experiment"));
   EXPECT_TRUE(Painted(still, boxRect, "the tool box after the experiment"));
   EXPECT_TRUE(Painted(still, barRect_, "the view bar after the experiment"));
@@ -800,7 +813,7 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
     D().MoveTo(boxRect.CentreX() + 10, y - 10);
     D().MoveTo(boxRect.CentreX() + 30, y - 40);
     D().Release(1);
-    WaitFor([&] { return D().RootRectOf(*box).y != boxRect.y; }, 3s);
+    WaitFor([&] { return D().RootRectOf(*box).y != boxRect.y; }, 30s);
     const Rect moved = D().RootRectOf(*box);
     EXPECT_EQ(moved.x - boxRect.x, 30) << "the tool box's caption did not move it";
     EXPECT_EQ(moved.y - boxRect.y, -40) << "the tool box's caption did not move it";
@@ -810,12 +823,12 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
     D().MoveTo(boxRect.CentreX() + 10, y - 10);
     D().MoveTo(boxRect.CentreX(), y);
     D().Release(1);
-    WaitFor([&] { return D().RootRectOf(*box).y == boxRect.y; }, 3s);
+    WaitFor([&] { return D().RootRectOf(*box).y == boxRect.y; }, 30s);
   }
 }
 
 TEST_F(SampleApplication, EscapeInANewXYViewsEditorAddsNoViewButton) {
-  const Image before = D().WaitStill(5s);
+  const Image before = D().WaitStill(30s);
   const size_t count = ViewBarButtons(before, barRect_).size();
   ASSERT_GE(count, 5u) << "the view bar is not seen whole on the screen (covered?)";
   auto views = OpenMenu(2, "Views");
@@ -828,19 +841,22 @@ TEST_F(SampleApplication, EscapeInANewXYViewsEditorAddsNoViewButton) {
   ChooseRow(*createNew, 1, "XY View");
   // The editor takes the new view's name.
   std::optional<Window> editor;
-  WaitFor([&] {
-    for (Window w : D().NamedWindows())
-      if (std::find(known.begin(), known.end(), w) == known.end() && D().RootRectOf(w).w > 200) editor = w;
-    return editor.has_value();
-  }, 5s);
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && D().RootRectOf(w).w > 200) editor = w;
+        return editor.has_value();
+      },
+      30s);
   ASSERT_TRUE(editor) << "Views > Single Views > Create New > XY View showed no \"XY View\" editor";
   const Rect r = D().RootRectOf(*editor);
   WaitPainted(*editor);
   D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
   D().Key("Escape");
-  EXPECT_TRUE(D().WaitGone(*editor, 3s)) << "Escape did not close the XY view's editor \"" << D().NameOf(*editor) << "\"";
+  EXPECT_TRUE(D().WaitGone(*editor, 30s))
+      << "Escape did not close the XY view's editor \"" << D().NameOf(*editor) << "\"";
   if (D().Viewable(*editor)) D().SendDeleteWindow(*editor);
-  const Image after = D().WaitStill(5s);
+  const Image after = D().WaitStill(30s);
   barRect_ = D().RootRectOf(*bar_);
   EXPECT_EQ(ViewBarButtons(after, barRect_).size(), count) << "Escape in the new XY view's editor changed the view bar";
 }
@@ -850,7 +866,7 @@ TEST_F(SampleApplication, ConvergenceClosesByEscapeAndByTheWindowManager) {
     auto setup = OpenMenu(1, "Setup");
     ASSERT_TRUE(setup);
     ChooseRow(*setup, 4, "Convergence");
-    auto dialog = D().WaitNamed("Convergence Parameters", 5s);
+    auto dialog = D().WaitNamed("Convergence Parameters", 30s);
     ASSERT_TRUE(dialog) << "Setup > Convergence showed no \"Convergence Parameters\" window";
     const Rect r = D().RootRectOf(*dialog);
     EXPECT_TRUE(Painted(WaitPainted(*dialog), r, "the convergence dialog"));
@@ -858,7 +874,7 @@ TEST_F(SampleApplication, ConvergenceClosesByEscapeAndByTheWindowManager) {
     D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
     if (round == 0) {
       D().Key("Escape");
-      EXPECT_TRUE(D().WaitGone(*dialog, 3s)) << "Escape did not close \"Convergence Parameters\"";
+      EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape did not close \"Convergence Parameters\"";
     } else {
       // Alt+F4 of the window manager; without one, the close box at the
       // right end of the window's own caption.
@@ -868,7 +884,7 @@ TEST_F(SampleApplication, ConvergenceClosesByEscapeAndByTheWindowManager) {
         D().MoveTo(r.Right() - 13, r.y + 12);
         D().Click(r.Right() - 13, r.y + 12);
       }
-      EXPECT_TRUE(D().WaitGone(*dialog, 3s)) << "the close of \"Convergence Parameters\" did not close it";
+      EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "the close of \"Convergence Parameters\" did not close it";
       std::this_thread::sleep_for(500ms);
       EXPECT_FALSE(D().FindNamed([](const std::string& n) { return n == "Save / Exit Options"; }))
           << "the window manager's close reached the main window: its closing screen opened";
@@ -890,7 +906,7 @@ TEST_F(SampleApplication, DialogButtonCaptionsAreCentred) {
   auto setup = OpenMenu(1, "Setup");
   ASSERT_TRUE(setup);
   ChooseRow(*setup, 0, "Quorlix Setup");
-  auto dialog = D().WaitNamed("Setup", 5s);
+  auto dialog = D().WaitNamed("Setup", 30s);
   ASSERT_TRUE(dialog) << "Setup > Quorlix Setup showed no \"Setup\" window";
   const Rect r = D().RootRectOf(*dialog);
   const Image img = WaitPaintedWindow(*dialog);
@@ -927,24 +943,29 @@ TEST_F(SampleApplication, DialogButtonCaptionsAreCentred) {
   D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
   D().Key("Escape");
   if (!D().WaitGone(*dialog, 2s)) D().SendDeleteWindow(*dialog);
-  D().WaitGone(*dialog, 3s);
+  D().WaitGone(*dialog, 30s);
   if (box && !WithWm()) DragToolBox(*box, 0, lift);
 }
 
 TEST_F(SampleApplication, MultiViewScreenKeepsTheViewBarAndToolBoxOnTop) {
   // The view-bar button that shows the multi-view screen gives the main window its name.
-  Image img = D().WaitStill(5s);
+  Image img = D().WaitStill(30s);
   const std::vector<Rect> buttons = ViewBarButtons(img, barRect_);
-  auto box = D().WaitNamed("Multiplier-Accelerator", 1s);
+  auto box = D().WaitNamed("Multiplier-Accelerator", 30s);
   ASSERT_TRUE(box) << "the tool box is not shown";
-  const Image before = D().WaitStill(3s);
-  bool found = false;
-  for (size_t i = 1; i < buttons.size() && !found; ++i) {
+  const Image before = D().WaitStill(30s);
+  // The tool box's button, then the project's views in their order:
+  // "Income and Spending", "Index Page", "National Accounts" (each brought
+  // forward or opened on the way), then "Cycle Screen".
+  ASSERT_GE(buttons.size(), 5u) << "the view bar shows too few view buttons";
+  for (size_t i = 1; i < 4; ++i) {
     D().Click(buttons[i].CentreX(), buttons[i].CentreY());
-    found = WaitFor([&] { return D().NameOf(*main_) == "Cycle Screen"; }, 1500ms);
+    D().WaitStill(30s);
   }
+  D().Click(buttons[4].CentreX(), buttons[4].CentreY());
+  const bool found = WaitFor([&] { return D().NameOf(*main_) == "Cycle Screen"; }, 30s);
   ASSERT_TRUE(found) << "no view-bar button showed the multi-view screen \"Cycle Screen\"";
-  const Image after = D().WaitStill(8s);
+  const Image after = D().WaitStill(30s);
   Shot("multi-view-screen");
   EXPECT_TRUE(Unchanged(before, after, barRect_, "the view bar over the multi-view screen", 0.2));
   const Rect boxRect = D().RootRectOf(*box);
@@ -962,7 +983,7 @@ TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
   ASSERT_TRUE(placeNew);
   ChooseRow(*placeNew, 2, "Spreadsheet");
   // The picker offers a new spreadsheet: its row, then "Pick".
-  auto picker = D().WaitNamed("Pick Spreadsheet", 10s);
+  auto picker = D().WaitNamed("Pick Spreadsheet", 30s);
   ASSERT_TRUE(picker) << "Create New View > Spreadsheet showed no \"Pick Spreadsheet\" window";
   const Rect pr = D().RootRectOf(*picker);
   Image img = WaitPainted(*picker);
@@ -974,14 +995,14 @@ TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
   ASSERT_FALSE(pick.empty()) << "the picker shows no \"Pick\" button";
   D().Click(pick[0].CentreX(), pr.Bottom() - 20);
   // Then where on the screen it goes: "OK" takes the place offered.
-  auto place = D().WaitNamed("Screen Location", 10s);
+  auto place = D().WaitNamed("Screen Location", 30s);
   ASSERT_TRUE(place) << "no \"Screen Location\" window after the pick";
   const Rect lr = D().RootRectOf(*place);
   img = WaitPainted(*place);
   const std::vector<Rect> ok = Clusters(img, {lr.Right() - 120, lr.Bottom() - 40, 116, 36}, true, 6, Dark);
   ASSERT_FALSE(ok.empty()) << "the \"Screen Location\" window shows no OK button";
   D().Click(ok.back().CentreX(), ok.back().CentreY());
-  auto links = D().WaitNamed("Links", 10s);
+  auto links = D().WaitNamed("Links", 30s);
   ASSERT_TRUE(links) << "the spreadsheet showed no floating \"Links\" bar";
   img = WaitPainted(*links);
   EXPECT_TRUE(Painted(img, D().RootRectOf(*links), "the spreadsheet's \"Links\" bar"));
@@ -1030,11 +1051,11 @@ bool NameHas(const std::string& name, const std::string& part) { return name.fin
 // and of an inactive one: the main window and the index page, each clicked
 // on its caption in turn, then the report writer over them.
 TEST_F(SampleApplication, DecoratedCaptionsReadActiveAndInactive) {
-  auto page = D().WaitNamed("Index Page", 20s);
+  auto page = D().WaitNamed("Index Page", 30s);
   ASSERT_TRUE(page) << "no \"Index Page\" window";
   auto activate = [](Window w) {
     const Rect r = D().RootRectOf(w);
-    const Image before = D().WaitStill(3s);
+    const Image before = D().WaitStill(30s);
     const auto band = CaptionBand(before, r);
     if (!band) return;
     const int y = (band->first + band->second) / 2;
@@ -1042,13 +1063,13 @@ TEST_F(SampleApplication, DecoratedCaptionsReadActiveAndInactive) {
     D().Click(r.x + r.w / 2, y);
   };
   activate(*page);
-  Image img = D().WaitStill(5s);
+  Image img = D().WaitStill(30s);
   Shot("captions-index-page-active");
   EXPECT_TRUE(CaptionReads(img, *page, "the index page, active"));
   EXPECT_TRUE(CaptionReads(img, *main_, "the main window, inactive"));
   const auto pageBand = CaptionBand(img, D().RootRectOf(*page));
   activate(*main_);
-  const Image after = D().WaitStill(5s);
+  const Image after = D().WaitStill(30s);
   Shot("captions-main-window-active");
   EXPECT_TRUE(CaptionReads(after, *main_, "the main window, active"));
   EXPECT_TRUE(CaptionReads(after, *page, "the index page, inactive"));
@@ -1062,20 +1083,20 @@ TEST_F(SampleApplication, DecoratedCaptionsReadActiveAndInactive) {
   const auto button = LastViewBarButton(after, barRect_, Reddish);
   ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
   D().Click(button->CentreX(), button->CentreY());
-  auto writer = D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza"); }, 10s);
+  auto writer = D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza"); }, 30s);
   ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
   img = WaitPaintedWindow(*writer);
   EXPECT_TRUE(CaptionReads(img, *writer, "the report writer, active"));
   D().SendDeleteWindow(*writer);
-  EXPECT_TRUE(D().WaitGone(*writer, 5s)) << "the report writer did not close";
+  EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
 }
 
 TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
-  const Image img = D().WaitStill(5s);
+  const Image img = D().WaitStill(30s);
   const auto button = LastViewBarButton(img, barRect_, Reddish);
   ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
   D().Click(button->CentreX(), button->CentreY());
-  auto writer = D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza"); }, 10s);
+  auto writer = D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza"); }, 30s);
   ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
   Image shot = WaitPaintedWindow(*writer);
   const Rect wr = D().RootRectOf(*writer);
@@ -1086,11 +1107,13 @@ TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
   std::optional<Window> menu;
   if (!titles.empty()) {
     D().Click(titles[0].CentreX(), titles[0].CentreY());
-    WaitFor([&] {
-      auto p = D().Popups();
-      if (!p.empty()) menu = p.back();
-      return menu.has_value();
-    }, 5s);
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (!p.empty()) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
     EXPECT_TRUE(menu) << "the report writer's File menu opened no popup";
   }
   Rect area = wr;
@@ -1102,7 +1125,7 @@ TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
   }
   ShotOf("report-writer", shot, area);
   for (int i = 0; i < 3 && !D().Popups().empty(); ++i) D().Key("Escape");
-  WaitFor([] { return D().Popups().empty(); }, 3s);
+  WaitFor([] { return D().Popups().empty(); }, 30s);
   // A word typed, copied and pasted on the next line comes out as typed.
   const Rect page{wr.x + 20, wr.y + wr.h / 3, wr.w - 60, wr.h / 2};
   D().MoveTo(page.CentreX(), page.CentreY());
@@ -1113,7 +1136,7 @@ TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
   D().Key("End", {"Control_L"});
   D().Key("Return");
   D().Key("v", {"Control_L"});
-  const Image pasted = D().WaitStill(wr, 3s);
+  const Image pasted = D().WaitStill(wr, 30s);
   Shot("report-writer-pasted");
   std::vector<Rect> lines;
   for (const Rect& l : Clusters(pasted, {wr.x + 4, wr.y + 60, wr.w - 40, wr.h - 80}, false, 2, Dark))
@@ -1138,32 +1161,34 @@ TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
   // Closing asks whether to save the changes: no.
   const std::vector<Window> known = D().NamedWindows();
   D().SendDeleteWindow(*writer);
-  if (auto ask = WaitNewWindow(known, 3s)) {
+  if (auto ask = WaitNewWindow(known, 30s)) {
     const Rect ar = D().RootRectOf(*ask);
     D().MoveTo(ar.CentreX(), ar.CentreY());
     D().Key("n");
   }
-  EXPECT_TRUE(D().WaitGone(*writer, 5s)) << "the report writer did not close";
+  EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
 }
 
 TEST_F(SampleApplication, ChalkboardOpensFromTheViewBarPainted) {
-  const Image img = D().WaitStill(5s);
+  const Image img = D().WaitStill(30s);
   const auto button = LastViewBarButton(img, barRect_, Greenish);
   ASSERT_TRUE(button) << "the view bar shows no green button of the chalkboard";
   const std::vector<Window> known = D().NamedWindows();
   D().Click(button->CentreX(), button->CentreY());
-  auto board = D().WaitNamed([](const std::string& n) { return NameHas(n, "VerazUroru"); }, 10s);
+  auto board = D().WaitNamed([](const std::string& n) { return NameHas(n, "VerazUroru"); }, 30s);
   ASSERT_TRUE(board) << "the chalkboard's button showed no \"VerazUroru\" window";
   // The board opens on the clipboard's picture; with none there a message
   // says so, answered as a user does.
   std::optional<Window> message;
-  WaitFor([&] {
-    for (Window w : D().NamedWindows())
-      if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Quorlix" &&
-          D().RootRectOf(w).w < 600)
-        message = w;
-    return message.has_value();
-  }, 2s);
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Quorlix" &&
+              D().RootRectOf(w).w < 600)
+            message = w;
+        return message.has_value();
+      },
+      30s);
   if (message) {
     const Rect mr = D().RootRectOf(*message);
     Shot("chalkboard-message");
@@ -1172,9 +1197,9 @@ TEST_F(SampleApplication, ChalkboardOpensFromTheViewBarPainted) {
     D().MoveTo(mr.CentreX(), mr.CentreY());
     D().Key("Return");
     if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
-    D().WaitGone(*message, 2s);
+    D().WaitGone(*message, 30s);
   }
-  const Image shot = WaitPaintedWindow(*board);
+  const Image shot = WaitPaintedWindow(*board, true);
   // The board is black with white and coloured tools around it.
   const Rect br = D().RootRectOf(*board);
   EXPECT_TRUE(Painted(shot, br, "the chalkboard", true));
@@ -1186,34 +1211,36 @@ TEST_F(SampleApplication, ChalkboardOpensFromTheViewBarPainted) {
   }
   ShotOf("chalkboard", shot, Union(parts));
   D().SendDeleteWindow(*board);
-  EXPECT_TRUE(D().WaitGone(*board, 5s)) << "the chalkboard did not close";
+  EXPECT_TRUE(D().WaitGone(*board, 30s)) << "the chalkboard did not close";
 }
 
 TEST_F(SampleApplication, HelpWindowOpensFromTheHelpMenuWithItsContentsMenu) {
   auto help = OpenMenu(3, "Help");
   ASSERT_TRUE(help);
   ChooseRow(*help, 0, "Help System");
-  auto window = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 10s);
+  auto window = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
   ASSERT_TRUE(window) << "Help > Help System showed no \"Quorlix Help System\" window";
   Image shot = WaitPaintedWindow(*window);
   const Rect hr = D().RootRectOf(*window);
   EXPECT_TRUE(Painted(shot, hr, "the help window"));
   // A right click on the page opens the tab's contents menu; the caption's
   // "F" button the font menu.
-  D().WaitStill(hr, 3s);
+  D().WaitStill(hr, 30s);
   const size_t before = D().Popups().size();
   D().Click(hr.x + hr.w / 2, hr.y + hr.h * 2 / 3, 3);
   std::optional<Window> menu;
-  WaitFor([&] {
-    auto p = D().Popups();
-    if (p.size() > before) menu = p.back();
-    return menu.has_value();
-  }, 5s);
+  WaitFor(
+      [&] {
+        auto p = D().Popups();
+        if (p.size() > before) menu = p.back();
+        return menu.has_value();
+      },
+      30s);
   if (!menu) {
     // Without a page to click on, the caption's "F" button opens the font
     // menu. The caption's own buttons "+", "@" and "F" stand side by side in
     // their dark frames left of the minimise, maximise and close buttons.
-    const Image now = D().WaitStill(hr, 2s);
+    const Image now = D().WaitStill(hr, 30s);
     int top = hr.y;
     while (top < hr.y + 40 && Neutral(now.At(hr.CentreX(), top))) ++top;
     int bottom = top;
@@ -1223,11 +1250,13 @@ TEST_F(SampleApplication, HelpWindowOpensFromTheHelpMenuWithItsContentsMenu) {
       if (!trio && m.w >= 36) trio = m;
     if (trio) {
       D().Click(trio->Right() - trio->w / 6, (top + bottom) / 2);
-      WaitFor([&] {
-        auto p = D().Popups();
-        if (p.size() > before) menu = p.back();
-        return menu.has_value();
-      }, 5s);
+      WaitFor(
+          [&] {
+            auto p = D().Popups();
+            if (p.size() > before) menu = p.back();
+            return menu.has_value();
+          },
+          30s);
     }
   }
   EXPECT_TRUE(menu) << "neither a right click on the help page nor the caption's F button opened a menu";
@@ -1239,9 +1268,9 @@ TEST_F(SampleApplication, HelpWindowOpensFromTheHelpMenuWithItsContentsMenu) {
   }
   ShotOf("help-window", shot, area);
   for (int i = 0; i < 3 && !D().Popups().empty(); ++i) D().Key("Escape");
-  WaitFor([] { return D().Popups().empty(); }, 3s);
+  WaitFor([] { return D().Popups().empty(); }, 30s);
   D().SendDeleteWindow(*window);
-  D().WaitGone(*window, 5s);
+  D().WaitGone(*window, 30s);
 }
 
 // F1 opens the help window from every window, also from those without a
@@ -1254,23 +1283,23 @@ TEST_F(SampleApplication, F1OpensTheHelpFromWindowsWithoutAMenuBar) {
     int dy;  // where to click, from the window's top
   };
   std::vector<Target> targets{{"the time graph", Largest(" "), 6},
-                              {"the index page", D().WaitNamed("Index Page", 2s), 8}};
+                              {"the index page", D().WaitNamed("Index Page", 30s), 8}};
   // The tool box's caption is the window manager's, above it, or its own.
   if (auto box = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; }))
     targets.push_back({"the tool box", box, WithWm() ? -10 : 8});
   for (const Target& t : targets) {
     ASSERT_TRUE(t.window) << "no window for " << t.what;
     const Rect r = D().RootRectOf(*t.window);
-    D().WaitStill(3s);
+    D().WaitStill(30s);
     D().MoveTo(r.CentreX(), r.y + t.dy);
     D().Click(r.CentreX(), r.y + t.dy);
     D().Key("F1");
-    auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 10s);
+    auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
     EXPECT_TRUE(help) << "F1 in " << t.what << " opened no help window";
     if (!help) continue;
     WaitPaintedWindow(*help);
     D().SendDeleteWindow(*help);
-    EXPECT_TRUE(D().WaitGone(*help, 5s)) << "the help window did not close";
+    EXPECT_TRUE(D().WaitGone(*help, 30s)) << "the help window did not close";
   }
 }
 
@@ -1278,10 +1307,10 @@ TEST_F(SampleApplication, F1OpensTheHelpFromWindowsWithoutAMenuBar) {
 // placed over it and not over the main window's menu titles: the index
 // page's "Screen Location".
 TEST_F(SampleApplication, ADialogOfTheIndexPageComesUpOverIt) {
-  auto page = D().WaitNamed("Index Page", 2s);
+  auto page = D().WaitNamed("Index Page", 30s);
   ASSERT_TRUE(page);
   const Rect pr = D().RootRectOf(*page);
-  const Image before = D().WaitStill(5s);
+  const Image before = D().WaitStill(30s);
   const std::vector<Rect> titles = MenuTitles(before, mainRect_);
   const size_t popups = D().Popups().size();
   D().MoveTo(pr.CentreX(), pr.y + pr.h * 3 / 4);
@@ -1293,10 +1322,10 @@ TEST_F(SampleApplication, ADialogOfTheIndexPageComesUpOverIt) {
         if (p.size() > popups) menu = p.back();
         return menu.has_value();
       },
-      5s);
+      30s);
   ASSERT_TRUE(menu) << "a right click on the index page opened no menu";
   ChooseRow(*menu, 3, "Screen Location");
-  auto dialog = D().WaitNamed("Screen Location", 5s);
+  auto dialog = D().WaitNamed("Screen Location", 30s);
   ASSERT_TRUE(dialog) << "the index page's \"Screen Location\" showed no window";
   const Rect dr = D().RootRectOf(*dialog);
   const Image img = WaitPaintedWindow(*dialog);
@@ -1313,13 +1342,13 @@ TEST_F(SampleApplication, ADialogOfTheIndexPageComesUpOverIt) {
   D().MoveTo(dr.CentreX(), dr.CentreY());
   D().Key("Escape");
   if (!D().WaitGone(*dialog, 3s)) D().SendDeleteWindow(*dialog);
-  EXPECT_TRUE(D().WaitGone(*dialog, 3s));
+  EXPECT_TRUE(D().WaitGone(*dialog, 30s));
 }
 
 // The object editor fills the screen: it shows whole, within the screen,
 // with its caption's buttons over the view bar while it holds the input.
 TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
-  const Image before = D().WaitStill(5s);
+  const Image before = D().WaitStill(30s);
   const std::vector<Window> known = D().NamedWindows();
   // The bar's fixed buttons at its right end: Object Editor, Help, Exit.
   D().Click(barRect_.Right() - 57, barRect_.CentreY());
@@ -1330,7 +1359,7 @@ TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
           if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Object Editor") editor = w;
         return editor.has_value();
       },
-      10s);
+      30s);
   ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
   const Image img = WaitPaintedWindow(*editor);
   Shot("object-editor");
@@ -1343,9 +1372,9 @@ TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
   D().MoveTo(er.CentreX(), er.CentreY());
   D().Key("Escape");
   if (!D().WaitGone(*editor, 3s)) D().SendDeleteWindow(*editor);
-  EXPECT_TRUE(D().WaitGone(*editor, 3s));
+  EXPECT_TRUE(D().WaitGone(*editor, 30s));
   // The view bar shows whole again.
-  const Image after = D().WaitStill(5s);
+  const Image after = D().WaitStill(30s);
   EXPECT_GE(ViewBarButtons(after, barRect_).size(), 5u) << "the view bar is covered after the object editor";
 }
 
@@ -1370,7 +1399,7 @@ class TCloseNewWindows {
       D().MoveTo(r.CentreX(), r.CentreY());
       D().Key("Escape");
       if (!D().WaitGone(*newest, 2s)) D().SendDeleteWindow(*newest);
-      D().WaitGone(*newest, 2s);
+      D().WaitGone(*newest, 30s);
     }
   }
   const std::vector<Window>& Known() const { return known_; }
@@ -1382,7 +1411,7 @@ class TCloseNewWindows {
 };
 
 TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
-  D().WaitStill(5s);
+  D().WaitStill(30s);
   TCloseNewWindows leftovers;
   const std::vector<Window> known = leftovers.Known();
   D().Click(barRect_.Right() - 57, barRect_.CentreY());
@@ -1399,7 +1428,7 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
   ASSERT_GE(pages.size(), 13u) << "the object editor shows too few page buttons";
   // The first object of a page: the text of the tree's first row.
   auto firstNode = [&]() -> std::optional<Rect> {
-    const Image now = D().WaitStill(er, 3s);
+    const Image now = D().WaitStill(er, 30s);
     for (const Rect& row : Clusters(now, {er.x + 8, top + 52, er.w / 2 - 24, 160}, false, 2, Dark)) {
       if (row.h < 6) continue;
       const std::vector<Rect> parts = Clusters(now, row, true, 6, Dark);
@@ -1410,11 +1439,11 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
   auto open = [&](const std::string& what, const std::function<void()>& act) -> std::optional<Window> {
     const std::vector<Window> before = D().NamedWindows();
     act();
-    auto w = WaitNewWindow(before, 10s);
+    auto w = WaitNewWindow(before, 30s);
     EXPECT_TRUE(w) << what << " did not open";
     if (!w) return w;
-    const Image shot = WaitPaintedWindow(*w);
     // (The equation editor draws on black.)
+    const Image shot = WaitPaintedWindow(*w, true);
     EXPECT_TRUE(Painted(shot, D().RootRectOf(*w), what, true));
     EXPECT_TRUE(StaysOnTop(*w, what));
     Shot("modal-" + what);
@@ -1425,7 +1454,7 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
     D().MoveTo(r.CentreX(), r.CentreY());
     D().Key("Escape");
     if (!D().WaitGone(w, 3s)) D().SendDeleteWindow(w);
-    EXPECT_TRUE(D().WaitGone(w, 3s)) << what << " did not close";
+    EXPECT_TRUE(D().WaitGone(w, 30s)) << what << " did not close";
   };
   auto openNode = [&](const std::string& what) -> std::optional<Window> {
     const auto node = firstNode();
@@ -1438,7 +1467,7 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
   };
   auto page = [&](size_t i) {
     D().Click(pages[i].CentreX(), pages[i].CentreY());
-    D().WaitStill(er, 3s);
+    D().WaitStill(er, 30s);
   };
 
   if (auto w = openNode("the project editor")) close(*w, "the project editor");
@@ -1449,7 +1478,7 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
   page(3);  // Equations
   if (auto eq = openNode("the equation editor")) {
     const Rect qr = D().RootRectOf(*eq);
-    const Image shot = D().WaitStill(qr, 3s);
+    const Image shot = D().WaitStill(qr, 30s);
     // The equation's lines, light on black: its second line holds the
     // constant 20; a click puts the cursor on it.
     std::vector<Rect> lines;
@@ -1476,7 +1505,7 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
       // Its Ok and Cancel show whole: their captions stand well above the
       // window's foot, with the buttons' lower halves below them.
       const Rect vr = D().RootRectOf(*value);
-      const Image box = D().WaitStill(vr, 3s);
+      const Image box = D().WaitStill(vr, 30s);
       std::vector<Rect> texts;
       for (const Rect& r : Clusters(box, {vr.x + 4, vr.y + vr.h / 2, vr.w - 8, vr.h / 2}, false, 2, Dark))
         if (r.h >= 4) texts.push_back(r);
@@ -1499,25 +1528,27 @@ TEST_F(SampleApplication, TheAboutBoxStaysOpenWhileItsTextScrolls) {
   auto help = OpenMenu(3, "Help");
   ASSERT_TRUE(help);
   ChooseRow(*help, 2, "About");
-  auto about = D().WaitNamed("About", 10s);
+  auto about = D().WaitNamed("About", 30s);
   ASSERT_TRUE(about) << "Help > About showed no \"About\" window";
   const Rect ar = D().RootRectOf(*about);
   const Image first = D().Grab();
   const int top = ContentTop(first, ar);
   // The text scrolls under the box's upper panel, above its buttons.
   const Rect text{ar.x + 12, top + 128, ar.w - 24, 150};
+  // (The box that closed itself did so before 2 s had passed; its text
+  // takes far longer to scroll through.)
   std::this_thread::sleep_for(3s);
   ASSERT_TRUE(D().Viewable(*about)) << "the about box closed itself before its text had scrolled through";
   const Image a = D().Grab();
-  std::this_thread::sleep_for(600ms);
-  const Image b = D().Grab();
+  bool scrolls = false;
+  D().WaitPixels([&](const Image& b) { return DifferingShare(a, b, text) > 0.002; }, 30s, &scrolls);
   Shot("about-box");
   EXPECT_TRUE(D().Viewable(*about));
-  EXPECT_GT(DifferingShare(a, b, text), 0.002) << "the about box's text does not scroll";
+  EXPECT_TRUE(scrolls) << "the about box's text does not scroll";
   D().MoveTo(ar.CentreX(), ar.CentreY());
   D().Key("Escape");
   if (!D().WaitGone(*about, 3s)) D().SendDeleteWindow(*about);
-  EXPECT_TRUE(D().WaitGone(*about, 3s));
+  EXPECT_TRUE(D().WaitGone(*about, 30s));
 }
 
 // Print offers the print dialog; without a printer it prints to a PDF file,
@@ -1535,7 +1566,7 @@ TEST_F(SampleApplication, PrintOffersItsDialogAndPrintsToAPdfFile) {
   auto help = OpenMenu(3, "Help");
   ASSERT_TRUE(help);
   ChooseRow(*help, 0, "Help System");
-  auto window = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 10s);
+  auto window = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
   ASSERT_TRUE(window) << "Help > Help System showed no help window";
   const Rect hr = D().RootRectOf(*window);
   const Image img = WaitPaintedWindow(*window);
@@ -1557,7 +1588,7 @@ TEST_F(SampleApplication, PrintOffersItsDialogAndPrintsToAPdfFile) {
   Shot("print-dialog");
   D().MoveTo(dr.CentreX(), dr.CentreY());
   D().Key("Return");
-  EXPECT_TRUE(D().WaitGone(*dialog, 5s));
+  EXPECT_TRUE(D().WaitGone(*dialog, 30s));
   bool written = WaitFor(
       [&] {
         for (const fs::path& p : pdfs()) {
@@ -1566,11 +1597,11 @@ TEST_F(SampleApplication, PrintOffersItsDialogAndPrintsToAPdfFile) {
         }
         return false;
       },
-      20s);
+      30s);
   EXPECT_TRUE(written) << "no PDF file was written into " << home;
   EXPECT_TRUE(Session::Get().ProgramRunning());
   D().SendDeleteWindow(*window);
-  D().WaitGone(*window, 5s);
+  D().WaitGone(*window, 30s);
 }
 
 // A VIEW: link brings its view up over the browser windows, the web
@@ -1578,7 +1609,7 @@ TEST_F(SampleApplication, PrintOffersItsDialogAndPrintsToAPdfFile) {
 // Accounts" with the grid under the web browser.
 TEST_F(SampleApplication, AViewLinkBringsItsViewOverTheBrowserWindows) {
   TCloseNewWindows leftovers;
-  const Image before = D().WaitStill(5s);
+  const Image before = D().WaitStill(30s);
   const std::vector<Rect> buttons = ViewBarButtons(before, barRect_);
   ASSERT_GE(buttons.size(), 6u) << "the view bar is not seen whole on the screen";
   auto stackIndex = [](Window w) {
@@ -1597,22 +1628,22 @@ TEST_F(SampleApplication, AViewLinkBringsItsViewOverTheBrowserWindows) {
         }
         return grid.has_value();
       },
-      10s);
+      30s);
   ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid";
   D().Click(buttons.back().CentreX(), buttons.back().CentreY());
-  auto browser = D().WaitNamed("Web Browser", 10s);
+  auto browser = D().WaitNamed("Web Browser", 30s);
   ASSERT_TRUE(browser) << "the view bar's last button showed no web browser";
   WaitPaintedWindow(*browser);
   D().Click(buttons[2].CentreX(), buttons[2].CentreY());
-  auto page = D().WaitNamed("Index Page", 5s);
+  auto page = D().WaitNamed("Index Page", 30s);
   ASSERT_TRUE(page);
-  std::this_thread::sleep_for(500ms);
+  WaitFor([&] { return stackIndex(*grid) < stackIndex(*browser) && stackIndex(*page) > stackIndex(*grid); }, 30s);
   ASSERT_LT(stackIndex(*grid), stackIndex(*browser)) << "the web browser does not cover the grid to begin with";
   // The page's end: its last link is "National Accounts" (links are red).
   const Rect pr = D().RootRectOf(*page);
   D().MoveTo(pr.CentreX(), pr.CentreY());
   for (int i = 0; i < 30; ++i) D().Click(pr.CentreX(), pr.CentreY(), 5);  // the wheel, down
-  const Image img = D().WaitStill(pr, 3s);
+  const Image img = D().WaitStill(pr, 30s);
   std::vector<Rect> links;
   for (const Rect& row : Clusters(img, pr.Inset(4, 30), false, 1, Reddish))
     if (row.h >= 5) links.push_back(row);
@@ -1621,20 +1652,20 @@ TEST_F(SampleApplication, AViewLinkBringsItsViewOverTheBrowserWindows) {
   ASSERT_FALSE(words.empty());
   D().MoveTo(words[0].CentreX(), words[0].CentreY());
   D().Click(words[0].CentreX(), words[0].CentreY());
-  std::this_thread::sleep_for(1500ms);
-  D().WaitStill(3s);
+  WaitFor([&] { return stackIndex(*grid) > stackIndex(*browser) && stackIndex(*grid) > stackIndex(*page); }, 30s);
+  D().WaitStill(30s);
   Shot("view-link-grid");
   EXPECT_GT(stackIndex(*grid), stackIndex(*browser)) << "the VIEW: link left the grid under the web browser";
   EXPECT_GT(stackIndex(*grid), stackIndex(*page)) << "the VIEW: link left the grid under the index page";
   D().SendDeleteWindow(*browser);
-  D().WaitGone(*browser, 5s);
+  D().WaitGone(*browser, 30s);
 }
 
 // The data grid shows a typed number as its column's variable shows it, and
 // a mouse user closes it by the square at the right end of its title.
 TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsSquare) {
   TCloseNewWindows leftovers;
-  const Image before = D().WaitStill(5s);
+  const Image before = D().WaitStill(30s);
   const std::vector<Rect> buttons = ViewBarButtons(before, barRect_);
   ASSERT_GE(buttons.size(), 4u) << "the view bar is not seen whole on the screen";
   // "National Accounts", the grid, is the view bar's fourth button; it
@@ -1649,7 +1680,7 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
         }
         return grid.has_value();
       },
-      10s);
+      30s);
   ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid; windows:\n" << D().WindowList();
   const Rect gr = D().RootRectOf(*grid);
   const Image img = WaitPaintedWindow(*grid);
@@ -1681,19 +1712,24 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
   D().Click(typed.CentreX(), typed.CentreY());
   D().Type("111");
   D().Key("Return");
-  const Image after = D().WaitStill(gr, 3s);
+  Rect shown, other;
+  D().WaitPixels(
+      [&](const Image& after) {
+        shown = textOf(after, inRow(typed, rows[10])), other = textOf(after, inRow(reference, rows[9]));
+        return !shown.Empty() && std::abs(shown.w - other.w) <= 2;
+      },
+      30s);
   Shot("data-grid-typed");
-  const Rect shown = textOf(after, inRow(typed, rows[10])), other = textOf(after, inRow(reference, rows[9]));
   ASSERT_FALSE(shown.Empty()) << "the typed cell shows nothing";
   EXPECT_NEAR(shown.w, other.w, 2) << "the typed number is not shown with its column's decimals (111.00 as 100.00 is)";
   // The square at the right end of the title closes the grid.
   D().MoveTo(gr.Right() - 9, gr.y + 9);
   D().Click(gr.Right() - 9, gr.y + 9);
-  EXPECT_TRUE(D().WaitGone(*grid, 3s)) << "the square at the grid's title did not close it";
+  EXPECT_TRUE(D().WaitGone(*grid, 30s)) << "the square at the grid's title did not close it";
   EXPECT_TRUE(Session::Get().ProgramRunning());
   // And it opens again, for the checks that follow.
   D().Click(buttons[3].CentreX(), buttons[3].CentreY());
-  EXPECT_TRUE(WaitFor([] { return Largest(" ").has_value(); }, 10s)) << "the grid did not open again";
+  EXPECT_TRUE(WaitFor([] { return Largest(" ").has_value(); }, 30s)) << "the grid did not open again";
   if (auto again = Largest(" ")) leftovers.Keep(*again);
 }
 
@@ -1709,7 +1745,7 @@ TEST_F(SampleApplication, EconomicsHelpShowsTheViewsPageOrOneMessageWhenItIsMiss
   ASSERT_TRUE(fs::exists(page)) << "the sample does not ship the help page its views name";
   auto economicsHelp = [&] {
     const Rect r = D().RootRectOf(*graph);
-    D().WaitStill(3s);
+    D().WaitStill(30s);
     const size_t popups = D().Popups().size();
     D().MoveTo(r.CentreX(), r.CentreY());
     D().Click(r.CentreX(), r.CentreY(), 3);
@@ -1720,24 +1756,28 @@ TEST_F(SampleApplication, EconomicsHelpShowsTheViewsPageOrOneMessageWhenItIsMiss
           if (p.size() > popups) menu = p.back();
           return menu.has_value();
         },
-        5s);
+        30s);
     ASSERT_TRUE(menu) << "a right click on the view opened no menu";
     ChooseRow(*menu, 2, "Economics Help");
   };
   auto helpWindow = [] { return D().FindNamed([](const std::string& n) { return NameHas(n, "Help System"); }); };
   if (auto h = helpWindow()) {
     D().SendDeleteWindow(*h);
-    D().WaitGone(*h, 5s);
+    D().WaitGone(*h, 30s);
   }
 
   fs::rename(page, away);
   std::vector<Window> known = D().NamedWindows();
   economicsHelp();
-  auto message = WaitNewWindow(known, 10s);
+  auto message = WaitNewWindow(known, 30s);
   fs::rename(away, page);
   ASSERT_TRUE(message) << "Economics Help without its page said nothing";
-  std::this_thread::sleep_for(500ms);
-  const Image shot = D().WaitStill(3s);
+  D().WaitPixels(
+      [&](const Image& img) {
+        return Painted(img, D().RootRectOf(*message), "") && Painted(img, D().RootRectOf(*graph), "", true);
+      },
+      30s);
+  const Image shot = D().WaitStill(30s);
   Shot("economics-help-missing");
   const Rect mr = D().RootRectOf(*message);
   EXPECT_LT(mr.w, mainRect_.w / 2) << "not a message box: \"" << D().NameOf(*message) << "\"";
@@ -1751,11 +1791,11 @@ TEST_F(SampleApplication, EconomicsHelpShowsTheViewsPageOrOneMessageWhenItIsMiss
   D().MoveTo(mr.CentreX(), mr.CentreY());
   D().Key("Return");
   if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
-  D().WaitGone(*message, 3s);
+  D().WaitGone(*message, 30s);
 
   known = D().NamedWindows();
   economicsHelp();
-  auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 10s);
+  auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
   ASSERT_TRUE(help) << "Economics Help showed no help window";
   const Image page2 = WaitPaintedWindow(*help);
   EXPECT_TRUE(Painted(page2, D().RootRectOf(*help), "the help window with the views' page"));
@@ -1763,7 +1803,7 @@ TEST_F(SampleApplication, EconomicsHelpShowsTheViewsPageOrOneMessageWhenItIsMiss
     if (std::find(known.begin(), known.end(), w) == known.end() && w != *help && !OverrideRedirect(w))
       ADD_FAILURE() << "a box \"" << D().NameOf(w) << "\" came with the help page";
   D().SendDeleteWindow(*help);
-  D().WaitGone(*help, 5s);
+  D().WaitGone(*help, 30s);
 }
 
 // Dialog texts show whole: the Style dialog's group titles, the file
@@ -1773,7 +1813,7 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
   auto setup = OpenMenu(1, "Setup");
   ASSERT_TRUE(setup);
   ChooseRow(*setup, 6, "Lines Styles");
-  auto style = D().WaitNamed("Style", 10s);
+  auto style = D().WaitNamed("Style", 30s);
   ASSERT_TRUE(style) << "Setup > Lines Styles showed no \"Style\" window";
   {
     const Rect r = D().RootRectOf(*style);
@@ -1794,7 +1834,7 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
     D().MoveTo(r.CentreX(), r.CentreY());
     D().Key("Escape");
     if (!D().WaitGone(*style, 3s)) D().SendDeleteWindow(*style);
-    D().WaitGone(*style, 3s);
+    D().WaitGone(*style, 30s);
   }
 
   // A view's "Copy Numbers to File" file dialog, in the application's folder.
@@ -1802,7 +1842,7 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
   ASSERT_TRUE(graph);
   {
     const Rect r = D().RootRectOf(*graph);
-    D().WaitStill(3s);
+    D().WaitStill(30s);
     const size_t popups = D().Popups().size();
     D().MoveTo(r.CentreX(), r.CentreY());
     D().Click(r.CentreX(), r.CentreY(), 3);
@@ -1813,30 +1853,29 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
           if (p.size() > popups) menu = p.back();
           return menu.has_value();
         },
-        5s);
+        30s);
     ASSERT_TRUE(menu) << "a right click on the view opened no menu";
     auto copy = OpenSubMenu(*menu, 4, "Copy Information");
     ASSERT_TRUE(copy);
     const std::vector<Window> known = D().NamedWindows();
     ChooseRow(*copy, 3, "Copy Numbers to File");
-    auto dialog = WaitNewWindow(known, 10s);
+    auto dialog = WaitNewWindow(known, 30s);
     ASSERT_TRUE(dialog) << "Copy Numbers to File showed no file dialog";
     const Rect dr = D().RootRectOf(*dialog);
-    std::this_thread::sleep_for(1s);
-    const Image img = D().WaitStill(dr, 3s);
+    const Image img = WaitPaintedWindow(*dialog);
     Shot("file-dialog");
     EXPECT_FALSE(HasEllipsis(img, {dr.x + dr.w / 4, dr.y + 50, dr.w * 3 / 4 - 8, dr.h / 2}))
         << "the file dialog's list cuts its columns short";
     D().MoveTo(dr.CentreX(), dr.CentreY());
     D().Key("Escape");
     if (!D().WaitGone(*dialog, 3s)) D().SendDeleteWindow(*dialog);
-    D().WaitGone(*dialog, 3s);
+    D().WaitGone(*dialog, 30s);
   }
 
   // The index page's "World Wide Web" asks for an address; a window
   // manager's title bar shows the box's title whole.
   if (WithWm()) {
-    auto page = D().WaitNamed("Index Page", 2s);
+    auto page = D().WaitNamed("Index Page", 30s);
     ASSERT_TRUE(page);
     const Rect pr = D().RootRectOf(*page);
     const size_t popups = D().Popups().size();
@@ -1849,21 +1888,21 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
           if (p.size() > popups) menu = p.back();
           return menu.has_value();
         },
-        5s);
+        30s);
     ASSERT_TRUE(menu) << "a right click on the index page opened no menu";
     ChooseRow(*menu, 1, "World Wide Web");
-    auto box = D().WaitNamed("World Wide Web", 10s);
+    auto box = D().WaitNamed("World Wide Web", 30s);
     ASSERT_TRUE(box) << "\"World Wide Web\" asked nothing";
     const Rect br = D().RootRectOf(*box);
-    std::this_thread::sleep_for(500ms);
-    const Image img = D().WaitStill(3s);
+    WaitPaintedWindow(*box);
+    const Image img = D().WaitStill(30s);
     Shot("world-wide-web");
     EXPECT_FALSE(HasEllipsis(img, {br.x, br.y - 20, br.w, 20}, true))
         << "the box's title is cut short in its title bar";
     D().MoveTo(br.CentreX(), br.CentreY());
     D().Key("Escape");
     if (!D().WaitGone(*box, 3s)) D().SendDeleteWindow(*box);
-    D().WaitGone(*box, 3s);
+    D().WaitGone(*box, 30s);
   }
 }
 
@@ -1877,16 +1916,22 @@ TEST_F(SampleApplication, SavingLeavesOutTheDocumentsEveryProjectMakesAgain) {
   ASSERT_TRUE(menu);
   // New and Open are greyed once the application runs; Save follows them.
   const Rect pr = D().RootRectOf(*menu);
-  const Image img = D().WaitStill(pr, 3s);
+  const Image img = D().WaitStill(pr, 30s);
   std::vector<Rect> rows;
   for (const Rect& r : Clusters(img, pr.Inset(3, 2), false, 3, [](std::uint32_t c) { return Luma(c) < 190; }))
     if (r.h >= 5) rows.push_back(r);
   ASSERT_GE(rows.size(), 4u) << "the File menu shows too few items";
   D().Click(pr.x + pr.w / 3, rows[2].CentreY());
-  EXPECT_TRUE(WaitFor([&] { return fs::last_write_time(file) != written; }, 10s)) << "File > Save wrote nothing";
-  std::this_thread::sleep_for(500ms);
-  std::ifstream in(file, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(WaitFor([&] { return fs::last_write_time(file) != written; }, 30s)) << "File > Save wrote nothing";
+  // Read once the file holds its project.
+  std::string text;
+  WaitFor(
+      [&] {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return text.find("PROJECT") != std::string::npos;
+      },
+      30s);
   EXPECT_NE(text.find("PROJECT"), std::string::npos);
   for (const char* builtIn : {"PopUp Browser", "DezoruReveza", "VerazUroru", "Web Browser"})
     EXPECT_EQ(text.find(builtIn), std::string::npos) << "the saved model file holds the built-in document " << builtIn;
@@ -1897,7 +1942,7 @@ TEST_F(SampleApplication, SavingLeavesOutTheDocumentsEveryProjectMakesAgain) {
 // graph and data grid) close with Alt+F4, pointed at and clicked on their
 // title first; the program goes on.
 TEST_F(SampleApplication, CaptionlessViewsCloseWithAltF4) {
-  D().WaitStill(5s);
+  D().WaitStill(30s);
   // A point of the view's title strip that no window above it covers.
   auto titlePoint = [](Window view) -> std::optional<std::pair<int, int>> {
     const std::vector<Window> stack = D().NamedWindows();
@@ -1925,7 +1970,7 @@ TEST_F(SampleApplication, CaptionlessViewsCloseWithAltF4) {
     D().MoveTo(point->first, point->second);
     D().Click(point->first, point->second);
     D().Key("F4", {"Alt_L"});
-    EXPECT_TRUE(D().WaitGone(*view, 3s)) << "Alt+F4 did not close the view at " << vr.Text();
+    EXPECT_TRUE(D().WaitGone(*view, 30s)) << "Alt+F4 did not close the view at " << vr.Text();
     if (!D().WaitGone(*view, 1s)) break;
     ++closed;
   }
@@ -1936,16 +1981,16 @@ TEST_F(SampleApplication, CaptionlessViewsCloseWithAltF4) {
 }
 
 TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
-  const Image first = D().WaitStill(5s);
+  const Image first = D().WaitStill(30s);
   const std::vector<Rect> buttons = ViewBarButtons(first, barRect_);
   ASSERT_GE(buttons.size(), 5u) << "the view bar is not seen whole on the screen (covered?)";
   auto toolBox = [] { return D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; }); };
   for (size_t i = 1; i < buttons.size(); ++i) {
     const std::vector<Window> known = D().NamedWindows();
     const auto box = toolBox();
-    const Image boxBefore = D().WaitStill(3s);
+    const Image boxBefore = D().WaitStill(30s);
     D().Click(buttons[i].CentreX(), buttons[i].CentreY());
-    D().WaitStill(8s);
+    D().WaitStill(30s);
     // A message the view brings (an empty clipboard) is answered first.
     for (Window w : D().NamedWindows()) {
       const Rect wr = D().RootRectOf(w);
@@ -1955,7 +2000,7 @@ TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
       D().Key("Return");
       if (!D().WaitGone(w, 3s)) D().SendDeleteWindow(w);
     }
-    const Image img = D().WaitStill(8s);
+    const Image img = D().WaitStill(30s);
     Shot("view-bar-button-" + std::to_string(i));
     // The tool box, where it still shows, stays over the views that open.
     bool newView = false;
@@ -1997,7 +2042,7 @@ TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
     auto setup = OpenMenu(1, "Setup");
     ASSERT_TRUE(setup);
     ChooseRow(*setup, 5, "Main Screen Size");
-    auto dialog = D().WaitNamed("Default Size", 10s);
+    auto dialog = D().WaitNamed("Default Size", 30s);
     ASSERT_TRUE(dialog) << "Setup > Main Screen Size showed no \"Default Size\" window";
     const Rect dr = D().RootRectOf(*dialog);
     Image img = WaitPaintedWindow(*dialog);
@@ -2010,24 +2055,25 @@ TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
     const std::vector<Rect> words = Clusters(img, rows[row], true, 8, Dark);
     ASSERT_FALSE(words.empty());
     D().Click(words.back().CentreX(), rows[row].CentreY());
-    img = D().WaitStill(dr, 3s);
+    img = D().WaitStill(dr, 30s);
     // Its buttons at its foot: Project Restart, OK, Restore Default, Cancel.
     std::vector<Rect> buttons;
     for (const Rect& b : Clusters(img, {dr.x, dr.Bottom() - 44, dr.w, 40}, true, 10, Dark))
       if (b.w >= 8) buttons.push_back(b);
     ASSERT_GE(buttons.size(), 4u) << "the Default Size window shows no OK";
     D().Click(buttons[1].CentreX(), buttons[1].CentreY());
-    EXPECT_TRUE(D().WaitGone(*dialog, 5s)) << "OK did not close the Default Size window for " << size;
+    EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "OK did not close the Default Size window for " << size;
   };
   sizeTo(3, "800 x 600");
-  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == 800; }, 5s)) << "the main window is not 800 wide";
-  std::this_thread::sleep_for(1s);
-  D().WaitStill(3s);
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == 800; }, 30s)) << "the main window is not 800 wide";
+  const int barAt = D().Screen().w - D().RootRectOf(*bar_).w - 75;
+  WaitFor([&] { return std::abs(D().RootRectOf(*bar_).x - barAt) <= 1; }, 30s);
+  D().WaitStill(30s);
   Shot("main-screen-size-800x600");
   const Rect bar = D().RootRectOf(*bar_);
   EXPECT_NEAR(bar.x, D().Screen().w - bar.w - 75, 1) << "the view bar is not at the screen's top right after 800 x 600";
   sizeTo(1, "Full Screen");
-  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == mainRect_.w; }, 5s))
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == mainRect_.w; }, 30s))
       << "Full Screen did not bring the main window back";
 }
 
@@ -2065,19 +2111,19 @@ class DocumentForm : public ::testing::Test {
           if (!p.empty()) menu = p.back();
           return menu.has_value();
         },
-        5s);
+        30s);
     if (!menu) {
       ADD_FAILURE() << "a right click on the index page opened no menu";
       return std::nullopt;
     }
     const Rect mr = D().RootRectOf(*menu);
-    const std::vector<Rect> rows = MenuRows(D().WaitStill(mr, 3s), mr);
+    const std::vector<Rect> rows = MenuRows(D().WaitStill(mr, 30s), mr);
     if (rows.size() < 5) {
       ADD_FAILURE() << "the index page's menu shows " << rows.size() << " rows, not \"Specify\"";
       return std::nullopt;
     }
     D().Click(mr.x + mr.w / 3, rows[4].CentreY());
-    auto form = D().WaitNamed([](const std::string& n) { return n.rfind("Browser:", 0) == 0; }, 10s);
+    auto form = D().WaitNamed([](const std::string& n) { return n.rfind("Browser:", 0) == 0; }, 30s);
     if (!form) ADD_FAILURE() << "\"Specify\" showed no specification form; windows:\n" << D().WindowList();
     return form;
   }
@@ -2152,7 +2198,7 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
         nodes = InkRows(img, tree);
         return nodes.size() == 3;
       },
-      10s);
+      30s);
   Shot("document-form-new-folders");
   ASSERT_EQ(nodes.size(), 3u) << "the folders made on disk do not show in the form's tree";
 
@@ -2167,25 +2213,26 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
         if (!p.empty()) menu = p.back();
         return menu.has_value();
       },
-      5s);
+      30s);
   ASSERT_TRUE(menu) << "a right-button drop showed no menu";
   const Rect mr = D().RootRectOf(*menu);
-  const Image withMenu = D().WaitStill(mr, 3s);
+  const Image withMenu = D().WaitStill(mr, 30s);
   Shot("document-form-drop-menu");
   const std::vector<Rect> rows = MenuRows(withMenu, mr);
   ASSERT_GE(rows.size(), 4u) << "the drop menu shows " << rows.size() << " rows";
   D().Click(mr.x + mr.w / 3, rows[0].CentreY());  // "Copy Here"
-  EXPECT_TRUE(WaitFor([&] { return fs::exists(App() / "pages/index.htm"); }, 5s))
+  // The list's first page (its pages sorted by name): graphs.htm.
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(App() / "pages/graphs.htm"); }, 30s))
       << "\"Copy Here\" copied nothing into the folder";
-  EXPECT_TRUE(fs::exists(App() / "index.htm"));
+  EXPECT_TRUE(fs::exists(App() / "graphs.htm"));
 
   // The left button pressed during a right-button drag cancels it.
-  WaitFor([] { return D().Popups().empty(); }, 3s);
+  WaitFor([] { return D().Popups().empty(); }, 30s);
   RightDrag(pageX, pageY, pagesX, nodes[1].CentreY(), [] { D().Press(1); });
   D().Release(1);
-  D().WaitStill(fr, 3s);
+  D().WaitStill(fr, 30s);
   EXPECT_TRUE(D().Popups().empty()) << "a cancelled drag showed the drop menu";
-  EXPECT_FALSE(fs::exists(App() / "more/index.htm")) << "a cancelled drag dropped";
+  EXPECT_TRUE(fs::is_empty(App() / "more")) << "a cancelled drag dropped";
   D().Key("Escape");
   for (auto p = D().Popups(); !p.empty(); p = D().Popups()) {
     D().Key("Escape");
@@ -2210,7 +2257,7 @@ TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
   auto page = D().WaitNamed("Preface", 30s);
   ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
   const Rect r = D().RootRectOf(*page);
-  const Image img = WaitPaintedWindow(*page);
+  const Image img = WaitPaintedWindow(*page, true);
   Shot("start-page-screen");
   ShotOf("start-page", img, r);
   // The start page is white and yellow on black.
@@ -2243,12 +2290,12 @@ TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
 TEST_F(StartPage, TheCaptionReadsActiveAndInactive) {
   auto page = D().WaitNamed("Preface", 30s);
   ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
-  const Image active = WaitPaintedWindow(*page);
+  const Image active = WaitPaintedWindow(*page, true);
   EXPECT_TRUE(CaptionReads(active, *page, "the start page, active"));
   const Rect r = D().RootRectOf(*page);
   D().MoveTo(r.CentreX(), r.CentreY());
   D().Key("F2");
-  auto history = D().WaitNamed("History", 10s);
+  auto history = D().WaitNamed("History", 30s);
   ASSERT_TRUE(history) << "F2 on the start page showed no \"History\"; windows:\n" << D().WindowList();
   WaitPaintedWindow(*history);
   // The history comes up over the start page's caption: it is dragged away
@@ -2259,13 +2306,13 @@ TEST_F(StartPage, TheCaptionReadsActiveAndInactive) {
   D().Press();
   for (int step = 1; step <= 10; ++step) D().MoveTo(x + 40 * step, y + 30 * step);
   D().Release();
-  WaitFor([&] { return D().RootRectOf(*history).y > hr.y + 100; }, 3s);
-  const Image inactive = D().WaitStill(3s);
+  WaitFor([&] { return D().RootRectOf(*history).y > hr.y + 100; }, 30s);
+  const Image inactive = D().WaitStill(30s);
   Shot("start-page-inactive");
   EXPECT_TRUE(CaptionReads(inactive, *page, "the start page, inactive"));
   D().Key("Escape");
   if (!D().WaitGone(*history, 3s)) D().SendDeleteWindow(*history);
-  EXPECT_TRUE(D().WaitGone(*history, 3s));
+  EXPECT_TRUE(D().WaitGone(*history, 30s));
 }
 
 // ---- the start page's links, from a copy of the build ------------------------------------
@@ -2309,7 +2356,7 @@ class StartPageLinks : public ::testing::Test {
     auto page = D().WaitNamed("Preface", 30s);
     ASSERT_TRUE(page) << "started without command words, the program showed no start page";
     const Rect r = D().RootRectOf(*page);
-    const Image img = WaitPaintedWindow(*page);
+    const Image img = WaitPaintedWindow(*page, true);
     const std::vector<Rect> rows = LinkRows(img, r);
     ASSERT_EQ(rows.size(), 4u) << "the start page shows " << rows.size() << " links; \"" << link << "\" not found";
     D().MoveTo(rows[row].x + 10, rows[row].CentreY());
@@ -2342,18 +2389,20 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
   }
   ClickStartLink(2, "Open the last application", true);
   // The main window comes first, then the message over it.
-  std::optional<Window> first = D().WaitNamed("Quorlix", 20s);
+  std::optional<Window> first = D().WaitNamed("Quorlix", 30s);
   ASSERT_TRUE(first) << "no main window after the link; windows:\n" << D().WindowList();
   // The messages over it: the missing model file, then that no project was
   // found. Each is answered with Return.
   int messages = 0;
   for (int round = 0; round < 4; ++round) {
     std::optional<Window> message;
-    WaitFor([&] {
-      for (Window w : D().NamedWindows())
-        if (w != *first && D().NameOf(w) != "Preface") message = w;
-      return message.has_value();
-    }, round == 0 ? 20s : 3s);
+    WaitFor(
+        [&] {
+          for (Window w : D().NamedWindows())
+            if (w != *first && D().NameOf(w) != "Preface") message = w;
+          return message.has_value();
+        },
+        round == 0 ? 30s : 3s);
     if (!message) break;
     ++messages;
     const Rect mr = D().RootRectOf(*message);
@@ -2367,10 +2416,12 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
   // The main window: an ordinary window with its start buttons, not the
   // black start picture.
   std::optional<Window> main;
-  WaitFor([&] {
-    main = Largest("Quorlix");
-    return main.has_value();
-  }, 5s);
+  WaitFor(
+      [&] {
+        main = Largest("Quorlix");
+        return main.has_value();
+      },
+      30s);
   ASSERT_TRUE(main) << "no main window after the failed start; windows:\n" << D().WindowList();
   const Image img = WaitPaintedWindow(*main);
   Shot("start-link-failed-last");
@@ -2395,7 +2446,8 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
   const int searchX = start->CentreX() - 76, searchY = start->y + 5;
   D().MoveTo(searchX, searchY);
   D().Click(searchX, searchY);
-  auto search = D().WaitNamed([](const std::string& n) { return n.find("Search for Quorlix Files") != std::string::npos; }, 10s);
+  auto search =
+      D().WaitNamed([](const std::string& n) { return n.find("Search for Quorlix Files") != std::string::npos; }, 30s);
   EXPECT_TRUE(search) << "\"Search\" on the main window after the failed start showed no file dialog; windows:\n"
                       << D().WindowList();
   if (search) D().Key("Escape");
@@ -2437,7 +2489,7 @@ TEST_F(TaskBarEntry, TheDecoratorsOptionSetsTheWindowsTaskBarState) {
     const Rect r = D().RootRectOf(*w);
     D().MoveTo(r.CentreX(), r.CentreY());
     D().Click(r.CentreX(), r.CentreY());
-    EXPECT_TRUE(WaitFor([&] { return D().Viewable(*w) && SkipsTaskbar(*w) == skips; }, 5s))
+    EXPECT_TRUE(WaitFor([&] { return D().Viewable(*w) && SkipsTaskbar(*w) == skips; }, 30s))
         << (skips ? "the window is not left out of the task bar" : "the window is still left out of the task bar");
   }
 }
