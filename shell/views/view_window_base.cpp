@@ -140,6 +140,9 @@ TPaintBox* NewCloseBox(QWidget* parent, TForm& form) {
   box->OnMouseUp = [target](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
     if (b == Qt::LeftButton && x >= 0 && x < 16 && y >= 0 && y < 16 && target) target->Close();
   };
+  // Never more than the square: nothing that sizes the client's children
+  // makes it cover the window (and its picture stays a few pixels).
+  box->setFixedSize(16, 16);
   box->SetBounds(0, 0, 16, 16);
   return box;
 }

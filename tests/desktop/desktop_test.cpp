@@ -2393,14 +2393,15 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
   ASSERT_TRUE(first) << "no main window after the link; windows:\n" << D().WindowList();
   // The messages over it: the missing model file, then that no project was
   // found. Each is answered with Return. (The main window may come again as
-  // a window of its own, without the start picture: it is no message.)
+  // a window of its own, without the start picture: it is no message, and
+  // taller than a message.)
   int messages = 0;
   for (int round = 0; round < 4; ++round) {
     std::optional<Window> message;
     WaitFor(
         [&] {
           for (Window w : D().NamedWindows())
-            if (w != *first && D().NameOf(w) != "Preface" && D().RootRectOf(w).w < D().Screen().w / 2) message = w;
+            if (w != *first && D().NameOf(w) != "Preface" && D().RootRectOf(w).h < 300) message = w;
           return message.has_value();
         },
         round == 0 ? 30s : 3s);
