@@ -1136,25 +1136,35 @@ TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
   D().Key("End", {"Control_L"});
   D().Key("Return");
   D().Key("v", {"Control_L"});
-  const Image pasted = D().WaitStill(wr, 30s);
-  Shot("report-writer-pasted");
-  std::vector<Rect> lines;
-  for (const Rect& l : Clusters(pasted, {wr.x + 4, wr.y + 60, wr.w - 40, wr.h - 80}, false, 2, Dark))
-    if (l.h >= 5) lines.push_back(l);
-  ASSERT_GE(lines.size(), 2u) << "the report writer shows no typed and pasted lines";
   // The word of each line, from its first letter to its last: marks one
   // pixel wide (the editor's edge, the caret after the pasted word) are no
-  // letters of it.
-  auto word = [&](const Rect& line) {
+  // letters of it. (The caret blinks, and may touch the last letter: the
+  // words are measured again until a picture shows them apart.)
+  auto word = [&](const Image& img, const Rect& line) {
     std::vector<Rect> letters;
-    for (const Rect& c : Clusters(pasted, {wr.x + 4, line.y, wr.w - 40, line.h}, true, 0, Dark))
+    for (const Rect& c : Clusters(img, {wr.x + 4, line.y, wr.w - 40, line.h}, true, 0, Dark))
       if (c.w >= 2) letters.push_back(c);
     if (letters.empty()) return Rect{};
     const Rect span{letters.front().x, line.y, letters.back().Right() - letters.front().x, line.h};
-    const std::vector<Rect> ink = Clusters(pasted, span, false, 0, Dark);
+    const std::vector<Rect> ink = Clusters(img, span, false, 0, Dark);
     return Rect{span.x, ink.front().y, span.w, ink.back().Bottom() - ink.front().y};
   };
-  const Rect typedWord = word(lines[lines.size() - 2]), pastedWord = word(lines.back());
+  size_t lineCount = 0;
+  Rect typedWord, pastedWord;
+  D().WaitPixels(
+      [&](const Image& img) {
+        std::vector<Rect> lines;
+        for (const Rect& l : Clusters(img, {wr.x + 4, wr.y + 60, wr.w - 40, wr.h - 80}, false, 2, Dark))
+          if (l.h >= 5) lines.push_back(l);
+        lineCount = lines.size();
+        if (lineCount < 2) return false;
+        typedWord = word(img, lines[lines.size() - 2]), pastedWord = word(img, lines.back());
+        return !typedWord.Empty() && !pastedWord.Empty() && pastedWord.h == typedWord.h &&
+               std::abs(pastedWord.w - typedWord.w) <= 1;
+      },
+      30s);
+  Shot("report-writer-pasted");
+  ASSERT_GE(lineCount, 2u) << "the report writer shows no typed and pasted lines";
   ASSERT_FALSE(typedWord.Empty() || pastedWord.Empty()) << "the report writer shows no typed and pasted word";
   EXPECT_EQ(pastedWord.h, typedWord.h) << "the pasted text is not the size of the typed text";
   EXPECT_NEAR(pastedWord.w, typedWord.w, 1) << "the pasted text is not the size of the typed text";

@@ -46,7 +46,7 @@ class DataGridTest : public ViewTest {
   }
 
   // A case grid over the cases of Table (the file's bytes).
-  TGraphObject* CaseGrid(const std::string& table, std::int32_t cases = 5) {
+  TGraphObject* CaseGrid(const std::string& table, std::int32_t cases = 5, int width = 435, int height = 300) {
     TGraphObject* v = AddView(2, 1, cases);
     v->Description = "Cases";
     v->ByCase = 1;
@@ -54,7 +54,7 @@ class DataGridTest : public ViewTest {
     v->AddSeries(c);
     v->AddSeries(rate);
     host.Documents[eng::ModelDirectory + "Cases.dat"] = eng::FileDocument(table);
-    Open(*v, 435, 300);
+    Open(*v, width, height);
     return v;
   }
 
@@ -119,12 +119,13 @@ TEST_F(DataGridTest, TypingAValueInTimeMode) {
   EXPECT_EQ(f->Cell(1, 2), "2.5");
   EXPECT_EQ(y->ValueAt(4), 2.5);
   EXPECT_FALSE(f->RepeatBtn->isHidden());
-  // Return ends the typing: the cell shows the value as its variable does,
-  // and the repeat button stays.
+  // Return ends the typing: the cell shows the value as its variable does
+  // (its width and decimals, as the column's other cells), and the repeat
+  // button stays.
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(f->Grid2->InplaceEditor(), &enter);
   EXPECT_FALSE(f->Grid2->EditorMode());
-  EXPECT_EQ(f->Cell(1, 2), "2.50");
+  EXPECT_EQ(f->Cell(1, 2), "  2.50");
   EXPECT_FALSE(f->RepeatBtn->isHidden());
 
   f->Grid2SetEditText(1, 3, "abc");
@@ -268,7 +269,10 @@ class DataGridOnAFailingDisk : public DataGridTest, public ::testing::WithParamI
 
 TEST_P(DataGridOnAFailingDisk, SaveDataAndCopyGraphicKeepTheOldFileAndSayWhichAndWhy) {
   if (const std::string why = qx::testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
-  TGraphObject* v = CaseGrid("Consume\tIncome\r\n260.125\t400.5\r\n270.25\t410.75\r\n280.5\t420\r\n");
+  // A window small enough that its picture is drawn without the painter's
+  // helper threads: the writing process forked from this one has none, and
+  // would wait for them for ever.
+  TGraphObject* v = CaseGrid("Consume\tIncome\r\n260.125\t400.5\r\n270.25\t410.75\r\n280.5\t420\r\n", 5, 240, 200);
   const qx::testing::WriterCase save{"the data grid's Save Data",
                                      [this, v](const std::string& path, const std::string&) {
                                        const fs::path p(path);
