@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <filesystem>
 #include <fstream>
@@ -46,7 +47,7 @@ class DataGridTest : public ViewTest {
   }
 
   // A case grid over the cases of Table (the file's bytes).
-  TGraphObject* CaseGrid(const std::string& table, std::int32_t cases = 5, int width = 435, int height = 300) {
+  TGraphObject* CaseGrid(const std::string& table, std::int32_t cases = 5) {
     TGraphObject* v = AddView(2, 1, cases);
     v->Description = "Cases";
     v->ByCase = 1;
@@ -54,7 +55,7 @@ class DataGridTest : public ViewTest {
     v->AddSeries(c);
     v->AddSeries(rate);
     host.Documents[eng::ModelDirectory + "Cases.dat"] = eng::FileDocument(table);
-    Open(*v, width, height);
+    Open(*v, 435, 300);
     return v;
   }
 
@@ -269,10 +270,7 @@ class DataGridOnAFailingDisk : public DataGridTest, public ::testing::WithParamI
 
 TEST_P(DataGridOnAFailingDisk, SaveDataAndCopyGraphicKeepTheOldFileAndSayWhichAndWhy) {
   if (const std::string why = qx::testing::DiskConditionUnavailable(GetParam()); !why.empty()) GTEST_SKIP() << why;
-  // A window small enough that its picture is drawn without the painter's
-  // helper threads: the writing process forked from this one has none, and
-  // would wait for them for ever.
-  TGraphObject* v = CaseGrid("Consume\tIncome\r\n260.125\t400.5\r\n270.25\t410.75\r\n280.5\t420\r\n", 5, 240, 200);
+  TGraphObject* v = CaseGrid("Consume\tIncome\r\n260.125\t400.5\r\n270.25\t410.75\r\n280.5\t420\r\n");
   const qx::testing::WriterCase save{"the data grid's Save Data",
                                      [this, v](const std::string& path, const std::string&) {
                                        const fs::path p(path);
@@ -296,6 +294,10 @@ TEST_P(DataGridOnAFailingDisk, SaveDataAndCopyGraphicKeepTheOldFileAndSayWhichAn
                                           return shown;
                                         },
                                         "graphic.bmp"};
+  // The painter hands large pictures to the threads of the global pool; a
+  // writing process forked while idle threads wait there would hand its
+  // picture to threads it does not have, and wait for ever. They go first.
+  QThreadPool::globalInstance()->waitForDone();
   qx::testing::ExpectWritersKeepTheOldFile(GetParam(), {save, picture});
 }
 
