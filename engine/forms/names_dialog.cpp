@@ -58,7 +58,8 @@ TName2Form::TName2Form() {
   CancelButton->ModalResult = mrCancel;
 }
 
-void TName2Form::Activated() {
+void TName2Form::DoShow() {
+  TEngineForm::DoShow();
   ShortEdit->SetText(ShortName);
   LongEdit->SetText(LongName);
   HelpEdit->SetText(HelpReference);
@@ -70,7 +71,6 @@ void TName2Form::Edit(std::string& shortName, std::string& longName, std::string
   LongName = longName;
   HelpReference = help;
   Comment = comment;
-  Activated();
   ShowModal();
   shortName = ShortName;
   longName = LongName;
@@ -113,7 +113,8 @@ void TNamesForm::DoResize() {
   TEngineForm::DoResize();
 }
 
-void TNamesForm::Activated() {
+void TNamesForm::DoShow() {
+  TEngineForm::DoShow();
   DoResize();
   List->Clear();
   for (BasicObject* o : ObjectsOfType(EditorObjectType)) {

@@ -46,7 +46,6 @@ ProjectObject::~ProjectObject() {
 void ProjectObject::Specify() {
   TProjectForm* f = ProjectForm();
   f->Project = this;
-  f->Activated();
   f->ShowModal();
   f->Closed();
 }
@@ -208,7 +207,8 @@ int TProjectForm::AddViewRow(ListNode* node) {
   return row;
 }
 
-void TProjectForm::Activated() {
+void TProjectForm::DoShow() {
+  TEngineForm::DoShow();
   DoResize();
   ListView1->Clear();
   ListView2->Clear();
@@ -383,13 +383,17 @@ void TProjectForm::PlaceView() {
   ListObject* e = EntryOfRow(ListView1, row);
   if (e == nullptr) return;
   double l = e->Left, r = e->Right, t = e->Top, b = e->Bottom;
-  if (!CurrentFormsHost().PlacementDialog(l, r, t, b)) return;
+  // The dialog offers "Stay on Top?" from the entry's window style and
+  // gives back the one chosen.
+  std::uint8_t style = e->FormStyle;
+  if (!CurrentFormsHost().PlacementDialog(l, r, t, b, style)) return;
   e->Left = l;
   e->Right = r;
   e->Top = t;
   e->Bottom = b;
+  e->FormStyle = style;
   WriteViewRow(row, *e, 4, 2);
-  ListView1->SetCell(row, 6, e->FormStyle == 3 ? "*" : "");
+  ListView1->SetCell(row, 6, Star(e->FormStyle == 3));
 }
 
 void TProjectForm::ScreenLocation() {
@@ -398,7 +402,8 @@ void TProjectForm::ScreenLocation() {
     ListObject* e = EntryOfRow(ListView1, row);
     if (e == nullptr) continue;
     double l = e->Left, r = e->Right, t = e->Top, b = e->Bottom;
-    if (CurrentFormsHost().PlacementDialog(l, r, t, b)) {
+    std::uint8_t style = 1;  // no stay-on-top choice here
+    if (CurrentFormsHost().PlacementDialog(l, r, t, b, style)) {
       e->Left = l;
       e->Right = r;
       e->Top = t;

@@ -19,6 +19,8 @@ TProjManForm::TProjManForm() {
   SetBorderStyle(bsDialog);
   ListView1 = new TListView(this);
   ListView1->SetColumns({"Name", "Description"});
+  // The headers show: a click on one renames the selected project.
+  ListView1->SetShowColumnHeaders(true);
   ListView1->SetMultiSelect(false);
   RestartButton = new TButton(this, "Start / Restart");
   EditButton = new TButton(this, "Edit");
@@ -51,7 +53,8 @@ void TProjManForm::DoResize() {
   TEngineForm::DoResize();
 }
 
-void TProjManForm::Activated() {
+void TProjManForm::DoActivate() {
+  TEngineForm::DoActivate();
   filling_ = true;
   ListView1->Clear();
   for (BasicObject* p : ObjectsOfType(ObjectType::Project)) {
@@ -112,9 +115,7 @@ TProjManForm* ProjManForm() { return g_projManForm.Get(); }
 bool ProjManFormExists() { return g_projManForm.Exists(); }
 
 int ShowProjectManager() {
-  TProjManForm* f = ProjManForm();
-  f->Activated();
-  return f->ShowModal();
+  return ProjManForm()->ShowModal();
 }
 
 }  // namespace qx::engine

@@ -432,14 +432,30 @@ void TForm::Show() {
     SubWindow()->raise();
     if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
   } else {
+    // A dialog that appears takes the keyboard (Escape, Return, its keys),
+    // also where no window manager hands it over; it is the active form
+    // from the start, so its activation step runs with its show step.
+    const bool takesFocus =
+        (activateOnShow_ || border_ == bsDialog || windowModality() != Qt::NonModal) &&
+        !testAttribute(Qt::WA_ShowWithoutActivating);
+    const bool wasAsked = activateOnShow_;
+    activateOnShow_ = takesFocus;
     show();
+    activateOnShow_ = wasAsked;
     raise();
     RaiseOwnedWindows(*this);
-    // A dialog that appears takes the keyboard (Escape, Return, its keys),
-    // also where no window manager hands it over.
-    if ((border_ == bsDialog || windowModality() != Qt::NonModal) && !testAttribute(Qt::WA_ShowWithoutActivating))
+    if (takesFocus) {
       activateWindow();
+      // Shown before: it had no show event to run it in.
+      if (isVisible()) RunActivation();
+    }
   }
+}
+
+void TForm::ShowActivated() {
+  activateOnShow_ = true;
+  Show();
+  activateOnShow_ = false;
 }
 
 void TForm::Hide() { Frame()->hide(); }
@@ -533,6 +549,25 @@ std::intptr_t TForm::WndProc(unsigned msg, std::intptr_t wParam, std::intptr_t l
   return OnMessage ? OnMessage(msg, wParam, lParam) : 0;
 }
 
+namespace {
+// The program's active form as far as the forms' activation steps go: set
+// when a form's step runs, cleared when another window of the program
+// takes over or the form hides.
+QPointer<TForm>& StepActiveForm() {
+  static QPointer<TForm> form;
+  return form;
+}
+}  // namespace
+
+void TForm::RunActivation() {
+  QPointer<TForm>& active = StepActiveForm();
+  if (active == this) return;
+  QPointer<TForm> previous = active;
+  active = this;
+  if (previous) previous->DoDeactivate();
+  DoActivate();
+}
+
 void TForm::DoCreate() {
   if (OnCreate) Guarded(OnCreate);
 }
@@ -568,12 +603,20 @@ void TForm::showEvent(QShowEvent* e) {
     if (taskbar_ >= 0 && !SubWindow()) SetSkipTaskbar(this, taskbar_ == 0);
   }
   QWidget::showEvent(e);
-  if (!e->spontaneous()) DoShow();
+  if (!e->spontaneous()) {
+    QPointer<TForm> self(this);
+    DoShow();
+    if (self && activateOnShow_) RunActivation();
+  }
 }
 
 void TForm::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
   if (!e->spontaneous()) DoHide();
+  if (StepActiveForm() == this && !e->spontaneous()) {
+    StepActiveForm() = nullptr;
+    DoDeactivate();
+  }
   if (loop_ && !isVisible()) {
     if (modalResult_ == mrNone) modalResult_ = mrCancel;
     loop_->quit();
@@ -634,10 +677,14 @@ void TForm::moveEvent(QMoveEvent* e) {
 void TForm::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::ActivationChange && !SubWindow()) {
-    if (isActiveWindow())
-      DoActivate();
-    else
+    if (isActiveWindow()) {
+      if (isVisible()) RunActivation();
+    } else if (StepActiveForm() == this && QApplication::activeWindow() != nullptr) {
+      // Another window of the program took over (the program losing the
+      // focus to another application is no deactivation).
+      StepActiveForm() = nullptr;
       DoDeactivate();
+    }
     UpdateNCActive();
   }
   if (e->type() == QEvent::WindowStateChange && !SubWindow() && !ownMinimize_) {

@@ -81,6 +81,11 @@ class TForm : public QWidget {
   QMdiSubWindow* SubWindow() const { return subGuard_ ? sub_ : nullptr; }
 
   void Show();
+  // Shows the form and makes it the active form at once, as a modal form
+  // becomes: its show step (OnShow) and then its activation step
+  // (OnActivate) have run when this returns.  ShowModal does this; a
+  // stand-in for the modal loop (the scripted interaction) calls it.
+  void ShowActivated();
   void Hide();
   bool Visible() const;
   // Asks to close: OnCloseQuery, then OnClose with the default action (hide;
@@ -156,6 +161,14 @@ class TForm : public QWidget {
 
   // Hooks.  The virtual Do* methods call the std::function members; a form
   // class may override either.
+  //
+  // A form's show step (DoShow) runs each time the window is shown, before
+  // it appears.  Its activation step (DoActivate) runs each time the form
+  // becomes the program's active form: when it shows modally or as a
+  // dialog (at once, right after the show step, whether or not the window
+  // system hands it the focus), and when the user or the program brings it
+  // back from another of the program's windows.  Leaving the program for
+  // another application and coming back is no new activation.
   std::function<void()> OnCreate;
   std::function<void()> OnShow;
   std::function<void()> OnHide;
@@ -205,6 +218,10 @@ class TForm : public QWidget {
   friend class TMainForm;
   void ApplyStyle();
   Qt::WindowFlags TopLevelFlags() const;
+  // The form becomes the program's active form: the previous one's
+  // deactivation step, then this one's activation step (nothing when it is
+  // the active form already).
+  void RunActivation();
   TMainForm* Host() const;
   QMargins FrameMargins() const;
   // Before the window first shows: its own frame where no window manager
@@ -247,6 +264,7 @@ class TForm : public QWidget {
   // window: applied again once its frame is known.
   QRect framedBounds_;
   bool liftedForModal_ = false;  // on top while it runs modally
+  bool activateOnShow_ = false;  // the show under way makes it the active form
   bool ncPress_ = false;   // the last press went to the frame
   int pressedButton_ = 0;  // a system button held down
   int tracking_ = 0;       // moving (HTCAPTION) or sizing by hand

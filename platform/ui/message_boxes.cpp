@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <cctype>
@@ -298,11 +299,21 @@ int ScriptedInteraction::ShowModal(TForm& form) {
   bool have = Take(kModal, ans);
   if (!have) a.answered = false;
   asked_.push_back(std::move(a));
-  if (have) {
-    if (ans.act) ans.act(form);
-    result = ans.result;
+  if (!have) {
+    form.SetModalResult(result);
+    return result;
   }
-  form.SetModalResult(result);
+  // The form shows as a modal form does (its show and activation steps
+  // run), the scripted act works on it, and it hides again.
+  QPointer<TForm> shown(&form);
+  form.SetModalResult(mrNone);
+  form.ShowActivated();
+  if (ans.act && shown) ans.act(form);
+  result = ans.result;
+  if (shown) {
+    form.SetModalResult(result);
+    form.Hide();
+  }
   return result;
 }
 

@@ -39,10 +39,9 @@ class ExpEditTest : public FormsTest {
     form.reset();
     FormsTest::TearDown();
   }
-  void Open() {
-    form->Showing();
-    form->Activated();
-  }
+  // The editor shows as its experiment's Specify shows it: its show and
+  // activation steps fill it.
+  void Open() { form->ShowActivated(); }
 
   ExperimentObjectX* exp = nullptr;
   VariableObjectX* var = nullptr;
@@ -123,7 +122,7 @@ TEST_F(ExpEditTest, WithoutAVariableTheRangeEditsKeepTheirText) {
   form->MinimumEdit->SetText("5");
   exp->Variable = nullptr;
   exp->RangeMinimum = 9;
-  form->Activated();
+  ComeBackActive(*form);  // activated again: filled again
   EXPECT_EQ(form->MinimumEdit->Text(), "5");
   EXPECT_EQ(form->VariablePanel->Caption(), kNoVariableText);
   EXPECT_EQ(form->ModelPanel->Caption(), kDefaultModelText);
@@ -204,8 +203,7 @@ TEST_F(ExpEditSampleTest, EditedShockRunsWithTheNewSettings) {
   ASSERT_NE(dynamic_cast<ExperimentObject*>(shock), nullptr);  // the class with windows
   TExpForm form;
   form.Experiment = shock;
-  form.Showing();
-  form.Activated();
+  form.ShowActivated();
   EXPECT_EQ(form.Pages->currentIndex(), TExpForm::ConstantPage);
   form.ConstantEdit->SetText("40");
   form.PermanentButton1->Click();

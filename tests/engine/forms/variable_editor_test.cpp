@@ -209,9 +209,16 @@ TEST_F(VariableEditorTest, TheMeanButtonSetsEveryObservation) {
 
 class VariableListTest : public FormsTest {
  protected:
+  void TearDown() override {
+    VarsForm()->Hide();
+    FormsTest::TearDown();
+  }
+  // The table as it shows (the object editor's "Edit Parameters" shows it
+  // modally): its show step takes the screen and lists the variables.
   TVarsForm* Open() {
     TVarsForm* f = VarsForm();
-    f->Activated();
+    f->Hide();
+    f->Show();
     return f;
   }
 };

@@ -20,6 +20,8 @@
 #include "engine/basic_object.h"
 #include "engine/engine_host.h"
 #include "engine/engine_state.h"
+#include "engine/forms/project_editor.h"
+#include "engine/forms/project_manager.h"
 #include "engine/forms/view_bar.h"
 #include "engine/load_request.h"
 #include "engine/model.h"
@@ -42,6 +44,7 @@
 #include "shell/startup/wiring.h"
 #include "shell/toolbox/toolbox.h"
 #include "shell/toolbox/toolbox_window.h"
+#include "shell/views/screen_location_dialog.h"
 #include "shell/views/time/time_graph_window.h"
 #include "shell/views/time/time_view.h"
 #include "shell/views/time/time_view_object.h"
@@ -383,6 +386,82 @@ TEST_F(WiredProgram, MainMenuReachesTheProjectManagerAndTheNewApplicationDialog)
   const std::vector<std::string> modals = ui_.Texts(qx::ScriptedInteraction::kModal);
   // File > New ends in the view bar's exit, which passes the closing screen.
   EXPECT_EQ(modals, (std::vector<std::string>{"Project Manager", "New Application", "Quorlix"}));
+}
+
+// The project manager, opened from the main menu, lists the projects under
+// its "Name" and "Description" headers; its "Edit" opens the project editor,
+// where the right button on a view opens "Screen Location" with the view's
+// "Stay on Top?" choice: what the user picks goes into the entry and its S
+// column.  The pop-up menu's "Screen Location" places only.
+TEST_F(WiredProgram, ProjectEditorsRightButtonPlacesAViewWithItsStayOnTopChoice) {
+  StartAndLoad();
+  eng::ProjectObjectX* project = eng::CurrentProject.Get();
+  ASSERT_NE(project, nullptr);
+  ASSERT_GT(project->ViewCount(), 0);
+  eng::ListObject* entry = project->ViewEntry(0);
+  entry->FormStyle = 0;
+  bool managed = false, edited = false;
+  std::vector<bool> choiceShown;
+  ui_.AnswerModal(qx::mrCancel, [&](qx::TForm& m) {
+    auto& manager = static_cast<eng::TProjManForm&>(m);
+    managed = true;
+    EXPECT_TRUE(manager.ListView1->header()->isVisible());
+    EXPECT_GT(manager.ListView1->Count(), 0);
+    ui_.AnswerModal(qx::mrOk, [&](qx::TForm& e) {
+      auto& editor = static_cast<eng::TProjectForm&>(e);
+      edited = true;
+      qx::TListView* views = editor.ListView1;
+      ASSERT_GT(views->Count(), 0);
+      const QPoint row = views->visualRect(views->model()->index(0, 0)).center();
+      // "Yes", then "OK": the view stays on top.
+      ui_.AnswerModal(qx::mrOk, [&](qx::TForm& d) {
+        auto& sizes = static_cast<TSizesForm&>(d);
+        choiceShown.push_back(sizes.GroupBox1->isVisible());
+        EXPECT_TRUE(sizes.NoButton->isChecked());
+        qx::testing::ClickOn(sizes.RadioGroup1->Button(1));  // "Left Half"
+        qx::testing::ClickOn(sizes.YesButton);
+        qx::testing::ClickOn(sizes.OKButton);
+      });
+      qx::testing::ClickAt(views->viewport(), row, Qt::RightButton);
+      EXPECT_EQ(entry->FormStyle, 3);
+      EXPECT_DOUBLE_EQ(entry->Right, 0.5);
+      EXPECT_EQ(views->Cell(0, 6), "*");
+      EXPECT_EQ(views->Cell(0, 2), "0.50");
+      // Again: the dialog starts at "Yes"; "No" takes it back.
+      ui_.AnswerModal(qx::mrOk, [&](qx::TForm& d) {
+        auto& sizes = static_cast<TSizesForm&>(d);
+        choiceShown.push_back(sizes.GroupBox1->isVisible());
+        EXPECT_TRUE(sizes.YesButton->isChecked());
+        qx::testing::ClickOn(sizes.NoButton);
+        qx::testing::ClickOn(sizes.OKButton);
+      });
+      qx::testing::ClickAt(views->viewport(), row, Qt::RightButton);
+      EXPECT_EQ(entry->FormStyle, 0);
+      EXPECT_EQ(views->Cell(0, 6), " ");
+      // The pop-up menu's "Screen Location": no choice to make.
+      ui_.AnswerModal(qx::mrOk, [&](qx::TForm& d) {
+        auto& sizes = static_cast<TSizesForm&>(d);
+        choiceShown.push_back(sizes.GroupBox1->isVisible());
+        qx::testing::ClickOn(sizes.OKButton);
+      });
+      views->ClearSelection();
+      views->SetSelected(0, true);
+      qx::TMenuItem* place = editor.PopupMenu1->Items()->Find("Screen Location");
+      ASSERT_NE(place, nullptr);
+      place->Click();
+      EXPECT_EQ(entry->FormStyle, 0);
+    });
+    qx::testing::ClickOn(manager.EditButton);
+  });
+  qx::TMenuItem* item = RtgForm()->MainMenu1->Items()->Find("Setup");
+  ASSERT_NE(item, nullptr);
+  item = item->Find("Project Manager");
+  ASSERT_NE(item, nullptr);
+  item->Click();
+  EXPECT_TRUE(managed);
+  EXPECT_TRUE(edited);
+  EXPECT_EQ(choiceShown, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(ui_.Unanswered(), 0);
 }
 
 // An "EDIT" line in the model file shows the object editor in the middle of
