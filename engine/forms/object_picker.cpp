@@ -226,6 +226,8 @@ void TPickvarForm::ObjectFreeing(BasicObject& obj) {
 TPickvarForm* PickvarForm() { return g_pickvar.Get(); }
 
 VariableObjectX* ChooseVariable() {
+  // With no variable at all there is nothing to choose: no window flashes up.
+  if (ObjectsOfType(ObjectType::Variable).empty()) return nullptr;
   TPickvarForm* f = g_pickvar.Get();
   f->ShowModal();
   return f->Chosen;

@@ -290,6 +290,12 @@ QSize TRadioGroup::sizeHint() const {
   return {s.width(), std::max(s.height(), fontMetrics().height() + 6 + rows * itemTall)};
 }
 
+QRect TRadioGroup::CaptionRect() const {
+  if (title().isEmpty()) return {};
+  const QFontMetrics fm = fontMetrics();
+  return {8, 0, std::min(fm.horizontalAdvance(title()), std::max(0, width() - 20)), fm.height()};
+}
+
 void TRadioGroup::paintEvent(QPaintEvent*) {
   // The frame, etched, from half the caption's height down; the caption on
   // its top line, over a gap of the group's own colour.
@@ -302,14 +308,12 @@ void TRadioGroup::paintEvent(QPaintEvent*) {
   p.drawRect(frame.adjusted(0, 0, -1, -1));
   p.setPen(pal.color(QPalette::Light));
   p.drawRect(frame.adjusted(1, 1, 0, 0));
-  const QString caption = title();
-  if (caption.isEmpty()) return;
-  const int captionWidth = std::min(fm.horizontalAdvance(caption), std::max(0, width() - 20));
-  const QRect text(8, 0, captionWidth, fm.height());
+  const QRect text = CaptionRect();
+  if (text.isNull()) return;
   p.fillRect(text.adjusted(-2, 0, 2, 0), pal.brush(QPalette::Window));
   p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine,
-             fm.elidedText(caption, Qt::ElideRight, captionWidth));
+             fm.elidedText(title(), Qt::ElideRight, text.width()));
 }
 
 std::string TRadioGroup::Item(int i) const {

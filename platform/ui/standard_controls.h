@@ -232,6 +232,9 @@ class TRadioGroup : public TControlOf<QGroupBox> {
   QRadioButton* Button(int i) const;
   std::function<void()> OnClick;
 
+  // Where the caption is drawn: on the frame's top line, from its left.
+  QRect CaptionRect() const;
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 

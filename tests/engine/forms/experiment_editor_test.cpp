@@ -41,7 +41,10 @@ class ExpEditTest : public FormsTest {
   }
   // The editor shows as its experiment's Specify shows it: its show and
   // activation steps fill it.
-  void Open() { form->ShowActivated(); }
+  void Open() {
+    form->Hide();
+    form->ShowActivated();
+  }
 
   ExperimentObjectX* exp = nullptr;
   VariableObjectX* var = nullptr;
@@ -266,7 +269,11 @@ TEST_F(ExpEditTest, EveryCaptionShowsWholeOnEveryPage) {
       opt.lineWidth = 1;
       opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
       opt.textAlignment = g->alignment();
-      const QRect title = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+      // A radio group draws its own caption, on its frame's top line.
+      auto* radios = dynamic_cast<TRadioGroup*>(g);
+      const QRect title = radios != nullptr
+                              ? radios->CaptionRect()
+                              : g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
       EXPECT_TRUE(g->rect().contains(title)) << g->title().toStdString();
       EXPECT_GE(title.width(), g->fontMetrics().horizontalAdvance(g->title())) << g->title().toStdString();
       EXPECT_EQ(covered(g, title, nullptr), "") << g->title().toStdString() << " on " << where;

@@ -57,9 +57,9 @@ TEST_F(NamesTest, ShortNameHeadingRenamesTheLongNameOnlyWhenTheyWereEqual) {
   EXPECT_EQ(same->Description, "Taxes");
   EXPECT_EQ(same->ShortName, "Taxes");
   EXPECT_FALSE(f->List->Selected(0));
-  ASSERT_EQ(ui.asked().size(), 1u);
-  EXPECT_EQ(ui.asked()[0].caption, "Short Name");
-  EXPECT_EQ(ui.asked()[0].text, "Please enter a short name for Tax (8 characters max):");
+  ASSERT_EQ(ui.asked().size(), 2u);  // the list itself, then the question
+  EXPECT_EQ(ui.asked()[1].caption, "Short Name");
+  EXPECT_EQ(ui.asked()[1].text, "Please enter a short name for Tax (8 characters max):");
 
   f->List->SetSelected(1, true);
   ui.AnswerInput(true, "C");

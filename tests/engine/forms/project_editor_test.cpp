@@ -230,6 +230,7 @@ TEST_F(ProjEditTest, ScreenLocationPlacesEachSelectedView) {
 }
 
 TEST_F(ProjEditTest, SpecifyOpensTheEditorOnTheProject) {
+  form->Hide();
   std::string caption;
   ui.AnswerModal(mrCancel, [&](TForm& f) { caption = f.Caption(); });
   project->ShortName = "Main";

@@ -127,7 +127,6 @@ TEST_F(SetupDialogs, StyleSetsTheGraphAndBrowserLooks) {
     EXPECT_EQ(form.Width(), 1024);
     EXPECT_EQ(form.Panel1->x(), (1024 - form.Panel1->width()) / 2);
     EXPECT_EQ(form.Panel1->y(), (768 - form.Panel1->height()) / 2);
-    form.DoActivate();
     EXPECT_EQ(HelpPage, "style.htm|Style");
     ClickItem(form.RadioGroup1, 2);  // "Width 3"
     ClickItem(form.RadioGroup2, 0);  // "Black"
@@ -155,7 +154,6 @@ TEST_F(SetupDialogs, SizeCentresTheMainWindowAndOkMovesIt) {
   StartAndLoad();
   ui_.AnswerModal(qx::mrOk, [&](qx::TForm& f) {
     auto& form = dynamic_cast<TSize2Form&>(f);
-    form.DoActivate();
     EXPECT_FALSE(form.GroupBox1->isVisibleTo(&form));  // hidden until a size is picked
     // Every choice's caption fits beside its circle ("Bottom of Screen" too).
     form.show();
@@ -231,7 +229,6 @@ TEST_F(SetupDialogs, ToolBarBottomOfFormLowersTheViewArea) {
   const int before = ViewAreaHeight;
   ui_.AnswerModal(qx::mrOk, [&](qx::TForm& f) {
     auto& form = dynamic_cast<TSize2Form&>(f);
-    form.DoActivate();
     EXPECT_EQ(form.RadioGroup3->ItemIndex(), 2);
     ClickItem(form.RadioGroup3, 0);  // "Bottom of Form"
     EXPECT_EQ(SetupSettings.ToolBar, 0);
@@ -257,8 +254,6 @@ class AppManager : public SetupDialogs {
       auto& form = dynamic_cast<TAppManForm&>(f);
       EXPECT_EQ(form.Caption(), "Application Manager");
       opened = true;
-      form.show();
-      form.DoActivate();
       act(form);
     });
     Menu({"Setup", "Application Manager"});
@@ -408,8 +403,6 @@ class SettingsForm : public SetupDialogs {
       auto& form = dynamic_cast<TSetupForm&>(f);
       form_ = &form;
       opened = true;
-      form.show();
-      form.DoActivate();
       act(form);
     });
     Menu({"Setup", "Quorlix Setup"});
@@ -631,8 +624,6 @@ TEST_F(ClosingScreen, ExitFromTheMenuScrollsThenShutsDownOnce) {
   int shutdowns = 0;
   ui_.AnswerModal(0, [&](qx::TForm& f) {
     auto& form = dynamic_cast<TCloseForm&>(f);
-    form.show();
-    form.DoActivate();
     qx::TTimer::AdvanceTimers(500);  // the text
     EXPECT_FALSE(form.Marquee->Items().empty());
     qx::TTimer::AdvanceTimers(100);  // the scrolling
@@ -668,8 +659,6 @@ TEST_F(ClosingScreen, LeftAloneItEndsTheProgramWhenTheTextHasScrolledThrough) {
   bool endedWhileScrolling = true;
   std::int64_t scrolled = 0;
   ui_.AnswerModal(0, [&](qx::TForm&) {
-    form.show();
-    form.DoActivate();
     qx::TTimer::AdvanceTimers(500);  // the text
     qx::TTimer::AdvanceTimers(100);  // the scrolling starts
     ASSERT_TRUE(form.Marquee->Active());
@@ -694,8 +683,6 @@ TEST_F(ClosingScreen, ReturnBeepsAndGoesBackIntoTheProgram) {
   StartAndLoad();
   TCloseForm& form = CloseForm();
   ui_.AnswerModal(0, [&](qx::TForm&) {
-    form.show();
-    form.DoActivate();
     qx::TTimer::AdvanceTimers(600);
     ASSERT_TRUE(form.Marquee->Active());
     ClickBv(form.BvButton2);  // "Return"
@@ -715,8 +702,7 @@ TEST_F(ClosingScreen, HelpShowsTheExitOptionsAndResumesTheScrolling) {
   StartAndLoad();
   ASSERT_EQ(eng::HelpDirectory, eng::ProgramDirectory);
   TCloseForm& form = CloseForm();
-  form.show();
-  form.DoActivate();
+  form.ShowActivated();
   qx::TTimer::AdvanceTimers(600);
   ASSERT_TRUE(form.Marquee->Active());
   bool scrollingMeanwhile = true;
@@ -762,8 +748,6 @@ TEST_F(ClosingScreen, WithoutAProjectTheProgramEndsWithoutTheShutdown) {
   int terminated = 0;
   form.OnTerminate = [&terminated] { ++terminated; };
   ui_.AnswerModal(0, [&](qx::TForm&) {
-    form.show();
-    form.DoActivate();
     qx::TTimer::AdvanceTimers(1000);
   });
   ShowClosingScreen();
@@ -779,8 +763,6 @@ TEST_F(ClosingScreen, AboutScrollsTheProgramsTextAndClosesItself) {
   bool opened = false;
   ui_.AnswerModal(0, [&](qx::TForm& f) {
     auto& box = dynamic_cast<TAboutBox&>(f);
-    box.show();
-    box.DoActivate();
     EXPECT_EQ(box.Marquee->Items(), (std::vector<std::string>{"Quorlix", "line two"}));
     qx::TTimer::AdvanceTimers(100);
     ASSERT_TRUE(box.Marquee->Active());
@@ -826,8 +808,7 @@ TEST_F(ClosingScreen, AboutBoxFreedWhileScrollingStopsQuietly) {
   StartAndLoad();
   qx::WriteFileBytes(eng::ProgramDirectory + "about.txt", "Quorlix\r\nline two\r\n");
   auto* box = new TAboutBox();
-  box->show();
-  box->DoActivate();
+  box->ShowActivated();
   qx::TTimer::AdvanceTimers(100);
   ASSERT_TRUE(box->Marquee->Active());
   delete box;
@@ -839,8 +820,6 @@ TEST_F(ClosingScreen, AboutWithoutTheProgramsTextShowsAnEmptyBox) {
   std::filesystem::remove(eng::ProgramDirectory + "about.txt");
   ui_.AnswerModal(0, [&](qx::TForm& f) {
     auto& box = dynamic_cast<TAboutBox&>(f);
-    box.show();
-    box.DoActivate();
     EXPECT_TRUE(box.Marquee->Items().empty());
     qx::TTimer::AdvanceTimers(200);
     EXPECT_FALSE(box.Marquee->Active());

@@ -185,7 +185,7 @@ TEST_F(ScreenWindowTest, EditorColumnsDeleteAndReorder) {
   s->AddView(b, 0.5, 0.5, 1.0, 1.0);
   s->Marked = 1;
   TSCREENEForm ed(s);
-  ed.FormActivate();
+  ed.ShowActivated();  // as the screen's Specify shows it
   ASSERT_EQ(ed.ListView1->Count(), 2);
   EXPECT_EQ(ed.ListView1->Cell(1, 4), "   1.000");
 
@@ -246,7 +246,7 @@ TEST_F(ScreenWindowTest, RedrawShowsTheCurrentScreenAndUpdatesItsViews) {
   EXPECT_EQ(a->PointCount, 2);
 
   TSCREENEForm ed(s);
-  ed.FormActivate();
+  ed.ShowActivated();  // as the screen's Specify shows it
   ed.DeleteRow(1);
   RedrawViews(true, false, false);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -262,7 +262,7 @@ TEST_F(ScreenWindowTest, ARowDroppedOnTheSkinnedDeleteTargetLeavesTheScreen) {
   s->AddView(a, 0.0, 0.0, 0.5, 1.0);
   s->AddView(b, 0.5, 0.0, 1.0, 1.0);
   TSCREENEForm ed(s);
-  ed.FormActivate();
+  ed.ShowActivated();  // as the screen's Specify shows it
   ASSERT_EQ(ed.ListView1->Count(), 2);
   EXPECT_TRUE(qx::testing::DropOwnRow(ed.ListView1, 1, ed.ListView1->Data(1), ed.DeleteButton));
   EXPECT_TRUE(ed.DeleteButton->Value());

@@ -285,8 +285,6 @@ TEST_F(WiredProgram, ExitThroughTheViewBarWritesTheSettings) {
     auto* screen = dynamic_cast<TCloseForm*>(&f);
     ASSERT_NE(screen, nullptr);
     closing = true;
-    screen->show();
-    screen->DoActivate();
     qx::TTimer::AdvanceTimers(600);
     EXPECT_TRUE(screen->Marquee->Active());
     QTest::mouseClick(screen->BvButton1, Qt::LeftButton, {}, screen->BvButton1->rect().center());
@@ -328,8 +326,6 @@ TEST_F(WiredProgram, ExitWithAnUnwritableSettingsFolderSaysSoOnce) {
     ASSERT_NE(screen, nullptr);
     closing = true;
     EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kMessage).size(), 1u) << "told before the closing screen";
-    screen->show();
-    screen->DoActivate();
     QTest::mouseClick(screen->BvButton1, Qt::LeftButton, {}, screen->BvButton1->rect().center());
     qx::TTimer::AdvanceTimers(100);
   });

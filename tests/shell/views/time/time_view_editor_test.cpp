@@ -16,6 +16,7 @@
 #include "shell/views/time/data_grid_window.h"
 #include "shell/views/time/time_view_editor.h"
 #include "shell/views/xy/xy_view_editor.h"
+#include "tests/common/radio_group_items.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/doubles/own_drop.h"
 #include "tests/shell/main_window/main_window_commands_fixture.h"
@@ -406,6 +407,12 @@ TEST_F(TimeViewEditorTest, TheTimeDimensionPageHoldsTheWholePanel) {
     EXPECT_EQ(f.TimePanel->width(), std::max(100, page->width() / 2));
     const QRect modes = f.TimePanel->ModeGroup->geometry();
     EXPECT_LE(modes.bottom(), f.TimePanel->height()) << "the second radio group is cut off";
+    // Both groups of the panel, and those of the other pages, show their
+    // items whole.
+    EXPECT_TRUE(qx::testing::ItemsShowWhole(*f.TimePanel->RangeGroup));
+    EXPECT_TRUE(qx::testing::ItemsShowWhole(*f.TimePanel->ModeGroup));
+    for (qx::TRadioGroup* g : {f.RadioGroup1, f.RadioGroup2, f.RadioGroup3})
+      EXPECT_TRUE(qx::testing::ItemsShowWhole(*g));
     f.Hide();
   });
 }

@@ -1,0 +1,38 @@
+// Whether every item of a radio group shows whole where the group stands:
+// inside its frame, below the caption on the frame's top line, one below
+// the other, each as tall as its circle and its text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QRadioButton>
+#include <QStyle>
+#include <algorithm>
+#include <map>
+
+#include "platform/ui/standard_controls.h"
+
+namespace qx::testing {
+
+inline ::testing::AssertionResult ItemsShowWhole(const qx::TRadioGroup& group) {
+  const QFontMetrics fm = group.fontMetrics();
+  const QRect inside(1, fm.height() / 2 + 1, group.width() - 2, group.height() - fm.height() / 2 - 2);
+  std::map<int, int> columnBottom;  // by the column's left edge
+  for (int i = 0; i < group.Count(); ++i) {
+    const QRadioButton* b = group.Button(i);
+    const QRect r = b->geometry();
+    const int indicator = b->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, b);
+    const int needed = std::max(indicator, b->fontMetrics().height());
+    int& lastBottom = columnBottom[r.left()];
+    if (!inside.contains(r) || r.top() < fm.height() || r.height() < needed || r.top() < lastBottom)
+      return ::testing::AssertionFailure()
+             << "\"" << group.Item(i) << "\" of \"" << group.Caption() << "\" at " << r.x() << "," << r.y() << " "
+             << r.width() << "x" << r.height() << " in a group of " << group.width() << "x" << group.height()
+             << " (needs " << needed << " pixels of height, below " << lastBottom << ")";
+    lastBottom = r.bottom() + 1;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace qx::testing
