@@ -43,6 +43,8 @@ TProjManForm::~TProjManForm() { RemoveFreeListener(this); }
 void TProjManForm::DoResize() {
   const int w = ClientWidth(), h = ClientHeight();
   ListView1->SetBounds(4, 4, w - 8, h - 44);
+  // The name shows whole beside its description.
+  ListView1->setColumnWidth(0, (w - 8) / 2);
   RestartButton->SetBounds(4, h - 34, 120, 28);
   EditButton->SetBounds(130, h - 34, 80, 28);
   CancelButton->SetBounds(216, h - 34, 80, 28);

@@ -303,6 +303,69 @@ std::optional<Window> Largest(const std::string& name) {
   return best;
 }
 
+// A row of words (button captions, say) in an area: scanning down from its
+// top, the first band of rows where at least minWords clusters of dark ink
+// stand side by side, and those clusters (left to right).
+std::vector<Rect> WordRow(const Image& img, const Rect& area, size_t minWords) {
+  auto words = [&](int y, int h) {
+    std::vector<Rect> out;
+    for (const Rect& c : Clusters(img, {area.x, y, area.w, h}, true, 8, Dark))
+      if (c.w >= 6) out.push_back(c);
+    return out;
+  };
+  for (int y = area.y; y + 6 < area.Bottom(); ++y)
+    if (words(y, 6).size() >= minWords) return words(y, 14);  // the captions' whole height
+  return {};
+}
+
+// The rows of text in an area, top first (a list's header and its rows).
+std::vector<Rect> TextRows(const Image& img, const Rect& area) {
+  std::vector<Rect> rows;
+  for (const Rect& r : Clusters(img, area, false, 2, Dark))
+    if (r.h >= 5) rows.push_back(r);
+  return rows;
+}
+
+// Waits for a window of the name that was not on the screen before.
+std::optional<Window> WaitNew(const std::vector<Window>& known, const std::string& name, Clock::duration timeout) {
+  std::optional<Window> found;
+  WaitFor([&] {
+    for (Window w : D().NamedWindows())
+      if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == name) found = w;
+    return found.has_value();
+  }, timeout);
+  return found;
+}
+
+// A window that opened for the check, seen whole: where no window manager
+// stacks it, it is put on top (what shows in it is judged here; the stacking
+// of modal windows is checked on its own).
+Image SeenWhole(Window w) {
+  const std::vector<Window> stack = D().NamedWindows();
+  if (!WithWm() && !stack.empty() && stack.back() != w) D().Raise(w);
+  return WaitPaintedWindow(w);
+}
+
+// Closes a dialog as the window manager's close button does and waits.
+void CloseByWindowManager(Window w) {
+  if (!D().Exists(w) || !D().Viewable(w)) return;
+  D().SendDeleteWindow(w);
+  D().WaitGone(w, 3s);
+}
+
+// Closes the windows of these names that a check opened, the last opened
+// first, however the check ended.
+struct CloseWhenDone {
+  std::vector<std::string> names;
+  ~CloseWhenDone() {
+    for (int round = 0; round < 3; ++round) {
+      const std::vector<Window> stack = D().NamedWindows();
+      for (auto w = stack.rbegin(); w != stack.rend(); ++w)
+        if (std::find(names.begin(), names.end(), D().NameOf(*w)) != names.end()) CloseByWindowManager(*w);
+    }
+  }
+};
+
 }  // namespace
 
 // ---- the tour on the sample application ------------------------------------------------
@@ -958,6 +1021,97 @@ TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
   // The view bar shows whole again.
   const Image after = D().WaitStill(5s);
   EXPECT_GE(ViewBarButtons(after, barRect_).size(), 5u) << "the view bar is covered after the object editor";
+}
+
+// The object editor's "Names" and "Edit Parameters" open filled: on the
+// Variables page, "Names" lists each variable's names under its headers, and
+// "Edit Parameters" lists every variable in a window over the whole screen.
+TEST_F(SampleApplication, TheObjectEditorsNamesAndParametersOpenFilled) {
+  CloseWhenDone done{{"Object Editor", "Names", "VarsForm"}};
+  D().WaitStill(5s);
+  std::vector<Window> known = D().NamedWindows();
+  D().Click(barRect_.Right() - 57, barRect_.CentreY());
+  auto editor = WaitNew(known, "Object Editor", 10s);
+  ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+  const Rect er = D().RootRectOf(*editor);
+  Image img = WaitPaintedWindow(*editor);
+  // The page buttons under the caption: " Projects" ... " File Views",
+  // "Application"; then, on the right, "Names", "New", "Del".
+  std::vector<Rect> words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
+  ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
+  const size_t before = words.size();
+  D().Click(words[4].CentreX(), words[4].CentreY());  // " Variables"
+  WaitFor([&] { return WordRow(D().Grab(), {er.x, er.y, er.w, 90}, 12).size() > before; }, 5s);
+  img = D().WaitStill(er, 3s);
+  words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
+  ASSERT_GT(words.size(), before) << "the Variables page shows no \"Edit Parameters\" beside \"Names\"";
+  // From the right: "Del", "New", "Names", then "Edit Parameters".
+  const Rect parameters = words[words.size() - 4], names = words[words.size() - 3];
+
+  // "Names": the header and one row per variable (seven in the sample).
+  known = D().NamedWindows();
+  D().Click(names.CentreX(), names.CentreY());
+  auto list = WaitNew(known, "Names", 5s);
+  ASSERT_TRUE(list) << "\"Names\" showed no window";
+  const Rect lr = D().RootRectOf(*list);
+  img = SeenWhole(*list);
+  Shot("names-dialog");
+  const int namesTop = ContentTop(img, lr);
+  const std::vector<Rect> nameRows = TextRows(img, {lr.x + 8, namesTop + 1, lr.w / 2, lr.Bottom() - namesTop - 44});
+  EXPECT_GE(nameRows.size(), 8u) << "the names list shows " << nameRows.size() << " rows of text, not its header and "
+                                 << "the sample's seven variables";
+  CloseByWindowManager(*list);
+
+  // "Edit Parameters": the variables on the whole screen.
+  known = D().NamedWindows();
+  D().Click(parameters.CentreX(), parameters.CentreY());
+  auto vars = WaitNew(known, "VarsForm", 5s);
+  ASSERT_TRUE(vars) << "\"Edit Parameters\" showed no \"VarsForm\" window";
+  const Rect vr = D().RootRectOf(*vars);
+  img = SeenWhole(*vars);
+  Shot("variable-list");
+  const Rect screen = D().Screen();
+  EXPECT_GE(vr.w, screen.w - 20) << "\"VarsForm\" at " << vr.Text() << " does not take the screen's width";
+  EXPECT_GE(vr.h, screen.h - 80) << "\"VarsForm\" at " << vr.Text() << " does not take the screen's height";
+  const int varsTop = ContentTop(img, vr);
+  const std::vector<Rect> varRows = TextRows(img, {vr.x + 8, varsTop + 1, vr.w / 3, vr.Bottom() - varsTop - 100});
+  EXPECT_GE(varRows.size(), 8u) << "the variable list shows " << varRows.size() << " rows of text";
+  CloseByWindowManager(*vars);
+
+  D().MoveTo(er.CentreX(), er.CentreY());
+  D().Key("Escape");
+  if (!D().WaitGone(*editor, 3s)) CloseByWindowManager(*editor);
+}
+
+// The project manager shows its column headers; a click on one opens the
+// names dialog of the selected project (how a project is renamed).
+TEST_F(SampleApplication, TheProjectManagersHeaderOpensTheNamesDialog) {
+  CloseWhenDone done{{"Project Manager", "Names"}};
+  auto setup = OpenMenu(1, "Setup");
+  ASSERT_TRUE(setup);
+  std::vector<Window> known = D().NamedWindows();
+  ChooseRow(*setup, 2, "Project Manager");
+  auto manager = WaitNew(known, "Project Manager", 5s);
+  ASSERT_TRUE(manager) << "Setup > Project Manager showed no \"Project Manager\" window";
+  const Rect mr = D().RootRectOf(*manager);
+  const Image img = SeenWhole(*manager);
+  Shot("project-manager");
+  // The list's first band of text: the headers "Name" and "Description",
+  // then the project's row below them.
+  const int top = ContentTop(img, mr);
+  const std::vector<Rect> rows = TextRows(img, {mr.x + 8, top + 4, mr.w - 16, mr.h - (top - mr.y) - 48});
+  ASSERT_GE(rows.size(), 2u) << "the project manager shows no header above its project";
+  known = D().NamedWindows();
+  D().MoveTo(mr.x + 40, rows[0].CentreY());
+  D().Click(mr.x + 40, rows[0].CentreY());
+  auto names = WaitNew(known, "Names", 5s);
+  EXPECT_TRUE(names) << "a click on the project manager's \"Name\" header opened no names dialog";
+  if (names) {
+    SeenWhole(*names);
+    Shot("project-names");
+    CloseByWindowManager(*names);
+  }
+  CloseByWindowManager(*manager);
 }
 
 // The views without a caption of their own (the multi-view screen's time
