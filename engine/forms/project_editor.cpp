@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 #include <algorithm>
 
 #include "engine/engine_host.h"
@@ -131,9 +132,16 @@ TProjectForm::TProjectForm() {
     for (TListView* l : {ListView1, ListView2, ListView3})
       if (s.View == l) DeleteSelectedRow(l);
   };
-  // Right button released over the views: the placement dialog.
-  ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint&) { PlaceView(); });
+  // The right button over the views: the placement dialog of the row, with
+  // its stay-on-top choice, once the button's click is over. The keyboard's
+  // menu key: the pop-up menu, whose "Screen Location" places every
+  // selected row.
+  ListView1->OnContextMenu = [this](bool byKeyboard, QPoint at) {
+    if (byKeyboard)
+      PopupMenu1->Popup(at.x(), at.y());
+    else
+      QTimer::singleShot(0, this, [this] { PlaceView(); });
+  };
 
   SetKeyPreview(true);
   OnKeyUp = [this](int& key, Qt::KeyboardModifiers) {

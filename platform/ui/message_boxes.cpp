@@ -293,26 +293,28 @@ bool ScriptedInteraction::InputQuery(const std::string& caption, const std::stri
 }
 
 int ScriptedInteraction::ShowModal(TForm& form) {
-  Asked a{kModal, form.Caption(), form.Caption(), {}, mtCustom, 0, true};
   Answer ans;
   int result = mrCancel;
-  bool have = Take(kModal, ans);
-  if (!have) a.answered = false;
-  asked_.push_back(std::move(a));
-  if (!have) {
+  if (!Take(kModal, ans)) {
+    asked_.push_back({kModal, form.Caption(), form.Caption(), {}, mtCustom, 0, false});
     form.SetModalResult(result);
     return result;
   }
   // The form shows as a modal form does (its show and activation steps
-  // run), the scripted act works on it, and it hides again.
+  // run; its caption is then the one the user reads), the scripted act
+  // works on it, and it hides again.
   QPointer<TForm> shown(&form);
   form.SetModalResult(mrNone);
+  form.Frame()->setWindowModality(Qt::ApplicationModal);
   form.ShowActivated();
+  const std::string caption = shown ? form.Caption() : std::string();
+  asked_.push_back({kModal, caption, caption, {}, mtCustom, 0, true});
   if (ans.act && shown) ans.act(form);
   result = ans.result;
   if (shown) {
     form.SetModalResult(result);
     form.Hide();
+    form.Frame()->setWindowModality(Qt::NonModal);
   }
   return result;
 }

@@ -148,7 +148,10 @@ TEST_F(ScreenWindowTest, PlacementDialogFractionsPlaceAgainAtTheSamePixels) {
 
   // The editor's placement goes into the screen's entry; showing the screen
   // again puts the window there, and its fractions come back the same.
-  s->Specify();  // no scripted answer: the editor closes at once
+  int rows = -1;
+  script.AnswerModal(mrOk, [&rows](TForm& f) { rows = static_cast<TSCREENEForm&>(f).ListView1->Count(); });
+  s->Specify();  // the editor shows the screen's views
+  EXPECT_EQ(rows, 1);
   TSCREENEForm* ed = s->EForm;
   ASSERT_NE(ed, nullptr);
   ASSERT_EQ(ed->ListView1->Count(), 1);

@@ -9,6 +9,9 @@
 #include <QTest>
 
 #include <QGuiApplication>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScreen>
 
 #include <filesystem>
@@ -32,6 +35,7 @@
 #include "engine/variable.h"
 #include "platform/core/file_replacement.h"
 #include "platform/ui/application.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
 #include "shell/main_window/busy_marker.h"
@@ -419,6 +423,7 @@ TEST_F(WiredProgram, ProjectEditorsRightButtonPlacesAViewWithItsStayOnTopChoice)
         qx::testing::ClickOn(sizes.OKButton);
       });
       qx::testing::ClickAt(views->viewport(), row, Qt::RightButton);
+      qx::ProcessMessagesNow();
       EXPECT_EQ(entry->FormStyle, 3);
       EXPECT_DOUBLE_EQ(entry->Right, 0.5);
       EXPECT_EQ(views->Cell(0, 6), "*");
@@ -432,19 +437,26 @@ TEST_F(WiredProgram, ProjectEditorsRightButtonPlacesAViewWithItsStayOnTopChoice)
         qx::testing::ClickOn(sizes.OKButton);
       });
       qx::testing::ClickAt(views->viewport(), row, Qt::RightButton);
+      qx::ProcessMessagesNow();
       EXPECT_EQ(entry->FormStyle, 0);
       EXPECT_EQ(views->Cell(0, 6), " ");
-      // The pop-up menu's "Screen Location": no choice to make.
+      // The keyboard's menu key: the pop-up menu, whose "Screen Location"
+      // offers no choice to make.
       ui_.AnswerModal(qx::mrOk, [&](qx::TForm& d) {
         auto& sizes = static_cast<TSizesForm&>(d);
         choiceShown.push_back(sizes.GroupBox1->isVisible());
         qx::testing::ClickOn(sizes.OKButton);
       });
-      views->ClearSelection();
-      views->SetSelected(0, true);
-      qx::TMenuItem* place = editor.PopupMenu1->Items()->Find("Screen Location");
-      ASSERT_NE(place, nullptr);
-      place->Click();
+      QMenu* shown = nullptr;
+      qx::TPopupShower old = qx::SetPopupShower([&](QMenu* m, QPoint) { shown = m; });
+      // The menu key, as the window system reports it to the list in focus.
+      views->setFocus();
+      QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10), views->mapToGlobal(QPoint(10, 10)));
+      QApplication::sendEvent(views, &menuKey);
+      qx::SetPopupShower(old);
+      ASSERT_NE(shown, nullptr) << "the menu key showed no pop-up menu";
+      for (QAction* a : shown->actions())
+        if (a->text() == "Screen Location") a->trigger();
       EXPECT_EQ(entry->FormStyle, 0);
     });
     qx::testing::ClickOn(manager.EditButton);

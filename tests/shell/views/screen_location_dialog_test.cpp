@@ -112,7 +112,7 @@ TEST_F(SizesTest, ARefusedOkKeepsTheFiguresWhenTheDialogComesBack) {
   box.Hide();
   QApplication::setActiveWindow(form_);
   QApplication::processEvents();
-  EXPECT_EQ(form_->Edit1->WindowText(), "1.2");
+  EXPECT_DOUBLE_EQ(form_->Edit1->GetFloatValue(), 1.2);
   EXPECT_DOUBLE_EQ(form_->OutLeft, 1.2);
 }
 

@@ -407,12 +407,18 @@ TEST_F(TimeViewEditorTest, TheTimeDimensionPageHoldsTheWholePanel) {
     EXPECT_EQ(f.TimePanel->width(), std::max(100, page->width() / 2));
     const QRect modes = f.TimePanel->ModeGroup->geometry();
     EXPECT_LE(modes.bottom(), f.TimePanel->height()) << "the second radio group is cut off";
-    // Both groups of the panel, and those of the other pages, show their
-    // items whole.
-    EXPECT_TRUE(qx::testing::ItemsShowWhole(*f.TimePanel->RangeGroup));
-    EXPECT_TRUE(qx::testing::ItemsShowWhole(*f.TimePanel->ModeGroup));
-    for (qx::TRadioGroup* g : {f.RadioGroup1, f.RadioGroup2, f.RadioGroup3})
-      EXPECT_TRUE(qx::testing::ItemsShowWhole(*g));
+    // On every page, opened by its tab, each radio group shows its items
+    // whole (the panel's two among them).
+    int groups = 0;
+    for (int tab = 0; tab < f.PageControl1->count(); ++tab) {
+      qx::testing::ClickAt(tabs, tabs->tabRect(tab).center());
+      qx::ProcessMessagesNow();
+      for (qx::TRadioGroup* g : f.PageControl1->widget(tab)->findChildren<qx::TRadioGroup*>()) {
+        ++groups;
+        EXPECT_TRUE(qx::testing::ItemsShowWhole(*g)) << f.PageControl1->tabText(tab).toStdString();
+      }
+    }
+    EXPECT_EQ(groups, 5);
     f.Hide();
   });
 }
