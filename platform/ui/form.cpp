@@ -233,6 +233,22 @@ TWindowState TForm::WindowState() const {
 
 void TForm::SetWindowState(TWindowState state) {
   QWidget* f = Frame();
+  // Where no window manager runs, nobody sizes a maximised window but the
+  // form itself: it covers the screen's free area, and goes back to its
+  // place when it is restored.
+  if (!SubWindow() && !WindowManagerRunning() && state != wsMinimized) {
+    const bool maximised = f->windowState() & Qt::WindowMaximized;
+    if (state == wsMaximized && !maximised) {
+      const QRect place = f->geometry();
+      f->setWindowState((f->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+      restoredGeometry_ = place;
+      if (QScreen* s = f->screen()) f->setGeometry(s->availableGeometry());
+    } else if (state == wsNormal && (f->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+      f->setWindowState(f->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+      if (maximised && restoredGeometry_.isValid()) f->setGeometry(restoredGeometry_);
+    }
+    return;
+  }
   switch (state) {
     case wsNormal: f->setWindowState(f->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); break;
     case wsMinimized: f->setWindowState((f->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized); break;

@@ -263,6 +263,8 @@ class TForm : public QWidget {
   // Bounds with the frame asked for before the window manager framed the
   // window: applied again once its frame is known.
   QRect framedBounds_;
+  // The place of a window this form maximised itself (no window manager).
+  QRect restoredGeometry_;
   bool liftedForModal_ = false;  // on top while it runs modally
   bool activateOnShow_ = false;  // the show under way makes it the active form
   bool ncPress_ = false;   // the last press went to the frame

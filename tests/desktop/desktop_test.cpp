@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -68,8 +69,10 @@ class Session {
   // (a copy of the built program with its files), so that no settings of an
   // earlier run change what it shows.
   // With Again the folder of an earlier start of that name is used as it
-  // was left (its settings and last application).
-  void StartProgram(const std::vector<std::string>& words, const std::string& runName, bool again = false) {
+  // was left (its settings and last application). Prepare, when given, may
+  // change the folder's files before the program starts.
+  void StartProgram(const std::vector<std::string>& words, const std::string& runName, bool again = false,
+                    const std::function<void(const fs::path& dir)>& prepare = {}) {
     StopProgram();
     const fs::path dir = fs::path(g_out) / ("run-" + runName);
     if (!again || !fs::exists(dir / "quorlix")) {
@@ -83,6 +86,7 @@ class Session {
       if (fs::exists(fs::path(g_programDir) / "models"))
         fs::copy(fs::path(g_programDir) / "models", dir / "models", fs::copy_options::recursive);
     }
+    if (prepare) prepare(dir);
     std::vector<std::string> argv{(dir / "quorlix").string()};
     argv.insert(argv.end(), words.begin(), words.end());
     program_ = Child(argv, Environment(dir), (dir / "program.log").string(), dir.string());
@@ -1385,6 +1389,57 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
                       << D().WindowList();
   if (search) D().Key("Escape");
   EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
+// ---- a document view that its project opens maximised ---------------------------------
+
+// The sample application whose project marks the index page "Maximize": the
+// page opens maximised over the screen, and the Space key gives it back its
+// place.
+class MaximizedPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+  void TearDown() override { Session::Get().StopProgram(); }
+};
+
+TEST_F(MaximizedPage, TheIndexPageOpensMaximisedAndSpaceRestoresIt) {
+  const fs::path sample = Session::RunFolder("maximized") / "models" / "macro" / "macro.QX1";
+  bool marked = false;
+  Session::Get().StartProgram({sample.string(), "+macro"}, "maximized", false, [&](const fs::path&) {
+    std::ifstream in(sample, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t entry = bytes.find("Index Page\r\n  0.600000");
+    if (entry == std::string::npos) return;
+    bytes.insert(bytes.find("\r\n", entry + 12), "  Maximize");
+    std::ofstream(sample, std::ios::binary) << bytes;
+    marked = true;
+  });
+  ASSERT_TRUE(marked) << "the sample's project has no entry for the index page";
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  const Rect screen = D().Screen();
+  // Maximised: as wide as the screen, and nearly as high (a window
+  // manager's caption and any panel aside).
+  EXPECT_TRUE(WaitFor([&] {
+    const Rect r = D().RootRectOf(*page);
+    return r.w >= screen.w - 10 && r.h >= screen.h - 80;
+  }, 10s)) << "the index page at " << D().RootRectOf(*page).Text() << " is not maximised";
+  Image img = WaitPaintedWindow(*page);
+  Shot("index-page-maximized");
+  EXPECT_TRUE(Painted(img, D().RootRectOf(*page), "the maximised index page"));
+  // Space gives the page its place: the right part of the view area.
+  // (A click low at the page's right, clear of its text and links and of
+  // the views that stand over its left part.)
+  const Rect r = D().RootRectOf(*page);
+  const int x = r.Right() - 60, y = r.y + r.h * 3 / 4;
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  D().Key("space");
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).w < screen.w / 2; }, 5s))
+      << "Space left the index page at " << D().RootRectOf(*page).Text();
+  EXPECT_GT(D().RootRectOf(*page).x, screen.w / 2);
 }
 
 // ---- a window's own entry in the task bar ---------------------------------------------

@@ -9,8 +9,10 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
+#include <QScreen>
 #include <QStyle>
 #include <QWindow>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/ui/desktop.h"
@@ -766,4 +768,28 @@ TEST(Controls, ARadioGroupShowsItsItemsWholeUnderItsCaption) {
     const QRect r = group->Button(i)->geometry();
     EXPECT_GT(inked({r.left(), r.top(), indicator + 2, r.height()}), indicator) << group->Item(i) << ": no circle";
   }
+}
+
+// Where no window manager runs, a maximised window covers the screen's free
+// area by itself and goes back to its place when it is restored; before it
+// first shows, too.
+TEST(Forms, WithoutAWindowManagerAFormMaximisesItself) {
+  SetWindowManagerOverride(false);
+  struct Back {
+    ~Back() { SetWindowManagerOverride(std::nullopt); }
+  } back;
+  TForm f;
+  f.SetBorderStyle(bsNone);
+  f.SetBounds(30, 40, 200, 120);
+  f.SetWindowState(wsMaximized);
+  f.Show();
+  QApplication::processEvents();
+  const QRect free = f.screen()->availableGeometry();
+  EXPECT_EQ(f.WindowState(), wsMaximized);
+  EXPECT_EQ(f.geometry(), free);
+  f.SetWindowState(wsNormal);
+  EXPECT_EQ(f.WindowState(), wsNormal);
+  EXPECT_EQ(f.geometry(), QRect(30, 40, 200, 120));
+  f.SetWindowState(wsMaximized);
+  EXPECT_EQ(f.geometry(), free);
 }
