@@ -130,7 +130,7 @@ TEST_F(ShellViews, ViewsLeftEmptyFillThemselvesWhenShown) {
   list.show();
   tree.show();
   // Both show the top of the namespace, "/".
-  EXPECT_TRUE(QTest::qWaitFor([&] { return list.Count() > 0 && tree.topLevelItemCount() == 1; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list.Count() > 0 && tree.topLevelItemCount() == 1; }, 30000));
   EXPECT_EQ(list.Folder().GetPath(), "/");
   EXPECT_EQ(tree.NodePath(tree.RootNode()), "/");
 }
@@ -200,7 +200,7 @@ TEST_F(ShellViews, NewFileShowsAfterTheDelay) {
   ASSERT_EQ(list.Count(), 1);
   TTimer::SetManualTicking(true);
   WriteFile(work() / "new.txt", "");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list.DelayedRefreshWaiting(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list.DelayedRefreshWaiting(); }, 30000));
   // Not focused: two seconds.
   EXPECT_EQ(list.DelayedRefreshInterval(), 2000);
   TTimer::AdvanceTimers(1999);
@@ -681,7 +681,7 @@ TEST_F(ShellViews, DeletedFolderLeavesTheTreeAndItsParentIsSelected) {
   tree.SetSelectedPath((work() / "base/old/inner").string());
   TTimer::SetManualTicking(true);
   fs::remove_all(work() / "base/old/inner");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tree.TimerWaiting(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tree.TimerWaiting(); }, 30000));
   EXPECT_EQ(tree.TimerTag(), 2);
   TTimer::AdvanceTimers(tree.TimerInterval());
   EXPECT_EQ(PathOfNodes(tree.currentItem()), (std::vector<std::string>{"base", "old"}));

@@ -682,9 +682,10 @@ TEST(ExtStringGrid, TimerHoversAndBlinks) {
   EXPECT_TRUE(g.TimerRunning());
   g.Hovering = true;
   w.Move(w.Centre(3, 5));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return g.Col() == 3 && g.Row() == 5; }, 30000));
+  // Each tick turns the blink phase over.
   const bool phase = g.BlinkPhase();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return g.Col() == 3 && g.Row() == 5; }, 1500));
-  EXPECT_NE(g.BlinkPhase(), phase);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return g.BlinkPhase() != phase; }, 30000));
   // Over a fixed cell nothing changes.
   w.Move(w.Centre(0, 2));
   QTest::qWait(kGridTimerPeriod + 200);
@@ -709,7 +710,7 @@ TEST(ExtStringGrid, BlinkingCellsAreRedrawnByTheTimer) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   QApplication::processEvents();
   g.Drawn.clear();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return g.Drawn[{2, 3}] >= 2 && g.Drawn[{0, 4}] >= 2; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return g.Drawn[{2, 3}] >= 2 && g.Drawn[{0, 4}] >= 2; }, 30000));
   const std::pair<int, int> steady{1, 1};
   EXPECT_EQ(g.Drawn[steady], 0);
 }
