@@ -1,5 +1,6 @@
 #include "platform/ui/message_boxes.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -302,7 +303,9 @@ int ScriptedInteraction::ShowModal(TForm& form) {
   }
   // The form shows as a modal form does (its show and activation steps
   // run; its caption is then the one the user reads), the scripted act
-  // works on it, and it hides again.
+  // works on it, and it hides again; the window that was active before
+  // takes the focus back, as the window system hands it back.
+  QPointer<QWidget> before = QApplication::activeWindow();
   QPointer<TForm> shown(&form);
   form.SetModalResult(mrNone);
   form.Frame()->setWindowModality(Qt::ApplicationModal);
@@ -316,6 +319,7 @@ int ScriptedInteraction::ShowModal(TForm& form) {
     form.Hide();
     form.Frame()->setWindowModality(Qt::NonModal);
   }
+  if (before && before != shown.data() && before->isVisible()) before->activateWindow();
   return result;
 }
 

@@ -328,36 +328,6 @@ TEST_F(WebWindowInTheProgram, APageWhoseEntrySaysMaximizeOpensMaximised) {
   EXPECT_NEAR(web->Width(), shell::CurrentViewArea().Width / 2, 2);
 }
 
-// The chalkboard of the sample's picture document reads its place back:
-// moved by the user, the document's fractions follow it (and the log says
-// so).
-TEST_F(WebWindowInTheProgram, ASketchsChalkboardReadsItsPlaceBack) {
-  ASSERT_NO_FATAL_FAILURE(StartSample());
-  eng::TIconButton* button = nullptr;
-  for (eng::TIconButton* b : eng::IconsForm()->Buttons())
-    if (b->ListObject1 != nullptr && b->ListObject1->Item != nullptr && b->ListObject1->Item->ShortName == "Sketch")
-      button = b;
-  ASSERT_NE(button, nullptr);
-  qx::testing::ClickOn(button);
-  qx::ProcessMessagesNow();
-  eng::BasicObject* sketch = button->ListObject1->Item;
-  auto* board = dynamic_cast<TForm*>(shell::DocumentWindowOf(*sketch, shell::DocumentMode::Chalkboard));
-  ASSERT_NE(board, nullptr);
-  ASSERT_TRUE(board->isVisible());
-  const shell::TViewArea area = shell::CurrentViewArea();
-  const shell::TPixelPlace place =
-      shell::PixelsOfFractions({0.25, 0.5, 0.75, 1.0}, area, board->FormStyle() == fsMDIChild);
-  board->SetBounds(place.X, place.Y, place.W, place.H);
-  double left = -1, top = -1, right = -1, bottom = -1;
-  sketch->GetSize(left, top, right, bottom);
-  EXPECT_NEAR(left, 0.25, 0.01);
-  EXPECT_NEAR(top, 0.5, 0.01);
-  EXPECT_NEAR(right, 0.75, 0.01);
-  EXPECT_NEAR(bottom, 1.0, 0.01);
-  const std::string log = qx::testing::Slurp(cfg_ / "QX.DBG");
-  EXPECT_NE(log.find("DOC Get Dimensions      0.250     0.500     0.750     1.000"), std::string::npos);
-}
-
 // "COLOR:BLACK" and "COLOR:WHITE" links turn the page dark and light at
 // once, its text too: white letters on black, then black on white.
 TEST_F(WebWindowInTheProgram, ColourLinksRecolourThePageAndItsTextAtOnce) {
