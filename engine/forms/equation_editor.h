@@ -58,8 +58,8 @@ class TEquationForm : public TEngineForm {
 
  protected:
   // Each showing: caption, the cursor on the first token, the listing.
-  // (Only the showing: the keypad's own dialogs bring the editor back
-  // active, and the cursor stays where the user put it.)
+  // (Only the showing: back from the help window, the cursor stays where
+  // the user put it.)
   void DoShow() override;
   // Each activation: the help topic.
   void DoActivate() override;

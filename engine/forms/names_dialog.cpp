@@ -59,8 +59,8 @@ TName2Form::TName2Form() {
   CancelButton->ModalResult = mrCancel;
 }
 
-void TName2Form::DoShow() {
-  TEngineForm::DoShow();
+void TName2Form::DoActivate() {
+  TEngineForm::DoActivate();
   ShortEdit->SetText(ShortName);
   LongEdit->SetText(LongName);
   HelpEdit->SetText(HelpReference);

@@ -41,10 +41,8 @@ class TName2Form : public TEngineForm {
   void Edit(std::string& shortName, std::string& longName, std::string& help, std::string& comment);
 
  protected:
-  // Each showing: the edits show the stored texts.  (Only the showing: a
-  // refused "Ok" brings the dialog back active, and what the user typed
-  // stays.)
-  void DoShow() override;
+  // Each activation: the edits show the stored texts.
+  void DoActivate() override;
 };
 TName2Form* Name2Form();
 

@@ -504,6 +504,7 @@ int TForm::ShowModal() { return Interaction().ShowModal(*this); }
 
 int TForm::ExecModal() {
   QPointer<TForm> self(this);
+  QPointer<TForm> previous = ActiveForm();
   modalResult_ = mrNone;
   QEventLoop loop;
   loop_ = &loop;
@@ -529,6 +530,7 @@ int TForm::ExecModal() {
     setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop_);
   }
   Frame()->setWindowModality(Qt::NonModal);
+  if (previous && previous != this) ResumeActiveForm(previous);
   return modalResult_;
 }
 
@@ -574,6 +576,12 @@ QPointer<TForm>& StepActiveForm() {
   return form;
 }
 }  // namespace
+
+TForm* TForm::ActiveForm() { return StepActiveForm().data(); }
+
+void TForm::ResumeActiveForm(TForm* form) {
+  if (form != nullptr && form->Visible()) StepActiveForm() = form;
+}
 
 void TForm::RunActivation() {
   QPointer<TForm>& active = StepActiveForm();
@@ -695,9 +703,11 @@ void TForm::changeEvent(QEvent* e) {
   if (e->type() == QEvent::ActivationChange && !SubWindow()) {
     if (isActiveWindow()) {
       if (isVisible()) RunActivation();
-    } else if (StepActiveForm() == this && QApplication::activeWindow() != nullptr) {
+    } else if (QWidget* now = QApplication::activeWindow();
+               StepActiveForm() == this && now != nullptr && now->isVisible()) {
       // Another window of the program took over (the program losing the
-      // focus to another application is no deactivation).
+      // focus to another application is no deactivation, nor is the focus
+      // passing through a window that has gone again).
       StepActiveForm() = nullptr;
       DoDeactivate();
     }

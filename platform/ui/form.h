@@ -86,6 +86,14 @@ class TForm : public QWidget {
   // (OnActivate) have run when this returns.  ShowModal does this; a
   // stand-in for the modal loop (the scripted interaction) calls it.
   void ShowActivated();
+  // The program's active form as the activation steps know it (nullptr
+  // when another window of the program, or none, is active).
+  static TForm* ActiveForm();
+  // When a modal window (a dialog, a message box) closes, the form that was
+  // active before it opened is the active form again as it was: its
+  // activation step does not run again, and the command that opened the
+  // modal window goes on with the form as it left it.
+  static void ResumeActiveForm(TForm* form);
   void Hide();
   bool Visible() const;
   // Asks to close: OnCloseQuery, then OnClose with the default action (hide;
@@ -167,8 +175,9 @@ class TForm : public QWidget {
   // becomes the program's active form: when it shows modally or as a
   // dialog (at once, right after the show step, whether or not the window
   // system hands it the focus), and when the user or the program brings it
-  // back from another of the program's windows.  Leaving the program for
-  // another application and coming back is no new activation.
+  // back from another of the program's windows.  Coming back from a modal
+  // window it opened (ResumeActiveForm), or from another application, is no
+  // new activation.
   std::function<void()> OnCreate;
   std::function<void()> OnShow;
   std::function<void()> OnHide;

@@ -69,8 +69,7 @@ class TSizesForm : public qx::TForm {
 
  protected:
   // Each showing: no preset chosen, the edits and outputs from the inputs,
-  // the stay-on-top choice from the style.  (Only the showing: a refused
-  // "OK" brings the dialog back active, and the user's figures stay.)
+  // the stay-on-top choice from the style.
   void DoShow() override;
 
  private:

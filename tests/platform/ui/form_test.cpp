@@ -683,8 +683,9 @@ TEST(Forms, AModalFormRunsItsShowAndActivationStepsOnceWhenItShows) {
 }
 
 // The activation step runs again when the form comes back from another of
-// the program's windows (its own message box, a dialog it opened), not when
-// the program as a whole loses and regains the focus.
+// the program's windows, not when a modal window it opened closes (the
+// command that opened it goes on with the form as it was), nor when the
+// program as a whole loses and regains the focus.
 TEST(Forms, TheActivationStepFollowsTheProgramsActiveForm) {
   TForm editor;
   editor.SetBorderStyle(bsDialog);
@@ -711,6 +712,15 @@ TEST(Forms, TheActivationStepFollowsTheProgramsActiveForm) {
   QApplication::processEvents();
   EXPECT_EQ(deactivations, 1);
   box.Hide();
+  QApplication::setActiveWindow(&editor);
+  QApplication::processEvents();
+  EXPECT_EQ(activations, 2);
+
+  // A modal window it opens, and closes.
+  TForm dialog;
+  QTimer::singleShot(0, &dialog, [&] { dialog.SetModalResult(mrOk); });
+  EXPECT_EQ(dialog.ExecModal(), mrOk);
+  EXPECT_EQ(TForm::ActiveForm(), &editor);
   QApplication::setActiveWindow(&editor);
   QApplication::processEvents();
   EXPECT_EQ(activations, 2);
