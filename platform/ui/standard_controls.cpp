@@ -293,7 +293,9 @@ QSize TRadioGroup::sizeHint() const {
 QRect TRadioGroup::CaptionRect() const {
   if (title().isEmpty()) return {};
   const QFontMetrics fm = fontMetrics();
-  return {8, 0, std::min(fm.horizontalAdvance(title()), std::max(0, width() - 20)), fm.height()};
+  // (A pixel or two more than the rounded advance: the text's own width has
+  // fractions.)
+  return {8, 0, std::min(fm.horizontalAdvance(title()) + 2, std::max(0, width() - 10)), fm.height()};
 }
 
 void TRadioGroup::paintEvent(QPaintEvent*) {
@@ -312,8 +314,9 @@ void TRadioGroup::paintEvent(QPaintEvent*) {
   if (text.isNull()) return;
   p.fillRect(text.adjusted(-2, 0, 2, 0), pal.brush(QPalette::Window));
   p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-  p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine,
-             fm.elidedText(title(), Qt::ElideRight, text.width()));
+  const QString caption =
+      fm.horizontalAdvance(title()) + 2 <= text.width() ? title() : fm.elidedText(title(), Qt::ElideRight, text.width());
+  p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, caption);
 }
 
 std::string TRadioGroup::Item(int i) const {
