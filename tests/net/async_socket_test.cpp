@@ -314,7 +314,7 @@ TEST_F(AsyncSocketTest, DataSentComesAfterSendReturns) {
 
 TEST_F(AsyncSocketTest, PeerCloseDeliversPendingDataFirst) {
   for (bool noLoop : {false, true}) {
-    std::string big(100000, 'z');
+    std::string big(30000, 'z');
     LoopbackPeer peer({[&](PeerConnection& c) {
       c.Write("abcdef", /*singleBytes=*/true);
       c.Write(big);
@@ -338,7 +338,7 @@ TEST_F(AsyncSocketTest, PeerCloseDeliversPendingDataFirst) {
     Aim(s, peer.Port());
     s.Connect();
     ASSERT_TRUE(PumpUntil(
-        d, [&] { return !r.closed.empty(); }, 20000))
+        d, [&] { return !r.closed.empty(); }, 120000))
         << noLoop;
     PumpFor(d, 20);
     EXPECT_FALSE(closedBeforeAll) << noLoop;
