@@ -1,6 +1,7 @@
 // Whether every item of a radio group shows whole where the group stands:
 // inside its frame, below the caption on the frame's top line, one below
-// the other, each as tall as its circle and its text.
+// the other, each as tall as its circle and its text; and the same for every
+// radio group of a window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,6 +33,19 @@ inline ::testing::AssertionResult ItemsShowWhole(const qx::TRadioGroup& group) {
              << " (needs " << needed << " pixels of height, below " << lastBottom << ")";
     lastBottom = r.bottom() + 1;
   }
+  return ::testing::AssertionSuccess();
+}
+
+// Every radio group with items inside a window, each where it stands (the
+// groups on hidden pages or panels are not looked at).
+inline ::testing::AssertionResult EveryRadioGroupShowsWhole(const QWidget& window, int* looked = nullptr) {
+  int count = 0;
+  for (const qx::TRadioGroup* g : window.findChildren<qx::TRadioGroup*>()) {
+    if (g->Count() == 0 || !g->isVisibleTo(&window)) continue;
+    ++count;
+    if (auto whole = ItemsShowWhole(*g); !whole) return whole;
+  }
+  if (looked != nullptr) *looked = count;
   return ::testing::AssertionSuccess();
 }
 

@@ -1,6 +1,7 @@
 // The chalkboard and the title document in the running program: the view
 // bar's buttons of the sample's picture and title documents, and Views >
 // Single Views > Create New > "VerazUroru".
+#include <cstdio>
 #include <QApplication>
 #include <QClipboard>
 #include <QTabWidget>
@@ -113,7 +114,12 @@ TEST_F(DocumentWindowsInTheProgram, APictureDocumentsChalkboardReadsItsPlaceBack
   EXPECT_NEAR(bottom, 1.0, 0.01);
   const std::string log = qx::testing::Slurp(cfg_ / "QX.DBG");
   EXPECT_NE(log.find("DOC Set Dimensions "), std::string::npos);
-  EXPECT_NE(log.find("DOC Get Dimensions      0.250     0.500     0.750     1.000"), std::string::npos);
+  const size_t get = log.find("DOC Get Dimensions ");
+  ASSERT_NE(get, std::string::npos) << "no \"DOC Get Dimensions\" in the log";
+  // The four fractions read back, each 10 wide with 3 decimals.
+  char figures[64];
+  std::snprintf(figures, sizeof figures, "%10.3f%10.3f%10.3f%10.3f", left, top, right, bottom);
+  EXPECT_EQ(log.substr(get, log.find_first_of("\r\n", get) - get), std::string("DOC Get Dimensions ") + figures);
 }
 
 TEST_F(DocumentWindowsInTheProgram, ATitleDocumentsButtonOpensItsPages) {

@@ -17,6 +17,7 @@
 #include "engine/forms/project_editor.h"
 #include "engine/periods.h"
 #include "forms_fixture.h"
+#include "tests/common/radio_group_items.h"
 
 namespace qx::engine::testing {
 namespace {
@@ -260,6 +261,8 @@ TEST_F(ExpEditTest, EveryCaptionShowsWholeOnEveryPage) {
     form->SelectPage(page);
     QApplication::processEvents();
     const std::string where = form->Pages->tabText(page).toStdString() + " at " + std::to_string(scale);
+    // The radio groups' items whole (circle and text) at the screen's font.
+    if (scale == 1.0) EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(*form)) << where;
     // Group titles: inside the group, clear of its controls.
     for (QGroupBox* g : form->findChildren<QGroupBox*>()) {
       if (!g->isVisible() || g->title().isEmpty()) continue;

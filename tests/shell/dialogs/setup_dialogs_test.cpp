@@ -50,6 +50,7 @@
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/view_base.h"
 #include "skin/windowed_button.h"
+#include "tests/common/radio_group_items.h"
 #include "tests/shell/program_fixture.h"
 
 namespace qx::shell {
@@ -128,6 +129,9 @@ TEST_F(SetupDialogs, StyleSetsTheGraphAndBrowserLooks) {
     EXPECT_EQ(form.Panel1->x(), (1024 - form.Panel1->width()) / 2);
     EXPECT_EQ(form.Panel1->y(), (768 - form.Panel1->height()) / 2);
     EXPECT_EQ(HelpPage, "style.htm|Style");
+    int groups = 0;
+    EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(form, &groups));
+    EXPECT_EQ(groups, 3);
     ClickItem(form.RadioGroup1, 2);  // "Width 3"
     ClickItem(form.RadioGroup2, 0);  // "Black"
     ClickItem(form.RadioGroup3, 0);  // "Black"
@@ -161,8 +165,10 @@ TEST_F(SetupDialogs, SizeCentresTheMainWindowAndOkMovesIt) {
     for (qx::TRadioGroup* g : {form.RadioGroup1, form.RadioGroup2, form.RadioGroup3})
       for (int i = 0; i < g->Count(); ++i)
         EXPECT_GE(g->Button(i)->width(), g->Button(i)->sizeHint().width()) << g->Item(i);
+    EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(form));
     ClickItem(form.RadioGroup1, 2);                    // "800 x 600"
     EXPECT_TRUE(form.GroupBox1->isVisibleTo(&form));
+    EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(form));  // "Horizontal" and "Vertical" too
     EXPECT_EQ(form.RadioGroup4->ItemIndex(), 0);
     ClickItem(form.RadioGroup4, 1);  // "Center"
     ClickItem(form.RadioGroup6, 1);  // "Center"

@@ -55,6 +55,7 @@
 #include "shell/views/view_window_base.h"
 #include "shell/views/xy/xy_graph_window.h"
 #include "tests/common/file_text.h"
+#include "tests/common/radio_group_items.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/widget_clicks.h"
 
@@ -418,6 +419,9 @@ TEST_F(WiredProgram, ProjectEditorsRightButtonPlacesAViewWithItsStayOnTopChoice)
         auto& sizes = static_cast<TSizesForm&>(d);
         choiceShown.push_back(sizes.GroupBox1->isVisible());
         EXPECT_TRUE(sizes.NoButton->isChecked());
+        int groups = 0;
+        EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(sizes, &groups));
+        EXPECT_EQ(groups, 2);  // "Horizontal" and "Vertical"
         qx::testing::ClickOn(sizes.RadioGroup1->Button(1));  // "Left Half"
         qx::testing::ClickOn(sizes.YesButton);
         qx::testing::ClickOn(sizes.OKButton);
