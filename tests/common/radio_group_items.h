@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QRadioButton>
 #include <QStyle>
 #include <algorithm>
@@ -40,8 +41,11 @@ inline ::testing::AssertionResult ItemsShowWhole(const qx::TRadioGroup& group) {
 // groups on hidden pages or panels are not looked at).
 inline ::testing::AssertionResult EveryRadioGroupShowsWhole(const QWidget& window, int* looked = nullptr) {
   int count = 0;
-  for (const qx::TRadioGroup* g : window.findChildren<qx::TRadioGroup*>()) {
-    if (g->Count() == 0 || !g->isVisibleTo(&window)) continue;
+  // A radio group is a group box of its own class (which the meta-object
+  // system does not tell apart): found by its C++ type.
+  for (const QGroupBox* box : window.findChildren<QGroupBox*>()) {
+    const auto* g = dynamic_cast<const qx::TRadioGroup*>(box);
+    if (g == nullptr || g->Count() == 0 || !g->isVisibleTo(&window)) continue;
     ++count;
     if (auto whole = ItemsShowWhole(*g); !whole) return whole;
   }

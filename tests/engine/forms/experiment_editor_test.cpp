@@ -262,7 +262,9 @@ TEST_F(ExpEditTest, EveryCaptionShowsWholeOnEveryPage) {
     QApplication::processEvents();
     const std::string where = form->Pages->tabText(page).toStdString() + " at " + std::to_string(scale);
     // The radio groups' items whole (circle and text) at the screen's font.
-    if (scale == 1.0) EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(*form)) << where;
+    if (scale == 1.0) {
+      EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(*form)) << where;
+    }
     // Group titles: inside the group, clear of its controls.
     for (QGroupBox* g : form->findChildren<QGroupBox*>()) {
       if (!g->isVisible() || g->title().isEmpty()) continue;

@@ -16,7 +16,7 @@ TEST_F(VarTransTest, ChoicesShowAsASeriesReferenceAndAreKept) {
     EXPECT_EQ(form.Caption(), "Variable Transformations");
     int groups = 0;
     EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(form, &groups));
-    EXPECT_EQ(groups, 4);
+    EXPECT_EQ(groups, 3);  // "Variable" holds the lag, no items
     labels.push_back(f->ResultLabel->Caption());
     f->ScaleGroup->SetItemIndex(5);
     f->GroupClick();

@@ -707,8 +707,6 @@ TEST_F(ClosingScreen, ButtonsAreGreyWithWhiteCaptions) {
   StartAndLoad();
   TCloseForm& form = CloseForm();
   ui_.AnswerModal(0, [&](qx::TForm&) {
-    form.show();
-    form.DoActivate();
     for (qx::TBvButton* b : {form.BvButton1, form.BvButton2, form.BvButton3}) {
       const QImage shot = b->grab().toImage();
       // The face grey; the caption's ink light (smoothed into the grey at its edges), none of it dark.

@@ -413,10 +413,10 @@ TEST_F(TimeViewEditorTest, TheTimeDimensionPageHoldsTheWholePanel) {
     for (int tab = 0; tab < f.PageControl1->count(); ++tab) {
       qx::testing::ClickAt(tabs, tabs->tabRect(tab).center());
       qx::ProcessMessagesNow();
-      for (qx::TRadioGroup* g : f.PageControl1->widget(tab)->findChildren<qx::TRadioGroup*>()) {
-        ++groups;
-        EXPECT_TRUE(qx::testing::ItemsShowWhole(*g)) << f.PageControl1->tabText(tab).toStdString();
-      }
+      int onPage = 0;
+      EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(*f.PageControl1->widget(tab), &onPage))
+          << f.PageControl1->tabText(tab).toStdString();
+      groups += onPage;
     }
     EXPECT_EQ(groups, 5);
     f.Hide();
