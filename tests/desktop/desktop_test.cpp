@@ -1142,14 +1142,22 @@ TEST_F(SampleApplication, TheObjectEditorsNamesAndParametersOpenFilled) {
   // "Application"; then, on the right, "Names", "New", "Del".
   std::vector<Rect> words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
   ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
-  const size_t before = words.size();
+  // From the right: "Del", "New", "Names", then "Application".
+  const Rect application = words[words.size() - 4], namesBefore = words[words.size() - 3];
   D().Click(words[4].CentreX(), words[4].CentreY());  // " Variables"
-  WaitFor([&] { return WordRow(D().Grab(), {er.x, er.y, er.w, 90}, 12).size() > before; }, 5s);
+  // "Edit Parameters" comes in before "Names" and moves it to the right
+  // (its caption may stand too close to "Application" to count apart).
+  auto namesNow = [&](const Image& shot) {
+    const std::vector<Rect> row = WordRow(shot, {er.x, er.y, er.w, 90}, 12);
+    return row.size() >= 3 ? row[row.size() - 3] : Rect{};
+  };
+  WaitFor([&] { return namesNow(D().Grab()).x > namesBefore.x + 40; }, 5s);
   img = D().WaitStill(er, 3s);
-  words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
-  ASSERT_GT(words.size(), before) << "the Variables page shows no \"Edit Parameters\" beside \"Names\"";
-  // From the right: "Del", "New", "Names", then "Edit Parameters".
-  const Rect parameters = words[words.size() - 4], names = words[words.size() - 3];
+  const Rect names = namesNow(img);
+  ASSERT_GT(names.x, namesBefore.x + 40) << "the Variables page shows no \"Edit Parameters\" beside \"Names\"";
+  // Its caption fills the room between "Application" and "Names".
+  const Rect parameters{application.Right() + 4, names.y, names.x - application.Right() - 8, names.h};
+  ASSERT_FALSE(Clusters(img, parameters, true, 8, Dark).empty()) << "no caption between \"Application\" and \"Names\"";
 
   // "Names": the header and one row per variable (seven in the sample).
   known = D().NamedWindows();
