@@ -1,10 +1,10 @@
 // The chalkboard and the title document in the running program: the view
 // bar's buttons of the sample's picture and title documents, and Views >
 // Single Views > Create New > "VerazUroru".
-#include <cstdio>
 #include <QApplication>
 #include <QClipboard>
 #include <QTabWidget>
+#include <cstdio>
 
 #include "documents/chalkboard.h"
 #include "documents/title_document.h"
