@@ -9,7 +9,7 @@ namespace qx {
 TMarquee::TMarquee(QWidget* owner) : TPanel(owner), timer_(new TTimer(this, "MarqueeTimer")) {
   resize(100, 75);
   timer_->SetEnabled(false);
-  timer_->SetInterval(5);
+  timer_->SetInterval(kMarqueeStepInterval);
   timer_->OnTimer = [this] { Step(); };
 }
 

@@ -1,8 +1,6 @@
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -71,9 +69,13 @@ int TExtQueryDialog::Execute() {
   const auto dx = [avgWidth](int units) { return MulDivRound(units, avgWidth, 4); };
   const auto dy = [avgHeight](int units) { return MulDivRound(units, avgHeight, 8); };
 
+  // The sizes are the client area's: a frame drawn around it (a window
+  // manager's or the form's own) adds to them, and the window shows centred
+  // on the screen with it.
   form->SetClientSize(dx(180), dy(63));
+  form->SetPosition(poScreenCenter);
 
-  auto* prompt = new TLabel(form.get(), Prompt);
+  auto* prompt = new TLabel(form->Client(), Prompt);
   prompt->move(dx(8), dy(8));
   prompt->adjustSize();
 
@@ -105,21 +107,16 @@ int TExtQueryDialog::Execute() {
   if (Flat) edit->resize(edit->width(), edit->height() - 4);
   prompt->setBuddy(edit);
 
-  auto* ok = new TButton(form.get(), "Ok");
+  auto* ok = new TButton(form->Client(), "Ok");
   ok->ModalResult = mrOk;
   ok->setDefault(true);
   ok->setGeometry(dx(38), dy(41), dx(50), dy(14));
   form->OkButton = ok;
 
-  auto* cancel = new TButton(form.get(), "Cancel");
+  auto* cancel = new TButton(form->Client(), "Cancel");
   cancel->ModalResult = mrCancel;
   cancel->setGeometry(dx(92), dy(41), dx(50), dy(14));
 
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->geometry();
-    form->SetBounds(area.x() + (area.width() - form->Width()) / 2, area.y() + (area.height() - form->Height()) / 2,
-                    form->Width(), form->Height());
-  }
   edit->setFocus(Qt::OtherFocusReason);
 
   const int result = form->ShowModal();

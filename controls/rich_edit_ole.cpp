@@ -148,7 +148,10 @@ void TRichEditOle::insertFromMimeData(const QMimeData* source) {
 
 QMimeData* TRichEditOle::createMimeDataFromSelection() const {
   QMimeData* data = QTextEdit::createMimeDataFromSelection();
+  // The selection's text in the editor's own default font: text that names
+  // no size of its own keeps the size it shows in, pasted back.
   QTextDocument selected;
+  selected.setDefaultFont(document()->defaultFont());
   QTextCursor(&selected).insertFragment(textCursor().selection());
   CopyPictures(*document(), selected);
   const std::string rtf = WriteRtf(selected);

@@ -11,12 +11,15 @@
 #include "documents/tool_buttons.h"
 #include "documents/web_document_window.h"
 #include "engine/directories.h"
+#include "engine/load_request.h"
+#include "engine/model_file_reader.h"
 #include "logclient/tracer.h"
 #include "platform/core/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/panel_alignment.h"
+#include "platform/ui/printer.h"
 #include "platform/ui/qt_text.h"
 #include "shell/startup/startup.h"
 #include "shell/startup/wiring.h"
@@ -87,6 +90,20 @@ TSchemeTarget SchemeTargetOf(html::TFrameSetViewer* frames, html::TPageViewerWid
 
 // Loads a help address ("FILE:///" and a path, loaded without that prefix)
 // into V; a page that cannot load is reported and V keeps its page.
+// A help tab's page. A page of the model application (a view's "Economics
+// Help" names one in ModelDirectory) comes from the application's folder or
+// archive, as its other documents do; every other page, and one the
+// application does not hold, from the help book.
+std::unique_ptr<TMemoryStream> HelpTabPage(const std::string& src) {
+  const std::string& dir = engine::ModelDirectory;
+  const std::string path = StartsText("FILE:///", src) ? src.substr(8) : src;
+  if (!dir.empty() && path.size() > dir.size() && StartsText(dir, path)) {
+    engine::FetchedDocument doc = FetchDocument(path, dir, engine::ArcFileName, engine::AppKey);
+    if (!doc.Data.empty()) return std::make_unique<TMemoryStream>(std::move(doc.Data));
+  }
+  return BrowserX().HelpStreamRequest(src);
+}
+
 void LoadHelpAddress(html::TFrameSetViewer* v, const std::string& url) {
   try {
     v->LoadURL(StartsText("FILE:///", url) ? url.substr(8) : url);
@@ -372,7 +389,7 @@ void THelp1Form::TabPageRequest(THelpTabSheet& tab, const std::string& src, TStr
     LaunchLink(src);
     return;
   }
-  tab.PageStream = BrowserX().HelpStreamRequest(src);
+  tab.PageStream = HelpTabPage(src);
   if (tab.PageStream) stream = tab.PageStream.get();
 }
 
@@ -529,6 +546,8 @@ void THelp1Form::PrintPage() {
     if (page == nullptr) page = v->GetViewerOfFrame("main2");
     return SchemeTargetOf(v, page);
   };
+  // Where it prints: a printer, or a PDF file named after the page.
+  if (!ChoosePrinter(v->GetDocumentTitle())) return;
   const bool dark = target().Background() != kWhite;
   auto scheme = [&](const TColorScheme& s) {
     target().Apply(s);
@@ -605,7 +624,16 @@ int ShowContextHelpModally() {
   return form->ShowModal();
 }
 
+// A page that cannot be found opens no tab (and no help window): one
+// message says so, over the window the user works in.
 void OpenHelpPage(const std::string& dir, const std::string& pageName) {
+  std::string url;
+  GetFileURL(dir, pageName, url);
+  if (!ViewersOff() && UpperCase(url).find("HTTP://") == std::string::npos &&
+      !HelpTabPage(StartsText("FILE:///", url) ? url.substr(8) : url)) {
+    ShowMessage(HelpPageMissingMessage(dir + pageName));
+    return;
+  }
   ShowHelpWindow().OpenHelpPage(dir, pageName);
 }
 

@@ -143,8 +143,12 @@ THelp1Form& ShowContextHelp();
 // The same, shown modally (the report writer's help): a help window already
 // on the screen goes and comes back modal. Answers the modal result.
 int ShowContextHelpModally();
-// Shows the help window and opens PageName of Dir in a new tab.
+// Shows the help window and opens PageName of Dir in a new tab; a page that
+// cannot be found opens nothing and says so (HelpPageMissingMessage).
 void OpenHelpPage(const std::string& dir, const std::string& pageName);
+inline std::string HelpPageMissingMessage(const std::string& page) {
+  return "The help page " + page + " cannot be found.";
+}
 // Gives the shell the help window: its help commands, F1, the view bar's
 // button and the views' help items show it.
 void RegisterHelpWindow();

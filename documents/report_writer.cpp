@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygon>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextList>
@@ -39,6 +38,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/panel_alignment.h"
+#include "platform/ui/printer.h"
 #include "platform/ui/rtf_text.h"
 #include "shell/startup/startup.h"
 #include "shell/views/view_base.h"
@@ -745,9 +745,9 @@ bool TRichEditForm::FileSaveAs() {
 }
 
 void TRichEditForm::FilePrint() {
-  QPrinter printer;
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  // The dialog names a PDF file after the report; the job itself has no title.
+  if (!ChoosePrinter(ExtractFileName(fileName_))) return;
+  QPrinter& printer = Printer();
   printer.setDocName(QString());
   RichEdit1->print(&printer);
 }

@@ -34,6 +34,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/panel_alignment.h"
+#include "platform/ui/printer.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
 #include "shell/toolbox/toolbox.h"
@@ -590,8 +591,10 @@ void TWeb1Form::StandardBrowser() {
   if (!lastURL_.empty()) LaunchLink(lastURL_);
 }
 
-// A printer that cannot print is reported; the window stays.
+// The print dialog chooses where the page goes (a printer, or a PDF file
+// named after it); a printer that cannot print is reported; the window stays.
 void TWeb1Form::PrintPage() {
+  if (!ChoosePrinter(FrameViewer1->GetDocumentTitle())) return;
   try {
     FrameViewer1->Print(1, 9999);
   } catch (const std::exception& e) {

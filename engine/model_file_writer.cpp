@@ -21,6 +21,7 @@
 #include "engine/model_text.h"
 #include "engine/object_registry.h"
 #include "engine/periods.h"
+#include "engine/project.h"
 #include "platform/core/file_replacement.h"
 #include "platform/core/number_text.h"
 #include "platform/core/paths.h"
@@ -52,8 +53,12 @@ bool InWrittenFile(const BasicObject& obj) {
   return n == WrittenFile;
 }
 
+// The documents every project makes again when it starts: never written. The
+// "PopUp Browser" is one of them as much as the other three, so it is left
+// out too (written, it would come back as a second copy's record).
 bool IsBuiltInDocument(const std::string& name) {
-  return name == "DezoruReveza" || name == "VerazUroru" || name == "Web Browser";
+  return name == kReportDocumentName || name == kChalkboardDocumentName || name == kWebBrowserName ||
+         name == kPopUpBrowserName;
 }
 
 // Models in the order their records go out: registry order, except that a

@@ -138,6 +138,7 @@ const TImageList& ViewBarImages() {
 
 TIconsForm::TIconsForm() : TEngineForm(fsStayOnTop) {
   SetBorderStyle(bsNone);
+  SetOverWindowsBroughtForward(true);
   SetColor(clActiveCaption);
   SetCaption("View Bar");
   // The bar shows its hints whichever window is the active one: it is never
@@ -202,6 +203,10 @@ std::vector<TIconButton*> TIconsForm::Buttons() const {
 }
 
 void TIconsForm::ApplyBounds() {
+  // Over the main window's caption the bar ends left of its buttons (the
+  // roll-up and system buttons), whatever the placement gave: they stay
+  // within reach.
+  left_ = CurrentViewBarHost().ClearOfMainCaptionButtons(left_, top_, width_, height_);
   SetBounds(left_, top_, width_, height_);
   DoResize();
 }
@@ -315,6 +320,7 @@ void TIconsForm::SetButtonGlyph(TIconButton& button, int image) {
 // ---- clicks ----------------------------------------------------------------------------
 
 void TIconsForm::HandleClick(TIconButton& button) {
+  CurrentViewBarHost().RestoreMainWindow();
   switch (button.Kind) {
     case 1: ScreenClick(button); break;
     case 2: SpreadsheetClick(button); break;

@@ -68,6 +68,15 @@ class ViewBarHost {
   virtual void SetBackdropSize(int width, int height) { (void)width, (void)height; }
   virtual void HideBackdrop() {}
   virtual void ShowMainWindow() {}
+  // The main window comes back when it was put away (minimised where no
+  // window manager keeps it): before any of the bar's buttons acts.
+  virtual void RestoreMainWindow() {}
+  // The left edge for a bar of these bounds that leaves the main window's
+  // caption buttons free: moved left of them when it would cover them.
+  virtual int ClearOfMainCaptionButtons(int left, int top, int width, int height) {
+    (void)top, (void)width, (void)height;
+    return left;
+  }
   virtual void SetMainCaption(const std::string& caption) { (void)caption; }
 
   // ---- tool box ----

@@ -29,6 +29,11 @@ namespace qx {
 
 namespace {
 void WatchActiveWindows();
+// After a window of the program was raised: the windows that hold the input
+// go back over it unless it belongs to them.
+void KeepModalWindowsOnTop(QWidget* raised);
+// Menus, tips and splash pictures: windows of no stacking of their own.
+bool IsMenuOrTip(const QWidget* w);
 }  // namespace
 
 TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
@@ -174,7 +179,9 @@ Qt::WindowFlags TForm::TopLevelFlags() const {
     }
   }
   if (border_ == bsNone || emulated_) f |= Qt::FramelessWindowHint;
-  if (stayOnTop_) f |= Qt::WindowStaysOnTopHint;
+  // A window lifted for its modal run keeps the lift when its window is made
+  // again (its own frame, a new border) while it shows.
+  if (stayOnTop_ || liftedForModal_) f |= Qt::WindowStaysOnTopHint;
   return f;
 }
 
@@ -282,6 +289,21 @@ class TInputWindowWatch : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type t = event->type();
     auto* w = qobject_cast<QWidget*>(watched);
+    if (w && t == QEvent::ZOrderChange && w->isWindow()) {
+      KeepModalWindowsOnTop(w);
+      return false;
+    }
+    // A window that appears is where the user works next, as it takes the
+    // input on the system the program was written for: a box it brings at
+    // once comes up over it, also before the window system has made it the
+    // active window.
+    // (A modal window is found as such.)
+    if (w && t == QEvent::Show && w->isWindow() && !event->spontaneous() && !IsMenuOrTip(w) &&
+        w->windowType() != Qt::Tool && w->windowModality() == Qt::NonModal &&
+        !w->testAttribute(Qt::WA_ShowWithoutActivating)) {
+      InputWindow() = w;
+      return false;
+    }
     if (!w || (t != QEvent::MouseButtonPress && t != QEvent::KeyPress)) return false;
     QWidget* window = w->window();
     if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) return false;
@@ -377,8 +399,10 @@ void TakeOwner(TForm& form) {
 }
 
 // Without a window manager nobody keeps owned windows above their owner, nor
-// stay-on-top windows above the rest: raising a window raises them.
-void RaiseOwnedWindows(TForm& form) {
+// stay-on-top windows above the rest: raising a window raises them (of
+// these, for a window the user brings to the front, only those that stay
+// over such windows).  The windows that hold the input stay over all of them.
+void RaiseOwnedWindows(TForm& form, bool broughtForward = false) {
   QWindow* self = form.windowHandle();
   if (!form.isWindow() || !self) return;
   std::vector<TForm*> owned, onTop;
@@ -386,7 +410,8 @@ void RaiseOwnedWindows(TForm& form) {
     auto* f = dynamic_cast<TForm*>(w);
     if (!f || f == &form || !f->isVisible() || f->SubWindow() || !f->windowHandle()) continue;
     if (f->windowHandle()->transientParent() == self) owned.push_back(f);
-    if (f->windowFlags() & Qt::WindowStaysOnTopHint) onTop.push_back(f);
+    if ((f->windowFlags() & Qt::WindowStaysOnTopHint) && (!broughtForward || f->OverWindowsBroughtForward()))
+      onTop.push_back(f);
   }
   for (TForm* f : owned) {
     f->raise();
@@ -394,6 +419,56 @@ void RaiseOwnedWindows(TForm& form) {
   }
   if (!(form.windowFlags() & Qt::WindowStaysOnTopHint))
     for (TForm* f : onTop) f->raise();
+}
+
+bool IsMenuOrTip(const QWidget* w) {
+  const Qt::WindowType t = w->windowType();
+  return t == Qt::Popup || t == Qt::ToolTip || t == Qt::SplashScreen;
+}
+
+QWidget* WidgetOfWindow(const QWindow* window) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowHandle() == window) return w;
+  return nullptr;
+}
+
+// The windows that hold the input, outermost first: the modal window the
+// user works in and the modal windows it belongs to, through their owners.
+std::vector<QWidget*> ModalChain() {
+  std::vector<QWidget*> chain;
+  QWidget* top = QApplication::activeModalWidget();
+  if (!top || !top->isVisible() || !top->windowHandle()) return chain;
+  for (const QWindow* w = top->windowHandle(); w; w = w->transientParent()) {
+    QWidget* widget = WidgetOfWindow(w);
+    if (widget && widget->isVisible() && widget->windowModality() != Qt::NonModal) chain.push_back(widget);
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+bool OwnedBy(const QWidget* w, const QWidget* owner) {
+  if (!w->windowHandle() || !owner->windowHandle()) return false;
+  for (const QWindow* o = w->windowHandle()->transientParent(); o; o = o->transientParent())
+    if (o == owner->windowHandle()) return true;
+  return false;
+}
+
+// A window raised while a modal window runs (the tool box shown again, a
+// view brought forward) leaves the modal windows above it, as they hold the
+// input: each goes back on top in turn, with the windows it owns.  Without
+// a window manager nothing else keeps them there.
+void KeepModalWindowsOnTop(QWidget* raised) {
+  static bool busy = false;
+  if (busy || IsMenuOrTip(raised)) return;
+  const std::vector<QWidget*> chain = ModalChain();
+  if (chain.empty()) return;
+  if (std::find(chain.begin(), chain.end(), raised) != chain.end() || OwnedBy(raised, chain.back())) return;
+  busy = true;
+  for (QWidget* modal : chain) {
+    modal->raise();
+    if (auto* f = dynamic_cast<TForm*>(modal)) RaiseOwnedWindows(*f);
+  }
+  busy = false;
 }
 
 }  // namespace
@@ -419,11 +494,11 @@ void TForm::PrepareFirstShow() {
       if (moved) move(at);
     }
   }
-  if (!moved) {
+  if (!moved || position_ == poScreenCenter) {
     // Over the window it belongs to (or the screen's middle), whole on the screen.
-    QWidget* owner = windowModality() != Qt::NonModal ? DialogParent() : nullptr;
+    QWidget* owner = windowModality() != Qt::NonModal && position_ != poScreenCenter ? DialogParent() : nullptr;
     if (owner == this) owner = nullptr;
-    if (!owner) {
+    if (!owner && position_ != poScreenCenter) {
       TApplication* app = TApplication::Instance();
       TForm* main = app ? app->MainForm() : nullptr;
       if (!main) main = TMainForm::Current();
@@ -486,7 +561,7 @@ void TForm::Close() {
 
 void TForm::BringToFront() {
   Frame()->raise();
-  if (!SubWindow()) RaiseOwnedWindows(*this);
+  if (!SubWindow()) RaiseOwnedWindows(*this, true);
   if (SubWindow()) {
     if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
   } else {
@@ -511,13 +586,12 @@ int TForm::ExecModal() {
   loop_ = &loop;
   Frame()->setWindowModality(Qt::ApplicationModal);
   // A window that holds the input shows whole, over the program's windows
-  // that stay on top (the view bar, the tool box).
+  // that stay on top (the view bar, the tool box), also those that show
+  // only while it runs.
   liftedForModal_ = false;
   if (!SubWindow() && !isVisible() && !(windowFlags() & Qt::WindowStaysOnTopHint)) {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != this && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint) &&
-          w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
-        liftedForModal_ = true;
+      if (w != this && (w->windowFlags() & Qt::WindowStaysOnTopHint) && !IsMenuOrTip(w)) liftedForModal_ = true;
     if (liftedForModal_) setWindowFlag(Qt::WindowStaysOnTopHint, true);
   }
   Show();

@@ -39,6 +39,9 @@ class TDialogKeyControl {
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+// Where a window first shows when nobody placed it: over the window it
+// belongs to (the default), or in the middle of the screen.
+enum TPosition { poDefault, poScreenCenter };
 
 class TForm : public QWidget {
  public:
@@ -75,6 +78,10 @@ class TForm : public QWidget {
   void SetWindowState(TWindowState state);
   TColor Color() const { return color_; }
   void SetColor(TColor c);
+  // With poScreenCenter the window shows centred on the screen, with its
+  // frame, whatever bounds it was given before.
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition p) { position_ = p; }
 
   // The window that carries the frame (the MDI sub-window of a child form).
   QWidget* Frame() const;
@@ -149,6 +156,11 @@ class TForm : public QWidget {
   QRegion WindowRgn() const { return rgn_; }
   bool StayOnTop() const;
   void SetStayOnTop(bool on);
+  // A stay-on-top window that stays over a window the user brings to the
+  // front (the program's own tool windows: the view bar, the tool box);
+  // other stay-on-top windows give way to it until they come forward again.
+  bool OverWindowsBroughtForward() const { return overBroughtForward_; }
+  void SetOverWindowsBroughtForward(bool on) { overBroughtForward_ = on; }
   // A task-bar entry of the window's own (a top-level window; the window
   // system decides until this is set).
   bool ShowInTaskbar() const { return taskbar_ == 1; }
@@ -248,6 +260,7 @@ class TForm : public QWidget {
   TFormStyle style_;
   TFormBorderStyle border_ = bsSizeable;
   TColor color_ = clBtnFace;
+  TPosition position_ = poDefault;
   QVBoxLayout* layout_ = nullptr;
   QWidget* client_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
@@ -275,6 +288,7 @@ class TForm : public QWidget {
   // The place of a window this form maximised itself (no window manager).
   QRect restoredGeometry_;
   bool liftedForModal_ = false;  // on top while it runs modally
+  bool overBroughtForward_ = false;
   bool activateOnShow_ = false;  // the show under way makes it the active form
   bool ncPress_ = false;   // the last press went to the frame
   int pressedButton_ = 0;  // a system button held down

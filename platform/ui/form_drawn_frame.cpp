@@ -205,9 +205,10 @@ void TForm::DefaultSysCommand(unsigned command, QPoint globalPos) {
     case SC_MINIMIZE:
       if (!SubWindow() && !WindowManagerRunning()) {
         // Without a window manager nothing keeps a minimised window: it
-        // leaves the screen, and the command that showed it shows it again.
-        TApplication* app = TApplication::Instance();
-        if (!app || app->MainForm() != this) Hide();
+        // leaves the screen, and the command that showed it shows it again
+        // (the main window: the program's windows that stay, such as the
+        // view bar).
+        Hide();
         break;
       }
       ownMinimize_ = true;

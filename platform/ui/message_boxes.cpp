@@ -2,12 +2,22 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTreeView>
 #include <QUrl>
+#include <algorithm>
 #include <cctype>
 
 #include "platform/ui/application.h"
@@ -164,10 +174,18 @@ int QtInteraction::MessageBox(const TMessageRequest& r) {
 
 bool QtInteraction::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   TResumeActiveForm resume;
-  bool ok = false;
-  QString text = QInputDialog::getText(DialogParent(), ToQ(caption), ToQ(prompt), QLineEdit::Normal, ToQ(value), &ok);
-  if (ok) value = FromQ(text);
-  return ok;
+  QInputDialog dialog(DialogParent());
+  dialog.setWindowTitle(ToQ(caption));
+  dialog.setLabelText(ToQ(prompt));
+  dialog.setTextValue(ToQ(value));
+  // Wide enough for its title beside a window manager's caption buttons, so
+  // the title shows whole: the edit, which sets the box's width, takes it.
+  const QFontMetrics fm(dialog.font());
+  const int width = std::max(320, fm.horizontalAdvance(ToQ(caption)) * 3 / 2 + 160);
+  if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMinimumWidth(width - 24);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  value = FromQ(dialog.textValue());
+  return true;
 }
 
 int QtInteraction::ShowModal(TForm& form) { return form.ExecModal(); }
@@ -189,6 +207,16 @@ bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save
   if (!r.Filter.empty()) dlg.setNameFilter(ToQ(QtFileFilter(r.Filter)));
   if (!r.DefaultExt.empty()) dlg.setDefaultSuffix(ToQ(r.DefaultExt));
   if (!r.FileName.empty()) dlg.selectFile(ToQ(r.FileName));
+  // Room for the files' details: the columns take the width of what they
+  // show, the name the rest.
+  dlg.setViewMode(QFileDialog::Detail);
+  dlg.resize(std::max(dlg.sizeHint().width(), 820), std::max(dlg.sizeHint().height(), 480));
+  if (auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   fileName = FromQ(dlg.selectedFiles().first());
   return true;
@@ -212,7 +240,59 @@ bool QtInteraction::SelectDirectory(const std::string& caption, std::string& dir
   return true;
 }
 
+namespace {
+
+// A file name made of a document's name: the characters a file name may not
+// or should not hold become blanks.
+QString PdfFileName(const std::string& documentName) {
+  QString name = ToQ(documentName).trimmed();
+  for (QChar& c : name)
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+        c.category() == QChar::Other_Control)
+      c = QLatin1Char(' ');
+  name = name.simplified();
+  return (name.isEmpty() ? QStringLiteral("print") : name) + QStringLiteral(".pdf");
+}
+
+}  // namespace
+
+bool QtInteraction::PrintSetup(QPrinter& printer, const std::string& documentName) {
+  TResumeActiveForm resume;
+  printer.setDocName(ToQ(documentName));
+  if (QPrinterInfo::availablePrinterNames().isEmpty() || !printer.isValid() ||
+      printer.outputFormat() == QPrinter::PdfFormat) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    printer.setOutputFileName(QDir(folder).filePath(PdfFileName(documentName)));
+  }
+  QPrintDialog dialog(&printer, DialogParent());
+  dialog.setWindowTitle(QStringLiteral("Print"));
+  return dialog.exec() == QDialog::Accepted;
+}
+
 // ---------------------------------------------------------------------------
+
+void ScriptedInteraction::AnswerPrint(bool ok, std::string pdfFile) {
+  answers_.push_back({kPrint, 0, ok, std::move(pdfFile), {}});
+}
+
+bool ScriptedInteraction::PrintSetup(QPrinter& printer, const std::string& documentName) {
+  Asked a{kPrint, documentName, documentName, {}, mtCustom, 0, true};
+  Answer ans;
+  bool ok = false;
+  if (Take(kPrint, ans)) {
+    ok = ans.ok;
+    if (ok && !ans.text.empty()) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(ToQ(ans.text));
+    }
+  } else {
+    a.answered = false;
+  }
+  asked_.push_back(std::move(a));
+  return ok;
+}
 
 void ScriptedInteraction::AnswerFile(bool ok, std::string path) {
   answers_.push_back({kFile, 0, ok, std::move(path), {}});

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class QPrinter;
+
 namespace qx {
 
 class TForm;
@@ -85,6 +87,9 @@ class IInteraction {
   virtual bool SaveFileName(const TFileDialogRequest& request, std::string& fileName) = 0;
   // `directory` holds the starting folder on entry; the dialog may create one.
   virtual bool SelectDirectory(const std::string& caption, std::string& directory) = 0;
+  // The print dialog for a document: true when the user chose to print; the
+  // printer then holds the choice (a printer, or a PDF file).
+  virtual bool PrintSetup(QPrinter& printer, const std::string& documentName) = 0;
 };
 
 // The real dialogs.
@@ -97,6 +102,9 @@ class QtInteraction : public IInteraction {
   bool OpenFileName(const TFileDialogRequest& request, std::string& fileName) override;
   bool SaveFileName(const TFileDialogRequest& request, std::string& fileName) override;
   bool SelectDirectory(const std::string& caption, std::string& directory) override;
+  // Without a printer of the system's own, the dialog offers printing to a
+  // PDF file, named after the document, in the user's documents folder.
+  bool PrintSetup(QPrinter& printer, const std::string& documentName) override;
 };
 
 // The test double: replays scripted answers in order and records every
@@ -104,7 +112,7 @@ class QtInteraction : public IInteraction {
 // unanswered and gets the dismissal answer (first button, Cancel, mrCancel).
 class ScriptedInteraction : public IInteraction {
  public:
-  enum Kind { kMessage, kInput, kModal, kOpen, kFile };
+  enum Kind { kMessage, kInput, kModal, kOpen, kFile, kPrint };
   struct Asked {
     Kind kind;
     std::string caption;
@@ -125,6 +133,8 @@ class ScriptedInteraction : public IInteraction {
   void SetOpenResult(bool ok) { openResult_ = ok; }
   // Answers the next file or directory dialog.
   void AnswerFile(bool ok, std::string path = {});
+  // Answers the next print dialog; with a file the printer prints a PDF there.
+  void AnswerPrint(bool ok, std::string pdfFile = {});
 
   const std::vector<Asked>& asked() const { return asked_; }
   std::vector<std::string> Texts(Kind kind) const;
@@ -139,6 +149,7 @@ class ScriptedInteraction : public IInteraction {
   bool OpenFileName(const TFileDialogRequest& request, std::string& fileName) override;
   bool SaveFileName(const TFileDialogRequest& request, std::string& fileName) override;
   bool SelectDirectory(const std::string& caption, std::string& directory) override;
+  bool PrintSetup(QPrinter& printer, const std::string& documentName) override;
 
  private:
   bool FileAnswer(const std::string& title, std::string& path);

@@ -548,6 +548,10 @@ void TStringGrid::HideEditor() {
   if (editor_ != nullptr) editor_->hide();
   if (hadFocus) setFocus();
   viewport()->update();
+  if (OnEditDone) {
+    const int col = Col(), row = Row();
+    Guarded([&] { OnEditDone(col, row); });
+  }
 }
 
 void TStringGrid::EditorKey(QKeyEvent* e) {

@@ -157,6 +157,8 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   // ---- events ----
   std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
   std::function<void(int col, int row, const std::string& value)> OnSetEditText;
+  // The in-place editor of a cell was put away (the editing of it ended).
+  std::function<void(int col, int row)> OnEditDone;
   std::function<void(int col, int row, std::string& value)> OnGetEditText;
   std::function<void(int from, int to)> OnColumnMoved;
   std::function<void(int from, int to)> OnRowMoved;

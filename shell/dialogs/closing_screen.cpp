@@ -86,7 +86,9 @@ std::vector<std::string> ClosingCredits() {
 // ---- the closing screen ---------------------------------------------------------------------
 
 TCloseForm::TCloseForm() : TForm(qx::fsStayOnTop) {
-  SetCaption("Quorlix");
+  // No caption shows, but the window system lists the window by its title:
+  // one of its own, not the main window's.
+  SetCaption("Closing Quorlix");
   SetBorderStyle(qx::bsNone);
   BlackPanel(this);
   Panel1 = new qx::TPanel(Client(), "");
@@ -156,6 +158,10 @@ void TCloseForm::MarqueeDone() {
 
 void TCloseForm::DoActivate() {
   qx::TForm::DoActivate();
+  // Only the screen on view starts its credits: a window system may still
+  // hand the activation to it after "Return" has put it away, and credits
+  // scrolling then would end the program unseen.
+  if (!Visible()) return;
   FormActivate();
 }
 
@@ -208,6 +214,7 @@ void TCloseForm::BvButton2Click() {
   Marquee->Deactivate();
   Timer1->SetEnabled(false);
   Timer2->SetEnabled(false);
+  Timer3->SetEnabled(false);
   SetModalResult(1);
 }
 
@@ -403,7 +410,11 @@ TAboutBox& AboutBox() {
   return *form;
 }
 
-int ShowClosingScreen() { return CloseForm().ShowModal(); }
+int ShowClosingScreen() {
+  TCloseForm& form = CloseForm();
+  form.ExitOnDone = true;
+  return form.ShowModal();
+}
 void ShowAboutBox() { AboutBox().ShowModal(); }
 
 }  // namespace qx::shell

@@ -1,5 +1,7 @@
 #include "shell/dialogs/style_dialog.h"
 
+#include <algorithm>
+
 #include "engine/forms/forms_environment.h"
 #include "engine/forms/view_bar.h"
 #include "engine/forms/project_manager.h"
@@ -69,7 +71,16 @@ TStyleForm::TStyleForm() : TForm(qx::fsNormal) {
   RadioGroup3->SetItems({"Black", "White"});
   RadioGroup3->setGeometry(240, 40, 104, 96);
   RadioGroup3->OnClick = [this] { RadioGroup3Click(); };
-  oxButton1 = PlacedButton(Panel1, "OK", 140, 236, 80, [this] { oxButton1Click(); });
+  // Each group wide enough for its title, side by side; the panel around
+  // them with the OK button in its middle.
+  int x = 16;
+  for (qx::TRadioGroup* g : {RadioGroup1, RadioGroup2, RadioGroup3}) {
+    const int w = std::max(104, g->minimumSizeHint().width() + 8);
+    g->setGeometry(x, 40, w, 96);
+    x += w + 8;
+  }
+  Panel1->resize(std::max(360, x + 8), Panel1->height());
+  oxButton1 = PlacedButton(Panel1, "OK", (Panel1->width() - 80) / 2, 236, 80, [this] { oxButton1Click(); });
   AddHelpPopup(*this);
   FormCreate();
 }
@@ -223,7 +234,12 @@ void TSize2Form::oxButton1Click() { eng::ProjManForm()->RestartButtonClick(oxBut
 void TSize2Form::oxButton2Click() {
   const TSetupSettings& s = SetupSettings;
   // There is no backdrop window here, so step 1 has nothing to size.
-  if (TRtgForm* main = RtgForm()) main->SetBounds(s.ScreenL, s.ScreenT, s.ScreenW, s.ScreenH);
+  // The main window's move makes the docked view bar follow it first (as
+  // the move is reported at once); step 3 then puts the bar in its place.
+  if (TRtgForm* main = RtgForm()) {
+    main->SetBounds(s.ScreenL, s.ScreenT, s.ScreenW, s.ScreenH);
+    main->FollowMove();
+  }
   if (eng::IconsFormExists()) {
     eng::TIconsForm* bar = eng::IconsForm();
     const qx::TFrameMetrics& m = qx::FrameMetrics();
@@ -235,8 +251,8 @@ void TSize2Form::oxButton2Click() {
       left = DialogScreenWidth() - bar->Width() - 75;
       top = m.CyEdge + (m.CaptionHeight - bar->Height()) / 2;
     }
-    bar->SetBounds(left, top, bar->Width(), bar->Height());
-    GlobalTracer->SendInteger("Size2 set IconsForm.Left", left);
+    bar->MoveTo(left, top);
+    GlobalTracer->SendInteger("Size2 set IconsForm.Left", bar->Left());
   }
   if (ToolBoxFormExists() && ToolBoxForm()->Box().DockMode == 0) ToolBoxForm()->LayOut();
   SetModalResult(qx::mrOk);

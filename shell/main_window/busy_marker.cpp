@@ -9,6 +9,7 @@ QPointer<TStatus1Form> g_marker;
 }  // namespace
 
 TStatus1Form::TStatus1Form() : qx::TForm(qx::fsStayOnTop) {
+  SetOverWindowsBroughtForward(true);
   SetBorderStyle(qx::bsNone);
   SetColor(qx::clYellow);
 }

@@ -345,12 +345,25 @@ void TRtgForm::FollowMove() {
   if (!eng::ViewBarDocked) return;
   TShellWindowsHost& w = CurrentShellWindowsHost();
   if (!w.ViewBarExists()) return;
+  const QRect place(Left(), Top(), Width(), ClientOrigin().X);
+  if (place == followed_) return;
+  followed_ = place;
   const TPlace bar = DockedViewBarPlace(Left(), Top(), Width(), ClientOrigin().X, w.ViewBarWidth());
   w.MoveViewBar(bar.Left, bar.Top);
   if (TStatus1Form* marker = Status1Form()) {
     const TPlace m = BusyMarkerPlace(bar, w.ViewBarHeight(), w.ViewBarExitButtonLeft());
     marker->SetBounds(m.Left, m.Top, marker->Width(), marker->Height());
   }
+}
+
+int TRtgForm::CaptionButtonsLeft() const {
+  if (startPicture_ || oxForm1 == nullptr) return Left() + Width();
+  return Left() + oxForm1->ButtonsLeft();
+}
+
+int TRtgForm::CaptionBottom() const {
+  if (startPicture_ || oxForm1 == nullptr) return Top();
+  return Top() + oxForm1->FrameHeight() + oxForm1->CaptionHeight();
 }
 
 void TRtgForm::Timer2Timer() {

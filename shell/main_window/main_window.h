@@ -97,15 +97,27 @@ class TRtgForm : public qx::TMainForm {
   // failed: the ordinary window (without the picture's shape) with them.
   void ShowStartButtons();
 
+  // What a move of the window does (with ViewBarDocked set: the view bar and
+  // the busy marker follow it). A window system reports a move made by the
+  // program later than the move itself: code that moves the window calls
+  // this at once, and the late report of the same place changes nothing.
+  void FollowMove();
+  // The screen x where the caption's own buttons begin, and the bottom of
+  // the caption bar; x is the window's right edge while no caption shows.
+  int CaptionButtonsLeft() const;
+  int CaptionBottom() const;
+
  private:
   void MakeMenus();
   void MakeStartPanels();
   void PlaceStartPanels();
-  void FollowMove();
   // The client's own controls let the start picture show through.
   void ShowThroughToPicture(bool on);
   bool shown_ = false;
   bool startPicture_ = true;
+  // The place of the window FollowMove last followed (left, top, width,
+  // client left).
+  QRect followed_;
 };
 
 // The main window (nullptr before the program entry makes it and after it

@@ -24,12 +24,13 @@
 #include "engine/periods.h"
 #include "engine/project.h"
 #include "logclient/tracer.h"
-#include "platform/core/streams.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/paths.h"
+#include "platform/core/streams.h"
 #include "platform/core/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
+#include "platform/ui/printer.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/standard_controls.h"
 #include "shell/document_objects/document_object.h"
@@ -165,7 +166,8 @@ void TMainCommandHost::ScreenCapture() {
 }
 
 void TMainCommandHost::PrintMainWindow(TRtgForm& rtg) {
-  QPrinter printer;
+  if (!qx::ChoosePrinter(rtg.Caption())) return;
+  QPrinter& printer = qx::Printer();
   QPainter painter;
   if (!painter.begin(&printer)) {
     qx::ShowMessage("The printer could not be started.");

@@ -5,6 +5,7 @@
 #include "engine/forms/new_application_dialog.h"
 #include "engine/forms/project_manager.h"
 #include "engine/forms/view_bar.h"
+#include "engine/load_request.h"
 #include "engine/model_file_reader.h"
 #include "engine/object_classes.h"
 #include "platform/ui/application.h"
@@ -95,6 +96,22 @@ class TWiredViewBarHost : public eng::ViewBarHost {
       rtg->Show();
       rtg->BringToFront();
     }
+  }
+  int ClearOfMainCaptionButtons(int left, int top, int width, int height) override {
+    const TRtgForm* rtg = RtgForm();
+    if (rtg == nullptr || !rtg->Visible()) return left;
+    const int buttons = rtg->CaptionButtonsLeft(), right = rtg->Left() + rtg->Width();
+    const bool onCaption = top < rtg->CaptionBottom() && top + height > rtg->Top();
+    const bool overButtons = left < right && left + width > buttons;
+    return onCaption && overButtons ? buttons - width : left;
+  }
+  void RestoreMainWindow() override {
+    TRtgForm* rtg = RtgForm();
+    if (rtg == nullptr || !eng::ProjectStarted) return;
+    if (!rtg->Visible())
+      ShowMainWindow();
+    else if (rtg->WindowState() == qx::wsMinimized)
+      rtg->SetWindowState(qx::wsNormal);
   }
   void SetMainCaption(const std::string& caption) override {
     if (TRtgForm* rtg = RtgForm()) rtg->SetCaption(caption);

@@ -64,6 +64,7 @@ bool ToolBoxFormExists() { return g_toolBoxForm.Exists(); }
 
 TToolBoxForm::TToolBoxForm() : qx::TForm(qx::fsStayOnTop), box_(this) {
   SetCaption("Tool Box");
+  SetOverWindowsBroughtForward(true);
   // Its hints show while another window (a view) is the active one.
   setAttribute(Qt::WA_AlwaysShowToolTips);
   QWidget* c = Client();

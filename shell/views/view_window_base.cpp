@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QFrame>
 #include <QMdiArea>
+#include <QPointer>
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
@@ -116,6 +117,34 @@ TButton* NewRepeatButton(QWidget* parent) {
   button->SetBounds(0, 0, 24, 24);
   button->hide();
   return button;
+}
+
+TPaintBox* NewCloseBox(QWidget* parent, TForm& form) {
+  auto* box = new TPaintBox(parent);
+  box->setObjectName("CloseBox");
+  box->setToolTip("Close");
+  box->OnPaint = [box] {
+    TCanvas& c = box->Canvas();
+    c.Brush.Color = ViewFrameColor;
+    c.Brush.Style = bsSolid;
+    c.FillRect({0, 0, 16, 16});
+    c.Pen.Color = ViewTitleColor;
+    c.Pen.Width = 2;
+    c.MoveTo(4, 4);
+    c.LineTo(12, 12);
+    c.MoveTo(12, 4);
+    c.LineTo(4, 12);
+    c.Pen.Width = 1;
+  };
+  QPointer<TForm> target(&form);
+  box->OnMouseUp = [target](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+    if (b == Qt::LeftButton && x >= 0 && x < 16 && y >= 0 && y < 16 && target) target->Close();
+  };
+  // Never more than the square: nothing that sizes the client's children
+  // makes it cover the window (and its picture stays a few pixels).
+  box->setFixedSize(16, 16);
+  box->SetBounds(0, 0, 16, 16);
+  return box;
 }
 
 TPenStyle PenStyleOf(std::int32_t lineStyle) {

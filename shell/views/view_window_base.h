@@ -89,6 +89,11 @@ void RepeatComputation(QWidget& repeatButton);
 // That button, made hidden in the top left corner of Parent.
 TButton* NewRepeatButton(QWidget* parent);
 
+// A close square for a window without a caption of its own, to be placed at
+// the right end of its title strip: an "x" on the frame's colour; a click
+// closes Form, as Alt+F4 does.
+TPaintBox* NewCloseBox(QWidget* parent, TForm& form);
+
 // Lets every window still showing the view (also one its view has already
 // forgotten) let go of it, and closes them. Called before a view is freed.
 void ReleaseViewWindows(const engine::BasicObject* view);

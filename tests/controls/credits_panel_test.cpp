@@ -36,10 +36,10 @@ class CreditsPanel : public ::testing::Test {
     delete form_;
     TTimer::SetManualTicking(false);
   }
-  // Advances the marquee one 5 ms step at a time until OnDone; the number of steps.
+  // Advances the marquee one step at a time until OnDone; the number of steps.
   int TicksToDone(int limit) {
     for (int i = 1; i <= limit; ++i) {
-      TTimer::AdvanceTimers(5);
+      TTimer::AdvanceTimers(kMarqueeStepInterval);
       if (done_ > 0) return i;
     }
     return -1;
@@ -69,7 +69,7 @@ TEST_F(CreditsPanel, ScrollsUpThroughItsFaceAndFiresOnDoneOnce) {
   EXPECT_EQ(marquee_->ImageHeight(), 3 * lh + 2 * 75);
   EXPECT_EQ(TextPixels(), 0) << "the text starts below the face";
   // Half the face and a line on, the first line shows.
-  TTimer::AdvanceTimers(5 * (75 / 2 + lh));
+  TTimer::AdvanceTimers(kMarqueeStepInterval * (75 / 2 + lh));
   EXPECT_GT(TextPixels(), 10);
   // The last line leaves at the top one client height after it came in:
   // OnDone at the step after position 75 + 3 lines.
@@ -79,6 +79,17 @@ TEST_F(CreditsPanel, ScrollsUpThroughItsFaceAndFiresOnDoneOnce) {
   EXPECT_EQ(TextPixels(), 0) << "inactive, it paints as a plain panel";
   TTimer::AdvanceTimers(100);
   EXPECT_EQ(done_, 1);
+}
+
+// One pixel at a time, at a pace a reader follows: a timer step of at least
+// 15 ms, as the window timers the credits were paced for deliver.
+TEST_F(CreditsPanel, StepsAtAReadablePace) {
+  marquee_->SetItems({"Quorlix"});
+  marquee_->Activate();
+  EXPECT_GE(marquee_->Timer()->Interval(), 15);
+  const int start = marquee_->Position();
+  TTimer::AdvanceTimers(marquee_->Timer()->Interval() * 10);
+  EXPECT_EQ(marquee_->Position(), start + 10);
 }
 
 TEST_F(CreditsPanel, ScrollsDownFromTheFootOfItsPicture) {

@@ -131,6 +131,24 @@ TEST(QueryDialog, PromptDoesNotMoveTheEdit) {
   EXPECT_EQ(withPrompt, without);
 }
 
+// The controls stand on the client area, whole, so a frame drawn around it
+// (the window's own where no window manager runs) covers none of them.
+TEST(QueryDialog, ItsControlsLieWholeOnItsClientArea) {
+  TExtQueryDialog d = ValueDialog("1");
+  RunWith(d, [&](QWidget& w, TExtEdit& edit) {
+    auto* form = dynamic_cast<TForm*>(&w);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Position(), poScreenCenter);
+    EXPECT_EQ(edit.parentWidget(), form->Client());
+    for (const char* caption : {"Ok", "Cancel"}) {
+      QPushButton* b = Button(w, caption);
+      ASSERT_NE(b, nullptr) << caption;
+      EXPECT_EQ(b->parentWidget(), form->Client()) << caption;
+      EXPECT_TRUE(form->Client()->rect().contains(b->geometry())) << caption;
+    }
+  });
+}
+
 TEST(QueryDialog, SettingsReachTheEdit) {
   TExtQueryDialog d;
   d.EditType = etMoney;

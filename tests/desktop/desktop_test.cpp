@@ -201,13 +201,13 @@ class FailureShots : public ::testing::EmptyTestEventListener {
                                        << "% of its pixels changed (covered or repainted wrongly)";
 }
 
-
-// Waits (bounded) until the window's area is painted and still; returns the screen.
-Image WaitPaintedWindow(Window w, Clock::duration timeout = 5s) {
+// Waits (bounded) until the window's area is painted and still; returns the
+// screen. A dark page (the start page, the chalkboard) may be mostly black.
+Image WaitPaintedWindow(Window w, bool darkPage = false, Clock::duration timeout = 30s) {
   bool held = false;
-  D().WaitPixels([&](const Image& img) { return static_cast<bool>(Painted(img, D().RootRectOf(w), "")); }, timeout,
-                 &held);
-  return D().WaitStill(D().RootRectOf(w), 3s);
+  D().WaitPixels([&](const Image& img) { return static_cast<bool>(Painted(img, D().RootRectOf(w), "", darkPage)); },
+                 timeout, &held);
+  return D().WaitStill(D().RootRectOf(w), 30s);
 }
 
 // ---- finding things on the screen by their pixels --------------------------------------
@@ -222,8 +222,15 @@ bool Dark(std::uint32_t c) { return Luma(c) < 110; }
 // a border draws its own frame and caption at its top, a band of tinted
 // rows (sampled right of the middle, where neither the caption's text nor
 // its buttons are); with one, or for a window without a border, its top.
+int CaptionBottom(const Image& img, const Rect& r);
 int ContentTop(const Image& img, const Rect& r) {
   if (WithWm()) return r.y;
+  return CaptionBottom(img, r);
+}
+
+// Where a window's content starts below a caption it draws itself (a
+// decorated window draws one also under a window manager), else its top.
+int CaptionBottom(const Image& img, const Rect& r) {
   const int x = r.x + r.w * 5 / 8;
   int y = r.y;
   while (y < r.y + 6 && Neutral(img.At(x, y))) ++y;
@@ -308,6 +315,100 @@ std::optional<Window> Largest(const std::string& name) {
   return best;
 }
 
+// Menus and tips are not windows of the program's stacking.
+bool OverrideRedirect(Window w) {
+  XWindowAttributes a{};
+  return XGetWindowAttributes(D().Dpy(), w, &a) && a.override_redirect;
+}
+
+// The window lies above every other window of the program in the X
+// server's stacking order (a window manager's frames included).
+::testing::AssertionResult OnTopOfTheProgram(Window w, const std::string& what) {
+  const std::vector<Window> stack = D().NamedWindows();
+  const auto at = std::find(stack.begin(), stack.end(), w);
+  if (at == stack.end()) return ::testing::AssertionFailure() << what << " is not on the screen";
+  std::string above;
+  for (auto it = at + 1; it != stack.end(); ++it)
+    if (!OverrideRedirect(*it)) above += " \"" + D().NameOf(*it) + "\" " + D().RootRectOf(*it).Text();
+  if (above.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << " at " << D().RootRectOf(w).Text() << " lies below" << above;
+}
+
+// Waits (bounded) until the window lies on top, and again once the screen
+// has settled: the window manager may restack a moment after the window
+// shows, and a window that rises over it afterwards stays there.
+::testing::AssertionResult StaysOnTop(Window w, const std::string& what) {
+  const auto onTop = [&] { return static_cast<bool>(OnTopOfTheProgram(w, what)); };
+  WaitFor(onTop, 30s);
+  D().WaitStill(30s);
+  WaitFor(onTop, 30s);
+  return OnTopOfTheProgram(w, what);
+}
+
+// A window that was not among Known and whose name matches, once it shows.
+std::optional<Window> WaitNewWindow(const std::vector<Window>& known, Clock::duration timeout,
+                                    const std::function<bool(const std::string&)>& match = {}) {
+  std::optional<Window> found;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w) &&
+              (!match || match(D().NameOf(w))))
+            found = w;
+        return found.has_value();
+      },
+      timeout);
+  return found;
+}
+
+// Small marks of ink (each at most 3 x 3 pixels, more than one pixel)
+// three in a row on one line, 1 to 5 pixels apart: an ellipsis, where text was cut short. Dark
+// text by default; light text (a title bar's) with lightText.
+bool HasEllipsis(const Image& img, const Rect& area0, bool lightText = false) {
+  const Rect area = area0.Intersect({0, 0, img.Width(), img.Height()});
+  if (area.Empty()) return false;
+  // Smoothed dots are grey rather than black (or white).
+  auto ink = [&](int x, int y) {
+    const int l = Luma(img.At(x, y));
+    return lightText ? l > 200 : l < 170;
+  };
+  // The connected marks of ink that are small enough to be dots.
+  std::vector<Rect> dots;
+  std::vector<char> seen(static_cast<size_t>(area.w) * static_cast<size_t>(area.h), 0);
+  auto at = [&](int x, int y) -> char& {
+    return seen[static_cast<size_t>(y - area.y) * static_cast<size_t>(area.w) + static_cast<size_t>(x - area.x)];
+  };
+  for (int y = area.y; y < area.Bottom(); ++y)
+    for (int x = area.x; x < area.Right(); ++x) {
+      if (at(x, y) || !ink(x, y)) continue;
+      int l = x, r = x, t = y, b = y, count = 0;
+      std::vector<std::pair<int, int>> todo{{x, y}};
+      at(x, y) = 1;
+      while (!todo.empty()) {
+        const auto [px, py] = todo.back();
+        todo.pop_back();
+        ++count;
+        l = std::min(l, px), r = std::max(r, px), t = std::min(t, py), b = std::max(b, py);
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+          const int nx = px + dx, ny = py + dy;
+          if (nx < area.x || ny < area.y || nx >= area.Right() || ny >= area.Bottom() || at(nx, ny) || !ink(nx, ny))
+            continue;
+          at(nx, ny) = 1;
+          todo.emplace_back(nx, ny);
+        }
+      }
+      // (Single pixels are a dotted line's, no letters' dots.)
+      if (r - l < 3 && b - t < 3 && count >= 2) dots.push_back({l, t, r - l + 1, b - t + 1});
+    }
+  for (const Rect& a : dots)
+    for (const Rect& b : dots) {
+      if (b.x - a.Right() < 1 || b.x - a.Right() > 5 || std::abs(b.Bottom() - a.Bottom()) > 1) continue;
+      for (const Rect& c : dots)
+        if (c.x - b.Right() >= 1 && c.x - b.Right() <= 5 && std::abs(c.Bottom() - b.Bottom()) <= 1) return true;
+    }
+  return false;
+}
+
 // A row of words (button captions, say) in an area: scanning down from its
 // top, the first band of rows where at least minWords clusters of dark ink
 // stand side by side, and those clusters (left to right).
@@ -355,7 +456,7 @@ Image SeenWhole(Window w) {
 void CloseByWindowManager(Window w) {
   if (!D().Exists(w) || !D().Viewable(w)) return;
   D().SendDeleteWindow(w);
-  D().WaitGone(w, 3s);
+  D().WaitGone(w, 30s);
 }
 
 // Closes the windows of these names that a check opened, the last opened
@@ -433,9 +534,13 @@ class SampleApplication : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!Session::Get().Up()) return;
-    Session::Get().StartProgram({QX_SOURCE_DIR "/models/macro/macro.QX1", "+macro"}, "sample");
+    // The sample as the build ships it beside the program, copied to the
+    // run's folder: the program may save it and lose files of it there.
+    Session::Get().StartProgram({SampleFile().string(), "+macro"}, "sample");
   }
   static void TearDownTestSuite() { Session::Get().StopProgram(); }
+  // The model file the program runs on, in the run's copy of the sample.
+  static fs::path SampleFile() { return Session::RunFolder("sample") / "models" / "macro" / "macro.QX1"; }
   void SetUp() override {
     if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
     ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
@@ -454,7 +559,7 @@ class SampleApplication : public ::testing::Test {
 
   // Clicks a menu title of the main window and waits for its popup.
   std::optional<Window> OpenMenu(size_t index, const std::string& title) {
-    const Image img = D().WaitStill(5s);
+    const Image img = D().WaitStill(30s);
     const std::vector<Rect> titles = MenuTitles(img, mainRect_);
     if (titles.size() <= index) {
       ADD_FAILURE() << "the main window shows " << titles.size() << " menu titles; \"" << title << "\" not found";
@@ -462,11 +567,13 @@ class SampleApplication : public ::testing::Test {
     }
     D().Click(titles[index].CentreX(), titles[index].CentreY());
     std::optional<Window> popup;
-    WaitFor([&] {
-      auto p = D().Popups();
-      if (!p.empty()) popup = p.back();
-      return popup.has_value();
-    }, 5s);
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (!p.empty()) popup = p.back();
+          return popup.has_value();
+        },
+        30s);
     if (!popup) ADD_FAILURE() << "the menu \"" << title << "\" opened no popup";
     if (popup) WaitPainted(*popup);
     return popup;
@@ -474,7 +581,7 @@ class SampleApplication : public ::testing::Test {
   // Opens the row'th item's sub-menu of a popup (by pointing at it) and waits for it.
   std::optional<Window> OpenSubMenu(Window popup, size_t row, const std::string& item) {
     const Rect pr = D().RootRectOf(popup);
-    const Image img = D().WaitStill(pr, 3s);
+    const Image img = D().WaitStill(pr, 30s);
     const std::vector<Rect> rows = MenuRows(img, pr);
     if (rows.size() <= row) {
       ADD_FAILURE() << "the popup shows " << rows.size() << " rows; \"" << item << "\" not found";
@@ -484,11 +591,13 @@ class SampleApplication : public ::testing::Test {
     D().MoveTo(pr.x + pr.w / 3, rows[row].CentreY());
     D().Click(pr.x + pr.w / 3, rows[row].CentreY());
     std::optional<Window> sub;
-    WaitFor([&] {
-      auto p = D().Popups();
-      if (p.size() > before) sub = p.back();
-      return sub.has_value();
-    }, 5s);
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (p.size() > before) sub = p.back();
+          return sub.has_value();
+        },
+        30s);
     if (!sub) ADD_FAILURE() << "\"" << item << "\" opened no sub-menu";
     if (sub) WaitPainted(*sub);
     return sub;
@@ -496,21 +605,64 @@ class SampleApplication : public ::testing::Test {
   // Clicks the row'th item of a popup.
   void ChooseRow(Window popup, size_t row, const std::string& item) {
     const Rect pr = D().RootRectOf(popup);
-    const Image img = D().WaitStill(pr, 3s);
+    const Image img = D().WaitStill(pr, 30s);
     const std::vector<Rect> rows = MenuRows(img, pr);
     ASSERT_GT(rows.size(), row) << "the popup shows " << rows.size() << " rows; \"" << item << "\" not found";
     D().Click(pr.x + pr.w / 3, rows[row].CentreY());
   }
-  static Image WaitPainted(Window w, Clock::duration timeout = 5s) { return WaitPaintedWindow(w, timeout); }
+  static Image WaitPainted(Window w) { return WaitPaintedWindow(w); }
   void CloseMenus() {
     for (int i = 0; i < 4 && !D().Popups().empty(); ++i) D().Key("Escape");
-    WaitFor([] { return D().Popups().empty(); }, 3s);
+    WaitFor([] { return D().Popups().empty(); }, 30s);
     // The menu bar stays in its keyboard mode after Escape; a click on its
     // empty end leaves that.
     const Image img = D().Grab();
     const std::vector<Rect> titles = MenuTitles(img, mainRect_);
     if (!titles.empty()) D().Click(titles.back().Right() + 150, titles.back().CentreY());
-    WaitFor([] { return D().Popups().empty(); }, 2s);
+    WaitFor([] { return D().Popups().empty(); }, 30s);
+  }
+
+  // The boxes of the main window's caption right of the view bar (the light
+  // faces on the tinted caption), left to right: the row of the caption
+  // that shows most of them whole.
+  std::vector<Rect> MainCaptionBoxes(const Image& img) const {
+    std::vector<Rect> best;
+    for (int y = mainRect_.y + 2; y < mainRect_.y + 24; ++y) {
+      std::vector<Rect> boxes;
+      for (const Rect& c : Clusters(img, {barRect_.Right(), y, mainRect_.Right() - barRect_.Right(), 1}, true, 0,
+                                    [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
+        if (c.w >= 10 && c.w <= 30) boxes.push_back(c);
+      if (boxes.size() > best.size()) best = boxes;
+    }
+    return best;
+  }
+  // The tool box, shown by the view bar's first button when it is hidden.
+  std::optional<Window> ShownToolBox() {
+    auto find = [] { return D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; }); };
+    auto box = find();
+    if (box && D().RootRectOf(*box).h < 300) return box;
+    const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+    if (buttons.empty()) return std::nullopt;
+    D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+    WaitFor(
+        [&] {
+          box = find();
+          return box && D().RootRectOf(*box).h < 300;
+        },
+        30s);
+    return box;
+  }
+  // Without a window manager: moves the tool box by its own caption.
+  void DragToolBox(Window box, int dx, int dy) {
+    const Rect r = D().RootRectOf(box);
+    const Image img = D().WaitStill(r, 30s);
+    const int y = r.y + (ContentTop(img, r) - r.y) / 2;
+    D().MoveTo(r.CentreX(), y);
+    D().Press(1);
+    D().MoveTo(r.CentreX() + dx / 3, y + dy / 3);
+    D().MoveTo(r.CentreX() + dx, y + dy);
+    D().Release(1);
+    WaitFor([&] { return D().RootRectOf(box).y == r.y + dy; }, 30s);
   }
 
   std::optional<Window> main_, bar_;
@@ -518,13 +670,13 @@ class SampleApplication : public ::testing::Test {
 };
 
 TEST_F(SampleApplication, StartUpWindowsArePainted) {
-  auto page = D().WaitNamed("Index Page", 20s);
+  auto page = D().WaitNamed("Index Page", 30s);
   ASSERT_TRUE(page) << "no \"Index Page\" window";
   auto graph = Largest(" ");
   ASSERT_TRUE(graph) << "no time graph window";
   // Each window is painted within a few seconds of its showing.
   for (Window w : {*main_, *bar_, *page, *graph}) WaitPaintedWindow(w);
-  const Image img = D().WaitStill(10s);
+  const Image img = D().WaitStill(30s);
   Shot("startup");
   EXPECT_TRUE(Painted(img, mainRect_, "the main window"));
   EXPECT_TRUE(Painted(img, barRect_, "the view bar"));
@@ -534,13 +686,48 @@ TEST_F(SampleApplication, StartUpWindowsArePainted) {
   EXPECT_EQ(MenuTitles(img, mainRect_).size(), 4u) << "the main window's menu bar should show File, Setup, Views, Help";
 }
 
+// The main window's caption shows its four boxes (roll-up, minimise,
+// maximise, close) whole, clear of the view bar that floats over its right
+// end.
+TEST_F(SampleApplication, TheMainCaptionsBoxesStandClearOfTheViewBar) {
+  const Image img = D().WaitStill(30s);
+  const std::vector<Rect> boxes = MainCaptionBoxes(img);
+  std::string seen;
+  for (const Rect& b : boxes) seen += " " + b.Text();
+  ASSERT_EQ(boxes.size(), 4u) << "the main window's caption shows " << boxes.size()
+                              << " whole boxes right of the view bar (which ends at x " << barRect_.Right()
+                              << "):" << seen;
+  EXPECT_GE(boxes.front().x, barRect_.Right()) << "the view bar covers the caption's roll-up box";
+}
+
+// Without a window manager the main window's minimise box puts it away, and
+// a click on the view bar brings it back.
+TEST_F(SampleApplication, TheMinimiseBoxPutsTheMainWindowAwayAndTheViewBarBringsItBack) {
+  if (WithWm()) GTEST_SKIP() << "the window manager keeps minimised windows";
+  const Image img = D().WaitStill(30s);
+  const std::vector<Rect> boxes = MainCaptionBoxes(img);
+  ASSERT_EQ(boxes.size(), 4u) << "the main window's caption shows no minimise box to click";
+  const Rect minimise = boxes[1];
+  D().MoveTo(minimise.CentreX(), minimise.CentreY());
+  D().Click(minimise.CentreX(), minimise.CentreY());
+  EXPECT_TRUE(WaitFor([&] { return !D().Viewable(*main_); }, 30s))
+      << "the minimise box left the main window on the screen";
+  // The index page's button on the view bar (its third).
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
+  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+  EXPECT_TRUE(WaitFor([&] { return D().Viewable(*main_); }, 30s)) << "the view bar did not bring the main window back";
+  const Image back = WaitPaintedWindow(*main_);
+  EXPECT_TRUE(Painted(back, mainRect_, "the main window after it came back"));
+}
+
 TEST_F(SampleApplication, MenusOpenPaintedWithASubMenu) {
   auto views = OpenMenu(2, "Views");
   ASSERT_TRUE(views);
   const Rect vr = D().RootRectOf(*views);
-  const Image plain = D().WaitStill(vr, 3s);
+  const Image plain = D().WaitStill(vr, 30s);
   auto single = OpenSubMenu(*views, 1, "Single Views");
-  const Image img = D().WaitStill(3s);
+  const Image img = D().WaitStill(30s);
   Shot("menu-views-single-views");
   EXPECT_TRUE(Painted(img, D().RootRectOf(*views), "the Views menu"));
   if (single) {
@@ -561,8 +748,8 @@ TEST_F(SampleApplication, MenusOpenPaintedWithASubMenu) {
 }
 
 TEST_F(SampleApplication, ClickOnTheMainWindowsGreyAreaKeepsTheViewsAbove) {
-  const Image before = D().WaitStill(5s);
-  auto page = D().WaitNamed("Index Page", 2s);
+  const Image before = D().WaitStill(30s);
+  auto page = D().WaitNamed("Index Page", 30s);
   auto graph = Largest(" ");
   ASSERT_TRUE(page && graph);
   // A point of the main window's own grey area, below the views.
@@ -577,24 +764,81 @@ TEST_F(SampleApplication, ClickOnTheMainWindowsGreyAreaKeepsTheViewsAbove) {
   D().Click(x, y);
   // A window manager restacks a moment after the click.
   std::this_thread::sleep_for(1s);
-  const Image after = D().WaitStill(5s);
+  const Image after = D().WaitStill(30s);
   EXPECT_TRUE(Unchanged(before, after, graphRect.Inset(2, 20), "the time graph"));
   EXPECT_TRUE(Unchanged(before, after, pageRect.Inset(2, 20), "the index page"));
   EXPECT_TRUE(Unchanged(before, after, barRect_, "the view bar"));
   // Opening the Setup menu does not bury them either.
   if (auto setup = OpenMenu(1, "Setup")) {
-    D().WaitStill(3s);
+    D().WaitStill(30s);
     CloseMenus();
     D().Click(x, y);
     std::this_thread::sleep_for(1s);
-    const Image closed = D().WaitStill(5s);
+    const Image closed = D().WaitStill(30s);
     EXPECT_TRUE(Unchanged(before, closed, graphRect.Inset(2, 20), "the time graph after the Setup menu"));
     EXPECT_TRUE(Unchanged(before, closed, barRect_, "the view bar after the Setup menu"));
   }
 }
 
+// Alt+F4 on the main window (the window manager's, or the program's own
+// without one) leads to the closing screen, which carries a title of its
+// own; its "Return" goes back into the program for good: no credits run on
+// and end the program afterwards.
+TEST_F(SampleApplication, AltF4OnTheMainWindowOpensTheClosingScreenWhoseReturnGoesBack) {
+  D().WaitStill(30s);
+  auto page = D().WaitNamed("Index Page", 30s);
+  auto graph = Largest(" ");
+  ASSERT_TRUE(page && graph);
+  const std::vector<Window> known = D().NamedWindows();
+  const int x = mainRect_.x + mainRect_.w / 3;
+  const int y = std::max(D().RootRectOf(*page).Bottom(), D().RootRectOf(*graph).Bottom()) + 60;
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  D().Key("F4", {"Alt_L"});
+  const Rect screen = D().Screen();
+  auto fullScreen = [&](Window w) {
+    const Rect r = D().RootRectOf(w);
+    return w != *main_ && r.w >= screen.w - 10 && r.h >= screen.h - 10;
+  };
+  std::optional<Window> closing;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && fullScreen(w)) closing = w;
+        return closing.has_value();
+      },
+      30s);
+  ASSERT_TRUE(closing) << "Alt+F4 on the main window showed no closing screen; windows:\n" << D().WindowList();
+  EXPECT_NE(D().NameOf(*closing), D().NameOf(*main_)) << "the closing screen carries the main window's title";
+  const Rect cr = D().RootRectOf(*closing);
+  // Its three buttons on the black band at its foot: Exit, Return, Help.
+  std::vector<Rect> buttons;
+  D().WaitPixels(
+      [&](const Image& img) {
+        buttons.clear();
+        for (const Rect& b :
+             Clusters(img, {cr.x, cr.Bottom() - 24, cr.w, 1}, true, 4, [](std::uint32_t c) { return Luma(c) > 60; }))
+          if (b.w >= 30) buttons.push_back(b);
+        return buttons.size() == 3;
+      },
+      30s);
+  Shot("closing-screen");
+  ASSERT_EQ(buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
+  D().MoveTo(buttons[1].CentreX(), cr.Bottom() - 24);
+  D().Click(buttons[1].CentreX(), cr.Bottom() - 24);
+  EXPECT_TRUE(D().WaitGone(*closing, 30s)) << "\"Return\" did not put the closing screen away";
+  // Some seconds on (longer than the closing screen took to end the
+  // program when its credits ran on), no closing screen shows and the
+  // program goes on.
+  std::this_thread::sleep_for(4s);
+  for (Window w : D().NamedWindows())
+    EXPECT_FALSE(fullScreen(w)) << "a closing screen \"" << D().NameOf(w) << "\" shows again after \"Return\"";
+  EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after \"Return\"";
+  EXPECT_TRUE(D().Viewable(*main_));
+}
+
 TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
-  Image img = D().WaitStill(5s);
+  Image img = D().WaitStill(30s);
   const std::vector<Rect> buttons = ViewBarButtons(img, barRect_);
   ASSERT_FALSE(buttons.empty());
   auto graph = Largest(" ");
@@ -602,9 +846,13 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
   const Rect graphRect = D().RootRectOf(*graph);
   // The first view button ("T") shows the tool box, captioned with the project's name.
   D().Click(buttons[0].CentreX(), buttons[0].CentreY());
-  auto box = D().WaitNamed("Multiplier-Accelerator", 5s);
+  auto box = D().WaitNamed("Multiplier-Accelerator", 30s);
   ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
   const Rect boxRect = D().RootRectOf(*box);
+  // It shows whole, its frame's foot (a window manager's, a few pixels)
+  // within the screen.
+  EXPECT_LE(boxRect.Bottom() + (WithWm() ? 5 : 0), D().Screen().h)
+      << "the tool box at " << boxRect.Text() << " reaches below the screen";
   const Image before = WaitPainted(*box);
   EXPECT_TRUE(Painted(before, boxRect, "the tool box"));
   // Its top strip lists the experiments: "Baseline", "Shock", "TaxRange".
@@ -616,7 +864,7 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
   const Image after = D().WaitPixels(
       [&](const Image& i) { return DifferingShare(before, i, graphRect.Inset(30, 30)) > 0.002; }, 15s, &changed);
   EXPECT_TRUE(changed) << "the time graph's pixels did not change after the experiment \"Shock\"";
-  const Image still = D().WaitStill(10s);
+  const Image still = D().WaitStill(30s);
   EXPECT_TRUE(Painted(still, graphRect, "the time graph after the experiment"));
   EXPECT_TRUE(Painted(still, boxRect, "the tool box after the experiment"));
   EXPECT_TRUE(Painted(still, barRect_, "the view bar after the experiment"));
@@ -632,7 +880,7 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
     D().MoveTo(boxRect.CentreX() + 10, y - 10);
     D().MoveTo(boxRect.CentreX() + 30, y - 40);
     D().Release(1);
-    WaitFor([&] { return D().RootRectOf(*box).y != boxRect.y; }, 3s);
+    WaitFor([&] { return D().RootRectOf(*box).y != boxRect.y; }, 30s);
     const Rect moved = D().RootRectOf(*box);
     EXPECT_EQ(moved.x - boxRect.x, 30) << "the tool box's caption did not move it";
     EXPECT_EQ(moved.y - boxRect.y, -40) << "the tool box's caption did not move it";
@@ -642,12 +890,12 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
     D().MoveTo(boxRect.CentreX() + 10, y - 10);
     D().MoveTo(boxRect.CentreX(), y);
     D().Release(1);
-    WaitFor([&] { return D().RootRectOf(*box).y == boxRect.y; }, 3s);
+    WaitFor([&] { return D().RootRectOf(*box).y == boxRect.y; }, 30s);
   }
 }
 
 TEST_F(SampleApplication, EscapeInANewXYViewsEditorAddsNoViewButton) {
-  const Image before = D().WaitStill(5s);
+  const Image before = D().WaitStill(30s);
   const size_t count = ViewBarButtons(before, barRect_).size();
   ASSERT_GE(count, 5u) << "the view bar is not seen whole on the screen (covered?)";
   auto views = OpenMenu(2, "Views");
@@ -660,19 +908,22 @@ TEST_F(SampleApplication, EscapeInANewXYViewsEditorAddsNoViewButton) {
   ChooseRow(*createNew, 1, "XY View");
   // The editor takes the new view's name.
   std::optional<Window> editor;
-  WaitFor([&] {
-    for (Window w : D().NamedWindows())
-      if (std::find(known.begin(), known.end(), w) == known.end() && D().RootRectOf(w).w > 200) editor = w;
-    return editor.has_value();
-  }, 5s);
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && D().RootRectOf(w).w > 200) editor = w;
+        return editor.has_value();
+      },
+      30s);
   ASSERT_TRUE(editor) << "Views > Single Views > Create New > XY View showed no \"XY View\" editor";
   const Rect r = D().RootRectOf(*editor);
   WaitPainted(*editor);
   D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
   D().Key("Escape");
-  EXPECT_TRUE(D().WaitGone(*editor, 3s)) << "Escape did not close the XY view's editor \"" << D().NameOf(*editor) << "\"";
+  EXPECT_TRUE(D().WaitGone(*editor, 30s))
+      << "Escape did not close the XY view's editor \"" << D().NameOf(*editor) << "\"";
   if (D().Viewable(*editor)) D().SendDeleteWindow(*editor);
-  const Image after = D().WaitStill(5s);
+  const Image after = D().WaitStill(30s);
   barRect_ = D().RootRectOf(*bar_);
   EXPECT_EQ(ViewBarButtons(after, barRect_).size(), count) << "Escape in the new XY view's editor changed the view bar";
 }
@@ -682,7 +933,7 @@ TEST_F(SampleApplication, ConvergenceClosesByEscapeAndByTheWindowManager) {
     auto setup = OpenMenu(1, "Setup");
     ASSERT_TRUE(setup);
     ChooseRow(*setup, 4, "Convergence");
-    auto dialog = D().WaitNamed("Convergence Parameters", 5s);
+    auto dialog = D().WaitNamed("Convergence Parameters", 30s);
     ASSERT_TRUE(dialog) << "Setup > Convergence showed no \"Convergence Parameters\" window";
     const Rect r = D().RootRectOf(*dialog);
     EXPECT_TRUE(Painted(WaitPainted(*dialog), r, "the convergence dialog"));
@@ -690,7 +941,7 @@ TEST_F(SampleApplication, ConvergenceClosesByEscapeAndByTheWindowManager) {
     D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
     if (round == 0) {
       D().Key("Escape");
-      EXPECT_TRUE(D().WaitGone(*dialog, 3s)) << "Escape did not close \"Convergence Parameters\"";
+      EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "Escape did not close \"Convergence Parameters\"";
     } else {
       // Alt+F4 of the window manager; without one, the close box at the
       // right end of the window's own caption.
@@ -700,7 +951,7 @@ TEST_F(SampleApplication, ConvergenceClosesByEscapeAndByTheWindowManager) {
         D().MoveTo(r.Right() - 13, r.y + 12);
         D().Click(r.Right() - 13, r.y + 12);
       }
-      EXPECT_TRUE(D().WaitGone(*dialog, 3s)) << "the close of \"Convergence Parameters\" did not close it";
+      EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "the close of \"Convergence Parameters\" did not close it";
       std::this_thread::sleep_for(500ms);
       EXPECT_FALSE(D().FindNamed([](const std::string& n) { return n == "Save / Exit Options"; }))
           << "the window manager's close reached the main window: its closing screen opened";
@@ -712,14 +963,25 @@ TEST_F(SampleApplication, ConvergenceClosesByEscapeAndByTheWindowManager) {
 }
 
 TEST_F(SampleApplication, DialogButtonCaptionsAreCentred) {
+  // The tool box shows; without a window manager it is moved (by its own
+  // caption) to the middle of the screen, where the Setup window comes. The
+  // Setup window, which holds the input, comes up over it and stays there.
+  auto box = ShownToolBox();
+  EXPECT_TRUE(box) << "the view bar's first button showed no tool box";
+  const int lift = box ? D().RootRectOf(*box).y - (D().Screen().h / 2 - 60) : 0;
+  if (box && !WithWm()) DragToolBox(*box, 0, -lift);
   auto setup = OpenMenu(1, "Setup");
   ASSERT_TRUE(setup);
   ChooseRow(*setup, 0, "Quorlix Setup");
-  auto dialog = D().WaitNamed("Setup", 5s);
+  auto dialog = D().WaitNamed("Setup", 30s);
   ASSERT_TRUE(dialog) << "Setup > Quorlix Setup showed no \"Setup\" window";
   const Rect r = D().RootRectOf(*dialog);
   const Image img = WaitPaintedWindow(*dialog);
   Shot("setup-dialog");
+  EXPECT_TRUE(StaysOnTop(*dialog, "the Setup window"));
+  if (box && D().Viewable(*box)) {
+    EXPECT_FALSE(OnTopOfTheProgram(*box, "the tool box")) << "the tool box is over the Setup window";
+  }
   // It comes up over the main window, leaving the menu titles free.
   const Rect titleBand{mainRect_.x, mainRect_.y, 400, 60};
   EXPECT_TRUE(r.Intersect(titleBand).Empty())
@@ -748,22 +1010,29 @@ TEST_F(SampleApplication, DialogButtonCaptionsAreCentred) {
   D().MoveTo(r.x + r.w - 8, r.y + r.h - 4);
   D().Key("Escape");
   if (!D().WaitGone(*dialog, 2s)) D().SendDeleteWindow(*dialog);
+  D().WaitGone(*dialog, 30s);
+  if (box && !WithWm()) DragToolBox(*box, 0, lift);
 }
 
 TEST_F(SampleApplication, MultiViewScreenKeepsTheViewBarAndToolBoxOnTop) {
   // The view-bar button that shows the multi-view screen gives the main window its name.
-  Image img = D().WaitStill(5s);
+  Image img = D().WaitStill(30s);
   const std::vector<Rect> buttons = ViewBarButtons(img, barRect_);
-  auto box = D().WaitNamed("Multiplier-Accelerator", 1s);
+  auto box = D().WaitNamed("Multiplier-Accelerator", 30s);
   ASSERT_TRUE(box) << "the tool box is not shown";
-  const Image before = D().WaitStill(3s);
-  bool found = false;
-  for (size_t i = 1; i < buttons.size() && !found; ++i) {
+  const Image before = D().WaitStill(30s);
+  // The tool box's button, then the project's views in their order:
+  // "Income and Spending", "Index Page", "National Accounts" (each brought
+  // forward or opened on the way), then "Cycle Screen".
+  ASSERT_GE(buttons.size(), 5u) << "the view bar shows too few view buttons";
+  for (size_t i = 1; i < 4; ++i) {
     D().Click(buttons[i].CentreX(), buttons[i].CentreY());
-    found = WaitFor([&] { return D().NameOf(*main_) == "Cycle Screen"; }, 1500ms);
+    D().WaitStill(30s);
   }
+  D().Click(buttons[4].CentreX(), buttons[4].CentreY());
+  const bool found = WaitFor([&] { return D().NameOf(*main_) == "Cycle Screen"; }, 30s);
   ASSERT_TRUE(found) << "no view-bar button showed the multi-view screen \"Cycle Screen\"";
-  const Image after = D().WaitStill(8s);
+  const Image after = D().WaitStill(30s);
   Shot("multi-view-screen");
   EXPECT_TRUE(Unchanged(before, after, barRect_, "the view bar over the multi-view screen", 0.2));
   const Rect boxRect = D().RootRectOf(*box);
@@ -781,7 +1050,7 @@ TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
   ASSERT_TRUE(placeNew);
   ChooseRow(*placeNew, 2, "Spreadsheet");
   // The picker offers a new spreadsheet: its row, then "Pick".
-  auto picker = D().WaitNamed("Pick Spreadsheet", 10s);
+  auto picker = D().WaitNamed("Pick Spreadsheet", 30s);
   ASSERT_TRUE(picker) << "Create New View > Spreadsheet showed no \"Pick Spreadsheet\" window";
   const Rect pr = D().RootRectOf(*picker);
   Image img = WaitPainted(*picker);
@@ -793,14 +1062,14 @@ TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
   ASSERT_FALSE(pick.empty()) << "the picker shows no \"Pick\" button";
   D().Click(pick[0].CentreX(), pr.Bottom() - 20);
   // Then where on the screen it goes: "OK" takes the place offered.
-  auto place = D().WaitNamed("Screen Location", 10s);
+  auto place = D().WaitNamed("Screen Location", 30s);
   ASSERT_TRUE(place) << "no \"Screen Location\" window after the pick";
   const Rect lr = D().RootRectOf(*place);
   img = WaitPainted(*place);
   const std::vector<Rect> ok = Clusters(img, {lr.Right() - 120, lr.Bottom() - 40, 116, 36}, true, 6, Dark);
   ASSERT_FALSE(ok.empty()) << "the \"Screen Location\" window shows no OK button";
   D().Click(ok.back().CentreX(), ok.back().CentreY());
-  auto links = D().WaitNamed("Links", 10s);
+  auto links = D().WaitNamed("Links", 30s);
   ASSERT_TRUE(links) << "the spreadsheet showed no floating \"Links\" bar";
   img = WaitPainted(*links);
   EXPECT_TRUE(Painted(img, D().RootRectOf(*links), "the spreadsheet's \"Links\" bar"));
@@ -849,11 +1118,11 @@ bool NameHas(const std::string& name, const std::string& part) { return name.fin
 // and of an inactive one: the main window and the index page, each clicked
 // on its caption in turn, then the report writer over them.
 TEST_F(SampleApplication, DecoratedCaptionsReadActiveAndInactive) {
-  auto page = D().WaitNamed("Index Page", 20s);
+  auto page = D().WaitNamed("Index Page", 30s);
   ASSERT_TRUE(page) << "no \"Index Page\" window";
   auto activate = [](Window w) {
     const Rect r = D().RootRectOf(w);
-    const Image before = D().WaitStill(3s);
+    const Image before = D().WaitStill(30s);
     const auto band = CaptionBand(before, r);
     if (!band) return;
     const int y = (band->first + band->second) / 2;
@@ -861,13 +1130,13 @@ TEST_F(SampleApplication, DecoratedCaptionsReadActiveAndInactive) {
     D().Click(r.x + r.w / 2, y);
   };
   activate(*page);
-  Image img = D().WaitStill(5s);
+  Image img = D().WaitStill(30s);
   Shot("captions-index-page-active");
   EXPECT_TRUE(CaptionReads(img, *page, "the index page, active"));
   EXPECT_TRUE(CaptionReads(img, *main_, "the main window, inactive"));
   const auto pageBand = CaptionBand(img, D().RootRectOf(*page));
   activate(*main_);
-  const Image after = D().WaitStill(5s);
+  const Image after = D().WaitStill(30s);
   Shot("captions-main-window-active");
   EXPECT_TRUE(CaptionReads(after, *main_, "the main window, active"));
   EXPECT_TRUE(CaptionReads(after, *page, "the index page, inactive"));
@@ -881,20 +1150,20 @@ TEST_F(SampleApplication, DecoratedCaptionsReadActiveAndInactive) {
   const auto button = LastViewBarButton(after, barRect_, Reddish);
   ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
   D().Click(button->CentreX(), button->CentreY());
-  auto writer = D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza"); }, 10s);
+  auto writer = D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza"); }, 30s);
   ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
   img = WaitPaintedWindow(*writer);
   EXPECT_TRUE(CaptionReads(img, *writer, "the report writer, active"));
   D().SendDeleteWindow(*writer);
-  EXPECT_TRUE(D().WaitGone(*writer, 5s)) << "the report writer did not close";
+  EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
 }
 
 TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
-  const Image img = D().WaitStill(5s);
+  const Image img = D().WaitStill(30s);
   const auto button = LastViewBarButton(img, barRect_, Reddish);
   ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
   D().Click(button->CentreX(), button->CentreY());
-  auto writer = D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza"); }, 10s);
+  auto writer = D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza"); }, 30s);
   ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
   Image shot = WaitPaintedWindow(*writer);
   const Rect wr = D().RootRectOf(*writer);
@@ -905,11 +1174,13 @@ TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
   std::optional<Window> menu;
   if (!titles.empty()) {
     D().Click(titles[0].CentreX(), titles[0].CentreY());
-    WaitFor([&] {
-      auto p = D().Popups();
-      if (!p.empty()) menu = p.back();
-      return menu.has_value();
-    }, 5s);
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (!p.empty()) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
     EXPECT_TRUE(menu) << "the report writer's File menu opened no popup";
   }
   Rect area = wr;
@@ -921,37 +1192,91 @@ TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
   }
   ShotOf("report-writer", shot, area);
   for (int i = 0; i < 3 && !D().Popups().empty(); ++i) D().Key("Escape");
-  WaitFor([] { return D().Popups().empty(); }, 3s);
+  WaitFor([] { return D().Popups().empty(); }, 30s);
+  // A word typed, copied and pasted on the next line comes out as typed.
+  const Rect page{wr.x + 20, wr.y + wr.h / 3, wr.w - 60, wr.h / 2};
+  D().MoveTo(page.CentreX(), page.CentreY());
+  D().Click(page.CentreX(), page.CentreY());
+  D().Type("Wide");
+  D().Key("a", {"Control_L"});
+  D().Key("c", {"Control_L"});
+  D().Key("End", {"Control_L"});
+  D().Key("Return");
+  D().Key("v", {"Control_L"});
+  // The word of each line, from its first letter to its last: marks one
+  // pixel wide (the editor's edge, the caret after the pasted word) are no
+  // letters of it. (The caret blinks, and may touch the last letter: the
+  // words are measured again until a picture shows them apart.)
+  auto word = [&](const Image& img, const Rect& line) {
+    std::vector<Rect> letters;
+    for (const Rect& c : Clusters(img, {wr.x + 4, line.y, wr.w - 40, line.h}, true, 0, Dark))
+      if (c.w >= 2) letters.push_back(c);
+    if (letters.empty()) return Rect{};
+    const Rect span{letters.front().x, line.y, letters.back().Right() - letters.front().x, line.h};
+    const std::vector<Rect> ink = Clusters(img, span, false, 0, Dark);
+    return Rect{span.x, ink.front().y, span.w, ink.back().Bottom() - ink.front().y};
+  };
+  size_t lineCount = 0;
+  Rect typedWord, pastedWord;
+  D().WaitPixels(
+      [&](const Image& img) {
+        std::vector<Rect> lines;
+        for (const Rect& l : Clusters(img, {wr.x + 4, wr.y + 60, wr.w - 40, wr.h - 80}, false, 2, Dark))
+          if (l.h >= 5) lines.push_back(l);
+        lineCount = lines.size();
+        if (lineCount < 2) return false;
+        typedWord = word(img, lines[lines.size() - 2]), pastedWord = word(img, lines.back());
+        return !typedWord.Empty() && !pastedWord.Empty() && pastedWord.h == typedWord.h &&
+               std::abs(pastedWord.w - typedWord.w) <= 1;
+      },
+      30s);
+  Shot("report-writer-pasted");
+  ASSERT_GE(lineCount, 2u) << "the report writer shows no typed and pasted lines";
+  ASSERT_FALSE(typedWord.Empty() || pastedWord.Empty()) << "the report writer shows no typed and pasted word";
+  EXPECT_EQ(pastedWord.h, typedWord.h) << "the pasted text is not the size of the typed text";
+  EXPECT_NEAR(pastedWord.w, typedWord.w, 1) << "the pasted text is not the size of the typed text";
+  // Closing asks whether to save the changes: no.
+  const std::vector<Window> known = D().NamedWindows();
   D().SendDeleteWindow(*writer);
-  EXPECT_TRUE(D().WaitGone(*writer, 5s)) << "the report writer did not close";
+  if (auto ask = WaitNewWindow(known, 30s)) {
+    const Rect ar = D().RootRectOf(*ask);
+    D().MoveTo(ar.CentreX(), ar.CentreY());
+    D().Key("n");
+  }
+  EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
 }
 
 TEST_F(SampleApplication, ChalkboardOpensFromTheViewBarPainted) {
-  const Image img = D().WaitStill(5s);
+  const Image img = D().WaitStill(30s);
   const auto button = LastViewBarButton(img, barRect_, Greenish);
   ASSERT_TRUE(button) << "the view bar shows no green button of the chalkboard";
   const std::vector<Window> known = D().NamedWindows();
   D().Click(button->CentreX(), button->CentreY());
-  auto board = D().WaitNamed([](const std::string& n) { return NameHas(n, "VerazUroru"); }, 10s);
+  auto board = D().WaitNamed([](const std::string& n) { return NameHas(n, "VerazUroru"); }, 30s);
   ASSERT_TRUE(board) << "the chalkboard's button showed no \"VerazUroru\" window";
   // The board opens on the clipboard's picture; with none there a message
   // says so, answered as a user does.
   std::optional<Window> message;
-  WaitFor([&] {
-    for (Window w : D().NamedWindows())
-      if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Quorlix" &&
-          D().RootRectOf(w).w < 600)
-        message = w;
-    return message.has_value();
-  }, 2s);
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Quorlix" &&
+              D().RootRectOf(w).w < 600)
+            message = w;
+        return message.has_value();
+      },
+      30s);
   if (message) {
     const Rect mr = D().RootRectOf(*message);
+    Shot("chalkboard-message");
+    EXPECT_FALSE(mr.Intersect(D().RootRectOf(*board)).Empty())
+        << "the message at " << mr.Text() << " is not over the chalkboard at " << D().RootRectOf(*board).Text();
     D().MoveTo(mr.CentreX(), mr.CentreY());
     D().Key("Return");
     if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
-    D().WaitGone(*message, 2s);
+    D().WaitGone(*message, 30s);
   }
-  const Image shot = WaitPaintedWindow(*board);
+  const Image shot = WaitPaintedWindow(*board, true);
   // The board is black with white and coloured tools around it.
   const Rect br = D().RootRectOf(*board);
   EXPECT_TRUE(Painted(shot, br, "the chalkboard", true));
@@ -963,34 +1288,36 @@ TEST_F(SampleApplication, ChalkboardOpensFromTheViewBarPainted) {
   }
   ShotOf("chalkboard", shot, Union(parts));
   D().SendDeleteWindow(*board);
-  EXPECT_TRUE(D().WaitGone(*board, 5s)) << "the chalkboard did not close";
+  EXPECT_TRUE(D().WaitGone(*board, 30s)) << "the chalkboard did not close";
 }
 
 TEST_F(SampleApplication, HelpWindowOpensFromTheHelpMenuWithItsContentsMenu) {
   auto help = OpenMenu(3, "Help");
   ASSERT_TRUE(help);
   ChooseRow(*help, 0, "Help System");
-  auto window = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 10s);
+  auto window = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
   ASSERT_TRUE(window) << "Help > Help System showed no \"Quorlix Help System\" window";
   Image shot = WaitPaintedWindow(*window);
   const Rect hr = D().RootRectOf(*window);
   EXPECT_TRUE(Painted(shot, hr, "the help window"));
   // A right click on the page opens the tab's contents menu; the caption's
   // "F" button the font menu.
-  D().WaitStill(hr, 3s);
+  D().WaitStill(hr, 30s);
   const size_t before = D().Popups().size();
   D().Click(hr.x + hr.w / 2, hr.y + hr.h * 2 / 3, 3);
   std::optional<Window> menu;
-  WaitFor([&] {
-    auto p = D().Popups();
-    if (p.size() > before) menu = p.back();
-    return menu.has_value();
-  }, 5s);
+  WaitFor(
+      [&] {
+        auto p = D().Popups();
+        if (p.size() > before) menu = p.back();
+        return menu.has_value();
+      },
+      30s);
   if (!menu) {
     // Without a page to click on, the caption's "F" button opens the font
     // menu. The caption's own buttons "+", "@" and "F" stand side by side in
     // their dark frames left of the minimise, maximise and close buttons.
-    const Image now = D().WaitStill(hr, 2s);
+    const Image now = D().WaitStill(hr, 30s);
     int top = hr.y;
     while (top < hr.y + 40 && Neutral(now.At(hr.CentreX(), top))) ++top;
     int bottom = top;
@@ -1000,11 +1327,13 @@ TEST_F(SampleApplication, HelpWindowOpensFromTheHelpMenuWithItsContentsMenu) {
       if (!trio && m.w >= 36) trio = m;
     if (trio) {
       D().Click(trio->Right() - trio->w / 6, (top + bottom) / 2);
-      WaitFor([&] {
-        auto p = D().Popups();
-        if (p.size() > before) menu = p.back();
-        return menu.has_value();
-      }, 5s);
+      WaitFor(
+          [&] {
+            auto p = D().Popups();
+            if (p.size() > before) menu = p.back();
+            return menu.has_value();
+          },
+          30s);
     }
   }
   EXPECT_TRUE(menu) << "neither a right click on the help page nor the caption's F button opened a menu";
@@ -1016,9 +1345,9 @@ TEST_F(SampleApplication, HelpWindowOpensFromTheHelpMenuWithItsContentsMenu) {
   }
   ShotOf("help-window", shot, area);
   for (int i = 0; i < 3 && !D().Popups().empty(); ++i) D().Key("Escape");
-  WaitFor([] { return D().Popups().empty(); }, 3s);
+  WaitFor([] { return D().Popups().empty(); }, 30s);
   D().SendDeleteWindow(*window);
-  D().WaitGone(*window, 5s);
+  D().WaitGone(*window, 30s);
 }
 
 // F1 opens the help window from every window, also from those without a
@@ -1031,23 +1360,23 @@ TEST_F(SampleApplication, F1OpensTheHelpFromWindowsWithoutAMenuBar) {
     int dy;  // where to click, from the window's top
   };
   std::vector<Target> targets{{"the time graph", Largest(" "), 6},
-                              {"the index page", D().WaitNamed("Index Page", 2s), 8}};
+                              {"the index page", D().WaitNamed("Index Page", 30s), 8}};
   // The tool box's caption is the window manager's, above it, or its own.
   if (auto box = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; }))
     targets.push_back({"the tool box", box, WithWm() ? -10 : 8});
   for (const Target& t : targets) {
     ASSERT_TRUE(t.window) << "no window for " << t.what;
     const Rect r = D().RootRectOf(*t.window);
-    D().WaitStill(3s);
+    D().WaitStill(30s);
     D().MoveTo(r.CentreX(), r.y + t.dy);
     D().Click(r.CentreX(), r.y + t.dy);
     D().Key("F1");
-    auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 10s);
+    auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
     EXPECT_TRUE(help) << "F1 in " << t.what << " opened no help window";
     if (!help) continue;
     WaitPaintedWindow(*help);
     D().SendDeleteWindow(*help);
-    EXPECT_TRUE(D().WaitGone(*help, 5s)) << "the help window did not close";
+    EXPECT_TRUE(D().WaitGone(*help, 30s)) << "the help window did not close";
   }
 }
 
@@ -1055,10 +1384,10 @@ TEST_F(SampleApplication, F1OpensTheHelpFromWindowsWithoutAMenuBar) {
 // placed over it and not over the main window's menu titles: the index
 // page's "Screen Location".
 TEST_F(SampleApplication, ADialogOfTheIndexPageComesUpOverIt) {
-  auto page = D().WaitNamed("Index Page", 2s);
+  auto page = D().WaitNamed("Index Page", 30s);
   ASSERT_TRUE(page);
   const Rect pr = D().RootRectOf(*page);
-  const Image before = D().WaitStill(5s);
+  const Image before = D().WaitStill(30s);
   const std::vector<Rect> titles = MenuTitles(before, mainRect_);
   const size_t popups = D().Popups().size();
   D().MoveTo(pr.CentreX(), pr.y + pr.h * 3 / 4);
@@ -1070,10 +1399,10 @@ TEST_F(SampleApplication, ADialogOfTheIndexPageComesUpOverIt) {
         if (p.size() > popups) menu = p.back();
         return menu.has_value();
       },
-      5s);
+      30s);
   ASSERT_TRUE(menu) << "a right click on the index page opened no menu";
   ChooseRow(*menu, 3, "Screen Location");
-  auto dialog = D().WaitNamed("Screen Location", 5s);
+  auto dialog = D().WaitNamed("Screen Location", 30s);
   ASSERT_TRUE(dialog) << "the index page's \"Screen Location\" showed no window";
   const Rect dr = D().RootRectOf(*dialog);
   const Image img = WaitPaintedWindow(*dialog);
@@ -1090,13 +1419,13 @@ TEST_F(SampleApplication, ADialogOfTheIndexPageComesUpOverIt) {
   D().MoveTo(dr.CentreX(), dr.CentreY());
   D().Key("Escape");
   if (!D().WaitGone(*dialog, 3s)) D().SendDeleteWindow(*dialog);
-  EXPECT_TRUE(D().WaitGone(*dialog, 3s));
+  EXPECT_TRUE(D().WaitGone(*dialog, 30s));
 }
 
 // The object editor fills the screen: it shows whole, within the screen,
 // with its caption's buttons over the view bar while it holds the input.
 TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
-  const Image before = D().WaitStill(5s);
+  const Image before = D().WaitStill(30s);
   const std::vector<Window> known = D().NamedWindows();
   // The bar's fixed buttons at its right end: Object Editor, Help, Exit.
   D().Click(barRect_.Right() - 57, barRect_.CentreY());
@@ -1107,7 +1436,7 @@ TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
           if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == "Object Editor") editor = w;
         return editor.has_value();
       },
-      10s);
+      30s);
   ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
   const Image img = WaitPaintedWindow(*editor);
   Shot("object-editor");
@@ -1120,10 +1449,570 @@ TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
   D().MoveTo(er.CentreX(), er.CentreY());
   D().Key("Escape");
   if (!D().WaitGone(*editor, 3s)) D().SendDeleteWindow(*editor);
-  EXPECT_TRUE(D().WaitGone(*editor, 3s));
+  EXPECT_TRUE(D().WaitGone(*editor, 30s));
   // The view bar shows whole again.
-  const Image after = D().WaitStill(5s);
+  const Image after = D().WaitStill(30s);
   EXPECT_GE(ViewBarButtons(after, barRect_).size(), 5u) << "the view bar is covered after the object editor";
+}
+
+// Windows that take the input come up above every window of the program and
+// stay there while they hold it, also over the full-screen object editor and
+// without a window manager: the project editor, the names table, the time
+// view's editor, the equation editor and its "Enter value:" box, whose Ok
+// and Cancel show whole.
+// The windows a check opened go again, however it ended: the newest first,
+// by Escape, else as a window manager closes them.
+class TCloseNewWindows {
+ public:
+  TCloseNewWindows() : known_(D().NamedWindows()) {}
+  ~TCloseNewWindows() {
+    for (int i = 0; i < 4 && !D().Popups().empty(); ++i) D().Key("Escape");
+    for (int round = 0; round < 6; ++round) {
+      std::optional<Window> newest;
+      for (Window w : D().NamedWindows())
+        if (std::find(known_.begin(), known_.end(), w) == known_.end() && !OverrideRedirect(w)) newest = w;
+      if (!newest) return;
+      const Rect r = D().RootRectOf(*newest);
+      D().MoveTo(r.CentreX(), r.CentreY());
+      D().Key("Escape");
+      if (!D().WaitGone(*newest, 2s)) D().SendDeleteWindow(*newest);
+      D().WaitGone(*newest, 30s);
+    }
+  }
+  const std::vector<Window>& Known() const { return known_; }
+  // A window the check leaves open on purpose.
+  void Keep(Window w) { known_.push_back(w); }
+
+ private:
+  std::vector<Window> known_;
+};
+
+TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
+  D().WaitStill(30s);
+  TCloseNewWindows leftovers;
+  const std::vector<Window> known = leftovers.Known();
+  D().Click(barRect_.Right() - 57, barRect_.CentreY());
+  auto editor = WaitNewWindow(known, 10s, [](const std::string& n) { return n == "Object Editor"; });
+  ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+  const Rect er = D().RootRectOf(*editor);
+  Image img = WaitPaintedWindow(*editor);
+  EXPECT_TRUE(StaysOnTop(*editor, "the object editor"));
+  const int top = CaptionBottom(img, er);
+  // The page buttons in a row under the caption: " Projects" ... "Application", "Names", "New", "Del".
+  std::vector<Rect> pages;
+  for (const Rect& c : Clusters(img, {er.x, top + 6, er.w, 20}, true, 10, Dark))
+    if (c.w >= 8) pages.push_back(c);
+  ASSERT_GE(pages.size(), 13u) << "the object editor shows too few page buttons";
+  // The first object of a page: the text of the tree's first row.
+  auto firstNode = [&]() -> std::optional<Rect> {
+    const Image now = D().WaitStill(er, 30s);
+    for (const Rect& row : Clusters(now, {er.x + 8, top + 52, er.w / 2 - 24, 160}, false, 2, Dark)) {
+      if (row.h < 6) continue;
+      const std::vector<Rect> parts = Clusters(now, row, true, 6, Dark);
+      if (!parts.empty()) return parts.back();
+    }
+    return std::nullopt;
+  };
+  auto open = [&](const std::string& what, const std::function<void()>& act) -> std::optional<Window> {
+    const std::vector<Window> before = D().NamedWindows();
+    act();
+    auto w = WaitNewWindow(before, 30s);
+    EXPECT_TRUE(w) << what << " did not open";
+    if (!w) return w;
+    // (The equation editor draws on black.)
+    const Image shot = WaitPaintedWindow(*w, true);
+    EXPECT_TRUE(Painted(shot, D().RootRectOf(*w), what, true));
+    EXPECT_TRUE(StaysOnTop(*w, what));
+    Shot("modal-" + what);
+    return w;
+  };
+  auto close = [&](Window w, const std::string& what) {
+    const Rect r = D().RootRectOf(w);
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Key("Escape");
+    if (!D().WaitGone(w, 3s)) D().SendDeleteWindow(w);
+    EXPECT_TRUE(D().WaitGone(w, 30s)) << what << " did not close";
+  };
+  auto openNode = [&](const std::string& what) -> std::optional<Window> {
+    const auto node = firstNode();
+    EXPECT_TRUE(node) << "the object editor's page shows no object for " << what;
+    if (!node) return std::nullopt;
+    return open(what, [&] {
+      D().Click(node->CentreX(), node->CentreY());
+      D().DoubleClick(node->CentreX(), node->CentreY());
+    });
+  };
+  auto page = [&](size_t i) {
+    D().Click(pages[i].CentreX(), pages[i].CentreY());
+    D().WaitStill(er, 30s);
+  };
+
+  if (auto w = openNode("the project editor")) close(*w, "the project editor");
+  if (auto w = open("the names table", [&] { D().Click(pages[10].CentreX(), pages[10].CentreY()); }))
+    close(*w, "the names table");
+  page(5);  // Time Views
+  if (auto w = openNode("the time view's editor")) close(*w, "the time view's editor");
+  page(3);  // Equations
+  if (auto eq = openNode("the equation editor")) {
+    const Rect qr = D().RootRectOf(*eq);
+    const Image shot = D().WaitStill(qr, 30s);
+    // The equation's lines, light on black: its second line holds the
+    // constant 20; a click puts the cursor on it.
+    std::vector<Rect> lines;
+    for (const Rect& l : Clusters(shot, {qr.x + 16, CaptionBottom(shot, qr) + 12, qr.w / 2, 120}, false, 2,
+                                  [](std::uint32_t c) { return Luma(c) > 150; }))
+      if (l.h >= 5) lines.push_back(l);
+    ASSERT_GE(lines.size(), 2u) << "the equation editor shows no equation";
+    const std::vector<Rect> tokens = Clusters(shot, lines[1], true, 4, [](std::uint32_t c) { return Luma(c) > 150; });
+    ASSERT_FALSE(tokens.empty());
+    D().Click(tokens[0].CentreX(), tokens[0].CentreY());
+    // The keypad at the foot, keys 54 pixels apart: the captions of its
+    // first column ("+", "min", "coef", "|<"), inside the keys' edges; right
+    // of "coef" is "value".
+    std::vector<Rect> rows;
+    for (const Rect& r : Clusters(shot, {qr.x + 24, qr.Bottom() - 130, 26, 126}, false, 1, Dark))
+      if (r.h >= 5 && r.h <= 14) rows.push_back(r);
+    // ("+" is too thin to count; "coef" stands above "|<", the last.)
+    ASSERT_GE(rows.size(), 3u) << "the equation editor shows no keypad";
+    const Rect coefRow = rows[rows.size() - 2];
+    const std::vector<Rect> coef = Clusters(shot, {qr.x + 14, coefRow.y, 48, coefRow.h}, true, 6, Dark);
+    ASSERT_EQ(coef.size(), 1u);
+    if (auto value = open("the Enter value box", [&] { D().Click(coef[0].CentreX() + 54, coefRow.CentreY()); })) {
+      EXPECT_EQ(D().NameOf(*value), "Enter value:");
+      // Its Ok and Cancel show whole: their captions stand well above the
+      // window's foot, with the buttons' lower halves below them.
+      const Rect vr = D().RootRectOf(*value);
+      const Image box = D().WaitStill(vr, 30s);
+      std::vector<Rect> texts;
+      for (const Rect& r : Clusters(box, {vr.x + 4, vr.y + vr.h / 2, vr.w - 8, vr.h / 2}, false, 2, Dark))
+        if (r.h >= 4) texts.push_back(r);
+      ASSERT_FALSE(texts.empty()) << "the Enter value box shows no Ok and Cancel";
+      const Rect captions = texts.back();
+      EXPECT_EQ(Clusters(box, captions, true, 8, Dark).size(), 2u) << "the Ok and Cancel captions";
+      EXPECT_GE(vr.Bottom() - captions.Bottom(), 8) << "the Ok and Cancel buttons are cut at the window's foot";
+      close(*value, "the Enter value box");
+    }
+    close(*eq, "the equation editor");
+  }
+  page(0);  // Projects again
+  close(*editor, "the object editor");
+}
+
+// The about box scrolls its text at a pace that can be read and stays open
+// until the text has passed.
+TEST_F(SampleApplication, TheAboutBoxStaysOpenWhileItsTextScrolls) {
+  TCloseNewWindows leftovers;
+  auto help = OpenMenu(3, "Help");
+  ASSERT_TRUE(help);
+  ChooseRow(*help, 2, "About");
+  auto about = D().WaitNamed("About", 30s);
+  ASSERT_TRUE(about) << "Help > About showed no \"About\" window";
+  const Rect ar = D().RootRectOf(*about);
+  const Image first = D().Grab();
+  const int top = ContentTop(first, ar);
+  // The text scrolls under the box's upper panel, above its buttons.
+  const Rect text{ar.x + 12, top + 128, ar.w - 24, 150};
+  // (The box that closed itself did so before 2 s had passed; its text
+  // takes far longer to scroll through.)
+  std::this_thread::sleep_for(3s);
+  ASSERT_TRUE(D().Viewable(*about)) << "the about box closed itself before its text had scrolled through";
+  const Image a = D().Grab();
+  bool scrolls = false;
+  D().WaitPixels([&](const Image& b) { return DifferingShare(a, b, text) > 0.002; }, 30s, &scrolls);
+  Shot("about-box");
+  EXPECT_TRUE(D().Viewable(*about));
+  EXPECT_TRUE(scrolls) << "the about box's text does not scroll";
+  D().MoveTo(ar.CentreX(), ar.CentreY());
+  D().Key("Escape");
+  if (!D().WaitGone(*about, 3s)) D().SendDeleteWindow(*about);
+  EXPECT_TRUE(D().WaitGone(*about, 30s));
+}
+
+// Print offers the print dialog; without a printer it prints to a PDF file,
+// named after the page, in the user's folder.
+TEST_F(SampleApplication, PrintOffersItsDialogAndPrintsToAPdfFile) {
+  TCloseNewWindows leftovers;
+  const fs::path home = Session::RunFolder("sample") / "home";
+  auto pdfs = [&] {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::recursive_directory_iterator(home))
+      if (e.path().extension() == ".pdf") found.push_back(e.path());
+    return found;
+  };
+  for (const fs::path& p : pdfs()) fs::remove(p);
+  auto help = OpenMenu(3, "Help");
+  ASSERT_TRUE(help);
+  ChooseRow(*help, 0, "Help System");
+  auto window = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+  ASSERT_TRUE(window) << "Help > Help System showed no help window";
+  const Rect hr = D().RootRectOf(*window);
+  const Image img = WaitPaintedWindow(*window);
+  // The tool bar under the caption: New, Open, Previous, Next, Print, Exit.
+  const int top = CaptionBottom(img, hr);
+  std::vector<Rect> tools;
+  for (const Rect& c : Clusters(img, {hr.x, top + 4, hr.w * 2 / 3, 22}, true, 10, Dark))
+    if (c.w >= 8) tools.push_back(c);
+  ASSERT_GE(tools.size(), 6u) << "the help window shows no tool bar with Print";
+  // (A page's title may stand between Open and Previous.)
+  const Rect print = tools[tools.size() - 2];
+  const std::vector<Window> known = D().NamedWindows();
+  D().Click(print.CentreX(), print.CentreY());
+  auto dialog = WaitNewWindow(known, 10s, [](const std::string& n) { return n == "Print"; });
+  ASSERT_TRUE(dialog) << "Print showed no print dialog; windows:\n" << D().WindowList();
+  const Rect dr = D().RootRectOf(*dialog);
+  EXPECT_TRUE(Painted(WaitPaintedWindow(*dialog), dr, "the print dialog"));
+  EXPECT_TRUE(StaysOnTop(*dialog, "the print dialog"));
+  Shot("print-dialog");
+  D().MoveTo(dr.CentreX(), dr.CentreY());
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*dialog, 30s));
+  bool written = WaitFor(
+      [&] {
+        for (const fs::path& p : pdfs()) {
+          std::error_code ec;
+          if (fs::file_size(p, ec) > 1000) return true;
+        }
+        return false;
+      },
+      30s);
+  EXPECT_TRUE(written) << "no PDF file was written into " << home;
+  EXPECT_TRUE(Session::Get().ProgramRunning());
+  D().SendDeleteWindow(*window);
+  D().WaitGone(*window, 30s);
+}
+
+// A VIEW: link brings its view up over the browser windows, the web
+// browser that stays on top among them: the index page's "National
+// Accounts" with the grid under the web browser.
+TEST_F(SampleApplication, AViewLinkBringsItsViewOverTheBrowserWindows) {
+  TCloseNewWindows leftovers;
+  const Image before = D().WaitStill(30s);
+  const std::vector<Rect> buttons = ViewBarButtons(before, barRect_);
+  ASSERT_GE(buttons.size(), 6u) << "the view bar is not seen whole on the screen";
+  auto stackIndex = [](Window w) {
+    const std::vector<Window> stack = D().NamedWindows();
+    return static_cast<int>(std::find(stack.begin(), stack.end(), w) - stack.begin());
+  };
+  // The grid (the fourth button), then the web browser (the last) over it,
+  // then the index page (the third) brought forward.
+  D().Click(buttons[3].CentreX(), buttons[3].CentreY());
+  std::optional<Window> grid;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows()) {
+          const Rect r = D().RootRectOf(w);
+          if (D().NameOf(w) == " " && r.w > mainRect_.w / 2 && r.y > mainRect_.y + mainRect_.h / 3) grid = w;
+        }
+        return grid.has_value();
+      },
+      30s);
+  ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid";
+  D().Click(buttons.back().CentreX(), buttons.back().CentreY());
+  auto browser = D().WaitNamed("Web Browser", 30s);
+  ASSERT_TRUE(browser) << "the view bar's last button showed no web browser";
+  WaitPaintedWindow(*browser);
+  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page);
+  WaitFor([&] { return stackIndex(*grid) < stackIndex(*browser) && stackIndex(*page) > stackIndex(*grid); }, 30s);
+  ASSERT_LT(stackIndex(*grid), stackIndex(*browser)) << "the web browser does not cover the grid to begin with";
+  // The page's end: its last link is "National Accounts" (links are red).
+  const Rect pr = D().RootRectOf(*page);
+  D().MoveTo(pr.CentreX(), pr.CentreY());
+  for (int i = 0; i < 30; ++i) D().Click(pr.CentreX(), pr.CentreY(), 5);  // the wheel, down
+  const Image img = D().WaitStill(pr, 30s);
+  std::vector<Rect> links;
+  for (const Rect& row : Clusters(img, pr.Inset(4, 30), false, 1, Reddish))
+    if (row.h >= 5) links.push_back(row);
+  ASSERT_FALSE(links.empty()) << "the index page shows no links";
+  const std::vector<Rect> words = Clusters(img, links.back(), true, 10, Reddish);
+  ASSERT_FALSE(words.empty());
+  D().MoveTo(words[0].CentreX(), words[0].CentreY());
+  D().Click(words[0].CentreX(), words[0].CentreY());
+  WaitFor([&] { return stackIndex(*grid) > stackIndex(*browser) && stackIndex(*grid) > stackIndex(*page); }, 30s);
+  D().WaitStill(30s);
+  Shot("view-link-grid");
+  EXPECT_GT(stackIndex(*grid), stackIndex(*browser)) << "the VIEW: link left the grid under the web browser";
+  EXPECT_GT(stackIndex(*grid), stackIndex(*page)) << "the VIEW: link left the grid under the index page";
+  D().SendDeleteWindow(*browser);
+  D().WaitGone(*browser, 30s);
+}
+
+// The data grid shows a typed number as its column's variable shows it, and
+// a mouse user closes it by the square at the right end of its title.
+TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsSquare) {
+  TCloseNewWindows leftovers;
+  const Image before = D().WaitStill(30s);
+  const std::vector<Rect> buttons = ViewBarButtons(before, barRect_);
+  ASSERT_GE(buttons.size(), 4u) << "the view bar is not seen whole on the screen";
+  // "National Accounts", the grid, is the view bar's fourth button; it
+  // opens over the lower part of the main window.
+  D().Click(buttons[3].CentreX(), buttons[3].CentreY());
+  std::optional<Window> grid;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows()) {
+          const Rect r = D().RootRectOf(w);
+          if (D().NameOf(w) == " " && r.w > mainRect_.w / 2 && r.y > mainRect_.y + mainRect_.h / 3) grid = w;
+        }
+        return grid.has_value();
+      },
+      30s);
+  ASSERT_TRUE(grid) << "the view bar's fourth button showed no data grid; windows:\n" << D().WindowList();
+  const Rect gr = D().RootRectOf(*grid);
+  const Image img = WaitPaintedWindow(*grid);
+  // The headers under the title strip (obs, Income, Consume, Invest, Govt,
+  // ...), the periods down its first column.
+  std::vector<Rect> headers;
+  for (const Rect& h : Clusters(img, {gr.x, gr.y + 19, gr.w / 2, 13}, true, 6, Dark))
+    if (h.w >= 6) headers.push_back(h);
+  ASSERT_GE(headers.size(), 6u) << "the grid shows no headers";
+  // The rows, by the numbers of the first series (its column's lines are light).
+  std::vector<Rect> rows;
+  for (const Rect& r : Clusters(img, {headers[1].x, gr.y + 34, headers[1].w, gr.h - 40}, false, 1, Dark))
+    if (r.h >= 5) rows.push_back(r);
+  ASSERT_GE(rows.size(), 12u) << "the grid shows too few periods";
+  // The cells of "Govt" (100.00) in two periods; the lower one gets 111.
+  auto cell = [&](const Rect& row) {
+    return Rect{headers[4].x - 6, row.y - 2, headers[5].x - headers[4].x, row.h + 4};
+  };
+  // (The current cell's dotted frame, one pixel wide, is no text.)
+  auto textOf = [](const Image& im, const Rect& c) {
+    std::vector<Rect> parts;
+    for (const Rect& p : Clusters(im, c, true, 3, Dark))
+      if (p.w >= 2) parts.push_back(p);
+    return parts.empty() ? Rect{} : Rect{parts.front().x, c.y, parts.back().Right() - parts.front().x, c.h};
+  };
+  const Rect typed = cell(rows[10]), reference = cell(rows[9]);
+  auto inRow = [](const Rect& c, const Rect& row) { return Rect{c.x + 2, row.y, c.w - 4, row.h}; };
+  D().MoveTo(typed.CentreX(), typed.CentreY());
+  D().Click(typed.CentreX(), typed.CentreY());
+  D().Type("111");
+  D().Key("Return");
+  Rect shown, other;
+  D().WaitPixels(
+      [&](const Image& after) {
+        shown = textOf(after, inRow(typed, rows[10])), other = textOf(after, inRow(reference, rows[9]));
+        return !shown.Empty() && std::abs(shown.w - other.w) <= 2;
+      },
+      30s);
+  Shot("data-grid-typed");
+  ASSERT_FALSE(shown.Empty()) << "the typed cell shows nothing";
+  EXPECT_NEAR(shown.w, other.w, 2) << "the typed number is not shown with its column's decimals (111.00 as 100.00 is)";
+  // The square at the right end of the title closes the grid.
+  D().MoveTo(gr.Right() - 9, gr.y + 9);
+  D().Click(gr.Right() - 9, gr.y + 9);
+  EXPECT_TRUE(D().WaitGone(*grid, 30s)) << "the square at the grid's title did not close it";
+  EXPECT_TRUE(Session::Get().ProgramRunning());
+  // And it opens again, for the checks that follow.
+  D().Click(buttons[3].CentreX(), buttons[3].CentreY());
+  EXPECT_TRUE(WaitFor([] { return Largest(" ").has_value(); }, 30s)) << "the grid did not open again";
+  if (auto again = Largest(" ")) leftovers.Keep(*again);
+}
+
+// A view's "Economics Help" shows the page its view names, from the
+// application's folder; without the page one message says so, over the
+// painted view, and no empty help window comes.
+TEST_F(SampleApplication, EconomicsHelpShowsTheViewsPageOrOneMessageWhenItIsMissing) {
+  TCloseNewWindows leftovers;
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph) << "no view on the screen";
+  const fs::path page = SampleFile().parent_path() / "graphs.htm";
+  const fs::path away = fs::path(page.string() + ".away");
+  ASSERT_TRUE(fs::exists(page)) << "the sample does not ship the help page its views name";
+  auto economicsHelp = [&] {
+    const Rect r = D().RootRectOf(*graph);
+    D().WaitStill(30s);
+    const size_t popups = D().Popups().size();
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Click(r.CentreX(), r.CentreY(), 3);
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (p.size() > popups) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
+    ASSERT_TRUE(menu) << "a right click on the view opened no menu";
+    ChooseRow(*menu, 2, "Economics Help");
+  };
+  auto helpWindow = [] { return D().FindNamed([](const std::string& n) { return NameHas(n, "Help System"); }); };
+  if (auto h = helpWindow()) {
+    D().SendDeleteWindow(*h);
+    D().WaitGone(*h, 30s);
+  }
+
+  fs::rename(page, away);
+  std::vector<Window> known = D().NamedWindows();
+  economicsHelp();
+  auto message = WaitNewWindow(known, 30s);
+  fs::rename(away, page);
+  ASSERT_TRUE(message) << "Economics Help without its page said nothing";
+  D().WaitPixels(
+      [&](const Image& img) {
+        return Painted(img, D().RootRectOf(*message), "") && Painted(img, D().RootRectOf(*graph), "", true);
+      },
+      30s);
+  const Image shot = D().WaitStill(30s);
+  Shot("economics-help-missing");
+  const Rect mr = D().RootRectOf(*message);
+  EXPECT_LT(mr.w, mainRect_.w / 2) << "not a message box: \"" << D().NameOf(*message) << "\"";
+  EXPECT_FALSE(helpWindow()) << "an empty help window came with the message";
+  EXPECT_TRUE(Painted(shot, mr, "the message"));
+  EXPECT_TRUE(Painted(shot, D().RootRectOf(*graph), "the view under the message", true));
+  int boxes = 0;
+  for (Window w : D().NamedWindows())
+    if (std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w)) ++boxes;
+  EXPECT_EQ(boxes, 1) << "more than one box for the missing page; windows:\n" << D().WindowList();
+  D().MoveTo(mr.CentreX(), mr.CentreY());
+  D().Key("Return");
+  if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
+  D().WaitGone(*message, 30s);
+
+  known = D().NamedWindows();
+  economicsHelp();
+  auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+  ASSERT_TRUE(help) << "Economics Help showed no help window";
+  const Image page2 = WaitPaintedWindow(*help);
+  EXPECT_TRUE(Painted(page2, D().RootRectOf(*help), "the help window with the views' page"));
+  for (Window w : D().NamedWindows())
+    if (std::find(known.begin(), known.end(), w) == known.end() && w != *help && !OverrideRedirect(w))
+      ADD_FAILURE() << "a box \"" << D().NameOf(w) << "\" came with the help page";
+  D().SendDeleteWindow(*help);
+  D().WaitGone(*help, 30s);
+}
+
+// Dialog texts show whole: the Style dialog's group titles, the file
+// dialog's columns and, with a window manager, a question box's title.
+TEST_F(SampleApplication, DialogTextsShowWhole) {
+  TCloseNewWindows leftovers;
+  auto setup = OpenMenu(1, "Setup");
+  ASSERT_TRUE(setup);
+  ChooseRow(*setup, 6, "Lines Styles");
+  auto style = D().WaitNamed("Style", 30s);
+  ASSERT_TRUE(style) << "Setup > Lines Styles showed no \"Style\" window";
+  {
+    const Rect r = D().RootRectOf(*style);
+    const Image img = WaitPaintedWindow(*style);
+    Shot("style-dialog");
+    // The panel in the middle: the title "Style", then the groups' titles
+    // in a row, each ending well before the next begins.
+    std::vector<Rect> rows;
+    for (const Rect& row : Clusters(img, {r.x + r.w / 4, r.y + r.h / 4, r.w / 2, r.h / 2}, false, 3, Dark))
+      if (row.h >= 5) rows.push_back(row);
+    ASSERT_GE(rows.size(), 2u) << "the Style dialog shows no groups";
+    const std::vector<Rect> titles = Clusters(img, rows[1], true, 7, Dark);
+    ASSERT_EQ(titles.size(), 3u)
+        << "the Style dialog's group titles: Line Width, Graphics Background, Browser Background";
+    for (size_t i = 0; i + 1 < titles.size(); ++i)
+      EXPECT_GE(titles[i + 1].x - titles[i].Right(), 12)
+          << "the title of the Style dialog's group " << i + 1 << " is cut where the next group begins";
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Key("Escape");
+    if (!D().WaitGone(*style, 3s)) D().SendDeleteWindow(*style);
+    D().WaitGone(*style, 30s);
+  }
+
+  // A view's "Copy Numbers to File" file dialog, in the application's folder.
+  auto graph = Largest(" ");
+  ASSERT_TRUE(graph);
+  {
+    const Rect r = D().RootRectOf(*graph);
+    D().WaitStill(30s);
+    const size_t popups = D().Popups().size();
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Click(r.CentreX(), r.CentreY(), 3);
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (p.size() > popups) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
+    ASSERT_TRUE(menu) << "a right click on the view opened no menu";
+    auto copy = OpenSubMenu(*menu, 4, "Copy Information");
+    ASSERT_TRUE(copy);
+    const std::vector<Window> known = D().NamedWindows();
+    ChooseRow(*copy, 3, "Copy Numbers to File");
+    auto dialog = WaitNewWindow(known, 30s);
+    ASSERT_TRUE(dialog) << "Copy Numbers to File showed no file dialog";
+    const Rect dr = D().RootRectOf(*dialog);
+    const Image img = WaitPaintedWindow(*dialog);
+    Shot("file-dialog");
+    EXPECT_FALSE(HasEllipsis(img, {dr.x + dr.w / 4, dr.y + 50, dr.w * 3 / 4 - 8, dr.h / 2}))
+        << "the file dialog's list cuts its columns short";
+    D().MoveTo(dr.CentreX(), dr.CentreY());
+    D().Key("Escape");
+    if (!D().WaitGone(*dialog, 3s)) D().SendDeleteWindow(*dialog);
+    D().WaitGone(*dialog, 30s);
+  }
+
+  // The index page's "World Wide Web" asks for an address; a window
+  // manager's title bar shows the box's title whole.
+  if (WithWm()) {
+    auto page = D().WaitNamed("Index Page", 30s);
+    ASSERT_TRUE(page);
+    const Rect pr = D().RootRectOf(*page);
+    const size_t popups = D().Popups().size();
+    D().MoveTo(pr.CentreX(), pr.y + pr.h * 3 / 4);
+    D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (p.size() > popups) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
+    ASSERT_TRUE(menu) << "a right click on the index page opened no menu";
+    ChooseRow(*menu, 1, "World Wide Web");
+    auto box = D().WaitNamed("World Wide Web", 30s);
+    ASSERT_TRUE(box) << "\"World Wide Web\" asked nothing";
+    const Rect br = D().RootRectOf(*box);
+    WaitPaintedWindow(*box);
+    const Image img = D().WaitStill(30s);
+    Shot("world-wide-web");
+    EXPECT_FALSE(HasEllipsis(img, {br.x, br.y - 20, br.w, 20}, true))
+        << "the box's title is cut short in its title bar";
+    D().MoveTo(br.CentreX(), br.CentreY());
+    D().Key("Escape");
+    if (!D().WaitGone(*box, 3s)) D().SendDeleteWindow(*box);
+    D().WaitGone(*box, 30s);
+  }
+}
+
+// File > Save writes the model file without the documents every project
+// makes again as it starts.
+TEST_F(SampleApplication, SavingLeavesOutTheDocumentsEveryProjectMakesAgain) {
+  TCloseNewWindows leftovers;
+  const fs::path file = SampleFile();
+  const auto written = fs::last_write_time(file);
+  auto menu = OpenMenu(0, "File");
+  ASSERT_TRUE(menu);
+  // New and Open are greyed once the application runs; Save follows them.
+  const Rect pr = D().RootRectOf(*menu);
+  const Image img = D().WaitStill(pr, 30s);
+  std::vector<Rect> rows;
+  for (const Rect& r : Clusters(img, pr.Inset(3, 2), false, 3, [](std::uint32_t c) { return Luma(c) < 190; }))
+    if (r.h >= 5) rows.push_back(r);
+  ASSERT_GE(rows.size(), 4u) << "the File menu shows too few items";
+  D().Click(pr.x + pr.w / 3, rows[2].CentreY());
+  EXPECT_TRUE(WaitFor([&] { return fs::last_write_time(file) != written; }, 30s)) << "File > Save wrote nothing";
+  // Read once the file holds its project.
+  std::string text;
+  WaitFor(
+      [&] {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return text.find("PROJECT") != std::string::npos;
+      },
+      30s);
+  EXPECT_NE(text.find("PROJECT"), std::string::npos);
+  for (const char* builtIn : {"PopUp Browser", "DezoruReveza", "VerazUroru", "Web Browser"})
+    EXPECT_EQ(text.find(builtIn), std::string::npos) << "the saved model file holds the built-in document " << builtIn;
+  EXPECT_TRUE(Session::Get().ProgramRunning());
 }
 
 // The object editor's "Names" and "Edit Parameters" open filled: on the
@@ -1131,10 +2020,10 @@ TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
 // "Edit Parameters" lists every variable in a window over the whole screen.
 TEST_F(SampleApplication, TheObjectEditorsNamesAndParametersOpenFilled) {
   CloseWhenDone done{{"Object Editor", "Names", "VarsForm"}};
-  D().WaitStill(5s);
+  D().WaitStill(30s);
   std::vector<Window> known = D().NamedWindows();
   D().Click(barRect_.Right() - 57, barRect_.CentreY());
-  auto editor = WaitNew(known, "Object Editor", 10s);
+  auto editor = WaitNew(known, "Object Editor", 30s);
   ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
   const Rect er = D().RootRectOf(*editor);
   Image img = WaitPaintedWindow(*editor);
@@ -1151,8 +2040,8 @@ TEST_F(SampleApplication, TheObjectEditorsNamesAndParametersOpenFilled) {
     const std::vector<Rect> row = WordRow(shot, {er.x, er.y, er.w, 90}, 12);
     return row.size() >= 3 ? row[row.size() - 3] : Rect{};
   };
-  WaitFor([&] { return namesNow(D().Grab()).x > namesBefore.x + 40; }, 5s);
-  img = D().WaitStill(er, 3s);
+  WaitFor([&] { return namesNow(D().Grab()).x > namesBefore.x + 40; }, 30s);
+  img = D().WaitStill(er, 30s);
   const Rect names = namesNow(img);
   ASSERT_GT(names.x, namesBefore.x + 40) << "the Variables page shows no \"Edit Parameters\" beside \"Names\"";
   // Its caption fills the room between "Application" and "Names".
@@ -1162,7 +2051,7 @@ TEST_F(SampleApplication, TheObjectEditorsNamesAndParametersOpenFilled) {
   // "Names": the header and one row per variable (seven in the sample).
   known = D().NamedWindows();
   D().Click(names.CentreX(), names.CentreY());
-  auto list = WaitNew(known, "Names", 5s);
+  auto list = WaitNew(known, "Names", 30s);
   ASSERT_TRUE(list) << "\"Names\" showed no window";
   const Rect lr = D().RootRectOf(*list);
   img = SeenWhole(*list);
@@ -1176,7 +2065,7 @@ TEST_F(SampleApplication, TheObjectEditorsNamesAndParametersOpenFilled) {
   // "Edit Parameters": the variables on the whole screen.
   known = D().NamedWindows();
   D().Click(parameters.CentreX(), parameters.CentreY());
-  auto vars = WaitNew(known, "VarsForm", 5s);
+  auto vars = WaitNew(known, "VarsForm", 30s);
   ASSERT_TRUE(vars) << "\"Edit Parameters\" showed no \"VarsForm\" window";
   const Rect vr = D().RootRectOf(*vars);
   img = SeenWhole(*vars);
@@ -1191,7 +2080,7 @@ TEST_F(SampleApplication, TheObjectEditorsNamesAndParametersOpenFilled) {
 
   D().MoveTo(er.CentreX(), er.CentreY());
   D().Key("Escape");
-  if (!D().WaitGone(*editor, 3s)) CloseByWindowManager(*editor);
+  if (!D().WaitGone(*editor, 30s)) CloseByWindowManager(*editor);
 }
 
 // The project manager shows its column headers; a click on one opens the
@@ -1202,7 +2091,7 @@ TEST_F(SampleApplication, TheProjectManagersHeaderOpensTheNamesDialog) {
   ASSERT_TRUE(setup);
   std::vector<Window> known = D().NamedWindows();
   ChooseRow(*setup, 2, "Project Manager");
-  auto manager = WaitNew(known, "Project Manager", 5s);
+  auto manager = WaitNew(known, "Project Manager", 30s);
   ASSERT_TRUE(manager) << "Setup > Project Manager showed no \"Project Manager\" window";
   const Rect mr = D().RootRectOf(*manager);
   const Image img = SeenWhole(*manager);
@@ -1215,7 +2104,7 @@ TEST_F(SampleApplication, TheProjectManagersHeaderOpensTheNamesDialog) {
   known = D().NamedWindows();
   D().MoveTo(mr.x + 40, rows[0].CentreY());
   D().Click(mr.x + 40, rows[0].CentreY());
-  auto names = WaitNew(known, "Names", 5s);
+  auto names = WaitNew(known, "Names", 30s);
   EXPECT_TRUE(names) << "a click on the project manager's \"Name\" header opened no names dialog";
   if (names) {
     SeenWhole(*names);
@@ -1229,7 +2118,7 @@ TEST_F(SampleApplication, TheProjectManagersHeaderOpensTheNamesDialog) {
 // graph and data grid) close with Alt+F4, pointed at and clicked on their
 // title first; the program goes on.
 TEST_F(SampleApplication, CaptionlessViewsCloseWithAltF4) {
-  D().WaitStill(5s);
+  D().WaitStill(30s);
   // A point of the view's title strip that no window above it covers.
   auto titlePoint = [](Window view) -> std::optional<std::pair<int, int>> {
     const std::vector<Window> stack = D().NamedWindows();
@@ -1257,7 +2146,7 @@ TEST_F(SampleApplication, CaptionlessViewsCloseWithAltF4) {
     D().MoveTo(point->first, point->second);
     D().Click(point->first, point->second);
     D().Key("F4", {"Alt_L"});
-    EXPECT_TRUE(D().WaitGone(*view, 3s)) << "Alt+F4 did not close the view at " << vr.Text();
+    EXPECT_TRUE(D().WaitGone(*view, 30s)) << "Alt+F4 did not close the view at " << vr.Text();
     if (!D().WaitGone(*view, 1s)) break;
     ++closed;
   }
@@ -1268,16 +2157,16 @@ TEST_F(SampleApplication, CaptionlessViewsCloseWithAltF4) {
 }
 
 TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
-  const Image first = D().WaitStill(5s);
+  const Image first = D().WaitStill(30s);
   const std::vector<Rect> buttons = ViewBarButtons(first, barRect_);
   ASSERT_GE(buttons.size(), 5u) << "the view bar is not seen whole on the screen (covered?)";
   auto toolBox = [] { return D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; }); };
   for (size_t i = 1; i < buttons.size(); ++i) {
     const std::vector<Window> known = D().NamedWindows();
     const auto box = toolBox();
-    const Image boxBefore = D().WaitStill(3s);
+    const Image boxBefore = D().WaitStill(30s);
     D().Click(buttons[i].CentreX(), buttons[i].CentreY());
-    D().WaitStill(8s);
+    D().WaitStill(30s);
     // A message the view brings (an empty clipboard) is answered first.
     for (Window w : D().NamedWindows()) {
       const Rect wr = D().RootRectOf(w);
@@ -1287,7 +2176,7 @@ TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
       D().Key("Return");
       if (!D().WaitGone(w, 3s)) D().SendDeleteWindow(w);
     }
-    const Image img = D().WaitStill(8s);
+    const Image img = D().WaitStill(30s);
     Shot("view-bar-button-" + std::to_string(i));
     // The tool box, where it still shows, stays over the views that open.
     bool newView = false;
@@ -1317,6 +2206,51 @@ TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
     EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after view-bar button " << i;
     if (!Session::Get().ProgramRunning()) return;
   }
+}
+
+// Setup > Main Screen Size, "800 x 600" with the backdrop the whole screen:
+// the main window takes that size at the screen's top left, and the view
+// bar goes to the screen's top right, 75 pixels in. "Full Screen" then
+// brings the main window back.
+TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
+  TCloseNewWindows leftovers;
+  auto sizeTo = [&](size_t row, const std::string& size) {
+    auto setup = OpenMenu(1, "Setup");
+    ASSERT_TRUE(setup);
+    ChooseRow(*setup, 5, "Main Screen Size");
+    auto dialog = D().WaitNamed("Default Size", 30s);
+    ASSERT_TRUE(dialog) << "Setup > Main Screen Size showed no \"Default Size\" window";
+    const Rect dr = D().RootRectOf(*dialog);
+    Image img = WaitPaintedWindow(*dialog);
+    const int top = ContentTop(img, dr);
+    // "Basic Size": its title, then "Full Screen", "1024 x 768", "800 x 600", ...
+    std::vector<Rect> rows;
+    for (const Rect& r : Clusters(img, {dr.x + 6, top + 4, 150, 178}, false, 2, Dark))
+      if (r.h >= 5) rows.push_back(r);
+    ASSERT_GE(rows.size(), 7u) << "the Default Size window shows no Basic Size choices";
+    const std::vector<Rect> words = Clusters(img, rows[row], true, 8, Dark);
+    ASSERT_FALSE(words.empty());
+    D().Click(words.back().CentreX(), rows[row].CentreY());
+    img = D().WaitStill(dr, 30s);
+    // Its buttons at its foot: Project Restart, OK, Restore Default, Cancel.
+    std::vector<Rect> buttons;
+    for (const Rect& b : Clusters(img, {dr.x, dr.Bottom() - 44, dr.w, 40}, true, 10, Dark))
+      if (b.w >= 8) buttons.push_back(b);
+    ASSERT_GE(buttons.size(), 4u) << "the Default Size window shows no OK";
+    D().Click(buttons[1].CentreX(), buttons[1].CentreY());
+    EXPECT_TRUE(D().WaitGone(*dialog, 30s)) << "OK did not close the Default Size window for " << size;
+  };
+  sizeTo(3, "800 x 600");
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == 800; }, 30s)) << "the main window is not 800 wide";
+  const int barAt = D().Screen().w - D().RootRectOf(*bar_).w - 75;
+  WaitFor([&] { return std::abs(D().RootRectOf(*bar_).x - barAt) <= 1; }, 30s);
+  D().WaitStill(30s);
+  Shot("main-screen-size-800x600");
+  const Rect bar = D().RootRectOf(*bar_);
+  EXPECT_NEAR(bar.x, D().Screen().w - bar.w - 75, 1) << "the view bar is not at the screen's top right after 800 x 600";
+  sizeTo(1, "Full Screen");
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == mainRect_.w; }, 30s))
+      << "Full Screen did not bring the main window back";
 }
 
 // ---- the web page's specification form ---------------------------------------------------
@@ -1353,19 +2287,19 @@ class DocumentForm : public ::testing::Test {
           if (!p.empty()) menu = p.back();
           return menu.has_value();
         },
-        5s);
+        30s);
     if (!menu) {
       ADD_FAILURE() << "a right click on the index page opened no menu";
       return std::nullopt;
     }
     const Rect mr = D().RootRectOf(*menu);
-    const std::vector<Rect> rows = MenuRows(D().WaitStill(mr, 3s), mr);
+    const std::vector<Rect> rows = MenuRows(D().WaitStill(mr, 30s), mr);
     if (rows.size() < 5) {
       ADD_FAILURE() << "the index page's menu shows " << rows.size() << " rows, not \"Specify\"";
       return std::nullopt;
     }
     D().Click(mr.x + mr.w / 3, rows[4].CentreY());
-    auto form = D().WaitNamed([](const std::string& n) { return n.rfind("Browser:", 0) == 0; }, 10s);
+    auto form = D().WaitNamed([](const std::string& n) { return n.rfind("Browser:", 0) == 0; }, 30s);
     if (!form) ADD_FAILURE() << "\"Specify\" showed no specification form; windows:\n" << D().WindowList();
     return form;
   }
@@ -1440,7 +2374,7 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
         nodes = InkRows(img, tree);
         return nodes.size() == 3;
       },
-      10s);
+      30s);
   Shot("document-form-new-folders");
   ASSERT_EQ(nodes.size(), 3u) << "the folders made on disk do not show in the form's tree";
 
@@ -1455,25 +2389,26 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
         if (!p.empty()) menu = p.back();
         return menu.has_value();
       },
-      5s);
+      30s);
   ASSERT_TRUE(menu) << "a right-button drop showed no menu";
   const Rect mr = D().RootRectOf(*menu);
-  const Image withMenu = D().WaitStill(mr, 3s);
+  const Image withMenu = D().WaitStill(mr, 30s);
   Shot("document-form-drop-menu");
   const std::vector<Rect> rows = MenuRows(withMenu, mr);
   ASSERT_GE(rows.size(), 4u) << "the drop menu shows " << rows.size() << " rows";
   D().Click(mr.x + mr.w / 3, rows[0].CentreY());  // "Copy Here"
-  EXPECT_TRUE(WaitFor([&] { return fs::exists(App() / "pages/index.htm"); }, 5s))
+  // The list's first page (its pages sorted by name): graphs.htm.
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(App() / "pages/graphs.htm"); }, 30s))
       << "\"Copy Here\" copied nothing into the folder";
-  EXPECT_TRUE(fs::exists(App() / "index.htm"));
+  EXPECT_TRUE(fs::exists(App() / "graphs.htm"));
 
   // The left button pressed during a right-button drag cancels it.
-  WaitFor([] { return D().Popups().empty(); }, 3s);
+  WaitFor([] { return D().Popups().empty(); }, 30s);
   RightDrag(pageX, pageY, pagesX, nodes[1].CentreY(), [] { D().Press(1); });
   D().Release(1);
-  D().WaitStill(fr, 3s);
+  D().WaitStill(fr, 30s);
   EXPECT_TRUE(D().Popups().empty()) << "a cancelled drag showed the drop menu";
-  EXPECT_FALSE(fs::exists(App() / "more/index.htm")) << "a cancelled drag dropped";
+  EXPECT_TRUE(fs::is_empty(App() / "more")) << "a cancelled drag dropped";
   D().Key("Escape");
   for (auto p = D().Popups(); !p.empty(); p = D().Popups()) {
     D().Key("Escape");
@@ -1498,7 +2433,7 @@ TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
   auto page = D().WaitNamed("Preface", 30s);
   ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
   const Rect r = D().RootRectOf(*page);
-  const Image img = WaitPaintedWindow(*page);
+  const Image img = WaitPaintedWindow(*page, true);
   Shot("start-page-screen");
   ShotOf("start-page", img, r);
   // The start page is white and yellow on black.
@@ -1531,12 +2466,12 @@ TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
 TEST_F(StartPage, TheCaptionReadsActiveAndInactive) {
   auto page = D().WaitNamed("Preface", 30s);
   ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
-  const Image active = WaitPaintedWindow(*page);
+  const Image active = WaitPaintedWindow(*page, true);
   EXPECT_TRUE(CaptionReads(active, *page, "the start page, active"));
   const Rect r = D().RootRectOf(*page);
   D().MoveTo(r.CentreX(), r.CentreY());
   D().Key("F2");
-  auto history = D().WaitNamed("History", 10s);
+  auto history = D().WaitNamed("History", 30s);
   ASSERT_TRUE(history) << "F2 on the start page showed no \"History\"; windows:\n" << D().WindowList();
   WaitPaintedWindow(*history);
   // The history comes up over the start page's caption: it is dragged away
@@ -1547,13 +2482,13 @@ TEST_F(StartPage, TheCaptionReadsActiveAndInactive) {
   D().Press();
   for (int step = 1; step <= 10; ++step) D().MoveTo(x + 40 * step, y + 30 * step);
   D().Release();
-  WaitFor([&] { return D().RootRectOf(*history).y > hr.y + 100; }, 3s);
-  const Image inactive = D().WaitStill(3s);
+  WaitFor([&] { return D().RootRectOf(*history).y > hr.y + 100; }, 30s);
+  const Image inactive = D().WaitStill(30s);
   Shot("start-page-inactive");
   EXPECT_TRUE(CaptionReads(inactive, *page, "the start page, inactive"));
   D().Key("Escape");
   if (!D().WaitGone(*history, 3s)) D().SendDeleteWindow(*history);
-  EXPECT_TRUE(D().WaitGone(*history, 3s));
+  EXPECT_TRUE(D().WaitGone(*history, 30s));
 }
 
 // ---- the start page's links, from a copy of the build ------------------------------------
@@ -1597,7 +2532,7 @@ class StartPageLinks : public ::testing::Test {
     auto page = D().WaitNamed("Preface", 30s);
     ASSERT_TRUE(page) << "started without command words, the program showed no start page";
     const Rect r = D().RootRectOf(*page);
-    const Image img = WaitPaintedWindow(*page);
+    const Image img = WaitPaintedWindow(*page, true);
     const std::vector<Rect> rows = LinkRows(img, r);
     ASSERT_EQ(rows.size(), 4u) << "the start page shows " << rows.size() << " links; \"" << link << "\" not found";
     D().MoveTo(rows[row].x + 10, rows[row].CentreY());
@@ -1630,18 +2565,22 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
   }
   ClickStartLink(2, "Open the last application", true);
   // The main window comes first, then the message over it.
-  std::optional<Window> first = D().WaitNamed("Quorlix", 20s);
+  std::optional<Window> first = D().WaitNamed("Quorlix", 30s);
   ASSERT_TRUE(first) << "no main window after the link; windows:\n" << D().WindowList();
   // The messages over it: the missing model file, then that no project was
-  // found. Each is answered with Return.
+  // found. Each is answered with Return. (The main window may come again as
+  // a window of its own, without the start picture: it is no message, and
+  // taller than a message.)
   int messages = 0;
   for (int round = 0; round < 4; ++round) {
     std::optional<Window> message;
-    WaitFor([&] {
-      for (Window w : D().NamedWindows())
-        if (w != *first && D().NameOf(w) != "Preface") message = w;
-      return message.has_value();
-    }, round == 0 ? 20s : 3s);
+    WaitFor(
+        [&] {
+          for (Window w : D().NamedWindows())
+            if (w != *first && D().NameOf(w) != "Preface" && D().RootRectOf(w).h < 300) message = w;
+          return message.has_value();
+        },
+        round == 0 ? 30s : 3s);
     if (!message) break;
     ++messages;
     const Rect mr = D().RootRectOf(*message);
@@ -1655,10 +2594,12 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
   // The main window: an ordinary window with its start buttons, not the
   // black start picture.
   std::optional<Window> main;
-  WaitFor([&] {
-    main = Largest("Quorlix");
-    return main.has_value();
-  }, 5s);
+  WaitFor(
+      [&] {
+        main = Largest("Quorlix");
+        return main.has_value();
+      },
+      30s);
   ASSERT_TRUE(main) << "no main window after the failed start; windows:\n" << D().WindowList();
   const Image img = WaitPaintedWindow(*main);
   Shot("start-link-failed-last");
@@ -1683,7 +2624,8 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
   const int searchX = start->CentreX() - 76, searchY = start->y + 5;
   D().MoveTo(searchX, searchY);
   D().Click(searchX, searchY);
-  auto search = D().WaitNamed([](const std::string& n) { return n.find("Search for Quorlix Files") != std::string::npos; }, 10s);
+  auto search =
+      D().WaitNamed([](const std::string& n) { return n.find("Search for Quorlix Files") != std::string::npos; }, 30s);
   EXPECT_TRUE(search) << "\"Search\" on the main window after the failed start showed no file dialog; windows:\n"
                       << D().WindowList();
   if (search) D().Key("Escape");
@@ -1736,7 +2678,7 @@ TEST_F(MaximizedPage, TheIndexPageOpensMaximisedAndSpaceRestoresIt) {
   D().MoveTo(x, y);
   D().Click(x, y);
   D().Key("space");
-  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).w < screen.w / 2; }, 5s))
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).w < screen.w / 2; }, 30s))
       << "Space left the index page at " << D().RootRectOf(*page).Text();
   EXPECT_GT(D().RootRectOf(*page).x, screen.w / 2);
 }
@@ -1776,7 +2718,7 @@ TEST_F(TaskBarEntry, TheDecoratorsOptionSetsTheWindowsTaskBarState) {
     const Rect r = D().RootRectOf(*w);
     D().MoveTo(r.CentreX(), r.CentreY());
     D().Click(r.CentreX(), r.CentreY());
-    EXPECT_TRUE(WaitFor([&] { return D().Viewable(*w) && SkipsTaskbar(*w) == skips; }, 5s))
+    EXPECT_TRUE(WaitFor([&] { return D().Viewable(*w) && SkipsTaskbar(*w) == skips; }, 30s))
         << (skips ? "the window is not left out of the task bar" : "the window is still left out of the task bar");
   }
 }

@@ -327,15 +327,18 @@ TEST_F(HelpWindowTest, PrintingTheDarkSchemeGivesAWhitePdfPage) {
   ASSERT_EQ(v->DefBackground(), 0x000000u);
   EXPECT_EQ(v->DefFontColor(), 0xFFFFFFu);
 
+  // The print dialog offers the page's PDF file; cancelled, nothing prints.
   const std::string pdf = folder + "help.pdf";
-  QPrinter& printer = qx::Printer();
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(pdf));
   std::vector<QImage> pages;
   html::SetPageSentObserver([&](const QImage& page) { pages.push_back(page); });
+  ui.AnswerPrint(false);
+  Click(form->BtnPrint);
+  EXPECT_TRUE(pages.empty());
+  ui.AnswerPrint(true, pdf);
   Click(form->BtnPrint);
   html::SetPageSentObserver(nullptr);
-  printer.setOutputFileName({});
+  qx::Printer().setOutputFileName({});
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kPrint).size(), 2u);
   EXPECT_TRUE(ui.Texts(qx::ScriptedInteraction::kMessage).empty());
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf)));
@@ -394,11 +397,9 @@ TEST_F(HelpWindowTest, AFailedPrintIsReportedAndTheDarkSchemeStays) {
   qx::ProcessMessagesNow();
   Caption(form, "+");
   Click(form->DockButton("Color Scheme"));
-  QPrinter& printer = qx::Printer();
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName("/no/such/folder/help.pdf");
+  ui.AnswerPrint(true, "/no/such/folder/help.pdf");
   Click(form->BtnPrint);
-  printer.setOutputFileName({});
+  qx::Printer().setOutputFileName({});
   EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 1u);
   html::TFrameSetViewer* v = form->HelpTab(0)->Viewer;
   EXPECT_EQ(v->DefBackground(), 0x000000u);
@@ -765,6 +766,35 @@ TEST_F(HelpWindowTest, TheViewsHelpItemsOpenTheirPageInANewTab) {
   EXPECT_EQ(form->HelpTab(0)->Viewer->GetDocumentTitle(), "Equation Editor");
   shell::CurrentViewWindowHost().OpenHelpPage(std::string());
   EXPECT_EQ(form->HelpTabCount(), 1);
+  shell::HelpWindow = nullptr;
+  shell::HelpPageWindow = nullptr;
+}
+
+// A view's "Economics Help" names a page of the application, in the model
+// folder: the tab shows it from there. A page that cannot be found opens no
+// tab and no window, and one message names it.
+TEST_F(HelpWindowTest, AViewsHelpPageComesFromTheApplicationAndAMissingOneIsNamed) {
+  RegisterHelpWindow();
+  shell::WireProgram();
+  const std::string model = folder + "model/";
+  std::filesystem::create_directories(model);
+  std::ofstream(model + "graphs.htm", std::ios::binary)
+      << "<html><head><title>Reading the views</title></head><body><p>graphs</p></body></html>";
+  const std::string savedModel = eng::ModelDirectory;
+  eng::ModelDirectory = model;
+  shell::CurrentViewWindowHost().OpenHelpPage(model + "missing.htm");
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage),
+            std::vector<std::string>{HelpPageMissingMessage(model + "missing.htm")});
+  EXPECT_EQ(Help1Form(), nullptr) << "no help window for a page that is missing";
+  shell::CurrentViewWindowHost().OpenHelpPage(model + "graphs.htm");
+  qx::ProcessMessagesNow();
+  THelp1Form* form = Help1Form();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->HelpTabCount(), 1);
+  EXPECT_EQ(form->HelpTab(0)->Viewer->GetDocumentTitle(), "Reading the views");
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 1u);
+  eng::ModelDirectory = savedModel;
   shell::HelpWindow = nullptr;
   shell::HelpPageWindow = nullptr;
 }

@@ -1008,18 +1008,17 @@ TEST_F(WebWindowBrowsing, TheHistoryButtonMovesToTheChosenEntry) {
   EXPECT_EQ(Title(), "One");
 }
 
-// The tool bar's Print prints the page on show through the program's
-// printer.
+// The tool bar's Print offers the print dialog, then prints the page on
+// show through the program's printer (here a PDF file).
 TEST_F(WebWindowBrowsing, PrintPrintsThePageOnShow) {
   form->ToggleToolBar();
   qx::ProcessMessagesNow();
-  QPrinter& printer = qx::Printer();
   const std::string pdf = dir + "page.pdf";
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(pdf));
+  ui.AnswerPrint(true, pdf);
   qx::testing::ClickOn(form->ToolButton("Print"));
   qx::ProcessMessagesNow();
-  printer.setOutputFileName({});
+  qx::Printer().setOutputFileName({});
+  EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kPrint), std::vector<std::string>{"One"});
   ASSERT_TRUE(std::filesystem::exists(pdf));
   EXPECT_GT(std::filesystem::file_size(pdf), 0u);
   EXPECT_TRUE(ui.Texts(qx::ScriptedInteraction::kMessage).empty());
@@ -1321,11 +1320,11 @@ TEST_F(WebWindowAmongHostileNeighbours, SaveDataWritesNothingOutsideTheApplicati
   const std::string place = "  0.000000  0.550000  1.000000  1.000000\r\n";
   const auto grid = [](const std::string& name, const std::string& table) {
     return "DATABASE\r\n" + name + "," + table +
-           "\r\nGRAPHS.TXT\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT  ByCase\r\nA\r\n\r\nY\r\nC\r\n\r\n";
+           "\r\ngraphs.htm\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT  ByCase\r\nA\r\n\r\nY\r\nC\r\n\r\n";
   };
   ASSERT_NO_FATAL_FAILURE(
-      EditModelFile("National Accounts,Accounts\r\nGRAPHS.TXT\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT \r\n",
-                    "National Accounts,deep/../pwned\r\nGRAPHS.TXT\r\nAbsolute      1    40\r\n"
+      EditModelFile("National Accounts,Accounts\r\ngraphs.htm\r\nAbsolute      1    40\r\nPeriod\r\n\r\nT \r\n",
+                    "National Accounts,deep/../pwned\r\ngraphs.htm\r\nAbsolute      1    40\r\n"
                     "Period\r\n\r\nT  ByCase\r\n"));
   ASSERT_NO_FATAL_FAILURE(EditModelFile(
       "SCREEN\r\n", grid("Case Grid", "../MACRO/CASE") + grid("Climb Grid", "../../private/escaped") + "SCREEN\r\n"));

@@ -190,6 +190,7 @@ TEST_F(SaveTest, PassOrderAndObjectsNeverWritten) {
   add(ObjectType::Document, "Web Browser");
   add(ObjectType::Document, "WebBrowser");
   add(ObjectType::Document, "VerazUroru");
+  add(ObjectType::Document, "PopUp Browser");
   add(ObjectType::Spreadsheet, "Spreadsheet");
   add(ObjectType::Spreadsheet, "Sheet");
   add(ObjectType::TimeView, "Graph");
@@ -213,8 +214,8 @@ TEST_F(SaveTest, PassOrderAndObjectsNeverWritten) {
     EXPECT_NE(at, std::string::npos) << name;
     if (at != std::string::npos) pos = at;
   }
-  for (const char* never :
-       {"Web Browser", "VerazUroru", "\r\nSpreadsheet\r\n", "coefficients", "Hidden", "reference deleted", "Begin"})
+  for (const char* never : {"Web Browser", "VerazUroru", "PopUp Browser", "\r\nSpreadsheet\r\n", "coefficients",
+                            "Hidden", "reference deleted", "Begin"})
     EXPECT_EQ(body.find(never), std::string::npos) << never;
   // Every object written (or skipped by name in its pass) has its mark cleared.
   EXPECT_EQ(gone->Marked, 0);

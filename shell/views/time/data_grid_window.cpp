@@ -59,12 +59,16 @@ TTgf2Form::TTgf2Form(TGraphObjectX* view) : TViewForm(view, 435, 300) {
     PopupMenu1->Popup(g.x(), g.y());
   });
   Grid2->OnSetEditText = [this](int col, int row, const std::string& text) { Grid2SetEditText(col, row, text); };
+  // A typed number shows as its variable shows it once the cell is left
+  // (111 becomes 111.00 in a column of two decimals).
+  Grid2->OnEditDone = [this](int col, int row) { ShowTypedCell(col, row); };
   Grid2->OnSelectCell = [this](int col, int row, bool& canSelect) {
     Guarded([&] { canSelect = Grid2SelectCell(col, row); });
   };
 
   RepeatBtn = NewRepeatButton(Client());
   RepeatBtn->OnClick = [this] { RepeatBtnClick(); };
+  CloseBox = NewCloseBox(Client(), *this);
 
   BuildCommonMenu("Clipboard");
   SaveData1 = PopupMenu1->Items()->Add("Save Data", [this] { SaveData1Click(); });
@@ -80,6 +84,8 @@ void TTgf2Form::FormResize() {
   Grid2->setGeometry(0, 18, ClientWidth(), std::max(0, ClientHeight() - 22));
   RepeatBtn->SetBounds(0, 0, 24, 24);
   RepeatBtn->raise();
+  CloseBox->SetBounds(ClientWidth() - 17, 1, 16, 16);
+  CloseBox->raise();
 }
 
 void TTgf2Form::Activated() {}
@@ -136,15 +142,27 @@ void TTgf2Form::ShowPeriod(std::int32_t p) {
   if (r < 1 || r >= Grid2->RowCount()) return;
   const int row = static_cast<int>(r);
   SetCell(0, row, IntText(p, 4));
-  for (int k = 0; k < std::min(g->SeriesCount(), kGridSeriesColumns); ++k) {
-    const engine::ListObject* e = g->SeriesEntry(k);
-    const engine::VariableObjectX* v = g->SeriesVariable(k);
-    if (e == nullptr || v == nullptr) continue;
-    std::string text =
-        engine::EvalSeriesRef(v, p, e->TimeTransform, e->ScaleTransform, e->Lag, e->BaseTransform).Text;
-    if (v->Kind == engine::VariableKind::String) text = PadLeft(text, 8);
-    SetCell(k + 1, row, text);
-  }
+  for (int k = 0; k < std::min(g->SeriesCount(), kGridSeriesColumns); ++k) ShowSeriesCell(k, p);
+}
+
+bool TTgf2Form::ShowSeriesCell(int k, std::int32_t p) {
+  TGraphObjectX* g = Graph();
+  if (g == nullptr || k < 0 || k >= std::min(g->SeriesCount(), kGridSeriesColumns)) return false;
+  const std::int64_t row = std::int64_t{p} - g->FirstPeriod + 1;
+  const engine::ListObject* e = g->SeriesEntry(k);
+  const engine::VariableObjectX* v = g->SeriesVariable(k);
+  if (row < 1 || row >= Grid2->RowCount() || e == nullptr || v == nullptr) return false;
+  std::string text = engine::EvalSeriesRef(v, p, e->TimeTransform, e->ScaleTransform, e->Lag, e->BaseTransform).Text;
+  if (v->Kind == engine::VariableKind::String) text = PadLeft(text, 8);
+  SetCell(k + 1, static_cast<int>(row), text);
+  return true;
+}
+
+void TTgf2Form::ShowTypedCell(int col, int row) {
+  TGraphObjectX* g = Graph();
+  if (g == nullptr || g->ByCase || row < 1) return;
+  const auto period = static_cast<std::int32_t>(std::int64_t{g->FirstPeriod} + row - 1);
+  if (ShowSeriesCell(col - 1, period)) g->NoteShownValues(period, period);
 }
 
 engine::VariableObjectX* TTgf2Form::EditedVariable(TGraphObjectX& g, int col, const std::string& text, double& x) {

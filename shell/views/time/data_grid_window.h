@@ -33,6 +33,9 @@ class TTgf2Form : public TViewForm {
 
   TPaintBox* Box2 = nullptr;
   TStringGrid* Grid2 = nullptr;
+  // Closes the window: the title strip's right end (the window has no
+  // caption of its own).
+  TPaintBox* CloseBox = nullptr;
   TButton* RepeatBtn = nullptr;
   TMenuItem* SaveData1 = nullptr;
 
@@ -68,6 +71,11 @@ class TTgf2Form : public TViewForm {
 
  private:
   bool Transformed(int col) const;
+  // The cell of series K at period P as the variable shows it; false when
+  // the grid has no such cell.
+  bool ShowSeriesCell(int k, std::int32_t p);
+  // Time mode: the cell whose editing ended shows its variable's value.
+  void ShowTypedCell(int col, int row);
   // Case mode: the text of a cell written into its column's variable.
   void ApplyCaseCell(int col, const std::string& text);
   // The variable of grid column Col and the number typed into it (X); nullptr

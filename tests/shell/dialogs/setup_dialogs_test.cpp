@@ -184,14 +184,16 @@ TEST_F(SetupDialogs, SizeCentresTheMainWindowAndOkMovesIt) {
   EXPECT_EQ(rtg_->Top(), 84);
   EXPECT_EQ(rtg_->Width(), 800);
   EXPECT_EQ(rtg_->Height(), 600);
-  // The view bar goes on the main window's caption, 75 pixels from its right.
+  // The view bar goes on the main window's caption, 75 pixels from its
+  // right, but clear of the caption's own buttons.
   if (eng::IconsFormExists()) {
     const qx::TFrameMetrics& m = qx::FrameMetrics();
     eng::TIconsForm* bar = eng::IconsForm();
     const bool onMain = SetupSettings.SplashF == 1 ||
                         (SetupSettings.ScreenW == SetupSettings.SplashW && SetupSettings.ScreenH == SetupSettings.SplashH);
     if (onMain) {
-      EXPECT_EQ(bar->Left(), 112 + 800 - bar->Width() - 75);
+      EXPECT_EQ(bar->Left(), std::min(112 + 800 - bar->Width() - 75, rtg_->CaptionButtonsLeft() - bar->Width()));
+      EXPECT_LE(bar->Left() + bar->Width(), rtg_->CaptionButtonsLeft());
       EXPECT_EQ(bar->Top(), 84 + m.CyFrame + (m.CaptionHeight - bar->Height()) / 2);
     } else {
       EXPECT_EQ(bar->Left(), 1024 - bar->Width() - 75);
@@ -634,7 +636,7 @@ TEST_F(ClosingScreen, ExitFromTheMenuScrollsThenShutsDownOnce) {
     EXPECT_FALSE(form.Marquee->Items().empty());
     qx::TTimer::AdvanceTimers(100);  // the scrolling
     EXPECT_TRUE(form.Marquee->Active());
-    qx::TTimer::AdvanceTimers(5 * 300);  // the credits well on their way
+    qx::TTimer::AdvanceTimers(qx::kMarqueeStepInterval * 300);  // the credits well on their way
     form.resize(800, 600);
     QDir().mkpath(QX_BINARY_DIR "/screenshots");
     EXPECT_TRUE(form.grab().save(QX_BINARY_DIR "/screenshots/closing_screen.png"));
@@ -650,14 +652,14 @@ TEST_F(ClosingScreen, ExitFromTheMenuScrollsThenShutsDownOnce) {
   });
   Menu({"File", "Exit"});
   qx::TTimer::AdvanceTimers(100);
-  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Quorlix"});
+  EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kModal), std::vector<std::string>{"Closing Quorlix"});
   EXPECT_EQ(shutdowns, 1);
   EXPECT_TRUE(ShutDownDone());
   EXPECT_EQ(beeps_, 0);
 }
 
-// Left alone, the closing screen scrolls its text through, one row every
-// 5 ms from the bottom of the screen until the last line has left the top,
+// Left alone, the closing screen scrolls its text through, one row a step
+// from the bottom of the screen until the last line has left the top,
 // and then ends the program; until then "Return" still goes back.
 TEST_F(ClosingScreen, LeftAloneItEndsTheProgramWhenTheTextHasScrolledThrough) {
   StartAndLoad();
@@ -671,12 +673,14 @@ TEST_F(ClosingScreen, LeftAloneItEndsTheProgramWhenTheTextHasScrolledThrough) {
     const int rows = form.Marquee->height() + static_cast<int>(form.Marquee->Items().size()) *
                                                   form.Marquee->LineHeight();
     // One client height in, the text is still on its way.
-    qx::TTimer::AdvanceTimers(5 * form.Marquee->height());
+    const int step = form.Marquee->Timer()->Interval();
+    qx::TTimer::AdvanceTimers(std::int64_t{step} * form.Marquee->height());
     endedWhileScrolling = ShutDownDone() || !form.Marquee->Active();
-    for (scrolled = 5 * form.Marquee->height(); form.Marquee->Active() && scrolled < 5 * (rows + 10); scrolled += 5)
-      qx::TTimer::AdvanceTimers(5);
+    for (scrolled = std::int64_t{step} * form.Marquee->height();
+         form.Marquee->Active() && scrolled < std::int64_t{step} * (rows + 10); scrolled += step)
+      qx::TTimer::AdvanceTimers(step);
     EXPECT_FALSE(form.Marquee->Active());
-    EXPECT_NEAR(static_cast<double>(scrolled), 5.0 * rows, 10.0);
+    EXPECT_NEAR(static_cast<double>(scrolled), static_cast<double>(step) * rows, 2.0 * step);
     qx::TTimer::AdvanceTimers(100);  // the shutdown timer
   });
   ShowClosingScreen();
@@ -699,6 +703,28 @@ TEST_F(ClosingScreen, ReturnBeepsAndGoesBackIntoTheProgram) {
   EXPECT_FALSE(form.Marquee->Active());
   EXPECT_TRUE(eng::ViewBarDocked);
   qx::TTimer::AdvanceTimers(1000);
+  EXPECT_FALSE(ShutDownDone());
+}
+
+// A window system may hand the activation to the closing screen after
+// "Return" has put it away: no credits start then, so nothing ends the
+// program later.
+TEST_F(ClosingScreen, AnActivationAfterReturnStartsNoCredits) {
+  StartAndLoad();
+  TCloseForm& form = CloseForm();
+  ui_.AnswerModal(0, [&](qx::TForm&) {
+    form.show();
+    form.DoActivate();
+    qx::TTimer::AdvanceTimers(600);
+    ASSERT_TRUE(form.Marquee->Active());
+    ClickBv(form.BvButton2);  // "Return"
+    form.hide();
+  });
+  ShowClosingScreen();
+  form.DoActivate();
+  qx::TTimer::AdvanceTimers(600);
+  EXPECT_FALSE(form.Marquee->Active());
+  qx::TTimer::AdvanceTimers(std::int64_t{qx::kMarqueeStepInterval} * 5000);
   EXPECT_FALSE(ShutDownDone());
 }
 

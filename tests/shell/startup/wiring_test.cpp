@@ -386,7 +386,7 @@ TEST_F(WiredProgram, MainMenuReachesTheProjectManagerAndTheNewApplicationDialog)
   click({"File", "New"});
   const std::vector<std::string> modals = ui_.Texts(qx::ScriptedInteraction::kModal);
   // File > New ends in the view bar's exit, which passes the closing screen.
-  EXPECT_EQ(modals, (std::vector<std::string>{"Project Manager", "New Application", "Quorlix"}));
+  EXPECT_EQ(modals, (std::vector<std::string>{"Project Manager", "New Application", "Closing Quorlix"}));
 }
 
 // The project manager, opened from the main menu, lists the projects under

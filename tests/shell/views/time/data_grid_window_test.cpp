@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "engine/periods.h"
 #include "tests/common/failing_disk.h"
 #include "tests/common/file_text.h"
+#include "tests/common/widget_clicks.h"
 #include "tests/shell/views/view_test_fixture.h"
 
 namespace eng = qx::engine;
@@ -117,6 +120,14 @@ TEST_F(DataGridTest, TypingAValueInTimeMode) {
   EXPECT_EQ(f->Cell(1, 2), "2.5");
   EXPECT_EQ(y->ValueAt(4), 2.5);
   EXPECT_FALSE(f->RepeatBtn->isHidden());
+  // Return ends the typing: the cell shows the value as its variable does
+  // (its width and decimals, as the column's other cells), and the repeat
+  // button stays.
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(f->Grid2->InplaceEditor(), &enter);
+  EXPECT_FALSE(f->Grid2->EditorMode());
+  EXPECT_EQ(f->Cell(1, 2), "  2.50");
+  EXPECT_FALSE(f->RepeatBtn->isHidden());
 
   f->Grid2SetEditText(1, 3, "abc");
   f->Grid2SetEditText(1, 3, "");
@@ -148,6 +159,22 @@ TEST_F(DataGridTest, TypingAValueInTimeMode) {
   eng::ExpRunning = false;
   EXPECT_EQ(solves, 1);
   EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage).back(), "Please wait for the previous command to finish.");
+}
+
+// The window has no caption: the square at its title's right end closes it.
+TEST_F(DataGridTest, TheSquareAtTheTitleClosesTheWindow) {
+  TGraphObject* v = AddView(2, 3, 7);
+  v->AddSeries(y);
+  Open(*v, 435, 300);
+  TTgf2Form* f = v->Form2;
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->CloseBox, nullptr);
+  EXPECT_EQ(f->CloseBox->geometry(), QRect(f->ClientWidth() - 17, 1, 16, 16));
+  QPointer<TTgf2Form> alive(f);
+  qx::testing::ClickOn(f->CloseBox);
+  QApplication::processEvents();
+  EXPECT_TRUE(!alive || !alive->isVisible());
+  EXPECT_EQ(v->Form2, nullptr);
 }
 
 TEST_F(DataGridTest, CasesOfADataTable) {
@@ -267,6 +294,10 @@ TEST_P(DataGridOnAFailingDisk, SaveDataAndCopyGraphicKeepTheOldFileAndSayWhichAn
                                           return shown;
                                         },
                                         "graphic.bmp"};
+  // The painter hands large pictures to the threads of the global pool; a
+  // writing process forked while idle threads wait there would hand its
+  // picture to threads it does not have, and wait for ever. They go first.
+  QThreadPool::globalInstance()->waitForDone();
   qx::testing::ExpectWritersKeepTheOldFile(GetParam(), {save, picture});
 }
 
