@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -192,6 +193,42 @@ std::string OneWordPage(std::size_t size, bool blanks = false) {
   return html;
 }
 
+// The elements of the many-elements pages, by kind: each one costs what a
+// page made of nothing else makes the viewer hold per element.
+struct TElementKind {
+  const char* Name;
+  const char* Before;  // once, before the elements
+  const char* Element;
+  const char* After;
+};
+constexpr TElementKind kElementKinds[] = {
+    {"br", "<p>", "<br>", "</p>"},
+    {"p", "", "<p>x", ""},
+    {"b", "<p>", "<b>x</b>", "</p>"},
+    {"table row", "<table><tr><td>0", "<tr><td>x", "</table>"},
+    {"div", "", "<div>x</div>", ""},
+    {"list item", "<ul>", "<li>x", "</ul>"},
+    {"input", "<form>", "<input>", "</form>"},
+    {"img", "<p>", "<img alt=x>", "</p>"},
+    {"link", "<p>", "<a href=x>y</a>", "</p>"},
+    {"hr", "", "<hr>", ""},
+    {"font", "<p>", "<font color=red>x</font>", "</p>"},
+    {"option", "<form><select>", "<option>x", "</select></form>"},
+    {"pre line", "<pre>", "x\n", "</pre>"},
+    {"panel", "<p>", "<panel>", "</p>"},
+    {"cell", "<table><tr>", "<td>x", "</table>"},
+};
+
+// Count copies of one kind of element in one page.
+std::string ManyElementsPage(const TElementKind& kind, std::size_t count) {
+  const std::string element = kind.Element;
+  std::string html = std::string("<html><body>") + kind.Before;
+  html.reserve(html.size() + element.size() * count + 64);
+  for (std::size_t i = 0; i < count; ++i) html += element;
+  html += std::string(kind.After) + "</body></html>";
+  return html;
+}
+
 // The process's memory from /proc: the resident size now and its peak since
 // the last reset (in bytes; 0 where /proc does not tell).
 std::size_t ProcStatusBytes(const char* field) {
@@ -351,6 +388,21 @@ void BM_OrdinaryPage(benchmark::State& state) {
   LoadPaintAndScroll(state, page);
 }
 
+// A page of one kind of element many times (the kind, and the page's size
+// in megabytes, or 0 with a count in thousands as the third argument): the
+// peak memory shows what the page's budget of elements and sections holds
+// at most, kind by kind.
+void BM_ManyElementsPage(benchmark::State& state) {
+  const TElementKind& kind = kElementKinds[state.range(0)];
+  const std::size_t count = state.range(1) > 0
+                                ? (static_cast<std::size_t>(state.range(1)) << 20) / std::strlen(kind.Element)
+                                : static_cast<std::size_t>(state.range(2)) * 1000;
+  const std::string page = ManyElementsPage(kind, count);
+  state.SetLabel(kind.Name);
+  LoadPaintAndScroll(state, page);
+  state.counters["elements"] = static_cast<double>(count);
+}
+
 void BM_EightMegabytePage(benchmark::State& state) {
   static const std::string page = GeneratedPage(8u << 20, true);
   LoadAndPaint(state, page);
@@ -386,6 +438,13 @@ BENCHMARK(BM_LongRunOfFonts)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NestedBlocksInTables)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OneWordPage)->RangeMultiplier(2)->Range(1, 64)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OneParagraphPage)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Every kind filling a page of 64 MB (the largest body a page may have),
+// and the page of 10,000,000 line breaks.
+BENCHMARK(BM_ManyElementsPage)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 14, 1), {64}, {0}})
+    ->Args({0, 0, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_OrdinaryPage)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "engine/model.h"
 #include "engine/object_registry.h"
 #include "logclient/tracer.h"
+#include "platform/core/input_limits.h"
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
 #include "platform/core/text.h"
@@ -48,9 +49,19 @@ TReportWriterHost* installedReportWriterHost = nullptr;
 // Document pixels per point (the editor lays out at 96 pixels per inch).
 constexpr double kPixelsPerPoint = 4.0 / 3.0;
 
-std::string ReadWholeFile(const std::string& path, bool& ok) {
+// The file's bytes; a file larger than a document may be is not read.
+std::string ReadWholeFile(const std::string& path, bool& ok, bool& tooLarge) {
+  tooLarge = false;
   std::ifstream in(path, std::ios::binary);
   ok = static_cast<bool>(in);
+  if (!ok) return {};
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > kMaxDocumentBytes) {
+    tooLarge = true;
+    return {};
+  }
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -540,23 +551,30 @@ bool TRichEditForm::CheckFileSave() {
 }
 
 bool TRichEditForm::LoadFile(const std::string& path) {
-  bool ok = false;
-  const std::string bytes = ReadWholeFile(path, ok);
+  bool ok = false, tooLarge = false;
+  const std::string bytes = ReadWholeFile(path, ok, tooLarge);
+  if (tooLarge) {
+    ShowError(path + ": the file is larger than 64 MiB, the most a document may be.");
+    return false;
+  }
   if (!ok) {
     ShowError("Cannot open file \"" + path + "\".");
     return false;
   }
+  std::string cut;
   if (LooksLikeRtf(bytes)) {
     std::string error;
-    if (!RichEdit1->LoadRtf(bytes, &error)) {
+    if (!RichEdit1->LoadRtf(bytes, &error, &cut)) {
       ShowError(path + ": " + error);
       return false;
     }
   } else {
-    RichEdit1->SetPlainText(bytes);
+    RichEdit1->SetPlainText(bytes, &cut);
   }
   RichEdit1->SetModified(false);
   MarkModified();
+  // A document longer than the window may hold shows its beginning and says so.
+  if (!cut.empty()) ShowMessage(path + ": " + cut);
   return true;
 }
 

@@ -364,9 +364,11 @@ bool LooksLikeRtf(std::string_view bytes) {
   return bytes.substr(i, 5) == "{\\rtf";
 }
 
-bool ReadRtf(std::string_view rtf, QTextDocument& doc, std::string* error) {
+bool ReadRtf(std::string_view rtf, QTextDocument& doc, std::string* error, std::string* cut) {
   rtf::Document model;
+  if (cut) cut->clear();
   if (!rtf::ParseRtf(rtf, model, error)) return false;
+  if (cut && model.Cut) *cut = rtf::RichTextCutMessage();
   const bool undo = doc.isUndoRedoEnabled();
   doc.setUndoRedoEnabled(false);
   doc.clear();
