@@ -74,7 +74,7 @@ void TRichEditOle::SetPlainText(std::string_view text, std::string* cut) {
     const std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) break;
     if (lines >= rtf::RichTextLimitSetting().Paragraphs) {
-      text = text.substr(0, end);
+      text = text.substr(0, end > 0 && text[end - 1] == '\r' ? end - 1 : end);
       if (cut) *cut = rtf::RichTextCutMessage();
       break;
     }

@@ -310,7 +310,8 @@ class Reader {
   // with content counts.
   void FinishParagraph(bool explicitEnd) {
     if (!explicitEnd && paragraph_.Runs.empty()) return;
-    if (doc_.Cut || paragraphs_ >= limits_.Paragraphs) {
+    // (A document cut at its runs still keeps the paragraph that was cut.)
+    if (paragraphs_ >= limits_.Paragraphs) {
       doc_.Cut = true;
       paragraph_ = Paragraph{};
       return;

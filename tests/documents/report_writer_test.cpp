@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 
 #include "documents/file_finder.h"
@@ -24,6 +25,7 @@
 #include "engine/forms/object_picker.h"
 #include "engine/forms/project_editor.h"
 #include "engine/forms/view_bar.h"
+#include "platform/core/rtf_model.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
 #include "tests/common/failing_disk.h"
@@ -173,6 +175,51 @@ TEST_F(ReportWriterTest, UntitledSaveGoesThroughSaveAsAndTxtStaysPlain) {
   EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
   // No temporary file stays behind.
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// Opened with the Open button, a report longer than the window may hold
+// shows its beginning and says that it was cut, rich text and plain text
+// alike; a file larger than a document may be is not read at all.
+TEST_F(ReportWriterTest, ALongReportOpensCutAndSaysSo) {
+  rtf::ScopedRichTextLimits limits({50, 1000});
+  std::string rtf = "{\\rtf1 First paragraph\\par ";
+  for (int i = 0; i < 500; ++i) rtf += "line\\par ";
+  { std::ofstream(Path("long.rtf"), std::ios::binary) << rtf << "Last paragraph}"; }
+  ui.AnswerFile(true, Path("long.rtf"));
+  Click("OpenButton");
+  EXPECT_EQ(form->FileName(), Path("long.rtf"));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages().back(), Path("long.rtf") + ": " + rtf::RichTextCutMessage());
+  EXPECT_LE(form->RichEdit1->document()->blockCount(), 51);
+  EXPECT_TRUE(form->RichEdit1->toPlainText().startsWith("First paragraph"));
+  EXPECT_FALSE(form->RichEdit1->toPlainText().contains("Last paragraph"));
+
+  std::string text = "First line\r\n";
+  for (int i = 0; i < 500; ++i) text += "line\r\n";
+  { std::ofstream(Path("long.txt"), std::ios::binary) << text << "Last line"; }
+  ui.AnswerFile(true, Path("long.txt"));
+  Click("OpenButton");
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages().back(), Path("long.txt") + ": " + rtf::RichTextCutMessage());
+  EXPECT_EQ(form->RichEdit1->document()->blockCount(), 50);
+  EXPECT_FALSE(form->RichEdit1->toPlainText().contains("Last line"));
+
+  // A report within the limits says nothing.
+  { std::ofstream(Path("short.rtf"), std::ios::binary) << "{\\rtf1 a\\par b}"; }
+  ui.AnswerFile(true, Path("short.rtf"));
+  Click("OpenButton");
+  EXPECT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(form->RichEdit1->toPlainText(), "a\nb");
+
+  // A file of 65 MiB (sparse: nothing is written) is refused by its size.
+  { std::ofstream(Path("huge.rtf"), std::ios::binary) << "{\\rtf1 "; }
+  std::filesystem::resize_file(Path("huge.rtf"), 65u << 20);
+  ui.AnswerFile(true, Path("huge.rtf"));
+  Click("OpenButton");
+  ASSERT_EQ(Messages().size(), 3u);
+  EXPECT_EQ(Messages().back(), Path("huge.rtf") + ": the file is larger than 64 MiB, the most a document may be.");
+  EXPECT_EQ(form->FileName(), Path("short.rtf"));
+  EXPECT_EQ(form->RichEdit1->toPlainText(), "a\nb");
 }
 
 TEST_F(ReportWriterTest, OverwriteNeedsYesAndAFailedSaveIsReported) {
