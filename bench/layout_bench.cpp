@@ -18,7 +18,11 @@
 // a long address), one paragraph of words of 1 and 8 MB (a line of a log),
 // and the ordinary page of 1 to 32 MB for the growth with size. Each reports the phases' times and the memory the
 // page took at its peak (above what the process held before, the page's
-// text excluded) in all and per byte of page.
+// text excluded) in all and per byte of page. Pages made of one kind of
+// element, 64 MB of each and 10,000,000 line breaks, show what the page's
+// budget of elements and sections lets them take; a page of 40 pictures at
+// the largest size a picture may have, drawn small and whole, its budget of
+// pixels.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -403,6 +407,33 @@ void BM_ManyElementsPage(benchmark::State& state) {
   state.counters["elements"] = static_cast<double>(count);
 }
 
+// A page of 40 pictures, each a different PNG file at the largest size a
+// picture may have (4096 x 4096), drawn at 20 x 20 (Arg 1) or whole (Arg 0),
+// read from files as an application's page reads them: the load
+// (the viewer without a window fetches every picture while it lays the
+// page out), the first paint and the peak memory; what the pictures hold at
+// the end stays within the page's budget of pixels.
+void BM_ManyPicturesPage(benchmark::State& state) {
+  const bool small = state.range(0) != 0;
+  static const std::string dir = [] {
+    char pattern[] = "/tmp/qx_bench_pictures_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return std::string(made ? made : "/tmp");
+  }();
+  std::string page = "<html><body bgcolor=white><h1>Forty pictures</h1><p>The text comes first.</p><p>";
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = dir + "/p" + std::to_string(i) + ".png";
+    if (!std::ifstream(name)) {
+      QImage picture(4096, 4096, QImage::Format_RGB32);
+      picture.fill(qRgb(i * 6, 255 - i * 6, 128));
+      picture.save(QString::fromStdString(name), "PNG");
+    }
+    page += "<img src=\"" + name + "\"" + (small ? " width=20 height=20" : "") + " alt=\"picture\">";
+  }
+  page += "</p></body></html>";
+  LoadPaintAndScroll(state, page);
+}
+
 void BM_EightMegabytePage(benchmark::State& state) {
   static const std::string page = GeneratedPage(8u << 20, true);
   LoadAndPaint(state, page);
@@ -445,6 +476,7 @@ BENCHMARK(BM_ManyElementsPage)
     ->Args({0, 0, 10000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_ManyPicturesPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OrdinaryPage)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

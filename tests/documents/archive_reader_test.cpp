@@ -229,9 +229,11 @@ TEST_F(ArchiveReaderTest, SizesThatCannotBeRightEndTheWalkQuietly) {
   ArchiveMember huge{"a", "abc", kMethodLZH, 0, {}, 0x7FFFFFFF, {}, {}};
   ArchiveOptions big;
   big.Total = 0x7FFFFFFF;
-  for (const ArchiveMember& bad : {negativeStored, negativeExpanded, huge}) {
-    EXPECT_EQ(Expand({bad, last}, "z", 0, big), "");
-    if (&bad != &huge) EXPECT_EQ(Expand({bad, last}, "a", 0, big), "");
+  for (const ArchiveMember* bad : {&negativeStored, &negativeExpanded, &huge}) {
+    EXPECT_EQ(Expand({*bad, last}, "z", 0, big), "");
+    if (bad != &huge) {
+      EXPECT_EQ(Expand({*bad, last}, "a", 0, big), "");
+    }
   }
   // The member asked for, claiming more than a document may be, is not taken
   // for missing: the reader says it is too large.
