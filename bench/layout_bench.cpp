@@ -26,7 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -34,11 +34,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "html/page_viewer.h"
 #include "html/qt/html_qt_canvas.h"
+#include "html/qt/page_viewer_widget.h"
 #include "platform/core/font_metrics_service.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font_metrics_service.h"
@@ -409,29 +411,56 @@ void BM_ManyElementsPage(benchmark::State& state) {
 
 // A page of 40 pictures, each a different PNG file at the largest size a
 // picture may have (4096 x 4096), drawn at 20 x 20 (Arg 1) or whole (Arg 0),
-// read from files as an application's page reads them: the load
-// (the viewer without a window fetches every picture while it lays the
-// page out), the first paint and the peak memory; what the pictures hold at
-// the end stays within the page's budget of pixels.
+// read from files as an application's page reads them, in the viewer's
+// window: the time until the page's text is painted (the pictures come on
+// the turns after that paint), the time until every picture is in, and the
+// process's peak memory above what it held before.
 void BM_ManyPicturesPage(benchmark::State& state) {
   const bool small = state.range(0) != 0;
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/qx_bench_pictures_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made ? made : "/tmp");
-  }();
-  std::string page = "<html><body bgcolor=white><h1>Forty pictures</h1><p>The text comes first.</p><p>";
-  for (int i = 0; i < 40; ++i) {
-    const std::string name = dir + "/p" + std::to_string(i) + ".png";
-    if (!std::ifstream(name)) {
-      QImage picture(4096, 4096, QImage::Format_RGB32);
-      picture.fill(qRgb(i * 6, 255 - i * 6, 128));
-      picture.save(QString::fromStdString(name), "PNG");
+  // The pictures are written once, to a folder of the benchmark's own.
+  struct Folder {
+    std::string Path;
+    Folder() {
+      char pattern[] = "/tmp/qx_bench_pictures_XXXXXX";
+      const char* made = mkdtemp(pattern);
+      Path = made ? made : "";
+      for (int i = 0; i < 40 && !Path.empty(); ++i) {
+        QImage picture(4096, 4096, QImage::Format_RGB32);
+        picture.fill(qRgb(i * 6, 255 - i * 6, 128));
+        picture.save(QString::fromStdString(Path + "/p" + std::to_string(i) + ".png"), "PNG");
+      }
     }
-    page += "<img src=\"" + name + "\"" + (small ? " width=20 height=20" : "") + " alt=\"picture\">";
-  }
+    ~Folder() {
+      std::error_code ec;
+      if (!Path.empty()) std::filesystem::remove_all(Path, ec);
+    }
+  };
+  static const Folder folder;
+  std::string page = "<html><body bgcolor=white><h1>Forty pictures</h1><p>The text comes first.</p><p>";
+  for (int i = 0; i < 40; ++i)
+    page += "<img src=\"" + folder.Path + "/p" + std::to_string(i) + ".png\"" + (small ? " width=20 height=20" : "") +
+            " alt=\"picture\">";
   page += "</p></body></html>";
-  LoadPaintAndScroll(state, page);
+  QtFontMetricsService fonts;
+  ScopedFontMetricsService scoped(&fonts);
+  for (auto _ : state) {
+    malloc_trim(0);
+    const std::size_t before = ProcStatusBytes("VmRSS:");
+    ResetPeakMemory();
+    auto start = std::chrono::steady_clock::now();
+    TPageViewerWidget viewer;
+    viewer.resize(800, 600);
+    viewer.show();
+    viewer.LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+    viewer.PaintPanelWidget()->grab();  // the first paint: the page's text
+    state.counters["text_ms"] = Seconds(start) * 1000;
+    state.counters["waiting_after_text"] = static_cast<double>(viewer.Document->WaitingImages.size());
+    while (viewer.PicturesWaiting()) QApplication::processEvents();
+    state.counters["pictures_s"] = Seconds(start);
+    const std::size_t peak = ProcStatusBytes("VmHWM:");
+    state.counters["peak_MB"] = peak > before ? static_cast<double>(peak - before) / (1 << 20) : 0;
+    state.counters["height"] = viewer.DocumentHeight();
+  }
 }
 
 void BM_EightMegabytePage(benchmark::State& state) {
@@ -484,7 +513,7 @@ BENCHMARK(BM_OrdinaryPage)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kM
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

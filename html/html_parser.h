@@ -209,8 +209,8 @@ class THtmlParser {
   int listLevel_ = 0;
   int tableDepth_ = 0;
   int nesting_ = 0;  // open lists, DIV, CENTER, FORM and BLOCKQUOTE elements
-  std::int64_t elements_ = 0;  // start tags read
-  std::int64_t objects_ = 0;   // pictures, panels and form controls made
+  std::int64_t elements_ = 0;              // start tags read
+  std::int64_t objects_ = 0;               // pictures, panels and form controls made
   std::map<std::string, int> passedOver_;  // start tags passed over, by name
   bool bodySeen_ = false;
   bool converted_ = false;

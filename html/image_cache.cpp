@@ -423,7 +423,8 @@ std::unique_ptr<TBitmap> LoadImageFromStream(TStream* stream, std::uint8_t& tran
       TMemoryStream m(bytes);
       png.LoadFromStream(m);
       if (transparencyMode == tmPngChunk) pngMask = PngMask(png);
-      result = std::make_unique<TBitmap>(static_cast<const TBitmap&>(png));
+      // The decoded pixels move to the result (a picture may take 64 MB).
+      result = std::make_unique<TBitmap>(std::move(static_cast<TBitmap&>(png)));
     } else if (format == 1) {
       result = ReadBmp(bytes);
     } else {

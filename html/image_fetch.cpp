@@ -101,8 +101,8 @@ std::shared_ptr<TPictureBase> TDocumentImages::KeepNew(const std::string& key, s
     PicturesCut = true;
     return nullptr;
   }
-  auto item = std::make_unique<TBitmapItem>(
-      picture, static_cast<std::uint8_t>(fetch.Mask ? fetch.Transparency : 0), fetch.Mask);
+  auto item = std::make_unique<TBitmapItem>(picture, static_cast<std::uint8_t>(fetch.Mask ? fetch.Transparency : 0),
+                                            fetch.Mask);
   item->NaturalWidth = naturalWidth;
   item->NaturalHeight = naturalHeight;
   // A refused entry costs nothing: the caller keeps the shared picture.

@@ -50,9 +50,9 @@ struct TImageFetch {
   // Only what the cache holds: no host event, no file, no decoding.
   bool CacheOnly = false;
   // ---- results
-  bool Delayed = false;    // the host delivers the picture later
-  bool FromCache = false;  // the picture was in the cache
-  bool NotCached = false;  // CacheOnly, and the cache does not hold it
+  bool Delayed = false;     // the host delivers the picture later
+  bool FromCache = false;   // the picture was in the cache
+  bool NotCached = false;   // CacheOnly, and the cache does not hold it
   bool OverBudget = false;  // the picture did not fit the pixels a page may hold
   std::shared_ptr<TBitmap> Mask;
   std::string CacheKey;  // the key under which a use of the cache was taken

@@ -582,8 +582,9 @@ void TPageViewer::FetchWaitingPictures(bool all) {
   bool relayout = false;
   try {
     do {
-      relayout = Document->FetchWaitingImages(
-          std::max<std::chrono::steady_clock::duration>(kPictureSlice, lastRelayout_)) || relayout;
+      relayout =
+          Document->FetchWaitingImages(std::max<std::chrono::steady_clock::duration>(kPictureSlice, lastRelayout_)) ||
+          relayout;
     } while (all && !Document->WaitingImages.empty());
     if (relayout) {
       const auto start = std::chrono::steady_clock::now();

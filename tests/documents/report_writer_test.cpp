@@ -10,9 +10,9 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTextCursor>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <filesystem>
 #include <fstream>
 

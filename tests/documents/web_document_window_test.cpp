@@ -8,8 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
@@ -51,9 +51,9 @@
 #include "shell/views/time/time_view_object.h"
 #include "skin/owner_drawn_menus.h"
 #include "tests/common/file_text.h"
-#include "tests/documents/archive_writer.h"
 #include "tests/common/open_watch.h"
 #include "tests/common/widget_clicks.h"
+#include "tests/documents/archive_writer.h"
 #include "tests/documents/viewer_points.h"
 #include "tests/shell/program_fixture.h"
 

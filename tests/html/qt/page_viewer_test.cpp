@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QStyle>
 #include <QStyleOptionSlider>
