@@ -258,6 +258,19 @@ void TGridCombo::wheelEvent(QWheelEvent* e) {
   e->accept();
 }
 
+void TGridCombo::focusInEvent(QFocusEvent* e) {
+  TGXComboBox::focusInEvent(e);
+  // A click that opened the combo puts the caret under the mouse in its
+  // edit field.
+  TEditState& ed = grid_->EditState();
+  QLineEdit* edit = lineEdit();
+  if (!ed.CaretRequest || edit == nullptr) return;
+  const QPoint at = edit->mapFromGlobal(ed.CaretPoint);
+  if (!edit->rect().contains(at)) return;
+  edit->setCursorPosition(edit->cursorPositionAt(at));
+  ed.CaretRequest = false;
+}
+
 void TGridCombo::focusOutEvent(QFocusEvent* e) {
   // The list dropping down takes the focus for a while: the edit goes on.
   if (e->reason() != Qt::PopupFocusReason) Guarded([this] { grid_->HideCellEditor(); });
@@ -286,17 +299,27 @@ bool TGridEditBtn::event(QEvent* e) {
 namespace {
 
 // The keys that hand the edit back to the grid, checked first where asked.
-bool LeaveEdit(TExtStringGrid& g, QLineEdit& edit, QKeyEvent* e, bool repaintOnRefusal) {
+// Value is what the edit stands for in the cell, Put shows a cell's text in
+// the edit (for the unit edit the number and the unit together).
+bool LeaveEdit(TExtStringGrid& g, QLineEdit& edit, QKeyEvent* e, bool repaintOnRefusal,
+               const std::function<std::string()>& value, const std::function<void(const std::string&)>& put) {
   const int key = e->key();
   const bool leaves = key == Qt::Key_Tab || key == Qt::Key_Backtab || IsEnter(key) || key == Qt::Key_Escape ||
                       key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Up || key == Qt::Key_Down;
   if (!leaves) return false;
   if (key == Qt::Key_Escape) {
-    edit.setText(ToQ(g.CurrentCell()));
-  } else if (IsEnter(key) || key == Qt::Key_Up || key == Qt::Key_Down) {
-    std::string text = FromQ(edit.text());
+    // The cell stays as it was: the edit shows the cell's text again, and
+    // that text is what goes back into the cell.
+    const std::string cell = g.CurrentCell();
+    put(cell);
+    g.EditorKeyToGrid(key, e->modifiers());
+    if (g.CurrentCell() != cell) g.SetCurrentCell(cell);
+    return true;
+  }
+  if (IsEnter(key) || key == Qt::Key_Up || key == Qt::Key_Down) {
+    std::string text = value();
     const bool valid = g.CheckEditorText(text);
-    edit.setText(ToQ(text));
+    put(text);
     if (!valid) {
       if (repaintOnRefusal) {
         edit.end(false);
@@ -313,7 +336,9 @@ bool LeaveEdit(TExtStringGrid& g, QLineEdit& edit, QKeyEvent* e, bool repaintOnR
 
 void TGridEditBtn::keyPressEvent(QKeyEvent* e) {
   TExtStringGrid& g = *grid_;
-  if (LeaveEdit(g, *this, e, true)) return;
+  if (LeaveEdit(
+          g, *this, e, true, [this] { return FromQ(text()); }, [this](const std::string& t) { setText(ToQ(t)); }))
+    return;
   const QString t = e->text();
   if (!(e->modifiers() & Qt::ControlModifier) && t.size() == 1 && t[0].isPrint() && g.EditorKind() != ekEllipsis) {
     bool beep = false;
@@ -335,6 +360,24 @@ TGridUnitEditBtn::TGridUnitEditBtn(TExtStringGrid* grid) : TGxUnitEditBtn(grid->
   setFrame(false);
 }
 
+void SplitUnitText(const std::string& text, std::string& number, std::string& unit) {
+  number.clear();
+  unit.clear();
+  for (const char ch : text) {
+    if ((ch >= '0' && ch <= '9') || ch == ',' || ch == '-' || ch == '.')
+      number += ch;
+    else
+      unit += ch;
+  }
+}
+
+void TGridUnitEditBtn::ShowUnitText(const std::string& text) {
+  std::string number, unit;
+  SplitUnitText(text, number, unit);
+  setText(ToQ(number));
+  SetUnitID(unit);
+}
+
 bool TGridUnitEditBtn::event(QEvent* e) {
   if (WantsTab(grid_, e)) {
     keyPressEvent(static_cast<QKeyEvent*>(e));
@@ -344,7 +387,10 @@ bool TGridUnitEditBtn::event(QEvent* e) {
 }
 
 void TGridUnitEditBtn::keyPressEvent(QKeyEvent* e) {
-  if (LeaveEdit(*grid_, *this, e, false)) return;
+  if (LeaveEdit(
+          *grid_, *this, e, false, [this] { return FromQ(text()) + UnitID(); },
+          [this](const std::string& t) { ShowUnitText(t); }))
+    return;
   TGxUnitEditBtn::keyPressEvent(e);
 }
 
@@ -380,14 +426,62 @@ void TGridCheckBox::focusOutEvent(QFocusEvent* e) {
   QCheckBox::focusOutEvent(e);
 }
 
+namespace {
+
+// Letters stand quoted in a picker's format; other characters as they are.
+QString PickerLiteral(const std::string& text) {
+  QString out;
+  for (const char ch : text) {
+    const QString c = ToQ(std::string(1, ch));
+    if (ch == '\'')
+      out += QStringLiteral("''");
+    else if (c[0].isLetter())
+      out += "'" + c + "'";
+    else
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+QString PickerDateFormat(const FormatSettings& fs) {
+  // Day, month and year as the cells' short dates write them (DateToStr).
+  QString out;
+  const std::string& f = fs.ShortDateFormat;
+  for (std::size_t i = 0; i < f.size();) {
+    const char c = static_cast<char>(LowCase(f[i]));
+    std::size_t n = 1;
+    while (i + n < f.size() && LowCase(f[i + n]) == c) ++n;
+    if (c == 'd')
+      out += n >= 2 ? "dd" : "d";
+    else if (c == 'm')
+      out += n >= 2 ? "MM" : "M";
+    else if (c == 'y')
+      out += n <= 2 ? "yy" : "yyyy";
+    else if (c == '/')
+      out += PickerLiteral(std::string(n, fs.DateSeparator));
+    else
+      out += PickerLiteral(f.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+QString PickerTimeFormat(const FormatSettings& fs) {
+  // As TimeToStr writes it: hours (0-23), minutes and seconds in two digits.
+  const QString sep = PickerLiteral(std::string(1, fs.TimeSeparator));
+  return "HH" + sep + "mm" + sep + "ss";
+}
+
 TGridDatePicker::TGridDatePicker(TExtStringGrid* grid) : QDateTimeEdit(grid->viewport()), grid_(grid) {}
 
 void TGridDatePicker::SetKind(int kind) {
   if (kind == ekTime) {
     setCalendarPopup(false);
-    setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
+    setDisplayFormat(PickerTimeFormat(CurrentFormatSettings()));
   } else {
-    setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    setDisplayFormat(PickerDateFormat(CurrentFormatSettings()));
     setCalendarPopup(kind == ekDate);
     // The calendar's drop-down and close-up are watched.
     if (kind == ekDate && calendarWidget() != nullptr) calendarWidget()->installEventFilter(this);

@@ -17,6 +17,7 @@
 #include "grid/edit_button.h"
 #include "grid/flat_combo.h"
 #include "grid/spin_edit.h"
+#include "platform/core/format_settings.h"
 
 namespace qx::grid {
 
@@ -68,6 +69,12 @@ bool AcceptsNumericChar(int kind, char ch, const std::string& text, int caret, i
 
 // An editor supplied by the application (kind 25). Nothing in this program
 // attaches one; the grid calls these in this order.
+//
+// A link gives its value back through the grid: EditLinkDone when its control
+// finishes (the value goes into the cell, the edit ends), EditLinkDoneAndFree
+// to end a popup editor and free its form. A popup form going inactive ends
+// the edit the same way, unless KeepEditorOpen keeps the form up (the value
+// then goes into the cell alone).
 class TEditLink {
  public:
   virtual ~TEditLink() = default;
@@ -76,13 +83,16 @@ class TEditLink {
   TEditStyle EditStyle = esInplace;
   int PopupWidth = 100;
   int PopupHeight = 100;
-  QWidget* PopupForm = nullptr;
+  QPointer<QWidget> PopupForm;
   int EditCol = -1, EditRow = -1;
+  bool KeepEditorOpen = false;
   virtual void CreateEditControl(QWidget* parent) = 0;
   virtual void SetEditRect(const QRect& r) = 0;
   virtual void SetEditVisible(bool visible) = 0;
   virtual void ApplyProperties() {}
   virtual void SetEditValue(const std::string& text) = 0;
+  // The value the control holds now.
+  virtual std::string GetEditValue() = 0;
   virtual void FocusEditControl(bool focus) = 0;
   virtual QWidget* GetEditControl() = 0;
 };
@@ -143,6 +153,7 @@ class TGridCombo : public TGXComboBox {
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
 
@@ -166,10 +177,16 @@ class TGridEditBtn : public TGxEditBtn {
   TExtStringGrid* grid_;
 };
 
+// The number part (digits, ",", "-" and ".") and the unit (every other
+// character, in order) of a unit cell's text.
+void SplitUnitText(const std::string& text, std::string& number, std::string& unit);
+
 // Kind 17.
 class TGridUnitEditBtn : public TGxUnitEditBtn {
  public:
   explicit TGridUnitEditBtn(TExtStringGrid* grid);
+  // Shows a cell's text: its number part in the edit, the rest as the unit.
+  void ShowUnitText(const std::string& text);
 
  protected:
   bool event(QEvent* e) override;
@@ -193,7 +210,13 @@ class TGridCheckBox : public QCheckBox {
   TExtStringGrid* grid_;
 };
 
-// Kinds 6, 7 (dates, with a calendar or with up-down buttons) and 8 (time).
+// The picker's display format of the program's short date ("m/d/yy" gives
+// "M/d/yy") and of its time, with the program's separators.
+QString PickerDateFormat(const FormatSettings& fs);
+QString PickerTimeFormat(const FormatSettings& fs);
+
+// Kinds 6, 7 (dates, with a calendar or with up-down buttons) and 8 (time),
+// shown in the program's own date and time formats, as the cells hold them.
 class TGridDatePicker : public QDateTimeEdit {
  public:
   explicit TGridDatePicker(TExtStringGrid* grid);
@@ -259,6 +282,9 @@ struct TEditState {
   TGridCheckBox* CheckBox = nullptr;
   TGridDatePicker* DatePicker = nullptr;
   TGridButton* Button = nullptr;
+  // A click asked the editor it opens to put its caret at this screen point.
+  bool CaretRequest = false;
+  QPoint CaretPoint;
   // The lookup text typed on the grid itself (sorted grids).
   std::string LookupText;
   // Panning with the wheel button.

@@ -199,19 +199,152 @@ bool TExtStringGrid::DrawsFocusRect(int col, int row) const {
   return !HideFocusRect || (Options() & goRowSelect);
 }
 
-void TExtStringGrid::DrawCell(QPainter& p, int col, int row, const QRect& qr, bool selected, bool focused,
-                              bool fixed) {
-  TCanvas& c = canvas_;
-  TCellDrawRecord cell;
+// ---- a cell's look, shared by the painter and the mouse --------------------------------------
+
+void TExtStringGrid::PrepareCellLook(int col, int row, const QRect& qr, bool selected, bool focused, bool& fixed,
+                                     TCellDrawRecord& cell, TBrush& brush, TFont& font, int& indicator) {
   cell.Col = RealColIndex(col);
   cell.Row = row;
   cell.Rect = ToTRect(qr);
   cell.State = (selected ? unsigned(gdSelected) : 0u) | (focused ? unsigned(gdFocused) : 0u) |
                (fixed ? unsigned(gdFixed) : 0u);
   if (selectionHidden_) cell.State &= ~unsigned(gdSelected);
+  // The fixed rows and columns take the fixed font; cells the grid counts
+  // as fixed besides (footers, right columns) the fixed colour.
+  font = fixed ? fixedFont_ : Font;
+  brush = TBrush{Ink(fixed ? FixedColor : Color), bsSolid};
+  if (CellIsFixed(cell.Col, row)) {
+    brush.Color = FixedColor;
+    cell.State = gdFixed;
+    fixed = true;
+  }
+  GetCellColor(cell.Col, row, cell.State, brush, font);
+  if ((cell.State & gdSelected) && !(cell.State & gdFocused) && selectionColor_ == static_cast<TColor>(kNoColor))
+    brush.Color = clHighlight;
+  // The zoom step grows or shrinks every cell's font.
+  if (zoom_ != 0) font.SetSize(std::max(1, font.Size() + zoom_));
+  cell.Brush = brush.Color;
+  cell.Font = font;
+  // The row indicator takes the left of the current row's fixed cell.
+  indicator = 0;
+  if (col == 0 && row == Row() && FixedCols() > 0 && !rowIndicator_.isNull()) indicator = rowIndicator_.width();
+  cell.Rect.Left += indicator;
+}
+
+std::string TExtStringGrid::PrepareCellContent(TCellDrawRecord& cell, TBrush& brush, TFont& font, TColor& urlColor,
+                                               bool& selected) {
+  const int col = cell.Col, row = cell.Row;
+  const bool fixed = cell.State & gdFixed;
+  const bool fixedCol = DisplayColIndex(col) < FixedCols();
+  const TGridOptions o = Options();
+  urlColor = urlColor_;
+  selected = (cell.State & gdSelected) ||
+             (MouseActions.DisjunctRowSelect && model_.RowSelected(row) && (o & goRowSelect) && !fixedCol);
+  const auto normalColours = [&](TGridDrawState state) {
+    brush = TBrush{Ink(fixed ? FixedColor : Color), bsSolid};
+    font = fixed ? fixedFont_ : Font;
+    GetCellColor(col, row, state, brush, font);
+    if (zoom_ != 0) font.SetSize(std::max(1, font.Size() + zoom_));
+  };
+  if (selected && (!(cell.State & gdFocused) || (o & goDrawFocusSelected))) {
+    if (selectionColor_ != static_cast<TColor>(kNoColor)) brush.Color = selectionColor_;
+    if (selectionTextColor_ != static_cast<TColor>(kNoColor)) {
+      font.Color = selectionTextColor_;
+      urlColor = selectionTextColor_;
+    }
+  }
+  if (!showSelection_ && (!hasFocus() || model_.HasCheckBox(col, row))) {
+    normalColours(0);
+    urlColor = urlColor_;
+    selected = false;
+  }
+  // The text.
+  std::string text = Cells(col, row);
+  cell.TextKind = CellTextKind(text, EnableHTML);
+  if (cell.TextKind == 3) GetFormulaText(col, row, text);
+  bool password = false;
+  IsPasswordCell(col, row, password);
+  if (password) {
+    std::string masked;
+    for (std::size_t i = CodePoints(text); i > 0; --i) masked += PasswordChar;
+    text = masked;
+  }
+  if (MouseActions.DisjunctRowSelect && !fixed && !model_.RowSelected(row)) normalColours(cell.State);
+  cell.Brush = brush.Color;
+  return text;
+}
+
+void TExtStringGrid::SortGlyphPlace(int col, int row, bool& glyph, bool& showGlyph) const {
+  const bool fixedCol = DisplayColIndex(col) < FixedCols();
+  const int sortPos = SortIndexes.FindSortIndex(col);
+  glyph = sortShow_ && row == 0 && RowCount() > 2 && FixedRows() > 0 && (col == sortColumn_ || sortPos >= 0) &&
+          (!fixedCol || SortFixedCols);
+  showGlyph = glyph && (sortPos < 1 || sortIndexShow_);
+}
+
+THTMLCellInput TExtStringGrid::HTMLInputFor(const std::string& text, const TFont& font, const TCellRect& r) {
+  THTMLCellInput in;
+  in.Text = text;
+  in.Rect = r;
+  in.Font = SpecOf(font);
+  in.FontColor = font.Color;
+  in.Wrap = !EnhTextSize;
+  in.ImageCount = gridImages_ ? gridImages_->Count() : 0;
+  in.ImageWidth = gridImages_ ? gridImages_->Width : 16;
+  in.ImageHeight = gridImages_ ? gridImages_->Height : 16;
+  in.Pictures = &HTMLPictures();
+  return in;
+}
+
+THTMLCellInput TExtStringGrid::HTMLCellInput(const TCellDrawRecord& cell, const std::string& text, const TFont& font,
+                                             TColor brush, TColor urlColor) {
+  bool glyph = false, showGlyph = false;
+  SortGlyphPlace(cell.Col, cell.Row, glyph, showGlyph);
+  TRect r = cell.Rect;
+  r.Left += 2;
+  r.Top += 2;
+  if (glyph) r.Right -= 10;
+  THTMLCellInput in = HTMLInputFor(text, font, {r.Left, r.Top, r.Right, r.Bottom});
+  in.BrushColor = brush;
+  in.AnchorColor = urlColor;
+  in.Blink = blinkOn_;
+  return in;
+}
+
+bool TExtStringGrid::HTMLAnchorAt(int col, int row, QPoint p, std::string& url) {
+  url.clear();
+  const QRect qr = CellRect(col, row);
+  if (qr.isEmpty() || !DefaultDrawing) return false;
+  // The cell is laid out exactly as the painter lays it out.
+  bool selected = false, focused = false, fixed = false;
+  CellDrawState(col, row, selected, focused, fixed);
+  TCellDrawRecord cell;
+  TBrush brush;
+  TFont font;
+  int indicator = 0;
+  PrepareCellLook(col, row, qr, selected, focused, fixed, cell, brush, font, indicator);
+  TColor urlColor = urlColor_;
+  bool shownSelected = false;
+  const std::string text = PrepareCellContent(cell, brush, font, urlColor, shownSelected);
+  if (cell.TextKind != 1) return false;
+  THTMLCellInput in = HTMLCellInput(cell, text, font, brush.Color, urlColor);
+  in.HitTestOnly = true;
+  in.HitX = p.x();
+  in.HitY = p.y();
+  const THTMLCellResult out = LayoutHTMLCell(in);
+  if (!out.AnchorHit) return false;
+  url = out.AnchorURL;
+  return true;
+}
+
+void TExtStringGrid::DrawCell(QPainter& p, int col, int row, const QRect& qr, bool selected, bool focused, bool fixed) {
+  TCanvas& c = canvas_;
+  TCellDrawRecord cell;
+  TBrush brush;
+  TFont font;
+  int indicator = 0;
+  PrepareCellLook(col, row, qr, selected, focused, fixed, cell, brush, font, indicator);
   const bool ctl3D = !flat_;
-  // The font and the graphic's box.
-  c.Font = fixed ? fixedFont_ : Font;
   c.Pen = TPen{};
   TCellGraphic* graphic = EnableGraphics() ? model_.CellGraphic(cell.Col, row) : nullptr;
   if (graphic) {
@@ -258,29 +391,14 @@ void TExtStringGrid::DrawCell(QPainter& p, int col, int row, const QRect& qr, bo
   model_.AutoNumAlign = AutoNumAlign;
   cell.Alignment = model_.CellAlignment(cell.Col, row);
   GetCellAlignment(cell.Col, row, cell.Alignment);
-  // Colours.
-  TBrush brush{Ink(fixed ? FixedColor : Color), bsSolid};
-  TFont font = c.Font;
-  if (CellIsFixed(cell.Col, row)) {
-    brush.Color = FixedColor;
-    cell.State = gdFixed;
-    fixed = true;
-  }
-  GetCellColor(cell.Col, row, cell.State, brush, font);
-  if ((cell.State & gdSelected) && !(cell.State & gdFocused) && selectionColor_ == static_cast<TColor>(kNoColor))
-    brush.Color = clHighlight;
-  // The zoom step grows or shrinks every cell's font.
-  if (zoom_ != 0) font.SetSize(std::max(1, font.Size() + zoom_));
-  cell.Brush = brush.Color;
-  cell.Font = font;
   c.Font = font;
   c.Brush = brush;
   // The row indicator.
-  if (col == 0 && row == Row() && FixedCols() > 0 && !rowIndicator_.isNull()) {
+  if (indicator > 0) {
     const QImage ind = rowIndicator_.toImage();
-    FillWith(c, {cell.Rect.Left, cell.Rect.Top, cell.Rect.Left + ind.width(), cell.Rect.Bottom}, FixedColor);
-    DrawTransparent(c, cell.Rect.Left, cell.Rect.Top, ind);
-    cell.Rect.Left += ind.width();
+    const TRect r = ToTRect(qr);
+    FillWith(c, {r.Left, r.Top, r.Left + ind.width(), r.Bottom}, FixedColor);
+    DrawTransparent(c, r.Left, r.Top, ind);
   }
   if (DefaultDrawing) {
     DrawCellContent(cell);
@@ -296,8 +414,10 @@ void TExtStringGrid::DrawCell(QPainter& p, int col, int row, const QRect& qr, bo
     const bool v = o & goFixedVertLine, h = o & goFixedHorzLine;
     if (ctl3D) {
       if (v && h) {
-        DrawEdge(c, r, bdrRaisedInner, bfRight | bfBottom);
-        DrawEdge(c, r, bdrRaisedInner, bfLeft | bfTop);
+        // A fixed cell pressed as a button looks sunk until the release.
+        const unsigned edge = pressedFixed_.X == col && pressedFixed_.Y == row ? bdrSunkenInner : bdrRaisedInner;
+        DrawEdge(c, r, edge, bfRight | bfBottom);
+        DrawEdge(c, r, edge, bfLeft | bfTop);
       } else if (v) {
         DrawEdge(c, r, bdrRaisedInner, bfRight | bfLeft);
       } else if (h) {
@@ -341,44 +461,13 @@ void TExtStringGrid::DrawCellContent(TCellDrawRecord& cell) {
   TCanvas& c = canvas_;
   const int col = cell.Col, row = cell.Row;
   const bool fixed = cell.State & gdFixed;
-  const bool fixedCol = DisplayColIndex(col) < FixedCols();
-  const TGridOptions o = Options();
+  TBrush brush = c.Brush;
+  TFont font = c.Font;
   TColor urlColor = urlColor_;
-  bool selected = (cell.State & gdSelected) ||
-                  (MouseActions.DisjunctRowSelect && model_.RowSelected(row) && (o & goRowSelect) && !fixedCol);
-  const auto normalColours = [&](TGridDrawState state) {
-    TBrush b{Ink(fixed ? FixedColor : Color), bsSolid};
-    TFont f = fixed ? fixedFont_ : Font;
-    GetCellColor(col, row, state, b, f);
-    if (zoom_ != 0) f.SetSize(std::max(1, f.Size() + zoom_));
-    c.Brush = b;
-    c.Font = f;
-  };
-  if (selected && (!(cell.State & gdFocused) || (o & goDrawFocusSelected))) {
-    if (selectionColor_ != static_cast<TColor>(kNoColor)) c.Brush.Color = selectionColor_;
-    if (selectionTextColor_ != static_cast<TColor>(kNoColor)) {
-      c.Font.Color = selectionTextColor_;
-      urlColor = selectionTextColor_;
-    }
-  }
-  if (!showSelection_ && (!hasFocus() || model_.HasCheckBox(col, row))) {
-    normalColours(0);
-    urlColor = urlColor_;
-    selected = false;
-  }
-  // The text.
-  std::string text = Cells(col, row);
-  cell.TextKind = CellTextKind(text, EnableHTML);
-  if (cell.TextKind == 3) GetFormulaText(col, row, text);
-  bool password = false;
-  IsPasswordCell(col, row, password);
-  if (password) {
-    std::string masked;
-    for (std::size_t i = CodePoints(text); i > 0; --i) masked += PasswordChar;
-    text = masked;
-  }
-  if (MouseActions.DisjunctRowSelect && !fixed && !model_.RowSelected(row)) normalColours(cell.State);
-  cell.Brush = c.Brush.Color;
+  bool selected = false;
+  std::string text = PrepareCellContent(cell, brush, font, urlColor, selected);
+  c.Brush = brush;
+  c.Font = font;
   // The background.
   const TBitmap& bitmap = BackGround.Bitmap();
   const bool pictured = !bitmap.Empty() && ((BackGround.Cells() == TBackGroundCells::bcFixed && fixed) ||
@@ -413,10 +502,8 @@ void TExtStringGrid::DrawCellContent(TCellDrawRecord& cell) {
     }
   }
   // The sort glyph's place.
-  const int sortPos = SortIndexes.FindSortIndex(col);
-  const bool glyph = sortShow_ && row == 0 && RowCount() > 2 && FixedRows() > 0 &&
-                     (col == sortColumn_ || sortPos >= 0) && (!fixedCol || SortFixedCols);
-  const bool showGlyph = glyph && (sortPos < 1 || sortIndexShow_);
+  bool glyph = false, showGlyph = false;
+  SortGlyphPlace(col, row, glyph, showGlyph);
   const auto glyphY = [&](const TRect& r) {
     switch (vAlignment_) {
       case TVAlignment::vtaCenter: return r.Top + r.Height() / 2;
@@ -425,27 +512,12 @@ void TExtStringGrid::DrawCellContent(TCellDrawRecord& cell) {
     }
   };
   if (cell.TextKind == 1) {
-    TRect r = cell.Rect;
-    r.Left += 2;
-    r.Top += 2;
-    if (glyph) r.Right -= 10;
-    THTMLCellInput in;
-    in.Text = text;
-    in.Rect = {r.Left, r.Top, r.Right, r.Bottom};
-    in.Font = SpecOf(c.Font);
-    in.FontColor = c.Font.Color;
-    in.BrushColor = c.Brush.Color;
-    in.AnchorColor = urlColor;
-    in.Wrap = !EnhTextSize;
-    in.Blink = blinkOn_;
-    in.ImageCount = gridImages_ ? gridImages_->Count() : 0;
-    in.ImageWidth = gridImages_ ? gridImages_->Width : 16;
-    in.ImageHeight = gridImages_ ? gridImages_->Height : 16;
-    in.Pictures = &HTMLPictures();
+    // The mouse finds the links through the same layout (HTMLAnchorAt).
+    const THTMLCellInput in = HTMLCellInput(cell, text, c.Font, c.Brush.Color, urlColor);
     TGridHTMLCanvas target(c, &HTMLPictures(), gridImages_);
     THTMLCellResult out;
     DrawHTMLCell(&target, in, out);
-    if (showGlyph) DrawSortGlyph(col, glyphY(cell.Rect), r.Right + 2);
+    if (showGlyph) DrawSortGlyph(col, glyphY(cell.Rect), in.Rect.Right + 2);
   } else if (cell.TextKind == 2) {
     const bool plainSelection =
         selected && !(cell.State & gdFocused) && selectionColor_ == static_cast<TColor>(kNoColor);

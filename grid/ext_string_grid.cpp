@@ -11,7 +11,6 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
-#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -36,6 +35,8 @@ TExtStringGrid::TExtStringGrid(QWidget* parent) : TStringGrid(parent) {
   // back leaves the window as it was.
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   model_.OnRepaintRow = [this](int row) { RepaintRow(row); };
+  // The filter asks the grid, so that a derived grid's own rule filters.
+  model_.RowMatches = [this](int row) { return RowMatchesFilter(row); };
   SetDefaultRowHeight(21);
   SyncModelShape();
   scrollLook_.Extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -92,7 +93,7 @@ void TExtStringGrid::SetCells(int col, int row, const std::string& text) {
   if (col < 0 || row < 0 || col >= model_.ColCount() || row >= model_.RowCount()) return;
   model_.Cells(col, row) = text;
   const int shown = DisplayColIndex(col);
-  if (EditorMode() && shown == Col() && row == Row()) InplaceEditor()->setText(ToQ(text));
+  if (EditorMode() && shown == Col() && row == Row()) TextEditor()->SetEditorText(ToQ(text));
   RepaintCell(shown, row);
 }
 
@@ -295,8 +296,10 @@ void TExtStringGrid::SetOleDropRTF(bool on) {
 }
 
 void TExtStringGrid::SetAutoSize(bool on) {
-  // Sizing the columns to their texts belongs to the auto-sizing module.
   autoSize_ = on;
+  // The normal columns take the widths their texts need; the fixed ones
+  // (headers, row numbers, the row indicator) keep theirs.
+  if (on) AutoSizeColumns(false, 0);
 }
 
 void TExtStringGrid::SetFilterActive(bool on) {
@@ -493,6 +496,11 @@ void TExtStringGrid::HideSelection() {
   Repaint();
 }
 
+void TExtStringGrid::SetSelection(const TGridRect& r) {
+  UnHideSelection();
+  TStringGrid::SetSelection(r);
+}
+
 void TExtStringGrid::UnHideSelection() {
   if (!selectionHidden_) return;
   selectionHidden_ = false;
@@ -632,6 +640,12 @@ bool TExtStringGrid::CanStartMoving(bool columns, int index) {
 }
 
 bool TExtStringGrid::eventFilter(QObject* watched, QEvent* e) {
+  // An editor link's popup form going inactive completes its edit.
+  if (e->type() == QEvent::WindowDeactivate && linkForm_ != nullptr && watched == linkForm_.data() &&
+      EditLink != nullptr && EditLink->PopupForm == linkForm_) {
+    Guarded([&] { EditLinkFormDeactivated(); });
+    return false;
+  }
   if (watched == form_ && e->type() == QEvent::Resize) {
     Guarded([&] {
       const QSize now = static_cast<QResizeEvent*>(e)->size();
@@ -756,15 +770,13 @@ void TExtStringGrid::ThumbTracked(bool vertical, int value) {
                          : ScrollHintIndex(position, ColCount(), VisibleColCount(), FixedCols());
   std::string text = ScrollHintText(vertical, n);
   if (OnScrollHint) OnScrollHint(n, text);
-  ShowHint(text, QCursor::pos() + QPoint(10, 0));
+  ShowHint(text, QCursor::pos() + QPoint(10, 0), kScrollHintMaxWidth);
 }
 
-void TExtStringGrid::ShowHint(const std::string& text, QPoint screen) {
+void TExtStringGrid::ShowHint(const std::string& text, QPoint screen, int maxWidth) {
   if (hintWindow_ == nullptr) {
     hintWindow_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
     hintWindow_->setMargin(2);
-    hintWindow_->setWordWrap(true);
-    hintWindow_->setMaximumWidth(100);
     hintWindow_->setAutoFillBackground(true);
     hintWindow_->setFrameStyle(QFrame::Box | QFrame::Plain);
   }
@@ -773,7 +785,15 @@ void TExtStringGrid::ShowHint(const std::string& text, QPoint screen) {
   pal.setColor(QPalette::WindowText, ToQColor(clInfoText));
   hintWindow_->setPalette(pal);
   hintWindow_->setText(ToQ(text));
-  hintWindow_->adjustSize();
+  // Sized for the text on its lines; only a text wider than the largest
+  // width wraps, within that width.
+  hintWindow_->setWordWrap(false);
+  QSize size = hintWindow_->sizeHint();
+  if (maxWidth > 0 && size.width() > maxWidth) {
+    hintWindow_->setWordWrap(true);
+    size = QSize(maxWidth, hintWindow_->heightForWidth(maxWidth));
+  }
+  hintWindow_->resize(size);
   hintWindow_->move(screen);
   hintWindow_->show();
   hintShown_ = true;
@@ -782,6 +802,7 @@ void TExtStringGrid::ShowHint(const std::string& text, QPoint screen) {
 void TExtStringGrid::ReleaseHint() {
   if (hintWindow_ != nullptr) hintWindow_->hide();
   hintShown_ = false;
+  hintCell_ = {-1, -1};
 }
 
 // ---- painting --------------------------------------------------------------------------
@@ -790,15 +811,27 @@ void TExtStringGrid::ReleaseHint() {
 
 bool TExtStringGrid::viewportEvent(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
-    // Comments and cell texts as hints (grid_mouse.cpp).
-    std::string text;
-    QPoint screen;
-    if (CellHint(static_cast<QHelpEvent*>(e)->pos(), text, screen)) QToolTip::showText(screen, ToQ(text), viewport());
-    else QToolTip::hideText();
+    // Comments and cell texts as hints, in the grid's hint window and
+    // colour (grid_mouse.cpp).
+    Guarded([&] {
+      std::string text;
+      QPoint screen;
+      const QPoint at = static_cast<QHelpEvent*>(e)->pos();
+      if (CellHint(at, text, screen)) {
+        ShowHint(text, screen, 0);
+        hintCell_ = MouseCoord(at.x(), at.y());
+      } else if (hintCell_.X >= 0) {
+        ReleaseHint();
+      }
+    });
     return true;
   }
-  if (e->type() == QEvent::Enter) mouseInside_ = true;
-  else if (e->type() == QEvent::Leave) mouseInside_ = false;
+  if (e->type() == QEvent::Enter) {
+    mouseInside_ = true;
+  } else if (e->type() == QEvent::Leave) {
+    mouseInside_ = false;
+    if (hintCell_.X >= 0) ReleaseHint();
+  }
   return TStringGrid::viewportEvent(e);
 }
 
@@ -842,6 +875,8 @@ void TExtStringGrid::mousePressEvent(QMouseEvent* e) {
     return;
   }
   const bool fixed = c.X < FixedCols() || c.Y < FixedRows() || CellIsFixed(RealColIndex(c.X), c.Y);
+  // A press on a normal cell selects again after the selection was hidden.
+  if (!fixed) UnHideSelection();
   TStringGrid::mousePressEvent(e);
   if (!fixed) {
     selectingPress_ = true;

@@ -26,6 +26,7 @@
 
 #include "grid/arrow_windows.h"
 #include "grid/cell_editors.h"
+#include "grid/cell_html.h"
 #include "grid/cell_painting.h"
 #include "grid/grid_clipboard.h"
 #include "grid/grid_geometry.h"
@@ -407,9 +408,11 @@ class TExtStringGrid : public TStringGrid {
   bool OnSizingBorder(int x, int y) const;
   void MoveColumn(int from, int to);
   void MoveRow(int from, int to);
-  // Draws no selection until the remembered one is put back.
+  // Draws no selection until a new one is made: a cell entered, a press on
+  // a normal cell, a navigation key or SetSelection.
   void HideSelection();
   void UnHideSelection();
+  void SetSelection(const TGridRect& r);
   bool SelectionHidden() const { return selectionHidden_; }
   // The range that copying the marked rows takes.
   bool IncludeFixedCells = true;
@@ -437,8 +440,9 @@ class TExtStringGrid : public TStringGrid {
   std::string RegistryFile;
 
   // ---- the scroll hint and the timer
-  // The hint window while a thumb is dragged (nullptr when none was shown yet).
-  const QLabel* ScrollHintWindow() const { return hintWindow_; }
+  // The hint window of a dragged thumb and of the cells' hints (nullptr
+  // when none was shown yet).
+  const QLabel* HintWindow() const { return hintWindow_; }
   bool HintShown() const { return hintShown_; }
   bool BlinkPhase() const { return blinkOn_; }
   bool TimerRunning() const { return timer_.Enabled(); }
@@ -532,8 +536,14 @@ class TExtStringGrid : public TStringGrid {
   TExtRichEdit& RichTextEditor();
   void LoadRichTextCell(int col, int row, TExtRichEdit& edit);
   void SaveRichTextCell(int col, int row, TExtRichEdit& edit);
-  // The current cell takes the text a custom editor gives back.
+  // The completion of an editor link's edit (grid_editing.cpp): the current
+  // cell takes a text; the link's value goes into the cell and the edit ends
+  // (its control closed); the same with its popup form freed; the popup
+  // form going inactive.
   void EditLinkSetCell(const std::string& text);
+  void EditLinkDone();
+  void EditLinkDoneAndFree();
+  void EditLinkFormDeactivated();
   // ---- sorting (grid_operations.cpp; the header click in grid_mouse.cpp)
   void SortByColumn();
   void SortGroups();
@@ -578,6 +588,10 @@ class TExtStringGrid : public TStringGrid {
   void RemoveMarkedRows();
 
   // ---- sizing and zoom (grid_auto_size.cpp)
+  // Cells are measured in the fonts they are drawn with: the fixed font in
+  // the fixed rows and columns, Font elsewhere, as OnGetCellColor leaves
+  // them, grown by the zoom step. Col is the real column.
+  TFont CellFont(int col, int row);
   QSize GetCellTextSize(int col, int row);
   void AutoSizeColumns(bool includeFixed, int extra);
   void AutoSizeCol(int col) { AutoSizeColEx(col, false); }
@@ -649,8 +663,39 @@ class TExtStringGrid : public TStringGrid {
   void TimerTick();
   void ThumbTracked(bool vertical, int value);
   void ReleaseHint();
-  void ShowHint(const std::string& text, QPoint screen);
+  // The hint window at a screen point, wrapping only beyond MaxWidth (0: never).
+  void ShowHint(const std::string& text, QPoint screen, int maxWidth);
+  static constexpr int kScrollHintMaxWidth = 100;
+  // The cell whose hint shows (-1, -1: none, or a scroll hint).
+  TGridCoord hintCell_{-1, -1};
   int ThumbScalePosition(bool vertical, int value) const;
+
+  // ---- a cell's look, one routine for the painter and the mouse
+  // The state, rectangle (less the row indicator's width, given in
+  // Indicator), brush and font a cell is drawn with; Fixed becomes true for
+  // cells the grid counts as fixed besides the fixed rows and columns.
+  void PrepareCellLook(int col, int row, const QRect& qr, bool selected, bool focused, bool& fixed,
+                       TCellDrawRecord& cell, TBrush& brush, TFont& font, int& indicator);
+  // The colours the selection and the row marks give, the text kind and the
+  // text as it shows (formula, password); Selected tells whether the cell
+  // shows selected.
+  std::string PrepareCellContent(TCellDrawRecord& cell, TBrush& brush, TFont& font, TColor& urlColor, bool& selected);
+  // Whether a header cell (real column) makes room for the sort glyph, and
+  // whether it shows it.
+  void SortGlyphPlace(int col, int row, bool& glyph, bool& showGlyph) const;
+  // What the mini-HTML renderer lays out for a text in a font and a
+  // rectangle: the grid's images, pictures and wrapping (Text must outlive it).
+  THTMLCellInput HTMLInputFor(const std::string& text, const TFont& font, const TCellRect& r);
+  // What the mini-HTML renderer lays out for a cell as it is drawn.
+  THTMLCellInput HTMLCellInput(const TCellDrawRecord& cell, const std::string& text, const TFont& font, TColor brush,
+                               TColor urlColor);
+  // The link of a mini-HTML cell under a point of the cell area, found in
+  // the layout the cell is drawn with.
+  bool HTMLAnchorAt(int col, int row, QPoint p, std::string& url);
+  // The fixed cell drawn pressed (FixedAsButtons), (-1, -1) when none.
+  TGridCoord pressedFixed_{-1, -1};
+  // The popup form of the editor link's edit in progress.
+  QPointer<QWidget> linkForm_;
 
   TGridModel model_{5, 5};
   int updateCount_ = 0;

@@ -60,20 +60,24 @@ int WrappedLines(const TFont& font, std::string text, int width) {
 
 }  // namespace
 
-QSize TExtStringGrid::GetCellTextSize(int col, int row) {
-  TFont font = CellIsFixed(col, row) || row < FixedRows() ? fixedFont_ : TFont{};
-  TBrush brush;
+TFont TExtStringGrid::CellFont(int col, int row) {
+  // The painter's choice: the fixed font in the fixed rows and columns.
+  const bool fixed = DisplayColIndex(col) < FixedCols() || row < FixedRows();
+  TFont font = fixed ? fixedFont_ : Font;
+  TBrush brush{static_cast<qx::TColor>(fixed ? FixedColor : Color), bsSolid};
   GetCellColor(col, row, 0, brush, font);
   if (zoom_ != 0) font.SetSize(std::max(1, font.Size() + zoom_));
+  return font;
+}
+
+QSize TExtStringGrid::GetCellTextSize(int col, int row) {
+  const TFont font = CellFont(col, row);
   std::string text = Cells(col, row);
   const int kind = CellTextKind(text, EnableHTML);
   if (kind == 1) {
-    THTMLCellInput in;
-    in.Text = text;
-    in.Rect = {0, 0, 65535, 65535};
-    in.Font = SpecOf(font);
+    THTMLCellInput in = HTMLInputFor(text, font, {0, 0, 65535, 65535});
     in.MeasureOnly = true;
-    in.Wrap = !EnhTextSize;  // as the painter measures
+    in.KeepColors = true;
     const THTMLCellResult out = LayoutHTMLCell(in);
     return {out.Width, out.Height};
   }
@@ -124,19 +128,14 @@ void TExtStringGrid::AutoSizeRow(int row) {
   int height = DefaultRowHeight();
   for (int c = 0; c < ColCount(); ++c) {
     const int real = RealColIndex(c);
-    TFont font = CellIsFixed(real, row) || row < FixedRows() || c < FixedCols() ? fixedFont_ : TFont{};
-    TBrush brush;
-    GetCellColor(real, row, 0, brush, font);
-    if (zoom_ != 0) font.SetSize(std::max(1, font.Size() + zoom_));
+    const TFont font = CellFont(real, row);
     std::string text = Cells(real, row);
     const int kind = CellTextKind(text, EnableHTML);
     int textHeight = 0;
     if (kind == 1) {
-      THTMLCellInput in;
-      in.Text = text;
-      in.Rect = {0, 0, ColWidths(c), 65535};
-      in.Font = SpecOf(font);
+      THTMLCellInput in = HTMLInputFor(text, font, {0, 0, ColWidths(c), 65535});
       in.MeasureOnly = true;
+      in.KeepColors = true;
       textHeight = LayoutHTMLCell(in).Height;
     } else {
       if (kind == 2 && RichTextToPlain) text = RichTextToPlain(text);
@@ -149,7 +148,7 @@ void TExtStringGrid::AutoSizeRow(int row) {
 }
 
 void TExtStringGrid::SetRowLines(int row, int lines, int extra) {
-  TFont font;
+  TFont font = Font;
   if (zoom_ != 0) font.SetSize(std::max(1, font.Size() + zoom_));
   const int h = FontMetrics().TextHeight(font);
   SetRowHeights(row, extra + lines * (h + h / 4));

@@ -128,7 +128,10 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
     if (w != nullptr && !ed.PendingChar.isEmpty())
       QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, ed.PendingKey, Qt::NoModifier, ed.PendingChar));
   };
+  // The controls draw in the cell's font.
+  const QFont cellFont = ToQFont(CellFont(real, row));
   const auto present = [&](QWidget* w) {
+    w->setFont(cellFont);
     w->setEnabled(true);
     w->show();
     w->raise();
@@ -178,6 +181,7 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
     case ekComboList: {
       TGridCombo* c = Combobox();
       ed.EditorShown = true;
+      c->setFont(cellFont);
       c->Filling = true;
       c->SetStyle(ed.Kind == ekComboEdit ? csDropDown : csDropDownList);
       c->setGeometry(r);
@@ -226,6 +230,7 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
     case ekTime: {
       TGridDatePicker* p = DatePicker();
       ed.EditorShown = true;
+      p->setFont(cellFont);
       p->SetKind(ed.Kind);
       TDateTime v = 0;
       const std::string text = Cells(real, row);
@@ -253,13 +258,7 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
       ed.EditorShown = true;
       u->setGeometry(r);
       u->setMaxLength(limit);
-      std::string number, unit;
-      for (const char ch : GetEditText(col, row)) {
-        if ((ch >= '0' && ch <= '9') || ch == ',' || ch == '-' || ch == '.') number += ch;
-        else unit += ch;
-      }
-      u->setText(ToQ(number));
-      u->SetUnitID(unit);
+      u->ShowUnitText(GetEditText(col, row));
       present(u);
       post(u);
       break;
@@ -272,8 +271,13 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
       link->EditCol = real;
       link->EditRow = row;
       if (link->EditStyle == TEditLink::esPopup) {
+        // A form left up by an earlier edit goes.
+        if (link->PopupForm != nullptr) link->PopupForm->close();
         auto* form = new QWidget(window(), Qt::Tool | Qt::FramelessWindowHint);
         form->setAttribute(Qt::WA_DeleteOnClose);
+        // Its going inactive completes the edit (EditLinkFormDeactivated).
+        form->installEventFilter(this);
+        linkForm_ = form;
         form->setGeometry(QRect(viewport()->mapToGlobal(r.topLeft()), QSize(link->PopupWidth, link->PopupHeight)));
         link->PopupForm = form;
         form->show();
@@ -366,14 +370,9 @@ void TExtStringGrid::TransferEditorValue(int col, int row) {
       put(UnitEditButton());
       break;
     case ekCustom:
-      if (EditLink != nullptr) {
-        if (EditLink->EditStyle != TEditLink::esPopup) EditLink->SetEditVisible(false);
-        else if (EditLink->PopupForm != nullptr) {
-          // The popup form goes with the edit.
-          EditLink->PopupForm->close();
-          EditLink->PopupForm = nullptr;
-        }
-      }
+      // A popup form stays until the link's edit completes (it goes inactive,
+      // or the link ends it).
+      if (EditLink != nullptr && EditLink->EditStyle != TEditLink::esPopup) EditLink->SetEditVisible(false);
       ed.EditorShown = false;
       break;
     case ekRichEdit:
@@ -385,6 +384,52 @@ void TExtStringGrid::TransferEditorValue(int col, int row) {
       break;
     default: ed.EditorShown = false; break;
   }
+}
+
+// ---- the editor link's completion ----------------------------------------------------------
+
+void TExtStringGrid::EditLinkSetCell(const std::string& text) { SetCells(RealCol(), Row(), text); }
+
+void TExtStringGrid::EditLinkDone() {
+  TEditLink* link = EditLink;
+  if (link == nullptr) return;
+  // The value goes into the cell the link edits (the current cell, unless
+  // the cursor went on before the edit completed).
+  const std::string value = link->GetEditValue();
+  if (link->EditCol >= 0 && link->EditRow >= 0)
+    SetCells(link->EditCol, link->EditRow, value);
+  else
+    EditLinkSetCell(value);
+  QWidget* control = link->GetEditControl();
+  const bool hadFocus = control != nullptr && control->hasFocus();
+  HideCellEditor();
+  if (control != nullptr) control->close();
+  if (hadFocus) setFocus();
+}
+
+void TExtStringGrid::EditLinkDoneAndFree() {
+  TEditLink* link = EditLink;
+  if (link == nullptr) return;
+  EditLinkDone();
+  if (link->EditStyle == TEditLink::esPopup && link->PopupForm != nullptr) {
+    QWidget* form = link->PopupForm;
+    link->PopupForm = nullptr;
+    linkForm_ = nullptr;
+    form->removeEventFilter(this);
+    form->hide();
+    form->deleteLater();
+  }
+}
+
+void TExtStringGrid::EditLinkFormDeactivated() {
+  TEditLink* link = EditLink;
+  if (link == nullptr) return;
+  const std::string value = link->GetEditValue();
+  TextEditor()->SetEditorText(ToQ(value));
+  if (link->KeepEditorOpen)
+    EditLinkSetCell(value);
+  else
+    EditLinkDoneAndFree();
 }
 
 void TExtStringGrid::RestoreCellText() { SetCells(RealCol(), Row(), edit_->EntryText); }
@@ -441,6 +486,8 @@ bool TExtStringGrid::SelectCell(int col, int row) {
   // The cell about to be entered is the one the next validation compares.
   StartCellEdit(col, row);
   ed.EditStarted = false;
+  // A cell entered makes a selection again, whatever was hidden.
+  UnHideSelection();
   if (FixedCols() > 0) {
     RepaintCell(0, oldRow);
     RepaintCell(0, row);

@@ -152,8 +152,9 @@ void TExtStringGrid::KeyDownSteps(QKeyEvent* e) {
   const TGridCoord before{Col(), Row()};
   const int lastNormalCol = ColCount() - fixedRightCols_ - 1;
 
-  // 1. Navigation by the base grid.
+  // 1. Navigation by the base grid (a hidden selection shows again).
   if (IsNavigation(key)) {
+    UnHideSelection();
     TStringGrid::keyPressEvent(e);
     const TGridRect now = Selection();
     if (selectionRectangle_ && (now.Left != selBefore.Left || now.Top != selBefore.Top || now.Right != selBefore.Right ||

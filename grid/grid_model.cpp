@@ -566,7 +566,7 @@ void TGridModel::ApplyFilter() {
   int d = FixedRows;
   int runFirst = -1, runLast = -1, runPos = -1;
   while (d < RowCount() - FixedFooters) {
-    if (!RowMatchesFilter(d)) {
+    if (!(RowMatches ? RowMatches(d) : RowMatchesFilter(d))) {
       const int real = RealRowIndex(d);
       if (runFirst < 0) {
         runFirst = runLast = real;

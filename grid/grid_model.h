@@ -214,6 +214,9 @@ class TGridModel {
   // ---- filter
   std::vector<TFilterData> Filter;
   bool RowMatchesFilter(int row) const;
+  // The question ApplyFilter asks of each row; the grid puts its own
+  // (refinable) one in. Without one, RowMatchesFilter.
+  std::function<bool(int row)> RowMatches;
   void ApplyFilter();
   bool FilterActive() const { return filterActive_; }
   void SetFilterActive(bool on);

@@ -47,15 +47,8 @@ QCursor SelectionCursor(int kind) {
 std::string TExtStringGrid::AnchorAt(int col, int row, QPoint p) {
   const std::string text = Cells(RealColIndex(col), row);
   if (CellTextKind(text, EnableHTML) == 1) {
-    const QRect r = CellRect(col, row);
-    THTMLCellInput in;
-    in.Text = text;
-    in.Rect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-    in.HitTestOnly = true;
-    in.HitX = p.x();
-    in.HitY = p.y();
-    const THTMLCellResult out = LayoutHTMLCell(in);
-    return out.AnchorHit ? out.AnchorURL : std::string();
+    std::string url;
+    return HTMLAnchorAt(col, row, p, url) ? url : std::string();
   }
   if (URLShow() && IsURL(text)) return text;
   return {};
@@ -208,16 +201,7 @@ bool TExtStringGrid::LinkClick(int col, int row, QPoint p) {
   const std::string text = Cells(real, row);
   std::string anchor;
   if (CellTextKind(text, EnableHTML) == 1) {
-    const QRect r = CellRect(col, row);
-    THTMLCellInput in;
-    in.Text = text;
-    in.Rect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-    in.HitTestOnly = true;
-    in.HitX = p.x();
-    in.HitY = p.y();
-    const THTMLCellResult out = LayoutHTMLCell(in);
-    if (!out.AnchorHit) return false;
-    anchor = out.AnchorURL;
+    if (!HTMLAnchorAt(col, row, p, anchor)) return false;
   } else if (URLShow() && IsURL(text)) {
     anchor = text;
   } else {
@@ -249,9 +233,23 @@ bool TExtStringGrid::MousePress(QMouseEvent* e) {
   checkPress_ = false;
   moving_ = 0;
   movedThisPress_ = false;
+  if (hintCell_.X >= 0) ReleaseHint();
   if (e->button() != Qt::LeftButton || c.X < 0) return false;
+  // The text editor (or combo) that this click opens puts its caret where
+  // the click was (taken when it gets the focus, dropped at the release).
+  if (MouseActions.CaretPositioning) {
+    edit_->CaretRequest = true;
+    edit_->CaretPoint = e->globalPosition().toPoint();
+  }
   const int real = RealColIndex(c.X);
   const bool fixed = c.X < FixedCols() || c.Y < FixedRows() || CellIsFixed(real, c.Y);
+  // A fixed cell pressed as a button looks sunk until the release.
+  if (fixed && FixedAsButtons && (Options() & goFixedVertLine) && (Options() & goFixedHorzLine) && !flat_) {
+    pressedFixed_ = c;
+    RepaintCell(c.X, c.Y);
+  }
+  // A link in a header cell answers before the header selects.
+  if (fixed && !CellIsFixed(real, c.Y) && LinkClick(c.X, c.Y, p)) return true;
   if ((c.X < FixedCols() || c.Y < FixedRows()) && FixedCellSelect(c)) return true;
   const QRect r = CellRect(c.X, c.Y);
   const bool clearOfBorders = !(Options() & goColSizing) || (p.x() - r.left() >= kBorder && r.right() + 1 - p.x() >= kBorder);
@@ -267,7 +265,8 @@ bool TExtStringGrid::MousePress(QMouseEvent* e) {
 
   // A press on a selected cell arms a drag; the selection stays.
   const TGridRect s = Selection();
-  const bool inSelection = MouseActions.DisjunctRowSelect ? model_.RowSelected(c.Y) : PointInGridRect(s, c.X, c.Y);
+  const bool inSelection =
+      MouseActions.DisjunctRowSelect ? model_.RowSelected(c.Y) : !selectionHidden_ && PointInGridRect(s, c.X, c.Y);
   if (inSelection && !(Options() & goEditing) && OleDropSource && clearOfBorders) {
     dragArmed_ = true;
     if (OnClick) OnClick();
@@ -332,6 +331,8 @@ bool TExtStringGrid::MouseMove(QMouseEvent* e) {
     UpdateCursorKind(c, p);
     UpdateAnchorHover(c, p);
   }
+  // Leaving the cell whose hint shows takes the hint away.
+  if (hintCell_.X >= 0 && (c.X != hintCell_.X || c.Y != hintCell_.Y)) ReleaseHint();
   if (!dragArmed_) return false;
   if (std::abs(p.x() - pressPoint_.x()) <= kDragSlack && std::abs(p.y() - pressPoint_.y()) <= kDragSlack) return true;
   dragArmed_ = false;
@@ -354,6 +355,12 @@ void TExtStringGrid::MouseRelease(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   const QPoint p = e->position().toPoint();
   const TGridCoord c = MouseCoord(p.x(), p.y());
+  edit_->CaretRequest = false;
+  if (pressedFixed_.X >= 0) {
+    const TGridCoord raised = pressedFixed_;
+    pressedFixed_ = {-1, -1};
+    RepaintCell(raised.X, raised.Y);
+  }
   selectAnchorRow_ = selectAnchorCol_ = -1;
   const bool moved = movedThisPress_;
   movedThisPress_ = false;

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTextDocument>
+#include <exception>
 
 #include "grid/ext_string_grid.h"
 #include "platform/ui/application.h"
@@ -66,17 +67,48 @@ void TExtStringGrid::RunSort(int run) {
   const int cursor = Row();
   sorter_.CursorRow = cursor;
   SyncHeightsToModel();
+  // An indexed sort without indexes is refused before anything changes.
+  if (run == 2 && SortIndexes.Count() == 0) throw EExtGridError("No indexes specified for indexed sort");
+  // Nothing paints while the rows move; the release repaints the grid.
+  BeginUpdate();
   // Whatever the run ends with, the window shows the model as it is now.
   struct TAfter {
     TExtStringGrid& g;
     int cursor;
-    ~TAfter() {
+    bool keepEntered;
+    bool park = false;
+    ~TAfter() noexcept(false) {
+      const bool unwinding = std::uncaught_exceptions() > 0;
+      try {
+        const int to = g.sorter_.CursorRow;
+        // The flag that a cell was entered since the last validation stays
+        // as it was before the cursor comes back.
+        const bool entered = g.edit_->Edited;
+        if ((park || to != cursor) && to >= 0 && to < g.model_.RowCount()) g.FocusCell(g.Col(), to);
+        if (keepEntered) g.edit_->Edited = entered;
+      } catch (...) {
+        if (!unwinding) {
+          Finish();
+          throw;
+        }
+      }
+      Finish();
+    }
+    void Finish() {
+      if (park) g.TStringGrid::SetRowCount(g.model_.RowCount());
       g.SyncHeightsFromModel();
-      if (g.sorter_.CursorRow != cursor && g.sorter_.CursorRow >= 0 && g.sorter_.CursorRow < g.RowCount())
-        g.FocusCell(g.Col(), g.sorter_.CursorRow);
+      g.EndUpdate();
       g.Repaint();
     }
-  } after{*this, cursor};
+  } after{*this, cursor, run != 1};
+  // With MoveRowOnSort the cursor waits on the first of the three scratch
+  // rows below the grid while the rows move (the row events tell it), and
+  // comes back to its row afterwards.
+  if (Navigation.MoveRowOnSort) {
+    after.park = true;
+    TStringGrid::SetRowCount(RowCount() + 3);
+    FocusCell(Col(), RowCount() - 3);
+  }
   if (run == 0) sorter_.SortByColumn();
   else if (run == 1) sorter_.SortGroups();
   else sorter_.SortByIndex();

@@ -1,6 +1,7 @@
 #include "grid/ole_drag_drop.h"
 
 #include <QDrag>
+#include <QTimer>
 
 namespace qx::grid {
 
@@ -56,14 +57,22 @@ TSourceDataObject TGXDropSource::ColumnData(std::int32_t column) {
 
 TDragResult TGXDropSource::Run(QWidget* source, const TSourceDataObject& data, TDropEffects allowed,
                                TDropEffect& effect) {
-  // Each change of the window under the cursor is feedback, and the drag goes on.
-  const TDragResult r = StartDrag(source, data, allowed, effect, [this](QDrag& drag) {
+  // Each change of the window under the cursor is feedback; and the drag
+  // goes on step by step while it runs: DragContinuing at its start, at
+  // every change and every few milliseconds (the mouse moves in between).
+  QTimer steps;
+  steps.setInterval(kDragStepInterval);
+  QObject::connect(&steps, &QTimer::timeout, &steps, [this] { DragContinuing(); });
+  const TDragResult r = StartDrag(source, data, allowed, effect, [this, &steps](QDrag& drag) {
     QObject::connect(&drag, &QDrag::actionChanged, &drag, [this](Qt::DropAction a) {
       NoTarget = a == Qt::IgnoreAction;
       FeedbackGiven(FromDropAction(a));
       DragContinuing();
     });
+    DragContinuing();
+    steps.start();
   });
+  steps.stop();
   NoTarget = effect == deNone;
   FeedbackGiven(effect);
   return NoTarget ? TDragResult::Cancel : r;

@@ -48,6 +48,9 @@ class TGXDropTarget : public TDropTargetBase {
   TDropEffect DoDrop(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) override;
 };
 
+// The milliseconds between the continue steps of a running drag.
+constexpr int kDragStepInterval = 15;
+
 class TGXDropSource {
  public:
   virtual ~TGXDropSource() = default;

@@ -111,8 +111,6 @@ void TExtStringGrid::LoadRichTextCell(int col, int row, TExtRichEdit& edit) { ed
 
 void TExtStringGrid::SaveRichTextCell(int col, int row, TExtRichEdit& edit) { SetCells(col, row, edit.SaveRtf()); }
 
-void TExtStringGrid::EditLinkSetCell(const std::string& text) { SetCells(RealCol(), Row(), text); }
-
 void TExtStringGrid::DrawRichTextCell(int col, int row, const TRect& r, bool selected) {
   QImage* target = canvas_.Image();
   if (!target) return;

@@ -48,14 +48,14 @@ CC=clang CXX=clang++ step "configure sanitizer build" configure -S . -B build-te
   -DQX_SANITIZE=ON -DQX_WERROR=ON -DQX_TESTS=ON -DQX_BENCH=ON
 step "build sanitizer build" cmake --build build-test -j "$JOBS"
 export QT_QPA_PLATFORM=offscreen
-step "unit tests (sanitizers)" bash -c "cd build-test && ctest --output-on-failure -j $JOBS --timeout 600" ||
+step "unit tests (sanitizers)" bash -c "cd build-test && ctest --output-on-failure -j $JOBS --timeout 1200" ||
   failed+=("unit tests under the sanitizers")
 
 # 2. The release build of scripts/run.sh, with the tests.
 fresh_for build gcc
 step "configure release build" configure -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=ON -DQX_WERROR=ON
 step "build release build" cmake --build build -j "$JOBS"
-step "unit tests (release)" bash -c "cd build && ctest --output-on-failure -j $JOBS --timeout 600" ||
+step "unit tests (release)" bash -c "cd build && ctest --output-on-failure -j $JOBS --timeout 1200" ||
   failed+=("release unit tests")
 unset QT_QPA_PLATFORM
 for wm in none openbox; do

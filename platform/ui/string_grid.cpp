@@ -195,6 +195,14 @@ QRect TStringGrid::CellRect(int col, int row) const {
   return QRect(x, y, ColWidths(col), RowHeights(row));
 }
 
+void TStringGrid::CellDrawState(int col, int row, bool& selected, bool& focused, bool& fixed) const {
+  const TGridRect sel = Selection();
+  fixed = col < fixedCols_ || row < fixedRows_;
+  focused = col == Col() && row == Row();
+  selected = !fixed && sel.Left <= col && col <= sel.Right && sel.Top <= row && row <= sel.Bottom &&
+             (!focused || (options_ & goDrawFocusSelected) || (options_ & goRowSelect));
+}
+
 TGridCoord TStringGrid::MouseCoord(int x, int y) const {
   TGridCoord c{-1, -1};
   if (x < 0 || y < 0) return c;
@@ -492,8 +500,8 @@ void TStringGrid::SetEditText(int col, int row, const std::string& value) {
 
 QLineEdit* TStringGrid::InplaceEditor() {
   if (editor_ == nullptr) {
+    // The editor takes the grid's font as a child does, unless it sets its own.
     editor_ = CreateEditor();
-    editor_->setFont(font());
     QObject::connect(editor_, &QLineEdit::textEdited, editor_, [this](const QString& text) {
       const int col = Col(), row = Row();
       Guarded([&] { SetEditText(col, row, FromQ(text)); });
@@ -507,7 +515,7 @@ TInplaceEdit* TStringGrid::CreateEditor() { return new TInplaceEdit(this); }
 bool TStringGrid::EditorMode() const { return editorShown_; }
 
 void TStringGrid::UpdateEditorText() {
-  if (editor_ != nullptr) editor_->setText(ToQ(GetEditText(Col(), Row())));
+  if (editor_ != nullptr) editor_->SetEditorText(ToQ(GetEditText(Col(), Row())));
 }
 
 void TStringGrid::PlaceEditor() {
@@ -523,12 +531,12 @@ void TStringGrid::PlaceEditor() {
 
 void TStringGrid::ShowEditor() {
   if (!CanEditShow()) return;
-  QLineEdit* e = InplaceEditor();
+  InplaceEditor();
+  TInplaceEdit* e = editor_;
   editorShown_ = true;
   editorOriginal_ = GetEditText(Col(), Row());
-  e->setFont(font());
-  e->setText(ToQ(editorOriginal_));
-  e->selectAll();
+  e->SetEditorText(ToQ(editorOriginal_));
+  e->SelectEditorText();
   PlaceEditor();
   if (hasFocus() || isActiveWindow()) e->setFocus();
 }
@@ -546,8 +554,8 @@ void TStringGrid::EditorKey(QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_Escape:
       // The text from before the editing returns.
-      if (editor_ != nullptr && FromQ(editor_->text()) != editorOriginal_) {
-        editor_->setText(ToQ(editorOriginal_));
+      if (editor_ != nullptr && FromQ(editor_->EditorText()) != editorOriginal_) {
+        editor_->SetEditorText(ToQ(editorOriginal_));
         SetEditText(Col(), Row(), editorOriginal_);
       }
       if (!(options_ & goAlwaysShowEditor)) HideEditor();
@@ -555,7 +563,8 @@ void TStringGrid::EditorKey(QKeyEvent* e) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (!(options_ & goAlwaysShowEditor)) HideEditor();
-      else if (editor_ != nullptr) editor_->selectAll();
+      else if (editor_ != nullptr)
+        editor_->SelectEditorText();
       break;
     default:
       keyPressEvent(e);
@@ -604,8 +613,8 @@ void TStringGrid::keyPressEvent(QKeyEvent* e) {
   if ((options_ & goEditing) && !EditorMode() && !t.isEmpty() && t[0].isPrint() && !ctrl) {
     ShowEditor();
     if (EditorMode() && editor_ != nullptr) {
-      editor_->setText(t);
-      emit editor_->textEdited(t);
+      editor_->SetEditorText(t);
+      emit editor_->textEdited(editor_->EditorText());
     }
     return;
   }
@@ -737,7 +746,6 @@ void TStringGrid::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
   p.fillRect(viewport()->rect(), ToQColor(clWhite));
   p.setFont(font());
-  const TGridRect sel = Selection();
   const int w = viewport()->width(), h = viewport()->height();
   for (int row = 0; row < RowCount(); ++row) {
     const int top = RowTop(row);
@@ -750,10 +758,8 @@ void TStringGrid::paintEvent(QPaintEvent* e) {
       const QRect r(left, top, ColWidths(col), RowHeights(row));
       // Only the cells that the repaint asks for are drawn.
       if (!e->region().intersects(r.adjusted(0, 0, 1, 1))) continue;
-      const bool fixed = col < fixedCols_ || row < fixedRows_;
-      const bool focused = col == Col() && row == Row();
-      const bool selected = !fixed && sel.Left <= col && col <= sel.Right && sel.Top <= row && row <= sel.Bottom &&
-                            (!focused || (options_ & goDrawFocusSelected) || (options_ & goRowSelect));
+      bool selected = false, focused = false, fixed = false;
+      CellDrawState(col, row, selected, focused, fixed);
       p.fillRect(r, fixed ? ToQColor(clBtnFace) : selected ? palette().color(QPalette::Highlight) : ToQColor(clWhite));
       p.save();
       p.setClipRect(r);

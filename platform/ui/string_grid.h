@@ -42,10 +42,15 @@ inline constexpr TGridOptions kDefaultGridOptions =
 
 class TStringGrid;
 
-// The in-place editor: a line edit over the current cell.
+// The in-place editor: a line edit over the current cell. The grid reads
+// and writes its text through the three operations below, which an editor
+// that shows its text otherwise (on several lines) refines.
 class TInplaceEdit : public QLineEdit {
  public:
   explicit TInplaceEdit(TStringGrid* grid);
+  virtual QString EditorText() const { return text(); }
+  virtual void SetEditorText(const QString& text) { setText(text); }
+  virtual void SelectEditorText() { selectAll(); }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -112,6 +117,10 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   TGridCoord MouseCoord(int x, int y) const;
   // The cell's rectangle in the cell area (empty when not shown).
   QRect CellRect(int col, int row) const;
+  // How a cell is drawn: in the fixed rows or columns, the current cell, and
+  // inside the selection (the current cell only with goDrawFocusSelected or
+  // goRowSelect).
+  void CellDrawState(int col, int row, bool& selected, bool& focused, bool& fixed) const;
 
   // ---- the in-place editor ----
   bool EditorMode() const;

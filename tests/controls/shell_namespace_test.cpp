@@ -656,6 +656,15 @@ struct Notices {
       return 0;
     });
   }
+  // Pumps until `count` notices came (a minute at most: only a lost notice
+  // waits that long), then a little longer, so that one more would show.
+  std::size_t PumpUntilCount(std::size_t count) {
+    QElapsedTimer t;
+    t.start();
+    while (got.size() < count && t.elapsed() < 60000) Pump(10);
+    Pump(100);
+    return got.size();
+  }
 };
 
 TEST_F(ShellNamespace, WatcherSlotsFillAndRefuse) {
@@ -707,7 +716,7 @@ TEST_F(ShellNamespace, TimedOutAddLeavesNoWatchBehind) {
   int slot = 7;
   EXPECT_FALSE(watcher.AddWatch(work_ + "/late", 3, slot));
   EXPECT_EQ(slot, -1);
-  watcher.SetAckTimeoutMs(2000);
+  watcher.SetAckTimeoutMs(60000);  // the worker comes back after its hold
   // When the worker comes to the withdrawn add it drops it: the slot stays
   // free and the folder unwatched.
   ASSERT_TRUE(watcher.AddWatch(work_ + "/next", 3, slot));
@@ -770,8 +779,7 @@ TEST_F(ShellNamespace, WatcherPostsOneNoticePerChange) {
     EXPECT_TRUE(n.got.empty());
 
     Touch(work_ + "/watched/new.txt", "hello");
-    Pump(400);
-    ASSERT_EQ(n.got.size(), 1u);
+    ASSERT_EQ(n.PumpUntilCount(1), 1u);
     EXPECT_EQ(n.got[0].first, slot);
     EXPECT_EQ(n.got[0].second, 0);
 
@@ -781,8 +789,7 @@ TEST_F(ShellNamespace, WatcherPostsOneNoticePerChange) {
     EXPECT_EQ(n.got.size(), 1u);
 
     fs::rename(work_ + "/watched/new.txt", work_ + "/watched/renamed.txt");
-    Pump(400);
-    EXPECT_EQ(n.got.size(), 2u);
+    EXPECT_EQ(n.PumpUntilCount(2), 2u);
 
     // Folders only: a new file says nothing, a new folder does.
     fs::create_directories(work_ + "/dirs");
@@ -792,8 +799,7 @@ TEST_F(ShellNamespace, WatcherPostsOneNoticePerChange) {
     Pump(300);
     EXPECT_EQ(n.got.size(), 2u);
     fs::create_directories(work_ + "/dirs/sub");
-    Pump(400);
-    ASSERT_EQ(n.got.size(), 3u);
+    ASSERT_EQ(n.PumpUntilCount(3), 3u);
     EXPECT_EQ(n.got[2].first, dirSlot);
 
     // A watcher with no window re-arms but posts nothing.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -130,7 +131,7 @@ TEST_F(ShellViews, ViewsLeftEmptyFillThemselvesWhenShown) {
   list.show();
   tree.show();
   // Both show the top of the namespace, "/".
-  EXPECT_TRUE(QTest::qWaitFor([&] { return list.Count() > 0 && tree.topLevelItemCount() == 1; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list.Count() > 0 && tree.topLevelItemCount() == 1; }, 30000));
   EXPECT_EQ(list.Folder().GetPath(), "/");
   EXPECT_EQ(tree.NodePath(tree.RootNode()), "/");
 }
@@ -200,7 +201,7 @@ TEST_F(ShellViews, NewFileShowsAfterTheDelay) {
   ASSERT_EQ(list.Count(), 1);
   TTimer::SetManualTicking(true);
   WriteFile(work() / "new.txt", "");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list.DelayedRefreshWaiting(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list.DelayedRefreshWaiting(); }, 30000));
   // Not focused: two seconds.
   EXPECT_EQ(list.DelayedRefreshInterval(), 2000);
   TTimer::AdvanceTimers(1999);
@@ -368,15 +369,20 @@ TEST_F(ShellViews, AnObjectHeldNearTheBottomScrollsOneLineAtATime) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString((work() / "f100.txt").string()))});
   const QPoint nearBottom(100, list.viewport()->height() - 5);
+  QElapsedTimer sinceEnter;
+  sinceEnter.start();
   QDragEnterEvent enter(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(list.viewport(), &enter);
   QDragMoveEvent soon(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(list.viewport(), &soon);
-  EXPECT_EQ(bar->value(), 0);  // not yet: less than 100 ms since the last step
+  // Not yet, where less than 100 ms passed since the drag came in (a busy
+  // machine may take longer between the two events: then it has stepped).
+  if (sinceEnter.elapsed() < 100) EXPECT_EQ(bar->value(), 0);
+  const int before = bar->value();
   QTest::qWait(120);
   QDragMoveEvent later(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(list.viewport(), &later);
-  EXPECT_EQ(bar->value(), bar->singleStep());
+  EXPECT_EQ(bar->value(), before + bar->singleStep()) << "one line a step";
   QDragLeaveEvent leave;
   QApplication::sendEvent(list.viewport(), &leave);
 }
@@ -681,7 +687,7 @@ TEST_F(ShellViews, DeletedFolderLeavesTheTreeAndItsParentIsSelected) {
   tree.SetSelectedPath((work() / "base/old/inner").string());
   TTimer::SetManualTicking(true);
   fs::remove_all(work() / "base/old/inner");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tree.TimerWaiting(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tree.TimerWaiting(); }, 30000));
   EXPECT_EQ(tree.TimerTag(), 2);
   TTimer::AdvanceTimers(tree.TimerInterval());
   EXPECT_EQ(PathOfNodes(tree.currentItem()), (std::vector<std::string>{"base", "old"}));

@@ -397,11 +397,16 @@ TEST_F(BoardWindows, ConnectionCheckPingsTheBoardHostAndALookupTimeOutMovesOn) {
     EXPECT_EQ(Pixels(lamp, kLit), 0) << lamp->Caption();
   }
 
-  // A name server that does not answer in time: the watchdog gives up.
+  // A name server that does not answer in time: the watchdog gives up. It
+  // answers only once the test lets it, after the watchdog.
+  std::atomic<bool> mayAnswer{false};
+  std::atomic<bool> answered{false};
   TNameResolver hanging;
-  hanging.byName = [](const std::string&, std::vector<std::uint32_t>& addrs, std::string&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  hanging.byName = [&](const std::string&, std::vector<std::uint32_t>& addrs, std::string&) {
+    const std::int64_t limit = MonotonicMs() + 60000;
+    while (!mayAnswer && MonotonicMs() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     addrs.push_back(htonl(0x7F000001));
+    answered = true;
     return 0;
   };
   SetNameResolver(hanging);
@@ -418,7 +423,9 @@ TEST_F(BoardWindows, ConnectionCheckPingsTheBoardHostAndALookupTimeOutMovesOn) {
   EXPECT_EQ(log[0], "");
   EXPECT_EQ(log[1], "Resolving host 'hang.host'");
   // The late answer of the name server is dropped.
-  qx::test::PumpFor(Loop(), 1300);
+  mayAnswer = true;
+  ASSERT_TRUE(qx::test::PumpUntil(Loop(), [&] { return answered.load(); }, 60000));
+  qx::test::PumpFor(Loop(), 100);
   EXPECT_FALSE(Contains(c->Memo4->Lines(), "Host 'hang.host' is 127.0.0.1"));
   c->Hide();
 }

@@ -53,12 +53,12 @@ class FormsTest : public ::testing::Test {
     form.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 30000));
     QApplication::processEvents();
   }
   // Clicks the shell list's row named Caption.
   static void PickInList(TFsShellList* list, const std::string& caption) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Count() > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Count() > 0; }, 30000));
     int row = -1;
     for (int i = 0; i < list->Count(); ++i)
       if (list->Caption(i) == caption) row = i;
@@ -363,7 +363,7 @@ TEST_F(FavoritesTest, RestoreRunsFromTheQueueAfterCreation) {
   TDoc1FavForm form(Legacy().string());
   EXPECT_FALSE(form.Restored());
   ToxPersist::ProcessQueuedCalls();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Restored(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Restored(); }, 30000));
   EXPECT_EQ(form.ListBox1->Items(), (std::vector<std::string>{"http://queued.example/"}));
 }
 
@@ -483,7 +483,7 @@ TEST_F(FormsTest, SpecifyShowsTheFormOfTheDocumentsKind) {
     script.AnswerModal(mrOk, [&seen](TForm& f) {
       f.Show();
       f.activateWindow();
-      EXPECT_TRUE(QTest::qWaitFor([&] { return f.isActiveWindow(); }, 3000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return f.isActiveWindow(); }, 30000));
       seen = f.Caption();
       f.Close();
     });

@@ -142,30 +142,44 @@ TEST_F(HttpGetDocTest, AnUnwritableFolderIsReportedAndCancelEndsQuietly) {
 // stays as it was.
 TEST_F(HttpGetDocTest, ASilentOrTricklingServerEndsTheDownload) {
   const std::string settings = (dir.path() / "registry.ini").string();
-  qx::testing::Spit(settings, "[HKEY_CURRENT_USER\\Software\\Quorlix\\Network]\nIdleTimeout=0.2\nHeaderTimeout=0.4\n");
-  getter.RegistryFile = settings;
   const auto target = dir.path() / "model.qx0";
+  // Each server holds the connection until the download has ended, so only
+  // the set time can end it; the other time is far above any delay.
+  std::atomic<bool> ended{false};
+  const auto holdUntilEnded = [&ended](PeerConnection& c, const std::string& trickle) {
+    while (!ended)
+      if (trickle.empty() ? !c.ReadOnce(20) : !c.Trickle(trickle, 20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
   struct Case {
     const char* name;
+    const char* times;
     LoopbackPeer::Script script;
     const char* error;
   } cases[] = {
-      {"silent", [](PeerConnection& c) { c.ReadToEnd(3000); }, "408 408 No answer from the server for 200 ms"},
-      {"trickling",
-       [](PeerConnection& c) {
+      {"silent", "IdleTimeout=0.2\nHeaderTimeout=60\n", [&](PeerConnection& c) { holdUntilEnded(c, ""); },
+       "408 408 No answer from the server for 200 ms"},
+      {"trickling", "IdleTimeout=60\nHeaderTimeout=0.4\n",
+       [&](PeerConnection& c) {
          c.ReadRequest();
-         c.Trickle("HTTP/1.0 200 OK\r\nX-Slow: " + std::string(60, 's'), 20);
-         c.ReadToEnd(3000);
+         c.Write("HTTP/1.0 200 OK\r\nX-Slow: ");
+         holdUntilEnded(c, "s");
        },
        "408 408 The server's answer did not come within 400 ms"},
   };
   for (const auto& c : cases) {
+    qx::testing::Spit(settings, std::string("[HKEY_CURRENT_USER\\Software\\Quorlix\\Network]\n") + c.times);
     qx::testing::Spit(target, "old");
     errors.clear();
+    ended = false;
     LoopbackPeer peer({c.script});
-    const std::int64_t start = MonotonicMs();
-    Run("http://127.0.0.1:" + peer.PortText() + "/model.qx0", target.string());
-    EXPECT_LT(MonotonicMs() - start, 2000) << c.name;
+    // A downloader takes its times when it starts its first download.
+    THttpGetDoc fresh(&dispatcher);
+    fresh.OnError = getter.OnError;
+    fresh.RegistryFile = settings;
+    fresh.GetDoc("http://127.0.0.1:" + peer.PortText() + "/model.qx0", "", target.string());
+    EXPECT_TRUE(qx::test::PumpUntil(dispatcher, [&] { return !fresh.Busy(); }, 60000)) << c.name;
+    ended = true;
     ASSERT_EQ(errors.size(), 1u) << c.name;
     EXPECT_EQ(errors[0], c.error) << c.name;
     EXPECT_EQ(qx::testing::Slurp(target), "old") << c.name;

@@ -85,15 +85,18 @@ TEST_F(HttpWebSourceTest, ASilentServerEndsTheFetchAfterTheSetTime) {
   const std::string settings = (dir.path() / "registry.ini").string();
   qx::testing::Spit(settings, "[HKEY_CURRENT_USER\\Software\\Quorlix\\Network]\nIdleTimeout=0.2\n");
   web.RegistryFile = settings;
-  LoopbackPeer peer({[](PeerConnection& c) {
+  // The server holds the connection until the fetch has returned, so only
+  // the set time can end it.
+  std::atomic<bool> returned{false};
+  LoopbackPeer peer({[&](PeerConnection& c) {
                        c.ReadRequest();
                        c.Write("HTTP/1.0 200 OK\r\nContent-Le");
-                       c.ReadToEnd(8000);
+                       while (!returned)
+                         if (!c.ReadOnce(20)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
                      },
                      qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nnext")});
-  const std::int64_t start = MonotonicMs();
   Fetched f = Fetch("http://127.0.0.1:" + peer.PortText() + "/slow.htm");
-  EXPECT_LT(MonotonicMs() - start, 2000);
+  returned = true;
   EXPECT_EQ(f.Data, "408:  No answer from the server for 200 ms");
   EXPECT_EQ(f.Status, FetchStatus::WebError);
   f = Fetch("http://127.0.0.1:" + peer.PortText() + "/next.htm");

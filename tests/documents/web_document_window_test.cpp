@@ -262,7 +262,7 @@ TEST_F(WebWindowInTheProgram, SpecifyOpensTheSpecificationForm) {
     auto& form = dynamic_cast<TDoc1eForm&>(f);
     form.Show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 30000));
     caption = form.Caption();
     qx::testing::ClickOn(form.BlackButton);
     form.Close();

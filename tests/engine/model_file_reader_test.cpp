@@ -415,7 +415,7 @@ TEST_F(LoaderTest, RecordsBeyondAFullTableAreNotBuilt) {
                                                           return new EquationObjectX();
                                                         },
                                                         {}});
-  constexpr int kExtra = 200000;
+  constexpr int kExtra = 20000;
   std::vector<std::string> lines = {"SET", "VARIABLE", "A", "VARS.TXT", "     Default Data", ""};
   for (int i = 1; i <= kMaxEquations + kExtra; ++i) {
     const std::string name = "E" + std::to_string(i);

@@ -4,20 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLineEdit>
-#include <QTextDocument>
-#include <QTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "edit_grid.h"
 #include "grid/rich_cells.h"
-#include "platform/ui/rtf_text.h"
 #include "platform/core/date_time.h"
+#include "platform/core/format_settings.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/rtf_text.h"
 #include "tests/common/widget_clicks.h"
 
 namespace qx::grid {
@@ -125,6 +129,33 @@ TEST(CellEditors, UnitEditSplitsAndWritesBackUnchanged) {
   EXPECT_EQ(g.Cells(1, 1), "12.5 kg");
 }
 
+// Esc leaves a unit cell as it was, whatever was typed and however often;
+// a value the validation refuses comes back with its unit once.
+TEST(CellEditors, UnitEditEscapeLeavesTheCellAsItWas) {
+  for (const std::string text : {"12.5 kg", "kg 12", "7", "m/s"}) {
+    EditGrid w;
+    TExtStringGrid& g = w.g();
+    KindEverywhere(g, ekUnitEdit);
+    g.SetCells(1, 1, text);
+    w.Type("{RET}9{ESC}");
+    EXPECT_FALSE(g.UnitEditButton()->isVisible()) << text;
+    EXPECT_EQ(g.Cells(1, 1), text);
+    w.Type("{RET}{ESC}{RET}{ESC}");
+    EXPECT_EQ(g.Cells(1, 1), text);
+  }
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  KindEverywhere(g, ekUnitEdit);
+  g.SetCells(1, 1, "12.5 kg");
+  g.OnCellValidate = [](int, int, std::string& value, bool& valid) { valid = value.find('9') == std::string::npos; };
+  w.Type("{RET}{END}9{RET}");
+  ASSERT_TRUE(g.UnitEditButton()->isVisible());
+  EXPECT_EQ(g.UnitEditButton()->text().toStdString(), "12.5");
+  EXPECT_EQ(g.UnitEditButton()->UnitID(), " kg");
+  w.Type("{ESC}");
+  EXPECT_EQ(g.Cells(1, 1), "12.5 kg");
+}
+
 // A spin cell of letters opens nothing and starts no edit; a number opens
 // the spin, PgUp steps it with the spin event, Enter writes it back.
 TEST(CellEditors, SpinReadsTheCellBeforeItShows) {
@@ -189,6 +220,58 @@ TEST(CellEditors, DatePickerReadsAndWritesTheShortDate) {
   g.SetCells(1, 1, "someday");
   w.Type("{RET}");
   EXPECT_EQ(g.DatePicker()->date(), QDate::currentDate());
+}
+
+// Each editor control draws in the cell's font, not the desktop's.
+TEST(CellEditors, ControlsDrawInTheCellsFont) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  g.Font.SetSize(16);
+  g.SetRowHeights(1, 30);
+  const int pixels = QFontInfo(ToQFont(g.Font)).pixelSize();
+  const std::vector<std::pair<int, std::function<QWidget*()>>> kinds = {
+      {ekEllipsis, [&] { return static_cast<QWidget*>(g.EditButton()); }},
+      {ekUnitEdit, [&] { return static_cast<QWidget*>(g.UnitEditButton()); }},
+      {ekComboEdit, [&] { return static_cast<QWidget*>(g.Combobox()); }},
+      {ekSpin, [&] { return static_cast<QWidget*>(g.SpinEdit()); }},
+      {ekDate, [&] { return static_cast<QWidget*>(g.DatePicker()); }},
+      {ekButton, [&] { return static_cast<QWidget*>(g.ButtonEditor()); }}};
+  for (const auto& [kind, control] : kinds) {
+    KindEverywhere(g, kind);
+    g.SetCells(1, 1, "12");
+    w.Type("{RET}");
+    ASSERT_TRUE(control()->isVisible()) << kind;
+    EXPECT_EQ(QFontInfo(control()->font()).pixelSize(), pixels) << kind;
+    g.HideCellEditor();
+    g.setFocus();
+  }
+}
+
+// The picker shows the date and the time as the program writes them in the
+// cells, not in the desktop's format, and writes back the same text.
+TEST(CellEditors, DatePickerShowsTheProgramsFormats) {
+  struct Case {
+    const char* format;
+    char separator;
+    int kind;
+    std::string cell;
+  };
+  for (const Case& c : {Case{"mm/dd/yy", '/', ekDate, "03/15/01"}, Case{"d.m.yyyy", '.', ekDate, "5.3.2024"},
+                        Case{"dd-mm-yy", '-', ekDateUpDown, "15-03-01"}, Case{"m/d/yyyy", '/', ekTime, "14:05:09"}}) {
+    FormatSettings fs = CurrentFormatSettings();
+    fs.ShortDateFormat = c.format;
+    fs.DateSeparator = c.separator;
+    ScopedFormatSettings scoped(fs);
+    EditGrid w;
+    TExtStringGrid& g = w.g();
+    KindEverywhere(g, c.kind);
+    g.SetCells(1, 1, c.cell);
+    w.Type("{RET}");
+    ASSERT_TRUE(g.DatePicker()->isVisible()) << c.format;
+    EXPECT_EQ(FromQ(g.DatePicker()->text()), c.cell) << c.format;
+    w.Type("{RET}");
+    EXPECT_EQ(g.Cells(1, 1), c.cell) << c.format;
+  }
 }
 
 // The ellipsis button runs OnEllipsClick with the text; kind 23 beeps at
@@ -359,7 +442,7 @@ TEST(Validation, RefusalRestoresReturnsAndReopens) {
   EXPECT_EQ(g.Cells(1, 1), "old");
   EXPECT_TRUE(w.EditorOpen());
   EXPECT_EQ(w.EditorText(), "old");
-  w.Editor()->selectAll();
+  w.Editor()->SelectEditorText();
   w.Type("worse{RET}");
   EXPECT_EQ(g.Cells(1, 1), "mended");
   w.Type("{ESC}");
@@ -398,6 +481,7 @@ class FakeLink : public TEditLink {
     calls.push_back("value " + text);
     edit->setText(QString::fromStdString(text));
   }
+  std::string GetEditValue() override { return edit->text().toStdString(); }
   void FocusEditControl(bool) override {
     calls.push_back("focus");
     edit->setFocus();
@@ -424,6 +508,85 @@ TEST(CellEditors, EditLinkInPlace) {
   g.HideCellEditor();
   EXPECT_EQ(link.calls.back(), "hide");
   EXPECT_FALSE(g.EditorShown());
+}
+
+// A link gives its value back: Enter in its control calls EditLinkDone (the
+// cell takes the value, the control closes, the grid has the focus).
+TEST(CellEditors, EditLinkGivesItsValueBack) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  FakeLink link;
+  g.EditLink = &link;
+  KindEverywhere(g, ekCustom);
+  g.SetCells(1, 1, "ab");
+  w.Type("{RET}");
+  ASSERT_NE(link.edit, nullptr);
+  // The application's control ends its edit on Enter.
+  struct EnterEnds : QObject {
+    TExtStringGrid& grid;
+    explicit EnterEnds(TExtStringGrid& g) : grid(g) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Return) return false;
+      grid.EditLinkDone();
+      return true;
+    }
+  } enterEnds(g);
+  link.edit->installEventFilter(&enterEnds);
+  w.Type("{END}cd{RET}");
+  EXPECT_EQ(g.Cells(1, 1), "abcd");
+  EXPECT_FALSE(g.EditorShown());
+  EXPECT_FALSE(link.edit->isVisible());
+  EXPECT_TRUE(g.hasFocus());
+}
+
+// A popup link's form going inactive ends the edit: the cell takes the
+// value and the form goes; with KeepEditorOpen the form stays up and the
+// cell still takes the value.
+TEST(CellEditors, EditLinkPopupEndsWhenItsFormGoesInactive) {
+  class PopupLink : public TEditLink {
+   public:
+    QPointer<QLineEdit> edit;
+    void CreateEditControl(QWidget* parent) override { edit = new QLineEdit(parent); }
+    void SetEditRect(const QRect& r) override { edit->setGeometry(r); }
+    void SetEditVisible(bool visible) override { edit->setVisible(visible); }
+    void SetEditValue(const std::string& text) override { edit->setText(ToQ(text)); }
+    std::string GetEditValue() override { return FromQ(edit->text()); }
+    void FocusEditControl(bool) override {
+      edit->window()->activateWindow();
+      edit->setFocus();
+    }
+    QWidget* GetEditControl() override { return edit; }
+  };
+  for (const bool keep : {false, true}) {
+    EditGrid w;
+    TExtStringGrid& g = w.g();
+    PopupLink link;
+    link.EditStyle = TEditLink::esPopup;
+    link.KeepEditorOpen = keep;
+    g.EditLink = &link;
+    KindEverywhere(g, ekCustom);
+    g.SetCells(1, 1, "ab");
+    w.Type("{RET}");
+    ASSERT_TRUE(link.PopupForm != nullptr);
+    QPointer<QWidget> form = link.PopupForm.data();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    w.Type("{END}xy");
+    EXPECT_EQ(link.edit->text().toStdString(), "abxy");
+    // The user goes back to the grid's window.
+    w.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
+    QApplication::processEvents();
+    EXPECT_EQ(g.Cells(1, 1), "abxy") << keep;
+    if (keep) {
+      EXPECT_TRUE(form != nullptr && form->isVisible());
+      g.EditLinkDoneAndFree();
+      QTRY_VERIFY_WITH_TIMEOUT(form == nullptr, 5000);
+    } else {
+      QTRY_VERIFY_WITH_TIMEOUT(form == nullptr, 5000);
+      EXPECT_FALSE(g.EditorShown());
+    }
+    g.EditLink = nullptr;
+  }
 }
 
 // The check box editor: Space toggles it, Down leaves it and moves down;

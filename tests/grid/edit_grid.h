@@ -42,7 +42,7 @@ struct EditGrid {
   TExtStringGrid& g() { return *grid; }
   TExtInplaceEdit* Editor() { return grid->TextEditor(); }
   bool EditorOpen() { return grid->EditorMode() && Editor()->isVisible(); }
-  std::string EditorText() { return Editor()->text().toStdString(); }
+  std::string EditorText() { return Editor()->EditorText().toStdString(); }
 
   // Types a key sequence (the names of tests/controls/edit_keys.h), each key
   // to the widget that has the focus then, posted events handled between.

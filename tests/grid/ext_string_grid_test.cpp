@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -341,6 +343,27 @@ TEST(ExtStringGrid, FilterShowsMatchingRows) {
   EXPECT_EQ(g.Cells(0, 3), "r3");
 }
 
+// A derived grid's own row rule is what the filter asks.
+TEST(ExtStringGrid, TheFilterAsksADerivedGridsRowRule) {
+  class EvenRows : public TExtStringGrid {
+   public:
+    using TExtStringGrid::TExtStringGrid;
+    bool RowMatchesFilter(int row) const override { return std::atoi(Cells(1, row).c_str()) % 2 == 0; }
+  };
+  QWidget form;
+  auto* g = new EvenRows(&form);
+  g->SetColCount(3);
+  g->SetRowCount(7);
+  for (int r = 1; r < 7; ++r) g->SetCells(1, r, S(r * 3));  // 3 6 9 12 15 18
+  g->SetFilterActive(true);
+  ASSERT_EQ(g->RowCount(), 4);
+  EXPECT_EQ(g->Cells(1, 1), "6");
+  EXPECT_EQ(g->Cells(1, 2), "12");
+  EXPECT_EQ(g->Cells(1, 3), "18");
+  g->SetFilterActive(false);
+  EXPECT_EQ(g->RowCount(), 7);
+}
+
 TEST(ExtStringGrid, StretchAndFollowTheForm) {
   QWidget form;
   form.resize(400, 300);
@@ -501,10 +524,10 @@ TEST(ExtStringGrid, ScrollHintWhileDraggingTheThumb) {
   int topWhileHeld = 0;
   w.DragThumbBy(60, [&] {
     ASSERT_TRUE(g.HintShown());
-    ASSERT_NE(g.ScrollHintWindow(), nullptr);
-    EXPECT_TRUE(g.ScrollHintWindow()->isVisible());
-    EXPECT_LE(g.ScrollHintWindow()->width(), 100);
-    shown = g.ScrollHintWindow()->text().toStdString();
+    ASSERT_NE(g.HintWindow(), nullptr);
+    EXPECT_TRUE(g.HintWindow()->isVisible());
+    EXPECT_LE(g.HintWindow()->width(), 100);
+    shown = g.HintWindow()->text().toStdString();
     topWhileHeld = g.TopRow();
   });
   ASSERT_FALSE(hinted.empty());
@@ -512,8 +535,18 @@ TEST(ExtStringGrid, ScrollHintWhileDraggingTheThumb) {
   EXPECT_GT(g.TopRow(), 1);
   EXPECT_EQ(shown, "Row : " + S(g.TopRow()));
   EXPECT_EQ(hinted.back(), g.TopRow());
+  // The short hint stands on one line; a text wider than 100 pixels wraps
+  // within them.
+  const QFontMetrics fm(g.HintWindow()->font());
+  EXPECT_LT(g.HintWindow()->height(), 2 * fm.height());
+  EXPECT_GE(g.HintWindow()->width(), fm.horizontalAdvance(ToQ(shown)));
+  g.OnScrollHint = [](int, std::string& text) { text = "a hint much longer than the largest width of hints"; };
+  w.DragThumbBy(-20, [&] {
+    EXPECT_LE(g.HintWindow()->width(), 100);
+    EXPECT_GE(g.HintWindow()->height(), 2 * fm.height());
+  });
   EXPECT_FALSE(g.HintShown());
-  EXPECT_FALSE(g.ScrollHintWindow()->isVisible());
+  EXPECT_FALSE(g.HintWindow()->isVisible());
 
   // Without vertical hints the thumb shows none.
   g.ScrollHints = TScrollHintType::shHorizontal;
@@ -638,7 +671,7 @@ TEST(ExtStringGrid, ProportionalThumbReachesTheLastRows) {
   EXPECT_EQ(w.Bar()->value(), 0);
   g.ScrollHints = TScrollHintType::shBoth;
   std::string atEnd;
-  w.DragThumbBy(w.Bar()->height(), [&] { atEnd = g.ScrollHintWindow()->text().toStdString(); });
+  w.DragThumbBy(w.Bar()->height(), [&] { atEnd = g.HintWindow()->text().toStdString(); });
   EXPECT_EQ(w.Bar()->value(), 102);
   EXPECT_EQ(g.TopRow(), 80);  // rows 80..99 in view
   EXPECT_EQ(atEnd, "Row : 80");
@@ -663,10 +696,11 @@ TEST(ExtStringGrid, ProportionalColumnsAndTheirHint) {
   EXPECT_EQ(bar->pageStep(), ProportionalPage(visible, 40));
   EXPECT_EQ(bar->maximum(), 128 - ProportionalPage(visible, 40));
   std::string half, end;
-  DragThumb(&w.form, bar, QPoint(bar->width() / 3, 0), [&] { half = g.ScrollHintWindow()->text().toStdString(); });
+  DragThumb(&w.form, bar, QPoint(bar->width() / 3, 0), [&] { half = g.HintWindow()->text().toStdString(); });
   EXPECT_GT(g.LeftCol(), 1);
   EXPECT_EQ(half, "Col : " + S(g.LeftCol()));
-  DragThumb(&w.form, bar, QPoint(bar->width() - 1 - ThumbRect(bar).center().x(), 0), [&] { end = g.ScrollHintWindow()->text().toStdString(); });
+  DragThumb(&w.form, bar, QPoint(bar->width() - 1 - ThumbRect(bar).center().x(), 0),
+            [&] { end = g.HintWindow()->text().toStdString(); });
   EXPECT_EQ(bar->value(), bar->maximum());
   const int last = g.LeftCol();
   EXPECT_EQ(end, "Col : " + S(last));
@@ -682,9 +716,10 @@ TEST(ExtStringGrid, TimerHoversAndBlinks) {
   EXPECT_TRUE(g.TimerRunning());
   g.Hovering = true;
   w.Move(w.Centre(3, 5));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return g.Col() == 3 && g.Row() == 5; }, 30000));
+  // Each tick turns the blink phase over.
   const bool phase = g.BlinkPhase();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return g.Col() == 3 && g.Row() == 5; }, 1500));
-  EXPECT_NE(g.BlinkPhase(), phase);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return g.BlinkPhase() != phase; }, 30000));
   // Over a fixed cell nothing changes.
   w.Move(w.Centre(0, 2));
   QTest::qWait(kGridTimerPeriod + 200);
@@ -709,7 +744,7 @@ TEST(ExtStringGrid, BlinkingCellsAreRedrawnByTheTimer) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   QApplication::processEvents();
   g.Drawn.clear();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return g.Drawn[{2, 3}] >= 2 && g.Drawn[{0, 4}] >= 2; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return g.Drawn[{2, 3}] >= 2 && g.Drawn[{0, 4}] >= 2; }, 30000));
   const std::pair<int, int> steady{1, 1};
   EXPECT_EQ(g.Drawn[steady], 0);
 }

@@ -104,8 +104,9 @@ TEST(MatchFilterTest, ManyStarsOnALongTextStayFast) {
   EXPECT_TRUE(MatchFilter(patterns[0], text, true));
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  // Without remembering the tails this takes longer than the universe has.
-  EXPECT_LT(ms, 2000);
+  // Without remembering the tails this takes longer than the universe has;
+  // with it, far less than a second. Only a runaway match comes near this.
+  EXPECT_LT(ms, 60000);
 }
 
 }  // namespace

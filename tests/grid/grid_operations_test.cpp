@@ -8,15 +8,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QTest>
-#include <QToolTip>
+#include <QUrl>
 #include <QWindow>
 #include <algorithm>
-#include <QUrl>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,49 @@ TEST(GridHeaderSort, ClicksSortAndFlipAndTheCursorKeepsItsRow) {
   QTest::mousePress(w.form.windowHandle(), Qt::LeftButton, {}, w.At(w.Centre(1, 0)));
   QTest::mouseRelease(w.form.windowHandle(), Qt::LeftButton, {}, w.At(w.Centre(1, 3)));
   EXPECT_EQ(clicked.size(), 3u);
+}
+
+// With MoveRowOnSort the cursor waits on the first scratch row below the
+// grid while the rows move, and the row events tell it; it comes back on
+// its data. Without it the cursor just follows its data.
+TEST(GridHeaderSort, MoveRowOnSortParksTheCursorOnAScratchRow) {
+  for (const bool park : {true, false}) {
+    GridWindow w(3, 6);
+    TExtStringGrid& g = w.g();
+    g.SetSortShow(true);
+    g.Navigation.MoveRowOnSort = park;
+    const Texts values{"30", "4", "100", "7", "15"};
+    for (int r = 1; r <= 5; ++r) g.SetCells(1, r, values[static_cast<std::size_t>(r - 1)]);
+    g.FocusCell(2, 2);  // on the row of "4"
+    std::vector<std::string> moves;
+    g.OnRowChanging = [&](int from, int to, bool&) {
+      moves.push_back(std::to_string(from) + ">" + std::to_string(to));
+    };
+    w.ClickCell(1, 0);
+    EXPECT_EQ(w.Column(1), (Texts{"4", "7", "15", "30", "100"}));
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.RowCount(), 6);
+    if (park)
+      EXPECT_EQ(moves, (Texts{"2>6", "6>1"}));
+    else
+      EXPECT_EQ(moves, (Texts{"2>1"}));
+  }
+  // An event raising mid-sort still leaves the grid in its shape.
+  GridWindow w(3, 6);
+  TExtStringGrid& g = w.g();
+  g.SetSortShow(true);
+  g.Navigation.MoveRowOnSort = true;
+  g.FocusCell(2, 3);
+  int asked = 0;
+  g.OnGetFormat = [&](int, TSortStyle&, std::string&, std::string&) {
+    if (++asked == 4) throw EExtGridError("format unknown");
+  };
+  ScriptedInteraction service;
+  ScopedInteraction scoped(&service);
+  w.ClickCell(1, 0);
+  EXPECT_EQ(service.Texts(ScriptedInteraction::kMessage), (Texts{"format unknown"}));
+  EXPECT_EQ(g.RowCount(), 6);
+  EXPECT_LT(g.Row(), 6);
 }
 
 TEST(GridHeaderSort, AnEventRaisingMidSortIsReportedAndTheGridKeepsItsShape) {
@@ -300,17 +344,23 @@ TEST(GridMouse, RadioGroupsButtonsLinksAndHints) {
   comment->Lines = {"a note"};
   g.Model().SetCellGraphic(1, 4, std::move(comment));
   const auto hintAt = [&](int col, int row) {
+    QTest::mouseMove(w.form.windowHandle(), w.At(w.Centre(col, row)));
     QHelpEvent help(QEvent::ToolTip, w.Centre(col, row), g.viewport()->mapToGlobal(w.Centre(col, row)));
     QApplication::sendEvent(g.viewport(), &help);
-    return QToolTip::isVisible() ? FromQ(QToolTip::text()) : std::string();
+    const QLabel* hint = g.HintWindow();
+    return hint != nullptr && hint->isVisible() ? FromQ(hint->text()) : std::string();
   };
   EXPECT_EQ(hintAt(2, 4), "");
   EXPECT_EQ(hintAt(1, 4), "a note");
+  // The comment's hint stands at the cell's top right, in the hint colour.
+  EXPECT_EQ(g.HintWindow()->pos(), g.viewport()->mapToGlobal(g.CellRect(1, 4).topRight()));
   g.HintShowCells = true;
   EXPECT_EQ(hintAt(2, 4), "2,4");
+  // Moving on to another cell takes the hint away.
+  QTest::mouseMove(w.form.windowHandle(), w.At(w.Centre(3, 4)));
+  EXPECT_FALSE(g.HintWindow()->isVisible());
   g.OnGridHint = [](int, int, std::string& text) { text = "[" + text + "]"; };
   EXPECT_EQ(hintAt(2, 5), "[2,5]");
-  QToolTip::hideText();
 }
 
 TEST(GridMouse, DirectEditAndLinkEditing) {
@@ -622,6 +672,34 @@ TEST(GridDragDrop, AFixedRowRefusesTextAndAHeaderDragsItsColumn) {
   EXPECT_EQ(drops, (Texts{"0,2<-2"}));
   EXPECT_EQ(captionSeen, "2,0");
   EXPECT_FALSE(w.g().DragCaption()->isVisible());
+}
+
+// While a header is dragged its caption follows the mouse, its lower left
+// corner at the pointer, wherever the pointer goes during the drag.
+TEST(GridDragDrop, TheDraggedColumnsCaptionFollowsTheMouse) {
+  GridWindow w(4, 4);
+  TExtStringGrid& g = w.g();
+  g.OleDropSource = true;
+  std::vector<QPoint> seen;
+  const TDragRunner old = SetDragRunner([&](QDrag&, Qt::DropActions) -> Qt::DropAction {
+    QWidget* caption = g.DragCaption();
+    for (const QPoint p : {QPoint(300, 200), QPoint(420, 210), QPoint(380, 330)}) {
+      QCursor::setPos(p);
+      const QPoint want(p.x(), p.y() - 1);
+      // The drag loop runs meanwhile: the caption catches up with the pointer.
+      (void)QTest::qWaitFor([&] { return caption->geometry().bottomLeft() == want; }, 30000);
+      EXPECT_EQ(caption->geometry().bottomLeft(), want);
+      seen.push_back(caption->geometry().bottomLeft());
+    }
+    return Qt::IgnoreAction;
+  });
+  const QPoint from = w.Centre(2, 0);
+  QTest::mousePress(w.form.windowHandle(), Qt::LeftButton, {}, w.At(from));
+  QTest::mouseMove(w.form.windowHandle(), w.At(from + QPoint(10, 0)));
+  QTest::mouseRelease(w.form.windowHandle(), Qt::LeftButton, {}, w.At(from + QPoint(10, 0)));
+  SetDragRunner(old);
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_FALSE(g.DragCaption()->isVisible());
 }
 
 TEST(GridDragDrop, ARefusedDragSelectsInstead) {

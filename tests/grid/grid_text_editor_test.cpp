@@ -149,7 +149,7 @@ TEST(TextEditor, LookupCompletesAndSelectsTheCompletion) {
   g.SetLookupItems({"Apple", "Banana", "Bandit"});
   w.Type("ba");
   EXPECT_EQ(w.EditorText(), "banana");
-  EXPECT_EQ(w.Editor()->selectedText().toStdString(), "nana");
+  EXPECT_EQ(w.Editor()->EditorSelection().toStdString(), "nana");
   EXPECT_EQ(g.Cells(1, 1), "banana");
   w.Type("nd");
   EXPECT_EQ(w.EditorText(), "bandit");
@@ -182,7 +182,7 @@ TEST(TextEditor, ClipboardEventsMayRefuse) {
   w.Type("^V");
   EXPECT_EQ(w.EditorText(), "abc");
   allowCut = true;
-  w.Editor()->selectAll();
+  w.Editor()->SelectEditorText();
   w.Type("^X");
   EXPECT_EQ(w.EditorText(), "");
   EXPECT_EQ(ClipboardText(), "abc");
@@ -198,8 +198,10 @@ TEST(TextEditor, PasswordAndAlignmentFollowTheCell) {
   g.OnGetAlignment = [](int, int col, TAlignment& a) {
     if (col == 2) a = TAlignment::taRightJustify;
   };
+  g.PasswordChar = "#";
   w.Type("secret");
   EXPECT_EQ(w.Editor()->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(w.Editor()->displayText().toStdString(), "######");
   EXPECT_FALSE(w.Editor()->VAlign());
   w.Type("{RET}");
   g.FocusCell(2, 1);
@@ -207,6 +209,14 @@ TEST(TextEditor, PasswordAndAlignmentFollowTheCell) {
   EXPECT_EQ(w.Editor()->echoMode(), QLineEdit::Normal);
   EXPECT_TRUE(w.Editor()->VAlign());
   EXPECT_EQ(g.Cells(1, 1), "secret");
+  // The right-aligned text stands at the editor's right.
+  QApplication::processEvents();
+  const QImage shot = w.Editor()->grab().toImage();
+  int left = shot.width();
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width() - 4; ++x)
+      if (qGray(shot.pixel(x, y)) < 100) left = std::min(left, x);
+  EXPECT_GT(left, shot.width() / 2);
 }
 
 }  // namespace
@@ -275,6 +285,136 @@ TEST(TextEditor, SizingWhileTypingCallsTheSizingOperations) {
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.front(), "row 1");
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "lines 1=3"), 0);
+}
+
+}  // namespace
+}  // namespace qx::grid
+
+namespace qx::grid {
+namespace {
+
+using testing::EditGrid;
+
+// The bands of rows holding dark pixels in a picture: the lines of text it shows.
+int TextLines(const QImage& img) {
+  int lines = 0;
+  bool inLine = false;
+  for (int y = 0; y < img.height(); ++y) {
+    bool dark = false;
+    for (int x = 0; x < img.width() && !dark; ++x) {
+      const QRgb c = img.pixel(x, y);
+      dark = qRed(c) < 110 && qGreen(c) < 110 && qBlue(c) < 110;
+    }
+    if (dark && !inLine) ++lines;
+    inLine = dark;
+  }
+  return lines;
+}
+
+QImage EditorShot(EditGrid& w) {
+  QApplication::processEvents();
+  return w.Editor()->grab().toImage();
+}
+
+// The height of the dark pixels of a picture (the text's ink), from x = 5
+// on (clear of an edge or a caret at the start) and over 100 pixels.
+int InkHeight(const QImage& img) {
+  int top = -1, bottom = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 5; x < std::min(img.width(), 105); ++x) {
+      const QRgb c = img.pixel(x, y);
+      if (qRed(c) < 110 && qGreen(c) < 110 && qBlue(c) < 110) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+  return top < 0 ? 0 : bottom - top + 1;
+}
+
+// The editor shows the cell's text as the cell does: a word-wrapped cell on
+// the lines it wraps to, a multi-line cell on its lines; without wrapping a
+// long text stays on one line.
+TEST(TextEditorLines, TheEditorShowsTheLinesTheCellShows) {
+  struct Case {
+    const char* name;
+    bool wordWrap;
+    const char* text;
+    int lines;
+  };
+  for (const Case& c : {Case{"wrapped", true, "one two three four five six seven", 3},
+                        Case{"multi-line", false, "line one\r\nline two\r\nline three", 3},
+                        Case{"one long line", false, "one two three four five six seven", 1}}) {
+    EditGrid w;
+    TExtStringGrid& g = w.g();
+    g.Multilinecells = true;
+    g.SetWordWrap(c.wordWrap);
+    g.SetColWidths(1, 90);
+    g.SetRowHeights(1, 70);
+    g.SetCells(1, 1, c.text);
+    w.Type("{F2}{END}");
+    ASSERT_TRUE(w.EditorOpen()) << c.name;
+    EXPECT_EQ(TextLines(EditorShot(w)), c.lines) << c.name;
+    EXPECT_EQ(w.EditorText(), c.text) << c.name;
+  }
+}
+
+// Up and Down move between the lines the editor shows; from the last line
+// Down leaves the cell for the row below. A line feed typed with
+// LineFeedOnEnter shows as a new line at once.
+TEST(TextEditorLines, UpDownAndLineFeedsOnTheShownLines) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  g.Multilinecells = true;
+  g.SetRowHeights(1, 70);
+  g.SetColWidths(1, 120);
+  g.SetCells(1, 1, "line one\r\nline two\r\nline three");
+  w.Type("{F2}{END}{UP}X");
+  EXPECT_EQ(g.Cells(1, 1), "line one\r\nline twoX\r\nline three");
+  w.Type("{UP}{UP}Y");
+  EXPECT_EQ(g.Cells(1, 1), "line oneY\r\nline twoX\r\nline three");
+  EXPECT_EQ(g.Row(), 1);
+  w.Type("{DOWN}{DOWN}");
+  EXPECT_EQ(g.Row(), 1);
+  EXPECT_TRUE(w.EditorOpen());
+  w.Type("{DOWN}");
+  EXPECT_EQ(g.Row(), 2);
+  EXPECT_EQ(g.Cells(1, 1), "line oneY\r\nline twoX\r\nline three");
+
+  g.Navigation.LineFeedOnEnter = true;
+  g.SetRowHeights(2, 70);
+  w.Type("ab");
+  EXPECT_EQ(TextLines(EditorShot(w)), 1);
+  w.Type("{RET}cd");
+  EXPECT_EQ(TextLines(EditorShot(w)), 2);
+  EXPECT_EQ(g.Cells(1, 2), "ab\r\ncd");
+}
+
+// The editor writes in the cell's font: its letters are as tall as the
+// cell's, in the grid's Font and after OnGetCellColor changes it.
+TEST(TextEditorLines, TheEditorWritesInTheCellsFont) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  g.Font.SetSize(16);
+  g.SetRowHeights(1, 40);
+  g.SetColWidths(1, 150);
+  g.SetCells(1, 1, "Hgy");
+  g.OnGetCellColor = [](int row, int col, TGridDrawState, TBrush&, TFont& f) {
+    if (row == 1 && col == 2) f.SetSize(24);
+  };
+  g.SetColWidths(2, 150);
+  g.SetCells(2, 1, "Hgy");
+  for (const int col : {1, 2}) {
+    QApplication::processEvents();
+    const QRect r = g.CellRect(col, 1);
+    const int drawn = InkHeight(g.viewport()->grab(r.adjusted(0, 1, 0, -2)).toImage());
+    g.FocusCell(col, 1);
+    w.Type("{F2}{HOME}");
+    ASSERT_TRUE(w.EditorOpen());
+    const int edited = InkHeight(EditorShot(w));
+    EXPECT_GT(drawn, 10);
+    EXPECT_NEAR(edited, drawn, 1) << "column " << col;
+    w.Type("{ESC}");
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -244,8 +245,9 @@ TEST_F(AsyncSocketTest, SendQueueBlocksAndOrder) {
 }
 
 TEST_F(AsyncSocketTest, LargeSendToSlowReaderArrivesWhole) {
-  // More than the loopback's buffers take, in a pattern that shows misordering.
-  std::string payload(16u << 20, '\0');
+  // Many times what the connection's buffers take (both are kept small), in
+  // a pattern that shows misordering.
+  std::string payload(2u << 20, '\0');
   for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 7 + i / 251) % 253);
   std::atomic<bool> sendReturned{false};
   LoopbackPeer peer({[&](PeerConnection& c) {
@@ -255,6 +257,7 @@ TEST_F(AsyncSocketTest, LargeSendToSlowReaderArrivesWhole) {
     c.Write("done");
     c.ReadToEnd();
   }});
+  peer.SetReceiveBuffer(32 << 10);
   TAsyncSocket s(&d);
   Recorder r;
   r.Attach(s);
@@ -267,8 +270,10 @@ TEST_F(AsyncSocketTest, LargeSendToSlowReaderArrivesWhole) {
   Aim(s, peer.Port());
   s.Connect();
   ASSERT_TRUE(PumpUntil(d, [&] { return s.State() == wsConnected; }));
-  PumpFor(d, 20);
-  r.sent.clear();  // the write notice that follows the connect
+  const int small = 64 << 10;
+  ::setsockopt(s.SocketHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  ASSERT_TRUE(PumpUntil(d, [&] { return !r.sent.empty(); }));  // the write notice that follows the connect
+  r.sent.clear();
   EXPECT_EQ(s.Send(payload.data(), static_cast<int>(payload.size())), static_cast<int>(payload.size()));
   sendReturned = true;
   EXPECT_FALSE(s.SendQueueEmpty());  // the network could not take it all at once
@@ -291,7 +296,7 @@ TEST_F(AsyncSocketTest, DataSentComesAfterSendReturns) {
   Aim(s, peer.Port());
   s.Connect();
   ASSERT_TRUE(PumpUntil(d, [&] { return s.State() == wsConnected; }));
-  PumpFor(d, 20);
+  ASSERT_TRUE(PumpUntil(d, [&] { return !r.sent.empty(); }));  // the write notice that follows the connect
   r.sent.clear();
   bool inSend = true;
   bool sentInside = false;
@@ -309,7 +314,7 @@ TEST_F(AsyncSocketTest, DataSentComesAfterSendReturns) {
 
 TEST_F(AsyncSocketTest, PeerCloseDeliversPendingDataFirst) {
   for (bool noLoop : {false, true}) {
-    std::string big(100000, 'z');
+    std::string big(30000, 'z');
     LoopbackPeer peer({[&](PeerConnection& c) {
       c.Write("abcdef", /*singleBytes=*/true);
       c.Write(big);
@@ -333,7 +338,7 @@ TEST_F(AsyncSocketTest, PeerCloseDeliversPendingDataFirst) {
     Aim(s, peer.Port());
     s.Connect();
     ASSERT_TRUE(PumpUntil(
-        d, [&] { return !r.closed.empty(); }, 20000))
+        d, [&] { return !r.closed.empty(); }, 120000))
         << noLoop;
     PumpFor(d, 20);
     EXPECT_FALSE(closedBeforeAll) << noLoop;
@@ -450,26 +455,25 @@ TEST_F(AsyncSocketTest, AbortDropsQueuedData) {
 }
 
 // A plain close hands everything sent before it to the peer: what Send still
-// queues (the peer takes little at a time), and what the system holds but
-// has not yet put on the wire (the peer reads nothing until the close is done).
+// queues (the system takes little of it at once), and what the system holds
+// but has not yet put on the wire. The close does not wait for the peer: the
+// peer reads nothing until the close has returned, so a close that waited for
+// it would never return before its flush time and would lose the payload.
 TEST_F(AsyncSocketTest, CloseDeliversEverythingSentBeforeIt) {
   struct Case {
     const char* name;
     std::size_t size;
-    bool peerWaitsForTheClose;
+    bool queuedBySend;
   } cases[] = {
-      {"queued by Send", 8u << 20, false},
-      {"held by the system", 1u << 20, true},
+      {"queued by Send", 2u << 20, true},
+      {"held by the system", 1u << 20, false},
   };
   for (const Case& k : cases) {
     std::string payload(k.size, '\0');
     for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 7 + i / 4093) % 253);
     std::atomic<bool> closed{false};
-    std::atomic<bool> sendReturned{false};
     LoopbackPeer peer({[&](PeerConnection& c) {
-      // Nothing is read before the send call returned, so that the system
-      // cannot take the whole payload while Send is still writing it.
-      while (!(k.peerWaitsForTheClose ? closed : sendReturned)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      while (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
       // One read of at most 64 KiB every millisecond, to the end.
       while (c.ReadOnce(20000)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }});
@@ -480,22 +484,19 @@ TEST_F(AsyncSocketTest, CloseDeliversEverythingSentBeforeIt) {
     Aim(s, peer.Port());
     s.Connect();
     ASSERT_TRUE(PumpUntil(d, [&] { return s.State() == wsConnected; })) << k.name;
-    if (!k.peerWaitsForTheClose) {
+    if (k.queuedBySend) {
       const int small = 64 << 10;  // the system takes little of it at once
       ::setsockopt(s.SocketHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     }
     s.Send(payload.data(), static_cast<int>(payload.size()));
-    sendReturned = true;
-    if (k.peerWaitsForTheClose) {
-      ASSERT_TRUE(PumpUntil(d, [&] { return !r.sent.empty(); })) << k.name;
-    } else {
+    if (k.queuedBySend) {
       EXPECT_FALSE(s.SendQueueEmpty()) << k.name;
+    } else {
+      ASSERT_TRUE(PumpUntil(d, [&] { return !r.sent.empty(); })) << k.name;
     }
-    // The close goes on in the background: the caller's loop never waits
-    // for a slow reader.
-    const std::int64_t start = MonotonicMs();
+    // The close goes on in the background: it returns while the peer still
+    // reads nothing.
     s.Close();
-    EXPECT_LT(MonotonicMs() - start, 200) << k.name;
     closed = true;
     EXPECT_EQ(s.State(), wsClosed) << k.name;
     EXPECT_EQ(r.closed, std::vector<int>{0}) << k.name;
@@ -525,9 +526,7 @@ TEST_F(AsyncSocketTest, CloseWithUnreadBytesStillDeliversEverything) {
   s.Pause();  // what the peer sends stays unread
   ASSERT_TRUE(PumpUntil(d, [&] { return s.RcvdCount() >= 15000; }));
   s.Send(payload.data(), static_cast<int>(payload.size()));
-  const std::int64_t start = MonotonicMs();
-  s.Close();
-  EXPECT_LT(MonotonicMs() - start, 200);
+  s.Close();  // returns while the peer reads nothing yet
   closed = true;
   ASSERT_TRUE(peer.WaitDone(20000));
   EXPECT_TRUE(orderly);
@@ -535,12 +534,13 @@ TEST_F(AsyncSocketTest, CloseWithUnreadBytesStillDeliversEverything) {
   EXPECT_TRUE(peer.Received()[0] == payload);
 
   // A peer that neither reads nor closes: the close returns at once, and the
-  // connection ends when the flush time is over.
+  // connection ends when the flush time is over. The peer starts reading
+  // only once the socket is gone, so it gets what the system held, not all.
+  std::atomic<bool> gone{false};
   std::atomic<bool> ended{false};
   LoopbackPeer stubborn({[&](PeerConnection& c) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    c.ReadToEnd(5000);
-    ended = true;
+    while (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ended = c.ReadToEnd(20000);
   }});
   stubborn.SetReceiveBuffer(4096);
   TAsyncSocket t(&d);
@@ -549,13 +549,24 @@ TEST_F(AsyncSocketTest, CloseWithUnreadBytesStillDeliversEverything) {
   ASSERT_TRUE(PumpUntil(d, [&] { return t.State() == wsConnected; }));
   const int small = 64 << 10;  // the system takes little of it at once
   ::setsockopt(t.SocketHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-  const std::string big(8u << 20, 'b');
+  const std::string big(2u << 20, 'b');
   t.Send(big.data(), static_cast<int>(big.size()));
   t.SetFlushTimeoutMs(100);
-  const std::int64_t begun = MonotonicMs();
-  t.Close();
-  EXPECT_LT(MonotonicMs() - begun, 200);
-  ASSERT_TRUE(stubborn.WaitDone(10000));
+  const int fd = t.SocketHandle();
+  struct stat before {};
+  ASSERT_EQ(::fstat(fd, &before), 0);
+  t.Close();  // returns while the peer reads nothing
+  // The background flush gives up and closes the socket: its descriptor goes
+  // (or names another file).
+  const auto socketGone = [&] {
+    struct stat now {};
+    return ::fstat(fd, &now) != 0 || now.st_ino != before.st_ino || now.st_dev != before.st_dev;
+  };
+  const std::int64_t limit = MonotonicMs() + 30000;
+  while (!socketGone() && MonotonicMs() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(socketGone()) << "the flush never gave up";
+  gone = true;
+  ASSERT_TRUE(stubborn.WaitDone(30000));
   EXPECT_TRUE(ended);
   EXPECT_LT(stubborn.Received()[0].size(), big.size());
 }

@@ -35,18 +35,24 @@ TEST(PollDispatcherTest, MessagesInOrderAndDroppedForRemovedSinks) {
   EXPECT_NE(d.AddSink(&c), ib);
 }
 
+// The loop waits a minute for something to do; a message posted from
+// another thread while it waits ends the wait. Without the wake the wait
+// would last its minute.
 TEST(PollDispatcherTest, PostFromAnotherThreadWakesAWait) {
   TPollDispatcher d;
   RecordingSink a;
   auto id = d.AddSink(&a);
+  std::atomic<bool> waiting{false};
   std::thread t([&] {
+    while (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     d.PostMessage(id, 7, 0, 0);
   });
-  std::int64_t start = MonotonicMs();
-  ASSERT_TRUE(test::PumpUntil(d, [&] { return !a.got.empty(); }));
+  const std::int64_t start = MonotonicMs();
+  waiting = true;
+  while (a.got.empty() && MonotonicMs() - start < 50000) d.ProcessMessages(60000);
   t.join();
-  EXPECT_LT(MonotonicMs() - start, 2000);
+  EXPECT_LT(MonotonicMs() - start, 50000) << "the wait was not woken";
   EXPECT_EQ(a.got, std::vector<unsigned>{7});
 }
 

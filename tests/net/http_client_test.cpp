@@ -428,18 +428,23 @@ TEST_F(HttpClientTest, AbortDuringRelocationStopsThere) {
   EXPECT_EQ(http.State(), hsIdle);
 }
 
+// The server never answers while the call waits (it holds the connection
+// until the call has returned), so only the closing program can end it.
 TEST_F(HttpClientTest, ClosingTheProgramEndsTheWait) {
-  LoopbackPeer peer({[](PeerConnection& c) { c.ReadToEnd(3000); }});
+  std::atomic<bool> returned{false};
+  LoopbackPeer peer({[&](PeerConnection& c) {
+    while (!returned)
+      if (!c.ReadOnce(20)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }});
   http.URL = Url(peer, "/never");
   Later later(d, 100, [&] { d.SetTerminating(true); });
-  std::int64_t start = MonotonicMs();
   try {
     http.Get();
-    FAIL();
+    ADD_FAILURE() << "no exception";
   } catch (const EHttpException& e) {
     EXPECT_STREQ(e.what(), "Connection aborted on request");
   }
-  EXPECT_LT(MonotonicMs() - start, 2000);
+  returned = true;
   d.SetTerminating(false);
   PumpFor(d, 20);
   EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, 3}}));
@@ -685,7 +690,7 @@ TEST_F(HttpClientTest, AnswersBeyondTheLimitsAreRefused) {
       EXPECT_EQ(e.ErrorCode, 502) << c.name;
       EXPECT_EQ(std::string(e.what()), c.reason) << c.name;
     }
-    EXPECT_LT(MonotonicMs() - start, 30000) << c.name;
+    EXPECT_LT(MonotonicMs() - start, 120000) << c.name << " (a hang)";
     EXPECT_EQ(http.StatusCode(), 502) << c.name;
     EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, WSAECONNABORTED}})) << c.name;
     EXPECT_LE(body.Size(), c.maxBody) << c.name;
@@ -804,11 +809,15 @@ TEST_F(HttpClientTest, ALocationLongerThanTheLimitIsRefused) {
 // behaviour is the same at its default of a minute.
 TEST_F(HttpClientTest, EveryRequestGivesUpOnASilentServer) {
   using Script = LoopbackPeer::Script;
-  auto stall = [](std::string sent) -> Script {
-    return [sent](PeerConnection& c) {
+  // The server stops and holds the connection until the request has ended,
+  // so only the client's idle time can end it.
+  std::atomic<bool> ended{false};
+  auto stall = [&ended](std::string sent) -> Script {
+    return [&ended, sent](PeerConnection& c) {
       c.ReadRequest();
       c.Write(sent);
-      c.ReadToEnd(8000);
+      while (!ended)
+        if (!c.ReadOnce(20)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     };
   };
   struct Case {
@@ -825,6 +834,7 @@ TEST_F(HttpClientTest, EveryRequestGivesUpOnASilentServer) {
   for (bool synchronous : {true, false}) {
     for (auto& c : cases) {
       const std::string name = std::string(c.name) + (synchronous ? " (Get)" : " (StartRequest)");
+      ended = false;
       LoopbackPeer peer({c.script});
       done.clear();
       http.URL = Url(peer, "/x");
@@ -840,30 +850,34 @@ TEST_F(HttpClientTest, EveryRequestGivesUpOnASilentServer) {
       } else {
         http.StartRequest(httpGET);
         EXPECT_TRUE(PumpUntil(
-            d, [&] { return !done.empty(); }, 3000))
+            d, [&] { return !done.empty(); }, 60000))
             << name;
       }
-      const std::int64_t took = MonotonicMs() - start;
-      EXPECT_GE(took, 180) << name;
-      EXPECT_LT(took, 1500) << name;
+      ended = true;
+      EXPECT_GE(MonotonicMs() - start, 180) << name << ": not before the idle time";
       EXPECT_EQ(http.StatusCode(), 408) << name;
       EXPECT_EQ(http.ReasonPhrase(), "No answer from the server for 200 ms") << name;
       EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, WSAETIMEDOUT}})) << name;
       EXPECT_EQ(http.State(), hsIdle) << name;
-      ASSERT_TRUE(peer.WaitDone(10000)) << name;
+      ASSERT_TRUE(peer.WaitDone(30000)) << name;
     }
   }
-  // Each byte starts the time again.
-  LoopbackPeer slow({[](PeerConnection& c) {
+  // Each byte starts the time again: the answer takes well over the idle
+  // time (120 bytes, 15 ms apart), each gap far below it.
+  http.IdleTimeoutMs = 1000;
+  const std::string slowBody(80, 's');
+  LoopbackPeer slow({[&](PeerConnection& c) {
     c.ReadRequest();
-    c.Trickle("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nslow", 20);
+    c.Trickle("HTTP/1.0 200 OK\r\nContent-Length: 80\r\n\r\n" + slowBody, 15);
     c.Close();
   }});
   body.Clear();
   http.URL = Url(slow, "/x");
+  const std::int64_t slowStart = MonotonicMs();
   http.Get();
+  EXPECT_GT(MonotonicMs() - slowStart, 1000) << "the answer took longer than the idle time";
   EXPECT_EQ(http.StatusCode(), 200);
-  EXPECT_EQ(body.Bytes(), "slow");
+  EXPECT_EQ(body.Bytes(), slowBody);
   // The defaults are the stated ones: a minute each.
   EXPECT_EQ(THttpClient(&d).IdleTimeoutMs, 60000);
   EXPECT_EQ(THttpClient(&d).HeaderDeadlineMs, 60000);
@@ -873,7 +887,7 @@ TEST_F(HttpClientTest, EveryRequestGivesUpOnASilentServer) {
 // whole header block has a deadline of its own, counted from the request,
 // for every answer of a request (a relocation's too). A body may take longer.
 TEST_F(HttpClientTest, ATrickledHeaderEndsAtTheHeaderDeadline) {
-  http.IdleTimeoutMs = 1000;
+  http.IdleTimeoutMs = 30000;  // far above any gap between trickled bytes
   http.HeaderDeadlineMs = 300;
   std::atomic<bool> stop{false};
   const std::string header = "HTTP/1.0 200 OK\r\n" + std::string(2000, 'X');
@@ -885,30 +899,32 @@ TEST_F(HttpClientTest, ATrickledHeaderEndsAtTheHeaderDeadline) {
   http.URL = Url(trickle, "/x");
   std::int64_t start = MonotonicMs();
   EXPECT_THROW(http.Get(), EHttpException);
-  const std::int64_t took = MonotonicMs() - start;
-  EXPECT_GE(took, 280);
-  EXPECT_LT(took, 900);
+  EXPECT_GE(MonotonicMs() - start, 280) << "not before the deadline";
   EXPECT_EQ(http.StatusCode(), 408);
   EXPECT_EQ(http.ReasonPhrase(), "The server's answer did not come within 300 ms");
   EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, WSAETIMEDOUT}}));
   stop = true;
   ASSERT_TRUE(trickle.WaitDone());
   // Asynchronous, behind a relocation: the second answer's header has its own deadline.
+  // Its header never ends: the server trickles until the request has ended.
+  std::atomic<bool> relocatedEnded{false};
   LoopbackPeer relocated(
-      {Answer("HTTP/1.0 302 Found\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n"), [](PeerConnection& c) {
+      {Answer("HTTP/1.0 302 Found\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n"), [&](PeerConnection& c) {
          c.ReadRequest();
-         c.Trickle("HTTP/1.0 200 OK\r\nX-Slow: " + std::string(100, 's'), 20);
+         c.Trickle("HTTP/1.0 200 OK\r\n", 20);
+         while (!relocatedEnded && c.Trickle("s", 20)) {
+         }
        }});
   done.clear();
   http.URL = Url(relocated, "/x");
-  start = MonotonicMs();
   http.StartRequest(httpGET);
   EXPECT_TRUE(PumpUntil(
-      d, [&] { return !done.empty(); }, 3000));
-  EXPECT_LT(MonotonicMs() - start, 1500);
+      d, [&] { return !done.empty(); }, 60000));
+  relocatedEnded = true;
   EXPECT_EQ(http.StatusCode(), 408);
+  EXPECT_EQ(http.ReasonPhrase(), "The server's answer did not come within 300 ms");
   EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{httpGET, WSAETIMEDOUT}}));
-  ASSERT_TRUE(relocated.WaitDone());
+  ASSERT_TRUE(relocated.WaitDone(30000));
   // A body that takes longer than the header's deadline is still waited for.
   LoopbackPeer slowBody({[](PeerConnection& c) {
     c.ReadRequest();

@@ -203,7 +203,7 @@ TEST_F(ViewBarTest, LettersShowTheirHintsUnderThePointer) {
   other.Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
   other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow() && !bar->isActiveWindow(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow() && !bar->isActiveWindow(); }, 30000));
   EXPECT_EQ(qx::testing::HoverHint(bar->EditButton), "Object Editor");
   EXPECT_EQ(qx::testing::HoverHint(bar->HelpButton), "Help System");
   EXPECT_EQ(qx::testing::HoverHint(bar->ExitButton), "Exit");

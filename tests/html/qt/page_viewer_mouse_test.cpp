@@ -129,7 +129,7 @@ TEST_F(MouseTest, LinksLightUpUnderTheMouseAndReportWhenCoveredAndLeft) {
   EXPECT_EQ(events, (std::vector<std::string>{"covered b.htm"}));
   EXPECT_GT(Count(Grab(), qRgb(255, 0, 0)), 10);
   QTest::mouseMove(viewer.get(), QPoint(kMouseW + 40, kMouseH + 40));
-  QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2u, 2000);
+  QTRY_COMPARE_WITH_TIMEOUT(events.size(), 2u, 30000);
   EXPECT_EQ(events, (std::vector<std::string>{"covered b.htm", "covered "}));
   EXPECT_EQ(viewer->HoverUrl, "");
   EXPECT_EQ(Count(Grab(), qRgb(255, 0, 0)), 0);
@@ -238,7 +238,7 @@ TEST_F(MouseTest, TheMiddleButtonPansByTheDistanceFromWhereItWasPressed) {
     const int from = viewer->VScrollPos();
     QElapsedTimer clock;
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT((viewer->VScrollPos() - from) / c.step >= 2, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT((viewer->VScrollPos() - from) / c.step >= 2, 30000);
     const int moved = viewer->VScrollPos() - from;
     EXPECT_EQ(moved % c.step, 0) << c.dy << ": " << moved;
     EXPECT_LE(moved / c.step, 1 + clock.elapsed() / 100) << c.dy << ": " << moved << " (one step per 100 ms)";
@@ -248,8 +248,7 @@ TEST_F(MouseTest, TheMiddleButtonPansByTheDistanceFromWhereItWasPressed) {
   }
   // Back near the start: scrolling stops, the two-way cursor returns.
   QTest::mouseMove(Panel(), start + QPoint(0, 5));
-  QTest::qWait(150);
-  EXPECT_FALSE(viewer->AutoScrolling());
+  QTRY_VERIFY_WITH_TIMEOUT(!viewer->AutoScrolling(), 30000);
   const int stopped = viewer->VScrollPos();
   QTest::qWait(150);
   EXPECT_EQ(viewer->VScrollPos(), stopped);
@@ -278,7 +277,7 @@ TEST_F(MouseTest, DraggingASelectionAboveOrBelowTheWindowScrollsAndExtendsIt) {
     QTest::mouseMove(Panel(), QPoint(60, c.y));
     QElapsedTimer clock;
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT((viewer->VScrollPos() - 2000) / c.step >= 2, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT((viewer->VScrollPos() - 2000) / c.step >= 2, 30000);
     const int moved = viewer->VScrollPos() - 2000;
     EXPECT_EQ(moved % c.step, 0) << c.y << ": " << moved;
     EXPECT_LE(moved / c.step, 1 + clock.elapsed() / 100) << c.y << ": one step per 100 ms";

@@ -134,10 +134,10 @@ TEST(PictureDrawing, AnimationTimerShowsTheFramesInTurn) {
   EXPECT_TRUE(timer.Active());
   std::vector<int> seen;
   g.OnChange = [&](TDibGraphic& p) { seen.push_back(p.GetPixelIndex(0, 0)); };
-  // Up to five seconds, so that a loaded machine still sees three frames.
+  // Up to a minute, so that a loaded machine still sees three frames.
   QElapsedTimer waited;
   waited.start();
-  while (seen.size() < 3 && waited.elapsed() < 5000) {
+  while (seen.size() < 3 && waited.elapsed() < 60000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(2);
   }

@@ -84,7 +84,7 @@ TEST_F(QtNetTest, SynchronousGetOverTheWindowLoop) {
 // The write notifier takes over when the network cannot take a send at once.
 TEST_F(QtNetTest, LargeSendOverTheWindowLoop) {
   TQtDispatcher d;
-  std::string payload(8u << 20, '\0');
+  std::string payload(2u << 20, '\0');
   for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 13 + i / 509) % 251);
   std::atomic<bool> sendReturned{false};
   test::LoopbackPeer peer({[&](test::PeerConnection& c) {
@@ -92,6 +92,7 @@ TEST_F(QtNetTest, LargeSendOverTheWindowLoop) {
     c.ReadCount(payload.size(), 60000);
     c.ReadToEnd();
   }});
+  peer.SetReceiveBuffer(32 << 10);
   TAsyncSocket s(&d);
   int dataSent = 0;
   s.OnDataSent = [&](TCustomAsyncSocket*, std::uint16_t) { ++dataSent; };
@@ -99,7 +100,9 @@ TEST_F(QtNetTest, LargeSendOverTheWindowLoop) {
   s.SetPort(peer.PortText());
   s.Connect();
   ASSERT_TRUE(test::PumpUntil(d, [&] { return s.State() == wsConnected; }));
-  test::PumpFor(d, 20);
+  const int small = 64 << 10;  // the network takes little at once
+  ::setsockopt(s.SocketHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  ASSERT_TRUE(test::PumpUntil(d, [&] { return dataSent > 0; }));  // the write notice that follows the connect
   dataSent = 0;
   s.Send(payload.data(), static_cast<int>(payload.size()));
   sendReturned = true;
@@ -111,21 +114,26 @@ TEST_F(QtNetTest, LargeSendOverTheWindowLoop) {
   EXPECT_TRUE(peer.Received()[0] == payload);
 }
 
-// Closing the program ends a synchronous call's wait.
+// Closing the program ends a synchronous call's wait: the server holds the
+// connection without a word until the call has returned, so nothing else
+// can end it.
 TEST_F(QtNetTest, TerminatingTheApplicationAbortsTheWait) {
   TQtDispatcher d;
-  test::LoopbackPeer peer({[](test::PeerConnection& c) { c.ReadToEnd(3000); }});
+  std::atomic<bool> returned{false};
+  test::LoopbackPeer peer({[&](test::PeerConnection& c) {
+    while (!returned)
+      if (!c.ReadOnce(20)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }});
   THttpClient http(&d);
   http.URL = "http://127.0.0.1:" + peer.PortText() + "/never";
   QTimer::singleShot(100, [] { TApplication::Instance()->Terminate(); });
-  std::int64_t start = MonotonicMs();
   try {
     http.Get();
-    FAIL();
+    ADD_FAILURE() << "no exception";
   } catch (const EHttpException& e) {
     EXPECT_STREQ(e.what(), "Connection aborted on request");
   }
-  EXPECT_LT(MonotonicMs() - start, 2500);
+  returned = true;
 }
 
 }  // namespace

@@ -155,16 +155,23 @@ TEST(SysInfo, OwnProgramAndFindProgram) {
   ::setenv("PATH", saved.c_str(), 1);
 }
 
+// Waits for a child of ours to end (a minute at most: only a hang takes
+// that long) and gives its exit status.
+int WaitForTheChild(int pid) {
+  int status = -2;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ChildRunning(pid, &status) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return status;
+}
+
 TEST(SysInfo, SpawnDetachedReportsTheChildsEnd) {
   const std::string sh = FindProgram("sh");
   ASSERT_FALSE(sh.empty());
   const int pid = SpawnDetached(sh, {"-c", "exit 3"});
   ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitForTheChild(pid), 3);
   int status = -2;
-  for (int i = 0; i < 500 && ChildRunning(pid, &status); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(status, 3);
   EXPECT_FALSE(ChildRunning(pid, &status)) << "reaped once";
   EXPECT_EQ(status, -1);
 
@@ -172,10 +179,7 @@ TEST(SysInfo, SpawnDetachedReportsTheChildsEnd) {
   const std::string out = "/tmp/qx-sysinfo-" + std::to_string(::getpid()) + ".txt";
   const int pid2 = SpawnDetached(sh, {"-c", "ps -o sid= -p $$ > " + out + "; echo $$ >> " + out + "; cat >> " + out});
   ASSERT_GT(pid2, 0);
-  for (int i = 0; i < 500 && ChildRunning(pid2, &status); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(WaitForTheChild(pid2), 0);
   std::ifstream in(out);
   long sid = 0, self = 0;
   in >> sid >> self;
@@ -187,10 +191,7 @@ TEST(SysInfo, SpawnDetachedReportsTheChildsEnd) {
   ASSERT_GE(mine, 3);
   const int pid3 = SpawnDetached(sh, {"-c", "[ -e /proc/self/fd/" + std::to_string(mine) + " ] && exit 7; exit 0"});
   ASSERT_GT(pid3, 0);
-  for (int i = 0; i < 500 && ChildRunning(pid3, &status); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(WaitForTheChild(pid3), 0);
   ::close(mine);
 
   EXPECT_EQ(SpawnDetached("/no/such/program"), 0);

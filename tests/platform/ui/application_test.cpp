@@ -209,7 +209,7 @@ TEST(Timers, RealTimingFires) {
   };
   QElapsedTimer clock;
   clock.start();
-  while (n < 2 && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  while (n < 2 && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   EXPECT_EQ(n, 2);
 }
 

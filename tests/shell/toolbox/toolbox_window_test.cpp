@@ -172,7 +172,7 @@ TEST_F(ToolBoxFormTest, PicturesShowTheirHintsUnderThePointer) {
   other.Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
   other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow() && !form->isActiveWindow(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow() && !form->isActiveWindow(); }, 30000));
   EXPECT_EQ(qx::testing::HoverHint(form->SolveBtn), "Solve Model (shift = pen up)");
   EXPECT_EQ(qx::testing::HoverHint(form->ResetBtn), form->ResetBtn->Hint());
   EXPECT_FALSE(form->ResetBtn->Hint().empty());

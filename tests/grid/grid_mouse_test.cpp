@@ -1,0 +1,324 @@
+// The grid under the mouse as a user meets it, judged by what is drawn: a
+// link in a mini-HTML cell answers a click where it is drawn (and plain
+// text beside it does not), the hand shows over it; a fixed cell pressed as
+// a button looks sunk until the release; cell hints take the hint colour; a
+// click that opens the editor puts the caret where it was; a selection shows
+// again after the grid hid it; a column sized to its text in a large font
+// shows the whole text. Real fonts throughout, so that what is measured is
+// what is drawn.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QWindow>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "grid/ext_string_grid.h"
+#include "grid/grid_text_editor.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/font.h"
+#include "platform/ui/font_metrics_service.h"
+#include "platform/ui/qt_text.h"
+
+namespace qx::grid {
+namespace {
+
+// A shown, active form with a grid measured and drawn in the real fonts.
+struct MouseGrid {
+  QtFontMetricsService service;
+  ScopedFontMetricsService scopedService{&service};
+  QWidget form;
+  TExtStringGrid* grid;
+  explicit MouseGrid(int cols = 4, int rows = 5) {
+    form.resize(640, 420);
+    grid = new TExtStringGrid(&form);
+    grid->setGeometry(10, 10, 620, 400);
+    grid->SetColCount(cols);
+    grid->SetRowCount(rows);
+    form.show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+  TExtStringGrid& g() { return *grid; }
+  QWindow* Win() { return form.windowHandle(); }
+  QPoint At(QPoint viewportPoint) const { return grid->viewport()->mapTo(&form, viewportPoint); }
+  void Click(QPoint p) { QTest::mouseClick(Win(), Qt::LeftButton, {}, At(p)); }
+  void Move(QPoint p) { QTest::mouseMove(Win(), At(p)); }
+  // What the cell area shows now.
+  QImage Shot() {
+    QApplication::processEvents();
+    return grid->viewport()->grab().toImage();
+  }
+};
+
+bool Bluish(QRgb c) { return qBlue(c) > 150 && qRed(c) < 110 && qGreen(c) < 110; }
+bool Dark(QRgb c) { return qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 90; }
+
+// The box of the pixels inside R that pass the test (empty when none).
+QRect PixelBox(const QImage& img, const QRect& r, const std::function<bool(QRgb)>& test) {
+  QRect box;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (test(img.pixel(x, y))) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+// ---- links in mini-HTML cells --------------------------------------------------------------
+
+struct LinkCase {
+  const char* name;
+  int fontSize;  // points of the grid's Font (0: as it comes)
+  int colWidth;  // the link's column
+  int rowHeight;
+  bool glyph;  // the column is the sort column, its header drawn with the glyph
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkCells : public ::testing::TestWithParam<LinkCase> {};
+
+// The link is clicked where its blue letters are drawn; the black text after
+// it is no link; the hand shows over the link alone, with enter and exit.
+TEST_P(LinkCells, TheDrawnLinkAnswersTheMouse) {
+  const LinkCase& c = GetParam();
+  MouseGrid w;
+  TExtStringGrid& g = w.g();
+  if (c.fontSize > 0) g.Font.SetSize(c.fontSize);
+  g.SetColWidths(1, c.colWidth);
+  g.SetRowHeights(2, c.rowHeight);
+  const int row = c.glyph ? 0 : 2;
+  if (c.glyph) {
+    g.SetRowHeights(0, c.rowHeight);
+    g.SetSortShow(true);
+    g.SetSortColumn(1);
+  }
+  g.SetCells(1, row, "see <A HREF=\"target\">the link</A> and plain words after it");
+  std::vector<std::string> clicks, hover;
+  g.OnAnchorClick = [&](int, int, const std::string& a, bool& autoHandle) {
+    clicks.push_back(a);
+    autoHandle = false;
+  };
+  g.OnAnchorEnter = [&](int, int, const std::string& a) { hover.push_back("enter " + a); };
+  g.OnAnchorExit = [&](int, int, const std::string&) { hover.push_back("exit"); };
+
+  const QRect cell = g.CellRect(1, row);
+  const QImage shot = w.Shot();
+  const QRect link = PixelBox(shot, cell, Bluish);
+  ASSERT_FALSE(link.isEmpty()) << "no link drawn";
+  // The plain words: dark pixels right of the link on its line (or below it
+  // when the text wraps).
+  QRect after =
+      PixelBox(shot, QRect(link.right() + 6, link.top(), cell.right() - link.right() - 6, link.height()), Dark);
+  if (after.isEmpty())
+    after =
+        PixelBox(shot, QRect(cell.left(), link.bottom() + 3, cell.width(), cell.bottom() - link.bottom() - 3), Dark);
+  ASSERT_FALSE(after.isEmpty()) << "no plain text drawn after the link";
+  const QPoint onLink = link.center(), onText(after.left() + 2, after.center().y());
+
+  w.Move(onLink);
+  EXPECT_EQ(g.viewport()->cursor().shape(), Qt::PointingHandCursor);
+  w.Move(onText);
+  EXPECT_NE(g.viewport()->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(hover, (std::vector<std::string>{"enter target", "exit"}));
+
+  w.Click(onText);
+  EXPECT_TRUE(clicks.empty()) << "the plain text answered as a link";
+  w.Click(onLink);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"target"}));
+  // The link's first and last letters answer too.
+  clicks.clear();
+  w.Click(QPoint(link.left() + 1, link.center().y()));
+  w.Click(QPoint(link.right() - 1, link.center().y()));
+  EXPECT_EQ(clicks.size(), 2u);
+}
+
+const LinkCase kLinkCases[] = {
+    {"DefaultFont", 0, 420, 21, false},
+    {"LargeFont", 18, 560, 40, false},
+    // A narrow column wraps the text: the words after the link stand below it.
+    {"WrappedText", 0, 150, 60, false},
+    // A header cell: its text makes room for the sort glyph.
+    {"HeaderWithSortGlyph", 0, 420, 24, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, LinkCells, ::testing::ValuesIn(kLinkCases),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+// ---- fixed cells as buttons, hints -------------------------------------------------------
+
+// With FixedAsButtons a pressed header cell shows a sunk edge (dark at its
+// left, light at its foot) until the release raises it again; without it a
+// press changes nothing.
+TEST(GridFixedButtons, APressedHeaderLooksSunkUntilTheRelease) {
+  MouseGrid w;
+  TExtStringGrid& g = w.g();
+  g.SetOptions(g.Options() | goFixedVertLine | goFixedHorzLine);
+  const QRect r = g.CellRect(2, 0);
+  const QPoint left(r.left(), r.center().y()), foot(r.center().x(), r.bottom());
+  const auto lightness = [](const QImage& img, QPoint p) { return QColor(img.pixel(p)).lightness(); };
+  for (const bool buttons : {false, true}) {
+    g.FixedAsButtons = buttons;
+    const QImage before = w.Shot();
+    QTest::mousePress(w.Win(), Qt::LeftButton, {}, w.At(r.center()));
+    const QImage pressed = w.Shot();
+    QTest::mouseRelease(w.Win(), Qt::LeftButton, {}, w.At(r.center()));
+    const QImage after = w.Shot();
+    if (buttons) {
+      EXPECT_LT(lightness(pressed, left), lightness(before, left));
+      EXPECT_GT(lightness(pressed, foot), lightness(before, foot));
+    } else {
+      EXPECT_EQ(pressed.copy(r), before.copy(r));
+    }
+    EXPECT_EQ(after.copy(r), before.copy(r));
+  }
+}
+
+// Cell hints (a comment, a cell's text, a text wider than its column) show
+// on the hint colour.
+TEST(GridHints, CellHintsTakeTheHintColour) {
+  MouseGrid w;
+  TExtStringGrid& g = w.g();
+  g.HintColor = RGBColor(200, 255, 120);
+  g.SetEnableGraphics(true);
+  auto comment = std::make_unique<TCellGraphic>();
+  comment->Kind = 16;
+  comment->Lines = {"a note"};
+  g.Model().SetCellGraphic(1, 1, std::move(comment));
+  g.SetCells(2, 1, "a text much wider than its narrow column");
+  g.SetColWidths(2, 40);
+  g.HintShowLargeText = true;
+  for (const QPoint cell : {QPoint(1, 1), QPoint(2, 1)}) {
+    const QPoint p = g.CellRect(cell.x(), cell.y()).center();
+    w.Move(p);
+    QHelpEvent help(QEvent::ToolTip, p, g.viewport()->mapToGlobal(p));
+    QApplication::sendEvent(g.viewport(), &help);
+    const QLabel* hint = g.HintWindow();
+    ASSERT_TRUE(hint != nullptr && hint->isVisible());
+    const QImage img = const_cast<QLabel*>(hint)->grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(img.width() / 2, 2)), QColor(200, 255, 120)) << hint->text().toStdString();
+  }
+  EXPECT_EQ(g.HintWindow()->text().toStdString(), "a text much wider than its narrow column");
+}
+
+// ---- the caret where the click was --------------------------------------------------------
+
+// With DirectEdit a click opens the editor; with CaretPositioning the caret
+// stands where the click was, so typing inserts there; without it the whole
+// text is selected and typing replaces it. The same for a combo's field.
+TEST(GridCaret, TheClickThatOpensTheEditorPlacesTheCaret) {
+  struct Case {
+    bool positioning;
+    int kind;
+    std::string after;
+  };
+  const std::string abc = "abcdefghijklmnopqrstuvwxyz";
+  for (const Case& c : {Case{true, ekText, "abcdefghijXklmnopqrstuvwxyz"}, Case{false, ekText, "X"},
+                        Case{true, ekComboEdit, "Xitem"}, Case{false, ekComboEdit, "itemX"}}) {
+    MouseGrid w;
+    TExtStringGrid& g = w.g();
+    g.SetOptions(g.Options() | goEditing);
+    g.MouseActions.DirectEdit = true;
+    g.MouseActions.CaretPositioning = c.positioning;
+    g.SetColWidths(1, 300);
+    const int kind = c.kind;
+    g.OnGetEditorType = [kind](int, int, TEditorType& k) { k = kind; };
+    g.Combobox()->addItem("item");
+    g.SetCells(1, 2, kind == ekText ? abc : "item");
+    const QRect r = g.CellRect(1, 2);
+    // Between the tenth and the eleventh letter of the text as drawn; the
+    // combo's field at its start.
+    const QFontMetrics fm(ToQFont(g.Font));
+    const int x = kind == ekText ? r.left() + 2 + fm.horizontalAdvance(ToQ(abc.substr(0, 10))) : r.left() + 5;
+    w.Click(QPoint(x, r.center().y()));
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), "X");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(g.Cells(1, 2), c.after) << (c.positioning ? "positioning" : "selecting") << " kind " << kind;
+  }
+}
+
+// ---- the selection coming back --------------------------------------------------------------
+
+// Removing the last data row hides the selection; rows inserted later and
+// a range dragged over them show the selection again. A one-row grid with
+// FixedRowAlways hides it on focus; once rows come, a click selects again.
+TEST(GridSelection, ShowsAgainAfterTheGridHidIt) {
+  const QColor magenta(255, 0, 255);
+  const auto selectedAt = [&](MouseGrid& w, int col, int row) {
+    return QColor(w.Shot().pixel(w.g().CellRect(col, row).center() + QPoint(0, -6))) == magenta;
+  };
+  {
+    MouseGrid w(4, 5);
+    TExtStringGrid& g = w.g();
+    g.SetSelectionColor(RGBColor(255, 0, 255));
+    g.SetSelectionTextColor(RGBColor(255, 0, 255));
+    g.RemoveRows(1, 4);
+    EXPECT_TRUE(g.SelectionHidden());
+    g.InsertRows(1, 4);
+    QTest::mousePress(w.Win(), Qt::LeftButton, {}, w.At(g.CellRect(1, 1).center()));
+    w.Move(g.CellRect(2, 3).center());
+    QTest::mouseRelease(w.Win(), Qt::LeftButton, {}, w.At(g.CellRect(2, 3).center()));
+    EXPECT_EQ(g.Selection(), (TGridRect{1, 1, 2, 3}));
+    EXPECT_TRUE(selectedAt(w, 1, 2));
+    EXPECT_TRUE(selectedAt(w, 2, 1));
+    EXPECT_FALSE(selectedAt(w, 3, 2));
+  }
+  {
+    MouseGrid w(3, 1);
+    TExtStringGrid& g = w.g();
+    g.SetSelectionColor(RGBColor(255, 0, 255));
+    g.FixedRowAlways = true;
+    g.clearFocus();
+    g.setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(g.SelectionHidden());
+    g.SetRowCount(4);
+    w.Click(g.CellRect(2, 2).center());
+    QTest::keyClick(&g, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_FALSE(g.SelectionHidden());
+    EXPECT_TRUE(selectedAt(w, 2, 2));
+  }
+}
+
+// ---- sizing in the grid's own font ----------------------------------------------------------
+
+// A column sized to its text in an 18-point Font shows the whole text: no
+// letter reaches the column's right edge. A fixed column is sized in the
+// fixed font.
+TEST(GridAutoSizeFonts, AColumnSizedInALargeFontShowsItsWholeText) {
+  MouseGrid w(3, 4);
+  TExtStringGrid& g = w.g();
+  g.Font.SetSize(18);
+  TFont fixed = g.FixedFont();
+  fixed.SetSize(14);
+  g.SetFixedFont(fixed);
+  const std::string text = "a long text in a large font";
+  g.SetCells(1, 2, text);
+  g.SetCells(0, 2, "fixed column text");
+  g.SetRowHeights(2, 36);
+  g.AutoSizeCol(1);
+  g.AutoSizeCol(0);
+  EXPECT_GE(g.ColWidths(1), QFontMetrics(ToQFont(g.Font)).horizontalAdvance(ToQ(text)) + 4);
+  EXPECT_GE(g.ColWidths(0), QFontMetrics(ToQFont(fixed)).horizontalAdvance(ToQ("fixed column text")) + 4);
+  const QRect r = g.CellRect(1, 2);
+  const QRect ink = PixelBox(w.Shot(), r, Dark);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_LT(ink.right(), r.right() - 1) << "the text reaches the column's edge";
+  // AutoSize sizes the normal columns to their texts; the fixed one stays.
+  g.SetColWidths(1, 30);
+  g.SetColWidths(0, 50);
+  g.SetAutoSize(true);
+  EXPECT_GE(g.ColWidths(1), QFontMetrics(ToQFont(g.Font)).horizontalAdvance(ToQ(text)) + 4);
+  EXPECT_EQ(g.ColWidths(0), 50);
+}
+
+}  // namespace
+}  // namespace qx::grid
