@@ -2,7 +2,8 @@
 // second folder, so that sizes and dates differ): a full fill, as when the
 // folder is first shown, and a refresh of the unchanged folder, as after a
 // change notice that changed nothing the list shows. Report view, sorted by
-// name, filter off; then the same fill through the filter "*.htm;*.html".
+// name, filter off; the fill in the list style with every item placed; then
+// the same fill through the filter "*.htm;*.html".
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -51,6 +52,21 @@ void BM_FillTenThousand(benchmark::State& state) {
   if (list.Count() != kFiles) state.SkipWithError("not every file was listed");
 }
 BENCHMARK(BM_FillTenThousand)->Unit(benchmark::kMillisecond);
+
+// The list style, as the document forms show it: the fill and the placing
+// of every item in its column.
+void BM_FillTenThousandInColumns(benchmark::State& state) {
+  TFsShellList list(nullptr);
+  Prepare(list);
+  list.SetViewStyle(vsList);
+  for (auto _ : state) {
+    list.Fill();
+    list.doItemsLayout();
+    benchmark::DoNotOptimize(list.visualItemRect(list.topLevelItem(kFiles - 1)));
+  }
+  if (list.Count() != kFiles) state.SkipWithError("not every file was listed");
+}
+BENCHMARK(BM_FillTenThousandInColumns)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshUnchanged(benchmark::State& state) {
   TFsShellList list(nullptr);

@@ -451,6 +451,21 @@ void TBvToolbarButton::Click() {
   if (OnClick || !actionLink_ || !actionLink_->Execute()) Fire(OnClick);
 }
 
+// The letter after "&" in the shown caption clicks the button with Alt held
+// while it is enabled and shows on a showing parent; in a group the click
+// puts it down.
+void TBvToolbarButton::CaptionChanged() {
+  delete accelerator_;
+  accelerator_ = nullptr;
+  const QKeySequence keys = QKeySequence::mnemonic(ToQ(Caption()));
+  if (keys.isEmpty()) return;
+  accelerator_ = new QShortcut(keys, this);
+  accelerator_->setContext(Qt::WindowShortcut);
+  QObject::connect(accelerator_, &QShortcut::activated, this, [this] {
+    if (isEnabled() && isVisible() && parentWidget() && parentWidget()->isVisible()) Click();
+  });
+}
+
 void TBvToolbarButton::SetCaption(const std::string& c) {
   if (showCaption_)
     TBvCustomButton::SetCaption(c);

@@ -224,6 +224,7 @@ class TBvToolbarButton : public TBvCustomButton {
 
  private:
   friend class TBvToolbarButtonActionLink;
+  void CaptionChanged() override;
   // Takes the action's properties over; with checkDefaults only those still
   // at their defaults.
   void ActionChange(bool checkDefaults);
@@ -242,6 +243,7 @@ class TBvToolbarButton : public TBvCustomButton {
   int savedNumGlyphs_ = 0;
   bool hotPending_ = false;
   bool glyphAbove_ = false;
+  QShortcut* accelerator_ = nullptr;
 };
 
 }  // namespace qx

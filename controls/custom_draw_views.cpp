@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QScrollBar>
 
 namespace qx {
 
@@ -386,10 +387,30 @@ TFsCustomListView::TFsCustomListView(QWidget* parent) : TListView(parent) {
     return answer;
   });
   setItemDelegate(delegate_);
+  // The placed styles lay their items out again whenever the items, their
+  // order or their names change.
+  auto moved = [this] {
+    placesValid_ = false;
+    if (ItemsPlaced()) scheduleDelayedItemsLayout();
+  };
+  QAbstractItemModel* m = model();
+  modelLinks_ = {
+      QObject::connect(m, &QAbstractItemModel::rowsInserted, this, moved),
+      QObject::connect(m, &QAbstractItemModel::rowsRemoved, this, moved),
+      QObject::connect(m, &QAbstractItemModel::modelReset, this, moved),
+      QObject::connect(m, &QAbstractItemModel::layoutChanged, this, moved),
+      QObject::connect(m, &QAbstractItemModel::dataChanged, this,
+                       [moved](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                         if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::DecorationRole))
+                           moved();
+                       })};
   SetViewStyle(vsIcon);
 }
 
-TFsCustomListView::~TFsCustomListView() = default;
+TFsCustomListView::~TFsCustomListView() {
+  // The items go after this part of the view: it hears of them no more.
+  for (const QMetaObject::Connection& c : modelLinks_) QObject::disconnect(c);
+}
 
 std::unique_ptr<TFsCustomDraw> TFsCustomListView::CreateCustomDraw(TFsCustomDrawRecord* record, std::uint32_t* answer) {
   return std::make_unique<TFsLvCustomDraw>(ControlFont, record, answer);
@@ -421,7 +442,10 @@ void TFsCustomListView::paintEvent(QPaintEvent* e) {
   lastDraw_.reset();
   CustomDrawDispatch(record, answer, -1);
   delegate_->ItemNotifications = (answer & CDRF_NOTIFYITEMDRAW) != 0;
-  TListView::paintEvent(e);
+  if (ItemsPlaced())
+    PaintPlacedItems(e);
+  else
+    TListView::paintEvent(e);
   record.DrawStage = CDDS_POSTPAINT;
   lastDraw_.reset();
   CustomDrawDispatch(record, answer, -1);
@@ -439,7 +463,10 @@ QPoint TFsCustomListView::IconCentre(int item) const {
   QTreeWidgetItem* it = topLevelItem(item);
   if (!it) return QPoint();
   const QRect r = visualItemRect(it);
-  return QPoint(r.left() + 2 + iconSize().width() / 2, r.center().y());
+  // Large icons sit centred above their names.
+  if (viewStyle_ == vsIcon) return QPoint(r.center().x(), r.top() + 4 + 16);
+  const int icon = viewStyle_ == vsReport ? iconSize().width() : 16;
+  return QPoint(r.left() + 2 + icon / 2, r.center().y());
 }
 
 void TFsCustomListView::ShowKeyboardContextMenu(QPoint clientPoint) {
@@ -494,10 +521,15 @@ void TFsCustomListView::UpdateHeaderItems() { header()->viewport()->update(); }
 
 void TFsCustomListView::SetViewStyle(TViewStyle style) {
   viewStyle_ = style;
+  placesValid_ = false;
   SetShowColumnHeaders(style == vsReport);
   // Only the report view shows the columns after the first.
   for (int c = 1; c < columnCount(); ++c) setColumnHidden(c, style != vsReport);
   if (style == vsReport) UpdateHeaderItems();
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
+  updateGeometries();
+  viewport()->update();
 }
 
 }  // namespace qx

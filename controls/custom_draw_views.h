@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "controls/shell_texts.h"
 #include "platform/core/color.h"
@@ -220,23 +221,63 @@ class TFsCustomListView : public TListView {
   void UpdateHeaderItems();
   QHeaderView* HeaderHandle() const { return header(); }
 
+  // vsIcon: large icons with their names below, in rows across the view;
+  // vsSmallIcon: small icons with their names beside them, in rows across;
+  // vsList: the same in columns down the view, more columns to the right
+  // (a horizontal scroll bar); vsReport: one row per item with the columns.
   TViewStyle ViewStyle() const { return viewStyle_; }
   virtual void SetViewStyle(TViewStyle style);
   // The centre of an item's icon, in viewport coordinates.
   QPoint IconCentre(int item) const;
 
+  // Items laid out by the view style (the report style is the tree view's).
+  QRect visualRect(const QModelIndex& index) const override;
+  QModelIndex indexAt(const QPoint& point) const override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  void doItemsLayout() override;
+
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  int horizontalOffset() const override;
+  int verticalOffset() const override;
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+  QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+  void updateGeometries() override;
+  void scrollContentsBy(int dx, int dy) override;
+  void initViewItemOption(QStyleOptionViewItem* option) const override;
 
  private:
+  // Where the items of the icon and list styles go: each item's rectangle
+  // in content coordinates (before scrolling), the grid's cell size, and
+  // the items per row (icon styles) or per column (list style).
+  struct TItemPlaces {
+    std::vector<QRect> Rects;
+    QSize Cell;
+    int PerLine = 1;
+    QSize Content;
+  };
+  bool ItemsPlaced() const { return viewStyle_ != vsReport; }
+  const TItemPlaces& Places() const;
+  void InvalidatePlaces();
+  void UpdateStyleScrollBars();
+  int RowOf(const QModelIndex& index) const;
+  void PaintPlacedItems(QPaintEvent* e);
+
   std::unique_ptr<TFsCustomDraw> lastDraw_;
   TFsCustomDrawDelegate* delegate_;
   int sortColumn_ = -1;
   std::uint8_t sortDirection_ = 0;
   TFsLvHeaderSortDisplayMode sortMode_ = ptlvRightOfText;
   TViewStyle viewStyle_ = vsIcon;
+  mutable TItemPlaces places_;
+  mutable bool placesValid_ = false;
+  std::vector<QMetaObject::Connection> modelLinks_;
 };
 
 }  // namespace qx

@@ -246,7 +246,9 @@ void TBvLabel::StyledTextOut(TCanvas& canvas, const TRect& clip, int x, int y, c
 void TBvLabel::DrawStraight(TCanvas& canvas) {
   TRect r = BorderContentRect({0, 0, width(), height()}, border_, true);
   canvas.Font = font_;
-  if (rotation_ == roNone || angle_ == 0) {
+  // Flat rotation turns the text about the centre even at angle 0; a curve
+  // too small to follow falls back to plain text.
+  if (rotation_ == roNone || (rotation_ == roCurve && angle_ == 0)) {
     unsigned flags = (alignment_ == taLeftJustify ? dtLeft : (alignment_ == taRightJustify ? dtRight : dtCenter)) |
                      dtExpandTabs | (wordWrap_ ? dtWordBreak : 0u) | (ShowAccelChar ? 0u : dtNoPrefix);
     if (layout_ != tlTop) {

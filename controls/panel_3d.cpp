@@ -6,10 +6,13 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "controls/button_3d.h"
 #include "platform/ui/exception_barrier.h"
+#include "platform/ui/frame_controls.h"
+#include "platform/ui/qt_text.h"
 
 namespace qx {
 
@@ -197,7 +200,10 @@ void TBvCustomPanel::paintEvent(QPaintEvent*) {
   if (image_.size() != size()) image_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   image_.fill(ToQColor(color_));
   TCanvas canvas(&image_);
-  Guarded([&] { Paint(canvas); });
+  Guarded([&] {
+    Paint(canvas);
+    if (dockManager_) dockManager_->PaintSite(canvas);
+  });
   QPainter p(this);
   p.drawImage(0, 0, image_);
 }
@@ -210,6 +216,10 @@ void TBvCustomPanel::paintEvent(QPaintEvent*) {
 // edge of the narrower of the old and new size, so a growing panel also
 // repaints its old border, which now lies inside.
 void TBvCustomPanel::resizeEvent(QResizeEvent* e) {
+  if (dockManager_) {
+    dockManager_->ResetBounds();
+    update();
+  }
   const QSize old = e->oldSize();
   if (FullRepaint || !caption_.empty() || !old.isValid()) {
     update();
@@ -230,6 +240,222 @@ void TBvCustomPanel::resizeEvent(QResizeEvent* e) {
   realigning = true;
   RealignChildren(parentWidget());
   realigning = false;
+}
+
+void TBvCustomPanel::mousePressEvent(QMouseEvent* e) {
+  if (dockManager_ && e->button() == Qt::LeftButton && dockManager_->MouseDown(e->position().toPoint())) {
+    e->accept();
+    return;
+  }
+  TControlOf<QWidget>::mousePressEvent(e);
+}
+
+void TBvCustomPanel::SetDockSite(bool on) {
+  if (on == dockSite_) return;
+  dockSite_ = on;
+  UpdateDockManager();
+}
+
+void TBvCustomPanel::SetUseDockManager(bool on) {
+  if (on == useDockManager_) return;
+  useDockManager_ = on;
+  UpdateDockManager();
+}
+
+void TBvCustomPanel::UpdateDockManager() {
+  if (dockSite_ && useDockManager_) {
+    if (!dockManager_) dockManager_ = std::make_unique<TBvPanelDockManager>(this);
+  } else {
+    dockManager_.reset();
+  }
+  update();
+}
+
+void TBvCustomPanel::SetShowDockClientCaptions(bool on) {
+  if (on == showDockClientCaptions_) return;
+  showDockClientCaptions_ = on;
+  if (dockManager_) dockManager_->ResetBounds();
+  update();
+}
+
+bool TBvCustomPanel::DockClient(QWidget* client) {
+  if (!dockSite_ || !client || client == this) return false;
+  if (client->parentWidget() != this) {
+    const bool shown = !client->isHidden();
+    client->setParent(this);
+    client->setVisible(shown || client->isWindow());
+  }
+  if (dockManager_) dockManager_->InsertControl(client);
+  return true;
+}
+
+// ---- the dock manager ----------------------------------------------------------------
+
+namespace {
+
+// The caption band's height (or width, down the left), and the plain
+// grabber's.
+constexpr int kDockCaption = 13;
+constexpr int kDockGrabber = 12;
+
+}  // namespace
+
+TBvPanelDockManager::TBvPanelDockManager(TBvCustomPanel* site) : site_(site) {
+  // Controls the panel already holds are docked in their order.
+  for (QObject* o : site->children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow()) InsertControl(w);
+}
+
+TBvPanelDockManager::~TBvPanelDockManager() {
+  for (const QPointer<QWidget>& c : clients_)
+    if (c) c->removeEventFilter(this);
+}
+
+void TBvPanelDockManager::InsertControl(QWidget* client) {
+  for (const QPointer<QWidget>& c : clients_)
+    if (c == client) return;
+  clients_.emplace_back(client);
+  client->installEventFilter(this);
+  ResetBounds();
+}
+
+void TBvPanelDockManager::RemoveControl(QWidget* client) {
+  client->removeEventFilter(this);
+  clients_.erase(std::remove(clients_.begin(), clients_.end(), QPointer<QWidget>(client)), clients_.end());
+  ResetBounds();
+}
+
+std::vector<QWidget*> TBvPanelDockManager::Clients() const {
+  std::vector<QWidget*> out;
+  for (const QPointer<QWidget>& c : clients_)
+    if (c) out.push_back(c);
+  return out;
+}
+
+std::vector<QWidget*> TBvPanelDockManager::Shown() const {
+  std::vector<QWidget*> out;
+  for (const QPointer<QWidget>& c : clients_)
+    if (c && c->parentWidget() == site_ && !c->isHidden()) out.push_back(c);
+  return out;
+}
+
+bool TBvPanelDockManager::BandDownTheLeft() const { return site_->Align() == alTop || site_->Align() == alBottom; }
+
+int TBvPanelDockManager::BandSize() const { return site_->ShowDockClientCaptions() ? kDockCaption : kDockGrabber; }
+
+TRect TBvPanelDockManager::ZoneOf(const QWidget* client) const {
+  const std::vector<QWidget*> shown = Shown();
+  const auto at = std::find(shown.begin(), shown.end(), client);
+  if (at == shown.end()) return {};
+  const int i = static_cast<int>(at - shown.begin()), n = static_cast<int>(shown.size());
+  const TRect r = site_->AlignRect();
+  // The room is shared out evenly; the last zone takes what is left.
+  if (BandDownTheLeft()) {
+    const int w = r.Width() / n;
+    return {r.Left + i * w, r.Top, i == n - 1 ? r.Right : r.Left + (i + 1) * w, r.Bottom};
+  }
+  const int h = r.Height() / n;
+  return {r.Left, r.Top + i * h, r.Right, i == n - 1 ? r.Bottom : r.Top + (i + 1) * h};
+}
+
+void TBvPanelDockManager::ResetBounds() {
+  const int band = BandSize();
+  for (QWidget* c : Shown()) {
+    TRect z = ZoneOf(c);
+    if (BandDownTheLeft())
+      z.Left = std::min(z.Left + band, z.Right);
+    else
+      z.Top = std::min(z.Top + band, z.Bottom);
+    c->setGeometry(z.Left, z.Top, z.Width(), z.Height());
+  }
+  site_->update();
+}
+
+TRect TBvPanelDockManager::CaptionRect(const QWidget* client) const {
+  const TRect z = ZoneOf(client);
+  if (z.Width() <= 0 && z.Height() <= 0) return {};
+  const int band = BandSize();
+  if (BandDownTheLeft()) return {z.Left, z.Top, z.Left + band, z.Bottom};
+  return {z.Left, z.Top, z.Right, z.Top + band};
+}
+
+TRect TBvPanelDockManager::CloseRect(const QWidget* client) const {
+  const TRect z = CaptionRect(client);
+  if (z.Width() <= 0) return {};
+  if (!site_->ShowDockClientCaptions()) {
+    if (BandDownTheLeft()) return {z.Left + 1, z.Top + 1, z.Left + 11, z.Top + 11};
+    return {z.Right - 11, z.Top + 1, z.Right - 1, z.Top + 11};
+  }
+  if (BandDownTheLeft()) return {z.Left + 1, z.Top + 1, z.Left + 12, z.Top + 13};
+  return {z.Right - 14, z.Top + 1, z.Right - 1, z.Top + 12};
+}
+
+void TBvPanelDockManager::PaintSite(TCanvas& canvas) const {
+  const bool captions = site_->ShowDockClientCaptions();
+  const bool left = BandDownTheLeft();
+  TFont font;
+  font.Name = "Arial";
+  font.SetSize(8);
+  font.Color = clCaptionText;
+  for (QWidget* c : Shown()) {
+    const TRect band = CaptionRect(c);
+    const TRect close = CloseRect(c);
+    canvas.Brush = {captions ? clActiveCaption : clBtnFace, bsSolid};
+    canvas.FillRect(band);
+    if (captions) {
+      const std::string text = FromQ(c->windowTitle());
+      canvas.Brush.Style = bsClear;
+      if (left) {
+        // Turned to read upwards, its base line near the band's right edge.
+        canvas.Font = MakeAngledFont(font, 90);
+        canvas.TextAlign = txLeft | txBaseline;
+        canvas.TextRect({band.Left, close.Bottom, band.Right, band.Bottom}, band.Left + 11, band.Bottom - 3, text);
+      } else {
+        canvas.Font = font;
+        canvas.TextAlign = txLeft | txTop;
+        canvas.TextRect({band.Left, band.Top, close.Left, band.Bottom}, band.Left + 2, band.Top, text);
+      }
+      canvas.TextAlign = txLeft | txTop;
+    } else {
+      // Two raised bars along the band beside the close button.
+      auto bar = [&](TRect r) { DrawEdge(canvas, r, bdrRaisedInner, bfRect); };
+      if (left) {
+        bar({band.Left + 3, close.Bottom + 2, band.Left + 6, band.Bottom - 2});
+        bar({band.Left + 7, close.Bottom + 2, band.Left + 10, band.Bottom - 2});
+      } else {
+        bar({band.Left + 2, band.Top + 3, close.Left - 2, band.Top + 6});
+        bar({band.Left + 2, band.Top + 7, close.Left - 2, band.Top + 10});
+      }
+    }
+    DrawFrameControl(canvas, close, dfcCaption, dfcsCaptionClose);
+  }
+}
+
+bool TBvPanelDockManager::MouseDown(QPoint at) {
+  for (QWidget* c : Shown()) {
+    const TRect r = CloseRect(c);
+    if (at.x() >= r.Left && at.x() < r.Right && at.y() >= r.Top && at.y() < r.Bottom) {
+      c->hide();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TBvPanelDockManager::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::WindowTitleChange: ResetBounds(); break;
+    case QEvent::ParentChange:
+      if (auto* w = qobject_cast<QWidget*>(watched); w && w->parentWidget() != site_) {
+        RemoveControl(w);
+        return false;
+      }
+      break;
+    default: break;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void TBvCustomPanel::enterEvent(QEnterEvent*) { Fire(OnMouseEnter); }
@@ -271,6 +497,7 @@ void TBvSpacer::paintEvent(QPaintEvent*) {
 
 TBvToolbar::TBvToolbar(QWidget* parent) : TBvCustomPanel(parent) {
   FullRepaint = false;
+  showDockClientCaptions_ = false;
   resize(32, 32);
   SetAlign(alTop);
 }
@@ -401,10 +628,15 @@ void TBvToolbar::SetToolbarControls(const std::vector<std::string>& names) {
   controls_.clear();
   // Names of controls not on the tool bar, or of nothing, are dropped; the
   // children not named follow in child order.
+  // Names are found without regard to case, as the form's components are.
   QWidget* owner = window();
+  const QList<QWidget*> all = owner->findChildren<QWidget*>();
   for (const std::string& name : names) {
-    auto* w = owner->findChild<QWidget*>(QString::fromStdString(name));
-    if (w && w->parentWidget() == this) Watch(w);
+    const QString wanted = QString::fromStdString(name);
+    const auto w = std::find_if(all.begin(), all.end(), [&](const QWidget* c) {
+      return c->objectName().compare(wanted, Qt::CaseInsensitive) == 0;
+    });
+    if (w != all.end() && (*w)->parentWidget() == this) Watch(*w);
   }
   for (QObject* c : children())
     if (c->isWidgetType()) Watch(static_cast<QWidget*>(c));

@@ -5,8 +5,10 @@
 // bar with its size grip and simple-status line (TBvStatusBar).
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,48 @@
 
 namespace qx {
 
-// Where a panel sits in its parent.
+class TBvCustomPanel;
+
+// The dock manager of a panel that is a dock site: the docked controls share
+// the panel's content rectangle, one after the other down the panel (side by
+// side in a panel aligned at the top or the bottom), each under a 13-pixel
+// caption band with its caption and a close button (down its left side in a
+// panel at the top or the bottom). Without ShowDockClientCaptions a plain
+// grabber of two raised bars and a close button takes the band's place. The
+// close button hides its control; the others take its room.
+class TBvPanelDockManager : public QObject {
+ public:
+  explicit TBvPanelDockManager(TBvCustomPanel* site);
+  ~TBvPanelDockManager() override;
+
+  void InsertControl(QWidget* client);
+  void RemoveControl(QWidget* client);
+  // The docked controls in order (shown or not).
+  std::vector<QWidget*> Clients() const;
+  // Places the shown controls.
+  void ResetBounds();
+  // Paints the bands over the site's canvas.
+  void PaintSite(TCanvas& canvas) const;
+  // The band and the close button of a shown control, in the site's
+  // coordinates (empty for others).
+  TRect CaptionRect(const QWidget* client) const;
+  TRect CloseRect(const QWidget* client) const;
+  // A left press at a point of the site: true when it closed a control.
+  bool MouseDown(QPoint at);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The band runs down the left side (sites at the top or the bottom).
+  bool BandDownTheLeft() const;
+  int BandSize() const;
+  std::vector<QWidget*> Shown() const;
+  TRect ZoneOf(const QWidget* client) const;
+
+  TBvCustomPanel* site_;
+  std::vector<QPointer<QWidget>> clients_;
+};
 
 class TBvCustomPanel : public TControlOf<QWidget> {
  public:
@@ -56,6 +99,19 @@ class TBvCustomPanel : public TControlOf<QWidget> {
   void SetCaptionAlignmentVertical(TAlignmentVertical v);
   bool FullRepaint = true;
 
+  // Docking: a dock site that uses a dock manager gets a
+  // TBvPanelDockManager, which places the docked controls under caption
+  // bands (ShowDockClientCaptions) or plain grabbers.
+  bool DockSite() const { return dockSite_; }
+  void SetDockSite(bool on);
+  bool UseDockManager() const { return useDockManager_; }
+  void SetUseDockManager(bool on);
+  TBvPanelDockManager* DockManager() const { return dockManager_.get(); }
+  bool ShowDockClientCaptions() const { return showDockClientCaptions_; }
+  void SetShowDockClientCaptions(bool on);
+  // Docks a control into the panel (a dock site); false when it is none.
+  bool DockClient(QWidget* client);
+
   TAlign Align() const { return align_; }
   virtual void SetAlign(TAlign a);
   // The area inside the border (with or without the solid border width).
@@ -79,14 +135,20 @@ class TBvCustomPanel : public TControlOf<QWidget> {
   void enterEvent(QEnterEvent*) override;
   void leaveEvent(QEvent*) override;
   void resizeEvent(QResizeEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void BorderChanged();
 
   TBorderLayers border_;
   TColor color_ = clBtnFace;
   TFont font_;
+  bool showDockClientCaptions_ = true;
 
  private:
+  void UpdateDockManager();
+  bool dockSite_ = false;
+  bool useDockManager_ = false;
+  std::unique_ptr<TBvPanelDockManager> dockManager_;
   std::string caption_;
   TAlignment alignment_ = taCenter;
   TAlignmentVertical captionVertical_ = avCenter;

@@ -2,12 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
 
 #include "controls/shell_context_menu.h"
+#include "controls/shell_overwrite_question.h"
+#include "controls/shell_popup_menu.h"
 #include "platform/ui/shell_file_operations.h"
 
 namespace qx {
@@ -168,19 +172,78 @@ std::uint32_t TShellFolderDropTarget::DragOver(std::uint32_t keyState, std::uint
 
 void TShellFolderDropTarget::DragLeave() { items_ = TShellDropItems{}; }
 
-std::uint32_t TShellFolderDropTarget::Drop(const QMimeData* data, std::uint32_t keyState, std::uint32_t allowed) {
-  items_ = ReadShellDropItems(data);
-  std::uint32_t effect = Effect(keyState, allowed);
-  TTransferKind kind = effect == DROPEFFECT_MOVE   ? TTransferKind::Move
-                       : effect == DROPEFFECT_LINK ? TTransferKind::Link
-                                                   : TTransferKind::Copy;
-  std::uint32_t done = DROPEFFECT_NONE;
-  if (effect != DROPEFFECT_NONE) {
-    TTransferResult r = TransferItems(items_.Paths, folder_, kind);
-    if (r.Done > 0) done = effect;
+namespace {
+
+// The drop menu of a right-button drop: the effect chosen, none for Cancel.
+std::uint32_t ChooseDropEffect(QPoint screenPoint, std::uint32_t allowed, std::uint32_t preferred) {
+  struct Choice {
+    std::uint32_t effect;
+    const char* caption;
+  } choices[] = {
+      {DROPEFFECT_COPY, "&Copy Here"}, {DROPEFFECT_MOVE, "&Move Here"}, {DROPEFFECT_LINK, "Create &Link Here"}};
+  std::vector<TShellMenuItem> items;
+  for (const Choice& c : choices) {
+    TShellMenuItem item;
+    item.Id = static_cast<int>(c.effect);
+    item.Caption = c.caption;
+    item.Enabled = (allowed & c.effect) != 0;
+    item.Default = c.effect == preferred;
+    items.push_back(item);
   }
+  TShellMenuItem separator;
+  separator.Separator = true;
+  items.push_back(separator);
+  TShellMenuItem cancel;
+  cancel.Id = 8;
+  cancel.Caption = "Cancel";
+  items.push_back(cancel);
+  TShellPopupMenu menu;
+  menu.Load(items, nullptr, 0);
+  const int id = menu.Track(screenPoint);
+  return id == 8 ? DROPEFFECT_NONE : static_cast<std::uint32_t>(id) & allowed;
+}
+
+}  // namespace
+
+namespace {
+
+// Copies, moves or links the items into the folder; the effect done.
+std::uint32_t TransferDropped(const std::vector<std::string>& paths, const std::string& folder, std::uint32_t effect) {
+  if (effect == DROPEFFECT_NONE) return DROPEFFECT_NONE;
+  const TTransferKind kind = effect == DROPEFFECT_MOVE   ? TTransferKind::Move
+                             : effect == DROPEFFECT_LINK ? TTransferKind::Link
+                                                         : TTransferKind::Copy;
+  return TransferItems(paths, folder, kind).Done > 0 ? effect : DROPEFFECT_NONE;
+}
+
+}  // namespace
+
+std::uint32_t TShellFolderDropTarget::Drop(const QMimeData* data, std::uint32_t keyState, std::uint32_t allowed,
+                                           QPoint screenPoint) {
+  items_ = ReadShellDropItems(data);
+  const std::uint32_t effect = Effect(keyState, allowed);
+  std::vector<std::string> paths = std::move(items_.Paths);
   items_ = TShellDropItems{};
-  return done;
+  // Nothing may go into itself; otherwise a right-button drop asks once the
+  // drag is over.
+  if (effect != DROPEFFECT_NONE && (keyState & MK_RBUTTON)) {
+    std::uint32_t possible = 0;
+    for (std::uint32_t e : {DROPEFFECT_COPY, DROPEFFECT_MOVE, DROPEFFECT_LINK})
+      if (allowed & e) possible |= e;
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [paths = std::move(paths), folder = folder_, possible, effect, screenPoint,
+                        done = OnDeferredDrop] {
+                         const std::uint32_t chosen = ChooseDropEffect(screenPoint, possible, effect);
+                         std::uint32_t carried = DROPEFFECT_NONE;
+                         {
+                           TAskBeforeOverwrite ask;
+                           carried = TransferDropped(paths, folder, chosen);
+                         }
+                         if (done) done(carried);
+                       });
+    return DROPEFFECT_NONE;
+  }
+  return TransferDropped(paths, folder_, effect);
 }
 
 std::unique_ptr<TShellFolderDropTarget> GetDropTargetOfAbs(PCItemIDList absolute) {

@@ -7,7 +7,9 @@
 // overwrite host).
 
 #include <QMimeData>
+#include <QPoint>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,7 +145,12 @@ class TDropSource_shlvtv {
 // Ctrl copies, Shift moves, Ctrl+Shift (or Alt) links; otherwise items on
 // the same file system move and others copy. The answer is limited to the
 // allowed effects. Dropping a folder onto itself or into its own subtree
-// answers none.
+// answers none. A drop made with the right button asks first: a menu at the
+// drop point offers "Copy Here", "Move Here" and "Create Link Here" (those
+// allowed; the one the keys choose in bold) and "Cancel". The menu shows as
+// soon as the drag has ended (while a drag lasts the pointer is the drag's),
+// so such a drop answers none at once and OnDeferredDrop hears the effect
+// carried out when the user has chosen.
 class TShellFolderDropTarget {
  public:
   explicit TShellFolderDropTarget(std::string folderPath) : folder_(std::move(folderPath)) {}
@@ -152,7 +159,12 @@ class TShellFolderDropTarget {
   std::uint32_t DragOver(std::uint32_t keyState, std::uint32_t allowed);
   void DragLeave();
   // Carries the drop out; answers the effect done (none when nothing was).
-  std::uint32_t Drop(const QMimeData* data, std::uint32_t keyState, std::uint32_t allowed);
+  // ScreenPoint is where the drop menu of a right-button drop shows.
+  std::uint32_t Drop(const QMimeData* data, std::uint32_t keyState, std::uint32_t allowed, QPoint screenPoint = {});
+  // After a right-button drop: the effect chosen and carried out (none for
+  // Cancel or when nothing could be done). Runs when the view may be gone:
+  // what it calls must look after that.
+  std::function<void(std::uint32_t effect)> OnDeferredDrop;
 
  private:
   std::uint32_t Effect(std::uint32_t keyState, std::uint32_t allowed) const;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStyle>
@@ -220,8 +222,14 @@ TFsCustomShellList::~TFsCustomShellList() {
   watcher_.reset();
   ReleaseFileMasks();
   // The rows' data look at the folder; they go first.
-  clear();
+  ClearItems();
   ReleaseHandle(handle_);
+}
+
+void TFsCustomShellList::ClearItems() {
+  if (OnDeleteItem)
+    for (int i = 0; i < Count(); ++i) OnDeleteItem(this, i, ItemData(i));
+  clear();
 }
 
 std::intptr_t TFsCustomShellList::WindowMessage(unsigned msg, std::intptr_t, std::intptr_t) {
@@ -339,7 +347,7 @@ void TFsCustomShellList::Fill() {
   const HRESULT hr = BindToFolder(folder_.GetIdList(), folder);
   ClearSelection();
   setUpdatesEnabled(false);
-  clear();
+  ClearItems();
   if (!Succeeded(hr)) {
     setUpdatesEnabled(true);
     if (OnFillComplete) OnFillComplete(this);
@@ -520,7 +528,7 @@ void TFsCustomShellList::OpenItem(int row) {
   QGuiApplication::restoreOverrideCursor();
   if (target) {
     if (HasOption(ptsloDontChangeFolder)) return;
-    clear();
+    ClearItems();
     if (tree_)
       tree_->SelectedFolder().SetIdList(target.get());
     else
@@ -712,11 +720,11 @@ void TFsCustomShellList::showEvent(QShowEvent* e) {
 }
 
 void TFsCustomShellList::wheelEvent(QWheelEvent* e) {
-  // The wheel reaches the view under the pointer; the list scrolls itself
-  // (every view style here lists its items downwards).
+  // The wheel reaches the view under the pointer; the list scrolls itself,
+  // sideways in the list style, whose columns flow to the right.
   e->accept();
   const QPoint d = e->angleDelta();
-  ScrollByWheel(this, false, d.y() != 0 ? d.y() : d.x());
+  ScrollByWheel(this, ViewStyle() == vsList, d.y() != 0 ? d.y() : d.x());
 }
 
 void TFsCustomShellList::StartWatching() {
@@ -745,8 +753,42 @@ void TFsCustomShellList::startDrag(Qt::DropActions) {
   StartOleDrag((QApplication::mouseButtons() & Qt::RightButton) != 0);
 }
 
+void TFsCustomShellList::mousePressEvent(QMouseEvent* e) {
+  TFsCustomListView::mousePressEvent(e);
+  // Items may be dragged with the right button.
+  const QPoint at = e->position().toPoint();
+  if (e->button() == Qt::RightButton && HasOption(ptsloOleDrag) && itemAt(at)) rightDrag_.Press(at);
+}
+
+void TFsCustomShellList::mouseMoveEvent(QMouseEvent* e) {
+  // Moves with the right button held start our drag or nothing: the view's
+  // own item drag is the left button's.
+  if (e->buttons() & Qt::RightButton) {
+    if (rightDrag_.Moved(e->position().toPoint())) StartOleDrag(true);
+    return;
+  }
+  TFsCustomListView::mouseMoveEvent(e);
+}
+
+void TFsCustomShellList::mouseReleaseEvent(QMouseEvent* e) {
+  TFsCustomListView::mouseReleaseEvent(e);
+  if (e->button() == Qt::RightButton && rightDrag_.Released()) {
+    const QPoint at = rightDrag_.MenuPoint();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, viewport()->mapToGlobal(at), e->modifiers());
+    TFsCustomListView::contextMenuEvent(&menu);
+  }
+}
+
+void TFsCustomShellList::contextMenuEvent(QContextMenuEvent* e) {
+  // A press that may still become a drag shows its menu at the release.
+  if (e->reason() == QContextMenuEvent::Mouse && rightDrag_.HoldMenu(e->pos())) {
+    e->accept();
+    return;
+  }
+  TFsCustomListView::contextMenuEvent(e);
+}
+
 void TFsCustomShellList::StartOleDrag(bool rightButton) {
-  (void)rightButton;
   if (!HasOption(ptsloOleDrag)) return;
   const auto items = SelectedItems();
   if (items.empty()) return;
@@ -756,7 +798,7 @@ void TFsCustomShellList::StartOleDrag(bool rightButton) {
   TDataObject_shlv data(folderIdList_.get(), items);
   auto* drag = new QDrag(this);
   drag->setMimeData(data.ToMimeData());
-  const Qt::DropAction result = RunDrag(*drag, actions, Qt::MoveAction);
+  const Qt::DropAction result = RunShellDrag(*drag, actions, rightButton ? MK_RBUTTON : MK_LBUTTON);
   drag->deleteLater();
   dragRunning_ = false;
   if (result != Qt::IgnoreAction || refreshPending_) {
@@ -843,7 +885,11 @@ std::uint32_t TFsCustomShellList::ShellDrop(const QMimeData* data, std::uint32_t
   }
   std::uint32_t effect = DROPEFFECT_NONE;
   if (target) {
-    effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), allowed);
+    // A right-button drop is carried out when the user has chosen.
+    target->OnDeferredDrop = [list = QPointer<TFsCustomShellList>(this)](std::uint32_t done) {
+      if (list && done && list->IsNetworkFolder()) list->Refresh();
+    };
+    effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), allowed, point);
     if (IsNetworkFolder()) Refresh();
   }
   dragData_.reset();

@@ -19,6 +19,7 @@
 #include "controls/shell_drag_drop.h"
 #include "controls/shell_locator.h"
 #include "controls/shell_texts.h"
+#include "controls/shell_view_common.h"
 #include "platform/ui/shell_namespace.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_messages.h"
@@ -142,6 +143,10 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
  protected:
   void DoContextMenuForItem(int item, QPoint& point, QMenu*& menu) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
   void startDrag(Qt::DropActions actions) override;
   void wheelEvent(QWheelEvent* e) override;
   void showEvent(QShowEvent* e) override;
@@ -158,6 +163,8 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
  private:
   class Row;
   void AddItems(std::vector<TIdListPtr>& items);
+  // Removes every item, each told to OnDeleteItem before its data goes.
+  void ClearItems();
   std::unique_ptr<TShellFolderDropTarget> TargetAt(QPoint viewportPoint, int& row) const;
   void SetDropRow(int row);
   void SaveColumnWidths();
@@ -187,6 +194,7 @@ class TFsCustomShellList : public TFsCustomListView, public TFsShListOwner {
   const TFsContextMenu* trackedMenu_ = nullptr;
   std::uint32_t dragKeys_ = 0;
   std::int64_t lastScroll_ = 0;
+  TRightDragStart rightDrag_;
 };
 
 class TFsShellList : public TFsCustomShellList {

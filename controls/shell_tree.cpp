@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
@@ -33,6 +35,8 @@ namespace qx {
 namespace fs = std::filesystem;
 
 namespace {
+
+bool NameLess(const std::string& a, const std::string& b);
 
 // A node of the tree: its data, the name it shows (the root: the base
 // folder's) and whether its children were read.
@@ -59,6 +63,10 @@ class ShellNode : public QTreeWidgetItem {
     // Hidden folders are drawn ghosted.
     if (role == Qt::ForegroundRole && hidden) return QColor(128, 128, 128);
     return QVariant();
+  }
+  // Names without case first, then exactly.
+  bool operator<(const QTreeWidgetItem& other) const override {
+    return NameLess(name, static_cast<const ShellNode&>(other).name);
   }
   QVariant data(int column, int role) const override {
     if (column == 0) {
@@ -98,9 +106,11 @@ bool IsFolder(const std::string& path) {
 }
 
 // The subfolders (and, when asked, the files) of a folder, sorted by name.
-std::vector<std::string> ReadChildren(const std::string& folder, bool files, bool hidden) {
+// Readable is false when the folder cannot be read at all.
+std::vector<std::string> ReadChildren(const std::string& folder, bool files, bool hidden, bool* readable = nullptr) {
   std::vector<std::string> out;
   DIR* dir = ::opendir(folder.c_str());
+  if (readable) *readable = dir != nullptr;
   if (!dir) return out;
   const int fd = ::dirfd(dir);
   while (dirent* d = ::readdir(dir)) {
@@ -260,8 +270,10 @@ void TFsCustomShellTree::showEvent(QShowEvent* e) {
 void TFsCustomShellTree::SetOptions(TFsShellTreeOptions options) {
   const auto changed = static_cast<TFsShellTreeOptions>(options_ ^ options);
   options_ = options;
-  if ((changed & ShellTreeOption(ptstoDynamicRefresh)) && !HasOption(ptstoDynamicRefresh) && watcher_)
+  if ((changed & ShellTreeOption(ptstoDynamicRefresh)) && !HasOption(ptstoDynamicRefresh) && watcher_) {
     watcher_->RemoveAllWatches();
+    watched_.clear();
+  }
 }
 
 void TFsCustomShellTree::SetShellList(TFsCustomShellList* list) {
@@ -311,6 +323,7 @@ void TFsCustomShellTree::Fill() {
   clear();
   --internal_;
   if (watcher_) watcher_->RemoveAllWatches();
+  watched_.clear();
   if (OnFillStart) OnFillStart(this);
   auto* root = new ShellNode(this, std::make_unique<TFsShTreeData>(this, nullptr, CopyIdList(nullptr, baseLoc_.GetIdList())),
                              base_);
@@ -342,30 +355,45 @@ QTreeWidgetItem* TFsCustomShellTree::AddItem(QTreeWidgetItem* parent, const std:
   node->link = IsShortcutFile(path);
   const bool folder = IsFolder(path);
   const bool button = HasOption(ptstoIncludeNonFolders) ? folder : folder && HasSubfolder(path, HasOption(ptstoShowHidden));
-  node->setChildIndicatorPolicy(button ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicator);
+  SetExpandButton(node, button);
   ++internal_;
   parent->addChild(node);
   --internal_;
+  // A folder shown without a button is looked at again by every refresh:
+  // watched too, it gains its button as soon as a subfolder appears in it.
+  if (folder && !button && HasOption(ptstoDynamicRefresh)) Watch(path);
   if (OnInsertItem) OnInsertItem(this, node);
   return node;
 }
 
+void TFsCustomShellTree::SetExpandButton(QTreeWidgetItem* node, bool on) {
+  // Without a button a node still shows the children it comes to have: a
+  // button then appears with them.
+  node->setChildIndicatorPolicy(on ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+bool TFsCustomShellTree::HasExpandButton(const QTreeWidgetItem* node) {
+  return node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+}
+
 void TFsCustomShellTree::FillChildren(QTreeWidgetItem* node) {
   auto* n = NodeOf(node);
-  n->loaded = true;
   const std::string path = NodePath(node);
-  auto names = ReadChildren(path, HasOption(ptstoIncludeNonFolders), HasOption(ptstoShowHidden));
+  bool readable = true;
+  auto names = ReadChildren(path, HasOption(ptstoIncludeNonFolders), HasOption(ptstoShowHidden), &readable);
+  // A folder that cannot be read keeps its button; the next expansion tries
+  // again.
+  if (!readable) return;
+  n->loaded = true;
   std::sort(names.begin(), names.end(), NameLess);
   for (const auto& name : names) AddItem(node, name);
-  if (node->childCount() == 0) node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+  if (node->childCount() == 0) SetExpandButton(node, false);
   if (HasOption(ptstoDynamicRefresh)) Watch(path);
 }
 
 void TFsCustomShellTree::SortChildren(QTreeWidgetItem* node) {
-  QList<QTreeWidgetItem*> kids = node->takeChildren();
-  std::stable_sort(kids.begin(), kids.end(),
-                   [](QTreeWidgetItem* a, QTreeWidgetItem* b) { return NameLess(NodeOf(a)->name, NodeOf(b)->name); });
-  node->addChildren(kids);
+  // Sorted in place, so opened folders stay open and the selection stays.
+  node->sortChildren(0, Qt::AscendingOrder);
 }
 
 QTreeWidgetItem* TFsCustomShellTree::FindChild(QTreeWidgetItem* node, const std::string& name) const {
@@ -470,6 +498,38 @@ void TFsCustomShellTree::mousePressEvent(QMouseEvent* e) {
   immediate_ = true;
   TFsCustomTreeView::mousePressEvent(e);
   if (!timer_.Enabled()) immediate_ = false;
+  // A node other than the root may be dragged with the right button.
+  const QPoint at = e->position().toPoint();
+  if (e->button() == Qt::RightButton && HasOption(ptstoOleDrag))
+    if (QTreeWidgetItem* node = itemAt(at); node && node->parent()) rightDrag_.Press(at);
+}
+
+void TFsCustomShellTree::mouseMoveEvent(QMouseEvent* e) {
+  // Moves with the right button held start our drag or nothing: the view's
+  // own item drag is the left button's.
+  if (e->buttons() & Qt::RightButton) {
+    if (rightDrag_.Moved(e->position().toPoint())) StartOleDrag(true);
+    return;
+  }
+  TFsCustomTreeView::mouseMoveEvent(e);
+}
+
+void TFsCustomShellTree::mouseReleaseEvent(QMouseEvent* e) {
+  TFsCustomTreeView::mouseReleaseEvent(e);
+  if (e->button() == Qt::RightButton && rightDrag_.Released()) {
+    const QPoint at = rightDrag_.MenuPoint();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, viewport()->mapToGlobal(at), e->modifiers());
+    TFsCustomTreeView::contextMenuEvent(&menu);
+  }
+}
+
+void TFsCustomShellTree::contextMenuEvent(QContextMenuEvent* e) {
+  // A press that may still become a drag shows its menu at the release.
+  if (e->reason() == QContextMenuEvent::Mouse && rightDrag_.HoldMenu(e->pos())) {
+    e->accept();
+    return;
+  }
+  TFsCustomTreeView::contextMenuEvent(e);
 }
 
 void TFsCustomShellTree::Refresh() {
@@ -498,9 +558,14 @@ void TFsCustomShellTree::Refresh() {
 }
 
 void TFsCustomShellTree::RefreshNode(QTreeWidgetItem* node, QTreeWidgetItem*& selected) {
-  if (!NodeOf(node)->loaded) return;
+  // A node with a button whose children were never read has nothing to
+  // bring up to date; every other node is read again.
+  if (!NodeOf(node)->loaded && HasExpandButton(node)) return;
   const std::string path = NodePath(node);
-  auto names = ReadChildren(path, HasOption(ptstoIncludeNonFolders), HasOption(ptstoShowHidden));
+  bool readable = true;
+  auto names = ReadChildren(path, HasOption(ptstoIncludeNonFolders), HasOption(ptstoShowHidden), &readable);
+  if (!readable && !NodeOf(node)->loaded) return;
+  NodeOf(node)->loaded = true;
   std::set<std::string> onDisk(names.begin(), names.end());
   for (int i = node->childCount() - 1; i >= 0; --i) {
     QTreeWidgetItem* child = node->child(i);
@@ -511,18 +576,24 @@ void TFsCustomShellTree::RefreshNode(QTreeWidgetItem* node, QTreeWidgetItem*& se
         selected = node;
         break;
       }
+    // Its watches closed themselves as it went; one made again is watched anew.
+    const std::string gone = NodePath(child);
+    for (auto w = watched_.lower_bound(gone); w != watched_.end() && w->rfind(gone, 0) == 0;)
+      w = (*w == gone || (*w)[gone.size()] == '/') ? watched_.erase(w) : std::next(w);
     delete node->takeChild(i);
   }
   for (const auto& name : onDisk) AddItem(node, name);
   if (!onDisk.empty()) SortChildren(node);
-  if (node->childCount() == 0) node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+  if (node->childCount() == 0) SetExpandButton(node, false);
   for (int i = 0; i < node->childCount(); ++i) RefreshNode(node->child(i), selected);
 }
 
 void TFsCustomShellTree::Watch(const std::string& folder) {
+  // Each folder once, as long as the watcher has room (the folders asked
+  // for are remembered here: asking the watcher costs a round trip each).
+  if (watched_.count(folder) || watched_.size() >= static_cast<size_t>(TChangeHandlerThread::kSlotCount)) return;
   if (!watcher_) watcher_ = std::make_unique<TChangeHandlerThread>(handle_, WM_FS_CHANGE_NOTIFY);
-  for (int i = 0; i < TChangeHandlerThread::kSlotCount; ++i)
-    if (watcher_->SlotPath(i) == folder) return;
+  watched_.insert(folder);
   int slot = -1;
   const unsigned filter = HasOption(ptstoIncludeNonFolders) ? FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME
                                                              : FILE_NOTIFY_CHANGE_DIR_NAME;
@@ -700,6 +771,10 @@ void TFsCustomShellTree::keyPressEvent(QKeyEvent* e) {
 // Drags and drops
 
 void TFsCustomShellTree::startDrag(Qt::DropActions) {
+  StartOleDrag((QApplication::mouseButtons() & Qt::RightButton) != 0);
+}
+
+void TFsCustomShellTree::StartOleDrag(bool rightButton) {
   QTreeWidgetItem* node = currentItem();
   if (!HasOption(ptstoOleDrag) || !node || !node->parent()) return;
   std::unique_ptr<TDataObject_shlv> data = NodeDataObject(NodeOf(node)->shell->AbsIdList());
@@ -713,7 +788,7 @@ void TFsCustomShellTree::startDrag(Qt::DropActions) {
   busy_ = true;
   auto* drag = new QDrag(this);
   drag->setMimeData(data->ToMimeData());
-  const Qt::DropAction result = RunDrag(*drag, ActionsOf(a), Qt::MoveAction);
+  const Qt::DropAction result = RunShellDrag(*drag, ActionsOf(a), rightButton ? MK_RBUTTON : MK_LBUTTON);
   drag->deleteLater();
   busy_ = false;
   if (result != Qt::IgnoreAction || refreshPending_) Refresh();
@@ -781,8 +856,12 @@ std::uint32_t TFsCustomShellTree::Drop(const QMimeData* data, std::uint32_t keyS
   std::uint32_t effect = DROPEFFECT_NONE;
   if (node)
     if (auto target = GetDropTargetOfAbs(NodeOf(node)->shell->AbsIdList())) {
-        effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), 7);
-        Refresh();
+      // A right-button drop is carried out when the user has chosen.
+      target->OnDeferredDrop = [tree = QPointer<TFsCustomShellTree>(this)](std::uint32_t done) {
+        if (tree && done) tree->Refresh();
+      };
+      effect = CarryOutDrop(*target, data, keyState | (dragKeys_ & (MK_LBUTTON | MK_RBUTTON)), 7, screenPoint);
+      Refresh();
       }
   dragData_.reset();
   SetDropNode(nullptr);

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "controls/custom_draw_views.h"
 #include "controls/shell_context_menu.h"
 #include "controls/shell_drag_drop.h"
 #include "controls/shell_locator.h"
+#include "controls/shell_view_common.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_messages.h"
 
@@ -118,6 +120,9 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   void SendNodeTo(QTreeWidgetItem* node, int entry);
   // Shows a verb menu and gives the chosen command id (0: none).
   virtual int TrackShellMenu(const std::vector<TShellMenuItem>& items, QPoint clientPoint);
+  // Drags the selected node (not the root) to other windows, with the left
+  // or the right button; the tree brings itself up to date when it dropped.
+  void StartOleDrag(bool rightButton);
   THandle Handle() const { return handle_; }
 
   bool TimerWaiting() const { return timer_.Enabled(); }
@@ -153,6 +158,9 @@ class TFsCustomShellTree : public TFsCustomTreeView {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
   void startDrag(Qt::DropActions actions) override;
   void wheelEvent(QWheelEvent* e) override;
   void showEvent(QShowEvent* e) override;
@@ -161,6 +169,10 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   void BaseFolderChanged();
   void SelectedFolderChanged();
   void FillChildren(QTreeWidgetItem* node);
+  // Shows or hides a node's expand button; a node without one still shows a
+  // button once it has children.
+  static void SetExpandButton(QTreeWidgetItem* node, bool on);
+  static bool HasExpandButton(const QTreeWidgetItem* node);
   QTreeWidgetItem* AddItem(QTreeWidgetItem* parent, const std::string& name);
   void SelectFolder(const std::string& target);
   void SelectionChanged(QTreeWidgetItem* node);
@@ -185,6 +197,7 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   TTimer timer_;
   int timerTag_ = 0;
   std::unique_ptr<TChangeHandlerThread> watcher_;
+  std::set<std::string> watched_;  // the folders given to the watcher
   bool immediate_ = false;
   int internal_ = 0;
   bool ignoreNextNotice_ = false;
@@ -195,6 +208,7 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   const TFsContextMenu* trackedMenu_ = nullptr;
   std::uint32_t dragKeys_ = 0;
   std::int64_t lastScroll_ = 0;
+  TRightDragStart rightDrag_;
 };
 
 class TFsShellTree : public TFsCustomShellTree {

@@ -1,8 +1,10 @@
 #include "controls/shell_view_common.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <map>
@@ -11,6 +13,7 @@
 #include "controls/shell_overwrite_question.h"
 #include "controls/shell_popup_menu.h"
 #include "controls/shell_scrolling.h"
+#include "platform/ui/drag_drop.h"
 
 namespace qx {
 
@@ -86,7 +89,7 @@ void ScrollByWheel(QAbstractScrollArea* area, bool horizontal, int angleDelta) {
 }
 
 std::uint32_t CarryOutDrop(TShellFolderDropTarget& target, const QMimeData* data, std::uint32_t keyState,
-                           std::uint32_t allowed) {
+                           std::uint32_t allowed, QPoint screenPoint) {
   try {
     allowed &= DropEffectOfData(data);
   } catch (const EShellError&) {
@@ -95,7 +98,56 @@ std::uint32_t CarryOutDrop(TShellFolderDropTarget& target, const QMimeData* data
   TAskBeforeOverwrite ask;
   target.DragEnter(data, keyState, allowed);
   target.DragOver(keyState, allowed);
-  return target.Drop(data, keyState, allowed);
+  return target.Drop(data, keyState, allowed, screenPoint);
+}
+
+bool TRightDragStart::HoldMenu(QPoint at) {
+  if (!pending_) return false;
+  menuWaiting_ = true;
+  menuAt_ = at;
+  return true;
+}
+
+bool TRightDragStart::Moved(QPoint at) {
+  if (!pending_ || (at - from_).manhattanLength() < QApplication::startDragDistance()) return false;
+  pending_ = menuWaiting_ = false;
+  return true;
+}
+
+bool TRightDragStart::Released() {
+  const bool show = pending_ && menuWaiting_;
+  pending_ = menuWaiting_ = false;
+  return show;
+}
+
+namespace {
+
+// Holds a running drag to its source's button rule.
+class TDragButtonWatch : public QObject {
+ public:
+  explicit TDragButtonWatch(std::uint32_t button) : source_(button) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::MouseButtonPress) return false;
+    const auto* m = static_cast<QMouseEvent*>(e);
+    if (source_.QueryContinueDrag(false, KeyStateOf(m->modifiers(), m->buttons())) != DRAGDROP_S_CANCEL) return false;
+    QDrag::cancel();
+    return true;
+  }
+
+ private:
+  TDropSource_shlvtv source_;
+};
+
+}  // namespace
+
+Qt::DropAction RunShellDrag(QDrag& drag, Qt::DropActions actions, std::uint32_t dragButton) {
+  TDragButtonWatch watch(dragButton);
+  QCoreApplication::instance()->installEventFilter(&watch);
+  const Qt::DropAction result = RunDrag(drag, actions, Qt::MoveAction);
+  QCoreApplication::instance()->removeEventFilter(&watch);
+  return result;
 }
 
 bool DispatchDragEvent(QWidget* viewport, QEvent* e, const TShellDropCalls& calls) {

@@ -6,6 +6,7 @@
 // a viewport's drag events into the four calls of a drop target.
 
 #include <QAbstractScrollArea>
+#include <QDrag>
 #include <QEvent>
 #include <QIcon>
 #include <QMimeData>
@@ -48,9 +49,42 @@ void ScrollByWheel(QAbstractScrollArea* area, bool horizontal, int angleDelta);
 
 // Drops Data on a folder's drop target: the effects are limited to what
 // every dropped item allows, and a file of the same name is replaced only
-// when the user says so. Answers the effect carried out.
+// when the user says so. A right-button drop asks at ScreenPoint what to
+// do. Answers the effect carried out.
 std::uint32_t CarryOutDrop(TShellFolderDropTarget& target, const QMimeData* data, std::uint32_t keyState,
-                           std::uint32_t allowed);
+                           std::uint32_t allowed, QPoint screenPoint);
+
+// A right-button press over an item waits to see what follows: moved far
+// enough with the button held, a drag starts; let go first, the context
+// menu asked for at the press shows at the release.
+class TRightDragStart {
+ public:
+  // The press (viewport coordinates) over an item that may be dragged. A
+  // second press before the release (a double click) keeps a held menu.
+  void Press(QPoint at) {
+    if (!pending_) menuWaiting_ = false;
+    pending_ = true;
+    from_ = at;
+  }
+  // A context menu asked for by the mouse: true when it waits for the release.
+  bool HoldMenu(QPoint at);
+  // A move with the right button held: true when the drag is to start now.
+  bool Moved(QPoint at);
+  // The release: true when the held menu is to show now, at MenuPoint.
+  bool Released();
+  bool Pending() const { return pending_; }
+  QPoint MenuPoint() const { return menuAt_; }
+
+ private:
+  bool pending_ = false;
+  bool menuWaiting_ = false;
+  QPoint from_, menuAt_;
+};
+
+// Runs a drag of shell items by the rule of their drop source: letting the
+// drag button (MK_LBUTTON or MK_RBUTTON) go drops, pressing another button
+// or Escape cancels. Gives the action the target chose.
+Qt::DropAction RunShellDrag(QDrag& drag, Qt::DropActions actions, std::uint32_t dragButton);
 
 // The four calls of a drop target; points are screen coordinates.
 struct TShellDropCalls {

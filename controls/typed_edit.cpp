@@ -1,12 +1,13 @@
 #include "controls/typed_edit.h"
 
-#include <algorithm>
 #include <QDesktopServices>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QToolTip>
 #include <QUrl>
+#include <algorithm>
 
 #include "platform/core/ini_file.h"
 #include "platform/core/paths.h"
@@ -209,7 +210,39 @@ void TExtEdit::SetPasswordChar(char c) {
   ApplyPasswordChar();
 }
 
-void TExtEdit::ApplyPasswordChar() { setEchoMode(passwordChar_ != 0 ? QLineEdit::Password : QLineEdit::Normal); }
+namespace {
+
+// The look of the edit, with its own password character in place of the
+// style's dot.
+class TPasswordCharStyle : public QProxyStyle {
+ public:
+  explicit TPasswordCharStyle(char c) : c_(c) {}
+  void SetChar(char c) { c_ = c; }
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return ToQ(std::string(1, c_)).at(0).unicode();
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+
+ private:
+  char c_;
+};
+
+}  // namespace
+
+void TExtEdit::ApplyPasswordChar() {
+  if (passwordChar_ != 0) {
+    if (auto* own = dynamic_cast<TPasswordCharStyle*>(style()); own != nullptr) {
+      own->SetChar(passwordChar_);
+    } else {
+      auto* look = new TPasswordCharStyle(passwordChar_);
+      look->setParent(this);
+      setStyle(look);
+    }
+  }
+  setEchoMode(passwordChar_ != 0 ? QLineEdit::Password : QLineEdit::Normal);
+  update();
+}
 
 // ---------------------------------------------------------------------------
 // Colours and look

@@ -1,5 +1,7 @@
 #include "documents/board_protocol.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "platform/core/text.h"
@@ -13,6 +15,7 @@ void ResetBoardSettings() {
   UserName.clear();
   UserReference = 0;
   UserGroup.clear();
+  BoardReplyLimits = {};
 }
 
 std::string EncodeQueryField(std::string_view field) {
@@ -97,26 +100,56 @@ bool TopicNameOfLine(std::string_view line, std::string& name) {
   return true;
 }
 
-TBoardReply ParseBoardReply(std::string_view bytes) {
+TBoardReply ParseBoardReply(std::string_view bytes, const TBoardReplyLimits& limits) {
   TBoardReply reply;
+  bool linesCut = false, lineCut = false, topicsCut = false, messagesCut = false;
+  if (bytes.size() > limits.Bytes) {
+    bytes = bytes.substr(0, limits.Bytes);
+    linesCut = true;
+  }
   size_t pos = 0;
   while (pos < bytes.size()) {
+    if (static_cast<int>(reply.Lines.size()) >= limits.Lines) {
+      linesCut = true;
+      break;
+    }
     size_t end = bytes.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = bytes.size();
-    reply.Lines.emplace_back(bytes.substr(pos, end - pos));
+    std::string_view line = bytes.substr(pos, end - pos);
+    if (line.size() > limits.LineBytes) {
+      line = line.substr(0, limits.LineBytes);
+      lineCut = true;
+    }
+    reply.Lines.emplace_back(line);
     pos = end;
     if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
     if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
   }
   for (const std::string& line : reply.Lines) {
     std::string topic;
-    if (TopicNameOfLine(line, topic)) reply.Topics.push_back(topic);
-    if (line.rfind(">>", 0) == 0) reply.Messages.push_back(line.substr(2));
+    if (TopicNameOfLine(line, topic)) {
+      if (static_cast<int>(reply.Topics.size()) < limits.Topics)
+        reply.Topics.push_back(topic);
+      else
+        topicsCut = true;
+    }
+    if (line.rfind(">>", 0) == 0) {
+      if (static_cast<int>(reply.Messages.size()) < limits.Messages)
+        reply.Messages.push_back(line.substr(2));
+      else
+        messagesCut = true;
+    }
     if (line.rfind("graf: ", 0) == 0) {
       reply.HasGraphicName = true;
       reply.GraphicName = line.substr(6);
     }
   }
+  auto note = [&reply](const std::string& text) { reply.CutNote += (reply.CutNote.empty() ? "" : " ") + text; };
+  if (linesCut)
+    note("The reply was cut: only its first " + IntToStr(static_cast<int>(reply.Lines.size())) + " lines are read.");
+  if (lineCut) note("Lines longer than " + IntToStr(static_cast<std::int64_t>(limits.LineBytes)) + " bytes are cut.");
+  if (topicsCut) note("Only the first " + IntToStr(limits.Topics) + " topics are listed.");
+  if (messagesCut) note("Only the first " + IntToStr(limits.Messages) + " messages are shown.");
   return reply;
 }
 
@@ -128,11 +161,15 @@ void WireBoardClient(THttpClient& http, std::unique_ptr<TMemoryStream>& received
     log(sender->ContentType() + " => " + sender->DocumentName());
     log("Document = " + sender->DocumentName());
     received = std::make_unique<TMemoryStream>();
-    sender->ReceiveStream = received.get();
   };
-  http.OnDocEnd = [log, onDocument, &received](THttpClient* sender) {
+  // What a window reads of a reply is kept; the rest is received and let go.
+  http.OnDocData = [&received](THttpClient*, const char* data, int len) {
+    if (!received) return;
+    const std::int64_t room = static_cast<std::int64_t>(BoardReplyLimits.Bytes) + 1 - received->Size();
+    if (room > 0) received->WriteBuffer(data, std::min<std::int64_t>(room, len));
+  };
+  http.OnDocEnd = [log, onDocument, &received](THttpClient*) {
     log("DocEnd");
-    sender->ReceiveStream = nullptr;
     std::unique_ptr<TMemoryStream> document = std::move(received);
     if (document && onDocument) onDocument(document->Bytes());
   };
@@ -144,6 +181,7 @@ void WireBoardClient(THttpClient& http, std::unique_ptr<TMemoryStream>& received
 void UnwireBoardClient(THttpClient& http) {
   http.OnCommand = nullptr;
   http.OnDocBegin = http.OnDocEnd = nullptr;
+  http.OnDocData = nullptr;
   http.OnRequestDone = nullptr;
   http.Abort();
 }
@@ -159,6 +197,9 @@ bool PostBoardRequest(THttpClient& http, const std::string& boardAddress, const 
   bool ok = true;
   try {
     http.Post();
+    // A relocation answer that ended the request (not followed, or the last
+    // of too many) means the board never got the post.
+    ok = http.StatusCode() < 300 || http.StatusCode() > 399;
   } catch (const std::exception&) {
     ok = false;
   }

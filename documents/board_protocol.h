@@ -5,6 +5,7 @@
 // the two windows use, kept as settings, and the user's values they send.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,15 +78,32 @@ std::string TextBody(const std::vector<std::string>& lines);
 
 // ---- replies ----
 
+// What one reply may fill the windows with: the lines within its first bytes
+// (no more than a log shows at ease; the rest is neither kept nor read),
+// each cut to a length, the topic names of the list and the messages for
+// the user. A board's reply is a few hundred short lines; a longer one is
+// cut, and says so.
+struct TBoardReplyLimits {
+  std::size_t Bytes = std::size_t{1} << 20;
+  int Lines = 10000;
+  std::size_t LineBytes = 4096;
+  int Topics = 1000;
+  int Messages = 1000;
+};
+// The limits the windows read replies with (a setting; tests lower it).
+inline TBoardReplyLimits BoardReplyLimits;
+
 // A reply as the windows read it.
 struct TBoardReply {
-  std::vector<std::string> Lines;     // every line (CR LF, LF or CR ends one)
+  std::vector<std::string> Lines;     // the lines read (CR LF, LF or CR ends one)
   std::vector<std::string> Topics;    // the topic names, in order
   std::vector<std::string> Messages;  // lines that began with ">>", without them
   bool HasGraphicName = false;
   std::string GraphicName;            // the last "graf: " line's name
+  // Empty for a whole reply; otherwise what was left out, for the user.
+  std::string CutNote;
 };
-TBoardReply ParseBoardReply(std::string_view bytes);
+TBoardReply ParseBoardReply(std::string_view bytes, const TBoardReplyLimits& limits = BoardReplyLimits);
 // The topic name of a reply line: the text after the first double quote
 // that is followed by "#", up to the next double quote; false when the line
 // has no such pair or no closing quote.
@@ -100,8 +118,9 @@ using TBoardLog = std::function<void(const std::string& line)>;
 // Connects the client's events to a log: "cmd> " and each command line,
 // "DocBegin", the content type + " => " + the document name, "Document = "
 // + the document name, "DocEnd", "RequestDone Error = " + the error. Each
-// document gets a fresh receive stream in Received; at its end OnDocument
-// gets its bytes, and the stream is freed.
+// document gets a fresh stream in Received, which keeps its first bytes (one
+// more than BoardReplyLimits reads, so that a longer reply shows as one); at
+// its end OnDocument gets them, and the stream is freed.
 void WireBoardClient(THttpClient& http, std::unique_ptr<TMemoryStream>& received, TBoardLog log,
                      std::function<void(const std::string& bytes)> onDocument);
 
@@ -113,7 +132,7 @@ void UnwireBoardClient(THttpClient& http);
 // port "80"), keeping the message loop running meanwhile, and logs how it
 // ended: FailedLine, "StatusCode   = " and "ReasonPhrase = " when the post
 // failed, else "StatusCode = " and one "hdr>" line per response header
-// line. False when the post failed.
+// line. False when the post failed (also when a relocation answer ended it).
 bool PostBoardRequest(THttpClient& http, const std::string& boardAddress, const std::string& query,
                       const std::string& body, const std::string& failedLine, const TBoardLog& log);
 

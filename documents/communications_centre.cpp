@@ -360,6 +360,9 @@ bool TDiscuss1Form::SendRequest(int kind, const std::string& query, const std::s
 void TDiscuss1Form::ReplyArrived(const std::string& bytes) {
   const TBoardReply reply = ParseBoardReply(bytes);
   for (const std::string& line : reply.Lines) Log(line);
+  // A reply longer than the log and the topic list take ends with a line
+  // that says what was left out.
+  if (!reply.CutNote.empty()) Log(reply.CutNote);
   if (reply.HasGraphicName) Edit4->SetText(reply.GraphicName);
   if (RequestKind == 1) {
     for (const std::string& topic : reply.Topics) ComboBox1->Add(topic);

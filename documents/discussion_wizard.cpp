@@ -88,6 +88,10 @@ bool RouteReply(const std::string& bytes, TMemo& replyMemo) {
   for (const std::string& m : reply.Messages) replyMemo.Add(m);
   if (reply.HasGraphicName) Disc1Form()->GraphicName = reply.GraphicName;
   for (const std::string& line : reply.Lines) ResultsLog(line);
+  if (!reply.CutNote.empty()) {
+    replyMemo.Add(reply.CutNote);
+    ResultsLog(reply.CutNote);
+  }
   return true;
 }
 
@@ -119,8 +123,9 @@ bool PostToBoard(THttpClient& h, bool& replied, const std::string& query, const 
   replied = false;
   if (!PostBoardRequest(h, w->BoardAddress, query, body, "POST Failed !", ResultsLog)) {
     w->SendResult = 0;
-    ShowMessage(h.StatusCode() == 404 ? std::string(kFailed404Message)
-                                      : IntToStr(h.StatusCode()) + ":  " + h.ReasonPhrase());
+    ShowMessage(h.StatusCode() != 404             ? IntToStr(h.StatusCode()) + ":  " + h.ReasonPhrase()
+                : h.ResponseHeaderLines().empty() ? std::string(kFailed404Message)
+                                                  : std::string(kNotFoundMessage));
     return false;
   }
   return replied;

@@ -200,6 +200,9 @@ void OpenDiscussionWizardFromLink(const std::string& rest, QWidget* window);
 // gets its board, group and topic and shows its board pages, modally.
 void ShowCentreFromWizard();
 
+// A failed post: the board could not be reached (404 without an answer), or
+// the board's server said the page is not there.
 inline constexpr const char* kFailed404Message = "404:  Unable to resolve IP address.\nAre you connnected to the Internet?";
+inline constexpr const char* kNotFoundMessage = "404:  Not found";
 
 }  // namespace qx::documents

@@ -121,8 +121,11 @@ void TBrowserX::GetFromWeb(const std::string& remainder, TMemoryStream& stream, 
     status = FetchStatus::Ok;
     return;
   }
-  const std::string text =
-      reply.StatusCode == 404 ? std::string(kWeb404Text) : IntToStr(reply.StatusCode) + ":  " + reply.ReasonPhrase;
+  // A 404 the client gives itself (no name, no connection) says so; a
+  // server's own 404 says the page is not there.
+  const std::string text = reply.StatusCode != 404     ? IntToStr(reply.StatusCode) + ":  " + reply.ReasonPhrase
+                           : reply.HeaderLines.empty() ? std::string(kWeb404Text)
+                                                       : std::string(kWebNotFoundText);
   stream.Clear();
   stream.WriteString(text);
   status = FetchStatus::WebError;

@@ -36,10 +36,10 @@ using qx::engine::FetchStatus;
 
 // The answer of one web request.
 struct TWebReply {
-  bool Ok = false;  // the body arrived (status below 400, or 401 / 407)
+  bool Ok = false;  // the document arrived (a status below 300, or 401 / 407)
   std::string Body;
-  std::vector<std::string> HeaderLines;  // of the response
-  int StatusCode = 0;                    // 404 for local failures such as a failed name lookup
+  std::vector<std::string> HeaderLines;  // of the response; empty when the server gave none
+  int StatusCode = 0;                    // 404 also for local failures such as a failed name lookup
   std::string ReasonPhrase;
 };
 
@@ -81,6 +81,8 @@ inline constexpr std::string_view kWebRequestVersion = "1.0";
 inline constexpr std::string_view kWebHttpsText = "501:  Protocol \"https\" not implemented";
 inline constexpr std::string_view kWeb404Text =
     "404:  Unable to resolve IP address.<br>Are you connected to the Internet?";
+// The page a server's own 404 answer shows.
+inline constexpr std::string_view kWebNotFoundText = "404:  Not found";
 
 class TBrowserX {
  public:

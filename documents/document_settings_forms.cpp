@@ -254,6 +254,8 @@ TDoc1eForm::TDoc1eForm(shell::DocumentObjectX* document) : document_(document) {
   FsShellTree1 = new TFsShellTree(c);
   FsShellList1 = new TFsShellList(c);
   FsShellList1->SetViewStyle(vsList);
+  // Folders show in the tree above, not among the pages.
+  FsShellList1->SetOptions(FsShellList1->Options() | ShellListOption(ptsloHideFoldersWhenLinkedToTree));
   FsShellList1->SetFileFilter("*.htm;*.html");
   FsShellTree1->SetShellList(FsShellList1);
   FrameViewer1 = new html::TFrameSetViewer(c);

@@ -173,14 +173,22 @@ THelp1Form::THelp1Form() {
   BvToolbar1 = new TBvToolbar(client);
   BvToolbar1->setObjectName("BvToolbar1");
   BvToolbar1->SetShowDivider(false);
+  BvToolbar1->SetBorderInner(fsNone);
   BvToolbar1->SetBorderOuter(fsNone);
-  auto button = [this](const char* name, const char* caption, void (THelp1Form::*command)()) {
+  BvToolbar1->SetBorderSides(SideBit(sdTop));
+  BvToolbar1->SetBorderWidth(0);
+  BvToolbar1->SetFrameSides(kNoSides);
+  // 25 by 25 glyph buttons; the caption is kept for the hint only.
+  auto button = [this](const char* name, const char* caption, const char* picture, void (THelp1Form::*command)()) {
     auto* b = new TBvToolbarButton(BvToolbar1);
     b->setObjectName(name);
-    b->SetShowCaption(true);
+    b->SetGlyph(TwoStateGlyph(picture));
+    b->SetNumGlyphs(2);
     b->SetCaption(caption);
+    b->SetShowCaption(false);
+    b->IgnoreActionCaption = true;
     b->SetHint(caption);
-    b->SetBounds(0, 0, 64, 25);
+    b->SetBounds(0, 0, 25, 25);
     b->OnClick = [this, command] { (this->*command)(); };
     return b;
   };
@@ -189,21 +197,29 @@ THelp1Form::THelp1Form() {
     s->setObjectName(name);
     s->SetGrooved(true);
   };
-  BtnNew = button("BtnNew", "New", &THelp1Form::NewIndexTab);
-  BtnOpen = button("BtnOpen", "Open", &THelp1Form::OpenContextPage);
-  spacer("BvSpacer1");
+  BtnNew = button("BtnNew", "New", "new", &THelp1Form::NewIndexTab);
+  BtnOpen = button("BtnOpen", "Open", "open", &THelp1Form::OpenContextPage);
+  spacer("BvSpacer");
+  // The title of the context page: bold 13-pixel Arial.
   BvLabel1 = new TBvLabel(BvToolbar1, "");
   BvLabel1->setObjectName("BvLabel1");
   BvLabel1->SetAutoSize(false);
-  BvLabel1->SetBounds(0, 0, 220, 18);
+  BvLabel1->SetBounds(0, 0, 196, 16);
+  TFont title;
+  title.Name = "Arial";
+  title.Height = -13;
+  title.Style = fsBold;
+  title.Color = clWindowText;
+  BvLabel1->SetFont(title);
+  BvLabel1->SetFrameSides(kNoSides);
   BvLabel1->SetTextStyle(tsNormal);
+  spacer("BvSpacer1");
+  BtnPrevious = button("BtnPrevious", "Previous", "back", &THelp1Form::Previous);
+  BtnNext = button("BtnNext", "Next", "forward", &THelp1Form::Next);
   spacer("BvSpacer2");
-  BtnPrevious = button("BtnPrevious", "Previous", &THelp1Form::Previous);
-  BtnNext = button("BtnNext", "Next", &THelp1Form::Next);
+  BtnPrint = button("BtnPrint", "Print", "print", &THelp1Form::PrintPage);
   spacer("BvSpacer3");
-  BtnPrint = button("BtnPrint", "Print", &THelp1Form::PrintPage);
-  spacer("BvSpacer4");
-  BtnExit = button("BtnExit", "Exit", &THelp1Form::Exit);
+  BtnExit = button("BtnExit", "Exit", "exit", &THelp1Form::Exit);
   BvToolbar1->SetAlign(alTop);
   SetWidgetAlign(BvToolbar1, alTop);
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -106,6 +107,9 @@ void THttpGetDoc::GetDoc(const std::string& address, const std::string& headers,
   client_->URL = address;
   client_->Proxy.clear();
   client_->ReceiveStream = nullptr;
+  // A document longer than it should be is refused as soon as it says so or
+  // goes past that size, not read on to the client's own limit.
+  client_->MaxBodySize = expectedSize >= 0 ? std::min(expectedSize, kMaxDocumentBytes) : kMaxDocumentBytes;
   try {
     client_->StartRequest(httpGET);
   } catch (const std::exception& e) {
@@ -154,6 +158,10 @@ void THttpGetDoc::RequestDone(std::uint16_t error) {
   const int expected = client_->ContentLength();
   // A failure the client itself names (a silent server, a broken answer)
   // is told by its status and reason; the rest by the transport's error.
+  if (client_->BodyTooLarge() && expectedSize_ >= 0 && expectedSize_ <= kMaxDocumentBytes) {
+    Finish(2, "The file is longer than the " + IntToStr(expectedSize_) + " bytes its listing gives.");
+    return;
+  }
   if (error != 0 && status_ < 400) {
     Finish(error, WinsockErrorText(error));
     return;

@@ -73,12 +73,14 @@ TWebReply THttpWebSource::Get(const std::string& address) {
   TWebReply reply;
   try {
     h.Get();
-    reply.Ok = true;
-    reply.HeaderLines = h.ResponseHeaderLines();
-    if (received_) reply.Body = received_->Bytes();
+    // A final relocation answer (one not followed, or the last of too many)
+    // brought no document: its status and reason say why.
+    reply.Ok = h.StatusCode() < 300 || h.StatusCode() > 399;
+    if (received_ && reply.Ok) reply.Body = received_->Bytes();
   } catch (const std::exception&) {
     reply.Ok = false;
   }
+  reply.HeaderLines = h.ResponseHeaderLines();
   reply.StatusCode = h.StatusCode();
   reply.ReasonPhrase = h.ReasonPhrase();
   h.ReceiveStream = nullptr;

@@ -32,7 +32,9 @@ TDocFileSpecForm::TDocFileSpecForm(shell::DocumentObjectX* document, const std::
   FsShellList1 = new TFsShellList(c);
   FsShellList1->SetViewStyle(vsList);
   FsShellList1->SetFileFilter(filters.front());
-  FsShellList1->SetOptions(FsShellList1->Options() | ShellListOption(ptsloShowHidden));
+  // Folders show in the tree above, not among the files.
+  FsShellList1->SetOptions(FsShellList1->Options() | ShellListOption(ptsloShowHidden) |
+                           ShellListOption(ptsloHideFoldersWhenLinkedToTree));
   FsShellTree1->SetShellList(FsShellList1);
   AddHelp(*this, PopupMenu1);
   ComboBox1->OnChange = [this] {

@@ -5,8 +5,12 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygon>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextBlock>
@@ -19,6 +23,7 @@
 #include "documents/file_finder.h"
 #include "documents/help_window.h"
 #include "documents/report_rules.h"
+#include "documents/tool_buttons.h"
 #include "documents/updater.h"
 #include "documents/web_document_window.h"
 #include "engine/directories.h"
@@ -48,6 +53,98 @@ TReportWriterHost* installedReportWriterHost = nullptr;
 
 // Document pixels per point (the editor lays out at 96 pixels per inch).
 constexpr double kPixelsPerPoint = 4.0 / 3.0;
+
+// The report writer's menu pictures at Side pixels: "new", "open", "save",
+// "cut", "copy", "paste", "undo", "left", "center", "right", "bold",
+// "italic", "underline", "font"; the ground is see-through.
+QImage ReportMenuPicture(const std::string& name, int side) {
+  QImage img(side, side, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.scale(side / 16.0, side / 16.0);
+  const QColor navy(0, 0, 128), black(0, 0, 0), white(255, 255, 255), grey(128, 128, 128), yellow(240, 200, 0),
+      blue(0, 64, 224), red(192, 0, 0);
+  auto page = [&](int x, int y, int w, int h) {
+    p.setPen(black);
+    p.setBrush(white);
+    p.drawRect(x, y, w, h);
+  };
+  auto lines = [&](int indent, int widths[4]) {
+    p.setPen(navy);
+    for (int i = 0; i < 4; ++i) {
+      const int w = widths[i];
+      const int x = indent < 0 ? 8 - w / 2 : (indent == 0 ? 2 : 14 - w);
+      p.drawLine(x, 3 + 3 * i, x + w - 1, 3 + 3 * i);
+      p.drawLine(x, 4 + 3 * i, x + w - 1, 4 + 3 * i);
+    }
+  };
+  auto letter = [&](const QString& text, bool bold, bool italic, bool underline) {
+    QFont f = p.font();
+    f.setPixelSize(13);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    p.setFont(f);
+    p.setPen(black);
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text);
+  };
+  int ragged[4] = {12, 8, 12, 6};
+  if (name == "new") {
+    page(3, 1, 9, 13);
+  } else if (name == "open") {
+    p.setPen(black);
+    p.setBrush(yellow);
+    p.drawPolygon(QPolygon({QPoint(1, 4), QPoint(5, 4), QPoint(6, 5), QPoint(13, 5), QPoint(13, 13), QPoint(1, 13)}));
+  } else if (name == "save") {
+    p.setPen(black);
+    p.setBrush(navy);
+    p.drawRect(1, 1, 13, 13);
+    p.fillRect(4, 2, 8, 5, white);
+    p.fillRect(5, 10, 6, 4, grey);
+  } else if (name == "cut") {
+    p.setPen(black);
+    p.drawLine(5, 1, 9, 9);
+    p.drawLine(10, 1, 6, 9);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(2, 9, 4, 4);
+    p.drawEllipse(9, 9, 4, 4);
+  } else if (name == "copy") {
+    page(1, 1, 8, 10);
+    page(6, 4, 8, 10);
+  } else if (name == "paste") {
+    p.setPen(black);
+    p.setBrush(QColor(160, 100, 40));
+    p.drawRect(1, 2, 10, 12);
+    p.fillRect(4, 1, 4, 3, grey);
+    page(6, 6, 8, 8);
+  } else if (name == "undo") {
+    p.setPen(QPen(blue, 2));
+    p.drawArc(QRect(3, 4, 10, 9), 0, 180 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    p.drawPolygon(QPolygon({QPoint(0, 8), QPoint(6, 8), QPoint(3, 12)}));
+  } else if (name == "left") {
+    lines(0, ragged);
+  } else if (name == "center") {
+    lines(-1, ragged);
+  } else if (name == "right") {
+    lines(1, ragged);
+  } else if (name == "bold") {
+    letter("B", true, false, false);
+  } else if (name == "italic") {
+    letter("I", false, true, false);
+  } else if (name == "underline") {
+    letter("U", false, false, true);
+  } else if (name == "font") {
+    p.setPen(QPen(red, 2));
+    p.drawLine(2, 14, 7, 2);
+    p.drawLine(8, 2, 13, 14);
+    p.drawLine(5, 10, 10, 10);
+  }
+  p.end();
+  return img;
+}
 
 // The file's bytes; a file larger than a document may be is not read.
 std::string ReadWholeFile(const std::string& path, bool& ok, bool& tooLarge) {
@@ -211,9 +308,13 @@ TRichEditForm::~TRichEditForm() {
 }
 
 void TRichEditForm::BuildMenus() {
+  // The main menu in the default look, with the tool bar's pictures.
+  ToolbarImages.Width = ToolbarImages.Height = 16;
+  for (const char* picture : {"new", "open", "save", "", "cut", "copy", "paste", "undo", "left", "center", "right",
+                              "bold", "italic", "underline", "font"})
+    ToolbarImages.Add(QIcon(QPixmap::fromImage(*picture ? ReportMenuPicture(picture, 16) : ClearToolPicture("print"))));
   MainMenu1 = new skin::ToxMenu(this);
-  MainMenu1->SetStyle(skin::oxmWin97);
-  MainMenu1->SetOptions(skin::oxmMultiLine);
+  MainMenu1->SetImageList(&ToolbarImages);
   TMenuItem* file = MainMenu1->Items()->Add("&File");
   file->Add("&New", [this] { FileNew(); }, "Ctrl+N");
   file->Add("&Open...", [this] { FileOpen(); }, "Ctrl+O");
@@ -235,6 +336,17 @@ void TRichEditForm::BuildMenus() {
   format->Add("Center", [this] { Align(2); });
   format->Add("Right", [this] { Align(1); });
   format->Add("Fon&t", [this] { SelectFont(); });
+  // The commands the tool bar has show its pictures.
+  const struct {
+    TMenuItem* menu;
+    const char* caption;
+    int image;
+  } pictured[] = {{file, "&New", 0},      {file, "&Open...", 1},     {file, "&Save", 2},    {file, "&Print", 3},
+                  {edit, "Cu&t", 4},      {edit, "&Copy", 5},        {edit, "&Paste", 6},   {edit, "&Undo", 7},
+                  {format, "Left", 8},    {format, "Center", 9},     {format, "Right", 10}, {format, "Bold", 11},
+                  {format, "Italic", 12}, {format, "Underline", 13}, {format, "Fon&t", 14}};
+  for (const auto& p : pictured)
+    if (TMenuItem* item = p.menu->Find(p.caption)) item->ImageIndex = p.image;
   TMenuItem* insert = MainMenu1->Items()->Add("&Insert");
   insert->Add("Experiment", [this] { InsertListings(engine::ObjectType::Experiment); });
   insert->Add("Model", [this] { InsertListings(engine::ObjectType::Model); });
@@ -242,6 +354,15 @@ void TRichEditForm::BuildMenus() {
   TMenuItem* help = MainMenu1->Items()->Add("&Help");
   help->Add("&Help", [] { CurrentReportWriterHost().ShowHelp(); }, "F1");
   SetMenu(MainMenu1);
+
+  ImageList1.Width = ImageList1.Height = 20;
+  for (const char* picture : {"left", "center", "right"})
+    ImageList1.Add(QIcon(QPixmap::fromImage(ReportMenuPicture(picture, 20))));
+  oxPopupMenu1 = new skin::ToxPopupMenu(this);
+  oxPopupMenu1->SetImageList(&ImageList1);
+  oxPopupMenu1->SetOptions(skin::oxmMultiLine | skin::oxmUseTagAsImageIndex);
+  int tag = 0;
+  for (const char* caption : {"Left", "Center", "Right"}) oxPopupMenu1->Items()->Add(caption)->Tag = tag++;
 }
 
 void TRichEditForm::BuildToolBars() {

@@ -18,6 +18,7 @@
 #include "controls/rich_edit_ole.h"
 #include "documents/start_page.h"
 #include "platform/ui/form.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/standard_controls.h"
 #include "shell/document_objects/document_object.h"
@@ -107,6 +108,13 @@ class TRichEditForm : public TForm {
   TPanelStatusBar* StatusBar = nullptr;
   TPopupMenu* PopupMenu1 = nullptr;
   skin::ToxMenu* MainMenu1 = nullptr;
+  // The main menu's pictures: New, Open, Save, Print, Cut, Copy, Paste,
+  // Undo, Left, Center, Right, Bold, Italic, Underline, Font (16 x 16).
+  TImageList ToolbarImages;
+  // The alignment menu ("Left", "Center", "Right", each showing the picture
+  // its Tag names) and its pictures (20 x 20); no control opens it.
+  skin::ToxPopupMenu* oxPopupMenu1 = nullptr;
+  TImageList ImageList1;
   skin::ToxForm* oxForm1 = nullptr;
   skin::ToxGraphicButton* BoldButton = nullptr;
   skin::ToxGraphicButton* ItalicButton = nullptr;

@@ -100,6 +100,36 @@ QImage ToolPicture(const std::string& name) {
     p.setFont(f);
     p.setPen(navy);
     p.drawText(QRect(1, 1, 14, 14), Qt::AlignCenter, "?");
+  } else if (name == "new") {
+    // A page with its corner turned down.
+    p.setPen(black);
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygon({QPoint(3, 1), QPoint(9, 1), QPoint(12, 4), QPoint(12, 14), QPoint(3, 14)}));
+    p.drawPolyline(QPolygon({QPoint(9, 1), QPoint(9, 4), QPoint(12, 4)}));
+    p.setPen(grey);
+    for (int y : {7, 9, 11}) p.drawLine(5, y, 10, y);
+  } else if (name == "open") {
+    // An open book.
+    p.setPen(black);
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygon({QPoint(1, 3), QPoint(7, 4), QPoint(7, 14), QPoint(1, 13)}));
+    p.drawPolygon(QPolygon({QPoint(8, 4), QPoint(14, 3), QPoint(14, 13), QPoint(8, 14)}));
+    p.setPen(navy);
+    for (int y : {6, 8, 10}) {
+      p.drawLine(2, y, 6, y + 1);
+      p.drawLine(9, y + 1, 13, y);
+    }
+  } else if (name == "exit") {
+    // A door left open, an arrow going out.
+    p.setPen(black);
+    p.setBrush(QColor(160, 96, 32));
+    p.drawRect(1, 1, 7, 13);
+    p.setBrush(yellow);
+    p.drawPolygon(QPolygon({QPoint(1, 1), QPoint(5, 3), QPoint(5, 15), QPoint(1, 14)}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(red);
+    p.drawPolygon(QPolygon(
+        {QPoint(15, 8), QPoint(11, 4), QPoint(11, 6), QPoint(8, 6), QPoint(8, 10), QPoint(11, 10), QPoint(11, 12)}));
   } else if (name == "mark") {
     p.setPen(QPen(red, 2));
     p.drawLine(3, 8, 6, 12);
@@ -120,6 +150,28 @@ QImage ClearToolPicture(const std::string& name) {
     for (int x = 0; x < img.width(); ++x)
       if (img.pixel(x, y) == kGround.rgb()) img.setPixel(x, y, qRgba(0, 0, 0, 0));
   return img;
+}
+
+QImage TwoStateGlyph(const std::string& name) {
+  const QImage up = ClearToolPicture(name);
+  QImage glyph(2 * up.width(), up.height(), QImage::Format_ARGB32);
+  glyph.fill(Qt::transparent);
+  // The disabled image: the picture's shape etched, white below right of grey.
+  QImage off(up.size(), QImage::Format_ARGB32);
+  off.fill(Qt::transparent);
+  for (int y = 0; y < up.height(); ++y)
+    for (int x = 0; x < up.width(); ++x)
+      if (qAlpha(up.pixel(x, y)) != 0 && qGray(up.pixel(x, y)) < 192) {
+        if (x + 1 < off.width() && y + 1 < off.height()) off.setPixel(x + 1, y + 1, qRgb(255, 255, 255));
+      }
+  for (int y = 0; y < up.height(); ++y)
+    for (int x = 0; x < up.width(); ++x)
+      if (qAlpha(up.pixel(x, y)) != 0 && qGray(up.pixel(x, y)) < 192) off.setPixel(x, y, qRgb(128, 128, 128));
+  QPainter p(&glyph);
+  p.drawImage(0, 0, up);
+  p.drawImage(up.width(), 0, off);
+  p.end();
+  return glyph;
 }
 
 namespace {

@@ -14,11 +14,15 @@
 namespace qx::documents {
 
 // Names: "toc", "home", "back", "forward", "refresh", "history", "www",
-// "disk", "print", "favorites", "help", "mark" (a marked menu entry) and
-// "blank" (a button without a command). Any other name gives "blank".
+// "disk", "print", "favorites", "help", "new" (a page), "open" (a book),
+// "exit" (a door), "mark" (a marked menu entry) and "blank" (a button without
+// a command). Any other name gives "blank".
 QImage ToolPicture(const std::string& name);
 // The same picture with its ground see-through, for image lists.
 QImage ClearToolPicture(const std::string& name);
+// A glyph of two images side by side for a 3-D tool-bar button: the picture
+// with its ground see-through, then the same shape etched grey (disabled).
+QImage TwoStateGlyph(const std::string& name);
 
 // A tool-bar button on Bar: the picture Picture (none when empty) and, when
 // given, the caption Caption beside it, the hint Hint and the command

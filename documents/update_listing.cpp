@@ -1,6 +1,7 @@
 #include "documents/update_listing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "documents/board_protocol.h"
@@ -99,18 +100,53 @@ bool KnownUpdateServer(std::string_view address) {
   return false;
 }
 
-TListing ParseListing(std::string_view text) {
-  TListing listing;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    listing.Items.push_back(ParseLine(std::string(text.substr(pos, end - pos))));
-    if (listing.Items.back().SizeValue > 0) listing.Total += listing.Items.back().SizeValue;
-    pos = next;
+void TListingReader::EndLine() {
+  lineOpen_ = false;
+  lineCut_ = false;
+  if (static_cast<int>(listing_.Items.size()) >= maxItems_) {
+    listing_.Cut = true;
+    line_.clear();
+    return;
   }
-  return listing;
+  text_ += line_;
+  text_ += '\n';
+  listing_.Items.push_back(ParseLine(std::move(line_)));
+  line_.clear();
+  const std::int64_t size = listing_.Items.back().SizeValue;
+  // (The sum stops at the largest number rather than run over.)
+  if (size > 0) listing_.Total = std::min(listing_.Total, INT64_MAX - size) + size;
+}
+
+void TListingReader::Add(std::string_view data) {
+  while (!data.empty() && !listing_.Cut) {
+    const size_t lf = data.find('\n');
+    const std::string_view part = data.substr(0, lf);
+    if (!lineCut_) {
+      const size_t room = kMaxListingLineBytes - line_.size();
+      line_.append(part.substr(0, room));
+      lineCut_ = part.size() > room;
+    }
+    lineOpen_ = true;
+    if (lf == std::string_view::npos) return;
+    EndLine();
+    data.remove_prefix(lf + 1);
+  }
+}
+
+TListing TListingReader::Finish() {
+  if (lineOpen_) EndLine();
+  return std::move(listing_);
+}
+
+TListing ParseListing(std::string_view text, int maxItems) {
+  TListingReader reader(maxItems);
+  reader.Add(text);
+  return reader.Finish();
+}
+
+std::string ListingCutMessage(int maxItems) {
+  return "The listing names more than " + IntToStr(maxItems) + " files: only the first " + IntToStr(maxItems) +
+         " are shown and updated.";
 }
 
 std::string ListingFileName(const TListingItem& item) {

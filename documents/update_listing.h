@@ -4,6 +4,7 @@
 // conditional request.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -26,11 +27,46 @@ struct TListingItem {
 struct TListing {
   std::vector<TListingItem> Items;
   std::int64_t Total = 0;  // the sum of the readable sizes
+  // More lines came than the window takes: the rest was not read.
+  bool Cut = false;
 };
 
-// Reads the listing: each line (up to a line feed; a carriage return stays
-// on the line) gives one item, whatever falls into its columns.
-TListing ParseListing(std::string_view text);
+// What one listing may fill the window with: this many files (a model
+// directory holds tens), each read from the first bytes of its line (a
+// line of the listing is under 80 bytes; the rest of a longer one is not
+// read).
+inline constexpr int kMaxListingItems = 10000;
+inline constexpr std::size_t kMaxListingLineBytes = 256;
+// The number of files the window takes (a setting; tests lower it).
+inline int ListingItemLimit = kMaxListingItems;
+
+// Reads a listing as it arrives, piece by piece, keeping no more of it than
+// its items need: each line (up to a line feed; a carriage return stays on
+// the line) gives one item, whatever falls into its columns.
+class TListingReader {
+ public:
+  explicit TListingReader(int maxItems = ListingItemLimit) : maxItems_(maxItems) {}
+  void Add(std::string_view data);
+  // The listing read; a last line without a line feed counts too.
+  TListing Finish();
+  // The text kept: the lines read, each as far as it was read.
+  const std::string& Text() const { return text_; }
+
+ private:
+  void EndLine();
+
+  int maxItems_;
+  TListing listing_;
+  std::string text_;
+  std::string line_;
+  bool lineCut_ = false;   // the rest of the current line is not kept
+  bool lineOpen_ = false;  // a line has begun and has no line feed yet
+};
+
+// The whole listing at once, as TListingReader reads it.
+TListing ParseListing(std::string_view text, int maxItems = ListingItemLimit);
+// What the window says of a listing cut after MaxItems files.
+std::string ListingCutMessage(int maxItems);
 
 // Name + "." + Ext, or the bare name without an extension.
 std::string ListingFileName(const TListingItem& item);

@@ -118,14 +118,19 @@ void TUpdate1Form::ListingEvent(const THttpGetDoc::TDocOutput& o) {
   if (o.State == THttpGetDoc::dsBegin) {
     ListView1->clear();
     current_ = nullptr;
-    // The listing stays in memory only.
+    // The listing stays in memory only, and only as much of it as the
+    // window takes.
     ListingText.clear();
+    reader_ = std::make_unique<TListingReader>();
   } else if (o.State == THttpGetDoc::dsData) {
-    ListingText.append(o.Data);
+    if (reader_) reader_->Add(o.Data);
   } else if (o.State == THttpGetDoc::dsEnd) {
+    if (!reader_) return;
+    const TListing listing = reader_->Finish();
+    ListingText = reader_->Text();
+    reader_.reset();
     if (!HTTP1.Complete()) return;  // an error page is no listing
     if (eng::LogEnabled) eng::LogLine("#" + ListingText);
-    const TListing listing = ParseListing(ListingText);
     ListingTotal = listing.Total;
     for (const TListingItem& i : listing.Items) {
       auto* item = new QTreeWidgetItem(ListView1);
@@ -139,6 +144,8 @@ void TUpdate1Form::ListingEvent(const THttpGetDoc::TDocOutput& o) {
     ProgressBar1->setRange(0, static_cast<int>(std::clamp<std::int64_t>(ListingTotal, 1, 0x7FFFFFFF)));
     UpdateButton->SetEnabled(true);
     update();
+    // The files left out are not updated: the user is told once.
+    if (listing.Cut) ShowMessage(ListingCutMessage(static_cast<int>(listing.Items.size())));
   }
 }
 

@@ -14,10 +14,12 @@
 
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <memory>
 #include <string>
 
 #include "documents/http_get_doc.h"
 #include "documents/start_page.h"
+#include "documents/update_listing.h"
 #include "platform/ui/form.h"
 #include "platform/ui/standard_controls.h"
 #include "platform/ui/timer.h"
@@ -58,6 +60,8 @@ class TUpdate1Form : public TForm {
   void ListingEvent(const THttpGetDoc::TDocOutput& o);
   void DownloadEvent(const THttpGetDoc::TDocOutput& o);
   QTreeWidgetItem* current_ = nullptr;
+  // The listing being read, from its first byte to its end.
+  std::unique_ptr<TListingReader> reader_;
 };
 
 class TUpdate2Form : public TForm {

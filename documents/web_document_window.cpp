@@ -308,8 +308,12 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   setMouseTracking(true);
   Client()->setMouseTracking(true);
   OnMouseMove = [](Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { ShowCurrentModelHint(); };
+  // The contents menu marks the item under the pointer with a raised frame.
   PopupMenu2 = new skin::ToxPopupMenu(this);
+  PopupMenu2->SetOptions(skin::oxmMultiLine | skin::oxmUseTagAsImageIndex);
+  PopupMenu2->SetSelectionStyle(skin::oxmRaisedSel);
   PopupMenu1 = new skin::ToxPopupMenu(this);
+  PopupMenu1->SetOptions(skin::oxmMultiLine | skin::oxmUseTagAsImageIndex);
   PopupMenu1->Items()->Add("Home Page", [this] { HomePage(); });
   PopupMenu1->Items()->Add("World Wide Web", [this] { WorldWideWeb(); });
   PopupMenu1->Items()->Add("Local Disk File", [this] { LocalDiskFile(); });

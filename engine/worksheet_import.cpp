@@ -34,7 +34,7 @@ double DoubleAt(std::string_view b, std::size_t pos) {
   return d;
 }
 
-std::string BrokenMessage(std::size_t pos, const char* what) {
+std::string BrokenMessage(std::size_t pos, const std::string& what) {
   return "The worksheet in.wks is damaged: the record at byte " + IntToStr(static_cast<std::int64_t>(pos)) + " " +
          what + ". The import stopped there.";
 }
@@ -77,7 +77,11 @@ std::string ImportWks(std::string_view bytes) {
     opcode = Int16At(bytes, pos);
     const std::int16_t length = Int16At(bytes, pos + 2);
     if (length < 0) {
-      std::string msg = BrokenMessage(pos, "has a negative length");
+      // The length is a signed 16-bit number: the field of a record longer
+      // than the format allows reads as negative.
+      const int given = static_cast<std::uint16_t>(length);
+      std::string msg =
+          BrokenMessage(pos, "is " + IntToStr(given) + " bytes long, more than the 32,767 a record may have");
       ShowMessage(msg);
       return msg;
     }

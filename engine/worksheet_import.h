@@ -11,9 +11,9 @@ namespace qx::engine {
 
 // Imports the worksheet held in Bytes. Cells in columns above 255 and labels
 // longer than 80 characters are ignored. A record that runs past the end of
-// the data or does not move on (a negative length) ends the import with a
-// message; what was imported before it stays. Returns that message, empty
-// when the whole worksheet was read.
+// the data or is longer than a record may be (32,767 bytes) ends the import
+// with a message; what was imported before it stays. Returns that message,
+// empty when the whole worksheet was read.
 std::string ImportWks(std::string_view bytes);
 
 }  // namespace qx::engine

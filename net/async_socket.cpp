@@ -9,7 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -446,6 +450,39 @@ void TCustomAsyncSocket::Shutdown(int how) {
 
 namespace {
 
+// The graceful closes still running. The program's exit waits for them: the
+// process ending would stop their threads with the data still unsent. Made
+// once and never destroyed, so that a close started while the program ends
+// still finds it.
+struct TBackgroundCloses {
+  std::mutex lock;
+  std::condition_variable ended;
+  int running = 0;
+  std::int64_t lastDeadline = 0;  // when the last of them ends at the latest
+};
+
+TBackgroundCloses& BackgroundCloses() {
+  static TBackgroundCloses* closes = new TBackgroundCloses;
+  return *closes;
+}
+
+// Waits until every graceful close has ended; each ends within its flush
+// time, and the wait goes no further than the last of those.
+void WaitForBackgroundCloses() {
+  TBackgroundCloses& c = BackgroundCloses();
+  std::unique_lock<std::mutex> hold(c.lock);
+  while (c.running > 0) {
+    const std::int64_t left = c.lastDeadline - MonotonicMs();
+    // A thread's last step (closing the descriptor) follows its deadline.
+    if (left < -1000) break;
+    c.ended.wait_for(hold, std::chrono::milliseconds(std::max<std::int64_t>(left, 0) + 100));
+  }
+}
+
+// Registered when the library starts, so the wait comes after whatever
+// closes sockets while the program ends.
+[[maybe_unused]] const bool g_waitsForClosesAtExit = std::atexit(WaitForBackgroundCloses) == 0;
+
 // Ends a TCP connection gracefully, away from the loop that closed it: what
 // Send queued and the system has not taken goes out, the sending side is
 // shut, and what the peer still sends is read and dropped until it closes or
@@ -453,8 +490,14 @@ namespace {
 // bytes unread would make the system reset the connection and drop what it
 // still held for the peer.
 void CloseGracefully(int fd, std::string pending, std::int64_t flushMs) {
-  std::thread([fd, pending = std::move(pending), flushMs] {
-    const std::int64_t deadline = MonotonicMs() + std::max<std::int64_t>(flushMs, 0);
+  const std::int64_t deadline = MonotonicMs() + std::max<std::int64_t>(flushMs, 0);
+  {
+    TBackgroundCloses& c = BackgroundCloses();
+    std::lock_guard<std::mutex> hold(c.lock);
+    ++c.running;
+    c.lastDeadline = std::max(c.lastDeadline, deadline);
+  }
+  std::thread([fd, pending = std::move(pending), deadline] {
     char scratch[16384];
     std::size_t sent = 0;
     bool gone = false;
@@ -488,6 +531,10 @@ void CloseGracefully(int fd, std::string pending, std::int64_t flushMs) {
       if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
     }
     ::close(fd);
+    TBackgroundCloses& c = BackgroundCloses();
+    std::lock_guard<std::mutex> hold(c.lock);
+    --c.running;
+    c.ended.notify_all();
   }).detach();
 }
 

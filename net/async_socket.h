@@ -101,7 +101,8 @@ class TCustomAsyncSocket : public TMessageSink {
   int ListenBacklog = 5;
   // How long a graceful close goes on in the background (seconds; the
   // caller never waits for it): sending what is queued, then reading and
-  // dropping what the peer still sends until it closes too.
+  // dropping what the peer still sends until it closes too. The program's
+  // exit waits for the closes still running, each within this time.
   int FlushTimeout() const { return FlushTimeoutMs_ / 1000; }
   void SetFlushTimeout(int seconds) { FlushTimeoutMs_ = seconds * 1000; }
   void SetFlushTimeoutMs(int ms) { FlushTimeoutMs_ = ms; }

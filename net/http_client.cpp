@@ -68,6 +68,9 @@ THttpClient::THttpClient(TDispatcher* dispatcher)
     if (OnSocksConnected) OnSocksConnected(sock, e);
   };
   s.OnSocksError = [this](TCustomAsyncSocket* sock, int e, const std::string& msg) {
+    // The connection then fails with this code: the proxy's reason tells why.
+    socksError_ = e;
+    socksReason_ = msg;
     if (OnSocksError) OnSocksError(sock, e, msg);
   };
   s.OnError = [this](TCustomAsyncSocket*) {
@@ -158,6 +161,7 @@ void THttpClient::ResetResponse() {
   ContentLength_ = -1;
   headerLines_ = 0;
   headerBytes_ = 0;
+  bodyTooLarge_ = false;
   Location_ = URL;
   CloseFlag_ = RequestVer_ == "1.0";
 }
@@ -329,6 +333,8 @@ void THttpClient::HandleDnsDone(std::uint16_t error) {
     return;
   }
   socketErrorSeen_ = false;
+  socksError_ = 0;
+  socksReason_.clear();
   bool failed = false;
   try {
     CtrlSocket_->Connect();
@@ -350,7 +356,10 @@ void THttpClient::HandleSocketConnected(std::uint16_t error) {
   if (error != 0) {
     RequestDoneError_ = error;
     StatusCode_ = 404;
-    ReasonPhrase_ = WinsockErrorText(error) + " (Error #" + IntToStr(error) + ")";
+    if (error == socksError_ && !socksReason_.empty())
+      ReasonPhrase_ = "SOCKS proxy: " + socksReason_ + " (Error #" + IntToStr(error) + ")";
+    else
+      ReasonPhrase_ = WinsockErrorText(error) + " (Error #" + IntToStr(error) + ")";
     if (OnSessionConnected) OnSessionConnected(this);
     return;
   }

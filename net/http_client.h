@@ -121,6 +121,8 @@ class THttpClient : public TMessageSink {
   const std::string& ProtocolVersion() const { return ProtocolVersion_; }
   std::uint16_t RequestDoneError() const { return RequestDoneError_; }
   int ReceivedCount() const { return ReceivedCount_; }
+  // The last answer was refused because its body went past MaxBodySize.
+  bool BodyTooLarge() const { return bodyTooLarge_; }
   int SentCount() const { return SentCount_; }
   const std::vector<std::string>& AuthHeaderList() const { return AuthHeaderList_; }
   bool Connected() const { return Connected_; }
@@ -219,6 +221,8 @@ class THttpClient : public TMessageSink {
   bool CountHeader(std::int64_t bytes, int lines);
   // Ends the running answer with a status and reason of the client's own.
   void RefuseAnswer(int status, const std::string& reason);
+  // Refuses an answer whose body goes past MaxBodySize.
+  void RefuseLargeBody();
   void AbortWith(int status, const std::string& reason, std::uint16_t error);
   // The credentials for the server of this request, only while the request
   // stands at the scheme, host and port they were given for: Username and
@@ -311,6 +315,10 @@ class THttpClient : public TMessageSink {
   std::int64_t bodyWireBytes_ = 0;
   // A size line had a hexadecimal digit.
   bool chunkDigits_ = false;
+  bool bodyTooLarge_ = false;
+  // The SOCKS proxy's reason for refusing the connection, and its code.
+  std::string socksReason_;
+  int socksError_ = 0;
   // The line being handed on was longer than the buffer and was cut.
   bool headerLineCut_ = false;
   // When a byte last went either way (or the request started), and when the

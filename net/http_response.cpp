@@ -15,6 +15,15 @@ namespace {
 
 constexpr int kRcvRoom = 8190;  // reads fill at most this much of the buffer
 
+// A size as the user reads it: whole mebibytes as such, anything else in bytes.
+std::string BodyLimitText(std::int64_t bytes) {
+  constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+  if (bytes >= kMiB && bytes % kMiB == 0) return IntToStr(bytes / kMiB) + " MiB";
+  return IntToStr(bytes) + " bytes";
+}
+
+constexpr const char* kNotHttp = "The server's answer is not HTTP: it has no status line";
+
 }  // namespace
 
 void THttpClient::HandleDataAvailable(std::uint16_t error) {
@@ -168,6 +177,10 @@ void THttpClient::ParseHeaderLine() {
       if (head != "HTTP/1.0" && head != "HTTP/1.1") {
         if (OnDataPush2) OnDataPush2(this);
         if (t.Over()) return;
+        // Without a status line nothing of the answer can be read as a
+        // document (an answer that starts with the page itself is taken above).
+        RefuseAnswer(502, kNotHttp);
+        return;
       } else {
         ProtocolVersion_ = line.substr(5, 3);
         std::string code = line.size() > 9 ? line.substr(9, 3) : std::string();
@@ -193,10 +206,15 @@ void THttpClient::ParseHeaderLine() {
             RefuseAnswer(502, "Location header longer than " + IntToStr(kRcvRoom) + " bytes");
             return;
           }
-          if (RequestType_ == httpPUT)
+          if (RequestType_ == httpPUT) {
             Location_ = value;
-          else if (FollowRelocation && relocations_ < kMaxRelocations)
+          } else if (FollowRelocation && relocations_ < kMaxRelocations) {
             StartRelocation(value);
+          } else if (FollowRelocation) {
+            // The answer ends the request with its own status; its reason
+            // says why the document did not come.
+            ReasonPhrase_ = "The page moved more than " + IntToStr(kMaxRelocations) + " times";
+          }
         } else if (name == "content-length") {
           std::int64_t len = 0;
           if (TryStrToInt64(Trim(value), len) && len >= 0 && len <= 0x7FFFFFFF)
@@ -249,7 +267,7 @@ void THttpClient::ParseHeaderLine() {
     return;
   }
   if (ContentLength_ > MaxBodySize) {
-    RefuseAnswer(502, "Document larger than " + IntToStr(MaxBodySize >> 20) + " MiB");
+    RefuseLargeBody();
     return;
   }
   bool noBody = ContentLength_ == 0 || RequestType_ == httpHEAD ||
@@ -311,10 +329,15 @@ void THttpClient::RefuseAnswer(int status, const std::string& reason) {
   ProtocolFailure(reason);
 }
 
+void THttpClient::RefuseLargeBody() {
+  bodyTooLarge_ = true;
+  RefuseAnswer(502, "Document larger than " + BodyLimitText(MaxBodySize));
+}
+
 bool THttpClient::DeliverBody(const char* data, int len) {
   if (len <= 0) return true;
   if (ReceivedCount_ + std::int64_t{len} > MaxBodySize) {
-    RefuseAnswer(502, "Document larger than " + IntToStr(MaxBodySize >> 20) + " MiB");
+    RefuseLargeBody();
     return false;
   }
   ReceivedCount_ += len;
@@ -364,7 +387,7 @@ void THttpClient::ReceiveBody() {
   if (len > 0) {
     bodyWireBytes_ += len;
     if (bodyWireBytes_ > MaxBodySize) {
-      RefuseAnswer(502, "Document larger than " + IntToStr(MaxBodySize >> 20) + " MiB");
+      RefuseLargeBody();
       return;
     }
   }
@@ -434,6 +457,11 @@ void THttpClient::HandleSocketClosed(std::uint16_t error) {
     // A status came, the rest of its header did not.
     if (StatusCode_ < 400) StatusCode_ = 502;
     ReasonPhrase_ = "The connection closed inside the answer's header";
+  } else if (State_ == hsAwaitingHeader && NextHandler_ == Handler::Header && !Relocating_ && StatusCode_ == 0) {
+    // The request went out and no status line came back.
+    StatusCode_ = 502;
+    ReasonPhrase_ =
+        RcvBufUsed_ > 0 || headerBytes_ > 0 ? kNotHttp : "The server closed the connection without an answer";
   }
   std::weak_ptr<int> alive = alive_;
   bool relocate = Relocating_;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <algorithm>
 #include <cmath>
 
 #include "skin/form_decorator.h"
@@ -182,17 +183,51 @@ void ToxForm::PaintNonClient(QImage& window, bool active) {
   DrawCaptionEffect(painter, window.width(), active);
 }
 
+namespace {
+// The colour each pixel column of the caption image shows after the
+// gradient's bands are filled over it (Columns holds the image's width, from
+// its left edge), as FillHorizontal lays them.
+void GradientColumns(TGradient& g, std::vector<TColor>& columns) {
+  const int steps = g.Steps(), width = static_cast<int>(columns.size());
+  if (steps <= 0 || width <= 0) return;
+  const float w = static_cast<float>(width) / static_cast<float>(steps);
+  const int b = static_cast<int>(std::trunc(w + 1.0f));
+  for (int i = 0; i < steps; ++i) {
+    const int x = i == 0 ? 0 : static_cast<int>(std::trunc(w * static_cast<float>(i)));
+    const TColor c = ColorToRGB(g.GetColor(i));
+    for (int k = std::max(0, x); k < std::min(width, x + b); ++k) columns[static_cast<std::size_t>(k)] = c;
+  }
+}
+
+// The mean of the columns X1..X2-1 (within the image), channel by channel.
+TColor MeanColour(const std::vector<TColor>& columns, int x1, int x2) {
+  x1 = std::max(0, x1);
+  x2 = std::min(static_cast<int>(columns.size()), x2);
+  if (x2 <= x1) return columns.empty() ? clBlack : columns.front();
+  long long red = 0, green = 0, blue = 0;
+  for (int x = x1; x < x2; ++x) {
+    const TColor c = columns[static_cast<std::size_t>(x)];
+    red += RedOf(c), green += GreenOf(c), blue += BlueOf(c);
+  }
+  const long long n = x2 - x1;
+  return RGBColor(static_cast<int>(red / n), static_cast<int>(green / n), static_cast<int>(blue / n));
+}
+
+}  // namespace
+
 void ToxForm::RenderCaption(TCaptionPainter& painter, TRect r, bool active) {
   const TFrameMetrics& m = FrameMetrics();
   const TRect image = r;
-  // The background.
+  // The background, and the colour it leaves in each column.
   TGradient& g = active ? activeGradient_ : inactiveGradient_;
   const bool option = options_ & OptionBit(active ? oxfActiveGradient : oxfInactiveGradient);
+  std::vector<TColor> columns(static_cast<std::size_t>(std::max(0, r.Width())), ColorToRGB(g.EndColor()));
   if (!option && !m.SystemGradientCaptions) {
     painter.FillRect(r, g.EndColor());
   } else {
     if (m.SystemGradientCaptions && !option) g.SetStartColor(active ? clActiveCaption : clInactiveCaption);
     painter.Gradient(g, r);
+    GradientColumns(g, columns);
   }
   // The icon.
   const TFormBorderStyle border = form_->BorderStyle();
@@ -209,7 +244,7 @@ void ToxForm::RenderCaption(TCaptionPainter& painter, TRect r, bool active) {
   }
   // The text, up to the caption buttons.
   r.Right = buttonsLeft_ - frameWidth_;
-  DrawCaptionText(painter, r, active ? activeTextColor_ : inactiveTextColor_, active);
+  DrawCaptionText(painter, r, active ? activeTextColor_ : inactiveTextColor_, active, columns);
   // The buttons, at their window places moved by the caption's origin.
   const TRect cap = CaptionRect();
   for (TNCButton* b : AllButtons()) {
@@ -262,7 +297,8 @@ void EffectText(TCaptionPainter& p, int x, int y, const std::string& t, TColor c
 }
 }  // namespace
 
-void ToxForm::DrawCaptionText(TCaptionPainter& painter, TRect r, TColor colour, bool active) {
+void ToxForm::DrawCaptionText(TCaptionPainter& painter, TRect r, TColor colour, bool active,
+                              const std::vector<TColor>& background) {
   r.Left += 4;
   std::string t = form_->Caption();
   painter.Font = captionFont_;
@@ -280,6 +316,12 @@ void ToxForm::DrawCaptionText(TCaptionPainter& painter, TRect r, TColor colour, 
   int x = r.Left;
   if (alignment == taRightJustify) x = r.Right - w;
   if (alignment == taCenter) x = r.Left + (r.Right - r.Left - w) / 2;
+  // The system's caption text colours are made for its own caption colours;
+  // on a caption that runs from another colour (black, by default) they may
+  // not read, and white or black takes their place.
+  if (!background.empty() && (colour == clCaptionText || colour == clInactiveCaptionText))
+    colour = ReadableTextColor(colour, MeanColour(background, x, x + painter.TextWidth(t)));
+  painter.Font.Color = colour;
   const T3DEffect effect = active ? ActiveText : InactiveText;
   if (italicWords_ <= 0) {
     EffectText(painter, x, y, t, colour, effect);

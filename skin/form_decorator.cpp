@@ -295,14 +295,18 @@ void ToxForm::ContextHelp(QWidget* control, QPoint globalPos) {
   bool cancel = false;
   DoHelpSelect(control, HelpContextOf(control), cancel);
   if (cancel) return;
-  // The topic is the control's, else that of its nearest parent with one.
+  // The topic is the control's, else that of its nearest parent with one,
+  // up to the form (whose parents are the main window's when it is a child
+  // window).
   QWidget* topic = control;
-  while (topic && HelpContextOf(topic) == 0) topic = topic->parentWidget();
-  if (!topic) return;
-  // The pop-up of the help mode; a full help topic by number would need a
-  // help file of numbered topics, which the program does not have.
+  while (topic && HelpContextOf(topic) == 0 && topic != form_) topic = topic->parentWidget();
+  if (!topic || HelpContextOf(topic) == 0) return;
+  // With the help button or the help border icon the topic's text pops up
+  // at the point; otherwise the application shows the topic's help.
   if ((captionButtons_ & CaptionButtonBit(oxbHelp)) || (form_->BorderIcons() & biHelp))
     ShowHelpPopup(HelpTextOf(topic), globalPos);
+  else
+    ApplicationHelpContext(HelpContextOf(topic));
 }
 
 void ToxForm::DoTrayClick() {
@@ -354,6 +358,7 @@ bool ToxForm::WndProc(QEvent* event) {
   }
   if (t == TFrameEventTypes::ContextHelp()) {
     auto* e = static_cast<TContextHelpEvent*>(event);
+    e->accept();  // the form's own help handling does not follow
     ContextHelp(e->Control, e->GlobalPos);
     return true;
   }

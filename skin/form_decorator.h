@@ -331,7 +331,11 @@ class ToxForm : public ToxBaseSubClass {
   void PaintCaption();
   // The caption image for the look, R its size.
   void RenderCaption(TCaptionPainter& painter, TRect r, bool active);
-  void DrawCaptionText(TCaptionPainter& painter, TRect r, TColor colour, bool active);
+  // The caption text in R. Background, when given, is the colour of each
+  // pixel column of the caption image: the system's caption text colours
+  // then give way to white or black where they would not read on it.
+  void DrawCaptionText(TCaptionPainter& painter, TRect r, TColor colour, bool active,
+                       const std::vector<TColor>& background = {});
   void DrawBorderEffect(TCaptionPainter& painter, int windowWidth, int windowHeight, bool active);
   void DrawCaptionEffect(TCaptionPainter& painter, int windowWidth, bool active);
   // The whole non-client painting into a picture of the window.

@@ -71,6 +71,10 @@ std::string FromHex(std::string_view text) {
 TStreamValue ValueOf(const TPersistent& obj, const TPropInfo& p) {
   switch (p.Type.Kind) {
     case TTypeKind::Integer:
+      // A colour with a name is written as that name.
+      if (SameText(p.Type.Name, "TColor") && p.GetOrd)
+        if (auto n = ColorToIdent(static_cast<TColor>(p.GetOrd(obj)))) return TStreamValue::Ident(*n);
+      return TStreamValue::Integer(p.GetOrd ? p.GetOrd(obj) : 0);
     case TTypeKind::Char: return TStreamValue::Integer(p.GetOrd ? p.GetOrd(obj) : 0);
     case TTypeKind::Enumeration: {
       const std::int64_t v = p.GetOrd ? p.GetOrd(obj) : 0;
@@ -172,13 +176,28 @@ std::string WriteObjectBlob(const TPersistent* object) {
   if (object == nullptr) return {};
   TStreamObject carrier;
   carrier.ClassName = kCarrier;
-  if (auto* strings = dynamic_cast<const TPersistentStrings*>(object)) {
+  if (auto* picture = dynamic_cast<const TPersistentPicture*>(object)) {
+    // The graphic's class (a short string) and then its file's bytes.
+    if (picture->Empty()) return BlobHead(kEmptyBlob);
+    const std::string cls = picture->GraphicClass().substr(0, 255);
+    TStreamValue data;
+    data.Tag = vaBinary;
+    data.Text = std::string(1, static_cast<char>(cls.size())) + cls + picture->Data();
+    carrier.Properties.push_back({std::string(kPersistentPrefix) + "Data", std::move(data)});
+  } else if (auto* graphic = dynamic_cast<const TPersistentGraphic*>(object)) {
+    if (graphic->Empty()) return BlobHead(kEmptyBlob);
+    TStreamValue data;
+    data.Tag = vaBinary;
+    data.Text = graphic->Data();
+    carrier.Properties.push_back({std::string(kPersistentPrefix) + "Data", std::move(data)});
+  } else if (auto* strings = dynamic_cast<const TPersistentStrings*>(object)) {
     if (strings->Lines.Empty()) return BlobHead(kEmptyBlob);
     std::vector<TStreamValue> lines;
     for (int i = 0; i < strings->Lines.Count(); ++i) lines.push_back(TStreamValue::String(strings->Lines[i]));
     carrier.Properties.push_back({std::string(kPersistentPrefix) + "Strings", TStreamValue::List(std::move(lines))});
   } else {
     for (const TPropInfo* p : GetPropList(*object)) {
+      if (!p->Stored) continue;
       TStreamValue v = ValueOf(*object, *p);
       if (v.Tag != vaNil) carrier.Properties.push_back({kPersistentPrefix + p->Name, std::move(v)});
     }
@@ -190,8 +209,12 @@ void ReadObjectBlob(TPersistent& object, std::string_view blob) {
   if (blob.size() < kBlobNameSize) return;
   std::string_view field = blob.substr(0, kBlobNameSize);
   const std::string name(field.substr(0, std::min(field.find('\0'), field.size())));
+  auto* picture = dynamic_cast<TPersistentPicture*>(&object);
+  auto* graphic = dynamic_cast<TPersistentGraphic*>(&object);
   auto* strings = dynamic_cast<TPersistentStrings*>(&object);
   if (SameText(name, kEmptyBlob)) {
+    if (picture) picture->Clear();
+    if (graphic) graphic->Clear();
     if (strings) strings->Lines.Clear();
     return;
   }
@@ -200,6 +223,25 @@ void ReadObjectBlob(TPersistent& object, std::string_view blob) {
   if (stream.substr(0, 4) != ComponentStreamSignature) return;
   // Read whole before anything changes, so a damaged stream changes nothing.
   const TStreamObject carrier = ReadComponentStream(stream);
+  if (picture || graphic) {
+    const TStreamProperty* data = nullptr;
+    for (const TStreamProperty& p : carrier.Properties)
+      if (SameText(p.Name, std::string(kPersistentPrefix) + "Data") && p.Value.Tag == vaBinary) data = &p;
+    if (data == nullptr) return;
+    const std::string& bytes = data->Value.Text;
+    if (graphic) {
+      graphic->SetData(bytes);
+      return;
+    }
+    const std::size_t length = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
+    if (bytes.empty() || bytes.size() < 1 + length)
+      throw EComponentStreamError("Invalid stream format: the picture's graphic class runs past its data");
+    const std::string cls = bytes.substr(1, length);
+    // A graphic class of no reader: the picture stays as it was.
+    if (!IsGraphicClass(cls)) return;
+    picture->SetGraphic(cls, bytes.substr(1 + length));
+    return;
+  }
   if (strings) {
     TStringList lines;
     bool found = false;

@@ -1,5 +1,6 @@
 #include "skin/skin_colors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qx::skin {
@@ -148,6 +149,32 @@ void LinesToCaption(std::string& text) {
     text[p] = '|';
     text[p + 1] = '|';
   }
+}
+
+namespace {
+// The relative luminance of a colour on the sRGB scale, 0 (black) to 1.
+double RelativeLuminance(TColor c) {
+  const TColor rgb = ColorToRGB(c);
+  auto channel = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(RedOf(rgb)) + 0.7152 * channel(GreenOf(rgb)) + 0.0722 * channel(BlueOf(rgb));
+}
+}  // namespace
+
+double ContrastRatio(TColor a, TColor b) {
+  const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TColor ReadableTextColor(TColor colour, TColor background) {
+  constexpr double kReadable = 4.5;
+  const double own = ContrastRatio(colour, background);
+  if (own >= kReadable) return colour;
+  const double white = ContrastRatio(clWhite, background), black = ContrastRatio(clBlack, background);
+  if (own >= white && own >= black) return colour;
+  return white >= black ? clWhite : clBlack;
 }
 
 std::vector<TColor> GradientTable(TColor start, TColor end, int steps) {

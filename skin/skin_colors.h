@@ -48,6 +48,14 @@ void ResetShadeCache();
 // How many results ShadeColor worked out instead of finding (tests).
 std::int64_t ShadeComputations();
 
+// How well two colours read on each other: the ratio of their relative
+// luminances (each plus 0.05), 1 for equal colours up to 21 for black and
+// white. System colours are resolved first.
+double ContrastRatio(TColor a, TColor b);
+// A text colour that reads on Background: Colour itself when its contrast is
+// at least 4.5 to 1, otherwise white or black, whichever reads better.
+TColor ReadableTextColor(TColor colour, TColor background);
+
 // "||" becomes CR LF; answers the number of lines.
 int CaptionToLines(std::string& text);
 // CR LF followed by more text becomes "||"; a CR LF at the very end ends the

@@ -153,7 +153,34 @@ std::string DateToStr(TDateTime value, const FormatSettings& fs) {
 std::string TimeToStr(TDateTime value, const FormatSettings& fs) {
   int h = 0, n = 0, s = 0, ms = 0;
   DecodeTime(value, h, n, s, ms);
-  return Pad2(h) + fs.TimeSeparator + Pad2(n) + fs.TimeSeparator + Pad2(s);
+  std::string out;
+  const std::string& f = fs.LongTimeFormat;
+  for (std::size_t i = 0; i < f.size();) {
+    const char c = static_cast<char>(LowCase(f[i]));
+    if (c == '"' || c == '\'') {
+      // Quoted text stands as it is.
+      const std::size_t end = f.find(f[i], i + 1);
+      out += f.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+      i = end == std::string::npos ? f.size() : end + 1;
+      continue;
+    }
+    std::size_t k = 1;
+    while (i + k < f.size() && LowCase(f[i + k]) == c) ++k;
+    if (c == 'h')
+      out += k >= 2 ? Pad2(h) : IntToStr(h);
+    else if (c == 'n')
+      out += k >= 2 ? Pad2(n) : IntToStr(n);
+    else if (c == 's')
+      out += k >= 2 ? Pad2(s) : IntToStr(s);
+    else if (c == 'z')
+      out += k >= 3 ? Pad2(ms / 10) + static_cast<char>('0' + ms % 10) : IntToStr(ms);
+    else if (c == ':')
+      out += std::string(k, fs.TimeSeparator);
+    else
+      out += f.substr(i, k);
+    i += k;
+  }
+  return out;
 }
 
 bool TryStrToDate(std::string_view text, TDateTime& out, const FormatSettings& fs) {

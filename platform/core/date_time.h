@@ -44,7 +44,10 @@ void SetDateTimeClock(std::function<TDateTime()> clock);
 
 // Date text in the short date format ("m/d/yyyy" gives "3/15/2001").
 std::string DateToStr(TDateTime value, const FormatSettings& fs = CurrentFormatSettings());
-// Time text in the long time format ("hh:nn:ss" gives "09:05:00").
+// Time text in the long time format: h, n and s the hours, minutes and
+// seconds (doubled: two digits), z the milliseconds (zzz: three digits), ":"
+// the time separator, quoted text as it stands, anything else itself
+// ("hh:nn:ss" gives "09:05:00", "h:nn" gives "9:05").
 std::string TimeToStr(TDateTime value, const FormatSettings& fs = CurrentFormatSettings());
 // A date in the order of the short date format, fields split at the date
 // separator; two fields take the current year, a year under 100 lies in

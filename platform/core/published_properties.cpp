@@ -127,6 +127,15 @@ std::vector<const TPropInfo*> GetPropList(const TPersistent& obj) {
   return list;
 }
 
+const std::vector<std::string>& ColorIdents() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (const NamedValue& e : kColors) n.push_back(e.name);
+    return n;
+  }();
+  return names;
+}
+
 std::optional<std::string> ColorToIdent(TColor c) { return ToIdent(kColors, c); }
 std::optional<TColor> IdentToColor(std::string_view s) { return FromIdent(kColors, s); }
 std::optional<std::string> CursorToIdent(int c) { return ToIdent(kCursors, c); }
@@ -186,10 +195,117 @@ bool TWinControl::ContainsControl(const TControl* c) const {
   return false;
 }
 
+// ---- fonts, pictures and graphics --------------------------------------------
+
+int TPersistentFont::Size() const {
+  const int px = Height < 0 ? -Height : Height;
+  return (px * 72 + 48) / 96;
+}
+
+void TPersistentFont::SetSize(int points) { Height = -((points * 96 + 36) / 72); }
+
+namespace {
+const char* const kGraphicClasses[] = {"TBitmap", "TIcon", "TPngImage", "TJPEGImage", "TGIFImage"};
+}  // namespace
+
+std::string GraphicClassOfData(std::string_view b) {
+  auto starts = [&](std::string_view head) { return b.substr(0, head.size()) == head; };
+  if (starts("BM") && b.size() > 26) return "TBitmap";
+  if (starts(std::string_view("\x89PNG\r\n\x1a\n", 8))) return "TPngImage";
+  if (starts("\xFF\xD8\xFF")) return "TJPEGImage";
+  if (starts("GIF87a") || starts("GIF89a")) return "TGIFImage";
+  // An icon file: reserved 0, type 1, at least one image.
+  if (starts(std::string_view("\0\0\1\0", 4)) && b.size() > 6 && (b[4] != 0 || b[5] != 0)) return "TIcon";
+  return {};
+}
+
+bool IsGraphicClass(std::string_view name) {
+  for (const char* c : kGraphicClasses)
+    if (SameText(c, name)) return true;
+  return false;
+}
+
+void TPersistentGraphic::SetData(std::string data) {
+  data_ = std::move(data);
+  if (OnChange) OnChange();
+}
+
+void TPersistentPicture::SetGraphic(std::string graphicClass, std::string data) {
+  if (data.empty()) graphicClass.clear();
+  graphicClass_ = std::move(graphicClass);
+  data_ = std::move(data);
+  if (OnChange) OnChange();
+}
+
 TCustomForm::~TCustomForm() {
   BeginDestroy();
   if (OnDestroy) OnDestroy(this);
 }
+
+namespace {
+
+TPersistentFont& FontOf(TPersistent& o) { return static_cast<TPersistentFont&>(o); }
+const TPersistentFont& FontOf(const TPersistent& o) { return static_cast<const TPersistentFont&>(o); }
+
+// An integer property of the font: its type name, how it is read and how it
+// is set.
+TPropInfo FontInteger(const char* name, const char* type, int (*get)(const TPersistentFont&),
+                      void (*set)(TPersistentFont&, int)) {
+  TPropInfo p;
+  p.Name = name;
+  p.Type = {TTypeKind::Integer, type, {}, {}};
+  p.GetOrd = [get](const TPersistent& o) -> std::int64_t { return get(FontOf(o)); };
+  p.SetOrd = [set](TPersistent& o, std::int64_t v) {
+    set(FontOf(o), static_cast<int>(v));
+    FontOf(o).Changed();
+  };
+  return p;
+}
+
+// The published properties of a font, in the order they are stored.
+void RegisterFontClass() {
+  TPropInfo charset = FontInteger(
+      "Charset", "TFontCharset", [](const TPersistentFont& f) { return f.Charset; },
+      [](TPersistentFont& f, int v) { f.Charset = v & 0xFF; });
+  TPropInfo color = FontInteger(
+      "Color", "TColor", [](const TPersistentFont& f) { return static_cast<int>(f.Color); },
+      [](TPersistentFont& f, int v) { f.Color = v; });
+  TPropInfo height = FontInteger(
+      "Height", "Integer", [](const TPersistentFont& f) { return f.Height; },
+      [](TPersistentFont& f, int v) { f.Height = v; });
+  TPropInfo name;
+  name.Name = "Name";
+  name.Type = {TTypeKind::String, "TFontName", {}, {}};
+  name.GetStr = [](const TPersistent& o) { return FontOf(o).Name; };
+  name.SetStr = [](TPersistent& o, const std::string& v) {
+    FontOf(o).Name = v;
+    FontOf(o).Changed();
+  };
+  TPropInfo pitch;
+  pitch.Name = "Pitch";
+  pitch.Type = {TTypeKind::Enumeration, "TFontPitch", {"fpDefault", "fpVariable", "fpFixed"}, {}};
+  pitch.GetOrd = [](const TPersistent& o) -> std::int64_t { return FontOf(o).Pitch; };
+  pitch.SetOrd = [](TPersistent& o, std::int64_t v) {
+    if (v < fpDefault || v > fpFixed) return;
+    FontOf(o).Pitch = static_cast<int>(v);
+    FontOf(o).Changed();
+  };
+  TPropInfo size = FontInteger(
+      "Size", "Integer", [](const TPersistentFont& f) { return f.Size(); },
+      [](TPersistentFont& f, int v) { f.SetSize(v); });
+  size.Stored = false;
+  TPropInfo style;
+  style.Name = "Style";
+  style.Type = {TTypeKind::Set, "TFontStyles", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, {}};
+  style.GetOrd = [](const TPersistent& o) -> std::int64_t { return FontOf(o).Style; };
+  style.SetOrd = [](TPersistent& o, std::int64_t v) {
+    FontOf(o).Style = static_cast<unsigned>(v) & 15u;
+    FontOf(o).Changed();
+  };
+  RegisterPublishedClass("TFont", "TPersistent", {charset, color, height, name, pitch, size, style});
+}
+
+}  // namespace
 
 void RegisterBasicClasses() {
   if (IsRegisteredClass("TComponent")) return;
@@ -240,6 +356,10 @@ void RegisterBasicClasses() {
   RegisterPublishedClass("TStrings", "TPersistent", {});
   RegisterPublishedClass("TStringList", "TStrings", {});
   RegisterPublishedClass("TListBoxStrings", "TStrings", {});
+  RegisterFontClass();
+  RegisterPublishedClass("TGraphic", "TPersistent", {});
+  for (const char* c : kGraphicClasses) RegisterPublishedClass(c, "TGraphic", {});
+  RegisterPublishedClass("TPicture", "TPersistent", {});
 }
 
 }  // namespace qx

@@ -3,7 +3,9 @@
 // A class registers its published properties once (name, type, accessors);
 // code that stores or edits properties by name (the property persistence, its
 // setup dialog) walks them through this registry. Components have a Name and
-// an Owner that frees them; controls add a parent and a rectangle.
+// an Owner that frees them; controls add a parent and a rectangle. Fonts,
+// pictures and graphics are objects of their own that a component's
+// property holds.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,9 @@ struct TPropInfo {
   // Class kinds; an object-valued property without a setter is changed in place.
   std::function<TPersistent*(const TPersistent&)> GetObj;
   std::function<void(TPersistent&, TPersistent*)> SetObj;
+  // False for a property that another one already holds (a font's Size is
+  // its Height): an object's stream leaves it out.
+  bool Stored = true;
 };
 
 class TPersistent {
@@ -64,7 +69,9 @@ bool ObjectInheritsFrom(const TPersistent& obj, std::string_view ancestor);
 const TPropInfo* GetPropInfo(const TPersistent& obj, std::string_view name);
 std::vector<const TPropInfo*> GetPropList(const TPersistent& obj);
 
-// Colour and cursor names ("clRed", "crDrag").
+// Colour and cursor names ("clRed", "crDrag"); ColorIdents lists every colour
+// name, the sixteen plain colours first.
+const std::vector<std::string>& ColorIdents();
 std::optional<std::string> ColorToIdent(TColor c);
 std::optional<TColor> IdentToColor(std::string_view s);
 std::optional<std::string> CursorToIdent(int c);
@@ -160,7 +167,73 @@ class TPersistentStrings : public TPersistent {
   std::string className_;
 };
 
-// Registers the classes above and "TFont"-free basics; safe to call again.
+// ---- fonts, pictures and graphics --------------------------------------------
+
+enum TFontPitch { fpDefault, fpVariable, fpFixed };
+
+// A font as a property holds it (class "TFont"). Height is in pixels, a
+// negative one being the character height; Size is the same in points at the
+// screen's 96 pixels per inch. OnChange runs after a published property
+// changed.
+class TPersistentFont : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TFont"; }
+  std::string Name = "MS Sans Serif";
+  int Height = -11;
+  unsigned Style = 0;  // bold 1, italic 2, underline 4, strike-out 8
+  TColor Color = clWindowText;
+  int Charset = 1;  // the default character set
+  int Pitch = fpDefault;
+  int Size() const;
+  void SetSize(int points);
+  void Changed() {
+    if (OnChange) OnChange();
+  }
+  std::function<void()> OnChange;
+};
+
+// The graphic classes by the first bytes of a picture file: "TBitmap",
+// "TIcon", "TPngImage", "TJPEGImage", "TGIFImage"; empty when none reads it.
+std::string GraphicClassOfData(std::string_view bytes);
+bool IsGraphicClass(std::string_view name);
+
+// A graphic held as the bytes of its picture file (class "TBitmap",
+// "TIcon", ... as made); empty when it holds none.
+class TPersistentGraphic : public TPersistent {
+ public:
+  explicit TPersistentGraphic(std::string className = "TBitmap") : className_(std::move(className)) {}
+  std::string ClassName() const override { return className_; }
+  const std::string& Data() const { return data_; }
+  bool Empty() const { return data_.empty(); }
+  void SetData(std::string data);
+  void Clear() { SetData({}); }
+  std::function<void()> OnChange;
+
+ private:
+  std::string className_;
+  std::string data_;
+};
+
+// A picture (class "TPicture"): the graphic it holds, as the bytes of its
+// picture file and the class that reads them; empty when it holds none.
+class TPersistentPicture : public TPersistent {
+ public:
+  std::string ClassName() const override { return "TPicture"; }
+  const std::string& GraphicClass() const { return graphicClass_; }
+  const std::string& Data() const { return data_; }
+  bool Empty() const { return data_.empty(); }
+  // A graphic class and its file's bytes; empty bytes clear the picture.
+  void SetGraphic(std::string graphicClass, std::string data);
+  void Clear() { SetGraphic({}, {}); }
+  std::function<void()> OnChange;
+
+ private:
+  std::string graphicClass_;
+  std::string data_;
+};
+
+// Registers the classes above, fonts, pictures and graphics; safe to call
+// again.
 void RegisterBasicClasses();
 
 }  // namespace qx

@@ -42,7 +42,14 @@ TPopupCloser& Closer() {
   return *closer;
 }
 
+THelpContextHost g_defaultHelpContextHost;
+THelpContextHost* g_helpContextHost = nullptr;
+
 }  // namespace
+
+void SetHelpContextHost(THelpContextHost* host) { g_helpContextHost = host; }
+THelpContextHost& CurrentHelpContextHost() { return g_helpContextHost ? *g_helpContextHost : g_defaultHelpContextHost; }
+void ApplicationHelpContext(int topic) { CurrentHelpContextHost().HelpContext(topic); }
 
 int HelpContextOf(const QWidget* control) { return control ? control->property(kHelpContextProperty).toInt() : 0; }
 

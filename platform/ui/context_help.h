@@ -1,7 +1,8 @@
 #pragma once
 // Context help of controls: the help context number a control carries, the
-// short help text it shows for it, and the small pop-up that shows that text
-// at a screen point until the next click or key.
+// short help text it shows for it, the small pop-up that shows that text at a
+// screen point until the next click or key, and the application's help by
+// context number.
 
 #include <QPoint>
 #include <QWidget>
@@ -23,5 +24,19 @@ std::string HelpTextOf(const QWidget* control);
 void ShowHelpPopup(const std::string& text, QPoint globalPos);
 // The help pop-up (nullptr before it was first shown).
 const THintWindow* HelpPopup();
+
+// The application's help at a context number: what the program shows for a
+// help topic a control carries. Without a host nothing shows (the program
+// has no help file of numbered topics).
+class THelpContextHost {
+ public:
+  virtual ~THelpContextHost() = default;
+  virtual void HelpContext(int /*topic*/) {}
+};
+// Installs a host (not owned); nullptr brings the default back.
+void SetHelpContextHost(THelpContextHost* host);
+THelpContextHost& CurrentHelpContextHost();
+// The application's help for Topic, through the installed host.
+void ApplicationHelpContext(int topic);
 
 }  // namespace qx

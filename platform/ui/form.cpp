@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -672,6 +673,19 @@ void TForm::SetKeyPreview(bool on) {
 
 void TForm::keyPressEvent(QKeyEvent* e) {
   if (!keyPreview_ && KeyHandled(OnKeyDown, e)) return;
+  if (e->key() == Qt::Key_F1 && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+    // F1 that nothing took asks for the context help of the control with the
+    // focus, or of the form itself when none of its controls has it.
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* control = focus && focus != client_ && OwningForm(focus) == this ? focus : this;
+    TContextHelpEvent request(control, QCursor::pos());
+    request.setAccepted(false);
+    QCoreApplication::sendEvent(this, &request);
+    if (request.isAccepted()) {
+      e->accept();
+      return;
+    }
+  }
   if (emulated_ && border_ != bsNone && e->key() == Qt::Key_Space && e->modifiers() == Qt::AltModifier) {
     const TFrameSizes f = NCSizes();
     ShowSystemMenu(mapToGlobal(QPoint(f.FrameWidth, f.FrameHeight + f.CaptionHeight)));

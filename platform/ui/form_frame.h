@@ -212,9 +212,12 @@ class TEraseBackgroundEvent : public QEvent {
   QImage* Image;
 };
 
-// Context help asked for by a click in the help mode: Control is the
-// control under the point (a disabled one too), nullptr on the form itself;
-// GlobalPos is the point.  The form does nothing more with it.
+// Context help asked for by a click in the help mode (Control is the control
+// under the point, a disabled one too, nullptr on the form itself), or by F1
+// (Control is the control with the focus, or the form); GlobalPos is the
+// point, or the mouse pointer's place for F1.  The form does nothing more
+// with it; a hook that answers it accepts it, and an F1 that none answered
+// goes on as any other key.
 class TContextHelpEvent : public QEvent {
  public:
   TContextHelpEvent(QWidget* control, QPoint globalPos)

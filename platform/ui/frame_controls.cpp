@@ -57,10 +57,48 @@ void DrawEdge(TCanvas& canvas, TRect& rect, unsigned edge, unsigned flags) {
   if (flags & bfAdjust) rect = r;
 }
 
+namespace {
+
+// A caption's close button: the raised face, a cross of two-pixel strokes
+// in its middle (down and right by one while pushed).
+void DrawCaptionClose(TCanvas& canvas, const TRect& rect, unsigned state) {
+  TRect r = rect;
+  canvas.Brush = {clBtnFace, bsSolid};
+  canvas.FillRect(r);
+  DrawEdge(canvas, r, state & dfcsPushed ? edgeSunken : edgeRaised, bfRect | bfAdjust);
+  const int side = std::min(r.Width(), r.Height());
+  const int arm = std::max(1, (side - 4) / 2);
+  const int shift = state & dfcsPushed ? 1 : 0;
+  const int cx = r.Left + (r.Width() - 1) / 2 + shift, cy = r.Top + (r.Height() - 1) / 2 + shift;
+  auto cross = [&](int dx, int dy, TColor c) {
+    canvas.Pen = {c, 1, psSolid, pmCopy};
+    for (int w = 0; w < 2; ++w) {
+      canvas.MoveTo(cx - arm + dx + w, cy - arm + dy);
+      canvas.LineTo(cx + arm + dx + w, cy + arm + dy + 1);
+      canvas.MoveTo(cx - arm + dx + w, cy + arm + dy);
+      canvas.LineTo(cx + arm + dx + w, cy - arm + dy - 1);
+    }
+  };
+  if (state & dfcsInactive) {
+    cross(1, 1, clBtnHighlight);
+    cross(0, 0, clBtnShadow);
+  } else {
+    cross(0, 0, clBtnText);
+  }
+}
+
+}  // namespace
+
 void DrawFrameControl(TCanvas& canvas, const TRect& rect, unsigned kind, unsigned state) {
-  if (kind != dfcButton || rect.Width() <= 0 || rect.Height() <= 0) return;
+  if ((kind != dfcButton && kind != dfcCaption) || rect.Width() <= 0 || rect.Height() <= 0) return;
   const TPen savedPen = canvas.Pen;
   const TBrush savedBrush = canvas.Brush;
+  if (kind == dfcCaption) {
+    DrawCaptionClose(canvas, rect, state);
+    canvas.Pen = savedPen;
+    canvas.Brush = savedBrush;
+    return;
+  }
   const bool inactive = state & dfcsInactive;
   if ((state & 0xFF) == dfcsButtonPush) {
     TRect r = rect;

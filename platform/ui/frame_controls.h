@@ -39,8 +39,11 @@ enum TEdgeFlagBits : unsigned {
 // part inside it, with bfMiddle that part is filled with the button face.
 void DrawEdge(TCanvas& canvas, TRect& r, unsigned edge, unsigned flags);
 
-// Frame control kinds and states (buttons only).
+// Frame control kinds and states: buttons, and the close button of a
+// caption.
 enum TFrameControlBits : unsigned {
+  dfcCaption = 1,
+  dfcsCaptionClose = 0,
   dfcButton = 4,
   dfcsButtonCheck = 0,
   dfcsButtonRadio = 4,
@@ -52,7 +55,8 @@ enum TFrameControlBits : unsigned {
   dfcsMono = 0x8000,
 };
 
-// Draws a check box, radio button or push button face filling R.
+// Draws a check box, radio button or push button face, or a caption's close
+// button (a raised face with a cross), filling R.
 void DrawFrameControl(TCanvas& canvas, const TRect& r, unsigned kind, unsigned state);
 
 // Draws the bitmap with its top left corner at (x, y); its pixels of the

@@ -244,7 +244,8 @@ void TMenuItem::SetCaption(const std::string& c) {
   caption_ = c;
   if (!action_) return;
   action_->setSeparator(c == "-");
-  action_->setText(ToQ(c));
+  // A separator is a line; its "-" would show as a section title.
+  action_->setText(c == "-" ? QString() : ToQ(c));
   if (menu_) menu_->setTitle(ToQ(c));
 }
 

@@ -2,9 +2,13 @@
 
 #include <QGridLayout>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
+#include <algorithm>
 
+#include "platform/ui/canvas.h"
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/form.h"
 
@@ -55,6 +59,51 @@ TListBox::TListBox(QWidget* parent) : TControlOf<QListWidget>(parent) {
     if (!quiet_) Fire(OnClick);
   });
   QObject::connect(this, &QListWidget::itemDoubleClicked, this, [this] { Fire(OnDblClick); });
+}
+
+namespace {
+
+// Draws the items of an owner-drawn list box through its OnDrawItem, each on
+// a canvas of its own size.
+class TOwnerDrawItems : public QStyledItemDelegate {
+ public:
+  explicit TOwnerDrawItems(TListBox* box) : QStyledItemDelegate(box), box_(box) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), box_->ItemHeight()};
+  }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (option.rect.isEmpty()) return;
+    const bool selected = option.state & QStyle::State_Selected;
+    QImage item(option.rect.size(), QImage::Format_RGB32);
+    TCanvas canvas(&item);
+    canvas.Brush.Color = selected ? clHighlight : clWindow;
+    canvas.Font.Color = selected ? clHighlightText : clWindowText;
+    const TRect rect{0, 0, item.width(), item.height()};
+    canvas.FillRect(rect);
+    unsigned state = selected ? static_cast<unsigned>(odSelected) : 0u;
+    if ((option.state & QStyle::State_HasFocus) && box_->hasFocus()) state |= odFocused;
+    if (box_->OnDrawItem) Guarded([&] { box_->OnDrawItem(canvas, index.row(), rect, state); });
+    if (state & odFocused) canvas.DrawFocusRect(rect);
+    painter->drawImage(option.rect.topLeft(), item);
+  }
+
+ private:
+  TListBox* box_;
+};
+
+}  // namespace
+
+void TListBox::SetOwnerDrawFixed(int itemHeight) {
+  itemHeight_ = std::max(0, itemHeight);
+  QAbstractItemDelegate* old = itemDelegate();
+  if (itemHeight_ > 0) {
+    if (!dynamic_cast<TOwnerDrawItems*>(old)) setItemDelegate(new TOwnerDrawItems(this));
+    setUniformItemSizes(true);
+  } else if (dynamic_cast<TOwnerDrawItems*>(old)) {
+    setItemDelegate(new QStyledItemDelegate(this));
+  }
+  if (old != itemDelegate() && old && old->parent() == this) old->deleteLater();
+  doItemsLayout();
 }
 
 void TListBox::Clear() {
@@ -111,10 +160,26 @@ TComboBox::TComboBox(QWidget* parent, TComboStyle style) : TControlOf<QComboBox>
   QObject::connect(this, &QComboBox::activated, this, [this] {
     if (!quiet_) Fire(OnChange);
   });
-  if (QLineEdit* e = lineEdit())
+  if (QLineEdit* e = lineEdit()) {
     QObject::connect(e, &QLineEdit::textEdited, this, [this] {
       if (!quiet_) Fire(OnChange);
     });
+    e->installEventFilter(this);
+  }
+}
+
+bool TComboBox::eventFilter(QObject* watched, QEvent* event) {
+  // The text selects its word as usual, and the box reports the double click.
+  if (watched == lineEdit() && event->type() == QEvent::MouseButtonDblClick) Fire(OnDblClick);
+  return QComboBox::eventFilter(watched, event);
+}
+
+void TComboBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (OnDblClick) {
+    Fire(OnDblClick);
+    return;
+  }
+  QComboBox::mouseDoubleClickEvent(event);
 }
 
 void TComboBox::SetItems(const std::vector<std::string>& items) {

@@ -121,9 +121,21 @@ class TCheckBox : public TControlOf<QCheckBox> {
   std::function<void()> OnClick;
 };
 
+class TCanvas;
+struct TRect;
+
+// The state of an item an owner draws: selected, and holding the focus.
+enum TOwnerDrawStateBits : unsigned { odSelected = 1, odFocused = 16 };
+
 class TListBox : public TControlOf<QListWidget> {
  public:
   explicit TListBox(QWidget* parent);
+  // Owner-drawn items of one height: OnDrawItem draws each item on a canvas
+  // of the item's size (Rect is the whole item on it), which comes with the
+  // brush and font colours of the item's state; 0 goes back to plain items.
+  void SetOwnerDrawFixed(int itemHeight);
+  int ItemHeight() const { return itemHeight_; }
+  std::function<void(TCanvas& canvas, int index, const TRect& rect, unsigned state)> OnDrawItem;
   int Count() const { return count(); }
   void Add(const std::string& s) { addItem(ToQ(s)); }
   void Clear();
@@ -140,6 +152,7 @@ class TListBox : public TControlOf<QListWidget> {
 
  private:
   bool quiet_ = false;
+  int itemHeight_ = 0;
 };
 
 enum TComboStyle { csDropDown, csDropDownList };
@@ -157,6 +170,12 @@ class TComboBox : public TControlOf<QComboBox> {
   std::string Text() const { return FromQ(currentText()); }
   void SetText(const std::string& t);
   std::function<void()> OnChange;
+  // A double click on the box (on its text where it has one).
+  std::function<void()> OnDblClick;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   bool quiet_ = false;

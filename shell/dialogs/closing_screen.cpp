@@ -99,10 +99,14 @@ TCloseForm::TCloseForm() : TForm(qx::fsStayOnTop) {
   BvButton1->OnClick = [this] { BvButton1Click(); };
   BvButton2->OnClick = [this] { BvButton2Click(); };
   BvButton3->OnClick = [this] { BvButton3Click(); };
+  // Grey buttons with a white 13-pixel caption.
+  qx::TFont font;
+  font.Name = "Comic Sans MS";
+  font.Height = -13;
+  font.Color = qx::clWhite;
   for (qx::TBvButton* b : {BvButton1, BvButton2, BvButton3}) {
-    QPalette p = b->palette();
-    p.setColor(QPalette::Button, QColor(192, 192, 192));
-    b->setPalette(p);
+    b->SetColor(qx::clGray);
+    b->SetFont(font);
   }
   // A label of the designer's that nothing shows.
   auto* label = new qx::TLabel(Panel2, "Maximum Number of Time Periods (changes the next time you load this model)");

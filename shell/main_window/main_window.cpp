@@ -88,6 +88,11 @@ TRtgForm::TRtgForm() {
   PopupMenu1->SetColor(qx::clSilver);
   PopupMenu1->Background().SetStyle(qx::skin::oxmSolid);
   PopupMenu1->Background().SetGradient(qx::clWhite);
+  // A second pop-up menu of one item (its caption and command unnamed); no
+  // control opens it.
+  oxPopupMenu1 = new qx::skin::ToxPopupMenu(this);
+  oxPopupMenu1->SetOptions(qx::skin::oxmMultiLine | qx::skin::oxmUseTagAsImageIndex);
+  oxPopupMenu1->Items()->Add("");
   Timer1 = MakeTimer(this, "Timer1", 5000, false, [] {});
   Timer2 = MakeTimer(this, "Timer2", 1000, false, [this] { Timer2Timer(); });
   Timer3 = MakeTimer(this, "Timer3", 1000, false, [this] { Timer3Timer(); });

@@ -60,6 +60,7 @@ class TRtgForm : public qx::TMainForm {
   qx::TButton* StartButton = nullptr;
   qx::TButton* oxGraphicButton1 = nullptr;  // the "Start" speed button
   qx::skin::ToxPopupMenu* PopupMenu1 = nullptr;  // the Start menu
+  qx::skin::ToxPopupMenu* oxPopupMenu1 = nullptr;  // one item; nothing opens it
   // The Start menu's pictures, 32 x 32; an entry shows the one its tag names.
   qx::TImageList ImageList1;
   qx::skin::ToxMenu* MainMenu1 = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/object_classes.h"
 #include "html/qt/layout_error_boxes.h"
 #include "platform/ui/application.h"
+#include "platform/ui/context_help.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menus.h"
@@ -280,7 +281,8 @@ void WireMainCommands() {
   SetMainCommandHost(&commands);
 }
 
-// F1 in an open menu shows the help window at the topic of the active form.
+// F1 in an open menu, and the help of a context number, show the help window
+// at the topic of the active form.
 void WireMenuHelp() {
   class ProgramMenuHelp : public qx::TMenuHelpHost {
    public:
@@ -288,6 +290,15 @@ void WireMenuHelp() {
   };
   static ProgramMenuHelp help;
   qx::SetMenuHelpHost(&help);
+  // The help of a control's context number (F1 on a decorated window) is the
+  // help window at the topic of the active form: the program has no help
+  // file of numbered topics.
+  class ProgramContextHelp : public qx::THelpContextHost {
+   public:
+    void HelpContext(int) override { eng::ShowHelpWindow(); }
+  };
+  static ProgramContextHelp contextHelp;
+  qx::SetHelpContextHost(&contextHelp);
 }
 
 }  // namespace

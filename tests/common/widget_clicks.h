@@ -28,6 +28,18 @@ inline void ClickAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButt
   QTest::mouseClick(top->windowHandle(), button, keys, w->mapTo(top, at));
 }
 
+// A double click at At, a point of W: two clicks the window system makes a
+// double click of.
+inline void DoubleClickAt(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+  QWidget* top = w->window();
+  if (!w->isVisible() || top->windowHandle() == nullptr || !w->rect().contains(at) ||
+      !top->rect().contains(w->mapTo(top, at))) {
+    ADD_FAILURE() << "the point to double-click does not show";
+    return;
+  }
+  QTest::mouseDClick(top->windowHandle(), button, {}, w->mapTo(top, at));
+}
+
 // A click in the middle of a control.
 inline void ClickOn(QWidget* w, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = {}) {
   ClickAt(w, w->rect().center(), button, keys);

@@ -160,6 +160,36 @@ TEST_F(ButtonOnForm, AcceleratorLetterClicks) {
   EXPECT_EQ(clicksA_, 1);
 }
 
+TEST_F(ButtonOnForm, ToolbarButtonAcceleratorClicksAndPutsItDownInAGroup) {
+  auto* open = new TBvToolbarButton(form_);
+  open->SetBounds(200, 100, 60, 25);
+  open->SetCaption("&Open");
+  open->show();
+  int clicks = 0;
+  open->OnClick = [&] { ++clicks; };
+  Focus(edit_);
+  QTest::keyClick(edit_, Qt::Key_O, Qt::AltModifier);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(open->Down());
+  open->GroupIndex = 1;
+  QTest::keyClick(edit_, Qt::Key_O, Qt::AltModifier);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_TRUE(open->Down());
+  // Not while disabled, hidden, or with the caption hidden.
+  open->setEnabled(false);
+  QTest::keyClick(edit_, Qt::Key_O, Qt::AltModifier);
+  open->setEnabled(true);
+  open->hide();
+  QTest::keyClick(edit_, Qt::Key_O, Qt::AltModifier);
+  open->show();
+  open->SetShowCaption(false);
+  QTest::keyClick(edit_, Qt::Key_O, Qt::AltModifier);
+  EXPECT_EQ(clicks, 2);
+  open->SetShowCaption(true);
+  QTest::keyClick(edit_, Qt::Key_O, Qt::AltModifier);
+  EXPECT_EQ(clicks, 3);
+}
+
 TEST_F(ButtonOnForm, GreyButtonDrawsTintedFrames) {
   a_->SetColor(clGray);
   a_->SetCaption("");

@@ -83,8 +83,9 @@ TEST(CustomDraw, ItemBackgroundIsPainted) {
   const QImage shot = list.viewport()->grab().toImage();
   const QRect second = list.visualItemRect(list.topLevelItem(1));
   const QRect first = list.visualItemRect(list.topLevelItem(0));
-  EXPECT_EQ(shot.pixelColor(second.right() - 4, second.center().y()), QColor(0, 255, 0));
-  EXPECT_NE(shot.pixelColor(first.right() - 4, first.center().y()), QColor(0, 255, 0));
+  // The margin right of the name.
+  EXPECT_EQ(shot.pixelColor(second.right() - 1, second.center().y()), QColor(0, 255, 0));
+  EXPECT_NE(shot.pixelColor(first.right() - 1, first.center().y()), QColor(0, 255, 0));
 }
 
 TEST(CustomDraw, ShiftF10AndMenuKeyOpenTheNodeMenuF10AloneDoesNot) {

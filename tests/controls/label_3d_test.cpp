@@ -288,5 +288,35 @@ TEST_F(LabelOnForm, LayoutAlignmentAndTextStyles) {
   EXPECT_EQ(black, 0);
 }
 
+// Flat rotation at angle 0 (what writing roFlat leaves) turns the text about
+// the centre: its middle row sits at the centre point, not at the top.
+TEST_F(LabelOnForm, FlatRotationAtAngleZeroCentresTheText) {
+  TBvLabel label(form_->Client(), "Hi");
+  label.SetAutoSize(false);
+  label.SetBounds(0, 0, 120, 60);
+  TFont f;
+  f.Name = "Arial";
+  f.Height = -16;
+  f.Color = clBlack;
+  label.SetFont(f);
+  label.SetTextStyle(tsNormal);
+  label.SetAlignment(taCenter);
+  Show();
+  const QRect plain = InkBox(label.grab().toImage(), clSilver);
+  label.SetRotation(roFlat);
+  ASSERT_EQ(label.Angle(), 0);
+  const QRect flat = InkBox(label.grab().toImage(), clSilver);
+  ASSERT_FALSE(plain.isEmpty());
+  ASSERT_FALSE(flat.isEmpty());
+  EXPECT_LT(plain.top(), 10);
+  EXPECT_NEAR(flat.center().y(), 30, 4);
+  EXPECT_NEAR(flat.center().x(), 60, 4);
+  // Left-aligned it starts at the left edge, still about the middle row.
+  label.SetAlignment(taLeftJustify);
+  const QRect left = InkBox(label.grab().toImage(), clSilver);
+  EXPECT_LT(left.left(), 5);
+  EXPECT_NEAR(left.center().y(), 30, 4);
+}
+
 }  // namespace
 }  // namespace qx

@@ -94,6 +94,71 @@ TEST_F(PanelOnForm, StoredOrderSkipsUnknownNamesAndAppendsTheRest) {
   Named<TBvToolbarButton>(form_->Client(), "Elsewhere", 25, 25);
   bar->SetToolbarControls({"C", "Gone", "Elsewhere", "A"});
   EXPECT_EQ(bar->Controls(), (std::vector<QWidget*>{c, a, b}));
+  // Stored names are found whatever their case.
+  bar->SetToolbarControls({"b", "c"});
+  EXPECT_EQ(bar->Controls(), (std::vector<QWidget*>{b, c, a}));
+}
+
+// A dock site with a dock manager: each docked control under a 13-pixel
+// band in the active caption's colour, its caption and a close button
+// (down the left in a panel at the top); the close button hides it and the
+// others take its room.
+TEST_F(PanelOnForm, DockManagerPutsDockedControlsUnderCaptionBands) {
+  auto* site = new TBvCustomPanel(form_->Client());
+  site->SetBounds(10, 10, 200, 160);
+  EXPECT_TRUE(site->ShowDockClientCaptions());
+  site->SetDockSite(true);
+  site->SetUseDockManager(true);
+  ASSERT_NE(site->DockManager(), nullptr);
+  auto* one = new TPanel(form_->Client(), "");
+  one->setWindowTitle("One");
+  auto* two = new TPanel(form_->Client(), "");
+  two->setWindowTitle("Two");
+  ASSERT_TRUE(site->DockClient(one));
+  ASSERT_TRUE(site->DockClient(two));
+  Show();
+  const TRect content = site->AlignRect();
+  const int half = content.Height() / 2;
+  EXPECT_EQ(one->geometry(), QRect(content.Left, content.Top + 13, content.Width(), half - 13));
+  EXPECT_EQ(two->geometry(),
+            QRect(content.Left, content.Top + half + 13, content.Width(), content.Height() - half - 13));
+
+  const QImage shot = site->grab().toImage();
+  const TRect band = site->DockManager()->CaptionRect(one);
+  const TRect close = site->DockManager()->CloseRect(one);
+  EXPECT_EQ(close.Left, band.Right - 14);
+  EXPECT_EQ(close.Bottom, band.Top + 12);
+  int caption = 0, text = 0, cross = 0;
+  for (int y = band.Top; y < band.Bottom; ++y)
+    for (int x = band.Left; x < close.Left; ++x) {
+      const TColor c = FromQColor(shot.pixelColor(x, y));
+      caption += c == ColorToRGB(clActiveCaption);
+      // The caption's ink, smoothed into the ground at its edges.
+      text += c != ColorToRGB(clActiveCaption);
+    }
+  for (int y = close.Top; y < close.Bottom; ++y)
+    for (int x = close.Left; x < close.Right; ++x) cross += FromQColor(shot.pixelColor(x, y)) == ColorToRGB(clBtnText);
+  EXPECT_GT(caption, band.Width() * 13 / 2) << "the band's ground";
+  EXPECT_GT(text, 5) << "the caption";
+  EXPECT_GT(cross, 6) << "the close button's cross";
+
+  // The close button hides its control; the other takes the whole room.
+  QTest::mouseClick(site, Qt::LeftButton, {}, QPoint(close.Left + 5, close.Top + 5));
+  EXPECT_TRUE(one->isHidden());
+  EXPECT_EQ(two->geometry(), QRect(content.Left, content.Top + 13, content.Width(), content.Height() - 13));
+
+  // At the top of its form the bands run down the left side.
+  site->SetAlign(alTop);
+  QApplication::processEvents();
+  const TRect top = site->AlignRect();
+  EXPECT_EQ(two->geometry(), QRect(top.Left + 13, top.Top, top.Width() - 13, top.Height()));
+  EXPECT_EQ(site->DockManager()->CloseRect(two).Right, top.Left + 12);
+
+  // Without captions: a plain 12-pixel grabber of the button face.
+  site->SetShowDockClientCaptions(false);
+  EXPECT_EQ(two->x(), top.Left + 12);
+  const QImage plain = site->grab().toImage();
+  EXPECT_NE(FromQColor(plain.pixelColor(top.Left + 6, top.Bottom - 20)), ColorToRGB(clActiveCaption));
 }
 
 TEST_F(PanelOnForm, NarrowToolbarWrapsToASecondRow) {

@@ -3,23 +3,28 @@
 // redirected there too, so the trash and the settings stay inside).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QWheelEvent>
-#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-#include <QMenu>
+#include <QWheelEvent>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -27,6 +32,7 @@
 
 #include "controls/shell_list.h"
 #include "controls/shell_tree.h"
+#include "platform/core/format_settings.h"
 #include "platform/core/registry.h"
 #include "platform/ui/drag_drop.h"
 #include "platform/ui/message_boxes.h"
@@ -43,6 +49,7 @@ namespace {
 namespace fs = std::filesystem;
 using qx::testing::ClickAt;
 using qx::testing::ClickColumnHeader;
+using qx::testing::DoubleClickAt;
 using qx::testing::ScopedEnv;
 using qx::testing::ScratchDir;
 
@@ -210,6 +217,59 @@ TEST_F(ShellViews, NewFileShowsAfterTheDelay) {
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"new.txt", "old.txt"}));
 }
 
+TEST_F(ShellViews, ModifiedShowsTheShortDateAndTimeWithoutSeconds) {
+  WriteFile(work() / "page.htm", "x");
+  const QDateTime when(QDate(2026, 12, 13), QTime(19, 28, 26));
+  const timespec times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (work() / "page.htm").c_str(), times, 0), 0);
+  struct Case {
+    char separator;
+    const char* longTime;
+    const char* shown;
+  } cases[] = {{':', "hh:nn:ss", "12/13/2026 19:28"}, {'.', "hh.nn.ss", "12/13/2026 19.28"}};
+  for (const Case& c : cases) {
+    FormatSettings settings;
+    settings.TimeSeparator = c.separator;
+    settings.LongTimeFormat = c.longTime;
+    ScopedFormatSettings scoped(settings);
+    TFsShellList list(nullptr);
+    ShowIn(list, work().string(), vsReport);
+    EXPECT_EQ(list.Cell(0, 3), c.shown);
+  }
+}
+
+TEST_F(ShellViews, EveryItemIsToldBeforeItsDataGoes) {
+  WriteFile(work() / "a.htm", "");
+  WriteFile(work() / "b.txt", "");
+  fs::create_directories(work() / "sub");
+  WriteFile(work() / "sub/c.htm", "");
+  std::multiset<std::string> gone;
+  TFsShellList list(nullptr);
+  list.OnDeleteItem = [&](TFsCustomShellList* sender, int item, TFsShListData* data) {
+    EXPECT_EQ(sender->ItemData(item), data);
+    gone.insert(data->GetPath());
+  };
+  ShowIn(list, work().string(), vsList);
+  const auto paths = [&](std::initializer_list<const char*> names) {
+    std::multiset<std::string> out;
+    for (const char* n : names) out.insert((work() / n).string());
+    return out;
+  };
+  // F5 fills the list afresh.
+  ClickAt(list.viewport(), RowCentre(list, 0));
+  QTest::keyClick(&list, Qt::Key_F5);
+  EXPECT_EQ(gone, paths({"a.htm", "b.txt", "sub"}));
+  gone.clear();
+  // So does a new filter.
+  list.SetFileFilter("*.htm");
+  EXPECT_EQ(gone, paths({"a.htm", "b.txt", "sub"}));
+  gone.clear();
+  // Opening a folder empties the list before it shows the folder.
+  DoubleClickAt(list.viewport(), RowCentre(list, RowOf(list, "sub")));
+  EXPECT_EQ(Captions(list), (std::vector<std::string>{"c.htm"}));
+  EXPECT_EQ(gone, paths({"a.htm", "sub"}));
+}
+
 TEST_F(ShellViews, DelMovesTheSelectedFileToTheTrash) {
   WriteFile(work() / "gone.txt", "bye");
   WriteFile(work() / "kept.txt", "stay");
@@ -350,12 +410,11 @@ TEST_F(ShellViews, DoubleClickOpensADocumentUnlessTheFormHandlesIt) {
   ScriptedInteraction script;
   ScopedInteraction scoped(&script);
   const QPoint at = RowCentre(list, 0);
-  ClickAt(list.viewport(), at);
-  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  DoubleClickAt(list.viewport(), at);
   ASSERT_EQ(script.Texts(ScriptedInteraction::kOpen).size(), 1u);
   EXPECT_EQ(script.Texts(ScriptedInteraction::kOpen)[0], (work() / "page.htm").string());
   list.OnDblClickOpen = [](TFsCustomShellList*, bool& handled) { handled = true; };
-  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  DoubleClickAt(list.viewport(), at);
   EXPECT_EQ(script.Texts(ScriptedInteraction::kOpen).size(), 1u);
 }
 
@@ -377,7 +436,9 @@ TEST_F(ShellViews, AnObjectHeldNearTheBottomScrollsOneLineAtATime) {
   QApplication::sendEvent(list.viewport(), &soon);
   // Not yet, where less than 100 ms passed since the drag came in (a busy
   // machine may take longer between the two events: then it has stepped).
-  if (sinceEnter.elapsed() < 100) EXPECT_EQ(bar->value(), 0);
+  if (sinceEnter.elapsed() < 100) {
+    EXPECT_EQ(bar->value(), 0);
+  }
   const int before = bar->value();
   QTest::qWait(120);
   QDragMoveEvent later(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
@@ -393,8 +454,7 @@ TEST_F(ShellViews, DoubleClickOnALinkToAFolderOpensIt) {
   TFsShellList list(nullptr);
   ShowIn(list, work().string(), vsList);
   const QPoint at = RowCentre(list, RowOf(list, "shortcut"));
-  ClickAt(list.viewport(), at);
-  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  DoubleClickAt(list.viewport(), at);
   EXPECT_EQ(list.Folder().GetPath(), (dir_.path() / "target").string());
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"deep"}));
 }
@@ -416,25 +476,136 @@ TEST_F(ShellViews, TheWheelScrollsByTheUsersLines) {
   EXPECT_EQ(bar->value(), 0);
 }
 
+// How each view style places the items of a folder, as drawn and as the
+// mouse, the keys and the wheel find them.
+QRect ItemRect(TFsCustomShellList& list, int row) { return list.visualItemRect(list.topLevelItem(row)); }
+
+bool InkIn(const QImage& shot, QRect r, QRgb ground) {
+  int ink = 0;
+  for (int y = std::max(0, r.top()); y <= std::min(shot.height() - 1, r.bottom()); ++y)
+    for (int x = std::max(0, r.left()); x <= std::min(shot.width() - 1, r.right()); ++x)
+      ink += shot.pixel(x, y) != ground;
+  return ink > 8;
+}
+
+void Wheel(TFsCustomShellList& list, int delta) {
+  const QPoint at(50, 50);
+  QWheelEvent e(at, list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list.viewport(), &e);
+}
+
+class ViewStyles : public ShellViews {
+ protected:
+  ViewStyles() {
+    // More than a 300 by 200 view shows at once in any style.
+    for (int i = 0; i < 60; ++i) WriteFile(work() / ("file" + std::to_string(10 + i) + ".txt"), "");
+  }
+  // The row of the first item that starts the next line of the flow.
+  static int PerLine(TFsCustomShellList& list, bool columns) {
+    const QRect first = ItemRect(list, 0);
+    for (int i = 1; i < list.Count(); ++i)
+      if (columns ? ItemRect(list, i).left() > first.left() : ItemRect(list, i).top() > first.top()) return i;
+    return list.Count();
+  }
+};
+
+TEST_F(ViewStyles, ListFlowsDownInColumnsAndScrollsSideways) {
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsList);
+  const int perColumn = PerLine(list, true);
+  ASSERT_GT(perColumn, 2);
+  ASSERT_LT(perColumn, list.Count());
+  const QRect first = ItemRect(list, 0), below = ItemRect(list, 1), beside = ItemRect(list, perColumn);
+  EXPECT_EQ(below.left(), first.left());
+  EXPECT_GT(below.top(), first.top());
+  EXPECT_EQ(beside.top(), first.top());
+  EXPECT_LT(first.width(), 150) << "an item is as wide as its icon and name";
+  EXPECT_GT(list.horizontalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(list.horizontalScrollBar()->isVisible());
+  EXPECT_EQ(list.verticalScrollBar()->maximum(), 0);
+  // What shows: names in the first and the second column.
+  const QImage shot = list.viewport()->grab().toImage();
+  const QRgb ground = shot.pixel(list.viewport()->width() - 1, list.viewport()->height() - 1);
+  EXPECT_TRUE(InkIn(shot, first, ground));
+  EXPECT_TRUE(InkIn(shot, beside, ground));
+  // Clicks find the item under the pointer; the arrows move along the flow.
+  ClickAt(list.viewport(), beside.center());
+  EXPECT_EQ(list.FirstSelected(), perColumn);
+  QTest::keyClick(&list, Qt::Key_Down);
+  EXPECT_EQ(list.Focused(), perColumn + 1);
+  QTest::keyClick(&list, Qt::Key_Left);
+  EXPECT_EQ(list.Focused(), 1);
+  QTest::keyClick(&list, Qt::Key_Up);
+  EXPECT_EQ(list.Focused(), 0);
+  // The wheel turns the list a column to the side.
+  Wheel(list, -120);
+  EXPECT_EQ(ItemRect(list, perColumn).left(), first.left());
+  Wheel(list, 120);
+  EXPECT_EQ(ItemRect(list, 0).left(), first.left());
+}
+
+TEST_F(ViewStyles, IconStylesFillRowsAcrossAndScrollDown) {
+  struct Case {
+    TViewStyle style;
+    int minHeight;
+  } cases[] = {{vsSmallIcon, 16}, {vsIcon, 40}};
+  for (const Case& c : cases) {
+    TFsShellList list(nullptr);
+    ShowIn(list, work().string(), c.style);
+    const int perRow = PerLine(list, false);
+    ASSERT_GT(perRow, 1) << c.style;
+    ASSERT_LT(perRow, list.Count()) << c.style;
+    const QRect first = ItemRect(list, 0), beside = ItemRect(list, 1), below = ItemRect(list, perRow);
+    EXPECT_EQ(beside.top(), first.top()) << c.style;
+    EXPECT_GT(beside.left(), first.right()) << c.style;
+    EXPECT_GT(below.top(), first.bottom()) << c.style;
+    EXPECT_GE(first.height(), c.minHeight) << c.style;
+    EXPECT_GT(list.verticalScrollBar()->maximum(), 0) << c.style;
+    EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0) << c.style;
+    const QImage shot = list.viewport()->grab().toImage();
+    const QRgb ground = shot.pixel(list.viewport()->width() - 1, list.viewport()->height() - 1);
+    if (c.style == vsIcon) {
+      // The large icon above the name, the name below it.
+      EXPECT_TRUE(InkIn(shot, QRect(first.left(), first.top(), first.width(), 36), ground));
+      EXPECT_TRUE(InkIn(shot, QRect(first.left(), first.top() + 38, first.width(), first.height() - 38), ground));
+    } else {
+      EXPECT_TRUE(InkIn(shot, first, ground));
+    }
+    ClickAt(list.viewport(), first.center());
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.Focused(), perRow) << c.style;
+    QTest::keyClick(&list, Qt::Key_Right);
+    EXPECT_EQ(list.Focused(), perRow + 1) << c.style;
+    Wheel(list, -120);
+    EXPECT_GT(list.verticalScrollBar()->value(), 0) << c.style;
+    EXPECT_LT(ItemRect(list, 0).top(), first.top()) << c.style;
+  }
+}
+
 // A drag out of a list, carried by a runner that drops where the test says
 // (the offscreen platform has no drag loop of its own).
 class DropInto {
  public:
-  DropInto(QWidget* target, QPoint at) {
-    old_ = SetDragRunner([this, target, at](QDrag& drag, Qt::DropActions allowed) {
+  DropInto(QWidget* target, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    old_ = SetDragRunner([this, target, at, button](QDrag& drag, Qt::DropActions allowed) {
       formats = drag.mimeData()->formats();
-      QDragEnterEvent enter(at, allowed, drag.mimeData(), Qt::LeftButton, {});
+      ++drags;
+      QDragEnterEvent enter(at, allowed, drag.mimeData(), button, {});
       QApplication::sendEvent(target, &enter);
-      QDragMoveEvent move(at, allowed, drag.mimeData(), Qt::LeftButton, {});
+      QDragMoveEvent move(at, allowed, drag.mimeData(), button, {});
       QApplication::sendEvent(target, &move);
       if (!move.isAccepted()) return Qt::IgnoreAction;
-      QDropEvent drop(QPointF(at), allowed, drag.mimeData(), Qt::LeftButton, {});
+      // The button is let go over the target.
+      QDropEvent drop(QPointF(at), allowed, drag.mimeData(), Qt::NoButton, {});
       QApplication::sendEvent(target, &drop);
-      return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+      return result = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
     });
   }
   ~DropInto() { SetDragRunner(old_); }
   QStringList formats;
+  int drags = 0;
+  Qt::DropAction result = Qt::IgnoreAction;
 
  private:
   TDragRunner old_;
@@ -453,6 +624,29 @@ void DragRow(TFsCustomShellList& list, int row) {
     QApplication::sendEvent(list.viewport(), &move);
   }
   QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, to);
+}
+
+// Presses the right button at a point of a view's viewport (through its
+// window, as the window system sends it) and moves it far enough to drag.
+void RightDrag(QWidget* viewport, QPoint from) {
+  QWidget* top = viewport->window();
+  QTest::mousePress(top->windowHandle(), Qt::RightButton, {}, viewport->mapTo(top, from));
+  QPoint to = from;
+  for (int step = 0; step < 2; ++step) {
+    to += QPoint(QApplication::startDragDistance() + 10, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), viewport->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::RightButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+  }
+  QTest::mouseRelease(top->windowHandle(), Qt::RightButton, {}, viewport->mapTo(top, to));
+}
+
+// The captions of a menu's commands, the bold one marked with "*".
+std::vector<std::string> MenuCaptions(QMenu* menu) {
+  std::vector<std::string> out;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) out.push_back(a->text().toStdString() + (a->font().bold() ? "*" : ""));
+  return out;
 }
 
 TEST_F(ShellViews, ItemsDraggedOutLandInAnotherListsFolderItem) {
@@ -501,6 +695,26 @@ bool Has(const std::vector<std::string>& captions, const std::string& c) {
   return std::find(captions.begin(), captions.end(), c) != captions.end();
 }
 
+// Does what a user does in the next popup menu as soon as it shows.
+class WhenMenuShows {
+ public:
+  explicit WhenMenuShows(std::function<void(QMenu*)> act) {
+    poll_.setInterval(10);
+    QObject::connect(&poll_, &QTimer::timeout, [this, act = std::move(act)] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      poll_.stop();
+      shown = true;
+      act(menu);
+    });
+    poll_.start();
+  }
+  bool shown = false;
+
+ private:
+  QTimer poll_;
+};
+
 TEST_F(ShellViews, RightClickShowsOneMenuForTheSelectionAndNoneWithout) {
   WriteFile(work() / "a.txt", "");
   WriteFile(work() / "b.txt", "");
@@ -522,15 +736,9 @@ TEST_F(ShellViews, RenameFromTheMenuEditsInPlace) {
   TFsShellList list(nullptr);
   ShowIn(list, work().string(), vsList);
   ClickAt(list.viewport(), RowCentre(list, 0));
-  bool menuSeen = false;
-  QTimer::singleShot(0, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
-    menuSeen = true;
-    QTest::keyClick(menu, Qt::Key_M);  // "Rena&me"
-  });
+  WhenMenuShows rename([](QMenu* menu) { QTest::keyClick(menu, Qt::Key_M); });  // "Rena&me"
   ClickAt(list.viewport(), RowCentre(list, 0), Qt::RightButton);
-  EXPECT_TRUE(menuSeen);
+  EXPECT_TRUE(rename.shown);
   auto* editor = list.findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
   editor->selectAll();
@@ -606,20 +814,114 @@ TEST_F(ShellViews, PathOutsideTheBaseSelectsTheRootNeverAFolderInside) {
   EXPECT_EQ(tree.currentItem(), tree.RootNode());
 }
 
+// Whether the tree shows a node, and an expand button left of it, as drawn.
+bool NodeShows(TFsShellTree& tree, QTreeWidgetItem* node) {
+  const QRect r = node ? tree.visualItemRect(node) : QRect();
+  return r.isValid() && tree.viewport()->rect().contains(r.center());
+}
+
+bool ShowsExpandButton(TFsShellTree& tree, QTreeWidgetItem* node) {
+  if (!NodeShows(tree, node)) return false;
+  const QRect r = tree.visualItemRect(node);
+  const QImage shot = tree.viewport()->grab().toImage();
+  const QRgb ground = shot.pixel(tree.viewport()->width() - 2, r.center().y());
+  int ink = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = std::max(0, r.left() - tree.indentation()); x < r.left(); ++x) ink += shot.pixel(x, y) != ground;
+  return ink > 4;
+}
+
+void ShowTree(TFsShellTree& tree, const fs::path& base) {
+  tree.resize(300, 300);
+  tree.BaseFolder().SetPath(base.string());
+  tree.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&tree));
+}
+
+// Lets the tree take the watcher's notice and run its refresh.
+bool TreeRefreshedAfterNotice(TFsShellTree& tree) {
+  if (!QTest::qWaitFor([&] { return tree.TimerWaiting() && tree.TimerTag() == 2; }, 5000)) return false;
+  TTimer::AdvanceTimers(tree.TimerInterval());
+  return true;
+}
+
 TEST_F(ShellViews, FolderWithoutSubfoldersLosesItsButton) {
   fs::create_directories(work() / "base/leaf");
   fs::create_directories(work() / "base/branch/twig");
   fs::create_directories(work() / "base/.hidden");
   TFsShellTree tree(nullptr);
-  tree.BaseFolder().SetPath((work() / "base").string());
+  ShowTree(tree, work() / "base");
   QTreeWidgetItem* root = tree.RootNode();
   // Hidden folders show with the default options.
   EXPECT_EQ(root->childCount(), 3);
-  EXPECT_EQ(tree.FindChild(root, "leaf")->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
-  EXPECT_EQ(tree.FindChild(root, "branch")->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  EXPECT_FALSE(ShowsExpandButton(tree, tree.FindChild(root, "leaf")));
+  QTreeWidgetItem* branch = tree.FindChild(root, "branch");
+  EXPECT_TRUE(ShowsExpandButton(tree, branch));
+  // Its twig has no subfolder: no button once it shows.
+  branch->setExpanded(true);
+  EXPECT_FALSE(ShowsExpandButton(tree, tree.FindChild(branch, "twig")));
   tree.SetOptions(tree.Options() & ~ShellTreeOption(ptstoShowHidden));
   tree.Fill();
   EXPECT_EQ(tree.RootNode()->childCount(), 2);
+}
+
+TEST_F(ShellViews, FoldersMadeWhileTheTreeShowsAppearEvenUnderNodesThatHadNone) {
+  fs::create_directories(work() / "base");
+  WriteFile(work() / "base/index.htm", "");
+  TFsShellTree tree(nullptr);
+  TFsShellList list(nullptr);
+  tree.SetShellList(&list);
+  ShowTree(tree, work() / "base");
+  ASSERT_EQ(tree.RootNode()->childCount(), 0);
+  TTimer::SetManualTicking(true);
+
+  // Under the root, which had no subfolder.
+  fs::create_directory(work() / "base/pages");
+  ASSERT_TRUE(TreeRefreshedAfterNotice(tree));
+  QTreeWidgetItem* pages = tree.FindChild(tree.RootNode(), "pages");
+  ASSERT_NE(pages, nullptr);
+  EXPECT_TRUE(NodeShows(tree, pages));
+  EXPECT_FALSE(ShowsExpandButton(tree, pages));
+
+  // Under a folder shown without a button: it gains one.
+  fs::create_directory(work() / "base/pages/old");
+  ASSERT_TRUE(TreeRefreshedAfterNotice(tree));
+  EXPECT_TRUE(ShowsExpandButton(tree, pages));
+  // A click on the button opens the folder.
+  const QRect r = tree.visualItemRect(pages);
+  ClickAt(tree.viewport(), QPoint(r.left() - tree.indentation() / 2, r.center().y()));
+  QTreeWidgetItem* old = tree.FindChild(pages, "old");
+  ASSERT_NE(old, nullptr);
+  EXPECT_TRUE(NodeShows(tree, old));
+
+  // Opened from the list, the folder shows selected in the tree.
+  ClickAt(tree.viewport(), tree.visualItemRect(tree.RootNode()).center());
+  ASSERT_EQ(list.Folder().GetPath(), (work() / "base").string());
+  list.resize(300, 200);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  // The list follows the folder on disk a moment after its own notice.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (list.DelayedRefreshWaiting()) TTimer::AdvanceTimers(list.DelayedRefreshInterval());
+        return RowOf(list, "pages") >= 0;
+      },
+      5000));
+  const QPoint at = RowCentre(list, RowOf(list, "pages"));
+  DoubleClickAt(list.viewport(), at);
+  EXPECT_EQ(tree.currentItem(), pages);
+  EXPECT_TRUE(NodeShows(tree, pages));
+  EXPECT_TRUE(pages->isSelected());
+
+  // Without watching, F5 brings what was made meanwhile.
+  tree.SetOptions(tree.Options() & ~ShellTreeOption(ptstoDynamicRefresh));
+  fs::create_directory(work() / "base/pages/old/older");
+  fs::create_directory(work() / "base/more");
+  ClickAt(tree.viewport(), tree.visualItemRect(tree.RootNode()).center());
+  QTest::keyClick(&tree, Qt::Key_F5);
+  EXPECT_TRUE(NodeShows(tree, tree.FindChild(tree.RootNode(), "more")));
+  // The open folder stays open as the new one is sorted in.
+  EXPECT_TRUE(ShowsExpandButton(tree, old));
 }
 
 TEST_F(ShellViews, ArrowKeysUpdateTheListHalfASecondLaterClicksAtOnce) {
@@ -704,8 +1006,7 @@ TEST_F(ShellViews, ALinkOutOfTheTreesBaseLeavesTheListOnTheRoot) {
   tree.SetShellList(&list);
   ShowIn(list, (work() / "base").string(), vsList);
   const QPoint at = RowCentre(list, RowOf(list, "away"));
-  ClickAt(list.viewport(), at);
-  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  DoubleClickAt(list.viewport(), at);
   EXPECT_EQ(tree.currentItem(), tree.RootNode());
   EXPECT_EQ(list.Folder().GetPath(), (work() / "base").string());
   EXPECT_EQ(Captions(list), (std::vector<std::string>{"away"}));
@@ -720,12 +1021,10 @@ TEST_F(ShellViews, TheTreesMenuHintsTheHighlightedCommand) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
   std::vector<std::string> hints;
   tree.OnPopupHint = [&](TFsCustomShellTree*, const std::string& h) { hints.push_back(h); };
-  QObject guard;  // its timers go with the test
-  QTimer::singleShot(50, &guard, [&] {
-    if (QWidget* menu = QApplication::activePopupWidget()) QTest::keyClick(menu, Qt::Key_Down);
-    QTimer::singleShot(20, &guard, [] {
-      if (QWidget* menu = QApplication::activePopupWidget()) QTest::keyClick(menu, Qt::Key_Escape);
-    });
+  // Down to its first command, then away.
+  WhenMenuShows look([](QMenu* menu) {
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Escape);
   });
   ClickAt(tree.viewport(), tree.visualItemRect(tree.FindChild(tree.RootNode(), "child")).center(), Qt::RightButton);
   EXPECT_TRUE(std::any_of(hints.begin(), hints.end(), [](const std::string& h) { return !h.empty(); }));
@@ -781,6 +1080,67 @@ TEST_F(ShellViews, TreeDropOnAFolderNodeAndNotOnTheRoot) {
   DropFiles(tree.viewport(), onTarget, {work() / "file.txt"});
   EXPECT_EQ(ReadAll(work() / "base/target/file.txt"), "f");
   EXPECT_FALSE(fs::exists(work() / "file.txt"));
+}
+
+// A right-button drag shows the drop menu at the target: what the user
+// picks there is done, Cancel does nothing; no item menu shows at the end.
+TEST_F(ShellViews, RightDragsFromTheListAskAtTheTarget) {
+  WriteFile(work() / "page.htm", "p");
+  fs::create_directories(dir_.path() / "other/target");
+  RecordingMenus<TFsShellList> source(nullptr);
+  TFsShellList target(nullptr);
+  ShowIn(source, work().string(), vsList);
+  ShowIn(target, (dir_.path() / "other").string(), vsList);
+  DropInto runner(target.viewport(), RowCentre(target, RowOf(target, "target")), Qt::RightButton);
+  struct Case {
+    Qt::Key key;
+    bool copied;
+  } cases[] = {{Qt::Key_Escape, false}, {Qt::Key_C, true}};
+  for (const Case& c : cases) {
+    std::vector<std::string> offered;
+    WhenMenuShows pick([&](QMenu* menu) {
+      offered = MenuCaptions(menu);
+      QTest::keyClick(menu, c.key);
+    });
+    RightDrag(source.viewport(), RowCentre(source, RowOf(source, "page.htm")));
+    // The drop answers at once; the menu shows as soon as the drag is over.
+    EXPECT_EQ(runner.result, Qt::IgnoreAction) << c.key;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pick.shown; }, 5000)) << c.key;
+    // Moving is what the keys would do on one disk: it is the default.
+    EXPECT_EQ(offered, (std::vector<std::string>{"&Copy Here", "&Move Here*", "Create &Link Here", "Cancel"}));
+    EXPECT_EQ(fs::exists(dir_.path() / "other/target/page.htm"), c.copied) << c.key;
+  }
+  EXPECT_EQ(runner.drags, 2);
+  EXPECT_EQ(ReadAll(work() / "page.htm"), "p");
+  EXPECT_TRUE(source.shown.empty()) << "a drag shows no menu of the item";
+  // A right click without a drag still shows the item's menu.
+  ClickAt(source.viewport(), RowCentre(source, RowOf(source, "page.htm")), Qt::RightButton);
+  EXPECT_EQ(source.shown.size(), 1u);
+  EXPECT_EQ(runner.drags, 2);
+}
+
+TEST_F(ShellViews, RightDragOfATreeNodeMovesItWhereTheUserSays) {
+  fs::create_directories(work() / "base/child");
+  WriteFile(work() / "base/child/in.htm", "i");
+  fs::create_directories(dir_.path() / "other/target");
+  RecordingMenus<TFsShellTree> tree(nullptr);
+  ShowTree(tree, work() / "base");
+  TFsShellList target(nullptr);
+  ShowIn(target, (dir_.path() / "other").string(), vsList);
+  DropInto runner(target.viewport(), RowCentre(target, RowOf(target, "target")), Qt::RightButton);
+  TTimer::SetManualTicking(true);
+  WhenMenuShows pick([](QMenu* menu) { QTest::keyClick(menu, Qt::Key_M); });
+  RightDrag(tree.viewport(), tree.visualItemRect(tree.FindChild(tree.RootNode(), "child")).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pick.shown; }, 5000));
+  EXPECT_EQ(ReadAll(dir_.path() / "other/target/child/in.htm"), "i");
+  EXPECT_FALSE(fs::exists(work() / "base/child"));
+  // The tree follows the folder that went.
+  ASSERT_TRUE(TreeRefreshedAfterNotice(tree));
+  EXPECT_EQ(tree.FindChild(tree.RootNode(), "child"), nullptr);
+  EXPECT_TRUE(tree.shown.empty());
+  // The root is not dragged.
+  RightDrag(tree.viewport(), tree.visualItemRect(tree.RootNode()).center());
+  EXPECT_EQ(runner.drags, 1);
 }
 
 }  // namespace

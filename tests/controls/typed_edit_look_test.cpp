@@ -333,6 +333,26 @@ TEST_F(ExtEditOnWindow, MouseClicksStayOnTheValue) {
   EXPECT_EQ(edit_->cursorPosition(), 3);
 }
 
+// A password shows one "*" for each character typed.
+TEST_F(ExtEditOnWindow, PasswordShowsStars) {
+  edit_->SetEditType(etPassword);
+  Focus(edit_);
+  QTest::keyClicks(edit_, "abc");
+  Focus(other_);
+  EXPECT_EQ(edit_->WindowText(), "abc");
+  auto* stars = new TExtEdit(&window_);
+  stars->setGeometry(100, 150, 120, 24);
+  stars->setStyle(edit_->style());
+  stars->SetText("***");
+  stars->show();
+  QApplication::processEvents();
+  EXPECT_EQ(edit_->grab().toImage(), stars->grab().toImage());
+  // Another type shows the text itself again.
+  edit_->SetEditType(etString);
+  EXPECT_NE(edit_->grab().toImage(), stars->grab().toImage());
+  delete stars;  // it borrowed the edit's look
+}
+
 TEST_F(ExtEditOnWindow, AutoFocusAndLargeTextHint) {
   edit_->SetAutoFocus(true);
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(edit_->mapToGlobal(QPoint(5, 5))));

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -301,6 +302,60 @@ std::optional<Window> Largest(const std::string& name) {
       if (r.w * r.h > area) area = r.w * r.h, best = w;
     }
   return best;
+}
+
+// How well two colours read on each other: the ratio of their relative
+// luminances (each plus 0.05), 1 for one colour up to 21 for black on white.
+double Contrast(std::uint32_t a, std::uint32_t b) {
+  auto luminance = [](std::uint32_t c) {
+    auto channel = [](std::uint32_t v) {
+      const double s = static_cast<double>(v & 0xff) / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The rows of a decorated window's own caption: the first band of tinted
+// rows at its top (sampled where neither its text nor its buttons are).
+std::optional<std::pair<int, int>> CaptionBand(const Image& img, const Rect& r) {
+  for (const int x : {r.x + r.w / 2, r.x + r.w * 5 / 8, r.x + r.w * 3 / 4}) {
+    if (x < 0 || x >= img.Width()) continue;
+    int top = std::max(r.y, 0);
+    while (top < r.y + 12 && Neutral(img.At(x, top))) ++top;
+    int bottom = top;
+    while (bottom < r.y + 60 && bottom < img.Height() && !Neutral(img.At(x, bottom))) ++bottom;
+    if (bottom - top >= 12) return std::make_pair(top, bottom);
+  }
+  return std::nullopt;
+}
+
+// A decorated window's caption text reads on its caption: its text area
+// (right of the caption's icon, in its left half) holds pixels that stand
+// out from the caption's colour in the same column, as the caption's first
+// row shows it, by a contrast of at least 4.5 to 1.
+::testing::AssertionResult CaptionReads(const Image& img, Window w, const std::string& what) {
+  const Rect r = D().RootRectOf(w);
+  const auto band = CaptionBand(img, r);
+  if (!band) return ::testing::AssertionFailure() << what << " at " << r.Text() << " shows no painted caption";
+  const auto [top, bottom] = *band;
+  const Rect text{r.x + 24, top, std::min(r.w / 2, 320) - 24, bottom - top};
+  // Nothing above the window covers its text.
+  const std::vector<Window> stack = D().NamedWindows();
+  for (auto above = std::find(stack.begin(), stack.end(), w); above != stack.end() && ++above != stack.end();)
+    if (!D().RootRectOf(*above).Intersect(text).Empty())
+      return ::testing::AssertionFailure()
+             << what << ": its caption's text at " << text.Text() << " is covered by \"" << D().NameOf(*above) << "\"";
+  int readable = 0;
+  for (int x = text.x; x < text.Right() && x < img.Width(); ++x) {
+    const std::uint32_t ground = img.At(x, top);
+    for (int y = top + 1; y < bottom - 1; ++y) readable += Contrast(img.At(x, y), ground) >= 4.5;
+  }
+  if (readable >= 20) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << ": the caption's text in rows " << top << ".." << bottom
+                                       << " does not read on it (" << readable << " pixels stand out)";
 }
 
 }  // namespace
@@ -723,6 +778,50 @@ bool NameHas(const std::string& name, const std::string& part) { return name.fin
 
 }  // namespace
 
+// Every caption the program paints reads, in the look of an active window
+// and of an inactive one: the main window and the index page, each clicked
+// on its caption in turn, then the report writer over them.
+TEST_F(SampleApplication, DecoratedCaptionsReadActiveAndInactive) {
+  auto page = D().WaitNamed("Index Page", 20s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window";
+  auto activate = [](Window w) {
+    const Rect r = D().RootRectOf(w);
+    const Image before = D().WaitStill(3s);
+    const auto band = CaptionBand(before, r);
+    if (!band) return;
+    const int y = (band->first + band->second) / 2;
+    D().MoveTo(r.x + r.w / 2, y);
+    D().Click(r.x + r.w / 2, y);
+  };
+  activate(*page);
+  Image img = D().WaitStill(5s);
+  Shot("captions-index-page-active");
+  EXPECT_TRUE(CaptionReads(img, *page, "the index page, active"));
+  EXPECT_TRUE(CaptionReads(img, *main_, "the main window, inactive"));
+  const auto pageBand = CaptionBand(img, D().RootRectOf(*page));
+  activate(*main_);
+  const Image after = D().WaitStill(5s);
+  Shot("captions-main-window-active");
+  EXPECT_TRUE(CaptionReads(after, *main_, "the main window, active"));
+  EXPECT_TRUE(CaptionReads(after, *page, "the index page, inactive"));
+  // The index page's caption changed its look between the two.
+  if (pageBand) {
+    const Rect pr = D().RootRectOf(*page);
+    EXPECT_GT(DifferingShare(img, after, {pr.x, pageBand->first, pr.w, pageBand->second - pageBand->first}), 0.3)
+        << "the index page's caption looks the same active and inactive";
+  }
+
+  const auto button = LastViewBarButton(after, barRect_, Reddish);
+  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
+  D().Click(button->CentreX(), button->CentreY());
+  auto writer = D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza"); }, 10s);
+  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  img = WaitPaintedWindow(*writer);
+  EXPECT_TRUE(CaptionReads(img, *writer, "the report writer, active"));
+  D().SendDeleteWindow(*writer);
+  EXPECT_TRUE(D().WaitGone(*writer, 5s)) << "the report writer did not close";
+}
+
 TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
   const Image img = D().WaitStill(5s);
   const auto button = LastViewBarButton(img, barRect_, Reddish);
@@ -1054,6 +1153,168 @@ TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
   }
 }
 
+// ---- the web page's specification form ---------------------------------------------------
+
+// The sample application from a copy of its own, so that folders and files
+// may be made in it: the specification form of its index page shows the
+// application's folder in a tree above the list of its pages.
+class DocumentForm : public ::testing::Test {
+ protected:
+  static fs::path App() { return Session::RunFolder("document-form") / "models/macro"; }
+  static void SetUpTestSuite() {
+    if (Session::Get().Up()) Session::Get().StartProgram({(App() / "macro.QX1").string(), "+macro"}, "document-form");
+  }
+  static void TearDownTestSuite() { Session::Get().StopProgram(); }
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+    ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
+  }
+
+  // Opens the index page's specification form through its menu ("Specify").
+  std::optional<Window> OpenForm() {
+    auto page = D().WaitNamed("Index Page", 60s);
+    if (!page) {
+      ADD_FAILURE() << "no \"Index Page\" window; windows:\n" << D().WindowList();
+      return std::nullopt;
+    }
+    const Rect pr = D().RootRectOf(*page);
+    WaitPaintedWindow(*page);
+    D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (!p.empty()) menu = p.back();
+          return menu.has_value();
+        },
+        5s);
+    if (!menu) {
+      ADD_FAILURE() << "a right click on the index page opened no menu";
+      return std::nullopt;
+    }
+    const Rect mr = D().RootRectOf(*menu);
+    const std::vector<Rect> rows = MenuRows(D().WaitStill(mr, 3s), mr);
+    if (rows.size() < 5) {
+      ADD_FAILURE() << "the index page's menu shows " << rows.size() << " rows, not \"Specify\"";
+      return std::nullopt;
+    }
+    D().Click(mr.x + mr.w / 3, rows[4].CentreY());
+    auto form = D().WaitNamed([](const std::string& n) { return n.rfind("Browser:", 0) == 0; }, 10s);
+    if (!form) ADD_FAILURE() << "\"Specify\" showed no specification form; windows:\n" << D().WindowList();
+    return form;
+  }
+};
+
+namespace {
+
+bool White(std::uint32_t c) { return c == 0xFFFFFF; }
+
+// The white areas down a column of a window, top first (the tree, then the
+// list, in the left part of the form); a selected row's colour counts as
+// part of its area, the grey frames around them do not.
+std::vector<Rect> WhiteAreas(const Image& img, int x, int top, int bottom) {
+  const auto ground = [](std::uint32_t c) { return White(c) || !Neutral(c); };
+  std::vector<Rect> out;
+  for (const Rect& r : Clusters(img, {x, top, 1, bottom - top}, false, 0, ground))
+    if (r.h >= 30) {
+      // As wide as the white runs at its bottom row.
+      const int y = r.Bottom() - 2;
+      int l = x, rt = x;
+      while (l > 0 && White(img.At(l - 1, y))) --l;
+      while (rt + 1 < img.Width() && White(img.At(rt + 1, y))) ++rt;
+      out.push_back({l, r.y, rt - l + 1, r.h});
+    }
+  return out;
+}
+
+// The rows that show something in an area (a tree's nodes, a list's items).
+std::vector<Rect> InkRows(const Image& img, const Rect& area) {
+  std::vector<Rect> rows;
+  for (const Rect& r : Clusters(img, area.Inset(2, 1), false, 1, [](std::uint32_t c) { return !White(c); }))
+    if (r.h >= 6) rows.push_back(r);
+  return rows;
+}
+
+// Drags with the right button from one point to another in steps.
+void RightDrag(int x0, int y0, int x1, int y1, const std::function<void()>& midway = {}) {
+  D().MoveTo(x0, y0);
+  D().Press(3);
+  for (int i = 1; i <= 10; ++i) {
+    D().MoveTo(x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10);
+    if (i == 5 && midway) midway();
+  }
+  D().Release(3);
+}
+
+}  // namespace
+
+// A folder made while the form shows appears in its tree under the
+// application's folder, which had none; a page dragged onto it with the
+// right button asks at the drop and is copied there by "Copy Here"; pressing
+// the left button during such a drag cancels it.
+TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
+  const std::optional<Window> form = OpenForm();
+  ASSERT_TRUE(form);
+  const Rect fr = D().RootRectOf(*form);
+  const Image before = WaitPaintedWindow(*form);
+  // Looked for right of the names, where only a selected row's colour is.
+  std::vector<Rect> areas = WhiteAreas(before, fr.x + 200, ContentTop(before, fr) + 50, fr.Bottom());
+  ASSERT_GE(areas.size(), 2u) << "no tree and list at the form's left";
+  const Rect tree = areas[0], list = areas[1];
+  ASSERT_EQ(InkRows(before, tree).size(), 1u) << "the tree shows more than the application's folder";
+  const std::vector<Rect> items = InkRows(before, list);
+  ASSERT_FALSE(items.empty()) << "the list shows no page";
+
+  // Two folders made on disk show in the tree (sorted: "more", "pages").
+  fs::create_directory(App() / "pages");
+  fs::create_directory(App() / "more");
+  std::vector<Rect> nodes;
+  D().WaitPixels(
+      [&](const Image& img) {
+        nodes = InkRows(img, tree);
+        return nodes.size() == 3;
+      },
+      10s);
+  Shot("document-form-new-folders");
+  ASSERT_EQ(nodes.size(), 3u) << "the folders made on disk do not show in the form's tree";
+
+  // A page dragged with the right button onto "pages": the drop menu.
+  const int pageX = list.x + 30, pageY = items[0].CentreY();
+  const int pagesX = tree.x + 50, pagesY = nodes[2].CentreY();
+  RightDrag(pageX, pageY, pagesX, pagesY);
+  std::optional<Window> menu;
+  WaitFor(
+      [&] {
+        auto p = D().Popups();
+        if (!p.empty()) menu = p.back();
+        return menu.has_value();
+      },
+      5s);
+  ASSERT_TRUE(menu) << "a right-button drop showed no menu";
+  const Rect mr = D().RootRectOf(*menu);
+  const Image withMenu = D().WaitStill(mr, 3s);
+  Shot("document-form-drop-menu");
+  const std::vector<Rect> rows = MenuRows(withMenu, mr);
+  ASSERT_GE(rows.size(), 4u) << "the drop menu shows " << rows.size() << " rows";
+  D().Click(mr.x + mr.w / 3, rows[0].CentreY());  // "Copy Here"
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(App() / "pages/index.htm"); }, 5s))
+      << "\"Copy Here\" copied nothing into the folder";
+  EXPECT_TRUE(fs::exists(App() / "index.htm"));
+
+  // The left button pressed during a right-button drag cancels it.
+  WaitFor([] { return D().Popups().empty(); }, 3s);
+  RightDrag(pageX, pageY, pagesX, nodes[1].CentreY(), [] { D().Press(1); });
+  D().Release(1);
+  D().WaitStill(fr, 3s);
+  EXPECT_TRUE(D().Popups().empty()) << "a cancelled drag showed the drop menu";
+  EXPECT_FALSE(fs::exists(App() / "more/index.htm")) << "a cancelled drag dropped";
+  D().Key("Escape");
+  for (auto p = D().Popups(); !p.empty(); p = D().Popups()) {
+    D().Key("Escape");
+    if (!WaitFor([&] { return D().Popups().size() < p.size(); }, 2s)) break;
+  }
+}
+
 // ---- the start page ----------------------------------------------------------------------
 
 class StartPage : public ::testing::Test {
@@ -1097,6 +1358,36 @@ TEST_F(StartPage, CaptionButtonsStandBesideTheSystemButtons) {
     if (marks[i].x < r.Right() - 320) stray += " x " + std::to_string(marks[i].x) + ".." + std::to_string(marks[i].Right());
   EXPECT_TRUE(stray.empty()) << "caption buttons far from the system buttons (which end at x " << marks.back().Right()
                              << "):" << stray;
+}
+
+// The start page's caption runs from black: its text reads on it, the page
+// active and while its history (F2) holds the input.
+TEST_F(StartPage, TheCaptionReadsActiveAndInactive) {
+  auto page = D().WaitNamed("Preface", 30s);
+  ASSERT_TRUE(page) << "started without command words, the program showed no start page \"Preface\"";
+  const Image active = WaitPaintedWindow(*page);
+  EXPECT_TRUE(CaptionReads(active, *page, "the start page, active"));
+  const Rect r = D().RootRectOf(*page);
+  D().MoveTo(r.CentreX(), r.CentreY());
+  D().Key("F2");
+  auto history = D().WaitNamed("History", 10s);
+  ASSERT_TRUE(history) << "F2 on the start page showed no \"History\"; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*history);
+  // The history comes up over the start page's caption: it is dragged away
+  // by its own caption (the window manager's, above it, where one runs).
+  const Rect hr = D().RootRectOf(*history);
+  const int x = hr.x + 40, y = WithWm() ? hr.y - 10 : hr.y + 8;
+  D().MoveTo(x, y);
+  D().Press();
+  for (int step = 1; step <= 10; ++step) D().MoveTo(x + 40 * step, y + 30 * step);
+  D().Release();
+  WaitFor([&] { return D().RootRectOf(*history).y > hr.y + 100; }, 3s);
+  const Image inactive = D().WaitStill(3s);
+  Shot("start-page-inactive");
+  EXPECT_TRUE(CaptionReads(inactive, *page, "the start page, inactive"));
+  D().Key("Escape");
+  if (!D().WaitGone(*history, 3s)) D().SendDeleteWindow(*history);
+  EXPECT_TRUE(D().WaitGone(*history, 3s));
 }
 
 // ---- the start page's links, from a copy of the build ------------------------------------

@@ -76,5 +76,59 @@ TEST(BoardReply, LinesTopicsMessagesAndTheGraphicName) {
   EXPECT_EQ(none.Lines, (std::vector<std::string>{"no topics here", ""}));
 }
 
+// A reply longer than the windows take is read as far as its limits go and
+// says what was left out; one within them says nothing.
+TEST(BoardReply, ALongReplyIsCutAtItsLimitsAndSaysSo) {
+  TBoardReplyLimits limits;
+  limits.Lines = 4;
+  limits.LineBytes = 10;
+  limits.Bytes = 100;
+  limits.Topics = 2;
+  limits.Messages = 1;
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::vector<std::string> lines, topics, messages;
+    std::string note;
+  } cases[] = {
+      {"within", "a\r\n>>hi\r\n\"#T1\"\r\n", {"a", ">>hi", "\"#T1\""}, {"T1"}, {"hi"}, ""},
+      {"line feeds",
+       std::string(1000, '\n'),
+       {"", "", "", ""},
+       {},
+       {},
+       "The reply was cut: only its first 4 lines are read."},
+      {"one long line", std::string(50, 'x'), {"xxxxxxxxxx"}, {}, {}, "Lines longer than 10 bytes are cut."},
+      {"topics and messages",
+       "\"#A\"\n>>one\n\"#B\"\n\"#C\" >>\n",
+       {"\"#A\"", ">>one", "\"#B\"", "\"#C\" >>"},
+       {"A", "B"},
+       {"one"},
+       "Only the first 2 topics are listed."},
+      {"messages", ">>one\n>>two\n", {">>one", ">>two"}, {}, {"one"}, "Only the first 1 messages are shown."},
+  };
+  for (const Case& c : cases) {
+    const TBoardReply r = ParseBoardReply(c.reply, limits);
+    EXPECT_EQ(r.Lines, c.lines) << c.name;
+    EXPECT_EQ(r.Topics, c.topics) << c.name;
+    EXPECT_EQ(r.Messages, c.messages) << c.name;
+    EXPECT_EQ(r.CutNote, c.note) << c.name;
+  }
+  // Only the reply's first bytes are read: of 12 lines of 10 bytes each, the
+  // first 100 bytes hold 10.
+  limits.Lines = 100;
+  std::string nines;
+  for (int i = 0; i < 12; ++i) nines += "123456789\n";
+  const TBoardReply r = ParseBoardReply(nines, limits);
+  ASSERT_EQ(r.Lines.size(), 10u);
+  EXPECT_EQ(r.Lines[9], "123456789");
+  EXPECT_EQ(r.CutNote, "The reply was cut: only its first 10 lines are read.");
+  // The program's own limits take a reply of 8 MB of line feeds as 10,000
+  // empty lines.
+  const TBoardReply big = ParseBoardReply(std::string(8'000'000, '\n'));
+  EXPECT_EQ(big.Lines.size(), 10000u);
+  EXPECT_EQ(big.CutNote, "The reply was cut: only its first 10000 lines are read.");
+}
+
 }  // namespace
 }  // namespace qx::documents

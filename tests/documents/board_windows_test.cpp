@@ -5,12 +5,13 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,21 @@ class BoardWindows : public ::testing::Test {
   ScopedInteraction interaction;
 };
 
+// Once the peer has taken a connection (a request is on its way), runs Fn
+// once from the window loop.
+std::unique_ptr<QTimer> WhenOnItsWay(const LoopbackPeer& peer, std::function<void()> fn) {
+  auto look = std::make_unique<QTimer>();
+  look->setInterval(10);
+  QTimer* t = look.get();
+  QObject::connect(t, &QTimer::timeout, [&peer, t, fn] {
+    if (peer.Accepted() == 0) return;
+    t->stop();
+    fn();
+  });
+  t->start();
+  return look;
+}
+
 TEST_F(BoardWindows, CentreListsTopicsAndPostsTheTextAsTyped) {
   LoopbackPeer peer({AnswerOnce("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n"
                             "<li><a href=\"#Prices\">Prices</a>\r\n<li>\"#Wages\" (2)\r\nno topic here\r\n"),
@@ -219,16 +235,41 @@ TEST_F(BoardWindows, CentreReportsFailuresAndSendsNothingWithFeature15) {
   c->Hide();
 }
 
+// A topic list longer than the window takes: the log holds the lines read
+// and ends with what was left out, the list the topics it takes.
+TEST_F(BoardWindows, CentreReadsALongReplyAsFarAsItsLimitsAndSaysSo) {
+  BoardReplyLimits.Lines = 6;
+  BoardReplyLimits.Topics = 3;
+  std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+  for (int i = 1; i <= 5; ++i) reply += "<li>\"#Topic " + std::to_string(i) + "\"\r\n";
+  reply += std::string(100000, '\n');
+  LoopbackPeer peer({AnswerOnce(reply)});
+  TDiscuss1Form* c = OpenCentre(peer);
+  ClickTab(c->PageControl1, c->GroupTopicPage);
+  ClickOn(c->ChangeTopicsButton);
+  ASSERT_TRUE(PumpUntil([&] { return peer.Finished() == 1; }));
+  ASSERT_EQ(c->ComboBox1->Count(), 3);
+  EXPECT_EQ(c->ComboBox1->Item(2), "Topic 3");
+  const std::vector<std::string> log = c->Memo4->Lines();
+  EXPECT_TRUE(Contains(log, "<li>\"#Topic 5\""));
+  EXPECT_TRUE(Contains(log, "The reply was cut: only its first 6 lines are read. Only the first 3 topics are listed."));
+  EXPECT_LT(log.size(), 40u);
+  EXPECT_TRUE(scripted.Texts(ScriptedInteraction::kMessage).empty());
+  c->Hide();
+}
+
 TEST_F(BoardWindows, CentreRefusesARequestWhileAnotherWaits) {
-  LoopbackPeer peer({AnswerOnce("HTTP/1.0 200 OK\r\n\r\n\"#Only\"\r\n", 400)});
+  std::atomic<bool> answer{false};
+  LoopbackPeer peer({qx::test::AnswerWhenReleased("HTTP/1.0 200 OK\r\n\r\n\"#Only\"\r\n", answer)});
   TDiscuss1Form* c = OpenCentre(peer);
   ClickTab(c->PageControl1, c->GroupTopicPage);
   bool clicked = false;
   // While the topic list is on its way, the user submits the text.
-  QTimer::singleShot(100, [&] {
+  const auto meanwhile = WhenOnItsWay(peer, [&] {
     ClickTab(c->PageControl1, c->TextPage);
     ClickOn(c->SubmitTextButton);
     clicked = true;
+    answer = true;
   });
   ClickOn(c->ChangeTopicsButton);
   EXPECT_TRUE(clicked);
@@ -241,7 +282,8 @@ TEST_F(BoardWindows, CentreRefusesARequestWhileAnotherWaits) {
 }
 
 TEST_F(BoardWindows, CentreTextFloatsAndDocksAndAbortEndsAWaitingPost) {
-  LoopbackPeer peer({AnswerOnce("HTTP/1.0 200 OK\r\n\r\n\"#Late\"\r\n", 800)});
+  std::atomic<bool> answer{false};
+  LoopbackPeer peer({qx::test::AnswerWhenReleased("HTTP/1.0 200 OK\r\n\r\n\"#Late\"\r\n", answer)});
   TDiscuss1Form* c = OpenCentre(peer);
   ClickTab(c->PageControl1, c->TextPage);
   Type(c->Memo1, "draft");
@@ -262,7 +304,10 @@ TEST_F(BoardWindows, CentreTextFloatsAndDocksAndAbortEndsAWaitingPost) {
   c->Show();
   c->SetBounds(0, 0, 800, 600);
   ClickTab(c->PageControl1, c->GroupTopicPage);
-  QTimer::singleShot(100, [&] { ClickOn(c->AbortButton); });
+  const auto meanwhile = WhenOnItsWay(peer, [&] {
+    ClickOn(c->AbortButton);
+    answer = true;
+  });
   ClickOn(c->ChangeTopicsButton);
   const std::vector<std::string> log = c->Memo4->Lines();
   EXPECT_TRUE(Contains(log, "GET TOPICS Failed !"));
@@ -512,7 +557,7 @@ TEST_F(WizardTest, AFailedPostLeavesTheTextToBeSentAgain) {
   Submit(w, peer, 2);
   EXPECT_EQ(w->TextState, 1);
   EXPECT_EQ(scripted.Texts(ScriptedInteraction::kMessage),
-            (std::vector<std::string>{"500:  Server Error", kFailed404Message}));
+            (std::vector<std::string>{"500:  Server Error", kNotFoundMessage}));
   const std::vector<std::string> log = Disc4Form()->Memo1->Lines();
   EXPECT_EQ(Count(log, "POST Failed !"), 2);
   EXPECT_TRUE(Contains(log, "StatusCode   = 404"));
@@ -522,8 +567,50 @@ TEST_F(WizardTest, AFailedPostLeavesTheTextToBeSentAgain) {
   w->Hide();
 }
 
+// Each way a post can fail says what failed in the message the user reads.
+TEST_F(WizardTest, AFailedPostSaysWhatFailed) {
+  std::vector<LoopbackPeer::Script> moves;
+  for (int i = 0; i <= THttpClient::kMaxRelocations; ++i)
+    moves.push_back(AnswerOnce("HTTP/1.0 302 Found\r\nLocation: /cgi-bin/moved" + std::to_string(i) +
+                               "\r\nContent-Length: 0\r\n\r\n"));
+  struct Case {
+    std::vector<LoopbackPeer::Script> scripts;
+    std::string message;
+  } cases[] = {
+      {{AnswerOnce("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n")}, "404:  Not found"},
+      {{AnswerOnce("Thanks from an old board\r\n")}, "502:  The server's answer is not HTTP: it has no status line"},
+      {{AnswerOnce("")}, "502:  The server closed the connection without an answer"},
+      {moves, "302:  The page moved more than 20 times"},
+      {{}, kFailed404Message},  // nothing listens
+  };
+  LoopbackPeer first(cases[0].scripts);
+  TDisc1Form* w = Prepare(first, "Macro Group::Prices::7::MG1");
+  ClickOn(w->AddToTopicButton);
+  TitleAndText(w, "Prices", "They rise.");
+  std::size_t asked = 0;
+  for (Case& c : cases) {
+    std::optional<LoopbackPeer> peer;
+    if (&c == &cases[0]) {
+      w->BoardAddress = "127.0.0.1:" + first.PortText() + "/cgi-bin/board.cgi";
+    } else if (!c.scripts.empty()) {
+      peer.emplace(c.scripts);
+      w->BoardAddress = "127.0.0.1:" + peer->PortText() + "/cgi-bin/board.cgi";
+    } else {
+      w->BoardAddress = "127.0.0.1:" + std::to_string(qx::test::ClosedPort()) + "/cgi-bin/board.cgi";
+    }
+    if (w->PageControl1->currentWidget() != w->SubmitPage) ClickTab(w->PageControl1, w->SubmitPage);
+    ClickOn(w->SubmitButton);
+    ASSERT_TRUE(PumpUntil([&] { return scripted.Texts(ScriptedInteraction::kMessage).size() > asked; }));
+    asked = scripted.Texts(ScriptedInteraction::kMessage).size();
+    EXPECT_EQ(scripted.Texts(ScriptedInteraction::kMessage).back(), c.message);
+    EXPECT_EQ(w->TextState, 1) << c.message;  // the text waits to be sent again
+  }
+  w->Hide();
+}
+
 TEST_F(WizardTest, TheGraphicAnswerPutsOneMarkerInTheTextAndASecondSubmitWaits) {
-  LoopbackPeer peer({AnswerOnce("HTTP/1.0 200 OK\r\n\r\n>>ok\r\n", 600)});
+  std::atomic<bool> answer{false};
+  LoopbackPeer peer({qx::test::AnswerWhenReleased("HTTP/1.0 200 OK\r\n\r\n>>ok\r\n", answer)});
   TDisc1Form* w = Prepare(peer, "Macro Group::Prices::7::MG1");
   ClickOn(w->AddToTopicButton);
   Type(w->Edit1, "Chart");
@@ -545,21 +632,38 @@ TEST_F(WizardTest, TheGraphicAnswerPutsOneMarkerInTheTextAndASecondSubmitWaits) 
   ClickOn(w->TextNoButton);
   ASSERT_EQ(w->PageControl1->currentWidget(), w->SubmitPage);
   EXPECT_EQ(w->SummaryLabel->Caption(), "5 character title.\n11 characters of text.\nNo graphic loaded.");
-  // While the text is on its way, the text form's own Submit is pressed,
-  // and the lamps and the letter stream move.
-  QTimer::singleShot(100, [&] { ClickOn(t->SubmitButton); });
+  // While the text is on its way (the server answers when the test has
+  // seen what it looks for), the text form's own Submit is pressed, and the
+  // lamps and the letter stream move.
+  bool secondSubmit = false;
   std::string letters;
   TColor firstLamp = 0x123456;
-  QTimer::singleShot(330, [&] {
+  QTimer look;
+  look.setInterval(20);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (peer.Accepted() == 0) return;  // not yet on its way
+    if (!secondSubmit) {
+      secondSubmit = true;
+      ClickOn(t->SubmitButton);
+    }
+    if (w->LetterStream->Caption().size() < 4) return;
     letters = w->LetterStream->Caption();
     firstLamp = w->LampColors[0];
+    look.stop();
+    answer = true;
   });
+  look.start();
   Submit(w, peer, 1);
   ASSERT_GE(letters.size(), 4u);
   EXPECT_TRUE(letters[0] >= 'a' && letters[0] <= 'z') << letters;
   EXPECT_EQ(letters.substr(1, 3), "   ");
-  // White first, then the next colours of the cycle.
-  EXPECT_TRUE(firstLamp == 0xFFFFFF || firstLamp == 0xFF0000 || firstLamp == 0x00FFFF) << firstLamp;
+  // One letter a step, the newest first; the first lamp takes the cycle's
+  // colours in turn, white first.
+  const std::size_t steps = (letters.size() + 3) / 4;
+  const TColor cycle[] = {0xFFFFFF, 0xFF0000, 0x00FFFF, 0x00FF00, 0xFF00FF, 0x000000};
+  if (steps < 8) {
+    EXPECT_EQ(firstLamp, cycle[(steps - 1) % 6]) << letters;
+  }
   EXPECT_FALSE(w->LetterStream->isVisible());
   EXPECT_EQ(Body(peer.Received()[0]), "<p>\r\n#GRAPHIC#\r\n<p>\r\n");
   EXPECT_EQ(scripted.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{kRequestWaitingMessage});

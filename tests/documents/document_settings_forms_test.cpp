@@ -8,6 +8,8 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "documents/web_document_window.h"
 #include "engine/directories.h"
@@ -468,6 +470,44 @@ TEST_F(FormsTest, ReportFormPreviewsTheDocumentsFileAndPickedOnes) {
   form.Close();
   EXPECT_EQ(document_.Directory, "/");
   EXPECT_EQ(document_.FileName, "");
+}
+
+// Each form's list shows the files of the folder picked in its tree; the
+// folders show in the tree only.
+TEST_F(FormsTest, TheFormsListFilesAndLeaveTheFoldersToTheirTree) {
+  fs::create_directories(work() / "pages");
+  for (const char* name : {"index.htm", "notes.rtf", "red.png"}) WriteFile(work() / name, "");
+  // Each form with its tree and list.
+  struct Made {
+    std::unique_ptr<TForm> form;
+    TFsShellTree* tree;
+    TFsShellList* list;
+  };
+  auto make = [](auto form) {
+    auto* tree = form->FsShellTree1;
+    auto* list = form->FsShellList1;
+    return Made{std::move(form), tree, list};
+  };
+  struct Case {
+    const char* file;
+    std::function<Made(shell::DocumentObjectX*)> make;
+  } cases[] = {
+      {"index.htm", [&](shell::DocumentObjectX* d) { return make(std::make_unique<TDoc1eForm>(d)); }},
+      {"notes.rtf", [&](shell::DocumentObjectX* d) { return make(std::make_unique<TDoc4EForm>(d)); }},
+      {"red.png", [&](shell::DocumentObjectX* d) { return make(std::make_unique<TDoc5EForm>(d)); }},
+  };
+  for (const Case& c : cases) {
+    Made made = c.make(&document_);
+    ShowActive(*made.form);
+    TFsShellTree* tree = made.tree;
+    TFsShellList* list = made.list;
+    ClickAt(tree->viewport(), tree->visualItemRect(tree->RootNode()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->Count() > 0; }, 3000)) << c.file;
+    std::vector<std::string> shown;
+    for (int i = 0; i < list->Count(); ++i) shown.push_back(list->Caption(i));
+    EXPECT_EQ(shown, std::vector<std::string>{c.file});
+    EXPECT_NE(tree->FindChild(tree->RootNode(), "pages"), nullptr) << c.file;
+  }
 }
 
 TEST_F(FormsTest, SpecifyShowsTheFormOfTheDocumentsKind) {

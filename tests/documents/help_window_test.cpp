@@ -150,6 +150,39 @@ TEST_F(HelpWindowTest, WithOnlyTheHiddenPageTheTabCommandsDoNothing) {
   EXPECT_TRUE(form->isVisible());
 }
 
+// The tool bar: 25 by 25 picture buttons with hints and the bold title
+// beside them, laid out in the stored order.
+TEST_F(HelpWindowTest, ToolbarShowsPictureButtonsAndTheBoldTitle) {
+  THelp1Form* form = Shown();
+  std::vector<int> lefts;
+  for (QWidget* w : form->BvToolbar1->Controls()) lefts.push_back(w->x());
+  EXPECT_EQ(lefts, (std::vector<int>{4, 29, 54, 62, 258, 266, 291, 316, 324, 349, 357}));
+  const QImage bar = form->BvToolbar1->grab().toImage();
+  const QRgb face = bar.pixel(600, 14);
+  struct Case {
+    TBvToolbarButton* button;
+    const char* hint;
+  } cases[] = {{form->BtnNew, "New"},   {form->BtnOpen, "Open"},   {form->BtnPrevious, "Previous"},
+               {form->BtnNext, "Next"}, {form->BtnPrint, "Print"}, {form->BtnExit, "Exit"}};
+  std::vector<QImage> pictures;
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.button->size(), QSize(25, 25)) << c.hint;
+    EXPECT_EQ(c.button->Hint(), c.hint);
+    EXPECT_EQ(c.button->Caption(), "") << "pictures only";
+    const QImage shot = c.button->grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) ink += shot.pixel(x, y) != face;
+    EXPECT_GT(ink, 20) << c.hint;
+    for (const QImage& other : pictures) EXPECT_NE(shot, other) << c.hint;
+    pictures.push_back(shot);
+  }
+  EXPECT_EQ(form->BvLabel1->geometry(), QRect(62, 6, 196, 16));
+  EXPECT_EQ(form->BvLabel1->Font().Name, "Arial");
+  EXPECT_EQ(form->BvLabel1->Font().PixelSize(), 13);
+  EXPECT_TRUE(form->BvLabel1->Font().Style & fsBold);
+}
+
 // Open offers the context page of HelpPage: the page before "|" in a new
 // tab, the title after it beside the button; without "|" the page name is
 // the title too.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "documents/document_fetcher.h"
 #include "net/dispatcher.h"
@@ -68,8 +69,13 @@ TEST_F(HttpWebSourceTest, FailedRequestsLeaveTheirTextInTheStream) {
     EXPECT_EQ(f.Status, FetchStatus::WebError);
   }
   {
+    // The server's own 404 says the page is not there; only a server that
+    // cannot be reached asks whether the Internet is.
     LoopbackPeer peer({qx::test::AnswerOnce("HTTP/1.0 404 Not Found\r\nContent-Length: 4\r\n\r\ngone")});
-    EXPECT_EQ(Fetch("http://127.0.0.1:" + peer.PortText() + "/x.htm").Data, kWeb404Text);
+    const Fetched f = Fetch("http://127.0.0.1:" + peer.PortText() + "/x.htm");
+    EXPECT_EQ(f.Data, kWebNotFoundText);
+    EXPECT_EQ(f.Data, "404:  Not found");
+    EXPECT_EQ(f.Status, FetchStatus::WebError);
   }
   // A refused connection.
   const Fetched refused = Fetch("http://127.0.0.1:" + std::to_string(qx::test::ClosedPort()) + "/x.htm");
@@ -116,6 +122,9 @@ TEST_F(HttpWebSourceTest, ABrokenAnswerIsShownAsTheError) {
       {chunked + "5\r\nhel", "502:  The connection closed before the end of the document"},
       {"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nhalf a page",
        "502:  The connection closed before the end of the document"},
+      // No status line: an answer of an older or another protocol, or none.
+      {"<p>a page of an old server</p>\r\n", "502:  The server's answer is not HTTP: it has no status line"},
+      {"", "502:  The server closed the connection without an answer"},
   };
   for (const auto& c : cases) {
     LoopbackPeer peer({qx::test::AnswerOnce(c.reply)});
@@ -123,6 +132,25 @@ TEST_F(HttpWebSourceTest, ABrokenAnswerIsShownAsTheError) {
     EXPECT_EQ(f.Data, c.page) << c.reply;
     EXPECT_EQ(f.Status, FetchStatus::WebError) << c.reply;
   }
+}
+
+// A page that keeps moving ends the fetch with the last move's status and
+// a reason that says why no page came; a page that moves once comes.
+TEST_F(HttpWebSourceTest, APageThatKeepsMovingSaysSo) {
+  std::vector<LoopbackPeer::Script> moves;
+  for (int i = 0; i <= THttpClient::kMaxRelocations; ++i)
+    moves.push_back(qx::test::AnswerOnce("HTTP/1.0 302 Found\r\nLocation: /moved" + std::to_string(i) +
+                                         ".htm\r\nContent-Length: 0\r\n\r\n"));
+  LoopbackPeer peer(moves);
+  const Fetched f = Fetch("http://127.0.0.1:" + peer.PortText() + "/x.htm");
+  EXPECT_EQ(f.Data, "302:  The page moved more than 20 times");
+  EXPECT_EQ(f.Status, FetchStatus::WebError);
+  ASSERT_TRUE(peer.WaitDone());
+  EXPECT_EQ(peer.Accepted(), THttpClient::kMaxRelocations + 1);
+
+  LoopbackPeer once({qx::test::AnswerOnce("HTTP/1.0 301 Moved\r\nLocation: /here.htm\r\nContent-Length: 0\r\n\r\n"),
+                     qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nhere")});
+  EXPECT_EQ(Fetch("http://127.0.0.1:" + once.PortText() + "/x.htm").Data, "here");
 }
 
 // The fetcher keeps one client for every page: credentials one address

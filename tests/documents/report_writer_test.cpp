@@ -26,6 +26,7 @@
 #include "engine/forms/project_editor.h"
 #include "engine/forms/view_bar.h"
 #include "platform/core/rtf_model.h"
+#include "platform/ui/canvas.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
 #include "tests/common/failing_disk.h"
@@ -115,6 +116,56 @@ TEST_F(ReportWriterTest, OwnerDrawnMainMenuOpensByClickAndRunsTheChosenItem) {
   QTextCursor c(form->RichEdit1->document());
   c.setPosition(3);
   EXPECT_GE(c.charFormat().fontWeight(), QFont::Bold);
+}
+
+// Whether the picture's opaque pixels show at some place of Area in Shot.
+bool PictureShows(const QImage& shot, const QRect& area, const QImage& picture) {
+  const QImage pic = picture.convertToFormat(QImage::Format_ARGB32);
+  for (int top = area.top(); top + pic.height() <= area.bottom() + 1; ++top)
+    for (int left = area.left(); left + pic.width() <= area.right() + 1; ++left) {
+      bool same = true;
+      for (int y = 0; y < pic.height() && same; ++y)
+        for (int x = 0; x < pic.width() && same; ++x) {
+          const QRgb p = pic.pixel(x, y);
+          if (qAlpha(p) == 255) same = (shot.pixel(left + x, top + y) & 0xFFFFFFu) == (p & 0xFFFFFFu);
+        }
+      if (same) return true;
+    }
+  return false;
+}
+
+// The main menu is drawn in the default look with the tool bar's pictures
+// beside the commands that have them: "New" and "Print" show theirs at the
+// left of their row, "Save As..." none; the selected row is highlighted.
+TEST_F(ReportWriterTest, TheMainMenuShowsTheToolBarsPictures) {
+  EXPECT_EQ(form->MainMenu1->Style(), skin::oxmWin95);
+  EXPECT_EQ(form->MainMenu1->ImageList(), &form->ToolbarImages);
+  TMenuItem* file = form->MainMenu1->Items()->Find("&File");
+  QMenuBar* bar = form->MainMenu1->Bar();
+  qx::testing::ClickAt(bar, bar->actionGeometry(file->Action()).center());
+  auto* popup = dynamic_cast<TMenuWindow*>(file->SubMenu());
+  ASSERT_TRUE(popup != nullptr && popup->isVisible());
+  QTest::keyClick(popup, Qt::Key_Down);
+  const QImage shot = popup->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  auto leftOfRow = [&](const char* caption) {
+    const QRect r = popup->actionGeometry(file->Find(caption)->Action());
+    return QRect(r.left(), r.top(), 28, r.height());
+  };
+  auto picture = [&](int index) { return form->ToolbarImages.Icon(index).pixmap(16, 16).toImage(); };
+  EXPECT_TRUE(PictureShows(shot, leftOfRow("&New"), picture(0)));
+  EXPECT_TRUE(PictureShows(shot, leftOfRow("&Print"), picture(3)));
+  EXPECT_FALSE(PictureShows(shot, leftOfRow("Save &As..."), picture(0)));
+  const QRect first = popup->actionGeometry(popup->activeAction());
+  EXPECT_EQ(FromQColor(shot.pixelColor(first.right() - 2, first.center().y())), ColorToRGB(clHighlight));
+  popup->hide();
+  // The alignment menu: its three entries show their pictures by Tag.
+  EXPECT_EQ(form->oxPopupMenu1->Options(), skin::oxmMultiLine | skin::oxmUseTagAsImageIndex);
+  EXPECT_EQ(form->ImageList1.Count(), 3);
+  EXPECT_EQ(form->ImageList1.Width, 20);
+  std::vector<std::pair<std::string, int>> entries;
+  for (int i = 0; i < form->oxPopupMenu1->Items()->Count(); ++i)
+    entries.emplace_back(form->oxPopupMenu1->Items()->Item(i)->Caption(), form->oxPopupMenu1->Items()->Item(i)->Tag);
+  EXPECT_EQ(entries, (std::vector<std::pair<std::string, int>>{{"Left", 0}, {"Center", 1}, {"Right", 2}}));
 }
 
 // The dock bar's buttons are the skin's graphic buttons: the justify buttons

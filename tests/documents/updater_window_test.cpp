@@ -34,6 +34,7 @@ using qx::documents::testing::Loop;
 using qx::documents::testing::RequestLine;
 using qx::test::AnswerOnce;
 using qx::test::LoopbackPeer;
+using qx::test::PeerConnection;
 using qx::testing::ClickOn;
 
 std::vector<std::string> FolderFiles(const fs::path& dir) {
@@ -67,6 +68,11 @@ class UpdaterWindows : public ::testing::Test {
     TUpdate1Form* f = Update1Form();
     f->ServerDirectory = "models/macro";
     f->LocalDirectory = "macro";
+    // The window outlives each test: the button an earlier listing enabled
+    // must not pass for this one, nor a "Done" of the step timer it left
+    // running.
+    f->UpdateButton->SetEnabled(false);
+    f->StepTimer->SetEnabled(false);
     ShowUpdaterWindow();
     EXPECT_TRUE(PumpUntil([&] { return f->UpdateButton->isEnabled(); }));
     return f;
@@ -338,6 +344,68 @@ TEST_F(UpdaterWindows, AnUpdaterLinkThatLeavesTheProgramsFolderIsRefused) {
     ASSERT_EQ(scripted.Texts(ScriptedInteraction::kMessage).size(), 1u) << link;
   }
   EXPECT_TRUE(fs::is_empty(away));
+}
+
+// A listing of more files than the window takes shows the first ones, says
+// once that the rest was left out, and updates only those shown.
+TEST_F(UpdaterWindows, AListingLongerThanTheWindowTakesIsCutAndSaysSo) {
+  struct Limit {
+    Limit() { ListingItemLimit = 2; }
+    ~Limit() { ListingItemLimit = kMaxListingItems; }
+  } limit;
+  const std::string listing =
+      "ONE      TXT         1 01-02-99  10:30a\r\n"
+      "TWO      TXT         2 01-02-99  10:31a\r\n"
+      "THREE    TXT         3 01-02-99  10:32a\r\n" +
+      std::string(100000, '\n');
+  LoopbackPeer peer({AnswerOnce(Ok(listing)), AnswerOnce(Ok("1")), AnswerOnce(Ok("22"))});
+  const fs::path local = dir.path() / "Prog" / "macro";
+  fs::create_directories(local);
+  TUpdate1Form* f = OpenListing(peer);
+  ASSERT_EQ(f->ListView1->topLevelItemCount(), 2);
+  EXPECT_EQ(Column(f, 1, 0), "two");
+  EXPECT_EQ(f->ListingTotal, 3);
+  EXPECT_EQ(scripted.Texts(ScriptedInteraction::kMessage),
+            std::vector<std::string>{"The listing names more than 2 files: only the first 2 are shown and updated."});
+  ClickOn(f->UpdateButton);
+  ASSERT_TRUE(PumpUntil([&] { return f->StatusBar1->Panel(1) == "Done"; }));
+  EXPECT_EQ(FolderFiles(local), (std::vector<std::string>{"one.txt", "two.txt"}));
+  ASSERT_TRUE(peer.WaitDone());
+  EXPECT_EQ(peer.Accepted(), 3);
+  EXPECT_EQ(scripted.Texts(ScriptedInteraction::kMessage).size(), 1u);
+}
+
+// A download that turns out longer than the listing gives is stopped there,
+// whether its answer says so or runs on: the old file stays and the window
+// says why.
+TEST_F(UpdaterWindows, ADownloadLongerThanItsListingIsStoppedAndSaysWhy) {
+  const std::string listing = "MACRO    QX0        10 01-02-99  10:30a\r\n";
+  const LoopbackPeer::Script announced = [](PeerConnection& c) {
+    c.ReadRequest();
+    c.Write("HTTP/1.0 200 OK\r\nContent-Length: 50000000\r\n\r\n");
+    c.WriteUntilRefused(std::string(65536, 'm'), 60000);
+  };
+  const LoopbackPeer::Script endless = [](PeerConnection& c) {
+    c.ReadRequest();
+    c.Write("HTTP/1.0 200 OK\r\n\r\n");
+    c.WriteUntilRefused(std::string(65536, 'm'), 60000);
+  };
+  const fs::path local = dir.path() / "Prog" / "macro";
+  fs::create_directories(local);
+  qx::testing::Spit(local / "macro.qx0", "old model");
+  for (const LoopbackPeer::Script& download : {announced, endless}) {
+    LoopbackPeer peer({AnswerOnce(Ok(listing)), download});
+    TUpdate1Form* f = OpenListing(peer);
+    ClickOn(f->UpdateButton);
+    ASSERT_TRUE(PumpUntil([&] { return f->StatusBar1->Panel(1) == "Done"; }));
+    EXPECT_EQ(f->StatusBar1->Panel(2), "The file is longer than the 10 bytes its listing gives.");
+    EXPECT_EQ(Column(f, 0, 5), "Bytes: 0");
+    EXPECT_TRUE(TUpdate1Form::ItemCut(f->ListView1->topLevelItem(0)));
+    EXPECT_EQ(qx::testing::Slurp(local / "macro.qx0"), "old model");
+    EXPECT_EQ(FolderFiles(local), std::vector<std::string>{"macro.qx0"});
+    ASSERT_TRUE(peer.WaitDone(60000));
+    f->Hide();  // shown again, it reads the next listing
+  }
 }
 
 }  // namespace

@@ -55,6 +55,7 @@
 #include "tests/common/widget_clicks.h"
 #include "tests/documents/archive_writer.h"
 #include "tests/documents/viewer_points.h"
+#include "tests/net/loopback_peer.h"
 #include "tests/shell/program_fixture.h"
 
 namespace eng = qx::engine;
@@ -876,6 +877,30 @@ TEST_F(WebWindowBrowsing, TheContentsButtonMarksThePageOnShowAndOpensAnEntry) {
   EXPECT_EQ(ui.Texts(qx::ScriptedInteraction::kMessage).size(), 1u);
 }
 
+// The contents menu marks the entry under the pointer with a raised frame
+// (light above and left, shadow below and right) on the menu's own colour,
+// where other menus fill it with the highlight.
+TEST_F(WebWindowBrowsing, TheContentsMenuRaisesTheEntryUnderThePointer) {
+  std::ofstream(dir + "toc.txt") << "Start|one.htm\nSecond|two.htm\n";
+  form->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  qx::testing::ClickOn(form->ToolButton("TOC"));
+  QMenu* menu = form->PopupMenu2->Menu();
+  ASSERT_TRUE(menu != nullptr && menu->isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  TMenuItem* second = form->PopupMenu2->Items()->Item(1);
+  const QRect r = menu->actionGeometry(second->Action());
+  QTest::mouseMove(menu, r.center());
+  ASSERT_EQ(menu->activeAction(), second->Action());
+  const QImage shot = menu->grab().toImage();
+  EXPECT_EQ(FromQColor(shot.pixelColor(r.left(), r.center().y())), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(FromQColor(shot.pixelColor(r.center().x(), r.top())), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(FromQColor(shot.pixelColor(r.right(), r.center().y())), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(FromQColor(shot.pixelColor(r.center().x(), r.bottom())), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(FromQColor(shot.pixelColor(r.right() - 3, r.center().y())), ColorToRGB(clMenu));
+  menu->hide();
+}
+
 // The caption's "H" shows the viewer's history; the entry chosen there is
 // shown, and a closed list without a choice leaves the page.
 TEST_F(WebWindowBrowsing, TheHistoryButtonMovesToTheChosenEntry) {
@@ -1206,6 +1231,42 @@ TEST_F(WebWindowPageBudget, AnArchivePageLargerThanADocumentMaySaysSo) {
   ASSERT_NE(v, nullptr);
   EXPECT_GE(v->Document->FindText(0, "larger than 64 MiB", true), 0);
   EXPECT_GE(v->Document->FindText(0, "index.htm", false), 0);
+}
+
+// Addresses typed through "WWW" whose server answers but gives no page: the
+// page says what failed, and only a server that cannot be reached asks about
+// the Internet.
+TEST_F(WebWindowInTheProgram, APageTheServerDidNotGiveSaysWhatFailed) {
+  THttpWebSource webSource;
+  ScopedWebSource installed(webSource);
+  StartSample();
+  std::vector<qx::test::LoopbackPeer::Script> moves;
+  for (int i = 0; i <= THttpClient::kMaxRelocations; ++i)
+    moves.push_back(qx::test::AnswerOnce("HTTP/1.0 302 Found\r\nLocation: /moved" + std::to_string(i) +
+                                         ".htm\r\nContent-Length: 0\r\n\r\n"));
+  const struct {
+    std::vector<qx::test::LoopbackPeer::Script> scripts;
+    std::string shows;
+  } cases[] = {
+      {{qx::test::AnswerOnce("HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nNot here!")}, "404: Not found"},
+      {{qx::test::AnswerOnce("<p>an old server's page</p>\r\n")},
+       "502: The server's answer is not HTTP: it has no status line"},
+      {moves, "302: The page moved more than 20 times"},
+  };
+  web->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  for (const auto& c : cases) {
+    qx::test::LoopbackPeer peer(c.scripts);
+    ui_.AnswerInput(true, "127.0.0.1:" + peer.PortText() + "/news.htm");
+    qx::testing::ClickOn(web->ToolButton("WWW"));
+    qx::ProcessMessagesNow();
+    html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(0);
+    ASSERT_NE(v, nullptr);
+    EXPECT_GE(v->Document->FindText(0, c.shows, true), 0) << c.shows;
+    EXPECT_LT(v->Document->FindText(0, "Are you connected to the Internet?", true), 0) << c.shows;
+    ASSERT_TRUE(peer.WaitDone());
+  }
+  EXPECT_TRUE(Messages().empty());
 }
 
 // The sample application among hostile neighbours, set up as an outsider

@@ -127,7 +127,8 @@ TEST_F(WksTest, BrokenWorksheetsEndWithAMessageAndKeepWhatCameBefore) {
     const char* says;
   };
   const std::vector<Case> cases = {
-      {Sheet().Raw(14, -4).Bytes(), "negative length"},
+      {Sheet().Raw(14, -4).Bytes(), "is 65532 bytes long, more than the 32,767 a record may have"},
+      {Sheet().Raw(0, 0x8000).Bytes() + std::string(0x8000, 'x'), "is 32768 bytes long"},
       {Sheet().Raw(14, 200).Bytes() + "abc", "runs past the end"},
       {std::string("\x0e\x00\x0d", 3), "no complete header"},
   };

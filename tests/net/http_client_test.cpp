@@ -202,7 +202,7 @@ TEST_F(HttpClientTest, SynchronousCallsRaiseForErrorStatuses) {
       {"HTTP/1.0 500 Server Error\r\n\r\n", 500, true, "Server Error"},
       {"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=x\r\n\r\n", 401, false, ""},
       {"HTTP/1.0 304 Not Modified\r\n\r\n", 304, false, ""},
-      {"", 0, false, ""},  // closed without a word
+      {"", 502, true, "The server closed the connection without an answer"},
   };
   for (const auto& c : cases) {
     LoopbackPeer peer({Answer(c.reply)});

@@ -264,6 +264,19 @@ inline LoopbackPeer::Script AnswerOnce(std::string reply, int delayMs = 0) {
   };
 }
 
+// A script that reads one HTTP request and holds its answer until Release
+// is set (a minute at most), then writes Reply and closes: the test decides
+// what happens while the request waits, whatever the machine's speed.
+inline LoopbackPeer::Script AnswerWhenReleased(std::string reply, const std::atomic<bool>& release) {
+  return [reply, &release](PeerConnection& c) {
+    c.ReadRequest();
+    const std::int64_t limit = MonotonicMs() + 60000;
+    while (!release && MonotonicMs() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    c.Write(reply);
+    c.Close();
+  };
+}
+
 // A port on 127.0.0.1 where nothing listens (bound, then closed at once).
 inline int ClosedPort() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);

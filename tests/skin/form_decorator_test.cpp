@@ -2,7 +2,7 @@
 // caption button and the system menu, the end of a roll-up by sizing, the
 // hit test of the client area, the caption buttons' layout, clicks, popups
 // and tips; the caption's painting recorded and grabbed; the picture shape;
-// context help in the help mode and the task-bar option.
+// context help in the help mode and by F1, and the task-bar option.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -456,6 +456,48 @@ TEST(CaptionBackground, FillOrGradientByLookOptionAndSystem) {
   }
 }
 
+// The caption's text reads on every look, active and inactive: on the
+// default look's shading from black the system's text colours give way to
+// white; on the system's own light caption they stay. Judged on the pixels
+// of the caption image against the caption's colour in the same column.
+TEST(CaptionText, ReadsOnItsBackgroundInEveryLook) {
+  ScopedFrameMetrics scope(qx::testing::TestFrameMetrics());
+  struct Case {
+    bool defaultLook;
+    bool active;
+    TColor ink;  // the text's colour
+  } cases[] = {
+      {true, true, clWhite},
+      {true, false, clWhite},
+      {false, true, ColorToRGB(clCaptionText)},
+      {false, false, ColorToRGB(clInactiveCaptionText)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.defaultLook ? "default look" : "system look") + (c.active ? ", active" : ", inactive"));
+    TForm form;
+    ToxForm ox(&form);
+    ApplyFormDecoratorSettings(ox, "Preface", CaptionButtonBit(oxbCustom), {}, c.defaultLook);
+    form.SetCaption("Preface");
+    QImage image(300, 18, QImage::Format_RGB32);
+    TCanvas canvas(&image);
+    TCanvasCaptionPainter painter(canvas);
+    ox.RenderCaption(painter, {0, 0, 300, 18}, c.active);
+    // Row 0 holds no text: it is the caption's colour of each column.
+    int readable = 0, unreadable = 0, inkPixels = 0;
+    for (int y = 2; y < 16; ++y)
+      for (int x = 0; x < 120; ++x) {
+        const TColor p = FromQColor(image.pixelColor(x, y)), ground = FromQColor(image.pixelColor(x, 0));
+        if (p == ground) continue;
+        if (ContrastRatio(p, ground) >= 4.5) ++readable;
+        if (ContrastRatio(c.ink, ground) < 4.5) ++unreadable;
+        inkPixels += p == c.ink;
+      }
+    EXPECT_GT(readable, 20);
+    EXPECT_GT(inkPixels, 10);
+    EXPECT_EQ(unreadable, 0);
+  }
+}
+
 TEST(CaptionMetrics, SystemButtonsWidthByIconsAndBorder) {
   ScopedFrameMetrics scope(qx::testing::TestFrameMetrics());
   struct Case {
@@ -719,6 +761,64 @@ TEST_F(Decorated, AClickOfTheHelpModeShowsTheHelpTextOfTheControlsTopic) {
   helpOn(name);
   QTest::keyClick(&form, Qt::Key_Escape);
   EXPECT_FALSE(HelpPopup()->isVisible());
+}
+
+// F1 asks for the help of the control with the focus: without the help
+// button or the help border icon the application shows the topic (its own,
+// else its nearest parent's, up to the form) by its number; with the help
+// button the topic's text pops up.
+TEST_F(Decorated, F1ShowsTheApplicationsHelpAtTheFocusedControlsTopic) {
+  struct Help : THelpContextHost {
+    void HelpContext(int topic) override { topics.push_back(topic); }
+    std::vector<int> topics;
+  } help;
+  SetHelpContextHost(&help);
+  auto* panel = new QFrame(form.Client());
+  panel->setGeometry(10, 10, 250, 120);
+  SetHelpContext(panel, 40);
+  auto* name = new QLineEdit(panel);
+  name->setGeometry(10, 10, 120, 24);
+  name->setToolTip("The model's name");
+  SetHelpContext(name, 7);
+  auto* note = new QLineEdit(panel);
+  note->setGeometry(10, 50, 120, 24);
+  auto* loose = new QLineEdit(form.Client());
+  loose->setGeometry(10, 150, 100, 20);
+  for (QWidget* w : {static_cast<QWidget*>(panel), static_cast<QWidget*>(name), static_cast<QWidget*>(note),
+                     static_cast<QWidget*>(loose)})
+    w->show();
+  std::vector<int> asked;
+  ox->OnHelpSelect = [&](ToxForm*, QWidget*, int context, bool&) { asked.push_back(context); };
+  auto f1In = [&](QWidget* target) {
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(target, Qt::Key_F1);
+  };
+  f1In(name);
+  f1In(note);
+  f1In(loose);  // no topic up to the form: nothing
+  EXPECT_EQ(help.topics, (std::vector<int>{7, 40}));
+  EXPECT_EQ(asked, (std::vector<int>{7, 0, 0}));
+  SetHelpContext(&form, 1);
+  f1In(loose);
+  EXPECT_EQ(help.topics, (std::vector<int>{7, 40, 1}));
+  // With the help button: the text pops up, the application is not asked.
+  ox->SetCaptionButtons(CaptionButtonBit(oxbHelp));
+  f1In(name);
+  EXPECT_EQ(help.topics.size(), 3u);
+  ASSERT_TRUE(HelpPopup());
+  EXPECT_TRUE(HelpPopup()->isVisible());
+  EXPECT_EQ(HelpPopup()->Text(), "The model's name");
+  QTest::keyClick(&form, Qt::Key_Escape);
+  SetHelpContextHost(nullptr);
+
+  // An undecorated form has no help of its own: F1 is its key handler's.
+  TForm plain;
+  int keys = 0;
+  plain.OnKeyDown = [&](int& key, Qt::KeyboardModifiers) { keys += key == Qt::Key_F1; };
+  plain.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+  QTest::keyClick(&plain, Qt::Key_F1);
+  EXPECT_EQ(keys, 1);
 }
 
 // The task-bar option changes the window's own entry, which the window

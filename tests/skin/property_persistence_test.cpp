@@ -25,6 +25,16 @@ class TTestListBox : public TWinControl {
   TPersistentStrings Items{"TListBoxStrings"};
 };
 
+// A label with a font, a picture and a glyph of its own.
+class TTestLabel : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  std::string ClassName() const override { return "TTestLabel"; }
+  TPersistentFont Font;
+  TPersistentPicture Picture;
+  TPersistentGraphic Glyph{"TBitmap"};
+};
+
 enum TTestAlign { alNone, alTop, alBottom };
 
 class TTestPanel : public TWinControl {
@@ -60,6 +70,18 @@ void RegisterTestClasses() {
     return &const_cast<TTestListBox&>(static_cast<const TTestListBox&>(o)).Items;
   };
   RegisterPublishedClass("TTestListBox", "TWinControl", {items});
+
+  auto object = [](const char* name, const char* cls, TPersistent* (*get)(TTestLabel&)) {
+    TPropInfo p;
+    p.Name = name;
+    p.Type = {TTypeKind::Class, cls, {}, cls};
+    p.GetObj = [get](const TPersistent& o) { return get(const_cast<TTestLabel&>(static_cast<const TTestLabel&>(o))); };
+    return p;
+  };
+  RegisterPublishedClass("TTestLabel", "TWinControl",
+                         {object("Font", "TFont", [](TTestLabel& l) -> TPersistent* { return &l.Font; }),
+                          object("Picture", "TPicture", [](TTestLabel& l) -> TPersistent* { return &l.Picture; }),
+                          object("Glyph", "TBitmap", [](TTestLabel& l) -> TPersistent* { return &l.Glyph; })});
 
   using K = TTypeKind;
   std::vector<TPropInfo> props = {
@@ -372,6 +394,116 @@ TEST_F(PersistenceTest, IniStorageKeepsTextsAndSkipsBlobs) {
   f.form->Caption = "changed";
   f.persist->Restore();
   EXPECT_EQ(f.form->Caption, "Saved");
+}
+
+// A tiny file of each kind, enough for its class to be known.
+std::string IconBytes() { return std::string("\0\0\1\0\1\0", 6) + std::string(40, '\x11'); }
+std::string PngBytes() { return std::string("\x89PNG\r\n\x1a\n", 8) + std::string(30, '\x22'); }
+
+TEST_F(PersistenceTest, FontsPicturesAndGraphicsSurviveDestroyAndRecreate) {
+  auto make = [](TCustomForm& form) {
+    auto* label = new TTestLabel(&form);
+    label->SetName("Label1");
+    auto* persist = new ToxPersist(&form);
+    persist->SetName("oxPersist1");
+    persist->Items.Add("Label1;Font;102;Label1_Font;;;0;1;");
+    persist->Items.Add("Label1;Picture;103;Label1_Picture;;;0;1;");
+    persist->Items.Add("Label1;Glyph;103;Label1_Glyph;;;0;1;");
+    persist->Items.Add("Label1;Font.Size;;Label1_Size;;;0;0;");
+    persist->Loaded();
+    return label;
+  };
+  {
+    TCustomForm form(nullptr);
+    form.SetName("Doc1FavForm");
+    TTestLabel* label = make(form);
+    label->Font.Name = "Georgia";
+    label->Font.Height = -16;
+    label->Font.Style = 1 | 4;  // bold, underlined
+    label->Font.Color = clNavy;
+    label->Picture.SetGraphic("TIcon", IconBytes());
+    label->Glyph.SetData(std::string("BM", 2) + std::string(40, '\x33'));
+  }
+  const ToxRegFile stored = StoredValues();
+  // The font's blob names its class; its properties are the stream's, its
+  // colour by name and its size not again beside its height.
+  const std::string font = stored.FindValue("Label1_Font")->Data;
+  EXPECT_EQ(font.substr(0, 6), std::string("TFont\0", 6));
+  const TStreamObject carrier = ReadComponentStream(std::string_view(font).substr(34));
+  std::vector<std::string> names;
+  for (const TStreamProperty& p : carrier.Properties) names.push_back(p.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Persistent.Charset", "Persistent.Color", "Persistent.Height",
+                                             "Persistent.Name", "Persistent.Pitch", "Persistent.Style"}));
+  EXPECT_EQ(carrier.Properties[1].Value, TStreamValue::Ident("clNavy"));
+  EXPECT_EQ(stored.ReadString("Label1_Size"), "12");
+  // The picture's blob: its graphic's class as a short string, then the file.
+  const std::string picture = stored.FindValue("Label1_Picture")->Data;
+  EXPECT_EQ(picture.substr(0, 9), std::string("TPicture\0", 9));
+  const TStreamObject pictureCarrier = ReadComponentStream(std::string_view(picture).substr(34));
+  ASSERT_EQ(pictureCarrier.Properties.size(), 1u);
+  EXPECT_EQ(pictureCarrier.Properties[0].Name, "Persistent.Data");
+  EXPECT_EQ(pictureCarrier.Properties[0].Value.Text, "\x05TIcon" + IconBytes());
+
+  TCustomForm form(nullptr);
+  form.SetName("Doc1FavForm");
+  TTestLabel* label = make(form);
+  int fontChanges = 0;
+  label->Font.OnChange = [&] { ++fontChanges; };
+  ToxPersist::ProcessQueuedCalls();
+  EXPECT_EQ(label->Font.Name, "Georgia");
+  EXPECT_EQ(label->Font.Height, -16);
+  EXPECT_EQ(label->Font.Style, 5u);
+  EXPECT_EQ(label->Font.Color, clNavy);
+  EXPECT_GT(fontChanges, 0);
+  EXPECT_EQ(label->Picture.GraphicClass(), "TIcon");
+  EXPECT_EQ(label->Picture.Data(), IconBytes());
+  EXPECT_EQ(label->Glyph.Data().substr(0, 2), "BM");
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PersistenceTest, PictureBlobsEmptyForeignAndDamaged) {
+  TPersistentPicture picture;
+  EXPECT_EQ(WriteObjectBlob(&picture), "EMPTY" + std::string(27, '\0') + "03");
+  picture.SetGraphic("TPngImage", PngBytes());
+  const std::string blob = WriteObjectBlob(&picture);
+
+  // Read into another picture, and an empty blob clears it again.
+  TPersistentPicture other;
+  ReadObjectBlob(other, blob);
+  EXPECT_EQ(other.GraphicClass(), "TPngImage");
+  EXPECT_EQ(other.Data(), PngBytes());
+  const TPersistentPicture none;
+  ReadObjectBlob(other, WriteObjectBlob(&none));
+  EXPECT_TRUE(other.Empty());
+  TPersistentGraphic glyph("TIcon");
+  glyph.SetData(IconBytes());
+  ReadObjectBlob(glyph, "EMPTY" + std::string(27, '\0') + "03");
+  EXPECT_TRUE(glyph.Empty());
+
+  // A graphic class no reader knows leaves the picture as it was; a class
+  // name that runs past its data is a damaged stream.
+  auto withData = [](const std::string& data) {
+    TStreamObject c;
+    c.ClassName = "TCarrier";
+    TStreamValue v;
+    v.Tag = vaBinary;
+    v.Text = data;
+    c.Properties.push_back({"Persistent.Data", v});
+    return "TPicture" + std::string(24, '\0') + "03" + WriteComponentStream(c);
+  };
+  ReadObjectBlob(picture, withData("\x08TUnknown" + PngBytes()));
+  EXPECT_EQ(picture.GraphicClass(), "TPngImage");
+  EXPECT_THROW(ReadObjectBlob(picture, withData("\x30TIcon")), EComponentStreamError);
+  EXPECT_EQ(picture.Data(), PngBytes());
+
+  // Which class reads a file, by its first bytes.
+  EXPECT_EQ(GraphicClassOfData(IconBytes()), "TIcon");
+  EXPECT_EQ(GraphicClassOfData(PngBytes()), "TPngImage");
+  EXPECT_EQ(GraphicClassOfData("GIF89a" + std::string(20, '\0')), "TGIFImage");
+  EXPECT_EQ(GraphicClassOfData("\xFF\xD8\xFF\xE0"), "TJPEGImage");
+  EXPECT_EQ(GraphicClassOfData("BM" + std::string(40, '\0')), "TBitmap");
+  EXPECT_EQ(GraphicClassOfData("not a picture"), "");
+  EXPECT_EQ(GraphicClassOfData(std::string("\0\0\1\0\0\0", 6)), "");  // an icon file without images
 }
 
 TEST(ItemFields, GetAndSet) {

@@ -59,6 +59,18 @@ TEST(DateTimeTest, TextsInTheOrderOfTheSettings) {
   SetDateTimeClock({});
   EXPECT_EQ(TimeToStr(EncodeTime(9, 5, 0, 0), us), "09:05:00");
   EXPECT_EQ(TimeToStr(EncodeTime(9, 5, 0, 0), de), "09.05.00");
+  // The long time format decides what shows.
+  struct Case {
+    const char* format;
+    const char* text;
+  } cases[] = {{"hh:nn", "09:05"},       {"h:n:s", "9:5:7"},
+               {"hh.nn.ss", "09.05.07"}, {"hh:nn:ss.zzz", "09:05:07.042"},
+               {"'at' h:nn", "at 9:05"}, {"\"h\" hh", "h 09"}};
+  for (const Case& c : cases) {
+    FormatSettings f;
+    f.LongTimeFormat = c.format;
+    EXPECT_EQ(TimeToStr(EncodeTime(9, 5, 7, 42), f), c.text) << c.format;
+  }
   ASSERT_TRUE(TryStrToTime("9:05", back, us));
   EXPECT_EQ(back, EncodeTime(9, 5, 0, 0));
   EXPECT_FALSE(TryStrToTime("25:00", back, us));

@@ -709,6 +709,34 @@ TEST_F(ClosingScreen, ReturnBeepsAndGoesBackIntoTheProgram) {
   EXPECT_FALSE(ShutDownDone());
 }
 
+// The three buttons are grey with white captions.
+TEST_F(ClosingScreen, ButtonsAreGreyWithWhiteCaptions) {
+  StartAndLoad();
+  TCloseForm& form = CloseForm();
+  ui_.AnswerModal(0, [&](qx::TForm&) {
+    form.show();
+    form.DoActivate();
+    for (qx::TBvButton* b : {form.BvButton1, form.BvButton2, form.BvButton3}) {
+      const QImage shot = b->grab().toImage();
+      // The face grey; the caption's ink light (smoothed into the grey at its edges), none of it dark.
+      int grey = 0, light = 0, dark = 0;
+      for (int y = 6; y < shot.height() - 6; ++y)
+        for (int x = 6; x < shot.width() - 6; ++x) {
+          const QRgb c = shot.pixel(x, y) & 0xFFFFFFu;
+          grey += c == 0x808080u;
+          light += qGray(c) > 200;
+          dark += qGray(c) < 64;
+        }
+      EXPECT_GT(grey, (shot.width() - 12) * (shot.height() - 12) / 2) << b->Caption();
+      EXPECT_GT(light, 10) << b->Caption();
+      EXPECT_EQ(dark, 0) << b->Caption();
+      EXPECT_EQ(b->Font().PixelSize(), 13);
+    }
+    ClickBv(form.BvButton2);  // "Return"
+  });
+  ShowClosingScreen();
+}
+
 TEST_F(ClosingScreen, HelpShowsTheExitOptionsAndResumesTheScrolling) {
   // The program as installed: its help book beside it.
   std::filesystem::copy_file(QX_BINARY_DIR "/app/qx.hlp", prog_ / "qx.hlp");

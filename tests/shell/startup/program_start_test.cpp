@@ -439,6 +439,19 @@ TEST_F(Program, ModelFileWithoutAProjectKeepsTheStartWindow) {
   EXPECT_FALSE(eng::ProjectStarted);
 }
 
+// A worksheet beside the model with a record longer than a worksheet record
+// may be: the deferred start says so in words, and the application goes on.
+TEST_F(Program, AWorksheetRecordTooLongIsReportedAsSuch) {
+  std::string wks = std::string("\x00\x00\x02\x00\x04\x04", 6);  // a record of another kind
+  wks += std::string("\x0f\x00\x00\x90", 4) + std::string(0x9000, 'x');
+  Spit(models_ / "in.wks", wks);
+  StartAndLoad(SampleWords());
+  EXPECT_TRUE(Has(Messages(),
+                  "The worksheet in.wks is damaged: the record at byte 6 is 36864 bytes long, more than "
+                  "the 32,767 a record may have. The import stopped there."));
+  EXPECT_TRUE(eng::ProjectStarted);
+}
+
 // Closing the program while a computation runs waits for it to stop before
 // anything is freed.
 TEST_F(Program, ClosingDuringAComputationWaitsForItToStop) {

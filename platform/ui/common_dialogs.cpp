@@ -1,0 +1,47 @@
+#include "platform/ui/common_dialogs.h"
+
+#include <QColorDialog>
+#include <QFontDialog>
+#include <cmath>
+
+#include "platform/ui/canvas.h"
+#include "platform/ui/form.h"
+#include "platform/ui/qt_text.h"
+
+namespace qx {
+
+TFont FontOfQFont(const QFont& q, const TFont& base) {
+  TFont f = base;
+  f.Name = FromQ(q.family());
+  if (q.pixelSize() > 0)
+    f.Height = -q.pixelSize();
+  else if (q.pointSizeF() > 0)
+    f.Height = -static_cast<int>(std::lround(q.pointSizeF() * kScreenDpi / 72.0));
+  f.Style = 0;
+  if (q.bold()) f.Style |= fsBold;
+  if (q.italic()) f.Style |= fsItalic;
+  if (q.underline()) f.Style |= fsUnderline;
+  if (q.strikeOut()) f.Style |= fsStrikeOut;
+  return f;
+}
+
+bool ChooseFont(TFont& font) {
+  // Qt's own dialog, the same on every desktop (and one a test can answer).
+  QFontDialog dialog(ToQFont(font), DialogParent());
+  dialog.setOption(QFontDialog::DontUseNativeDialog, true);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  font = FontOfQFont(dialog.selectedFont(), font);
+  return true;
+}
+
+bool ChooseColor(TColor& color) {
+  QColorDialog dialog(ToQColor(color), DialogParent());
+  dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QColor chosen = dialog.selectedColor();
+  if (!chosen.isValid()) return false;
+  color = RGBColor(chosen.red(), chosen.green(), chosen.blue());
+  return true;
+}
+
+}  // namespace qx
