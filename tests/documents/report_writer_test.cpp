@@ -628,6 +628,47 @@ TEST_F(ReportFromTheViewBar, TheReportButtonOpensTheReportWriter) {
   EXPECT_EQ(shell::DocumentWindowOf(*doc, shell::DocumentMode::Report), window);
 }
 
+// The report a model's document names, opened with its view-bar button: one
+// longer than the window may hold opens cut at its beginning, and the user is
+// told once (this is where a report of millions of paragraphs took the
+// program past a gigabyte before its window showed).
+TEST_F(ReportFromTheViewBar, ALongReportTheModelNamesOpensCutAndSaysSo) {
+  LoadSample();
+  engine::CurrentProject->Setup();
+  auto* doc = dynamic_cast<shell::DocumentObjectX*>(engine::FindObject("DezoruReveza", engine::ObjectType::Document));
+  ASSERT_NE(doc, nullptr);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  std::string rtf = "{\\rtf1 First paragraph\\par ";
+  for (int i = 0; i < 5000; ++i) rtf += "\\par ";
+  { std::ofstream(folder.filePath("long.rtf").toStdString(), std::ios::binary) << rtf << "Last paragraph}"; }
+  engine::ModelDirectory = folder.path().toStdString() + "/";
+  doc->Directory = engine::ModelDirectory;
+  doc->FileName = "long.rtf";
+  rtf::ScopedRichTextLimits limits({100, 1000});
+  engine::TIconButton* report = nullptr;
+  for (engine::TIconButton* b : bar->Buttons()) {
+    if (b->Hint() == "DezoruReveza") report = b;
+  }
+  ASSERT_NE(report, nullptr);
+  bar->Show();
+  QTest::mouseClick(report, Qt::LeftButton);
+  QWidget* window = shell::DocumentWindowOf(*doc, shell::DocumentMode::Report);
+  ASSERT_NE(window, nullptr);
+  auto* writer = dynamic_cast<TRichEditForm*>(window->findChild<QWidget*>("RichEditForm") != nullptr
+                                                  ? window->findChild<QWidget*>("RichEditForm")
+                                                  : window);
+  ASSERT_NE(writer, nullptr);
+  const std::string path = engine::ModelDirectory + "long.rtf";
+  EXPECT_EQ(ui.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{path + ": " + rtf::RichTextCutMessage()});
+  EXPECT_EQ(writer->FileName(), path);
+  EXPECT_EQ(writer->RichEdit1->document()->blockCount(), 100);
+  EXPECT_TRUE(writer->RichEdit1->toPlainText().startsWith("First paragraph"));
+  EXPECT_FALSE(writer->RichEdit1->toPlainText().contains("Last paragraph"));
+  writer->RichEdit1->SetModified(false);
+  engine::ModelDirectory.clear();
+}
+
 // Saving a report on a failing disk: the report it was to replace stays
 // byte for byte, and the error box names the file and the reason.
 class ReportWriterOnAFailingDisk : public ReportWriterTest,
