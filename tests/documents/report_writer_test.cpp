@@ -655,9 +655,8 @@ TEST_F(ReportFromTheViewBar, ALongReportTheModelNamesOpensCutAndSaysSo) {
   QTest::mouseClick(report, Qt::LeftButton);
   QWidget* window = shell::DocumentWindowOf(*doc, shell::DocumentMode::Report);
   ASSERT_NE(window, nullptr);
-  auto* writer = dynamic_cast<TRichEditForm*>(window->findChild<QWidget*>("RichEditForm") != nullptr
-                                                  ? window->findChild<QWidget*>("RichEditForm")
-                                                  : window);
+  auto* writer = dynamic_cast<TRichEditForm*>(
+      window->findChild<QWidget*>("RichEditForm") != nullptr ? window->findChild<QWidget*>("RichEditForm") : window);
   ASSERT_NE(writer, nullptr);
   const std::string path = engine::ModelDirectory + "long.rtf";
   EXPECT_EQ(ui.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{path + ": " + rtf::RichTextCutMessage()});
