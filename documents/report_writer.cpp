@@ -13,6 +13,7 @@
 #include <QPolygon>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextList>
 #include <filesystem>
@@ -683,17 +684,23 @@ bool TRichEditForm::LoadFile(const std::string& path) {
     return false;
   }
   std::string cut;
-  if (LooksLikeRtf(bytes)) {
-    std::string error;
-    if (!RichEdit1->LoadRtf(bytes, &error, &cut)) {
-      ShowError(path + ": " + error);
-      return false;
+  {
+    // The control is quiet while it fills: the caret's report (its line is
+    // counted from the top) runs once below, not once per paragraph read.
+    const QSignalBlocker quiet(RichEdit1);
+    if (LooksLikeRtf(bytes)) {
+      std::string error;
+      if (!RichEdit1->LoadRtf(bytes, &error, &cut)) {
+        ShowError(path + ": " + error);
+        return false;
+      }
+    } else {
+      RichEdit1->SetPlainText(bytes, &cut);
     }
-  } else {
-    RichEdit1->SetPlainText(bytes, &cut);
   }
   RichEdit1->SetModified(false);
   MarkModified();
+  SelectionChange();
   // A document longer than the window may hold shows its beginning and says so.
   if (!cut.empty()) ShowMessage(path + ": " + cut);
   return true;
