@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <array>
 #include <cctype>
@@ -18,6 +20,7 @@
 #include "documents/toc_menu.h"
 #include "documents/tool_buttons.h"
 #include "engine/directories.h"
+#include "engine/engine_host.h"
 #include "engine/forms/forms_environment.h"
 #include "engine/load_request.h"
 #include "engine/model.h"
@@ -26,6 +29,7 @@
 #include "engine/object_factory.h"
 #include "engine/object_registry.h"
 #include "logclient/tracer.h"
+#include "platform/core/number_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "platform/ui/message_boxes.h"
@@ -131,7 +135,8 @@ class WebDocumentObject : public shell::DocumentObject {
     }
     if (Subtype != shell::DocumentMode::Web) {
       DocumentObject::SetSize(left, top, right, bottom);
-      shell::OpenModeWindow(*this, Subtype, left, top, right, bottom);
+      if (shell::OpenModeWindow(*this, Subtype, left, top, right, bottom))
+        LogSetDimensions(shell::PixelsOfFractions({left, top, right, bottom}, shell::CurrentViewArea(), false));
       return;
     }
     GlobalTracer->SendString("SetSize", ShortName);
@@ -146,11 +151,20 @@ class WebDocumentObject : public shell::DocumentObject {
     if (Subtype == shell::DocumentMode::Report && report_) report_->OpenDocument();
   }
   void GetSize(double& left, double& top, double& right, double& bottom) override {
-    TForm* w = Subtype == shell::DocumentMode::Report ? static_cast<TForm*>(report_.data()) : form_.data();
+    // The window of the document's mode; a chalkboard's is the documents
+    // subsystem's board.
+    TForm* w = nullptr;
+    switch (Subtype) {
+      case shell::DocumentMode::Web: w = form_.data(); break;
+      case shell::DocumentMode::Report: w = report_.data(); break;
+      default: w = dynamic_cast<TForm*>(shell::DocumentWindowOf(*this, Subtype)); break;
+    }
     if (w == nullptr) return;
     const shell::TFractions f = shell::FractionsOfPixels({w->Left(), w->Top(), w->Width(), w->Height()},
                                                          shell::CurrentViewArea(), w->FormStyle() == fsMDIChild);
     left = f.Left, top = f.Top, right = f.Right, bottom = f.Bottom;
+    engine::LogLine("DOC Get Dimensions " + FixedText(left, 10, 3) + FixedText(top, 10, 3) + FixedText(right, 10, 3) +
+                    FixedText(bottom, 10, 3));
   }
   void Specify() override {
     switch (Subtype) {
@@ -179,14 +193,27 @@ class WebDocumentObject : public shell::DocumentObject {
 
  private:
   // Places and shows the document's window; a window just made takes the
-  // document's window style first.
+  // document's window style first.  A web window whose document says
+  // "Maximize" (window state 2) shows maximised, at its place once it is
+  // restored; any other shows at its place.
   void Place(TForm& window, double left, double top, double right, double bottom, bool made) {
     if (made) window.SetFormStyle(shell::FormStyleOf(FormStyle));
     ViewOpen = 1;
     const bool child = window.FormStyle() == fsMDIChild;
     const shell::TPixelPlace p = shell::PixelsOfFractions({left, top, right, bottom}, shell::CurrentViewArea(), child);
-    window.SetBounds(p.X, p.Y, p.W, p.H);
+    const bool maximise = Subtype == shell::DocumentMode::Web && WindowState == 2;
+    if (!maximise) {
+      if (window.WindowState() == wsMaximized) window.SetWindowState(wsNormal);
+      window.SetBounds(p.X, p.Y, p.W, p.H);
+    } else if (window.WindowState() != wsMaximized) {
+      window.SetBounds(p.X, p.Y, p.W, p.H);
+      window.SetWindowState(wsMaximized);
+    }
     window.Show();
+    LogSetDimensions(p);
+  }
+  static void LogSetDimensions(const shell::TPixelPlace& p) {
+    engine::LogLine("DOC Set Dimensions " + IntText(p.X, 8) + IntText(p.Y, 8) + IntText(p.W, 8) + IntText(p.H, 8));
   }
 
   QPointer<TWeb1Form> form_;
@@ -590,6 +617,14 @@ void TWeb1Form::ApplyScheme(const TColorScheme& scheme) {
   FrameViewer1->SetDefFontColor(scheme.Font);
   FrameViewer1->SetDefHotSpotColor(scheme.Link);
   FrameViewer1->SetDefBackground(scheme.Background);
+  // The page's text took its colour when it was read: it is read again in
+  // the new colours (from the page already fetched).  The link that asked
+  // for it is still being handled by the page: the reading waits until the
+  // click is over.
+  QPointer<TWeb1Form> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->FrameViewer1->Reload();
+  });
 }
 
 void TWeb1Form::HotSpotTargetClick(const std::string&, const std::string& url, bool& handled) {

@@ -159,8 +159,13 @@ void TEquationForm::DoResize() {
   TEngineForm::DoResize();
 }
 
-void TEquationForm::Activated() {
+void TEquationForm::DoActivate() {
+  TEngineForm::DoActivate();
   SetHelpPage("eq.htm|Equations");
+}
+
+void TEquationForm::DoShow() {
+  TEngineForm::DoShow();
   if (Equation == nullptr) return;
   SetCaption(Equation->ShortName);
   Equation->Cursor = 1;

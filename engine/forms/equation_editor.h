@@ -39,8 +39,6 @@ class TEquationForm : public TEngineForm {
   std::map<std::string, skin::ToxGraphicButton*> Keys;
   skin::ToxGraphicButton* Key(const std::string& caption) const;
 
-  // Help topic, caption, cursor on the first token, then the listing.
-  void Activated();
   // Paints the listing and shows the syntax message.
   void Repaint();
 
@@ -57,6 +55,14 @@ class TEquationForm : public TEngineForm {
   void ListingClick(int x, int y);
   void KeyUp(int key);
   void DoResize() override;
+
+ protected:
+  // Each showing: caption, the cursor on the first token, the listing.
+  // (Only the showing: back from the help window, the cursor stays where
+  // the user put it.)
+  void DoShow() override;
+  // Each activation: the help topic.
+  void DoActivate() override;
 
  private:
   void AddKey(int column, int row, const std::string& caption, const std::string& hint, std::function<void()> act);

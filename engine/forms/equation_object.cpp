@@ -155,7 +155,6 @@ void EquationObject::Paint(EquationPaintTarget& target) {
 void EquationObject::Specify() {
   if (!EForm) EForm = std::make_unique<TEquationForm>();
   EForm->Equation = this;
-  EForm->Activated();
   EForm->ShowModal();
 }
 

@@ -50,8 +50,6 @@ ExperimentObject::~ExperimentObject() = default;
 void ExperimentObject::Specify() {
   if (!EForm) EForm = std::make_unique<TExpForm>();
   EForm->Experiment = this;
-  EForm->Showing();
-  EForm->Activated();
   EForm->ShowModal();
   EForm->Closed();
 }
@@ -293,7 +291,6 @@ TExpForm::TExpForm() {
       MessageDlg("Experiment Help", mtError, mbOK);
     }
   };
-  OnActivate = [] { SetHelpPage("exper.htm|Experiments"); };
   AddFreeListener(this);
   SetBounds(0, 0, ScreenW(), ScreenH());
 }
@@ -371,7 +368,8 @@ void TExpForm::MemoChanged() {
   Experiment->ValueList = OneLine(ValueListMemo->Text());
 }
 
-void TExpForm::Showing() {
+void TExpForm::DoShow() {
+  TEngineForm::DoShow();
   if (Experiment == nullptr) return;
   TimePanel->SetFirst(Experiment->SampleBegin);
   TimePanel->SetLast(Experiment->SampleEnd);
@@ -380,11 +378,12 @@ void TExpForm::Showing() {
   TimePanel->Display();
 }
 
-void TExpForm::Activated() {
+void TExpForm::DoActivate() {
+  TEngineForm::DoActivate();
+  SetHelpPage("exper.htm|Experiments");
   if (Experiment == nullptr) return;
   ExperimentObjectX& e = *Experiment;
   filling_ = true;
-  SetHelpPage("exper.htm|Experiments");
   SetCaption(e.ShortName);
   NameLabel->SetCaption(e.ShortName);
   TimeIncrementGroup->SetItemIndex(e.TimeIncrement);

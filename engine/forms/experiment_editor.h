@@ -103,10 +103,6 @@ class TExpForm : public TEngineForm, public FreeListener {
   TTimeForm* TimePanel;
   TPopupMenu* Popup;
 
-  // The panel shows the experiment's sample.
-  void Showing();
-  // Fills every control from the experiment.
-  void Activated();
   // Takes the kind from the open page and its buttons.
   void Closed();
   // Opens a page as the user would (its kind is set as the page says).
@@ -119,6 +115,12 @@ class TExpForm : public TEngineForm, public FreeListener {
 
   void DoResize() override;
   void ObjectFreeing(BasicObject& obj) override;
+
+ protected:
+  // Each showing: the panel shows the experiment's sample.
+  void DoShow() override;
+  // Each activation fills every control from the experiment.
+  void DoActivate() override;
 
  private:
   void SetKind(std::int32_t kind);

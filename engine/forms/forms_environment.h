@@ -39,10 +39,12 @@ class FormsHost {
   // Whether there is a window placement dialog (default: none).
   virtual bool HasPlacementDialog() { return false; }
   // The window placement dialog: shows it modally and returns the rectangle
-  // it ends with (fractions of the view area); false when it was not
-  // confirmed or none is available (the default).
-  virtual bool PlacementDialog(double& left, double& right, double& top, double& bottom) {
-    (void)left, (void)right, (void)top, (void)bottom;
+  // it ends with (fractions of the view area) and the window style chosen
+  // (formStyle 1 on the way in hides the stay-on-top choice; 3 starts it
+  // at "Yes"); false when it was not confirmed or none is available (the
+  // default).
+  virtual bool PlacementDialog(double& left, double& right, double& top, double& bottom, std::uint8_t& formStyle) {
+    (void)left, (void)right, (void)top, (void)bottom, (void)formStyle;
     return false;
   }
 };

@@ -116,7 +116,8 @@ void TList1Form::DeleteItem() {
 
 void TList1Form::SetScreenLocation() {
   double left = 0, right = 1, top = 0, bottom = 1;
-  if (!CurrentFormsHost().PlacementDialog(left, right, top, bottom)) return;
+  std::uint8_t style = 1;  // no stay-on-top choice
+  if (!CurrentFormsHost().PlacementDialog(left, right, top, bottom, style)) return;
   ListNode* n = SelectedNode();
   if (n == nullptr || n->Entry() == nullptr) return;
   ListObject* e = n->Entry();

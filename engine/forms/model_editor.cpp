@@ -71,7 +71,6 @@ ModelObject::~ModelObject() = default;
 void ModelObject::Specify() {
   if (!EForm) EForm = std::make_unique<TModelForm>();
   EForm->Model = this;
-  EForm->Activated();
   EForm->ShowModal();
   EForm->Closed();
 }
@@ -223,13 +222,24 @@ void TModelForm::PressObjective() {
   TargetPanel->SetVisible(Model->MinMode != 0);
 }
 
-void TModelForm::Activated() {
+void TModelForm::DoActivate() {
+  TEngineForm::DoActivate();
   SetHelpPage("model.htm|Models");
   if (Model == nullptr) return;
-  previous_ = CurrentModel.Get();
+  // Coming back from its own dialogs, the editor's model is current
+  // already: the model to put back is the one current before it showed.
+  if (!remembered_) {
+    previous_ = CurrentModel.Get();
+    remembered_ = true;
+  }
   CurrentModel = Model;
   SetCaption(Model->ShortName);
   SetLabels();
+}
+
+void TModelForm::DoShow() {
+  TEngineForm::DoShow();
+  if (Model == nullptr) return;
   DoResize();
   HeaderLabel->SetCaption("Elements of " + Model->ShortName);
   PressObjective();
@@ -246,8 +256,9 @@ void TModelForm::Activated() {
 void TModelForm::Closed() {
   if (TCgt1Form* c = g_cgt1.IfExists(); c && c->Visible()) c->Hide();
   // The model that was current may have been freed meanwhile.
-  CurrentModel = InRegistry(previous_) ? previous_ : nullptr;
+  if (remembered_) CurrentModel = InRegistry(previous_) ? previous_ : nullptr;
   previous_ = nullptr;
+  remembered_ = false;
 }
 
 void TModelForm::FillLists() {
@@ -288,7 +299,6 @@ void TModelForm::SolveClick() {
   Model->MinMode = 0;
   PressObjective();
   TCgt1Form* c = g_cgt1.Get();
-  c->Activated();
   const QPoint origin = MembersList->mapToGlobal(QPoint(0, 0));
   c->SetBounds(origin.x() + MembersList->Width() - c->Width() - 20, 40, c->Width(), c->Height());
   c->Show();
@@ -368,7 +378,8 @@ TCgt1Form::TCgt1Form() : TEngineForm(fsStayOnTop) {
   };
 }
 
-void TCgt1Form::Activated() {
+void TCgt1Form::DoActivate() {
+  TEngineForm::DoActivate();
   const bool features = FeatureOn(30);
   ManualButton->SetVisible(features);
   AutomaticButton->SetVisible(features);
@@ -390,7 +401,6 @@ bool Cgt1FormExists() { return g_cgt1.Exists(); }
 
 void ShowConvergenceParameters() {
   TCgt1Form* c = g_cgt1.Get();
-  c->Activated();
   // Opened from a menu, the dialog appears in the middle of the screen,
   // clear of the main window's menu bar.
   if (!c->Visible())
@@ -480,7 +490,8 @@ void TCgtForm::AddMembers(ModelObjectX& model, int level, std::vector<const Mode
   path.pop_back();
 }
 
-void TCgtForm::Activated() {
+void TCgtForm::DoShow() {
+  TEngineForm::DoShow();
   DoResize();
   List->Clear();
   loading_ = true;
@@ -505,7 +516,6 @@ TCgtForm* CgtForm() { return g_cgt.Get(); }
 
 void ShowEquationDamping() {
   TCgtForm* c = g_cgt.Get();
-  c->Activated();
   c->Show();
 }
 

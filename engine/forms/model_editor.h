@@ -65,9 +65,7 @@ class TModelForm : public TEngineForm {
   TLabel* ItersLabel;
   TPopupMenu* Popup;
 
-  // Makes the model current (remembering the one before), then shows it.
-  void Activated();
-  // Puts back the model that was current before.
+  // Puts back the model that was current before the editor showed.
   void Closed();
   void FillLists();
 
@@ -83,10 +81,19 @@ class TModelForm : public TEngineForm {
   void TrashRow(TListView* list, int row);
   void DoResize() override;
 
+ protected:
+  // Each showing: the header, the objective, the time panel, the target
+  // and both lists.
+  void DoShow() override;
+  // Each activation: the help topic, the model made current (the model
+  // current before is remembered once per showing), caption and labels.
+  void DoActivate() override;
+
  private:
   void SetLabels();
   void PressObjective();
   ModelObjectX* previous_ = nullptr;
+  bool remembered_ = false;
   bool loading_ = false;
 };
 
@@ -100,7 +107,10 @@ class TCgt1Form : public TEngineForm {
   TEdit* DampingEdit;
   skin::ToxButton* ManualButton;
   skin::ToxButton* AutomaticButton;
-  void Activated();
+
+ protected:
+  // Each activation shows the current model's limit and damping.
+  void DoActivate() override;
 
  private:
   bool loading_ = false;
@@ -122,9 +132,12 @@ class TCgtForm : public TEngineForm, public FreeListener {
   TSpinEdit* ItersSpin;
   TEdit* DampingEdit;
   skin::ToxButton* SetButton;
-  void Activated();
   void ObjectFreeing(BasicObject& obj) override;
   void DoResize() override;
+
+ protected:
+  // Each showing lists the current model's members with their damping.
+  void DoShow() override;
 
  private:
   void AddMembers(ModelObjectX& model, int level, std::vector<const ModelObjectX*>& path);

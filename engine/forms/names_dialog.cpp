@@ -27,17 +27,18 @@ TName2Form::TName2Form() {
   CopyButton = new TButton(this, "Copy");
   OkButton = new TButton(this, "Ok");
   CancelButton = new TButton(this, "Cancel");
-  ShortEdit->SetBounds(130, 8, 120, 22);
+  // The labels' column is as wide as "Comment (256 char)".
+  ShortEdit->SetBounds(140, 8, 110, 22);
   CopyButton->SetBounds(260, 8, 60, 22);
-  l2->SetBounds(8, 38, 110, 22);
-  LongEdit->SetBounds(130, 38, 280, 22);
-  l3->SetBounds(8, 68, 110, 22);
-  HelpEdit->SetBounds(130, 68, 280, 22);
-  l4->SetBounds(8, 98, 120, 22);
-  CommentMemo->SetBounds(130, 98, 280, 100);
+  l2->SetBounds(8, 38, 128, 22);
+  LongEdit->SetBounds(140, 38, 270, 22);
+  l3->SetBounds(8, 68, 128, 22);
+  HelpEdit->SetBounds(140, 68, 270, 22);
+  l4->SetBounds(8, 98, 128, 22);
+  CommentMemo->SetBounds(140, 98, 270, 100);
   OkButton->SetBounds(250, 215, 75, 26);
   CancelButton->SetBounds(335, 215, 75, 26);
-  if (auto* l1 = Client()->findChild<TLabel*>()) l1->SetBounds(8, 8, 110, 22);
+  if (auto* l1 = Client()->findChild<TLabel*>()) l1->SetBounds(8, 8, 128, 22);
 
   CopyButton->OnClick = [this] { LongEdit->SetText(ShortEdit->Text()); };
   OkButton->OnClick = [this] {
@@ -58,7 +59,8 @@ TName2Form::TName2Form() {
   CancelButton->ModalResult = mrCancel;
 }
 
-void TName2Form::Activated() {
+void TName2Form::DoActivate() {
+  TEngineForm::DoActivate();
   ShortEdit->SetText(ShortName);
   LongEdit->SetText(LongName);
   HelpEdit->SetText(HelpReference);
@@ -70,7 +72,6 @@ void TName2Form::Edit(std::string& shortName, std::string& longName, std::string
   LongName = longName;
   HelpReference = help;
   Comment = comment;
-  Activated();
   ShowModal();
   shortName = ShortName;
   longName = LongName;
@@ -113,7 +114,8 @@ void TNamesForm::DoResize() {
   TEngineForm::DoResize();
 }
 
-void TNamesForm::Activated() {
+void TNamesForm::DoShow() {
+  TEngineForm::DoShow();
   DoResize();
   List->Clear();
   for (BasicObject* o : ObjectsOfType(EditorObjectType)) {

@@ -37,10 +37,12 @@ class TName2Form : public TEngineForm {
   TButton* OkButton;
   TButton* CancelButton;
 
-  // The edits show the stored texts.
-  void Activated();
   // Puts the four texts in, shows the dialog and gives the texts back.
   void Edit(std::string& shortName, std::string& longName, std::string& help, std::string& comment);
+
+ protected:
+  // Each activation: the edits show the stored texts.
+  void DoActivate() override;
 };
 TName2Form* Name2Form();
 
@@ -53,12 +55,14 @@ class TNamesForm : public TEngineForm, public FreeListener {
   TButton* EditRowButton;
   TButton* ExitButton;
 
-  // Lists the objects of EditorObjectType.
-  void Activated();
   void ColumnClick(int column);
   void EditRow();
   void ObjectFreeing(BasicObject& obj) override;
   void DoResize() override;
+
+ protected:
+  // Each showing lists the objects of EditorObjectType.
+  void DoShow() override;
 
  private:
   // Selects the focused row when none is selected; false when there is none.

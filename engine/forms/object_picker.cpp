@@ -75,7 +75,8 @@ void TPickobjForm::DoResize() {
   TEngineForm::DoResize();
 }
 
-void TPickobjForm::Activated() {
+void TPickobjForm::DoActivate() {
+  TEngineForm::DoActivate();
   ButtonPanel->SetVisible(!SingleClick);
   if (TypeCode != ObjectType::ModelOrEquation) SetCaption(PickCaption(TypeCode));
   const double w = ScreenW(), h = ScreenH();
@@ -121,7 +122,6 @@ BasicObject* PickObject(std::int32_t typeCode, std::int32_t mode, double left, d
   f->RectRight = right;
   f->RectBottom = bottom;
   f->NewButton->SetVisible(mode == 2);
-  f->Activated();
   const int result = f->ShowModal();
   if (result == mrNew) return NewObject(typeCode);
   if (result == mrPick) {
@@ -161,7 +161,8 @@ void TpickexpForm::DoResize() {
   TEngineForm::DoResize();
 }
 
-void TpickexpForm::Activated() {
+void TpickexpForm::DoActivate() {
+  TEngineForm::DoActivate();
   DoResize();
   List->Clear();
   for (BasicObject* e : ObjectsOfType(ObjectType::Experiment))
@@ -178,7 +179,6 @@ TpickexpForm* PickexpForm() { return g_pickexp.Get(); }
 
 BasicObject* ChooseExperiment() {
   TpickexpForm* f = g_pickexp.Get();
-  f->Activated();
   f->ShowModal();
   return f->Chosen;
 }
@@ -208,12 +208,14 @@ void TPickvarForm::DoResize() {
   TEngineForm::DoResize();
 }
 
-void TPickvarForm::Activated() {
+void TPickvarForm::DoActivate() {
+  TEngineForm::DoActivate();
   DoResize();
   List->Clear();
   NamePanel->SetCaption({});
   for (BasicObject* v : ObjectsOfType(ObjectType::Variable)) List->Add(v->Description, -1, v);
   Chosen = nullptr;
+  if (List->Count() == 0) SetModalResult(mrCancel);
 }
 
 void TPickvarForm::ObjectFreeing(BasicObject& obj) {
@@ -224,9 +226,9 @@ void TPickvarForm::ObjectFreeing(BasicObject& obj) {
 TPickvarForm* PickvarForm() { return g_pickvar.Get(); }
 
 VariableObjectX* ChooseVariable() {
+  // With no variable at all there is nothing to choose: no window flashes up.
+  if (ObjectsOfType(ObjectType::Variable).empty()) return nullptr;
   TPickvarForm* f = g_pickvar.Get();
-  f->Activated();
-  if (f->List->Count() == 0) return nullptr;
   f->ShowModal();
   return f->Chosen;
 }

@@ -28,14 +28,16 @@ class TPickobjForm : public TEngineForm, public FreeListener {
   bool SingleClick = false;
   double RectLeft = 0, RectTop = 0, RectRight = 1, RectBottom = 1;
 
-  // Caption, place and the list of the requested type.
-  void Activated();
   // The object of the first selected row, which is deselected; nullptr for
   // the first row and when nothing is selected.
   BasicObject* TakeSelected(bool& any);
 
   void ObjectFreeing(BasicObject& obj) override;
   void DoResize() override;
+
+ protected:
+  // Each activation: caption, place and the list of the requested type.
+  void DoActivate() override;
 };
 
 // Picks objects of a type (2002: models and equations). Mode 1: a click on a
@@ -53,9 +55,12 @@ class TpickexpForm : public TEngineForm, public FreeListener {
   ~TpickexpForm() override;
   TListView* List;
   BasicObject* Chosen = nullptr;
-  void Activated();
   void ObjectFreeing(BasicObject& obj) override;
   void DoResize() override;
+
+ protected:
+  // Each activation lists the experiments and forgets the last choice.
+  void DoActivate() override;
 };
 TpickexpForm* PickexpForm();
 // Shows the experiment list; the experiment clicked, or nullptr.
@@ -68,9 +73,13 @@ class TPickvarForm : public TEngineForm, public FreeListener {
   TPanel* NamePanel;
   TListView* List;
   VariableObjectX* Chosen = nullptr;
-  void Activated();
   void ObjectFreeing(BasicObject& obj) override;
   void DoResize() override;
+
+ protected:
+  // Each activation lists the variables and forgets the last choice; with
+  // no variable at all the chooser closes at once.
+  void DoActivate() override;
 };
 TPickvarForm* PickvarForm();
 // Shows the variable chooser; the variable clicked, or nullptr. With no

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 #include <algorithm>
 
 #include "engine/engine_host.h"
@@ -46,7 +47,6 @@ ProjectObject::~ProjectObject() {
 void ProjectObject::Specify() {
   TProjectForm* f = ProjectForm();
   f->Project = this;
-  f->Activated();
   f->ShowModal();
   f->Closed();
 }
@@ -132,9 +132,16 @@ TProjectForm::TProjectForm() {
     for (TListView* l : {ListView1, ListView2, ListView3})
       if (s.View == l) DeleteSelectedRow(l);
   };
-  // Right button released over the views: the placement dialog.
-  ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint&) { PlaceView(); });
+  // The right button over the views: the placement dialog of the row, with
+  // its stay-on-top choice, once the button's click is over. The keyboard's
+  // menu key: the pop-up menu, whose "Screen Location" places every
+  // selected row.
+  ListView1->OnContextMenu = [this](bool byKeyboard, QPoint at) {
+    if (byKeyboard)
+      PopupMenu1->Popup(at.x(), at.y());
+    else
+      QTimer::singleShot(0, this, [this] { PlaceView(); });
+  };
 
   SetKeyPreview(true);
   OnKeyUp = [this](int& key, Qt::KeyboardModifiers) {
@@ -208,7 +215,8 @@ int TProjectForm::AddViewRow(ListNode* node) {
   return row;
 }
 
-void TProjectForm::Activated() {
+void TProjectForm::DoShow() {
+  TEngineForm::DoShow();
   DoResize();
   ListView1->Clear();
   ListView2->Clear();
@@ -383,13 +391,17 @@ void TProjectForm::PlaceView() {
   ListObject* e = EntryOfRow(ListView1, row);
   if (e == nullptr) return;
   double l = e->Left, r = e->Right, t = e->Top, b = e->Bottom;
-  if (!CurrentFormsHost().PlacementDialog(l, r, t, b)) return;
+  // The dialog offers "Stay on Top?" from the entry's window style and
+  // gives back the one chosen.
+  std::uint8_t style = e->FormStyle;
+  if (!CurrentFormsHost().PlacementDialog(l, r, t, b, style)) return;
   e->Left = l;
   e->Right = r;
   e->Top = t;
   e->Bottom = b;
+  e->FormStyle = style;
   WriteViewRow(row, *e, 4, 2);
-  ListView1->SetCell(row, 6, e->FormStyle == 3 ? "*" : "");
+  ListView1->SetCell(row, 6, Star(e->FormStyle == 3));
 }
 
 void TProjectForm::ScreenLocation() {
@@ -398,7 +410,8 @@ void TProjectForm::ScreenLocation() {
     ListObject* e = EntryOfRow(ListView1, row);
     if (e == nullptr) continue;
     double l = e->Left, r = e->Right, t = e->Top, b = e->Bottom;
-    if (CurrentFormsHost().PlacementDialog(l, r, t, b)) {
+    std::uint8_t style = 1;  // no stay-on-top choice here
+    if (CurrentFormsHost().PlacementDialog(l, r, t, b, style)) {
       e->Left = l;
       e->Right = r;
       e->Top = t;

@@ -62,8 +62,6 @@ class TProjectForm : public TEngineForm, public FreeListener, public ListTreeObs
   TPopupMenu* PopupMenu1;
   TPopupMenu* PopupMenu2;
 
-  // Fills the lists from the project.
-  void Activated();
   // Closing: the Lists window closes too and moves to the left edge.
   void Closed();
 
@@ -87,6 +85,10 @@ class TProjectForm : public TEngineForm, public FreeListener, public ListTreeObs
   void ObjectFreeing(BasicObject& obj) override;
   void NodeRemoving(ListNode& node) override;
   void TreeChanged() override {}
+
+ protected:
+  // Each showing: caption and the three lists from the project.
+  void DoShow() override;
 
  private:
   int AddViewRow(ListNode* node);

@@ -19,6 +19,8 @@ TProjManForm::TProjManForm() {
   SetBorderStyle(bsDialog);
   ListView1 = new TListView(this);
   ListView1->SetColumns({"Name", "Description"});
+  // The headers show: a click on one renames the selected project.
+  ListView1->SetShowColumnHeaders(true);
   ListView1->SetMultiSelect(false);
   RestartButton = new TButton(this, "Start / Restart");
   EditButton = new TButton(this, "Edit");
@@ -41,6 +43,8 @@ TProjManForm::~TProjManForm() { RemoveFreeListener(this); }
 void TProjManForm::DoResize() {
   const int w = ClientWidth(), h = ClientHeight();
   ListView1->SetBounds(4, 4, w - 8, h - 44);
+  // The name shows whole beside its description.
+  ListView1->setColumnWidth(0, (w - 8) / 2);
   RestartButton->SetBounds(4, h - 34, 120, 28);
   EditButton->SetBounds(130, h - 34, 80, 28);
   CancelButton->SetBounds(216, h - 34, 80, 28);
@@ -51,7 +55,8 @@ void TProjManForm::DoResize() {
   TEngineForm::DoResize();
 }
 
-void TProjManForm::Activated() {
+void TProjManForm::DoActivate() {
+  TEngineForm::DoActivate();
   filling_ = true;
   ListView1->Clear();
   for (BasicObject* p : ObjectsOfType(ObjectType::Project)) {
@@ -112,9 +117,7 @@ TProjManForm* ProjManForm() { return g_projManForm.Get(); }
 bool ProjManFormExists() { return g_projManForm.Exists(); }
 
 int ShowProjectManager() {
-  TProjManForm* f = ProjManForm();
-  f->Activated();
-  return f->ShowModal();
+  return ProjManForm()->ShowModal();
 }
 
 }  // namespace qx::engine

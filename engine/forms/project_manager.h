@@ -22,8 +22,6 @@ class TProjManForm : public TEngineForm, public FreeListener {
   TButton* EditButton;
   TButton* CancelButton;
 
-  // Lists the projects and selects the current one.
-  void Activated();
   // The selected row's project becomes current.
   void SelectionChanged();
   // The names dialog for the selected project.
@@ -35,6 +33,10 @@ class TProjManForm : public TEngineForm, public FreeListener {
 
   void DoResize() override;
   void ObjectFreeing(BasicObject& obj) override;
+
+ protected:
+  // Each activation lists the projects and selects the current one.
+  void DoActivate() override;
 
  private:
   bool filling_ = false;

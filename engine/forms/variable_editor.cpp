@@ -73,7 +73,6 @@ VariableObject::~VariableObject() = default;
 void VariableObject::Specify() {
   if (!EForm) EForm = std::make_unique<TVariableForm>();
   EForm->Variable = this;
-  EForm->Activated();
   EForm->ShowModal();
 }
 
@@ -238,7 +237,8 @@ std::string TVariableForm::ObservationText(std::int32_t t) const {
   return Variable->FormatValue(Variable->ValueAt(t));
 }
 
-void TVariableForm::Activated() {
+void TVariableForm::DoActivate() {
+  TEngineForm::DoActivate();
   SetHelpPage("var.htm|Variables");
   if (Variable == nullptr) return;
   loading_ = true;
@@ -369,7 +369,8 @@ void TVarsForm::FillRow(int row, const VariableObjectX& v) {
   List->SetCell(row, 8, KindText(v.Kind));
 }
 
-void TVarsForm::Activated() {
+void TVarsForm::DoShow() {
+  TEngineForm::DoShow();
   SetBounds(0, 0, ScreenW(), ScreenH());
   DoResize();
   List->Clear();

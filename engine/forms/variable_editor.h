@@ -58,8 +58,6 @@ class TVariableForm : public TEngineForm {
   TButton* CopyShortButton;
   TPopupMenu* Popup;
 
-  // Shows the variable in the controls.
-  void Activated();
   // The text of observation T as the list shows it.
   std::string ObservationText(std::int32_t t) const;
   // The observations an operation applies to: the selected ones, or all of
@@ -70,6 +68,10 @@ class TVariableForm : public TEngineForm {
   void Arithmetic(char op);
   void MeanClick();
   void DoResize() override;
+
+ protected:
+  // Each activation shows the variable in the controls.
+  void DoActivate() override;
 
  private:
   void NumberEdit(TEdit* edit, const std::function<void(double)>& store, bool integer);
@@ -87,8 +89,6 @@ class TVarsForm : public TEngineForm, public FreeListener {
   TComboBox* KindCombo;
   TButton* CloneButton;
 
-  // Takes the whole screen and lists every variable.
-  void Activated();
   void ColumnClick(int column);
   void ColorGridMouseUp();
   void KindChosen();
@@ -96,6 +96,10 @@ class TVarsForm : public TEngineForm, public FreeListener {
   void CloneClick();
   void ObjectFreeing(BasicObject& obj) override;
   void DoResize() override;
+
+ protected:
+  // Each showing takes the whole screen and lists every variable.
+  void DoShow() override;
 
  private:
   void FillRow(int row, const VariableObjectX& v);

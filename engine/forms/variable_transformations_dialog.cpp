@@ -57,7 +57,8 @@ void TVarTransForm::GroupClick() {
   ShowResult();
 }
 
-void TVarTransForm::Activated() {
+void TVarTransForm::DoActivate() {
+  TEngineForm::DoActivate();
   ScaleGroup->SetItemIndex(ScaleTransform);
   TimeGroup->SetItemIndex(TimeTransform);
   BaseGroup->SetItemIndex(BaseTransform);
@@ -67,10 +68,7 @@ void TVarTransForm::Activated() {
   SetHelpPage("xtransform.htm|Variable Transformations");
 }
 
-int TVarTransForm::Execute() {
-  Activated();
-  return ShowModal();
-}
+int TVarTransForm::Execute() { return ShowModal(); }
 
 TVarTransForm* VarTransForm() { return g_vartrans.Get(); }
 

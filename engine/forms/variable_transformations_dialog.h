@@ -31,12 +31,14 @@ class TVarTransForm : public TEngineForm {
   TButton* CancelButton;
   TButton* HelpButton;
 
-  // Shows the stored choices.
-  void Activated();
   // A click on any of the three groups.
   void GroupClick();
-  // Activated, then modal; the modal result.
+  // Shows the dialog modally; the modal result.
   int Execute();
+
+ protected:
+  // Each activation shows the stored choices.
+  void DoActivate() override;
 
  private:
   void ShowResult();

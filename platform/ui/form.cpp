@@ -234,6 +234,22 @@ TWindowState TForm::WindowState() const {
 
 void TForm::SetWindowState(TWindowState state) {
   QWidget* f = Frame();
+  // Where no window manager runs, nobody sizes a maximised window but the
+  // form itself: it covers the screen's free area, and goes back to its
+  // place when it is restored.
+  if (!SubWindow() && !WindowManagerRunning() && state != wsMinimized) {
+    const bool maximised = f->windowState() & Qt::WindowMaximized;
+    if (state == wsMaximized && !maximised) {
+      const QRect place = f->geometry();
+      f->setWindowState((f->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+      restoredGeometry_ = place;
+      if (QScreen* s = f->screen()) f->setGeometry(s->availableGeometry());
+    } else if (state == wsNormal && (f->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+      f->setWindowState(f->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+      if (maximised && restoredGeometry_.isValid()) f->setGeometry(restoredGeometry_);
+    }
+    return;
+  }
   switch (state) {
     case wsNormal: f->setWindowState(f->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); break;
     case wsMinimized: f->setWindowState((f->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized); break;
@@ -433,14 +449,30 @@ void TForm::Show() {
     SubWindow()->raise();
     if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
   } else {
+    // A dialog that appears takes the keyboard (Escape, Return, its keys),
+    // also where no window manager hands it over; it is the active form
+    // from the start, so its activation step runs with its show step.
+    const bool takesFocus =
+        (activateOnShow_ || border_ == bsDialog || windowModality() != Qt::NonModal) &&
+        !testAttribute(Qt::WA_ShowWithoutActivating);
+    const bool wasAsked = activateOnShow_;
+    activateOnShow_ = takesFocus;
     show();
+    activateOnShow_ = wasAsked;
     raise();
     RaiseOwnedWindows(*this);
-    // A dialog that appears takes the keyboard (Escape, Return, its keys),
-    // also where no window manager hands it over.
-    if ((border_ == bsDialog || windowModality() != Qt::NonModal) && !testAttribute(Qt::WA_ShowWithoutActivating))
+    if (takesFocus) {
       activateWindow();
+      // Shown before: it had no show event to run it in.
+      if (isVisible()) RunActivation();
+    }
   }
+}
+
+void TForm::ShowActivated() {
+  activateOnShow_ = true;
+  Show();
+  activateOnShow_ = false;
 }
 
 void TForm::Hide() { Frame()->hide(); }
@@ -473,6 +505,7 @@ int TForm::ShowModal() { return Interaction().ShowModal(*this); }
 
 int TForm::ExecModal() {
   QPointer<TForm> self(this);
+  QPointer<TForm> previous = ActiveForm();
   modalResult_ = mrNone;
   QEventLoop loop;
   loop_ = &loop;
@@ -498,6 +531,7 @@ int TForm::ExecModal() {
     setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop_);
   }
   Frame()->setWindowModality(Qt::NonModal);
+  if (previous && previous != this) ResumeActiveForm(previous);
   return modalResult_;
 }
 
@@ -532,6 +566,31 @@ THandle TForm::Handle() {
 
 std::intptr_t TForm::WndProc(unsigned msg, std::intptr_t wParam, std::intptr_t lParam) {
   return OnMessage ? OnMessage(msg, wParam, lParam) : 0;
+}
+
+namespace {
+// The program's active form as far as the forms' activation steps go: set
+// when a form's step runs, cleared when another window of the program
+// takes over or the form hides.
+QPointer<TForm>& StepActiveForm() {
+  static QPointer<TForm> form;
+  return form;
+}
+}  // namespace
+
+TForm* TForm::ActiveForm() { return StepActiveForm().data(); }
+
+void TForm::ResumeActiveForm(TForm* form) {
+  if (form != nullptr && form->Visible()) StepActiveForm() = form;
+}
+
+void TForm::RunActivation() {
+  QPointer<TForm>& active = StepActiveForm();
+  if (active == this) return;
+  QPointer<TForm> previous = active;
+  active = this;
+  if (previous) previous->DoDeactivate();
+  DoActivate();
 }
 
 void TForm::DoCreate() {
@@ -569,12 +628,20 @@ void TForm::showEvent(QShowEvent* e) {
     if (taskbar_ >= 0 && !SubWindow()) SetSkipTaskbar(this, taskbar_ == 0);
   }
   QWidget::showEvent(e);
-  if (!e->spontaneous()) DoShow();
+  if (!e->spontaneous()) {
+    QPointer<TForm> self(this);
+    DoShow();
+    if (self && activateOnShow_) RunActivation();
+  }
 }
 
 void TForm::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
   if (!e->spontaneous()) DoHide();
+  if (StepActiveForm() == this && !e->spontaneous()) {
+    StepActiveForm() = nullptr;
+    DoDeactivate();
+  }
   if (loop_ && !isVisible()) {
     if (modalResult_ == mrNone) modalResult_ = mrCancel;
     loop_->quit();
@@ -635,10 +702,16 @@ void TForm::moveEvent(QMoveEvent* e) {
 void TForm::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::ActivationChange && !SubWindow()) {
-    if (isActiveWindow())
-      DoActivate();
-    else
+    if (isActiveWindow()) {
+      if (isVisible()) RunActivation();
+    } else if (QWidget* now = QApplication::activeWindow();
+               StepActiveForm() == this && now != nullptr && now->isVisible()) {
+      // Another window of the program took over (the program losing the
+      // focus to another application is no deactivation, nor is the focus
+      // passing through a window that has gone again).
+      StepActiveForm() = nullptr;
       DoDeactivate();
+    }
     UpdateNCActive();
   }
   if (e->type() == QEvent::WindowStateChange && !SubWindow() && !ownMinimize_) {

@@ -81,6 +81,19 @@ class TForm : public QWidget {
   QMdiSubWindow* SubWindow() const { return subGuard_ ? sub_ : nullptr; }
 
   void Show();
+  // Shows the form and makes it the active form at once, as a modal form
+  // becomes: its show step (OnShow) and then its activation step
+  // (OnActivate) have run when this returns.  ShowModal does this; a
+  // stand-in for the modal loop (the scripted interaction) calls it.
+  void ShowActivated();
+  // The program's active form as the activation steps know it (nullptr
+  // when another window of the program, or none, is active).
+  static TForm* ActiveForm();
+  // When a modal window (a dialog, a message box) closes, the form that was
+  // active before it opened is the active form again as it was: its
+  // activation step does not run again, and the command that opened the
+  // modal window goes on with the form as it left it.
+  static void ResumeActiveForm(TForm* form);
   void Hide();
   bool Visible() const;
   // Asks to close: OnCloseQuery, then OnClose with the default action (hide;
@@ -156,6 +169,15 @@ class TForm : public QWidget {
 
   // Hooks.  The virtual Do* methods call the std::function members; a form
   // class may override either.
+  //
+  // A form's show step (DoShow) runs each time the window is shown, before
+  // it appears.  Its activation step (DoActivate) runs each time the form
+  // becomes the program's active form: when it shows modally or as a
+  // dialog (at once, right after the show step, whether or not the window
+  // system hands it the focus), and when the user or the program brings it
+  // back from another of the program's windows.  Coming back from a modal
+  // window it opened (ResumeActiveForm), or from another application, is no
+  // new activation.
   std::function<void()> OnCreate;
   std::function<void()> OnShow;
   std::function<void()> OnHide;
@@ -205,6 +227,10 @@ class TForm : public QWidget {
   friend class TMainForm;
   void ApplyStyle();
   Qt::WindowFlags TopLevelFlags() const;
+  // The form becomes the program's active form: the previous one's
+  // deactivation step, then this one's activation step (nothing when it is
+  // the active form already).
+  void RunActivation();
   TMainForm* Host() const;
   QMargins FrameMargins() const;
   // Before the window first shows: its own frame where no window manager
@@ -246,7 +272,10 @@ class TForm : public QWidget {
   // Bounds with the frame asked for before the window manager framed the
   // window: applied again once its frame is known.
   QRect framedBounds_;
+  // The place of a window this form maximised itself (no window manager).
+  QRect restoredGeometry_;
   bool liftedForModal_ = false;  // on top while it runs modally
+  bool activateOnShow_ = false;  // the show under way makes it the active form
   bool ncPress_ = false;   // the last press went to the frame
   int pressedButton_ = 0;  // a system button held down
   int tracking_ = 0;       // moving (HTCAPTION) or sizing by hand

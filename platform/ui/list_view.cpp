@@ -1,6 +1,7 @@
 #include "platform/ui/list_view.h"
 
 #include <QDrag>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QMimeData>
@@ -215,6 +216,15 @@ void TListView::SetFocused(int row) {
 int TListView::RowAt(int x, int y) const {
   QTreeWidgetItem* it = itemAt(x, y);
   return it ? indexOfTopLevelItem(it) : -1;
+}
+
+void TListView::contextMenuEvent(QContextMenuEvent* e) {
+  if (!OnContextMenu) {
+    QTreeWidget::contextMenuEvent(e);
+    return;
+  }
+  e->accept();
+  OnContextMenu(e->reason() == QContextMenuEvent::Keyboard, e->globalPos());
 }
 
 void TListView::mousePressEvent(QMouseEvent* e) {

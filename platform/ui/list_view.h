@@ -100,8 +100,12 @@ class TListView : public TControlOf<QTreeWidget> {
   std::function<void()> OnSelectionChange;
   // A drag from Source dropped on row Target (-1: below the rows).
   std::function<void(const TDragSource& source, int target)> OnDropOnRow;
+  // The context menu asked for: by the right mouse button, or by the
+  // keyboard (its menu key, Shift+F10); At is a screen point.
+  std::function<void(bool byKeyboard, QPoint at)> OnContextMenu;
 
  protected:
+  void contextMenuEvent(QContextMenuEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent* e) override;

@@ -1,9 +1,11 @@
 #include "platform/ui/message_boxes.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <cctype>
@@ -114,7 +116,24 @@ TMsgDlgBtn FirstButton(TMsgDlgButtons buttons) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+// While a box or dialog of the window system is up, the program's active
+// form steps back; when it closes, that form is the active form again as it
+// was.
+class TResumeActiveForm {
+ public:
+  TResumeActiveForm() : form_(TForm::ActiveForm()) {}
+  ~TResumeActiveForm() { TForm::ResumeActiveForm(form_.data()); }
+  TResumeActiveForm(const TResumeActiveForm&) = delete;
+  TResumeActiveForm& operator=(const TResumeActiveForm&) = delete;
+
+ private:
+  QPointer<TForm> form_;
+};
+}  // namespace
+
 int QtInteraction::MessageBox(const TMessageRequest& r) {
+  TResumeActiveForm resume;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (r.Type) {
     case mtWarning: icon = QMessageBox::Warning; break;
@@ -144,6 +163,7 @@ int QtInteraction::MessageBox(const TMessageRequest& r) {
 }
 
 bool QtInteraction::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+  TResumeActiveForm resume;
   bool ok = false;
   QString text = QInputDialog::getText(DialogParent(), ToQ(caption), ToQ(prompt), QLineEdit::Normal, ToQ(value), &ok);
   if (ok) value = FromQ(text);
@@ -161,6 +181,7 @@ bool QtInteraction::OpenDocument(const std::string& target) {
 namespace {
 
 bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save) {
+  TResumeActiveForm resume;
   QFileDialog dlg(DialogParent(), ToQ(r.Title), ToQ(r.InitialDir));
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -184,6 +205,7 @@ bool QtInteraction::SaveFileName(const TFileDialogRequest& r, std::string& fileN
 }
 
 bool QtInteraction::SelectDirectory(const std::string& caption, std::string& directory) {
+  TResumeActiveForm resume;
   QString chosen = QFileDialog::getExistingDirectory(DialogParent(), ToQ(caption), ToQ(directory));
   if (chosen.isEmpty()) return false;
   directory = FromQ(chosen);
@@ -292,17 +314,34 @@ bool ScriptedInteraction::InputQuery(const std::string& caption, const std::stri
 }
 
 int ScriptedInteraction::ShowModal(TForm& form) {
-  Asked a{kModal, form.Caption(), form.Caption(), {}, mtCustom, 0, true};
   Answer ans;
   int result = mrCancel;
-  bool have = Take(kModal, ans);
-  if (!have) a.answered = false;
-  asked_.push_back(std::move(a));
-  if (have) {
-    if (ans.act) ans.act(form);
-    result = ans.result;
+  if (!Take(kModal, ans)) {
+    asked_.push_back({kModal, form.Caption(), form.Caption(), {}, mtCustom, 0, false});
+    form.SetModalResult(result);
+    return result;
   }
-  form.SetModalResult(result);
+  // The form shows as a modal form does (its show and activation steps
+  // run; its caption is then the one the user reads), the scripted act
+  // works on it, and it hides again; the window that was active before
+  // takes the focus back, as the window system hands it back.
+  QPointer<QWidget> before = QApplication::activeWindow();
+  QPointer<TForm> previous = TForm::ActiveForm();
+  QPointer<TForm> shown(&form);
+  form.SetModalResult(mrNone);
+  form.Frame()->setWindowModality(Qt::ApplicationModal);
+  form.ShowActivated();
+  const std::string caption = shown ? form.Caption() : std::string();
+  asked_.push_back({kModal, caption, caption, {}, mtCustom, 0, true});
+  if (ans.act && shown) ans.act(form);
+  result = ans.result;
+  if (shown) {
+    form.SetModalResult(result);
+    form.Hide();
+    form.Frame()->setWindowModality(Qt::NonModal);
+  }
+  if (previous && previous != shown.data()) TForm::ResumeActiveForm(previous);
+  if (before && before != shown.data() && before->isVisible()) before->activateWindow();
   return result;
 }
 

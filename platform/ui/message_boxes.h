@@ -118,7 +118,9 @@ class ScriptedInteraction : public IInteraction {
 
   void AnswerMessage(int result);
   void AnswerInput(bool ok, std::string text = {});
-  // `act` runs on the form before the result is returned (fills its fields).
+  // The form shows as a modal form does (its show and activation steps
+  // run, without a loop of its own), `act` runs on it (clicks, fills its
+  // fields), and it hides with `result`.  An unanswered form is not shown.
   void AnswerModal(int result, std::function<void(TForm&)> act = {});
   void SetOpenResult(bool ok) { openResult_ = ok; }
   // Answers the next file or directory dialog.

@@ -1,6 +1,9 @@
 #include "platform/ui/standard_controls.h"
 
-#include <QGridLayout>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <algorithm>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
@@ -282,7 +285,6 @@ void TScrollBar::SetParams(int position, int min, int max) {
 
 TRadioGroup::TRadioGroup(QWidget* parent, const std::string& caption) : TControlOf<QGroupBox>(parent) {
   SetCaption(caption);
-  new QGridLayout(this);
 }
 
 void TRadioGroup::SetItems(const std::vector<std::string>& items) {
@@ -292,6 +294,7 @@ void TRadioGroup::SetItems(const std::vector<std::string>& items) {
     auto* b = new QRadioButton(ToQ(s), this);
     // clicked comes from the user only; setting the index stays quiet.
     QObject::connect(b, &QRadioButton::clicked, this, [this] { Fire(OnClick); });
+    if (isVisible()) b->show();
     buttons_.push_back(b);
   }
   Layout();
@@ -303,13 +306,82 @@ void TRadioGroup::SetColumns(int columns) {
 }
 
 void TRadioGroup::Layout() {
-  auto* grid = static_cast<QGridLayout*>(layout());
-  int n = static_cast<int>(buttons_.size());
-  int rows = (n + columns_ - 1) / columns_;
-  for (int i = 0; i < n; ++i) {
-    grid->removeWidget(buttons_[static_cast<size_t>(i)]);
-    grid->addWidget(buttons_[static_cast<size_t>(i)], rows ? i % rows : 0, rows ? i / rows : 0);
+  const int n = Count();
+  if (n == 0) return;
+  const int rows = (n + columns_ - 1) / columns_;
+  const int text = fontMetrics().height();
+  // Below the caption the rows share the room evenly; what does not divide
+  // goes half above the first row, half below the last.
+  const int room = std::max(0, height() - text - 5);
+  const int rowHeight = room / rows;
+  const int top = text + 1 + (room % rows) / 2;
+  const int columnWidth = std::max(0, (width() - 10) / columns_);
+  for (int i = 0; i < n; ++i)
+    buttons_[static_cast<size_t>(i)]->setGeometry((i / rows) * columnWidth + 8, (i % rows) * rowHeight + top,
+                                                  columnWidth, rowHeight);
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent* e) {
+  QGroupBox::resizeEvent(e);
+  Layout();
+}
+
+void TRadioGroup::changeEvent(QEvent* e) {
+  QGroupBox::changeEvent(e);
+  if (e->type() == QEvent::FontChange) Layout();
+}
+
+QSize TRadioGroup::minimumSizeHint() const {
+  const QFontMetrics fm = fontMetrics();
+  int wide = fm.horizontalAdvance(title()) + 20;
+  const int rows = Count() > 0 ? (Count() + columns_ - 1) / columns_ : 0;
+  int tall = fm.height() + 6;
+  int itemWide = 0, itemTall = 0;
+  for (QRadioButton* b : buttons_) {
+    const QSize s = b->sizeHint();
+    itemWide = std::max(itemWide, s.width());
+    itemTall = std::max(itemTall, std::min(s.height(), fm.height() + 2));
   }
+  wide = std::max(wide, itemWide * columns_ + 10);
+  tall += rows * itemTall;
+  return {wide, tall};
+}
+
+QSize TRadioGroup::sizeHint() const {
+  QSize s = minimumSizeHint();
+  int itemTall = 0;
+  for (QRadioButton* b : buttons_) itemTall = std::max(itemTall, b->sizeHint().height());
+  const int rows = Count() > 0 ? (Count() + columns_ - 1) / columns_ : 0;
+  return {s.width(), std::max(s.height(), fontMetrics().height() + 6 + rows * itemTall)};
+}
+
+QRect TRadioGroup::CaptionRect() const {
+  if (title().isEmpty()) return {};
+  const QFontMetrics fm = fontMetrics();
+  // (A pixel or two more than the rounded advance: the text's own width has
+  // fractions.)
+  return {8, 0, std::min(fm.horizontalAdvance(title()) + 2, std::max(0, width() - 10)), fm.height()};
+}
+
+void TRadioGroup::paintEvent(QPaintEvent*) {
+  // The frame, etched, from half the caption's height down; the caption on
+  // its top line, over a gap of the group's own colour.
+  QPainter p(this);
+  const QFontMetrics fm = fontMetrics();
+  const int top = fm.height() / 2;
+  const QPalette& pal = palette();
+  const QRect frame(0, top, width() - 1, height() - top - 1);
+  p.setPen(pal.color(QPalette::Mid));
+  p.drawRect(frame.adjusted(0, 0, -1, -1));
+  p.setPen(pal.color(QPalette::Light));
+  p.drawRect(frame.adjusted(1, 1, 0, 0));
+  const QRect text = CaptionRect();
+  if (text.isNull()) return;
+  p.fillRect(text.adjusted(-2, 0, 2, 0), pal.brush(QPalette::Window));
+  p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  const QString caption =
+      fm.horizontalAdvance(title()) + 2 <= text.width() ? title() : fm.elidedText(title(), Qt::ElideRight, text.width());
+  p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, caption);
 }
 
 std::string TRadioGroup::Item(int i) const {

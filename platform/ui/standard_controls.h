@@ -229,11 +229,18 @@ class TScrollBar : public TControlOf<QScrollBar> {
   std::function<void()> OnChange;
 };
 
+// A group of radio buttons under a caption.  The caption sits on the top
+// line of the frame; the items share the room below it evenly, column by
+// column (items 0..rows-1 in the first column), so every item shows whole
+// in a group as low as its caption and one text line per row.
 class TRadioGroup : public TControlOf<QGroupBox> {
  public:
   explicit TRadioGroup(QWidget* parent, const std::string& caption = {});
   std::string Caption() const { return FromQ(title()); }
-  void SetCaption(const std::string& c) { setTitle(ToQ(c)); }
+  void SetCaption(const std::string& c) {
+    setTitle(ToQ(c));
+    update();
+  }
   void SetItems(const std::vector<std::string>& items);
   int Count() const { return static_cast<int>(buttons_.size()); }
   std::string Item(int i) const;
@@ -243,6 +250,17 @@ class TRadioGroup : public TControlOf<QGroupBox> {
   void SetColumns(int columns);
   QRadioButton* Button(int i) const;
   std::function<void()> OnClick;
+
+  // Where the caption is drawn: on the frame's top line, from its left.
+  QRect CaptionRect() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void Layout();

@@ -63,7 +63,6 @@ void SpreadObject::CloseForms() { Form2 = nullptr; }
 void SpreadObject::Specify() {
   if (!E1Form) E1Form = new TSpread2eForm(this);
   E1Form->SetSheet(this);
-  E1Form->FormActivate();
   E1Form->ShowModal();
   E1Form->FormClose();
 }
@@ -266,8 +265,8 @@ void TSpread2eForm::Layout() {
   Edit1->SetBounds(listWidth, 0, std::max(0, ClientWidth() - listWidth), 21);
 }
 
-void TSpread2eForm::FormActivate() {
-  HelpPage = "spread.htm|Spreadsheets";
+void TSpread2eForm::DoShow() {
+  qx::TForm::DoShow();
   if (sheet_ == nullptr) return;
   Edit1->SetText(sheet_->Directory + sheet_->FileName);
   // The model's folder to begin with; the user may look elsewhere.

@@ -80,10 +80,15 @@ class TSpread2eForm : public qx::TForm {
   qx::TFileListPanel* FileListPanel = nullptr;
   qx::TEdit* Edit1 = nullptr;
 
-  void FormActivate();
   // The file list's choice: an .xls file goes into Edit1 with its path.
   void FileListChange();
   void FormClose();
+
+ protected:
+  // Each showing: Edit1 and the folder list start from the spreadsheet's
+  // file.  (Only the showing: coming back active from the help window, the
+  // file the user chose stays.)  Each activation sets the help topic.
+  void DoShow() override;
 
  private:
   void Layout();

@@ -405,9 +405,18 @@ void TEditorForm::Layout() {
     b->SetBounds(x, 4, 84, 24);
     x += 86;
   }
-  for (qx::TButton* b : {ApplicationButton, ListsButton, EditParametersButton, NamesButton, NewButton, DelButton}) {
-    b->SetBounds(x, 4, b == EditParametersButton ? 100 : 70, 24);
-    x += b->Width() + 2;
+  // The command buttons follow the pages (a hidden one leaves no gap); where
+  // the window is too narrow for them they take the start of the second row.
+  const std::initializer_list<qx::TButton*> commands = {ApplicationButton, ListsButton, EditParametersButton,
+                                                         NamesButton,       NewButton,   DelButton};
+  int wide = 0;
+  for (qx::TButton* b : commands)
+    if (!b->isHidden()) wide += (b == EditParametersButton ? 100 : 70) + 2;
+  int y = 4;
+  if (x + wide > w) x = 4, y = 32;
+  for (qx::TButton* b : commands) {
+    b->SetBounds(x, y, b == EditParametersButton ? 100 : 70, 24);
+    if (!b->isHidden()) x += b->Width() + 2;
   }
   Label3->SetBounds(w / 2 + 2, 32, w / 2 - 160, 20);
   ComboBox1->SetBounds(w - 150, 32, 146, 22);

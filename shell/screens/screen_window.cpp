@@ -46,7 +46,6 @@ ScreenObject::~ScreenObject() {
 void ScreenObject::Specify() {
   if (!EForm) EForm = new TSCREENEForm(this);
   EForm->SetScreen(this);
-  EForm->FormActivate();
   EForm->ShowModal();
 }
 
@@ -267,7 +266,8 @@ void TSCREENEForm::FillRow(int row, const ListObject& e, int width, int decimals
   ListView1->SetCell(row, 4, FixedText(e.Bottom, width, decimals));
 }
 
-void TSCREENEForm::FormActivate() {
+void TSCREENEForm::DoActivate() {
+  qx::TForm::DoActivate();
   ListView1->Clear();
   if (screen_ == nullptr) return;
   for (int i = 0; i < screen_->ViewCount(); ++i) {

@@ -56,7 +56,6 @@ class TSCREENEForm : public qx::TForm {
   qx::TBvButton* ExitButton = nullptr;
   qx::TTimer* Timer1 = nullptr;
 
-  void FormActivate();
   // The four add buttons: pick objects of the type and add them.
   void AddViews(std::int32_t typeCode);
   // Column clicks on "Left", "Right", "Top" and "Bottom" (1..4).
@@ -67,6 +66,10 @@ class TSCREENEForm : public qx::TForm {
   void DeleteRow(int row);
   // Dropping row From onto row To: the row moves in front of it.
   void MoveRow(int from, int to);
+
+ protected:
+  // Each activation: one row per view of the screen with its rectangle.
+  void DoActivate() override;
 
  private:
   void FillRow(int row, const engine::ListObject& e, int width, int decimals);

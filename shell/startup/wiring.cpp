@@ -239,10 +239,9 @@ void WireEngineForms() {
       if (HelpWindow) HelpWindow();
     }
     bool HasPlacementDialog() override { return true; }
-    bool PlacementDialog(double& left, double& right, double& top, double& bottom) override {
+    bool PlacementDialog(double& left, double& right, double& top, double& bottom, std::uint8_t& formStyle) override {
       TFractions place{left, top, right, bottom};
-      std::uint8_t style = 1;  // the dialog without its stay-on-top choice
-      if (!EditPlacement(place, style)) return false;
+      if (!EditPlacement(place, formStyle)) return false;
       left = place.Left;
       right = place.Right;
       top = place.Top;

@@ -84,7 +84,8 @@ TSizesForm::TSizesForm() : TForm(qx::fsNormal) {
   OKButton->OnClick = [this] { OKClick(); };
 }
 
-void TSizesForm::FormActivate() {
+void TSizesForm::DoShow() {
+  qx::TForm::DoShow();
   RadioGroup1->SetItemIndex(-1);
   RadioGroup2->SetItemIndex(-1);
   OutLeft = InLeft;
@@ -141,7 +142,6 @@ void TSizesForm::OKClick() {
 }
 
 bool TSizesForm::Execute() {
-  FormActivate();
   SetModalResult(qx::mrNone);
   const int result = ShowModal();
   if (result == qx::mrOk) return true;

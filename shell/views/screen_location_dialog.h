@@ -63,10 +63,14 @@ class TSizesForm : public qx::TForm {
   qx::TButton* OKButton = nullptr;
 
   // Handlers.
-  void FormActivate();
   void RadioGroup1Click();
   void RadioGroup2Click();
   void OKClick();
+
+ protected:
+  // Each showing: no preset chosen, the edits and outputs from the inputs,
+  // the stay-on-top choice from the style.
+  void DoShow() override;
 
  private:
   QButtonGroup* stayGroup_ = nullptr;

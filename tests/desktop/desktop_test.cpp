@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -69,8 +70,10 @@ class Session {
   // (a copy of the built program with its files), so that no settings of an
   // earlier run change what it shows.
   // With Again the folder of an earlier start of that name is used as it
-  // was left (its settings and last application).
-  void StartProgram(const std::vector<std::string>& words, const std::string& runName, bool again = false) {
+  // was left (its settings and last application). Prepare, when given, may
+  // change the folder's files before the program starts.
+  void StartProgram(const std::vector<std::string>& words, const std::string& runName, bool again = false,
+                    const std::function<void(const fs::path& dir)>& prepare = {}) {
     StopProgram();
     const fs::path dir = fs::path(g_out) / ("run-" + runName);
     if (!again || !fs::exists(dir / "quorlix")) {
@@ -84,6 +87,7 @@ class Session {
       if (fs::exists(fs::path(g_programDir) / "models"))
         fs::copy(fs::path(g_programDir) / "models", dir / "models", fs::copy_options::recursive);
     }
+    if (prepare) prepare(dir);
     std::vector<std::string> argv{(dir / "quorlix").string()};
     argv.insert(argv.end(), words.begin(), words.end());
     program_ = Child(argv, Environment(dir), (dir / "program.log").string(), dir.string());
@@ -303,6 +307,69 @@ std::optional<Window> Largest(const std::string& name) {
     }
   return best;
 }
+
+// A row of words (button captions, say) in an area: scanning down from its
+// top, the first band of rows where at least minWords clusters of dark ink
+// stand side by side, and those clusters (left to right).
+std::vector<Rect> WordRow(const Image& img, const Rect& area, size_t minWords) {
+  auto words = [&](int y, int h) {
+    std::vector<Rect> out;
+    for (const Rect& c : Clusters(img, {area.x, y, area.w, h}, true, 8, Dark))
+      if (c.w >= 6) out.push_back(c);
+    return out;
+  };
+  for (int y = area.y; y + 6 < area.Bottom(); ++y)
+    if (words(y, 6).size() >= minWords) return words(y, 14);  // the captions' whole height
+  return {};
+}
+
+// The rows of text in an area, top first (a list's header and its rows).
+std::vector<Rect> TextRows(const Image& img, const Rect& area) {
+  std::vector<Rect> rows;
+  for (const Rect& r : Clusters(img, area, false, 2, Dark))
+    if (r.h >= 5) rows.push_back(r);
+  return rows;
+}
+
+// Waits for a window of the name that was not on the screen before.
+std::optional<Window> WaitNew(const std::vector<Window>& known, const std::string& name, Clock::duration timeout) {
+  std::optional<Window> found;
+  WaitFor([&] {
+    for (Window w : D().NamedWindows())
+      if (std::find(known.begin(), known.end(), w) == known.end() && D().NameOf(w) == name) found = w;
+    return found.has_value();
+  }, timeout);
+  return found;
+}
+
+// A window that opened for the check, seen whole: where no window manager
+// stacks it, it is put on top (what shows in it is judged here; the stacking
+// of modal windows is checked on its own).
+Image SeenWhole(Window w) {
+  const std::vector<Window> stack = D().NamedWindows();
+  if (!WithWm() && !stack.empty() && stack.back() != w) D().Raise(w);
+  return WaitPaintedWindow(w);
+}
+
+// Closes a dialog as the window manager's close button does and waits.
+void CloseByWindowManager(Window w) {
+  if (!D().Exists(w) || !D().Viewable(w)) return;
+  D().SendDeleteWindow(w);
+  D().WaitGone(w, 3s);
+}
+
+// Closes the windows of these names that a check opened, the last opened
+// first, however the check ended.
+struct CloseWhenDone {
+  std::vector<std::string> names;
+  ~CloseWhenDone() {
+    for (int round = 0; round < 3; ++round) {
+      const std::vector<Window> stack = D().NamedWindows();
+      for (auto w = stack.rbegin(); w != stack.rend(); ++w)
+        if (std::find(names.begin(), names.end(), D().NameOf(*w)) != names.end()) CloseByWindowManager(*w);
+    }
+  }
+};
 
 // How well two colours read on each other: the ratio of their relative
 // luminances (each plus 0.05), 1 for one colour up to 21 for black on white.
@@ -1059,6 +1126,105 @@ TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
   EXPECT_GE(ViewBarButtons(after, barRect_).size(), 5u) << "the view bar is covered after the object editor";
 }
 
+// The object editor's "Names" and "Edit Parameters" open filled: on the
+// Variables page, "Names" lists each variable's names under its headers, and
+// "Edit Parameters" lists every variable in a window over the whole screen.
+TEST_F(SampleApplication, TheObjectEditorsNamesAndParametersOpenFilled) {
+  CloseWhenDone done{{"Object Editor", "Names", "VarsForm"}};
+  D().WaitStill(5s);
+  std::vector<Window> known = D().NamedWindows();
+  D().Click(barRect_.Right() - 57, barRect_.CentreY());
+  auto editor = WaitNew(known, "Object Editor", 10s);
+  ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+  const Rect er = D().RootRectOf(*editor);
+  Image img = WaitPaintedWindow(*editor);
+  // The page buttons under the caption: " Projects" ... " File Views",
+  // "Application"; then, on the right, "Names", "New", "Del".
+  std::vector<Rect> words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
+  ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
+  // From the right: "Del", "New", "Names", then "Application".
+  const Rect application = words[words.size() - 4], namesBefore = words[words.size() - 3];
+  D().Click(words[4].CentreX(), words[4].CentreY());  // " Variables"
+  // "Edit Parameters" comes in before "Names" and moves it to the right
+  // (its caption may stand too close to "Application" to count apart).
+  auto namesNow = [&](const Image& shot) {
+    const std::vector<Rect> row = WordRow(shot, {er.x, er.y, er.w, 90}, 12);
+    return row.size() >= 3 ? row[row.size() - 3] : Rect{};
+  };
+  WaitFor([&] { return namesNow(D().Grab()).x > namesBefore.x + 40; }, 5s);
+  img = D().WaitStill(er, 3s);
+  const Rect names = namesNow(img);
+  ASSERT_GT(names.x, namesBefore.x + 40) << "the Variables page shows no \"Edit Parameters\" beside \"Names\"";
+  // Its caption fills the room between "Application" and "Names".
+  const Rect parameters{application.Right() + 4, names.y, names.x - application.Right() - 8, names.h};
+  ASSERT_FALSE(Clusters(img, parameters, true, 8, Dark).empty()) << "no caption between \"Application\" and \"Names\"";
+
+  // "Names": the header and one row per variable (seven in the sample).
+  known = D().NamedWindows();
+  D().Click(names.CentreX(), names.CentreY());
+  auto list = WaitNew(known, "Names", 5s);
+  ASSERT_TRUE(list) << "\"Names\" showed no window";
+  const Rect lr = D().RootRectOf(*list);
+  img = SeenWhole(*list);
+  Shot("names-dialog");
+  const int namesTop = ContentTop(img, lr);
+  const std::vector<Rect> nameRows = TextRows(img, {lr.x + 8, namesTop + 1, lr.w / 2, lr.Bottom() - namesTop - 44});
+  EXPECT_GE(nameRows.size(), 8u) << "the names list shows " << nameRows.size() << " rows of text, not its header and "
+                                 << "the sample's seven variables";
+  CloseByWindowManager(*list);
+
+  // "Edit Parameters": the variables on the whole screen.
+  known = D().NamedWindows();
+  D().Click(parameters.CentreX(), parameters.CentreY());
+  auto vars = WaitNew(known, "VarsForm", 5s);
+  ASSERT_TRUE(vars) << "\"Edit Parameters\" showed no \"VarsForm\" window";
+  const Rect vr = D().RootRectOf(*vars);
+  img = SeenWhole(*vars);
+  Shot("variable-list");
+  const Rect screen = D().Screen();
+  EXPECT_GE(vr.w, screen.w - 20) << "\"VarsForm\" at " << vr.Text() << " does not take the screen's width";
+  EXPECT_GE(vr.h, screen.h - 80) << "\"VarsForm\" at " << vr.Text() << " does not take the screen's height";
+  const int varsTop = ContentTop(img, vr);
+  const std::vector<Rect> varRows = TextRows(img, {vr.x + 8, varsTop + 1, vr.w / 3, vr.Bottom() - varsTop - 100});
+  EXPECT_GE(varRows.size(), 8u) << "the variable list shows " << varRows.size() << " rows of text";
+  CloseByWindowManager(*vars);
+
+  D().MoveTo(er.CentreX(), er.CentreY());
+  D().Key("Escape");
+  if (!D().WaitGone(*editor, 3s)) CloseByWindowManager(*editor);
+}
+
+// The project manager shows its column headers; a click on one opens the
+// names dialog of the selected project (how a project is renamed).
+TEST_F(SampleApplication, TheProjectManagersHeaderOpensTheNamesDialog) {
+  CloseWhenDone done{{"Project Manager", "Names"}};
+  auto setup = OpenMenu(1, "Setup");
+  ASSERT_TRUE(setup);
+  std::vector<Window> known = D().NamedWindows();
+  ChooseRow(*setup, 2, "Project Manager");
+  auto manager = WaitNew(known, "Project Manager", 5s);
+  ASSERT_TRUE(manager) << "Setup > Project Manager showed no \"Project Manager\" window";
+  const Rect mr = D().RootRectOf(*manager);
+  const Image img = SeenWhole(*manager);
+  Shot("project-manager");
+  // The list's first band of text: the headers "Name" and "Description",
+  // then the project's row below them.
+  const int top = ContentTop(img, mr);
+  const std::vector<Rect> rows = TextRows(img, {mr.x + 8, top + 4, mr.w - 16, mr.h - (top - mr.y) - 48});
+  ASSERT_GE(rows.size(), 2u) << "the project manager shows no header above its project";
+  known = D().NamedWindows();
+  D().MoveTo(mr.x + 40, rows[0].CentreY());
+  D().Click(mr.x + 40, rows[0].CentreY());
+  auto names = WaitNew(known, "Names", 5s);
+  EXPECT_TRUE(names) << "a click on the project manager's \"Name\" header opened no names dialog";
+  if (names) {
+    SeenWhole(*names);
+    Shot("project-names");
+    CloseByWindowManager(*names);
+  }
+  CloseByWindowManager(*manager);
+}
+
 // The views without a caption of their own (the multi-view screen's time
 // graph and data grid) close with Alt+F4, pointed at and clicked on their
 // title first; the program goes on.
@@ -1522,6 +1688,57 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
                       << D().WindowList();
   if (search) D().Key("Escape");
   EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
+// ---- a document view that its project opens maximised ---------------------------------
+
+// The sample application whose project marks the index page "Maximize": the
+// page opens maximised over the screen, and the Space key gives it back its
+// place.
+class MaximizedPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+  void TearDown() override { Session::Get().StopProgram(); }
+};
+
+TEST_F(MaximizedPage, TheIndexPageOpensMaximisedAndSpaceRestoresIt) {
+  const fs::path sample = Session::RunFolder("maximized") / "models" / "macro" / "macro.QX1";
+  bool marked = false;
+  Session::Get().StartProgram({sample.string(), "+macro"}, "maximized", false, [&](const fs::path&) {
+    std::ifstream in(sample, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t entry = bytes.find("Index Page\r\n  0.600000");
+    if (entry == std::string::npos) return;
+    bytes.insert(bytes.find("\r\n", entry + 12), "  Maximize");
+    std::ofstream(sample, std::ios::binary) << bytes;
+    marked = true;
+  });
+  ASSERT_TRUE(marked) << "the sample's project has no entry for the index page";
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  const Rect screen = D().Screen();
+  // Maximised: as wide as the screen, and nearly as high (a window
+  // manager's caption and any panel aside).
+  EXPECT_TRUE(WaitFor([&] {
+    const Rect r = D().RootRectOf(*page);
+    return r.w >= screen.w - 10 && r.h >= screen.h - 80;
+  }, 10s)) << "the index page at " << D().RootRectOf(*page).Text() << " is not maximised";
+  Image img = WaitPaintedWindow(*page);
+  Shot("index-page-maximized");
+  EXPECT_TRUE(Painted(img, D().RootRectOf(*page), "the maximised index page"));
+  // Space gives the page its place: the right part of the view area.
+  // (A click low at the page's right, clear of its text and links and of
+  // the views that stand over its left part.)
+  const Rect r = D().RootRectOf(*page);
+  const int x = r.Right() - 60, y = r.y + r.h * 3 / 4;
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  D().Key("space");
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).w < screen.w / 2; }, 5s))
+      << "Space left the index page at " << D().RootRectOf(*page).Text();
+  EXPECT_GT(D().RootRectOf(*page).x, screen.w / 2);
 }
 
 // ---- a window's own entry in the task bar ---------------------------------------------

@@ -566,4 +566,9 @@ void Desktop::SendDeleteWindow(Window w) const {
   XSync(dpy_, False);
 }
 
+void Desktop::Raise(Window w) const {
+  XRaiseWindow(dpy_, w);
+  XSync(dpy_, False);
+}
+
 }  // namespace qx::desktop

@@ -160,6 +160,8 @@ class Desktop {
   void Sync() const;
   // Sends the window manager's close request (WM_DELETE_WINDOW) as a window manager does.
   void SendDeleteWindow(Window w) const;
+  // Puts the window on top of its siblings, as a window manager may.
+  void Raise(Window w) const;
 
  private:
   void CollectNamed(Window w, std::vector<Window>& out) const;

@@ -444,14 +444,16 @@ TEST_F(BoardWindows, ConnectionCheckPingsTheBoardHostAndALookupTimeOutMovesOn) {
 
   // A name server that does not answer in time: the watchdog gives up. It
   // answers only once the test lets it, after the watchdog.
-  std::atomic<bool> mayAnswer{false};
-  std::atomic<bool> answered{false};
+  // The flags are shared with the lookup threads, which may outlive the test
+  // (a lookup started late still finds them).
+  auto mayAnswer = std::make_shared<std::atomic<bool>>(false);
+  auto answered = std::make_shared<std::atomic<bool>>(false);
   TNameResolver hanging;
-  hanging.byName = [&](const std::string&, std::vector<std::uint32_t>& addrs, std::string&) {
+  hanging.byName = [mayAnswer, answered](const std::string&, std::vector<std::uint32_t>& addrs, std::string&) {
     const std::int64_t limit = MonotonicMs() + 60000;
-    while (!mayAnswer && MonotonicMs() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (!*mayAnswer && MonotonicMs() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     addrs.push_back(htonl(0x7F000001));
-    answered = true;
+    *answered = true;
     return 0;
   };
   SetNameResolver(hanging);
@@ -468,8 +470,8 @@ TEST_F(BoardWindows, ConnectionCheckPingsTheBoardHostAndALookupTimeOutMovesOn) {
   EXPECT_EQ(log[0], "");
   EXPECT_EQ(log[1], "Resolving host 'hang.host'");
   // The late answer of the name server is dropped.
-  mayAnswer = true;
-  ASSERT_TRUE(qx::test::PumpUntil(Loop(), [&] { return answered.load(); }, 60000));
+  *mayAnswer = true;
+  ASSERT_TRUE(qx::test::PumpUntil(Loop(), [&] { return answered->load(); }, 60000));
   qx::test::PumpFor(Loop(), 100);
   EXPECT_FALSE(Contains(c->Memo4->Lines(), "Host 'hang.host' is 127.0.0.1"));
   c->Hide();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTabWidget>
+#include <cstdio>
 
 #include "documents/chalkboard.h"
 #include "documents/title_document.h"
@@ -14,6 +15,8 @@
 #include "shell/main_window/main_window.h"
 #include "platform/ui/menus.h"
 #include "skin/owner_drawn_menus.h"
+#include "shell/views/view_window_base.h"
+#include "tests/common/file_text.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/shell/program_fixture.h"
 
@@ -87,6 +90,36 @@ TEST_F(DocumentWindowsInTheProgram, APictureDocumentsButtonOpensTheChalkboardOnI
   // takes it away.
   Button("Sketch")->ListObject1->Item->FreeMemory();
   EXPECT_TRUE(Boards().empty());
+}
+
+// The picture document's chalkboard reads its place back: moved by the
+// user, the document's fractions follow it, and the log says so.
+TEST_F(DocumentWindowsInTheProgram, APictureDocumentsChalkboardReadsItsPlaceBack) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  eng::TIconButton* button = Button("Sketch");
+  ASSERT_NE(button, nullptr);
+  qx::testing::ClickOn(button);
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Boards().size(), 1u);
+  TDrawForm* board = Boards()[0];
+  ASSERT_TRUE(board->isVisible());
+  const shell::TPixelPlace place = shell::PixelsOfFractions({0.25, 0.5, 0.75, 1.0}, shell::CurrentViewArea(), false);
+  board->SetBounds(place.X, place.Y, place.W, place.H);
+  eng::BasicObject* sketch = button->ListObject1->Item;
+  double left = -1, top = -1, right = -1, bottom = -1;
+  sketch->GetSize(left, top, right, bottom);
+  EXPECT_NEAR(left, 0.25, 0.01);
+  EXPECT_NEAR(top, 0.5, 0.01);
+  EXPECT_NEAR(right, 0.75, 0.01);
+  EXPECT_NEAR(bottom, 1.0, 0.01);
+  const std::string log = qx::testing::Slurp(cfg_ / "QX.DBG");
+  EXPECT_NE(log.find("DOC Set Dimensions "), std::string::npos);
+  const size_t get = log.find("DOC Get Dimensions ");
+  ASSERT_NE(get, std::string::npos) << "no \"DOC Get Dimensions\" in the log";
+  // The four fractions read back, each 10 wide with 3 decimals.
+  char figures[64];
+  std::snprintf(figures, sizeof figures, "%10.3f%10.3f%10.3f%10.3f", left, top, right, bottom);
+  EXPECT_EQ(log.substr(get, log.find_first_of("\r\n", get) - get), std::string("DOC Get Dimensions ") + figures);
 }
 
 TEST_F(DocumentWindowsInTheProgram, ATitleDocumentsButtonOpensItsPages) {

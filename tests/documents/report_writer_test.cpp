@@ -455,8 +455,18 @@ TEST_F(ReportWriterTest, HelpShowsTheHelpWindowModallyOnTheReportWritersPage) {
   QApplication::processEvents();
   ASSERT_EQ(shell::HelpPage, "reportwr.htm|DezoruReveza");
   ShowHelpWindow();  // open beside the report, not modal
+  // The window's hidings: one between its showing beside the report and
+  // its first showing as a modal window.
+  struct HideCount : QObject {
+    int hides = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Hide) ++hides;
+      return false;
+    }
+  } hideCount;
+  Help1Form()->installEventFilter(&hideCount);
   struct Seen {
-    bool visibleBefore;
+    int hidesBefore;
     std::string title;
     int tabs;
   };
@@ -468,7 +478,7 @@ TEST_F(ReportWriterTest, HelpShowsTheHelpWindowModallyOnTheReportWritersPage) {
       const THelpTabSheet* tab = help->CurrentTab();
       ASSERT_NE(tab, nullptr);
       ASSERT_NE(tab->Viewer, nullptr);
-      seen.push_back({help->isVisible(), tab->Viewer->GetDocumentTitle(), help->HelpTabCount()});
+      seen.push_back({hideCount.hides, tab->Viewer->GetDocumentTitle(), help->HelpTabCount()});
     });
   QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_F1);
   QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_F4);
@@ -482,11 +492,12 @@ TEST_F(ReportWriterTest, HelpShowsTheHelpWindowModallyOnTheReportWritersPage) {
   QApplication::processEvents();
   EXPECT_EQ(ui.Texts(ScriptedInteraction::kModal), (std::vector<std::string>(3, kHelpWindowCaption)));
   ASSERT_EQ(seen.size(), 3u);
+  EXPECT_GE(seen[0].hidesBefore, 1) << "a shown window turns modal only after it went";
   for (const Seen& s : seen) {
-    EXPECT_FALSE(s.visibleBefore) << "a shown window turns modal only after it went";
     EXPECT_EQ(s.title, "The report writer");
     EXPECT_EQ(s.tabs, 1);
   }
+  Help1Form()->removeEventFilter(&hideCount);
   delete Help1Form();
   engine::HelpDirectory = savedHelp;
 }

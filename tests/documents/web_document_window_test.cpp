@@ -282,6 +282,93 @@ TEST_F(WebWindowInTheProgram, SpecifyOpensTheSpecificationForm) {
   EXPECT_EQ(web->FrameViewer1->GetDocumentTitle(), "Multiplier-Accelerator Model");
 }
 
+// The sample's project with the index page's entry marked "Maximize": the
+// page opens maximised from its preloaded view-bar button, the diagnostic log
+// gets its set and get dimensions, and "Screen Location" from the page's
+// pop-up menu leaves it maximised; the Space key restores it and the
+// document keeps the new state, so the next placement shows it at its place.
+TEST_F(WebWindowInTheProgram, APageWhoseEntrySaysMaximizeOpensMaximised) {
+  {
+    const std::string file = (models_ / "macro.QX1").string();
+    std::string bytes = qx::testing::Slurp(file);
+    const std::size_t entry = bytes.find("Index Page\r\n  0.600000");
+    ASSERT_NE(entry, std::string::npos);
+    const std::size_t end = bytes.find("\r\n", entry + 12);
+    bytes.insert(end, "  Maximize");
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  EXPECT_EQ(web->WindowState(), wsMaximized);
+  EXPECT_EQ(web->geometry().size(), web->screen()->availableGeometry().size());
+  EXPECT_EQ(web->Document()->WindowState, 2);
+  const std::string log = qx::testing::Slurp(cfg_ / "QX.DBG");
+  const std::size_t set = log.find("DOC Set Dimensions ");
+  ASSERT_NE(set, std::string::npos) << "no \"DOC Set Dimensions\" in the log";
+  EXPECT_EQ(log.substr(set, log.find_first_of("\r\n", set) - set).size(), 19u + 4 * 8);
+
+  // "Screen Location" reads the place (logged) and leaves the window maximised.
+  auto screenLocation = [&] {
+    QMenu* shown = nullptr;
+    TPopupShower old = SetPopupShower([&](QMenu* m, QPoint) { shown = m; });
+    QTest::mouseClick(web->FrameViewer1->GetViewer(0)->PaintPanelWidget(), Qt::RightButton, {}, QPoint(50, 50));
+    SetPopupShower(old);
+    ASSERT_NE(shown, nullptr);
+    for (QAction* a : shown->actions())
+      if (a->text() == "Screen Location") a->trigger();
+    qx::ProcessMessagesNow();
+  };
+  ui_.AnswerModal(mrOk, [](TForm& f) {
+    f.SetModalResult(mrOk);
+  });
+  screenLocation();
+  EXPECT_NE(qx::testing::Slurp(cfg_ / "QX.DBG").find("DOC Get Dimensions "), std::string::npos);
+  EXPECT_EQ(web->WindowState(), wsMaximized);
+
+  // Space restores the window; the document keeps it, and a placement now
+  // puts the window where it says.
+  QTest::keyClick(web->FrameViewer1->GetViewer(0)->PaintPanelWidget(), Qt::Key_Space);
+  EXPECT_EQ(web->WindowState(), wsNormal);
+  EXPECT_EQ(web->Document()->WindowState, 0);
+  web->Document()->SetSize(0.0, 0.0, 0.5, 0.5);
+  EXPECT_EQ(web->WindowState(), wsNormal);
+  EXPECT_NEAR(web->Width(), shell::CurrentViewArea().Width / 2, 2);
+}
+
+// "COLOR:BLACK" and "COLOR:WHITE" links turn the page dark and light at
+// once, its text too: white letters on black, then black on white.
+TEST_F(WebWindowInTheProgram, ColourLinksRecolourThePageAndItsTextAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  {
+    std::ofstream page(eng::ModelDirectory + "colours.htm", std::ios::binary);
+    page << "<html><head><title>Colours</title></head><body>"
+            "<p>Some words of ordinary text to read in either scheme, long enough to count.</p>"
+            "<p><a href=\"COLOR:BLACK\">Dark page</a> <a href=\"Color%3Awhite\">Light page</a></p></body></html>";
+  }
+  web->FrameViewer1->LoadURL(eng::ModelDirectory + "colours.htm");
+  qx::ProcessMessagesNow();
+  // Near-white and near-black pixels of the page.
+  auto counts = [&] {
+    const QImage img = web->FrameViewer1->GetViewer(0)->PaintPanelWidget()->grab().toImage();
+    int white = 0, black = 0;
+    for (int yy = 0; yy < img.height(); ++yy)
+      for (int xx = 0; xx < img.width(); ++xx) {
+        const QColor c = img.pixelColor(xx, yy);
+        if (std::min({c.red(), c.green(), c.blue()}) > 200) ++white;
+        if (std::max({c.red(), c.green(), c.blue()}) < 50) ++black;
+      }
+    return std::make_pair(white, black);
+  };
+  ClickLink("Dark page");
+  auto [white, black] = counts();
+  EXPECT_GT(black, white * 4) << "the page is not dark";
+  EXPECT_GT(white, 100) << "no light text on the dark page";
+  ClickLink("Light page");
+  std::tie(white, black) = counts();
+  EXPECT_GT(white, black * 4) << "the page is not light";
+  EXPECT_GT(black, 100) << "no dark text on the light page";
+  EXPECT_EQ(web->FrameViewer1->GetDocumentTitle(), "Colours");
+}
+
 // A link host that records what reaches the interpreter.
 class RecordingWebHost : public TWebWindowHost {
  public:

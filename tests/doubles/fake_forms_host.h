@@ -13,14 +13,15 @@ class FakeFormsHost : public FormsHost {
   int Width = 1024;
   int Height = 768;
   std::function<bool(int index)> FeatureSwitch;  // unset: every switch is off
-  std::function<bool(double& left, double& right, double& top, double& bottom)> Placement;  // unset: none
+  std::function<bool(double& left, double& right, double& top, double& bottom, std::uint8_t& formStyle)>
+      Placement;  // unset: none
 
   int ScreenWidth() override { return Width; }
   int ScreenHeight() override { return Height; }
   bool Feature(int index) override { return FeatureSwitch ? FeatureSwitch(index) : false; }
   bool HasPlacementDialog() override { return static_cast<bool>(Placement); }
-  bool PlacementDialog(double& left, double& right, double& top, double& bottom) override {
-    return Placement ? Placement(left, right, top, bottom) : false;
+  bool PlacementDialog(double& left, double& right, double& top, double& bottom, std::uint8_t& formStyle) override {
+    return Placement ? Placement(left, right, top, bottom, formStyle) : false;
   }
 };
 

@@ -209,7 +209,8 @@ void TTgfForm::StoreTimeSpec() {
   view_->SampleMode = TimePanel->Mode;
 }
 
-void TTgfForm::FormShow() {
+void TTgfForm::DoShow() {
+  engine::TEngineForm::DoShow();
   if (view_ == nullptr) return;
   filling_ = true;
   TimePanel->OnChange = nullptr;
@@ -225,7 +226,8 @@ void TTgfForm::FormShow() {
   PlacePanel();
 }
 
-void TTgfForm::FormActivate() {
+void TTgfForm::DoActivate() {
+  engine::TEngineForm::DoActivate();
   if (view_ == nullptr) return;
   TGraphObjectX& v = *view_;
   eng::SetHelpPage("timeview.htm|Time Views");
@@ -439,8 +441,6 @@ void EditTimeView(TGraphObjectX& view) {
   TTgfForm& form = ViewEditors<TTgfForm>::For(view);
   form.SetView(&view);
   CentreOnMainWindow(form);
-  form.FormShow();
-  form.FormActivate();
   form.ShowModal();
 }
 

@@ -70,10 +70,6 @@ class TTgfForm : public qx::engine::TEngineForm, public engine::FreeListener {
   skin::ToxGraphicButton* SpeedButton1;     // Square
   skin::ToxGraphicButton* SpeedButton5;     // Point-to-Point
 
-  // Fills the controls from the view (showing and activation).
-  void FormShow();
-  void FormActivate();
-
   // The series node of a row.
   engine::ListNode* RowNode(int row) const;
   void ColumnClick(int column);
@@ -88,6 +84,12 @@ class TTgfForm : public qx::engine::TEngineForm, public engine::FreeListener {
   void ShowRange();
 
   void ObjectFreeing(engine::BasicObject& obj) override;
+
+ protected:
+  // Each showing: the time panel from the view's sample.
+  void DoShow() override;
+  // Each activation: every other control and the series list from the view.
+  void DoActivate() override;
 
  private:
   void AddSeriesRow(engine::ListNode* node);

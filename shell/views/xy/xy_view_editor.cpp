@@ -168,7 +168,8 @@ void TXYgfForm::ObjectFreeing(BasicObject& obj) {
   }
 }
 
-void TXYgfForm::FormShow() {
+void TXYgfForm::DoShow() {
+  engine::TEngineForm::DoShow();
   if (view_ == nullptr) return;
   // The panel shows the view's sample; its changes are not stored.
   TimePanel->OnChange = nullptr;
@@ -179,7 +180,8 @@ void TXYgfForm::FormShow() {
   PlacePanel();
 }
 
-void TXYgfForm::FormActivate() {
+void TXYgfForm::DoActivate() {
+  engine::TEngineForm::DoActivate();
   if (view_ == nullptr) return;
   XYGraphObjectX& v = *view_;
   eng::SetHelpPage("xyview.htm|XY Views");
@@ -445,8 +447,6 @@ void EditXYView(XYGraphObjectX& view) {
   TXYgfForm& form = ViewEditors<TXYgfForm>::For(view);
   form.SetView(&view);
   CentreOnMainWindow(form);
-  form.FormShow();
-  form.FormActivate();
   form.ShowModal();
 }
 

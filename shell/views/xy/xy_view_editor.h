@@ -67,9 +67,6 @@ class TXYgfForm : public qx::engine::TEngineForm, public engine::FreeListener {
   qx::TRadioGroup* RadioGroup4;  // vertical range
   qx::engine::TTimeForm* TimePanel;
 
-  void FormShow();
-  void FormActivate();
-
   // The node of a row: a trace node, or one of its two series nodes.
   engine::ListNode* RowNode(int row) const;
   // The row the column actions and " Variables" act on (first selected, else
@@ -87,6 +84,12 @@ class TXYgfForm : public qx::engine::TEngineForm, public engine::FreeListener {
   void ShowRanges();
 
   void ObjectFreeing(engine::BasicObject& obj) override;
+
+ protected:
+  // Each showing: the time panel from the view's sample.
+  void DoShow() override;
+  // Each activation: captions, kind, the trace list and the ranges.
+  void DoActivate() override;
 
  private:
   void AddTraceRows(engine::ListNode* trace);

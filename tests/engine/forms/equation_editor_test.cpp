@@ -232,10 +232,11 @@ TEST_F(EquationTest, CrossReferencesAndTheVariableWalk) {
 
 class EquationEditorTest : public EquationTest {
  protected:
+  // The editor as it shows (its show step fills it).
   TEquationForm& Open(EquationObject* eq) {
     form_ = std::make_unique<TEquationForm>();
     form_->Equation = eq;
-    form_->Activated();
+    form_->Show();
     return *form_;
   }
   // The next variable chooser picks the variable named Name (empty: none).
@@ -294,7 +295,6 @@ TEST_F(EquationEditorTest, TheListingFillsItsBoxFromTheFirstShowing) {
   form_.reset(&f);
   f.Equation = eq;
   f.SetBounds(0, 0, 1000, 700);
-  f.Activated();
   f.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
   QWidget* viewport = f.ScrollBox->viewport();

@@ -17,6 +17,7 @@
 #include "engine/forms/project_editor.h"
 #include "engine/periods.h"
 #include "forms_fixture.h"
+#include "tests/common/radio_group_items.h"
 
 namespace qx::engine::testing {
 namespace {
@@ -39,9 +40,11 @@ class ExpEditTest : public FormsTest {
     form.reset();
     FormsTest::TearDown();
   }
+  // The editor shows as its experiment's Specify shows it: its show and
+  // activation steps fill it.
   void Open() {
-    form->Showing();
-    form->Activated();
+    form->Hide();
+    form->ShowActivated();
   }
 
   ExperimentObjectX* exp = nullptr;
@@ -123,7 +126,7 @@ TEST_F(ExpEditTest, WithoutAVariableTheRangeEditsKeepTheirText) {
   form->MinimumEdit->SetText("5");
   exp->Variable = nullptr;
   exp->RangeMinimum = 9;
-  form->Activated();
+  ComeBackActive(*form);  // activated again: filled again
   EXPECT_EQ(form->MinimumEdit->Text(), "5");
   EXPECT_EQ(form->VariablePanel->Caption(), kNoVariableText);
   EXPECT_EQ(form->ModelPanel->Caption(), kDefaultModelText);
@@ -204,8 +207,7 @@ TEST_F(ExpEditSampleTest, EditedShockRunsWithTheNewSettings) {
   ASSERT_NE(dynamic_cast<ExperimentObject*>(shock), nullptr);  // the class with windows
   TExpForm form;
   form.Experiment = shock;
-  form.Showing();
-  form.Activated();
+  form.ShowActivated();
   EXPECT_EQ(form.Pages->currentIndex(), TExpForm::ConstantPage);
   form.ConstantEdit->SetText("40");
   form.PermanentButton1->Click();
@@ -259,6 +261,10 @@ TEST_F(ExpEditTest, EveryCaptionShowsWholeOnEveryPage) {
     form->SelectPage(page);
     QApplication::processEvents();
     const std::string where = form->Pages->tabText(page).toStdString() + " at " + std::to_string(scale);
+    // The radio groups' items whole (circle and text) at the screen's font.
+    if (scale == 1.0) {
+      EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(*form)) << where;
+    }
     // Group titles: inside the group, clear of its controls.
     for (QGroupBox* g : form->findChildren<QGroupBox*>()) {
       if (!g->isVisible() || g->title().isEmpty()) continue;
@@ -268,7 +274,11 @@ TEST_F(ExpEditTest, EveryCaptionShowsWholeOnEveryPage) {
       opt.lineWidth = 1;
       opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
       opt.textAlignment = g->alignment();
-      const QRect title = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+      // A radio group draws its own caption, on its frame's top line.
+      auto* radios = dynamic_cast<TRadioGroup*>(g);
+      const QRect title = radios != nullptr
+                              ? radios->CaptionRect()
+                              : g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
       EXPECT_TRUE(g->rect().contains(title)) << g->title().toStdString();
       EXPECT_GE(title.width(), g->fontMetrics().horizontalAdvance(g->title())) << g->title().toStdString();
       EXPECT_EQ(covered(g, title, nullptr), "") << g->title().toStdString() << " on " << where;

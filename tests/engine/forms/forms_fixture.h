@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,6 +31,18 @@
 #include "tests/doubles/recording_host.h"
 
 namespace qx::engine::testing {
+
+// Another window of the program takes over and the form comes back, as
+// after a message box or a dialog it opened: its activation step runs again.
+inline void ComeBackActive(TForm& form) {
+  TForm other;
+  other.SetBorderStyle(bsDialog);
+  other.Show();
+  QApplication::processEvents();
+  other.Hide();
+  QApplication::setActiveWindow(&form);
+  QApplication::processEvents();
+}
 
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -129,7 +129,7 @@ TEST_F(ListsWindowTest, ScreenLocationGoesToTheSelectedEntry) {
   w->SelectNode(y);
   w->SetScreenLocation();  // no placement dialog yet: nothing happens
   EXPECT_EQ(y->Entry()->Right, 1.0);
-  forms.Placement = [](double& l, double& r, double& t, double& b) {
+  forms.Placement = [](double& l, double& r, double& t, double& b, std::uint8_t&) {
     l = 0.1;
     r = 0.6;
     t = 0.2;

@@ -8,6 +8,7 @@
 #include "engine/forms/object_picker.h"
 #include "engine/object_registry.h"
 #include "forms_fixture.h"
+#include "tests/common/radio_group_items.h"
 #include "tests/doubles/own_drop.h"
 
 namespace qx::engine::testing {
@@ -191,6 +192,17 @@ TEST_F(ModelEditorTest, TheTimePanelWritesTheSampleAtOnce) {
   SaveAndReload();
   EXPECT_EQ(Model("Macro")->SampleBegin, 5);
   EXPECT_EQ(Model("Macro")->SampleMode, 0);
+}
+
+// The time panel at the height the editor gives it: both radio groups show
+// every item whole, circle and text.
+TEST_F(ModelEditorTest, TheTimePanelsChoicesShowWhole) {
+  LoadSample();
+  Edit(Model("Macro"), [](TModelForm& f) {
+    ASSERT_EQ(f.TimePanel->height(), 220);
+    EXPECT_TRUE(qx::testing::ItemsShowWhole(*f.TimePanel->RangeGroup));
+    EXPECT_TRUE(qx::testing::ItemsShowWhole(*f.TimePanel->ModeGroup));
+  });
 }
 
 TEST_F(ModelEditorTest, TheConvergenceDialogEditsTheModelUnderTheEditor) {

@@ -15,10 +15,16 @@ class NamesTest : public FormsTest {
     EditorObjectType = 0;
     FormsTest::TearDown();
   }
-  TNamesForm* Open() {
-    TNamesForm* f = NamesForm();
-    f->Activated();
-    return f;
+  // Shows the names list modally, as the object editor's "Names" button
+  // does, and runs Act on it while it shows.
+  void Open(const std::function<void(TNamesForm&)>& act) {
+    bool shown = false;
+    ui.AnswerModal(mrOk, [&](TForm& f) {
+      shown = true;
+      act(static_cast<TNamesForm&>(f));
+    });
+    NamesForm()->ShowModal();
+    EXPECT_TRUE(shown);
   }
 };
 
@@ -28,27 +34,32 @@ TEST_F(NamesTest, RowsShowTheFourNamesOfTheEditedType) {
   auto* e = new PlainObject(ObjectType::Equation, "Income");
   e->HelpTopic = "income.htm";
   e->HelpTopic2 = "Y = C + I + G";
-  TNamesForm* f = Open();
-  ASSERT_EQ(f->List->Count(), 2);
-  EXPECT_EQ(f->List->Caption(0), "Cons");
-  EXPECT_EQ(f->List->Cell(0, 1), "Consumption");
-  EXPECT_EQ(f->List->Cell(1, 2), "income.htm");
-  EXPECT_EQ(f->List->Cell(1, 3), "Y = C + I + G");
+  Open([](TNamesForm& f) {
+    ASSERT_EQ(f.List->Count(), 2);
+    EXPECT_EQ(f.List->Caption(0), "Cons");
+    EXPECT_EQ(f.List->Cell(0, 1), "Consumption");
+    EXPECT_EQ(f.List->Cell(1, 2), "income.htm");
+    EXPECT_EQ(f.List->Cell(1, 3), "Y = C + I + G");
+  });
+  // Shown again, it lists the objects as they are then.
+  new PlainObject(ObjectType::Equation, "Investment");
+  Open([](TNamesForm& f) { EXPECT_EQ(f.List->Count(), 3); });
 }
 
 TEST_F(NamesTest, ShortNameHeadingRenamesTheLongNameOnlyWhenTheyWereEqual) {
   auto* same = new PlainObject(ObjectType::Equation, "Tax", "Tax");
   auto* differ = new PlainObject(ObjectType::Equation, "Consumption", "Cons");
-  TNamesForm* f = Open();
+  Open([&](TNamesForm& form) {
+  TNamesForm* f = &form;
   f->List->SetSelected(0, true);
   ui.AnswerInput(true, "Taxes");
   f->ColumnClick(0);
   EXPECT_EQ(same->Description, "Taxes");
   EXPECT_EQ(same->ShortName, "Taxes");
   EXPECT_FALSE(f->List->Selected(0));
-  ASSERT_EQ(ui.asked().size(), 1u);
-  EXPECT_EQ(ui.asked()[0].caption, "Short Name");
-  EXPECT_EQ(ui.asked()[0].text, "Please enter a short name for Tax (8 characters max):");
+  ASSERT_EQ(ui.asked().size(), 2u);  // the list itself, then the question
+  EXPECT_EQ(ui.asked()[1].caption, "Short Name");
+  EXPECT_EQ(ui.asked()[1].text, "Please enter a short name for Tax (8 characters max):");
 
   f->List->SetSelected(1, true);
   ui.AnswerInput(true, "C");
@@ -63,6 +74,7 @@ TEST_F(NamesTest, ShortNameHeadingRenamesTheLongNameOnlyWhenTheyWereEqual) {
   EXPECT_EQ(differ->ShortName, "Household consumption");
   EXPECT_EQ(differ->Description, "C");
   EXPECT_EQ(f->List->Cell(1, 1), "Household consumption");
+  });
 }
 
 TEST_F(NamesTest, OneAnswerGoesToEverySelectedRow) {
@@ -70,7 +82,8 @@ TEST_F(NamesTest, OneAnswerGoesToEverySelectedRow) {
   auto* b = new PlainObject(ObjectType::Equation, "b");
   auto* c = new PlainObject(ObjectType::Equation, "c");
   a->HelpTopic = "old.htm";
-  TNamesForm* f = Open();
+  Open([&](TNamesForm& form) {
+  TNamesForm* f = &form;
   f->List->SetSelected(0, true);
   f->List->SetSelected(2, true);
   ui.AnswerInput(true, "eq.htm");
@@ -87,13 +100,15 @@ TEST_F(NamesTest, OneAnswerGoesToEverySelectedRow) {
   ui.AnswerInput(false);
   f->ColumnClick(3);
   EXPECT_EQ(c->HelpTopic2, "first");
+  });
   // Names typed through the headings are not checked, even for variables.
   EditorObjectType = ObjectType::Variable;
   auto* v = new PlainObject(ObjectType::Variable, "v");
-  f->Activated();
-  f->List->SetSelected(0, true);
-  ui.AnswerInput(true, "v-1!");
-  f->ColumnClick(1);
+  Open([&](TNamesForm& f) {
+    f.List->SetSelected(0, true);
+    ui.AnswerInput(true, "v-1!");
+    f.ColumnClick(1);
+  });
   EXPECT_EQ(v->ShortName, "v-1!");
 }
 
@@ -104,18 +119,19 @@ TEST_F(NamesTest, NameHeadingsRefuseACommaForEveryType) {
     SCOPED_TRACE(type);
     EditorObjectType = type;
     auto* o = new PlainObject(type, "Name", "Short");
-    TNamesForm* f = Open();
-    for (int column : {0, 1}) {
-      ui.Clear();
-      f->List->SetSelected(0, true);
-      ui.AnswerInput(true, "a,b");
-      f->ColumnClick(column);
-      EXPECT_EQ(o->ShortName, "Name");
-      EXPECT_EQ(o->Description, "Short");
-      EXPECT_EQ(
-          ui.Texts(ScriptedInteraction::kMessage),
-          std::vector<std::string>{"Variable names cannot contain characters except numbers, letters, and spaces."});
-    }
+    Open([&](TNamesForm& f) {
+      for (int column : {0, 1}) {
+        ui.Clear();
+        f.List->SetSelected(0, true);
+        ui.AnswerInput(true, "a,b");
+        f.ColumnClick(column);
+        EXPECT_EQ(o->ShortName, "Name");
+        EXPECT_EQ(o->Description, "Short");
+        EXPECT_EQ(
+            ui.Texts(ScriptedInteraction::kMessage),
+            std::vector<std::string>{"Variable names cannot contain characters except numbers, letters, and spaces."});
+      }
+    });
     FreeObject(o);
   }
 }
@@ -182,17 +198,20 @@ TEST_F(NamesTest, CancelGivesBackTheCallersTextsAndCopyFillsTheLongName) {
 TEST_F(NamesTest, EditRowChangesTheObjectAndTheChangeIsSaved) {
   LoadSample();
   EditorObjectType = ObjectType::Equation;
-  TNamesForm* f = Open();
-  f->List->SetSelected(2, true);  // Income
-  ui.AnswerModal(mrOk, [](TForm& form) {
-    auto& d = static_cast<TName2Form&>(form);
-    d.ShortEdit->SetText("IncId");
-    d.LongEdit->SetText("Income identity");
-    d.CommentMemo->SetText("Y adds up the spending");
-    d.OkButton->Click();
+  Open([&](TNamesForm& f) {
+    f.List->SetSelected(2, true);  // Income
+    ui.AnswerModal(mrOk, [](TForm& form) {
+      auto& d = static_cast<TName2Form&>(form);
+      // The row dialog shows the row's names as it opens.
+      EXPECT_EQ(d.LongEdit->Text(), "Income");
+      d.ShortEdit->SetText("IncId");
+      d.LongEdit->SetText("Income identity");
+      d.CommentMemo->SetText("Y adds up the spending");
+      d.OkButton->Click();
+    });
+    f.EditRow();
+    EXPECT_EQ(f.List->Cell(2, 1), "Income identity");
   });
-  f->EditRow();
-  EXPECT_EQ(f->List->Cell(2, 1), "Income identity");
   SaveAndReload();
   auto* eq = FindObject("Income identity", ObjectType::Equation);
   ASSERT_NE(eq, nullptr);

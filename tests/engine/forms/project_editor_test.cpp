@@ -34,12 +34,19 @@ class ProjEditTest : public FormsTest {
     }
     form = ProjectForm();
     form->Project = project;
-    form->Activated();
+    Reopen();
   }
   void TearDown() override {
+    form->Hide();
     IconsForm()->RemoveIconButtons();
     SetProjectViewBarHost(nullptr);
     FormsTest::TearDown();
+  }
+  // The editor shows again, as the project's Specify shows it: its show
+  // step fills it from the project.
+  void Reopen() {
+    form->Hide();
+    form->ShowActivated();
   }
   void Select(std::initializer_list<int> rows) {
     form->ListView1->ClearSelection();
@@ -59,7 +66,7 @@ class ProjEditTest : public FormsTest {
 TEST_F(ProjEditTest, RowsShowTheEntries) {
   project->ViewEntry(1)->PreLoad = 1;
   project->ViewEntry(1)->FormStyle = 3;
-  form->Activated();
+  Reopen();
   ASSERT_EQ(form->ListView1->Count(), 3);
   const std::vector<std::string> row = {form->ListView1->Cell(1, 0), form->ListView1->Cell(1, 1),
                                         form->ListView1->Cell(1, 2), form->ListView1->Cell(1, 3),
@@ -123,7 +130,7 @@ TEST_F(ProjEditTest, FlagColumnsToggleAndPreloadOfExperiments) {
 
   auto* exp = NewObject(ObjectType::Experiment);
   project->AddExperiment(exp);
-  form->Activated();
+  Reopen();
   form->ListView2->SetSelected(0, true);
   form->ExperimentColumnClick(1);
   EXPECT_EQ(project->ExperimentEntry(0)->PreLoad, 1);
@@ -195,7 +202,7 @@ TEST_F(ProjEditTest, ARowDroppedOnTheSkinnedDeleteTargetLeavesTheProject) {
 
 TEST_F(ProjEditTest, ScreenLocationPlacesEachSelectedView) {
   int asked = 0;
-  forms.Placement = [&](double& l, double& r, double& t, double& b) {
+  forms.Placement = [&](double& l, double& r, double& t, double& b, std::uint8_t&) {
     ++asked;
     l = 0.125;
     r = 0.5;
@@ -223,6 +230,7 @@ TEST_F(ProjEditTest, ScreenLocationPlacesEachSelectedView) {
 }
 
 TEST_F(ProjEditTest, SpecifyOpensTheEditorOnTheProject) {
+  form->Hide();
   std::string caption;
   ui.AnswerModal(mrCancel, [&](TForm& f) { caption = f.Caption(); });
   project->ShortName = "Main";
@@ -242,8 +250,7 @@ namespace {
 TEST_F(ProjEditTest, ColumnHeadersRunTheirCommandsUnderTheMouse) {
   auto* exp = NewObject(ObjectType::Experiment);
   project->AddExperiment(exp);
-  form->Activated();
-  form->Show();
+  Reopen();
   qx::ProcessMessagesNow();
   ASSERT_TRUE(form->ListView1->header()->isVisible());
   ASSERT_TRUE(form->ListView2->header()->isVisible());

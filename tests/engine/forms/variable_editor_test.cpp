@@ -3,6 +3,7 @@
 #include "engine/periods.h"
 
 #include "forms_fixture.h"
+#include "tests/common/radio_group_items.h"
 
 namespace qx::engine::testing {
 namespace {
@@ -190,6 +191,7 @@ TEST_F(VariableEditorTest, TheFormatGroupShowsItsWholeTitle) {
     const int title = f.FormatGroup->fontMetrics().horizontalAdvance(f.FormatGroup->title());
     EXPECT_GE(f.FormatGroup->width(), title + 16) << "the title is cut off";
     EXPECT_GE(f.ColorGrid->x(), f.FormatGroup->geometry().right()) << "the colour grid covers the group";
+    EXPECT_TRUE(qx::testing::ItemsShowWhole(*f.TypeGroup));
     f.Hide();
   });
 }
@@ -209,9 +211,16 @@ TEST_F(VariableEditorTest, TheMeanButtonSetsEveryObservation) {
 
 class VariableListTest : public FormsTest {
  protected:
+  void TearDown() override {
+    VarsForm()->Hide();
+    FormsTest::TearDown();
+  }
+  // The table as it shows (the object editor's "Edit Parameters" shows it
+  // modally): its show step takes the screen and lists the variables.
   TVarsForm* Open() {
     TVarsForm* f = VarsForm();
-    f->Activated();
+    f->Hide();
+    f->Show();
     return f;
   }
 };

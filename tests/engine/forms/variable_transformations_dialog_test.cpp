@@ -1,6 +1,7 @@
 #include "engine/forms/variable_transformations_dialog.h"
 
 #include "forms_fixture.h"
+#include "tests/common/radio_group_items.h"
 
 namespace qx::engine::testing {
 namespace {
@@ -13,6 +14,9 @@ TEST_F(VarTransTest, ChoicesShowAsASeriesReferenceAndAreKept) {
   std::vector<std::string> labels;
   ui.AnswerModal(mrOk, [&](TForm& form) {
     EXPECT_EQ(form.Caption(), "Variable Transformations");
+    int groups = 0;
+    EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(form, &groups));
+    EXPECT_EQ(groups, 3);  // "Variable" holds the lag, no items
     labels.push_back(f->ResultLabel->Caption());
     f->ScaleGroup->SetItemIndex(5);
     f->GroupClick();

@@ -9,7 +9,10 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
+#include <QScreen>
+#include <QStyle>
 #include <QWindow>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/ui/desktop.h"
@@ -636,4 +639,167 @@ TEST(Forms, AModalFormShowsOverTheStayOnTopWindowsAndUnplacedFormsCentre) {
   placed.Show();
   EXPECT_EQ(placed.Left(), 5);
   EXPECT_EQ(placed.Top(), 6);
+}
+
+// A form's show step and then its activation step have run when it first
+// takes input, whichever way it is shown modally: the real loop, or the
+// test double that stands in for it; the window system's own activation
+// that follows runs neither again.
+TEST(Forms, AModalFormRunsItsShowAndActivationStepsOnceWhenItShows) {
+  TForm dlg;
+  dlg.SetCaption("Steps");
+  std::vector<std::string> steps;
+  dlg.OnShow = [&] { steps.push_back("show"); };
+  dlg.OnActivate = [&] { steps.push_back("activate"); };
+  std::vector<std::string> seenInLoop;
+  QTimer::singleShot(0, &dlg, [&] {
+    seenInLoop = steps;
+    // The platform's activation arrives; it is the same activation.
+    QApplication::processEvents();
+    dlg.activateWindow();
+    QApplication::processEvents();
+    dlg.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(dlg.ExecModal(), mrOk);
+  EXPECT_EQ(seenInLoop, (std::vector<std::string>{"show", "activate"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"show", "activate"}));
+
+  // The test double shows the form as the loop does, once more each time.
+  ScriptedInteraction ui;
+  ScopedInteraction scope(&ui);
+  steps.clear();
+  std::vector<std::string> seenByAct;
+  ui.AnswerModal(mrCancel, [&](TForm& f) {
+    seenByAct = steps;
+    EXPECT_TRUE(f.Visible());
+  });
+  EXPECT_EQ(dlg.ShowModal(), mrCancel);
+  EXPECT_EQ(seenByAct, (std::vector<std::string>{"show", "activate"}));
+  EXPECT_FALSE(dlg.Visible());
+  // An unanswered form is dismissed before it shows.
+  steps.clear();
+  EXPECT_EQ(dlg.ShowModal(), mrCancel);
+  EXPECT_TRUE(steps.empty());
+}
+
+// The activation step runs again when the form comes back from another of
+// the program's windows, not when a modal window it opened closes (the
+// command that opened it goes on with the form as it was), nor when the
+// program as a whole loses and regains the focus.
+TEST(Forms, TheActivationStepFollowsTheProgramsActiveForm) {
+  TForm editor;
+  editor.SetBorderStyle(bsDialog);
+  int activations = 0, deactivations = 0;
+  editor.OnActivate = [&] { ++activations; };
+  editor.OnDeactivate = [&] { ++deactivations; };
+  editor.Show();  // a dialog is the active form as it shows
+  EXPECT_EQ(activations, 1);
+  QApplication::processEvents();
+  EXPECT_EQ(activations, 1);
+
+  // Another application takes the focus and gives it back.
+  QApplication::setActiveWindow(nullptr);
+  QApplication::processEvents();
+  QApplication::setActiveWindow(&editor);
+  QApplication::processEvents();
+  EXPECT_EQ(activations, 1);
+  EXPECT_EQ(deactivations, 0);
+
+  // A window of the program takes over, and the form comes back.
+  TForm box;
+  box.SetBorderStyle(bsDialog);
+  box.Show();
+  QApplication::processEvents();
+  EXPECT_EQ(deactivations, 1);
+  box.Hide();
+  QApplication::setActiveWindow(&editor);
+  QApplication::processEvents();
+  EXPECT_EQ(activations, 2);
+
+  // A modal window it opens, and closes.
+  TForm dialog;
+  QTimer::singleShot(0, &dialog, [&] { dialog.SetModalResult(mrOk); });
+  EXPECT_EQ(dialog.ExecModal(), mrOk);
+  EXPECT_EQ(TForm::ActiveForm(), &editor);
+  QApplication::setActiveWindow(&editor);
+  QApplication::processEvents();
+  EXPECT_EQ(activations, 2);
+
+  // Hidden and shown again: a new showing, a new activation.
+  editor.Hide();
+  editor.Show();
+  EXPECT_EQ(activations, 3);
+}
+
+// A radio group as low as the time panel gives its groups (70 pixels, three
+// items): the caption sits on the frame's top line, and every item shows
+// whole, circle and text, one below the other inside the frame.
+TEST(Controls, ARadioGroupShowsItsItemsWholeUnderItsCaption) {
+  TForm f;
+  f.SetClientSize(260, 100);
+  auto* group = new TRadioGroup(&f, "Single Date vs. Range");
+  TFont font;
+  font.Name = "Arial";
+  group->SetFont(font);
+  group->SetItems({"Single date", "Range of dates", "Range of cases"});
+  group->SetBounds(5, 5, 230, 70);
+  f.Show();
+  QApplication::processEvents();
+  const QFontMetrics fm = group->fontMetrics();
+  const int indicator = group->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, group->Button(0));
+  int lastBottom = 0;
+  for (int i = 0; i < group->Count(); ++i) {
+    const QRect r = group->Button(i)->geometry();
+    SCOPED_TRACE(group->Item(i));
+    EXPECT_TRUE(QRect(0, 0, 230, 70).contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    EXPECT_GE(r.top(), fm.height() / 2 + 2);  // below the frame's top line
+    EXPECT_GE(r.top(), lastBottom);          // one below the other
+    EXPECT_GE(r.height(), std::max(indicator, fm.height()));
+    lastBottom = r.bottom() + 1;
+  }
+
+  // On the screen: the caption's text in the band of the frame's top line,
+  // the line itself right of it, and a circle at the left of every item.
+  const QImage img = group->grab().toImage();
+  const QColor back = group->palette().color(QPalette::Window);
+  auto inked = [&](const QRect& area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (img.pixelColor(x, y) != back) ++n;
+    return n;
+  };
+  const int captionWidth = fm.horizontalAdvance("Single Date vs. Range");
+  EXPECT_GT(inked({8, 0, captionWidth, fm.height()}), 20) << "no caption";
+  const int line = fm.height() / 2;
+  EXPECT_GT(inked({captionWidth + 16, line, 230 - captionWidth - 24, 1}), (230 - captionWidth - 24) / 2)
+      << "no frame line right of the caption";
+  for (int i = 0; i < group->Count(); ++i) {
+    const QRect r = group->Button(i)->geometry();
+    EXPECT_GT(inked({r.left(), r.top(), indicator + 2, r.height()}), indicator) << group->Item(i) << ": no circle";
+  }
+}
+
+// Where no window manager runs, a maximised window covers the screen's free
+// area by itself and goes back to its place when it is restored; before it
+// first shows, too.
+TEST(Forms, WithoutAWindowManagerAFormMaximisesItself) {
+  SetWindowManagerOverride(false);
+  struct Back {
+    ~Back() { SetWindowManagerOverride(std::nullopt); }
+  } back;
+  TForm f;
+  f.SetBorderStyle(bsNone);
+  f.SetBounds(30, 40, 200, 120);
+  f.SetWindowState(wsMaximized);
+  f.Show();
+  QApplication::processEvents();
+  const QRect free = f.screen()->availableGeometry();
+  EXPECT_EQ(f.WindowState(), wsMaximized);
+  EXPECT_EQ(f.geometry(), free);
+  f.SetWindowState(wsNormal);
+  EXPECT_EQ(f.WindowState(), wsNormal);
+  EXPECT_EQ(f.geometry(), QRect(30, 40, 200, 120));
+  f.SetWindowState(wsMaximized);
+  EXPECT_EQ(f.geometry(), free);
 }

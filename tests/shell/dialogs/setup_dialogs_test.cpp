@@ -50,6 +50,7 @@
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/view_base.h"
 #include "skin/windowed_button.h"
+#include "tests/common/radio_group_items.h"
 #include "tests/shell/program_fixture.h"
 
 namespace qx::shell {
@@ -127,8 +128,10 @@ TEST_F(SetupDialogs, StyleSetsTheGraphAndBrowserLooks) {
     EXPECT_EQ(form.Width(), 1024);
     EXPECT_EQ(form.Panel1->x(), (1024 - form.Panel1->width()) / 2);
     EXPECT_EQ(form.Panel1->y(), (768 - form.Panel1->height()) / 2);
-    form.DoActivate();
     EXPECT_EQ(HelpPage, "style.htm|Style");
+    int groups = 0;
+    EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(form, &groups));
+    EXPECT_EQ(groups, 3);
     ClickItem(form.RadioGroup1, 2);  // "Width 3"
     ClickItem(form.RadioGroup2, 0);  // "Black"
     ClickItem(form.RadioGroup3, 0);  // "Black"
@@ -155,7 +158,6 @@ TEST_F(SetupDialogs, SizeCentresTheMainWindowAndOkMovesIt) {
   StartAndLoad();
   ui_.AnswerModal(qx::mrOk, [&](qx::TForm& f) {
     auto& form = dynamic_cast<TSize2Form&>(f);
-    form.DoActivate();
     EXPECT_FALSE(form.GroupBox1->isVisibleTo(&form));  // hidden until a size is picked
     // Every choice's caption fits beside its circle ("Bottom of Screen" too).
     form.show();
@@ -163,8 +165,10 @@ TEST_F(SetupDialogs, SizeCentresTheMainWindowAndOkMovesIt) {
     for (qx::TRadioGroup* g : {form.RadioGroup1, form.RadioGroup2, form.RadioGroup3})
       for (int i = 0; i < g->Count(); ++i)
         EXPECT_GE(g->Button(i)->width(), g->Button(i)->sizeHint().width()) << g->Item(i);
+    EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(form));
     ClickItem(form.RadioGroup1, 2);                    // "800 x 600"
     EXPECT_TRUE(form.GroupBox1->isVisibleTo(&form));
+    EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(form));  // "Horizontal" and "Vertical" too
     EXPECT_EQ(form.RadioGroup4->ItemIndex(), 0);
     ClickItem(form.RadioGroup4, 1);  // "Center"
     ClickItem(form.RadioGroup6, 1);  // "Center"
@@ -231,7 +235,6 @@ TEST_F(SetupDialogs, ToolBarBottomOfFormLowersTheViewArea) {
   const int before = ViewAreaHeight;
   ui_.AnswerModal(qx::mrOk, [&](qx::TForm& f) {
     auto& form = dynamic_cast<TSize2Form&>(f);
-    form.DoActivate();
     EXPECT_EQ(form.RadioGroup3->ItemIndex(), 2);
     ClickItem(form.RadioGroup3, 0);  // "Bottom of Form"
     EXPECT_EQ(SetupSettings.ToolBar, 0);
@@ -257,8 +260,6 @@ class AppManager : public SetupDialogs {
       auto& form = dynamic_cast<TAppManForm&>(f);
       EXPECT_EQ(form.Caption(), "Application Manager");
       opened = true;
-      form.show();
-      form.DoActivate();
       act(form);
     });
     Menu({"Setup", "Application Manager"});
@@ -408,8 +409,6 @@ class SettingsForm : public SetupDialogs {
       auto& form = dynamic_cast<TSetupForm&>(f);
       form_ = &form;
       opened = true;
-      form.show();
-      form.DoActivate();
       act(form);
     });
     Menu({"Setup", "Quorlix Setup"});
@@ -631,8 +630,6 @@ TEST_F(ClosingScreen, ExitFromTheMenuScrollsThenShutsDownOnce) {
   int shutdowns = 0;
   ui_.AnswerModal(0, [&](qx::TForm& f) {
     auto& form = dynamic_cast<TCloseForm&>(f);
-    form.show();
-    form.DoActivate();
     qx::TTimer::AdvanceTimers(500);  // the text
     EXPECT_FALSE(form.Marquee->Items().empty());
     qx::TTimer::AdvanceTimers(100);  // the scrolling
@@ -668,8 +665,6 @@ TEST_F(ClosingScreen, LeftAloneItEndsTheProgramWhenTheTextHasScrolledThrough) {
   bool endedWhileScrolling = true;
   std::int64_t scrolled = 0;
   ui_.AnswerModal(0, [&](qx::TForm&) {
-    form.show();
-    form.DoActivate();
     qx::TTimer::AdvanceTimers(500);  // the text
     qx::TTimer::AdvanceTimers(100);  // the scrolling starts
     ASSERT_TRUE(form.Marquee->Active());
@@ -694,8 +689,6 @@ TEST_F(ClosingScreen, ReturnBeepsAndGoesBackIntoTheProgram) {
   StartAndLoad();
   TCloseForm& form = CloseForm();
   ui_.AnswerModal(0, [&](qx::TForm&) {
-    form.show();
-    form.DoActivate();
     qx::TTimer::AdvanceTimers(600);
     ASSERT_TRUE(form.Marquee->Active());
     ClickBv(form.BvButton2);  // "Return"
@@ -714,8 +707,6 @@ TEST_F(ClosingScreen, ButtonsAreGreyWithWhiteCaptions) {
   StartAndLoad();
   TCloseForm& form = CloseForm();
   ui_.AnswerModal(0, [&](qx::TForm&) {
-    form.show();
-    form.DoActivate();
     for (qx::TBvButton* b : {form.BvButton1, form.BvButton2, form.BvButton3}) {
       const QImage shot = b->grab().toImage();
       // The face grey; the caption's ink light (smoothed into the grey at its edges), none of it dark.
@@ -743,8 +734,7 @@ TEST_F(ClosingScreen, HelpShowsTheExitOptionsAndResumesTheScrolling) {
   StartAndLoad();
   ASSERT_EQ(eng::HelpDirectory, eng::ProgramDirectory);
   TCloseForm& form = CloseForm();
-  form.show();
-  form.DoActivate();
+  form.ShowActivated();
   qx::TTimer::AdvanceTimers(600);
   ASSERT_TRUE(form.Marquee->Active());
   bool scrollingMeanwhile = true;
@@ -790,8 +780,6 @@ TEST_F(ClosingScreen, WithoutAProjectTheProgramEndsWithoutTheShutdown) {
   int terminated = 0;
   form.OnTerminate = [&terminated] { ++terminated; };
   ui_.AnswerModal(0, [&](qx::TForm&) {
-    form.show();
-    form.DoActivate();
     qx::TTimer::AdvanceTimers(1000);
   });
   ShowClosingScreen();
@@ -807,8 +795,6 @@ TEST_F(ClosingScreen, AboutScrollsTheProgramsTextAndClosesItself) {
   bool opened = false;
   ui_.AnswerModal(0, [&](qx::TForm& f) {
     auto& box = dynamic_cast<TAboutBox&>(f);
-    box.show();
-    box.DoActivate();
     EXPECT_EQ(box.Marquee->Items(), (std::vector<std::string>{"Quorlix", "line two"}));
     qx::TTimer::AdvanceTimers(100);
     ASSERT_TRUE(box.Marquee->Active());
@@ -854,8 +840,7 @@ TEST_F(ClosingScreen, AboutBoxFreedWhileScrollingStopsQuietly) {
   StartAndLoad();
   qx::WriteFileBytes(eng::ProgramDirectory + "about.txt", "Quorlix\r\nline two\r\n");
   auto* box = new TAboutBox();
-  box->show();
-  box->DoActivate();
+  box->ShowActivated();
   qx::TTimer::AdvanceTimers(100);
   ASSERT_TRUE(box->Marquee->Active());
   delete box;
@@ -867,8 +852,6 @@ TEST_F(ClosingScreen, AboutWithoutTheProgramsTextShowsAnEmptyBox) {
   std::filesystem::remove(eng::ProgramDirectory + "about.txt");
   ui_.AnswerModal(0, [&](qx::TForm& f) {
     auto& box = dynamic_cast<TAboutBox&>(f);
-    box.show();
-    box.DoActivate();
     EXPECT_TRUE(box.Marquee->Items().empty());
     qx::TTimer::AdvanceTimers(200);
     EXPECT_FALSE(box.Marquee->Active());

@@ -195,6 +195,8 @@ TEST_F(MainCommands, EachMenuItemReachesItsDialogOrCommand) {
   for (const Case& c : cases) {
     hooks.clear();
     ui_.Clear();
+    // A modal window shows (its caption as the user reads it) and is left.
+    if (!c.modal.empty()) ui_.AnswerModal(qx::mrCancel);
     Click(c.path);
     std::string where;
     for (const auto& p : c.path) where += p + " > ";
@@ -310,6 +312,7 @@ TEST_F(MainCommands, MessagesOfTheTestAndViewItems) {
                                                  eng::CurrentModel.Base()->ShortName});
   // With a screen: a new view made, then placed through the picker.
   ui_.Clear();
+  ui_.AnswerModal(qx::mrCancel);
   Click({"Views", "Multi-View Screen", "Create New View", "Web Browser"});
   EXPECT_EQ(Modals(), std::vector<std::string>{"Pick Document"});
   EXPECT_EQ(eng::ObjectsOfType(OT::Document).back()->Subtype, 1);

@@ -533,5 +533,102 @@ TEST_F(ObjectEditorInTheProgram, TheEditorHidesTheToolBoxWhileItShows) {
   EXPECT_TRUE(ToolBoxForm()->Visible());
 }
 
+// A click on a row of a list, with the keys held.
+void ClickListRow(qx::TListView* list, int row, Qt::KeyboardModifiers keys = {}) {
+  qx::testing::ClickAt(list->viewport(), list->visualRect(list->model()->index(row, 0)).center(), Qt::LeftButton,
+                       keys);
+}
+
+// "Names" and "Edit Parameters" open filled, each time, from the editor's
+// buttons: the names of the page's type with their column commands and
+// "Edit Row"; every variable on the whole screen, whose headings set a
+// figure for the selected rows, and "Clone".
+TEST_F(ObjectEditorInTheProgram, NamesAndEditParametersOpenFilledFromTheirButtons) {
+  ASSERT_TRUE(StartProgram(ProgramPath(), SampleWords()));
+  RtgForm()->Show();
+  qx::TTimer::AdvanceTimers(1000);
+  ASSERT_TRUE(eng::IconsFormExists());
+  eng::IconsForm()->Show();
+  qx::ProcessMessagesNow();
+  const std::vector<eng::BasicObject*> variables = eng::ObjectsOfType(OT::Variable);
+  ASSERT_GE(variables.size(), 3u);
+  const int count = static_cast<int>(variables.size());
+  bool editorShown = false, namesShown = false, rowShown = false, varsShown = false;
+  ui_.AnswerModal(mrOk, [&](TForm& f) {
+    auto& editor = static_cast<TEditorForm&>(f);
+    editorShown = true;
+    size_t page = 0;
+    while (page < TEditorForm::Pages().size() && TEditorForm::Pages()[page].second != OT::Variable) ++page;
+    ASSERT_LT(page, editor.PageButtons.size());
+    qx::testing::ClickOn(editor.PageButtons[page]);
+    ASSERT_TRUE(editor.EditParametersButton->isVisible());
+
+    ui_.AnswerModal(mrOk, [&](TForm& n) {
+      auto& names = static_cast<eng::TNamesForm&>(n);
+      namesShown = true;
+      ASSERT_EQ(names.List->Count(), count);
+      for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(names.List->Caption(i), variables[static_cast<size_t>(i)]->Description);
+        EXPECT_EQ(names.List->Cell(i, 1), variables[static_cast<size_t>(i)]->ShortName);
+      }
+      // A heading sets its column for the selected rows.
+      ClickListRow(names.List, 0);
+      ClickListRow(names.List, 2, Qt::ControlModifier);
+      ui_.AnswerInput(true, "a national figure");
+      qx::testing::ClickColumnHeader(names.List, 3);  // "Comment"
+      EXPECT_EQ(variables[0]->HelpTopic2, "a national figure");
+      EXPECT_EQ(variables[2]->HelpTopic2, "a national figure");
+      EXPECT_EQ(names.List->Cell(2, 3), "a national figure");
+      // "Edit Row": the row's names in the row dialog, and back.
+      ClickListRow(names.List, 1);
+      ui_.AnswerModal(mrOk, [&](TForm& d) {
+        auto& row = static_cast<eng::TName2Form&>(d);
+        rowShown = true;
+        EXPECT_EQ(row.ShortEdit->Text(), variables[1]->Description);
+        EXPECT_EQ(row.LongEdit->Text(), variables[1]->ShortName);
+        row.CommentMemo->SetText("spent by households");
+        qx::testing::ClickOn(row.OkButton);
+      });
+      qx::testing::ClickOn(names.EditRowButton);
+      EXPECT_EQ(variables[1]->HelpTopic2, "spent by households");
+      EXPECT_EQ(names.List->Cell(1, 3), "spent by households");
+      qx::testing::ClickOn(names.ExitButton);
+    });
+    qx::testing::ClickOn(editor.NamesButton);
+
+    ui_.AnswerModal(mrOk, [&](TForm& v) {
+      auto& vars = static_cast<eng::TVarsForm&>(v);
+      varsShown = true;
+      EXPECT_EQ(vars.Caption(), "VarsForm");
+      EXPECT_EQ(vars.Left(), 0);
+      EXPECT_EQ(vars.Top(), 0);
+      EXPECT_EQ(vars.Width(), eng::ScreenW());
+      EXPECT_EQ(vars.Height(), eng::ScreenH());
+      ASSERT_EQ(vars.List->Count(), count);
+      EXPECT_EQ(vars.List->Caption(1), variables[1]->ShortName);
+      ClickListRow(vars.List, 0);
+      ClickListRow(vars.List, 1, Qt::ControlModifier);
+      ui_.AnswerInput(true, "9");
+      qx::testing::ClickColumnHeader(vars.List, 1);  // "Width"
+      EXPECT_EQ(static_cast<eng::VariableObjectX*>(variables[0])->Width, 9);
+      EXPECT_EQ(static_cast<eng::VariableObjectX*>(variables[1])->Width, 9);
+      EXPECT_EQ(vars.List->Cell(1, 1), "9");
+      ClickListRow(vars.List, 2);
+      ui_.AnswerInput(true, "Copy");
+      qx::testing::ClickOn(vars.CloneButton);
+      ASSERT_EQ(vars.List->Count(), count + 1);
+      EXPECT_EQ(vars.List->Caption(count), "Copy");
+    });
+    qx::testing::ClickOn(editor.EditParametersButton);
+  });
+  qx::testing::ClickOn(eng::IconsForm()->EditButton);
+  EXPECT_TRUE(editorShown);
+  EXPECT_TRUE(namesShown);
+  EXPECT_TRUE(rowShown);
+  EXPECT_TRUE(varsShown);
+  EXPECT_NE(eng::FindObject("Copy", OT::Variable), nullptr);
+  EXPECT_EQ(ui_.Unanswered(), 0);
+}
+
 }  // namespace
 }  // namespace qx::shell::testing

@@ -148,7 +148,10 @@ TEST_F(ScreenWindowTest, PlacementDialogFractionsPlaceAgainAtTheSamePixels) {
 
   // The editor's placement goes into the screen's entry; showing the screen
   // again puts the window there, and its fractions come back the same.
-  s->Specify();  // no scripted answer: the editor closes at once
+  int rows = -1;
+  script.AnswerModal(mrOk, [&rows](TForm& f) { rows = static_cast<TSCREENEForm&>(f).ListView1->Count(); });
+  s->Specify();  // the editor shows the screen's views
+  EXPECT_EQ(rows, 1);
   TSCREENEForm* ed = s->EForm;
   ASSERT_NE(ed, nullptr);
   ASSERT_EQ(ed->ListView1->Count(), 1);
@@ -185,7 +188,7 @@ TEST_F(ScreenWindowTest, EditorColumnsDeleteAndReorder) {
   s->AddView(b, 0.5, 0.5, 1.0, 1.0);
   s->Marked = 1;
   TSCREENEForm ed(s);
-  ed.FormActivate();
+  ed.ShowActivated();  // as the screen's Specify shows it
   ASSERT_EQ(ed.ListView1->Count(), 2);
   EXPECT_EQ(ed.ListView1->Cell(1, 4), "   1.000");
 
@@ -246,7 +249,7 @@ TEST_F(ScreenWindowTest, RedrawShowsTheCurrentScreenAndUpdatesItsViews) {
   EXPECT_EQ(a->PointCount, 2);
 
   TSCREENEForm ed(s);
-  ed.FormActivate();
+  ed.ShowActivated();  // as the screen's Specify shows it
   ed.DeleteRow(1);
   RedrawViews(true, false, false);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -262,7 +265,7 @@ TEST_F(ScreenWindowTest, ARowDroppedOnTheSkinnedDeleteTargetLeavesTheScreen) {
   s->AddView(a, 0.0, 0.0, 0.5, 1.0);
   s->AddView(b, 0.5, 0.0, 1.0, 1.0);
   TSCREENEForm ed(s);
-  ed.FormActivate();
+  ed.ShowActivated();  // as the screen's Specify shows it
   ASSERT_EQ(ed.ListView1->Count(), 2);
   EXPECT_TRUE(qx::testing::DropOwnRow(ed.ListView1, 1, ed.ListView1->Data(1), ed.DeleteButton));
   EXPECT_TRUE(ed.DeleteButton->Value());

@@ -9,6 +9,9 @@
 #include <QTest>
 
 #include <QGuiApplication>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScreen>
 
 #include <filesystem>
@@ -20,6 +23,8 @@
 #include "engine/basic_object.h"
 #include "engine/engine_host.h"
 #include "engine/engine_state.h"
+#include "engine/forms/project_editor.h"
+#include "engine/forms/project_manager.h"
 #include "engine/forms/view_bar.h"
 #include "engine/load_request.h"
 #include "engine/model.h"
@@ -30,6 +35,7 @@
 #include "engine/variable.h"
 #include "platform/core/file_replacement.h"
 #include "platform/ui/application.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
 #include "shell/main_window/busy_marker.h"
@@ -42,12 +48,14 @@
 #include "shell/startup/wiring.h"
 #include "shell/toolbox/toolbox.h"
 #include "shell/toolbox/toolbox_window.h"
+#include "shell/views/screen_location_dialog.h"
 #include "shell/views/time/time_graph_window.h"
 #include "shell/views/time/time_view.h"
 #include "shell/views/time/time_view_object.h"
 #include "shell/views/view_window_base.h"
 #include "shell/views/xy/xy_graph_window.h"
 #include "tests/common/file_text.h"
+#include "tests/common/radio_group_items.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/widget_clicks.h"
 
@@ -282,8 +290,6 @@ TEST_F(WiredProgram, ExitThroughTheViewBarWritesTheSettings) {
     auto* screen = dynamic_cast<TCloseForm*>(&f);
     ASSERT_NE(screen, nullptr);
     closing = true;
-    screen->show();
-    screen->DoActivate();
     qx::TTimer::AdvanceTimers(600);
     EXPECT_TRUE(screen->Marquee->Active());
     QTest::mouseClick(screen->BvButton1, Qt::LeftButton, {}, screen->BvButton1->rect().center());
@@ -325,8 +331,6 @@ TEST_F(WiredProgram, ExitWithAnUnwritableSettingsFolderSaysSoOnce) {
     ASSERT_NE(screen, nullptr);
     closing = true;
     EXPECT_EQ(ui_.Texts(qx::ScriptedInteraction::kMessage).size(), 1u) << "told before the closing screen";
-    screen->show();
-    screen->DoActivate();
     QTest::mouseClick(screen->BvButton1, Qt::LeftButton, {}, screen->BvButton1->rect().center());
     qx::TTimer::AdvanceTimers(100);
   });
@@ -383,6 +387,93 @@ TEST_F(WiredProgram, MainMenuReachesTheProjectManagerAndTheNewApplicationDialog)
   const std::vector<std::string> modals = ui_.Texts(qx::ScriptedInteraction::kModal);
   // File > New ends in the view bar's exit, which passes the closing screen.
   EXPECT_EQ(modals, (std::vector<std::string>{"Project Manager", "New Application", "Quorlix"}));
+}
+
+// The project manager, opened from the main menu, lists the projects under
+// its "Name" and "Description" headers; its "Edit" opens the project editor,
+// where the right button on a view opens "Screen Location" with the view's
+// "Stay on Top?" choice: what the user picks goes into the entry and its S
+// column.  The pop-up menu's "Screen Location" places only.
+TEST_F(WiredProgram, ProjectEditorsRightButtonPlacesAViewWithItsStayOnTopChoice) {
+  StartAndLoad();
+  eng::ProjectObjectX* project = eng::CurrentProject.Get();
+  ASSERT_NE(project, nullptr);
+  ASSERT_GT(project->ViewCount(), 0);
+  eng::ListObject* entry = project->ViewEntry(0);
+  entry->FormStyle = 0;
+  bool managed = false, edited = false;
+  std::vector<bool> choiceShown;
+  ui_.AnswerModal(qx::mrCancel, [&](qx::TForm& m) {
+    auto& manager = static_cast<eng::TProjManForm&>(m);
+    managed = true;
+    EXPECT_TRUE(manager.ListView1->header()->isVisible());
+    EXPECT_GT(manager.ListView1->Count(), 0);
+    ui_.AnswerModal(qx::mrOk, [&](qx::TForm& e) {
+      auto& editor = static_cast<eng::TProjectForm&>(e);
+      edited = true;
+      qx::TListView* views = editor.ListView1;
+      ASSERT_GT(views->Count(), 0);
+      const QPoint row = views->visualRect(views->model()->index(0, 0)).center();
+      // "Yes", then "OK": the view stays on top.
+      ui_.AnswerModal(qx::mrOk, [&](qx::TForm& d) {
+        auto& sizes = static_cast<TSizesForm&>(d);
+        choiceShown.push_back(sizes.GroupBox1->isVisible());
+        EXPECT_TRUE(sizes.NoButton->isChecked());
+        int groups = 0;
+        EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(sizes, &groups));
+        EXPECT_EQ(groups, 2);  // "Horizontal" and "Vertical"
+        qx::testing::ClickOn(sizes.RadioGroup1->Button(1));  // "Left Half"
+        qx::testing::ClickOn(sizes.YesButton);
+        qx::testing::ClickOn(sizes.OKButton);
+      });
+      qx::testing::ClickAt(views->viewport(), row, Qt::RightButton);
+      qx::ProcessMessagesNow();
+      EXPECT_EQ(entry->FormStyle, 3);
+      EXPECT_DOUBLE_EQ(entry->Right, 0.5);
+      EXPECT_EQ(views->Cell(0, 6), "*");
+      EXPECT_EQ(views->Cell(0, 2), "0.50");
+      // Again: the dialog starts at "Yes"; "No" takes it back.
+      ui_.AnswerModal(qx::mrOk, [&](qx::TForm& d) {
+        auto& sizes = static_cast<TSizesForm&>(d);
+        choiceShown.push_back(sizes.GroupBox1->isVisible());
+        EXPECT_TRUE(sizes.YesButton->isChecked());
+        qx::testing::ClickOn(sizes.NoButton);
+        qx::testing::ClickOn(sizes.OKButton);
+      });
+      qx::testing::ClickAt(views->viewport(), row, Qt::RightButton);
+      qx::ProcessMessagesNow();
+      EXPECT_EQ(entry->FormStyle, 0);
+      EXPECT_EQ(views->Cell(0, 6), " ");
+      // The keyboard's menu key: the pop-up menu, whose "Screen Location"
+      // offers no choice to make.
+      ui_.AnswerModal(qx::mrOk, [&](qx::TForm& d) {
+        auto& sizes = static_cast<TSizesForm&>(d);
+        choiceShown.push_back(sizes.GroupBox1->isVisible());
+        qx::testing::ClickOn(sizes.OKButton);
+      });
+      QMenu* shown = nullptr;
+      qx::TPopupShower old = qx::SetPopupShower([&](QMenu* m, QPoint) { shown = m; });
+      // The menu key, as the window system reports it to the list in focus.
+      views->setFocus();
+      QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10), views->mapToGlobal(QPoint(10, 10)));
+      QApplication::sendEvent(views, &menuKey);
+      qx::SetPopupShower(old);
+      ASSERT_NE(shown, nullptr) << "the menu key showed no pop-up menu";
+      for (QAction* a : shown->actions())
+        if (a->text() == "Screen Location") a->trigger();
+      EXPECT_EQ(entry->FormStyle, 0);
+    });
+    qx::testing::ClickOn(manager.EditButton);
+  });
+  qx::TMenuItem* item = RtgForm()->MainMenu1->Items()->Find("Setup");
+  ASSERT_NE(item, nullptr);
+  item = item->Find("Project Manager");
+  ASSERT_NE(item, nullptr);
+  item->Click();
+  EXPECT_TRUE(managed);
+  EXPECT_TRUE(edited);
+  EXPECT_EQ(choiceShown, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(ui_.Unanswered(), 0);
 }
 
 // An "EDIT" line in the model file shows the object editor in the middle of

@@ -2,6 +2,8 @@
 // "OK" and what goes back to the caller.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "platform/ui/message_boxes.h"
 #include "shell/views/screen_location_dialog.h"
 #include "shell/views/view_base.h"
@@ -19,7 +21,9 @@ class SizesTest : public ::testing::Test {
     form_->InTop = t;
     form_->InBottom = b;
     form_->StyleIn = style;
-    form_->FormActivate();
+    // Each showing starts the dialog from its inputs.
+    form_->Hide();
+    form_->Show();
   }
   void Choose(TRadioGroup* g, int i) {
     g->Button(i)->click();  // as the user does
@@ -91,6 +95,25 @@ TEST_F(SizesTest, OkChecksInOrder) {
       EXPECT_EQ(texts[0], c.message);
     }
   }
+}
+
+// A refused "OK" says why in a box of its own; when the dialog comes back
+// active, the user's figures are still there to mend.
+TEST_F(SizesTest, ARefusedOkKeepsTheFiguresWhenTheDialogComesBack) {
+  Start(0, 1, 0, 1, 0);
+  form_->Edit1->SetText("1.2");
+  form_->SetModalResult(mrNone);
+  form_->OKClick();
+  ASSERT_EQ(ui_.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{kBoundsAboveOneMessage});
+  TForm box;
+  box.SetBorderStyle(bsDialog);
+  box.Show();
+  QApplication::processEvents();
+  box.Hide();
+  QApplication::setActiveWindow(form_);
+  QApplication::processEvents();
+  EXPECT_DOUBLE_EQ(form_->Edit1->GetFloatValue(), 1.2);
+  EXPECT_DOUBLE_EQ(form_->OutLeft, 1.2);
 }
 
 TEST_F(SizesTest, StayOnTopChoice) {

@@ -16,6 +16,7 @@
 #include "shell/views/time/data_grid_window.h"
 #include "shell/views/time/time_view_editor.h"
 #include "shell/views/xy/xy_view_editor.h"
+#include "tests/common/radio_group_items.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/doubles/own_drop.h"
 #include "tests/shell/main_window/main_window_commands_fixture.h"
@@ -406,6 +407,18 @@ TEST_F(TimeViewEditorTest, TheTimeDimensionPageHoldsTheWholePanel) {
     EXPECT_EQ(f.TimePanel->width(), std::max(100, page->width() / 2));
     const QRect modes = f.TimePanel->ModeGroup->geometry();
     EXPECT_LE(modes.bottom(), f.TimePanel->height()) << "the second radio group is cut off";
+    // On every page, opened by its tab, each radio group shows its items
+    // whole (the panel's two among them).
+    int groups = 0;
+    for (int tab = 0; tab < f.PageControl1->count(); ++tab) {
+      qx::testing::ClickAt(tabs, tabs->tabRect(tab).center());
+      qx::ProcessMessagesNow();
+      int onPage = 0;
+      EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(*f.PageControl1->widget(tab), &onPage))
+          << f.PageControl1->tabText(tab).toStdString();
+      groups += onPage;
+    }
+    EXPECT_EQ(groups, 5);
     f.Hide();
   });
 }

@@ -3,7 +3,11 @@
 // after a pick, and a view defined in the editor that saves and reads back.
 
 #include "shell/views/xy/xy_view_editor.h"
+
+#include <QTabBar>
+
 #include "shell/views/time/time_view_editor.h"
+#include "tests/common/radio_group_items.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/shell/main_window/main_window_commands_fixture.h"
 
@@ -269,6 +273,27 @@ TEST_F(XYViewEditorTest, ColumnHeadersRunTheirCommandsUnderTheMouse) {
     qx::testing::ClickColumnHeader(f.ListView1, XyColumn::Variable);
     EXPECT_EQ(view->XEntry(0)->Item, Var("G"));
     EXPECT_EQ(f.ListView1->Caption(1), "G");
+    f.Hide();
+  });
+}
+
+// On every page, opened by its tab, each radio group shows its items whole
+// (the two range choices among them).
+TEST_F(XYViewEditorTest, EveryPagesChoicesShowWhole) {
+  Open([&](TXYgfForm& f) {
+    f.Show();
+    qx::ProcessMessagesNow();
+    QTabBar* tabs = f.PageControl1->tabBar();
+    int groups = 0;
+    for (int tab = 0; tab < f.PageControl1->count(); ++tab) {
+      qx::testing::ClickAt(tabs, tabs->tabRect(tab).center());
+      qx::ProcessMessagesNow();
+      int onPage = 0;
+      EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(*f.PageControl1->widget(tab), &onPage))
+          << f.PageControl1->tabText(tab).toStdString();
+      groups += onPage;
+    }
+    EXPECT_GE(groups, 2);
     f.Hide();
   });
 }

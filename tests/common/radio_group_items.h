@@ -1,0 +1,56 @@
+// Whether every item of a radio group shows whole where the group stands:
+// inside its frame, below the caption on the frame's top line, one below
+// the other, each as tall as its circle and its text; and the same for every
+// radio group of a window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <algorithm>
+#include <map>
+
+#include "platform/ui/standard_controls.h"
+
+namespace qx::testing {
+
+inline ::testing::AssertionResult ItemsShowWhole(const qx::TRadioGroup& group) {
+  const QFontMetrics fm = group.fontMetrics();
+  const QRect inside(1, fm.height() / 2 + 1, group.width() - 2, group.height() - fm.height() / 2 - 2);
+  std::map<int, int> columnBottom;  // by the column's left edge
+  for (int i = 0; i < group.Count(); ++i) {
+    const QRadioButton* b = group.Button(i);
+    const QRect r = b->geometry();
+    const int indicator = b->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, b);
+    const int needed = std::max(indicator, b->fontMetrics().height());
+    int& lastBottom = columnBottom[r.left()];
+    if (!inside.contains(r) || r.top() < fm.height() || r.height() < needed || r.top() < lastBottom)
+      return ::testing::AssertionFailure()
+             << "\"" << group.Item(i) << "\" of \"" << group.Caption() << "\" at " << r.x() << "," << r.y() << " "
+             << r.width() << "x" << r.height() << " in a group of " << group.width() << "x" << group.height()
+             << " (needs " << needed << " pixels of height, below " << lastBottom << ")";
+    lastBottom = r.bottom() + 1;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Every radio group with items inside a window, each where it stands (the
+// groups on hidden pages or panels are not looked at).
+inline ::testing::AssertionResult EveryRadioGroupShowsWhole(const QWidget& window, int* looked = nullptr) {
+  int count = 0;
+  // A radio group is a group box of its own class (which the meta-object
+  // system does not tell apart): found by its C++ type.
+  for (const QGroupBox* box : window.findChildren<QGroupBox*>()) {
+    const auto* g = dynamic_cast<const qx::TRadioGroup*>(box);
+    if (g == nullptr || g->Count() == 0 || !g->isVisibleTo(&window)) continue;
+    ++count;
+    if (auto whole = ItemsShowWhole(*g); !whole) return whole;
+  }
+  if (looked != nullptr) *looked = count;
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace qx::testing
