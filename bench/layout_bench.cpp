@@ -18,22 +18,29 @@
 // a long address), one paragraph of words of 1 and 8 MB (a line of a log),
 // and the ordinary page of 1 to 32 MB for the growth with size. Each reports the phases' times and the memory the
 // page took at its peak (above what the process held before, the page's
-// text excluded) in all and per byte of page.
+// text excluded) in all and per byte of page. Pages made of one kind of
+// element, 64 MB of each and 10,000,000 line breaks, show what the page's
+// budget of elements and sections lets them take; a page of 40 pictures at
+// the largest size a picture may have, drawn small and whole, its budget of
+// pixels.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "html/page_viewer.h"
 #include "html/qt/html_qt_canvas.h"
+#include "html/qt/page_viewer_widget.h"
 #include "platform/core/font_metrics_service.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font_metrics_service.h"
@@ -189,6 +196,42 @@ std::string OneWordPage(std::size_t size, bool blanks = false) {
   }
   html += "</p></body></html>";
   html.shrink_to_fit();
+  return html;
+}
+
+// The elements of the many-elements pages, by kind: each one costs what a
+// page made of nothing else makes the viewer hold per element.
+struct TElementKind {
+  const char* Name;
+  const char* Before;  // once, before the elements
+  const char* Element;
+  const char* After;
+};
+constexpr TElementKind kElementKinds[] = {
+    {"br", "<p>", "<br>", "</p>"},
+    {"p", "", "<p>x", ""},
+    {"b", "<p>", "<b>x</b>", "</p>"},
+    {"table row", "<table><tr><td>0", "<tr><td>x", "</table>"},
+    {"div", "", "<div>x</div>", ""},
+    {"list item", "<ul>", "<li>x", "</ul>"},
+    {"input", "<form>", "<input>", "</form>"},
+    {"img", "<p>", "<img alt=x>", "</p>"},
+    {"link", "<p>", "<a href=x>y</a>", "</p>"},
+    {"hr", "", "<hr>", ""},
+    {"font", "<p>", "<font color=red>x</font>", "</p>"},
+    {"option", "<form><select>", "<option>x", "</select></form>"},
+    {"pre line", "<pre>", "x\n", "</pre>"},
+    {"panel", "<p>", "<panel>", "</p>"},
+    {"cell", "<table><tr>", "<td>x", "</table>"},
+};
+
+// Count copies of one kind of element in one page.
+std::string ManyElementsPage(const TElementKind& kind, std::size_t count) {
+  const std::string element = kind.Element;
+  std::string html = std::string("<html><body>") + kind.Before;
+  html.reserve(html.size() + element.size() * count + 64);
+  for (std::size_t i = 0; i < count; ++i) html += element;
+  html += std::string(kind.After) + "</body></html>";
   return html;
 }
 
@@ -351,6 +394,75 @@ void BM_OrdinaryPage(benchmark::State& state) {
   LoadPaintAndScroll(state, page);
 }
 
+// A page of one kind of element many times (the kind, and the page's size
+// in megabytes, or 0 with a count in thousands as the third argument): the
+// peak memory shows what the page's budget of elements and sections holds
+// at most, kind by kind.
+void BM_ManyElementsPage(benchmark::State& state) {
+  const TElementKind& kind = kElementKinds[state.range(0)];
+  const std::size_t count = state.range(1) > 0
+                                ? (static_cast<std::size_t>(state.range(1)) << 20) / std::strlen(kind.Element)
+                                : static_cast<std::size_t>(state.range(2)) * 1000;
+  const std::string page = ManyElementsPage(kind, count);
+  state.SetLabel(kind.Name);
+  LoadPaintAndScroll(state, page);
+  state.counters["elements"] = static_cast<double>(count);
+}
+
+// A page of 40 pictures, each a different PNG file at the largest size a
+// picture may have (4096 x 4096), drawn at 20 x 20 (Arg 1) or whole (Arg 0),
+// read from files as an application's page reads them, in the viewer's
+// window: the time until the page's text is painted (the pictures come on
+// the turns after that paint), the time until every picture is in, and the
+// process's peak memory above what it held before.
+void BM_ManyPicturesPage(benchmark::State& state) {
+  const bool small = state.range(0) != 0;
+  // The pictures are written once, to a folder of the benchmark's own.
+  struct Folder {
+    std::string Path;
+    Folder() {
+      char pattern[] = "/tmp/qx_bench_pictures_XXXXXX";
+      const char* made = mkdtemp(pattern);
+      Path = made ? made : "";
+      for (int i = 0; i < 40 && !Path.empty(); ++i) {
+        QImage picture(4096, 4096, QImage::Format_RGB32);
+        picture.fill(qRgb(i * 6, 255 - i * 6, 128));
+        picture.save(QString::fromStdString(Path + "/p" + std::to_string(i) + ".png"), "PNG");
+      }
+    }
+    ~Folder() {
+      std::error_code ec;
+      if (!Path.empty()) std::filesystem::remove_all(Path, ec);
+    }
+  };
+  static const Folder folder;
+  std::string page = "<html><body bgcolor=white><h1>Forty pictures</h1><p>The text comes first.</p><p>";
+  for (int i = 0; i < 40; ++i)
+    page += "<img src=\"" + folder.Path + "/p" + std::to_string(i) + ".png\"" + (small ? " width=20 height=20" : "") +
+            " alt=\"picture\">";
+  page += "</p></body></html>";
+  QtFontMetricsService fonts;
+  ScopedFontMetricsService scoped(&fonts);
+  for (auto _ : state) {
+    malloc_trim(0);
+    const std::size_t before = ProcStatusBytes("VmRSS:");
+    ResetPeakMemory();
+    auto start = std::chrono::steady_clock::now();
+    TPageViewerWidget viewer;
+    viewer.resize(800, 600);
+    viewer.show();
+    viewer.LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+    viewer.PaintPanelWidget()->grab();  // the first paint: the page's text
+    state.counters["text_ms"] = Seconds(start) * 1000;
+    state.counters["waiting_after_text"] = static_cast<double>(viewer.Document->WaitingImages.size());
+    while (viewer.PicturesWaiting()) QApplication::processEvents();
+    state.counters["pictures_s"] = Seconds(start);
+    const std::size_t peak = ProcStatusBytes("VmHWM:");
+    state.counters["peak_MB"] = peak > before ? static_cast<double>(peak - before) / (1 << 20) : 0;
+    state.counters["height"] = viewer.DocumentHeight();
+  }
+}
+
 void BM_EightMegabytePage(benchmark::State& state) {
   static const std::string page = GeneratedPage(8u << 20, true);
   LoadAndPaint(state, page);
@@ -386,6 +498,14 @@ BENCHMARK(BM_LongRunOfFonts)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NestedBlocksInTables)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OneWordPage)->RangeMultiplier(2)->Range(1, 64)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OneParagraphPage)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Every kind filling a page of 64 MB (the largest body a page may have),
+// and the page of 10,000,000 line breaks.
+BENCHMARK(BM_ManyElementsPage)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 14, 1), {64}, {0}})
+    ->Args({0, 0, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_ManyPicturesPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OrdinaryPage)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
@@ -393,7 +513,7 @@ BENCHMARK(BM_OrdinaryPage)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kM
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

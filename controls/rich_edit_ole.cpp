@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <atomic>
 
+#include "platform/core/rtf_model.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/rtf_text.h"
 
@@ -50,8 +51,8 @@ TRichEditOle::TRichEditOle(QWidget* parent) : TControlOf<QTextEdit>(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-bool TRichEditOle::LoadRtf(std::string_view rtf, std::string* error) {
-  return ReadRtf(rtf, *document(), error);
+bool TRichEditOle::LoadRtf(std::string_view rtf, std::string* error, std::string* cut) {
+  return ReadRtf(rtf, *document(), error, cut);
 }
 
 std::string TRichEditOle::SaveRtf() const { return WriteRtf(*document()); }
@@ -65,7 +66,20 @@ std::string TRichEditOle::PlainText() const {
   return FromQ(text);
 }
 
-void TRichEditOle::SetPlainText(std::string_view text) {
+void TRichEditOle::SetPlainText(std::string_view text, std::string* cut) {
+  if (cut) cut->clear();
+  // Each line is a paragraph of the control: no more than a window may hold.
+  std::size_t at = 0;
+  for (std::int64_t lines = 1; at < text.size(); ++lines) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) break;
+    if (lines >= rtf::RichTextLimitSetting().Paragraphs) {
+      text = text.substr(0, end > 0 && text[end - 1] == '\r' ? end - 1 : end);
+      if (cut) *cut = rtf::RichTextCutMessage();
+      break;
+    }
+    at = end + 1;
+  }
   QString t = ToQ(text);
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   setPlainText(t);

@@ -31,11 +31,15 @@ class TRichEditOle : public TControlOf<QTextEdit> {
   std::function<void()> OnInPlaceDeactivate;
 
   // Replaces the text with the RTF; false (text unchanged) when it is not RTF.
-  bool LoadRtf(std::string_view rtf, std::string* error = nullptr);
+  // A document longer than the control may hold is cut, and `cut` (when
+  // given) gets what to tell the user (else it is emptied).
+  bool LoadRtf(std::string_view rtf, std::string* error = nullptr, std::string* cut = nullptr);
   std::string SaveRtf() const;
   // Plain text in the program's 8-bit form, CR LF between lines.
   std::string PlainText() const;
-  void SetPlainText(std::string_view text);
+  // Replaces the text with plain text; more lines than the control may hold
+  // are cut as LoadRtf cuts.
+  void SetPlainText(std::string_view text, std::string* cut = nullptr);
 
   // Empties the text (and with it the embedded objects).
   void Clear();

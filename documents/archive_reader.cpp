@@ -94,6 +94,7 @@ void TCompress::ReadArchiveHeader(TStream& file, TArchiveHeader& header, std::st
 }
 
 bool TCompress::ReadMemberHeader(TStream& file, TMemberHeader& header, std::string& name) {
+  lastHeaderTooLarge_ = false;
   std::uint8_t buffer[kMemberHeaderSize];
   if (ReadUpTo(file, buffer, kMemberHeaderSize) < kMemberHeaderSize) return false;
   header.NameLength = static_cast<std::int16_t>(buffer[0] | (buffer[1] << 8));
@@ -105,11 +106,14 @@ bool TCompress::ReadMemberHeader(TStream& file, TMemberHeader& header, std::stri
   // Sizes that cannot be right end the walk, as a truncated header does: a
   // negative stored size would move the walk backwards, a negative or huge
   // expanded size would distort it.
-  if (header.NameLength < 0 || header.StoredSize < 0 || header.ExpandedSize < 0 ||
-      header.ExpandedSize > MaxExpandedSize)
-    return false;
+  if (header.NameLength < 0 || header.StoredSize < 0 || header.ExpandedSize < 0) return false;
   name.assign(static_cast<std::size_t>(header.NameLength), '\0');
-  return ReadUpTo(file, name.data(), header.NameLength) == header.NameLength;
+  if (ReadUpTo(file, name.data(), header.NameLength) != header.NameLength) return false;
+  if (header.ExpandedSize > MaxExpandedSize) {
+    lastHeaderTooLarge_ = true;
+    return false;
+  }
+  return true;
 }
 
 void TCompress::ExpandMember(const TMemberHeader& header, const std::string& archiveMethodId, TStream& source,
@@ -155,9 +159,18 @@ void TCompress::ExpandMemberFromArchive(TStream& file, TStream& stream, const st
   std::int64_t running = 0;
   TMemberHeader member;
   std::string name;
-  while (ReadMemberHeader(file, member, name) && running < header.TotalExpandedSize) {
+  while (running < header.TotalExpandedSize) {
+    if (!ReadMemberHeader(file, member, name)) {
+      // The document asked for is too large to read: say so rather than
+      // take it for missing.
+      if (lastHeaderTooLarge_ && SameMemberName(name, memberName)) throw EMemberTooLarge();
+      break;
+    }
     const std::int64_t dataStart = file.Position();
-    if (SameMemberName(name, memberName)) ExpandMember(member, methodId, file, stream);
+    if (SameMemberName(name, memberName)) {
+      if (member.ExpandedSize > budget_) throw EMemberTooLarge();
+      ExpandMember(member, methodId, file, stream);
+    }
     // The next member starts after the stored data, however much of it the
     // expander read.
     file.Seek(dataStart + member.StoredSize, SeekOrigin::Beginning);

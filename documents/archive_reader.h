@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "documents/archive_codecs.h"
@@ -31,6 +32,13 @@ inline constexpr std::uint8_t caMulti = 1;
 // allocate whatever it claims: members that claim more are taken as damaged,
 // and the expanders stop there (the checksum then fails).
 inline constexpr std::int64_t kMaxMemberExpandedSize = kMaxDocumentBytes;
+
+// The document asked for expands to more than a document may (its members
+// claim more than MaxExpandedSize together).
+class EMemberTooLarge : public std::runtime_error {
+ public:
+  EMemberTooLarge() : std::runtime_error("The document is larger than 64 MiB, the most a document may be.") {}
+};
 
 struct TArchiveHeader {
   std::string MethodId;                // three letters
@@ -72,8 +80,9 @@ class TCompress {
 
   // Expands every member named MemberName (ASCII case ignored) into Stream,
   // in archive order, each appended. Raises EFOpenError when the archive
-  // cannot be opened, and the exceptions of the header, checksum and key
-  // verdicts; a member that is absent leaves Stream as it was.
+  // cannot be opened, EMemberTooLarge when the members of the name claim
+  // more than MaxExpandedSize, and the exceptions of the header, checksum
+  // and key verdicts; a member that is absent leaves Stream as it was.
   void ExpandMemberToStream(const std::string& archivePath, TStream& stream, const std::string& memberName);
   // The same walk over an archive that is already open, from its position.
   void ExpandMemberFromArchive(TStream& archive, TStream& stream, const std::string& memberName);
@@ -82,7 +91,9 @@ class TCompress {
   // header is read and an empty one (total 0) is given.
   void ReadArchiveHeader(TStream& file, TArchiveHeader& header, std::string& methodId);
   // Reads a member header and its name; false at the end of the file, and
-  // for a header whose name length or sizes cannot be right.
+  // for a header whose name length or sizes cannot be right (a member that
+  // claims more than MaxExpandedSize still gives its name, and
+  // LastHeaderTooLarge tells it).
   bool ReadMemberHeader(TStream& file, TMemberHeader& header, std::string& name);
   // The index (0..4) of a method id; an id that is not one of the five is
   // custom (3) when OnRecognize accepts it, else EUnrecognizedCompressionMethod.
@@ -95,6 +106,7 @@ class TCompress {
   void BuildArchiveHeader(std::uint8_t (&buffer)[kArchiveHeaderSize], const std::string& methodId, std::int32_t total,
                           std::uint8_t archiveType) const;
 
+  bool LastHeaderTooLarge() const { return lastHeaderTooLarge_; }
   // How long the last codec run took.
   std::chrono::steady_clock::duration LastDuration() const { return lastDuration_; }
 
@@ -103,6 +115,7 @@ class TCompress {
   TCompThreadSafety pipe_;
   // What the expanders may still write into the document of this walk.
   std::int64_t budget_ = kMaxMemberExpandedSize;
+  bool lastHeaderTooLarge_ = false;
   std::chrono::steady_clock::duration lastDuration_{};
 };
 

@@ -204,12 +204,18 @@ std::string HelpName(const std::string& src) {
   return slash == std::string::npos ? src : src.substr(slash + 1);
 }
 
-std::unique_ptr<TMemoryStream> FetchHelp(TBrowserX& fetcher, const std::string& name) {
+// A page that cannot be read says what failed; a picture shows as broken.
+std::unique_ptr<TMemoryStream> FetchHelp(TBrowserX& fetcher, const std::string& name, bool page) {
   auto stream = std::make_unique<TMemoryStream>();
   FetchSource source = FetchSource::None;
   FetchStatus status = FetchStatus::Failed;
   const std::string& dir = qx::engine::HelpDirectory;
-  fetcher.GoGet(dir + name, dir, "qx.hlp", *stream, qx::engine::HelpKey, source, status);
+  try {
+    fetcher.GoGet(dir + name, dir, "qx.hlp", *stream, qx::engine::HelpKey, source, status);
+  } catch (const std::exception& e) {
+    stream->Clear();
+    if (page) stream->WriteString(FailedDocumentPage(name, e.what()));
+  }
   if (stream->Size() == 0) return nullptr;
   return stream;
 }
@@ -220,11 +226,11 @@ std::unique_ptr<TMemoryStream> TBrowserX::HelpStreamRequest(const std::string& s
   GlobalTracer->SendMsg("Stream " + src);
   std::string name = HelpName(src);
   if (src.find(':') == std::string::npos && (src == "./" || src == ".\\")) name = "index.htm";
-  return FetchHelp(*this, name);
+  return FetchHelp(*this, name, true);
 }
 
 std::unique_ptr<TMemoryStream> TBrowserX::HelpImageRequest(const std::string& src) {
-  return FetchHelp(*this, ReplaceAll(HelpName(src), "/", "\\"));
+  return FetchHelp(*this, ReplaceAll(HelpName(src), "/", "\\"), false);
 }
 
 void GoGet(const std::string& url, const std::string& archiveDir, const std::string& archiveName, TMemoryStream& stream,
@@ -271,6 +277,11 @@ std::string RefusedDocumentPage(const std::string& address) {
   return "<html><head><title>Not shown</title></head><body><h3>Not shown</h3><p>" + HtmlText(address) +
          "</p><p>This page lies outside the application's folder. Only the application's own pages are shown "
          "here.</p></body></html>";
+}
+
+std::string FailedDocumentPage(const std::string& address, const std::string& reason) {
+  return "<html><head><title>Not shown</title></head><body><h3>Not shown</h3><p>" + HtmlText(address) + "</p><p>" +
+         HtmlText(reason) + "</p></body></html>";
 }
 
 int LastSeparatorPos(std::string_view s) {

@@ -102,7 +102,8 @@ class TBrowserX {
   bool ArchiveExists(const std::string& dir, const std::string& name) const;
 
   // The help views' page and image requests: the document from the help
-  // folder or its archive "qx.hlp" (HelpKey), nullptr when there is none.
+  // folder or its archive "qx.hlp" (HelpKey), nullptr when there is none; a
+  // page that cannot be read comes as a page that says what failed.
   std::unique_ptr<TMemoryStream> HelpStreamRequest(const std::string& src);
   std::unique_ptr<TMemoryStream> HelpImageRequest(const std::string& src);
 
@@ -138,6 +139,9 @@ std::optional<std::string> AllowedDocumentPath(const std::string& path);
 // The page a viewer shows in place of a document FetchAllowedDocument refused:
 // why, and nothing of the file.
 std::string RefusedDocumentPage(const std::string& address);
+// The page a viewer shows in place of a document whose fetch failed: the
+// address and what failed (the fetcher's message).
+std::string FailedDocumentPage(const std::string& address, const std::string& reason);
 
 // The address of Page in Dir: Page itself when it starts with "HTTP:" or
 // "FILE:" (any case), else "FILE:///" + Dir with "\" turned into "/" + Page.

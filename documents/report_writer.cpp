@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <QPrinter>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextList>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "engine/model.h"
 #include "engine/object_registry.h"
 #include "logclient/tracer.h"
+#include "platform/core/input_limits.h"
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
 #include "platform/core/text.h"
@@ -145,9 +147,19 @@ QImage ReportMenuPicture(const std::string& name, int side) {
   return img;
 }
 
-std::string ReadWholeFile(const std::string& path, bool& ok) {
+// The file's bytes; a file larger than a document may be is not read.
+std::string ReadWholeFile(const std::string& path, bool& ok, bool& tooLarge) {
+  tooLarge = false;
   std::ifstream in(path, std::ios::binary);
   ok = static_cast<bool>(in);
+  if (!ok) return {};
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > kMaxDocumentBytes) {
+    tooLarge = true;
+    return {};
+  }
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -661,23 +673,36 @@ bool TRichEditForm::CheckFileSave() {
 }
 
 bool TRichEditForm::LoadFile(const std::string& path) {
-  bool ok = false;
-  const std::string bytes = ReadWholeFile(path, ok);
+  bool ok = false, tooLarge = false;
+  const std::string bytes = ReadWholeFile(path, ok, tooLarge);
+  if (tooLarge) {
+    ShowError(path + ": the file is larger than 64 MiB, the most a document may be.");
+    return false;
+  }
   if (!ok) {
     ShowError("Cannot open file \"" + path + "\".");
     return false;
   }
-  if (LooksLikeRtf(bytes)) {
-    std::string error;
-    if (!RichEdit1->LoadRtf(bytes, &error)) {
-      ShowError(path + ": " + error);
-      return false;
+  std::string cut;
+  {
+    // The control is quiet while it fills: the caret's report (its line is
+    // counted from the top) runs once below, not once per paragraph read.
+    const QSignalBlocker quiet(RichEdit1);
+    if (LooksLikeRtf(bytes)) {
+      std::string error;
+      if (!RichEdit1->LoadRtf(bytes, &error, &cut)) {
+        ShowError(path + ": " + error);
+        return false;
+      }
+    } else {
+      RichEdit1->SetPlainText(bytes, &cut);
     }
-  } else {
-    RichEdit1->SetPlainText(bytes);
   }
   RichEdit1->SetModified(false);
   MarkModified();
+  SelectionChange();
+  // A document longer than the window may hold shows its beginning and says so.
+  if (!cut.empty()) ShowMessage(path + ": " + cut);
   return true;
 }
 

@@ -303,7 +303,13 @@ void TPrefaceForm::StreamRequest(const std::string& src, TStream*& stream) {
     FetchSource source;
     FetchStatus status;
     pageStream_.Clear();
-    GoGet(url, eng::ModelDirectory, "preface.arc", pageStream_, eng::HelpKey, source, status);
+    try {
+      GoGet(url, eng::ModelDirectory, "preface.arc", pageStream_, eng::HelpKey, source, status);
+    } catch (const std::exception& e) {
+      // A page that cannot be read says what failed.
+      pageStream_.Clear();
+      pageStream_.WriteString(FailedDocumentPage(url, e.what()));
+    }
   }
   StatusBar1->SetPanel(2, base_);
   previousBase_ = base_;
@@ -317,7 +323,11 @@ void TPrefaceForm::ImageRequest(const std::string& src, TStream*& stream) {
   FetchSource source;
   FetchStatus status;
   imageStream_.Clear();
-  GoGet(base_ + src, eng::ModelDirectory, "preface.arc", imageStream_, eng::HelpKey, source, status);
+  try {
+    GoGet(base_ + src, eng::ModelDirectory, "preface.arc", imageStream_, eng::HelpKey, source, status);
+  } catch (const std::exception&) {
+    imageStream_.Clear();  // shown as a broken picture
+  }
   imageStream_.SetPosition(0);
   stream = imageStream_.Size() > 0 ? &imageStream_ : nullptr;
 }

@@ -681,10 +681,16 @@ void TWeb1Form::StreamRequest(const std::string& src, TStream*& stream) {
     lastURL_ = name;
     pageStream_.Clear();
     ++pageFetches_;
-    if (!FetchConfined(name, pageStream_)) {
-      // A refused page says why; the file is never read in its place.
+    try {
+      if (!FetchConfined(name, pageStream_)) {
+        // A refused page says why; the file is never read in its place.
+        pageStream_.Clear();
+        pageStream_.WriteString(RefusedDocumentPage(name));
+      }
+    } catch (const std::exception& e) {
+      // A page that cannot be read (too large, damaged, locked) says what failed.
       pageStream_.Clear();
-      pageStream_.WriteString(RefusedDocumentPage(name));
+      pageStream_.WriteString(FailedDocumentPage(name, e.what()));
     }
   }
   previousBase_ = base_;
@@ -698,7 +704,12 @@ void TWeb1Form::ImageRequest(const std::string& src, TStream*& stream) {
   constexpr int kGifFeature = 14;
   if (!shell::Features[kGifFeature - 1] && SameText(ExtractFileExt(src), ".GIF")) return;
   imageStream_.Clear();
-  if (!FetchConfined(base_ + src, imageStream_)) imageStream_.Clear();
+  try {
+    if (!FetchConfined(base_ + src, imageStream_)) imageStream_.Clear();
+  } catch (const std::exception&) {
+    // A picture that cannot be read shows as broken.
+    imageStream_.Clear();
+  }
   imageStream_.Seek(0, SeekOrigin::Beginning);
   if (imageStream_.Size() > 0) stream = &imageStream_;
   GlobalTracer->SendString("DOC1 modeldir", engine::ModelDirectory);

@@ -351,6 +351,7 @@ void THtmlParser::ParsePre() {
   auto newLine = [&] {
     flush();
     CloseSection();
+    CheckBudget();
     newPre();
   };
   // A line that holds nothing is dropped when a paragraph or form ends.
@@ -550,6 +551,7 @@ void THtmlParser::ParsePlainTextBody() {
     if (c == 13) {
       flush();
       CloseSection();
+      CheckBudget();
       newPre();
     } else {
       pre.AddChar(c, tok_.CurrentPos);
@@ -622,6 +624,8 @@ void THtmlParser::ParseTable() {
       DropSection();
     if (lastCell) {
       if (cell_ == &lastCell->Content) lastCell->Content.DropLastBottomMargin();
+      // A table's cells and rows count among the page's sections.
+      ++list_->SectionsAdded;
       if (row)
         row->Add(std::move(lastCell));
       else
@@ -631,7 +635,10 @@ void THtmlParser::ParseTable() {
   };
   auto closeRow = [&] {
     closeCell();
-    if (row) tbl->AddRow(std::move(row));
+    if (row) {
+      ++list_->SectionsAdded;
+      tbl->AddRow(std::move(row));
+    }
     popTo(rowBase);
   };
   // Ends the table and puts it into the page, also when the parse stops
@@ -639,6 +646,7 @@ void THtmlParser::ParseTable() {
   auto finish = [&] {
     closeCell();
     if (row) {
+      ++list_->SectionsAdded;
       tbl->AddRow(std::move(row));
       popTo(rowBase);
     }

@@ -200,8 +200,15 @@ void TImageObj::Unregister() {
   if (list->HoverImage == this) list->HoverImage = nullptr;
   list->DrawList.Remove(this);
   if (list->IDNames) list->IDNames->RemoveObject(this);
+  if (waiting_) {
+    auto& waiting = list->WaitingImages;
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
+    waiting_ = false;
+  }
   if (!list->Printing && !cacheKey_.empty() && list->ImageCache) list->ImageCache->ReleaseUse(cacheKey_);
   cacheKey_.clear();
+  if (!list->Printing && chargedPixels_ != 0 && list->ImageCache) list->ImageCache->ReleaseExtra(chargedPixels_);
+  chargedPixels_ = 0;
 }
 
 TGIFImage* TImageObj::Gif() const { return dynamic_cast<TGIFImage*>(FetchedPicture.get()); }
@@ -239,13 +246,30 @@ void TImageObj::ApplyProperties(const TProperties& properties) {
   alignAndFloat(false);
 }
 
-void TImageObj::SizeFor(TSectionList* list, THtmlCanvas& canvas, const TFontObj* font, int availableWidth) {
-  if (!OwnerList) OwnerList = list;
+bool TImageObj::DrawSizeOf(int pictureWidth, int pictureHeight, int& width, int& height) const {
+  if (PercentWidth || pictureWidth <= 0 || pictureHeight <= 0) return false;
+  if (SpecHeight != 0 && SpecWidth != 0) {
+    width = SpecWidth;
+    height = SpecHeight;
+  } else if (SpecHeight != 0) {
+    height = SpecHeight;
+    width = MulDiv(SpecHeight, pictureWidth, pictureHeight);
+  } else if (SpecWidth != 0) {
+    width = SpecWidth;
+    height = MulDiv(SpecWidth, pictureHeight, pictureWidth);
+  } else {
+    return false;
+  }
+  width = SafeSize(width);
+  height = SafeSize(height);
+  return true;
+}
+
+void TImageObj::ObtainPicture(bool cacheOnly) {
   TSectionList* doc = OwnerList;
-  const bool showImages = doc ? doc->ShowImages : true;
-  if (showImages && !Picture) {
-    bool fetched = false;
-    if (!Source.empty() && doc) {
+  bool fetched = false;
+  if (!Source.empty() && doc) {
+    if (!sourceCompleted_) {
       std::string name = Source;
       if (!doc->BitmapRequest && !doc->ImageRequest) {
         if (doc->ExpandFileName) name = doc->ExpandFileName(name);
@@ -255,53 +279,90 @@ void TImageObj::SizeFor(TSectionList* list, THtmlCanvas& canvas, const TFontObj*
         name = result;
       }
       Source = name;
-      const std::string key = ImageCacheKey(Source);
-      bool missing = false;
-      for (const auto& entry : doc->MissingImages)
-        if (ImageCacheKey(entry.first) == key) missing = true;
-      if (missing) {
-        Delayed = true;
-      } else {
-        int transparency = Transparency;
-        bool fromCache = false;
-        std::shared_ptr<TBitmap> mask;
-        std::shared_ptr<TPictureBase> picture = doc->FetchImage(Source, transparency, Delayed, fromCache, mask);
-        if (picture) {
-          fetched = true;
-          // Both a fresh entry and a cached one hold a use for this image.
-          cacheKey_ = key;
-          Transparency = static_cast<std::uint8_t>(transparency);
-          if (auto* gif = dynamic_cast<TGIFImage*>(picture.get())) {
-            if (fromCache) {
-              // Each placement animates by itself.
-              picture = std::shared_ptr<TPictureBase>(TGIFImage::CreateCopy(*gif));
-              gif = static_cast<TGIFImage*>(picture.get());
-              ownsGif_ = true;
-            }
-            if (IsHoverImage)
-              gif->SetAnimating(false);
-            else
-              doc->AnimatedImages.push_back(gif);
-          } else {
-            FetchedMask = mask;
-            Mask = mask.get();
-          }
-          FetchedPicture = picture;
-          Picture = picture.get();
+      sourceCompleted_ = true;
+    }
+    const std::string key = ImageCacheKey(Source);
+    bool missing = false;
+    for (const auto& entry : doc->MissingImages)
+      if (ImageCacheKey(entry.first) == key) missing = true;
+    if (missing) {
+      Delayed = true;
+    } else {
+      TImageFetch fetch;
+      fetch.Transparency = Transparency;
+      fetch.CacheOnly = cacheOnly;
+      fetch.DrawSize = [this](int w, int h, int& rw, int& rh) { return DrawSizeOf(w, h, rw, rh); };
+      std::shared_ptr<TPictureBase> picture = doc->FetchImage(Source, fetch);
+      Delayed = fetch.Delayed;
+      if (!picture && fetch.NotCached) {
+        // Decoded on a later turn, after the page's text is shown.
+        Picture = &DefaultImageBitmap();
+        waiting_ = true;
+        doc->WaitingImages.push_back(this);
+        return;
+      }
+      if (auto* gif = dynamic_cast<TGIFImage*>(picture.get()); gif && fetch.FromCache) {
+        // Each placement animates by itself, on surfaces of its own.
+        const std::int64_t pixels = static_cast<std::int64_t>(gif->Width) * gif->Height;
+        if (doc->ImageCache && doc->ImageCache->MakeRoom(pixels, PageBudget().PicturePixels)) {
+          doc->ImageCache->ChargeExtra(pixels);
+          chargedPixels_ = pixels;
+        } else {
+          doc->ImageCache->ReleaseUse(fetch.CacheKey);
+          doc->PicturesCut = true;
+          picture.reset();
         }
       }
-    }
-    if (!fetched) {
-      if (Delayed) {
-        Picture = &DefaultImageBitmap();
-        if (doc) doc->MissingImages.emplace_back(Source, this);
-      } else {
-        Picture = &ErrorImageBitmap();
-        Mask = &DefaultImageMask();
-        Transparency = kTransparentLowerLeft;
+      if (picture) {
+        fetched = true;
+        // Both a fresh entry and a cached one hold a use for this image.
+        cacheKey_ = fetch.CacheKey;
+        Transparency = static_cast<std::uint8_t>(fetch.Transparency);
+        if (auto* gif = dynamic_cast<TGIFImage*>(picture.get())) {
+          if (fetch.FromCache) {
+            picture = std::shared_ptr<TPictureBase>(TGIFImage::CreateCopy(*gif));
+            gif = static_cast<TGIFImage*>(picture.get());
+            ownsGif_ = true;
+          }
+          if (IsHoverImage)
+            gif->SetAnimating(false);
+          else
+            doc->AnimatedImages.push_back(gif);
+        } else {
+          FetchedMask = fetch.Mask;
+          Mask = fetch.Mask.get();
+        }
+        FetchedPicture = picture;
+        Picture = picture.get();
       }
     }
   }
+  if (!fetched) {
+    if (Delayed) {
+      Picture = &DefaultImageBitmap();
+      if (doc) doc->MissingImages.emplace_back(Source, this);
+    } else {
+      Picture = &ErrorImageBitmap();
+      Mask = &DefaultImageMask();
+      Transparency = kTransparentLowerLeft;
+    }
+  }
+}
+
+bool TImageObj::FetchWaiting() {
+  if (!waiting_) return false;
+  waiting_ = false;
+  Picture = nullptr;
+  ObtainPicture(false);
+  // A size given in full stays; any other follows the picture.
+  return !SizeFixed;
+}
+
+void TImageObj::SizeFor(TSectionList* list, THtmlCanvas& canvas, const TFontObj* font, int availableWidth) {
+  if (!OwnerList) OwnerList = list;
+  TSectionList* doc = OwnerList;
+  const bool showImages = doc ? doc->ShowImages : true;
+  if (showImages && !Picture) ObtainPicture(doc && doc->DeferPictures && !doc->Printing);
   const TPictureBase* measured = showImages && Picture ? Picture : &DefaultImageBitmap();
   int h = 0, w = 0;
   if (const auto* gif = dynamic_cast<const TGIFImage*>(measured)) {
@@ -439,7 +500,8 @@ void TImageObj::DrawPicture(THtmlCanvas& canvas, int x, int y, const TPictureBas
 }
 
 const TBitmap* TImageObj::GetBitmap() {
-  if (Picture == &ErrorImageBitmap() || !Picture) return nullptr;
+  // Nothing while the picture is missing or still on its way.
+  if (!Picture || IsBuiltIn(Picture)) return nullptr;
   if (TGIFImage* gif = Gif(); gif && Picture == gif) return gif->FirstFrameOnKeyColour();
   if (const auto* bitmap = dynamic_cast<const TBitmap*>(Picture)) {
     if (!ScreenCopy) ScreenCopy = std::make_unique<TBitmap>(*bitmap);

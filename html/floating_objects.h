@@ -117,9 +117,24 @@ class TImageObj : public TFloatingObj {
   TFormControlObj* FormControl = nullptr;
   TCellBasic* Cell = nullptr;
   bool Delayed = false;
+  // The picture is on its way: it was not cached when the page was laid
+  // out, and is fetched on a later turn (FetchWaiting).
+  bool Waiting() const { return waiting_; }
+  // Fetches a waiting picture; true when the image's size may change with it.
+  bool FetchWaiting();
+  // The size the image is drawn at for a picture of the given size, when
+  // that size is fixed; false when it follows the line's width or the picture.
+  bool DrawSizeOf(int pictureWidth, int pictureHeight, int& width, int& height) const;
 
  private:
   explicit TImageObj(TSectionList* list);
+  // Fetches the picture (only from the cache when CacheOnly: a picture that
+  // is not cached then waits), or takes the waiting or error picture.
+  void ObtainPicture(bool cacheOnly);
+  bool waiting_ = false;
+  bool sourceCompleted_ = false;
+  // Pixels this image holds beside the cache (its own animation's surfaces).
+  std::int64_t chargedPixels_ = 0;
   // Takes the object out of the document's lists that name it.
   void Unregister();
   // The picture is this image's own animation copy (not the cache's).

@@ -11,6 +11,7 @@
 #include "html/floating_objects.h"
 #include "html/html_fonts.h"
 #include "html/image_map.h"
+#include "html/page_budget.h"
 #include "html/parser_symbol_sets.h"
 #include "html/rules_and_breaks.h"
 #include "html/section_list.h"
@@ -124,6 +125,8 @@ void THtmlParser::Prepare(std::string_view text, TSectionList& list, TParseViewe
   listLevel_ = 0;
   tableDepth_ = 0;
   nesting_ = 0;
+  elements_ = 0;
+  objects_ = 0;
   passedOver_.clear();
   bodySeen_ = false;
   NewSection(true);
@@ -177,9 +180,46 @@ bool THtmlParser::ParsePlainText(std::string text, TSectionList& list, TParseVie
   Scope scope(*this);
   Prepare(text, list, viewer);
   tok_.RawMode = true;
-  tok_.AdvanceChar();
-  ParsePlainTextBody();
+  try {
+    tok_.AdvanceChar();
+    ParsePlainTextBody();
+  } catch (const EPageCut&) {
+    // The lines before the cut stay.
+  }
   return true;
+}
+
+namespace {
+
+// Every tag that opens an element.
+const TSymbolSet& StartTagSymbols() {
+  static const TSymbolSet set = [] {
+    TSymbolSet s;
+    for (const TTagEntry& tag : kTagTable) s.Include(tag.Start);
+    return s;
+  }();
+  return set;
+}
+
+}  // namespace
+
+void THtmlParser::Next() {
+  tok_.NextSymbol();
+  if (StartTagSymbols().Contains(tok_.Sy)) ++elements_;
+  CheckBudget();
+}
+
+void THtmlParser::CheckBudget() {
+  // The frame-set walk reads tags without a page.
+  if (!list_) return;
+  const TPageBudget& budget = PageBudget();
+  unsigned cut = 0;
+  if (elements_ > budget.Elements) cut |= pcElements;
+  if (list_->SectionsAdded > budget.Sections) cut |= pcSections;
+  if (objects_ > budget.Objects) cut |= pcObjects;
+  if (cut == 0) return;
+  list_->CutReasons |= cut;
+  throw EPageCut();
 }
 
 // ---- property stack -----------------------------------------------------------------
@@ -542,6 +582,8 @@ void THtmlParser::EndLink() {
 }
 
 void THtmlParser::InsertObject(THtmlSymbol symbol) {
+  ++objects_;
+  CheckBudget();
   EnsureSection();
   const std::string tag = TagNameOf(symbol);
   PushProperties(tag);
@@ -556,6 +598,8 @@ void THtmlParser::InsertObject(THtmlSymbol symbol) {
 
 void THtmlParser::DoFormControl(bool inPre) {
   const THtmlSymbol sy = Sy();
+  ++objects_;
+  CheckBudget();
   EnsureSection();
   const std::string tag = TagNameOf(sy);
   PushProperties(tag);

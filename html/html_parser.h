@@ -14,9 +14,11 @@
 // quietly with what was built so far.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "html/html_symbols.h"
@@ -133,7 +135,12 @@ class THtmlParser {
   void SwitchFont();
 
   // ---- dispatch
-  void Next() { tok_.NextSymbol(); }
+  // The next symbol; a start tag counts against the page's budget, and a
+  // page past its budget ends here (EPageCut).
+  void Next();
+  // Ends the parse with EPageCut when the page holds more than its budget
+  // allows; what it was cut for goes to the section list.
+  void CheckBudget();
   THtmlSymbol Sy() const { return tok_.Sy; }
   void ParseBody(const TSymbolSet& terminators);
   void ParseElement();
@@ -202,6 +209,8 @@ class THtmlParser {
   int listLevel_ = 0;
   int tableDepth_ = 0;
   int nesting_ = 0;  // open lists, DIV, CENTER, FORM and BLOCKQUOTE elements
+  std::int64_t elements_ = 0;              // start tags read
+  std::int64_t objects_ = 0;               // pictures, panels and form controls made
   std::map<std::string, int> passedOver_;  // start tags passed over, by name
   bool bodySeen_ = false;
   bool converted_ = false;
@@ -213,6 +222,12 @@ class THtmlParser {
   std::map<const TProperties*, std::unique_ptr<TProperties>> inlineStyles_;
   TMetaType onMeta_;
   TScriptHandler onScript_;
+};
+
+// A parse ended at the page's budget: what was built before stays.
+class EPageCut : public std::runtime_error {
+ public:
+  EPageCut() : std::runtime_error("page cut at its budget") {}
 };
 
 // A copy of an attribute list (an element keeps its own attributes while the

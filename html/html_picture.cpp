@@ -59,6 +59,62 @@ std::unique_ptr<TBitmap> TBitmap::Resized(int width, int height) const {
   return result;
 }
 
+namespace {
+
+// The source columns (or rows) [first, last) that reduced pixel i of n stands for.
+void SourceSpan(int i, int n, int sourceSize, int& first, int& last) {
+  first = static_cast<int>(static_cast<std::int64_t>(i) * sourceSize / n);
+  last = std::max(first + 1, static_cast<int>(static_cast<std::int64_t>(i + 1) * sourceSize / n));
+}
+
+}  // namespace
+
+std::unique_ptr<TBitmap> ReducedPicture(const TBitmap& source, int width, int height) {
+  auto result = std::make_unique<TBitmap>(width, height, 24);
+  if (source.Empty() || width <= 0 || height <= 0) return result;
+  for (int y = 0; y < height; ++y) {
+    int y0 = 0, y1 = 0;
+    SourceSpan(y, height, source.Height(), y0, y1);
+    for (int x = 0; x < width; ++x) {
+      int x0 = 0, x1 = 0;
+      SourceSpan(x, width, source.Width(), x0, x1);
+      std::uint64_t red = 0, green = 0, blue = 0;
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx) {
+          const TColorRef c = source.Pixel(sx, sy);
+          red += static_cast<std::uint64_t>(RedOfRef(c));
+          green += static_cast<std::uint64_t>(GreenOfRef(c));
+          blue += static_cast<std::uint64_t>(BlueOfRef(c));
+        }
+      const auto n = static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
+      result->SetPixel(x, y,
+                       RGBRef(static_cast<int>((red + n / 2) / n), static_cast<int>((green + n / 2) / n),
+                              static_cast<int>((blue + n / 2) / n)));
+    }
+  }
+  return result;
+}
+
+std::unique_ptr<TBitmap> ReducedMask(const TBitmap& mask, int width, int height) {
+  auto result = TBitmap::NewMask(width, height);
+  if (mask.Empty() || width <= 0 || height <= 0) return result;
+  for (int y = 0; y < height; ++y) {
+    int y0 = 0, y1 = 0;
+    SourceSpan(y, height, mask.Height(), y0, y1);
+    for (int x = 0; x < width; ++x) {
+      int x0 = 0, x1 = 0;
+      SourceSpan(x, width, mask.Width(), x0, x1);
+      std::int64_t clear = 0;
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx)
+          if (mask.MaskTransparent(sx, sy)) ++clear;
+      const std::int64_t n = static_cast<std::int64_t>(x1 - x0) * (y1 - y0);
+      if (2 * clear >= n) result->SetIndex(x, y, 1);
+    }
+  }
+  return result;
+}
+
 std::unique_ptr<TBitmap> MakeTransparencyMask(const TBitmap& bitmap, bool useColor, TColorRef color) {
   if (bitmap.Empty()) return nullptr;
   if (!useColor) color = bitmap.Pixel(0, bitmap.Height() - 1);

@@ -81,6 +81,12 @@ class TBitmap : public TPictureBase {
 // fuzzing lowers it).
 extern std::int64_t MaxPicturePixels;
 
+// A picture reduced to width x height (each pixel the mean of the pixels it
+// stands for), in 24 bits per pixel; for a one-bit mask, a mask whose pixel is
+// transparent where at least half the pixels it stands for are.
+std::unique_ptr<TBitmap> ReducedPicture(const TBitmap& source, int width, int height);
+std::unique_ptr<TBitmap> ReducedMask(const TBitmap& mask, int width, int height);
+
 // A new one-bit mask that is white where the picture has the colour; without
 // UseColor the colour is the picture's lower-left pixel. Null for an empty picture.
 std::unique_ptr<TBitmap> MakeTransparencyMask(const TBitmap& bitmap, bool useColor, TColorRef color);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "html/dither.h"
+#include "html/gif_image.h"
 #include "html/png_image.h"
 
 namespace qx::html {
@@ -39,9 +40,62 @@ bool TStringBitmapList::AddObject(const std::string& key, std::unique_ptr<TBitma
   auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
                              [](const auto& e, const std::string& k) { return KeyLess(e.first, k); });
   if (it != entries_.end() && !KeyLess(key, it->first)) return false;
-  if (item) ++item->UseCount;
+  if (item) {
+    ++item->UseCount;
+    heldPixels_ += PicturePixels(item->Picture.get());
+  }
   entries_.insert(it, {key, std::move(item)});
   return true;
+}
+
+void TStringBitmapList::Erase(int index) {
+  const auto at = entries_.begin() + index;
+  if (at->second) heldPixels_ -= PicturePixels(at->second->Picture.get());
+  entries_.erase(at);
+}
+
+int TStringBitmapList::IndexOfReduced(const std::string& key) const {
+  const std::string prefix = ReducedCacheKey(key, 0, 0).substr(0, key.size() + 2);
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), prefix,
+                             [](const auto& e, const std::string& k) { return KeyLess(e.first, k); });
+  if (it == entries_.end() || it->first.compare(0, prefix.size(), prefix) != 0) return -1;
+  return static_cast<int>(it - entries_.begin());
+}
+
+bool TStringBitmapList::MakeRoom(std::int64_t pixels, std::int64_t budget) {
+  while (heldPixels_ + pixels > budget) {
+    int victim = -1;
+    for (int i = 0; i < Count(); ++i) {
+      const TBitmapItem& item = Item(i);
+      if (item.UseCount > 0) continue;
+      if (victim < 0 || item.IdleLoads > Item(victim).IdleLoads) victim = i;
+    }
+    if (victim < 0) return false;
+    Erase(victim);
+  }
+  return true;
+}
+
+void TStringBitmapList::ChargeExtra(std::int64_t pixels) {
+  extraPixels_ += pixels;
+  heldPixels_ += pixels;
+}
+
+void TStringBitmapList::ReleaseExtra(std::int64_t pixels) {
+  extraPixels_ -= pixels;
+  heldPixels_ -= pixels;
+}
+
+std::int64_t PicturePixels(const TPictureBase* picture) {
+  if (const auto* bitmap = dynamic_cast<const TBitmap*>(picture))
+    return static_cast<std::int64_t>(bitmap->Width()) * bitmap->Height();
+  if (const auto* gif = dynamic_cast<const TGIFImage*>(picture))
+    return static_cast<std::int64_t>(gif->Width) * gif->Height * (std::max(gif->FrameCount, 1) + 1);
+  return 0;
+}
+
+std::string ReducedCacheKey(const std::string& key, int width, int height) {
+  return "\x01" + key + "\x01" + std::to_string(width) + "x" + std::to_string(height);
 }
 
 TBitmapItem& TStringBitmapList::Item(int index) const { return *entries_.at(static_cast<std::size_t>(index)).second; }
@@ -65,14 +119,14 @@ void TStringBitmapList::AgeCache() {
   for (int i = Count() - 1; i >= 0; --i) {
     TBitmapItem& item = Item(i);
     ++item.IdleLoads;
-    if (item.IdleLoads > KeepCount && item.UseCount < 1) entries_.erase(entries_.begin() + i);
+    if (item.IdleLoads > KeepCount && item.UseCount < 1) Erase(i);
   }
 }
 
 void TStringBitmapList::SetKeepCount(int n) {
   for (int i = Count() - 1; i >= 0; --i) {
     const TBitmapItem& item = Item(i);
-    if (item.IdleLoads > n && item.UseCount <= 0) entries_.erase(entries_.begin() + i);
+    if (item.IdleLoads > n && item.UseCount <= 0) Erase(i);
   }
   KeepCount = n;
 }
@@ -369,7 +423,8 @@ std::unique_ptr<TBitmap> LoadImageFromStream(TStream* stream, std::uint8_t& tran
       TMemoryStream m(bytes);
       png.LoadFromStream(m);
       if (transparencyMode == tmPngChunk) pngMask = PngMask(png);
-      result = std::make_unique<TBitmap>(static_cast<const TBitmap&>(png));
+      // The decoded pixels move to the result (a picture may take 64 MB).
+      result = std::make_unique<TBitmap>(std::move(static_cast<TBitmap&>(png)));
     } else if (format == 1) {
       result = ReadBmp(bytes);
     } else {

@@ -36,7 +36,20 @@ class TBitmapItem {
   std::uint8_t TransparencyMode;
   std::shared_ptr<TPictureBase> Picture;
   std::shared_ptr<TBitmap> MaskBitmap;
+  // The size of the picture as its file has it, for a picture kept reduced
+  // to the size it is drawn at; 0 when the picture is kept whole.
+  int NaturalWidth = 0;
+  int NaturalHeight = 0;
 };
+
+// The pixels a picture holds: a bitmap's, or an animation's frames and the
+// surface its frames are composed on.
+std::int64_t PicturePixels(const TPictureBase* picture);
+
+// The cache key of a picture kept reduced to Width x Height: it begins with
+// a character that no trimmed name begins with, and the keys of one name's
+// reduced pictures stand together.
+std::string ReducedCacheKey(const std::string& key, int width, int height);
 
 // The cache: keys are image names upper-cased and trimmed, sorted.
 class TStringBitmapList {
@@ -56,12 +69,31 @@ class TStringBitmapList {
   // KeepCount loads that no document uses are freed.
   void AgeCache();
   void SetKeepCount(int n);
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    entries_.clear();
+    heldPixels_ = extraPixels_;
+  }
+
+  // The first reduced picture kept for a key, or -1.
+  int IndexOfReduced(const std::string& key) const;
+  // The pixels the cache's pictures hold, with what image objects hold
+  // beside them (their own animation copies).
+  std::int64_t HeldPixels() const { return heldPixels_; }
+  // Makes room for a picture of Pixels within Budget, freeing the pictures
+  // that no document uses, the longest idle first; false when the pictures
+  // in use leave no room.
+  bool MakeRoom(std::int64_t pixels, std::int64_t budget);
+  // Pixels an image object holds outside the cache while it lives.
+  void ChargeExtra(std::int64_t pixels);
+  void ReleaseExtra(std::int64_t pixels);
 
   int KeepCount = 4;
 
  private:
+  void Erase(int index);
   std::vector<std::pair<std::string, std::unique_ptr<TBitmapItem>>> entries_;
+  std::int64_t heldPixels_ = 0;
+  std::int64_t extraPixels_ = 0;
 };
 
 // 1 BMP, 2 GIF87a, 3 GIF89a, 4 PNG, 5 JPEG, 0 anything else.

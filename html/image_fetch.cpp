@@ -1,6 +1,7 @@
 #include "html/image_fetch.h"
 
 #include "html/html_types.h"
+#include "html/page_budget.h"
 #include "platform/core/text.h"
 
 namespace qx::html {
@@ -35,30 +36,127 @@ std::shared_ptr<TPictureBase> FromGif(std::unique_ptr<TGIFImage> gif, bool singl
 
 std::shared_ptr<TPictureBase> TDocumentImages::FetchImage(const std::string& name, int& transparency, bool& delayed,
                                                           bool& fromCache, std::shared_ptr<TBitmap>& mask) {
-  delayed = false;
-  fromCache = false;
-  mask.reset();
-  if (name.empty()) return nullptr;
-  const int wish = transparency;
-  const std::string key = ImageCacheKey(name);
-  const int index = ImageCache->IndexOf(key);
-  if (index >= 0) {
-    TBitmapItem& item = ImageCache->Item(index);
-    std::shared_ptr<TPictureBase> picture = ImageCache->TakePicture(index);
-    fromCache = true;
-    if (auto* bitmap = dynamic_cast<TBitmap*>(picture.get())) {
-      if (item.TransparencyMode == tmOwnMask || item.TransparencyMode == tmPngChunk) {
-        transparency = item.TransparencyMode;
-      } else if (wish == tmLowerLeft && !item.MaskBitmap) {
-        item.MaskBitmap = MakeTransparencyMask(*bitmap, false, 0);
-        item.TransparencyMode = tmLowerLeft;
-      }
-      mask = item.MaskBitmap;
+  TImageFetch fetch;
+  fetch.Transparency = transparency;
+  std::shared_ptr<TPictureBase> picture = FetchImage(name, fetch);
+  transparency = fetch.Transparency;
+  delayed = fetch.Delayed;
+  fromCache = fetch.FromCache;
+  mask = fetch.Mask;
+  return picture;
+}
+
+namespace {
+
+// The size a picture of W x H is kept at for the draw size: smaller when it
+// is drawn at a quarter of its pixels or less, else its own.
+bool ReducedSize(const TDrawSize& drawSize, int w, int h, int& rw, int& rh) {
+  if (!drawSize || w <= 0 || h <= 0 || !drawSize(w, h, rw, rh)) return false;
+  if (rw <= 0 || rh <= 0 || rw > w || rh > h) return false;
+  return static_cast<std::int64_t>(w) * h >= 4 * static_cast<std::int64_t>(rw) * rh;
+}
+
+}  // namespace
+
+std::shared_ptr<TPictureBase> TDocumentImages::TakeCached(int index, TImageFetch& fetch) {
+  const int wish = fetch.Transparency;
+  TBitmapItem& item = ImageCache->Item(index);
+  std::shared_ptr<TPictureBase> picture = ImageCache->TakePicture(index);
+  fetch.FromCache = true;
+  fetch.CacheKey = ImageCache->Key(index);
+  if (auto* bitmap = dynamic_cast<TBitmap*>(picture.get())) {
+    if (item.TransparencyMode == tmOwnMask || item.TransparencyMode == tmPngChunk) {
+      fetch.Transparency = item.TransparencyMode;
+    } else if (wish == tmLowerLeft && !item.MaskBitmap) {
+      item.MaskBitmap = MakeTransparencyMask(*bitmap, false, 0);
+      item.TransparencyMode = tmLowerLeft;
     }
-    return picture;
+    fetch.Mask = item.MaskBitmap;
+  }
+  return picture;
+}
+
+std::shared_ptr<TPictureBase> TDocumentImages::KeepNew(const std::string& key, std::shared_ptr<TPictureBase> picture,
+                                                       TImageFetch& fetch) {
+  std::string keptKey = key;
+  auto* bitmap = dynamic_cast<TBitmap*>(picture.get());
+  int naturalWidth = 0, naturalHeight = 0, rw = 0, rh = 0;
+  if (bitmap && ReducedSize(fetch.DrawSize, bitmap->Width(), bitmap->Height(), rw, rh)) {
+    // What is transparent is decided on the whole picture, then reduced.
+    std::shared_ptr<TBitmap> mask = fetch.Mask;
+    if (!mask && bitmap->Transparent) {
+      mask = MakeTransparencyMask(*bitmap, true, bitmap->TransparentColor);
+      fetch.Transparency = tmOwnMask;
+    }
+    naturalWidth = bitmap->Width();
+    naturalHeight = bitmap->Height();
+    std::shared_ptr<TBitmap> reduced = ReducedPicture(*bitmap, rw, rh);
+    fetch.Mask = mask ? std::shared_ptr<TBitmap>(ReducedMask(*mask, rw, rh)) : nullptr;
+    picture = reduced;
+    keptKey = ReducedCacheKey(key, rw, rh);
+  }
+  if (!ImageCache->MakeRoom(PicturePixels(picture.get()), PageBudget().PicturePixels)) {
+    fetch.OverBudget = true;
+    fetch.Mask.reset();
+    PicturesCut = true;
+    return nullptr;
+  }
+  auto item = std::make_unique<TBitmapItem>(picture, static_cast<std::uint8_t>(fetch.Mask ? fetch.Transparency : 0),
+                                            fetch.Mask);
+  item->NaturalWidth = naturalWidth;
+  item->NaturalHeight = naturalHeight;
+  // A refused entry costs nothing: the caller keeps the shared picture.
+  if (ImageCache->AddObject(keptKey, std::move(item))) fetch.CacheKey = keptKey;
+  return picture;
+}
+
+std::shared_ptr<TPictureBase> TDocumentImages::FetchImage(const std::string& name, TImageFetch& fetch) {
+  fetch.Delayed = fetch.FromCache = fetch.NotCached = fetch.OverBudget = false;
+  fetch.Mask.reset();
+  fetch.CacheKey.clear();
+  if (name.empty()) return nullptr;
+  const int wish = fetch.Transparency;
+  const std::string key = ImageCacheKey(name);
+  int rw = 0, rh = 0;
+  if (const int index = ImageCache->IndexOf(key); index >= 0) {
+    // The whole picture is cached; one drawn much smaller gets (or makes)
+    // its reduced copy.
+    const auto* whole = dynamic_cast<const TBitmap*>(ImageCache->Item(index).Picture.get());
+    if (!whole || !ReducedSize(fetch.DrawSize, whole->Width(), whole->Height(), rw, rh))
+      return TakeCached(index, fetch);
+    if (const int reduced = ImageCache->IndexOf(ReducedCacheKey(key, rw, rh)); reduced >= 0)
+      return TakeCached(reduced, fetch);
+    if (fetch.CacheOnly) {
+      // Reducing takes a while: it waits for its turn as decoding does.
+      fetch.NotCached = true;
+      return nullptr;
+    }
+    TBitmapItem& item = ImageCache->Item(index);
+    std::shared_ptr<TPictureBase> picture = item.Picture;
+    fetch.Mask = item.MaskBitmap;
+    fetch.Transparency = fetch.Mask ? item.TransparencyMode : 0;
+    if (!fetch.Mask && wish == tmLowerLeft) {
+      fetch.Mask = MakeTransparencyMask(*whole, false, 0);
+      fetch.Transparency = tmLowerLeft;
+    }
+    fetch.FromCache = true;
+    return KeepNew(key, std::move(picture), fetch);
+  }
+  if (const int reduced = ImageCache->IndexOfReduced(key); reduced >= 0) {
+    // Only reduced copies are cached: one of the size asked for serves.
+    const TBitmapItem& item = ImageCache->Item(reduced);
+    if (ReducedSize(fetch.DrawSize, item.NaturalWidth, item.NaturalHeight, rw, rh))
+      if (const int exact = ImageCache->IndexOf(ReducedCacheKey(key, rw, rh)); exact >= 0)
+        return TakeCached(exact, fetch);
+  }
+  if (fetch.CacheOnly) {
+    fetch.NotCached = true;
+    return nullptr;
   }
 
   std::shared_ptr<TPictureBase> picture;
+  std::shared_ptr<TBitmap> mask;
+  int transparency = wish;
   if (BitmapRequest) {
     std::shared_ptr<TBitmap> bitmap;
     std::int64_t color = -1;
@@ -76,7 +174,7 @@ std::shared_ptr<TPictureBase> TDocumentImages::FetchImage(const std::string& nam
     TStream* stream = nullptr;
     ImageRequest(Owner, name, stream);
     if (stream == &ImageLoadStream()) {
-      delayed = true;
+      fetch.Delayed = true;
       return nullptr;
     }
     try {
@@ -121,12 +219,10 @@ std::shared_ptr<TPictureBase> TDocumentImages::FetchImage(const std::string& nam
       }
     }
   }
-  if (picture) {
-    // A refused entry costs nothing: the caller keeps the shared picture.
-    ImageCache->AddObject(
-        key, std::make_unique<TBitmapItem>(picture, static_cast<std::uint8_t>(mask ? transparency : 0), mask));
-  }
-  return picture;
+  if (!picture) return nullptr;
+  fetch.Mask = std::move(mask);
+  fetch.Transparency = transparency;
+  return KeepNew(key, std::move(picture), fetch);
 }
 
 std::shared_ptr<TBitmap> TDocumentImages::GetBackgroundImage() {

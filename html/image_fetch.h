@@ -34,6 +34,30 @@ TStream& ImageLoadStream();
 // The cache key of an image name: upper-cased and trimmed.
 std::string ImageCacheKey(const std::string& name);
 
+// The size at which an image object draws a picture of the given size when
+// that size is fixed (not a share of the line); false when it is not.
+using TDrawSize = std::function<bool(int pictureWidth, int pictureHeight, int& width, int& height)>;
+
+// One picture asked of the document, and what came of it.
+struct TImageFetch {
+  // The transparency wish (0 or 1); afterwards the mode that applies: 2 for
+  // an own mask, 3 passed through from the cache, 1 when a mask was made
+  // from the lower-left pixel.
+  int Transparency = 0;
+  // When given, a picture much larger than it is drawn is kept (and cached)
+  // reduced to the size it is drawn at.
+  TDrawSize DrawSize;
+  // Only what the cache holds: no host event, no file, no decoding.
+  bool CacheOnly = false;
+  // ---- results
+  bool Delayed = false;     // the host delivers the picture later
+  bool FromCache = false;   // the picture was in the cache
+  bool NotCached = false;   // CacheOnly, and the cache does not hold it
+  bool OverBudget = false;  // the picture did not fit the pixels a page may hold
+  std::shared_ptr<TBitmap> Mask;
+  std::string CacheKey;  // the key under which a use of the cache was taken
+};
+
 // The picture fields and operations of a document's section list.
 class TDocumentImages {
  public:
@@ -42,6 +66,10 @@ class TDocumentImages {
   // when a mask was made from the lower-left pixel.
   std::shared_ptr<TPictureBase> FetchImage(const std::string& name, int& transparency, bool& delayed, bool& fromCache,
                                            std::shared_ptr<TBitmap>& mask);
+  // The same, with the picture's draw size and the cache-only request. A
+  // picture that would take the pixels the viewer holds past the page
+  // budget is refused (OverBudget, and PicturesCut is set).
+  std::shared_ptr<TPictureBase> FetchImage(const std::string& name, TImageFetch& fetch);
   // The page background, fetched on first use.
   std::shared_ptr<TBitmap> GetBackgroundImage();
   // The 50 ms animation timer's handler.
@@ -65,6 +93,16 @@ class TDocumentImages {
   std::shared_ptr<TStringBitmapList> ImageCache = std::make_shared<TStringBitmapList>();
   // Whether the animation timer's interval was (re)set by the last tick.
   int AnimationTimerInterval = 0;
+  // A picture of the page was refused for the page's budget of pixels.
+  bool PicturesCut = false;
+
+ private:
+  // Takes the cached entry at Index for the fetch.
+  std::shared_ptr<TPictureBase> TakeCached(int index, TImageFetch& fetch);
+  // Keeps a new picture (reduced when the fetch asks for it) in the cache
+  // under Key; null when it does not fit the budget.
+  std::shared_ptr<TPictureBase> KeepNew(const std::string& key, std::shared_ptr<TPictureBase> picture,
+                                        TImageFetch& fetch);
 };
 
 }  // namespace qx::html

@@ -1,5 +1,5 @@
 // How the page engine tells the user of an error that drops part of a page
-// while it is laid out (a table with too many columns): a seam that the
+// (a table with too many columns, a page cut at its budget): a seam that the
 // window layer fills with a modal error box with one OK button. Without a
 // host the error is dropped silently.
 #pragma once

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "html/layout_error_host.h"
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
 
@@ -143,6 +144,7 @@ void TPageViewer::ApplyDefaults() {
   Document->PrintMonochromeBlack = (options_ & htPrintMonochromeBlack) != 0;
   Document->ShowDummyCaret = (options_ & htShowDummyCaret) != 0;
   Document->ShowImages = viewImages_;
+  Document->DeferPictures = GivesPictureTurns();
   if (OnBitmapRequest) Document->BitmapRequest = OnBitmapRequest;
   if (OnImageRequest) Document->ImageRequest = OnImageRequest;
   if (OnScript) Document->ScriptEvent = OnScript;
@@ -259,10 +261,12 @@ void TPageViewer::LoadFile(const std::string& name, int fileType) {
   } catch (...) {
     RestoreCursor();
     SetProcessing(false);
+    ReportCuts();
     throw;
   }
   RestoreCursor();
   SetProcessing(false);
+  ReportCuts();
   FireRefresh();
 }
 
@@ -315,9 +319,11 @@ void TPageViewer::LoadMemory(std::string text, int kind) {
     currentFile_.clear();
     fileType_ = 0;
     SetProcessing(false);
+    ReportCuts();
     throw;
   }
   SetProcessing(false);
+  ReportCuts();
   FireRefresh();
 }
 
@@ -554,6 +560,52 @@ void TPageViewer::PaintPanel(THtmlCanvas& canvas, const THtmlRect& clip) {
   UpdateBorder();
   PaintBackground(canvas, clip);
   PaintDocument(canvas, clip);
+  // The page is on the screen: the pictures it waits for get their turn.
+  if (!Document->WaitingImages.empty() && !pictureTurnPosted_ && GivesPictureTurns()) {
+    pictureTurnPosted_ = true;
+    PostPictureTurn();
+  }
+}
+
+// ---------------------------------------------------------------- pictures as they come
+
+void TPageViewer::PictureTurn() {
+  pictureTurnPosted_ = false;
+  FetchWaitingPictures();
+}
+
+void TPageViewer::FetchWaitingPictures(bool all) {
+  if (processing_ || layingOut_ || Document->WaitingImages.empty()) return;
+  // No load or clear may take the page away while the host serves its
+  // pictures; the host is not told, as this is no load.
+  processing_ = true;
+  bool relayout = false;
+  try {
+    do {
+      relayout =
+          Document->FetchWaitingImages(std::max<std::chrono::steady_clock::duration>(kPictureSlice, lastRelayout_)) ||
+          relayout;
+    } while (all && !Document->WaitingImages.empty());
+    if (relayout) {
+      const auto start = std::chrono::steady_clock::now();
+      const std::int32_t pos = DocumentPosition();
+      Layout();
+      SetDocumentPosition(pos);
+      lastRelayout_ = std::chrono::steady_clock::now() - start;
+    }
+  } catch (...) {
+    processing_ = false;
+    throw;
+  }
+  processing_ = false;
+  InvalidatePanel();
+  ReportCuts();
+}
+
+void TPageViewer::ReportCuts() {
+  const unsigned cuts = Document->TakeNewCuts();
+  for (TPageCut cut : {pcElements, pcSections, pcObjects, pcPictures})
+    if (cuts & cut) CurrentLayoutErrorHost().ShowError(PageCutMessage(cut));
 }
 
 void TPageViewer::PaintBackground(THtmlCanvas& canvas, const THtmlRect& clip) {

@@ -11,6 +11,7 @@
 // cursor and the posted form-submission event through the hooks below.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -321,6 +322,17 @@ class TPageViewer : public TParseViewer {
   void DeliverFormSubmit();
   bool SubmissionPending() const { return submissionPosted_; }
 
+  // ---- pictures as they come: a page is laid out and shown with the
+  // pictures the cache holds; the others wait (Document->WaitingImages) and
+  // are fetched on later turns, which the window side gives after a paint.
+  // One turn: fetches waiting pictures for a while (all of them with All),
+  // then lays the page out again when a picture changed its size, and
+  // repaints.
+  void FetchWaitingPictures(bool all = false);
+  bool PicturesWaiting() const { return !Document->WaitingImages.empty(); }
+  // The posted turn's handler.
+  void PictureTurn();
+
   // ---- TParseViewer
   bool HasStreamRequest() const override { return static_cast<bool>(OnhtStreamRequest); }
   void StreamRequest(const std::string& url, TStream*& stream) override;
@@ -343,6 +355,12 @@ class TPageViewer : public TParseViewer {
   virtual void RestoreCursor() {}
   // Posts the event whose handler calls DeliverFormSubmit.
   virtual void PostFormSubmit() {}
+  // Whether the window side gives waiting pictures their turns; without it
+  // every picture is fetched while the page is laid out.
+  virtual bool GivesPictureTurns() const { return false; }
+  // Posts the event whose handler calls PictureTurn (after the event that
+  // painted the page).
+  virtual void PostPictureTurn() {}
   virtual void FocusViewer() {}
   virtual bool ViewerFocused() const { return false; }
   virtual void UpdateBorder() {}
@@ -402,6 +420,13 @@ class TPageViewer : public TParseViewer {
   std::string ExpandedLinkUrl(const std::string& url);
   void PaintBackground(THtmlCanvas& canvas, const THtmlRect& clip);
   void FireRefresh();
+  // Tells the user, once each, what the page was cut for.
+  void ReportCuts();
+  // A turn fetches pictures for at least this long, and at least as long as
+  // the last layout after a turn took (so that layouts take at most half).
+  static constexpr std::chrono::milliseconds kPictureSlice{50};
+  std::chrono::steady_clock::duration lastRelayout_{};
+  bool pictureTurnPosted_ = false;
 
   THtmlParser parser_;
   std::shared_ptr<TStringBitmapList> cache_;

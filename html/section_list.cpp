@@ -28,6 +28,7 @@ void TCellBasic::Add(std::unique_ptr<TSectionBase> section) {
   }
   section->SetOwnerList(OwnerList);
   Items.push_back(std::move(section));
+  if (OwnerList) ++OwnerList->SectionsAdded;
 }
 
 int TCellBasic::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) {
@@ -737,8 +738,35 @@ void TSectionList::Clear() {
   Panels.clear();
   DrawList.Clear();
   if (!Printing && Styles) Styles->Clear();
+  WaitingImages.clear();
   Items.clear();
   DroppedSections.clear();
+  SectionsAdded = 0;
+  CutReasons = 0;
+  CutReported = 0;
+  PicturesCut = false;
+}
+
+bool TSectionList::FetchWaitingImages(std::chrono::steady_clock::duration slice) {
+  const auto start = std::chrono::steady_clock::now();
+  bool relayout = false;
+  std::size_t done = 0;
+  while (done < WaitingImages.size()) {
+    TImageObj* image = WaitingImages[done++];
+    relayout = image->FetchWaiting() || relayout;
+    if (std::chrono::steady_clock::now() - start >= slice) break;
+  }
+  // An image fetched above may have joined the list again (never: it is no
+  // longer waiting), so the first Done entries are the ones handled.
+  WaitingImages.erase(WaitingImages.begin(), WaitingImages.begin() + static_cast<std::ptrdiff_t>(done));
+  return relayout;
+}
+
+unsigned TSectionList::TakeNewCuts() {
+  const unsigned all = CutReasons | (PicturesCut ? pcPictures : 0u);
+  const unsigned fresh = all & ~CutReported;
+  CutReported = all;
+  return fresh;
 }
 
 }  // namespace qx::html

@@ -7,6 +7,7 @@
 // the style sheet) and the document's defaults.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -21,6 +22,7 @@
 #include "html/html_types.h"
 #include "html/image_fetch.h"
 #include "html/image_map.h"
+#include "html/page_budget.h"
 #include "html/section_base.h"
 #include "html/style_sheet.h"
 
@@ -321,6 +323,23 @@ class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
   // Sections that a layout error took out of the page; kept until the
   // document is cleared, because named positions may still point into them.
   TFreeList<TSectionBase> DroppedSections;
+  // Pictures that are not cached are fetched on later turns, after the page
+  // is shown, when the viewer can give them turns; otherwise at once.
+  bool DeferPictures = false;
+  // The images whose pictures wait for their turn, in page order.
+  std::vector<TImageObj*> WaitingImages;
+  // Fetches waiting pictures in page order, until none waits or Slice has
+  // passed (one at least); true when one of them may change the layout.
+  bool FetchWaitingImages(std::chrono::steady_clock::duration slice);
+  // What the page holds against its budget: the sections added to its cells
+  // (the parser adds its table rows and cells).
+  std::int64_t SectionsAdded = 0;
+  // What the page was cut for (TPageCut), and what of it the user was told.
+  unsigned CutReasons = 0;
+  unsigned CutReported = 0;
+  // The reasons the page was cut for since this was last asked (pictures
+  // included); each is told once per page.
+  unsigned TakeNewCuts();
 };
 
 }  // namespace qx::html

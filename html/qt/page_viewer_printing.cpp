@@ -10,6 +10,8 @@ void TPageViewerWidget::Print(int fromPage, int toPage, QPrinter* printer) {
   if (OnPageProgress) OnPageProgress(this, 0, abort);
   PrintPageNumber = 0;
   if (Processing() || Document->Items.empty()) return;
+  // Paper shows every picture: those still on their way come now.
+  FetchWaitingPictures(true);
   TPrintSettings settings;
   settings.MarginLeft = PrintMarginLeft;
   settings.MarginRight = PrintMarginRight;

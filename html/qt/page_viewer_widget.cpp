@@ -21,6 +21,7 @@ namespace {
 
 // The posted event that delivers a form submission.
 const QEvent::Type kFormSubmitEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kPictureTurnEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // Draws on an off-screen picture that covers only part of the panel: every
 // coordinate moves by the picture's origin.
@@ -261,6 +262,10 @@ bool TPageViewerWidget::event(QEvent* event) {
     Guarded([&] { DeliverFormSubmit(); });
     return true;
   }
+  if (event->type() == kPictureTurnEvent) {
+    Guarded([&] { PictureTurn(); });
+    return true;
+  }
   // The arrow keys and Tab-free navigation keys belong to the page.
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -321,6 +326,8 @@ void TPageViewerWidget::RestoreCursor() {
 }
 
 void TPageViewerWidget::PostFormSubmit() { QCoreApplication::postEvent(this, new QEvent(kFormSubmitEvent)); }
+
+void TPageViewerWidget::PostPictureTurn() { QCoreApplication::postEvent(this, new QEvent(kPictureTurnEvent)); }
 
 void TPageViewerWidget::FocusViewer() {
   if (isVisible() && !hasFocus()) setFocus(Qt::OtherFocusReason);

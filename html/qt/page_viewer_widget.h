@@ -1,8 +1,9 @@
 // The page viewer on a Qt window: the control with its border, the drawing
 // panel that paints the page through an off-screen picture and hands its
 // mouse events to the viewer, the two scroll bars, keys, the wheel, the
-// hourglass cursor while loading, and the posted event that delivers a form
-// submission after the click that caused it.
+// hourglass cursor while loading, the posted event that delivers a form
+// submission after the click that caused it, and the posted turns in which
+// the pictures of a shown page are fetched.
 #pragma once
 
 #include <QImage>
@@ -110,6 +111,8 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   void ShowWaitCursor() override;
   void RestoreCursor() override;
   void PostFormSubmit() override;
+  bool GivesPictureTurns() const override { return true; }
+  void PostPictureTurn() override;
   void FocusViewer() override;
   bool ViewerFocused() const override;
   void UpdateBorder() override;

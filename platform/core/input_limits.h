@@ -18,4 +18,19 @@ inline constexpr int kDefaultNetworkIdleSeconds = 60;
 // request went out, however slowly it trickles in (the default of the setting).
 inline constexpr int kDefaultHeaderDeadlineSeconds = 60;
 
+// What one page may hold before it is cut, so that no page takes the program
+// past about a gigabyte: the elements it opens, its sections (paragraphs,
+// lines, blocks, rules, table rows and cells), the objects that hold a
+// picture or a window (pictures, panels, form controls), and the pixels of
+// the pictures its window holds at once (decoded, after pictures drawn much
+// smaller than their size were reduced to the size they are drawn at).
+inline constexpr std::int64_t kMaxPageElements = 1'000'000;
+inline constexpr std::int64_t kMaxPageSections = 500'000;
+inline constexpr std::int64_t kMaxPageObjects = 10'000;
+inline constexpr std::int64_t kMaxPagePicturePixels = std::int64_t{64} << 20;
+// The paragraphs and the runs of formatted text a rich-text document may
+// bring into a window.
+inline constexpr std::int64_t kMaxRichTextParagraphs = 100'000;
+inline constexpr std::int64_t kMaxRichTextRuns = 1'000'000;
+
 }  // namespace qx

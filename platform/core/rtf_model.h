@@ -5,7 +5,8 @@
 // as RTF; `platform/ui/rtf_text` moves the model into and out of a
 // QTextDocument.  The reader is built for hostile input: group nesting,
 // picture sizes and `\bin` runs are bounded, bad hex digits are skipped, and
-// unknown control words are ignored.
+// unknown control words are ignored; a document longer than a window may
+// hold is cut.
 #pragma once
 
 #include <cstdint>
@@ -102,12 +103,40 @@ struct Block {
 
 struct Document {
   std::vector<Block> Blocks;
+  // The reader stopped at the paragraphs or runs a window may hold
+  // (RichTextLimitSetting): what came before is here.
+  bool Cut = false;
   bool operator==(const Document&) const = default;
 };
 
 // Reads RTF; false with a message in `error` when the input is not RTF or is
-// nested deeper than kMaxGroupDepth.  Never throws on bad input.
+// nested deeper than kMaxGroupDepth.  Never throws on bad input.  A document
+// with more paragraphs or runs than a window may hold is read up to there and
+// marked Cut.
 bool ParseRtf(std::string_view rtf, Document& doc, std::string* error = nullptr);
+
+// The paragraphs and runs a document read into a window may have: a
+// setting, kMaxRichTextParagraphs and kMaxRichTextRuns unless a test lowers it.
+struct RichTextLimits {
+  std::int64_t Paragraphs;
+  std::int64_t Runs;
+};
+RichTextLimits& RichTextLimitSetting();
+
+// Sets the limits for the lifetime of this object (tests).
+class ScopedRichTextLimits {
+ public:
+  explicit ScopedRichTextLimits(RichTextLimits limits);
+  ~ScopedRichTextLimits();
+  ScopedRichTextLimits(const ScopedRichTextLimits&) = delete;
+  ScopedRichTextLimits& operator=(const ScopedRichTextLimits&) = delete;
+
+ private:
+  RichTextLimits previous_;
+};
+
+// What the user is told of a rich-text document that was cut.
+std::string RichTextCutMessage();
 
 // Writes the model as RTF (Windows-1252 with \u escapes beyond it, CR LF
 // line ends).

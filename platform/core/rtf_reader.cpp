@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/code_pages.h"
+#include "platform/core/input_limits.h"
 #include "platform/core/rtf_model.h"
 #include "platform/core/symbol_font.h"
 #include "platform/core/text.h"
@@ -85,7 +86,8 @@ class Reader {
       return false;
     }
     pos_ = start;
-    while (pos_ < in_.size()) {
+    // A document with more paragraphs or runs than a window may hold is cut there.
+    while (pos_ < in_.size() && !doc_.Cut) {
       const char c = in_[pos_];
       if (c == '{') {
         ++pos_;
@@ -275,6 +277,16 @@ class Reader {
     fontName_.clear();
   }
 
+  // Counts one more run; false (and the document cut) when there is no room for it.
+  bool TakeRun() {
+    if (doc_.Cut || runs_ >= limits_.Runs) {
+      doc_.Cut = true;
+      return false;
+    }
+    ++runs_;
+    return true;
+  }
+
   void Emit(char16_t ch) {
     GroupState& g = Top();
     if (g.Destination != Dest::Text) return;
@@ -283,6 +295,7 @@ class Reader {
         paragraph_.Runs.back().Format == format) {
       paragraph_.Runs.back().Text += ch;
     } else {
+      if (!TakeRun()) return;
       Run r;
       r.Format = format;
       r.Text = std::u16string(1, ch);
@@ -297,6 +310,13 @@ class Reader {
   // with content counts.
   void FinishParagraph(bool explicitEnd) {
     if (!explicitEnd && paragraph_.Runs.empty()) return;
+    // (A document cut at its runs still keeps the paragraph that was cut.)
+    if (paragraphs_ >= limits_.Paragraphs) {
+      doc_.Cut = true;
+      paragraph_ = Paragraph{};
+      return;
+    }
+    ++paragraphs_;
     if (!stack_.empty()) {
       paragraphFormat_ = Top().Para;
       paragraphInTable_ = Top().InTable;
@@ -427,6 +447,7 @@ class Reader {
     };
     p.WidthTwips = pict.GoalW > 0 ? scaled(pict.GoalW, pict.ScaleX) : 0;
     p.HeightTwips = pict.GoalH > 0 ? scaled(pict.GoalH, pict.ScaleY) : 0;
+    if (!TakeRun()) return;
     Run r;
     r.Format = Resolved(g.Chr);
     r.Image = std::move(p);
@@ -440,6 +461,7 @@ class Reader {
     const ObjectState o = *object_;
     object_.reset();
     if (paragraph_.Runs.size() != o.Runs || doc_.Blocks.size() != o.Blocks) return;
+    if (!TakeRun()) return;
     Run r;
     r.Format = Resolved(g.Chr);
     Picture p;
@@ -784,9 +806,34 @@ class Reader {
   Row row_;
   std::vector<Row> table_;
   std::size_t tableWidest_ = 0;  // cells of the widest row in table_
+  const RichTextLimits limits_ = RichTextLimitSetting();
+  std::int64_t paragraphs_ = 0;  // paragraphs kept, cells' included
+  std::int64_t runs_ = 0;        // runs kept
 };
 
 }  // namespace
+
+RichTextLimits& RichTextLimitSetting() {
+  static RichTextLimits limits{kMaxRichTextParagraphs, kMaxRichTextRuns};
+  return limits;
+}
+
+ScopedRichTextLimits::ScopedRichTextLimits(RichTextLimits limits) : previous_(RichTextLimitSetting()) {
+  RichTextLimitSetting() = limits;
+}
+ScopedRichTextLimits::~ScopedRichTextLimits() { RichTextLimitSetting() = previous_; }
+
+std::string RichTextCutMessage() {
+  const auto grouped = [](std::int64_t n) {
+    std::string digits = IntToStr(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+      digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+  };
+  const RichTextLimits& limits = RichTextLimitSetting();
+  return "This document was cut: it has more than " + grouped(limits.Paragraphs) + " paragraphs or " +
+         grouped(limits.Runs) + " runs of formatted text. Only the part before the cut is shown.";
+}
 
 bool ParseRtf(std::string_view rtf, Document& doc, std::string* error) {
   doc = Document{};

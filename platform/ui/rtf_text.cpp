@@ -90,7 +90,11 @@ class DocumentBuilder {
  public:
   explicit DocumentBuilder(QTextDocument& doc) : doc_(doc), cursor_(&doc) {}
 
+  // One edit: the document is laid out once, when it is whole, not once per
+  // paragraph (a view showing it would otherwise lay out every paragraph again
+  // and again).
   void Build(const rtf::Document& model) {
+    cursor_.beginEditBlock();
     for (const rtf::Block& b : model.Blocks) {
       if (b.IsTable()) {
         Table(b);
@@ -98,6 +102,7 @@ class DocumentBuilder {
         Paragraph(b.Para, true);
       }
     }
+    cursor_.endEditBlock();
   }
 
  private:
@@ -364,9 +369,11 @@ bool LooksLikeRtf(std::string_view bytes) {
   return bytes.substr(i, 5) == "{\\rtf";
 }
 
-bool ReadRtf(std::string_view rtf, QTextDocument& doc, std::string* error) {
+bool ReadRtf(std::string_view rtf, QTextDocument& doc, std::string* error, std::string* cut) {
   rtf::Document model;
+  if (cut) cut->clear();
   if (!rtf::ParseRtf(rtf, model, error)) return false;
+  if (cut && model.Cut) *cut = rtf::RichTextCutMessage();
   const bool undo = doc.isUndoRedoEnabled();
   doc.setUndoRedoEnabled(false);
   doc.clear();

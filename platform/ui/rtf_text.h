@@ -17,8 +17,10 @@ namespace qx {
 
 // Replaces the document's content with the RTF.  False with a message in
 // `error` (and the document left as it was) for input that is not RTF or is
-// nested too deeply; damaged pictures are left out.  Never crashes.
-bool ReadRtf(std::string_view rtf, QTextDocument& doc, std::string* error = nullptr);
+// nested too deeply; damaged pictures are left out.  Never crashes.  A
+// document longer than a window may hold is read up to there, and `cut`
+// (when given) gets what to tell the user; otherwise it is emptied.
+bool ReadRtf(std::string_view rtf, QTextDocument& doc, std::string* error = nullptr, std::string* cut = nullptr);
 
 // The document as RTF.
 std::string WriteRtf(const QTextDocument& doc);

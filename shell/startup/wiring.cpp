@@ -8,6 +8,7 @@
 #include "engine/load_request.h"
 #include "engine/model_file_reader.h"
 #include "engine/object_classes.h"
+#include "html/qt/layout_error_boxes.h"
 #include "platform/ui/application.h"
 #include "platform/ui/context_help.h"
 #include "platform/ui/desktop.h"
@@ -338,6 +339,9 @@ void WireProgram() {
   WireViewWindows();
   WireMainCommands();
   WireMenuHelp();
+  // What a page's layout could not show (a table with too many columns, a
+  // page cut at its budget) is told in an error box.
+  html::InstallLayoutErrorBoxes();
   // Saved properties come back once a form's creation has finished.
   qx::InstallPersistenceWindowHooks();
   // An "EDIT" line of a model file opens the object editor where it stands,

@@ -229,10 +229,15 @@ TEST_F(ArchiveReaderTest, SizesThatCannotBeRightEndTheWalkQuietly) {
   ArchiveMember huge{"a", "abc", kMethodLZH, 0, {}, 0x7FFFFFFF, {}, {}};
   ArchiveOptions big;
   big.Total = 0x7FFFFFFF;
-  for (const ArchiveMember& bad : {negativeStored, negativeExpanded, huge}) {
-    EXPECT_EQ(Expand({bad, last}, "z", 0, big), "");
-    EXPECT_EQ(Expand({bad, last}, "a", 0, big), "");
+  for (const ArchiveMember* bad : {&negativeStored, &negativeExpanded, &huge}) {
+    EXPECT_EQ(Expand({*bad, last}, "z", 0, big), "");
+    if (bad != &huge) {
+      EXPECT_EQ(Expand({*bad, last}, "a", 0, big), "");
+    }
   }
+  // The member asked for, claiming more than a document may be, is not taken
+  // for missing: the reader says it is too large.
+  EXPECT_THROW(Expand({huge, last}, "a", 0, big), EMemberTooLarge);
   // A negative name length.
   std::string archive = WriteArchive({last}, big);
   archive[21] = '\xFF';
@@ -249,8 +254,10 @@ TEST_F(ArchiveReaderTest, SizesThatCannotBeRightEndTheWalkQuietly) {
 
 TEST_F(ArchiveReaderTest, ADocumentExpandsToNoMoreThanTheLimit) {
   reader.MaxExpandedSize = 1000;
-  // A member that claims more ends the walk.
-  EXPECT_EQ(Expand({{"a", std::string(1001, 'x'), kMethodLH5, 0, {}, {}, {}, {}}}, "a"), "");
+  // A member that claims more ends the walk; asked for, it is too large.
+  const ArchiveMember tooLarge{"a", std::string(1001, 'x'), kMethodLH5, 0, {}, {}, {}, {}};
+  EXPECT_THROW(Expand({tooLarge}, "a"), EMemberTooLarge);
+  EXPECT_EQ(Expand({tooLarge, {"b", "after", kMethodNON, 0, {}, {}, {}, {}}}, "b"), "");
   EXPECT_EQ(Expand({{"a", std::string(1000, 'x'), kMethodLH5, 0, {}, {}, {}, {}}}, "a"), std::string(1000, 'x'));
   // A run-length member whose runs go on past what it claims stops at the
   // limit and fails its checksum.
@@ -266,7 +273,7 @@ TEST_F(ArchiveReaderTest, ADocumentExpandsToNoMoreThanTheLimit) {
   // The limit holds for all the members of a name together.
   const std::vector<ArchiveMember> twice = {{"a", std::string(600, 'y'), kMethodLZH, 0, {}, {}, {}, {}},
                                             {"a", std::string(600, 'z'), kMethodLZH, 0, {}, {}, {}, {}}};
-  EXPECT_THROW(Expand(twice, "a"), EBadChecksum);
+  EXPECT_THROW(Expand(twice, "a"), EMemberTooLarge);
   reader.MaxExpandedSize = 1200;
   EXPECT_EQ(Expand(twice, "a"), std::string(600, 'y') + std::string(600, 'z'));
 }

@@ -10,9 +10,10 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTextCursor>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <filesystem>
 #include <fstream>
 
 #include "documents/file_finder.h"
@@ -24,6 +25,7 @@
 #include "engine/forms/object_picker.h"
 #include "engine/forms/project_editor.h"
 #include "engine/forms/view_bar.h"
+#include "platform/core/rtf_model.h"
 #include "platform/ui/canvas.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/startup.h"
@@ -224,6 +226,51 @@ TEST_F(ReportWriterTest, UntitledSaveGoesThroughSaveAsAndTxtStaysPlain) {
   EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
   // No temporary file stays behind.
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+// Opened with the Open button, a report longer than the window may hold
+// shows its beginning and says that it was cut, rich text and plain text
+// alike; a file larger than a document may be is not read at all.
+TEST_F(ReportWriterTest, ALongReportOpensCutAndSaysSo) {
+  rtf::ScopedRichTextLimits limits({50, 1000});
+  std::string rtf = "{\\rtf1 First paragraph\\par ";
+  for (int i = 0; i < 500; ++i) rtf += "line\\par ";
+  { std::ofstream(Path("long.rtf"), std::ios::binary) << rtf << "Last paragraph}"; }
+  ui.AnswerFile(true, Path("long.rtf"));
+  Click("OpenButton");
+  EXPECT_EQ(form->FileName(), Path("long.rtf"));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages().back(), Path("long.rtf") + ": " + rtf::RichTextCutMessage());
+  EXPECT_LE(form->RichEdit1->document()->blockCount(), 51);
+  EXPECT_TRUE(form->RichEdit1->toPlainText().startsWith("First paragraph"));
+  EXPECT_FALSE(form->RichEdit1->toPlainText().contains("Last paragraph"));
+
+  std::string text = "First line\r\n";
+  for (int i = 0; i < 500; ++i) text += "line\r\n";
+  { std::ofstream(Path("long.txt"), std::ios::binary) << text << "Last line"; }
+  ui.AnswerFile(true, Path("long.txt"));
+  Click("OpenButton");
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages().back(), Path("long.txt") + ": " + rtf::RichTextCutMessage());
+  EXPECT_EQ(form->RichEdit1->document()->blockCount(), 50);
+  EXPECT_FALSE(form->RichEdit1->toPlainText().contains("Last line"));
+
+  // A report within the limits says nothing.
+  { std::ofstream(Path("short.rtf"), std::ios::binary) << "{\\rtf1 a\\par b}"; }
+  ui.AnswerFile(true, Path("short.rtf"));
+  Click("OpenButton");
+  EXPECT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(form->RichEdit1->toPlainText(), "a\nb");
+
+  // A file of 65 MiB (sparse: nothing is written) is refused by its size.
+  { std::ofstream(Path("huge.rtf"), std::ios::binary) << "{\\rtf1 "; }
+  std::filesystem::resize_file(Path("huge.rtf"), 65u << 20);
+  ui.AnswerFile(true, Path("huge.rtf"));
+  Click("OpenButton");
+  ASSERT_EQ(Messages().size(), 3u);
+  EXPECT_EQ(Messages().back(), Path("huge.rtf") + ": the file is larger than 64 MiB, the most a document may be.");
+  EXPECT_EQ(form->FileName(), Path("short.rtf"));
+  EXPECT_EQ(form->RichEdit1->toPlainText(), "a\nb");
 }
 
 TEST_F(ReportWriterTest, OverwriteNeedsYesAndAFailedSaveIsReported) {
@@ -590,6 +637,46 @@ TEST_F(ReportFromTheViewBar, TheReportButtonOpensTheReportWriter) {
   // A second click shows the same window.
   QTest::mouseClick(report, Qt::LeftButton);
   EXPECT_EQ(shell::DocumentWindowOf(*doc, shell::DocumentMode::Report), window);
+}
+
+// The report a model's document names, opened with its view-bar button: one
+// longer than the window may hold opens cut at its beginning, and the user is
+// told once (this is where a report of millions of paragraphs took the
+// program past a gigabyte before its window showed).
+TEST_F(ReportFromTheViewBar, ALongReportTheModelNamesOpensCutAndSaysSo) {
+  LoadSample();
+  engine::CurrentProject->Setup();
+  auto* doc = dynamic_cast<shell::DocumentObjectX*>(engine::FindObject("DezoruReveza", engine::ObjectType::Document));
+  ASSERT_NE(doc, nullptr);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  std::string rtf = "{\\rtf1 First paragraph\\par ";
+  for (int i = 0; i < 5000; ++i) rtf += "\\par ";
+  { std::ofstream(folder.filePath("long.rtf").toStdString(), std::ios::binary) << rtf << "Last paragraph}"; }
+  engine::ModelDirectory = folder.path().toStdString() + "/";
+  doc->Directory = engine::ModelDirectory;
+  doc->FileName = "long.rtf";
+  rtf::ScopedRichTextLimits limits({100, 1000});
+  engine::TIconButton* report = nullptr;
+  for (engine::TIconButton* b : bar->Buttons()) {
+    if (b->Hint() == "DezoruReveza") report = b;
+  }
+  ASSERT_NE(report, nullptr);
+  bar->Show();
+  QTest::mouseClick(report, Qt::LeftButton);
+  QWidget* window = shell::DocumentWindowOf(*doc, shell::DocumentMode::Report);
+  ASSERT_NE(window, nullptr);
+  auto* writer = dynamic_cast<TRichEditForm*>(
+      window->findChild<QWidget*>("RichEditForm") != nullptr ? window->findChild<QWidget*>("RichEditForm") : window);
+  ASSERT_NE(writer, nullptr);
+  const std::string path = engine::ModelDirectory + "long.rtf";
+  EXPECT_EQ(ui.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{path + ": " + rtf::RichTextCutMessage()});
+  EXPECT_EQ(writer->FileName(), path);
+  EXPECT_EQ(writer->RichEdit1->document()->blockCount(), 100);
+  EXPECT_TRUE(writer->RichEdit1->toPlainText().startsWith("First paragraph"));
+  EXPECT_FALSE(writer->RichEdit1->toPlainText().contains("Last paragraph"));
+  writer->RichEdit1->SetModified(false);
+  engine::ModelDirectory.clear();
 }
 
 // Saving a report on a failing disk: the report it was to replace stays

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,7 @@
 #include "engine/forms/view_bar.h"
 #include "engine/object_registry.h"
 #include "engine/variable.h"
+#include "html/page_budget.h"
 #include "html/qt/html_qt_canvas.h"
 #include "html/qt/page_viewer_widget.h"
 #include "html/section_list.h"
@@ -50,6 +53,7 @@
 #include "tests/common/file_text.h"
 #include "tests/common/open_watch.h"
 #include "tests/common/widget_clicks.h"
+#include "tests/documents/archive_writer.h"
 #include "tests/documents/viewer_points.h"
 #include "tests/net/loopback_peer.h"
 #include "tests/shell/program_fixture.h"
@@ -92,8 +96,9 @@ class WebWindowInTheProgram : public ProgramFolderTest {
     shell::SetDocumentWindowLookup(nullptr);
   }
 
-  void StartSample() {
-    ASSERT_TRUE(shell::StartProgram(ProgramPath(), SampleWords()));
+  // The sample application, or the one the command words name.
+  void StartSample(const std::vector<std::string>& words = {}) {
+    ASSERT_TRUE(shell::StartProgram(ProgramPath(), words.empty() ? SampleWords() : words));
     ASSERT_NE(shell::RtgForm(), nullptr);
     shell::RtgForm()->Show();
     qx::TTimer::AdvanceTimers(1000);  // the deferred start loads and computes
@@ -1172,6 +1177,146 @@ TEST_F(WebWindowInTheProgram, OfflineTheWebBrowserShowsWhyAPageDidNotComeNeverAB
       if (qGray(page.pixel(x, y)) < 100) ++dark;
   EXPECT_GT(dark, 100);
   EXPECT_TRUE(Messages().empty());
+}
+
+// ---- pages past their budget, as the application's index page ---------------------------
+
+// The sample application whose index page is the given page, with the
+// budget a test lowers, so that small pages show what big ones would.
+class WebWindowPageBudget : public WebWindowInTheProgram {
+ protected:
+  // Writes the index page, starts the program on it, and waits for the
+  // pictures it waits for (they are fetched on the turns after its paint).
+  void StartOnPage(const std::string& page) {
+    qx::testing::Spit(models_ / "index.htm", page);
+    ASSERT_NO_FATAL_FAILURE(StartSample());
+    viewer = web->FrameViewer1->GetViewer(0);
+    ASSERT_NE(viewer, nullptr);
+    QDeadlineTimer hang(30000);
+    while (viewer->PicturesWaiting() && !hang.hasExpired()) qx::ProcessMessagesNow();
+    ASSERT_FALSE(viewer->PicturesWaiting());
+    qx::ProcessMessagesNow();
+  }
+  // Pictures of 64 x 64 pixels, each of its own colour.
+  std::vector<QRgb> WritePictures(int count) const {
+    std::vector<QRgb> colours;
+    for (int i = 0; i < count; ++i) {
+      const QRgb c = qRgb(20 + 19 * i, 240 - 17 * i, (i * 53) % 256);
+      QImage picture(64, 64, QImage::Format_RGB32);
+      picture.fill(c);
+      EXPECT_TRUE(picture.save(QString::fromStdString((models_ / ("p" + std::to_string(i) + ".png")).string()), "PNG"));
+      colours.push_back(c);
+    }
+    return colours;
+  }
+  int Pixels(QRgb colour) const {
+    const QImage shot = viewer->PaintPanelWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
+    return n;
+  }
+  std::size_t Told(const std::string& text) const {
+    const auto m = Messages();
+    return static_cast<std::size_t>(std::count(m.begin(), m.end(), text));
+  }
+
+  html::TPageViewerWidget* viewer = nullptr;
+};
+
+// Twelve big pictures drawn small, under a budget that holds only two of
+// them whole: each is kept at the size it is drawn at, so every one shows and
+// nothing is cut.
+TEST_F(WebWindowPageBudget, ManyPicturesDrawnSmallAllShowWithinTheBudget) {
+  html::TPageBudget budget;
+  budget.PicturePixels = 2 * 64 * 64;
+  html::ScopedPageBudget scoped(budget);
+  const std::vector<QRgb> colours = WritePictures(12);
+  std::string page = "<html><body bgcolor=white><p>Pictures of the model</p><p>";
+  for (int i = 0; i < 12; ++i) page += "<img src=p" + std::to_string(i) + ".png width=8 height=8> ";
+  ASSERT_NO_FATAL_FAILURE(StartOnPage(page + "</p></body></html>"));
+  for (std::size_t i = 0; i < colours.size(); ++i) EXPECT_EQ(Pixels(colours[i]), 64) << "picture " << i;
+  EXPECT_EQ(Told(html::PageCutMessage(html::pcPictures)), 0u);
+}
+
+// The same pictures drawn whole: the first two fit, the others show as the
+// broken-picture mark with their alternative text, and the page says once
+// that some pictures are not shown.
+TEST_F(WebWindowPageBudget, PicturesPastTheBudgetShowTheirAltTextAndThePageSaysSoOnce) {
+  html::TPageBudget budget;
+  budget.PicturePixels = 2 * 64 * 64;
+  html::ScopedPageBudget scoped(budget);
+  const std::vector<QRgb> colours = WritePictures(6);
+  std::string page = "<html><body bgcolor=white><p>Pictures of the model</p>";
+  for (int i = 0; i < 6; ++i)
+    page += "<p><img src=p" + std::to_string(i) + ".png alt=\"picture " + std::to_string(i) + "\">";
+  ASSERT_NO_FATAL_FAILURE(StartOnPage(page + "</body></html>"));
+  // The page is tall: what is below the window is brought up by the bar.
+  std::vector<int> shown(colours.size(), 0);
+  for (int pos = 0;; pos += viewer->PaintPanelWidget()->height() / 2) {
+    viewer->VScrollBar()->setValue(pos);
+    qx::ProcessMessagesNow();
+    for (std::size_t i = 0; i < colours.size(); ++i) shown[i] = std::max(shown[i], Pixels(colours[i]));
+    if (pos >= viewer->VScrollBar()->maximum()) break;
+  }
+  EXPECT_EQ(shown[0], 64 * 64);
+  EXPECT_EQ(shown[1], 64 * 64);
+  for (std::size_t i = 2; i < colours.size(); ++i) EXPECT_EQ(shown[i], 0) << "picture " << i;
+  EXPECT_EQ(Told(html::PageCutMessage(html::pcPictures)), 1u);
+}
+
+// A page of many elements shows its beginning and says once that it was cut;
+// a table wider than a page may hold says so too (it took the whole page
+// with it, which was blank and silent before).
+TEST_F(WebWindowPageBudget, APageOfManyElementsShowsItsBeginningAndSaysItWasCut) {
+  html::TPageBudget budget;
+  budget.Sections = 500;
+  html::ScopedPageBudget scoped(budget);
+  std::string page = "<html><body bgcolor=white><p>Beginning of the page<p>";
+  for (int i = 0; i < 2000; ++i) page += "line<br>";
+  ASSERT_NO_FATAL_FAILURE(StartOnPage(page + "<p>End of the page</body></html>"));
+  EXPECT_GE(viewer->Document->FindText(0, "Beginning of the page", true), 0);
+  EXPECT_LT(viewer->Document->FindText(0, "End of the page", true), 0);
+  EXPECT_EQ(Told(html::PageCutMessage(html::pcSections)), 1u);
+  const QImage shot = viewer->PaintPanelWidget()->grab().toImage();
+  int dark = 0;
+  for (int y = 0; y < std::min(40, shot.height()); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (qGray(shot.pixel(x, y)) < 100) ++dark;
+  EXPECT_GT(dark, 50) << "the beginning is drawn";
+}
+
+TEST_F(WebWindowPageBudget, ATableOfTooManyColumnsSaysWhatFailed) {
+  html::TPageBudget budget;
+  budget.Sections = 2000;
+  html::ScopedPageBudget scoped(budget);
+  std::string page = "<html><body bgcolor=white><table>";
+  for (int row = 0; row < 40; ++row) {
+    page += "<tr>";
+    for (int col = 0; col < 250; ++col) page += "<td>x";
+  }
+  ASSERT_NO_FATAL_FAILURE(StartOnPage(page + "</table></body></html>"));
+  EXPECT_EQ(Told("Table has too many Columns"), 1u);
+  EXPECT_EQ(Told(html::PageCutMessage(html::pcSections)), 1u);
+}
+
+// The application packed in an archive whose index page claims more than a
+// document may be: the window says so, where it showed a blank page.
+TEST_F(WebWindowPageBudget, AnArchivePageLargerThanADocumentMaySaysSo) {
+  namespace fs = std::filesystem;
+  const fs::path packed = root_ / "packed";
+  qx::testing::ArchiveOptions options;
+  options.Key = eng::AppKey;
+  qx::testing::ArchiveMember model{"macro.QX1", qx::testing::Slurp(models_ / "macro.QX1"), 4, 2, {}, {}, {}, {}};
+  qx::testing::ArchiveMember index{"index.htm", "<html><body>small</body></html>", 2, 0, {}, {}, {}, {}};
+  index.ExpandedSize = 65 << 20;
+  qx::testing::Spit(packed / "macro.QX0", qx::testing::WriteArchive({model, index}, options));
+  ASSERT_NO_FATAL_FAILURE(StartSample({(packed / "macro.QX0").string(), "+macro"}));
+  html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_GE(v->Document->FindText(0, "larger than 64 MiB", true), 0);
+  EXPECT_GE(v->Document->FindText(0, "index.htm", false), 0);
 }
 
 // Addresses typed through "WWW" whose server answers but gives no page: the

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "html/block.h"
+#include "html/page_budget.h"
 #include "html/table.h"
 #include "html/section_list.h"
 #include "html/text_section.h"
@@ -397,6 +398,57 @@ TEST(HtmlParserTest, PlainTextBecomesOneLinePerSection) {
             "  pre \"a <b> &amp;\"\n"
             "  pre \"\"\n"
             "  pre \"last\"\n");
+}
+
+// A page past its budget ends where the budget runs out: what came before
+// it stays, nothing after it is made, and the page knows what it was cut
+// for. Each kind of element on its own road through the parser, under a
+// budget lowered for the test.
+TEST(HtmlParserTest, APagePastItsBudgetIsCutWhereTheBudgetRunsOut) {
+  TPageBudget budget;
+  budget.Elements = 300;
+  budget.Sections = 100;
+  budget.Objects = 20;
+  ScopedPageBudget scoped(budget);
+  struct Case {
+    const char* name;
+    std::string before, element, after;
+    unsigned cut;
+  };
+  const std::vector<Case> cases = {
+      {"line breaks", "<p>", "x<br>", "</p>", pcSections},
+      {"paragraphs", "", "<p>x", "", pcSections},
+      {"list items", "<ul>", "<li>x", "</ul>", pcSections},
+      {"table rows", "<table>", "<tr><td>x", "</table>", pcSections},
+      {"table cells", "<table><tr>", "<td>x", "</table>", pcSections},
+      {"preformatted lines", "<pre>", "x\r\n", "</pre>", pcSections},
+      {"phrases", "<p>", "<b>x</b>", "</p>", pcElements},
+      {"pictures", "<p>", "<img alt=x>", "</p>", pcObjects},
+      {"form controls", "<form>", "<input name=x>", "</form>", pcObjects},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string html = "<body><p>first " + c.before;
+    for (int i = 0; i < 400; ++i) html += c.element;
+    html += c.after + "<p>LAST</body>";
+    ParsedPage page(html);
+    EXPECT_EQ(page.list.CutReasons, c.cut);
+    const std::string dump = page.Dump();
+    EXPECT_NE(dump.find("first"), std::string::npos);
+    EXPECT_EQ(dump.find("LAST"), std::string::npos);
+    EXPECT_LE(page.list.SectionsAdded, budget.Sections + 5);
+  }
+  // A plain-text file of many lines is cut the same way.
+  ParsedPage text;
+  std::string lines = "first\r\n";
+  for (int i = 0; i < 400; ++i) lines += "x\r\n";
+  ASSERT_TRUE(text.parser.ParsePlainText(lines + "LAST", text.list, text.viewer));
+  EXPECT_EQ(text.list.CutReasons, pcSections);
+  EXPECT_EQ(text.Dump().find("LAST"), std::string::npos);
+  // Within the budget nothing is cut.
+  ParsedPage whole("<body><p>first<ul><li>a<li>b</ul><table><tr><td>1<td>2</table><p>LAST</body>");
+  EXPECT_EQ(whole.list.CutReasons, 0u);
+  EXPECT_NE(whole.Dump().find("LAST"), std::string::npos);
 }
 
 // Closing the outermost element gives the elements still open the root's

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "html/page_budget.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/doubles/recording_html_canvas.h"
 #include "tests/html/gif_fixture.h"
@@ -138,6 +139,84 @@ TEST(HtmlImageFetch, BitmapRequestsAndCachedLowerLeftMasks) {
   ASSERT_TRUE(wished.mask);
   EXPECT_TRUE(wished.mask->MaskTransparent(0, 0));
   EXPECT_EQ(images.ImageCache->Item(images.ImageCache->IndexOf("PLAIN")).TransparencyMode, tmLowerLeft);
+}
+
+// A picture drawn at a quarter of its pixels or less is kept reduced to the
+// size it is drawn at, under a key of its own: the cache holds the small
+// copy, a second image of that size takes it without asking the host, and
+// what was transparent stays so.
+TEST(HtmlImageFetch, PicturesDrawnMuchSmallerAreKeptAtTheirDrawnSize) {
+  TDocumentImages images;
+  int asked = 0;
+  images.BitmapRequest = [&](void*, const std::string&, std::shared_ptr<TBitmap>& bitmap, std::int64_t& color) {
+    ++asked;
+    bitmap = std::make_shared<TBitmap>(64, 32, 24);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 64; ++x) bitmap->SetPixel(x, y, x < 32 ? RGBRef(200, 0, 0) : RGBRef(0, 0, 200));
+    color = RGBRef(0, 0, 200);  // the right half is transparent
+  };
+  auto fetch = [&](TDrawSize size) {
+    TImageFetch f;
+    f.DrawSize = std::move(size);
+    auto picture = std::dynamic_pointer_cast<TBitmap>(images.FetchImage("big", f));
+    return std::make_pair(picture, f);
+  };
+  const TDrawSize eighth = [](int w, int h, int& rw, int& rh) {
+    rw = w / 8;
+    rh = h / 8;
+    return true;
+  };
+  auto [small, first] = fetch(eighth);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->Width(), 8);
+  EXPECT_EQ(small->Height(), 4);
+  EXPECT_EQ(small->Pixel(1, 1), RGBRef(200, 0, 0));
+  ASSERT_TRUE(first.Mask);
+  EXPECT_EQ(first.Transparency, tmOwnMask);
+  EXPECT_FALSE(first.Mask->MaskTransparent(1, 1));
+  EXPECT_TRUE(first.Mask->MaskTransparent(6, 1));
+  EXPECT_EQ(images.ImageCache->HeldPixels(), 32);
+  EXPECT_EQ(images.ImageCache->IndexOf("BIG"), -1) << "the whole picture is not kept";
+  // The same size again: from the cache, the host not asked.
+  auto [again, second] = fetch(eighth);
+  EXPECT_EQ(again, small);
+  EXPECT_TRUE(second.FromCache);
+  EXPECT_EQ(asked, 1);
+  // Drawn at half its width it is not reduced: it is fetched whole.
+  auto [whole, third] = fetch([](int w, int h, int& rw, int& rh) {
+    rw = w / 2;
+    rh = h;
+    return true;
+  });
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->Width(), 64);
+  EXPECT_EQ(asked, 2);
+}
+
+// The pixels the pictures of a viewer hold are bounded: a picture that would
+// go past the budget makes room by freeing pictures no page uses, and is
+// refused (the page cut) when the pictures in use leave none.
+TEST(HtmlImageFetch, PicturesBeyondTheBudgetAreRefusedUnlessIdleOnesMakeRoom) {
+  TPageBudget budget;
+  budget.PicturePixels = 6000;
+  ScopedPageBudget scoped(budget);
+  TDocumentImages images;
+  images.BitmapRequest = [](void*, const std::string&, std::shared_ptr<TBitmap>& bitmap, std::int64_t&) {
+    bitmap = std::make_shared<TBitmap>(64, 64, 24);
+  };
+  TImageFetch a, b;
+  ASSERT_TRUE(images.FetchImage("a", a));
+  EXPECT_EQ(images.ImageCache->HeldPixels(), 4096);
+  EXPECT_FALSE(images.FetchImage("b", b)) << "a is in use";
+  EXPECT_TRUE(b.OverBudget);
+  EXPECT_TRUE(images.PicturesCut);
+  EXPECT_EQ(images.ImageCache->HeldPixels(), 4096);
+  // Once no page uses a, b takes its room.
+  images.ImageCache->ReleaseUse(a.CacheKey);
+  TImageFetch again;
+  EXPECT_TRUE(images.FetchImage("b", again));
+  EXPECT_EQ(images.ImageCache->IndexOf("A"), -1);
+  EXPECT_EQ(images.ImageCache->HeldPixels(), 4096);
 }
 
 TEST(HtmlImageFetch, FilesByTheirExtension) {

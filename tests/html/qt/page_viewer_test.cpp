@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -61,6 +62,15 @@ struct ViewerTest : ::testing::Test {
   QImage Grab() {
     QApplication::processEvents();
     return viewer->PaintPanelWidget()->grab().toImage();
+  }
+  // The page once the pictures it waited for have come: they are fetched on
+  // the turns after a paint.
+  QImage GrabWithPictures() {
+    Grab();
+    QDeadlineTimer hang(10000);
+    while (viewer->PicturesWaiting() && !hang.hasExpired()) QApplication::processEvents();
+    EXPECT_FALSE(viewer->PicturesWaiting());
+    return Grab();
   }
   // Pixels of the panel that are not the colour c.
   static int CountNot(const QImage& image, QRgb c, QRect area = {}) {
@@ -762,7 +772,7 @@ TEST_F(NavigationTest, APictureFileWithALongAndQuotedNameIsShown) {
   ASSERT_TRUE(picture.save(QString::fromStdString(name), "BMP"));
   viewer->LoadPictureFile(name);
   EXPECT_EQ(viewer->CurrentFile(), name);
-  const QImage shot = Grab();
+  const QImage shot = GrabWithPictures();
   EXPECT_EQ(CountColor(shot, qRgb(0, 200, 0)), 80);
 }
 
@@ -853,25 +863,29 @@ TEST_F(ViewerTest, TheHostsPictureRequestServesThePagesPictures) {
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 5; ++x) bitmap->SetPixel(x, y, 0x0000FF);  // red
   };
-  const std::string page = "<body bgcolor=white><img src=host.pic></body>";
+  const std::string page = "<body bgcolor=white><p>Text first</p><img src=host.pic></body>";
   viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
-  EXPECT_EQ(asked, (std::vector<std::string>{"host.pic"}));
-  int red = 0;
-  const QImage shot = Grab();
-  for (int y = 0; y < shot.height(); ++y)
-    for (int x = 0; x < shot.width(); ++x)
-      if ((shot.pixel(x, y) & 0xFFFFFF) == 0xFF0000u) ++red;
-  EXPECT_EQ(red, 20);
-
-  // Pictures off and on again: the page is laid out anew each time.
-  auto redPixels = [&] {
-    const QImage image = Grab();
+  auto red = [](const QImage& image) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x)
         if ((image.pixel(x, y) & 0xFFFFFF) == 0xFF0000u) ++n;
     return n;
   };
+  // The page's text is laid out and painted before the picture is asked
+  // for: the picture comes on a turn after the paint.
+  EXPECT_TRUE(asked.empty());
+  const QImage first = viewer->PaintPanelWidget()->grab().toImage();
+  EXPECT_TRUE(asked.empty());
+  EXPECT_GT(CountNot(first, qRgb(255, 255, 255), QRect(0, 0, 150, 30)), 20) << "the text is drawn";
+  EXPECT_EQ(red(first), 0);
+  EXPECT_TRUE(viewer->PicturesWaiting());
+  EXPECT_EQ(red(GrabWithPictures()), 20);
+  EXPECT_EQ(asked, (std::vector<std::string>{"host.pic"}));
+
+  // Pictures off and on again: the page is laid out anew each time, and the
+  // cached picture shows at once.
+  auto redPixels = [&] { return red(Grab()); };
   std::vector<bool> processing;
   viewer->OnProcessing = [&](TPageViewer*, bool on) { processing.push_back(on); };
   viewer->SetViewImages(false);

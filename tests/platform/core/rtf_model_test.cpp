@@ -168,6 +168,42 @@ TEST(RtfReader, HostileInputIsRefusedOrBounded) {
   EXPECT_EQ(doc.Blocks.at(0).Para.Runs.size(), 1u);
 }
 
+// A document longer than a window may hold is read up to its limit of
+// paragraphs (cells' included) or of runs, and marked cut; one within both
+// limits is whole.
+TEST(RtfReader, ALongDocumentIsCutAtItsParagraphsOrRuns) {
+  ScopedRichTextLimits limits({50, 200});
+  Document doc;
+  std::string paragraphs = "{\\rtf1 first\\par ";
+  for (int i = 0; i < 500; ++i) paragraphs += "x\\par ";
+  ASSERT_TRUE(ParseRtf(paragraphs + "LAST}", doc));
+  EXPECT_TRUE(doc.Cut);
+  EXPECT_EQ(doc.Blocks.size(), 50u);
+  EXPECT_EQ(TextOf(doc.Blocks.front().Para), u"first");
+
+  std::string cells = "{\\rtf1 ";
+  for (int i = 0; i < 100; ++i) cells += "\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row ";
+  ASSERT_TRUE(ParseRtf(cells + "}", doc));
+  EXPECT_TRUE(doc.Cut);
+  std::size_t kept = 0;
+  for (const Block& b : doc.Blocks)
+    for (const Row& r : b.Rows)
+      for (const Cell& c : r.Cells) kept += c.Paragraphs.size();
+  EXPECT_LE(kept, 50u);
+
+  std::string runs = "{\\rtf1 ";
+  for (int i = 0; i < 1000; ++i) runs += i % 2 ? "\\b0 x" : "\\b x";
+  ASSERT_TRUE(ParseRtf(runs + "}", doc));
+  EXPECT_TRUE(doc.Cut);
+  ASSERT_EQ(doc.Blocks.size(), 1u);
+  EXPECT_EQ(doc.Blocks[0].Para.Runs.size(), 200u);
+
+  ASSERT_TRUE(ParseRtf("{\\rtf1 a\\par {\\b b}\\par c}", doc));
+  EXPECT_FALSE(doc.Cut);
+  EXPECT_EQ(doc.Blocks.size(), 3u);
+  EXPECT_NE(RichTextCutMessage().find("50 paragraphs"), std::string::npos);
+}
+
 TEST(RtfWriter, WritesWhatTheReaderReadsBack) {
   Document doc;
   Block title;

@@ -1,0 +1,46 @@
+#include "html/page_budget.h"
+
+#include "platform/core/text.h"
+
+namespace qx::html {
+
+namespace {
+
+TPageBudget& BudgetSetting() {
+  static TPageBudget budget;
+  return budget;
+}
+
+// 1000000 as "1,000,000".
+std::string Grouped(std::int64_t n) {
+  std::string digits = IntToStr(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
+}
+
+}  // namespace
+
+TPageBudget& PageBudget() { return BudgetSetting(); }
+
+ScopedPageBudget::ScopedPageBudget(const TPageBudget& budget) : previous_(BudgetSetting()) { BudgetSetting() = budget; }
+ScopedPageBudget::~ScopedPageBudget() { BudgetSetting() = previous_; }
+
+std::string PageCutMessage(TPageCut cut) {
+  const TPageBudget& b = PageBudget();
+  const std::string shown = " Only the part before the cut is shown.";
+  switch (cut) {
+    case pcElements: return "This page was cut: it has more than " + Grouped(b.Elements) + " elements." + shown;
+    case pcSections:
+      return "This page was cut: it has more than " + Grouped(b.Sections) +
+             " paragraphs, lines, blocks and table cells." + shown;
+    case pcObjects:
+      return "This page was cut: it has more than " + Grouped(b.Objects) + " pictures, panels and form controls." +
+             shown;
+    case pcPictures:
+      return "Some pictures of this page are not shown: together they need more memory than a page may use (" +
+             Grouped(b.PicturePixels >> 20) + " megapixels).";
+  }
+  return {};
+}
+
+}  // namespace qx::html
