@@ -142,11 +142,17 @@ TEST_F(OneTableTest, ActivationSetsTheHelpTopicsAndHidesTheRepeatButton) {
   TGraphObject* v = Table(2, 2);
   v->HelpTopic = "taxes.htm";
   TTgf3Form* f = v->Form3;
+  // Another view's window takes the input; then the user comes back to the
+  // table's window.
+  TGraphObject* other = Table(1, 1);
+  other->Form3->activateWindow();
+  qx::ProcessMessagesNow();
   int toolBoxShows = 0;
   views.ToolBox = [&] { ++toolBoxShows; };
   f->RepeatBtn->show();
   HelpPage = "index.htm";
-  f->DoActivate();
+  f->activateWindow();
+  qx::ProcessMessagesNow();
   EXPECT_EQ(HelpPage, "timeview.htm|Time Views");
   EXPECT_EQ(ViewHelpTopic, "taxes.htm");
   EXPECT_EQ(toolBoxShows, 1);
