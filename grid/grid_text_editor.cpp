@@ -54,21 +54,6 @@ QString LinesOf(QString s) {
   return s;
 }
 
-bool LeavingKey(int key) {
-  switch (key) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return true;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 // ---- the box of lines -------------------------------------------------------------------
@@ -306,7 +291,7 @@ void TExtInplaceEdit::Walk(bool forward) {
 void TExtInplaceEdit::Inherited(QKeyEvent* e) {
   if (!memoMode_) return TInplaceEdit::keyPressEvent(e);
   // The keys the base editor hands to the grid; others edit the lines.
-  if (LeavingKey(e->key())) return grid_->EditorKey(e);
+  if (TInplaceEdit::LeavesTheCell(e->key())) return grid_->EditorKey(e);
   memo_->BaseKeyPress(e);
 }
 

@@ -20,8 +20,8 @@ TInplaceEdit::TInplaceEdit(TStringGrid* grid) : QLineEdit(grid->viewport()), gri
   hide();
 }
 
-void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
+bool TInplaceEdit::LeavesTheCell(int key) {
+  switch (key) {
     case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -30,12 +30,17 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      grid_->EditorKey(e);
-      return;
-    default:
-      QLineEdit::keyPressEvent(e);
+    case Qt::Key_Backtab: return true;
+    default: return false;
   }
+}
+
+void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
+  if (LeavesTheCell(e->key())) {
+    grid_->EditorKey(e);
+    return;
+  }
+  QLineEdit::keyPressEvent(e);
 }
 
 // ---- the grid ---------------------------------------------------------------------

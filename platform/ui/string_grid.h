@@ -51,6 +51,8 @@ class TInplaceEdit : public QLineEdit {
   virtual QString EditorText() const { return text(); }
   virtual void SetEditorText(const QString& text) { setText(text); }
   virtual void SelectEditorText() { selectAll(); }
+  // The keys an editor hands to the grid: they end or leave the edit.
+  static bool LeavesTheCell(int key);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
