@@ -98,7 +98,7 @@ function(qx_check_target name)
   set_property(GLOBAL APPEND PROPERTY QX_CHECKED_TARGETS ${name})
 endfunction()
 
-# qx_test(<name> SOURCES ... DEPS ...): one GoogleTest executable, each test known to CTest.
+# qx_test(<name> SOURCES ... DEPS ...): one GoogleTest executable, each of its suites a CTest test.
 function(qx_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   # Each test program works in configuration and socket places of its own.
@@ -111,12 +111,23 @@ function(qx_test name)
   qx_check_target(${name} FILES ${ARG_SOURCES} DEPS ${ARG_DEPS})
   _qx_closure(${name} closure qt)
   _qx_speed_up(${name} ${qt} TEST)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 300
-    PROPERTIES
-      TIMEOUT 1200
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  # One CTest test per suite (cmake/gtest_suites.cmake), found when CTest starts.
+  set(env "QT_QPA_PLATFORM=offscreen"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  string(REGEX REPLACE "^tests_" "" prefix "${name}")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(QX_EXE \"$<TARGET_FILE:${name}>\")
+set(QX_PREFIX \"${prefix}\")
+set(QX_LIST \"${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake\")
+set(QX_TIMEOUT 1200)
+set(QX_DISCOVERY_TIMEOUT 300)
+set(QX_ENV \"${env}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # The checked targets a target depends on, directly or through others, and
