@@ -32,6 +32,10 @@ class TApplication : public QApplication {
   int Run();
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // Takes back Terminate's mark, for a process that runs the program more
+  // than once on one application object (the window tests): while the mark
+  // stands, the sockets' waits on this loop give up at once.
+  void ClearTerminated() { terminated_ = false; }
 
   // Objects the application owns; they are deleted before the application
   // (global dialogs created on first use).

@@ -2,8 +2,9 @@
 // installed in <tmp>/Prog, its settings and log in <tmp>/cfg, and the sample
 // application copied to <tmp>/models/macro; the engine and the start-up state
 // reset, timers ticked by hand and the message boxes scripted. Afterwards the
-// program is shut down, its windows go, and the settings folder that was in
-// force before the test is in force again.
+// program is shut down, its windows go, and the settings folder and the
+// application object's run state that were in force before the test are in
+// force again.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "engine/engine_state.h"
 #include "engine/forms/view_bar.h"
 #include "engine/periods.h"
+#include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
 #include "shell/main_window/busy_marker.h"
@@ -54,10 +56,14 @@ class ProgramFolderTest : public ::testing::Test {
     ProgramEngineHost().HaltOnFatalError = false;
     qx::TTimer::SetManualTicking(true);
     qx::SetInteraction(&ui_);
+    if (qx::TApplication* app = qx::TApplication::Instance()) wasTerminated_ = app->Terminated();
   }
 
   void TearDown() override {
     CloseProgramWindows();
+    // The program's shutdown terminated the application object that the
+    // next test runs the program on again.
+    if (qx::TApplication* app = qx::TApplication::Instance(); app && !wasTerminated_) app->ClearTerminated();
     SetShellWindowsHost(nullptr);
     qx::SetInteraction(nullptr);
     qx::TTimer::SetManualTicking(false);
@@ -93,6 +99,7 @@ class ProgramFolderTest : public ::testing::Test {
  private:
   std::string prefix_;
   std::optional<qx::testing::ScopedEnv> configDir_;
+  bool wasTerminated_ = false;
 };
 
 }  // namespace qx::shell::testing
