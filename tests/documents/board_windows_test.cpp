@@ -38,6 +38,7 @@ using qx::testing::ClickOn;
 using qx::test::AnswerOnce;
 using qx::documents::testing::Loop;
 using qx::documents::testing::RequestLine;
+using qx::documents::testing::ScopedWindowLoop;
 
 std::string Body(const std::string& request) { return request.substr(request.find("\r\n\r\n") + 4); }
 
@@ -79,7 +80,6 @@ int Pixels(QWidget* w, const QColor& colour) {
 class BoardWindows : public ::testing::Test {
  protected:
   BoardWindows() : interaction(&scripted) {
-    Loop();
     ResetBoardSettings();
     shell::Features = {};
     UserName = "Ann Lee";
@@ -120,6 +120,7 @@ class BoardWindows : public ::testing::Test {
 
   bool PumpUntil(const std::function<bool()>& cond) { return qx::test::PumpUntil(Loop(), cond); }
 
+  ScopedWindowLoop windowLoop;
   qx::test::ScopedFakeResolver resolver;
   ScriptedInteraction scripted;
   ScopedInteraction interaction;

@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 namespace eng = qx::engine;
 using qx::documents::testing::Loop;
 using qx::documents::testing::RequestLine;
+using qx::documents::testing::ScopedWindowLoop;
 using qx::test::AnswerOnce;
 using qx::test::LoopbackPeer;
 using qx::test::PeerConnection;
@@ -51,7 +52,6 @@ std::string Ok(const std::string& body) {
 class UpdaterWindows : public ::testing::Test {
  protected:
   UpdaterWindows() : interaction(&scripted) {
-    Loop();
     ResetBoardSettings();
     eng::ProgramDirectory = (dir.path() / "Prog").string() + "/";
     eng::WriteDirectory = (dir.path() / "cfg").string() + "/";
@@ -81,6 +81,7 @@ class UpdaterWindows : public ::testing::Test {
     return f->ListView1->topLevelItem(row)->text(column).toStdString();
   }
 
+  ScopedWindowLoop windowLoop;
   qx::test::ScopedFakeResolver resolver;
   ScriptedInteraction scripted;
   ScopedInteraction interaction;

@@ -1,5 +1,6 @@
 // The window tests' message loop for sockets (the Qt loop, installed as the
-// program installs it) and the request line of what a loopback server read.
+// program installs it, for one test or from then on) and the request line of
+// what a loopback server read.
 #pragma once
 
 #include <string>
@@ -15,6 +16,16 @@ inline TDispatcher& Loop() {
   SetDefaultDispatcher(&d);
   return d;
 }
+
+// Loop() installed for a test's lifetime; afterwards the process's own loop
+// is the sockets' default again, as the tests that come next expect.
+class ScopedWindowLoop {
+ public:
+  ScopedWindowLoop() { Loop(); }
+  ~ScopedWindowLoop() { SetDefaultDispatcher(nullptr); }
+  ScopedWindowLoop(const ScopedWindowLoop&) = delete;
+  ScopedWindowLoop& operator=(const ScopedWindowLoop&) = delete;
+};
 
 inline std::string RequestLine(const std::string& request) { return request.substr(0, request.find("\r\n")); }
 
