@@ -286,6 +286,16 @@ void TUpdate2Form::DoShow() {
   CheckForUpdate();
 }
 
+void TUpdate2Form::DoHide() {
+  TForm::DoHide();
+  // Closed by its close box or Escape as by Cancel: a copy still on its way
+  // is dropped and none is left beside the file; a later showing (for this
+  // file or another) starts a check of its own instead of finding this one
+  // busy, whose OK would replace the file this one named.
+  HTTP1.Cancel();
+  if (!Replaced && !CachePath.empty()) std::remove(CachePath.c_str());
+}
+
 void TUpdate2Form::CheckForUpdate() {
   Replaced = false;
   BitBtn4->SetEnabled(false);

@@ -86,6 +86,8 @@ class TUpdate2Form : public TForm {
   void ReplaceFile();
 
   void DoShow() override;
+  // However the window goes, its check goes with it.
+  void DoHide() override;
 };
 
 TUpdate1Form* Update1Form();

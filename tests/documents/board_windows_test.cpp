@@ -35,10 +35,10 @@ using qx::test::LoopbackPeer;
 using qx::test::PeerConnection;
 using qx::testing::ClickOn;
 
-using qx::test::AnswerOnce;
 using qx::documents::testing::Loop;
 using qx::documents::testing::RequestLine;
 using qx::documents::testing::ScopedWindowLoop;
+using qx::test::AnswerOnce;
 
 std::string Body(const std::string& request) { return request.substr(request.find("\r\n\r\n") + 4); }
 

@@ -7,6 +7,7 @@
 #include <utime.h>
 
 #include <QApplication>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -184,6 +185,12 @@ class UpdateFileTest : public UpdaterWindows {
   // Shows the window for report.rtf; the server's reply arrives. Known: the
   // program is set up with that server (as the maker's home page).
   TUpdate2Form* Check(const LoopbackPeer& peer, bool known = true) {
+    TUpdate2Form* f = StartCheck(peer, known);
+    EXPECT_TRUE(PumpUntil([&] { return !f->HTTP1.Busy(); }));
+    return f;
+  }
+  // The window shown, its request on its way.
+  TUpdate2Form* StartCheck(const LoopbackPeer& peer, bool known = true) {
     eng::ModelDirectory = dir.path().string() + "/";
     eng::FileHeader[3] = "http://127.0.0.1:" + peer.PortText() + "/Macro/";
     eng::HomePageAddress = known ? "http://127.0.0.1:" + peer.PortText() + "/" : savedHome_;
@@ -191,7 +198,6 @@ class UpdateFileTest : public UpdaterWindows {
     f->FileName = "Report.RTF";
     f->Hide();
     f->Show();
-    EXPECT_TRUE(PumpUntil([&] { return !f->HTTP1.Busy(); }));
     return f;
   }
   fs::path File() const { return dir.path() / "Report.RTF"; }
@@ -243,6 +249,31 @@ TEST_F(UpdateFileTest, AMissingLocalFileAsksWithoutADateAndCancelKeepsAllAsItWas
   EXPECT_EQ(FolderFiles(dir.path()), std::vector<std::string>{"Prog"});
   ASSERT_TRUE(peer.WaitDone());
   EXPECT_EQ(peer.Received()[0].find("If-Modified-Since"), std::string::npos);
+}
+
+// The window closed by its close box while the server has not answered yet:
+// the check ends with it, the late copy leaves nothing beside the file, and
+// the next showing checks anew instead of finding the old check busy.
+TEST_F(UpdateFileTest, ClosingTheWindowDuringTheCheckDropsTheCheck) {
+  qx::testing::Spit(File(), "old report");
+  std::atomic<bool> release{false};
+  LoopbackPeer peer({qx::test::AnswerWhenReleased(Ok("late copy"), release), AnswerOnce(Ok("new report"))});
+  TUpdate2Form* f = StartCheck(peer);
+  const bool asked = PumpUntil([&] { return peer.Accepted() == 1; });
+  f->Close();
+  release = true;
+  ASSERT_TRUE(asked);
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_FALSE(f->HTTP1.Busy());
+  ASSERT_TRUE(PumpUntil([&] { return peer.Finished() == 1; }));
+  qx::test::PumpFor(Loop(), 200);
+  EXPECT_EQ(FolderFiles(dir.path()), (std::vector<std::string>{"Prog", "Report.RTF"}));
+  EXPECT_EQ(qx::testing::Slurp(File()), "old report");
+
+  f = Check(peer);
+  EXPECT_EQ(f->StatusBar1->Panel(2), "Newer Version Downloaded");
+  ClickOn(f->BitBtn4);
+  EXPECT_EQ(qx::testing::Slurp(File()), "new report");
 }
 
 // The model file names the server of the single-file check: one the program
