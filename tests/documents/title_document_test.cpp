@@ -35,8 +35,15 @@ const char* const kGuide =
 class TitleDocumentTest : public ::testing::Test {
  protected:
   // The steps file and its pictures lie in the application's folder.
-  void SetUp() override { engine::ModelDirectory = dir.path().string() + "/"; }
-  void TearDown() override { engine::ModelDirectory.clear(); }
+  void SetUp() override {
+    engine::ModelDirectory = dir.path().string() + "/";
+    hadChalkboard_ = DrawForm() != nullptr;
+  }
+  // The application's chalkboard that "pic" made goes with the test.
+  void TearDown() override {
+    engine::ModelDirectory.clear();
+    if (!hadChalkboard_) delete DrawForm();
+  }
   void Open(const std::string& content) {
     file = (dir.path() / "guide.qxc").string();
     qx::testing::Spit(file, content);
@@ -82,6 +89,7 @@ class TitleDocumentTest : public ::testing::Test {
   ScopedInteraction scoped{&script};
   std::unique_ptr<TDoc3TreeForm> tree;
   std::unique_ptr<TDoc3Form> pages;
+  bool hadChalkboard_ = false;
 };
 
 TEST_F(TitleDocumentTest, OneGroupGivesOnePage) {
