@@ -241,7 +241,9 @@ void KeepToolBoxBeside(const TForm& window) {
 }
 
 void ShowCurrentModelHint() {
-  shell::TToolBoxForm* box = shell::ToolBoxForm();
+  // The hint goes to the tool box the program made; a page shown before it
+  // makes none (the program's start makes it with its link services).
+  shell::TToolBoxForm* box = shell::ToolBoxFormExists() ? shell::ToolBoxForm() : nullptr;
   if (box != nullptr && box->Hints1 != nullptr && engine::CurrentModel)
     box->Hints1->SetCaption(engine::CurrentModel.Base()->ShortName);
 }

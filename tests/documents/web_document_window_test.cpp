@@ -1057,6 +1057,19 @@ TEST_F(WebWindowBrowsing, TheHelpPictureOpensTheHelpWindow) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The pointer over a page names the current model in the tool box the
+// program made; where there is none yet, it makes none (the program's start
+// makes it, with the services its command links reach).
+TEST_F(WebWindowBrowsing, ThePointerOverAPageMakesNoToolBox) {
+  if (shell::ToolBoxFormExists()) delete shell::ToolBoxForm();
+  QWidget* top = Panel()->window();
+  const QPoint middle = Panel()->mapTo(top, Panel()->rect().center());
+  QTest::mouseMove(top->windowHandle(), middle);
+  QTest::mouseMove(top->windowHandle(), middle + QPoint(10, 5));
+  qx::ProcessMessagesNow();
+  EXPECT_FALSE(shell::ToolBoxFormExists());
+}
+
 TEST_F(WebWindowBrowsing, GifPicturesAreFetchedOnlyWithTheirFeatureOn) {
   std::ofstream(dir + "pic.gif") << "GIF89a";
   std::ofstream(dir + "pic.png") << "png";
