@@ -351,7 +351,23 @@ Rect Desktop::RootRectOf(Window w) const {
   return {x, y, a.width, a.height};
 }
 
-void Desktop::CollectNamed(Window w, std::vector<Window>& out) const {
+// The window a window manager names on the root to say that it runs: a
+// named, mapped 1x1 window of its own, never one of the program's.
+Window Desktop::ManagerCheckWindow() const {
+  const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window out = 0;
+  if (XGetWindowProperty(dpy_, root_, check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+      data && n == 1 && format == 32)
+    out = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  return out;
+}
+
+void Desktop::CollectNamed(Window w, std::vector<Window>& out, Window skip) const {
   Window rootRet = 0, parent = 0;
   Window* children = nullptr;
   unsigned n = 0;
@@ -360,16 +376,17 @@ void Desktop::CollectNamed(Window w, std::vector<Window>& out) const {
     const Window c = children[i];
     XWindowAttributes a;
     if (!XGetWindowAttributes(dpy_, c, &a) || a.map_state != IsViewable) continue;
+    if (c == skip) continue;
     if (!NameOf(c).empty()) out.push_back(c);
     // Client windows lie one or two levels below a window manager's frames.
-    if (w == root_ || parent == root_) CollectNamed(c, out);
+    if (w == root_ || parent == root_) CollectNamed(c, out, skip);
   }
   if (children) XFree(children);
 }
 
 std::vector<Window> Desktop::NamedWindows() const {
   std::vector<Window> out;
-  CollectNamed(root_, out);
+  CollectNamed(root_, out, ManagerCheckWindow());
   return out;
 }
 

@@ -127,7 +127,8 @@ class Desktop {
   // window manager's frame).
   Rect RootRectOf(Window w) const;
   // Every viewable window that carries a name (client windows, also below a
-  // window manager's frames), in stacking order, bottom first.
+  // window manager's frames), in stacking order, bottom first; not the
+  // window manager's own check window.
   std::vector<Window> NamedWindows() const;
   // Viewable override-redirect popups (menus) on the screen, bottom first.
   std::vector<Window> Popups() const;
@@ -164,7 +165,8 @@ class Desktop {
   void Raise(Window w) const;
 
  private:
-  void CollectNamed(Window w, std::vector<Window>& out) const;
+  void CollectNamed(Window w, std::vector<Window>& out, Window skip) const;
+  Window ManagerCheckWindow() const;
   Display* dpy_ = nullptr;
   Window root_ = 0;
 };
