@@ -609,6 +609,14 @@ class ReportFromTheViewBar : public FormsTest {
     shell::SetDocumentClass(nullptr);
     shell::SetDocumentWindowLookup(nullptr);
   }
+  // The view bar's button of the sample's report, shown as the user sees it.
+  engine::TIconButton* ReportButton() {
+    engine::TIconButton* report = nullptr;
+    for (engine::TIconButton* b : bar->Buttons())
+      if (b->Hint() == "DezoruReveza") report = b;
+    bar->Show();
+    return report;
+  }
   DocumentWindowsBarHost barHost;
   engine::TIconsForm* bar = nullptr;
 };
@@ -616,12 +624,8 @@ class ReportFromTheViewBar : public FormsTest {
 TEST_F(ReportFromTheViewBar, TheReportButtonOpensTheReportWriter) {
   LoadSample();
   engine::CurrentProject->Setup();
-  engine::TIconButton* report = nullptr;
-  for (engine::TIconButton* b : bar->Buttons()) {
-    if (b->Hint() == "DezoruReveza") report = b;
-  }
+  engine::TIconButton* report = ReportButton();
   ASSERT_NE(report, nullptr);
-  bar->Show();
   QTest::mouseClick(report, Qt::LeftButton);
   auto* doc = engine::FindObject("DezoruReveza", engine::ObjectType::Document);
   ASSERT_NE(doc, nullptr);
@@ -657,12 +661,8 @@ TEST_F(ReportFromTheViewBar, ALongReportTheModelNamesOpensCutAndSaysSo) {
   doc->Directory = engine::ModelDirectory;
   doc->FileName = "long.rtf";
   rtf::ScopedRichTextLimits limits({100, 1000});
-  engine::TIconButton* report = nullptr;
-  for (engine::TIconButton* b : bar->Buttons()) {
-    if (b->Hint() == "DezoruReveza") report = b;
-  }
+  engine::TIconButton* report = ReportButton();
   ASSERT_NE(report, nullptr);
-  bar->Show();
   QTest::mouseClick(report, Qt::LeftButton);
   QWidget* window = shell::DocumentWindowOf(*doc, shell::DocumentMode::Report);
   ASSERT_NE(window, nullptr);
