@@ -92,6 +92,8 @@ void THtmlParser::Prepare(std::string_view text, TSectionList& list, TParseViewe
   if (!list.IDNames) list.IDNames = std::make_unique<TIDNameList>();
   tok_.IdNames = list.IDNames.get();
   tok_.KeepBlanks = false;
+  tok_.TagCut = false;
+  tok_.RoomFor = [this](std::int64_t bytes) { return !list_ || !list_->OverCeiling(bytes); };
 
   stack_.Items.clear();
   inlineStyles_.clear();
@@ -203,9 +205,14 @@ const TSymbolSet& StartTagSymbols() {
 
 }  // namespace
 
+bool OpensElement(THtmlSymbol symbol) { return StartTagSymbols().Contains(symbol); }
+
 void THtmlParser::Next() {
   tok_.NextSymbol();
-  if (StartTagSymbols().Contains(tok_.Sy)) ++elements_;
+  if (StartTagSymbols().Contains(tok_.Sy)) {
+    ++elements_;
+    if (list_) list_->Charge(kElementBytes);
+  }
   CheckBudget();
 }
 
@@ -217,6 +224,7 @@ void THtmlParser::CheckBudget() {
   if (elements_ > budget.Elements) cut |= pcElements;
   if (list_->SectionsAdded > budget.Sections) cut |= pcSections;
   if (objects_ > budget.Objects) cut |= pcObjects;
+  if (tok_.TagCut || list_->OverCeiling()) cut |= pcMemory;
   if (cut == 0) return;
   list_->CutReasons |= cut;
   throw EPageCut();

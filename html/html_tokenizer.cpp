@@ -373,7 +373,14 @@ void THtmlTokenizer::ReadTag() {
     AdvanceChar();
   }
   Attributes.Clear();
+  std::int64_t tagBytes = 0;
   while (ReadAttribute()) {
+    if (!RoomFor) continue;
+    tagBytes += static_cast<std::int64_t>(sizeof(TAttribute) + Attributes.Items().back().Text.size());
+    if (!RoomFor(tagBytes)) {
+      TagCut = true;
+      break;
+    }
   }
   while (Ch != '>' && !(Ch == kEnd && atEnd_)) AdvanceChar();
   if (Ch == '>' && !(Sy == syStyle && !end)) AdvanceChar();

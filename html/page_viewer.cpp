@@ -132,6 +132,7 @@ void TPageViewer::SetProcessing(bool value) {
 void TPageViewer::ShareImageCache(std::shared_ptr<TStringBitmapList> cache) {
   cache_ = std::move(cache);
   ownsCache_ = false;
+  Document->MoveCharges(cache_);
   Document->ImageCache = cache_;
 }
 
@@ -161,6 +162,7 @@ void TPageViewer::InitLoad() {
     cache_->SetKeepCount(imageCacheCount_);
     ownsCache_ = true;
   }
+  Document->MoveCharges(cache_);
   Document->ImageCache = cache_;
   Document->Clear();
   cache_->AgeCache();

@@ -132,6 +132,16 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
 }
 
 std::unique_ptr<TCellObj> TCellObj::Filler(TSectionList* list, int rowSpan) {
+  if (list) {
+    // The cells a table fills its spans with are charged as they are made;
+    // a table that would take the page past its ceiling is cut.
+    list->Charge(kSectionBytes);
+    if (list->OverCeiling()) {
+      list->CutReasons |= pcMemory;
+      list->CutReported |= pcMemory;
+      throw EProcessError(PageCutMessage(pcMemory));
+    }
+  }
   auto cell = std::make_unique<TCellObj>(list, nullptr, nullptr);
   cell->ColSpan = 0;
   cell->RowSpan = rowSpan;

@@ -355,6 +355,7 @@ void TSection::AppendChar(char c, int sourcePos, bool noBreak) {
 
 void TSection::AppendText(std::string_view text, int sourcePos, bool noBreak) {
   if (text.empty()) return;
+  if (OwnerList) OwnerList->Charge(kTextByteBytes * static_cast<std::int64_t>(text.size()));
   if (!Positions) Positions = TakePositions();
   const std::size_t newLength = Text.size() + text.size();
   if (Positions->capacity() < newLength + 1) Positions->reserve(newLength + 500);
