@@ -386,6 +386,8 @@ void LoadPaintAndScroll(benchmark::State& state, const std::string& page) {
     state.counters["bytes_per_byte"] = used / static_cast<double>(page.size());
     state.counters["load_peak_MB"] = loadPeak > before ? static_cast<double>(loadPeak - before) / (1 << 20) : 0;
     state.counters["height"] = viewer->DocumentHeight();
+    // What the page was charged against its memory ceiling.
+    state.counters["charged_MB"] = static_cast<double>(viewer->Document->BytesCharged) / (1 << 20);
     start = std::chrono::steady_clock::now();
     viewer.reset();
     state.counters["free_s"] = Seconds(start);
@@ -707,6 +709,7 @@ void BM_OutsidePage(benchmark::State& state) {
       viewer.PaintPanelWidget()->grab();
       state.counters["repaint_s"] = Seconds(start);
       state.counters["height"] = viewer.DocumentHeight();
+      state.counters["charged_MB"] = static_cast<double>(viewer.Document->BytesCharged) / (1 << 20);
     }
     const std::size_t peak = ProcStatusBytes("VmHWM:");
     state.counters["peak_MB"] = peak > before ? static_cast<double>(peak - before) / (1 << 20) : 0;

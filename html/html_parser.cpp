@@ -227,6 +227,7 @@ void THtmlParser::CheckBudget() {
   if (tok_.TagCut || list_->OverCeiling()) cut |= pcMemory;
   if (cut == 0) return;
   list_->CutReasons |= cut;
+  tok_.Attributes.Clear();
   throw EPageCut();
 }
 
@@ -804,7 +805,9 @@ void THtmlParser::LoadStyleSheet(const std::string& href) {
         uniform += c;
       }
     }
+    const std::size_t rules = list_->Styles->Count();
     ParseStyleSheetText(*list_->Styles, uniform, base);
+    list_->Charge(kRuleBytes * static_cast<std::int64_t>(list_->Styles->Count() - std::min(rules, list_->Styles->Count())));
   } catch (const std::exception&) {
     // A sheet that cannot be read leaves the page as it is.
   }
@@ -821,8 +824,11 @@ void THtmlParser::ParseBgSound() {
 
 void THtmlParser::ParseStyle() {
   char ch = tok_.Ch;
+  const std::size_t rules = list_->Styles->Count();
   ParseStyleSheet(
       *list_->Styles, ch, [this] { return tok_.ReadChar(); }, "", [this] { return tok_.PeekChar(); });
+  // The page's style rules are charged as its elements are.
+  list_->Charge(kRuleBytes * static_cast<std::int64_t>(list_->Styles->Count() - std::min(rules, list_->Styles->Count())));
   tok_.LCh = UpCase(tok_.Ch);
   Next();
 }

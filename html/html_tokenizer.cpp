@@ -373,11 +373,14 @@ void THtmlTokenizer::ReadTag() {
     AdvanceChar();
   }
   Attributes.Clear();
-  std::int64_t tagBytes = 0;
+  std::int64_t textBytes = 0;
   while (ReadAttribute()) {
     if (!RoomFor) continue;
-    tagBytes += static_cast<std::int64_t>(sizeof(TAttribute) + Attributes.Items().back().Text.size());
-    if (!RoomFor(tagBytes)) {
+    // The list's whole capacity counts, as it grows by doubling.
+    const std::size_t heap = Attributes.Items().back().Text.capacity();
+    if (heap > sizeof(std::string)) textBytes += static_cast<std::int64_t>(heap);
+    const auto listBytes = static_cast<std::int64_t>(Attributes.Items().capacity() * sizeof(TAttribute));
+    if (!RoomFor(listBytes + textBytes)) {
       TagCut = true;
       break;
     }

@@ -23,7 +23,11 @@ const TAttribute* TAttributeList::Find(THtmlSymbol symbol) const {
 
 void TAttributeList::Clear() {
   cachedId_.clear();
-  items_.clear();
+  // A tag of very many attributes gives its memory back.
+  if (items_.capacity() > 1024)
+    std::vector<TAttribute>().swap(items_);
+  else
+    items_.clear();
 }
 
 std::string TAttributeList::ClassText() const {

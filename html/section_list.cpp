@@ -1,6 +1,7 @@
 #include "html/section_list.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "html/block.h"
 #include "html/block_variants.h"
@@ -767,11 +768,13 @@ bool TSectionList::FetchWaitingImages(std::chrono::steady_clock::duration slice)
   return relayout;
 }
 
-bool TSectionList::OverCeiling(std::int64_t extra) const {
+bool TSectionList::OverCeiling(std::int64_t extra) {
   if (Printing) return false;
   const TPageBudget& budget = PageBudget();
   if (BytesCharged + extra > budget.Bytes) return true;
-  return ImageCache && ImageCache->WindowBytes() + extra > budget.WindowBytes;
+  if (!ImageCache || ImageCache->WindowBytes() + extra <= budget.WindowBytes) return false;
+  // Pictures that no page shows give way first.
+  return !ImageCache->MakeRoom(0, std::numeric_limits<std::int64_t>::max(), budget.WindowBytes - extra);
 }
 
 void TSectionList::MoveCharges(const std::shared_ptr<TStringBitmapList>& to) {

@@ -345,7 +345,7 @@ class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
   }
   // Whether the page, or the window with all its frames, has passed its
   // memory ceiling; Extra bytes are about to be made.
-  bool OverCeiling(std::int64_t extra = 0) const;
+  bool OverCeiling(std::int64_t extra = 0);
   // Hands what the page is charged from the window's account to another
   // (a frame set's shared cache).
   void MoveCharges(const std::shared_ptr<TStringBitmapList>& to);

@@ -177,13 +177,17 @@ void THtmlQtFormWindow::SetClientSize(int width, int height) {
   SetSize(w, height < 0 ? Height() : height + FrameWidth(false));
 }
 
+// The window is placed where it was last asked to be: asking again for the
+// same place or state costs nothing, however many controls a page has.
 void THtmlQtFormWindow::MoveTo(int x, int y) {
+  if (x == x_ && y == y_) return;
   x_ = x;
   y_ = y;
   SchedulePlacement();
 }
 
 void THtmlQtFormWindow::SetVisible(bool visible) {
+  if (visible == visible_) return;
   visible_ = visible;
   SchedulePlacement();
 }
