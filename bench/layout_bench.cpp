@@ -38,9 +38,9 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QImage>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -632,8 +632,8 @@ std::string OutsidePage(int construct, const BenchFolder& folder) {
         for (int x = 0; x < 4096; ++x) picture.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
       picture.save(QString::fromStdString(folder.Path + "/big.png"), "PNG");
       for (int i = 0; i < 500; ++i)
-        page += "<img src=\"" + folder.Path + "/big.png\" width=" + std::to_string(10 + i) + " height=" +
-                std::to_string(10 + (i * 7) % 500) + ">";
+        page += "<img src=\"" + folder.Path + "/big.png\" width=" + std::to_string(10 + i) +
+                " height=" + std::to_string(10 + (i * 7) % 500) + ">";
       break;
     }
   }

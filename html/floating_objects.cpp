@@ -304,7 +304,8 @@ void TImageObj::ObtainPicture(bool cacheOnly) {
       if (auto* gif = dynamic_cast<TGIFImage*>(picture.get()); gif && fetch.FromCache) {
         // Each placement animates by itself, on surfaces of its own.
         const std::int64_t pixels = static_cast<std::int64_t>(gif->Width) * gif->Height;
-        if (doc->ImageCache && doc->ImageCache->MakeRoom(pixels, PageBudget().PicturePixels, PageBudget().WindowBytes)) {
+        if (doc->ImageCache &&
+            doc->ImageCache->MakeRoom(pixels, PageBudget().PicturePixels, PageBudget().WindowBytes)) {
           doc->ImageCache->ChargeExtra(pixels);
           chargedPixels_ = pixels;
         } else {

@@ -807,7 +807,8 @@ void THtmlParser::LoadStyleSheet(const std::string& href) {
     }
     const std::size_t rules = list_->Styles->Count();
     ParseStyleSheetText(*list_->Styles, uniform, base);
-    list_->Charge(kRuleBytes * static_cast<std::int64_t>(list_->Styles->Count() - std::min(rules, list_->Styles->Count())));
+    list_->Charge(kRuleBytes *
+                  static_cast<std::int64_t>(list_->Styles->Count() - std::min(rules, list_->Styles->Count())));
   } catch (const std::exception&) {
     // A sheet that cannot be read leaves the page as it is.
   }
@@ -828,7 +829,8 @@ void THtmlParser::ParseStyle() {
   ParseStyleSheet(
       *list_->Styles, ch, [this] { return tok_.ReadChar(); }, "", [this] { return tok_.PeekChar(); });
   // The page's style rules are charged as its elements are.
-  list_->Charge(kRuleBytes * static_cast<std::int64_t>(list_->Styles->Count() - std::min(rules, list_->Styles->Count())));
+  list_->Charge(kRuleBytes *
+                static_cast<std::int64_t>(list_->Styles->Count() - std::min(rules, list_->Styles->Count())));
   tok_.LCh = UpCase(tok_.Ch);
   Next();
 }

@@ -77,8 +77,8 @@ std::shared_ptr<TPictureBase> TDocumentImages::TakeCached(int index, TImageFetch
 }
 
 std::shared_ptr<TBitmap> TDocumentImages::ReduceAndKeep(const std::string& key, const TBitmap& source,
-                                                       std::shared_ptr<TBitmap> mask, int naturalWidth,
-                                                       int naturalHeight, int rw, int rh, TImageFetch& fetch) {
+                                                        std::shared_ptr<TBitmap> mask, int naturalWidth,
+                                                        int naturalHeight, int rw, int rh, TImageFetch& fetch) {
   // A picture drawn at many sizes is not averaged whole for each: it is
   // halved step by step, each step kept (without a use, so it goes first
   // when room is needed), and each size is reduced from a step between two
@@ -92,8 +92,8 @@ std::shared_ptr<TBitmap> TDocumentImages::ReduceAndKeep(const std::string& key, 
     const std::string stepKey = ReducedCacheKey(key, hw, hh);
     if (ImageCache->IndexOf(stepKey) < 0 &&
         ImageCache->MakeRoom(PicturePixels(half.get()), PageBudget().PicturePixels, PageBudget().WindowBytes)) {
-      auto item = std::make_unique<TBitmapItem>(
-          half, static_cast<std::uint8_t>(halfMask ? fetch.Transparency : 0), halfMask);
+      auto item =
+          std::make_unique<TBitmapItem>(half, static_cast<std::uint8_t>(halfMask ? fetch.Transparency : 0), halfMask);
       item->NaturalWidth = naturalWidth;
       item->NaturalHeight = naturalHeight;
       if (ImageCache->AddObject(stepKey, std::move(item))) ImageCache->ReleaseUse(stepKey);

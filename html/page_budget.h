@@ -33,11 +33,10 @@ struct TPageBudget {
 
 // What the structures of a page are charged as they are made: estimates of
 // the memory each takes, so that a page of any make-up meets the ceiling.
-inline constexpr std::int64_t kElementBytes = 256;    // an element the parser opens
-inline constexpr std::int64_t kAttributeBytes = 64;   // an attribute, besides its text
-inline constexpr std::int64_t kSectionBytes = 512;    // a section, a table row or cell
-inline constexpr std::int64_t kTextByteBytes = 6;     // a byte of a section's text
-inline constexpr std::int64_t kRuleBytes = 256;       // a style rule of the page's sheets
+inline constexpr std::int64_t kElementBytes = 256;     // an element the parser opens
+inline constexpr std::int64_t kSectionBytes = 512;     // a section, a table row or cell
+inline constexpr std::int64_t kTextByteBytes = 6;      // a byte of a section's text
+inline constexpr std::int64_t kRuleBytes = 256;        // a style rule of the page's sheets
 inline constexpr std::int64_t kPictureByteFactor = 5;  // bytes per pixel of a picture and its mask
 
 // The budget every page is held to.

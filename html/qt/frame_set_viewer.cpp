@@ -80,8 +80,7 @@ TSubFrameSet* TFrameSetViewer::AddNestedFrameSet(TSubFrameSet* set) {
   // elements are read into the set that holds nothing.
   TFrameSet* master = currentSet_ && set->MasterSet ? set->MasterSet : currentSet_;
   if (set->Refused) return set;
-  if (static_cast<int>(set->Children.size()) >= kMaxFrameChildren || !set->RoomForFrame())
-  {
+  if (static_cast<int>(set->Children.size()) >= kMaxFrameChildren || !set->RoomForFrame()) {
     if (master) return master->RefusedSet();
     auto* dropped = new TSubFrameSet(set, nullptr);
     dropped->Refused = true;

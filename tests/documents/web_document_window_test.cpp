@@ -1336,11 +1336,12 @@ const char kCeilingBegin[] = "<html><body bgcolor=white><p>Beginning of the page
 const char kCeilingEnd[] = "<p>End of the page</p></body></html>";
 
 const CeilingCase kCeilingCases[] = {
-    {"attributes",
-     [] { return kCeilingBegin + ("<p" + Repeated(" a", 40000) + ">after the tag") + kCeilingEnd; }, 400'000,
-     "after the tag"},
+    {"attributes", [] { return kCeilingBegin + ("<p" + Repeated(" a", 40000) + ">after the tag") + kCeilingEnd; },
+     400'000, "after the tag"},
     {"row_span_fillers",
-     [] { return kCeilingBegin + ("<table>" + Repeated("<tr><td rowspan=190>cellmark", 300) + "</table>") + kCeilingEnd; },
+     [] {
+       return kCeilingBegin + ("<table>" + Repeated("<tr><td rowspan=190>cellmark", 300) + "</table>") + kCeilingEnd;
+     },
      2'000'000, "cellmark"},
     {"text", [] { return kCeilingBegin + ("<p>" + Repeated("lorem ipsum ", 100000)) + kCeilingEnd; }, 1'000'000,
      "End of the page"},
