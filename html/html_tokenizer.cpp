@@ -376,11 +376,13 @@ void THtmlTokenizer::ReadTag() {
   std::int64_t textBytes = 0;
   while (ReadAttribute()) {
     if (!RoomFor) continue;
-    // The list's whole capacity counts, as it grows by doubling.
     const std::size_t heap = Attributes.Items().back().Text.capacity();
     if (heap > sizeof(std::string)) textBytes += static_cast<std::int64_t>(heap);
-    const auto listBytes = static_cast<std::int64_t>(Attributes.Items().capacity() * sizeof(TAttribute));
-    if (!RoomFor(listBytes + textBytes)) {
+    // The list grows by doubling: the next growth holds the old list and the
+    // new one at once, and must fit before it is made.
+    const std::size_t size = Attributes.Items().size(), capacity = Attributes.Items().capacity();
+    const std::size_t next = size < capacity ? capacity : 3 * capacity;
+    if (!RoomFor(static_cast<std::int64_t>(next * sizeof(TAttribute)) + textBytes)) {
       TagCut = true;
       break;
     }

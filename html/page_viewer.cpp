@@ -606,7 +606,7 @@ void TPageViewer::FetchWaitingPictures(bool all) {
 
 void TPageViewer::ReportCuts() {
   const unsigned cuts = Document->TakeNewCuts();
-  for (TPageCut cut : {pcElements, pcSections, pcObjects, pcPictures})
+  for (TPageCut cut : {pcElements, pcSections, pcObjects, pcMemory, pcFrames, pcPictures})
     if (cuts & cut) CurrentLayoutErrorHost().ShowError(PageCutMessage(cut));
 }
 

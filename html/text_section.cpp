@@ -368,6 +368,7 @@ void TSection::AppendText(std::string_view text, int sourcePos, bool noBreak) {
 void TSection::AppendToken(const TokenObj& token, bool noBreak) {
   const int count = token.Count();
   if (count <= 0) return;
+  if (OwnerList) OwnerList->Charge(kTextByteBytes * count);
   if (!Positions) Positions = TakePositions();
   // The vector grows by doubling: a long text is appended in linear time,
   // and a short cell's text takes no more room than it needs.

@@ -57,7 +57,6 @@
 #include "tests/common/widget_clicks.h"
 #include "tests/documents/archive_writer.h"
 #include "tests/documents/viewer_points.h"
-#include "tests/html/gif_fixture.h"
 #include "tests/net/loopback_peer.h"
 #include "tests/shell/program_fixture.h"
 
@@ -1340,9 +1339,10 @@ const CeilingCase kCeilingCases[] = {
      400'000, "after the tag"},
     {"row_span_fillers",
      [] {
-       return kCeilingBegin + ("<table>" + Repeated("<tr><td rowspan=190>cellmark", 300) + "</table>") + kCeilingEnd;
+       return kCeilingBegin +
+              ("<table>" + Repeated("<tr><td rowspan=190>cell", 299) + "<tr><td>lastrow</table>") + kCeilingEnd;
      },
-     2'000'000, "cellmark"},
+     2'000'000, "lastrow"},
     {"text", [] { return kCeilingBegin + ("<p>" + Repeated("lorem ipsum ", 100000)) + kCeilingEnd; }, 1'000'000,
      "End of the page"},
     {"anchor_names_falling",
@@ -1458,25 +1458,47 @@ TEST_F(WebWindowPageBudget, PicturesPastTheWindowCeilingAreLeftOutAndThePageSays
   EXPECT_EQ(Told(html::PageCutMessage(html::pcPictures)), 1u);
 }
 
+// An animated GIF of two frames of 2 x 2 pixels, each restoring what was
+// under it; its LZW codes keep to three bits (a clear code before each pixel).
+std::string TwoFrameGif() {
+  std::string g = "GIF89a";
+  g += std::string("\x02\x00\x02\x00\x81\x00\x00", 7);
+  g += std::string("\xFF\x00\x00\x00\x00\xFF\x00\x00\x00\x00\x00\x00", 12);
+  g += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+  for (int frame = 0; frame < 2; ++frame) {
+    g += std::string("\x21\xF9\x04\x0C\x0A\x00\x00\x00", 8);  // restore to previous, 0.1 s
+    g += std::string("\x2C\x00\x00\x00\x00\x02\x00\x02\x00\x00", 10);
+    std::string data;
+    std::uint32_t bits = 0;
+    int count = 0;
+    auto put = [&](int code) {
+      bits |= static_cast<std::uint32_t>(code) << count;
+      count += 3;
+      while (count >= 8) {
+        data += static_cast<char>(bits & 0xFF);
+        bits >>= 8;
+        count -= 8;
+      }
+    };
+    for (int p = 0; p < 4; ++p) {
+      put(4);
+      put(frame);
+    }
+    put(5);
+    if (count > 0) data += static_cast<char>(bits & 0xFF);
+    g += '\x02';
+    g += static_cast<char>(data.size());
+    g += data;
+    g += '\0';
+  }
+  return g + ";";
+}
+
 // An animated GIF is read as one whatever its name says, and however often
 // it is placed its frames are held once: every placement animates on
 // surfaces of its own over the same frames.
 TEST_F(WebWindowPageBudget, AnAnimatedPictureNamedAsAnotherKindAnimatesAndItsPlacementsShareItsFrames) {
-  // Two frames of 8 x 8, each restoring what was under it.
-  html::test::GifSpec spec;
-  spec.width = spec.height = 8;
-  spec.globalTable = {0xFF0000, 0x0000FF};
-  spec.loops = 0;
-  for (int f = 0; f < 2; ++f) {
-    html::test::GifFrameSpec frame;
-    frame.width = frame.height = 8;
-    frame.pixels.assign(64, static_cast<std::uint8_t>(f));
-    frame.control = true;
-    frame.disposal = 3;
-    frame.delay = 10;
-    spec.frames.push_back(frame);
-  }
-  qx::testing::Spit(models_ / "spin.png", html::test::MakeGif(spec));
+  qx::testing::Spit(models_ / "spin.png", TwoFrameGif());
   std::string page = "<html><body bgcolor=white><p>Spinning</p><p>";
   for (int i = 0; i < 5; ++i) page += "<img src=spin.png> ";
   ASSERT_NO_FATAL_FAILURE(StartOnPage(page + "</p></body></html>"));
