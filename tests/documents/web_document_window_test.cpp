@@ -1339,8 +1339,8 @@ const CeilingCase kCeilingCases[] = {
      400'000, "after the tag"},
     {"row_span_fillers",
      [] {
-       return kCeilingBegin +
-              ("<table>" + Repeated("<tr><td rowspan=190>cell", 299) + "<tr><td>lastrow</table>") + kCeilingEnd;
+       return kCeilingBegin + ("<table>" + Repeated("<tr><td rowspan=190>cell", 299) + "<tr><td>lastrow</table>") +
+              kCeilingEnd;
      },
      2'000'000, "lastrow"},
     {"text", [] { return kCeilingBegin + ("<p>" + Repeated("lorem ipsum ", 100000)) + kCeilingEnd; }, 1'000'000,
