@@ -662,10 +662,12 @@ TImageObjList::TImageObjList(TSectionList* list, const TImageObjList& source) {
   for (const auto& item : source.Items) Items.push_back(item->CreateCopy(list));
 }
 
+// The objects stand in text order: a paragraph of many pictures finds each
+// by a binary search.
 TFloatingObj* TImageObjList::FindAt(int pos) const {
-  for (const auto& item : Items)
-    if (item->Pos == pos) return item.get();
-  return nullptr;
+  const auto at = std::lower_bound(Items.begin(), Items.end(), pos,
+                                   [](const std::unique_ptr<TFloatingObj>& item, int p) { return item->Pos < p; });
+  return at != Items.end() && (*at)->Pos == pos ? at->get() : nullptr;
 }
 
 int TImageObjList::HeightAt(int pos, ItemAlign& align, TFloatingObj*& object) const {
@@ -686,9 +688,9 @@ int TImageObjList::WidthAt(int pos, ItemAlign& align, int& leftSpacing, int& rig
 }
 
 int TImageObjList::DistanceToNext(int pos) const {
-  for (const auto& item : Items)
-    if (item->Pos >= pos) return item->Pos - pos;
-  return 9999;
+  const auto at = std::lower_bound(Items.begin(), Items.end(), pos,
+                                   [](const std::unique_ptr<TFloatingObj>& item, int p) { return item->Pos < p; });
+  return at != Items.end() ? (*at)->Pos - pos : 9999;
 }
 
 void TImageObjList::ShiftAfterDelete(int pos) {

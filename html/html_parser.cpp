@@ -608,6 +608,8 @@ void THtmlParser::InsertObject(THtmlSymbol symbol) {
 void THtmlParser::DoFormControl(bool inPre) {
   const THtmlSymbol sy = Sy();
   ++objects_;
+  // A control is a window of its own.
+  list_->Charge(kControlBytes);
   CheckBudget();
   EnsureSection();
   const std::string tag = TagNameOf(sy);
@@ -644,7 +646,10 @@ void THtmlParser::ParseSelectOptions(TListBoxFormControlObj* control) {
   std::string text, value;
   auto add = [&] {
     const std::string trimmed = TrimBlanks(text);
-    if (open && control) control->AddOption(trimmed, hasValue ? value : trimmed, selected);
+    if (open && control) {
+      control->AddOption(trimmed, hasValue ? value : trimmed, selected);
+      list_->Charge(kOptionBytes + static_cast<std::int64_t>(trimmed.size() + value.size()));
+    }
     open = false;
     text.clear();
   };

@@ -37,6 +37,8 @@ inline constexpr std::int64_t kElementBytes = 256;     // an element the parser 
 inline constexpr std::int64_t kSectionBytes = 512;     // a section, a table row or cell
 inline constexpr std::int64_t kTextByteBytes = 6;      // a byte of a section's text
 inline constexpr std::int64_t kRuleBytes = 256;        // a style rule of the page's sheets
+inline constexpr std::int64_t kControlBytes = 24 << 10;  // a form control with its window
+inline constexpr std::int64_t kOptionBytes = 400;        // a choice of a list, besides its text
 inline constexpr std::int64_t kPictureByteFactor = 5;  // bytes per pixel of a picture and its mask
 
 // The budget every page is held to.
