@@ -657,7 +657,7 @@ class Watchdog {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (Seconds(start) >= seconds) {
           const std::size_t peak = ProcStatusBytes("VmHWM:");
-          std::printf("%s: not shown after %d s; peak so far %.0f MB\n", name, seconds,
+          std::printf("%s: not done after %d s; peak so far %.0f MB\n", name, seconds,
                       static_cast<double>(peak - std::min(peak, before)) / (1 << 20));
           std::fflush(stdout);
           _exit(3);
