@@ -429,6 +429,24 @@ void BM_ManyElementsPage(benchmark::State& state) {
   state.counters["elements"] = static_cast<double>(count);
 }
 
+// A folder of the benchmark's own, removed at the end.
+struct BenchFolder {
+  std::string Path;
+  BenchFolder() {
+    char pattern[] = "/tmp/qx_bench_outside_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    Path = made ? made : "";
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    if (!Path.empty()) std::filesystem::remove_all(Path, ec);
+  }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path + "/" + name, std::ios::binary) << bytes;
+    return Path + "/" + name;
+  }
+};
+
 // A page of 40 pictures, each a different PNG file at the largest size a
 // picture may have (4096 x 4096), drawn at 20 x 20 (Arg 1) or whole (Arg 0),
 // read from files as an application's page reads them, in the viewer's
@@ -438,21 +456,13 @@ void BM_ManyElementsPage(benchmark::State& state) {
 void BM_ManyPicturesPage(benchmark::State& state) {
   const bool small = state.range(0) != 0;
   // The pictures are written once, to a folder of the benchmark's own.
-  struct Folder {
-    std::string Path;
+  struct Folder : BenchFolder {
     Folder() {
-      char pattern[] = "/tmp/qx_bench_pictures_XXXXXX";
-      const char* made = mkdtemp(pattern);
-      Path = made ? made : "";
       for (int i = 0; i < 40 && !Path.empty(); ++i) {
         QImage picture(4096, 4096, QImage::Format_RGB32);
         picture.fill(qRgb(i * 6, 255 - i * 6, 128));
         picture.save(QString::fromStdString(Path + "/p" + std::to_string(i) + ".png"), "PNG");
       }
-    }
-    ~Folder() {
-      std::error_code ec;
-      if (!Path.empty()) std::filesystem::remove_all(Path, ec);
     }
   };
   static const Folder folder;
@@ -564,24 +574,6 @@ std::string AnimatedGif(int size, int frames) {
   g += ';';
   return g;
 }
-
-// A folder of the benchmark's own, removed at the end.
-struct BenchFolder {
-  std::string Path;
-  BenchFolder() {
-    char pattern[] = "/tmp/qx_bench_outside_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    Path = made ? made : "";
-  }
-  ~BenchFolder() {
-    std::error_code ec;
-    if (!Path.empty()) std::filesystem::remove_all(Path, ec);
-  }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path + "/" + name, std::ios::binary) << bytes;
-    return Path + "/" + name;
-  }
-};
 
 // The page of a construct (its files written to Folder); a frame set's top
 // page is a file that the frame-set viewer loads.

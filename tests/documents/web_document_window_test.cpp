@@ -1232,6 +1232,15 @@ class WebWindowPageBudget : public WebWindowInTheProgram {
         if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
     return n;
   }
+  // The dark pixels of the window's top 40 rows: the page's beginning drawn.
+  int DarkPixelsAtTop() const {
+    const QImage shot = viewer->PaintPanelWidget()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < std::min(40, shot.height()); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (qGray(shot.pixel(x, y)) < 100) ++dark;
+    return dark;
+  }
   std::size_t Told(const std::string& text) const {
     const auto m = Messages();
     return static_cast<std::size_t>(std::count(m.begin(), m.end(), text));
@@ -1294,12 +1303,7 @@ TEST_F(WebWindowPageBudget, APageOfManyElementsShowsItsBeginningAndSaysItWasCut)
   EXPECT_GE(viewer->Document->FindText(0, "Beginning of the page", true), 0);
   EXPECT_LT(viewer->Document->FindText(0, "End of the page", true), 0);
   EXPECT_EQ(Told(html::PageCutMessage(html::pcSections)), 1u);
-  const QImage shot = viewer->PaintPanelWidget()->grab().toImage();
-  int dark = 0;
-  for (int y = 0; y < std::min(40, shot.height()); ++y)
-    for (int x = 0; x < shot.width(); ++x)
-      if (qGray(shot.pixel(x, y)) < 100) ++dark;
-  EXPECT_GT(dark, 50) << "the beginning is drawn";
+  EXPECT_GT(DarkPixelsAtTop(), 50) << "the beginning is drawn";
 }
 
 TEST_F(WebWindowPageBudget, ATableOfTooManyColumnsSaysWhatFailed) {
@@ -1374,12 +1378,7 @@ TEST_P(WebWindowMemoryCeiling, ThePageIsCutWhereItPassesTheCeilingAndSaysSoOnce)
   EXPECT_LT(viewer->Document->FindText(0, c.hidden, true), 0);
   EXPECT_LE(viewer->Document->BytesCharged, c.bytes + c.bytes / 4) << "charged within reach of the ceiling";
   EXPECT_EQ(Told(html::PageCutMessage(html::pcMemory)), 1u);
-  const QImage shot = viewer->PaintPanelWidget()->grab().toImage();
-  int dark = 0;
-  for (int y = 0; y < std::min(40, shot.height()); ++y)
-    for (int x = 0; x < shot.width(); ++x)
-      if (qGray(shot.pixel(x, y)) < 100) ++dark;
-  EXPECT_GT(dark, 50) << "the beginning is drawn";
+  EXPECT_GT(DarkPixelsAtTop(), 50) << "the beginning is drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(Constructs, WebWindowMemoryCeiling, ::testing::ValuesIn(kCeilingCases),
