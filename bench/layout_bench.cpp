@@ -433,7 +433,7 @@ void BM_ManyElementsPage(benchmark::State& state) {
 struct BenchFolder {
   std::string Path;
   BenchFolder() {
-    char pattern[] = "/tmp/qx_bench_outside_XXXXXX";
+    char pattern[] = "/tmp/qx_bench_files_XXXXXX";
     const char* made = mkdtemp(pattern);
     Path = made ? made : "";
   }
