@@ -8,9 +8,16 @@
 // system keeps it, is read.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -2681,6 +2688,158 @@ TEST_F(MaximizedPage, TheIndexPageOpensMaximisedAndSpaceRestoresIt) {
   EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).w < screen.w / 2; }, 30s))
       << "Space left the index page at " << D().RootRectOf(*page).Text();
   EXPECT_GT(D().RootRectOf(*page).x, screen.w / 2);
+}
+
+// ---- a page from a server that never answers, then Exit ------------------------------------
+
+namespace {
+
+// A server on 127.0.0.1 that reads each request and never answers nor closes,
+// until it is destroyed. It counts the connections the other side has ended.
+class SilentServer {
+ public:
+  SilentServer() {
+    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(listen_, 4) != 0)
+      return;
+    socklen_t len = sizeof sa;
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
+    port_ = ntohs(sa.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~SilentServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (const Connection& c : connections_) ::close(c.fd);
+    if (listen_ >= 0) ::close(listen_);
+  }
+  int Port() const { return port_; }
+  int Ended() const { return ended_; }
+
+ private:
+  struct Connection {
+    int fd;
+    bool ended;
+  };
+  void Run() {
+    while (!stop_) {
+      std::vector<pollfd> fds{{listen_, POLLIN, 0}};
+      for (const Connection& c : connections_)
+        if (!c.ended) fds.push_back({c.fd, POLLIN, 0});
+      if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+      if (fds[0].revents & POLLIN) {
+        const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) connections_.push_back({fd, false});
+      }
+      for (std::size_t i = 1; i < fds.size(); ++i) {
+        if (fds[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0 || (n < 0 && errno == EAGAIN)) continue;
+        // The other side ended the connection; this side keeps it open.
+        for (Connection& c : connections_)
+          if (c.fd == fds[i].fd) c.ended = true;
+        ++ended_;
+      }
+    }
+  }
+  int listen_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> ended_{0};
+  std::vector<Connection> connections_;
+};
+
+}  // namespace
+
+// The sample application whose index page is a frame set: one frame is a
+// page of the application, the other a page of a server that takes the
+// request and never answers nor closes. The request gives up after the wait
+// the network settings allow (a second here) and the frame says so. Exit
+// through the closing screen then ends the program within a few seconds,
+// though the connection's end can never be completed.
+class PageFromASilentServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+  void TearDown() override { Session::Get().StopProgram(); }
+};
+
+TEST_F(PageFromASilentServer, ExitEndsTheProgramThoughTheServerNeverClosed) {
+  SilentServer server;
+  ASSERT_NE(server.Port(), 0) << "no server";
+  const fs::path sample = Session::RunFolder("silent-server") / "models" / "macro" / "macro.QX1";
+  Session::Get().StartProgram({sample.string(), "+macro"}, "silent-server", false, [&](const fs::path& dir) {
+    std::ofstream(dir / "registry.ini", std::ios::binary)
+        << "[HKEY_CURRENT_USER\\Software\\Quorlix\\Network]\r\nIdleTimeout=1\r\n";
+    std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary)
+        << "<html><head><title>Index</title></head>\r\n<frameset cols=\"50%,50%\">\r\n"
+           "<frame src=\"graphs.htm\">\r\n<frame src=\"http://127.0.0.1:"
+        << server.Port() << "/never.htm\">\r\n</frameset></html>\r\n";
+  });
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  // The frame's request goes out, waits its second, gives up and ends its
+  // connection; the server never ends its own side.
+  ASSERT_TRUE(WaitFor([&] { return server.Ended() >= 1; }, 60s))
+      << "the page's request to the silent server did not give up";
+  WaitPaintedWindow(*page);
+  Shot("silent-server-page");
+
+  // Alt+F4 on the main window (the largest) leads to the closing screen.
+  std::optional<Window> main;
+  int area = 0;
+  for (Window w : D().NamedWindows()) {
+    const Rect r = D().RootRectOf(w);
+    if (r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, main = w;
+  }
+  ASSERT_TRUE(main);
+  const Rect mainRect = D().RootRectOf(*main);
+  const std::vector<Window> known = D().NamedWindows();
+  int bottom = D().RootRectOf(*page).Bottom();
+  for (Window w : known)
+    if (D().NameOf(w) == " ") bottom = std::max(bottom, D().RootRectOf(w).Bottom());
+  const int x = mainRect.x + mainRect.w / 3, y = std::min(bottom + 60, mainRect.Bottom() - 20);
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  D().Key("F4", {"Alt_L"});
+  const Rect screen = D().Screen();
+  std::optional<Window> closing;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows()) {
+          const Rect r = D().RootRectOf(w);
+          if (std::find(known.begin(), known.end(), w) == known.end() && r.w >= screen.w - 10 &&
+              r.h >= screen.h - 10)
+            closing = w;
+        }
+        return closing.has_value();
+      },
+      30s);
+  ASSERT_TRUE(closing) << "Alt+F4 on the main window showed no closing screen; windows:\n" << D().WindowList();
+  const Rect cr = D().RootRectOf(*closing);
+  std::vector<Rect> buttons;
+  D().WaitPixels(
+      [&](const Image& img) {
+        buttons.clear();
+        for (const Rect& b :
+             Clusters(img, {cr.x, cr.Bottom() - 24, cr.w, 1}, true, 4, [](std::uint32_t c) { return Luma(c) > 60; }))
+          if (b.w >= 30) buttons.push_back(b);
+        return buttons.size() == 3;
+      },
+      30s);
+  ASSERT_EQ(buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
+  // "Exit": the program ends within a few seconds (the bound only catches a
+  // hang: the connection's own flush time is a minute).
+  D().MoveTo(buttons[0].CentreX(), cr.Bottom() - 24);
+  D().Click(buttons[0].CentreX(), cr.Bottom() - 24);
+  EXPECT_TRUE(WaitFor([] { return !Session::Get().ProgramRunning(); }, 30s))
+      << "the program still runs 30 s after Exit";
 }
 
 // ---- a window's own entry in the task bar ---------------------------------------------
