@@ -239,6 +239,15 @@ TEST_F(HttpClientTest, AnswersAreFramedAsHttp11ReadsThem) {
   };
   const std::string next = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext";
   http.SetRequestVer("1.1");
+  http.IdleTimeoutMs = 30000;  // a misread answer waits for bytes that never come
+  // A failed request is told, and the next case goes on.
+  auto get = [&](const std::string& name) {
+    try {
+      http.Get();
+    } catch (const EHttpException& e) {
+      ADD_FAILURE() << name << ": " << e.what();
+    }
+  };
   for (const Case& c : cases) {
     for (const bool single : {false, true}) {
       if (single && c.strayBytes) continue;  // bytes that come later may meet the next request
@@ -260,7 +269,7 @@ TEST_F(HttpClientTest, AnswersAreFramedAsHttp11ReadsThem) {
         http.StartRequest(httpHEAD);
         ASSERT_TRUE(PumpUntil(d, [&] { return !done.empty() && http.State() == hsIdle; })) << c.name;
       } else {
-        http.Get();
+        get(c.name);
       }
       EXPECT_EQ(http.StatusCode(), c.status) << c.name;
       EXPECT_EQ(http.ResponseHeaderLines(), c.lines) << c.name;
@@ -269,11 +278,11 @@ TEST_F(HttpClientTest, AnswersAreFramedAsHttp11ReadsThem) {
 
       body.Clear();
       http.URL = Url(peer, "/next");
-      http.Get();
+      get(c.name);
       EXPECT_EQ(http.StatusCode(), 200) << c.name;
       EXPECT_EQ(body.Bytes(), "next") << c.name;
       http.CtrlSocket().Close();
-      ASSERT_TRUE(peer.WaitDone()) << c.name;
+      EXPECT_TRUE(peer.WaitDone()) << c.name;
       EXPECT_EQ(peer.Accepted(), c.strayBytes ? 2 : 1) << c.name;
     }
   }
