@@ -2837,9 +2837,13 @@ TEST_F(PageFromASilentServer, ExitEndsTheProgramThoughTheServerNeverClosed) {
   // "Exit": the program ends within a few seconds (the bound only catches a
   // hang: the connection's own flush time is a minute).
   D().MoveTo(buttons[0].CentreX(), cr.Bottom() - 24);
+  const Clock::time_point exitAt = Clock::now();
   D().Click(buttons[0].CentreX(), cr.Bottom() - 24);
   EXPECT_TRUE(WaitFor([] { return !Session::Get().ProgramRunning(); }, 30s))
       << "the program still runs 30 s after Exit";
+  std::cout << "  the program ended "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exitAt).count()
+            << " ms after Exit\n";
 }
 
 // ---- a window's own entry in the task bar ---------------------------------------------
