@@ -264,8 +264,7 @@ void THttpClient::StartRequest(THttpRequest code) {
   ArmWatch(0);
 
   if (CtrlSocket_->State() == wsConnected) {
-    if (ConnHost == ConnectedHost && ConnPort == ConnectedPort && ConnProto == ConnectedProto &&
-        ConnectionReusable()) {
+    if (ConnHost == ConnectedHost && ConnPort == ConnectedPort && ConnProto == ConnectedProto && ConnectionReusable()) {
       HandleSocketConnected(0);  // the kept-alive connection carries this request
       return;
     }

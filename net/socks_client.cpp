@@ -176,8 +176,8 @@ void TCustomSocksAsyncSocket::SendSocksRequest() {
     std::size_t size = 8 + SocksUsercode.size() + 1 + (level4A ? host.size() + 1 : 0);
     if (size > kRequestRoom) {
       if (level4A)
-        SocksError(20013, TooLong("user name and host name", SocksUsercode.size() + host.size(),
-                                  "connect request", kRequestRoom - 10));
+        SocksError(20013, TooLong("user name and host name", SocksUsercode.size() + host.size(), "connect request",
+                                  kRequestRoom - 10));
       else
         SocksError(20013, TooLong("user name", SocksUsercode.size(), "connect request", kRequestRoom - 9));
       return;

@@ -2814,8 +2814,7 @@ TEST_F(PageFromASilentServer, ExitEndsTheProgramThoughTheServerNeverClosed) {
       [&] {
         for (Window w : D().NamedWindows()) {
           const Rect r = D().RootRectOf(w);
-          if (std::find(known.begin(), known.end(), w) == known.end() && r.w >= screen.w - 10 &&
-              r.h >= screen.h - 10)
+          if (std::find(known.begin(), known.end(), w) == known.end() && r.w >= screen.w - 10 && r.h >= screen.h - 10)
             closing = w;
         }
         return closing.has_value();

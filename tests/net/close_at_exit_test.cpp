@@ -255,8 +255,7 @@ TEST(CloseAtExit, ClosesThatCannotFinishAreGivenUpKeepingWhatWasSent) {
   // What it sent arrives all the same, each connection ended in order.
   for (int i = 0; i < kRequestConnections + kBulkConnections; ++i) {
     const ReadToTheEnd got(peers[static_cast<std::size_t>(i)]);
-    EXPECT_TRUE(got.orderly) << "connection " << i << " was not ended in order after " << got.bytes.size()
-                             << " bytes";
+    EXPECT_TRUE(got.orderly) << "connection " << i << " was not ended in order after " << got.bytes.size() << " bytes";
     if (i < kRequestConnections) {
       EXPECT_EQ(got.bytes, kRequestText) << "connection " << i;
     } else {
