@@ -189,7 +189,8 @@ std::string THttpClient::RequestedPort() const { return Proxy.empty() ? ConnPort
 bool THttpClient::ConnectionReusable() {
   // Bytes held or waiting behind the last answer would be read as the start
   // of the next one.
-  if (!strayBytes_ && RcvBufUsed_ == 0 && CtrlSocket_->RcvdCount() > 0) strayBytes_ = true;
+  if (!strayBytes_ && RcvBufUsed_ == 0 && CtrlSocket_->State() == wsConnected && CtrlSocket_->RcvdCount() > 0)
+    strayBytes_ = true;
   return !strayBytes_ && RcvBufUsed_ == 0;
 }
 
