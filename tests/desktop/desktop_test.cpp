@@ -533,6 +533,48 @@ std::optional<std::pair<int, int>> CaptionBand(const Image& img, const Rect& r) 
                                        << " does not read on it (" << readable << " pixels stand out)";
 }
 
+// The closing screen that Alt+F4 on the main window leads to (the main
+// window clicked first at a point of its own): a full-screen window that was
+// not on the screen before, and the three buttons at its foot (Exit, Return,
+// Help) once they show.
+struct ClosingScreen {
+  std::optional<Window> window;
+  Rect rect;
+  std::vector<Rect> buttons;
+};
+
+bool CoversTheScreen(Window w, Window main) {
+  const Rect r = D().RootRectOf(w), screen = D().Screen();
+  return w != main && r.w >= screen.w - 10 && r.h >= screen.h - 10;
+}
+
+ClosingScreen AltF4ToTheClosingScreen(Window main, int x, int y) {
+  ClosingScreen c;
+  const std::vector<Window> known = D().NamedWindows();
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  D().Key("F4", {"Alt_L"});
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && CoversTheScreen(w, main)) c.window = w;
+        return c.window.has_value();
+      },
+      30s);
+  if (!c.window) return c;
+  c.rect = D().RootRectOf(*c.window);
+  D().WaitPixels(
+      [&](const Image& img) {
+        c.buttons.clear();
+        for (const Rect& b : Clusters(img, {c.rect.x, c.rect.Bottom() - 24, c.rect.w, 1}, true, 4,
+                                      [](std::uint32_t px) { return Luma(px) > 60; }))
+          if (b.w >= 30) c.buttons.push_back(b);
+        return c.buttons.size() == 3;
+      },
+      30s);
+  return c;
+}
+
 }  // namespace
 
 // ---- the tour on the sample application ------------------------------------------------
@@ -796,39 +838,14 @@ TEST_F(SampleApplication, AltF4OnTheMainWindowOpensTheClosingScreenWhoseReturnGo
   auto page = D().WaitNamed("Index Page", 30s);
   auto graph = Largest(" ");
   ASSERT_TRUE(page && graph);
-  const std::vector<Window> known = D().NamedWindows();
   const int x = mainRect_.x + mainRect_.w / 3;
   const int y = std::max(D().RootRectOf(*page).Bottom(), D().RootRectOf(*graph).Bottom()) + 60;
-  D().MoveTo(x, y);
-  D().Click(x, y);
-  D().Key("F4", {"Alt_L"});
-  const Rect screen = D().Screen();
-  auto fullScreen = [&](Window w) {
-    const Rect r = D().RootRectOf(w);
-    return w != *main_ && r.w >= screen.w - 10 && r.h >= screen.h - 10;
-  };
-  std::optional<Window> closing;
-  WaitFor(
-      [&] {
-        for (Window w : D().NamedWindows())
-          if (std::find(known.begin(), known.end(), w) == known.end() && fullScreen(w)) closing = w;
-        return closing.has_value();
-      },
-      30s);
+  const ClosingScreen closingScreen = AltF4ToTheClosingScreen(*main_, x, y);
+  const std::optional<Window> closing = closingScreen.window;
   ASSERT_TRUE(closing) << "Alt+F4 on the main window showed no closing screen; windows:\n" << D().WindowList();
   EXPECT_NE(D().NameOf(*closing), D().NameOf(*main_)) << "the closing screen carries the main window's title";
-  const Rect cr = D().RootRectOf(*closing);
-  // Its three buttons on the black band at its foot: Exit, Return, Help.
-  std::vector<Rect> buttons;
-  D().WaitPixels(
-      [&](const Image& img) {
-        buttons.clear();
-        for (const Rect& b :
-             Clusters(img, {cr.x, cr.Bottom() - 24, cr.w, 1}, true, 4, [](std::uint32_t c) { return Luma(c) > 60; }))
-          if (b.w >= 30) buttons.push_back(b);
-        return buttons.size() == 3;
-      },
-      30s);
+  const Rect cr = closingScreen.rect;
+  const std::vector<Rect>& buttons = closingScreen.buttons;
   Shot("closing-screen");
   ASSERT_EQ(buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
   D().MoveTo(buttons[1].CentreX(), cr.Bottom() - 24);
@@ -839,7 +856,7 @@ TEST_F(SampleApplication, AltF4OnTheMainWindowOpensTheClosingScreenWhoseReturnGo
   // program goes on.
   std::this_thread::sleep_for(4s);
   for (Window w : D().NamedWindows())
-    EXPECT_FALSE(fullScreen(w)) << "a closing screen \"" << D().NameOf(w) << "\" shows again after \"Return\"";
+    EXPECT_FALSE(CoversTheScreen(w, *main_)) << "a closing screen \"" << D().NameOf(w) << "\" shows again after \"Return\"";
   EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after \"Return\"";
   EXPECT_TRUE(D().Viewable(*main_));
 }
@@ -2800,39 +2817,15 @@ TEST_F(PageFromASilentServer, ExitEndsTheProgramThoughTheServerNeverClosed) {
   }
   ASSERT_TRUE(main);
   const Rect mainRect = D().RootRectOf(*main);
-  const std::vector<Window> known = D().NamedWindows();
   int bottom = D().RootRectOf(*page).Bottom();
-  for (Window w : known)
+  for (Window w : D().NamedWindows())
     if (D().NameOf(w) == " ") bottom = std::max(bottom, D().RootRectOf(w).Bottom());
-  const int x = mainRect.x + mainRect.w / 3, y = std::min(bottom + 60, mainRect.Bottom() - 20);
-  D().MoveTo(x, y);
-  D().Click(x, y);
-  D().Key("F4", {"Alt_L"});
-  const Rect screen = D().Screen();
-  std::optional<Window> closing;
-  WaitFor(
-      [&] {
-        for (Window w : D().NamedWindows()) {
-          const Rect r = D().RootRectOf(w);
-          if (std::find(known.begin(), known.end(), w) == known.end() && r.w >= screen.w - 10 && r.h >= screen.h - 10)
-            closing = w;
-        }
-        return closing.has_value();
-      },
-      30s);
-  ASSERT_TRUE(closing) << "Alt+F4 on the main window showed no closing screen; windows:\n" << D().WindowList();
-  const Rect cr = D().RootRectOf(*closing);
-  std::vector<Rect> buttons;
-  D().WaitPixels(
-      [&](const Image& img) {
-        buttons.clear();
-        for (const Rect& b :
-             Clusters(img, {cr.x, cr.Bottom() - 24, cr.w, 1}, true, 4, [](std::uint32_t c) { return Luma(c) > 60; }))
-          if (b.w >= 30) buttons.push_back(b);
-        return buttons.size() == 3;
-      },
-      30s);
-  ASSERT_EQ(buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
+  const ClosingScreen closing =
+      AltF4ToTheClosingScreen(*main, mainRect.x + mainRect.w / 3, std::min(bottom + 60, mainRect.Bottom() - 20));
+  ASSERT_TRUE(closing.window) << "Alt+F4 on the main window showed no closing screen; windows:\n" << D().WindowList();
+  ASSERT_EQ(closing.buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
+  const std::vector<Rect>& buttons = closing.buttons;
+  const Rect cr = closing.rect;
   // "Exit": the program ends within a few seconds (the bound only catches a
   // hang: the connection's own flush time is a minute).
   D().MoveTo(buttons[0].CentreX(), cr.Bottom() - 24);
