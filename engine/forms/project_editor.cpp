@@ -94,8 +94,10 @@ TProjectForm::TProjectForm() {
   ListView2 = new TListView(this);
   ListView2->SetColumns({"Name", "P"});
   ListView2->SetShowColumnHeaders(true);  // a click on a column's header runs its command
-  // The narrow columns leave every column header in reach of the mouse.
-  const int widths[] = {150, 48, 48, 48, 48, 28, 28, 28};
+  // The narrow columns leave every column header in reach of the mouse; the
+  // placement columns hold a placement's widest text whole ("   0.600").
+  const int place = std::max(48, ListView1->fontMetrics().horizontalAdvance(QStringLiteral("   0.600")) + 16);
+  const int widths[] = {150, place, place, place, place, 28, 28, 28};
   for (int c = 0; c < 8; ++c) ListView1->setColumnWidth(c, widths[c]);
   ListView2->setColumnWidth(0, 150);
   ListView2->setColumnWidth(1, 28);

@@ -345,6 +345,15 @@ bool OverrideRedirect(Window w) {
   return OnTopOfTheProgram(w, what);
 }
 
+// The window's frame (a window manager's included) lies inside the screen.
+::testing::AssertionResult FrameInsideTheScreen(Window w, const std::string& what) {
+  const Rect f = D().FrameRectOf(w), screen = D().Screen();
+  if (f.x >= screen.x && f.y >= screen.y && f.Right() <= screen.Right() && f.Bottom() <= screen.Bottom())
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << "'s frame at " << f.Text() << " reaches past the screen "
+                                       << screen.Text();
+}
+
 // A window that was not among Known and whose name matches, once it shows.
 std::optional<Window> WaitNewWindow(const std::vector<Window>& known, Clock::duration timeout,
                                     const std::function<bool(const std::string&)>& match = {}) {
@@ -665,6 +674,50 @@ class SampleApplication : public ::testing::Test {
     WaitFor([&] { return D().RootRectOf(box).y == r.y + dy; }, 30s);
   }
 
+  bool FullScreenOtherThanMain(Window w) const {
+    const Rect r = D().RootRectOf(w), screen = D().Screen();
+    return w != *main_ && r.w >= screen.w - 10 && r.h >= screen.h - 10;
+  }
+  // Alt+F4 on the main window, clicked on its grey area first: the closing
+  // screen, the whole screen's size.
+  std::optional<Window> OpenClosingScreen() {
+    D().WaitStill(30s);
+    auto page = D().WaitNamed("Index Page", 30s);
+    auto graph = Largest(" ");
+    if (!page || !graph) return std::nullopt;
+    const std::vector<Window> known = D().NamedWindows();
+    const int x = mainRect_.x + mainRect_.w / 3;
+    const int y = std::max(D().RootRectOf(*page).Bottom(), D().RootRectOf(*graph).Bottom()) + 60;
+    D().MoveTo(x, y);
+    D().Click(x, y);
+    D().Key("F4", {"Alt_L"});
+    std::optional<Window> closing;
+    WaitFor(
+        [&] {
+          for (Window w : D().NamedWindows())
+            if (std::find(known.begin(), known.end(), w) == known.end() && FullScreenOtherThanMain(w)) closing = w;
+          return closing.has_value();
+        },
+        30s);
+    return closing;
+  }
+  // The closing screen's three buttons on the black band at its foot: Exit,
+  // Return, Help (their middle row).
+  std::vector<Rect> ClosingScreenButtons(Window closing) {
+    const Rect cr = D().RootRectOf(closing);
+    std::vector<Rect> buttons;
+    D().WaitPixels(
+        [&](const Image& img) {
+          buttons.clear();
+          for (const Rect& b : Clusters(img, {cr.x, cr.Bottom() - 24, cr.w, 1}, true, 4,
+                                        [](std::uint32_t c) { return Luma(c) > 60; }))
+            if (b.w >= 30) buttons.push_back(b);
+          return buttons.size() == 3;
+        },
+        30s);
+    return buttons;
+  }
+
   std::optional<Window> main_, bar_;
   Rect mainRect_, barRect_;
 };
@@ -785,54 +838,21 @@ TEST_F(SampleApplication, ClickOnTheMainWindowsGreyAreaKeepsTheViewsAbove) {
 // own; its "Return" goes back into the program for good: no credits run on
 // and end the program afterwards.
 TEST_F(SampleApplication, AltF4OnTheMainWindowOpensTheClosingScreenWhoseReturnGoesBack) {
-  D().WaitStill(30s);
-  auto page = D().WaitNamed("Index Page", 30s);
-  auto graph = Largest(" ");
-  ASSERT_TRUE(page && graph);
-  const std::vector<Window> known = D().NamedWindows();
-  const int x = mainRect_.x + mainRect_.w / 3;
-  const int y = std::max(D().RootRectOf(*page).Bottom(), D().RootRectOf(*graph).Bottom()) + 60;
-  D().MoveTo(x, y);
-  D().Click(x, y);
-  D().Key("F4", {"Alt_L"});
-  const Rect screen = D().Screen();
-  auto fullScreen = [&](Window w) {
-    const Rect r = D().RootRectOf(w);
-    return w != *main_ && r.w >= screen.w - 10 && r.h >= screen.h - 10;
-  };
-  std::optional<Window> closing;
-  WaitFor(
-      [&] {
-        for (Window w : D().NamedWindows())
-          if (std::find(known.begin(), known.end(), w) == known.end() && fullScreen(w)) closing = w;
-        return closing.has_value();
-      },
-      30s);
+  auto closing = OpenClosingScreen();
   ASSERT_TRUE(closing) << "Alt+F4 on the main window showed no closing screen; windows:\n" << D().WindowList();
   EXPECT_NE(D().NameOf(*closing), D().NameOf(*main_)) << "the closing screen carries the main window's title";
-  const Rect cr = D().RootRectOf(*closing);
-  // Its three buttons on the black band at its foot: Exit, Return, Help.
-  std::vector<Rect> buttons;
-  D().WaitPixels(
-      [&](const Image& img) {
-        buttons.clear();
-        for (const Rect& b :
-             Clusters(img, {cr.x, cr.Bottom() - 24, cr.w, 1}, true, 4, [](std::uint32_t c) { return Luma(c) > 60; }))
-          if (b.w >= 30) buttons.push_back(b);
-        return buttons.size() == 3;
-      },
-      30s);
   Shot("closing-screen");
+  const std::vector<Rect> buttons = ClosingScreenButtons(*closing);
   ASSERT_EQ(buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
-  D().MoveTo(buttons[1].CentreX(), cr.Bottom() - 24);
-  D().Click(buttons[1].CentreX(), cr.Bottom() - 24);
+  D().MoveTo(buttons[1].CentreX(), buttons[1].CentreY());
+  D().Click(buttons[1].CentreX(), buttons[1].CentreY());
   EXPECT_TRUE(D().WaitGone(*closing, 30s)) << "\"Return\" did not put the closing screen away";
   // Some seconds on (longer than the closing screen took to end the
   // program when its credits ran on), no closing screen shows and the
   // program goes on.
   std::this_thread::sleep_for(4s);
   for (Window w : D().NamedWindows())
-    EXPECT_FALSE(fullScreen(w)) << "a closing screen \"" << D().NameOf(w) << "\" shows again after \"Return\"";
+    EXPECT_FALSE(FullScreenOtherThanMain(w)) << "a closing screen \"" << D().NameOf(w) << "\" shows again after \"Return\"";
   EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after \"Return\"";
   EXPECT_TRUE(D().Viewable(*main_));
 }
@@ -1425,6 +1445,9 @@ TEST_F(SampleApplication, ADialogOfTheIndexPageComesUpOverIt) {
 // The object editor fills the screen: it shows whole, within the screen,
 // with its caption's buttons over the view bar while it holds the input.
 TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
+  // The tool box shows; it is on the screen again when the editor closes.
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
   const Image before = D().WaitStill(30s);
   const std::vector<Window> known = D().NamedWindows();
   // The bar's fixed buttons at its right end: Object Editor, Help, Exit.
@@ -1453,6 +1476,7 @@ TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
   // The view bar shows whole again.
   const Image after = D().WaitStill(30s);
   EXPECT_GE(ViewBarButtons(after, barRect_).size(), 5u) << "the view bar is covered after the object editor";
+  EXPECT_TRUE(D().Viewable(*box)) << "the tool box is gone after the object editor closed";
 }
 
 // Windows that take the input come up above every window of the program and
@@ -1547,7 +1571,31 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
     D().WaitStill(er, 30s);
   };
 
-  if (auto w = openNode("the project editor")) close(*w, "the project editor");
+  // One Escape closes one window: a box over an editor goes, the editor
+  // stays (it closes on an Escape whose press it received).
+  auto escapeLeaves = [&](Window box, Window editor, const std::string& what) {
+    close(box, what);
+    D().WaitStill(30s);
+    EXPECT_TRUE(D().Viewable(editor)) << "the Escape that closed " << what << " closed the window under it too";
+  };
+  if (auto w = openNode("the project editor")) {
+    // A right click on the first view's row places it: "Screen Location".
+    const Rect pr = D().RootRectOf(*w);
+    const Image shot = D().WaitStill(pr, 30s);
+    const int ptop = ContentTop(shot, pr);
+    const std::vector<Rect> rows = TextRows(shot, {pr.x + 8, ptop + 84, pr.w / 2 - 16, 200});
+    EXPECT_GE(rows.size(), 2u) << "the project editor shows no view below its list's header";
+    if (rows.size() >= 2) {
+      if (auto place = open("the project editor's Screen Location", [&] {
+            D().MoveTo(pr.x + 40, rows[1].CentreY());
+            D().Click(pr.x + 40, rows[1].CentreY(), 3);
+          })) {
+        EXPECT_EQ(D().NameOf(*place), "Screen Location");
+        escapeLeaves(*place, *w, "the project editor's Screen Location");
+      }
+    }
+    close(*w, "the project editor");
+  }
   if (auto w = open("the names table", [&] { D().Click(pages[10].CentreX(), pages[10].CentreY()); }))
     close(*w, "the names table");
   page(5);  // Time Views
@@ -1590,7 +1638,7 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
       const Rect captions = texts.back();
       EXPECT_EQ(Clusters(box, captions, true, 8, Dark).size(), 2u) << "the Ok and Cancel captions";
       EXPECT_GE(vr.Bottom() - captions.Bottom(), 8) << "the Ok and Cancel buttons are cut at the window's foot";
-      close(*value, "the Enter value box");
+      escapeLeaves(*value, *eq, "the Enter value box");
     }
     close(*eq, "the equation editor");
   }
@@ -1742,6 +1790,11 @@ TEST_F(SampleApplication, AViewLinkBringsItsViewOverTheBrowserWindows) {
 // a mouse user closes it by the square at the right end of its title.
 TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsSquare) {
   TCloseNewWindows leftovers;
+  // The tool box shows: it stays over the grid clicked into, and stays on
+  // the screen when the grid closes.
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
+  leftovers.Keep(*box);
   const Image before = D().WaitStill(30s);
   const std::vector<Rect> buttons = ViewBarButtons(before, barRect_);
   ASSERT_GE(buttons.size(), 4u) << "the view bar is not seen whole on the screen";
@@ -1797,6 +1850,12 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
       },
       30s);
   Shot("data-grid-typed");
+  {
+    const std::vector<Window> stack = D().NamedWindows();
+    const auto boxAt = std::find(stack.begin(), stack.end(), *box), gridAt = std::find(stack.begin(), stack.end(), *grid);
+    EXPECT_TRUE(boxAt != stack.end() && gridAt != stack.end() && boxAt > gridAt)
+        << "a click in the grid raised it over the tool box";
+  }
   ASSERT_FALSE(shown.Empty()) << "the typed cell shows nothing";
   EXPECT_NEAR(shown.w, other.w, 2) << "the typed number is not shown with its column's decimals (111.00 as 100.00 is)";
   // The square at the right end of the title closes the grid.
@@ -1804,6 +1863,8 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
   D().Click(gr.Right() - 9, gr.y + 9);
   EXPECT_TRUE(D().WaitGone(*grid, 30s)) << "the square at the grid's title did not close it";
   EXPECT_TRUE(Session::Get().ProgramRunning());
+  D().WaitStill(30s);
+  EXPECT_TRUE(D().Viewable(*box)) << "the tool box went when the grid closed";
   // And it opens again, for the checks that follow.
   D().Click(buttons[3].CentreX(), buttons[3].CentreY());
   EXPECT_TRUE(WaitFor([] { return Largest(" ").has_value(); }, 30s)) << "the grid did not open again";
@@ -2073,6 +2134,8 @@ TEST_F(SampleApplication, TheObjectEditorsNamesAndParametersOpenFilled) {
   const Rect screen = D().Screen();
   EXPECT_GE(vr.w, screen.w - 20) << "\"VarsForm\" at " << vr.Text() << " does not take the screen's width";
   EXPECT_GE(vr.h, screen.h - 80) << "\"VarsForm\" at " << vr.Text() << " does not take the screen's height";
+  EXPECT_TRUE(FrameInsideTheScreen(*vars, "\"VarsForm\""));
+  EXPECT_TRUE(FrameInsideTheScreen(*editor, "the object editor"));
   const int varsTop = ContentTop(img, vr);
   const std::vector<Rect> varRows = TextRows(img, {vr.x + 8, varsTop + 1, vr.w / 3, vr.Bottom() - varsTop - 100});
   EXPECT_GE(varRows.size(), 8u) << "the variable list shows " << varRows.size() << " rows of text";
@@ -2208,6 +2271,160 @@ TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
   }
 }
 
+// F1 over a window: the help window comes up above it, a right click on its
+// page reaches it (the page's menu opens) and the window manager's close puts
+// it away (a window that another holds the input from refuses both); the
+// window it came from stays. Nothing else opens (no box saying a page
+// cannot be loaded).
+void HelpComesUpAboveAndTakesInput(Window over, const std::string& what) {
+  const Rect r = D().RootRectOf(over);
+  const std::vector<Window> known = D().NamedWindows();
+  D().MoveTo(r.CentreX(), r.CentreY());
+  D().Key("F1");
+  auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+  if (!help) {
+    ADD_FAILURE() << "F1 in " << what << " opened no help window";
+    return;
+  }
+  WaitPaintedWindow(*help);
+  EXPECT_TRUE(StaysOnTop(*help, "the help window opened from " + what));
+  Shot("help-over-" + what);
+  for (Window w : D().NamedWindows())
+    if (w != *help && std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w))
+      ADD_FAILURE() << "F1 in " << what << " also opened \"" << D().NameOf(w) << "\"";
+  const Rect hr = D().RootRectOf(*help);
+  const size_t popups = D().Popups().size();
+  D().MoveTo(hr.CentreX(), hr.y + hr.h * 2 / 3);
+  D().Click(hr.CentreX(), hr.y + hr.h * 2 / 3, 3);
+  const bool menu = WaitFor([&] { return D().Popups().size() > popups; }, 30s);
+  EXPECT_TRUE(menu) << "a right click in the help window opened from " << what << " did not reach it";
+  for (int i = 0; i < 3 && D().Popups().size() > popups; ++i) D().Key("Escape");
+  WaitFor([&] { return D().Popups().size() <= popups; }, 30s);
+  D().SendDeleteWindow(*help);
+  EXPECT_TRUE(D().WaitGone(*help, 30s)) << "the help window opened from " << what << " did not close";
+  D().WaitStill(30s);
+  EXPECT_TRUE(D().Viewable(over)) << what << " went with the help window";
+}
+
+// The modal windows a user reaches: in each, F1 brings the help window up
+// above it, where it takes the clicks; then one Escape closes the modal
+// window, and it alone.
+TEST_F(SampleApplication, HelpFromAModalWindowComesUpAboveItAndTakesClicks) {
+  TCloseNewWindows leftovers;
+  struct Case {
+    std::string what;
+    std::function<std::optional<Window>(const std::vector<Window>& known)> open;
+  };
+  auto fromSetup = [&](size_t row, const std::string& item, const std::string& name) {
+    return [=, this](const std::vector<Window>& known) -> std::optional<Window> {
+      auto setup = OpenMenu(1, "Setup");
+      if (!setup) return std::nullopt;
+      ChooseRow(*setup, row, item);
+      return WaitNew(known, name, 30s);
+    };
+  };
+  const std::vector<Case> cases{
+      {"Style", fromSetup(6, "Lines Styles", "Style")},
+      {"Default Size", fromSetup(5, "Main Screen Size", "Default Size")},
+      {"the object editor",
+       [&](const std::vector<Window>& known) {
+         D().Click(barRect_.Right() - 57, barRect_.CentreY());
+         return WaitNew(known, "Object Editor", 30s);
+       }},
+      {"the index page's specification form",
+       [&](const std::vector<Window>& known) -> std::optional<Window> {
+         auto page = D().WaitNamed("Index Page", 30s);
+         if (!page) return std::nullopt;
+         const Rect pr = D().RootRectOf(*page);
+         const size_t popups = D().Popups().size();
+         D().MoveTo(pr.CentreX(), pr.y + pr.h * 3 / 4);
+         D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
+         std::optional<Window> menu;
+         WaitFor(
+             [&] {
+               auto p = D().Popups();
+               if (p.size() > popups) menu = p.back();
+               return menu.has_value();
+             },
+             30s);
+         if (!menu) return std::nullopt;
+         ChooseRow(*menu, 4, "Specify");
+         return WaitNewWindow(known, 30s, [](const std::string& n) { return NameHas(n, "Browser:"); });
+       }},
+  };
+  for (const Case& c : cases) {
+    D().WaitStill(30s);
+    const std::vector<Window> known = D().NamedWindows();
+    auto modal = c.open(known);
+    ASSERT_TRUE(modal) << c.what << " did not open; windows:\n" << D().WindowList();
+    WaitPaintedWindow(*modal);
+    if (c.what == "Default Size") {
+      // Placed at the screen's bottom right, clear of the views it sizes.
+      const Rect f = D().FrameRectOf(*modal), screen = D().Screen();
+      EXPECT_NEAR(f.Right(), screen.w - 40, 6) << "\"Default Size\" at " << f.Text() << " is not at the bottom right";
+      EXPECT_NEAR(f.Bottom(), screen.h - 30, 30) << "\"Default Size\" at " << f.Text() << " is not at the bottom right";
+    }
+    HelpComesUpAboveAndTakesInput(*modal, c.what);
+    const Rect mr = D().RootRectOf(*modal);
+    D().MoveTo(mr.CentreX(), mr.y + 40);
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*modal, 30s)) << "Escape did not close " << c.what;
+    D().WaitStill(30s);
+    EXPECT_TRUE(D().Viewable(*main_)) << "Escape on " << c.what << " also closed the main window";
+    for (Window w : D().NamedWindows())
+      if (std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w))
+        ADD_FAILURE() << "\"" << D().NameOf(w) << "\" stays after " << c.what << " closed";
+    if (D().Viewable(*modal)) CloseByWindowManager(*modal);
+  }
+  EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
+// A plain click on a caption the window draws itself, then a click
+// elsewhere, leaves the window where it was (a move handed to a window
+// manager starts only when the pointer moves with the button held).
+TEST_F(SampleApplication, AClickOnACaptionMovesNothing) {
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page);
+  struct Case {
+    std::string what;
+    Window window;
+    int x, y;  // the caption's spot clicked
+  };
+  const Rect pr = D().RootRectOf(*page);
+  const std::vector<Case> cases{{"the main window", *main_, mainRect_.x + 300, mainRect_.y + 10},
+                                {"the index page", *page, pr.x + pr.w / 3, pr.y + 8}};
+  for (const Case& c : cases) {
+    D().WaitStill(30s);
+    const Rect before = D().RootRectOf(c.window);
+    D().MoveTo(c.x, c.y);
+    D().Click(c.x, c.y);
+    // Elsewhere: the main window's grey area, clear of the views.
+    const int ex = mainRect_.x + mainRect_.w / 2, ey = mainRect_.Bottom() - 20;
+    D().MoveTo(ex, ey);
+    D().Click(ex, ey);
+    D().WaitStill(30s);
+    EXPECT_EQ(D().RootRectOf(c.window).Text(), before.Text())
+        << "a click on " << c.what << "'s caption, then one elsewhere, moved it";
+  }
+  // A press, a drag and a release still move a window by its caption.
+  const Rect before = D().RootRectOf(*page);
+  D().MoveTo(pr.x + pr.w / 3, pr.y + 8);
+  D().Press(1);
+  D().MoveTo(pr.x + pr.w / 3 + 10, pr.y + 18);
+  D().MoveTo(pr.x + pr.w / 3 + 40, pr.y + 48);
+  D().Release(1);
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).y >= before.y + 30; }, 30s))
+      << "the index page did not follow a drag of its caption: " << D().RootRectOf(*page).Text();
+  // Back where it was.
+  const Rect now = D().RootRectOf(*page);
+  D().MoveTo(now.x + now.w / 3, now.y + 8);
+  D().Press(1);
+  D().MoveTo(now.x + now.w / 3 - 10, now.y - 2);
+  D().MoveTo(now.x + now.w / 3 - (now.x - before.x), now.y + 8 - (now.y - before.y));
+  D().Release(1);
+  WaitFor([&] { return D().RootRectOf(*page).y == before.y; }, 30s);
+}
+
 // Setup > Main Screen Size, "800 x 600" with the backdrop the whole screen:
 // the main window takes that size at the screen's top left, and the view
 // bar goes to the screen's top right, 75 pixels in. "Full Screen" then
@@ -2251,6 +2468,56 @@ TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
   sizeTo(1, "Full Screen");
   EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == mainRect_.w; }, 30s))
       << "Full Screen did not bring the main window back";
+}
+
+// ---- the closing screen -------------------------------------------------------------------
+
+// The closing screen in a run of its own (its "Exit" ends the program). Every
+// way of putting it away other than "Exit" is "Return": the credits stop and
+// the program runs on, its windows where they were; "Exit" ends the program.
+class ClosingScreen : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartProgram(
+        {(Session::RunFolder("closing") / "models" / "macro" / "macro.QX1").string(), "+macro"}, "closing");
+  }
+};
+
+TEST_F(ClosingScreen, AltF4AndReturnGoBackAndOnlyExitEndsTheProgram) {
+  // Alt+F4 on the closing screen itself (the window manager's key, or the
+  // program's own where none runs).
+  auto closing = OpenClosingScreen();
+  ASSERT_TRUE(closing) << "Alt+F4 on the main window showed no closing screen; windows:\n" << D().WindowList();
+  ASSERT_EQ(ClosingScreenButtons(*closing).size(), 3u) << "the closing screen shows no Exit, Return and Help";
+  const Rect cr = D().RootRectOf(*closing);
+  D().MoveTo(cr.CentreX(), cr.CentreY());
+  D().Key("F4", {"Alt_L"});
+  EXPECT_TRUE(D().WaitGone(*closing, 30s)) << "Alt+F4 did not put the closing screen away";
+  // "Return".
+  closing = OpenClosingScreen();
+  ASSERT_TRUE(closing) << "the closing screen did not open a second time";
+  std::vector<Rect> buttons = ClosingScreenButtons(*closing);
+  ASSERT_EQ(buttons.size(), 3u);
+  D().MoveTo(buttons[1].CentreX(), buttons[1].CentreY());
+  D().Click(buttons[1].CentreX(), buttons[1].CentreY());
+  EXPECT_TRUE(D().WaitGone(*closing, 30s)) << "\"Return\" did not put the closing screen away";
+  // 30 s on, longer than the credits run, the program still runs with its
+  // main window where it was.
+  std::this_thread::sleep_for(30s);
+  EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after the closing screen went back";
+  ASSERT_TRUE(D().Exists(*main_) && D().Viewable(*main_)) << "the main window went";
+  EXPECT_EQ(D().RootRectOf(*main_).Text(), mainRect_.Text()) << "the main window moved";
+  for (Window w : D().NamedWindows())
+    EXPECT_FALSE(FullScreenOtherThanMain(w)) << "\"" << D().NameOf(w) << "\" covers the screen after going back";
+  // "Exit" ends it.
+  closing = OpenClosingScreen();
+  ASSERT_TRUE(closing) << "the closing screen did not open a third time";
+  buttons = ClosingScreenButtons(*closing);
+  ASSERT_EQ(buttons.size(), 3u);
+  D().MoveTo(buttons[0].CentreX(), buttons[0].CentreY());
+  D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+  EXPECT_TRUE(WaitFor([] { return !Session::Get().ProgramRunning(); }, 90s)) << "\"Exit\" did not end the program";
 }
 
 // ---- the web page's specification form ---------------------------------------------------
