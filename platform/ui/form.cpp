@@ -41,6 +41,10 @@ bool OwnedBy(const QWidget* w, const QWidget* owner);
 void ActivateOwnerAgain(QWidget* owner);
 // Whether the window that a key's press went to is this one.
 bool KeyPressWentTo(const QWidget* window, int key);
+// The user brings a window forward (activates it, or clicks in it, which a
+// window manager answers by raising it): once that is through, the windows
+// that stay over windows brought forward go over it again.
+void KeepWindowsOverBroughtForward(TForm& form);
 }  // namespace
 
 TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
@@ -332,9 +336,9 @@ bool KeyPressWentTo(const QWidget* window, int key) {
 }
 
 // The window that is to be active again after the active window went: until
-// the window system has handed it the activation, another window that the
-// activation passes through (one a window manager picks meanwhile) is no
-// new active form.  The user's next click or key ends the wait.
+// the user's next click or key (or the program bringing a window of its
+// own), another window that the activation passes through, or that a
+// window manager hands it to on its own afterwards, is no new active form.
 QPointer<QWidget>& ResumeTarget() {
   static QPointer<QWidget> target;
   return target;
@@ -378,6 +382,8 @@ class TInputWindowWatch : public QObject {
       }
     }
     if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) return false;
+    if (t == QEvent::MouseButtonPress)
+      if (auto* form = dynamic_cast<TForm*>(window)) KeepWindowsOverBroughtForward(*form);
     InputWindow() = window;
     if (t == QEvent::KeyPress) return CloseKey(w, static_cast<QKeyEvent*>(event));
     return false;
@@ -525,6 +531,15 @@ void RaiseWindowsOverBroughtForward(const TForm& form) {
         (f->windowFlags() & Qt::WindowStaysOnTopHint))
       f->raise();
   }
+}
+
+void KeepWindowsOverBroughtForward(TForm& form) {
+  // (Without a window manager nobody raises a window the user clicks, and
+  // a window the program brings forward raises them itself.)
+  if (!form.isWindow() || !form.isVisible() || !WindowManagerRunning() || QApplication::activeModalWidget()) return;
+  QPointer<TForm> self(&form);
+  QMetaObject::invokeMethod(
+      &form, [self] { if (self && self->isVisible()) RaiseWindowsOverBroughtForward(*self); }, Qt::QueuedConnection);
 }
 
 bool IsMenuOrTip(const QWidget* w) {
@@ -954,12 +969,12 @@ void TForm::changeEvent(QEvent* e) {
     if (resume && !ShowsAsWindow(resume)) resume = nullptr;
     if (isActiveWindow() && resume && resume != this) {
       // The activation passes through on its way back to the window it
-      // goes to (see ActivateOwnerAgain).
+      // goes to, or a window manager hands it on after that on its own
+      // (see ActivateOwnerAgain): no new active form until the user works
+      // in this window.
     } else if (isActiveWindow()) {
-      if (resume == this) resume = nullptr;
-      if (isVisible() && WindowManagerRunning() && !QApplication::activeModalWidget())
-        RaiseWindowsOverBroughtForward(*this);
       if (isVisible()) RunActivation();
+      KeepWindowsOverBroughtForward(*this);
     } else if (QWidget* now = QApplication::activeWindow();
                StepActiveForm() == this && now != nullptr && now->isVisible()) {
       // Another window of the program took over (the program losing the

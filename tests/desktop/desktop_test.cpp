@@ -1445,9 +1445,17 @@ TEST_F(SampleApplication, ADialogOfTheIndexPageComesUpOverIt) {
 // The object editor fills the screen: it shows whole, within the screen,
 // with its caption's buttons over the view bar while it holds the input.
 TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
-  // The tool box shows; it is on the screen again when the editor closes.
+  // The tool box shows, and the user has clicked on it (its caption, the
+  // window manager's above it or its own); it is on the screen again when
+  // the editor closes.
   auto box = ShownToolBox();
   ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
+  {
+    const Rect r = D().RootRectOf(*box);
+    D().WaitStill(30s);
+    D().MoveTo(r.CentreX(), r.y + (WithWm() ? -10 : 8));
+    D().Click(r.CentreX(), r.y + (WithWm() ? -10 : 8));
+  }
   const Image before = D().WaitStill(30s);
   const std::vector<Window> known = D().NamedWindows();
   // The bar's fixed buttons at its right end: Object Editor, Help, Exit.
@@ -1838,8 +1846,18 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
   };
   const Rect typed = cell(rows[10]), reference = cell(rows[9]);
   auto inRow = [](const Rect& c, const Rect& row) { return Rect{c.x + 2, row.y, c.w - 4, row.h}; };
+  auto toolBoxOverTheGrid = [&](const std::string& after) {
+    D().WaitStill(30s);
+    const std::vector<Window> stack = D().NamedWindows();
+    const auto boxAt = std::find(stack.begin(), stack.end(), *box), gridAt = std::find(stack.begin(), stack.end(), *grid);
+    EXPECT_TRUE(boxAt != stack.end() && gridAt != stack.end() && boxAt > gridAt)
+        << after << " raised the grid over the tool box (the tool box belongs to 0x" << std::hex
+        << D().TransientFor(*box) << ", the grid to 0x" << D().TransientFor(*grid) << std::dec << "; tool box state "
+        << (D().AtomsOf(*box, "_NET_WM_STATE").empty() ? "" : D().AtomsOf(*box, "_NET_WM_STATE").front()) << ")";
+  };
   D().MoveTo(typed.CentreX(), typed.CentreY());
   D().Click(typed.CentreX(), typed.CentreY());
+  toolBoxOverTheGrid("a click in the grid");
   D().Type("111");
   D().Key("Return");
   Rect shown, other;
@@ -1850,12 +1868,7 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
       },
       30s);
   Shot("data-grid-typed");
-  {
-    const std::vector<Window> stack = D().NamedWindows();
-    const auto boxAt = std::find(stack.begin(), stack.end(), *box), gridAt = std::find(stack.begin(), stack.end(), *grid);
-    EXPECT_TRUE(boxAt != stack.end() && gridAt != stack.end() && boxAt > gridAt)
-        << "a click in the grid raised it over the tool box";
-  }
+  toolBoxOverTheGrid("typing in the grid");
   ASSERT_FALSE(shown.Empty()) << "the typed cell shows nothing";
   EXPECT_NEAR(shown.w, other.w, 2) << "the typed number is not shown with its column's decimals (111.00 as 100.00 is)";
   // The square at the right end of the title closes the grid.
