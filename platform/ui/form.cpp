@@ -697,14 +697,14 @@ void TForm::Show() {
     activateOnShow_ = takesFocus;
     // Shown again while a modal window runs, it comes to that one.
     if (isVisible()) TakeOwner(*this);
-    // The program brings a window of its own: no window waits to be active
-    // again.
-    ResumeTarget() = nullptr;
     show();
     activateOnShow_ = wasAsked;
     raise();
     RaiseOwnedWindows(*this);
     if (takesFocus) {
+      // The program hands the activation to a window of its own: no window
+      // waits to be active again.
+      ResumeTarget() = nullptr;
       activateWindow();
       // Shown before: it had no show event to run it in.
       if (isVisible()) RunActivation();

@@ -761,15 +761,25 @@ TEST_F(SampleApplication, TheMinimiseBoxPutsTheMainWindowAwayAndTheViewBarBrings
   const std::vector<Rect> boxes = MainCaptionBoxes(img);
   ASSERT_EQ(boxes.size(), 4u) << "the main window's caption shows no minimise box to click";
   const Rect minimise = boxes[1];
+  auto page = D().WaitNamed("Index Page", 30s);
+  auto graph = Largest(" ");
+  ASSERT_TRUE(page && graph);
   D().MoveTo(minimise.CentreX(), minimise.CentreY());
   D().Click(minimise.CentreX(), minimise.CentreY());
   EXPECT_TRUE(WaitFor([&] { return !D().Viewable(*main_); }, 30s))
       << "the minimise box left the main window on the screen";
+  // The program's windows go away together; the view bar stays to bring
+  // them back (no task bar does without a window manager).
+  EXPECT_TRUE(WaitFor([&] { return !D().Viewable(*page) && !D().Viewable(*graph); }, 30s))
+      << "the views stay on the screen without the main window";
+  EXPECT_TRUE(D().Viewable(*bar_)) << "the view bar went with the main window";
   // The index page's button on the view bar (its third).
   const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
   ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
   D().Click(buttons[2].CentreX(), buttons[2].CentreY());
   EXPECT_TRUE(WaitFor([&] { return D().Viewable(*main_); }, 30s)) << "the view bar did not bring the main window back";
+  EXPECT_TRUE(WaitFor([&] { return D().Viewable(*page) && D().Viewable(*graph); }, 30s))
+      << "the views did not come back with the main window";
   const Image back = WaitPaintedWindow(*main_);
   EXPECT_TRUE(Painted(back, mainRect_, "the main window after it came back"));
 }
@@ -2346,8 +2356,14 @@ TEST_F(SampleApplication, HelpFromAModalWindowComesUpAboveItAndTakesClicks) {
        }},
       {"the index page's specification form",
        [&](const std::vector<Window>& known) -> std::optional<Window> {
+         // The index page brought forward by its view bar button, then its
+         // menu's "Specify".
+         const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+         if (buttons.size() < 3) return std::nullopt;
+         D().Click(buttons[2].CentreX(), buttons[2].CentreY());
          auto page = D().WaitNamed("Index Page", 30s);
          if (!page) return std::nullopt;
+         D().WaitStill(30s);
          const Rect pr = D().RootRectOf(*page);
          const size_t popups = D().Popups().size();
          D().MoveTo(pr.CentreX(), pr.y + pr.h * 3 / 4);
@@ -2384,8 +2400,10 @@ TEST_F(SampleApplication, HelpFromAModalWindowComesUpAboveItAndTakesClicks) {
     EXPECT_TRUE(D().WaitGone(*modal, 30s)) << "Escape did not close " << c.what;
     D().WaitStill(30s);
     EXPECT_TRUE(D().Viewable(*main_)) << "Escape on " << c.what << " also closed the main window";
+    // (The main window active again may show the tool box, as it does.)
     for (Window w : D().NamedWindows())
-      if (std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w))
+      if (std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w) &&
+          D().NameOf(w) != "Multiplier-Accelerator")
         ADD_FAILURE() << "\"" << D().NameOf(w) << "\" stays after " << c.what << " closed";
     if (D().Viewable(*modal)) CloseByWindowManager(*modal);
   }
@@ -2396,6 +2414,11 @@ TEST_F(SampleApplication, HelpFromAModalWindowComesUpAboveItAndTakesClicks) {
 // elsewhere, leaves the window where it was (a move handed to a window
 // manager starts only when the pointer moves with the button held).
 TEST_F(SampleApplication, AClickOnACaptionMovesNothing) {
+  TCloseNewWindows leftovers;
+  // The index page brought forward by its view bar button.
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
+  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
   auto page = D().WaitNamed("Index Page", 30s);
   ASSERT_TRUE(page);
   struct Case {
@@ -2531,6 +2554,58 @@ TEST_F(ClosingScreen, AltF4AndReturnGoBackAndOnlyExitEndsTheProgram) {
   D().MoveTo(buttons[0].CentreX(), buttons[0].CentreY());
   D().Click(buttons[0].CentreX(), buttons[0].CentreY());
   EXPECT_TRUE(WaitFor([] { return !Session::Get().ProgramRunning(); }, 90s)) << "\"Exit\" did not end the program";
+}
+
+// ---- the Lists window over the object editor -----------------------------------------------
+
+// The sample with the Lists window switched on (feature 3 of the settings).
+class ListsWindow : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartProgram({(Session::RunFolder("lists") / "models" / "macro" / "macro.QX1").string(), "+macro"},
+                                "lists", false,
+                                [](const fs::path& dir) { std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n"; });
+  }
+};
+
+// The object editor's "Lists" button shows the Lists window over the
+// full-screen editor, where it takes the clicks (a node clicked is selected),
+// while the editor holds the input.
+TEST_F(ListsWindow, TheObjectEditorsListsButtonShowsItAboveTheEditor) {
+  TCloseNewWindows leftovers;
+  D().WaitStill(30s);
+  std::vector<Window> known = D().NamedWindows();
+  D().Click(barRect_.Right() - 57, barRect_.CentreY());
+  auto editor = WaitNew(known, "Object Editor", 30s);
+  ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+  const Rect er = D().RootRectOf(*editor);
+  const Image img = WaitPaintedWindow(*editor);
+  // The command buttons end the row of page buttons, 72 pixels apart:
+  // "Application", "Lists", "Names", "New", "Del".
+  const std::vector<Rect> words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
+  ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
+  const Rect del = words.back();
+  const int listsX = del.CentreX() - 3 * 72;
+  known = D().NamedWindows();
+  D().MoveTo(listsX, del.CentreY());
+  D().Click(listsX, del.CentreY());
+  auto lists = WaitNew(known, "Lists", 30s);
+  ASSERT_TRUE(lists) << "the object editor's \"Lists\" showed no \"Lists\" window";
+  WaitPaintedWindow(*lists);
+  EXPECT_TRUE(StaysOnTop(*lists, "the Lists window"));
+  Shot("lists-over-the-object-editor");
+  const Rect lr = D().RootRectOf(*lists);
+  const Image shot = D().WaitStill(lr, 30s);
+  const int top = ContentTop(shot, lr);
+  const std::vector<Rect> rows = TextRows(shot, {lr.x + 4, top + 2, lr.w - 8, lr.Bottom() - top - 6});
+  ASSERT_GE(rows.size(), 2u) << "the Lists window shows no lists";
+  D().MoveTo(rows[1].x + 8, rows[1].CentreY());
+  D().Click(rows[1].x + 8, rows[1].CentreY());
+  const Image after = D().WaitStill(lr, 30s);
+  EXPECT_GT(DifferingShare(shot, after, {lr.x, rows[1].y - 2, lr.w, rows[1].h + 4}), 0.05)
+      << "a click on a node of the Lists window changed nothing: the click did not reach it";
+  EXPECT_TRUE(D().Viewable(*editor));
 }
 
 // ---- the web page's specification form ---------------------------------------------------
