@@ -15,6 +15,7 @@
 #include "engine/variable.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
+#include "platform/ui/exception_barrier.h"
 
 namespace qx::engine {
 
@@ -445,7 +446,8 @@ TCgtForm::TCgtForm() {
     // box says why); the edit turns red and the model keeps its damping.
     if (!TryStrToFloat(Trim(DampingEdit->Text()), d)) {
       DampingEdit->SetColor(clRed);
-      d = StrToFloat(Trim(DampingEdit->Text()));
+      Guarded([this] { (void)StrToFloat(Trim(DampingEdit->Text())); });
+      return;
     }
     DampingEdit->SetColor(clWhite);
     CurrentModel->Damping = d;

@@ -119,7 +119,7 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   if (framed && ((!isVisible() && (m.isNull() || !WindowManagerRunning())) ||
                  (isVisible() && m.isNull() && WindowManagerRunning())))
     framedBounds_ = QRect(left, top, width, height);
-  if (!m.isNull()) {
+  if (!m.isNull() && WindowManagerRunning() && QGuiApplication::platformName() == QLatin1String("xcb")) {
     // A window placed on the screen keeps its frame inside the screen's
     // work area (a window manager's frame adds to the size asked).
     if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
@@ -599,6 +599,9 @@ std::vector<QPointer<TForm>>& AwayWithMainWindow() {
 }
 
 void ActivateOwnerAgain(QWidget* owner) {
+  // Only a window manager hands the activation to a window of its choice
+  // (without one the X server gives it to none of the program's windows).
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || !WindowManagerRunning()) return;
   if (!owner || !ShowsAsWindow(owner) || QApplication::activeWindow() == owner) return;
   ResumeTarget() = owner;
   owner->activateWindow();

@@ -4,6 +4,7 @@
 #include "platform/ui/form.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -264,7 +265,9 @@ void TForm::ShowSystemMenu(QPoint at) {
 void TForm::StartTracking(int hitTest, QPoint globalPos, bool byPress) {
   trackMin_ = MinTrackSize();
   trackMax_ = MaxTrackSize();
-  if (byPress && !SubWindow() && windowHandle()) {
+  // (Only a window manager of the X window system takes moves and sizes.)
+  if (byPress && !SubWindow() && windowHandle() && QGuiApplication::platformName() == QLatin1String("xcb") &&
+      WindowManagerRunning()) {
     // A move or size handed to the window system starts once the pointer
     // has moved past the drag distance with the button held, so a plain
     // click on the caption or an edge moves nothing (the window system would

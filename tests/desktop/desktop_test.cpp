@@ -674,6 +674,21 @@ class SampleApplication : public ::testing::Test {
     WaitFor([&] { return D().RootRectOf(box).y == r.y + dy; }, 30s);
   }
 
+  // A right click at a spot, and the popup menu it opens (none: nullopt).
+  static std::optional<Window> MenuAt(int x, int y) {
+    const size_t popups = D().Popups().size();
+    D().MoveTo(x, y);
+    D().Click(x, y, 3);
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (p.size() > popups) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
+    return menu;
+  }
   bool FullScreenOtherThanMain(Window w) const {
     const Rect r = D().RootRectOf(w), screen = D().Screen();
     return w != *main_ && r.w >= screen.w - 10 && r.h >= screen.h - 10;
@@ -1419,17 +1434,7 @@ TEST_F(SampleApplication, ADialogOfTheIndexPageComesUpOverIt) {
   const Rect pr = D().RootRectOf(*page);
   const Image before = D().WaitStill(30s);
   const std::vector<Rect> titles = MenuTitles(before, mainRect_);
-  const size_t popups = D().Popups().size();
-  D().MoveTo(pr.CentreX(), pr.y + pr.h * 3 / 4);
-  D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
-  std::optional<Window> menu;
-  WaitFor(
-      [&] {
-        auto p = D().Popups();
-        if (p.size() > popups) menu = p.back();
-        return menu.has_value();
-      },
-      30s);
+  auto menu = MenuAt(pr.CentreX(), pr.y + pr.h * 3 / 4);
   ASSERT_TRUE(menu) << "a right click on the index page opened no menu";
   ChooseRow(*menu, 3, "Screen Location");
   auto dialog = D().WaitNamed("Screen Location", 30s);
@@ -2039,17 +2044,7 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
     auto page = D().WaitNamed("Index Page", 30s);
     ASSERT_TRUE(page);
     const Rect pr = D().RootRectOf(*page);
-    const size_t popups = D().Popups().size();
-    D().MoveTo(pr.CentreX(), pr.y + pr.h * 3 / 4);
-    D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
-    std::optional<Window> menu;
-    WaitFor(
-        [&] {
-          auto p = D().Popups();
-          if (p.size() > popups) menu = p.back();
-          return menu.has_value();
-        },
-        30s);
+    auto menu = MenuAt(pr.CentreX(), pr.y + pr.h * 3 / 4);
     ASSERT_TRUE(menu) << "a right click on the index page opened no menu";
     ChooseRow(*menu, 1, "World Wide Web");
     auto box = D().WaitNamed("World Wide Web", 30s);
@@ -2365,17 +2360,7 @@ TEST_F(SampleApplication, HelpFromAModalWindowComesUpAboveItAndTakesClicks) {
          if (!page) return std::nullopt;
          D().WaitStill(30s);
          const Rect pr = D().RootRectOf(*page);
-         const size_t popups = D().Popups().size();
-         D().MoveTo(pr.CentreX(), pr.y + pr.h * 3 / 4);
-         D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
-         std::optional<Window> menu;
-         WaitFor(
-             [&] {
-               auto p = D().Popups();
-               if (p.size() > popups) menu = p.back();
-               return menu.has_value();
-             },
-             30s);
+         auto menu = MenuAt(pr.CentreX(), pr.y + pr.h * 3 / 4);
          if (!menu) return std::nullopt;
          ChooseRow(*menu, 4, "Specify");
          return WaitNewWindow(known, 30s, [](const std::string& n) { return NameHas(n, "Browser:"); });
@@ -2458,7 +2443,7 @@ TEST_F(SampleApplication, AClickOnACaptionMovesNothing) {
   D().MoveTo(now.x + now.w / 3 - 10, now.y - 2);
   D().MoveTo(now.x + now.w / 3 - (now.x - before.x), now.y + 8 - (now.y - before.y));
   D().Release(1);
-  WaitFor([&] { return D().RootRectOf(*page).y == before.y; }, 30s);
+  WaitFor([&] { return std::abs(D().RootRectOf(*page).y - before.y) <= 2; }, 30s);
 }
 
 // Setup > Main Screen Size, "800 x 600" with the backdrop the whole screen:

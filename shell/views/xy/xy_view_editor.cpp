@@ -182,13 +182,7 @@ void TXYgfForm::DoShow() {
 
 void TXYgfForm::DoResize() {
   engine::TEngineForm::DoResize();
-  // The pages keep their height at the foot of the window, whatever its
-  // caption takes from the client area; the list takes what is left above.
-  if (ListView1 == nullptr || PageControl1 == nullptr) return;
-  const int w = ClientWidth(), h = ClientHeight();
-  const int pagesTop = std::max(120, h - 4 - 238);
-  PageControl1->setGeometry(4, pagesTop, std::max(0, w - 8), std::max(0, h - 4 - pagesTop));
-  ListView1->SetBounds(4, 34, std::max(0, w - 8), std::max(40, pagesTop - 38));
+  if (ListView1 != nullptr && PageControl1 != nullptr) PlaceListAndPages(*this, *ListView1, *PageControl1);
 }
 
 void TXYgfForm::DoActivate() {
