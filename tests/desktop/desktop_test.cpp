@@ -768,6 +768,56 @@ TEST_F(SampleApplication, TheMainCaptionsBoxesStandClearOfTheViewBar) {
   EXPECT_GE(boxes.front().x, barRect_.Right()) << "the view bar covers the caption's roll-up box";
 }
 
+// A plain click on a caption the window draws itself, then a click
+// elsewhere, leaves the window where it was (a move handed to a window
+// manager starts only when the pointer moves with the button held).
+TEST_F(SampleApplication, AClickOnACaptionMovesNothing) {
+  // The index page brought forward by its view bar button.
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
+  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page);
+  struct Case {
+    std::string what;
+    Window window;
+    int x, y;  // the caption's spot clicked
+  };
+  const Rect pr = D().RootRectOf(*page);
+  const std::vector<Case> cases{{"the main window", *main_, mainRect_.x + 300, mainRect_.y + 10},
+                                {"the index page", *page, pr.x + pr.w / 3, pr.y + 8}};
+  for (const Case& c : cases) {
+    D().WaitStill(30s);
+    const Rect before = D().RootRectOf(c.window);
+    D().MoveTo(c.x, c.y);
+    D().Click(c.x, c.y);
+    // Elsewhere: the main window's grey area, clear of the views.
+    const int ex = mainRect_.x + mainRect_.w / 2, ey = mainRect_.Bottom() - 20;
+    D().MoveTo(ex, ey);
+    D().Click(ex, ey);
+    D().WaitStill(30s);
+    EXPECT_EQ(D().RootRectOf(c.window).Text(), before.Text())
+        << "a click on " << c.what << "'s caption, then one elsewhere, moved it";
+  }
+  // A press, a drag and a release still move a window by its caption.
+  const Rect before = D().RootRectOf(*page);
+  D().MoveTo(pr.x + pr.w / 3, pr.y + 8);
+  D().Press(1);
+  D().MoveTo(pr.x + pr.w / 3 + 10, pr.y + 18);
+  D().MoveTo(pr.x + pr.w / 3 + 40, pr.y + 48);
+  D().Release(1);
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).y >= before.y + 30; }, 30s))
+      << "the index page did not follow a drag of its caption: " << D().RootRectOf(*page).Text();
+  // Back where it was.
+  const Rect now = D().RootRectOf(*page);
+  D().MoveTo(now.x + now.w / 3, now.y + 8);
+  D().Press(1);
+  D().MoveTo(now.x + now.w / 3 - 10, now.y - 2);
+  D().MoveTo(now.x + now.w / 3 - (now.x - before.x), now.y + 8 - (now.y - before.y));
+  D().Release(1);
+  WaitFor([&] { return std::abs(D().RootRectOf(*page).y - before.y) <= 2; }, 30s);
+}
+
 // Without a window manager the main window's minimise box puts it away, and
 // a click on the view bar brings it back.
 TEST_F(SampleApplication, TheMinimiseBoxPutsTheMainWindowAwayAndTheViewBarBringsItBack) {
@@ -2395,57 +2445,6 @@ TEST_F(SampleApplication, HelpFromAModalWindowComesUpAboveItAndTakesClicks) {
   EXPECT_TRUE(Session::Get().ProgramRunning());
 }
 
-// A plain click on a caption the window draws itself, then a click
-// elsewhere, leaves the window where it was (a move handed to a window
-// manager starts only when the pointer moves with the button held).
-TEST_F(SampleApplication, AClickOnACaptionMovesNothing) {
-  TCloseNewWindows leftovers;
-  // The index page brought forward by its view bar button.
-  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
-  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
-  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
-  auto page = D().WaitNamed("Index Page", 30s);
-  ASSERT_TRUE(page);
-  struct Case {
-    std::string what;
-    Window window;
-    int x, y;  // the caption's spot clicked
-  };
-  const Rect pr = D().RootRectOf(*page);
-  const std::vector<Case> cases{{"the main window", *main_, mainRect_.x + 300, mainRect_.y + 10},
-                                {"the index page", *page, pr.x + pr.w / 3, pr.y + 8}};
-  for (const Case& c : cases) {
-    D().WaitStill(30s);
-    const Rect before = D().RootRectOf(c.window);
-    D().MoveTo(c.x, c.y);
-    D().Click(c.x, c.y);
-    // Elsewhere: the main window's grey area, clear of the views.
-    const int ex = mainRect_.x + mainRect_.w / 2, ey = mainRect_.Bottom() - 20;
-    D().MoveTo(ex, ey);
-    D().Click(ex, ey);
-    D().WaitStill(30s);
-    EXPECT_EQ(D().RootRectOf(c.window).Text(), before.Text())
-        << "a click on " << c.what << "'s caption, then one elsewhere, moved it";
-  }
-  // A press, a drag and a release still move a window by its caption.
-  const Rect before = D().RootRectOf(*page);
-  D().MoveTo(pr.x + pr.w / 3, pr.y + 8);
-  D().Press(1);
-  D().MoveTo(pr.x + pr.w / 3 + 10, pr.y + 18);
-  D().MoveTo(pr.x + pr.w / 3 + 40, pr.y + 48);
-  D().Release(1);
-  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).y >= before.y + 30; }, 30s))
-      << "the index page did not follow a drag of its caption: " << D().RootRectOf(*page).Text();
-  // Back where it was.
-  const Rect now = D().RootRectOf(*page);
-  D().MoveTo(now.x + now.w / 3, now.y + 8);
-  D().Press(1);
-  D().MoveTo(now.x + now.w / 3 - 10, now.y - 2);
-  D().MoveTo(now.x + now.w / 3 - (now.x - before.x), now.y + 8 - (now.y - before.y));
-  D().Release(1);
-  WaitFor([&] { return std::abs(D().RootRectOf(*page).y - before.y) <= 2; }, 30s);
-}
-
 // Setup > Main Screen Size, "800 x 600" with the backdrop the whole screen:
 // the main window takes that size at the screen's top left, and the view
 // bar goes to the screen's top right, 75 pixels in. "Full Screen" then
@@ -2584,11 +2583,13 @@ TEST_F(ListsWindow, TheObjectEditorsListsButtonShowsItAboveTheEditor) {
   const Image shot = D().WaitStill(lr, 30s);
   const int top = ContentTop(shot, lr);
   const std::vector<Rect> rows = TextRows(shot, {lr.x + 4, top + 2, lr.w - 8, lr.Bottom() - top - 6});
-  ASSERT_GE(rows.size(), 2u) << "the Lists window shows no lists";
-  D().MoveTo(rows[1].x + 8, rows[1].CentreY());
-  D().Click(rows[1].x + 8, rows[1].CentreY());
+  // (Its last row: the first may be selected already.)
+  ASSERT_GE(rows.size(), 3u) << "the Lists window shows no lists";
+  const Rect row = rows.back();
+  D().MoveTo(row.CentreX(), row.CentreY());
+  D().Click(row.CentreX(), row.CentreY());
   const Image after = D().WaitStill(lr, 30s);
-  EXPECT_GT(DifferingShare(shot, after, {lr.x, rows[1].y - 2, lr.w, rows[1].h + 4}), 0.05)
+  EXPECT_GT(DifferingShare(shot, after, {lr.x, top, lr.w, lr.Bottom() - top}), 0.005)
       << "a click on a node of the Lists window changed nothing: the click did not reach it";
   EXPECT_TRUE(D().Viewable(*editor));
 }
