@@ -944,8 +944,8 @@ TEST_F(SampleApplication, AltF4OnTheMainWindowOpensTheClosingScreenWhoseReturnGo
   const std::vector<Rect>& buttons = closingScreen.buttons;
   Shot("closing-screen");
   ASSERT_EQ(buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
-  D().MoveTo(buttons[1].CentreX(), buttons[1].CentreY());
-  D().Click(buttons[1].CentreX(), buttons[1].CentreY());
+  D().MoveTo(buttons[1].CentreX(), cr.Bottom() - 24);
+  D().Click(buttons[1].CentreX(), cr.Bottom() - 24);
   EXPECT_TRUE(D().WaitGone(*closing, 30s)) << "\"Return\" did not put the closing screen away";
   // Some seconds on (longer than the closing screen took to end the
   // program when its credits ran on), no closing screen shows and the
