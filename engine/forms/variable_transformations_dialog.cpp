@@ -24,7 +24,8 @@ TVarTransForm::TVarTransForm() {
   BaseGroup = new TRadioGroup(this, "YY Transform");
   BaseGroup->SetItems({"Current Data", "Difference from Base", "Percentage Difference from Base"});
   // As wide as its longest item needs, beside its radio button.
-  const int baseWidth = BaseGroup->fontMetrics().horizontalAdvance(QStringLiteral("Percentage Difference from Base")) + 48;
+  const int baseWidth =
+      BaseGroup->fontMetrics().horizontalAdvance(QStringLiteral("Percentage Difference from Base")) + 48;
   BaseGroup->SetBounds(196, 124, std::clamp(baseWidth, 220, 356), 110);
   VariableGroup = new TRadioGroup(this, "Variable");
   VariableGroup->SetBounds(424, 8, 128, 60);

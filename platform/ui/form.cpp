@@ -539,7 +539,11 @@ void KeepWindowsOverBroughtForward(TForm& form) {
   if (!form.isWindow() || !form.isVisible() || !WindowManagerRunning() || QApplication::activeModalWidget()) return;
   QPointer<TForm> self(&form);
   QMetaObject::invokeMethod(
-      &form, [self] { if (self && self->isVisible()) RaiseWindowsOverBroughtForward(*self); }, Qt::QueuedConnection);
+      &form,
+      [self] {
+        if (self && self->isVisible()) RaiseWindowsOverBroughtForward(*self);
+      },
+      Qt::QueuedConnection);
 }
 
 bool IsMenuOrTip(const QWidget* w) {
@@ -612,9 +616,7 @@ std::function<std::function<void()>()>& ModalStateKeeper() {
   return keeper;
 }
 
-std::function<void()> KeepModalState() {
-  return ModalStateKeeper() ? ModalStateKeeper()() : std::function<void()>();
-}
+std::function<void()> KeepModalState() { return ModalStateKeeper() ? ModalStateKeeper()() : std::function<void()>(); }
 
 }  // namespace
 
@@ -884,7 +886,13 @@ void TForm::showEvent(QShowEvent* e) {
       std::vector<QPointer<TForm>> away;
       away.swap(AwayWithMainWindow());
       for (const QPointer<TForm>& f : away)
-        if (f) QMetaObject::invokeMethod(f.data(), [f] { if (f && !f->isVisible()) f->Show(); }, Qt::QueuedConnection);
+        if (f)
+          QMetaObject::invokeMethod(
+              f.data(),
+              [f] {
+                if (f && !f->isVisible()) f->Show();
+              },
+              Qt::QueuedConnection);
     }
   }
   if (!e->spontaneous()) {

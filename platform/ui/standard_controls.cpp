@@ -1,13 +1,12 @@
 #include "platform/ui/standard_controls.h"
 
-#include <QKeyEvent>
 #include <QEvent>
-#include <QPaintEvent>
-#include <QResizeEvent>
-#include <algorithm>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <algorithm>

@@ -1939,7 +1939,8 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
   auto toolBoxOverTheGrid = [&](const std::string& after) {
     D().WaitStill(30s);
     const std::vector<Window> stack = D().NamedWindows();
-    const auto boxAt = std::find(stack.begin(), stack.end(), *box), gridAt = std::find(stack.begin(), stack.end(), *grid);
+    const auto boxAt = std::find(stack.begin(), stack.end(), *box),
+               gridAt = std::find(stack.begin(), stack.end(), *grid);
     EXPECT_TRUE(boxAt != stack.end() && gridAt != stack.end() && boxAt > gridAt)
         << after << " raised the grid over the tool box (the tool box belongs to 0x" << std::hex
         << D().TransientFor(*box) << ", the grid to 0x" << D().TransientFor(*grid) << std::dec << "; tool box state "
@@ -2524,8 +2525,8 @@ class ClosingScreenRun : public SampleApplication {
  protected:
   static void SetUpTestSuite() {
     if (!Session::Get().Up()) return;
-    Session::Get().StartProgram(
-        {(Session::RunFolder("closing") / "models" / "macro" / "macro.QX1").string(), "+macro"}, "closing");
+    Session::Get().StartProgram({(Session::RunFolder("closing") / "models" / "macro" / "macro.QX1").string(), "+macro"},
+                                "closing");
   }
 };
 
@@ -2569,9 +2570,9 @@ class ListsWindow : public SampleApplication {
  protected:
   static void SetUpTestSuite() {
     if (!Session::Get().Up()) return;
-    Session::Get().StartProgram({(Session::RunFolder("lists") / "models" / "macro" / "macro.QX1").string(), "+macro"},
-                                "lists", false,
-                                [](const fs::path& dir) { std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n"; });
+    Session::Get().StartProgram(
+        {(Session::RunFolder("lists") / "models" / "macro" / "macro.QX1").string(), "+macro"}, "lists", false,
+        [](const fs::path& dir) { std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n"; });
   }
 };
 
