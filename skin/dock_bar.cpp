@@ -155,6 +155,8 @@ ToxMoreBtn::ToxMoreBtn(ToxDockBar* bar) : ToxDockbarSystemBtn(bar, TSystemGlyph:
 
 TDockForm::TDockForm(ToxDockBar* bar) : TForm(fsStayOnTop), bar_(bar) {
   setObjectName("DockForm");
+  // Topmost: it stays over the window the user brings forward.
+  SetOverWindowsBroughtForward(true);
   SetFrameEmulated(true);
   const TOptions o = bar->Options();
   SetBorderStyle((o & opSizeable) ? bsSizeToolWin : bsToolWindow);
