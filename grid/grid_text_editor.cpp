@@ -361,9 +361,12 @@ void TExtInplaceEdit::KeyDown(QKeyEvent* e) {
   if (FilterCharacter(e)) return;
   if (enter) return EnterPressed();
   Inherited(e);
-  // A filled edit mask moves on by itself.
-  if (g.Navigation.AdvanceAuto && !inputMask().isEmpty() && !text().contains(' ') &&
-      cursorPosition() == text().size()) {
+  // A filled edit mask moves on by itself: the text as shown, with the
+  // mask's blanks where nothing was typed yet, holds none and the caret
+  // stands at its end.
+  const QString mask = inputMask();
+  const QString shown = displayText();
+  if (g.Navigation.AdvanceAuto && !mask.isEmpty() && !shown.contains(mask.back()) && cursorPosition() == shown.size()) {
     char k = '\r';
     g.KeyPress(k, true);
   }

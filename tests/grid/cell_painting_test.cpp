@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "grid/ext_string_grid.h"
@@ -156,6 +158,54 @@ TEST_F(Painted, WithoutFocusTheSelectionHidesOnlyWhenShowSelectionIsOff) {
   EXPECT_EQ(At(Shot(), other2), Rgb(selection)) << "ShowSelection on: the selection stays";
   g().SetShowSelection(false);
   EXPECT_EQ(At(Shot(), other2), Rgb(clWindow)) << "ShowSelection off, no focus: normal colours";
+}
+
+// What the screen shows as the focus leaves and comes back, with nothing
+// else repainting the grid: with ShowSelection off the selected cells take
+// their normal colours while the grid has no focus and the selection colour
+// again when it has it back; the current cell's dotted focus outline goes
+// and comes with the focus.
+TEST_F(Painted, TheFocusComingAndGoingRepaintsTheSelectionAndTheFocusOutline) {
+  const qx::TColor selection = RGBColor(200, 0, 0);
+  g().SetSelectionColor(selection);
+  g().SetShowSelection(false);
+  QWidget* top = &form;
+  const QPoint from = g().viewport()->mapTo(top, Cell(1, 1).center());
+  const QPoint to = g().viewport()->mapTo(top, Cell(2, 2).center());
+  QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(top->windowHandle(), to);
+  QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, to);
+  ASSERT_TRUE(g().hasFocus());
+  const bool currentAtStart = g().Col() == 1 && g().Row() == 1;
+  const QRect current = currentAtStart ? Cell(1, 1) : Cell(2, 2);
+  const QPoint selected = (currentAtStart ? Cell(2, 2) : Cell(1, 1)).bottomRight() - QPoint(3, 3);
+  // The form's pixels as the screen has them (no fresh painting for the look).
+  const auto screen = [&] {
+    Settle();
+    const QPoint origin = g().viewport()->mapTo(top, QPoint(0, 0));
+    return form.screen()->grabWindow(form.winId()).toImage().convertToFormat(QImage::Format_RGB32).copy(
+        QRect(origin, g().viewport()->size()));
+  };
+  const auto outline = [&](const QImage& img) { return Count(img, QRect(current.topLeft(), QSize(current.width(), 1)), 0); };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool focused;
+  } steps[] = {
+      {"selected with the mouse", [] {}, true},
+      {"the focus went to the edit", [&] { ClickAt(other, QPoint(5, 5)); }, false},
+      {"Tab brought it back", [&] { QTest::keyClick(other, Qt::Key_Tab); }, true},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    const QImage img = screen();
+    ASSERT_EQ(g().hasFocus(), step.focused) << step.what;
+    EXPECT_EQ(At(img, selected), step.focused ? Rgb(selection) : Rgb(clWindow)) << step.what;
+    if (step.focused)
+      EXPECT_GT(outline(img), 0) << step.what << ": the dotted outline shows";
+    else
+      EXPECT_EQ(outline(img), 0) << step.what << ": no outline";
+  }
 }
 
 TEST_F(Painted, SortGlyphFollowsLeftAlignedTextAndStaysInsideTheCell) {
