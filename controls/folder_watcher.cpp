@@ -99,6 +99,10 @@ class TChangeHandlerThread::Worker : public QObject {
     if (subtree && !RealFolderDevice(path, s.device)) subtree = s.subtree = false;  // a link: the folder alone
     if (!WatchFolder(free, path)) return -2;
     s.path = path;
+    // The nearest folders are taken in before the add is acknowledged, so
+    // that what the owner reads next is watched; a larger subtree follows
+    // in steps.
+    ScanSome(kFoldersBeforeAck);
     return free;
   }
 
@@ -169,11 +173,14 @@ class TChangeHandlerThread::Worker : public QObject {
     QMetaObject::invokeMethod(this, [this] { ScanSome(); }, Qt::QueuedConnection);
   }
 
+  static constexpr int kFoldersBeforeAck = 512;
+  static constexpr int kFoldersPerStep = 64;
+
   // Takes some of the waiting subfolders in, then lets commands and change
   // notices through before the next ones.
-  void ScanSome() {
+  void ScanSome(int count = kFoldersPerStep) {
     scanScheduled_ = false;
-    for (int n = 0; n < 64 && !pending_.empty(); ++n) {
+    for (int n = 0; n < count && !pending_.empty(); ++n) {
       Pending p = std::move(pending_.front());
       pending_.pop_front();
       Slot& s = slots_[p.slot];

@@ -328,6 +328,8 @@ void TFsCustomShellTree::Fill() {
   clear();
   --internal_;
   if (OnFillStart) OnFillStart(this);
+  // Watched before it is read: a change made meanwhile gives a notice.
+  if (HasOption(ptstoDynamicRefresh)) WatchAllDrives();
   auto* root = new ShellNode(this, std::make_unique<TFsShTreeData>(this, nullptr, CopyIdList(nullptr, baseLoc_.GetIdList())),
                              base_);
   root->caption = base_ == "/" ? "/" : fs::path(base_).filename().string();
@@ -345,7 +347,6 @@ void TFsCustomShellTree::Fill() {
     Select(root);
   ApplyPendingSelection(false);
   QGuiApplication::restoreOverrideCursor();
-  if (HasOption(ptstoDynamicRefresh)) WatchAllDrives();
 }
 
 QTreeWidgetItem* TFsCustomShellTree::AddItem(QTreeWidgetItem* parent, const std::string& name) {

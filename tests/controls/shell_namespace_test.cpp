@@ -854,10 +854,15 @@ TEST_F(ShellNamespace, WatcherOfASubtreeSeesChangesBelowItsFolder) {
     for (const Step& step : steps) {
       step.change();
       if (step.noticed) {
-        ASSERT_EQ(n.PumpUntilCount(expected + 1), expected + 1) << step.what;
-        EXPECT_EQ(n.got[expected].first, slot) << step.what;
-        EXPECT_EQ(n.got[expected].second, 0) << step.what;
-        ++expected;
+        // One notice, or a few for a change made of many (a whole tree
+        // removed); each names the watch's slot.
+        ASSERT_GE(n.PumpUntilCount(expected + 1), expected + 1) << step.what;
+        Pump(300);
+        for (std::size_t i = expected; i < n.got.size(); ++i) {
+          EXPECT_EQ(n.got[i].first, slot) << step.what;
+          EXPECT_EQ(n.got[i].second, 0) << step.what;
+        }
+        expected = n.got.size();
       } else {
         Pump(300);
         EXPECT_EQ(n.got.size(), expected) << step.what;
@@ -865,7 +870,7 @@ TEST_F(ShellNamespace, WatcherOfASubtreeSeesChangesBelowItsFolder) {
     }
     // The removed folders are watched no more: made again, they count as new.
     fs::create_directories(work_ + "/root/sub");
-    ASSERT_EQ(n.PumpUntilCount(expected + 1), expected + 1);
+    ASSERT_GE(n.PumpUntilCount(expected + 1), expected + 1);
   }
   Pump(20);
   EXPECT_EQ(OpenDescriptors(), before);

@@ -2414,6 +2414,35 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
     D().Key("Escape");
     if (!WaitFor([&] { return D().Popups().size() < p.size(); }, 2s)) break;
   }
+
+  // A right click on "pages" opens its menu and leaves the list on the
+  // application's pages; a left click shows the one page in "pages".
+  const std::size_t shownBefore = InkRows(D().WaitStill(fr, 30s), list).size();
+  ASSERT_GT(shownBefore, 1u);
+  D().Click(pagesX, pagesY, 3);
+  std::optional<Window> folderMenu;
+  WaitFor(
+      [&] {
+        auto p = D().Popups();
+        if (!p.empty()) folderMenu = p.back();
+        return folderMenu.has_value();
+      },
+      30s);
+  ASSERT_TRUE(folderMenu) << "a right click on a folder showed no menu";
+  Shot("document-form-folder-menu");
+  D().Key("Escape");
+  EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 30s));
+  EXPECT_EQ(InkRows(D().WaitStill(fr, 30s), list).size(), shownBefore)
+      << "a right click on a folder changed what the list shows";
+  D().Click(pagesX, pagesY);
+  std::size_t shownAfter = 0;
+  D().WaitPixels(
+      [&](const Image& img) {
+        shownAfter = InkRows(img, list).size();
+        return shownAfter == 1;
+      },
+      30s);
+  EXPECT_EQ(shownAfter, 1u) << "a click on \"pages\" did not show its page in the list";
 }
 
 // ---- the start page ----------------------------------------------------------------------

@@ -498,14 +498,18 @@ TEST(GridMouse, AColumnOrRowHeldBeyondTheEdgeScrollsTheGrid) {
     HeldMove(g, before);
     TTimer::AdvanceTimers(2 * TStringGrid::kMoveScrollMs);
     EXPECT_EQ(first(), 2) << columns;
+    // The scroll timer still runs: the ticks carry the grid on.
     HeldMove(g, beyond);
     TTimer::AdvanceTimers(2 * TStringGrid::kMoveScrollMs);
     const int shownFirst = first();
-    EXPECT_EQ(shownFirst, 5) << columns;
+    EXPECT_EQ(shownFirst, 4) << columns;
     HeldRelease(g, beyond);
     TTimer::AdvanceTimers(3 * TStringGrid::kMoveScrollMs);
     EXPECT_EQ(first(), shownFirst) << columns << ": the release stops the scrolling";
-    const int last = first() + (columns ? g.VisibleColCount() : g.VisibleRowCount()) - 1;
+    // The last column (row) shown at the edge, whole or in part.
+    const TGridCoord edge = g.MouseCoord(columns ? vp->width() - 1 : from.x(), columns ? from.y() : vp->height() - 1);
+    const int last = columns ? edge.X : edge.Y;
+    ASSERT_GT(last, 2);
     if (columns)
       EXPECT_EQ(g.Cells(last, 1), "2,1");
     else

@@ -297,6 +297,7 @@ TEST(TextEditor, AMaskFromTheGridMovesOnWhenItIsFilled) {
     if (col == 1) mask = "99/99";
   };
   g.Navigation.AdvanceAuto = true;
+  g.Navigation.AdvanceOnEnter = true;  // the Enter a filled mask gives moves on
   struct Step {
     const char* keys;
     int col;
@@ -437,7 +438,8 @@ TEST(TextEditorLines, AGrowingRowShowsAllItsLinesWhileTyping) {
   w.Type("{RET}");
   QApplication::processEvents();
   const QRect r = g.CellRect(1, 1);
-  const int inCell = TextLines(g.viewport()->grab(r.adjusted(0, 0, -1, -1)).toImage());
+  // Inside the current cell's dotted focus outline.
+  const int inCell = TextLines(g.viewport()->grab(r.adjusted(1, 1, -2, -2)).toImage());
   EXPECT_GE(inCell, 3);
   EXPECT_EQ(shown, inCell) << "no line scrolled out of the editor";
 }
