@@ -70,6 +70,10 @@ struct Painted : ::testing::Test {
     grid->viewport()->installEventFilter(&counter);
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Active, so that the grid takes the focus a click gives it (on a real
+    // screen without a window manager too).
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
     Settle();
   }
   TExtStringGrid& g() { return *grid; }
@@ -175,7 +179,7 @@ TEST_F(Painted, TheFocusComingAndGoingRepaintsTheSelectionAndTheFocusOutline) {
   QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, from);
   QTest::mouseMove(top->windowHandle(), to);
   QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, to);
-  ASSERT_TRUE(g().hasFocus());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g().hasFocus(); }, 30000));
   const bool currentAtStart = g().Col() == 1 && g().Row() == 1;
   const QRect current = currentAtStart ? Cell(1, 1) : Cell(2, 2);
   const QPoint selected = (currentAtStart ? Cell(2, 2) : Cell(1, 1)).bottomRight() - QPoint(3, 3);
@@ -198,8 +202,8 @@ TEST_F(Painted, TheFocusComingAndGoingRepaintsTheSelectionAndTheFocusOutline) {
   };
   for (const Step& step : steps) {
     step.act();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g().hasFocus() == step.focused; }, 30000)) << step.what;
     const QImage img = screen();
-    ASSERT_EQ(g().hasFocus(), step.focused) << step.what;
     EXPECT_EQ(At(img, selected), step.focused ? Rgb(selection) : Rgb(clWindow)) << step.what;
     if (step.focused)
       EXPECT_GT(outline(img), 0) << step.what << ": the dotted outline shows";
