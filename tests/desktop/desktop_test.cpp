@@ -2270,6 +2270,19 @@ class DocumentForm : public ::testing::Test {
     ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
   }
 
+  // The newest popup menu once one shows (none after 30 s).
+  static std::optional<Window> WaitMenu() {
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (!p.empty()) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
+    return menu;
+  }
+
   // Opens the index page's specification form through its menu ("Specify").
   std::optional<Window> OpenForm() {
     auto page = D().WaitNamed("Index Page", 60s);
@@ -2280,14 +2293,7 @@ class DocumentForm : public ::testing::Test {
     const Rect pr = D().RootRectOf(*page);
     WaitPaintedWindow(*page);
     D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
-    std::optional<Window> menu;
-    WaitFor(
-        [&] {
-          auto p = D().Popups();
-          if (!p.empty()) menu = p.back();
-          return menu.has_value();
-        },
-        30s);
+    const std::optional<Window> menu = WaitMenu();
     if (!menu) {
       ADD_FAILURE() << "a right click on the index page opened no menu";
       return std::nullopt;
@@ -2382,14 +2388,7 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
   const int pageX = list.x + 30, pageY = items[0].CentreY();
   const int pagesX = tree.x + 50, pagesY = nodes[2].CentreY();
   RightDrag(pageX, pageY, pagesX, pagesY);
-  std::optional<Window> menu;
-  WaitFor(
-      [&] {
-        auto p = D().Popups();
-        if (!p.empty()) menu = p.back();
-        return menu.has_value();
-      },
-      30s);
+  const std::optional<Window> menu = WaitMenu();
   ASSERT_TRUE(menu) << "a right-button drop showed no menu";
   const Rect mr = D().RootRectOf(*menu);
   const Image withMenu = D().WaitStill(mr, 30s);
@@ -2420,14 +2419,7 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
   const std::size_t shownBefore = InkRows(D().WaitStill(fr, 30s), list).size();
   ASSERT_GT(shownBefore, 1u);
   D().Click(pagesX, pagesY, 3);
-  std::optional<Window> folderMenu;
-  WaitFor(
-      [&] {
-        auto p = D().Popups();
-        if (!p.empty()) folderMenu = p.back();
-        return folderMenu.has_value();
-      },
-      30s);
+  const std::optional<Window> folderMenu = WaitMenu();
   ASSERT_TRUE(folderMenu) << "a right click on a folder showed no menu";
   Shot("document-form-folder-menu");
   D().Key("Escape");

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -86,6 +87,13 @@ struct Painted : ::testing::Test {
     return grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
   QRect Cell(int col, int row) const { return grid->CellRect(col, row); }
+  // Presses the mouse at one point of the cell area and lets it go at another.
+  void DragSelect(QPoint from, QPoint to) {
+    QWindow* win = form.windowHandle();
+    QTest::mousePress(win, Qt::LeftButton, {}, g().viewport()->mapTo(&form, from));
+    QTest::mouseMove(win, g().viewport()->mapTo(&form, to));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, g().viewport()->mapTo(&form, to));
+  }
   static QRgb At(const QImage& img, QPoint p) { return img.pixel(p) & 0xFFFFFF; }
   static int Count(const QImage& img, QRect box, QRgb rgb) {
     int n = 0;
@@ -146,12 +154,7 @@ TEST_F(Painted, WithoutFocusTheSelectionHidesOnlyWhenShowSelectionIsOff) {
   const qx::TColor selection = RGBColor(200, 0, 0);
   g().SetSelectionColor(selection);
   // Select cells (1,1) to (2,2) with the mouse, then click elsewhere.
-  QWidget* top = &form;
-  const QPoint from = g().viewport()->mapTo(top, Cell(1, 1).center());
-  const QPoint to = g().viewport()->mapTo(top, Cell(2, 2).center());
-  QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, from);
-  QTest::mouseMove(top->windowHandle(), to);
-  QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, to);
+  DragSelect(Cell(1, 1).center(), Cell(2, 2).center());
   // A selected cell that is not the current one.
   const bool currentAtStart = g().Col() == 1 && g().Row() == 1;
   const QPoint other2 = (currentAtStart ? Cell(2, 2) : Cell(1, 1)).bottomRight() - QPoint(3, 3);
@@ -174,11 +177,7 @@ TEST_F(Painted, TheFocusComingAndGoingRepaintsTheSelectionAndTheFocusOutline) {
   g().SetSelectionColor(selection);
   g().SetShowSelection(false);
   QWidget* top = &form;
-  const QPoint from = g().viewport()->mapTo(top, Cell(1, 1).center());
-  const QPoint to = g().viewport()->mapTo(top, Cell(2, 2).center());
-  QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, from);
-  QTest::mouseMove(top->windowHandle(), to);
-  QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, to);
+  DragSelect(Cell(1, 1).center(), Cell(2, 2).center());
   ASSERT_TRUE(QTest::qWaitFor([&] { return g().hasFocus(); }, 30000));
   const bool currentAtStart = g().Col() == 1 && g().Row() == 1;
   const QRect current = currentAtStart ? Cell(1, 1) : Cell(2, 2);
