@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "controls/device_change.h"
 #include "controls/folder_watcher.h"
@@ -501,11 +502,17 @@ void TFsCustomShellTree::GoUp(int levels) {
 // shows, and a right click opens the node's menu without moving to it,
 // unless RightClickSelect asks for that.
 void TFsCustomShellTree::HoldSelection(const std::function<void()>& viewHandling) {
-  QTreeWidgetItem* kept = currentItem();
+  const QPersistentModelIndex kept = currentIndex();
+  const int drags = drags_;
   ++mouseHeld_;
   viewHandling();
-  if (kept && currentItem() != kept) {
-    selectionModel()->setCurrentIndex(indexFromItem(kept), QItemSelectionModel::ClearAndSelect);
+  // A drag that ran meanwhile (the view starts it from a move) may have
+  // changed the tree for real: what it left stays.
+  if (drags_ == drags && currentIndex() != kept) {
+    if (kept.isValid())
+      selectionModel()->setCurrentIndex(kept, QItemSelectionModel::ClearAndSelect);
+    else
+      selectionModel()->clear();
     viewport()->update();
   }
   --mouseHeld_;
@@ -515,7 +522,10 @@ void TFsCustomShellTree::mousePressEvent(QMouseEvent* e) {
   const QPoint at = e->position().toPoint();
   pressNode_ = itemAt(at);
   pressButton_ = e->button();
+  const bool expanded = pressNode_ && pressNode_->isExpanded();
   HoldSelection([&] { TFsCustomTreeView::mousePressEvent(e); });
+  // A press on a node's button opens or closes it and is no click on it.
+  if (pressNode_ && pressNode_->isExpanded() != expanded) pressNode_ = nullptr;
   // A node other than the root may be dragged with the right button.
   if (e->button() == Qt::RightButton && HasOption(ptstoOleDrag))
     if (pressNode_ && pressNode_->parent()) rightDrag_.Press(at);
@@ -828,6 +838,9 @@ void TFsCustomShellTree::StartOleDrag(bool rightButton) {
       !Succeeded(folder->GetAttributesOf({NodeOf(node)->shell->RelIdList()}, a)))
     a = 7;
   busy_ = true;
+  ++drags_;
+  // The drag's own changes are no moves of the view's mouse handling.
+  const int held = std::exchange(mouseHeld_, 0);
   // The dragged node is marked while the drag runs; the selection stays.
   dragNode_ = node;
   SetDropNode(nullptr);
@@ -839,6 +852,7 @@ void TFsCustomShellTree::StartOleDrag(bool rightButton) {
   dragNode_ = nullptr;
   SetDropNode(nullptr);
   if (result != Qt::IgnoreAction || refreshPending_) Refresh();
+  mouseHeld_ = held;
 }
 
 void TFsCustomShellTree::wheelEvent(QWheelEvent* e) {

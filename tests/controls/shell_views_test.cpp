@@ -1232,10 +1232,34 @@ TEST_F(ShellViews, AFolderDraggedFromTheTreeLandsOnWhatTheListShows) {
   }
 }
 
-// A click selects a folder and the list goes there at once; a right click
-// opens the folder's menu and moves nothing, unless RightClickSelect is on.
+// The selected folder dragged onto another folder of the tree moves there;
+// its node goes, and the selection, with the list, falls back to its parent.
+TEST_F(ShellViews, TheSelectedFolderDraggedOntoAnotherMovesAndTheSelectionFallsBack) {
+  fs::create_directories(work() / "base/moving");
+  WriteFile(work() / "base/moving/in.htm", "i");
+  fs::create_directories(work() / "base/target");
+  TFsShellTree tree(nullptr);
+  TFsShellList list(nullptr);
+  tree.SetShellList(&list);
+  ShowTree(tree, work() / "base");
+  QTreeWidgetItem* moving = tree.FindChild(tree.RootNode(), "moving");
+  ClickAt(tree.viewport(), tree.visualItemRect(moving).center());
+  ASSERT_EQ(tree.currentItem(), moving);
+  ASSERT_EQ(list.Folder().GetPath(), (work() / "base/moving").string());
+  DropInto runner(tree.viewport(), tree.visualItemRect(tree.FindChild(tree.RootNode(), "target")).center());
+  DragNode(tree, moving, Qt::LeftButton);
+  ASSERT_EQ(runner.drags, 1);
+  EXPECT_EQ(ReadAll(work() / "base/target/moving/in.htm"), "i");
+  EXPECT_EQ(tree.FindChild(tree.RootNode(), "moving"), nullptr);
+  EXPECT_EQ(tree.currentItem(), tree.RootNode());
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base").string());
+}
+
+// A click selects a folder and the list goes there at once; a click on its
+// button only opens it; a right click opens the folder's menu and moves
+// nothing, unless RightClickSelect is on.
 TEST_F(ShellViews, ClicksSelectFoldersRightClicksOnlyWhenAskedTo) {
-  fs::create_directories(work() / "base/pages");
+  fs::create_directories(work() / "base/pages/old");
   WriteFile(work() / "base/pages/p.htm", "");
   WriteFile(work() / "base/index.htm", "");
   const std::string base = (work() / "base").string(), pages = (work() / "base/pages").string();
@@ -1244,10 +1268,12 @@ TEST_F(ShellViews, ClicksSelectFoldersRightClicksOnlyWhenAskedTo) {
     Qt::MouseButton button;
     std::string listAfter;
     bool menu;
+    bool onButton = false;
   } cases[] = {
       {false, Qt::RightButton, base, true},
       {true, Qt::RightButton, pages, true},
       {false, Qt::LeftButton, pages, false},
+      {false, Qt::LeftButton, base, false, true},
   };
   for (const Case& c : cases) {
     RecordingMenus<TFsShellTree> tree(nullptr);
@@ -1257,7 +1283,11 @@ TEST_F(ShellViews, ClicksSelectFoldersRightClicksOnlyWhenAskedTo) {
     ShowTree(tree, work() / "base");
     ASSERT_EQ(list.Folder().GetPath(), base);
     QTreeWidgetItem* node = tree.FindChild(tree.RootNode(), "pages");
-    ClickAt(tree.viewport(), tree.visualItemRect(node).center(), c.button);
+    const QRect r = tree.visualItemRect(node);
+    ASSERT_FALSE(node->isExpanded());
+    ClickAt(tree.viewport(), c.onButton ? QPoint(r.left() - tree.indentation() / 2, r.center().y()) : r.center(),
+            c.button);
+    EXPECT_EQ(node->isExpanded(), c.onButton);
     EXPECT_EQ(list.Folder().GetPath(), c.listAfter) << c.rightClickSelect << " " << c.button;
     EXPECT_EQ(tree.currentItem() == node, c.listAfter == pages) << c.rightClickSelect << " " << c.button;
     EXPECT_EQ(tree.shown.size(), c.menu ? 1u : 0u) << c.rightClickSelect << " " << c.button;
