@@ -1,11 +1,11 @@
 #include "controls/folder_watcher.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QTimer>
-#include <sys/stat.h>
-
 #include <chrono>
 #include <deque>
 #include <map>
@@ -67,9 +67,9 @@ class TChangeHandlerThread::Worker : public QObject {
     unsigned filter = 0;
     bool subtree = false;
     dev_t device = 0;
-    int generation = 0;  // grows each time the slot is closed
+    int generation = 0;                          // grows each time the slot is closed
     std::map<std::string, FolderState> folders;  // the folder, and with a subtree those below it
-    std::set<std::string> dirty;  // folders changed since the last notice
+    std::set<std::string> dirty;                 // folders changed since the last notice
     QTimer* timer = nullptr;
   };
 
@@ -170,7 +170,8 @@ class TChangeHandlerThread::Worker : public QObject {
   void ScheduleScan() {
     if (scanScheduled_ || pending_.empty()) return;
     scanScheduled_ = true;
-    QMetaObject::invokeMethod(this, [this] { ScanSome(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ScanSome(); }, Qt::QueuedConnection);
   }
 
   static constexpr int kFoldersBeforeAck = 512;
@@ -263,7 +264,7 @@ class TChangeHandlerThread::Worker : public QObject {
   QFileSystemWatcher* watcher_ = nullptr;
   Slot slots_[kSlotCount];
   std::map<std::string, int> watchCount_;  // slots watching each folder
-  int watched_ = 0;  // folders given to the system
+  int watched_ = 0;                        // folders given to the system
   std::deque<Pending> pending_;
   bool scanScheduled_ = false;
 };

@@ -214,11 +214,11 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   bool busy_ = false;
   bool refreshPending_ = false;
   QTreeWidgetItem* dropNode_ = nullptr;
-  QTreeWidgetItem* dragNode_ = nullptr;  // the node an own drag carries
+  QTreeWidgetItem* dragNode_ = nullptr;   // the node an own drag carries
   QTreeWidgetItem* pressNode_ = nullptr;  // the node under the last press, until its release
   Qt::MouseButton pressButton_ = Qt::NoButton;
   int mouseHeld_ = 0;  // the view's own mouse handling runs: its moves of the current node are undone
-  int drags_ = 0;  // drags started, so that the mouse handling that started one keeps what it changed
+  int drags_ = 0;      // drags started, so that the mouse handling that started one keeps what it changed
   std::unique_ptr<QMimeData> dragData_;
   const TFsContextMenu* trackedMenu_ = nullptr;
   std::uint32_t dragKeys_ = 0;

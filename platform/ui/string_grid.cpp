@@ -767,11 +767,15 @@ bool TStringGrid::MoveScrollStep() {
   const int before = columns ? FixedWidth() : FixedHeight();
   const int beyond = columns ? viewport()->width() : viewport()->height();
   int step = 0;
-  if (at < before) step = -1;
-  else if (at >= beyond) step = 1;
+  if (at < before)
+    step = -1;
+  else if (at >= beyond)
+    step = 1;
   if (step == 0) return false;
-  if (columns) SetLeftCol(leftCol_ + step);
-  else SetTopRow(topRow_ + step);
+  if (columns)
+    SetLeftCol(leftCol_ + step);
+  else
+    SetTopRow(topRow_ + step);
   MoveTargetAt(moveAt_);
   return true;
 }

@@ -8,15 +8,15 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QListWidget>
-#include <QScrollBar>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -186,10 +186,15 @@ TEST_F(Painted, TheFocusComingAndGoingRepaintsTheSelectionAndTheFocusOutline) {
   const auto screen = [&] {
     Settle();
     const QPoint origin = g().viewport()->mapTo(top, QPoint(0, 0));
-    return form.screen()->grabWindow(form.winId()).toImage().convertToFormat(QImage::Format_RGB32).copy(
-        QRect(origin, g().viewport()->size()));
+    return form.screen()
+        ->grabWindow(form.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32)
+        .copy(QRect(origin, g().viewport()->size()));
   };
-  const auto outline = [&](const QImage& img) { return Count(img, QRect(current.topLeft(), QSize(current.width(), 1)), 0); };
+  const auto outline = [&](const QImage& img) {
+    return Count(img, QRect(current.topLeft(), QSize(current.width(), 1)), 0);
+  };
   struct Step {
     const char* what;
     std::function<void()> act;

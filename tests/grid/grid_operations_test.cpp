@@ -410,8 +410,8 @@ TEST(GridMouse, AMovedColumnShowsItsCaptionAndDoesNotSort) {
 
 // A mouse move with the left button held, sent to the grid's cell area.
 void HeldMove(TExtStringGrid& g, QPoint at) {
-  QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(g.viewport()->mapToGlobal(at)), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(g.viewport()->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(g.viewport(), &move);
 }
 
