@@ -1224,7 +1224,9 @@ TEST_F(ShellViews, AFolderDraggedFromTheTreeLandsOnWhatTheListShows) {
     EXPECT_EQ(listShowed, (work() / "base").string()) << c.folder;
     EXPECT_TRUE(marked) << c.folder << ": the dragged node is marked";
     EXPECT_FALSE(selected) << c.folder << ": and not selected";
-    if (c.button == Qt::RightButton) ASSERT_TRUE(QTest::qWaitFor([&] { return pick.shown; }, 5000));
+    if (c.button == Qt::RightButton) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return pick.shown; }, 5000));
+    }
     EXPECT_EQ(ReadAll(work() / "base/target" / c.folder / "in.htm"), "i") << c.folder;
     EXPECT_FALSE(fs::exists(work() / "base" / c.folder)) << c.folder;
     EXPECT_EQ(tree.currentItem(), tree.RootNode()) << c.folder;

@@ -209,10 +209,11 @@ TEST_F(Painted, TheFocusComingAndGoingRepaintsTheSelectionAndTheFocusOutline) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return g().hasFocus() == step.focused; }, 30000)) << step.what;
     const QImage img = screen();
     EXPECT_EQ(At(img, selected), step.focused ? Rgb(selection) : Rgb(clWindow)) << step.what;
-    if (step.focused)
+    if (step.focused) {
       EXPECT_GT(outline(img), 0) << step.what << ": the dotted outline shows";
-    else
+    } else {
       EXPECT_EQ(outline(img), 0) << step.what << ": no outline";
+    }
   }
 }
 

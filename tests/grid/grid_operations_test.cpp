@@ -510,10 +510,11 @@ TEST(GridMouse, AColumnOrRowHeldBeyondTheEdgeScrollsTheGrid) {
     const TGridCoord edge = g.MouseCoord(columns ? vp->width() - 1 : from.x(), columns ? from.y() : vp->height() - 1);
     const int last = columns ? edge.X : edge.Y;
     ASSERT_GT(last, 2);
-    if (columns)
+    if (columns) {
       EXPECT_EQ(g.Cells(last, 1), "2,1");
-    else
+    } else {
       EXPECT_EQ(g.Cells(0, last), "r2");
+    }
   }
 }
 
@@ -766,7 +767,9 @@ TEST(GridDragDrop, ACellDraggedWhereNothingIsStoredStaysWhereItWas) {
     EXPECT_EQ(g.Cells(2, 6), always ? "2,3" : "2,6") << always;
     // A drop that kept nothing ends the drag as one that found no target.
     EXPECT_EQ(stops, always ? 1 : 0) << always;
-    if (always) EXPECT_EQ(effect, deMove);
+    if (always) {
+      EXPECT_EQ(effect, deMove);
+    }
   }
 }
 

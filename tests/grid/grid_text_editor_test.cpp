@@ -311,7 +311,9 @@ TEST(TextEditor, AMaskFromTheGridMovesOnWhenItIsFilled) {
   for (const Step& step : steps) {
     w.Type(step.keys);
     EXPECT_EQ(g.Col(), step.col) << step.keys;
-    if (step.col == 1) EXPECT_EQ(w.Editor()->displayText().toStdString(), step.shown) << step.keys;
+    if (step.col == 1) {
+      EXPECT_EQ(w.Editor()->displayText().toStdString(), step.shown) << step.keys;
+    }
   }
   EXPECT_EQ(g.Cells(1, 1), "12/31");
   w.Type("ab");
