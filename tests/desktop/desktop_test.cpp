@@ -2408,33 +2408,33 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
   D().WaitStill(fr, 30s);
   EXPECT_TRUE(D().Popups().empty()) << "a cancelled drag showed the drop menu";
   EXPECT_TRUE(fs::is_empty(App() / "more")) << "a cancelled drag dropped";
-  D().Key("Escape");
-  for (auto p = D().Popups(); !p.empty(); p = D().Popups()) {
-    D().Key("Escape");
-    if (!WaitFor([&] { return D().Popups().size() < p.size(); }, 2s)) break;
-  }
 
   // A right click on "pages" opens its menu and leaves the list on the
-  // application's pages; a left click shows the one page in "pages".
-  const std::size_t shownBefore = InkRows(D().WaitStill(fr, 30s), list).size();
-  ASSERT_GT(shownBefore, 1u);
+  // application's pages (the rows below the first, whose selection may only
+  // change its look as the focus goes, stay as they were); a left click
+  // shows what "pages" holds: the one page copied there.
+  ASSERT_GE(items.size(), 2u);
+  const Rect below{list.x, items[0].Bottom() + 2, list.w, list.Bottom() - items[0].Bottom() - 2};
+  const Image listBefore = D().WaitStill(fr, 30s);
+  ASSERT_FALSE(InkRows(listBefore, below).empty());
   D().Click(pagesX, pagesY, 3);
   const std::optional<Window> folderMenu = WaitMenu();
   ASSERT_TRUE(folderMenu) << "a right click on a folder showed no menu";
   Shot("document-form-folder-menu");
   D().Key("Escape");
   EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 30s));
-  EXPECT_EQ(InkRows(D().WaitStill(fr, 30s), list).size(), shownBefore)
+  EXPECT_EQ(DifferingShare(listBefore, D().WaitStill(fr, 30s), below), 0.0)
       << "a right click on a folder changed what the list shows";
   D().Click(pagesX, pagesY);
-  std::size_t shownAfter = 0;
-  D().WaitPixels(
-      [&](const Image& img) {
-        shownAfter = InkRows(img, list).size();
-        return shownAfter == 1;
-      },
-      30s);
-  EXPECT_EQ(shownAfter, 1u) << "a click on \"pages\" did not show its page in the list";
+  bool changed = false;
+  D().WaitPixels([&](const Image& img) { return InkRows(img, below).empty(); }, 30s, &changed);
+  EXPECT_TRUE(changed) << "a click on \"pages\" did not show its one page alone";
+
+  D().Key("Escape");
+  for (auto p = D().Popups(); !p.empty(); p = D().Popups()) {
+    D().Key("Escape");
+    if (!WaitFor([&] { return D().Popups().size() < p.size(); }, 2s)) break;
+  }
 }
 
 // ---- the start page ----------------------------------------------------------------------
