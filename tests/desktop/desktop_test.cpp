@@ -2634,6 +2634,19 @@ class DocumentForm : public ::testing::Test {
     ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
   }
 
+  // The newest popup menu once one shows (none after 30 s).
+  static std::optional<Window> WaitMenu() {
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (!p.empty()) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
+    return menu;
+  }
+
   // Opens the index page's specification form through its menu ("Specify").
   std::optional<Window> OpenForm() {
     auto page = D().WaitNamed("Index Page", 60s);
@@ -2644,14 +2657,7 @@ class DocumentForm : public ::testing::Test {
     const Rect pr = D().RootRectOf(*page);
     WaitPaintedWindow(*page);
     D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
-    std::optional<Window> menu;
-    WaitFor(
-        [&] {
-          auto p = D().Popups();
-          if (!p.empty()) menu = p.back();
-          return menu.has_value();
-        },
-        30s);
+    const std::optional<Window> menu = WaitMenu();
     if (!menu) {
       ADD_FAILURE() << "a right click on the index page opened no menu";
       return std::nullopt;
@@ -2746,14 +2752,7 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
   const int pageX = list.x + 30, pageY = items[0].CentreY();
   const int pagesX = tree.x + 50, pagesY = nodes[2].CentreY();
   RightDrag(pageX, pageY, pagesX, pagesY);
-  std::optional<Window> menu;
-  WaitFor(
-      [&] {
-        auto p = D().Popups();
-        if (!p.empty()) menu = p.back();
-        return menu.has_value();
-      },
-      30s);
+  const std::optional<Window> menu = WaitMenu();
   ASSERT_TRUE(menu) << "a right-button drop showed no menu";
   const Rect mr = D().RootRectOf(*menu);
   const Image withMenu = D().WaitStill(mr, 30s);
@@ -2773,6 +2772,28 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
   D().WaitStill(fr, 30s);
   EXPECT_TRUE(D().Popups().empty()) << "a cancelled drag showed the drop menu";
   EXPECT_TRUE(fs::is_empty(App() / "more")) << "a cancelled drag dropped";
+
+  // A right click on "pages" opens its menu and leaves the list on the
+  // application's pages (the rows below the first, whose selection may only
+  // change its look as the focus goes, stay as they were); a left click
+  // shows what "pages" holds: the one page copied there.
+  ASSERT_GE(items.size(), 2u);
+  const Rect below{list.x, items[0].Bottom() + 2, list.w, list.Bottom() - items[0].Bottom() - 2};
+  const Image listBefore = D().WaitStill(fr, 30s);
+  ASSERT_FALSE(InkRows(listBefore, below).empty());
+  D().Click(pagesX, pagesY, 3);
+  const std::optional<Window> folderMenu = WaitMenu();
+  ASSERT_TRUE(folderMenu) << "a right click on a folder showed no menu";
+  Shot("document-form-folder-menu");
+  D().Key("Escape");
+  EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 30s));
+  EXPECT_EQ(DifferingShare(listBefore, D().WaitStill(fr, 30s), below), 0.0)
+      << "a right click on a folder changed what the list shows";
+  D().Click(pagesX, pagesY);
+  bool changed = false;
+  D().WaitPixels([&](const Image& img) { return InkRows(img, below).empty(); }, 30s, &changed);
+  EXPECT_TRUE(changed) << "a click on \"pages\" did not show its one page alone";
+
   D().Key("Escape");
   for (auto p = D().Popups(); !p.empty(); p = D().Popups()) {
     D().Key("Escape");
