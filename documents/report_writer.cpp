@@ -208,7 +208,7 @@ TDoc4aForm::TDoc4aForm() {
   OnActivate = [this] { FillGrid(); };
   // Room for the ten columns beside the scroll bar, and twelve rows.
   const int frame = 2 * StringGrid1->frameWidth();
-  SetBounds(0, 0, 0, 0);
+  SetBounds(0, 0, 16 * kSymbolColumns + 24, 16 * 12 + 8);
   SetClientSize(16 * kSymbolColumns + StringGrid1->verticalScrollBar()->sizeHint().width() + frame, 16 * 12 + frame);
   FillGrid();
 }
@@ -491,8 +491,6 @@ void TRichEditForm::BuildToolBars() {
   Ruler->setVisible(false);
 }
 
-// ---- caret state -----------------------------------------------------------------
-
 // ---- the ruler's scale ---------------------------------------------------------
 
 TRulerLine::TRulerLine(QWidget* parent) : QWidget(parent), text_(RulerText()) {
@@ -511,6 +509,8 @@ void TRulerLine::paintEvent(QPaintEvent*) {
   p.setPen(ToQColor(clBtnShadow));
   p.drawLine(0, height() - 1, width() - 1, height() - 1);
 }
+
+// ---- caret state -----------------------------------------------------------------
 
 void TRichEditForm::SelectionChange() {
   updating_ = true;

@@ -589,7 +589,7 @@ void ToxDockBar::ArrangeDocked() {
 }
 
 QSize ToxDockBar::AlignedRoom() const {
-  QSize room;
+  QSize room(0, 0);
   for (QObject* o : children()) {
     auto* w = qobject_cast<QWidget*>(o);
     if (!w || w->isWindow() || w->isHidden() || IsSystemButton(w)) continue;

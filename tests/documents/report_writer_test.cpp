@@ -879,6 +879,8 @@ TEST_F(ReportFromTheViewBar, ALongReportTheModelNamesOpensCutAndSaysSo) {
   EXPECT_FALSE(writer->RichEdit1->toPlainText().contains("Last paragraph"));
   // One letter typed and saved: the file keeps everything after the cut.
   const std::string before = Slurp(path);
+  writer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(writer->window()));
   writer->RichEdit1->setFocus();
   QTest::keyClicks(writer->RichEdit1->viewport(), "A");
   ui.AnswerMessage(mrNo);

@@ -654,8 +654,12 @@ TEST_F(WebWindowBrowsing, ArrowKeysGoBackAndForwardWhileThePageHasTheFocus) {
   QList<QLineEdit*> fields = form->FrameViewer1->findChildren<QLineEdit*>();
   ASSERT_EQ(fields.size(), 1);
   QLineEdit* field = fields[0];
-  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 3, field->height() / 2));
-  ASSERT_EQ(QApplication::focusWidget(), field);
+  // The page places its controls when it paints.
+  form->FrameViewer1->update();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible(); }, 30000));
+  qx::testing::ClickAt(field, QPoint(field->width() - 3, field->height() / 2));
+  ASSERT_EQ(QApplication::focusWidget(), field)
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
   field->setCursorPosition(4);
   QTest::keyClick(field, Qt::Key_Left);
   QTest::keyClick(field, Qt::Key_Space);
@@ -677,13 +681,12 @@ TEST_F(WebWindowBrowsing, TheStatusBarsPanelsCanBeRead) {
   }
   qx::ProcessMessagesNow();
   ASSERT_TRUE(form->StatusBar1->isVisible());
-  QTest::mouseMove(Panel(), PointOfText(form->FrameViewer1->GetViewer(0), "second page"));
-  qx::ProcessMessagesNow();
   // The three texts, the link under the pointer included.
   std::ofstream(dir + "three.htm") << "<html><head><title>Three</title></head><body>"
                                       "<p><a href=\"one.htm\">Back to one</a></p></body></html>";
   form->FrameViewer1->LoadURL(dir + "three.htm");
   qx::ProcessMessagesNow();
+  QTest::mouseMove(Panel(), QPoint(300, 300));
   QTest::mouseMove(Panel(), PointOfText(form->FrameViewer1->GetViewer(0), "Back to one"));
   qx::ProcessMessagesNow();
   ASSERT_EQ(form->StatusBar1->Panel(0), "DOC");

@@ -229,6 +229,7 @@ TEST(DockBarControls, ARightAlignedControlKeepsToTheRightEnd) {
   BarForm f(dkTop, {100, 100, 400, 200}, 4);
   auto* help = new QPushButton("?", f.bar);
   help->resize(20, 32);
+  help->show();
   MarkWidgetAlign(help, alRight);
   f.bar->Realign();
   QApplication::processEvents();
