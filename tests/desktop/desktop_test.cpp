@@ -1360,7 +1360,22 @@ TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeeps
   const int caption = (narrowed.y + CaptionBottom(img, narrowed)) / 2;
   D().DoubleClick(narrowed.x + 20, caption > narrowed.y ? caption : narrowed.y + 6);
   EXPECT_TRUE(D().WaitGone(*tools, 30s)) << "the floating bar did not dock again";
+  // Closing may ask whether to save what an earlier check typed: no.
+  const std::vector<Window> known = D().NamedWindows();
   D().SendDeleteWindow(*writer);
+  std::optional<Window> ask;
+  WaitFor(
+      [&] {
+        if (!D().Viewable(*writer)) return true;
+        ask = WaitNewWindow(known, 0s);
+        return ask.has_value();
+      },
+      30s);
+  if (ask) {
+    const Rect ar = D().RootRectOf(*ask);
+    D().MoveTo(ar.CentreX(), ar.CentreY());
+    D().Key("n");
+  }
   EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
 }
 
