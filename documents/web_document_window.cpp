@@ -756,6 +756,18 @@ void TWeb1Form::KeyDown(int& key, Qt::KeyboardModifiers shift) {
   key = 0;
 }
 
+// A key that reached the window past its controls (none took it) is the
+// window's too.
+void TWeb1Form::keyPressEvent(QKeyEvent* event) {
+  int key = event->key();
+  KeyDown(key, event->modifiers());
+  if (key == 0) {
+    event->accept();
+    return;
+  }
+  TForm::keyPressEvent(event);
+}
+
 void TWeb1Form::DoClose(TCloseAction& action) {
   GlobalTracer->SendString("Close Form", Caption());
   if (document_ != nullptr) document_->CloseForms();

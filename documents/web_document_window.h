@@ -136,6 +136,7 @@ class TWeb1Form : public TForm {
 
  protected:
   void DoClose(TCloseAction& action) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void KeyDown(int& key, Qt::KeyboardModifiers shift);
