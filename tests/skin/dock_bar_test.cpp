@@ -165,16 +165,17 @@ TEST(DockBarDrag, TheOutlineIsFourDottedEdgesAroundTheDraggedPlace) {
     EXPECT_TRUE(e->windowFlags() & Qt::X11BypassWindowManagerHint) << "no window manager moves it";
     // Alternate black and white pixels along the edge.
     const QImage img = e->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int black = 0, white = 0;
+    int black = 0, white = 0, repeats = 0;
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x) {
         const QRgb c = img.pixel(x, y) & 0xFFFFFF;
         black += c == 0;
         white += c == 0xFFFFFF;
-        if (x > 0) EXPECT_NE(c, img.pixel(x - 1, y) & 0xFFFFFF) << "dots, not a line";
+        repeats += x > 0 && c == (img.pixel(x - 1, y) & 0xFFFFFF);
       }
     EXPECT_GT(black, 0);
     EXPECT_GT(white, 0);
+    EXPECT_EQ(repeats, 0) << "dots, not a line";
   }
   EXPECT_TRUE(ring.contains(to)) << "the pointer lies inside the outline";
   EXPECT_GE(ring.width(), 30);
@@ -242,8 +243,11 @@ TEST(DockBarControls, ARightAlignedControlKeepsToTheRightEnd) {
   EXPECT_EQ(help->geometry().right(), 150 - 1 - bw);
   EXPECT_TRUE(f.bar->MoreBtn()->isEnabled());
   EXPECT_EQ(f.bar->MoreBtn()->geometry().right() + 1, help->x());
-  for (QPushButton* b : f.buttons)
-    if (b->x() < 150) EXPECT_LE(b->geometry().right(), f.bar->MoreBtn()->x() - 1);
+  for (QPushButton* b : f.buttons) {
+    if (b->x() < 150) {
+      EXPECT_LE(b->geometry().right(), f.bar->MoreBtn()->x() - 1);
+    }
+  }
   // Floating: one row of the four and the aligned control at its end.
   f.bar->SetDock(dkFloat);
   QApplication::processEvents();
