@@ -110,9 +110,21 @@ bool IsNullOrEmpty(const PropValue& v) { return IsEmptyValue(v); }
 bool IsTextEqual(const PropValue& v, std::string_view s) { return IsTextValue(v) && TextOf(v) == s; }
 
 bool IsWeightBold(const PropValue& v) {
+  // Asked for every element's font: a number or a word is read as it
+  // stands, without its text made first.
+  if (const auto* weight = std::get_if<std::int32_t>(&v)) return *weight >= 600;
+  if (std::holds_alternative<std::monostate>(v)) return false;
   const std::string text = ValueToText(v);
   if (text.find("bold") != std::string::npos) return true;
   return StrToIntDef(text, 0) >= 600;
+}
+
+// True when the face's name has "dings" in it, in any case (a symbol font).
+bool IsSymbolFace(std::string_view name) {
+  constexpr std::string_view kDings = "dings";
+  for (std::size_t i = 0; i + kDings.size() <= name.size(); ++i)
+    if (SameText(name.substr(i, kDings.size()), kDings)) return true;
+  return false;
 }
 
 }  // namespace
@@ -223,6 +235,23 @@ void TProperties::Inherit(const TProperties& parent) {
   const TFontMetricsInfo m = FontMetricsService().Metrics(parent.CachedFontRef().Spec());
   EmSize = m.Height - m.InternalLeading;
   ExSize = EmSize / 2;
+}
+
+bool TProperties::InheritsAlike(const TProperties& other) const {
+  for (int i = 0; i < kPropertyCount; ++i)
+    if (InheritanceOf(i) == Inheritance::Copy &&
+        !(Values[static_cast<std::size_t>(i)] == other.Values[static_cast<std::size_t>(i)]))
+      return false;
+  return FontBackground == other.FontBackground && Charset == other.Charset && CodePage == other.CodePage;
+}
+
+void TProperties::KeepInherited(const TProperties& source) {
+  for (int i = 0; i < kPropertyCount; ++i)
+    if (InheritanceOf(i) == Inheritance::Copy)
+      Values[static_cast<std::size_t>(i)] = source.Values[static_cast<std::size_t>(i)];
+  FontBackground = source.FontBackground;
+  Charset = source.Charset;
+  CodePage = source.CodePage;
 }
 
 void TProperties::UpdateLinkVariant(int index, const PropValue& value) {
@@ -451,11 +480,10 @@ void TProperties::GetFontInfo(ThtFontInfo& info) const {
   const PropValue& size = Values[piFontSize];
   info.Size = IsTextValue(size) ? RoundHalfEven(FontSizeToPoints(TextOf(size), DefaultPointSize)) : IntOf(size);
   info.Charset = Charset;
-  std::string name;
-  if (FirstInstalledFont(ValueToText(Values[piFontFamily]), name)) {
-    info.Name = name;
-    if (LowerCase(name).find("dings") != std::string::npos) info.Charset = 1;
-  }
+  const PropValue& family = Values[piFontFamily];
+  const bool found = IsTextValue(family) ? FirstInstalledFont(TextOf(family), info.Name)
+                                         : FirstInstalledFont(ValueToText(family), info.Name);
+  if (found && IsSymbolFace(info.Name)) info.Charset = 1;
 }
 
 std::unique_ptr<TMyFont> TProperties::GetFont() const { return std::make_unique<TMyFont>(CachedFontRef()); }
