@@ -35,6 +35,7 @@ void SolvePlan::Add(BasicObject* object, EquationObjectX* equation) {
   entry.Criterion = equation->CgtCrit;
   entry.Maximum = lhs.Maximum;
   entry.Minimum = lhs.Minimum;
+  entry.Inside = entry.Maximum <= divergenceBound_ && entry.Minimum >= -divergenceBound_;
   entry.First = program->FirstCovered();
   entry.Last = program->LastCovered(nobs_);
   first_ = std::max(first_, entry.First);

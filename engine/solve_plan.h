@@ -41,6 +41,9 @@ class SolvePlan {
     std::int32_t Last;
     std::uint32_t TermBegin;
     std::uint32_t TermEnd;
+    // The bounds lie within the solver's divergence bound (given at
+    // Build): a value within them cannot have diverged.
+    bool Inside;
   };
   // Factor x Base[p & Mask]: Base already points Lag elements on.
   struct Term {
@@ -49,22 +52,23 @@ class SolvePlan {
     std::int32_t Mask;
   };
 
-  // True when the plan was built for exactly these members (the objects
-  // in this order) at the current epoch and number of observations.
-  template <class Member>
-  bool Matches(const std::vector<Member>& members, std::int32_t nobs) const {
-    if (epoch_ != SolvePlanEpoch || nobs_ != nobs || objects_.size() != members.size()) return false;
-    for (std::size_t i = 0; i < members.size(); ++i)
-      if (objects_[i] != members[i].object) return false;
-    return true;
+  // True when the plan was built, at the current epoch and number of
+  // observations, for the members as they were at MembersVersion (a count
+  // their owner moves on whenever it takes them again): every period's
+  // solve asks, without walking the members.
+  bool Matches(std::uint64_t membersVersion, std::int32_t nobs) const {
+    return epoch_ == SolvePlanEpoch && nobs_ == nobs && version_ == membersVersion;
   }
 
   // Builds the plan for Members (objects, and their equations where they
-  // are equations) at NOBS observations.
+  // are equations) at NOBS observations, as they are at MembersVersion.
   template <class Member>
-  void Build(const std::vector<Member>& members, std::int32_t nobs) {
+  void Build(const std::vector<Member>& members, std::int32_t nobs, std::uint64_t membersVersion,
+             double divergenceBound) {
     Begin(nobs);
+    divergenceBound_ = divergenceBound;
     for (const Member& m : members) Add(m.object, m.equation);
+    version_ = membersVersion;
   }
 
   std::uint64_t Epoch() const { return epoch_; }
@@ -73,12 +77,15 @@ class SolvePlan {
   bool CoversAll(std::int32_t p) const { return allPlanned_ && p >= first_ && p <= last_; }
   const Entry* Entries() const { return entries_.data(); }
   const Term* Terms() const { return terms_.data(); }
+  std::size_t Size() const { return entries_.size(); }
 
  private:
   void Begin(std::int32_t nobs);
   void Add(BasicObject* object, EquationObjectX* equation);
 
   std::uint64_t epoch_ = 0;
+  std::uint64_t version_ = 0;
+  double divergenceBound_ = 0;
   std::int32_t nobs_ = -1;
   bool allPlanned_ = false;
   std::int32_t first_ = 0;  // the periods every member covers

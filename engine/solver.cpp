@@ -127,6 +127,43 @@ void ComputeStep(ModelObjectX& model) {
   }
 }
 
+// Planned members From to To - 1 at period P, each as EvaluatePlanned and
+// the solver's tests after it would take it (the sum, the convergence test
+// on the undamped value, the damping, the stores, the divergence bound):
+// the usual case, a value within its bounds and no damping, takes one test.
+void SweepPlanned(const SolvePlan::Entry* entries, const SolvePlan::Term* terms, std::size_t from, std::size_t to,
+                  std::int32_t p, double modelDamping, bool& converged, bool& diverged) {
+  const bool dampAll = modelDamping < 0.999;
+  bool settled = converged;
+  for (std::size_t i = from; i < to; ++i) {
+    const SolvePlan::Entry& e = entries[i];
+    // Added from the left with each product rounded first, as the
+    // program's sum does.
+    const SolvePlan::Term* t = terms + e.TermBegin;
+    const SolvePlan::Term* const end = terms + e.TermEnd;
+    double nv = t->Factor * t->Base[p & t->Mask];
+    for (++t; t != end; ++t) nv = nv + t->Factor * t->Base[p & t->Mask];
+    double* const slot = e.Values + p;
+    const double old = *slot;
+    settled = settled & (std::fabs(nv - old) < e.Criterion);
+    EquationObjectX& eq = *e.Equation;
+    // Not a number fails both comparisons and takes the long way.
+    if (!(nv <= e.Maximum && nv >= e.Minimum) || dampAll || eq.Damped || !e.Inside) {
+      if (nv > e.Maximum || nv < e.Minimum || dampAll) {
+        eq.Damped = 1;
+        eq.EffectiveDamping = eq.Damping <= 0.999 ? eq.Damping * modelDamping : modelDamping;
+      }
+      if (eq.Damped) nv = (1.0 - eq.EffectiveDamping) * old + eq.EffectiveDamping * nv;
+      // Beyond the bound either way, infinite, or not a number.
+      if (!(std::fabs(nv) <= kDivergenceBound)) diverged = true;
+    }
+    eq.Value = nv;
+    e.Lhs->Value = nv;
+    *slot = nv;
+  }
+  converged = settled;
+}
+
 // Swaps the working and the kept value of every member equation's left-hand
 // side at period T.
 void SwapKeptValues(ModelObjectX& model, std::int32_t t) {
@@ -170,6 +207,7 @@ void ModelObjectX::RefreshMembers() {
   }
   membersStale_ = false;
   membersEpoch_ = SolvePlanEpoch;
+  ++membersVersion_;
 }
 
 // ---- initialisation ----------------------------------------------------------------
@@ -264,9 +302,10 @@ std::int32_t SolveModel(ModelObjectX& model) {
   // Without a tracer installed nothing would be sent: the calls are skipped.
   if (g_solveTrace != nullptr) g_solveTrace->CheckpointText("Model Solve", model.ShortName);
 
+  const bool undamp = model.IterationLimit > 1;
   for (const ModelObjectX::SolveMember& m : model.members_) {
     m.object->Value = 1000.0;
-    if (model.IterationLimit > 1 && m.equation != nullptr) m.equation->Damped = 0;
+    if (undamp && m.equation != nullptr) m.equation->Damped = 0;
   }
 
   model.IterationCount = 0;
@@ -278,11 +317,20 @@ std::int32_t SolveModel(ModelObjectX& model) {
   // Takes the context and the plan again when anything may have changed them.
   auto refresh = [&] {
     cx = SweepContext::Take();
-    if (!plan.Matches(model.members_, cx.Nobs)) plan.Build(model.members_, cx.Nobs);
+    if (!plan.Matches(model.membersVersion_, cx.Nobs)) plan.Build(model.members_, cx.Nobs, model.membersVersion_, kDivergenceBound);
   };
   refresh();
   do {
     ++model.IterationCount;
+    // The usual iteration: the plan is good, covers the period and holds
+    // every member, no pump falls due (this iteration's nor the members')
+    // and no tracer listens. The sweep reads the plan alone.
+    if (g_solveTrace == nullptr && plan.Epoch() == SolvePlanEpoch && plan.CoversAll(cx.Period) &&
+        host.SkipPumps(static_cast<std::uint32_t>(plan.Size()) + 1)) {
+      converged = true;
+      SweepPlanned(plan.Entries(), plan.Terms(), 0, plan.Size(), cx.Period, cx.ModelDamping, converged, diverged);
+      continue;
+    }
     host.Pump();
     converged = true;
     // Only RefreshMembers changes the members: their place and count are
@@ -305,25 +353,31 @@ std::int32_t SolveModel(ModelObjectX& model) {
       else
         refresh();
     };
+    // Members From to To - 1, every one a planned sum that covers this
+    // period, with no pump falling due among them: nothing can change the
+    // plan on the way, so they read the plan alone.
+    auto sweepPlanned = [&](std::size_t from, std::size_t to) {
+      SweepPlanned(plan.Entries(), plan.Terms(), from, to, cx.Period, cx.ModelDamping, converged, diverged);
+    };
     if (plan.Epoch() != SolvePlanEpoch) retake();
     if (plan.CoversAll(cx.Period) && host.SkipPumps(static_cast<std::uint32_t>(count))) {
-      // Every member is a planned sum that covers this period and no pump
-      // falls due within the sweep: nothing can change the plan on the way,
-      // so the sweep reads the plan alone.
-      const SolvePlan::Entry* entries = plan.Entries();
-      const SolvePlan::Term* terms = plan.Terms();
-      for (std::size_t i = 0; i < count; ++i) {
-        double value;
-        const bool unsettled = EvaluatePlanned(entries[i], terms, cx.Period, cx.ModelDamping, value) > 1;
-        converged = converged & !unsettled;
-        if (!(std::fabs(value) <= kDivergenceBound)) diverged = true;
-      }
+      sweepPlanned(0, count);
       if (g_solveTrace != nullptr) g_solveTrace->CheckpointInt("iter", model.IterationCount);
       continue;
     }
     for (std::size_t i = 0;; ++i) {
       if (plan.Epoch() != SolvePlanEpoch) retake();
       if (i >= count) break;
+      // A pump falls due within the sweep: the members before it are summed
+      // as a whole sweep is, their pumps counted at once.
+      if (plan.CoversAll(cx.Period)) {
+        const std::size_t quiet = std::min<std::size_t>(count - i, host.PumpsBeforeDue());
+        if (quiet > 0 && host.SkipPumps(static_cast<std::uint32_t>(quiet))) {
+          sweepPlanned(i, i + quiet);
+          i += quiet - 1;
+          continue;
+        }
+      }
       if (host.Pump() && plan.Epoch() != SolvePlanEpoch) {
         retake();
         if (i >= count) break;

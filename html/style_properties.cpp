@@ -122,8 +122,11 @@ bool IsWeightBold(const PropValue& v) {
 // True when the face's name has "dings" in it, in any case (a symbol font).
 bool IsSymbolFace(std::string_view name) {
   constexpr std::string_view kDings = "dings";
-  for (std::size_t i = 0; i + kDings.size() <= name.size(); ++i)
-    if (SameText(name.substr(i, kDings.size()), kDings)) return true;
+  for (std::size_t i = 0; i + kDings.size() <= name.size(); ++i) {
+    std::size_t k = 0;
+    while (k < kDings.size() && LowCase(name[i + k]) == kDings[k]) ++k;
+    if (k == kDings.size()) return true;
+  }
   return false;
 }
 

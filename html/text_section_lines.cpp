@@ -220,6 +220,16 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
     // the part that fits is kept, not measured again.
     const int length = runEnd - i;
     int fit = 0, fitWidth = 0, over = 1;
+    // Most runs are short and fit whole: one measurement tells (a long run
+    // is never measured whole for each of its lines).
+    constexpr int kWholeRun = 256;
+    if (length <= kWholeRun) {
+      if (const int whole = Width(f, run, length); whole <= room) {
+        fit = length;
+        fitWidth = whole;
+        over = length + 1;
+      }
+    }
     for (int w; over <= length && (w = Width(f, run, over)) <= room;) {
       fit = over;
       fitWidth = w;

@@ -20,7 +20,7 @@ TFixedFontMetrics::TFixedFontMetrics()
 
 bool TFixedFontMetrics::IsInstalled(std::string_view face) {
   // Asked for every element's font: the name is trimmed and lowered
-  // without a copy on the heap.
+  // in place, without the copies of Trim and LowerCase.
   std::size_t begin = 0, end = face.size();
   while (begin < end && static_cast<unsigned char>(face[begin]) <= ' ') ++begin;
   while (end > begin && static_cast<unsigned char>(face[end - 1]) <= ' ') --end;
@@ -28,7 +28,8 @@ bool TFixedFontMetrics::IsInstalled(std::string_view face) {
   char lower[64];
   if (face.size() > sizeof lower) return Installed.count(LowerCase(face)) > 0;
   for (std::size_t i = 0; i < face.size(); ++i) lower[i] = LowCase(face[i]);
-  return Installed.find(std::string_view(lower, face.size())) != Installed.end();
+  // Short names (all the usual faces) stay within the string itself.
+  return Installed.count(std::string(lower, face.size())) > 0;
 }
 
 int TFixedFontMetrics::EmPixels(const TFontSpec& font) const {

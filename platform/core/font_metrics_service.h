@@ -6,7 +6,6 @@
 // depend on the machine.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -69,7 +68,7 @@ class TFixedFontMetrics : public TFontMetricsService {
   int CharWidth(const TFontSpec& font) const;
 
   int Ppi = 96;
-  std::set<std::string, std::less<>> Installed;  // lower-case face names
+  std::set<std::string> Installed;  // lower-case face names
 };
 
 // The service in use: the one installed last, else a shared fixed one.
