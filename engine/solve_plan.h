@@ -41,15 +41,22 @@ class SolvePlan {
     std::int32_t Last;
     std::uint32_t TermBegin;
     std::uint32_t TermEnd;
-    // The bounds lie within the solver's divergence bound (given at
-    // Build): a value within them cannot have diverged.
-    bool Inside;
+    // The bounds narrowed to the solver's divergence bound (given at
+    // Build): a value within them needs no damping and has not diverged.
+    double QuietMinimum;
+    double QuietMaximum;
   };
   // Factor x Base[p & Mask]: Base already points Lag elements on.
   struct Term {
     double Factor;
     const double* Base;
     std::int32_t Mask;
+  };
+
+  // A term at one period: its factor beside the element it reads.
+  struct TermAt {
+    double Factor;
+    const double* Value;
   };
 
   // True when the plan was built, at the current epoch and number of
@@ -71,6 +78,18 @@ class SolvePlan {
     version_ = membersVersion;
   }
 
+  // The terms and the left-hand sides' elements at period P, for the
+  // sweeps of one period's solve: every sweep of a period reads the same
+  // elements, so their places are worked out once (and again after the
+  // plan was built again). Only for a period the plan covers. Entry I's
+  // terms start at TermsAt()[TermBegin + I] and end before the first term
+  // whose Value is null.
+  void ResolveAt(std::int32_t p) {
+    if (resolvedAt_ != p) Resolve(p);
+  }
+  const TermAt* TermsAt() const { return termsAt_.data(); }
+  double* const* SlotsAt() const { return slotsAt_.data(); }
+
   std::uint64_t Epoch() const { return epoch_; }
   // True when every member is a planned equation covering period P: a sweep
   // then needs nothing but the plan.
@@ -81,10 +100,14 @@ class SolvePlan {
 
  private:
   void Begin(std::int32_t nobs);
+  void Resolve(std::int32_t p);
   void Add(BasicObject* object, EquationObjectX* equation);
 
   std::uint64_t epoch_ = 0;
   std::uint64_t version_ = 0;
+  std::int32_t resolvedAt_ = -1;  // the period termsAt_ and slotsAt_ are for; -1: none
+  std::vector<TermAt> termsAt_;
+  std::vector<double*> slotsAt_;
   double divergenceBound_ = 0;
   std::int32_t nobs_ = -1;
   bool allPlanned_ = false;

@@ -127,28 +127,31 @@ void ComputeStep(ModelObjectX& model) {
   }
 }
 
-// Planned members From to To - 1 at period P, each as EvaluatePlanned and
-// the solver's tests after it would take it (the sum, the convergence test
-// on the undamped value, the damping, the stores, the divergence bound):
-// the usual case, a value within its bounds and no damping, takes one test.
-void SweepPlanned(const SolvePlan::Entry* entries, const SolvePlan::Term* terms, std::size_t from, std::size_t to,
-                  std::int32_t p, double modelDamping, bool& converged, bool& diverged) {
+// Planned members From to To - 1 at period P (the plan resolved at P), each
+// as EvaluatePlanned and the solver's tests after it would take it (the sum,
+// the convergence test on the undamped value, the damping, the stores, the
+// divergence bound): the usual case, a value within its quiet bounds and no
+// damping, takes one test. Settled is cleared when one has not settled.
+inline void SweepResolved(const SolvePlan& plan, std::size_t from, std::size_t to, double modelDamping,
+                          bool& settled, bool& diverged) {
+  const SolvePlan::Entry* entries = plan.Entries();
+  const SolvePlan::TermAt* terms = plan.TermsAt();
+  double* const* slots = plan.SlotsAt();
   const bool dampAll = modelDamping < 0.999;
-  bool settled = converged;
+  bool allSettled = settled;
   for (std::size_t i = from; i < to; ++i) {
     const SolvePlan::Entry& e = entries[i];
     // Added from the left with each product rounded first, as the
-    // program's sum does.
-    const SolvePlan::Term* t = terms + e.TermBegin;
-    const SolvePlan::Term* const end = terms + e.TermEnd;
-    double nv = t->Factor * t->Base[p & t->Mask];
-    for (++t; t != end; ++t) nv = nv + t->Factor * t->Base[p & t->Mask];
-    double* const slot = e.Values + p;
+    // program's sum does; the few terms end at the one that reads nothing.
+    const SolvePlan::TermAt* t = terms + e.TermBegin + i;
+    double nv = t->Factor * *t->Value;
+    for (++t; t->Value != nullptr; ++t) nv = nv + t->Factor * *t->Value;
+    double* const slot = slots[i];
     const double old = *slot;
-    settled = settled & (std::fabs(nv - old) < e.Criterion);
+    allSettled = allSettled & (std::fabs(nv - old) < e.Criterion);
     EquationObjectX& eq = *e.Equation;
     // Not a number fails both comparisons and takes the long way.
-    if (!(nv <= e.Maximum && nv >= e.Minimum) || dampAll || eq.Damped || !e.Inside) {
+    if (!(nv <= e.QuietMaximum && nv >= e.QuietMinimum) || dampAll || eq.Damped) {
       if (nv > e.Maximum || nv < e.Minimum || dampAll) {
         eq.Damped = 1;
         eq.EffectiveDamping = eq.Damping <= 0.999 ? eq.Damping * modelDamping : modelDamping;
@@ -161,7 +164,31 @@ void SweepPlanned(const SolvePlan::Entry* entries, const SolvePlan::Term* terms,
     e.Lhs->Value = nv;
     *slot = nv;
   }
+  settled = allSettled;
+}
+
+// Whole iterations at period P while the solve goes on and none of their
+// pumps falls due (the first one's pumps are counted already, and so is
+// the iteration): every member a planned sum covering P, nothing else runs
+// between the sweeps, so they follow each other at once.
+void QuietIterations(ModelObjectX& model, SolvePlan& plan, Host& host, std::int32_t p, double modelDamping,
+                     bool& converged, bool& diverged) {
+  plan.ResolveAt(p);
+  const std::size_t count = plan.Size();
+  const auto calls = static_cast<std::uint32_t>(count + 1);
+  std::int32_t iterations = model.IterationCount;
+  const std::int32_t limit = model.IterationLimit;
+  bool settled;
+  bool runaway = diverged;
+  for (;;) {
+    settled = true;
+    SweepResolved(plan, 0, count, modelDamping, settled, runaway);
+    if (settled || iterations >= limit || runaway || !host.SkipPumps(calls)) break;
+    ++iterations;
+  }
+  model.IterationCount = iterations;
   converged = settled;
+  diverged = runaway;
 }
 
 // Swaps the working and the kept value of every member equation's left-hand
@@ -327,8 +354,7 @@ std::int32_t SolveModel(ModelObjectX& model) {
     // and no tracer listens. The sweep reads the plan alone.
     if (g_solveTrace == nullptr && plan.Epoch() == SolvePlanEpoch && plan.CoversAll(cx.Period) &&
         host.SkipPumps(static_cast<std::uint32_t>(plan.Size()) + 1)) {
-      converged = true;
-      SweepPlanned(plan.Entries(), plan.Terms(), 0, plan.Size(), cx.Period, cx.ModelDamping, converged, diverged);
+      QuietIterations(model, plan, host, cx.Period, cx.ModelDamping, converged, diverged);
       continue;
     }
     host.Pump();
@@ -357,7 +383,8 @@ std::int32_t SolveModel(ModelObjectX& model) {
     // period, with no pump falling due among them: nothing can change the
     // plan on the way, so they read the plan alone.
     auto sweepPlanned = [&](std::size_t from, std::size_t to) {
-      SweepPlanned(plan.Entries(), plan.Terms(), from, to, cx.Period, cx.ModelDamping, converged, diverged);
+      plan.ResolveAt(cx.Period);
+      SweepResolved(plan, from, to, cx.ModelDamping, converged, diverged);
     };
     if (plan.Epoch() != SolvePlanEpoch) retake();
     if (plan.CoversAll(cx.Period) && host.SkipPumps(static_cast<std::uint32_t>(count))) {
