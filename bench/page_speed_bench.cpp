@@ -6,7 +6,7 @@
 //              paragraphs with bold, italic, links and fonts, nested lists,
 //              preformatted blocks and a table of 2,000 rows with row and
 //              column spans) eight times over;
-//   links    - 100,000 links in paragraphs of 100, about 1.6 MB.
+//   links    - 100,000 links in paragraphs of 100, about 1.7 MB.
 // Prints the time of LoadFromBuffer (parse and layout), the memory the page
 // took at its peak above what the process held before, the process's own
 // peak, the document's height and a fingerprint of the layout: every call
@@ -14,7 +14,13 @@
 // fills, lines, pictures) hashed, so that two builds that lay the page out
 // alike print the same fingerprint.
 //
-//   bench_page_speed ordinary|links [runs]
+// Cold (the default), each load starts from a heap given back to the system,
+// as a program's first page does: on a machine where the first touch of
+// memory is dear that is a good part of the time. Warm, the page is loaded
+// once untimed and the heap it leaves is kept, as a viewer's next page finds
+// it.
+//
+//   bench_page_speed ordinary|links [runs] [warm]
 #include <malloc.h>
 
 #include <algorithm>
@@ -226,10 +232,11 @@ int main(int argc, char** argv) {
   using namespace qx::html;
   const std::string which = argc > 1 ? argv[1] : "";
   if (which != "ordinary" && which != "links") {
-    std::fprintf(stderr, "usage: %s ordinary|links [runs]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s ordinary|links [runs] [warm]\n", argv[0]);
     return 2;
   }
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+  const bool warm = argc > 3 && std::string(argv[3]) == "warm";
   qx::TFixedFontMetrics metrics;
   qx::ScopedFontMetricsService scoped(&metrics);
   const std::string page = which == "ordinary" ? OrdinaryPage() : LinksPage();
@@ -240,9 +247,14 @@ int main(int argc, char** argv) {
     viewer.SetControlSize(800, 600);
     viewer.LoadFromBuffer(small.data(), static_cast<int>(small.size()));
   }
+  if (warm) {
+    BenchViewer viewer;
+    viewer.SetControlSize(800, 600);
+    viewer.LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+  }
   std::vector<double> times;
   for (int run = 0; run < runs; ++run) {
-    malloc_trim(0);
+    if (!warm) malloc_trim(0);
     const std::size_t before = ProcStatusBytes("VmRSS:");
     ResetPeakMemory();
     const auto start = std::chrono::steady_clock::now();
@@ -255,8 +267,8 @@ int main(int argc, char** argv) {
     FingerprintCanvas paint;
     const int height = viewer->DocumentHeight();
     viewer->Document->PaintCell(paint, THtmlRect{0, 0, 800, height + 1}, 6000, 0, 0, 0, 0);
-    std::printf("page=%s bytes=%zu load_ms=%.1f page_peak_MiB=%.1f height=%d width=%d paint_calls=%ld layout=%016llx\n",
-                which.c_str(), page.size(), ms, peak > before ? static_cast<double>(peak - before) / (1 << 20) : 0.0,
+    std::printf("page=%s heap=%s bytes=%zu load_ms=%.1f page_peak_MiB=%.1f height=%d width=%d paint_calls=%ld layout=%016llx\n",
+                which.c_str(), warm ? "warm" : "cold", page.size(), ms, peak > before ? static_cast<double>(peak - before) / (1 << 20) : 0.0,
                 height, viewer->DocumentWidth(), paint.Calls, static_cast<unsigned long long>(paint.Hash));
   }
   std::sort(times.begin(), times.end());

@@ -483,27 +483,17 @@ std::vector<TFontObj> TFontList::ShrinkToFit(std::vector<TFontObj*>* linkFonts, 
   return former;
 }
 
-std::size_t TFontList::FirstStartAfter(int index) const {
-  // The runs stand in increasing StartIndex: halving finds the first run
-  // that starts after the index, so a line of thousands of runs is laid
-  // out and painted without walking the list for every run.
-  std::size_t lo = 0, hi = Items.size();
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (Items[mid]->StartIndex > index)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return lo;
-}
+std::size_t TFontList::FirstStartAfter(int index) const { return FirstStartAfterFrom(index, 0); }
 
 std::size_t TFontList::FirstStartAfterFrom(int index, std::size_t from) const {
   const std::size_t count = Items.size();
   // From answers for an index above this one: search them all.
-  if (from > count || (from > 0 && Items[from - 1]->StartIndex > index)) return FirstStartAfter(index);
+  if (from > count || (from > 0 && Items[from - 1]->StartIndex > index)) from = 0;
   for (int step = 0; step < 4; ++step, ++from)
     if (from == count || Items[from]->StartIndex > index) return from;
+  // The runs stand in increasing StartIndex: halving finds the first run
+  // that starts after the index, so a line of thousands of runs is laid
+  // out and painted without walking the list for every run.
   std::size_t lo = from, hi = count;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
