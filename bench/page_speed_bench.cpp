@@ -129,7 +129,8 @@ std::string LinksPage() {
   html.reserve(1700000);
   for (int p = 0; p < 1000; ++p) {
     html += "<p>";
-    for (int k = 0; k < 100; ++k) html += "<a href=" + std::to_string(k) + ">" + static_cast<char>('a' + k % 26) + "</a> ";
+    for (int k = 0; k < 100; ++k)
+      html += "<a href=" + std::to_string(k) + ">" + static_cast<char>('a' + k % 26) + "</a> ";
     html += "</p>";
   }
   html += "</body></html>";
@@ -143,8 +144,7 @@ std::size_t ProcStatusBytes(const char* field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0)
-      return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10) * 1024;
+    if (line.rfind(field, 0) == 0) return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10) * 1024;
   return 0;
 }
 
@@ -267,9 +267,11 @@ int main(int argc, char** argv) {
     FingerprintCanvas paint;
     const int height = viewer->DocumentHeight();
     viewer->Document->PaintCell(paint, THtmlRect{0, 0, 800, height + 1}, 6000, 0, 0, 0, 0);
-    std::printf("page=%s heap=%s bytes=%zu load_ms=%.1f page_peak_MiB=%.1f height=%d width=%d paint_calls=%ld layout=%016llx\n",
-                which.c_str(), warm ? "warm" : "cold", page.size(), ms, peak > before ? static_cast<double>(peak - before) / (1 << 20) : 0.0,
-                height, viewer->DocumentWidth(), paint.Calls, static_cast<unsigned long long>(paint.Hash));
+    std::printf(
+        "page=%s heap=%s bytes=%zu load_ms=%.1f page_peak_MiB=%.1f height=%d width=%d paint_calls=%ld layout=%016llx\n",
+        which.c_str(), warm ? "warm" : "cold", page.size(), ms,
+        peak > before ? static_cast<double>(peak - before) / (1 << 20) : 0.0, height, viewer->DocumentWidth(),
+        paint.Calls, static_cast<unsigned long long>(paint.Hash));
   }
   std::sort(times.begin(), times.end());
   if (runs > 1) std::printf("median_ms=%.1f\n", times[times.size() / 2]);

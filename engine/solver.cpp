@@ -132,8 +132,8 @@ void ComputeStep(ModelObjectX& model) {
 // the convergence test on the undamped value, the damping, the stores, the
 // divergence bound): the usual case, a value within its quiet bounds and no
 // damping, takes one test. Settled is cleared when one has not settled.
-inline void SweepResolved(const SolvePlan& plan, std::size_t from, std::size_t to, double modelDamping,
-                          bool& settled, bool& diverged) {
+inline void SweepResolved(const SolvePlan& plan, std::size_t from, std::size_t to, double modelDamping, bool& settled,
+                          bool& diverged) {
   const SolvePlan::Entry* entries = plan.Entries();
   const SolvePlan::TermAt* terms = plan.TermsAt();
   double* const* slots = plan.SlotsAt();
@@ -344,7 +344,8 @@ std::int32_t SolveModel(ModelObjectX& model) {
   // Takes the context and the plan again when anything may have changed them.
   auto refresh = [&] {
     cx = SweepContext::Take();
-    if (!plan.Matches(model.membersVersion_, cx.Nobs)) plan.Build(model.members_, cx.Nobs, model.membersVersion_, kDivergenceBound);
+    if (!plan.Matches(model.membersVersion_, cx.Nobs))
+      plan.Build(model.members_, cx.Nobs, model.membersVersion_, kDivergenceBound);
   };
   refresh();
   do {

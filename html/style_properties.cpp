@@ -83,27 +83,12 @@ std::string UrlFromValue(const PropValue& value) {
 
 namespace {
 
-enum class Inheritance { Copy, Reset, Keep };
-
-Inheritance InheritanceOf(int i) {
-  if (i >= piMarginTop && i <= piLeft) return Inheritance::Reset;
-  switch (i) {
-    case piFontFamily:
-    case piFontSize:
-    case piFontStyle:
-    case piFontWeight:
-    case piTextAlign:
-    case piTextDecoration:
-    case piColor:
-    case piVisibility:
-    case piLineHeight:
-    case piZIndex:
-    case piListStyleType:
-    case piListStyleImage:
-    case piTextIndent: return Inheritance::Copy;
-    default: return Inheritance::Keep;
-  }
-}
+// What an element takes from its parent: these values as they are; the
+// margins, paddings, borders, sizes and offsets (piMarginTop to piLeft)
+// start unset; the others keep what the entry holds.
+constexpr int kInheritedProps[] = {piFontFamily,     piFontSize,       piFontStyle,  piFontWeight, piTextAlign,
+                                   piTextDecoration, piColor,          piVisibility, piLineHeight, piZIndex,
+                                   piListStyleType,  piListStyleImage, piTextIndent};
 
 bool IsNullOrEmpty(const PropValue& v) { return IsEmptyValue(v); }
 
@@ -219,12 +204,15 @@ void TProperties::SetFontBackground() {
 // ---- cascade ------------------------------------------------------------------
 
 void TProperties::Inherit(const TProperties& parent) {
-  for (int i = 0; i < kPropertyCount; ++i) {
-    switch (InheritanceOf(i)) {
-      case Inheritance::Copy: Values[static_cast<std::size_t>(i)] = parent.Values[static_cast<std::size_t>(i)]; break;
-      case Inheritance::Reset: Values[static_cast<std::size_t>(i)] = NoValue; break;
-      case Inheritance::Keep: break;
-    }
+  // Every element is opened through here: the lists of values are walked,
+  // not every value asked what it does.
+  for (const int i : kInheritedProps) Values[static_cast<std::size_t>(i)] = parent.Values[static_cast<std::size_t>(i)];
+  for (int i = piMarginTop; i <= piLeft; ++i) {
+    PropValue& v = Values[static_cast<std::size_t>(i)];
+    if (std::int32_t* n = std::get_if<std::int32_t>(&v))
+      *n = NoValue;
+    else
+      v = NoValue;
   }
   FontBackground = parent.FontBackground;
   Charset = parent.Charset;
@@ -241,17 +229,13 @@ void TProperties::Inherit(const TProperties& parent) {
 }
 
 bool TProperties::InheritsAlike(const TProperties& other) const {
-  for (int i = 0; i < kPropertyCount; ++i)
-    if (InheritanceOf(i) == Inheritance::Copy &&
-        !(Values[static_cast<std::size_t>(i)] == other.Values[static_cast<std::size_t>(i)]))
-      return false;
+  for (const int i : kInheritedProps)
+    if (!(Values[static_cast<std::size_t>(i)] == other.Values[static_cast<std::size_t>(i)])) return false;
   return FontBackground == other.FontBackground && Charset == other.Charset && CodePage == other.CodePage;
 }
 
 void TProperties::KeepInherited(const TProperties& source) {
-  for (int i = 0; i < kPropertyCount; ++i)
-    if (InheritanceOf(i) == Inheritance::Copy)
-      Values[static_cast<std::size_t>(i)] = source.Values[static_cast<std::size_t>(i)];
+  for (const int i : kInheritedProps) Values[static_cast<std::size_t>(i)] = source.Values[static_cast<std::size_t>(i)];
   FontBackground = source.FontBackground;
   Charset = source.Charset;
   CodePage = source.CodePage;

@@ -272,7 +272,8 @@ TEST_F(ModelTest, SweepsGiveTheSameSolutionHoweverOftenTheHostIsReached) {
     for (BasicObject* e : members) o.values.push_back(e->Value);
     o.reached = host.reached;
     o.direct = host.direct;
-    if (setting == kRunaway) Rewrite(*static_cast<EquationObjectX*>(members[2]), "X3 = 0.4 * X4 + 0.3 * X2 + 0.1 * X3[-1] ;");
+    if (setting == kRunaway)
+      Rewrite(*static_cast<EquationObjectX*>(members[2]), "X3 = 0.4 * X4 + 0.3 * X2 + 0.1 * X3[-1] ;");
     return o;
   };
   for (Setting setting : {kInside, kBounded, kModelDamped, kRunaway}) {
