@@ -251,8 +251,8 @@ TEST_F(ModelTest, SweepsGiveTheSameSolutionHoweverOftenTheHostIsReached) {
     for (BasicObject* e : members) static_cast<EquationObjectX*>(e)->Damping = 1.0;
     m->Damping = 1.0;
     if (setting == kBounded) {
-      x[4]->Maximum = 0.5;
-      static_cast<EquationObjectX*>(members[4])->Damping = 0.5;
+      x[0]->Maximum = 0.1;
+      static_cast<EquationObjectX*>(members[0])->Damping = 0.5;
     }
     if (setting == kModelDamped) m->Damping = 0.7;
     if (setting == kRunaway) {
@@ -293,7 +293,7 @@ TEST_F(ModelTest, SweepsGiveTheSameSolutionHoweverOftenTheHostIsReached) {
       EXPECT_EQ(o.direct, 0) << where;
       EXPECT_EQ(o.reached, 1 + (each.direct - 1) / static_cast<int>(stride)) << where;
     }
-    if (setting == kBounded) EXPECT_EQ(each.damped[4], 1);
+    if (setting == kBounded) EXPECT_EQ(each.damped[0], 1);
     if (setting == kModelDamped) EXPECT_EQ(each.damped[0], 1);
     if (setting == kRunaway) EXPECT_EQ(each.results.front(), SolveResult::Diverged);
     if (setting == kInside) EXPECT_EQ(each.results.front(), SolveResult::Converged);
