@@ -293,10 +293,11 @@ TEST_F(ModelTest, SweepsGiveTheSameSolutionHoweverOftenTheHostIsReached) {
       EXPECT_EQ(o.direct, 0) << where;
       EXPECT_EQ(o.reached, 1 + (each.direct - 1) / static_cast<int>(stride)) << where;
     }
-    if (setting == kBounded) EXPECT_EQ(each.damped[0], 1);
-    if (setting == kModelDamped) EXPECT_EQ(each.damped[0], 1);
-    if (setting == kRunaway) EXPECT_EQ(each.results.front(), SolveResult::Diverged);
-    if (setting == kInside) EXPECT_EQ(each.results.front(), SolveResult::Converged);
+    if (setting == kBounded || setting == kModelDamped) {
+      EXPECT_EQ(each.damped[0], 1);
+    }
+    const std::int32_t first = setting == kRunaway ? SolveResult::Diverged : SolveResult::Converged;
+    EXPECT_EQ(each.results.front(), first) << setting;
   }
 }
 
