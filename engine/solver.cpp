@@ -127,6 +127,18 @@ void ComputeStep(ModelObjectX& model) {
   }
 }
 
+// The values of the first N planned members, as their slots at the period
+// the plan is resolved at hold them, stored in their equations and
+// left-hand sides.
+inline void StoreSlotValues(const SolvePlan& plan, std::size_t n) {
+  const SolvePlan::Entry* entries = plan.Entries();
+  double* const* slots = plan.SlotsAt();
+  for (std::size_t i = 0; i < n; ++i) {
+    entries[i].Equation->Value = *slots[i];
+    entries[i].Lhs->Value = *slots[i];
+  }
+}
+
 // Planned members From to To - 1 at period P (the plan resolved at P), each
 // as EvaluatePlanned and the solver's tests after it would take it (the sum,
 // the convergence test on the undamped value, the damping, the stores, the
@@ -173,6 +185,44 @@ inline void SweepResolved(const SolvePlan& plan, std::size_t from, std::size_t t
   noneDamped = undamped;
 }
 
+// The rest of an undamped sweep from member From on, stored in full, when
+// that member's value left its quiet bounds (rare: kept out of line).
+[[gnu::noinline]] void FinishSweep(const SolvePlan& plan, std::size_t from, std::size_t count, double modelDamping,
+                                   bool& settled, bool& diverged, bool& noneDamped) {
+  StoreSlotValues(plan, from);
+  SweepResolved(plan, from, count, modelDamping, settled, diverged, noneDamped);
+}
+
+// A whole sweep at the period the plan is resolved at while no member is
+// damped and the model damps nothing, each value stored in its slot alone:
+// the equations' and left-hand sides' Value are written after the last
+// sweep (nothing reads them between). False when a value left its quiet
+// bounds: the values before it are then stored in full and the sweep is
+// finished from that member on as usual.
+inline bool SweepUndamped(const SolvePlan& plan, std::size_t count, double modelDamping, bool& settled, bool& diverged,
+                          bool& noneDamped) {
+  const SolvePlan::Entry* entries = plan.Entries();
+  const SolvePlan::TermAt* terms = plan.TermsAt();
+  double* const* slots = plan.SlotsAt();
+  bool allSettled = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    const SolvePlan::Entry& e = entries[i];
+    const SolvePlan::TermAt* t = terms + e.TermBegin + i;
+    double nv = t->Factor * *t->Value;
+    for (++t; t->Value != nullptr; ++t) nv = nv + t->Factor * *t->Value;
+    double* const slot = slots[i];
+    if (!(nv <= e.QuietMaximum && nv >= e.QuietMinimum)) {
+      settled = allSettled;
+      FinishSweep(plan, i, count, modelDamping, settled, diverged, noneDamped);
+      return false;
+    }
+    allSettled = allSettled & (std::fabs(nv - *slot) < e.Criterion);
+    *slot = nv;
+  }
+  settled = allSettled;
+  return true;
+}
+
 // Whole iterations at period P while the solve goes on and none of their
 // pumps falls due (the first one's pumps are counted already, and so is
 // the iteration): every member a planned sum covering P, nothing else runs
@@ -186,6 +236,22 @@ void QuietIterations(ModelObjectX& model, SolvePlan& plan, Host& host, std::int3
   const std::int32_t limit = model.IterationLimit;
   bool settled;
   bool runaway = diverged;
+  // While nothing is damped and three more sweeps fit before a pump, the
+  // values are stored in the equations and left-hand sides once, after the
+  // last sweep (with fewer, storing them afterwards costs what it saves).
+  bool fast = noneDamped && modelDamping >= 0.999 && plan.SlotsApart() && host.PumpsBeforeDue() >= 3 * calls;
+  while (fast) {
+    settled = true;
+    fast = SweepUndamped(plan, count, modelDamping, settled, runaway, noneDamped);
+    if (settled || iterations >= limit || runaway || !host.SkipPumps(calls)) {
+      if (fast) StoreSlotValues(plan, count);
+      model.IterationCount = iterations;
+      converged = settled;
+      diverged = runaway;
+      return;
+    }
+    ++iterations;
+  }
   for (;;) {
     settled = true;
     SweepResolved(plan, 0, count, modelDamping, settled, runaway, noneDamped);
