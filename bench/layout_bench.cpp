@@ -645,8 +645,8 @@ std::string OutsidePage(int construct, const BenchFolder& folder) {
   return page + "<p>End of the page</p></body></html>";
 }
 
-const char* const kOutsideNames[] = {"gif_placed_20_times", "frame_sets_4_deep", "rowspan_fillers",
-                                     "30M_attributes",      "200k_anchor_names", "10k_selects",
+const char* const kOutsideNames[] = {"gif_placed_20_times",  "frame_sets_4_deep", "rowspan_fillers",
+                                     "30M_attributes",       "200k_anchor_names", "10k_selects",
                                      "picture_at_500_sizes", "10k_inputs",        "5k_inputs"};
 
 // Whether a construct is made of form controls, whose windows are placed

@@ -298,9 +298,18 @@ void THtmlQtFormWindow::Build() {
   // Made off the window and put on it hidden: it shows where and when the
   // control was placed.
   switch (kind_) {
-    case TFormWindowKind::Edit: edit_ = new TEdit(nullptr); outer_ = edit_; break;
-    case TFormWindowKind::Button: button_ = new TButton(nullptr); outer_ = button_; break;
-    case TFormWindowKind::CheckBox: check_ = new TFormCheckBox(nullptr); outer_ = check_; break;
+    case TFormWindowKind::Edit:
+      edit_ = new TEdit(nullptr);
+      outer_ = edit_;
+      break;
+    case TFormWindowKind::Button:
+      button_ = new TButton(nullptr);
+      outer_ = button_;
+      break;
+    case TFormWindowKind::CheckBox:
+      check_ = new TFormCheckBox(nullptr);
+      outer_ = check_;
+      break;
     case TFormWindowKind::RadioButton: {
       auto* panel = new TPanel(nullptr);
       panel->SetBevelOuter(bvNone);
@@ -309,14 +318,20 @@ void THtmlQtFormWindow::Build() {
       outer_ = panel;
       break;
     }
-    case TFormWindowKind::ListBox: list_ = new TListBox(nullptr); outer_ = list_; break;
+    case TFormWindowKind::ListBox:
+      list_ = new TListBox(nullptr);
+      outer_ = list_;
+      break;
     case TFormWindowKind::ComboBox:
+      // Its width comes from its items whether or not it has a widget
+      // (SetClientSize), so the widget needs no size policy of its own.
       combo_ = new TComboBox(nullptr, csDropDownList);
-      // Its size hint follows the items (FitSize asks for it).
-      combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
       outer_ = combo_;
       break;
-    case TFormWindowKind::Memo: memo_ = new TMemo(nullptr); outer_ = memo_; break;
+    case TFormWindowKind::Memo:
+      memo_ = new TMemo(nullptr);
+      outer_ = memo_;
+      break;
   }
   inner_ = radio_ ? static_cast<QWidget*>(radio_.data()) : outer_.data();
   outer_->setParent(parent_);
@@ -464,8 +479,9 @@ int THtmlQtFormWindow::FrameWidth(bool horizontal) const {
   if (Gone()) return 0;
   int extra = 0;
   bool bar = false;
-  if (auto* area = memo_ ? static_cast<QAbstractScrollArea*>(memo_.data())
-                         : list_ ? static_cast<QAbstractScrollArea*>(list_.data()) : nullptr) {
+  if (auto* area = memo_   ? static_cast<QAbstractScrollArea*>(memo_.data())
+                   : list_ ? static_cast<QAbstractScrollArea*>(list_.data())
+                           : nullptr) {
     extra = 2 * area->frameWidth();
     bar = (horizontal ? area->verticalScrollBarPolicy() : area->horizontalScrollBarPolicy()) == Qt::ScrollBarAlwaysOn;
   } else {
@@ -500,7 +516,7 @@ void THtmlQtFormWindow::SetClientSize(int width, int height) {
   // A drop-down list is at least as wide as the style needs to show its
   // longest item in full beside the arrow.
   if (kind_ == TFormWindowKind::ComboBox && width >= 0)
-    w = std::max(w, combo_ ? combo_->sizeHint().width() : ComboHintWidth(font_.resolve(parent_->font()), kept_.Items));
+    w = std::max(w, ComboHintWidth(font_.resolve(parent_->font()), kept_.Items));
   SetSize(w, height < 0 ? Height() : height + FrameWidth(false));
 }
 
