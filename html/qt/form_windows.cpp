@@ -661,7 +661,7 @@ void THtmlQtFormWindow::SetMaxLength(int length) {
 
 void THtmlQtFormWindow::SetPassword(bool password) {
   if (Gone() || kind_ != TFormWindowKind::Edit) return;
-  kept_.Password = kept_.Password || password;
+  kept_.Password = password;
   if (!edit_) return;
   if (password) {
     auto* style = new PasswordStyle;
