@@ -656,12 +656,16 @@ TEST_F(WebWindowBrowsing, ArrowKeysGoBackAndForwardWhileThePageHasTheFocus) {
   form->FrameViewer1->LoadURL(dir + "field.htm");
   qx::ProcessMessagesNow();
   ASSERT_EQ(Title(), "Field");
-  QList<QLineEdit*> fields = form->FrameViewer1->findChildren<QLineEdit*>();
-  ASSERT_EQ(fields.size(), 1);
-  QLineEdit* field = fields[0];
-  // The page places its controls when it paints.
+  // The page places its controls, and makes their widgets, when it paints.
   form->FrameViewer1->update();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible(); }, 30000));
+  QList<QLineEdit*> fields;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        fields = form->FrameViewer1->findChildren<QLineEdit*>();
+        return fields.size() == 1 && fields[0]->isVisible();
+      },
+      30000));
+  QLineEdit* field = fields[0];
   qx::testing::ClickAt(field, QPoint(field->width() - 3, field->height() / 2));
   ASSERT_EQ(QApplication::focusWidget(), field)
       << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
@@ -1635,9 +1639,6 @@ TEST_F(WebWindowPageBudget, AnArchivePageLargerThanADocumentMaySaysSo) {
   EXPECT_GE(v->Document->FindText(0, "index.htm", false), 0);
 }
 
-// Addresses typed through "WWW" whose server answers but gives no page: the
-// page says what failed, and only a server that cannot be reached asks about
-// the Internet.
 // ---- a page of many form controls ----------------------------------------------------------
 
 // Only the controls in view have widgets of their own; what the user types
@@ -1679,8 +1680,9 @@ TEST_F(WebWindowPageBudget, APageOfManyControlsKeepsWhatWasTypedThroughScrollsTa
   // Typed into the first edit, "three" chosen by keys in the first list.
   ASSERT_TRUE(window(0).HasWidget());
   QWidget* edit = window(0).FocusWidget();
+  // (Activated once the sample's own windows have had their turn.)
   web->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(web));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return web->isActiveWindow(); }, 30000));
   QTest::mouseClick(edit, Qt::LeftButton);
   ASSERT_EQ(focused(), 0);
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -1691,19 +1693,35 @@ TEST_F(WebWindowPageBudget, APageOfManyControlsKeepsWhatWasTypedThroughScrollsTa
   QTest::keyClick(window(1).FocusWidget(), Qt::Key_Down);
   QTest::keyClick(window(1).FocusWidget(), Qt::Key_Down);
 
-  // Away to the bottom by the scroll bar: the edit's widget goes, the
-  // focused list keeps its own, and both keep what they hold.
+  // Away to the bottom by the scroll bar, which takes the focus to the
+  // page: both widgets go, and both controls keep what they hold.
   scrollTo(viewer->VScrollBar()->maximum());
+  EXPECT_EQ(focused(), -1);
   EXPECT_FALSE(window(0).HasWidget());
-  EXPECT_TRUE(window(1).HasWidget());
+  EXPECT_FALSE(window(1).HasWidget());
   EXPECT_EQ(control(0)->Control->Text(), "typed");
+  EXPECT_EQ(control(1)->Control->Text(), "three");
   EXPECT_LT(html::THtmlQtFormWindow::WidgetCount(), total / 4);
-  // And back: the edit shows the typed text again.
+  // And back: the edit and the list show them again.
   scrollTo(0);
   ASSERT_TRUE(window(0).HasWidget());
   EXPECT_EQ(static_cast<QLineEdit*>(window(0).FocusWidget())->text(), "typed");
   EXPECT_TRUE(window(0).Widget()->isVisible());
   EXPECT_EQ(static_cast<QComboBox*>(window(1).Widget())->currentText(), "three");
+
+  // A jump the page makes itself leaves the focus where it is: the focused
+  // list keeps its widget out of view, and the keyboard reaches it there.
+  QTest::mouseClick(window(0).FocusWidget(), Qt::LeftButton);
+  QTest::keyClick(window(0).FocusWidget(), Qt::Key_Tab);
+  settle();
+  ASSERT_EQ(focused(), 1);
+  viewer->SetVScrollPos(viewer->DocumentHeight());
+  settle();
+  EXPECT_FALSE(window(0).HasWidget());
+  ASSERT_TRUE(window(1).HasWidget());
+  EXPECT_EQ(focused(), 1);
+  QTest::keyClick(window(1).FocusWidget(), Qt::Key_Up);
+  EXPECT_EQ(control(1)->Control->Text(), "two");
 
   // Tab goes on row by row, far below the first screen, each control in view.
   QWidget* panel = viewer->PaintPanelWidget();
@@ -1733,6 +1751,9 @@ TEST_F(WebWindowPageBudget, APageOfManyControlsKeepsWhatWasTypedThroughScrollsTa
   EXPECT_EQ(static_cast<QLineEdit*>(window(0).FocusWidget())->text(), "v0");
 }
 
+// Addresses typed through "WWW" whose server answers but gives no page: the
+// page says what failed, and only a server that cannot be reached asks about
+// the Internet.
 TEST_F(WebWindowInTheProgram, APageTheServerDidNotGiveSaysWhatFailed) {
   THttpWebSource webSource;
   ScopedWebSource installed(webSource);
