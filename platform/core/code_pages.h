@@ -23,6 +23,9 @@ constexpr int kOemCodePage = 437;
 // page does not define becomes U+FFFD; no byte is ever lost or merged with
 // the next, so one character comes per byte or per double-byte pair.
 std::u16string BytesToUnicode(std::string_view bytes, int codePage);
+// The number of UTF-16 characters BytesToUnicode gives, without making them
+// (measuring counts characters for every line it fits).
+std::size_t UnicodeLength(std::string_view bytes, int codePage);
 
 // Bytes of Unicode text in the code page; a character the page lacks becomes '?'.
 std::string UnicodeToBytes(std::u16string_view text, int codePage);

@@ -138,6 +138,10 @@ class TForm : public QWidget {
   void SetFrameEmulated(bool on);
   TBorderIcons BorderIcons() const { return icons_; }
   void SetBorderIcons(TBorderIcons icons);
+  // The own frame's caption bar (on by default); without it the frame is
+  // only the border, for a small window with no title.
+  bool CaptionBar() const { return captionBar_; }
+  void SetCaptionBar(bool on);
   // The frame's sizes for the border style (all 0 without the own frame).
   TFrameSizes NCSizes() const;
   // The client area (below the menu bar) in window pixels.
@@ -294,6 +298,7 @@ class TForm : public QWidget {
   bool stayOnTop_ = false;
   int taskbar_ = -1;  // -1 as the window system decides, 0 left out, 1 shown
   TBorderIcons icons_ = biSystemMenu | biMinimize | biMaximize;
+  bool captionBar_ = true;
   TSystemMenu sysMenu_;
   bool ncActive_ = false;
   bool hasRgn_ = false;

@@ -48,10 +48,19 @@ void TForm::SetBorderIcons(TBorderIcons icons) {
   }
 }
 
+void TForm::SetCaptionBar(bool on) {
+  if (on == captionBar_) return;
+  captionBar_ = on;
+  if (layout_) UpdateFrameLayout();
+  NCRepaint();
+}
+
 TFrameSizes TForm::NCSizes() const {
   // A child of the main window always has a sizing frame.
   if (!emulated_) return {};
-  return FrameSizesFor(style_ == fsMDIChild && border_ != bsNone ? bsSizeable : border_);
+  TFrameSizes f = FrameSizesFor(style_ == fsMDIChild && border_ != bsNone ? bsSizeable : border_);
+  if (!captionBar_) f.CaptionHeight = 0;
+  return f;
 }
 
 void TForm::UpdateFrameLayout() {
@@ -72,6 +81,7 @@ TRect TForm::ClientRectInWindow() const {
 TRect TForm::SystemButtonRect(int hitTest) const {
   if (!emulated_ || border_ == bsNone || !(icons_ & biSystemMenu)) return {};
   const TFrameSizes f = NCSizes();
+  if (f.CaptionHeight <= 0) return {};
   const int w = f.CaptionButtonWidth - 2, h = f.CaptionHeight - 4, top = f.FrameHeight + 2;
   const int closeRight = QWidget::width() - f.FrameWidth - 2;
   if (hitTest == HTCLOSE) return {closeRight - w, top, closeRight, top + h};
@@ -444,6 +454,7 @@ void TForm::PaintFrame(QImage& image) {
   c.FillRect({W - f.FrameWidth, 0, W, H});
   c.FillRect({0, H - f.FrameHeight, W, H});
   Edge(c, {0, 0, W, H}, false);
+  if (f.CaptionHeight <= 0) return;
   // The caption bar with its text; a decorator paints its own over it.
   const TRect cap{f.FrameWidth, f.FrameHeight, W - f.FrameWidth, f.FrameHeight + f.CaptionHeight};
   c.Brush.Color = ncActive_ ? clActiveCaption : clInactiveCaption;

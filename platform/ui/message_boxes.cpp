@@ -188,6 +188,7 @@ bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dlg.setOption(QFileDialog::HideNameFilterDetails, true);
+  dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.ConfirmOverwrite);
   if (!r.Filter.empty()) dlg.setNameFilter(ToQ(QtFileFilter(r.Filter)));
   if (!r.DefaultExt.empty()) dlg.setDefaultSuffix(ToQ(r.DefaultExt));
   if (!r.FileName.empty()) dlg.selectFile(ToQ(r.FileName));

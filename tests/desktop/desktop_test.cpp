@@ -1431,6 +1431,139 @@ TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
   EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
 }
 
+namespace {
+
+// The longest run of pixels along row y that alternate between black and
+// white (a dotted outline's edge); its first column in start.
+int DottedRun(const Image& img, int y, int& start) {
+  int best = 0, run = 0;
+  for (int x = 0; x < img.Width(); ++x) {
+    const std::uint32_t c = img.At(x, y);
+    const bool dot = c == 0 || c == 0xFFFFFF;
+    run = dot && run > 0 && img.At(x - 1, y) != c ? run + 1 : (dot ? 1 : 0);
+    if (run > best) best = run, start = x - run + 1;
+  }
+  return best;
+}
+
+}  // namespace
+
+// The report writer's tool bar dragged off its place shows an outline of
+// where it would go: dotted edges that show on any screen, and what lies
+// inside stays to be seen. Dropped there it floats; narrowed by its side,
+// its window takes rows and every button shows in them.
+TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeepsEveryButton) {
+  const Image start = D().WaitStill(30s);
+  const auto button = LastViewBarButton(start, barRect_, Reddish);
+  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
+  D().Click(button->CentreX(), button->CentreY());
+  auto writer =
+      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
+  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  CloseWhenDone done{{"DezoruReveza Tools"}};
+  const Image shot = WaitPaintedWindow(*writer);
+  const Rect wr = D().RootRectOf(*writer);
+  const std::vector<Rect> titles = MenuTitles(shot, wr);
+  ASSERT_FALSE(titles.empty()) << "the report writer shows no menu bar";
+  const std::vector<Rect> words = WordRow(shot, {wr.x, titles[0].Bottom() + 2, std::min(wr.w, 1000), 60}, 8);
+  ASSERT_GE(words.size(), 8u) << "the report writer shows no row of tool buttons under its menu";
+  // An empty spot of the bar, right of its last button.
+  const int x = words.back().Right() + 80, y = words.front().CentreY();
+  ASSERT_LT(x, wr.Right() - 60);
+
+  // The drag: the outline follows the pointer, well below the docking zones.
+  D().MoveTo(x, y);
+  const Image before = D().WaitStill(30s);
+  D().Press(1);
+  for (int step = 1; step <= 8; ++step) D().MoveTo(x - 10 * step, y + 30 * step);
+  const int px = x - 80, py = y + 240;
+  int top = -1, bottom = -1, left = 0, length = 0;
+  const Image during = D().WaitPixels(
+      [&](const Image& img) {
+        top = bottom = -1;
+        for (int row = std::max(0, py - 200); row < std::min(img.Height(), py + 200); ++row) {
+          int at = 0;
+          const int run = DottedRun(img, row, at);
+          if (run < 100 || at > px || at + run < px) continue;
+          if (top < 0 || row < top) top = row, left = at, length = run;
+          bottom = std::max(bottom, row);
+        }
+        return top >= 0 && top < py && bottom > py;
+      },
+      30s);
+  Shot("tool-bar-drag-outline");
+  D().Release(1);
+  ASSERT_GE(top, 0) << "no dotted outline around the pointer at (" << px << ", " << py << ") while dragging";
+  EXPECT_GT(bottom - top, 20) << "the outline has no bottom edge below its top";
+  // The inside shows what was there: no box covers it.
+  const Rect inside{left + 6, top + 6, length - 12, bottom - top - 12};
+  EXPECT_TRUE(Unchanged(before, during, inside, "the inside of the drag outline"));
+  EXPECT_LT(ColoursOf(during, inside).BlackShare, 0.3) << "the outline is filled";
+
+  // Dropped there, the bar floats in a window of its own, one row long.
+  auto tools = D().WaitNamed("DezoruReveza Tools", 30s);
+  ASSERT_TRUE(tools) << "the tool bar dropped away from the edges does not float; windows:\n" << D().WindowList();
+  D().MoveTo(wr.x + 40, wr.Bottom() - 40);  // the pointer off the buttons
+  Image img = WaitPaintedWindow(*tools);
+  Rect fr = D().RootRectOf(*tools);
+  // The captions of the buttons, row by row, inside the window's frame.
+  auto captions = [&](const Image& im, const Rect& r, int& rows) {
+    const int content = CaptionBottom(im, r);
+    const Rect area{r.x + 6, content + 1, r.w - 12, r.Bottom() - 6 - content - 1};
+    int n = 0;
+    rows = 0;
+    for (const Rect& row : TextRows(im, area)) {
+      ++rows;
+      n += static_cast<int>(Clusters(im, row, true, 5, Dark).size());
+    }
+    return n;
+  };
+  int rows = 0;
+  const int all = captions(img, fr, rows);
+  ShotOf("tool-bar-floating", img, fr);
+  EXPECT_EQ(rows, 1) << "the floating bar shows its buttons in one row at first";
+  EXPECT_GE(all, 12) << "the floating bar shows too few button captions";
+
+  // Narrowed by its right side to about half: rows, and every caption.
+  const int ex = fr.Right() - 2, ey = fr.CentreY() + 4;
+  D().MoveTo(ex, ey);
+  D().Press(1);
+  for (int step = 1; step <= 6; ++step) D().MoveTo(ex - fr.w / 12 * step, ey);
+  D().Release(1);
+  WaitFor([&] { return D().RootRectOf(*tools).h > fr.h + 10; }, 30s);
+  D().MoveTo(wr.x + 40, wr.Bottom() - 40);
+  img = WaitPaintedWindow(*tools);
+  const Rect narrowed = D().RootRectOf(*tools);
+  ShotOf("tool-bar-floating-narrowed", img, narrowed);
+  EXPECT_LT(narrowed.w, fr.w * 3 / 4) << "the floating bar did not narrow: " << narrowed.Text();
+  const int shown = captions(img, narrowed, rows);
+  EXPECT_GE(rows, 2) << "the narrowed bar at " << narrowed.Text() << " shows its buttons in " << rows << " row(s)";
+  EXPECT_EQ(shown, all) << "the narrowed bar at " << narrowed.Text() << " shows " << shown << " of its " << all
+                        << " button captions";
+
+  // A double click on its caption docks it again; the writer closes.
+  const int caption = (narrowed.y + CaptionBottom(img, narrowed)) / 2;
+  D().DoubleClick(narrowed.x + 20, caption > narrowed.y ? caption : narrowed.y + 6);
+  EXPECT_TRUE(D().WaitGone(*tools, 30s)) << "the floating bar did not dock again";
+  // Closing may ask whether to save what an earlier check typed: no.
+  const std::vector<Window> known = D().NamedWindows();
+  D().SendDeleteWindow(*writer);
+  std::optional<Window> ask;
+  WaitFor(
+      [&] {
+        if (!D().Viewable(*writer)) return true;
+        ask = WaitNewWindow(known, 0s);
+        return ask.has_value();
+      },
+      30s);
+  if (ask) {
+    const Rect ar = D().RootRectOf(*ask);
+    D().MoveTo(ar.CentreX(), ar.CentreY());
+    D().Key("n");
+  }
+  EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
+}
+
 TEST_F(SampleApplication, ChalkboardOpensFromTheViewBarPainted) {
   const Image img = D().WaitStill(30s);
   const auto button = LastViewBarButton(img, barRect_, Greenish);
@@ -3023,6 +3156,19 @@ class DocumentForm : public ::testing::Test {
     ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
   }
 
+  // The newest popup menu once one shows (none after 30 s).
+  static std::optional<Window> WaitMenu() {
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (!p.empty()) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
+    return menu;
+  }
+
   // Opens the index page's specification form through its menu ("Specify").
   std::optional<Window> OpenForm() {
     auto page = D().WaitNamed("Index Page", 60s);
@@ -3033,14 +3179,7 @@ class DocumentForm : public ::testing::Test {
     const Rect pr = D().RootRectOf(*page);
     WaitPaintedWindow(*page);
     D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
-    std::optional<Window> menu;
-    WaitFor(
-        [&] {
-          auto p = D().Popups();
-          if (!p.empty()) menu = p.back();
-          return menu.has_value();
-        },
-        30s);
+    const std::optional<Window> menu = WaitMenu();
     if (!menu) {
       ADD_FAILURE() << "a right click on the index page opened no menu";
       return std::nullopt;
@@ -3135,14 +3274,7 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
   const int pageX = list.x + 30, pageY = items[0].CentreY();
   const int pagesX = tree.x + 50, pagesY = nodes[2].CentreY();
   RightDrag(pageX, pageY, pagesX, pagesY);
-  std::optional<Window> menu;
-  WaitFor(
-      [&] {
-        auto p = D().Popups();
-        if (!p.empty()) menu = p.back();
-        return menu.has_value();
-      },
-      30s);
+  const std::optional<Window> menu = WaitMenu();
   ASSERT_TRUE(menu) << "a right-button drop showed no menu";
   const Rect mr = D().RootRectOf(*menu);
   const Image withMenu = D().WaitStill(mr, 30s);
@@ -3162,6 +3294,28 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
   D().WaitStill(fr, 30s);
   EXPECT_TRUE(D().Popups().empty()) << "a cancelled drag showed the drop menu";
   EXPECT_TRUE(fs::is_empty(App() / "more")) << "a cancelled drag dropped";
+
+  // A right click on "pages" opens its menu and leaves the list on the
+  // application's pages (the rows below the first, whose selection may only
+  // change its look as the focus goes, stay as they were); a left click
+  // shows what "pages" holds: the one page copied there.
+  ASSERT_GE(items.size(), 2u);
+  const Rect below{list.x, items[0].Bottom() + 2, list.w, list.Bottom() - items[0].Bottom() - 2};
+  const Image listBefore = D().WaitStill(fr, 30s);
+  ASSERT_FALSE(InkRows(listBefore, below).empty());
+  D().Click(pagesX, pagesY, 3);
+  const std::optional<Window> folderMenu = WaitMenu();
+  ASSERT_TRUE(folderMenu) << "a right click on a folder showed no menu";
+  Shot("document-form-folder-menu");
+  D().Key("Escape");
+  EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 30s));
+  EXPECT_EQ(DifferingShare(listBefore, D().WaitStill(fr, 30s), below), 0.0)
+      << "a right click on a folder changed what the list shows";
+  D().Click(pagesX, pagesY);
+  bool changed = false;
+  D().WaitPixels([&](const Image& img) { return InkRows(img, below).empty(); }, 30s, &changed);
+  EXPECT_TRUE(changed) << "a click on \"pages\" did not show its one page alone";
+
   D().Key("Escape");
   for (auto p = D().Popups(); !p.empty(); p = D().Popups()) {
     D().Key("Escape");

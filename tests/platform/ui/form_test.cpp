@@ -98,10 +98,11 @@ TEST(Interaction, FileDialogs) {
   ui.AnswerFile(false);
   ui.AnswerFile(true, "/tmp/new");
   std::string name = "unchanged";
-  TFileDialogRequest open{"Search for Quorlix Files", "Quorlix Files|*.qx0;*.qx1|All Files|*.*", "/models", "", ""};
+  TFileDialogRequest open{
+      "Search for Quorlix Files", "Quorlix Files|*.qx0;*.qx1|All Files|*.*", "/models", "", "", true};
   EXPECT_TRUE(OpenFileName(open, name));
   EXPECT_EQ(name, "/models/gdp.qx1");
-  EXPECT_FALSE(SaveFileName({"", "bmp file|*.bmp", "/m", "bmp", "view.bmp"}, name));
+  EXPECT_FALSE(SaveFileName({"", "bmp file|*.bmp", "/m", "bmp", "view.bmp", true}, name));
   EXPECT_EQ(name, "/models/gdp.qx1");  // a cancelled dialog leaves the name
   std::string dir = "/home";
   EXPECT_TRUE(SelectDirectory("Directory", dir));
