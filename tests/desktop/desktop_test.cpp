@@ -2876,8 +2876,9 @@ TEST_F(SampleApplication, ModalWindowsTheirHelpAndTheirBoxes) {
       if (std::find(leftovers.Known().begin(), leftovers.Known().end(), w) == leftovers.Known().end() &&
           !OverrideRedirect(w) && D().NameOf(w) != "Multiplier-Accelerator")
         ADD_FAILURE() << "\"" << D().NameOf(w) << "\" stays after " << row.what << " closed";
-    if (row.what == "Style")
+    if (row.what == "Style") {
       EXPECT_TRUE(SameHelpPage(mainPage, mainHelp("after Style"), "F1 on the main window after Setup > Lines Styles"));
+    }
   }
   EXPECT_TRUE(Session::Get().ProgramRunning());
 }
