@@ -537,6 +537,18 @@ void Desktop::Key(const std::string& keysym, const std::vector<std::string>& mod
   std::this_thread::sleep_for(60ms);
 }
 
+void Desktop::KeyDown(const std::string& keysym) {
+  XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str())), True, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(30ms);
+}
+
+void Desktop::KeyUp(const std::string& keysym) {
+  XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str())), False, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(60ms);
+}
+
 void Desktop::Type(const std::string& text) {
   for (char c : text) {
     const std::string name(1, c);

@@ -154,6 +154,9 @@ class Desktop {
   void DoubleClick(int x, int y);
   void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});
   void Type(const std::string& text);
+  // A key held down, and let go.
+  void KeyDown(const std::string& keysym);
+  void KeyUp(const std::string& keysym);
 
   // ---- pixels ----
   Image Grab() const;
