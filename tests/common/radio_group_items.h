@@ -10,10 +10,16 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <algorithm>
 #include <map>
+#include <vector>
 
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
 #include "platform/ui/standard_controls.h"
+#include "tests/common/widget_clicks.h"
 
 namespace qx::testing {
 
@@ -69,6 +75,30 @@ inline ::testing::AssertionResult EveryRadioGroupShowsWhole(const QWidget& windo
   }
   if (looked != nullptr) *looked = count;
   return ::testing::AssertionSuccess();
+}
+
+// Every radio group on every page of a window's page control, each page
+// opened by a click on its tab, as the window shows and with its client
+// area lower by Lower pixels (as where the window draws its own caption);
+// the number of groups found in each of the two.
+inline std::vector<int> EveryPagesRadioGroupsShowWhole(qx::TForm& form, QTabWidget& pages, int lower) {
+  std::vector<int> found;
+  QTabBar* tabs = pages.tabBar();
+  for (const int less : {0, lower}) {
+    if (less != 0) form.SetClientSize(form.ClientWidth(), form.ClientHeight() - less);
+    qx::ProcessMessagesNow();
+    int groups = 0;
+    for (int tab = 0; tab < pages.count(); ++tab) {
+      qx::testing::ClickAt(tabs, tabs->tabRect(tab).center());
+      qx::ProcessMessagesNow();
+      int onPage = 0;
+      EXPECT_TRUE(EveryRadioGroupShowsWhole(*pages.widget(tab), &onPage))
+          << pages.tabText(tab).toStdString() << ", client area " << less << " pixels lower";
+      groups += onPage;
+    }
+    found.push_back(groups);
+  }
+  return found;
 }
 
 }  // namespace qx::testing

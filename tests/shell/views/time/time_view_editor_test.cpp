@@ -411,20 +411,7 @@ TEST_F(TimeViewEditorTest, TheTimeDimensionPageHoldsTheWholePanel) {
     // whole (the panel's two among them), inside the window: as shown, and
     // with the client area 30 pixels lower, as where the window draws its
     // own caption.
-    for (const int lower : {0, 30}) {
-      if (lower != 0) f.SetClientSize(f.ClientWidth(), f.ClientHeight() - lower);
-      qx::ProcessMessagesNow();
-      int groups = 0;
-      for (int tab = 0; tab < f.PageControl1->count(); ++tab) {
-        qx::testing::ClickAt(tabs, tabs->tabRect(tab).center());
-        qx::ProcessMessagesNow();
-        int onPage = 0;
-        EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(*f.PageControl1->widget(tab), &onPage))
-            << f.PageControl1->tabText(tab).toStdString() << ", client area " << lower << " pixels lower";
-        groups += onPage;
-      }
-      EXPECT_EQ(groups, 5);
-    }
+    EXPECT_EQ(qx::testing::EveryPagesRadioGroupsShowWhole(f, *f.PageControl1, 30), (std::vector<int>{5, 5}));
     f.Hide();
   });
 }
