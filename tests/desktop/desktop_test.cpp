@@ -3102,11 +3102,10 @@ TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
   Shot("main-screen-size-800x600");
   const Rect bar = D().RootRectOf(*bar_);
   EXPECT_NEAR(bar.x, D().Screen().w - bar.w - 75, 1) << "the view bar is not at the screen's top right after 800 x 600";
-  // Under a window manager the caption's maximise box makes the 800 x 600
-  // window fill the screen, and shows the restore glyph; clicked again, it
-  // gives the window its size back. (Without one the box fills the screen
-  // but keeps its glyph, and a second click restores nothing.)
-  if (WithWm()) {
+  // The caption's maximise box makes the 800 x 600 window fill the screen,
+  // and shows the restore glyph; clicked again, it gives the window its size
+  // back.
+  {
     auto maximiseBox = [&](const Image& img) -> std::optional<Rect> {
       const Rect r = D().RootRectOf(*main_);
       std::vector<Rect> best;
