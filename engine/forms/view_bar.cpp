@@ -435,16 +435,9 @@ void TIconsForm::DocumentClick(TIconButton& button) {
   doc->FormStyle = entry->FormStyle;
   doc->WindowState = entry->WindowState;
   doc->ViewButton = button.Handle;
-  // Where no window manager keeps the windows that stay on top (a floating
-  // tool bar, the tool box) over the rest, a form comes forward the way the
-  // forms do, which raises them over it again.
   auto front = [](QWidget* w) {
     if (w == nullptr) return;
     w->show();
-    if (auto* form = dynamic_cast<TForm*>(w); form != nullptr && !WindowManagerRunning()) {
-      form->BringToFront();
-      return;
-    }
     w->raise();
     w->activateWindow();
   };

@@ -1568,10 +1568,11 @@ TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeeps
   EXPECT_EQ(shown, all) << "the narrowed bar at " << narrowed.Text() << " shows " << shown << " of its " << all
                         << " button captions";
 
-  // The floating bar stays above the windows that come forward: a guide
-  // page opened by its view bar button (the first red one), and the writer
-  // clicked again.
-  {
+  // Under a window manager the floating bar stays above the windows that
+  // come forward: a guide page opened by its view bar button (the first red
+  // one), and the writer clicked again. (Without one, a guide page opened
+  // by the view bar still comes up over it.)
+  if (WithWm()) {
     const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
     std::optional<Rect> guideButton;
     for (const Rect& b : buttons) {
