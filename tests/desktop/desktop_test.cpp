@@ -3201,6 +3201,90 @@ TEST_F(MaximizedPage, TheIndexPageOpensMaximisedAndSpaceRestoresIt) {
   EXPECT_GT(D().RootRectOf(*page).x, screen.w / 2);
 }
 
+// ---- a long form on the index page ---------------------------------------------------------
+
+// The sample application whose index page is a form of 150 one-line edits,
+// right-aligned on a green page.
+class LongFormPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+  void TearDown() override { Session::Get().StopProgram(); }
+
+  static constexpr std::uint32_t kPage = 0xD0F0D0;
+  static bool IsPage(std::uint32_t c) { return (c & 0xFFFFFF) == kPage; }
+  // The topmost edit's white box in an area: a run of at least 30 white
+  // pixels with the page's green just left of it.
+  static std::optional<Rect> TopEdit(const Image& img, const Rect& area) {
+    for (int y = area.y; y < area.Bottom(); ++y)
+      for (int x = area.x + 6; x < area.Right(); ++x) {
+        int run = 0;
+        while (x + run < area.Right() && (img.At(x + run, y) & 0xFFFFFF) == 0xFFFFFF) ++run;
+        bool green = false;
+        for (int dx = 1; dx <= 6; ++dx) green = green || IsPage(img.At(x - dx, y));
+        if (run >= 30 && green) {
+          int h = 0;
+          while (y + h < area.Bottom() && (img.At(x + run / 2, y + h) & 0xFFFFFF) == 0xFFFFFF) ++h;
+          return Rect{x, y, run, h};
+        }
+        x += run;
+      }
+    return std::nullopt;
+  }
+};
+
+// Tab goes through the edits in the page's order and brings each into
+// view (only those in view have windows of their own), the text typed into
+// one stays when it leaves the view, and back at the top the page is drawn
+// as it was.
+TEST_F(LongFormPage, TabGoesThroughEveryEditAndTypedTextStaysThroughTheScroll) {
+  const fs::path sample = Session::RunFolder("longform") / "models" / "macro" / "macro.QX1";
+  Session::Get().StartProgram({sample.string(), "+macro"}, "longform", false, [](const fs::path& dir) {
+    std::string page = "<html><body bgcolor=#D0F0D0><form>";
+    for (int i = 0; i < 150; ++i)
+      page += "<p align=right>Row " + std::to_string(i) + " <input name=e" + std::to_string(i) + " size=12></p>";
+    std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary) << page << "</form></body></html>";
+  });
+  auto window = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(window) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*window);
+  const Rect r = D().RootRectOf(*window);
+  // The page's right half, below the window's caption and bars: where the
+  // edits stand, clear of the views over the window's left part.
+  const Rect right{r.x + r.w / 2, r.y + 40, r.w / 2 - 4, r.h - 80};
+  Image img = D().WaitStill(r, 30s);
+  const std::optional<Rect> edit = TopEdit(img, right);
+  ASSERT_TRUE(edit) << "no edit on the page; " << Shot("longform-no-edit");
+  // A point of the page's green beside the first edit, above its text.
+  const int bgX = edit->x - 4, bgY = edit->y - 4;
+  ASSERT_TRUE(IsPage(img.At(bgX, bgY))) << Shot("longform-no-green");
+
+  D().MoveTo(edit->CentreX(), edit->CentreY());
+  D().Click(edit->CentreX(), edit->CentreY());
+  D().Type("typed");
+  D().Click(bgX, bgY);
+  const Image typed = D().WaitStill(r, 30s);
+  EXPECT_GT(DifferingShare(img, typed, *edit), 0.05) << "the typed text does not show in the first edit";
+
+  // Tab from the first edit goes on row by row.
+  D().Click(edit->CentreX(), edit->CentreY());
+  for (int i = 0; i < 60; ++i) D().Key("Tab");
+  const Image away = D().WaitStill(r, 30s);
+  EXPECT_GT(DifferingShare(typed, away, right), 0.01) << "sixty Tabs on, the page did not scroll";
+  D().Type("MMMM");
+  const Image more = D().WaitStill(r, 30s);
+  EXPECT_GT(DifferingShare(away, more, right), 0.0) << "the edit that took the focus is not in view";
+  Shot("longform-row-60");
+
+  // Shift+Tab back to the second edit: the page is at its top again, drawn
+  // as it was, the typed text in the first edit.
+  for (int i = 0; i < 59; ++i) D().Key("Tab", {"Shift_L"});
+  D().Click(bgX, bgY);
+  const Image back = D().WaitStill(r, 30s);
+  EXPECT_LT(DifferingShare(typed, back, right), 0.002) << Shot("longform-back");
+}
+
 // ---- a page from a server that never answers, then Exit ------------------------------------
 
 namespace {
