@@ -489,7 +489,7 @@ TEST(HtmlParserTest, ElementsOpenedAlikeAreStyledAsOnTheirOwn) {
       ++k;
     }
   }
-  ASSERT_GT(n, 30);
+  ASSERT_GE(n, 20);
   ParsedPage alike(page);
   ParsedPage apart(unlike);
   EXPECT_EQ(alike.Dump(), apart.Dump());

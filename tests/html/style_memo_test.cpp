@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "html/style_values.h"
 
@@ -14,6 +15,12 @@ namespace qx::html {
 namespace {
 
 struct Element {
+  Element(std::string tag, std::string cls = "", std::string id = "", std::string pseudo = "", std::string title = "")
+      : Tag(std::move(tag)),
+        Class(std::move(cls)),
+        Id(std::move(id)),
+        Pseudo(std::move(pseudo)),
+        Title(std::move(title)) {}
   std::string Tag, Class, Id, Pseudo, Title;
 };
 
@@ -41,7 +48,9 @@ void ExpectSameStyle(const TProperties& a, const TProperties& b) {
   EXPECT_EQ(a.ExSize, b.ExSize);
   EXPECT_EQ(a.HasLinkVariants, b.HasLinkVariants);
   ASSERT_EQ(a.LinkVariants != nullptr, b.LinkVariants != nullptr);
-  if (a.LinkVariants) EXPECT_TRUE(*a.LinkVariants == *b.LinkVariants);
+  if (a.LinkVariants) {
+    EXPECT_TRUE(*a.LinkVariants == *b.LinkVariants);
+  }
   EXPECT_TRUE(*a.GetFont() == *b.GetFont());
 }
 
