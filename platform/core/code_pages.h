@@ -24,6 +24,10 @@ constexpr int kOemCodePage = 437;
 // the next, so one character comes per byte or per double-byte pair.
 std::u16string BytesToUnicode(std::string_view bytes, int codePage);
 
+// True for the double-byte pages (932, 936, 949, 950, 1361), where a lead
+// byte and the byte after it make one character.
+bool IsDoubleByteCodePage(int codePage);
+
 // Bytes of Unicode text in the code page; a character the page lacks becomes '?'.
 std::string UnicodeToBytes(std::u16string_view text, int codePage);
 

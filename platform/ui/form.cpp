@@ -489,6 +489,9 @@ void TForm::PrepareFirstShow() {
     const TFrameSizes f = NCSizes();
     if (!asked.isNull()) {
       setGeometry(asked);
+      // The window keeps its size and its client area loses the frame:
+      // what the form lays out in its client area is laid out again.
+      if (size() == client) DoResize();
     } else {
       resize(client.width() + 2 * f.FrameWidth, client.height() + 2 * f.FrameHeight + f.CaptionHeight);
       if (moved) move(at);
@@ -986,11 +989,12 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == subGuard_.data() && event->type() == QEvent::Move && OnMove) Guarded(OnMove);
   if (keyPreview_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
     // Keys bound for one of this form's own controls (not those of a child
-    // form), seen once: at the widget that receives them first.
+    // form, nor of a box or dialog it opened, a window of its own), seen
+    // once: at the widget that receives them first.
     auto* w = qobject_cast<QWidget*>(watched);
     QWidget* focus = QApplication::focusWidget();
     bool first = focus ? w == focus : w == this;
-    if (w && first && OwningForm(w) == this) {
+    if (w && first && OwningForm(w) == this && (w == this || w->window() == window())) {
       auto* k = static_cast<QKeyEvent*>(event);
       if (KeyHandled(event->type() == QEvent::KeyPress ? OnKeyDown : OnKeyUp, k)) return true;
     }

@@ -23,9 +23,11 @@
 #include "engine/basic_object.h"
 #include "engine/engine_host.h"
 #include "engine/engine_state.h"
+#include "engine/forms/lists_window.h"
 #include "engine/forms/project_editor.h"
 #include "engine/forms/project_manager.h"
 #include "engine/forms/view_bar.h"
+#include "engine/lists_tree.h"
 #include "engine/load_request.h"
 #include "engine/model.h"
 #include "engine/object_factory.h"
@@ -50,6 +52,7 @@
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/screen_location_dialog.h"
 #include "shell/views/time/time_graph_window.h"
+#include "shell/views/view_base.h"
 #include "shell/views/time/time_view.h"
 #include "shell/views/time/time_view_object.h"
 #include "shell/views/view_window_base.h"
@@ -519,3 +522,60 @@ TEST_F(WiredProgram, OutOfRangeWindowSettingsStartWithSaneWindows) {
     SetUp();
   }
 }
+
+namespace {
+
+// The Lists window's "Set Screen Location" starts the placement dialog from
+// what its last caller gave it (a view's place with its stay-on-top choice)
+// and gives the selected entry the dialog's rectangle however it closed.
+TEST_F(WiredProgram, TheListsWindowPlacesItsEntryFromWhatThePlacementDialogLastHeld) {
+  StartAndLoad();
+  eng::TList1Form* lists = eng::List1Form();
+  eng::ListNode* node = eng::Lists().FindRoot(eng::kAllVariables)->Child(0);
+  ASSERT_NE(node, nullptr);
+  lists->SelectNode(node);
+  eng::ListObject* entry = node->Entry();
+  ASSERT_NE(entry, nullptr);
+  auto setScreenLocation = [&] { lists->Menu->Items()->Find("Items")->Find("Set Screen Location")->Click(); };
+
+  // A view's "Screen Location" closed by OK: the dialog last held that.
+  TFractions place{0.1, 0.2, 0.6, 0.7};
+  std::uint8_t style = 3;
+  ui_.AnswerModal(qx::mrOk, [](qx::TForm& d) { qx::testing::ClickOn(static_cast<TSizesForm&>(d).OKButton); });
+  ASSERT_TRUE(EditPlacement(place, style));
+
+  // Closed by "OK" after "Right Half": the entry takes what was shown.
+  bool choiceShown = false, yes = false;
+  double startLeft = -1;
+  ui_.AnswerModal(qx::mrOk, [&](qx::TForm& d) {
+    auto& sizes = static_cast<TSizesForm&>(d);
+    choiceShown = sizes.GroupBox1->isVisible();
+    yes = sizes.YesButton->isChecked();
+    startLeft = sizes.Edit1->GetFloatValue();
+    qx::testing::ClickOn(sizes.RadioGroup1->Button(2));  // "Right Half"
+    qx::testing::ClickOn(sizes.OKButton);
+  });
+  setScreenLocation();
+  EXPECT_TRUE(choiceShown) << "the stay-on-top choice shows as the last caller left it";
+  EXPECT_TRUE(yes);
+  EXPECT_DOUBLE_EQ(startLeft, 0.1);
+  EXPECT_DOUBLE_EQ(entry->Left, 0.5);
+  EXPECT_DOUBLE_EQ(entry->Right, 1.0);
+  EXPECT_DOUBLE_EQ(entry->Top, 0.2);
+  EXPECT_DOUBLE_EQ(entry->Bottom, 0.7);
+
+  // Closed by the window manager: the entry takes the rectangle the dialog
+  // started from, which is still the view's (the Lists window gives none).
+  entry->Left = entry->Right = entry->Top = entry->Bottom = 0.9;
+  ui_.AnswerModal(qx::mrCancel, [](qx::TForm& d) {
+    qx::testing::ClickOn(static_cast<TSizesForm&>(d).RadioGroup2->Button(1));  // "Top Half", not confirmed
+  });
+  setScreenLocation();
+  EXPECT_DOUBLE_EQ(entry->Left, 0.1);
+  EXPECT_DOUBLE_EQ(entry->Right, 0.6);
+  EXPECT_DOUBLE_EQ(entry->Top, 0.2);
+  EXPECT_DOUBLE_EQ(entry->Bottom, 0.7);
+  EXPECT_EQ(ui_.Unanswered(), 0);
+}
+
+}  // namespace
