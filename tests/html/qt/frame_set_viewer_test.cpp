@@ -879,11 +879,13 @@ int FirstRunCharset(const TCellBasic& cell) {
 // leaves the control's.
 TEST_F(FrameViewerTest, AFrameSetsDeclaredCharacterSetReachesItsFramesPages) {
   Write("plain.htm", "<p>\xC0\xC1\xC2</p>");
-  Write("own.htm", "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\"></head>"
-                   "<p>\xB9</p>");
+  Write("own.htm",
+        "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\"></head>"
+        "<p>\xB9</p>");
   Write("inner.htm", "<frameset rows=\"*,*\"><frame name=c src=plain.htm><frame name=d src=plain.htm></frameset>");
-  const std::string frames = "<frameset cols=\"*,*,*\"><frame name=a src=plain.htm><frame name=b src=own.htm>"
-                             "<frame name=n src=inner.htm></frameset>";
+  const std::string frames =
+      "<frameset cols=\"*,*,*\"><frame name=a src=plain.htm><frame name=b src=own.htm>"
+      "<frame name=n src=inner.htm></frameset>";
   // A frame's viewer's character set, and that of the first run of text of its page.
   auto charsets = [&](const std::string& frame) {
     TPageViewerWidget* v = fv->GetViewerOfFrame(frame);
@@ -926,8 +928,9 @@ int CountRgb(const QImage& image, QRgb c) {
 // colour.
 TEST_F(FrameViewerTest, FollowedLinksOfHostServedPagesTakeTheVisitedColour) {
   const std::map<std::string, std::string> pages = {
-      {"/site/docs/a.htm", Page("A", "<p><a href=\"b.htm\">bbbbbbbb</a></p><p><a href=\"c.htm\">cccccccc</a></p>"
-                                     "<p><a href=\"sub/d.htm?x=1#p\">dddddddd</a></p>")},
+      {"/site/docs/a.htm", Page("A",
+                                "<p><a href=\"b.htm\">bbbbbbbb</a></p><p><a href=\"c.htm\">cccccccc</a></p>"
+                                "<p><a href=\"sub/d.htm?x=1#p\">dddddddd</a></p>")},
       {"/site/docs/b.htm", Page("B", "<p>b</p>")},
       {"/site/docs/sub/d.htm", Page("D", "<p>d</p>")},
   };

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <algorithm>
@@ -19,8 +19,8 @@
 
 #include "html/block.h"
 #include "html/page_viewer.h"
-#include "html/text_section.h"
 #include "html/qt/page_viewer_widget.h"
+#include "html/text_section.h"
 #include "platform/core/font_metrics_service.h"
 #include "platform/ui/font.h"
 #include "platform/ui/font_metrics_service.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QFontMetrics>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTest>

@@ -140,7 +140,8 @@ TEST_F(ObjectEditorTest, TheFileFilterStandsUnderItsLabel) {
   EXPECT_EQ(label.left(), combo.left());
   for (QWidget* other : {static_cast<QWidget*>(e->TreeView1), static_cast<QWidget*>(e->ListView1),
                          static_cast<QWidget*>(e->Label3), static_cast<QWidget*>(e->DelButton)})
-    for (const QRect& r : {label, combo}) EXPECT_FALSE(r.intersects(other->geometry())) << other->metaObject()->className();
+    for (const QRect& r : {label, combo})
+      EXPECT_FALSE(r.intersects(other->geometry())) << other->metaObject()->className();
   // The word is drawn there.
   const QImage shot = e->FileLabel->grab().toImage();
   int ink = 0;
