@@ -2253,6 +2253,106 @@ TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
       << "Full Screen did not bring the main window back";
 }
 
+// The pop-up menus on the screen (not the tips, a single line each).
+std::vector<Window> MenuPopups() {
+  std::vector<Window> menus;
+  for (Window w : D().Popups())
+    if (D().RootRectOf(w).h > 40) menus.push_back(w);
+  return menus;
+}
+
+// The right button on the tool box's log opens the tool box's own menu (its
+// docking places, "Hide" and "Help"), and no second menu of the log's own.
+TEST_F(SampleApplication, TheToolBoxsLogOpensTheToolBoxsMenuAlone) {
+  TCloseNewWindows leftovers;
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the view bar showed no tool box";
+  const Rect r = D().RootRectOf(*box);
+  const int top = ContentTop(WaitPainted(*box), r);
+  // The floating tool box's log: right of the solve buttons, below the strips.
+  D().Click(r.x + r.w / 2, top + 64, 3);
+  std::vector<Window> menus;
+  WaitFor(
+      [&] {
+        menus = MenuPopups();
+        return !menus.empty();
+      },
+      30s);
+  ASSERT_FALSE(menus.empty()) << "the right button on the log opened no menu";
+  D().WaitStill(30s);
+  menus = MenuPopups();
+  Shot("tool-box-log-menu");
+  EXPECT_EQ(menus.size(), 1u) << "the right button on the log opened " << menus.size() << " menus";
+  const Rect mr = D().RootRectOf(menus.back());
+  EXPECT_EQ(MenuRows(D().WaitStill(mr, 30s), mr).size(), 5u)
+      << "the menu is not the tool box's (Docked to Multi-View Screens, Docked to Screen Bottom, Floating, Hide, "
+         "Help)";
+  for (int i = 0; i < 3 && !D().Popups().empty(); ++i) D().Key("Escape");
+  WaitFor([] { return MenuPopups().empty(); }, 30s);
+}
+
+// The floating tool box shows its rows whole, its own caption allowed for:
+// the button at the log's lower right corner ("Expand Model Solution Log",
+// the only way to the Message Center) is there to click.
+TEST_F(SampleApplication, TheFloatingToolBoxShowsTheLogsExpandButton) {
+  TCloseNewWindows leftovers;
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the view bar showed no tool box";
+  const Rect r = D().RootRectOf(*box);
+  WaitPainted(*box);
+  const std::vector<Window> known = D().NamedWindows();
+  // 16 x 16, 20 pixels in from the log's right end and 16 up from its foot,
+  // which is the client area's; the log ends 74 pixels left of the client's
+  // right edge (the spin edit and three buttons).
+  D().Click(r.Right() - 90, r.Bottom() - 12);
+  auto center = WaitNew(known, "Message Center", 30s);
+  EXPECT_TRUE(center) << "a click on the log's lower right corner opened no \"Message Center\"";
+  if (center) {
+    Shot("message-center");
+    CloseByWindowManager(*center);
+  }
+}
+
+// The view bar's "MVS Size": "800 x 600" makes the main window that wide,
+// and "Full Screen" brings it back with the view bar where it stood at the
+// right end of the main window's caption.
+TEST_F(SampleApplication, MvsSizeAndBackPutsTheViewBarBackOnTheCaption) {
+  TCloseNewWindows leftovers;
+  D().WaitStill(30s);
+  const Rect start = D().RootRectOf(*bar_);
+  auto mvsSize = [&](size_t row, const std::string& size) {
+    const Rect bar = D().RootRectOf(*bar_);
+    // The bar's own face at its left end, before the first button.
+    D().Click(bar.x + 1, bar.CentreY(), 3);
+    std::optional<Window> popup;
+    WaitFor(
+        [&] {
+          const std::vector<Window> menus = MenuPopups();
+          if (!menus.empty()) popup = menus.back();
+          return popup.has_value();
+        },
+        30s);
+    ASSERT_TRUE(popup) << "the right button on the view bar opened no menu";
+    auto sub = OpenSubMenu(*popup, 1, "MVS Size");
+    ASSERT_TRUE(sub);
+    ChooseRow(*sub, row, size);
+    WaitFor([] { return MenuPopups().empty(); }, 30s);
+  };
+  mvsSize(2, "800 x 600");
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == 800; }, 30s)) << "the main window is not 800 wide";
+  D().WaitStill(30s);
+  Shot("mvs-size-800x600");
+  mvsSize(0, "Full Screen");
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == mainRect_.w; }, 30s))
+      << "Full Screen did not bring the main window back";
+  WaitFor([&] { return std::abs(D().RootRectOf(*bar_).x - start.x) <= 1; }, 30s);
+  D().WaitStill(30s);
+  Shot("mvs-size-full-screen");
+  const Rect bar = D().RootRectOf(*bar_);
+  EXPECT_NEAR(bar.x, start.x, 1) << "the view bar did not go back to the caption's right end";
+  EXPECT_EQ(bar.y, start.y);
+}
+
 // ---- the web page's specification form ---------------------------------------------------
 
 // The sample application from a copy of its own, so that folders and files

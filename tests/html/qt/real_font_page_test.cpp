@@ -414,7 +414,8 @@ TEST_F(RealFontPage, TextInADeclaredCharacterSetShowsThatSetsLetters) {
       {"windows-1251", "\xC0\xC1\xC2\xC3 \xE0\xE1\xE2", u"\u0410\u0411\u0412\u0413 \u0430\u0431\u0432"},
       {"windows-1250", "\xA5\xB9 \x8A\x9E \xC8\xE8", u"\u0104\u0105 \u0160\u017E \u010C\u010D"},
       {"windows-1253", "\xC1\xC2\xC3 \xE1\xE2\xE3", u"\u0391\u0392\u0393 \u03B1\u03B2\u03B3"},
-      {"shift_jis", "\x82\xA0\x82\xA2 \x83\x41", u"\u3042\u3044 \u30A2"},
+      // Double-byte: the Cyrillic letters of Shift-JIS, which the fonts here hold.
+      {"shift_jis", "\x84\x40\x84\x41\x84\x42 \x84\x70\x84\x71", u"\u0410\u0411\u0412 \u0430\u0431"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.charset);
