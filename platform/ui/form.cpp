@@ -489,9 +489,6 @@ void TForm::PrepareFirstShow() {
     const TFrameSizes f = NCSizes();
     if (!asked.isNull()) {
       setGeometry(asked);
-      // The window keeps its size and its client area loses the frame:
-      // what the form lays out in its client area is laid out again.
-      if (size() == client) DoResize();
     } else {
       resize(client.width() + 2 * f.FrameWidth, client.height() + 2 * f.FrameHeight + f.CaptionHeight);
       if (moved) move(at);

@@ -85,7 +85,7 @@ class TWiredViewBarHost : public eng::ViewBarHost {
     SetupSettings.ScreenH = height;
     if (TRtgForm* rtg = RtgForm()) {
       rtg->SetBounds(rtg->Left(), rtg->Top(), width, height);
-      rtg->FollowMove();
+      rtg->FollowSize();
       rtg->RecalcViewArea();
     }
   }

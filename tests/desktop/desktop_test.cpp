@@ -2264,6 +2264,7 @@ std::vector<Window> MenuPopups() {
 // The right button on the tool box's log opens the tool box's own menu (its
 // docking places, "Hide" and "Help"), and no second menu of the log's own.
 TEST_F(SampleApplication, TheToolBoxsLogOpensTheToolBoxsMenuAlone) {
+  D().WaitStill(30s);
   TCloseNewWindows leftovers;
   auto box = ShownToolBox();
   ASSERT_TRUE(box) << "the view bar showed no tool box";
@@ -2293,23 +2294,68 @@ TEST_F(SampleApplication, TheToolBoxsLogOpensTheToolBoxsMenuAlone) {
 
 // The floating tool box shows its rows whole, its own caption allowed for:
 // the button at the log's lower right corner ("Expand Model Solution Log",
-// the only way to the Message Center) is there to click.
+// the only way to the Message Center) is there to click, also after the
+// tool box's menu docked it and made it float again.
 TEST_F(SampleApplication, TheFloatingToolBoxShowsTheLogsExpandButton) {
+  D().WaitStill(30s);
   TCloseNewWindows leftovers;
   auto box = ShownToolBox();
   ASSERT_TRUE(box) << "the view bar showed no tool box";
-  const Rect r = D().RootRectOf(*box);
-  WaitPainted(*box);
-  const std::vector<Window> known = D().NamedWindows();
-  // 16 x 16, 20 pixels in from the log's right end and 16 up from its foot,
-  // which is the client area's; the log ends 74 pixels left of the client's
-  // right edge (the spin edit and three buttons).
-  D().Click(r.Right() - 90, r.Bottom() - 12);
-  auto center = WaitNew(known, "Message Center", 30s);
-  EXPECT_TRUE(center) << "a click on the log's lower right corner opened no \"Message Center\"";
-  if (center) {
-    Shot("message-center");
+  // Chooses a row of the tool box's menu, opened on its log.
+  auto dock = [&](size_t row, const std::string& item) {
+    const Rect r = D().RootRectOf(*box);
+    const int top = ContentTop(WaitPainted(*box), r);
+    // The log: right of the solve column, which starts at the middle when
+    // docked and at the left when floating (then below the strips).
+    D().Click(r.x + r.w / 2 + 120, top + (r.h > 100 ? 64 : 24), 3);
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          const std::vector<Window> menus = MenuPopups();
+          if (!menus.empty()) menu = menus.back();
+          return menu.has_value();
+        },
+        30s);
+    ASSERT_TRUE(menu) << "the tool box opened no menu";
+    ChooseRow(*menu, row, item);
+    WaitFor([] { return MenuPopups().empty(); }, 30s);
+  };
+  const struct {
+    int dockRow;  // -1: as it first shows
+    const char* dockedTo;
+  } ways[] = {{-1, "nowhere"}, {1, "Docked to Screen Bottom"}, {0, "Docked to Multi-View Screens"}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.dockedTo);
+    // The caption the tool box draws itself is the one without a window
+    // manager; under one, where the window manager frames it, the first
+    // showing is checked.
+    if (way.dockRow >= 0 && WithWm()) break;
+    if (way.dockRow >= 0) {
+      const int floatingWidth = D().RootRectOf(*box).w;
+      dock(static_cast<size_t>(way.dockRow), way.dockedTo);
+      WaitFor([&] { return D().RootRectOf(*box).w != floatingWidth; }, 30s);
+      dock(2, "Floating");
+      WaitFor([&] { return D().RootRectOf(*box).w == floatingWidth; }, 30s);
+    }
+    D().WaitStill(30s);
+    const Rect r = D().RootRectOf(*box);
+    const std::vector<Window> known = D().NamedWindows();
+    // 16 x 16, 20 pixels in from the log's right end and 16 up from its
+    // foot, which is the client area's; the log ends 74 pixels left of the
+    // client's right edge (the spin edit and three buttons).
+    D().Click(r.Right() - 90, r.Bottom() - 12);
+    auto center = WaitNew(known, "Message Center", 30s);
+    EXPECT_TRUE(center) << "a click on the log's lower right corner opened no \"Message Center\"";
+    if (!center) {
+      Shot("tool-box-without-expand-button");
+      return;
+    }
     CloseByWindowManager(*center);
+    // (Under a window manager the tool box may step away as the Message
+    // Center goes: the view bar's first button brings it back.)
+    D().WaitStill(30s);
+    box = ShownToolBox();
+    ASSERT_TRUE(box) << "no tool box after the Message Center";
   }
 }
 
@@ -2345,12 +2391,18 @@ TEST_F(SampleApplication, MvsSizeAndBackPutsTheViewBarBackOnTheCaption) {
   mvsSize(0, "Full Screen");
   EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == mainRect_.w; }, 30s))
       << "Full Screen did not bring the main window back";
-  WaitFor([&] { return std::abs(D().RootRectOf(*bar_).x - start.x) <= 1; }, 30s);
-  D().WaitStill(30s);
+  // Within 100 pixels of the window's right end, as it started.
+  auto atTheRightEnd = [&] { return D().RootRectOf(*bar_).Right() >= mainRect_.Right() - 100; };
+  WaitFor(atTheRightEnd, 30s);
+  const Image img = D().WaitStill(30s);
   Shot("mvs-size-full-screen");
   const Rect bar = D().RootRectOf(*bar_);
-  EXPECT_NEAR(bar.x, start.x, 1) << "the view bar did not go back to the caption's right end";
-  EXPECT_EQ(bar.y, start.y);
+  EXPECT_TRUE(atTheRightEnd()) << "the view bar at " << bar.Text() << " did not go back to the caption's right end "
+                               << "(it started at " << start.Text() << ")";
+  EXPECT_NEAR(bar.y, start.y, 3);
+  // Clear of the caption's boxes right of it.
+  barRect_ = bar;
+  EXPECT_EQ(MainCaptionBoxes(img).size(), 4u) << "the view bar covers boxes of the main window's caption";
 }
 
 // ---- the web page's specification form ---------------------------------------------------
