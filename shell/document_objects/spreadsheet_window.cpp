@@ -40,8 +40,10 @@ void SpreadObject::SetSize(double left, double top, double right, double bottom)
   const bool child = Form2 ? Form2->ChildOfMain() : FormStyle == 1;
   const TPixelPlace p = PixelsOfFractions({left, top, right, bottom}, CurrentViewArea(), child);
   if (Subtype == 2 && Form2) {
-    Form2->Show();
+    // Placed before it shows: its showing puts the "Links" bar at its
+    // lower right.
     Form2->SetBounds(p.X, p.Y, p.W, p.H);
+    Form2->Show();
   }
   engine::LogLine("SPD Set Dimensions " + IntText(p.X, 8) + IntText(p.Y, 8) + IntText(p.W, 8) + IntText(p.H, 8));
 }

@@ -2835,6 +2835,53 @@ TEST_F(MaximizedPage, TheIndexPageOpensMaximisedAndSpaceRestoresIt) {
   EXPECT_GT(D().RootRectOf(*page).x, screen.w / 2);
 }
 
+// ---- a spreadsheet view that its project opens at the start ------------------------------
+
+// The sample application with a spreadsheet among its project's views,
+// preloaded: the first time its window shows, its floating "Links" bar
+// stands 40 pixels in from the window's lower right corner.
+class SpreadsheetView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+  void TearDown() override { Session::Get().StopProgram(); }
+};
+
+TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
+  const fs::path sample = Session::RunFolder("spreadsheet") / "models" / "macro" / "macro.QX1";
+  bool added = false;
+  Session::Get().StartProgram({sample.string(), "+macro"}, "spreadsheet", false, [&](const fs::path&) {
+    std::ifstream in(sample, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t project = bytes.find("PROJECT\r\n");
+    const std::size_t sketch = bytes.find("Sketch\r\n  0.000000", project);
+    if (project == std::string::npos || sketch == std::string::npos) return;
+    bytes.insert(bytes.find("\r\n\r\n", sketch) + 2,
+                 "Budget Sheet\r\n  0.100000  0.250000  0.500000  0.650000  PreLoad\r\n");
+    bytes.insert(project, "SPREADSHEET\r\nBudget Sheet,Budget\r\nindex.htm\r\n%MODEL%budget.xls\r\n\r\n\r\n");
+    std::ofstream(sample, std::ios::binary) << bytes;
+    added = true;
+  });
+  ASSERT_TRUE(added) << "the sample's project has no view list to add the spreadsheet to";
+  auto sheet = D().WaitNamed("Spreadsheet", 60s);
+  ASSERT_TRUE(sheet) << "no \"Spreadsheet\" window; windows:\n" << D().WindowList();
+  auto links = D().WaitNamed("Links", 30s);
+  ASSERT_TRUE(links) << "no floating \"Links\" bar; windows:\n" << D().WindowList();
+  // Its client area's lower right: without a window manager the window's own
+  // frame (a few pixels) stands around it; with one, the window is its client.
+  const int frame = WithWm() ? 0 : 4;
+  auto placed = [&] {
+    const Rect sr = D().RootRectOf(*sheet), lr = D().RootRectOf(*links);
+    return std::abs(lr.Right() - (sr.Right() - frame - 40)) <= 8 && std::abs(lr.Bottom() - (sr.Bottom() - frame - 40)) <= 8;
+  };
+  WaitFor(placed, 30s);
+  const Rect sr = D().RootRectOf(*sheet), lr = D().RootRectOf(*links);
+  Shot("spreadsheet-first-shown");
+  EXPECT_TRUE(placed()) << "the \"Links\" bar at " << lr.Text() << " beside the spreadsheet at " << sr.Text()
+                        << ": not 40 pixels in from its lower right";
+}
+
 // ---- a window's own entry in the task bar ---------------------------------------------
 
 namespace {
