@@ -1077,6 +1077,28 @@ TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
     EXPECT_TRUE(Painted(img, D().RootRectOf(*sheet), "the spreadsheet"));
   }
   Shot("spreadsheet-links");
+  // Its Edit > Cut (Shift+Del) says "Not available." in a box short of text
+  // whose title still shows whole in a window manager's title bar.
+  {
+    const Rect view{mainRect_.x + 4, mainRect_.y + 41, mainRect_.w / 2 - 8, (mainRect_.h - 41) / 2};
+    D().Click(view.CentreX(), view.CentreY() + 40);
+    const std::vector<Window> known = D().NamedWindows();
+    D().Key("Delete", {"Shift_L"});
+    auto box = WaitNew(known, "Quorlix", 30s);
+    ASSERT_TRUE(box) << "Shift+Del on the spreadsheet showed no \"Not available.\" box";
+    const Rect br = D().RootRectOf(*box);
+    WaitPaintedWindow(*box);
+    img = D().WaitStill(30s);
+    Shot("spreadsheet-not-available");
+    if (WithWm()) {
+      EXPECT_FALSE(HasEllipsis(img, {br.x, br.y - 20, br.w, 20}, true))
+          << "the box's title is cut short in its title bar";
+    }
+    D().MoveTo(br.CentreX(), br.CentreY());
+    D().Key("Return");
+    if (!D().WaitGone(*box, 3s)) D().SendDeleteWindow(*box);
+    D().WaitGone(*box, 30s);
+  }
   // A popup menu afterwards: the main window's Help menu.
   auto help = OpenMenu(3, "Help");
   ASSERT_TRUE(help);
