@@ -572,11 +572,11 @@ TEST_F(SettingsForm, ColourGridsSetTheViewColoursForTheRun) {
     // Cells 4 x 4: cell 7 is the palette's light grey, cell 8 its dark grey.
     const int cw = form.ColorGrids[0]->width() / 4, ch = form.ColorGrids[0]->height() / 4;
     auto cell = [cw, ch](int c) { return QPoint((c % 4) * cw + cw / 2, (c / 4) * ch + ch / 2); };
-    const std::array<TColor*, 5> colours = {&ViewFrameColor, &ViewTitleColor, &ViewFontColor, &ViewDateColor,
+    const std::array<qx::TColor*, 5> colours = {&ViewFrameColor, &ViewTitleColor, &ViewFontColor, &ViewDateColor,
                                             &ViewPenColor};
     const struct {
       int cell;
-      TColor set;
+      qx::TColor set;
     } cases[] = {{7, qx::clSilver}, {8, qx::clGray}, {9, qx::clRed}, {0, qx::clBlack}, {15, qx::clWhite}};
     for (std::size_t g = 0; g < colours.size(); ++g) {
       qx::TColorGrid* grid = form.ColorGrids[g];

@@ -531,7 +531,11 @@ namespace {
 TEST_F(WiredProgram, TheListsWindowPlacesItsEntryFromWhatThePlacementDialogLastHeld) {
   StartAndLoad();
   eng::TList1Form* lists = eng::List1Form();
-  eng::ListNode* node = eng::Lists().FindRoot(eng::kAllVariables)->Child(0);
+  // A member of the project's variables list.
+  ASSERT_NE(eng::CurrentProject.Base(), nullptr);
+  eng::ListNode* list = eng::CurrentProject.Base()->VariablesNode;
+  ASSERT_NE(list, nullptr);
+  eng::ListNode* node = list->Child(0);
   ASSERT_NE(node, nullptr);
   lists->SelectNode(node);
   eng::ListObject* entry = node->Entry();
