@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -163,7 +164,11 @@ TEST(QtDialogs, AFormsKeyPreviewLeavesTheKeysOfABoxItOpened) {
   QTimer::singleShot(0, &form, [&] {
     edit->setFocus();
     WhenModal<QInputDialog>([&](QInputDialog* d) {
-      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
+      // Typed where the user types: in the box's field, which has the focus.
+      auto* field = d->findChild<QLineEdit*>();
+      QApplication::setActiveWindow(d);
+      if (field) field->setFocus();
+      QTest::keyClick(field ? static_cast<QWidget*>(field) : d, Qt::Key_Escape);
       stillUp = d->isVisible();
       if (stillUp) d->reject();
     });

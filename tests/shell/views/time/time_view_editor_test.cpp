@@ -480,6 +480,7 @@ TEST_F(TimeViewEditorTest, BothColourGridsAreEightByTwoAndGiveTheColourDrawnUnde
     list->ClearSelection();
     list->SetSelected(0, true);
     const int cw = grid->width() / 8, ch = grid->height() / 2;
+    grid->SetForegroundIndex(5);  // none of the cells below: each click changes it
     for (const int cell : {0, 7, 8, 15, 3}) {
       SCOPED_TRACE(cell);
       const QPoint at((cell % 8) * cw + cw / 2, (cell / 8) * ch + ch / 2);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -324,7 +325,12 @@ TEST_F(XYViewEditorTest, EscapeInTheLineLabelBoxCancelsTheBoxAndNotTheEditor) {
       if (box == nullptr) return;
       poll->stop();
       title = box->windowTitle().toStdString();
-      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Escape);
+      // Typed where the user types: in the box's field, which has the focus.
+      auto* field = box->findChild<QLineEdit*>();
+      ASSERT_NE(field, nullptr);
+      QApplication::setActiveWindow(box);
+      field->setFocus();
+      QTest::keyClick(field, Qt::Key_Escape);
       boxWasUp = box->isVisible();
       if (boxWasUp) box->reject();
     });
