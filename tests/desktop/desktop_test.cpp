@@ -2213,10 +2213,12 @@ TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
         << "after view-bar button " << i << " the view bar is not seen whole on the screen";
     for (Window w : D().NamedWindows()) {
       const std::string name = D().NameOf(w);
-      // A window mostly off the screen (a window manager's own hidden one,
-      // or the spreadsheet's bar, checked on its own) is not judged here.
+      // A window mostly off the screen (a window manager's own hidden one)
+      // is not judged here, nor the spreadsheet's "Links" bar from an
+      // earlier check, which is judged there (it stands in its window's
+      // corner, where the views opened here may cover it).
       const Rect wr = D().RootRectOf(w), seen = wr.Intersect(img.Width() > 0 ? Rect{0, 0, img.Width(), img.Height()} : wr);
-      if (seen.w * seen.h * 2 < wr.w * wr.h || wr.w < 5 || wr.h < 5) continue;
+      if (seen.w * seen.h * 2 < wr.w * wr.h || wr.w < 5 || wr.h < 5 || name == "Links") continue;
       // Views overlap here, and some draw on black (the chalkboards): a
       // window fails when it is one colour all over.
       EXPECT_TRUE(Painted(img, D().RootRectOf(w),
