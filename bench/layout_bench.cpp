@@ -23,22 +23,40 @@
 // budget of elements and sections lets them take; a page of 40 pictures at
 // the largest size a picture may have, drawn small and whole, its budget of
 // pixels.
+//
+// Pages built from what no count of elements covers, each in the viewer's
+// window at its shipped budget (`BM_OutsidePage`): one small animated GIF of
+// 256 frames, each restoring what was under it, placed 20 times; frame sets
+// of 20 frames nested four pages deep; 50,000 rows of cells spanning 190
+// rows; one paragraph tag with 30,000,000 attributes; 200,000 anchor names
+// in falling order; 10,000 drop-down lists of 99 choices (and a repaint);
+// one 16-megapixel picture drawn at 500 sizes. Each reports the time to its
+// first screen, the time until its pictures are in, the peak memory above
+// what the process held before, and the repaint. A watchdog ends a case
+// that runs past its limit (QX_BENCH_LIMIT_S seconds, 300 unless set) with
+// the figures so far, so a page that never shows is measured too.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "html/page_viewer.h"
+#include "html/qt/frame_set_viewer.h"
 #include "html/qt/html_qt_canvas.h"
 #include "html/qt/page_viewer_widget.h"
 #include "platform/core/font_metrics_service.h"
@@ -368,6 +386,8 @@ void LoadPaintAndScroll(benchmark::State& state, const std::string& page) {
     state.counters["bytes_per_byte"] = used / static_cast<double>(page.size());
     state.counters["load_peak_MB"] = loadPeak > before ? static_cast<double>(loadPeak - before) / (1 << 20) : 0;
     state.counters["height"] = viewer->DocumentHeight();
+    // What the page was charged against its memory ceiling.
+    state.counters["charged_MB"] = static_cast<double>(viewer->Document->BytesCharged) / (1 << 20);
     start = std::chrono::steady_clock::now();
     viewer.reset();
     state.counters["free_s"] = Seconds(start);
@@ -409,6 +429,24 @@ void BM_ManyElementsPage(benchmark::State& state) {
   state.counters["elements"] = static_cast<double>(count);
 }
 
+// A folder of the benchmark's own, removed at the end.
+struct BenchFolder {
+  std::string Path;
+  BenchFolder() {
+    char pattern[] = "/tmp/qx_bench_files_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    Path = made ? made : "";
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    if (!Path.empty()) std::filesystem::remove_all(Path, ec);
+  }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path + "/" + name, std::ios::binary) << bytes;
+    return Path + "/" + name;
+  }
+};
+
 // A page of 40 pictures, each a different PNG file at the largest size a
 // picture may have (4096 x 4096), drawn at 20 x 20 (Arg 1) or whole (Arg 0),
 // read from files as an application's page reads them, in the viewer's
@@ -418,21 +456,13 @@ void BM_ManyElementsPage(benchmark::State& state) {
 void BM_ManyPicturesPage(benchmark::State& state) {
   const bool small = state.range(0) != 0;
   // The pictures are written once, to a folder of the benchmark's own.
-  struct Folder {
-    std::string Path;
+  struct Folder : BenchFolder {
     Folder() {
-      char pattern[] = "/tmp/qx_bench_pictures_XXXXXX";
-      const char* made = mkdtemp(pattern);
-      Path = made ? made : "";
       for (int i = 0; i < 40 && !Path.empty(); ++i) {
         QImage picture(4096, 4096, QImage::Format_RGB32);
         picture.fill(qRgb(i * 6, 255 - i * 6, 128));
         picture.save(QString::fromStdString(Path + "/p" + std::to_string(i) + ".png"), "PNG");
       }
-    }
-    ~Folder() {
-      std::error_code ec;
-      if (!Path.empty()) std::filesystem::remove_all(Path, ec);
     }
   };
   static const Folder folder;
@@ -460,6 +490,221 @@ void BM_ManyPicturesPage(benchmark::State& state) {
     const std::size_t peak = ProcStatusBytes("VmHWM:");
     state.counters["peak_MB"] = peak > before ? static_cast<double>(peak - before) / (1 << 20) : 0;
     state.counters["height"] = viewer.DocumentHeight();
+  }
+}
+
+// ---- pages built from what the counts of elements do not cover --------------------------
+
+// A GIF of Frames frames of Size x Size pixels, each "restore to previous"
+// (disposal 3) and drawn whole in one colour of a four-colour table, with
+// the looping extension: small on disk, large once decoded.
+std::string AnimatedGif(int size, int frames) {
+  std::string g = "GIF89a";
+  auto le16 = [&](int v) {
+    g += static_cast<char>(v & 0xFF);
+    g += static_cast<char>((v >> 8) & 0xFF);
+  };
+  le16(size);
+  le16(size);
+  g += static_cast<char>(0x81);  // a global table of 4 colours
+  g += '\0';
+  g += '\0';
+  const unsigned char colours[12] = {255, 0, 0, 0, 160, 0, 0, 0, 255, 255, 255, 0};
+  g.append(reinterpret_cast<const char*>(colours), 12);
+  g += "\x21\xFF\x0BNETSCAPE2.0\x03\x01";
+  le16(0);
+  g += '\0';
+  // The LZW codes of Size * Size pixels of one colour (code size 2).
+  auto lzw = [&](int colour) {
+    std::string out;
+    std::uint32_t bits = 0;
+    int nbits = 0, width = 3, next = 6;
+    auto put = [&](int code) {
+      bits |= static_cast<std::uint32_t>(code) << nbits;
+      nbits += width;
+      while (nbits >= 8) {
+        out += static_cast<char>(bits & 0xFF);
+        bits >>= 8;
+        nbits -= 8;
+      }
+    };
+    std::map<std::pair<int, int>, int> table;
+    put(4);  // clear
+    const long total = static_cast<long>(size) * size;
+    int prefix = colour;
+    for (long i = 1; i < total; ++i) {
+      auto it = table.find({prefix, colour});
+      if (it != table.end()) {
+        prefix = it->second;
+        continue;
+      }
+      put(prefix);
+      if (next < 4096) {
+        table[{prefix, colour}] = next++;
+        if (next > (1 << width) && width < 12) ++width;
+      }
+      prefix = colour;
+    }
+    put(prefix);
+    put(5);  // end
+    if (nbits > 0) out += static_cast<char>(bits & 0xFF);
+    return out;
+  };
+  for (int f = 0; f < frames; ++f) {
+    g += "\x21\xF9\x04";
+    g += static_cast<char>(3 << 2);  // restore to previous
+    le16(2);                         // 20 ms
+    g += '\0';
+    g += '\0';
+    g += ',';
+    le16(0);
+    le16(0);
+    le16(size);
+    le16(size);
+    g += '\0';
+    g += '\x02';
+    const std::string data = lzw(f % 4);
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+      const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+      g += static_cast<char>(n);
+      g.append(data, at, n);
+    }
+    g += '\0';
+  }
+  g += ';';
+  return g;
+}
+
+// The page of a construct (its files written to Folder); a frame set's top
+// page is a file that the frame-set viewer loads.
+std::string OutsidePage(int construct, const BenchFolder& folder) {
+  std::string page = "<html><body bgcolor=white><h1>Outside input</h1><p>The text comes first.</p>";
+  switch (construct) {
+    case 0: {  // one animated GIF placed 20 times
+      const std::string gif = AnimatedGif(360, 256);
+      folder.Write("spin.gif", gif);
+      for (int i = 0; i < 20; ++i) page += "<img src=\"" + folder.Path + "/spin.gif\">";
+      break;
+    }
+    case 1: {  // frame sets of 20 frames, four pages deep
+      for (int level = 0; level < 4; ++level) {
+        std::string set = "<html><frameset rows=\"*,*,*,*,*,*,*,*,*,*,*,*,*,*,*,*,*,*,*,*\">";
+        for (int i = 0; i < 20; ++i) set += "<frame src=\"l" + std::to_string(level + 1) + ".htm\">";
+        folder.Write("l" + std::to_string(level) + ".htm", set + "</frameset></html>");
+      }
+      folder.Write("l4.htm", "<html><body><p>Leaf page</p></body></html>");
+      return folder.Path + "/l0.htm";
+    }
+    case 2:  // 50,000 rows of a cell spanning 190 rows
+      page += "<table>";
+      for (int i = 0; i < 50000; ++i) page += "<tr><td rowspan=190>x";
+      page += "</table>";
+      break;
+    case 3: {  // one paragraph with 30,000,000 attributes
+      page += "<p";
+      page.reserve(page.size() + 60'000'100);
+      for (int i = 0; i < 30'000'000; ++i) page += " a";
+      page += ">after";
+      break;
+    }
+    case 4:  // 200,000 anchor names in falling order
+      for (int i = 200000; i > 0; --i) page += "<a name=n" + std::to_string(i) + ">" + std::to_string(i) + "</a> ";
+      break;
+    case 5: {  // 10,000 drop-down lists of 99 choices
+      std::string options;
+      for (int o = 0; o < 99; ++o) options += "<option>choice " + std::to_string(o);
+      page += "<form>";
+      for (int i = 0; i < 10000; ++i) page += "<select name=s" + std::to_string(i) + ">" + options + "</select>";
+      page += "</form>";
+      break;
+    }
+    case 6: {  // one 16-megapixel picture drawn at 500 sizes
+      QImage picture(4096, 4096, QImage::Format_RGB32);
+      for (int y = 0; y < 4096; ++y)
+        for (int x = 0; x < 4096; ++x) picture.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
+      picture.save(QString::fromStdString(folder.Path + "/big.png"), "PNG");
+      for (int i = 0; i < 500; ++i)
+        page += "<img src=\"" + folder.Path + "/big.png\" width=" + std::to_string(10 + i) +
+                " height=" + std::to_string(10 + (i * 7) % 500) + ">";
+      break;
+    }
+  }
+  return page + "<p>End of the page</p></body></html>";
+}
+
+const char* const kOutsideNames[] = {"gif_placed_20_times", "frame_sets_4_deep", "rowspan_fillers",
+                                     "30M_attributes",      "200k_anchor_names", "10k_selects",
+                                     "picture_at_500_sizes"};
+
+// Prints the figures so far and ends the program when a case runs past its
+// limit: the page that never shows its first screen is measured too.
+class Watchdog {
+ public:
+  Watchdog(const char* name, std::size_t before) {
+    const char* limit = std::getenv("QX_BENCH_LIMIT_S");
+    const int seconds = limit ? std::atoi(limit) : 300;
+    thread_ = std::thread([this, name, before, seconds] {
+      const auto start = std::chrono::steady_clock::now();
+      while (!done_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (Seconds(start) >= seconds) {
+          const std::size_t peak = ProcStatusBytes("VmHWM:");
+          std::printf("%s: not done after %d s; peak so far %.0f MB\n", name, seconds,
+                      static_cast<double>(peak - std::min(peak, before)) / (1 << 20));
+          std::fflush(stdout);
+          _exit(3);
+        }
+      }
+    });
+  }
+  ~Watchdog() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+void BM_OutsidePage(benchmark::State& state) {
+  const int construct = static_cast<int>(state.range(0));
+  state.SetLabel(kOutsideNames[construct]);
+  const BenchFolder folder;
+  const std::string page = OutsidePage(construct, folder);
+  QtFontMetricsService fonts;
+  ScopedFontMetricsService scoped(&fonts);
+  for (auto _ : state) {
+    malloc_trim(0);
+    const std::size_t before = ProcStatusBytes("VmRSS:");
+    ResetPeakMemory();
+    Watchdog watchdog(kOutsideNames[construct], before);
+    auto start = std::chrono::steady_clock::now();
+    if (construct == 1) {
+      TFrameSetViewer viewer;
+      viewer.resize(800, 600);
+      viewer.show();
+      viewer.LoadFromFile(page);
+      viewer.grab();
+      state.counters["first_screen_s"] = Seconds(start);
+      state.counters["viewers"] = viewer.GetViewerCount();
+    } else {
+      TPageViewerWidget viewer;
+      viewer.resize(800, 600);
+      viewer.show();
+      viewer.LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+      viewer.PaintPanelWidget()->grab();
+      state.counters["first_screen_s"] = Seconds(start);
+      while (viewer.PicturesWaiting()) QApplication::processEvents();
+      state.counters["pictures_s"] = Seconds(start);
+      start = std::chrono::steady_clock::now();
+      viewer.PaintPanelWidget()->grab();
+      state.counters["repaint_s"] = Seconds(start);
+      state.counters["height"] = viewer.DocumentHeight();
+      state.counters["charged_MB"] = static_cast<double>(viewer.Document->BytesCharged) / (1 << 20);
+    }
+    const std::size_t peak = ProcStatusBytes("VmHWM:");
+    state.counters["peak_MB"] = peak > before ? static_cast<double>(peak - before) / (1 << 20) : 0;
   }
 }
 
@@ -506,6 +751,9 @@ BENCHMARK(BM_ManyElementsPage)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_ManyPicturesPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+// One run per construct; each best in a process of its own
+// (--benchmark_filter=BM_OutsidePage/3).
+BENCHMARK(BM_OutsidePage)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OrdinaryPage)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -626,6 +626,7 @@ void THtmlParser::ParseTable() {
       if (cell_ == &lastCell->Content) lastCell->Content.DropLastBottomMargin();
       // A table's cells and rows count among the page's sections.
       ++list_->SectionsAdded;
+      list_->Charge(kSectionBytes);
       if (row)
         row->Add(std::move(lastCell));
       else
@@ -637,6 +638,7 @@ void THtmlParser::ParseTable() {
     closeCell();
     if (row) {
       ++list_->SectionsAdded;
+      list_->Charge(kSectionBytes);
       tbl->AddRow(std::move(row));
     }
     popTo(rowBase);
@@ -647,6 +649,7 @@ void THtmlParser::ParseTable() {
     closeCell();
     if (row) {
       ++list_->SectionsAdded;
+      list_->Charge(kSectionBytes);
       tbl->AddRow(std::move(row));
       popTo(rowBase);
     }

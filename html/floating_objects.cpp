@@ -304,7 +304,8 @@ void TImageObj::ObtainPicture(bool cacheOnly) {
       if (auto* gif = dynamic_cast<TGIFImage*>(picture.get()); gif && fetch.FromCache) {
         // Each placement animates by itself, on surfaces of its own.
         const std::int64_t pixels = static_cast<std::int64_t>(gif->Width) * gif->Height;
-        if (doc->ImageCache && doc->ImageCache->MakeRoom(pixels, PageBudget().PicturePixels)) {
+        if (doc->ImageCache &&
+            doc->ImageCache->MakeRoom(pixels, PageBudget().PicturePixels, PageBudget().WindowBytes)) {
           doc->ImageCache->ChargeExtra(pixels);
           chargedPixels_ = pixels;
         } else {
@@ -661,10 +662,12 @@ TImageObjList::TImageObjList(TSectionList* list, const TImageObjList& source) {
   for (const auto& item : source.Items) Items.push_back(item->CreateCopy(list));
 }
 
+// The objects stand in text order: a paragraph of many pictures finds each
+// by a binary search.
 TFloatingObj* TImageObjList::FindAt(int pos) const {
-  for (const auto& item : Items)
-    if (item->Pos == pos) return item.get();
-  return nullptr;
+  const auto at = std::lower_bound(Items.begin(), Items.end(), pos,
+                                   [](const std::unique_ptr<TFloatingObj>& item, int p) { return item->Pos < p; });
+  return at != Items.end() && (*at)->Pos == pos ? at->get() : nullptr;
 }
 
 int TImageObjList::HeightAt(int pos, ItemAlign& align, TFloatingObj*& object) const {
@@ -685,9 +688,9 @@ int TImageObjList::WidthAt(int pos, ItemAlign& align, int& leftSpacing, int& rig
 }
 
 int TImageObjList::DistanceToNext(int pos) const {
-  for (const auto& item : Items)
-    if (item->Pos >= pos) return item->Pos - pos;
-  return 9999;
+  const auto at = std::lower_bound(Items.begin(), Items.end(), pos,
+                                   [](const std::unique_ptr<TFloatingObj>& item, int p) { return item->Pos < p; });
+  return at != Items.end() ? (*at)->Pos - pos : 9999;
 }
 
 void TImageObjList::ShiftAfterDelete(int pos) {

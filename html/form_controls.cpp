@@ -582,9 +582,12 @@ void TTextAreaFormControlObj::PrintControl(THtmlCanvas& canvas, int x, int y) {
 
 // ---- the controls of a text section ----------------------------------------------------
 
+// The controls stand in text order: a paragraph of many controls finds
+// each by a binary search.
 TFormControlObj* TFormControlList::FindAt(int charIndex) const {
-  for (TFormControlObj* c : Items)
-    if (c->CharIndex == charIndex) return c;
+  const auto at = std::lower_bound(Items.begin(), Items.end(), charIndex,
+                                   [](const TFormControlObj* c, int index) { return c->CharIndex < index; });
+  if (at != Items.end() && (*at)->CharIndex == charIndex) return *at;
   return nullptr;
 }
 
@@ -604,9 +607,9 @@ int TFormControlList::WidthAt(int charIndex, int& spaceLeft, int& spaceRight) co
 }
 
 int TFormControlList::DistanceToNext(int charIndex) const {
-  for (const TFormControlObj* c : Items)
-    if (c->CharIndex >= charIndex) return c->CharIndex - charIndex;
-  return 9999;
+  const auto at = std::lower_bound(Items.begin(), Items.end(), charIndex,
+                                   [](const TFormControlObj* c, int index) { return c->CharIndex < index; });
+  return at != Items.end() ? (*at)->CharIndex - charIndex : 9999;
 }
 
 void TFormControlList::ShiftAfterDelete(int charIndex) {

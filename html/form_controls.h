@@ -289,6 +289,7 @@ class TTextAreaFormControlObj : public TFormControlObj {
 // The controls among a text section's characters (not owned).
 class TFormControlList {
  public:
+  // Controls are added in text order (their character indexes rise).
   void Add(TFormControlObj* control) { Items.push_back(control); }
   // The control at a character index, or null.
   TFormControlObj* FindAt(int charIndex) const;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "html/layout_error_host.h"
+#include "html/page_budget.h"
 #include "html/parser_symbol_sets.h"
 #include "platform/core/streams.h"
 #include "platform/core/string_list.h"
@@ -60,6 +62,7 @@ class TFrameSetParser {
     p_.baseTarget_.clear();
     p_.noBreak_ = false;
     p_.converted_ = false;
+    p_.elements_ = 0;
     // Read as a page is: a byte order mark or a META tag that says UTF-8.
     text = PageTextAsAnsi(std::move(text));
     if (text.find("\x1B$@") != std::string::npos || text.find("\x1B$B") != std::string::npos) {
@@ -69,6 +72,8 @@ class TFrameSetParser {
     p_.tok_.Start(std::move(text));
     p_.tok_.OnInclude = nullptr;
     p_.tok_.IdNames = nullptr;
+    p_.tok_.TagCut = false;
+    p_.tok_.RoomFor = [](std::int64_t bytes) { return bytes <= PageBudget().Bytes; };
     p_.stack_.Items.clear();
     p_.stack_.Push();
   }
@@ -97,26 +102,26 @@ class TFrameSetParser {
   void ParseDocument(TSubFrameSet* set, const std::string& documentName) {
     THtmlTokenizer& tok = p_.tok_;
     tok.AdvanceChar();
-    tok.NextSymbol();
+    Next();
     while (tok.Sy != syEof && !kPageContentStarts.Contains(tok.Sy)) {
       switch (tok.Sy) {
         case syTitle: p_.ParseTitle(); break;
         case syBase: p_.ParseBase(); break;
         case syFrameset:
           ParseFrameSet(set, documentName, 1);
-          tok.NextSymbol();
+          Next();
           break;
         case syNoframes:
           SkipNoFrames();
-          tok.NextSymbol();
+          Next();
           break;
         case syScript:
           tok.ReadScript(nullptr);
-          tok.NextSymbol();
+          Next();
           break;
         case syBgsound: p_.ParseBgSound(); break;
         case syMeta: p_.ParseMeta(); break;
-        default: tok.NextSymbol();
+        default: Next();
       }
     }
   }
@@ -124,32 +129,53 @@ class TFrameSetParser {
  private:
   void SkipNoFrames() {
     THtmlTokenizer& tok = p_.tok_;
-    while (tok.Sy != syNoframesEnd && tok.Sy != syEof) tok.NextSymbol();
+    while (tok.Sy != syNoframesEnd && tok.Sy != syEof) Next();
   }
 
   // One FRAMESET; returns with its end tag (or the end of the text) current.
   void ParseFrameSet(TSubFrameSet* set, const std::string& documentName, int depth) {
     THtmlTokenizer& tok = p_.tok_;
     viewer_->ApplyFrameSetAttributes(set, tok.Attributes);
-    tok.NextSymbol();
-    while (tok.Sy != syFramesetEnd && tok.Sy != syEof) {
-      switch (tok.Sy) {
-        case syFrameset:
-          // Sets nested deeper than the limit are passed over; their frames
-          // join the set around them.
-          if (depth < kMaxNestingDepth) ParseFrameSet(viewer_->AddNestedFrameSet(set), documentName, depth + 1);
-          break;
-        case syFrame: viewer_->AddFrame(set, tok.Attributes, documentName); break;
-        case syNoframes: SkipNoFrames(); break;
-        case syScript: tok.ReadScript(nullptr); break;
-        default: break;
+    try {
+      Next();
+      while (tok.Sy != syFramesetEnd && tok.Sy != syEof) {
+        switch (tok.Sy) {
+          case syFrameset:
+            // Sets nested deeper than the limit are passed over; their frames
+            // join the set around them.
+            if (depth < kMaxNestingDepth) ParseFrameSet(viewer_->AddNestedFrameSet(set), documentName, depth + 1);
+            break;
+          case syFrame: viewer_->AddFrame(set, tok.Attributes, documentName); break;
+          case syNoframes: SkipNoFrames(); break;
+          case syScript: tok.ReadScript(nullptr); break;
+          default: break;
+        }
+        if (tok.Sy == syEof) break;
+        Next();
       }
-      if (tok.Sy == syEof) break;
-      tok.NextSymbol();
+    } catch (const EPageCut&) {
+      // A walk cut at the budget leaves every set it opened finished.
+      viewer_->FinishFrameSet(set);
+      throw;
     }
     viewer_->FinishFrameSet(set);
   }
 
+  // The next symbol: the walk is held to the page's budget of elements and
+  // of one tag's attributes, and ends where it passes them (Cut tells why).
+  void Next() {
+    THtmlTokenizer& tok = p_.tok_;
+    tok.NextSymbol();
+    if (OpensElement(tok.Sy)) ++p_.elements_;
+    if (p_.elements_ > PageBudget().Elements) Cut = pcElements;
+    if (tok.TagCut) Cut = pcMemory;
+    if (Cut != 0) throw EPageCut();
+  }
+
+ public:
+  unsigned Cut = 0;
+
+ private:
   THtmlParser& p_;
   TFrameSetViewerBase* viewer_;
 };
@@ -180,7 +206,8 @@ bool ParseFrameDocument(THtmlParser& parser, TFrameSetViewerBase& viewer, TSubFr
   try {
     walk.ParseDocument(set, source.DocumentName);
   } catch (const std::runtime_error&) {
-    // The frames built so far stay.
+    // The frames built so far stay; a walk cut at the budget says so.
+    if (walk.Cut != 0) CurrentLayoutErrorHost().ShowError(PageCutMessage(static_cast<TPageCut>(walk.Cut)));
   } catch (...) {
     walk.Finish();
     throw;

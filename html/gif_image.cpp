@@ -247,10 +247,6 @@ bool TgfFrame::ReadImage(TGifReader& reader, const std::array<std::uint8_t, 6>& 
     reader.SkipSubBlocks();
     return true;
   }
-  if (Disposal == 3) {
-    SavedPicture = std::make_unique<TBitmap>(Width, Height, 24);
-    SavedMask = TBitmap::NewMask(Width, Height);
-  }
   const std::size_t n = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
   std::vector<std::uint8_t> pixels(n, 0);
   std::vector<std::uint8_t> maskBits;
@@ -321,6 +317,8 @@ TGIFImage::~TGIFImage() = default;
 void TGIFImage::ClearFrames() {
   Empty = true;
   Frames.clear();
+  savedPicture_.reset();
+  savedMask_.reset();
   if (ImageList && !SharesImageList) ImageList->Entries.clear();
   FrameCount = 0;
   ActiveFrame = 1;
@@ -447,7 +445,7 @@ bool TGIFImage::DecodeData() {
       }
     } else if (b == 0x2C) {
       if (FrameCount == 256) break;
-      auto frame = std::make_unique<TgfFrame>();
+      auto frame = std::make_shared<TgfFrame>();
       frame->Owner = this;
       frame->ReduceFrames = ReduceFrames;
       if (!frame->ReadImage(r, control, OutlineOnly)) break;
@@ -501,11 +499,15 @@ void TGIFImage::ComposeActiveFrame() {
   TgfFrame& f = Frame(ActiveFrame);
   const int x0 = f.Left, y0 = f.Top;
   const int w = std::min(f.Width, Width - x0), h = std::min(f.Height, Height - y0);
-  if (f.Disposal == 3 && f.SavedPicture) {
+  savedPicture_.reset();
+  savedMask_.reset();
+  if (f.Disposal == 3 && w > 0 && h > 0) {
+    savedPicture_ = std::make_unique<TBitmap>(w, h, 24);
+    if (maskSurface_) savedMask_ = TBitmap::NewMask(w, h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        f.SavedPicture->SetPixel(x, y, colourSurface_->Pixel(x0 + x, y0 + y));
-        if (maskSurface_) f.SavedMask->SetIndex(x, y, maskSurface_->Index(x0 + x, y0 + y));
+        savedPicture_->SetPixel(x, y, colourSurface_->Pixel(x0 + x, y0 + y));
+        if (savedMask_) savedMask_->SetIndex(x, y, maskSurface_->Index(x0 + x, y0 + y));
       }
   }
   if (!ImageList || static_cast<std::size_t>(ActiveFrame - 1) >= ImageList->Entries.size()) return;
@@ -547,13 +549,16 @@ void TGIFImage::DisposeFrame(int n) {
         if (maskSurface_) maskSurface_->SetIndex(f.Left + x, f.Top + y, 1);
         colourSurface_->SetPixel(f.Left + x, f.Top + y, kBlackRef);
       }
-  } else if (f.Disposal == 3 && f.SavedPicture) {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        if (maskSurface_) maskSurface_->SetIndex(f.Left + x, f.Top + y, f.SavedMask->Index(x, y));
-        colourSurface_->SetPixel(f.Left + x, f.Top + y, f.SavedPicture->Pixel(x, y));
+  } else if (f.Disposal == 3 && savedPicture_) {
+    const int sw = std::min(w, savedPicture_->Width()), sh = std::min(h, savedPicture_->Height());
+    for (int y = 0; y < sh; ++y)
+      for (int x = 0; x < sw; ++x) {
+        if (maskSurface_ && savedMask_) maskSurface_->SetIndex(f.Left + x, f.Top + y, savedMask_->Index(x, y));
+        colourSurface_->SetPixel(f.Left + x, f.Top + y, savedPicture_->Pixel(x, y));
       }
   }
+  savedPicture_.reset();
+  savedMask_.reset();
 }
 
 void TGIFImage::SetAnimating(bool on) {
@@ -659,27 +664,7 @@ std::unique_ptr<TGIFImage> TGIFImage::CreateCopy(const TGIFImage& source) {
   copy->SharesImageList = true;
   copy->ImageList = source.ImageList;
   if (copy->MultiFrame && !copy->OutlineOnly) copy->MakeSurfaces();
-  for (const auto& f : source.Frames) {
-    auto n = std::make_unique<TgfFrame>();
-    n->Owner = copy.get();
-    n->Left = f->Left;
-    n->Top = f->Top;
-    n->Width = f->Width;
-    n->Height = f->Height;
-    n->LocalBits = f->LocalBits;
-    n->DelayMs = f->DelayMs;
-    n->Disposal = f->Disposal;
-    n->HasLocalColours = f->HasLocalColours;
-    n->Interlaced = f->Interlaced;
-    n->Transparent = f->Transparent;
-    n->TransparentIndex = f->TransparentIndex;
-    n->TransparentRGB = f->TransparentRGB;
-    if (f->Picture) n->Picture = std::make_unique<TBitmap>(*f->Picture);
-    if (f->Mask) n->Mask = std::make_unique<TBitmap>(*f->Mask);
-    if (f->SavedPicture) n->SavedPicture = std::make_unique<TBitmap>(*f->SavedPicture);
-    if (f->SavedMask) n->SavedMask = std::make_unique<TBitmap>(*f->SavedMask);
-    copy->Frames.push_back(std::move(n));
-  }
+  copy->Frames = source.Frames;
   copy->loopsDone_ = 1;
   copy->FirstTick = false;
   if (copy->MultiFrame) copy->ComposeActiveFrame();

@@ -53,8 +53,7 @@ class TgfFrame {
   const TGifColours* Colours = nullptr;  // the local table or the owner's global one
   std::unique_ptr<TBitmap> Picture;      // transparent pixels black
   std::unique_ptr<TBitmap> Mask;         // white = transparent
-  std::unique_ptr<TBitmap> SavedPicture, SavedMask;
-  TGIFImage* Owner = nullptr;
+  TGIFImage* Owner = nullptr;            // the image that decodes the frame
   std::string Comment;
   bool ReduceFrames = false;
 
@@ -76,7 +75,9 @@ class TGIFImage : public TPictureBase {
   ~TGIFImage() override;
   TGIFImage(const TGIFImage&) = delete;
   TGIFImage& operator=(const TGIFImage&) = delete;
-  // A copy that animates on its own and shares the source's image list.
+  // A copy that animates on its own surfaces and shares the source's
+  // frames and image list: however often a picture is placed, its frames
+  // are held once.
   static std::unique_ptr<TGIFImage> CreateCopy(const TGIFImage& source);
 
   bool LoadFullFromFile(const std::string& name);
@@ -122,7 +123,8 @@ class TGIFImage : public TPictureBase {
   TGifColours GlobalColours{};
   bool ReduceFrames = false;
   std::shared_ptr<TGifImageList> ImageList;
-  std::vector<std::unique_ptr<TgfFrame>> Frames;
+  // Read-only once decoded; copies share them.
+  std::vector<std::shared_ptr<TgfFrame>> Frames;
   bool FirstTick = true;
   bool OutlineOnly = false;
   std::string Data;
@@ -135,6 +137,9 @@ class TGIFImage : public TPictureBase {
   void DisposeFrame(int n);
   void MakeSurfaces();
   std::unique_ptr<TBitmap> colourSurface_, maskSurface_;
+  // What lies under the active frame while it shows, when it is to be
+  // restored afterwards ("restore to previous").
+  std::unique_ptr<TBitmap> savedPicture_, savedMask_;
   std::unique_ptr<TBitmap> firstOnKey_, firstBitmap_, firstMask_;
   bool animating_ = false;
   int loopsDone_ = 1;

@@ -92,6 +92,8 @@ void THtmlParser::Prepare(std::string_view text, TSectionList& list, TParseViewe
   if (!list.IDNames) list.IDNames = std::make_unique<TIDNameList>();
   tok_.IdNames = list.IDNames.get();
   tok_.KeepBlanks = false;
+  tok_.TagCut = false;
+  tok_.RoomFor = [this](std::int64_t bytes) { return !list_ || !list_->OverCeiling(bytes); };
 
   stack_.Items.clear();
   inlineStyles_.clear();
@@ -203,9 +205,14 @@ const TSymbolSet& StartTagSymbols() {
 
 }  // namespace
 
+bool OpensElement(THtmlSymbol symbol) { return StartTagSymbols().Contains(symbol); }
+
 void THtmlParser::Next() {
   tok_.NextSymbol();
-  if (StartTagSymbols().Contains(tok_.Sy)) ++elements_;
+  if (StartTagSymbols().Contains(tok_.Sy)) {
+    ++elements_;
+    if (list_) list_->Charge(kElementBytes);
+  }
   CheckBudget();
 }
 
@@ -217,8 +224,10 @@ void THtmlParser::CheckBudget() {
   if (elements_ > budget.Elements) cut |= pcElements;
   if (list_->SectionsAdded > budget.Sections) cut |= pcSections;
   if (objects_ > budget.Objects) cut |= pcObjects;
+  if (tok_.TagCut || list_->OverCeiling()) cut |= pcMemory;
   if (cut == 0) return;
   list_->CutReasons |= cut;
+  tok_.Attributes.Clear();
   throw EPageCut();
 }
 
@@ -599,6 +608,8 @@ void THtmlParser::InsertObject(THtmlSymbol symbol) {
 void THtmlParser::DoFormControl(bool inPre) {
   const THtmlSymbol sy = Sy();
   ++objects_;
+  // A control is a window of its own.
+  list_->Charge(kControlBytes);
   CheckBudget();
   EnsureSection();
   const std::string tag = TagNameOf(sy);
@@ -635,7 +646,10 @@ void THtmlParser::ParseSelectOptions(TListBoxFormControlObj* control) {
   std::string text, value;
   auto add = [&] {
     const std::string trimmed = TrimBlanks(text);
-    if (open && control) control->AddOption(trimmed, hasValue ? value : trimmed, selected);
+    if (open && control) {
+      control->AddOption(trimmed, hasValue ? value : trimmed, selected);
+      list_->Charge(kOptionBytes + static_cast<std::int64_t>(trimmed.size() + value.size()));
+    }
     open = false;
     text.clear();
   };
@@ -796,7 +810,10 @@ void THtmlParser::LoadStyleSheet(const std::string& href) {
         uniform += c;
       }
     }
+    const std::size_t rules = list_->Styles->Count();
     ParseStyleSheetText(*list_->Styles, uniform, base);
+    list_->Charge(kRuleBytes *
+                  static_cast<std::int64_t>(list_->Styles->Count() - std::min(rules, list_->Styles->Count())));
   } catch (const std::exception&) {
     // A sheet that cannot be read leaves the page as it is.
   }
@@ -813,8 +830,12 @@ void THtmlParser::ParseBgSound() {
 
 void THtmlParser::ParseStyle() {
   char ch = tok_.Ch;
+  const std::size_t rules = list_->Styles->Count();
   ParseStyleSheet(
       *list_->Styles, ch, [this] { return tok_.ReadChar(); }, "", [this] { return tok_.PeekChar(); });
+  // The page's style rules are charged as its elements are.
+  list_->Charge(kRuleBytes *
+                static_cast<std::int64_t>(list_->Styles->Count() - std::min(rules, list_->Styles->Count())));
   tok_.LCh = UpCase(tok_.Ch);
   Next();
 }

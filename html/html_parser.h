@@ -224,6 +224,10 @@ class THtmlParser {
   TScriptHandler onScript_;
 };
 
+// Whether a symbol is a start tag that opens an element (and counts
+// against the page's budget of elements).
+bool OpensElement(THtmlSymbol symbol);
+
 // A parse ended at the page's budget: what was built before stays.
 class EPageCut : public std::runtime_error {
  public:

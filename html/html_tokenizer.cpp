@@ -373,7 +373,19 @@ void THtmlTokenizer::ReadTag() {
     AdvanceChar();
   }
   Attributes.Clear();
+  std::int64_t textBytes = 0;
   while (ReadAttribute()) {
+    if (!RoomFor) continue;
+    const std::size_t heap = Attributes.Items().back().Text.capacity();
+    if (heap > sizeof(std::string)) textBytes += static_cast<std::int64_t>(heap);
+    // The list grows by doubling: the next growth holds the old list and the
+    // new one at once, and must fit before it is made.
+    const std::size_t size = Attributes.Items().size(), capacity = Attributes.Items().capacity();
+    const std::size_t next = size < capacity ? capacity : 3 * capacity;
+    if (!RoomFor(static_cast<std::int64_t>(next * sizeof(TAttribute)) + textBytes)) {
+      TagCut = true;
+      break;
+    }
   }
   while (Ch != '>' && !(Ch == kEnd && atEnd_)) AdvanceChar();
   if (Ch == '>' && !(Sy == syStyle && !end)) AdvanceChar();

@@ -81,6 +81,10 @@ class THtmlTokenizer {
   int CodePage = 1252;  // code page of the current document text
   TIDNameList* IdNames = nullptr;
   TIncludeHandler OnInclude;
+  // Whether the page has room for so many bytes of one tag's attributes;
+  // a tag whose attributes pass it keeps those before (TagCut is set).
+  std::function<bool(std::int64_t bytes)> RoomFor;
+  bool TagCut = false;
 
   bool AtEnd() const { return atEnd_; }
 

@@ -23,7 +23,11 @@ const TAttribute* TAttributeList::Find(THtmlSymbol symbol) const {
 
 void TAttributeList::Clear() {
   cachedId_.clear();
-  items_.clear();
+  // A tag of very many attributes gives its memory back.
+  if (items_.capacity() > 1024)
+    std::vector<TAttribute>().swap(items_);
+  else
+    items_.clear();
 }
 
 std::string TAttributeList::ClassText() const {
@@ -294,27 +298,25 @@ int TChPosObj::DocumentY() {
 
 TIDNameList::~TIDNameList() { Clear(); }
 
-std::size_t TIDNameList::Locate(std::string_view name, bool& found) const {
-  std::size_t lo = 0, hi = entries_.size();
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi) / 2;
-    if (CompareText(entries_[mid].Name, name) < 0)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  found = lo < entries_.size() && CompareText(entries_[lo].Name, name) == 0;
-  return lo;
+bool TIDNameList::IgnoringCase::operator()(std::string_view a, std::string_view b) const {
+  return CompareText(a, b) < 0;
+}
+
+void TIDNameList::Forget(TEntries::iterator at) {
+  auto [first, last] = namesOf_.equal_range(at->second.Object);
+  for (auto it = first; it != last; ++it)
+    if (CompareText(it->second, at->first) == 0) {
+      namesOf_.erase(it);
+      break;
+    }
+  if (at->second.Owned) delete at->second.Object;
+  entries_.erase(at);
 }
 
 void TIDNameList::Insert(const std::string& name, TIDObject* obj, bool owned) {
-  bool found = false;
-  std::size_t at = Locate(name, found);
-  if (found) {
-    if (entries_[at].Owned) delete entries_[at].Object;
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-  }
-  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), Entry{name, obj, owned});
+  if (auto at = entries_.find(std::string_view(name)); at != entries_.end()) Forget(at);
+  entries_.emplace(name, Entry{obj, owned});
+  namesOf_.emplace(obj, name);
 }
 
 void TIDNameList::AddObject(const std::string& name, TIDObject* obj) { Insert(name, obj, false); }
@@ -327,27 +329,30 @@ void TIDNameList::AddSourcePosition(const std::string& name, int pos) {
 }
 
 void TIDNameList::RemoveObject(const TIDObject* obj) {
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->Object == obj) {
-      if (it->Owned) delete it->Object;
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
+  auto [first, last] = namesOf_.equal_range(obj);
+  for (auto it = first; it != last; ++it) {
+    const auto at = entries_.find(std::string_view(it->second));
+    if (at == entries_.end()) continue;
+    if (at->second.Owned) delete at->second.Object;
+    entries_.erase(at);
   }
+  namesOf_.erase(first, last);
 }
 
 void TIDNameList::Clear() {
-  for (Entry& e : entries_)
+  for (auto& [name, e] : entries_)
     if (e.Owned) delete e.Object;
   entries_.clear();
+  namesOf_.clear();
 }
 
 TIDObject* TIDNameList::Find(std::string_view name) const {
-  bool found = false;
-  std::size_t at = Locate(name, found);
-  return found ? entries_[at].Object : nullptr;
+  const auto at = entries_.find(name);
+  return at != entries_.end() ? at->second.Object : nullptr;
 }
+
+const std::string& TIDNameList::NameAt(int i) const { return std::next(entries_.begin(), i)->first; }
+TIDObject* TIDNameList::ObjectAt(int i) const { return std::next(entries_.begin(), i)->second.Object; }
 
 // ---- file names -----------------------------------------------------------
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -207,7 +208,9 @@ class TChPosObj : public TIDObject {
 
 // Names (anchor NAMEs and element IDs) to objects, sorted ignoring case.
 // Owns only the source positions it makes itself; it never touches the
-// other objects, which may be freed before it.
+// other objects, which may be freed before it. Adding, finding and taking
+// out an object's names take logarithmic time, so a page of many names in
+// any order is read in time proportional to its size.
 class TIDNameList {
  public:
   explicit TIDNameList(TDocumentIndex* document = nullptr) : Document(document) {}
@@ -222,21 +225,27 @@ class TIDNameList {
   void Clear();
   TIDObject* Find(std::string_view name) const;
   int Count() const { return static_cast<int>(entries_.size()); }
-  const std::string& NameAt(int i) const { return entries_[static_cast<std::size_t>(i)].Name; }
-  TIDObject* ObjectAt(int i) const { return entries_[static_cast<std::size_t>(i)].Object; }
+  // The names in order (walks from the first: for reports and tests).
+  const std::string& NameAt(int i) const;
+  TIDObject* ObjectAt(int i) const;
 
   TDocumentIndex* Document;
 
  private:
   struct Entry {
-    std::string Name;
     TIDObject* Object;
     bool Owned;  // a source position made by the list; other objects are only named
   };
+  struct IgnoringCase {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  using TEntries = std::map<std::string, Entry, IgnoringCase>;
   void Insert(const std::string& name, TIDObject* obj, bool owned);
-  // Position of the entry with the name, or where it would go; Found tells.
-  std::size_t Locate(std::string_view name, bool& found) const;
-  std::vector<Entry> entries_;
+  void Forget(TEntries::iterator at);
+  TEntries entries_;
+  // Each named object's names, so that freeing it finds them at once.
+  std::multimap<const TIDObject*, std::string> namesOf_;
 };
 
 // Appends Count bytes and CR LF to a buffer of selected text.

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "html/dither.h"
 #include "html/gif_image.h"
+#include "html/page_budget.h"
 #include "html/png_image.h"
 
 namespace qx::html {
@@ -62,8 +64,30 @@ int TStringBitmapList::IndexOfReduced(const std::string& key) const {
   return static_cast<int>(it - entries_.begin());
 }
 
-bool TStringBitmapList::MakeRoom(std::int64_t pixels, std::int64_t budget) {
-  while (heldPixels_ + pixels > budget) {
+int TStringBitmapList::SmallestReduced(const std::string& key, int width, int height) const {
+  const std::string prefix = ReducedCacheKey(key, 0, 0).substr(0, key.size() + 2);
+  int best = -1;
+  std::int64_t bestPixels = 0;
+  for (int i = IndexOfReduced(key); i >= 0 && i < Count() && Key(i).compare(0, prefix.size(), prefix) == 0; ++i) {
+    const auto* bitmap = dynamic_cast<const TBitmap*>(Item(i).Picture.get());
+    if (!bitmap || bitmap->Width() < width || bitmap->Height() < height) continue;
+    const std::int64_t pixels = static_cast<std::int64_t>(bitmap->Width()) * bitmap->Height();
+    if (best < 0 || pixels < bestPixels) {
+      best = i;
+      bestPixels = pixels;
+    }
+  }
+  return best;
+}
+
+std::int64_t TStringBitmapList::WindowBytes() const { return pageBytes_ + heldPixels_ * kPictureByteFactor; }
+
+bool TStringBitmapList::MakeRoom(std::int64_t pixels, std::int64_t budget, std::int64_t windowBytes) {
+  const auto full = [&] {
+    return heldPixels_ + pixels > budget ||
+           (windowBytes >= 0 && WindowBytes() + pixels * kPictureByteFactor > windowBytes);
+  };
+  while (full()) {
     int victim = -1;
     for (int i = 0; i < Count(); ++i) {
       const TBitmapItem& item = Item(i);
@@ -132,6 +156,13 @@ void TStringBitmapList::SetKeepCount(int n) {
 }
 
 // ---- sniffing --------------------------------------------------------------------
+
+int SniffImageFile(const std::string& fileName) {
+  std::ifstream file(std::filesystem::path(fileName), std::ios::binary);
+  char head[8] = {};
+  if (!file.read(head, sizeof head) && file.gcount() <= 0) return 0;
+  return SniffImageFormat(head, static_cast<std::size_t>(file.gcount()));
+}
 
 int SniffImageFormat(const void* bytes, std::size_t size) {
   const auto* b = static_cast<const unsigned char*>(bytes);

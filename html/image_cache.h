@@ -76,13 +76,23 @@ class TStringBitmapList {
 
   // The first reduced picture kept for a key, or -1.
   int IndexOfReduced(const std::string& key) const;
+  // The smallest reduced picture kept for a key that is at least Width x
+  // Height, or -1.
+  int SmallestReduced(const std::string& key, int width, int height) const;
   // The pixels the cache's pictures hold, with what image objects hold
   // beside them (their own animation copies).
   std::int64_t HeldPixels() const { return heldPixels_; }
-  // Makes room for a picture of Pixels within Budget, freeing the pictures
-  // that no document uses, the longest idle first; false when the pictures
-  // in use leave no room.
-  bool MakeRoom(std::int64_t pixels, std::int64_t budget);
+  // Makes room for a picture of Pixels within Budget, and within WindowBytes
+  // for the window's pages and pictures together when given, freeing the
+  // pictures that no document uses, the longest idle first; false when the
+  // pictures in use leave no room.
+  bool MakeRoom(std::int64_t pixels, std::int64_t budget, std::int64_t windowBytes = -1);
+  // The bytes the window's pages are charged for their structures (the
+  // cache is the one thing a window's frames share).
+  void ChargePages(std::int64_t bytes) { pageBytes_ += bytes; }
+  std::int64_t PageBytes() const { return pageBytes_; }
+  // What the window holds: its pages' structures and its pictures.
+  std::int64_t WindowBytes() const;
   // Pixels an image object holds outside the cache while it lives.
   void ChargeExtra(std::int64_t pixels);
   void ReleaseExtra(std::int64_t pixels);
@@ -94,10 +104,13 @@ class TStringBitmapList {
   std::vector<std::pair<std::string, std::unique_ptr<TBitmapItem>>> entries_;
   std::int64_t heldPixels_ = 0;
   std::int64_t extraPixels_ = 0;
+  std::int64_t pageBytes_ = 0;
 };
 
 // 1 BMP, 2 GIF87a, 3 GIF89a, 4 PNG, 5 JPEG, 0 anything else.
 int SniffImageFormat(const void* bytes, std::size_t size);
+// The same for the first bytes of a file (0 when it cannot be read).
+int SniffImageFile(const std::string& fileName);
 // Whether a palette or truecolour PNG has a transparency chunk before its
 // image data; the stream's position is kept.
 bool PngTransparencyChunk(TStream& stream);

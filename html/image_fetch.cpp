@@ -76,12 +76,50 @@ std::shared_ptr<TPictureBase> TDocumentImages::TakeCached(int index, TImageFetch
   return picture;
 }
 
+std::shared_ptr<TBitmap> TDocumentImages::ReduceAndKeep(const std::string& key, const TBitmap& source,
+                                                        std::shared_ptr<TBitmap> mask, int naturalWidth,
+                                                        int naturalHeight, int rw, int rh, TImageFetch& fetch) {
+  // A picture drawn at many sizes is not averaged whole for each: it is
+  // halved step by step, each step kept (without a use, so it goes first
+  // when room is needed), and each size is reduced from a step between two
+  // and four times its size, which later sizes find in the cache.
+  const TBitmap* from = &source;
+  std::shared_ptr<TBitmap> step, stepMask;
+  while ((from->Width() + 1) / 2 >= 2 * rw && (from->Height() + 1) / 2 >= 2 * rh) {
+    const int hw = (from->Width() + 1) / 2, hh = (from->Height() + 1) / 2;
+    std::shared_ptr<TBitmap> half = ReducedPicture(*from, hw, hh);
+    std::shared_ptr<TBitmap> halfMask = mask ? std::shared_ptr<TBitmap>(ReducedMask(*mask, hw, hh)) : nullptr;
+    const std::string stepKey = ReducedCacheKey(key, hw, hh);
+    if (ImageCache->IndexOf(stepKey) < 0 &&
+        ImageCache->MakeRoom(PicturePixels(half.get()), PageBudget().PicturePixels, PageBudget().WindowBytes)) {
+      auto item =
+          std::make_unique<TBitmapItem>(half, static_cast<std::uint8_t>(halfMask ? fetch.Transparency : 0), halfMask);
+      item->NaturalWidth = naturalWidth;
+      item->NaturalHeight = naturalHeight;
+      if (ImageCache->AddObject(stepKey, std::move(item))) ImageCache->ReleaseUse(stepKey);
+    }
+    step = std::move(half);
+    mask = std::move(halfMask);
+    from = step.get();
+  }
+  fetch.Mask = mask ? std::shared_ptr<TBitmap>(ReducedMask(*mask, rw, rh)) : nullptr;
+  return ReducedPicture(*from, rw, rh);
+}
+
 std::shared_ptr<TPictureBase> TDocumentImages::KeepNew(const std::string& key, std::shared_ptr<TPictureBase> picture,
                                                        TImageFetch& fetch) {
   std::string keptKey = key;
   auto* bitmap = dynamic_cast<TBitmap*>(picture.get());
   int naturalWidth = 0, naturalHeight = 0, rw = 0, rh = 0;
-  if (bitmap && ReducedSize(fetch.DrawSize, bitmap->Width(), bitmap->Height(), rw, rh)) {
+  if (bitmap && fetch.NaturalWidth > 0) {
+    // Reduced from a smaller copy: the size the file has goes with it.
+    naturalWidth = fetch.NaturalWidth;
+    naturalHeight = fetch.NaturalHeight;
+    if (ReducedSize(fetch.DrawSize, naturalWidth, naturalHeight, rw, rh)) {
+      picture = ReduceAndKeep(key, *bitmap, fetch.Mask, naturalWidth, naturalHeight, rw, rh, fetch);
+      keptKey = ReducedCacheKey(key, rw, rh);
+    }
+  } else if (bitmap && ReducedSize(fetch.DrawSize, bitmap->Width(), bitmap->Height(), rw, rh)) {
     // What is transparent is decided on the whole picture, then reduced.
     std::shared_ptr<TBitmap> mask = fetch.Mask;
     if (!mask && bitmap->Transparent) {
@@ -90,12 +128,10 @@ std::shared_ptr<TPictureBase> TDocumentImages::KeepNew(const std::string& key, s
     }
     naturalWidth = bitmap->Width();
     naturalHeight = bitmap->Height();
-    std::shared_ptr<TBitmap> reduced = ReducedPicture(*bitmap, rw, rh);
-    fetch.Mask = mask ? std::shared_ptr<TBitmap>(ReducedMask(*mask, rw, rh)) : nullptr;
-    picture = reduced;
+    picture = ReduceAndKeep(key, *bitmap, std::move(mask), naturalWidth, naturalHeight, rw, rh, fetch);
     keptKey = ReducedCacheKey(key, rw, rh);
   }
-  if (!ImageCache->MakeRoom(PicturePixels(picture.get()), PageBudget().PicturePixels)) {
+  if (!ImageCache->MakeRoom(PicturePixels(picture.get()), PageBudget().PicturePixels, PageBudget().WindowBytes)) {
     fetch.OverBudget = true;
     fetch.Mask.reset();
     PicturesCut = true;
@@ -112,6 +148,7 @@ std::shared_ptr<TPictureBase> TDocumentImages::KeepNew(const std::string& key, s
 
 std::shared_ptr<TPictureBase> TDocumentImages::FetchImage(const std::string& name, TImageFetch& fetch) {
   fetch.Delayed = fetch.FromCache = fetch.NotCached = fetch.OverBudget = false;
+  fetch.NaturalWidth = fetch.NaturalHeight = 0;
   fetch.Mask.reset();
   fetch.CacheKey.clear();
   if (name.empty()) return nullptr;
@@ -143,11 +180,28 @@ std::shared_ptr<TPictureBase> TDocumentImages::FetchImage(const std::string& nam
     return KeepNew(key, std::move(picture), fetch);
   }
   if (const int reduced = ImageCache->IndexOfReduced(key); reduced >= 0) {
-    // Only reduced copies are cached: one of the size asked for serves.
+    // Only reduced copies are cached: one of the size asked for serves, and
+    // one at least twice that size is reduced instead of the whole picture.
     const TBitmapItem& item = ImageCache->Item(reduced);
-    if (ReducedSize(fetch.DrawSize, item.NaturalWidth, item.NaturalHeight, rw, rh))
+    const int naturalWidth = item.NaturalWidth, naturalHeight = item.NaturalHeight;
+    if (ReducedSize(fetch.DrawSize, naturalWidth, naturalHeight, rw, rh)) {
       if (const int exact = ImageCache->IndexOf(ReducedCacheKey(key, rw, rh)); exact >= 0)
         return TakeCached(exact, fetch);
+      if (const int from = ImageCache->SmallestReduced(key, 2 * rw, 2 * rh); from >= 0) {
+        if (fetch.CacheOnly) {
+          fetch.NotCached = true;
+          return nullptr;
+        }
+        const TBitmapItem& copy = ImageCache->Item(from);
+        std::shared_ptr<TPictureBase> picture = copy.Picture;
+        fetch.Mask = copy.MaskBitmap;
+        fetch.Transparency = fetch.Mask ? copy.TransparencyMode : 0;
+        fetch.NaturalWidth = naturalWidth;
+        fetch.NaturalHeight = naturalHeight;
+        fetch.FromCache = true;
+        return KeepNew(key, std::move(picture), fetch);
+      }
+    }
   }
   if (fetch.CacheOnly) {
     fetch.NotCached = true;
@@ -203,9 +257,8 @@ std::shared_ptr<TPictureBase> TDocumentImages::FetchImage(const std::string& nam
       mask.reset();
     }
   } else {
-    const std::size_t dot = name.rfind('.');
-    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot, 10);
-    if (SameText(ext, ".gif")) {
+    // The reader is chosen by the file's first bytes, whatever its name says.
+    if (const int kind = SniffImageFile(name); kind == 2 || kind == 3) {
       bool single = true;
       if (auto gif = ReadGifFile(name, single)) picture = FromGif(std::move(gif), single, wish, transparency, mask);
     }

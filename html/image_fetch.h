@@ -56,6 +56,9 @@ struct TImageFetch {
   bool OverBudget = false;  // the picture did not fit the pixels a page may hold
   std::shared_ptr<TBitmap> Mask;
   std::string CacheKey;  // the key under which a use of the cache was taken
+  // The size the file has, when the picture handed on is a reduced copy.
+  int NaturalWidth = 0;
+  int NaturalHeight = 0;
 };
 
 // The picture fields and operations of a document's section list.
@@ -103,6 +106,10 @@ class TDocumentImages {
   // under Key; null when it does not fit the budget.
   std::shared_ptr<TPictureBase> KeepNew(const std::string& key, std::shared_ptr<TPictureBase> picture,
                                         TImageFetch& fetch);
+  // Source reduced to Rw x Rh through halving steps that are kept in the
+  // cache under Key's reduced keys; Fetch.Mask becomes the reduced mask.
+  std::shared_ptr<TBitmap> ReduceAndKeep(const std::string& key, const TBitmap& source, std::shared_ptr<TBitmap> mask,
+                                         int naturalWidth, int naturalHeight, int rw, int rh, TImageFetch& fetch);
 };
 
 }  // namespace qx::html

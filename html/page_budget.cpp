@@ -36,6 +36,11 @@ std::string PageCutMessage(TPageCut cut) {
     case pcObjects:
       return "This page was cut: it has more than " + Grouped(b.Objects) + " pictures, panels and form controls." +
              shown;
+    case pcMemory:
+      return "This page was cut: it needs more memory than a page may use (" + Grouped(b.Bytes >> 20) + " MB)." + shown;
+    case pcFrames:
+      return "This page was cut: it has more than " + Grouped(b.Frames) +
+             " frames. Only the frames before the cut are shown.";
     case pcPictures:
       return "Some pictures of this page are not shown: together they need more memory than a page may use (" +
              Grouped(b.PicturePixels >> 20) + " megapixels).";

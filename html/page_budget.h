@@ -1,7 +1,8 @@
 // What one page may hold before it is cut: the budget of elements, sections,
-// objects and picture pixels (a setting, the limits of input_limits.h unless
-// a test lowers them), what a page was cut for, and the words that tell the
-// user so.
+// objects and picture pixels, and the memory ceiling in bytes of a page and
+// of a window with all its frames that every structure charges as it is
+// made (a setting, the limits of input_limits.h unless a test lowers them);
+// what a page was cut for, and the words that tell the user so.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,25 @@ struct TPageBudget {
   std::int64_t Objects = kMaxPageObjects;
   // Pixels of the pictures one viewer (a frame set with its frames) holds at once.
   std::int64_t PicturePixels = kMaxPagePicturePixels;
+  // Bytes one page's structures may take: elements, attributes, text,
+  // sections and the cells that fill a table's spans.
+  std::int64_t Bytes = kMaxPageBytes;
+  // Bytes one window may take with all its frames: their pages and the
+  // pictures it holds.
+  std::int64_t WindowBytes = kMaxWindowBytes;
+  // Frames (and frame sets) of one window in all its nested frame sets.
+  std::int64_t Frames = kMaxWindowFrames;
 };
+
+// What the structures of a page are charged as they are made: estimates of
+// the memory each takes, so that a page of any make-up meets the ceiling.
+inline constexpr std::int64_t kElementBytes = 256;     // an element the parser opens
+inline constexpr std::int64_t kSectionBytes = 512;     // a section, a table row or cell
+inline constexpr std::int64_t kTextByteBytes = 6;      // a byte of a section's text
+inline constexpr std::int64_t kRuleBytes = 256;        // a style rule of the page's sheets
+inline constexpr std::int64_t kControlBytes = 24 << 10;  // a form control with its window
+inline constexpr std::int64_t kOptionBytes = 400;        // a choice of a list, besides its text
+inline constexpr std::int64_t kPictureByteFactor = 5;  // bytes per pixel of a picture and its mask
 
 // The budget every page is held to.
 TPageBudget& PageBudget();
@@ -43,6 +62,8 @@ enum TPageCut : unsigned {
   pcSections = 1u << 1,
   pcObjects = 1u << 2,
   pcPictures = 1u << 3,
+  pcMemory = 1u << 4,
+  pcFrames = 1u << 5,
 };
 
 // What the user is told of a page cut for one reason.

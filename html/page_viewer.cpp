@@ -132,6 +132,7 @@ void TPageViewer::SetProcessing(bool value) {
 void TPageViewer::ShareImageCache(std::shared_ptr<TStringBitmapList> cache) {
   cache_ = std::move(cache);
   ownsCache_ = false;
+  Document->MoveCharges(cache_);
   Document->ImageCache = cache_;
 }
 
@@ -161,6 +162,7 @@ void TPageViewer::InitLoad() {
     cache_->SetKeepCount(imageCacheCount_);
     ownsCache_ = true;
   }
+  Document->MoveCharges(cache_);
   Document->ImageCache = cache_;
   Document->Clear();
   cache_->AgeCache();
@@ -604,7 +606,7 @@ void TPageViewer::FetchWaitingPictures(bool all) {
 
 void TPageViewer::ReportCuts() {
   const unsigned cuts = Document->TakeNewCuts();
-  for (TPageCut cut : {pcElements, pcSections, pcObjects, pcPictures})
+  for (TPageCut cut : {pcElements, pcSections, pcObjects, pcMemory, pcFrames, pcPictures})
     if (cuts & cut) CurrentLayoutErrorHost().ShowError(PageCutMessage(cut));
 }
 

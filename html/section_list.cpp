@@ -1,6 +1,7 @@
 #include "html/section_list.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "html/block.h"
 #include "html/block_variants.h"
@@ -28,7 +29,10 @@ void TCellBasic::Add(std::unique_ptr<TSectionBase> section) {
   }
   section->SetOwnerList(OwnerList);
   Items.push_back(std::move(section));
-  if (OwnerList) ++OwnerList->SectionsAdded;
+  if (OwnerList) {
+    ++OwnerList->SectionsAdded;
+    OwnerList->Charge(kSectionBytes);
+  }
 }
 
 int TCellBasic::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) {
@@ -742,6 +746,8 @@ void TSectionList::Clear() {
   Items.clear();
   DroppedSections.clear();
   SectionsAdded = 0;
+  if (ImageCache) ImageCache->ChargePages(-BytesCharged);
+  BytesCharged = 0;
   CutReasons = 0;
   CutReported = 0;
   PicturesCut = false;
@@ -760,6 +766,21 @@ bool TSectionList::FetchWaitingImages(std::chrono::steady_clock::duration slice)
   // longer waiting), so the first Done entries are the ones handled.
   WaitingImages.erase(WaitingImages.begin(), WaitingImages.begin() + static_cast<std::ptrdiff_t>(done));
   return relayout;
+}
+
+bool TSectionList::OverCeiling(std::int64_t extra) {
+  if (Printing) return false;
+  const TPageBudget& budget = PageBudget();
+  if (BytesCharged + extra > budget.Bytes) return true;
+  if (!ImageCache || ImageCache->WindowBytes() + extra <= budget.WindowBytes) return false;
+  // Pictures that no page shows give way first.
+  return !ImageCache->MakeRoom(0, std::numeric_limits<std::int64_t>::max(), budget.WindowBytes - extra);
+}
+
+void TSectionList::MoveCharges(const std::shared_ptr<TStringBitmapList>& to) {
+  if (ImageCache == to) return;
+  if (ImageCache) ImageCache->ChargePages(-BytesCharged);
+  if (to) to->ChargePages(BytesCharged);
 }
 
 unsigned TSectionList::TakeNewCuts() {

@@ -334,6 +334,21 @@ class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
   // What the page holds against its budget: the sections added to its cells
   // (the parser adds its table rows and cells).
   std::int64_t SectionsAdded = 0;
+  // What the page's structures take as they are made (an estimate in
+  // bytes); the window's account (its image cache, which its frames share)
+  // holds it too. A print copy charges nothing.
+  std::int64_t BytesCharged = 0;
+  void Charge(std::int64_t bytes) {
+    if (Printing) return;
+    BytesCharged += bytes;
+    if (ImageCache) ImageCache->ChargePages(bytes);
+  }
+  // Whether the page, or the window with all its frames, has passed its
+  // memory ceiling; Extra bytes are about to be made.
+  bool OverCeiling(std::int64_t extra = 0);
+  // Hands what the page is charged from the window's account to another
+  // (a frame set's shared cache).
+  void MoveCharges(const std::shared_ptr<TStringBitmapList>& to);
   // What the page was cut for (TPageCut), and what of it the user was told.
   unsigned CutReasons = 0;
   unsigned CutReported = 0;

@@ -132,6 +132,8 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
 }
 
 std::unique_ptr<TCellObj> TCellObj::Filler(TSectionList* list, int rowSpan) {
+  // The cells a table fills its spans with are charged as they are made.
+  if (list) list->Charge(kSectionBytes);
   auto cell = std::make_unique<TCellObj>(list, nullptr, nullptr);
   cell->ColSpan = 0;
   cell->RowSpan = rowSpan;
@@ -403,7 +405,18 @@ void ThtmlTable::Initialize() {
     }
     ColumnCount = std::max(ColumnCount, row->Count());
   }
-  const int rowCount = static_cast<int>(Rows.size());
+  int rowCount = static_cast<int>(Rows.size());
+  // The rows from From on are cut off: the page has no room for the fillers
+  // their spans need.
+  const auto cutAt = [&](int from) {
+    for (int i = from; i < rowCount; ++i) CutRows.push_back(std::move(Rows[static_cast<std::size_t>(i)]));
+    Rows.resize(static_cast<std::size_t>(from));
+    rowCount = from;
+    for (int i = 0; i < rowCount; ++i)
+      for (const auto& cell : Rows[static_cast<std::size_t>(i)]->Cells)
+        if (cell) cell->RowSpan = std::min(cell->RowSpan, rowCount - i);
+    if (OwnerList) OwnerList->CutReasons |= pcMemory;
+  };
   // Rows that a row span pushes to the right are followed as far as they
   // go (never further than a table may be wide).
   for (int c = 0; c < std::min(ColumnCount, kColumnSlots); ++c) {
@@ -413,6 +426,10 @@ void ThtmlTable::Initialize() {
       TCellObj* cell = cells[static_cast<std::size_t>(c)].get();
       cell->RowSpan = std::min(cell->RowSpan, rowCount - r);
       for (int k = 1; k < cell->RowSpan; ++k) {
+        if (OwnerList && OwnerList->OverCeiling(kSectionBytes * (c + 1))) {
+          cutAt(r + k);
+          break;
+        }
         auto& below = Rows[static_cast<std::size_t>(r + k)]->Cells;
         while (static_cast<int>(below.size()) < c) below.push_back(TCellObj::Filler(OwnerList, 0));
         below.insert(below.begin() + c, TCellObj::Filler(OwnerList, 0));

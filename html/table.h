@@ -206,9 +206,14 @@ class ThtmlTable : public TTableSection {
   // Puts the rows into a regular grid (once): covered places get null
   // entries or fillers, row spans are cut to the rows left. Raises
   // EProcessError "Table has too many Columns" for more than 200 columns.
+  // The fillers are charged to the page; where they would take it past its
+  // memory ceiling the table is cut at that row (the page says so).
   void Initialize();
 
   TFreeList<TCellList> Rows;
+  // Rows cut off at the page's ceiling: kept while the page lives, as what
+  // they hold may still be named.
+  TFreeList<TCellList> CutRows;
   std::unique_ptr<TCellObj> Caption;
   bool Initialized = false;
   bool Border = false;

@@ -355,6 +355,7 @@ void TSection::AppendChar(char c, int sourcePos, bool noBreak) {
 
 void TSection::AppendText(std::string_view text, int sourcePos, bool noBreak) {
   if (text.empty()) return;
+  if (OwnerList) OwnerList->Charge(kTextByteBytes * static_cast<std::int64_t>(text.size()));
   if (!Positions) Positions = TakePositions();
   const std::size_t newLength = Text.size() + text.size();
   if (Positions->capacity() < newLength + 1) Positions->reserve(newLength + 500);
@@ -367,6 +368,7 @@ void TSection::AppendText(std::string_view text, int sourcePos, bool noBreak) {
 void TSection::AppendToken(const TokenObj& token, bool noBreak) {
   const int count = token.Count();
   if (count <= 0) return;
+  if (OwnerList) OwnerList->Charge(kTextByteBytes * count);
   if (!Positions) Positions = TakePositions();
   // The vector grows by doubling: a long text is appended in linear time,
   // and a short cell's text takes no more room than it needs.

@@ -726,11 +726,16 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
 
 int TSection::NextItem(int from, int to) const {
   if (!itemChars_) return to;
+  // Both lists stand in text order.
   int next = to;
-  for (const auto& image : Images().Items)
-    if (image->Pos >= from && image->Pos < next) next = image->Pos;
-  for (const TFormControlObj* control : Controls().Items)
-    if (control->CharIndex >= from && control->CharIndex < next) next = control->CharIndex;
+  const auto& images = Images().Items;
+  const auto image = std::lower_bound(images.begin(), images.end(), from,
+                                      [](const std::unique_ptr<TFloatingObj>& o, int p) { return o->Pos < p; });
+  if (image != images.end()) next = std::min(next, (*image)->Pos);
+  const auto& controls = Controls().Items;
+  const auto control = std::lower_bound(controls.begin(), controls.end(), from,
+                                        [](const TFormControlObj* c, int p) { return c->CharIndex < p; });
+  if (control != controls.end()) next = std::min(next, (*control)->CharIndex);
   return next;
 }
 

@@ -4,11 +4,13 @@
 #include <errno.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -451,14 +453,19 @@ void TCustomAsyncSocket::Shutdown(int how) {
 namespace {
 
 // The graceful closes still running. The program's exit waits for them: the
-// process ending would stop their threads with the data still unsent. Made
-// once and never destroyed, so that a close started while the program ends
-// still finds it.
+// process ending would stop their threads with data still unsent. Made once
+// and never destroyed, so that a close started while the program ends still
+// finds it.
 struct TBackgroundCloses {
   std::mutex lock;
   std::condition_variable ended;
   int running = 0;
   std::int64_t lastDeadline = 0;  // when the last of them ends at the latest
+  // Set when the program ends: from then on a close that cannot finish is
+  // given up. The descriptor becomes readable then and stays so, which
+  // wakes every close at once.
+  std::atomic<bool> exiting{false};
+  int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 };
 
 TBackgroundCloses& BackgroundCloses() {
@@ -466,10 +473,20 @@ TBackgroundCloses& BackgroundCloses() {
   return *closes;
 }
 
-// Waits until every graceful close has ended; each ends within its flush
-// time, and the wait goes no further than the last of those.
+// While the program ends, a close whose peer has taken none of its data for
+// this long cannot finish and is given up.
+constexpr std::int64_t kExitStallMs = 5000;
+
+// Gives up, when the program ends, every close that cannot finish, and waits
+// for the others; each ends within its flush time, and the wait goes no
+// further than the last of those.
 void WaitForBackgroundCloses() {
   TBackgroundCloses& c = BackgroundCloses();
+  c.exiting = true;
+  if (c.wake >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t w = ::write(c.wake, &one, sizeof one);
+  }
   std::unique_lock<std::mutex> hold(c.lock);
   while (c.running > 0) {
     const std::int64_t left = c.lastDeadline - MonotonicMs();
@@ -483,12 +500,30 @@ void WaitForBackgroundCloses() {
 // closes sockets while the program ends.
 [[maybe_unused]] const bool g_waitsForClosesAtExit = std::atexit(WaitForBackgroundCloses) == 0;
 
+// Reads and drops what the peer has sent so far: closing with received bytes
+// unread would make the system reset the connection and throw away what it
+// still holds for the peer. False when the connection is gone.
+bool DropWhatArrived(int fd, bool& peerClosed) {
+  char scratch[16384];
+  for (;;) {
+    const ssize_t got = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+    if (got > 0) continue;
+    if (got == 0) peerClosed = true;
+    if (got < 0 && errno == EINTR) continue;
+    return got == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+  }
+}
+
 // Ends a TCP connection gracefully, away from the loop that closed it: what
 // Send queued and the system has not taken goes out, the sending side is
 // shut, and what the peer still sends is read and dropped until it closes or
-// FlushMs pass; only then is the descriptor closed. Closing with received
-// bytes unread would make the system reset the connection and drop what it
-// still held for the peer.
+// FlushMs pass; only then is the descriptor closed.
+//
+// When the program ends, a close that cannot finish is given up, keeping
+// what was sent: one whose peer takes none of its data for kExitStallMs, or
+// one that has sent everything and only waits for the peer to close. What
+// has arrived is read first, so the system sends what it holds and then ends
+// the connection in order, after the process is gone.
 void CloseGracefully(int fd, std::string pending, std::int64_t flushMs) {
   const std::int64_t deadline = MonotonicMs() + std::max<std::int64_t>(flushMs, 0);
   {
@@ -498,40 +533,50 @@ void CloseGracefully(int fd, std::string pending, std::int64_t flushMs) {
     c.lastDeadline = std::max(c.lastDeadline, deadline);
   }
   std::thread([fd, pending = std::move(pending), deadline] {
-    char scratch[16384];
+    TBackgroundCloses& c = BackgroundCloses();
     std::size_t sent = 0;
-    bool gone = false;
+    bool gone = false, peerClosed = false;
+    std::int64_t lastProgress = MonotonicMs();
     while (!gone && sent < pending.size()) {
-      const std::int64_t left = deadline - MonotonicMs();
-      if (left <= 0) break;
-      pollfd p{fd, POLLIN | POLLOUT, 0};
-      if (::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, 1000))) <= 0) continue;
-      if (p.revents & POLLIN) {
-        // The peer may wait for its own data to be taken before it takes ours.
-        const ssize_t got = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
-        if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) gone = true;
-      }
-      if (p.revents & (POLLERR | POLLNVAL)) gone = true;
-      if (!gone && (p.revents & (POLLOUT | POLLHUP))) {
-        const ssize_t n = ::send(fd, pending.data() + sent, pending.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0)
-          sent += static_cast<std::size_t>(n);
-        else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+      const std::int64_t now = MonotonicMs();
+      const bool exiting = c.exiting;
+      if (now >= deadline || (exiting && now - lastProgress >= kExitStallMs)) break;
+      std::int64_t wait = std::min<std::int64_t>(deadline - now, 1000);
+      if (exiting) wait = std::min(wait, lastProgress + kExitStallMs - now);
+      // Until the program ends, its end wakes the wait too.
+      const short events = peerClosed ? POLLOUT : POLLIN | POLLOUT;
+      pollfd p[2] = {{fd, events, 0}, {c.wake, POLLIN, 0}};
+      const int n = ::poll(p, exiting || c.wake < 0 ? 1 : 2, static_cast<int>(wait));
+      if (n <= 0 || p[0].revents == 0) continue;
+      // The peer may wait for its own data to be taken before it takes ours.
+      if ((p[0].revents & POLLIN) && !DropWhatArrived(fd, peerClosed)) gone = true;
+      if (p[0].revents & (POLLERR | POLLNVAL)) gone = true;
+      if (!gone && (p[0].revents & (POLLOUT | POLLHUP))) {
+        const ssize_t w = ::send(fd, pending.data() + sent, pending.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (w > 0) {
+          sent += static_cast<std::size_t>(w);
+          lastProgress = MonotonicMs();
+        } else if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
           gone = true;
+        }
       }
     }
     ::shutdown(fd, SHUT_WR);
-    while (!gone) {
+    while (!gone && !peerClosed) {
       const std::int64_t left = deadline - MonotonicMs();
       if (left <= 0) break;
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, 1000))) <= 0) continue;
-      const ssize_t got = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
-      if (got == 0) break;  // the peer closed too
-      if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+      if (c.exiting) {
+        // All that could be sent is with the system: nothing more to wait for.
+        DropWhatArrived(fd, peerClosed);
+        break;
+      }
+      pollfd p[2] = {{fd, POLLIN, 0}, {c.wake, POLLIN, 0}};
+      if (::poll(p, c.wake < 0 ? 1 : 2, static_cast<int>(std::min<std::int64_t>(left, 1000))) <= 0) continue;
+      if ((p[0].revents & (POLLIN | POLLHUP)) && !DropWhatArrived(fd, peerClosed)) break;
+      if (p[0].revents & (POLLERR | POLLNVAL)) break;
     }
+    if (!gone) DropWhatArrived(fd, peerClosed);
     ::close(fd);
-    TBackgroundCloses& c = BackgroundCloses();
     std::lock_guard<std::mutex> hold(c.lock);
     --c.running;
     c.ended.notify_all();

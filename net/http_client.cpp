@@ -54,6 +54,7 @@ THttpClient::THttpClient(TDispatcher* dispatcher)
   CtrlSocket_ = std::make_unique<TAsyncSocket>(dispatcher_);
   TAsyncSocket& s = *CtrlSocket_;
   s.OnSessionClosed = [this](TCustomAsyncSocket*, std::uint16_t e) {
+    if (quietClose_) return;
     if (closeRoute_ == CloseRoute::Relocate)
       RelocateAfterClose(e);
     else
@@ -162,6 +163,7 @@ void THttpClient::ResetResponse() {
   headerLines_ = 0;
   headerBytes_ = 0;
   bodyTooLarge_ = false;
+  interim_ = false;
   Location_ = URL;
   CloseFlag_ = RequestVer_ == "1.0";
 }
@@ -183,6 +185,24 @@ void THttpClient::DeriveDocumentName() {
 }
 
 std::string THttpClient::RequestedPort() const { return Proxy.empty() ? ConnPort : TargetPort; }
+
+bool THttpClient::ConnectionReusable() {
+  // Bytes held or waiting behind the last answer would be read as the start
+  // of the next one.
+  if (!strayBytes_ && RcvBufUsed_ == 0 && CtrlSocket_->State() == wsConnected && CtrlSocket_->RcvdCount() > 0)
+    strayBytes_ = true;
+  return !strayBytes_ && RcvBufUsed_ == 0;
+}
+
+std::string THttpClient::ProxyName() const {
+  if (!SocksServer.empty()) return "SOCKS proxy " + SocksServer + (SocksPort.empty() ? "" : ":" + SocksPort);
+  if (!Proxy.empty()) return "proxy " + ConnHost + ":" + ConnPort;
+  return {};
+}
+
+std::string THttpClient::SocksFailureReason(int code) const {
+  return ProxyName() + ": " + socksReason_ + " (Error #" + IntToStr(code) + ")";
+}
 
 void THttpClient::StartRequest(THttpRequest code) {
   if (code != httpCLOSE && State_ != hsIdle) throw EHttpException("HTTP component " + Name + " is busy", 1);
@@ -245,7 +265,7 @@ void THttpClient::StartRequest(THttpRequest code) {
   ArmWatch(0);
 
   if (CtrlSocket_->State() == wsConnected) {
-    if (ConnHost == ConnectedHost && ConnPort == ConnectedPort && ConnProto == ConnectedProto) {
+    if (ConnHost == ConnectedHost && ConnPort == ConnectedPort && ConnProto == ConnectedProto && ConnectionReusable()) {
       HandleSocketConnected(0);  // the kept-alive connection carries this request
       return;
     }
@@ -258,8 +278,16 @@ void THttpClient::StartRequest(THttpRequest code) {
 void THttpClient::StartConnection() {
   closeRoute_ = CloseRoute::Normal;
   if (CtrlSocket_->State() == wsConnected) {
-    HandleSocketConnected(0);
-    return;
+    if (ConnectionReusable()) {
+      HandleSocketConnected(0);
+      return;
+    }
+    // A new connection carries the request; the old one's end is no event
+    // of this request.
+    quietClose_ = true;
+    CtrlSocket_->Abort();
+    quietClose_ = false;
+    Connected_ = false;
   }
   ResolvedAddr.clear();
   SetState(hsResolving);
@@ -313,6 +341,7 @@ void THttpClient::HandleDnsDone(std::uint16_t error) {
   ResolvedAddr = CtrlSocket_->DnsResult();
   // Bytes an earlier connection left unread belong to no answer of this one.
   RcvBufUsed_ = 0;
+  strayBytes_ = false;
   SetState(hsConnecting);
   // Exchanges completed on the old connection do not carry over: credentials
   // go again only when challenged again.
@@ -346,7 +375,9 @@ void THttpClient::HandleDnsDone(std::uint16_t error) {
     int err = CtrlSocket_->LastError();
     RequestDoneError_ = static_cast<std::uint16_t>(err);
     StatusCode_ = 404;
-    ReasonPhrase_ = "can't connect: " + WinsockErrorText(err) + " (Error #" + IntToStr(err) + ")";
+    const std::string proxy = ProxyName();
+    ReasonPhrase_ = (proxy.empty() ? "can't connect: " : "can't connect to the " + proxy + ": ") +
+                    WinsockErrorText(err) + " (Error #" + IntToStr(err) + ")";
     CtrlSocket_->Close();
     HandleSocketClosed(static_cast<std::uint16_t>(err));
   }
@@ -355,11 +386,18 @@ void THttpClient::HandleDnsDone(std::uint16_t error) {
 void THttpClient::HandleSocketConnected(std::uint16_t error) {
   if (error != 0) {
     RequestDoneError_ = error;
-    StatusCode_ = 404;
-    if (error == socksError_ && !socksReason_.empty())
-      ReasonPhrase_ = "SOCKS proxy: " + socksReason_ + " (Error #" + IntToStr(error) + ")";
-    else
-      ReasonPhrase_ = WinsockErrorText(error) + " (Error #" + IntToStr(error) + ")";
+    if (error == socksError_ && !socksReason_.empty()) {
+      // The proxy was reached and failed (or the exchange with it could not
+      // be made): the proxy is a gateway that failed, and its reason says why.
+      StatusCode_ = 502;
+      ReasonPhrase_ = SocksFailureReason(error);
+    } else {
+      // The connection itself failed: to the server, or to the proxy named.
+      StatusCode_ = 404;
+      const std::string proxy = ProxyName();
+      ReasonPhrase_ = (proxy.empty() ? std::string() : "can't connect to the " + proxy + ": ") +
+                      WinsockErrorText(error) + " (Error #" + IntToStr(error) + ")";
+    }
     if (OnSessionConnected) OnSessionConnected(this);
     return;
   }

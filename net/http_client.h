@@ -255,6 +255,14 @@ class THttpClient : public TMessageSink {
   };
   Turn ThisTurn() const { return {alive_, serial_, this}; }
   std::string RequestedPort() const;
+  // Whether the connection may carry another request: nothing came on it
+  // that no request asked for.
+  bool ConnectionReusable();
+  // The proxy the connection goes through, as "SOCKS proxy host:port" or
+  // "proxy host:port", or empty without one.
+  std::string ProxyName() const;
+  // The reason of a failure in the SOCKS exchange with the proxy.
+  std::string SocksFailureReason(int code) const;
 
   TDispatcher* dispatcher_;
   TDispatcher::SinkId WindowHandle_ = 0;
@@ -321,6 +329,14 @@ class THttpClient : public TMessageSink {
   int socksError_ = 0;
   // The line being handed on was longer than the buffer and was cut.
   bool headerLineCut_ = false;
+  // The header being read is an interim answer's (1xx): the final answer
+  // follows it on the same connection.
+  bool interim_ = false;
+  // Bytes came behind a complete answer that no request asked for: the
+  // connection carries no further request.
+  bool strayBytes_ = false;
+  // The connection is dropped to open a new one: its end is no event.
+  bool quietClose_ = false;
   // When a byte last went either way (or the request started), and when the
   // request went out for the answer whose header is awaited.
   std::int64_t lastActivity_ = 0;

@@ -137,10 +137,12 @@ void THttpClient::RelocateNow() {
   // The body of the answer that relocates is no part of the document.
   TruncateReceiveStream();
   ReceivedCount_ = 0;
+  const bool reusable = ConnectionReusable();
   RcvBufUsed_ = 0;
   HeaderLineCount_ = 0;
   BodyDataCount_ = 0;
-  if (ConnHost != ConnectedHost || ConnPort != ConnectedPort || ConnProto != ConnectedProto || CloseFlag_) {
+  if (ConnHost != ConnectedHost || ConnPort != ConnectedPort || ConnProto != ConnectedProto || CloseFlag_ ||
+      !reusable) {
     closeRoute_ = CloseRoute::Relocate;
     CtrlSocket_->PostClose();
     return;
@@ -173,6 +175,7 @@ void THttpClient::RelocateAfterClose(std::uint16_t /*error*/) {
   if (serial != serial_) return;  // aborted by the handler
   ResponseHeaderLines_.clear();
   InHeader_ = false;
+  interim_ = false;
   HeaderLineCount_ = 0;
   BodyDataCount_ = 0;
   ContentLength_ = -1;

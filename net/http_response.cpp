@@ -51,6 +51,8 @@ void THttpClient::HandleDataAvailable(std::uint16_t error) {
   if (RequestType_ != 0 && n > 0) {
     RcvBufUsed_ += n;
     RcvBuf_[static_cast<std::size_t>(RcvBufUsed_)] = '\0';
+    // Once the answer is over, nothing more belongs to it.
+    if (NextHandler_ == Handler::None) strayBytes_ = true;
   }
   if (State_ != hsReceivingBody) {
     while (State_ != hsReceivingBody && RcvBufUsed_ > 0) {
@@ -120,6 +122,7 @@ void THttpClient::DeliverHeldBody() {
   RcvBuf_[static_cast<std::size_t>(RcvBufUsed_)] = '\0';
   BodyData_ = nullptr;
   BodyDataLen_ = 0;
+  if (NextHandler_ == Handler::None && RcvBufUsed_ > 0) strayBytes_ = true;
 }
 
 void THttpClient::ProtocolFailure(const std::string& reason) {
@@ -192,8 +195,16 @@ void THttpClient::ParseHeaderLine() {
         }
         StatusCode_ = std::stoi(code);
         ReasonPhrase_ = line.size() > 13 ? line.substr(13) : std::string();
+        if (StatusCode_ == 101) {
+          // No request asks to change protocols: what follows is not HTTP.
+          RefuseAnswer(502, "The server switched to another protocol");
+          return;
+        }
+        // An interim answer (1xx): its header lines are listed but mean
+        // nothing for the final answer, which follows it.
+        interim_ = StatusCode_ >= 100 && StatusCode_ <= 199;
       }
-    } else {
+    } else if (!interim_) {
       auto colon = line.find(':');
       if (colon != std::string::npos) {
         std::string name = LowerCase(line.substr(0, colon));
@@ -253,8 +264,10 @@ void THttpClient::ParseHeaderLine() {
     return;
   }
 
-  // The empty line ends the header.
-  if (ProtocolVersion_ == "1.1" && StatusCode_ == 100) {
+  // The empty line ends the header; an interim answer's goes with it, and
+  // the next line is the final answer's status line.
+  if (interim_) {
+    interim_ = false;
     ResponseHeaderLines_.clear();
     HeaderLineCount_ = -1;
     return;
@@ -266,14 +279,23 @@ void THttpClient::ParseHeaderLine() {
     RcvBufUsed_ = 0;
     return;
   }
-  if (ContentLength_ > MaxBodySize) {
+  // Answers to HEAD, 204 and 304 never have a body, whatever length or
+  // coding they announce; a relocation has one only when it says so.
+  const bool noBody = RequestType_ == httpHEAD || StatusCode_ < 200 || StatusCode_ == 204 || StatusCode_ == 304 ||
+                      ContentLength_ == 0 ||
+                      (ContentLength_ == -1 && !Chunked() && (StatusCode_ == 301 || StatusCode_ == 302));
+  if (!noBody && ContentLength_ > MaxBodySize) {
     RefuseLargeBody();
     return;
   }
-  bool noBody = ContentLength_ == 0 || RequestType_ == httpHEAD ||
-                (ContentLength_ == -1 && (StatusCode_ < 200 || StatusCode_ == 204 || StatusCode_ == 301 ||
-                                          StatusCode_ == 302 || StatusCode_ == 304));
   if (noBody) {
+    NextHandler_ = Handler::None;
+    if (RcvBufUsed_ > 0) {
+      // Bytes behind an answer without a body are no part of it, nor of the
+      // next one: the connection ends with this answer.
+      strayBytes_ = true;
+      CloseFlag_ = true;
+    }
     if (!CloseFlag_) {
       // A relocation answer without a body is followed on a kept connection too.
       if (Relocating_)
@@ -437,6 +459,7 @@ void THttpClient::ReceiveBody() {
     return;
   }
   if (ChunkPhase_ == 4) {
+    if (i < len) strayBytes_ = true;  // bytes behind the last chunk
     CompleteBody();
     if (CloseFlag_ && !Relocating_) CtrlSocket_->PostClose();
   }

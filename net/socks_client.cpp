@@ -18,8 +18,17 @@ std::string ExceptionClassName(const std::exception& e) {
   return "Exception";
 }
 
-// A request or reply that does not fit its buffer.
-const char* const kRangeError = "Range check error";
+// A request is built in a buffer of this many bytes; one that would not fit
+// is refused before anything is sent.
+constexpr std::size_t kRequestRoom = 128;
+// The longest host name a level-5 connect request carries.
+constexpr std::size_t kMostHostName5 = 122;
+
+// The refusal of a request that does not fit, naming what is too long.
+std::string TooLong(const std::string& what, std::size_t bytes, const std::string& request, std::size_t most) {
+  return what + " of " + std::to_string(bytes) + " bytes too long for the " + request + " (at most " +
+         std::to_string(most) + ")";
+}
 
 }  // namespace
 
@@ -162,9 +171,15 @@ void TCustomSocksAsyncSocket::SendSocksRequest() {
   const auto port = static_cast<std::uint16_t>(RemotePortNumber());
   if (!SocksLevel_.empty() && SocksLevel_[0] == '4') {
     const bool level4A = SocksLevel_ == "4A";
+    // Eight fixed bytes, the user name and its zero byte, for 4A the host
+    // name and its zero byte.
     std::size_t size = 8 + SocksUsercode.size() + 1 + (level4A ? host.size() + 1 : 0);
-    if (size > 128) {
-      SocksError(20013, kRangeError);
+    if (size > kRequestRoom) {
+      if (level4A)
+        SocksError(20013, TooLong("user name and host name", SocksUsercode.size() + host.size(), "connect request",
+                                  kRequestRoom - 10));
+      else
+        SocksError(20013, TooLong("user name", SocksUsercode.size(), "connect request", kRequestRoom - 9));
       return;
     }
     std::uint32_t addr = 0;  // network order
@@ -191,8 +206,8 @@ void TCustomSocksAsyncSocket::SendSocksRequest() {
       request += '\0';
     }
   } else {
-    if (host.size() > 122) {
-      SocksError(20013, kRangeError);
+    if (host.size() > kMostHostName5) {
+      SocksError(20013, TooLong("host name", host.size(), "connect request", kMostHostName5));
       return;
     }
     request = std::string("\x05\x01\x00\x03", 4);
@@ -212,8 +227,10 @@ void TCustomSocksAsyncSocket::SendSocksAuthentication() {
   std::weak_ptr<int> alive = Alive();
   FireSocksAuthState(sasStarting);
   if (alive.expired()) return;
-  if (3 + SocksUsercode.size() + SocksPassword.size() > 128) {
-    SocksError(20013, kRangeError);
+  // The version byte and a length byte for each field.
+  if (3 + SocksUsercode.size() + SocksPassword.size() > kRequestRoom) {
+    SocksError(20013, TooLong("user name and password", SocksUsercode.size() + SocksPassword.size(),
+                              "authentication request", kRequestRoom - 3));
     return;
   }
   std::string request = "\x01";

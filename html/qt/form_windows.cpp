@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <vector>
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
@@ -177,22 +178,47 @@ void THtmlQtFormWindow::SetClientSize(int width, int height) {
   SetSize(w, height < 0 ? Height() : height + FrameWidth(false));
 }
 
+// The window is placed where it was last asked to be: asking again for the
+// same place or state costs nothing, however many controls a page has.
 void THtmlQtFormWindow::MoveTo(int x, int y) {
+  if (x == x_ && y == y_) return;
   x_ = x;
   y_ = y;
   SchedulePlacement();
 }
 
 void THtmlQtFormWindow::SetVisible(bool visible) {
+  if (visible == visible_) return;
   visible_ = visible;
   SchedulePlacement();
 }
+
+namespace {
+
+std::vector<QPointer<THtmlQtFormWindow>>& PendingPlacements() {
+  static std::vector<QPointer<THtmlQtFormWindow>> pending;
+  return pending;
+}
+bool placementsPosted = false;
+
+}  // namespace
 
 void THtmlQtFormWindow::SchedulePlacement() {
   if (placementPending_) return;
   placementPending_ = true;
   // Painting places the controls; the window moves them once it is done.
-  QTimer::singleShot(0, this, [this] { ApplyPlacement(); });
+  PendingPlacements().push_back(this);
+  if (placementsPosted) return;
+  placementsPosted = true;
+  QTimer::singleShot(0, QCoreApplication::instance(), [] { ApplyPendingPlacements(); });
+}
+
+void THtmlQtFormWindow::ApplyPendingPlacements() {
+  placementsPosted = false;
+  const std::vector<QPointer<THtmlQtFormWindow>> windows = std::move(PendingPlacements());
+  PendingPlacements().clear();
+  for (const QPointer<THtmlQtFormWindow>& w : windows)
+    if (w) w->ApplyPlacement();
 }
 
 void THtmlQtFormWindow::ApplyPlacement() {

@@ -82,6 +82,9 @@ class THtmlQtFormWindow : public QObject, public TFormWindow {
   int FrameWidth(bool horizontal) const;
   void SchedulePlacement();
   void ApplyPlacement();
+  // Places every window that waits, on one turn of the loop: one timer for
+  // all, however many controls a page has.
+  static void ApplyPendingPlacements();
 
   // Guarded: the document's window may go first and take them along.
   QPointer<QWidget> outer_;

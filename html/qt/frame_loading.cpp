@@ -117,7 +117,10 @@ void TfvFrame::LoadFiles(RequestRecord* request) {
   try {
     const TFrameDocumentSource source =
         SourceOf(*record, record->Kind == 0 ? (record->FileName.empty() ? loadName : record->FileName) : "");
-    if (!plain && IsFrameSetDocument(control->parser_, source)) {
+    if (!plain && IsFrameSetDocument(control->parser_, source) && !MasterSet->RoomForFrame()) {
+      // A window full of frames loads no more frame sets: the frame stays empty.
+      relayToControl_ = true;
+    } else if (!plain && IsFrameSetDocument(control->parser_, source)) {
       made = MakeNestedSet();
       NestedSet = made;
       ParseFrameDocument(control->parser_, *control, made, source,

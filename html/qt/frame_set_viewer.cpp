@@ -76,17 +76,23 @@ TfvFrame* TFrameSetViewer::AddFrame(TSubFrameSet* set, TAttributeList& attribute
 }
 
 TSubFrameSet* TFrameSetViewer::AddNestedFrameSet(TSubFrameSet* set) {
-  // A set full of children takes no more; its elements are read but dropped.
-  auto* nested = new TSubFrameSet(set, currentSet_ && set->MasterSet ? set->MasterSet : currentSet_);
-  if (static_cast<int>(set->Children.size()) < kMaxFrameChildren) {
-    set->Children.push_back(nested);
-    nested->setGeometry(set->OuterBorder, set->OuterBorder, std::max(0, set->width() - 2 * set->OuterBorder),
-                        std::max(0, set->height() - 2 * set->OuterBorder));
-    nested->show();
-  } else {
-    nested->hide();
-    nested->deleteLater();
+  // A set full of children, or a window full of frames, takes no more: the
+  // elements are read into the set that holds nothing.
+  TFrameSet* master = currentSet_ && set->MasterSet ? set->MasterSet : currentSet_;
+  if (set->Refused) return set;
+  if (static_cast<int>(set->Children.size()) >= kMaxFrameChildren || !set->RoomForFrame()) {
+    if (master) return master->RefusedSet();
+    auto* dropped = new TSubFrameSet(set, nullptr);
+    dropped->Refused = true;
+    dropped->hide();
+    dropped->deleteLater();
+    return dropped;
   }
+  auto* nested = new TSubFrameSet(set, master);
+  set->Children.push_back(nested);
+  nested->setGeometry(set->OuterBorder, set->OuterBorder, std::max(0, set->width() - 2 * set->OuterBorder),
+                      std::max(0, set->height() - 2 * set->OuterBorder));
+  nested->show();
   return nested;
 }
 

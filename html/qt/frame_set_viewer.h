@@ -176,6 +176,13 @@ class TSubFrameSet : public TFrameBase {
 
   TfvFrame* AddFrame(TAttributeList* attributes, const std::string& documentName);
   void ApplyAttributes(TAttributeList& attributes);
+  // Whether the window has room for one more frame or set: it holds a
+  // bounded number in all its nested sets together; the first refusal tells
+  // the user.
+  bool RoomForFrame();
+  // The set that takes what a window has no room for: it holds no frames and
+  // hands itself out for the sets nested in it.
+  bool Refused = false;
   virtual void FinishFrameSet();
   virtual void ClearFrames();
   virtual void RefreshTimerFired();
@@ -221,6 +228,11 @@ class TFrameSet : public TSubFrameSet {
   TFrameSetViewer* FrameViewer;
 
   void LoadFromFile(const std::string& name, const std::string& destination);
+  // The frames and sets the window holds in all its nested sets.
+  int FramesHeld() const;
+  // The hidden set that takes the frame sets there is no room for.
+  TSubFrameSet* RefusedSet();
+  bool FramesCut = false;
   void ClearFrames() override;
   void FinishFrameSet() override;
   void RefreshTimerFired() override;
@@ -238,6 +250,9 @@ class TFrameSet : public TSubFrameSet {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  TSubFrameSet* refused_ = nullptr;  // a hidden child, made when first needed
 };
 
 class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "html/html_types.h"
+#include "html/layout_error_host.h"
+#include "html/page_budget.h"
 #include "html/qt/frame_set_viewer.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
@@ -162,8 +164,18 @@ TSubFrameSet::~TSubFrameSet() {
   StopRefresh();
 }
 
+bool TSubFrameSet::RoomForFrame() {
+  if (Refused) return false;
+  if (!MasterSet || MasterSet->FramesHeld() < PageBudget().Frames) return true;
+  if (!MasterSet->FramesCut) {
+    MasterSet->FramesCut = true;
+    CurrentLayoutErrorHost().ShowError(PageCutMessage(pcFrames));
+  }
+  return false;
+}
+
 TfvFrame* TSubFrameSet::AddFrame(TAttributeList* attributes, const std::string& documentName) {
-  if (static_cast<int>(Children.size()) >= kMaxFrameChildren) return nullptr;
+  if (static_cast<int>(Children.size()) >= kMaxFrameChildren || !RoomForFrame()) return nullptr;
   auto* frame = new TfvFrame(this, attributes, documentName);
   Children.push_back(frame);
   frame->setGeometry(OuterBorder, OuterBorder, std::max(0, width() - 2 * OuterBorder),
@@ -196,8 +208,10 @@ void TSubFrameSet::ApplyAttributes(TAttributeList& attributes) {
 }
 
 void TSubFrameSet::FinishFrameSet() {
+  if (Refused) return;
   const int want = Geometry.Finish(static_cast<int>(Children.size()));
-  while (static_cast<int>(Children.size()) < want) AddFrame(nullptr, "");
+  while (static_cast<int>(Children.size()) < want)
+    if (!AddFrame(nullptr, "")) break;
   Base = Viewer()->parser_.BaseUrl().empty() ? Viewer()->fallbackBase_ : Viewer()->parser_.BaseUrl();
   BaseTarget = Viewer()->parser_.BaseTarget();
 }
@@ -270,6 +284,7 @@ TFrameSet::~TFrameSet() {
 
 void TFrameSet::ClearFrames() {
   TSubFrameSet::ClearFrames();
+  FramesCut = false;
   FrameNames.clear();
   Viewers.clear();
   AllFrames.clear();
@@ -278,6 +293,32 @@ void TFrameSet::ClearFrames() {
   Source.clear();
   PriorWidth = PriorHeight = 0;
   ActiveViewer = nullptr;
+}
+
+namespace {
+
+int FramesIn(const TSubFrameSet* set) {
+  int n = 0;
+  for (const TFrameBase* child : set->Children) {
+    ++n;
+    if (const auto* nested = dynamic_cast<const TSubFrameSet*>(child)) n += FramesIn(nested);
+    if (const auto* frame = dynamic_cast<const TfvFrame*>(child); frame && frame->NestedSet)
+      n += 1 + FramesIn(frame->NestedSet);
+  }
+  return n;
+}
+
+}  // namespace
+
+int TFrameSet::FramesHeld() const { return FramesIn(this); }
+
+TSubFrameSet* TFrameSet::RefusedSet() {
+  if (!refused_) {
+    refused_ = new TSubFrameSet(this, this);
+    refused_->Refused = true;
+    refused_->hide();
+  }
+  return refused_;
 }
 
 void TFrameSet::FinishFrameSet() {

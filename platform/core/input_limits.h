@@ -28,6 +28,14 @@ inline constexpr std::int64_t kMaxPageElements = 1'000'000;
 inline constexpr std::int64_t kMaxPageSections = 500'000;
 inline constexpr std::int64_t kMaxPageObjects = 10'000;
 inline constexpr std::int64_t kMaxPagePicturePixels = std::int64_t{64} << 20;
+// The memory ceiling that decides above those counts: what one page's
+// structures may take as they are made (elements, attributes, text,
+// sections, the cells a table fills its spans with), and what one window
+// may take with all its frames (their pages and the pictures it holds). A
+// window holds at most so many frames in all its nested frame sets.
+inline constexpr std::int64_t kMaxPageBytes = std::int64_t{384} << 20;
+inline constexpr std::int64_t kMaxWindowBytes = std::int64_t{512} << 20;
+inline constexpr std::int64_t kMaxWindowFrames = 100;
 // The paragraphs and the runs of formatted text a rich-text document may
 // bring into a window.
 inline constexpr std::int64_t kMaxRichTextParagraphs = 100'000;

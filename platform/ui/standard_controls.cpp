@@ -120,10 +120,23 @@ std::string TListBox::Item(int i) const {
   return it ? FromQ(it->text()) : std::string();
 }
 
+namespace {
+
+// The items as one list: a list or drop-down list takes them in one step,
+// not one item (and one round of its view's bookkeeping) at a time.
+QStringList ToQList(const std::vector<std::string>& items) {
+  QStringList list;
+  list.reserve(static_cast<qsizetype>(items.size()));
+  for (const auto& s : items) list.append(ToQ(s));
+  return list;
+}
+
+}  // namespace
+
 void TListBox::SetItems(const std::vector<std::string>& items) {
   quiet_ = true;
   clear();
-  for (const auto& s : items) addItem(ToQ(s));
+  addItems(ToQList(items));
   quiet_ = false;
 }
 
@@ -188,7 +201,7 @@ void TComboBox::mouseDoubleClickEvent(QMouseEvent* event) {
 void TComboBox::SetItems(const std::vector<std::string>& items) {
   quiet_ = true;
   clear();
-  for (const auto& s : items) addItem(ToQ(s));
+  addItems(ToQList(items));
   setCurrentIndex(-1);
   quiet_ = false;
 }

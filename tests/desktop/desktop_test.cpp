@@ -8,9 +8,16 @@
 // system keeps it, is read.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -526,6 +533,48 @@ std::optional<std::pair<int, int>> CaptionBand(const Image& img, const Rect& r) 
                                        << " does not read on it (" << readable << " pixels stand out)";
 }
 
+// The closing screen that Alt+F4 on the main window leads to (the main
+// window clicked first at a point of its own): a full-screen window that was
+// not on the screen before, and the three buttons at its foot (Exit, Return,
+// Help) once they show.
+struct ClosingScreen {
+  std::optional<Window> window;
+  Rect rect;
+  std::vector<Rect> buttons;
+};
+
+bool CoversTheScreen(Window w, Window main) {
+  const Rect r = D().RootRectOf(w), screen = D().Screen();
+  return w != main && r.w >= screen.w - 10 && r.h >= screen.h - 10;
+}
+
+ClosingScreen AltF4ToTheClosingScreen(Window main, int x, int y) {
+  ClosingScreen c;
+  const std::vector<Window> known = D().NamedWindows();
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  D().Key("F4", {"Alt_L"});
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && CoversTheScreen(w, main)) c.window = w;
+        return c.window.has_value();
+      },
+      30s);
+  if (!c.window) return c;
+  c.rect = D().RootRectOf(*c.window);
+  D().WaitPixels(
+      [&](const Image& img) {
+        c.buttons.clear();
+        for (const Rect& b : Clusters(img, {c.rect.x, c.rect.Bottom() - 24, c.rect.w, 1}, true, 4,
+                                      [](std::uint32_t px) { return Luma(px) > 60; }))
+          if (b.w >= 30) c.buttons.push_back(b);
+        return c.buttons.size() == 3;
+      },
+      30s);
+  return c;
+}
+
 }  // namespace
 
 // ---- the tour on the sample application ------------------------------------------------
@@ -789,39 +838,14 @@ TEST_F(SampleApplication, AltF4OnTheMainWindowOpensTheClosingScreenWhoseReturnGo
   auto page = D().WaitNamed("Index Page", 30s);
   auto graph = Largest(" ");
   ASSERT_TRUE(page && graph);
-  const std::vector<Window> known = D().NamedWindows();
   const int x = mainRect_.x + mainRect_.w / 3;
   const int y = std::max(D().RootRectOf(*page).Bottom(), D().RootRectOf(*graph).Bottom()) + 60;
-  D().MoveTo(x, y);
-  D().Click(x, y);
-  D().Key("F4", {"Alt_L"});
-  const Rect screen = D().Screen();
-  auto fullScreen = [&](Window w) {
-    const Rect r = D().RootRectOf(w);
-    return w != *main_ && r.w >= screen.w - 10 && r.h >= screen.h - 10;
-  };
-  std::optional<Window> closing;
-  WaitFor(
-      [&] {
-        for (Window w : D().NamedWindows())
-          if (std::find(known.begin(), known.end(), w) == known.end() && fullScreen(w)) closing = w;
-        return closing.has_value();
-      },
-      30s);
+  const ClosingScreen closingScreen = AltF4ToTheClosingScreen(*main_, x, y);
+  const std::optional<Window> closing = closingScreen.window;
   ASSERT_TRUE(closing) << "Alt+F4 on the main window showed no closing screen; windows:\n" << D().WindowList();
   EXPECT_NE(D().NameOf(*closing), D().NameOf(*main_)) << "the closing screen carries the main window's title";
-  const Rect cr = D().RootRectOf(*closing);
-  // Its three buttons on the black band at its foot: Exit, Return, Help.
-  std::vector<Rect> buttons;
-  D().WaitPixels(
-      [&](const Image& img) {
-        buttons.clear();
-        for (const Rect& b :
-             Clusters(img, {cr.x, cr.Bottom() - 24, cr.w, 1}, true, 4, [](std::uint32_t c) { return Luma(c) > 60; }))
-          if (b.w >= 30) buttons.push_back(b);
-        return buttons.size() == 3;
-      },
-      30s);
+  const Rect cr = closingScreen.rect;
+  const std::vector<Rect>& buttons = closingScreen.buttons;
   Shot("closing-screen");
   ASSERT_EQ(buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
   D().MoveTo(buttons[1].CentreX(), cr.Bottom() - 24);
@@ -832,7 +856,7 @@ TEST_F(SampleApplication, AltF4OnTheMainWindowOpensTheClosingScreenWhoseReturnGo
   // program goes on.
   std::this_thread::sleep_for(4s);
   for (Window w : D().NamedWindows())
-    EXPECT_FALSE(fullScreen(w)) << "a closing screen \"" << D().NameOf(w) << "\" shows again after \"Return\"";
+    EXPECT_FALSE(CoversTheScreen(w, *main_)) << "a closing screen \"" << D().NameOf(w) << "\" shows again after \"Return\"";
   EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after \"Return\"";
   EXPECT_TRUE(D().Viewable(*main_));
 }
@@ -2904,6 +2928,137 @@ TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
   Shot("spreadsheet-first-shown");
   EXPECT_TRUE(placed()) << "the \"Links\" bar at " << lr.Text() << " beside the spreadsheet at " << sr.Text()
                         << ": not 40 pixels in from its lower right";
+}
+
+// ---- a page from a server that never answers, then Exit ------------------------------------
+
+namespace {
+
+// A server on 127.0.0.1 that reads each request and never answers nor closes,
+// until it is destroyed. It counts the connections the other side has ended.
+class SilentServer {
+ public:
+  SilentServer() {
+    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(listen_, 4) != 0)
+      return;
+    socklen_t len = sizeof sa;
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
+    port_ = ntohs(sa.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~SilentServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (const Connection& c : connections_) ::close(c.fd);
+    if (listen_ >= 0) ::close(listen_);
+  }
+  int Port() const { return port_; }
+  int Ended() const { return ended_; }
+
+ private:
+  struct Connection {
+    int fd;
+    bool ended;
+  };
+  void Run() {
+    while (!stop_) {
+      std::vector<pollfd> fds{{listen_, POLLIN, 0}};
+      for (const Connection& c : connections_)
+        if (!c.ended) fds.push_back({c.fd, POLLIN, 0});
+      if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+      if (fds[0].revents & POLLIN) {
+        const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) connections_.push_back({fd, false});
+      }
+      for (std::size_t i = 1; i < fds.size(); ++i) {
+        if (fds[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0 || (n < 0 && errno == EAGAIN)) continue;
+        // The other side ended the connection; this side keeps it open.
+        for (Connection& c : connections_)
+          if (c.fd == fds[i].fd) c.ended = true;
+        ++ended_;
+      }
+    }
+  }
+  int listen_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> ended_{0};
+  std::vector<Connection> connections_;
+};
+
+}  // namespace
+
+// The sample application whose index page is a frame set: one frame is a
+// page of the application, the other a page of a server that takes the
+// request and never answers nor closes. The request gives up after the wait
+// the network settings allow (a second here) and the frame says so. Exit
+// through the closing screen then ends the program within a few seconds,
+// though the connection's end can never be completed.
+class PageFromASilentServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+  void TearDown() override { Session::Get().StopProgram(); }
+};
+
+TEST_F(PageFromASilentServer, ExitEndsTheProgramThoughTheServerNeverClosed) {
+  SilentServer server;
+  ASSERT_NE(server.Port(), 0) << "no server";
+  const fs::path sample = Session::RunFolder("silent-server") / "models" / "macro" / "macro.QX1";
+  Session::Get().StartProgram({sample.string(), "+macro"}, "silent-server", false, [&](const fs::path& dir) {
+    std::ofstream(dir / "registry.ini", std::ios::binary)
+        << "[HKEY_CURRENT_USER\\Software\\Quorlix\\Network]\r\nIdleTimeout=1\r\n";
+    std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary)
+        << "<html><head><title>Index</title></head>\r\n<frameset cols=\"50%,50%\">\r\n"
+           "<frame src=\"graphs.htm\">\r\n<frame src=\"http://127.0.0.1:"
+        << server.Port() << "/never.htm\">\r\n</frameset></html>\r\n";
+  });
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  // The frame's request goes out, waits its second, gives up and ends its
+  // connection; the server never ends its own side.
+  ASSERT_TRUE(WaitFor([&] { return server.Ended() >= 1; }, 60s))
+      << "the page's request to the silent server did not give up";
+  WaitPaintedWindow(*page);
+  Shot("silent-server-page");
+
+  // Alt+F4 on the main window (the largest) leads to the closing screen.
+  std::optional<Window> main;
+  int area = 0;
+  for (Window w : D().NamedWindows()) {
+    const Rect r = D().RootRectOf(w);
+    if (r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, main = w;
+  }
+  ASSERT_TRUE(main);
+  const Rect mainRect = D().RootRectOf(*main);
+  int bottom = D().RootRectOf(*page).Bottom();
+  for (Window w : D().NamedWindows())
+    if (D().NameOf(w) == " ") bottom = std::max(bottom, D().RootRectOf(w).Bottom());
+  const ClosingScreen closing =
+      AltF4ToTheClosingScreen(*main, mainRect.x + mainRect.w / 3, std::min(bottom + 60, mainRect.Bottom() - 20));
+  ASSERT_TRUE(closing.window) << "Alt+F4 on the main window showed no closing screen; windows:\n" << D().WindowList();
+  ASSERT_EQ(closing.buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
+  const std::vector<Rect>& buttons = closing.buttons;
+  const Rect cr = closing.rect;
+  // "Exit": the program ends within a few seconds (the bound only catches a
+  // hang: the connection's own flush time is a minute).
+  D().MoveTo(buttons[0].CentreX(), cr.Bottom() - 24);
+  const Clock::time_point exitAt = Clock::now();
+  D().Click(buttons[0].CentreX(), cr.Bottom() - 24);
+  EXPECT_TRUE(WaitFor([] { return !Session::Get().ProgramRunning(); }, 30s))
+      << "the program still runs 30 s after Exit";
+  std::cout << "  the program ended "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exitAt).count()
+            << " ms after Exit\n";
 }
 
 // ---- a window's own entry in the task bar ---------------------------------------------

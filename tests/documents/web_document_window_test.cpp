@@ -35,7 +35,9 @@
 #include "engine/forms/view_bar.h"
 #include "engine/object_registry.h"
 #include "engine/variable.h"
+#include "html/gif_image.h"
 #include "html/page_budget.h"
+#include "html/qt/frame_set_viewer.h"
 #include "html/qt/html_qt_canvas.h"
 #include "html/qt/page_viewer_widget.h"
 #include "html/section_list.h"
@@ -1230,6 +1232,15 @@ class WebWindowPageBudget : public WebWindowInTheProgram {
         if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
     return n;
   }
+  // The dark pixels of the window's top 40 rows: the page's beginning drawn.
+  int DarkPixelsAtTop() const {
+    const QImage shot = viewer->PaintPanelWidget()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < std::min(40, shot.height()); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (qGray(shot.pixel(x, y)) < 100) ++dark;
+    return dark;
+  }
   std::size_t Told(const std::string& text) const {
     const auto m = Messages();
     return static_cast<std::size_t>(std::count(m.begin(), m.end(), text));
@@ -1292,12 +1303,7 @@ TEST_F(WebWindowPageBudget, APageOfManyElementsShowsItsBeginningAndSaysItWasCut)
   EXPECT_GE(viewer->Document->FindText(0, "Beginning of the page", true), 0);
   EXPECT_LT(viewer->Document->FindText(0, "End of the page", true), 0);
   EXPECT_EQ(Told(html::PageCutMessage(html::pcSections)), 1u);
-  const QImage shot = viewer->PaintPanelWidget()->grab().toImage();
-  int dark = 0;
-  for (int y = 0; y < std::min(40, shot.height()); ++y)
-    for (int x = 0; x < shot.width(); ++x)
-      if (qGray(shot.pixel(x, y)) < 100) ++dark;
-  EXPECT_GT(dark, 50) << "the beginning is drawn";
+  EXPECT_GT(DarkPixelsAtTop(), 50) << "the beginning is drawn";
 }
 
 TEST_F(WebWindowPageBudget, ATableOfTooManyColumnsSaysWhatFailed) {
@@ -1312,6 +1318,195 @@ TEST_F(WebWindowPageBudget, ATableOfTooManyColumnsSaysWhatFailed) {
   ASSERT_NO_FATAL_FAILURE(StartOnPage(page + "</table></body></html>"));
   EXPECT_EQ(Told("Table has too many Columns"), 1u);
   EXPECT_EQ(Told(html::PageCutMessage(html::pcSections)), 1u);
+}
+
+// Pages built from what no count of elements covers meet the memory ceiling
+// (lowered here, so that small pages show what big ones would): each is cut
+// where it passes the ceiling, shows what came before, and says so once.
+struct CeilingCase {
+  const char* what;
+  std::string (*page)();
+  std::int64_t bytes;
+  const char* hidden;  // text after the cut that must not show
+};
+
+std::string Repeated(const std::string& piece, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += piece;
+  return out;
+}
+const char kCeilingBegin[] = "<html><body bgcolor=white><p>Beginning of the page</p>";
+const char kCeilingEnd[] = "<p>End of the page</p></body></html>";
+
+const CeilingCase kCeilingCases[] = {
+    {"attributes", [] { return kCeilingBegin + ("<p" + Repeated(" a", 40000) + ">after the tag") + kCeilingEnd; },
+     400'000, "after the tag"},
+    {"row_span_fillers",
+     [] {
+       return kCeilingBegin + ("<table>" + Repeated("<tr><td rowspan=190>cell", 299) + "<tr><td>lastrow</table>") +
+              kCeilingEnd;
+     },
+     2'000'000, "lastrow"},
+    {"text", [] { return kCeilingBegin + ("<p>" + Repeated("lorem ipsum ", 100000)) + kCeilingEnd; }, 1'000'000,
+     "End of the page"},
+    {"anchor_names_falling",
+     [] {
+       std::string anchors;
+       for (int i = 20000; i > 0; --i) anchors += "<a name=n" + std::to_string(i) + ">" + std::to_string(i) + "</a> ";
+       return kCeilingBegin + anchors + kCeilingEnd;
+     },
+     1'000'000, "End of the page"},
+    {"form_controls",
+     [] {
+       std::string selects;
+       for (int i = 0; i < 2000; ++i)
+         selects += "<select name=s" + std::to_string(i) + "><option>one<option>two</select>";
+       return kCeilingBegin + ("<form>" + selects + "</form>") + kCeilingEnd;
+     },
+     500'000, "End of the page"},
+};
+
+class WebWindowMemoryCeiling : public WebWindowPageBudget, public ::testing::WithParamInterface<CeilingCase> {};
+
+TEST_P(WebWindowMemoryCeiling, ThePageIsCutWhereItPassesTheCeilingAndSaysSoOnce) {
+  const CeilingCase& c = GetParam();
+  html::TPageBudget budget;
+  budget.Bytes = c.bytes;
+  html::ScopedPageBudget scoped(budget);
+  ASSERT_NO_FATAL_FAILURE(StartOnPage(c.page()));
+  EXPECT_GE(viewer->Document->FindText(0, "Beginning of the page", true), 0);
+  EXPECT_LT(viewer->Document->FindText(0, c.hidden, true), 0);
+  EXPECT_LE(viewer->Document->BytesCharged, c.bytes + c.bytes / 4) << "charged within reach of the ceiling";
+  EXPECT_EQ(Told(html::PageCutMessage(html::pcMemory)), 1u);
+  EXPECT_GT(DarkPixelsAtTop(), 50) << "the beginning is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Constructs, WebWindowMemoryCeiling, ::testing::ValuesIn(kCeilingCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A window holds a bounded number of frames in all its nested frame sets,
+// whether they come from pages that nest each other or from one document;
+// the frame-set reader is held to the page's budget of elements. The first
+// frames show, and the window says once what was cut.
+struct FrameCase {
+  const char* what;
+  std::string (*page)();
+  html::TPageCut cut;
+};
+
+std::string TwentyFramesOf(const std::string& src) {
+  std::string set = "<html><frameset rows=\"" + std::string(39, '*') + "\">";
+  for (int i = 0; i < 20; ++i) set += "<frame src=" + src + ">";
+  return set + "</frameset></html>";
+}
+
+const FrameCase kFrameCases[] = {
+    {"pages_nesting_each_other",
+     [] {
+       std::string set = TwentyFramesOf("level1.htm");
+       return set.replace(set.find("level1.htm"), 10, "leaf.htm");
+     },
+     html::pcFrames},
+    {"sets_nested_in_one_document",
+     [] { return "<html>" + Repeated("<frameset rows=\"*,*\"><frame src=leaf.htm>", 150); }, html::pcFrames},
+    {"many_elements",
+     [] {
+       return "<html><frameset rows=\"*,*\"><frame src=leaf.htm><frame src=leaf.htm><noframes>" +
+              Repeated("<b>no frames</b>", 3000) + "</noframes></frameset></html>";
+     },
+     html::pcElements},
+};
+
+class WebWindowFrameBudget : public WebWindowPageBudget, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(WebWindowFrameBudget, TheWindowHoldsBoundedFramesAndSaysSoOnce) {
+  const FrameCase& c = GetParam();
+  qx::testing::Spit(models_ / "leaf.htm", "<html><body bgcolor=white><p>Leaf page</p></body></html>");
+  qx::testing::Spit(models_ / "level2.htm", TwentyFramesOf("leaf.htm"));
+  qx::testing::Spit(models_ / "level1.htm", TwentyFramesOf("level2.htm"));
+  html::TPageBudget budget;
+  budget.Frames = 30;
+  budget.Elements = 1000;
+  html::ScopedPageBudget scoped(budget);
+  ASSERT_NO_FATAL_FAILURE(StartOnPage(c.page()));
+  ASSERT_NE(web->FrameViewer1->CurrentSet(), nullptr);
+  EXPECT_LE(web->FrameViewer1->CurrentSet()->FramesHeld(), 30);
+  EXPECT_GE(viewer->Document->FindText(0, "Leaf page", true), 0) << "the first frame shows its page";
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Told(html::PageCutMessage(c.cut)), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Constructs, WebWindowFrameBudget, ::testing::ValuesIn(kFrameCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// Pictures count against the window's ceiling with its pages: past it, the
+// rest show their alternative text and the page says so once.
+TEST_F(WebWindowPageBudget, PicturesPastTheWindowCeilingAreLeftOutAndThePageSaysSoOnce) {
+  html::TPageBudget budget;
+  budget.WindowBytes = 100'000;
+  html::ScopedPageBudget scoped(budget);
+  const std::vector<QRgb> colours = WritePictures(6);
+  std::string page = "<html><body bgcolor=white><p>Pictures of the model</p><p>";
+  for (int i = 0; i < 6; ++i) page += "<img src=p" + std::to_string(i) + ".png alt=\"picture\"> ";
+  ASSERT_NO_FATAL_FAILURE(StartOnPage(page + "</p></body></html>"));
+  int shown = 0;
+  for (QRgb c : colours) shown += Pixels(c) == 64 * 64 ? 1 : 0;
+  EXPECT_GE(shown, 1);
+  EXPECT_LT(shown, 6);
+  EXPECT_LE(viewer->Document->ImageCache->WindowBytes(), budget.WindowBytes);
+  EXPECT_EQ(Told(html::PageCutMessage(html::pcPictures)), 1u);
+}
+
+// An animated GIF of two frames of 2 x 2 pixels, each restoring what was
+// under it; its LZW codes keep to three bits (a clear code before each pixel).
+std::string TwoFrameGif() {
+  std::string g = "GIF89a";
+  g += std::string("\x02\x00\x02\x00\x81\x00\x00", 7);
+  g += std::string("\xFF\x00\x00\x00\x00\xFF\x00\x00\x00\x00\x00\x00", 12);
+  g += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+  for (int frame = 0; frame < 2; ++frame) {
+    g += std::string("\x21\xF9\x04\x0C\x0A\x00\x00\x00", 8);  // restore to previous, 0.1 s
+    g += std::string("\x2C\x00\x00\x00\x00\x02\x00\x02\x00\x00", 10);
+    std::string data;
+    std::uint32_t bits = 0;
+    int count = 0;
+    auto put = [&](int code) {
+      bits |= static_cast<std::uint32_t>(code) << count;
+      count += 3;
+      while (count >= 8) {
+        data += static_cast<char>(bits & 0xFF);
+        bits >>= 8;
+        count -= 8;
+      }
+    };
+    for (int p = 0; p < 4; ++p) {
+      put(4);
+      put(frame);
+    }
+    put(5);
+    if (count > 0) data += static_cast<char>(bits & 0xFF);
+    g += '\x02';
+    g += static_cast<char>(data.size());
+    g += data;
+    g += '\0';
+  }
+  return g + ";";
+}
+
+// An animated GIF is read as one whatever its name says, and however often
+// it is placed its frames are held once: every placement animates on
+// surfaces of its own over the same frames.
+TEST_F(WebWindowPageBudget, AnAnimatedPictureNamedAsAnotherKindAnimatesAndItsPlacementsShareItsFrames) {
+  qx::testing::Spit(models_ / "spin.png", TwoFrameGif());
+  std::string page = "<html><body bgcolor=white><p>Spinning</p><p>";
+  for (int i = 0; i < 5; ++i) page += "<img src=spin.png> ";
+  ASSERT_NO_FATAL_FAILURE(StartOnPage(page + "</p></body></html>"));
+  const auto& animated = viewer->Document->AnimatedImages;
+  ASSERT_EQ(animated.size(), 5u);
+  for (const html::TGIFImage* gif : animated) {
+    ASSERT_EQ(gif->Frames.size(), animated[0]->Frames.size());
+    for (std::size_t f = 0; f < gif->Frames.size(); ++f) EXPECT_EQ(gif->Frames[f], animated[0]->Frames[f]);
+  }
 }
 
 // The application packed in an archive whose index page claims more than a

@@ -503,6 +503,35 @@ TEST(HtmlGifImage, SelectFrameWrapsAndCopiesAnimateOnTheirOwn) {
   EXPECT_EQ(copy->ColourSurface()->Pixel(1, 1), RGBRef(0, 255, 0));
 }
 
+// However often a picture is placed, its frames are held once: each copy
+// composes on surfaces of its own over the same frames, and a frame that
+// restores what was under it does so on each copy by itself.
+TEST(HtmlGifImage, CopiesShareTheFramesAndRestoreWhatWasUnderThemEachOnItsOwn) {
+  GifSpec s = TwoFrames();
+  s.frames[1].disposal = 3;
+  GifFrameSpec third;
+  third.width = third.height = 1;
+  third.pixels = {3};
+  s.frames.push_back(third);
+  auto g = Read(MakeGif(s));
+  ASSERT_TRUE(g);
+  auto copy = TGIFImage::CreateCopy(*g);
+  ASSERT_EQ(copy->Frames.size(), g->Frames.size());
+  for (std::size_t f = 0; f < g->Frames.size(); ++f) EXPECT_EQ(copy->Frames[f], g->Frames[f]) << f;
+  // The original moves on to frame 3 (frame 2 restored), the copy stays at 2.
+  g->SelectFrame(2);
+  copy->SelectFrame(2);
+  g->SelectFrame(3);
+  EXPECT_EQ(g->ColourSurface()->Pixel(1, 1), RGBRef(255, 0, 0)) << "what lay under frame 2 is back";
+  EXPECT_EQ(copy->ColourSurface()->Pixel(1, 1), RGBRef(0, 255, 0)) << "the copy still shows frame 2";
+  copy->SelectFrame(3);
+  EXPECT_EQ(copy->ColourSurface()->Pixel(1, 1), RGBRef(255, 0, 0));
+  g.reset();  // the copy keeps the shared frames alive
+  copy->SelectFrame(1);
+  copy->SelectFrame(2);
+  EXPECT_EQ(copy->ColourSurface()->Pixel(1, 1), RGBRef(0, 255, 0));
+}
+
 TEST(HtmlGifImage, PaintingAtAGrownSizeCoversTheWholeRectangle) {
   GifSpec s = TwoFrames();
   s.frames[0].transparentIndex = 3;

@@ -334,5 +334,39 @@ TEST(ClipBufferTest, LinesEndInCrLf) {
   EXPECT_EQ(clip, "abc\r\n\r\n");
 }
 
+// Names and IDs are found ignoring case whatever order they come in; a name
+// given again names the later object, and an object freed takes all its
+// names with it.
+TEST(HtmlIDNameList, NamesInAnyOrderAreFoundAndTakenOutWithTheirObject) {
+  TIDNameList names;
+  std::vector<std::unique_ptr<TChPosObj>> objects;
+  for (int i = 5000; i > 0; --i) {
+    objects.push_back(std::make_unique<TChPosObj>());
+    names.AddObject("n" + std::to_string(i), objects.back().get());
+  }
+  ASSERT_EQ(names.Count(), 5000);
+  EXPECT_EQ(names.Find("N1"), objects.back().get());
+  EXPECT_EQ(names.Find("n5000"), objects.front().get());
+  EXPECT_EQ(names.NameAt(0), "n1");
+  EXPECT_EQ(names.Find("n5001"), nullptr);
+  // Given again, a name names the later object.
+  TChPosObj later;
+  names.AddObject("N17", &later);
+  EXPECT_EQ(names.Find("n17"), &later);
+  EXPECT_EQ(names.Count(), 5000);
+  // An object of two names takes both with it; the others stay.
+  names.AddObject("second", &later);
+  names.RemoveObject(&later);
+  EXPECT_EQ(names.Find("n17"), nullptr);
+  EXPECT_EQ(names.Find("second"), nullptr);
+  EXPECT_EQ(names.Find("n18"), objects[5000 - 18].get());
+  EXPECT_EQ(names.Count(), 4999);
+  // Positions the list makes itself are its own.
+  names.AddSourcePosition("here", 42);
+  EXPECT_EQ(static_cast<TChPosObj*>(names.Find("HERE"))->SourcePos, 42);
+  names.AddSourcePosition("here", 43);
+  EXPECT_EQ(static_cast<TChPosObj*>(names.Find("here"))->SourcePos, 43);
+}
+
 }  // namespace
 }  // namespace qx::html

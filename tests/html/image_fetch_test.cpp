@@ -175,7 +175,8 @@ TEST(HtmlImageFetch, PicturesDrawnMuchSmallerAreKeptAtTheirDrawnSize) {
   EXPECT_EQ(first.Transparency, tmOwnMask);
   EXPECT_FALSE(first.Mask->MaskTransparent(1, 1));
   EXPECT_TRUE(first.Mask->MaskTransparent(6, 1));
-  EXPECT_EQ(images.ImageCache->HeldPixels(), 32);
+  // The copy, and the halving steps it was reduced through (32 x 16, 16 x 8).
+  EXPECT_EQ(images.ImageCache->HeldPixels(), 32 + 512 + 128);
   EXPECT_EQ(images.ImageCache->IndexOf("BIG"), -1) << "the whole picture is not kept";
   // The same size again: from the cache, the host not asked.
   auto [again, second] = fetch(eighth);
@@ -191,6 +192,35 @@ TEST(HtmlImageFetch, PicturesDrawnMuchSmallerAreKeptAtTheirDrawnSize) {
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->Width(), 64);
   EXPECT_EQ(asked, 2);
+}
+
+// A picture drawn at many sizes is read once: each later size is reduced
+// from a kept copy at least twice its size, never from the whole picture
+// again, and each copy is the mean of what it stands for.
+TEST(HtmlImageFetch, APictureDrawnAtManySizesIsReadOnceAndReducedFromKeptCopies) {
+  TDocumentImages images;
+  int asked = 0;
+  images.BitmapRequest = [&](void*, const std::string&, std::shared_ptr<TBitmap>& bitmap, std::int64_t&) {
+    ++asked;
+    bitmap = std::make_shared<TBitmap>(256, 256, 24);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) bitmap->SetPixel(x, y, x < 128 ? RGBRef(200, 0, 0) : RGBRef(0, 0, 200));
+  };
+  std::vector<std::shared_ptr<TBitmap>> kept;
+  for (int size = 10; size <= 60; ++size) {
+    TImageFetch f;
+    f.DrawSize = [size](int, int, int& rw, int& rh) {
+      rw = rh = size;
+      return true;
+    };
+    auto picture = std::dynamic_pointer_cast<TBitmap>(images.FetchImage("big", f));
+    ASSERT_TRUE(picture) << size;
+    EXPECT_EQ(picture->Width(), size);
+    EXPECT_EQ(picture->Pixel(1, 1), RGBRef(200, 0, 0)) << size;
+    EXPECT_EQ(picture->Pixel(size - 2, size - 2), RGBRef(0, 0, 200)) << size;
+    kept.push_back(picture);
+  }
+  EXPECT_EQ(asked, 1) << "the whole picture is read once";
 }
 
 // The pixels the pictures of a viewer hold are bounded: a picture that would
@@ -219,17 +249,23 @@ TEST(HtmlImageFetch, PicturesBeyondTheBudgetAreRefusedUnlessIdleOnesMakeRoom) {
   EXPECT_EQ(images.ImageCache->HeldPixels(), 4096);
 }
 
-TEST(HtmlImageFetch, FilesByTheirExtension) {
+// The reader is chosen by a file's first bytes, whatever its name says.
+TEST(HtmlImageFetch, FilesAreReadByTheirFirstBytes) {
   qx::testing::ScratchDir dir;
   const std::string root = dir.path().string();
-  const std::string gif = root + "/anim.GIF", bmp = root + "/pic.bmp", wrong = root + "/really_bmp.gif";
+  const std::string gif = root + "/anim.GIF", bmp = root + "/pic.bmp", wrong = root + "/really_bmp.gif",
+                    disguised = root + "/really_gif.png", unnamed = root + "/anim";
   TMemoryStream(MakeGif(TwoFullFrames())).SaveToFile(gif);
   TMemoryStream(MakeBmp(1, 1, 24, {0x00FF00})).SaveToFile(bmp);
   TMemoryStream(MakeBmp(1, 1, 24, {0x00FF00})).SaveToFile(wrong);
+  TMemoryStream(MakeGif(TwoFullFrames())).SaveToFile(disguised);
+  TMemoryStream(MakeGif(TwoFullFrames())).SaveToFile(unnamed);
   TDocumentImages images;
   EXPECT_TRUE(dynamic_cast<TGIFImage*>(Get(images, gif).picture.get()));
   EXPECT_TRUE(dynamic_cast<TBitmap*>(Get(images, bmp).picture.get()));
   EXPECT_TRUE(dynamic_cast<TBitmap*>(Get(images, wrong).picture.get()));
+  EXPECT_TRUE(dynamic_cast<TGIFImage*>(Get(images, disguised).picture.get()));
+  EXPECT_TRUE(dynamic_cast<TGIFImage*>(Get(images, unnamed).picture.get()));
   EXPECT_FALSE(Get(images, root + "/missing.png").picture);
 }
 

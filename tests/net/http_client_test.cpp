@@ -191,6 +191,189 @@ TEST_F(HttpClientTest, InterimAnswerAndAnswerWithoutHeader) {
   }
 }
 
+// HTTP/1.1 framing on a kept connection. Interim answers (1xx) go with their
+// header lines, which mean nothing for the final answer; answers to HEAD, 204
+// and 304 end at their header whatever length or coding they announce. A
+// second request follows each on the same connection; bytes behind a
+// complete answer that no request asked for are no part of it, and the next
+// request takes a new connection.
+TEST_F(HttpClientTest, AnswersAreFramedAsHttp11ReadsThem) {
+  const std::string chunkedTen = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n";
+  struct Case {
+    std::string name;
+    THttpRequest method;
+    std::string answer;
+    int status;
+    std::vector<std::string> lines;  // the answer's header lines as the client keeps them
+    std::string body;
+    bool strayBytes;  // bytes behind the answer (sent with it, so only whole)
+  } cases[] = {
+      {"102 is no final answer",
+       httpGET,
+       "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+       200,
+       {"HTTP/1.1 200 OK", "Content-Length: 2"},
+       "ok",
+       false},
+      {"several interim answers",
+       httpGET,
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\nX-Step: 1\r\n\r\n"
+       "HTTP/1.1 103 Early Hints\r\nLink: </s.css>\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+       200,
+       {"HTTP/1.1 200 OK", "Content-Length: 2"},
+       "ok",
+       false},
+      {"an interim answer's header lines do not carry over",
+       httpGET,
+       "HTTP/1.1 100 Continue\r\nContent-Length: 2\r\nLocation: /elsewhere\r\nConnection: close\r\n\r\n" + chunkedTen,
+       200,
+       {"HTTP/1.1 200 OK", "Transfer-Encoding: chunked"},
+       "0123456789",
+       false},
+      {"an interim answer of HTTP/1.0",
+       httpGET,
+       "HTTP/1.0 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+       200,
+       {"HTTP/1.1 200 OK", "Content-Length: 2"},
+       "ok",
+       false},
+      {"204 with a length",
+       httpGET,
+       "HTTP/1.1 204 No Content\r\nContent-Length: 10\r\n\r\n",
+       204,
+       {"HTTP/1.1 204 No Content", "Content-Length: 10"},
+       "",
+       false},
+      {"304 chunked",
+       httpGET,
+       "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n",
+       304,
+       {"HTTP/1.1 304 Not Modified", "Transfer-Encoding: chunked"},
+       "",
+       false},
+      {"HEAD of a document past the body limit",
+       httpHEAD,
+       "HTTP/1.1 200 OK\r\nContent-Length: 99999999\r\n\r\n",
+       200,
+       {"HTTP/1.1 200 OK", "Content-Length: 99999999"},
+       "",
+       false},
+      {"bytes behind a 204",
+       httpGET,
+       "HTTP/1.1 204 No Content\r\n\r\nX-Not-Mine: 1\r\n\r\nstray",
+       204,
+       {"HTTP/1.1 204 No Content"},
+       "",
+       true},
+      {"bytes behind a 304 with a length",
+       httpGET,
+       "HTTP/1.1 304 Not Modified\r\nContent-Length: 5\r\n\r\nstale",
+       304,
+       {"HTTP/1.1 304 Not Modified", "Content-Length: 5"},
+       "",
+       true},
+      {"bytes behind a body",
+       httpGET,
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nokHTTP/1.1 200 OK\r\n",
+       200,
+       {"HTTP/1.1 200 OK", "Content-Length: 2"},
+       "ok",
+       true},
+      {"bytes behind the last chunk",
+       httpGET,
+       chunkedTen + "stray",
+       200,
+       {"HTTP/1.1 200 OK", "Transfer-Encoding: chunked"},
+       "0123456789",
+       true},
+  };
+  const std::string next = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext";
+  http.SetRequestVer("1.1");
+  http.IdleTimeoutMs = 30000;  // a misread answer waits for bytes that never come
+  // A failed request is told, and the next case goes on.
+  auto get = [&](const std::string& name) {
+    try {
+      http.Get();
+    } catch (const EHttpException& e) {
+      ADD_FAILURE() << name << ": " << e.what();
+    }
+  };
+  for (const Case& c : cases) {
+    for (const bool single : {false, true}) {
+      if (single && c.strayBytes) continue;  // bytes that come later may meet the next request
+      std::vector<LoopbackPeer::Script> scripts{[&](PeerConnection& p) {
+        p.ReadRequest();
+        p.Write(c.answer, single);
+        if (!c.strayBytes) {
+          p.ReadRequest();
+          p.Write(next, single);
+        }
+        p.ReadToEnd();
+      }};
+      if (c.strayBytes) scripts.push_back(Answer(next, false, /*closeAfter=*/false));
+      LoopbackPeer peer(scripts);
+      body.Clear();
+      done.clear();
+      http.URL = Url(peer, "/first");
+      if (c.method == httpHEAD) {
+        http.StartRequest(httpHEAD);
+        ASSERT_TRUE(PumpUntil(d, [&] { return !done.empty() && http.State() == hsIdle; })) << c.name;
+      } else {
+        get(c.name);
+      }
+      EXPECT_EQ(http.StatusCode(), c.status) << c.name;
+      EXPECT_EQ(http.ResponseHeaderLines(), c.lines) << c.name;
+      EXPECT_EQ(body.Bytes(), c.body) << c.name;
+      EXPECT_EQ(done, (std::vector<std::pair<int, int>>{{c.method, 0}})) << c.name;
+
+      body.Clear();
+      http.URL = Url(peer, "/next");
+      get(c.name);
+      EXPECT_EQ(http.StatusCode(), 200) << c.name;
+      EXPECT_EQ(body.Bytes(), "next") << c.name;
+      http.CtrlSocket().Close();
+      EXPECT_TRUE(peer.WaitDone()) << c.name;
+      EXPECT_EQ(peer.Accepted(), c.strayBytes ? 2 : 1) << c.name;
+    }
+  }
+}
+
+// A relocation that announces a chunked body has it read (and dropped from
+// the document) before the new request goes on the same connection.
+TEST_F(HttpClientTest, ARelocationsChunkedBodyIsReadBeforeTheNextRequest) {
+  for (const bool single : {false, true}) {
+    LoopbackPeer peer({[single](PeerConnection& p) {
+      p.ReadRequest();
+      p.Write("HTTP/1.1 302 Found\r\nLocation: /there\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nmoved\r\n0\r\n\r\n",
+              single);
+      p.ReadRequest();
+      p.Write("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nthere", single);
+      p.ReadToEnd();
+    }});
+    http.SetRequestVer("1.1");
+    body.Clear();
+    http.URL = Url(peer, "/here");
+    http.Get();
+    EXPECT_EQ(http.StatusCode(), 200);
+    EXPECT_EQ(body.Bytes(), "there");
+    http.CtrlSocket().Close();
+    ASSERT_TRUE(peer.WaitDone());
+    EXPECT_EQ(peer.Accepted(), 1);
+    ASSERT_EQ(peer.Received().size(), 1u);
+    EXPECT_NE(peer.Received()[0].find("GET /there HTTP/1.1"), std::string::npos);
+  }
+}
+
+// An answer that switches protocols is no HTTP answer: no request asks for it.
+TEST_F(HttpClientTest, AProtocolSwitchIsRefused) {
+  LoopbackPeer peer({Answer("HTTP/1.1 101 Switching Protocols\r\nUpgrade: other\r\n\r\n\x01\x02", false, false)});
+  http.URL = Url(peer, "/x");
+  EXPECT_THROW(http.Get(), EHttpException);
+  EXPECT_EQ(http.StatusCode(), 502);
+  EXPECT_EQ(http.ReasonPhrase(), "The server switched to another protocol");
+  ASSERT_TRUE(peer.WaitDone());
+}
+
 TEST_F(HttpClientTest, SynchronousCallsRaiseForErrorStatuses) {
   struct Case {
     const char* reply;

@@ -1,6 +1,12 @@
 // What a failed request says, against scripted loopback servers: an answer
-// that is not HTTP, a page that keeps moving, a SOCKS proxy that refuses, and
-// a body past a limit set below a mebibyte each name what failed.
+// that is not HTTP, a page that keeps moving, a SOCKS proxy that refuses or
+// cannot be used, a proxy that cannot be reached, and a body past a limit set
+// below a mebibyte each name what failed.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,20 +131,31 @@ TEST_F(HttpFailureReasons, APageThatKeepsMovingSaysHowOften) {
   EXPECT_EQ(body.Bytes(), "there");
 }
 
-// A SOCKS proxy that refuses gives its own reason, not a socket error's text.
-TEST_F(HttpFailureReasons, ASocksRefusalGivesTheProxysReason) {
+// A SOCKS proxy that refuses, or an exchange with it that cannot be made
+// (a user name too long for its protocol), fails as a gateway: status 502,
+// and a reason that names the proxy and what failed.
+TEST_F(HttpFailureReasons, ASocksFailureNamesTheProxyAndWhatFailed) {
   struct Case {
     std::string level;
+    std::string user;                  // with it, user-name authentication is offered
     std::vector<std::string> answers;  // one per step of the exchange
     std::string reason;
     int code;
   } cases[] = {
-      {"5", {ReasonBytes({5, 0xFF})}, "authentification method not acceptable", 20003},
+      {"5", "", {ReasonBytes({5, 0xFF})}, "authentification method not acceptable", 20003},
       {"5",
+       "",
        {ReasonBytes({5, 0}), ReasonBytes({5, 2, 0, 1, 0, 0, 0, 0, 0, 0})},
        "connection not allowed by ruleset",
        20005},
-      {"4", {ReasonBytes({0, 91, 0, 0, 0, 0, 0, 0})}, "request rejected or failed", 20016},
+      {"4", "", {ReasonBytes({0, 91, 0, 0, 0, 0, 0, 0})}, "request rejected or failed", 20016},
+      {"5", "me", {ReasonBytes({5, 2}), ReasonBytes({1, 1})}, "socks authentication failed", 20015},
+      {"5",
+       std::string(200, 'u'),
+       {ReasonBytes({5, 2})},
+       "user name and password of 204 bytes too long for the authentication request (at most 125)",
+       20013},
+      {"4", std::string(150, 'u'), {}, "user name of 150 bytes too long for the connect request (at most 119)", 20013},
   };
   for (const Case& c : cases) {
     LoopbackPeer proxy({[&](PeerConnection& p) {
@@ -151,13 +168,48 @@ TEST_F(HttpFailureReasons, ASocksRefusalGivesTheProxysReason) {
     http.SocksServer = "127.0.0.1";
     http.SocksPort = proxy.PortText();
     http.SocksLevel = c.level;
+    http.SocksUsercode = c.user;
+    http.SocksPassword = c.user.empty() ? "" : "pass";
+    http.SocksAuthentication = c.user.empty() ? socksNoAuthentication : socksAuthenticateUsercode;
     Get("http://127.0.0.1:8080/via.htm");
     EXPECT_TRUE(raised) << c.reason;
-    EXPECT_EQ(http.StatusCode(), 404) << c.reason;
-    EXPECT_EQ(http.ReasonPhrase(), "SOCKS proxy: " + c.reason + " (Error #" + std::to_string(c.code) + ")");
+    EXPECT_EQ(http.StatusCode(), 502) << c.reason;
+    EXPECT_EQ(http.ReasonPhrase(), "SOCKS proxy 127.0.0.1:" + proxy.PortText() + ": " + c.reason + " (Error #" +
+                                       std::to_string(c.code) + ")");
     EXPECT_EQ(done, std::vector<int>{c.code});
     ASSERT_TRUE(proxy.WaitDone());
   }
+}
+
+// A proxy that cannot be reached is named in the reason; the request fails
+// as any connection that cannot be made does.
+TEST_F(HttpFailureReasons, AProxyThatCannotBeReachedIsNamed) {
+  // A port bound for the test where nothing listens: connections are refused.
+  const int bound = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(bound, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(bound, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  socklen_t len = sizeof sa;
+  ::getsockname(bound, reinterpret_cast<sockaddr*>(&sa), &len);
+  const int closedPort = ntohs(sa.sin_port);
+  const std::string where = "127.0.0.1:" + std::to_string(closedPort);
+  const std::string refused = "Connection refused (Error #10061)";
+  for (const bool socks : {true, false}) {
+    http.SocksServer = socks ? "127.0.0.1" : "";
+    http.SocksPort = socks ? std::to_string(closedPort) : "";
+    http.SocksLevel = socks ? "5" : "";
+    http.Proxy = socks ? "" : where;
+    Get("http://127.0.0.1:8080/via.htm");
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(http.StatusCode(), 404);
+    // Refused at once or a moment later: the same words either way.
+    EXPECT_EQ(http.ReasonPhrase(),
+              "can't connect to " + std::string(socks ? "the SOCKS proxy " : "the proxy ") + where + ": " + refused);
+  }
+  http.Proxy.clear();
+  ::close(bound);
 }
 
 // A body limit below a mebibyte is named in bytes, and the refusal is told

@@ -277,20 +277,79 @@ TEST_F(SocksTest, Level4LookupFailure) {
 }
 
 TEST_F(SocksTest, RequestsThatDoNotFitAreRefused) {
-  // A host name the level-5 request cannot carry ends the session at once
-  // with an event, instead of leaving it hanging.
-  LoopbackPeer peer({[](PeerConnection& p) {
-    p.ReadCount(3);
-    p.Write(Bytes({5, 0}));
-    p.ReadToEnd();
-  }});
-  Aim(peer, "5", std::string(123, 'h'));
-  s.Connect();
-  ASSERT_TRUE(PumpUntil(d, [&] { return closed; }));
-  EXPECT_EQ(events, (std::vector<std::string>{"proxy 0", "socks error 20013 Range check error", "connected 20013",
-                                              "closed 20013"}));
-  ASSERT_TRUE(peer.WaitDone());
-  EXPECT_EQ(peer.Received()[0], Bytes({5, 1, 0}));
+  // A request the proxy's protocol cannot carry ends the session at once
+  // with an event that names what is too long, instead of leaving it hanging;
+  // nothing of it is sent.
+  struct Case {
+    std::string level, user, password, host;
+    std::string sentFirst;  // what the proxy received before the refusal
+    std::string message;
+  } cases[] = {
+      {"5", "", "", std::string(123, 'h'), Bytes({5, 1, 0}),
+       "host name of 123 bytes too long for the connect request (at most 122)"},
+      {"5", std::string(100, 'u'), std::string(26, 'p'), "dest.example", Bytes({5, 1, 2}),
+       "user name and password of 126 bytes too long for the authentication request (at most 125)"},
+      {"4", std::string(120, 'u'), "", "127.0.0.1", "",
+       "user name of 120 bytes too long for the connect request (at most 119)"},
+      {"4A", std::string(60, 'u'), "", std::string(59, 'h'), "",
+       "user name and host name of 119 bytes too long for the connect request (at most 118)"},
+  };
+  for (const Case& c : cases) {
+    events.clear();
+    closed = false;
+    const bool auth5 = c.level == "5" && !c.user.empty();
+    LoopbackPeer peer({[&](PeerConnection& p) {
+      if (c.level == "5") {
+        p.ReadCount(3);
+        p.Write(Bytes({5, auth5 ? 2 : 0}));
+      }
+      p.ReadToEnd();
+    }});
+    Aim(peer, c.level, c.host);
+    s.SocksUsercode = c.user;
+    s.SocksPassword = c.password;
+    s.SocksAuthentication = auth5 ? socksAuthenticateUsercode : socksNoAuthentication;
+    s.Connect();
+    ASSERT_TRUE(PumpUntil(d, [&] { return closed; })) << c.message;
+    EXPECT_EQ(events, (std::vector<std::string>{"proxy 0", "socks error 20013 " + c.message, "connected 20013",
+                                                "closed 20013"}));
+    ASSERT_TRUE(peer.WaitDone());
+    EXPECT_EQ(peer.Received()[0], c.sentFirst) << c.message;
+  }
+  s.SocksUsercode.clear();
+  s.SocksPassword.clear();
+  s.SocksAuthentication = socksNoAuthentication;
+
+  // At the limits themselves the requests go out whole.
+  struct Fits {
+    std::string level, user, host;
+    std::size_t requestSize;
+  } fits[] = {
+      {"5", "", std::string(122, 'h'), 7 + 122},
+      {"4", std::string(119, 'u'), "127.0.0.1", 128},
+      {"4A", std::string(60, 'u'), std::string(58, 'h'), 128},
+  };
+  for (const Fits& f : fits) {
+    events.clear();
+    closed = false;
+    const std::size_t greeting = f.level == "5" ? 3 : 0;
+    LoopbackPeer peer({[&](PeerConnection& p) {
+      if (greeting) {
+        p.ReadCount(greeting);
+        p.Write(Bytes({5, 0}));
+      }
+      p.ReadCount(f.requestSize);
+      p.Close();
+    }});
+    Aim(peer, f.level, f.host);
+    s.SocksUsercode = f.user;
+    s.Connect();
+    ASSERT_TRUE(PumpUntil(d, [&] { return closed; })) << f.level;
+    ASSERT_TRUE(peer.WaitDone());
+    EXPECT_EQ(peer.Received()[0].size(), greeting + f.requestSize) << f.level;
+    for (const std::string& e : events) EXPECT_EQ(e.find("too long"), std::string::npos) << e;
+  }
+  s.SocksUsercode.clear();
 }
 
 TEST_F(SocksTest, PropertiesAndRefusals) {
