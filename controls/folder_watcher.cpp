@@ -1,10 +1,14 @@
 #include "controls/folder_watcher.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QTimer>
 #include <chrono>
+#include <deque>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -16,15 +20,39 @@ namespace {
 
 bool IsDirectory(const std::string& path) { return IsFolderPath(path); }
 
-// The names a filter cares about: folders only (filter 2) or every entry.
-std::set<std::string> NamesOf(const std::string& path, unsigned filter) {
+// What a watched folder holds: the names its filter cares about (folders
+// only for filter 2, every entry otherwise) and its subfolders.
+struct FolderState {
   std::set<std::string> names;
-  bool foldersOnly = (filter & FILE_NOTIFY_CHANGE_FILE_NAME) == 0;
+  std::set<std::string> subfolders;
+};
+
+FolderState StateOf(const std::string& path, unsigned filter) {
+  FolderState state;
+  const bool foldersOnly = (filter & FILE_NOTIFY_CHANGE_FILE_NAME) == 0;
   ReadFolderEntries(path, [&](const std::string& name, bool isDir) {
-    if (isDir || !foldersOnly) names.insert(name);
+    if (isDir || !foldersOnly) state.names.insert(name);
+    if (isDir) state.subfolders.insert(name);
     return true;
   });
-  return names;
+  return state;
+}
+
+std::string JoinFolder(const std::string& dir, const std::string& name) {
+  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+bool Below(const std::string& path, const std::string& dir) {
+  return path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
+         (dir.back() == '/' || path[dir.size()] == '/');
+}
+
+// The device of a real folder (not a link to one); false otherwise.
+bool RealFolderDevice(const std::string& path, dev_t& device) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  device = st.st_dev;
+  return true;
 }
 
 }  // namespace
@@ -37,7 +65,11 @@ class TChangeHandlerThread::Worker : public QObject {
   struct Slot {
     std::string path;  // empty: free
     unsigned filter = 0;
-    std::set<std::string> names;
+    bool subtree = false;
+    dev_t device = 0;
+    int generation = 0;                          // grows each time the slot is closed
+    std::map<std::string, FolderState> folders;  // the folder, and with a subtree those below it
+    std::set<std::string> dirty;                 // folders changed since the last notice
     QTimer* timer = nullptr;
   };
 
@@ -53,7 +85,7 @@ class TChangeHandlerThread::Worker : public QObject {
     }
   }
 
-  int Add(const std::string& path, unsigned filter) {
+  int Add(const std::string& path, unsigned filter, bool subtree) {
     int free = -1;
     for (int i = 0; i < kSlotCount; ++i)
       if (slots_[i].path.empty()) {
@@ -61,11 +93,16 @@ class TChangeHandlerThread::Worker : public QObject {
         break;
       }
     if (free < 0) return -1;
-    if (!Watched(path) && !watcher_->addPath(PathToQString(path))) return -2;
     Slot& s = slots_[free];
-    s.path = path;
     s.filter = filter;
-    s.names = NamesOf(path, filter);
+    s.subtree = subtree;
+    if (subtree && !RealFolderDevice(path, s.device)) subtree = s.subtree = false;  // a link: the folder alone
+    if (!WatchFolder(free, path)) return -2;
+    s.path = path;
+    // The nearest folders are taken in before the add is acknowledged, so
+    // that what the owner reads next is watched; a larger subtree follows
+    // in steps.
+    ScanSome(kFoldersBeforeAck);
     return free;
   }
 
@@ -81,41 +118,137 @@ class TChangeHandlerThread::Worker : public QObject {
   }
 
   std::string PathOf(int i) const { return slots_[i].path; }
+  bool Scanning() const { return !pending_.empty(); }
   int coalesceMs = 30;
 
  private:
-  bool Watched(const std::string& path) const {
-    for (const Slot& s : slots_)
-      if (s.path == path) return true;
-    return false;
+  // A folder still to be taken into a subtree watch.
+  struct Pending {
+    int slot;
+    int generation;
+    std::string path;
+  };
+
+  // Starts watching one folder for a slot; with a subtree, its subfolders
+  // follow in later steps, the nearest first.
+  bool WatchFolder(int i, const std::string& path) {
+    Slot& s = slots_[i];
+    if (s.folders.count(path)) return true;
+    if (watchCount_[path] == 0) {
+      if (watched_ >= kMaxWatchedFolders || !watcher_->addPath(PathToQString(path))) {
+        watchCount_.erase(path);
+        return false;
+      }
+      ++watched_;
+    }
+    ++watchCount_[path];
+    FolderState& state = s.folders[path] = StateOf(path, s.filter);
+    if (s.subtree) {
+      for (const std::string& name : state.subfolders) pending_.push_back({i, s.generation, JoinFolder(path, name)});
+      ScheduleScan();
+    }
+    return true;
+  }
+
+  void UnwatchFolder(const std::string& path) {
+    auto c = watchCount_.find(path);
+    if (c == watchCount_.end()) return;
+    if (--c->second > 0) return;
+    watchCount_.erase(c);
+    --watched_;
+    watcher_->removePath(PathToQString(path));
+  }
+
+  // Takes a folder and everything below it out of a slot.
+  void DropFolders(Slot& s, const std::string& path) {
+    for (auto f = s.folders.lower_bound(path); f != s.folders.end() && (f->first == path || Below(f->first, path));) {
+      UnwatchFolder(f->first);
+      f = s.folders.erase(f);
+    }
+  }
+
+  void ScheduleScan() {
+    if (scanScheduled_ || pending_.empty()) return;
+    scanScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { ScanSome(); }, Qt::QueuedConnection);
+  }
+
+  static constexpr int kFoldersBeforeAck = 512;
+  static constexpr int kFoldersPerStep = 64;
+
+  // Takes some of the waiting subfolders in, then lets commands and change
+  // notices through before the next ones.
+  void ScanSome(int count = kFoldersPerStep) {
+    scanScheduled_ = false;
+    for (int n = 0; n < count && !pending_.empty(); ++n) {
+      Pending p = std::move(pending_.front());
+      pending_.pop_front();
+      Slot& s = slots_[p.slot];
+      if (s.path.empty() || s.generation != p.generation) continue;
+      dev_t device = 0;
+      // Another file system, or a link to a folder, is not part of the subtree.
+      if (!RealFolderDevice(p.path, device) || device != s.device) continue;
+      WatchFolder(p.slot, p.path);
+    }
+    ScheduleScan();
   }
 
   void Close(int i) {
     Slot& s = slots_[i];
-    std::string path = s.path;
+    for (const auto& f : s.folders) UnwatchFolder(f.first);
+    s.folders.clear();
+    s.dirty.clear();
     s.path.clear();
-    s.names.clear();
+    ++s.generation;
     s.timer->stop();
-    if (!Watched(path)) watcher_->removePath(PathToQString(path));
   }
 
   void Changed(const std::string& path) {
-    for (int i = 0; i < kSlotCount; ++i)
-      if (slots_[i].path == path && !slots_[i].timer->isActive()) slots_[i].timer->start(coalesceMs);
+    for (int i = 0; i < kSlotCount; ++i) {
+      Slot& s = slots_[i];
+      if (s.path.empty() || !s.folders.count(path)) continue;
+      s.dirty.insert(path);
+      if (!s.timer->isActive()) s.timer->start(coalesceMs);
+    }
   }
 
   // One wake-up for all changes since the last: post one notice when the
-  // names the filter watches changed; a folder that went away is
-  // reported once more and its watch closed.
+  // names the filter watches changed anywhere in the watch; a watched folder
+  // that went away is reported once more, and a slot whose own folder went
+  // away is closed.
   void Notify(int i) {
     Slot& s = slots_[i];
     if (s.path.empty()) return;
-    bool gone = !IsDirectory(s.path);
-    if (!gone) {
-      std::set<std::string> names = NamesOf(s.path, s.filter);
-      if (names == s.names) return;
-      s.names = std::move(names);
+    std::set<std::string> dirty;
+    dirty.swap(s.dirty);
+    bool changed = false;
+    bool gone = false;
+    for (const std::string& path : dirty) {
+      auto f = s.folders.find(path);
+      if (f == s.folders.end()) continue;  // went with a folder above it
+      if (!IsDirectory(path)) {
+        changed = true;
+        if (path == s.path) gone = true;
+        DropFolders(s, path);
+        continue;
+      }
+      FolderState now = StateOf(path, s.filter);
+      if (now.names != f->second.names) changed = true;
+      const std::set<std::string> before = std::move(f->second.subfolders);
+      f->second = now;
+      if (!s.subtree) continue;
+      for (const std::string& name : before)
+        if (!now.subfolders.count(name)) DropFolders(s, JoinFolder(path, name));
+      // A new folder is watched before the notice goes out, so that what is
+      // made in it next is seen; the folders it already holds follow.
+      for (const std::string& name : now.subfolders) {
+        const std::string sub = JoinFolder(path, name);
+        dev_t device = 0;
+        if (!before.count(name) && RealFolderDevice(sub, device) && device == s.device) WatchFolder(i, sub);
+      }
     }
+    if (!changed) return;
     if (target_ != 0) {
       THandle target = target_;
       unsigned message = message_;
@@ -130,6 +263,10 @@ class TChangeHandlerThread::Worker : public QObject {
   unsigned message_;
   QFileSystemWatcher* watcher_ = nullptr;
   Slot slots_[kSlotCount];
+  std::map<std::string, int> watchCount_;  // slots watching each folder
+  int watched_ = 0;                        // folders given to the system
+  std::deque<Pending> pending_;
+  bool scanScheduled_ = false;
 };
 
 namespace {
@@ -164,18 +301,19 @@ TChangeHandlerThread::~TChangeHandlerThread() {
   thread_.wait();
 }
 
-bool TChangeHandlerThread::Run(Command c, const std::string& path, unsigned filter, int slotIn, int& slotOut) {
+bool TChangeHandlerThread::Run(Command c, const std::string& path, unsigned filter, int slotIn, int& slotOut,
+                               bool subtree) {
   std::lock_guard<std::mutex> g(commandLock_);
   auto h = std::make_shared<Handover>();
   Worker* w = worker_;
   bool init = c == Command::RemoveAll && slotIn == -2;
   QMetaObject::invokeMethod(
       w,
-      [h, w, c, path, filter, slotIn, init] {
+      [h, w, c, path, filter, slotIn, init, subtree] {
         std::lock_guard<std::mutex> lock(h->m);
         if (h->withdrawn) return;
         switch (c) {
-          case Command::Add: h->result = w->Add(path, filter); break;
+          case Command::Add: h->result = w->Add(path, filter, subtree); break;
           case Command::RemoveOne: h->result = w->Remove(slotIn) ? slotIn : -1; break;
           case Command::RemoveAll:
             if (init)
@@ -198,11 +336,11 @@ bool TChangeHandlerThread::Run(Command c, const std::string& path, unsigned filt
   return true;
 }
 
-bool TChangeHandlerThread::AddWatch(const std::string& path, unsigned notifyFilter, int& slot, bool) {
+bool TChangeHandlerThread::AddWatch(const std::string& path, unsigned notifyFilter, int& slot, bool watchSubtree) {
   slot = -1;
   if (path.empty() || !IsDirectory(path)) return false;
   int result = -1;
-  if (!Run(Command::Add, path, notifyFilter, -1, result)) return false;
+  if (!Run(Command::Add, path, notifyFilter, -1, result, watchSubtree)) return false;
   if (result < 0) return false;
   slot = result;
   return true;
@@ -226,6 +364,15 @@ std::string TChangeHandlerThread::SlotPath(int slot) const {
   QMetaObject::invokeMethod(
       w, [&path, w, slot] { path = w->PathOf(slot); }, Qt::BlockingQueuedConnection);
   return path;
+}
+
+bool TChangeHandlerThread::Scanning() const {
+  bool scanning = false;
+  Worker* w = worker_;
+  std::lock_guard<std::mutex> g(commandLock_);
+  QMetaObject::invokeMethod(
+      w, [&scanning, w] { scanning = w->Scanning(); }, Qt::BlockingQueuedConnection);
+  return scanning;
 }
 
 void TChangeHandlerThread::SetCoalesceMs(int ms) {

@@ -11,7 +11,13 @@
 //
 // Changes that follow each other within a few milliseconds give one notice,
 // as one wake-up of the worker stands for every change since the last.
-// Watches are not recursive.
+//
+// A watch of a subtree covers the folder and every folder below it on the
+// same file system (links to folders are not followed): the subfolders are
+// taken in by the worker after the add is acknowledged, the nearest first,
+// and folders made later join as they appear. One watcher gives the system
+// at most kMaxWatchedFolders folders to watch, so that a subtree as large as
+// a whole disk cannot use up what other programs need.
 
 #include <QObject>
 #include <QThread>
@@ -37,6 +43,7 @@ class TChangeHandlerThread {
  public:
   static constexpr int kSlotCount = 63;
   static constexpr int kAckTimeoutMs = 2000;
+  static constexpr int kMaxWatchedFolders = 4096;
 
   // Starts the worker. Target 0 posts nothing.
   TChangeHandlerThread(THandle targetWindow, unsigned message);
@@ -45,9 +52,9 @@ class TChangeHandlerThread {
   TChangeHandlerThread(const TChangeHandlerThread&) = delete;
   TChangeHandlerThread& operator=(const TChangeHandlerThread&) = delete;
 
-  // Watches a folder. False for an empty path, a path that is no folder, no
-  // free slot, or no acknowledgement in time. Subtree is accepted for the
-  // callers' sake; the watch covers the folder itself.
+  // Watches a folder, with watchSubtree also every folder below it. False
+  // for an empty path, a path that is no folder, no free slot, or no
+  // acknowledgement in time.
   bool AddWatch(const std::string& path, unsigned notifyFilter, int& slot, bool watchSubtree = false);
   // Closes one watch; false when the slot holds none or no acknowledgement came.
   bool RemoveWatch(int slot);
@@ -56,6 +63,8 @@ class TChangeHandlerThread {
 
   // The folder a slot watches; empty when free.
   std::string SlotPath(int slot) const;
+  // True while subfolders of a subtree watch are still being taken in.
+  bool Scanning() const;
   // Milliseconds within which changes count as one (tests may shorten it).
   void SetCoalesceMs(int ms);
   // How long a command waits for its acknowledgement (2000 ms; tests shorten it).
@@ -67,7 +76,7 @@ class TChangeHandlerThread {
 
  private:
   enum class Command { Add, RemoveOne, RemoveAll };
-  bool Run(Command c, const std::string& path, unsigned filter, int slotIn, int& slotOut);
+  bool Run(Command c, const std::string& path, unsigned filter, int slotIn, int& slotOut, bool subtree = false);
 
   QThread thread_;
   Worker* worker_ = nullptr;  // lives in thread_, deleted there

@@ -127,6 +127,8 @@ void TFsCustomListView::updateGeometries() {
     TListView::updateGeometries();
     return;
   }
+  // The other styles show no header: the items start at the top, where a report's header stood.
+  setViewportMargins(0, 0, 0, 0);
   UpdateStyleScrollBars();
   QAbstractItemView::updateGeometries();
 }

@@ -795,7 +795,9 @@ bool TBvStatusBar::GripShown() const { return showSizeGrip_ && !window()->isMaxi
 void TBvStatusBar::Paint(TCanvas& canvas) {
   TBvCustomPanel::Paint(canvas);
   if (simpleStatus_) {
-    const TRect client{0, 2, width(), height() - 1};
+    // The children's rectangle in simple status runs from row 2 to one row below the bar; the frame
+    // stands inside it with its bottom one row up, on the bar's last row.
+    const TRect client{0, 2, width(), height()};
     const TRect inside = PaintFrameStyle(canvas, client, fsStatus, kAllSides);
     canvas.Font = font_;
     canvas.Brush.Style = bsClear;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "controls/device_change.h"
 #include "controls/folder_watcher.h"
@@ -234,8 +235,9 @@ TFsCustomShellTree::TFsCustomShellTree(QWidget* parent) : TFsCustomTreeView(pare
       QGuiApplication::restoreOverrideCursor();
     }
   });
-  QObject::connect(this, &QTreeWidget::currentItemChanged, this,
-                   [this](QTreeWidgetItem* now, QTreeWidgetItem*) { SelectionChanged(now); });
+  QObject::connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
+    if (mouseHeld_ == 0) SelectionChanged(now);
+  });
   DeviceChangeHandler().Register(this, [this](TFsDeviceChangeHandler&, TDeviceMessage& m) {
     if (m.WParam == DBT_DEVICEARRIVAL || m.WParam == DBT_DEVICEREMOVECOMPLETE) Refresh();
   });
@@ -270,9 +272,12 @@ void TFsCustomShellTree::showEvent(QShowEvent* e) {
 void TFsCustomShellTree::SetOptions(TFsShellTreeOptions options) {
   const auto changed = static_cast<TFsShellTreeOptions>(options_ ^ options);
   options_ = options;
-  if ((changed & ShellTreeOption(ptstoDynamicRefresh)) && !HasOption(ptstoDynamicRefresh) && watcher_) {
-    watcher_->RemoveAllWatches();
-    watched_.clear();
+  if (changed & ShellTreeOption(ptstoDynamicRefresh)) {
+    if (HasOption(ptstoDynamicRefresh)) {
+      if (topLevelItemCount() > 0) WatchAllDrives();
+    } else if (watcher_) {
+      watcher_->RemoveAllWatches();
+    }
   }
 }
 
@@ -319,12 +324,13 @@ void TFsCustomShellTree::Fill() {
   }
   refreshPending_ = false;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  pressNode_ = nullptr;
   ++internal_;
   clear();
   --internal_;
-  if (watcher_) watcher_->RemoveAllWatches();
-  watched_.clear();
   if (OnFillStart) OnFillStart(this);
+  // Watched before it is read: a change made meanwhile gives a notice.
+  if (HasOption(ptstoDynamicRefresh)) WatchAllDrives();
   auto* root = new ShellNode(this, std::make_unique<TFsShTreeData>(this, nullptr, CopyIdList(nullptr, baseLoc_.GetIdList())),
                              base_);
   root->caption = base_ == "/" ? "/" : fs::path(base_).filename().string();
@@ -359,9 +365,6 @@ QTreeWidgetItem* TFsCustomShellTree::AddItem(QTreeWidgetItem* parent, const std:
   ++internal_;
   parent->addChild(node);
   --internal_;
-  // A folder shown without a button is looked at again by every refresh:
-  // watched too, it gains its button as soon as a subfolder appears in it.
-  if (folder && !button && HasOption(ptstoDynamicRefresh)) Watch(path);
   if (OnInsertItem) OnInsertItem(this, node);
   return node;
 }
@@ -388,7 +391,6 @@ void TFsCustomShellTree::FillChildren(QTreeWidgetItem* node) {
   std::sort(names.begin(), names.end(), NameLess);
   for (const auto& name : names) AddItem(node, name);
   if (node->childCount() == 0) SetExpandButton(node, false);
-  if (HasOption(ptstoDynamicRefresh)) Watch(path);
 }
 
 void TFsCustomShellTree::SortChildren(QTreeWidgetItem* node) {
@@ -494,14 +496,39 @@ void TFsCustomShellTree::GoUp(int levels) {
   ApplyPendingSelection(false);
 }
 
+// A press only marks the node under the pointer: the selection, and the
+// linked list with it, follow a click (a release over the pressed node
+// without a drag in between). A folder can so be dragged onto what the list
+// shows, and a right click opens the node's menu without moving to it,
+// unless RightClickSelect asks for that.
+void TFsCustomShellTree::HoldSelection(const std::function<void()>& viewHandling) {
+  const QPersistentModelIndex kept = currentIndex();
+  const int drags = drags_;
+  ++mouseHeld_;
+  viewHandling();
+  // A drag that ran meanwhile (the view starts it from a move) may have
+  // changed the tree for real: what it left stays.
+  if (drags_ == drags && currentIndex() != kept) {
+    if (kept.isValid())
+      selectionModel()->setCurrentIndex(kept, QItemSelectionModel::ClearAndSelect);
+    else
+      selectionModel()->clear();
+    viewport()->update();
+  }
+  --mouseHeld_;
+}
+
 void TFsCustomShellTree::mousePressEvent(QMouseEvent* e) {
-  immediate_ = true;
-  TFsCustomTreeView::mousePressEvent(e);
-  if (!timer_.Enabled()) immediate_ = false;
-  // A node other than the root may be dragged with the right button.
   const QPoint at = e->position().toPoint();
+  pressNode_ = itemAt(at);
+  pressButton_ = e->button();
+  const bool expanded = pressNode_ && pressNode_->isExpanded();
+  HoldSelection([&] { TFsCustomTreeView::mousePressEvent(e); });
+  // A press on a node's button opens or closes it and is no click on it.
+  if (pressNode_ && pressNode_->isExpanded() != expanded) pressNode_ = nullptr;
+  // A node other than the root may be dragged with the right button.
   if (e->button() == Qt::RightButton && HasOption(ptstoOleDrag))
-    if (QTreeWidgetItem* node = itemAt(at); node && node->parent()) rightDrag_.Press(at);
+    if (pressNode_ && pressNode_->parent()) rightDrag_.Press(at);
 }
 
 void TFsCustomShellTree::mouseMoveEvent(QMouseEvent* e) {
@@ -511,16 +538,30 @@ void TFsCustomShellTree::mouseMoveEvent(QMouseEvent* e) {
     if (rightDrag_.Moved(e->position().toPoint())) StartOleDrag(true);
     return;
   }
-  TFsCustomTreeView::mouseMoveEvent(e);
+  HoldSelection([&] { TFsCustomTreeView::mouseMoveEvent(e); });
 }
 
 void TFsCustomShellTree::mouseReleaseEvent(QMouseEvent* e) {
-  TFsCustomTreeView::mouseReleaseEvent(e);
+  HoldSelection([&] { TFsCustomTreeView::mouseReleaseEvent(e); });
+  QTreeWidgetItem* node = itemAt(e->position().toPoint());
+  const bool click = node && node == pressNode_ && e->button() == pressButton_;
+  pressNode_ = nullptr;
+  if (click && (e->button() == Qt::LeftButton || (e->button() == Qt::RightButton && RightClickSelect))) {
+    immediate_ = true;
+    Select(node);
+    if (currentItem() != node || !timer_.Enabled()) immediate_ = false;
+  }
   if (e->button() == Qt::RightButton && rightDrag_.Released()) {
     const QPoint at = rightDrag_.MenuPoint();
     QContextMenuEvent menu(QContextMenuEvent::Mouse, at, viewport()->mapToGlobal(at), e->modifiers());
     TFsCustomTreeView::contextMenuEvent(&menu);
   }
+}
+
+void TFsCustomShellTree::mouseDoubleClickEvent(QMouseEvent* e) {
+  pressNode_ = itemAt(e->position().toPoint());
+  pressButton_ = e->button();
+  HoldSelection([&] { TFsCustomTreeView::mouseDoubleClickEvent(e); });
 }
 
 void TFsCustomShellTree::contextMenuEvent(QContextMenuEvent* e) {
@@ -576,10 +617,11 @@ void TFsCustomShellTree::RefreshNode(QTreeWidgetItem* node, QTreeWidgetItem*& se
         selected = node;
         break;
       }
-    // Its watches closed themselves as it went; one made again is watched anew.
-    const std::string gone = NodePath(child);
-    for (auto w = watched_.lower_bound(gone); w != watched_.end() && w->rfind(gone, 0) == 0;)
-      w = (*w == gone || (*w)[gone.size()] == '/') ? watched_.erase(w) : std::next(w);
+    for (QTreeWidgetItem* p = pressNode_; p; p = p->parent())
+      if (p == child) {
+        pressNode_ = nullptr;
+        break;
+      }
     delete node->takeChild(i);
   }
   for (const auto& name : onDisk) AddItem(node, name);
@@ -588,16 +630,24 @@ void TFsCustomShellTree::RefreshNode(QTreeWidgetItem* node, QTreeWidgetItem*& se
   for (int i = 0; i < node->childCount(); ++i) RefreshNode(node->child(i), selected);
 }
 
-void TFsCustomShellTree::Watch(const std::string& folder) {
-  // Each folder once, as long as the watcher has room (the folders asked
-  // for are remembered here: asking the watcher costs a round trip each).
-  if (watched_.count(folder) || watched_.size() >= static_cast<size_t>(TChangeHandlerThread::kSlotCount)) return;
+void TFsCustomShellTree::WatchAllDrives() {
   if (!watcher_) watcher_ = std::make_unique<TChangeHandlerThread>(handle_, WM_FS_CHANGE_NOTIFY);
-  watched_.insert(folder);
+  watcher_->RemoveAllWatches();
+  // The tree shows one folder and what lies below it: that folder is its
+  // drive, watched with its whole subtree.
+  WatchDrive(base_);
+}
+
+void TFsCustomShellTree::WatchDrive(const std::string& root) {
+  if (!watcher_) return;
+  if (root.empty()) {
+    watcher_->RemoveAllWatches();
+    return;
+  }
   int slot = -1;
   const unsigned filter = HasOption(ptstoIncludeNonFolders) ? FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME
                                                              : FILE_NOTIFY_CHANGE_DIR_NAME;
-  watcher_->AddWatch(folder, filter, slot, true);
+  watcher_->AddWatch(root, filter, slot, true);
 }
 
 void TFsCustomShellTree::ChangeNotice() {
@@ -775,7 +825,9 @@ void TFsCustomShellTree::startDrag(Qt::DropActions) {
 }
 
 void TFsCustomShellTree::StartOleDrag(bool rightButton) {
-  QTreeWidgetItem* node = currentItem();
+  // The node the drag started on; the keyboard's drag (none) takes the selection.
+  QTreeWidgetItem* node = pressNode_ ? pressNode_ : currentItem();
+  pressNode_ = nullptr;
   if (!HasOption(ptstoOleDrag) || !node || !node->parent()) return;
   std::unique_ptr<TDataObject_shlv> data = NodeDataObject(NodeOf(node)->shell->AbsIdList());
   if (!data) return;
@@ -786,12 +838,21 @@ void TFsCustomShellTree::StartOleDrag(bool rightButton) {
       !Succeeded(folder->GetAttributesOf({NodeOf(node)->shell->RelIdList()}, a)))
     a = 7;
   busy_ = true;
+  ++drags_;
+  // The drag's own changes are no moves of the view's mouse handling.
+  const int held = std::exchange(mouseHeld_, 0);
+  // The dragged node is marked while the drag runs; the selection stays.
+  dragNode_ = node;
+  SetDropNode(nullptr);
   auto* drag = new QDrag(this);
   drag->setMimeData(data->ToMimeData());
   const Qt::DropAction result = RunShellDrag(*drag, ActionsOf(a), rightButton ? MK_RBUTTON : MK_LBUTTON);
   drag->deleteLater();
   busy_ = false;
+  dragNode_ = nullptr;
+  SetDropNode(nullptr);
   if (result != Qt::IgnoreAction || refreshPending_) Refresh();
+  mouseHeld_ = held;
 }
 
 void TFsCustomShellTree::wheelEvent(QWheelEvent* e) {
@@ -801,6 +862,8 @@ void TFsCustomShellTree::wheelEvent(QWheelEvent* e) {
 }
 
 void TFsCustomShellTree::SetDropNode(QTreeWidgetItem* node) {
+  // With no target under the pointer the mark goes back to the dragged node.
+  if (!node) node = dragNode_;
   if (node == dropNode_) return;
   if (dropNode_) dropNode_->setBackground(0, QBrush());
   dropNode_ = node;

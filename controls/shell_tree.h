@@ -152,6 +152,11 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   std::uint32_t Drop(const QMimeData* data, std::uint32_t keyState, QPoint screenPoint);
   QTreeWidgetItem* DropHighlighted() const { return dropNode_; }
 
+  // A right click selects the node it is made on (off: it only opens the node's menu).
+  bool RightClickSelect = false;
+  // The folder watcher while the tree watches (tests wait for it to settle).
+  const TChangeHandlerThread* Watcher() const { return watcher_.get(); }
+
   // Called by a node when the user finished editing its caption.
   void NodeEdited(QTreeWidgetItem* node, std::string text);
 
@@ -160,6 +165,7 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
   void startDrag(Qt::DropActions actions) override;
   void wheelEvent(QWheelEvent* e) override;
@@ -178,8 +184,13 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   void SelectionChanged(QTreeWidgetItem* node);
   void ApplySelection(QTreeWidgetItem* node);
   void RefreshNode(QTreeWidgetItem* node, QTreeWidgetItem*& selected);
-  void Watch(const std::string& folder);
+  // Watches the base folder with everything below it (with the dynamic
+  // refresh option); WatchDrive with an empty path removes every watch.
+  void WatchAllDrives();
+  virtual void WatchDrive(const std::string& root);
   void ChangeNotice();
+  // Runs the view's own mouse handling without letting it move the selection.
+  void HoldSelection(const std::function<void()>& viewHandling);
 
  private:
   void SortChildren(QTreeWidgetItem* node);
@@ -197,13 +208,17 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   TTimer timer_;
   int timerTag_ = 0;
   std::unique_ptr<TChangeHandlerThread> watcher_;
-  std::set<std::string> watched_;  // the folders given to the watcher
   bool immediate_ = false;
   int internal_ = 0;
   bool ignoreNextNotice_ = false;
   bool busy_ = false;
   bool refreshPending_ = false;
   QTreeWidgetItem* dropNode_ = nullptr;
+  QTreeWidgetItem* dragNode_ = nullptr;   // the node an own drag carries
+  QTreeWidgetItem* pressNode_ = nullptr;  // the node under the last press, until its release
+  Qt::MouseButton pressButton_ = Qt::NoButton;
+  int mouseHeld_ = 0;  // the view's own mouse handling runs: its moves of the current node are undone
+  int drags_ = 0;      // drags started, so that the mouse handling that started one keeps what it changed
   std::unique_ptr<QMimeData> dragData_;
   const TFsContextMenu* trackedMenu_ = nullptr;
   std::uint32_t dragKeys_ = 0;

@@ -18,7 +18,6 @@ int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 
 int SymbolCode(int index) { return index <= 93 ? index + 33 : index + 67; }
 
-
 int FirstIndentMarkerLeft(double firstIndent) { return Trunc(firstIndent * kPixelsPerPoint) - 4 + kGutter; }
 
 int LeftIndentMarkerLeft(double leftIndent, double firstIndent) {
@@ -39,6 +38,12 @@ int LeftIndentFromMarker(int markerLeft, int offset, int firstIndent) {
 
 int RightIndentFromMarker(int rulerWidth, int markerLeft, int offset) {
   return Trunc((rulerWidth + offset - markerLeft - 2) / kPixelsPerPoint) - 12;
+}
+
+std::string RulerText() {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "\t|";
+  return text;
 }
 
 std::string CaretStatusText(int line, int column) {

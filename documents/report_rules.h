@@ -29,6 +29,9 @@ int FirstIndentFromMarker(int markerLeft, int offset);
 int LeftIndentFromMarker(int markerLeft, int offset, int firstIndent);
 int RightIndentFromMarker(int rulerWidth, int markerLeft, int offset);
 
+// The ruler's scale: 100 pairs of a tab and "|", a mark at each tab stop.
+std::string RulerText();
+
 // "Line: %3d   Col: %3d" of a 1-based line and column.
 std::string CaretStatusText(int line, int column);
 

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextList>
@@ -182,11 +184,16 @@ TDoc4aForm::TDoc4aForm() {
   StringGrid1 = new QTableWidget(19, kSymbolColumns, Client());
   StringGrid1->horizontalHeader()->hide();
   StringGrid1->verticalHeader()->hide();
-  StringGrid1->horizontalHeader()->setDefaultSectionSize(16);
-  StringGrid1->horizontalHeader()->setMinimumSectionSize(16);
-  StringGrid1->verticalHeader()->setDefaultSectionSize(16);
-  StringGrid1->verticalHeader()->setMinimumSectionSize(16);
+  // Cells of 16 by 16 pixels: the smallest size a section may take comes
+  // down first, or the header keeps its cells as large as its font asks.
+  for (QHeaderView* h : {StringGrid1->horizontalHeader(), StringGrid1->verticalHeader()}) {
+    h->setMinimumSectionSize(16);
+    h->setDefaultSectionSize(16);
+    h->setSectionResizeMode(QHeaderView::Fixed);
+  }
+  StringGrid1->setShowGrid(true);
   StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   QFont font = StringGrid1->font();
   font.setPixelSize(13);
@@ -199,7 +206,10 @@ TDoc4aForm::TDoc4aForm() {
     SetModalResult(mrOk);
   });
   OnActivate = [this] { FillGrid(); };
+  // Room for the ten columns beside the scroll bar, and twelve rows.
+  const int frame = 2 * StringGrid1->frameWidth();
   SetBounds(0, 0, 16 * kSymbolColumns + 24, 16 * 12 + 8);
+  SetClientSize(16 * kSymbolColumns + StringGrid1->verticalScrollBar()->sizeHint().width() + frame, 16 * 12 + frame);
   FillGrid();
 }
 
@@ -235,7 +245,6 @@ TRichEditForm::TRichEditForm(shell::DocumentObjectX* document) : document_(docum
   StatusBar->SetPanelWidth(0, 120);
   StatusBar->SetPanelWidth(1, 60);
   StatusBar->SetPanelWidth(2, 50);
-  StatusBar->setAutoFillBackground(true);
   StatusBar->setVisible(false);
   SetWidgetAlign(StatusBar, alBottom);
   SetWidgetAlign(RichEdit1, alClient);
@@ -470,10 +479,35 @@ void TRichEditForm::BuildToolBars() {
     l->installEventFilter(this);
     return l;
   };
+  // The scale: a mark at each tab stop of the ruler text, over the line.
+  RulerLine = new TRulerLine(Ruler);
+  RulerLine->setObjectName("RulerLine");
+  RulerLine->setGeometry(kRulerGutter, 1, 4000, 12);
   FirstInd = marker("\xb7", "FirstInd");
   LeftInd = marker("^", "LeftInd");
   RightInd = marker("^", "RightInd");
+  // The markers follow the ruler's width (it has one only once it shows).
+  Ruler->installEventFilter(this);
   Ruler->setVisible(false);
+}
+
+// ---- the ruler's scale ---------------------------------------------------------
+
+TRulerLine::TRulerLine(QWidget* parent) : QWidget(parent), text_(RulerText()) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  QFont f = font();
+  f.setPixelSize(9);
+  setFont(f);
+}
+
+void TRulerLine::paintEvent(QPaintEvent*) {
+  // The text with its tabs expanded, each "|" a mark of the scale, and the
+  // line along their feet.
+  QPainter p(this);
+  p.setPen(ToQColor(clBtnText));
+  p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs, ToQ(text_));
+  p.setPen(ToQColor(clBtnShadow));
+  p.drawLine(0, height() - 1, width() - 1, height() - 1);
 }
 
 // ---- caret state -----------------------------------------------------------------
@@ -489,7 +523,7 @@ void TRichEditForm::SelectionChange() {
   BulletsButton->SetValue(c.currentList() != nullptr);
   const QFont font = f.font().resolve(RichEdit1->document()->defaultFont());
   FontSize->setText(QString::number(static_cast<int>(font.pointSizeF() + 0.5)));
-  FontName->setCurrentText(font.family());
+  ShowFontName(font);
   const Qt::Alignment a = c.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
   JLeftButton->SetValue(!(a & (Qt::AlignRight | Qt::AlignHCenter)));
   JRightButton->SetValue((a & Qt::AlignRight) != 0);
@@ -497,6 +531,24 @@ void TRichEditForm::SelectionChange() {
   StatusBar->SetPanel(0, CaretStatusText(RichEdit1->CaretLine() + 1, RichEdit1->CaretColumn() + 1));
   updating_ = false;
   UpdateEditCommands();
+}
+
+// The face of the text at the caret: its name when the list holds it, else
+// the installed face it is drawn in; nothing rather than another face.
+void TRichEditForm::ShowFontName(const QFont& font) {
+  auto find = [this](const QString& family) {
+    if (family.isEmpty()) return -1;
+    for (int i = 0; i < FontName->count(); ++i) {
+      const QString entry = FontName->itemText(i);
+      if (entry.compare(family, Qt::CaseInsensitive) == 0 ||
+          entry.startsWith(family + QStringLiteral(" ["), Qt::CaseInsensitive))
+        return i;
+    }
+    return -1;
+  };
+  int index = find(font.family());
+  if (index < 0) index = find(QFontInfo(font).family());
+  FontName->setCurrentIndex(index);
 }
 
 void TRichEditForm::UpdateEditCommands() {
@@ -672,6 +724,19 @@ bool TRichEditForm::CheckFileSave() {
   return answer == mrNo;
 }
 
+bool TRichEditForm::IsCutFile(const std::string& path) const {
+  if (cutFile_.empty()) return false;
+  std::error_code ec;
+  if (std::filesystem::equivalent(path, cutFile_, ec)) return true;
+  return !ec ? false : path == cutFile_;
+}
+
+std::string TRichEditForm::CutFileRefusal(const std::string& path) {
+  return path +
+         " was opened cut: the window holds only its part before the cut, and saving it over the file "
+         "would lose everything after the cut.";
+}
+
 bool TRichEditForm::LoadFile(const std::string& path) {
   bool ok = false, tooLarge = false;
   const std::string bytes = ReadWholeFile(path, ok, tooLarge);
@@ -701,7 +766,9 @@ bool TRichEditForm::LoadFile(const std::string& path) {
   RichEdit1->SetModified(false);
   MarkModified();
   SelectionChange();
-  // A document longer than the window may hold shows its beginning and says so.
+  // A document longer than the window may hold shows its beginning and says
+  // so; it is never written back over its file.
+  cutFile_ = cut.empty() ? std::string() : path;
   if (!cut.empty()) ShowMessage(path + ": " + cut);
   return true;
 }
@@ -723,6 +790,7 @@ bool TRichEditForm::WriteFile(const std::string& path) {
 
 void TRichEditForm::FileNew() {
   if (!CheckFileSave()) return;
+  cutFile_.clear();
   SetFileName(kUntitled);
   RichEdit1->Clear();
   RichEdit1->SetModified(false);
@@ -746,6 +814,14 @@ void TRichEditForm::FileOpen() {
 
 bool TRichEditForm::FileSave() {
   if (fileName_ == kUntitled) return FileSaveAs();
+  if (IsCutFile(fileName_)) {
+    // The window holds only the beginning of this file: written over it,
+    // the rest would be gone.  The part shown may go to another file.
+    if (MessageDlg(CutFileRefusal(fileName_) + "\nSave the part shown under another name?", mtWarning, mbYes | mbNo) !=
+        mrYes)
+      return false;
+    return FileSaveAs();
+  }
   GlobalTracer->SendString("Saving", fileName_);
   return WriteFile(fileName_);
 }
@@ -756,8 +832,13 @@ bool TRichEditForm::FileSaveAs() {
   request.DefaultExt = "qxd";
   request.InitialDir = engine::ModelDirectory;
   request.FileName = fileName_ == kUntitled ? std::string() : fileName_;
+  request.ConfirmOverwrite = false;  // the question below is the only one
   std::string path;
   if (!SaveFileName(request, path)) return false;
+  if (IsCutFile(path)) {
+    ShowError(CutFileRefusal(path));
+    return false;
+  }
   std::error_code ec;
   if (std::filesystem::exists(path, ec) &&
       MessageDlg("OK to overwrite " + path, mtConfirmation, mbYes | mbNo | mbCancel) != mrYes) {
@@ -877,6 +958,7 @@ void TRichEditForm::resizeEvent(QResizeEvent* e) {
 bool TRichEditForm::eventFilter(QObject* watched, QEvent* e) {
   if (RichEdit1 == nullptr || Ruler == nullptr) return TForm::eventFilter(watched, e);
   if (watched == RichEdit1->viewport() && e->type() == QEvent::MouseMove) ShowCurrentModelHint();
+  if (watched == Ruler && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) UpdateRuler();
   if (watched == RichEdit1->viewport() && e->type() == QEvent::ContextMenu) {
     // The window's own menu (file name, screen location) on the right button.
     auto* menuEvent = static_cast<QContextMenuEvent*>(e);

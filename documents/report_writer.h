@@ -6,7 +6,8 @@
 // the symbol picker TDoc4aForm ("Symbols").
 //
 // Saving never leaves half a file: the text goes to a temporary file that
-// replaces the old one only when it is complete.  A modified report is
+// replaces the old one only when it is complete.  A report opened cut (longer
+// than the window may hold) is never written over its file.  A modified report is
 // offered for saving before New, Open and closing; Cancel there abandons
 // the command.
 
@@ -47,6 +48,21 @@ class TReportWriterHost {
 };
 void SetReportWriterHost(TReportWriterHost* host);  // not owned; nullptr: the defaults
 TReportWriterHost& CurrentReportWriterHost();
+
+// The ruler's scale: the ruler text with its tabs expanded (a "|" at each
+// tab stop) over a line.
+inline constexpr int kRulerGutter = 6;
+class TRulerLine : public QWidget {
+ public:
+  explicit TRulerLine(QWidget* parent);
+  const std::string& Text() const { return text_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  std::string text_;
+};
 
 // The symbol picker: 189 cells of the "Symbol" font, ten to a row.
 class TDoc4aForm : public TForm {
@@ -105,6 +121,7 @@ class TRichEditForm : public TForm {
   TLabel* FirstInd = nullptr;
   TLabel* LeftInd = nullptr;
   TLabel* RightInd = nullptr;
+  TRulerLine* RulerLine = nullptr;
   TPanelStatusBar* StatusBar = nullptr;
   TPopupMenu* PopupMenu1 = nullptr;
   skin::ToxMenu* MainMenu1 = nullptr;
@@ -139,6 +156,11 @@ class TRichEditForm : public TForm {
  private:
   // "Save changes to %s?": false when the command is to be abandoned.
   bool CheckFileSave();
+  // A file whose loading was cut (the window holds only its beginning):
+  // never written over.
+  bool IsCutFile(const std::string& path) const;
+  static std::string CutFileRefusal(const std::string& path);
+  void ShowFontName(const QFont& font);
   bool WriteFile(const std::string& path);
   void FileChosen(const std::string& path);
   void SetFileName(const std::string& name);
@@ -151,6 +173,7 @@ class TRichEditForm : public TForm {
 
   shell::DocumentObjectX* document_ = nullptr;
   std::string fileName_ = kUntitled;
+  std::string cutFile_;  // the file the text was cut from on loading
   bool updating_ = false;
   int dragOffset_ = 0;
   bool dragging_ = false;

@@ -125,12 +125,25 @@ TStartLinkResult DecodeStartLink(const std::string& link) {
 // ---- the window ----
 
 TPanelStatusBar::TPanelStatusBar(QWidget* parent, int panels) : QWidget(parent) {
+  // A status bar has the face of the controls whatever the colour of the
+  // window it stands on: its texts are read in the button text's colour on
+  // the button face, each in a sunken panel.
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, ToQColor(clBtnFace));
+  pal.setColor(QPalette::WindowText, ToQColor(clBtnText));
+  setPalette(pal);
+  setAutoFillBackground(true);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(2, 1, 2, 1);
+  row->setContentsMargins(2, 2, 2, 2);
+  row->setSpacing(2);
   for (int i = 0; i < panels; ++i) {
-    panels_.push_back(new TLabel(this));
+    auto* panel = new TLabel(this);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panels_.push_back(panel);
     row->addWidget(panels_.back(), i == panels - 1 ? 1 : 0);
   }
+  setFixedHeight(sizeHint().height());
 }
 
 void TPanelStatusBar::SetPanel(int index, const std::string& text) {
@@ -181,7 +194,6 @@ TPrefaceForm::TPrefaceForm() {
 
   StatusBar1 = new TPanelStatusBar(Client(), 3);
   StatusBar1->setVisible(false);
-  StatusBar1->setAutoFillBackground(true);
 
   oxDockBar1 = new ToxDockBar(Client());
   oxDockBar1->setObjectName("oxDockBar1");

@@ -305,6 +305,8 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   SetCaption(document != nullptr ? document->ShortName : "WebBrowser");
   SetColor(0);
   setFocusPolicy(Qt::StrongFocus);
+  SetKeyPreview(true);
+  OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { KeyDown(key, shift); };
   FrameViewer1 = new html::TFrameSetViewer(Client());
   SetWidgetAlign(FrameViewer1, alClient);
   FrameViewer1->SetNoSelect(true);
@@ -359,7 +361,6 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
   StatusBar1->SetPanelWidth(0, 50);
   StatusBar1->SetPanelWidth(1, 200);
   StatusBar1->SetPanelWidth(2, 50);
-  StatusBar1->setAutoFillBackground(true);
   StatusBar1->setVisible(false);
   SetWidgetAlign(StatusBar1, alBottom);
 
@@ -399,7 +400,7 @@ TWeb1Form::TWeb1Form(shell::DocumentObjectX* document) : document_(document) {
     QApplication::restoreOverrideCursor();
   });
   help->SetStyle(skin::bsBorderless);
-  help->move(x + 8, 2);
+  MarkWidgetAlign(help, alRight);
   oxDockBar1->Loaded();
   oxDockBar1->setVisible(false);
 
@@ -742,14 +743,29 @@ void TWeb1Form::ViewerMouseUp(int x, int y) {
   }
 }
 
+// The window sees its keys before the page does: Left and Right go back and
+// forward, Space switches between maximised and normal.  A text field of a
+// page keeps its keys for its text.
+void TWeb1Form::KeyDown(int& key, Qt::KeyboardModifiers shift) {
+  if (shift & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
+  if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Space) return;
+  if (QWidget* focus = QApplication::focusWidget(); focus && focus->testAttribute(Qt::WA_InputMethodEnabled)) return;
+  if (key == Qt::Key_Left) Backward();
+  if (key == Qt::Key_Right) Forward();
+  if (key == Qt::Key_Space) ToggleMaximized();
+  key = 0;
+}
+
+// A key that reached the window past its controls (none took it) is the
+// window's too.
 void TWeb1Form::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Left: Backward(); break;
-    case Qt::Key_Right: Forward(); break;
-    case Qt::Key_Space: ToggleMaximized(); break;
-    default: TForm::keyPressEvent(event); return;
+  int key = event->key();
+  KeyDown(key, event->modifiers());
+  if (key == 0) {
+    event->accept();
+    return;
   }
-  event->accept();
+  TForm::keyPressEvent(event);
 }
 
 void TWeb1Form::DoClose(TCloseAction& action) {

@@ -139,6 +139,7 @@ class TWeb1Form : public TForm {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void KeyDown(int& key, Qt::KeyboardModifiers shift);
   void ApplyScheme(const TColorScheme& scheme);
   // Fetches a page or picture of the window: from the application's folder
   // or its archive, else from the program's own folder, else the file the

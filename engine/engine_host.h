@@ -111,6 +111,9 @@ class Host {
     pumpCountdown_ -= n;
     return true;
   }
+  // The calls of Pump that would still not reach PumpNow (0 with a stride
+  // of 1): the solver counts them at once with SkipPumps.
+  std::uint32_t PumpsBeforeDue() const { return pumpStride_ == 1 ? 0 : pumpCountdown_ - 1; }
   // Hourglass cursor on or off.
   virtual void SetBusyCursor(bool busy);
   // Appends one line to the diagnostic log.

@@ -70,6 +70,7 @@ class ModelObjectX : public BasicObject {
   SolvePlan plan_;
   bool membersStale_ = true;
   std::uint64_t membersEpoch_ = 0;  // SolvePlanEpoch when the members were taken
+  std::uint64_t membersVersion_ = 0;  // counts the takings of the members
   bool hasSubModels_ = false;  // a model among members_
   bool solving_ = false;       // inside this model's SolveModel
 };

@@ -17,6 +17,22 @@ void SolvePlan::Begin(std::int32_t nobs) {
   objects_.clear();
   entries_.clear();
   terms_.clear();
+  resolvedAt_ = -1;
+}
+
+void SolvePlan::Resolve(std::int32_t p) {
+  // Each entry's terms end with a term that reads nothing.
+  termsAt_.resize(terms_.size() + entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    for (std::uint32_t k = e.TermBegin; k < e.TermEnd; ++k)
+      termsAt_[k + i] = TermAt{terms_[k].Factor, terms_[k].Base + (p & terms_[k].Mask)};
+    termsAt_[e.TermEnd + i] = TermAt{0.0, nullptr};
+  }
+  slotsAt_.resize(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    slotsAt_[i] = entries_[i].Values != nullptr ? entries_[i].Values + p : nullptr;
+  resolvedAt_ = p;
 }
 
 void SolvePlan::Add(BasicObject* object, EquationObjectX* equation) {
@@ -35,6 +51,8 @@ void SolvePlan::Add(BasicObject* object, EquationObjectX* equation) {
   entry.Criterion = equation->CgtCrit;
   entry.Maximum = lhs.Maximum;
   entry.Minimum = lhs.Minimum;
+  entry.QuietMaximum = std::min(entry.Maximum, divergenceBound_);
+  entry.QuietMinimum = std::max(entry.Minimum, -divergenceBound_);
   entry.First = program->FirstCovered();
   entry.Last = program->LastCovered(nobs_);
   first_ = std::max(first_, entry.First);

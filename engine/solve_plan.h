@@ -41,6 +41,10 @@ class SolvePlan {
     std::int32_t Last;
     std::uint32_t TermBegin;
     std::uint32_t TermEnd;
+    // The bounds narrowed to the solver's divergence bound (given at
+    // Build): a value within them needs no damping and has not diverged.
+    double QuietMinimum;
+    double QuietMaximum;
   };
   // Factor x Base[p & Mask]: Base already points Lag elements on.
   struct Term {
@@ -49,23 +53,42 @@ class SolvePlan {
     std::int32_t Mask;
   };
 
-  // True when the plan was built for exactly these members (the objects
-  // in this order) at the current epoch and number of observations.
-  template <class Member>
-  bool Matches(const std::vector<Member>& members, std::int32_t nobs) const {
-    if (epoch_ != SolvePlanEpoch || nobs_ != nobs || objects_.size() != members.size()) return false;
-    for (std::size_t i = 0; i < members.size(); ++i)
-      if (objects_[i] != members[i].object) return false;
-    return true;
+  // A term at one period: its factor beside the element it reads.
+  struct TermAt {
+    double Factor;
+    const double* Value;
+  };
+
+  // True when the plan was built, at the current epoch and number of
+  // observations, for the members as they were at MembersVersion (a count
+  // their owner moves on whenever it takes them again): every period's
+  // solve asks, without walking the members.
+  bool Matches(std::uint64_t membersVersion, std::int32_t nobs) const {
+    return epoch_ == SolvePlanEpoch && nobs_ == nobs && version_ == membersVersion;
   }
 
   // Builds the plan for Members (objects, and their equations where they
-  // are equations) at NOBS observations.
+  // are equations) at NOBS observations, as they are at MembersVersion.
   template <class Member>
-  void Build(const std::vector<Member>& members, std::int32_t nobs) {
+  void Build(const std::vector<Member>& members, std::int32_t nobs, std::uint64_t membersVersion,
+             double divergenceBound) {
     Begin(nobs);
+    divergenceBound_ = divergenceBound;
     for (const Member& m : members) Add(m.object, m.equation);
+    version_ = membersVersion;
   }
+
+  // The terms and the left-hand sides' elements at period P, for the
+  // sweeps of one period's solve: every sweep of a period reads the same
+  // elements, so their places are worked out once (and again after the
+  // plan was built again). Only for a period the plan covers. Entry I's
+  // terms start at TermsAt()[TermBegin + I] and end before the first term
+  // whose Value is null.
+  void ResolveAt(std::int32_t p) {
+    if (resolvedAt_ != p) Resolve(p);
+  }
+  const TermAt* TermsAt() const { return termsAt_.data(); }
+  double* const* SlotsAt() const { return slotsAt_.data(); }
 
   std::uint64_t Epoch() const { return epoch_; }
   // True when every member is a planned equation covering period P: a sweep
@@ -73,12 +96,19 @@ class SolvePlan {
   bool CoversAll(std::int32_t p) const { return allPlanned_ && p >= first_ && p <= last_; }
   const Entry* Entries() const { return entries_.data(); }
   const Term* Terms() const { return terms_.data(); }
+  std::size_t Size() const { return entries_.size(); }
 
  private:
   void Begin(std::int32_t nobs);
+  void Resolve(std::int32_t p);
   void Add(BasicObject* object, EquationObjectX* equation);
 
   std::uint64_t epoch_ = 0;
+  std::uint64_t version_ = 0;
+  std::int32_t resolvedAt_ = -1;  // the period termsAt_ and slotsAt_ are for; -1: none
+  std::vector<TermAt> termsAt_;
+  std::vector<double*> slotsAt_;
+  double divergenceBound_ = 0;
   std::int32_t nobs_ = -1;
   bool allPlanned_ = false;
   std::int32_t first_ = 0;  // the periods every member covers

@@ -127,6 +127,70 @@ void ComputeStep(ModelObjectX& model) {
   }
 }
 
+// Planned members From to To - 1 at period P (the plan resolved at P), each
+// as EvaluatePlanned and the solver's tests after it would take it (the sum,
+// the convergence test on the undamped value, the damping, the stores, the
+// divergence bound): the usual case, a value within its quiet bounds and no
+// damping, takes one test. Settled is cleared when one has not settled.
+inline void SweepResolved(const SolvePlan& plan, std::size_t from, std::size_t to, double modelDamping, bool& settled,
+                          bool& diverged) {
+  const SolvePlan::Entry* entries = plan.Entries();
+  const SolvePlan::TermAt* terms = plan.TermsAt();
+  double* const* slots = plan.SlotsAt();
+  const bool dampAll = modelDamping < 0.999;
+  bool allSettled = settled;
+  for (std::size_t i = from; i < to; ++i) {
+    const SolvePlan::Entry& e = entries[i];
+    // Added from the left with each product rounded first, as the
+    // program's sum does; the few terms end at the one that reads nothing.
+    const SolvePlan::TermAt* t = terms + e.TermBegin + i;
+    double nv = t->Factor * *t->Value;
+    for (++t; t->Value != nullptr; ++t) nv = nv + t->Factor * *t->Value;
+    double* const slot = slots[i];
+    const double old = *slot;
+    allSettled = allSettled & (std::fabs(nv - old) < e.Criterion);
+    EquationObjectX& eq = *e.Equation;
+    // Not a number fails both comparisons and takes the long way.
+    if (!(nv <= e.QuietMaximum && nv >= e.QuietMinimum) || dampAll || eq.Damped) {
+      if (nv > e.Maximum || nv < e.Minimum || dampAll) {
+        eq.Damped = 1;
+        eq.EffectiveDamping = eq.Damping <= 0.999 ? eq.Damping * modelDamping : modelDamping;
+      }
+      if (eq.Damped) nv = (1.0 - eq.EffectiveDamping) * old + eq.EffectiveDamping * nv;
+      // Beyond the bound either way, infinite, or not a number.
+      if (!(std::fabs(nv) <= kDivergenceBound)) diverged = true;
+    }
+    eq.Value = nv;
+    e.Lhs->Value = nv;
+    *slot = nv;
+  }
+  settled = allSettled;
+}
+
+// Whole iterations at period P while the solve goes on and none of their
+// pumps falls due (the first one's pumps are counted already, and so is
+// the iteration): every member a planned sum covering P, nothing else runs
+// between the sweeps, so they follow each other at once.
+void QuietIterations(ModelObjectX& model, SolvePlan& plan, Host& host, std::int32_t p, double modelDamping,
+                     bool& converged, bool& diverged) {
+  plan.ResolveAt(p);
+  const std::size_t count = plan.Size();
+  const auto calls = static_cast<std::uint32_t>(count + 1);
+  std::int32_t iterations = model.IterationCount;
+  const std::int32_t limit = model.IterationLimit;
+  bool settled;
+  bool runaway = diverged;
+  for (;;) {
+    settled = true;
+    SweepResolved(plan, 0, count, modelDamping, settled, runaway);
+    if (settled || iterations >= limit || runaway || !host.SkipPumps(calls)) break;
+    ++iterations;
+  }
+  model.IterationCount = iterations;
+  converged = settled;
+  diverged = runaway;
+}
+
 // Swaps the working and the kept value of every member equation's left-hand
 // side at period T.
 void SwapKeptValues(ModelObjectX& model, std::int32_t t) {
@@ -170,6 +234,7 @@ void ModelObjectX::RefreshMembers() {
   }
   membersStale_ = false;
   membersEpoch_ = SolvePlanEpoch;
+  ++membersVersion_;
 }
 
 // ---- initialisation ----------------------------------------------------------------
@@ -264,9 +329,10 @@ std::int32_t SolveModel(ModelObjectX& model) {
   // Without a tracer installed nothing would be sent: the calls are skipped.
   if (g_solveTrace != nullptr) g_solveTrace->CheckpointText("Model Solve", model.ShortName);
 
+  const bool undamp = model.IterationLimit > 1;
   for (const ModelObjectX::SolveMember& m : model.members_) {
     m.object->Value = 1000.0;
-    if (model.IterationLimit > 1 && m.equation != nullptr) m.equation->Damped = 0;
+    if (undamp && m.equation != nullptr) m.equation->Damped = 0;
   }
 
   model.IterationCount = 0;
@@ -278,11 +344,20 @@ std::int32_t SolveModel(ModelObjectX& model) {
   // Takes the context and the plan again when anything may have changed them.
   auto refresh = [&] {
     cx = SweepContext::Take();
-    if (!plan.Matches(model.members_, cx.Nobs)) plan.Build(model.members_, cx.Nobs);
+    if (!plan.Matches(model.membersVersion_, cx.Nobs))
+      plan.Build(model.members_, cx.Nobs, model.membersVersion_, kDivergenceBound);
   };
   refresh();
   do {
     ++model.IterationCount;
+    // The usual iteration: the plan is good, covers the period and holds
+    // every member, no pump falls due (this iteration's nor the members')
+    // and no tracer listens. The sweep reads the plan alone.
+    if (g_solveTrace == nullptr && plan.Epoch() == SolvePlanEpoch && plan.CoversAll(cx.Period) &&
+        host.SkipPumps(static_cast<std::uint32_t>(plan.Size()) + 1)) {
+      QuietIterations(model, plan, host, cx.Period, cx.ModelDamping, converged, diverged);
+      continue;
+    }
     host.Pump();
     converged = true;
     // Only RefreshMembers changes the members: their place and count are
@@ -305,25 +380,32 @@ std::int32_t SolveModel(ModelObjectX& model) {
       else
         refresh();
     };
+    // Members From to To - 1, every one a planned sum that covers this
+    // period, with no pump falling due among them: nothing can change the
+    // plan on the way, so they read the plan alone.
+    auto sweepPlanned = [&](std::size_t from, std::size_t to) {
+      plan.ResolveAt(cx.Period);
+      SweepResolved(plan, from, to, cx.ModelDamping, converged, diverged);
+    };
     if (plan.Epoch() != SolvePlanEpoch) retake();
     if (plan.CoversAll(cx.Period) && host.SkipPumps(static_cast<std::uint32_t>(count))) {
-      // Every member is a planned sum that covers this period and no pump
-      // falls due within the sweep: nothing can change the plan on the way,
-      // so the sweep reads the plan alone.
-      const SolvePlan::Entry* entries = plan.Entries();
-      const SolvePlan::Term* terms = plan.Terms();
-      for (std::size_t i = 0; i < count; ++i) {
-        double value;
-        const bool unsettled = EvaluatePlanned(entries[i], terms, cx.Period, cx.ModelDamping, value) > 1;
-        converged = converged & !unsettled;
-        if (!(std::fabs(value) <= kDivergenceBound)) diverged = true;
-      }
+      sweepPlanned(0, count);
       if (g_solveTrace != nullptr) g_solveTrace->CheckpointInt("iter", model.IterationCount);
       continue;
     }
     for (std::size_t i = 0;; ++i) {
       if (plan.Epoch() != SolvePlanEpoch) retake();
       if (i >= count) break;
+      // A pump falls due within the sweep: the members before it are summed
+      // as a whole sweep is, their pumps counted at once.
+      if (plan.CoversAll(cx.Period)) {
+        const std::size_t quiet = std::min<std::size_t>(count - i, host.PumpsBeforeDue());
+        if (quiet > 0 && host.SkipPumps(static_cast<std::uint32_t>(quiet))) {
+          sweepPlanned(i, i + quiet);
+          i += quiet - 1;
+          continue;
+        }
+      }
       if (host.Pump() && plan.Epoch() != SolvePlanEpoch) {
         retake();
         if (i >= count) break;

@@ -111,7 +111,8 @@ std::string TGridClipboard::RangeText(const TGridRect& range) {
 }
 
 int TGridClipboard::PasteText(int col, int row, const std::string& text) {
-  if (col < 0 || row < 0 || !(Editing || AllowClipboardAlways)) return 0;
+  Stored = 0;
+  if (col < 0 || row < 0 || !MayPaste()) return 0;
   int fields = 0;
   int r = row, maxCol = col, maxRow = row;
   std::size_t consumed = 0;
@@ -137,6 +138,7 @@ int TGridClipboard::PasteText(int col, int row, const std::string& text) {
             LFToCRLF(field);
           }
           Set(c, r, field);
+          ++Stored;
           maxCol = std::max(maxCol, c);
           maxRow = std::max(maxRow, r);
         }

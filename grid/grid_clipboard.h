@@ -69,6 +69,10 @@ class TGridClipboard {
   std::string CellClipboardText(int col, int row);
   // Pastes at (col, row); the number of fields counted.
   int PasteText(int col, int row, const std::string& text);
+  // Whether a paste may store anything at all (editing on, or pasting always allowed).
+  bool MayPaste() const { return Editing || AllowClipboardAlways; }
+  // The cells the last PasteText stored.
+  int Stored = 0;
   // The fill after a paste that counted Fields fields at the selection's
   // top left. A date series whose texts do not read raises EConvertError;
   // a bad FloatFormat raises EFormatError.

@@ -131,14 +131,16 @@ void TGridDropTarget::DraggedOver(QPoint pt, bool& allowed, std::uint8_t offered
   if (column) {
     TArrowWindow* up = grid_.ArrowWindow(1);
     TArrowWindow* down = grid_.ArrowWindow(0);
-    up->move(vp->mapTo(&grid_, QPoint(r.left() - up->width() / 2, r.top() - 8 - up->height() + 8)));
-    down->move(vp->mapTo(&grid_, QPoint(r.left() - down->width() / 2, r.bottom())));
+    // The arrows are windows of their own: placed on the screen, one 8
+    // pixels above the cell, pointing down at it, one at its foot.
+    up->move(vp->mapToGlobal(QPoint(r.left() - up->width() / 2, r.top() - 8)));
+    down->move(vp->mapToGlobal(QPoint(r.left() - down->width() / 2, r.bottom() + 1)));
     up->show();
     down->show();
   } else {
     TArrowWindow* right = grid_.ArrowWindow(2);
     const int x = grid_.OleEntireRows ? grid_.CellRect(0, row).right() + 1 : r.left();
-    right->move(vp->mapTo(&grid_, QPoint(x - 12, r.top() - right->height() / 2)));
+    right->move(vp->mapToGlobal(QPoint(x - 12, r.top() - right->height() / 2)));
     right->show();
   }
 }
@@ -151,6 +153,14 @@ void TGridDropTarget::TextDropped(QPoint pt, const std::string& text) {
   bool allow = true;
   if (grid_.OnOleDrop) grid_.OnOleDrop(row, col, text, allow);
   if (!allow || col < 0 || row < 0) return;
+  // A grid that takes no pasted text keeps nothing of the drop: it changes
+  // nothing, and the source of a move keeps its cells.
+  grid_.ConfigureClipboard();
+  if (!grid_.clipboard_.MayPaste()) {
+    StoredNothing = true;
+    HideArrows();
+    return;
+  }
   if (row == 0 && grid_.RowCount() == 1 && grid_.FixedRowAlways) row = 1;
   if (grid_.OleInsertRows) {
     // Rows inserted above the source of this grid's own running drag push
@@ -164,6 +174,7 @@ void TGridDropTarget::TextDropped(QPoint pt, const std::string& text) {
     grid_.SetTopRow(top > grid_.FixedRows() ? top + 1 : top);
   }
   grid_.PasteText(col, row, text);
+  if (grid_.clipboard_.Stored == 0) StoredNothing = true;
   TGridRect sel;
   sel.Left = std::max(col, grid_.FixedCols());
   sel.Top = row;

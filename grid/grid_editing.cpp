@@ -115,6 +115,8 @@ bool TExtStringGrid::CanEditShow() const {
   }
   if (answer) {
     ed.EditStarted = ed.Edited = true;
+    // The mask decides how the editor edits (a masked text is one line).
+    self->TextEditor()->SetEditorMask(ToQ(self->GetEditMask(Col(), Row())));
     self->TextEditor()->PrepareFor(ed.Kind);
   }
   return answer;

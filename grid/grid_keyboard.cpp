@@ -227,7 +227,8 @@ void TExtStringGrid::KeyDownSteps(QKeyEvent* e) {
     return;
   }
   // 7. Delete removes the current row; the only data row is emptied.
-  if (key == Qt::Key_Delete && !alt && !shift && Navigation.AllowDeleteRow) {
+  // Delete without Alt; with Shift too when Shift+Delete is no clipboard key.
+  if (key == Qt::Key_Delete && !alt && Navigation.AllowDeleteRow) {
     const int dataRows = RowCount() - FixedRows() - fixedFooters_;
     if (dataRows > 0) {
       bool can = true;

@@ -117,13 +117,22 @@ bool TExtStringGrid::RadioPress(TGridCoord c, QPoint p) {
   const int count = static_cast<int>(g->Lines.size());
   int item = -1;
   if (g->State) {  // horizontal: each caption after its button
-    TFont font;
+    // The captions are measured in the font and from the left edge they are
+    // drawn with, as the painter lays the cell out.
+    bool selected = false, focused = false, fixed = false;
+    CellDrawState(c.X, c.Y, selected, focused, fixed);
+    TCellDrawRecord cell;
     TBrush brush;
-    GetCellColor(real, c.Y, 0, brush, font);
+    TFont font;
+    int indicator = 0;
+    PrepareCellLook(c.X, c.Y, r, selected, focused, fixed, cell, brush, font, indicator);
+    TColor urlColor = urlColor_;
+    bool shownSelected = false;
+    PrepareCellContent(cell, brush, font, urlColor, shownSelected);
     int right = 0;
     for (int i = 0; i < count && item < 0; ++i) {
       right += FontMetrics().TextWidth(font, g->Lines[static_cast<std::size_t>(i)]) + kRadioStep;
-      if (p.x() - r.left() < right) item = i;
+      if (p.x() - cell.Rect.Left < right) item = i;
     }
   } else {
     const int i = (p.y() - r.top()) / kRadioStep;
@@ -158,16 +167,17 @@ void TExtStringGrid::ShowMoveCaption(TGridCoord c, QPoint p) {
     const QRect r = CellRect(c.X, 0);
     TArrowWindow* down = ArrowWindow(1);
     TArrowWindow* up = ArrowWindow(0);
-    down->move(vp->mapTo(this, QPoint(r.left() - down->width() / 2, r.top() - down->height())));
-    up->move(vp->mapTo(this, QPoint(r.left() - up->width() / 2, r.bottom() + 1)));
+    // The arrows are windows of their own: placed on the screen.
+    down->move(vp->mapToGlobal(QPoint(r.left() - down->width() / 2, r.top() - down->height())));
+    up->move(vp->mapToGlobal(QPoint(r.left() - up->width() / 2, r.bottom() + 1)));
     down->show();
     up->show();
   } else if (!columns && c.Y >= FixedRows()) {
     const QRect r = CellRect(0, c.Y);
     TArrowWindow* right = ArrowWindow(2);
     TArrowWindow* left = ArrowWindow(3);
-    right->move(vp->mapTo(this, QPoint(r.left() - right->width(), r.top() - right->height() / 2)));
-    left->move(vp->mapTo(this, QPoint(r.right() + 1, r.top() - left->height() / 2)));
+    right->move(vp->mapToGlobal(QPoint(r.left() - right->width(), r.top() - right->height() / 2)));
+    left->move(vp->mapToGlobal(QPoint(r.right() + 1, r.top() - left->height() / 2)));
     right->show();
     left->show();
   }

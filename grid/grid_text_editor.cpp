@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
@@ -113,6 +115,12 @@ TExtInplaceEdit::TExtInplaceEdit(TExtStringGrid* grid) : TInplaceEdit(grid), gri
   // What the user types in the box goes into the cell as it is typed.
   QObject::connect(memo_, &QPlainTextEdit::textChanged, this, [this] {
     if (memoMode_ && !settingText_) Edited();
+  });
+  // A box as tall as the cell's lines need (the row sized to them) shows
+  // them all, from the first: the box's own layout, a fraction of a pixel
+  // taller per line, would scroll the first line away for the last one.
+  QObject::connect(memo_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (value > 0 && LinesFitTheBox()) memo_->verticalScrollBar()->setValue(0);
   });
   SetWordWrap(grid->WordWrap());
   // The style lives with the grid, which outlives its editor.
@@ -361,9 +369,12 @@ void TExtInplaceEdit::KeyDown(QKeyEvent* e) {
   if (FilterCharacter(e)) return;
   if (enter) return EnterPressed();
   Inherited(e);
-  // A filled edit mask moves on by itself.
-  if (g.Navigation.AdvanceAuto && !inputMask().isEmpty() && !text().contains(' ') &&
-      cursorPosition() == text().size()) {
+  // A filled edit mask moves on by itself: the text as shown, with the
+  // mask's blanks where nothing was typed yet, holds none and the caret
+  // stands at its end.
+  const QString mask = inputMask();
+  const QString shown = displayText();
+  if (g.Navigation.AdvanceAuto && !mask.isEmpty() && !shown.contains(mask.back()) && cursorPosition() == shown.size()) {
     char k = '\r';
     g.KeyPress(k, true);
   }
@@ -446,7 +457,16 @@ void TExtInplaceEdit::KeyUp(int key) {
   if (!isVisible()) return;
   if (key != Qt::Key_Left && key != Qt::Key_Right) RunLookup();
   if (g.SizeWhileTyping.Width && g.Operations.AutoSizeColEx) g.Operations.AutoSizeColEx(g.Col(), true);
-  if (g.SizeWhileTyping.Height && g.WordWrap() && g.Operations.AutoSizeRow) g.Operations.AutoSizeRow(g.Row());
+  if (g.SizeWhileTyping.Height && g.WordWrap() && g.Operations.AutoSizeRow) {
+    g.Operations.AutoSizeRow(g.Row());
+    if (memoMode_ && LinesFitTheBox()) memo_->verticalScrollBar()->setValue(0);
+  }
+}
+
+bool TExtInplaceEdit::LinesFitTheBox() const {
+  // As the grid sizes a row for its lines: their text heights and 4 pixels.
+  const int lineHeight = QFontMetrics(memo_->font()).height();
+  return memo_->document()->lineCount() * lineHeight + 4 <= memo_->height();
 }
 
 void TExtInplaceEdit::RunLookup() {

@@ -124,6 +124,8 @@ class TExtInplaceEdit : public TInplaceEdit {
 
   TExtStringGrid* grid_;
   TInplaceMemo* memo_ = nullptr;
+  // Whether all the box's lines fit it as the cell's lines fit their row.
+  bool LinesFitTheBox() const;
   bool memoMode_ = true;
   // The line break the cell's text uses ("\r\n" unless it uses another).
   QString lineBreak_ = QStringLiteral("\r\n");

@@ -30,10 +30,12 @@ TDropEffect TGXDropTarget::DoDragOver(Qt::KeyboardModifiers keys, QPoint pt) {
 
 TDropEffect TGXDropTarget::DoDrop(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) {
   if (!DropAllowed) return deNone;
+  StoredNothing = false;
   if (data.HasColumn()) ColumnDropped(pt, data.Column());
   else if (data.HasRichText() && RTFDragDropEnabled) RichTextDropped(pt, data.RichText());
   else if (data.HasText()) TextDropped(pt, data.Text());
   if (data.HasFiles()) FilesDropped(pt, data.Files());
+  if (StoredNothing) return deNone;
   return KeyboardEffect(keys);
 }
 

@@ -32,7 +32,10 @@ class TGXDropTarget : public TDropTargetBase {
   bool AcceptColumns = false;
   std::uint8_t OfferedFormats = 0;
 
-  // Points are screen coordinates.
+  // Points are screen coordinates. A drop operation that could keep nothing
+  // of what was dropped sets StoredNothing: the drop then answers no effect,
+  // so that the source of a move keeps its data.
+  bool StoredNothing = false;
   virtual void TextDropped(QPoint, const std::string&) {}
   virtual void ColumnDropped(QPoint, std::int32_t) {}
   virtual void RichTextDropped(QPoint, const std::string&) {}

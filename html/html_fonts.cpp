@@ -67,18 +67,20 @@ int CodePageOfCharset(int charset) {
 namespace {
 
 // Takes the next family off a font-family list: generic names become the
-// Windows faces, quotes at the ends are removed.
-std::string NextFamily(std::string& list) {
-  std::string family;
+// Windows faces, quotes at the ends are removed. Asked for every element's
+// font: the family is a piece of the list, copied only when chosen.
+std::string_view NextFamily(std::string_view& list) {
+  std::string_view family;
   const std::size_t comma = list.find(',');
-  if (comma == std::string::npos) {
+  if (comma == std::string_view::npos) {
     family = list;
-    list.clear();
+    list = {};
   } else {
     family = list.substr(0, comma);
-    list.erase(0, comma + 1);
+    list.remove_prefix(comma + 1);
   }
-  family = Trim(family);
+  while (!family.empty() && static_cast<unsigned char>(family.front()) <= ' ') family.remove_prefix(1);
+  while (!family.empty() && static_cast<unsigned char>(family.back()) <= ' ') family.remove_suffix(1);
   if (SameText(family, "serif"))
     family = "Times New Roman";
   else if (SameText(family, "monospace"))
@@ -87,21 +89,20 @@ std::string NextFamily(std::string& list) {
     family = "Arial";
   else if (SameText(family, "cursive"))
     family = "Lucida Handwriting";
-  if (!family.empty() && (family.back() == '"' || family.back() == '\'')) family.pop_back();
-  if (!family.empty() && (family.front() == '"' || family.front() == '\'')) family.erase(0, 1);
+  if (!family.empty() && (family.back() == '"' || family.back() == '\'')) family.remove_suffix(1);
+  if (!family.empty() && (family.front() == '"' || family.front() == '\'')) family.remove_prefix(1);
   return family;
 }
 
 }  // namespace
 
 bool FirstInstalledFont(std::string_view list, std::string& name) {
-  std::string rest(list);
   TFontMetricsService& service = FontMetricsService();
   for (;;) {
-    const std::string family = NextFamily(rest);
+    const std::string_view family = NextFamily(list);
     if (family.empty()) return false;
     if (service.IsInstalled(family)) {
-      name = family;
+      name.assign(family);
       return true;
     }
   }
@@ -482,11 +483,18 @@ std::vector<TFontObj> TFontList::ShrinkToFit(std::vector<TFontObj*>* linkFonts, 
   return former;
 }
 
-std::size_t TFontList::FirstStartAfter(int index) const {
+std::size_t TFontList::FirstStartAfter(int index) const { return FirstStartAfterFrom(index, 0); }
+
+std::size_t TFontList::FirstStartAfterFrom(int index, std::size_t from) const {
+  const std::size_t count = Items.size();
+  // From answers for an index above this one: search them all.
+  if (from > count || (from > 0 && Items[from - 1]->StartIndex > index)) from = 0;
+  for (int step = 0; step < 4; ++step, ++from)
+    if (from == count || Items[from]->StartIndex > index) return from;
   // The runs stand in increasing StartIndex: halving finds the first run
   // that starts after the index, so a line of thousands of runs is laid
   // out and painted without walking the list for every run.
-  std::size_t lo = 0, hi = Items.size();
+  std::size_t lo = from, hi = count;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
     if (Items[mid]->StartIndex > index)

@@ -299,6 +299,10 @@ class TFontList {
   // Position of the first run that starts after the index (Items.size()
   // when none does).
   std::size_t FirstStartAfter(int index) const;
+  // The same, found from From, the answer for an index not above this one
+  // (a line's runs are met in order): a few steps on from there, else a
+  // search of the runs after it. Any From gives the right answer.
+  std::size_t FirstStartAfterFrom(int index, std::size_t from) const;
 
   TFontRuns Items;
 };

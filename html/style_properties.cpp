@@ -83,36 +83,36 @@ std::string UrlFromValue(const PropValue& value) {
 
 namespace {
 
-enum class Inheritance { Copy, Reset, Keep };
-
-Inheritance InheritanceOf(int i) {
-  if (i >= piMarginTop && i <= piLeft) return Inheritance::Reset;
-  switch (i) {
-    case piFontFamily:
-    case piFontSize:
-    case piFontStyle:
-    case piFontWeight:
-    case piTextAlign:
-    case piTextDecoration:
-    case piColor:
-    case piVisibility:
-    case piLineHeight:
-    case piZIndex:
-    case piListStyleType:
-    case piListStyleImage:
-    case piTextIndent: return Inheritance::Copy;
-    default: return Inheritance::Keep;
-  }
-}
+// What an element takes from its parent: these values as they are; the
+// margins, paddings, borders, sizes and offsets (piMarginTop to piLeft)
+// start unset; the others keep what the entry holds.
+constexpr int kInheritedProps[] = {piFontFamily,     piFontSize,       piFontStyle,  piFontWeight, piTextAlign,
+                                   piTextDecoration, piColor,          piVisibility, piLineHeight, piZIndex,
+                                   piListStyleType,  piListStyleImage, piTextIndent};
 
 bool IsNullOrEmpty(const PropValue& v) { return IsEmptyValue(v); }
 
 bool IsTextEqual(const PropValue& v, std::string_view s) { return IsTextValue(v) && TextOf(v) == s; }
 
 bool IsWeightBold(const PropValue& v) {
+  // Asked for every element's font: a number or a word is read as it
+  // stands, without its text made first.
+  if (const auto* weight = std::get_if<std::int32_t>(&v)) return *weight >= 600;
+  if (std::holds_alternative<std::monostate>(v)) return false;
   const std::string text = ValueToText(v);
   if (text.find("bold") != std::string::npos) return true;
   return StrToIntDef(text, 0) >= 600;
+}
+
+// True when the face's name has "dings" in it, in any case (a symbol font).
+bool IsSymbolFace(std::string_view name) {
+  constexpr std::string_view kDings = "dings";
+  for (std::size_t i = 0; i + kDings.size() <= name.size(); ++i) {
+    std::size_t k = 0;
+    while (k < kDings.size() && LowCase(name[i + k]) == kDings[k]) ++k;
+    if (k == kDings.size()) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -204,12 +204,15 @@ void TProperties::SetFontBackground() {
 // ---- cascade ------------------------------------------------------------------
 
 void TProperties::Inherit(const TProperties& parent) {
-  for (int i = 0; i < kPropertyCount; ++i) {
-    switch (InheritanceOf(i)) {
-      case Inheritance::Copy: Values[static_cast<std::size_t>(i)] = parent.Values[static_cast<std::size_t>(i)]; break;
-      case Inheritance::Reset: Values[static_cast<std::size_t>(i)] = NoValue; break;
-      case Inheritance::Keep: break;
-    }
+  // Every element is opened through here: the lists of values are walked,
+  // not every value asked what it does.
+  for (const int i : kInheritedProps) Values[static_cast<std::size_t>(i)] = parent.Values[static_cast<std::size_t>(i)];
+  for (int i = piMarginTop; i <= piLeft; ++i) {
+    PropValue& v = Values[static_cast<std::size_t>(i)];
+    if (std::int32_t* n = std::get_if<std::int32_t>(&v))
+      *n = NoValue;
+    else
+      v = NoValue;
   }
   FontBackground = parent.FontBackground;
   Charset = parent.Charset;
@@ -223,6 +226,19 @@ void TProperties::Inherit(const TProperties& parent) {
   const TFontMetricsInfo m = FontMetricsService().Metrics(parent.CachedFontRef().Spec());
   EmSize = m.Height - m.InternalLeading;
   ExSize = EmSize / 2;
+}
+
+bool TProperties::InheritsAlike(const TProperties& other) const {
+  for (const int i : kInheritedProps)
+    if (!(Values[static_cast<std::size_t>(i)] == other.Values[static_cast<std::size_t>(i)])) return false;
+  return FontBackground == other.FontBackground && Charset == other.Charset && CodePage == other.CodePage;
+}
+
+void TProperties::KeepInherited(const TProperties& source) {
+  for (const int i : kInheritedProps) Values[static_cast<std::size_t>(i)] = source.Values[static_cast<std::size_t>(i)];
+  FontBackground = source.FontBackground;
+  Charset = source.Charset;
+  CodePage = source.CodePage;
 }
 
 void TProperties::UpdateLinkVariant(int index, const PropValue& value) {
@@ -451,11 +467,10 @@ void TProperties::GetFontInfo(ThtFontInfo& info) const {
   const PropValue& size = Values[piFontSize];
   info.Size = IsTextValue(size) ? RoundHalfEven(FontSizeToPoints(TextOf(size), DefaultPointSize)) : IntOf(size);
   info.Charset = Charset;
-  std::string name;
-  if (FirstInstalledFont(ValueToText(Values[piFontFamily]), name)) {
-    info.Name = name;
-    if (LowerCase(name).find("dings") != std::string::npos) info.Charset = 1;
-  }
+  const PropValue& family = Values[piFontFamily];
+  const bool found = IsTextValue(family) ? FirstInstalledFont(TextOf(family), info.Name)
+                                         : FirstInstalledFont(ValueToText(family), info.Name);
+  if (found && IsSymbolFace(info.Name)) info.Charset = 1;
 }
 
 std::unique_ptr<TMyFont> TProperties::GetFont() const { return std::make_unique<TMyFont>(CachedFontRef()); }

@@ -119,6 +119,11 @@ class TProperties {
 
   // ---- cascade
   void Inherit(const TProperties& parent);
+  // True when an entry inheriting from this one takes the same as one
+  // inheriting from Other; KeepInherited takes what Source passes on, to
+  // be compared so later.
+  bool InheritsAlike(const TProperties& other) const;
+  void KeepInherited(const TProperties& source);
   // Merges the rules of the sheet that apply to this element (the entry at
   // the top of the stack, or the entry given by its place in Stack).
   void Combine(TStyleList& styles, TPropStack& stack, const std::string& tag, const std::string& elemClass,

@@ -1,6 +1,7 @@
 #include "html/style_sheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <tuple>
 
 #include "platform/core/number_text.h"
@@ -40,7 +41,13 @@ TSelectorParts CutSimpleSelector(std::string_view p) {
 
 // ---- the sheet --------------------------------------------------------------
 
+std::uint64_t TStyleList::NextVersion() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
 void TStyleList::Clear() {
+  version_ = NextVersion();
   if (sharedTable_) {
     table_.reset();
     sharedTable_ = false;
@@ -166,6 +173,7 @@ TRuleProps& TStyleList::AddRuleEntry(const std::string& key) {
 }
 
 TRuleProps& TStyleList::AddRuleEntry(const std::string& key, const_iterator before) {
+  version_ = NextVersion();
   return AddTo(Tab(), key, before);
 }
 
@@ -269,6 +277,8 @@ struct TDefaultSheet {
 }  // namespace
 
 TStyleList::Table& TStyleList::Own() {
+  // Called before every change of the rules.
+  version_ = NextVersion();
   if (!sharedTable_) return Tab();
   // In the built sheet's order; a key met again goes after the ones before.
   const auto sheet = std::static_pointer_cast<const TDefaultSheet>(defaults_);
@@ -312,6 +322,7 @@ void TStyleList::Initialize(const std::string& fontName, const std::string& preF
   }
   Sequence = 10;
   DefaultPointSize = fontSize;
+  version_ = NextVersion();
   table_ = sheet->Shared;
   sharedTable_ = true;
   defaults_ = sheet;
@@ -698,11 +709,40 @@ void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::stri
   }
 }
 
+namespace {
+
+// The looks of the link worked out last and what they came from. The links
+// of a page mostly stand alike (one sheet, the same style around them), and
+// working their looks out takes three entries through the cascade.
+struct TLinkLooks {
+  std::uint64_t Version = 0;  // of the sheet; 0: nothing kept
+  const TFontMetricsService* Fonts = nullptr;
+  double PointSize = 0;
+  std::string Tag, ElemClass;
+  std::unique_ptr<TProperties> Source;  // what the link passed on
+  ThtFontInfo Looks[4];
+};
+
+}  // namespace
+
 void TProperties::ComputeLinkVariants(TStyleList& styles, TPropStack& stack, int n) {
   if (!LinkVariants) LinkVariants = std::make_unique<TFontInfoArray>();
   TProperties& link = stack[n];
   link.SetFontBackground();
   link.GetFontInfo(LinkVariants->Infos[0]);
+  // The other looks follow from what the link passes on and the sheet's
+  // rules for its tag and class, unless rules with ancestors, an ID or an
+  // inline style take part: then they are worked out in full.
+  thread_local TLinkLooks kept;
+  const bool alone = link.ElemId.empty() && !link.InlineStyle &&
+                     styles.RulesFor(link.Tag, link.ElemClass, "visited").Contextual.empty() &&
+                     styles.RulesFor(link.Tag, link.ElemClass, "hover").Contextual.empty();
+  if (alone && kept.Version == styles.Version() && kept.Fonts == &FontMetricsService() &&
+      kept.PointSize == DefaultPointSize && kept.Tag == link.Tag && kept.ElemClass == link.ElemClass &&
+      link.InheritsAlike(*kept.Source)) {
+    for (int k = 1; k < 4; ++k) LinkVariants->Infos[k] = kept.Looks[k];
+    return;
+  }
   auto push = [&](int at, const std::string& pseudo, int infoIndex) {
     auto e = std::make_unique<TProperties>();
     TProperties& ref = *e;
@@ -717,6 +757,18 @@ void TProperties::ComputeLinkVariants(TStyleList& styles, TPropStack& stack, int
   stack.Items.erase(stack.Items.begin() + n + 1, stack.Items.begin() + n + 3);
   push(n + 1, "hover", 2);
   stack.Items.erase(stack.Items.begin() + n + 1);
+  if (!alone) {
+    kept.Version = 0;
+    return;
+  }
+  if (!kept.Source) kept.Source = std::make_unique<TProperties>();
+  kept.Source->KeepInherited(link);
+  kept.Version = styles.Version();
+  kept.Fonts = &FontMetricsService();
+  kept.PointSize = DefaultPointSize;
+  kept.Tag = link.Tag;
+  kept.ElemClass = link.ElemClass;
+  for (int k = 1; k < 4; ++k) kept.Looks[k] = LinkVariants->Infos[k];
 }
 
 }  // namespace qx::html

@@ -146,6 +146,10 @@ class TStyleList {
   };
   const ElementRules& RulesFor(const std::string& tag, const std::string& cls, const std::string& pseudo) const;
   std::size_t Count() const { return Tab().Map.size(); }
+  // Changes whenever the sheet may change (a rule added or changed, the
+  // sheet cleared or set up again), and differs between sheets: what was
+  // worked out from the sheet holds while the version stays.
+  std::uint64_t Version() const { return version_; }
   const_iterator begin() const { return Tab().Map.begin(); }
   const_iterator end() const { return Tab().Map.end(); }
 
@@ -186,6 +190,8 @@ class TStyleList {
   }
   // table_ is the built-in rules' table that other sheets share.
   bool sharedTable_ = false;
+  std::uint64_t version_ = NextVersion();
+  static std::uint64_t NextVersion();
   // The built-in rules that entries share (see Initialize).
   std::shared_ptr<const void> defaults_;
   // The table to change: a copy of the built-in rules when the sheet

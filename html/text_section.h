@@ -315,23 +315,36 @@ class TSection : public TSectionBase {
     int At = -1;
     bool Holds(int index) const { return From >= 0 && From <= index && index <= At; }
   };
-  // A layout's cursors: the next forced break and the next image or
-  // control character.
+  // The font runs met along the text in order: the run at a position and
+  // the next change of font, each found from the one before, so that a
+  // line's runs cost a step each instead of a search for every position.
+  struct TRunCursor {
+    std::size_t After = 0;  // the first run that starts after the position asked for last
+  };
+  // The run at Index (the first run before its start); the cursor follows.
+  const TFontObj& RunAt(int index, TRunCursor& runs) const;
+  // Where the run the cursor stands in ends: the next run's start, or the text's end.
+  int RunEndOf(const TRunCursor& runs) const;
+  // A layout's cursors: the next forced break, the next image or control
+  // character and the font run.
   struct TFitCursors {
     TTextCursor NextBreak;
     TTextCursor NextItem;
+    TRunCursor Runs;
   };
   // Counts the characters that fit on a line from Start; floats at the line
   // start are placed at once, floats later on the line are collected in
   // Below to hang under it.
   int FitCount(int start, int maxCount, IndentManagerBasic& indents, int y, bool firstLine,
                std::vector<TFloatingObj*>& below, int& floatHeight, TFitCursors& cursors);
-  int RunWidth(int start, int count, bool dropTrailing) const;
+  // Width of Count characters from Start; a cursor given follows the runs
+  // from one call to the next.
+  int RunWidth(int start, int count, bool dropTrailing, TRunCursor* runs = nullptr) const;
   int NextFontChange(int index) const;
   // The end of the text run from Index: the next font change, image or Limit.
   // With a cursor of the next image or control character, the text it
-  // answers for is not searched again.
-  int TextRunEnd(int index, int limit, TTextCursor* nextItem = nullptr) const;
+  // answers for is not searched again; a run cursor is moved to Index.
+  int TextRunEnd(int index, int limit, TTextCursor* nextItem = nullptr, TRunCursor* runs = nullptr) const;
   // True for an image, panel or control character.
   bool IsItem(int index) const;
   // Where the first image, panel or control from From on stands; To when

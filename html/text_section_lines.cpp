@@ -50,8 +50,25 @@ int TSection::NextFontChange(int index) const {
   return after < Fonts.Items.size() ? Fonts.Items[after]->StartIndex : static_cast<int>(Text.size());
 }
 
-int TSection::TextRunEnd(int index, int limit, TTextCursor* nextItem) const {
-  int end = std::min(limit, NextFontChange(index));
+const TFontObj& TSection::RunAt(int index, TRunCursor& runs) const {
+  runs.After = Fonts.FirstStartAfterFrom(index, runs.After);
+  // Before the first run's start the first run answers.
+  return *Fonts.Items[runs.After == 0 ? 0 : runs.After - 1];
+}
+
+int TSection::RunEndOf(const TRunCursor& runs) const {
+  return runs.After < Fonts.Items.size() ? Fonts.Items[runs.After]->StartIndex : static_cast<int>(Text.size());
+}
+
+int TSection::TextRunEnd(int index, int limit, TTextCursor* nextItem, TRunCursor* runs) const {
+  int change;
+  if (runs) {
+    runs->After = Fonts.FirstStartAfterFrom(index, runs->After);
+    change = RunEndOf(*runs);
+  } else {
+    change = NextFontChange(index);
+  }
+  int end = std::min(limit, change);
   if (!itemChars_) return end;
   if (nextItem) {
     if (!nextItem->Holds(index)) {
@@ -89,7 +106,7 @@ int TSection::ItemWidth(int index) const {
   return obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
 }
 
-int TSection::RunWidth(int start, int count, bool dropTrailing) const {
+int TSection::RunWidth(int start, int count, bool dropTrailing, TRunCursor* runs) const {
   if (dropTrailing)
     while (count > 1) {
       const std::size_t last = static_cast<std::size_t>(start + count - 1);
@@ -101,15 +118,16 @@ int TSection::RunWidth(int start, int count, bool dropTrailing) const {
   int w = 0;
   int i = start;
   const int end = start + count;
+  TRunCursor own;
+  TRunCursor& cursor = runs ? *runs : own;
   while (i < end) {
     if (IsItem(i)) {
       w += ItemWidth(i);
       ++i;
       continue;
     }
-    const int runEnd = TextRunEnd(i, end);
-    int at = 0;
-    const TFontObj& f = *Fonts.FontObjAt(i, at);
+    const int runEnd = TextRunEnd(i, end, nullptr, &cursor);
+    const TFontObj& f = RunAt(i, cursor);
     w += Width(f, std::string_view(Text).substr(static_cast<std::size_t>(i)), runEnd - i) + f.Overhang();
     i = runEnd;
   }
@@ -192,31 +210,45 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
       return count + 1;
     }
     atLineStart = false;
-    const int runEnd = TextRunEnd(i, start + m, &cursors.NextItem);
-    int at = 0;
-    const TFontObj& f = *Fonts.FontObjAt(i, at);
+    const int runEnd = TextRunEnd(i, start + m, &cursors.NextItem, &cursors.Runs);
+    const TFontObj& f = RunAt(i, cursors.Runs);
     const std::string_view run = std::string_view(Text).substr(static_cast<std::size_t>(i));
     const int room = available - used - f.Overhang();
     // Widths grow with the number of characters: the longest prefix that
     // fits is found by doubling from the start and then halving, so a line
-    // costs what it holds, not what is left of the paragraph.
+    // costs what it holds, not what is left of the paragraph. The width of
+    // the part that fits is kept, not measured again.
     const int length = runEnd - i;
-    int fit = 0, over = 1;
-    while (over <= length && Width(f, run, over) <= room) {
+    int fit = 0, fitWidth = 0, over = 1;
+    // Most runs are short and fit whole: one measurement tells (a long run
+    // is never measured whole for each of its lines).
+    constexpr int kWholeRun = 256;
+    if (length <= kWholeRun) {
+      if (const int whole = Width(f, run, length); whole <= room) {
+        fit = length;
+        fitWidth = whole;
+        over = length + 1;
+      }
+    }
+    for (int w; over <= length && (w = Width(f, run, over)) <= room;) {
       fit = over;
+      fitWidth = w;
       over = over > length / 2 ? length + 1 : over * 2;
     }
     over = std::min(over, length + 1);
     while (over - fit > 1) {
       const int mid = fit + (over - fit) / 2;
-      if (Width(f, run, mid) <= room)
+      const int w = Width(f, run, mid);
+      if (w <= room) {
         fit = mid;
-      else
+        fitWidth = w;
+      } else {
         over = mid;
+      }
     }
     count += fit;
     if (fit < runEnd - i) return count;
-    used += Width(f, run, fit);
+    used += fitWidth;
   }
   return count + (breakFound ? 1 : 0);
 }
@@ -243,13 +275,14 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
     const char c = Text[static_cast<std::size_t>(i)];
     if (c != ImageChar && c != ControlChar && c != BreakChar) onlyItems = false;
   }
-  if (!onlyItems)
-    for (int i = start; i < start + count; i = NextFontChange(i)) {
-      int at = 0;
-      const TFontObj& f = *Fonts.FontObjAt(i, at);
+  if (!onlyItems) {
+    TRunCursor runs;
+    for (int i = start; i < start + count; i = RunEndOf(runs)) {
+      const TFontObj& f = RunAt(i, runs);
       line->TextHeight = std::max(line->TextHeight, f.LineHeight());
       line->Descent = std::max(line->Descent, f.Descent());
     }
+  }
   int before = 0, after = 0;
   if (LineSpacing > line->TextHeight) {
     const int d = LineSpacing - line->TextHeight;
@@ -500,12 +533,16 @@ void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
     if (percent != 0 && percent < 100) return w * 100 / (100 - percent);
     return w + FirstIndent();
   };
+  // The stretches and the words are measured in order: one run cursor
+  // follows each walk.
+  TRunCursor runs;
   for (int s = 0; s < length;) {
     int e = s;
     while (e < length && Text[static_cast<std::size_t>(e)] != BreakChar) ++e;
-    if (e > s) maxWidth = std::max(maxWidth, withIndent(s, RunWidth(s, e - s, false)));
+    if (e > s) maxWidth = std::max(maxWidth, withIndent(s, RunWidth(s, e - s, false, &runs)));
     s = e + 1;
   }
+  runs = {};
   auto endsWord = [&](int i) {
     const char c = Text[static_cast<std::size_t>(i)];
     return (c == 0 || c == ImageChar || c == BreakChar || IsSpace(c) || c == '-' || c == '?') &&
@@ -526,7 +563,7 @@ void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
       while (e < length && !separates(e) &&
              !(ByteTypeAt(e) == kLeadByte && BreakFlags[static_cast<std::size_t>(e)]))
         ++e;
-      minWidth = std::max(minWidth, withIndent(s, RunWidth(s, e - s, false)));
+      minWidth = std::max(minWidth, withIndent(s, RunWidth(s, e - s, false, &runs)));
       s = e;
       while (s < length && separates(s)) ++s;
     }
@@ -539,7 +576,7 @@ void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
     const int wordEnd =
         e < length && (Text[static_cast<std::size_t>(e)] == '-' || Text[static_cast<std::size_t>(e)] == '?') ? e + 1
                                                                                                              : e;
-    if (wordEnd > s) minWidth = std::max(minWidth, withIndent(s, RunWidth(s, wordEnd - s, false)));
+    if (wordEnd > s) minWidth = std::max(minWidth, withIndent(s, RunWidth(s, wordEnd - s, false, &runs)));
     s = e;
     while (s < length && endsWord(s)) ++s;
   }
@@ -583,7 +620,7 @@ class TSection::LinePen {
         ++runStart_;
         continue;
       }
-      const int runEnd = s_.TextRunEnd(runStart_, limit);
+      const int runEnd = s_.TextRunEnd(runStart_, limit, nullptr, &runs_);
       if (runEnd > target) break;
       whole_ += RunPart(runEnd - runStart_);
       runStart_ = runEnd;
@@ -601,9 +638,8 @@ class TSection::LinePen {
 
  private:
   // The first N characters of the run that starts at runStart_.
-  int RunPart(int n) const {
-    int at = 0;
-    const TFontObj& f = *s_.Fonts.FontObjAt(runStart_, at);
+  int RunPart(int n) {
+    const TFontObj& f = s_.RunAt(runStart_, runs_);
     return Width(f, std::string_view(s_.Text).substr(static_cast<std::size_t>(runStart_)), n) + f.Overhang();
   }
 
@@ -613,6 +649,7 @@ class TSection::LinePen {
   int whole_ = 0;   // widths of the runs and items before runStart_
   int spacesTo_;    // spaces are counted up to here
   int spaces_ = 0;
+  TRunCursor runs_;  // the runs, met in order
 };
 
 int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int, int) {
@@ -650,6 +687,7 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
       const int baseline = y - line.Descent - yOffset;
       const int end = line.Start + line.CharCount;
       LinePen pen(*this, line);
+      TRunCursor runs;
       int i = line.Start;
       while (i < end) {
         if (Text[static_cast<std::size_t>(i)] == ImageChar) {
@@ -664,7 +702,7 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
         }
         // A piece runs to the next font change, image, selection boundary
         // or stretched space.
-        int pieceEnd = TextRunEnd(i, end);
+        int pieceEnd = TextRunEnd(i, end, nullptr, &runs);
         for (int b : {selStart, selEnd})
           if (b > i && b < pieceEnd) pieceEnd = b;
         if (line.StretchSpaces > 0)
@@ -680,8 +718,7 @@ int TSection::Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBas
           i = NextItem(i + 1, end);
           continue;
         }
-        int at = 0;
-        const TFontObj& f = *Fonts.FontObjAt(i, at);
+        const TFontObj& f = RunAt(i, runs);
         int drawEnd = pieceEnd;
         if (pieceEnd == end) {
           const char lastChar = Text[static_cast<std::size_t>(end - 1)];

@@ -155,10 +155,13 @@ ToxMoreBtn::ToxMoreBtn(ToxDockBar* bar) : ToxDockbarSystemBtn(bar, TSystemGlyph:
 
 TDockForm::TDockForm(ToxDockBar* bar) : TForm(fsStayOnTop), bar_(bar) {
   setObjectName("DockForm");
+  // Topmost: it stays over the window the user brings forward.
+  SetOverWindowsBroughtForward(true);
   SetFrameEmulated(true);
   const TOptions o = bar->Options();
   SetBorderStyle((o & opSizeable) ? bsSizeToolWin : bsToolWindow);
   SetBorderIcons((o & opCloseBox) ? TBorderIcons{biSystemMenu} : TBorderIcons{0});
+  SetCaptionBar((o & opCaption) != 0);
   SetCaption(bar->Caption());
   // Closing the window hides the bar.
   OnClose = [this](TCloseAction& action) {
@@ -194,17 +197,42 @@ bool TDockForm::event(QEvent* e) {
     } else if (m->Kind == QEvent::MouseButtonDblClick && m->HitTest == HTCAPTION) {
       bar_->DoubleClick();
       handled = true;
-    } else if (m->Kind == QEvent::MouseButtonPress && IsSizingHitTest(m->HitTest)) {
+    } else if (m->Kind == QEvent::MouseButtonPress && m->Button == Qt::LeftButton && IsSizingHitTest(m->HitTest)) {
+      // The window sizes itself, in the bar's shapes, also under a window
+      // manager: each step of the pointer asks for the nearest shape.
       bar_->BeginUserSizing(m->HitTest == HTTOP || m->HitTest == HTBOTTOM);
-      sizing_ = true;
+      sizing_ = m->HitTest;
+      sizeStart_ = m->GlobalPos;
+      sizeGeometry_ = geometry();
+      handled = true;
     }
-  } else if (t == QEvent::MouseButtonRelease && sizing_ && bar_) {
-    sizing_ = false;
-    bar_->EndUserSizing();
+  } else if (t == QEvent::MouseMove && sizing_) {
+    SizeTo(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+    handled = true;
+  } else if (t == QEvent::MouseButtonRelease && sizing_) {
+    SizeTo(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+    sizing_ = 0;
+    if (bar_) bar_->EndUserSizing();
   }
   const bool result = handled ? true : TForm::event(e);
   if (MessageHook) MessageHook(e);
   return result;
+}
+
+void TDockForm::SizeTo(QPoint global) {
+  const QPoint d = global - sizeStart_;
+  QRect g = sizeGeometry_;
+  constexpr int kMin = 10;
+  if (sizing_ == HTLEFT) g.setLeft(g.right() + 1 - std::max(kMin, g.width() - d.x()));
+  if (sizing_ == HTRIGHT) g.setWidth(std::max(kMin, g.width() + d.x()));
+  if (sizing_ == HTTOP) g.setTop(g.bottom() + 1 - std::max(kMin, g.height() - d.y()));
+  if (sizing_ == HTBOTTOM) g.setHeight(std::max(kMin, g.height() + d.y()));
+  // The window keeps the place asked for and takes the nearest shape.
+  if (bar_ && (bar_->Options() & opAutoSize) && (bar_->Options() & opAutoAlign)) {
+    const QSize frame = bar_->FloatFrame();
+    g.setSize(bar_->SnapFloatClient(g.size() - frame) + frame);
+  }
+  if (g != geometry()) setGeometry(g);
 }
 
 void TDockForm::keyPressEvent(QKeyEvent* e) {
@@ -322,6 +350,7 @@ void ToxDockBar::SetOptions(TOptions v) {
   options_ = v;
   if (floatWindow_ && sizeableChanged) floatWindow_->SetBorderStyle((v & opSizeable) ? bsSizeToolWin : bsToolWindow);
   if (floatWindow_) floatWindow_->SetBorderIcons((v & opCloseBox) ? TBorderIcons{biSystemMenu} : TBorderIcons{0});
+  if (floatWindow_) floatWindow_->SetCaptionBar((v & opCaption) != 0);
   UpdateSystemButtons();
   Realign();
   update();
@@ -439,11 +468,7 @@ void ToxDockBar::ApplyDock() {
   const bool shown = !isHidden();
   if (dock_ == dkFloat) {
     EnsureFloatWindow();
-    if (floatRect_.width() + floatRect_.height() < 30) {
-      const QSize n = NaturalSize(true);
-      const TFrameSizes f = FrameSizesFor(floatWindow_->BorderStyle());
-      floatRect_.setSize(QSize(n.width() + 2 * f.FrameWidth, n.height() + 2 * f.FrameHeight + f.CaptionHeight));
-    }
+    if (floatRect_.width() + floatRect_.height() < 30) floatRect_.setSize(NaturalSize(true) + FloatFrame());
     floatWindow_->SetBounds(floatRect_.x(), floatRect_.y(), floatRect_.width(), floatRect_.height());
     setProperty("qx_align", static_cast<int>(alNone));
     Reparent(this, floatWindow_->Client(), QPoint(0, 0));
@@ -528,14 +553,16 @@ void ToxDockBar::ArrangeDocked() {
   const bool horizontal = Horizontal();
   if (options_ & opAutoSize) {
     const TDockMeasures m = Measure(items, spacesSize_, gapSize_);
-    dockHeight_ = DockThickness((options_ & opAutoAlign) ? m.RowHeight : 0, borderWidth_);
-    dockWidth_ = DockThickness((options_ & opAutoAlign) ? m.MaxWidth : 0, borderWidth_);
+    const QSize aligned = AlignedRoom();
+    const bool align = options_ & opAutoAlign;
+    dockHeight_ = DockThickness(align ? m.RowHeight + aligned.height() : 0, borderWidth_);
+    dockWidth_ = DockThickness(align ? m.MaxWidth + aligned.width() : 0, borderWidth_);
   }
   if (horizontal && height() != dockHeight_) resize(width(), dockHeight_);
   if (!horizontal && width() != dockWidth_) resize(dockWidth_, height());
   TLayoutRect r{0, 0, width(), height()};
   if (resolvedStyle_ == oxdWin98) (horizontal ? r.Left : r.Top) += std::max(gapSize_, 2) + 6;
-  r = {r.Left + borderWidth_, r.Top + borderWidth_, r.Right - borderWidth_, r.Bottom - borderWidth_};
+  r = AlignInside(r);
   if (options_ & opAutoAlign) {
     TDockLayoutParams p = LayoutParams();
     p.ScrollOffset = scrollOffset_;
@@ -563,10 +590,45 @@ void ToxDockBar::ArrangeDocked() {
   arranging_ = false;
 }
 
+QSize ToxDockBar::AlignedRoom() const {
+  QSize room(0, 0);
+  for (QObject* o : children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->isWindow() || w->isHidden() || IsSystemButton(w)) continue;
+    const TAlign a = WidgetAlign(w);
+    if (a == alLeft || a == alRight) room.rwidth() += w->width();
+    if (a == alTop || a == alBottom) room.rheight() += w->height();
+  }
+  return room;
+}
+
+TLayoutRect ToxDockBar::AlignInside(TLayoutRect r) {
+  // The border first; the aligned children take their edges of what is
+  // left, the arranged controls the rest.
+  r = {r.Left + borderWidth_, r.Top + borderWidth_, r.Right - borderWidth_, r.Bottom - borderWidth_};
+  if (r.Width() <= 0 || r.Height() <= 0) return r;
+  const QRect rest = AlignChildren(this, QRect(r.Left, r.Top, r.Width(), r.Height()));
+  return {rest.left(), rest.top(), rest.right() + 1, rest.bottom() + 1};
+}
+
+QSize ToxDockBar::FloatFrame() const {
+  TFrameSizes f;
+  if (floatWindow_) {
+    f = floatWindow_->NCSizes();
+  } else {
+    f = FrameSizesFor((options_ & opSizeable) ? bsSizeToolWin : bsToolWindow);
+    if (!(options_ & opCaption)) f.CaptionHeight = 0;
+  }
+  return QSize(2 * f.FrameWidth, 2 * f.FrameHeight + f.CaptionHeight);
+}
+
 QSize ToxDockBar::SnapFloatClient(QSize requested) const {
-  const TLayoutSize s = SnapToShape(shapes_, {requested.width() - 2 * borderWidth_, requested.height() - 2 * borderWidth_},
-                                    verticalSizing_);
-  return QSize(s.Width + 2 * borderWidth_, s.Height + 2 * borderWidth_);
+  // The shapes are those of the arranged controls: the border and the
+  // aligned children come on top.
+  const QSize extra = QSize(2 * borderWidth_, 2 * borderWidth_) + AlignedRoom();
+  const TLayoutSize s =
+      SnapToShape(shapes_, {requested.width() - extra.width(), requested.height() - extra.height()}, verticalSizing_);
+  return QSize(s.Width, s.Height) + extra;
 }
 
 void ToxDockBar::ArrangeFloating() {
@@ -576,25 +638,48 @@ void ToxDockBar::ArrangeFloating() {
   std::vector<TDockItem> items = Items(controls);
   const std::vector<int> order = SortControls(controls, items);
   TDockLayoutParams p = LayoutParams();
-  QSize room = size();
   if ((options_ & opAutoSize) && floatWindow_) {
     if (!userSizing_) shapes_ = FloatShapes(items, order, p);
+    // A shape asked for and not yet taken stands for the size the bar will
+    // have: the bar's size may still be the old one.
+    QSize wanted = SnapFloatClient(requestedClient_.isValid() ? requestedClient_ : size());
     if (fitPending_ && !userSizing_ && !shapes_.empty()) {
       // Changed controls: the window takes one row of them all.
-      room = QSize(shapes_.front().Width + 2 * borderWidth_, shapes_.front().Height + 2 * borderWidth_);
+      wanted = QSize(shapes_.front().Width, shapes_.front().Height) + QSize(2 * borderWidth_, 2 * borderWidth_) +
+               AlignedRoom();
       fitPending_ = false;
     }
-    room = SnapFloatClient(room);
-    if (floatWindow_->ClientWidth() != room.width() || floatWindow_->ClientHeight() != room.height())
-      floatWindow_->SetClientSize(room.width(), room.height());
+    // The window is asked for its shape; the controls are placed in the
+    // room the bar has now, and again when the window has taken the shape
+    // (its resize comes back here), so that none stands outside the window
+    // while it has not.
+    if (wanted == size()) {
+      requestedClient_ = QSize();
+    } else if (wanted != requestedClient_) {
+      requestedClient_ = wanted;
+      if (inResize_) {
+        // Within the bar's own resize the window's new size would not reach
+        // the bar (its parent is still busy aligning it): it is asked for
+        // once the resize is over.
+        QPointer<ToxDockBar> self(this);
+        QTimer::singleShot(0, this, [self] {
+          if (self && self->floatWindow_ && self->requestedClient_.isValid() && self->dock_ == dkFloat)
+            self->floatWindow_->SetClientSize(self->requestedClient_.width(), self->requestedClient_.height());
+        });
+      } else {
+        floatWindow_->SetClientSize(wanted.width(), wanted.height());
+      }
+    }
   }
-  LayoutWrapped(items, order, {borderWidth_, borderWidth_, room.width() - borderWidth_, room.height() - borderWidth_}, p, true);
+  const TLayoutRect r = AlignInside({0, 0, width(), height()});
+  LayoutWrapped(items, order, r, p, true);
   Apply(controls, items);
   arranging_ = false;
 }
 
 void ToxDockBar::BeginUserSizing(bool vertical) {
   userSizing_ = true;
+  requestedClient_ = QSize();
   verticalSizing_ = vertical;
   const std::vector<QWidget*> controls = LayoutChildren();
   const std::vector<TDockItem> items = Items(controls);
@@ -609,7 +694,7 @@ QSize ToxDockBar::NaturalSize(bool horizontal) {
   std::vector<TDockItem> items = Items(controls);
   TDockLayoutParams p = LayoutParams();
   const TDockedLayout l = LayoutDocked(items, SortDockItems(items), {0, 0, 1 << 20, 1 << 20}, horizontal, p, false);
-  return QSize(l.Measured.Width + 2 * borderWidth_, l.Measured.Height + 2 * borderWidth_);
+  return QSize(l.Measured.Width + 2 * borderWidth_, l.Measured.Height + 2 * borderWidth_) + AlignedRoom();
 }
 
 void ToxDockBar::ShowHiddenControls() {
@@ -680,7 +765,9 @@ void ToxDockBar::resizeEvent(QResizeEvent* e) {
     else
       dockWidth_ = std::max(MinDockSize, width());
   }
+  inResize_ = true;
   Realign();
+  inResize_ = false;
 }
 
 void ToxDockBar::childEvent(QChildEvent* e) {

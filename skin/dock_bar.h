@@ -120,8 +120,12 @@ class TDockForm : public TForm {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // The user's sizing by an edge: the window's rectangle for the pointer.
+  void SizeTo(QPoint global);
   ToxDockBar* bar_;
-  bool sizing_ = false;
+  int sizing_ = 0;  // the edge held (a hit-test code), 0 when not sizing
+  QPoint sizeStart_;
+  QRect sizeGeometry_;
 };
 
 class ToxDockBar : public QWidget {
@@ -252,6 +256,14 @@ class ToxDockBar : public QWidget {
   void EnsureFloatWindow();
   void FloatWindowMoved();
   QSize NaturalSize(bool horizontal);
+  // The room the aligned children (alLeft ... alBottom) take: their widths
+  // side by side, their heights above and below.
+  QSize AlignedRoom() const;
+  // R less the border, with the aligned children placed along its edges:
+  // the room left for the arranged controls.
+  TLayoutRect AlignInside(TLayoutRect r);
+  // What the float window's frame adds to the bar's size.
+  QSize FloatFrame() const;
   QRect ScreenRectOf(QWidget* w) const;
   void DrawOutline();
   bool Horizontal() const { return dock_ == dkTop || dock_ == dkBottom; }
@@ -278,6 +290,8 @@ class ToxDockBar : public QWidget {
   bool applying_ = false, arranging_ = false;
   bool userSizing_ = false, verticalSizing_ = false;
   bool fitPending_ = true;  // the controls changed: a floating bar fits them in one row
+  QSize requestedClient_;   // the shape asked of the float window and not yet taken
+  bool inResize_ = false;   // arranging for the bar's own resize
   std::vector<TLayoutSize> shapes_;
   std::vector<QWidget*> sorted_;
   std::vector<TReturnChildren> hidden_;

@@ -21,11 +21,8 @@ constexpr int kPointerMargin = 10;
 
 void ToxDockBar::DragPress(QPoint screen) {
   if (options_ & opLock) return;
-  if (dock_ != dkFloat && floatRect_.width() + floatRect_.height() < 30 && (options_ & opAutoSize)) {
-    const QSize n = NaturalSize(true);
-    const TFrameSizes f = FrameSizesFor((options_ & opSizeable) ? bsSizeToolWin : bsToolWindow);
-    floatRect_.setSize(QSize(n.width() + 2 * f.FrameWidth, n.height() + 2 * f.FrameHeight + f.CaptionHeight));
-  }
+  if (dock_ != dkFloat && floatRect_.width() + floatRect_.height() < 30 && (options_ & opAutoSize))
+    floatRect_.setSize(NaturalSize(true) + FloatFrame());
   QRect r = ScreenRectOf(homeParent_);
   r.setTop(r.top() + kZoneStart);
   auto zone = [](int l, int t, int rr, int b) { return QRect(QPoint(l, t), QPoint(rr - 1, b - 1)); };

@@ -81,7 +81,9 @@ void ToxPopupToolbar::Open(ToxDockBar* source, const QRect& m) {
   for (const TReturnChildren& r : source->hidden_) {
     if (!r.Control) continue;
     lent_.push_back(r);
-    Reparent(r.Control, this, QPoint(0, 0));
+    // Each keeps the place it was set aside at, so that the pop-up reads
+    // them in the bar's order.
+    Reparent(r.Control, this, QPoint(r.Left, r.Top));
     r.Control->installEventFilter(this);
   }
   Realign();

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "platform/ui/context_help.h"
+
 namespace qx::skin {
 
 namespace {
@@ -79,9 +81,13 @@ void ToxCustomButton::SetKind(ToxBtnKind k) {
 
 void ToxCustomButton::Click() {
   const ToxBtnKind kind = Kind();
-  if (kind == bkHelp && OnHelp) {
-    OnHelp();
-    return;
+  if (kind == bkHelp) {
+    for (const QWidget* w = this; w != nullptr; w = w->parentWidget()) {
+      if (const int context = HelpContextOf(w); context != 0) {
+        ApplicationHelpContext(context);
+        return;
+      }
+    }
   }
   if (kind == bkClose) {
     if (TForm* form = OwningForm(this)) {

@@ -38,15 +38,15 @@ class ToxCustomButton : public TControlOf<QWidget>, public TDialogKeyControl, pu
   int ModalResult = 0;
   void SetPopupMenu(QMenu* m) { inner_->SetPopupMenu(m); }
 
-  // Runs the button's command: help for bkHelp, closing the form for
-  // bkClose, otherwise the modal result and OnClick.
+  // Runs the button's command: for bkHelp the application's help of the
+  // first control up the parent chain (this button first) that has a help
+  // context, and nothing else; closing the form for bkClose; otherwise (and
+  // when there is no such control or form) the modal result and OnClick.
   virtual void Click();
   std::function<void()> OnClick;
   std::function<void()> OnChange;
   std::function<void()> OnMouseEnter;
   std::function<void()> OnMouseLeave;
-  // Asked for help by a bkHelp button (the nearest help context).
-  std::function<void()> OnHelp;
 
   bool DialogKey(int key) override;
   std::intptr_t ForwardMessage(unsigned msg, std::intptr_t wParam, std::intptr_t lParam) override;

@@ -15,6 +15,7 @@
 #include "engine/variable.h"
 #include "platform/core/number_text.h"
 #include "platform/core/text.h"
+#include "platform/ui/exception_barrier.h"
 
 namespace qx::engine {
 
@@ -57,7 +58,7 @@ TGlobalForm<TCgtForm> g_cgt;
 
 int DampingPosition(double damping) {
   const double p = std::round(damping * 100.0);
-  if (!(p >= 1)) return 1;  // also NaN
+  if (!(p >= 0)) return 0;  // also NaN
   return p > 100 ? 100 : static_cast<int>(p);
 }
 
@@ -359,9 +360,7 @@ TCgt1Form::TCgt1Form() : TEngineForm(fsStayOnTop) {
   DampingEdit = new TEdit(this);
   DampingEdit->SetBounds(120, 66, 80, 22);
   DampingBar = new TScrollBar(this, sbHorizontal);
-  // Position 0 would be a damping of 0, which stops every equation from
-  // moving; the smallest damping the bar gives is 0.01.
-  DampingBar->SetParams(100, 1, 100);
+  DampingBar->SetParams(100, 0, 100);
   DampingBar->SetLargeChange(10);
   DampingBar->SetBounds(8, 96, 244, 18);
   ManualButton = NewDialogButton(Client(), "Manual");
@@ -420,7 +419,7 @@ TCgtForm::TCgtForm() {
   List->SetMultiSelect(true);
   List->SetImages(&EditTypeImages());
   DampingBar = new TScrollBar(this, sbHorizontal);
-  DampingBar->SetParams(100, 1, 100);  // as in "Convergence Parameters": no damping of 0
+  DampingBar->SetParams(100, 0, 100);
   DampingBar->SetLargeChange(10);
   ItersSpin = new TSpinEdit(this);
   ItersSpin->SetRange(0, 1000000);
@@ -443,10 +442,11 @@ TCgtForm::TCgtForm() {
   SetButton->OnClick = [this] {
     if (!CurrentModel) return;
     double d = 0;
-    // A text that is no number is refused: the edit turns red and the
-    // model keeps its damping.
+    // A text that is no number is refused with the conversion error (its
+    // box says why); the edit turns red and the model keeps its damping.
     if (!TryStrToFloat(Trim(DampingEdit->Text()), d)) {
       DampingEdit->SetColor(clRed);
+      Guarded([this] { (void)StrToFloat(Trim(DampingEdit->Text())); });
       return;
     }
     DampingEdit->SetColor(clWhite);

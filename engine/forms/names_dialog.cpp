@@ -15,6 +15,7 @@ TGlobalForm<TNamesForm> g_names;
 TName2Form::TName2Form() {
   SetCaption("Names");
   SetBorderStyle(bsDialog);
+  SetBorderIcons({});  // no border icons: Escape, Ok or Cancel leave it
   SetClientSize(420, 250);
   new TLabel(this, "Short Name");
   ShortEdit = new TEdit(this);

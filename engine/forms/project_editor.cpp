@@ -94,7 +94,8 @@ TProjectForm::TProjectForm() {
   ListView2 = new TListView(this);
   ListView2->SetColumns({"Name", "P"});
   ListView2->SetShowColumnHeaders(true);  // a click on a column's header runs its command
-  // The narrow columns leave every column header in reach of the mouse.
+  // The narrow columns leave every column header in reach of the mouse (the
+  // placement columns grow with the room: see DoResize).
   const int widths[] = {150, 48, 48, 48, 48, 28, 28, 28};
   for (int c = 0; c < 8; ++c) ListView1->setColumnWidth(c, widths[c]);
   ListView2->setColumnWidth(0, 150);
@@ -184,6 +185,11 @@ void TProjectForm::DoResize() {
   ExperimentsPanel->SetBounds(viewsWidth, top, quarter, captionHeight);
   VariablesPanel->SetBounds(viewsWidth + quarter, top, quarter, captionHeight);
   ListView1->SetBounds(0, listTop, viewsWidth, listHeight);
+  // Where the list has the room, the placement columns hold a placement's
+  // widest text whole ("   0.600"); every column header stays in reach.
+  const int placeText = ListView1->fontMetrics().horizontalAdvance(QStringLiteral("   0.600")) + 16;
+  const int place = std::clamp((viewsWidth - 150 - 3 * 28) / 4, 48, std::max(48, placeText));
+  for (int c = 1; c <= 4; ++c) ListView1->setColumnWidth(c, place);
   ListView2->SetBounds(viewsWidth, listTop, quarter, listHeight);
   ListView3->SetBounds(viewsWidth + quarter, listTop, quarter, listHeight);
   Legend1->SetBounds(4, listTop + listHeight + 2, viewsWidth - 8, 20);

@@ -1,5 +1,7 @@
 #include "engine/forms/variable_transformations_dialog.h"
 
+#include <algorithm>
+
 #include "engine/series_reference.h"
 #include "platform/core/text.h"
 
@@ -21,7 +23,10 @@ TVarTransForm::TVarTransForm() {
   TimeGroup->SetBounds(196, 8, 170, 110);
   BaseGroup = new TRadioGroup(this, "YY Transform");
   BaseGroup->SetItems({"Current Data", "Difference from Base", "Percentage Difference from Base"});
-  BaseGroup->SetBounds(196, 124, 220, 110);
+  // As wide as its longest item needs, beside its radio button.
+  const int baseWidth =
+      BaseGroup->fontMetrics().horizontalAdvance(QStringLiteral("Percentage Difference from Base")) + 48;
+  BaseGroup->SetBounds(196, 124, std::clamp(baseWidth, 220, 356), 110);
   VariableGroup = new TRadioGroup(this, "Variable");
   VariableGroup->SetBounds(424, 8, 128, 60);
   VariableGroup->SetEnabled(false);

@@ -139,6 +139,7 @@ const TImageList& ViewBarImages() {
 TIconsForm::TIconsForm() : TEngineForm(fsStayOnTop) {
   SetBorderStyle(bsNone);
   SetOverWindowsBroughtForward(true);
+  SetStaysWithoutMainWindow(true);
   SetColor(clActiveCaption);
   SetCaption("View Bar");
   // The bar shows its hints whichever window is the active one: it is never

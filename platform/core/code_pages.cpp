@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,37 +73,62 @@ bool IsDoubleByteCodePage(int codePage) {
 
 char16_t Cp1252ToUnicode(unsigned char b) { return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : b; }
 
-std::u16string BytesToUnicode(std::string_view bytes, int codePage) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  if (IsPlain1252(codePage) || !IconvName(codePage)) {
-    for (char c : bytes) out.push_back(Cp1252ToUnicode(static_cast<unsigned char>(c)));
-    return out;
-  }
+namespace {
+
+// Converts Bytes in the code page piece by piece, handing each piece of
+// UTF-16 to Take(const char16_t*, std::size_t): the one conversion behind
+// both the text and its length.
+template <class Take>
+void ConvertToUnicode(std::string_view bytes, int codePage, Take&& take) {
+  char16_t buf[256];
+  auto as1252 = [&] {
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t n = std::min(bytes.size() - at, std::size(buf));
+      for (std::size_t k = 0; k < n; ++k) buf[k] = Cp1252ToUnicode(static_cast<unsigned char>(bytes[at + k]));
+      take(buf, n);
+      at += n;
+    }
+  };
+  if (IsPlain1252(codePage) || !IconvName(codePage)) return as1252();
   std::lock_guard<std::mutex> hold(g_lock);
   iconv_t cd = Open(codePage, true);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    for (char c : bytes) out.push_back(Cp1252ToUnicode(static_cast<unsigned char>(c)));
-    return out;
-  }
+  if (cd == reinterpret_cast<iconv_t>(-1)) return as1252();
   char* in = const_cast<char*>(bytes.data());
   std::size_t inLeft = bytes.size();
-  char16_t buf[256];
   while (inLeft > 0) {
     char* outp = reinterpret_cast<char*>(buf);
     std::size_t outLeft = sizeof(buf);
     std::size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
-    out.append(buf, (sizeof(buf) - outLeft) / sizeof(char16_t));
+    take(buf, (sizeof(buf) - outLeft) / sizeof(char16_t));
     if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
       // A byte the page does not define (or a lead byte without its trail
       // byte at the end): one replacement character, then go on.
-      out.push_back(u'\uFFFD');
+      const char16_t replacement = u'\uFFFD';
+      take(&replacement, 1);
       ++in;
       --inLeft;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
+}
+
+}  // namespace
+
+std::u16string BytesToUnicode(std::string_view bytes, int codePage) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  ConvertToUnicode(bytes, codePage, [&](const char16_t* units, std::size_t n) { out.append(units, n); });
   return out;
+}
+
+std::size_t UnicodeLength(std::string_view bytes, int codePage) {
+  // Windows-1252 (and what reads as it) gives one character for every
+  // byte; other pages are counted through their conversion, as some of
+  // them join a letter and its accent into one character.
+  if (IsPlain1252(codePage) || !IconvName(codePage)) return bytes.size();
+  std::size_t length = 0;
+  ConvertToUnicode(bytes, codePage, [&](const char16_t*, std::size_t n) { length += n; });
+  return length;
 }
 
 std::string UnicodeToBytes(std::u16string_view text, int codePage) {

@@ -23,6 +23,9 @@ constexpr int kOemCodePage = 437;
 // page does not define becomes U+FFFD; no byte is ever lost or merged with
 // the next, so one character comes per byte or per double-byte pair.
 std::u16string BytesToUnicode(std::string_view bytes, int codePage);
+// The number of UTF-16 characters BytesToUnicode gives, without making them
+// (measuring counts characters for every line it fits).
+std::size_t UnicodeLength(std::string_view bytes, int codePage);
 
 // True for the double-byte pages (932, 936, 949, 950, 1361), where a lead
 // byte and the byte after it make one character.

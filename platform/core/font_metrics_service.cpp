@@ -18,7 +18,19 @@ int FontPixelSize(int points, int ppi) {
 TFixedFontMetrics::TFixedFontMetrics()
     : Installed{"times new roman", "arial", "courier new", "ms sans serif", "wingdings", "verdana"} {}
 
-bool TFixedFontMetrics::IsInstalled(std::string_view face) { return Installed.count(LowerCase(Trim(face))) > 0; }
+bool TFixedFontMetrics::IsInstalled(std::string_view face) {
+  // Asked for every element's font: the name is trimmed and lowered
+  // in place, without the copies of Trim and LowerCase.
+  std::size_t begin = 0, end = face.size();
+  while (begin < end && static_cast<unsigned char>(face[begin]) <= ' ') ++begin;
+  while (end > begin && static_cast<unsigned char>(face[end - 1]) <= ' ') --end;
+  face = face.substr(begin, end - begin);
+  char lower[64];
+  if (face.size() > sizeof lower) return Installed.count(LowerCase(face)) > 0;
+  for (std::size_t i = 0; i < face.size(); ++i) lower[i] = LowCase(face[i]);
+  // Short names (all the usual faces) stay within the string itself.
+  return Installed.count(std::string(lower, face.size())) > 0;
+}
 
 int TFixedFontMetrics::EmPixels(const TFontSpec& font) const {
   return FontPixelSize(font.Size, Ppi);
@@ -43,7 +55,7 @@ TFontMetricsInfo TFixedFontMetrics::Metrics(const TFontSpec& font) {
 
 int TFixedFontMetrics::TextWidth(const TFontSpec& font, std::string_view bytes, int codePage) {
   // One advance per character: a double-byte pair counts once.
-  const long long width = static_cast<long long>(BytesToUnicode(bytes, codePage).size()) * CharWidth(font);
+  const long long width = static_cast<long long>(UnicodeLength(bytes, codePage)) * CharWidth(font);
   return static_cast<int>(width > 2000000000 ? 2000000000 : width);
 }
 

@@ -27,6 +27,7 @@ TFont FontOfQFont(const QFont& q, const TFont& base) {
 
 bool ChooseFont(TFont& font) {
   // Qt's own dialog, the same on every desktop (and one a test can answer).
+  TModalRun run;
   QFontDialog dialog(ToQFont(font), DialogParent());
   dialog.setOption(QFontDialog::DontUseNativeDialog, true);
   if (dialog.exec() != QDialog::Accepted) return false;
@@ -35,6 +36,7 @@ bool ChooseFont(TFont& font) {
 }
 
 bool ChooseColor(TColor& color) {
+  TModalRun run;
   QColorDialog dialog(ToQColor(color), DialogParent());
   dialog.setOption(QColorDialog::DontUseNativeDialog, true);
   if (dialog.exec() != QDialog::Accepted) return false;

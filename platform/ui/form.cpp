@@ -34,6 +34,17 @@ void WatchActiveWindows();
 void KeepModalWindowsOnTop(QWidget* raised);
 // Menus, tips and splash pictures: windows of no stacking of their own.
 bool IsMenuOrTip(const QWidget* w);
+// Whether w belongs to owner, directly or through the windows it belongs to.
+bool OwnedBy(const QWidget* w, const QWidget* owner);
+// The window that was active goes (it hides, or a modal run ends): the window
+// it belonged to is active again.
+void ActivateOwnerAgain(QWidget* owner);
+// Whether the window that a key's press went to is this one.
+bool KeyPressWentTo(const QWidget* window, int key);
+// The user brings a window forward (activates it, or clicks in it, which a
+// window manager answers by raising it): once that is through, the windows
+// that stay over windows brought forward go over it again.
+void KeepWindowsOverBroughtForward(TForm& form);
 }  // namespace
 
 TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
@@ -101,11 +112,26 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   // The frame's size is known once the window exists.
   if (!windowHandle()) create();
   QMargins m = FrameMargins();
-  // A window manager frames the window only when it shows: the bounds are
-  // applied again with the frame then.
+  // A window manager frames the window only when it shows (and a little
+  // after): the bounds are applied again with the frame then.
   framedBounds_ = QRect();
-  if (!isVisible() && !emulated_ && border_ != bsNone && (m.isNull() || !WindowManagerRunning()))
+  const bool framed = !emulated_ && border_ != bsNone;
+  if (framed && ((!isVisible() && (m.isNull() || !WindowManagerRunning())) ||
+                 (isVisible() && m.isNull() && WindowManagerRunning())))
     framedBounds_ = QRect(left, top, width, height);
+  if (!m.isNull() && WindowManagerRunning() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // A window placed on the screen keeps its frame inside the screen's
+    // work area (a window manager's frame adds to the size asked).
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      if (area.intersects(QRect(left, top, width, height))) {
+        width = std::min(width, area.width());
+        height = std::min(height, area.height());
+        left = std::max(area.left(), std::min(left, area.right() + 1 - width));
+        top = std::max(area.top(), std::min(top, area.bottom() + 1 - height));
+      }
+    }
+  }
   setGeometry(left + m.left(), top + m.top(), std::max(width - m.left() - m.right(), 0),
               std::max(height - m.top() - m.bottom(), 0));
 }
@@ -165,7 +191,12 @@ Qt::WindowFlags TForm::TopLevelFlags() const {
     f = Qt::Tool | Qt::WindowStaysOnTopHint;
   } else {
     switch (border_) {
-      case bsDialog: f = Qt::Dialog; break;
+      case bsDialog:
+        // A dialog's frame has no minimise or maximise box; its close box
+        // comes with its system menu.
+        f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (icons_ & biSystemMenu) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        break;
       case bsToolWindow:
       case bsSizeToolWin: f = Qt::Tool; break;
       default:
@@ -273,12 +304,44 @@ std::vector<QPointer<QWidget>>& ActiveHistory() {
 }
 
 bool ShowsAsWindow(QWidget* w);
+QWidget* WidgetOfWindow(const QWindow* window);
 
 // The window the user last clicked or typed in (a menu's popup counts as
 // the window it came from).
 QPointer<QWidget>& InputWindow() {
   static QPointer<QWidget> window;
   return window;
+}
+
+// The window that each key's last press went to.
+std::vector<std::pair<int, QPointer<QWidget>>>& KeyPressWindows() {
+  static std::vector<std::pair<int, QPointer<QWidget>>> windows;
+  return windows;
+}
+
+void NoteKeyPress(int key, QWidget* window) {
+  auto& w = KeyPressWindows();
+  for (auto& entry : w)
+    if (entry.first == key) {
+      entry.second = window;
+      return;
+    }
+  w.emplace_back(key, window);
+}
+
+bool KeyPressWentTo(const QWidget* window, int key) {
+  for (const auto& entry : KeyPressWindows())
+    if (entry.first == key) return entry.second == window;
+  return false;
+}
+
+// The window that is to be active again after the active window went: until
+// the user's next click or key (or the program bringing a window of its
+// own), another window that the activation passes through, or that a
+// window manager hands it to on its own afterwards, is no new active form.
+QPointer<QWidget>& ResumeTarget() {
+  static QPointer<QWidget> target;
+  return target;
 }
 
 class TInputWindowWatch : public QObject {
@@ -304,9 +367,23 @@ class TInputWindowWatch : public QObject {
       InputWindow() = w;
       return false;
     }
+    // (A key that a short cut takes reaches no window as a press.)
+    if (w && t == QEvent::ShortcutOverride) NoteKeyPress(static_cast<QKeyEvent*>(event)->key(), w->window());
     if (!w || (t != QEvent::MouseButtonPress && t != QEvent::KeyPress)) return false;
     QWidget* window = w->window();
+    if (t == QEvent::KeyPress) NoteKeyPress(static_cast<QKeyEvent*>(event)->key(), window);
+    if (ResumeTarget()) {
+      // The user works on: a window the activation stopped at on its way
+      // back is the active form now.
+      ResumeTarget() = nullptr;
+      if (window->isActiveWindow() && dynamic_cast<TForm*>(window) && TForm::ActiveForm() != window) {
+        QEvent activation(QEvent::ActivationChange);
+        QCoreApplication::sendEvent(window, &activation);
+      }
+    }
     if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) return false;
+    if (t == QEvent::MouseButtonPress)
+      if (auto* form = dynamic_cast<TForm*>(window)) KeepWindowsOverBroughtForward(*form);
     InputWindow() = window;
     if (t == QEvent::KeyPress) return CloseKey(w, static_cast<QKeyEvent*>(event));
     return false;
@@ -373,20 +450,25 @@ namespace {
 
 // The window a shown top-level form belongs to: for a modal form the window
 // the user works in (DialogParent, unless that one is, through its owners,
-// owned by the form), else the application's main window.  The window system keeps
-// a window above the one it is transient for.
+// owned by the form); for another form shown while a modal window runs, the
+// topmost modal window (unless the form owns it); else the application's
+// main window.  The window system keeps a window above the one it is
+// transient for, and a modal window blocks no window that belongs to it.
 QWindow* OwnerWindow(TForm& form) {
   QWindow* self = form.windowHandle();
   TApplication* app = TApplication::Instance();
   TForm* main = app ? app->MainForm() : nullptr;
   if (!main) main = TMainForm::Current();
+  auto fits = [self](QWidget* w) {
+    if (!w || !w->windowHandle() || w->windowHandle() == self) return false;
+    for (QWindow* o = w->windowHandle(); o; o = o->transientParent())
+      if (o == self) return false;
+    return true;
+  };
   if (form.windowModality() != Qt::NonModal) {
-    QWidget* active = DialogParent();
-    if (active && active != &form && active->windowHandle()) {
-      bool fits = true;
-      for (QWindow* w = active->windowHandle(); w && fits; w = w->transientParent()) fits = w != self;
-      if (fits) return active->windowHandle();
-    }
+    if (QWidget* active = DialogParent(); fits(active)) return active->windowHandle();
+  } else if (QWidget* modal = QApplication::activeModalWidget(); ShowsAsWindow(modal) && fits(modal)) {
+    return modal->windowHandle();
   }
   if (!main || main == &form || !main->isVisible() || main->SubWindow()) return nullptr;
   return main->windowHandle();
@@ -395,7 +477,23 @@ QWindow* OwnerWindow(TForm& form) {
 void TakeOwner(TForm& form) {
   if (!form.isWindow() || !form.windowHandle()) return;
   QWindow* owner = OwnerWindow(form);
-  if (form.windowHandle()->transientParent() != owner) form.windowHandle()->setTransientParent(owner);
+  if (form.windowHandle()->transientParent() == owner) return;
+  form.windowHandle()->setTransientParent(owner);
+  // A window on the screen keeps what the window system learnt when it
+  // showed: it is told.
+  if (form.isVisible()) SetTransientForHint(&form, owner ? WidgetOfWindow(owner) : nullptr);
+}
+
+// A modal window closes: the windows that belonged to it belong to the
+// window the rule gives them now.
+void PassOnOwnedWindows(const TForm& modal) {
+  const QWindow* self = modal.windowHandle();
+  if (!self) return;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (f && f != &modal && f->isVisible() && f->windowHandle() && f->windowHandle()->transientParent() == self)
+      TakeOwner(*f);
+  }
 }
 
 // Without a window manager nobody keeps owned windows above their owner, nor
@@ -419,6 +517,33 @@ void RaiseOwnedWindows(TForm& form, bool broughtForward = false) {
   }
   if (!(form.windowFlags() & Qt::WindowStaysOnTopHint))
     for (TForm* f : onTop) f->raise();
+}
+
+// A window manager may stack the windows that belong to a window that fills
+// the screen in one layer with it, so that its own above-state keeps no
+// window up: the window the user brings forward has the program's windows
+// that stay over such windows raised over it again.
+void RaiseWindowsOverBroughtForward(const TForm& form) {
+  if (form.windowFlags() & Qt::WindowStaysOnTopHint) return;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (f && f != &form && f->isVisible() && !f->SubWindow() && f->OverWindowsBroughtForward() &&
+        (f->windowFlags() & Qt::WindowStaysOnTopHint))
+      f->raise();
+  }
+}
+
+void KeepWindowsOverBroughtForward(TForm& form) {
+  // (Without a window manager nobody raises a window the user clicks, and
+  // a window the program brings forward raises them itself.)
+  if (!form.isWindow() || !form.isVisible() || !WindowManagerRunning() || QApplication::activeModalWidget()) return;
+  QPointer<TForm> self(&form);
+  QMetaObject::invokeMethod(
+      &form,
+      [self] {
+        if (self && self->isVisible()) RaiseWindowsOverBroughtForward(*self);
+      },
+      Qt::QueuedConnection);
 }
 
 bool IsMenuOrTip(const QWidget* w) {
@@ -471,7 +596,50 @@ void KeepModalWindowsOnTop(QWidget* raised) {
   busy = false;
 }
 
+// The windows that went away with the main window.
+std::vector<QPointer<TForm>>& AwayWithMainWindow() {
+  static std::vector<QPointer<TForm>> away;
+  return away;
+}
+
+void ActivateOwnerAgain(QWidget* owner) {
+  // Only a window manager hands the activation to a window of its choice
+  // (without one the X server gives it to none of the program's windows).
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || !WindowManagerRunning()) return;
+  if (!owner || !ShowsAsWindow(owner) || QApplication::activeWindow() == owner) return;
+  ResumeTarget() = owner;
+  owner->activateWindow();
+}
+
+std::function<std::function<void()>()>& ModalStateKeeper() {
+  static std::function<std::function<void()>()> keeper;
+  return keeper;
+}
+
+std::function<void()> KeepModalState() { return ModalStateKeeper() ? ModalStateKeeper()() : std::function<void()>(); }
+
 }  // namespace
+
+void SetModalStateKeeper(std::function<std::function<void()>()> keeper) { ModalStateKeeper() = std::move(keeper); }
+
+TModalRun::TModalRun() : form_(TForm::ActiveForm()), owner_(DialogParent()), restore_(KeepModalState()) {}
+
+TModalRun::~TModalRun() {
+  TForm::ResumeActiveForm(form_.data());
+  if (restore_) restore_();
+  ActivateOwnerAgain(owner_.data());
+}
+
+void TForm::PutAwayWithMainWindow() {
+  auto& away = AwayWithMainWindow();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (f && f != this && f->isVisible() && !f->StaysWithoutMainWindow() && !IsMenuOrTip(f)) {
+      away.emplace_back(f);
+      f->hide();
+    }
+  }
+}
 
 void TForm::PrepareFirstShow() {
   if (SubWindow() || !isWindow() || isVisible()) return;
@@ -532,11 +700,16 @@ void TForm::Show() {
         !testAttribute(Qt::WA_ShowWithoutActivating);
     const bool wasAsked = activateOnShow_;
     activateOnShow_ = takesFocus;
+    // Shown again while a modal window runs, it comes to that one.
+    if (isVisible()) TakeOwner(*this);
     show();
     activateOnShow_ = wasAsked;
     raise();
     RaiseOwnedWindows(*this);
     if (takesFocus) {
+      // The program hands the activation to a window of its own: no window
+      // waits to be active again.
+      ResumeTarget() = nullptr;
       activateWindow();
       // Shown before: it had no show event to run it in.
       if (isVisible()) RunActivation();
@@ -560,6 +733,7 @@ void TForm::Close() {
 }
 
 void TForm::BringToFront() {
+  ResumeTarget() = nullptr;
   Frame()->raise();
   if (!SubWindow()) RaiseOwnedWindows(*this, true);
   if (SubWindow()) {
@@ -581,6 +755,7 @@ int TForm::ShowModal() { return Interaction().ShowModal(*this); }
 int TForm::ExecModal() {
   QPointer<TForm> self(this);
   QPointer<TForm> previous = ActiveForm();
+  const std::function<void()> restore = KeepModalState();
   modalResult_ = mrNone;
   QEventLoop loop;
   loop_ = &loop;
@@ -605,7 +780,9 @@ int TForm::ExecModal() {
     setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop_);
   }
   Frame()->setWindowModality(Qt::NonModal);
+  PassOnOwnedWindows(*this);
   if (previous && previous != this) ResumeActiveForm(previous);
+  if (restore) restore();
   return modalResult_;
 }
 
@@ -702,6 +879,22 @@ void TForm::showEvent(QShowEvent* e) {
     if (taskbar_ >= 0 && !SubWindow()) SetSkipTaskbar(this, taskbar_ == 0);
   }
   QWidget::showEvent(e);
+  if (!e->spontaneous() && !AwayWithMainWindow().empty()) {
+    TApplication* app = TApplication::Instance();
+    if (app && app->MainForm() == this) {
+      // Back: the windows that went away with it come back with it.
+      std::vector<QPointer<TForm>> away;
+      away.swap(AwayWithMainWindow());
+      for (const QPointer<TForm>& f : away)
+        if (f)
+          QMetaObject::invokeMethod(
+              f.data(),
+              [f] {
+                if (f && !f->isVisible()) f->Show();
+              },
+              Qt::QueuedConnection);
+    }
+  }
   if (!e->spontaneous()) {
     QPointer<TForm> self(this);
     DoShow();
@@ -710,7 +903,14 @@ void TForm::showEvent(QShowEvent* e) {
 }
 
 void TForm::hideEvent(QHideEvent* e) {
+  // The active window goes: the window it belongs to is active again, as
+  // the window system the program was written for hands it back (a window
+  // manager may pick another).
+  const bool wasActive =
+      !e->spontaneous() && isWindow() && (QApplication::activeWindow() == this || StepActiveForm() == this);
+  QWidget* owner = wasActive && windowHandle() ? WidgetOfWindow(windowHandle()->transientParent()) : nullptr;
   QWidget::hideEvent(e);
+  if (owner) ActivateOwnerAgain(owner);
   if (!e->spontaneous()) DoHide();
   if (StepActiveForm() == this && !e->spontaneous()) {
     StepActiveForm() = nullptr;
@@ -776,8 +976,16 @@ void TForm::moveEvent(QMoveEvent* e) {
 void TForm::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::ActivationChange && !SubWindow()) {
-    if (isActiveWindow()) {
+    QPointer<QWidget>& resume = ResumeTarget();
+    if (resume && !ShowsAsWindow(resume)) resume = nullptr;
+    if (isActiveWindow() && resume && resume != this) {
+      // The activation passes through on its way back to the window it
+      // goes to, or a window manager hands it on after that on its own
+      // (see ActivateOwnerAgain): no new active form until the user works
+      // in this window.
+    } else if (isActiveWindow()) {
       if (isVisible()) RunActivation();
+      KeepWindowsOverBroughtForward(*this);
     } else if (QWidget* now = QApplication::activeWindow();
                StepActiveForm() == this && now != nullptr && now->isVisible()) {
       // Another window of the program took over (the program losing the
@@ -860,7 +1068,9 @@ void TForm::keyPressEvent(QKeyEvent* e) {
 }
 
 void TForm::keyReleaseEvent(QKeyEvent* e) {
-  if (!keyPreview_ && KeyHandled(OnKeyUp, e)) return;
+  // A key let go here whose press went to another window (a box over this
+  // one that the press closed) is not this window's key.
+  if (!keyPreview_ && KeyPressWentTo(window(), e->key()) && KeyHandled(OnKeyUp, e)) return;
   QWidget::keyReleaseEvent(e);
 }
 
@@ -897,7 +1107,7 @@ bool TForm::event(QEvent* e) {
         BringToFront();
         SysCommand(SC_DRAGMOVE, m->GlobalPos);
       } else if (IsSizingHitTest(code)) {
-        StartTracking(code, m->GlobalPos);
+        StartTracking(code, m->GlobalPos, true);
       } else if (code == HTCLOSE || code == HTMINBUTTON || code == HTMAXBUTTON) {
         pressedButton_ = code;
         NCRepaint();
@@ -993,7 +1203,8 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
     bool first = focus ? w == focus : w == this;
     if (w && first && OwningForm(w) == this && (w == this || w->window() == window())) {
       auto* k = static_cast<QKeyEvent*>(event);
-      if (KeyHandled(event->type() == QEvent::KeyPress ? OnKeyDown : OnKeyUp, k)) return true;
+      const bool press = event->type() == QEvent::KeyPress;
+      if ((press || KeyPressWentTo(window(), k->key())) && KeyHandled(press ? OnKeyDown : OnKeyUp, k)) return true;
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -87,6 +87,13 @@ class TForm : public QWidget {
   QWidget* Frame() const;
   QMdiSubWindow* SubWindow() const { return subGuard_ ? sub_ : nullptr; }
 
+  // A shown window belongs to a window, and the program's stacking keeps it
+  // above that one, with or without a window manager: a window shown while
+  // a modal window runs belongs to the topmost modal window, comes up above
+  // it and takes the input; a modal window belongs to the window the user
+  // works in; any other to the main window.  When a modal window closes,
+  // the windows that belonged to it go to the window it belonged to; when
+  // the active window goes, the window it belonged to is active again.
   void Show();
   // Shows the form and makes it the active form at once, as a modal form
   // becomes: its show step (OnShow) and then its activation step
@@ -131,6 +138,10 @@ class TForm : public QWidget {
   void SetFrameEmulated(bool on);
   TBorderIcons BorderIcons() const { return icons_; }
   void SetBorderIcons(TBorderIcons icons);
+  // The own frame's caption bar (on by default); without it the frame is
+  // only the border, for a small window with no title.
+  bool CaptionBar() const { return captionBar_; }
+  void SetCaptionBar(bool on);
   // The frame's sizes for the border style (all 0 without the own frame).
   TFrameSizes NCSizes() const;
   // The client area (below the menu bar) in window pixels.
@@ -161,6 +172,11 @@ class TForm : public QWidget {
   // other stay-on-top windows give way to it until they come forward again.
   bool OverWindowsBroughtForward() const { return overBroughtForward_; }
   void SetOverWindowsBroughtForward(bool on) { overBroughtForward_ = on; }
+  // Where no window manager keeps minimised windows, the main window put
+  // away takes the program's other windows along and brings them back when
+  // it shows again, except one that stays to bring it back (the view bar).
+  bool StaysWithoutMainWindow() const { return staysWithoutMain_; }
+  void SetStaysWithoutMainWindow(bool on) { staysWithoutMain_ = on; }
   // A task-bar entry of the window's own (a top-level window; the window
   // system decides until this is set).
   bool ShowInTaskbar() const { return taskbar_ == 1; }
@@ -248,12 +264,17 @@ class TForm : public QWidget {
   // Before the window first shows: its own frame where no window manager
   // draws one, a place over its owner where nobody placed it.
   void PrepareFirstShow();
+  // The main window goes away without a window manager: the others go along.
+  void PutAwayWithMainWindow();
   void UpdateFrameLayout();
   void UpdateNCActive();
   void PaintFrame(QImage& image);
   // Mouse handling of the own frame; true when the event was the frame's.
   bool NCMouse(QMouseEvent* e, QEvent::Type kind);
-  void StartTracking(int hitTest, QPoint globalPos);
+  // byPress: started by a press of the left button, which is still held.
+  void StartTracking(int hitTest, QPoint globalPos, bool byPress = false);
+  // Hands a move or size to the window system; false when it cannot.
+  bool SystemTrack(int hitTest);
   void TrackTo(QPoint globalPos);
   QWidget* GraphicControlAt(QPoint windowPos) const;
 
@@ -277,6 +298,7 @@ class TForm : public QWidget {
   bool stayOnTop_ = false;
   int taskbar_ = -1;  // -1 as the window system decides, 0 left out, 1 shown
   TBorderIcons icons_ = biSystemMenu | biMinimize | biMaximize;
+  bool captionBar_ = true;
   TSystemMenu sysMenu_;
   bool ncActive_ = false;
   bool hasRgn_ = false;
@@ -289,10 +311,12 @@ class TForm : public QWidget {
   QRect restoredGeometry_;
   bool liftedForModal_ = false;  // on top while it runs modally
   bool overBroughtForward_ = false;
+  bool staysWithoutMain_ = false;
   bool activateOnShow_ = false;  // the show under way makes it the active form
   bool ncPress_ = false;   // the last press went to the frame
   int pressedButton_ = 0;  // a system button held down
   int tracking_ = 0;       // moving (HTCAPTION) or sizing by hand
+  int pendingSystemTrack_ = 0;  // pressed on the caption or an edge, not yet dragged
   QPoint trackStart_;
   QRect trackGeometry_;
   QSize trackMin_, trackMax_;
@@ -331,6 +355,29 @@ class TMainForm : public TForm {
 // was active last and still shows, else the application's main window
 // (nullptr when none shows). The box is transient for it and comes up above it.
 QWidget* DialogParent();
+
+// A modal run of a box or dialog of the window system's own (a message box,
+// an input box, a file dialog): while it is up the program's active form
+// steps back; when it ends, the window it belonged to is the active window
+// again and the form that was active is the active form again as it was,
+// with what the program keeps about it (its help topic) as it was.
+class TModalRun {
+ public:
+  TModalRun();
+  ~TModalRun();
+  TModalRun(const TModalRun&) = delete;
+  TModalRun& operator=(const TModalRun&) = delete;
+
+ private:
+  QPointer<TForm> form_;
+  QPointer<QWidget> owner_;
+  std::function<void()> restore_;
+};
+
+// What a modal run keeps for the window under it: called as a modal window
+// opens, the keeper answers what puts that state back when it closes (the
+// shell keeps the help topic so).  An empty keeper keeps nothing.
+void SetModalStateKeeper(std::function<std::function<void()>()> keeper);
 
 // Creates a form and runs its creation hook.
 template <class F, class... Args>

@@ -4,6 +4,7 @@
 #include "platform/ui/form.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -36,14 +37,30 @@ void TForm::SetFrameEmulated(bool on) {
 }
 
 void TForm::SetBorderIcons(TBorderIcons icons) {
+  if (icons == icons_) return;
   icons_ = icons;
+  NCRepaint();
+  // A window manager's frame shows the icons the window asks for.
+  if (isWindow() && !emulated_ && border_ == bsDialog) {
+    const bool shown = isVisible();
+    setWindowFlags(TopLevelFlags());
+    if (shown) show();
+  }
+}
+
+void TForm::SetCaptionBar(bool on) {
+  if (on == captionBar_) return;
+  captionBar_ = on;
+  if (layout_) UpdateFrameLayout();
   NCRepaint();
 }
 
 TFrameSizes TForm::NCSizes() const {
   // A child of the main window always has a sizing frame.
   if (!emulated_) return {};
-  return FrameSizesFor(style_ == fsMDIChild && border_ != bsNone ? bsSizeable : border_);
+  TFrameSizes f = FrameSizesFor(style_ == fsMDIChild && border_ != bsNone ? bsSizeable : border_);
+  if (!captionBar_) f.CaptionHeight = 0;
+  return f;
 }
 
 void TForm::UpdateFrameLayout() {
@@ -64,6 +81,7 @@ TRect TForm::ClientRectInWindow() const {
 TRect TForm::SystemButtonRect(int hitTest) const {
   if (!emulated_ || border_ == bsNone || !(icons_ & biSystemMenu)) return {};
   const TFrameSizes f = NCSizes();
+  if (f.CaptionHeight <= 0) return {};
   const int w = f.CaptionButtonWidth - 2, h = f.CaptionHeight - 4, top = f.FrameHeight + 2;
   const int closeRight = QWidget::width() - f.FrameWidth - 2;
   if (hitTest == HTCLOSE) return {closeRight - w, top, closeRight, top + h};
@@ -201,13 +219,15 @@ void TForm::SysCommand(unsigned command, QPoint globalPos) {
 
 void TForm::DefaultSysCommand(unsigned command, QPoint globalPos) {
   switch (command & 0xFFF0) {
-    case SC_MOVE: StartTracking(HTCAPTION, globalPos); break;
+    case SC_MOVE: StartTracking(HTCAPTION, globalPos, command == SC_DRAGMOVE); break;
     case SC_MINIMIZE:
       if (!SubWindow() && !WindowManagerRunning()) {
         // Without a window manager nothing keeps a minimised window: it
         // leaves the screen, and the command that showed it shows it again
         // (the main window: the program's windows that stay, such as the
-        // view bar).
+        // view bar).  The main window takes the program's other windows
+        // along, and they come back with it.
+        if (TApplication* app = TApplication::Instance(); app && app->MainForm() == this) PutAwayWithMainWindow();
         Hide();
         break;
       }
@@ -252,22 +272,38 @@ void TForm::ShowSystemMenu(QPoint at) {
   ShowPopupAt(menu, at);
 }
 
-void TForm::StartTracking(int hitTest, QPoint globalPos) {
+void TForm::StartTracking(int hitTest, QPoint globalPos, bool byPress) {
   trackMin_ = MinTrackSize();
   trackMax_ = MaxTrackSize();
+  // (Only a window manager of the X window system takes moves and sizes.)
+  if (byPress && !SubWindow() && windowHandle() && QGuiApplication::platformName() == QLatin1String("xcb") &&
+      WindowManagerRunning()) {
+    // A move or size handed to the window system starts once the pointer
+    // has moved past the drag distance with the button held, so a plain
+    // click on the caption or an edge moves nothing (the window system would
+    // take a release it never sees as a move still under way).
+    pendingSystemTrack_ = hitTest;
+    trackStart_ = globalPos;
+    return;
+  }
+  if (SystemTrack(hitTest)) return;
+  tracking_ = hitTest;
+  trackStart_ = globalPos;
+  trackGeometry_ = Frame()->geometry();
+}
+
+bool TForm::SystemTrack(int hitTest) {
   if (!SubWindow() && windowHandle()) {
     // The window system moves and sizes top-level windows where it can.
-    if (hitTest == HTCAPTION && windowHandle()->startSystemMove()) return;
+    if (hitTest == HTCAPTION && windowHandle()->startSystemMove()) return true;
     Qt::Edges edges;
     if (hitTest == HTLEFT || hitTest == HTTOPLEFT || hitTest == HTBOTTOMLEFT) edges |= Qt::LeftEdge;
     if (hitTest == HTRIGHT || hitTest == HTTOPRIGHT || hitTest == HTBOTTOMRIGHT) edges |= Qt::RightEdge;
     if (hitTest == HTTOP || hitTest == HTTOPLEFT || hitTest == HTTOPRIGHT) edges |= Qt::TopEdge;
     if (hitTest == HTBOTTOM || hitTest == HTBOTTOMLEFT || hitTest == HTBOTTOMRIGHT) edges |= Qt::BottomEdge;
-    if (edges && windowHandle()->startSystemResize(edges)) return;
+    if (edges && windowHandle()->startSystemResize(edges)) return true;
   }
-  tracking_ = hitTest;
-  trackStart_ = globalPos;
-  trackGeometry_ = Frame()->geometry();
+  return false;
 }
 
 void TForm::TrackTo(QPoint globalPos) {
@@ -294,6 +330,24 @@ void TForm::TrackTo(QPoint globalPos) {
 bool TForm::NCMouse(QMouseEvent* e, QEvent::Type kind) {
   const QPoint p = e->position().toPoint();
   const QPoint global = e->globalPosition().toPoint();
+  if (pendingSystemTrack_) {
+    if (kind == QEvent::MouseButtonRelease || !(e->buttons() & Qt::LeftButton)) {
+      pendingSystemTrack_ = 0;
+      ncPress_ = false;
+      return true;
+    }
+    if (kind == QEvent::MouseMove && (global - trackStart_).manhattanLength() >= QApplication::startDragDistance()) {
+      const int hit = pendingSystemTrack_;
+      pendingSystemTrack_ = 0;
+      if (!SystemTrack(hit)) {
+        // The window system cannot: the form moves or sizes itself.
+        tracking_ = hit;
+        trackGeometry_ = Frame()->geometry();
+        TrackTo(global);
+      }
+    }
+    return true;
+  }
   if (tracking_) {
     if (kind == QEvent::MouseMove) TrackTo(global);
     if (kind == QEvent::MouseButtonRelease) tracking_ = 0;
@@ -400,6 +454,7 @@ void TForm::PaintFrame(QImage& image) {
   c.FillRect({W - f.FrameWidth, 0, W, H});
   c.FillRect({0, H - f.FrameHeight, W, H});
   Edge(c, {0, 0, W, H}, false);
+  if (f.CaptionHeight <= 0) return;
   // The caption bar with its text; a decorator paints its own over it.
   const TRect cap{f.FrameWidth, f.FrameHeight, W - f.FrameWidth, f.FrameHeight + f.CaptionHeight};
   c.Brush.Color = ncActive_ ? clActiveCaption : clInactiveCaption;

@@ -93,7 +93,12 @@ void TListView::SetMultiSelect(bool multi) {
 }
 
 void TListView::SetGridLines(bool on) {
-  setStyleSheet(on ? QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }") : QString());
+  // A style sheet that draws the items' edges draws their background too: a
+  // selected row keeps the selection's colours, so its text reads.
+  setStyleSheet(on ? QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"
+                                    "QTreeView::item:selected { background: palette(highlight);"
+                                    " color: palette(highlighted-text); }")
+                   : QString());
 }
 
 void TListView::SetDragEnabled(bool on) {

@@ -689,12 +689,24 @@ void TMenuWindow::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
       case mcSelect:
-        if (target) setActiveAction(target);
+        if (target) Highlight(target);
         event->accept();
         return;
     }
   }
   QMenu::keyPressEvent(event);
+}
+
+// Moves the highlight to Action as the arrow keys do, so that an item with a
+// sub-menu is only highlighted and its sub-menu stays closed (the menu's
+// own setActiveAction would open it at once).
+void TMenuWindow::Highlight(QAction* action) {
+  const int steps = static_cast<int>(actions().size());
+  for (int i = 0; i <= steps && activeAction() != action; ++i) {
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QMenu::keyPressEvent(&down);
+  }
+  if (activeAction() != action) setActiveAction(action);
 }
 
 void TMenuWindow::Opening() {

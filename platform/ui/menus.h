@@ -264,6 +264,7 @@ class TMenuWindow : public QMenu {
 
  private:
   friend class TPopupMenu;
+  void Highlight(QAction* action);
   void Opening();
   void Closed();
   void AddWindowList();

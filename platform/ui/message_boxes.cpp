@@ -128,24 +128,8 @@ TMsgDlgBtn FirstButton(TMsgDlgButtons buttons) {
 
 // ---------------------------------------------------------------------------
 
-namespace {
-// While a box or dialog of the window system is up, the program's active
-// form steps back; when it closes, that form is the active form again as it
-// was.
-class TResumeActiveForm {
- public:
-  TResumeActiveForm() : form_(TForm::ActiveForm()) {}
-  ~TResumeActiveForm() { TForm::ResumeActiveForm(form_.data()); }
-  TResumeActiveForm(const TResumeActiveForm&) = delete;
-  TResumeActiveForm& operator=(const TResumeActiveForm&) = delete;
-
- private:
-  QPointer<TForm> form_;
-};
-}  // namespace
-
 int QtInteraction::MessageBox(const TMessageRequest& r) {
-  TResumeActiveForm resume;
+  TModalRun resume;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (r.Type) {
     case mtWarning: icon = QMessageBox::Warning; break;
@@ -181,7 +165,7 @@ int QtInteraction::MessageBox(const TMessageRequest& r) {
 }
 
 bool QtInteraction::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-  TResumeActiveForm resume;
+  TModalRun resume;
   QInputDialog dialog(DialogParent());
   dialog.setWindowTitle(ToQ(caption));
   dialog.setLabelText(ToQ(prompt));
@@ -207,11 +191,12 @@ bool QtInteraction::OpenDocument(const std::string& target) {
 namespace {
 
 bool RunFileDialog(const TFileDialogRequest& r, std::string& fileName, bool save) {
-  TResumeActiveForm resume;
+  TModalRun resume;
   QFileDialog dlg(DialogParent(), ToQ(r.Title), ToQ(r.InitialDir));
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dlg.setOption(QFileDialog::HideNameFilterDetails, true);
+  dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.ConfirmOverwrite);
   if (!r.Filter.empty()) dlg.setNameFilter(ToQ(QtFileFilter(r.Filter)));
   if (!r.DefaultExt.empty()) dlg.setDefaultSuffix(ToQ(r.DefaultExt));
   if (!r.FileName.empty()) dlg.selectFile(ToQ(r.FileName));
@@ -241,7 +226,7 @@ bool QtInteraction::SaveFileName(const TFileDialogRequest& r, std::string& fileN
 }
 
 bool QtInteraction::SelectDirectory(const std::string& caption, std::string& directory) {
-  TResumeActiveForm resume;
+  TModalRun resume;
   QString chosen = QFileDialog::getExistingDirectory(DialogParent(), ToQ(caption), ToQ(directory));
   if (chosen.isEmpty()) return false;
   directory = FromQ(chosen);
@@ -265,7 +250,7 @@ QString PdfFileName(const std::string& documentName) {
 }  // namespace
 
 bool QtInteraction::PrintSetup(QPrinter& printer, const std::string& documentName) {
-  TResumeActiveForm resume;
+  TModalRun resume;
   printer.setDocName(ToQ(documentName));
   if (QPrinterInfo::availablePrinterNames().isEmpty() || !printer.isValid() ||
       printer.outputFormat() == QPrinter::PdfFormat) {

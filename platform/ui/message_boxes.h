@@ -65,6 +65,9 @@ struct TFileDialogRequest {
   std::string InitialDir;
   std::string DefaultExt;  // added to a name typed without an extension
   std::string FileName;    // proposed name
+  // A save dialog asks before it names a file that exists; a caller that
+  // asks its own question turns this off.
+  bool ConfirmOverwrite = true;
 };
 
 // The filter in Qt's form; patterns match letters of either case, as file

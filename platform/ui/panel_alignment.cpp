@@ -1,8 +1,10 @@
 #include "platform/ui/panel_alignment.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QPainter>
 #include <QVariant>
+#include <algorithm>
 
 namespace qx {
 
@@ -52,6 +54,8 @@ TAlign WidgetAlign(const QWidget* w) {
   const QVariant v = w->property(kAlignProperty);
   return v.isValid() ? static_cast<TAlign>(v.toInt()) : alNone;
 }
+
+void MarkWidgetAlign(QWidget* w, TAlign align) { w->setProperty(kAlignProperty, static_cast<int>(align)); }
 
 void SetWidgetAlign(QWidget* w, TAlign align) {
   w->setProperty(kAlignProperty, static_cast<int>(align));
@@ -121,45 +125,82 @@ void Reparent(QWidget* w, QWidget* newParent, QPoint pos) {
 
 namespace {
 
-class OutlineWindow : public QWidget {
+// One edge of the outline: a small window of its own that the window
+// manager leaves alone, drawn in alternate black and white pixels (the
+// dotted line of a focus rectangle) so that it shows on any background and
+// on any X server: it needs no compositing and covers nothing inside the
+// rectangle.
+class OutlineEdge : public QWidget {
  public:
-  OutlineWindow()
+  OutlineEdge()
       : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                             Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus) {
-    setAttribute(Qt::WA_TranslucentBackground);
+                             Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput |
+                             Qt::WindowDoesNotAcceptFocus) {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setObjectName("DragOutline");
   }
-  bool thick = false;
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    QPen pen(Qt::gray, 1, Qt::DotLine);
-    p.setPen(pen);
-    const int rings = thick ? 3 : 1;
-    for (int i = 0; i < rings; ++i) p.drawRect(rect().adjusted(i, i, -1 - i, -1 - i));
+    // The dots follow the screen's pixels, so that the edges meet in one
+    // pattern wherever they stand.
+    const QPoint origin = geometry().topLeft();
+    QImage dots(size(), QImage::Format_RGB32);
+    for (int y = 0; y < dots.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(dots.scanLine(y));
+      for (int x = 0; x < dots.width(); ++x) row[x] = ((origin.x() + x + origin.y() + y) & 1) ? 0xFFFFFFFF : 0xFF000000;
+    }
+    QPainter(this).drawImage(0, 0, dots);
   }
 };
 
 }  // namespace
 
 TScreenOutline::TScreenOutline() = default;
-TScreenOutline::~TScreenOutline() { delete window_; }
+TScreenOutline::~TScreenOutline() {
+  for (QWidget* w : edges_) delete w;
+}
 
 void TScreenOutline::Show(const QRect& r, bool thick) {
-  if (!window_) window_ = new OutlineWindow;
-  static_cast<OutlineWindow*>(window_)->thick = thick;
   rect_ = r;
-  window_->setGeometry(r);
-  window_->show();
-  window_->update();
+  thick_ = thick;
+  for (QWidget*& w : edges_)
+    if (!w) w = new OutlineEdge;
+  const QList<QRect> parts = EdgeRects(r, thick);
+  for (int i = 0; i < 4; ++i) {
+    QWidget* w = edges_[static_cast<std::size_t>(i)];
+    if (parts[i].isEmpty()) {
+      w->hide();
+      continue;
+    }
+    w->setGeometry(parts[i]);
+    w->show();
+    w->raise();
+    w->update();
+  }
 }
 
 void TScreenOutline::Hide() {
-  if (window_) window_->hide();
+  for (QWidget* w : edges_)
+    if (w) w->hide();
 }
 
-bool TScreenOutline::Visible() const { return window_ && window_->isVisible(); }
+bool TScreenOutline::Visible() const {
+  for (QWidget* w : edges_)
+    if (w && w->isVisible()) return true;
+  return false;
+}
+
+QList<QRect> TScreenOutline::EdgeRects(const QRect& r, bool thick) {
+  // Top and bottom take the corners; the sides run between them.
+  if (r.isEmpty()) return {QRect(), QRect(), QRect(), QRect()};
+  const int t = std::min({thick ? 3 : 1, r.width(), r.height()});
+  const int inner = std::max(0, r.height() - 2 * t);
+  QRect bottom(r.left(), r.bottom() + 1 - t, r.width(), t);
+  if (r.height() <= t) bottom = QRect();
+  return {QRect(r.left(), r.top(), r.width(), t), bottom, inner > 0 ? QRect(r.left(), r.top() + t, t, inner) : QRect(),
+          inner > 0 && r.width() > t ? QRect(r.right() + 1 - t, r.top() + t, t, inner) : QRect()};
+}
 
 }  // namespace qx

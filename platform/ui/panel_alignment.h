@@ -9,9 +9,11 @@
 // a widget that changes parent), and an outline rectangle on the screen for
 // dragging.
 
+#include <QList>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 namespace qx {
@@ -21,6 +23,9 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 TAlign WidgetAlign(const QWidget* w);
 // Sets the alignment and realigns the parent.
 void SetWidgetAlign(QWidget* w, TAlign align);
+// Only records the alignment, for a parent that arranges its children
+// itself (AlignChildren with a room of its own): nothing realigns by itself.
+void MarkWidgetAlign(QWidget* w, TAlign align);
 // Aligns Parent's aligned children inside Room (the parent's rectangle when
 // empty); answers what is left for the unaligned ones. AlignOf tells a
 // child's alignment (by default what SetWidgetAlign gave it, alNone for a
@@ -44,7 +49,9 @@ class TAlignSuspender {
 void Reparent(QWidget* w, QWidget* newParent, QPoint pos);
 
 // A rectangle outlined on the screen (screen pixels), drawn again by each
-// Show and gone on Hide. Thick: a three-pixel outline.
+// Show and gone on Hide. Thick: a three-pixel outline. The outline is four
+// thin edges in dotted black and white, so that it shows on any background
+// and any X server and leaves what lies inside it to be seen.
 class TScreenOutline {
  public:
   TScreenOutline();
@@ -55,10 +62,18 @@ class TScreenOutline {
   void Hide();
   bool Visible() const;
   QRect Rect() const { return rect_; }
+  bool Thick() const { return thick_; }
+  // The four edges' windows (top, bottom, left, right; nullptr before the
+  // first Show).
+  const std::array<QWidget*, 4>& Edges() const { return edges_; }
+  // The edges of R (top, bottom, left, right) drawn one or three pixels
+  // thick; an edge with no room is empty.
+  static QList<QRect> EdgeRects(const QRect& r, bool thick);
 
  private:
-  QWidget* window_ = nullptr;
+  std::array<QWidget*, 4> edges_{};
   QRect rect_;
+  bool thick_ = false;
 };
 
 }  // namespace qx

@@ -1,12 +1,12 @@
 #include "platform/ui/standard_controls.h"
 
 #include <QEvent>
-#include <QPaintEvent>
-#include <QResizeEvent>
-#include <algorithm>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <algorithm>
@@ -43,6 +43,17 @@ void TButton::Click() {
   Fire(OnClick);
   if (self && ModalResult != 0)
     if (TForm* f = OwningForm(this)) f->SetModalResult(ModalResult);
+}
+
+void TButton::keyPressEvent(QKeyEvent* e) {
+  const int key = e->key();
+  const auto shifts = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !shifts && !e->isAutoRepeat()) {
+    e->accept();
+    if (isEnabled()) click();
+    return;
+  }
+  TControlOf<QPushButton>::keyPressEvent(e);
 }
 
 TEdit::TEdit(QWidget* parent, const std::string& text) : TControlOf<QLineEdit>(parent) {

@@ -101,6 +101,10 @@ class TButton : public TControlOf<QPushButton> {
   int ModalResult = 0;
   std::function<void()> OnClick;
   void Click();  // as if the user had clicked
+
+ protected:
+  // Return on the button with the focus presses it, as Space does.
+  void keyPressEvent(QKeyEvent* e) override;
 };
 
 class TEdit : public TControlOf<QLineEdit> {

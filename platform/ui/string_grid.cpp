@@ -53,6 +53,11 @@ TStringGrid::TStringGrid(QWidget* parent) : TControlOf<QAbstractScrollArea>(pare
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   UpdateScrollBars();
+  moveScroll_.SetEnabled(false);
+  moveScroll_.SetInterval(kMoveScrollMs);
+  moveScroll_.OnTimer = [this] {
+    if (!MoveScrollStep()) moveScroll_.SetEnabled(false);
+  };
 }
 
 TStringGrid::~TStringGrid() = default;
@@ -490,6 +495,12 @@ bool TStringGrid::CanEditShow() const {
   return (options_ & goEditing) && !(options_ & goRowSelect) && Col() >= fixedCols_ && Row() >= fixedRows_;
 }
 
+std::string TStringGrid::GetEditMask(int col, int row) {
+  std::string mask;
+  if (OnGetEditMask) OnGetEditMask(col, row, mask);
+  return mask;
+}
+
 std::string TStringGrid::GetEditText(int col, int row) {
   std::string s = Cells(col, row);
   if (OnGetEditText) OnGetEditText(col, row, s);
@@ -539,6 +550,7 @@ void TStringGrid::ShowEditor() {
   InplaceEditor();
   TInplaceEdit* e = editor_;
   editorShown_ = true;
+  e->SetEditorMask(ToQ(GetEditMask(Col(), Row())));
   editorOriginal_ = GetEditText(Col(), Row());
   e->SetEditorText(ToQ(editorOriginal_));
   e->SelectEditorText();
@@ -630,6 +642,16 @@ void TStringGrid::keyPressEvent(QKeyEvent* e) {
   QAbstractScrollArea::keyPressEvent(e);
 }
 
+void TStringGrid::focusInEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusInEvent(e);
+  viewport()->update();
+}
+
+void TStringGrid::focusOutEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusOutEvent(e);
+  viewport()->update();
+}
+
 // ---- mouse ---------------------------------------------------------------------------
 
 bool TStringGrid::viewportEvent(QEvent* e) {
@@ -707,16 +729,14 @@ void TStringGrid::mouseMoveEvent(QMouseEvent* e) {
     case Drag::RowSizing:
       SetRowHeights(dragIndex_, std::max(0, p.y() - dragStart_));
       return;
-    case Drag::ColMoving: {
-      const TGridCoord c = MouseCoord(std::max(p.x(), FixedWidth()), 0);
-      if (c.X >= fixedCols_) dragTarget_ = c.X;
+    case Drag::ColMoving:
+    case Drag::RowMoving:
+      moveAt_ = p;
+      MoveTargetAt(p);
+      // Held beyond an edge, the grid scrolls a column (row) now and on
+      // every tick of its scroll timer until the pointer comes back.
+      if (!moveScroll_.Enabled() && MoveScrollStep()) moveScroll_.SetEnabled(true);
       return;
-    }
-    case Drag::RowMoving: {
-      const TGridCoord c = MouseCoord(0, std::max(p.y(), FixedHeight()));
-      if (c.Y >= fixedRows_) dragTarget_ = c.Y;
-      return;
-    }
     case Drag::Selecting: {
       if (!(options_ & goRangeSelect)) return;
       const TGridCoord c = MouseCoord(std::max(p.x(), FixedWidth()), std::max(p.y(), FixedHeight()));
@@ -727,7 +747,41 @@ void TStringGrid::mouseMoveEvent(QMouseEvent* e) {
   }
 }
 
+void TStringGrid::MoveTargetAt(QPoint p) {
+  // Past the last shown column (row) the target is the last one shown.
+  const int x = std::clamp(p.x(), FixedWidth(), std::max(FixedWidth(), viewport()->width() - 1));
+  const int y = std::clamp(p.y(), FixedHeight(), std::max(FixedHeight(), viewport()->height() - 1));
+  if (drag_ == Drag::ColMoving) {
+    const TGridCoord c = MouseCoord(x, 0);
+    if (c.X >= fixedCols_) dragTarget_ = c.X;
+  } else if (drag_ == Drag::RowMoving) {
+    const TGridCoord c = MouseCoord(0, y);
+    if (c.Y >= fixedRows_) dragTarget_ = c.Y;
+  }
+}
+
+bool TStringGrid::MoveScrollStep() {
+  if (drag_ != Drag::ColMoving && drag_ != Drag::RowMoving) return false;
+  const bool columns = drag_ == Drag::ColMoving;
+  const int at = columns ? moveAt_.x() : moveAt_.y();
+  const int before = columns ? FixedWidth() : FixedHeight();
+  const int beyond = columns ? viewport()->width() : viewport()->height();
+  int step = 0;
+  if (at < before)
+    step = -1;
+  else if (at >= beyond)
+    step = 1;
+  if (step == 0) return false;
+  if (columns)
+    SetLeftCol(leftCol_ + step);
+  else
+    SetTopRow(topRow_ + step);
+  MoveTargetAt(moveAt_);
+  return true;
+}
+
 void TStringGrid::mouseReleaseEvent(QMouseEvent* e) {
+  moveScroll_.SetEnabled(false);
   const Drag d = drag_;
   drag_ = Drag::None;
   if (d == Drag::ColMoving && dragTarget_ >= 0 && dragTarget_ != dragIndex_) MoveColumn(dragIndex_, dragTarget_);

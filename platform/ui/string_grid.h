@@ -16,6 +16,7 @@
 
 #include "platform/core/grid_cells.h"
 #include "platform/ui/standard_controls.h"
+#include "platform/ui/timer.h"
 
 namespace qx {
 
@@ -51,6 +52,12 @@ class TInplaceEdit : public QLineEdit {
   virtual QString EditorText() const { return text(); }
   virtual void SetEditorText(const QString& text) { setText(text); }
   virtual void SelectEditorText() { selectAll(); }
+  // The cell's edit mask (empty: none); kept when it is the one set already.
+  void SetEditorMask(const QString& mask) {
+    if (mask == mask_ && inputMask().isEmpty() == mask.isEmpty()) return;
+    mask_ = mask;
+    setInputMask(mask);
+  }
   // The keys an editor hands to the grid: they end or leave the edit.
   static bool LeavesTheCell(int key);
 
@@ -59,6 +66,7 @@ class TInplaceEdit : public QLineEdit {
 
  private:
   TStringGrid* grid_;
+  QString mask_;
 };
 
 class TStringGrid : public TControlOf<QAbstractScrollArea> {
@@ -137,6 +145,8 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   virtual bool CanEditShow() const;
   virtual bool SelectCell(int col, int row);
   virtual std::string GetEditText(int col, int row);
+  // The edit mask of a cell's editor (empty: none), from OnGetEditMask.
+  virtual std::string GetEditMask(int col, int row);
   virtual void SetEditText(int col, int row, const std::string& value);
   // Moves a column (row) with its cells and width (height), as the mouse
   // does, and tells ColumnMoved (RowMoved).
@@ -162,9 +172,12 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   // The in-place editor of a cell was put away (the editing of it ended).
   std::function<void(int col, int row)> OnEditDone;
   std::function<void(int col, int row, std::string& value)> OnGetEditText;
+  std::function<void(int col, int row, std::string& value)> OnGetEditMask;
   std::function<void(int from, int to)> OnColumnMoved;
   std::function<void(int from, int to)> OnRowMoved;
   std::function<void()> OnTopLeftChanged;
+  // How often a move held beyond an edge scrolls a column or row.
+  static constexpr int kMoveScrollMs = 60;
 
   // The editor's Escape and Enter.
   void EditorKey(QKeyEvent* e);
@@ -189,6 +202,10 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  // The focus coming or going changes how the current cell and the
+  // selection look: the cells are painted again.
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
   bool viewportEvent(QEvent* e) override;
@@ -211,6 +228,10 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   void UpdateEditorText();
   int MaxTopRow() const;
   int MaxLeftCol() const;
+  // A column (row) move: the place under P, and one scroll step when P lies
+  // beyond the cells' edge (false when it does not or nothing is moved).
+  void MoveTargetAt(QPoint p);
+  bool MoveScrollStep();
 
   TGridCells cells_;
   int fixedCols_ = 1;
@@ -228,6 +249,8 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   int dragIndex_ = -1;
   int dragStart_ = 0;
   int dragTarget_ = -1;
+  QPoint moveAt_;
+  TTimer moveScroll_{nullptr, "grid move scroll"};
   TInplaceEdit* editor_ = nullptr;
   bool editorShown_ = false;
   std::string editorOriginal_;

@@ -80,4 +80,61 @@ void SetSkipTaskbar(QWidget* window, bool skip) {
 #endif
 }
 
+void SetTransientForHint(QWidget* window, QWidget* owner) {
+#ifdef QX_HAVE_XCB
+  if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)) return;
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  const auto w = static_cast<xcb_window_t>(window->winId());
+  if (owner && owner->isWindow() && owner->testAttribute(Qt::WA_WState_Created)) {
+    const auto o = static_cast<xcb_window_t>(owner->winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o);
+  } else {
+    xcb_delete_property(c, w, XCB_ATOM_WM_TRANSIENT_FOR);
+  }
+  xcb_flush(c);
+#else
+  (void)window;
+  (void)owner;
+#endif
+}
+
+std::vector<QWidget*> InStackingOrder(std::vector<QWidget*> windows) {
+#ifdef QX_HAVE_XCB
+  xcb_connection_t* c = Connection();
+  if (!c) return windows;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  // The root's children, bottom first; a window manager's frame stands for
+  // the window it holds.
+  std::vector<xcb_window_t> stack;
+  if (xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+    const xcb_window_t* children = xcb_query_tree_children(r);
+    stack.assign(children, children + xcb_query_tree_children_length(r));
+    std::free(r);
+  }
+  auto topAncestor = [&](xcb_window_t w) {
+    for (int depth = 0; depth < 8; ++depth) {
+      xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+      if (!r) return w;
+      const xcb_window_t parent = r->parent;
+      std::free(r);
+      if (parent == root || parent == XCB_WINDOW_NONE) return w;
+      w = parent;
+    }
+    return w;
+  };
+  std::vector<std::pair<long, QWidget*>> ranked;
+  for (QWidget* w : windows) {
+    if (!w || !w->testAttribute(Qt::WA_WState_Created)) continue;
+    const xcb_window_t top = topAncestor(static_cast<xcb_window_t>(w->winId()));
+    const auto at = std::find(stack.begin(), stack.end(), top);
+    ranked.emplace_back(at == stack.end() ? -1 : static_cast<long>(at - stack.begin()), w);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  windows.clear();
+  for (const auto& r : ranked) windows.push_back(r.second);
+#endif
+  return windows;
+}
+
 }  // namespace qx

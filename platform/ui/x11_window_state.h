@@ -1,9 +1,10 @@
 #pragma once
 // Window states that only the X11 window system knows, asked of its window
 // manager the way the desktop's conventions say: whether a window is left
-// out of the task bar.  On any other window system these do nothing.
+// out of the task bar, the window a shown window is transient for.  On any other window system these do nothing.
 
 #include <QWidget>
+#include <vector>
 
 namespace qx {
 
@@ -11,5 +12,13 @@ namespace qx {
 // hidden window carries the state when it is shown; a shown one asks its
 // window manager.
 void SetSkipTaskbar(QWidget* window, bool skip);
+
+// Records on a shown top-level window the window it is transient for (none:
+// nullptr), which the window system otherwise learns only when it shows.
+void SetTransientForHint(QWidget* window, QWidget* owner);
+
+// The shown top-level windows given, in the window system's stacking order,
+// the bottom one first (where the window system does not tell, as given).
+std::vector<QWidget*> InStackingOrder(std::vector<QWidget*> windows);
 
 }  // namespace qx

@@ -199,6 +199,7 @@ void TCloseForm::Timer3Timer() {
 }
 
 void TCloseForm::BvButton1Click() {
+  exiting_ = true;
   // With nothing scrolling there is no "done" to wait for: leave at once.
   if (Marquee->Active())
     Marquee->Deactivate();
@@ -210,12 +211,24 @@ void TCloseForm::BvButton1Click() {
 
 void TCloseForm::BvButton2Click() {
   eng::ViewBarDocked = true;
+  GoBack();
+  SetModalResult(1);
+}
+
+void TCloseForm::GoBack() {
   ExitOnDone = false;
   Marquee->Deactivate();
   Timer1->SetEnabled(false);
   Timer2->SetEnabled(false);
   Timer3->SetEnabled(false);
-  SetModalResult(1);
+}
+
+void TCloseForm::DoHide() {
+  qx::TForm::DoHide();
+  // Put away any other way than by "Exit" (Alt+F4, a window manager's
+  // close): that is "Return", and the credits do not run on unseen to end
+  // the program.
+  if (!exiting_) GoBack();
 }
 
 void TCloseForm::BvButton3Click() {

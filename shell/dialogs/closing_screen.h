@@ -68,11 +68,15 @@ class TCloseForm : public qx::TForm {
   void BvButton3Click();
 
   void DoActivate() override;
+  void DoHide() override;
   void DoResize() override;
 
  private:
   void MarqueeDone();
+  // Stops the credits and what would end the program: the screen goes back.
+  void GoBack();
   TClose2Form* close2_ = nullptr;
+  bool exiting_ = false;  // "Exit" was chosen
 };
 
 // "Save / Exit Options": the page exit.htm of the help folder.

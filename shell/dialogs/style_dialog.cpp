@@ -289,6 +289,12 @@ TSize2Form& Size2Form() {
 }
 
 void ShowStyleDialog() { StyleForm().ShowModal(); }
-void ShowSizeDialog() { Size2Form().ShowModal(); }
+void ShowSizeDialog() {
+  // At the screen's bottom right, clear of the views it sizes.
+  // (Its size stays: only the frame's place is set.)
+  TSize2Form& f = Size2Form();
+  f.move(qx::ScreenWidth() - f.Width() - 40, qx::ScreenHeight() - f.Height() - 30);
+  f.ShowModal();
+}
 
 }  // namespace qx::shell

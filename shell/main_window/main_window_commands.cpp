@@ -1,5 +1,6 @@
 #include "shell/main_window/main_window_commands.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,6 +34,7 @@
 #include "platform/ui/printer.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/standard_controls.h"
+#include "platform/ui/x11_window_state.h"
 #include "shell/document_objects/document_object.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/main_window/busy_marker.h"
@@ -165,6 +167,24 @@ void TMainCommandHost::ScreenCapture() {
   if (eng::IconsFormExists()) eng::IconsForm()->ScreenCaptureClick();
 }
 
+QImage MainWindowAsShown(TRtgForm& rtg) {
+  // The main window with the windows of the program that show over it (the
+  // views, the pages, the bars are windows of their own), as the screen
+  // stacks them.
+  QImage image = rtg.grab().toImage();
+  const QRect main = rtg.geometry();
+  std::vector<QWidget*> over;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    const Qt::WindowType type = w->windowType();
+    if (w == &rtg || !w->isVisible() || w->isMinimized() || type == Qt::Popup || type == Qt::ToolTip) continue;
+    if (w->geometry().intersects(main)) over.push_back(w);
+  }
+  QPainter p(&image);
+  for (QWidget* w : qx::InStackingOrder(over)) p.drawPixmap(w->geometry().topLeft() - main.topLeft(), w->grab());
+  p.end();
+  return image;
+}
+
 void TMainCommandHost::PrintMainWindow(TRtgForm& rtg) {
   if (!qx::ChoosePrinter(rtg.Caption())) return;
   QPrinter& printer = qx::Printer();
@@ -173,7 +193,7 @@ void TMainCommandHost::PrintMainWindow(TRtgForm& rtg) {
     qx::ShowMessage("The printer could not be started.");
     return;
   }
-  const QImage image = rtg.grab().toImage();
+  const QImage image = MainWindowAsShown(rtg);
   const QRect page = painter.viewport();
   QSize size = image.size();
   size.scale(page.size(), Qt::KeepAspectRatio);

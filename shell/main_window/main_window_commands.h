@@ -5,6 +5,7 @@
 // that other parts of the shell own are reached through TMainCommandHost;
 // while none is installed those items do nothing.
 
+#include <QImage>
 #include <cstdint>
 #include <string>
 
@@ -36,7 +37,9 @@ class TMainCommandHost {
   virtual void NewToolBox() {}          // a further tool box as a child window
   // The view bar's screen capture; the default captures when the bar exists.
   virtual void ScreenCapture();
-  // Prints the main window's image; the default prints it on the printer.
+  // Prints the main window's image as the screen shows it (with the views
+  // and the program's other windows over it); the default prints it on the
+  // printer.
   virtual void PrintMainWindow(TRtgForm& rtg);
   // The address the "News" item and button open.
   virtual std::string NewsPage() { return "http://www.quorlix.org/news.htm"; }
@@ -44,6 +47,9 @@ class TMainCommandHost {
 // What "News" says when no program on the computer opens its address.
 inline constexpr const char* kNewsNotOpenedMessage =
     "The news page could not be opened: no web browser is set up on this computer.\n";
+// The main window's image as the screen shows it: with the windows of the
+// program that show over it (views, pages, bars), as they are stacked.
+QImage MainWindowAsShown(TRtgForm& rtg);
 void SetMainCommandHost(TMainCommandHost* host);  // not owned; nullptr: the defaults
 TMainCommandHost& CurrentMainCommandHost();
 

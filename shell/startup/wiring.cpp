@@ -354,6 +354,9 @@ void WireProgram() {
   html::InstallLayoutErrorBoxes();
   // Saved properties come back once a form's creation has finished.
   qx::InstallPersistenceWindowHooks();
+  // A modal window's help topic goes with it: the window under it is
+  // active again with its own.
+  qx::SetModalStateKeeper([] { return [page = HelpPage] { HelpPage = page; }; });
   // An "EDIT" line of a model file opens the object editor where it stands,
   // over the objects read so far; the load goes on when it closes.
   eng::RegisterRecordReader("EDIT", [](const std::string&) { ShowObjectEditor(); });

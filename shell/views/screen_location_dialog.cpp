@@ -33,19 +33,22 @@ qx::TExtEdit* FractionEdit(QWidget* parent, const char* caption, int left, doubl
 TSizesForm::TSizesForm() : TForm(qx::fsNormal) {
   SetCaption("Screen Location");
   SetBorderStyle(qx::bsDialog);
-  SetClientSize(408, 316);
+  SetBorderIcons({});  // no border icons: Escape, OK or Cancel leave it
+  // Wide enough for the longest preset, "Bottom Two-Thirds", beside its
+  // radio button in a third of a group.
+  SetClientSize(440, 316);
   QWidget* c = Client();
 
   RadioGroup1 = new qx::TRadioGroup(c, "Horizontal");
   RadioGroup1->SetItems(kHorizontalItems);
   RadioGroup1->SetColumns(3);
-  RadioGroup1->SetBounds(8, 6, 392, 96);
+  RadioGroup1->SetBounds(8, 6, 424, 96);
   RadioGroup1->OnClick = [this] { RadioGroup1Click(); };
 
   RadioGroup2 = new qx::TRadioGroup(c, "Vertical");
   RadioGroup2->SetItems(kVerticalItems);
   RadioGroup2->SetColumns(3);
-  RadioGroup2->SetBounds(8, 106, 392, 96);
+  RadioGroup2->SetBounds(8, 106, 424, 96);
   RadioGroup2->OnClick = [this] { RadioGroup2Click(); };
 
   Edit1 = FractionEdit(c, "Left", 8, &OutLeft);
@@ -79,7 +82,7 @@ TSizesForm::TSizesForm() : TForm(qx::fsNormal) {
   };
 
   OKButton = new qx::TButton(c, "OK");
-  OKButton->SetBounds(320, 276, 80, 28);
+  OKButton->SetBounds(352, 276, 80, 28);
   OKButton->setDefault(true);
   OKButton->OnClick = [this] { OKClick(); };
 }

@@ -165,6 +165,13 @@ void CentreOnMainWindow(qx::TForm& form) {
   form.SetBounds(left + (width - form.Width()) / 2, top + (height - form.Height()) / 2, form.Width(), form.Height());
 }
 
+void PlaceListAndPages(qx::TForm& form, QWidget& list, QWidget& pages) {
+  const int w = form.ClientWidth(), h = form.ClientHeight();
+  const int pagesTop = std::max(120, h - 4 - 238);
+  pages.setGeometry(4, pagesTop, std::max(0, w - 8), std::max(0, h - 4 - pagesTop));
+  list.setGeometry(4, 34, std::max(0, w - 8), std::max(40, pagesTop - 38));
+}
+
 void PlaceTimePanel(eng::TTimeForm& panel, QWidget& page) {
   panel.setGeometry(10, 0, std::max(100, page.width() / 2), std::max(100, page.height()));
   for (QObject* child : panel.children())

@@ -90,6 +90,10 @@ void CentreOnMainWindow(qx::TForm& form);
 
 // The time panel fills the left half of its page.
 void PlaceTimePanel(engine::TTimeForm& panel, QWidget& page);
+// The editor's list over its pages: the pages keep their height at the foot
+// of the client area, whatever a caption takes from it; the list takes what
+// is left above.
+void PlaceListAndPages(qx::TForm& form, QWidget& list, QWidget& pages);
 
 // An edit of a scale bound: while Storing answers true, a number is stored
 // through Store and the edit turns white; anything else turns it red and

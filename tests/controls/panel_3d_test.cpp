@@ -278,8 +278,13 @@ TEST_F(PanelOnForm, StatusBarSimpleCaption) {
   bar->SetSimpleStatus(true);
   Show();
   const QImage img = bar->grab().toImage();
-  EXPECT_EQ(FromQColor(img.pixelColor(0, 2)), clGray);  // the status frame: shadow up-left
+  // The status frame fills the bar from row 2 to its last row: shadow up-left, highlight down-right.
+  ASSERT_EQ(img.height(), 19);
+  EXPECT_EQ(FromQColor(img.pixelColor(0, 2)), clGray);
+  EXPECT_EQ(FromQColor(img.pixelColor(320, 2)), clGray);
   EXPECT_EQ(FromQColor(img.pixelColor(639, 17)), clWhite);
+  EXPECT_EQ(FromQColor(img.pixelColor(320, 18)), clWhite);  // the bottom edge on the last row
+  EXPECT_NE(FromQColor(img.pixelColor(320, 17)), clWhite);
   int ink = 0;
   for (int y = 3; y < 17; ++y)
     for (int x = 1; x < 120; ++x) {

@@ -8,13 +8,15 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QListWidget>
-#include <QScrollBar>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -810,6 +812,65 @@ TEST_F(ShellNamespace, WatcherPostsOneNoticePerChange) {
     Touch(work_ + "/other/x");
     Pump(300);
     EXPECT_EQ(n.got.size(), 3u);
+  }
+  Pump(20);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// A watch of a subtree: a change anywhere below the folder gives one notice
+// with the watch's slot; folders made later are watched as they appear, and
+// those that went are no longer; a link to a folder elsewhere is not followed.
+TEST_F(ShellNamespace, WatcherOfASubtreeSeesChangesBelowItsFolder) {
+  int before = OpenDescriptors();
+  {
+    fs::create_directories(work_ + "/root/sub/deep");
+    fs::create_directories(work_ + "/root/sub2");
+    fs::create_directories(work_ + "/outside");
+    fs::create_directory_symlink(work_ + "/outside", work_ + "/root/link");
+    fs::create_directories(work_ + "/flat/below");
+    Notices n;
+    TChangeHandlerThread watcher(n.handle, WM_FS_CHANGE_NOTIFY);
+    int flat = -1, slot = -1;
+    ASSERT_TRUE(watcher.AddWatch(work_ + "/flat", FILE_NOTIFY_CHANGE_DIR_NAME, flat, false));
+    ASSERT_TRUE(watcher.AddWatch(work_ + "/root", FILE_NOTIFY_CHANGE_DIR_NAME, slot, true));
+    EXPECT_EQ(slot, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.Scanning(); }, 30000));
+
+    struct Step {
+      const char* what;
+      std::function<void()> change;
+      bool noticed;
+    } steps[] = {
+        {"a folder three levels down", [&] { fs::create_directory(work_ + "/root/sub/deep/newdir"); }, true},
+        {"a folder in the new folder", [&] { fs::create_directory(work_ + "/root/sub/deep/newdir/newer"); }, true},
+        {"a file deep down (folders only)", [&] { Touch(work_ + "/root/sub/deep/file.txt"); }, false},
+        {"a folder renamed", [&] { fs::rename(work_ + "/root/sub2", work_ + "/root/sub3"); }, true},
+        {"a folder in the renamed one", [&] { fs::create_directory(work_ + "/root/sub3/x"); }, true},
+        {"a folder behind the link", [&] { fs::create_directory(work_ + "/outside/y"); }, false},
+        {"a folder below an unwatched one's child", [&] { fs::create_directory(work_ + "/flat/below/z"); }, false},
+        {"a tree removed", [&] { fs::remove_all(work_ + "/root/sub"); }, true},
+    };
+    std::size_t expected = 0;
+    for (const Step& step : steps) {
+      step.change();
+      if (step.noticed) {
+        // One notice, or a few for a change made of many (a whole tree
+        // removed); each names the watch's slot.
+        ASSERT_GE(n.PumpUntilCount(expected + 1), expected + 1) << step.what;
+        Pump(300);
+        for (std::size_t i = expected; i < n.got.size(); ++i) {
+          EXPECT_EQ(n.got[i].first, slot) << step.what;
+          EXPECT_EQ(n.got[i].second, 0) << step.what;
+        }
+        expected = n.got.size();
+      } else {
+        Pump(300);
+        EXPECT_EQ(n.got.size(), expected) << step.what;
+      }
+    }
+    // The removed folders are watched no more: made again, they count as new.
+    fs::create_directories(work_ + "/root/sub");
+    ASSERT_GE(n.PumpUntilCount(expected + 1), expected + 1);
   }
   Pump(20);
   EXPECT_EQ(OpenDescriptors(), before);

@@ -583,12 +583,37 @@ TEST_F(ViewStyles, IconStylesFillRowsAcrossAndScrollDown) {
   }
 }
 
+// A list that showed its report first gives the header's room back to the
+// items in every other style: the first item stands where it stands in a list
+// that never showed a report, and no empty band is left above it.
+TEST_F(ViewStyles, LeavingTheReportGivesTheHeaderRoomToTheItems) {
+  for (TViewStyle style : {vsList, vsIcon, vsSmallIcon}) {
+    TFsShellList fresh(nullptr);
+    ShowIn(fresh, work().string(), style);
+    TFsShellList list(nullptr);
+    ShowIn(list, work().string(), vsReport);
+    ASSERT_TRUE(list.header()->isVisible());
+    list.SetViewStyle(style);
+    QApplication::processEvents();
+    EXPECT_FALSE(list.header()->isVisible()) << style;
+    EXPECT_EQ(list.viewport()->geometry(), fresh.viewport()->geometry()) << style;
+    const QRect first = ItemRect(list, 0).translated(list.viewport()->pos());
+    EXPECT_EQ(first, ItemRect(fresh, 0).translated(fresh.viewport()->pos())) << style;
+    // What shows: the first item's ink within the first rows under the frame.
+    const QImage shot = list.grab().toImage();
+    const QRgb ground = shot.pixel(list.viewport()->geometry().right() - 1, list.viewport()->geometry().bottom() - 1);
+    EXPECT_LT(first.top(), 8) << style;
+    EXPECT_TRUE(InkIn(shot, first, ground)) << style;
+  }
+}
+
 // A drag out of a list, carried by a runner that drops where the test says
 // (the offscreen platform has no drag loop of its own).
 class DropInto {
  public:
   DropInto(QWidget* target, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
     old_ = SetDragRunner([this, target, at, button](QDrag& drag, Qt::DropActions allowed) {
+      if (WhileDragging) WhileDragging();
       formats = drag.mimeData()->formats();
       ++drags;
       QDragEnterEvent enter(at, allowed, drag.mimeData(), button, {});
@@ -603,6 +628,7 @@ class DropInto {
     });
   }
   ~DropInto() { SetDragRunner(old_); }
+  std::function<void()> WhileDragging;  // looks at the screen as the drag starts
   QStringList formats;
   int drags = 0;
   Qt::DropAction result = Qt::IgnoreAction;
@@ -1141,6 +1167,163 @@ TEST_F(ShellViews, RightDragOfATreeNodeMovesItWhereTheUserSays) {
   // The root is not dragged.
   RightDrag(tree.viewport(), tree.visualItemRect(tree.RootNode()).center());
   EXPECT_EQ(runner.drags, 1);
+}
+
+// Presses a button on a tree node and moves it far enough to drag.
+void DragNode(TFsShellTree& tree, QTreeWidgetItem* node, Qt::MouseButton button) {
+  if (button == Qt::RightButton) {
+    RightDrag(tree.viewport(), tree.visualItemRect(node).center());
+    return;
+  }
+  const QPoint from = tree.visualItemRect(node).center();
+  QTest::mousePress(tree.viewport(), button, {}, from);
+  QPoint to = from;
+  for (int step = 0; step < 2; ++step) {
+    to += QPoint(0, QApplication::startDragDistance() + 10);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), tree.viewport()->mapToGlobal(QPointF(to)), Qt::NoButton, button,
+                     Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &move);
+  }
+  QTest::mouseRelease(tree.viewport(), button, {}, to);
+}
+
+// Pressing a folder only marks it: a folder dragged from the tree, with
+// either button, lands on a folder the linked list shows, and the list keeps
+// showing what it showed all through the drag.
+TEST_F(ShellViews, AFolderDraggedFromTheTreeLandsOnWhatTheListShows) {
+  struct Case {
+    Qt::MouseButton button;
+    const char* folder;
+  } cases[] = {{Qt::LeftButton, "left"}, {Qt::RightButton, "right"}};
+  for (const Case& c : cases) {
+    fs::create_directories(work() / "base" / c.folder);
+    WriteFile(work() / "base" / c.folder / "in.htm", "i");
+    fs::create_directories(work() / "base/target");
+    TFsShellTree tree(nullptr);
+    TFsShellList list(nullptr);
+    tree.SetShellList(&list);
+    ShowTree(tree, work() / "base");
+    list.resize(300, 200);
+    list.SetViewStyle(vsList);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_EQ(list.Folder().GetPath(), (work() / "base").string());
+    QTreeWidgetItem* dragged = tree.FindChild(tree.RootNode(), c.folder);
+    ASSERT_NE(dragged, nullptr);
+    DropInto runner(list.viewport(), RowCentre(list, RowOf(list, "target")), c.button);
+    std::string listShowed;
+    bool marked = false, selected = true;
+    runner.WhileDragging = [&] {
+      listShowed = list.Folder().GetPath();
+      marked = tree.DropHighlighted() == dragged;
+      selected = tree.currentItem() == dragged;
+    };
+    WhenMenuShows pick([](QMenu* menu) { QTest::keyClick(menu, Qt::Key_M); });
+    DragNode(tree, dragged, c.button);
+    ASSERT_EQ(runner.drags, 1) << c.folder;
+    EXPECT_EQ(listShowed, (work() / "base").string()) << c.folder;
+    EXPECT_TRUE(marked) << c.folder << ": the dragged node is marked";
+    EXPECT_FALSE(selected) << c.folder << ": and not selected";
+    if (c.button == Qt::RightButton) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return pick.shown; }, 5000));
+    }
+    EXPECT_EQ(ReadAll(work() / "base/target" / c.folder / "in.htm"), "i") << c.folder;
+    EXPECT_FALSE(fs::exists(work() / "base" / c.folder)) << c.folder;
+    EXPECT_EQ(tree.currentItem(), tree.RootNode()) << c.folder;
+    EXPECT_EQ(tree.DropHighlighted(), nullptr) << c.folder;
+  }
+}
+
+// The selected folder dragged onto another folder of the tree moves there;
+// its node goes, and the selection, with the list, falls back to its parent.
+TEST_F(ShellViews, TheSelectedFolderDraggedOntoAnotherMovesAndTheSelectionFallsBack) {
+  fs::create_directories(work() / "base/moving");
+  WriteFile(work() / "base/moving/in.htm", "i");
+  fs::create_directories(work() / "base/target");
+  TFsShellTree tree(nullptr);
+  TFsShellList list(nullptr);
+  tree.SetShellList(&list);
+  ShowTree(tree, work() / "base");
+  QTreeWidgetItem* moving = tree.FindChild(tree.RootNode(), "moving");
+  ClickAt(tree.viewport(), tree.visualItemRect(moving).center());
+  ASSERT_EQ(tree.currentItem(), moving);
+  ASSERT_EQ(list.Folder().GetPath(), (work() / "base/moving").string());
+  DropInto runner(tree.viewport(), tree.visualItemRect(tree.FindChild(tree.RootNode(), "target")).center());
+  DragNode(tree, moving, Qt::LeftButton);
+  ASSERT_EQ(runner.drags, 1);
+  EXPECT_EQ(ReadAll(work() / "base/target/moving/in.htm"), "i");
+  EXPECT_EQ(tree.FindChild(tree.RootNode(), "moving"), nullptr);
+  EXPECT_EQ(tree.currentItem(), tree.RootNode());
+  EXPECT_EQ(list.Folder().GetPath(), (work() / "base").string());
+}
+
+// A click selects a folder and the list goes there at once; a click on its
+// button only opens it; a right click opens the folder's menu and moves
+// nothing, unless RightClickSelect is on.
+TEST_F(ShellViews, ClicksSelectFoldersRightClicksOnlyWhenAskedTo) {
+  fs::create_directories(work() / "base/pages/old");
+  WriteFile(work() / "base/pages/p.htm", "");
+  WriteFile(work() / "base/index.htm", "");
+  const std::string base = (work() / "base").string(), pages = (work() / "base/pages").string();
+  struct Case {
+    bool rightClickSelect;
+    Qt::MouseButton button;
+    std::string listAfter;
+    bool menu;
+    bool onButton = false;
+  } cases[] = {
+      {false, Qt::RightButton, base, true},
+      {true, Qt::RightButton, pages, true},
+      {false, Qt::LeftButton, pages, false},
+      {false, Qt::LeftButton, base, false, true},
+  };
+  for (const Case& c : cases) {
+    RecordingMenus<TFsShellTree> tree(nullptr);
+    TFsShellList list(nullptr);
+    tree.RightClickSelect = c.rightClickSelect;
+    tree.SetShellList(&list);
+    ShowTree(tree, work() / "base");
+    ASSERT_EQ(list.Folder().GetPath(), base);
+    QTreeWidgetItem* node = tree.FindChild(tree.RootNode(), "pages");
+    const QRect r = tree.visualItemRect(node);
+    ASSERT_FALSE(node->isExpanded());
+    ClickAt(tree.viewport(), c.onButton ? QPoint(r.left() - tree.indentation() / 2, r.center().y()) : r.center(),
+            c.button);
+    EXPECT_EQ(node->isExpanded(), c.onButton);
+    EXPECT_EQ(list.Folder().GetPath(), c.listAfter) << c.rightClickSelect << " " << c.button;
+    EXPECT_EQ(tree.currentItem() == node, c.listAfter == pages) << c.rightClickSelect << " " << c.button;
+    EXPECT_EQ(tree.shown.size(), c.menu ? 1u : 0u) << c.rightClickSelect << " " << c.button;
+  }
+}
+
+// A tree that has shown many folders still sees folders made in the last of
+// them: its one watch covers everything below its base folder.
+TEST_F(ShellViews, ATreeOfManyFoldersSeesNewFoldersInAnyOfThem) {
+  for (int i = 0; i < 70; ++i) fs::create_directories(work() / "base" / ("f" + std::to_string(100 + i)) / "inner");
+  TFsShellTree tree(nullptr);
+  ShowTree(tree, work() / "base");
+  QTreeWidgetItem* root = tree.RootNode();
+  ASSERT_EQ(root->childCount(), 70);
+  for (int i = 0; i < root->childCount(); ++i) root->child(i)->setExpanded(true);
+  ASSERT_NE(tree.Watcher(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tree.Watcher()->Scanning(); }, 30000));
+  TTimer::SetManualTicking(true);
+  struct Case {
+    const char* parent;
+    const char* made;
+  } cases[] = {{"f169/inner", "new"}, {"f100/inner", "first"}, {"f169", "beside"}};
+  for (const Case& c : cases) {
+    fs::create_directory(work() / "base" / c.parent / c.made);
+    ASSERT_TRUE(TreeRefreshedAfterNotice(tree)) << c.parent;
+    QTreeWidgetItem* node = root;
+    for (const auto& part : fs::path(c.parent)) node = tree.FindChild(node, part.string());
+    ASSERT_NE(node, nullptr) << c.parent;
+    node->setExpanded(true);
+    QTreeWidgetItem* made = tree.FindChild(node, c.made);
+    ASSERT_NE(made, nullptr) << c.parent;
+    tree.scrollToItem(made);
+    EXPECT_TRUE(NodeShows(tree, made)) << c.parent;
+  }
 }
 
 }  // namespace

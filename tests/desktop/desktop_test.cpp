@@ -352,6 +352,15 @@ bool OverrideRedirect(Window w) {
   return OnTopOfTheProgram(w, what);
 }
 
+// The window's frame (a window manager's included) lies inside the screen.
+::testing::AssertionResult FrameInsideTheScreen(Window w, const std::string& what) {
+  const Rect f = D().FrameRectOf(w), screen = D().Screen();
+  if (f.x >= screen.x && f.y >= screen.y && f.Right() <= screen.Right() && f.Bottom() <= screen.Bottom())
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << "'s frame at " << f.Text() << " reaches past the screen "
+                                       << screen.Text();
+}
+
 // A window that was not among Known and whose name matches, once it shows.
 std::optional<Window> WaitNewWindow(const std::vector<Window>& known, Clock::duration timeout,
                                     const std::function<bool(const std::string&)>& match = {}) {
@@ -714,6 +723,33 @@ class SampleApplication : public ::testing::Test {
     WaitFor([&] { return D().RootRectOf(box).y == r.y + dy; }, 30s);
   }
 
+  // A right click at a spot, and the popup menu it opens (none: nullopt).
+  static std::optional<Window> MenuAt(int x, int y) {
+    const size_t popups = D().Popups().size();
+    D().MoveTo(x, y);
+    D().Click(x, y, 3);
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (p.size() > popups) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
+    return menu;
+  }
+  // Alt+F4 on the main window, clicked on its grey area below the views
+  // first: the closing screen.
+  ClosingScreen OpenClosingScreen() {
+    D().WaitStill(30s);
+    auto page = D().WaitNamed("Index Page", 30s);
+    auto graph = Largest(" ");
+    if (!page || !graph) return {};
+    const int x = mainRect_.x + mainRect_.w / 3;
+    const int y = std::max(D().RootRectOf(*page).Bottom(), D().RootRectOf(*graph).Bottom()) + 60;
+    return AltF4ToTheClosingScreen(*main_, x, y);
+  }
+
   std::optional<Window> main_, bar_;
   Rect mainRect_, barRect_;
 };
@@ -749,6 +785,56 @@ TEST_F(SampleApplication, TheMainCaptionsBoxesStandClearOfTheViewBar) {
   EXPECT_GE(boxes.front().x, barRect_.Right()) << "the view bar covers the caption's roll-up box";
 }
 
+// A plain click on a caption the window draws itself, then a click
+// elsewhere, leaves the window where it was (a move handed to a window
+// manager starts only when the pointer moves with the button held).
+TEST_F(SampleApplication, AClickOnACaptionMovesNothing) {
+  // The index page brought forward by its view bar button.
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
+  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page);
+  struct Case {
+    std::string what;
+    Window window;
+    int x, y;  // the caption's spot clicked
+  };
+  const Rect pr = D().RootRectOf(*page);
+  const std::vector<Case> cases{{"the main window", *main_, mainRect_.x + 300, mainRect_.y + 10},
+                                {"the index page", *page, pr.x + pr.w / 3, pr.y + 8}};
+  for (const Case& c : cases) {
+    D().WaitStill(30s);
+    const Rect before = D().RootRectOf(c.window);
+    D().MoveTo(c.x, c.y);
+    D().Click(c.x, c.y);
+    // Elsewhere: the main window's grey area, clear of the views.
+    const int ex = mainRect_.x + mainRect_.w / 2, ey = mainRect_.Bottom() - 20;
+    D().MoveTo(ex, ey);
+    D().Click(ex, ey);
+    D().WaitStill(30s);
+    EXPECT_EQ(D().RootRectOf(c.window).Text(), before.Text())
+        << "a click on " << c.what << "'s caption, then one elsewhere, moved it";
+  }
+  // A press, a drag and a release still move a window by its caption.
+  const Rect before = D().RootRectOf(*page);
+  D().MoveTo(pr.x + pr.w / 3, pr.y + 8);
+  D().Press(1);
+  D().MoveTo(pr.x + pr.w / 3 + 10, pr.y + 18);
+  D().MoveTo(pr.x + pr.w / 3 + 40, pr.y + 48);
+  D().Release(1);
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).y >= before.y + 30; }, 30s))
+      << "the index page did not follow a drag of its caption: " << D().RootRectOf(*page).Text();
+  // Back where it was.
+  const Rect now = D().RootRectOf(*page);
+  D().MoveTo(now.x + now.w / 3, now.y + 8);
+  D().Press(1);
+  D().MoveTo(now.x + now.w / 3 - 10, now.y - 2);
+  D().MoveTo(now.x + now.w / 3 - (now.x - before.x), now.y + 8 - (now.y - before.y));
+  D().Release(1);
+  WaitFor([&] { return std::abs(D().RootRectOf(*page).y - before.y) <= 2; }, 30s);
+}
+
 // Without a window manager the main window's minimise box puts it away, and
 // a click on the view bar brings it back.
 TEST_F(SampleApplication, TheMinimiseBoxPutsTheMainWindowAwayAndTheViewBarBringsItBack) {
@@ -757,15 +843,25 @@ TEST_F(SampleApplication, TheMinimiseBoxPutsTheMainWindowAwayAndTheViewBarBrings
   const std::vector<Rect> boxes = MainCaptionBoxes(img);
   ASSERT_EQ(boxes.size(), 4u) << "the main window's caption shows no minimise box to click";
   const Rect minimise = boxes[1];
+  auto page = D().WaitNamed("Index Page", 30s);
+  auto graph = Largest(" ");
+  ASSERT_TRUE(page && graph);
   D().MoveTo(minimise.CentreX(), minimise.CentreY());
   D().Click(minimise.CentreX(), minimise.CentreY());
   EXPECT_TRUE(WaitFor([&] { return !D().Viewable(*main_); }, 30s))
       << "the minimise box left the main window on the screen";
+  // The program's windows go away together; the view bar stays to bring
+  // them back (no task bar does without a window manager).
+  EXPECT_TRUE(WaitFor([&] { return !D().Viewable(*page) && !D().Viewable(*graph); }, 30s))
+      << "the views stay on the screen without the main window";
+  EXPECT_TRUE(D().Viewable(*bar_)) << "the view bar went with the main window";
   // The index page's button on the view bar (its third).
   const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
   ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
   D().Click(buttons[2].CentreX(), buttons[2].CentreY());
   EXPECT_TRUE(WaitFor([&] { return D().Viewable(*main_); }, 30s)) << "the view bar did not bring the main window back";
+  EXPECT_TRUE(WaitFor([&] { return D().Viewable(*page) && D().Viewable(*graph); }, 30s))
+      << "the views did not come back with the main window";
   const Image back = WaitPaintedWindow(*main_);
   EXPECT_TRUE(Painted(back, mainRect_, "the main window after it came back"));
 }
@@ -1292,6 +1388,139 @@ TEST_F(SampleApplication, ReportWriterOpensFromTheViewBarWithItsMenuPainted) {
   EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
 }
 
+namespace {
+
+// The longest run of pixels along row y that alternate between black and
+// white (a dotted outline's edge); its first column in start.
+int DottedRun(const Image& img, int y, int& start) {
+  int best = 0, run = 0;
+  for (int x = 0; x < img.Width(); ++x) {
+    const std::uint32_t c = img.At(x, y);
+    const bool dot = c == 0 || c == 0xFFFFFF;
+    run = dot && run > 0 && img.At(x - 1, y) != c ? run + 1 : (dot ? 1 : 0);
+    if (run > best) best = run, start = x - run + 1;
+  }
+  return best;
+}
+
+}  // namespace
+
+// The report writer's tool bar dragged off its place shows an outline of
+// where it would go: dotted edges that show on any screen, and what lies
+// inside stays to be seen. Dropped there it floats; narrowed by its side,
+// its window takes rows and every button shows in them.
+TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeepsEveryButton) {
+  const Image start = D().WaitStill(30s);
+  const auto button = LastViewBarButton(start, barRect_, Reddish);
+  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
+  D().Click(button->CentreX(), button->CentreY());
+  auto writer =
+      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
+  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  CloseWhenDone done{{"DezoruReveza Tools"}};
+  const Image shot = WaitPaintedWindow(*writer);
+  const Rect wr = D().RootRectOf(*writer);
+  const std::vector<Rect> titles = MenuTitles(shot, wr);
+  ASSERT_FALSE(titles.empty()) << "the report writer shows no menu bar";
+  const std::vector<Rect> words = WordRow(shot, {wr.x, titles[0].Bottom() + 2, std::min(wr.w, 1000), 60}, 8);
+  ASSERT_GE(words.size(), 8u) << "the report writer shows no row of tool buttons under its menu";
+  // An empty spot of the bar, right of its last button.
+  const int x = words.back().Right() + 80, y = words.front().CentreY();
+  ASSERT_LT(x, wr.Right() - 60);
+
+  // The drag: the outline follows the pointer, well below the docking zones.
+  D().MoveTo(x, y);
+  const Image before = D().WaitStill(30s);
+  D().Press(1);
+  for (int step = 1; step <= 8; ++step) D().MoveTo(x - 10 * step, y + 30 * step);
+  const int px = x - 80, py = y + 240;
+  int top = -1, bottom = -1, left = 0, length = 0;
+  const Image during = D().WaitPixels(
+      [&](const Image& img) {
+        top = bottom = -1;
+        for (int row = std::max(0, py - 200); row < std::min(img.Height(), py + 200); ++row) {
+          int at = 0;
+          const int run = DottedRun(img, row, at);
+          if (run < 100 || at > px || at + run < px) continue;
+          if (top < 0 || row < top) top = row, left = at, length = run;
+          bottom = std::max(bottom, row);
+        }
+        return top >= 0 && top < py && bottom > py;
+      },
+      30s);
+  Shot("tool-bar-drag-outline");
+  D().Release(1);
+  ASSERT_GE(top, 0) << "no dotted outline around the pointer at (" << px << ", " << py << ") while dragging";
+  EXPECT_GT(bottom - top, 20) << "the outline has no bottom edge below its top";
+  // The inside shows what was there: no box covers it.
+  const Rect inside{left + 6, top + 6, length - 12, bottom - top - 12};
+  EXPECT_TRUE(Unchanged(before, during, inside, "the inside of the drag outline"));
+  EXPECT_LT(ColoursOf(during, inside).BlackShare, 0.3) << "the outline is filled";
+
+  // Dropped there, the bar floats in a window of its own, one row long.
+  auto tools = D().WaitNamed("DezoruReveza Tools", 30s);
+  ASSERT_TRUE(tools) << "the tool bar dropped away from the edges does not float; windows:\n" << D().WindowList();
+  D().MoveTo(wr.x + 40, wr.Bottom() - 40);  // the pointer off the buttons
+  Image img = WaitPaintedWindow(*tools);
+  Rect fr = D().RootRectOf(*tools);
+  // The captions of the buttons, row by row, inside the window's frame.
+  auto captions = [&](const Image& im, const Rect& r, int& rows) {
+    const int content = CaptionBottom(im, r);
+    const Rect area{r.x + 6, content + 1, r.w - 12, r.Bottom() - 6 - content - 1};
+    int n = 0;
+    rows = 0;
+    for (const Rect& row : TextRows(im, area)) {
+      ++rows;
+      n += static_cast<int>(Clusters(im, row, true, 5, Dark).size());
+    }
+    return n;
+  };
+  int rows = 0;
+  const int all = captions(img, fr, rows);
+  ShotOf("tool-bar-floating", img, fr);
+  EXPECT_EQ(rows, 1) << "the floating bar shows its buttons in one row at first";
+  EXPECT_GE(all, 12) << "the floating bar shows too few button captions";
+
+  // Narrowed by its right side to about half: rows, and every caption.
+  const int ex = fr.Right() - 2, ey = fr.CentreY() + 4;
+  D().MoveTo(ex, ey);
+  D().Press(1);
+  for (int step = 1; step <= 6; ++step) D().MoveTo(ex - fr.w / 12 * step, ey);
+  D().Release(1);
+  WaitFor([&] { return D().RootRectOf(*tools).h > fr.h + 10; }, 30s);
+  D().MoveTo(wr.x + 40, wr.Bottom() - 40);
+  img = WaitPaintedWindow(*tools);
+  const Rect narrowed = D().RootRectOf(*tools);
+  ShotOf("tool-bar-floating-narrowed", img, narrowed);
+  EXPECT_LT(narrowed.w, fr.w * 3 / 4) << "the floating bar did not narrow: " << narrowed.Text();
+  const int shown = captions(img, narrowed, rows);
+  EXPECT_GE(rows, 2) << "the narrowed bar at " << narrowed.Text() << " shows its buttons in " << rows << " row(s)";
+  EXPECT_EQ(shown, all) << "the narrowed bar at " << narrowed.Text() << " shows " << shown << " of its " << all
+                        << " button captions";
+
+  // A double click on its caption docks it again; the writer closes.
+  const int caption = (narrowed.y + CaptionBottom(img, narrowed)) / 2;
+  D().DoubleClick(narrowed.x + 20, caption > narrowed.y ? caption : narrowed.y + 6);
+  EXPECT_TRUE(D().WaitGone(*tools, 30s)) << "the floating bar did not dock again";
+  // Closing may ask whether to save what an earlier check typed: no.
+  const std::vector<Window> known = D().NamedWindows();
+  D().SendDeleteWindow(*writer);
+  std::optional<Window> ask;
+  WaitFor(
+      [&] {
+        if (!D().Viewable(*writer)) return true;
+        ask = WaitNewWindow(known, 0s);
+        return ask.has_value();
+      },
+      30s);
+  if (ask) {
+    const Rect ar = D().RootRectOf(*ask);
+    D().MoveTo(ar.CentreX(), ar.CentreY());
+    D().Key("n");
+  }
+  EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
+}
+
 TEST_F(SampleApplication, ChalkboardOpensFromTheViewBarPainted) {
   const Image img = D().WaitStill(30s);
   const auto button = LastViewBarButton(img, barRect_, Greenish);
@@ -1435,17 +1664,7 @@ TEST_F(SampleApplication, ADialogOfTheIndexPageComesUpOverIt) {
   const Rect pr = D().RootRectOf(*page);
   const Image before = D().WaitStill(30s);
   const std::vector<Rect> titles = MenuTitles(before, mainRect_);
-  const size_t popups = D().Popups().size();
-  D().MoveTo(pr.CentreX(), pr.y + pr.h * 3 / 4);
-  D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
-  std::optional<Window> menu;
-  WaitFor(
-      [&] {
-        auto p = D().Popups();
-        if (p.size() > popups) menu = p.back();
-        return menu.has_value();
-      },
-      30s);
+  auto menu = MenuAt(pr.CentreX(), pr.y + pr.h * 3 / 4);
   ASSERT_TRUE(menu) << "a right click on the index page opened no menu";
   ChooseRow(*menu, 3, "Screen Location");
   auto dialog = D().WaitNamed("Screen Location", 30s);
@@ -1471,6 +1690,17 @@ TEST_F(SampleApplication, ADialogOfTheIndexPageComesUpOverIt) {
 // The object editor fills the screen: it shows whole, within the screen,
 // with its caption's buttons over the view bar while it holds the input.
 TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
+  // The tool box shows, and the user has clicked on it (its caption, the
+  // window manager's above it or its own); it is on the screen again when
+  // the editor closes.
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
+  {
+    const Rect r = D().RootRectOf(*box);
+    D().WaitStill(30s);
+    D().MoveTo(r.CentreX(), r.y + (WithWm() ? -10 : 8));
+    D().Click(r.CentreX(), r.y + (WithWm() ? -10 : 8));
+  }
   const Image before = D().WaitStill(30s);
   const std::vector<Window> known = D().NamedWindows();
   // The bar's fixed buttons at its right end: Object Editor, Help, Exit.
@@ -1499,6 +1729,7 @@ TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
   // The view bar shows whole again.
   const Image after = D().WaitStill(30s);
   EXPECT_GE(ViewBarButtons(after, barRect_).size(), 5u) << "the view bar is covered after the object editor";
+  EXPECT_TRUE(D().Viewable(*box)) << "the tool box is gone after the object editor closed";
 }
 
 // Windows that take the input come up above every window of the program and
@@ -1593,7 +1824,31 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
     D().WaitStill(er, 30s);
   };
 
-  if (auto w = openNode("the project editor")) close(*w, "the project editor");
+  // One Escape closes one window: a box over an editor goes, the editor
+  // stays (it closes on an Escape whose press it received).
+  auto escapeLeaves = [&](Window box, Window editor, const std::string& what) {
+    close(box, what);
+    D().WaitStill(30s);
+    EXPECT_TRUE(D().Viewable(editor)) << "the Escape that closed " << what << " closed the window under it too";
+  };
+  if (auto w = openNode("the project editor")) {
+    // A right click on the first view's row places it: "Screen Location".
+    const Rect pr = D().RootRectOf(*w);
+    const Image shot = D().WaitStill(pr, 30s);
+    const int ptop = ContentTop(shot, pr);
+    const std::vector<Rect> rows = TextRows(shot, {pr.x + 8, ptop + 84, pr.w / 2 - 16, 200});
+    EXPECT_GE(rows.size(), 2u) << "the project editor shows no view below its list's header";
+    if (rows.size() >= 2) {
+      if (auto place = open("the project editor's Screen Location", [&] {
+            D().MoveTo(pr.x + 40, rows[1].CentreY());
+            D().Click(pr.x + 40, rows[1].CentreY(), 3);
+          })) {
+        EXPECT_EQ(D().NameOf(*place), "Screen Location");
+        escapeLeaves(*place, *w, "the project editor's Screen Location");
+      }
+    }
+    close(*w, "the project editor");
+  }
   if (auto w = open("the names table", [&] { D().Click(pages[10].CentreX(), pages[10].CentreY()); }))
     close(*w, "the names table");
   page(5);  // Time Views
@@ -1636,7 +1891,7 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
       const Rect captions = texts.back();
       EXPECT_EQ(Clusters(box, captions, true, 8, Dark).size(), 2u) << "the Ok and Cancel captions";
       EXPECT_GE(vr.Bottom() - captions.Bottom(), 8) << "the Ok and Cancel buttons are cut at the window's foot";
-      close(*value, "the Enter value box");
+      escapeLeaves(*value, *eq, "the Enter value box");
     }
     close(*eq, "the equation editor");
   }
@@ -1788,6 +2043,11 @@ TEST_F(SampleApplication, AViewLinkBringsItsViewOverTheBrowserWindows) {
 // a mouse user closes it by the square at the right end of its title.
 TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsSquare) {
   TCloseNewWindows leftovers;
+  // The tool box shows: it stays over the grid clicked into, and stays on
+  // the screen when the grid closes.
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
+  leftovers.Keep(*box);
   const Image before = D().WaitStill(30s);
   const std::vector<Rect> buttons = ViewBarButtons(before, barRect_);
   ASSERT_GE(buttons.size(), 4u) << "the view bar is not seen whole on the screen";
@@ -1831,8 +2091,19 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
   };
   const Rect typed = cell(rows[10]), reference = cell(rows[9]);
   auto inRow = [](const Rect& c, const Rect& row) { return Rect{c.x + 2, row.y, c.w - 4, row.h}; };
+  auto toolBoxOverTheGrid = [&](const std::string& after) {
+    D().WaitStill(30s);
+    const std::vector<Window> stack = D().NamedWindows();
+    const auto boxAt = std::find(stack.begin(), stack.end(), *box),
+               gridAt = std::find(stack.begin(), stack.end(), *grid);
+    EXPECT_TRUE(boxAt != stack.end() && gridAt != stack.end() && boxAt > gridAt)
+        << after << " raised the grid over the tool box (the tool box belongs to 0x" << std::hex
+        << D().TransientFor(*box) << ", the grid to 0x" << D().TransientFor(*grid) << std::dec << "; tool box state "
+        << (D().AtomsOf(*box, "_NET_WM_STATE").empty() ? "" : D().AtomsOf(*box, "_NET_WM_STATE").front()) << ")";
+  };
   D().MoveTo(typed.CentreX(), typed.CentreY());
   D().Click(typed.CentreX(), typed.CentreY());
+  toolBoxOverTheGrid("a click in the grid");
   D().Type("111");
   D().Key("Return");
   Rect shown, other;
@@ -1843,6 +2114,7 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
       },
       30s);
   Shot("data-grid-typed");
+  toolBoxOverTheGrid("typing in the grid");
   ASSERT_FALSE(shown.Empty()) << "the typed cell shows nothing";
   EXPECT_NEAR(shown.w, other.w, 2) << "the typed number is not shown with its column's decimals (111.00 as 100.00 is)";
   // The square at the right end of the title closes the grid.
@@ -1850,6 +2122,8 @@ TEST_F(SampleApplication, TheDataGridShowsTypedNumbersInItsFormatAndClosesByItsS
   D().Click(gr.Right() - 9, gr.y + 9);
   EXPECT_TRUE(D().WaitGone(*grid, 30s)) << "the square at the grid's title did not close it";
   EXPECT_TRUE(Session::Get().ProgramRunning());
+  D().WaitStill(30s);
+  EXPECT_TRUE(D().Viewable(*box)) << "the tool box went when the grid closed";
   // And it opens again, for the checks that follow.
   D().Click(buttons[3].CentreX(), buttons[3].CentreY());
   EXPECT_TRUE(WaitFor([] { return Largest(" ").has_value(); }, 30s)) << "the grid did not open again";
@@ -2001,17 +2275,7 @@ TEST_F(SampleApplication, DialogTextsShowWhole) {
     auto page = D().WaitNamed("Index Page", 30s);
     ASSERT_TRUE(page);
     const Rect pr = D().RootRectOf(*page);
-    const size_t popups = D().Popups().size();
-    D().MoveTo(pr.CentreX(), pr.y + pr.h * 3 / 4);
-    D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
-    std::optional<Window> menu;
-    WaitFor(
-        [&] {
-          auto p = D().Popups();
-          if (p.size() > popups) menu = p.back();
-          return menu.has_value();
-        },
-        30s);
+    auto menu = MenuAt(pr.CentreX(), pr.y + pr.h * 3 / 4);
     ASSERT_TRUE(menu) << "a right click on the index page opened no menu";
     ChooseRow(*menu, 1, "World Wide Web");
     auto box = D().WaitNamed("World Wide Web", 30s);
@@ -2119,6 +2383,8 @@ TEST_F(SampleApplication, TheObjectEditorsNamesAndParametersOpenFilled) {
   const Rect screen = D().Screen();
   EXPECT_GE(vr.w, screen.w - 20) << "\"VarsForm\" at " << vr.Text() << " does not take the screen's width";
   EXPECT_GE(vr.h, screen.h - 80) << "\"VarsForm\" at " << vr.Text() << " does not take the screen's height";
+  EXPECT_TRUE(FrameInsideTheScreen(*vars, "\"VarsForm\""));
+  EXPECT_TRUE(FrameInsideTheScreen(*editor, "the object editor"));
   const int varsTop = ContentTop(img, vr);
   const std::vector<Rect> varRows = TextRows(img, {vr.x + 8, varsTop + 1, vr.w / 3, vr.Bottom() - varsTop - 100});
   EXPECT_GE(varRows.size(), 8u) << "the variable list shows " << varRows.size() << " rows of text";
@@ -2254,6 +2520,112 @@ TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
     EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after view-bar button " << i;
     if (!Session::Get().ProgramRunning()) return;
   }
+}
+
+// F1 over a window: the help window comes up above it, a right click on its
+// page reaches it (the page's menu opens) and the window manager's close puts
+// it away (a window that another holds the input from refuses both); the
+// window it came from stays. Nothing else opens (no box saying a page
+// cannot be loaded).
+void HelpComesUpAboveAndTakesInput(Window over, const std::string& what) {
+  const Rect r = D().RootRectOf(over);
+  const std::vector<Window> known = D().NamedWindows();
+  D().MoveTo(r.CentreX(), r.CentreY());
+  D().Key("F1");
+  auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+  if (!help) {
+    ADD_FAILURE() << "F1 in " << what << " opened no help window";
+    return;
+  }
+  WaitPaintedWindow(*help);
+  EXPECT_TRUE(StaysOnTop(*help, "the help window opened from " + what));
+  Shot("help-over-" + what);
+  for (Window w : D().NamedWindows())
+    if (w != *help && std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w))
+      ADD_FAILURE() << "F1 in " << what << " also opened \"" << D().NameOf(w) << "\"";
+  const Rect hr = D().RootRectOf(*help);
+  const size_t popups = D().Popups().size();
+  D().MoveTo(hr.CentreX(), hr.y + hr.h * 2 / 3);
+  D().Click(hr.CentreX(), hr.y + hr.h * 2 / 3, 3);
+  const bool menu = WaitFor([&] { return D().Popups().size() > popups; }, 30s);
+  EXPECT_TRUE(menu) << "a right click in the help window opened from " << what << " did not reach it";
+  for (int i = 0; i < 3 && D().Popups().size() > popups; ++i) D().Key("Escape");
+  WaitFor([&] { return D().Popups().size() <= popups; }, 30s);
+  D().SendDeleteWindow(*help);
+  EXPECT_TRUE(D().WaitGone(*help, 30s)) << "the help window opened from " << what << " did not close";
+  D().WaitStill(30s);
+  EXPECT_TRUE(D().Viewable(over)) << what << " went with the help window";
+}
+
+// The modal windows a user reaches: in each, F1 brings the help window up
+// above it, where it takes the clicks; then one Escape closes the modal
+// window, and it alone.
+TEST_F(SampleApplication, HelpFromAModalWindowComesUpAboveItAndTakesClicks) {
+  TCloseNewWindows leftovers;
+  struct Case {
+    std::string what;
+    std::function<std::optional<Window>(const std::vector<Window>& known)> open;
+  };
+  auto fromSetup = [&](size_t row, const std::string& item, const std::string& name) {
+    return [=, this](const std::vector<Window>& known) -> std::optional<Window> {
+      auto setup = OpenMenu(1, "Setup");
+      if (!setup) return std::nullopt;
+      ChooseRow(*setup, row, item);
+      return WaitNew(known, name, 30s);
+    };
+  };
+  const std::vector<Case> cases{
+      {"Style", fromSetup(6, "Lines Styles", "Style")},
+      {"Default Size", fromSetup(5, "Main Screen Size", "Default Size")},
+      {"the object editor",
+       [&](const std::vector<Window>& known) {
+         D().Click(barRect_.Right() - 57, barRect_.CentreY());
+         return WaitNew(known, "Object Editor", 30s);
+       }},
+      {"the index page's specification form",
+       [&](const std::vector<Window>& known) -> std::optional<Window> {
+         // The index page brought forward by its view bar button, then its
+         // menu's "Specify".
+         const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+         if (buttons.size() < 3) return std::nullopt;
+         D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+         auto page = D().WaitNamed("Index Page", 30s);
+         if (!page) return std::nullopt;
+         D().WaitStill(30s);
+         const Rect pr = D().RootRectOf(*page);
+         auto menu = MenuAt(pr.CentreX(), pr.y + pr.h * 3 / 4);
+         if (!menu) return std::nullopt;
+         ChooseRow(*menu, 4, "Specify");
+         return WaitNewWindow(known, 30s, [](const std::string& n) { return NameHas(n, "Browser:"); });
+       }},
+  };
+  for (const Case& c : cases) {
+    D().WaitStill(30s);
+    const std::vector<Window> known = D().NamedWindows();
+    auto modal = c.open(known);
+    ASSERT_TRUE(modal) << c.what << " did not open; windows:\n" << D().WindowList();
+    WaitPaintedWindow(*modal);
+    if (c.what == "Default Size") {
+      // Placed at the screen's bottom right, clear of the views it sizes.
+      const Rect f = D().FrameRectOf(*modal), screen = D().Screen();
+      EXPECT_NEAR(f.Right(), screen.w - 40, 6) << "\"Default Size\" at " << f.Text() << " is not at the bottom right";
+      EXPECT_NEAR(f.Bottom(), screen.h - 30, 30) << "\"Default Size\" at " << f.Text() << " is not at the bottom right";
+    }
+    HelpComesUpAboveAndTakesInput(*modal, c.what);
+    const Rect mr = D().RootRectOf(*modal);
+    D().MoveTo(mr.CentreX(), mr.y + 40);
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*modal, 30s)) << "Escape did not close " << c.what;
+    D().WaitStill(30s);
+    EXPECT_TRUE(D().Viewable(*main_)) << "Escape on " << c.what << " also closed the main window";
+    // (The main window active again may show the tool box, as it does.)
+    for (Window w : D().NamedWindows())
+      if (std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w) &&
+          D().NameOf(w) != "Multiplier-Accelerator")
+        ADD_FAILURE() << "\"" << D().NameOf(w) << "\" stays after " << c.what << " closed";
+    if (D().Viewable(*modal)) CloseByWindowManager(*modal);
+  }
+  EXPECT_TRUE(Session::Get().ProgramRunning());
 }
 
 // Setup > Main Screen Size, "800 x 600" with the backdrop the whole screen:
@@ -2453,6 +2825,107 @@ TEST_F(SampleApplication, MvsSizeAndBackPutsTheViewBarBackOnTheCaption) {
   EXPECT_EQ(MainCaptionBoxes(img).size(), 4u) << "the view bar covers boxes of the main window's caption";
 }
 
+// ---- the closing screen -------------------------------------------------------------------
+
+// The closing screen in a run of its own (its "Exit" ends the program). Every
+// way of putting it away other than "Exit" is "Return": the credits stop and
+// the program runs on, its windows where they were; "Exit" ends the program.
+class ClosingScreenRun : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartProgram({(Session::RunFolder("closing") / "models" / "macro" / "macro.QX1").string(), "+macro"},
+                                "closing");
+  }
+};
+
+TEST_F(ClosingScreenRun, AltF4AndReturnGoBackAndOnlyExitEndsTheProgram) {
+  // Alt+F4 on the closing screen itself (the window manager's key, or the
+  // program's own where none runs).
+  ClosingScreen closing = OpenClosingScreen();
+  ASSERT_TRUE(closing.window) << "Alt+F4 on the main window showed no closing screen; windows:\n" << D().WindowList();
+  ASSERT_EQ(closing.buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help";
+  D().MoveTo(closing.rect.CentreX(), closing.rect.CentreY());
+  D().Key("F4", {"Alt_L"});
+  EXPECT_TRUE(D().WaitGone(*closing.window, 30s)) << "Alt+F4 did not put the closing screen away";
+  // "Return".
+  closing = OpenClosingScreen();
+  ASSERT_TRUE(closing.window) << "the closing screen did not open a second time";
+  ASSERT_EQ(closing.buttons.size(), 3u);
+  D().MoveTo(closing.buttons[1].CentreX(), closing.buttons[1].CentreY());
+  D().Click(closing.buttons[1].CentreX(), closing.buttons[1].CentreY());
+  EXPECT_TRUE(D().WaitGone(*closing.window, 30s)) << "\"Return\" did not put the closing screen away";
+  // 30 s on, longer than the credits run, the program still runs with its
+  // main window where it was.
+  std::this_thread::sleep_for(30s);
+  EXPECT_TRUE(Session::Get().ProgramRunning()) << "the program ended after the closing screen went back";
+  ASSERT_TRUE(D().Exists(*main_) && D().Viewable(*main_)) << "the main window went";
+  EXPECT_EQ(D().RootRectOf(*main_).Text(), mainRect_.Text()) << "the main window moved";
+  for (Window w : D().NamedWindows())
+    EXPECT_FALSE(CoversTheScreen(w, *main_)) << "\"" << D().NameOf(w) << "\" covers the screen after going back";
+  // "Exit" ends it.
+  closing = OpenClosingScreen();
+  ASSERT_TRUE(closing.window) << "the closing screen did not open a third time";
+  ASSERT_EQ(closing.buttons.size(), 3u);
+  D().MoveTo(closing.buttons[0].CentreX(), closing.buttons[0].CentreY());
+  D().Click(closing.buttons[0].CentreX(), closing.buttons[0].CentreY());
+  EXPECT_TRUE(WaitFor([] { return !Session::Get().ProgramRunning(); }, 90s)) << "\"Exit\" did not end the program";
+}
+
+// ---- the Lists window over the object editor -----------------------------------------------
+
+// The sample with the Lists window switched on (feature 3 of the settings).
+class ListsWindow : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartProgram(
+        {(Session::RunFolder("lists") / "models" / "macro" / "macro.QX1").string(), "+macro"}, "lists", false,
+        [](const fs::path& dir) { std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n"; });
+  }
+};
+
+// The object editor's "Lists" button shows the Lists window over the
+// full-screen editor, where it takes the clicks (a node clicked is selected),
+// while the editor holds the input.
+TEST_F(ListsWindow, TheObjectEditorsListsButtonShowsItAboveTheEditor) {
+  TCloseNewWindows leftovers;
+  D().WaitStill(30s);
+  std::vector<Window> known = D().NamedWindows();
+  D().Click(barRect_.Right() - 57, barRect_.CentreY());
+  auto editor = WaitNew(known, "Object Editor", 30s);
+  ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+  const Rect er = D().RootRectOf(*editor);
+  const Image img = WaitPaintedWindow(*editor);
+  // The command buttons end the row of page buttons, 72 pixels apart:
+  // "Application", "Lists", "Names", "New", "Del".
+  const std::vector<Rect> words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
+  ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
+  const Rect del = words.back();
+  const int listsX = del.CentreX() - 3 * 72;
+  known = D().NamedWindows();
+  D().MoveTo(listsX, del.CentreY());
+  D().Click(listsX, del.CentreY());
+  auto lists = WaitNew(known, "Lists", 30s);
+  ASSERT_TRUE(lists) << "the object editor's \"Lists\" showed no \"Lists\" window";
+  WaitPaintedWindow(*lists);
+  EXPECT_TRUE(StaysOnTop(*lists, "the Lists window"));
+  Shot("lists-over-the-object-editor");
+  const Rect lr = D().RootRectOf(*lists);
+  const Image shot = D().WaitStill(lr, 30s);
+  const int top = ContentTop(shot, lr);
+  const std::vector<Rect> rows = TextRows(shot, {lr.x + 4, top + 2, lr.w - 8, lr.Bottom() - top - 6});
+  // (Its last row: the first may be selected already.)
+  ASSERT_GE(rows.size(), 3u) << "the Lists window shows no lists";
+  const Rect row = rows.back();
+  D().MoveTo(row.CentreX(), row.CentreY());
+  D().Click(row.CentreX(), row.CentreY());
+  const Image after = D().WaitStill(lr, 30s);
+  EXPECT_GT(DifferingShare(shot, after, {lr.x, top, lr.w, lr.Bottom() - top}), 0.005)
+      << "a click on a node of the Lists window changed nothing: the click did not reach it";
+  EXPECT_TRUE(D().Viewable(*editor));
+}
+
 // ---- the web page's specification form ---------------------------------------------------
 
 // The sample application from a copy of its own, so that folders and files
@@ -2470,6 +2943,19 @@ class DocumentForm : public ::testing::Test {
     ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
   }
 
+  // The newest popup menu once one shows (none after 30 s).
+  static std::optional<Window> WaitMenu() {
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          auto p = D().Popups();
+          if (!p.empty()) menu = p.back();
+          return menu.has_value();
+        },
+        30s);
+    return menu;
+  }
+
   // Opens the index page's specification form through its menu ("Specify").
   std::optional<Window> OpenForm() {
     auto page = D().WaitNamed("Index Page", 60s);
@@ -2480,14 +2966,7 @@ class DocumentForm : public ::testing::Test {
     const Rect pr = D().RootRectOf(*page);
     WaitPaintedWindow(*page);
     D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4, 3);
-    std::optional<Window> menu;
-    WaitFor(
-        [&] {
-          auto p = D().Popups();
-          if (!p.empty()) menu = p.back();
-          return menu.has_value();
-        },
-        30s);
+    const std::optional<Window> menu = WaitMenu();
     if (!menu) {
       ADD_FAILURE() << "a right click on the index page opened no menu";
       return std::nullopt;
@@ -2582,14 +3061,7 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
   const int pageX = list.x + 30, pageY = items[0].CentreY();
   const int pagesX = tree.x + 50, pagesY = nodes[2].CentreY();
   RightDrag(pageX, pageY, pagesX, pagesY);
-  std::optional<Window> menu;
-  WaitFor(
-      [&] {
-        auto p = D().Popups();
-        if (!p.empty()) menu = p.back();
-        return menu.has_value();
-      },
-      30s);
+  const std::optional<Window> menu = WaitMenu();
   ASSERT_TRUE(menu) << "a right-button drop showed no menu";
   const Rect mr = D().RootRectOf(*menu);
   const Image withMenu = D().WaitStill(mr, 30s);
@@ -2609,6 +3081,28 @@ TEST_F(DocumentForm, NewFoldersShowAndRightDragsAskAtTheDrop) {
   D().WaitStill(fr, 30s);
   EXPECT_TRUE(D().Popups().empty()) << "a cancelled drag showed the drop menu";
   EXPECT_TRUE(fs::is_empty(App() / "more")) << "a cancelled drag dropped";
+
+  // A right click on "pages" opens its menu and leaves the list on the
+  // application's pages (the rows below the first, whose selection may only
+  // change its look as the focus goes, stay as they were); a left click
+  // shows what "pages" holds: the one page copied there.
+  ASSERT_GE(items.size(), 2u);
+  const Rect below{list.x, items[0].Bottom() + 2, list.w, list.Bottom() - items[0].Bottom() - 2};
+  const Image listBefore = D().WaitStill(fr, 30s);
+  ASSERT_FALSE(InkRows(listBefore, below).empty());
+  D().Click(pagesX, pagesY, 3);
+  const std::optional<Window> folderMenu = WaitMenu();
+  ASSERT_TRUE(folderMenu) << "a right click on a folder showed no menu";
+  Shot("document-form-folder-menu");
+  D().Key("Escape");
+  EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 30s));
+  EXPECT_EQ(DifferingShare(listBefore, D().WaitStill(fr, 30s), below), 0.0)
+      << "a right click on a folder changed what the list shows";
+  D().Click(pagesX, pagesY);
+  bool changed = false;
+  D().WaitPixels([&](const Image& img) { return InkRows(img, below).empty(); }, 30s, &changed);
+  EXPECT_TRUE(changed) << "a click on \"pages\" did not show its one page alone";
+
   D().Key("Escape");
   for (auto p = D().Popups(); !p.empty(); p = D().Popups()) {
     D().Key("Escape");

@@ -351,6 +351,23 @@ Rect Desktop::RootRectOf(Window w) const {
   return {x, y, a.width, a.height};
 }
 
+Rect Desktop::FrameRectOf(Window w) const {
+  Rect r = RootRectOf(w);
+  const Atom name = XInternAtom(dpy_, "_NET_FRAME_EXTENTS", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy_, w, name, 0, 4, False, XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
+      data && format == 32 && n == 4) {
+    const long* e = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+    r = {r.x - static_cast<int>(e[0]), r.y - static_cast<int>(e[2]), r.w + static_cast<int>(e[0] + e[1]),
+         r.h + static_cast<int>(e[2] + e[3])};
+  }
+  if (data) XFree(data);
+  return r;
+}
+
 // The window a window manager names on the root to say that it runs: a
 // named, mapped 1x1 window of its own, never one of the program's.
 Window Desktop::ManagerCheckWindow() const {

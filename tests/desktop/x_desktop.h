@@ -126,6 +126,9 @@ class Desktop {
   // The window's rectangle in root coordinates (its client area, without a
   // window manager's frame).
   Rect RootRectOf(Window w) const;
+  // The same with the window manager's frame around it (_NET_FRAME_EXTENTS);
+  // without a window manager the window's own rectangle.
+  Rect FrameRectOf(Window w) const;
   // Every viewable window that carries a name (client windows, also below a
   // window manager's frames), in stacking order, bottom first; not the
   // window manager's own check window.

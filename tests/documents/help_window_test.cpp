@@ -721,7 +721,7 @@ TEST_F(HelpWindowTest, TheShippedBookHoldsEveryPageItsLinksAndTheWindowsName) {
                                     "projects.htm", "exper.htm",    "links.htm",     "create.htm", "discuss.htm"};
   // The pages the windows name as their help, read from their sources, so a
   // new window's page cannot be missed.
-  const QRegularExpression helpPage(R"(HelpPage = "([^"|]+))");
+  const QRegularExpression helpPage(R"re((?:HelpPage = |SetHelpPage\()"([^"|]+))re");
   for (const char* folder : {"/documents", "/shell", "/engine", "/grid"}) {
     QDirIterator it(QString(QX_SOURCE_DIR) + folder, {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -732,6 +732,8 @@ TEST_F(HelpWindowTest, TheShippedBookHoldsEveryPageItsLinksAndTheWindowsName) {
     }
   }
   ASSERT_NE(std::find(names.begin(), names.end(), "reportwr.htm"), names.end()) << "the windows' pages were read";
+  for (const char* set : {"webs.htm", "reports.htm", "images.htm"})
+    ASSERT_NE(std::find(names.begin(), names.end(), set), names.end()) << "the pages set through SetHelpPage were read";
   const QDir source(QX_SOURCE_DIR "/app/help");
   const QRegularExpression link(R"((?:href|src)="([^":#]+)(#[^"]*)?")");
   for (const QString& page : source.entryList({"*.htm"})) {

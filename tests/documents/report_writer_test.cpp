@@ -8,11 +8,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
+#include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -71,6 +76,17 @@ class ReportWriterTest : public FormsTest {
     qx::testing::ClickOn(b);
   }
   std::vector<std::string> Messages() const { return ui.Texts(ScriptedInteraction::kMessage); }
+  // Clicks a custom button of the painted caption where the user sees it.
+  void CaptionButton(const std::string& letter) {
+    for (int i = 0; i < form->oxForm1->CustomButtonCount(); ++i) {
+      const skin::TNCButton* b = form->oxForm1->CustomButton(i);
+      if (b->Caption != letter) continue;
+      qx::testing::ClickAt(form.get(), QPoint(b->Left + b->Width / 2, b->Top + b->Height / 2));
+      QApplication::processEvents();
+      return;
+    }
+    ADD_FAILURE() << "no caption button " << letter;
+  }
 
   QTemporaryDir dir;
   std::unique_ptr<TRichEditForm> form;
@@ -420,6 +436,192 @@ TEST_F(ReportWriterTest, DraggingTheLeftMarkerIndentsTheParagraph) {
   EXPECT_EQ(form->LeftInd->x(), LeftIndentMarkerLeft(30, 0));
 }
 
+// "R" shows the ruler: its scale (a mark at each tab stop of the ruler
+// text) and the right-indent marker at the right end at once, before the
+// caret moves.
+TEST_F(ReportWriterTest, TheRulerShowsItsScaleAndItsRightMarkerAtTheRightEnd) {
+  Type("text");
+  ASSERT_FALSE(form->Ruler->isVisible());
+  CaptionButton("R");
+  ASSERT_TRUE(form->Ruler->isVisible());
+  EXPECT_EQ(form->RightInd->x(), RightIndentMarkerLeft(form->Ruler->width(), 0));
+  EXPECT_GT(form->RightInd->x(), form->Ruler->width() - 30);
+  ASSERT_NE(form->RulerLine, nullptr);
+  std::string pairs;
+  for (int i = 0; i < 100; ++i) pairs += "\t|";
+  EXPECT_EQ(form->RulerLine->Text(), pairs);
+  // The marks: thin dark columns at one spacing along the ruler.
+  const QImage shot = form->RulerLine->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  std::vector<int> marks;
+  for (int x = 0; x < std::min(shot.width(), form->Ruler->width() - kRulerGutter); ++x) {
+    int ink = 0;
+    for (int y = 0; y < shot.height() - 2; ++y) ink += QColor(shot.pixel(x, y)).lightness() < 100;
+    if (ink >= 4 && (marks.empty() || x > marks.back() + 2)) marks.push_back(x);
+  }
+  ASSERT_GE(marks.size(), 8u) << "the ruler shows no scale";
+  for (std::size_t i = 2; i < marks.size(); ++i)
+    EXPECT_NEAR(marks[i] - marks[i - 1], marks[1] - marks[0], 1) << "mark " << i;
+  // Widened, the window keeps the marker at the end.
+  form->SetBounds(0, 0, 900, 420);
+  QApplication::processEvents();
+  EXPECT_EQ(form->RightInd->x(), RightIndentMarkerLeft(form->Ruler->width(), 0));
+}
+
+// The formatting bar's face box names the face of the text at the caret:
+// the default face's name is in no list of installed faces, and the box
+// shows the face the text is drawn in rather than the list's first entry.
+TEST_F(ReportWriterTest, TheFaceBoxNamesTheFaceOfTheText) {
+  CaptionButton("F");
+  ASSERT_TRUE(form->StandardToolBar->isVisible());
+  Type("plain");
+  const QFont drawn =
+      form->RichEdit1->textCursor().charFormat().font().resolve(form->RichEdit1->document()->defaultFont());
+  ASSERT_GE(form->FontName->currentIndex(), 0);
+  EXPECT_TRUE(form->FontName->currentText().startsWith(QFontInfo(drawn).family()))
+      << form->FontName->currentText().toStdString() << " for text drawn in "
+      << QFontInfo(drawn).family().toStdString();
+  // A face chosen in the box is the face of the next text, and the box
+  // follows the caret between the two.
+  const int serif = form->FontName->findText("Liberation Serif");
+  if (serif < 0) GTEST_SKIP() << "no Liberation Serif installed";
+  form->FontName->setCurrentIndex(serif);
+  emit form->FontName->activated(serif);
+  Type(" serif");
+  EXPECT_EQ(form->FontName->currentText(), "Liberation Serif");
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_Home);
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_Right);
+  EXPECT_TRUE(form->FontName->currentText().startsWith(QFontInfo(drawn).family()));
+}
+
+// The symbol picker's cells are 16 by 16 pixels: its ten columns show
+// whole beside the vertical scroll bar, with no horizontal one.
+TEST_F(ReportWriterTest, TheSymbolPickerShowsItsTenColumnsOfSixteenPixelCells) {
+  form->StandardToolBar->show();
+  bool checked = false;
+  ui.AnswerModal(mrCancel, [&](TForm& f) {
+    auto& picker = static_cast<TDoc4aForm&>(f);
+    picker.Show();
+    QApplication::processEvents();
+    QTableWidget* grid = picker.StringGrid1;
+    for (int c = 0; c < 10; ++c) EXPECT_EQ(grid->columnWidth(c), 16) << c;
+    for (int r = 0; r < 19; ++r) EXPECT_EQ(grid->rowHeight(r), 16) << r;
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+    const QRect last = grid->visualItemRect(grid->item(0, 9));
+    EXPECT_TRUE(grid->viewport()->rect().contains(last)) << "the tenth column shows whole";
+    checked = true;
+  });
+  Click("oxGraphicButton4");
+  EXPECT_TRUE(checked);
+}
+
+// Save As onto a file that exists asks once, with the writer's own
+// question; the file dialog asks nothing of its own.
+TEST_F(ReportWriterTest, SaveAsOntoAFileAsksOnce) {
+  const std::string path = Path("old.rtf");
+  { std::ofstream(path) << "old"; }
+  Type("new text");
+  qx::SetInteraction(nullptr);  // the real file dialog and boxes
+  std::vector<std::string> questions;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return;
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      if (dialog->property("qx_test_chosen").toBool()) return;
+      dialog->setProperty("qx_test_chosen", true);
+      dialog->selectFile(QString::fromStdString(path));
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      questions.push_back(box->text().toStdString());
+      QAbstractButton* yes = box->button(QMessageBox::Yes);
+      if (yes == nullptr) {
+        box->reject();
+      } else {
+        yes->click();
+      }
+    }
+  });
+  poll.start();
+  const bool saved = form->FileSaveAs();
+  poll.stop();
+  qx::SetInteraction(&ui);
+  ASSERT_EQ(questions.size(), 1u) << (questions.empty() ? std::string() : questions.front());
+  EXPECT_EQ(questions[0], "OK to overwrite " + path);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(form->FileName(), path);
+  EXPECT_NE(Slurp(path).find("new text"), std::string::npos);
+}
+
+// A report opened cut (longer than the window may hold) is never written
+// back over its file: Save says what would be lost and offers another name;
+// Save As refuses the file itself; nothing after the cut is lost.
+TEST_F(ReportWriterTest, ACutReportIsNeverSavedOverItsFile) {
+  rtf::ScopedRichTextLimits limits({50, 1000});
+  std::string rtf = "{\\rtf1 First paragraph\\par ";
+  for (int i = 0; i < 500; ++i) rtf += "line " + std::to_string(i) + "\\par ";
+  rtf += "Last paragraph}";
+  const std::string path = Path("long.rtf");
+  { std::ofstream(path, std::ios::binary) << rtf; }
+  ui.AnswerFile(true, path);
+  Click("OpenButton");
+  ASSERT_EQ(Messages().size(), 1u);  // the cut is told
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_Home, Qt::ControlModifier);
+  Type("X");
+  ASSERT_EQ(form->StatusBar->Panel(1), "Modified");
+
+  // Save: the question, No: nothing is written.
+  ui.AnswerMessage(mrNo);
+  Click("SaveButton");
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages().back(), path +
+                                   " was opened cut: the window holds only its part before the cut, and saving it "
+                                   "over the file would lose everything after the cut.\nSave the part shown under "
+                                   "another name?");
+  EXPECT_EQ(Slurp(path), rtf);
+  EXPECT_EQ(form->StatusBar->Panel(1), "Modified");
+  // Ctrl+S asks the same.
+  ui.AnswerMessage(mrNo);
+  QTest::keyClick(form->RichEdit1->viewport(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(Messages().size(), 3u);
+  EXPECT_EQ(Slurp(path), rtf);
+
+  // Yes: Save As; the file itself is refused there too.
+  ui.AnswerMessage(mrYes);
+  ui.AnswerFile(true, path);
+  Click("SaveButton");
+  EXPECT_EQ(Messages().back(), path +
+                                   " was opened cut: the window holds only its part before the cut, and saving it "
+                                   "over the file would lose everything after the cut.");
+  EXPECT_EQ(Slurp(path), rtf);
+  EXPECT_EQ(form->FileName(), path);
+
+  // Another name takes the part shown; from then on Save writes there.
+  ui.AnswerMessage(mrYes);
+  ui.AnswerFile(true, Path("part.rtf"));
+  Click("SaveButton");
+  EXPECT_EQ(form->FileName(), Path("part.rtf"));
+  EXPECT_NE(Slurp(Path("part.rtf")).find("XFirst paragraph"), std::string::npos);
+  EXPECT_EQ(Slurp(path), rtf);
+  const std::size_t asked = Messages().size();
+  Type("Y");
+  Click("SaveButton");
+  EXPECT_EQ(Messages().size(), asked);  // no question
+  EXPECT_NE(Slurp(Path("part.rtf")).find("XYFirst paragraph"), std::string::npos);
+  EXPECT_EQ(Slurp(path), rtf);
+
+  // Closing with changes: Yes to saving reaches the same question.
+  ui.AnswerFile(true, path);
+  Click("OpenButton");  // not modified: no save prompt
+  Type("Z");
+  ui.AnswerMessage(mrYes);  // save changes?
+  ui.AnswerMessage(mrNo);   // not under another name
+  form->close();
+  EXPECT_TRUE(form->isVisible()) << "the close waits for a decision";
+  EXPECT_EQ(Slurp(path), rtf);
+}
+
 class ReportUpdater : public TReportWriterHost {
  public:
   void RunUpdater(const std::string& fileName) override { Names.push_back(fileName); }
@@ -675,6 +877,17 @@ TEST_F(ReportFromTheViewBar, ALongReportTheModelNamesOpensCutAndSaysSo) {
   EXPECT_EQ(writer->RichEdit1->document()->blockCount(), 100);
   EXPECT_TRUE(writer->RichEdit1->toPlainText().startsWith("First paragraph"));
   EXPECT_FALSE(writer->RichEdit1->toPlainText().contains("Last paragraph"));
+  // One letter typed and saved: the file keeps everything after the cut.
+  const std::string before = Slurp(path);
+  writer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(writer->window()));
+  writer->RichEdit1->setFocus();
+  QTest::keyClicks(writer->RichEdit1->viewport(), "A");
+  ui.AnswerMessage(mrNo);
+  QTest::keyClick(writer->RichEdit1->viewport(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ui.Texts(ScriptedInteraction::kMessage).size(), 2u);
+  EXPECT_EQ(Slurp(path), before);
+  EXPECT_NE(before.find("Last paragraph"), std::string::npos);
   writer->RichEdit1->SetModified(false);
   engine::ModelDirectory.clear();
 }

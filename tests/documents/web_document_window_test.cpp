@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -579,6 +580,11 @@ class WebWindowBrowsing : public WebWindowLinks {
   }
   std::string Title() const { return form->FrameViewer1->GetDocumentTitle(); }
   QWidget* Panel() const { return form->FrameViewer1->GetViewer(0)->PaintPanelWidget(); }
+  // Where a key goes: the control with the focus, else the window.
+  QWidget* KeyTarget() const {
+    QWidget* f = QApplication::focusWidget();
+    return f != nullptr && f->window() == form.get() ? f : form.get();
+  }
   void Drag(QPoint from, QPoint to) {
     QTest::mousePress(Panel(), Qt::LeftButton, {}, from);
     QTest::mouseMove(Panel(), to);
@@ -598,10 +604,10 @@ TEST_F(WebWindowBrowsing, LinksKeysAndGesturesMoveThroughThePages) {
   EXPECT_EQ(Title(), "Two");
   EXPECT_EQ(host.links, std::vector<std::string>{"two.htm"});
 
-  QTest::keyClick(form.get(), Qt::Key_Left);
+  QTest::keyClick(KeyTarget(), Qt::Key_Left);
   qx::ProcessMessagesNow();
   EXPECT_EQ(Title(), "One");
-  QTest::keyClick(form.get(), Qt::Key_Right);
+  QTest::keyClick(KeyTarget(), Qt::Key_Right);
   qx::ProcessMessagesNow();
   EXPECT_EQ(Title(), "Two");
 
@@ -616,6 +622,95 @@ TEST_F(WebWindowBrowsing, LinksKeysAndGesturesMoveThroughThePages) {
   // Left and up: the home page.
   Drag({300, 300}, {270, 270});
   EXPECT_EQ(Title(), "One");
+}
+
+// With the page itself holding the focus (clicked into, as a user does),
+// Left and Right still go back and forward and Space maximises: the window
+// sees its keys first.  A text field of a page keeps them for its text.
+TEST_F(WebWindowBrowsing, ArrowKeysGoBackAndForwardWhileThePageHasTheFocus) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, PointOfText(form->FrameViewer1->GetViewer(0), "Second"));
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Two");
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, QPoint(300, 300));
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  ASSERT_TRUE(form->FrameViewer1->isAncestorOf(focus)) << "the click leaves the focus in the page";
+  QTest::keyClick(focus, Qt::Key_Left);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Title(), "One");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Title(), "Two");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(form->WindowState(), wsMaximized);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(form->WindowState(), wsNormal);
+
+  std::ofstream(dir + "field.htm") << "<html><head><title>Field</title></head><body>"
+                                      "<form><input type=\"text\" name=\"q\" value=\"abcd\"></form></body></html>";
+  form->FrameViewer1->LoadURL(dir + "field.htm");
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Field");
+  QList<QLineEdit*> fields = form->FrameViewer1->findChildren<QLineEdit*>();
+  ASSERT_EQ(fields.size(), 1);
+  QLineEdit* field = fields[0];
+  // The page places its controls when it paints.
+  form->FrameViewer1->update();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible(); }, 30000));
+  qx::testing::ClickAt(field, QPoint(field->width() - 3, field->height() / 2));
+  ASSERT_EQ(QApplication::focusWidget(), field)
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+  field->setCursorPosition(4);
+  QTest::keyClick(field, Qt::Key_Left);
+  QTest::keyClick(field, Qt::Key_Space);
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(Title(), "Field");
+  EXPECT_EQ(form->WindowState(), wsNormal);
+  EXPECT_EQ(field->text(), "abc d");
+}
+
+// The status bar ("@") stands on the black window in the face of the
+// controls: every panel's text can be read.
+TEST_F(WebWindowBrowsing, TheStatusBarsPanelsCanBeRead) {
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, PointOfText(form->FrameViewer1->GetViewer(0), "Second"));
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Two");
+  for (int i = 0; i < form->oxForm1->CustomButtonCount(); ++i) {
+    const skin::TNCButton* b = form->oxForm1->CustomButton(i);
+    if (b->Caption == "@") qx::testing::ClickAt(form.get(), QPoint(b->Left + b->Width / 2, b->Top + b->Height / 2));
+  }
+  qx::ProcessMessagesNow();
+  ASSERT_TRUE(form->StatusBar1->isVisible());
+  // The three texts, the link under the pointer included.
+  std::ofstream(dir + "three.htm") << "<html><head><title>Three</title></head><body>"
+                                      "<p><a href=\"one.htm\">Back to one</a></p></body></html>";
+  form->FrameViewer1->LoadURL(dir + "three.htm");
+  qx::ProcessMessagesNow();
+  QTest::mouseMove(Panel(), QPoint(300, 300));
+  QTest::mouseMove(Panel(), PointOfText(form->FrameViewer1->GetViewer(0), "Back to one"));
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(form->StatusBar1->Panel(0), "DOC");
+  ASSERT_FALSE(form->StatusBar1->Panel(1).empty());
+  ASSERT_FALSE(form->StatusBar1->Panel(2).empty());
+  const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QPoint origin = form->StatusBar1->mapTo(form.get(), QPoint(0, 0));
+  for (int panel = 0; panel < 3; ++panel) {
+    SCOPED_TRACE(panel);
+    const QWidget* w = form->StatusBar1->PanelWidget(panel);
+    const QRect r(origin + w->geometry().topLeft() + QPoint(2, 2), w->size() - QSize(4, 4));
+    int ground = 0, ink = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QColor c(shot.pixel(x, y));
+        ground += FromQColor(c) == ColorToRGB(clBtnFace);
+        ink += c.lightness() < 100;
+      }
+    const int area = r.width() * r.height();
+    EXPECT_GT(ground, area / 2) << "the panel's ground is the controls' face";
+    EXPECT_GT(ink, 10) << "dark letters on it";
+  }
 }
 
 TEST_F(WebWindowBrowsing, ThePopUpMenuOpensALocalFileButNoProjectArchive) {
@@ -863,6 +958,16 @@ TEST_F(WebWindowBrowsing, ToolBarButtonsShowWholeInTheBar) {
     for (int y = 3; y < face.height() - 3; ++y)
       for (int x = 3; x < face.width() - 3; ++x) ink += FromQColor(face.pixelColor(x, y)) != ColorToRGB(clBtnFace);
     EXPECT_GT(ink, 8) << "a picture or a caption";
+  }
+  // The help picture stands at the bar's right end, also when the window
+  // grows; the other buttons run from the left.
+  for (int width : {500, 720}) {
+    form->SetBounds(0, 0, width, 400);
+    qx::ProcessMessagesNow();
+    skin::ToxGraphicButton* help = form->ToolButton("Help");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->geometry().right(), form->oxDockBar1->width() - 1 - form->oxDockBar1->BorderWidth()) << width;
+    EXPECT_LT(form->ToolButton("Favorites")->geometry().right() + 8, help->x()) << width;
   }
   skin::ToxGraphicButton* ien = form->ToolButton("Standard Browser");
   ASSERT_NE(ien, nullptr);

@@ -4,6 +4,7 @@
 // pump stride are reached only on every so many calls.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -191,6 +192,113 @@ TEST_F(ModelTest, AStridedHostIsReachedAsOftenAsCallsAreCountedAndItsEditsTakeEf
   EXPECT_EQ(strided.reached, 1 + (calls - 1) / 7);
   EXPECT_GE(strided.reached, 3);
   EXPECT_NEAR(y->ValueAt(3), 40.0 / 3.0, 1e-3);
+}
+
+// Counts how often it is reached and processes nothing.
+class CountingStridedHost : public Host {
+ public:
+  explicit CountingStridedHost(std::uint32_t stride) { SetPumpStride(stride); }
+  bool PumpNow() override {
+    ++reached;
+    return false;
+  }
+  void ProcessMessages() override { ++direct; }
+  int reached = 0;
+  int direct = 0;
+};
+
+// Sweeps run whole when no pump falls due within them, and in stretches up
+// to the pump when one does; a host reached on every call (stride 1) takes
+// every member on its own. However often the host is reached, the values
+// (to the last bit), the iterations, the damping in force and the calls
+// counted are the same, with values inside their bounds, a bound that
+// brings in the equation's damping, the model's own damping and a value
+// that runs away.
+TEST_F(ModelTest, SweepsGiveTheSameSolutionHoweverOftenTheHostIsReached) {
+  SetSolveTraceHost(nullptr);  // a tracer listening takes every sweep member by member
+  constexpr int kMembers = 12;
+  NewVar("G", 2.0);
+  std::vector<VariableObjectX*> x;
+  std::vector<BasicObject*> members;
+  for (int k = 1; k <= kMembers; ++k) x.push_back(NewVar("X" + std::to_string(k)));
+  for (int k = 1; k <= kMembers; ++k) {
+    const std::string next = "X" + std::to_string(k % kMembers + 1);
+    const std::string before = k == 1 ? "G" : "X" + std::to_string(k - 1);
+    members.push_back(NewEq("E" + std::to_string(k), "X" + std::to_string(k) + " = 0.4 * " + next + " + 0.3 * " +
+                                                         before + " + 0.1 * X" + std::to_string(k) + "[-1] ;"));
+  }
+  auto* m = NewModel("M", members);
+  m->IterationLimit = 60;
+  InitializeModel(*m);
+
+  struct Outcome {
+    std::vector<double> values;
+    std::vector<int> damped;
+    std::vector<std::int32_t> results;
+    long iterations = 0;
+    int reached = 0;
+    int direct = 0;
+  };
+  enum Setting { kInside, kBounded, kModelDamped, kRunaway };
+  auto solve = [&](Setting setting, std::uint32_t stride) {
+    CountingStridedHost host(stride);
+    ScopedHost bind(host);
+    for (VariableObjectX* v : x) {
+      v->FillSeries(0.0);
+      v->Minimum = -1000.0;
+      v->Maximum = 1000.0;
+    }
+    for (BasicObject* e : members) static_cast<EquationObjectX*>(e)->Damping = 1.0;
+    m->Damping = 1.0;
+    if (setting == kBounded) {
+      x[0]->Maximum = 0.1;
+      static_cast<EquationObjectX*>(members[0])->Damping = 0.5;
+    }
+    if (setting == kModelDamped) m->Damping = 0.7;
+    if (setting == kRunaway) {
+      x[2]->Minimum = -1e9;
+      x[2]->Maximum = 1e9;
+      Rewrite(*static_cast<EquationObjectX*>(members[2]), "X3 = 3 * X4 + 2 * X2 + X3[-1] + 1 ;");
+    }
+    Outcome o;
+    for (SolvePeriod = 3; SolvePeriod <= 8; ++SolvePeriod) {
+      o.results.push_back(SolveModel(*m));
+      o.iterations += m->IterationCount;
+    }
+    for (VariableObjectX* v : x)
+      for (int t = 1; t <= Nobs; ++t) o.values.push_back(v->ValueAt(t));
+    for (BasicObject* e : members) o.damped.push_back(static_cast<EquationObjectX*>(e)->Damped);
+    o.values.push_back(m->Value);
+    for (BasicObject* e : members) o.values.push_back(e->Value);
+    o.reached = host.reached;
+    o.direct = host.direct;
+    if (setting == kRunaway)
+      Rewrite(*static_cast<EquationObjectX*>(members[2]), "X3 = 0.4 * X4 + 0.3 * X2 + 0.1 * X3[-1] ;");
+    return o;
+  };
+  for (Setting setting : {kInside, kBounded, kModelDamped, kRunaway}) {
+    const Outcome each = solve(setting, 1);
+    EXPECT_EQ(each.reached, 0);
+    // One call for each iteration and one for each member.
+    EXPECT_EQ(each.direct, each.iterations * (kMembers + 1)) << setting;
+    for (std::uint32_t stride : {2u, 5u, 12u, 13u, 14u, 40u, 1000u}) {
+      const Outcome o = solve(setting, stride);
+      const std::string where = "setting " + std::to_string(setting) + " stride " + std::to_string(stride);
+      EXPECT_EQ(o.results, each.results) << where;
+      EXPECT_EQ(o.iterations, each.iterations) << where;
+      EXPECT_EQ(o.damped, each.damped) << where;
+      ASSERT_EQ(o.values.size(), each.values.size());
+      for (std::size_t i = 0; i < o.values.size(); ++i)
+        EXPECT_EQ(std::memcmp(&o.values[i], &each.values[i], sizeof(double)), 0) << where << " value " << i;
+      EXPECT_EQ(o.direct, 0) << where;
+      EXPECT_EQ(o.reached, 1 + (each.direct - 1) / static_cast<int>(stride)) << where;
+    }
+    if (setting == kBounded || setting == kModelDamped) {
+      EXPECT_EQ(each.damped[0], 1);
+    }
+    const std::int32_t first = setting == kRunaway ? SolveResult::Diverged : SolveResult::Converged;
+    EXPECT_EQ(each.results.front(), first) << setting;
+  }
 }
 
 }  // namespace

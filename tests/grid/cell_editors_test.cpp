@@ -570,12 +570,15 @@ TEST(CellEditors, EditLinkPopupEndsWhenItsFormGoesInactive) {
     ASSERT_TRUE(link.PopupForm != nullptr);
     QPointer<QWidget> form = link.PopupForm.data();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    // The user types once the popup's edit shows the caret (a window
+    // manager gives the focus a moment after the activation).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.edit->hasFocus(); }, 30000));
     w.Type("{END}xy");
     EXPECT_EQ(link.edit->text().toStdString(), "abxy");
     // The user goes back to the grid's window.
     w.form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
-    QApplication::processEvents();
+    (void)QTest::qWaitFor([&] { return g.Cells(1, 1) == "abxy"; }, 30000);
     EXPECT_EQ(g.Cells(1, 1), "abxy") << keep;
     if (keep) {
       EXPECT_TRUE(form != nullptr && form->isVisible());

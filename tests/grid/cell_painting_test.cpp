@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "grid/ext_string_grid.h"
@@ -68,6 +71,10 @@ struct Painted : ::testing::Test {
     grid->viewport()->installEventFilter(&counter);
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Active, so that the grid takes the focus a click gives it (on a real
+    // screen without a window manager too).
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
     Settle();
   }
   TExtStringGrid& g() { return *grid; }
@@ -80,6 +87,13 @@ struct Painted : ::testing::Test {
     return grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
   QRect Cell(int col, int row) const { return grid->CellRect(col, row); }
+  // Presses the mouse at one point of the cell area and lets it go at another.
+  void DragSelect(QPoint from, QPoint to) {
+    QWindow* win = form.windowHandle();
+    QTest::mousePress(win, Qt::LeftButton, {}, g().viewport()->mapTo(&form, from));
+    QTest::mouseMove(win, g().viewport()->mapTo(&form, to));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, g().viewport()->mapTo(&form, to));
+  }
   static QRgb At(const QImage& img, QPoint p) { return img.pixel(p) & 0xFFFFFF; }
   static int Count(const QImage& img, QRect box, QRgb rgb) {
     int n = 0;
@@ -140,12 +154,7 @@ TEST_F(Painted, WithoutFocusTheSelectionHidesOnlyWhenShowSelectionIsOff) {
   const qx::TColor selection = RGBColor(200, 0, 0);
   g().SetSelectionColor(selection);
   // Select cells (1,1) to (2,2) with the mouse, then click elsewhere.
-  QWidget* top = &form;
-  const QPoint from = g().viewport()->mapTo(top, Cell(1, 1).center());
-  const QPoint to = g().viewport()->mapTo(top, Cell(2, 2).center());
-  QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, from);
-  QTest::mouseMove(top->windowHandle(), to);
-  QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, to);
+  DragSelect(Cell(1, 1).center(), Cell(2, 2).center());
   // A selected cell that is not the current one.
   const bool currentAtStart = g().Col() == 1 && g().Row() == 1;
   const QPoint other2 = (currentAtStart ? Cell(2, 2) : Cell(1, 1)).bottomRight() - QPoint(3, 3);
@@ -156,6 +165,56 @@ TEST_F(Painted, WithoutFocusTheSelectionHidesOnlyWhenShowSelectionIsOff) {
   EXPECT_EQ(At(Shot(), other2), Rgb(selection)) << "ShowSelection on: the selection stays";
   g().SetShowSelection(false);
   EXPECT_EQ(At(Shot(), other2), Rgb(clWindow)) << "ShowSelection off, no focus: normal colours";
+}
+
+// What the screen shows as the focus leaves and comes back, with nothing
+// else repainting the grid: with ShowSelection off the selected cells take
+// their normal colours while the grid has no focus and the selection colour
+// again when it has it back; the current cell's dotted focus outline goes
+// and comes with the focus.
+TEST_F(Painted, TheFocusComingAndGoingRepaintsTheSelectionAndTheFocusOutline) {
+  const qx::TColor selection = RGBColor(200, 0, 0);
+  g().SetSelectionColor(selection);
+  g().SetShowSelection(false);
+  QWidget* top = &form;
+  DragSelect(Cell(1, 1).center(), Cell(2, 2).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g().hasFocus(); }, 30000));
+  const bool currentAtStart = g().Col() == 1 && g().Row() == 1;
+  const QRect current = currentAtStart ? Cell(1, 1) : Cell(2, 2);
+  const QPoint selected = (currentAtStart ? Cell(2, 2) : Cell(1, 1)).bottomRight() - QPoint(3, 3);
+  // The form's pixels as the screen has them (no fresh painting for the look).
+  const auto screen = [&] {
+    Settle();
+    const QPoint origin = g().viewport()->mapTo(top, QPoint(0, 0));
+    return form.screen()
+        ->grabWindow(form.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32)
+        .copy(QRect(origin, g().viewport()->size()));
+  };
+  const auto outline = [&](const QImage& img) {
+    return Count(img, QRect(current.topLeft(), QSize(current.width(), 1)), 0);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool focused;
+  } steps[] = {
+      {"selected with the mouse", [] {}, true},
+      {"the focus went to the edit", [&] { ClickAt(other, QPoint(5, 5)); }, false},
+      {"Tab brought it back", [&] { QTest::keyClick(other, Qt::Key_Tab); }, true},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g().hasFocus() == step.focused; }, 30000)) << step.what;
+    const QImage img = screen();
+    EXPECT_EQ(At(img, selected), step.focused ? Rgb(selection) : Rgb(clWindow)) << step.what;
+    if (step.focused) {
+      EXPECT_GT(outline(img), 0) << step.what << ": the dotted outline shows";
+    } else {
+      EXPECT_EQ(outline(img), 0) << step.what << ": no outline";
+    }
+  }
 }
 
 TEST_F(Painted, SortGlyphFollowsLeftAlignedTextAndStaysInsideTheCell) {

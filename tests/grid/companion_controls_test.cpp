@@ -661,16 +661,18 @@ TEST_F(ControlsTest, AutoFocusTakesTheFocusWhenTheMouseEnters) {
     c->AutoFocus = autoFocus;
     c->show();
     Focus(other);
+    // On a real screen the pointer's moves come back as events a moment
+    // later: each step waits for the control to see the pointer.
     QTest::mouseMove(&window, QPoint(300, 190));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->MouseInside(); }, 30000));
     QTest::mouseMove(c, QPoint(20, 12));
-    QApplication::processEvents();
-    EXPECT_TRUE(c->MouseInside());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->MouseInside(); }, 30000));
+    if (autoFocus) (void)QTest::qWaitFor([&] { return c->hasFocus(); }, 30000);
     EXPECT_EQ(c->hasFocus(), autoFocus);
     EXPECT_EQ(other->hasFocus(), !autoFocus);
     // Leaving: the button stays raised only while the combo has the focus.
     QTest::mouseMove(&window, QPoint(300, 190));
-    QApplication::processEvents();
-    EXPECT_FALSE(c->MouseInside());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->MouseInside(); }, 30000));
     EXPECT_EQ(c->Hot(), autoFocus);
     delete c;
   }

@@ -92,6 +92,41 @@ TEST(GridKeys, DeleteEmptiesTheOnlyDataRow) {
   EXPECT_EQ(deleted, (std::vector<int>{1, 2}));
 }
 
+// Delete without Alt removes the current row, Shift held or not, unless
+// Shift+Delete is the clipboard's cut; with Alt it removes nothing.
+TEST(GridKeys, ShiftDeleteRemovesTheRowWhenItIsNoCut) {
+  struct Case {
+    bool shortcuts;
+    Qt::KeyboardModifiers keys;
+    int rowsAfter;
+    bool cut;
+  } cases[] = {
+      {false, Qt::NoModifier, 3, false},
+      {false, Qt::ShiftModifier, 3, false},
+      {false, Qt::AltModifier, 4, false},
+      {true, Qt::ShiftModifier, 4, true},
+  };
+  for (const Case& c : cases) {
+    EditGrid w(3, 4);
+    TExtStringGrid& g = w.g();
+    g.SetOptions(g.Options() & ~TGridOptions(goEditing));
+    g.Navigation.AllowDeleteRow = true;
+    g.Navigation.AllowClipboardShortCuts = c.shortcuts;
+    for (int r = 1; r < 4; ++r) g.SetCells(1, r, "row" + std::to_string(r));
+    g.FocusCell(1, 2);
+    std::vector<int> deleted;
+    bool cut = false;
+    g.OnAutoDeleteRow = [&](int r) { deleted.push_back(r); };
+    g.Operations.CutToClipboard = [&] { cut = true; };
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, c.keys);
+    QApplication::processEvents();
+    EXPECT_EQ(g.RowCount(), c.rowsAfter) << c.shortcuts << " " << c.keys;
+    EXPECT_EQ(cut, c.cut) << c.shortcuts << " " << c.keys;
+    EXPECT_EQ(deleted, c.rowsAfter == 3 ? std::vector<int>{2} : std::vector<int>{}) << c.shortcuts << " " << c.keys;
+    EXPECT_EQ(g.Cells(1, 2), c.rowsAfter == 3 ? "row3" : "row2") << c.shortcuts << " " << c.keys;
+  }
+}
+
 // Row marks follow Up and Down: alone the current row only, Shift the rows
 // of the selection, Ctrl adds the current row.
 TEST(GridKeys, RowMarksByUpDownShiftAndCtrl) {

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QWindow>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -151,6 +152,44 @@ const LinkCase kLinkCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, LinkCells, ::testing::ValuesIn(kLinkCases),
                          [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+// ---- radio groups in cells --------------------------------------------------------------------
+
+// A click on a caption of a horizontal radio group chooses that caption's
+// item, in the grid's own font as in a large one: the captions are found
+// where they are drawn.
+TEST(GridRadio, AClickOnADrawnCaptionChoosesItsItem) {
+  for (const int size : {0, 18}) {
+    MouseGrid w;
+    TExtStringGrid& g = w.g();
+    if (size > 0) g.Font.SetSize(size);
+    g.SetEnableGraphics(true);
+    g.SetColWidths(1, 420);
+    g.SetRowHeights(2, 44);
+    auto radio = std::make_unique<TCellGraphic>();
+    radio->Kind = 9;
+    radio->State = true;  // side by side
+    radio->Lines = {"first", "second", "third"};
+    g.Model().SetCellGraphic(1, 2, std::move(radio));
+    std::vector<int> chosen;
+    g.OnRadioClick = [&](int, int, int idx) { chosen.push_back(idx); };
+    const QRect cell = g.CellRect(1, 2);
+    const QImage shot = w.Shot();
+    // Each caption stands after its button: 12 pixels per button, then the text.
+    int x = cell.left();
+    std::vector<QPoint> middles;
+    for (const char* caption : {"first", "second", "third"}) {
+      const int width = FontMetrics().TextWidth(g.Font, caption);
+      x += 12;
+      const QRect box(x, cell.top(), width, cell.height());
+      ASSERT_FALSE(PixelBox(shot, box, Dark).isEmpty()) << size << " " << caption << ": drawn there";
+      middles.push_back(QPoint(x + width / 2, cell.center().y()));
+      x += width;
+    }
+    for (const QPoint& p : middles) w.Click(p);
+    EXPECT_EQ(chosen, (std::vector<int>{0, 1, 2})) << size;
+  }
+}
 
 // ---- fixed cells as buttons, hints -------------------------------------------------------
 

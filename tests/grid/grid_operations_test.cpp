@@ -26,6 +26,7 @@
 #include "grid/grid_drag_drop.h"
 #include "platform/ui/drag_drop.h"
 #include "platform/ui/message_boxes.h"
+#include "platform/ui/timer.h"
 #include "tests/common/file_text.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/doubles/fake_font_metrics.h"
@@ -407,6 +408,116 @@ TEST(GridMouse, AMovedColumnShowsItsCaptionAndDoesNotSort) {
   EXPECT_EQ(sorts, 0);
 }
 
+// A mouse move with the left button held, sent to the grid's cell area.
+void HeldMove(TExtStringGrid& g, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(g.viewport()->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(g.viewport(), &move);
+}
+
+void HeldRelease(TExtStringGrid& g, QPoint at) {
+  QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), QPointF(g.viewport()->mapToGlobal(at)), Qt::LeftButton,
+                 Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(g.viewport(), &up);
+}
+
+// The lime arrows of a column or row move stand on the screen by the place
+// the moved column or row lands: a column's at the left edge of the header
+// under the pointer, one above it pointing down, one below it pointing up; a
+// row's at the top edge of the row, one on each side.
+TEST(GridMouse, TheArrowsOfAMoveStandOnTheScreenWhereItLands) {
+  for (const bool columns : {true, false}) {
+    GridWindow w(6, 6);
+    w.form.move(100, 100);
+    QApplication::processEvents();
+    TExtStringGrid& g = w.g();
+    g.SetOptions(g.Options() | goColMoving | goRowMoving);
+    g.EnhRowColMove = true;
+    QWidget* vp = g.viewport();
+    ASSERT_NE(vp->mapToGlobal(QPoint(0, 0)), vp->mapTo(&g, QPoint(0, 0))) << "the window stands away from the corner";
+    const QPoint from = columns ? w.Centre(3, 0) : w.Centre(0, 4);
+    const QPoint to = columns ? w.Centre(1, 0) : w.Centre(0, 2);
+    QTest::mousePress(w.form.windowHandle(), Qt::LeftButton, {}, w.At(from));
+    HeldMove(g, to);
+    const QRect r = columns ? g.CellRect(1, 0) : g.CellRect(0, 2);
+    const QPoint topLeft = vp->mapToGlobal(r.topLeft());
+    const QPoint bottomRight = vp->mapToGlobal(r.bottomRight());
+    if (columns) {
+      const QRect above = g.ArrowWindow(1)->geometry(), below = g.ArrowWindow(0)->geometry();
+      ASSERT_TRUE(g.ArrowWindow(1)->isVisible());
+      ASSERT_TRUE(g.ArrowWindow(0)->isVisible());
+      EXPECT_EQ(above.center().x(), topLeft.x());
+      EXPECT_EQ(above.bottom(), topLeft.y() - 1);
+      EXPECT_EQ(below.center().x(), topLeft.x());
+      EXPECT_EQ(below.top(), bottomRight.y() + 1);
+    } else {
+      const QRect left = g.ArrowWindow(2)->geometry(), right = g.ArrowWindow(3)->geometry();
+      ASSERT_TRUE(g.ArrowWindow(2)->isVisible());
+      ASSERT_TRUE(g.ArrowWindow(3)->isVisible());
+      EXPECT_EQ(left.center().y(), topLeft.y());
+      EXPECT_EQ(left.right(), topLeft.x() - 1);
+      EXPECT_EQ(right.center().y(), topLeft.y());
+      EXPECT_EQ(right.left(), bottomRight.x() + 1);
+    }
+    HeldRelease(g, to);
+    for (int d = 0; d < 4; ++d) EXPECT_FALSE(g.ArrowWindow(d)->isVisible());
+  }
+}
+
+// A column or row moved beyond the grid's edge scrolls the grid one column
+// or row at once and one more at every tick of the grid's scroll timer while
+// the pointer stays there, back again before the fixed ones; let go there, it
+// lands on the last (first) one shown.
+TEST(GridMouse, AColumnOrRowHeldBeyondTheEdgeScrollsTheGrid) {
+  struct ManualClock {
+    ManualClock() { TTimer::SetManualTicking(true); }
+    ~ManualClock() { TTimer::SetManualTicking(false); }
+  } clock;
+  for (const bool columns : {true, false}) {
+    GridWindow w(columns ? 20 : 4, columns ? 4 : 40);
+    TExtStringGrid& g = w.g();
+    g.SetOptions(g.Options() | goColMoving | goRowMoving);
+    g.EnhRowColMove = true;
+    const auto first = [&] { return columns ? g.LeftCol() : g.TopRow(); };
+    const QPoint from = columns ? w.Centre(2, 0) : w.Centre(0, 2);
+    QWidget* vp = g.viewport();
+    const QPoint beyond = columns ? QPoint(vp->width() + 4, from.y()) : QPoint(from.x(), vp->height() + 4);
+    const QPoint before = columns ? QPoint(4, from.y()) : QPoint(from.x(), 4);  // on the fixed cells
+    QTest::mousePress(w.form.windowHandle(), Qt::LeftButton, {}, w.At(from));
+    HeldMove(g, from + QPoint(columns ? 6 : 0, columns ? 0 : 6));
+    ASSERT_EQ(first(), 1);
+    HeldMove(g, beyond);
+    EXPECT_EQ(first(), 2) << columns;
+    TTimer::AdvanceTimers(3 * TStringGrid::kMoveScrollMs);
+    EXPECT_EQ(first(), 5) << columns;
+    // Back inside, the grid stays.
+    HeldMove(g, from);
+    TTimer::AdvanceTimers(3 * TStringGrid::kMoveScrollMs);
+    EXPECT_EQ(first(), 5) << columns;
+    // Before the fixed ones, it scrolls back.
+    HeldMove(g, before);
+    TTimer::AdvanceTimers(2 * TStringGrid::kMoveScrollMs);
+    EXPECT_EQ(first(), 2) << columns;
+    // The scroll timer still runs: the ticks carry the grid on.
+    HeldMove(g, beyond);
+    TTimer::AdvanceTimers(2 * TStringGrid::kMoveScrollMs);
+    const int shownFirst = first();
+    EXPECT_EQ(shownFirst, 4) << columns;
+    HeldRelease(g, beyond);
+    TTimer::AdvanceTimers(3 * TStringGrid::kMoveScrollMs);
+    EXPECT_EQ(first(), shownFirst) << columns << ": the release stops the scrolling";
+    // The last column (row) shown at the edge, whole or in part.
+    const TGridCoord edge = g.MouseCoord(columns ? vp->width() - 1 : from.x(), columns ? from.y() : vp->height() - 1);
+    const int last = columns ? edge.X : edge.Y;
+    ASSERT_GT(last, 2);
+    if (columns) {
+      EXPECT_EQ(g.Cells(last, 1), "2,1");
+    } else {
+      EXPECT_EQ(g.Cells(0, last), "r2");
+    }
+  }
+}
+
 // ---- the clipboard ---------------------------------------------------------------------------------
 
 TEST(GridClipboardWindow, CopyAndSmartPasteThroughTheDesktopClipboard) {
@@ -625,6 +736,93 @@ TEST(GridDragDrop, RowsDroppedHigherInTheSameGridMove) {
   EXPECT_EQ(w.Column(0), (Texts{"r1", "r5", "r6", "r2", "r3", "r4", "r7", "r8", "r9"}));
   EXPECT_EQ(stops, 1);
   EXPECT_EQ(w.g().Row(), 3);
+}
+
+// A cell dragged to another cell of the same grid with the grid's defaults
+// (editing off, as dragging needs, and AllowClipboardAlways off): the grid
+// takes no pasted text, so the drop keeps nothing and the source keeps its
+// cell; with AllowClipboardAlways the cell moves.
+TEST(GridDragDrop, ACellDraggedWhereNothingIsStoredStaysWhereItWas) {
+  for (const bool always : {false, true}) {
+    GridWindow w(4, 8);
+    TExtStringGrid& g = w.g();
+    g.OleDropSource = true;
+    g.SetOleDropTarget(true);
+    g.Navigation.AllowClipboardAlways = always;
+    g.FocusCell(2, 3);
+    int stops = 0;
+    int effect = -1;
+    g.OnOleDragStop = [&](int e) {
+      ++stops;
+      effect = e;
+    };
+    {
+      DropAt drop(g, w.Centre(2, 6));
+      const QPoint from = w.Centre(2, 3);
+      QTest::mousePress(w.form.windowHandle(), Qt::LeftButton, {}, w.At(from));
+      QTest::mouseMove(w.form.windowHandle(), w.At(from + QPoint(0, 10)));
+      QTest::mouseRelease(w.form.windowHandle(), Qt::LeftButton, {}, w.At(from + QPoint(0, 10)));
+    }
+    EXPECT_EQ(g.Cells(2, 3), always ? "" : "2,3") << always;
+    EXPECT_EQ(g.Cells(2, 6), always ? "2,3" : "2,6") << always;
+    // A drop that kept nothing ends the drag as one that found no target.
+    EXPECT_EQ(stops, always ? 1 : 0) << always;
+    if (always) {
+      EXPECT_EQ(effect, deMove);
+    }
+  }
+}
+
+// Where the arrows of a drag over the grid stand on the screen: a column's
+// at the left edge of the header cell under the pointer, one 8 pixels above
+// it, one at its foot; a text's 12 pixels left of the cell, at its top.
+TEST(GridDragDrop, TheArrowsOfADragStandOnTheScreenByTheCell) {
+  for (const bool column : {true, false}) {
+    GridWindow w(5, 8);
+    w.form.move(100, 100);
+    QApplication::processEvents();
+    TExtStringGrid& g = w.g();
+    g.OleDropSource = true;
+    g.SetOleDropTarget(true);
+    g.FocusCell(2, 3);
+    const QPoint over = column ? w.Centre(3, 0) : w.Centre(3, 5);
+    std::vector<QRect> seen(4);
+    std::vector<bool> shown(4);
+    const TDragRunner old = SetDragRunner([&](QDrag& drag, Qt::DropActions allowed) {
+      QWidget* vp = g.viewport();
+      QDragEnterEvent enter(over, allowed, drag.mimeData(), Qt::LeftButton, {});
+      QApplication::sendEvent(vp, &enter);
+      QDragMoveEvent move(over, allowed, drag.mimeData(), Qt::LeftButton, {});
+      QApplication::sendEvent(vp, &move);
+      for (int d = 0; d < 4; ++d) {
+        seen[static_cast<std::size_t>(d)] = g.ArrowWindow(d)->geometry();
+        shown[static_cast<std::size_t>(d)] = g.ArrowWindow(d)->isVisible();
+      }
+      QDragLeaveEvent leave;
+      QApplication::sendEvent(vp, &leave);
+      return Qt::IgnoreAction;
+    });
+    const QPoint from = column ? w.Centre(2, 0) : w.Centre(2, 3);
+    QTest::mousePress(w.form.windowHandle(), Qt::LeftButton, {}, w.At(from));
+    QTest::mouseMove(w.form.windowHandle(), w.At(from + QPoint(10, 0)));
+    QTest::mouseRelease(w.form.windowHandle(), Qt::LeftButton, {}, w.At(from + QPoint(10, 0)));
+    SetDragRunner(old);
+    const QRect r = column ? g.CellRect(3, 0) : g.CellRect(3, 5);
+    const QPoint topLeft = g.viewport()->mapToGlobal(r.topLeft());
+    const QPoint bottom = g.viewport()->mapToGlobal(r.bottomLeft());
+    if (column) {
+      ASSERT_TRUE(shown[1] && shown[0]);
+      EXPECT_EQ(seen[1].center().x(), topLeft.x());
+      EXPECT_EQ(seen[1].top(), topLeft.y() - 8);
+      EXPECT_EQ(seen[0].center().x(), topLeft.x());
+      EXPECT_EQ(seen[0].top(), bottom.y() + 1);
+    } else {
+      ASSERT_TRUE(shown[2]);
+      EXPECT_EQ(seen[2].left(), topLeft.x() - 12);
+      EXPECT_EQ(seen[2].center().y(), topLeft.y());
+    }
+    for (int d = 0; d < 4; ++d) EXPECT_FALSE(g.ArrowWindow(d)->isVisible()) << d;
+  }
 }
 
 TEST(GridDragDrop, CtrlCopiesAndTheSourceStays) {

@@ -287,6 +287,40 @@ TEST(TextEditor, SizingWhileTypingCallsTheSizingOperations) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "lines 1=3"), 0);
 }
 
+// The grid gives a cell's editor the mask OnGetEditMask names; with
+// AdvanceAuto the masked editor moves on by itself once the whole mask is
+// filled, not before; a cell without a mask edits plain text.
+TEST(TextEditor, AMaskFromTheGridMovesOnWhenItIsFilled) {
+  EditGrid w(5, 4);
+  TExtStringGrid& g = w.g();
+  g.OnGetEditMask = [](int col, int, std::string& mask) {
+    if (col == 1) mask = "99/99";
+  };
+  g.Navigation.AdvanceAuto = true;
+  g.Navigation.AdvanceOnEnter = true;  // the Enter a filled mask gives moves on
+  struct Step {
+    const char* keys;
+    int col;
+    const char* shown;  // the editor's text as it shows
+  } steps[] = {
+      {"1", 1, "1 /  "},
+      {"2", 1, "12/  "},
+      {"3", 1, "12/3 "},
+      {"1", 2, ""},
+  };
+  for (const Step& step : steps) {
+    w.Type(step.keys);
+    EXPECT_EQ(g.Col(), step.col) << step.keys;
+    if (step.col == 1) {
+      EXPECT_EQ(w.Editor()->displayText().toStdString(), step.shown) << step.keys;
+    }
+  }
+  EXPECT_EQ(g.Cells(1, 1), "12/31");
+  w.Type("ab");
+  EXPECT_EQ(w.EditorText(), "ab") << "no mask in the next column";
+  EXPECT_EQ(g.Col(), 2);
+}
+
 }  // namespace
 }  // namespace qx::grid
 
@@ -387,6 +421,29 @@ TEST(TextEditorLines, UpDownAndLineFeedsOnTheShownLines) {
   w.Type("{RET}cd");
   EXPECT_EQ(TextLines(EditorShot(w)), 2);
   EXPECT_EQ(g.Cells(1, 2), "ab\r\ncd");
+}
+
+// With SizeWhileTyping.Height and WordWrap the row grows as the typed text
+// wraps, and the editor goes on showing every line, the first too, while
+// the user types on the last; the cell then shows the same lines.
+TEST(TextEditorLines, AGrowingRowShowsAllItsLinesWhileTyping) {
+  EditGrid w;
+  TExtStringGrid& g = w.g();
+  g.SizeWhileTyping.Height = true;
+  g.SetWordWrap(true);
+  g.SetColWidths(1, 90);
+  const int before = g.RowHeights(1);
+  w.Type("one two three four five six seven eight");
+  ASSERT_TRUE(w.EditorOpen());
+  EXPECT_GT(g.RowHeights(1), before);
+  const int shown = TextLines(EditorShot(w));
+  w.Type("{RET}");
+  QApplication::processEvents();
+  const QRect r = g.CellRect(1, 1);
+  // Inside the current cell's dotted focus outline.
+  const int inCell = TextLines(g.viewport()->grab(r.adjusted(1, 1, -2, -2)).toImage());
+  EXPECT_GE(inCell, 3);
+  EXPECT_EQ(shown, inCell) << "no line scrolled out of the editor";
 }
 
 // The editor writes in the cell's font: its letters are as tall as the

@@ -95,6 +95,10 @@ struct RichEditing : ::testing::Test {
     grid->SetRowCount(6);
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Active, so that the editor holds the focus (on a real screen without
+    // a window manager too).
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
     grid->FocusCell(1, 1);
     edit = &grid->RichTextEditor();
     edit->setGeometry(grid->CellRect(1, 1));

@@ -23,6 +23,14 @@ TEST(FontFamilyTest, FirstInstalledFamilyOfTheList) {
       {"\"verdana\"", "verdana"},
       {"Foo", ""},
       {"Foo,,Arial", ""},  // an empty family ends the walk
+      {"", ""},
+      {"  Arial  ", "Arial"},
+      {" 'Times New Roman' , Arial", "Times New Roman"},
+      {"\"Foo\", \"ARIAL\"", "ARIAL"},
+      {"Foo, Serif", "Times New Roman"},
+      {"cursive, Wingdings", "Wingdings"},  // the handwriting face is not installed
+      {"Foo, Arial,", "Arial"},
+      {"'", ""},
   };
   for (const Case& c : cases) {
     TProperties p;
@@ -293,6 +301,10 @@ TEST(FontListTest, EveryIndexFindsTheRunThatCoversIt) {
           next = start;
           break;
         }
+      // Found again from any place, the answer for a smaller index or
+      // not (the runs of a line are walked in order, but any hint is safe).
+      for (std::size_t from = 0; from <= starts.size() + 1; ++from)
+        EXPECT_EQ(list.FirstStartAfterFrom(index, from), list.FirstStartAfter(index)) << index << " from " << from;
       int at = -1;
       EXPECT_EQ(list.FontObjAt(index, at), list.Items[expected].get()) << index;
       EXPECT_EQ(at, static_cast<int>(expected)) << index;
@@ -300,6 +312,8 @@ TEST(FontListTest, EveryIndexFindsTheRunThatCoversIt) {
     }
   }
   TFontList empty;
+  EXPECT_EQ(empty.FirstStartAfterFrom(3, 0), 0u);
+  EXPECT_EQ(empty.FirstStartAfterFrom(3, 4), 0u);
   int at = 5;
   EXPECT_EQ(empty.FontObjAt(3, at), nullptr);
   EXPECT_EQ(at, -1);

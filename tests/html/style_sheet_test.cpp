@@ -359,6 +359,81 @@ TEST(LinkLooksTest, ViewerColoursAndPageRules) {
   }
 }
 
+// The links of a page mostly stand alike, and one may take the looks worked
+// out for the one before; any difference in what it inherits, in the sheet,
+// in its class or ID, in an inline style or in rules that reach it through
+// its ancestors must give it its own. Every link of one long page must look
+// as a fresh sheet makes it look alone.
+TEST(LinkLooksTest, EveryLinkLooksAsItsOwnPlaceMakesIt) {
+  const std::string css =
+      ".warm { color: maroon } .big { font-size: 20pt } .sans { font-family: Arial } a.k:hover { color: lime }"
+      " a:visited { font-style: italic } b a:hover { color: teal } #x:hover { font-weight: bold }";
+  const std::string added = "a:hover { color: navy; text-decoration: none }";
+  TProperties inlineStyle;
+  inlineStyle.Values[piColor] = std::int32_t{0x123456};
+  struct Step {
+    std::vector<std::pair<const char*, const char*>> around;  // tag and class of each ancestor
+    const char* cls;
+    const char* id;
+    bool withInline;
+    bool afterAdded;  // the page's sheet has the added rule by then
+  };
+  const Step steps[] = {
+      {{}, "", "", false, false},
+      {{}, "", "", false, false},
+      {{{"span", "warm"}}, "", "", false, false},
+      {{{"span", "warm"}}, "", "", false, false},
+      {{}, "", "", false, false},
+      {{{"span", "big"}}, "", "", false, false},
+      {{{"div", "sans"}, {"span", "big"}}, "", "", false, false},
+      {{}, "k", "", false, false},
+      {{}, "", "", false, false},
+      {{{"b", ""}}, "", "", false, false},
+      {{{"b", ""}}, "", "", false, false},
+      {{{"i", ""}}, "", "", false, false},
+      {{}, "", "x", false, false},
+      {{}, "", "", true, false},
+      {{}, "", "", false, false},
+      {{}, "", "", false, true},
+      {{}, "", "", false, true},
+      {{{"span", "warm"}}, "k", "", false, true},
+  };
+  auto looksOf = [&](Cascade& c, const Step& step) {
+    for (const auto& [tag, cls] : step.around) c.Open(tag, cls);
+    TProperties& a = c.Open("a", step.cls, step.id, "link", step.withInline ? &inlineStyle : nullptr);
+    TFontInfoArray looks;
+    a.CopyLinkVariants(looks);
+    for (std::size_t k = 0; k <= step.around.size(); ++k) c.Close();
+    return looks;
+  };
+  Cascade page;
+  page.Rules(css);
+  bool addedYet = false;
+  for (std::size_t n = 0; n < std::size(steps); ++n) {
+    const Step& step = steps[n];
+    if (step.afterAdded && !addedYet) {
+      page.Rules(added);
+      addedYet = true;
+    }
+    const TFontInfoArray got = looksOf(page, step);
+    Cascade alone;
+    alone.Rules(css);
+    if (step.afterAdded) alone.Rules(added);
+    const TFontInfoArray expected = looksOf(alone, step);
+    for (int k = 0; k < 4; ++k) {
+      const ThtFontInfo &x = got.Infos[k], &y = expected.Infos[k];
+      EXPECT_TRUE(x == y) << "link " << n << " look " << k << ": " << x.Name << " " << x.Size << " " << int(x.Style)
+                          << " " << x.Color << " against " << y.Name << " " << y.Size << " " << int(y.Style) << " "
+                          << y.Color;
+    }
+  }
+  // The steps differ where they should: the check above would pass on
+  // links that all look alike.
+  EXPECT_FALSE(looksOf(page, steps[0]) == looksOf(page, steps[5]));
+  EXPECT_FALSE(looksOf(page, steps[0]) == looksOf(page, steps[7]));
+  EXPECT_FALSE(looksOf(page, steps[8]) == looksOf(page, steps[9]));
+}
+
 TEST(LinkLooksTest, TextInsideALinkFollowsItsLooks) {
   Cascade c;
   c.Rules("a:hover { text-decoration: none } b { color: olive }");

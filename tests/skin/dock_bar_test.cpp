@@ -138,6 +138,144 @@ TEST(DockBarDrag, TheFloatWindowsCaptionDragsTheBar) {
   EXPECT_EQ(f.bar->Dock(), dkFloat);
 }
 
+// While a bar is dragged its outline is four thin edges of dotted black and
+// white on the screen: nothing covers what lies inside it, and it shows on
+// any ground without a compositing window manager.
+std::vector<QWidget*> OutlineEdges() {
+  std::vector<QWidget*> edges;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "DragOutline" && w->isVisible()) edges.push_back(w);
+  return edges;
+}
+
+TEST(DockBarDrag, TheOutlineIsFourDottedEdgesAroundTheDraggedPlace) {
+  BarForm f(dkTop);
+  QWidget* w = f.bar;
+  QTest::mousePress(w, Qt::LeftButton, {}, QPoint(2, 2));
+  const QPoint to = f.HomeScreen(200, 150);  // floating: a thick outline
+  QTest::mouseMove(w, w->mapFromGlobal(to));
+  QApplication::processEvents();
+  const std::vector<QWidget*> edges = OutlineEdges();
+  ASSERT_EQ(edges.size(), 4u);
+  QRect ring;
+  int area = 0;
+  for (QWidget* e : edges) {
+    ring |= e->geometry();
+    area += e->width() * e->height();
+    EXPECT_TRUE(e->windowFlags() & Qt::X11BypassWindowManagerHint) << "no window manager moves it";
+    // Alternate black and white pixels along the edge.
+    const QImage img = e->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int black = 0, white = 0, repeats = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb c = img.pixel(x, y) & 0xFFFFFF;
+        black += c == 0;
+        white += c == 0xFFFFFF;
+        repeats += x > 0 && c == (img.pixel(x - 1, y) & 0xFFFFFF);
+      }
+    EXPECT_GT(black, 0);
+    EXPECT_GT(white, 0);
+    EXPECT_EQ(repeats, 0) << "dots, not a line";
+  }
+  EXPECT_TRUE(ring.contains(to)) << "the pointer lies inside the outline";
+  EXPECT_GE(ring.width(), 30);
+  EXPECT_GE(ring.height(), 30);
+  // Three pixels deep all round, and nothing over the inside.
+  EXPECT_EQ(area, ring.width() * ring.height() - (ring.width() - 6) * (ring.height() - 6));
+  QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(to));
+  QApplication::processEvents();
+  EXPECT_TRUE(OutlineEdges().empty());
+  EXPECT_EQ(f.bar->Dock(), dkFloat);
+}
+
+// The pop-up that lends a bar's set-aside controls lists them in the bar's
+// order, and it has no caption (its options lack opCaption); a float
+// window whose bar has opCaption has one.
+TEST(DockBarOverflow, ThePopUpListsTheLentControlsInTheBarsOrderWithoutACaption) {
+  BarForm f(dkTop, {100, 100, 158, 200}, 8);
+  ASSERT_EQ(f.bar->HiddenControls().size(), 4u);
+  QTest::mouseClick(f.bar->MoreBtn(), Qt::LeftButton);
+  QApplication::processEvents();
+  ToxPopupToolbar* popup = ToxPopupToolbar::Instance(false);
+  ASSERT_TRUE(popup && popup->Active());
+  const std::vector<QWidget*>& order = popup->SortedControls();
+  ASSERT_EQ(order.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(order[i], f.buttons[4 + i]) << i;
+  for (std::size_t i = 5; i < 8; ++i) {
+    const QRect a = f.buttons[i - 1]->geometry(), b = f.buttons[i]->geometry();
+    EXPECT_TRUE(b.top() > a.top() || (b.top() == a.top() && b.left() > a.left())) << "reading order at " << i;
+  }
+  TDockForm* w = popup->FloatWindow();
+  EXPECT_FALSE(w->CaptionBar());
+  EXPECT_EQ(w->ClientRectInWindow().Top, w->NCSizes().FrameHeight);
+  const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (int x = 4; x < shot.width() - 4; ++x) {
+    const TColor c = FromQColor(QColor(shot.pixel(x, w->NCSizes().FrameHeight + 1)));
+    EXPECT_NE(c, ColorToRGB(clActiveCaption)) << x;
+    EXPECT_NE(c, ColorToRGB(clInactiveCaption)) << x;
+  }
+  popup->ClosePopup();
+
+  BarForm floating(dkFloat);
+  TDockForm* fw = floating.bar->FloatWindow();
+  EXPECT_TRUE(fw->CaptionBar());
+  EXPECT_EQ(fw->ClientRectInWindow().Top, fw->NCSizes().FrameHeight + FrameMetrics().SmCaptionHeight);
+  floating.bar->SetOptions(DefaultDockOptions & ~opCaption);
+  EXPECT_EQ(fw->ClientRectInWindow().Top, fw->NCSizes().FrameHeight);
+}
+
+// A control aligned to the bar's right edge stays at the right end, the
+// arranged controls (and the more button) left of it, docked and floating.
+TEST(DockBarControls, ARightAlignedControlKeepsToTheRightEnd) {
+  BarForm f(dkTop, {100, 100, 400, 200}, 4);
+  auto* help = new QPushButton("?", f.bar);
+  help->resize(20, 32);
+  help->show();
+  MarkWidgetAlign(help, alRight);
+  f.bar->Realign();
+  QApplication::processEvents();
+  const int bw = f.bar->BorderWidth();
+  EXPECT_EQ(help->geometry(), QRect(400 - bw - 20, bw, 20, 32));
+  EXPECT_EQ(f.buttons[0]->x(), bw);
+  // Narrowed: the more button comes left of it, the surplus set aside.
+  f.home->resize(150, 200);
+  QApplication::processEvents();
+  EXPECT_EQ(help->geometry().right(), 150 - 1 - bw);
+  EXPECT_TRUE(f.bar->MoreBtn()->isEnabled());
+  EXPECT_EQ(f.bar->MoreBtn()->geometry().right() + 1, help->x());
+  for (QPushButton* b : f.buttons) {
+    if (b->x() < 150) {
+      EXPECT_LE(b->geometry().right(), f.bar->MoreBtn()->x() - 1);
+    }
+  }
+  // Floating: one row of the four and the aligned control at its end.
+  f.bar->SetDock(dkFloat);
+  QApplication::processEvents();
+  EXPECT_EQ(f.bar->width(), 4 * 32 + 20 + 2 * bw);
+  EXPECT_EQ(help->geometry().right(), f.bar->width() - 1 - bw);
+  EXPECT_EQ(f.buttons[3]->geometry().right() + 1, help->x());
+}
+
+// The user narrows a floating bar by its side: the window takes the
+// two-row shape and every control shows inside it.
+TEST(DockBarFloat, NarrowedByItsSideTheBarShowsEveryControlInRows) {
+  BarForm f(dkFloat);
+  TDockForm* w = f.bar->FloatWindow();
+  ASSERT_EQ(w->ClientWidth(), 6 * 32 + 8);
+  const QPoint edge(w->width() - 1, w->height() / 2);
+  QTest::mousePress(w, Qt::LeftButton, {}, edge);
+  ASSERT_TRUE(f.bar->UserSizing());
+  QTest::mouseMove(w, edge - QPoint(100, 0));
+  QTest::mouseRelease(w, Qt::LeftButton, {}, edge - QPoint(100, 0));
+  QApplication::processEvents();
+  EXPECT_EQ(QSize(w->ClientWidth(), w->ClientHeight()), QSize(3 * 32 + 8, 2 * 32 + 8));
+  for (QPushButton* b : f.buttons) {
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_TRUE(f.bar->rect().contains(b->geometry())) << b->text().toStdString();
+  }
+  EXPECT_EQ(f.buttons[3]->geometry().topLeft(), QPoint(4, 36));
+}
+
 TEST(DockBarFloat, GeometryVisibilityAndThickness) {
   BarForm f(dkFloat);
   f.bar->SetDockHeight(5);

@@ -208,6 +208,42 @@ TEST(OwnerDrawnMainMenu, FirstLetterWithoutAccelerators) {
   EXPECT_EQ(ran, 1);
 }
 
+// A first letter shared by an item with a sub-menu and a later item: the
+// first press highlights the sub-menu's item without opening its sub-menu,
+// the second reaches the later item.
+TEST(OwnerDrawnMainMenu, AFirstLetterOnASubMenuItemHighlightsWithoutOpening) {
+  ScopedClassicPalette palette;
+  TForm form;
+  auto* menu = new ToxMenu(&form);
+  TMenuItem* views = menu->Items()->Add("Views");
+  TMenuItem* single = views->Add("Single Views");
+  single->Add("Add Existing");
+  int solved = 0;
+  views->Add("Multi-View Screen")->Add("Add Existing View");
+  views->Add("Solve", [&] { ++solved; });
+  views->Add("Tile");
+  form.SetMenu(menu);
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  TMenuWindow* popup = OpenFromBar(menu, views);
+  ASSERT_TRUE(popup);
+  QTest::keyClick(popup, 's');
+  EXPECT_EQ(popup->activeAction(), single->Action());
+  EXPECT_FALSE(single->SubMenu() && single->SubMenu()->isVisible()) << "the sub-menu opened";
+  EXPECT_EQ(QApplication::activePopupWidget(), popup);
+  QTest::keyClick(popup, 's');
+  EXPECT_EQ(popup->activeAction(), views->Item(2)->Action());
+  EXPECT_EQ(solved, 0);
+  // And round again to the first.
+  QTest::keyClick(popup, 's');
+  EXPECT_EQ(popup->activeAction(), single->Action());
+  EXPECT_FALSE(single->SubMenu() && single->SubMenu()->isVisible());
+  // Return then opens the highlighted item's sub-menu as usual.
+  QTest::keyClick(popup, Qt::Key_Return);
+  EXPECT_TRUE(single->SubMenu() && single->SubMenu()->isVisible());
+  EXPECT_EQ(solved, 0);
+}
+
 TEST(OwnerDrawnMainMenu, HoverSetsTheApplicationHint) {
   SetupForm t;
   TMenuWindow* popup = OpenFromBar(t.menu, t.setup);

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QtTest/QTest>
 
+#include "platform/ui/context_help.h"
 #include "platform/ui/form.h"
 #include "platform/ui/standard_controls.h"
 #include "skin/button_menu_list.h"
@@ -77,6 +78,58 @@ TEST(Kind, OkSetsTheFormsModalResultAndClicks) {
   QTest::mouseClick(&b->Inner(), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(form.ModalResult(), 1);
   EXPECT_EQ(clicks, 1);
+}
+
+// A help button shows the application's help of the nearest help context
+// up its parent chain (its own first) and does nothing else: no modal
+// result, no OnClick. Without any context it clicks as any button.
+class HelpContexts : public THelpContextHost {
+ public:
+  void HelpContext(int topic) override { shown.push_back(topic); }
+  std::vector<int> shown;
+};
+
+TEST(Kind, HelpShowsTheNearestHelpContextAndNothingElse) {
+  HelpContexts help;
+  SetHelpContextHost(&help);
+  struct Case {
+    const char* what;
+    int form, panel, button;  // help contexts
+    std::vector<int> shown;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"the panel's context", 0, 77, 0, {77}, 0},
+      {"the button's own first", 5, 77, 12, {12}, 0},
+      {"the form's when nothing nearer has one", 5, 0, 0, {5}, 0},
+      {"none at all: an ordinary click", 0, 0, 0, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    help.shown.clear();
+    TForm form;
+    auto* panel = new QWidget(form.Client());
+    auto* b = new ToxButton(panel);
+    b->SetKind(bkHelp);
+    SetHelpContext(&form, c.form);
+    SetHelpContext(panel, c.panel);
+    SetHelpContext(b, c.button);
+    int clicks = 0;
+    b->OnClick = [&] { ++clicks; };
+    form.Show();
+    QTest::mouseClick(&b->Inner(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(help.shown, c.shown);
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(form.ModalResult(), 0);
+    EXPECT_TRUE(form.Visible());
+    // The keyboard reaches the same: Space on the focused button.
+    help.shown.clear();
+    b->setFocus();
+    Key(b, QEvent::KeyPress, Qt::Key_Space);
+    Key(b, QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(help.shown, c.shown);
+  }
+  SetHelpContextHost(nullptr);
 }
 
 TEST(Keyboard, SpaceTogglesOnRelease) {

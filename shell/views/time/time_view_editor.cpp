@@ -226,6 +226,11 @@ void TTgfForm::DoShow() {
   PlacePanel();
 }
 
+void TTgfForm::DoResize() {
+  engine::TEngineForm::DoResize();
+  if (ListView1 != nullptr && PageControl1 != nullptr) PlaceListAndPages(*this, *ListView1, *PageControl1);
+}
+
 void TTgfForm::DoActivate() {
   engine::TEngineForm::DoActivate();
   if (view_ == nullptr) return;

@@ -49,8 +49,8 @@ class TTgfForm : public qx::engine::TEngineForm, public engine::FreeListener {
 
   std::vector<skin::ToxGraphicButton*> TypeButtons;  // Time Graph, Database, Table, Correlation Meter
   qx::TPopupMenu* PopupMenu1 = nullptr;   // "Help"
-  qx::TListView* ListView1;
-  QTabWidget* PageControl1;
+  qx::TListView* ListView1 = nullptr;
+  QTabWidget* PageControl1 = nullptr;
   skin::ToxGraphicButton* VariablesButton;  // " Variables"
   TDeleteTarget* BitBtn1;
   qx::TListBox* ListBox1;  // line styles
@@ -90,6 +90,7 @@ class TTgfForm : public qx::engine::TEngineForm, public engine::FreeListener {
   void DoShow() override;
   // Each activation: every other control and the series list from the view.
   void DoActivate() override;
+  void DoResize() override;
 
  private:
   void AddSeriesRow(engine::ListNode* node);

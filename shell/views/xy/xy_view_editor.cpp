@@ -180,6 +180,11 @@ void TXYgfForm::DoShow() {
   PlacePanel();
 }
 
+void TXYgfForm::DoResize() {
+  engine::TEngineForm::DoResize();
+  if (ListView1 != nullptr && PageControl1 != nullptr) PlaceListAndPages(*this, *ListView1, *PageControl1);
+}
+
 void TXYgfForm::DoActivate() {
   engine::TEngineForm::DoActivate();
   if (view_ == nullptr) return;

@@ -49,8 +49,8 @@ class TXYgfForm : public qx::engine::TEngineForm, public engine::FreeListener {
   skin::ToxGraphicButton* XYButton;          // " XY"
   skin::ToxGraphicButton* XYOverTimeButton;  // " XY over Time"
   qx::TPopupMenu* PopupMenu1 = nullptr;  // "Help"
-  qx::TListView* ListView1;
-  QTabWidget* PageControl1;
+  qx::TListView* ListView1 = nullptr;
+  QTabWidget* PageControl1 = nullptr;
   skin::ToxGraphicButton* NewTraceButton;   // "New Trace"
   skin::ToxGraphicButton* VariablesButton;  // " Variables"
   TDeleteTarget* BitBtn1;
@@ -90,6 +90,7 @@ class TXYgfForm : public qx::engine::TEngineForm, public engine::FreeListener {
   void DoShow() override;
   // Each activation: captions, kind, the trace list and the ranges.
   void DoActivate() override;
+  void DoResize() override;
 
  private:
   void AddTraceRows(engine::ListNode* trace);

@@ -238,17 +238,26 @@ TEST_F(ModelEditorTest, TheConvergenceDialogEditsTheModelUnderTheEditor) {
   EXPECT_DOUBLE_EQ(Model("Other")->Damping, 0.4);
 }
 
-TEST_F(ModelEditorTest, TheConvergenceBarNeverGivesADampingOfZero) {
+// Both damping bars run from 0 to 100: the whole range of dampings from 0
+// to 1 in hundredths.
+TEST_F(ModelEditorTest, TheDampingBarsRunFromZeroToAHundred) {
   LoadSample();
   CurrentModel = Model("Macro");
   Model("Macro")->Damping = 0.001;
   ShowConvergenceParameters();
   TCgt1Form* c = Cgt1Form();
   EXPECT_EQ(Model("Macro")->Damping, 0.001);  // showing it changes nothing
+  EXPECT_EQ(c->DampingBar->Position(), 0);
+  for (TScrollBar* bar : {c->DampingBar, (ShowEquationDamping(), CgtForm()->DampingBar)}) {
+    EXPECT_EQ(bar->Min(), 0);
+    EXPECT_EQ(bar->Max(), 100);
+  }
+  CgtForm()->Hide();
   c->DampingBar->SetPosition(5);
   c->DampingBar->SetPosition(0);
-  EXPECT_EQ(c->DampingBar->Position(), 1);
-  EXPECT_DOUBLE_EQ(Model("Macro")->Damping, 0.01);
+  EXPECT_EQ(c->DampingBar->Position(), 0);
+  EXPECT_DOUBLE_EQ(Model("Macro")->Damping, 0.0);
+  EXPECT_EQ(c->DampingEdit->Text(), "0.00");
   c->Hide();
   EXPECT_FALSE(c->ManualButton->Visible());
 }
@@ -312,6 +321,10 @@ TEST_F(ModelEditorTest, EquationDampingSetsTheSelectedEquations) {
   f->SetButton->Click();
   EXPECT_EQ(macro->Damping, 1.0);
   EXPECT_EQ(f->DampingEdit->palette().color(QPalette::Base), ToQColor(clRed));
+  // The box tells why.
+  const std::vector<std::string> boxes = ui.Texts(ScriptedInteraction::kMessage);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "'abc' is not a valid floating point value");
   f->DampingEdit->SetText("0.75");
   f->SetButton->Click();
   EXPECT_EQ(macro->Damping, 0.75);

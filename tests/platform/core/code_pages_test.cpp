@@ -25,6 +25,47 @@ TEST(CodePagesTest, DoubleBytePagesAndBrokenPairs) {
   EXPECT_EQ(BytesToUnicode("x\xb0", 936), u"x\uFFFD");
 }
 
+// Measuring counts the characters of a run without converting it: the count
+// must be the converted text's length on every kind of page, broken pairs,
+// undefined bytes and letters that join their accent included.
+TEST(CodePagesTest, TheLengthOfARunIsTheLengthOfItsConversion) {
+  const struct {
+    std::string bytes;
+    int codePage;
+  } cases[] = {
+      {"", 1252},
+      {"plain text", 1252},
+      {"a\x80\xe9\x81\x8d\xff", 1252},
+      {"\x8a\x9f", 0},
+      {"\xe1\xe2 \xaa", 1253},  // 0xAA is undefined in Greek
+      {"\xc0\xff", 1251},
+      {"\xa1\xdb", 874},
+      {"a\xcc\xd2", 1258},  // Vietnamese: a letter and a combining accent
+      {"\xe0\xc4", 1255},   // Hebrew with a point
+      {"a\x88\x9f"
+       "b",
+       932},
+      {"\x88", 932},
+      {"\x88\x9f\x88", 932},
+      {"x\xb0", 936},
+      {"\xb0\xa1\xb0\xa1", 949},
+      {"\xa4\x40z", 950},
+      {"\x88\x61", 1361},
+      {std::string(700, '\xe9'), 1253},  // longer than one piece of the conversion
+      {std::string(600, 'a') + "\x88\x9f", 932},
+      {"any", 12345},  // an unknown page reads as 1252
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UnicodeLength(c.bytes, c.codePage), BytesToUnicode(c.bytes, c.codePage).size())
+        << c.codePage << " " << c.bytes.size();
+  // Each counts its characters in the fixed metrics too.
+  TFixedFontMetrics m;
+  for (const auto& c : cases)
+    EXPECT_EQ(m.TextWidth(TFontSpec{"Arial", 12, 0, 0}, c.bytes, c.codePage),
+              static_cast<int>(BytesToUnicode(c.bytes, c.codePage).size()) * m.CharWidth(TFontSpec{"Arial", 12, 0, 0}))
+        << c.codePage;
+}
+
 TEST(CodePagesTest, CharactersToBytes) {
   EXPECT_EQ(CharToCodePage(0x20AC, 1252), "\x80");
   EXPECT_EQ(CharToCodePage(0xE9, 1252), "\xe9");
@@ -73,7 +114,16 @@ TEST(FixedFontMetricsTest, FiguresFollowThePointSize) {
   EXPECT_EQ(m.EmPixels(TFontSpec{"Arial", 2147483647, 0, 0}), kMaxFontPixels);
   EXPECT_EQ(m.EmPixels(TFontSpec{"Arial", -5, 0, 0}), 16);
   EXPECT_TRUE(m.IsInstalled(" ARIAL "));
+  EXPECT_TRUE(m.IsInstalled("\tTimes New Roman\n"));
   EXPECT_FALSE(m.IsInstalled("Foo"));
+  EXPECT_FALSE(m.IsInstalled(""));
+  EXPECT_FALSE(m.IsInstalled("   "));
+  EXPECT_FALSE(m.IsInstalled("Arial Black"));
+  // A name longer than the usual ones is matched the same way.
+  const std::string longName(100, 'x');
+  m.Installed.insert(longName);
+  EXPECT_TRUE(m.IsInstalled("  " + std::string(100, 'X') + " "));
+  EXPECT_FALSE(m.IsInstalled(std::string(101, 'x')));
   TFixedFontMetrics other;
   {
     ScopedFontMetricsService use(&other);

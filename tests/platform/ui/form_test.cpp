@@ -98,10 +98,11 @@ TEST(Interaction, FileDialogs) {
   ui.AnswerFile(false);
   ui.AnswerFile(true, "/tmp/new");
   std::string name = "unchanged";
-  TFileDialogRequest open{"Search for Quorlix Files", "Quorlix Files|*.qx0;*.qx1|All Files|*.*", "/models", "", ""};
+  TFileDialogRequest open{
+      "Search for Quorlix Files", "Quorlix Files|*.qx0;*.qx1|All Files|*.*", "/models", "", "", true};
   EXPECT_TRUE(OpenFileName(open, name));
   EXPECT_EQ(name, "/models/gdp.qx1");
-  EXPECT_FALSE(SaveFileName({"", "bmp file|*.bmp", "/m", "bmp", "view.bmp"}, name));
+  EXPECT_FALSE(SaveFileName({"", "bmp file|*.bmp", "/m", "bmp", "view.bmp", true}, name));
   EXPECT_EQ(name, "/models/gdp.qx1");  // a cancelled dialog leaves the name
   std::string dir = "/home";
   EXPECT_TRUE(SelectDirectory("Directory", dir));
@@ -802,4 +803,135 @@ TEST(Forms, WithoutAWindowManagerAFormMaximisesItself) {
   EXPECT_EQ(f.geometry(), QRect(30, 40, 200, 120));
   f.SetWindowState(wsMaximized);
   EXPECT_EQ(f.geometry(), free);
+}
+
+// A window shown while a modal window runs belongs to the topmost modal
+// window: it is transient for it and takes the input (a click on its button
+// works while the modal loop runs). When the modal window closes, the window
+// goes to the main window.
+TEST(Forms, AWindowShownWhileAModalOneRunsBelongsToItAndTakesInput) {
+  TMainForm main;
+  main.SetBounds(0, 0, 600, 400);
+  main.Show();
+  TForm modal;
+  modal.SetBounds(0, 0, 600, 400);
+  TForm help(fsStayOnTop);
+  help.SetBounds(100, 100, 200, 150);
+  auto* button = new TButton(help.Client(), "Exit");
+  button->SetBounds(10, 10, 80, 24);
+  int clicks = 0;
+  button->OnClick = [&] { ++clicks; };
+  QWindow* ownerWhileModal = nullptr;
+  QTimer::singleShot(0, &modal, [&] {
+    help.Show();
+    ownerWhileModal = help.windowHandle()->transientParent();
+    QTest::mouseClick(button, Qt::LeftButton);
+    modal.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(modal.ExecModal(), mrOk);
+  EXPECT_EQ(ownerWhileModal, modal.windowHandle());
+  EXPECT_EQ(clicks, 1) << "the click did not reach the window shown over the modal one";
+  ASSERT_TRUE(help.Visible());
+  EXPECT_EQ(help.windowHandle()->transientParent(), main.windowHandle());
+
+  // Shown before the modal run and shown again during it, it comes to the
+  // modal window too (opened from the main window, where the user works).
+  QTest::mouseClick(main.Client(), Qt::LeftButton);
+  QWindow* ownerShownAgain = nullptr;
+  QTimer::singleShot(0, &modal, [&] {
+    help.Show();
+    ownerShownAgain = help.windowHandle()->transientParent();
+    modal.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(modal.ExecModal(), mrOk);
+  EXPECT_EQ(ownerShownAgain, modal.windowHandle());
+  help.Hide();
+}
+
+// A key let go in a window whose press went to another window (the box the
+// press closed) is not that window's key: its key-up handler does not run.
+TEST(Forms, AKeyUpRunsOnlyWhereItsPressWent) {
+  for (bool preview : {false, true}) {
+    SCOPED_TRACE(preview ? "with key preview" : "without key preview");
+    TForm editor;
+    editor.SetBounds(0, 0, 300, 200);
+    // A control that leaves the keys it does not use to its form.
+    auto* control = new QWidget(editor.Client());
+    control->setFocusPolicy(Qt::StrongFocus);
+    editor.SetKeyPreview(preview);
+    int ups = 0;
+    editor.OnKeyUp = [&](int& key, Qt::KeyboardModifiers) {
+      if (key == Qt::Key_Escape) ++ups;
+    };
+    editor.Show();
+    editor.activateWindow();
+    control->setFocus();
+    QApplication::processEvents();
+    TForm box;
+    box.SetBorderStyle(bsDialog);
+    auto* boxEdit = new TEdit(box.Client());
+    box.Show();
+    // The press closes the box; the release reaches the editor.
+    QTest::keyPress(boxEdit, Qt::Key_Escape);
+    EXPECT_FALSE(box.Visible());
+    editor.activateWindow();
+    control->setFocus();
+    QApplication::processEvents();
+    QTest::keyRelease(control, Qt::Key_Escape);
+    EXPECT_EQ(ups, 0) << "the editor took the release of an Escape pressed in the box";
+    // Its own Escape, press and release, it takes.
+    QTest::keyClick(control, Qt::Key_Escape);
+    EXPECT_EQ(ups, 1);
+  }
+}
+
+// What a modal run keeps goes back when it ends: the keeper's state (the
+// help topic of the window under it) is what it was before the modal window
+// opened, for a form's own modal loop and for a box of the window system.
+TEST(Forms, AModalRunPutsBackWhatTheKeeperKeeps) {
+  std::string topic = "mvs.htm";
+  SetModalStateKeeper([&topic] { return [&topic, saved = topic] { topic = saved; }; });
+  TForm style;
+  style.OnActivate = [&] { topic = "style.htm"; };
+  QTimer::singleShot(0, &style, [&] { style.SetModalResult(mrOk); });
+  EXPECT_EQ(style.ExecModal(), mrOk);
+  EXPECT_EQ(topic, "mvs.htm");
+  {
+    TModalRun run;
+    topic = "box.htm";
+  }
+  EXPECT_EQ(topic, "mvs.htm");
+  SetModalStateKeeper({});
+}
+
+// Return on the button with the focus presses it, as Space does.
+TEST(Forms, ReturnOnAFocusedButtonPressesIt) {
+  TForm f;
+  f.SetBorderStyle(bsDialog);
+  auto* edit = new TButton(f.Client(), "Edit");
+  auto* cancel = new TButton(f.Client(), "Cancel");
+  cancel->ModalResult = mrCancel;
+  int edits = 0;
+  edit->OnClick = [&] { ++edits; };
+  f.Show();
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClick(edit, Qt::Key_Enter);
+  QTest::keyClick(edit, Qt::Key_Space);
+  EXPECT_EQ(edits, 3);
+  QTimer::singleShot(0, cancel, [cancel] { QTest::keyClick(cancel, Qt::Key_Return); });
+  EXPECT_EQ(f.ExecModal(), mrCancel);
+}
+
+// A dialog's frame has no minimise or maximise box, and without a system
+// menu no close box either.
+TEST(Forms, ADialogsFrameShowsOnlyTheBoxesItsIconsAsk) {
+  TForm dialog;
+  dialog.SetBorderStyle(bsDialog);
+  EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+  dialog.SetBorderIcons({});
+  EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(dialog.windowFlags() & Qt::CustomizeWindowHint);
+  TForm window;
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
 }

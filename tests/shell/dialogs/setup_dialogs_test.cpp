@@ -718,6 +718,25 @@ TEST_F(ClosingScreen, ReturnBeepsAndGoesBackIntoTheProgram) {
   EXPECT_FALSE(ShutDownDone());
 }
 
+// Put away any other way than by "Exit" (Alt+F4, the window manager's close
+// box), the closing screen goes back as "Return" does: its credits stop
+// and nothing ends the program later.
+TEST_F(ClosingScreen, ClosedByTheWindowSystemItGoesBackAsReturnDoes) {
+  StartAndLoad();
+  TCloseForm& form = CloseForm();
+  ui_.AnswerModal(0, [&](qx::TForm&) {
+    qx::TTimer::AdvanceTimers(600);
+    ASSERT_TRUE(form.Marquee->Active());
+    form.Close();
+  });
+  ShowClosingScreen();
+  EXPECT_FALSE(form.Visible());
+  EXPECT_FALSE(form.Marquee->Active());
+  qx::TTimer::AdvanceTimers(std::int64_t{qx::kMarqueeStepInterval} * 5000);
+  qx::TTimer::AdvanceTimers(1000);
+  EXPECT_FALSE(ShutDownDone());
+}
+
 // A window system may hand the activation to the closing screen after
 // "Return" has put it away: no credits start then, so nothing ends the
 // program later.

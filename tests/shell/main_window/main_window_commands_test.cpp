@@ -10,6 +10,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include "engine/basic_object.h"
@@ -225,6 +226,27 @@ TEST_F(MainCommands, EachMenuItemReachesItsDialogOrCommand) {
 
 // "News" on a desktop where nothing opens web addresses (no browser on the
 // path): the user is told, by the menu item and by the start button alike.
+// Views > Multi-View Screen > Print prints the main window as the screen
+// shows it: the views over it, windows of their own, are on its image where
+// they stand.
+TEST_F(MainCommands, TheMainWindowsPrintedImageHoldsTheViewsOverIt) {
+  StartAndLoad();
+  QWidget* view = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != rtg_ && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip &&
+        w->width() > 100 && w->height() > 100 && rtg_->geometry().contains(w->geometry()))
+      view = w;
+  ASSERT_NE(view, nullptr) << "no view shows over the main window";
+  const QImage image = MainWindowAsShown(*rtg_);
+  const QImage bare = rtg_->grab().toImage();
+  ASSERT_EQ(image.size(), bare.size());
+  const QRect at = view->geometry().translated(-rtg_->geometry().topLeft());
+  int differ = 0, total = 0;
+  for (int y = at.top(); y <= at.bottom(); y += 4)
+    for (int x = at.left(); x <= at.right(); x += 4, ++total) differ += image.pixel(x, y) != bare.pixel(x, y);
+  EXPECT_GT(differ, total / 2) << "the printed image shows the main window's own area where a view stands";
+}
+
 TEST_F(MainCommands, NewsSaysSoWhenNoProgramOpensItsPage) {
   // The questions stay scripted; the page goes to the desktop's real opener.
   class DesktopOpener : public qx::ScriptedInteraction {

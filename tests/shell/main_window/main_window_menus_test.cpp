@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenuBar>
 #include <QPainter>
 #include <QTest>
 #include <cstdlib>
@@ -63,6 +64,14 @@ class MainWindowMenus : public qx::shell::testing::ProgramFolderTest {
     qx::TTimer::AdvanceTimers(1000);
     ASSERT_TRUE(eng::ProjectStarted);
   }
+  qx::TMenuWindow* Open(const char* title) {
+    qx::TMenuItem* item = rtg_->MainMenu1->Items()->Find(title);
+    QMenuBar* bar = rtg_->MainMenu1->Bar();
+    ClickAt(bar, bar->actionGeometry(item->Action()).center());
+    auto* popup = dynamic_cast<qx::TMenuWindow*>(item->SubMenu());
+    EXPECT_TRUE(popup && popup->isVisible());
+    return popup;
+  }
   qx::TMenuWindow* OpenSetup() {
     qx::TMenuItem* setup = rtg_->MainMenu1->Items()->Find("Setup");
     QMenuBar* bar = rtg_->MainMenu1->Bar();
@@ -96,6 +105,26 @@ TEST_F(MainWindowMenus, SetupMenuIsOwnerDrawnAndAnswersTypedLetters) {
   ASSERT_TRUE(popup);
   QTest::keyClick(popup, 'M');
   EXPECT_EQ(commands.calls, (std::vector<std::string>{"ProjectManager", "ScreenSize"}));
+}
+
+// In Views, "s" is the first letter of "Single Views" (a sub-menu) and of
+// "Solve": the first "s" highlights "Single Views" and leaves its sub-menu
+// closed, the second highlights "Solve"; nothing runs.
+TEST_F(MainWindowMenus, TypedLettersReachAnItemPastASubMenuOfTheSameLetter) {
+  StartAndLoad();
+  qx::TMenuWindow* popup = Open("Views");
+  ASSERT_TRUE(popup);
+  qx::TMenuItem* views = rtg_->MainMenu1->Items()->Find("Views");
+  qx::TMenuItem* single = views->Find("Single Views");
+  qx::TMenuItem* solve = views->Find("Solve");
+  ASSERT_TRUE(single && solve);
+  QTest::keyClick(popup, 's');
+  EXPECT_EQ(popup->activeAction(), single->Action());
+  EXPECT_FALSE(single->SubMenu()->isVisible()) << "the sub-menu opened at once";
+  QTest::keyClick(popup, 's');
+  EXPECT_EQ(popup->activeAction(), solve->Action());
+  EXPECT_TRUE(popup->isVisible()) << "Solve ran";
+  QTest::keyClick(popup, Qt::Key_Escape);
 }
 
 TEST_F(MainWindowMenus, StartMenuSettings) {
