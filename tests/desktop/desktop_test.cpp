@@ -3415,7 +3415,8 @@ TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
   const int frame = WithWm() ? 0 : 4;
   auto placed = [&] {
     const Rect sr = D().RootRectOf(*sheet), lr = D().RootRectOf(*links);
-    return std::abs(lr.Right() - (sr.Right() - frame - 40)) <= 8 && std::abs(lr.Bottom() - (sr.Bottom() - frame - 40)) <= 8;
+    return std::abs(lr.Right() - (sr.Right() - frame - 40)) <= 8 &&
+           std::abs(lr.Bottom() - (sr.Bottom() - frame - 40)) <= 8;
   };
   WaitFor(placed, 30s);
   const Rect sr = D().RootRectOf(*sheet), lr = D().RootRectOf(*links);

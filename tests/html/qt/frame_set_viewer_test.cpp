@@ -69,6 +69,20 @@ struct FrameViewerTest : ::testing::Test {
   static std::string Page(const std::string& title, const std::string& body, const std::string& color = "white") {
     return "<title>" + title + "</title><body bgcolor=" + color + ">" + body + "</body>";
   }
+  // The host serves the pages by address from the map (read when asked);
+  // what it was asked for goes to `asked` where given.
+  void Serve(const std::map<std::string, std::string>& pages, std::vector<std::string>* asked = nullptr) {
+    fv->OnStreamRequest = [this, &pages, asked](TFrameSet*, const std::string& src, TStream*& out) {
+      if (asked) asked->push_back(src);
+      out = nullptr;
+      auto it = pages.find(src);
+      if (it == pages.end()) return;
+      served.Clear();
+      served.WriteString(it->second);
+      out = &served;
+    };
+  }
+  TMemoryStream served;
   QWidget* FrameOf(const std::string& name) const {
     TPageViewerWidget* v = fv->GetViewerOfFrame(name);
     return v ? v->parentWidget() : nullptr;
@@ -594,16 +608,7 @@ TEST_F(FrameViewerTest, AHostIsAskedForLinksByTheirAddressAndNothingElseIsRead) 
       {"http://h.example:81/e/b.htm", Page("Web B", "<p>b</p>")},
   };
   std::vector<std::string> asked;
-  TMemoryStream stream;
-  fv->OnStreamRequest = [&](TFrameSet*, const std::string& src, TStream*& out) {
-    asked.push_back(src);
-    out = nullptr;
-    auto it = pages.find(src);
-    if (it == pages.end()) return;
-    stream.Clear();
-    stream.WriteString(it->second);
-    out = &stream;
-  };
+  Serve(pages, &asked);
   ScriptedInteraction ui;
   SetInteraction(&ui);
   fv->SetHistoryMaxCount(10);
@@ -934,15 +939,7 @@ TEST_F(FrameViewerTest, FollowedLinksOfHostServedPagesTakeTheVisitedColour) {
       {"/site/docs/b.htm", Page("B", "<p>b</p>")},
       {"/site/docs/sub/d.htm", Page("D", "<p>d</p>")},
   };
-  TMemoryStream stream;
-  fv->OnStreamRequest = [&](TFrameSet*, const std::string& src, TStream*& out) {
-    out = nullptr;
-    auto it = pages.find(src);
-    if (it == pages.end()) return;
-    stream.Clear();
-    stream.WriteString(it->second);
-    out = &stream;
-  };
+  Serve(pages);
   fv->SetHistoryMaxCount(10);
   fv->SetDefHotSpotColor(TColor(0xFF0000));      // blue, as stored: 0x00BBGGRR
   fv->SetDefVisitedLinkColor(TColor(0x00FF00));  // green

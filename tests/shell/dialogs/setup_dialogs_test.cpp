@@ -573,7 +573,7 @@ TEST_F(SettingsForm, ColourGridsSetTheViewColoursForTheRun) {
     const int cw = form.ColorGrids[0]->width() / 4, ch = form.ColorGrids[0]->height() / 4;
     auto cell = [cw, ch](int c) { return QPoint((c % 4) * cw + cw / 2, (c / 4) * ch + ch / 2); };
     const std::array<qx::TColor*, 5> colours = {&ViewFrameColor, &ViewTitleColor, &ViewFontColor, &ViewDateColor,
-                                            &ViewPenColor};
+                                                &ViewPenColor};
     const struct {
       int cell;
       qx::TColor set;
