@@ -1853,6 +1853,24 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
     close(*w, "the names table");
   page(5);  // Time Views
   if (auto w = openNode("the time view's editor")) close(*w, "the time view's editor");
+  page(6);  // XY Views
+  if (auto xy = openNode("the XY view's editor")) {
+    // Its list under the two kind buttons: the "Variable" header, then the
+    // trace row. A click on the header with the trace row selected asks for
+    // the line label.
+    const Rect xr = D().RootRectOf(*xy);
+    const Image shot = D().WaitStill(xr, 30s);
+    const std::vector<Rect> rows = TextRows(shot, {xr.x + 8, CaptionBottom(shot, xr) + 34, 120, 80});
+    EXPECT_GE(rows.size(), 2u) << "the XY view's editor shows no trace row below its list's header";
+    if (rows.size() >= 2) {
+      D().Click(rows[1].CentreX(), rows[1].CentreY());
+      if (auto label = open("the Line Label box", [&] { D().Click(rows[0].CentreX(), rows[0].CentreY()); })) {
+        EXPECT_EQ(D().NameOf(*label), "Line Label");
+        escapeLeaves(*label, *xy, "the Line Label box");
+      }
+    }
+    close(*xy, "the XY view's editor");
+  }
   page(3);  // Equations
   if (auto eq = openNode("the equation editor")) {
     const Rect qr = D().RootRectOf(*eq);
