@@ -35,6 +35,15 @@ void SolvePlan::Resolve(std::int32_t p) {
   resolvedAt_ = p;
 }
 
+void SolvePlan::FindSharedSlots() {
+  std::vector<const VariableObjectX*> sides;
+  sides.reserve(entries_.size());
+  for (const Entry& e : entries_)
+    if (e.Lhs != nullptr) sides.push_back(e.Lhs);
+  std::sort(sides.begin(), sides.end());
+  slotsApart_ = std::adjacent_find(sides.begin(), sides.end()) == sides.end();
+}
+
 void SolvePlan::Add(BasicObject* object, EquationObjectX* equation) {
   objects_.push_back(object);
   Entry entry{};

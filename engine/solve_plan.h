@@ -76,6 +76,7 @@ class SolvePlan {
     divergenceBound_ = divergenceBound;
     for (const Member& m : members) Add(m.object, m.equation);
     version_ = membersVersion;
+    FindSharedSlots();
   }
 
   // The terms and the left-hand sides' elements at period P, for the
@@ -90,6 +91,10 @@ class SolvePlan {
   const TermAt* TermsAt() const { return termsAt_.data(); }
   double* const* SlotsAt() const { return slotsAt_.data(); }
 
+  // True when no two planned members solve for the same variable: each
+  // member's value then stays in its slot until the next sweep.
+  bool SlotsApart() const { return slotsApart_; }
+
   std::uint64_t Epoch() const { return epoch_; }
   // True when every member is a planned equation covering period P: a sweep
   // then needs nothing but the plan.
@@ -102,6 +107,7 @@ class SolvePlan {
   void Begin(std::int32_t nobs);
   void Resolve(std::int32_t p);
   void Add(BasicObject* object, EquationObjectX* equation);
+  void FindSharedSlots();
 
   std::uint64_t epoch_ = 0;
   std::uint64_t version_ = 0;
@@ -111,6 +117,7 @@ class SolvePlan {
   double divergenceBound_ = 0;
   std::int32_t nobs_ = -1;
   bool allPlanned_ = false;
+  bool slotsApart_ = false;
   std::int32_t first_ = 0;  // the periods every member covers
   std::int32_t last_ = -1;
   std::vector<BasicObject*> objects_;

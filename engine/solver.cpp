@@ -127,18 +127,34 @@ void ComputeStep(ModelObjectX& model) {
   }
 }
 
+// The values of the first N planned members, as their slots at the period
+// the plan is resolved at hold them, stored in their equations and
+// left-hand sides.
+inline void StoreSlotValues(const SolvePlan& plan, std::size_t n) {
+  const SolvePlan::Entry* entries = plan.Entries();
+  double* const* slots = plan.SlotsAt();
+  for (std::size_t i = 0; i < n; ++i) {
+    entries[i].Equation->Value = *slots[i];
+    entries[i].Lhs->Value = *slots[i];
+  }
+}
+
 // Planned members From to To - 1 at period P (the plan resolved at P), each
 // as EvaluatePlanned and the solver's tests after it would take it (the sum,
 // the convergence test on the undamped value, the damping, the stores, the
 // divergence bound): the usual case, a value within its quiet bounds and no
 // damping, takes one test. Settled is cleared when one has not settled.
+// NoneDamped: no member is damped (the solve cleared them all), so the
+// usual case need not look at the equation; NoneDamped is cleared when one
+// takes the long way (and may have become damped).
 inline void SweepResolved(const SolvePlan& plan, std::size_t from, std::size_t to, double modelDamping, bool& settled,
-                          bool& diverged) {
+                          bool& diverged, bool& noneDamped) {
   const SolvePlan::Entry* entries = plan.Entries();
   const SolvePlan::TermAt* terms = plan.TermsAt();
   double* const* slots = plan.SlotsAt();
   const bool dampAll = modelDamping < 0.999;
   bool allSettled = settled;
+  bool undamped = noneDamped;
   for (std::size_t i = from; i < to; ++i) {
     const SolvePlan::Entry& e = entries[i];
     // Added from the left with each product rounded first, as the
@@ -151,7 +167,8 @@ inline void SweepResolved(const SolvePlan& plan, std::size_t from, std::size_t t
     allSettled = allSettled & (std::fabs(nv - old) < e.Criterion);
     EquationObjectX& eq = *e.Equation;
     // Not a number fails both comparisons and takes the long way.
-    if (!(nv <= e.QuietMaximum && nv >= e.QuietMinimum) || dampAll || eq.Damped) {
+    if (!(nv <= e.QuietMaximum && nv >= e.QuietMinimum) || dampAll || (!undamped && eq.Damped)) {
+      undamped = false;
       if (nv > e.Maximum || nv < e.Minimum || dampAll) {
         eq.Damped = 1;
         eq.EffectiveDamping = eq.Damping <= 0.999 ? eq.Damping * modelDamping : modelDamping;
@@ -165,6 +182,45 @@ inline void SweepResolved(const SolvePlan& plan, std::size_t from, std::size_t t
     *slot = nv;
   }
   settled = allSettled;
+  noneDamped = undamped;
+}
+
+// The rest of an undamped sweep from member From on, stored in full, when
+// that member's value left its quiet bounds (rare: kept out of line).
+[[gnu::noinline]] void FinishSweep(const SolvePlan& plan, std::size_t from, std::size_t count, double modelDamping,
+                                   bool& settled, bool& diverged, bool& noneDamped) {
+  StoreSlotValues(plan, from);
+  SweepResolved(plan, from, count, modelDamping, settled, diverged, noneDamped);
+}
+
+// A whole sweep at the period the plan is resolved at while no member is
+// damped and the model damps nothing, each value stored in its slot alone:
+// the equations' and left-hand sides' Value are written after the last
+// sweep (nothing reads them between). False when a value left its quiet
+// bounds: the values before it are then stored in full and the sweep is
+// finished from that member on as usual.
+inline bool SweepUndamped(const SolvePlan& plan, std::size_t count, double modelDamping, bool& settled, bool& diverged,
+                          bool& noneDamped) {
+  const SolvePlan::Entry* entries = plan.Entries();
+  const SolvePlan::TermAt* terms = plan.TermsAt();
+  double* const* slots = plan.SlotsAt();
+  bool allSettled = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    const SolvePlan::Entry& e = entries[i];
+    const SolvePlan::TermAt* t = terms + e.TermBegin + i;
+    double nv = t->Factor * *t->Value;
+    for (++t; t->Value != nullptr; ++t) nv = nv + t->Factor * *t->Value;
+    double* const slot = slots[i];
+    if (!(nv <= e.QuietMaximum && nv >= e.QuietMinimum)) {
+      settled = allSettled;
+      FinishSweep(plan, i, count, modelDamping, settled, diverged, noneDamped);
+      return false;
+    }
+    allSettled = allSettled & (std::fabs(nv - *slot) < e.Criterion);
+    *slot = nv;
+  }
+  settled = allSettled;
+  return true;
 }
 
 // Whole iterations at period P while the solve goes on and none of their
@@ -172,7 +228,7 @@ inline void SweepResolved(const SolvePlan& plan, std::size_t from, std::size_t t
 // the iteration): every member a planned sum covering P, nothing else runs
 // between the sweeps, so they follow each other at once.
 void QuietIterations(ModelObjectX& model, SolvePlan& plan, Host& host, std::int32_t p, double modelDamping,
-                     bool& converged, bool& diverged) {
+                     bool& converged, bool& diverged, bool& noneDamped) {
   plan.ResolveAt(p);
   const std::size_t count = plan.Size();
   const auto calls = static_cast<std::uint32_t>(count + 1);
@@ -180,9 +236,25 @@ void QuietIterations(ModelObjectX& model, SolvePlan& plan, Host& host, std::int3
   const std::int32_t limit = model.IterationLimit;
   bool settled;
   bool runaway = diverged;
+  // While nothing is damped and three more sweeps fit before a pump, the
+  // values are stored in the equations and left-hand sides once, after the
+  // last sweep (with fewer, storing them afterwards costs what it saves).
+  bool fast = noneDamped && modelDamping >= 0.999 && plan.SlotsApart() && host.PumpsBeforeDue() >= 3 * calls;
+  while (fast) {
+    settled = true;
+    fast = SweepUndamped(plan, count, modelDamping, settled, runaway, noneDamped);
+    if (settled || iterations >= limit || runaway || !host.SkipPumps(calls)) {
+      if (fast) StoreSlotValues(plan, count);
+      model.IterationCount = iterations;
+      converged = settled;
+      diverged = runaway;
+      return;
+    }
+    ++iterations;
+  }
   for (;;) {
     settled = true;
-    SweepResolved(plan, 0, count, modelDamping, settled, runaway);
+    SweepResolved(plan, 0, count, modelDamping, settled, runaway, noneDamped);
     if (settled || iterations >= limit || runaway || !host.SkipPumps(calls)) break;
     ++iterations;
   }
@@ -334,6 +406,8 @@ std::int32_t SolveModel(ModelObjectX& model) {
     m.object->Value = 1000.0;
     if (undamp && m.equation != nullptr) m.equation->Damped = 0;
   }
+  // Whether every member is still undamped (false once one may be).
+  bool noneDamped = undamp;
 
   model.IterationCount = 0;
   bool diverged = false;
@@ -355,10 +429,11 @@ std::int32_t SolveModel(ModelObjectX& model) {
     // and no tracer listens. The sweep reads the plan alone.
     if (g_solveTrace == nullptr && plan.Epoch() == SolvePlanEpoch && plan.CoversAll(cx.Period) &&
         host.SkipPumps(static_cast<std::uint32_t>(plan.Size()) + 1)) {
-      QuietIterations(model, plan, host, cx.Period, cx.ModelDamping, converged, diverged);
+      QuietIterations(model, plan, host, cx.Period, cx.ModelDamping, converged, diverged, noneDamped);
       continue;
     }
-    host.Pump();
+    // What ran in the pump may have solved or damped anything.
+    if (host.Pump() && plan.Epoch() != SolvePlanEpoch) noneDamped = false;
     converged = true;
     // Only RefreshMembers changes the members: their place and count are
     // kept at hand and taken again after each refresh.
@@ -385,7 +460,7 @@ std::int32_t SolveModel(ModelObjectX& model) {
     // plan on the way, so they read the plan alone.
     auto sweepPlanned = [&](std::size_t from, std::size_t to) {
       plan.ResolveAt(cx.Period);
-      SweepResolved(plan, from, to, cx.ModelDamping, converged, diverged);
+      SweepResolved(plan, from, to, cx.ModelDamping, converged, diverged, noneDamped);
     };
     if (plan.Epoch() != SolvePlanEpoch) retake();
     if (plan.CoversAll(cx.Period) && host.SkipPumps(static_cast<std::uint32_t>(count))) {
@@ -406,7 +481,9 @@ std::int32_t SolveModel(ModelObjectX& model) {
           continue;
         }
       }
+      // What ran in the pump may have solved or damped anything.
       if (host.Pump() && plan.Epoch() != SolvePlanEpoch) {
+        noneDamped = false;
         retake();
         if (i >= count) break;
       }
@@ -419,6 +496,7 @@ std::int32_t SolveModel(ModelObjectX& model) {
         // mispredict.
         double value;
         const bool unsettled = EvaluatePlanned(e, plan.Terms(), cx.Period, cx.ModelDamping, value) > 1;
+        if (e.Equation->Damped) noneDamped = false;
         converged = converged & !unsettled;
         // Beyond the bound either way, infinite, or not a number (which
         // fails every comparison): one test covers them all.
@@ -428,9 +506,12 @@ std::int32_t SolveModel(ModelObjectX& model) {
         // out: it neither holds the model back from converging nor counts
         // as diverged.
         const bool unsettled = eq->EvaluateAtModelDate() > 1;
+        if (eq->Damped) noneDamped = false;
         converged = converged & !(unsettled & eq->IsSolvable());
         if (!(std::fabs(eq->Value) <= kDivergenceBound)) diverged = true;
       } else if (ModelObjectX* sub = m.model) {
+        // A sub-model may damp equations it shares with this one.
+        noneDamped = false;
         if (sub->MinMode == 0)
           SolveModel(*sub);
         else if (sub->MinMode == 1)

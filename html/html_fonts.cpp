@@ -96,8 +96,11 @@ std::string_view NextFamily(std::string_view& list) {
 
 }  // namespace
 
-bool FirstInstalledFont(std::string_view list, std::string& name) {
-  TFontMetricsService& service = FontMetricsService();
+namespace {
+
+thread_local TFontMemo* g_fontMemo = nullptr;
+
+bool SearchInstalledFont(TFontMetricsService& service, std::string_view list, std::string& name) {
   for (;;) {
     const std::string_view family = NextFamily(list);
     if (family.empty()) return false;
@@ -106,6 +109,19 @@ bool FirstInstalledFont(std::string_view list, std::string& name) {
       return true;
     }
   }
+}
+
+}  // namespace
+
+bool FirstInstalledFont(std::string_view list, std::string& name) {
+  TFontMemo* memo = TFontMemo::Current();
+  if (!memo) return SearchInstalledFont(FontMetricsService(), list, name);
+  if (const bool* found = memo->FindList(list, name)) return *found;
+  std::string first;
+  const bool found = SearchInstalledFont(FontMetricsService(), list, first);
+  memo->KeepList(list, found, first);
+  if (found) name = first;
+  return found;
 }
 
 int PartialTextWidth(const TMyFont& font, std::string_view text, int n) {
@@ -282,6 +298,47 @@ std::size_t TRunFont::SharedCount() {
   return pool.Count();
 }
 
+// ---- the memo of a page's fonts ---------------------------------------------------
+
+TFontMemo::TFontMemo() : service_(&FontMetricsService()), outer_(g_fontMemo) {
+  answers_.reserve(kKept);
+  runs_.reserve(kKept);
+  g_fontMemo = this;
+}
+
+TFontMemo::~TFontMemo() { g_fontMemo = outer_; }
+
+TFontMemo* TFontMemo::Current() {
+  TFontMemo* memo = g_fontMemo;
+  return memo && memo->service_ == &FontMetricsService() ? memo : nullptr;
+}
+
+const bool* TFontMemo::FindList(std::string_view list, std::string& name) const {
+  for (std::size_t i = answers_.size(); i-- > 0;) {
+    const Answer& a = answers_[i];
+    if (a.List != list) continue;
+    if (a.Found) name = a.Name;
+    return &a.Found;
+  }
+  return nullptr;
+}
+
+void TFontMemo::KeepList(std::string_view list, bool found, const std::string& name) {
+  if (answers_.size() == kKept) answers_.erase(answers_.begin());
+  answers_.push_back(Answer{std::string(list), name, found});
+}
+
+const TRunFont* TFontMemo::FindRunFont(const TMyFont& font) const {
+  for (std::size_t i = runs_.size(); i-- > 0;)
+    if (runs_[i].Font == font) return &runs_[i].Shared;
+  return nullptr;
+}
+
+void TFontMemo::KeepRunFont(const TMyFont& font, const TRunFont& run) {
+  if (runs_.size() == kKept) runs_.erase(runs_.begin());
+  runs_.push_back(Run{font, run});
+}
+
 // ---- font runs ------------------------------------------------------------------
 
 namespace {
@@ -359,7 +416,19 @@ void TFontObj::SetLinkVariants(const TFontInfoArray& looks, std::shared_ptr<TFon
 
 void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> font) { ReplaceFont(font ? *font : TMyFont()); }
 
-void TFontObj::ReplaceFont(const TMyFont& font) { Font.Set(font, Measure(font)); }
+void TFontObj::ReplaceFont(const TMyFont& font) {
+  TFontMemo* memo = TFontMemo::Current();
+  if (!memo) {
+    Font.Set(font, Measure(font));
+    return;
+  }
+  if (const TRunFont* kept = memo->FindRunFont(font)) {
+    Font = *kept;
+    return;
+  }
+  Font.Set(font, Measure(font));
+  memo->KeepRunFont(font, Font);
+}
 
 void TMyFont::Take(const ThtFontInfo& info) {
   Name = info.Name;

@@ -142,6 +142,48 @@ class TRunFont {
   TShared* shared_ = nullptr;
 };
 
+// While one lives (on its thread), FirstInstalledFont answers a list it was
+// asked before, and a run given a font it was given before takes the shared
+// copy with its metrics, from memory: a page asks the same few lists and
+// fonts for every element, and neither the fonts installed nor their metrics
+// change while it is read. What it holds is forgotten with it, and is not
+// used while another font-metrics service than the one it started with is
+// installed.
+class TFontMemo {
+ public:
+  TFontMemo();
+  ~TFontMemo();
+  TFontMemo(const TFontMemo&) = delete;
+  TFontMemo& operator=(const TFontMemo&) = delete;
+
+  // The memo of this thread for the service installed now, or null.
+  static TFontMemo* Current();
+
+  // The answer of FirstInstalledFont for the list, when it was asked.
+  const bool* FindList(std::string_view list, std::string& name) const;
+  void KeepList(std::string_view list, bool found, const std::string& name);
+  // The shared copy of a font given to a run before, or null.
+  const TRunFont* FindRunFont(const TMyFont& font) const;
+  void KeepRunFont(const TMyFont& font, const TRunFont& run);
+
+ private:
+  struct Answer {
+    std::string List;
+    std::string Name;
+    bool Found = false;
+  };
+  struct Run {
+    TMyFont Font;
+    TRunFont Shared;
+  };
+  // A few of each at most; the newest asked first.
+  static constexpr std::size_t kKept = 8;
+  std::vector<Answer> answers_;
+  std::vector<Run> runs_;
+  const TFontMetricsService* service_;
+  TFontMemo* outer_;
+};
+
 // The font of one run of characters in a text section, with its link and metrics.
 class TFontObj {
  public:

@@ -64,6 +64,8 @@ class THtmlParser::Scope {
 
  private:
   THtmlParser& p_;
+  // The page's elements ask for the same few fonts again and again.
+  TFontMemo fonts_;
 };
 
 THtmlParser::THtmlParser() { SetFontSizes(12); }

@@ -117,7 +117,7 @@ void THtmlTokenizer::SkipComment() {
   // Ch is the second "-" of the opener.
   ReadChar();
   for (;;) {
-    while (Ch != '-') ReadChar();
+    while (Ch != '-') Read();
     ReadChar();
     if (Ch != '-') continue;
     while (Ch == '-') ReadChar();
@@ -220,7 +220,7 @@ void THtmlTokenizer::AdvanceChar() {
 }
 
 void THtmlTokenizer::SkipBlanks() {
-  while (Ch == ' ' || Ch == 13) AdvanceChar();
+  while (Ch == ' ' || Ch == 13) Advance();
 }
 
 // ---- references ---------------------------------------------------------------
@@ -331,11 +331,11 @@ void THtmlTokenizer::ReadTextRun() {
     if ((c < 32 && c != 13) || c == '&' || c == '<') break;
     if (!KeepBlanks && (c == ' ' || c == 13)) {
       Token.AddChar(' ', CurrentPos);
-      AdvanceChar();
-      while (Ch == ' ' || Ch == 13) AdvanceChar();
+      Advance();
+      while (Ch == ' ' || Ch == 13) Advance();
     } else {
       Token.AddChar(Ch, CurrentPos);
-      AdvanceChar();
+      Advance();
     }
   }
 }
@@ -357,7 +357,7 @@ void THtmlTokenizer::ReadTag() {
   std::string name;
   while (IsLetter(Ch)) {
     if (name.size() < 255) name += LCh;
-    AdvanceChar();
+    Advance();
   }
   const int index = FindTag(name);
   if (index >= 0) {
@@ -387,7 +387,7 @@ void THtmlTokenizer::ReadTag() {
       break;
     }
   }
-  while (Ch != '>' && !(Ch == kEnd && atEnd_)) AdvanceChar();
+  while (Ch != '>' && !(Ch == kEnd && atEnd_)) Advance();
   if (Ch == '>' && !(Sy == syStyle && !end)) AdvanceChar();
 }
 
@@ -397,7 +397,7 @@ bool THtmlTokenizer::ReadAttribute() {
   std::string name;
   while (IsLetter(Ch) || Ch == '-') {
     name += LCh;
-    AdvanceChar();
+    Advance();
   }
   TAttribute a;
   a.Symbol = FindAttribute(name);
@@ -418,7 +418,7 @@ bool THtmlTokenizer::ReadAttribute() {
           continue;
         }
         if (Ch != 13) a.Text += Ch;
-        ReadChar();
+        Read();
       }
       if (Ch == q) AdvanceChar();
       std::string n = Trim(a.Text);
@@ -428,7 +428,7 @@ bool THtmlTokenizer::ReadAttribute() {
       std::string digits;
       while (Ch != ' ' && Ch != 13 && Ch != '%' && Ch != '>' && !atEnd()) {
         digits += LCh;
-        AdvanceChar();
+        Advance();
       }
       a.Text = digits;
       SkipBlanks();
@@ -440,7 +440,7 @@ bool THtmlTokenizer::ReadAttribute() {
     } else {
       while (Ch != ' ' && Ch != 13 && Ch != '>' && !atEnd()) {
         a.Text += Ch;
-        AdvanceChar();
+        Advance();
       }
     }
   }

@@ -15,6 +15,7 @@
 
 #include "html/html_symbols.h"
 #include "html/html_types.h"
+#include "platform/core/text.h"
 
 namespace qx::html {
 
@@ -91,6 +92,28 @@ class THtmlTokenizer {
  private:
   enum class LineEnd { None, Cr, Lf };
   char RawByte();
+  // ReadChar for the usual byte of the main text (no line end, tab or other
+  // control byte, none of an include): false, with nothing read, for any
+  // other. A "<" is taken only when Lt is set (it may open a comment).
+  bool TakePlain(bool lt) {
+    if (inInclude_ || pos_ >= doc_.size()) return false;
+    const char c = doc_[pos_];
+    if (static_cast<unsigned char>(c) < 32 || (c == '<' && !lt)) return false;
+    ++pos_;
+    ++SourcePos;
+    lineEnd_ = LineEnd::None;
+    Ch = c;
+    LCh = UpCase(c);
+    CurrentPos = SourcePos;
+    return true;
+  }
+  // ReadChar and AdvanceChar through the usual bytes at once.
+  void Read() {
+    if (!TakePlain(true)) ReadChar();
+  }
+  void Advance() {
+    if (!TakePlain(false)) AdvanceChar();
+  }
   void SkipComment();
   void ReadInclude();
   void ReadTag();

@@ -88,14 +88,6 @@ void TokenObj::Grow(int capacity) {
   positions_.resize(static_cast<std::size_t>(capacity));
 }
 
-void TokenObj::AddChar(char ch, int pos) {
-  if (count_ >= capacity_) Grow(capacity_ + 50);
-  chars_[static_cast<std::size_t>(count_)] = ch;
-  positions_[static_cast<std::size_t>(count_)] = pos;
-  ++count_;
-  textValid_ = false;
-}
-
 void TokenObj::Clear() {
   count_ = 0;
   text_.clear();

@@ -87,7 +87,13 @@ struct TUrlTarget {
 class TokenObj {
  public:
   TokenObj();
-  void AddChar(char ch, int pos);
+  void AddChar(char ch, int pos) {
+    if (count_ >= capacity_) Grow(capacity_ + 50);
+    chars_[static_cast<std::size_t>(count_)] = ch;
+    positions_[static_cast<std::size_t>(count_)] = pos;
+    ++count_;
+    textValid_ = false;
+  }
   void Clear();
   void Append(const TokenObj& other);
   // 1-based position; positions outside 1..Count are ignored.

@@ -77,9 +77,6 @@ std::string TrimBlanks(std::string_view s) {
   return std::string(s.substr(i, n - i));
 }
 
-char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char LowCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string UpperCase(std::string_view s) {
   std::string r(s);
   for (char& c : r) c = UpCase(c);

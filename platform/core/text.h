@@ -41,8 +41,10 @@ std::string DropLeadingBlanks(std::string_view s);
 
 // ---- case ------------------------------------------------------------------
 
-char UpCase(char c);    // ASCII a..z only
-char LowCase(char c);   // ASCII A..Z only
+// ASCII a..z only (inline: the page engine asks for every byte it reads).
+inline char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// ASCII A..Z only.
+inline char LowCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 

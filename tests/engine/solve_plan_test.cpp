@@ -239,7 +239,8 @@ TEST_F(ModelTest, SweepsGiveTheSameSolutionHoweverOftenTheHostIsReached) {
     int reached = 0;
     int direct = 0;
   };
-  enum Setting { kInside, kBounded, kModelDamped, kRunaway };
+  // kSharedSide: two members solve for the same variable.
+  enum Setting { kInside, kBounded, kModelDamped, kRunaway, kSharedSide };
   auto solve = [&](Setting setting, std::uint32_t stride) {
     CountingStridedHost host(stride);
     ScopedHost bind(host);
@@ -260,6 +261,7 @@ TEST_F(ModelTest, SweepsGiveTheSameSolutionHoweverOftenTheHostIsReached) {
       x[2]->Maximum = 1e9;
       Rewrite(*static_cast<EquationObjectX*>(members[2]), "X3 = 3 * X4 + 2 * X2 + X3[-1] + 1 ;");
     }
+    if (setting == kSharedSide) Rewrite(*static_cast<EquationObjectX*>(members[5]), "X5 = 0.2 * X7 + 0.1 ;");
     Outcome o;
     for (SolvePeriod = 3; SolvePeriod <= 8; ++SolvePeriod) {
       o.results.push_back(SolveModel(*m));
@@ -270,13 +272,16 @@ TEST_F(ModelTest, SweepsGiveTheSameSolutionHoweverOftenTheHostIsReached) {
     for (BasicObject* e : members) o.damped.push_back(static_cast<EquationObjectX*>(e)->Damped);
     o.values.push_back(m->Value);
     for (BasicObject* e : members) o.values.push_back(e->Value);
+    for (VariableObjectX* v : x) o.values.push_back(v->Value);
     o.reached = host.reached;
     o.direct = host.direct;
     if (setting == kRunaway)
       Rewrite(*static_cast<EquationObjectX*>(members[2]), "X3 = 0.4 * X4 + 0.3 * X2 + 0.1 * X3[-1] ;");
+    if (setting == kSharedSide)
+      Rewrite(*static_cast<EquationObjectX*>(members[5]), "X6 = 0.4 * X7 + 0.3 * X5 + 0.1 * X6[-1] ;");
     return o;
   };
-  for (Setting setting : {kInside, kBounded, kModelDamped, kRunaway}) {
+  for (Setting setting : {kInside, kBounded, kModelDamped, kRunaway, kSharedSide}) {
     const Outcome each = solve(setting, 1);
     EXPECT_EQ(each.reached, 0);
     // One call for each iteration and one for each member.
@@ -296,7 +301,9 @@ TEST_F(ModelTest, SweepsGiveTheSameSolutionHoweverOftenTheHostIsReached) {
     if (setting == kBounded || setting == kModelDamped) {
       EXPECT_EQ(each.damped[0], 1);
     }
-    const std::int32_t first = setting == kRunaway ? SolveResult::Diverged : SolveResult::Converged;
+    const std::int32_t first = setting == kRunaway      ? SolveResult::Diverged
+                               : setting == kSharedSide ? SolveResult::IterationLimit
+                                                        : SolveResult::Converged;
     EXPECT_EQ(each.results.front(), first) << setting;
   }
 }

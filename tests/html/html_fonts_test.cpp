@@ -219,6 +219,36 @@ TEST(FontObjTest, AFontMeasuredByAnotherServiceIsNotSharedWithItsEarlierMeasure)
   EXPECT_TRUE(after.Font.SharesWith(before.Font));
 }
 
+TEST(FontMemoTest, AnswersFollowTheServiceInstalledNow) {
+  TFixedFontMetrics verdanaOnly;
+  verdanaOnly.Installed = {"verdana"};
+  TFixedFontMetrics large;
+  large.Ppi = 192;
+  const TFontObj plain(nullptr, 0, Font(12));
+  TFontMemo memo;
+  for (int round = 0; round < 2; ++round) {  // the second round is answered from memory
+    std::string name;
+    EXPECT_TRUE(FirstInstalledFont("Foo, Arial, Verdana", name));
+    EXPECT_EQ(name, "Arial");
+    name = "kept";
+    EXPECT_FALSE(FirstInstalledFont("Foo, Bar", name));
+    EXPECT_EQ(name, "kept");
+    const TFontObj run(nullptr, 0, Font(12));
+    EXPECT_TRUE(run.Font.SharesWith(plain.Font));
+    {
+      ScopedFontMetricsService scoped(&verdanaOnly);
+      EXPECT_TRUE(FirstInstalledFont("Foo, Arial, Verdana", name));
+      EXPECT_EQ(name, "Verdana");
+    }
+    {
+      ScopedFontMetricsService scoped(&large);
+      const TFontObj measured(nullptr, 0, Font(12));
+      EXPECT_FALSE(measured.Font.SharesWith(plain.Font));
+      EXPECT_GT(measured.CellHeight(), plain.CellHeight());
+    }
+  }
+}
+
 TEST(FontObjTest, HoverReachesEveryRunOfTheSameLinkOnly) {
   std::vector<std::unique_ptr<TFontObj>> runs;
   std::vector<TFontObj*> linkFonts;
