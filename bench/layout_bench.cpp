@@ -30,9 +30,12 @@
 // of 20 frames nested four pages deep; 50,000 rows of cells spanning 190
 // rows; one paragraph tag with 30,000,000 attributes; 200,000 anchor names
 // in falling order; 10,000 drop-down lists of 99 choices (and a repaint);
-// one 16-megapixel picture drawn at 500 sizes. Each reports the time to its
-// first screen, the time until its pictures are in, the peak memory above
-// what the process held before, and the repaint. A watchdog ends a case
+// one 16-megapixel picture drawn at 500 sizes; 10,000 and 5,000 one-line
+// edits. Each reports the time to its first screen (with the controls'
+// windows in place), the time until its pictures are in, the peak memory
+// above what the process held before, a repaint, a jump to the middle of
+// the page, and what two idle seconds afterwards cost (timer events and
+// processor time). A watchdog ends a case
 // that runs past its limit (QX_BENCH_LIMIT_S seconds, 300 unless set) with
 // the figures so far, so a page that never shows is measured too.
 #include <benchmark/benchmark.h>
@@ -40,7 +43,9 @@
 #include <malloc.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -48,6 +53,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -618,6 +624,13 @@ std::string OutsidePage(int construct, const BenchFolder& folder) {
       page += "</form>";
       break;
     }
+    case 7:    // 10,000 one-line edits
+    case 8: {  // 5,000 one-line edits, for the scale
+      page += "<form>";
+      for (int i = 0; i < (construct == 7 ? 10000 : 5000); ++i) page += "<input name=e" + std::to_string(i) + ">";
+      page += "</form>";
+      break;
+    }
     case 6: {  // one 16-megapixel picture drawn at 500 sizes
       QImage picture(4096, 4096, QImage::Format_RGB32);
       for (int y = 0; y < 4096; ++y)
@@ -632,9 +645,45 @@ std::string OutsidePage(int construct, const BenchFolder& folder) {
   return page + "<p>End of the page</p></body></html>";
 }
 
-const char* const kOutsideNames[] = {"gif_placed_20_times", "frame_sets_4_deep", "rowspan_fillers",
-                                     "30M_attributes",      "200k_anchor_names", "10k_selects",
-                                     "picture_at_500_sizes"};
+const char* const kOutsideNames[] = {"gif_placed_20_times",  "frame_sets_4_deep", "rowspan_fillers",
+                                     "30M_attributes",       "200k_anchor_names", "10k_selects",
+                                     "picture_at_500_sizes", "10k_inputs",        "5k_inputs"};
+
+// Whether a construct is made of form controls, whose windows are placed
+// after the paint that asked for them.
+bool FormConstruct(int construct) { return construct == 5 || construct >= 7; }
+
+// Runs the window loop for a while with nothing to do and counts the timer
+// events it delivers and the processor time it takes: an idle page spends
+// next to none.
+class IdleMeter : public QObject {
+ public:
+  void Measure(benchmark::State& state, int milliseconds) {
+    QCoreApplication::instance()->installEventFilter(this);
+    const double cpu0 = CpuSeconds();
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double cpu = CpuSeconds() - cpu0;
+    QCoreApplication::instance()->removeEventFilter(this);
+    state.counters["idle_timer_events"] = timers_ - 1;  // the meter's own
+    state.counters["idle_cpu_ms_per_s"] = cpu * 1000 / (milliseconds / 1000.0);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Timer) ++timers_;
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  static double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  }
+  int timers_ = 0;
+};
 
 // Prints the figures so far and ends the program when a case runs past its
 // limit: the page that never shows its first screen is measured too.
@@ -694,12 +743,26 @@ void BM_OutsidePage(benchmark::State& state) {
       viewer.show();
       viewer.LoadFromBuffer(page.data(), static_cast<int>(page.size()));
       viewer.PaintPanelWidget()->grab();
+      // The controls' windows stand where the paint put them.
+      if (FormConstruct(construct)) {
+        QApplication::processEvents();
+        viewer.PaintPanelWidget()->grab();
+      }
       state.counters["first_screen_s"] = Seconds(start);
       while (viewer.PicturesWaiting()) QApplication::processEvents();
       state.counters["pictures_s"] = Seconds(start);
       start = std::chrono::steady_clock::now();
       viewer.PaintPanelWidget()->grab();
       state.counters["repaint_s"] = Seconds(start);
+      // A jump to the middle of the page, with the controls that come
+      // into view.
+      start = std::chrono::steady_clock::now();
+      viewer.SetVScrollPos(viewer.DocumentHeight() / 2);
+      viewer.PaintPanelWidget()->grab();
+      QApplication::processEvents();
+      viewer.PaintPanelWidget()->grab();
+      state.counters["scroll_s"] = Seconds(start);
+      IdleMeter().Measure(state, 2000);
       state.counters["height"] = viewer.DocumentHeight();
       state.counters["charged_MB"] = static_cast<double>(viewer.Document->BytesCharged) / (1 << 20);
     }
@@ -753,7 +816,7 @@ BENCHMARK(BM_ManyElementsPage)
 BENCHMARK(BM_ManyPicturesPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 // One run per construct; each best in a process of its own
 // (--benchmark_filter=BM_OutsidePage/3).
-BENCHMARK(BM_OutsidePage)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OutsidePage)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OrdinaryPage)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

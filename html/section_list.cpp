@@ -681,6 +681,44 @@ void TSectionList::ShowFocusedControl() {
   }
 }
 
+namespace {
+
+bool TakeFocus(TFormControlObj* control) {
+  TFormWindow* window = control->HasWindow() ? control->FocusControl() : nullptr;
+  if (!window) return false;
+  window->SetFocus();
+  return true;
+}
+
+}  // namespace
+
+bool TSectionList::FocusNextControl(bool forward) {
+  if (!FormControls) return false;
+  const std::vector<TFormControlObj*>& controls = *FormControls;
+  const int count = static_cast<int>(controls.size());
+  int at = -1;
+  for (int i = 0; i < count && at < 0; ++i)
+    if (controls[static_cast<std::size_t>(i)]->WindowHasFocus()) at = i;
+  for (int i = 0; i < count && at < 0; ++i)
+    if (controls[static_cast<std::size_t>(i)]->Active) at = i;
+  if (at < 0) return false;
+  for (int i = forward ? at + 1 : at - 1; i >= 0 && i < count; i += forward ? 1 : -1)
+    if (TakeFocus(controls[static_cast<std::size_t>(i)])) return true;
+  return false;
+}
+
+bool TSectionList::FocusEndControl(bool forward) {
+  if (!FormControls) return false;
+  const std::vector<TFormControlObj*>& controls = *FormControls;
+  const int count = static_cast<int>(controls.size());
+  for (int i = forward ? 0 : count - 1; i >= 0 && i < count; i += forward ? 1 : -1) {
+    TFormControlObj* c = controls[static_cast<std::size_t>(i)];
+    if (c->HasWindow() && c->WindowHasFocus()) return true;
+    if (TakeFocus(c)) return true;
+  }
+  return false;
+}
+
 void TSectionList::ClearControlLists() {
   if (FormControls) FormControls->clear();
   Panels.clear();

@@ -243,6 +243,13 @@ class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
   // Controls that the last paint did not reach are hidden, unless one of
   // them has the focus: then they all stay reachable at x = -4000.
   void ShowFocusedControl();
+  // Tab from the control with the focus: the next (Forward) or previous
+  // control of the document that has a window takes it, in the document's
+  // order. False when that control is the last (first) or none has the focus.
+  bool FocusNextControl(bool forward);
+  // The first (Forward) or last control of the document that has a window
+  // takes the focus; false when there is none.
+  bool FocusEndControl(bool forward);
   // The parser starts the body's controls afresh.
   void ClearControlLists();
   // Null when the document has no forms.

@@ -55,6 +55,11 @@ void TProjManForm::DoResize() {
   TEngineForm::DoResize();
 }
 
+void TProjManForm::DoShow() {
+  TEngineForm::DoShow();
+  RestartButton->setFocus();
+}
+
 void TProjManForm::DoActivate() {
   TEngineForm::DoActivate();
   filling_ = true;

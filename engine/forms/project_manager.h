@@ -35,6 +35,8 @@ class TProjManForm : public TEngineForm, public FreeListener {
   void ObjectFreeing(BasicObject& obj) override;
 
  protected:
+  // Each showing starts on "Start / Restart", the dialog's active control.
+  void DoShow() override;
   // Each activation lists the projects and selects the current one.
   void DoActivate() override;
 

@@ -167,6 +167,35 @@ void TPaintPanel::mouseDoubleClickEvent(QMouseEvent* event) {
 // The wheel over the page scrolls the viewer.
 void TPaintPanel::wheelEvent(QWheelEvent* event) { viewer_->wheelEvent(event); }
 
+// Tab from a control: the next control of the document, whether or not it
+// has a widget at the moment; past the last one, what follows the page in
+// the window; when nothing does, round to the page's first control.
+bool TPaintPanel::focusNextPrevChild(bool next) {
+  bool moved = false;
+  Guarded([&] {
+    THtmlQtFormWindow::WhilePageTabs(next, [&] { moved = viewer_->Document->FocusNextControl(next); });
+    if (!moved) moved = FocusBeyondPage(next);
+    if (!moved) THtmlQtFormWindow::WhilePageTabs(next, [&] { moved = viewer_->Document->FocusEndControl(next); });
+  });
+  return moved;
+}
+
+bool TPaintPanel::FocusBeyondPage(bool next) {
+  QWidget* const from = window()->focusWidget() ? window()->focusWidget() : this;
+  for (QWidget* w = from;;) {
+    w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (!w || w == from) return false;
+    if (w == this || isAncestorOf(w) || w->window() != window() || w->focusProxy()) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || !w->isEnabled() || !w->isVisibleTo(window())) continue;
+    w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+}
+
+void TPaintPanel::TabbedIn(bool forward) {
+  Guarded([&] { THtmlQtFormWindow::WhilePageTabs(forward, [&] { viewer_->Document->FocusEndControl(forward); }); });
+}
+
 // ---------------------------------------------------------------- viewer
 
 TPageViewerWidget::TPageViewerWidget(QWidget* parent) : QWidget(parent) {

@@ -16,6 +16,7 @@ class QPrinter;
 #include <memory>
 
 #include "html/page_viewer.h"
+#include "html/qt/form_windows.h"
 #include "html/qt/html_qt_canvas.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/drag_drop.h"
@@ -39,10 +40,13 @@ using TDragDropEvent = std::function<void(QWidget* sender, const TDropData& data
 using TPrintBandEvent =
     std::function<void(TPageViewerWidget*, TCanvas& canvas, int numPage, int w, int h, bool& stopPrinting)>;
 
-// The drawing panel.
-class TPaintPanel : public QWidget {
+// The drawing panel. Tab moves through the page's form controls, which
+// stand on it, in the document's order, and then on to what follows the page
+// in its window.
+class TPaintPanel : public QWidget, public TFormFocusOrder {
  public:
   explicit TPaintPanel(TPageViewerWidget* viewer);
+  void TabbedIn(bool forward) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -51,8 +55,13 @@ class TPaintPanel : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
+  // Gives the focus to the next (previous) widget of the window outside the
+  // page that Tab reaches; false when there is none.
+  bool FocusBeyondPage(bool next);
+
   TPageViewerWidget* viewer_;
 };
 

@@ -603,9 +603,11 @@ std::vector<QPointer<TForm>>& AwayWithMainWindow() {
 }
 
 void ActivateOwnerAgain(QWidget* owner) {
-  // Only a window manager hands the activation to a window of its choice
-  // (without one the X server gives it to none of the program's windows).
-  if (QGuiApplication::platformName() != QLatin1String("xcb") || !WindowManagerRunning()) return;
+  // The program hands the activation back itself: without a window manager
+  // the X server gives it to none of the program's windows (the keys then
+  // reach the window under the pointer, which takes no short cut), and a
+  // window manager may hand it to a window of its choice.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   if (!owner || !ShowsAsWindow(owner) || QApplication::activeWindow() == owner) return;
   ResumeTarget() = owner;
   owner->activateWindow();

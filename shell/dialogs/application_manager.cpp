@@ -63,7 +63,12 @@ TAppManForm::TAppManForm() : TForm(qx::fsNormal) {
   QWidget* c = Client();
 
   const char* sides[] = {"", "", "", ""};
-  for (std::size_t i = 0; i < Margins.size(); ++i) Margins[i] = new qx::TPanel(c, sides[i]);
+  // The margins that keep the pages centred read as the form's own face:
+  // no edge of theirs draws a band around the pages.
+  for (std::size_t i = 0; i < Margins.size(); ++i) {
+    Margins[i] = new qx::TPanel(c, sides[i]);
+    Margins[i]->SetBevelOuter(qx::bvNone);
+  }
 
   PageControl1 = new QTabWidget(c);
   AboutPage = new QWidget();

@@ -88,7 +88,12 @@ TSetupForm::TSetupForm() : TForm(qx::fsNormal) {
   Panel1 = new qx::TPanel(Client(), "");
   Panel1->SetBevelOuter(qx::bvNone);
   QWidget* c = Panel1;
-  for (auto& m : Margins) m = new qx::TPanel(c, "");
+  // The margins that keep the pages centred read as the form's own face:
+  // no edge of theirs draws a band around the pages.
+  for (auto& m : Margins) {
+    m = new qx::TPanel(c, "");
+    m->SetBevelOuter(qx::bvNone);
+  }
 
   PageControl1 = new QTabWidget(c);
   FilesPage = new QWidget();

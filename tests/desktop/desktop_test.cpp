@@ -341,6 +341,13 @@ bool OverrideRedirect(Window w) {
   return ::testing::AssertionFailure() << what << " at " << D().RootRectOf(w).Text() << " lies below" << above;
 }
 
+// Whether window a lies above window b in the X server's stacking order.
+bool StacksAbove(Window a, Window b) {
+  const std::vector<Window> stack = D().NamedWindows();
+  const auto at = std::find(stack.begin(), stack.end(), a), under = std::find(stack.begin(), stack.end(), b);
+  return at != stack.end() && under != stack.end() && at > under;
+}
+
 // Waits (bounded) until the window lies on top, and again once the screen
 // has settled: the window manager may restack a moment after the window
 // shows, and a window that rises over it afterwards stays there.
@@ -375,6 +382,21 @@ std::optional<Window> WaitNewWindow(const std::vector<Window>& known, Clock::dur
       },
       timeout);
   return found;
+}
+
+// A window that opened for the user's act, new on the screen, once it is
+// painted (the equation editor draws on black).
+std::optional<Window> OpenedBy(const std::function<void()>& act, const std::string& what) {
+  D().WaitStill(30s);
+  const std::vector<Window> before = D().NamedWindows();
+  act();
+  auto w = WaitNewWindow(before, 30s);
+  if (!w) {
+    ADD_FAILURE() << what << " did not open; windows:\n" << D().WindowList();
+    return w;
+  }
+  WaitPaintedWindow(*w, true);
+  return w;
 }
 
 // Small marks of ink (each at most 3 x 3 pixels, more than one pixel)
@@ -588,6 +610,31 @@ ClosingScreen AltF4ToTheClosingScreen(Window main, int x, int y) {
 
 // ---- the tour on the sample application ------------------------------------------------
 
+class TCloseNewWindows {
+ public:
+  TCloseNewWindows() : known_(D().NamedWindows()) {}
+  ~TCloseNewWindows() {
+    for (int i = 0; i < 4 && !D().Popups().empty(); ++i) D().Key("Escape");
+    for (int round = 0; round < 6; ++round) {
+      std::optional<Window> newest;
+      for (Window w : D().NamedWindows())
+        if (std::find(known_.begin(), known_.end(), w) == known_.end() && !OverrideRedirect(w)) newest = w;
+      if (!newest) return;
+      const Rect r = D().RootRectOf(*newest);
+      D().MoveTo(r.CentreX(), r.CentreY());
+      D().Key("Escape");
+      if (!D().WaitGone(*newest, 2s)) D().SendDeleteWindow(*newest);
+      D().WaitGone(*newest, 30s);
+    }
+  }
+  const std::vector<Window>& Known() const { return known_; }
+  // A window the check leaves open on purpose.
+  void Keep(Window w) { known_.push_back(w); }
+
+ private:
+  std::vector<Window> known_;
+};
+
 class SampleApplication : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -785,36 +832,74 @@ TEST_F(SampleApplication, TheMainCaptionsBoxesStandClearOfTheViewBar) {
   EXPECT_GE(boxes.front().x, barRect_.Right()) << "the view bar covers the caption's roll-up box";
 }
 
+std::optional<Window> OpenChalkboard(const Rect& barRect);
+
 // A plain click on a caption the window draws itself, then a click
 // elsewhere, leaves the window where it was (a move handed to a window
 // manager starts only when the pointer moves with the button held).
 TEST_F(SampleApplication, AClickOnACaptionMovesNothing) {
-  // The index page brought forward by its view bar button.
+  // The index page brought forward by its view bar button, once the
+  // program's start has settled.
+  D().WaitStill(30s);
   const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
   ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
   D().Click(buttons[2].CentreX(), buttons[2].CentreY());
   auto page = D().WaitNamed("Index Page", 30s);
   ASSERT_TRUE(page);
+  TCloseNewWindows leftovers;
   struct Case {
     std::string what;
-    Window window;
-    int x, y;  // the caption's spot clicked
+    std::function<std::optional<Window>()> window;  // shown for the check
+    bool opened = false;                            // opened for it: closed after it
   };
   const Rect pr = D().RootRectOf(*page);
-  const std::vector<Case> cases{{"the main window", *main_, mainRect_.x + 300, mainRect_.y + 10},
-                                {"the index page", *page, pr.x + pr.w / 3, pr.y + 8}};
+  const std::vector<Case> cases{
+      {"the main window", [&] { return main_; }},
+      {"the index page", [&] { return page; }},
+      {"the time graph", [] { return Largest(" "); }},
+      {"the tool box", [&] { return ShownToolBox(); }},
+      {"the chalkboard", [&] { return OpenChalkboard(barRect_); }, true},
+      {"the Default Size dialog",
+       [&] {
+         return OpenedBy(
+             [&] {
+               if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 5, "Main Screen Size");
+             },
+             "the Default Size dialog");
+       },
+       true},
+      {"the object editor",
+       [&] { return OpenedBy([&] { D().Click(barRect_.Right() - 57, barRect_.CentreY()); }, "the object editor"); },
+       true},
+  };
   for (const Case& c : cases) {
     D().WaitStill(30s);
-    const Rect before = D().RootRectOf(c.window);
-    D().MoveTo(c.x, c.y);
-    D().Click(c.x, c.y);
-    // Elsewhere: the main window's grey area, clear of the views.
-    const int ex = mainRect_.x + mainRect_.w / 2, ey = mainRect_.Bottom() - 20;
+    const std::optional<Window> w = c.window();
+    if (!w) {
+      ADD_FAILURE() << c.what << " is not on the screen";
+      continue;
+    }
+    // The caption: the window manager's frame above the window, or the
+    // window's own top rows.
+    const Rect before = D().RootRectOf(*w), frame = D().FrameRectOf(*w);
+    const int x = c.what == "the main window" ? mainRect_.x + 300 : frame.x + frame.w / 3;
+    const int y = frame.y + (frame.y < before.y ? (before.y - frame.y) / 2 : 8);
+    D().MoveTo(x, y);
+    D().Click(x, y);
+    // Elsewhere: the main window's grey area clear of the views, or the
+    // middle of a window that covers it.
+    int ex = mainRect_.x + mainRect_.w / 2, ey = mainRect_.Bottom() - 20;
+    if (before.w >= mainRect_.w - 10 && *w != *main_) ex = before.CentreX(), ey = before.CentreY();
     D().MoveTo(ex, ey);
     D().Click(ex, ey);
     D().WaitStill(30s);
-    EXPECT_EQ(D().RootRectOf(c.window).Text(), before.Text())
-        << "a click on " << c.what << "'s caption, then one elsewhere, moved it";
+    EXPECT_EQ(D().RootRectOf(*w).Text(), before.Text())
+        << "a click on " << c.what << "'s caption at (" << x << ", " << y << "), then one elsewhere, moved it";
+    if (c.opened) {
+      D().SendDeleteWindow(*w);
+      EXPECT_TRUE(D().WaitGone(*w, 30s)) << c.what << " did not close";
+      D().WaitStill(30s);
+    }
   }
   // A press, a drag and a release still move a window by its caption.
   const Rect before = D().RootRectOf(*page);
@@ -964,7 +1049,14 @@ TEST_F(SampleApplication, ToolBoxRunsAnExperimentAndTheGraphFollows) {
   auto graph = Largest(" ");
   ASSERT_TRUE(graph);
   const Rect graphRect = D().RootRectOf(*graph);
-  // The first view button ("T") shows the tool box, captioned with the project's name.
+  // The first view button ("T") puts the tool box away where an earlier
+  // check left it on the screen, and shows it, captioned with the project's
+  // name.
+  if (auto shown = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; })) {
+    D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+    EXPECT_TRUE(D().WaitGone(*shown, 30s)) << "the view bar's \"T\" left the tool box on the screen";
+    D().WaitStill(30s);
+  }
   D().Click(buttons[0].CentreX(), buttons[0].CentreY());
   auto box = D().WaitNamed("Multiplier-Accelerator", 30s);
   ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
@@ -1498,6 +1590,34 @@ TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeeps
   EXPECT_EQ(shown, all) << "the narrowed bar at " << narrowed.Text() << " shows " << shown << " of its " << all
                         << " button captions";
 
+  // Under a window manager the floating bar stays above the windows that
+  // come forward: a guide page opened by its view bar button (the first red
+  // one), and the writer clicked again. (Without one, a guide page opened
+  // by the view bar still comes up over it.)
+  if (WithWm()) {
+    const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+    std::optional<Rect> guideButton;
+    for (const Rect& b : buttons) {
+      int n = 0;
+      for (int y = b.y; y < b.Bottom(); ++y)
+        for (int x0 = b.x; x0 < b.Right(); ++x0) n += Reddish(start.At(x0, y));
+      if (n >= 20 && !guideButton) guideButton = b;
+    }
+    EXPECT_TRUE(guideButton && guideButton->x < button->x) << "the view bar shows no button of the guide page";
+    auto guide = guideButton
+                     ? OpenedBy([&] { D().Click(guideButton->CentreX(), guideButton->CentreY()); }, "the guide page")
+                     : std::nullopt;
+    if (guide) {
+      EXPECT_TRUE(WaitFor([&] { return StacksAbove(*tools, *guide); }, 30s))
+          << "the floating bar lies under the guide page \"" << D().NameOf(*guide) << "\"";
+      CloseByWindowManager(*guide);
+    }
+    D().MoveTo(wr.x + 40, wr.Bottom() - 40);
+    D().Click(wr.x + 40, wr.Bottom() - 40);
+    D().WaitStill(30s);
+    EXPECT_TRUE(StacksAbove(*tools, *writer)) << "the floating bar lies under the writer clicked";
+  }
+
   // A double click on its caption docks it again; the writer closes.
   const int caption = (narrowed.y + CaptionBottom(img, narrowed)) / 2;
   D().DoubleClick(narrowed.x + 20, caption > narrowed.y ? caption : narrowed.y + 6);
@@ -1521,16 +1641,23 @@ TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeeps
   EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
 }
 
-TEST_F(SampleApplication, ChalkboardOpensFromTheViewBarPainted) {
+// The chalkboard opened by its view bar button (the last green one). It
+// opens on the clipboard's picture; with none there a message says so,
+// answered as a user does (over the board).
+std::optional<Window> OpenChalkboard(const Rect& barRect) {
   const Image img = D().WaitStill(30s);
-  const auto button = LastViewBarButton(img, barRect_, Greenish);
-  ASSERT_TRUE(button) << "the view bar shows no green button of the chalkboard";
+  const auto button = LastViewBarButton(img, barRect, Greenish);
+  if (!button) {
+    ADD_FAILURE() << "the view bar shows no green button of the chalkboard";
+    return std::nullopt;
+  }
   const std::vector<Window> known = D().NamedWindows();
   D().Click(button->CentreX(), button->CentreY());
   auto board = D().WaitNamed([](const std::string& n) { return NameHas(n, "VerazUroru"); }, 30s);
-  ASSERT_TRUE(board) << "the chalkboard's button showed no \"VerazUroru\" window";
-  // The board opens on the clipboard's picture; with none there a message
-  // says so, answered as a user does.
+  if (!board) {
+    ADD_FAILURE() << "the chalkboard's button showed no \"VerazUroru\" window";
+    return board;
+  }
   std::optional<Window> message;
   WaitFor(
       [&] {
@@ -1551,6 +1678,12 @@ TEST_F(SampleApplication, ChalkboardOpensFromTheViewBarPainted) {
     if (!D().WaitGone(*message, 3s)) D().SendDeleteWindow(*message);
     D().WaitGone(*message, 30s);
   }
+  return board;
+}
+
+TEST_F(SampleApplication, ChalkboardOpensFromTheViewBarPainted) {
+  auto board = OpenChalkboard(barRect_);
+  ASSERT_TRUE(board);
   const Image shot = WaitPaintedWindow(*board, true);
   // The board is black with white and coloured tools around it.
   const Rect br = D().RootRectOf(*board);
@@ -1739,30 +1872,6 @@ TEST_F(SampleApplication, TheObjectEditorShowsWholeOverTheViewBar) {
 // and Cancel show whole.
 // The windows a check opened go again, however it ended: the newest first,
 // by Escape, else as a window manager closes them.
-class TCloseNewWindows {
- public:
-  TCloseNewWindows() : known_(D().NamedWindows()) {}
-  ~TCloseNewWindows() {
-    for (int i = 0; i < 4 && !D().Popups().empty(); ++i) D().Key("Escape");
-    for (int round = 0; round < 6; ++round) {
-      std::optional<Window> newest;
-      for (Window w : D().NamedWindows())
-        if (std::find(known_.begin(), known_.end(), w) == known_.end() && !OverrideRedirect(w)) newest = w;
-      if (!newest) return;
-      const Rect r = D().RootRectOf(*newest);
-      D().MoveTo(r.CentreX(), r.CentreY());
-      D().Key("Escape");
-      if (!D().WaitGone(*newest, 2s)) D().SendDeleteWindow(*newest);
-      D().WaitGone(*newest, 30s);
-    }
-  }
-  const std::vector<Window>& Known() const { return known_; }
-  // A window the check leaves open on purpose.
-  void Keep(Window w) { known_.push_back(w); }
-
- private:
-  std::vector<Window> known_;
-};
 
 TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
   D().WaitStill(30s);
@@ -1824,31 +1933,9 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
     D().WaitStill(er, 30s);
   };
 
-  // One Escape closes one window: a box over an editor goes, the editor
-  // stays (it closes on an Escape whose press it received).
-  auto escapeLeaves = [&](Window box, Window editor, const std::string& what) {
-    close(box, what);
-    D().WaitStill(30s);
-    EXPECT_TRUE(D().Viewable(editor)) << "the Escape that closed " << what << " closed the window under it too";
-  };
-  if (auto w = openNode("the project editor")) {
-    // A right click on the first view's row places it: "Screen Location".
-    const Rect pr = D().RootRectOf(*w);
-    const Image shot = D().WaitStill(pr, 30s);
-    const int ptop = ContentTop(shot, pr);
-    const std::vector<Rect> rows = TextRows(shot, {pr.x + 8, ptop + 84, pr.w / 2 - 16, 200});
-    EXPECT_GE(rows.size(), 2u) << "the project editor shows no view below its list's header";
-    if (rows.size() >= 2) {
-      if (auto place = open("the project editor's Screen Location", [&] {
-            D().MoveTo(pr.x + 40, rows[1].CentreY());
-            D().Click(pr.x + 40, rows[1].CentreY(), 3);
-          })) {
-        EXPECT_EQ(D().NameOf(*place), "Screen Location");
-        escapeLeaves(*place, *w, "the project editor's Screen Location");
-      }
-    }
-    close(*w, "the project editor");
-  }
+  // (The boxes over the editors, and one Escape closing each alone, are
+  // walked in ModalWindowsTheirHelpAndTheirBoxes.)
+  if (auto w = openNode("the project editor")) close(*w, "the project editor");
   if (auto w = open("the names table", [&] { D().Click(pages[10].CentreX(), pages[10].CentreY()); }))
     close(*w, "the names table");
   page(5);  // Time Views
@@ -1866,7 +1953,10 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
       D().Click(rows[1].CentreX(), rows[1].CentreY());
       if (auto label = open("the Line Label box", [&] { D().Click(rows[0].CentreX(), rows[0].CentreY()); })) {
         EXPECT_EQ(D().NameOf(*label), "Line Label");
-        escapeLeaves(*label, *xy, "the Line Label box");
+        // One Escape closes the box alone: the editor stays.
+        close(*label, "the Line Label box");
+        D().WaitStill(30s);
+        EXPECT_TRUE(D().Viewable(*xy)) << "the Escape that closed the Line Label box closed the XY view's editor too";
       }
     }
     close(*xy, "the XY view's editor");
@@ -1909,7 +1999,7 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
       const Rect captions = texts.back();
       EXPECT_EQ(Clusters(box, captions, true, 8, Dark).size(), 2u) << "the Ok and Cancel captions";
       EXPECT_GE(vr.Bottom() - captions.Bottom(), 8) << "the Ok and Cancel buttons are cut at the window's foot";
-      escapeLeaves(*value, *eq, "the Enter value box");
+      close(*value, "the Enter value box");
     }
     close(*eq, "the equation editor");
   }
@@ -2545,7 +2635,46 @@ TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
 // it away (a window that another holds the input from refuses both); the
 // window it came from stays. Nothing else opens (no box saying a page
 // cannot be loaded).
-void HelpComesUpAboveAndTakesInput(Window over, const std::string& what) {
+// What the help window that F1 opened over a window shows: its rectangle
+// and its picture, taken once it is painted.
+struct HelpPicture {
+  Rect rect;
+  Image image;
+};
+
+// A window that came up over another while that one runs modally: it lies
+// above it, opens nothing else, takes a click (a right click opens its
+// menu) and closes as the window manager closes it, and the window under it
+// stays. Returns what it showed.
+std::optional<HelpPicture> AboveAndTakesInput(Window w, Window over, const std::vector<Window>& known,
+                                              const std::string& what) {
+  WaitPaintedWindow(w);
+  EXPECT_TRUE(StaysOnTop(w, what));
+  Shot(what);
+  const HelpPicture picture{D().RootRectOf(w), D().WaitStill(D().RootRectOf(w), 30s)};
+  for (Window o : D().NamedWindows())
+    if (o != w && std::find(known.begin(), known.end(), o) == known.end() && !OverrideRedirect(o))
+      ADD_FAILURE() << what << ": \"" << D().NameOf(o) << "\" opened too";
+  const Rect hr = D().RootRectOf(w);
+  const size_t popups = D().Popups().size();
+  D().MoveTo(hr.CentreX(), hr.y + hr.h * 2 / 3);
+  D().Click(hr.CentreX(), hr.y + hr.h * 2 / 3, 3);
+  const bool menu = WaitFor([&] { return D().Popups().size() > popups; }, 30s);
+  EXPECT_TRUE(menu) << "a right click in " << what << " did not reach it";
+  for (int i = 0; i < 3 && D().Popups().size() > popups; ++i) D().Key("Escape");
+  WaitFor([&] { return D().Popups().size() <= popups; }, 30s);
+  D().SendDeleteWindow(w);
+  EXPECT_TRUE(D().WaitGone(w, 30s)) << what << " did not close";
+  D().WaitStill(30s);
+  EXPECT_TRUE(D().Viewable(over)) << "the window under " << what << " went with it";
+  return picture;
+}
+
+// F1 in a window (the pointer over it): the help window comes up above it,
+// opens nothing else and takes a click (a right click opens its menu); it
+// closes as the window manager closes it, and the window stays. Returns
+// what the help window showed.
+std::optional<HelpPicture> HelpComesUpAboveAndTakesInput(Window over, const std::string& what) {
   const Rect r = D().RootRectOf(over);
   const std::vector<Window> known = D().NamedWindows();
   D().MoveTo(r.CentreX(), r.CentreY());
@@ -2553,55 +2682,274 @@ void HelpComesUpAboveAndTakesInput(Window over, const std::string& what) {
   auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
   if (!help) {
     ADD_FAILURE() << "F1 in " << what << " opened no help window";
-    return;
+    return std::nullopt;
   }
-  WaitPaintedWindow(*help);
-  EXPECT_TRUE(StaysOnTop(*help, "the help window opened from " + what));
-  Shot("help-over-" + what);
-  for (Window w : D().NamedWindows())
-    if (w != *help && std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w))
-      ADD_FAILURE() << "F1 in " << what << " also opened \"" << D().NameOf(w) << "\"";
-  const Rect hr = D().RootRectOf(*help);
-  const size_t popups = D().Popups().size();
-  D().MoveTo(hr.CentreX(), hr.y + hr.h * 2 / 3);
-  D().Click(hr.CentreX(), hr.y + hr.h * 2 / 3, 3);
-  const bool menu = WaitFor([&] { return D().Popups().size() > popups; }, 30s);
-  EXPECT_TRUE(menu) << "a right click in the help window opened from " << what << " did not reach it";
-  for (int i = 0; i < 3 && D().Popups().size() > popups; ++i) D().Key("Escape");
-  WaitFor([&] { return D().Popups().size() <= popups; }, 30s);
-  D().SendDeleteWindow(*help);
-  EXPECT_TRUE(D().WaitGone(*help, 30s)) << "the help window opened from " << what << " did not close";
-  D().WaitStill(30s);
-  EXPECT_TRUE(D().Viewable(over)) << what << " went with the help window";
+  return AboveAndTakesInput(*help, over, known, "the help window opened from " + what);
 }
 
-// The modal windows a user reaches: in each, F1 brings the help window up
-// above it, where it takes the clicks; then one Escape closes the modal
-// window, and it alone.
-TEST_F(SampleApplication, HelpFromAModalWindowComesUpAboveItAndTakesClicks) {
+// Two help windows show the same page: at the same place, their pictures
+// differ in hardly any pixel.
+::testing::AssertionResult SameHelpPage(const std::optional<HelpPicture>& a, const std::optional<HelpPicture>& b,
+                                        const std::string& what) {
+  if (!a || !b) return ::testing::AssertionFailure() << what << ": no help window to compare";
+  if (a->rect.Text() != b->rect.Text())
+    return ::testing::AssertionFailure() << what << ": the help window stood at " << a->rect.Text() << ", now at "
+                                         << b->rect.Text();
+  const double differs = DifferingShare(a->image, b->image, a->rect);
+  if (differs <= 0.02) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what << ": the help window shows another page (" << differs * 100
+                                       << "% of its pixels differ)";
+}
+
+// The rows of the object editor's tree (their text), top first.
+std::vector<Rect> TreeRows(Window editor) {
+  const Rect er = D().RootRectOf(editor);
+  const Image img = D().WaitStill(er, 30s);
+  const int top = CaptionBottom(img, er);
+  std::vector<Rect> out;
+  for (const Rect& row : Clusters(img, {er.x + 8, top + 52, er.w / 2 - 24, 300}, false, 2, Dark)) {
+    if (row.h < 6) continue;
+    const std::vector<Rect> parts = Clusters(img, row, true, 6, Dark);
+    if (!parts.empty()) out.push_back(parts.back());
+  }
+  return out;
+}
+
+// The modal windows a user reaches and the boxes they open. In each modal
+// window, F1 brings the help window up above it, where it takes the clicks;
+// each box it opens comes up above it and one Escape closes the box, and it
+// alone; windows it opens (the model editor's "Convergence Parameters") come
+// up above it too and take F1 the same way; one Escape then closes the modal
+// window, and it alone. After a modal window closes, F1 on the window under
+// it opens that window's own page again.
+TEST_F(SampleApplication, ModalWindowsTheirHelpAndTheirBoxes) {
   TCloseNewWindows leftovers;
-  struct Case {
+  struct Row {
+    using Opener = std::function<std::optional<Window>(Window under)>;  // Under: the window it opens from
+    Row(std::string w, Opener o, std::vector<Row> in = {}, bool b = false, std::function<void(Window)> c = {},
+        bool h = true)
+        : what(std::move(w)), open(std::move(o)), inside(std::move(in)), box(b), check(std::move(c)), help(h) {}
     std::string what;
-    std::function<std::optional<Window>(const std::vector<Window>& known)> open;
+    Opener open;
+    std::vector<Row> inside;            // windows and boxes it opens
+    bool box = false;                   // a box: no F1, one Escape closes it
+    std::function<void(Window)> check;  // what else to see on it
+    bool help = true;                   // F1 in it shows the help window
   };
-  auto fromSetup = [&](size_t row, const std::string& item, const std::string& name) {
-    return [=, this](const std::vector<Window>& known) -> std::optional<Window> {
-      auto setup = OpenMenu(1, "Setup");
-      if (!setup) return std::nullopt;
-      ChooseRow(*setup, row, item);
-      return WaitNew(known, name, 30s);
+  // ---- openers -------------------------------------------------------------------------
+  auto fromSetup = [&](size_t row, const std::string& item) {
+    return [=, this](Window) -> std::optional<Window> {
+      return OpenedBy(
+          [&] {
+            if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, row, item);
+          },
+          item);
     };
   };
-  const std::vector<Case> cases{
-      {"Style", fromSetup(6, "Lines Styles", "Style")},
-      {"Default Size", fromSetup(5, "Main Screen Size", "Default Size")},
-      {"the object editor",
-       [&](const std::vector<Window>& known) {
-         D().Click(barRect_.Right() - 57, barRect_.CentreY());
-         return WaitNew(known, "Object Editor", 30s);
+  // A page button of the object editor ("Projects" ... "File Views").
+  auto editorPage = [](Window editor, size_t index) {
+    const Rect er = D().RootRectOf(editor);
+    const Image img = D().WaitStill(er, 30s);
+    const int top = CaptionBottom(img, er);
+    std::vector<Rect> pages;
+    for (const Rect& c : Clusters(img, {er.x, top + 6, er.w, 20}, true, 10, Dark))
+      if (c.w >= 8) pages.push_back(c);
+    if (pages.size() <= index) return false;
+    D().Click(pages[index].CentreX(), pages[index].CentreY());
+    D().WaitStill(er, 30s);
+    return true;
+  };
+  // The node'th object of an object editor's page, opened by a double click.
+  auto editorNode = [=](size_t page, size_t node, const std::string& what) {
+    return [=](Window editor) -> std::optional<Window> {
+      if (!editorPage(editor, page)) {
+        ADD_FAILURE() << "the object editor shows no page button for " << what;
+        return std::nullopt;
+      }
+      const std::vector<Rect> rows = TreeRows(editor);
+      if (rows.size() <= node) {
+        ADD_FAILURE() << "the object editor's page shows no object for " << what;
+        return std::nullopt;
+      }
+      const Rect n = rows[node];
+      return OpenedBy(
+          [&] {
+            D().Click(n.CentreX(), n.CentreY());
+            D().DoubleClick(n.CentreX(), n.CentreY());
+          },
+          what);
+    };
+  };
+  // A word of a row of words in a band of a window (a button's caption).
+  auto clickWord = [](Window w, const Rect& band, size_t minWords, size_t index, const std::string& what) {
+    const Image img = D().WaitStill(D().RootRectOf(w), 30s);
+    const std::vector<Rect> words = WordRow(img, band, minWords);
+    if (words.size() <= index) {
+      ADD_FAILURE() << "no \"" << what << "\" found: " << words.size() << " words in " << band.Text();
+      return;
+    }
+    D().MoveTo(words[index].CentreX(), words[index].CentreY());
+    D().Click(words[index].CentreX(), words[index].CentreY());
+  };
+  // The project editor: its lists' headers (Name, L, R, ...) and rows.
+  auto projectViews = [](Window editor) {
+    const Rect pr = D().RootRectOf(editor);
+    const Image img = D().WaitStill(pr, 30s);
+    return TextRows(img, {pr.x + 8, ContentTop(img, pr) + 84, pr.w / 2 - 16, 200});
+  };
+  // The equation editor's keypad: the key right of "coef" by steps of 54 pixels.
+  auto keypad = [](Window eq, int steps) {
+    const Rect qr = D().RootRectOf(eq);
+    const Image shot = D().WaitStill(qr, 30s);
+    std::vector<Rect> rows;
+    for (const Rect& r : Clusters(shot, {qr.x + 24, qr.Bottom() - 130, 26, 126}, false, 1, Dark))
+      if (r.h >= 5 && r.h <= 14) rows.push_back(r);
+    if (rows.size() < 3) {
+      ADD_FAILURE() << "the equation editor shows no keypad";
+      return;
+    }
+    const Rect coefRow = rows[rows.size() - 2];
+    const std::vector<Rect> coef = Clusters(shot, {qr.x + 14, coefRow.y, 48, coefRow.h}, true, 6, Dark);
+    if (coef.size() != 1) {
+      ADD_FAILURE() << "the equation editor's keypad shows no \"coef\"";
+      return;
+    }
+    // The cursor on the equation's constant first (its second line).
+    std::vector<Rect> lines;
+    for (const Rect& l : Clusters(shot, {qr.x + 16, CaptionBottom(shot, qr) + 12, qr.w / 2, 120}, false, 2,
+                                  [](std::uint32_t c) { return Luma(c) > 150; }))
+      if (l.h >= 5) lines.push_back(l);
+    if (lines.size() >= 2) {
+      const std::vector<Rect> tokens =
+          Clusters(shot, lines[1], true, 4, [](std::uint32_t c) { return Luma(c) > 150; });
+      if (!tokens.empty()) D().Click(tokens[0].CentreX(), tokens[0].CentreY());
+    }
+    D().Click(coef[0].CentreX() + 54 * steps, coefRow.CentreY());
+  };
+  // The model editor's buttons under its list: Models, Equations, Trash, Solve, ...
+  auto modelButton = [=](Window editor, size_t index, const std::string& what) {
+    const Rect mr = D().RootRectOf(editor);
+    clickWord(editor, {mr.x, mr.y + mr.h * 3 / 4 - 40, mr.w * 2 / 3, mr.h / 4}, 6, index, what);
+  };
+
+  // ---- the table -----------------------------------------------------------------------
+  const Row objectEditor{
+      "the object editor",
+      [&](Window) {
+        return OpenedBy([&] { D().Click(barRect_.Right() - 57, barRect_.CentreY()); }, "the object editor");
+      },
+      {
+          {
+              "the project editor",
+              editorNode(0, 0, "the project editor"),
+              {
+                  {"the project editor's Screen Location",
+                   [&](Window pe) -> std::optional<Window> {
+                     const std::vector<Rect> rows = projectViews(pe);
+                     if (rows.size() < 2) return std::nullopt;
+                     const int x = D().RootRectOf(pe).x + 40;
+                     return OpenedBy([&] { D().MoveTo(x, rows[1].CentreY()), D().Click(x, rows[1].CentreY(), 3); },
+                                     "Screen Location");
+                   },
+                   {},
+                   true},
+                  {"the project editor's L input box",
+                   [&](Window pe) -> std::optional<Window> {
+                     const std::vector<Rect> rows = projectViews(pe);
+                     if (rows.empty()) return std::nullopt;
+                     const std::vector<Rect> heads = Clusters(D().Grab(), rows[0], true, 6, Dark);
+                     if (heads.size() < 2) return std::nullopt;
+                     return OpenedBy(
+                         [&] {
+                           D().MoveTo(heads[1].CentreX(), heads[1].CentreY()),
+                               D().Click(heads[1].CentreX(), heads[1].CentreY());
+                         },
+                         "the L input box");
+                   },
+                   {},
+                   true},
+                  {"Pick Experiment",
+                   [&](Window pe) -> std::optional<Window> {
+                     const Rect pr = D().RootRectOf(pe);
+                     const int top = ContentTop(D().WaitStill(pr, 30s), pr);
+                     // The second row of buttons: Time Views, XY Views, MV Screens,
+                     // Delete, File Views, Experiments, Variables.
+                     return OpenedBy(
+                         [&] {
+                           clickWord(pe, {pr.x, top + 32, pr.w, 30}, 7, 5, "Experiments");
+                         },
+                         "Pick Experiment");
+                   },
+                   {},
+                   true,
+                   [](Window w) { EXPECT_EQ(D().NameOf(w), "Pick Experiment"); }},
+              },
+          },
+          {"the model editor",
+           editorNode(2, 0, "the model editor"),
+           {
+               // It has no help page of its own: the clicks on its damping
+               // bar's arrows reach it (a step left and a step right, back
+               // where the damping was).
+               {"the model editor's Convergence Parameters",
+                [&](Window me) { return OpenedBy([&] { modelButton(me, 3, "Solve"); }, "Convergence Parameters"); },
+                {},
+                false,
+                [](Window w) {
+                  EXPECT_EQ(D().NameOf(w), "Convergence Parameters");
+                  const Rect cr = D().RootRectOf(w);
+                  const Image before = D().WaitStill(cr, 30s);
+                  const int bar = ContentTop(before, cr) + 105;
+                  for (int x : {cr.x + 14, cr.Right() - 14}) {
+                    const Image was = D().WaitStill(cr, 30s);
+                    D().MoveTo(x, bar);
+                    D().Click(x, bar);
+                    const bool changed = WaitFor([&] { return DifferingShare(was, D().Grab(), cr) > 0.002; }, 30s);
+                    EXPECT_TRUE(changed) << "a click on Convergence Parameters' damping bar at (" << x << ", " << bar
+                                         << ") did not reach it";
+                  }
+                  // The damping's edit, right of its label, above the bar.
+                  const Rect edit{cr.x + 100, bar - 45, 120, 30};
+                  EXPECT_LE(DifferingShare(before, D().WaitStill(cr, 30s), edit), 0.002)
+                      << "a click left and a click right on the damping bar did not give the damping back";
+                },
+                false},
+               {"the model editor's object picker",
+                [&](Window me) { return OpenedBy([&] { modelButton(me, 1, "Equations"); }, "Pick Equation"); },
+                {},
+                true,
+                [](Window w) { EXPECT_EQ(D().NameOf(w), "Pick Equation"); }},
+           }},
+          {"the equation editor",
+           editorNode(3, 0, "the equation editor"),
+           {
+               {"the equation editor's Enter value box",
+                [&](Window eq) { return OpenedBy([&] { keypad(eq, 1); }, "Enter value:"); },
+                {},
+                true,
+                [](Window w) { EXPECT_EQ(D().NameOf(w), "Enter value:"); }},
+               {"the equation editor's Choose Variable",
+                [&](Window eq) { return OpenedBy([&] { keypad(eq, 2); }, "Choose Variable"); },
+                {},
+                true,
+                [](Window w) { EXPECT_EQ(D().NameOf(w), "Choose Variable"); }},
+           }},
+          // The File Views: Index Page, Guide Steps, Sketch, DezoruReveza, ...
+          {"the picture form", editorNode(8, 2, "the picture form")},
+          {"the report specification form", editorNode(8, 3, "the report specification form")},
+      }};
+  std::vector<Row> rows{
+      {"Style", fromSetup(6, "Lines Styles")},
+      {"Default Size", fromSetup(5, "Main Screen Size"), {}, false,
+       [](Window w) {
+         // Placed at the screen's bottom right, clear of the views it sizes.
+         const Rect f = D().FrameRectOf(w), screen = D().Screen();
+         EXPECT_NEAR(f.Right(), screen.w - 40, 6) << "\"Default Size\" at " << f.Text() << " is not at the bottom right";
+         EXPECT_NEAR(f.Bottom(), screen.h - 30, 30) << "\"Default Size\" at " << f.Text() << " is not at the bottom right";
        }},
+      objectEditor,
       {"the index page's specification form",
-       [&](const std::vector<Window>& known) -> std::optional<Window> {
+       [&](Window) -> std::optional<Window> {
          // The index page brought forward by its view bar button, then its
          // menu's "Specify".
          const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
@@ -2611,38 +2959,151 @@ TEST_F(SampleApplication, HelpFromAModalWindowComesUpAboveItAndTakesClicks) {
          if (!page) return std::nullopt;
          D().WaitStill(30s);
          const Rect pr = D().RootRectOf(*page);
-         auto menu = MenuAt(pr.CentreX(), pr.y + pr.h * 3 / 4);
-         if (!menu) return std::nullopt;
-         ChooseRow(*menu, 4, "Specify");
-         return WaitNewWindow(known, 30s, [](const std::string& n) { return NameHas(n, "Browser:"); });
+         return OpenedBy(
+             [&] {
+               if (auto menu = MenuAt(pr.CentreX(), pr.y + pr.h * 3 / 4)) ChooseRow(*menu, 4, "Specify");
+             },
+             "the index page's specification form");
        }},
   };
-  for (const Case& c : cases) {
-    D().WaitStill(30s);
-    const std::vector<Window> known = D().NamedWindows();
-    auto modal = c.open(known);
-    ASSERT_TRUE(modal) << c.what << " did not open; windows:\n" << D().WindowList();
-    WaitPaintedWindow(*modal);
-    if (c.what == "Default Size") {
-      // Placed at the screen's bottom right, clear of the views it sizes.
-      const Rect f = D().FrameRectOf(*modal), screen = D().Screen();
-      EXPECT_NEAR(f.Right(), screen.w - 40, 6) << "\"Default Size\" at " << f.Text() << " is not at the bottom right";
-      EXPECT_NEAR(f.Bottom(), screen.h - 30, 30) << "\"Default Size\" at " << f.Text() << " is not at the bottom right";
+
+  // ---- the walk ------------------------------------------------------------------------
+  std::function<void(const Row&, Window)> walk = [&](const Row& row, Window under) {
+    SCOPED_TRACE(row.what);
+    auto w = row.open(under);
+    if (!w) {
+      ADD_FAILURE() << row.what << " did not open";
+      return;
     }
-    HelpComesUpAboveAndTakesInput(*modal, c.what);
-    const Rect mr = D().RootRectOf(*modal);
-    D().MoveTo(mr.CentreX(), mr.y + 40);
+    EXPECT_TRUE(StaysOnTop(*w, row.what));
+    // Full-screen forms too keep their frames inside the screen.
+    EXPECT_TRUE(FrameInsideTheScreen(*w, row.what));
+    if (row.check) row.check(*w);
+    std::optional<HelpPicture> help;
+    if (!row.box && row.help) help = HelpComesUpAboveAndTakesInput(*w, row.what);
+    for (const Row& inner : row.inside) walk(inner, *w);
+    if (!row.inside.empty() && !row.box && row.help) {
+      // The window under a closed one has its own help page again.
+      EXPECT_TRUE(SameHelpPage(help, HelpComesUpAboveAndTakesInput(*w, row.what + " again"),
+                               "F1 in " + row.what + " after the windows it opened closed"));
+    }
+    const Rect r = D().RootRectOf(*w);
+    D().MoveTo(r.CentreX(), r.y + std::min(40, r.h / 2));
     D().Key("Escape");
-    EXPECT_TRUE(D().WaitGone(*modal, 30s)) << "Escape did not close " << c.what;
+    EXPECT_TRUE(D().WaitGone(*w, 30s)) << "one Escape did not close " << row.what;
     D().WaitStill(30s);
-    EXPECT_TRUE(D().Viewable(*main_)) << "Escape on " << c.what << " also closed the main window";
+    EXPECT_TRUE(D().Exists(under) && D().Viewable(under)) << "the Escape that closed " << row.what
+                                                          << " closed the window under it too";
+    if (D().Viewable(*w)) CloseByWindowManager(*w);
+  };
+  // F1 on the main window (clicked on its grey area first), before and after.
+  auto mainHelp = [&](const std::string& what) {
+    D().WaitStill(30s);
+    auto page = D().WaitNamed("Index Page", 30s);
+    auto graph = Largest(" ");
+    const int x = mainRect_.x + mainRect_.w / 3;
+    const int y = std::max(page ? D().RootRectOf(*page).Bottom() : 0, graph ? D().RootRectOf(*graph).Bottom() : 0) + 60;
+    D().MoveTo(x, y);
+    D().Click(x, y);
+    D().WaitStill(30s);
+    std::optional<HelpPicture> out;
+    D().Key("F1");
+    auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+    if (!help) {
+      ADD_FAILURE() << "F1 on the main window " << what << " opened no help window";
+      return out;
+    }
+    WaitPaintedWindow(*help);
+    out = HelpPicture{D().RootRectOf(*help), D().WaitStill(D().RootRectOf(*help), 30s)};
+    D().SendDeleteWindow(*help);
+    EXPECT_TRUE(D().WaitGone(*help, 30s));
+    return out;
+  };
+  const std::optional<HelpPicture> mainPage = mainHelp("at first");
+  for (const Row& row : rows) {
+    walk(row, *main_);
+    EXPECT_TRUE(D().Viewable(*main_)) << "closing " << row.what << " closed the main window";
     // (The main window active again may show the tool box, as it does.)
     for (Window w : D().NamedWindows())
-      if (std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w) &&
-          D().NameOf(w) != "Multiplier-Accelerator")
-        ADD_FAILURE() << "\"" << D().NameOf(w) << "\" stays after " << c.what << " closed";
-    if (D().Viewable(*modal)) CloseByWindowManager(*modal);
+      if (std::find(leftovers.Known().begin(), leftovers.Known().end(), w) == leftovers.Known().end() &&
+          !OverrideRedirect(w) && D().NameOf(w) != "Multiplier-Accelerator")
+        ADD_FAILURE() << "\"" << D().NameOf(w) << "\" stays after " << row.what << " closed";
+    if (row.what == "Style") {
+      EXPECT_TRUE(SameHelpPage(mainPage, mainHelp("after Style"), "F1 on the main window after Setup > Lines Styles"));
+    }
   }
+  EXPECT_TRUE(Session::Get().ProgramRunning());
+}
+
+// Setup and the Application Manager keep their pages centred by margins
+// that read as the form's own face: the bands above and left of the pages
+// show one colour, no empty boxes.
+TEST_F(SampleApplication, SetupAndTheApplicationManagerShowNoEmptyBands) {
+  TCloseNewWindows leftovers;
+  for (const auto& entry : std::vector<std::pair<size_t, std::string>>{{0, "Quorlix Setup"}, {1, "Application Manager"}}) {
+    const size_t row = entry.first;
+    const std::string item = entry.second;
+    auto w = OpenedBy(
+        [&] {
+          if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, row, item);
+        },
+        item);
+    if (!w) continue;
+    const Rect r = D().RootRectOf(*w);
+    const Image img = SeenWhole(*w);
+    Shot("bands-" + item);
+    const int top = ContentTop(img, r);
+    // (Clear of a frame the window draws itself, and of the pages: they
+    // begin some 20 pixels in.)
+    const AreaColours above = ColoursOf(img, {r.x + 6, top + 2, r.w - 12, 16});
+    const AreaColours left = ColoursOf(img, {r.x + 6, top + 60, 12, 300});
+    EXPECT_EQ(above.Distinct, 1) << item << " shows an edge in the band above its pages";
+    EXPECT_EQ(left.Distinct, 1) << item << " shows an edge in the band left of its pages";
+    EXPECT_EQ(above.Dominant, left.Dominant) << item << "'s bands differ in colour";
+    D().MoveTo(r.CentreX(), r.CentreY());
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*w, 30s)) << "Escape did not close " << item;
+  }
+}
+
+// Return on a focused button presses it: in the Project Manager (opened
+// with "Start / Restart" focused), Tab and Return press "Edit", which opens
+// the project editor; Tab, Tab and Return press "Cancel", which closes it.
+TEST_F(SampleApplication, ReturnPressesTheProjectManagersFocusedButton) {
+  TCloseNewWindows leftovers;
+  auto openManager = [&]() -> std::optional<Window> {
+    return OpenedBy(
+        [&] {
+          if (auto setup = OpenMenu(1, "Setup")) ChooseRow(*setup, 2, "Project Manager");
+        },
+        "the Project Manager");
+  };
+  auto manager = openManager();
+  ASSERT_TRUE(manager);
+  EXPECT_EQ(D().NameOf(*manager), "Project Manager");
+  const Rect mr = D().RootRectOf(*manager);
+  D().MoveTo(mr.CentreX(), mr.CentreY());
+  auto editor = OpenedBy(
+      [] {
+        D().Key("Tab");
+        D().Key("Return");
+      },
+      "Return on \"Edit\"");
+  ASSERT_TRUE(editor) << "Return on the focused \"Edit\" opened no project editor";
+  EXPECT_TRUE(StaysOnTop(*editor, "the project editor opened by Return"));
+  const Rect er = D().RootRectOf(*editor);
+  D().MoveTo(er.CentreX(), er.CentreY());
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*editor, 30s));
+  CloseByWindowManager(*manager);
+  ASSERT_TRUE(D().WaitGone(*manager, 30s));
+  manager = openManager();
+  ASSERT_TRUE(manager);
+  D().MoveTo(mr.CentreX(), mr.CentreY());
+  D().Key("Tab");
+  D().Key("Tab");
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*manager, 30s)) << "Return on the focused \"Cancel\" left the Project Manager open";
   EXPECT_TRUE(Session::Get().ProgramRunning());
 }
 
@@ -2686,6 +3147,50 @@ TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
   Shot("main-screen-size-800x600");
   const Rect bar = D().RootRectOf(*bar_);
   EXPECT_NEAR(bar.x, D().Screen().w - bar.w - 75, 1) << "the view bar is not at the screen's top right after 800 x 600";
+  // Under a window manager the caption's maximise box makes the 800 x 600
+  // window fill the screen, and shows the restore glyph; clicked again, it
+  // gives the window its size back. (Without one the box fills the screen
+  // but keeps its glyph, and a second click restores nothing.)
+  if (WithWm()) {
+    auto maximiseBox = [&](const Image& img) -> std::optional<Rect> {
+      const Rect r = D().RootRectOf(*main_);
+      std::vector<Rect> best;
+      for (int y = r.y + 2; y < r.y + 24; ++y) {
+        std::vector<Rect> boxes;
+        for (const Rect& c : Clusters(img, {r.Right() - 120, y, 120, 1}, true, 0,
+                                      [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
+          if (c.w >= 10 && c.w <= 30) boxes.push_back(c);
+        if (boxes.size() > best.size()) best = boxes;
+      }
+      // Roll-up, minimise, maximise, close.
+      if (best.size() < 3) return std::nullopt;
+      const Rect b = best[best.size() - 2];
+      return Rect{b.x, r.y + 2, b.w, 20};
+    };
+    const Rect small = D().RootRectOf(*main_);
+    const Image before = D().WaitStill(30s);
+    const auto box = maximiseBox(before);
+    ASSERT_TRUE(box) << "the 800 x 600 main window's caption shows no maximise box";
+    D().MoveTo(box->CentreX(), box->CentreY());
+    D().Click(box->CentreX(), box->CentreY());
+    EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w >= D().Screen().w - 10; }, 30s))
+        << "the maximise box left the main window at " << D().RootRectOf(*main_).Text();
+    const Image maximised = D().WaitStill(30s);
+    Shot("main-window-maximised");
+    const auto restore = maximiseBox(maximised);
+    ASSERT_TRUE(restore) << "the maximised main window's caption shows no restore box";
+    {
+      const Image a = before.Crop(*box), b = maximised.Crop({restore->x, restore->y, box->w, box->h});
+      int differ = 0;
+      for (int y = 0; y < std::min(a.Height(), b.Height()); ++y)
+        for (int x = 0; x < std::min(a.Width(), b.Width()); ++x) differ += a.At(x, y) != b.At(x, y);
+      EXPECT_GE(differ, 4) << "the box of the maximised main window shows the same glyph as before";
+    }
+    D().MoveTo(restore->CentreX(), restore->CentreY());
+    D().Click(restore->CentreX(), restore->CentreY());
+    EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).Text() == small.Text(); }, 30s))
+        << "the restore box left the main window at " << D().RootRectOf(*main_).Text() << ", not at " << small.Text();
+  }
   sizeTo(1, "Full Screen");
   EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == mainRect_.w; }, 30s))
       << "Full Screen did not bring the main window back";
@@ -2942,6 +3447,170 @@ TEST_F(ListsWindow, TheObjectEditorsListsButtonShowsItAboveTheEditor) {
   EXPECT_GT(DifferingShare(shot, after, {lr.x, top, lr.w, lr.Bottom() - top}), 0.005)
       << "a click on a node of the Lists window changed nothing: the click did not reach it";
   EXPECT_TRUE(D().Viewable(*editor));
+
+  // A node of the editor's tree dragged onto a list of the Lists window is
+  // copied into that list, as its last child. The Lists window goes aside
+  // first, by its caption, clear of the editor's tree. (Checked without a
+  // window manager: under openbox the Lists window does not follow a drag
+  // of its title bar here yet.)
+  if (WithWm()) return;
+  // (A window manager's title bar above it, or its own caption; where the
+  // title bar lies above the screen, the window manager's Alt+drag.)
+  const Rect frame = D().FrameRectOf(*lists);
+  const bool altDrag = frame.y < 0;
+  const int captionY = altDrag          ? lr.y + lr.h / 2
+                       : frame.y < lr.y ? frame.y + (lr.y - frame.y) / 2
+                                        : lr.y + (CaptionBottom(shot, lr) - lr.y) / 2;
+  D().MoveTo(lr.x + 60, captionY);
+  if (altDrag) D().KeyDown("Alt_L");
+  D().Press(1);
+  // (The steps paced as a hand moves, so that a window manager that takes
+  // the move over follows them.)
+  for (int step = 1; step <= 8; ++step) {
+    D().MoveTo(lr.x + 60 + 90 * step, captionY + 40 * step);
+    std::this_thread::sleep_for(50ms);
+  }
+  D().Release(1);
+  if (altDrag) D().KeyUp("Alt_L");
+  ASSERT_TRUE(WaitFor([&] { return D().RootRectOf(*lists).x >= lr.x + 600; }, 30s))
+      << "the Lists window did not follow its caption: " << D().RootRectOf(*lists).Text();
+  // The editor's "Variables" (its fourth page button).
+  {
+    const Image ed = D().WaitStill(er, 30s);
+    const int edTop = CaptionBottom(ed, er);
+    std::vector<Rect> pages;
+    for (const Rect& c : Clusters(ed, {er.x, edTop + 6, er.w, 20}, true, 10, Dark))
+      if (c.w >= 8) pages.push_back(c);
+    ASSERT_GE(pages.size(), 4u) << "the object editor shows no page buttons";
+    D().Click(pages[3].CentreX(), pages[3].CentreY());
+  }
+  const std::vector<Rect> nodes = TreeRows(*editor);
+  ASSERT_FALSE(nodes.empty()) << "the object editor's \"Variables\" shows no variables";
+  // The list: a root of the Lists window without children (no expander).
+  const Rect lr2 = D().RootRectOf(*lists);
+  const Image moved = D().WaitStill(lr2, 30s);
+  const int top2 = ContentTop(moved, lr2);
+  const auto expander = [&](const Image& im, const Rect& row) {
+    return !Clusters(im, {lr2.x + 6, row.y, 14, row.h}, true, 1, [](std::uint32_t c) { return Luma(c) < 170; }).empty();
+  };
+  std::optional<Rect> list;
+  for (const Rect& row : TextRows(moved, {lr2.x + 4, top2 + 2, lr2.w - 8, lr2.Bottom() - top2 - 6}))
+    if (!list && !expander(moved, row)) list = row;
+  ASSERT_TRUE(list) << "the Lists window shows no list without members";
+  const Rect from = nodes[0];
+  const int tx = lr2.x + 80, ty = list->CentreY();
+  D().MoveTo(from.CentreX(), from.CentreY());
+  D().Press(1);
+  for (int step = 1; step <= 12; ++step)
+    D().MoveTo(from.CentreX() + (tx - from.CentreX()) * step / 12, from.CentreY() + (ty - from.CentreY()) * step / 12);
+  D().MoveTo(tx, ty);
+  D().Release(1);
+  EXPECT_TRUE(WaitFor([&] { return expander(D().Grab(), *list); }, 30s))
+      << "the variable dragged onto a list of the Lists window was not added to it";
+  Shot("lists-after-a-drop");
+  EXPECT_TRUE(D().Viewable(*editor));
+}
+
+// ---- the tool box and the boxes it opens -----------------------------------------------
+
+// The sample in a run of its own: the checks change the Model Date and the
+// values of a variable.
+class ToolBoxBoxes : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartProgram(
+        {(Session::RunFolder("tool-box") / "models" / "macro" / "macro.QX1").string(), "+macro"}, "tool-box");
+  }
+};
+
+// The floating tool box asks to stay above the program's windows. Each box
+// it opens comes up above it; once the box is answered the tool box is still
+// there, above the main window and the views: the Model Date's "You need
+// room for 2 lags.", Ctrl+Up's value box, Ctrl+Reset's "What file?" and the
+// Message Center.
+TEST_F(ToolBoxBoxes, TheToolBoxStaysAfterTheBoxesItOpensAreAnswered) {
+  // (The program's start settles first: it shows the tool box itself.)
+  D().WaitStill(30s);
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the view bar's \"T\" showed no tool box";
+  const Rect r = D().RootRectOf(*box);
+  const Image img = WaitPaintedWindow(*box);
+  // Its clear button (a red cross) at the right, 24 pixels a button: the
+  // reset button two to its left, the up button two rows above it, the
+  // Model Date's spin edit under it (ending with its right edge), the
+  // Message Center's button at the log's foot, left of the reset button.
+  const std::vector<Rect> red = Clusters(img, {r.Right() - 120, r.y, 120, r.h}, true, 4, Reddish);
+  ASSERT_FALSE(red.empty()) << "the tool box shows no clear button";
+  const Rect clearGlyph = Clusters(img, red.back(), false, 4, Reddish).front();
+  const int cx = red.back().CentreX(), cy = clearGlyph.CentreY();
+  const int spinRight = cx + 12, spinTop = cy + 12;
+  struct Case {
+    std::string what;
+    std::function<void()> act;  // opens the box
+    std::string name;           // the box's caption ("" where any)
+    std::string answer;         // the key that answers it
+    std::function<void()> after = {};
+  };
+  auto spin = [&](bool up, int times) {
+    for (int i = 0; i < times; ++i) {
+      D().MoveTo(spinRight - 6, spinTop + (up ? 6 : 16));
+      D().Click(spinRight - 6, spinTop + (up ? 6 : 16));
+      D().WaitStill(r, 30s);
+    }
+  };
+  // A variable of the strip selected (its first, "Income"), the up and
+  // down buttons are on.
+  // The Message Center's button: the dark arrow lowest in its column.
+  const std::vector<Rect> arrows = Clusters(img, {cx - 84, cy + 14, 20, r.Bottom() - cy - 14}, false, 2, Dark);
+  const int openY = arrows.empty() ? r.Bottom() - 8 : arrows.back().CentreY();
+  // (The variables' strip ends 12 pixels above the clear button.)
+  const std::vector<Rect> variables = Clusters(img, {r.x + 28, cy - 27, r.w / 2 - 28, 12}, true, 6, Dark);
+  std::vector<Case> cases{
+      // The Model Date down from 5 to 2, below the room the lags need; back
+      // to 5 after.
+      {"the Model Date's message", [&] { spin(false, 3); }, "", "Return", [&] { spin(true, 2); }},
+      {"Ctrl+Up's value box",
+       [&] {
+         if (!variables.empty()) D().Click(variables[0].CentreX(), variables[0].CentreY());
+         D().WaitStill(r, 30s);
+         D().Click(cx, cy - 48, 1, {"Control_L"});
+       },
+       "Quorlix", "Escape"},
+      {"Ctrl+Reset's \"What file?\"", [&] { D().Click(cx - 48, cy, 1, {"Control_L"}); }, "", "Return"},
+  };
+  // The Message Center's button shows where a window manager frames the
+  // tool box (the caption the floating tool box draws itself without one
+  // takes the height of the log's foot).
+  if (WithWm()) cases.push_back({"the Message Center", [&] { D().Click(cx - 74, openY); }, "Message Center", ""});
+  auto graph = Largest(" ");
+  auto page = D().FindNamed([](const std::string& n) { return n == "Index Page"; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto opened = OpenedBy(c.act, c.what);
+    if (!opened) continue;
+    if (!c.name.empty()) {
+      EXPECT_EQ(D().NameOf(*opened), c.name);
+    }
+    EXPECT_TRUE(StaysOnTop(*opened, c.what));
+    const Rect br = D().RootRectOf(*opened);
+    D().MoveTo(br.CentreX(), br.CentreY());
+    if (c.answer.empty())
+      D().SendDeleteWindow(*opened);
+    else
+      D().Key(c.answer);
+    EXPECT_TRUE(D().WaitGone(*opened, 30s)) << c.what << " did not close";
+    D().WaitStill(30s);
+    EXPECT_TRUE(D().Viewable(*box)) << "the tool box went after " << c.what << " closed";
+    for (const auto& [other, name] : std::vector<std::pair<std::optional<Window>, std::string>>{
+             {main_, "the main window"}, {graph, "the time graph"}, {page, "the index page"}})
+      if (other) {
+        EXPECT_TRUE(StacksAbove(*box, *other))
+            << "the tool box lies under " << name << " after " << c.what << " closed";
+      }
+    if (c.after) c.after();
+  }
+  EXPECT_TRUE(Session::Get().ProgramRunning());
 }
 
 // ---- the web page's specification form ---------------------------------------------------
@@ -3443,6 +4112,90 @@ TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
                         << ": not 40 pixels in from its lower right";
 }
 
+// ---- a long form on the index page ---------------------------------------------------------
+
+// The sample application whose index page is a form of 150 one-line edits,
+// right-aligned on a green page.
+class LongFormPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+  void TearDown() override { Session::Get().StopProgram(); }
+
+  static constexpr std::uint32_t kPage = 0xD0F0D0;
+  static bool IsPage(std::uint32_t c) { return (c & 0xFFFFFF) == kPage; }
+  // The topmost edit's white box in an area: a run of at least 30 white
+  // pixels with the page's green just left of it.
+  static std::optional<Rect> TopEdit(const Image& img, const Rect& area) {
+    for (int y = area.y; y < area.Bottom(); ++y)
+      for (int x = area.x + 6; x < area.Right(); ++x) {
+        int run = 0;
+        while (x + run < area.Right() && (img.At(x + run, y) & 0xFFFFFF) == 0xFFFFFF) ++run;
+        bool green = false;
+        for (int dx = 1; dx <= 6; ++dx) green = green || IsPage(img.At(x - dx, y));
+        if (run >= 30 && green) {
+          int h = 0;
+          while (y + h < area.Bottom() && (img.At(x + run / 2, y + h) & 0xFFFFFF) == 0xFFFFFF) ++h;
+          return Rect{x, y, run, h};
+        }
+        x += run;
+      }
+    return std::nullopt;
+  }
+};
+
+// Tab goes through the edits in the page's order and brings each into
+// view (only those in view have windows of their own), the text typed into
+// one stays when it leaves the view, and back at the top the page is drawn
+// as it was.
+TEST_F(LongFormPage, TabGoesThroughEveryEditAndTypedTextStaysThroughTheScroll) {
+  const fs::path sample = Session::RunFolder("longform") / "models" / "macro" / "macro.QX1";
+  Session::Get().StartProgram({sample.string(), "+macro"}, "longform", false, [](const fs::path& dir) {
+    std::string page = "<html><body bgcolor=#D0F0D0><form>";
+    for (int i = 0; i < 150; ++i)
+      page += "<p align=right>Row " + std::to_string(i) + " <input name=e" + std::to_string(i) + " size=12></p>";
+    std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary) << page << "</form></body></html>";
+  });
+  auto window = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(window) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*window);
+  const Rect r = D().RootRectOf(*window);
+  // The page's right half, below the window's caption and bars: where the
+  // edits stand, clear of the views over the window's left part.
+  const Rect right{r.x + r.w / 2, r.y + 40, r.w / 2 - 4, r.h - 80};
+  Image img = D().WaitStill(r, 30s);
+  const std::optional<Rect> edit = TopEdit(img, right);
+  ASSERT_TRUE(edit) << "no edit on the page; " << Shot("longform-no-edit");
+  // A point of the page's green beside the first edit, above its text.
+  const int bgX = edit->x - 4, bgY = edit->y - 4;
+  ASSERT_TRUE(IsPage(img.At(bgX, bgY))) << Shot("longform-no-green");
+
+  D().MoveTo(edit->CentreX(), edit->CentreY());
+  D().Click(edit->CentreX(), edit->CentreY());
+  D().Type("typed");
+  D().Click(bgX, bgY);
+  const Image typed = D().WaitStill(r, 30s);
+  EXPECT_GT(DifferingShare(img, typed, *edit), 0.05) << "the typed text does not show in the first edit";
+
+  // Tab from the first edit goes on row by row.
+  D().Click(edit->CentreX(), edit->CentreY());
+  for (int i = 0; i < 60; ++i) D().Key("Tab");
+  const Image away = D().WaitStill(r, 30s);
+  EXPECT_GT(DifferingShare(typed, away, right), 0.01) << "sixty Tabs on, the page did not scroll";
+  D().Type("MMMM");
+  const Image more = D().WaitStill(r, 30s);
+  EXPECT_GT(DifferingShare(away, more, right), 0.0) << "the edit that took the focus is not in view";
+  Shot("longform-row-60");
+
+  // Shift+Tab back to the second edit: the page is at its top again, drawn
+  // as it was, the typed text in the first edit.
+  for (int i = 0; i < 59; ++i) D().Key("Tab", {"Shift_L"});
+  D().Click(bgX, bgY);
+  const Image back = D().WaitStill(r, 30s);
+  EXPECT_LT(DifferingShare(typed, back, right), 0.002) << Shot("longform-back");
+}
+
 // ---- a page from a server that never answers, then Exit ------------------------------------
 
 namespace {
@@ -3572,6 +4325,125 @@ TEST_F(PageFromASilentServer, ExitEndsTheProgramThoughTheServerNeverClosed) {
   std::cout << "  the program ended "
             << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exitAt).count()
             << " ms after Exit\n";
+}
+
+// ---- the communications centre ---------------------------------------------------------
+
+// The sample application whose index page links to the communications
+// centre, as a page of the application does ("DISCUSSION GROUP"). The
+// centre runs modally over the whole screen; F1 in it brings the help window
+// up above it, where it takes the clicks; its "Web Browser" asks where to go
+// in a box that one Escape closes, it alone; the web windows its "Web
+// Browser", "Home" and "News" open come up above it and take the clicks; one
+// Escape then closes the centre, and it alone.
+class CommunicationsCentre : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartProgram(
+        {(Session::RunFolder("centre") / "models" / "macro" / "macro.QX1").string(), "+macro"}, "centre", false,
+        [](const fs::path& dir) {
+          std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary)
+              << "<html><head><title>Index</title></head><body bgcolor=\"#FFFFFF\">\r\n"
+                 "<h1><a href=\"CMD:DISCUSSION GROUP&&&&127.0.0.1/board&&&&Macro Group\">Discuss</a></h1>\r\n"
+                 "</body></html>\r\n";
+        });
+  }
+};
+
+// (Not run yet: on the desktop test's screen the click on the page's
+// "DISCUSSION GROUP" link opens no centre, for a cause not found yet; the
+// link itself is checked by the web window's own tests.)
+TEST_F(CommunicationsCentre, DISABLED_ItsHelpBoxAndPagesComeUpAboveItAndOneEscapeClosesOne) {
+  // The page's command links run through the tool box: the program's start
+  // settles, the tool box on the screen.
+  D().WaitStill(30s);
+  ASSERT_TRUE(ShownToolBox()) << "no tool box";
+  D().WaitStill(30s);
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  const Image shown = WaitPaintedWindow(*page);
+  const Rect pr = D().RootRectOf(*page);
+  // The link: the ink of the page's one line, below the page's caption.
+  Shot("centre-index-page");
+  const std::vector<Rect> link = Clusters(shown, {pr.x + 4, CaptionBottom(shown, pr) + 4, pr.w / 2, 120}, true, 12,
+                                          [](std::uint32_t c) { return Luma(c) < 200; });
+  // (The widest: the page's frame makes a thin one.)
+  const auto word = std::max_element(link.begin(), link.end(), [](const Rect& a, const Rect& b) { return a.w < b.w; });
+  ASSERT_TRUE(word != link.end() && word->w >= 30) << "the index page shows no link";
+  const std::vector<Window> beforeCentre = D().NamedWindows();
+  auto centre = OpenedBy(
+      [&] {
+        // (The page made the active window first, by a click beside the
+        // link.)
+        D().Click(pr.CentreX(), pr.y + pr.h * 3 / 4);
+        D().WaitStill(30s);
+        D().MoveTo(word->CentreX(), word->CentreY());
+        D().Click(word->CentreX(), word->CentreY());
+      },
+      "the communications centre");
+  ASSERT_TRUE(centre);
+  EXPECT_EQ(D().NameOf(*centre), "Communications Center");
+  EXPECT_TRUE(StaysOnTop(*centre, "the communications centre"));
+  EXPECT_TRUE(FrameInsideTheScreen(*centre, "the communications centre"));
+  // (The centre's own connection check runs a moment after it shows and
+  // opens no window.)
+  HelpComesUpAboveAndTakesInput(*centre, "the communications centre");
+
+  // Its "Internet" page's buttons at the foot: "Web Browser", "File Open",
+  // "Home", "News".
+  const Rect cr = D().RootRectOf(*centre);
+  auto button = [&](size_t index) {
+    const Image img = D().WaitStill(cr, 30s);
+    const std::vector<Rect> words = WordRow(img, {cr.x + 180, cr.Bottom() - 70, cr.w - 190, 68}, 4);
+    if (words.size() != 4) {
+      ADD_FAILURE() << "the communications centre shows " << words.size() << " buttons at its foot, not 4";
+      return;
+    }
+    D().MoveTo(words[index].CentreX(), words[index].CentreY());
+    D().Click(words[index].CentreX(), words[index].CentreY());
+  };
+  // A web window that a button opened over the centre.
+  auto webWindow = [&](const std::vector<Window>& known, const std::string& what) {
+    auto w = WaitNewWindow(known, 30s);
+    if (!w) {
+      ADD_FAILURE() << what << " opened no window; windows:\n" << D().WindowList();
+      return;
+    }
+    AboveAndTakesInput(*w, *centre, known, "the page " + what + " opened");
+  };
+
+  // "Web Browser": its question in a box that one Escape closes alone; the
+  // web window comes up then (for whatever answer the box had).
+  std::vector<Window> known = D().NamedWindows();
+  auto box = OpenedBy([&] { button(0); }, "the \"New Web Browser\" box");
+  if (box) {
+    EXPECT_EQ(D().NameOf(*box), "New Web Browser");
+    EXPECT_TRUE(StaysOnTop(*box, "the \"New Web Browser\" box"));
+    const Rect br = D().RootRectOf(*box);
+    D().MoveTo(br.CentreX(), br.CentreY());
+    known = D().NamedWindows();
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*box, 30s)) << "one Escape did not close the \"New Web Browser\" box";
+    EXPECT_TRUE(D().Viewable(*centre)) << "the Escape that closed the box closed the communications centre too";
+    webWindow(known, "\"Web Browser\"");
+  }
+  for (const auto& [index, what] : std::vector<std::pair<size_t, std::string>>{{2, "\"Home\""}, {3, "\"News\""}}) {
+    known = D().NamedWindows();
+    button(index);
+    webWindow(known, what);
+  }
+
+  D().MoveTo(cr.CentreX(), cr.y + 40);
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*centre, 30s)) << "one Escape did not close the communications centre";
+  D().WaitStill(30s);
+  EXPECT_TRUE(D().Viewable(*page)) << "the Escape that closed the communications centre closed the index page too";
+  for (Window w : D().NamedWindows())
+    if (std::find(beforeCentre.begin(), beforeCentre.end(), w) == beforeCentre.end() && !OverrideRedirect(w) &&
+        D().Viewable(w))
+      ADD_FAILURE() << "\"" << D().NameOf(w) << "\" stays after the communications centre closed";
+  EXPECT_TRUE(Session::Get().ProgramRunning());
 }
 
 // ---- a window's own entry in the task bar ---------------------------------------------

@@ -485,6 +485,18 @@ void Desktop::Click(int x, int y, unsigned button) {
   std::this_thread::sleep_for(60ms);
 }
 
+void Desktop::Click(int x, int y, unsigned button, const std::vector<std::string>& modifiers) {
+  std::vector<KeyCode> mods;
+  for (const std::string& m : modifiers) mods.push_back(XKeysymToKeycode(dpy_, XStringToKeysym(m.c_str())));
+  for (KeyCode m : mods) XTestFakeKeyEvent(dpy_, m, True, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(30ms);
+  Click(x, y, button);
+  for (auto it = mods.rbegin(); it != mods.rend(); ++it) XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(60ms);
+}
+
 void Desktop::Press(unsigned button) {
   XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
   XSync(dpy_, False);
@@ -521,6 +533,18 @@ void Desktop::Key(const std::string& keysym, const std::vector<std::string>& mod
   std::this_thread::sleep_for(30ms);
   XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
   for (auto it = mods.rbegin(); it != mods.rend(); ++it) XTestFakeKeyEvent(dpy_, *it, False, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(60ms);
+}
+
+void Desktop::KeyDown(const std::string& keysym) {
+  XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str())), True, CurrentTime);
+  XSync(dpy_, False);
+  std::this_thread::sleep_for(30ms);
+}
+
+void Desktop::KeyUp(const std::string& keysym) {
+  XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str())), False, CurrentTime);
   XSync(dpy_, False);
   std::this_thread::sleep_for(60ms);
 }

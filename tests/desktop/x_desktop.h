@@ -146,12 +146,17 @@ class Desktop {
   // ---- input (XTest) ----
   void MoveTo(int x, int y);
   void Click(int x, int y, unsigned button = 1);
+  // A click with these keys held (such as "Control_L").
+  void Click(int x, int y, unsigned button, const std::vector<std::string>& modifiers);
   // A button held down and let go where the pointer is (a drag between).
   void Press(unsigned button = 1);
   void Release(unsigned button = 1);
   void DoubleClick(int x, int y);
   void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});
   void Type(const std::string& text);
+  // A key held down, and let go.
+  void KeyDown(const std::string& keysym);
+  void KeyUp(const std::string& keysym);
 
   // ---- pixels ----
   Image Grab() const;

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -36,8 +37,10 @@
 #include "engine/forms/view_bar.h"
 #include "engine/object_registry.h"
 #include "engine/variable.h"
+#include "html/form_controls.h"
 #include "html/gif_image.h"
 #include "html/page_budget.h"
+#include "html/qt/form_windows.h"
 #include "html/qt/frame_set_viewer.h"
 #include "html/qt/html_qt_canvas.h"
 #include "html/qt/page_viewer_widget.h"
@@ -684,12 +687,16 @@ TEST_F(WebWindowBrowsing, ArrowKeysGoBackAndForwardWhileThePageHasTheFocus) {
   form->FrameViewer1->LoadURL(dir + "field.htm");
   qx::ProcessMessagesNow();
   ASSERT_EQ(Title(), "Field");
-  QList<QLineEdit*> fields = form->FrameViewer1->findChildren<QLineEdit*>();
-  ASSERT_EQ(fields.size(), 1);
-  QLineEdit* field = fields[0];
-  // The page places its controls when it paints.
+  // The page places its controls, and makes their widgets, when it paints.
   form->FrameViewer1->update();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return field->isVisible(); }, 30000));
+  QList<QLineEdit*> fields;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        fields = form->FrameViewer1->findChildren<QLineEdit*>();
+        return fields.size() == 1 && fields[0]->isVisible();
+      },
+      30000));
+  QLineEdit* field = fields[0];
   qx::testing::ClickAt(field, QPoint(field->width() - 3, field->height() / 2));
   ASSERT_EQ(QApplication::focusWidget(), field)
       << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
@@ -1661,6 +1668,118 @@ TEST_F(WebWindowPageBudget, AnArchivePageLargerThanADocumentMaySaysSo) {
   ASSERT_NE(v, nullptr);
   EXPECT_GE(v->Document->FindText(0, "larger than 64 MiB", true), 0);
   EXPECT_GE(v->Document->FindText(0, "index.htm", false), 0);
+}
+
+// ---- a page of many form controls ----------------------------------------------------------
+
+// Only the controls in view have widgets of their own; what the user types
+// and chooses stays through scrolls away and back, Tab goes on in the
+// page's order and brings each control into view, and Reset reaches every
+// control, those never shown too.
+TEST_F(WebWindowPageBudget, APageOfManyControlsKeepsWhatWasTypedThroughScrollsTabAndReset) {
+  constexpr int kRows = 200;
+  std::string page = "<html><body bgcolor=white><form>";
+  for (int i = 0; i < kRows; ++i) {
+    const std::string n = std::to_string(i);
+    page += "<p>Row " + n + " <input name=e" + n + " value=v" + n + "> <select name=s" + n +
+            "><option>one<option>two<option>three</select></p>";
+  }
+  page += "<p><input type=reset value=Reset></p></form></body></html>";
+  ASSERT_NO_FATAL_FAILURE(StartOnPage(page));
+  const auto control = [&](int i) { return (*viewer->FormControls())[static_cast<std::size_t>(i)]; };
+  const auto window = [&](int i) -> html::THtmlQtFormWindow& {
+    return *static_cast<html::THtmlQtFormWindow*>(control(i)->Control.get());
+  };
+  const int total = static_cast<int>(viewer->FormControls()->size());
+  ASSERT_EQ(total, 2 * kRows + 1);
+  const auto settle = [] {
+    qx::ProcessMessagesNow();
+    qx::ProcessMessagesNow();
+  };
+  const auto scrollTo = [&](int value) {
+    viewer->VScrollBar()->setValue(value);
+    settle();
+  };
+  const auto focused = [&] {
+    for (int i = 0; i < total; ++i)
+      if (control(i)->WindowHasFocus()) return i;
+    return -1;
+  };
+  EXPECT_GT(html::THtmlQtFormWindow::WidgetCount(), 0);
+  EXPECT_LT(html::THtmlQtFormWindow::WidgetCount(), total / 4) << "only the controls in view";
+
+  // Typed into the first edit, "three" chosen by keys in the first list.
+  ASSERT_TRUE(window(0).HasWidget());
+  QWidget* edit = window(0).FocusWidget();
+  // (Activated once the sample's own windows have had their turn.)
+  web->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return web->isActiveWindow(); }, 30000));
+  QTest::mouseClick(edit, Qt::LeftButton);
+  ASSERT_EQ(focused(), 0);
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, "typed");
+  QTest::keyClick(edit, Qt::Key_Tab);
+  settle();
+  ASSERT_EQ(focused(), 1);
+  QTest::keyClick(window(1).FocusWidget(), Qt::Key_Down);
+  QTest::keyClick(window(1).FocusWidget(), Qt::Key_Down);
+
+  // Away to the bottom by the scroll bar, which takes the focus to the
+  // page: both widgets go, and both controls keep what they hold.
+  scrollTo(viewer->VScrollBar()->maximum());
+  EXPECT_EQ(focused(), -1);
+  EXPECT_FALSE(window(0).HasWidget());
+  EXPECT_FALSE(window(1).HasWidget());
+  EXPECT_EQ(control(0)->Control->Text(), "typed");
+  EXPECT_EQ(control(1)->Control->Text(), "three");
+  EXPECT_LT(html::THtmlQtFormWindow::WidgetCount(), total / 4);
+  // And back: the edit and the list show them again.
+  scrollTo(0);
+  ASSERT_TRUE(window(0).HasWidget());
+  EXPECT_EQ(static_cast<QLineEdit*>(window(0).FocusWidget())->text(), "typed");
+  EXPECT_TRUE(window(0).Widget()->isVisible());
+  EXPECT_EQ(static_cast<QComboBox*>(window(1).Widget())->currentText(), "three");
+
+  // A jump the page makes itself leaves the focus where it is: the focused
+  // list keeps its widget out of view, and the keyboard reaches it there.
+  QTest::mouseClick(window(0).FocusWidget(), Qt::LeftButton);
+  QTest::keyClick(window(0).FocusWidget(), Qt::Key_Tab);
+  settle();
+  ASSERT_EQ(focused(), 1);
+  viewer->SetVScrollPos(viewer->DocumentHeight());
+  settle();
+  EXPECT_FALSE(window(0).HasWidget());
+  ASSERT_TRUE(window(1).HasWidget());
+  EXPECT_EQ(focused(), 1);
+  QTest::keyClick(window(1).FocusWidget(), Qt::Key_Up);
+  EXPECT_EQ(control(1)->Control->Text(), "two");
+
+  // Tab goes on row by row, far below the first screen, each control in view.
+  QWidget* panel = viewer->PaintPanelWidget();
+  for (int i = 2; i <= 60; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(focused(), i);
+    const QWidget* w = window(i).Widget();
+    EXPECT_TRUE(w->isVisible()) << i;
+    EXPECT_TRUE(panel->rect().intersects(w->geometry())) << i;
+  }
+  EXPECT_GT(viewer->VScrollPos(), 0);
+  EXPECT_LT(html::THtmlQtFormWindow::WidgetCount(), total / 4);
+
+  // Reset, clicked at the page's end, puts back every control's value.
+  scrollTo(viewer->VScrollBar()->maximum());
+  ASSERT_TRUE(window(total - 1).HasWidget());
+  QTest::mouseClick(window(total - 1).Widget(), Qt::LeftButton);
+  settle();
+  const std::vector<std::string> values = viewer->Document->Forms[0]->SaveValues();
+  ASSERT_EQ(values.size(), static_cast<std::size_t>(2 * kRows));
+  for (int i = 0; i < kRows; ++i) {
+    EXPECT_EQ(values[static_cast<std::size_t>(2 * i)], "e" + std::to_string(i) + "=v" + std::to_string(i));
+    EXPECT_EQ(values[static_cast<std::size_t>(2 * i + 1)], "s" + std::to_string(i) + "=one");
+  }
+  scrollTo(0);
+  EXPECT_EQ(static_cast<QLineEdit*>(window(0).FocusWidget())->text(), "v0");
 }
 
 // Addresses typed through "WWW" whose server answers but gives no page: the

@@ -218,6 +218,14 @@ TEST_F(ProjEditTest, ScreenLocationPlacesEachSelectedView) {
     EXPECT_EQ(e->Left, 0.125);
     EXPECT_EQ(e->Bottom, 0.75);
     EXPECT_EQ(form->ListView1->Cell(row, 1), "   0.125");  // width 8, 3 decimals
+    // Each placement cell shows its text whole in its column (with the
+    // margins an item's text keeps on both sides).
+    for (int column = 1; column <= 4; ++column) {
+      const int text =
+          form->ListView1->fontMetrics().horizontalAdvance(QString::fromStdString(form->ListView1->Cell(row, column)));
+      EXPECT_GE(form->ListView1->columnWidth(column), text + 8)
+          << "\"" << form->ListView1->Cell(row, column) << "\" in column " << column;
+    }
   }
   EXPECT_EQ(project->ViewEntry(1)->Left, 0.55);
   EXPECT_EQ(form->ListView1->SelectedCount(), 0);

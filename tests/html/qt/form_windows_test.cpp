@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include <algorithm>
@@ -430,6 +432,157 @@ TEST(FormWindowsTest, AHandlerMayClearTheDocumentFromInsideAClick) {
   EXPECT_TRUE(page.list.Forms.empty());
   QApplication::processEvents();
   EXPECT_TRUE(button.isNull());
+}
+
+// A control has its widget only while it stands in view (or holds the
+// focus): out of view, what the user typed and chose stays with the
+// control, reaches the saved and submitted values, and comes back in the
+// widget that the control gets when it returns.
+TEST(FormWindowsTest, WhatTheUserGaveStaysWhenTheWidgetGoesAndComesBack) {
+  App();
+  Page page;
+  ThtmlForm* form = page.Form();
+  auto* edit = page.Make<TEditFormControlObj>({{syName, "e"}, {syValue, "start"}}, nullptr, "text");
+  auto* box = page.Make<TCheckBoxFormControlObj>({{syName, "box"}}, nullptr);
+  auto* radio = page.Make<TRadioButtonFormControlObj>({{syName, "r"}, {syValue, "2"}}, nullptr, nullptr);
+  auto* list = page.Make<TListBoxFormControlObj>({{syName, "l"}, {syMultiple, ""}}, nullptr);
+  for (const char* o : {"A", "B", "C"}) list->AddOption(o, o, false);
+  list->RestoreDefault();
+  auto* combo = page.Make<TComboFormControlObj>({{syName, "c"}}, nullptr);
+  for (const char* o : {"Small", "Large", "Huge"}) combo->AddOption(o, o, false);
+  combo->RestoreDefault();
+  auto* memo = page.Make<TTextAreaFormControlObj>({{syName, "m"}}, nullptr);
+  const std::vector<TFormControlObj*> all{edit, box, radio, list, combo, memo};
+  RecordingHtmlCanvas canvas;
+  form->FitControls(canvas);
+  const auto widgets = [&] {
+    return std::count_if(all.begin(), all.end(), [](TFormControlObj* c) { return Page::Window(c).HasWidget(); });
+  };
+  // Made, but never placed in view: no widget at all.
+  QApplication::processEvents();
+  EXPECT_EQ(widgets(), 0);
+  for (std::size_t i = 0; i < all.size(); ++i)
+    all[i]->ShowWindowAt(10 + 150 * static_cast<int>(i / 3), 10 + 120 * static_cast<int>(i % 3));
+  QApplication::processEvents();
+  EXPECT_EQ(widgets(), 6);
+
+  static_cast<QLineEdit*>(page.F(edit))->clear();
+  QTest::keyClicks(page.F(edit), "typed");
+  QTest::mouseClick(page.W(box), Qt::LeftButton);
+  QTest::mouseClick(page.F(radio), Qt::LeftButton);
+  auto* listWidget = static_cast<QListWidget*>(page.W(list));
+  QTest::mouseClick(listWidget->viewport(), Qt::LeftButton, {},
+                    listWidget->visualItemRect(listWidget->item(0)).center());
+  QTest::mouseClick(listWidget->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    listWidget->visualItemRect(listWidget->item(2)).center());
+  page.Focus(combo);
+  QTest::keyClick(page.F(combo), Qt::Key_Down);
+  QTest::keyClick(page.F(combo), Qt::Key_Down);
+  page.Focus(memo);
+  QTest::keyClicks(page.F(memo), "two");
+  QTest::keyClick(page.F(memo), Qt::Key_Return);
+  QTest::keyClicks(page.F(memo), "lines");
+  const Items given{"e=typed", "box=on", "r=2", "l=A", "l=C", "c=Huge", "m=two\r\nlines"};
+  EXPECT_EQ(form->SaveValues(), given);
+
+  // Scrolled out of view: the focus goes to the window, the controls hide
+  // and let their widgets go; what they hold stays.
+  page.panel.setFocus();
+  for (TFormControlObj* c : all) c->HideWindow();
+  QApplication::processEvents();
+  EXPECT_EQ(widgets(), 0);
+  EXPECT_EQ(form->SaveValues(), given);
+  page.current->Submit("");
+  ASSERT_EQ(page.submitted.size(), 1u);
+  EXPECT_EQ(page.submitted[0], given);
+  EXPECT_EQ(memo->Control->DisplayedLines(), (Items{"two", "lines"}));
+  EXPECT_EQ(combo->Control->Text(), "Huge");
+  // Printed out of view, the controls show what they hold.
+  RecordingHtmlCanvas printed(400, 300);
+  edit->PrintControl(printed, 0, 0);
+  EXPECT_NE(std::find(printed.Calls.begin(), printed.Calls.end(), "text 4,0,87,20 4,5 'typed'"), printed.Calls.end())
+      << ::testing::PrintToString(printed.Calls);
+
+  // Back in view, each shows it again in a widget of its own.
+  for (TFormControlObj* c : all) c->ShowWindowAt(c->Control->Left(), c->Control->Top());
+  QApplication::processEvents();
+  EXPECT_EQ(widgets(), 6);
+  EXPECT_EQ(static_cast<QLineEdit*>(page.F(edit))->text(), "typed");
+  EXPECT_TRUE(static_cast<QCheckBox*>(page.W(box))->isChecked());
+  EXPECT_TRUE(static_cast<QRadioButton*>(page.F(radio))->isChecked());
+  listWidget = static_cast<QListWidget*>(page.W(list));
+  EXPECT_TRUE(listWidget->item(0)->isSelected());
+  EXPECT_FALSE(listWidget->item(1)->isSelected());
+  EXPECT_TRUE(listWidget->item(2)->isSelected());
+  EXPECT_EQ(static_cast<QComboBox*>(page.W(combo))->currentText(), "Huge");
+  EXPECT_EQ(static_cast<QPlainTextEdit*>(page.W(memo))->toPlainText(), "two\nlines");
+  EXPECT_EQ(form->SaveValues(), given);
+
+  // A reset out of view reaches the controls too.
+  for (TFormControlObj* c : all) c->HideWindow();
+  QApplication::processEvents();
+  form->ResetAll();
+  EXPECT_EQ(form->SaveValues(), (Items{"e=start", "c=Small", "m="}));
+  EXPECT_EQ(static_cast<QLineEdit*>(page.F(edit))->text(), "start");
+}
+
+// The focused control keeps its widget out of view, so that the keyboard
+// stays with it; the others let theirs go.
+TEST(FormWindowsTest, TheFocusedControlKeepsItsWidgetOutOfView) {
+  App();
+  Page page;
+  page.Form();
+  auto* a = page.Make<TEditFormControlObj>({{syName, "a"}}, nullptr, "text");
+  auto* b = page.Make<TEditFormControlObj>({{syName, "b"}}, nullptr, "text");
+  page.Place(a, 10, 10);
+  page.Place(b, 10, 50);
+  page.Focus(a);
+  // Out of view, as a scroll with the focus in the page puts them.
+  a->ShowWindowAtX(-4000);
+  b->ShowWindowAtX(-4000);
+  QApplication::processEvents();
+  EXPECT_TRUE(Page::Window(a).HasWidget());
+  EXPECT_FALSE(Page::Window(b).HasWidget());
+  EXPECT_TRUE(a->WindowHasFocus());
+  QTest::keyClicks(page.F(a), "kept");
+  EXPECT_EQ(a->Control->Text(), "kept");
+}
+
+// What a control holds without a widget reads as its widget gives it back:
+// an edit cut to its length, a memo's line ends and the characters its
+// document changes.
+TEST(FormWindowsTest, ValuesSetWithoutAWidgetReadAsTheWidgetGivesThem) {
+  App();
+  Page page;
+  page.Form();
+  struct Case {
+    const char* name;
+    bool memo;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"edit cut to its length", false, "hunter2"},
+      {"edit with a tab", false, "a\tb"},
+      {"memo of CR LF lines", true, "one\r\ntwo\r\n"},
+      {"memo with a lone CR", true, "one\rtwo"},
+      {"memo with a no-break space", true,
+       "a\xA0"
+       "b"},
+      {"memo with control bytes", true,
+       "a\x01\x0B"
+       "b\x7F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormControlObj* control =
+        c.memo ? static_cast<TFormControlObj*>(page.Make<TTextAreaFormControlObj>({{syName, "m"}}, nullptr))
+               : page.Make<TEditFormControlObj>({{syName, "e"}, {syMaxlength, "4"}}, nullptr, "text");
+    control->Control->SetText(c.text);
+    ASSERT_FALSE(Page::Window(control).HasWidget());
+    const std::string kept = control->Control->Text();
+    ASSERT_NE(page.W(control), nullptr);
+    EXPECT_EQ(kept, control->Control->Text());
+  }
 }
 
 TEST(FormWindowsTest, ControlsOutliveTheWindowTheyWereOn) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
@@ -927,6 +928,78 @@ TEST_F(NavigationTest, TabbingIntoAControlOutOfSightScrollsItIntoView) {
   EXPECT_TRUE(ControlWidget(1)->isVisible());
   EXPECT_GE(ControlWidget(1)->y(), 0);
   EXPECT_LT(ControlWidget(1)->y(), viewer->PaintPanelWidget()->height());
+}
+
+// Tab moves through the page's controls in the document's order, though
+// only the controls in view have widgets and the last ones got theirs
+// first; each comes into view as it takes the focus. Past the last control
+// the focus leaves the page for the next control of the window, and Tab
+// from outside comes in at the page's first control (Shift+Tab at its last).
+TEST(TabOrderTest, TabFollowsTheDocumentsOrderIntoThroughAndOutOfThePage) {
+  TFixedFontMetrics metrics;
+  ScopedFontMetricsService scoped{&metrics};
+  ResetHtmlEngineState();
+  QWidget window;
+  window.resize(kW, kH + 30);
+  auto* above = new QLineEdit(&window);
+  above->setGeometry(0, 0, kW, 24);
+  auto* viewer = new TPageViewerWidget(&window);
+  viewer->setGeometry(0, 30, kW, kH);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  constexpr int kControls = 30;
+  std::string page = "<body bgcolor=white><form>";
+  for (int i = 0; i < kControls; ++i)
+    page += "<p>line " + std::to_string(i) + " <input name=e" + std::to_string(i) + " size=6></p>";
+  page += "</form></body>";
+  viewer->LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+  QWidget* panel = viewer->PaintPanelWidget();
+  const auto show = [&] {
+    QApplication::processEvents();
+    panel->grab();
+    QApplication::processEvents();
+  };
+  const auto control = [&](int i) { return (*viewer->FormControls())[static_cast<std::size_t>(i)]; };
+  const auto focused = [&] {
+    for (int i = 0; i < kControls; ++i)
+      if (control(i)->WindowHasFocus()) return i;
+    return -1;
+  };
+  // The bottom of the page first: its controls make their widgets first.
+  viewer->SetVScrollPos(viewer->DocumentHeight());
+  show();
+  viewer->SetVScrollPos(0);
+  show();
+  EXPECT_GT(THtmlQtFormWindow::WidgetCount(), 0);
+  EXPECT_LT(THtmlQtFormWindow::WidgetCount(), kControls);
+
+  above->setFocus();
+  QTest::keyClick(above, Qt::Key_Tab);
+  show();
+  EXPECT_EQ(focused(), 0);
+  for (int i = 1; i < kControls; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    show();
+    ASSERT_EQ(focused(), i);
+    QWidget* w = static_cast<THtmlQtFormWindow*>(control(i)->Control.get())->Widget();
+    EXPECT_TRUE(w->isVisible()) << i;
+    EXPECT_GE(w->y(), 0) << i;
+    EXPECT_LT(w->y(), panel->height()) << i;
+    EXPECT_LT(THtmlQtFormWindow::WidgetCount(), kControls);
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  show();
+  EXPECT_EQ(focused(), kControls - 2);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  show();
+  EXPECT_TRUE(above->hasFocus());
+  EXPECT_EQ(focused(), -1);
+  QTest::keyClick(above, Qt::Key_Backtab);
+  show();
+  EXPECT_EQ(focused(), kControls - 1);
 }
 
 TEST_F(ViewerTest, TheBorderFollowsTheStyleAndTheFocus) {

@@ -7,6 +7,7 @@
 #include "platform/ui/message_boxes.h"
 #include "shell/views/screen_location_dialog.h"
 #include "shell/views/view_base.h"
+#include "tests/common/radio_group_items.h"
 
 namespace qx::shell {
 namespace {
@@ -44,6 +45,15 @@ TEST_F(SizesTest, OutputsAreTheInputsAsShown) {
   form_->OKClick();
   EXPECT_EQ(form_->ModalResult(), mrOk);
   EXPECT_TRUE(ui_.Texts(ScriptedInteraction::kMessage).empty());
+}
+
+// Shown, each preset reads whole beside its circle ("Bottom Two-Thirds",
+// the longest, among them), inside its group.
+TEST_F(SizesTest, EveryPresetShowsWhole) {
+  Start(0.2, 0.4, 0.2, 0.4);
+  int groups = 0;
+  EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(*form_, &groups));
+  EXPECT_EQ(groups, 2);
 }
 
 TEST_F(SizesTest, PresetsSetTheirAxis) {

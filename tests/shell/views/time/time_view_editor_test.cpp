@@ -408,17 +408,10 @@ TEST_F(TimeViewEditorTest, TheTimeDimensionPageHoldsTheWholePanel) {
     const QRect modes = f.TimePanel->ModeGroup->geometry();
     EXPECT_LE(modes.bottom(), f.TimePanel->height()) << "the second radio group is cut off";
     // On every page, opened by its tab, each radio group shows its items
-    // whole (the panel's two among them).
-    int groups = 0;
-    for (int tab = 0; tab < f.PageControl1->count(); ++tab) {
-      qx::testing::ClickAt(tabs, tabs->tabRect(tab).center());
-      qx::ProcessMessagesNow();
-      int onPage = 0;
-      EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(*f.PageControl1->widget(tab), &onPage))
-          << f.PageControl1->tabText(tab).toStdString();
-      groups += onPage;
-    }
-    EXPECT_EQ(groups, 5);
+    // whole (the panel's two among them), inside the window: as shown, and
+    // with the client area 30 pixels lower, as where the window draws its
+    // own caption.
+    EXPECT_EQ(qx::testing::EveryPagesRadioGroupsShowWhole(f, *f.PageControl1, 30), (std::vector<int>{5, 5}));
     f.Hide();
   });
 }

@@ -289,17 +289,9 @@ TEST_F(XYViewEditorTest, EveryPagesChoicesShowWhole) {
   Open([&](TXYgfForm& f) {
     f.Show();
     qx::ProcessMessagesNow();
-    QTabBar* tabs = f.PageControl1->tabBar();
-    int groups = 0;
-    for (int tab = 0; tab < f.PageControl1->count(); ++tab) {
-      qx::testing::ClickAt(tabs, tabs->tabRect(tab).center());
-      qx::ProcessMessagesNow();
-      int onPage = 0;
-      EXPECT_TRUE(qx::testing::EveryRadioGroupShowsWhole(*f.PageControl1->widget(tab), &onPage))
-          << f.PageControl1->tabText(tab).toStdString();
-      groups += onPage;
-    }
-    EXPECT_GE(groups, 2);
+    // As shown, and with the client area 30 pixels lower, as where the
+    // window draws its own caption: each group inside the window.
+    for (const int groups : qx::testing::EveryPagesRadioGroupsShowWhole(f, *f.PageControl1, 30)) EXPECT_GE(groups, 2);
     f.Hide();
   });
 }
