@@ -99,6 +99,7 @@ void THtmlParser::Prepare(std::string_view text, TSectionList& list, TParseViewe
 
   stack_.Items.clear();
   inlineStyles_.clear();
+  styleMemo_.Clear();
   stack_.Push().InitFromDefault(*list.Styles->DefaultProps);
 
   converted_ = false;
@@ -238,8 +239,12 @@ void THtmlParser::CheckBudget() {
 void THtmlParser::PushProperties(const std::string& tag, const std::string& cls, const std::string& id,
                                  TProperties* inlineStyle, const std::string& title, const std::string& pseudo) {
   TProperties& p = stack_.Push();
-  p.Inherit(stack_[stack_.Count() - 2]);
-  p.Combine(*list_->Styles, stack_, tag, cls, id, pseudo, title, inlineStyle);
+  const TProperties& parent = stack_[stack_.Count() - 2];
+  TStyleList& styles = *list_->Styles;
+  if (!inlineStyle && styleMemo_.Take(p, parent, styles, tag, cls, id, pseudo, title)) return;
+  p.Inherit(parent);
+  p.Combine(styles, stack_, tag, cls, id, pseudo, title, inlineStyle);
+  if (!inlineStyle) styleMemo_.Keep(p, parent, styles, tag, cls, id, pseudo, title);
 }
 
 void THtmlParser::PushProperties(const std::string& tag, const std::string& pseudo) {

@@ -24,6 +24,7 @@
 #include "html/html_symbols.h"
 #include "html/html_tokenizer.h"
 #include "html/html_types.h"
+#include "html/style_memo.h"
 #include "html/style_properties.h"
 
 namespace qx {
@@ -220,6 +221,8 @@ class THtmlParser {
   TSoundType onSound_;
   // The STYLE attributes of the open elements, which their stack entries point at.
   std::map<const TProperties*, std::unique_ptr<TProperties>> inlineStyles_;
+  // The styles of the elements opened lately, for the next ones opened alike.
+  TStyleMemo styleMemo_;
   TMetaType onMeta_;
   TScriptHandler onScript_;
 };

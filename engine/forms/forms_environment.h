@@ -47,6 +47,11 @@ class FormsHost {
     (void)left, (void)right, (void)top, (void)bottom, (void)formStyle;
     return false;
   }
+  // The rectangle and style the placement dialog would start from now: what
+  // its last caller gave it (all 0 before any use). Default: left as given.
+  virtual void LastPlacement(double& left, double& right, double& top, double& bottom, std::uint8_t& formStyle) {
+    (void)left, (void)right, (void)top, (void)bottom, (void)formStyle;
+  }
 };
 // Installs the host (not owned; nullptr: the defaults).
 void SetFormsHost(FormsHost* host);

@@ -115,9 +115,15 @@ void TList1Form::DeleteItem() {
 }
 
 void TList1Form::SetScreenLocation() {
-  double left = 0, right = 1, top = 0, bottom = 1;
-  std::uint8_t style = 1;  // no stay-on-top choice
-  if (!CurrentFormsHost().PlacementDialog(left, right, top, bottom, style)) return;
+  // The dialog starts from what it last held and its outcome goes to the
+  // selected entry however it was closed (closed without "OK" it hands
+  // back what it started from).
+  FormsHost& host = CurrentFormsHost();
+  if (!host.HasPlacementDialog()) return;
+  double left = 0, right = 0, top = 0, bottom = 0;
+  std::uint8_t style = 0;
+  host.LastPlacement(left, right, top, bottom, style);
+  host.PlacementDialog(left, right, top, bottom, style);
   ListNode* n = SelectedNode();
   if (n == nullptr || n->Entry() == nullptr) return;
   ListObject* e = n->Entry();

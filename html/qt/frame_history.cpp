@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "html/qt/frame_set_viewer.h"
+#include "html/url_functions.h"
 #include "platform/core/text.h"
 
 namespace qx::html {
@@ -273,6 +274,24 @@ void TFrameSetViewer::AddVisitedLink(const std::string& url) {
   if (static_cast<int>(visited_.size()) > visitedMaxCount_) visited_.resize(static_cast<std::size_t>(visitedMaxCount_));
 }
 
+namespace {
+// A link of a host-served page as a click on it puts it in the visited list:
+// its address (without query and position) taken in the folder of the page
+// that holds it, then the query and the position as written.
+std::string FollowedAddress(const std::string& holder, const std::string& link) {
+  std::string s = link, rest;
+  if (const std::size_t h = s.find('#'); h != std::string::npos) {
+    rest = s.substr(h);
+    s.erase(h);
+  }
+  if (const std::size_t q = s.find('?'); q != std::string::npos) {
+    rest = s.substr(q) + rest;
+    s.erase(q);
+  }
+  return (s.empty() ? s : ResolveLinkAddress(holder, s)) + rest;
+}
+}  // namespace
+
 void TFrameSetViewer::MarkVisitedLinks() {
   if (visitedMaxCount_ == 0) return;
   const bool served = currentSet_->IsHostServed();
@@ -282,7 +301,8 @@ void TFrameSetViewer::MarkVisitedLinks() {
       for (TFontObj* piece : *pieces) {
         std::string url = piece->GetUrl();
         if (served) {
-          if (!url.empty() && url[0] == '#') url = static_cast<TfvFrame*>(v->OwnerFrame)->Source + url;
+          const std::string& holder = static_cast<TfvFrame*>(v->OwnerFrame)->Source;
+          url = !url.empty() && url[0] == '#' ? holder + url : FollowedAddress(holder, url);
         } else if (!url.empty() && url[0] == '#') {
           url = v->CurrentFile() + url;
         } else {

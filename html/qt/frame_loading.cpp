@@ -421,6 +421,9 @@ bool TFrameSet::RequestDocument(const std::string& name, RequestRecord& record) 
 
 void TFrameSet::LoadFromFile(const std::string& name, const std::string& destination) {
   ClearFrames();
+  // A document loaded again starts from the control's character set, not
+  // from what its earlier text declared.
+  FrameCharSet = FrameViewer->CharSet();
   NestLevel = 0;
   RequestRecord record;
   const bool plain = !IsHostServed() && (IsImageName(name) || IsTextName(name));

@@ -1,5 +1,6 @@
 // META refresh: a frame's page and a frame set asking to be loaded again, or
 // to load another document, after a delay.
+#include "html/html_symbols.h"
 #include "html/html_types.h"
 #include "html/qt/frame_set_internal.h"
 #include "html/qt/frame_set_viewer.h"
@@ -98,6 +99,10 @@ void TFrameSet::RefreshTimerFired() {
 
 void TFrameSetViewer::FrameSetMeta(TSubFrameSet* set, void* sender, const std::string& httpEq, const std::string& name,
                                    const std::string& content) {
+  // A frame-set page that names its character set gives it to every frame
+  // made after it (and through them to their pages without one of their own).
+  if (int charset = 0; SameText(httpEq, "content-type") && CharsetFromName(content, charset))
+    set->FrameCharSet = charset;
   if (OnMeta) OnMeta(sender, httpEq, name, content);
   if (!(options_ & fvMetaRefresh) || !SameText(httpEq, "refresh")) return;
   const TRefreshContent r = ParseRefreshContent(content);

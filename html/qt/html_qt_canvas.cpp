@@ -9,7 +9,9 @@
 #include <QScreen>
 
 #include "html/builtin_pictures.h"
+#include "html/html_fonts.h"
 #include "html/qt/form_windows.h"
+#include "platform/core/code_pages.h"
 #include "platform/core/font_metrics_service.h"
 
 namespace qx::html {
@@ -46,6 +48,10 @@ void THtmlQtCanvas::SetTextFont(const TFontSpec& font, TColorRef color) {
   canvas_.Font.Height = -FontPixelSize(font.Size, kScreenDpi);
   canvas_.Font.Style = font.Style;
   canvas_.Font.Color = static_cast<TColor>(color & 0xFFFFFF);
+  // The run's bytes are text in its character set's code page, as the
+  // layout measured them (html_fonts.cpp PartialTextWidth).
+  const int codePage = CodePageOfCharset(font.Charset);
+  canvas_.Font.CodePage = codePage < 0 ? kAnsiCodePage : codePage;
 }
 
 void THtmlQtCanvas::TextOutClipped(const THtmlRect& clip, int x, int y, std::string_view text) {

@@ -27,6 +27,10 @@ std::u16string BytesToUnicode(std::string_view bytes, int codePage);
 // (measuring counts characters for every line it fits).
 std::size_t UnicodeLength(std::string_view bytes, int codePage);
 
+// True for the double-byte pages (932, 936, 949, 950, 1361), where a lead
+// byte and the byte after it make one character.
+bool IsDoubleByteCodePage(int codePage);
+
 // Bytes of Unicode text in the code page; a character the page lacks becomes '?'.
 std::string UnicodeToBytes(std::u16string_view text, int codePage);
 

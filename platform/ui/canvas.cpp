@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/code_pages.h"
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/qt_text.h"
 
@@ -422,18 +423,18 @@ void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
   if (Brush.Style == bsSolid) p.fillRect(QRect(0, 0, w, h), ToQColor(Brush.Color));
   p.setFont(ToQFont(Font));
   p.setPen(ToQColor(Font.Color));
-  p.drawText(0, ascent, ToQ(text));
+  p.drawText(0, ascent, ToQ(text, Font.CodePage));
   p.end();
   PenPos = {x + w, y};
   Changed();
 }
 
 void TCanvas::TextPart(const TRect& r, int x, int y, std::string_view text) {
-  // Short text, turned text, text placed by its width and text on a filled
-  // cell are drawn whole.
+  // Short text, turned text, text placed by its width, text on a filled
+  // cell and text whose characters may take two bytes are drawn whole.
   constexpr std::size_t kAlwaysWhole = 64;
   if (text.size() <= kAlwaysWhole || Font.Orientation != 0 || (TextAlign & (txCenter | txRight)) ||
-      Brush.Style == bsSolid) {
+      Brush.Style == bsSolid || IsDoubleByteCodePage(Font.CodePage)) {
     TextRect(r, x, y, text);
     return;
   }
@@ -451,7 +452,7 @@ void TCanvas::TextPart(const TRect& r, int x, int y, std::string_view text) {
   advance.fill(-1);
   const auto advanceOf = [&](char c) {
     qreal& a = advance[static_cast<unsigned char>(c)];
-    if (a < 0) a = fm.horizontalAdvance(QChar(CharFromCp1252(static_cast<unsigned char>(c))));
+    if (a < 0) a = fm.horizontalAdvance(ToQ(std::string_view(&c, 1), Font.CodePage));
     return a;
   };
   std::size_t first = 0;
@@ -469,7 +470,7 @@ void TCanvas::TextPart(const TRect& r, int x, int y, std::string_view text) {
   p.translate(0, y + dy);
   p.setFont(font);
   p.setPen(ToQColor(Font.Color));
-  p.drawText(QPointF(start, ascent), ToQ(text.substr(first, last - first)));
+  p.drawText(QPointF(start, ascent), ToQ(text.substr(first, last - first), Font.CodePage));
   p.end();
   Changed();
 }

@@ -19,6 +19,13 @@ void TColorGrid::SetColors(const std::array<TColor, 16>& colors) {
   update();
 }
 
+void TColorGrid::SetLayout(int columns, int rows) {
+  if (columns <= 0 || rows <= 0 || columns * rows != 16) return;
+  columns_ = columns;
+  rows_ = rows;
+  update();
+}
+
 void TColorGrid::SetForegroundIndex(int i) {
   if (i < 0 || i > 15) return;
   foreground_ = i;
@@ -27,9 +34,9 @@ void TColorGrid::SetForegroundIndex(int i) {
 
 int TColorGrid::CellAt(int x, int y) const {
   if (width() <= 0 || height() <= 0 || x < 0 || y < 0 || x >= width() || y >= height()) return -1;
-  const int col = x * 4 / width();
-  const int row = y * 4 / height();
-  return row * 4 + col;
+  const int col = x * columns_ / width();
+  const int row = y * rows_ / height();
+  return row * columns_ + col;
 }
 
 void TColorGrid::ClickCell(int i) {
@@ -42,9 +49,12 @@ void TColorGrid::ClickCell(int i) {
 
 void TColorGrid::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const int w = width() / 4, h = height() / 4;
   for (int i = 0; i < 16; ++i) {
-    const QRect r((i % 4) * w, (i / 4) * h, w, h);
+    // Each cell from its own edge to the next one's, so the cells fill the
+    // whole grid as CellAt divides it.
+    const int col = i % columns_, row = i / columns_;
+    const int left = col * width() / columns_, top = row * height() / rows_;
+    const QRect r(left, top, (col + 1) * width() / columns_ - left, (row + 1) * height() / rows_ - top);
     p.fillRect(r, ToQColor(colors_[static_cast<size_t>(i)]));
     if (i == foreground_) {
       p.setPen(QPen(Qt::black, 2));
@@ -60,13 +70,13 @@ void TColorGrid::paintEvent(QPaintEvent*) {
 }
 
 void TColorGrid::keyPressEvent(QKeyEvent* e) {
-  const int col = foreground_ % 4, row = foreground_ / 4;
+  const int col = foreground_ % columns_, row = foreground_ / columns_;
   int to = -1;
   switch (e->key()) {
     case Qt::Key_Left: to = col > 0 ? foreground_ - 1 : foreground_; break;
-    case Qt::Key_Right: to = col < 3 ? foreground_ + 1 : foreground_; break;
-    case Qt::Key_Up: to = row > 0 ? foreground_ - 4 : foreground_; break;
-    case Qt::Key_Down: to = row < 3 ? foreground_ + 4 : foreground_; break;
+    case Qt::Key_Right: to = col < columns_ - 1 ? foreground_ + 1 : foreground_; break;
+    case Qt::Key_Up: to = row > 0 ? foreground_ - columns_ : foreground_; break;
+    case Qt::Key_Down: to = row < rows_ - 1 ? foreground_ + columns_ : foreground_; break;
     default: QWidget::keyPressEvent(e); return;
   }
   if (to != foreground_) {

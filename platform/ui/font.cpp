@@ -67,7 +67,7 @@ QFont ResolveFont(std::string_view name, int pixelSize, unsigned style) {
 QFont ToQFont(const TFont& f) { return ResolveFont(f.Name, f.PixelSize(), f.Style); }
 
 int QtFontMetrics::TextWidth(const TFont& f, std::string_view text) {
-  return QFontMetrics(ToQFont(f)).horizontalAdvance(ToQ(text));
+  return QFontMetrics(ToQFont(f)).horizontalAdvance(ToQ(text, f.CodePage));
 }
 
 int QtFontMetrics::TextHeight(const TFont& f) { return QFontMetrics(ToQFont(f)).height(); }

@@ -25,6 +25,9 @@ struct TFont {
   TColor Color = clWindowText;
   // Angle of the text's base line, tenths of a degree counter-clockwise.
   int Orientation = 0;
+  // The Windows code page of the 8-bit text drawn and measured in this font
+  // (a page's text in another character set: 1251 Cyrillic, 932 Shift-JIS, ...).
+  int CodePage = 1252;
 
   int Size() const;          // points
   void SetSize(int points);  // sets Height to the matching character height

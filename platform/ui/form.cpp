@@ -1200,11 +1200,12 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == subGuard_.data() && event->type() == QEvent::Move && OnMove) Guarded(OnMove);
   if (keyPreview_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
     // Keys bound for one of this form's own controls (not those of a child
-    // form), seen once: at the widget that receives them first.
+    // form, nor of a box or dialog it opened, a window of its own), seen
+    // once: at the widget that receives them first.
     auto* w = qobject_cast<QWidget*>(watched);
     QWidget* focus = QApplication::focusWidget();
     bool first = focus ? w == focus : w == this;
-    if (w && first && OwningForm(w) == this) {
+    if (w && first && OwningForm(w) == this && (w == this || w->window() == window())) {
       auto* k = static_cast<QKeyEvent*>(event);
       const bool press = event->type() == QEvent::KeyPress;
       if ((press || KeyPressWentTo(window(), k->key())) && KeyHandled(press ? OnKeyDown : OnKeyUp, k)) return true;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStandardPaths>
 #include <QTreeView>
 #include <QUrl>
@@ -137,6 +139,12 @@ int QtInteraction::MessageBox(const TMessageRequest& r) {
     case mtCustom: break;
   }
   QMessageBox box(icon, ToQ(CaptionOf(r)), ToQ(r.Text), QMessageBox::NoButton, DialogParent());
+  // Wide enough for its title beside a window manager's caption buttons,
+  // however short its text: the box takes the least width of its layout.
+  const QFontMetrics fm(box.font());
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(fm.horizontalAdvance(ToQ(CaptionOf(r))) * 3 / 2 + 160, 0), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   if (r.Buttons == mbNoButtons) {
     // Nothing to press: the box goes with Escape or its close box.
     box.addButton(QMessageBox::Cancel)->hide();

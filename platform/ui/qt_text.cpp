@@ -1,5 +1,7 @@
 #include "platform/ui/qt_text.h"
 
+#include "platform/core/code_pages.h"
+
 namespace qx {
 
 namespace {
@@ -35,6 +37,12 @@ QString ToQ(std::string_view s) {
   for (size_t i = 0; i < s.size(); ++i)
     d[i] = QChar(CharFromCp1252(static_cast<unsigned char>(s[i])));
   return out;
+}
+
+QString ToQ(std::string_view s, int codePage) {
+  if (codePage == kAnsiCodePage || (codePage >= 0 && codePage <= 2)) return ToQ(s);
+  const std::u16string u = BytesToUnicode(s, codePage);
+  return QString::fromUtf16(u.data(), static_cast<qsizetype>(u.size()));
 }
 
 std::string FromQ(const QString& s) {

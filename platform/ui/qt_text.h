@@ -3,8 +3,9 @@
 //
 // Everywhere else the program keeps text as 8-bit Windows-1252 bytes in
 // std::string (the byte form of the model files, pages and INI files).
-// Qt wants Unicode; these two functions are the only place where the two
-// meet.  Every byte 0x00-0xFF has a Unicode partner, so bytes survive a
+// Qt wants Unicode; these functions are the only place where the two
+// meet (a page's text in another code page goes through the code-page
+// conversion of platform/core/code_pages.h).  Every byte 0x00-0xFF has a Unicode partner, so bytes survive a
 // round trip unchanged; the five bytes the code page leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) pass through as the C1 controls of the
 // same number.  A character with no byte in the code page becomes '?'.
@@ -27,6 +28,10 @@ unsigned char CharToCp1252(char16_t c, bool* ok = nullptr);
 QString ToQ(std::string_view s);
 inline QString ToQ(const char* s) { return ToQ(std::string_view(s ? s : "")); }
 inline QString ToQ(const std::string& s) { return ToQ(std::string_view(s)); }
+
+// Bytes of text in a Windows code page -> QString: 1252 (and 0, 1 and 2,
+// which stand for it) as above; a double-byte pair is one character.
+QString ToQ(std::string_view s, int codePage);
 
 // QString -> Windows-1252 bytes; characters outside the code page become '?'.
 std::string FromQ(const QString& s);

@@ -153,6 +153,10 @@ TSetupForm::TSetupForm() : TForm(qx::fsNormal) {
     auto* label = new qx::TLabel(colours, gridNames[i]);
     label->setGeometry(8, 24 + i * 62, 60, 18);
     ColorGrids[static_cast<std::size_t>(i)] = new qx::TColorGrid(colours);
+    // Each cell shows the colour a click on it sets.
+    std::array<TColor, 16> cells{};
+    for (int c = 0; c < 16; ++c) cells[static_cast<std::size_t>(c)] = PaletteCellColor(c);
+    ColorGrids[static_cast<std::size_t>(i)]->SetColors(cells);
     ColorGrids[static_cast<std::size_t>(i)]->setGeometry(72, 24 + i * 62, 112, 56);
     ColorGrids[static_cast<std::size_t>(i)]->OnChange = [this, i] { ColorGridChange(i); };
   }

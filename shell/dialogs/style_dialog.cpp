@@ -238,7 +238,7 @@ void TSize2Form::oxButton2Click() {
   // the move is reported at once); step 3 then puts the bar in its place.
   if (TRtgForm* main = RtgForm()) {
     main->SetBounds(s.ScreenL, s.ScreenT, s.ScreenW, s.ScreenH);
-    main->FollowMove();
+    main->FollowSize();
   }
   if (eng::IconsFormExists()) {
     eng::TIconsForm* bar = eng::IconsForm();

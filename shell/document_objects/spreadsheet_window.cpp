@@ -40,8 +40,10 @@ void SpreadObject::SetSize(double left, double top, double right, double bottom)
   const bool child = Form2 ? Form2->ChildOfMain() : FormStyle == 1;
   const TPixelPlace p = PixelsOfFractions({left, top, right, bottom}, CurrentViewArea(), child);
   if (Subtype == 2 && Form2) {
-    Form2->Show();
+    // Placed before it shows: its showing puts the "Links" bar at its
+    // lower right.
     Form2->SetBounds(p.X, p.Y, p.W, p.H);
+    Form2->Show();
   }
   engine::LogLine("SPD Set Dimensions " + IntText(p.X, 8) + IntText(p.Y, 8) + IntText(p.W, 8) + IntText(p.H, 8));
 }
@@ -183,6 +185,10 @@ TSpread2Form::TSpread2Form(SpreadObject* sheet) : TForm(qx::fsMDIChild), sheet_(
     b->OnClick = t.action;
     x += 64;
   }
+  // The bar's window first shows with the spreadsheet's, at its place
+  // there (FormShow): a window moved the moment it appeared may stay where
+  // a window manager first put it.
+  LinksBar->hide();
   LinksBar->Loaded();
   oxForm1 = new qx::skin::ToxForm(this);
   qx::skin::ApplyFormDecoratorSettings(
@@ -221,7 +227,10 @@ void TSpread2Form::ShowLinksBar(bool show) {
   // The float window goes to the client area's lower right, 40 pixels in,
   // and stays on the screen when the window reaches past its edge.
   const TPoint o = ClientOrigin();
-  const int w = LinksBar->FloatWidth(), h = LinksBar->FloatHeight();
+  // The size its window has taken for its buttons.
+  const qx::TDockForm* window = LinksBar->FloatWindow();
+  const int w = window != nullptr ? window->Width() : LinksBar->FloatWidth();
+  const int h = window != nullptr ? window->Height() : LinksBar->FloatHeight();
   LinksBar->SetFloatLeft(std::clamp(o.X + ClientWidth() - w - 40, 0, std::max(0, qx::ScreenWidth() - w)));
   LinksBar->SetFloatTop(std::clamp(o.Y + ClientHeight() - h - 40, 0, std::max(0, qx::ScreenHeight() - h)));
   LinksBar->show();

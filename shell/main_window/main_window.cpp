@@ -356,6 +356,14 @@ void TRtgForm::FollowMove() {
   }
 }
 
+void TRtgForm::FollowSize() {
+  if (!startPicture_ && oxForm1 != nullptr) oxForm1->ArrangeCaptionButtons();
+  // A move reported on the way (with the buttons still at the old end) does
+  // not count as followed.
+  followed_ = QRect();
+  FollowMove();
+}
+
 int TRtgForm::CaptionButtonsLeft() const {
   if (startPicture_ || oxForm1 == nullptr) return Left() + Width();
   return Left() + oxForm1->ButtonsLeft();

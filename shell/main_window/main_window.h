@@ -102,6 +102,11 @@ class TRtgForm : public qx::TMainForm {
   // program later than the move itself: code that moves the window calls
   // this at once, and the late report of the same place changes nothing.
   void FollowMove();
+  // The same after the program itself gave the window a new size: its
+  // caption's buttons take their places at the new right end first (the
+  // window's own resize comes later), so the view bar keeps clear of them
+  // where they are.
+  void FollowSize();
   // The screen x where the caption's own buttons begin, and the bottom of
   // the caption bar; x is the window's right edge while no caption shows.
   int CaptionButtonsLeft() const;

@@ -269,6 +269,7 @@ TEditorForm::TEditorForm() {
   oxForm1->Loaded();
 
   Label3 = new qx::TLabel(Client());
+  FileLabel = new qx::TLabel(Client(), "File");
   ComboBox1 = new qx::TComboBox(Client());
   ComboBox1->OnChange = [this] { FilterChange(); };
 
@@ -418,14 +419,16 @@ void TEditorForm::Layout() {
     b->SetBounds(x, y, b == EditParametersButton ? 100 : 70, 24);
     if (!b->isHidden()) x += b->Width() + 2;
   }
-  Label3->SetBounds(w / 2 + 2, 32, w / 2 - 160, 20);
-  ComboBox1->SetBounds(w - 150, 32, 146, 22);
+  // The file filter under its label "File", level with "Xref for ...".
+  FileLabel->SetBounds(w - 150, 31, 146, 14);
+  ComboBox1->SetBounds(w - 150, 46, 146, 22);
+  Label3->SetBounds(w / 2 + 2, 47, w / 2 - 160, 20);
   const bool tall = eng::EditorObjectType == OT::Equation || eng::EditorObjectType == OT::Model;
   const int memoH = tall ? 200 : 57;
   const int memoTop = h - memoH - 4;
   Memo1->SetBounds(4, memoTop, w - 8, memoH);
   ScrollBox1->setGeometry(4, memoTop, w - 8, memoH);
-  const int top = 56;
+  const int top = 72;
   const int listH = std::max(10, memoTop - top - 4);
   TreeView1->SetBounds(4, top, w / 2 - 6, listH);
   ListView1->SetBounds(w / 2 + 2, top, w / 2 - 6, listH);

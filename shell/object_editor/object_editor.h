@@ -120,6 +120,7 @@ class TEditorForm : public qx::engine::TEngineForm, public engine::FreeListener 
   QScrollArea* ScrollBox1;
   qx::TPaintBox* PaintBox1;  // where an equation's listing is drawn
   qx::TLabel* Label3;
+  qx::TLabel* FileLabel;  // "File", over the file filter
   qx::TComboBox* ComboBox1;
   qx::TPopupMenu* PopupMenu1;
   qx::TMenuItem* FileName1;

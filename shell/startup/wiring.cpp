@@ -78,12 +78,14 @@ class TWiredViewBarHost : public eng::ViewBarHost {
   int ScreenTop() override { return SetupSettings.ScreenT; }
 
   // The screen area's new size; the main window takes it and works out its
-  // view area again.
+  // view area again, and the docked view bar keeps to its caption's right
+  // end (a window that only grows reports no move).
   void SetScreenSize(int width, int height) override {
     SetupSettings.ScreenW = width;
     SetupSettings.ScreenH = height;
     if (TRtgForm* rtg = RtgForm()) {
       rtg->SetBounds(rtg->Left(), rtg->Top(), width, height);
+      rtg->FollowSize();
       rtg->RecalcViewArea();
     }
   }
@@ -264,6 +266,14 @@ void WireEngineForms() {
       top = place.Top;
       bottom = place.Bottom;
       return true;
+    }
+    void LastPlacement(double& left, double& right, double& top, double& bottom, std::uint8_t& formStyle) override {
+      const TSizesForm& d = SizesForm();
+      left = d.InLeft;
+      right = d.InRight;
+      top = d.InTop;
+      bottom = d.InBottom;
+      formStyle = d.StyleIn;
     }
   };
   static ProgramForms forms;

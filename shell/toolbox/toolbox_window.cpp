@@ -114,6 +114,9 @@ TToolBoxForm::TToolBoxForm() : qx::TForm(qx::fsStayOnTop), box_(this) {
   Memo1->SetHint("Model Solution Log");
   Memo1->setReadOnly(true);
   Memo1->SetWordWrap(false);
+  // The tool box has one pop-up menu: the right button on the log opens it
+  // too, and no menu of the log's own.
+  Memo1->setContextMenuPolicy(Qt::NoContextMenu);
   for (auto it = SolutionLogMemo().Lines().rbegin(); it != SolutionLogMemo().Lines().rend(); ++it)
     Memo1->Insert(0, *it);
   SolutionLogMemo().OnInsert = [this](const std::string& line) { Memo1->Insert(0, line); };

@@ -117,6 +117,7 @@ qx::TColorGrid* NewLineColorGrid(QWidget* parent) {
   }
   auto* grid = new qx::TColorGrid(parent);
   grid->SetColors(colors);
+  grid->SetLayout(8, 2);
   grid->SetHint("|The color chosen here is used for line graphs.");
   return grid;
 }

@@ -1289,6 +1289,28 @@ TEST_F(SampleApplication, SpreadsheetWithItsLinksBarThenPopupMenusArePainted) {
     EXPECT_TRUE(Painted(img, D().RootRectOf(*sheet), "the spreadsheet"));
   }
   Shot("spreadsheet-links");
+  // Its Edit > Cut (Shift+Del) says "Not available." in a box short of text
+  // whose title still shows whole in a window manager's title bar.
+  {
+    const Rect view{mainRect_.x + 4, mainRect_.y + 41, mainRect_.w / 2 - 8, (mainRect_.h - 41) / 2};
+    D().Click(view.CentreX(), view.CentreY() + 40);
+    const std::vector<Window> known = D().NamedWindows();
+    D().Key("Delete", {"Shift_L"});
+    auto box = WaitNew(known, "Quorlix", 30s);
+    ASSERT_TRUE(box) << "Shift+Del on the spreadsheet showed no \"Not available.\" box";
+    const Rect br = D().RootRectOf(*box);
+    WaitPaintedWindow(*box);
+    img = D().WaitStill(30s);
+    Shot("spreadsheet-not-available");
+    if (WithWm()) {
+      EXPECT_FALSE(HasEllipsis(img, {br.x, br.y - 20, br.w, 20}, true))
+          << "the box's title is cut short in its title bar";
+    }
+    D().MoveTo(br.CentreX(), br.CentreY());
+    D().Key("Return");
+    if (!D().WaitGone(*box, 3s)) D().SendDeleteWindow(*box);
+    D().WaitGone(*box, 30s);
+  }
   // A popup menu afterwards: the main window's Help menu.
   auto help = OpenMenu(3, "Help");
   ASSERT_TRUE(help);
@@ -1918,6 +1940,27 @@ TEST_F(SampleApplication, ModalWindowsComeUpAboveTheObjectEditorAndStayThere) {
     close(*w, "the names table");
   page(5);  // Time Views
   if (auto w = openNode("the time view's editor")) close(*w, "the time view's editor");
+  page(6);  // XY Views
+  if (auto xy = openNode("the XY view's editor")) {
+    // Its list under the two kind buttons: the "Variable" header, then the
+    // trace row. A click on the header with the trace row selected asks for
+    // the line label.
+    const Rect xr = D().RootRectOf(*xy);
+    const Image shot = D().WaitStill(xr, 30s);
+    const std::vector<Rect> rows = TextRows(shot, {xr.x + 8, CaptionBottom(shot, xr) + 34, 120, 80});
+    EXPECT_GE(rows.size(), 2u) << "the XY view's editor shows no trace row below its list's header";
+    if (rows.size() >= 2) {
+      D().Click(rows[1].CentreX(), rows[1].CentreY());
+      if (auto label = open("the Line Label box", [&] { D().Click(rows[0].CentreX(), rows[0].CentreY()); })) {
+        EXPECT_EQ(D().NameOf(*label), "Line Label");
+        // One Escape closes the box alone: the editor stays.
+        close(*label, "the Line Label box");
+        D().WaitStill(30s);
+        EXPECT_TRUE(D().Viewable(*xy)) << "the Escape that closed the Line Label box closed the XY view's editor too";
+      }
+    }
+    close(*xy, "the XY view's editor");
+  }
   page(3);  // Equations
   if (auto eq = openNode("the equation editor")) {
     const Rect qr = D().RootRectOf(*eq);
@@ -2568,10 +2611,12 @@ TEST_F(SampleApplication, EveryViewBarButtonShowsPaintedWindows) {
         << "after view-bar button " << i << " the view bar is not seen whole on the screen";
     for (Window w : D().NamedWindows()) {
       const std::string name = D().NameOf(w);
-      // A window mostly off the screen (a window manager's own hidden one,
-      // or the spreadsheet's bar, checked on its own) is not judged here.
+      // A window mostly off the screen (a window manager's own hidden one)
+      // is not judged here, nor the spreadsheet's "Links" bar from an
+      // earlier check, which is judged there (it stands in its window's
+      // corner, where the views opened here may cover it).
       const Rect wr = D().RootRectOf(w), seen = wr.Intersect(img.Width() > 0 ? Rect{0, 0, img.Width(), img.Height()} : wr);
-      if (seen.w * seen.h * 2 < wr.w * wr.h || wr.w < 5 || wr.h < 5) continue;
+      if (seen.w * seen.h * 2 < wr.w * wr.h || wr.w < 5 || wr.h < 5 || name == "Links") continue;
       // Views overlap here, and some draw on black (the chalkboards): a
       // window fails when it is one colour all over.
       EXPECT_TRUE(Painted(img, D().RootRectOf(w),
@@ -3148,6 +3193,158 @@ TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
   sizeTo(1, "Full Screen");
   EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == mainRect_.w; }, 30s))
       << "Full Screen did not bring the main window back";
+}
+
+// The pop-up menus on the screen (not the tips, a single line each).
+std::vector<Window> MenuPopups() {
+  std::vector<Window> menus;
+  for (Window w : D().Popups())
+    if (D().RootRectOf(w).h > 40) menus.push_back(w);
+  return menus;
+}
+
+// The right button on the tool box's log opens the tool box's own menu (its
+// docking places, "Hide" and "Help"), and no second menu of the log's own.
+TEST_F(SampleApplication, TheToolBoxsLogOpensTheToolBoxsMenuAlone) {
+  D().WaitStill(30s);
+  TCloseNewWindows leftovers;
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the view bar showed no tool box";
+  const Rect r = D().RootRectOf(*box);
+  const int top = ContentTop(WaitPainted(*box), r);
+  // The floating tool box's log: right of the solve buttons, below the strips.
+  D().Click(r.x + r.w / 2, top + 64, 3);
+  std::vector<Window> menus;
+  WaitFor(
+      [&] {
+        menus = MenuPopups();
+        return !menus.empty();
+      },
+      30s);
+  ASSERT_FALSE(menus.empty()) << "the right button on the log opened no menu";
+  D().WaitStill(30s);
+  menus = MenuPopups();
+  Shot("tool-box-log-menu");
+  EXPECT_EQ(menus.size(), 1u) << "the right button on the log opened " << menus.size() << " menus";
+  const Rect mr = D().RootRectOf(menus.back());
+  EXPECT_EQ(MenuRows(D().WaitStill(mr, 30s), mr).size(), 5u)
+      << "the menu is not the tool box's (Docked to Multi-View Screens, Docked to Screen Bottom, Floating, Hide, "
+         "Help)";
+  for (int i = 0; i < 3 && !D().Popups().empty(); ++i) D().Key("Escape");
+  WaitFor([] { return MenuPopups().empty(); }, 30s);
+}
+
+// The floating tool box shows its rows whole, its own caption allowed for:
+// the button at the log's lower right corner ("Expand Model Solution Log",
+// the only way to the Message Center) is there to click, also after the
+// tool box's menu docked it and made it float again.
+TEST_F(SampleApplication, TheFloatingToolBoxShowsTheLogsExpandButton) {
+  D().WaitStill(30s);
+  TCloseNewWindows leftovers;
+  auto box = ShownToolBox();
+  ASSERT_TRUE(box) << "the view bar showed no tool box";
+  // Chooses a row of the tool box's menu, opened on its log.
+  auto dock = [&](size_t row, const std::string& item) {
+    const Rect r = D().RootRectOf(*box);
+    const int top = ContentTop(WaitPainted(*box), r);
+    // The log: right of the solve column, which starts at the middle when
+    // docked and at the left when floating (then below the strips).
+    D().Click(r.x + r.w / 2 + 120, top + (r.h > 100 ? 64 : 24), 3);
+    std::optional<Window> menu;
+    WaitFor(
+        [&] {
+          const std::vector<Window> menus = MenuPopups();
+          if (!menus.empty()) menu = menus.back();
+          return menu.has_value();
+        },
+        30s);
+    ASSERT_TRUE(menu) << "the tool box opened no menu";
+    ChooseRow(*menu, row, item);
+    WaitFor([] { return MenuPopups().empty(); }, 30s);
+  };
+  const struct {
+    int dockRow;  // -1: as it first shows
+    const char* dockedTo;
+  } ways[] = {{-1, "nowhere"}, {1, "Docked to Screen Bottom"}, {0, "Docked to Multi-View Screens"}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.dockedTo);
+    // The caption the tool box draws itself is the one without a window
+    // manager; under one, where the window manager frames it, the first
+    // showing is checked.
+    if (way.dockRow >= 0 && WithWm()) break;
+    if (way.dockRow >= 0) {
+      const int floatingWidth = D().RootRectOf(*box).w;
+      dock(static_cast<size_t>(way.dockRow), way.dockedTo);
+      WaitFor([&] { return D().RootRectOf(*box).w != floatingWidth; }, 30s);
+      dock(2, "Floating");
+      WaitFor([&] { return D().RootRectOf(*box).w == floatingWidth; }, 30s);
+    }
+    D().WaitStill(30s);
+    const Rect r = D().RootRectOf(*box);
+    const std::vector<Window> known = D().NamedWindows();
+    // 16 x 16, 20 pixels in from the log's right end and 16 up from its
+    // foot, which is the client area's; the log ends 74 pixels left of the
+    // client's right edge (the spin edit and three buttons).
+    D().Click(r.Right() - 90, r.Bottom() - 12);
+    auto center = WaitNew(known, "Message Center", 30s);
+    EXPECT_TRUE(center) << "a click on the log's lower right corner opened no \"Message Center\"";
+    if (!center) {
+      Shot("tool-box-without-expand-button");
+      return;
+    }
+    CloseByWindowManager(*center);
+    // (Under a window manager the tool box may step away as the Message
+    // Center goes: the view bar's first button brings it back.)
+    D().WaitStill(30s);
+    box = ShownToolBox();
+    ASSERT_TRUE(box) << "no tool box after the Message Center";
+  }
+}
+
+// The view bar's "MVS Size": "800 x 600" makes the main window that wide,
+// and "Full Screen" brings it back with the view bar where it stood at the
+// right end of the main window's caption.
+TEST_F(SampleApplication, MvsSizeAndBackPutsTheViewBarBackOnTheCaption) {
+  TCloseNewWindows leftovers;
+  D().WaitStill(30s);
+  const Rect start = D().RootRectOf(*bar_);
+  auto mvsSize = [&](size_t row, const std::string& size) {
+    const Rect bar = D().RootRectOf(*bar_);
+    // The bar's own face at its left end, before the first button.
+    D().Click(bar.x + 1, bar.CentreY(), 3);
+    std::optional<Window> popup;
+    WaitFor(
+        [&] {
+          const std::vector<Window> menus = MenuPopups();
+          if (!menus.empty()) popup = menus.back();
+          return popup.has_value();
+        },
+        30s);
+    ASSERT_TRUE(popup) << "the right button on the view bar opened no menu";
+    auto sub = OpenSubMenu(*popup, 1, "MVS Size");
+    ASSERT_TRUE(sub);
+    ChooseRow(*sub, row, size);
+    WaitFor([] { return MenuPopups().empty(); }, 30s);
+  };
+  mvsSize(2, "800 x 600");
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == 800; }, 30s)) << "the main window is not 800 wide";
+  D().WaitStill(30s);
+  Shot("mvs-size-800x600");
+  mvsSize(0, "Full Screen");
+  EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*main_).w == mainRect_.w; }, 30s))
+      << "Full Screen did not bring the main window back";
+  // Within 100 pixels of the window's right end, as it started.
+  auto atTheRightEnd = [&] { return D().RootRectOf(*bar_).Right() >= mainRect_.Right() - 100; };
+  WaitFor(atTheRightEnd, 30s);
+  const Image img = D().WaitStill(30s);
+  Shot("mvs-size-full-screen");
+  const Rect bar = D().RootRectOf(*bar_);
+  EXPECT_TRUE(atTheRightEnd()) << "the view bar at " << bar.Text() << " did not go back to the caption's right end "
+                               << "(it started at " << start.Text() << ")";
+  EXPECT_NEAR(bar.y, start.y, 3);
+  // Clear of the caption's boxes right of it.
+  barRect_ = bar;
+  EXPECT_EQ(MainCaptionBoxes(img).size(), 4u) << "the view bar covers boxes of the main window's caption";
 }
 
 // ---- the closing screen -------------------------------------------------------------------
@@ -3864,6 +4061,54 @@ TEST_F(MaximizedPage, TheIndexPageOpensMaximisedAndSpaceRestoresIt) {
   EXPECT_TRUE(WaitFor([&] { return D().RootRectOf(*page).w < screen.w / 2; }, 30s))
       << "Space left the index page at " << D().RootRectOf(*page).Text();
   EXPECT_GT(D().RootRectOf(*page).x, screen.w / 2);
+}
+
+// ---- a spreadsheet view that its project opens at the start ------------------------------
+
+// The sample application with a spreadsheet among its project's views,
+// preloaded: the first time its window shows, its floating "Links" bar
+// stands 40 pixels in from the window's lower right corner.
+class SpreadsheetView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
+  }
+  void TearDown() override { Session::Get().StopProgram(); }
+};
+
+TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
+  const fs::path sample = Session::RunFolder("spreadsheet") / "models" / "macro" / "macro.QX1";
+  bool added = false;
+  Session::Get().StartProgram({sample.string(), "+macro"}, "spreadsheet", false, [&](const fs::path&) {
+    std::ifstream in(sample, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t project = bytes.find("PROJECT\r\n");
+    const std::size_t sketch = bytes.find("Sketch\r\n  0.000000", project);
+    if (project == std::string::npos || sketch == std::string::npos) return;
+    bytes.insert(bytes.find("\r\n\r\n", sketch) + 2,
+                 "Budget Sheet\r\n  0.100000  0.250000  0.500000  0.650000  PreLoad\r\n");
+    bytes.insert(project, "SPREADSHEET\r\nBudget Sheet,Budget\r\nindex.htm\r\n%MODEL%budget.xls\r\n\r\n\r\n");
+    std::ofstream(sample, std::ios::binary) << bytes;
+    added = true;
+  });
+  ASSERT_TRUE(added) << "the sample's project has no view list to add the spreadsheet to";
+  auto sheet = D().WaitNamed("Spreadsheet", 60s);
+  ASSERT_TRUE(sheet) << "no \"Spreadsheet\" window; windows:\n" << D().WindowList();
+  auto links = D().WaitNamed("Links", 30s);
+  ASSERT_TRUE(links) << "no floating \"Links\" bar; windows:\n" << D().WindowList();
+  // Its client area's lower right: without a window manager the window's own
+  // frame (a few pixels) stands around it; with one, the window is its client.
+  const int frame = WithWm() ? 0 : 4;
+  auto placed = [&] {
+    const Rect sr = D().RootRectOf(*sheet), lr = D().RootRectOf(*links);
+    return std::abs(lr.Right() - (sr.Right() - frame - 40)) <= 8 &&
+           std::abs(lr.Bottom() - (sr.Bottom() - frame - 40)) <= 8;
+  };
+  WaitFor(placed, 30s);
+  const Rect sr = D().RootRectOf(*sheet), lr = D().RootRectOf(*links);
+  Shot("spreadsheet-first-shown");
+  EXPECT_TRUE(placed()) << "the \"Links\" bar at " << lr.Text() << " beside the spreadsheet at " << sr.Text()
+                        << ": not 40 pixels in from its lower right";
 }
 
 // ---- a long form on the index page ---------------------------------------------------------

@@ -47,6 +47,7 @@
 #include "html/section_list.h"
 #include "platform/core/text.h"
 #include "platform/ui/application.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/printer.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/program_start.h"
@@ -625,6 +626,36 @@ TEST_F(WebWindowBrowsing, LinksKeysAndGesturesMoveThroughThePages) {
   // Left and up: the home page.
   Drag({300, 300}, {270, 270});
   EXPECT_EQ(Title(), "One");
+}
+
+// A link followed shows in the visited colour when its page shows again
+// (the page's link is written relative to the page's folder).
+TEST_F(WebWindowBrowsing, AFollowedLinkShowsInTheVisitedColourBackOnItsPage) {
+  const QRgb link = qx::ToQColor(form->FrameViewer1->DefHotSpotColor()).rgb() & 0xFFFFFF;
+  const QRgb visited = qx::ToQColor(form->FrameViewer1->DefVisitedLinkColor()).rgb() & 0xFFFFFF;
+  ASSERT_NE(link, visited);
+  // The pixels drawn in a colour, the pointer away from the link.
+  auto drawnIn = [&](QRgb colour) {
+    QTest::mouseMove(Panel(), QPoint(300, 300));
+    qx::ProcessMessagesNow();
+    const QImage shot = Panel()->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) n += (shot.pixel(x, y) & 0xFFFFFF) == colour ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(drawnIn(link), 0);
+  EXPECT_EQ(drawnIn(visited), 0);
+  const QPoint at = PointOfText(form->FrameViewer1->GetViewer(0), "Second");
+  QTest::mouseMove(Panel(), at);
+  QTest::mouseClick(Panel(), Qt::LeftButton, {}, at);
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Two");
+  QTest::keyClick(KeyTarget(), Qt::Key_Left);
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "One");
+  EXPECT_GT(drawnIn(visited), 0) << "the followed link does not show in the visited colour";
+  EXPECT_EQ(drawnIn(link), 0);
 }
 
 // With the page itself holding the focus (clicked into, as a user does),

@@ -463,6 +463,41 @@ TEST(HtmlParserTest, ClosingTheFirstElementReinheritsFromTheRoot) {
   }
 }
 
+// Elements opened alike take the style worked out for an earlier one only
+// where everything it came from is the same: the page laid out as it is
+// gives the tree it gives when every element is made unlike the others (a
+// class of its own, which no rule names).
+TEST(HtmlParserTest, ElementsOpenedAlikeAreStyledAsOnTheirOwn) {
+  const std::string page =
+      "<p>a <b>b</b> <i>i</i> <font color=red><b>b</b> <a href=x>l</a> <i>i</i></font> <a href=x>l</a>"
+      "<b title=t>b</b> <font size=5 face=\"Courier New\"><b>b</b><a href=y>l</a></font> <b>b</b>"
+      "<style>b { color: green } p a:hover { color: red } .k { font-size: 20pt }</style>"
+      "<b>b</b> <a href=z>l</a> <b class=k>b</b> <b id=k>b</b> <b>b</b>"
+      "<h1><b>b</b> <a href=x>l</a></h1><div style=\"color: blue\"><b>b</b><a href=x>l</a></div>"
+      "<table><tr><td><b>b</b><td><font color=red><b>b</b></font><td><b>b</b></table>"
+      "<ul><li><b>b</b><li><i>i</i><li><b>b</b></ul><pre><b>b</b> <a href=x>l</a></pre><b>b</b>";
+  // Each <b>, <i> and <a href> gets a class of its own.
+  std::string unlike;
+  int n = 0;
+  for (std::size_t k = 0; k < page.size(); ++k) {
+    unlike += page[k];
+    if (page[k] == '<' && k + 2 < page.size() &&
+        (((page[k + 1] == 'b' || page[k + 1] == 'i') && page[k + 2] == '>') ||
+         (page[k + 1] == 'a' && page[k + 2] == ' '))) {
+      unlike += page[k + 1];
+      unlike += " class=u" + std::to_string(++n);
+      ++k;
+    }
+  }
+  ASSERT_GE(n, 20);
+  ParsedPage alike(page);
+  ParsedPage apart(unlike);
+  EXPECT_EQ(alike.Dump(), apart.Dump());
+  // The page's contexts do give different looks.
+  for (const char* colour : {"#ff0000", "#008000", "#0000ff"})
+    EXPECT_NE(alike.Dump().find(colour), std::string::npos) << colour;
+}
+
 // JIS text is read as Shift-JIS from the start.
 TEST(HtmlParserTest, JisTextIsConvertedAndMarked) {
   ParsedPage page("<p>\x1B$B\x30\x21\x1B(B text");

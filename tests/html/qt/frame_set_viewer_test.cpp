@@ -6,6 +6,9 @@
 // the control hands its frame viewers (cursor, keys, sounds, print margins).
 #include "html/qt/frame_set_viewer.h"
 
+#include "html/block.h"
+#include "html/text_section.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -66,6 +69,20 @@ struct FrameViewerTest : ::testing::Test {
   static std::string Page(const std::string& title, const std::string& body, const std::string& color = "white") {
     return "<title>" + title + "</title><body bgcolor=" + color + ">" + body + "</body>";
   }
+  // The host serves the pages by address from the map (read when asked);
+  // what it was asked for goes to `asked` where given.
+  void Serve(const std::map<std::string, std::string>& pages, std::vector<std::string>* asked = nullptr) {
+    fv->OnStreamRequest = [this, &pages, asked](TFrameSet*, const std::string& src, TStream*& out) {
+      if (asked) asked->push_back(src);
+      out = nullptr;
+      auto it = pages.find(src);
+      if (it == pages.end()) return;
+      served.Clear();
+      served.WriteString(it->second);
+      out = &served;
+    };
+  }
+  TMemoryStream served;
   QWidget* FrameOf(const std::string& name) const {
     TPageViewerWidget* v = fv->GetViewerOfFrame(name);
     return v ? v->parentWidget() : nullptr;
@@ -591,16 +608,7 @@ TEST_F(FrameViewerTest, AHostIsAskedForLinksByTheirAddressAndNothingElseIsRead) 
       {"http://h.example:81/e/b.htm", Page("Web B", "<p>b</p>")},
   };
   std::vector<std::string> asked;
-  TMemoryStream stream;
-  fv->OnStreamRequest = [&](TFrameSet*, const std::string& src, TStream*& out) {
-    asked.push_back(src);
-    out = nullptr;
-    auto it = pages.find(src);
-    if (it == pages.end()) return;
-    stream.Clear();
-    stream.WriteString(it->second);
-    out = &stream;
-  };
+  Serve(pages, &asked);
   ScriptedInteraction ui;
   SetInteraction(&ui);
   fv->SetHistoryMaxCount(10);
@@ -853,6 +861,116 @@ TEST_F(FrameViewerTest, PrintMarginsAndHeadersReachTheFrameViewersThatAreThere) 
   ASSERT_EQ(headers.size(), 2u);
   // The header band is the top margin: 2 cm, then 3 cm.
   EXPECT_NEAR(headers[1], headers[0] * 3 / 2, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The character set of the first run of text in a cell (depth first).
+int FirstRunCharset(const TCellBasic& cell) {
+  for (const auto& item : cell.Items) {
+    if (const auto* text = dynamic_cast<const TSection*>(item.get()); text && !text->Fonts.Items.empty())
+      return text->Fonts.Items.front()->Font->Charset;
+    if (const auto* block = dynamic_cast<const TBlock*>(item.get()))
+      if (const int set = FirstRunCharset(block->Content); set >= 0) return set;
+  }
+  return -1;
+}
+
+// The character set a frame-set page names in its META goes to every frame
+// made after it, and from there to the pages that name none of their own; a
+// page's own META still rules its text, and a frame set that names none
+// leaves the control's.
+TEST_F(FrameViewerTest, AFrameSetsDeclaredCharacterSetReachesItsFramesPages) {
+  Write("plain.htm", "<p>\xC0\xC1\xC2</p>");
+  Write("own.htm",
+        "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\"></head>"
+        "<p>\xB9</p>");
+  Write("inner.htm", "<frameset rows=\"*,*\"><frame name=c src=plain.htm><frame name=d src=plain.htm></frameset>");
+  const std::string frames =
+      "<frameset cols=\"*,*,*\"><frame name=a src=plain.htm><frame name=b src=own.htm>"
+      "<frame name=n src=inner.htm></frameset>";
+  // A frame's viewer's character set, and that of the first run of text of its page.
+  auto charsets = [&](const std::string& frame) {
+    TPageViewerWidget* v = fv->GetViewerOfFrame(frame);
+    if (!v || !v->Document) return std::make_pair(-1, -1);
+    return std::make_pair(v->CharSet, FirstRunCharset(*v->Document));
+  };
+  const struct {
+    std::string meta;
+    int set;
+  } cases[] = {
+      {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">", 204},
+      {"<meta http-equiv=content-type content=\"text/html; charset=iso-8859-7\">", 161},
+      {"<meta name=\"author\" content=\"charset=windows-1251\">", 1},  // not a content type
+      {"", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.meta.empty() ? "no META" : c.meta);
+    fv->LoadFromFile(Write("set.htm", "<head>" + c.meta + "</head>" + frames));
+    EXPECT_EQ(charsets("a"), std::make_pair(c.set, c.set));
+    EXPECT_EQ(charsets("b"), std::make_pair(c.set, 238)) << "a page's own META rules its text";
+    EXPECT_EQ(charsets("c"), charsets("a")) << "a nested set's frames take it from the frame that holds them";
+    EXPECT_EQ(charsets("d"), charsets("a"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int CountRgb(const QImage& image, QRgb c) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (c & 0xFFFFFF) ? 1 : 0;
+  return n;
+}
+
+// Pages the host serves from a folder: a followed link, written relative
+// to its page (also with a query and a position), shows in the visited
+// colour when the page shows again; a link not followed keeps the link
+// colour.
+TEST_F(FrameViewerTest, FollowedLinksOfHostServedPagesTakeTheVisitedColour) {
+  const std::map<std::string, std::string> pages = {
+      {"/site/docs/a.htm", Page("A",
+                                "<p><a href=\"b.htm\">bbbbbbbb</a></p><p><a href=\"c.htm\">cccccccc</a></p>"
+                                "<p><a href=\"sub/d.htm?x=1#p\">dddddddd</a></p>")},
+      {"/site/docs/b.htm", Page("B", "<p>b</p>")},
+      {"/site/docs/sub/d.htm", Page("D", "<p>d</p>")},
+  };
+  Serve(pages);
+  fv->SetHistoryMaxCount(10);
+  fv->SetDefHotSpotColor(TColor(0xFF0000));      // blue, as stored: 0x00BBGGRR
+  fv->SetDefVisitedLinkColor(TColor(0x00FF00));  // green
+  const QRgb blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0);
+  fv->LoadURL("/site/docs/a.htm");
+  QImage shot = Grab();
+  const int blueAtFirst = CountRgb(shot, blue);
+  EXPECT_GT(blueAtFirst, 0);
+  EXPECT_EQ(CountRgb(shot, green), 0);
+
+  // Each link followed, then back to the page.
+  int greenBefore = 0;
+  const struct {
+    int index;
+    const char* title;
+  } links[] = {{1, "B"}, {21, "D"}};
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.title);
+    ClickLink("", link.index);
+    EXPECT_EQ(fv->GetDocumentTitle(), link.title);
+    fv->GoBack();
+    ASSERT_EQ(fv->GetDocumentTitle(), "A");
+    // Moving the mouse away from the link leaves it in its own colour.
+    QTest::mouseMove(fv->GetViewer(0)->PaintPanelWidget(), QPoint(390, 290));
+    shot = Grab();
+    const int seen = CountRgb(shot, green);
+    EXPECT_GT(seen, greenBefore) << "the followed link shows in the visited colour";
+    EXPECT_GT(CountRgb(shot, blue), 0) << "the link not followed keeps the link colour";
+    greenBefore = seen;
+  }
+  EXPECT_EQ(fv->VisitedList().front(), "/site/docs/sub/d.htm?x=1#p");
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QImage>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <algorithm>
@@ -16,10 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "html/block.h"
 #include "html/page_viewer.h"
 #include "html/qt/page_viewer_widget.h"
+#include "html/text_section.h"
 #include "platform/core/font_metrics_service.h"
+#include "platform/ui/font.h"
 #include "platform/ui/font_metrics_service.h"
+#include "platform/ui/qt_text.h"
 
 using namespace qx;
 using namespace qx::html;
@@ -371,6 +376,73 @@ TEST_F(RealFontPage, APageDeclaredAsUtf8InEitherFormLooksLikeItsReferences) {
   // Undeclared, the bytes are the page's 8-bit text as they stand.
   const QImage plain = Show("<body bgcolor=white>" + text).copy(0, 0, 400, 60).convertToFormat(QImage::Format_RGB32);
   EXPECT_NE(plain, reference);
+}
+
+// The first run of text of a cell (depth first), or null.
+const TMyFont* FirstRunFont(const TCellBasic& cell) {
+  for (const auto& item : cell.Items) {
+    if (const auto* text = dynamic_cast<const TSection*>(item.get()); text && !text->Fonts.Items.empty())
+      return &*text->Fonts.Items.front()->Font;
+    if (const auto* block = dynamic_cast<const TBlock*>(item.get()))
+      if (const TMyFont* f = FirstRunFont(block->Content)) return f;
+  }
+  return nullptr;
+}
+
+// The picture cut to its inked rows and columns.
+QImage InkOnly(const QImage& shot) {
+  int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if ((shot.pixel(x, y) & 0xFFFFFF) != kWhite) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  if (right < 0) return {};
+  return shot.copy(left, top, right - left + 1, bottom - top + 1).convertToFormat(QImage::Format_RGB32);
+}
+
+// A page that declares its character set shows the letters of that set:
+// its bytes are drawn as the same text written in Unicode is drawn by Qt in
+// the run's font (double-byte Shift-JIS too), not as Windows-1252 letters.
+TEST_F(RealFontPage, TextInADeclaredCharacterSetShowsThatSetsLetters) {
+  const struct {
+    const char* charset;
+    std::string bytes;
+    const char16_t* letters;
+  } cases[] = {
+      {"windows-1251", "\xC0\xC1\xC2\xC3 \xE0\xE1\xE2", u"\u0410\u0411\u0412\u0413 \u0430\u0431\u0432"},
+      {"windows-1250", "\xA5\xB9 \x8A\x9E \xC8\xE8", u"\u0104\u0105 \u0160\u017E \u010C\u010D"},
+      {"windows-1253", "\xC1\xC2\xC3 \xE1\xE2\xE3", u"\u0391\u0392\u0393 \u03B1\u03B2\u03B3"},
+      // Double-byte: the Cyrillic letters of Shift-JIS, which the fonts here hold.
+      {"shift_jis", "\x84\x40\x84\x41\x84\x42 \x84\x70\x84\x71", u"\u0410\u0411\u0412 \u0430\u0431"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charset);
+    const QImage shot = Show(std::string("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=") +
+                             c.charset + "\"></head><body bgcolor=white><p>" + c.bytes + "</p></body>")
+                            .convertToFormat(QImage::Format_RGB32);
+    ASSERT_NE(viewer.Document, nullptr);
+    const TMyFont* run = FirstRunFont(*viewer.Document);
+    ASSERT_NE(run, nullptr);
+    // The same text in Unicode, drawn by Qt in the run's font, black on white.
+    auto drawn = [&](const QString& text) {
+      QImage reference(shot.size(), QImage::Format_RGB32);
+      reference.fill(Qt::white);
+      QPainter p(&reference);
+      const QFont font = ResolveFont(run->Name, FontPixelSize(run->Size, kScreenDpi), run->Style);
+      p.setFont(font);
+      p.setPen(Qt::black);
+      p.drawText(20, 20 + QFontMetrics(font).ascent(), text);
+      p.end();
+      return InkOnly(reference);
+    };
+    const QImage letters = drawn(QString::fromUtf16(c.letters));
+    ASSERT_FALSE(letters.isNull());
+    EXPECT_EQ(InkOnly(shot), letters);
+    // Read as Windows-1252 the bytes are other letters.
+    EXPECT_NE(drawn(ToQ(c.bytes)), letters);
+  }
 }
 
 // ---- drop-down lists --------------------------------------------------------------------

@@ -3,16 +3,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
+#include <vector>
 
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_boxes.h"
+#include "platform/ui/standard_controls.h"
 
 using namespace qx;
 
@@ -121,4 +125,64 @@ TEST(QtDialogs, ABoxBelongsToTheWindowTheUserWorksIn) {
   });
   dialog.ExecModal();
   EXPECT_EQ(owner, dialog.windowHandle());
+}
+
+// A box with a short text is still wide enough for its title beside a
+// window manager's caption buttons (the title is not cut to "...").
+TEST(QtDialogs, AShortBoxIsWideEnoughForItsTitle) {
+  QtInteraction real;
+  int width = 0, titleWidth = 0;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    width = box->width();
+    titleWidth = QFontMetrics(box->font()).horizontalAdvance(box->windowTitle());
+    box->buttons().first()->click();
+  });
+  real.MessageBox({"Spreadsheet Links", "Not available.", mtInformation, mbOK});
+  EXPECT_GE(width, titleWidth * 3 / 2 + 160);
+}
+
+// A form that previews its keys leaves those of a box it opened to the box:
+// Escape in an input box cancels the box, and the modal form behind it
+// stays.
+TEST(QtDialogs, AFormsKeyPreviewLeavesTheKeysOfABoxItOpened) {
+  QtInteraction real;
+  TForm form;
+  form.SetBounds(50, 50, 400, 300);
+  auto* edit = new TEdit(&form);
+  form.SetKeyPreview(true);
+  std::vector<int> previewed;
+  form.OnKeyDown = [&](int& key, Qt::KeyboardModifiers) {
+    previewed.push_back(key);
+    if (key == Qt::Key_Escape) {
+      form.SetModalResult(mrOk);
+      key = 0;
+    }
+  };
+  bool answered = true, stillUp = false;
+  int resultWhileBoxWasUp = -1;
+  std::string label = "Income path";
+  QTimer::singleShot(0, &form, [&] {
+    edit->setFocus();
+    WhenModal<QInputDialog>([&](QInputDialog* d) {
+      // Typed where the user types: in the box's field, which has the focus.
+      auto* field = d->findChild<QLineEdit*>();
+      QApplication::setActiveWindow(d);
+      if (field) field->setFocus();
+      QTest::keyClick(field ? static_cast<QWidget*>(field) : d, Qt::Key_Escape);
+      stillUp = d->isVisible();
+      if (stillUp) d->reject();
+    });
+    answered = real.InputQuery("Line Label", "Please enter a line label for the graph legend:", label);
+    resultWhileBoxWasUp = form.ModalResult();
+    // Its own controls' keys it still previews: Escape there closes it.
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    if (form.ModalResult() == mrNone) form.SetModalResult(mrCancel);
+  });
+  EXPECT_EQ(form.ExecModal(), mrOk);
+  EXPECT_FALSE(answered);
+  EXPECT_FALSE(stillUp) << "Escape did not close the box";
+  EXPECT_EQ(resultWhileBoxWasUp, mrNone) << "the box's Escape closed the form behind it";
+  EXPECT_EQ(label, "Income path");
+  EXPECT_EQ(previewed, std::vector<int>{Qt::Key_Escape}) << "the form saw only its own control's key";
 }

@@ -568,16 +568,28 @@ TEST_F(SettingsForm, ColourGridsSetTheViewColoursForTheRun) {
   DeveloperMachine = true;
   Open([](TSetupForm& form) {
     form.PageControl1->setCurrentWidget(form.ScreenPage);
-    qx::TColorGrid* frame = form.ColorGrids[0];
+    QApplication::processEvents();
     // Cells 4 x 4: cell 7 is the palette's light grey, cell 8 its dark grey.
-    const int cw = frame->width() / 4, ch = frame->height() / 4;
+    const int cw = form.ColorGrids[0]->width() / 4, ch = form.ColorGrids[0]->height() / 4;
     auto cell = [cw, ch](int c) { return QPoint((c % 4) * cw + cw / 2, (c / 4) * ch + ch / 2); };
-    QTest::mouseClick(frame, Qt::LeftButton, {}, cell(7));
-    EXPECT_EQ(ViewFrameColor, qx::clSilver);
-    QTest::mouseClick(frame, Qt::LeftButton, {}, cell(8));
-    EXPECT_EQ(ViewFrameColor, qx::clGray);
-    QTest::mouseClick(form.ColorGrids[4], Qt::LeftButton, {}, cell(9));
-    EXPECT_EQ(ViewPenColor, qx::clRed);
+    const std::array<qx::TColor*, 5> colours = {&ViewFrameColor, &ViewTitleColor, &ViewFontColor, &ViewDateColor,
+                                                &ViewPenColor};
+    const struct {
+      int cell;
+      qx::TColor set;
+    } cases[] = {{7, qx::clSilver}, {8, qx::clGray}, {9, qx::clRed}, {0, qx::clBlack}, {15, qx::clWhite}};
+    for (std::size_t g = 0; g < colours.size(); ++g) {
+      qx::TColorGrid* grid = form.ColorGrids[g];
+      for (const auto& c : cases) {
+        SCOPED_TRACE("grid " + std::to_string(g) + ", cell " + std::to_string(c.cell));
+        // The colour drawn under the pointer before the click is the colour
+        // the click sets.
+        const QRgb drawn = grid->grab().toImage().pixel(cell(c.cell)) & 0xFFFFFF;
+        QTest::mouseClick(grid, Qt::LeftButton, {}, cell(c.cell));
+        EXPECT_EQ(*colours[g], c.set);
+        EXPECT_EQ(drawn, qx::ToQColor(c.set).rgb() & 0xFFFFFF);
+      }
+    }
   });
 }
 

@@ -126,6 +126,31 @@ TEST_F(ObjectEditorTest, FileFilterAndMovingToAnotherFile) {
   EXPECT_EQ(Messages(), (std::vector<std::string>{"No item selected."}));
 }
 
+// The file filter stands under its label "File", clear of the other controls.
+TEST_F(ObjectEditorTest, TheFileFilterStandsUnderItsLabel) {
+  LoadSample();
+  TEditorForm* e = Editor(OT::Variable);
+  e->SetBounds(0, 0, 1024, 700);
+  e->Show();
+  qx::ProcessMessagesNow();
+  EXPECT_EQ(e->FileLabel->Caption(), "File");
+  ASSERT_TRUE(e->FileLabel->isVisible());
+  const QRect label = e->FileLabel->geometry(), combo = e->ComboBox1->geometry();
+  EXPECT_LE(label.bottom(), combo.top()) << "the label stands above the filter";
+  EXPECT_EQ(label.left(), combo.left());
+  for (QWidget* other : {static_cast<QWidget*>(e->TreeView1), static_cast<QWidget*>(e->ListView1),
+                         static_cast<QWidget*>(e->Label3), static_cast<QWidget*>(e->DelButton)})
+    for (const QRect& r : {label, combo})
+      EXPECT_FALSE(r.intersects(other->geometry())) << other->metaObject()->className();
+  // The word is drawn there.
+  const QImage shot = e->FileLabel->grab().toImage();
+  int ink = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) ink += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
+  EXPECT_GT(ink, 10);
+  e->Hide();
+}
+
 TEST_F(ObjectEditorTest, DeletingAVariableLeavesNothingPointingAtIt) {
   LoadSample();
   eng::VariableObjectX* c = Var("C");

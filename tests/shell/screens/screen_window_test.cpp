@@ -555,20 +555,23 @@ TEST_F(ScreenWindowTest, SpreadsheetButtonsToggleTheToolBoxAndTheLinksBar) {
 }
 
 // The "Links" bar floats at the lower right of the window's client area, 40
-// pixels in, in a window of its own with a painted caption "Links".
+// pixels in, in a window of its own with a painted caption "Links": from
+// the window's first showing, and again after the caption's "+" hid it and
+// showed it.
 TEST_F(ScreenWindowTest, SpreadsheetLinksBarFloatsAtTheLowerRight) {
   TSpread2Form* f = OpenSpreadsheetWindow(0.6);
   ASSERT_NE(f, nullptr);
   qx::TDockForm* w = f->LinksBar->FloatWindow();
-  ASSERT_TRUE(w->isVisible());
-  // Hidden and shown again by the caption's "+", it goes to its place anew.
   const QPoint at = PlusButtonCentre(f);
-  qx::testing::ClickAt(f, at);
-  qx::testing::ClickAt(f, at);
-  ASSERT_TRUE(w->isVisible());
-  const qx::TPoint o = f->ClientOrigin();
-  EXPECT_EQ(w->Left() + w->Width(), o.X + f->ClientWidth() - 40);
-  EXPECT_EQ(w->Top() + w->Height(), o.Y + f->ClientHeight() - 40);
+  for (const char* when : {"first shown", "after \"+\" twice"}) {
+    SCOPED_TRACE(when);
+    ASSERT_TRUE(w->isVisible());
+    const qx::TPoint o = f->ClientOrigin();
+    EXPECT_EQ(w->Left() + w->Width(), o.X + f->ClientWidth() - 40);
+    EXPECT_EQ(w->Top() + w->Height(), o.Y + f->ClientHeight() - 40);
+    qx::testing::ClickAt(f, at);
+    qx::testing::ClickAt(f, at);
+  }
   EXPECT_EQ(w->Caption(), "Links");
   EXPECT_EQ(f->LinksBar->Dock(), qx::dkFloat);
 

@@ -20,12 +20,15 @@
 #include <optional>
 #include <unistd.h>
 
+#include "controls/button_3d.h"
 #include "engine/basic_object.h"
 #include "engine/engine_host.h"
 #include "engine/engine_state.h"
+#include "engine/forms/lists_window.h"
 #include "engine/forms/project_editor.h"
 #include "engine/forms/project_manager.h"
 #include "engine/forms/view_bar.h"
+#include "engine/lists_tree.h"
 #include "engine/load_request.h"
 #include "engine/model.h"
 #include "engine/object_factory.h"
@@ -38,13 +41,12 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
+#include "shell/dialogs/closing_screen.h"
 #include "shell/main_window/busy_marker.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_logic.h"
 #include "shell/startup/program_start.h"
 #include "shell/startup/startup.h"
-#include "controls/button_3d.h"
-#include "shell/dialogs/closing_screen.h"
 #include "shell/startup/wiring.h"
 #include "shell/toolbox/toolbox.h"
 #include "shell/toolbox/toolbox_window.h"
@@ -52,6 +54,7 @@
 #include "shell/views/time/time_graph_window.h"
 #include "shell/views/time/time_view.h"
 #include "shell/views/time/time_view_object.h"
+#include "shell/views/view_base.h"
 #include "shell/views/view_window_base.h"
 #include "shell/views/xy/xy_graph_window.h"
 #include "tests/common/file_text.h"
@@ -519,3 +522,64 @@ TEST_F(WiredProgram, OutOfRangeWindowSettingsStartWithSaneWindows) {
     SetUp();
   }
 }
+
+namespace {
+
+// The Lists window's "Set Screen Location" starts the placement dialog from
+// what its last caller gave it (a view's place with its stay-on-top choice)
+// and gives the selected entry the dialog's rectangle however it closed.
+TEST_F(WiredProgram, TheListsWindowPlacesItsEntryFromWhatThePlacementDialogLastHeld) {
+  StartAndLoad();
+  eng::TList1Form* lists = eng::List1Form();
+  // A member of the project's variables list.
+  ASSERT_NE(eng::CurrentProject.Base(), nullptr);
+  eng::ListNode* list = eng::CurrentProject.Base()->VariablesNode;
+  ASSERT_NE(list, nullptr);
+  eng::ListNode* node = list->Child(0);
+  ASSERT_NE(node, nullptr);
+  lists->SelectNode(node);
+  eng::ListObject* entry = node->Entry();
+  ASSERT_NE(entry, nullptr);
+  auto setScreenLocation = [&] { lists->Menu->Items()->Find("Items")->Find("Set Screen Location")->Click(); };
+
+  // A view's "Screen Location" closed by OK: the dialog last held that.
+  TFractions place{0.1, 0.2, 0.6, 0.7};
+  std::uint8_t style = 3;
+  ui_.AnswerModal(qx::mrOk, [](qx::TForm& d) { qx::testing::ClickOn(static_cast<TSizesForm&>(d).OKButton); });
+  ASSERT_TRUE(EditPlacement(place, style));
+
+  // Closed by "OK" after "Right Half": the entry takes what was shown.
+  bool choiceShown = false, yes = false;
+  double startLeft = -1;
+  ui_.AnswerModal(qx::mrOk, [&](qx::TForm& d) {
+    auto& sizes = static_cast<TSizesForm&>(d);
+    choiceShown = sizes.GroupBox1->isVisible();
+    yes = sizes.YesButton->isChecked();
+    startLeft = sizes.Edit1->GetFloatValue();
+    qx::testing::ClickOn(sizes.RadioGroup1->Button(2));  // "Right Half"
+    qx::testing::ClickOn(sizes.OKButton);
+  });
+  setScreenLocation();
+  EXPECT_TRUE(choiceShown) << "the stay-on-top choice shows as the last caller left it";
+  EXPECT_TRUE(yes);
+  EXPECT_DOUBLE_EQ(startLeft, 0.1);
+  EXPECT_DOUBLE_EQ(entry->Left, 0.5);
+  EXPECT_DOUBLE_EQ(entry->Right, 1.0);
+  EXPECT_DOUBLE_EQ(entry->Top, 0.2);
+  EXPECT_DOUBLE_EQ(entry->Bottom, 0.7);
+
+  // Closed by the window manager: the entry takes the rectangle the dialog
+  // started from, which is still the view's (the Lists window gives none).
+  entry->Left = entry->Right = entry->Top = entry->Bottom = 0.9;
+  ui_.AnswerModal(qx::mrCancel, [](qx::TForm& d) {
+    qx::testing::ClickOn(static_cast<TSizesForm&>(d).RadioGroup2->Button(1));  // "Top Half", not confirmed
+  });
+  setScreenLocation();
+  EXPECT_DOUBLE_EQ(entry->Left, 0.1);
+  EXPECT_DOUBLE_EQ(entry->Right, 0.6);
+  EXPECT_DOUBLE_EQ(entry->Top, 0.2);
+  EXPECT_DOUBLE_EQ(entry->Bottom, 0.7);
+  EXPECT_EQ(ui_.Unanswered(), 0);
+}
+
+}  // namespace

@@ -459,5 +459,41 @@ TEST_F(TimeViewEditorTest, EditorsOpenCentredAndOfferHelp) {
   engine::SetFormsHost(&forms);
 }
 
+// Both editors' colour grids show their 16 colours in 8 columns by 2 rows;
+// the colour drawn under the pointer is the one a click there gives the
+// row (the series of the time view, the trace of the XY view).
+TEST_F(TimeViewEditorTest, BothColourGridsAreEightByTwoAndGiveTheColourDrawnUnderTheClick) {
+  auto* xy = static_cast<XYGraphObject*>(Find("Income-Consumption Path", OT::XYView));
+  ASSERT_NE(xy, nullptr);
+  auto check = [&](TForm& f, qx::TColorGrid* grid, qx::TListView* list, int colorColumn) {
+    f.Show();
+    qx::ProcessMessagesNow();
+    ASSERT_TRUE(grid->isVisible());
+    EXPECT_EQ(grid->width() / 8, grid->height() / 2) << "square cells, 8 by 2";
+    list->ClearSelection();
+    list->SetSelected(0, true);
+    const int cw = grid->width() / 8, ch = grid->height() / 2;
+    grid->SetForegroundIndex(5);  // none of the cells below: each click changes it
+    for (const int cell : {0, 7, 8, 15, 3}) {
+      SCOPED_TRACE(cell);
+      const QPoint at((cell % 8) * cw + cw / 2, (cell / 8) * ch + ch / 2);
+      const QRgb drawn = grid->grab().toImage().pixel(at) & 0xFFFFFF;
+      const eng::RgbColor rgb = eng::ColorOfIndex(cell + 1);
+      EXPECT_EQ(drawn, qRgb(rgb.Red, rgb.Green, rgb.Blue) & 0xFFFFFF);
+      QTest::mouseClick(grid, Qt::LeftButton, {}, at);
+      qx::ProcessMessagesNow();
+      EXPECT_EQ(grid->ForegroundIndex(), cell);
+      EXPECT_EQ(list->Cell(0, colorColumn), TableName(eng::ColorNames, cell + 1));
+    }
+    f.Hide();
+  };
+  Open([&](TTgfForm& f) { check(f, f.ColorGrid1, f.ListView1, TgColumn::Color); });
+  ui.AnswerModal(mrOk, [&](TForm& f) {
+    auto& e = static_cast<TXYgfForm&>(f);
+    check(f, e.ColorGrid1, e.ListView1, XyColumn::Color);
+  });
+  xy->Specify();
+}
+
 }  // namespace
 }  // namespace qx::shell::testing

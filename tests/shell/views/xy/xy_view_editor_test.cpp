@@ -4,8 +4,14 @@
 
 #include "shell/views/xy/xy_view_editor.h"
 
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QTabBar>
+#include <QTest>
+#include <QTimer>
 
+#include "platform/ui/message_boxes.h"
 #include "shell/views/time/time_view_editor.h"
 #include "tests/common/radio_group_items.h"
 #include "tests/common/widget_clicks.h"
@@ -288,6 +294,52 @@ TEST_F(XYViewEditorTest, EveryPagesChoicesShowWhole) {
     for (const int groups : qx::testing::EveryPagesRadioGroupsShowWhole(f, *f.PageControl1, 30)) EXPECT_GE(groups, 2);
     f.Hide();
   });
+}
+
+// Escape in the "Line Label" box that a click on the trace row's "Variable"
+// header opens cancels the box; the editor behind it, which closes by
+// Escape itself, stays open and the label stays as it was.
+TEST_F(XYViewEditorTest, EscapeInTheLineLabelBoxCancelsTheBoxAndNotTheEditor) {
+  const std::string label = view->TraceNode(0)->Text;
+  Open([&](TXYgfForm& f) {
+    f.Show();
+    QApplication::setActiveWindow(&f);
+    qx::ProcessMessagesNow();
+    Focus(f, 0);  // the trace row
+    qx::QtInteraction real;
+    qx::ScopedInteraction scope(&real);
+    std::string title;
+    bool boxWasUp = false;
+    auto* poll = new QTimer(&f);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+      auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      poll->stop();
+      title = box->windowTitle().toStdString();
+      // Typed where the user types: in the box's field, which has the focus.
+      auto* field = box->findChild<QLineEdit*>();
+      ASSERT_NE(field, nullptr);
+      QApplication::setActiveWindow(box);
+      field->setFocus();
+      QTest::keyClick(field, Qt::Key_Escape);
+      boxWasUp = box->isVisible();
+      if (boxWasUp) box->reject();
+    });
+    poll->start();
+    qx::testing::ClickColumnHeader(f.ListView1, XyColumn::Variable);
+    EXPECT_EQ(title, "Line Label");
+    EXPECT_FALSE(boxWasUp) << "Escape did not cancel the box";
+    EXPECT_EQ(f.ModalResult(), qx::mrNone) << "the box's Escape closed the editor behind it";
+    EXPECT_EQ(f.ListView1->Caption(0), label);
+    // Escape in the editor itself still closes it.
+    QApplication::setActiveWindow(&f);
+    f.ListView1->setFocus();
+    QTest::keyClick(f.ListView1, Qt::Key_Escape);
+    EXPECT_EQ(f.ModalResult(), qx::mrOk);
+    f.Hide();
+  });
+  EXPECT_EQ(view->TraceNode(0)->Text, label);
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+// The computed styles of the elements opened lately, for the next elements
+// opened alike.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "html/style_properties.h"
+
+namespace qx {
+class TFontMetricsService;
+}
+
+namespace qx::html {
+
+class TStyleList;
+
+// An element's entry on the parser's stack is its parent's inherited values
+// merged with the sheet's rules for its tag, class, ID and pseudo-class:
+// most elements of a page (the links of a paragraph, the cells of a table)
+// come out as one opened a little earlier. The memo keeps the last few
+// results with everything they came from, and hands one out only when all
+// of it is the same again:
+//  - the sheet (and its version), the font-metrics service and the default
+//    point size;
+//  - the element's tag, class, ID, pseudo-class and title;
+//  - what the parent passes on (its inherited values, font background,
+//    character set and code page, title, link looks, and the em size of
+//    its font).
+// Elements with a STYLE attribute, and those that rules with ancestors can
+// reach (whose style depends on more of the stack than the parent), are
+// never kept.
+class TStyleMemo {
+ public:
+  TStyleMemo();
+  ~TStyleMemo();
+  TStyleMemo(const TStyleMemo&) = delete;
+  TStyleMemo& operator=(const TStyleMemo&) = delete;
+
+  // Sets Entry (a fresh entry, just pushed over Parent) to a kept result for
+  // the element; false when none fits.
+  bool Take(TProperties& entry, const TProperties& parent, TStyleList& styles, const std::string& tag,
+            const std::string& cls, const std::string& id, const std::string& pseudo, const std::string& title);
+  // Keeps Entry, just worked out from Parent, when it may be handed out again.
+  void Keep(const TProperties& entry, const TProperties& parent, TStyleList& styles, const std::string& tag,
+            const std::string& cls, const std::string& id, const std::string& pseudo, const std::string& title);
+  void Clear();
+
+  // Results handed out since the memo was made (for tests).
+  std::int64_t Taken() const { return taken_; }
+
+ private:
+  struct Slot {
+    bool Used = false;
+    std::string Tag, Class, Id, Pseudo, Title;
+    // What the parent passed on.
+    std::unique_ptr<TProperties> Parent;
+    std::string ParentTitle;
+    bool ParentHasLinkVariants = false;
+    bool ParentLinkVariants = false;
+    TFontInfoArray ParentLooks;
+    int ParentEm = 0;
+    // The element's entry, and the values in which it differs from a fresh one.
+    std::unique_ptr<TProperties> Result;
+    std::array<std::uint8_t, kPropertyCount> Changed{};
+    std::uint8_t ChangedCount = 0;
+  };
+  static constexpr std::size_t kSlots = 16;
+
+  bool Valid(const TStyleList& styles) const;
+  static bool SameParent(const Slot& slot, const TProperties& parent, int parentEm);
+
+  const TStyleList* styles_ = nullptr;
+  std::uint64_t version_ = 0;
+  const TFontMetricsService* fonts_ = nullptr;
+  double pointSize_ = 0;
+  std::array<Slot, kSlots> slots_;
+  std::size_t next_ = 0;  // the slot the next result goes to
+  std::int64_t taken_ = 0;
+};
+
+}  // namespace qx::html

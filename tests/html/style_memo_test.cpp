@@ -1,0 +1,156 @@
+#include "html/style_memo.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "html/style_values.h"
+
+#include "cascade_fixture.h"
+
+namespace qx::html {
+namespace {
+
+struct Element {
+  Element(std::string tag, std::string cls = "", std::string id = "", std::string pseudo = "", std::string title = "")
+      : Tag(std::move(tag)),
+        Class(std::move(cls)),
+        Id(std::move(id)),
+        Pseudo(std::move(pseudo)),
+        Title(std::move(title)) {}
+  std::string Tag, Class, Id, Pseudo, Title;
+};
+
+// Opens the element over the top entry the way the parser does without
+// the memo.
+TProperties& Work(Cascade& c, const Element& e) {
+  TProperties& p = c.Stack.Push();
+  p.Inherit(c.Stack[c.Stack.Count() - 2]);
+  p.Combine(c.Sheet, c.Stack, e.Tag, e.Class, e.Id, e.Pseudo, e.Title, nullptr);
+  return p;
+}
+
+void ExpectSameStyle(const TProperties& a, const TProperties& b) {
+  EXPECT_TRUE(a.Values == b.Values);
+  EXPECT_EQ(a.Explicit, b.Explicit);
+  EXPECT_EQ(a.Tag, b.Tag);
+  EXPECT_EQ(a.ElemClass, b.ElemClass);
+  EXPECT_EQ(a.ElemId, b.ElemId);
+  EXPECT_EQ(a.Pseudo, b.Pseudo);
+  EXPECT_EQ(a.Title, b.Title);
+  EXPECT_EQ(a.FontBackground, b.FontBackground);
+  EXPECT_EQ(a.Charset, b.Charset);
+  EXPECT_EQ(a.CodePage, b.CodePage);
+  EXPECT_EQ(a.EmSize, b.EmSize);
+  EXPECT_EQ(a.ExSize, b.ExSize);
+  EXPECT_EQ(a.HasLinkVariants, b.HasLinkVariants);
+  ASSERT_EQ(a.LinkVariants != nullptr, b.LinkVariants != nullptr);
+  if (a.LinkVariants) {
+    EXPECT_TRUE(*a.LinkVariants == *b.LinkVariants);
+  }
+  EXPECT_TRUE(*a.GetFont() == *b.GetFont());
+}
+
+// One element is worked out and kept, something changes (or nothing), and a
+// second element is opened: the memo hands out the kept result only when
+// everything it came from is the same, and what it hands out is what the
+// cascade gives.
+TEST(StyleMemoTest, AResultIsHandedOutOnlyWhenAllItCameFromIsTheSame) {
+  const Element b{"b"};
+  const Element link{"a", "", "", "link"};
+  struct Case {
+    const char* Name;
+    const char* Css;
+    Element First, Second;
+    std::function<void(Cascade&, TProperties& parent)> Change;
+    bool Taken;
+  };
+  const std::function<void(Cascade&, TProperties&)> none = [](Cascade&, TProperties&) {};
+  const Case cases[] = {
+      {"alike", "", b, b, none, true},
+      {"a link alike", "a:visited { color: green }", link, link, none, true},
+      {"rules with ancestors for other tags", "ul i { color: red }", b, b, none, true},
+      {"parent's colour", "", b, b, [](Cascade&, TProperties& p) { p.Values[piColor] = std::int32_t{0x123456}; },
+       false},
+      {"parent's font size", "", link, link,
+       [](Cascade&, TProperties& p) {
+         p.Values[piFontSize] = 20.0;
+         p.CachedFont.reset();
+       },
+       false},
+      {"parent's face", "", b, b,
+       [](Cascade&, TProperties& p) {
+         p.Values[piFontFamily] = std::string("Courier New");
+         p.CachedFont.reset();
+       },
+       false},
+      {"parent's character set", "", b, b, [](Cascade&, TProperties& p) { p.AssignCharset(128); }, false},
+      {"parent's title", "", b, b, [](Cascade&, TProperties& p) { p.Title = "tip"; }, false},
+      {"parent's font background", "", b, b, [](Cascade&, TProperties& p) { p.FontBackground = 0x00FF00; }, false},
+      {"parent's link looks", "", b, b,
+       [](Cascade&, TProperties& p) {
+         p.HasLinkVariants = true;
+         p.LinkVariants = std::make_unique<TFontInfoArray>();
+         p.LinkVariants->Infos[1].Color = 0x0000AA;
+       },
+       false},
+      {"class", ".x { color: red }", b, {"b", "x"}, none, false},
+      {"ID", "#k { color: red }", b, {"b", "", "k"}, none, false},
+      {"pseudo-class", "", {"a"}, link, none, false},
+      {"title", "", b, {"b", "", "", "", "tip"}, none, false},
+      {"a rule added to the sheet", "", b, b, [](Cascade& c, TProperties&) { c.Rules("b { color: red }"); }, false},
+      {"default point size", "", b, b, [](Cascade&, TProperties&) { DefaultPointSize = 14; }, false},
+      {"a rule with ancestors", "p b { color: red }", b, b, none, false},
+      {"a link's hover rule with ancestors", "p a:hover { color: red }", link, link, none, false},
+  };
+  const double pointSize = DefaultPointSize;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    Cascade c;
+    c.Rules(k.Css);
+    TProperties& parent = c.Open("p");
+    TStyleMemo memo;
+    memo.Keep(Work(c, k.First), parent, c.Sheet, k.First.Tag, k.First.Class, k.First.Id, k.First.Pseudo, k.First.Title);
+    c.Close();
+    k.Change(c, parent);
+    const Element& e = k.Second;
+    TProperties& worked = Work(c, e);
+    TProperties& taken = c.Stack.Push();
+    EXPECT_EQ(memo.Take(taken, parent, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title), k.Taken);
+    if (k.Taken) ExpectSameStyle(taken, worked);
+    EXPECT_EQ(memo.Taken(), k.Taken ? 1 : 0);
+    DefaultPointSize = pointSize;
+  }
+}
+
+// The kept results are those of the last elements opened: a page that
+// alternates between a few kinds of element finds each again.
+TEST(StyleMemoTest, TheLastFewKindsOfElementAreFoundAgain) {
+  Cascade c;
+  c.Rules(".x { color: red } i { font-size: 20pt }");
+  TProperties& parent = c.Open("p");
+  TStyleMemo memo;
+  const Element kinds[] = {{"b"}, {"i"}, {"b", "x"}, {"a", "", "", "link"}, {"font"}};
+  for (const Element& e : kinds) {
+    memo.Keep(Work(c, e), parent, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title);
+    c.Close();
+  }
+  for (const Element& e : kinds) {
+    SCOPED_TRACE(e.Tag + "." + e.Class);
+    TProperties& worked = Work(c, e);
+    TProperties& taken = c.Stack.Push();
+    ASSERT_TRUE(memo.Take(taken, parent, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title));
+    ExpectSameStyle(taken, worked);
+    c.Close();
+    c.Close();
+  }
+  memo.Clear();
+  TProperties& taken = c.Stack.Push();
+  EXPECT_FALSE(memo.Take(taken, parent, c.Sheet, "b", "", "", "", ""));
+}
+
+}  // namespace
+}  // namespace qx::html
