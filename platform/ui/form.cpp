@@ -278,10 +278,12 @@ void TForm::SetWindowState(TWindowState state) {
   if (!SubWindow() && !WindowManagerRunning() && state != wsMinimized) {
     const bool maximised = f->windowState() & Qt::WindowMaximized;
     if (state == wsMaximized && !maximised) {
+      // The place first: a window given a place by hand is no longer
+      // maximised, so the state follows it.
       const QRect place = f->geometry();
+      if (QScreen* s = f->screen()) f->setGeometry(s->availableGeometry());
       f->setWindowState((f->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
       restoredGeometry_ = place;
-      if (QScreen* s = f->screen()) f->setGeometry(s->availableGeometry());
     } else if (state == wsNormal && (f->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
       f->setWindowState(f->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
       if (maximised && restoredGeometry_.isValid()) f->setGeometry(restoredGeometry_);

@@ -3147,11 +3147,10 @@ TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
   Shot("main-screen-size-800x600");
   const Rect bar = D().RootRectOf(*bar_);
   EXPECT_NEAR(bar.x, D().Screen().w - bar.w - 75, 1) << "the view bar is not at the screen's top right after 800 x 600";
-  // Under a window manager the caption's maximise box makes the 800 x 600
-  // window fill the screen, and shows the restore glyph; clicked again, it
-  // gives the window its size back. (Without one the box fills the screen
-  // but keeps its glyph, and a second click restores nothing.)
-  if (WithWm()) {
+  // The caption's maximise box makes the 800 x 600 window fill the screen,
+  // and shows the restore glyph; clicked again, it gives the window its size
+  // back.
+  {
     auto maximiseBox = [&](const Image& img) -> std::optional<Rect> {
       const Rect r = D().RootRectOf(*main_);
       std::vector<Rect> best;
@@ -4351,10 +4350,7 @@ class CommunicationsCentre : public SampleApplication {
   }
 };
 
-// (Not run yet: on the desktop test's screen the click on the page's
-// "DISCUSSION GROUP" link opens no centre, for a cause not found yet; the
-// link itself is checked by the web window's own tests.)
-TEST_F(CommunicationsCentre, DISABLED_ItsHelpBoxAndPagesComeUpAboveItAndOneEscapeClosesOne) {
+TEST_F(CommunicationsCentre, ItsHelpBoxAndPagesComeUpAboveItAndOneEscapeClosesOne) {
   // The page's command links run through the tool box: the program's start
   // settles, the tool box on the screen.
   D().WaitStill(30s);
@@ -4366,11 +4362,18 @@ TEST_F(CommunicationsCentre, DISABLED_ItsHelpBoxAndPagesComeUpAboveItAndOneEscap
   const Rect pr = D().RootRectOf(*page);
   // The link: the ink of the page's one line, below the page's caption.
   Shot("centre-index-page");
-  const std::vector<Rect> link = Clusters(shown, {pr.x + 4, CaptionBottom(shown, pr) + 4, pr.w / 2, 120}, true, 12,
-                                          [](std::uint32_t c) { return Luma(c) < 200; });
-  // (The widest: the page's frame makes a thin one.)
-  const auto word = std::max_element(link.begin(), link.end(), [](const Rect& a, const Rect& b) { return a.w < b.w; });
-  ASSERT_TRUE(word != link.end() && word->w >= 30) << "the index page shows no link";
+  const auto dark = [](std::uint32_t c) { return Luma(c) < 200; };
+  const auto tallest = [](const Rect& a, const Rect& b) { return a.h < b.h; };
+  const auto widest = [](const Rect& a, const Rect& b) { return a.w < b.w; };
+  // The line: the tallest row of ink in the page's top left (inside its
+  // frame, whose border lines are thin); the word: the widest ink in it.
+  const std::vector<Rect> rows =
+      Clusters(shown, {pr.x + 12, CaptionBottom(shown, pr) + 4, pr.w / 2, 120}, false, 4, dark);
+  const auto line = std::max_element(rows.begin(), rows.end(), tallest);
+  ASSERT_TRUE(line != rows.end() && line->h >= 10) << "the index page shows no link";
+  const std::vector<Rect> words = Clusters(shown, *line, true, 12, dark);
+  const auto word = std::max_element(words.begin(), words.end(), widest);
+  ASSERT_TRUE(word != words.end() && word->w >= 30) << "the index page shows no link";
   const std::vector<Window> beforeCentre = D().NamedWindows();
   auto centre = OpenedBy(
       [&] {

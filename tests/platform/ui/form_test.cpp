@@ -782,8 +782,8 @@ TEST(Controls, ARadioGroupShowsItsItemsWholeUnderItsCaption) {
 }
 
 // Where no window manager runs, a maximised window covers the screen's free
-// area by itself and goes back to its place when it is restored; before it
-// first shows, too.
+// area by itself, is maximised, and goes back to its place when it is
+// restored; before it first shows, too.
 TEST(Forms, WithoutAWindowManagerAFormMaximisesItself) {
   SetWindowManagerOverride(false);
   struct Back {
@@ -801,8 +801,13 @@ TEST(Forms, WithoutAWindowManagerAFormMaximisesItself) {
   f.SetWindowState(wsNormal);
   EXPECT_EQ(f.WindowState(), wsNormal);
   EXPECT_EQ(f.geometry(), QRect(30, 40, 200, 120));
+  // Shown, too: its state (the caption's restore glyph) follows.
   f.SetWindowState(wsMaximized);
   EXPECT_EQ(f.geometry(), free);
+  EXPECT_EQ(f.WindowState(), wsMaximized);
+  f.SetWindowState(wsNormal);
+  EXPECT_EQ(f.WindowState(), wsNormal);
+  EXPECT_EQ(f.geometry(), QRect(30, 40, 200, 120));
 }
 
 // A window shown while a modal window runs belongs to the topmost modal
