@@ -3894,18 +3894,23 @@ std::vector<Rect> LinkRows(const Image& img, const Rect& page) {
 
 }  // namespace
 
-// The program copied with its files to a folder of its own, far from the
-// source tree, and started without command words: the start page's links
-// lead to the sample the build ships beside the program, then to the last
-// application; a last application that cannot start says so and leaves an
-// ordinary window with its start buttons.
-class StartPageLinks : public ::testing::Test {
+// Tests that start the program themselves, each in its own way, and end it
+// when they end.
+class ProgramPerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
   }
   void TearDown() override { Session::Get().StopProgram(); }
+};
 
+// The program copied with its files to a folder of its own, far from the
+// source tree, and started without command words: the start page's links
+// lead to the sample the build ships beside the program, then to the last
+// application; a last application that cannot start says so and leaves an
+// ordinary window with its start buttons.
+class StartPageLinks : public ProgramPerTest {
+ protected:
   // Starts the program without words and clicks the row'th link of its start page.
   void ClickStartLink(size_t row, const std::string& link, bool again) {
     Session::Get().StartProgram({}, "start-links", again);
@@ -4017,13 +4022,7 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
 // The sample application whose project marks the index page "Maximize": the
 // page opens maximised over the screen, and the Space key gives it back its
 // place.
-class MaximizedPage : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
-  }
-  void TearDown() override { Session::Get().StopProgram(); }
-};
+class MaximizedPage : public ProgramPerTest {};
 
 TEST_F(MaximizedPage, TheIndexPageOpensMaximisedAndSpaceRestoresIt) {
   const fs::path sample = Session::RunFolder("maximized") / "models" / "macro" / "macro.QX1";
@@ -4068,13 +4067,7 @@ TEST_F(MaximizedPage, TheIndexPageOpensMaximisedAndSpaceRestoresIt) {
 // The sample application with a spreadsheet among its project's views,
 // preloaded: the first time its window shows, its floating "Links" bar
 // stands 40 pixels in from the window's lower right corner.
-class SpreadsheetView : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
-  }
-  void TearDown() override { Session::Get().StopProgram(); }
-};
+class SpreadsheetView : public ProgramPerTest {};
 
 TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
   const fs::path sample = Session::RunFolder("spreadsheet") / "models" / "macro" / "macro.QX1";
@@ -4115,13 +4108,8 @@ TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
 
 // The sample application whose index page is a form of 150 one-line edits,
 // right-aligned on a green page.
-class LongFormPage : public ::testing::Test {
+class LongFormPage : public ProgramPerTest {
  protected:
-  void SetUp() override {
-    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
-  }
-  void TearDown() override { Session::Get().StopProgram(); }
-
   static constexpr std::uint32_t kPage = 0xD0F0D0;
   static bool IsPage(std::uint32_t c) { return (c & 0xFFFFFF) == kPage; }
   // The topmost edit's white box in an area: a run of at least 30 white
@@ -4267,13 +4255,7 @@ class SilentServer {
 // the network settings allow (a second here) and the frame says so. Exit
 // through the closing screen then ends the program within a few seconds,
 // though the connection's end can never be completed.
-class PageFromASilentServer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
-  }
-  void TearDown() override { Session::Get().StopProgram(); }
-};
+class PageFromASilentServer : public ProgramPerTest {};
 
 TEST_F(PageFromASilentServer, ExitEndsTheProgramThoughTheServerNeverClosed) {
   SilentServer server;
@@ -4464,13 +4446,7 @@ bool SkipsTaskbar(Window w) {
 
 // The decorator's task-bar option: on, the window has an entry of its own;
 // turned off again, the window is left out of the task bar.
-class TaskBarEntry : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
-  }
-  void TearDown() override { Session::Get().StopProgram(); }
-};
+class TaskBarEntry : public ProgramPerTest {};
 
 TEST_F(TaskBarEntry, TheDecoratorsOptionSetsTheWindowsTaskBarState) {
   Session::Get().StartProbe(QX_TASK_BAR_PROBE, "task-bar");
