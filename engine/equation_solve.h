@@ -60,8 +60,7 @@ struct SweepContext {
 // the sum of the plan's terms, then the test, the damping and the store. The
 // new value (what the equation's Value now holds) goes to Value.
 inline std::int32_t EvaluatePlanned(const SolvePlan::Entry& e, const SolvePlan::Limits& limits,
-                                    const SolvePlan::Term* terms, std::int32_t p, double modelDamping,
-                                    double& value) {
+                                    const SolvePlan::Term* terms, std::int32_t p, double modelDamping, double& value) {
   // Added from the left with each product rounded first, as the program's
   // sum does.
   const SolvePlan::Term* t = terms + e.TermBegin;
