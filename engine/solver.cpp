@@ -183,9 +183,10 @@ inline void SweepPlanned(const SolvePlan& plan, std::size_t from, std::size_t to
       // Beyond the bound either way, infinite, or not a number.
       if (!(std::fabs(nv) <= kDivergenceBound)) diverged = true;
     }
+    // The slot first: the next members read it.
+    *slot = nv;
     eq.Value = nv;
     e.Lhs->Value = nv;
-    *slot = nv;
   }
   settled = allSettled;
   noneDamped = undamped;
