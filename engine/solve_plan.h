@@ -32,7 +32,8 @@ class SolvePlan {
   // is not a plain sum). The member's value at period P is Values[P]; its
   // terms start at Terms()[TermBegin] and end before the first term whose
   // Base is null, and the next planned member's terms follow that one.
-  struct Entry {
+  // Each entry fills one cache line of its own.
+  struct alignas(64) Entry {
     double* Values;  // the left-hand side's series
     EquationObjectX* Equation;
     VariableObjectX* Lhs;
