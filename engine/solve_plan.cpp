@@ -17,8 +17,11 @@ void SolvePlan::Begin(std::int32_t nobs) {
   entries_.clear();
   limits_.clear();
   terms_.clear();
-  // Planned members cover no period beyond Nobs.
-  ones_.assign(static_cast<std::size_t>(std::max(nobs, 0)) + 1, 1.0);
+  // Planned members cover no period beyond Nobs. The ones are only written
+  // when the series they stand beside grew: a solve outside a computation
+  // builds its plan afresh every time.
+  const std::size_t periods = static_cast<std::size_t>(std::max(nobs, 0)) + 1;
+  if (ones_.size() < periods) ones_.assign(periods, 1.0);
 }
 
 void SolvePlan::FindSharedSlots() {

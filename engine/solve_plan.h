@@ -109,7 +109,7 @@ class SolvePlan {
   std::vector<Entry> entries_;
   std::vector<Limits> limits_;
   std::vector<Term> terms_;
-  std::vector<double> ones_;  // the series numbers' terms read: 1 at 0..Nobs
+  std::vector<double> ones_;  // the series numbers' terms read: 1 at 0..Nobs (at least)
 };
 
 }  // namespace qx::engine
