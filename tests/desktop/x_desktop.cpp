@@ -477,7 +477,9 @@ std::string Desktop::WindowList() const {
     XWindowAttributes a{};
     XGetWindowAttributes(dpy_, w, &a);
     s << "  0x" << std::hex << w << std::dec << " \"" << NameOf(w) << "\" " << RootRectOf(w).Text() << " "
-      << WindowTypeOf(w) << (a.override_redirect ? " override-redirect" : "") << "\n";
+      << WindowTypeOf(w) << (a.override_redirect ? " override-redirect" : "");
+    if (const Window owner = TransientFor(w)) s << " transient for 0x" << std::hex << owner << std::dec;
+    s << "\n";
   }
   for (Window w : Popups()) s << "  popup 0x" << std::hex << w << std::dec << " " << RootRectOf(w).Text() << "\n";
   return s.str();
