@@ -118,6 +118,7 @@ class Session {
   }
   static fs::path RunFolder(const std::string& runName) { return fs::path(g_out) / ("run-" + runName); }
   bool ProgramRunning() { return program_.Running(); }
+  int ProgramPid() const { return program_.Pid(); }
 
  private:
   ~Session() { Stop(); }
@@ -651,6 +652,15 @@ class SampleApplication : public ::testing::Test {
     ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
     bar_ = D().WaitNamed("View Bar", 60s);
     ASSERT_TRUE(bar_) << "no \"View Bar\" window after 60 s; windows:\n" << D().WindowList();
+    // The program's start is through once the views it preloads show: the
+    // project has set the view bar up (its buttons, its place) before.
+    static int settled = -1;
+    if (settled != Session::Get().ProgramPid()) {
+      ASSERT_TRUE(D().WaitNamed("Index Page", 60s) && D().WaitNamed(" ", 60s))
+          << "the program's start showed no preloaded views; windows:\n"
+          << D().WindowList();
+      settled = Session::Get().ProgramPid();
+    }
     // The main window fills the screen; it is the largest window.
     int area = 0;
     for (Window w : D().NamedWindows()) {
