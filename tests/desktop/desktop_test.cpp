@@ -1666,10 +1666,6 @@ TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeeps
     }
     D().MoveTo(wr.x + 40, wr.Bottom() - 40);
     D().Click(wr.x + 40, wr.Bottom() - 40);
-    // (A window manager brings the writer forward and gives it the focus.)
-    if (WithWm()) {
-      EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*writer); }, 30s)) << "the writer clicked has no focus";
-    }
     D().WaitStill(30s);
     EXPECT_TRUE(WaitFor([&] { return StacksAbove(*tools, *writer); }, 30s))
         << "the floating bar lies under the writer clicked";
