@@ -516,8 +516,8 @@ void RaiseOwnedWindows(TForm& form, bool broughtForward = false) {
   // it owns) raises only the windows that belong to that run: the others
   // stay under the windows that hold the input.
   const std::vector<QWidget*> chain = ModalChain();
-  const bool ofModalRun = !chain.empty() && (std::find(chain.begin(), chain.end(), &form) != chain.end() ||
-                                             OwnedBy(&form, chain.back()));
+  const bool ofModalRun =
+      !chain.empty() && (std::find(chain.begin(), chain.end(), &form) != chain.end() || OwnedBy(&form, chain.back()));
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* f = dynamic_cast<TForm*>(w);
     if (!f || f == &form || !f->isVisible() || f->SubWindow() || !f->windowHandle()) continue;
@@ -896,8 +896,8 @@ void TForm::showEvent(QShowEvent* e) {
     TakeOwner(*this);
     // The windows named to belong to this one come to it.
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* f = dynamic_cast<TForm*>(w); f && f != this && f->isVisible() && f->BelongsTo() &&
-                                             f->BelongsTo()->window() == this)
+      if (auto* f = dynamic_cast<TForm*>(w);
+          f && f != this && f->isVisible() && f->BelongsTo() && f->BelongsTo()->window() == this)
         TakeOwner(*f);
     // A window made again (new flags) starts without the task-bar state.
     if (taskbar_ >= 0 && !SubWindow()) SetSkipTaskbar(this, taskbar_ == 0);
