@@ -439,6 +439,9 @@ void ToxDockBar::FloatWindowMoved() {
 void ToxDockBar::EnsureFloatWindow() {
   if (floatWindow_ || loading_) return;
   floatWindow_ = new TDockForm(this);
+  // Floating, the bar stays above the window it belongs to, as the windows
+  // that window owns do.
+  if (homeParent_) floatWindow_->SetBelongsTo(homeParent_->window());
   if (!floatRect_.isEmpty()) floatWindow_->SetBounds(floatRect_.x(), floatRect_.y(), floatRect_.width(), floatRect_.height());
 }
 

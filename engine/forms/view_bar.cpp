@@ -435,9 +435,25 @@ void TIconsForm::DocumentClick(TIconButton& button) {
   doc->FormStyle = entry->FormStyle;
   doc->WindowState = entry->WindowState;
   doc->ViewButton = button.Handle;
-  auto front = [](QWidget* w) {
+  // The document's window shows and comes forward the way every form does:
+  // shown while a modal window runs, it belongs to that one and comes up
+  // above it; brought forward, the windows that stay above such windows
+  // (the view bar, the tool box, a floating tool bar) stay above it, also
+  // where no window manager keeps them there.
+  auto show = [](QWidget* w) {
     if (w == nullptr) return;
-    w->show();
+    if (auto* form = dynamic_cast<TForm*>(w))
+      form->Show();
+    else
+      w->show();
+  };
+  auto front = [&show](QWidget* w) {
+    if (w == nullptr) return;
+    show(w);
+    if (auto* form = dynamic_cast<TForm*>(w)) {
+      form->BringToFront();
+      return;
+    }
     w->raise();
     w->activateWindow();
   };
@@ -450,7 +466,7 @@ void TIconsForm::DocumentClick(TIconButton& button) {
         if (!host.DocumentIndexIcon(*doc)) SetButtonGlyph(button, 5);
       }
       if (button.Form1 == nullptr) button.Form1 = host.DocumentWindow(*doc, 1);
-      if (button.Form1 != nullptr) button.Form1->show();
+      show(button.Form1);
       host.HideToolBox();
       front(button.Form1);
       break;
@@ -458,7 +474,7 @@ void TIconsForm::DocumentClick(TIconButton& button) {
       if (entry->Opened == 0) {
         if (QWidget* w = host.OpenSteps(*doc, *entry)) {
           button.Form1 = w;
-          w->show();
+          show(w);
         }
       }
       front(button.Form1);
@@ -469,17 +485,17 @@ void TIconsForm::DocumentClick(TIconButton& button) {
         button.Form1 = host.DocumentWindow(*doc, 4);
       }
       if (button.Form1 == nullptr) button.Form1 = host.DocumentWindow(*doc, 4);
-      if (button.Form1 != nullptr) button.Form1->show();
+      show(button.Form1);
       break;
     case 5:
       if (QWidget* w = host.DocumentWindow(*doc, 5)) {
         if (button.Form1 == nullptr) button.Form1 = w;
-        button.Form1->show();
+        show(button.Form1);
       } else {
         OpenView(*doc, entry, false);
         button.Form1 = host.DocumentWindow(*doc, 5);
         if (button.Form1 != nullptr) {
-          button.Form1->show();
+          show(button.Form1);
           host.PasteChalkboard(*doc);
         }
       }

@@ -36,6 +36,8 @@ void KeepModalWindowsOnTop(QWidget* raised);
 bool IsMenuOrTip(const QWidget* w);
 // Whether w belongs to owner, directly or through the windows it belongs to.
 bool OwnedBy(const QWidget* w, const QWidget* owner);
+// The windows that hold the input, outermost first.
+std::vector<QWidget*> ModalChain();
 // The window that was active goes (it hides, or a modal run ends): the window
 // it belonged to is active again.
 void ActivateOwnerAgain(QWidget* owner);
@@ -452,8 +454,9 @@ namespace {
 
 // The window a shown top-level form belongs to: for a modal form the window
 // the user works in (DialogParent, unless that one is, through its owners,
-// owned by the form); for another form shown while a modal window runs, the
-// topmost modal window (unless the form owns it); else the application's
+// owned by the form); for another form, the window the program named for it
+// while that one shows; for another form shown while a modal window runs,
+// the topmost modal window (unless the form owns it); else the application's
 // main window.  The window system keeps a window above the one it is
 // transient for, and a modal window blocks no window that belongs to it.
 QWindow* OwnerWindow(TForm& form) {
@@ -469,6 +472,9 @@ QWindow* OwnerWindow(TForm& form) {
   };
   if (form.windowModality() != Qt::NonModal) {
     if (QWidget* active = DialogParent(); fits(active)) return active->windowHandle();
+  } else if (QWidget* named = form.BelongsTo() ? form.BelongsTo()->window() : nullptr;
+             named && named->isVisible() && fits(named)) {
+    return named->windowHandle();
   } else if (QWidget* modal = QApplication::activeModalWidget(); ShowsAsWindow(modal) && fits(modal)) {
     return modal->windowHandle();
   }
@@ -506,11 +512,20 @@ void RaiseOwnedWindows(TForm& form, bool broughtForward = false) {
   QWindow* self = form.windowHandle();
   if (!form.isWindow() || !self) return;
   std::vector<TForm*> owned, onTop;
+  // A window of the modal run that holds the input (the modal window or one
+  // it owns) raises only the windows that belong to that run: the others
+  // stay under the windows that hold the input.
+  const std::vector<QWidget*> chain = ModalChain();
+  const bool ofModalRun =
+      !chain.empty() && (std::find(chain.begin(), chain.end(), &form) != chain.end() || OwnedBy(&form, chain.back()));
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* f = dynamic_cast<TForm*>(w);
     if (!f || f == &form || !f->isVisible() || f->SubWindow() || !f->windowHandle()) continue;
     if (f->windowHandle()->transientParent() == self) owned.push_back(f);
-    if ((f->windowFlags() & Qt::WindowStaysOnTopHint) && (!broughtForward || f->OverWindowsBroughtForward()))
+    // (Not a window it belongs to: a modal window lifted over the rest
+    // keeps the windows it opened above it.)
+    if ((f->windowFlags() & Qt::WindowStaysOnTopHint) && (!broughtForward || f->OverWindowsBroughtForward()) &&
+        !OwnedBy(&form, f) && (!ofModalRun || OwnedBy(f, chain.back())))
       onTop.push_back(f);
   }
   for (TForm* f : owned) {
@@ -879,6 +894,11 @@ void TForm::showEvent(QShowEvent* e) {
   // The window system learns the owner before the window appears.
   if (!e->spontaneous()) {
     TakeOwner(*this);
+    // The windows named to belong to this one come to it.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = dynamic_cast<TForm*>(w);
+          f && f != this && f->isVisible() && f->BelongsTo() && f->BelongsTo()->window() == this)
+        TakeOwner(*f);
     // A window made again (new flags) starts without the task-bar state.
     if (taskbar_ >= 0 && !SubWindow()) SetSkipTaskbar(this, taskbar_ == 0);
   }

@@ -177,6 +177,12 @@ class TForm : public QWidget {
   // it shows again, except one that stays to bring it back (the view bar).
   bool StaysWithoutMainWindow() const { return staysWithoutMain_; }
   void SetStaysWithoutMainWindow(bool on) { staysWithoutMain_ = on; }
+  // The window this one belongs to where the program names one (a floating
+  // tool bar belongs to the window its bar sits on): while that window
+  // shows, this one is transient for it and stays above it, with or without
+  // a window manager.  None (the default): the rule of Show.
+  QWidget* BelongsTo() const { return belongsTo_.data(); }
+  void SetBelongsTo(QWidget* window) { belongsTo_ = window; }
   // A task-bar entry of the window's own (a top-level window; the window
   // system decides until this is set).
   bool ShowInTaskbar() const { return taskbar_ == 1; }
@@ -312,6 +318,7 @@ class TForm : public QWidget {
   bool liftedForModal_ = false;  // on top while it runs modally
   bool overBroughtForward_ = false;
   bool staysWithoutMain_ = false;
+  QPointer<QWidget> belongsTo_;
   bool activateOnShow_ = false;  // the show under way makes it the active form
   bool ncPress_ = false;   // the last press went to the frame
   int pressedButton_ = 0;  // a system button held down

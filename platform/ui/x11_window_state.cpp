@@ -1,9 +1,12 @@
 #include "platform/ui/x11_window_state.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #ifdef QX_HAVE_XCB
@@ -41,6 +44,66 @@ std::vector<xcb_atom_t> States(xcb_connection_t* c, xcb_window_t w, xcb_atom_t p
   return states;
 }
 
+// Asks the window manager to add or remove the state of a window it manages.
+void SendState(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t state, bool on) {
+  xcb_client_message_event_t m{};
+  m.response_type = XCB_CLIENT_MESSAGE;
+  m.format = 32;
+  m.window = w;
+  m.type = property;
+  m.data.data32[0] = on ? 1 : 0;  // add or remove
+  m.data.data32[1] = state;
+  m.data.data32[3] = 1;  // from an application
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&m));
+}
+
+// The task-bar state the program asked for, by window.
+std::map<xcb_window_t, bool>& WantedSkip() {
+  static std::map<xcb_window_t, bool> wanted;
+  return wanted;
+}
+
+// A window hidden and shown again at once may be taken on by the window
+// manager only after it dropped the window's states for the hiding (it
+// forgets a withdrawn window's states, and may learn of the hiding late):
+// each time a window manager takes a window on (its WM_STATE changes), the
+// task-bar state asked for is asked again where the window lacks it.
+class TTaskbarStateKeeper : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    const int kind = e->response_type & ~0x80;
+    if (kind == XCB_DESTROY_NOTIFY) {
+      WantedSkip().erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window);
+      return false;
+    }
+    if (kind != XCB_PROPERTY_NOTIFY) return false;
+    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    const auto it = WantedSkip().find(p->window);
+    if (it == WantedSkip().end() || p->state != XCB_PROPERTY_NEW_VALUE) return false;
+    xcb_connection_t* c = Connection();
+    if (!c || p->atom != Atom(c, "WM_STATE")) return false;
+    const xcb_atom_t property = Atom(c, "_NET_WM_STATE"), state = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const std::vector<xcb_atom_t> states = States(c, p->window, property);
+    const bool has = std::find(states.begin(), states.end(), state) != states.end();
+    if (has != it->second) {
+      SendState(c, p->window, property, state, it->second);
+      xcb_flush(c);
+    }
+    return false;
+  }
+};
+
+void KeepTaskbarStates() {
+  static TTaskbarStateKeeper* keeper = nullptr;
+  if (keeper || !QCoreApplication::instance()) return;
+  keeper = new TTaskbarStateKeeper;
+  QCoreApplication::instance()->installNativeEventFilter(keeper);
+}
+
 }  // namespace
 #endif
 
@@ -59,20 +122,10 @@ void SetSkipTaskbar(QWidget* window, bool skip) {
   if (skip) states.push_back(state);
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, XCB_ATOM_ATOM, 32,
                       static_cast<std::uint32_t>(states.size()), states.data());
-  if (window->isVisible()) {
-    // A window manager keeps the state of the windows it manages: ask it.
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = w;
-    m.type = property;
-    m.data.data32[0] = skip ? 1 : 0;  // add or remove
-    m.data.data32[1] = state;
-    m.data.data32[3] = 1;  // from an application
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&m));
-  }
+  // A window manager keeps the state of the windows it manages: ask it.
+  if (window->isVisible()) SendState(c, w, property, state, skip);
+  WantedSkip()[w] = skip;
+  KeepTaskbarStates();
   xcb_flush(c);
 #else
   (void)window;

@@ -118,6 +118,7 @@ class Session {
   }
   static fs::path RunFolder(const std::string& runName) { return fs::path(g_out) / ("run-" + runName); }
   bool ProgramRunning() { return program_.Running(); }
+  int ProgramPid() const { return program_.Pid(); }
 
  private:
   ~Session() { Stop(); }
@@ -651,6 +652,15 @@ class SampleApplication : public ::testing::Test {
     ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
     bar_ = D().WaitNamed("View Bar", 60s);
     ASSERT_TRUE(bar_) << "no \"View Bar\" window after 60 s; windows:\n" << D().WindowList();
+    // The program's start is through once the views it preloads show: the
+    // project has set the view bar up (its buttons, its place) before.
+    static int settled = -1;
+    if (settled != Session::Get().ProgramPid()) {
+      ASSERT_TRUE(D().WaitNamed("Index Page", 60s) && D().WaitNamed(" ", 60s))
+          << "the program's start showed no preloaded views; windows:\n"
+          << D().WindowList();
+      settled = Session::Get().ProgramPid();
+    }
     // The main window fills the screen; it is the largest window.
     int area = 0;
     for (Window w : D().NamedWindows()) {
@@ -1590,11 +1600,13 @@ TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeeps
   EXPECT_EQ(shown, all) << "the narrowed bar at " << narrowed.Text() << " shows " << shown << " of its " << all
                         << " button captions";
 
-  // Under a window manager the floating bar stays above the windows that
-  // come forward: a guide page opened by its view bar button (the first red
-  // one), and the writer clicked again. (Without one, a guide page opened
-  // by the view bar still comes up over it.)
-  if (WithWm()) {
+  // The floating bar stays above the windows that come forward and is drawn
+  // over them: a guide page opened by its view bar button (the first red
+  // one); the bar dragged by its caption over the page, and the page
+  // brought forward again by its button after the writer's button put the
+  // writer over it; and the writer clicked.
+  Rect floating = narrowed;
+  {
     const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
     std::optional<Rect> guideButton;
     for (const Rect& b : buttons) {
@@ -1609,18 +1621,60 @@ TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeeps
                      : std::nullopt;
     if (guide) {
       EXPECT_TRUE(WaitFor([&] { return StacksAbove(*tools, *guide); }, 30s))
-          << "the floating bar lies under the guide page \"" << D().NameOf(*guide) << "\"";
+          << "the floating bar lies under the guide page opened by its button";
+      // Dragged by its caption, the bar's left edge goes to the page's middle.
+      const Rect gr = D().RootRectOf(*guide);
+      const int grip = (narrowed.y + CaptionBottom(img, narrowed)) / 2;
+      const int gx = narrowed.x + 20, gy = grip > narrowed.y ? grip : narrowed.y + 6;
+      const int dx = gr.CentreX() - narrowed.x, dy = gr.CentreY() - narrowed.y;
+      D().MoveTo(gx, gy);
+      D().Press(1);
+      for (int step = 1; step <= 8; ++step) D().MoveTo(gx + dx * step / 8, gy + dy * step / 8);
+      D().Release(1);
+      EXPECT_TRUE(WaitFor(
+          [&] {
+            const Rect r = D().RootRectOf(*tools);
+            return std::abs(r.x - gr.CentreX()) <= 10 && std::abs(r.y - gr.CentreY()) <= 10;
+          },
+          30s))
+          << "the floating bar dragged to " << gr.CentreX() << ", " << gr.CentreY() << " lies at "
+          << D().RootRectOf(*tools).Text();
+      D().MoveTo(wr.x + 40, wr.Bottom() - 40);  // the pointer off the bar
+      floating = D().RootRectOf(*tools);
+      // Its buttons as they show over the page (its caption reads active or
+      // inactive as the focus moves).
+      const Image bar = WaitPaintedWindow(*tools);
+      const int below = CaptionBottom(bar, floating);
+      const Rect overPage = Rect{floating.x, below, floating.w, floating.Bottom() - below}.Intersect(gr);
+      EXPECT_FALSE(overPage.Empty()) << "the floating bar at " << floating.Text() << " is not over the guide page at "
+                                     << gr.Text();
+      // The writer's button shows the writer over the page; the page's
+      // button brings the page over the writer again.
+      D().Click(button->CentreX(), button->CentreY());
+      EXPECT_TRUE(WaitFor([&] { return StacksAbove(*writer, *guide); }, 30s))
+          << "the writer's button did not show the writer over the guide page";
+      D().Click(guideButton->CentreX(), guideButton->CentreY());
+      EXPECT_TRUE(WaitFor([&] { return StacksAbove(*guide, *writer) && D().HasInputFocus(*guide); }, 30s))
+          << "the guide page's button did not bring the page forward";
+      EXPECT_TRUE(WaitFor([&] { return StacksAbove(*tools, *guide); }, 30s))
+          << "the floating bar lies under the guide page brought forward by its button";
+      const Image now = WaitPaintedWindow(*guide);
+      if (!overPage.Empty()) {
+        EXPECT_TRUE(Unchanged(bar, now, overPage, "the floating bar over the guide page brought forward"));
+      }
       CloseByWindowManager(*guide);
     }
     D().MoveTo(wr.x + 40, wr.Bottom() - 40);
     D().Click(wr.x + 40, wr.Bottom() - 40);
     D().WaitStill(30s);
-    EXPECT_TRUE(StacksAbove(*tools, *writer)) << "the floating bar lies under the writer clicked";
+    EXPECT_TRUE(WaitFor([&] { return StacksAbove(*tools, *writer); }, 30s))
+        << "the floating bar lies under the writer clicked";
   }
 
   // A double click on its caption docks it again; the writer closes.
-  const int caption = (narrowed.y + CaptionBottom(img, narrowed)) / 2;
-  D().DoubleClick(narrowed.x + 20, caption > narrowed.y ? caption : narrowed.y + 6);
+  img = D().WaitStill(floating, 30s);
+  const int caption = (floating.y + CaptionBottom(img, floating)) / 2;
+  D().DoubleClick(floating.x + 20, caption > floating.y ? caption : floating.y + 6);
   EXPECT_TRUE(D().WaitGone(*tools, 30s)) << "the floating bar did not dock again";
   // Closing may ask whether to save what an earlier check typed: no.
   const std::vector<Window> known = D().NamedWindows();

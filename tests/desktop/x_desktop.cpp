@@ -287,6 +287,22 @@ Window Desktop::TransientFor(Window w) const {
   return owner;
 }
 
+bool Desktop::HasInputFocus(Window w) const {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy_, &focus, &revert);
+  // (The focus may sit on a window inside it.)
+  for (Window at = focus; at != 0 && at != PointerRoot && at != root_;) {
+    if (at == w) return true;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy_, at, &root, &parent, &children, &n)) return false;
+    if (children) XFree(children);
+    at = parent;
+  }
+  return false;
+}
+
 std::string Desktop::NameOf(Window w) const {
   const Atom netName = XInternAtom(dpy_, "_NET_WM_NAME", False);
   const Atom utf8 = XInternAtom(dpy_, "UTF8_STRING", False);
@@ -461,7 +477,9 @@ std::string Desktop::WindowList() const {
     XWindowAttributes a{};
     XGetWindowAttributes(dpy_, w, &a);
     s << "  0x" << std::hex << w << std::dec << " \"" << NameOf(w) << "\" " << RootRectOf(w).Text() << " "
-      << WindowTypeOf(w) << (a.override_redirect ? " override-redirect" : "") << "\n";
+      << WindowTypeOf(w) << (a.override_redirect ? " override-redirect" : "");
+    if (const Window owner = TransientFor(w)) s << " transient for 0x" << std::hex << owner << std::dec;
+    s << "\n";
   }
   for (Window w : Popups()) s << "  popup 0x" << std::hex << w << std::dec << " " << RootRectOf(w).Text() << "\n";
   return s.str();

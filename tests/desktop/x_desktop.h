@@ -123,6 +123,8 @@ class Desktop {
   // The window this one is transient for (WM_TRANSIENT_FOR), or 0.
   Window TransientFor(Window w) const;
   bool Exists(Window w) const;
+  // Whether the keyboard's focus is on the window (or a window inside it).
+  bool HasInputFocus(Window w) const;
   // The window's rectangle in root coordinates (its client area, without a
   // window manager's frame).
   Rect RootRectOf(Window w) const;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 namespace qx {
@@ -115,6 +116,19 @@ TEST(DockBarDrag, DoubleClickSwitchesBetweenDockedAndFloating) {
   f.bar->SetOptions(DefaultDockOptions | opLock);
   QTest::mouseDClick(f.bar, Qt::LeftButton, {}, QPoint(2, 2));
   EXPECT_EQ(f.bar->Dock(), dkTop);
+}
+
+// Floating, the bar's window belongs to the window the bar sits on, which
+// keeps it above that window as the windows that window owns.
+TEST(DockBarFloat, TheFloatWindowBelongsToTheBarsWindow) {
+  BarForm f;
+  f.bar->SetDock(dkFloat);
+  QApplication::processEvents();
+  TDockForm* w = f.bar->FloatWindow();
+  ASSERT_TRUE(w != nullptr && w->isVisible());
+  EXPECT_EQ(w->BelongsTo(), f.home.get());
+  ASSERT_NE(w->windowHandle(), nullptr);
+  EXPECT_EQ(w->windowHandle()->transientParent(), f.home->windowHandle());
 }
 
 TEST(DockBarDrag, TheFloatWindowsCaptionDragsTheBar) {

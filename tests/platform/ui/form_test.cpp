@@ -271,6 +271,30 @@ TEST(Forms, OwnedWindowsAreTransientForTheMainWindow) {
   EXPECT_EQ(view.windowHandle()->transientParent(), main.windowHandle());
 }
 
+// A window the program names for a form (a floating tool bar's form) is
+// the one it belongs to while that one shows; hidden, the usual rule holds.
+TEST(Forms, AFormBelongsToTheWindowNamedForIt) {
+  TMainForm main;
+  main.SetBounds(0, 0, 600, 400);
+  main.Show();
+  TForm writer;
+  writer.SetBounds(20, 20, 300, 200);
+  writer.Show();
+  TForm bar(fsStayOnTop);
+  bar.SetBelongsTo(writer.Client());  // (a widget on it names the window)
+  bar.SetBounds(40, 40, 100, 40);
+  bar.Show();
+  ASSERT_NE(bar.windowHandle(), nullptr);
+  EXPECT_EQ(bar.windowHandle()->transientParent(), writer.windowHandle());
+  bar.Hide();
+  writer.Hide();
+  bar.Show();
+  EXPECT_EQ(bar.windowHandle()->transientParent(), main.windowHandle());
+  // The named window showing again takes it back.
+  writer.Show();
+  EXPECT_EQ(bar.windowHandle()->transientParent(), writer.windowHandle());
+}
+
 TEST(Forms, BoundsAndClientArea) {
   TForm f;
   f.SetBounds(30, 40, 300, 200);
