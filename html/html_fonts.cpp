@@ -390,11 +390,17 @@ TUrlTarget& TFontObj::MutableLink() { return Extra().Link; }
 
 const std::string& TFontObj::Title() const {
   static const std::string none;
-  return extra_ ? extra_->Title : none;
+  return extra_ && extra_->Title ? *extra_->Title : none;
 }
 
 void TFontObj::SetTitle(const std::string& title) {
-  if (extra_ || !title.empty()) Extra().Title = title;
+  if (title.empty()) {
+    if (extra_) extra_->Title.reset();
+  } else if (std::unique_ptr<std::string>& kept = Extra().Title) {
+    *kept = title;
+  } else {
+    kept = std::make_unique<std::string>(title);
+  }
 }
 
 void TFontObj::EnsureLinkVariants() {
@@ -534,8 +540,8 @@ TFontObj& TFontList::Append(TFontObj&& run, std::vector<TFontObj*>* linkFonts, T
   return *Items.back();
 }
 
-std::vector<TFontObj> TFontRuns::Compact() {
-  std::vector<TFontObj> exact;
+TRunArray TFontRuns::Compact() {
+  TRunArray exact{TRecordAllocator<TFontObj>(true)};
   exact.reserve(runs_.size());
   for (TFontObj& run : runs_) exact.push_back(std::move(run));
   runs_.swap(exact);
@@ -543,11 +549,11 @@ std::vector<TFontObj> TFontRuns::Compact() {
   return exact;
 }
 
-std::vector<TFontObj> TFontList::ShrinkToFit(std::vector<TFontObj*>* linkFonts, TFontObj** hover) {
+TRunArray TFontList::ShrinkToFit(std::vector<TFontObj*>* linkFonts, TFontObj** hover) {
   if (Items.capacity() == Items.size()) return {};
   const TFontObj* oldData = Items.data();
   const std::size_t oldCount = Items.size();
-  std::vector<TFontObj> former = Items.Compact();
+  TRunArray former = Items.Compact();
   Follow(oldData, oldCount, oldCount, linkFonts, hover);
   return former;
 }

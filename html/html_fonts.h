@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "html/html_types.h"
+#include "html/record_places.h"
 #include "html/style_values.h"
 #include "platform/core/font_metrics_service.h"
 
@@ -240,8 +241,11 @@ class TFontObj {
 
  private:
   struct TRunExtra {
+    // One for every link run of a page.
+    static void* operator new(std::size_t size) { return TakeRecordPlace(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { GiveRecordPlace(p, size); }
     TUrlTarget Link;
-    std::string Title;
+    std::unique_ptr<std::string> Title;  // few links have one
     std::shared_ptr<TFontInfoArray> LinkVariants;
   };
   TRunExtra& Extra();
@@ -262,6 +266,10 @@ class TRunRef {
  private:
   TFontObj* run_;
 };
+
+// An array of runs: on the heap while a section is filled (and kept for
+// the next one), in the record places once it has its own size.
+using TRunArray = std::vector<TFontObj, TRecordAllocator<TFontObj>>;
 
 // The runs of a section, kept side by side in one array (a page has
 // hundreds of thousands). Runs move when the array grows or one is
@@ -295,16 +303,16 @@ class TFontRuns {
   void erase(std::size_t i) { runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(i)); }
   // Moves the runs into an array of their own size and hands back the
   // former one, emptied, for another list to fill.
-  std::vector<TFontObj> Compact();
+  TRunArray Compact();
   // Fills an empty list in the given (empty) array, whose room is reused.
-  void UseArray(std::vector<TFontObj>&& array) {
+  void UseArray(TRunArray&& array) {
     if (runs_.empty() && array.empty()) runs_.swap(array);
   }
   std::size_t capacity() const { return runs_.capacity(); }
   const TFontObj* data() const { return runs_.data(); }
 
  private:
-  std::vector<TFontObj> runs_;
+  TRunArray runs_;
 };
 
 // The document's link runs (its LinkFonts) hold each run once, in the order
@@ -331,7 +339,7 @@ class TFontList {
   // Moves the runs into an array of their own size, the pointers following
   // them; hands back the former array, emptied (nothing when the array had
   // no spare room).
-  std::vector<TFontObj> ShrinkToFit(std::vector<TFontObj*>* linkFonts, TFontObj** hover);
+  TRunArray ShrinkToFit(std::vector<TFontObj*>* linkFonts, TFontObj** hover);
   // Points the pointers in LinkFonts and Hover that pointed at the runs of
   // an array that started at OldData (OldCount runs) at the same runs in
   // the array now; Gap is the place of a run dropped from it (none when it
