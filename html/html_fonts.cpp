@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/core/text.h"
 
@@ -540,8 +541,41 @@ TFontObj& TFontList::Append(TFontObj&& run, std::vector<TFontObj*>* linkFonts, T
   return *Items.back();
 }
 
+void TRunArray::erase(std::size_t i) {
+  for (std::size_t k = i; k + 1 < size_; ++k) data_[k] = std::move(data_[k + 1]);
+  data_[--size_].~TFontObj();
+}
+
+// Runs move into new room one by one: none may fail half way.
+static_assert(std::is_nothrow_move_constructible_v<TFontObj>);
+
+void TRunArray::Reallocate(std::size_t n, TFontObj* added) {
+  if (n > 0x7FFFFFFF / sizeof(TFontObj)) throw std::bad_alloc();
+  const std::size_t bytes = n * sizeof(TFontObj);
+  auto* fresh = static_cast<TFontObj*>(pooled_ ? TakeRecordPlace(bytes) : ::operator new(bytes));
+  // Added may stand in this array: it is moved before the runs are.
+  if (added) new (fresh + size_) TFontObj(std::move(*added));
+  for (std::size_t i = 0; i < size_; ++i) {
+    new (fresh + i) TFontObj(std::move(data_[i]));
+    data_[i].~TFontObj();
+  }
+  Free();
+  data_ = fresh;
+  capacity_ = static_cast<std::uint32_t>(n);
+}
+
+void TRunArray::Free() noexcept {
+  if (!data_) return;
+  if (pooled_)
+    GiveRecordPlace(data_, std::size_t{capacity_} * sizeof(TFontObj));
+  else
+    ::operator delete(data_);
+  data_ = nullptr;
+  capacity_ = 0;
+}
+
 TRunArray TFontRuns::Compact() {
-  TRunArray exact{TRecordAllocator<TFontObj>(true)};
+  TRunArray exact = TRunArray::InPlaces();
   exact.reserve(runs_.size());
   for (TFontObj& run : runs_) exact.push_back(std::move(run));
   runs_.swap(exact);

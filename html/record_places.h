@@ -18,9 +18,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <new>
-#include <type_traits>
 
 namespace qx::html {
 
@@ -39,40 +36,5 @@ struct TRecordPlaceCounts {
   std::size_t RegionBytes = 0;
 };
 TRecordPlaceCounts RecordPlaceCounts();
-
-// An allocator of arrays in the record places (Pooled) or on the heap. An
-// array keeps its allocator when it is moved or swapped, so that an array
-// filled on the heap can be swapped with one of its exact size in the
-// places and go on being reused.
-template <class T>
-class TRecordAllocator {
-  static_assert(alignof(T) <= kRecordAlignment);
-
- public:
-  using value_type = T;
-  using propagate_on_container_copy_assignment = std::true_type;
-  using propagate_on_container_move_assignment = std::true_type;
-  using propagate_on_container_swap = std::true_type;
-  using is_always_equal = std::false_type;
-
-  TRecordAllocator() = default;
-  explicit TRecordAllocator(bool pooled) : Pooled(pooled) {}
-  template <class U>
-  TRecordAllocator(const TRecordAllocator<U>& other) noexcept : Pooled(other.Pooled) {}
-
-  T* allocate(std::size_t n) {
-    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
-    return static_cast<T*>(Pooled ? TakeRecordPlace(n * sizeof(T)) : ::operator new(n * sizeof(T)));
-  }
-  void deallocate(T* p, std::size_t n) noexcept {
-    if (Pooled)
-      GiveRecordPlace(p, n * sizeof(T));
-    else
-      ::operator delete(p);
-  }
-  bool operator==(const TRecordAllocator& other) const { return Pooled == other.Pooled; }
-
-  bool Pooled = false;
-};
 
 }  // namespace qx::html

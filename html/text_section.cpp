@@ -64,7 +64,7 @@ TRunArray TakeRunArray() {
 void KeepRunArray(TRunArray v) {
   auto& kept = KeptRunArrays();
   // Arrays in the record places go with the page: only heap ones are kept.
-  if (!kReusePositions || v.capacity() == 0 || v.get_allocator().Pooled || kept.size() >= kKeptPositions ||
+  if (!kReusePositions || v.capacity() == 0 || v.Pooled() || kept.size() >= kKeptPositions ||
       v.capacity() > kLargestKeptRuns)
     return;
   v.clear();
