@@ -19,6 +19,13 @@ constexpr std::size_t kRegionBytes = 2 * 1024 * 1024;
 constexpr std::size_t kBlocksPerRegion = kRegionBytes / kBlockBytes;
 constexpr std::size_t kSizeCount = kMaxPooledRecord / kRecordAlignment;
 
+// Makes room for one more item before anything is taken that it must hold,
+// so that taking it cannot fail half way.
+template <class T>
+void RoomForOneMore(std::vector<T>& v) {
+  if (v.size() == v.capacity()) v.reserve(v.empty() ? 16 : v.size() * 2);
+}
+
 // Blocks of 16 KiB cut from regions of 2 MiB. The first region keeps the
 // small pages of the system, so that a small page does not hold a large
 // one; the next ones ask for large pages.
@@ -31,7 +38,7 @@ class TRegions {
       freeBlocks_.pop_back();
     } else {
       if (fresh_ == kBlocksPerRegion) {
-        regions_.reserve(regions_.size() + 1);
+        RoomForOneMore(regions_);
         regions_.push_back(MapRegion(!regions_.empty()));
         fresh_ = 0;
       }
@@ -119,7 +126,7 @@ void* TakeRecordPlace(std::size_t size) {
     s.Free = *static_cast<void**>(p);
   } else {
     if (static_cast<std::size_t>(s.End - s.Next) < bytes) {
-      s.Blocks.reserve(s.Blocks.size() + 1);
+      RoomForOneMore(s.Blocks);
       auto* block = static_cast<char*>(places.Regions.TakeBlock());
       s.Blocks.push_back(block);
       s.Next = block;

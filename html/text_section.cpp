@@ -120,7 +120,7 @@ TBreakFlags& TBreakFlags::operator=(const TBreakFlags& other) {
 
 TBreakFlags& TBreakFlags::operator=(TBreakFlags&& other) noexcept {
   if (this == &other) return *this;
-  if (OnHeap()) delete[] heap_;
+  Release();
   size_ = other.size_;
   capacity_ = other.capacity_;
   if (other.OnHeap())
@@ -133,17 +133,21 @@ TBreakFlags& TBreakFlags::operator=(TBreakFlags&& other) noexcept {
   return *this;
 }
 
-TBreakFlags::~TBreakFlags() {
-  if (OnHeap()) delete[] heap_;
+TBreakFlags::~TBreakFlags() { Release(); }
+
+void TBreakFlags::Release() noexcept {
+  if (OnHeap()) GiveRecordPlace(heap_, capacity_ / 8);
 }
 
 void TBreakFlags::Reserve(std::size_t bits) {
   if (bits <= capacity_) return;
   if (bits > UINT32_MAX) throw std::bad_alloc();
   const std::size_t bytes = (bits + 7) / 8;
-  auto* grown = new std::uint8_t[bytes]();
-  std::memcpy(grown, Bytes(), (size_ + 7) / 8);
-  if (OnHeap()) delete[] heap_;
+  auto* grown = static_cast<std::uint8_t*>(TakeRecordPlace(bytes));
+  const std::size_t used = (size_ + 7) / 8;
+  std::memcpy(grown, Bytes(), used);
+  std::memset(grown + used, 0, bytes - used);
+  Release();
   heap_ = grown;
   capacity_ = static_cast<std::uint32_t>(bytes * 8);
 }
@@ -177,16 +181,17 @@ void TBreakFlags::ShrinkToFit() {
   const std::size_t bytes = (size_ + 7) / 8;
   if (bytes * 8 == capacity_) return;
   std::uint8_t* old = heap_;
+  const std::size_t oldBytes = capacity_ / 8;
   if (size_ <= kInlineBits) {
     std::memset(inline_, 0, sizeof inline_);
     std::memcpy(inline_, old, bytes);
     capacity_ = kInlineBits;
   } else {
-    heap_ = new std::uint8_t[bytes];
+    heap_ = static_cast<std::uint8_t*>(TakeRecordPlace(bytes));
     std::memcpy(heap_, old, bytes);
     capacity_ = static_cast<std::uint32_t>(bytes * 8);
   }
-  delete[] old;
+  GiveRecordPlace(old, oldBytes);
 }
 
 std::string TBreakFlags::Text() const {

@@ -148,7 +148,7 @@ class TCompactArray {
 
 // Whether a line may break at each character of a section's text, one bit
 // a character: up to 64 flags stand in the record itself, longer texts
-// keep theirs on the heap.
+// keep theirs in the record places.
 class TBreakFlags {
  public:
   TBreakFlags() = default;
@@ -175,6 +175,8 @@ class TBreakFlags {
   const std::uint8_t* Bytes() const { return OnHeap() ? heap_ : inline_; }
   std::uint8_t* Bytes() { return OnHeap() ? heap_ : inline_; }
   void Reserve(std::size_t bits);
+  // Gives the heap's bytes back to the record places they came from.
+  void Release() noexcept;
 
   union {
     std::uint8_t inline_[kInlineBits / 8] = {};
