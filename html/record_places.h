@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 namespace qx::html {
 
@@ -36,5 +38,25 @@ struct TRecordPlaceCounts {
   std::size_t RegionBytes = 0;
 };
 TRecordPlaceCounts RecordPlaceCounts();
+
+// An allocator of arrays in the record places (those larger than
+// kMaxPooledRecord on the heap), for the small arrays a page keeps by the
+// ten thousand.
+template <class T>
+struct TRecordPlaceAllocator {
+  static_assert(alignof(T) <= kRecordAlignment);
+  using value_type = T;
+
+  TRecordPlaceAllocator() = default;
+  template <class U>
+  TRecordPlaceAllocator(const TRecordPlaceAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(TakeRecordPlace(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { GiveRecordPlace(p, n * sizeof(T)); }
+  friend bool operator==(const TRecordPlaceAllocator&, const TRecordPlaceAllocator&) { return true; }
+};
 
 }  // namespace qx::html
