@@ -51,11 +51,15 @@ class TRegions {
   void GiveBlock(void* block) {
     freeBlocks_.push_back(block);
     if (--liveBlocks_ != 0) return;
-    for (char* region : regions_) munmap(region, kRegionBytes);
-    regions_.clear();
-    freeBlocks_.clear();
-    freeBlocks_.shrink_to_fit();
-    fresh_ = kBlocksPerRegion;
+    // No record is left: the regions are kept for the next page, as the
+    // heap keeps what is freed, and the system may take their memory back
+    // when it needs it (what it takes comes back zeroed at the next touch).
+    for (char* region : regions_) {
+#ifdef MADV_FREE
+      if (madvise(region, kRegionBytes, MADV_FREE) == 0) continue;
+#endif
+      madvise(region, kRegionBytes, MADV_DONTNEED);
+    }
   }
 
   // Room for the blocks a size is about to give back.

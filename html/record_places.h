@@ -5,8 +5,9 @@
 // from the heap one by one. The blocks come from large regions of memory
 // that the system may back with large pages, so that a big page's records
 // cost a few page faults rather than one for every 4 KiB they fill; a size
-// gives its blocks back when its last record goes, and a region is given
-// back to the system when none of its blocks is used.
+// gives its blocks back when its last record goes. When no record is left
+// the regions stay for the next page (as the heap keeps what is freed),
+// and the system may take their memory back meanwhile.
 //
 // A class takes part through its own operator new and delete:
 //   static void* operator new(std::size_t size) { return TakeRecordPlace(size); }

@@ -35,10 +35,9 @@ void TakeFillAndGiveBack(std::size_t size, std::size_t count) {
 }
 
 // Places of every size a record may have hold their bytes apart, across
-// many blocks and several regions; all of it goes back when the last record
-// goes.
-TEST(RecordPlacesTest, PlacesOfEverySizeHoldTheirBytesApartAndAllGoesBackWithTheLast) {
-  const TRecordPlaceCounts before = RecordPlaceCounts();
+// many blocks and several regions; when the last record goes, the regions
+// serve the same records again without the system being asked for more.
+TEST(RecordPlacesTest, PlacesOfEverySizeHoldTheirBytesApartAndServeAgainWhenTheLastGoes) {
   const struct {
     std::size_t Size;
     std::size_t Count;
@@ -46,11 +45,16 @@ TEST(RecordPlacesTest, PlacesOfEverySizeHoldTheirBytesApartAndAllGoesBackWithThe
       {1, 300},     {8, 300},    {9, 300},   {184, 20000},  // 184 x 20000: two regions and more
       {216, 12000}, {472, 3000}, {1023, 50}, {kMaxPooledRecord, 50}, {kMaxPooledRecord + 1, 20},  // from the heap
   };
-  for (const auto& c : cases) TakeFillAndGiveBack(c.Size, c.Count);
-  const TRecordPlaceCounts after = RecordPlaceCounts();
-  EXPECT_EQ(after.Records, before.Records);
-  if (before.Records == 0) {
-    EXPECT_EQ(after.RegionBytes, 0u);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const TRecordPlaceCounts before = RecordPlaceCounts();
+    for (const auto& c : cases) TakeFillAndGiveBack(c.Size, c.Count);
+    const TRecordPlaceCounts after = RecordPlaceCounts();
+    EXPECT_EQ(after.Records, before.Records);
+    if (round == 1) {
+      EXPECT_EQ(after.RegionBytes, before.RegionBytes);
+      EXPECT_EQ(after.RegionBytes > 0, !kUnderAddressSanitizer);
+    }
   }
 }
 
@@ -85,7 +89,8 @@ class RecordingViewer : public TPageViewer {
 
 // A page's sections, blocks, table cells, rows and link runs live in the
 // places while the page is shown, and the page leaves none behind: not
-// when another page replaces it, and not when its viewer goes.
+// when another page replaces it, and not when its viewer goes; the next
+// viewer's page finds the room the first one left.
 TEST(RecordPlacesTest, APageTakesItsRecordsFromThePlacesAndLeavesNoneBehind) {
   const TRecordPlaceCounts before = RecordPlaceCounts();
   std::string page = "<body><h1>Title</h1>";
@@ -109,9 +114,14 @@ TEST(RecordPlacesTest, APageTakesItsRecordsFromThePlacesAndLeavesNoneBehind) {
     viewer.LoadFromBuffer(page.data(), static_cast<int>(page.size()));
   }
   EXPECT_EQ(RecordPlaceCounts().Records, before.Records);
-  if (before.Records == 0) {
-    EXPECT_EQ(RecordPlaceCounts().RegionBytes, 0u);
+  const std::size_t regionBytes = RecordPlaceCounts().RegionBytes;
+  {
+    RecordingViewer viewer;
+    viewer.SetControlSize(600, 400);
+    viewer.LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+    EXPECT_EQ(RecordPlaceCounts().RegionBytes, regionBytes);
   }
+  EXPECT_EQ(RecordPlaceCounts().Records, before.Records);
 }
 
 }  // namespace
