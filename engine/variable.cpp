@@ -1,6 +1,8 @@
 #include "engine/variable.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 
 #include "engine/engine_host.h"
 #include "engine/lists_tree.h"
@@ -22,6 +24,27 @@ namespace {
 // absurd ones must not make huge texts.
 constexpr int kMaxFormatWidth = 255;
 constexpr int kMaxFormatDecimals = 30;
+
+// Series of one length allocated one after another start at one offset in
+// the page whenever that length (with the heap's own words) is a whole number
+// of pages: the same period of every series then falls in the same few cache
+// sets, and a solve sweep, which reads them all at one period, evicts its own
+// lines. Each allocation gets 0..15 spare cache lines of capacity, varied from
+// one allocation to the next, so the series after it start elsewhere.
+std::size_t SeriesStagger() {
+  static std::atomic<std::uint32_t> allocations{0};
+  const std::uint32_t n = allocations.fetch_add(1, std::memory_order_relaxed) + 1;
+  const std::uint32_t lines = (n * 0x9E3779B9u) >> 28;  // spread evenly over 0..15
+  return lines * (64 / sizeof(double));
+}
+
+// Grows V to N elements (new ones 0), at least doubling the capacity as a
+// plain resize would, plus the stagger.
+void GrowSeries(std::vector<double>& v, std::size_t n) {
+  if (v.size() >= n) return;
+  if (v.capacity() < n) v.reserve(std::max(n, 2 * v.size()) + SeriesStagger());
+  v.resize(n, 0.0);
+}
 
 // Removes leading blanks from Rest, then takes the text up to the next blank.
 std::string TakeWord(std::string& rest) {
@@ -101,9 +124,9 @@ void VariableObjectX::ResizeSeries(std::int32_t nobs) {
   const bool texts = Kind == VariableKind::String || !StringValues.empty();
   if (Values.size() < n || SecondValues.size() < n || BaseValues.size() < n) {
     InvalidateSolvePlans();  // the series may move
-    Values.resize(std::max(Values.size(), n), 0.0);
-    SecondValues.resize(std::max(SecondValues.size(), n), 0.0);
-    BaseValues.resize(std::max(BaseValues.size(), n), 0.0);
+    GrowSeries(Values, n);
+    GrowSeries(SecondValues, n);
+    GrowSeries(BaseValues, n);
   }
   if (texts && StringValues.size() < Values.size()) StringValues.resize(Values.size());
 }
