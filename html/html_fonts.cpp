@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/core/text.h"
 
@@ -390,11 +391,17 @@ TUrlTarget& TFontObj::MutableLink() { return Extra().Link; }
 
 const std::string& TFontObj::Title() const {
   static const std::string none;
-  return extra_ ? extra_->Title : none;
+  return extra_ && extra_->Title ? *extra_->Title : none;
 }
 
 void TFontObj::SetTitle(const std::string& title) {
-  if (extra_ || !title.empty()) Extra().Title = title;
+  if (title.empty()) {
+    if (extra_) extra_->Title.reset();
+  } else if (std::unique_ptr<std::string>& kept = Extra().Title) {
+    *kept = title;
+  } else {
+    kept = std::make_unique<std::string>(title);
+  }
 }
 
 void TFontObj::EnsureLinkVariants() {
@@ -534,8 +541,41 @@ TFontObj& TFontList::Append(TFontObj&& run, std::vector<TFontObj*>* linkFonts, T
   return *Items.back();
 }
 
-std::vector<TFontObj> TFontRuns::Compact() {
-  std::vector<TFontObj> exact;
+void TRunArray::erase(std::size_t i) {
+  for (std::size_t k = i; k + 1 < size_; ++k) data_[k] = std::move(data_[k + 1]);
+  data_[--size_].~TFontObj();
+}
+
+// Runs move into new room one by one: none may fail half way.
+static_assert(std::is_nothrow_move_constructible_v<TFontObj>);
+
+void TRunArray::Reallocate(std::size_t n, TFontObj* added) {
+  if (n > 0x7FFFFFFF / sizeof(TFontObj)) throw std::bad_alloc();
+  const std::size_t bytes = n * sizeof(TFontObj);
+  auto* fresh = static_cast<TFontObj*>(pooled_ ? TakeRecordPlace(bytes) : ::operator new(bytes));
+  // Added may stand in this array: it is moved before the runs are.
+  if (added) new (fresh + size_) TFontObj(std::move(*added));
+  for (std::size_t i = 0; i < size_; ++i) {
+    new (fresh + i) TFontObj(std::move(data_[i]));
+    data_[i].~TFontObj();
+  }
+  Free();
+  data_ = fresh;
+  capacity_ = static_cast<std::uint32_t>(n);
+}
+
+void TRunArray::Free() noexcept {
+  if (!data_) return;
+  if (pooled_)
+    GiveRecordPlace(data_, std::size_t{capacity_} * sizeof(TFontObj));
+  else
+    ::operator delete(data_);
+  data_ = nullptr;
+  capacity_ = 0;
+}
+
+TRunArray TFontRuns::Compact() {
+  TRunArray exact = TRunArray::InPlaces();
   exact.reserve(runs_.size());
   for (TFontObj& run : runs_) exact.push_back(std::move(run));
   runs_.swap(exact);
@@ -543,11 +583,11 @@ std::vector<TFontObj> TFontRuns::Compact() {
   return exact;
 }
 
-std::vector<TFontObj> TFontList::ShrinkToFit(std::vector<TFontObj*>* linkFonts, TFontObj** hover) {
+TRunArray TFontList::ShrinkToFit(std::vector<TFontObj*>* linkFonts, TFontObj** hover) {
   if (Items.capacity() == Items.size()) return {};
   const TFontObj* oldData = Items.data();
   const std::size_t oldCount = Items.size();
-  std::vector<TFontObj> former = Items.Compact();
+  TRunArray former = Items.Compact();
   Follow(oldData, oldCount, oldCount, linkFonts, hover);
   return former;
 }

@@ -7,11 +7,14 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "html/html_types.h"
+#include "html/record_places.h"
 #include "html/style_values.h"
 #include "platform/core/font_metrics_service.h"
 
@@ -240,8 +243,11 @@ class TFontObj {
 
  private:
   struct TRunExtra {
+    // One for every link run of a page.
+    static void* operator new(std::size_t size) { return TakeRecordPlace(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { GiveRecordPlace(p, size); }
     TUrlTarget Link;
-    std::string Title;
+    std::unique_ptr<std::string> Title;  // few links have one
     std::shared_ptr<TFontInfoArray> LinkVariants;
   };
   TRunExtra& Extra();
@@ -261,6 +267,81 @@ class TRunRef {
 
  private:
   TFontObj* run_;
+};
+
+// An array of runs with a 32-bit size and capacity (a page has a section
+// for every paragraph and cell, and each has one): on the heap while a
+// section is filled (and kept for the next one), in the record places once
+// it has its own size.
+class TRunArray {
+ public:
+  TRunArray() = default;
+  // An empty array whose room comes from the record places.
+  static TRunArray InPlaces() {
+    TRunArray array;
+    array.pooled_ = true;
+    return array;
+  }
+  TRunArray(TRunArray&& other) noexcept { swap(other); }
+  TRunArray& operator=(TRunArray&& other) noexcept {
+    TRunArray(std::move(other)).swap(*this);
+    return *this;
+  }
+  TRunArray(const TRunArray&) = delete;
+  TRunArray& operator=(const TRunArray&) = delete;
+  ~TRunArray() {
+    clear();
+    Free();
+  }
+
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+  bool empty() const { return size_ == 0; }
+  bool Pooled() const { return pooled_; }
+  TFontObj* data() { return data_; }
+  const TFontObj* data() const { return data_; }
+  TFontObj& operator[](std::size_t i) { return data_[i]; }
+  const TFontObj& operator[](std::size_t i) const { return data_[i]; }
+  TFontObj* begin() { return data_; }
+  TFontObj* end() { return data_ + size_; }
+  const TFontObj* begin() const { return data_; }
+  const TFontObj* end() const { return data_ + size_; }
+
+  void reserve(std::size_t n) {
+    if (n > capacity_) Reallocate(n, nullptr);
+  }
+  void push_back(TFontObj&& run) {
+    if (size_ == capacity_) {
+      Reallocate(capacity_ == 0 ? 1 : std::size_t{capacity_} * 2, &run);
+    } else {
+      new (data_ + size_) TFontObj(std::move(run));
+    }
+    ++size_;
+  }
+  void erase(std::size_t i);
+  void clear() {
+    for (std::size_t i = size_; i-- > 0;) data_[i].~TFontObj();
+    size_ = 0;
+  }
+  void swap(TRunArray& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    const std::uint32_t capacity = capacity_, pooled = pooled_;
+    capacity_ = other.capacity_;
+    pooled_ = other.pooled_;
+    other.capacity_ = capacity;
+    other.pooled_ = pooled;
+  }
+
+ private:
+  // Moves the runs into room for N; Added (when given) is moved in after them.
+  void Reallocate(std::size_t n, TFontObj* added);
+  void Free() noexcept;
+
+  TFontObj* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ : 31 = 0;
+  std::uint32_t pooled_ : 1 = 0;
 };
 
 // The runs of a section, kept side by side in one array (a page has
@@ -292,19 +373,19 @@ class TFontRuns {
   // Takes the run into the array (the run's own copy is left empty).
   void push_back(std::unique_ptr<TFontObj> run);
   void push_back(TFontObj&& run) { runs_.push_back(std::move(run)); }
-  void erase(std::size_t i) { runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(i)); }
+  void erase(std::size_t i) { runs_.erase(i); }
   // Moves the runs into an array of their own size and hands back the
   // former one, emptied, for another list to fill.
-  std::vector<TFontObj> Compact();
+  TRunArray Compact();
   // Fills an empty list in the given (empty) array, whose room is reused.
-  void UseArray(std::vector<TFontObj>&& array) {
+  void UseArray(TRunArray&& array) {
     if (runs_.empty() && array.empty()) runs_.swap(array);
   }
   std::size_t capacity() const { return runs_.capacity(); }
   const TFontObj* data() const { return runs_.data(); }
 
  private:
-  std::vector<TFontObj> runs_;
+  TRunArray runs_;
 };
 
 // The document's link runs (its LinkFonts) hold each run once, in the order
@@ -331,7 +412,7 @@ class TFontList {
   // Moves the runs into an array of their own size, the pointers following
   // them; hands back the former array, emptied (nothing when the array had
   // no spare room).
-  std::vector<TFontObj> ShrinkToFit(std::vector<TFontObj*>* linkFonts, TFontObj** hover);
+  TRunArray ShrinkToFit(std::vector<TFontObj*>* linkFonts, TFontObj** hover);
   // Points the pointers in LinkFonts and Hover that pointed at the runs of
   // an array that started at OldData (OldCount runs) at the same runs in
   // the array now; Gap is the place of a run dropped from it (none when it

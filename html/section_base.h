@@ -10,6 +10,7 @@
 
 #include "html/html_container.h"
 #include "html/html_types.h"
+#include "html/record_places.h"
 
 namespace qx::html {
 
@@ -36,6 +37,9 @@ class TSectionBase : public TIDObject {
       : OwnerList(owner), SectionHeight(source.SectionHeight), StackLevel(source.StackLevel) {}
   TSectionBase(const TSectionBase&) = delete;
   TSectionBase& operator=(const TSectionBase&) = delete;
+  // A page makes its sections, blocks and tables by the ten thousand.
+  static void* operator new(std::size_t size) { return TakeRecordPlace(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { GiveRecordPlace(p, size); }
 
   int DocumentY() override { return TopY; }
   virtual TSectionBase* CreateCopy(TSectionList* owner) const;

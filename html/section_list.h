@@ -23,6 +23,7 @@
 #include "html/image_fetch.h"
 #include "html/image_map.h"
 #include "html/page_budget.h"
+#include "html/record_places.h"
 #include "html/section_base.h"
 #include "html/style_sheet.h"
 
@@ -78,8 +79,8 @@ class TCellBasic {
   virtual std::string_view OwnerTagName() const { return {}; }
 
   // A page may have a great many cells: the fields are ordered to leave no
-  // gaps.
-  TFreeList<TSectionBase> Items;
+  // gaps, and the sections' list is kept in the record places.
+  std::vector<std::unique_ptr<TSectionBase>, TRecordPlaceAllocator<std::unique_ptr<TSectionBase>>> Items;
   TSectionList* OwnerList = nullptr;
   IndentManagerBasic* Indents = nullptr;
   int CellY = 0;

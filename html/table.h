@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "html/block_variants.h"
+#include "html/record_places.h"
 #include "html/section_list.h"
 #include "html/style_properties.h"
 #include "html/style_values.h"
@@ -52,6 +53,9 @@ class TCellObj {
   TCellObj(TSectionList* list, const TCellObj& source);
   TCellObj(const TCellObj&) = delete;
   TCellObj& operator=(const TCellObj&) = delete;
+  // A big table makes its cells and rows by the ten thousand.
+  static void* operator new(std::size_t size) { return TakeRecordPlace(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { GiveRecordPlace(p, size); }
 
   // Paddings below 0 take the table's; the space that paddings and borders
   // take around the content.
@@ -142,6 +146,8 @@ class TCellList {
   TCellList(TSectionList* list, const TCellList& source);
   TCellList(const TCellList&) = delete;
   TCellList& operator=(const TCellList&) = delete;
+  static void* operator new(std::size_t size) { return TakeRecordPlace(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { GiveRecordPlace(p, size); }
 
   // Appends a cell (null for a covered place): its page breaks count for
   // the row, and the row's HEIGHT is the least height of the cell.

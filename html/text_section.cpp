@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <mutex>
 
 #include "html/image_map.h"
 #include "html/section_list.h"
@@ -49,22 +48,25 @@ void KeepPositions(std::unique_ptr<std::vector<int>> v) {
 // moves its runs into an array of their own size when its text is finished.
 constexpr std::size_t kLargestKeptRuns = 4096;
 
-std::vector<std::vector<TFontObj>>& KeptRunArrays() {
-  thread_local std::vector<std::vector<TFontObj>> kept;
+std::vector<TRunArray>& KeptRunArrays() {
+  thread_local std::vector<TRunArray> kept;
   return kept;
 }
 
-std::vector<TFontObj> TakeRunArray() {
+TRunArray TakeRunArray() {
   auto& kept = KeptRunArrays();
   if (!kReusePositions || kept.empty()) return {};
-  std::vector<TFontObj> v = std::move(kept.back());
+  TRunArray v = std::move(kept.back());
   kept.pop_back();
   return v;
 }
 
-void KeepRunArray(std::vector<TFontObj> v) {
+void KeepRunArray(TRunArray v) {
   auto& kept = KeptRunArrays();
-  if (!kReusePositions || v.capacity() == 0 || kept.size() >= kKeptPositions || v.capacity() > kLargestKeptRuns) return;
+  // Arrays in the record places go with the page: only heap ones are kept.
+  if (!kReusePositions || v.capacity() == 0 || v.Pooled() || kept.size() >= kKeptPositions ||
+      v.capacity() > kLargestKeptRuns)
+    return;
   v.clear();
   kept.push_back(std::move(v));
 }
@@ -99,60 +101,6 @@ void FitString(std::string& s) {
   s = std::move(exact);
 }
 
-// The places of sections: blocks of equal places, the freed ones kept in a
-// list for the next section; every block goes when the last section does.
-// Under the address sanitizer every section comes from the heap, so that a
-// use after free is still found.
-class TSectionPool {
- public:
-  void* Take() {
-    const std::lock_guard<std::mutex> hold(lock_);
-    ++live_;
-    if (free_) {
-      Slot* slot = free_;
-      free_ = slot->Next;
-      return slot;
-    }
-    if (blocks_.empty() || used_ == kPerBlock) {
-      blocks_.push_back(std::unique_ptr<Slot[]>(new Slot[kPerBlock]));
-      used_ = 0;
-    }
-    return &blocks_.back()[used_++];
-  }
-
-  void Give(void* p) {
-    const std::lock_guard<std::mutex> hold(lock_);
-    auto* slot = static_cast<Slot*>(p);
-    slot->Next = free_;
-    free_ = slot;
-    if (--live_ == 0) {
-      blocks_.clear();
-      free_ = nullptr;
-      used_ = 0;
-    }
-  }
-
- private:
-  union Slot {
-    Slot* Next;
-    alignas(TSection) unsigned char Bytes[sizeof(TSection)];
-  };
-  static constexpr std::size_t kPerBlock = 256;
-
-  std::mutex lock_;
-  std::vector<std::unique_ptr<Slot[]>> blocks_;
-  Slot* free_ = nullptr;
-  std::size_t used_ = 0;
-  std::size_t live_ = 0;
-};
-
-constexpr bool kPoolSections = !kUnderAddressSanitizer;
-
-TSectionPool& SectionPool() {
-  static auto* pool = new TSectionPool;  // never freed: sections may outlive every other static
-  return *pool;
-}
-
 }  // namespace
 
 // ---- break flags ----------------------------------------------------------------
@@ -172,7 +120,7 @@ TBreakFlags& TBreakFlags::operator=(const TBreakFlags& other) {
 
 TBreakFlags& TBreakFlags::operator=(TBreakFlags&& other) noexcept {
   if (this == &other) return *this;
-  if (OnHeap()) delete[] heap_;
+  Release();
   size_ = other.size_;
   capacity_ = other.capacity_;
   if (other.OnHeap())
@@ -185,17 +133,21 @@ TBreakFlags& TBreakFlags::operator=(TBreakFlags&& other) noexcept {
   return *this;
 }
 
-TBreakFlags::~TBreakFlags() {
-  if (OnHeap()) delete[] heap_;
+TBreakFlags::~TBreakFlags() { Release(); }
+
+void TBreakFlags::Release() noexcept {
+  if (OnHeap()) GiveRecordPlace(heap_, capacity_ / 8);
 }
 
 void TBreakFlags::Reserve(std::size_t bits) {
   if (bits <= capacity_) return;
   if (bits > UINT32_MAX) throw std::bad_alloc();
   const std::size_t bytes = (bits + 7) / 8;
-  auto* grown = new std::uint8_t[bytes]();
-  std::memcpy(grown, Bytes(), (size_ + 7) / 8);
-  if (OnHeap()) delete[] heap_;
+  auto* grown = static_cast<std::uint8_t*>(TakeRecordPlace(bytes));
+  const std::size_t used = (size_ + 7) / 8;
+  std::memcpy(grown, Bytes(), used);
+  std::memset(grown + used, 0, bytes - used);
+  Release();
   heap_ = grown;
   capacity_ = static_cast<std::uint32_t>(bytes * 8);
 }
@@ -229,16 +181,17 @@ void TBreakFlags::ShrinkToFit() {
   const std::size_t bytes = (size_ + 7) / 8;
   if (bytes * 8 == capacity_) return;
   std::uint8_t* old = heap_;
+  const std::size_t oldBytes = capacity_ / 8;
   if (size_ <= kInlineBits) {
     std::memset(inline_, 0, sizeof inline_);
     std::memcpy(inline_, old, bytes);
     capacity_ = kInlineBits;
   } else {
-    heap_ = new std::uint8_t[bytes];
+    heap_ = static_cast<std::uint8_t*>(TakeRecordPlace(bytes));
     std::memcpy(heap_, old, bytes);
     capacity_ = static_cast<std::uint32_t>(bytes * 8);
   }
-  delete[] old;
+  GiveRecordPlace(old, oldBytes);
 }
 
 std::string TBreakFlags::Text() const {
@@ -249,20 +202,6 @@ std::string TBreakFlags::Text() const {
 }
 
 // ---- sections -------------------------------------------------------------------
-
-void* TSection::operator new(std::size_t size) {
-  if (!kPoolSections || size != sizeof(TSection)) return ::operator new(size);
-  return SectionPool().Take();
-}
-
-void TSection::operator delete(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  if (!kPoolSections || size != sizeof(TSection)) {
-    ::operator delete(p);
-    return;
-  }
-  SectionPool().Give(p);
-}
 
 TSection::TSection(TSectionList* owner, std::unique_ptr<TMyFont> font, std::uint8_t alignment)
     : TSectionBase(owner), Text(TakeString()), Positions(TakePositions()),

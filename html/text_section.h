@@ -55,11 +55,13 @@ struct IndexObj {
 // A growable array of plain records with a 32-bit size and capacity: a
 // page has a section for every paragraph and cell, and each keeps two of
 // these (its lines and its index runs), so they take 16 bytes rather than
-// a vector's 24. A single record no larger than a pointer (the one index
-// run of most cells) stands in the array itself rather than on the heap.
+// a vector's 24, and keep their records in the page's record places. A
+// single record no larger than a pointer (the one index run of most cells)
+// stands in the array itself.
 template <class T>
 class TCompactArray {
   static_assert(std::is_trivially_copyable_v<T>);
+  static_assert(alignof(T) <= kRecordAlignment);
   static constexpr std::uint32_t kInlineCount = sizeof(T) <= sizeof(T*) && alignof(T) <= alignof(T*) ? 1 : 0;
 
  public:
@@ -76,14 +78,12 @@ class TCompactArray {
   }
   TCompactArray& operator=(TCompactArray&& other) noexcept {
     if (this != &other) {
-      if (OnHeap()) std::free(store_.Heap);
+      Release();
       TakeFrom(other);
     }
     return *this;
   }
-  ~TCompactArray() {
-    if (OnHeap()) std::free(store_.Heap);
-  }
+  ~TCompactArray() { Release(); }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -127,11 +127,14 @@ class TCompactArray {
       capacity_ = static_cast<std::uint32_t>(n);
       return;
     }
-    void* p = OnHeap() ? std::realloc(store_.Heap, n * sizeof(T)) : std::malloc(n * sizeof(T));
-    if (!p) throw std::bad_alloc();
-    if (!OnHeap() && size_ != 0) std::memcpy(p, static_cast<const void*>(data()), size_ * sizeof(T));
+    void* p = TakeRecordPlace(n * sizeof(T));
+    if (size_ != 0) std::memcpy(p, static_cast<const void*>(data()), size_ * sizeof(T));
+    Release();
     store_.Heap = static_cast<T*>(p);
     capacity_ = static_cast<std::uint32_t>(n);
+  }
+  void Release() {
+    if (OnHeap()) GiveRecordPlace(store_.Heap, std::size_t{capacity_} * sizeof(T));
   }
 
   union Store {
@@ -145,7 +148,7 @@ class TCompactArray {
 
 // Whether a line may break at each character of a section's text, one bit
 // a character: up to 64 flags stand in the record itself, longer texts
-// keep theirs on the heap.
+// keep theirs in the record places.
 class TBreakFlags {
  public:
   TBreakFlags() = default;
@@ -172,6 +175,8 @@ class TBreakFlags {
   const std::uint8_t* Bytes() const { return OnHeap() ? heap_ : inline_; }
   std::uint8_t* Bytes() { return OnHeap() ? heap_ : inline_; }
   void Reserve(std::size_t bits);
+  // Gives the heap's bytes back to the record places they came from.
+  void Release() noexcept;
 
   union {
     std::uint8_t inline_[kInlineBits / 8] = {};
@@ -197,11 +202,6 @@ class TSection : public TSectionBase {
   TSection(TSectionList* owner, TAttributeList* attributes, const TProperties& properties, const TUrlTarget* link,
            TCellBasic* cell, bool firstInBlock);
   TSection(TSectionList* owner, const TSection& source);
-
-  // Sections are made and freed by the hundred thousand: they take their
-  // places from blocks of equal places rather than from the heap one by one.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size) noexcept;
 
   TSectionBase* CreateCopy(TSectionList* owner) const override;
   void CopySelection() override;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "html/record_places.h"
 #include "html/style_properties.h"
+#include "platform/core/sanitizers.h"
 
 namespace qx::html {
 namespace {
@@ -312,6 +316,52 @@ TEST(FontListTest, LookupsAndDeletion) {
   ASSERT_EQ(copy.Items.size(), 2u);
   EXPECT_EQ(copy.Items[1]->StartIndex, 3);
   EXPECT_EQ(copy.Items[1]->Font->Size, 18);
+}
+
+// A section's runs are filled in an array on the heap and moved into one of
+// their own size in the record places when its text is finished; the runs
+// keep their fonts, links and titles through every move, and the places go
+// with the list.
+TEST(FontListTest, RunsKeepTheirLooksAsTheirArrayGrowsAndMovesIntoThePlaces) {
+  const std::size_t records = RecordPlaceCounts().Records;
+  {
+    TFontList list;
+    for (int start = 0; start < 9; ++start) {
+      auto run = std::make_unique<TFontObj>(nullptr, start * 2, Font(10 + start));
+      TUrlTarget link;
+      link.LinkUrl = "page" + std::to_string(start) + ".htm";
+      if (start % 3 == 0) run->SetLink(link);
+      if (start == 4) run->SetTitle("four");
+      list.Items.push_back(std::move(run));
+    }
+    // A run moved in as it stands, into an array full at 8 and grown for the ninth.
+    TFontObj last(nullptr, 18, Font(30));
+    last.SetLink(list.Items[3]->Link());
+    list.Items.push_back(std::move(last));
+    const std::size_t kept = RecordPlaceCounts().Records;
+    TRunArray former = list.ShrinkToFit(nullptr, nullptr);
+    EXPECT_FALSE(former.Pooled());
+    EXPECT_TRUE(former.empty());
+    EXPECT_GE(former.capacity(), 10u);
+    EXPECT_EQ(list.Items.capacity(), 10u);
+    if (!kUnderAddressSanitizer) {
+      EXPECT_EQ(RecordPlaceCounts().Records, kept + 1);
+    }
+    ASSERT_EQ(list.Items.size(), 10u);
+    for (int start = 0; start < 9; ++start) {
+      SCOPED_TRACE(start);
+      EXPECT_EQ(list.Items[start]->StartIndex, start * 2);
+      EXPECT_EQ(list.Items[start]->Font->Size, 10 + start);
+      EXPECT_EQ(list.Items[start]->GetUrl(), start % 3 == 0 ? "page" + std::to_string(start) + ".htm" : "");
+      EXPECT_EQ(list.Items[start]->Title(), start == 4 ? "four" : "");
+    }
+    EXPECT_EQ(list.Items[9]->GetUrl(), "page3.htm");
+    // Dropping a run in the places' array keeps the others in order.
+    list.Items.erase(0);
+    EXPECT_EQ(list.Items[0]->StartIndex, 2);
+    EXPECT_EQ(list.Items[8]->StartIndex, 18);
+  }
+  EXPECT_EQ(RecordPlaceCounts().Records, records);
 }
 
 // Every index, before, at, between and after the runs, finds the run a walk
