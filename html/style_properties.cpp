@@ -230,7 +230,7 @@ void TProperties::Inherit(const TProperties& parent) {
 
 bool TProperties::InheritsAlike(const TProperties& other) const {
   for (const int i : kInheritedProps)
-    if (!(Values[static_cast<std::size_t>(i)] == other.Values[static_cast<std::size_t>(i)])) return false;
+    if (!SameValue(Values[static_cast<std::size_t>(i)], other.Values[static_cast<std::size_t>(i)])) return false;
   return FontBackground == other.FontBackground && Charset == other.Charset && CodePage == other.CodePage;
 }
 

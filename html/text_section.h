@@ -221,6 +221,8 @@ class TSection : public TSectionBase {
   bool CharIndexToXY(THtmlCanvas& canvas, int index, int& x, int& y) override;
   bool CharAtIndex(int index, char& character, TIDObject*& object) override;
   void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) override;
+  bool MovableLaidOut() const override;
+  int MoveLaidOut(int y, int& docIndex) override;
 
   // Filling. NoBreak is the parser's no-break state (NOBR, NOWRAP cells).
   void AppendChar(char c, int sourcePos, bool noBreak = false);

@@ -496,6 +496,32 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
   return SectionHeight;
 }
 
+bool TSection::MovableLaidOut() const {
+  // The lines of a section without items or clearing depend on its place
+  // only through the indents beside it.
+  return TopY != kNotLaidOutY && ClearSides == 0 && Images().Empty() && Controls().Items.empty();
+}
+
+int TSection::MoveLaidOut(int y, int& docIndex) {
+  // What Layout does at Y with the lines it would break as they are.
+  OriginY = TopY = PaintTop = y;
+  FirstIndex = docIndex;
+  if (Text.empty()) {
+    PaintHeight = SectionHeight;
+    BottomY = PaintBottom = y + SectionHeight;
+    return SectionHeight;
+  }
+  docIndex += IndexCount;
+  if (OwnerList && OwnerList->MarkerBaseline && *OwnerList->MarkerBaseline == 0 && !Lines.empty()) {
+    const LineRec& first = Lines.front();
+    *OwnerList->MarkerBaseline = OriginY + first.TextHeight + first.SpaceBefore - first.Descent;
+  }
+  PaintHeight = std::max(floatBottom_ - OriginY, SectionHeight);
+  BottomY = OriginY + SectionHeight;
+  PaintBottom = OriginY + PaintHeight;
+  return SectionHeight;
+}
+
 void TSection::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
   if (CachedMinWidth >= 1 && Images().Empty()) {
     minWidth = CachedMinWidth;
