@@ -329,14 +329,31 @@ void TFontMemo::KeepList(std::string_view list, bool found, const std::string& n
 }
 
 const TRunFont* TFontMemo::FindRunFont(const TMyFont& font) const {
-  for (std::size_t i = runs_.size(); i-- > 0;)
-    if (runs_[i].Font == font) return &runs_[i].Shared;
+  // The fonts of a page differ mostly in their colours and sizes: those are
+  // compared before the names.
+  const auto same = [&font](const TMyFont& kept) {
+    return kept.Color == font.Color && kept.Size == font.Size && kept.Style == font.Style &&
+           kept.Charset == font.Charset && kept.Background == font.Background && kept.LeadBytes == font.LeadBytes &&
+           kept.Name == font.Name;
+  };
+  const std::size_t count = runs_.size();
+  for (std::size_t k = 1; k <= count; ++k) {
+    const Run& run = runs_[(nextRun_ + count - k) % count];
+    if (same(run.Font)) return &run.Shared;
+  }
   return nullptr;
 }
 
 void TFontMemo::KeepRunFont(const TMyFont& font, const TRunFont& run) {
-  if (runs_.size() == kKept) runs_.erase(runs_.begin());
-  runs_.push_back(Run{font, run});
+  // The oldest gives its place to the newest.
+  if (runs_.size() < kKept) {
+    runs_.push_back(Run{font, run});
+    nextRun_ = runs_.size() % kKept;
+    return;
+  }
+  runs_[nextRun_].Font = font;
+  runs_[nextRun_].Shared = run;
+  nextRun_ = (nextRun_ + 1) % kKept;
 }
 
 // ---- font runs ------------------------------------------------------------------

@@ -179,7 +179,8 @@ class TFontMemo {
   // A few of each at most; the newest asked first.
   static constexpr std::size_t kKept = 8;
   std::vector<Answer> answers_;
-  std::vector<Run> runs_;
+  std::vector<Run> runs_;  // kept in turn: the newest stands before nextRun_
+  std::size_t nextRun_ = 0;
   const TFontMetricsService* service_;
   TFontMemo* outer_;
 };
