@@ -536,11 +536,14 @@ void TSection::DeleteChar(int index) {
 void TSection::FinishText() {
   if (!Preformatted) {
     while (!Text.empty() && IsSpace(Text[0])) DeleteChar(0);
-    for (int i = 1; i < static_cast<int>(Text.size());) {
-      if (IsSpace(Text[static_cast<std::size_t>(i)]) && IsSpace(Text[static_cast<std::size_t>(i - 1)])) {
-        DeleteChar(!BreakFlags[static_cast<std::size_t>(i - 1)] ? i - 1 : i);
+    // Only blanks that follow a blank go: the search moves from one blank
+    // to the next.
+    for (std::size_t i = Text.find(' ', 1); i != std::string::npos;) {
+      if (IsSpace(Text[i - 1])) {
+        DeleteChar(static_cast<int>(!BreakFlags[i - 1] ? i - 1 : i));
+        i = Text.find(' ', i);
       } else {
-        ++i;
+        i = Text.find(' ', i + 1);
       }
     }
     // The passes below look for characters most texts do not have: a quick
@@ -577,13 +580,14 @@ void TSection::FinishText() {
   BreakFlags.Append(1, true);
   IndexCount = static_cast<int>(Text.size());
   if (!Text.empty() && Positions) {
-    const std::vector<int>& at = *Positions;
-    auto startsRun = [&at](std::size_t i) { return i == 0 || at[i] != at[i - 1] + 1; };
-    std::size_t runs = 0;
-    for (std::size_t i = 0; i < at.size(); ++i) runs += startsRun(i) ? 1 : 0;
+    const int* at = Positions->data();
+    const std::size_t count = Positions->size();
+    std::size_t runs = count > 0 ? 1 : 0;
+    for (std::size_t i = 1; i < count; ++i) runs += at[i] != at[i - 1] + 1 ? 1 : 0;
     IndexRuns.reserve(IndexRuns.size() + runs);
-    for (std::size_t i = 0; i < at.size(); ++i)
-      if (startsRun(i)) IndexRuns.push_back({static_cast<int>(i), at[i]});
+    if (count > 0) IndexRuns.push_back({0, at[0]});
+    for (std::size_t i = 1; i < count; ++i)
+      if (at[i] != at[i - 1] + 1) IndexRuns.push_back({static_cast<int>(i), at[i]});
   }
   KeepPositions(std::move(Positions));
   // The text is complete: a big page has a section for every paragraph and
