@@ -131,13 +131,33 @@ int PartialTextWidth(const TMyFont& font, std::string_view text, int n) {
   return FontMetricsService().TextWidth(font.Spec(), text.substr(0, count), codePage < 0 ? 1252 : codePage);
 }
 
+int PartialTextWidth(const TRunFont& font, std::string_view text, int n) {
+  if (n <= 0) return 0;
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(n), text.size());
+  return FontMetricsService().TextWidth(font.Spec(), text.substr(0, count), font.CodePage());
+}
+
 // ---- shared run fonts -------------------------------------------------------------
 
+namespace {
+
+// The code page a font's texts are measured in.
+int MeasureCodePage(const TMyFont& font) {
+  const int codePage = CodePageOfCharset(font.Charset);
+  return codePage < 0 ? 1252 : codePage;
+}
+
+}  // namespace
+
 struct TRunFont::TShared {
+  TShared(const TMyFont& font, const TRunMetrics& metrics, std::size_t hash)
+      : Font(font), Metrics(metrics), Hash(hash), Spec(font.Spec()), CodePage(MeasureCodePage(font)) {}
   TMyFont Font;
   TRunMetrics Metrics;
   std::size_t Hash = 0;
   std::size_t Users = 0;  // guarded by the pool's lock
+  TFontSpec Spec;
+  int CodePage = 1252;
 };
 
 namespace {
@@ -254,6 +274,14 @@ TRunFont& TRunFont::operator=(TRunFont&& other) noexcept {
 
 const TMyFont* TRunFont::get() const { return shared_ ? &shared_->Font : &DefaultFont(); }
 
+const TFontSpec& TRunFont::Spec() const {
+  if (shared_) return shared_->Spec;
+  static const TFontSpec spec = DefaultFont().Spec();
+  return spec;
+}
+
+int TRunFont::CodePage() const { return shared_ ? shared_->CodePage : MeasureCodePage(DefaultFont()); }
+
 const TRunMetrics& TRunFont::Metrics() const {
   static const TRunMetrics none;
   return shared_ ? shared_->Metrics : none;
@@ -268,7 +296,7 @@ void TRunFont::Set(const TMyFont& font, const TRunMetrics& metrics) {
     const std::lock_guard<std::mutex> hold(pool.Lock);
     found = pool.Find(font, metrics, hash);
     if (!found) {
-      found = new TShared{font, metrics, hash, 0};
+      found = new TShared(font, metrics, hash);
       pool.Add(found);
     }
     ++found->Users;

@@ -94,6 +94,10 @@ bool FirstInstalledFont(std::string_view list, std::string& name);
 // The width of the first N bytes of a text in the font, measured in the
 // font's code page.
 int PartialTextWidth(const TMyFont& font, std::string_view text, int n);
+class TRunFont;
+// The same for a run's font (what the service is asked with is made once
+// for the font, not for every measure).
+int PartialTextWidth(const TRunFont& font, std::string_view text, int n);
 
 class TSection;
 
@@ -130,6 +134,10 @@ class TRunFont {
   const TMyFont& operator*() const { return *get(); }
   const TMyFont* get() const;
   const TRunMetrics& Metrics() const;
+  // The font as the font-metrics service is asked with it, and the code
+  // page its texts are measured in.
+  const TFontSpec& Spec() const;
+  int CodePage() const;
   explicit operator bool() const { return true; }
   // True when both handles point at the same copy.
   bool SharesWith(const TRunFont& other) const { return shared_ == other.shared_; }

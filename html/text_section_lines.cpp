@@ -16,7 +16,7 @@ namespace qx::html {
 
 namespace {
 
-int Width(const TFontObj& f, std::string_view text, int n) { return PartialTextWidth(*f.Font, text, n); }
+int Width(const TFontObj& f, std::string_view text, int n) { return PartialTextWidth(f.Font, text, n); }
 
 }  // namespace
 
