@@ -14,28 +14,12 @@ int EmOf(const TProperties& parent) {
   return m.Height - m.InternalLeading;
 }
 
-// Everything an element's entry holds after its style is worked out but its
-// values and the font made from them (made when first asked for, from the
-// values as they stand then).
-void CopyAllButValues(const TProperties& from, TProperties& to) {
-  to.Explicit = from.Explicit;
-  to.Tag = from.Tag;
-  to.ElemClass = from.ElemClass;
-  to.ElemId = from.ElemId;
-  to.Pseudo = from.Pseudo;
-  to.Title = from.Title;
-  to.InlineStyle = from.InlineStyle;
-  to.FontBackground = from.FontBackground;
-  to.Charset = from.Charset;
-  to.CodePage = from.CodePage;
-  to.EmSize = from.EmSize;
-  to.ExSize = from.ExSize;
-  to.HasLinkVariants = from.HasLinkVariants;
-  if (from.LinkVariants) {
-    if (!to.LinkVariants) to.LinkVariants = std::make_unique<TFontInfoArray>();
-    to.LinkVariants->Assign(*from.LinkVariants);
+void CopyLooks(const std::unique_ptr<TFontInfoArray>& from, std::unique_ptr<TFontInfoArray>& to) {
+  if (from) {
+    if (!to) to = std::make_unique<TFontInfoArray>();
+    to->Assign(*from);
   } else {
-    to.LinkVariants.reset();
+    to.reset();
   }
 }
 
@@ -60,7 +44,7 @@ bool TStyleMemo::SameParent(const Slot& slot, const TProperties& parent, int par
       (parent.LinkVariants != nullptr) != slot.ParentLinkVariants || parent.Title != slot.ParentTitle)
     return false;
   if (slot.ParentLinkVariants && !(*parent.LinkVariants == slot.ParentLooks)) return false;
-  return parent.InheritsAlike(*slot.Parent);
+  return parent.InheritsAlike(slot.Parent);
 }
 
 bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList& styles, const std::string& tag,
@@ -79,10 +63,24 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     }
     if (!SameParent(slot, parent, parentEm)) continue;
     // A fresh entry holds the values of a fresh entry: only the others
-    // are copied.
-    for (std::uint8_t i = 0; i < slot.ChangedCount; ++i)
-      entry.Values[slot.Changed[i]] = slot.Result->Values[slot.Changed[i]];
-    CopyAllButValues(*slot.Result, entry);
+    // are copied, and everything else the entry holds after its style is
+    // worked out but the font made from its values (made when first asked
+    // for, from the values as they stand then).
+    for (const Changed& c : slot.Values) entry.Values[c.Index] = c.Value;
+    entry.Explicit = slot.Explicit;
+    entry.Tag = slot.ElemTag;
+    entry.ElemClass = slot.ElemClass;
+    entry.ElemId = slot.ElemId;
+    entry.Pseudo = slot.ElemPseudo;
+    entry.Title = slot.ElemTitle;
+    entry.InlineStyle = nullptr;
+    entry.FontBackground = slot.FontBackground;
+    entry.Charset = slot.Charset;
+    entry.CodePage = slot.CodePage;
+    entry.EmSize = slot.EmSize;
+    entry.ExSize = slot.ExSize;
+    entry.HasLinkVariants = slot.HasLinkVariants;
+    CopyLooks(slot.LinkVariants, entry.LinkVariants);
     ++taken_;
     return true;
   }
@@ -113,21 +111,30 @@ void TStyleMemo::Keep(const TProperties& entry, const TProperties& parent, TStyl
   slot.Id = id;
   slot.Pseudo = pseudo;
   slot.Title = title;
-  if (!slot.Parent) slot.Parent = std::make_unique<TProperties>();
-  slot.Parent->KeepInherited(parent);
+  parent.KeepInherited(slot.Parent);
   slot.ParentTitle = parent.Title;
   slot.ParentHasLinkVariants = parent.HasLinkVariants;
   slot.ParentLinkVariants = parent.LinkVariants != nullptr;
   if (parent.LinkVariants) slot.ParentLooks = *parent.LinkVariants;
   slot.ParentEm = entry.EmSize;
-  if (!slot.Result) slot.Result = std::make_unique<TProperties>();
-  slot.Result->Values = entry.Values;
-  CopyAllButValues(entry, *slot.Result);
   static const TProperties fresh;
-  slot.ChangedCount = 0;
+  slot.Values.clear();
   for (int i = 0; i < kPropertyCount; ++i)
-    if (!(entry.Values[static_cast<std::size_t>(i)] == fresh.Values[static_cast<std::size_t>(i)]))
-      slot.Changed[slot.ChangedCount++] = static_cast<std::uint8_t>(i);
+    if (!SameValue(entry.Values[static_cast<std::size_t>(i)], fresh.Values[static_cast<std::size_t>(i)]))
+      slot.Values.push_back({static_cast<std::uint8_t>(i), entry.Values[static_cast<std::size_t>(i)]});
+  slot.Explicit = entry.Explicit;
+  slot.ElemTag = entry.Tag;
+  slot.ElemClass = entry.ElemClass;
+  slot.ElemId = entry.ElemId;
+  slot.ElemPseudo = entry.Pseudo;
+  slot.ElemTitle = entry.Title;
+  slot.FontBackground = entry.FontBackground;
+  slot.Charset = entry.Charset;
+  slot.CodePage = entry.CodePage;
+  slot.EmSize = entry.EmSize;
+  slot.ExSize = entry.ExSize;
+  slot.HasLinkVariants = entry.HasLinkVariants;
+  CopyLooks(entry.LinkVariants, slot.LinkVariants);
 }
 
 }  // namespace qx::html

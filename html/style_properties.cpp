@@ -1,6 +1,7 @@
 #include "html/style_properties.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "platform/core/font_metrics_service.h"
 #include "platform/core/number_text.h"
@@ -89,6 +90,7 @@ namespace {
 constexpr int kInheritedProps[] = {piFontFamily,     piFontSize,       piFontStyle,  piFontWeight, piTextAlign,
                                    piTextDecoration, piColor,          piVisibility, piLineHeight, piZIndex,
                                    piListStyleType,  piListStyleImage, piTextIndent};
+static_assert(std::size(kInheritedProps) == kInheritedCount);
 
 bool IsNullOrEmpty(const PropValue& v) { return IsEmptyValue(v); }
 
@@ -232,6 +234,20 @@ bool TProperties::InheritsAlike(const TProperties& other) const {
   for (const int i : kInheritedProps)
     if (!SameValue(Values[static_cast<std::size_t>(i)], other.Values[static_cast<std::size_t>(i)])) return false;
   return FontBackground == other.FontBackground && Charset == other.Charset && CodePage == other.CodePage;
+}
+
+bool TProperties::InheritsAlike(const TInheritedValues& kept) const {
+  for (std::size_t k = 0; k < std::size(kInheritedProps); ++k)
+    if (!SameValue(Values[static_cast<std::size_t>(kInheritedProps[k])], kept.Values[k])) return false;
+  return FontBackground == kept.FontBackground && Charset == kept.Charset && CodePage == kept.CodePage;
+}
+
+void TProperties::KeepInherited(TInheritedValues& kept) const {
+  for (std::size_t k = 0; k < std::size(kInheritedProps); ++k)
+    kept.Values[k] = Values[static_cast<std::size_t>(kInheritedProps[k])];
+  kept.FontBackground = FontBackground;
+  kept.Charset = Charset;
+  kept.CodePage = CodePage;
 }
 
 void TProperties::KeepInherited(const TProperties& source) {

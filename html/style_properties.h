@@ -96,6 +96,18 @@ enum VisibilityKind : std::uint8_t { viHidden = 1, viVisible = 2 };
 class TStyleList;
 class TPropStack;
 
+// The number of values an element takes from its parent as they are.
+constexpr int kInheritedCount = 13;
+
+// What an entry passes on to the entries opened inside it, kept apart from
+// the entry (an entry holds every value and is large).
+struct TInheritedValues {
+  std::array<PropValue, kInheritedCount> Values;
+  std::int32_t FontBackground = NoColor;
+  int Charset = 0;
+  int CodePage = 0;
+};
+
 class TProperties {
  public:
   TProperties();
@@ -124,6 +136,9 @@ class TProperties {
   // be compared so later.
   bool InheritsAlike(const TProperties& other) const;
   void KeepInherited(const TProperties& source);
+  // The same against what an entry passed on, kept apart.
+  bool InheritsAlike(const TInheritedValues& kept) const;
+  void KeepInherited(TInheritedValues& kept) const;
   // Merges the rules of the sheet that apply to this element (the entry at
   // the top of the stack, or the entry given by its place in Stack).
   void Combine(TStyleList& styles, TPropStack& stack, const std::string& tag, const std::string& elemClass,
