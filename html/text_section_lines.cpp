@@ -3,6 +3,7 @@
 // and what lies at a point, where a character stands, a text searched for and
 // document indexes mapped to source positions.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -595,14 +596,33 @@ void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
     }
     return;
   }
+  // The characters that may end a word (when a break may follow them).
+  static constexpr auto kMayEnd = [] {
+    std::array<bool, 256> ends{};
+    for (const char c : {'\0', ImageChar, BreakChar, ' ', '-', '?'}) ends[static_cast<unsigned char>(c)] = true;
+    return ends;
+  }();
+  const std::string_view text = Text;
   while (s < length) {
     int e = s;
-    while (e < length && !endsWord(e)) ++e;
+    while (e < length && !(kMayEnd[static_cast<unsigned char>(text[static_cast<std::size_t>(e)])] && endsWord(e))) ++e;
     // A hyphen or question mark stays with its word.
     const int wordEnd =
         e < length && (Text[static_cast<std::size_t>(e)] == '-' || Text[static_cast<std::size_t>(e)] == '?') ? e + 1
                                                                                                              : e;
-    if (wordEnd > s) minWidth = std::max(minWidth, withIndent(s, RunWidth(s, wordEnd - s, false, &runs)));
+    if (wordEnd > s) {
+      // A word inside one run of a text without items is measured at once,
+      // as RunWidth measures it.
+      int w = 0;
+      bool measured = false;
+      if (!itemChars_)
+        if (const TFontObj& f = RunAt(s, runs); wordEnd <= RunEndOf(runs)) {
+          w = Width(f, text.substr(static_cast<std::size_t>(s)), wordEnd - s) + f.Overhang();
+          measured = true;
+        }
+      if (!measured) w = RunWidth(s, wordEnd - s, false, &runs);
+      minWidth = std::max(minWidth, withIndent(s, w));
+    }
     s = e;
     while (s < length && endsWord(s)) ++s;
   }
