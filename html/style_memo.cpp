@@ -53,7 +53,7 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
   if (!Valid(styles)) return false;
   int parentEm = 0;
   bool emKnown = false;
-  for (const Slot& slot : slots_) {
+  for (Slot& slot : slots_) {
     if (!slot.Used || slot.Tag != tag || slot.Class != cls || slot.Id != id || slot.Pseudo != pseudo ||
         slot.Title != title)
       continue;
@@ -81,6 +81,7 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     entry.ExSize = slot.ExSize;
     entry.HasLinkVariants = slot.HasLinkVariants;
     CopyLooks(slot.LinkVariants, entry.LinkVariants);
+    entry.FontMade = &slot.Font;
     ++taken_;
     return true;
   }

@@ -82,6 +82,8 @@ class TStyleMemo {
     int ExSize = 0;
     bool HasLinkVariants = false;
     std::unique_ptr<TFontInfoArray> LinkVariants;
+    // The font of the last entry handed out.
+    TFontMade Font;
   };
   static constexpr std::size_t kSlots = 16;
 

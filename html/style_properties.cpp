@@ -101,6 +101,8 @@ bool IsWeightBold(const PropValue& v) {
   // stands, without its text made first.
   if (const auto* weight = std::get_if<std::int32_t>(&v)) return *weight >= 600;
   if (std::holds_alternative<std::monostate>(v)) return false;
+  if (const auto* word = std::get_if<std::string>(&v))
+    return word->find("bold") != std::string::npos || StrToIntDef(*word, 0) >= 600;
   const std::string text = ValueToText(v);
   if (text.find("bold") != std::string::npos) return true;
   return StrToIntDef(text, 0) >= 600;
@@ -491,11 +493,40 @@ void TProperties::GetFontInfo(ThtFontInfo& info) const {
 
 std::unique_ptr<TMyFont> TProperties::GetFont() const { return std::make_unique<TMyFont>(CachedFontRef()); }
 
+namespace {
+
+static_assert(TFontMade::kFrom[0] == piFontFamily && TFontMade::kFrom[1] == piFontSize &&
+              TFontMade::kFrom[2] == piFontStyle && TFontMade::kFrom[3] == piFontWeight &&
+              TFontMade::kFrom[4] == piTextDecoration && TFontMade::kFrom[5] == piColor);
+
+// True when the font was worked out from what the entry holds now.
+bool MadeFrom(const TFontMade& made, const TProperties& p) {
+  if (!made.Font || made.FontBackground != p.FontBackground || made.Charset != p.Charset ||
+      made.PointSize != DefaultPointSize || made.Service != &FontMetricsService())
+    return false;
+  for (std::size_t k = 0; k < TFontMade::kFrom.size(); ++k)
+    if (!SameValue(made.Values[k], p.Values[static_cast<std::size_t>(TFontMade::kFrom[k])])) return false;
+  return true;
+}
+
+}  // namespace
+
 const TMyFont& TProperties::CachedFontRef() const {
   if (!CachedFont) {
+    if (FontMade && MadeFrom(*FontMade, *this)) return CachedFont.emplace(*FontMade->Font);
     ThtFontInfo info;
     GetFontInfo(info);
     CachedFont.emplace().Take(info);
+    if (FontMade) {
+      TFontMade& made = *FontMade;
+      for (std::size_t k = 0; k < TFontMade::kFrom.size(); ++k)
+        made.Values[k] = Values[static_cast<std::size_t>(TFontMade::kFrom[k])];
+      made.FontBackground = FontBackground;
+      made.Charset = Charset;
+      made.PointSize = DefaultPointSize;
+      made.Service = &FontMetricsService();
+      made.Font = *CachedFont;
+    }
   }
   return *CachedFont;
 }

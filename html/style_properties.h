@@ -108,6 +108,20 @@ struct TInheritedValues {
   int CodePage = 0;
 };
 
+// A font worked out from an entry's values, with the values it came from,
+// kept where entries opened alike find it (the style memo): elements opened
+// alike nearly always take the same font.
+struct TFontMade {
+  // The values the font is worked out from (see TProperties::GetFontInfo).
+  static constexpr std::array<int, 6> kFrom = {0, 1, 2, 3, 5, 7};  // family, size, style, weight, decoration, colour
+  std::array<PropValue, kFrom.size()> Values;
+  std::int32_t FontBackground = 0;
+  int Charset = 0;
+  double PointSize = 0;
+  const void* Service = nullptr;  // the font-metrics service it was worked out with
+  std::optional<TMyFont> Font;
+};
+
 class TProperties {
  public:
   TProperties();
@@ -182,6 +196,9 @@ class TProperties {
   const PropValue& Value(int i) const { return Values[static_cast<std::size_t>(i)]; }
 
   mutable std::optional<TMyFont> CachedFont;  // kept in place: elements are many
+  // Where a font worked out for an entry opened alike may be found (and the
+  // font worked out for this one is left), or null.
+  TFontMade* FontMade = nullptr;
   bool HasLinkVariants = false;
   std::string Tag;
   std::string ElemClass;
