@@ -313,7 +313,8 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
         break;
     }
   };
-  for (int i = start; i < start + count; ++i) {
+  // Only a text with items has items standing on its lines.
+  for (int i = start; itemChars_ && i < start + count; ++i) {
     const char c = Text[static_cast<std::size_t>(i)];
     if (c == ImageChar) {
       TFloatingObj* obj = Images().FindAt(i);
@@ -339,8 +340,10 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
       line->Indent = left - x;
       if (Alignment != 1 && !lastLine) {
         line->StretchPixels = right - left - w;
-        for (int i = start; i < start + count - 1; ++i)
-          if (IsSpace(Text[static_cast<std::size_t>(i)])) ++line->StretchSpaces;
+        if (count > 1) {
+          const auto from = Text.begin() + start;
+          line->StretchSpaces = static_cast<int>(std::count(from, from + (count - 1), ' '));
+        }
       }
   }
   line->SideWidth = right - left;
