@@ -213,9 +213,16 @@ void TBreakFlags::Append(std::size_t count, bool mayBreak) {
   std::size_t i = size_;
   size_ = static_cast<std::uint32_t>(n);
   std::uint8_t* bytes = Bytes();
-  for (; i < n && (i & 7) != 0; ++i) Set(i, mayBreak);
+  // The bits from I up to End, in one byte, at once.
+  const auto setPart = [&](std::size_t end) {
+    const auto mask = static_cast<std::uint8_t>(((1u << (end - i)) - 1u) << (i & 7));
+    std::uint8_t& byte = bytes[i >> 3];
+    byte = static_cast<std::uint8_t>(mayBreak ? byte | mask : byte & ~mask);
+    i = end;
+  };
+  if ((i & 7) != 0) setPart(std::min(n, (i | 7) + 1));
   for (; i + 8 <= n; i += 8) bytes[i >> 3] = mayBreak ? 0xFF : 0;
-  for (; i < n; ++i) Set(i, mayBreak);
+  if (i < n) setPart(n);
 }
 
 void TBreakFlags::Erase(std::size_t index) {
