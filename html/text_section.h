@@ -327,6 +327,8 @@ class TSection : public TSectionBase {
   const TFontObj& RunAt(int index, TRunCursor& runs) const;
   // Where the run the cursor stands in ends: the next run's start, or the text's end.
   int RunEndOf(const TRunCursor& runs) const;
+  // The run the cursor stands in, as RunAt just asked for it answered.
+  const TFontObj& RunOf(const TRunCursor& runs) const { return *Fonts.Items[runs.After == 0 ? 0 : runs.After - 1]; }
   // A layout's cursors: the next forced break, the next image or control
   // character and the font run.
   struct TFitCursors {

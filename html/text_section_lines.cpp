@@ -54,7 +54,7 @@ int TSection::NextFontChange(int index) const {
 const TFontObj& TSection::RunAt(int index, TRunCursor& runs) const {
   runs.After = Fonts.FirstStartAfterFrom(index, runs.After);
   // Before the first run's start the first run answers.
-  return *Fonts.Items[runs.After == 0 ? 0 : runs.After - 1];
+  return RunOf(runs);
 }
 
 int TSection::RunEndOf(const TRunCursor& runs) const {
@@ -127,8 +127,9 @@ int TSection::RunWidth(int start, int count, bool dropTrailing, TRunCursor* runs
       ++i;
       continue;
     }
+    // TextRunEnd moved the cursor to I.
     const int runEnd = TextRunEnd(i, end, nullptr, &cursor);
-    const TFontObj& f = RunAt(i, cursor);
+    const TFontObj& f = RunOf(cursor);
     w += Width(f, std::string_view(Text).substr(static_cast<std::size_t>(i)), runEnd - i) + f.Overhang();
     i = runEnd;
   }
@@ -212,7 +213,7 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
     }
     atLineStart = false;
     const int runEnd = TextRunEnd(i, start + m, &cursors.NextItem, &cursors.Runs);
-    const TFontObj& f = RunAt(i, cursors.Runs);
+    const TFontObj& f = RunOf(cursors.Runs);
     const std::string_view run = std::string_view(Text).substr(static_cast<std::size_t>(i));
     const int room = available - used - f.Overhang();
     // Widths grow with the number of characters: the longest prefix that
