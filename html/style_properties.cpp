@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 #include "platform/core/font_metrics_service.h"
 #include "platform/core/number_text.h"
@@ -121,10 +122,26 @@ bool IsSymbolFace(std::string_view name) {
 
 }  // namespace
 
-TProperties::TProperties() {
-  for (int i = piMarginTop; i <= piLeft; ++i) Values[static_cast<std::size_t>(i)] = NoValue;
-  Values[piZIndex] = std::int32_t{0};
+namespace {
+
+// A fresh entry's value: the margins, paddings, borders, sizes and offsets
+// unset, the stacking order 0, the others empty.
+PropValue FreshValue(std::size_t i) {
+  if (i >= piMarginTop && i <= piLeft) return PropValue(std::in_place_index<1>, NoValue);
+  if (i == piZIndex) return PropValue(std::in_place_index<1>, 0);
+  return PropValue();
 }
+
+// Every value made in its place at once (an entry is made for nearly every
+// element opened).
+template <std::size_t... I>
+std::array<PropValue, sizeof...(I)> FreshValues(std::index_sequence<I...>) {
+  return {{FreshValue(I)...}};
+}
+
+}  // namespace
+
+TProperties::TProperties() : Values(FreshValues(std::make_index_sequence<kPropertyCount>{})) {}
 
 TProperties::~TProperties() = default;
 
