@@ -94,7 +94,8 @@ void TokenObj::AddRun(const char* chars, int n, int pos) {
   while (count_ + n > capacity) capacity += 50;  // as AddChar grows
   if (capacity != capacity_) Grow(capacity);
   std::copy_n(chars, n, chars_.begin() + count_);
-  for (int i = 0; i < n; ++i) positions_[static_cast<std::size_t>(count_ + i)] = pos + i;
+  int* positions = positions_.data() + count_;
+  for (int i = 0; i < n; ++i) positions[i] = pos + i;
   count_ += n;
   textValid_ = false;
 }
