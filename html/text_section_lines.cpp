@@ -568,8 +568,8 @@ void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
   // follows each walk.
   TRunCursor runs;
   for (int s = 0; s < length;) {
-    int e = s;
-    while (e < length && Text[static_cast<std::size_t>(e)] != BreakChar) ++e;
+    const std::size_t brk = Text.find(BreakChar, static_cast<std::size_t>(s));
+    const int e = brk == std::string::npos ? length : static_cast<int>(brk);
     if (e > s) maxWidth = std::max(maxWidth, withIndent(s, RunWidth(s, e - s, false, &runs)));
     s = e + 1;
   }
