@@ -543,14 +543,11 @@ void TSection::DeleteChar(int index) {
 void TSection::FinishText() {
   if (!Preformatted) {
     while (!Text.empty() && IsSpace(Text[0])) DeleteChar(0);
-    // Only blanks that follow a blank go: the search moves from one blank
-    // to the next.
-    for (std::size_t i = Text.find(' ', 1); i != std::string::npos;) {
-      if (IsSpace(Text[i - 1])) {
-        DeleteChar(static_cast<int>(!BreakFlags[i - 1] ? i - 1 : i));
-        i = Text.find(' ', i);
+    for (int i = 1; i < static_cast<int>(Text.size());) {
+      if (IsSpace(Text[static_cast<std::size_t>(i)]) && IsSpace(Text[static_cast<std::size_t>(i - 1)])) {
+        DeleteChar(!BreakFlags[static_cast<std::size_t>(i - 1)] ? i - 1 : i);
       } else {
-        i = Text.find(' ', i + 1);
+        ++i;
       }
     }
     // The passes below look for characters most texts do not have: a quick
