@@ -14,25 +14,14 @@ void SolvePlan::Begin(std::int32_t nobs) {
   allPlanned_ = true;
   first_ = std::numeric_limits<std::int32_t>::min();
   last_ = std::numeric_limits<std::int32_t>::max();
-  objects_.clear();
   entries_.clear();
+  limits_.clear();
   terms_.clear();
-  resolvedAt_ = -1;
-}
-
-void SolvePlan::Resolve(std::int32_t p) {
-  // Each entry's terms end with a term that reads nothing.
-  termsAt_.resize(terms_.size() + entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
-    for (std::uint32_t k = e.TermBegin; k < e.TermEnd; ++k)
-      termsAt_[k + i] = TermAt{terms_[k].Factor, terms_[k].Base + (p & terms_[k].Mask)};
-    termsAt_[e.TermEnd + i] = TermAt{0.0, nullptr};
-  }
-  slotsAt_.resize(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    slotsAt_[i] = entries_[i].Values != nullptr ? entries_[i].Values + p : nullptr;
-  resolvedAt_ = p;
+  // Planned members cover no period beyond Nobs. The ones are only written
+  // when the series they stand beside grew: a solve outside a computation
+  // builds its plan afresh every time.
+  const std::size_t periods = static_cast<std::size_t>(std::max(nobs, 0)) + 1;
+  if (ones_.size() < periods) ones_.assign(periods, 1.0);
 }
 
 void SolvePlan::FindSharedSlots() {
@@ -44,12 +33,13 @@ void SolvePlan::FindSharedSlots() {
   slotsApart_ = std::adjacent_find(sides.begin(), sides.end()) == sides.end();
 }
 
-void SolvePlan::Add(BasicObject* object, EquationObjectX* equation) {
-  objects_.push_back(object);
+void SolvePlan::Add(EquationObjectX* equation) {
   Entry entry{};
+  Limits limits{0.0, 0.0, 0, -1};
   const EquationProgram* program = equation != nullptr ? &equation->Program() : nullptr;
   if (program == nullptr || program->TermCount() == 0 || !equation->IsSolvable()) {
     entries_.push_back(entry);
+    limits_.push_back(limits);
     allPlanned_ = false;
     return;
   }
@@ -58,20 +48,25 @@ void SolvePlan::Add(BasicObject* object, EquationObjectX* equation) {
   entry.Lhs = &lhs;
   entry.Values = lhs.Values.data();
   entry.Criterion = equation->CgtCrit;
-  entry.Maximum = lhs.Maximum;
-  entry.Minimum = lhs.Minimum;
-  entry.QuietMaximum = std::min(entry.Maximum, divergenceBound_);
-  entry.QuietMinimum = std::max(entry.Minimum, -divergenceBound_);
-  entry.First = program->FirstCovered();
-  entry.Last = program->LastCovered(nobs_);
-  first_ = std::max(first_, entry.First);
-  last_ = std::min(last_, entry.Last);
+  limits.Maximum = lhs.Maximum;
+  limits.Minimum = lhs.Minimum;
+  entry.QuietMaximum = std::min(limits.Maximum, divergenceBound_);
+  entry.QuietMinimum = std::max(limits.Minimum, -divergenceBound_);
+  limits.First = program->FirstCovered();
+  limits.Last = program->LastCovered(nobs_);
+  first_ = std::max(first_, limits.First);
+  last_ = std::min(last_, limits.Last);
   entry.TermBegin = static_cast<std::uint32_t>(terms_.size());
   const EqTerm* t = program->Terms();
-  for (int k = 0; k < program->TermCount(); ++k)
-    terms_.push_back({t[k].Factor, t[k].Series->data() + t[k].Lag, t[k].PeriodMask});
-  entry.TermEnd = static_cast<std::uint32_t>(terms_.size());
+  for (int k = 0; k < program->TermCount(); ++k) {
+    // A term whose period mask is 0 is a number's: its factor times the
+    // unit series' one element, 1, whatever the period.
+    const double* base = t[k].PeriodMask == 0 ? ones_.data() : t[k].Series->data() + t[k].Lag;
+    terms_.push_back({t[k].Factor, base});
+  }
+  terms_.push_back({0.0, nullptr});
   entries_.push_back(entry);
+  limits_.push_back(limits);
 }
 
 }  // namespace qx::engine

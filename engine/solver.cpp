@@ -127,49 +127,55 @@ void ComputeStep(ModelObjectX& model) {
   }
 }
 
-// The values of the first N planned members, as their slots at the period
-// the plan is resolved at hold them, stored in their equations and
-// left-hand sides.
-inline void StoreSlotValues(const SolvePlan& plan, std::size_t n) {
+// The values of the first N planned members at period P, as their slots
+// hold them, stored in their equations and left-hand sides.
+inline void StoreSlotValues(const SolvePlan& plan, std::size_t n, std::int32_t p) {
   const SolvePlan::Entry* entries = plan.Entries();
-  double* const* slots = plan.SlotsAt();
   for (std::size_t i = 0; i < n; ++i) {
-    entries[i].Equation->Value = *slots[i];
-    entries[i].Lhs->Value = *slots[i];
+    const double v = entries[i].Values[p];
+    entries[i].Equation->Value = v;
+    entries[i].Lhs->Value = v;
   }
 }
 
-// Planned members From to To - 1 at period P (the plan resolved at P), each
-// as EvaluatePlanned and the solver's tests after it would take it (the sum,
-// the convergence test on the undamped value, the damping, the stores, the
-// divergence bound): the usual case, a value within its quiet bounds and no
-// damping, takes one test. Settled is cleared when one has not settled.
-// NoneDamped: no member is damped (the solve cleared them all), so the
-// usual case need not look at the equation; NoneDamped is cleared when one
-// takes the long way (and may have become damped).
-inline void SweepResolved(const SolvePlan& plan, std::size_t from, std::size_t to, double modelDamping, bool& settled,
-                          bool& diverged, bool& noneDamped) {
+// The sum of a planned member's terms at period P, added from the left with
+// each product rounded first, as the program's sum does; T is left at the
+// next member's first term.
+inline double PlannedSum(const SolvePlan::Term*& t, std::ptrdiff_t p) {
+  double nv = t->Factor * t->Base[p];
+  for (++t; t->Base != nullptr; ++t) nv = nv + t->Factor * t->Base[p];
+  ++t;
+  return nv;
+}
+
+// Planned members From to To - 1 at period P, each as EvaluatePlanned and
+// the solver's tests after it would take it (the sum, the convergence test
+// on the undamped value, the damping, the stores, the divergence bound): the
+// usual case, a value within its quiet bounds and no damping, takes one
+// test. Settled is cleared when one has not settled. NoneDamped: no member
+// is damped (the solve cleared them all), so the usual case need not look
+// at the equation; NoneDamped is cleared when one takes the long way (and
+// may have become damped).
+inline void SweepPlanned(const SolvePlan& plan, std::size_t from, std::size_t to, std::int32_t p, double modelDamping,
+                         bool& settled, bool& diverged, bool& noneDamped) {
+  if (from >= to) return;
   const SolvePlan::Entry* entries = plan.Entries();
-  const SolvePlan::TermAt* terms = plan.TermsAt();
-  double* const* slots = plan.SlotsAt();
+  const SolvePlan::Term* t = plan.Terms() + entries[from].TermBegin;
   const bool dampAll = modelDamping < 0.999;
   bool allSettled = settled;
   bool undamped = noneDamped;
   for (std::size_t i = from; i < to; ++i) {
     const SolvePlan::Entry& e = entries[i];
-    // Added from the left with each product rounded first, as the
-    // program's sum does; the few terms end at the one that reads nothing.
-    const SolvePlan::TermAt* t = terms + e.TermBegin + i;
-    double nv = t->Factor * *t->Value;
-    for (++t; t->Value != nullptr; ++t) nv = nv + t->Factor * *t->Value;
-    double* const slot = slots[i];
+    double nv = PlannedSum(t, p);
+    double* const slot = e.Values + p;
     const double old = *slot;
     allSettled = allSettled & (std::fabs(nv - old) < e.Criterion);
     EquationObjectX& eq = *e.Equation;
     // Not a number fails both comparisons and takes the long way.
     if (!(nv <= e.QuietMaximum && nv >= e.QuietMinimum) || dampAll || (!undamped && eq.Damped)) {
       undamped = false;
-      if (nv > e.Maximum || nv < e.Minimum || dampAll) {
+      const SolvePlan::Limits& limits = plan.LimitsOf()[i];
+      if (nv > limits.Maximum || nv < limits.Minimum || dampAll) {
         eq.Damped = 1;
         eq.EffectiveDamping = eq.Damping <= 0.999 ? eq.Damping * modelDamping : modelDamping;
       }
@@ -177,9 +183,10 @@ inline void SweepResolved(const SolvePlan& plan, std::size_t from, std::size_t t
       // Beyond the bound either way, infinite, or not a number.
       if (!(std::fabs(nv) <= kDivergenceBound)) diverged = true;
     }
+    // The slot first: the next members read it.
+    *slot = nv;
     eq.Value = nv;
     e.Lhs->Value = nv;
-    *slot = nv;
   }
   settled = allSettled;
   noneDamped = undamped;
@@ -187,33 +194,30 @@ inline void SweepResolved(const SolvePlan& plan, std::size_t from, std::size_t t
 
 // The rest of an undamped sweep from member From on, stored in full, when
 // that member's value left its quiet bounds (rare: kept out of line).
-[[gnu::noinline]] void FinishSweep(const SolvePlan& plan, std::size_t from, std::size_t count, double modelDamping,
-                                   bool& settled, bool& diverged, bool& noneDamped) {
-  StoreSlotValues(plan, from);
-  SweepResolved(plan, from, count, modelDamping, settled, diverged, noneDamped);
+[[gnu::noinline]] void FinishSweep(const SolvePlan& plan, std::size_t from, std::size_t count, std::int32_t p,
+                                   double modelDamping, bool& settled, bool& diverged, bool& noneDamped) {
+  StoreSlotValues(plan, from, p);
+  SweepPlanned(plan, from, count, p, modelDamping, settled, diverged, noneDamped);
 }
 
-// A whole sweep at the period the plan is resolved at while no member is
-// damped and the model damps nothing, each value stored in its slot alone:
-// the equations' and left-hand sides' Value are written after the last
-// sweep (nothing reads them between). False when a value left its quiet
-// bounds: the values before it are then stored in full and the sweep is
-// finished from that member on as usual.
-inline bool SweepUndamped(const SolvePlan& plan, std::size_t count, double modelDamping, bool& settled, bool& diverged,
-                          bool& noneDamped) {
+// A whole sweep at period P while no member is damped and the model damps
+// nothing, each value stored in its slot alone: the equations' and
+// left-hand sides' Value are written after the last sweep (nothing reads
+// them between). False when a value left its quiet bounds: the values
+// before it are then stored in full and the sweep is finished from that
+// member on as usual.
+inline bool SweepUndamped(const SolvePlan& plan, std::size_t count, std::int32_t p, double modelDamping, bool& settled,
+                          bool& diverged, bool& noneDamped) {
   const SolvePlan::Entry* entries = plan.Entries();
-  const SolvePlan::TermAt* terms = plan.TermsAt();
-  double* const* slots = plan.SlotsAt();
+  const SolvePlan::Term* t = plan.Terms();
   bool allSettled = true;
   for (std::size_t i = 0; i < count; ++i) {
     const SolvePlan::Entry& e = entries[i];
-    const SolvePlan::TermAt* t = terms + e.TermBegin + i;
-    double nv = t->Factor * *t->Value;
-    for (++t; t->Value != nullptr; ++t) nv = nv + t->Factor * *t->Value;
-    double* const slot = slots[i];
+    const double nv = PlannedSum(t, p);
+    double* const slot = e.Values + p;
     if (!(nv <= e.QuietMaximum && nv >= e.QuietMinimum)) {
       settled = allSettled;
-      FinishSweep(plan, i, count, modelDamping, settled, diverged, noneDamped);
+      FinishSweep(plan, i, count, p, modelDamping, settled, diverged, noneDamped);
       return false;
     }
     allSettled = allSettled & (std::fabs(nv - *slot) < e.Criterion);
@@ -227,9 +231,8 @@ inline bool SweepUndamped(const SolvePlan& plan, std::size_t count, double model
 // pumps falls due (the first one's pumps are counted already, and so is
 // the iteration): every member a planned sum covering P, nothing else runs
 // between the sweeps, so they follow each other at once.
-void QuietIterations(ModelObjectX& model, SolvePlan& plan, Host& host, std::int32_t p, double modelDamping,
+void QuietIterations(ModelObjectX& model, const SolvePlan& plan, Host& host, std::int32_t p, double modelDamping,
                      bool& converged, bool& diverged, bool& noneDamped) {
-  plan.ResolveAt(p);
   const std::size_t count = plan.Size();
   const auto calls = static_cast<std::uint32_t>(count + 1);
   std::int32_t iterations = model.IterationCount;
@@ -242,9 +245,9 @@ void QuietIterations(ModelObjectX& model, SolvePlan& plan, Host& host, std::int3
   bool fast = noneDamped && modelDamping >= 0.999 && plan.SlotsApart() && host.PumpsBeforeDue() >= 3 * calls;
   while (fast) {
     settled = true;
-    fast = SweepUndamped(plan, count, modelDamping, settled, runaway, noneDamped);
+    fast = SweepUndamped(plan, count, p, modelDamping, settled, runaway, noneDamped);
     if (settled || iterations >= limit || runaway || !host.SkipPumps(calls)) {
-      if (fast) StoreSlotValues(plan, count);
+      if (fast) StoreSlotValues(plan, count, p);
       model.IterationCount = iterations;
       converged = settled;
       diverged = runaway;
@@ -254,7 +257,7 @@ void QuietIterations(ModelObjectX& model, SolvePlan& plan, Host& host, std::int3
   }
   for (;;) {
     settled = true;
-    SweepResolved(plan, 0, count, modelDamping, settled, runaway, noneDamped);
+    SweepPlanned(plan, 0, count, p, modelDamping, settled, runaway, noneDamped);
     if (settled || iterations >= limit || runaway || !host.SkipPumps(calls)) break;
     ++iterations;
   }
@@ -459,8 +462,7 @@ std::int32_t SolveModel(ModelObjectX& model) {
     // period, with no pump falling due among them: nothing can change the
     // plan on the way, so they read the plan alone.
     auto sweepPlanned = [&](std::size_t from, std::size_t to) {
-      plan.ResolveAt(cx.Period);
-      SweepResolved(plan, from, to, cx.ModelDamping, converged, diverged, noneDamped);
+      SweepPlanned(plan, from, to, cx.Period, cx.ModelDamping, converged, diverged, noneDamped);
     };
     if (plan.Epoch() != SolvePlanEpoch) retake();
     if (plan.CoversAll(cx.Period) && host.SkipPumps(static_cast<std::uint32_t>(count))) {
@@ -488,14 +490,15 @@ std::int32_t SolveModel(ModelObjectX& model) {
         if (i >= count) break;
       }
       const SolvePlan::Entry& e = plan.Entries()[i];
+      const SolvePlan::Limits& limits = plan.LimitsOf()[i];
       const ModelObjectX::SolveMember& m = members[i];
-      if (e.Equation != nullptr && cx.Period >= e.First && cx.Period <= e.Last) {
+      if (e.Equation != nullptr && cx.Period >= limits.First && cx.Period <= limits.Last) {
         // Planned equations are sound (their program was built by a clean
         // check): whether one has settled changes from sweep to sweep, so
         // the flag is worked out without a jump the processor would
         // mispredict.
         double value;
-        const bool unsettled = EvaluatePlanned(e, plan.Terms(), cx.Period, cx.ModelDamping, value) > 1;
+        const bool unsettled = EvaluatePlanned(e, limits, plan.Terms(), cx.Period, cx.ModelDamping, value) > 1;
         if (e.Equation->Damped) noneDamped = false;
         converged = converged & !unsettled;
         // Beyond the bound either way, infinite, or not a number (which

@@ -4,6 +4,7 @@
 // pump stride are reached only on every so many calls.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -305,6 +306,71 @@ TEST_F(ModelTest, SweepsGiveTheSameSolutionHoweverOftenTheHostIsReached) {
                                : setting == kSharedSide ? SolveResult::IterationLimit
                                                         : SolveResult::Converged;
     EXPECT_EQ(each.results.front(), first) << setting;
+  }
+}
+
+// A number may stand anywhere in a sum, first, between variables or last,
+// added or subtracted: it is added in its place, at every period up to the
+// last observation, whether a sweep runs whole, in stretches or member by
+// member. The values are those of Gauss-Seidel sweeps written out here, to
+// the last bit.
+TEST_F(ModelTest, NumbersInASumAreAddedInTheirPlaceUpToTheLastObservation) {
+  SetSolveTraceHost(nullptr);  // a tracer listening takes every sweep member by member
+  auto* g = NewVar("G");
+  for (int t = 1; t <= Nobs; ++t) g->SetValue(t, 1.0 + 0.1 * t);
+  auto* a = NewVar("A");
+  auto* b = NewVar("B");
+  auto* c = NewVar("C");
+  auto* ea = NewEq("EA", "A = 0.5 + 0.3 * B + 0.2 * A[-1] ;");
+  auto* eb = NewEq("EB", "B = 0.4 * A - 0.1 + 0.3 * G ;");
+  auto* ec = NewEq("EC", "C = 0.7 * C[-1] + 0.2 * A + 0.3 ;");
+  auto* m = NewModel("M", {ea, eb, ec});
+  m->SampleMode = 1;
+  m->SampleBegin = 2;
+  m->SampleEnd = Nobs;
+  m->IterationLimit = 40;
+  InitializeModel(*m);
+  NoRedraw = true;
+
+  // The sweeps written out, from the same start.
+  std::vector<double> wa(static_cast<std::size_t>(Nobs) + 1, 0.0), wb = wa, wc = wa;
+  const std::vector<double> wg = g->Values;
+  long expectedIterations = 0;
+  int lastIterations = 0;
+  for (std::size_t t = 2; t <= static_cast<std::size_t>(Nobs); ++t) {
+    int iterations = 0;
+    bool settled;
+    do {
+      ++iterations;
+      settled = true;
+      auto store = [&](double& slot, double value, const EquationObjectX* eq) {
+        if (!(std::fabs(value - slot) < eq->CgtCrit)) settled = false;
+        slot = value;
+      };
+      store(wa[t], 0.5 + 0.3 * wb[t] + 0.2 * wa[t - 1], ea);
+      store(wb[t], 0.4 * wa[t] - 0.1 + 0.3 * wg[t], eb);
+      store(wc[t], 0.7 * wc[t - 1] + 0.2 * wa[t] + 0.3, ec);
+    } while (!settled && iterations < m->IterationLimit);
+    expectedIterations += iterations;
+    lastIterations = iterations;
+  }
+  ASSERT_GT(expectedIterations, 2 * (Nobs - 1));  // a simultaneous block: several sweeps a period
+
+  for (std::uint32_t stride : {1u, 2u, 5u, 1000u}) {
+    CountingStridedHost host(stride);
+    ScopedHost bind(host);
+    for (VariableObjectX* v : {a, b, c}) v->FillSeries(0.0);
+    ComputeModel(*m, false);
+    for (int t = 1; t <= Nobs; ++t) {
+      const auto i = static_cast<std::size_t>(t);
+      EXPECT_EQ(a->ValueAt(t), wa[i]) << "stride " << stride << " period " << t;
+      EXPECT_EQ(b->ValueAt(t), wb[i]) << "stride " << stride << " period " << t;
+      EXPECT_EQ(c->ValueAt(t), wc[i]) << "stride " << stride << " period " << t;
+    }
+    EXPECT_EQ(ea->Value, wa.back());
+    EXPECT_EQ(b->Value, wb.back());
+    EXPECT_EQ(ec->Value, wc.back());
+    EXPECT_EQ(m->IterationCount, lastIterations) << "stride " << stride;
   }
 }
 
