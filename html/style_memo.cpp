@@ -47,6 +47,22 @@ bool TStyleMemo::SameParent(const Slot& slot, const TProperties& parent, int par
   return parent.InheritsAlike(slot.Parent);
 }
 
+template <typename SlotT, typename Entry, typename F>
+void TStyleMemo::EachField(SlotT& slot, Entry& entry, F f) {
+  f(slot.Explicit, entry.Explicit);
+  f(slot.ElemTag, entry.Tag);
+  f(slot.ElemClass, entry.ElemClass);
+  f(slot.ElemId, entry.ElemId);
+  f(slot.ElemPseudo, entry.Pseudo);
+  f(slot.ElemTitle, entry.Title);
+  f(slot.FontBackground, entry.FontBackground);
+  f(slot.Charset, entry.Charset);
+  f(slot.CodePage, entry.CodePage);
+  f(slot.EmSize, entry.EmSize);
+  f(slot.ExSize, entry.ExSize);
+  f(slot.HasLinkVariants, entry.HasLinkVariants);
+}
+
 bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList& styles, const std::string& tag,
                       const std::string& cls, const std::string& id, const std::string& pseudo,
                       const std::string& title) {
@@ -67,19 +83,8 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     // worked out but the font made from its values (made when first asked
     // for, from the values as they stand then).
     for (const Changed& c : slot.Values) entry.Values[c.Index] = c.Value;
-    entry.Explicit = slot.Explicit;
-    entry.Tag = slot.ElemTag;
-    entry.ElemClass = slot.ElemClass;
-    entry.ElemId = slot.ElemId;
-    entry.Pseudo = slot.ElemPseudo;
-    entry.Title = slot.ElemTitle;
+    EachField(slot, entry, [](const auto& kept, auto& to) { to = kept; });
     entry.InlineStyle = nullptr;
-    entry.FontBackground = slot.FontBackground;
-    entry.Charset = slot.Charset;
-    entry.CodePage = slot.CodePage;
-    entry.EmSize = slot.EmSize;
-    entry.ExSize = slot.ExSize;
-    entry.HasLinkVariants = slot.HasLinkVariants;
     CopyLooks(slot.LinkVariants, entry.LinkVariants);
     entry.FontMade = &slot.Font;
     ++taken_;
@@ -123,18 +128,7 @@ void TStyleMemo::Keep(const TProperties& entry, const TProperties& parent, TStyl
   for (int i = 0; i < kPropertyCount; ++i)
     if (!SameValue(entry.Values[static_cast<std::size_t>(i)], fresh.Values[static_cast<std::size_t>(i)]))
       slot.Values.push_back({static_cast<std::uint8_t>(i), entry.Values[static_cast<std::size_t>(i)]});
-  slot.Explicit = entry.Explicit;
-  slot.ElemTag = entry.Tag;
-  slot.ElemClass = entry.ElemClass;
-  slot.ElemId = entry.ElemId;
-  slot.ElemPseudo = entry.Pseudo;
-  slot.ElemTitle = entry.Title;
-  slot.FontBackground = entry.FontBackground;
-  slot.Charset = entry.Charset;
-  slot.CodePage = entry.CodePage;
-  slot.EmSize = entry.EmSize;
-  slot.ExSize = entry.ExSize;
-  slot.HasLinkVariants = entry.HasLinkVariants;
+  EachField(slot, entry, [](auto& to, const auto& from) { to = from; });
   CopyLooks(entry.LinkVariants, slot.LinkVariants);
 }
 

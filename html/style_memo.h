@@ -88,6 +88,10 @@ class TStyleMemo {
   static constexpr std::size_t kSlots = 16;
 
   bool Valid(const TStyleList& styles) const;
+  // Calls F with each of the slot's fields of the result that a whole
+  // field of the entry is kept in, and that field.
+  template <typename SlotT, typename Entry, typename F>
+  static void EachField(SlotT& slot, Entry& entry, F f);
   static bool SameParent(const Slot& slot, const TProperties& parent, int parentEm);
 
   const TStyleList* styles_ = nullptr;

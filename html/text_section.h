@@ -223,6 +223,9 @@ class TSection : public TSectionBase {
   void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) override;
   bool MovableLaidOut() const override;
   int MoveLaidOut(int y, int& docIndex) override;
+  // The end of a layout of a text that has lines, its place set: its
+  // document indexes, a list marker's baseline and its paint band.
+  int EndPlacement(int& docIndex);
 
   // Filling. NoBreak is the parser's no-break state (NOBR, NOWRAP cells).
   void AppendChar(char c, int sourcePos, bool noBreak = false);

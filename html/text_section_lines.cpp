@@ -490,6 +490,10 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
     CompleteLine(start, n, lastLine, firstLine, x, y, indents, below, floatHeight);
     start += n;
   }
+  return EndPlacement(docIndex);
+}
+
+int TSection::EndPlacement(int& docIndex) {
   docIndex += IndexCount;
   if (OwnerList && OwnerList->MarkerBaseline && *OwnerList->MarkerBaseline == 0 && !Lines.empty()) {
     const LineRec& first = Lines.front();
@@ -516,15 +520,7 @@ int TSection::MoveLaidOut(int y, int& docIndex) {
     BottomY = PaintBottom = y + SectionHeight;
     return SectionHeight;
   }
-  docIndex += IndexCount;
-  if (OwnerList && OwnerList->MarkerBaseline && *OwnerList->MarkerBaseline == 0 && !Lines.empty()) {
-    const LineRec& first = Lines.front();
-    *OwnerList->MarkerBaseline = OriginY + first.TextHeight + first.SpaceBefore - first.Descent;
-  }
-  PaintHeight = std::max(floatBottom_ - OriginY, SectionHeight);
-  BottomY = OriginY + SectionHeight;
-  PaintBottom = OriginY + PaintHeight;
-  return SectionHeight;
+  return EndPlacement(docIndex);
 }
 
 void TSection::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
