@@ -132,13 +132,33 @@ int PartialTextWidth(const TMyFont& font, std::string_view text, int n) {
   return FontMetricsService().TextWidth(font.Spec(), text.substr(0, count), codePage < 0 ? 1252 : codePage);
 }
 
+int PartialTextWidth(const TRunFont& font, std::string_view text, int n) {
+  if (n <= 0) return 0;
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(n), text.size());
+  return FontMetricsService().TextWidth(font.Spec(), text.substr(0, count), font.CodePage());
+}
+
 // ---- shared run fonts -------------------------------------------------------------
 
+namespace {
+
+// The code page a font's texts are measured in.
+int MeasureCodePage(const TMyFont& font) {
+  const int codePage = CodePageOfCharset(font.Charset);
+  return codePage < 0 ? 1252 : codePage;
+}
+
+}  // namespace
+
 struct TRunFont::TShared {
+  TShared(const TMyFont& font, const TRunMetrics& metrics, std::size_t hash)
+      : Font(font), Metrics(metrics), Hash(hash), Spec(font.Spec()), CodePage(MeasureCodePage(font)) {}
   TMyFont Font;
   TRunMetrics Metrics;
   std::size_t Hash = 0;
   std::size_t Users = 0;  // guarded by the pool's lock
+  TFontSpec Spec;
+  int CodePage = 1252;
 };
 
 namespace {
@@ -255,6 +275,14 @@ TRunFont& TRunFont::operator=(TRunFont&& other) noexcept {
 
 const TMyFont* TRunFont::get() const { return shared_ ? &shared_->Font : &DefaultFont(); }
 
+const TFontSpec& TRunFont::Spec() const {
+  if (shared_) return shared_->Spec;
+  static const TFontSpec spec = DefaultFont().Spec();
+  return spec;
+}
+
+int TRunFont::CodePage() const { return shared_ ? shared_->CodePage : MeasureCodePage(DefaultFont()); }
+
 const TRunMetrics& TRunFont::Metrics() const {
   static const TRunMetrics none;
   return shared_ ? shared_->Metrics : none;
@@ -269,7 +297,7 @@ void TRunFont::Set(const TMyFont& font, const TRunMetrics& metrics) {
     const std::lock_guard<std::mutex> hold(pool.Lock);
     found = pool.Find(font, metrics, hash);
     if (!found) {
-      found = new TShared{font, metrics, hash, 0};
+      found = new TShared(font, metrics, hash);
       pool.Add(found);
     }
     ++found->Users;
@@ -330,14 +358,31 @@ void TFontMemo::KeepList(std::string_view list, bool found, const std::string& n
 }
 
 const TRunFont* TFontMemo::FindRunFont(const TMyFont& font) const {
-  for (std::size_t i = runs_.size(); i-- > 0;)
-    if (runs_[i].Font == font) return &runs_[i].Shared;
+  // The fonts of a page differ mostly in their colours and sizes: those are
+  // compared before the names.
+  const auto same = [&font](const TMyFont& kept) {
+    return kept.Color == font.Color && kept.Size == font.Size && kept.Style == font.Style &&
+           kept.Charset == font.Charset && kept.Background == font.Background && kept.LeadBytes == font.LeadBytes &&
+           kept.Name == font.Name;
+  };
+  const std::size_t count = runs_.size();
+  for (std::size_t k = 1; k <= count; ++k) {
+    const Run& run = runs_[(nextRun_ + count - k) % count];
+    if (same(run.Font)) return &run.Shared;
+  }
   return nullptr;
 }
 
 void TFontMemo::KeepRunFont(const TMyFont& font, const TRunFont& run) {
-  if (runs_.size() == kKept) runs_.erase(runs_.begin());
-  runs_.push_back(Run{font, run});
+  // The oldest gives its place to the newest.
+  if (runs_.size() < kKept) {
+    runs_.push_back(Run{font, run});
+    nextRun_ = runs_.size() % kKept;
+    return;
+  }
+  runs_[nextRun_].Font = font;
+  runs_[nextRun_].Shared = run;
+  nextRun_ = (nextRun_ + 1) % kKept;
 }
 
 // ---- font runs ------------------------------------------------------------------

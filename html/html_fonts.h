@@ -97,6 +97,10 @@ bool FirstInstalledFont(std::string_view list, std::string& name);
 // The width of the first N bytes of a text in the font, measured in the
 // font's code page.
 int PartialTextWidth(const TMyFont& font, std::string_view text, int n);
+class TRunFont;
+// The same for a run's font (what the service is asked with is made once
+// for the font, not for every measure).
+int PartialTextWidth(const TRunFont& font, std::string_view text, int n);
 
 class TSection;
 
@@ -133,6 +137,10 @@ class TRunFont {
   const TMyFont& operator*() const { return *get(); }
   const TMyFont* get() const;
   const TRunMetrics& Metrics() const;
+  // The font as the font-metrics service is asked with it, and the code
+  // page its texts are measured in.
+  const TFontSpec& Spec() const;
+  int CodePage() const;
   explicit operator bool() const { return true; }
   // True when both handles point at the same copy.
   bool SharesWith(const TRunFont& other) const { return shared_ == other.shared_; }
@@ -182,7 +190,8 @@ class TFontMemo {
   // A few of each at most; the newest asked first.
   static constexpr std::size_t kKept = 8;
   std::vector<Answer> answers_;
-  std::vector<Run> runs_;
+  std::vector<Run> runs_;  // kept in turn: the newest stands before nextRun_
+  std::size_t nextRun_ = 0;
   const TFontMetricsService* service_;
   TFontMemo* outer_;
 };

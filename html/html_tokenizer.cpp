@@ -335,9 +335,53 @@ void THtmlTokenizer::ReadTextRun() {
       while (Ch == ' ' || Ch == 13) Advance();
     } else {
       Token.AddChar(Ch, CurrentPos);
+      TakeWord(100 - Token.Count());
       Advance();
     }
   }
+}
+
+void THtmlTokenizer::TakeBytes(std::string& text, std::string_view stops) {
+  if (inInclude_) return;
+  const std::size_t from = pos_;
+  std::size_t at = from;
+  while (at < doc_.size()) {
+    const char c = doc_[at];
+    if (static_cast<unsigned char>(c) < 32 || stops.find(c) != std::string_view::npos) break;
+    ++at;
+  }
+  if (at == from) return;
+  text.append(doc_.data() + from, at - from);
+  SourcePos += static_cast<int>(at - from);
+  pos_ = at;
+  CurrentPos = SourcePos;
+  lineEnd_ = LineEnd::None;
+  Ch = doc_[at - 1];
+  LCh = UpCase(Ch);
+}
+
+void THtmlTokenizer::TakeWord(int most) {
+  // The bytes that Advance would take one by one and the run would add as
+  // they are: none of a line end, tab or other control byte, "<", "&", or a
+  // blank the run gathers into one.
+  if (inInclude_ || most <= 0) return;
+  const std::size_t from = pos_;
+  const std::size_t end = std::min(doc_.size(), from + static_cast<std::size_t>(most));
+  std::size_t at = from;
+  while (at < end) {
+    const unsigned char c = static_cast<unsigned char>(doc_[at]);
+    if (c < 32 || c == '<' || c == '&' || (c == ' ' && !KeepBlanks)) break;
+    ++at;
+  }
+  if (at == from) return;
+  const int n = static_cast<int>(at - from);
+  Token.AddRun(doc_.data() + from, n, SourcePos + 1);
+  pos_ = at;
+  SourcePos += n;
+  CurrentPos = SourcePos;
+  lineEnd_ = LineEnd::None;
+  Ch = doc_[at - 1];
+  LCh = UpCase(Ch);
 }
 
 void THtmlTokenizer::ReadTag() {
@@ -418,6 +462,9 @@ bool THtmlTokenizer::ReadAttribute() {
           continue;
         }
         if (Ch != 13) a.Text += Ch;
+        // Read takes "<" as well.
+        const char stops[] = {q, '&'};
+        TakeBytes(a.Text, std::string_view(stops, 2));
         Read();
       }
       if (Ch == q) AdvanceChar();
@@ -440,6 +487,8 @@ bool THtmlTokenizer::ReadAttribute() {
     } else {
       while (Ch != ' ' && Ch != 13 && Ch != '>' && !atEnd()) {
         a.Text += Ch;
+        // Advance leaves "<" to AdvanceChar (it may open a comment).
+        TakeBytes(a.Text, " ><");
         Advance();
       }
     }

@@ -122,6 +122,14 @@ class THtmlTokenizer {
   // "&"; a reference not recognised goes into Out as written.
   void ReadEntity(TokenObj& out, int codePage, bool inAttribute);
   void ReadTextRun();
+  // Adds to the token the next bytes of the main text that ReadTextRun
+  // would add one by one after the current character, at most Most, and
+  // makes the last of them the current character.
+  void TakeWord(int most);
+  // Appends to Text the next bytes of the main text up to the first control
+  // byte or byte of Stops, as a reading loop would one by one, and makes
+  // the last of them the current character.
+  void TakeBytes(std::string& text, std::string_view stops);
   THtmlSymbol ScriptSymbol();
   THtmlSymbol TextAreaSymbol(std::string& text);
 

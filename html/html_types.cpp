@@ -88,6 +88,18 @@ void TokenObj::Grow(int capacity) {
   positions_.resize(static_cast<std::size_t>(capacity));
 }
 
+void TokenObj::AddRun(const char* chars, int n, int pos) {
+  if (n <= 0) return;
+  int capacity = capacity_;
+  while (count_ + n > capacity) capacity += 50;  // as AddChar grows
+  if (capacity != capacity_) Grow(capacity);
+  std::copy_n(chars, n, chars_.begin() + count_);
+  int* positions = positions_.data() + count_;
+  for (int i = 0; i < n; ++i) positions[i] = pos + i;
+  count_ += n;
+  textValid_ = false;
+}
+
 void TokenObj::Clear() {
   count_ = 0;
   text_.clear();

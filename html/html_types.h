@@ -94,6 +94,8 @@ class TokenObj {
     ++count_;
     textValid_ = false;
   }
+  // Adds N characters that stand at the source positions Pos, Pos + 1 ...
+  void AddRun(const char* chars, int n, int pos);
   void Clear();
   void Append(const TokenObj& other);
   // 1-based position; positions outside 1..Count are ignored.

@@ -163,7 +163,7 @@ void TPreFormated::WidthRange(THtmlCanvas&, int& minWidth, int& maxWidth) {
         }
       int at = 0;
       const TFontObj& f = *Fonts.FontObjAt(i, at);
-      w += PartialTextWidth(*f.Font, std::string_view(Text).substr(static_cast<std::size_t>(i)), next - i) + f.Overhang();
+      w += PartialTextWidth(f.Font, std::string_view(Text).substr(static_cast<std::size_t>(i)), next - i) + f.Overhang();
       i = next;
     }
     CachedMaxWidth = w;

@@ -21,6 +21,8 @@ int TSectionBase::Paint(THtmlCanvas&, const THtmlRect&, IndentManagerBasic&, int
   return OriginY + SectionHeight;
 }
 
+int TSectionBase::MoveLaidOut(int, int&) { return SectionHeight; }
+
 void TSectionBase::PaintExtent(int& top, int& bottom) const {
   top = kExtentTopAll;
   bottom = kExtentBottomAll;

@@ -66,6 +66,15 @@ class TSectionBase : public TIDObject {
   // a paint passes over the sections whose band misses its clip. The base
   // answers every y.
   virtual void PaintExtent(int& top, int& bottom) const;
+  // True when a layout at another y, at the x and width of the last one and
+  // beside indents that do not change below it, would lay the section out
+  // as the last one did (nothing in it depends on its place: no floats,
+  // items or clearing), so that MoveLaidOut may stand for that layout.
+  virtual bool MovableLaidOut() const { return false; }
+  // What such a layout at Y does, without breaking the lines again: the
+  // section placed at Y, its document indexes from DocIndex on; answers its
+  // height. Only when MovableLaidOut.
+  virtual int MoveLaidOut(int y, int& docIndex);
 
   void SetOwnerList(TSectionList* list) { OwnerList = list; }
 

@@ -64,6 +64,19 @@ int TCellBasic::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHei
   return h;
 }
 
+bool TCellBasic::MoveLaidOut(int y, int& docIndex) {
+  for (const auto& s : Items)
+    if (!s->MovableLaidOut()) return false;
+  int h = 0;
+  CellY = y;
+  FirstIndex = docIndex;
+  for (const auto& s : Items) h += s->MoveLaidOut(y + h, docIndex);
+  IndexCount = docIndex - FirstIndex;
+  LaidOut();
+  BuildIndex(Items);
+  return true;
+}
+
 namespace {
 
 int layoutPass = 0;      // the pass going on, 0 when none

@@ -50,6 +50,12 @@ class TCellBasic {
   void Add(std::unique_ptr<TSectionBase> section);
 
   virtual int DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex);
+  // Lays the content out at Y, as DoLayout does at the width of the last
+  // layout, by moving what that layout placed, when every section may be
+  // moved so (see TSectionBase::MovableLaidOut); false, with nothing
+  // changed, when one may not. For a cell laid out again in the same pass
+  // at the same width, among indents made only of its own edges.
+  bool MoveLaidOut(int y, int& docIndex);
   virtual void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth);
   virtual int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef);
   // Paints the sections of Order (the cell's sections in the order they

@@ -14,28 +14,12 @@ int EmOf(const TProperties& parent) {
   return m.Height - m.InternalLeading;
 }
 
-// Everything an element's entry holds after its style is worked out but its
-// values and the font made from them (made when first asked for, from the
-// values as they stand then).
-void CopyAllButValues(const TProperties& from, TProperties& to) {
-  to.Explicit = from.Explicit;
-  to.Tag = from.Tag;
-  to.ElemClass = from.ElemClass;
-  to.ElemId = from.ElemId;
-  to.Pseudo = from.Pseudo;
-  to.Title = from.Title;
-  to.InlineStyle = from.InlineStyle;
-  to.FontBackground = from.FontBackground;
-  to.Charset = from.Charset;
-  to.CodePage = from.CodePage;
-  to.EmSize = from.EmSize;
-  to.ExSize = from.ExSize;
-  to.HasLinkVariants = from.HasLinkVariants;
-  if (from.LinkVariants) {
-    if (!to.LinkVariants) to.LinkVariants = std::make_unique<TFontInfoArray>();
-    to.LinkVariants->Assign(*from.LinkVariants);
+void CopyLooks(const std::unique_ptr<TFontInfoArray>& from, std::unique_ptr<TFontInfoArray>& to) {
+  if (from) {
+    if (!to) to = std::make_unique<TFontInfoArray>();
+    to->Assign(*from);
   } else {
-    to.LinkVariants.reset();
+    to.reset();
   }
 }
 
@@ -60,7 +44,23 @@ bool TStyleMemo::SameParent(const Slot& slot, const TProperties& parent, int par
       (parent.LinkVariants != nullptr) != slot.ParentLinkVariants || parent.Title != slot.ParentTitle)
     return false;
   if (slot.ParentLinkVariants && !(*parent.LinkVariants == slot.ParentLooks)) return false;
-  return parent.InheritsAlike(*slot.Parent);
+  return parent.InheritsAlike(slot.Parent);
+}
+
+template <typename SlotT, typename Entry, typename F>
+void TStyleMemo::EachField(SlotT& slot, Entry& entry, F f) {
+  f(slot.Explicit, entry.Explicit);
+  f(slot.ElemTag, entry.Tag);
+  f(slot.ElemClass, entry.ElemClass);
+  f(slot.ElemId, entry.ElemId);
+  f(slot.ElemPseudo, entry.Pseudo);
+  f(slot.ElemTitle, entry.Title);
+  f(slot.FontBackground, entry.FontBackground);
+  f(slot.Charset, entry.Charset);
+  f(slot.CodePage, entry.CodePage);
+  f(slot.EmSize, entry.EmSize);
+  f(slot.ExSize, entry.ExSize);
+  f(slot.HasLinkVariants, entry.HasLinkVariants);
 }
 
 bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList& styles, const std::string& tag,
@@ -69,7 +69,7 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
   if (!Valid(styles)) return false;
   int parentEm = 0;
   bool emKnown = false;
-  for (const Slot& slot : slots_) {
+  for (Slot& slot : slots_) {
     if (!slot.Used || slot.Tag != tag || slot.Class != cls || slot.Id != id || slot.Pseudo != pseudo ||
         slot.Title != title)
       continue;
@@ -79,10 +79,14 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     }
     if (!SameParent(slot, parent, parentEm)) continue;
     // A fresh entry holds the values of a fresh entry: only the others
-    // are copied.
-    for (std::uint8_t i = 0; i < slot.ChangedCount; ++i)
-      entry.Values[slot.Changed[i]] = slot.Result->Values[slot.Changed[i]];
-    CopyAllButValues(*slot.Result, entry);
+    // are copied, and everything else the entry holds after its style is
+    // worked out but the font made from its values (made when first asked
+    // for, from the values as they stand then).
+    for (const Changed& c : slot.Values) entry.Values[c.Index] = c.Value;
+    EachField(slot, entry, [](const auto& kept, auto& to) { to = kept; });
+    entry.InlineStyle = nullptr;
+    CopyLooks(slot.LinkVariants, entry.LinkVariants);
+    entry.FontMade = &slot.Font;
     ++taken_;
     return true;
   }
@@ -113,21 +117,19 @@ void TStyleMemo::Keep(const TProperties& entry, const TProperties& parent, TStyl
   slot.Id = id;
   slot.Pseudo = pseudo;
   slot.Title = title;
-  if (!slot.Parent) slot.Parent = std::make_unique<TProperties>();
-  slot.Parent->KeepInherited(parent);
+  parent.KeepInherited(slot.Parent);
   slot.ParentTitle = parent.Title;
   slot.ParentHasLinkVariants = parent.HasLinkVariants;
   slot.ParentLinkVariants = parent.LinkVariants != nullptr;
   if (parent.LinkVariants) slot.ParentLooks = *parent.LinkVariants;
   slot.ParentEm = entry.EmSize;
-  if (!slot.Result) slot.Result = std::make_unique<TProperties>();
-  slot.Result->Values = entry.Values;
-  CopyAllButValues(entry, *slot.Result);
   static const TProperties fresh;
-  slot.ChangedCount = 0;
+  slot.Values.clear();
   for (int i = 0; i < kPropertyCount; ++i)
-    if (!(entry.Values[static_cast<std::size_t>(i)] == fresh.Values[static_cast<std::size_t>(i)]))
-      slot.Changed[slot.ChangedCount++] = static_cast<std::uint8_t>(i);
+    if (!SameValue(entry.Values[static_cast<std::size_t>(i)], fresh.Values[static_cast<std::size_t>(i)]))
+      slot.Values.push_back({static_cast<std::uint8_t>(i), entry.Values[static_cast<std::size_t>(i)]});
+  EachField(slot, entry, [](auto& to, const auto& from) { to = from; });
+  CopyLooks(entry.LinkVariants, slot.LinkVariants);
 }
 
 }  // namespace qx::html

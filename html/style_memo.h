@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "html/style_properties.h"
 
@@ -52,24 +53,45 @@ class TStyleMemo {
   std::int64_t Taken() const { return taken_; }
 
  private:
+  // A value of the element's entry that differs from a fresh entry's.
+  struct Changed {
+    std::uint8_t Index = 0;
+    PropValue Value;
+  };
+  // The memo is kept small: a slot holds what the parent passed on, not the
+  // parent's entry, and of the result the values a fresh entry does not
+  // hold besides the rest of the entry.
   struct Slot {
     bool Used = false;
     std::string Tag, Class, Id, Pseudo, Title;
     // What the parent passed on.
-    std::unique_ptr<TProperties> Parent;
+    TInheritedValues Parent;
     std::string ParentTitle;
     bool ParentHasLinkVariants = false;
     bool ParentLinkVariants = false;
     TFontInfoArray ParentLooks;
     int ParentEm = 0;
-    // The element's entry, and the values in which it differs from a fresh one.
-    std::unique_ptr<TProperties> Result;
-    std::array<std::uint8_t, kPropertyCount> Changed{};
-    std::uint8_t ChangedCount = 0;
+    // The element's entry.
+    std::vector<Changed> Values;
+    std::array<bool, kPropertyCount> Explicit{};
+    std::string ElemTag, ElemClass, ElemId, ElemPseudo, ElemTitle;
+    std::int32_t FontBackground = NoColor;
+    int Charset = 0;
+    int CodePage = 0;
+    int EmSize = 0;
+    int ExSize = 0;
+    bool HasLinkVariants = false;
+    std::unique_ptr<TFontInfoArray> LinkVariants;
+    // The font of the last entry handed out.
+    TFontMade Font;
   };
   static constexpr std::size_t kSlots = 16;
 
   bool Valid(const TStyleList& styles) const;
+  // Calls F with each of the slot's fields of the result that a whole
+  // field of the entry is kept in, and that field.
+  template <typename SlotT, typename Entry, typename F>
+  static void EachField(SlotT& slot, Entry& entry, F f);
   static bool SameParent(const Slot& slot, const TProperties& parent, int parentEm);
 
   const TStyleList* styles_ = nullptr;

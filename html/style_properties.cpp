@@ -1,6 +1,8 @@
 #include "html/style_properties.h"
 
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "platform/core/font_metrics_service.h"
 #include "platform/core/number_text.h"
@@ -89,6 +91,7 @@ namespace {
 constexpr int kInheritedProps[] = {piFontFamily,     piFontSize,       piFontStyle,  piFontWeight, piTextAlign,
                                    piTextDecoration, piColor,          piVisibility, piLineHeight, piZIndex,
                                    piListStyleType,  piListStyleImage, piTextIndent};
+static_assert(std::size(kInheritedProps) == kInheritedCount);
 
 bool IsNullOrEmpty(const PropValue& v) { return IsEmptyValue(v); }
 
@@ -99,6 +102,8 @@ bool IsWeightBold(const PropValue& v) {
   // stands, without its text made first.
   if (const auto* weight = std::get_if<std::int32_t>(&v)) return *weight >= 600;
   if (std::holds_alternative<std::monostate>(v)) return false;
+  if (const auto* word = std::get_if<std::string>(&v))
+    return word->find("bold") != std::string::npos || StrToIntDef(*word, 0) >= 600;
   const std::string text = ValueToText(v);
   if (text.find("bold") != std::string::npos) return true;
   return StrToIntDef(text, 0) >= 600;
@@ -117,10 +122,26 @@ bool IsSymbolFace(std::string_view name) {
 
 }  // namespace
 
-TProperties::TProperties() {
-  for (int i = piMarginTop; i <= piLeft; ++i) Values[static_cast<std::size_t>(i)] = NoValue;
-  Values[piZIndex] = std::int32_t{0};
+namespace {
+
+// A fresh entry's value: the margins, paddings, borders, sizes and offsets
+// unset, the stacking order 0, the others empty.
+PropValue FreshValue(std::size_t i) {
+  if (i >= piMarginTop && i <= piLeft) return PropValue(std::in_place_index<1>, NoValue);
+  if (i == piZIndex) return PropValue(std::in_place_index<1>, 0);
+  return PropValue();
 }
+
+// Every value made in its place at once (an entry is made for nearly every
+// element opened).
+template <std::size_t... I>
+std::array<PropValue, sizeof...(I)> FreshValues(std::index_sequence<I...>) {
+  return {{FreshValue(I)...}};
+}
+
+}  // namespace
+
+TProperties::TProperties() : Values(FreshValues(std::make_index_sequence<kPropertyCount>{})) {}
 
 TProperties::~TProperties() = default;
 
@@ -230,8 +251,22 @@ void TProperties::Inherit(const TProperties& parent) {
 
 bool TProperties::InheritsAlike(const TProperties& other) const {
   for (const int i : kInheritedProps)
-    if (!(Values[static_cast<std::size_t>(i)] == other.Values[static_cast<std::size_t>(i)])) return false;
+    if (!SameValue(Values[static_cast<std::size_t>(i)], other.Values[static_cast<std::size_t>(i)])) return false;
   return FontBackground == other.FontBackground && Charset == other.Charset && CodePage == other.CodePage;
+}
+
+bool TProperties::InheritsAlike(const TInheritedValues& kept) const {
+  for (std::size_t k = 0; k < std::size(kInheritedProps); ++k)
+    if (!SameValue(Values[static_cast<std::size_t>(kInheritedProps[k])], kept.Values[k])) return false;
+  return FontBackground == kept.FontBackground && Charset == kept.Charset && CodePage == kept.CodePage;
+}
+
+void TProperties::KeepInherited(TInheritedValues& kept) const {
+  for (std::size_t k = 0; k < std::size(kInheritedProps); ++k)
+    kept.Values[k] = Values[static_cast<std::size_t>(kInheritedProps[k])];
+  kept.FontBackground = FontBackground;
+  kept.Charset = Charset;
+  kept.CodePage = CodePage;
 }
 
 void TProperties::KeepInherited(const TProperties& source) {
@@ -475,11 +510,40 @@ void TProperties::GetFontInfo(ThtFontInfo& info) const {
 
 std::unique_ptr<TMyFont> TProperties::GetFont() const { return std::make_unique<TMyFont>(CachedFontRef()); }
 
+namespace {
+
+static_assert(TFontMade::kFrom[0] == piFontFamily && TFontMade::kFrom[1] == piFontSize &&
+              TFontMade::kFrom[2] == piFontStyle && TFontMade::kFrom[3] == piFontWeight &&
+              TFontMade::kFrom[4] == piTextDecoration && TFontMade::kFrom[5] == piColor);
+
+// True when the font was worked out from what the entry holds now.
+bool MadeFrom(const TFontMade& made, const TProperties& p) {
+  if (!made.Font || made.FontBackground != p.FontBackground || made.Charset != p.Charset ||
+      made.PointSize != DefaultPointSize || made.Service != &FontMetricsService())
+    return false;
+  for (std::size_t k = 0; k < TFontMade::kFrom.size(); ++k)
+    if (!SameValue(made.Values[k], p.Values[static_cast<std::size_t>(TFontMade::kFrom[k])])) return false;
+  return true;
+}
+
+}  // namespace
+
 const TMyFont& TProperties::CachedFontRef() const {
   if (!CachedFont) {
+    if (FontMade && MadeFrom(*FontMade, *this)) return CachedFont.emplace(*FontMade->Font);
     ThtFontInfo info;
     GetFontInfo(info);
     CachedFont.emplace().Take(info);
+    if (FontMade) {
+      TFontMade& made = *FontMade;
+      for (std::size_t k = 0; k < TFontMade::kFrom.size(); ++k)
+        made.Values[k] = Values[static_cast<std::size_t>(TFontMade::kFrom[k])];
+      made.FontBackground = FontBackground;
+      made.Charset = Charset;
+      made.PointSize = DefaultPointSize;
+      made.Service = &FontMetricsService();
+      made.Font = *CachedFont;
+    }
   }
   return *CachedFont;
 }

@@ -96,6 +96,32 @@ enum VisibilityKind : std::uint8_t { viHidden = 1, viVisible = 2 };
 class TStyleList;
 class TPropStack;
 
+// The number of values an element takes from its parent as they are.
+constexpr int kInheritedCount = 13;
+
+// What an entry passes on to the entries opened inside it, kept apart from
+// the entry (an entry holds every value and is large).
+struct TInheritedValues {
+  std::array<PropValue, kInheritedCount> Values;
+  std::int32_t FontBackground = NoColor;
+  int Charset = 0;
+  int CodePage = 0;
+};
+
+// A font worked out from an entry's values, with the values it came from,
+// kept where entries opened alike find it (the style memo): elements opened
+// alike nearly always take the same font.
+struct TFontMade {
+  // The values the font is worked out from (see TProperties::GetFontInfo).
+  static constexpr std::array<int, 6> kFrom = {0, 1, 2, 3, 5, 7};  // family, size, style, weight, decoration, colour
+  std::array<PropValue, kFrom.size()> Values;
+  std::int32_t FontBackground = 0;
+  int Charset = 0;
+  double PointSize = 0;
+  const void* Service = nullptr;  // the font-metrics service it was worked out with
+  std::optional<TMyFont> Font;
+};
+
 class TProperties {
  public:
   TProperties();
@@ -124,6 +150,9 @@ class TProperties {
   // be compared so later.
   bool InheritsAlike(const TProperties& other) const;
   void KeepInherited(const TProperties& source);
+  // The same against what an entry passed on, kept apart.
+  bool InheritsAlike(const TInheritedValues& kept) const;
+  void KeepInherited(TInheritedValues& kept) const;
   // Merges the rules of the sheet that apply to this element (the entry at
   // the top of the stack, or the entry given by its place in Stack).
   void Combine(TStyleList& styles, TPropStack& stack, const std::string& tag, const std::string& elemClass,
@@ -167,6 +196,9 @@ class TProperties {
   const PropValue& Value(int i) const { return Values[static_cast<std::size_t>(i)]; }
 
   mutable std::optional<TMyFont> CachedFont;  // kept in place: elements are many
+  // Where a font worked out for an entry opened alike may be found (and the
+  // font worked out for this one is left), or null.
+  TFontMade* FontMade = nullptr;
   bool HasLinkVariants = false;
   std::string Tag;
   std::string ElemClass;

@@ -19,6 +19,15 @@ inline bool IsEmptyValue(const PropValue& v) { return std::holds_alternative<std
 inline bool IsIntValue(const PropValue& v) { return std::holds_alternative<std::int32_t>(v); }
 inline bool IsRealValue(const PropValue& v) { return std::holds_alternative<double>(v); }
 inline bool IsTextValue(const PropValue& v) { return std::holds_alternative<std::string>(v); }
+// The same answer as ==, without the general visit (asked for every value
+// of most elements opened).
+inline bool SameValue(const PropValue& a, const PropValue& b) {
+  if (a.index() != b.index()) return false;
+  if (const auto* n = std::get_if<std::int32_t>(&a)) return *n == *std::get_if<std::int32_t>(&b);
+  if (const auto* s = std::get_if<std::string>(&a)) return *s == *std::get_if<std::string>(&b);
+  if (const auto* r = std::get_if<double>(&a)) return *r == *std::get_if<double>(&b);
+  return true;
+}
 // The value's text (empty unless it is text).
 const std::string& TextOf(const PropValue& v);
 // An integer as itself, a real rounded, a text read as a decimal integer (0 when none).

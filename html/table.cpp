@@ -851,9 +851,17 @@ int ThtmlTable::Layout(THtmlCanvas& canvas, int, int y, int, int, int, int avail
       if (cell->Empty()) continue;
       const int d = cell->Height - cell->ContentHeight - CellSpacing - cell->VSpace;
       cell->ContentOffset = cell->VAlign == kVAlignTop ? 0 : cell->VAlign == kVAlignMiddle ? d / 2 : d;
-      int cellWidth = 0;
-      cell->Content.DoLayout(canvas, y + CellSpacing + cell->PaddingTop() + cell->BorderTop() + cell->ContentOffset,
-                             cell->Width - CellSpacing - cell->HSpace, availableHeight, cellWidth, docIndex);
+      const int contentY = y + CellSpacing + cell->PaddingTop() + cell->BorderTop() + cell->ContentOffset;
+      const int contentWidth = cell->Width - CellSpacing - cell->HSpace;
+      // The content was laid out at this width when the rows were measured
+      // (or by the table's last layout in this pass): moved to its place,
+      // its lines are not broken again.
+      const int pass = CurrentLayoutPass();
+      const bool measured = pass != 0 && cell->MeasuredPass == pass && cell->MeasuredWidth == contentWidth;
+      if (!measured || !cell->Content.MoveLaidOut(contentY, docIndex)) {
+        int cellWidth = 0;
+        cell->Content.DoLayout(canvas, contentY, contentWidth, availableHeight, cellWidth, docIndex);
+      }
       cell->TilePending = false;
       if (!cell->BackgroundImageName().empty() && OwnerList && OwnerList->ShowImages) {
         TCellObj::TCellPicture& picture = *cell->Picture();

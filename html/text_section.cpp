@@ -165,9 +165,16 @@ void TBreakFlags::Append(std::size_t count, bool mayBreak) {
   std::size_t i = size_;
   size_ = static_cast<std::uint32_t>(n);
   std::uint8_t* bytes = Bytes();
-  for (; i < n && (i & 7) != 0; ++i) Set(i, mayBreak);
+  // The bits from I up to End, in one byte, at once.
+  const auto setPart = [&](std::size_t end) {
+    const auto mask = static_cast<std::uint8_t>(((1u << (end - i)) - 1u) << (i & 7));
+    std::uint8_t& byte = bytes[i >> 3];
+    byte = static_cast<std::uint8_t>(mayBreak ? byte | mask : byte & ~mask);
+    i = end;
+  };
+  if ((i & 7) != 0) setPart(std::min(n, (i | 7) + 1));
   for (; i + 8 <= n; i += 8) bytes[i >> 3] = mayBreak ? 0xFF : 0;
-  for (; i < n; ++i) Set(i, mayBreak);
+  if (i < n) setPart(n);
 }
 
 void TBreakFlags::Erase(std::size_t index) {
@@ -516,13 +523,14 @@ void TSection::FinishText() {
   BreakFlags.Append(1, true);
   IndexCount = static_cast<int>(Text.size());
   if (!Text.empty() && Positions) {
-    const std::vector<int>& at = *Positions;
-    auto startsRun = [&at](std::size_t i) { return i == 0 || at[i] != at[i - 1] + 1; };
-    std::size_t runs = 0;
-    for (std::size_t i = 0; i < at.size(); ++i) runs += startsRun(i) ? 1 : 0;
+    const int* at = Positions->data();
+    const std::size_t count = Positions->size();
+    std::size_t runs = count > 0 ? 1 : 0;
+    for (std::size_t i = 1; i < count; ++i) runs += at[i] != at[i - 1] + 1 ? 1 : 0;
     IndexRuns.reserve(IndexRuns.size() + runs);
-    for (std::size_t i = 0; i < at.size(); ++i)
-      if (startsRun(i)) IndexRuns.push_back({static_cast<int>(i), at[i]});
+    if (count > 0) IndexRuns.push_back({0, at[0]});
+    for (std::size_t i = 1; i < count; ++i)
+      if (at[i] != at[i - 1] + 1) IndexRuns.push_back({static_cast<int>(i), at[i]});
   }
   KeepPositions(std::move(Positions));
   // The text is complete: a big page has a section for every paragraph and

@@ -221,6 +221,11 @@ class TSection : public TSectionBase {
   bool CharIndexToXY(THtmlCanvas& canvas, int index, int& x, int& y) override;
   bool CharAtIndex(int index, char& character, TIDObject*& object) override;
   void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) override;
+  bool MovableLaidOut() const override;
+  int MoveLaidOut(int y, int& docIndex) override;
+  // The end of a layout of a text that has lines, its place set: its
+  // document indexes, a list marker's baseline and its paint band.
+  int EndPlacement(int& docIndex);
 
   // Filling. NoBreak is the parser's no-break state (NOBR, NOWRAP cells).
   void AppendChar(char c, int sourcePos, bool noBreak = false);
@@ -325,6 +330,8 @@ class TSection : public TSectionBase {
   const TFontObj& RunAt(int index, TRunCursor& runs) const;
   // Where the run the cursor stands in ends: the next run's start, or the text's end.
   int RunEndOf(const TRunCursor& runs) const;
+  // The run the cursor stands in, as RunAt just asked for it answered.
+  const TFontObj& RunOf(const TRunCursor& runs) const { return *Fonts.Items[runs.After == 0 ? 0 : runs.After - 1]; }
   // A layout's cursors: the next forced break, the next image or control
   // character and the font run.
   struct TFitCursors {

@@ -3,6 +3,7 @@
 // and what lies at a point, where a character stands, a text searched for and
 // document indexes mapped to source positions.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -16,7 +17,7 @@ namespace qx::html {
 
 namespace {
 
-int Width(const TFontObj& f, std::string_view text, int n) { return PartialTextWidth(*f.Font, text, n); }
+int Width(const TFontObj& f, std::string_view text, int n) { return PartialTextWidth(f.Font, text, n); }
 
 }  // namespace
 
@@ -53,7 +54,7 @@ int TSection::NextFontChange(int index) const {
 const TFontObj& TSection::RunAt(int index, TRunCursor& runs) const {
   runs.After = Fonts.FirstStartAfterFrom(index, runs.After);
   // Before the first run's start the first run answers.
-  return *Fonts.Items[runs.After == 0 ? 0 : runs.After - 1];
+  return RunOf(runs);
 }
 
 int TSection::RunEndOf(const TRunCursor& runs) const {
@@ -126,8 +127,9 @@ int TSection::RunWidth(int start, int count, bool dropTrailing, TRunCursor* runs
       ++i;
       continue;
     }
+    // TextRunEnd moved the cursor to I.
     const int runEnd = TextRunEnd(i, end, nullptr, &cursor);
-    const TFontObj& f = RunAt(i, cursor);
+    const TFontObj& f = RunOf(cursor);
     w += Width(f, std::string_view(Text).substr(static_cast<std::size_t>(i)), runEnd - i) + f.Overhang();
     i = runEnd;
   }
@@ -211,7 +213,7 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
     }
     atLineStart = false;
     const int runEnd = TextRunEnd(i, start + m, &cursors.NextItem, &cursors.Runs);
-    const TFontObj& f = RunAt(i, cursors.Runs);
+    const TFontObj& f = RunOf(cursors.Runs);
     const std::string_view run = std::string_view(Text).substr(static_cast<std::size_t>(i));
     const int room = available - used - f.Overhang();
     // Widths grow with the number of characters: the longest prefix that
@@ -312,7 +314,8 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
         break;
     }
   };
-  for (int i = start; i < start + count; ++i) {
+  // Only a text with items has items standing on its lines.
+  for (int i = start; itemChars_ && i < start + count; ++i) {
     const char c = Text[static_cast<std::size_t>(i)];
     if (c == ImageChar) {
       TFloatingObj* obj = Images().FindAt(i);
@@ -338,8 +341,10 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
       line->Indent = left - x;
       if (Alignment != 1 && !lastLine) {
         line->StretchPixels = right - left - w;
-        for (int i = start; i < start + count - 1; ++i)
-          if (IsSpace(Text[static_cast<std::size_t>(i)])) ++line->StretchSpaces;
+        if (count > 1) {
+          const auto from = Text.begin() + start;
+          line->StretchSpaces = static_cast<int>(std::count(from, from + (count - 1), ' '));
+        }
       }
   }
   line->SideWidth = right - left;
@@ -485,6 +490,10 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
     CompleteLine(start, n, lastLine, firstLine, x, y, indents, below, floatHeight);
     start += n;
   }
+  return EndPlacement(docIndex);
+}
+
+int TSection::EndPlacement(int& docIndex) {
   docIndex += IndexCount;
   if (OwnerList && OwnerList->MarkerBaseline && *OwnerList->MarkerBaseline == 0 && !Lines.empty()) {
     const LineRec& first = Lines.front();
@@ -494,6 +503,24 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
   BottomY = OriginY + SectionHeight;
   PaintBottom = OriginY + PaintHeight;
   return SectionHeight;
+}
+
+bool TSection::MovableLaidOut() const {
+  // The lines of a section without items or clearing depend on its place
+  // only through the indents beside it.
+  return TopY != kNotLaidOutY && ClearSides == 0 && Images().Empty() && Controls().Items.empty();
+}
+
+int TSection::MoveLaidOut(int y, int& docIndex) {
+  // What Layout does at Y with the lines it would break as they are.
+  OriginY = TopY = PaintTop = y;
+  FirstIndex = docIndex;
+  if (Text.empty()) {
+    PaintHeight = SectionHeight;
+    BottomY = PaintBottom = y + SectionHeight;
+    return SectionHeight;
+  }
+  return EndPlacement(docIndex);
 }
 
 void TSection::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
@@ -537,8 +564,8 @@ void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
   // follows each walk.
   TRunCursor runs;
   for (int s = 0; s < length;) {
-    int e = s;
-    while (e < length && Text[static_cast<std::size_t>(e)] != BreakChar) ++e;
+    const std::size_t brk = Text.find(BreakChar, static_cast<std::size_t>(s));
+    const int e = brk == std::string::npos ? length : static_cast<int>(brk);
     if (e > s) maxWidth = std::max(maxWidth, withIndent(s, RunWidth(s, e - s, false, &runs)));
     s = e + 1;
   }
@@ -569,14 +596,33 @@ void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
     }
     return;
   }
+  // The characters that may end a word (when a break may follow them).
+  static constexpr auto kMayEnd = [] {
+    std::array<bool, 256> ends{};
+    for (const char c : {'\0', ImageChar, BreakChar, ' ', '-', '?'}) ends[static_cast<unsigned char>(c)] = true;
+    return ends;
+  }();
+  const std::string_view text = Text;
   while (s < length) {
     int e = s;
-    while (e < length && !endsWord(e)) ++e;
+    while (e < length && !(kMayEnd[static_cast<unsigned char>(text[static_cast<std::size_t>(e)])] && endsWord(e))) ++e;
     // A hyphen or question mark stays with its word.
     const int wordEnd =
         e < length && (Text[static_cast<std::size_t>(e)] == '-' || Text[static_cast<std::size_t>(e)] == '?') ? e + 1
                                                                                                              : e;
-    if (wordEnd > s) minWidth = std::max(minWidth, withIndent(s, RunWidth(s, wordEnd - s, false, &runs)));
+    if (wordEnd > s) {
+      // A word inside one run of a text without items is measured at once,
+      // as RunWidth measures it.
+      int w = 0;
+      bool measured = false;
+      if (!itemChars_)
+        if (const TFontObj& f = RunAt(s, runs); wordEnd <= RunEndOf(runs)) {
+          w = Width(f, text.substr(static_cast<std::size_t>(s)), wordEnd - s) + f.Overhang();
+          measured = true;
+        }
+      if (!measured) w = RunWidth(s, wordEnd - s, false, &runs);
+      minWidth = std::max(minWidth, withIndent(s, w));
+    }
     s = e;
     while (s < length && endsWord(s)) ++s;
   }

@@ -59,9 +59,19 @@ int TFixedFontMetrics::TextWidth(const TFontSpec& font, std::string_view bytes, 
   return static_cast<int>(width > 2000000000 ? 2000000000 : width);
 }
 
-TFontMetricsService& FontMetricsService() {
+namespace {
+
+TFontMetricsService& FixedService() {
   static TFixedFontMetrics fixed;
-  return g_service ? *g_service : fixed;
+  return fixed;
+}
+
+}  // namespace
+
+TFontMetricsService& FontMetricsService() {
+  // Asked for every measure: the fixed service is made ready only when it
+  // answers.
+  return g_service ? *g_service : FixedService();
 }
 
 void SetFontMetricsService(TFontMetricsService* service) { g_service = service; }

@@ -253,6 +253,52 @@ TEST(FontMemoTest, AnswersFollowTheServiceInstalledNow) {
   }
 }
 
+// The memo keeps the shared fonts of the last runs made, the newest in
+// place of the oldest, and hands one out only for a font equal in every
+// part.
+TEST(FontMemoTest, KeepsTheLatestRunFontsAndFindsOnlyAnEqualOne) {
+  TFontMemo memo;
+  TRunMetrics metrics;
+  metrics.CellHeight = 15;
+  std::vector<TMyFont> fonts;
+  std::vector<TRunFont> runs;
+  for (int i = 0; i < 12; ++i) {
+    TMyFont f = *Font(10);
+    f.Color = 100 + i;
+    fonts.push_back(f);
+    runs.emplace_back(f, metrics);
+    memo.KeepRunFont(f, runs.back());
+  }
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const TRunFont* found = memo.FindRunFont(fonts[static_cast<std::size_t>(i)]);
+    if (i < 4) {
+      EXPECT_EQ(found, nullptr);  // eight are kept
+    } else {
+      ASSERT_NE(found, nullptr);
+      EXPECT_TRUE(found->SharesWith(runs[static_cast<std::size_t>(i)]));
+    }
+  }
+  const std::vector<void (*)(TMyFont&)> changes = {[](TMyFont& f) { f.Name += "x"; },
+                                                   [](TMyFont& f) { ++f.Size; },
+                                                   [](TMyFont& f) { f.Style ^= fsBold; },
+                                                   [](TMyFont& f) { ++f.Color; },
+                                                   [](TMyFont& f) { f.Charset = 128; },
+                                                   [](TMyFont& f) { f.Background = 7; },
+                                                   [](TMyFont& f) { f.LeadBytes = LeadBytesOf(128); }};
+  for (std::size_t k = 0; k < changes.size(); ++k) {
+    TMyFont f = fonts.back();
+    changes[k](f);
+    EXPECT_EQ(memo.FindRunFont(f), nullptr) << k;
+  }
+  // An old font kept again is kept as the newest; the oldest kept goes.
+  memo.KeepRunFont(fonts[0], runs[0]);
+  ASSERT_NE(memo.FindRunFont(fonts[0]), nullptr);
+  EXPECT_TRUE(memo.FindRunFont(fonts[0])->SharesWith(runs[0]));
+  EXPECT_EQ(memo.FindRunFont(fonts[4]), nullptr);
+  EXPECT_NE(memo.FindRunFont(fonts[5]), nullptr);
+}
+
 TEST(FontObjTest, HoverReachesEveryRunOfTheSameLinkOnly) {
   std::vector<std::unique_ptr<TFontObj>> runs;
   std::vector<TFontObj*> linkFonts;

@@ -125,6 +125,65 @@ TEST(TokenizerTest, TextRunsAreCutAtAHundredCharacters) {
             "text \"a b\" @0..2\n<b> @3\neof\n");
 }
 
+// Every symbol's token with the source position of each of its characters,
+// and each attribute's value.
+std::string TokensWithPositions(const std::string& document, bool keepBlanks = false) {
+  THtmlTokenizer t;
+  t.Start(document);
+  t.KeepBlanks = keepBlanks;
+  t.AdvanceChar();
+  std::string out;
+  for (t.NextSymbol(); t.Sy != syEof; t.NextSymbol()) {
+    out += SymbolName(t.Sy);
+    if (t.Token.Count() > 0) out += " \"" + Visible(t.Token.GetText()) + "\"";
+    for (int i = 0; i < t.Token.Count(); ++i) out += (i ? "," : " @") + std::to_string(t.Token.PositionAt(i));
+    if (t.Sy != syText && t.Sy != syOtherChar)
+      for (const TAttribute& a : t.Attributes.Items())
+        out += " " + AttributeName(a.Symbol) + "=\"" + Visible(a.Text) + "\"";
+    out += "; ";
+  }
+  return out;
+}
+
+// Words and values are read in stretches; each character keeps the place
+// it had in the source, whatever stops a stretch: a blank, a line end, a
+// comment, a reference, a tag, a tab or other control byte, the end of a
+// run of a hundred characters or the end of the text.
+TEST(TokenizerTest, EveryCharacterKeepsItsSourcePosition) {
+  struct Case {
+    std::string Document;
+    bool KeepBlanks;
+    std::string Expected;
+  };
+  const std::string hundred(99, 'x');
+  const Case cases[] = {
+      {"ab  cd\r\nef\tg", false, "text \"ab cd ef g\" @0,1,2,4,5,6,8,9,10,11; "},
+      {"ab  cd\r\nef", true, "text \"ab  cd\\x0def\" @0,1,2,3,4,5,6,8,9; "},
+      {"x<!-- c -->yz<!x>w", false, "text \"xyzw\" @0,11,12,17; "},
+      {"ab&amp;cd&#65;e&bogus;", false,
+       "text \"ab\" @0,1; text \"&\" @2; text \"cd\" @7,8; text \"A\" @9; text \"e\" @14; "
+       "text \"&bogus\" @15,16,17,18,19,20; text \";\" @21; "},
+      {"a\x01"
+       "bc",
+       false, "text \"a\" @0; char \"\\x01\" @1; text \"bc\" @2,3; "},
+      {hundred + "yz w", false,
+       "text \"" + hundred + "y\" @" +
+           [&] {
+             std::string p;
+             for (int i = 0; i < 100; ++i) p += (i ? "," : "") + std::to_string(i);
+             return p;
+           }() +
+           "; text \"z w\" @100,101,102; "},
+      {"<a href=\"p<q&amp;r s\" title=x<y name='a\r\nb' id=\"c&lt;d\">t</a>", false,
+       "<a> HREF=\"p<q&r s\" TITLE=\"x<y\" NAME=\"ab\" ID=\"c<d\"; text \"t\" @56; </a>; "},
+      {"<p class=one\tstyle=\"a:b\">u v", false, "<p> CLASS=\"one\" STYLE=\"a:b\"; text \"u v\" @25,26,27; "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Visible(c.Document));
+    EXPECT_EQ(TokensWithPositions(c.Document, c.KeepBlanks), c.Expected);
+  }
+}
+
 TEST(TokenizerTest, PreKeepsBlanksAndLineEnds) {
   THtmlTokenizer t;
   t.Start("a  b\r\n\r\nc");

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "html/block.h"
 #include "html/html_picture.h"
 #include "html/layout_error_host.h"
 #include "html/page_viewer.h"
+#include "html/table.h"
+#include "html/text_section.h"
 #include "platform/core/font_metrics_service.h"
 #include "tests/doubles/recording_html_canvas.h"
 
@@ -463,6 +466,94 @@ PaintedPart PartShowing(const RecordingHtmlCanvas& canvas, int top, int bottom) 
   for (int y = top; y < bottom; ++y)
     for (int x = 0; x < canvas.Surface.Width(); ++x) part.Pixels.push_back(canvas.At(x, y));
   return part;
+}
+
+// The cells of the tables on a page, each with the table it stands in,
+// nested tables included.
+void CollectCells(TCellBasic& cell, std::vector<std::pair<ThtmlTable*, TCellObj*>>& out) {
+  for (const auto& s : cell.Items) {
+    if (auto* table = dynamic_cast<ThtmlTable*>(s.get())) {
+      for (const auto& row : table->Rows)
+        if (row)
+          for (const auto& c : row->Cells)
+            if (c) {
+              out.emplace_back(table, c.get());
+              CollectCells(c->Content, out);
+            }
+    } else if (auto* block = dynamic_cast<TBlock*>(s.get())) {
+      CollectCells(block->Content, out);
+    }
+  }
+}
+
+// Where the last layout left a cell's content: its place, its document
+// indexes, its paint band and every section's place and lines.
+std::string LaidOutState(const TCellBasic& cell) {
+  std::string out = "cell " + std::to_string(cell.CellY) + " " + std::to_string(cell.FirstIndex) + " " +
+                    std::to_string(cell.IndexCount) + " " + std::to_string(cell.ExtentTop) + " " +
+                    std::to_string(cell.ExtentBottom) + "\n";
+  for (const auto& s : cell.Items) {
+    for (const int v : {s->TopY, s->BottomY, s->OriginY, s->PaintTop, s->PaintBottom, s->PaintHeight, s->SectionHeight,
+                        s->FirstIndex, s->IndexCount})
+      out += std::to_string(v) + " ";
+    if (const auto* text = dynamic_cast<const TSection*>(s.get()))
+      for (std::size_t i = 0; i < text->Lines.size(); ++i) {
+        const LineRec& l = text->Lines[i];
+        out += "\n  line";
+        for (const int v : {l.Start, l.CharCount, l.Indent, l.TextHeight, l.FullHeight, l.SpaceBefore, l.SpaceAfter,
+                            l.Descent, l.StretchSpaces, l.StretchPixels, l.SideWidth})
+          out += " " + std::to_string(v);
+      }
+    out += "\n";
+  }
+  return out;
+}
+
+// A table lays its cells out once to measure its rows and then again in
+// their rows; a cell of text only is moved to its row rather than laid out
+// again. What it leaves is what laying it out there leaves: cells of
+// wrapped, aligned and justified text in several fonts, links, breaks and
+// empty paragraphs, in rows of different heights with the content at the
+// top, middle and bottom, cells that span rows, a nested table, a table in
+// a list item; cells with a picture or a clearing break are laid out again.
+TEST(SectionListTest, ACellMovedToItsRowIsPlacedAsALayoutThereWouldPlaceIt) {
+  RecordingViewer viewer;
+  viewer.SetControlSize(400, 300);
+  std::string page = "<body><p>Before the tables.</p><table border=1 cellpadding=3 cellspacing=4>";
+  for (int r = 0; r < 12; ++r) {
+    const std::string n = std::to_string(r);
+    page += "<tr valign=" + std::string(r % 3 == 0 ? "top" : r % 3 == 1 ? "middle" : "bottom") + ">";
+    if (r % 4 == 0) page += "<td rowspan=2>spans " + n + " <b>two</b> rows of the table";
+    page += "<td align=right>" + std::string(r % 2 ? "short" : "a longer text in a narrow cell that wraps") +
+            "<td><a href=\"x" + n + ".htm\">link " + n + "</a> and <i>italic</i> text<br>after a break<p>";
+    page += r % 5 == 0 ? "<td><img src=\"none.gif\" width=20 height=30> picture" : "<td>plain " + n;
+    if (r == 7) page += "<td>cleared<br clear=all>below";
+    if (r == 9) page += "<td><table border=1><tr><td>inner " + n + "<td>cell</table>";
+  }
+  page +=
+      "</table><ul><li><table><tr><td>in a list item<td>second cell</table></ul>"
+      "<table width=300><tr><td>text stretched to the cell's width by justification that runs on"
+      "<td align=center>centred</table></body>";
+  viewer.LoadFromBuffer(page.data(), static_cast<int>(page.size()));
+
+  std::vector<std::pair<ThtmlTable*, TCellObj*>> cells;
+  CollectCells(*viewer.Document, cells);
+  int moved = 0;
+  for (const auto& [table, cell] : cells) {
+    TCellBasic& content = cell->Content;
+    if (content.Items.empty()) continue;
+    bool textOnly = true;
+    for (const auto& s : content.Items) textOnly = textOnly && s->MovableLaidOut();
+    if (!textOnly) continue;
+    ++moved;
+    const std::string before = LaidOutState(content);
+    SCOPED_TRACE(before);
+    int maxWidth = 0, docIndex = content.FirstIndex;
+    content.DoLayout(viewer.MeasureCanvas(), content.CellY, cell->Width - table->CellSpacing - cell->HSpace, 32000,
+                     maxWidth, docIndex);
+    EXPECT_EQ(LaidOutState(content), before);
+  }
+  EXPECT_GE(moved, 30);
 }
 
 // A paint passes over the sections that cannot show; what shows is exactly

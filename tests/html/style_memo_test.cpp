@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "html/style_values.h"
+#include "platform/core/font_metrics_service.h"
 
 #include "cascade_fixture.h"
 
@@ -122,6 +124,71 @@ TEST(StyleMemoTest, AResultIsHandedOutOnlyWhenAllItCameFromIsTheSame) {
     EXPECT_EQ(memo.Take(taken, parent, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title), k.Taken);
     if (k.Taken) ExpectSameStyle(taken, worked);
     EXPECT_EQ(memo.Taken(), k.Taken ? 1 : 0);
+    DefaultPointSize = pointSize;
+  }
+}
+
+// An entry handed out finds the font of the one handed out before it when
+// its font is asked for, unless what the font comes from is no longer the
+// same: its values, character set and font background, the default point
+// size or the font-metrics service (and the faces it has).
+TEST(StyleMemoTest, AnEntryHandedOutTakesTheFontOfWhatItHoldsWhenItIsAskedFor) {
+  const Element b{"b"};
+  TFixedFontMetrics verdanaOnly;
+  verdanaOnly.Installed = {"verdana"};
+  std::optional<ScopedFontMetricsService> scoped;
+  struct Case {
+    const char* Name;
+    std::function<void(TProperties&)> Change;
+    // Done to every entry before its font is asked for.
+    std::function<void(TProperties&)> Prepare = [](TProperties&) {};
+  };
+  const Case cases[] = {
+      {"nothing", [](TProperties&) {}},
+      {"colour", [](TProperties& p) { p.Values[piColor] = std::int32_t{0x123456}; }},
+      {"size", [](TProperties& p) { p.Values[piFontSize] = std::int32_t{20}; }},
+      {"face", [](TProperties& p) { p.Values[piFontFamily] = std::string("Courier New"); }},
+      {"style", [](TProperties& p) { p.Values[piFontStyle] = std::string("italic"); }},
+      {"weight", [](TProperties& p) { p.Values[piFontWeight] = std::string("normal"); }},
+      {"decoration", [](TProperties& p) { p.Values[piTextDecoration] = std::string("underline"); }},
+      {"character set", [](TProperties& p) { p.AssignCharset(128); }},
+      {"font background", [](TProperties& p) { p.FontBackground = 0x00FF00; }},
+      // A size in words is read in points of the default size when the font is made.
+      {"default point size", [](TProperties&) { DefaultPointSize = 15; },
+       [](TProperties& p) { p.Values[piFontSize] = std::string("larger"); }},
+      {"service",
+       [&](TProperties&) {
+         if (!scoped) scoped.emplace(&verdanaOnly);
+       }},
+  };
+  const double pointSize = DefaultPointSize;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    Cascade c;
+    c.Rules("b { font-family: Arial, Verdana; font-size: medium }");
+    TProperties& parent = c.Open("p");
+    TStyleMemo memo;
+    memo.Keep(Work(c, b), parent, c.Sheet, b.Tag, b.Class, b.Id, b.Pseudo, b.Title);
+    c.Close();
+    // The first entry handed out works its font out and leaves it.
+    TProperties& first = c.Stack.Push();
+    ASSERT_TRUE(memo.Take(first, parent, c.Sheet, b.Tag, b.Class, b.Id, b.Pseudo, b.Title));
+    k.Prepare(first);
+    const TMyFont firstFont = first.CachedFontRef();
+    c.Close();
+    TProperties& taken = c.Stack.Push();
+    ASSERT_TRUE(memo.Take(taken, parent, c.Sheet, b.Tag, b.Class, b.Id, b.Pseudo, b.Title));
+    k.Prepare(taken);
+    k.Change(taken);
+    const TMyFont font = taken.CachedFontRef();
+    c.Close();
+    TProperties& worked = Work(c, b);
+    k.Prepare(worked);
+    k.Change(worked);
+    EXPECT_TRUE(font == worked.CachedFontRef());
+    EXPECT_EQ(std::string(k.Name) == "nothing", font == firstFont);
+    c.Close();
+    scoped.reset();
     DefaultPointSize = pointSize;
   }
 }

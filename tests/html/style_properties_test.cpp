@@ -18,6 +18,14 @@ TEST(PropertiesTest, NewSetAnswersItsDefaults) {
   EXPECT_EQ(p.FontBackground, NoColor);
   EXPECT_EQ(std::get<std::int32_t>(p.Values[piMarginTop]), NoValue);
   EXPECT_TRUE(IsEmptyValue(p.Values[piColor]));
+  // Every value: the box lengths and offsets unset, the stacking order 0,
+  // the rest empty.
+  for (int i = 0; i < kPropertyCount; ++i) {
+    const PropValue expected = i >= piMarginTop && i <= piLeft ? PropValue(NoValue)
+                               : i == piZIndex                 ? PropValue(std::int32_t{0})
+                                                               : PropValue();
+    EXPECT_TRUE(p.Values[static_cast<std::size_t>(i)] == expected) << kPropertyNames[i];
+  }
   int index = -1;
   EXPECT_TRUE(FindPropIndex("page-break-inside", index));
   EXPECT_EQ(index, piPageBreakInside);

@@ -517,6 +517,50 @@ TEST(TextSectionTest, WidthRangeMeasuresTheWidestWordAndScalesAFirstLinePercent)
   EXPECT_EQ(indented->Lines[0].Indent, 200);
 }
 
+// Words are measured in the fonts of their runs: a word that runs on into
+// another font takes the widths of both, an italic run its overhang, and
+// a hyphen ends a word.
+TEST(TextSectionTest, WidthRangeMeasuresWordsAcrossTheirFonts) {
+  struct Piece {
+    std::string Text;
+    int Size;
+    TFontStyleSet Style;
+  };
+  struct Case {
+    std::vector<Piece> Pieces;
+    int Min, Max;
+  };
+  // At 12 points a character is 8 pixels wide, at 24 points bold 17; an
+  // italic run of the 12-point font overhangs by 1.
+  const std::vector<Case> cases = {
+      {{{"ab", 12, 0}, {"cd", 24, fsBold}, {" e", 12, 0}}, 50, 66},
+      {{{"xxxxxx", 12, fsItalic}, {" yyy", 12, 0}}, 49, 81},
+      {{{"ab", 12, 0}, {"cd", 12, fsItalic}, {" e", 12, 0}}, 33, 49},
+      {{{"ab-", 12, 0}, {"cd", 24, fsBold}}, 34, 58},
+      {{{"aaaa ", 12, 0}, {"bb", 24, fsBold}, {" c", 12, fsItalic}}, 34, 91},
+  };
+  RecordingHtmlCanvas canvas;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(k);
+    TSectionList list;
+    auto s = std::make_unique<TSection>(&list, std::make_unique<TMyFont>());
+    int pos = 0;
+    for (const Piece& p : cases[k].Pieces) {
+      auto font = std::make_unique<TMyFont>();
+      font->Size = p.Size;
+      font->Style = p.Style;
+      s->SwitchFont(std::move(font));
+      s->AppendText(p.Text, pos);
+      pos += static_cast<int>(p.Text.size());
+    }
+    s->FinishText();
+    int mn = 0, mx = 0;
+    s->WidthRange(canvas, mn, mx);
+    EXPECT_EQ(mn, cases[k].Min);
+    EXPECT_EQ(mx, cases[k].Max);
+  }
+}
+
 TEST(TextSectionTest, TokensKeepTheirSourcePositionsAcrossTheFoldedSpaces) {
   // "ab&amp;c" read from source positions 10..17: the entity is one
   // character at 12, the text after it starts at 17.
