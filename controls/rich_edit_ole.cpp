@@ -186,7 +186,7 @@ void TRichEditOle::keyPressEvent(QKeyEvent* e) {
   } else {
     // The first letter of a run stands as a step of its own: what was
     // pasted or changed before it is not taken back with it.
-    QTextCursor step(doc);
+    QTextCursor step = textCursor();  // undone, the caret goes back where the letter went
     step.beginEditBlock();
     TControlOf<QTextEdit>::keyPressEvent(e);
     step.endEditBlock();
@@ -198,7 +198,7 @@ void TRichEditOle::keyPressEvent(QKeyEvent* e) {
 void TRichEditOle::insertFromMimeData(const QMimeData* source) {
   if (!source || isReadOnly()) return;
   // One paste or drop is one undo step.
-  QTextCursor step(document());
+  QTextCursor step = textCursor();  // undone, the caret goes back where the paste went
   step.beginEditBlock();
   InsertData(source);
   step.endEditBlock();

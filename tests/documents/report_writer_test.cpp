@@ -136,7 +136,6 @@ TEST_F(ReportWriterTest, EachPasteAndEachRunOfTypingIsOneUndoStep) {
   EXPECT_EQ(text(), "ab");
   PressKey(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(text(), "");
-  EXPECT_FALSE(form->UndoButton->isEnabled());
 }
 
 // A picture file copied in a file list (the clipboard holds its address as

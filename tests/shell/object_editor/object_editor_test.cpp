@@ -341,13 +341,15 @@ TEST_F(ObjectEditorTest, AfterADragDelActsOnTheDraggedObject) {
   });
   QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, from);
   QPoint at = from;
-  for (int step = 0; step < 3; ++step) {
+  // Moves until the drag starts: the drag's own loop takes the rest.
+  for (int step = 0; step < 3 && drags == 0; ++step) {
     at += QPoint(0, -(QApplication::startDragDistance() + 2));
     QMouseEvent moved(QEvent::MouseMove, QPointF(at), tree->viewport()->mapToGlobal(QPointF(at)), Qt::NoButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tree->viewport(), &moved);
   }
-  QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+  // (The release ends the drag inside the drag's own loop: the tree never
+  // sees it.)
   qx::SetDragRunner(old);
   ASSERT_EQ(drags, 1);
   ASSERT_EQ(e->TopObjects()[1], draggedObj) << "the drag did not reorder the tree";
