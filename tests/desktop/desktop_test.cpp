@@ -4572,7 +4572,7 @@ ProbeState ReadProbeState(const fs::path& path) {
   return s;
 }
 
-class GridDragBetweenPrograms : public ::testing::Test {
+class GridProbes : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
@@ -4627,7 +4627,7 @@ class GridDragBetweenPrograms : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(GridDragBetweenPrograms, ACellArrivesWholeAndAGridThatStoresNothingRefusesIt) {
+TEST_F(GridProbes, ACellArrivesWholeAndAGridThatStoresNothingRefusesIt) {
   for (const std::string role : {"target", "keeper"}) {
     SCOPED_TRACE(role);
     std::optional<Window> src, dst;
@@ -4665,4 +4665,74 @@ TEST_F(GridDragBetweenPrograms, ACellArrivesWholeAndAGridThatStoresNothingRefuse
     D().WaitGone(*src, 10s);
     D().WaitGone(*dst, 10s);
   }
+}
+
+// ---- the grid's editors in a dialog, from the keyboard -----------------------------------
+
+// A dialog whose grid opens the grid's editors (the probe), driven with the
+// keys: F2 then Alt+Down on a list cell drops the list and the dialog stays;
+// Down and Return choose, a second Return writes the cell and the dialog
+// still stays; a pop-up custom editor takes the letters typed after it
+// opened; F4 on a date cell drops the calendar, Escape closes it alone.
+TEST_F(GridProbes, TheGridsEditorsInADialogTakeTheKeysAndKeepTheDialog) {
+  const fs::path statePath = dir_ / "editors.state";
+  source_ = Child({QX_GRID_EDITOR_PROBE, "300", "200", statePath.string()}, Session::Get().Environment(dir_),
+                  (dir_ / "editors.log").string(), dir_.string());
+  const std::optional<Window> w = D().WaitNamed("Grid Editors", 30s);
+  ASSERT_TRUE(w) << "the editors probe showed no window; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*w);
+  const auto state = [&] { return ReadProbeState(statePath); };
+  const auto is = [&](const std::string& key, const std::string& value) {
+    return WaitFor([&] { return state().cells[key] == value; }, 10s);
+  };
+  ASSERT_TRUE(WaitFor([&] { return !state().at.empty(); }, 30s));
+  const Rect r = D().RootRectOf(*w);
+  const auto click = [&](const std::string& cell) {
+    const auto at = state().at[cell];
+    D().MoveTo(r.x + at.first, r.y + at.second);
+    D().Click(r.x + at.first, r.y + at.second);
+  };
+
+  // The list cell.
+  click("1,1");
+  D().Key("F2");
+  ASSERT_TRUE(is("combo", "1")) << "F2 opened no list combo";
+  EXPECT_TRUE(is("comboFocus", "1"));
+  D().Key("Down", {"Alt_L"});
+  EXPECT_TRUE(is("list", "1")) << "Alt+Down dropped no list";
+  EXPECT_EQ(state().cells["combo"], "1") << "the combo closed as its list dropped";
+  EXPECT_EQ(state().cells["okFocus"], "0");
+  D().Key("Down");
+  D().Key("Return");
+  EXPECT_TRUE(is("list", "0"));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(state().cells["dialog"], "1") << "the Return that chose from the list ended the dialog";
+  EXPECT_EQ(state().cells["combo"], "1") << "choosing from the list ended the edit";
+  EXPECT_EQ(state().cells["combo text"], "green");
+  D().Key("Return");
+  EXPECT_TRUE(is("1,1", "green"));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(state().cells["dialog"], "1");
+  EXPECT_EQ(state().cells["accepted"], "0");
+
+  // The pop-up custom editor.
+  click("2,1");
+  D().Type("qrs");
+  EXPECT_TRUE(is("link text", "link2qrs")) << "the pop-up editor holds \"" << state().cells["link text"] << "\"";
+  EXPECT_EQ(state().cells["popupActive"], "1");
+  // A click on the next cell: the pop-up goes inactive and its edit ends.
+  click("3,1");
+  EXPECT_TRUE(is("2,1", "link2qrs"));
+
+  // The date cell.
+  D().Key("F2");
+  ASSERT_TRUE(is("picker", "1")) << "F2 opened no date picker; focus " << state().cells["focus"] << ", active "
+                                 << state().cells["active"] << ", cell 3,1 " << state().cells["3,1"];
+  D().Key("F4");
+  EXPECT_TRUE(is("calendar", "1")) << "F4 dropped no calendar";
+  D().Key("Escape");
+  EXPECT_TRUE(is("calendar", "0"));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(state().cells["picker"], "1") << "Escape in the calendar ended the edit";
+  EXPECT_EQ(state().cells["dialog"], "1");
 }
