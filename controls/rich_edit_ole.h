@@ -5,9 +5,9 @@
 // Data pasted or dropped into it that is a picture, or a file list naming
 // picture files, is embedded as one object per picture at the caret and
 // reported through OnInsertObject; text and rich text paste as text.  Each
-// paste or drop, and each run of typing, is one undo step.  A read-only control embeds nothing.  An embedded object in loaded
-// RTF shows its result picture.  The right mouse button opens a Cut, Copy,
-// Paste menu.
+// paste or drop, and each run of typing, is one undo step.  A read-only
+// control embeds nothing.  An embedded object in loaded RTF shows its result
+// picture.  The right mouse button opens a Cut, Copy, Paste menu.
 //
 // Objects of other programs cannot be embedded or activated in place here:
 // the embedded objects are pictures, which are never "open", so closing them

@@ -4605,7 +4605,7 @@ class GridProbes : public ::testing::Test {
   void Drag(std::pair<int, int> from, std::pair<int, int> to) {
     D().MoveTo(from.first, from.second);
     D().Click(from.first, from.second);  // the cell is selected first
-    std::this_thread::sleep_for(400ms);   // no double click of the next press
+    std::this_thread::sleep_for(400ms);  // no double click of the next press
     D().MoveTo(from.first, from.second);
     D().Press(1);
     for (int i = 1; i <= 20; ++i) {

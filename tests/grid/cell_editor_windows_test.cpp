@@ -171,7 +171,8 @@ TEST(CellEditorWindows, TheDatePickersCalendarOpensFromTheKeyboard) {
   GridDialog d;
   TExtStringGrid& g = *d.grid;
   g.OnGetEditorType = [](int, int, TEditorType& k) { k = ekDate; };
-  for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
+  for (const Qt::KeyboardModifiers mods :
+       {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
     const Qt::Key key = mods == Qt::NoModifier ? Qt::Key_F4 : Qt::Key_Down;
     d.Go(1, 1);
     d.Key(Qt::Key_F2);

@@ -991,8 +991,8 @@ TEST(GridDragDrop, AOneFileDragIsOneDrop) {
   const auto csv = dir.path() / "data.csv";
   qx::testing::Spit(csv, "a,b,c\n1,2,3\n");
   const QUrl url = QUrl::fromLocalFile(QString::fromStdString(csv.string()));
-  for (const QString& text : {url.toString(), url.toString() + "\r\n", QString::fromStdString(csv.string()),
-                              QStringLiteral("words")}) {
+  for (const QString& text :
+       {url.toString(), url.toString() + "\r\n", QString::fromStdString(csv.string()), QStringLiteral("words")}) {
     GridWindow w(2, 3);
     TExtStringGrid& g = w.g();
     g.SetOleDropTarget(true);
