@@ -303,6 +303,18 @@ void GiveActivationBack() {
   });
 }
 
+// Where no window manager runs, nobody raises or activates a window the user
+// clicks in: the program does, with the windows that stay above it.
+void BringForwardByClick(TForm& form) {
+  if (!form.isWindow() || !form.isVisible() || form.SubWindow()) return;
+  form.raise();
+  RaiseOwned(form, true);
+  if (!form.isActiveWindow() && !form.testAttribute(Qt::WA_ShowWithoutActivating)) {
+    ResumeTarget() = nullptr;
+    form.activateWindow();
+  }
+}
+
 // ---- the watch over the user's input -----------------------------------------------------
 
 class TInputWindowWatch : public QObject {
@@ -344,7 +356,10 @@ class TInputWindowWatch : public QObject {
     }
     if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) return false;
     if (t == QEvent::MouseButtonPress)
-      if (auto* form = dynamic_cast<TForm*>(window)) KeepWindowsOverBroughtForward(*form);
+      if (auto* form = dynamic_cast<TForm*>(window)) {
+        KeepWindowsOverBroughtForward(*form);
+        if (!WindowManagerRunning()) BringForwardByClick(*form);
+      }
     InputWindow() = window;
     if (t == QEvent::KeyPress) return CloseKey(w, static_cast<QKeyEvent*>(event));
     return false;
