@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,6 +28,8 @@
 namespace qx {
 
 namespace {
+
+bool ShowsAsWindow(QWidget* w);
 
 // ---- what the rules remember ----------------------------------------------------------
 
@@ -86,6 +89,20 @@ QPointer<QWidget>& ResumeTarget() {
 int& ResumeRounds() {
   static int rounds = 0;
   return rounds;
+}
+// Since when the resume target waits: a window manager hands the activation
+// on at once when a window goes; a later change is the user's own (a switch
+// by the window manager's keys, which the program does not see).
+QElapsedTimer& ResumeClock() {
+  static QElapsedTimer clock;
+  return clock;
+}
+constexpr qint64 kResumeWindowMs = 1500;
+QWidget* WaitingResumeTarget() {
+  QPointer<QWidget>& resume = ResumeTarget();
+  if (resume && (!ShowsAsWindow(resume) || !ResumeClock().isValid() || ResumeClock().elapsed() > kResumeWindowMs))
+    resume = nullptr;
+  return resume.data();
 }
 
 // The window each shown window was opened from: where the activation goes
@@ -293,8 +310,8 @@ void RaiseOwned(TForm& form, bool broughtForward) {
 // the events in the queue (a click that made the choice clears the wait).
 void GiveActivationBack() {
   QTimer::singleShot(100, qApp, [] {
-    QWidget* target = ResumeTarget();
-    if (!target || !ShowsAsWindow(target) || QApplication::activeWindow() == target) return;
+    QWidget* target = WaitingResumeTarget();
+    if (!target || QApplication::activeWindow() == target) return;
     if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != target &&
         !OwnedBy(target, QApplication::activeModalWidget()))
       return;
@@ -524,8 +541,7 @@ void TWindowRules::Activate(TForm& form) {
 }
 
 void TWindowRules::ActivationChanged(TForm& form) {
-  QPointer<QWidget>& resume = ResumeTarget();
-  if (resume && !ShowsAsWindow(resume)) resume = nullptr;
+  QWidget* resume = WaitingResumeTarget();
   if (form.isActiveWindow() && resume && resume != &form) {
     // The activation passes through on its way back to the window it goes
     // to, or a window manager hands it on after that on its own (see
@@ -570,6 +586,7 @@ void TWindowRules::ActivateOwnerAgain(QWidget* owner) {
   if (!owner || !ShowsAsWindow(owner)) return;
   ResumeTarget() = owner;
   ResumeRounds() = 0;
+  ResumeClock().start();
   InputWindow() = owner;
   if (QApplication::activeWindow() != owner) owner->activateWindow();
 }

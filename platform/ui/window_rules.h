@@ -22,9 +22,10 @@
 // Active.  The window the user opens (by a key, a click, a menu item, a
 // button, F1) becomes the active window and takes the keys, with or without
 // a window manager.  When the active window closes or hides, the window it
-// belongs to is active again; a window the window manager hands the
-// activation to on its own in between is given back, until the user clicks
-// or types.  A click in a window makes it active.  Windows the program shows
+// belongs to (or the window the user opened it from) is active again; a
+// window the window manager hands the activation to on its own as the window
+// goes gives it back, unless the user clicks or types there.  A click in a
+// window makes it active and raises it over its peers.  Windows the program shows
 // by itself (those coming back with the main window, tool windows of a bar)
 // do not take the activation.
 //

@@ -4630,8 +4630,15 @@ TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
   EXPECT_TRUE(D().WaitGone(*help, 30s));
   EXPECT_TRUE(TakesTheKeys(writer, "the report writer after its help closed"));
   // The writer closes: the keys go to the main window it belongs to, not to
-  // a window the window manager picks.
+  // a window the window manager picks. (A report typed in by an earlier
+  // case is asked about first: its box has the keys, and "n" answers it.)
+  const std::vector<Window> known = D().NamedWindows();
   D().SendDeleteWindow(*writer);
+  if (!D().WaitGone(*writer, 5s))
+    if (auto ask = WaitNewWindow(known, 30s)) {
+      EXPECT_TRUE(TakesTheKeys(ask, "the report writer's question as it closes"));
+      D().Key("n");
+    }
   EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
   EXPECT_TRUE(TakesTheKeys(main_, "the main window after the report writer closed"));
 }
