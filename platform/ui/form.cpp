@@ -28,7 +28,6 @@
 
 namespace qx {
 
-
 TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);

@@ -357,8 +357,7 @@ class TInputWindowWatch : public QObject {
       return false;
     }
     // (A key that a short cut takes reaches no window as a press.)
-    if (w && t == QEvent::ShortcutOverride)
-      Note(KeyPressWindows(), static_cast<QKeyEvent*>(event)->key(), w->window());
+    if (w && t == QEvent::ShortcutOverride) Note(KeyPressWindows(), static_cast<QKeyEvent*>(event)->key(), w->window());
     if (!w || (t != QEvent::MouseButtonPress && t != QEvent::KeyPress)) return false;
     QWidget* window = w->window();
     if (t == QEvent::KeyPress) Note(KeyPressWindows(), static_cast<QKeyEvent*>(event)->key(), window);
@@ -520,11 +519,21 @@ bool TWindowRules::ActivatesOnShow(const TForm& form) {
   // A modal window always takes the input; the program's own re-showing of
   // a window does not move it.
   if (form.windowModality() != Qt::NonModal) return true;
+  // A stay-on-top window that already shows (the tool box shown again as a
+  // view opens) stays where it is and leaves the keys where they are.
+  if (form.isVisible() && (form.windowFlags() & Qt::WindowStaysOnTopHint)) return false;
   return QuietShows() == 0 && !form.isMinimized();
 }
 
 void TWindowRules::Activate(TForm& form) {
+  // The window the program opens is the one to be active: a window a window
+  // manager hands the activation to on its own at that moment (its pick as
+  // another window goes) gives it back.
   ResumeTarget() = nullptr;
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    ResumeTarget() = &form;
+    ResumeClock().start();
+  }
   ResumeRounds() = 0;
   // Where the user was: the activation goes back there when this window goes.
   QWidget* from = QApplication::activeWindow();

@@ -4641,6 +4641,34 @@ TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
     }
   EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
   EXPECT_TRUE(TakesTheKeys(main_, "the main window after the report writer closed"));
+
+  // The tool box shown by the view bar's "T" takes the keys at once (no
+  // click in it); the object editor the bar's "E" opens takes them next, and
+  // when its Escape closes it the tool box comes back.
+  auto toolBox = [] {
+    auto box = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; });
+    return box && D().RootRectOf(*box).h < 300 ? box : std::nullopt;
+  };
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_FALSE(buttons.empty()) << "the view bar shows no buttons";
+  if (toolBox()) {
+    D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+    ASSERT_TRUE(WaitFor([&] { return !toolBox(); }, 30s)) << "the view bar's \"T\" did not hide the tool box";
+  }
+  D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+  ASSERT_TRUE(WaitFor([&] { return toolBox().has_value(); }, 30s)) << "the view bar's \"T\" showed no tool box";
+  EXPECT_TRUE(TakesTheKeys(toolBox(), "the tool box shown by the view bar's T"));
+  D().WaitStill(30s);
+  const std::vector<Window> beforeEditor = D().NamedWindows();
+  D().Click(barRect_.Right() - 57, barRect_.CentreY());
+  auto editor = WaitNewWindow(beforeEditor, 30s, [](const std::string& n) { return n == "Object Editor"; });
+  ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+  WaitPaintedWindow(*editor);
+  EXPECT_TRUE(TakesTheKeys(editor, "the object editor opened by the view bar"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
+  EXPECT_TRUE(WaitFor([&] { return toolBox().has_value(); }, 30s))
+      << "the tool box did not come back when the object editor closed";
 }
 
 int main(int argc, char** argv) {

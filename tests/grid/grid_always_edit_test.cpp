@@ -39,7 +39,8 @@ struct AlwaysEditForm {
     QApplication::processEvents();
   }
   void Type(std::string_view keys) {
-    SendKeys(keys, [] { return QApplication::focusWidget(); }, [] { QApplication::processEvents(); });
+    SendKeys(
+        keys, [] { return QApplication::focusWidget(); }, [] { QApplication::processEvents(); });
   }
   std::vector<std::string> Column(int c) {
     std::vector<std::string> out;

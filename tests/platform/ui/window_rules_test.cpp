@@ -34,9 +34,9 @@ void Settle() {
 TEST(WindowRules, AModalResultClosesAsACloseDoes) {
   struct Case {
     const char* what;
-    int refusals;            // the close question says no this often first
-    TCloseAction action;     // what the close step answers after that
-    int expectedQuestions;   // close questions asked in all
+    int refusals;           // the close question says no this often first
+    TCloseAction action;    // what the close step answers after that
+    int expectedQuestions;  // close questions asked in all
   };
   const Case cases[] = {
       {"a plain close", 0, caHide, 1},
@@ -193,8 +193,8 @@ TEST(WindowRules, APreviewLeavesTheKeysAFocusedControlUses) {
     QTest::keyClick(c.control, c.key);
     EXPECT_EQ(!seen.empty(), c.previewSees);
   }
-  EXPECT_EQ(clicks, 1);               // Space pressed the button
-  EXPECT_GE(list->currentRow(), 0);     // Down chose a row
+  EXPECT_EQ(clicks, 1);              // Space pressed the button
+  EXPECT_GE(list->currentRow(), 0);  // Down chose a row
   f.SetKeyPreview(false);
 
   // Without preview the key-up handler sees only the keys that reached the
