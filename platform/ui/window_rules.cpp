@@ -619,6 +619,9 @@ void TForm::RunActivation() {
   QPointer<TForm> previous = active;
   active = this;
   if (previous) previous->DoDeactivate();
+  // A window an activation step shows (the tool box coming back with the
+  // window that became active) is the program's own doing: the keys stay.
+  TWindowRules::TQuietShow quiet;
   DoActivate();
 }
 

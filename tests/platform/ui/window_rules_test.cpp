@@ -211,3 +211,24 @@ TEST(WindowRules, APreviewLeavesTheKeysAFocusedControlUses) {
   QTest::keyClick(plain, Qt::Key_F3);
   EXPECT_EQ(ups, (std::vector<int>{Qt::Key_F3}));
 }
+
+// Tab in a memo moves on to the next control of the form, as in every other
+// control: the memo wants no tabs (the buttons under a comment are reached).
+TEST(WindowRules, TabMovesOnFromAMemo) {
+  TForm f;
+  f.SetClientSize(300, 200);
+  auto* memo = new TMemo(f.Client());
+  memo->setGeometry(10, 10, 200, 80);
+  auto* button = new QPushButton("Cancel", f.Client());
+  button->setGeometry(10, 100, 80, 24);
+  f.Show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  memo->setFocus();
+  QTest::keyClicks(memo, "note");
+  QTest::keyClick(memo, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), button);
+  EXPECT_EQ(memo->Text(), "note");
+  QTest::keyClick(button, Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), memo);
+}
