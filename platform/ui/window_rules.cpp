@@ -519,9 +519,10 @@ bool TWindowRules::ActivatesOnShow(const TForm& form) {
   // A modal window always takes the input; the program's own re-showing of
   // a window does not move it.
   if (form.windowModality() != Qt::NonModal) return true;
-  // A stay-on-top window that already shows (the tool box shown again as a
-  // view opens) stays where it is and leaves the keys where they are.
-  if (form.isVisible() && (form.windowFlags() & Qt::WindowStaysOnTopHint)) return false;
+  // One of the program's own tool windows that already shows (the view bar,
+  // the tool box shown again as a view opens) stays where it is and leaves
+  // the keys where they are.
+  if (form.isVisible() && form.OverWindowsBroughtForward()) return false;
   return QuietShows() == 0 && !form.isMinimized();
 }
 
@@ -628,11 +629,17 @@ void TForm::RunActivation() {
 void TForm::BringToFront() {
   Frame()->raise();
   if (!SubWindow()) TWindowRules::RaiseOwnedWindows(*this, true);
+  ResumeTarget() = nullptr;
   if (SubWindow()) {
-    ResumeTarget() = nullptr;
     if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
   } else {
-    ResumeTarget() = nullptr;
+    // The window the program brings forward is the one to be active, also
+    // against a window another window's activation reaches at that moment.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+      ResumeTarget() = this;
+      ResumeRounds() = 0;
+      ResumeClock().start();
+    }
     InputWindow() = this;
     activateWindow();
   }

@@ -4552,12 +4552,10 @@ TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
   auto helpWindow = [] {
     return D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
   };
-  // The main window, clicked on its grey area below the views.
-  auto page = D().WaitNamed("Index Page", 30s);
-  auto graph = Largest(" ");
-  ASSERT_TRUE(page && graph);
-  const int gx = mainRect_.x + mainRect_.w / 3;
-  const int gy = std::max(D().RootRectOf(*page).Bottom(), D().RootRectOf(*graph).Bottom()) + 60;
+  // The main window, clicked on its menu bar right of its titles.
+  const std::vector<Rect> titles = MenuTitles(D().WaitStill(30s), mainRect_);
+  ASSERT_FALSE(titles.empty()) << "the main window shows no menu titles";
+  const int gx = titles.back().Right() + 150, gy = titles.back().CentreY();
   auto clickMain = [&] {
     D().WaitStill(30s);
     D().MoveTo(gx, gy);
@@ -4629,6 +4627,11 @@ TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
   D().SendDeleteWindow(*help);
   EXPECT_TRUE(D().WaitGone(*help, 30s));
   EXPECT_TRUE(TakesTheKeys(writer, "the report writer after its help closed"));
+  // The user goes to the main window, and back by the view bar's button
+  // while the writer still shows: it takes the keys again.
+  clickMain();
+  D().Click(button->CentreX(), button->CentreY());
+  EXPECT_TRUE(TakesTheKeys(writer, "the report writer brought back by the view bar"));
   // The writer closes: the keys go to the main window it belongs to, not to
   // a window the window manager picks. (A report typed in by an earlier
   // case is asked about first: its box has the keys, and "n" answers it.)
