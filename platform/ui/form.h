@@ -93,8 +93,11 @@ class TForm : public QWidget {
   // a modal window runs belongs to the topmost modal window, comes up above
   // it and takes the input; a modal window belongs to the window the user
   // works in; any other to the main window.  When a modal window closes,
-  // the windows that belonged to it go to the window it belonged to; when
-  // the active window goes, the window it belonged to is active again.
+  // the windows that belonged to it go to the window it belonged to.  The
+  // window that shows becomes the active window and takes the keys (unless
+  // the program shows it by itself); when it goes, the window the user came
+  // from, or the one it belonged to, is active again.  The rules are in
+  // window_rules.h.
   void Show();
   // Shows the form and makes it the active form at once, as a modal form
   // becomes: its show step (OnShow) and then its activation step
