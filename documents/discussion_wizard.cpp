@@ -459,6 +459,8 @@ TDisc2Form::TDisc2Form() {
     if (Disc1FormExists()) Disc1Form()->TextState = 1;
   };
   column->addWidget(Memo1, 1);
+  // The text takes the keys when the form opens, not the first bar button.
+  Memo1->setFocus();
   Memo2 = new TMemo(body);
   Memo2->setReadOnly(true);
   Memo2->SetColor(kGreen);

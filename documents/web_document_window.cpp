@@ -744,12 +744,15 @@ void TWeb1Form::ViewerMouseUp(int x, int y) {
 }
 
 // The window sees its keys before the page does: Left and Right go back and
-// forward, Space switches between maximised and normal.  A text field of a
-// page keeps its keys for its text.
+// forward, Space switches between maximised and normal.  A focused control
+// of the page (a text field, a button, a check box, a radio button, a list)
+// keeps the keys it uses.
 void TWeb1Form::KeyDown(int& key, Qt::KeyboardModifiers shift) {
   if (shift & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return;
   if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Space) return;
-  if (QWidget* focus = QApplication::focusWidget(); focus && focus->testAttribute(Qt::WA_InputMethodEnabled)) return;
+  if (QWidget* focus = QApplication::focusWidget();
+      focus && TWindowRules::ControlUsesKey(focus, QKeyEvent(QEvent::KeyPress, key, shift)))
+    return;
   if (key == Qt::Key_Left) Backward();
   if (key == Qt::Key_Right) Forward();
   if (key == Qt::Key_Space) ToggleMaximized();

@@ -93,6 +93,10 @@ void ToxPopupToolbar::Open(ToxDockBar* source, const QRect& m) {
   const int y = m.bottom() + 1 + h > screen.bottom() + 1 ? m.top() - h : m.bottom() + 1;
   SetFloatLeft(x);
   SetFloatTop(y);
+  // The pop-up belongs to the window its bar sits on: it stays above it, and
+  // when it closes that window is active again and has the keys.
+  QWidget* home = source->HomeParent() ? source->HomeParent()->window() : source->window();
+  floatWindow_->SetBelongsTo(home);
   show();
   floatWindow_->Show();
   floatWindow_->activateWindow();

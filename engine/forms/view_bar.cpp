@@ -353,6 +353,8 @@ void TIconsForm::HandleClick(TIconButton& button) {
 
 void TIconsForm::ShowToolBoxUnlessHidden() {
   ViewBarHost& host = CurrentViewBarHost();
+  // Back as it was: the window the user opened keeps the keys.
+  TWindowRules::TQuietShow quiet;
   if (!host.ToolBoxKeepHidden()) host.ShowToolBox();
 }
 

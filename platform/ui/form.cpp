@@ -23,31 +23,10 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/standard_controls.h"
+#include "platform/ui/window_rules.h"
 #include "platform/ui/x11_window_state.h"
 
 namespace qx {
-
-namespace {
-void WatchActiveWindows();
-// After a window of the program was raised: the windows that hold the input
-// go back over it unless it belongs to them.
-void KeepModalWindowsOnTop(QWidget* raised);
-// Menus, tips and splash pictures: windows of no stacking of their own.
-bool IsMenuOrTip(const QWidget* w);
-// Whether w belongs to owner, directly or through the windows it belongs to.
-bool OwnedBy(const QWidget* w, const QWidget* owner);
-// The windows that hold the input, outermost first.
-std::vector<QWidget*> ModalChain();
-// The window that was active goes (it hides, or a modal run ends): the window
-// it belonged to is active again.
-void ActivateOwnerAgain(QWidget* owner);
-// Whether the window that a key's press went to is this one.
-bool KeyPressWentTo(const QWidget* window, int key);
-// The user brings a window forward (activates it, or clicks in it, which a
-// window manager answers by raising it): once that is through, the windows
-// that stay over windows brought forward go over it again.
-void KeepWindowsOverBroughtForward(TForm& form);
-}  // namespace
 
 TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
   layout_ = new QVBoxLayout(this);
@@ -56,11 +35,14 @@ TForm::TForm(TFormStyle style) : QWidget(nullptr), style_(style) {
   client_ = new QWidget(this);
   client_->installEventFilter(this);
   layout_->addWidget(client_, 1);
-  setFocusPolicy(Qt::StrongFocus);
+  // The form takes the focus when it becomes active and none of its controls
+  // can, never by a click: a click on its caption or on a part of it that
+  // takes no focus leaves the focused control as it was.
+  setFocusPolicy(Qt::TabFocus);
   resize(320, 240);
   SetColor(color_);
   setWindowFlags(TopLevelFlags());
-  WatchActiveWindows();
+  TWindowRules::Watch();
 }
 
 TForm::~TForm() {
@@ -299,366 +281,7 @@ void TForm::SetWindowState(TWindowState state) {
   }
 }
 
-namespace {
-
-// The top-level windows in the order they were last active, latest last.
-std::vector<QPointer<QWidget>>& ActiveHistory() {
-  static std::vector<QPointer<QWidget>> history;
-  return history;
-}
-
-bool ShowsAsWindow(QWidget* w);
-QWidget* WidgetOfWindow(const QWindow* window);
-
-// The window the user last clicked or typed in (a menu's popup counts as
-// the window it came from).
-QPointer<QWidget>& InputWindow() {
-  static QPointer<QWidget> window;
-  return window;
-}
-
-// The window that each key's last press went to.
-std::vector<std::pair<int, QPointer<QWidget>>>& KeyPressWindows() {
-  static std::vector<std::pair<int, QPointer<QWidget>>> windows;
-  return windows;
-}
-
-void NoteKeyPress(int key, QWidget* window) {
-  auto& w = KeyPressWindows();
-  for (auto& entry : w)
-    if (entry.first == key) {
-      entry.second = window;
-      return;
-    }
-  w.emplace_back(key, window);
-}
-
-bool KeyPressWentTo(const QWidget* window, int key) {
-  for (const auto& entry : KeyPressWindows())
-    if (entry.first == key) return entry.second == window;
-  return false;
-}
-
-// The window that is to be active again after the active window went: until
-// the user's next click or key (or the program bringing a window of its
-// own), another window that the activation passes through, or that a
-// window manager hands it to on its own afterwards, is no new active form.
-QPointer<QWidget>& ResumeTarget() {
-  static QPointer<QWidget> target;
-  return target;
-}
-
-class TInputWindowWatch : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    const QEvent::Type t = event->type();
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (w && t == QEvent::ZOrderChange && w->isWindow()) {
-      KeepModalWindowsOnTop(w);
-      return false;
-    }
-    // A window that appears is where the user works next, as it takes the
-    // input on the system the program was written for: a box it brings at
-    // once comes up over it, also before the window system has made it the
-    // active window.
-    // (A modal window is found as such.)
-    if (w && t == QEvent::Show && w->isWindow() && !event->spontaneous() && !IsMenuOrTip(w) &&
-        w->windowType() != Qt::Tool && w->windowModality() == Qt::NonModal &&
-        !w->testAttribute(Qt::WA_ShowWithoutActivating)) {
-      InputWindow() = w;
-      return false;
-    }
-    // (A key that a short cut takes reaches no window as a press.)
-    if (w && t == QEvent::ShortcutOverride) NoteKeyPress(static_cast<QKeyEvent*>(event)->key(), w->window());
-    if (!w || (t != QEvent::MouseButtonPress && t != QEvent::KeyPress)) return false;
-    QWidget* window = w->window();
-    if (t == QEvent::KeyPress) NoteKeyPress(static_cast<QKeyEvent*>(event)->key(), window);
-    if (ResumeTarget()) {
-      // The user works on: a window the activation stopped at on its way
-      // back is the active form now.
-      ResumeTarget() = nullptr;
-      if (window->isActiveWindow() && dynamic_cast<TForm*>(window) && TForm::ActiveForm() != window) {
-        QEvent activation(QEvent::ActivationChange);
-        QCoreApplication::sendEvent(window, &activation);
-      }
-    }
-    if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) return false;
-    if (t == QEvent::MouseButtonPress)
-      if (auto* form = dynamic_cast<TForm*>(window)) KeepWindowsOverBroughtForward(*form);
-    InputWindow() = window;
-    if (t == QEvent::KeyPress) return CloseKey(w, static_cast<QKeyEvent*>(event));
-    return false;
-  }
-
- private:
-  // Alt+F4 closes the window, Ctrl+F4 the child window of the main window
-  // the key is typed in, as the window system does where one runs, before
-  // any control sees the key (a grid takes every key it gets).
-  static bool CloseKey(QWidget* w, QKeyEvent* e) {
-    if (e->key() != Qt::Key_F4) return false;
-    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    TForm* form = nullptr;
-    for (QWidget* p = w; p && !form; p = p->parentWidget()) {
-      auto* f = dynamic_cast<TForm*>(p);
-      if (!f) continue;
-      if (mods == Qt::ControlModifier && f->SubWindow()) form = f;
-      if (mods == Qt::AltModifier && f->isWindow()) form = f;
-    }
-    if (!form) return false;
-    form->Close();
-    return true;
-  }
-};
-
-void WatchActiveWindows() {
-  static QPointer<QObject> watch;
-  if (watch || !qApp) return;
-  watch = new TInputWindowWatch(qApp);
-  qApp->installEventFilter(watch);
-  QObject::connect(qApp, &QApplication::focusChanged, watch, [] {
-    QWidget* active = QApplication::activeWindow();
-    if (!active || active->windowType() == Qt::Popup || active->windowType() == Qt::ToolTip) return;
-    auto& h = ActiveHistory();
-    h.erase(std::remove_if(h.begin(), h.end(), [active](const QPointer<QWidget>& w) { return !w || w == active; }),
-            h.end());
-    h.emplace_back(active);
-  });
-}
-
-bool ShowsAsWindow(QWidget* w) {
-  return w && w->isWindow() && w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Popup &&
-         w->windowType() != Qt::ToolTip && w->windowType() != Qt::SplashScreen;
-}
-
-}  // namespace
-
-QWidget* DialogParent() {
-  if (QWidget* modal = QApplication::activeModalWidget(); ShowsAsWindow(modal)) return modal;
-  // Where the user works: a window manager may leave the focus elsewhere (on
-  // a window that is not on top) when a tool window is clicked.
-  if (QWidget* input = InputWindow(); ShowsAsWindow(input)) return input;
-  if (QWidget* active = QApplication::activeWindow(); ShowsAsWindow(active)) return active;
-  const auto& h = ActiveHistory();
-  for (auto it = h.rbegin(); it != h.rend(); ++it)
-    if (ShowsAsWindow(it->data())) return it->data();
-  TApplication* app = TApplication::Instance();
-  TForm* main = app ? app->MainForm() : nullptr;
-  if (!main) main = TMainForm::Current();
-  return main && ShowsAsWindow(main->Frame()->window()) ? main->Frame()->window() : nullptr;
-}
-
-namespace {
-
-// The window a shown top-level form belongs to: for a modal form the window
-// the user works in (DialogParent, unless that one is, through its owners,
-// owned by the form); for another form, the window the program named for it
-// while that one shows; for another form shown while a modal window runs,
-// the topmost modal window (unless the form owns it); else the application's
-// main window.  The window system keeps a window above the one it is
-// transient for, and a modal window blocks no window that belongs to it.
-QWindow* OwnerWindow(TForm& form) {
-  QWindow* self = form.windowHandle();
-  TApplication* app = TApplication::Instance();
-  TForm* main = app ? app->MainForm() : nullptr;
-  if (!main) main = TMainForm::Current();
-  auto fits = [self](QWidget* w) {
-    if (!w || !w->windowHandle() || w->windowHandle() == self) return false;
-    for (QWindow* o = w->windowHandle(); o; o = o->transientParent())
-      if (o == self) return false;
-    return true;
-  };
-  if (form.windowModality() != Qt::NonModal) {
-    if (QWidget* active = DialogParent(); fits(active)) return active->windowHandle();
-  } else if (QWidget* named = form.BelongsTo() ? form.BelongsTo()->window() : nullptr;
-             named && named->isVisible() && fits(named)) {
-    return named->windowHandle();
-  } else if (QWidget* modal = QApplication::activeModalWidget(); ShowsAsWindow(modal) && fits(modal)) {
-    return modal->windowHandle();
-  }
-  if (!main || main == &form || !main->isVisible() || main->SubWindow()) return nullptr;
-  return main->windowHandle();
-}
-
-void TakeOwner(TForm& form) {
-  if (!form.isWindow() || !form.windowHandle()) return;
-  QWindow* owner = OwnerWindow(form);
-  if (form.windowHandle()->transientParent() == owner) return;
-  form.windowHandle()->setTransientParent(owner);
-  // A window on the screen keeps what the window system learnt when it
-  // showed: it is told.
-  if (form.isVisible()) SetTransientForHint(&form, owner ? WidgetOfWindow(owner) : nullptr);
-}
-
-// A modal window closes: the windows that belonged to it belong to the
-// window the rule gives them now.
-void PassOnOwnedWindows(const TForm& modal) {
-  const QWindow* self = modal.windowHandle();
-  if (!self) return;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* f = dynamic_cast<TForm*>(w);
-    if (f && f != &modal && f->isVisible() && f->windowHandle() && f->windowHandle()->transientParent() == self)
-      TakeOwner(*f);
-  }
-}
-
-// Without a window manager nobody keeps owned windows above their owner, nor
-// stay-on-top windows above the rest: raising a window raises them (of
-// these, for a window the user brings to the front, only those that stay
-// over such windows).  The windows that hold the input stay over all of them.
-void RaiseOwnedWindows(TForm& form, bool broughtForward = false) {
-  QWindow* self = form.windowHandle();
-  if (!form.isWindow() || !self) return;
-  std::vector<TForm*> owned, onTop;
-  // A window of the modal run that holds the input (the modal window or one
-  // it owns) raises only the windows that belong to that run: the others
-  // stay under the windows that hold the input.
-  const std::vector<QWidget*> chain = ModalChain();
-  const bool ofModalRun =
-      !chain.empty() && (std::find(chain.begin(), chain.end(), &form) != chain.end() || OwnedBy(&form, chain.back()));
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* f = dynamic_cast<TForm*>(w);
-    if (!f || f == &form || !f->isVisible() || f->SubWindow() || !f->windowHandle()) continue;
-    if (f->windowHandle()->transientParent() == self) owned.push_back(f);
-    // (Not a window it belongs to: a modal window lifted over the rest
-    // keeps the windows it opened above it.)
-    if ((f->windowFlags() & Qt::WindowStaysOnTopHint) && (!broughtForward || f->OverWindowsBroughtForward()) &&
-        !OwnedBy(&form, f) && (!ofModalRun || OwnedBy(f, chain.back())))
-      onTop.push_back(f);
-  }
-  for (TForm* f : owned) {
-    f->raise();
-    RaiseOwnedWindows(*f);
-  }
-  if (!(form.windowFlags() & Qt::WindowStaysOnTopHint))
-    for (TForm* f : onTop) f->raise();
-}
-
-// A window manager may stack the windows that belong to a window that fills
-// the screen in one layer with it, so that its own above-state keeps no
-// window up: the window the user brings forward has the program's windows
-// that stay over such windows raised over it again.
-void RaiseWindowsOverBroughtForward(const TForm& form) {
-  if (form.windowFlags() & Qt::WindowStaysOnTopHint) return;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* f = dynamic_cast<TForm*>(w);
-    if (f && f != &form && f->isVisible() && !f->SubWindow() && f->OverWindowsBroughtForward() &&
-        (f->windowFlags() & Qt::WindowStaysOnTopHint))
-      f->raise();
-  }
-}
-
-void KeepWindowsOverBroughtForward(TForm& form) {
-  // (Without a window manager nobody raises a window the user clicks, and
-  // a window the program brings forward raises them itself.)
-  if (!form.isWindow() || !form.isVisible() || !WindowManagerRunning() || QApplication::activeModalWidget()) return;
-  QPointer<TForm> self(&form);
-  QMetaObject::invokeMethod(
-      &form,
-      [self] {
-        if (self && self->isVisible()) RaiseWindowsOverBroughtForward(*self);
-      },
-      Qt::QueuedConnection);
-}
-
-bool IsMenuOrTip(const QWidget* w) {
-  const Qt::WindowType t = w->windowType();
-  return t == Qt::Popup || t == Qt::ToolTip || t == Qt::SplashScreen;
-}
-
-QWidget* WidgetOfWindow(const QWindow* window) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->windowHandle() == window) return w;
-  return nullptr;
-}
-
-// The windows that hold the input, outermost first: the modal window the
-// user works in and the modal windows it belongs to, through their owners.
-std::vector<QWidget*> ModalChain() {
-  std::vector<QWidget*> chain;
-  QWidget* top = QApplication::activeModalWidget();
-  if (!top || !top->isVisible() || !top->windowHandle()) return chain;
-  for (const QWindow* w = top->windowHandle(); w; w = w->transientParent()) {
-    QWidget* widget = WidgetOfWindow(w);
-    if (widget && widget->isVisible() && widget->windowModality() != Qt::NonModal) chain.push_back(widget);
-  }
-  std::reverse(chain.begin(), chain.end());
-  return chain;
-}
-
-bool OwnedBy(const QWidget* w, const QWidget* owner) {
-  if (!w->windowHandle() || !owner->windowHandle()) return false;
-  for (const QWindow* o = w->windowHandle()->transientParent(); o; o = o->transientParent())
-    if (o == owner->windowHandle()) return true;
-  return false;
-}
-
-// A window raised while a modal window runs (the tool box shown again, a
-// view brought forward) leaves the modal windows above it, as they hold the
-// input: each goes back on top in turn, with the windows it owns.  Without
-// a window manager nothing else keeps them there.
-void KeepModalWindowsOnTop(QWidget* raised) {
-  static bool busy = false;
-  if (busy || IsMenuOrTip(raised)) return;
-  const std::vector<QWidget*> chain = ModalChain();
-  if (chain.empty()) return;
-  if (std::find(chain.begin(), chain.end(), raised) != chain.end() || OwnedBy(raised, chain.back())) return;
-  busy = true;
-  for (QWidget* modal : chain) {
-    modal->raise();
-    if (auto* f = dynamic_cast<TForm*>(modal)) RaiseOwnedWindows(*f);
-  }
-  busy = false;
-}
-
-// The windows that went away with the main window.
-std::vector<QPointer<TForm>>& AwayWithMainWindow() {
-  static std::vector<QPointer<TForm>> away;
-  return away;
-}
-
-void ActivateOwnerAgain(QWidget* owner) {
-  // The program hands the activation back itself: without a window manager
-  // the X server gives it to none of the program's windows (the keys then
-  // reach the window under the pointer, which takes no short cut), and a
-  // window manager may hand it to a window of its choice.
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  if (!owner || !ShowsAsWindow(owner) || QApplication::activeWindow() == owner) return;
-  ResumeTarget() = owner;
-  owner->activateWindow();
-}
-
-std::function<std::function<void()>()>& ModalStateKeeper() {
-  static std::function<std::function<void()>()> keeper;
-  return keeper;
-}
-
-std::function<void()> KeepModalState() { return ModalStateKeeper() ? ModalStateKeeper()() : std::function<void()>(); }
-
-}  // namespace
-
-void SetModalStateKeeper(std::function<std::function<void()>()> keeper) { ModalStateKeeper() = std::move(keeper); }
-
-TModalRun::TModalRun() : form_(TForm::ActiveForm()), owner_(DialogParent()), restore_(KeepModalState()) {}
-
-TModalRun::~TModalRun() {
-  TForm::ResumeActiveForm(form_.data());
-  if (restore_) restore_();
-  ActivateOwnerAgain(owner_.data());
-}
-
-void TForm::PutAwayWithMainWindow() {
-  auto& away = AwayWithMainWindow();
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* f = dynamic_cast<TForm*>(w);
-    if (f && f != this && f->isVisible() && !f->StaysWithoutMainWindow() && !IsMenuOrTip(f)) {
-      away.emplace_back(f);
-      f->hide();
-    }
-  }
-}
+void TForm::PutAwayWithMainWindow() { TWindowRules::PutAwayWithMainWindow(*this); }
 
 void TForm::PrepareFirstShow() {
   if (SubWindow() || !isWindow() || isVisible()) return;
@@ -711,28 +334,19 @@ void TForm::Show() {
     SubWindow()->raise();
     if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
   } else {
-    // A dialog that appears takes the keyboard (Escape, Return, its keys),
+    // A window that appears takes the keyboard (Escape, Return, its keys),
     // also where no window manager hands it over; it is the active form
     // from the start, so its activation step runs with its show step.
-    const bool takesFocus =
-        (activateOnShow_ || border_ == bsDialog || windowModality() != Qt::NonModal) &&
-        !testAttribute(Qt::WA_ShowWithoutActivating);
+    const bool takesFocus = activateOnShow_ || TWindowRules::ActivatesOnShow(*this);
     const bool wasAsked = activateOnShow_;
     activateOnShow_ = takesFocus;
     // Shown again while a modal window runs, it comes to that one.
-    if (isVisible()) TakeOwner(*this);
+    if (isVisible()) TWindowRules::TakeOwner(*this);
     show();
     activateOnShow_ = wasAsked;
     raise();
-    RaiseOwnedWindows(*this);
-    if (takesFocus) {
-      // The program hands the activation to a window of its own: no window
-      // waits to be active again.
-      ResumeTarget() = nullptr;
-      activateWindow();
-      // Shown before: it had no show event to run it in.
-      if (isVisible()) RunActivation();
-    }
+    TWindowRules::RaiseOwnedWindows(*this);
+    if (takesFocus) TWindowRules::Activate(*this);
   }
 }
 
@@ -749,17 +363,6 @@ bool TForm::Visible() const { return Frame()->isVisible() && (!SubWindow() || is
 void TForm::Close() {
   if (closing_) return;
   Frame()->close();
-}
-
-void TForm::BringToFront() {
-  ResumeTarget() = nullptr;
-  Frame()->raise();
-  if (!SubWindow()) RaiseOwnedWindows(*this, true);
-  if (SubWindow()) {
-    if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
-  } else {
-    activateWindow();
-  }
 }
 
 void TForm::Release() {
@@ -782,27 +385,51 @@ int TForm::ExecModal() {
   // A window that holds the input shows whole, over the program's windows
   // that stay on top (the view bar, the tool box), also those that show
   // only while it runs.
-  liftedForModal_ = false;
-  if (!SubWindow() && !isVisible() && !(windowFlags() & Qt::WindowStaysOnTopHint)) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != this && (w->windowFlags() & Qt::WindowStaysOnTopHint) && !IsMenuOrTip(w)) liftedForModal_ = true;
-    if (liftedForModal_) setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  }
+  liftedForModal_ = TWindowRules::LiftsForModalRun(*this);
+  if (liftedForModal_) setWindowFlag(Qt::WindowStaysOnTopHint, true);
   Show();
-  if (modalResult_ == mrNone && Visible()) loop.exec(QEventLoop::DialogExec);
+  bool release = false;
+  while (self && Visible()) {
+    if (modalResult_ == mrNone) loop.exec(QEventLoop::DialogExec);
+    if (!self || !Visible()) break;  // closed (its close steps ran) or hidden
+    // A modal result ends the run as a close does: the form's close
+    // question and its close step run, and either may keep it open.
+    if (!RunCloseSteps(caHide, release)) {
+      if (self) modalResult_ = mrNone;
+      continue;
+    }
+    break;
+  }
   if (!self) return mrCancel;
   loop_ = nullptr;
   if (modalResult_ == mrNone) modalResult_ = mrCancel;
   Hide();
+  if (release) Release();
   if (liftedForModal_) {
     liftedForModal_ = false;
     setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop_);
   }
   Frame()->setWindowModality(Qt::NonModal);
-  PassOnOwnedWindows(*this);
+  TWindowRules::PassOnOwnedWindows(*this);
   if (previous && previous != this) ResumeActiveForm(previous);
   if (restore) restore();
   return modalResult_;
+}
+
+bool TForm::RunCloseSteps(TCloseAction initial, bool& release, TCloseAction* chosen) {
+  if (closing_) return false;
+  closing_ = true;
+  QPointer<TForm> self(this);
+  TCloseAction action = caNone;
+  if (DoCloseQuery() && self) {
+    action = initial;
+    DoClose(action);
+  }
+  if (!self) return false;
+  closing_ = false;
+  if (chosen) *chosen = action;
+  release = action == caFree;
+  return action != caNone;
 }
 
 void TForm::SetModalResult(int result) {
@@ -838,31 +465,6 @@ std::intptr_t TForm::WndProc(unsigned msg, std::intptr_t wParam, std::intptr_t l
   return OnMessage ? OnMessage(msg, wParam, lParam) : 0;
 }
 
-namespace {
-// The program's active form as far as the forms' activation steps go: set
-// when a form's step runs, cleared when another window of the program
-// takes over or the form hides.
-QPointer<TForm>& StepActiveForm() {
-  static QPointer<TForm> form;
-  return form;
-}
-}  // namespace
-
-TForm* TForm::ActiveForm() { return StepActiveForm().data(); }
-
-void TForm::ResumeActiveForm(TForm* form) {
-  if (form != nullptr && form->Visible()) StepActiveForm() = form;
-}
-
-void TForm::RunActivation() {
-  QPointer<TForm>& active = StepActiveForm();
-  if (active == this) return;
-  QPointer<TForm> previous = active;
-  active = this;
-  if (previous) previous->DoDeactivate();
-  DoActivate();
-}
-
 void TForm::DoCreate() {
   if (OnCreate) Guarded(OnCreate);
 }
@@ -893,31 +495,17 @@ void TForm::DoResize() {
 void TForm::showEvent(QShowEvent* e) {
   // The window system learns the owner before the window appears.
   if (!e->spontaneous()) {
-    TakeOwner(*this);
+    TWindowRules::TakeOwner(*this);
     // The windows named to belong to this one come to it.
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* f = dynamic_cast<TForm*>(w);
-          f && f != this && f->isVisible() && f->BelongsTo() && f->BelongsTo()->window() == this)
-        TakeOwner(*f);
+    TWindowRules::TakeNamedWindows(*this);
     // A window made again (new flags) starts without the task-bar state.
     if (taskbar_ >= 0 && !SubWindow()) SetSkipTaskbar(this, taskbar_ == 0);
   }
   QWidget::showEvent(e);
-  if (!e->spontaneous() && !AwayWithMainWindow().empty()) {
+  if (!e->spontaneous()) {
+    // Back: the windows that went away with it come back with it.
     TApplication* app = TApplication::Instance();
-    if (app && app->MainForm() == this) {
-      // Back: the windows that went away with it come back with it.
-      std::vector<QPointer<TForm>> away;
-      away.swap(AwayWithMainWindow());
-      for (const QPointer<TForm>& f : away)
-        if (f)
-          QMetaObject::invokeMethod(
-              f.data(),
-              [f] {
-                if (f && !f->isVisible()) f->Show();
-              },
-              Qt::QueuedConnection);
-    }
+    if (app && app->MainForm() == this) TWindowRules::BringBackWithMainWindow();
   }
   if (!e->spontaneous()) {
     QPointer<TForm> self(this);
@@ -927,18 +515,14 @@ void TForm::showEvent(QShowEvent* e) {
 }
 
 void TForm::hideEvent(QHideEvent* e) {
-  // The active window goes: the window it belongs to is active again, as
-  // the window system the program was written for hands it back (a window
-  // manager may pick another).
-  const bool wasActive =
-      !e->spontaneous() && isWindow() && (QApplication::activeWindow() == this || StepActiveForm() == this);
-  QWidget* owner = wasActive && windowHandle() ? WidgetOfWindow(windowHandle()->transientParent()) : nullptr;
+  // The active window goes: the window the user was in before it, or the
+  // window it belongs to, is active again.
+  QWidget* back = e->spontaneous() ? nullptr : TWindowRules::ActiveGoes(*this);
   QWidget::hideEvent(e);
-  if (owner) ActivateOwnerAgain(owner);
-  if (!e->spontaneous()) DoHide();
-  if (StepActiveForm() == this && !e->spontaneous()) {
-    StepActiveForm() = nullptr;
-    DoDeactivate();
+  if (back) TWindowRules::ActivateOwnerAgain(back);
+  if (!e->spontaneous()) {
+    DoHide();
+    TWindowRules::Hidden(*this);
   }
   if (loop_ && !isVisible()) {
     if (modalResult_ == mrNone) modalResult_ = mrCancel;
@@ -951,17 +535,12 @@ void TForm::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
-  closing_ = true;
   QPointer<TForm> self(this);
-  bool accept = DoCloseQuery();
-  TCloseAction action = caNone;
-  if (accept) {
-    action = loop_ ? caHide : (style_ == fsMDIChild && SubWindow() ? caMinimize : caHide);
-    DoClose(action);
-  }
+  TCloseAction action = loop_ ? caHide : (style_ == fsMDIChild && SubWindow() ? caMinimize : caHide);
+  bool release = false;
+  const bool accept = RunCloseSteps(action, release, &action);
   if (!self) return;
-  closing_ = false;
-  if (!accept || action == caNone) {
+  if (!accept) {
     e->ignore();
     return;
   }
@@ -1000,24 +579,7 @@ void TForm::moveEvent(QMoveEvent* e) {
 void TForm::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::ActivationChange && !SubWindow()) {
-    QPointer<QWidget>& resume = ResumeTarget();
-    if (resume && !ShowsAsWindow(resume)) resume = nullptr;
-    if (isActiveWindow() && resume && resume != this) {
-      // The activation passes through on its way back to the window it
-      // goes to, or a window manager hands it on after that on its own
-      // (see ActivateOwnerAgain): no new active form until the user works
-      // in this window.
-    } else if (isActiveWindow()) {
-      if (isVisible()) RunActivation();
-      KeepWindowsOverBroughtForward(*this);
-    } else if (QWidget* now = QApplication::activeWindow();
-               StepActiveForm() == this && now != nullptr && now->isVisible()) {
-      // Another window of the program took over (the program losing the
-      // focus to another application is no deactivation, nor is the focus
-      // passing through a window that has gone again).
-      StepActiveForm() = nullptr;
-      DoDeactivate();
-    }
+    TWindowRules::ActivationChanged(*this);
     UpdateNCActive();
   }
   if (e->type() == QEvent::WindowStateChange && !SubWindow() && !ownMinimize_) {
@@ -1051,6 +613,7 @@ void TForm::SetKeyPreview(bool on) {
 }
 
 void TForm::keyPressEvent(QKeyEvent* e) {
+  TWindowRules::PressReachedForm(*this, e->key());
   if (!keyPreview_ && KeyHandled(OnKeyDown, e)) return;
   if (e->key() == Qt::Key_F1 && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
     // F1 that nothing took asks for the context help of the control with the
@@ -1093,8 +656,9 @@ void TForm::keyPressEvent(QKeyEvent* e) {
 
 void TForm::keyReleaseEvent(QKeyEvent* e) {
   // A key let go here whose press went to another window (a box over this
-  // one that the press closed) is not this window's key.
-  if (!keyPreview_ && KeyPressWentTo(window(), e->key()) && KeyHandled(OnKeyUp, e)) return;
+  // one that the press closed), or to a control that used it, is not this
+  // form's key.
+  if (!keyPreview_ && TWindowRules::ReleaseIsTheForms(*this, e->key()) && KeyHandled(OnKeyUp, e)) return;
   QWidget::keyReleaseEvent(e);
 }
 
@@ -1218,19 +782,9 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
           Qt::QueuedConnection);
   }
   if (watched == subGuard_.data() && event->type() == QEvent::Move && OnMove) Guarded(OnMove);
-  if (keyPreview_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-    // Keys bound for one of this form's own controls (not those of a child
-    // form, nor of a box or dialog it opened, a window of its own), seen
-    // once: at the widget that receives them first.
-    auto* w = qobject_cast<QWidget*>(watched);
-    QWidget* focus = QApplication::focusWidget();
-    bool first = focus ? w == focus : w == this;
-    if (w && first && OwningForm(w) == this && (w == this || w->window() == window())) {
-      auto* k = static_cast<QKeyEvent*>(event);
-      const bool press = event->type() == QEvent::KeyPress;
-      if ((press || KeyPressWentTo(window(), k->key())) && KeyHandled(press ? OnKeyDown : OnKeyUp, k)) return true;
-    }
-  }
+  if (keyPreview_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+      TWindowRules::PreviewKey(*this, watched, event))
+    return true;
   return QWidget::eventFilter(watched, event);
 }
 

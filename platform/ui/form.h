@@ -16,6 +16,7 @@
 #include "platform/ui/form_frame.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/window_messages.h"
+#include "platform/ui/window_rules.h"
 
 class QMenuBar;
 class QVBoxLayout;
@@ -92,8 +93,11 @@ class TForm : public QWidget {
   // a modal window runs belongs to the topmost modal window, comes up above
   // it and takes the input; a modal window belongs to the window the user
   // works in; any other to the main window.  When a modal window closes,
-  // the windows that belonged to it go to the window it belonged to; when
-  // the active window goes, the window it belonged to is active again.
+  // the windows that belonged to it go to the window it belonged to.  The
+  // window that shows becomes the active window and takes the keys (unless
+  // the program shows it by itself); when it goes, the window the user came
+  // from, or the one it belonged to, is active again.  The rules are in
+  // window_rules.h.
   void Show();
   // Shows the form and makes it the active form at once, as a modal form
   // becomes: its show step (OnShow) and then its activation step
@@ -120,7 +124,8 @@ class TForm : public QWidget {
 
   // Modal use.  ShowModal goes through the interaction service (scripted in
   // tests); ExecModal is the real loop it runs.  A non-zero modal result
-  // ends the loop; closing the form gives mrCancel.
+  // ends the loop as a close does (the close question and the close step
+  // run, and may keep the form open); closing the form gives mrCancel.
   int ShowModal();
   int ExecModal();
   int ModalResult() const { return modalResult_; }
@@ -259,8 +264,13 @@ class TForm : public QWidget {
 
  private:
   friend class TMainForm;
+  friend class TWindowRules;
   void ApplyStyle();
   Qt::WindowFlags TopLevelFlags() const;
+  // The close steps: the close question, then the close step with the
+  // action it starts from; false when either keeps the form open.  release:
+  // the action frees the form; chosen: the action taken.
+  bool RunCloseSteps(TCloseAction initial, bool& release, TCloseAction* chosen = nullptr);
   // The form becomes the program's active form: the previous one's
   // deactivation step, then this one's activation step (nothing when it is
   // the active form already).
@@ -357,34 +367,7 @@ class TMainForm : public TForm {
   QMdiArea* area_;
 };
 
-// The window a message box or dialog that opens now belongs to: the modal
-// window that holds the input, else the active window, else the window that
-// was active last and still shows, else the application's main window
-// (nullptr when none shows). The box is transient for it and comes up above it.
-QWidget* DialogParent();
-
-// A modal run of a box or dialog of the window system's own (a message box,
-// an input box, a file dialog): while it is up the program's active form
-// steps back; when it ends, the window it belonged to is the active window
-// again and the form that was active is the active form again as it was,
-// with what the program keeps about it (its help topic) as it was.
-class TModalRun {
- public:
-  TModalRun();
-  ~TModalRun();
-  TModalRun(const TModalRun&) = delete;
-  TModalRun& operator=(const TModalRun&) = delete;
-
- private:
-  QPointer<TForm> form_;
-  QPointer<QWidget> owner_;
-  std::function<void()> restore_;
-};
-
-// What a modal run keeps for the window under it: called as a modal window
-// opens, the keeper answers what puts that state back when it closes (the
-// shell keeps the help topic so).  An empty keeper keeps nothing.
-void SetModalStateKeeper(std::function<std::function<void()>()> keeper);
+// DialogParent, TModalRun and SetModalStateKeeper: see window_rules.h.
 
 // Creates a form and runs its creation hook.
 template <class F, class... Args>

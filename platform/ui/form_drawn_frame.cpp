@@ -163,9 +163,14 @@ void TForm::UpdateNCActive() {
     QMdiArea* area = s->mdiArea();
     now = area && area->activeSubWindow() == s;
   } else {
-    for (QWidget* a = QApplication::activeWindow(); a && !now;
-         a = a->parentWidget() ? a->parentWidget()->window() : nullptr)
+    // The form's own tool windows (a floating bar of it) keep its caption
+    // active while the user works in them.
+    for (QWidget* a = QApplication::activeWindow(); a && !now;) {
       now = a == this;
+      QWidget* next = a->parentWidget() ? a->parentWidget()->window() : nullptr;
+      if (auto* f = dynamic_cast<TForm*>(a); !next && f && f->BelongsTo()) next = f->BelongsTo()->window();
+      a = next != a ? next : nullptr;
+    }
   }
   if (now == ncActive_) return;
   ncActive_ = now;

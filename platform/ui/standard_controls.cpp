@@ -236,6 +236,9 @@ void TComboBox::SetText(const std::string& t) {
 // ---------------------------------------------------------------------------
 
 TMemo::TMemo(QWidget* parent) : TControlOf<QPlainTextEdit>(parent) {
+  // A memo wants no tabs: Tab and Shift+Tab move to the next and the
+  // previous control of the form, as in every other control.
+  setTabChangesFocus(true);
   QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] { Fire(OnChange); });
 }
 

@@ -560,10 +560,14 @@ void TStringGrid::ShowEditor() {
 
 void TStringGrid::HideEditor() {
   if (!editorShown_) return;
-  editorShown_ = false;
+  // The focus comes back to the grid before the editor hides: a hidden
+  // editor with the focus hands it to the next control of the window (the
+  // form itself, on a form), and the grid taking it back from there would
+  // count as entering the grid afresh, on the cell it is leaving.
   const bool hadFocus = editor_ != nullptr && editor_->hasFocus();
-  if (editor_ != nullptr) editor_->hide();
   if (hadFocus) setFocus();
+  editorShown_ = false;
+  if (editor_ != nullptr) editor_->hide();
   viewport()->update();
   if (OnEditDone) {
     const int col = Col(), row = Row();

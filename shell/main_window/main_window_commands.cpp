@@ -326,6 +326,8 @@ void SaveModelFile() {
 void ObjectEditorCommand() {
   ShowObjectEditor();
   TShellWindowsHost& w = CurrentShellWindowsHost();
+  // Back as it was: the keys stay where the editor left them.
+  qx::TWindowRules::TQuietShow quiet;
   if (w.ToolBoxExists() && !w.ToolBoxKeepHidden()) w.ShowToolBox();
 }
 

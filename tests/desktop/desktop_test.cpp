@@ -2739,7 +2739,14 @@ std::optional<HelpPicture> HelpComesUpAboveAndTakesInput(Window over, const std:
     ADD_FAILURE() << "F1 in " << what << " opened no help window";
     return std::nullopt;
   }
-  return AboveAndTakesInput(*help, over, known, "the help window opened from " + what);
+  // The help window has the keys at once (no click needed), and gives them
+  // back to the window under it when it closes.
+  EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*help); }, 30s))
+      << "the help window opened from " << what << " does not have the keys";
+  auto picture = AboveAndTakesInput(*help, over, known, "the help window opened from " + what);
+  EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(over); }, 30s))
+      << what << " does not have the keys again after its help closed";
+  return picture;
 }
 
 // Two help windows show the same page: at the same place, their pictures
@@ -4518,6 +4525,154 @@ TEST_F(TaskBarEntry, TheDecoratorsOptionSetsTheWindowsTaskBarState) {
     EXPECT_TRUE(WaitFor([&] { return D().Viewable(*w) && SkipsTaskbar(*w) == skips; }, 30s))
         << (skips ? "the window is not left out of the task bar" : "the window is still left out of the task bar");
   }
+}
+
+// The keyboard follows the user: the window the user opens (by F1, a menu
+// item, a view-bar button) is the active one and takes the keys, with and
+// without a window manager, and when it closes the keys go back to the
+// window the user was in. After each step a key is typed where the user
+// expects it to land; the program's first start is shared with the other
+// cases of the sample.
+namespace {
+
+// Waits (bounded) until the window has the keyboard.
+::testing::AssertionResult TakesTheKeys(std::optional<Window> w, const std::string& what) {
+  if (!w) return ::testing::AssertionFailure() << "no window for " << what;
+  if (WaitFor([&] { return D().HasInputFocus(*w); }, 30s)) return ::testing::AssertionSuccess();
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(D().Dpy(), &focus, &revert);
+  return ::testing::AssertionFailure() << what << " does not have the keys; they go to \"" << D().NameOf(focus)
+                                       << "\"";
+}
+
+}  // namespace
+
+TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
+  TCloseNewWindows leftovers;
+  auto helpWindow = [] {
+    return D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+  };
+  // The main window, clicked on its menu bar right of its titles.
+  const std::vector<Rect> titles = MenuTitles(D().WaitStill(30s), mainRect_);
+  ASSERT_FALSE(titles.empty()) << "the main window shows no menu titles";
+  const int gx = titles.back().Right() + 150, gy = titles.back().CentreY();
+  auto clickMain = [&] {
+    D().WaitStill(30s);
+    D().MoveTo(gx, gy);
+    D().Click(gx, gy);
+    EXPECT_TRUE(TakesTheKeys(main_, "the main window after a click in it"));
+  };
+  struct Row {
+    std::string what;
+    std::function<std::optional<Window>()> open;  // the window that should take the keys
+  };
+  const std::vector<Row> rows{
+      {"F1 in the main window",
+       [&] {
+         clickMain();
+         D().Key("F1");
+         return helpWindow();
+       }},
+      {"Help > Help System",
+       [&]() -> std::optional<Window> {
+         clickMain();
+         auto menu = OpenMenu(3, "Help");
+         if (!menu) return std::nullopt;
+         ChooseRow(*menu, 0, "Help System");
+         return helpWindow();
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto w = row.open();
+    ASSERT_TRUE(w) << row.what << " opened no window";
+    WaitPaintedWindow(*w);
+    EXPECT_TRUE(TakesTheKeys(w, "the window " + row.what + " opened"));
+    // The key Escape typed now is the help window's, not the window under it.
+    D().SendDeleteWindow(*w);
+    EXPECT_TRUE(D().WaitGone(*w, 30s));
+    EXPECT_TRUE(TakesTheKeys(main_, "the main window after the window " + row.what + " opened closed"));
+  }
+
+  // The report writer opened by the view bar's red button takes the keys:
+  // its F2 answers with its box; the box's Escape gives the keys back to the
+  // writer, and the writer's F2 answers again.
+  const Image img = D().WaitStill(30s);
+  const auto button = LastViewBarButton(img, barRect_, Reddish);
+  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
+  D().Click(button->CentreX(), button->CentreY());
+  auto writer = D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza"); }, 30s);
+  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  WaitPaintedWindow(*writer);
+  EXPECT_TRUE(TakesTheKeys(writer, "the report writer opened by the view bar"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "F2 typed after the view bar's click" : "F2 typed after the box closed");
+    const std::vector<Window> known = D().NamedWindows();
+    D().Key("F2");
+    auto box = WaitNewWindow(known, 30s);
+    ASSERT_TRUE(box) << "F2 typed for the report writer opened no box: the key went elsewhere";
+    WaitPaintedWindow(*box);
+    EXPECT_TRUE(TakesTheKeys(box, "the report writer's box"));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*box, 30s)) << "Escape did not close the report writer's box";
+    EXPECT_TRUE(D().Viewable(*writer)) << "the Escape meant for the box closed the report writer";
+    EXPECT_TRUE(TakesTheKeys(writer, "the report writer after its box closed"));
+  }
+  // F1 in the writer: its help, and back.
+  D().Key("F1");
+  auto help = helpWindow();
+  ASSERT_TRUE(help) << "F1 in the report writer opened no help window";
+  WaitPaintedWindow(*help);
+  EXPECT_TRUE(TakesTheKeys(help, "the help window opened from the report writer"));
+  D().SendDeleteWindow(*help);
+  EXPECT_TRUE(D().WaitGone(*help, 30s));
+  EXPECT_TRUE(TakesTheKeys(writer, "the report writer after its help closed"));
+  // The user goes to the main window, and back by the view bar's button
+  // while the writer still shows: it takes the keys again.
+  clickMain();
+  D().Click(button->CentreX(), button->CentreY());
+  EXPECT_TRUE(TakesTheKeys(writer, "the report writer brought back by the view bar"));
+  // The writer closes: the keys go to the main window it belongs to, not to
+  // a window the window manager picks. (A report typed in by an earlier
+  // case is asked about first: its box has the keys, and "n" answers it.)
+  const std::vector<Window> known = D().NamedWindows();
+  D().SendDeleteWindow(*writer);
+  if (!D().WaitGone(*writer, 5s))
+    if (auto ask = WaitNewWindow(known, 30s)) {
+      EXPECT_TRUE(TakesTheKeys(ask, "the report writer's question as it closes"));
+      D().Key("n");
+    }
+  EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
+  EXPECT_TRUE(TakesTheKeys(main_, "the main window after the report writer closed"));
+
+  // The tool box shown by the view bar's "T" takes the keys at once (no
+  // click in it); the object editor the bar's "E" opens takes them next, and
+  // when its Escape closes it the tool box comes back.
+  auto toolBox = [] {
+    auto box = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; });
+    return box && D().RootRectOf(*box).h < 300 ? box : std::nullopt;
+  };
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_FALSE(buttons.empty()) << "the view bar shows no buttons";
+  if (toolBox()) {
+    D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+    ASSERT_TRUE(WaitFor([&] { return !toolBox(); }, 30s)) << "the view bar's \"T\" did not hide the tool box";
+  }
+  D().Click(buttons[0].CentreX(), buttons[0].CentreY());
+  ASSERT_TRUE(WaitFor([&] { return toolBox().has_value(); }, 30s)) << "the view bar's \"T\" showed no tool box";
+  EXPECT_TRUE(TakesTheKeys(toolBox(), "the tool box shown by the view bar's T"));
+  D().WaitStill(30s);
+  const std::vector<Window> beforeEditor = D().NamedWindows();
+  D().Click(barRect_.Right() - 57, barRect_.CentreY());
+  auto editor = WaitNewWindow(beforeEditor, 30s, [](const std::string& n) { return n == "Object Editor"; });
+  ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+  WaitPaintedWindow(*editor);
+  EXPECT_TRUE(TakesTheKeys(editor, "the object editor opened by the view bar"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
+  EXPECT_TRUE(WaitFor([&] { return toolBox().has_value(); }, 30s))
+      << "the tool box did not come back when the object editor closed";
 }
 
 int main(int argc, char** argv) {

@@ -321,6 +321,20 @@ TEST_F(ChalkboardTest, CtrlQClosesTheBoardShownModally) {
   EXPECT_EQ(board->ExecModal(), mrOk);
 }
 
+// Ctrl+Q ends the modal showing as any close does: with paint not yet dry
+// the board asks first, and Yes dries it.
+TEST_F(ChalkboardTest, CtrlQOnTheModalBoardAsksToDryTheWetPaint) {
+  ClickOn(board->WidthButtons[2]);
+  Drag({30, 100}, {90, 100});
+  ASSERT_TRUE(board->Model().WetPaint());
+  script.AnswerMessage(mrYes);
+  QTimer::singleShot(0, board.get(), [this] { QTest::keyClick(Window(), Qt::Key_Q, Qt::ControlModifier); });
+  QTimer::singleShot(3000, board.get(), [this] { board->SetModalResult(mrAbort); });  // a safety net
+  EXPECT_EQ(board->ExecModal(), mrOk);
+  EXPECT_EQ(script.Texts(ScriptedInteraction::kMessage), std::vector<std::string>{kDryPaintQuestion});
+  EXPECT_FALSE(board->Model().WetPaint()) << "Yes dried the paint";
+}
+
 // The caption's buttons, clicked where they are drawn in the caption bar:
 // "W", "T" and "+" show and hide the bottom bar and the two dock bars, "A"
 // asks for the view bar.

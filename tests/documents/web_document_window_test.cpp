@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -707,6 +708,31 @@ TEST_F(WebWindowBrowsing, ArrowKeysGoBackAndForwardWhileThePageHasTheFocus) {
   EXPECT_EQ(Title(), "Field");
   EXPECT_EQ(form->WindowState(), wsNormal);
   EXPECT_EQ(field->text(), "abc d");
+
+  // A focused check box keeps Space (it ticks) and the arrows: the window
+  // neither maximises nor goes back.
+  std::ofstream(dir + "box.htm") << "<html><head><title>Box</title></head><body>"
+                                    "<form><input type=\"checkbox\" name=\"c\"> tick</form></body></html>";
+  form->FrameViewer1->LoadURL(dir + "box.htm");
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Box");
+  form->FrameViewer1->update();
+  QList<QCheckBox*> boxes;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        boxes = form->FrameViewer1->findChildren<QCheckBox*>();
+        return boxes.size() == 1 && boxes[0]->isVisible();
+      },
+      30000));
+  QCheckBox* box = boxes[0];
+  box->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), box);
+  QTest::keyClick(box, Qt::Key_Space);
+  QTest::keyClick(box, Qt::Key_Left);
+  qx::ProcessMessagesNow();
+  EXPECT_TRUE(box->isChecked()) << "Space did not reach the check box";
+  EXPECT_EQ(form->WindowState(), wsNormal) << "Space on the check box maximised the window";
+  EXPECT_EQ(Title(), "Box") << "Left on the check box went back a page";
 }
 
 // The status bar ("@") stands on the black window in the face of the

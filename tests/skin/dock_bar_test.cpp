@@ -366,6 +366,9 @@ TEST(DockBarOverflow, NarrowBarLendsItsSurplusThroughMore) {
   EXPECT_EQ(popup->FloatWindow()->Left(), more.left());
   EXPECT_EQ(f.buttons[4]->parentWidget(), popup);
   EXPECT_TRUE(f.buttons[4]->isVisible());
+  // It belongs to the bar's window: it stays above it and hands the keys
+  // back to it when it closes.
+  EXPECT_EQ(popup->FloatWindow()->BelongsTo(), f.home->window());
 
   // Clicking a lent button runs it, closes the pop-up and returns it.
   QTest::mouseClick(f.buttons[5], Qt::LeftButton);

@@ -1,0 +1,721 @@
+// The rules of the program's windows: owner, on top, active, keys (see
+// window_rules.h for the rules as a user meets them).
+#include "platform/ui/window_rules.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <utility>
+
+#include "platform/ui/desktop.h"
+#include "platform/ui/exception_barrier.h"
+#include "platform/ui/form.h"
+#include "platform/ui/standard_controls.h"
+#include "platform/ui/x11_window_state.h"
+
+namespace qx {
+
+namespace {
+
+bool ShowsAsWindow(QWidget* w);
+
+// ---- what the rules remember ----------------------------------------------------------
+
+// The top-level windows in the order they were last active, latest last.
+std::vector<QPointer<QWidget>>& ActiveHistory() {
+  static std::vector<QPointer<QWidget>> history;
+  return history;
+}
+
+// The window the user last clicked or typed in (a menu's popup counts as
+// the window it came from), or the window the program last opened for him.
+QPointer<QWidget>& InputWindow() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+// The window that each key's last press went to.
+std::vector<std::pair<int, QPointer<QWidget>>>& KeyPressWindows() {
+  static std::vector<std::pair<int, QPointer<QWidget>>> windows;
+  return windows;
+}
+
+// The form whose own key step each key's last press reached.
+std::vector<std::pair<int, QPointer<QWidget>>>& KeyPressForms() {
+  static std::vector<std::pair<int, QPointer<QWidget>>> forms;
+  return forms;
+}
+
+template <class W>
+void Note(std::vector<std::pair<int, QPointer<W>>>& list, int key, W* window) {
+  for (auto& entry : list)
+    if (entry.first == key) {
+      entry.second = window;
+      return;
+    }
+  list.emplace_back(key, window);
+}
+
+template <class W>
+bool WentTo(const std::vector<std::pair<int, QPointer<W>>>& list, int key, const QWidget* window) {
+  for (const auto& entry : list)
+    if (entry.first == key) return entry.second == window;
+  return false;
+}
+
+// The window that is to be active again after the active window went, until
+// the user's next click or key (or the program bringing a window of its
+// own): a window the activation passes through on its way back, or that a
+// window manager hands it to on its own, gets no activation step and gives
+// the activation back.
+QPointer<QWidget>& ResumeTarget() {
+  static QPointer<QWidget> target;
+  return target;
+}
+// How often the activation was given back to the resume target (a window
+// manager that insists wins after a few rounds).
+int& ResumeRounds() {
+  static int rounds = 0;
+  return rounds;
+}
+// Since when the resume target waits: a window manager hands the activation
+// on at once when a window goes; a later change is the user's own (a switch
+// by the window manager's keys, which the program does not see).
+QElapsedTimer& ResumeClock() {
+  static QElapsedTimer clock;
+  return clock;
+}
+constexpr qint64 kResumeWindowMs = 1500;
+QWidget* WaitingResumeTarget() {
+  QPointer<QWidget>& resume = ResumeTarget();
+  if (resume && (!ShowsAsWindow(resume) || !ResumeClock().isValid() || ResumeClock().elapsed() > kResumeWindowMs))
+    resume = nullptr;
+  return resume.data();
+}
+
+// The window each shown window was opened from: where the activation goes
+// back to when it goes, before the window it belongs to.
+std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>>& OpenedFrom() {
+  static std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> from;
+  return from;
+}
+
+// The program's active form as far as the forms' activation steps go: set
+// when a form's step runs, cleared when another window of the program
+// takes over or the form hides.
+QPointer<TForm>& StepActiveForm() {
+  static QPointer<TForm> form;
+  return form;
+}
+
+int& QuietShows() {
+  static int quiet = 0;
+  return quiet;
+}
+
+// The windows that went away with the main window.
+std::vector<QPointer<TForm>>& AwayWithMainWindow() {
+  static std::vector<QPointer<TForm>> away;
+  return away;
+}
+
+// ---- windows ----------------------------------------------------------------------------
+
+// Menus, tips and splash pictures: windows of no stacking of their own.
+bool IsMenuOrTip(const QWidget* w) {
+  const Qt::WindowType t = w->windowType();
+  return t == Qt::Popup || t == Qt::ToolTip || t == Qt::SplashScreen;
+}
+
+bool ShowsAsWindow(QWidget* w) {
+  return w && w->isWindow() && w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Popup &&
+         w->windowType() != Qt::ToolTip && w->windowType() != Qt::SplashScreen;
+}
+
+QWidget* WidgetOfWindow(const QWindow* window) {
+  if (!window) return nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowHandle() == window) return w;
+  return nullptr;
+}
+
+TForm* MainForm() {
+  TApplication* app = TApplication::Instance();
+  TForm* main = app ? app->MainForm() : nullptr;
+  return main ? main : TMainForm::Current();
+}
+
+// Whether w belongs to owner, directly or through the windows it belongs to.
+bool OwnedBy(const QWidget* w, const QWidget* owner) {
+  if (!w->windowHandle() || !owner->windowHandle()) return false;
+  for (const QWindow* o = w->windowHandle()->transientParent(); o; o = o->transientParent())
+    if (o == owner->windowHandle()) return true;
+  return false;
+}
+
+// The windows that hold the input, outermost first: the modal window the
+// user works in and the modal windows it belongs to, through their owners.
+std::vector<QWidget*> ModalChain() {
+  std::vector<QWidget*> chain;
+  QWidget* top = QApplication::activeModalWidget();
+  if (!top || !top->isVisible() || !top->windowHandle()) return chain;
+  for (const QWindow* w = top->windowHandle(); w; w = w->transientParent()) {
+    QWidget* widget = WidgetOfWindow(w);
+    if (widget && widget->isVisible() && widget->windowModality() != Qt::NonModal) chain.push_back(widget);
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+// ---- owner ------------------------------------------------------------------------------
+
+// The window a shown top-level form belongs to: for a modal form the window
+// the user works in (DialogParent, unless that one is, through its owners,
+// owned by the form); for another form, the window the program named for it
+// while that one shows; for another form shown while a modal window runs,
+// the topmost modal window (unless the form owns it); else the application's
+// main window.  The window system keeps a window above the one it is
+// transient for, and a modal window blocks no window that belongs to it.
+QWindow* OwnerWindow(TForm& form) {
+  QWindow* self = form.windowHandle();
+  TForm* main = MainForm();
+  auto fits = [self](QWidget* w) {
+    if (!w || !w->windowHandle() || w->windowHandle() == self) return false;
+    for (QWindow* o = w->windowHandle(); o; o = o->transientParent())
+      if (o == self) return false;
+    return true;
+  };
+  if (form.windowModality() != Qt::NonModal) {
+    if (QWidget* active = DialogParent(); fits(active)) return active->windowHandle();
+  } else if (QWidget* named = form.BelongsTo() ? form.BelongsTo()->window() : nullptr;
+             named && named->isVisible() && fits(named)) {
+    return named->windowHandle();
+  } else if (QWidget* modal = QApplication::activeModalWidget(); ShowsAsWindow(modal) && fits(modal)) {
+    return modal->windowHandle();
+  }
+  if (!main || main == &form || !main->isVisible() || main->SubWindow()) return nullptr;
+  return main->windowHandle();
+}
+
+// ---- on top -----------------------------------------------------------------------------
+
+void RaiseOwned(TForm& form, bool broughtForward);
+
+// A window manager may stack the windows that belong to a window that fills
+// the screen in one layer with it, so that its own above-state keeps no
+// window up: the window the user brings forward has the program's windows
+// that stay over such windows raised over it again.
+void RaiseWindowsOverBroughtForward(const TForm& form) {
+  if (form.windowFlags() & Qt::WindowStaysOnTopHint) return;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (f && f != &form && f->isVisible() && !f->SubWindow() && f->OverWindowsBroughtForward() &&
+        (f->windowFlags() & Qt::WindowStaysOnTopHint))
+      f->raise();
+  }
+}
+
+// The user brings a window forward (activates it, or clicks in it, which a
+// window manager answers by raising it): once that is through, the windows
+// that stay over windows brought forward go over it again, and so do the
+// stay-on-top windows that belong to it.
+void KeepWindowsOverBroughtForward(TForm& form) {
+  // (Without a window manager nobody raises a window the user clicks, and
+  // a window the program brings forward raises them itself.)
+  if (!form.isWindow() || !form.isVisible() || !WindowManagerRunning()) return;
+  QPointer<TForm> self(&form);
+  QMetaObject::invokeMethod(
+      &form,
+      [self] {
+        if (!self || !self->isVisible()) return;
+        if (!QApplication::activeModalWidget()) RaiseWindowsOverBroughtForward(*self);
+        // A window that stays on top and belongs to this one (the object
+        // editor's Lists window) stays over it when it rises.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+          auto* f = dynamic_cast<TForm*>(w);
+          if (f && f != self && f->isVisible() && !f->SubWindow() && f->windowHandle() &&
+              (f->windowFlags() & Qt::WindowStaysOnTopHint) && OwnedBy(f, self.data()))
+            f->raise();
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+// A window raised while a modal window runs (the tool box shown again, a
+// view brought forward) leaves the modal windows above it, as they hold the
+// input: each goes back on top in turn, with the windows it owns.  Without
+// a window manager nothing else keeps them there.
+void KeepModalWindowsOnTop(QWidget* raised) {
+  static bool busy = false;
+  if (busy || IsMenuOrTip(raised)) return;
+  const std::vector<QWidget*> chain = ModalChain();
+  if (chain.empty()) return;
+  if (std::find(chain.begin(), chain.end(), raised) != chain.end() || OwnedBy(raised, chain.back())) return;
+  busy = true;
+  for (QWidget* modal : chain) {
+    modal->raise();
+    if (auto* f = dynamic_cast<TForm*>(modal)) RaiseOwned(*f, false);
+  }
+  busy = false;
+}
+
+// Without a window manager nobody keeps owned windows above their owner, nor
+// stay-on-top windows above the rest: raising a window raises them (of
+// these, for a window the user brings to the front, only those that stay
+// over such windows).  The windows that hold the input stay over all of them.
+void RaiseOwned(TForm& form, bool broughtForward) {
+  QWindow* self = form.windowHandle();
+  if (!form.isWindow() || !self) return;
+  std::vector<TForm*> owned, onTop;
+  // A window of the modal run that holds the input (the modal window or one
+  // it owns) raises only the windows that belong to that run: the others
+  // stay under the windows that hold the input.
+  const std::vector<QWidget*> chain = ModalChain();
+  const bool ofModalRun =
+      !chain.empty() && (std::find(chain.begin(), chain.end(), &form) != chain.end() || OwnedBy(&form, chain.back()));
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (!f || f == &form || !f->isVisible() || f->SubWindow() || !f->windowHandle()) continue;
+    if (f->windowHandle()->transientParent() == self) owned.push_back(f);
+    // (Not a window it belongs to: a modal window lifted over the rest
+    // keeps the windows it opened above it.)
+    if ((f->windowFlags() & Qt::WindowStaysOnTopHint) && (!broughtForward || f->OverWindowsBroughtForward()) &&
+        !OwnedBy(&form, f) && (!ofModalRun || OwnedBy(f, chain.back())))
+      onTop.push_back(f);
+  }
+  for (TForm* f : owned) {
+    f->raise();
+    RaiseOwned(*f, false);
+  }
+  if (!(form.windowFlags() & Qt::WindowStaysOnTopHint))
+    for (TForm* f : onTop) f->raise();
+}
+
+// ---- active -----------------------------------------------------------------------------
+
+// The window manager handed the activation to a window the user did not
+// choose while a window waits to be active again: it goes back there, after
+// the events in the queue (a click that made the choice clears the wait).
+void GiveActivationBack() {
+  QTimer::singleShot(100, qApp, [] {
+    QWidget* target = WaitingResumeTarget();
+    if (!target || QApplication::activeWindow() == target) return;
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != target &&
+        !OwnedBy(target, QApplication::activeModalWidget()))
+      return;
+    if (QGuiApplication::mouseButtons() != Qt::NoButton || ++ResumeRounds() > 3) return;
+    target->activateWindow();
+  });
+}
+
+// Where no window manager runs, nobody raises or activates a window the user
+// clicks in: the program does, with the windows that stay above it.
+void BringForwardByClick(TForm& form) {
+  if (!form.isWindow() || !form.isVisible() || form.SubWindow()) return;
+  form.raise();
+  RaiseOwned(form, true);
+  if (!form.isActiveWindow() && !form.testAttribute(Qt::WA_ShowWithoutActivating)) {
+    ResumeTarget() = nullptr;
+    form.activateWindow();
+  }
+}
+
+// ---- the watch over the user's input -----------------------------------------------------
+
+class TInputWindowWatch : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && t == QEvent::ZOrderChange && w->isWindow()) {
+      KeepModalWindowsOnTop(w);
+      return false;
+    }
+    // A window that appears is where the user works next, as it takes the
+    // input: a box it brings at once comes up over it, also before the
+    // window system has made it the active window.
+    // (A modal window is found as such.)
+    if (w && t == QEvent::Show && w->isWindow() && !event->spontaneous() && !IsMenuOrTip(w) &&
+        w->windowType() != Qt::Tool && w->windowModality() == Qt::NonModal &&
+        !w->testAttribute(Qt::WA_ShowWithoutActivating) && QuietShows() == 0) {
+      InputWindow() = w;
+      return false;
+    }
+    // (A key that a short cut takes reaches no window as a press.)
+    if (w && t == QEvent::ShortcutOverride) Note(KeyPressWindows(), static_cast<QKeyEvent*>(event)->key(), w->window());
+    if (!w || (t != QEvent::MouseButtonPress && t != QEvent::KeyPress)) return false;
+    QWidget* window = w->window();
+    if (t == QEvent::KeyPress) Note(KeyPressWindows(), static_cast<QKeyEvent*>(event)->key(), window);
+    if (ResumeTarget()) {
+      // The user works on: a window the activation stopped at on its way
+      // back is the active form now.
+      ResumeTarget() = nullptr;
+      if (window->isActiveWindow() && dynamic_cast<TForm*>(window) && TForm::ActiveForm() != window) {
+        QEvent activation(QEvent::ActivationChange);
+        QCoreApplication::sendEvent(window, &activation);
+      }
+    }
+    if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) return false;
+    if (t == QEvent::MouseButtonPress)
+      if (auto* form = dynamic_cast<TForm*>(window)) {
+        KeepWindowsOverBroughtForward(*form);
+        if (!WindowManagerRunning()) BringForwardByClick(*form);
+      }
+    InputWindow() = window;
+    if (t == QEvent::KeyPress) return CloseKey(w, static_cast<QKeyEvent*>(event));
+    return false;
+  }
+
+ private:
+  // Alt+F4 closes the window, Ctrl+F4 the child window of the main window
+  // the key is typed in, as the window system does where one runs, before
+  // any control sees the key (a grid takes every key it gets).
+  static bool CloseKey(QWidget* w, QKeyEvent* e) {
+    if (e->key() != Qt::Key_F4) return false;
+    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    TForm* form = nullptr;
+    for (QWidget* p = w; p && !form; p = p->parentWidget()) {
+      auto* f = dynamic_cast<TForm*>(p);
+      if (!f) continue;
+      if (mods == Qt::ControlModifier && f->SubWindow()) form = f;
+      if (mods == Qt::AltModifier && f->isWindow()) form = f;
+    }
+    if (!form) return false;
+    form->Close();
+    return true;
+  }
+};
+
+std::function<std::function<void()>()>& ModalStateKeeper() {
+  static std::function<std::function<void()>()> keeper;
+  return keeper;
+}
+
+}  // namespace
+
+// ---- watching ---------------------------------------------------------------------------
+
+void TWindowRules::Watch() {
+  static QPointer<QObject> watch;
+  if (watch || !qApp) return;
+  watch = new TInputWindowWatch(qApp);
+  qApp->installEventFilter(watch);
+  QObject::connect(qApp, &QApplication::focusChanged, watch, [] {
+    QWidget* active = QApplication::activeWindow();
+    if (!active || active->windowType() == Qt::Popup || active->windowType() == Qt::ToolTip) return;
+    auto& h = ActiveHistory();
+    h.erase(std::remove_if(h.begin(), h.end(), [active](const QPointer<QWidget>& w) { return !w || w == active; }),
+            h.end());
+    h.emplace_back(active);
+  });
+}
+
+// ---- owner ------------------------------------------------------------------------------
+
+QWidget* DialogParent() {
+  if (QWidget* modal = QApplication::activeModalWidget(); ShowsAsWindow(modal)) return modal;
+  // Where the user works: a window manager may leave the focus elsewhere (on
+  // a window that is not on top) when a tool window is clicked.
+  if (QWidget* input = InputWindow(); ShowsAsWindow(input)) return input;
+  if (QWidget* active = QApplication::activeWindow(); ShowsAsWindow(active)) return active;
+  const auto& h = ActiveHistory();
+  for (auto it = h.rbegin(); it != h.rend(); ++it)
+    if (ShowsAsWindow(it->data())) return it->data();
+  TForm* main = MainForm();
+  return main && ShowsAsWindow(main->Frame()->window()) ? main->Frame()->window() : nullptr;
+}
+
+void TWindowRules::TakeOwner(TForm& form) {
+  if (!form.isWindow() || !form.windowHandle()) return;
+  QWindow* owner = OwnerWindow(form);
+  if (form.windowHandle()->transientParent() == owner) return;
+  form.windowHandle()->setTransientParent(owner);
+  // A window on the screen keeps what the window system learnt when it
+  // showed: it is told.
+  if (form.isVisible()) SetTransientForHint(&form, owner ? WidgetOfWindow(owner) : nullptr);
+}
+
+void TWindowRules::TakeNamedWindows(TForm& form) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = dynamic_cast<TForm*>(w);
+        f && f != &form && f->isVisible() && f->BelongsTo() && f->BelongsTo()->window() == &form)
+      TakeOwner(*f);
+}
+
+void TWindowRules::PassOnOwnedWindows(const TForm& modal) {
+  const QWindow* self = modal.windowHandle();
+  if (!self) return;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (f && f != &modal && f->isVisible() && f->windowHandle() && f->windowHandle()->transientParent() == self)
+      TakeOwner(*f);
+  }
+}
+
+QWidget* TWindowRules::OwnerOf(const QWidget* window) {
+  return window && window->windowHandle() ? WidgetOfWindow(window->windowHandle()->transientParent()) : nullptr;
+}
+
+// ---- on top -----------------------------------------------------------------------------
+
+void TWindowRules::RaiseOwnedWindows(TForm& form, bool broughtForward) { RaiseOwned(form, broughtForward); }
+
+bool TWindowRules::LiftsForModalRun(const TForm& form) {
+  if (form.SubWindow() || form.isVisible() || (form.windowFlags() & Qt::WindowStaysOnTopHint)) return false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != &form && (w->windowFlags() & Qt::WindowStaysOnTopHint) && !IsMenuOrTip(w)) return true;
+  return false;
+}
+
+void TWindowRules::PutAwayWithMainWindow(const TForm& main) {
+  auto& away = AwayWithMainWindow();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (f && f != &main && f->isVisible() && !f->StaysWithoutMainWindow() && !IsMenuOrTip(f)) {
+      away.emplace_back(f);
+      f->hide();
+    }
+  }
+}
+
+void TWindowRules::BringBackWithMainWindow() {
+  if (AwayWithMainWindow().empty()) return;
+  std::vector<QPointer<TForm>> away;
+  away.swap(AwayWithMainWindow());
+  for (const QPointer<TForm>& f : away)
+    if (f)
+      QMetaObject::invokeMethod(
+          f.data(),
+          [f] {
+            // They come back as they were: the main window keeps the keys.
+            TQuietShow quiet;
+            if (f && !f->isVisible()) f->Show();
+          },
+          Qt::QueuedConnection);
+}
+
+// ---- active -----------------------------------------------------------------------------
+
+TWindowRules::TQuietShow::TQuietShow() { ++QuietShows(); }
+TWindowRules::TQuietShow::~TQuietShow() { --QuietShows(); }
+
+bool TWindowRules::ActivatesOnShow(const TForm& form) {
+  if (form.testAttribute(Qt::WA_ShowWithoutActivating)) return false;
+  // A modal window always takes the input; the program's own re-showing of
+  // a window does not move it.
+  if (form.windowModality() != Qt::NonModal) return true;
+  // One of the program's own tool windows that already shows (the view bar,
+  // the tool box shown again as a view opens) stays where it is and leaves
+  // the keys where they are.
+  if (form.isVisible() && form.OverWindowsBroughtForward()) return false;
+  return QuietShows() == 0 && !form.isMinimized();
+}
+
+void TWindowRules::Activate(TForm& form) {
+  // The window the program opens is the one to be active: a window a window
+  // manager hands the activation to on its own at that moment (its pick as
+  // another window goes) gives it back.
+  ResumeTarget() = nullptr;
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    ResumeTarget() = &form;
+    ResumeClock().start();
+  }
+  ResumeRounds() = 0;
+  // Where the user was: the activation goes back there when this window goes.
+  QWidget* from = QApplication::activeWindow();
+  if (!ShowsAsWindow(from) || from == &form) from = InputWindow();
+  auto& opened = OpenedFrom();
+  opened.erase(std::remove_if(opened.begin(), opened.end(),
+                              [&form](const auto& e) { return !e.first || !e.second || e.first == &form; }),
+               opened.end());
+  if (from && from != &form && ShowsAsWindow(from) && !OwnedBy(from, &form)) opened.emplace_back(&form, from);
+  InputWindow() = &form;
+  form.activateWindow();
+  // Shown before: it had no show event to run it in.
+  if (form.isVisible()) form.RunActivation();
+}
+
+void TWindowRules::ActivationChanged(TForm& form) {
+  QWidget* resume = WaitingResumeTarget();
+  if (form.isActiveWindow() && resume && resume != &form) {
+    // The activation passes through on its way back to the window it goes
+    // to, or a window manager hands it on after that on its own (see
+    // ActivateOwnerAgain): no new active form, and the activation goes
+    // back, until the user works in this window.
+    GiveActivationBack();
+  } else if (form.isActiveWindow()) {
+    if (form.isVisible()) form.RunActivation();
+    KeepWindowsOverBroughtForward(form);
+  } else if (QWidget* now = QApplication::activeWindow();
+             StepActiveForm() == &form && now != nullptr && now->isVisible()) {
+    // Another window of the program took over (the program losing the
+    // focus to another application is no deactivation, nor is the focus
+    // passing through a window that has gone again).
+    StepActiveForm() = nullptr;
+    form.DoDeactivate();
+  }
+}
+
+QWidget* TWindowRules::ActiveGoes(TForm& form) {
+  const bool wasActive = form.isWindow() && (QApplication::activeWindow() == &form || StepActiveForm() == &form);
+  if (!wasActive) return nullptr;
+  // The window the user was in before it, when it still shows and does not
+  // stay on top of the rest by itself (the view bar whose button opened a
+  // window hands it to the window it belongs to); else the window it
+  // belongs to.
+  for (const auto& [window, from] : OpenedFrom())
+    if (window == &form && ShowsAsWindow(from) && !(from->windowFlags() & Qt::WindowStaysOnTopHint) &&
+        !OwnedBy(from, &form) &&
+        (!QApplication::activeModalWidget() || from == QApplication::activeModalWidget() ||
+         OwnedBy(from, QApplication::activeModalWidget())))
+      return from;
+  return OwnerOf(&form);
+}
+
+void TWindowRules::ActivateOwnerAgain(QWidget* owner) {
+  // The program hands the activation back itself: without a window manager
+  // the X server gives it to none of the program's windows (the keys then
+  // reach the window under the pointer, which takes no short cut), and a
+  // window manager may hand it to a window of its choice.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  if (!owner || !ShowsAsWindow(owner)) return;
+  ResumeTarget() = owner;
+  ResumeRounds() = 0;
+  ResumeClock().start();
+  InputWindow() = owner;
+  if (QApplication::activeWindow() != owner) owner->activateWindow();
+}
+
+void TWindowRules::Hidden(TForm& form) {
+  if (StepActiveForm() == &form) {
+    StepActiveForm() = nullptr;
+    form.DoDeactivate();
+  }
+}
+
+TForm* TForm::ActiveForm() { return StepActiveForm().data(); }
+
+void TForm::ResumeActiveForm(TForm* form) {
+  if (form != nullptr && form->Visible()) StepActiveForm() = form;
+}
+
+void TForm::RunActivation() {
+  QPointer<TForm>& active = StepActiveForm();
+  if (active == this) return;
+  QPointer<TForm> previous = active;
+  active = this;
+  if (previous) previous->DoDeactivate();
+  // A window an activation step shows (the tool box coming back with the
+  // window that became active) is the program's own doing: the keys stay.
+  TWindowRules::TQuietShow quiet;
+  DoActivate();
+}
+
+void TForm::BringToFront() {
+  Frame()->raise();
+  if (!SubWindow()) TWindowRules::RaiseOwnedWindows(*this, true);
+  ResumeTarget() = nullptr;
+  if (SubWindow()) {
+    if (QMdiArea* area = SubWindow()->mdiArea()) area->setActiveSubWindow(SubWindow());
+  } else {
+    // The window the program brings forward is the one to be active, also
+    // against a window another window's activation reaches at that moment.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+      ResumeTarget() = this;
+      ResumeRounds() = 0;
+      ResumeClock().start();
+    }
+    InputWindow() = this;
+    activateWindow();
+  }
+}
+
+void SetModalStateKeeper(std::function<std::function<void()>()> keeper) { ModalStateKeeper() = std::move(keeper); }
+
+std::function<void()> KeepModalState() { return ModalStateKeeper() ? ModalStateKeeper()() : std::function<void()>(); }
+
+TModalRun::TModalRun() : form_(TForm::ActiveForm()), owner_(DialogParent()), restore_(KeepModalState()) {}
+
+TModalRun::~TModalRun() {
+  TForm::ResumeActiveForm(form_.data());
+  if (restore_) restore_();
+  TWindowRules::ActivateOwnerAgain(owner_.data());
+}
+
+// ---- keys -------------------------------------------------------------------------------
+
+bool TWindowRules::ControlUsesKey(const QWidget* control, const QKeyEvent& e) {
+  if (!control || dynamic_cast<const TForm*>(control) || !control->isEnabled()) return false;
+  const int key = e.key();
+  const auto mods = e.modifiers();
+  if (mods & (Qt::AltModifier | Qt::MetaModifier)) return false;
+  const bool ctrl = mods & Qt::ControlModifier;
+  const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+  const bool paging = key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+  const bool typing = !ctrl && !e.text().isEmpty() && e.text().at(0).isPrint();
+  // A text field: its typing keys, the keys that move in its text and those
+  // that delete.
+  bool text = qobject_cast<const QLineEdit*>(control) || qobject_cast<const QTextEdit*>(control) ||
+              qobject_cast<const QPlainTextEdit*>(control) || qobject_cast<const QAbstractSpinBox*>(control);
+  if (const auto* combo = qobject_cast<const QComboBox*>(control)) text = combo->isEditable();
+  if (const auto* edit = qobject_cast<const QTextEdit*>(control); edit && edit->isReadOnly()) text = false;
+  if (const auto* edit = qobject_cast<const QLineEdit*>(control); edit && edit->isReadOnly()) text = false;
+  if (!text && control->testAttribute(Qt::WA_InputMethodEnabled)) text = true;
+  if (text)
+    return typing || arrow || paging || key == Qt::Key_Backspace || key == Qt::Key_Delete ||
+           (key == Qt::Key_Space && !ctrl);
+  if (ctrl) return false;
+  // Buttons, check boxes and radio buttons: Space presses, arrows move
+  // between them.
+  if (qobject_cast<const QAbstractButton*>(control)) return key == Qt::Key_Space || arrow;
+  // Lists, trees, boxes, sliders and tabs: they move their choice.
+  if (qobject_cast<const QAbstractItemView*>(control)) return arrow || paging || key == Qt::Key_Space || typing;
+  if (qobject_cast<const QComboBox*>(control) || qobject_cast<const QAbstractSlider*>(control) ||
+      qobject_cast<const QTabBar*>(control))
+    return arrow || paging || key == Qt::Key_Space;
+  return false;
+}
+
+bool TWindowRules::PreviewKey(TForm& form, QObject* watched, QEvent* event) {
+  // Keys bound for one of this form's own controls (not those of a child
+  // form, nor of a box or dialog it opened, a window of its own), seen
+  // once: at the widget that receives them first.
+  auto* w = qobject_cast<QWidget*>(watched);
+  QWidget* focus = QApplication::focusWidget();
+  const bool first = focus ? w == focus : w == &form;
+  if (!w || !first || OwningForm(w) != &form || (w != &form && w->window() != form.window())) return false;
+  auto* k = static_cast<QKeyEvent*>(event);
+  if (ControlUsesKey(w, *k)) return false;
+  const bool press = event->type() == QEvent::KeyPress;
+  if (!press && !WentTo(KeyPressWindows(), k->key(), form.window())) return false;
+  auto& handler = press ? form.OnKeyDown : form.OnKeyUp;
+  if (!handler) return false;
+  int key = k->key();
+  Guarded([&] { handler(key, k->modifiers()); });
+  return key == 0;
+}
+
+void TWindowRules::PressReachedForm(const TForm& form, int key) {
+  Note(KeyPressForms(), key, static_cast<QWidget*>(const_cast<TForm*>(&form)));
+}
+
+bool TWindowRules::ReleaseIsTheForms(const TForm& form, int key) {
+  return WentTo(KeyPressWindows(), key, form.window()) && WentTo(KeyPressForms(), key, &form);
+}
+
+}  // namespace qx

@@ -1,0 +1,152 @@
+#pragma once
+// The rules of the program's windows, in one place: which window a window
+// belongs to, which window is on top, which window is active and where the
+// keys go.  The forms (form.h) call these rules at their show, hide,
+// activation and key steps; nothing else decides these four things.
+//
+// Owner.  A shown window belongs to a window: a window shown while a modal
+// window runs belongs to the topmost modal window and takes the input; a
+// modal window belongs to the window the user works in; a window the program
+// names an owner for (a floating tool bar) belongs to that one while it
+// shows; any other window belongs to the main window.  When a modal window
+// closes, the windows that belonged to it pass to the window the rule gives
+// them then.
+//
+// On top.  A window stays above the window it belongs to, and stay-on-top
+// windows stay above the rest, with or without a window manager.  A window
+// the user brings forward (a click, an activation) rises over its peers; the
+// program's own tool windows that stay over windows brought forward (the
+// view bar, the tool box) go over it again, and while a modal window runs
+// the windows that hold the input stay over every other window.
+//
+// Active.  The window the user opens (by a key, a click, a menu item, a
+// button, F1) becomes the active window and takes the keys, with or without
+// a window manager.  When the active window closes or hides, the window it
+// belongs to (or the window the user opened it from) is active again; a
+// window the window manager hands the activation to on its own as the window
+// goes gives it back, unless the user clicks or types there.  A click in a
+// window makes it active and raises it over its peers.  Windows the program shows
+// by itself (those coming back with the main window, tool windows of a bar)
+// do not take the activation.
+//
+// Keys.  A key reaches the focused control first.  A form's key preview and
+// its key-up handler see only keys bound for its own window, and leave the
+// keys a focused control uses to it: arrows and Space on buttons, check
+// boxes, radio buttons, lists and boxes; the typing keys in a text field.
+// Alt+F4 closes the window, Ctrl+F4 the main window's child, before any
+// control sees the key.
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QKeyEvent;
+class QWindow;
+
+namespace qx {
+
+class TForm;
+
+class TWindowRules {
+ public:
+  // Installs the watch over the user's input (once, when the first form is
+  // made).
+  static void Watch();
+
+  // ---- owner -------------------------------------------------------------------------
+  // The window system learns the window a form belongs to now.
+  static void TakeOwner(TForm& form);
+  // The windows named to belong to this one come to it as it shows.
+  static void TakeNamedWindows(TForm& form);
+  // A modal window closes: the windows that belonged to it go to the window
+  // the rule gives them now.
+  static void PassOnOwnedWindows(const TForm& modal);
+  // The window a window belongs to (nullptr: none).
+  static QWidget* OwnerOf(const QWidget* window);
+
+  // ---- on top ------------------------------------------------------------------------
+  // A window was raised: the windows it owns, and the stay-on-top windows,
+  // go over it (of the stay-on-top ones, for a window brought forward, only
+  // those that stay over such windows).
+  static void RaiseOwnedWindows(TForm& form, bool broughtForward = false);
+  // Whether a window that starts its modal run is lifted over the program's
+  // stay-on-top windows.
+  static bool LiftsForModalRun(const TForm& form);
+  // Where no window manager keeps minimised windows, the main window put
+  // away takes the program's other windows along; they come back with it.
+  static void PutAwayWithMainWindow(const TForm& main);
+  static void BringBackWithMainWindow();
+
+  // ---- active ------------------------------------------------------------------------
+  // Whether a form that shows now becomes the active window.
+  static bool ActivatesOnShow(const TForm& form);
+  // The program hands the activation to a window it showed or brought
+  // forward: no other window waits to be active again.
+  static void Activate(TForm& form);
+  // The window system's activation of a form changed (a click, a window
+  // manager, the program).
+  static void ActivationChanged(TForm& form);
+  // A form hides: the window to give the activation back to (nullptr: none).
+  static QWidget* ActiveGoes(TForm& form);
+  // The window that was active went: the window it belonged to is active
+  // again.
+  static void ActivateOwnerAgain(QWidget* owner);
+  // The form hid: it is no longer the program's active form.
+  static void Hidden(TForm& form);
+  // A window the program shows by itself does not take the activation while
+  // this runs.
+  class TQuietShow {
+   public:
+    TQuietShow();
+    ~TQuietShow();
+    TQuietShow(const TQuietShow&) = delete;
+    TQuietShow& operator=(const TQuietShow&) = delete;
+  };
+
+  // ---- keys --------------------------------------------------------------------------
+  // Whether the control uses the key itself (see above): a form's preview
+  // and key-up handlers leave it to the control.
+  static bool ControlUsesKey(const QWidget* control, const QKeyEvent& e);
+  // A form with key preview sees a key of its own window first: true when
+  // its handler took it.
+  static bool PreviewKey(TForm& form, QObject* watched, QEvent* event);
+  // The form's own key step was reached by a key's press (no control took it).
+  static void PressReachedForm(const TForm& form, int key);
+  // Whether a key let go at the form is the form's: its press reached the
+  // form itself.
+  static bool ReleaseIsTheForms(const TForm& form, int key);
+};
+
+// The window a message box or dialog that opens now belongs to: the modal
+// window that holds the input, else the active window, else the window that
+// was active last and still shows, else the application's main window
+// (nullptr when none shows). The box is transient for it and comes up above it.
+QWidget* DialogParent();
+
+// A modal run of a box or dialog of the window system's own (a message box,
+// an input box, a file dialog): while it is up the program's active form
+// steps back; when it ends, the window it belonged to is the active window
+// again and the form that was active is the active form again as it was,
+// with what the program keeps about it (its help topic) as it was.
+class TModalRun {
+ public:
+  TModalRun();
+  ~TModalRun();
+  TModalRun(const TModalRun&) = delete;
+  TModalRun& operator=(const TModalRun&) = delete;
+
+ private:
+  QPointer<TForm> form_;
+  QPointer<QWidget> owner_;
+  std::function<void()> restore_;
+};
+
+// What a modal run keeps for the window under it: called as a modal window
+// opens, the keeper answers what puts that state back when it closes (the
+// shell keeps the help topic so).  An empty keeper keeps nothing.
+void SetModalStateKeeper(std::function<std::function<void()>()> keeper);
+// What the keeper answers now (empty when none is set).
+std::function<void()> KeepModalState();
+
+}  // namespace qx
