@@ -104,8 +104,14 @@ void TExtStringGrid::SyncModelShape() {
   model_.FixedFooters = fixedFooters_;
 }
 
-void TExtStringGrid::SyncRowCount() {
+void TExtStringGrid::ChangeHiddenRows(const std::function<void()>& change) {
+  // The model moves its heights with the rows it removes and inserts; rows
+  // put back start at the default height.
+  model_.DefaultRowHeight = DefaultRowHeight();
+  SyncHeightsToModel();
+  change();
   TStringGrid::SetRowCount(model_.RowCount());
+  SyncHeightsFromModel();
   Repaint();
 }
 
@@ -305,8 +311,7 @@ void TExtStringGrid::SetAutoSize(bool on) {
 void TExtStringGrid::SetFilterActive(bool on) {
   model_.FixedRows = FixedRows();
   model_.FixedFooters = fixedFooters_;
-  model_.SetFilterActive(on);
-  SyncRowCount();
+  ChangeHiddenRows([&] { model_.SetFilterActive(on); });
 }
 
 // ---- operations with their defaults ------------------------------------------------
@@ -515,35 +520,29 @@ TGridRect TExtStringGrid::WholeGridRange() const {
 // ---- hidden rows, nodes and the filter ----------------------------------------------
 
 void TExtStringGrid::HideRows(int first, int last) {
-  model_.HideRows(first, last);
-  SyncRowCount();
+  ChangeHiddenRows([&] { model_.HideRows(first, last); });
 }
 
 void TExtStringGrid::UnHideRows(int first, int last) {
-  model_.UnHideRows(first, last);
-  SyncRowCount();
+  ChangeHiddenRows([&] { model_.UnHideRows(first, last); });
 }
 
 void TExtStringGrid::UnHideRowsAll() {
-  model_.UnHideAllRows();
-  SyncRowCount();
+  ChangeHiddenRows([&] { model_.UnHideAllRows(); });
 }
 
 void TExtStringGrid::ExpandNode(int realRow) {
-  model_.ExpandNode(realRow);
-  SyncRowCount();
+  ChangeHiddenRows([&] { model_.ExpandNode(realRow); });
 }
 
 void TExtStringGrid::ContractNode(int realRow) {
-  model_.ContractNode(realRow);
-  SyncRowCount();
+  ChangeHiddenRows([&] { model_.ContractNode(realRow); });
 }
 
 void TExtStringGrid::ApplyFilter() {
   model_.FixedRows = FixedRows();
   model_.FixedFooters = fixedFooters_;
-  model_.ApplyFilter();
-  SyncRowCount();
+  ChangeHiddenRows([&] { model_.ApplyFilter(); });
 }
 
 bool TExtStringGrid::HasNodes() const {

@@ -650,8 +650,9 @@ class TExtStringGrid : public TStringGrid {
   TTimer panTimer_;
   int lastWidth_ = 0;
   TColumnWidthStoreSettings StoreSettings() const;
-  // The base grid's row count follows the model's after hiding or showing rows.
-  void SyncRowCount();
+  // Hides or shows rows in the model (Change); the base grid's rows follow,
+  // each row height going with its row as rows are taken out or put back.
+  void ChangeHiddenRows(const std::function<void()>& change);
   void SyncModelShape();
   bool HasNodes() const;
   // After the counts change: the last column stretched, footers repainted.
