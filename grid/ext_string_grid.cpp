@@ -774,7 +774,10 @@ void TExtStringGrid::ThumbTracked(bool vertical, int value) {
 
 void TExtStringGrid::ShowHint(const std::string& text, QPoint screen, int maxWidth) {
   if (hintWindow_ == nullptr) {
-    hintWindow_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+    // The hint may come up under the pointer (a cell's text shown at the
+    // cell's top): it lets the pointer through, so the grid keeps it.
+    hintWindow_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    hintWindow_->setAttribute(Qt::WA_TransparentForMouseEvents);
     hintWindow_->setMargin(2);
     hintWindow_->setAutoFillBackground(true);
     hintWindow_->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -829,7 +832,10 @@ bool TExtStringGrid::viewportEvent(QEvent* e) {
     mouseInside_ = true;
   } else if (e->type() == QEvent::Leave) {
     mouseInside_ = false;
-    if (hintCell_.X >= 0) ReleaseHint();
+    // The hint's own window coming up over the pointer is no leaving of the
+    // cell: the hint stays while the pointer still stands over the cells.
+    const bool stillOver = viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos()));
+    if (hintCell_.X >= 0 && !stillOver) ReleaseHint();
   }
   return TStringGrid::viewportEvent(e);
 }

@@ -614,6 +614,7 @@ class TExtStringGrid : public TStringGrid {
   int ScrollBarOffset(bool vertical, int value) const override;
   bool CanStartSizing(bool columns, int index) override;
   bool CanStartMoving(bool columns, int index) override;
+  void MoveTargetFound() override;
 
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
@@ -725,7 +726,8 @@ class TExtStringGrid : public TStringGrid {
   bool MouseDoubleClick(QMouseEvent* e);
   void HeaderClickSort(int col, Qt::KeyboardModifiers keys);
   bool FixedCellSelect(TGridCoord c);
-  void ShowMoveCaption(TGridCoord c, QPoint p);
+  void ShowMoveCaption(QPoint p);
+  void PlaceMoveArrows();
   bool RadioPress(TGridCoord c, QPoint p);
   void UpdateCursorKind(TGridCoord c, QPoint p);
   void UpdateAnchorHover(TGridCoord c, QPoint p);
