@@ -32,6 +32,7 @@
 
 #include "controls/shell_list.h"
 #include "controls/shell_tree.h"
+#include "controls/shell_view_common.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/registry.h"
 #include "platform/ui/drag_drop.h"
@@ -1083,6 +1084,41 @@ TEST_F(ShellViews, TreeEventsSeeNodesComeGoAndPaint) {
   // Children are told of before their parent.
   EXPECT_EQ(deleted, (std::vector<std::string>{(work() / "base/gone/inner").string(), (work() / "base/gone").string()}));
   EXPECT_EQ(tree.currentItem(), tree.RootNode());
+}
+
+// An object dragged over the tree and held still within 20 pixels of its
+// bottom edge scrolls the tree one line every 100 ms while the tree can
+// scroll, with no further move of the pointer; leaving stops it.
+TEST_F(ShellViews, ADragHeldStillNearTheTreesEdgeKeepsScrolling) {
+  for (int i = 0; i < 40; ++i) fs::create_directories(work() / "base" / ("f" + std::to_string(100 + i)));
+  WriteFile(work() / "file.txt", "f");
+  TTimer::SetManualTicking(true);
+  TFsShellTree tree(nullptr);
+  tree.resize(300, 200);
+  tree.BaseFolder().SetPath((work() / "base").string());
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  tree.expandItem(tree.RootNode());
+  QApplication::processEvents();
+  QScrollBar* bar = tree.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 4);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString((work() / "file.txt").string()))});
+  const QPoint nearBottom(60, tree.viewport()->height() - 8);
+  QDragEnterEvent enter(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(tree.viewport(), &enter);
+  QDragMoveEvent move(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(tree.viewport(), &move);
+  const int start = bar->value();
+  for (int step = 1; step <= 3; ++step) {
+    TTimer::AdvanceTimers(kAutoScrollMs);
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), start + step * bar->singleStep())) << step;
+  }
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(tree.viewport(), &leave);
+  const int left = bar->value();
+  TTimer::AdvanceTimers(5 * kAutoScrollMs);
+  EXPECT_EQ(bar->value(), left) << "leaving stops the scrolling";
 }
 
 TEST_F(ShellViews, TreeDropOnAFolderNodeAndNotOnTheRoot) {
