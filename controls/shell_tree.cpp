@@ -216,8 +216,10 @@ TFsCustomShellTree::TFsCustomShellTree(QWidget* parent)
   dragScroll_.SetEnabled(false);
   dragScroll_.SetInterval(kAutoScrollMs);
   dragScroll_.OnTimer = [this] {
-    if (dragData_) DragOver(dragKeys_, dragScreen_);
-    else dragScroll_.SetEnabled(false);
+    if (dragData_)
+      DragOver(dragKeys_, dragScreen_);
+    else
+      dragScroll_.SetEnabled(false);
   };
   timer_.SetEnabled(false);
   timer_.OnTimer = [this] {

@@ -10,11 +10,11 @@
 #include <map>
 
 #include "controls/shell_drag_drop.h"
-#include "platform/ui/timer.h"
 #include "controls/shell_overwrite_question.h"
 #include "controls/shell_popup_menu.h"
 #include "controls/shell_scrolling.h"
 #include "platform/ui/drag_drop.h"
+#include "platform/ui/timer.h"
 
 namespace qx {
 
