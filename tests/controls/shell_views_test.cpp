@@ -608,6 +608,21 @@ TEST_F(ViewStyles, LeavingTheReportGivesTheHeaderRoomToTheItems) {
   }
 }
 
+// A list filled in another style and switched to the report shows the
+// report's rows: as high as in a list filled in the report, the items one
+// under the other from the header down.
+TEST_F(ViewStyles, TheReportAfterAnotherStyleHasTheReportsRows) {
+  TFsShellList fresh(nullptr);
+  ShowIn(fresh, work().string(), vsReport);
+  for (TViewStyle style : {vsIcon, vsSmallIcon, vsList}) {
+    TFsShellList list(nullptr);
+    ShowIn(list, work().string(), style);
+    list.SetViewStyle(vsReport);
+    QApplication::processEvents();
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(ItemRect(list, row), ItemRect(fresh, row)) << style << " row " << row;
+  }
+}
+
 // A drag out of a list, carried by a runner that drops where the test says
 // (the offscreen platform has no drag loop of its own).
 class DropInto {
