@@ -30,7 +30,7 @@ QIcon ShellItemIcon(PCItemIDList absolute, bool open, bool link) {
     pm.fill(Qt::transparent);
   }
   QPainter p(&pm);
-  const QImage& arrow = LinkOverlayImage(16);
+  const QImage& arrow = LinkOverlayImage(0);  // the small one: its arrow in the bottom-left quarter
   p.drawImage(0, 16 - arrow.height(), arrow);
   p.end();
   return linked[index] = QIcon(pm);

@@ -449,6 +449,32 @@ TEST_F(ShellViews, AnObjectHeldNearTheBottomScrollsOneLineAtATime) {
   QApplication::sendEvent(list.viewport(), &leave);
 }
 
+// A link shows its target's own icon with the small link arrow over its
+// bottom-left corner: the rest of the icon is the target's.
+TEST_F(ShellViews, ALinkShowsItsOwnIconWithASmallArrow) {
+  WriteFile(work() / "p1.htm", "<p>one</p>");
+  fs::create_directory(work() / "realdir");
+  fs::create_symlink(work() / "p1.htm", work() / "plink.htm");
+  fs::create_directory_symlink(work() / "realdir", work() / "dirlink");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsReport);
+  const auto iconOf = [&](const char* name) {
+    for (int row = 0; row < list.topLevelItemCount(); ++row)
+      if (list.topLevelItem(row)->text(0) == name)
+        return list.topLevelItem(row)->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    ADD_FAILURE() << name << " not listed";
+    return QImage();
+  };
+  for (const auto& [target, link] : {std::pair{"p1.htm", "plink.htm"}, std::pair{"realdir", "dirlink"}}) {
+    const QImage own = iconOf(target), linked = iconOf(link);
+    ASSERT_FALSE(own.isNull());
+    ASSERT_EQ(linked.size(), own.size());
+    EXPECT_EQ(linked.copy(0, 0, 16, 8), own.copy(0, 0, 16, 8)) << link << ": the upper half is the target's";
+    EXPECT_EQ(linked.copy(8, 8, 8, 8), own.copy(8, 8, 8, 8)) << link << ": so is the bottom-right quarter";
+    EXPECT_NE(linked.copy(0, 8, 8, 8), own.copy(0, 8, 8, 8)) << link << ": the arrow is in the bottom-left";
+  }
+}
+
 TEST_F(ShellViews, DoubleClickOnALinkToAFolderOpensIt) {
   fs::create_directories(dir_.path() / "target/deep");
   fs::create_directory_symlink(dir_.path() / "target", work() / "shortcut");
