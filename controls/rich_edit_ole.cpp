@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
@@ -12,6 +15,7 @@
 #include <QTextLayout>
 #include <QUrl>
 #include <atomic>
+#include <vector>
 
 #include "platform/core/rtf_model.h"
 #include "platform/ui/qt_text.h"
@@ -42,6 +46,34 @@ void CopyPictures(const QTextDocument& from, QTextDocument& to) {
       if (v.isValid()) to.addResource(QTextDocument::ImageResource, name, v);
     }
   }
+}
+
+// A picture file larger than this is not read.
+constexpr qint64 kMaxPictureFileBytes = 64LL * 1024 * 1024;
+
+// The pictures of the local files a file list names, each read whole; none
+// when the list names no file or a file that is no picture.
+std::vector<QImage> PicturesOf(const QMimeData* data, bool read) {
+  std::vector<QImage> out;
+  if (!data || !data->hasUrls()) return out;
+  const QList<QUrl> urls = data->urls();
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) return {};
+    const QString path = url.toLocalFile();
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxPictureFileBytes) return {};
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead()) return {};
+    if (!read) {
+      out.emplace_back();
+      continue;
+    }
+    QImage image = reader.read();
+    if (image.isNull()) return {};
+    out.push_back(std::move(image));
+  }
+  return out;
 }
 
 }  // namespace
@@ -135,11 +167,44 @@ void TRichEditOle::DoInPlaceDeactivate() {
 
 bool TRichEditOle::canInsertFromMimeData(const QMimeData* source) const {
   if (!source) return false;
-  return source->hasImage() || !RtfOf(source).isEmpty() || QTextEdit::canInsertFromMimeData(source);
+  return source->hasImage() || !RtfOf(source).isEmpty() || !PicturesOf(source, false).empty() ||
+         QTextEdit::canInsertFromMimeData(source);
+}
+
+void TRichEditOle::keyPressEvent(QKeyEvent* e) {
+  const bool typing = !e->text().isEmpty() && e->text().front().isPrint() &&
+                      !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (!typing) {
+    TControlOf<QTextEdit>::keyPressEvent(e);
+    return;
+  }
+  QTextDocument* doc = document();
+  const bool goesOn = doc->availableUndoSteps() == typedSteps_ && textCursor().position() == typedPosition_ &&
+                      !textCursor().hasSelection();
+  if (goesOn) {
+    TControlOf<QTextEdit>::keyPressEvent(e);
+  } else {
+    // The first letter of a run stands as a step of its own: what was
+    // pasted or changed before it is not taken back with it.
+    QTextCursor step = textCursor();  // undone, the caret goes back where the letter went
+    step.beginEditBlock();
+    TControlOf<QTextEdit>::keyPressEvent(e);
+    step.endEditBlock();
+  }
+  typedSteps_ = doc->availableUndoSteps();
+  typedPosition_ = textCursor().position();
 }
 
 void TRichEditOle::insertFromMimeData(const QMimeData* source) {
   if (!source || isReadOnly()) return;
+  // One paste or drop is one undo step.
+  QTextCursor step = textCursor();  // undone, the caret goes back where the paste went
+  step.beginEditBlock();
+  InsertData(source);
+  step.endEditBlock();
+}
+
+void TRichEditOle::InsertData(const QMimeData* source) {
   const QByteArray rtf = RtfOf(source);
   if (!rtf.isEmpty() && LooksLikeRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())))) {
     InsertRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())));
@@ -151,6 +216,12 @@ void TRichEditOle::insertFromMimeData(const QMimeData* source) {
       InsertPicture(image);
       return;
     }
+  }
+  // Picture files copied or dragged from a file list are embedded, not
+  // pasted as their addresses.
+  if (const std::vector<QImage> pictures = PicturesOf(source, true); !pictures.empty()) {
+    for (const QImage& picture : pictures) InsertPicture(picture);
+    return;
   }
   if (source->hasText()) {
     textCursor().insertText(source->text());

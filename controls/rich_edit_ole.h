@@ -2,11 +2,12 @@
 // TRichEditOle: the rich edit that holds embedded objects.
 //
 // A rich edit over QTextEdit whose rich text is RTF (platform/ui/rtf_text).
-// Data pasted or dropped into it that is a picture is embedded as one object
-// at the caret and reported through OnInsertObject; text and rich text paste
-// as text.  A read-only control embeds nothing.  An embedded object in loaded
-// RTF shows its result picture.  The right mouse button opens a Cut, Copy,
-// Paste menu.
+// Data pasted or dropped into it that is a picture, or a file list naming
+// picture files, is embedded as one object per picture at the caret and
+// reported through OnInsertObject; text and rich text paste as text.  Each
+// paste or drop, and each run of typing, is one undo step.  A read-only
+// control embeds nothing.  An embedded object in loaded RTF shows its result
+// picture.  The right mouse button opens a Cut, Copy, Paste menu.
 //
 // Objects of other programs cannot be embedded or activated in place here:
 // the embedded objects are pictures, which are never "open", so closing them
@@ -59,6 +60,7 @@ class TRichEditOle : public TControlOf<QTextEdit> {
   virtual void DoInPlaceActivate();
   virtual void DoInPlaceDeactivate();
 
+  void keyPressEvent(QKeyEvent* e) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
   QMimeData* createMimeDataFromSelection() const override;
@@ -67,6 +69,11 @@ class TRichEditOle : public TControlOf<QTextEdit> {
  private:
   void InsertPicture(const QImage& image);
   void InsertRtf(std::string_view rtf);
+  void InsertData(const QMimeData* source);
+  // The run of typing goes on while nothing else changed the text or moved
+  // the caret since its last letter: one undo step takes it back whole.
+  int typedSteps_ = -1;
+  int typedPosition_ = -1;
 };
 
 }  // namespace qx

@@ -799,7 +799,7 @@ void TFsCustomShellList::StartOleDrag(bool rightButton) {
   auto* drag = new QDrag(this);
   drag->setMimeData(data.ToMimeData());
   const Qt::DropAction result = RunShellDrag(*drag, actions, rightButton ? MK_RBUTTON : MK_LBUTTON);
-  drag->deleteLater();
+  ReleaseDrag(drag);
   dragRunning_ = false;
   if (result != Qt::IgnoreAction || refreshPending_) {
     Refresh();

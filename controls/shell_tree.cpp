@@ -594,15 +594,22 @@ void TFsCustomShellTree::Refresh() {
   refreshPending_ = false;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   if (OnFillStart) OnFillStart(this);
-  QTreeWidgetItem* selected = currentItem();
+  QTreeWidgetItem* const wasSelected = currentItem();
+  QTreeWidgetItem* selected = wasSelected;
   ++internal_;
   RefreshNode(RootNode(), selected);
   --internal_;
   immediate_ = true;
-  if (selected && selected != currentItem())
+  if (selected && selected != currentItem()) {
     Select(selected);
-  else
+  } else if (selected && selected != wasSelected) {
+    // The selected folder went and the view already moved to the node that
+    // takes its place (its parent, when it was the only child): the linked
+    // list follows all the same.
+    ApplySelection(selected);
+  } else {
     immediate_ = false;
+  }
   if (OnFillComplete) OnFillComplete(this);
   QGuiApplication::restoreOverrideCursor();
 }
@@ -856,7 +863,7 @@ void TFsCustomShellTree::StartOleDrag(bool rightButton) {
   auto* drag = new QDrag(this);
   drag->setMimeData(data->ToMimeData());
   const Qt::DropAction result = RunShellDrag(*drag, ActionsOf(a), rightButton ? MK_RBUTTON : MK_LBUTTON);
-  drag->deleteLater();
+  ReleaseDrag(drag);
   busy_ = false;
   dragNode_ = nullptr;
   SetDropNode(nullptr);

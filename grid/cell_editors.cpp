@@ -8,6 +8,9 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTimer>
 #include <algorithm>
 
 #include "grid/ext_string_grid.h"
@@ -271,9 +274,34 @@ void TGridCombo::focusInEvent(QFocusEvent* e) {
   ed.CaretRequest = false;
 }
 
+void TGridCombo::showPopup() {
+  // The list's window is watched: while it shows, the focus it takes is no
+  // leaving of the editor.
+  listShown_ = true;
+  if (QWidget* list = view() != nullptr ? view()->window() : nullptr; list != nullptr && list != window())
+    list->installEventFilter(this);
+  TGXComboBox::showPopup();
+  if (view() == nullptr || !view()->isVisible()) listShown_ = false;
+}
+
+bool TGridCombo::eventFilter(QObject* watched, QEvent* e) {
+  if (view() != nullptr && watched == view()->window() && e->type() == QEvent::Hide && listShown_) {
+    listShown_ = false;
+    // The focus comes back to the combo once the list is gone; where it went
+    // elsewhere (a click beside the list), the edit ends as a focus loss
+    // ends it.
+    QTimer::singleShot(0, this, [this] {
+      if (!isVisible() || listShown_) return;
+      QWidget* focus = QApplication::focusWidget();
+      if (focus != this && !isAncestorOf(focus)) Guarded([this] { grid_->HideCellEditor(); });
+    });
+  }
+  return TGXComboBox::eventFilter(watched, e);
+}
+
 void TGridCombo::focusOutEvent(QFocusEvent* e) {
   // The list dropping down takes the focus for a while: the edit goes on.
-  if (e->reason() != Qt::PopupFocusReason) Guarded([this] { grid_->HideCellEditor(); });
+  if (e->reason() != Qt::PopupFocusReason && !listShown_) Guarded([this] { grid_->HideCellEditor(); });
   TGXComboBox::focusOutEvent(e);
 }
 
@@ -499,6 +527,14 @@ bool TGridDatePicker::eventFilter(QObject* watched, QEvent* e) {
 void TGridDatePicker::keyPressEvent(QKeyEvent* e) {
   TExtStringGrid& g = *grid_;
   const int key = e->key();
+  // F4 and Alt+Down (or Alt+Up) drop the calendar down, as a press on the
+  // arrow does.
+  const bool dropKey = (key == Qt::Key_F4 && !(e->modifiers() & Qt::AltModifier)) ||
+                       ((key == Qt::Key_Down || key == Qt::Key_Up) && (e->modifiers() & Qt::AltModifier));
+  if (dropKey && calendarPopup() && !dropped_) {
+    DropCalendar();
+    return;
+  }
   if (IsEnter(key) || key == Qt::Key_Escape || key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_End) {
     if (dropped_) return;
     if (key == Qt::Key_Escape) {
@@ -516,6 +552,20 @@ void TGridDatePicker::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QDateTimeEdit::keyPressEvent(e);
+}
+
+void TGridDatePicker::DropCalendar() {
+  QStyleOptionComboBox opt;
+  opt.initFrom(this);
+  opt.editable = true;
+  opt.frame = true;
+  opt.subControls = QStyle::SC_All;
+  const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, this);
+  const QPointF at = arrow.isValid() ? QPointF(arrow.center()) : QPointF(width() - 4, height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QDateTimeEdit::mousePressEvent(&press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QDateTimeEdit::mouseReleaseEvent(&release);
 }
 
 void TGridDatePicker::focusOutEvent(QFocusEvent* e) {

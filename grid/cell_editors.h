@@ -148,8 +148,13 @@ class TGridCombo : public TGXComboBox {
   explicit TGridCombo(TExtStringGrid* grid);
   // Filling the list or the text from code fires no change events.
   bool Filling = false;
+  // The list stays dropped down with the editor open: the list takes the
+  // focus while it shows.
+  void showPopup() override;
+  bool ListShown() const { return listShown_; }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
   bool event(QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
@@ -161,6 +166,7 @@ class TGridCombo : public TGXComboBox {
   void RunLookup();
   TExtStringGrid* grid_;
   bool lookupOff_ = false;
+  bool listShown_ = false;
 };
 
 // Kinds 4, 23 and 24.
@@ -231,6 +237,7 @@ class TGridDatePicker : public QDateTimeEdit {
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  void DropCalendar();
   TExtStringGrid* grid_;
   bool dropped_ = false;
 };

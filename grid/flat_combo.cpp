@@ -23,7 +23,12 @@ TGXComboBox::TGXComboBox(QWidget* parent) : QComboBox(parent) {
 
 void TGXComboBox::SetStyle(TComboBoxStyle s) {
   style_ = s;
-  setEditable(s == csDropDown || s == csSimple);
+  const bool editable = s == csDropDown || s == csSimple;
+  // Leaving the edit style deletes the edit field later; it stands in for
+  // the combo's focus, and must not take the focus the combo has by then
+  // with it when it goes.
+  if (QLineEdit* old = lineEdit(); old != nullptr && !editable) old->setFocusProxy(nullptr);
+  setEditable(editable);
   PlaceEditor();
   update();
 }

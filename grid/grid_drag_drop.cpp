@@ -123,6 +123,11 @@ void TGridDropTarget::DraggedOver(QPoint pt, bool& allowed, std::uint8_t offered
     if (!column && row < grid_.FixedRows() && !(grid_.RowCount() == 1 && grid_.FixedRowAlways)) allowed = false;
     if (column && (row >= grid_.FixedRows() || col < grid_.FixedCols())) allowed = false;
   }
+  // A program that drags to this grid deletes what it dragged when the
+  // answer is "move": a grid that would keep nothing of the drop refuses it.
+  // (Within this program such a drop still reaches OnOleDrop, and the source
+  // keeps its cells.)
+  if (allowed && !DragFromThisProgram() && !WouldStore(offered)) allowed = false;
   if (grid_.OnOleDragOver) grid_.OnOleDragOver(row, col, allowed);
   HideArrows();
   if (!allowed) return;
@@ -143,6 +148,20 @@ void TGridDropTarget::DraggedOver(QPoint pt, bool& allowed, std::uint8_t offered
     right->move(vp->mapToGlobal(QPoint(x - 12, r.top() - right->height() / 2)));
     right->show();
   }
+}
+
+bool TGridDropTarget::WouldStore(std::uint8_t offered) {
+  if (offered & kOfferColumn) return true;  // a column drop moves nothing at either end
+  if ((offered & kOfferFiles) && AcceptFiles && OfferedFiles.size() == 1) {
+    const std::string upper = AnsiUpperCase(OfferedFiles.front());
+    if (upper.find(".CSV") != std::string::npos || upper.find(".XLS") != std::string::npos) return true;
+  }
+  if ((offered & kOfferRichText) && RTFDragDropEnabled && AcceptText) return true;
+  if ((offered & kOfferText) && AcceptText) {
+    grid_.ConfigureClipboard();
+    return grid_.clipboard_.MayPaste();
+  }
+  return false;
 }
 
 void TGridDropTarget::TextDropped(QPoint pt, const std::string& text) {

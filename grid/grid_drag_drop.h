@@ -38,6 +38,8 @@ class TGridDropTarget : public TGXDropTarget {
 
  private:
   void HideArrows();
+  // Whether a drop of what the drag offers would keep anything in the grid.
+  bool WouldStore(std::uint8_t offered);
   TExtStringGrid& grid_;
 };
 

@@ -293,6 +293,12 @@ void TExtStringGrid::ShowCellEditor(int col, int row) {
       link->ApplyProperties();
       if (OnGetEditorProp) OnGetEditorProp(col, row, link);
       link->SetEditValue(GetEditText(col, row));
+      // A pop-up form shows as the active window, so that its control gets
+      // the keys the user types next (and its going inactive ends the edit).
+      if (link->EditStyle == TEditLink::esPopup && link->PopupForm != nullptr) {
+        link->PopupForm->raise();
+        link->PopupForm->activateWindow();
+      }
       link->FocusEditControl(true);
       post(link->GetEditControl());
       break;

@@ -15,6 +15,7 @@ TDropEffect TGXDropTarget::DoDragEnter(const TDropData& data, Qt::KeyboardModifi
   OfferedFormats = static_cast<std::uint8_t>((data.HasText() ? kOfferText : 0) | (data.HasFiles() ? kOfferFiles : 0) |
                                              (data.HasColumn() ? kOfferColumn : 0) |
                                              (data.HasRichText() ? kOfferRichText : 0));
+  OfferedFiles = data.Files();
   const TDropEffect effect = DropAllowed ? KeyboardEffect(keys) : deNone;
   DragEntered();
   return effect;

@@ -31,6 +31,8 @@ class TGXDropTarget : public TDropTargetBase {
   bool AcceptFiles = true;
   bool AcceptColumns = false;
   std::uint8_t OfferedFormats = 0;
+  // The files the drag in progress offers (read at its entry).
+  std::vector<std::string> OfferedFiles;
 
   // Points are screen coordinates. A drop operation that could keep nothing
   // of what was dropped sets StoredNothing: the drop then answers no effect,

@@ -5,7 +5,9 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/ui/exception_barrier.h"
@@ -19,6 +21,9 @@ TDragRunner& Runner() {
   static TDragRunner runner;
   return runner;
 }
+
+// Drags of this program running now (RunDrag nests in its drag loop).
+int g_dragsRunning = 0;
 
 }  // namespace
 
@@ -35,6 +40,27 @@ TDropEffect FromDropAction(Qt::DropAction a) {
 }
 
 // ---- dropped data ----------------------------------------------------------------
+
+namespace {
+
+// Whether every line of the text names one of the URLs (as the URL or as the
+// local path): the text form of a file list, not text of its own.
+bool TextIsTheFileList(const QString& text, const QList<QUrl>& urls) {
+  const QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+  if (lines.isEmpty()) return true;
+  for (const QString& raw : lines) {
+    const QString line = raw.trimmed();
+    if (line.isEmpty()) continue;
+    const bool named = std::any_of(urls.begin(), urls.end(), [&](const QUrl& u) {
+      return line == u.toString() || line == u.toString(QUrl::FullyEncoded) || line == u.toLocalFile() ||
+             QUrl(line) == u;
+    });
+    if (!named) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 TDropData::TDropData(const QMimeData* data) {
   if (data == nullptr) return;
@@ -61,6 +87,10 @@ TDropData::TDropData(const QMimeData* data) {
   if (data->hasUrls()) {
     for (const QUrl& u : data->urls())
       if (u.isLocalFile()) files_.push_back(FromQ(u.toLocalFile()));
+    if (hasText_ && !files_.empty() && TextIsTheFileList(data->text(), data->urls())) {
+      hasText_ = false;
+      text_.clear();
+    }
   }
 }
 
@@ -130,7 +160,15 @@ TDragRunner SetDragRunner(TDragRunner runner) {
 }
 
 Qt::DropAction RunDrag(QDrag& drag, Qt::DropActions allowed, Qt::DropAction defaultAction) {
+  ++g_dragsRunning;
+  struct Done {
+    ~Done() { --g_dragsRunning; }
+  } done;
   return Runner() ? Runner()(drag, allowed) : drag.exec(allowed, defaultAction);
+}
+
+void ReleaseDrag(QDrag* drag) {
+  if (drag != nullptr && Runner()) drag->deleteLater();
 }
 
 TDragResult StartDrag(QWidget* source, const TSourceDataObject& data, TDropEffects allowed, TDropEffect& effect,
@@ -141,8 +179,8 @@ TDragResult StartDrag(QWidget* source, const TSourceDataObject& data, TDropEffec
   Qt::DropActions actions;
   if (allowed & deCopy) actions |= Qt::CopyAction;
   if (allowed & deMove) actions |= Qt::MoveAction;
-  const Qt::DropAction a = Runner() ? Runner()(*drag, actions) : drag->exec(actions, Qt::MoveAction);
-  drag->deleteLater();
+  const Qt::DropAction a = RunDrag(*drag, actions, Qt::MoveAction);
+  ReleaseDrag(drag);
   effect = FromDropAction(a);
   return a == Qt::IgnoreAction ? TDragResult::Cancel : TDragResult::Drop;
 }
@@ -176,6 +214,7 @@ bool TDropTargetBase::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::DragEnter: {
       auto* d = static_cast<QDragEnterEvent*>(e);
       const QPoint pt = widget_->mapToGlobal(d->position().toPoint());
+      fromThisProgram_ = d->source() != nullptr || g_dragsRunning > 0;
       TDropEffect effect = deNone;
       Guarded([&] { effect = DoDragEnter(TDropData(d->mimeData()), d->modifiers(), pt); });
       // The drag stays with this widget so that it sees every move.

@@ -57,7 +57,9 @@ class TDropData {
   const std::string& RichText() const { return richText_; }
   // The column index; -1 when none.
   std::int32_t Column() const { return column_; }
-  // Local file paths, in the order of the list.
+  // Local file paths, in the order of the list. A file list that also
+  // travels as text, the text being nothing but the list's own lines (as
+  // X11 drags and copies offer it), carries no text of its own.
   const std::vector<std::string>& Files() const { return files_; }
 
  private:
@@ -117,6 +119,11 @@ TDragRunner SetDragRunner(TDragRunner runner);
 // Runs a drag the caller prepared through the installed runner (or
 // QDrag::exec); gives the action the target chose.
 Qt::DropAction RunDrag(QDrag& drag, Qt::DropActions allowed, Qt::DropAction defaultAction = Qt::MoveAction);
+// Lets go of a drag made with new once RunDrag returned. A drag the platform
+// ran stays with the platform, which frees it when the receiver has read its
+// data: a receiver in another program reads it after the drag loop ended.
+// A drag a runner played is freed here.
+void ReleaseDrag(QDrag* drag);
 
 // Starts a drag from the widget with the data; Effect receives the effect
 // the target chose. No target (IgnoreAction) gives Cancel.
@@ -131,6 +138,9 @@ class TDropTargetBase : public QObject {
   explicit TDropTargetBase(QWidget* widget);
   ~TDropTargetBase() override;
   QWidget* Widget() const { return widget_; }
+  // Whether the drag in progress comes from a window of this program (a
+  // drag from another program has no source here).
+  bool DragFromThisProgram() const { return fromThisProgram_; }
 
  protected:
   virtual TDropEffect DoDragEnter(const TDropData& data, Qt::KeyboardModifiers keys, QPoint pt) = 0;
@@ -141,6 +151,7 @@ class TDropTargetBase : public QObject {
 
  private:
   QPointer<QWidget> widget_;
+  bool fromThisProgram_ = true;
 };
 
 }  // namespace qx

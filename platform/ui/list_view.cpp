@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/ui/drag_drop.h"
+
 namespace qx {
 
 namespace {
@@ -38,7 +40,8 @@ void StartOwnDrag(QWidget* view, int row, void* data) {
   auto* mime = new QMimeData;
   mime->setData(kDragMimeType, QByteArray("1"));
   drag->setMimeData(mime);
-  drag->exec(Qt::MoveAction | Qt::CopyAction);
+  RunDrag(*drag, Qt::MoveAction | Qt::CopyAction, Qt::IgnoreAction);
+  ReleaseDrag(drag);
 }
 
 namespace {

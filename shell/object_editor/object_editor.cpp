@@ -596,12 +596,18 @@ void TEditorForm::DropOnNode(QTreeWidgetItem* dragged, QTreeWidgetItem* target) 
   auto* obj = static_cast<BasicObject*>(qx::TTreeView::Data(dragged));
   auto* before = static_cast<BasicObject*>(qx::TTreeView::Data(target));
   if (!MoveObjectBefore(obj, before)) return;
-  // The node follows the object, when both are top-level nodes.
+  // The node follows the object, when both are top-level nodes. The dragged
+  // object stays the selected one, so that what the user does next (Return,
+  // "Del", "File Name") acts on it.
   if (dragged->parent() == nullptr && target->parent() == nullptr) {
     QTreeWidgetItem* taken = TreeView1->takeTopLevelItem(TreeView1->indexOfTopLevelItem(dragged));
     TreeView1->insertTopLevelItem(TreeView1->indexOfTopLevelItem(target), taken);
+    TreeView1->clearSelection();
+    TreeView1->Select(taken);
   } else {
     FillPage();
+    TreeView1->clearSelection();
+    SelectObject(obj);
   }
 }
 

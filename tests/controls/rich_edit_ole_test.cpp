@@ -10,10 +10,13 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <memory>
 
 namespace qx {
@@ -106,6 +109,51 @@ TEST_F(RichEditOleTest, DroppedPictureBecomesOneObject) {
   QApplication::sendEvent(edit->viewport(), &drop);
   EXPECT_EQ(inserted, 1);
   EXPECT_EQ(edit->ObjectCount(), 1);
+}
+
+// Picture files dragged from a file list (a file list that also travels as
+// the text of its addresses) are embedded, one object each; a list that
+// names a file that is no picture drops as its text.
+TEST_F(RichEditOleTest, DroppedPictureFilesBecomeObjects) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString red = dir.filePath("red.png"), blue = dir.filePath("blue.bmp"), notes = dir.filePath("notes.png");
+  ASSERT_TRUE(Swatch(QColor(220, 30, 30)).save(red, "PNG"));
+  ASSERT_TRUE(Swatch(QColor(30, 30, 220)).save(blue, "BMP"));
+  {
+    QFile f(notes);  // named as a picture, holding none
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+  }
+  const auto drop = [&](const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    QStringList lines;
+    for (const QUrl& u : urls) lines << u.toString();
+    data.setText(lines.join("\n"));
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &dropped);
+  };
+  drop({QUrl::fromLocalFile(red), QUrl::fromLocalFile(blue)});
+  EXPECT_EQ(inserted, 2);
+  EXPECT_EQ(edit->ObjectCount(), 2);
+  EXPECT_EQ(edit->PlainText(), "");
+  EXPECT_TRUE(Shows(edit->viewport(), QColor(220, 30, 30)));
+  EXPECT_TRUE(Shows(edit->viewport(), QColor(30, 30, 220)));
+  // One Ctrl+Z takes the whole drop back.
+  QTest::keyClick(edit->viewport(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(edit->ObjectCount(), 0);
+
+  drop({QUrl::fromLocalFile(red), QUrl::fromLocalFile(notes)});
+  EXPECT_EQ(inserted, 2);
+  EXPECT_EQ(edit->ObjectCount(), 0);
+  EXPECT_NE(edit->PlainText().find("notes.png"), std::string::npos);
 }
 
 TEST_F(RichEditOleTest, ReadOnlyEmbedsNothing) {

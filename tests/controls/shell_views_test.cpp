@@ -1064,6 +1064,44 @@ TEST_F(ShellViews, DeletedFolderLeavesTheTreeAndItsParentIsSelected) {
   EXPECT_EQ(tree.currentItem()->childCount(), 0);
 }
 
+// The selected folder that is its parent's only child, deleted with Del in
+// the tree or removed on disk: the tree selects the parent and the linked
+// list shows the parent's files with it.
+TEST_F(ShellViews, TheOnlyChildFolderDeletedLeavesTheListOnItsParent) {
+  for (const bool onDisk : {false, true}) {
+    const fs::path base = work() / (onDisk ? "disk" : "del");
+    fs::create_directories(base / "pages/solo");
+    WriteFile(base / "pages/index.htm", "i");
+    WriteFile(base / "pages/solo/in.htm", "s");
+    TFsShellTree tree(nullptr);
+    TFsShellList list(nullptr);
+    tree.SetShellList(&list);
+    ShowTree(tree, base);
+    QTreeWidgetItem* pages = tree.FindChild(tree.RootNode(), "pages");
+    ASSERT_NE(pages, nullptr);
+    pages->setExpanded(true);
+    QApplication::processEvents();
+    QTreeWidgetItem* solo = tree.FindChild(pages, "solo");
+    ASSERT_NE(solo, nullptr);
+    ClickAt(tree.viewport(), tree.visualItemRect(solo).center());
+    ASSERT_EQ(tree.currentItem(), solo);
+    ASSERT_EQ(list.Folder().GetPath(), (base / "pages/solo").string());
+    if (onDisk) {
+      TTimer::SetManualTicking(true);
+      fs::remove_all(base / "pages/solo");
+      ASSERT_TRUE(TreeRefreshedAfterNotice(tree));
+    } else {
+      QTest::keyClick(&tree, Qt::Key_Delete);
+      ASSERT_FALSE(fs::exists(base / "pages/solo"));
+    }
+    EXPECT_EQ(tree.currentItem(), pages) << onDisk;
+    EXPECT_EQ(tree.SelectedFolder().GetPath(), (base / "pages").string()) << onDisk;
+    EXPECT_EQ(list.Folder().GetPath(), (base / "pages").string()) << "the list stayed on the deleted folder";
+    EXPECT_EQ(Captions(list), (std::vector<std::string>{"index.htm"})) << onDisk;
+    TTimer::SetManualTicking(false);
+  }
+}
+
 TEST_F(ShellViews, ALinkOutOfTheTreesBaseLeavesTheListOnTheRoot) {
   fs::create_directories(work() / "base");
   fs::create_directories(dir_.path() / "outside/secret");

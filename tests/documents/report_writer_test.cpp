@@ -14,11 +14,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 
@@ -92,6 +94,85 @@ class ReportWriterTest : public FormsTest {
   QTemporaryDir dir;
   std::unique_ptr<TRichEditForm> form;
 };
+
+// Keys as the user presses them: to whatever has the focus.
+void PressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWidget* to = QApplication::focusWidget();
+  ASSERT_NE(to, nullptr);
+  QTest::keyClick(to, key, mods);
+  QApplication::processEvents();
+}
+
+void TypeKeys(const char* text) {
+  QWidget* to = QApplication::focusWidget();
+  ASSERT_NE(to, nullptr);
+  QTest::keyClicks(to, text);
+  QApplication::processEvents();
+}
+
+// One user action is one undo step: a run of typing, each paste. Ctrl+Z
+// takes back the last of them alone.
+TEST_F(ReportWriterTest, EachPasteAndEachRunOfTypingIsOneUndoStep) {
+  QTextEdit* edit = form->RichEdit1;
+  const auto text = [&] { return edit->toPlainText().toStdString(); };
+  const auto paste = [&](const char* clip) {
+    QApplication::clipboard()->setText(clip);
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+  };
+  TypeKeys("ab");
+  paste("X");
+  paste("Y");
+  ASSERT_EQ(text(), "abXY");
+  PressKey(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(text(), "abX");
+  PressKey(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(text(), "ab");
+  // Typing after a paste is a step of its own.
+  paste("Z");
+  TypeKeys("cd");
+  ASSERT_EQ(text(), "abZcd");
+  PressKey(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(text(), "abZ");
+  PressKey(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(text(), "ab");
+  PressKey(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(text(), "");
+}
+
+// A picture file copied in a file list (the clipboard holds its address as
+// a file list and as text) and pasted with Ctrl+V is embedded as a picture
+// at the caret; a file that is no picture pastes as its address.
+TEST_F(ReportWriterTest, APictureFilePastedIsEmbeddedAsAPicture) {
+  QImage picture(24, 16, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  const QString png = dir.filePath("zpic.png");
+  ASSERT_TRUE(picture.save(png, "PNG"));
+  const auto copyFile = [](const QString& path) {
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path)});
+    data->setText(QUrl::fromLocalFile(path).toString());
+    QApplication::clipboard()->setMimeData(data);
+  };
+  TypeKeys("ab");
+  copyFile(png);
+  PressKey(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form->RichEdit1->ObjectCount(), 1);
+  EXPECT_EQ(form->RichEdit1->PlainText(), "ab");
+  const std::string rtf = form->RichEdit1->SaveRtf();
+  EXPECT_NE(rtf.find("\\pict"), std::string::npos) << "no picture in the saved report";
+  EXPECT_EQ(rtf.find("zpic"), std::string::npos);
+  // One Ctrl+Z takes the picture back.
+  PressKey(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(form->RichEdit1->ObjectCount(), 0);
+  EXPECT_EQ(form->RichEdit1->PlainText(), "ab");
+
+  const QString notes = dir.filePath("notes.txt");
+  std::ofstream(notes.toStdString()) << "plain";
+  copyFile(notes);
+  PressKey(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form->RichEdit1->ObjectCount(), 0);
+  EXPECT_EQ(form->RichEdit1->PlainText(), "ab" + QUrl::fromLocalFile(notes).toString().toStdString());
+}
 
 TEST_F(ReportWriterTest, CaretStatusAndModifiedMark) {
   EXPECT_EQ(form->StatusBar->Panel(0), "Line:   1   Col:   1");

@@ -1006,6 +1006,71 @@ TEST(GridDragDrop, OneCsvFileImportsAndTwoFilesNothing) {
   EXPECT_EQ(g.RowCount(), 4);
 }
 
+// A drag from another program (no drag of this program runs while its
+// events come): over a grid that would keep nothing of the text, every cell
+// refuses it, so that the other program keeps what it dragged; a grid that
+// takes pasted text answers the move and stores the text.
+TEST(GridDragDrop, ADragFromAnotherProgramIsRefusedWhereNothingWouldBeStored) {
+  for (const bool always : {false, true}) {
+    GridWindow w(3, 5);
+    TExtStringGrid& g = w.g();
+    g.SetOleDropTarget(true);
+    g.Navigation.AllowClipboardAlways = always;
+    int drops = 0;
+    g.OnOleDrop = [&](int, int, const std::string&, bool&) { ++drops; };
+    QMimeData data;
+    data.setText("moved");
+    const QPoint at = w.Centre(2, 3);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(g.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(g.viewport(), &move);
+    const Qt::DropAction answer = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+    EXPECT_EQ(answer, always ? Qt::MoveAction : Qt::IgnoreAction) << always;
+    if (answer != Qt::IgnoreAction) {
+      QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(g.viewport(), &drop);
+      EXPECT_EQ(drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction, Qt::MoveAction);
+    }
+    EXPECT_EQ(g.Cells(2, 3), always ? "moved" : "2,3") << always;
+    EXPECT_EQ(drops, always ? 1 : 0) << always;
+  }
+}
+
+// One file dragged from a file manager travels as a file list and as the
+// text of its address: the drop is one drop of the file (one OnOleDrop, and
+// the import), not a text drop too. Text of its own beside a file still
+// drops as text too.
+TEST(GridDragDrop, AOneFileDragIsOneDrop) {
+  qx::testing::ScratchDir dir("qx-griddrop");
+  const auto csv = dir.path() / "data.csv";
+  qx::testing::Spit(csv, "a,b,c\n1,2,3\n");
+  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(csv.string()));
+  for (const QString& text :
+       {url.toString(), url.toString() + "\r\n", QString::fromStdString(csv.string()), QStringLiteral("words")}) {
+    GridWindow w(2, 3);
+    TExtStringGrid& g = w.g();
+    g.SetOleDropTarget(true);
+    g.Navigation.AllowClipboardAlways = true;
+    std::vector<std::string> drops;
+    g.OnOleDrop = [&](int, int, const std::string& what, bool&) { drops.push_back(what); };
+    QMimeData data;
+    data.setUrls({url});
+    data.setText(text);
+    const QPoint at = w.Centre(1, 1);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(g.viewport(), &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(g.viewport(), &drop);
+    if (text == "words") {
+      EXPECT_EQ(drops, (Texts{"words", csv.string()}));
+    } else {
+      EXPECT_EQ(drops, (Texts{csv.string()})) << text.toStdString();
+    }
+    EXPECT_EQ(g.Cells(2, 1), "3") << text.toStdString();
+  }
+}
+
 // A CSV file saved with a UTF-8 byte order mark and old Macintosh line ends
 // (CR alone), dropped on the grid, fills it as the same table in the grid's
 // own text with LF line ends does: the same cells, drawn the same.

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QTest>
@@ -19,6 +22,7 @@
 #include "engine/object_registry.h"
 #include "engine/periods.h"
 #include "engine/project.h"
+#include "platform/ui/drag_drop.h"
 #include "shell/object_editor/object_editor.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "tests/common/widget_clicks.h"
@@ -302,6 +306,64 @@ TEST_F(ObjectEditorTest, ReorderingMovesTheObjectAndTheSaveWritesTheNewOrder) {
   // Saved and read back in the new order.
   LoadBytes(eng::ModelFileBytes());
   EXPECT_EQ(NamesOf(OT::Variable), expected);
+}
+
+// A node dragged with the mouse onto another stays the selected one: "Del"
+// pressed next deletes the dragged object, and every other object stays.
+TEST_F(ObjectEditorTest, AfterADragDelActsOnTheDraggedObject) {
+  LoadSample();
+  TEditorForm* e = Editor(OT::Equation);
+  e->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
+  qx::TTreeView* tree = e->TreeView1;
+  ASSERT_GE(tree->topLevelItemCount(), 3);
+  QTreeWidgetItem* dragged = tree->topLevelItem(tree->topLevelItemCount() - 1);
+  QTreeWidgetItem* target = tree->topLevelItem(1);
+  auto* draggedObj = static_cast<eng::BasicObject*>(qx::TTreeView::Data(dragged));
+  std::vector<eng::BasicObject*> others;
+  for (eng::BasicObject* o : e->TopObjects())
+    if (o != draggedObj) others.push_back(o);
+  const QPoint from = tree->visualItemRect(dragged).center();
+  const QPoint to = tree->visualItemRect(target).center();
+  // The drop lands where the pointer is let go.
+  int drags = 0;
+  const qx::TDragRunner old = qx::SetDragRunner([&](QDrag& drag, Qt::DropActions allowed) {
+    ++drags;
+    QWidget* vp = tree->viewport();
+    QDragEnterEvent enter(to, allowed, drag.mimeData(), Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &enter);
+    QDragMoveEvent move(to, allowed, drag.mimeData(), Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &move);
+    if (!move.isAccepted()) return Qt::IgnoreAction;
+    QDropEvent drop(QPointF(to), allowed, drag.mimeData(), Qt::NoButton, {});
+    QApplication::sendEvent(vp, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+  });
+  QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, from);
+  QPoint at = from;
+  // Moves until the drag starts: the drag's own loop takes the rest.
+  for (int step = 0; step < 3 && drags == 0; ++step) {
+    at += QPoint(0, -(QApplication::startDragDistance() + 2));
+    QMouseEvent moved(QEvent::MouseMove, QPointF(at), tree->viewport()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &moved);
+  }
+  // (The release ends the drag inside the drag's own loop: the tree never
+  // sees it.)
+  qx::SetDragRunner(old);
+  ASSERT_EQ(drags, 1);
+  ASSERT_EQ(e->TopObjects()[1], draggedObj) << "the drag did not reorder the tree";
+  EXPECT_EQ(e->SelectedObject(), draggedObj) << "the selection left the dragged object";
+  ASSERT_NE(tree->currentItem(), nullptr);
+  EXPECT_TRUE(tree->currentItem()->isSelected());
+  EXPECT_EQ(tree->selectedItems().size(), 1);
+  // "Del" with the tree focused.
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_Delete);
+  const std::vector<eng::BasicObject*> left = Registry();
+  EXPECT_EQ(std::count(left.begin(), left.end(), draggedObj), 0) << "the dragged object was not deleted";
+  for (eng::BasicObject* o : others) EXPECT_EQ(std::count(left.begin(), left.end(), o), 1) << o->ShortName;
+  e->Hide();
 }
 
 TEST_F(ObjectEditorTest, MovingTheTailThenCreatingLosesNothing) {
