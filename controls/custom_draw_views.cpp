@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 namespace qx {
 
@@ -242,9 +244,28 @@ void TFsCustomTreeView::ShowContextMenuAt(QTreeWidgetItem* node, QPoint clientPo
   if (menu) PopupAt(menu, clientPoint);
 }
 
+QRect TFsCustomTreeView::NodeTextRect(QTreeWidgetItem* node) const {
+  // Where the view draws the node's name: after its picture, as wide as the
+  // name and the style's margins.
+  QStyleOptionViewItem opt;
+  initViewItemOption(&opt);
+  opt.rect = visualItemRect(node);
+  opt.text = node->text(0);
+  opt.features |= QStyleOptionViewItem::HasDisplay;
+  if (!node->icon(0).isNull()) {
+    opt.icon = node->icon(0);
+    opt.features |= QStyleOptionViewItem::HasDecoration;
+  }
+  QRect text = style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, this);
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  text.setWidth(std::min(text.width(), opt.fontMetrics.horizontalAdvance(opt.text) + 2 * margin));
+  return text;
+}
+
 void TFsCustomTreeView::ShowKeyboardContextMenu() {
   if (QTreeWidgetItem* node = currentItem(); node && node->isSelected()) {
-    ShowContextMenuAt(node, visualItemRect(node).center());
+    // At the middle of the node's name, as the view draws it.
+    ShowContextMenuAt(node, NodeTextRect(node).center());
   } else if (PopupMenu) {
     PopupAt(PopupMenu, QPoint(0, 0));
   }
@@ -525,7 +546,12 @@ void TFsCustomListView::SetViewStyle(TViewStyle style) {
   SetShowColumnHeaders(style == vsReport);
   // Only the report view shows the columns after the first.
   for (int c = 1; c < columnCount(); ++c) setColumnHidden(c, style != vsReport);
-  if (style == vsReport) UpdateHeaderItems();
+  if (style == vsReport) {
+    UpdateHeaderItems();
+    // The rows are measured again: heights kept from another style (an
+    // icon over its name) are not the report's.
+    doItemsLayout();
+  }
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);
   updateGeometries();

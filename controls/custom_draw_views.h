@@ -148,6 +148,8 @@ class TFsCustomTreeView : public TTreeView {
   // Answers one notification; gives the object it used or nullptr.
   virtual TFsCustomDraw* CustomDrawDispatch(TFsCustomDrawRecord& record, std::uint32_t& answer, QTreeWidgetItem* node);
   void ShowKeyboardContextMenu();
+  // The rectangle of the node's name in the viewport.
+  QRect NodeTextRect(QTreeWidgetItem* node) const;
   void ShowContextMenuAt(QTreeWidgetItem* node, QPoint clientPoint);
   virtual void DoContextMenuForNode(QTreeWidgetItem* node, QPoint& point, QMenu*& menu);
   // Shows a menu at a point of the viewport; the default runs it modally.

@@ -11,6 +11,8 @@
 
 #include "controls/button_3d.h"
 #include "platform/ui/exception_barrier.h"
+#include "platform/ui/form.h"
+#include "platform/ui/form_frame.h"
 #include "platform/ui/frame_controls.h"
 #include "platform/ui/qt_text.h"
 
@@ -840,7 +842,18 @@ void TBvStatusBar::resizeEvent(QResizeEvent* e) {
 
 void TBvStatusBar::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && GripShown() && e->position().x() >= width() - 13) {
-    if (QWindow* win = window()->windowHandle()) win->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+    // The parent form sizes itself from its bottom-right corner, as from
+    // that corner of its frame (through the window system where one runs);
+    // the mouse is the form's until the release.
+    TForm* form = nullptr;
+    for (QWidget* w = parentWidget(); w != nullptr && form == nullptr; w = w->parentWidget())
+      form = dynamic_cast<TForm*>(w);
+    if (form != nullptr) {
+      form->grabMouse();
+      form->SysCommand(SC_SIZE | 8, e->globalPosition().toPoint());
+    } else if (QWindow* win = window()->windowHandle()) {
+      win->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+    }
     return;
   }
   TBvCustomPanel::mousePressEvent(e);

@@ -55,7 +55,8 @@ class TShellPopupMenu : public TPopupMenu, private TMenuHooks {
 // icons of ShellIconNames, by image index, filled up to the names known so
 // far each time they are asked for.
 const TImageList& GetSystemImageList(int size);
-// The link overlay (a small arrow) drawn over shortcut items, made once.
+// The link overlay (a small arrow) drawn over shortcut items, made once:
+// size 0 the small one (16 x 16), anything else the large one (32 x 32).
 const QImage& LinkOverlayImage(int size);
 
 }  // namespace qx

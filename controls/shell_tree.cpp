@@ -208,10 +208,19 @@ TFsCustomDraw* TFsCustomShellTree::CustomDrawDispatch(TFsCustomDrawRecord& recor
   return LastCustomDraw();
 }
 
-TFsCustomShellTree::TFsCustomShellTree(QWidget* parent) : TFsCustomTreeView(parent), timer_(this, "ShellTreeTimer") {
+TFsCustomShellTree::TFsCustomShellTree(QWidget* parent)
+    : TFsCustomTreeView(parent), timer_(this, "ShellTreeTimer"), dragScroll_(this, "ShellTreeDragScroll") {
   handle_ = AllocateHandle(this, [this](unsigned msg, std::intptr_t w, std::intptr_t l) { return WindowMessage(msg, w, l); });
   baseLoc_.OnChange = [this](TFsShellLocator*) { BaseFolderChanged(); };
   selectedLoc_.OnChange = [this](TFsShellLocator*) { SelectedFolderChanged(); };
+  dragScroll_.SetEnabled(false);
+  dragScroll_.SetInterval(kAutoScrollMs);
+  dragScroll_.OnTimer = [this] {
+    if (dragData_)
+      DragOver(dragKeys_, dragScreen_);
+    else
+      dragScroll_.SetEnabled(false);
+  };
   timer_.SetEnabled(false);
   timer_.OnTimer = [this] {
     timer_.SetEnabled(false);
@@ -913,15 +922,19 @@ std::uint32_t TFsCustomShellTree::DragOver(std::uint32_t keyState, QPoint screen
       }
   SetDropNode(effect ? node : nullptr);
   AutoScroll(pt);
+  dragScreen_ = screenPoint;
+  if (!dragScroll_.Enabled()) dragScroll_.SetEnabled(true);
   return effect | DROPEFFECT_SCROLL;
 }
 
 void TFsCustomShellTree::DragLeave() {
+  dragScroll_.SetEnabled(false);
   dragData_.reset();
   SetDropNode(nullptr);
 }
 
 std::uint32_t TFsCustomShellTree::Drop(const QMimeData* data, std::uint32_t keyState, QPoint screenPoint) {
+  dragScroll_.SetEnabled(false);
   QTreeWidgetItem* node = itemAt(viewport()->mapFromGlobal(screenPoint));
   std::uint32_t effect = DROPEFFECT_NONE;
   if (node)

@@ -223,6 +223,10 @@ class TFsCustomShellTree : public TFsCustomTreeView {
   const TFsContextMenu* trackedMenu_ = nullptr;
   std::uint32_t dragKeys_ = 0;
   std::int64_t lastScroll_ = 0;
+  // A drag held still near an edge goes on scrolling: the place it was last
+  // over is asked again at every tick.
+  TTimer dragScroll_;
+  QPoint dragScreen_;
   TRightDragStart rightDrag_;
 };
 

@@ -14,6 +14,7 @@
 #include "controls/shell_popup_menu.h"
 #include "controls/shell_scrolling.h"
 #include "platform/ui/drag_drop.h"
+#include "platform/ui/timer.h"
 
 namespace qx {
 
@@ -29,7 +30,7 @@ QIcon ShellItemIcon(PCItemIDList absolute, bool open, bool link) {
     pm.fill(Qt::transparent);
   }
   QPainter p(&pm);
-  const QImage& arrow = LinkOverlayImage(16);
+  const QImage& arrow = LinkOverlayImage(0);  // the small one: its arrow in the bottom-left quarter
   p.drawImage(0, 16 - arrow.height(), arrow);
   p.end();
   return linked[index] = QIcon(pm);
@@ -69,11 +70,14 @@ int TrackVerbMenu(QWidget* owner, const std::vector<TShellMenuItem>& items, cons
   return popup.Track(owner->mapToGlobal(widgetPoint));
 }
 
-std::int64_t NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+std::int64_t NowMs() {
+  // Tests that tick the timers by hand keep the same clock here.
+  return TTimer::ManualTicking() ? TTimer::ManualClock() : QDateTime::currentMSecsSinceEpoch();
+}
 
 void ScrollNearEdges(QAbstractScrollArea* area, QPoint pt, std::int64_t& lastStep) {
   const std::int64_t now = NowMs();
-  if (now - lastStep <= 100) return;
+  if (now - lastStep < kAutoScrollMs) return;
   const QRect r = area->viewport()->rect();
   if (pt.x() < r.left() + 26) ScrollLine(area, SB_HORZ, SB_LINELEFT);
   if (pt.x() > r.right() - 26) ScrollLine(area, SB_HORZ, SB_LINERIGHT);

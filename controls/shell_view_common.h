@@ -42,6 +42,8 @@ int TrackVerbMenu(QWidget* owner, const std::vector<TShellMenuItem>& items, cons
 // (only where the scroll bar has room). LastStep is the time of the last
 // step (milliseconds since the epoch).
 void ScrollNearEdges(QAbstractScrollArea* area, QPoint viewportPoint, std::int64_t& lastStep);
+inline constexpr int kAutoScrollMs = 100;
+// Milliseconds since the epoch (the timers' manual clock while tests tick them by hand).
 std::int64_t NowMs();
 // The wheel: the bar scrolls by the user's lines per notch, down for a
 // turn towards the user.

@@ -2,8 +2,9 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <functional>
 #include <QScreen>
+#include <QShowEvent>
+#include <functional>
 
 #include "documents/document_fetcher.h"
 #include "documents/history_window.h"
@@ -151,7 +152,21 @@ void TPanelStatusBar::SetPanel(int index, const std::string& text) {
 }
 
 void TPanelStatusBar::SetPanelWidth(int index, int width) {
-  if (QWidget* w = PanelWidget(index)) w->setFixedWidth(width);
+  QWidget* w = PanelWidget(index);
+  if (w == nullptr) return;
+  // The panels stand side by side from the left at their widths; the last
+  // one runs on to the bar's right end, so its width is the least it has.
+  if (index == static_cast<int>(panels_.size()) - 1)
+    w->setMinimumWidth(width);
+  else
+    w->setFixedWidth(width);
+}
+
+void TPanelStatusBar::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // The window places the bar as it shows; the panels follow its width then.
+  layout()->invalidate();
+  layout()->activate();
 }
 
 QWidget* TPanelStatusBar::PanelWidget(int index) const {

@@ -50,9 +50,13 @@ class TPanelStatusBar : public QWidget {
   TPanelStatusBar(QWidget* parent, int panels);
   void SetPanel(int index, const std::string& text);
   std::string Panel(int index) const;
-  // Gives a panel a fixed width in pixels.
+  // Gives a panel its width in pixels (the last one's is its least: it runs
+  // to the bar's end).
   void SetPanelWidth(int index, int width);
   QWidget* PanelWidget(int index) const;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
 
  private:
   std::vector<TLabel*> panels_;

@@ -104,8 +104,14 @@ void TExtStringGrid::SyncModelShape() {
   model_.FixedFooters = fixedFooters_;
 }
 
-void TExtStringGrid::SyncRowCount() {
+void TExtStringGrid::ChangeHiddenRows(const std::function<void()>& change) {
+  // The model moves its heights with the rows it removes and inserts; rows
+  // put back start at the default height.
+  model_.DefaultRowHeight = DefaultRowHeight();
+  SyncHeightsToModel();
+  change();
   TStringGrid::SetRowCount(model_.RowCount());
+  SyncHeightsFromModel();
   Repaint();
 }
 
@@ -305,8 +311,7 @@ void TExtStringGrid::SetAutoSize(bool on) {
 void TExtStringGrid::SetFilterActive(bool on) {
   model_.FixedRows = FixedRows();
   model_.FixedFooters = fixedFooters_;
-  model_.SetFilterActive(on);
-  SyncRowCount();
+  ChangeHiddenRows([&] { model_.SetFilterActive(on); });
 }
 
 // ---- operations with their defaults ------------------------------------------------
@@ -515,35 +520,29 @@ TGridRect TExtStringGrid::WholeGridRange() const {
 // ---- hidden rows, nodes and the filter ----------------------------------------------
 
 void TExtStringGrid::HideRows(int first, int last) {
-  model_.HideRows(first, last);
-  SyncRowCount();
+  ChangeHiddenRows([&] { model_.HideRows(first, last); });
 }
 
 void TExtStringGrid::UnHideRows(int first, int last) {
-  model_.UnHideRows(first, last);
-  SyncRowCount();
+  ChangeHiddenRows([&] { model_.UnHideRows(first, last); });
 }
 
 void TExtStringGrid::UnHideRowsAll() {
-  model_.UnHideAllRows();
-  SyncRowCount();
+  ChangeHiddenRows([&] { model_.UnHideAllRows(); });
 }
 
 void TExtStringGrid::ExpandNode(int realRow) {
-  model_.ExpandNode(realRow);
-  SyncRowCount();
+  ChangeHiddenRows([&] { model_.ExpandNode(realRow); });
 }
 
 void TExtStringGrid::ContractNode(int realRow) {
-  model_.ContractNode(realRow);
-  SyncRowCount();
+  ChangeHiddenRows([&] { model_.ContractNode(realRow); });
 }
 
 void TExtStringGrid::ApplyFilter() {
   model_.FixedRows = FixedRows();
   model_.FixedFooters = fixedFooters_;
-  model_.ApplyFilter();
-  SyncRowCount();
+  ChangeHiddenRows([&] { model_.ApplyFilter(); });
 }
 
 bool TExtStringGrid::HasNodes() const {
@@ -775,7 +774,10 @@ void TExtStringGrid::ThumbTracked(bool vertical, int value) {
 
 void TExtStringGrid::ShowHint(const std::string& text, QPoint screen, int maxWidth) {
   if (hintWindow_ == nullptr) {
-    hintWindow_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+    // The hint may come up under the pointer (a cell's text shown at the
+    // cell's top): it lets the pointer through, so the grid keeps it.
+    hintWindow_ = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    hintWindow_->setAttribute(Qt::WA_TransparentForMouseEvents);
     hintWindow_->setMargin(2);
     hintWindow_->setAutoFillBackground(true);
     hintWindow_->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -830,7 +832,10 @@ bool TExtStringGrid::viewportEvent(QEvent* e) {
     mouseInside_ = true;
   } else if (e->type() == QEvent::Leave) {
     mouseInside_ = false;
-    if (hintCell_.X >= 0) ReleaseHint();
+    // The hint's own window coming up over the pointer is no leaving of the
+    // cell: the hint stays while the pointer still stands over the cells.
+    const bool stillOver = viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos()));
+    if (hintCell_.X >= 0 && !stillOver) ReleaseHint();
   }
   return TStringGrid::viewportEvent(e);
 }

@@ -614,6 +614,7 @@ class TExtStringGrid : public TStringGrid {
   int ScrollBarOffset(bool vertical, int value) const override;
   bool CanStartSizing(bool columns, int index) override;
   bool CanStartMoving(bool columns, int index) override;
+  void MoveTargetFound() override;
 
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
@@ -650,8 +651,9 @@ class TExtStringGrid : public TStringGrid {
   TTimer panTimer_;
   int lastWidth_ = 0;
   TColumnWidthStoreSettings StoreSettings() const;
-  // The base grid's row count follows the model's after hiding or showing rows.
-  void SyncRowCount();
+  // Hides or shows rows in the model (Change); the base grid's rows follow,
+  // each row height going with its row as rows are taken out or put back.
+  void ChangeHiddenRows(const std::function<void()>& change);
   void SyncModelShape();
   bool HasNodes() const;
   // After the counts change: the last column stretched, footers repainted.
@@ -724,7 +726,8 @@ class TExtStringGrid : public TStringGrid {
   bool MouseDoubleClick(QMouseEvent* e);
   void HeaderClickSort(int col, Qt::KeyboardModifiers keys);
   bool FixedCellSelect(TGridCoord c);
-  void ShowMoveCaption(TGridCoord c, QPoint p);
+  void ShowMoveCaption(QPoint p);
+  void PlaceMoveArrows();
   bool RadioPress(TGridCoord c, QPoint p);
   void UpdateCursorKind(TGridCoord c, QPoint p);
   void UpdateAnchorHover(TGridCoord c, QPoint p);

@@ -116,26 +116,27 @@ bool TExtStringGrid::RadioPress(TGridCoord c, QPoint p) {
   const QRect r = CellRect(c.X, c.Y);
   const int count = static_cast<int>(g->Lines.size());
   int item = -1;
+  // The items are found in the font and from the left edge they are drawn
+  // with, as the painter lays the cell out.
+  bool selected = false, focused = false, fixed = false;
+  CellDrawState(c.X, c.Y, selected, focused, fixed);
+  TCellDrawRecord cell;
+  TBrush brush;
+  TFont font;
+  int indicator = 0;
+  PrepareCellLook(c.X, c.Y, r, selected, focused, fixed, cell, brush, font, indicator);
+  TColor urlColor = urlColor_;
+  bool shownSelected = false;
+  PrepareCellContent(cell, brush, font, urlColor, shownSelected);
   if (g->State) {  // horizontal: each caption after its button
-    // The captions are measured in the font and from the left edge they are
-    // drawn with, as the painter lays the cell out.
-    bool selected = false, focused = false, fixed = false;
-    CellDrawState(c.X, c.Y, selected, focused, fixed);
-    TCellDrawRecord cell;
-    TBrush brush;
-    TFont font;
-    int indicator = 0;
-    PrepareCellLook(c.X, c.Y, r, selected, focused, fixed, cell, brush, font, indicator);
-    TColor urlColor = urlColor_;
-    bool shownSelected = false;
-    PrepareCellContent(cell, brush, font, urlColor, shownSelected);
     int right = 0;
     for (int i = 0; i < count && item < 0; ++i) {
       right += FontMetrics().TextWidth(font, g->Lines[static_cast<std::size_t>(i)]) + kRadioStep;
       if (p.x() - cell.Rect.Left < right) item = i;
     }
   } else {
-    const int i = (p.y() - r.top()) / kRadioStep;
+    // One under the other, a line of the font's height each.
+    const int i = (p.y() - r.top()) / std::max(1, FontMetrics().TextHeight(font));
     if (i >= 0 && i < count) item = i;
   }
   if (item < 0) return true;
@@ -146,7 +147,7 @@ bool TExtStringGrid::RadioPress(TGridCoord c, QPoint p) {
   return true;
 }
 
-void TExtStringGrid::ShowMoveCaption(TGridCoord c, QPoint p) {
+void TExtStringGrid::ShowMoveCaption(QPoint p) {
   if (dragCaption_ == nullptr) dragCaption_ = new TPopupButton(this);
   auto* caption = static_cast<TPopupButton*>(dragCaption_);
   const bool columns = moving_ == 1;
@@ -159,12 +160,23 @@ void TExtStringGrid::ShowMoveCaption(TGridCoord c, QPoint p) {
   caption->show();
   caption->raise();
   viewport()->setCursor(Qt::DragMoveCursor);
-  // The arrows mark where the column or row lands while that place shows.
+  PlaceMoveArrows();
+}
+
+void TExtStringGrid::MoveTargetFound() {
+  if (moving_ != 0 && EnhRowColMove && dragCaption_ != nullptr && dragCaption_->isVisible()) PlaceMoveArrows();
+}
+
+void TExtStringGrid::PlaceMoveArrows() {
+  // The arrows mark where the column or row lands while that place shows,
+  // following it as the grid scrolls under a pointer held beyond an edge.
   for (int d = 0; d < 4; ++d) ArrowWindow(d)->hide();
-  if (c.X < 0) return;
+  const int target = MoveTarget();
+  const bool columns = moving_ == 1;
   QWidget* vp = viewport();
-  if (columns && c.X >= FixedCols()) {
-    const QRect r = CellRect(c.X, 0);
+  if (columns && target >= FixedCols()) {
+    const QRect r = CellRect(target, 0);
+    if (r.isEmpty()) return;
     TArrowWindow* down = ArrowWindow(1);
     TArrowWindow* up = ArrowWindow(0);
     // The arrows are windows of their own: placed on the screen.
@@ -172,8 +184,9 @@ void TExtStringGrid::ShowMoveCaption(TGridCoord c, QPoint p) {
     up->move(vp->mapToGlobal(QPoint(r.left() - up->width() / 2, r.bottom() + 1)));
     down->show();
     up->show();
-  } else if (!columns && c.Y >= FixedRows()) {
-    const QRect r = CellRect(0, c.Y);
+  } else if (!columns && target >= FixedRows()) {
+    const QRect r = CellRect(0, target);
+    if (r.isEmpty()) return;
     TArrowWindow* right = ArrowWindow(2);
     TArrowWindow* left = ArrowWindow(3);
     right->move(vp->mapToGlobal(QPoint(r.left() - right->width(), r.top() - right->height() / 2)));
@@ -336,7 +349,7 @@ bool TExtStringGrid::MouseMove(QMouseEvent* e) {
       SetSelection({std::min(selectAnchorCol_, c.X), FixedRows(), std::max(selectAnchorCol_, c.X), lastRow});
       return true;
     }
-    if (moving_ != 0 && EnhRowColMove && p != pressPoint_) ShowMoveCaption(c, p);
+    if (moving_ != 0 && EnhRowColMove && p != pressPoint_) ShowMoveCaption(p);
   } else {
     UpdateCursorKind(c, p);
     UpdateAnchorHover(c, p);

@@ -273,14 +273,42 @@ void TExtInplaceEdit::InsertLineBreak() { InsertTyped(memoMode_ ? QStringLiteral
 
 // ---- keys ------------------------------------------------------------------------------------
 
+namespace {
+
+// The control a Tab (forward) or Shift+Tab reaches from the grid: the next
+// or previous one in the window's focus order that takes the focus by the
+// keyboard, past the grid's own parts (its editors among them) and the
+// window itself. None when the grid is the window's only stop.
+QWidget* ControlBeside(QWidget* grid, bool forward) {
+  const QWidget* window = grid->window();
+  for (QWidget* w = grid;;) {
+    w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (w == nullptr || w == grid) return nullptr;
+    if (w == window || grid->isAncestorOf(w) || w->focusProxy() != nullptr) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(window)) return w;
+  }
+}
+
+}  // namespace
+
 bool TExtInplaceEdit::TabKey(QEvent* e) {
   if (e->type() != QEvent::KeyPress) return false;
-  const int key = static_cast<QKeyEvent*>(e)->key();
-  if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (grid_->Options() & goTabs)) {
-    KeyDown(static_cast<QKeyEvent*>(e));
+  auto* k = static_cast<QKeyEvent*>(e);
+  const int key = k->key();
+  if (key != Qt::Key_Tab && key != Qt::Key_Backtab) return false;
+  if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+  if (grid_->Options() & goTabs) {
+    KeyDown(k);
     return true;
   }
-  return false;
+  // Without goTabs, Tab leaves the grid for the control beside it, as from
+  // the grid itself. The editor, made when first needed, stands last in the
+  // window's focus order: its own step would go round to the window's first
+  // stop (or the window) instead.
+  const bool forward = key == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+  if (QWidget* next = ControlBeside(grid_, forward))
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 bool TExtInplaceEdit::event(QEvent* e) {
@@ -372,9 +400,11 @@ void TExtInplaceEdit::KeyDown(QKeyEvent* e) {
   // A filled edit mask moves on by itself: the text as shown, with the
   // mask's blanks where nothing was typed yet, holds none and the caret
   // stands at its end.
-  const QString mask = inputMask();
+  // (The text without the blanks is as long as the text shown exactly when
+  // no blank is left: a typed character is never the blank.)
   const QString shown = displayText();
-  if (g.Navigation.AdvanceAuto && !mask.isEmpty() && !shown.contains(mask.back()) && cursorPosition() == shown.size()) {
+  if (g.Navigation.AdvanceAuto && !inputMask().isEmpty() && text().size() == shown.size() &&
+      cursorPosition() == shown.size()) {
     char k = '\r';
     g.KeyPress(k, true);
   }

@@ -32,6 +32,10 @@ TExtRichEdit::TExtRichEdit(TExtStringGrid* grid, bool renderer)
     : QTextEdit(GridArea(grid)), grid_(grid), renderer_(renderer) {
   hide();
   setFrameStyle(QFrame::NoFrame);
+  // A cell's editor has no scroll bars: in a one-line cell a wrapped text
+  // would squeeze one beside the text.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setAcceptRichText(true);
   // The editor asks for its size as its text changes; the renderer when a
   // cell has been loaded.

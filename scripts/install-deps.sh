@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev libxcb1-dev
   zlib1g-dev libpng-dev libtiff-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2
+  fonts-liberation2 fonts-dejavu-core fonts-comic-neue
   clang libclang-rt-14-dev
   xvfb xauth
   libx11-dev libxtst-dev openbox

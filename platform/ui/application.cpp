@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/ui/exception_barrier.h"
+#include "platform/ui/font.h"
 #include "platform/ui/form.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/qt_text.h"
@@ -46,6 +47,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(ChoosePlatform
   // screen never follow it.
   std::setlocale(LC_NUMERIC, "C");
   setApplicationName(ToQ(g_title));
+  InstallFaceStandIns();
   // The program decides when it ends (the main window's close).
   setQuitOnLastWindowClosed(false);
 }

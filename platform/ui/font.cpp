@@ -32,22 +32,47 @@ std::string_view Trimmed(std::string_view s) {
 
 IFontMetrics* g_provider = nullptr;
 
+// Each face the program, its pages and its settings name, with an installed
+// face of its kind (scripts/install-deps.sh installs them). "Symbol" gets a
+// face with the Greek letters and the mathematical signs that the symbol
+// characters are written as (their Unicode equivalents); the casual and the
+// handwriting faces get a casual upright face.
+struct TFaceStandIn {
+  const char* from;
+  const char* to;
+};
+constexpr TFaceStandIn kFaces[] = {
+    {"Times New Roman", "Liberation Serif"},
+    {"Times", "Liberation Serif"},
+    {"Arial", "Liberation Sans"},
+    {"MS Sans Serif", "Liberation Sans"},
+    {"Microsoft Sans Serif", "Liberation Sans"},
+    {"Helvetica", "Liberation Sans"},
+    {"Courier New", "Liberation Mono"},
+    {"Courier", "Liberation Mono"},
+    {"Symbol", "DejaVu Serif"},
+    {"Georgia", "DejaVu Serif"},
+    {"Verdana", "DejaVu Sans"},
+    {"System", "DejaVu Sans"},
+    {"Small Fonts", "DejaVu Sans"},
+    {"Comic Sans MS", "Comic Neue"},
+    {"Lucida Handwriting", "Comic Neue"},
+};
+
 }  // namespace
 
 std::string MapFontFace(std::string_view name) {
-  static const struct {
-    const char* from;
-    const char* to;
-  } kFaces[] = {
-      {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
-      {"Arial", "Liberation Sans"},            {"MS Sans Serif", "Liberation Sans"},
-      {"Microsoft Sans Serif", "Liberation Sans"}, {"Helvetica", "Liberation Sans"},
-      {"Courier New", "Liberation Mono"},      {"Courier", "Liberation Mono"},
-  };
   std::string_view n = Trimmed(name);
   for (const auto& f : kFaces)
     if (SameName(n, f.from)) return f.to;
   return std::string(n);
+}
+
+void InstallFaceStandIns() {
+  // Text that names its faces itself (rich text read from a file, a symbol
+  // inserted in the "Symbol" face) keeps the names it was given; Qt draws it
+  // in the stand-ins.
+  for (const auto& f : kFaces) QFont::insertSubstitution(QString::fromLatin1(f.from), QString::fromLatin1(f.to));
 }
 
 QFont ResolveFont(std::string_view name, int pixelSize, unsigned style) {

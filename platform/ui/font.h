@@ -39,6 +39,11 @@ struct TFont {
 // settings ("Arial" -> "Liberation Sans", ...); other names pass unchanged.
 std::string MapFontFace(std::string_view name);
 
+// Makes the same stand-ins Qt's own for every font it resolves, so that text
+// keeping a face's name (rich text) is drawn in the stand-in too. The
+// application does it at its start.
+void InstallFaceStandIns();
+
 // The one way a face name, a pixel size and style bits (fsBold ...) become
 // a Qt font, for measuring and for drawing alike: the same stand-in face,
 // the same fallback when the face is not installed, and no kerning, so that

@@ -225,6 +225,12 @@ void TForm::SysCommand(unsigned command, QPoint globalPos) {
 void TForm::DefaultSysCommand(unsigned command, QPoint globalPos) {
   switch (command & 0xFFF0) {
     case SC_MOVE: StartTracking(HTCAPTION, globalPos, command == SC_DRAGMOVE); break;
+    case SC_SIZE:
+      // The low bits name the edge or corner (1 left ... 8 bottom right), as
+      // a control's size grip asks with the button held.
+      if ((command & 0xF) >= 1 && (command & 0xF) <= 8)
+        StartTracking(HTLEFT - 1 + static_cast<int>(command & 0xF), globalPos, true);
+      break;
     case SC_MINIMIZE:
       if (!SubWindow() && !WindowManagerRunning()) {
         // Without a window manager nothing keeps a minimised window: it
@@ -335,16 +341,25 @@ void TForm::TrackTo(QPoint globalPos) {
 bool TForm::NCMouse(QMouseEvent* e, QEvent::Type kind) {
   const QPoint p = e->position().toPoint();
   const QPoint global = e->globalPosition().toPoint();
+  // A move or size that a control of the form started (a size grip) holds
+  // the mouse for the form until it ends.
+  const auto endGrab = [this] {
+    if (QWidget::mouseGrabber() == this) releaseMouse();
+  };
   if (pendingSystemTrack_) {
     if (kind == QEvent::MouseButtonRelease || !(e->buttons() & Qt::LeftButton)) {
       pendingSystemTrack_ = 0;
       ncPress_ = false;
+      endGrab();
       return true;
     }
     if (kind == QEvent::MouseMove && (global - trackStart_).manhattanLength() >= QApplication::startDragDistance()) {
       const int hit = pendingSystemTrack_;
       pendingSystemTrack_ = 0;
-      if (!SystemTrack(hit)) {
+      // The window system takes the pointer for its own move or size.
+      if (SystemTrack(hit)) {
+        endGrab();
+      } else {
         // The window system cannot: the form moves or sizes itself.
         tracking_ = hit;
         trackGeometry_ = Frame()->geometry();
@@ -355,7 +370,10 @@ bool TForm::NCMouse(QMouseEvent* e, QEvent::Type kind) {
   }
   if (tracking_) {
     if (kind == QEvent::MouseMove) TrackTo(global);
-    if (kind == QEvent::MouseButtonRelease) tracking_ = 0;
+    if (kind == QEvent::MouseButtonRelease) {
+      tracking_ = 0;
+      endGrab();
+    }
     return true;
   }
   // Releases and moves follow the press; presses go where the hit test says.

@@ -755,6 +755,7 @@ void TStringGrid::MoveTargetAt(QPoint p) {
   // Past the last shown column (row) the target is the last one shown.
   const int x = std::clamp(p.x(), FixedWidth(), std::max(FixedWidth(), viewport()->width() - 1));
   const int y = std::clamp(p.y(), FixedHeight(), std::max(FixedHeight(), viewport()->height() - 1));
+  const int before = dragTarget_;
   if (drag_ == Drag::ColMoving) {
     const TGridCoord c = MouseCoord(x, 0);
     if (c.X >= fixedCols_) dragTarget_ = c.X;
@@ -762,6 +763,9 @@ void TStringGrid::MoveTargetAt(QPoint p) {
     const TGridCoord c = MouseCoord(0, y);
     if (c.Y >= fixedRows_) dragTarget_ = c.Y;
   }
+  // The landing bar goes with the landing place.
+  if (dragTarget_ != before) viewport()->update();
+  MoveTargetFound();
 }
 
 bool TStringGrid::MoveScrollStep() {

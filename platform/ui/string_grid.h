@@ -195,6 +195,11 @@ class TStringGrid : public TControlOf<QAbstractScrollArea> {
   // row; false leaves the press alone.
   virtual bool CanStartSizing(bool columns, int index);
   virtual bool CanStartMoving(bool columns, int index);
+  // The column (row) a move in progress lands on; -1 when none.
+  int MoveTarget() const { return dragTarget_; }
+  // Told each time a move's landing place is found again: the pointer moved,
+  // or the grid scrolled under it.
+  virtual void MoveTargetFound() {}
 
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;

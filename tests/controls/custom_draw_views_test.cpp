@@ -88,23 +88,45 @@ TEST(CustomDraw, ItemBackgroundIsPainted) {
   EXPECT_NE(shot.pixelColor(first.right() - 1, first.center().y()), QColor(0, 255, 0));
 }
 
+// The keyboard's menu opens at the middle of the node's name as drawn, not
+// at the middle of its whole (wide) row.
 TEST(CustomDraw, ShiftF10AndMenuKeyOpenTheNodeMenuF10AloneDoesNot) {
   TFsCustomTreeView tree(nullptr);
+  tree.resize(480, 200);
   QTreeWidgetItem* node = tree.Add(nullptr, "root", -1, nullptr);
   tree.Select(node);
   int asked = 0;
   QTreeWidgetItem* askedFor = nullptr;
-  tree.OnNodeContextMenu = [&](TFsCustomTreeView*, QTreeWidgetItem* n, QPoint&, QMenu*& menu) {
+  QPoint at;
+  tree.OnNodeContextMenu = [&](TFsCustomTreeView*, QTreeWidgetItem* n, QPoint& p, QMenu*& menu) {
     ++asked;
     askedFor = n;
+    at = p;
     menu = nullptr;
   };
   tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
   QTest::keyClick(&tree, Qt::Key_F10);
   EXPECT_EQ(asked, 0);
   QTest::keyClick(&tree, Qt::Key_F10, Qt::ShiftModifier);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(askedFor, node);
+  // The ink of the name on the node's row.
+  const QImage shot = tree.viewport()->grab().toImage();
+  const QRect row = tree.visualItemRect(node);
+  const QRgb paper = shot.pixel(row.right() - 2, row.center().y());
+  int first = -1, last = -1;
+  for (int x = row.left(); x < row.right(); ++x)
+    for (int y = row.top(); y <= row.bottom(); ++y)
+      if (std::abs(qGray(shot.pixel(x, y)) - qGray(paper)) > 96) {
+        if (first < 0) first = x;
+        last = x;
+      }
+  ASSERT_GE(first, 0);
+  EXPECT_GE(at.x(), first);
+  EXPECT_LE(at.x(), last) << first << ".." << last << " row " << row.left() << ".." << row.right();
+  EXPECT_LT(last - first, row.width() / 2);
+  EXPECT_EQ(at.y(), row.center().y());
   QTest::keyClick(&tree, Qt::Key_Menu);
   EXPECT_EQ(asked, 2);
   QTest::keyClick(&tree, Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier);

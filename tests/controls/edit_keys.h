@@ -1,6 +1,6 @@
 // Sends a key sequence as a user types it: plain characters are typed, names
 // in braces are keys: {BS} {DEL} {HOME} {END} {LEFT} {RIGHT} {UP} {DOWN}
-// {S-UP} {S-DOWN} {C-DOWN} {ESC} {RET} {C-RET} {TAB} {INS} {SPACE} {PGUP}
+// {S-UP} {S-DOWN} {C-DOWN} {ESC} {RET} {C-RET} {TAB} {S-TAB} {INS} {SPACE} {PGUP}
 // {PGDN} {F2} {S-HOME} {S-END} {C-LEFT} {C-RIGHT} {S-INS} {S-DEL} {C-INS}
 // {KP.} {KP,} and ^C ^V ^X ^Z for Control with a letter.
 #pragma once
@@ -38,6 +38,7 @@ inline void SendKeys(std::string_view keys, const std::function<QWidget*()>& tar
       {"C-RIGHT", Qt::Key_Right, Qt::ControlModifier}, {"S-INS", Qt::Key_Insert, Qt::ShiftModifier},
       {"S-DEL", Qt::Key_Delete, Qt::ShiftModifier},  {"C-INS", Qt::Key_Insert, Qt::ControlModifier},
       {"KP.", Qt::Key_Period, Qt::KeypadModifier},   {"KP,", Qt::Key_Comma, Qt::KeypadModifier},
+      {"S-TAB", Qt::Key_Backtab, Qt::ShiftModifier},
   };
   for (std::size_t i = 0; i < keys.size(); ++i) {
     QWidget* w = target();

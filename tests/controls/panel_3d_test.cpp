@@ -308,6 +308,28 @@ TEST_F(PanelOnForm, StatusBarScalesItsPanes) {
   EXPECT_EQ(pane->width(), 112);
 }
 
+// A press on the status bar's size grip and a drag size the form from its
+// bottom-right corner, also where no window manager takes the sizing; the
+// release ends it.
+TEST_F(PanelOnForm, TheSizeGripSizesTheForm) {
+  auto* bar = new TBvStatusBar(form_->Client());
+  Show();
+  QWindow* win = form_->windowHandle();
+  const QSize before = form_->Frame()->size();
+  const QPoint grip = bar->mapTo(form_, QPoint(bar->width() - 5, bar->height() / 2));
+  QTest::mousePress(win, Qt::LeftButton, {}, grip);
+  for (int step = 1; step <= 4; ++step) QTest::mouseMove(win, grip + QPoint(15 * step, 10 * step));
+  QTest::mouseRelease(win, Qt::LeftButton, {}, grip + QPoint(60, 40));
+  QApplication::processEvents();
+  EXPECT_EQ(form_->Frame()->size(), before + QSize(60, 40));
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  // After the release the pointer moves nothing.
+  QTest::mouseMove(win, grip + QPoint(90, 70));
+  QApplication::processEvents();
+  EXPECT_EQ(form_->Frame()->size(), before + QSize(60, 40));
+  EXPECT_EQ(bar->geometry().bottom(), form_->Client()->height() - 1) << "the bar stays at the foot";
+}
+
 // Aligned child panels share the parent panel's area inside its borders.
 TEST_F(PanelOnForm, AlignedChildrenFillTheContentRectangle) {
   auto* outer = new TBvCustomPanel(form_->Client());

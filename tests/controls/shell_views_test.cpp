@@ -32,6 +32,7 @@
 
 #include "controls/shell_list.h"
 #include "controls/shell_tree.h"
+#include "controls/shell_view_common.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/registry.h"
 #include "platform/ui/drag_drop.h"
@@ -448,6 +449,32 @@ TEST_F(ShellViews, AnObjectHeldNearTheBottomScrollsOneLineAtATime) {
   QApplication::sendEvent(list.viewport(), &leave);
 }
 
+// A link shows its target's own icon with the small link arrow over its
+// bottom-left corner: the rest of the icon is the target's.
+TEST_F(ShellViews, ALinkShowsItsOwnIconWithASmallArrow) {
+  WriteFile(work() / "p1.htm", "<p>one</p>");
+  fs::create_directory(work() / "realdir");
+  fs::create_symlink(work() / "p1.htm", work() / "plink.htm");
+  fs::create_directory_symlink(work() / "realdir", work() / "dirlink");
+  TFsShellList list(nullptr);
+  ShowIn(list, work().string(), vsReport);
+  const auto iconOf = [&](const char* name) {
+    for (int row = 0; row < list.topLevelItemCount(); ++row)
+      if (list.topLevelItem(row)->text(0) == name)
+        return list.topLevelItem(row)->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    ADD_FAILURE() << name << " not listed";
+    return QImage();
+  };
+  for (const auto& [target, link] : {std::pair{"p1.htm", "plink.htm"}, std::pair{"realdir", "dirlink"}}) {
+    const QImage own = iconOf(target), linked = iconOf(link);
+    ASSERT_FALSE(own.isNull());
+    ASSERT_EQ(linked.size(), own.size());
+    EXPECT_EQ(linked.copy(0, 0, 16, 8), own.copy(0, 0, 16, 8)) << link << ": the upper half is the target's";
+    EXPECT_EQ(linked.copy(8, 8, 8, 8), own.copy(8, 8, 8, 8)) << link << ": so is the bottom-right quarter";
+    EXPECT_NE(linked.copy(0, 8, 8, 8), own.copy(0, 8, 8, 8)) << link << ": the arrow is in the bottom-left";
+  }
+}
+
 TEST_F(ShellViews, DoubleClickOnALinkToAFolderOpensIt) {
   fs::create_directories(dir_.path() / "target/deep");
   fs::create_directory_symlink(dir_.path() / "target", work() / "shortcut");
@@ -604,6 +631,21 @@ TEST_F(ViewStyles, LeavingTheReportGivesTheHeaderRoomToTheItems) {
     const QRgb ground = shot.pixel(list.viewport()->geometry().right() - 1, list.viewport()->geometry().bottom() - 1);
     EXPECT_LT(first.top(), 8) << style;
     EXPECT_TRUE(InkIn(shot, first, ground)) << style;
+  }
+}
+
+// A list filled in another style and switched to the report shows the
+// report's rows: as high as in a list filled in the report, the items one
+// under the other from the header down.
+TEST_F(ViewStyles, TheReportAfterAnotherStyleHasTheReportsRows) {
+  TFsShellList fresh(nullptr);
+  ShowIn(fresh, work().string(), vsReport);
+  for (TViewStyle style : {vsIcon, vsSmallIcon, vsList}) {
+    TFsShellList list(nullptr);
+    ShowIn(list, work().string(), style);
+    list.SetViewStyle(vsReport);
+    QApplication::processEvents();
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(ItemRect(list, row), ItemRect(fresh, row)) << style << " row " << row;
   }
 }
 
@@ -1121,6 +1163,41 @@ TEST_F(ShellViews, TreeEventsSeeNodesComeGoAndPaint) {
   // Children are told of before their parent.
   EXPECT_EQ(deleted, (std::vector<std::string>{(work() / "base/gone/inner").string(), (work() / "base/gone").string()}));
   EXPECT_EQ(tree.currentItem(), tree.RootNode());
+}
+
+// An object dragged over the tree and held still within 20 pixels of its
+// bottom edge scrolls the tree one line every 100 ms while the tree can
+// scroll, with no further move of the pointer; leaving stops it.
+TEST_F(ShellViews, ADragHeldStillNearTheTreesEdgeKeepsScrolling) {
+  for (int i = 0; i < 40; ++i) fs::create_directories(work() / "base" / ("f" + std::to_string(100 + i)));
+  WriteFile(work() / "file.txt", "f");
+  TTimer::SetManualTicking(true);
+  TFsShellTree tree(nullptr);
+  tree.resize(300, 200);
+  tree.BaseFolder().SetPath((work() / "base").string());
+  tree.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+  tree.expandItem(tree.RootNode());
+  QApplication::processEvents();
+  QScrollBar* bar = tree.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 4);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString((work() / "file.txt").string()))});
+  const QPoint nearBottom(60, tree.viewport()->height() - 8);
+  QDragEnterEvent enter(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(tree.viewport(), &enter);
+  QDragMoveEvent move(nearBottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+  QApplication::sendEvent(tree.viewport(), &move);
+  const int start = bar->value();
+  for (int step = 1; step <= 3; ++step) {
+    TTimer::AdvanceTimers(kAutoScrollMs);
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), start + step * bar->singleStep())) << step;
+  }
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(tree.viewport(), &leave);
+  const int left = bar->value();
+  TTimer::AdvanceTimers(5 * kAutoScrollMs);
+  EXPECT_EQ(bar->value(), left) << "leaving stops the scrolling";
 }
 
 TEST_F(ShellViews, TreeDropOnAFolderNodeAndNotOnTheRoot) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -436,6 +437,68 @@ TEST_F(ReportWriterTest, SymbolPickerInsertsUnicodeOfTheSymbolCode) {
   Type("y");
   QTextCursor c = form->RichEdit1->textCursor();
   EXPECT_NE(c.charFormat().fontFamilies().toStringList().value(0), "Symbol");
+}
+
+// A symbol inserted from the picker is drawn in the text: its place holds
+// ink, as much as a letter of the text has.
+TEST_F(ReportWriterTest, AnInsertedSymbolIsDrawn) {
+  form->StandardToolBar->show();
+  Type("x");
+  for (const int cell : {64, 94, 1}) {  // alpha, upsilon with hook, for all
+    ui.AnswerModal(mrOk, [cell](TForm& f) {
+      auto& picker = static_cast<TDoc4aForm&>(f);
+      picker.Show();
+      QTableWidgetItem* item = picker.StringGrid1->item(cell / 10, cell % 10);
+      picker.StringGrid1->scrollToItem(item);
+      QTest::mouseClick(picker.StringGrid1->viewport(), Qt::LeftButton, {},
+                        picker.StringGrid1->visualItemRect(item).center());
+    });
+    Click("oxGraphicButton4");
+  }
+  ASSERT_EQ(form->RichEdit1->toPlainText(), QString::fromUtf16(u"x\u03B1\u03D2\u2200"));
+  QApplication::processEvents();
+  const QImage shot = form->RichEdit1->viewport()->grab().toImage();
+  const QRgb paper = shot.pixel(shot.width() - 2, shot.height() - 2);
+  // The dark pixels between the caret places before and after character i.
+  auto ink = [&](int i) {
+    QTextCursor c(form->RichEdit1->document());
+    c.setPosition(i);
+    const QRect from = form->RichEdit1->cursorRect(c);
+    c.setPosition(i + 1);
+    const QRect to = form->RichEdit1->cursorRect(c);
+    int n = 0;
+    for (int y = from.top(); y <= from.bottom(); ++y)
+      for (int x = from.left(); x < to.left(); ++x)
+        if (x >= 0 && y >= 0 && x < shot.width() && y < shot.height() && qGray(shot.pixel(x, y)) < qGray(paper) - 96)
+          ++n;
+    return n;
+  };
+  const int letter = ink(0);
+  ASSERT_GT(letter, 0);
+  for (int i = 1; i <= 3; ++i) EXPECT_GE(ink(i), letter / 2) << i;
+}
+
+// The status bar ("S") holds its panels side by side from the left at 120
+// and 60 pixels, the file's panel running on to the end, the window resized
+// or not; "New File" shows whole.
+TEST_F(ReportWriterTest, StatusPanelsStandSideBySideAndTheLastRunsToTheEnd) {
+  CaptionButton("S");
+  ASSERT_TRUE(form->StatusBar->isVisible());
+  for (const int width : {700, 900, 520}) {
+    form->resize(width, 420);
+    QApplication::processEvents();
+    const QRect a = form->StatusBar->PanelWidget(0)->geometry();
+    const QRect b = form->StatusBar->PanelWidget(1)->geometry();
+    const QRect c = form->StatusBar->PanelWidget(2)->geometry();
+    EXPECT_EQ(a.width(), 120) << width;
+    EXPECT_EQ(b.width(), 60) << width;
+    EXPECT_LE(b.left() - a.right(), 4) << width;
+    EXPECT_LE(c.left() - b.right(), 4) << width;
+    EXPECT_GE(c.right(), form->StatusBar->width() - 4) << width;
+  }
+  auto* file = static_cast<QLabel*>(form->StatusBar->PanelWidget(2));
+  file->setText("New File");
+  EXPECT_GE(file->contentsRect().width(), file->fontMetrics().horizontalAdvance("New File"));
 }
 
 TEST_F(ReportWriterTest, TwoPickedModelsInsertTwoListings) {

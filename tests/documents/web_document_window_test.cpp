@@ -861,8 +861,11 @@ TEST_F(WebWindowBrowsing, CaptionButtonsToolBarAndStatusBar) {
   ASSERT_TRUE(form->StatusBar1->isVisible());
   EXPECT_EQ(form->StatusBar1->geometry().bottom(), form->Client()->height() - 1) << "the status bar lies at the foot";
   EXPECT_LE(form->FrameViewer1->geometry().bottom(), form->StatusBar1->geometry().top());
-  for (auto [panel, width] : {std::pair{0, 50}, {1, 200}, {2, 50}})
+  for (auto [panel, width] : {std::pair{0, 50}, {1, 200}})
     EXPECT_EQ(form->StatusBar1->PanelWidget(panel)->width(), width) << panel;
+  // The last panel, 50 pixels at least, runs on to the bar's end.
+  EXPECT_GE(form->StatusBar1->PanelWidget(2)->width(), 50);
+  EXPECT_GE(form->StatusBar1->PanelWidget(2)->geometry().right(), form->StatusBar1->width() - 4);
   EXPECT_EQ(form->StatusBar1->Panel(0), "DOC");
   // The page is asked for by its address on the page that linked it.
   EXPECT_EQ(form->StatusBar1->Panel(1), dir + "two.htm");

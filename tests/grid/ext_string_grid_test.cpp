@@ -324,6 +324,55 @@ TEST(ExtStringGrid, NodeClicksGiveDisplayedAndRealRows) {
   g.SetEnableGraphics(false);
 }
 
+// Rows taken out of view take their heights with them: the rows that move
+// up keep their own heights, whether a node closed or the filter hid rows.
+TEST(ExtStringGrid, HiddenRowsTakeTheirHeightsWithThem) {
+  {
+    Shown w(3, 8);
+    TExtStringGrid& g = w.g();
+    g.SetEnableGraphics(true);
+    for (int r = 0; r < 8; ++r) g.SetCells(1, r, "r" + S(r));
+    g.SetRowHeights(3, 44);
+    g.SetRowHeights(5, 30);
+    auto node = std::make_unique<TCellGraphic>();
+    node->Kind = kNodeKind;
+    node->State = true;
+    node->Number = 3;  // rows 1 to 3
+    g.Model().SetCellGraphic(0, 1, std::move(node));
+    w.Click(0, 1);  // closes the node
+    ASSERT_EQ(g.RowCount(), 6);
+    ASSERT_EQ(g.Cells(1, 2), "r4");
+    EXPECT_EQ(g.RowHeights(2), 21);
+    EXPECT_EQ(g.Cells(1, 3), "r5");
+    EXPECT_EQ(g.RowHeights(3), 30);
+    EXPECT_EQ(g.CellRect(1, 3).height(), 30);
+    w.Click(0, 1);  // opens it again
+    ASSERT_EQ(g.RowCount(), 8);
+    EXPECT_EQ(g.Cells(1, 5), "r5");
+    EXPECT_EQ(g.RowHeights(5), 30);
+    EXPECT_EQ(g.RowHeights(4), 21);
+  }
+  {
+    Shown w(2, 7);
+    TExtStringGrid& g = w.g();
+    const char* texts[] = {"", "ax", "b", "cx", "d", "ex", "f"};
+    for (int r = 1; r < 7; ++r) g.SetCells(1, r, texts[r]);
+    g.SetRowHeights(2, 44);
+    g.SetRowHeights(5, 30);
+    g.Filter().push_back({1, "*x", false});
+    g.SetFilterActive(true);
+    ASSERT_EQ(g.RowCount(), 4);
+    EXPECT_EQ(g.Cells(1, 2), "cx");
+    EXPECT_EQ(g.RowHeights(2), 21);
+    EXPECT_EQ(g.Cells(1, 3), "ex");
+    EXPECT_EQ(g.RowHeights(3), 30);
+    g.SetFilterActive(false);
+    ASSERT_EQ(g.RowCount(), 7);
+    EXPECT_EQ(g.Cells(1, 5), "ex");
+    EXPECT_EQ(g.RowHeights(5), 30);
+  }
+}
+
 // The filter switched on shows only the matching rows, and off all again.
 TEST(ExtStringGrid, FilterShowsMatchingRows) {
   Shown w(3, 6);

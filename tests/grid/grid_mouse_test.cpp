@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
@@ -159,36 +160,46 @@ INSTANTIATE_TEST_SUITE_P(Table, LinkCells, ::testing::ValuesIn(kLinkCases),
 // item, in the grid's own font as in a large one: the captions are found
 // where they are drawn.
 TEST(GridRadio, AClickOnADrawnCaptionChoosesItsItem) {
-  for (const int size : {0, 18}) {
-    MouseGrid w;
-    TExtStringGrid& g = w.g();
-    if (size > 0) g.Font.SetSize(size);
-    g.SetEnableGraphics(true);
-    g.SetColWidths(1, 420);
-    g.SetRowHeights(2, 44);
-    auto radio = std::make_unique<TCellGraphic>();
-    radio->Kind = 9;
-    radio->State = true;  // side by side
-    radio->Lines = {"first", "second", "third"};
-    g.Model().SetCellGraphic(1, 2, std::move(radio));
-    std::vector<int> chosen;
-    g.OnRadioClick = [&](int, int, int idx) { chosen.push_back(idx); };
-    const QRect cell = g.CellRect(1, 2);
-    const QImage shot = w.Shot();
-    // Each caption stands after its button: 12 pixels per button, then the text.
-    int x = cell.left();
-    std::vector<QPoint> middles;
-    for (const char* caption : {"first", "second", "third"}) {
-      const int width = FontMetrics().TextWidth(g.Font, caption);
-      x += 12;
-      const QRect box(x, cell.top(), width, cell.height());
-      ASSERT_FALSE(PixelBox(shot, box, Dark).isEmpty()) << size << " " << caption << ": drawn there";
-      middles.push_back(QPoint(x + width / 2, cell.center().y()));
-      x += width;
+  for (const bool horizontal : {true, false})
+    for (const int size : {0, 18}) {
+      MouseGrid w;
+      TExtStringGrid& g = w.g();
+      if (size > 0) g.Font.SetSize(size);
+      g.SetEnableGraphics(true);
+      g.SetColWidths(1, 420);
+      const int th = FontMetrics().TextHeight(g.Font);
+      g.SetRowHeights(2, horizontal ? 44 : 3 * th + 6);
+      auto radio = std::make_unique<TCellGraphic>();
+      radio->Kind = 9;
+      radio->State = horizontal;  // side by side, or one under the other
+      radio->Lines = {"first", "second", "third"};
+      g.Model().SetCellGraphic(1, 2, std::move(radio));
+      std::vector<int> chosen;
+      g.OnRadioClick = [&](int, int, int idx) { chosen.push_back(idx); };
+      const QRect cell = g.CellRect(1, 2);
+      const QImage shot = w.Shot();
+      // Side by side each caption stands after its button (12 pixels per
+      // button); one under the other each takes a line of the font's height.
+      int x = cell.left();
+      std::vector<QPoint> middles;
+      int line = 0;
+      for (const char* caption : {"first", "second", "third"}) {
+        const int width = FontMetrics().TextWidth(g.Font, caption);
+        QRect box;
+        if (horizontal) {
+          x += 12;
+          box = QRect(x, cell.top(), width, cell.height());
+          x += width;
+        } else {
+          box = QRect(cell.left() + th + 2, cell.top() + line * th, width, th);
+          ++line;
+        }
+        ASSERT_FALSE(PixelBox(shot, box, Dark).isEmpty()) << size << " " << caption << ": drawn there";
+        middles.push_back(horizontal ? QPoint(box.center().x(), cell.center().y()) : box.center());
+      }
+      for (const QPoint& p : middles) w.Click(p);
+      EXPECT_EQ(chosen, (std::vector<int>{0, 1, 2})) << size << " " << horizontal;
     }
-    for (const QPoint& p : middles) w.Click(p);
-    EXPECT_EQ(chosen, (std::vector<int>{0, 1, 2})) << size;
-  }
 }
 
 // ---- fixed cells as buttons, hints -------------------------------------------------------
@@ -245,6 +256,36 @@ TEST(GridHints, CellHintsTakeTheHintColour) {
     EXPECT_EQ(QColor(img.pixel(img.width() / 2, 2)), QColor(200, 255, 120)) << hint->text().toStdString();
   }
   EXPECT_EQ(g.HintWindow()->text().toStdString(), "a text much wider than its narrow column");
+}
+
+// A text shown at the cell's top comes up under a pointer resting in the
+// cell: the hint lets the pointer through and stays, though the window
+// system reports the pointer leaving the cells for it; it goes when the
+// pointer really leaves them.
+TEST(GridHints, AHintUnderThePointerStays) {
+  MouseGrid w;
+  TExtStringGrid& g = w.g();
+  g.SetCells(2, 1, "a text much wider than its narrow column");
+  g.SetColWidths(2, 40);
+  g.HintShowLargeText = true;
+  const QPoint p = g.CellRect(2, 1).topLeft() + QPoint(8, 4);
+  w.Move(p);
+  QCursor::setPos(g.viewport()->mapToGlobal(p));
+  QHelpEvent help(QEvent::ToolTip, p, g.viewport()->mapToGlobal(p));
+  QApplication::sendEvent(g.viewport(), &help);
+  const QLabel* hint = g.HintWindow();
+  ASSERT_TRUE(hint != nullptr && hint->isVisible());
+  ASSERT_TRUE(hint->geometry().contains(QCursor::pos())) << "shown at the cell's top, under the pointer";
+  EXPECT_TRUE(hint->windowFlags() & Qt::WindowTransparentForInput);
+  EXPECT_TRUE(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(g.viewport(), &leave);
+  QApplication::processEvents();
+  EXPECT_TRUE(hint->isVisible());
+  // Away from the grid it goes.
+  QCursor::setPos(g.viewport()->mapToGlobal(QPoint(-30, -30)));
+  QApplication::sendEvent(g.viewport(), &leave);
+  EXPECT_FALSE(hint->isVisible());
 }
 
 // ---- the caret where the click was --------------------------------------------------------

@@ -464,6 +464,61 @@ TEST(GridMouse, TheArrowsOfAMoveStandOnTheScreenWhereItLands) {
   }
 }
 
+// While a move goes on, the landing place shows where it is now: the black
+// bar in the header is drawn again at the column under the pointer (not left
+// at the pressed one), and the arrows follow the landing column as the grid
+// scrolls under a pointer held still beyond its edge.
+TEST(GridMouse, TheLandingMarksFollowTheMove) {
+  struct ManualClock {
+    ManualClock() { TTimer::SetManualTicking(true); }
+    ~ManualClock() { TTimer::SetManualTicking(false); }
+  } clock;
+  GridWindow w(20, 4);
+  TExtStringGrid& g = w.g();
+  g.SetOptions(g.Options() | goColMoving);
+  g.EnhRowColMove = true;
+  for (int c = 1; c < 20; ++c) g.SetColWidths(c, 40 + 9 * c);  // no two alike
+  QWidget* vp = g.viewport();
+  // The paints the grid's cell area gets: the window shows what they drew.
+  struct PaintCount : QObject {
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++n;
+      return false;
+    }
+  } paints;
+  vp->installEventFilter(&paints);
+  const auto black = [&](int col) {
+    const QImage shot = vp->grab().toImage();
+    const QRect r = g.CellRect(col, 0);
+    return QColor(shot.pixel(r.left(), r.center().y())) == Qt::black &&
+           QColor(shot.pixel(r.left() + 1, r.center().y())) == Qt::black;
+  };
+  QTest::mousePress(w.form.windowHandle(), Qt::LeftButton, {}, w.At(w.Centre(3, 0)));
+  HeldMove(g, w.Centre(3, 0) + QPoint(6, 0));
+  QApplication::processEvents();
+  EXPECT_TRUE(black(3));
+  paints.n = 0;
+  HeldMove(g, w.Centre(5, 0));
+  QApplication::processEvents();
+  EXPECT_GT(paints.n, 0) << "the bar is drawn again at once";
+  EXPECT_TRUE(black(5));
+  EXPECT_FALSE(black(3));
+  // Held beyond the right edge: each scroll step moves the arrows to the
+  // left edge of the column the move lands on.
+  const QPoint beyond(vp->width() + 4, w.Centre(3, 0).y());
+  HeldMove(g, beyond);
+  for (int tick = 0; tick < 3; ++tick) {
+    TTimer::AdvanceTimers(TStringGrid::kMoveScrollMs);
+    const TGridCoord edge = g.MouseCoord(vp->width() - 1, 2);
+    const QRect r = g.CellRect(edge.X, 0);
+    ASSERT_TRUE(g.ArrowWindow(1)->isVisible()) << tick;
+    EXPECT_EQ(g.ArrowWindow(1)->geometry().center().x(), vp->mapToGlobal(r.topLeft()).x()) << tick;
+  }
+  QTest::mouseRelease(w.form.windowHandle(), Qt::LeftButton, {}, w.At(beyond));
+  vp->removeEventFilter(&paints);
+}
+
 // A column or row moved beyond the grid's edge scrolls the grid one column
 // or row at once and one more at every tick of the grid's scroll timer while
 // the pointer stays there, back again before the fixed ones; let go there, it

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPushButton>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "edit_grid.h"
 #include "platform/core/format_settings.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/form.h"
 
 namespace qx::grid {
 namespace {
@@ -319,6 +321,78 @@ TEST(TextEditor, AMaskFromTheGridMovesOnWhenItIsFilled) {
   w.Type("ab");
   EXPECT_EQ(w.EditorText(), "ab") << "no mask in the next column";
   EXPECT_EQ(g.Col(), 2);
+}
+
+// A mask is filled when no blank is left, whichever blank it names and
+// whatever digits were typed: a typed 9 in "99/99" or 0 in "00/00/0000" is
+// not a blank.
+TEST(TextEditor, AFilledMaskMovesOnWhateverWasTyped) {
+  struct Case {
+    const char* mask;
+    const char* keys;
+    bool movesOn;
+  } cases[] = {
+      {"99/99", "1939", true},
+      {"99/99", "193", false},
+      {"00/00/0000", "25122026", true},
+      {"00/00/0000", "2512202", false},
+      {"99:99;_", "0909", true},
+      {"99:99;_", "090", false},
+      {"99 99", "1299", true},
+  };
+  for (const Case& c : cases) {
+    EditGrid w(5, 4);
+    TExtStringGrid& g = w.g();
+    const std::string mask = c.mask;
+    g.OnGetEditMask = [&](int col, int, std::string& m) {
+      if (col == 1) m = mask;
+    };
+    g.Navigation.AdvanceAuto = true;
+    g.Navigation.AdvanceOnEnter = true;
+    w.Type(c.keys);
+    EXPECT_EQ(g.Col(), c.movesOn ? 2 : 1) << c.mask << " " << c.keys;
+  }
+}
+
+// In a dialog, Tab from the cell's editor goes on to the control after the
+// grid, Shift+Tab to the one before it, with the typed text kept; the
+// editor, which comes into being last, is no stop of its own in between.
+TEST(TextEditor, TabFromTheEditorGoesToTheNextControlOfTheDialog) {
+  for (const bool masked : {false, true}) {
+    TForm form;
+    form.resize(420, 360);
+    auto* before = new QPushButton("Before", &form);
+    before->setGeometry(10, 10, 80, 26);
+    auto* grid = new TExtStringGrid(&form);
+    grid->setGeometry(10, 40, 400, 250);
+    grid->SetColCount(4);
+    grid->SetRowCount(4);
+    grid->SetOptions(grid->Options() | goEditing);
+    if (masked) grid->OnGetEditMask = [](int, int, std::string& m) { m = "999"; };
+    auto* ok = new QPushButton("OK", &form);
+    ok->setGeometry(10, 300, 80, 26);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    grid->setFocus();
+    QApplication::processEvents();
+    auto type = [](std::string_view keys) {
+      SendKeys(keys, [] { return QApplication::focusWidget(); }, [] { QApplication::processEvents(); });
+    };
+    type("7");
+    ASSERT_TRUE(grid->EditorMode()) << masked;
+    type("{TAB}");
+    EXPECT_EQ(QApplication::focusWidget(), ok) << masked;
+    EXPECT_EQ(grid->Cells(1, 1).substr(0, 1), "7") << masked;
+    // Back into the grid and its editor, then Shift+Tab.
+    grid->setFocus();
+    QApplication::processEvents();
+    type("{RIGHT}8");
+    ASSERT_TRUE(grid->EditorMode()) << masked;
+    type("{S-TAB}");
+    EXPECT_EQ(QApplication::focusWidget(), before) << masked;
+    EXPECT_EQ(grid->Cells(2, 1).substr(0, 1), "8") << masked;
+  }
 }
 
 }  // namespace

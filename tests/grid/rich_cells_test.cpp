@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
+#include "grid/cell_editors.h"
 #include "grid/ext_string_grid.h"
 #include "platform/ui/class_registry.h"
+#include "tests/grid/edit_grid.h"
 
 namespace qx::grid {
 namespace {
@@ -81,6 +84,26 @@ TEST(RichCells, CellsRoundTripAndShowTheirText) {
   for (int y = cell.top(); y <= cell.bottom(); ++y)
     for (int x = cell.left(); x <= cell.right(); ++x) ink += qGray(img.pixel(x, y)) < 100;
   EXPECT_GT(ink, 20);
+}
+
+// The rich editor of a one-line cell in a narrow column shows no scroll bar
+// when the text typed wraps: the cell's width is the text's.
+TEST(RichCells, TheEditorOfAOneLineCellHasNoScrollBar) {
+  testing::EditGrid w;
+  TExtStringGrid& g = w.g();
+  g.OnGetEditorType = [](int, int, TEditorType& k) { k = ekRichEdit; };
+  g.SetColWidths(1, 64);
+  g.SetCells(1, 1, "{\\rtf1\\ansi Rich 3}");
+  w.Type("{F2}");
+  QTextEdit& edit = g.RichTextEditor();
+  ASSERT_TRUE(edit.isVisible());
+  edit.setFocus();
+  QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(&edit, "XY more words");
+  QApplication::processEvents();
+  EXPECT_FALSE(edit.verticalScrollBar()->isVisible());
+  EXPECT_FALSE(edit.horizontalScrollBar()->isVisible());
+  EXPECT_EQ(edit.viewport()->width(), edit.width()) << "the text has the editor's whole width";
 }
 
 // The rich editor over the current cell, as the editing of the grid shows it.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QFontMetrics>
+
 #include "platform/core/color.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
@@ -57,12 +60,36 @@ TEST(Fonts, OldFaceNamesMapToInstalledFaces) {
       {"Times New Roman", "Liberation Serif"}, {"Arial", "Liberation Sans"},
       {"MS Sans Serif", "Liberation Sans"},    {"Courier New", "Liberation Mono"},
       {"arial", "Liberation Sans"},            {" Courier New ", "Liberation Mono"},
-      {"DejaVu Sans", "DejaVu Sans"},
+      {"DejaVu Sans", "DejaVu Sans"},          {"Symbol", "DejaVu Serif"},
+      {"Comic Sans MS", "Comic Neue"},         {"Georgia", "DejaVu Serif"},
+      {"Verdana", "DejaVu Sans"},
   };
   for (const auto& c : cases) EXPECT_EQ(MapFontFace(c.name), c.face) << c.name;
   TFont f;
   f.Name = "Times New Roman";
   EXPECT_EQ(ToQFont(f).family(), "Liberation Serif");
+}
+
+// Each face the program names comes out in its installed stand-in, upright
+// unless asked otherwise, through our fonts and through Qt's own (rich
+// text names its faces itself); "Symbol" shows the Greek letters and signs
+// its characters are written as.
+TEST(Fonts, EveryNamedFaceIsDrawnInAnInstalledUprightFace) {
+  for (const char* name : {"Times New Roman", "Arial", "MS Sans Serif", "Courier New", "Symbol", "Georgia", "Verdana",
+                           "System", "Small Fonts", "Comic Sans MS", "Lucida Handwriting"}) {
+    const QString face = QString::fromStdString(MapFontFace(name));
+    const QFontInfo ours(ResolveFont(name, 13, 0));
+    EXPECT_EQ(ours.family(), face) << name;
+    EXPECT_FALSE(ours.italic()) << name;
+    QFont named{QString::fromLatin1(name)};
+    named.setPixelSize(13);
+    EXPECT_EQ(QFontInfo(named).family(), face) << name;
+    EXPECT_FALSE(QFontInfo(named).italic()) << name;
+  }
+  QFont symbol{QStringLiteral("Symbol")};
+  const QFontMetrics m(symbol);
+  for (const char16_t ch : {u'\u03B1', u'\u03D2', u'\u2200', u'\u2211', u'\u221E'})
+    EXPECT_TRUE(m.inFont(QChar(ch))) << static_cast<int>(ch);
 }
 
 TEST(Fonts, PointsAndPixels) {
