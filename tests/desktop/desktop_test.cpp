@@ -4527,6 +4527,54 @@ TEST_F(TaskBarEntry, TheDecoratorsOptionSetsTheWindowsTaskBarState) {
   }
 }
 
+// ---- a status bar's size grip sizes its window ----------------------------------------------
+// The names dialog's status bar grip, pressed and dragged, sizes the dialog
+// from its bottom-right corner, on a bare screen (the form sizes itself) as
+// under a window manager.
+TEST_F(SampleApplication, TheStatusBarsSizeGripSizesItsWindow) {
+  CloseWhenDone done{{"Object Editor", "Names"}};
+  D().WaitStill(30s);
+  std::vector<Window> known = D().NamedWindows();
+  D().Click(barRect_.Right() - 57, barRect_.CentreY());
+  auto editor = WaitNew(known, "Object Editor", 30s);
+  ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+  const Rect er = D().RootRectOf(*editor);
+  const Image img = WaitPaintedWindow(*editor);
+  // The page buttons under the caption; "Names" third from the right.
+  const std::vector<Rect> words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
+  ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
+  const Rect namesButton = words[words.size() - 3];
+  known = D().NamedWindows();
+  D().Click(namesButton.CentreX(), namesButton.CentreY());
+  auto names = WaitNew(known, "Names", 30s);
+  ASSERT_TRUE(names) << "the object editor's \"Names\" showed no window";
+  SeenWhole(*names);
+  const Rect before = D().RootRectOf(*names);
+  // Inside the grip: the last 13 pixels of the status bar at the window's
+  // foot (within a frame the form draws itself on a bare screen).
+  const int gx = before.Right() - 10, gy = before.Bottom() - 10;
+  D().MoveTo(gx, gy);
+  D().Press();
+  for (int step = 1; step <= 8; ++step) D().MoveTo(gx + 15 * step, gy + 10 * step);
+  D().Release();
+  const bool grown = WaitFor(
+      [&] {
+        const Rect now = D().RootRectOf(*names);
+        return now.w >= before.w + 100 && now.h >= before.h + 60;
+      },
+      30s);
+  const Rect after = D().RootRectOf(*names);
+  EXPECT_TRUE(grown) << "the grip dragged by 120 x 80 left the names dialog at " << after.Text() << " (it was "
+                     << before.Text() << ")";
+  EXPECT_EQ(after.x, before.x) << "the left edge stays";
+  EXPECT_EQ(after.y, before.y) << "the top edge stays";
+  Shot("names-grip-sized");
+  CloseByWindowManager(*names);
+  D().MoveTo(er.CentreX(), er.CentreY());
+  D().Key("Escape");
+  if (!D().WaitGone(*editor, 30s)) CloseByWindowManager(*editor);
+}
+
 // The keyboard follows the user: the window the user opens (by F1, a menu
 // item, a view-bar button) is the active one and takes the keys, with and
 // without a window manager, and when it closes the keys go back to the
@@ -4673,52 +4721,6 @@ TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
   EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
   EXPECT_TRUE(WaitFor([&] { return toolBox().has_value(); }, 30s))
       << "the tool box did not come back when the object editor closed";
-// ---- a status bar's size grip sizes its window ----------------------------------------------
-// The names dialog's status bar grip, pressed and dragged, sizes the dialog
-// from its bottom-right corner, on a bare screen (the form sizes itself) as
-// under a window manager.
-TEST_F(SampleApplication, TheStatusBarsSizeGripSizesItsWindow) {
-  CloseWhenDone done{{"Object Editor", "Names"}};
-  D().WaitStill(30s);
-  std::vector<Window> known = D().NamedWindows();
-  D().Click(barRect_.Right() - 57, barRect_.CentreY());
-  auto editor = WaitNew(known, "Object Editor", 30s);
-  ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
-  const Rect er = D().RootRectOf(*editor);
-  const Image img = WaitPaintedWindow(*editor);
-  // The page buttons under the caption; "Names" third from the right.
-  const std::vector<Rect> words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
-  ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
-  const Rect namesButton = words[words.size() - 3];
-  known = D().NamedWindows();
-  D().Click(namesButton.CentreX(), namesButton.CentreY());
-  auto names = WaitNew(known, "Names", 30s);
-  ASSERT_TRUE(names) << "the object editor's \"Names\" showed no window";
-  SeenWhole(*names);
-  const Rect before = D().RootRectOf(*names);
-  // Inside the grip: the last 13 pixels of the status bar at the window's
-  // foot (within a frame the form draws itself on a bare screen).
-  const int gx = before.Right() - 10, gy = before.Bottom() - 10;
-  D().MoveTo(gx, gy);
-  D().Press();
-  for (int step = 1; step <= 8; ++step) D().MoveTo(gx + 15 * step, gy + 10 * step);
-  D().Release();
-  const bool grown = WaitFor(
-      [&] {
-        const Rect now = D().RootRectOf(*names);
-        return now.w >= before.w + 100 && now.h >= before.h + 60;
-      },
-      30s);
-  const Rect after = D().RootRectOf(*names);
-  EXPECT_TRUE(grown) << "the grip dragged by 120 x 80 left the names dialog at " << after.Text() << " (it was "
-                     << before.Text() << ")";
-  EXPECT_EQ(after.x, before.x) << "the left edge stays";
-  EXPECT_EQ(after.y, before.y) << "the top edge stays";
-  Shot("names-grip-sized");
-  CloseByWindowManager(*names);
-  D().MoveTo(er.CentreX(), er.CentreY());
-  D().Key("Escape");
-  if (!D().WaitGone(*editor, 30s)) CloseByWindowManager(*editor);
 }
 
 int main(int argc, char** argv) {
