@@ -626,9 +626,10 @@ void THtmlParser::ParseTable() {
       DropSection();
     if (lastCell) {
       if (cell_ == &lastCell->Content) lastCell->Content.DropLastBottomMargin();
-      // A table's cells and rows count among the page's sections.
+      // A table's cells and rows count among the page's sections, and the
+      // places its column span covers with them.
       ++list_->SectionsAdded;
-      list_->Charge(kSectionBytes);
+      list_->Charge(kSectionBytes + TCellObj::SpanCharge(lastCell->ColSpan, lastCell->RowSpan));
       if (row)
         row->Add(std::move(lastCell));
       else

@@ -13,6 +13,7 @@
 
 #include "html/html_container.h"
 #include "html/html_picture.h"
+#include "html/page_budget.h"
 #include "platform/core/streams.h"
 
 namespace qx::html {
@@ -90,6 +91,8 @@ class TStringBitmapList {
   // The bytes the window's pages are charged for their structures (the
   // cache is the one thing a window's frames share).
   void ChargePages(std::int64_t bytes) { pageBytes_ += bytes; }
+  // What the pictures held are charged.
+  std::int64_t PictureBytes() const { return heldPixels_ * kPictureByteFactor; }
   std::int64_t PageBytes() const { return pageBytes_; }
   // What the window holds: its pages' structures and its pictures.
   std::int64_t WindowBytes() const;
