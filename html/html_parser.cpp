@@ -88,6 +88,7 @@ void THtmlParser::Prepare(std::string_view text, TSectionList& list, TParseViewe
   cell_ = &list;
   measure_ = std::make_unique<TPageMeasure>(&list);
   sinceMeasure_ = 0;
+  measuredAt_ = 0;
   sheetsLinked_.clear();
   if (!list.Styles) list.Styles = std::make_unique<TStyleList>(&list);
   if (!list.Styles->DefaultProps)
@@ -227,8 +228,11 @@ void THtmlParser::Next() {
 void THtmlParser::CheckBudget() {
   // The frame-set walk reads tags without a page.
   if (!list_) return;
-  if (++sinceMeasure_ >= kSymbolsPerMeasure) {
+  // Measured every so many symbols, and every so many bytes of the text
+  // (a few symbols may be long).
+  if (++sinceMeasure_ >= kSymbolsPerMeasure || tok_.SourcePos - measuredAt_ >= kTextPerMeasure) {
     sinceMeasure_ = 0;
+    measuredAt_ = tok_.SourcePos;
     list_->ChargeHeld();
   }
   const TPageBudget& budget = PageBudget();

@@ -51,8 +51,10 @@ inline constexpr std::int64_t kPictureByteFactor = 5;  // bytes per pixel of a p
 std::int64_t HeldBytes();
 
 // How many symbols the parser reads between two measures of what a page
-// holds, and how many table rows the table's grid takes between two.
+// holds (or bytes of its text, whichever comes first), and how many table
+// rows the table's grid takes between two.
 inline constexpr int kSymbolsPerMeasure = 4096;
+inline constexpr int kTextPerMeasure = 64 << 10;  // or bytes of its text
 inline constexpr int kRowsPerMeasure = 256;
 
 // The style sheets a page may link (each read once however often it is linked).
