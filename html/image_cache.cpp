@@ -100,6 +100,13 @@ bool TStringBitmapList::MakeRoom(std::int64_t pixels, std::int64_t budget, std::
   return true;
 }
 
+std::int64_t TStringBitmapList::IdlePixels() const {
+  std::int64_t pixels = 0;
+  for (const auto& entry : entries_)
+    if (entry.second->UseCount <= 0) pixels += PicturePixels(entry.second->Picture.get());
+  return pixels;
+}
+
 void TStringBitmapList::ChargeExtra(std::int64_t pixels) {
   extraPixels_ += pixels;
   heldPixels_ += pixels;
