@@ -87,8 +87,7 @@ void THtmlParser::Prepare(std::string_view text, TSectionList& list, TParseViewe
   sender_ = &viewer;
   cell_ = &list;
   measure_ = std::make_unique<TPageMeasure>(&list);
-  sinceMeasure_ = 0;
-  measuredAt_ = 0;
+  measureAt_ = kTextPerMeasure;
   sheetsLinked_.clear();
   if (!list.Styles) list.Styles = std::make_unique<TStyleList>(&list);
   if (!list.Styles->DefaultProps)
@@ -228,11 +227,9 @@ void THtmlParser::Next() {
 void THtmlParser::CheckBudget() {
   // The frame-set walk reads tags without a page.
   if (!list_) return;
-  // Measured every so many symbols, and every so many bytes of the text
-  // (a few symbols may be long).
-  if (++sinceMeasure_ >= kSymbolsPerMeasure || tok_.SourcePos - measuredAt_ >= kTextPerMeasure) {
-    sinceMeasure_ = 0;
-    measuredAt_ = tok_.SourcePos;
+  // Measured every so many bytes of the text.
+  if (tok_.SourcePos >= measureAt_) {
+    measureAt_ = tok_.SourcePos + kTextPerMeasure;
     list_->ChargeHeld();
   }
   const TPageBudget& budget = PageBudget();

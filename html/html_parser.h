@@ -217,8 +217,7 @@ class THtmlParser {
   int nesting_ = 0;  // open lists, DIV, CENTER, FORM and BLOCKQUOTE elements
   std::int64_t elements_ = 0;              // start tags read
   std::int64_t objects_ = 0;               // pictures, panels and form controls made
-  int sinceMeasure_ = 0;                   // symbols read since the page was last measured
-  int measuredAt_ = 0;                     // where in the text it was last measured
+  int measureAt_ = 0;                      // where in the text the page is measured next
   std::set<std::string> sheetsLinked_;     // the style sheets the page linked, each read once
   // Measures what the page holds while it is read.
   std::unique_ptr<TPageMeasure> measure_;

@@ -50,11 +50,9 @@ inline constexpr std::int64_t kPictureByteFactor = 5;  // bytes per pixel of a p
 // is read and laid out, whatever structure holds it.
 std::int64_t HeldBytes();
 
-// How many symbols the parser reads between two measures of what a page
-// holds (or bytes of its text, whichever comes first), and how many table
-// rows the table's grid takes between two.
-inline constexpr int kSymbolsPerMeasure = 4096;
-inline constexpr int kTextPerMeasure = 64 << 10;  // or bytes of its text
+// How many bytes of its text the parser reads between two measures of what
+// a page holds, and how many table rows the table's grid takes between two.
+inline constexpr int kTextPerMeasure = 16 << 10;
 inline constexpr int kRowsPerMeasure = 256;
 
 // The share of the pixel budget that the halving steps of pictures drawn

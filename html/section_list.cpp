@@ -829,6 +829,11 @@ bool TSectionList::FetchWaitingImages(std::chrono::steady_clock::duration slice)
   return relayout;
 }
 
+void TSectionList::SetCharged(std::int64_t bytes) {
+  if (ImageCache) ImageCache->ChargePages(bytes - BytesCharged);
+  BytesCharged = bytes;
+}
+
 void TSectionList::ChargeHeld() {
   if (Printing || MeasureStart < 0) return;
   std::int64_t held = HeldBefore + HeldBytes() - MeasureStart;

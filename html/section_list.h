@@ -362,7 +362,10 @@ class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
   void Charge(std::int64_t bytes) {
     if (Printing) return;
     BytesEstimated += bytes;
-    if (BytesEstimated > BytesCharged) SetCharged(BytesEstimated);
+    if (BytesEstimated <= BytesCharged) return;
+    const std::int64_t more = BytesEstimated - BytesCharged;
+    BytesCharged = BytesEstimated;
+    if (ImageCache) ImageCache->ChargePages(more);
   }
   // Measures what the page really holds now (inside a TPageMeasure) and
   // charges it where it is more than the estimates.
@@ -372,10 +375,7 @@ class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
   std::int64_t MeasureStart = -1;
   std::int64_t MeasurePictures = 0;
   std::int64_t HeldBefore = 0;
-  void SetCharged(std::int64_t bytes) {
-    if (ImageCache) ImageCache->ChargePages(bytes - BytesCharged);
-    BytesCharged = bytes;
-  }
+  void SetCharged(std::int64_t bytes);
   // Whether the page, or the window with all its frames, has passed its
   // memory ceiling; Extra bytes are about to be made.
   bool OverCeiling(std::int64_t extra = 0);
