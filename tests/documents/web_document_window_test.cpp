@@ -2086,17 +2086,19 @@ TEST_P(WebWindowRealCeiling, EachConstructIsCutAtWhatItReallyHolds) {
 INSTANTIATE_TEST_SUITE_P(Constructs, WebWindowRealCeiling, ::testing::ValuesIn(kRealCeilingCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
-// A structure no charge knows (the long addresses of links) is cut all the
-// same: what the heap holds for the page passes the ceiling, whatever the
-// estimates say.
+// A structure no charge knows (a long link address, which each piece of the
+// link's text keeps) is cut all the same: what the heap holds for the page
+// passes the ceiling, whatever the estimates say.
 TEST_F(WebWindowPageBudget, AStructureNoChargeKnowsIsCutByWhatTheHeapHolds) {
   html::TPageBudget budget;
   budget.Bytes = kRealPageBytes;
   budget.WindowBytes = kRealWindowBytes;
   html::ScopedPageBudget scoped(budget);
-  const std::string address = "x.htm?" + std::string(80000, 'q');
-  qx::testing::Spit(models_ / "big.htm",
-                    kCeilingBegin + Repeated("<a href=\"" + address + "\">link</a> ", 400) + kCeilingEnd);
+  const std::string address = "x.htm?" + std::string(20000, 'q');
+  qx::testing::Spit(models_ / "big.htm", kCeilingBegin +
+                                             Repeated("<a href=\"" + address + "\">" + Repeated("<b>x</b>y ", 100) + "</a> ",
+                                                      25) +
+                                             kCeilingEnd);
   ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p><a href=big.htm>Open the big page</a></p></body></html>"));
   const std::int64_t before = html::HeldBytes();
   ClickLink("Open the big page");
@@ -2107,7 +2109,7 @@ TEST_F(WebWindowPageBudget, AStructureNoChargeKnowsIsCutByWhatTheHeapHolds) {
   EXPECT_GE(page->BytesHeld, kRealPageBytes) << "what the page really holds does";
   EXPECT_LT(page->FindText(0, "End of the page", true), 0);
   EXPECT_EQ(Told(html::PageCutMessage(html::pcMemory)), 1u);
-  EXPECT_LE(after - before, kRealWindowBytes + 2 * 32'000'000 + (4 << 20));
+  EXPECT_LE(after - before, kRealWindowBytes + (4 << 20));
 }
 
 }  // namespace
