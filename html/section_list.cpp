@@ -801,8 +801,8 @@ void TSectionList::Clear() {
   SectionsAdded = 0;
   if (ImageCache) ImageCache->ChargePages(-BytesCharged);
   BytesCharged = 0;
-  BytesEstimated = 0;
   BytesHeld = 0;
+  HeldExtra = 0;
   HeldBefore = 0;
   if (MeasureStart >= 0) {
     // Cleared inside a measure: what is held from here on is the page's.
@@ -829,17 +829,16 @@ bool TSectionList::FetchWaitingImages(std::chrono::steady_clock::duration slice)
   return relayout;
 }
 
-void TSectionList::SetCharged(std::int64_t bytes) {
-  if (ImageCache) ImageCache->ChargePages(bytes - BytesCharged);
-  BytesCharged = bytes;
-}
-
 void TSectionList::ChargeHeld() {
   if (Printing || MeasureStart < 0) return;
   std::int64_t held = HeldBefore + HeldBytes() - MeasureStart;
   if (ImageCache) held -= ImageCache->PictureBytes() - MeasurePictures;
   BytesHeld = std::max<std::int64_t>(0, held);
-  SetCharged(std::max(BytesEstimated, BytesHeld));
+  const std::int64_t estimated = BytesEstimated();
+  const std::int64_t more = std::max(estimated, BytesHeld) - BytesCharged;
+  BytesCharged += more;
+  HeldExtra = BytesCharged - estimated;
+  if (ImageCache) ImageCache->ChargePages(more);
 }
 
 TPageMeasure::TPageMeasure(TSectionList* list) {

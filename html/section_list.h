@@ -348,24 +348,22 @@ class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
   // What the page holds against its budget: the sections added to its cells
   // (the parser adds its table rows and cells).
   std::int64_t SectionsAdded = 0;
-  // What the page's structures take as they are made (an estimate in
-  // bytes); the window's account (its image cache, which its frames share)
-  // holds it too. A print copy charges nothing.
-  // It is the larger of two counts: what the structures say they cost as
-  // they are made (BytesEstimated: early, cheap cut points) and what the page
-  // really holds, whatever holds it (BytesHeld: what the heap and the record
-  // places handed out while the page was read and laid out, measured now and
-  // then; pictures are charged on their own).
+  // What the page is charged in bytes; the window's account (its image
+  // cache, which its frames share) holds it too. A print copy charges
+  // nothing. It is the larger of two counts, as of the last measure: what the
+  // structures say they cost as they are made (early, cheap cut points) and
+  // what the page really holds, whatever holds it (BytesHeld: what the heap
+  // and the record places handed out while the page was read and laid out,
+  // measured now and then; pictures are charged on their own). HeldExtra is
+  // what the measures added above the estimates.
   std::int64_t BytesCharged = 0;
-  std::int64_t BytesEstimated = 0;
   std::int64_t BytesHeld = 0;
+  std::int64_t HeldExtra = 0;
+  std::int64_t BytesEstimated() const { return BytesCharged - HeldExtra; }
   void Charge(std::int64_t bytes) {
     if (Printing) return;
-    BytesEstimated += bytes;
-    if (BytesEstimated <= BytesCharged) return;
-    const std::int64_t more = BytesEstimated - BytesCharged;
-    BytesCharged = BytesEstimated;
-    if (ImageCache) ImageCache->ChargePages(more);
+    BytesCharged += bytes;
+    if (ImageCache) ImageCache->ChargePages(bytes);
   }
   // Measures what the page really holds now (inside a TPageMeasure) and
   // charges it where it is more than the estimates.
@@ -375,7 +373,6 @@ class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
   std::int64_t MeasureStart = -1;
   std::int64_t MeasurePictures = 0;
   std::int64_t HeldBefore = 0;
-  void SetCharged(std::int64_t bytes);
   // Whether the page, or the window with all its frames, has passed its
   // memory ceiling; Extra bytes are about to be made.
   bool OverCeiling(std::int64_t extra = 0);

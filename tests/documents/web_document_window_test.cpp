@@ -2105,7 +2105,7 @@ TEST_F(WebWindowPageBudget, AStructureNoChargeKnowsIsCutByWhatTheHeapHolds) {
   qx::ProcessMessagesNow();
   const std::int64_t after = html::HeldBytes();
   html::TSectionList* page = web->FrameViewer1->GetViewer(0)->Document.get();
-  EXPECT_LT(page->BytesEstimated, kRealPageBytes) << "the estimates alone would not cut it";
+  EXPECT_LT(page->BytesEstimated(), kRealPageBytes) << "the estimates alone would not cut it";
   EXPECT_GE(page->BytesHeld, kRealPageBytes) << "what the page really holds does";
   EXPECT_LT(page->FindText(0, "End of the page", true), 0);
   EXPECT_EQ(Told(html::PageCutMessage(html::pcMemory)), 1u);
