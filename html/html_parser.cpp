@@ -746,8 +746,7 @@ void THtmlParser::ParseMap(bool readNext) {
       const std::int64_t held = map->Bytes;
       map->AddArea(tok_.Attributes);
       list_->Charge(map->Bytes - held);
-    }
-    else if (Sy() != syText && ++others >= 3)
+    } else if (Sy() != syText && ++others >= 3)
       break;
   }
   if (Sy() == syMapEnd) list_->ImageMaps.push_back(std::move(map));

@@ -39,9 +39,9 @@ inline constexpr std::int64_t kTextByteBytes = 6;      // a byte of a section's 
 inline constexpr std::int64_t kRuleBytes = 256;        // a style rule of the page's sheets
 inline constexpr std::int64_t kControlBytes = 24 << 10;  // a form control with its window
 inline constexpr std::int64_t kOptionBytes = 400;        // a choice of a list, besides its text
-inline constexpr std::int64_t kOptionTextBytes = 4;  // a byte of a choice's text: the control's, its window's (wide)
-inline constexpr std::int64_t kStyleTextBytes = 4;   // a byte of an element's class, ID or title: its style, the memo
-inline constexpr std::int64_t kSheetTextBytes = 20;  // a byte of a style sheet's text: its rules and selectors
+inline constexpr std::int64_t kOptionTextBytes = 4;    // a byte of a choice's text: the control's, its window's (wide)
+inline constexpr std::int64_t kStyleTextBytes = 4;     // a byte of an element's class, ID or title: its style, the memo
+inline constexpr std::int64_t kSheetTextBytes = 20;    // a byte of a style sheet's text: its rules and selectors
 inline constexpr std::int64_t kPictureByteFactor = 5;  // bytes per pixel of a picture and its mask
 
 // What the process holds in memory now of what the page engine makes: the

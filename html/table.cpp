@@ -373,7 +373,9 @@ void ThtmlTable::KeepNamed(std::unique_ptr<TCellList> row) {
   if (!row) return;
   // Fillers and empty cells hold nothing the page may still name.
   auto& cells = row->Cells;
-  std::erase_if(cells, [](const std::unique_ptr<TCellObj>& cell) { return !cell || cell->IsFiller() || cell->Content.Items.empty(); });
+  std::erase_if(cells, [](const std::unique_ptr<TCellObj>& cell) {
+    return !cell || cell->IsFiller() || cell->Content.Items.empty();
+  });
   if (cells.empty()) return;
   cells.shrink_to_fit();
   CutRows.push_back(std::move(row));

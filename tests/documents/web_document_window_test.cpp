@@ -2002,8 +2002,8 @@ std::string FramesOf(const std::string& src, int count) {
 const RealCeilingCase kRealCeilingCases[] = {
     {"column_span_fillers",
      [](const std::filesystem::path&) {
-       return kCeilingBegin + ("<table>" + Repeated("<tr><td colspan=199 rowspan=2>c", 2000) + "<tr><td>lastrow</table>") +
-              kCeilingEnd;
+       return kCeilingBegin +
+              ("<table>" + Repeated("<tr><td colspan=199 rowspan=2>c", 2000) + "<tr><td>lastrow</table>") + kCeilingEnd;
      },
      "lastrow"},
     {"one_sheet_linked_a_hundred_times",
@@ -2011,8 +2011,8 @@ const RealCeilingCase kRealCeilingCases[] = {
        std::string sheet;
        for (int i = 0; i < 200000; ++i) sheet += "p.c" + std::to_string(i) + " { color: red }\n";
        qx::testing::Spit(folder / "big.css", sheet);
-       return "<html><head>" + Repeated("<link rel=stylesheet href=big.css>", 100) + "</head>" +
-              (kCeilingBegin + 6) + kCeilingEnd;
+       return "<html><head>" + Repeated("<link rel=stylesheet href=big.css>", 100) + "</head>" + (kCeilingBegin + 6) +
+              kCeilingEnd;
      },
      nullptr},
     {"class_names_in_frames",
@@ -2025,22 +2025,22 @@ const RealCeilingCase kRealCeilingCases[] = {
      "End of the page"},
     {"options_in_frames",
      [](const std::filesystem::path& folder) {
-       qx::testing::Spit(folder / "frame.htm", kCeilingBegin +
-                                                   ("<form><select size=5>" +
-                                                    Repeated("<option>" + std::string(200, 'o'), 20000) +
-                                                    "</select></form>") +
-                                                   kCeilingEnd);
+       qx::testing::Spit(
+           folder / "frame.htm",
+           kCeilingBegin +
+               ("<form><select size=5>" + Repeated("<option>" + std::string(200, 'o'), 20000) + "</select></form>") +
+               kCeilingEnd);
        return FramesOf("frame.htm", 2);
      },
      "End of the page"},
     {"map_coordinates_in_frames",
      [](const std::filesystem::path& folder) {
-       qx::testing::Spit(folder / "frame.htm",
-                         kCeilingBegin +
-                             ("<map name=m>" +
-                              Repeated("<area shape=poly href=x.htm coords=\"" + Repeated("1,2,", 150) + "\">", 12000) +
-                              "</map>") +
-                             kCeilingEnd);
+       qx::testing::Spit(
+           folder / "frame.htm",
+           kCeilingBegin +
+               ("<map name=m>" +
+                Repeated("<area shape=poly href=x.htm coords=\"" + Repeated("1,2,", 150) + "\">", 12000) + "</map>") +
+               kCeilingEnd);
        return FramesOf("frame.htm", 2);
      },
      "End of the page"},
@@ -2060,7 +2060,8 @@ TEST_P(WebWindowRealCeiling, EachConstructIsCutAtWhatItReallyHolds) {
   for (const auto& entry : std::filesystem::directory_iterator(models_))
     if (entry.path().extension() == ".htm" || entry.path().extension() == ".css")
       texts += static_cast<std::int64_t>(entry.file_size());
-  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p><a href=big.htm>Open the big page</a></p></body></html>"));
+  ASSERT_NO_FATAL_FAILURE(
+      StartOnPage("<html><body bgcolor=white><p><a href=big.htm>Open the big page</a></p></body></html>"));
   const std::int64_t before = html::HeldBytes();
   ClickLink("Open the big page");
   qx::ProcessMessagesNow();
@@ -2072,8 +2073,7 @@ TEST_P(WebWindowRealCeiling, EachConstructIsCutAtWhatItReallyHolds) {
   ASSERT_FALSE(frames.empty());
   EXPECT_GE(frames[0]->Document->FindText(0, "Beginning of the page", true), 0) << c.what;
   if (c.hidden) {
-    for (html::TPageViewerWidget* frame : frames)
-      EXPECT_LT(frame->Document->FindText(0, c.hidden, true), 0) << c.what;
+    for (html::TPageViewerWidget* frame : frames) EXPECT_LT(frame->Document->FindText(0, c.hidden, true), 0) << c.what;
   }
   // What the window holds now, measured by the heap: its ceiling, with room
   // for the page texts each frame keeps and what passed the last measure.
@@ -2095,11 +2095,12 @@ TEST_F(WebWindowPageBudget, AStructureNoChargeKnowsIsCutByWhatTheHeapHolds) {
   budget.WindowBytes = kRealWindowBytes;
   html::ScopedPageBudget scoped(budget);
   const std::string address = "x.htm?" + std::string(20000, 'q');
-  qx::testing::Spit(models_ / "big.htm", kCeilingBegin +
-                                             Repeated("<a href=\"" + address + "\">" + Repeated("<b>x</b>y ", 100) + "</a> ",
-                                                      25) +
-                                             kCeilingEnd);
-  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p><a href=big.htm>Open the big page</a></p></body></html>"));
+  qx::testing::Spit(models_ / "big.htm",
+                    kCeilingBegin +
+                        Repeated("<a href=\"" + address + "\">" + Repeated("<b>x</b>y ", 100) + "</a> ", 25) +
+                        kCeilingEnd);
+  ASSERT_NO_FATAL_FAILURE(
+      StartOnPage("<html><body bgcolor=white><p><a href=big.htm>Open the big page</a></p></body></html>"));
   const std::int64_t before = html::HeldBytes();
   ClickLink("Open the big page");
   qx::ProcessMessagesNow();
