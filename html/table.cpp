@@ -381,11 +381,6 @@ void ThtmlTable::KeepNamed(std::unique_ptr<TCellList> row) {
   CutRows.push_back(std::move(row));
 }
 
-std::int64_t TCellObj::SpanCharge(int colSpan, int rowSpan) {
-  const std::int64_t fillers = std::max(0, colSpan - 1);
-  return rowSpan < 2 ? fillers * static_cast<std::int64_t>(sizeof(void*)) : fillers * kSectionBytes;
-}
-
 void ThtmlTable::Initialize() {
   if (Initialized) return;
   ColumnCount = 0;

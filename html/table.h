@@ -50,7 +50,11 @@ class TCellObj {
   static std::unique_ptr<TCellObj> Filler(TSectionList* list, int rowSpan, bool charge = true);
   // What the places a cell's column span covers cost the page (charged when
   // the cell is added).
-  static std::int64_t SpanCharge(int colSpan, int rowSpan);
+  static std::int64_t SpanCharge(int colSpan, int rowSpan) {
+    if (colSpan < 2) return 0;
+    const std::int64_t fillers = colSpan - 1;
+    return rowSpan < 2 ? fillers * static_cast<std::int64_t>(sizeof(void*)) : fillers * kSectionBytes;
+  }
   // A copy for another document (printing); the background colour and
   // picture only when that document prints table backgrounds.
   TCellObj(TSectionList* list, const TCellObj& source);
