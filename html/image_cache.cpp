@@ -100,10 +100,10 @@ bool TStringBitmapList::MakeRoom(std::int64_t pixels, std::int64_t budget, std::
   return true;
 }
 
-std::int64_t TStringBitmapList::IdlePixels() const {
+std::int64_t TStringBitmapList::IdleReducedPixels() const {
   std::int64_t pixels = 0;
-  for (const auto& entry : entries_)
-    if (entry.second->UseCount <= 0) pixels += PicturePixels(entry.second->Picture.get());
+  for (const auto& [key, item] : entries_)
+    if (!key.empty() && key[0] == '\x01' && item->UseCount <= 0) pixels += PicturePixels(item->Picture.get());
   return pixels;
 }
 

@@ -83,9 +83,9 @@ class TStringBitmapList {
   // The pixels the cache's pictures hold, with what image objects hold
   // beside them (their own animation copies).
   std::int64_t HeldPixels() const { return heldPixels_; }
-  // The pixels of the pictures no document uses (kept for a later load or
-  // size).
-  std::int64_t IdlePixels() const;
+  // The pixels of the reduced pictures no document uses (kept for later
+  // sizes of their pictures).
+  std::int64_t IdleReducedPixels() const;
   // Makes room for a picture of Pixels within Budget, and within WindowBytes
   // for the window's pages and pictures together when given, freeing the
   // pictures that no document uses, the longest idle first; false when the

@@ -94,7 +94,7 @@ std::shared_ptr<TBitmap> TDocumentImages::ReduceAndKeep(const std::string& key, 
     // Steps no page shows are kept within a small share of the budget: the
     // pictures of a page drawn small do not fill the whole budget with them.
     if (ImageCache->IndexOf(stepKey) < 0 &&
-        ImageCache->IdlePixels() + PicturePixels(half.get()) <= PageBudget().PicturePixels / kIdleStepShare &&
+        ImageCache->IdleReducedPixels() + PicturePixels(half.get()) <= PageBudget().PicturePixels / kIdleStepShare &&
         ImageCache->MakeRoom(PicturePixels(half.get()), PageBudget().PicturePixels, PageBudget().WindowBytes)) {
       auto item =
           std::make_unique<TBitmapItem>(half, static_cast<std::uint8_t>(halfMask ? fetch.Transparency : 0), halfMask);
