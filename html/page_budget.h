@@ -56,8 +56,8 @@ inline constexpr int kTextPerMeasure = 16 << 10;
 inline constexpr int kRowsPerMeasure = 256;
 
 // The share of the pixel budget that the halving steps of pictures drawn
-// small may take while no page shows them (1/16: 4 megapixels).
-inline constexpr std::int64_t kIdleStepShare = 16;
+// small may take while no page shows them (1/8: 8 megapixels).
+inline constexpr std::int64_t kIdleStepShare = 8;
 
 // The style sheets a page may link (each read once however often it is linked).
 inline constexpr int kMaxPageSheets = 32;
