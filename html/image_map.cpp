@@ -99,8 +99,7 @@ void TMapItem::AddArea(const TAttributeList& attributes) {
       break;
   }
   area.Coords = std::move(coords);
-  area.Coords.shrink_to_fit();
-  Bytes += static_cast<std::int64_t>(sizeof(TArea) + area.Coords.size() * sizeof(int) + area.Url.capacity() +
+  Bytes += static_cast<std::int64_t>(sizeof(TArea) + area.Coords.capacity() * sizeof(int) + area.Url.capacity() +
                                      area.Target.capacity());
   Areas.push_back(std::move(area));
 }
