@@ -31,7 +31,11 @@
 // rows; one paragraph tag with 30,000,000 attributes; 200,000 anchor names
 // in falling order; 10,000 drop-down lists of 99 choices (and a repaint);
 // one 16-megapixel picture drawn at 500 sizes; 10,000 and 5,000 one-line
-// edits. Each reports the time to its first screen (with the controls'
+// edits; 50,000 rows of cells spanning 199 columns and 2 rows; a 10 MB style
+// sheet linked 100 times; frame sets of 4 frames, each a page of 20,000,000
+// class names, of a 10,000,000-step selector, of a list of 200,000 long
+// choices or of an image map of 30,000,000 coordinates. Each reports the
+// time to its first screen (with the controls'
 // windows in place), the time until its pictures are in, the peak memory
 // above what the process held before, a repaint, a jump to the middle of
 // the page, and what two idle seconds afterwards cost (timer events and
@@ -61,6 +65,7 @@
 #include <thread>
 #include <vector>
 
+#include "html/image_cache.h"
 #include "html/page_viewer.h"
 #include "html/qt/frame_set_viewer.h"
 #include "html/qt/html_qt_canvas.h"
@@ -583,6 +588,15 @@ std::string AnimatedGif(int size, int frames) {
 
 // The page of a construct (its files written to Folder); a frame set's top
 // page is a file that the frame-set viewer loads.
+// A frame set of Count frames side by side, each showing Src.
+std::string FrameSetOf(const std::string& src, int count) {
+  std::string set = "<html><frameset cols=\"*";
+  for (int i = 1; i < count; ++i) set += ",*";
+  set += "\">";
+  for (int i = 0; i < count; ++i) set += "<frame src=\"" + src + "\">";
+  return set + "</frameset></html>";
+}
+
 std::string OutsidePage(int construct, const BenchFolder& folder) {
   std::string page = "<html><body bgcolor=white><h1>Outside input</h1><p>The text comes first.</p>";
   switch (construct) {
@@ -641,17 +655,80 @@ std::string OutsidePage(int construct, const BenchFolder& folder) {
                 " height=" + std::to_string(10 + (i * 7) % 500) + ">";
       break;
     }
+    case 9:  // 50,000 rows of a cell spanning 199 columns and 2 rows
+      page += "<table>";
+      for (int i = 0; i < 50000; ++i) page += "<tr><td colspan=199 rowspan=2>x";
+      page += "</table>";
+      break;
+    case 10: {  // one 10 MB style sheet linked 100 times
+      std::string sheet;
+      for (int i = 0; sheet.size() < (10u << 20); ++i) sheet += "p.c" + std::to_string(i) + " { color: red }\n";
+      folder.Write("big.css", sheet);
+      std::string links;
+      for (int i = 0; i < 100; ++i) links += "<link rel=stylesheet href=\"" + folder.Path + "/big.css\">";
+      page = "<html><head>" + links + "</head>" + page.substr(6);
+      break;
+    }
+    case 11: {  // 4 frames, each a page of 20,000,000 class names
+      std::string frame = "<html><body><p>Frame</p>";
+      const std::string names = [] {
+        std::string n;
+        for (int i = 0; i < 20000; ++i) n += "cl ";
+        return n;
+      }();
+      for (int i = 0; i < 1000; ++i) frame += "<span class=\"" + names + "\">x</span>";
+      folder.Write("f.htm", frame + "</body></html>");
+      return folder.Write("set.htm", FrameSetOf("f.htm", 4));
+    }
+    case 12: {  // 4 frames, each a page with a selector of 10,000,000 steps
+      std::string frame = "<html><head><style>";
+      frame.reserve(20'000'100);
+      for (int i = 0; i < 10'000'000; ++i) frame += "p ";
+      frame += "{ color: red }</style></head><body>";
+      for (int i = 0; i < 1000; ++i) frame += "<p>paragraph</p>";
+      folder.Write("f.htm", frame + "</body></html>");
+      return folder.Write("set.htm", FrameSetOf("f.htm", 4));
+    }
+    case 13: {  // 4 frames, each a list of 200,000 long choices
+      std::string frame = "<html><body><form><select size=10>";
+      const std::string text(100, 'o');
+      for (int i = 0; i < 200000; ++i) frame += "<option>" + text + std::to_string(i);
+      folder.Write("f.htm", frame + "</select></form></body></html>");
+      return folder.Write("set.htm", FrameSetOf("f.htm", 4));
+    }
+    case 14: {  // 4 frames, each an image map of 30,000,000 coordinates
+      std::string frame = "<html><body><map name=m>";
+      std::string coords;
+      for (int i = 0; i < 150; ++i) coords += "1,2,";
+      for (int i = 0; i < 100000; ++i) frame += "<area shape=poly href=x.htm coords=\"" + coords + "\">";
+      folder.Write("f.htm", frame + "</map><p>Map</p></body></html>");
+      return folder.Write("set.htm", FrameSetOf("f.htm", 4));
+    }
   }
   return page + "<p>End of the page</p></body></html>";
 }
 
-const char* const kOutsideNames[] = {"gif_placed_20_times",  "frame_sets_4_deep", "rowspan_fillers",
-                                     "30M_attributes",       "200k_anchor_names", "10k_selects",
-                                     "picture_at_500_sizes", "10k_inputs",        "5k_inputs"};
+const char* const kOutsideNames[] = {"gif_placed_20_times",
+                                     "frame_sets_4_deep",
+                                     "rowspan_fillers",
+                                     "30M_attributes",
+                                     "200k_anchor_names",
+                                     "10k_selects",
+                                     "picture_at_500_sizes",
+                                     "10k_inputs",
+                                     "5k_inputs",
+                                     "colspan_fillers",
+                                     "sheet_linked_100_times",
+                                     "4_frames_of_class_names",
+                                     "4_frames_of_long_selector",
+                                     "4_frames_of_200k_options",
+                                     "4_frames_of_map_coordinates"};
 
 // Whether a construct is made of form controls, whose windows are placed
 // after the paint that asked for them.
-bool FormConstruct(int construct) { return construct == 5 || construct >= 7; }
+bool FormConstruct(int construct) { return construct == 5 || construct == 7 || construct == 8; }
+// Whether a construct is a frame set, loaded from its file.
+bool FrameConstruct(int construct) { return construct == 1 || construct >= 11; }
 
 // Runs the window loop for a while with nothing to do and counts the timer
 // events it delivers and the processor time it takes: an idle page spends
@@ -729,7 +806,7 @@ void BM_OutsidePage(benchmark::State& state) {
     ResetPeakMemory();
     Watchdog watchdog(kOutsideNames[construct], before);
     auto start = std::chrono::steady_clock::now();
-    if (construct == 1) {
+    if (FrameConstruct(construct)) {
       TFrameSetViewer viewer;
       viewer.resize(800, 600);
       viewer.show();
@@ -737,6 +814,9 @@ void BM_OutsidePage(benchmark::State& state) {
       viewer.grab();
       state.counters["first_screen_s"] = Seconds(start);
       state.counters["viewers"] = viewer.GetViewerCount();
+      if (viewer.GetViewerCount() > 0 && viewer.GetViewer(0)->Document->ImageCache)
+        state.counters["charged_MB"] =
+            static_cast<double>(viewer.GetViewer(0)->Document->ImageCache->WindowBytes()) / (1 << 20);
     } else {
       TPageViewerWidget viewer;
       viewer.resize(800, 600);
@@ -816,7 +896,7 @@ BENCHMARK(BM_ManyElementsPage)
 BENCHMARK(BM_ManyPicturesPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 // One run per construct; each best in a process of its own
 // (--benchmark_filter=BM_OutsidePage/3).
-BENCHMARK(BM_OutsidePage)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OutsidePage)->DenseRange(0, 14)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OrdinaryPage)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

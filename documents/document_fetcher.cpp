@@ -8,7 +8,9 @@
 #include "engine/load_request.h"
 #include "engine/model_file_reader.h"
 #include "logclient/tracer.h"
+#include "platform/core/input_limits.h"
 #include "platform/core/paths.h"
+#include "platform/core/streams.h"
 #include "platform/core/text.h"
 
 namespace qx::documents {
@@ -22,7 +24,15 @@ constexpr int kSchemeLength = 7;  // "HTTP://", "FILE://"
 bool LoadPlainFile(const std::string& path, TMemoryStream& stream) {
   if (FileExists(path)) {
     try {
-      stream.LoadFromFile(path);
+      // A page that links the file may have room for less than all of it:
+      // then the rest is not read.
+      TFileStream file(path, FileMode::OpenRead);
+      const std::int64_t room = DocumentRoom();
+      const std::int64_t size = room < kMaxDocumentBytes ? std::min(file.Size(), room) : file.Size();
+      std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, size)), '\0');
+      bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, file.Read(bytes.data(), size))));
+      stream.Clear();
+      stream.WriteString(bytes);
       return true;
     } catch (const EStreamError&) {
       // unreadable: as good as missing

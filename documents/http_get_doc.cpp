@@ -109,7 +109,8 @@ void THttpGetDoc::GetDoc(const std::string& address, const std::string& headers,
   client_->ReceiveStream = nullptr;
   // A document longer than it should be is refused as soon as it says so or
   // goes past that size, not read on to the client's own limit.
-  client_->MaxBodySize = expectedSize >= 0 ? std::min(expectedSize, kMaxDocumentBytes) : kMaxDocumentBytes;
+  // A document a page pulls in comes only as far as the page has room for.
+  client_->MaxBodySize = expectedSize >= 0 ? std::min(expectedSize, DocumentRoom()) : DocumentRoom();
   try {
     client_->StartRequest(httpGET);
   } catch (const std::exception& e) {
@@ -158,7 +159,8 @@ void THttpGetDoc::RequestDone(std::uint16_t error) {
   const int expected = client_->ContentLength();
   // A failure the client itself names (a silent server, a broken answer)
   // is told by its status and reason; the rest by the transport's error.
-  if (client_->BodyTooLarge() && expectedSize_ >= 0 && expectedSize_ <= kMaxDocumentBytes) {
+  if (client_->BodyTooLarge() && expectedSize_ >= 0 && expectedSize_ <= kMaxDocumentBytes &&
+      client_->MaxBodySize == expectedSize_) {
     Finish(2, "The file is longer than the " + IntToStr(expectedSize_) + " bytes its listing gives.");
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/core/input_limits.h"
 #include "platform/core/number_text.h"
 #include "platform/core/registry.h"
 #include "platform/core/text.h"
@@ -69,6 +70,8 @@ TWebReply THttpWebSource::Get(const std::string& address) {
   h.Proxy.clear();
   h.ProxyPort = "80";
   h.ReceiveStream = nullptr;
+  // What a page pulls in comes only as far as the page has room for.
+  h.MaxBodySize = DocumentRoom();
   received_.reset();
   TWebReply reply;
   try {

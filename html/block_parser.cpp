@@ -2,6 +2,7 @@
 // headings, rules, lists and their items, ADDRESS, BLOCKQUOTE, CENTER, DIV
 // and FORM, preformatted text, plain-text documents and tables.
 #include <algorithm>
+#include <limits>
 
 #include "html/block.h"
 #include "html/block_variants.h"
@@ -188,7 +189,8 @@ bool THtmlParser::ParseList(THtmlSymbol listSymbol, const TSymbolSet& terminator
         case syDd:
         case syDt:
           ParseListItem(listSymbol, sy, number, terminators, plain, numbering);
-          ++number;
+          // The counter stops at the largest number it can show.
+          if (number < std::numeric_limits<int>::max()) ++number;
           break;
         case syAddress:
         case syBlockquote: ParseBlockElement(sy, terminators); break;
@@ -624,9 +626,10 @@ void THtmlParser::ParseTable() {
       DropSection();
     if (lastCell) {
       if (cell_ == &lastCell->Content) lastCell->Content.DropLastBottomMargin();
-      // A table's cells and rows count among the page's sections.
+      // A table's cells and rows count among the page's sections, and the
+      // places its column span covers with them.
       ++list_->SectionsAdded;
-      list_->Charge(kSectionBytes);
+      list_->Charge(kSectionBytes + TCellObj::SpanCharge(lastCell->ColSpan, lastCell->RowSpan));
       if (row)
         row->Add(std::move(lastCell));
       else

@@ -340,18 +340,26 @@ class TSheetReader {
   }
 
   std::string KeyOf(const std::string& selector) {
-    std::vector<std::string> parts;
+    // The simple selectors as places in the text (a selector may have
+    // millions of them: no string of its own for each).
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
     std::size_t i = 0;
     while (i < selector.size()) {
       while (i < selector.size() && selector[i] == ' ') ++i;
       std::size_t j = i;
       while (j < selector.size() && selector[j] != ' ') ++j;
-      if (j > i) parts.push_back(selector.substr(i, j - i));
+      if (j > i) parts.emplace_back(i, j - i);
       i = j;
     }
-    if (parts.size() <= 1) return parts.empty() ? std::string() : parts[0];
-    std::string key = parts.back() + " " + std::to_string(parts.size() - 1) + styles_.NextSequence();
-    for (std::size_t k = parts.size() - 1; k-- > 0;) key += parts[k] + " ";
+    const auto part = [&](std::size_t k) { return std::string_view(selector).substr(parts[k].first, parts[k].second); };
+    if (parts.size() <= 1) return parts.empty() ? std::string() : std::string(part(0));
+    std::string key(part(parts.size() - 1));
+    key += " " + std::to_string(parts.size() - 1) + styles_.NextSequence();
+    key.reserve(key.size() + selector.size() + 1);
+    for (std::size_t k = parts.size() - 1; k-- > 0;) {
+      key += part(k);
+      key += ' ';
+    }
     return key;
   }
 

@@ -86,6 +86,9 @@ void THtmlParser::Prepare(std::string_view text, TSectionList& list, TParseViewe
   viewer_ = &viewer;
   sender_ = &viewer;
   cell_ = &list;
+  measure_ = std::make_unique<TPageMeasure>(&list);
+  measureAt_ = kTextPerMeasure;
+  sheetsLinked_.clear();
   if (!list.Styles) list.Styles = std::make_unique<TStyleList>(&list);
   if (!list.Styles->DefaultProps)
     list.Styles->Initialize("Times New Roman", "Courier New", 12, 0, 0xFF0000, 0x800080, 0x0000FF, true, 0,
@@ -159,6 +162,8 @@ void THtmlParser::Release() {
   list_ = nullptr;
   viewer_ = nullptr;
   sender_ = nullptr;
+  // What the page holds once it is read, what the parse kept for itself aside.
+  measure_.reset();
 }
 
 bool THtmlParser::ParseDocument(std::string_view text, TSectionList& list, TParseViewer& viewer, TMetaType metaHandler,
@@ -222,6 +227,11 @@ void THtmlParser::Next() {
 void THtmlParser::CheckBudget() {
   // The frame-set walk reads tags without a page.
   if (!list_) return;
+  // Measured every so many bytes of the text.
+  if (tok_.SourcePos >= measureAt_) {
+    measureAt_ = tok_.SourcePos + kTextPerMeasure;
+    list_->ChargeHeld();
+  }
   const TPageBudget& budget = PageBudget();
   unsigned cut = 0;
   if (elements_ > budget.Elements) cut |= pcElements;
@@ -241,6 +251,10 @@ void THtmlParser::PushProperties(const std::string& tag, const std::string& cls,
   TProperties& p = stack_.Push();
   const TProperties& parent = stack_[stack_.Count() - 2];
   TStyleList& styles = *list_->Styles;
+  // The element's class, ID and title are kept with its style (and in the
+  // memo's slot that hands it on).
+  if (const std::size_t texts = cls.size() + id.size() + title.size(); texts != 0)
+    list_->Charge(kStyleTextBytes * static_cast<std::int64_t>(texts));
   if (!inlineStyle && styleMemo_.Take(p, parent, styles, tag, cls, id, pseudo, title)) return;
   p.Inherit(parent);
   p.Combine(styles, stack_, tag, cls, id, pseudo, title, inlineStyle);
@@ -655,7 +669,7 @@ void THtmlParser::ParseSelectOptions(TListBoxFormControlObj* control) {
     const std::string trimmed = TrimBlanks(text);
     if (open && control) {
       control->AddOption(trimmed, hasValue ? value : trimmed, selected);
-      list_->Charge(kOptionBytes + static_cast<std::int64_t>(trimmed.size() + value.size()));
+      list_->Charge(kOptionBytes + kOptionTextBytes * static_cast<std::int64_t>(trimmed.size() + value.size()));
     }
     open = false;
     text.clear();
@@ -727,9 +741,12 @@ void THtmlParser::ParseMap(bool readNext) {
   for (;;) {
     Next();
     if (Sy() == syMapEnd || Sy() == syEof) break;
-    if (Sy() == syArea)
+    if (Sy() == syArea) {
+      // An area is charged what it holds (its coordinates above all).
+      const std::int64_t held = map->Bytes;
       map->AddArea(tok_.Attributes);
-    else if (Sy() != syText && ++others >= 3)
+      list_->Charge(map->Bytes - held);
+    } else if (Sy() != syText && ++others >= 3)
       break;
   }
   if (Sy() == syMapEnd) list_->ImageMaps.push_back(std::move(map));
@@ -777,32 +794,56 @@ void THtmlParser::ParseLink() {
 }
 
 void THtmlParser::LoadStyleSheet(const std::string& href) {
+  // A sheet is read only as far as the page has room for the rules it makes
+  // (a byte of its text becomes at most kSheetTextBytes of them): what lies
+  // beyond is not fetched, and the page says it was cut.
+  const TPageBudget& budget = PageBudget();
+  std::int64_t room = budget.Bytes - list_->BytesCharged;
+  if (list_->ImageCache) room = std::min(room, budget.WindowBytes - list_->ImageCache->WindowBytes());
+  room = std::max<std::int64_t>(0, room / kSheetTextBytes);
+  bool cut = false;
   try {
-    TMemoryStream memory;
+    std::string text;
     std::string base;
+    // Read Size bytes of a sheet at most Room + 1 long (one more tells a
+    // longer sheet from one that fits).
+    const auto take = [&](TStream& stream, std::int64_t size) {
+      size = std::min(size, room + 1);
+      text.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, size)), '\0');
+      const std::int64_t got = text.empty() ? 0 : stream.Read(text.data(), static_cast<std::int64_t>(text.size()));
+      text.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, got)));
+    };
     if (viewer_->HasStreamRequest()) {
       std::string url = href;
       if (viewer_->HasExpandName()) {
         viewer_->ExpandName(href, url);
         base = UrlDirectory(url);
       }
+      if (!FirstLinkOf(url)) return;
       TStream* stream = nullptr;
-      viewer_->StreamRequest(url, stream);
+      {
+        const ScopedDocumentRoom limit(room + 1);
+        viewer_->StreamRequest(url, stream);
+      }
       if (stream) {
         stream->SetPosition(0);
-        std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, stream->Size())), '\0');
-        const std::int64_t got = bytes.empty() ? 0 : stream->Read(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-        memory.Write(bytes.data(), got);
+        take(*stream, stream->Size());
       }
     } else {
       const std::string name = viewer_->ExpandLinkName(href);
+      if (!FirstLinkOf(name)) return;
       base = ExtractFilePath(name);
-      memory.LoadFromFile(name);
+      TFileStream file(name, FileMode::OpenRead);
+      take(file, file.Size());
     }
-    if (memory.Size() <= 0) return;
-    std::string text(static_cast<std::size_t>(memory.Size()), '\0');
-    memory.SetPosition(0);
-    memory.Read(text.data(), static_cast<std::int64_t>(text.size()));
+    if (static_cast<std::int64_t>(text.size()) > room) {
+      // The rules before the last whole one beyond the room stay.
+      cut = true;
+      text.resize(static_cast<std::size_t>(room));
+      const std::size_t end = text.rfind('}');
+      text.resize(end == std::string::npos ? 0 : end + 1);
+    }
+    if (text.empty()) return;
     // Line ends of any kind become CR LF.
     std::string uniform;
     uniform.reserve(text.size() + text.size() / 16);
@@ -817,6 +858,7 @@ void THtmlParser::LoadStyleSheet(const std::string& href) {
         uniform += c;
       }
     }
+    std::string().swap(text);
     const std::size_t rules = list_->Styles->Count();
     ParseStyleSheetText(*list_->Styles, uniform, base);
     list_->Charge(kRuleBytes *
@@ -824,6 +866,15 @@ void THtmlParser::LoadStyleSheet(const std::string& href) {
   } catch (const std::exception&) {
     // A sheet that cannot be read leaves the page as it is.
   }
+  if (cut) list_->CutReasons |= pcMemory;
+  // What the sheet's rules really hold counts now.
+  list_->ChargeHeld();
+}
+
+bool THtmlParser::FirstLinkOf(const std::string& sheet) {
+  // The same sheet linked again adds nothing; a page links so many at most.
+  if (sheetsLinked_.size() >= static_cast<std::size_t>(kMaxPageSheets)) return false;
+  return sheetsLinked_.insert(sheet).second;
 }
 
 void THtmlParser::ParseBgSound() {
@@ -840,9 +891,11 @@ void THtmlParser::ParseStyle() {
   const std::size_t rules = list_->Styles->Count();
   ParseStyleSheet(
       *list_->Styles, ch, [this] { return tok_.ReadChar(); }, "", [this] { return tok_.PeekChar(); });
-  // The page's style rules are charged as its elements are.
+  // The page's style rules are charged as its elements are, and what they
+  // really hold (long selectors) counts at once.
   list_->Charge(kRuleBytes *
                 static_cast<std::int64_t>(list_->Styles->Count() - std::min(rules, list_->Styles->Count())));
+  list_->ChargeHeld();
   tok_.LCh = UpCase(tok_.Ch);
   Next();
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -34,6 +35,7 @@ class TStream;
 namespace qx::html {
 
 class TSectionList;
+class TPageMeasure;
 class TSection;
 class TCellBasic;
 class TBlock;
@@ -170,6 +172,9 @@ class THtmlParser {
   void ParseBgSound();
   void ParseStyle();
   void LoadStyleSheet(const std::string& href);
+  // Whether a linked sheet is read: the first time it is linked, and while
+  // the page links no more than it may.
+  bool FirstLinkOf(const std::string& sheet);
 
   // ---- blocks
   TBlock* OpenBlock(TAttributeList* attributes);
@@ -212,6 +217,10 @@ class THtmlParser {
   int nesting_ = 0;  // open lists, DIV, CENTER, FORM and BLOCKQUOTE elements
   std::int64_t elements_ = 0;              // start tags read
   std::int64_t objects_ = 0;               // pictures, panels and form controls made
+  int measureAt_ = 0;                      // where in the text the page is measured next
+  std::set<std::string> sheetsLinked_;     // the style sheets the page linked, each read once
+  // Measures what the page holds while it is read.
+  std::unique_ptr<TPageMeasure> measure_;
   std::map<std::string, int> passedOver_;  // start tags passed over, by name
   bool bodySeen_ = false;
   bool converted_ = false;

@@ -100,6 +100,13 @@ bool TStringBitmapList::MakeRoom(std::int64_t pixels, std::int64_t budget, std::
   return true;
 }
 
+std::int64_t TStringBitmapList::IdleReducedPixels() const {
+  std::int64_t pixels = 0;
+  for (const auto& [key, item] : entries_)
+    if (!key.empty() && key[0] == '\x01' && item->UseCount <= 0) pixels += PicturePixels(item->Picture.get());
+  return pixels;
+}
+
 void TStringBitmapList::ChargeExtra(std::int64_t pixels) {
   extraPixels_ += pixels;
   heldPixels_ += pixels;

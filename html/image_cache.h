@@ -13,6 +13,7 @@
 
 #include "html/html_container.h"
 #include "html/html_picture.h"
+#include "html/page_budget.h"
 #include "platform/core/streams.h"
 
 namespace qx::html {
@@ -82,6 +83,9 @@ class TStringBitmapList {
   // The pixels the cache's pictures hold, with what image objects hold
   // beside them (their own animation copies).
   std::int64_t HeldPixels() const { return heldPixels_; }
+  // The pixels of the reduced pictures no document uses (kept for later
+  // sizes of their pictures).
+  std::int64_t IdleReducedPixels() const;
   // Makes room for a picture of Pixels within Budget, and within WindowBytes
   // for the window's pages and pictures together when given, freeing the
   // pictures that no document uses, the longest idle first; false when the
@@ -90,6 +94,8 @@ class TStringBitmapList {
   // The bytes the window's pages are charged for their structures (the
   // cache is the one thing a window's frames share).
   void ChargePages(std::int64_t bytes) { pageBytes_ += bytes; }
+  // What the pictures held are charged.
+  std::int64_t PictureBytes() const { return heldPixels_ * kPictureByteFactor; }
   std::int64_t PageBytes() const { return pageBytes_; }
   // What the window holds: its pages' structures and its pictures.
   std::int64_t WindowBytes() const;

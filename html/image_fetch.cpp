@@ -81,8 +81,9 @@ std::shared_ptr<TBitmap> TDocumentImages::ReduceAndKeep(const std::string& key, 
                                                         int naturalHeight, int rw, int rh, TImageFetch& fetch) {
   // A picture drawn at many sizes is not averaged whole for each: it is
   // halved step by step, each step kept (without a use, so it goes first
-  // when room is needed), and each size is reduced from a step between two
-  // and four times its size, which later sizes find in the cache.
+  // when room is needed, and only while the steps kept so take a small share
+  // of the budget), and each size is reduced from a step between two and
+  // four times its size, which later sizes find in the cache.
   const TBitmap* from = &source;
   std::shared_ptr<TBitmap> step, stepMask;
   while ((from->Width() + 1) / 2 >= 2 * rw && (from->Height() + 1) / 2 >= 2 * rh) {
@@ -90,7 +91,10 @@ std::shared_ptr<TBitmap> TDocumentImages::ReduceAndKeep(const std::string& key, 
     std::shared_ptr<TBitmap> half = ReducedPicture(*from, hw, hh);
     std::shared_ptr<TBitmap> halfMask = mask ? std::shared_ptr<TBitmap>(ReducedMask(*mask, hw, hh)) : nullptr;
     const std::string stepKey = ReducedCacheKey(key, hw, hh);
+    // Steps no page shows are kept within a small share of the budget: the
+    // pictures of a page drawn small do not fill the whole budget with them.
     if (ImageCache->IndexOf(stepKey) < 0 &&
+        ImageCache->IdleReducedPixels() + PicturePixels(half.get()) <= PageBudget().PicturePixels / kIdleStepShare &&
         ImageCache->MakeRoom(PicturePixels(half.get()), PageBudget().PicturePixels, PageBudget().WindowBytes)) {
       auto item =
           std::make_unique<TBitmapItem>(half, static_cast<std::uint8_t>(halfMask ? fetch.Transparency : 0), halfMask);

@@ -99,6 +99,8 @@ void TMapItem::AddArea(const TAttributeList& attributes) {
       break;
   }
   area.Coords = std::move(coords);
+  Bytes += static_cast<std::int64_t>(sizeof(TArea) + area.Coords.capacity() * sizeof(int) + area.Url.capacity() +
+                                     area.Target.capacity());
   Areas.push_back(std::move(area));
 }
 

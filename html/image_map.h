@@ -2,6 +2,8 @@
 // of one MAP element, and which link a point of the image hits.
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@ class TMapItem {
 
   // Adds one area from an AREA tag's attributes when its coordinates suffice.
   void AddArea(const TAttributeList& attributes);
+  // What the areas hold in bytes.
+  std::int64_t Bytes = 0;
   // The link of the first area that contains the point; null when none does
   // or that area has no URL. The caller owns the result (LinkId 0).
   std::unique_ptr<TUrlTarget> HitLink(int x, int y) const;

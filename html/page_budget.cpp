@@ -1,6 +1,14 @@
 #include "html/page_budget.h"
 
+#include "html/record_places.h"
+#include "platform/core/sanitizers.h"
 #include "platform/core/text.h"
+
+#ifdef QX_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#elif defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace qx::html {
 
@@ -19,6 +27,17 @@ std::string Grouped(std::int64_t n) {
 }
 
 }  // namespace
+
+std::int64_t HeldBytes() {
+  std::int64_t heap = 0;
+#ifdef QX_ADDRESS_SANITIZER
+  heap = static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
+#elif defined(__GLIBC__)
+  const struct mallinfo2 info = mallinfo2();
+  heap = static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+#endif
+  return heap + static_cast<std::int64_t>(RecordPlaceBytes());
+}
 
 TPageBudget& PageBudget() { return BudgetSetting(); }
 

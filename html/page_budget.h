@@ -39,7 +39,28 @@ inline constexpr std::int64_t kTextByteBytes = 6;      // a byte of a section's 
 inline constexpr std::int64_t kRuleBytes = 256;        // a style rule of the page's sheets
 inline constexpr std::int64_t kControlBytes = 24 << 10;  // a form control with its window
 inline constexpr std::int64_t kOptionBytes = 400;        // a choice of a list, besides its text
+inline constexpr std::int64_t kOptionTextBytes = 4;    // a byte of a choice's text: the control's, its window's (wide)
+inline constexpr std::int64_t kStyleTextBytes = 4;     // a byte of an element's class, ID or title: its style, the memo
+inline constexpr std::int64_t kSheetTextBytes = 20;    // a byte of a style sheet's text: its rules and selectors
 inline constexpr std::int64_t kPictureByteFactor = 5;  // bytes per pixel of a picture and its mask
+
+// What the process holds in memory now of what the page engine makes: the
+// bytes the heap has handed out and not taken back, and the record places'
+// blocks in use. A page's real count is how much this grows while the page
+// is read and laid out, whatever structure holds it.
+std::int64_t HeldBytes();
+
+// How many bytes of its text the parser reads between two measures of what
+// a page holds, and how many table rows the table's grid takes between two.
+inline constexpr int kTextPerMeasure = 16 << 10;
+inline constexpr int kRowsPerMeasure = 256;
+
+// The share of the pixel budget that the halving steps of pictures drawn
+// small may take while no page shows them (1/8: 8 megapixels).
+inline constexpr std::int64_t kIdleStepShare = 8;
+
+// The style sheets a page may link (each read once however often it is linked).
+inline constexpr int kMaxPageSheets = 32;
 
 // The budget every page is held to.
 TPageBudget& PageBudget();

@@ -422,6 +422,16 @@ class TPageViewer : public TParseViewer {
   void FireRefresh();
   // Tells the user, once each, what the page was cut for.
   void ReportCuts();
+
+ public:
+  // The page came cut for Cuts (its text was longer than the page had room
+  // for when it was fetched): the user is told once.
+  void MarkCut(unsigned cuts) {
+    Document->CutReasons |= cuts;
+    ReportCuts();
+  }
+
+ private:
   // A turn fetches pictures for at least this long, and at least as long as
   // the last layout after a turn took (so that layouts take at most half).
   static constexpr std::chrono::milliseconds kPictureSlice{50};

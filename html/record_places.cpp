@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -18,6 +19,9 @@ constexpr std::size_t kBlockBytes = 16 * 1024;
 constexpr std::size_t kRegionBytes = 2 * 1024 * 1024;
 constexpr std::size_t kBlocksPerRegion = kRegionBytes / kBlockBytes;
 constexpr std::size_t kSizeCount = kMaxPooledRecord / kRecordAlignment;
+
+// The bytes of the blocks given to record sizes and not given back.
+std::atomic<std::size_t> RecordBlockBytes{0};
 
 // Makes room for one more item before anything is taken that it must hold,
 // so that taking it cannot fail half way.
@@ -45,11 +49,13 @@ class TRegions {
       block = regions_.back() + fresh_++ * kBlockBytes;
     }
     ++liveBlocks_;
+    RecordBlockBytes.fetch_add(kBlockBytes, std::memory_order_relaxed);
     return block;
   }
 
   void GiveBlock(void* block) {
     freeBlocks_.push_back(block);
+    RecordBlockBytes.fetch_sub(kBlockBytes, std::memory_order_relaxed);
     if (--liveBlocks_ != 0) return;
     // No record is left: the regions are kept for the next page, as the
     // heap keeps what is freed, and the system may take their memory back
@@ -168,6 +174,8 @@ void GiveRecordPlace(void* p, std::size_t size) noexcept {
   s.Free = nullptr;
   s.Next = s.End = nullptr;
 }
+
+std::size_t RecordPlaceBytes() { return RecordBlockBytes.load(std::memory_order_relaxed); }
 
 TRecordPlaceCounts RecordPlaceCounts() {
   TPlaces& places = Places();

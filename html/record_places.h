@@ -40,6 +40,9 @@ struct TRecordPlaceCounts {
 };
 TRecordPlaceCounts RecordPlaceCounts();
 
+// The bytes of the blocks the record sizes hold now (cheap: no lock).
+std::size_t RecordPlaceBytes();
+
 // An allocator of arrays in the record places (those larger than
 // kMaxPooledRecord on the heap), for the small arrays a page keeps by the
 // ten thousand.

@@ -517,6 +517,8 @@ TSectionList::~TSectionList() {
 }
 
 int TSectionList::DoLayout(THtmlCanvas& canvas, int y, int width, int availableHeight, int& maxWidth, int& docIndex) {
+  // What a layout makes (lines, a table's grid) is the page's too.
+  TPageMeasure measure(this);
   if (AnimationTimer) AnimationTimer->SetEnabled(false);
   for (const auto& form : Forms) form->FitControls(canvas);
   int h = 0;
@@ -799,6 +801,14 @@ void TSectionList::Clear() {
   SectionsAdded = 0;
   if (ImageCache) ImageCache->ChargePages(-BytesCharged);
   BytesCharged = 0;
+  BytesHeld = 0;
+  HeldExtra = 0;
+  HeldBefore = 0;
+  if (MeasureStart >= 0) {
+    // Cleared inside a measure: what is held from here on is the page's.
+    MeasureStart = HeldBytes();
+    MeasurePictures = ImageCache ? ImageCache->PictureBytes() : 0;
+  }
   CutReasons = 0;
   CutReported = 0;
   PicturesCut = false;
@@ -817,6 +827,32 @@ bool TSectionList::FetchWaitingImages(std::chrono::steady_clock::duration slice)
   // longer waiting), so the first Done entries are the ones handled.
   WaitingImages.erase(WaitingImages.begin(), WaitingImages.begin() + static_cast<std::ptrdiff_t>(done));
   return relayout;
+}
+
+void TSectionList::ChargeHeld() {
+  if (Printing || MeasureStart < 0) return;
+  std::int64_t held = HeldBefore + HeldBytes() - MeasureStart;
+  if (ImageCache) held -= ImageCache->PictureBytes() - MeasurePictures;
+  BytesHeld = std::max<std::int64_t>(0, held);
+  const std::int64_t estimated = BytesEstimated();
+  const std::int64_t more = std::max(estimated, BytesHeld) - BytesCharged;
+  BytesCharged += more;
+  HeldExtra = BytesCharged - estimated;
+  if (ImageCache) ImageCache->ChargePages(more);
+}
+
+TPageMeasure::TPageMeasure(TSectionList* list) {
+  if (!list || list->Printing || list->MeasureStart >= 0) return;
+  list_ = list;
+  list_->MeasurePictures = list_->ImageCache ? list_->ImageCache->PictureBytes() : 0;
+  list_->MeasureStart = HeldBytes();
+}
+
+TPageMeasure::~TPageMeasure() {
+  if (!list_) return;
+  list_->ChargeHeld();
+  list_->HeldBefore = list_->BytesHeld;
+  list_->MeasureStart = -1;
 }
 
 bool TSectionList::OverCeiling(std::int64_t extra) {

@@ -348,15 +348,31 @@ class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
   // What the page holds against its budget: the sections added to its cells
   // (the parser adds its table rows and cells).
   std::int64_t SectionsAdded = 0;
-  // What the page's structures take as they are made (an estimate in
-  // bytes); the window's account (its image cache, which its frames share)
-  // holds it too. A print copy charges nothing.
+  // What the page is charged in bytes; the window's account (its image
+  // cache, which its frames share) holds it too. A print copy charges
+  // nothing. It is the larger of two counts, as of the last measure: what the
+  // structures say they cost as they are made (early, cheap cut points) and
+  // what the page really holds, whatever holds it (BytesHeld: what the heap
+  // and the record places handed out while the page was read and laid out,
+  // measured now and then; pictures are charged on their own). HeldExtra is
+  // what the measures added above the estimates.
   std::int64_t BytesCharged = 0;
+  std::int64_t BytesHeld = 0;
+  std::int64_t HeldExtra = 0;
+  std::int64_t BytesEstimated() const { return BytesCharged - HeldExtra; }
   void Charge(std::int64_t bytes) {
     if (Printing) return;
     BytesCharged += bytes;
     if (ImageCache) ImageCache->ChargePages(bytes);
   }
+  // Measures what the page really holds now (inside a TPageMeasure) and
+  // charges it where it is more than the estimates.
+  void ChargeHeld();
+  // What the page held when the current measure began (-1: no measure runs),
+  // the pictures the window held then, and what earlier measures found.
+  std::int64_t MeasureStart = -1;
+  std::int64_t MeasurePictures = 0;
+  std::int64_t HeldBefore = 0;
   // Whether the page, or the window with all its frames, has passed its
   // memory ceiling; Extra bytes are about to be made.
   bool OverCeiling(std::int64_t extra = 0);
@@ -369,6 +385,21 @@ class TSectionList : public TCell, public TStyleOwner, public TDocumentImages {
   // The reasons the page was cut for since this was last asked (pictures
   // included); each is told once per page.
   unsigned TakeNewCuts();
+};
+
+// Measures what the page holds for the time of a piece of work on it (its
+// parse, a layout): what the process's heap and record places hold more at
+// its end than at its start, pictures aside, is added to what the page holds.
+// Nested measures of the same page count once.
+class TPageMeasure {
+ public:
+  explicit TPageMeasure(TSectionList* list);
+  ~TPageMeasure();
+  TPageMeasure(const TPageMeasure&) = delete;
+  TPageMeasure& operator=(const TPageMeasure&) = delete;
+
+ private:
+  TSectionList* list_ = nullptr;
 };
 
 }  // namespace qx::html

@@ -131,9 +131,10 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
   properties->GetPageBreaks(BreakBefore, BreakAfter, AvoidBreakInside);
 }
 
-std::unique_ptr<TCellObj> TCellObj::Filler(TSectionList* list, int rowSpan) {
-  // The cells a table fills its spans with are charged as they are made.
-  if (list) list->Charge(kSectionBytes);
+std::unique_ptr<TCellObj> TCellObj::Filler(TSectionList* list, int rowSpan, bool charge) {
+  // The cells a table fills its spans with are charged as they are made
+  // (those of a column span when the parser added the cell).
+  if (list && charge) list->Charge(kSectionBytes);
   auto cell = std::make_unique<TCellObj>(list, nullptr, nullptr);
   cell->ColSpan = 0;
   cell->RowSpan = rowSpan;
@@ -368,10 +369,37 @@ TCellObj* ThtmlTable::AddCell(std::unique_ptr<TCellObj> cell) {
 
 // ---- the grid ---------------------------------------------------------------------
 
+void ThtmlTable::KeepNamed(std::unique_ptr<TCellList> row) {
+  if (!row) return;
+  // Fillers and empty cells hold nothing the page may still name.
+  auto& cells = row->Cells;
+  std::erase_if(cells, [](const std::unique_ptr<TCellObj>& cell) {
+    return !cell || cell->IsFiller() || cell->Content.Items.empty();
+  });
+  if (cells.empty()) return;
+  cells.shrink_to_fit();
+  CutRows.push_back(std::move(row));
+}
+
 void ThtmlTable::Initialize() {
   if (Initialized) return;
   ColumnCount = 0;
-  for (const auto& row : Rows) {
+  // The rows from From on go: the page has no room for them. What they hold
+  // that nothing else names is freed at once.
+  const auto dropRows = [&](std::size_t from) {
+    for (std::size_t i = from; i < Rows.size(); ++i) KeepNamed(std::move(Rows[i]));
+    Rows.resize(from);
+    if (OwnerList) OwnerList->CutReasons |= pcMemory;
+  };
+  for (std::size_t r = 0; r < Rows.size(); ++r) {
+    if (OwnerList && r % kRowsPerMeasure == kRowsPerMeasure - 1) {
+      OwnerList->ChargeHeld();
+      if (OwnerList->OverCeiling()) {
+        dropRows(r);
+        break;
+      }
+    }
+    const auto& row = Rows[r];
     auto& cells = row->Cells;
     if (row->HasBackground)
       for (const auto& cell : cells)
@@ -395,10 +423,14 @@ void ThtmlTable::Initialize() {
         cell->Content.BackgroundColor = static_cast<TColorRef>(BackgroundColor);
       }
       if (cell->ColSpan > 1) {
+        // A row this wide fails the table whatever follows: no filler is made.
+        if (static_cast<int>(cells.size()) + cell->ColSpan - 1 > kMaxTableColumns)
+          throw EProcessError("Table has too many Columns");
         const int rowSpan = cell->RowSpan;
         TFreeList<TCellObj> covered;
+        covered.reserve(static_cast<std::size_t>(cell->ColSpan - 1));
         for (int k = 1; k < cell->ColSpan; ++k)
-          covered.push_back(rowSpan < 2 ? nullptr : TCellObj::Filler(OwnerList, rowSpan));
+          covered.push_back(rowSpan < 2 ? nullptr : TCellObj::Filler(OwnerList, rowSpan, false));
         cells.insert(cells.begin() + i + 1, std::make_move_iterator(covered.begin()),
                      std::make_move_iterator(covered.end()));
       }
@@ -409,13 +441,11 @@ void ThtmlTable::Initialize() {
   // The rows from From on are cut off: the page has no room for the fillers
   // their spans need.
   const auto cutAt = [&](int from) {
-    for (int i = from; i < rowCount; ++i) CutRows.push_back(std::move(Rows[static_cast<std::size_t>(i)]));
-    Rows.resize(static_cast<std::size_t>(from));
+    dropRows(static_cast<std::size_t>(from));
     rowCount = from;
     for (int i = 0; i < rowCount; ++i)
       for (const auto& cell : Rows[static_cast<std::size_t>(i)]->Cells)
         if (cell) cell->RowSpan = std::min(cell->RowSpan, rowCount - i);
-    if (OwnerList) OwnerList->CutReasons |= pcMemory;
   };
   // Rows that a row span pushes to the right are followed as far as they
   // go (never further than a table may be wide).
@@ -426,6 +456,7 @@ void ThtmlTable::Initialize() {
       TCellObj* cell = cells[static_cast<std::size_t>(c)].get();
       cell->RowSpan = std::min(cell->RowSpan, rowCount - r);
       for (int k = 1; k < cell->RowSpan; ++k) {
+        if (OwnerList && (r + k) % kRowsPerMeasure == 0) OwnerList->ChargeHeld();
         if (OwnerList && OwnerList->OverCeiling(kSectionBytes * (c + 1))) {
           cutAt(r + k);
           break;

@@ -47,7 +47,14 @@ class TCellObj {
            std::uint8_t vAlign = kVAlignMiddle);
   // A place that a row span (or a column span below it) covers: no content,
   // ColSpan 0.
-  static std::unique_ptr<TCellObj> Filler(TSectionList* list, int rowSpan);
+  static std::unique_ptr<TCellObj> Filler(TSectionList* list, int rowSpan, bool charge = true);
+  // What the places a cell's column span covers cost the page (charged when
+  // the cell is added).
+  static std::int64_t SpanCharge(int colSpan, int rowSpan) {
+    if (colSpan < 2) return 0;
+    const std::int64_t fillers = colSpan - 1;
+    return rowSpan < 2 ? fillers * static_cast<std::int64_t>(sizeof(void*)) : fillers * kSectionBytes;
+  }
   // A copy for another document (printing); the background colour and
   // picture only when that document prints table backgrounds.
   TCellObj(TSectionList* list, const TCellObj& source);
@@ -217,9 +224,11 @@ class ThtmlTable : public TTableSection {
   void Initialize();
 
   TFreeList<TCellList> Rows;
-  // Rows cut off at the page's ceiling: kept while the page lives, as what
-  // they hold may still be named.
+  // What rows cut off at the page's ceiling hold that may still be named
+  // (cells with content): kept while the page lives; the rest is freed when
+  // they are cut.
   TFreeList<TCellList> CutRows;
+  void KeepNamed(std::unique_ptr<TCellList> row);
   std::unique_ptr<TCellObj> Caption;
   bool Initialized = false;
   bool Border = false;

@@ -164,6 +164,7 @@ void THttpClient::ResetResponse() {
   headerBytes_ = 0;
   bodyTooLarge_ = false;
   interim_ = false;
+  answerDone_ = false;
   Location_ = URL;
   CloseFlag_ = RequestVer_ == "1.0";
 }

@@ -335,6 +335,9 @@ class THttpClient : public TMessageSink {
   // Bytes came behind a complete answer that no request asked for: the
   // connection carries no further request.
   bool strayBytes_ = false;
+  // The answer ended at its header (HEAD, 204, 304, no length): nothing that
+  // comes after it on the connection is read.
+  bool answerDone_ = false;
   // The connection is dropped to open a new one: its end is no event.
   bool quietClose_ = false;
   // When a byte last went either way (or the request started), and when the

@@ -176,6 +176,7 @@ void THttpClient::RelocateAfterClose(std::uint16_t /*error*/) {
   ResponseHeaderLines_.clear();
   InHeader_ = false;
   interim_ = false;
+  answerDone_ = false;
   HeaderLineCount_ = 0;
   BodyDataCount_ = 0;
   ContentLength_ = -1;

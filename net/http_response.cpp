@@ -48,6 +48,13 @@ void THttpClient::HandleDataAvailable(std::uint16_t error) {
     std::memcpy(RcvBuf_.data() + RcvBufUsed_ - tail, lf, static_cast<std::size_t>(tail));
     headerLineCut_ = true;
   }
+  if (answerDone_) {
+    // The answer ended at its header: what comes behind it belongs to no
+    // answer and is never read as one.
+    if (n > 0 || RcvBufUsed_ > 0) strayBytes_ = true;
+    RcvBufUsed_ = 0;
+    return;
+  }
   if (RequestType_ != 0 && n > 0) {
     RcvBufUsed_ += n;
     RcvBuf_[static_cast<std::size_t>(RcvBufUsed_)] = '\0';
@@ -290,11 +297,13 @@ void THttpClient::ParseHeaderLine() {
   }
   if (noBody) {
     NextHandler_ = Handler::None;
+    answerDone_ = true;
     if (RcvBufUsed_ > 0) {
       // Bytes behind an answer without a body are no part of it, nor of the
       // next one: the connection ends with this answer.
       strayBytes_ = true;
       CloseFlag_ = true;
+      RcvBufUsed_ = 0;
     }
     if (!CloseFlag_) {
       // A relocation answer without a body is followed on a kept connection too.

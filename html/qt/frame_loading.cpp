@@ -6,8 +6,11 @@
 #include <filesystem>
 
 #include "html/html_types.h"
+#include "html/image_cache.h"
+#include "html/page_budget.h"
 #include "html/qt/frame_set_internal.h"
 #include "html/qt/frame_set_viewer.h"
+#include "platform/core/input_limits.h"
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
 #include "platform/core/string_list.h"
@@ -71,6 +74,7 @@ void TfvFrame::LoadByKind(const std::string& name, const std::string& destinatio
     case 3:
       record.Stream->Seek(0, SeekOrigin::Beginning);
       viewer->LoadFromStream(*record.Stream);
+      if (record.Cut) viewer->MarkCut(pcMemory);
       break;
     default:
       viewer->LoadFromFile((fileKnown && !record.FileName.empty() ? record.FileName : name) + destination);
@@ -383,6 +387,10 @@ bool TFrameSet::IsHostServed() const {
 bool TFrameSet::RequestDocument(const std::string& name, RequestRecord& record) {
   record = RequestRecord();
   TFrameSetViewer* c = FrameViewer;
+  // A frame's page comes only as far as the window has room for what its
+  // text becomes.
+  const std::int64_t roomBytes = c->FrameDocumentRoom();
+  const ScopedDocumentRoom room(roomBytes);
   if (c->OnStringsRequest) {
     TStringList* strings = nullptr;
     c->OnStringsRequest(this, name, strings);
@@ -395,6 +403,7 @@ bool TFrameSet::RequestDocument(const std::string& name, RequestRecord& record) 
     c->OnStreamRequest(this, name, stream);
     record.Kind = 3;
     record.Stream = stream;
+    record.Cut = stream && roomBytes < kMaxDocumentBytes && stream->Size() >= roomBytes;
     return stream != nullptr;
   }
   if (c->OnBufferRequest) {
@@ -478,6 +487,12 @@ void TFrameSet::LoadFromFile(const std::string& name, const std::string& destina
 // ================================================================ TFrameSetViewer
 
 // ---- requests
+
+std::int64_t TFrameSetViewer::FrameDocumentRoom() const {
+  const TPageBudget& budget = PageBudget();
+  const std::int64_t room = std::min(budget.Bytes, budget.WindowBytes - (imageCache_ ? imageCache_->WindowBytes() : 0));
+  return std::max<std::int64_t>(0, room / kTextByteBytes);
+}
 
 void TFrameSetViewer::FrameStreamRequest(const std::string& name, TStream*& stream) {
   stream = nullptr;

@@ -61,6 +61,8 @@ struct RequestRecord {
   TStream* Stream = nullptr;
   const char* Buffer = nullptr;
   int BufferSize = 0;
+  // The document filled the room it was given: what followed was not read.
+  bool Cut = false;
 };
 
 // A frame or a set: a panel with a lowered bevel.
@@ -433,6 +435,9 @@ class TFrameSetViewer : public QWidget, public TFrameSetViewerBase {
   void SetProcessingState(bool own, bool viewers);
   void SetProcessing(bool on);
   void FrameStreamRequest(const std::string& name, TStream*& stream);
+  // How much of a frame's page the host may bring: what the window still
+  // has room for, a byte of text taking kTextByteBytes once read.
+  std::int64_t FrameDocumentRoom() const;
   void FrameSetMeta(TSubFrameSet* set, void* sender, const std::string& httpEq, const std::string& name,
                     const std::string& content);
   void SetupViewer(TfvFrame* frame, TPageViewerWidget* v);

@@ -8,6 +8,28 @@ namespace qx {
 
 // The largest document body the program takes: a web answer or an archive member.
 inline constexpr std::int64_t kMaxDocumentBytes = std::int64_t{64} << 20;
+// What a document read now may bring at most: kMaxDocumentBytes, or less
+// while a page pulls in what it links (a style sheet, a frame's page) within
+// what its memory ceiling still allows. One setting per thread: documents are
+// read on the thread that asks for them.
+inline std::int64_t& DocumentRoomSetting() {
+  thread_local std::int64_t room = kMaxDocumentBytes;
+  return room;
+}
+inline std::int64_t DocumentRoom() { return DocumentRoomSetting(); }
+// Lowers the room for the lifetime of this object (never raises it).
+class ScopedDocumentRoom {
+ public:
+  explicit ScopedDocumentRoom(std::int64_t room) : previous_(DocumentRoomSetting()) {
+    if (room < previous_) DocumentRoomSetting() = room < 0 ? 0 : room;
+  }
+  ~ScopedDocumentRoom() { DocumentRoomSetting() = previous_; }
+  ScopedDocumentRoom(const ScopedDocumentRoom&) = delete;
+  ScopedDocumentRoom& operator=(const ScopedDocumentRoom&) = delete;
+
+ private:
+  std::int64_t previous_;
+};
 // The header block of one answer: lines and bytes.
 inline constexpr int kMaxHeaderLines = 1000;
 inline constexpr std::int64_t kMaxHeaderBytes = std::int64_t{1} << 20;

@@ -1384,12 +1384,12 @@ class WebWindowPageBudget : public WebWindowInTheProgram {
     ASSERT_FALSE(viewer->PicturesWaiting());
     qx::ProcessMessagesNow();
   }
-  // Pictures of 64 x 64 pixels, each of its own colour.
-  std::vector<QRgb> WritePictures(int count) const {
+  // Pictures of Side x Side pixels, each of its own colour.
+  std::vector<QRgb> WritePictures(int count, int side = 64) const {
     std::vector<QRgb> colours;
     for (int i = 0; i < count; ++i) {
       const QRgb c = qRgb(20 + 19 * i, 240 - 17 * i, (i * 53) % 256);
-      QImage picture(64, 64, QImage::Format_RGB32);
+      QImage picture(side, side, QImage::Format_RGB32);
       picture.fill(c);
       EXPECT_TRUE(picture.save(QString::fromStdString((models_ / ("p" + std::to_string(i) + ".png")).string()), "PNG"));
       colours.push_back(c);
@@ -1614,15 +1614,17 @@ INSTANTIATE_TEST_SUITE_P(Constructs, WebWindowFrameBudget, ::testing::ValuesIn(k
 // Pictures count against the window's ceiling with its pages: past it, the
 // rest show their alternative text and the page says so once.
 TEST_F(WebWindowPageBudget, PicturesPastTheWindowCeilingAreLeftOutAndThePageSaysSoOnce) {
+  // The page itself counts what it really holds (a few hundred kilobytes at
+  // most for this one): the pictures are large beside it.
   html::TPageBudget budget;
-  budget.WindowBytes = 100'000;
+  budget.WindowBytes = 1'200'000;
   html::ScopedPageBudget scoped(budget);
-  const std::vector<QRgb> colours = WritePictures(6);
+  const std::vector<QRgb> colours = WritePictures(6, 250);
   std::string page = "<html><body bgcolor=white><p>Pictures of the model</p><p>";
-  for (int i = 0; i < 6; ++i) page += "<img src=p" + std::to_string(i) + ".png alt=\"picture\"> ";
+  for (int i = 0; i < 6; ++i) page += "<img src=p" + std::to_string(i) + ".png alt=\"picture\"><br>";
   ASSERT_NO_FATAL_FAILURE(StartOnPage(page + "</p></body></html>"));
   int shown = 0;
-  for (QRgb c : colours) shown += Pixels(c) == 64 * 64 ? 1 : 0;
+  for (QRgb c : colours) shown += Pixels(c) > 0 ? 1 : 0;
   EXPECT_GE(shown, 1);
   EXPECT_LT(shown, 6);
   EXPECT_LE(viewer->Document->ImageCache->WindowBytes(), budget.WindowBytes);
@@ -1998,6 +2000,146 @@ TEST_F(WebWindowAmongHostileNeighbours, SaveDataWritesNothingOutsideTheApplicati
   EXPECT_FALSE(std::filesystem::exists(root_ / "pwned.dat"));
   EXPECT_FALSE(std::filesystem::exists(sibling_ / "CASE.dat"));
   EXPECT_FALSE(std::filesystem::exists(private_ / "escaped.dat"));
+}
+
+// ---- the ceiling counts what a page really holds ---------------------------------------
+
+// Pages built from structures that once said too little of what they cost
+// (the fillers of column spans, linked style sheets, the class texts of an
+// element's style, a list's options, an image map's coordinates), alone or
+// in frames, reached through a link of the index page as a user reaches
+// them, under a lowered ceiling: each is cut, the user is told once, and
+// what the process holds afterwards (what the heap says it holds, not what
+// the page was charged) stays within the window's ceiling, besides the
+// pages' own texts.
+struct RealCeilingCase {
+  const char* what;
+  // Writes what the page pulls in; returns the page.
+  std::string (*write)(const std::filesystem::path& folder);
+  const char* hidden;  // text after the cut that no frame shows; null when the page is whole
+};
+
+constexpr std::int64_t kRealPageBytes = 4 << 20;
+constexpr std::int64_t kRealWindowBytes = 6 << 20;
+
+std::string FramesOf(const std::string& src, int count) {
+  std::string set = "<html><frameset cols=\"" + Repeated("*,", count - 1) + "*\">";
+  for (int i = 0; i < count; ++i) set += "<frame src=" + src + ">";
+  return set + "</frameset></html>";
+}
+
+const RealCeilingCase kRealCeilingCases[] = {
+    {"column_span_fillers",
+     [](const std::filesystem::path&) {
+       return kCeilingBegin +
+              ("<table>" + Repeated("<tr><td colspan=199 rowspan=2>c", 2000) + "<tr><td>lastrow</table>") + kCeilingEnd;
+     },
+     "lastrow"},
+    {"one_sheet_linked_a_hundred_times",
+     [](const std::filesystem::path& folder) {
+       std::string sheet;
+       for (int i = 0; i < 200000; ++i) sheet += "p.c" + std::to_string(i) + " { color: red }\n";
+       qx::testing::Spit(folder / "big.css", sheet);
+       return "<html><head>" + Repeated("<link rel=stylesheet href=big.css>", 100) + "</head>" + (kCeilingBegin + 6) +
+              kCeilingEnd;
+     },
+     nullptr},
+    {"class_names_in_frames",
+     [](const std::filesystem::path& folder) {
+       const std::string names = Repeated("cls ", 12500);
+       qx::testing::Spit(folder / "frame.htm",
+                         kCeilingBegin + Repeated("<span class=\"" + names + "\">x</span>", 200) + kCeilingEnd);
+       return FramesOf("frame.htm", 4);
+     },
+     "End of the page"},
+    {"options_in_frames",
+     [](const std::filesystem::path& folder) {
+       qx::testing::Spit(
+           folder / "frame.htm",
+           kCeilingBegin +
+               ("<form><select size=5>" + Repeated("<option>" + std::string(200, 'o'), 20000) + "</select></form>") +
+               kCeilingEnd);
+       return FramesOf("frame.htm", 2);
+     },
+     "End of the page"},
+    {"map_coordinates_in_frames",
+     [](const std::filesystem::path& folder) {
+       qx::testing::Spit(
+           folder / "frame.htm",
+           kCeilingBegin +
+               ("<map name=m>" +
+                Repeated("<area shape=poly href=x.htm coords=\"" + Repeated("1,2,", 150) + "\">", 12000) + "</map>") +
+               kCeilingEnd);
+       return FramesOf("frame.htm", 2);
+     },
+     "End of the page"},
+};
+
+class WebWindowRealCeiling : public WebWindowPageBudget, public ::testing::WithParamInterface<RealCeilingCase> {};
+
+TEST_P(WebWindowRealCeiling, EachConstructIsCutAtWhatItReallyHolds) {
+  const RealCeilingCase& c = GetParam();
+  html::TPageBudget budget;
+  budget.Bytes = kRealPageBytes;
+  budget.WindowBytes = kRealWindowBytes;
+  html::ScopedPageBudget scoped(budget);
+  const std::string big = c.write(models_);
+  qx::testing::Spit(models_ / "big.htm", big);
+  std::int64_t texts = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(models_))
+    if (entry.path().extension() == ".htm" || entry.path().extension() == ".css")
+      texts += static_cast<std::int64_t>(entry.file_size());
+  ASSERT_NO_FATAL_FAILURE(
+      StartOnPage("<html><body bgcolor=white><p><a href=big.htm>Open the big page</a></p></body></html>"));
+  const std::int64_t before = html::HeldBytes();
+  ClickLink("Open the big page");
+  qx::ProcessMessagesNow();
+  const std::int64_t after = html::HeldBytes();
+
+  EXPECT_EQ(Told(html::PageCutMessage(html::pcMemory)), 1u) << c.what;
+  std::vector<html::TPageViewerWidget*> frames;
+  for (int i = 0; i < web->FrameViewer1->GetViewerCount(); ++i) frames.push_back(web->FrameViewer1->GetViewer(i));
+  ASSERT_FALSE(frames.empty());
+  EXPECT_GE(frames[0]->Document->FindText(0, "Beginning of the page", true), 0) << c.what;
+  if (c.hidden) {
+    for (html::TPageViewerWidget* frame : frames) EXPECT_LT(frame->Document->FindText(0, c.hidden, true), 0) << c.what;
+  }
+  // What the window holds now, measured by the heap: its ceiling, with room
+  // for the page texts each frame keeps and what passed the last measure.
+  const auto framesShowing = static_cast<std::int64_t>(frames.size());
+  EXPECT_LE(after - before, kRealWindowBytes + 2 * texts * framesShowing + (4 << 20)) << c.what;
+  for (html::TPageViewerWidget* frame : frames)
+    EXPECT_LE(frame->Document->BytesCharged, kRealPageBytes + (2 << 20)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Constructs, WebWindowRealCeiling, ::testing::ValuesIn(kRealCeilingCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A structure no charge knows (a long link address, which each piece of the
+// link's text keeps) is cut all the same: what the heap holds for the page
+// passes the ceiling, whatever the estimates say.
+TEST_F(WebWindowPageBudget, AStructureNoChargeKnowsIsCutByWhatTheHeapHolds) {
+  html::TPageBudget budget;
+  budget.Bytes = kRealPageBytes;
+  budget.WindowBytes = kRealWindowBytes;
+  html::ScopedPageBudget scoped(budget);
+  const std::string address = "x.htm?" + std::string(20000, 'q');
+  qx::testing::Spit(models_ / "big.htm",
+                    kCeilingBegin +
+                        Repeated("<a href=\"" + address + "\">" + Repeated("<b>x</b>y ", 100) + "</a> ", 25) +
+                        kCeilingEnd);
+  ASSERT_NO_FATAL_FAILURE(
+      StartOnPage("<html><body bgcolor=white><p><a href=big.htm>Open the big page</a></p></body></html>"));
+  const std::int64_t before = html::HeldBytes();
+  ClickLink("Open the big page");
+  qx::ProcessMessagesNow();
+  const std::int64_t after = html::HeldBytes();
+  html::TSectionList* page = web->FrameViewer1->GetViewer(0)->Document.get();
+  EXPECT_LT(page->BytesEstimated(), kRealPageBytes) << "the estimates alone would not cut it";
+  EXPECT_GE(page->BytesHeld, kRealPageBytes) << "what the page really holds does";
+  EXPECT_LT(page->FindText(0, "End of the page", true), 0);
+  EXPECT_EQ(Told(html::PageCutMessage(html::pcMemory)), 1u);
+  EXPECT_LE(after - before, kRealWindowBytes + (4 << 20));
 }
 
 }  // namespace

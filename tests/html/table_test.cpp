@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "html/layout_error_host.h"
+#include "html/page_budget.h"
 #include "html/section_list.h"
 #include "tests/doubles/recording_html_canvas.h"
 #include "tests/html/cascade_fixture.h"
@@ -275,6 +276,37 @@ TEST(TableGridTest, TooManyColumnsRaiseAndLeaveTheTableUninitialised) {
   fits.Cell(0, 10, 10, {{syColspan, "200"}});
   EXPECT_NO_THROW(fits.t->Initialize());
   EXPECT_EQ(fits.t->ColumnCount, 200);
+}
+
+// Row spans whose fillers would take the page past its ceiling cut the
+// table at that row; of the rows cut, only the cells that hold something the
+// page may still name are kept: fillers and empty cells are freed at once.
+TEST(TableGridTest, RowsCutAtTheCeilingKeepOnlyCellsWithContent) {
+  TPageBudget budget;
+  budget.Bytes = 400'000;
+  ScopedPageBudget scoped(budget);
+  Table table;
+  for (int r = 0; r < 300; ++r) {
+    table.Row();
+    table.Cell(0, 10, 10, {{syRowspan, "190"}});
+    table.Cell(0, -1);  // empty
+  }
+  table.t->Initialize();
+  const auto rows = static_cast<int>(table.t->Rows.size());
+  EXPECT_LT(rows, 300);
+  EXPECT_GT(rows, 0);
+  EXPECT_NE(table.list.CutReasons & pcMemory, 0u);
+  int kept = 0;
+  for (const auto& row : table.t->CutRows) {
+    for (const auto& cell : row->Cells) {
+      ASSERT_NE(cell, nullptr);
+      EXPECT_FALSE(cell->IsFiller());
+      EXPECT_FALSE(cell->Content.Items.empty());
+      ++kept;
+    }
+  }
+  EXPECT_EQ(kept, 300 - rows) << "one cell with content per row cut";
+  EXPECT_LE(table.list.BytesCharged, budget.Bytes + 200 * static_cast<std::int64_t>(kSectionBytes));
 }
 
 class RecordingTableErrors : public LayoutErrorHost {

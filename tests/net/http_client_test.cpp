@@ -197,6 +197,53 @@ TEST_F(HttpClientTest, InterimAnswerAndAnswerWithoutHeader) {
 // second request follows each on the same connection; bytes behind a
 // complete answer that no request asked for are no part of it, and the next
 // request takes a new connection.
+// An answer that ends at its header, followed on its connection by a stream
+// far longer than a header may be: whether the stream comes in the same read
+// as the answer, just after it or a while later, the answer's own status is
+// given and the stream is never read as a header.
+TEST_F(HttpClientTest, AnAnswerWithoutBodyKeepsItsStatusWhateverStreamFollowsIt) {
+  const std::string stream(3 << 20, 'x');
+  const std::string lines = [] {
+    std::string s;
+    for (int i = 0; i < 2000; ++i) s += "X-Line: " + std::to_string(i) + "\r\n";
+    return s;
+  }();
+  struct Case {
+    const char* answer;
+    int status;
+  } cases[] = {{"HTTP/1.1 204 No Content\r\n\r\n", 204},
+               {"HTTP/1.1 304 Not Modified\r\nContent-Length: 5\r\n\r\n", 304}};
+  http.SetRequestVer("1.1");
+  http.IdleTimeoutMs = 30000;
+  for (const Case& c : cases) {
+    for (int run = 0; run < 6; ++run) {
+      const std::string follower = run % 2 == 0 ? stream : lines + stream;
+      LoopbackPeer peer({[&](PeerConnection& p) {
+        p.ReadRequest();
+        if (run < 2) {
+          p.Write(c.answer + follower);
+        } else {
+          p.Write(c.answer);
+          if (run >= 4) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          p.WriteUntilRefused(follower, 1000);
+        }
+        p.ReadToEnd(1000);
+      }});
+      body.Clear();
+      done.clear();
+      http.URL = Url(peer, "/empty");
+      try {
+        http.Get();
+      } catch (const EHttpException& e) {
+        ADD_FAILURE() << c.status << " run " << run << ": " << e.what();
+      }
+      EXPECT_EQ(http.StatusCode(), c.status) << "run " << run;
+      EXPECT_EQ(body.Bytes(), "") << c.status << " run " << run;
+      http.CtrlSocket().Close();
+    }
+  }
+}
+
 TEST_F(HttpClientTest, AnswersAreFramedAsHttp11ReadsThem) {
   const std::string chunkedTen = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n";
   struct Case {
