@@ -38,6 +38,10 @@ TEquationForm::TEquationForm() {
   PaintBox->SetColor(clBlack);
   PaintBox->Canvas().Brush.Color = clBlack;
   ScrollBox->setWidget(PaintBox);
+  // The listing is chosen from with the mouse only: the keys (Page Up, Page
+  // Down among them) stay with the form, which moves the cursor with them.
+  ScrollBox->setFocusPolicy(Qt::NoFocus);
+  PaintBox->setFocusPolicy(Qt::NoFocus);
   SyntaxMemo = new TMemo(this);
   SyntaxMemo->setReadOnly(true);
   SyntaxMemo->SetVisible(false);
