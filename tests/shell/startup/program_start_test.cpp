@@ -44,6 +44,7 @@
 #include "shell/toolbox/solution_log.h"
 #include "shell/toolbox/toolbox.h"
 #include "shell/toolbox/toolbox_window.h"
+#include "skin/form_decorator.h"
 #include "tests/common/file_text.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/documents/archive_writer.h"
@@ -173,6 +174,21 @@ TEST_F(Program, SampleLoadsAfterTheDeferredStartComputesAndShutsDownCleanly) {
   // The command line was recorded for the "Last" button.
   EXPECT_EQ(Slurp(cfg_ / "lastup.ini"), LastCommandLine(SampleWords()) + "\r\n");
   EXPECT_EQ(Messages().size(), 0u) << (Messages().empty() ? "" : Messages().front());
+
+  // The caption shows the program's icon before its text.
+  {
+    rtg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rtg));
+    const QImage shot = rtg->grab().toImage();
+    const qx::TRect cap = rtg->oxForm1->CaptionRect();
+    int yellow = 0;
+    for (int y = cap.Top; y < cap.Bottom && y < shot.height(); ++y)
+      for (int x = cap.Left; x < cap.Left + 18 && x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        yellow += c.red() > 200 && c.green() > 150 && c.blue() < 110;
+      }
+    EXPECT_GT(yellow, 4) << "no icon in the caption";
+  }
 
   // The solve path's arithmetic faults reach the logging viewer as errors of
   // category "Solve" carrying the number.
