@@ -4519,6 +4519,93 @@ TEST_F(TaskBarEntry, TheDecoratorsOptionSetsTheWindowsTaskBarState) {
   }
 }
 
+// ---- "Exit" while a computation runs ------------------------------------------------------
+
+// The sample with a member that never converges and an iteration limit of
+// two thousand million: each period of the project's start computes for
+// minutes. Asked to exit all the same, the program stops the computation at
+// once (not when the period's iterations are through), and the closing
+// screen's "Exit" ends it.
+class ExitDuringAComputation : public ProgramPerTest {};
+
+TEST_F(ExitDuringAComputation, ExitStopsTheRunAndEndsTheProgram) {
+  const fs::path sample = Session::RunFolder("long-run") / "models" / "macro" / "macro.QX1";
+  bool changed = false;
+  Session::Get().StartProgram({sample.string(), "+macro"}, "long-run", false, [&](const fs::path&) {
+    std::ifstream in(sample, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string limit = "      1.00 50\r\n";
+    const std::string member = "   + $C[        0.75000000] * YD[-1] ; \r\n";
+    const std::size_t at = bytes.find(limit), eq = bytes.find(member);
+    if (at == std::string::npos || eq == std::string::npos) return;
+    bytes.replace(eq, member.size(), "   + $C[        0.75000000] * YD[-1] - $C[        1.00000000] * C ; \r\n");
+    bytes.replace(bytes.find(limit), limit.size(), "      1.00 2000000000\r\n");
+    std::ofstream(sample, std::ios::binary) << bytes;
+    changed = true;
+  });
+  ASSERT_TRUE(changed) << "the sample's model or its consumption equation is not as this test knows it";
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  std::optional<Window> main;
+  int area = 0;
+  for (Window w : D().NamedWindows()) {
+    const Rect r = D().RootRectOf(w);
+    if (r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, main = w;
+  }
+  ASSERT_TRUE(main);
+  const Rect mainRect = D().RootRectOf(*main);
+  // Alt+F4 while the model solves: the question whether to exit all the
+  // same; "Yes", its default button, leads to the closing screen.
+  const std::vector<Window> known = D().NamedWindows();
+  const int x = mainRect.x + mainRect.w / 3, y = mainRect.Bottom() - 20;
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  D().Key("F4", {"Alt_L"});
+  std::optional<Window> question;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && !CoversTheScreen(w, *main)) question = w;
+        return question.has_value();
+      },
+      30s);
+  ASSERT_TRUE(question) << "Alt+F4 during the computation asked nothing; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*question);
+  D().Key("Return");
+  ClosingScreen closing;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && CoversTheScreen(w, *main)) closing.window = w;
+        return closing.window.has_value();
+      },
+      30s);
+  ASSERT_TRUE(closing.window) << "\"Yes\" showed no closing screen; windows:\n" << D().WindowList();
+  closing.rect = D().RootRectOf(*closing.window);
+  D().WaitPixels(
+      [&](const Image& img) {
+        closing.buttons.clear();
+        for (const Rect& b : Clusters(img, {closing.rect.x, closing.rect.Bottom() - 24, closing.rect.w, 1}, true, 4,
+                                      [](std::uint32_t px) { return Luma(px) > 60; }))
+          if (b.w >= 30) closing.buttons.push_back(b);
+        return closing.buttons.size() == 3;
+      },
+      30s);
+  ASSERT_EQ(closing.buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
+  ASSERT_TRUE(Session::Get().ProgramRunning());
+  const Rect cr = closing.rect;
+  D().MoveTo(closing.buttons[0].CentreX(), cr.Bottom() - 24);
+  const Clock::time_point exitAt = Clock::now();
+  D().Click(closing.buttons[0].CentreX(), cr.Bottom() - 24);
+  // The bound only catches a program that waits for the whole run.
+  EXPECT_TRUE(WaitFor([] { return !Session::Get().ProgramRunning(); }, 30s))
+      << "the program still runs 30 s after Exit: it waits for the computation";
+  std::cout << "  the program ended "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exitAt).count()
+            << " ms after Exit\n";
+}
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i < argc; ++i) {
