@@ -74,7 +74,9 @@ constexpr int kSetupAreaWidth = 600;
 constexpr int kSetupAreaHeight = 400;
 // The band under the pages that holds "Save" and "Exit".
 constexpr int kSetupButtonBand = 40;
-// The margin around the pages and their buttons at the form's own size.
+// The margins beside the pages, and above the pages and below their
+// buttons, at the form's own size.
+constexpr int kSetupSideMargin = 20;
 constexpr int kSetupMargin = 8;
 
 // The program file as the desktop names it.
@@ -88,7 +90,7 @@ std::string ProgramPath() {
 TSetupForm::TSetupForm() : TForm(qx::fsNormal) {
   SetCaption("Setup");
   SetBorderStyle(qx::bsSizeable);
-  SetClientSize(kSetupAreaWidth + 2 * kSetupMargin, kSetupAreaHeight + kSetupButtonBand + 2 * kSetupMargin);
+  SetClientSize(kSetupAreaWidth + 2 * kSetupSideMargin, kSetupAreaHeight + kSetupButtonBand + 2 * kSetupMargin);
   Panel1 = new qx::TPanel(Client(), "");
   Panel1->SetBevelOuter(qx::bvNone);
   QWidget* c = Panel1;

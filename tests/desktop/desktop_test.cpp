@@ -3091,7 +3091,8 @@ TEST_F(SampleApplication, ModalWindowsTheirHelpAndTheirBoxes) {
 
 // Setup and the Application Manager keep their pages centred by margins
 // that read as the form's own face: the bands above and left of the pages
-// show one colour, no empty boxes.
+// show one colour, no empty boxes. Setup's tabs stand just under its
+// caption, with no empty band above them.
 TEST_F(SampleApplication, SetupAndTheApplicationManagerShowNoEmptyBands) {
   TCloseNewWindows leftovers;
   for (const auto& entry : std::vector<std::pair<size_t, std::string>>{{0, "Quorlix Setup"}, {1, "Application Manager"}}) {
@@ -3109,8 +3110,12 @@ TEST_F(SampleApplication, SetupAndTheApplicationManagerShowNoEmptyBands) {
     const int top = ContentTop(img, r);
     // (Clear of a frame the window draws itself, and of the pages: they
     // begin some 20 pixels in.)
-    const AreaColours above = ColoursOf(img, {r.x + 6, top + 2, r.w - 12, 16});
+    const AreaColours above = ColoursOf(img, {r.x + 6, top + 1, r.w - 12, 5});
     const AreaColours left = ColoursOf(img, {r.x + 6, top + 60, 12, 300});
+    if (row == 0) {
+      const AreaColours tabs = ColoursOf(img, {r.x + 20, top + 8, r.w / 2, 16});
+      EXPECT_GT(tabs.Distinct, 2) << "an empty band stands above Setup's tabs";
+    }
     EXPECT_EQ(above.Distinct, 1) << item << " shows an edge in the band above its pages";
     EXPECT_EQ(left.Distinct, 1) << item << " shows an edge in the band left of its pages";
     EXPECT_EQ(above.Dominant, left.Dominant) << item << "'s bands differ in colour";
