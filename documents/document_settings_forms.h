@@ -184,6 +184,7 @@ class TDoc1FavForm : public TForm {
   // whose Items mirror ListBox1's lines.
   std::unique_ptr<TCustomForm> components_;
   TPersistentStrings* items_ = nullptr;
+  bool restoring_ = false;
 };
 
 inline constexpr const char* kFavoritesHelp =

@@ -89,9 +89,16 @@ TDoc1FavForm::TDoc1FavForm(std::string legacyFile)
   oxPersist1->FileStorageDirectory = oxpApplication;
   oxPersist1->Items.Add("ListBox1;Items;101;ListBox1_Items;;1;0;0;;");
   // One restore only: the queued one finds it done when the window ran it
-  // early.
-  oxPersist1->BeforeLoad = [this](ToxPersist&, bool& cancel) { cancel = restored_; };
-  oxPersist1->AfterLoad = [this](ToxPersist&) { AfterRestore(); };
+  // early, or under way when it runs from the loop of a box that the first
+  // one shows (a damaged value is reported once).
+  oxPersist1->BeforeLoad = [this](ToxPersist&, bool& cancel) {
+    cancel = restored_ || restoring_;
+    if (!cancel) restoring_ = true;
+  };
+  oxPersist1->AfterLoad = [this](ToxPersist&) {
+    restoring_ = false;
+    AfterRestore();
+  };
   // Until the stored list has been read, the window's list is not the
   // user's: saving it then would wipe the stored favourites.
   oxPersist1->BeforeSave = [this](ToxPersist&, bool& cancel) {

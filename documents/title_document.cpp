@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -71,6 +73,9 @@ void TStepItem::UpdateCaption() { setText(0, ToQ(Info.Name + " : " + Info.Title)
 
 TStepTree::TStepTree(TDoc3TreeForm& form, QWidget* parent) : QTreeWidget(parent), form_(form) {
   setHeaderHidden(true);
+  // A caption wider than the tree scrolls instead of being cut.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::SingleSelection);
 }
@@ -312,6 +317,10 @@ TDoc3Form::TDoc3Form(TDoc3TreeForm& tree) : tree_(tree) {
   BitBtn3->hide();
   PicButton = AddPushButton(Client(), bar, "pic", [this] { PicClick(); });
   BitBtn4 = AddPushButton(Client(), bar, "Edit", [this] { EditorClick(); });
+  // The buttons as wide as their captions: the room left is the label's, so
+  // the current step's caption reads whole.
+  for (QAbstractButton* b : {SpeedButton3, BitBtn2, BitBtn3, PicButton, BitBtn4})
+    b->setFixedWidth(std::max(b->fontMetrics().horizontalAdvance(b->text()) + 20, 30));
   PageControl1 = new QTabWidget(Client());
   outer->addWidget(PageControl1, 1);
   OnKeyDown = [this](int& key, Qt::KeyboardModifiers) {

@@ -371,8 +371,10 @@ void FreeAllObjects() {
     o->VariablesNode = o->EquationsNode = o->ExperimentsNode = o->ViewsNode = nullptr;
   }
   FirstObject = LastObject = nullptr;
+  // The loader's scratch variable lives outside the registry and goes with
+  // the application without a trace of its own.
   for (BasicObject* o : all) {
-    TraceMessage("Free " + o->ShortName);
+    if (o != scratch) TraceMessage("Free " + o->ShortName);
     delete o;
   }
 }

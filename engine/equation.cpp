@@ -427,7 +427,7 @@ void EquationObjectX::ReportMathError(MathError err, double arg) {
   const char* name = MathErrorTraceName(err);
   if (*name) {
     SolveTraceHost& trace = CurrentSolveTraceHost();
-    trace.NamedString(name, FloatToStr(arg));
+    trace.NamedError(name, arg);
     trace.NamedString(ShortName.c_str(), VariableNameOf(LeftHandSide()));
   }
 }

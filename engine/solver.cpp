@@ -522,8 +522,15 @@ std::int32_t SolveModel(ModelObjectX& model) {
       }
     }
     if (g_solveTrace != nullptr) g_solveTrace->CheckpointInt("iter", model.IterationCount);
-  } while (!(converged || model.IterationCount >= model.IterationLimit || diverged));
+    // A stop raised while messages were processed (the tool box's signal, the
+    // program's exit) ends the iterations too: a period that never converges
+    // would otherwise hold the program until its iteration limit.
+  } while (!(converged || model.IterationCount >= model.IterationLimit || diverged || StopIterations != 0));
 
+  if (StopIterations != 0 && !converged && !diverged && model.IterationCount < model.IterationLimit) {
+    TraceText("Stop Iterations:  Solve");
+    return SolveResult::IterationLimit;
+  }
   if (diverged) {
     LogLine("***** | Variable | < 1 million exceeded solving model.");
     ReportStatus("***** | Variable | < 1 million exceeded.");

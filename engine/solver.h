@@ -38,6 +38,8 @@ class SolveTraceHost {
   virtual ~SolveTraceHost() = default;
   virtual void Text(const char* text) { (void)text; }
   virtual void NamedString(const char* name, const std::string& value) { (void)name, (void)value; }
+  // A named real sent as an error message (an arithmetic fault of a solve).
+  virtual void NamedError(const char* name, double value) { (void)name, (void)value; }
   virtual void CheckpointText(const char* name, const std::string& text) { (void)name, (void)text; }
   virtual void CheckpointInt(const char* name, std::int32_t value) { (void)name, (void)value; }
 };

@@ -84,25 +84,28 @@ void ToxDockbarSystemBtn::paintEvent(QPaintEvent*) {
     p.setPen(ToQColor(clBtnShadow));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
-  p.setPen(Qt::NoPen);
-  p.setBrush(ToQColor(clBtnText));
   const QPoint c = rect().center() + (down_ ? QPoint(1, 1) : QPoint());
-  QPolygon tri;
-  switch (glyph_) {
-    case TSystemGlyph::Left: tri << c + QPoint(2, -3) << c + QPoint(2, 3) << c + QPoint(-1, 0); break;
-    case TSystemGlyph::Right: tri << c + QPoint(-1, -3) << c + QPoint(-1, 3) << c + QPoint(2, 0); break;
-    case TSystemGlyph::Up: tri << c + QPoint(-3, 2) << c + QPoint(3, 2) << c + QPoint(0, -1); break;
-    case TSystemGlyph::Down: tri << c + QPoint(-3, -1) << c + QPoint(3, -1) << c + QPoint(0, 2); break;
-    case TSystemGlyph::More:
-      p.setPen(ToQColor(clBtnText));
-      for (int k = 0; k < 2; ++k) {
-        const int x = c.x() - 3 + 4 * k;
-        p.drawLine(x, c.y() - 3, x + 3, c.y());
-        p.drawLine(x + 3, c.y(), x, c.y() + 3);
-      }
-      return;
+  const QColor ink = ToQColor(clBtnText);
+  // The arrows are solid triangles 7 pixels across their base and 4 deep,
+  // drawn row by row so that every pixel is whole.
+  for (int k = -3; k <= 3; ++k) {
+    const int depth = 4 - (k < 0 ? -k : k);  // 4 at the middle, 1 at the ends
+    switch (glyph_) {
+      case TSystemGlyph::Left: p.fillRect(c.x() + 2 - depth, c.y() + k, depth, 1, ink); break;
+      case TSystemGlyph::Right: p.fillRect(c.x() - 1, c.y() + k, depth, 1, ink); break;
+      case TSystemGlyph::Up: p.fillRect(c.x() + k, c.y() + 2 - depth, 1, depth, ink); break;
+      case TSystemGlyph::Down: p.fillRect(c.x() + k, c.y() - 1, 1, depth, ink); break;
+      case TSystemGlyph::More: break;
+    }
   }
-  p.drawPolygon(tri);
+  if (glyph_ == TSystemGlyph::More) {
+    p.setPen(ink);
+    for (int k = 0; k < 2; ++k) {
+      const int x = c.x() - 3 + 4 * k;
+      p.drawLine(x, c.y() - 3, x + 3, c.y());
+      p.drawLine(x + 3, c.y(), x, c.y() + 3);
+    }
+  }
 }
 
 void ToxDockbarSystemBtn::mousePressEvent(QMouseEvent* e) {

@@ -23,7 +23,14 @@ void ToxDockBar::DragPress(QPoint screen) {
   if (options_ & opLock) return;
   if (dock_ != dkFloat && floatRect_.width() + floatRect_.height() < 30 && (options_ & opAutoSize))
     floatRect_.setSize(NaturalSize(true) + FloatFrame());
-  QRect r = ScreenRectOf(homeParent_);
+  // The zones lie along the home parent's window: a bar placed in a form's
+  // client area measures them from the form window, caption and menu bar
+  // included.
+  QWidget* zoneWindow = homeParent_;
+  if (auto* form = homeParent_ ? dynamic_cast<TForm*>(homeParent_->window()) : nullptr;
+      form != nullptr && form->Client() == homeParent_)
+    zoneWindow = form;
+  QRect r = ScreenRectOf(zoneWindow);
   r.setTop(r.top() + kZoneStart);
   auto zone = [](int l, int t, int rr, int b) { return QRect(QPoint(l, t), QPoint(rr - 1, b - 1)); };
   const int L = r.left(), T = r.top(), R = r.right() + 1, B = r.bottom() + 1;
@@ -44,6 +51,7 @@ void ToxDockBar::DragPress(QPoint screen) {
   drag_.dragging = true;
   drag_.moved = false;
   drag_.thick = dock_ == dkFloat;
+  DrawOutline();
 }
 
 void ToxDockBar::DrawOutline() { outline_.Show(drag_.outline, drag_.thick); }

@@ -1,5 +1,7 @@
 #include "engine/forms/equation_editor.h"
 
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 
 #include "engine/forms/object_picker.h"
@@ -38,6 +40,10 @@ TEquationForm::TEquationForm() {
   PaintBox->SetColor(clBlack);
   PaintBox->Canvas().Brush.Color = clBlack;
   ScrollBox->setWidget(PaintBox);
+  // The listing is chosen from with the mouse only: the keys (Page Up, Page
+  // Down among them) stay with the form, which moves the cursor with them.
+  ScrollBox->setFocusPolicy(Qt::NoFocus);
+  PaintBox->setFocusPolicy(Qt::NoFocus);
   SyntaxMemo = new TMemo(this);
   SyntaxMemo->setReadOnly(true);
   SyntaxMemo->SetVisible(false);
@@ -354,9 +360,37 @@ void TEquationForm::KeyUp(int key) {
 
 // ---- placeholder estimation forms ------------------------------------------------------
 
+namespace {
+
+// The placeholder forms' picture: observations scattered about a fitted line.
+QLabel* NewEstimationPicture(QWidget* parent) {
+  QPixmap picture(280, 140);
+  picture.fill(Qt::white);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(QPen(Qt::gray, 1));
+  p.drawLine(20, 125, 270, 125);
+  p.drawLine(20, 125, 20, 10);
+  const QPointF dots[] = {{35, 110}, {55, 104}, {70, 96},  {92, 99},  {110, 84}, {128, 80}, {150, 72},
+                          {168, 60}, {185, 66}, {204, 50}, {222, 44}, {240, 36}, {258, 26}};
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 160));
+  for (const QPointF& d : dots) p.drawEllipse(d, 3, 3);
+  p.setPen(QPen(QColor(200, 0, 0), 2));
+  p.drawLine(QPointF(28, 114), QPointF(266, 24));
+  p.end();
+  auto* label = new QLabel(parent);
+  label->setPixmap(picture);
+  label->setGeometry(10, 10, 280, 140);
+  return label;
+}
+
+}  // namespace
+
 TEstimateForm::TEstimateForm() {
   SetCaption("EstimateForm");
   SetClientSize(300, 200);
+  Picture = NewEstimationPicture(Client());
   ExitButton = new TButton(this, "Exit");
   ExitButton->SetBounds(110, 160, 80, 26);
 }
@@ -364,6 +398,7 @@ TEstimateForm::TEstimateForm() {
 TMetricsForm::TMetricsForm() {
   SetCaption("MetricsForm");
   SetClientSize(300, 200);
+  Picture = NewEstimationPicture(Client());
   SpecifyButton = new TButton(this, "Specify");
   EstimateButton = new TButton(this, "Estimate");
   SpecifyButton->SetBounds(60, 160, 80, 26);

@@ -2,6 +2,7 @@
 // directly, with the listing repainted after every change.
 #pragma once
 
+#include <QLabel>
 #include <QScrollArea>
 #include <map>
 #include <string>
@@ -73,11 +74,13 @@ class TEquationForm : public TEngineForm {
 class TEstimateForm : public TEngineForm {
  public:
   TEstimateForm();
+  QLabel* Picture;
   TButton* ExitButton;
 };
 class TMetricsForm : public TEngineForm {
  public:
   TMetricsForm();
+  QLabel* Picture;
   TButton* SpecifyButton;
   TButton* EstimateButton;
 };

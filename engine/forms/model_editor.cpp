@@ -83,6 +83,9 @@ void ModelObject::CloseForms() {
 // ---- the trash button ------------------------------------------------------------------
 
 TDropButton::TDropButton(QWidget* parent, const std::string& caption) : skin::ToxGraphicButton(parent) {
+  // A raised face at all times: a drop target is found before anything
+  // passes over it.
+  SetStyle(skin::bsWin95);
   SetButtonType(skin::oxbToggle);
   SetGroup(kTrashGroup);
   SetGroupAllowNoSel(true);
@@ -140,11 +143,16 @@ TModelForm::TModelForm() {
   ListedList->SetShowColumnHeaders(false);
   ListedList->SetImages(&EditTypeImages());
   ListedList->SetDragEnabled(true);
+  // The labels as wide as their texts, so "the value of" reads whole beside
+  // the target's edit.
   TargetButton->SetBounds(4, 4, 70, 24);
-  l1->SetBounds(80, 4, 70, 24);
-  TargetEdit->SetBounds(150, 4, 120, 24);
-  l2->SetBounds(276, 4, 40, 24);
-  VarsButton->SetBounds(320, 4, 60, 24);
+  const int l1Width = l1->fontMetrics().horizontalAdvance(QString("the value of")) + 8;
+  l1->SetBounds(80, 4, l1Width, 24);
+  TargetEdit->SetBounds(80 + l1Width, 4, 120, 24);
+  const int l2Left = 80 + l1Width + 126;
+  const int l2Width = l2->fontMetrics().horizontalAdvance(QString("over")) + 8;
+  l2->SetBounds(l2Left, 4, l2Width, 24);
+  VarsButton->SetBounds(l2Left + l2Width + 4, 4, 60, 24);
   TimePanel = new TTimeForm(this);
   TimePanel->HookEvents();
   TimePanel->OnChange = [this](TTimeForm& t) {
@@ -463,6 +471,12 @@ void TCgtForm::DoResize() {
   const int w = ClientWidth(), h = ClientHeight();
   HintMemo->SetBounds(4, 4, w - 8, 36);
   List->SetBounds(4, 44, w - 8, h - 44 - 70);
+  // The member names (indented by their nesting) take what the two number
+  // columns leave.
+  const int numbers = 90;
+  List->setColumnWidth(1, numbers);
+  List->setColumnWidth(2, numbers);
+  List->setColumnWidth(0, std::max(100, w - 8 - 2 * numbers - 2 * List->frameWidth() - 4));
   DampingBar->SetBounds(4, h - 64, w - 8, 18);
   ItersSpin->SetBounds(4, h - 38, 80, 24);
   DampingEdit->SetBounds(92, h - 38, 80, 24);

@@ -190,6 +190,11 @@ void TProjectForm::DoResize() {
   const int placeText = ListView1->fontMetrics().horizontalAdvance(QStringLiteral("   0.600")) + 16;
   const int place = std::clamp((viewsWidth - 150 - 3 * 28) / 4, 48, std::max(48, placeText));
   for (int c = 1; c <= 4; ++c) ListView1->setColumnWidth(c, place);
+  // The names take the room the other columns leave, so that a view's or an
+  // experiment's name reads whole.
+  const int inner = 2 * ListView1->frameWidth() + 4;
+  ListView1->setColumnWidth(0, std::max(150, viewsWidth - 4 * place - 3 * 28 - inner));
+  ListView2->setColumnWidth(0, std::max(150, quarter - 28 - inner));
   ListView2->SetBounds(viewsWidth, listTop, quarter, listHeight);
   ListView3->SetBounds(viewsWidth + quarter, listTop, quarter, listHeight);
   Legend1->SetBounds(4, listTop + listHeight + 2, viewsWidth - 8, 20);

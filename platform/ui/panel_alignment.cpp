@@ -129,11 +129,12 @@ namespace {
 // manager leaves alone, drawn in alternate black and white pixels (the
 // dotted line of a focus rectangle) so that it shows on any background and
 // on any X server: it needs no compositing and covers nothing inside the
-// rectangle.
+// rectangle. A window of the tip kind, it never becomes the active window
+// (on any platform), so the keys stay where they were.
 class OutlineEdge : public QWidget {
  public:
   OutlineEdge()
-      : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+      : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                              Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput |
                              Qt::WindowDoesNotAcceptFocus) {
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -204,6 +204,9 @@ void TCloseForm::BvButton1Click() {
   if (Marquee->Active())
     Marquee->Deactivate();
   else {
+    // Nor are the credits started now.
+    Timer1->SetEnabled(false);
+    Timer2->SetEnabled(false);
     ExitOnDone = true;
     Timer3->SetEnabled(true);
   }
@@ -258,8 +261,8 @@ TClose2Form::TClose2Form() : TForm(qx::fsStayOnTop) {
     stream = picture.get();
   };
   oxForm1 = new qx::skin::ToxForm(this);
-  qx::skin::ApplyFormDecoratorSettings(*oxForm1, "Save / Exit Options",
-                                       qx::skin::CaptionButtonBit(qx::skin::oxbRollUp), {});
+  qx::skin::ApplyFormDecoratorSettings(*oxForm1, "Save / Exit Options", 0, {});
+  oxForm1->Loaded();
 }
 
 void TClose2Form::DoShow() {

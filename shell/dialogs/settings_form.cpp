@@ -72,6 +72,12 @@ namespace {
 
 constexpr int kSetupAreaWidth = 600;
 constexpr int kSetupAreaHeight = 400;
+// The band under the pages that holds "Save" and "Exit".
+constexpr int kSetupButtonBand = 40;
+// The margins beside the pages, and above the pages and below their
+// buttons, at the form's own size.
+constexpr int kSetupSideMargin = 20;
+constexpr int kSetupMargin = 8;
 
 // The program file as the desktop names it.
 std::string ProgramPath() {
@@ -84,7 +90,7 @@ std::string ProgramPath() {
 TSetupForm::TSetupForm() : TForm(qx::fsNormal) {
   SetCaption("Setup");
   SetBorderStyle(qx::bsSizeable);
-  SetClientSize(kSetupAreaWidth + 40, kSetupAreaHeight + 80);
+  SetClientSize(kSetupAreaWidth + 2 * kSetupSideMargin, kSetupAreaHeight + kSetupButtonBand + 2 * kSetupMargin);
   Panel1 = new qx::TPanel(Client(), "");
   Panel1->SetBevelOuter(qx::bvNone);
   QWidget* c = Panel1;
@@ -365,15 +371,17 @@ void TSetupForm::Panel1Resize() {
   if (Panel1 == nullptr || BitBtn2 == nullptr) return;
   Panel1->setGeometry(0, 0, ClientWidth(), ClientHeight());
   const int w = Panel1->width(), h = Panel1->height();
+  // The pages with their button band under them stay centred; the band is
+  // the bottom margin's, so no empty strip stands above the tabs.
   const int side = (w - kSetupAreaWidth) / 2;
-  const int bottom = (h - kSetupAreaHeight) / 2;
-  const int top = h - bottom - kSetupAreaHeight;
+  const int top = std::max(0, (h - kSetupAreaHeight - kSetupButtonBand) / 2);
+  const int bottom = std::max(0, h - top - kSetupAreaHeight);
   Margins[0]->setGeometry(0, 0, std::max(0, side), h);
   Margins[1]->setGeometry(std::max(0, w - side), 0, std::max(0, side), h);
-  Margins[2]->setGeometry(std::max(0, side), 0, kSetupAreaWidth, std::max(0, top));
-  Margins[3]->setGeometry(std::max(0, side), h - std::max(0, bottom), kSetupAreaWidth, std::max(0, bottom));
+  Margins[2]->setGeometry(std::max(0, side), 0, kSetupAreaWidth, top);
+  Margins[3]->setGeometry(std::max(0, side), h - bottom, kSetupAreaWidth, bottom);
   PageControl1->setGeometry(side, top, kSetupAreaWidth, kSetupAreaHeight);
-  const int buttonsTop = top + kSetupAreaHeight + std::max(0, (bottom - 25) / 2);
+  const int buttonsTop = top + kSetupAreaHeight + (kSetupButtonBand - 25) / 2;
   BitBtn1->setGeometry(side + kSetupAreaWidth - 190, buttonsTop, 90, 25);
   BitBtn2->setGeometry(side + kSetupAreaWidth - 90, buttonsTop, 90, 25);
   BitBtn1->raise();

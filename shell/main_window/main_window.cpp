@@ -564,8 +564,11 @@ void ShutDown() {
   if (g_shutDown) return;
   TRtgForm* rtg = RtgForm();
   if (eng::ExpRunning) {
-    // The computation holds objects that the shutdown would free: try again
-    // once it has stopped.
+    // The computation holds objects that the shutdown would free: it is told
+    // to stop, as by the tool box's signal square, and the shutdown tries
+    // again once it has (a long run would otherwise hold the exit for as long
+    // as it lasts).
+    eng::StopIterations = 2;
     if (rtg) rtg->Timer5->SetEnabled(true);
     return;
   }
@@ -578,8 +581,7 @@ void ShutDown() {
   eng::ViewBarDocked = false;
   CurrentShellWindowsHost().StoreSettings();
   WriteIniSettings();
-  for (eng::BasicObject* o = eng::FirstObject; o != nullptr; o = o->NextObject)
-    GlobalTracer->SendMsg("Free " + o->ShortName);
+  // Frees every object in registry order, tracing "Free <name>" as each goes.
   eng::FreeAllObjects();
   eng::FileList.clear();
   eng::StatusMessages.clear();

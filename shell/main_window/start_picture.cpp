@@ -36,4 +36,23 @@ QImage StartPicture() {
   return image;
 }
 
+QImage ProgramIcon() {
+  QImage image(32, 32, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF body(1, 1, 30, 30);
+  QPainterPath shape;
+  shape.addRoundedRect(body, 7, 7);
+  QLinearGradient fill(body.topLeft(), body.bottomRight());
+  fill.setColorAt(0, QColor(32, 64, 160));
+  fill.setColorAt(1, QColor(10, 24, 80));
+  p.fillPath(shape, fill);
+  p.setPen(QPen(QColor(250, 200, 40), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  const QPointF points[] = {{6, 24}, {12, 20}, {17, 22}, {21, 13}, {26, 8}};
+  p.drawPolyline(points, 5);
+  p.end();
+  return image;
+}
+
 }  // namespace qx::shell

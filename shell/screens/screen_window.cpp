@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 
 #include "engine/engine_host.h"
 #include "engine/forms/object_picker.h"
@@ -198,14 +199,20 @@ TSCREENEForm::TSCREENEForm(ScreenObject* screen) : TForm(qx::fsNormal), screen_(
     PlaceRow(row, 8, 3);
     ListView1->SetSelected(row, false);
   });
-  ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(ListView1, &QWidget::customContextMenuRequested, ListView1, [this](const QPoint&) {
-    // The right button released over the list: the placement dialog for
-    // the selected (or focused) row.
-    int row = ListView1->FirstSelected();
-    if (row < 0) row = ListView1->Focused();
-    if (row >= 0) PlaceRow(row, 4, 2);
-  });
+  // The right button over the list: the placement dialog of the selected
+  // (or focused) row, once the button's click is over. The keyboard's menu
+  // key: the pop-up menu, whose "Screen Location" places the selected row.
+  ListView1->OnContextMenu = [this](bool byKeyboard, QPoint at) {
+    if (byKeyboard) {
+      PopupMenu1->Popup(at.x(), at.y());
+      return;
+    }
+    QTimer::singleShot(0, this, [this] {
+      int row = ListView1->FirstSelected();
+      if (row < 0) row = ListView1->Focused();
+      if (row >= 0) PlaceRow(row, 4, 2);
+    });
+  };
 
   auto button = [this](const std::string& caption, const std::string& hint, int left) {
     auto* b = new qx::TButton(Client(), caption);

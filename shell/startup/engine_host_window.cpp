@@ -50,6 +50,7 @@ TSolveTracer::TSolveTracer() { tracer_.Category = "Solve"; }
 
 void TSolveTracer::Text(const char* text) { tracer_.SendMsg(text); }
 void TSolveTracer::NamedString(const char* name, const std::string& value) { tracer_.SendString(name, value); }
+void TSolveTracer::NamedError(const char* name, double value) { tracer_.SendFloatOfType(cmtError, name, value); }
 void TSolveTracer::CheckpointText(const char* name, const std::string& text) {
   tracer_.SendCheckpointText(name, text);
 }

@@ -59,6 +59,7 @@ class TSolveTracer : public qx::engine::SolveTraceHost {
   qx::TTracer& Tracer() { return tracer_; }
   void Text(const char* text) override;
   void NamedString(const char* name, const std::string& value) override;
+  void NamedError(const char* name, double value) override;
   void CheckpointText(const char* name, const std::string& text) override;
   void CheckpointInt(const char* name, std::int32_t value) override;
 

@@ -1,6 +1,9 @@
 #include "shell/startup/program_start.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +20,7 @@
 #include "shell/main_window/busy_marker.h"
 #include "shell/main_window/main_window.h"
 #include "shell/main_window/main_window_logic.h"
+#include "shell/main_window/start_picture.h"
 #include "shell/startup/command_line.h"
 #include "shell/startup/wiring.h"
 #include "shell/toolbox/toolbox_window.h"
@@ -105,6 +109,8 @@ bool StartProgram(const std::string& programPath, const std::vector<std::string>
   TProgramStartupHost startup;
   if (!Preliminaries(startup)) return false;
   qx::TApplication::SetTitle("Quorlix");
+  // Every caption shows the program's icon before its text.
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon())));
   TRtgForm* rtg = qx::CreateForm<TRtgForm>();
   if (qx::TApplication* app = qx::TApplication::Instance()) {
     app->SetMainForm(rtg);

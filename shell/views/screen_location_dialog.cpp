@@ -1,5 +1,7 @@
 #include "shell/views/screen_location_dialog.h"
 
+#include <algorithm>
+
 #include "platform/ui/message_boxes.h"
 #include "shell/views/view_base.h"
 
@@ -91,15 +93,19 @@ void TSizesForm::DoShow() {
   qx::TForm::DoShow();
   RadioGroup1->SetItemIndex(-1);
   RadioGroup2->SetItemIndex(-1);
-  OutLeft = InLeft;
-  OutRight = InRight;
-  OutTop = InTop;
-  OutBottom = InBottom;
+  // A window's pixels may reach a pixel past the view area (each edge is
+  // rounded on its own), which reads as a fraction just above 1: the dialog
+  // starts from the nearest edge it accepts, so "OK" at once always passes.
+  auto inside = [](double v) { return std::clamp(v, 0.0, 1.0); };
+  OutLeft = inside(InLeft);
+  OutRight = inside(InRight);
+  OutTop = inside(InTop);
+  OutBottom = inside(InBottom);
   // Each edit's change stores the value as shown (4 decimals).
-  Edit1->SetFloatValue(InLeft);
-  Edit2->SetFloatValue(InRight);
-  Edit3->SetFloatValue(InTop);
-  Edit4->SetFloatValue(InBottom);
+  Edit1->SetFloatValue(OutLeft);
+  Edit2->SetFloatValue(OutRight);
+  Edit3->SetFloatValue(OutTop);
+  Edit4->SetFloatValue(OutBottom);
   StyleOut = StyleIn;
   GroupBox1->setVisible(StyleIn != 1);
   (StyleIn == 3 ? YesButton : NoButton)->setChecked(true);

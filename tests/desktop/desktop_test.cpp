@@ -3099,7 +3099,8 @@ TEST_F(SampleApplication, ModalWindowsTheirHelpAndTheirBoxes) {
 
 // Setup and the Application Manager keep their pages centred by margins
 // that read as the form's own face: the bands above and left of the pages
-// show one colour, no empty boxes.
+// show one colour, no empty boxes. Setup's tabs stand just under its
+// caption, with no empty band above them.
 TEST_F(SampleApplication, SetupAndTheApplicationManagerShowNoEmptyBands) {
   TCloseNewWindows leftovers;
   for (const auto& entry : std::vector<std::pair<size_t, std::string>>{{0, "Quorlix Setup"}, {1, "Application Manager"}}) {
@@ -3117,8 +3118,12 @@ TEST_F(SampleApplication, SetupAndTheApplicationManagerShowNoEmptyBands) {
     const int top = ContentTop(img, r);
     // (Clear of a frame the window draws itself, and of the pages: they
     // begin some 20 pixels in.)
-    const AreaColours above = ColoursOf(img, {r.x + 6, top + 2, r.w - 12, 16});
+    const AreaColours above = ColoursOf(img, {r.x + 6, top + 1, r.w - 12, 5});
     const AreaColours left = ColoursOf(img, {r.x + 6, top + 60, 12, 300});
+    if (row == 0) {
+      const AreaColours tabs = ColoursOf(img, {r.x + 20, top + 8, r.w / 2, 16});
+      EXPECT_GT(tabs.Distinct, 2) << "an empty band stands above Setup's tabs";
+    }
     EXPECT_EQ(above.Distinct, 1) << item << " shows an edge in the band above its pages";
     EXPECT_EQ(left.Distinct, 1) << item << " shows an edge in the band left of its pages";
     EXPECT_EQ(above.Dominant, left.Dominant) << item << "'s bands differ in colour";
@@ -4721,6 +4726,93 @@ TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
   EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
   EXPECT_TRUE(WaitFor([&] { return toolBox().has_value(); }, 30s))
       << "the tool box did not come back when the object editor closed";
+}
+
+// ---- "Exit" while a computation runs ------------------------------------------------------
+
+// The sample with a member that never converges and an iteration limit of
+// two thousand million: each period of the project's start computes for
+// minutes. Asked to exit all the same, the program stops the computation at
+// once (not when the period's iterations are through), and the closing
+// screen's "Exit" ends it.
+class ExitDuringAComputation : public ProgramPerTest {};
+
+TEST_F(ExitDuringAComputation, ExitStopsTheRunAndEndsTheProgram) {
+  const fs::path sample = Session::RunFolder("long-run") / "models" / "macro" / "macro.QX1";
+  bool changed = false;
+  Session::Get().StartProgram({sample.string(), "+macro"}, "long-run", false, [&](const fs::path&) {
+    std::ifstream in(sample, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string limit = "      1.00 50\r\n";
+    const std::string member = "   + $C[        0.75000000] * YD[-1] ; \r\n";
+    const std::size_t at = bytes.find(limit), eq = bytes.find(member);
+    if (at == std::string::npos || eq == std::string::npos) return;
+    bytes.replace(eq, member.size(), "   + $C[        0.75000000] * YD[-1] - $C[        1.00000000] * C ; \r\n");
+    bytes.replace(bytes.find(limit), limit.size(), "      1.00 2000000000\r\n");
+    std::ofstream(sample, std::ios::binary) << bytes;
+    changed = true;
+  });
+  ASSERT_TRUE(changed) << "the sample's model or its consumption equation is not as this test knows it";
+  auto page = D().WaitNamed("Index Page", 60s);
+  ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  std::optional<Window> main;
+  int area = 0;
+  for (Window w : D().NamedWindows()) {
+    const Rect r = D().RootRectOf(w);
+    if (r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, main = w;
+  }
+  ASSERT_TRUE(main);
+  const Rect mainRect = D().RootRectOf(*main);
+  // Alt+F4 while the model solves: the question whether to exit all the
+  // same; "Yes", its default button, leads to the closing screen.
+  const std::vector<Window> known = D().NamedWindows();
+  const int x = mainRect.x + mainRect.w / 3, y = mainRect.Bottom() - 20;
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  D().Key("F4", {"Alt_L"});
+  std::optional<Window> question;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && !CoversTheScreen(w, *main)) question = w;
+        return question.has_value();
+      },
+      30s);
+  ASSERT_TRUE(question) << "Alt+F4 during the computation asked nothing; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*question);
+  D().Key("Return");
+  ClosingScreen closing;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && CoversTheScreen(w, *main)) closing.window = w;
+        return closing.window.has_value();
+      },
+      30s);
+  ASSERT_TRUE(closing.window) << "\"Yes\" showed no closing screen; windows:\n" << D().WindowList();
+  closing.rect = D().RootRectOf(*closing.window);
+  D().WaitPixels(
+      [&](const Image& img) {
+        closing.buttons.clear();
+        for (const Rect& b : Clusters(img, {closing.rect.x, closing.rect.Bottom() - 24, closing.rect.w, 1}, true, 4,
+                                      [](std::uint32_t px) { return Luma(px) > 60; }))
+          if (b.w >= 30) closing.buttons.push_back(b);
+        return closing.buttons.size() == 3;
+      },
+      30s);
+  ASSERT_EQ(closing.buttons.size(), 3u) << "the closing screen shows no Exit, Return and Help buttons at its foot";
+  ASSERT_TRUE(Session::Get().ProgramRunning());
+  const Rect cr = closing.rect;
+  D().MoveTo(closing.buttons[0].CentreX(), cr.Bottom() - 24);
+  const Clock::time_point exitAt = Clock::now();
+  D().Click(closing.buttons[0].CentreX(), cr.Bottom() - 24);
+  // The bound only catches a program that waits for the whole run.
+  EXPECT_TRUE(WaitFor([] { return !Session::Get().ProgramRunning(); }, 30s))
+      << "the program still runs 30 s after Exit: it waits for the computation";
+  std::cout << "  the program ended "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exitAt).count()
+            << " ms after Exit\n";
 }
 
 int main(int argc, char** argv) {

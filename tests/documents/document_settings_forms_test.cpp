@@ -383,6 +383,38 @@ TEST_F(FavoritesTest, WindowClosedBeforeItsRestoreKeepsTheStoredList) {
   EXPECT_EQ(form.ListBox1->Items(), (std::vector<std::string>{"http://kept.example/"}));
 }
 
+// A damaged stored value is reported once, though the queued restore comes
+// due while the window's own restore shows its box (the box's loop runs it).
+TEST_F(FavoritesTest, ADamagedStoredListIsReportedOnce) {
+  {
+    TDoc1FavForm form(Legacy().string());
+    ShowActive(form);
+    AddThroughWindow(form, "http://damaged.example/");
+  }
+  std::string bytes = qx::testing::Slurp(OxpFile());
+  const std::size_t at = bytes.find("http://damaged.example/");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(static_cast<unsigned char>(bytes[at - 1]), std::string("http://damaged.example/").size());
+  bytes[at - 1] = 0x7f;  // the address now runs past the value's end
+  qx::testing::Spit(OxpFile(), bytes);
+
+  std::vector<std::string> boxes;
+  auto shown = ToxPersist::ShowExceptBox;
+  ToxPersist::ShowExceptBox = [&](const std::string& text) {
+    boxes.push_back(text);
+    // What the box's own loop lets in.
+    ToxPersist::ProcessQueuedCalls();
+    QCoreApplication::processEvents();
+  };
+  TDoc1FavForm form(Legacy().string());
+  ShowActive(form);
+  ToxPersist::ProcessQueuedCalls();
+  QCoreApplication::processEvents();
+  ToxPersist::ShowExceptBox = shown;
+  EXPECT_EQ(boxes, std::vector<std::string>{"except"});
+  EXPECT_TRUE(form.Restored());
+}
+
 // A list file of an earlier version is taken over once: its addresses join
 // the stored ones (a count the entries do not bear out shows the entries
 // there are), the file is renamed with ".bak" and kept as it was, and it is

@@ -25,7 +25,9 @@ class RecordingSolveTrace : public SolveTraceHost {
  public:
   std::vector<std::pair<std::string, std::string>> Named;
   void Text(const char*) override {}
+  std::vector<std::pair<std::string, double>> Errors;
   void NamedString(const char* name, const std::string& value) override { Named.emplace_back(name, value); }
+  void NamedError(const char* name, double value) override { Errors.emplace_back(name, value); }
   void CheckpointText(const char*, const std::string&) override {}
   void CheckpointInt(const char*, std::int32_t) override {}
 };
@@ -118,36 +120,37 @@ TEST_F(EqEvalTest, UndefinedArithmeticGivesSubstitutesAndMessages) {
     const char* solutionLog;  // "" when the operation is defined
     const char* logLine;
     const char* traceName;    // "" when nothing goes to the solve trace
-    const char* traceValue;
+    double traceValue;        // sent as an error with the name
   } cases[] = {
-      {"A / B", 1, 1e-6, 100000, "** ZERO DIVIDE **", "DIVIDE BY ZERO ", "", ""},
-      {"A / B", 1, -1e-6, 100000, "** ZERO DIVIDE **", "DIVIDE BY ZERO ", "", ""},
-      {"A / B", 1, 2e-5, 50000, "", "", "", ""},
+      {"A / B", 1, 1e-6, 100000, "** ZERO DIVIDE **", "DIVIDE BY ZERO ", "", 0},
+      {"A / B", 1, -1e-6, 100000, "** ZERO DIVIDE **", "DIVIDE BY ZERO ", "", 0},
+      {"A / B", 1, 2e-5, 50000, "", "", "", 0},
       {"A ** B", 1e-6, 2, 0, "** EXPONENTIATION, EXPONENT > 100 **", "EXPONENTIATION, EXPONENT > 100 ",
-       "EXPONENTIATION, EXPONENT", "2"},
+       "EXPONENTIATION, EXPONENT", 2},
       {"A ** B", 2, 100, 0, "** EXPONENTIATION, EXPONENT > 100 **", "EXPONENTIATION, EXPONENT > 100 ",
-       "EXPONENTIATION, EXPONENT", "100"},
+       "EXPONENTIATION, EXPONENT", 100},
       {"A ** B", -2, 2, 0, "** EXPONENTIATION, NONPOSITIVE BASE **", "EXPONENTIATION, NONPOSITIVE BASE ",
-       "EXPONENTIATION, NONPOSITIVE BASE", "-2"},
+       "EXPONENTIATION, NONPOSITIVE BASE", -2},
       {"A ** B", 0, 2, 0, "** EXPONENTIATION, NONPOSITIVE BASE **", "EXPONENTIATION, NONPOSITIVE BASE ",
-       "EXPONENTIATION, NONPOSITIVE BASE", "0"},
+       "EXPONENTIATION, NONPOSITIVE BASE", 0},
       {"log( A )", 0, 0, -14, "** LOG OF ZERO OR NEGATIVE NUMBER **", "LOG OF ZERO OR NEGATIVE NUMBER ",
-       "LOG argument <= 0", "0"},
+       "LOG argument <= 0", 0},
       {"log( A )", 1e-5, 0, -14, "** LOG OF ZERO OR NEGATIVE NUMBER **", "LOG OF ZERO OR NEGATIVE NUMBER ",
-       "LOG argument <= 0", "1E-5"},
-      {"exp( A )", 100, 0, 100000, "** EXP OF NUMBER OVER 100 **", "EXP OF NUMBER OVER 100 ",
-       "EXP OF NUMBER OVER 100", "100"},
-      {"exp( A )", -100, 0, 100000, "** EXP OF NUMBER OVER 100 **", "EXP OF NUMBER OVER 100 ",
-       "EXP OF NUMBER OVER 100", "-100"},
-      {"exp( A )", -99.9, 0, std::exp(-99.9), "", "", "", ""},
-      {"sqrt( A )", -1, 0, 0, "** SQRT OF NEGATIVE NUMBER **", "SQRT OF NEGATIVE NUMBER ",
-       "SQRT OF NEGATIVE NUMBER", "-1"},
-      {"sqrt( A )", 0, 0, 0, "", "", "", ""},
+       "LOG argument <= 0", 1E-5},
+      {"exp( A )", 100, 0, 100000, "** EXP OF NUMBER OVER 100 **", "EXP OF NUMBER OVER 100 ", "EXP OF NUMBER OVER 100",
+       100},
+      {"exp( A )", -100, 0, 100000, "** EXP OF NUMBER OVER 100 **", "EXP OF NUMBER OVER 100 ", "EXP OF NUMBER OVER 100",
+       -100},
+      {"exp( A )", -99.9, 0, std::exp(-99.9), "", "", "", 0},
+      {"sqrt( A )", -1, 0, 0, "** SQRT OF NEGATIVE NUMBER **", "SQRT OF NEGATIVE NUMBER ", "SQRT OF NEGATIVE NUMBER",
+       -1},
+      {"sqrt( A )", 0, 0, 0, "", "", "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.rhs) + " with " + std::to_string(c.a) + ", " + std::to_string(c.b));
     host.StatusLines.clear();
     trace.Named.clear();
+    trace.Errors.clear();
     EXPECT_NEAR(Eval(c.rhs, c.a, c.b), c.expected, 1e-9);
     if (*c.solutionLog) {
       EXPECT_EQ(host.StatusLines, std::vector<std::string>{c.solutionLog});
@@ -158,8 +161,11 @@ TEST_F(EqEvalTest, UndefinedArithmeticGivesSubstitutesAndMessages) {
     }
     if (*c.traceName) {
       using Named = std::vector<std::pair<std::string, std::string>>;
-      EXPECT_EQ(trace.Named, (Named{{c.traceName, c.traceValue}, {"EQ1", "Y"}}));
+      using Errors = std::vector<std::pair<std::string, double>>;
+      EXPECT_EQ(trace.Errors, (Errors{{c.traceName, c.traceValue}}));
+      EXPECT_EQ(trace.Named, (Named{{"EQ1", "Y"}}));
     } else {
+      EXPECT_TRUE(trace.Errors.empty());
       EXPECT_TRUE(trace.Named.empty());
     }
   }

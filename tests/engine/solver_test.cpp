@@ -348,6 +348,24 @@ TEST_F(ModelTest, StopRaisedDuringAComputationEndsEveryLaterSolveUntilCleared) {
   EXPECT_NEAR(Var("Y")->ValueAt(10), 60.0 - 60.0 / 512.0, 1e-9);
 }
 
+// A period that never converges ends at the stop, not at its iteration limit.
+TEST_F(ModelTest, AStopEndsTheIterationsOfAPeriodThatNeverConverges) {
+  StoppingHost stopping;
+  ScopedHost bind(stopping);
+  NewVar("X");
+  auto* m = NewModel("OSC", {NewEq("EQX", "X = 10 - X ;")});  // swings between two values
+  m->IterationLimit = 50000000;
+  InitializeModel(*m);
+  stopping.stopAt = 5;
+  SolvePeriod = 3;
+  EXPECT_EQ(SolveModel(*m), SolveResult::IterationLimit);
+  EXPECT_EQ(StopIterations, 2);
+  EXPECT_LT(m->IterationCount, 100);
+  EXPECT_EQ(SolveCounters[2], 0) << "a stopped period is not counted as one at its limit";
+  EXPECT_THAT(stopping.StatusLines, IsEmpty());
+  EXPECT_THAT(tracer.texts, Contains("Stop Iterations:  Solve"));
+}
+
 class FreeingHost : public RecordingHost {
  public:
   void ProcessMessages() override {

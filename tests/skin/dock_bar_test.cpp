@@ -95,6 +95,38 @@ TEST(DockBarDrag, DropZonesDecideThePlace) {
   }
 }
 
+std::vector<QWidget*> OutlineEdges();
+
+// A bar in a form's client area measures its zones from the form window:
+// released 30 pixels below the window's top edge (over the caption and the
+// menu bar) it docks at the top. The outline shows from the press on.
+TEST(DockBarDrag, ZonesLieAlongTheFormWindowAndTheOutlineShowsAtThePress) {
+  TForm form;
+  form.SetCaption("Board");
+  auto* menu = new TMainMenu(&form);
+  menu->Items()->Add("File");
+  form.SetMenu(menu);
+  form.SetBounds(100, 100, 400, 300);
+  auto* bar = new ToxDockBar(form.Client());
+  bar->SetStyle(oxdWin97);
+  for (int i = 0; i < 3; ++i) (new QPushButton(QString::number(i + 1), bar))->setGeometry(i * 32, 0, 32, 32);
+  bar->SetDock(dkBottom);
+  bar->Loaded();
+  form.Show();
+  QApplication::processEvents();
+  const int clientTop = form.Client()->mapToGlobal(QPoint(0, 0)).y();
+  ASSERT_GE(clientTop - form.Top(), 20) << "the caption and menu lie above the client area";
+
+  QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_EQ(OutlineEdges().size(), 4u) << "no outline at the press";
+  const QPoint to(form.Left() + 200, form.Top() + 30);
+  QTest::mouseMove(bar, bar->mapFromGlobal(to));
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(to));
+  QApplication::processEvents();
+  EXPECT_EQ(bar->Dock(), dkTop);
+  EXPECT_TRUE(OutlineEdges().empty());
+}
+
 TEST(DockBarDrag, DoubleClickSwitchesBetweenDockedAndFloating) {
   BarForm f(dkFloat);  // loaded floating: its docked place is the top
   EXPECT_EQ(f.bar->LastDockedSide(), dkTop);

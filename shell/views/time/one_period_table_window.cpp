@@ -68,7 +68,13 @@ TTgf3Form::TTgf3Form(TGraphObjectX* view) : TViewForm(view, 435, 300) {
 
 TGraphObjectX* TTgf3Form::Graph() const { return static_cast<TGraphObjectX*>(view_); }
 
-void TTgf3Form::Activated() { RepeatBtn->hide(); }
+void TTgf3Form::Activated() {
+  if (entryAwaitsActivation_) {
+    entryAwaitsActivation_ = false;
+    return;
+  }
+  RepeatBtn->hide();
+}
 
 void TTgf3Form::FormResize() {
   Box2->SetBounds(0, 0, ClientWidth(), ClientHeight());
@@ -161,6 +167,7 @@ void TTgf3Form::DrawCell3(int col, int row, const TRect& r) {
 }
 
 void TTgf3Form::Grid3Click() {
+  if (!isActiveWindow()) entryAwaitsActivation_ = true;
   RepeatBtn->show();
   RepeatBtn->raise();
   TGraphObjectX* g = Graph();
@@ -174,6 +181,10 @@ void TTgf3Form::Grid3Click() {
     if (TryStrToFloat(ExtQueryDialog1.Text, x)) v->SetValue(engine::ModelDate, x);
   }
   GlobalTracer->SendFloat("TGF3 " + v->ShortName, v->ValueAt(engine::ModelDate));
+  // An activation taken while the box was up hid the button: the entry shows it.
+  if (isActiveWindow()) entryAwaitsActivation_ = false;
+  RepeatBtn->show();
+  RepeatBtn->raise();
   Grid3->Repaint();
 }
 

@@ -72,6 +72,10 @@ class TTgf3Form : public TViewForm {
  private:
   void PaintGrid();
   int colCount_ = 1;
+  // A value entry began while the window was not active: the activation that
+  // the entry brings (without a window manager it comes only once the query
+  // box has closed) belongs to it and leaves the repeat button shown.
+  bool entryAwaitsActivation_ = false;
   int rowCount_ = 1;
   int colWidth_ = 64;
   int rowHeight_ = 24;

@@ -372,7 +372,9 @@ void TXYgf1Form::GraphPaint1() {
       if (!p.Ok()) continue;
       c.Pen.Color = TraceColor(*p.trace);
       c.Pen.Style = PenStyleOf(p.trace->LineStyle);
-      if (n > 0) c.MoveTo(p.xs->PointPixels[i - 1], p.ys->PointPixels[i - 1]);
+      // The path starts at point 0, not wherever the pen was left.
+      const std::size_t from = n > 0 ? i - 1 : i;
+      c.MoveTo(p.xs->PointPixels[from], p.ys->PointPixels[from]);
       if (p.tp->PointValid[i]) {
         c.Pen.Width = GraphPenWidth > 1 ? GraphPenWidth : p.trace->LineWidth;
         c.LineTo(p.xs->PointPixels[i], p.ys->PointPixels[i]);

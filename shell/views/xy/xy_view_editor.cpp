@@ -1,5 +1,8 @@
 #include "shell/views/xy/xy_view_editor.h"
 
+#include <QFont>
+#include <QPainter>
+#include <QPixmap>
 #include <algorithm>
 
 #include "engine/forms/object_picker.h"
@@ -15,6 +18,60 @@
 #include "shell/views/xy/xy_view.h"
 
 namespace qx::shell {
+
+namespace {
+
+// The list's pictures: 0 a trace (a path through two points), 1 the trace
+// row's state mark, 2 the X series (the horizontal axis), 3 the Y series
+// (the vertical axis).
+const qx::TImageList& XYTableImages() {
+  static const qx::TImageList list = [] {
+    auto picture = [](auto draw) {
+      QPixmap p(16, 16);
+      p.fill(Qt::white);
+      QPainter g(&p);
+      draw(g);
+      g.end();
+      return QIcon(p);
+    };
+    auto axis = [](QPainter& g, bool horizontal) {
+      g.setPen(QPen(QColor(0, 0, 128), 2));
+      if (horizontal) {
+        g.drawLine(2, 12, 13, 12);
+        g.drawLine(13, 12, 10, 9);
+        g.drawLine(13, 12, 10, 15);
+      } else {
+        g.drawLine(3, 14, 3, 3);
+        g.drawLine(3, 3, 0, 6);
+        g.drawLine(3, 3, 6, 6);
+      }
+      QFont f("Liberation Sans");
+      f.setPixelSize(9);
+      f.setBold(true);
+      g.setFont(f);
+      g.setPen(QColor(160, 0, 0));
+      g.drawText(QRect(horizontal ? 4 : 7, horizontal ? 0 : 4, 9, 10), Qt::AlignCenter, horizontal ? "X" : "Y");
+    };
+    qx::TImageList l;
+    l.Add(picture([](QPainter& g) {
+      g.setRenderHint(QPainter::Antialiasing, true);
+      g.setPen(QPen(QColor(200, 0, 0), 2));
+      const QPointF path[] = {{2, 13}, {6, 6}, {10, 10}, {14, 3}};
+      g.drawPolyline(path, 4);
+    }));
+    l.Add(picture([](QPainter& g) {
+      g.setPen(QPen(Qt::black, 2));
+      g.drawLine(3, 8, 6, 12);
+      g.drawLine(6, 12, 13, 4);
+    }));
+    l.Add(picture([&](QPainter& g) { axis(g, true); }));
+    l.Add(picture([&](QPainter& g) { axis(g, false); }));
+    return l;
+  }();
+  return list;
+}
+
+}  // namespace
 
 namespace eng = qx::engine;
 using eng::BasicObject;
@@ -54,7 +111,7 @@ TXYgfForm::TXYgfForm() {
   ListView1->SetMultiSelect(true);
   ListView1->SetGridLines(true);
   ListView1->SetDragEnabled(true);
-  ListView1->SetImages(&eng::EditTypeImages());
+  ListView1->SetImages(&XYTableImages());
   ListView1->SetBounds(4, 34, 632, 200);
   ListView1->OnColumnClick = [this](int column) { ColumnClick(column); };
   ListView1->OnDropOnRow = [this](const qx::TDragSource& source, int target) {

@@ -3,6 +3,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScrollBar>
+#include <QTest>
 #include <variant>
 
 #include "engine/forms/object_picker.h"
@@ -512,6 +514,33 @@ TEST_F(EquationEditorTest, AClickOnTheListingMovesTheCursor) {
   const auto& b = eq->Tokens[5];
   f.ListingClick(b.RightX - 1, b.BottomY - 1);
   EXPECT_EQ(eq->Cursor, 5);
+}
+
+// After a click on a token, Page Up and Page Down move the cursor from "+"
+// to "+" and leave the listing where it stands.
+TEST_F(EquationEditorTest, PageKeysAfterAClickMoveTheCursorNotTheListing) {
+  EquationObject* eq = Equation("Y = A + B + C ;");
+  auto& f = *new TEquationForm;
+  form_.reset(&f);
+  f.Equation = eq;
+  f.SetBounds(0, 0, 900, 500);
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  f.activateWindow();
+  const auto& a = eq->Tokens[3];
+  QTest::mouseClick(f.PaintBox, Qt::LeftButton, {}, QPoint(a.RightX - 2, a.BottomY - 2));
+  ASSERT_EQ(eq->Cursor, 3);
+  QScrollBar* bar = f.ScrollBox->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);  // the listing could scroll
+  struct Step {
+    Qt::Key key;
+    int cursor;
+  } steps[] = {{Qt::Key_PageDown, 4}, {Qt::Key_PageDown, 6}, {Qt::Key_PageDown, 8}, {Qt::Key_PageUp, 6}};
+  for (const Step& s : steps) {
+    QTest::keyClick(f.windowHandle(), s.key);
+    EXPECT_EQ(eq->Cursor, s.cursor);
+    EXPECT_EQ(bar->value(), 0) << "the listing scrolled away";
+  }
 }
 
 TEST_F(EquationEditorTest, ExpectationsAndDisabledFeaturesOnlySaySo) {

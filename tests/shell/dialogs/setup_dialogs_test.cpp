@@ -49,6 +49,7 @@
 #include "shell/toolbox/shell_services.h"
 #include "shell/toolbox/toolbox_window.h"
 #include "shell/views/view_base.h"
+#include "skin/form_decorator.h"
 #include "skin/windowed_button.h"
 #include "tests/common/radio_group_items.h"
 #include "tests/shell/program_fixture.h"
@@ -803,7 +804,13 @@ TEST_F(ClosingScreen, HelpShowsTheExitOptionsAndResumesTheScrolling) {
     scrollingMeanwhile = form.Marquee->Timer()->Enabled();
     f.show();
     qx::ProcessMessagesNow();
-    auto* page = dynamic_cast<TClose2Form&>(f).FrameViewer1;
+    // The painted caption carries no caption button, and the system menu
+    // offers no roll-up.
+    auto& options = dynamic_cast<TClose2Form&>(f);
+    for (const qx::skin::TNCButton* b : options.oxForm1->AllButtons()) EXPECT_FALSE(b->ShowInCaption);
+    for (const qx::TSystemMenuItem& item : options.SystemMenu().Items())
+      EXPECT_EQ(item.Text.find("Roll"), std::string::npos);
+    auto* page = options.FrameViewer1;
     title = page->GetDocumentTitle();
     if (qx::html::TPageViewerWidget* v = page->GetViewer(0))
       for (const char* t : {"goes back into the program without closing it", "Saving your work", "Can't"})

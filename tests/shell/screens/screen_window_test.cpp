@@ -3,12 +3,15 @@
 // screen editor change the fractions; spreadsheets place their frame.
 #include "shell/screens/screen_window.h"
 
+#include <unistd.h>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -429,6 +432,46 @@ TEST_F(ScreenEditorTest, ColumnHeadersAskForTheEdgesOfTheSelectedView) {
       EXPECT_EQ(ui.asked().back().caption, c.title);
       EXPECT_DOUBLE_EQ(screen->ViewEntry(0)->*c.edge, c.want);
     }
+  });
+}
+
+// The right button places the row at once (two decimals, the row stays
+// selected); the keyboard's menu key opens the pop-up menu, whose "Screen
+// Location" places it with three decimals and deselects the row.
+TEST_F(ScreenEditorTest, RightButtonPlacesTheRowAndTheMenuKeyOpensThePopUp) {
+  auto answer = [this](const char* left) {
+    ui.AnswerModal(mrOk, [left](TForm& d) {
+      auto& sizes = static_cast<TSizesForm&>(d);
+      sizes.Edit1->SetText(left);
+      qx::testing::ClickOn(sizes.OKButton);
+    });
+  };
+  Edit([&](TSCREENEForm& ed) {
+    ed.ListView1->ClearSelection();
+    ed.ListView1->SetSelected(1, true);
+    const QPoint row = ed.ListView1->visualItemRect(ed.ListView1->topLevelItem(1)).center();
+    answer("0.25");
+    qx::testing::ClickAt(ed.ListView1->viewport(), row, Qt::RightButton);
+    qx::ProcessMessagesNow();
+    EXPECT_DOUBLE_EQ(screen->ViewEntry(1)->Left, 0.25);
+    EXPECT_EQ(ed.ListView1->Cell(1, 1), "0.25");
+    EXPECT_EQ(ed.ListView1->FirstSelected(), 1);
+
+    QMenu* shown = nullptr;
+    qx::TPopupShower old = qx::SetPopupShower([&](QMenu* m, QPoint) { shown = m; });
+    answer("0.125");
+    ed.ListView1->setFocus();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10), ed.ListView1->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(ed.ListView1, &menuKey);
+    qx::ProcessMessagesNow();
+    qx::SetPopupShower(old);
+    ASSERT_NE(shown, nullptr) << "the menu key showed no pop-up menu";
+    EXPECT_EQ(ui.Pending(), 1u) << "the menu key went past the menu to the dialog";
+    for (QAction* a : shown->actions())
+      if (a->text() == "Screen Location") a->trigger();
+    EXPECT_DOUBLE_EQ(screen->ViewEntry(1)->Left, 0.125);
+    EXPECT_EQ(ed.ListView1->Cell(1, 1), "   0.125");
+    EXPECT_EQ(ed.ListView1->FirstSelected(), -1);
   });
 }
 

@@ -28,6 +28,7 @@
 #include "engine/project.h"
 #include "engine/solver.h"
 #include "engine/variable.h"
+#include "logclient/tracer.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/timer.h"
@@ -43,6 +44,7 @@
 #include "shell/toolbox/solution_log.h"
 #include "shell/toolbox/toolbox.h"
 #include "shell/toolbox/toolbox_window.h"
+#include "skin/form_decorator.h"
 #include "tests/common/file_text.h"
 #include "tests/common/widget_clicks.h"
 #include "tests/documents/archive_writer.h"
@@ -173,7 +175,51 @@ TEST_F(Program, SampleLoadsAfterTheDeferredStartComputesAndShutsDownCleanly) {
   EXPECT_EQ(Slurp(cfg_ / "lastup.ini"), LastCommandLine(SampleWords()) + "\r\n");
   EXPECT_EQ(Messages().size(), 0u) << (Messages().empty() ? "" : Messages().front());
 
+  // The caption shows the program's icon before its text.
+  {
+    rtg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rtg));
+    const QImage shot = rtg->grab().toImage();
+    const qx::TRect cap = rtg->oxForm1->CaptionRect();
+    int yellow = 0;
+    for (int y = cap.Top; y < cap.Bottom && y < shot.height(); ++y)
+      for (int x = cap.Left; x < cap.Left + 18 && x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        yellow += c.red() > 200 && c.green() > 150 && c.blue() < 110;
+      }
+    EXPECT_GT(yellow, 4) << "no icon in the caption";
+  }
+
+  // The solve path's arithmetic faults reach the logging viewer as errors of
+  // category "Solve" carrying the number.
+  {
+    qx::TTracer& solve = rtg->TracerObject1.Tracer();
+    std::vector<std::string> sent;
+    solve.Enabled = true;
+    solve.OnSendMsg = [&](qx::TTracer*, qx::TTracerMsgData& data, bool& handled) {
+      sent.push_back(std::to_string(data.MsgType) + " " + data.Category + " " + data.Msg);
+      handled = true;
+    };
+    eng::CurrentSolveTraceHost().NamedError("LOG argument <= 0", 0);
+    solve.OnSendMsg = nullptr;
+    EXPECT_EQ(sent, std::vector<std::string>{"2 Solve LOG argument <= 0 = 0.00"});
+  }
+
+  // The shutdown tells the logging viewer of each object once, as it is
+  // freed; the loader's scratch variable is no object of the application.
+  std::vector<std::string> names;
+  for (eng::BasicObject* o = eng::FirstObject; o != nullptr; o = o->NextObject) names.push_back("Free " + o->ShortName);
+  std::vector<std::string> freed;
+  const bool tracing = qx::GlobalTracer->Enabled;
+  qx::GlobalTracer->Enabled = true;
+  qx::GlobalTracer->OnSendMsg = [&](qx::TTracer*, qx::TTracerMsgData& data, bool& handled) {
+    if (data.Msg.rfind("Free ", 0) == 0) freed.push_back(data.Msg);
+    handled = true;
+  };
   ShutDown();
+  qx::GlobalTracer->OnSendMsg = nullptr;
+  qx::GlobalTracer->Enabled = tracing;
+  EXPECT_EQ(freed, names);
   EXPECT_TRUE(ShutDownDone());
   EXPECT_EQ(eng::FirstObject, nullptr);
   EXPECT_FALSE(eng::CurrentProject);
@@ -462,6 +508,7 @@ TEST_F(Program, ClosingDuringAComputationWaitsForItToStop) {
   EXPECT_TRUE(rtg->Timer5->Enabled()) << "no view bar: shutdown after 500 ms";
   qx::TTimer::AdvanceTimers(500);
   EXPECT_FALSE(ShutDownDone());
+  EXPECT_EQ(eng::StopIterations, 2) << "the computation is told to stop";
   EXPECT_NE(eng::FirstObject, nullptr);
   EXPECT_TRUE(eng::CurrentModel);
   EXPECT_TRUE(rtg->Timer5->Enabled()) << "tries again";

@@ -45,6 +45,17 @@ TEST_F(SizesTest, OutputsAreTheInputsAsShown) {
   form_->OKClick();
   EXPECT_EQ(form_->ModalResult(), mrOk);
   EXPECT_TRUE(ui_.Texts(ScriptedInteraction::kMessage).empty());
+
+  // A window that reaches a pixel past the view area starts the dialog at
+  // the area's edge, which "OK" accepts at once.
+  Start(0.4, 1.001, -0.0005, 1.001);
+  EXPECT_EQ(form_->Edit2->WindowText(), "1.0000");
+  EXPECT_EQ(form_->Edit3->WindowText(), "0.0000");
+  EXPECT_EQ(form_->Edit4->WindowText(), "1.0000");
+  form_->SetModalResult(mrNone);
+  form_->OKClick();
+  EXPECT_EQ(form_->ModalResult(), mrOk);
+  EXPECT_TRUE(ui_.Texts(ScriptedInteraction::kMessage).empty());
 }
 
 // Shown, each preset reads whole beside its circle ("Bottom Two-Thirds",

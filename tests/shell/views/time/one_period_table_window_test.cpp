@@ -2,6 +2,8 @@
 // value for the model date.
 #include "shell/views/time/one_period_table_window.h"
 
+#include <QTest>
+
 #include "controls/typed_edit.h"
 #include "engine/periods.h"
 #include "shell/startup/startup.h"
@@ -156,6 +158,37 @@ TEST_F(OneTableTest, ActivationSetsTheHelpTopicsAndHidesTheRepeatButton) {
   EXPECT_EQ(HelpPage, "timeview.htm|Time Views");
   EXPECT_EQ(ViewHelpTopic, "taxes.htm");
   EXPECT_EQ(toolBoxShows, 1);
+  EXPECT_TRUE(f->RepeatBtn->isHidden());
+}
+
+}  // namespace
+}  // namespace qx::shell::testing
+
+namespace qx::shell::testing {
+namespace {
+
+// A value typed into a table that was not the active window: without a
+// window manager the table becomes active only once the query box has gone,
+// and that activation leaves the repeat button the entry showed.
+TEST_F(OneTableTest, AValueTypedIntoAnInactiveTableKeepsTheRepeatButton) {
+  TGraphObject* v = Table(2, 2);
+  TTgf3Form* f = v->Form3;
+  TGraphObject* other = Table(1, 1);
+  other->Form3->activateWindow();
+  qx::ProcessMessagesNow();
+  ASSERT_FALSE(f->isActiveWindow());
+  script.AnswerModal(mrOk, [](TForm& dialog) { dialog.findChild<TExtEdit*>()->SetFloatValue(441); });
+  QTest::mouseClick(f->Grid3, Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_EQ(script.asked().size(), 1u);
+  EXPECT_EQ(v->SeriesVariable(0)->ValueAt(eng::ModelDate), 441);
+  f->activateWindow();  // the activation that follows the closed box
+  qx::ProcessMessagesNow();
+  EXPECT_FALSE(f->RepeatBtn->isHidden());
+  // Coming back to the table later hides it as ever.
+  other->Form3->activateWindow();
+  qx::ProcessMessagesNow();
+  f->activateWindow();
+  qx::ProcessMessagesNow();
   EXPECT_TRUE(f->RepeatBtn->isHidden());
 }
 

@@ -186,6 +186,20 @@ TEST_F(XYGraphTest, EqualBoundsPlaceThePointsInTheMiddle) {
   EXPECT_TRUE(CrossAt(Plot(*v), 100, 50, kPlotRed));
 }
 
+// The first redraw with dots marks point 0; the repaint that follows starts
+// the path there, with no line from wherever the pen was left (the date at
+// the plot's top right) to point 0.
+TEST_F(XYGraphTest, ARepaintStartsThePathAtPointZero) {
+  XYGraphObject* v = View();
+  Step(*v, 10, 20);
+  v->BigDot();
+  v->Form1->GraphPaint1();
+  const QImage img = Plot(*v);
+  EXPECT_EQ(PixelAt(img, 20, 80), kPlotRed);  // the big dot at point 0
+  // Halfway between the top right corner and point 0 the plot stays white.
+  EXPECT_EQ(Count(img.copy(100, 30, 20, 30), kPlotRed), 0);
+}
+
 TEST_F(XYGraphTest, BigDotsAreMarkedAndRepainted) {
   XYGraphObject* v = View();
   for (int i = 0; i < 5; ++i) Step(*v, 10 + 10 * i, 10 + 10 * i);
