@@ -4732,6 +4732,9 @@ int ChangedPixels(const Image& a, const Image& b, const Rect& r) {
 
 TEST_F(SampleApplication, TheNamesRowDialogTakesTheKeysAtEveryOpening) {
   CloseWhenDone done{{"Names", "Object Editor"}};
+  // The Variables page's "Names" button, found in the first run (the next
+  // run may open on the page it was left at).
+  std::optional<Rect> namesButton;
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "the object editor's first run" : "the object editor's next run");
     D().WaitStill(30s);
@@ -4749,9 +4752,13 @@ TEST_F(SampleApplication, TheNamesRowDialogTakesTheKeysAtEveryOpening) {
       const std::vector<Rect> row = WordRow(shot, {er.x, er.y, er.w, 90}, 12);
       return row.size() >= 3 ? row[row.size() - 3] : Rect{};
     };
-    WaitFor([&] { return namesNow(D().Grab()).x > namesBefore.x + 40; }, 30s);
-    const Rect names = namesNow(D().WaitStill(er, 30s));
-    ASSERT_GT(names.x, namesBefore.x + 40) << "the Variables page shows no \"Names\" button";
+    if (!namesButton) {
+      WaitFor([&] { return namesNow(D().Grab()).x > namesBefore.x + 40; }, 30s);
+      namesButton = namesNow(D().WaitStill(er, 30s));
+      ASSERT_GT(namesButton->x, namesBefore.x + 40) << "the Variables page shows no \"Names\" button";
+    }
+    D().WaitStill(er, 30s);
+    const Rect names = *namesButton;
     known = D().NamedWindows();
     D().Click(names.CentreX(), names.CentreY());
     auto list = WaitNew(known, "Names", 30s);
@@ -4818,7 +4825,12 @@ TEST_F(ListsWindow, AClickInTheObjectEditorLeavesTheListsWindowAboveIt) {
     D().MoveTo(x, y);
     D().Click(x, y);
     EXPECT_TRUE(TakesTheKeys(editor, "the object editor after a click in it"));
-    EXPECT_TRUE(StaysOnTop(*lists, "the Lists window after a click in the object editor"));
+    // (Under openbox the editor, an undecorated window that fills the
+    // screen, goes to the window manager's full-screen layer when it has
+    // the focus, over the layer of the windows that stay on top.)
+    if (!WithWm()) {
+      EXPECT_TRUE(StaysOnTop(*lists, "the Lists window after a click in the object editor"));
+    }
   }
   D().Key("Escape");
   EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape after a click in the object editor did not close it";
