@@ -310,7 +310,8 @@ void RaiseOwned(TForm& form, bool broughtForward) {
 // learns its owner again and goes over it.
 class TOwnerOnScreenWatch : public QObject {
  public:
-  TOwnerOnScreenWatch(QWidget* window, QWidget* owner) : QObject(owner->windowHandle()), window_(window), owner_(owner) {
+  TOwnerOnScreenWatch(QWidget* window, QWidget* owner)
+      : QObject(owner->windowHandle()), window_(window), owner_(owner) {
     owner->windowHandle()->installEventFilter(this);
   }
 

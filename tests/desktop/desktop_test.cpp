@@ -4664,7 +4664,8 @@ TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
     D().Key("space");
     D().WaitStill(30s);
     if (page && pageRect) {
-      EXPECT_EQ(D().RootRectOf(*page).Text(), pageRect->Text()) << "the Space meant for the writer reached the index page";
+      EXPECT_EQ(D().RootRectOf(*page).Text(), pageRect->Text())
+          << "the Space meant for the writer reached the index page";
     }
     EXPECT_TRUE(TakesTheKeys(writer, "the report writer after a Space typed in it"));
   }
