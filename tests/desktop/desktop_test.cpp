@@ -4837,6 +4837,91 @@ TEST_F(ListsWindow, AClickInTheObjectEditorLeavesTheListsWindowAboveIt) {
   EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape after a click in the object editor did not close it";
 }
 
+// The new application's directory choice: after the file dialog's
+// "Directory not found" box the keys are the dialog's again, so the path
+// typed then is the one chosen, and the new model file is written there
+// (never to the root of the file system).
+class NewApplication : public ProgramPerTest {};
+
+TEST_F(NewApplication, ThePathTypedAfterTheNotFoundBoxIsTheOneWrittenTo) {
+  Session::Get().StartProgram({}, "new-app");
+  const fs::path chosen = Session::RunFolder("new-app") / "chosen";
+  fs::create_directories(chosen);
+  const bool rootHadOne = fs::exists("/qx.qx1") || fs::exists("/qx.QX1");
+  auto preface = D().WaitNamed("Preface", 60s);
+  ASSERT_TRUE(preface) << "started without command words, the program showed no start page";
+  WaitPaintedWindow(*preface, true);
+  D().SendDeleteWindow(*preface);
+  ASSERT_TRUE(D().WaitGone(*preface, 30s));
+  // The main window with its start buttons, its File menu, "New".
+  const std::optional<Window> main = D().WaitNamed("Quorlix", 30s);
+  ASSERT_TRUE(main) << "no main window after the start page closed; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*main);
+  const std::vector<Rect> titles = MenuTitles(D().WaitStill(30s), D().RootRectOf(*main));
+  ASSERT_FALSE(titles.empty()) << "the main window shows no menu titles";
+  D().Click(titles[0].CentreX(), titles[0].CentreY());
+  std::optional<Window> file;
+  WaitFor([&] { return !D().Popups().empty() && (file = D().Popups().back()); }, 30s);
+  ASSERT_TRUE(file) << "the File menu opened no popup";
+  const Rect pr = D().RootRectOf(*file);
+  const std::vector<Rect> rows = MenuRows(D().WaitStill(pr, 30s), pr);
+  ASSERT_FALSE(rows.empty()) << "the File menu shows no rows";
+  std::vector<Window> known = D().NamedWindows();
+  D().Click(pr.x + pr.w / 3, rows[0].CentreY());
+  auto dialog = WaitNew(known, "New Application", 30s);
+  ASSERT_TRUE(dialog) << "File > New showed no \"New Application\" dialog";
+  WaitPaintedWindow(*dialog);
+  // Its OK button: the left one of the two at its foot.
+  const Rect dr = D().RootRectOf(*dialog);
+  const int okX = dr.x + (WithWm() ? 0 : 4) + 155, okY = dr.Bottom() - (WithWm() ? 0 : 4) - 26;
+  known = D().NamedWindows();
+  D().MoveTo(okX, okY);
+  D().Click(okX, okY);
+  auto choice = WaitNew(known, "Select Directory", 30s);
+  ASSERT_TRUE(choice) << "OK showed no \"Select Directory\" dialog";
+  WaitPaintedWindow(*choice);
+  EXPECT_TRUE(TakesTheKeys(choice, "the directory choice"));
+  // A path that does not exist: the dialog's box says so.
+  D().Key("a", {"Control_L"});
+  // (Names typed relative to the folder the dialog shows, the program's.)
+  D().Type("missing");
+  known = D().NamedWindows();
+  D().Key("Return");
+  auto box = WaitNewWindow(known, 30s);
+  ASSERT_TRUE(box) << "a path that does not exist brought no box";
+  WaitPaintedWindow(*box);
+  EXPECT_TRUE(TakesTheKeys(box, "the \"Directory not found\" box"));
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*box, 30s)) << "Return did not close the box";
+  EXPECT_TRUE(TakesTheKeys(choice, "the directory choice after its box closed"));
+  // The path typed again is the one chosen; the boxes that follow are
+  // answered with Return (the directory, then the new application's two).
+  D().Key("a", {"Control_L"});
+  D().Type("chosen");
+  known = D().NamedWindows();
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*choice, 30s)) << "the directory typed after the box was not taken";
+  for (int answered = 0; answered < 4 && Session::Get().ProgramRunning(); ++answered) {
+    auto next = WaitNewWindow(known, 10s);
+    if (!next) break;
+    WaitPaintedWindow(*next);
+    D().Key("Return");
+    D().WaitGone(*next, 30s);
+  }
+  const auto written = [&] {
+    for (const auto& e : fs::directory_iterator(chosen)) {
+      std::string n = e.path().filename().string();
+      std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (n == "qx.qx1") return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(WaitFor(written, 30s)) << "no new model file in the directory typed after the box";
+  if (!rootHadOne) {
+    EXPECT_FALSE(fs::exists("/qx.qx1") || fs::exists("/qx.QX1")) << "the new model file went to the root";
+  }
+}
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i < argc; ++i) {
