@@ -84,6 +84,12 @@ bool TNewMdlForm::OkClick() {
   if (!SelectDirectory("Select Directory", dir)) return false;
   if (dir.empty()) return false;
   if (dir.back() != '/' && dir.back() != '\\') dir += '/';
+  // The root of the file system is no application's directory: a choice
+  // that ends there (a dialog left with no name typed) is asked again.
+  if (dir.find_first_not_of("/\\") == std::string::npos) {
+    ShowMessage(dir + "\n" + kTryAnotherDirectory);
+    return false;
+  }
   ModelDirectory = dir;
   ShowMessage(ModelDirectory);
   // The choice may name a directory still to be made.

@@ -303,6 +303,48 @@ void RaiseOwned(TForm& form, bool broughtForward) {
     for (TForm* f : onTop) f->raise();
 }
 
+// A window that shows with its owner's show step (a floating bar shown as
+// its window shows) reaches the screen before its owner does: a window
+// manager that finds no owner on the screen yet stacks it as a window of
+// its own, under the rest.  Once the owner is on the screen, the window
+// learns its owner again and goes over it.
+class TOwnerOnScreenWatch : public QObject {
+ public:
+  TOwnerOnScreenWatch(QWidget* window, QWidget* owner)
+      : QObject(owner->windowHandle()), window_(window), owner_(owner) {
+    owner->windowHandle()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Expose || !owner_ || !owner_->windowHandle() || !owner_->windowHandle()->isExposed())
+      return false;
+    QPointer<QWidget> window = window_, owner = owner_;
+    QMetaObject::invokeMethod(
+        qApp,
+        [window, owner] {
+          if (!ShowsAsWindow(window) || !ShowsAsWindow(owner) || TWindowRules::OwnerOf(window) != owner) return;
+          SetTransientForHint(window, owner);
+          window->raise();
+        },
+        Qt::QueuedConnection);
+    deleteLater();
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_, owner_;
+};
+
+void KeepOverOwnerReachingTheScreen(TForm& form) {
+  // (The form learns its owner as it shows; the watch sees the show first.)
+  TWindowRules::TakeOwner(form);
+  QWidget* window = &form;
+  QWidget* owner = TWindowRules::OwnerOf(window);
+  if (!owner || !owner->isVisible() || !owner->windowHandle() || owner->windowHandle()->isExposed()) return;
+  new TOwnerOnScreenWatch(window, owner);
+}
+
 // ---- active -----------------------------------------------------------------------------
 
 // The window manager handed the activation to a window the user did not
@@ -344,6 +386,28 @@ class TInputWindowWatch : public QObject {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && t == QEvent::ZOrderChange && w->isWindow()) {
       KeepModalWindowsOnTop(w);
+      return false;
+    }
+    if (auto* form = dynamic_cast<TForm*>(w);
+        form && t == QEvent::Show && form->isWindow() && !event->spontaneous() && WindowManagerRunning())
+      KeepOverOwnerReachingTheScreen(*form);
+    // A box of the window system's own that goes (the file dialog's "not
+    // found" message) gives the keys back to the window it belongs to, also
+    // where no window manager does.
+    if (w && t == QEvent::Hide && w->isWindow() && !event->spontaneous() && !dynamic_cast<TForm*>(w) &&
+        !IsMenuOrTip(w) && (w->isActiveWindow() || w->windowModality() != Qt::NonModal)) {
+      QWidget* owner = TWindowRules::OwnerOf(w);
+      if (!owner && w->parentWidget()) owner = w->parentWidget()->window();
+      if (owner && owner != w && ShowsAsWindow(owner)) {
+        QPointer<QWidget> back(owner);
+        QMetaObject::invokeMethod(
+            qApp,
+            [back] {
+              if (back && (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == back))
+                TWindowRules::ActivateOwnerAgain(back);
+            },
+            Qt::QueuedConnection);
+      }
       return false;
     }
     // A window that appears is where the user works next, as it takes the

@@ -17,14 +17,18 @@
 // the user brings forward (a click, an activation) rises over its peers; the
 // program's own tool windows that stay over windows brought forward (the
 // view bar, the tool box) go over it again, and while a modal window runs
-// the windows that hold the input stay over every other window.
+// the windows that hold the input stay over every other window.  A window
+// shown with the window it belongs to, before that one reaches the screen
+// (a floating bar), goes over it once it is there.
 //
 // Active.  The window the user opens (by a key, a click, a menu item, a
 // button, F1) becomes the active window and takes the keys, with or without
 // a window manager.  When the active window closes or hides, the window it
 // belongs to (or the window the user opened it from) is active again; a
 // window the window manager hands the activation to on its own as the window
-// goes gives it back, unless the user clicks or types there.  A click in a
+// goes gives it back, unless the user clicks or types there.  A box the
+// window system shows by itself (a file dialog's message) gives the keys
+// back to the window it belongs to as it goes.  A click in a
 // window makes it active and raises it over its peers.  Windows the program shows
 // by itself (those coming back with the main window, tool windows of a bar)
 // do not take the activation.

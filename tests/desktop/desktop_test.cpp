@@ -4169,6 +4169,18 @@ TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
   Shot("spreadsheet-first-shown");
   EXPECT_TRUE(placed()) << "the \"Links\" bar at " << lr.Text() << " beside the spreadsheet at " << sr.Text()
                         << ": not 40 pixels in from its lower right";
+  // It stays above the window it belongs to, and above the main window
+  // under that one (the largest window).
+  std::optional<Window> main;
+  int area = 0;
+  for (Window w : D().NamedWindows())
+    if (const Rect r = D().RootRectOf(w); r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, main = w;
+  ASSERT_TRUE(main);
+  auto above = [&] { return StacksAbove(*links, *sheet) && StacksAbove(*links, *main); };
+  WaitFor(above, 30s);
+  D().WaitStill(30s);
+  EXPECT_TRUE(above()) << "the \"Links\" bar lies under the spreadsheet or the main window; windows:\n"
+                       << D().WindowList();
 }
 
 // ---- a long form on the index page ---------------------------------------------------------
@@ -4681,6 +4693,35 @@ TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
   D().SendDeleteWindow(*help);
   EXPECT_TRUE(D().WaitGone(*help, 30s));
   EXPECT_TRUE(TakesTheKeys(writer, "the report writer after its help closed"));
+  // The writer's File Finder (its text's pop-up menu, "File Name"): it takes
+  // the keys, its Escape closes it alone, and the keys go back to the
+  // writer's text, not to a window the window manager picks: a Space typed
+  // then is the writer's (the index page, Space's other taker, keeps its
+  // size).
+  {
+    const Rect wr = D().RootRectOf(*writer);
+    auto menu = MenuAt(wr.CentreX(), wr.y + wr.h * 2 / 3);
+    ASSERT_TRUE(menu) << "a right click on the report writer's text opened no menu";
+    const std::vector<Window> beforeFinder = D().NamedWindows();
+    ChooseRow(*menu, 0, "File Name");
+    auto finder = WaitNewWindow(beforeFinder, 30s, [](const std::string& n) { return n == "File Finder"; });
+    ASSERT_TRUE(finder) << "the writer's \"File Name\" opened no \"File Finder\"";
+    WaitPaintedWindow(*finder);
+    EXPECT_TRUE(TakesTheKeys(finder, "the writer's File Finder"));
+    D().Key("Escape");
+    EXPECT_TRUE(D().WaitGone(*finder, 30s)) << "Escape did not close the File Finder";
+    EXPECT_TRUE(D().Viewable(*writer)) << "the Escape meant for the File Finder closed the report writer";
+    EXPECT_TRUE(TakesTheKeys(writer, "the report writer after its File Finder closed"));
+    auto page = D().FindNamed([](const std::string& n) { return n == "Index Page"; });
+    const std::optional<Rect> pageRect = page ? std::optional<Rect>(D().RootRectOf(*page)) : std::nullopt;
+    D().Key("space");
+    D().WaitStill(30s);
+    if (page && pageRect) {
+      EXPECT_EQ(D().RootRectOf(*page).Text(), pageRect->Text())
+          << "the Space meant for the writer reached the index page";
+    }
+    EXPECT_TRUE(TakesTheKeys(writer, "the report writer after a Space typed in it"));
+  }
   // The user goes to the main window, and back by the view bar's button
   // while the writer still shows: it takes the keys again.
   clickMain();
@@ -4813,6 +4854,212 @@ TEST_F(ExitDuringAComputation, ExitStopsTheRunAndEndsTheProgram) {
   std::cout << "  the program ended "
             << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - exitAt).count()
             << " ms after Exit\n";
+}
+
+// The names row dialog takes the keys at every opening, in one run of the
+// object editor and in the next: letters typed at once reach its field.
+namespace {
+
+// How many pixels of the area differ between two pictures of the screen.
+int ChangedPixels(const Image& a, const Image& b, const Rect& r) {
+  int changed = 0;
+  for (int y = std::max(0, r.y); y < std::min({r.Bottom(), a.Height(), b.Height()}); ++y)
+    for (int x = std::max(0, r.x); x < std::min({r.Right(), a.Width(), b.Width()}); ++x)
+      if (a.At(x, y) != b.At(x, y)) ++changed;
+  return changed;
+}
+
+}  // namespace
+
+TEST_F(SampleApplication, TheNamesRowDialogTakesTheKeysAtEveryOpening) {
+  CloseWhenDone done{{"Names", "Object Editor"}};
+  // The Variables page's "Names" button, found in the first run (the next
+  // run may open on the page it was left at).
+  std::optional<Rect> namesButton;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "the object editor's first run" : "the object editor's next run");
+    D().WaitStill(30s);
+    std::vector<Window> known = D().NamedWindows();
+    D().Click(barRect_.Right() - 57, barRect_.CentreY());
+    auto editor = WaitNew(known, "Object Editor", 30s);
+    ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+    const Rect er = D().RootRectOf(*editor);
+    Image img = WaitPaintedWindow(*editor);
+    const std::vector<Rect> words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
+    ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
+    const Rect namesBefore = words[words.size() - 3];
+    D().Click(words[4].CentreX(), words[4].CentreY());  // " Variables"
+    auto namesNow = [&](const Image& shot) {
+      const std::vector<Rect> row = WordRow(shot, {er.x, er.y, er.w, 90}, 12);
+      return row.size() >= 3 ? row[row.size() - 3] : Rect{};
+    };
+    if (!namesButton) {
+      WaitFor([&] { return namesNow(D().Grab()).x > namesBefore.x + 40; }, 30s);
+      namesButton = namesNow(D().WaitStill(er, 30s));
+      ASSERT_GT(namesButton->x, namesBefore.x + 40) << "the Variables page shows no \"Names\" button";
+    }
+    D().WaitStill(er, 30s);
+    const Rect names = *namesButton;
+    known = D().NamedWindows();
+    D().Click(names.CentreX(), names.CentreY());
+    auto list = WaitNew(known, "Names", 30s);
+    ASSERT_TRUE(list) << "\"Names\" showed no window";
+    const Rect lr = D().RootRectOf(*list);
+    img = SeenWhole(*list);
+    const int top = ContentTop(img, lr);
+    const std::vector<Rect> rows = TextRows(img, {lr.x + 8, top + 1, lr.w / 2, lr.Bottom() - top - 44});
+    ASSERT_GE(rows.size(), 2u) << "the names list shows no variable";
+    for (int opening = 0; opening < 2; ++opening) {
+      SCOPED_TRACE(opening == 0 ? "the row dialog's first opening" : "the row dialog's next opening");
+      known = D().NamedWindows();
+      D().DoubleClick(rows[1].CentreX(), rows[1].CentreY());
+      auto row = WaitNew(known, "Names", 30s);
+      ASSERT_TRUE(row) << "a double click on a name opened no row dialog";
+      const Rect rr = D().RootRectOf(*row);
+      WaitPaintedWindow(*row);
+      EXPECT_TRUE(TakesTheKeys(row, "the names row dialog"));
+      const Image before = D().WaitStill(rr, 30s);
+      D().Type("qq");
+      EXPECT_TRUE(WaitFor([&] { return ChangedPixels(before, D().Grab(), rr) > 0; }, 30s))
+          << "letters typed into the names row dialog showed nowhere in it";
+      Shot("names-row-typed");
+      D().Key("Escape");
+      EXPECT_TRUE(D().WaitGone(*row, 30s)) << "Escape did not close the names row dialog";
+      EXPECT_TRUE(D().Viewable(*list)) << "the Escape meant for the row dialog closed the names list";
+      EXPECT_TRUE(TakesTheKeys(list, "the names list after its row dialog closed"));
+    }
+    CloseByWindowManager(*list);
+    D().MoveTo(er.CentreX(), er.CentreY());
+    D().Key("Escape");
+    if (!D().WaitGone(*editor, 30s)) CloseByWindowManager(*editor);
+  }
+}
+
+// A click in the object editor leaves the stay-on-top Lists window it
+// opened above it, with or without a window manager; the editor takes the
+// keys (its Escape closes it, not the Lists window).
+TEST_F(ListsWindow, AClickInTheObjectEditorLeavesTheListsWindowAboveIt) {
+  TCloseNewWindows leftovers;
+  D().WaitStill(30s);
+  std::vector<Window> known = D().NamedWindows();
+  D().Click(barRect_.Right() - 57, barRect_.CentreY());
+  auto editor = WaitNew(known, "Object Editor", 30s);
+  ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+  const Rect er = D().RootRectOf(*editor);
+  const Image img = WaitPaintedWindow(*editor);
+  const std::vector<Rect> words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
+  ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
+  const Rect del = words.back();
+  const int listsX = del.CentreX() - 3 * 72;
+  known = D().NamedWindows();
+  D().MoveTo(listsX, del.CentreY());
+  D().Click(listsX, del.CentreY());
+  auto lists = WaitNew(known, "Lists", 30s);
+  ASSERT_TRUE(lists) << "the object editor's \"Lists\" showed no \"Lists\" window";
+  WaitPaintedWindow(*lists);
+  ASSERT_TRUE(StaysOnTop(*lists, "the Lists window"));
+  // A point of the editor's lower part that the Lists window leaves free.
+  const Rect lr = D().FrameRectOf(*lists);
+  int x = er.x + er.w * 3 / 4, y = er.y + er.h * 3 / 4;
+  if (x >= lr.x && x < lr.Right() && y >= lr.y && y < lr.Bottom()) x = er.x + er.w / 8;
+  for (int click = 0; click < 2; ++click) {
+    D().MoveTo(x, y);
+    D().Click(x, y);
+    EXPECT_TRUE(TakesTheKeys(editor, "the object editor after a click in it"));
+    // (Under openbox the editor, an undecorated window that fills the
+    // screen, goes to the window manager's full-screen layer when it has
+    // the focus, over the layer of the windows that stay on top.)
+    if (!WithWm()) {
+      EXPECT_TRUE(StaysOnTop(*lists, "the Lists window after a click in the object editor"));
+    }
+  }
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape after a click in the object editor did not close it";
+}
+
+// The new application's directory choice: after the file dialog's
+// "Directory not found" box the keys are the dialog's again, so the path
+// typed then is the one chosen, and the new model file is written there
+// (never to the root of the file system).
+class NewApplication : public ProgramPerTest {};
+
+TEST_F(NewApplication, ThePathTypedAfterTheNotFoundBoxIsTheOneWrittenTo) {
+  Session::Get().StartProgram({}, "new-app");
+  const fs::path chosen = Session::RunFolder("new-app") / "chosen";
+  fs::create_directories(chosen);
+  const bool rootHadOne = fs::exists("/qx.qx1") || fs::exists("/qx.QX1");
+  auto preface = D().WaitNamed("Preface", 60s);
+  ASSERT_TRUE(preface) << "started without command words, the program showed no start page";
+  WaitPaintedWindow(*preface, true);
+  D().SendDeleteWindow(*preface);
+  ASSERT_TRUE(D().WaitGone(*preface, 30s));
+  // The main window with its start buttons, its File menu, "New".
+  const std::optional<Window> main = D().WaitNamed("Quorlix", 30s);
+  ASSERT_TRUE(main) << "no main window after the start page closed; windows:\n" << D().WindowList();
+  WaitPaintedWindow(*main);
+  const std::vector<Rect> titles = MenuTitles(D().WaitStill(30s), D().RootRectOf(*main));
+  ASSERT_FALSE(titles.empty()) << "the main window shows no menu titles";
+  D().Click(titles[0].CentreX(), titles[0].CentreY());
+  std::optional<Window> file;
+  WaitFor([&] { return !D().Popups().empty() && (file = D().Popups().back()); }, 30s);
+  ASSERT_TRUE(file) << "the File menu opened no popup";
+  const Rect pr = D().RootRectOf(*file);
+  const std::vector<Rect> rows = MenuRows(D().WaitStill(pr, 30s), pr);
+  ASSERT_FALSE(rows.empty()) << "the File menu shows no rows";
+  std::vector<Window> known = D().NamedWindows();
+  D().Click(pr.x + pr.w / 3, rows[0].CentreY());
+  auto dialog = WaitNew(known, "New Application", 30s);
+  ASSERT_TRUE(dialog) << "File > New showed no \"New Application\" dialog";
+  WaitPaintedWindow(*dialog);
+  // Its OK button: the left one of the two at its foot.
+  const Rect dr = D().RootRectOf(*dialog);
+  const int okX = dr.x + (WithWm() ? 0 : 4) + 155, okY = dr.Bottom() - (WithWm() ? 0 : 4) - 26;
+  known = D().NamedWindows();
+  D().MoveTo(okX, okY);
+  D().Click(okX, okY);
+  auto choice = WaitNew(known, "Select Directory", 30s);
+  ASSERT_TRUE(choice) << "OK showed no \"Select Directory\" dialog";
+  WaitPaintedWindow(*choice);
+  EXPECT_TRUE(TakesTheKeys(choice, "the directory choice"));
+  // A path that does not exist: the dialog's box says so.
+  D().Key("a", {"Control_L"});
+  // (Names typed relative to the folder the dialog shows, the program's.)
+  D().Type("missing");
+  known = D().NamedWindows();
+  D().Key("Return");
+  auto box = WaitNewWindow(known, 30s);
+  ASSERT_TRUE(box) << "a path that does not exist brought no box";
+  WaitPaintedWindow(*box);
+  EXPECT_TRUE(TakesTheKeys(box, "the \"Directory not found\" box"));
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*box, 30s)) << "Return did not close the box";
+  EXPECT_TRUE(TakesTheKeys(choice, "the directory choice after its box closed"));
+  // The path typed again is the one chosen; the boxes that follow are
+  // answered with Return (the directory, then the new application's two).
+  D().Key("a", {"Control_L"});
+  D().Type("chosen");
+  known = D().NamedWindows();
+  D().Key("Return");
+  EXPECT_TRUE(D().WaitGone(*choice, 30s)) << "the directory typed after the box was not taken";
+  for (int answered = 0; answered < 4 && Session::Get().ProgramRunning(); ++answered) {
+    auto next = WaitNewWindow(known, 10s);
+    if (!next) break;
+    WaitPaintedWindow(*next);
+    D().Key("Return");
+    D().WaitGone(*next, 30s);
+  }
+  const auto written = [&] {
+    for (const auto& e : fs::directory_iterator(chosen)) {
+      std::string n = e.path().filename().string();
+      std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (n == "qx.qx1") return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(WaitFor(written, 30s)) << "no new model file in the directory typed after the box";
+  if (!rootHadOne) {
+    EXPECT_FALSE(fs::exists("/qx.qx1") || fs::exists("/qx.QX1")) << "the new model file went to the root";
+  }
 }
 
 int main(int argc, char** argv) {

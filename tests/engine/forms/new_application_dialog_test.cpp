@@ -84,6 +84,15 @@ TEST_F(NewAppTest, TakenDirectoryIsRefusedAndARetryMakesOneSet) {
   EXPECT_FALSE(form->OkClick());
   EXPECT_EQ(host.Messages.back(), taken.string() + "/qx.qx1 already exists\n" + kTryAnotherDirectory);
   EXPECT_EQ(CountOf(ObjectType::Project), 0);
+  // The root of the file system, as a dialog left without a typed name
+  // answers, is no application's directory: nothing is written there.
+  for (const char* rootChoice : {"/", "//"}) {
+    ui.AnswerFile(true, rootChoice);
+    EXPECT_FALSE(form->OkClick()) << rootChoice;
+    EXPECT_EQ(host.Messages.back(), std::string(rootChoice) + "\n" + kTryAnotherDirectory);
+    EXPECT_NE(ModelDirectory, rootChoice);
+    EXPECT_EQ(CountOf(ObjectType::Project), 0);
+  }
   // Cancelling the directory choice writes and makes nothing.
   ui.AnswerFile(false);
   EXPECT_FALSE(form->OkClick());
