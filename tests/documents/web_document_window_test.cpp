@@ -2142,5 +2142,43 @@ TEST_F(WebWindowPageBudget, AStructureNoChargeKnowsIsCutByWhatTheHeapHolds) {
   EXPECT_LE(after - before, kRealWindowBytes + (4 << 20));
 }
 
+// A page over HTTP linking a sheet longer than the page has room for: the
+// server's answer is refused at its announced length, the refusal is not read
+// as rules (a sheet that came cut would be), and the user is told once that
+// the page was cut, as for a sheet read from a file.
+TEST_F(WebWindowPageBudget, ASheetRefusedForItsSizeOverHttpCutsThePageAndIsNotReadAsRules) {
+  html::TPageBudget budget;
+  budget.Bytes = kRealPageBytes;
+  budget.WindowBytes = kRealWindowBytes;
+  html::ScopedPageBudget scoped(budget);
+  THttpWebSource webSource;
+  ScopedWebSource installed(webSource);
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  const std::string page =
+      "<html><head><link rel=stylesheet href=big.css></head><body><p>Beginning of the page</p></body></html>";
+  const std::string sheet = Repeated("p { color: red }\n", 1000);
+  qx::test::LoopbackPeer peer({
+      qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                           std::to_string(page.size()) + "\r\n\r\n" + page),
+      // It says it is far longer than it is: the length decides the refusal.
+      qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Type: text/css\r\nContent-Length: " +
+                           std::to_string(kRealPageBytes) + "\r\n\r\n" + sheet),
+  });
+  web->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  ui_.AnswerInput(true, "127.0.0.1:" + peer.PortText() + "/page.htm");
+  const std::size_t rulesBefore = viewer->Document->Styles ? viewer->Document->Styles->Count() : 0;
+  qx::testing::ClickOn(web->ToolButton("WWW"));
+  qx::ProcessMessagesNow();
+  ASSERT_TRUE(peer.WaitDone());
+  html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_GE(v->Document->FindText(0, "Beginning of the page", true), 0);
+  EXPECT_EQ(Told(html::PageCutMessage(html::pcMemory)), 1u);
+  // The page's rules are the defaults alone: nothing of the answer (the
+  // refusal's text, or the rules before it) was read.
+  EXPECT_LE(v->Document->Styles->Count(), rulesBefore);
+}
+
 }  // namespace
 }  // namespace qx::documents
