@@ -993,8 +993,9 @@ TEST_F(FrameViewerTest, AFramesFileIsReadOnlyAsFarAsTheWindowHasRoom) {
   Write("long.htm", "<body><p>Beginning of the page</p><!--" + std::string(static_cast<std::size_t>(3 * room), 'x') +
                         "--><p>End of the page</p></body>");
   Write("short.htm", Page("Short", "<p>short and whole</p>"));
-  fv->LoadFromFile(Write("set.htm", "<frameset cols=\"*,*\"><frame src=long.htm name=a><frame src=short.htm "
-                                    "name=b></frameset>"));
+  fv->LoadFromFile(Write("set.htm",
+                         "<frameset cols=\"*,*\"><frame src=long.htm name=a><frame src=short.htm "
+                         "name=b></frameset>"));
   TPageViewerWidget* cut = fv->GetViewerOfFrame("a");
   TPageViewerWidget* whole = fv->GetViewerOfFrame("b");
   ASSERT_NE(cut, nullptr);
