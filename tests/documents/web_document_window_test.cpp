@@ -2077,6 +2077,15 @@ const RealCeilingCase kRealCeilingCases[] = {
        return FramesOf("frame.htm", 2);
      },
      "End of the page"},
+    {"long_pages_in_frames",
+     [](const std::filesystem::path& folder) {
+       // A comment costs the parse next to nothing: only the room the
+       // window gives a frame's page stops it being read whole.
+       qx::testing::Spit(folder / "frame.htm",
+                         kCeilingBegin + ("<!--" + std::string(2 << 20, 'c') + "-->") + kCeilingEnd);
+       return FramesOf("frame.htm", 3);
+     },
+     "End of the page"},
 };
 
 class WebWindowRealCeiling : public WebWindowPageBudget, public ::testing::WithParamInterface<RealCeilingCase> {};
