@@ -83,6 +83,9 @@ TWebReply THttpWebSource::Get(const std::string& address) {
   } catch (const std::exception&) {
     reply.Ok = false;
   }
+  // A document longer than a lowered room is refused, not cut: whoever
+  // asked within that room learns it came not at all.
+  if (h.BodyTooLarge() && h.MaxBodySize < kMaxDocumentBytes) NoteDocumentRoomRefusal();
   reply.HeaderLines = h.ResponseHeaderLines();
   reply.StatusCode = h.StatusCode();
   reply.ReasonPhrase = h.ReasonPhrase();

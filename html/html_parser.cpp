@@ -305,8 +305,8 @@ int THtmlParser::TopIndex() const { return stack_.Count() - 1; }
 
 void THtmlParser::NewSection(bool firstInBlock, TAttributeList* attributes) {
   DropSection();
-  section_ = std::make_unique<TSection>(list_, attributes, TopProperties(), linkOpen_ ? &link_ : nullptr, cell_,
-                                        firstInBlock);
+  section_ =
+      std::make_unique<TSection>(list_, attributes, TopProperties(), linkOpen_ ? &link_ : nullptr, cell_, firstInBlock);
 }
 
 void THtmlParser::EnsureSection() {
@@ -562,8 +562,7 @@ void THtmlParser::DoBody() {
 
   TCellBasic* owner = body_->OwnerCell ? body_->OwnerCell : static_cast<TCellBasic*>(list_);
   auto& items = owner->Items;
-  items.erase(std::remove_if(items.begin(), items.end(), [&](const auto& s) { return s.get() == body_; }),
-              items.end());
+  items.erase(std::remove_if(items.begin(), items.end(), [&](const auto& s) { return s.get() == body_; }), items.end());
   auto body = std::make_unique<TBodyBlock>(list_, owner);
   body->InitFromProperties(top, &tok_.Attributes);
   body_ = body.get();
@@ -821,11 +820,17 @@ void THtmlParser::LoadStyleSheet(const std::string& href) {
       }
       if (!FirstLinkOf(url)) return;
       TStream* stream = nullptr;
+      bool refused = false;
       {
         const ScopedDocumentRoom limit(room + 1);
         viewer_->StreamRequest(url, stream);
+        refused = limit.Refused();
       }
-      if (stream) {
+      // A sheet refused for its size brings the refusal, not rules: nothing
+      // of it is read, and the page says it was cut.
+      if (refused) {
+        cut = true;
+      } else if (stream) {
         stream->SetPosition(0);
         take(*stream, stream->Size());
       }
@@ -843,7 +848,10 @@ void THtmlParser::LoadStyleSheet(const std::string& href) {
       const std::size_t end = text.rfind('}');
       text.resize(end == std::string::npos ? 0 : end + 1);
     }
-    if (text.empty()) return;
+    if (text.empty()) {
+      if (cut) list_->CutReasons |= pcMemory;
+      return;
+    }
     // Line ends of any kind become CR LF.
     std::string uniform;
     uniform.reserve(text.size() + text.size() / 16);

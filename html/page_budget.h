@@ -56,8 +56,9 @@ inline constexpr int kTextPerMeasure = 16 << 10;
 inline constexpr int kRowsPerMeasure = 256;
 
 // The share of the pixel budget that the halving steps of pictures drawn
-// small may take while no page shows them (1/8: 8 megapixels).
-inline constexpr std::int64_t kIdleStepShare = 8;
+// small may take while no page shows them (1/32: 2 megapixels, 8 MB): a
+// page of many large pictures drawn small keeps its peak near one picture.
+inline constexpr std::int64_t kIdleStepShare = 32;
 
 // The style sheets a page may link (each read once however often it is linked).
 inline constexpr int kMaxPageSheets = 32;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "html/layout_error_host.h"
+#include "platform/core/input_limits.h"
 #include "platform/core/paths.h"
 #include "platform/core/streams.h"
 
@@ -37,10 +38,25 @@ bool ParseInteger(const std::string& text, int& value) {
   return true;
 }
 
-std::string ReadWholeFile(const std::string& path) {
+// Reads the file at Path, whole, or only as far as a lowered document room
+// allows while a page pulls it in (a frame's page): Cut tells that the file
+// went on.
+std::string ReadPageFile(const std::string& path, bool& cut) {
+  cut = false;
   std::ifstream in(path, std::ios::binary);
   if (!in) throw EInOutError("Can't locate file: " + path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::int64_t room = DocumentRoom();
+  if (room >= kMaxDocumentBytes)
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // One byte more than the room tells a longer file from one that fits.
+  std::string text(static_cast<std::size_t>(room) + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+  if (static_cast<std::int64_t>(text.size()) > room) {
+    cut = true;
+    text.resize(static_cast<std::size_t>(room));
+  }
+  return text;
 }
 
 // A file name as an attribute value between double quotes.
@@ -231,9 +247,10 @@ void TPageViewer::LoadFile(const std::string& name, int fileType) {
       }
       InvalidatePanel();
     };
+    bool textCut = false;
     try {
       if (fileType < 2) {
-        source_ = ReadWholeFile(currentFile_);
+        source_ = ReadPageFile(currentFile_, textCut);
         if (fileType == 0) source_ = PageTextAsAnsi(std::move(source_));
         if (OnParseBegin) OnParseBegin(this, source_);
       } else {
@@ -259,6 +276,9 @@ void TPageViewer::LoadFile(const std::string& name, int fileType) {
       afterParse();
       throw;
     }
+    // A file longer than the room it was read in shows only its beginning,
+    // and says so.
+    if (textCut) Document->CutReasons |= pcMemory;
     afterParse();
   } catch (...) {
     RestoreCursor();

@@ -59,6 +59,9 @@ void TfvFrame::ShowErrorPage(const std::string& loadName, bool cut) {
 
 void TfvFrame::LoadByKind(const std::string& name, const std::string& destination, RequestRecord& record,
                           bool fileKnown) {
+  // A page or text the viewer reads from its file comes, like a fetched one,
+  // only as far as the window has room for what its text becomes.
+  const ScopedDocumentRoom room(Viewer()->FrameDocumentRoom());
   if (IsImageName(name) && !MasterSet->IsHostServed()) {
     viewer->LoadPictureFile(name);
     return;
@@ -403,7 +406,8 @@ bool TFrameSet::RequestDocument(const std::string& name, RequestRecord& record) 
     c->OnStreamRequest(this, name, stream);
     record.Kind = 3;
     record.Stream = stream;
-    record.Cut = stream && roomBytes < kMaxDocumentBytes && stream->Size() >= roomBytes;
+    // Refused for its size, the page brings the refusal: cut all the same.
+    record.Cut = stream && roomBytes < kMaxDocumentBytes && (stream->Size() >= roomBytes || room.Refused());
     return stream != nullptr;
   }
   if (c->OnBufferRequest) {

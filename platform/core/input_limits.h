@@ -17,18 +17,30 @@ inline std::int64_t& DocumentRoomSetting() {
   return room;
 }
 inline std::int64_t DocumentRoom() { return DocumentRoomSetting(); }
+// How many documents were refused whole on this thread because they went
+// past a lowered room (a web answer is refused, not cut: what came is then
+// the refusal, not the document).
+inline int& DocumentRoomRefusals() {
+  thread_local int refusals = 0;
+  return refusals;
+}
+// A reader that refused a document for the lowered room says so.
+inline void NoteDocumentRoomRefusal() { ++DocumentRoomRefusals(); }
 // Lowers the room for the lifetime of this object (never raises it).
 class ScopedDocumentRoom {
  public:
-  explicit ScopedDocumentRoom(std::int64_t room) : previous_(DocumentRoomSetting()) {
+  explicit ScopedDocumentRoom(std::int64_t room) : previous_(DocumentRoomSetting()), refusals_(DocumentRoomRefusals()) {
     if (room < previous_) DocumentRoomSetting() = room < 0 ? 0 : room;
   }
   ~ScopedDocumentRoom() { DocumentRoomSetting() = previous_; }
   ScopedDocumentRoom(const ScopedDocumentRoom&) = delete;
   ScopedDocumentRoom& operator=(const ScopedDocumentRoom&) = delete;
+  // A document read meanwhile was refused for going past the room.
+  bool Refused() const { return DocumentRoomRefusals() != refusals_; }
 
  private:
   std::int64_t previous_;
+  int refusals_;
 };
 // The header block of one answer: lines and bytes.
 inline constexpr int kMaxHeaderLines = 1000;

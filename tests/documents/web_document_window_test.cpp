@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +60,8 @@
 #include "shell/views/time/time_graph_window.h"
 #include "shell/views/time/time_view_object.h"
 #include "skin/owner_drawn_menus.h"
+#include "net/qt/qt_dispatcher.h"
+#include "platform/ui/menus.h"
 #include "tests/common/file_text.h"
 #include "tests/common/open_watch.h"
 #include "tests/common/widget_clicks.h"
@@ -2073,6 +2077,15 @@ const RealCeilingCase kRealCeilingCases[] = {
        return FramesOf("frame.htm", 2);
      },
      "End of the page"},
+    {"long_pages_in_frames",
+     [](const std::filesystem::path& folder) {
+       // A comment costs the parse next to nothing: only the room the
+       // window gives a frame's page stops it being read whole.
+       qx::testing::Spit(folder / "frame.htm",
+                         kCeilingBegin + ("<!--" + std::string(2 << 20, 'c') + "-->") + kCeilingEnd);
+       return FramesOf("frame.htm", 3);
+     },
+     "End of the page"},
 };
 
 class WebWindowRealCeiling : public WebWindowPageBudget, public ::testing::WithParamInterface<RealCeilingCase> {};
@@ -2140,6 +2153,118 @@ TEST_F(WebWindowPageBudget, AStructureNoChargeKnowsIsCutByWhatTheHeapHolds) {
   EXPECT_LT(page->FindText(0, "End of the page", true), 0);
   EXPECT_EQ(Told(html::PageCutMessage(html::pcMemory)), 1u);
   EXPECT_LE(after - before, kRealWindowBytes + (4 << 20));
+}
+
+// A page over HTTP linking a sheet longer than the page has room for: the
+// server's answer is refused at its announced length, the refusal is not read
+// as rules (a sheet that came cut would be), and the user is told once that
+// the page was cut, as for a sheet read from a file.
+TEST_F(WebWindowPageBudget, ASheetRefusedForItsSizeOverHttpCutsThePageAndIsNotReadAsRules) {
+  html::TPageBudget budget;
+  budget.Bytes = kRealPageBytes;
+  budget.WindowBytes = kRealWindowBytes;
+  html::ScopedPageBudget scoped(budget);
+  THttpWebSource webSource;
+  ScopedWebSource installed(webSource);
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  const std::string page =
+      "<html><head><link rel=stylesheet href=big.css></head><body><p>Beginning of the page</p></body></html>";
+  const std::string sheet = Repeated("p { color: red }\n", 1000);
+  qx::test::LoopbackPeer peer({
+      qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                           std::to_string(page.size()) + "\r\n\r\n" + page),
+      // It says it is far longer than it is: the length decides the refusal.
+      qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Type: text/css\r\nContent-Length: " +
+                           std::to_string(kRealPageBytes) + "\r\n\r\n" + sheet),
+  });
+  web->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  ui_.AnswerInput(true, "127.0.0.1:" + peer.PortText() + "/page.htm");
+  const std::size_t rulesBefore = viewer->Document->Styles ? viewer->Document->Styles->Count() : 0;
+  qx::testing::ClickOn(web->ToolButton("WWW"));
+  qx::ProcessMessagesNow();
+  ASSERT_TRUE(peer.WaitDone());
+  html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_GE(v->Document->FindText(0, "Beginning of the page", true), 0);
+  EXPECT_EQ(Told(html::PageCutMessage(html::pcMemory)), 1u);
+  // The page's rules are the defaults alone: nothing of the answer (the
+  // refusal's text, or the rules before it) was read.
+  EXPECT_LE(v->Document->Styles->Count(), rulesBefore);
+}
+
+// While a slow server holds a sheet the page links, the program answers the
+// user: the web window repaints, and a click on the main window's "File"
+// opens its menu; the page comes once the sheet has come.
+TEST_F(WebWindowPageBudget, TheProgramAnswersWhileASlowServerSendsASheet) {
+  // The program's own loop: its HTTP clients wait on the window loop.
+  TQtDispatcher dispatcher;
+  THttpWebSource webSource(&dispatcher);
+  ScopedWebSource installed(webSource);
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  shell::TRtgForm* rtg = shell::RtgForm();
+  ASSERT_NE(rtg, nullptr);
+  rtg->show();
+  TMenuItem* file = rtg->MainMenu1->Items()->Find("File");
+  ASSERT_NE(file, nullptr);
+  const std::string page =
+      "<html><head><link rel=stylesheet href=slow.css></head><body><p>Beginning of the page</p></body></html>";
+  std::atomic<bool> release{false};
+  qx::test::LoopbackPeer peer({
+      qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                           std::to_string(page.size()) + "\r\n\r\n" + page),
+      qx::test::AnswerWhenReleased("HTTP/1.0 200 OK\r\nContent-Type: text/css\r\n\r\np { color: red }\r\n", release),
+  });
+  struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++count;
+      return false;
+    }
+  } paints;
+  web->installEventFilter(&paints);
+  // Once the sheet is asked for, and while it is held: a repaint asked for,
+  // then the menu clicked open and closed, then the sheet let go.
+  int step = 0;
+  int paintsWhileHeld = 0;
+  bool menuOpened = false;
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (peer.Accepted() < 2 || release) return;
+    if (step == 0) {
+      paints.count = 0;
+      web->update();
+    } else if (step >= 3) {
+      paintsWhileHeld = paints.count;
+      QMenuBar* bar = rtg->MainMenu1->Bar();
+      qx::testing::ClickAt(bar, bar->actionGeometry(file->Action()).center());
+      auto* popup = dynamic_cast<TMenuWindow*>(file->SubMenu());
+      menuOpened = popup != nullptr && popup->isVisible();
+      if (popup) popup->close();
+      release = true;
+    }
+    ++step;
+  });
+  watch.start();
+  web->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  ui_.AnswerInput(true, "127.0.0.1:" + peer.PortText() + "/page.htm");
+  qx::testing::ClickOn(web->ToolButton("WWW"));
+  // A hang, not a speed, fails here: the sheet is let go from the loop the
+  // fetch keeps running.
+  QDeadlineTimer hang(30000);
+  while (!release && !hang.hasExpired()) qx::ProcessMessagesNow();
+  release = true;
+  watch.stop();
+  web->removeEventFilter(&paints);
+  ASSERT_TRUE(peer.WaitDone());
+  qx::ProcessMessagesNow();
+  EXPECT_GT(paintsWhileHeld, 0) << "the web window did not repaint while the sheet was awaited";
+  EXPECT_TRUE(menuOpened) << "the File menu did not open while the sheet was awaited";
+  html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_GE(v->Document->FindText(0, "Beginning of the page", true), 0);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "html/layout_error_host.h"
+#include "html/page_budget.h"
 #include "html/qt/html_qt_canvas.h"
 #include "platform/core/font_metrics_service.h"
 #include "platform/core/streams.h"
@@ -971,6 +973,39 @@ TEST_F(FrameViewerTest, FollowedLinksOfHostServedPagesTakeTheVisitedColour) {
     greenBefore = seen;
   }
   EXPECT_EQ(fv->VisitedList().front(), "/site/docs/sub/d.htm?x=1#p");
+}
+
+// A frame whose page the control reads from its file (no host serves it) is
+// read only as far as the window has room for what its text becomes, as a
+// fetched one is: a long comment the parse would pass over cheaply is not
+// read whole either, and the user is told once that the page was cut.
+TEST_F(FrameViewerTest, AFramesFileIsReadOnlyAsFarAsTheWindowHasRoom) {
+  struct Told : LayoutErrorHost {
+    std::vector<std::string> messages;
+    void ShowError(const std::string& message) override { messages.push_back(message); }
+  } told;
+  ScopedLayoutErrorHost host(&told);
+  TPageBudget budget;
+  budget.Bytes = 4 << 20;
+  budget.WindowBytes = 6 << 20;
+  ScopedPageBudget scoped(budget);
+  const std::int64_t room = budget.Bytes / kTextByteBytes;
+  Write("long.htm", "<body><p>Beginning of the page</p><!--" + std::string(static_cast<std::size_t>(3 * room), 'x') +
+                        "--><p>End of the page</p></body>");
+  Write("short.htm", Page("Short", "<p>short and whole</p>"));
+  fv->LoadFromFile(Write("set.htm",
+                         "<frameset cols=\"*,*\"><frame src=long.htm name=a><frame src=short.htm "
+                         "name=b></frameset>"));
+  TPageViewerWidget* cut = fv->GetViewerOfFrame("a");
+  TPageViewerWidget* whole = fv->GetViewerOfFrame("b");
+  ASSERT_NE(cut, nullptr);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_LE(static_cast<std::int64_t>(cut->DocumentSource().size()), room);
+  EXPECT_GE(cut->Document->FindText(0, "Beginning of the page", true), 0);
+  EXPECT_LT(cut->Document->FindText(0, "End of the page", true), 0);
+  EXPECT_GE(whole->Document->FindText(0, "short and whole", true), 0);
+  EXPECT_EQ(std::count(told.messages.begin(), told.messages.end(), PageCutMessage(pcMemory)), 1);
+  EXPECT_EQ(told.messages.size(), 1u);
 }
 
 }  // namespace
