@@ -82,7 +82,7 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     // are copied, and everything else the entry holds after its style is
     // worked out but the font made from its values (made when first asked
     // for, from the values as they stand then).
-    for (const Changed& c : slot.Values) entry.Values[c.Index] = c.Value;
+    for (const Changed& c : slot.Values) AssignValue(entry.Values[c.Index], c.Value);
     EachField(slot, entry, [](const auto& kept, auto& to) { to = kept; });
     entry.InlineStyle = nullptr;
     CopyLooks(slot.LinkVariants, entry.LinkVariants);

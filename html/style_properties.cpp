@@ -188,7 +188,7 @@ void TProperties::SetPropertyByName(std::string_view name, const std::string& te
 
 void TProperties::SetFromAttribute(int index, const PropValue& value) {
   if (index < 0 || index >= kPropertyCount || Explicit[static_cast<std::size_t>(index)]) return;
-  Values[static_cast<std::size_t>(index)] = value;
+  AssignValue(Values[static_cast<std::size_t>(index)], value);
   Explicit[static_cast<std::size_t>(index)] = true;
   if (!HasLinkVariants || !LinkVariants) return;
   for (ThtFontInfo& info : LinkVariants->Infos) {
@@ -227,7 +227,8 @@ void TProperties::SetFontBackground() {
 void TProperties::Inherit(const TProperties& parent) {
   // Every element is opened through here: the lists of values are walked,
   // not every value asked what it does.
-  for (const int i : kInheritedProps) Values[static_cast<std::size_t>(i)] = parent.Values[static_cast<std::size_t>(i)];
+  for (const int i : kInheritedProps)
+    AssignValue(Values[static_cast<std::size_t>(i)], parent.Values[static_cast<std::size_t>(i)]);
   for (int i = piMarginTop; i <= piLeft; ++i) {
     PropValue& v = Values[static_cast<std::size_t>(i)];
     if (std::int32_t* n = std::get_if<std::int32_t>(&v))
@@ -263,14 +264,15 @@ bool TProperties::InheritsAlike(const TInheritedValues& kept) const {
 
 void TProperties::KeepInherited(TInheritedValues& kept) const {
   for (std::size_t k = 0; k < std::size(kInheritedProps); ++k)
-    kept.Values[k] = Values[static_cast<std::size_t>(kInheritedProps[k])];
+    AssignValue(kept.Values[k], Values[static_cast<std::size_t>(kInheritedProps[k])]);
   kept.FontBackground = FontBackground;
   kept.Charset = Charset;
   kept.CodePage = CodePage;
 }
 
 void TProperties::KeepInherited(const TProperties& source) {
-  for (const int i : kInheritedProps) Values[static_cast<std::size_t>(i)] = source.Values[static_cast<std::size_t>(i)];
+  for (const int i : kInheritedProps)
+    AssignValue(Values[static_cast<std::size_t>(i)], source.Values[static_cast<std::size_t>(i)]);
   FontBackground = source.FontBackground;
   Charset = source.Charset;
   CodePage = source.CodePage;
@@ -332,12 +334,12 @@ void TProperties::MergeValue(int i, const PropValue& v) {
     case piColor:
     case piBackgroundColor:
       Explicit[static_cast<std::size_t>(i)] = true;
-      Values[static_cast<std::size_t>(i)] = v;
+      AssignValue(Values[static_cast<std::size_t>(i)], v);
       if (HasLinkVariants && LinkVariants) UpdateLinkVariant(i, v);
       break;
     default:
       if (i >= piMarginTop && i <= piLeft && IsIntValue(v) && std::get<std::int32_t>(v) == NoValue) break;
-      Values[static_cast<std::size_t>(i)] = v;
+      AssignValue(Values[static_cast<std::size_t>(i)], v);
       Explicit[static_cast<std::size_t>(i)] = true;
   }
 }
@@ -345,7 +347,7 @@ void TProperties::MergeValue(int i, const PropValue& v) {
 void TProperties::Reinherit(const TProperties& parent, TStyleList& styles, TPropStack& stack, int stackIndex) {
   for (int i = 0; i < kPropertyCount; ++i)
     if (!Explicit[static_cast<std::size_t>(i)])
-      Values[static_cast<std::size_t>(i)] = parent.Values[static_cast<std::size_t>(i)];
+      AssignValue(Values[static_cast<std::size_t>(i)], parent.Values[static_cast<std::size_t>(i)]);
   CachedFont.reset();
   if (LinkVariants) {
     if (parent.HasLinkVariants && parent.LinkVariants) {
@@ -537,7 +539,7 @@ const TMyFont& TProperties::CachedFontRef() const {
     if (FontMade) {
       TFontMade& made = *FontMade;
       for (std::size_t k = 0; k < TFontMade::kFrom.size(); ++k)
-        made.Values[k] = Values[static_cast<std::size_t>(TFontMade::kFrom[k])];
+        AssignValue(made.Values[k], Values[static_cast<std::size_t>(TFontMade::kFrom[k])]);
       made.FontBackground = FontBackground;
       made.Charset = Charset;
       made.PointSize = DefaultPointSize;
@@ -560,7 +562,7 @@ void TProperties::GetBoxValues(TBoxValues& values) const {
     if (i >= piBorderTopStyle && i <= piBorderLeftStyle)
       values[static_cast<std::size_t>(i)] = std::int32_t{(!IsTextValue(v) || TextOf(v) == "none") ? 0 : 1};
     else
-      values[static_cast<std::size_t>(i)] = v;
+      AssignValue(values[static_cast<std::size_t>(i)], v);
   }
 }
 

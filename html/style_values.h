@@ -28,6 +28,25 @@ inline bool SameValue(const PropValue& a, const PropValue& b) {
   if (const auto* r = std::get_if<double>(&a)) return *r == *std::get_if<double>(&b);
   return true;
 }
+// To = From, as = does it, without the general visit and without the
+// temporary copy that = makes of a text going into a value of another kind
+// (values are copied for most elements opened).
+inline void AssignValue(PropValue& to, const PropValue& from) {
+  switch (from.index()) {
+    case 0: to.emplace<std::monostate>(); break;
+    case 1: to.emplace<std::int32_t>(*std::get_if<std::int32_t>(&from)); break;
+    case 2: to.emplace<double>(*std::get_if<double>(&from)); break;
+    default:
+      if (auto* s = std::get_if<std::string>(&to)) {
+        *s = *std::get_if<std::string>(&from);
+      } else {
+        // Copied first and moved in: emplacing the copy itself would go
+        // through a whole temporary value.
+        std::string copy = *std::get_if<std::string>(&from);
+        to.emplace<std::string>(std::move(copy));
+      }
+  }
+}
 // The value's text (empty unless it is text).
 const std::string& TextOf(const PropValue& v);
 // An integer as itself, a real rounded, a text read as a decimal integer (0 when none).
