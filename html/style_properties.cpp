@@ -125,7 +125,7 @@ bool IsSymbolFace(std::string_view name) {
 namespace {
 
 // A fresh entry's value: the margins, paddings, borders, sizes and offsets
-// unset, the stacking order 0, the others empty.
+// unset, the stacking order 0, the others empty (as ResetValue makes it).
 PropValue FreshValue(std::size_t i) {
   if (i >= piMarginTop && i <= piLeft) return PropValue(std::in_place_index<1>, NoValue);
   if (i == piZIndex) return PropValue(std::in_place_index<1>, 0);
@@ -144,6 +144,26 @@ std::array<PropValue, sizeof...(I)> FreshValues(std::index_sequence<I...>) {
 TProperties::TProperties() : Values(FreshValues(std::make_index_sequence<kPropertyCount>{})) {}
 
 TProperties::~TProperties() = default;
+
+void TProperties::Reset() {
+  CachedFont.reset();
+  FontMade = nullptr;
+  HasLinkVariants = false;
+  Tag.clear();
+  ElemClass.clear();
+  ElemId.clear();
+  Pseudo.clear();
+  Title.clear();
+  InlineStyle = nullptr;
+  FontBackground = NoColor;
+  Charset = 0;
+  CodePage = 0;
+  EmSize = 0;
+  ExSize = 0;
+  for (std::size_t i = 0; i < Values.size(); ++i) ResetValue(i);
+  Explicit.fill(false);
+  LinkVariants.reset();
+}
 
 // ---- setting values -----------------------------------------------------------
 
@@ -667,6 +687,28 @@ void* TProperties::operator new(std::size_t size) {
 void TProperties::operator delete(void* block, std::size_t size) noexcept {
   if (kReuseEntries && size == sizeof(TProperties) && FreeEntries().Keep(block)) return;
   ::operator delete(block);
+}
+
+namespace {
+constexpr std::size_t kSpareEntries = 16;
+}
+
+TProperties& TPropStack::PushReused() {
+  if (Spare.empty()) return Push();
+  Items.push_back(std::move(Spare.back()));
+  Spare.pop_back();
+  return *Items.back();
+}
+
+void TPropStack::Pop() {
+  if (Spare.size() < kSpareEntries) Spare.push_back(std::move(Items.back()));
+  Items.pop_back();
+}
+
+void TPropStack::Erase(int i) {
+  const auto at = Items.begin() + i;
+  if (Spare.size() < kSpareEntries) Spare.push_back(std::move(*at));
+  Items.erase(at);
 }
 
 int TPropStack::IndexOf(const TProperties* p) const {

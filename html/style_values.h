@@ -33,9 +33,21 @@ inline bool SameValue(const PropValue& a, const PropValue& b) {
 // (values are copied for most elements opened).
 inline void AssignValue(PropValue& to, const PropValue& from) {
   switch (from.index()) {
-    case 0: to.emplace<std::monostate>(); break;
-    case 1: to.emplace<std::int32_t>(*std::get_if<std::int32_t>(&from)); break;
-    case 2: to.emplace<double>(*std::get_if<double>(&from)); break;
+    case 0:
+      if (to.index() != 0) to.emplace<std::monostate>();
+      break;
+    case 1:
+      if (auto* n = std::get_if<std::int32_t>(&to))
+        *n = *std::get_if<std::int32_t>(&from);
+      else
+        to.emplace<std::int32_t>(*std::get_if<std::int32_t>(&from));
+      break;
+    case 2:
+      if (auto* r = std::get_if<double>(&to))
+        *r = *std::get_if<double>(&from);
+      else
+        to.emplace<double>(*std::get_if<double>(&from));
+      break;
     default:
       if (auto* s = std::get_if<std::string>(&to)) {
         *s = *std::get_if<std::string>(&from);
