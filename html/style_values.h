@@ -100,6 +100,9 @@ void ConvertBoxValues(const TBoxValues& values, int baseWidth, int baseHeight, i
 void ConvertVerticalMargins(const TBoxValues& values, int base, int emSize, int exSize, TBoxPixels& pixels,
                             bool& topAuto, bool& bottomAuto);
 void ConvertCellPadding(const TBoxValues& values, int emSize, int exSize, TBoxPixels& pixels);
+// The same from values by property index (an entry's own, for one: its
+// paddings are kept as they are), without a copy of the box values.
+void ConvertCellPadding(const PropValue* values, int emSize, int exSize, TBoxPixels& pixels);
 void ConvertInlineBox(const TBoxValues& values, int baseWidth, int baseHeight, int emSize, int exSize,
                       TBoxPixels& pixels);
 

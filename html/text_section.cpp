@@ -249,7 +249,7 @@ TSection::TSection(TSectionList* owner, TAttributeList* attributes, const TPrope
   }
   ClearSide side = clrNone;
   if (properties.GetClear(side)) ClearSides = side;
-  const std::string align = TextOf(properties.Value(piTextAlign));
+  const std::string& align = TextOf(properties.Value(piTextAlign));
   Alignment = align == "right" ? 3 : align == "center" ? 2 : align == "justify" ? 4 : 1;
 }
 
