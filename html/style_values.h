@@ -50,7 +50,9 @@ inline void AssignValue(PropValue& to, const PropValue& from) {
       break;
     default:
       if (auto* s = std::get_if<std::string>(&to)) {
-        *s = *std::get_if<std::string>(&from);
+        // Mostly the same text already (an entry opened again for the
+        // same kind of element): compared, not copied.
+        if (const std::string& f = *std::get_if<std::string>(&from); *s != f) *s = f;
       } else {
         // Copied first and moved in: emplacing the copy itself would go
         // through a whole temporary value.
