@@ -23,7 +23,7 @@ TBlock::TBlock(TSectionList* owner, TCellBasic* ownerCell, const std::string& ta
     : TSectionBase(owner), Content(owner), OwnerCell(ownerCell) {
   Content.OwnerTagClass = tag + "." + className;
   Content.IsAbsolute = [](const TSectionBase& s) {
-    const auto* b = dynamic_cast<const TBlock*>(&s);
+    const TBlock* b = s.AsBlock();
     return b && b->IsAbsolute();
   };
 }
@@ -184,7 +184,7 @@ void TBlock::CollapseMargins() {
   TSectionBase* previous = nullptr;
   for (auto it = OwnerCell->Items.rbegin(); it != OwnerCell->Items.rend(); ++it) {
     if (it->get() == this) continue;
-    const auto* b = dynamic_cast<const TBlock*>(it->get());
+    const TBlock* b = (*it)->AsBlock();
     if (b && b->IsAbsolute()) continue;
     previous = it->get();
     break;
@@ -194,7 +194,7 @@ void TBlock::CollapseMargins() {
   if (table && table->FloatSide != kFloatNone && TopIsDefault) {
     // Beside a floating table a paragraph starts at the top.
     top = 0;
-  } else if (auto* p = dynamic_cast<TBlock*>(previous)) {
+  } else if (TBlock* p = previous ? previous->AsBlock() : nullptr) {
     const int a = p->SourceBox.MarginBottom, b = top;
     p->SourceBox.MarginBottom = 0;
     if (a >= 0 && b >= 0)

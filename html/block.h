@@ -52,6 +52,7 @@ class TBlock : public TSectionBase {
   // attributes under the block.
   void InitFromProperties(const TProperties& properties, TAttributeList* attributes);
 
+  TBlock* AsBlock() override { return this; }
   TSectionBase* CreateCopy(TSectionList* owner) const override;
   void CopySelection() override;
   int Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,

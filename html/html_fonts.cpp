@@ -4,6 +4,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "html/spin_lock.h"
 #include "platform/core/text.h"
 
 namespace qx::html {
@@ -182,7 +183,7 @@ std::size_t HashOf(const TMyFont& f, const TRunMetrics& m) {
 template <typename Shared>
 class TFontPool {
  public:
-  std::mutex Lock;
+  TSpinLock Lock;
 
   Shared* Find(const TMyFont& font, const TRunMetrics& metrics, std::size_t hash) const {
     if (slots_.empty()) return nullptr;
@@ -254,7 +255,7 @@ const TMyFont& DefaultFont() {
 TRunFont::TRunFont(const TRunFont& other) : shared_(other.shared_) {
   if (!shared_) return;
   auto& pool = Pool<TShared>();
-  const std::lock_guard<std::mutex> hold(pool.Lock);
+  const std::lock_guard<TSpinLock> hold(pool.Lock);
   ++shared_->Users;
 }
 
@@ -294,7 +295,7 @@ void TRunFont::Set(const TMyFont& font, const TRunMetrics& metrics) {
   auto& pool = Pool<TShared>();
   TShared* found = nullptr;
   {
-    const std::lock_guard<std::mutex> hold(pool.Lock);
+    const std::lock_guard<TSpinLock> hold(pool.Lock);
     found = pool.Find(font, metrics, hash);
     if (!found) {
       found = new TShared(font, metrics, hash);
@@ -311,7 +312,7 @@ void TRunFont::Release() {
   TShared* gone = nullptr;
   {
     auto& pool = Pool<TShared>();
-    const std::lock_guard<std::mutex> hold(pool.Lock);
+    const std::lock_guard<TSpinLock> hold(pool.Lock);
     if (--shared_->Users == 0) {
       pool.Remove(shared_);
       gone = shared_;
@@ -323,7 +324,7 @@ void TRunFont::Release() {
 
 std::size_t TRunFont::SharedCount() {
   auto& pool = Pool<TShared>();
-  const std::lock_guard<std::mutex> hold(pool.Lock);
+  const std::lock_guard<TSpinLock> hold(pool.Lock);
   return pool.Count();
 }
 
@@ -365,10 +366,12 @@ const TRunFont* TFontMemo::FindRunFont(const TMyFont& font) const {
            kept.Charset == font.Charset && kept.Background == font.Background && kept.LeadBytes == font.LeadBytes &&
            kept.Name == font.Name;
   };
+  // Newest first: back from the place the next one goes to.
   const std::size_t count = runs_.size();
-  for (std::size_t k = 1; k <= count; ++k) {
-    const Run& run = runs_[(nextRun_ + count - k) % count];
-    if (same(run.Font)) return &run.Shared;
+  std::size_t at = nextRun_ % (count == 0 ? 1 : count);
+  for (std::size_t k = 0; k < count; ++k) {
+    at = at == 0 ? count - 1 : at - 1;
+    if (same(runs_[at].Font)) return &runs_[at].Shared;
   }
   return nullptr;
 }

@@ -147,6 +147,7 @@ void THtmlParser::Release() {
   if (section_ && cell_) CloseSection();
   DropSection();
   stack_.Items.clear();
+  stack_.Spare.clear();
   inlineStyles_.clear();
   link_.Clear();
   tok_.Start(std::string());
@@ -248,7 +249,7 @@ void THtmlParser::CheckBudget() {
 
 void THtmlParser::PushProperties(const std::string& tag, const std::string& cls, const std::string& id,
                                  TProperties* inlineStyle, const std::string& title, const std::string& pseudo) {
-  TProperties& p = stack_.Push();
+  TProperties& p = stack_.PushReused();
   const TProperties& parent = stack_[stack_.Count() - 2];
   TStyleList& styles = *list_->Styles;
   // The element's class, ID and title are kept with its style (and in the
@@ -256,6 +257,7 @@ void THtmlParser::PushProperties(const std::string& tag, const std::string& cls,
   if (const std::size_t texts = cls.size() + id.size() + title.size(); texts != 0)
     list_->Charge(kStyleTextBytes * static_cast<std::int64_t>(texts));
   if (!inlineStyle && styleMemo_.Take(p, parent, styles, tag, cls, id, pseudo, title)) return;
+  p.Reset();
   p.Inherit(parent);
   p.Combine(styles, stack_, tag, cls, id, pseudo, title, inlineStyle);
   if (!inlineStyle) styleMemo_.Keep(p, parent, styles, tag, cls, id, pseudo, title);
@@ -282,14 +284,14 @@ void THtmlParser::PushPlain(const std::string& tag) { PushProperties(tag, "", ""
 void THtmlParser::PopProperties() {
   if (stack_.Count() <= 1) return;
   inlineStyles_.erase(&TopProperties());
-  stack_.Items.pop_back();
+  stack_.Pop();
 }
 
 void THtmlParser::PopToTag(const std::string& tag) {
   for (int i = stack_.Count() - 1; i >= 1; --i) {
     if (stack_[i].Tag != tag) continue;
     inlineStyles_.erase(&stack_[i]);
-    stack_.Items.erase(stack_.Items.begin() + i);
+    stack_.Erase(i);
     // The entries that stood above it take their inherited values afresh
     // from the entry now below them, the root included.
     for (int k = i; k < stack_.Count(); ++k) stack_[k].Reinherit(stack_[k - 1], *list_->Styles, stack_, k);

@@ -345,9 +345,16 @@ void THtmlTokenizer::TakeBytes(std::string& text, std::string_view stops) {
   if (inInclude_) return;
   const std::size_t from = pos_;
   std::size_t at = from;
+  // The few stops are compared in place (a search of them per byte would
+  // cost a call each).
+  const auto isStop = [stops](char c) {
+    for (const char s : stops)
+      if (c == s) return true;
+    return false;
+  };
   while (at < doc_.size()) {
     const char c = doc_[at];
-    if (static_cast<unsigned char>(c) < 32 || stops.find(c) != std::string_view::npos) break;
+    if (static_cast<unsigned char>(c) < 32 || isStop(c)) break;
     ++at;
   }
   if (at == from) return;

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "html/spin_lock.h"
 #include "platform/core/sanitizers.h"
 
 namespace qx::html {
@@ -110,7 +111,7 @@ struct TSizePlaces {
 };
 
 struct TPlaces {
-  std::mutex Lock;
+  TSpinLock Lock;
   TRegions Regions;
   TSizePlaces Sizes[kSizeCount];
   std::size_t Records = 0;
@@ -128,7 +129,7 @@ void* TakeRecordPlace(std::size_t size) {
   const std::size_t index = (size - 1) / kRecordAlignment;
   const std::size_t bytes = (index + 1) * kRecordAlignment;
   TPlaces& places = Places();
-  const std::lock_guard<std::mutex> hold(places.Lock);
+  const std::lock_guard<TSpinLock> hold(places.Lock);
   TSizePlaces& s = places.Sizes[index];
   void* p;
   if (s.Free) {
@@ -157,7 +158,7 @@ void GiveRecordPlace(void* p, std::size_t size) noexcept {
     return;
   }
   TPlaces& places = Places();
-  const std::lock_guard<std::mutex> hold(places.Lock);
+  const std::lock_guard<TSpinLock> hold(places.Lock);
   TSizePlaces& s = places.Sizes[(size - 1) / kRecordAlignment];
   *static_cast<void**>(p) = s.Free;
   s.Free = p;
@@ -179,7 +180,7 @@ std::size_t RecordPlaceBytes() { return RecordBlockBytes.load(std::memory_order_
 
 TRecordPlaceCounts RecordPlaceCounts() {
   TPlaces& places = Places();
-  const std::lock_guard<std::mutex> hold(places.Lock);
+  const std::lock_guard<TSpinLock> hold(places.Lock);
   return {places.Records, places.Regions.Bytes()};
 }
 

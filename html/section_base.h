@@ -15,6 +15,8 @@
 namespace qx::html {
 
 class TSectionList;
+class TSection;
+class TBlock;
 class TFormControlObj;
 
 // The sentinel TopY of a section that was never laid out: below every
@@ -42,6 +44,12 @@ class TSectionBase : public TIDObject {
   static void operator delete(void* p, std::size_t size) noexcept { GiveRecordPlace(p, size); }
 
   int DocumentY() override { return TopY; }
+  // The section as a text section or a block (of any kind), or null: asked
+  // of every section added and of the neighbours of every block, where a
+  // dynamic_cast would walk the class tree each time.
+  virtual TSection* AsText() { return nullptr; }
+  virtual TBlock* AsBlock() { return nullptr; }
+  const TBlock* AsBlock() const { return const_cast<TSectionBase*>(this)->AsBlock(); }
   virtual TSectionBase* CreateCopy(TSectionList* owner) const;
   virtual void CopySelection() {}
   // Returns the height the section takes in the flow.

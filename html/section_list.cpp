@@ -19,7 +19,7 @@ TCellBasic::TCellBasic(TSectionList* owner, const TCellBasic& source) : OwnerLis
 
 void TCellBasic::Add(std::unique_ptr<TSectionBase> section) {
   if (!section) return;
-  if (auto* text = dynamic_cast<TSection*>(section.get())) {
+  if (auto* text = section->AsText()) {
     if (text->Filling()) text->FinishText();
     // An empty paragraph that marks nothing and clears nothing takes no room.
     if (!text->IsPreformatted() && text->Text.empty() && !text->HasAnchor && text->ClearSides == 0) {
@@ -310,7 +310,7 @@ void TCellBasic::CopySelection() {
 
 bool TCellBasic::DropLastBottomMargin() {
   for (auto it = Items.rbegin(); it != Items.rend(); ++it) {
-    auto* block = dynamic_cast<TBlock*>(it->get());
+    auto* block = (*it)->AsBlock();
     if (!block || block->IsAbsolute()) continue;
     bool dropped = false;
     if (block->BottomIsDefault) {

@@ -1,5 +1,7 @@
 #include "html/style_memo.h"
 
+#include <type_traits>
+
 #include "html/style_sheet.h"
 #include "html/style_values.h"
 #include "platform/core/font_metrics_service.h"
@@ -78,12 +80,29 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
       emKnown = true;
     }
     if (!SameParent(slot, parent, parentEm)) continue;
-    // A fresh entry holds the values of a fresh entry: only the others
-    // are copied, and everything else the entry holds after its style is
-    // worked out but the font made from its values (made when first asked
-    // for, from the values as they stand then).
-    for (const Changed& c : slot.Values) entry.Values[c.Index] = c.Value;
-    EachField(slot, entry, [](const auto& kept, auto& to) { to = kept; });
+    // Every value is set: those kept (the ones a fresh entry does not
+    // hold, in the order of their index), the others to a fresh entry's;
+    // and everything else the entry holds after its style is worked out
+    // but the font made from its values (made when first asked for, from
+    // the values as they stand then).
+    const auto reset = [&entry](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) entry.ResetValue(i);
+    };
+    std::size_t i = 0;
+    for (const Changed& c : slot.Values) {
+      reset(i, c.Index);
+      AssignValue(entry.Values[c.Index], c.Value);
+      i = c.Index + 1u;
+    }
+    reset(i, entry.Values.size());
+    entry.CachedFont.reset();
+    EachField(slot, entry, [](const auto& kept, auto& to) {
+      // The class, ID, pseudo-class and title of most elements are empty,
+      // as the entry's mostly are already: nothing to copy then.
+      if constexpr (std::is_same_v<std::decay_t<decltype(kept)>, std::string>)
+        if (kept.size() == to.size() && kept == to) return;
+      to = kept;
+    });
     entry.InlineStyle = nullptr;
     CopyLooks(slot.LinkVariants, entry.LinkVariants);
     entry.FontMade = &slot.Font;

@@ -40,8 +40,9 @@ class TStyleMemo {
   TStyleMemo(const TStyleMemo&) = delete;
   TStyleMemo& operator=(const TStyleMemo&) = delete;
 
-  // Sets Entry (a fresh entry, just pushed over Parent) to a kept result for
-  // the element; false when none fits.
+  // Sets Entry (just pushed over Parent: fresh, or as an element closed
+  // earlier left it) whole to a kept result for the element; false, with
+  // Entry as it was, when none fits.
   bool Take(TProperties& entry, const TProperties& parent, TStyleList& styles, const std::string& tag,
             const std::string& cls, const std::string& id, const std::string& pseudo, const std::string& title);
   // Keeps Entry, just worked out from Parent, when it may be handed out again.

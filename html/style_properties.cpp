@@ -125,7 +125,7 @@ bool IsSymbolFace(std::string_view name) {
 namespace {
 
 // A fresh entry's value: the margins, paddings, borders, sizes and offsets
-// unset, the stacking order 0, the others empty.
+// unset, the stacking order 0, the others empty (as ResetValue makes it).
 PropValue FreshValue(std::size_t i) {
   if (i >= piMarginTop && i <= piLeft) return PropValue(std::in_place_index<1>, NoValue);
   if (i == piZIndex) return PropValue(std::in_place_index<1>, 0);
@@ -144,6 +144,26 @@ std::array<PropValue, sizeof...(I)> FreshValues(std::index_sequence<I...>) {
 TProperties::TProperties() : Values(FreshValues(std::make_index_sequence<kPropertyCount>{})) {}
 
 TProperties::~TProperties() = default;
+
+void TProperties::Reset() {
+  CachedFont.reset();
+  FontMade = nullptr;
+  HasLinkVariants = false;
+  Tag.clear();
+  ElemClass.clear();
+  ElemId.clear();
+  Pseudo.clear();
+  Title.clear();
+  InlineStyle = nullptr;
+  FontBackground = NoColor;
+  Charset = 0;
+  CodePage = 0;
+  EmSize = 0;
+  ExSize = 0;
+  for (std::size_t i = 0; i < Values.size(); ++i) ResetValue(i);
+  Explicit.fill(false);
+  LinkVariants.reset();
+}
 
 // ---- setting values -----------------------------------------------------------
 
@@ -188,7 +208,7 @@ void TProperties::SetPropertyByName(std::string_view name, const std::string& te
 
 void TProperties::SetFromAttribute(int index, const PropValue& value) {
   if (index < 0 || index >= kPropertyCount || Explicit[static_cast<std::size_t>(index)]) return;
-  Values[static_cast<std::size_t>(index)] = value;
+  AssignValue(Values[static_cast<std::size_t>(index)], value);
   Explicit[static_cast<std::size_t>(index)] = true;
   if (!HasLinkVariants || !LinkVariants) return;
   for (ThtFontInfo& info : LinkVariants->Infos) {
@@ -227,7 +247,8 @@ void TProperties::SetFontBackground() {
 void TProperties::Inherit(const TProperties& parent) {
   // Every element is opened through here: the lists of values are walked,
   // not every value asked what it does.
-  for (const int i : kInheritedProps) Values[static_cast<std::size_t>(i)] = parent.Values[static_cast<std::size_t>(i)];
+  for (const int i : kInheritedProps)
+    AssignValue(Values[static_cast<std::size_t>(i)], parent.Values[static_cast<std::size_t>(i)]);
   for (int i = piMarginTop; i <= piLeft; ++i) {
     PropValue& v = Values[static_cast<std::size_t>(i)];
     if (std::int32_t* n = std::get_if<std::int32_t>(&v))
@@ -263,14 +284,15 @@ bool TProperties::InheritsAlike(const TInheritedValues& kept) const {
 
 void TProperties::KeepInherited(TInheritedValues& kept) const {
   for (std::size_t k = 0; k < std::size(kInheritedProps); ++k)
-    kept.Values[k] = Values[static_cast<std::size_t>(kInheritedProps[k])];
+    AssignValue(kept.Values[k], Values[static_cast<std::size_t>(kInheritedProps[k])]);
   kept.FontBackground = FontBackground;
   kept.Charset = Charset;
   kept.CodePage = CodePage;
 }
 
 void TProperties::KeepInherited(const TProperties& source) {
-  for (const int i : kInheritedProps) Values[static_cast<std::size_t>(i)] = source.Values[static_cast<std::size_t>(i)];
+  for (const int i : kInheritedProps)
+    AssignValue(Values[static_cast<std::size_t>(i)], source.Values[static_cast<std::size_t>(i)]);
   FontBackground = source.FontBackground;
   Charset = source.Charset;
   CodePage = source.CodePage;
@@ -332,12 +354,12 @@ void TProperties::MergeValue(int i, const PropValue& v) {
     case piColor:
     case piBackgroundColor:
       Explicit[static_cast<std::size_t>(i)] = true;
-      Values[static_cast<std::size_t>(i)] = v;
+      AssignValue(Values[static_cast<std::size_t>(i)], v);
       if (HasLinkVariants && LinkVariants) UpdateLinkVariant(i, v);
       break;
     default:
       if (i >= piMarginTop && i <= piLeft && IsIntValue(v) && std::get<std::int32_t>(v) == NoValue) break;
-      Values[static_cast<std::size_t>(i)] = v;
+      AssignValue(Values[static_cast<std::size_t>(i)], v);
       Explicit[static_cast<std::size_t>(i)] = true;
   }
 }
@@ -345,7 +367,7 @@ void TProperties::MergeValue(int i, const PropValue& v) {
 void TProperties::Reinherit(const TProperties& parent, TStyleList& styles, TPropStack& stack, int stackIndex) {
   for (int i = 0; i < kPropertyCount; ++i)
     if (!Explicit[static_cast<std::size_t>(i)])
-      Values[static_cast<std::size_t>(i)] = parent.Values[static_cast<std::size_t>(i)];
+      AssignValue(Values[static_cast<std::size_t>(i)], parent.Values[static_cast<std::size_t>(i)]);
   CachedFont.reset();
   if (LinkVariants) {
     if (parent.HasLinkVariants && parent.LinkVariants) {
@@ -537,7 +559,7 @@ const TMyFont& TProperties::CachedFontRef() const {
     if (FontMade) {
       TFontMade& made = *FontMade;
       for (std::size_t k = 0; k < TFontMade::kFrom.size(); ++k)
-        made.Values[k] = Values[static_cast<std::size_t>(TFontMade::kFrom[k])];
+        AssignValue(made.Values[k], Values[static_cast<std::size_t>(TFontMade::kFrom[k])]);
       made.FontBackground = FontBackground;
       made.Charset = Charset;
       made.PointSize = DefaultPointSize;
@@ -560,7 +582,7 @@ void TProperties::GetBoxValues(TBoxValues& values) const {
     if (i >= piBorderTopStyle && i <= piBorderLeftStyle)
       values[static_cast<std::size_t>(i)] = std::int32_t{(!IsTextValue(v) || TextOf(v) == "none") ? 0 : 1};
     else
-      values[static_cast<std::size_t>(i)] = v;
+      AssignValue(values[static_cast<std::size_t>(i)], v);
   }
 }
 
@@ -665,6 +687,28 @@ void* TProperties::operator new(std::size_t size) {
 void TProperties::operator delete(void* block, std::size_t size) noexcept {
   if (kReuseEntries && size == sizeof(TProperties) && FreeEntries().Keep(block)) return;
   ::operator delete(block);
+}
+
+namespace {
+constexpr std::size_t kSpareEntries = 16;
+}
+
+TProperties& TPropStack::PushReused() {
+  if (Spare.empty()) return Push();
+  Items.push_back(std::move(Spare.back()));
+  Spare.pop_back();
+  return *Items.back();
+}
+
+void TPropStack::Pop() {
+  if (Spare.size() < kSpareEntries) Spare.push_back(std::move(Items.back()));
+  Items.pop_back();
+}
+
+void TPropStack::Erase(int i) {
+  const auto at = Items.begin() + i;
+  if (Spare.size() < kSpareEntries) Spare.push_back(std::move(*at));
+  Items.erase(at);
 }
 
 int TPropStack::IndexOf(const TProperties* p) const {

@@ -134,6 +134,23 @@ class TProperties {
   static void* operator new(std::size_t size);
   static void operator delete(void* block, std::size_t size) noexcept;
 
+  // Makes the entry what a fresh one is; value I what a fresh entry's is
+  // (the margins, paddings, borders, sizes and offsets unset, the stacking
+  // order 0, the others empty).
+  void Reset();
+  void ResetValue(std::size_t i) {
+    PropValue& v = Values[i];
+    if ((i >= piMarginTop && i <= piLeft) || i == piZIndex) {
+      const std::int32_t n = i == piZIndex ? 0 : NoValue;
+      if (std::int32_t* p = std::get_if<std::int32_t>(&v))
+        *p = n;
+      else
+        v.emplace<std::int32_t>(n);
+    } else if (v.index() != 0) {
+      v.emplace<std::monostate>();
+    }
+  }
+
   // ---- setting values
   void SetPropertyValue(int index, const std::string& text);
   void SetPropertyByName(std::string_view name, const std::string& text);
@@ -230,6 +247,17 @@ class TPropStack {
     Items.push_back(std::make_unique<TProperties>());
     return *Items.back();
   }
+  // An entry for an element being opened that the caller sets whole
+  // (TStyleMemo::Take, or Reset and the cascade): the entry of an element
+  // closed lately, as that element left it, or a fresh one. Entries are
+  // opened and closed for nearly every element of a page, and those closed
+  // lately mostly hold what the next ones take.
+  TProperties& PushReused();
+  // Closes the top entry, or entry I, and keeps it for PushReused.
+  void Pop();
+  void Erase(int i);
+  // The entries kept for PushReused (a few).
+  std::vector<std::unique_ptr<TProperties>> Spare;
   // Index of an entry, -1 when it is not on the stack.
   int IndexOf(const TProperties* p) const;
 

@@ -536,6 +536,10 @@ void ConvertVerticalMargins(const TBoxValues& values, int base, int emSize, int 
 }
 
 void ConvertCellPadding(const TBoxValues& values, int emSize, int exSize, TBoxPixels& pixels) {
+  ConvertCellPadding(values.data(), emSize, exSize, pixels);
+}
+
+void ConvertCellPadding(const PropValue* values, int emSize, int exSize, TBoxPixels& pixels) {
   for (int i = 14; i <= 17; ++i) {
     const PropValue& v = values[static_cast<std::size_t>(i)];
     std::int32_t& p = pixels[static_cast<std::size_t>(i)];

@@ -28,6 +28,39 @@ inline bool SameValue(const PropValue& a, const PropValue& b) {
   if (const auto* r = std::get_if<double>(&a)) return *r == *std::get_if<double>(&b);
   return true;
 }
+// To = From, as = does it, without the general visit and without the
+// temporary copy that = makes of a text going into a value of another kind
+// (values are copied for most elements opened).
+inline void AssignValue(PropValue& to, const PropValue& from) {
+  switch (from.index()) {
+    case 0:
+      if (to.index() != 0) to.emplace<std::monostate>();
+      break;
+    case 1:
+      if (auto* n = std::get_if<std::int32_t>(&to))
+        *n = *std::get_if<std::int32_t>(&from);
+      else
+        to.emplace<std::int32_t>(*std::get_if<std::int32_t>(&from));
+      break;
+    case 2:
+      if (auto* r = std::get_if<double>(&to))
+        *r = *std::get_if<double>(&from);
+      else
+        to.emplace<double>(*std::get_if<double>(&from));
+      break;
+    default:
+      if (auto* s = std::get_if<std::string>(&to)) {
+        // Mostly the same text already (an entry opened again for the
+        // same kind of element): compared, not copied.
+        if (const std::string& f = *std::get_if<std::string>(&from); *s != f) *s = f;
+      } else {
+        // Copied first and moved in: emplacing the copy itself would go
+        // through a whole temporary value.
+        std::string copy = *std::get_if<std::string>(&from);
+        to.emplace<std::string>(std::move(copy));
+      }
+  }
+}
 // The value's text (empty unless it is text).
 const std::string& TextOf(const PropValue& v);
 // An integer as itself, a real rounded, a text read as a decimal integer (0 when none).
@@ -69,6 +102,9 @@ void ConvertBoxValues(const TBoxValues& values, int baseWidth, int baseHeight, i
 void ConvertVerticalMargins(const TBoxValues& values, int base, int emSize, int exSize, TBoxPixels& pixels,
                             bool& topAuto, bool& bottomAuto);
 void ConvertCellPadding(const TBoxValues& values, int emSize, int exSize, TBoxPixels& pixels);
+// The same from values by property index (an entry's own, for one: its
+// paddings are kept as they are), without a copy of the box values.
+void ConvertCellPadding(const PropValue* values, int emSize, int exSize, TBoxPixels& pixels);
 void ConvertInlineBox(const TBoxValues& values, int baseWidth, int baseHeight, int emSize, int exSize,
                       TBoxPixels& pixels);
 

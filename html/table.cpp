@@ -67,8 +67,6 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
   if (!properties) return;
   // The box values are read here only: a table of many cells does not keep
   // them in every cell.
-  TBoxValues values{};
-  properties->GetBoxValues(values);
   const int EmSize = properties->EmSize;
   const int ExSize = properties->ExSize;
   const PropValue& width = properties->Value(piWidth);
@@ -107,7 +105,7 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
   }
   HasBorderStyle = properties->HasBorderStyle();
   TBoxPixels pixels{};
-  ConvertCellPadding(values, EmSize, ExSize, pixels);
+  ConvertCellPadding(properties->Values.data(), EmSize, ExSize, pixels);
   if (pixels[piPaddingTop] >= 0 || pixels[piPaddingRight] >= 0 || pixels[piPaddingBottom] >= 0 ||
       pixels[piPaddingLeft] >= 0 || extra_) {
     TCellExtra& extra = Extra();
@@ -117,6 +115,8 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
     extra.PaddingLeft = pixels[piPaddingLeft];
   }
   if (HasBorderStyle) {
+    TBoxValues values{};
+    properties->GetBoxValues(values);
     int autoCount = 0;
     TBoxPixels box{};
     ConvertBoxValues(values, 0, 0, EmSize, ExSize, 0, autoCount, box);

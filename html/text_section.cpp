@@ -249,7 +249,7 @@ TSection::TSection(TSectionList* owner, TAttributeList* attributes, const TPrope
   }
   ClearSide side = clrNone;
   if (properties.GetClear(side)) ClearSides = side;
-  const std::string align = TextOf(properties.Value(piTextAlign));
+  const std::string& align = TextOf(properties.Value(piTextAlign));
   Alignment = align == "right" ? 3 : align == "center" ? 2 : align == "justify" ? 4 : 1;
 }
 
@@ -482,7 +482,11 @@ void TSection::DeleteChar(int index) {
 void TSection::FinishText() {
   if (!Preformatted) {
     while (!Text.empty() && IsSpace(Text[0])) DeleteChar(0);
-    for (int i = 1; i < static_cast<int>(Text.size());) {
+    // Most texts come with their blanks gathered already: the walk starts
+    // at the first two blanks in a row.
+    const std::size_t pair = Text.find("  ");
+    for (int i = pair == std::string::npos ? static_cast<int>(Text.size()) : static_cast<int>(pair) + 1;
+         i < static_cast<int>(Text.size());) {
       if (IsSpace(Text[static_cast<std::size_t>(i)]) && IsSpace(Text[static_cast<std::size_t>(i - 1)])) {
         DeleteChar(!BreakFlags[static_cast<std::size_t>(i - 1)] ? i - 1 : i);
       } else {

@@ -203,6 +203,7 @@ class TSection : public TSectionBase {
            TCellBasic* cell, bool firstInBlock);
   TSection(TSectionList* owner, const TSection& source);
 
+  TSection* AsText() override { return this; }
   TSectionBase* CreateCopy(TSectionList* owner) const override;
   void CopySelection() override;
   int Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,

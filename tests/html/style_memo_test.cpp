@@ -219,5 +219,47 @@ TEST(StyleMemoTest, TheLastFewKindsOfElementAreFoundAgain) {
   EXPECT_FALSE(memo.Take(taken, parent, c.Sheet, "b", "", "", "", ""));
 }
 
+// The parser opens elements in the entries of elements closed before: a
+// result handed out into an entry another element left (with other values,
+// margins, a font, link looks and an inline style) is what the cascade gives
+// in a fresh entry, and so is an entry made fresh again.
+TEST(StyleMemoTest, AnEntryLeftByAnotherElementIsSetWhole) {
+  Cascade c;
+  c.Rules(".x { color: red; margin-left: 7px; z-index: 3 } a:visited { color: green } b { font-size: 20pt }");
+  TProperties& parent = c.Open("p");
+  TStyleMemo memo;
+  const Element b{"b"};
+  memo.Keep(Work(c, b), parent, c.Sheet, b.Tag, b.Class, b.Id, b.Pseudo, b.Title);
+  c.Close();
+  const Element others[] = {{"div", "x", "k", "", "tip"}, {"a", "", "", "link"}, {"td", "x"}};
+  for (const Element& other : others) {
+    SCOPED_TRACE(other.Tag);
+    Work(c, other);
+    // The other element is closed; its entry is opened again over the parent.
+    std::unique_ptr<TProperties> left = std::move(c.Stack.Items.back());
+    c.Stack.Items.pop_back();
+    left->Values[piWidth] = std::string("50%");
+    left->Values[piZIndex] = std::int32_t{9};
+    left->CachedFontRef();
+    TProperties inlineStyle;
+    left->InlineStyle = &inlineStyle;
+    left->FontMade = nullptr;
+    ASSERT_TRUE(memo.Take(*left, parent, c.Sheet, b.Tag, b.Class, b.Id, b.Pseudo, b.Title));
+    TProperties& worked = Work(c, b);
+    ExpectSameStyle(*left, worked);
+    EXPECT_EQ(left->InlineStyle, nullptr);
+    c.Close();
+    TProperties& reset = Work(c, other);
+    reset.CachedFontRef();
+    reset.Reset();
+    EXPECT_FALSE(reset.CachedFont.has_value());
+    EXPECT_EQ(reset.InlineStyle, nullptr);
+    EXPECT_EQ(reset.FontMade, nullptr);
+    const TProperties fresh;
+    ExpectSameStyle(reset, fresh);
+    c.Close();
+  }
+}
+
 }  // namespace
 }  // namespace qx::html
