@@ -5424,3 +5424,55 @@ TEST_F(PageFromALateServer, AMenuOpenedWhileThePageWaitsStaysOpenWithTheKeys) {
   EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 10s))
       << "Escape did not reach the File menu after the page arrived" << Shot("late-page-menu-escape");
 }
+
+// ---- the keys go back to the window under a dock bar's "»" pop-up ------------------------
+
+// The report writer narrowed until its tool bar's buttons do not fit shows
+// "»" at the bar's end; the pop-up it opens takes the keys, and when Escape
+// closes it the keys go back to the writer, the window the bar sits on.
+TEST_F(SampleApplication, TheKeysGoBackToTheWindowUnderTheMorePopup) {
+  const Image start = D().WaitStill(30s);
+  const auto button = LastViewBarButton(start, barRect_, Reddish);
+  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
+  D().Click(button->CentreX(), button->CentreY());
+  auto writer =
+      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
+  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  CloseWhenDone done{{"DezoruReveza"}};
+  const Image shot = WaitPaintedWindow(*writer);
+  Rect wr = D().RootRectOf(*writer);
+  const std::vector<Rect> titles = MenuTitles(shot, wr);
+  ASSERT_FALSE(titles.empty()) << "the report writer shows no menu bar";
+  const std::vector<Rect> words = WordRow(shot, {wr.x, titles[0].Bottom() + 2, std::min(wr.w, 1000), 60}, 8);
+  ASSERT_GE(words.size(), 8u) << "the report writer shows no row of tool buttons under its menu";
+  const int rowY = words.front().CentreY(), rowTop = words.front().y - 4, rowH = words.front().h + 8;
+  // Narrowed to a few of its buttons, as a user drags its side.
+  const int narrow = words[3].Right() + 30 - wr.x;
+  XResizeWindow(D().Dpy(), *writer, static_cast<unsigned>(narrow), static_cast<unsigned>(wr.h));
+  D().Sync();
+  ASSERT_TRUE(WaitFor([&] { return D().RootRectOf(*writer).w <= narrow + 2; }, 30s))
+      << "the report writer did not narrow; it is " << D().RootRectOf(*writer).Text();
+  wr = D().RootRectOf(*writer);
+  const Image narrowed = D().WaitStill({wr.x, rowTop, wr.w, rowH}, 30s);
+  // "»": the last mark of ink at the bar's right end.
+  std::optional<Rect> more;
+  for (const Rect& c : Clusters(narrowed, {wr.Right() - 30, rowTop, 28, rowH}, true, 2, Dark)) more = c;
+  ASSERT_TRUE(more) << "the narrowed report writer shows no \"»\" at its tool bar's end" << Shot("more-none");
+  std::vector<Window> known = D().NamedWindows();
+  D().MoveTo(more->CentreX(), rowY);
+  D().Click(more->CentreX(), rowY);
+  std::optional<Window> popup;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w)) popup = w;
+        return popup.has_value();
+      },
+      30s);
+  ASSERT_TRUE(popup) << "\"»\" opened no pop-up" << Shot("more-no-popup");
+  WaitPaintedWindow(*popup);
+  EXPECT_TRUE(TakesTheKeys(popup, "the \"»\" pop-up"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*popup, 30s)) << "Escape left the \"»\" pop-up open";
+  EXPECT_TRUE(TakesTheKeys(writer, "the report writer after its \"»\" pop-up closed")) << Shot("more-closed");
+}
