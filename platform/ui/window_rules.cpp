@@ -125,6 +125,20 @@ int& QuietShows() {
   return quiet;
 }
 
+// Whether the event in hand is the user's key or click (set as it comes,
+// cleared once the event loop goes on to the next events): a window shown
+// then is the user's doing, a window shown later (a page that arrives, a
+// timer) the program's own.
+bool& UserInputInHand() {
+  static bool inHand = false;
+  return inHand;
+}
+void NoteUserInput() {
+  if (UserInputInHand()) return;
+  UserInputInHand() = true;
+  QTimer::singleShot(0, qApp, [] { UserInputInHand() = false; });
+}
+
 // The windows that went away with the main window.
 std::vector<QPointer<TForm>>& AwayWithMainWindow() {
   static std::vector<QPointer<TForm>> away;
@@ -271,6 +285,15 @@ void KeepModalWindowsOnTop(QWidget* raised) {
   busy = false;
 }
 
+// A menu the user has open stays over every window the program raises or
+// shows while it is up (a view shown as a page arrives); without a window
+// manager nothing else keeps it there.
+void KeepMenusOnTop(QWidget* raised) {
+  if (IsMenuOrTip(raised) || !QApplication::activePopupWidget()) return;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowType() == Qt::Popup && w->isVisible()) w->raise();
+}
+
 // Without a window manager nobody keeps owned windows above their owner, nor
 // stay-on-top windows above the rest: raising a window raises them (of
 // these, for a window the user brings to the front, only those that stay
@@ -386,6 +409,7 @@ class TInputWindowWatch : public QObject {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && t == QEvent::ZOrderChange && w->isWindow()) {
       KeepModalWindowsOnTop(w);
+      KeepMenusOnTop(w);
       return false;
     }
     if (auto* form = dynamic_cast<TForm*>(w);
@@ -416,13 +440,15 @@ class TInputWindowWatch : public QObject {
     // (A modal window is found as such.)
     if (w && t == QEvent::Show && w->isWindow() && !event->spontaneous() && !IsMenuOrTip(w) &&
         w->windowType() != Qt::Tool && w->windowModality() == Qt::NonModal &&
-        !w->testAttribute(Qt::WA_ShowWithoutActivating) && QuietShows() == 0) {
+        !w->testAttribute(Qt::WA_ShowWithoutActivating) && QuietShows() == 0 &&
+        (!QApplication::activePopupWidget() || UserInputInHand())) {
       InputWindow() = w;
       return false;
     }
     // (A key that a short cut takes reaches no window as a press.)
     if (w && t == QEvent::ShortcutOverride) Note(KeyPressWindows(), static_cast<QKeyEvent*>(event)->key(), w->window());
     if (!w || (t != QEvent::MouseButtonPress && t != QEvent::KeyPress)) return false;
+    if (event->spontaneous()) NoteUserInput();
     QWidget* window = w->window();
     if (t == QEvent::KeyPress) Note(KeyPressWindows(), static_cast<QKeyEvent*>(event)->key(), window);
     if (ResumeTarget()) {
@@ -587,6 +613,10 @@ bool TWindowRules::ActivatesOnShow(const TForm& form) {
   // the tool box shown again as a view opens) stays where it is and leaves
   // the keys where they are.
   if (form.isVisible() && form.OverWindowsBroughtForward()) return false;
+  // A menu the user has open keeps the keys: a window the program shows by
+  // itself meanwhile (not through the menu's own keys, such as F1) leaves
+  // them there.
+  if (QApplication::activePopupWidget() && !UserInputInHand()) return false;
   return QuietShows() == 0 && !form.isMinimized();
 }
 

@@ -5278,3 +5278,201 @@ TEST_F(GridProbes, TheGridsEditorsInADialogTakeTheKeysAndKeepTheDialog) {
   EXPECT_EQ(state().cells["picker"], "1") << "Escape in the calendar ended the edit";
   EXPECT_EQ(state().cells["dialog"], "1");
 }
+
+// ---- a menu opened while the index page waits for its server stays the user's ---------------
+
+namespace {
+
+// A server on 127.0.0.1 that answers each request with a small page after a
+// wait, then closes. It counts the requests it took and the answers it sent.
+class LateServer {
+ public:
+  explicit LateServer(std::chrono::milliseconds wait) : wait_(wait) {
+    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(listen_, 4) != 0)
+      return;
+    socklen_t len = sizeof sa;
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
+    port_ = ntohs(sa.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~LateServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listen_ >= 0) ::close(listen_);
+  }
+  int Port() const { return port_; }
+  int Taken() const { return taken_; }
+  int Answered() const { return answered_; }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      pollfd p{listen_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      ++taken_;
+      const auto until = Clock::now() + wait_;
+      while (!stop_ && Clock::now() < until) {
+        pollfd r{fd, POLLIN, 0};
+        if (::poll(&r, 1, 50) > 0) {
+          char buffer[4096];
+          if (::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) == 0) break;
+        }
+      }
+      static const std::string answer =
+          "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
+          "<html><head><title>Late</title></head><body><h1>Arrived</h1></body></html>\r\n";
+      (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+      ::close(fd);
+      ++answered_;
+    }
+  }
+  std::chrono::milliseconds wait_;
+  int listen_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> taken_{0};
+  std::atomic<int> answered_{0};
+};
+
+}  // namespace
+
+// The sample application whose index page holds a frame from a server that
+// answers after a few seconds. The user opens the main window's File menu
+// while the page waits: when the page arrives, the menu stays open, on top,
+// and the keys stay with it (Down moves its highlight, Escape closes it).
+class PageFromALateServer : public ProgramPerTest {};
+
+TEST_F(PageFromALateServer, AMenuOpenedWhileThePageWaitsStaysOpenWithTheKeys) {
+  LateServer server(6s);
+  ASSERT_NE(server.Port(), 0) << "no server";
+  const fs::path sample = Session::RunFolder("late-server") / "models" / "macro" / "macro.QX1";
+  Session::Get().StartProgram({sample.string(), "+macro"}, "late-server", false, [&](const fs::path& dir) {
+    std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary)
+        << "<html><head><title>Index</title></head>\r\n<frameset cols=\"50%,50%\">\r\n"
+           "<frame src=\"graphs.htm\">\r\n<frame src=\"http://127.0.0.1:"
+        << server.Port() << "/late.htm\">\r\n</frameset></html>\r\n";
+  });
+  ASSERT_TRUE(WaitFor([&] { return server.Taken() >= 1; }, 60s)) << "the page asked the server for nothing";
+  // The main window (the largest) with its menu titles.
+  std::optional<Window> main;
+  std::vector<Rect> titles;
+  Rect mainRect;
+  WaitFor(
+      [&] {
+        int area = 0;
+        for (Window w : D().NamedWindows()) {
+          const Rect r = D().RootRectOf(w);
+          if (r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, main = w, mainRect = r;
+        }
+        if (!main) return false;
+        titles = MenuTitles(D().Grab(), mainRect);
+        return !titles.empty();
+      },
+      30s);
+  ASSERT_TRUE(main && !titles.empty()) << "no main window with its menu; windows:\n" << D().WindowList();
+  ASSERT_EQ(server.Answered(), 0) << "the server answered before the menu could open; the check proves nothing";
+  D().MoveTo(titles[0].CentreX(), titles[0].CentreY());
+  D().Click(titles[0].CentreX(), titles[0].CentreY());
+  std::optional<Window> menu;
+  WaitFor(
+      [&] {
+        auto p = D().Popups();
+        if (!p.empty()) menu = p.back();
+        return menu.has_value();
+      },
+      30s);
+  ASSERT_TRUE(menu) << "File opened no menu";
+  ASSERT_EQ(server.Answered(), 0) << "the server answered before the menu opened; the check proves nothing";
+  WaitPaintedWindow(*menu);
+
+  // The page arrives; the program's start goes on to its views.
+  ASSERT_TRUE(WaitFor([&] { return server.Answered() >= 1; }, 60s)) << "the server never answered";
+  EXPECT_TRUE(D().WaitNamed("Index Page", 60s)) << "no \"Index Page\" window; windows:\n" << D().WindowList();
+  D().WaitStill(30s);
+  auto popups = D().Popups();
+  ASSERT_TRUE(std::find(popups.begin(), popups.end(), *menu) != popups.end())
+      << "the File menu closed when the page arrived" << Shot("late-page-menu-closed");
+  const Rect mr = D().RootRectOf(*menu);
+  // Nothing the start showed stands over the menu.
+  {
+    // No window (a window manager's frame included) lies above it.
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(D().Dpy(), D().Root(), &root, &parent, &children, &count);
+    std::vector<Window> stack(children, children + count);
+    if (children) XFree(children);
+    const auto at = std::find(stack.begin(), stack.end(), *menu);
+    std::string above;
+    for (auto it = at; at != stack.end() && ++it != stack.end();)
+      if (D().Viewable(*it) && !OverrideRedirect(*it) && !D().RootRectOf(*it).Intersect(mr).Empty())
+        above += " " + D().RootRectOf(*it).Text();
+    EXPECT_TRUE(at != stack.end() && above.empty())
+        << "windows cover the File menu after the page arrived:" << above << Shot("late-page-menu-covered");
+  }
+  const Image before = D().WaitStill(mr, 30s);
+  D().Key("Down");
+  const bool moved = WaitFor([&] { return DifferingShare(before, D().Grab(), mr) > 0.002; }, 10s);
+  EXPECT_TRUE(moved) << "Down did not reach the File menu after the page arrived" << Shot("late-page-menu-down");
+  D().Key("Escape");
+  EXPECT_TRUE(WaitFor([] { return D().Popups().empty(); }, 10s))
+      << "Escape did not reach the File menu after the page arrived" << Shot("late-page-menu-escape");
+}
+
+// ---- the keys go back to the window under a dock bar's "»" pop-up ------------------------
+
+// The report writer narrowed until its tool bar's buttons do not fit shows
+// "»" at the bar's end; the pop-up it opens takes the keys, and when Escape
+// closes it the keys go back to the writer, the window the bar sits on.
+TEST_F(SampleApplication, TheKeysGoBackToTheWindowUnderTheMorePopup) {
+  const Image start = D().WaitStill(30s);
+  const auto button = LastViewBarButton(start, barRect_, Reddish);
+  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
+  D().Click(button->CentreX(), button->CentreY());
+  auto writer =
+      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
+  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  CloseWhenDone done{{"DezoruReveza"}};
+  const Image shot = WaitPaintedWindow(*writer);
+  Rect wr = D().RootRectOf(*writer);
+  const std::vector<Rect> titles = MenuTitles(shot, wr);
+  ASSERT_FALSE(titles.empty()) << "the report writer shows no menu bar";
+  const std::vector<Rect> words = WordRow(shot, {wr.x, titles[0].Bottom() + 2, std::min(wr.w, 1000), 60}, 8);
+  ASSERT_GE(words.size(), 8u) << "the report writer shows no row of tool buttons under its menu";
+  const int rowY = words.front().CentreY(), rowTop = words.front().y - 4, rowH = words.front().h + 8;
+  // Narrowed to a few of its buttons, as a user drags its side.
+  const int narrow = words[3].Right() + 30 - wr.x;
+  XResizeWindow(D().Dpy(), *writer, static_cast<unsigned>(narrow), static_cast<unsigned>(wr.h));
+  D().Sync();
+  ASSERT_TRUE(WaitFor([&] { return D().RootRectOf(*writer).w <= narrow + 2; }, 30s))
+      << "the report writer did not narrow; it is " << D().RootRectOf(*writer).Text();
+  wr = D().RootRectOf(*writer);
+  const Image narrowed = D().WaitStill({wr.x, rowTop, wr.w, rowH}, 30s);
+  // "»": the last mark of ink at the bar's right end.
+  std::optional<Rect> more;
+  for (const Rect& c : Clusters(narrowed, {wr.Right() - 30, rowTop, 28, rowH}, true, 2, Dark)) more = c;
+  ASSERT_TRUE(more) << "the narrowed report writer shows no \"»\" at its tool bar's end" << Shot("more-none");
+  std::vector<Window> known = D().NamedWindows();
+  D().MoveTo(more->CentreX(), rowY);
+  D().Click(more->CentreX(), rowY);
+  std::optional<Window> popup;
+  WaitFor(
+      [&] {
+        for (Window w : D().NamedWindows())
+          if (std::find(known.begin(), known.end(), w) == known.end() && !OverrideRedirect(w)) popup = w;
+        return popup.has_value();
+      },
+      30s);
+  ASSERT_TRUE(popup) << "\"»\" opened no pop-up" << Shot("more-no-popup");
+  WaitPaintedWindow(*popup);
+  EXPECT_TRUE(TakesTheKeys(popup, "the \"»\" pop-up"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*popup, 30s)) << "Escape left the \"»\" pop-up open";
+  EXPECT_TRUE(TakesTheKeys(writer, "the report writer after its \"»\" pop-up closed")) << Shot("more-closed");
+}
