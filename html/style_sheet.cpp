@@ -598,7 +598,11 @@ const TStyleList::ElementRules& TStyleList::RulesFor(const std::string& tag, con
     // for each element.
     if (rule.Contextual && (rule.Tag.empty() || rule.Tag == tag) && (rule.Class.empty() || rule.Class == cls) &&
         (rule.Pseudo.empty() || rule.Pseudo == pseudo))
-      reach.push_back({&rule, SplitSelector(std::string(rule.Props.Key()))});
+    {
+      if (!rule.Cut)
+        rule.Cut = std::make_shared<const std::vector<TSimpleSelector>>(SplitSelector(std::string(rule.Props.Key())));
+      reach.push_back({&rule, rule.Cut.get()});
+    }
   };
   // The positions in [from, to) of the rules with ancestors whose selector
   // has this tag and one of the classes that fit the element.
@@ -680,7 +684,7 @@ void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::stri
   const int parentIndex = self >= 0 ? self - 1 : stack.Count() - 1;
   for (const TStyleList::Reached& reached : rules.Contextual) {
     if (!reached.Entry->Id.empty() && reached.Entry->Id != elemId) continue;
-    const std::vector<TSimpleSelector>& c = reached.Parts;
+    const std::vector<TSimpleSelector>& c = *reached.Parts;
     std::size_t j = 1;  // 0-based: the next ancestor component to find
     for (int k = parentIndex; k >= 1 && j < c.size(); --k) {
       const TProperties& e = stack[k];

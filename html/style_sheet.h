@@ -99,6 +99,10 @@ class TStyleList {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const;
   };
+  // A simple selector's parts.
+  struct Selector {
+    std::string Tag, Class, Id, Pseudo;
+  };
   struct Rule {
     TRuleProps Props;
     // The key's first simple selector (the element itself) cut into its
@@ -107,17 +111,17 @@ class TStyleList {
     // added; they point into the key, which stays where it is.
     std::string_view Tag, Class, Id, Pseudo;
     bool Contextual = false;
+    // The whole key cut into its simple selectors, made the first time an
+    // element reaches the rule and shared by every kind of element that
+    // reaches it: a long selector is held once, not once per kind.
+    mutable std::shared_ptr<const std::vector<Selector>> Cut;
   };
   using Entries = std::multimap<std::string, Rule, KeyLess>;
-  // A simple selector's parts.
-  struct Selector {
-    std::string Tag, Class, Id, Pseudo;
-  };
   // A rule with ancestors that an element's scans reach and whose own
   // selector fits the element (its ID aside), with its selectors cut.
   struct Reached {
     const Rule* Entry = nullptr;
-    std::vector<Selector> Parts;
+    const std::vector<Selector>* Parts = nullptr;  // the rule's Cut
   };
   using const_iterator = Entries::const_iterator;
 

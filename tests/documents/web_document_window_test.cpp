@@ -2128,6 +2128,37 @@ TEST_P(WebWindowRealCeiling, EachConstructIsCutAtWhatItReallyHolds) {
 INSTANTIATE_TEST_SUITE_P(Constructs, WebWindowRealCeiling, ::testing::ValuesIn(kRealCeilingCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// A rule with ancestors whose selector is long, reached by spans of four
+// hundred classes in two frames: the rule's selector is cut once and shared
+// by every kind of element that reaches it, so the window holds about what
+// its sheets say, not a copy of the selector for each kind.
+TEST_F(WebWindowPageBudget, ALongSelectorIsHeldOnceWhateverReachesIt) {
+  html::TPageBudget budget;
+  budget.Bytes = kRealPageBytes;
+  budget.WindowBytes = kRealWindowBytes;
+  html::ScopedPageBudget scoped(budget);
+  std::string spans;
+  for (int i = 0; i < 400; ++i) spans += "<span class=k" + std::to_string(i) + ">x</span>";
+  const std::string frame = "<html><head><style>" + Repeated("p ", 50000) + "span { color: red }</style></head>" +
+                            (kCeilingBegin + 6) + spans + kCeilingEnd;
+  qx::testing::Spit(models_ / "frame.htm", frame);
+  qx::testing::Spit(models_ / "big.htm", FramesOf("frame.htm", 2));
+  ASSERT_NO_FATAL_FAILURE(
+      StartOnPage("<html><body bgcolor=white><p><a href=big.htm>Open the big page</a></p></body></html>"));
+  const std::int64_t before = html::HeldBytes();
+  ClickLink("Open the big page");
+  qx::ProcessMessagesNow();
+  const std::int64_t after = html::HeldBytes();
+  ASSERT_EQ(web->FrameViewer1->GetViewerCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    html::TPageViewerWidget* shown = web->FrameViewer1->GetViewer(i);
+    EXPECT_GE(shown->Document->FindText(0, "End of the page", true), 0) << "frame " << i << " was cut";
+  }
+  // Each frame keeps its text and its sheet; 400 copies of a 100 KB
+  // selector would be 40 MB a frame.
+  EXPECT_LE(after - before, kRealWindowBytes) << "two frames of a long selector hold " << (after - before) << " bytes";
+}
+
 // A structure no charge knows (a long link address, which each piece of the
 // link's text keeps) is cut all the same: what the heap holds for the page
 // passes the ceiling, whatever the estimates say.
