@@ -32,8 +32,10 @@ class SolvePlan {
   // is not a plain sum). The member's value at period P is Values[P]; its
   // terms start at Terms()[TermBegin] and end before the first term whose
   // Base is null, and the next planned member's terms follow that one.
-  // Each entry fills one cache line of its own.
-  struct alignas(64) Entry {
+  // The entries lie side by side, as their terms do: a sweep over a few
+  // hundred members reads both from the first level of the cache, beside
+  // the series and the equations and variables of the members that move.
+  struct Entry {
     double* Values;  // the left-hand side's series
     EquationObjectX* Equation;
     VariableObjectX* Lhs;
