@@ -133,10 +133,11 @@ void ComputeStep(ModelObjectX& model) {
 // hold them, stored in their equations and left-hand sides.
 inline void StoreSlotValues(const SolvePlan& plan, std::size_t n, std::int32_t p) {
   const SolvePlan::Entry* entries = plan.Entries();
+  const SolvePlan::Holders* holders = plan.HoldersOf();
   for (std::size_t i = 0; i < n; ++i) {
     const double v = entries[i].Values[p];
-    entries[i].Equation->Value = v;
-    entries[i].Lhs->Value = v;
+    holders[i].Equation->Value = v;
+    holders[i].Lhs->Value = v;
   }
 }
 
@@ -175,7 +176,8 @@ inline void SweepPlanned(const SolvePlan& plan, std::size_t from, std::size_t to
   if (from >= to) return;
   const std::size_t held = inPlace;
   const SolvePlan::Entry* entries = plan.Entries();
-  const SolvePlan::Term* t = plan.Terms() + entries[from].TermBegin;
+  const SolvePlan::Holders* holders = plan.HoldersOf();
+  const SolvePlan::Term* t = plan.Terms() + plan.LimitsOf()[from].TermBegin;
   const bool dampAll = modelDamping < 0.999;
   bool allSettled = settled;
   // While the model damps every member none stays undamped: the usual case
@@ -187,9 +189,9 @@ inline void SweepPlanned(const SolvePlan& plan, std::size_t from, std::size_t to
     double* const slot = e.Values + p;
     const double old = *slot;
     allSettled = allSettled & (std::fabs(nv - old) < e.Criterion);
-    EquationObjectX& eq = *e.Equation;
     // Not a number fails both comparisons and takes the long way.
-    if (!(nv <= e.QuietMaximum && nv >= e.QuietMinimum) || (!undamped && (dampAll || eq.Damped))) {
+    if (!(nv <= e.QuietMaximum && nv >= e.QuietMinimum) || (!undamped && (dampAll || holders[i].Equation->Damped))) {
+      EquationObjectX& eq = *holders[i].Equation;
       undamped = false;
       const SolvePlan::Limits& limits = plan.LimitsOf()[i];
       if (nv > limits.Maximum || nv < limits.Minimum || dampAll) {
@@ -200,11 +202,13 @@ inline void SweepPlanned(const SolvePlan& plan, std::size_t from, std::size_t to
       // Beyond the bound either way, infinite, or not a number.
       if (!(std::fabs(nv) <= kDivergenceBound)) diverged = true;
     }
-    // The slot first: the next members read it.
+    // The slot first: the next members read it. A value that stays where
+    // it is is not stored at all, so that the next members reading it need
+    // not wait for this one's store.
     if (i >= held || !SameBits(nv, old)) {
       *slot = nv;
-      eq.Value = nv;
-      e.Lhs->Value = nv;
+      holders[i].Equation->Value = nv;
+      holders[i].Lhs->Value = nv;
     }
   }
   settled = allSettled;
@@ -534,16 +538,18 @@ std::int32_t SolveModel(ModelObjectX& model) {
         if (i >= count) break;
       }
       const SolvePlan::Entry& e = plan.Entries()[i];
+      const SolvePlan::Holders& holders = plan.HoldersOf()[i];
       const SolvePlan::Limits& limits = plan.LimitsOf()[i];
       const ModelObjectX::SolveMember& m = members[i];
-      if (e.Equation != nullptr && cx.Period >= limits.First && cx.Period <= limits.Last) {
+      if (holders.Equation != nullptr && cx.Period >= limits.First && cx.Period <= limits.Last) {
         // Planned equations are sound (their program was built by a clean
         // check): whether one has settled changes from sweep to sweep, so
         // the flag is worked out without a jump the processor would
         // mispredict.
         double value;
-        const bool unsettled = EvaluatePlanned(e, limits, plan.Terms(), cx.Period, cx.ModelDamping, value) > 1;
-        if (e.Equation->Damped) noneDamped = false;
+        const bool unsettled =
+            EvaluatePlanned(e, holders, limits, plan.Terms(), cx.Period, cx.ModelDamping, value) > 1;
+        if (holders.Equation->Damped) noneDamped = false;
         converged = converged & !unsettled;
         // Beyond the bound either way, infinite, or not a number (which
         // fails every comparison): one test covers them all.
