@@ -247,8 +247,10 @@ inline bool SweepUndamped(const SolvePlan& plan, std::size_t count, std::int32_t
       FinishSweep(plan, i, count, p, modelDamping, settled, diverged, noneDamped, inPlace);
       return false;
     }
-    allSettled = allSettled & (std::fabs(nv - *slot) < e.Criterion);
-    *slot = nv;
+    const double old = *slot;
+    allSettled = allSettled & (std::fabs(nv - old) < e.Criterion);
+    // A value that stays where it is is not stored (see SweepPlanned).
+    if (!SameBits(nv, old)) *slot = nv;
   }
   settled = allSettled;
   return true;
