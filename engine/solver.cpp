@@ -549,8 +549,7 @@ std::int32_t SolveModel(ModelObjectX& model) {
         // the flag is worked out without a jump the processor would
         // mispredict.
         double value;
-        const bool unsettled =
-            EvaluatePlanned(e, holders, limits, plan.Terms(), cx.Period, cx.ModelDamping, value) > 1;
+        const bool unsettled = EvaluatePlanned(e, holders, limits, plan.Terms(), cx.Period, cx.ModelDamping, value) > 1;
         if (holders.Equation->Damped) noneDamped = false;
         converged = converged & !unsettled;
         // Beyond the bound either way, infinite, or not a number (which

@@ -432,8 +432,7 @@ TEST_F(ModelTest, EquationsAndLeftHandSidesHoldTheirSlotsWheneverTheHostIsReache
   };
   add("R1", "0.5 * R1[-1] + 0.2 * G + 1");
   for (int k = 2; k <= 4; ++k)
-    add("R" + std::to_string(k),
-        "0.5 * R" + std::to_string(k) + "[-1] + 0.3 * R" + std::to_string(k - 1) + " + 0.1");
+    add("R" + std::to_string(k), "0.5 * R" + std::to_string(k) + "[-1] + 0.3 * R" + std::to_string(k - 1) + " + 0.1");
   add("S1", "0.4 * S2 + 0.1 * R4 + 0.2 * S1[-1]");
   add("S2", "0.4 * S3 + 0.3 * S1 + 0.1");
   add("S3", "0.4 * S1 + 0.3 * S2 - 0.2");
