@@ -15,8 +15,10 @@
 // equation, so the host, like the program's, has the engine reach it only on
 // every 256th call (a few microseconds of solving).
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -314,16 +316,21 @@ int main(int argc, char** argv) {
       engineIterations += em.model->IterationCount;
     }
 
+    // The largest difference, and the values that differ in any bit (a
+    // signed zero or a not-a-number shows in these only).
     double maxDiff = 0.0;
+    long differing = 0;
     for (std::size_t i = 0; i < em.vars.size(); ++i)
-      for (int t = 1; t <= nobs; ++t)
-        maxDiff =
-            std::max(maxDiff, std::fabs(em.vars[i]->ValueAt(t) -
-                                        values[i * static_cast<std::size_t>(nobs + 1) + static_cast<std::size_t>(t)]));
+      for (int t = 1; t <= nobs; ++t) {
+        const double engine = em.vars[i]->ValueAt(t);
+        const double hand = values[i * static_cast<std::size_t>(nobs + 1) + static_cast<std::size_t>(t)];
+        maxDiff = std::max(maxDiff, std::fabs(engine - hand));
+        if (std::bit_cast<std::uint64_t>(engine) != std::bit_cast<std::uint64_t>(hand)) ++differing;
+      }
     std::printf("%10d %8d %12.3f %12.3f %8.2f %12ld %12ld %10.2g\n", n, g_periods, engineBest, handBest,
                 engineBest / handBest, engineIterations, hr.iterations, maxDiff);
-    if (engineIterations != hr.iterations || maxDiff != 0.0) {
-      std::printf("  the engine and the hand-written loop disagree\n");
+    if (engineIterations != hr.iterations || differing != 0) {
+      std::printf("  the engine and the hand-written loop disagree (%ld values differ)\n", differing);
       status = 1;
     }
     FreeAllObjects();

@@ -59,25 +59,26 @@ struct SweepContext {
 // The evaluation of a planned equation at a period its entry covers, P:
 // the sum of the plan's terms, then the test, the damping and the store. The
 // new value (what the equation's Value now holds) goes to Value.
-inline std::int32_t EvaluatePlanned(const SolvePlan::Entry& e, const SolvePlan::Limits& limits,
-                                    const SolvePlan::Term* terms, std::int32_t p, double modelDamping, double& value) {
+inline std::int32_t EvaluatePlanned(const SolvePlan::Entry& e, const SolvePlan::Holders& holders,
+                                    const SolvePlan::Limits& limits, const SolvePlan::Term* terms, std::int32_t p,
+                                    double modelDamping, double& value) {
   // Added from the left with each product rounded first, as the program's
   // sum does.
-  const SolvePlan::Term* t = terms + e.TermBegin;
+  const SolvePlan::Term* t = terms + limits.TermBegin;
   double nv = t->Factor * t->Base[p];
   for (++t; t->Base != nullptr; ++t) nv = nv + t->Factor * t->Base[p];
 
   double* const slot = e.Values + p;
   const double old = *slot;
   const std::int32_t result = std::fabs(nv - old) < e.Criterion ? 1 : 2;
-  EquationObjectX& eq = *e.Equation;
+  EquationObjectX& eq = *holders.Equation;
   if (nv > limits.Maximum || nv < limits.Minimum || modelDamping < 0.999) {
     eq.Damped = 1;
     eq.EffectiveDamping = eq.Damping <= 0.999 ? eq.Damping * modelDamping : modelDamping;
   }
   if (eq.Damped) nv = (1.0 - eq.EffectiveDamping) * old + eq.EffectiveDamping * nv;
   eq.Value = nv;
-  e.Lhs->Value = nv;
+  holders.Lhs->Value = nv;
   *slot = nv;
   value = nv;
   return result;

@@ -15,6 +15,7 @@ void SolvePlan::Begin(std::int32_t nobs) {
   first_ = std::numeric_limits<std::int32_t>::min();
   last_ = std::numeric_limits<std::int32_t>::max();
   entries_.clear();
+  holders_.clear();
   limits_.clear();
   terms_.clear();
   // Planned members cover no period beyond Nobs. The ones are only written
@@ -27,25 +28,27 @@ void SolvePlan::Begin(std::int32_t nobs) {
 void SolvePlan::FindSharedSlots() {
   std::vector<const VariableObjectX*> sides;
   sides.reserve(entries_.size());
-  for (const Entry& e : entries_)
-    if (e.Lhs != nullptr) sides.push_back(e.Lhs);
+  for (const Holders& h : holders_)
+    if (h.Lhs != nullptr) sides.push_back(h.Lhs);
   std::sort(sides.begin(), sides.end());
   slotsApart_ = std::adjacent_find(sides.begin(), sides.end()) == sides.end();
 }
 
 void SolvePlan::Add(EquationObjectX* equation) {
   Entry entry{};
-  Limits limits{0.0, 0.0, 0, -1};
+  Holders holders{};
+  Limits limits{0.0, 0.0, 0, -1, 0};
   const EquationProgram* program = equation != nullptr ? &equation->Program() : nullptr;
   if (program == nullptr || program->TermCount() == 0 || !equation->IsSolvable()) {
     entries_.push_back(entry);
+    holders_.push_back(holders);
     limits_.push_back(limits);
     allPlanned_ = false;
     return;
   }
   VariableObjectX& lhs = *program->LeftHandSide();
-  entry.Equation = equation;
-  entry.Lhs = &lhs;
+  holders.Equation = equation;
+  holders.Lhs = &lhs;
   entry.Values = lhs.Values.data();
   entry.Criterion = equation->CgtCrit;
   limits.Maximum = lhs.Maximum;
@@ -56,7 +59,7 @@ void SolvePlan::Add(EquationObjectX* equation) {
   limits.Last = program->LastCovered(nobs_);
   first_ = std::max(first_, limits.First);
   last_ = std::min(last_, limits.Last);
-  entry.TermBegin = static_cast<std::uint32_t>(terms_.size());
+  limits.TermBegin = static_cast<std::uint32_t>(terms_.size());
   const EqTerm* t = program->Terms();
   for (int k = 0; k < program->TermCount(); ++k) {
     // A term whose period mask is 0 is a number's: its factor times the
@@ -66,6 +69,7 @@ void SolvePlan::Add(EquationObjectX* equation) {
   }
   terms_.push_back({0.0, nullptr});
   entries_.push_back(entry);
+  holders_.push_back(holders);
   limits_.push_back(limits);
 }
 

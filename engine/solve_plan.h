@@ -27,30 +27,37 @@ inline void InvalidateSolvePlans() { ++SolvePlanEpoch; }
 
 class SolvePlan {
  public:
-  // One member as every sweep reads it; Equation is nullptr for a member
-  // the plan leaves to the equation itself (a sub-model, or an equation that
-  // is not a plain sum). The member's value at period P is Values[P]; its
-  // terms start at Terms()[TermBegin] and end before the first term whose
-  // Base is null, and the next planned member's terms follow that one.
-  // Each entry fills one cache line of its own.
-  struct alignas(64) Entry {
+  // One member as every sweep reads it. The member's value at period P is
+  // Values[P]. Two entries share a cache line, and lie side by side as
+  // their terms do: a sweep over a few hundred members reads both from the
+  // first level of the cache, beside the series and the equations and
+  // variables of the members that move.
+  struct Entry {
     double* Values;  // the left-hand side's series
-    EquationObjectX* Equation;
-    VariableObjectX* Lhs;
     double Criterion;
     // The bounds narrowed to the solver's divergence bound (given at
     // Build): a value within them needs no damping and has not diverged.
     double QuietMinimum;
     double QuietMaximum;
-    std::uint32_t TermBegin;
   };
-  // What only a member's slower ways read: its bounds and the periods at
-  // which every read stays within the series and 1..Nobs.
+  // Where a member's new value is stored besides its slot, read by a sweep
+  // only when the value moved (or the member may be damped). Equation is
+  // nullptr for a member the plan leaves to the equation itself (a
+  // sub-model, or an equation that is not a plain sum).
+  struct Holders {
+    EquationObjectX* Equation;
+    VariableObjectX* Lhs;
+  };
+  // What only a member's slower ways read: its bounds, the periods at which
+  // every read stays within the series and 1..Nobs, and its first term: its
+  // terms start at Terms()[TermBegin] and end before the first term whose
+  // Base is null, and the next planned member's terms follow that one.
   struct Limits {
     double Maximum;
     double Minimum;
     std::int32_t First;
     std::int32_t Last;
+    std::uint32_t TermBegin;
   };
   // Factor x Base[p] at period P: Base already points Lag elements on, and
   // a number's term reads a series of ones as long as the others, so every
@@ -89,6 +96,7 @@ class SolvePlan {
   // then needs nothing but the plan.
   bool CoversAll(std::int32_t p) const { return allPlanned_ && p >= first_ && p <= last_; }
   const Entry* Entries() const { return entries_.data(); }
+  const Holders* HoldersOf() const { return holders_.data(); }
   const Limits* LimitsOf() const { return limits_.data(); }
   const Term* Terms() const { return terms_.data(); }
   std::size_t Size() const { return entries_.size(); }
@@ -107,6 +115,7 @@ class SolvePlan {
   std::int32_t first_ = 0;  // the periods every member covers
   std::int32_t last_ = -1;
   std::vector<Entry> entries_;
+  std::vector<Holders> holders_;
   std::vector<Limits> limits_;
   std::vector<Term> terms_;
   std::vector<double> ones_;  // the series numbers' terms read: 1 at 0..Nobs (at least)

@@ -1,6 +1,8 @@
 #include "engine/solver.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/engine_host.h"
@@ -131,10 +133,11 @@ void ComputeStep(ModelObjectX& model) {
 // hold them, stored in their equations and left-hand sides.
 inline void StoreSlotValues(const SolvePlan& plan, std::size_t n, std::int32_t p) {
   const SolvePlan::Entry* entries = plan.Entries();
+  const SolvePlan::Holders* holders = plan.HoldersOf();
   for (std::size_t i = 0; i < n; ++i) {
     const double v = entries[i].Values[p];
-    entries[i].Equation->Value = v;
-    entries[i].Lhs->Value = v;
+    holders[i].Equation->Value = v;
+    holders[i].Lhs->Value = v;
   }
 }
 
@@ -148,6 +151,10 @@ inline double PlannedSum(const SolvePlan::Term*& t, std::ptrdiff_t p) {
   return nv;
 }
 
+// True when A and B are the same number to the last bit (signed zeros and
+// not-a-number included): storing A where B is changes nothing.
+inline bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
 // Planned members From to To - 1 at period P, each as EvaluatePlanned and
 // the solver's tests after it would take it (the sum, the convergence test
 // on the undamped value, the damping, the stores, the divergence bound): the
@@ -156,23 +163,35 @@ inline double PlannedSum(const SolvePlan::Term*& t, std::ptrdiff_t p) {
 // is damped (the solve cleared them all), so the usual case need not look
 // at the equation; NoneDamped is cleared when one takes the long way (and
 // may have become damped).
+//
+// InPlace: the members before it hold their slot's value in their equation
+// and left-hand side (see SolveModel), so a member among them whose new
+// value is its old one to the last bit stores it in its slot alone: a sweep
+// then touches the equations and variables of the members that still move,
+// not those of the ones that have settled for good (the recursive part of
+// a model, after its first sweep). A sweep that starts among them moves
+// InPlace on to its end.
 inline void SweepPlanned(const SolvePlan& plan, std::size_t from, std::size_t to, std::int32_t p, double modelDamping,
-                         bool& settled, bool& diverged, bool& noneDamped) {
+                         bool& settled, bool& diverged, bool& noneDamped, std::size_t& inPlace) {
   if (from >= to) return;
+  const std::size_t held = inPlace;
   const SolvePlan::Entry* entries = plan.Entries();
-  const SolvePlan::Term* t = plan.Terms() + entries[from].TermBegin;
+  const SolvePlan::Holders* holders = plan.HoldersOf();
+  const SolvePlan::Term* t = plan.Terms() + plan.LimitsOf()[from].TermBegin;
   const bool dampAll = modelDamping < 0.999;
   bool allSettled = settled;
-  bool undamped = noneDamped;
+  // While the model damps every member none stays undamped: the usual case
+  // then needs no test of its own for it.
+  bool undamped = noneDamped && !dampAll;
   for (std::size_t i = from; i < to; ++i) {
     const SolvePlan::Entry& e = entries[i];
     double nv = PlannedSum(t, p);
     double* const slot = e.Values + p;
     const double old = *slot;
     allSettled = allSettled & (std::fabs(nv - old) < e.Criterion);
-    EquationObjectX& eq = *e.Equation;
     // Not a number fails both comparisons and takes the long way.
-    if (!(nv <= e.QuietMaximum && nv >= e.QuietMinimum) || dampAll || (!undamped && eq.Damped)) {
+    if (!(nv <= e.QuietMaximum && nv >= e.QuietMinimum) || (!undamped && (dampAll || holders[i].Equation->Damped))) {
+      EquationObjectX& eq = *holders[i].Equation;
       undamped = false;
       const SolvePlan::Limits& limits = plan.LimitsOf()[i];
       if (nv > limits.Maximum || nv < limits.Minimum || dampAll) {
@@ -183,31 +202,39 @@ inline void SweepPlanned(const SolvePlan& plan, std::size_t from, std::size_t to
       // Beyond the bound either way, infinite, or not a number.
       if (!(std::fabs(nv) <= kDivergenceBound)) diverged = true;
     }
-    // The slot first: the next members read it.
-    *slot = nv;
-    eq.Value = nv;
-    e.Lhs->Value = nv;
+    // The slot first: the next members read it. A value that stays where
+    // it is is not stored at all, so that the next members reading it need
+    // not wait for this one's store.
+    if (i >= held || !SameBits(nv, old)) {
+      *slot = nv;
+      holders[i].Equation->Value = nv;
+      holders[i].Lhs->Value = nv;
+    }
   }
   settled = allSettled;
   noneDamped = undamped;
+  if (from <= held && plan.SlotsApart()) inPlace = std::max(held, to);
 }
 
 // The rest of an undamped sweep from member From on, stored in full, when
-// that member's value left its quiet bounds (rare: kept out of line).
+// that member's value left its quiet bounds (rare: kept out of line). The
+// members are then all in place.
 [[gnu::noinline]] void FinishSweep(const SolvePlan& plan, std::size_t from, std::size_t count, std::int32_t p,
-                                   double modelDamping, bool& settled, bool& diverged, bool& noneDamped) {
+                                   double modelDamping, bool& settled, bool& diverged, bool& noneDamped,
+                                   std::size_t& inPlace) {
   StoreSlotValues(plan, from, p);
-  SweepPlanned(plan, from, count, p, modelDamping, settled, diverged, noneDamped);
+  inPlace = from;
+  SweepPlanned(plan, from, count, p, modelDamping, settled, diverged, noneDamped, inPlace);
 }
 
 // A whole sweep at period P while no member is damped and the model damps
 // nothing, each value stored in its slot alone: the equations' and
 // left-hand sides' Value are written after the last sweep (nothing reads
-// them between). False when a value left its quiet bounds: the values
-// before it are then stored in full and the sweep is finished from that
-// member on as usual.
+// them between; none of the members is in place meanwhile). False when a
+// value left its quiet bounds: the values before it are then stored in full
+// and the sweep is finished from that member on as usual.
 inline bool SweepUndamped(const SolvePlan& plan, std::size_t count, std::int32_t p, double modelDamping, bool& settled,
-                          bool& diverged, bool& noneDamped) {
+                          bool& diverged, bool& noneDamped, std::size_t& inPlace) {
   const SolvePlan::Entry* entries = plan.Entries();
   const SolvePlan::Term* t = plan.Terms();
   bool allSettled = true;
@@ -217,11 +244,13 @@ inline bool SweepUndamped(const SolvePlan& plan, std::size_t count, std::int32_t
     double* const slot = e.Values + p;
     if (!(nv <= e.QuietMaximum && nv >= e.QuietMinimum)) {
       settled = allSettled;
-      FinishSweep(plan, i, count, p, modelDamping, settled, diverged, noneDamped);
+      FinishSweep(plan, i, count, p, modelDamping, settled, diverged, noneDamped, inPlace);
       return false;
     }
-    allSettled = allSettled & (std::fabs(nv - *slot) < e.Criterion);
-    *slot = nv;
+    const double old = *slot;
+    allSettled = allSettled & (std::fabs(nv - old) < e.Criterion);
+    // A value that stays where it is is not stored (see SweepPlanned).
+    if (!SameBits(nv, old)) *slot = nv;
   }
   settled = allSettled;
   return true;
@@ -232,7 +261,7 @@ inline bool SweepUndamped(const SolvePlan& plan, std::size_t count, std::int32_t
 // the iteration): every member a planned sum covering P, nothing else runs
 // between the sweeps, so they follow each other at once.
 void QuietIterations(ModelObjectX& model, const SolvePlan& plan, Host& host, std::int32_t p, double modelDamping,
-                     bool& converged, bool& diverged, bool& noneDamped) {
+                     bool& converged, bool& diverged, bool& noneDamped, std::size_t& inPlace) {
   const std::size_t count = plan.Size();
   const auto calls = static_cast<std::uint32_t>(count + 1);
   std::int32_t iterations = model.IterationCount;
@@ -243,11 +272,15 @@ void QuietIterations(ModelObjectX& model, const SolvePlan& plan, Host& host, std
   // values are stored in the equations and left-hand sides once, after the
   // last sweep (with fewer, storing them afterwards costs what it saves).
   bool fast = noneDamped && modelDamping >= 0.999 && plan.SlotsApart() && host.PumpsBeforeDue() >= 3 * calls;
+  if (fast) inPlace = 0;
   while (fast) {
     settled = true;
-    fast = SweepUndamped(plan, count, p, modelDamping, settled, runaway, noneDamped);
+    fast = SweepUndamped(plan, count, p, modelDamping, settled, runaway, noneDamped, inPlace);
     if (settled || iterations >= limit || runaway || !host.SkipPumps(calls)) {
-      if (fast) StoreSlotValues(plan, count, p);
+      if (fast) {
+        StoreSlotValues(plan, count, p);
+        inPlace = count;
+      }
       model.IterationCount = iterations;
       converged = settled;
       diverged = runaway;
@@ -257,7 +290,7 @@ void QuietIterations(ModelObjectX& model, const SolvePlan& plan, Host& host, std
   }
   for (;;) {
     settled = true;
-    SweepPlanned(plan, 0, count, p, modelDamping, settled, runaway, noneDamped);
+    SweepPlanned(plan, 0, count, p, modelDamping, settled, runaway, noneDamped, inPlace);
     if (settled || iterations >= limit || runaway || !host.SkipPumps(calls)) break;
     ++iterations;
   }
@@ -411,6 +444,20 @@ std::int32_t SolveModel(ModelObjectX& model) {
   }
   // Whether every member is still undamped (false once one may be).
   bool noneDamped = undamp;
+  // The planned members before InPlace hold their slot's value in their
+  // equation and left-hand side: each was stored there in this solve, and
+  // nothing has written either since (no two members solve for the same
+  // variable, and the epoch has not moved: no event handler ran, nothing
+  // was rebuilt). Sweeps need not store a value that stays the same in
+  // them. Taken back to none whenever the epoch moves.
+  std::size_t inPlace = 0;
+  std::uint64_t inPlaceEpoch = SolvePlanEpoch;
+  auto checkInPlace = [&] {
+    if (inPlaceEpoch != SolvePlanEpoch) {
+      inPlace = 0;
+      inPlaceEpoch = SolvePlanEpoch;
+    }
+  };
 
   model.IterationCount = 0;
   bool diverged = false;
@@ -420,6 +467,7 @@ std::int32_t SolveModel(ModelObjectX& model) {
   SolvePlan& plan = model.plan_;
   // Takes the context and the plan again when anything may have changed them.
   auto refresh = [&] {
+    inPlace = 0;
     cx = SweepContext::Take();
     if (!plan.Matches(model.membersVersion_, cx.Nobs))
       plan.Build(model.members_, cx.Nobs, model.membersVersion_, kDivergenceBound);
@@ -432,7 +480,8 @@ std::int32_t SolveModel(ModelObjectX& model) {
     // and no tracer listens. The sweep reads the plan alone.
     if (g_solveTrace == nullptr && plan.Epoch() == SolvePlanEpoch && plan.CoversAll(cx.Period) &&
         host.SkipPumps(static_cast<std::uint32_t>(plan.Size()) + 1)) {
-      QuietIterations(model, plan, host, cx.Period, cx.ModelDamping, converged, diverged, noneDamped);
+      checkInPlace();
+      QuietIterations(model, plan, host, cx.Period, cx.ModelDamping, converged, diverged, noneDamped, inPlace);
       continue;
     }
     // What ran in the pump may have solved or damped anything.
@@ -462,7 +511,8 @@ std::int32_t SolveModel(ModelObjectX& model) {
     // period, with no pump falling due among them: nothing can change the
     // plan on the way, so they read the plan alone.
     auto sweepPlanned = [&](std::size_t from, std::size_t to) {
-      SweepPlanned(plan, from, to, cx.Period, cx.ModelDamping, converged, diverged, noneDamped);
+      checkInPlace();
+      SweepPlanned(plan, from, to, cx.Period, cx.ModelDamping, converged, diverged, noneDamped, inPlace);
     };
     if (plan.Epoch() != SolvePlanEpoch) retake();
     if (plan.CoversAll(cx.Period) && host.SkipPumps(static_cast<std::uint32_t>(count))) {
@@ -490,21 +540,28 @@ std::int32_t SolveModel(ModelObjectX& model) {
         if (i >= count) break;
       }
       const SolvePlan::Entry& e = plan.Entries()[i];
+      const SolvePlan::Holders& holders = plan.HoldersOf()[i];
       const SolvePlan::Limits& limits = plan.LimitsOf()[i];
       const ModelObjectX::SolveMember& m = members[i];
-      if (e.Equation != nullptr && cx.Period >= limits.First && cx.Period <= limits.Last) {
+      if (holders.Equation != nullptr && cx.Period >= limits.First && cx.Period <= limits.Last) {
         // Planned equations are sound (their program was built by a clean
         // check): whether one has settled changes from sweep to sweep, so
         // the flag is worked out without a jump the processor would
         // mispredict.
         double value;
-        const bool unsettled = EvaluatePlanned(e, limits, plan.Terms(), cx.Period, cx.ModelDamping, value) > 1;
-        if (e.Equation->Damped) noneDamped = false;
+        const bool unsettled = EvaluatePlanned(e, holders, limits, plan.Terms(), cx.Period, cx.ModelDamping, value) > 1;
+        if (holders.Equation->Damped) noneDamped = false;
         converged = converged & !unsettled;
         // Beyond the bound either way, infinite, or not a number (which
         // fails every comparison): one test covers them all.
         if (!(std::fabs(value) <= kDivergenceBound)) diverged = true;
+        // Stored in full: in place now, and the next sweep may go on from it.
+        checkInPlace();
+        if (i == inPlace && plan.SlotsApart()) inPlace = i + 1;
       } else if (EquationObjectX* eq = m.equation) {
+        // What is not planned may write anything: no member counts as in
+        // place after it.
+        inPlace = 0;
         // A faulty equation reports itself (once per check) and is left
         // out: it neither holds the model back from converging nor counts
         // as diverged.
@@ -513,8 +570,10 @@ std::int32_t SolveModel(ModelObjectX& model) {
         converged = converged & !(unsettled & eq->IsSolvable());
         if (!(std::fabs(eq->Value) <= kDivergenceBound)) diverged = true;
       } else if (ModelObjectX* sub = m.model) {
-        // A sub-model may damp equations it shares with this one.
+        // A sub-model may damp equations it shares with this one, and store
+        // their values.
         noneDamped = false;
+        inPlace = 0;
         if (sub->MinMode == 0)
           SolveModel(*sub);
         else if (sub->MinMode == 1)

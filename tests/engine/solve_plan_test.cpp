@@ -374,5 +374,123 @@ TEST_F(ModelTest, NumbersInASumAreAddedInTheirPlaceUpToTheLastObservation) {
   }
 }
 
+// Reached on every so many calls; looks at the members' equations and
+// left-hand sides each time (a window showing them would read them there)
+// and, when it scribbles, overwrites their values as an event handler may
+// and reports that events ran.
+class WatchingStridedHost : public Host {
+ public:
+  WatchingStridedHost(std::uint32_t stride, const std::vector<EquationObjectX*>& members, bool scribble)
+      : members_(members), scribble_(scribble) {
+    SetPumpStride(stride);
+  }
+  bool PumpNow() override {
+    ++reached;
+    // Each member's equation and left-hand side hold the value of its slot,
+    // or the equation still holds the mark of a period not yet swept to it.
+    for (EquationObjectX* eq : members_) {
+      VariableObjectX* lhs = eq->LeftHandSide();
+      const double slot = lhs->ValueAt(SolvePeriod);
+      if (eq->Value == 1000.0) continue;
+      ++looked;
+      if (std::memcmp(&eq->Value, &slot, sizeof slot) != 0 || std::memcmp(&lhs->Value, &slot, sizeof slot) != 0)
+        ++stale;
+    }
+    if (!scribble_) return false;
+    for (EquationObjectX* eq : members_) {
+      eq->Value = -777.0;
+      eq->LeftHandSide()->Value = -777.0;
+    }
+    return true;
+  }
+  int reached = 0;
+  long looked = 0;
+  long stale = 0;
+
+ private:
+  std::vector<EquationObjectX*> members_;
+  bool scribble_;
+};
+
+// A recursive chain (its values settle in the first sweep and stay the
+// same in every later one, also behind the simultaneous block) and a
+// simultaneous block, computed over the sample twice: wherever the host is
+// reached, and whatever it wrote there, every member's equation and
+// left-hand side hold the value of its slot, and after the computation the
+// value of the last period; the solution and the iterations are those of a
+// host reached on every call, to the last bit.
+TEST_F(ModelTest, EquationsAndLeftHandSidesHoldTheirSlotsWheneverTheHostIsReached) {
+  SetSolveTraceHost(nullptr);  // a tracer listening takes every sweep member by member
+  auto* g = NewVar("G");
+  for (int t = 1; t <= Nobs; ++t) g->SetValue(t, 1.0 + 0.1 * t);
+  std::vector<EquationObjectX*> eqs;
+  std::vector<BasicObject*> members;
+  for (const char* name : {"R1", "R2", "R3", "R4", "S1", "S2", "S3", "Q"}) NewVar(name);
+  auto add = [&](const std::string& lhs, const std::string& rhs) {
+    eqs.push_back(NewEq("E" + lhs, lhs + " = " + rhs + " ;"));
+    members.push_back(eqs.back());
+  };
+  add("R1", "0.5 * R1[-1] + 0.2 * G + 1");
+  for (int k = 2; k <= 4; ++k)
+    add("R" + std::to_string(k), "0.5 * R" + std::to_string(k) + "[-1] + 0.3 * R" + std::to_string(k - 1) + " + 0.1");
+  add("S1", "0.4 * S2 + 0.1 * R4 + 0.2 * S1[-1]");
+  add("S2", "0.4 * S3 + 0.3 * S1 + 0.1");
+  add("S3", "0.4 * S1 + 0.3 * S2 - 0.2");
+  add("Q", "0.2 * R2 + 0.1 * Q[-1]");
+  const int calls = static_cast<int>(members.size()) + 1;  // of one iteration
+  auto* m = NewModel("M", members);
+  m->SampleMode = 1;
+  m->SampleBegin = 2;
+  m->SampleEnd = Nobs;
+  m->IterationLimit = 40;
+  InitializeModel(*m);
+  NoRedraw = true;
+
+  struct Outcome {
+    std::vector<double> values;
+    std::vector<std::int32_t> iterations;
+  };
+  // Computed from zeros, then again from that solution (its first sweep
+  // finds every value where it was).
+  auto compute = [&](WatchingStridedHost& host) {
+    ScopedHost bind(host);
+    for (EquationObjectX* eq : eqs) eq->LeftHandSide()->FillSeries(0.0);
+    Outcome o;
+    for (int pass = 0; pass < 2; ++pass) {
+      ComputeModel(*m, false);
+      for (EquationObjectX* eq : eqs)
+        for (int t = 1; t <= Nobs; ++t) o.values.push_back(eq->LeftHandSide()->ValueAt(t));
+      o.iterations.push_back(m->IterationCount);
+    }
+    return o;
+  };
+  WatchingStridedHost everyCall(1, eqs, false);
+  const Outcome reference = compute(everyCall);
+  EXPECT_GT(reference.iterations[0], 3);  // the block takes several sweeps
+  for (const bool scribble : {false, true}) {
+    // A scribbling host is reached only after every member was swept since
+    // its last visit: what it wrote is then all overwritten.
+    const std::vector<std::uint32_t> strides =
+        scribble ? std::vector<std::uint32_t>{static_cast<std::uint32_t>(calls), 13u, 29u, 3u * calls + 1u, 61u}
+                 : std::vector<std::uint32_t>{2u, 5u, static_cast<std::uint32_t>(calls), 13u, 3u * calls + 1u, 61u};
+    for (std::uint32_t stride : strides) {
+      const std::string where = std::string(scribble ? "scribbling" : "watching") + " stride " + std::to_string(stride);
+      WatchingStridedHost host(stride, eqs, scribble);
+      const Outcome o = compute(host);
+      EXPECT_GT(host.looked, 0) << where;
+      EXPECT_EQ(host.stale, 0) << where;
+      EXPECT_EQ(o.iterations, reference.iterations) << where;
+      ASSERT_EQ(o.values.size(), reference.values.size());
+      EXPECT_EQ(std::memcmp(o.values.data(), reference.values.data(), o.values.size() * sizeof(double)), 0) << where;
+      if (scribble) continue;
+      for (EquationObjectX* eq : eqs) {
+        const double last = eq->LeftHandSide()->ValueAt(Nobs);
+        EXPECT_EQ(std::memcmp(&eq->Value, &last, sizeof last), 0) << where << " " << eq->ShortName;
+        EXPECT_EQ(std::memcmp(&eq->LeftHandSide()->Value, &last, sizeof last), 0) << where << " " << eq->ShortName;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qx::engine::testing
