@@ -870,7 +870,7 @@ void THtmlParser::LoadStyleSheet(const std::string& href) {
     }
     std::string().swap(text);
     const std::size_t rules = list_->Styles->Count();
-    ParseStyleSheetText(*list_->Styles, uniform, base);
+    if (!ParseStyleSheetText(*list_->Styles, uniform, base, SheetRoom())) cut = true;
     list_->Charge(kRuleBytes *
                   static_cast<std::int64_t>(list_->Styles->Count() - std::min(rules, list_->Styles->Count())));
   } catch (const std::exception&) {
@@ -879,6 +879,15 @@ void THtmlParser::LoadStyleSheet(const std::string& href) {
   if (cut) list_->CutReasons |= pcMemory;
   // What the sheet's rules really hold counts now.
   list_->ChargeHeld();
+}
+
+TSheetRoom THtmlParser::SheetRoom() {
+  // What the page really holds is measured first: the rules read so far
+  // count, whatever holds them.
+  return [this](std::int64_t bytes) {
+    list_->ChargeHeld();
+    return !list_->OverCeiling(bytes);
+  };
 }
 
 bool THtmlParser::FirstLinkOf(const std::string& sheet) {
@@ -899,8 +908,10 @@ void THtmlParser::ParseBgSound() {
 void THtmlParser::ParseStyle() {
   char ch = tok_.Ch;
   const std::size_t rules = list_->Styles->Count();
-  ParseStyleSheet(
-      *list_->Styles, ch, [this] { return tok_.ReadChar(); }, "", [this] { return tok_.PeekChar(); });
+  if (!ParseStyleSheet(
+          *list_->Styles, ch, [this] { return tok_.ReadChar(); }, "", [this] { return tok_.PeekChar(); },
+          SheetRoom()))
+    list_->CutReasons |= pcMemory;
   // The page's style rules are charged as its elements are, and what they
   // really hold (long selectors) counts at once.
   list_->Charge(kRuleBytes *

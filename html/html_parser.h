@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "html/css_parser.h"
 #include "html/html_symbols.h"
 #include "html/html_tokenizer.h"
 #include "html/html_types.h"
@@ -174,6 +175,9 @@ class THtmlParser {
   void LoadStyleSheet(const std::string& href);
   // Whether a linked sheet is read: the first time it is linked, and while
   // the page links no more than it may.
+  // Whether the page has room for the bytes a rule of a style sheet being
+  // read will take (see TSheetRoom).
+  TSheetRoom SheetRoom();
   bool FirstLinkOf(const std::string& sheet);
 
   // ---- blocks
