@@ -56,10 +56,14 @@ bool LeadingInteger(std::string_view text, int& value) {
 
 class THtmlParser::Scope {
  public:
-  explicit Scope(THtmlParser& p) : p_(p) { p_.running_ = true; }
+  explicit Scope(THtmlParser& p) : p_(p) {
+    p_.running_ = true;
+    ++ParsesRunning();
+  }
   ~Scope() {
     p_.Release();
     p_.running_ = false;
+    --ParsesRunning();
   }
 
  private:
@@ -67,6 +71,11 @@ class THtmlParser::Scope {
   // The page's elements ask for the same few fonts again and again.
   TFontMemo fonts_;
 };
+
+int& THtmlParser::ParsesRunning() {
+  thread_local int running = 0;
+  return running;
+}
 
 THtmlParser::THtmlParser() { SetFontSizes(12); }
 
@@ -884,7 +893,9 @@ void THtmlParser::LoadStyleSheet(const std::string& href) {
 TSheetRoom THtmlParser::SheetRoom() {
   // What the page really holds is measured first: the rules read so far
   // count, whatever holds them.
+  // A long sheet lets the window's messages through as it is read.
   return [this](std::int64_t bytes) {
+    if (viewer_) viewer_->LetMessagesThrough();
     list_->ChargeHeld();
     return !list_->OverCeiling(bytes);
   };

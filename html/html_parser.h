@@ -70,6 +70,10 @@ class TParseViewer {
   virtual void ExpandName(const std::string& name, std::string& url) { url = name; }
   // A link's file name relative to the current document.
   virtual std::string ExpandLinkName(const std::string& href) { return href; }
+  // Called every so many characters while a style sheet is read (it may be
+  // long): the window side lets its pending messages run (at most every
+  // 10 ms), so the program answers the user meanwhile.
+  virtual void LetMessagesThrough() {}
 };
 
 // Deeper lists, DIV, CENTER, FORM, BLOCKQUOTE and frame sets than this are
@@ -100,6 +104,8 @@ class THtmlParser {
   void SetFontSizes(double baseSize);
 
   bool Busy() const { return running_; }
+  // How many document parses run now on this thread (nested ones count).
+  static int& ParsesRunning();
   // The results of the last parse.
   const std::string& Title() const { return title_; }
   const std::string& BaseUrl() const { return base_; }

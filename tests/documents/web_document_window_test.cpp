@@ -2077,6 +2077,16 @@ const RealCeilingCase kRealCeilingCases[] = {
        return FramesOf("frame.htm", 2);
      },
      "End of the page"},
+    {"long_selector_in_frames",
+     [](const std::filesystem::path& folder) {
+       // A rule whose selector alone (3 MB) would take most of a page: the
+       // sheet is cut as the selector is read, and the page goes on.
+       qx::testing::Spit(folder / "frame.htm", "<html><head><style>em { color: red } " + Repeated("p ", 1'500'000) +
+                                                   "{ color: blue }</style></head>" + (kCeilingBegin + 6) +
+                                                   kCeilingEnd);
+       return FramesOf("frame.htm", 2);
+     },
+     nullptr},
     {"long_pages_in_frames",
      [](const std::filesystem::path& folder) {
        // A comment costs the parse next to nothing: only the room the
@@ -2296,6 +2306,107 @@ TEST_F(WebWindowPageBudget, TheProgramAnswersWhileASlowServerSendsASheet) {
   html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(0);
   ASSERT_NE(v, nullptr);
   EXPECT_GE(v->Document->FindText(0, "Beginning of the page", true), 0);
+}
+
+}  // namespace
+}  // namespace qx::documents
+
+namespace qx::documents {
+namespace {
+
+// A long style sheet over HTTP lets the program answer while it is read, not
+// only while it arrives: the File menu opens while the sheet's rules are
+// being added, and closing the web window meanwhile is safe (the window goes
+// once the page is read). The pump is let run at every chance.
+class WebWindowLongSheet : public WebWindowPageBudget {
+ protected:
+  void SetUp() override {
+    WebWindowPageBudget::SetUp();
+    qx::SetPumpClock([] {
+      static std::int64_t now = 0;
+      return now += 2 * qx::kPumpIntervalMs;
+    });
+  }
+  void TearDown() override {
+    qx::SetPumpClock(nullptr);
+    WebWindowPageBudget::TearDown();
+  }
+  // Loads a page over HTTP that links a sheet of many rules; Step runs on
+  // the window loop's turns while the sheet's rules are being added.
+  void LoadWhileReading(const std::function<void()>& step) {
+    TQtDispatcher dispatcher;
+    THttpWebSource webSource(&dispatcher);
+    ScopedWebSource installed(webSource);
+    ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+    const std::size_t rulesAtStart = viewer->Document->Styles->Count();
+    std::string sheet;
+    for (int i = 0; i < 60000; ++i) sheet += "p.c" + std::to_string(i) + " { color: red }\r\n";
+    const std::string page =
+        "<html><head><link rel=stylesheet href=long.css></head><body><p>Beginning of the page</p></body></html>";
+    qx::test::LoopbackPeer peer({
+        qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                             std::to_string(page.size()) + "\r\n\r\n" + page),
+        qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Type: text/css\r\nContent-Length: " +
+                             std::to_string(sheet.size()) + "\r\n\r\n" + sheet),
+    });
+    QPointer<TWeb1Form> window(web);
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (!window || html::THtmlParser::ParsesRunning() == 0) return;
+      html::TPageViewerWidget* shown = window->FrameViewer1->GetViewer(0);
+      if (shown == nullptr || !shown->Document->Styles) return;
+      const std::size_t rules = shown->Document->Styles->Count();
+      if (rules <= rulesAtStart + 100 || rules >= rulesAtStart + 59000) return;
+      watch.stop();
+      readingSeen = true;
+      step();
+    });
+    watch.start();
+    web->ToggleToolBar();
+    qx::ProcessMessagesNow();
+    ui_.AnswerInput(true, "127.0.0.1:" + peer.PortText() + "/page.htm");
+    qx::testing::ClickOn(web->ToolButton("WWW"));
+    watch.stop();
+    ASSERT_TRUE(peer.WaitDone());
+    qx::ProcessMessagesNow();
+  }
+  bool readingSeen = false;
+};
+
+TEST_F(WebWindowLongSheet, TheFileMenuOpensWhileASheetIsRead) {
+  bool menuOpened = false;
+  ASSERT_NO_FATAL_FAILURE(LoadWhileReading([&] {
+    shell::TRtgForm* rtg = shell::RtgForm();
+    ASSERT_NE(rtg, nullptr);
+    rtg->show();
+    TMenuItem* file = rtg->MainMenu1->Items()->Find("File");
+    ASSERT_NE(file, nullptr);
+    QMenuBar* bar = rtg->MainMenu1->Bar();
+    qx::testing::ClickAt(bar, bar->actionGeometry(file->Action()).center());
+    auto* popup = dynamic_cast<TMenuWindow*>(file->SubMenu());
+    menuOpened = popup != nullptr && popup->isVisible();
+    if (popup) popup->close();
+  }));
+  EXPECT_TRUE(readingSeen) << "no turn of the window loop came while the sheet was read";
+  EXPECT_TRUE(menuOpened) << "the File menu did not open while the sheet was read";
+  html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_GE(v->Document->FindText(0, "Beginning of the page", true), 0);
+  EXPECT_GE(v->Document->Styles->Count(), 60000u) << "the whole sheet was read";
+}
+
+TEST_F(WebWindowLongSheet, ClosingTheWindowWhileASheetIsReadIsSafe) {
+  QPointer<TWeb1Form> window;
+  ASSERT_NO_FATAL_FAILURE(LoadWhileReading([&] {
+    window = web;
+    web->Close();
+  }));
+  EXPECT_TRUE(readingSeen) << "no turn of the window loop came while the sheet was read";
+  QDeadlineTimer hang(30000);
+  while (window && !hang.hasExpired()) qx::ProcessMessagesNow();
+  EXPECT_TRUE(window.isNull()) << "the closed window stays";
+  web = nullptr;
 }
 
 }  // namespace
