@@ -2077,16 +2077,6 @@ const RealCeilingCase kRealCeilingCases[] = {
        return FramesOf("frame.htm", 2);
      },
      "End of the page"},
-    {"long_selector_in_frames",
-     [](const std::filesystem::path& folder) {
-       // A rule whose selector alone (3 MB) would take most of a page: the
-       // sheet is cut as the selector is read, and the page goes on.
-       qx::testing::Spit(folder / "frame.htm", "<html><head><style>em { color: red } " + Repeated("p ", 1'500'000) +
-                                                   "{ color: blue }</style></head>" + (kCeilingBegin + 6) +
-                                                   kCeilingEnd);
-       return FramesOf("frame.htm", 2);
-     },
-     nullptr},
     {"long_pages_in_frames",
      [](const std::filesystem::path& folder) {
        // A comment costs the parse next to nothing: only the room the
@@ -2167,6 +2157,33 @@ TEST_F(WebWindowPageBudget, ALongSelectorIsHeldOnceWhateverReachesIt) {
   // Each frame keeps its text and its sheet; 400 copies of a 100 KB
   // selector would be 40 MB a frame.
   EXPECT_LE(after - before, kRealWindowBytes) << "two frames of a long selector hold " << (after - before) << " bytes";
+}
+
+// A rule whose selector (600 KB) and the key made of it would pass a page
+// ceiling of 1 MB: the sheet is cut while the selector is read, before it
+// grows past the room, the user is told once, and the heap holds nothing of
+// the rule afterwards.
+TEST_F(WebWindowPageBudget, ASelectorLongerThanThePageHasRoomForIsCutAsItIsRead) {
+  html::TPageBudget budget;
+  budget.Bytes = 1 << 20;
+  budget.WindowBytes = kRealWindowBytes;
+  html::ScopedPageBudget scoped(budget);
+  const std::string selector = Repeated("p ", 300'000);
+  qx::testing::Spit(models_ / "big.htm", "<html><head><style>em { color: red } " + selector +
+                                             "{ color: blue }</style></head>" + (kCeilingBegin + 6) + kCeilingEnd);
+  ASSERT_NO_FATAL_FAILURE(
+      StartOnPage("<html><body bgcolor=white><p><a href=big.htm>Open the big page</a></p></body></html>"));
+  const std::int64_t before = html::HeldBytes();
+  ClickLink("Open the big page");
+  qx::ProcessMessagesNow();
+  const std::int64_t after = html::HeldBytes();
+  html::TSectionList* page = web->FrameViewer1->GetViewer(0)->Document.get();
+  EXPECT_EQ(Told(html::PageCutMessage(html::pcMemory)), 1u);
+  EXPECT_LT(page->FindText(0, "End of the page", true), 0);
+  EXPECT_NE(page->Styles->FindRule("em"), nullptr) << "the rule before the cut stays";
+  // The page's text (kept by the viewer) and what a page holds, not the
+  // selector's key besides.
+  EXPECT_LE(after - before, 2 * static_cast<std::int64_t>(selector.size()) + (1 << 20));
 }
 
 // A structure no charge knows (a long link address, which each piece of the
