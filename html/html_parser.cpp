@@ -144,6 +144,7 @@ void THtmlParser::Prepare(std::string_view text, TSectionList& list, TParseViewe
   nesting_ = 0;
   elements_ = 0;
   objects_ = 0;
+  grown_ = 0;
   passedOver_.clear();
   bodySeen_ = false;
   NewSection(true);
@@ -679,7 +680,10 @@ void THtmlParser::ParseSelectOptions(TListBoxFormControlObj* control) {
     const std::string trimmed = TrimBlanks(text);
     if (open && control) {
       control->AddOption(trimmed, hasValue ? value : trimmed, selected);
-      list_->Charge(kOptionBytes + kOptionTextBytes * static_cast<std::int64_t>(trimmed.size() + value.size()));
+      const std::int64_t bytes =
+          kOptionBytes + kOptionTextBytes * static_cast<std::int64_t>(trimmed.size() + value.size());
+      list_->Charge(bytes);
+      Grown(bytes);
     }
     open = false;
     text.clear();
@@ -756,6 +760,7 @@ void THtmlParser::ParseMap(bool readNext) {
       const std::int64_t held = map->Bytes;
       map->AddArea(tok_.Attributes);
       list_->Charge(map->Bytes - held);
+      Grown(map->Bytes - held);
     } else if (Sy() != syText && ++others >= 3)
       break;
   }
@@ -887,6 +892,13 @@ void THtmlParser::LoadStyleSheet(const std::string& href) {
   }
   if (cut) list_->CutReasons |= pcMemory;
   // What the sheet's rules really hold counts now.
+  list_->ChargeHeld();
+}
+
+void THtmlParser::Grown(std::int64_t bytes) {
+  grown_ += bytes;
+  if (grown_ < kTextPerMeasure) return;
+  grown_ = 0;
   list_->ChargeHeld();
 }
 

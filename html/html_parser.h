@@ -181,6 +181,9 @@ class THtmlParser {
   void LoadStyleSheet(const std::string& href);
   // Whether a linked sheet is read: the first time it is linked, and while
   // the page links no more than it may.
+  // Counts what a map's areas or a list's choices took; every so many bytes
+  // (kTextPerMeasure) the page is measured, whatever its text says.
+  void Grown(std::int64_t bytes);
   // Whether the page has room for the bytes a rule of a style sheet being
   // read will take (see TSheetRoom).
   TSheetRoom SheetRoom();
@@ -228,6 +231,7 @@ class THtmlParser {
   std::int64_t elements_ = 0;              // start tags read
   std::int64_t objects_ = 0;               // pictures, panels and form controls made
   int measureAt_ = 0;                      // where in the text the page is measured next
+  std::int64_t grown_ = 0;                 // bytes a map's areas or a list's choices took since the last measure
   std::set<std::string> sheetsLinked_;     // the style sheets the page linked, each read once
   // Measures what the page holds while it is read.
   std::unique_ptr<TPageMeasure> measure_;

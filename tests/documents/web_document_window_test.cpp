@@ -2159,31 +2159,34 @@ TEST_F(WebWindowPageBudget, ALongSelectorIsHeldOnceWhateverReachesIt) {
   EXPECT_LE(after - before, kRealWindowBytes) << "two frames of a long selector hold " << (after - before) << " bytes";
 }
 
-// A rule whose selector (600 KB) and the key made of it would pass a page
-// ceiling of 1 MB: the sheet is cut while the selector is read, before it
-// grows past the room, the user is told once, and the heap holds nothing of
-// the rule afterwards.
+// A style element after most of what a page may hold, whose selector
+// (100 KB) and the key made of it would pass what is left: the sheet is cut
+// while the selector is read, before it grows past the room, the user is
+// told once, the page goes on after the sheet, and the heap holds nothing of
+// the dropped rule afterwards. (The room a page's text is read in keeps a
+// page of a long selector alone under the ceiling.)
 TEST_F(WebWindowPageBudget, ASelectorLongerThanThePageHasRoomForIsCutAsItIsRead) {
   html::TPageBudget budget;
   budget.Bytes = 1 << 20;
   budget.WindowBytes = kRealWindowBytes;
   html::ScopedPageBudget scoped(budget);
-  const std::string selector = Repeated("p ", 300'000);
-  qx::testing::Spit(models_ / "big.htm", "<html><head><style>em { color: red } " + selector +
-                                             "{ color: blue }</style></head>" + (kCeilingBegin + 6) + kCeilingEnd);
+  const std::string selector = Repeated("p ", 50'000);
+  const std::string page = kCeilingBegin + Repeated("<b>x</b>", 3200) + "<style>em { color: red } " + selector +
+                           "{ color: blue }</style>" + kCeilingEnd;
+  qx::testing::Spit(models_ / "big.htm", page);
   ASSERT_NO_FATAL_FAILURE(
       StartOnPage("<html><body bgcolor=white><p><a href=big.htm>Open the big page</a></p></body></html>"));
   const std::int64_t before = html::HeldBytes();
   ClickLink("Open the big page");
   qx::ProcessMessagesNow();
   const std::int64_t after = html::HeldBytes();
-  html::TSectionList* page = web->FrameViewer1->GetViewer(0)->Document.get();
+  html::TSectionList* shown = web->FrameViewer1->GetViewer(0)->Document.get();
   EXPECT_EQ(Told(html::PageCutMessage(html::pcMemory)), 1u);
-  EXPECT_LT(page->FindText(0, "End of the page", true), 0);
-  EXPECT_NE(page->Styles->FindRule("em"), nullptr) << "the rule before the cut stays";
-  // The page's text (kept by the viewer) and what a page holds, not the
-  // selector's key besides.
-  EXPECT_LE(after - before, 2 * static_cast<std::int64_t>(selector.size()) + (1 << 20));
+  EXPECT_GE(shown->FindText(0, "End of the page", true), 0) << "the page goes on after the cut sheet";
+  EXPECT_NE(shown->Styles->FindRule("em"), nullptr) << "the rule before the cut stays";
+  for (const auto& entry : *shown->Styles) EXPECT_LT(entry.first.size(), 1000u) << "the long rule was kept";
+  EXPECT_LE(shown->BytesCharged, budget.Bytes);
+  EXPECT_LE(after - before, 2 * static_cast<std::int64_t>(page.size()) + budget.Bytes);
 }
 
 // A structure no charge knows (a long link address, which each piece of the
