@@ -96,6 +96,13 @@ void THtmlParser::Prepare(std::string_view text, TSectionList& list, TParseViewe
   sender_ = &viewer;
   cell_ = &list;
   measure_ = std::make_unique<TPageMeasure>(&list);
+  // The page's text stays with its viewer while the page does, made before
+  // the measure began: it counts as what the page holds from the start.
+  const auto textBytes = static_cast<std::int64_t>(text.size());
+  if (!list.Printing && list.MeasureStart >= 0) {
+    list.Charge(textBytes);
+    list.HeldBefore += textBytes;
+  }
   measureAt_ = kTextPerMeasure;
   sheetsLinked_.clear();
   if (!list.Styles) list.Styles = std::make_unique<TStyleList>(&list);
