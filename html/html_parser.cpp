@@ -846,6 +846,9 @@ void THtmlParser::LoadStyleSheet(const std::string& href) {
       bool refused = false;
       {
         const ScopedDocumentRoom limit(room + 1);
+        // The window's messages run while the sheet arrives, as while it is
+        // read: the viewer and the windows around it stay until the page is.
+        viewer_->LetMessagesThrough();
         viewer_->StreamRequest(url, stream);
         refused = limit.Refused();
       }

@@ -70,9 +70,10 @@ class TParseViewer {
   virtual void ExpandName(const std::string& name, std::string& url) { url = name; }
   // A link's file name relative to the current document.
   virtual std::string ExpandLinkName(const std::string& href) { return href; }
-  // Called every so many characters while a style sheet is read (it may be
-  // long): the window side lets its pending messages run (at most every
-  // 10 ms), so the program answers the user meanwhile.
+  // Called before a linked style sheet is asked for and every so many
+  // characters while a style sheet is read (it may be long): the window side
+  // lets its pending messages run (at most every 10 ms), so the program
+  // answers the user meanwhile.
   virtual void LetMessagesThrough() {}
 };
 

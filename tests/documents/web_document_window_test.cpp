@@ -2429,5 +2429,43 @@ TEST_F(WebWindowLongSheet, ClosingTheWindowWhileASheetIsReadIsSafe) {
   web = nullptr;
 }
 
+// Closing the window while a slow server still holds the sheet is safe too:
+// the window goes once the page is read.
+TEST_F(WebWindowLongSheet, ClosingTheWindowWhileASlowServerHoldsASheetIsSafe) {
+  TQtDispatcher dispatcher;
+  THttpWebSource webSource(&dispatcher);
+  ScopedWebSource installed(webSource);
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  const std::string page =
+      "<html><head><link rel=stylesheet href=slow.css></head><body><p>Beginning of the page</p></body></html>";
+  std::atomic<bool> release{false};
+  qx::test::LoopbackPeer peer({
+      qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                           std::to_string(page.size()) + "\r\n\r\n" + page),
+      qx::test::AnswerWhenReleased("HTTP/1.0 200 OK\r\nContent-Type: text/css\r\n\r\np { color: red }\r\n", release),
+  });
+  QPointer<TWeb1Form> window(web);
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (peer.Accepted() < 2 || release) return;
+    if (window) window->Close();
+    release = true;
+  });
+  watch.start();
+  web->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  ui_.AnswerInput(true, "127.0.0.1:" + peer.PortText() + "/page.htm");
+  qx::testing::ClickOn(web->ToolButton("WWW"));
+  QDeadlineTimer hang(30000);
+  while (!release && !hang.hasExpired()) qx::ProcessMessagesNow();
+  release = true;
+  watch.stop();
+  ASSERT_TRUE(peer.WaitDone());
+  while (window && !hang.hasExpired()) qx::ProcessMessagesNow();
+  EXPECT_TRUE(window.isNull()) << "the closed window stays";
+  web = nullptr;
+}
+
 }  // namespace
 }  // namespace qx::documents
