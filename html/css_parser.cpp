@@ -1,8 +1,10 @@
 #include "html/css_parser.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "html/html_types.h"
+#include "html/page_budget.h"
 #include "html/style_properties.h"
 #include "html/style_sheet.h"
 #include "html/url_functions.h"
@@ -247,12 +249,24 @@ namespace {
 
 // ---- the sheet reader ---------------------------------------------------------
 
+// Removes blanks and control characters from both ends of a text where it is.
+void TrimInPlace(std::string& s) {
+  std::size_t n = s.size();
+  while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
+  s.resize(n);
+  std::size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+  s.erase(0, i);
+}
+
 class TSheetReader {
  public:
-  TSheetReader(TStyleList& styles, const TCharSource& source, const TCharSource& peek, const std::string& base)
-      : styles_(styles), source_(source), peek_(peek), base_(base) {}
+  TSheetReader(TStyleList& styles, const TCharSource& source, const TCharSource& peek, const std::string& base,
+               const TSheetRoom& room)
+      : styles_(styles), source_(source), peek_(peek), base_(base), room_(room) {}
 
-  void Run(char& currentChar) {
+  // False when the room ran out and the sheet was cut.
+  bool Run(char& currentChar) {
     pushed_ = currentChar == 13 ? ' ' : currentChar;
     ch_ = ' ';
     // Pass the ">" of the STYLE tag and an HTML comment opener; a "<" that
@@ -269,13 +283,20 @@ class TSheetReader {
       }
     }
     while (ch_ != '<' && ch_ != kEndOfText) {
+      if (cut_) {
+        // What is left of a cut sheet is read to its end, and not kept.
+        Next();
+        continue;
+      }
       if (ch_ == '@')
         SkipAtRule();
       else
         ReadRule();
+      if (cut_) continue;
       while (ch_ == ' ' || ch_ == '-' || ch_ == '>') Next();
     }
     currentChar = UpCase(ch_);
+    return !cut_;
   }
 
  private:
@@ -286,8 +307,32 @@ class TSheetReader {
       pushed_ = 0;
     } else {
       c = source_();
+      if (++read_ >= kTextPerMeasure) {
+        read_ = 0;
+        AskRoom();
+      }
     }
     return c == 13 ? ' ' : c;
+  }
+
+  // What the rule being read will take once it is stored: its selectors'
+  // keys twice (the key, and the key cut into its simple selectors when an
+  // element first reaches the rule), the value once for each selector.
+  std::int64_t Pending() const {
+    std::int64_t keys = static_cast<std::int64_t>(text_.capacity());
+    for (const std::string& k : selectors_) keys += static_cast<std::int64_t>(k.capacity());
+    const auto value = static_cast<std::int64_t>(value_.capacity() + name_.capacity());
+    return 2 * keys + value * static_cast<std::int64_t>(selectors_.size() + 1);
+  }
+
+  void AskRoom() {
+    if (cut_ || !room_ || room_(Pending())) return;
+    // No room: the rule goes at once, before it holds more.
+    cut_ = true;
+    std::string().swap(text_);
+    std::string().swap(name_);
+    std::string().swap(value_);
+    std::vector<std::string>().swap(selectors_);
   }
 
   // The next character with comments removed.
@@ -339,40 +384,48 @@ class TSheetReader {
     if (ch_ == '}' || ch_ == ';') Next();
   }
 
-  std::string KeyOf(const std::string& selector) {
-    // The simple selectors as places in the text (a selector may have
-    // millions of them: no string of its own for each).
-    std::vector<std::pair<std::size_t, std::size_t>> parts;
-    std::size_t i = 0;
-    while (i < selector.size()) {
-      while (i < selector.size() && selector[i] == ' ') ++i;
-      std::size_t j = i;
-      while (j < selector.size() && selector[j] != ' ') ++j;
-      if (j > i) parts.emplace_back(i, j - i);
-      i = j;
+  // Turns a selector's text (lower case, blanks anywhere) into its key where
+  // it stands: the simple selectors one blank apart, the element's own
+  // first; with ancestors, their count and the sheet's next sequence number
+  // follow it, then the ancestors from the innermost outwards, each with a
+  // blank after it. A selector may have millions of simple selectors: the
+  // key takes no copy of the text.
+  void MakeKey(std::string& s) {
+    std::size_t w = 0, parts = 0;
+    for (std::size_t r = 0; r < s.size();) {
+      while (r < s.size() && s[r] == ' ') ++r;
+      if (r == s.size()) break;
+      if (parts++ > 0) s[w++] = ' ';
+      while (r < s.size() && s[r] != ' ') s[w++] = s[r++];
     }
-    const auto part = [&](std::size_t k) { return std::string_view(selector).substr(parts[k].first, parts[k].second); };
-    if (parts.size() <= 1) return parts.empty() ? std::string() : std::string(part(0));
-    std::string key(part(parts.size() - 1));
-    key += " " + std::to_string(parts.size() - 1) + styles_.NextSequence();
-    key.reserve(key.size() + selector.size() + 1);
-    for (std::size_t k = parts.size() - 1; k-- > 0;) {
-      key += part(k);
-      key += ' ';
+    s.resize(w);
+    if (parts <= 1) return;
+    // The simple selectors in reverse order: the whole text turned round,
+    // then each of them back.
+    std::reverse(s.begin(), s.end());
+    for (std::size_t i = 0; i < s.size();) {
+      std::size_t j = s.find(' ', i);
+      if (j == std::string::npos) j = s.size();
+      std::reverse(s.begin() + static_cast<std::ptrdiff_t>(i), s.begin() + static_cast<std::ptrdiff_t>(j));
+      i = j + 1;
     }
-    return key;
+    const std::string mark = std::to_string(parts - 1) + styles_.NextSequence();
+    s.reserve(s.size() + mark.size() + 1);
+    s.insert(s.find(' ') + 1, mark);
+    s += ' ';
   }
 
   void ReadRule() {
-    std::vector<std::string> selectors;
+    selectors_.clear();
     do {
       if (ch_ == ',') Next();
       SkipBlanks();
-      std::string text;
-      while (IsSelectorChar(ch_)) {
-        text += ch_;
+      text_.clear();
+      while (IsSelectorChar(ch_) && !cut_) {
+        text_ += LowCase(ch_);
         Next();
       }
+      if (cut_) return;
       // A selector cut at a character it may not hold (a child or sibling
       // combinator, an attribute test, "*") is one this engine does not
       // support: it is dropped, not applied to the wrong elements.
@@ -381,61 +434,88 @@ class TSheetReader {
         supported = false;
         while (ch_ != ',' && ch_ != '{' && ch_ != '<' && ch_ != kEndOfText) Next();
       }
-      text = Trim(LowerCase(text));
-      if (supported && !text.empty()) selectors.push_back(KeyOf(text));
-    } while (ch_ == ',');
+      if (supported) MakeKey(text_);
+      if (supported && !text_.empty()) {
+        selectors_.push_back(std::move(text_));
+        text_ = std::string();
+      }
+    } while (ch_ == ',' && !cut_);
+    std::string().swap(text_);
     while (ch_ != '{' && ch_ != '<' && ch_ != kEndOfText) Next();
-    if (ch_ != '{') return;
+    if (ch_ != '{' || cut_) return;
     Next();
-    const TStoreRoutine store = [this, &selectors](const std::string& name, const std::string& value) {
-      for (const std::string& s : selectors) styles_.AddRule(s, name, value);
+    // Each selector's key is moved into the sheet by its first declaration;
+    // the later ones name the sheet's own key.
+    std::vector<const std::string*> stored(selectors_.size(), nullptr);
+    const TStoreRoutine store = [this, &stored](const std::string& name, const std::string& value) {
+      if (cut_) return;
+      for (std::size_t i = 0; i < selectors_.size(); ++i) {
+        if (stored[i])
+          styles_.AddRule(*stored[i], name, value);
+        else
+          stored[i] = styles_.AddRuleTaking(selectors_[i], name, value);
+      }
     };
     for (;;) {
       SkipBlanks();
-      std::string name;
-      while (IsNameChar(ch_)) {
-        name += ch_;
+      name_.clear();
+      while (IsNameChar(ch_) && !cut_) {
+        name_ += LowCase(ch_);
         Next();
       }
-      name = Trim(LowerCase(name));
+      if (cut_) return;
       SkipBlanks();
       if (ch_ == ':') {
         Next();
-        std::string value;
-        while (ch_ != ';' && ch_ != '}' && ch_ != '<' && ch_ != kEndOfText) {
-          value += ch_;
+        value_.clear();
+        while (ch_ != ';' && ch_ != '}' && ch_ != '<' && ch_ != kEndOfText && !cut_) {
+          value_ += LowCase(ch_);
           Next();
         }
-        value = WithoutPriority(Trim(LowerCase(value)));
-        if (!selectors.empty()) StoreDeclaration(name, value, base_, store);
+        if (cut_) return;
+        TrimInPlace(value_);
+        if (!selectors_.empty()) StoreDeclaration(name_, WithoutPriority(std::move(value_)), base_, store);
+        value_ = std::string();
       }
       SkipBlanks();
       if (ch_ == ';') Next();
       while (ch_ != kEndOfText && ch_ != '-' && !IsDigit(ch_) && ch_ != '<' && !IsLetter(ch_) && ch_ != '}') Next();
-      if (ch_ == kEndOfText || ch_ == '<') return;
+      if (cut_) return;
+      if (ch_ == kEndOfText || ch_ == '<') break;
       if (ch_ == '}') {
         Next();
-        return;
+        break;
       }
     }
+    selectors_.clear();
   }
 
   TStyleList& styles_;
   const TCharSource& source_;
   const TCharSource& peek_;
   const std::string& base_;
+  const TSheetRoom& room_;
   char ch_ = ' ';
   char pushed_ = 0;
+  // Characters read since the room was last asked.
+  int read_ = 0;
+  bool cut_ = false;
+  // The rule being read: the selector's text, the keys of those read, the
+  // declaration's name and value.
+  std::string text_;
+  std::vector<std::string> selectors_;
+  std::string name_;
+  std::string value_;
 };
 
 }  // namespace
 
-void ParseStyleSheet(TStyleList& styles, char& currentChar, const TCharSource& source, const std::string& base,
-                     const TCharSource& peek) {
-  TSheetReader(styles, source, peek, base).Run(currentChar);
+bool ParseStyleSheet(TStyleList& styles, char& currentChar, const TCharSource& source, const std::string& base,
+                     const TCharSource& peek, const TSheetRoom& room) {
+  return TSheetReader(styles, source, peek, base, room).Run(currentChar);
 }
 
-void ParseStyleSheetText(TStyleList& styles, std::string_view text, const std::string& base) {
+bool ParseStyleSheetText(TStyleList& styles, std::string_view text, const std::string& base, const TSheetRoom& room) {
   // Line feeds are skipped, tabs read as blanks, a stray byte 26 as a blank.
   std::size_t pos = 0;
   const TCharSource source = [&]() -> char {
@@ -455,7 +535,7 @@ void ParseStyleSheetText(TStyleList& styles, std::string_view text, const std::s
   char ch = ' ';
   // A linked sheet has no STYLE end tag: a "<" in it ends the parse as in a
   // STYLE element; the text after it is not read.
-  ParseStyleSheet(styles, ch, source, base, peek);
+  return ParseStyleSheet(styles, ch, source, base, peek, room);
 }
 
 void ParseInlineStyle(std::string_view text, TProperties& properties) {

@@ -56,10 +56,14 @@ bool LeadingInteger(std::string_view text, int& value) {
 
 class THtmlParser::Scope {
  public:
-  explicit Scope(THtmlParser& p) : p_(p) { p_.running_ = true; }
+  explicit Scope(THtmlParser& p) : p_(p) {
+    p_.running_ = true;
+    ++ParsesRunning();
+  }
   ~Scope() {
     p_.Release();
     p_.running_ = false;
+    --ParsesRunning();
   }
 
  private:
@@ -67,6 +71,11 @@ class THtmlParser::Scope {
   // The page's elements ask for the same few fonts again and again.
   TFontMemo fonts_;
 };
+
+int& THtmlParser::ParsesRunning() {
+  thread_local int running = 0;
+  return running;
+}
 
 THtmlParser::THtmlParser() { SetFontSizes(12); }
 
@@ -87,6 +96,13 @@ void THtmlParser::Prepare(std::string_view text, TSectionList& list, TParseViewe
   sender_ = &viewer;
   cell_ = &list;
   measure_ = std::make_unique<TPageMeasure>(&list);
+  // The page's text stays with its viewer while the page does, made before
+  // the measure began: it counts as what the page holds from the start.
+  const auto textBytes = static_cast<std::int64_t>(text.size());
+  if (!list.Printing && list.MeasureStart >= 0) {
+    list.Charge(textBytes);
+    list.HeldBefore += textBytes;
+  }
   measureAt_ = kTextPerMeasure;
   sheetsLinked_.clear();
   if (!list.Styles) list.Styles = std::make_unique<TStyleList>(&list);
@@ -135,6 +151,7 @@ void THtmlParser::Prepare(std::string_view text, TSectionList& list, TParseViewe
   nesting_ = 0;
   elements_ = 0;
   objects_ = 0;
+  grown_ = 0;
   passedOver_.clear();
   bodySeen_ = false;
   NewSection(true);
@@ -670,7 +687,10 @@ void THtmlParser::ParseSelectOptions(TListBoxFormControlObj* control) {
     const std::string trimmed = TrimBlanks(text);
     if (open && control) {
       control->AddOption(trimmed, hasValue ? value : trimmed, selected);
-      list_->Charge(kOptionBytes + kOptionTextBytes * static_cast<std::int64_t>(trimmed.size() + value.size()));
+      const std::int64_t bytes =
+          kOptionBytes + kOptionTextBytes * static_cast<std::int64_t>(trimmed.size() + value.size());
+      list_->Charge(bytes);
+      Grown(bytes);
     }
     open = false;
     text.clear();
@@ -747,6 +767,7 @@ void THtmlParser::ParseMap(bool readNext) {
       const std::int64_t held = map->Bytes;
       map->AddArea(tok_.Attributes);
       list_->Charge(map->Bytes - held);
+      Grown(map->Bytes - held);
     } else if (Sy() != syText && ++others >= 3)
       break;
   }
@@ -825,6 +846,9 @@ void THtmlParser::LoadStyleSheet(const std::string& href) {
       bool refused = false;
       {
         const ScopedDocumentRoom limit(room + 1);
+        // The window's messages run while the sheet arrives, as while it is
+        // read: the viewer and the windows around it stay until the page is.
+        viewer_->LetMessagesThrough();
         viewer_->StreamRequest(url, stream);
         refused = limit.Refused();
       }
@@ -870,7 +894,7 @@ void THtmlParser::LoadStyleSheet(const std::string& href) {
     }
     std::string().swap(text);
     const std::size_t rules = list_->Styles->Count();
-    ParseStyleSheetText(*list_->Styles, uniform, base);
+    if (!ParseStyleSheetText(*list_->Styles, uniform, base, SheetRoom())) cut = true;
     list_->Charge(kRuleBytes *
                   static_cast<std::int64_t>(list_->Styles->Count() - std::min(rules, list_->Styles->Count())));
   } catch (const std::exception&) {
@@ -879,6 +903,24 @@ void THtmlParser::LoadStyleSheet(const std::string& href) {
   if (cut) list_->CutReasons |= pcMemory;
   // What the sheet's rules really hold counts now.
   list_->ChargeHeld();
+}
+
+void THtmlParser::Grown(std::int64_t bytes) {
+  grown_ += bytes;
+  if (grown_ < kTextPerMeasure) return;
+  grown_ = 0;
+  list_->ChargeHeld();
+}
+
+TSheetRoom THtmlParser::SheetRoom() {
+  // What the page really holds is measured first: the rules read so far
+  // count, whatever holds them.
+  // A long sheet lets the window's messages through as it is read.
+  return [this](std::int64_t bytes) {
+    if (viewer_) viewer_->LetMessagesThrough();
+    list_->ChargeHeld();
+    return !list_->OverCeiling(bytes);
+  };
 }
 
 bool THtmlParser::FirstLinkOf(const std::string& sheet) {
@@ -899,8 +941,10 @@ void THtmlParser::ParseBgSound() {
 void THtmlParser::ParseStyle() {
   char ch = tok_.Ch;
   const std::size_t rules = list_->Styles->Count();
-  ParseStyleSheet(
-      *list_->Styles, ch, [this] { return tok_.ReadChar(); }, "", [this] { return tok_.PeekChar(); });
+  if (!ParseStyleSheet(
+          *list_->Styles, ch, [this] { return tok_.ReadChar(); }, "", [this] { return tok_.PeekChar(); },
+          SheetRoom()))
+    list_->CutReasons |= pcMemory;
   // The page's style rules are charged as its elements are, and what they
   // really hold (long selectors) counts at once.
   list_->Charge(kRuleBytes *

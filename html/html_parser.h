@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "html/css_parser.h"
 #include "html/html_symbols.h"
 #include "html/html_tokenizer.h"
 #include "html/html_types.h"
@@ -69,6 +70,11 @@ class TParseViewer {
   virtual void ExpandName(const std::string& name, std::string& url) { url = name; }
   // A link's file name relative to the current document.
   virtual std::string ExpandLinkName(const std::string& href) { return href; }
+  // Called before a linked style sheet is asked for and every so many
+  // characters while a style sheet is read (it may be long): the window side
+  // lets its pending messages run (at most every 10 ms), so the program
+  // answers the user meanwhile.
+  virtual void LetMessagesThrough() {}
 };
 
 // Deeper lists, DIV, CENTER, FORM, BLOCKQUOTE and frame sets than this are
@@ -99,6 +105,8 @@ class THtmlParser {
   void SetFontSizes(double baseSize);
 
   bool Busy() const { return running_; }
+  // How many document parses run now on this thread (nested ones count).
+  static int& ParsesRunning();
   // The results of the last parse.
   const std::string& Title() const { return title_; }
   const std::string& BaseUrl() const { return base_; }
@@ -174,6 +182,12 @@ class THtmlParser {
   void LoadStyleSheet(const std::string& href);
   // Whether a linked sheet is read: the first time it is linked, and while
   // the page links no more than it may.
+  // Counts what a map's areas or a list's choices took; every so many bytes
+  // (kTextPerMeasure) the page is measured, whatever its text says.
+  void Grown(std::int64_t bytes);
+  // Whether the page has room for the bytes a rule of a style sheet being
+  // read will take (see TSheetRoom).
+  TSheetRoom SheetRoom();
   bool FirstLinkOf(const std::string& sheet);
 
   // ---- blocks
@@ -218,6 +232,7 @@ class THtmlParser {
   std::int64_t elements_ = 0;              // start tags read
   std::int64_t objects_ = 0;               // pictures, panels and form controls made
   int measureAt_ = 0;                      // where in the text the page is measured next
+  std::int64_t grown_ = 0;                 // bytes a map's areas or a list's choices took since the last measure
   std::set<std::string> sheetsLinked_;     // the style sheets the page linked, each read once
   // Measures what the page holds while it is read.
   std::unique_ptr<TPageMeasure> measure_;

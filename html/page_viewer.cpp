@@ -48,8 +48,13 @@ std::string ReadPageFile(const std::string& path, bool& cut) {
   const std::int64_t room = DocumentRoom();
   if (room >= kMaxDocumentBytes)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  // One byte more than the room tells a longer file from one that fits.
-  std::string text(static_cast<std::size_t>(room) + 1, '\0');
+  // One byte more than the room tells a longer file from one that fits; a
+  // shorter file takes only its own size.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  const std::int64_t want = size >= 0 ? std::min<std::int64_t>(room + 1, size) : room + 1;
+  std::string text(static_cast<std::size_t>(want), '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
   if (static_cast<std::int64_t>(text.size()) > room) {

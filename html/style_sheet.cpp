@@ -172,18 +172,18 @@ TRuleProps& TStyleList::AddRuleEntry(const std::string& key) {
   return AddTo(table, key, table.Map.lower_bound(key));
 }
 
-TRuleProps& TStyleList::AddRuleEntry(const std::string& key, const_iterator before) {
+TRuleProps& TStyleList::AddRuleEntry(std::string key, const_iterator before) {
   version_ = NextVersion();
-  return AddTo(Tab(), key, before);
+  return AddTo(Tab(), std::move(key), before);
 }
 
-TRuleProps& TStyleList::AddTo(Table& table, const std::string& key, const_iterator before) {
+TRuleProps& TStyleList::AddTo(Table& table, std::string key, const_iterator before) {
   table.Reach.clear();
   table.LastRules = nullptr;
   table.Indexed = false;
   // Just before the first entry that is not less than the key: a
   // duplicate key goes before the entries that have it already.
-  const auto at = table.Map.emplace_hint(before, key, Rule{});
+  const auto at = table.Map.emplace_hint(before, std::move(key), Rule{});
   Rule& rule = at->second;
   const std::string_view k = at->first;
   rule.Props.SetKey(&at->first);
@@ -216,6 +216,31 @@ void TStyleList::AddRule(const std::string& selector, std::string_view propName,
   // A new key goes where the search for it ended.
   const_iterator at;
   TRuleProps* entry = Find(selector, at) ? const_cast<TRuleProps*>(&at->second.Props) : &AddRuleEntry(selector, at);
+  Assign(*entry, selector, index, propName, value);
+}
+
+const std::string* TStyleList::AddRuleTaking(std::string& selector, std::string_view propName,
+                                             const std::string& value) {
+  int index;
+  if (!FindPropIndex(propName, index)) return nullptr;
+  Own();
+  const_iterator at;
+  TRuleProps* entry;
+  if (Find(selector, at)) {
+    entry = const_cast<TRuleProps*>(&at->second.Props);
+  } else {
+    entry = &AddRuleEntry(std::move(selector), at);
+    selector = std::string();
+  }
+  // The key as the sheet holds it (the entry's, which stays where it is).
+  const std::string* key = entry->KeyText();
+  Assign(*entry, *key, index, propName, value);
+  return key;
+}
+
+void TStyleList::Assign(TRuleProps& target, const std::string& selector, int index, std::string_view propName,
+                        const std::string& value) {
+  TRuleProps* entry = &target;
   switch (index) {
     case piBorderStyle:
       for (int i : {piBorderStyle, piBorderTopStyle, piBorderRightStyle, piBorderBottomStyle, piBorderLeftStyle})
@@ -469,28 +494,34 @@ namespace {
 using TSimpleSelector = TStyleList::Selector;
 
 // Cuts a key into its simple selectors: the element first, then its
-// ancestors from the innermost outwards (at most 10 components).
-std::vector<TSimpleSelector> SplitSelector(const std::string& key) {
-  std::vector<std::string> parts;
-  std::string text = key;
+// ancestors from the innermost outwards (at most 10 components). The parts
+// are places in the key, which stays where it is while the rule does.
+std::vector<TSimpleSelector> SplitSelector(std::string_view key) {
+  const auto trim = [](std::string_view v) {
+    while (!v.empty() && static_cast<unsigned char>(v.front()) <= ' ') v.remove_prefix(1);
+    while (!v.empty() && static_cast<unsigned char>(v.back()) <= ' ') v.remove_suffix(1);
+    return v;
+  };
+  std::vector<std::string_view> parts;
+  std::string_view text = key;
   std::size_t blank;
-  while ((blank = text.find(' ')) != std::string::npos && parts.size() < 9) {
+  while ((blank = text.find(' ')) != std::string_view::npos && parts.size() < 9) {
     parts.push_back(text.substr(0, blank));
-    text = Trim(text.substr(blank + 1));
+    text = trim(text.substr(blank + 1));
   }
   parts.push_back(text);
   if (parts.size() >= 2) {
-    std::string& second = parts[1];
-    if (!second.empty()) second.erase(0, 1);
+    std::string_view& second = parts[1];
+    if (!second.empty()) second.remove_prefix(1);
     std::size_t d = 0;
     while (d < second.size() && second[d] >= '0' && second[d] <= '9') ++d;
-    second.erase(0, d);
+    second.remove_prefix(d);
   }
   std::vector<TSimpleSelector> out;
   out.reserve(parts.size());
-  for (const std::string& p : parts) {
+  for (const std::string_view p : parts) {
     const TSelectorParts cut = CutSimpleSelector(p);
-    out.push_back({std::string(cut.Tag), std::string(cut.Class), std::string(cut.Id), std::string(cut.Pseudo)});
+    out.push_back({cut.Tag, cut.Class, cut.Id, cut.Pseudo});
   }
   return out;
 }
@@ -600,7 +631,7 @@ const TStyleList::ElementRules& TStyleList::RulesFor(const std::string& tag, con
         (rule.Pseudo.empty() || rule.Pseudo == pseudo))
     {
       if (!rule.Cut)
-        rule.Cut = std::make_shared<const std::vector<TSimpleSelector>>(SplitSelector(std::string(rule.Props.Key())));
+        rule.Cut = std::make_shared<const std::vector<TSimpleSelector>>(SplitSelector(rule.Props.Key()));
       reach.push_back({&rule, rule.Cut.get()});
     }
   };

@@ -57,6 +57,7 @@ class TRuleProps {
 
   // The rule's key (the map's, which stays where it is).
   std::string_view Key() const { return key_ ? std::string_view(*key_) : std::string_view(); }
+  const std::string* KeyText() const { return key_; }
   void SetKey(const std::string* key) { key_ = key; }
 
  private:
@@ -84,6 +85,11 @@ class TStyleList {
   void Clear();
   std::string NextSequence();
   void AddRule(const std::string& selector, std::string_view propName, const std::string& value);
+  // As AddRule, but a key not yet in the sheet is moved into it rather than
+  // copied. Returns the sheet's own key for the selector (for the rule's
+  // further declarations), or nullptr when the property is unknown: nothing
+  // is added then and Selector stays as it was.
+  const std::string* AddRuleTaking(std::string& selector, std::string_view propName, const std::string& value);
   void AddEntry(const std::string& key, std::unique_ptr<TProperties> props);
   // A rule under the key with no values yet.
   TRuleProps& AddRuleEntry(const std::string& key);
@@ -99,9 +105,9 @@ class TStyleList {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const;
   };
-  // A simple selector's parts.
+  // A simple selector's parts: places in the rule's key.
   struct Selector {
-    std::string Tag, Class, Id, Pseudo;
+    std::string_view Tag, Class, Id, Pseudo;
   };
   struct Rule {
     TRuleProps Props;
@@ -212,8 +218,11 @@ class TStyleList {
                      std::int32_t hoverColor, bool underlineLinks, int charset, int marginHeight, int marginWidth);
   // A rule under the key put in just before the entry given, which must be
   // the first entry not less than the key.
-  TRuleProps& AddRuleEntry(const std::string& key, const_iterator before);
-  static TRuleProps& AddTo(Table& table, const std::string& key, const_iterator before);
+  TRuleProps& AddRuleEntry(std::string key, const_iterator before);
+  static TRuleProps& AddTo(Table& table, std::string key, const_iterator before);
+  // Sets one declaration of the property at Index in the rule's entry.
+  void Assign(TRuleProps& entry, const std::string& selector, int index, std::string_view propName,
+              const std::string& value);
 };
 
 }  // namespace qx::html

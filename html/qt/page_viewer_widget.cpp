@@ -8,9 +8,13 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWheelEvent>
+#include <vector>
 
+#include "platform/ui/application.h"
 #include "platform/ui/exception_barrier.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/timer.h"
@@ -87,6 +91,61 @@ int VirtualKey(int qtKey) {
     default: return qtKey >= 0x20 && qtKey < 0x7F ? qtKey : 0;
   }
 }
+
+
+// Holds back the deletion of a viewer that lets messages through while its
+// page is read, and of the windows around it (the user closed the window
+// meanwhile): the parse below the messages still uses them. Each deletion
+// asked for is made again once no page is being read any more.
+class TDeletionHold : public QObject {
+ public:
+  static TDeletionHold& Instance() {
+    static auto* hold = new TDeletionHold;
+    return *hold;
+  }
+  void Watch(QWidget* viewer) {
+    for (const QPointer<QWidget>& v : viewers_)
+      if (v == viewer) return;
+    viewers_.emplace_back(viewer);
+    if (viewers_.size() == 1) {
+      QCoreApplication::instance()->installEventFilter(this);
+      release_.start();
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::DeferredDelete || !watched->isWidgetType() || THtmlParser::ParsesRunning() == 0)
+      return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    for (const QPointer<QWidget>& v : viewers_)
+      if (v && (v == widget || widget->isAncestorOf(v))) {
+        held_.emplace_back(watched);
+        return true;
+      }
+    return false;
+  }
+
+ private:
+  TDeletionHold() {
+    release_.setInterval(0);
+    QObject::connect(&release_, &QTimer::timeout, this, [this] { Release(); });
+  }
+  // Once no page is being read: the deletions held are asked for again.
+  void Release() {
+    if (THtmlParser::ParsesRunning() > 0) return;
+    release_.stop();
+    QCoreApplication::instance()->removeEventFilter(this);
+    viewers_.clear();
+    std::vector<QPointer<QObject>> held;
+    held.swap(held_);
+    for (const QPointer<QObject>& h : held)
+      if (h) h->deleteLater();
+  }
+  std::vector<QPointer<QWidget>> viewers_;
+  std::vector<QPointer<QObject>> held_;
+  QTimer release_;
+};
 
 }  // namespace
 
@@ -244,6 +303,12 @@ void TPageViewerWidget::paintEvent(QPaintEvent*) {
     p.setPen(QColor(0, 0, 0));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
+}
+
+void TPageViewerWidget::LetMessagesThrough() {
+  if (!QCoreApplication::instance()) return;
+  TDeletionHold::Instance().Watch(this);
+  ProcessMessages();
 }
 
 void TPageViewerWidget::resizeEvent(QResizeEvent* event) {

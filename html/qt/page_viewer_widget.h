@@ -121,6 +121,10 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   void RestoreCursor() override;
   void PostFormSubmit() override;
   bool GivesPictureTurns() const override { return true; }
+  // Lets the window's messages run while a style sheet arrives or is read;
+  // the windows around a viewer that does so are not deleted while any page
+  // is still being read (their deletion waits until none is).
+  void LetMessagesThrough() override;
   void PostPictureTurn() override;
   void FocusViewer() override;
   bool ViewerFocused() const override;

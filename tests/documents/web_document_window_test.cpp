@@ -2159,6 +2159,36 @@ TEST_F(WebWindowPageBudget, ALongSelectorIsHeldOnceWhateverReachesIt) {
   EXPECT_LE(after - before, kRealWindowBytes) << "two frames of a long selector hold " << (after - before) << " bytes";
 }
 
+// A style element after most of what a page may hold, whose selector
+// (100 KB) and the key made of it would pass what is left: the sheet is cut
+// while the selector is read, before it grows past the room, the user is
+// told once, the page goes on after the sheet, and the heap holds nothing of
+// the dropped rule afterwards. (The room a page's text is read in keeps a
+// page of a long selector alone under the ceiling.)
+TEST_F(WebWindowPageBudget, ASelectorLongerThanThePageHasRoomForIsCutAsItIsRead) {
+  html::TPageBudget budget;
+  budget.Bytes = 1 << 20;
+  budget.WindowBytes = kRealWindowBytes;
+  html::ScopedPageBudget scoped(budget);
+  const std::string selector = Repeated("p ", 50'000);
+  const std::string page = kCeilingBegin + Repeated("<b>x</b>", 3200) + "<style>em { color: red } " + selector +
+                           "{ color: blue }</style>" + kCeilingEnd;
+  qx::testing::Spit(models_ / "big.htm", page);
+  ASSERT_NO_FATAL_FAILURE(
+      StartOnPage("<html><body bgcolor=white><p><a href=big.htm>Open the big page</a></p></body></html>"));
+  const std::int64_t before = html::HeldBytes();
+  ClickLink("Open the big page");
+  qx::ProcessMessagesNow();
+  const std::int64_t after = html::HeldBytes();
+  html::TSectionList* shown = web->FrameViewer1->GetViewer(0)->Document.get();
+  EXPECT_EQ(Told(html::PageCutMessage(html::pcMemory)), 1u);
+  EXPECT_GE(shown->FindText(0, "End of the page", true), 0) << "the page goes on after the cut sheet";
+  EXPECT_NE(shown->Styles->FindRule("em"), nullptr) << "the rule before the cut stays";
+  for (const auto& entry : *shown->Styles) EXPECT_LT(entry.first.size(), 1000u) << "the long rule was kept";
+  EXPECT_LE(shown->BytesCharged, budget.Bytes);
+  EXPECT_LE(after - before, 2 * static_cast<std::int64_t>(page.size()) + budget.Bytes);
+}
+
 // A structure no charge knows (a long link address, which each piece of the
 // link's text keeps) is cut all the same: what the heap holds for the page
 // passes the ceiling, whatever the estimates say.
@@ -2296,6 +2326,145 @@ TEST_F(WebWindowPageBudget, TheProgramAnswersWhileASlowServerSendsASheet) {
   html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(0);
   ASSERT_NE(v, nullptr);
   EXPECT_GE(v->Document->FindText(0, "Beginning of the page", true), 0);
+}
+
+}  // namespace
+}  // namespace qx::documents
+
+namespace qx::documents {
+namespace {
+
+// A long style sheet over HTTP lets the program answer while it is read, not
+// only while it arrives: the File menu opens while the sheet's rules are
+// being added, and closing the web window meanwhile is safe (the window goes
+// once the page is read). The pump is let run at every chance.
+class WebWindowLongSheet : public WebWindowPageBudget {
+ protected:
+  void SetUp() override {
+    WebWindowPageBudget::SetUp();
+    qx::SetPumpClock([] {
+      static std::int64_t now = 0;
+      return now += 2 * qx::kPumpIntervalMs;
+    });
+  }
+  void TearDown() override {
+    qx::SetPumpClock(nullptr);
+    WebWindowPageBudget::TearDown();
+  }
+  // Loads a page over HTTP that links a sheet of many rules; Step runs on
+  // the window loop's turns while the sheet's rules are being added.
+  void LoadWhileReading(const std::function<void()>& step) {
+    TQtDispatcher dispatcher;
+    THttpWebSource webSource(&dispatcher);
+    ScopedWebSource installed(webSource);
+    ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+    const std::size_t rulesAtStart = viewer->Document->Styles->Count();
+    std::string sheet;
+    for (int i = 0; i < 60000; ++i) sheet += "p.c" + std::to_string(i) + " { color: red }\r\n";
+    const std::string page =
+        "<html><head><link rel=stylesheet href=long.css></head><body><p>Beginning of the page</p></body></html>";
+    qx::test::LoopbackPeer peer({
+        qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                             std::to_string(page.size()) + "\r\n\r\n" + page),
+        qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Type: text/css\r\nContent-Length: " +
+                             std::to_string(sheet.size()) + "\r\n\r\n" + sheet),
+    });
+    QPointer<TWeb1Form> window(web);
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (!window || html::THtmlParser::ParsesRunning() == 0) return;
+      html::TPageViewerWidget* shown = window->FrameViewer1->GetViewer(0);
+      if (shown == nullptr || !shown->Document->Styles) return;
+      const std::size_t rules = shown->Document->Styles->Count();
+      if (rules <= rulesAtStart + 100 || rules >= rulesAtStart + 59000) return;
+      watch.stop();
+      readingSeen = true;
+      step();
+    });
+    watch.start();
+    web->ToggleToolBar();
+    qx::ProcessMessagesNow();
+    ui_.AnswerInput(true, "127.0.0.1:" + peer.PortText() + "/page.htm");
+    qx::testing::ClickOn(web->ToolButton("WWW"));
+    watch.stop();
+    ASSERT_TRUE(peer.WaitDone());
+    qx::ProcessMessagesNow();
+  }
+  bool readingSeen = false;
+};
+
+TEST_F(WebWindowLongSheet, TheFileMenuOpensWhileASheetIsRead) {
+  bool menuOpened = false;
+  ASSERT_NO_FATAL_FAILURE(LoadWhileReading([&] {
+    shell::TRtgForm* rtg = shell::RtgForm();
+    ASSERT_NE(rtg, nullptr);
+    rtg->show();
+    TMenuItem* file = rtg->MainMenu1->Items()->Find("File");
+    ASSERT_NE(file, nullptr);
+    QMenuBar* bar = rtg->MainMenu1->Bar();
+    qx::testing::ClickAt(bar, bar->actionGeometry(file->Action()).center());
+    auto* popup = dynamic_cast<TMenuWindow*>(file->SubMenu());
+    menuOpened = popup != nullptr && popup->isVisible();
+    if (popup) popup->close();
+  }));
+  EXPECT_TRUE(readingSeen) << "no turn of the window loop came while the sheet was read";
+  EXPECT_TRUE(menuOpened) << "the File menu did not open while the sheet was read";
+  html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_GE(v->Document->FindText(0, "Beginning of the page", true), 0);
+  EXPECT_GE(v->Document->Styles->Count(), 60000u) << "the whole sheet was read";
+}
+
+TEST_F(WebWindowLongSheet, ClosingTheWindowWhileASheetIsReadIsSafe) {
+  QPointer<TWeb1Form> window;
+  ASSERT_NO_FATAL_FAILURE(LoadWhileReading([&] {
+    window = web;
+    web->Close();
+  }));
+  EXPECT_TRUE(readingSeen) << "no turn of the window loop came while the sheet was read";
+  QDeadlineTimer hang(30000);
+  while (window && !hang.hasExpired()) qx::ProcessMessagesNow();
+  EXPECT_TRUE(window.isNull()) << "the closed window stays";
+  web = nullptr;
+}
+
+// Closing the window while a slow server still holds the sheet is safe too:
+// the window goes once the page is read.
+TEST_F(WebWindowLongSheet, ClosingTheWindowWhileASlowServerHoldsASheetIsSafe) {
+  TQtDispatcher dispatcher;
+  THttpWebSource webSource(&dispatcher);
+  ScopedWebSource installed(webSource);
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  const std::string page =
+      "<html><head><link rel=stylesheet href=slow.css></head><body><p>Beginning of the page</p></body></html>";
+  std::atomic<bool> release{false};
+  qx::test::LoopbackPeer peer({
+      qx::test::AnswerOnce("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                           std::to_string(page.size()) + "\r\n\r\n" + page),
+      qx::test::AnswerWhenReleased("HTTP/1.0 200 OK\r\nContent-Type: text/css\r\n\r\np { color: red }\r\n", release),
+  });
+  QPointer<TWeb1Form> window(web);
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (peer.Accepted() < 2 || release) return;
+    if (window) window->Close();
+    release = true;
+  });
+  watch.start();
+  web->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  ui_.AnswerInput(true, "127.0.0.1:" + peer.PortText() + "/page.htm");
+  qx::testing::ClickOn(web->ToolButton("WWW"));
+  QDeadlineTimer hang(30000);
+  while (!release && !hang.hasExpired()) qx::ProcessMessagesNow();
+  release = true;
+  watch.stop();
+  ASSERT_TRUE(peer.WaitDone());
+  while (window && !hang.hasExpired()) qx::ProcessMessagesNow();
+  EXPECT_TRUE(window.isNull()) << "the closed window stays";
+  web = nullptr;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "html/html_tokenizer.h"
+#include "html/page_budget.h"
 #include "html/style_sheet.h"
 #include "rule_dump.h"
 
@@ -105,6 +106,38 @@ TEST(CssParserTest, UnsupportedSelectorsAreDroppedNotMisapplied) {
   EXPECT_EQ(Rules("ul > li { color: red }"), "");
   EXPECT_EQ(Rules("h1 + p, em { color: red }"), "[em]\n  color: #ff0000\n");
   EXPECT_EQ(Rules("a[href] { color: red } * { color: blue } p { color: lime }"), "[p]\n  color: #00ff00\n");
+}
+
+// A sheet asks for room as it is read: once refused, the rule being read
+// goes at once with the rest of the sheet, and the rules before it stay.
+// The long selector is asked for before it grows far past the room, and
+// nothing of it is kept; with room, the same sheet is read whole.
+TEST(CssParserTest, ARuleThePageHasNoRoomForIsDroppedWithTheRestOfTheSheet) {
+  std::string css = "em { color: red } ";
+  for (int i = 0; i < 2'000'000; ++i) css += "p ";
+  css += "{ color: blue } b { color: lime }";
+  constexpr std::int64_t kRoom = 1 << 20;
+  std::vector<std::int64_t> asked;
+  TStyleList sheet;
+  const std::int64_t before = HeldBytes();
+  const bool whole = ParseStyleSheetText(sheet, css, "", [&asked](std::int64_t bytes) {
+    asked.push_back(bytes);
+    return bytes < kRoom;
+  });
+  const std::int64_t after = HeldBytes();
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(DumpRules(sheet), "[em]\n  color: #ff0000\n");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_GE(asked.back(), kRoom);
+  EXPECT_LE(asked.back(), 3 * kRoom) << "the rule was let grow past the room";
+  EXPECT_LT(after - before, kRoom / 4) << "the dropped rule is still held";
+
+  TStyleList roomy;
+  EXPECT_TRUE(ParseStyleSheetText(roomy, css, "", [](std::int64_t) { return true; }));
+  EXPECT_EQ(roomy.Count(), 3u);
+  const std::string dump = DumpRules(roomy);
+  EXPECT_NE(dump.find("[b]\n  color: #00ff00\n"), std::string::npos);
+  EXPECT_NE(dump.find("  color: #0000ff\n"), std::string::npos);
 }
 
 TEST(CssParserTest, AtRulesAreSkippedWhole) {

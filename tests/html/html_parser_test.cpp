@@ -451,6 +451,22 @@ TEST(HtmlParserTest, APagePastItsBudgetIsCutWhereTheBudgetRunsOut) {
   EXPECT_NE(whole.Dump().find("LAST"), std::string::npos);
 }
 
+// The page's own text stays with the page as long as it does: it counts
+// from the start of the parse, even where it makes next to nothing (a long
+// comment), and a ceiling below it cuts the page.
+TEST(HtmlParserTest, APagesOwnTextCountsAsWhatItHolds) {
+  const std::string html = "<p>first<!--" + std::string(600'000, 'c') + "--><p>LAST";
+  ParsedPage page(html);
+  EXPECT_EQ(page.list.CutReasons, 0u);
+  EXPECT_GE(page.list.BytesCharged, static_cast<std::int64_t>(html.size()));
+  TPageBudget budget;
+  budget.Bytes = 500'000;
+  ScopedPageBudget scoped(budget);
+  ParsedPage over(html);
+  EXPECT_EQ(over.list.CutReasons, pcMemory);
+  EXPECT_EQ(over.Dump().find("LAST"), std::string::npos);
+}
+
 // Closing the outermost element gives the elements still open the root's
 // values again, as closing any other element does.
 TEST(HtmlParserTest, ClosingTheFirstElementReinheritsFromTheRoot) {
