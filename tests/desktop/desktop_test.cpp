@@ -4549,6 +4549,26 @@ TEST_F(CommunicationsCentre, ItsHelpBoxAndPagesComeUpAboveItAndOneEscapeClosesOn
   // (The centre's own connection check runs a moment after it shows and
   // opens no window.)
   HelpComesUpAboveAndTakesInput(*centre, "the communications centre");
+  // Its "Help" button (the last of its left column) opens the help window
+  // as F1 does: above the centre, with the keys, which go back to the
+  // centre when it closes.
+  {
+    const Rect cr = D().RootRectOf(*centre);
+    const Image img = D().WaitStill(cr, 30s);
+    const int top = ContentTop(img, cr);
+    const std::vector<Rect> column = TextRows(img, {cr.x + 8, top + 4, 160, cr.Bottom() - top - 8});
+    ASSERT_FALSE(column.empty()) << "the communications centre shows no left column" << Shot("centre-left-column");
+    const std::vector<Window> known = D().NamedWindows();
+    D().MoveTo(cr.x + 87, column.back().CentreY());
+    D().Click(cr.x + 87, column.back().CentreY());
+    auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+    ASSERT_TRUE(help) << "the communications centre's \"Help\" opened no help window" << Shot("centre-help-button");
+    EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*help); }, 30s))
+        << "the help window the centre's \"Help\" opened does not have the keys";
+    AboveAndTakesInput(*help, *centre, known, "the help window the centre's \"Help\" opened");
+    EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*centre); }, 30s))
+        << "the communications centre does not have the keys again after its help closed";
+  }
 
   // Its "Internet" page's buttons at the foot: "Web Browser", "File Open",
   // "Home", "News".
@@ -4978,7 +4998,14 @@ TEST_F(SampleApplication, TheNamesRowDialogTakesTheKeysAtEveryOpening) {
     Image img = seen.img;
     const std::vector<Rect> words = seen.pages;
     ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
-    const Rect namesBefore = words[words.size() - 3];
+    Rect namesBefore = words[words.size() - 3];
+    if (!namesButton) {
+      // (The editor opens on the page it was left at, which may be the
+      // Variables page: "Names" is measured on the Projects page first.)
+      D().Click(words[0].CentreX(), words[0].CentreY());  // " Projects"
+      const std::vector<Rect> row = WordRow(D().WaitStill(er, 30s), {er.x, er.y, er.w, 90}, 12);
+      if (row.size() >= 3) namesBefore = row[row.size() - 3];
+    }
     D().Click(words[4].CentreX(), words[4].CentreY());  // " Variables"
     auto namesNow = [&](const Image& shot) {
       const std::vector<Rect> row = WordRow(shot, {er.x, er.y, er.w, 90}, 12);
