@@ -1670,11 +1670,24 @@ TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeeps
     D().WaitStill(30s);
     EXPECT_TRUE(WaitFor([&] { return StacksAbove(*tools, *writer); }, 30s))
         << "the floating bar lies under the writer clicked";
-    // A click into the floating bar (its caption) keeps the caption of the
-    // writer that holds it active.
-    const Image active = D().WaitStill(30s);
-    const auto writerBand = CaptionBand(active, wr);
+    // The writer made active by a click on its caption (the point clicked
+    // above may lie under a window over the writer); a click into the
+    // floating bar (its caption) then keeps the caption of the writer that
+    // holds it active.
+    const Rect writerNow = D().RootRectOf(*writer), barFrame = D().FrameRectOf(*tools);
+    const auto writerBand = CaptionBand(D().WaitStill(30s), writerNow);
     EXPECT_TRUE(writerBand) << "the report writer shows no caption of its own";
+    if (writerBand) {
+      const int my = (writerBand->first + writerBand->second) / 2;
+      int mx = writerNow.x + writerNow.w / 2;
+      for (const int x : {writerNow.x + 150, writerNow.Right() - 250})
+        if (mx >= barFrame.x && mx < barFrame.Right() && my >= barFrame.y && my < barFrame.Bottom()) mx = x;
+      D().MoveTo(mx, my);
+      D().Click(mx, my);
+      EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*writer); }, 30s))
+          << "a click on the writer's caption left it without the keys";
+    }
+    const Image active = D().WaitStill(30s);
     if (writerBand) {
       const Rect barNow = D().RootRectOf(*tools);
       const int grip = (barNow.y + CaptionBottom(active, barNow)) / 2;
@@ -1683,9 +1696,9 @@ TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeeps
       D().MoveTo(wr.x + 40, wr.Bottom() - 40);
       const Image after = D().WaitStill(30s);
       // (Where the bar lies over the caption, the part left of it.)
-      Rect captionRows{wr.x, writerBand->first, wr.w, writerBand->second - writerBand->first};
+      Rect captionRows{writerNow.x, writerBand->first, writerNow.w, writerBand->second - writerBand->first};
       if (!captionRows.Intersect(D().FrameRectOf(*tools)).Empty())
-        captionRows.w = std::max(0, D().FrameRectOf(*tools).x - wr.x);
+        captionRows.w = std::max(0, D().FrameRectOf(*tools).x - writerNow.x);
       EXPECT_TRUE(Unchanged(active, after, captionRows.Intersect({0, 0, after.Width(), after.Height()}),
                             "the writer's caption after a click into its floating bar", 0.02))
           << Shot("floating-bar-click-caption");
@@ -3303,17 +3316,25 @@ TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
       auto graph = Largest(" ");
       ASSERT_TRUE(page && graph) << "no index page and time graph beside the maximised main window";
       const Rect pr = D().RootRectOf(*page), gr = D().RootRectOf(*graph);
+      // A point of the page below its caption that no window over it covers
+      // (windows of earlier checks may stand there).
+      std::vector<Rect> over;
+      {
+        const std::vector<Window> stack = D().NamedWindows();
+        for (auto it = std::find(stack.begin(), stack.end(), *page); it != stack.end() && ++it != stack.end();)
+          if (D().Viewable(*it) && !OverrideRedirect(*it)) over.push_back(D().FrameRectOf(*it));
+      }
       std::optional<std::pair<int, int>> free;
-      for (const auto& [x, y] : std::vector<std::pair<int, int>>{{pr.x + 30, pr.Bottom() - 20},
-                                                                 {pr.Right() - 30, pr.Bottom() - 20},
-                                                                 {pr.x + 30, pr.y + pr.h / 2},
-                                                                 {pr.Right() - 30, pr.y + pr.h / 2}})
-        if (!free && !(x >= gr.x && x < gr.Right() && y >= gr.y && y < gr.Bottom())) free = std::make_pair(x, y);
-      ASSERT_TRUE(free) << "the time graph at " << gr.Text() << " covers the index page at " << pr.Text();
+      for (int y = pr.Bottom() - 12; y > pr.y + 40 && !free; y -= 20)
+        for (int x = pr.x + 12; x < pr.Right() - 12 && !free; x += 20)
+          if (std::none_of(over.begin(), over.end(),
+                           [&](const Rect& r) { return x >= r.x && x < r.Right() && y >= r.y && y < r.Bottom(); }))
+            free = std::make_pair(x, y);
+      ASSERT_TRUE(free) << "windows cover the index page at " << pr.Text() << " whole";
       D().MoveTo(free->first, free->second);
       D().Click(free->first, free->second);
       EXPECT_TRUE(WaitFor([&] { return StacksAbove(*page, *graph); }, 30s))
-          << "a click in the index page of the maximised main window left it under the time graph"
+          << "a click in the index page of the maximised main window left it under the time graph at " << gr.Text()
           << Shot("maximised-page-click");
       EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*page); }, 30s))
           << "the index page clicked in the maximised main window does not have the keys";
@@ -5556,6 +5577,7 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWindowUnderTheMorePopup) {
   CloseWhenDone done{{"DezoruReveza"}};
   const Image shot = WaitPaintedWindow(*writer);
   Rect wr = D().RootRectOf(*writer);
+  const Rect wide = wr;
   const std::vector<Rect> titles = MenuTitles(shot, wr);
   ASSERT_FALSE(titles.empty()) << "the report writer shows no menu bar";
   const std::vector<Rect> words = WordRow(shot, {wr.x, titles[0].Bottom() + 2, std::min(wr.w, 1000), 60}, 8);
@@ -5590,6 +5612,17 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWindowUnderTheMorePopup) {
   D().Key("Escape");
   EXPECT_TRUE(D().WaitGone(*popup, 30s)) << "Escape left the \"»\" pop-up open";
   EXPECT_TRUE(TakesTheKeys(writer, "the report writer after its \"»\" pop-up closed")) << Shot("more-closed");
+  // The writer gets its width back and closes; a report typed in by an
+  // earlier case is asked about first ("n": not kept), so no question is
+  // left open for the cases after this one.
+  XResizeWindow(D().Dpy(), *writer, static_cast<unsigned>(wide.w), static_cast<unsigned>(wide.h));
+  D().Sync();
+  WaitFor([&] { return D().RootRectOf(*writer).w >= wide.w - 2; }, 30s);
+  const std::vector<Window> beforeClose = D().NamedWindows();
+  D().SendDeleteWindow(*writer);
+  if (!D().WaitGone(*writer, 5s))
+    if (auto ask = WaitNewWindow(beforeClose, 30s)) D().Key("n");
+  EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
 }
 
 // ---- the keys go back to the report writer's text after its pickers and boxes -------------
