@@ -3289,6 +3289,17 @@ TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
       const Rect b = best[best.size() - 2];
       return Rect{b.x, r.y + 2, b.w, 20};
     };
+    // (The index page first brought forward by its view-bar button, over
+    // windows of earlier checks.)
+    {
+      const Rect vb = D().RootRectOf(*bar_);
+      const std::vector<Rect> icons = ViewBarButtons(D().WaitStill(vb, 30s), vb);
+      EXPECT_GE(icons.size(), 3u) << "the view bar is not seen whole on the screen";
+      if (icons.size() >= 3) {
+        D().MoveTo(icons[2].CentreX(), icons[2].CentreY());
+        D().Click(icons[2].CentreX(), icons[2].CentreY());
+      }
+    }
     const Rect small = D().RootRectOf(*main_);
     const Image before = D().WaitStill(30s);
     const auto box = maximiseBox(before);
@@ -3309,35 +3320,36 @@ TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
       EXPECT_GE(differ, 4) << "the box of the maximised main window shows the same glyph as before";
     }
     // In the maximised main window a click in the index page (a part of it
-    // that the time graph leaves free, not its caption) raises it over the
-    // time graph, and the page takes the keys.
+    // no window covers, not its caption; the page was brought forward by
+    // its view-bar button before the maximise box) raises it over the time
+    // graph, and the page takes the keys.
     {
       auto page = D().FindNamed([](const std::string& n) { return n == "Index Page"; });
       auto graph = Largest(" ");
-      ASSERT_TRUE(page && graph) << "no index page and time graph beside the maximised main window";
-      const Rect pr = D().RootRectOf(*page), gr = D().RootRectOf(*graph);
-      // A point of the page below its caption that no window over it covers
-      // (windows of earlier checks may stand there).
-      std::vector<Rect> over;
-      {
+      EXPECT_TRUE(page && graph) << "no index page and time graph beside the maximised main window";
+      std::optional<std::pair<int, int>> free;
+      const Rect pr = page ? D().RootRectOf(*page) : Rect{}, gr = graph ? D().RootRectOf(*graph) : Rect{};
+      if (page && graph) {
+        std::vector<Rect> over;
         const std::vector<Window> stack = D().NamedWindows();
         for (auto it = std::find(stack.begin(), stack.end(), *page); it != stack.end() && ++it != stack.end();)
           if (D().Viewable(*it) && !OverrideRedirect(*it)) over.push_back(D().FrameRectOf(*it));
+        for (int y = pr.Bottom() - 12; y > pr.y + 40 && !free; y -= 20)
+          for (int x = pr.x + 12; x < pr.Right() - 12 && !free; x += 20)
+            if (std::none_of(over.begin(), over.end(),
+                             [&](const Rect& r) { return x >= r.x && x < r.Right() && y >= r.y && y < r.Bottom(); }))
+              free = std::make_pair(x, y);
+        EXPECT_TRUE(free) << "windows cover the index page at " << pr.Text() << " whole" << Shot("maximised-page-covered");
       }
-      std::optional<std::pair<int, int>> free;
-      for (int y = pr.Bottom() - 12; y > pr.y + 40 && !free; y -= 20)
-        for (int x = pr.x + 12; x < pr.Right() - 12 && !free; x += 20)
-          if (std::none_of(over.begin(), over.end(),
-                           [&](const Rect& r) { return x >= r.x && x < r.Right() && y >= r.y && y < r.Bottom(); }))
-            free = std::make_pair(x, y);
-      ASSERT_TRUE(free) << "windows cover the index page at " << pr.Text() << " whole";
-      D().MoveTo(free->first, free->second);
-      D().Click(free->first, free->second);
-      EXPECT_TRUE(WaitFor([&] { return StacksAbove(*page, *graph); }, 30s))
-          << "a click in the index page of the maximised main window left it under the time graph at " << gr.Text()
-          << Shot("maximised-page-click");
-      EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*page); }, 30s))
-          << "the index page clicked in the maximised main window does not have the keys";
+      if (free) {
+        D().MoveTo(free->first, free->second);
+        D().Click(free->first, free->second);
+        EXPECT_TRUE(WaitFor([&] { return StacksAbove(*page, *graph); }, 30s))
+            << "a click in the index page of the maximised main window left it under the time graph at "
+            << gr.Text() << Shot("maximised-page-click");
+        EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*page); }, 30s))
+            << "the index page clicked in the maximised main window does not have the keys";
+      }
     }
     D().MoveTo(restore->CentreX(), restore->CentreY());
     D().Click(restore->CentreX(), restore->CentreY());
@@ -5801,13 +5813,21 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWritersTextAfterItsPickersAndBoxes) 
 
   // A click on the writer's own caption (its empty part, left of its boxes)
   // leaves the keys with its text, whether the writer was active or the
-  // user was in the main window before.
+  // user was in the main window before; so does a click on the title bar a
+  // window manager puts above it.
   const auto band = CaptionBand(D().WaitStill(wr, 30s), wr);
   ASSERT_TRUE(band) << "the report writer shows no caption of its own";
-  const int cx = boxes.front().x - 30, cy = (band->first + band->second) / 2;
-  for (const bool fromMain : {false, true}) {
-    const std::string what = fromMain ? "a click on the writer's caption from the main window"
-                                      : "a click on the active writer's caption";
+  // (Under a window manager, its title bar above the writer too.)
+  const Rect frame = D().FrameRectOf(*writer);
+  const bool titleBar = WithWm() && frame.y < wr.y - 8;
+  for (const int way : {0, 1, 2}) {
+    if (way == 2 && !titleBar) break;
+    const bool fromMain = way == 1;
+    const std::string what = way == 0   ? "a click on the active writer's caption"
+                             : way == 1 ? "a click on the writer's caption from the main window"
+                                        : "a click on the window manager's title bar of the writer";
+    const int cx = way == 2 ? frame.x + frame.w / 2 : boxes.front().x - 30;
+    const int cy = way == 2 ? (frame.y + wr.y) / 2 : (band->first + band->second) / 2;
     SCOPED_TRACE(what);
     if (fromMain) {
       const std::vector<Rect> titles = MenuTitles(D().WaitStill(30s), mainRect_);
@@ -5854,9 +5874,12 @@ TEST_F(SampleApplication, TabGoesFromTheNewObjectsCommentToItsButtons) {
   ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
   // The Projects page (a page of files shows its kinds between the comment
   // and the buttons); "New" second from the right.
+  // (Its command buttons move as the page changes: the row is read again.)
   D().Click(seen.pages[0].CentreX(), seen.pages[0].CentreY());
-  D().WaitStill(seen.rect, 30s);
-  const Rect newButton = seen.pages[seen.pages.size() - 2];
+  const std::vector<Rect> row =
+      WordRow(D().WaitStill(seen.rect, 30s), {seen.rect.x, seen.rect.y, seen.rect.w, 90}, 12);
+  ASSERT_GE(row.size(), 12u) << "the object editor's Projects page shows no row of page buttons";
+  const Rect newButton = row[row.size() - 2];
   const std::vector<Window> known = D().NamedWindows();
   D().MoveTo(newButton.CentreX(), newButton.CentreY());
   D().Click(newButton.CentreX(), newButton.CentreY());
