@@ -1670,6 +1670,39 @@ TEST_F(SampleApplication, ADraggedToolBarShowsItsOutlineAndNarrowedFloatingKeeps
     D().WaitStill(30s);
     EXPECT_TRUE(WaitFor([&] { return StacksAbove(*tools, *writer); }, 30s))
         << "the floating bar lies under the writer clicked";
+    // The writer made active by a click on its caption (the point clicked
+    // above may lie under a window over the writer); a click into the
+    // floating bar (its caption) then keeps the caption of the writer that
+    // holds it active.
+    const Rect writerNow = D().RootRectOf(*writer), barFrame = D().FrameRectOf(*tools);
+    const auto writerBand = CaptionBand(D().WaitStill(30s), writerNow);
+    EXPECT_TRUE(writerBand) << "the report writer shows no caption of its own";
+    if (writerBand) {
+      const int my = (writerBand->first + writerBand->second) / 2;
+      int mx = writerNow.x + writerNow.w / 2;
+      for (const int x : {writerNow.x + 150, writerNow.Right() - 250})
+        if (mx >= barFrame.x && mx < barFrame.Right() && my >= barFrame.y && my < barFrame.Bottom()) mx = x;
+      D().MoveTo(mx, my);
+      D().Click(mx, my);
+      EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*writer); }, 30s))
+          << "a click on the writer's caption left it without the keys";
+    }
+    const Image active = D().WaitStill(30s);
+    if (writerBand) {
+      const Rect barNow = D().RootRectOf(*tools);
+      const int grip = (barNow.y + CaptionBottom(active, barNow)) / 2;
+      D().MoveTo(barNow.x + 20, grip > barNow.y ? grip : barNow.y + 6);
+      D().Click(barNow.x + 20, grip > barNow.y ? grip : barNow.y + 6);
+      D().MoveTo(wr.x + 40, wr.Bottom() - 40);
+      const Image after = D().WaitStill(30s);
+      // (Where the bar lies over the caption, the part left of it.)
+      Rect captionRows{writerNow.x, writerBand->first, writerNow.w, writerBand->second - writerBand->first};
+      if (!captionRows.Intersect(D().FrameRectOf(*tools)).Empty())
+        captionRows.w = std::max(0, D().FrameRectOf(*tools).x - writerNow.x);
+      EXPECT_TRUE(Unchanged(active, after, captionRows.Intersect({0, 0, after.Width(), after.Height()}),
+                            "the writer's caption after a click into its floating bar", 0.02))
+          << Shot("floating-bar-click-caption");
+    }
   }
 
   // A double click on its caption docks it again; the writer closes.
@@ -2488,21 +2521,44 @@ TEST_F(SampleApplication, SavingLeavesOutTheDocumentsEveryProjectMakesAgain) {
   EXPECT_TRUE(Session::Get().ProgramRunning());
 }
 
+// The object editor opened as the user opens it, by the view bar's button
+// (the bar's fixed buttons at its right end: Object Editor, Help, Exit),
+// once the screen is still; painted, with its row of page buttons under the
+// caption: " Projects" ... "Application", then the command buttons on the
+// right ("Names", "New", "Del"; "Lists" before them where it is switched on).
+struct ObjectEditorSeen {
+  std::optional<Window> editor;  // none: the button showed no "Object Editor"
+  Rect rect;
+  Image img;
+  std::vector<Rect> pages;  // the row of page buttons, left to right
+};
+
+ObjectEditorSeen OpenObjectEditor(const Rect& barRect) {
+  ObjectEditorSeen seen;
+  D().WaitStill(30s);
+  const std::vector<Window> known = D().NamedWindows();
+  D().Click(barRect.Right() - 57, barRect.CentreY());
+  seen.editor = WaitNew(known, "Object Editor", 30s);
+  if (!seen.editor) return seen;
+  seen.rect = D().RootRectOf(*seen.editor);
+  seen.img = WaitPaintedWindow(*seen.editor);
+  seen.pages = WordRow(seen.img, {seen.rect.x, seen.rect.y, seen.rect.w, 90}, 12);
+  return seen;
+}
+
 // The object editor's "Names" and "Edit Parameters" open filled: on the
 // Variables page, "Names" lists each variable's names under its headers, and
 // "Edit Parameters" lists every variable in a window over the whole screen.
 TEST_F(SampleApplication, TheObjectEditorsNamesAndParametersOpenFilled) {
   CloseWhenDone done{{"Object Editor", "Names", "VarsForm"}};
-  D().WaitStill(30s);
-  std::vector<Window> known = D().NamedWindows();
-  D().Click(barRect_.Right() - 57, barRect_.CentreY());
-  auto editor = WaitNew(known, "Object Editor", 30s);
+  const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+  auto editor = seen.editor;
   ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
-  const Rect er = D().RootRectOf(*editor);
-  Image img = WaitPaintedWindow(*editor);
+  const Rect er = seen.rect;
+  Image img = seen.img;
   // The page buttons under the caption: " Projects" ... " File Views",
   // "Application"; then, on the right, "Names", "New", "Del".
-  std::vector<Rect> words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
+  std::vector<Rect> words = seen.pages;
   ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
   // From the right: "Del", "New", "Names", then "Application".
   const Rect application = words[words.size() - 4], namesBefore = words[words.size() - 3];
@@ -2522,7 +2578,7 @@ TEST_F(SampleApplication, TheObjectEditorsNamesAndParametersOpenFilled) {
   ASSERT_FALSE(Clusters(img, parameters, true, 8, Dark).empty()) << "no caption between \"Application\" and \"Names\"";
 
   // "Names": the header and one row per variable (seven in the sample).
-  known = D().NamedWindows();
+  std::vector<Window> known = D().NamedWindows();
   D().Click(names.CentreX(), names.CentreY());
   auto list = WaitNew(known, "Names", 30s);
   ASSERT_TRUE(list) << "\"Names\" showed no window";
@@ -3233,6 +3289,17 @@ TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
       const Rect b = best[best.size() - 2];
       return Rect{b.x, r.y + 2, b.w, 20};
     };
+    // (The index page first brought forward by its view-bar button, over
+    // windows of earlier checks.)
+    {
+      const Rect vb = D().RootRectOf(*bar_);
+      const std::vector<Rect> icons = ViewBarButtons(D().WaitStill(vb, 30s), vb);
+      EXPECT_GE(icons.size(), 3u) << "the view bar is not seen whole on the screen";
+      if (icons.size() >= 3) {
+        D().MoveTo(icons[2].CentreX(), icons[2].CentreY());
+        D().Click(icons[2].CentreX(), icons[2].CentreY());
+      }
+    }
     const Rect small = D().RootRectOf(*main_);
     const Image before = D().WaitStill(30s);
     const auto box = maximiseBox(before);
@@ -3251,6 +3318,38 @@ TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
       for (int y = 0; y < std::min(a.Height(), b.Height()); ++y)
         for (int x = 0; x < std::min(a.Width(), b.Width()); ++x) differ += a.At(x, y) != b.At(x, y);
       EXPECT_GE(differ, 4) << "the box of the maximised main window shows the same glyph as before";
+    }
+    // In the maximised main window a click in the index page (a part of it
+    // no window covers, not its caption; the page was brought forward by
+    // its view-bar button before the maximise box) raises it over the time
+    // graph, and the page takes the keys.
+    {
+      auto page = D().FindNamed([](const std::string& n) { return n == "Index Page"; });
+      auto graph = Largest(" ");
+      EXPECT_TRUE(page && graph) << "no index page and time graph beside the maximised main window";
+      std::optional<std::pair<int, int>> free;
+      const Rect pr = page ? D().RootRectOf(*page) : Rect{}, gr = graph ? D().RootRectOf(*graph) : Rect{};
+      if (page && graph) {
+        std::vector<Rect> over;
+        const std::vector<Window> stack = D().NamedWindows();
+        for (auto it = std::find(stack.begin(), stack.end(), *page); it != stack.end() && ++it != stack.end();)
+          if (D().Viewable(*it) && !OverrideRedirect(*it)) over.push_back(D().FrameRectOf(*it));
+        for (int y = pr.Bottom() - 12; y > pr.y + 40 && !free; y -= 20)
+          for (int x = pr.x + 12; x < pr.Right() - 12 && !free; x += 20)
+            if (std::none_of(over.begin(), over.end(),
+                             [&](const Rect& r) { return x >= r.x && x < r.Right() && y >= r.y && y < r.Bottom(); }))
+              free = std::make_pair(x, y);
+        EXPECT_TRUE(free) << "windows cover the index page at " << pr.Text() << " whole" << Shot("maximised-page-covered");
+      }
+      if (free) {
+        D().MoveTo(free->first, free->second);
+        D().Click(free->first, free->second);
+        EXPECT_TRUE(WaitFor([&] { return StacksAbove(*page, *graph); }, 30s))
+            << "a click in the index page of the maximised main window left it under the time graph at "
+            << gr.Text() << Shot("maximised-page-click");
+        EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*page); }, 30s))
+            << "the index page clicked in the maximised main window does not have the keys";
+      }
     }
     D().MoveTo(restore->CentreX(), restore->CentreY());
     D().Click(restore->CentreX(), restore->CentreY());
@@ -3479,20 +3578,17 @@ class ListsWindow : public SampleApplication {
 // while the editor holds the input.
 TEST_F(ListsWindow, TheObjectEditorsListsButtonShowsItAboveTheEditor) {
   TCloseNewWindows leftovers;
-  D().WaitStill(30s);
-  std::vector<Window> known = D().NamedWindows();
-  D().Click(barRect_.Right() - 57, barRect_.CentreY());
-  auto editor = WaitNew(known, "Object Editor", 30s);
+  const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+  auto editor = seen.editor;
   ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
-  const Rect er = D().RootRectOf(*editor);
-  const Image img = WaitPaintedWindow(*editor);
+  const Rect er = seen.rect;
   // The command buttons end the row of page buttons, 72 pixels apart:
   // "Application", "Lists", "Names", "New", "Del".
-  const std::vector<Rect> words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
+  const std::vector<Rect> words = seen.pages;
   ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
   const Rect del = words.back();
   const int listsX = del.CentreX() - 3 * 72;
-  known = D().NamedWindows();
+  std::vector<Window> known = D().NamedWindows();
   D().MoveTo(listsX, del.CentreY());
   D().Click(listsX, del.CentreY());
   auto lists = WaitNew(known, "Lists", 30s);
@@ -4181,6 +4277,39 @@ TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
   D().WaitStill(30s);
   EXPECT_TRUE(above()) << "the \"Links\" bar lies under the spreadsheet or the main window; windows:\n"
                        << D().WindowList();
+  // The tool box the view bar's "T" shows (the user's own choice, where the
+  // start left it hidden): the bar's last button, "Tool Box", then hides it
+  // and shows it again, click after click (the buttons: "Export", "Solve",
+  // "Import", "Cold Link", "Tool Box").
+  auto toolBoxShows = [] {
+    auto box = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; });
+    return box && D().RootRectOf(*box).h < 300;
+  };
+  auto viewBar = D().WaitNamed("View Bar", 30s);
+  ASSERT_TRUE(viewBar) << "no \"View Bar\"";
+  D().WaitStill(30s);
+  if (!toolBoxShows()) {
+    const Rect vr = D().RootRectOf(*viewBar);
+    const std::vector<Rect> icons = ViewBarButtons(D().WaitStill(vr, 30s), vr);
+    ASSERT_FALSE(icons.empty()) << "the view bar shows no buttons";
+    D().MoveTo(icons[0].CentreX(), icons[0].CentreY());
+    D().Click(icons[0].CentreX(), icons[0].CentreY());
+    ASSERT_TRUE(WaitFor(toolBoxShows, 30s)) << "the view bar's \"T\" showed no tool box";
+  }
+  const Rect bar = D().RootRectOf(*links);
+  const std::vector<Rect> tools = WordRow(D().WaitStill(bar, 30s), bar, 5);
+  ASSERT_GE(tools.size(), 5u) << "the \"Links\" bar shows no row of five buttons" << Shot("links-bar-buttons");
+  bool shows = toolBoxShows();
+  for (int click = 0; click < 3; ++click) {
+    SCOPED_TRACE("click " + std::to_string(click + 1) + " on \"Tool Box\"");
+    D().MoveTo(tools.back().CentreX(), tools.back().CentreY());
+    D().Click(tools.back().CentreX(), tools.back().CentreY());
+    EXPECT_TRUE(WaitFor([&] { return toolBoxShows() != shows; }, 30s))
+        << "the \"Links\" bar's \"Tool Box\" left the tool box " << (shows ? "shown" : "hidden")
+        << Shot("links-tool-box-" + std::to_string(click));
+    shows = toolBoxShows();
+    D().WaitStill(30s);
+  }
 }
 
 // ---- a long form on the index page ---------------------------------------------------------
@@ -4453,6 +4582,26 @@ TEST_F(CommunicationsCentre, ItsHelpBoxAndPagesComeUpAboveItAndOneEscapeClosesOn
   // (The centre's own connection check runs a moment after it shows and
   // opens no window.)
   HelpComesUpAboveAndTakesInput(*centre, "the communications centre");
+  // Its "Help" button (the last of its left column) opens the help window
+  // as F1 does: above the centre, with the keys, which go back to the
+  // centre when it closes.
+  {
+    const Rect cr = D().RootRectOf(*centre);
+    const Image img = D().WaitStill(cr, 30s);
+    const int top = ContentTop(img, cr);
+    const std::vector<Rect> column = TextRows(img, {cr.x + 8, top + 4, 160, cr.Bottom() - top - 8});
+    ASSERT_FALSE(column.empty()) << "the communications centre shows no left column" << Shot("centre-left-column");
+    const std::vector<Window> known = D().NamedWindows();
+    D().MoveTo(cr.x + 87, column.back().CentreY());
+    D().Click(cr.x + 87, column.back().CentreY());
+    auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+    ASSERT_TRUE(help) << "the communications centre's \"Help\" opened no help window" << Shot("centre-help-button");
+    EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*help); }, 30s))
+        << "the help window the centre's \"Help\" opened does not have the keys";
+    AboveAndTakesInput(*help, *centre, known, "the help window the centre's \"Help\" opened");
+    EXPECT_TRUE(WaitFor([&] { return D().HasInputFocus(*centre); }, 30s))
+        << "the communications centre does not have the keys again after its help closed";
+  }
 
   // Its "Internet" page's buttons at the foot: "Web Browser", "File Open",
   // "Home", "News".
@@ -4550,18 +4699,15 @@ TEST_F(TaskBarEntry, TheDecoratorsOptionSetsTheWindowsTaskBarState) {
 // under a window manager.
 TEST_F(SampleApplication, TheStatusBarsSizeGripSizesItsWindow) {
   CloseWhenDone done{{"Object Editor", "Names"}};
-  D().WaitStill(30s);
-  std::vector<Window> known = D().NamedWindows();
-  D().Click(barRect_.Right() - 57, barRect_.CentreY());
-  auto editor = WaitNew(known, "Object Editor", 30s);
+  const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+  auto editor = seen.editor;
   ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
-  const Rect er = D().RootRectOf(*editor);
-  const Image img = WaitPaintedWindow(*editor);
+  const Rect er = seen.rect;
   // The page buttons under the caption; "Names" third from the right.
-  const std::vector<Rect> words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
+  const std::vector<Rect> words = seen.pages;
   ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
   const Rect namesButton = words[words.size() - 3];
-  known = D().NamedWindows();
+  std::vector<Window> known = D().NamedWindows();
   D().Click(namesButton.CentreX(), namesButton.CentreY());
   auto names = WaitNew(known, "Names", 30s);
   ASSERT_TRUE(names) << "the object editor's \"Names\" showed no window";
@@ -4878,16 +5024,21 @@ TEST_F(SampleApplication, TheNamesRowDialogTakesTheKeysAtEveryOpening) {
   std::optional<Rect> namesButton;
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "the object editor's first run" : "the object editor's next run");
-    D().WaitStill(30s);
-    std::vector<Window> known = D().NamedWindows();
-    D().Click(barRect_.Right() - 57, barRect_.CentreY());
-    auto editor = WaitNew(known, "Object Editor", 30s);
+    const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+    auto editor = seen.editor;
     ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
-    const Rect er = D().RootRectOf(*editor);
-    Image img = WaitPaintedWindow(*editor);
-    const std::vector<Rect> words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
+    const Rect er = seen.rect;
+    Image img = seen.img;
+    const std::vector<Rect> words = seen.pages;
     ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
-    const Rect namesBefore = words[words.size() - 3];
+    Rect namesBefore = words[words.size() - 3];
+    if (!namesButton) {
+      // (The editor opens on the page it was left at, which may be the
+      // Variables page: "Names" is measured on the Projects page first.)
+      D().Click(words[0].CentreX(), words[0].CentreY());  // " Projects"
+      const std::vector<Rect> row = WordRow(D().WaitStill(er, 30s), {er.x, er.y, er.w, 90}, 12);
+      if (row.size() >= 3) namesBefore = row[row.size() - 3];
+    }
     D().Click(words[4].CentreX(), words[4].CentreY());  // " Variables"
     auto namesNow = [&](const Image& shot) {
       const std::vector<Rect> row = WordRow(shot, {er.x, er.y, er.w, 90}, 12);
@@ -4900,7 +5051,7 @@ TEST_F(SampleApplication, TheNamesRowDialogTakesTheKeysAtEveryOpening) {
     }
     D().WaitStill(er, 30s);
     const Rect names = *namesButton;
-    known = D().NamedWindows();
+    std::vector<Window> known = D().NamedWindows();
     D().Click(names.CentreX(), names.CentreY());
     auto list = WaitNew(known, "Names", 30s);
     ASSERT_TRUE(list) << "\"Names\" showed no window";
@@ -4940,18 +5091,15 @@ TEST_F(SampleApplication, TheNamesRowDialogTakesTheKeysAtEveryOpening) {
 // keys (its Escape closes it, not the Lists window).
 TEST_F(ListsWindow, AClickInTheObjectEditorLeavesTheListsWindowAboveIt) {
   TCloseNewWindows leftovers;
-  D().WaitStill(30s);
-  std::vector<Window> known = D().NamedWindows();
-  D().Click(barRect_.Right() - 57, barRect_.CentreY());
-  auto editor = WaitNew(known, "Object Editor", 30s);
+  const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+  auto editor = seen.editor;
   ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
-  const Rect er = D().RootRectOf(*editor);
-  const Image img = WaitPaintedWindow(*editor);
-  const std::vector<Rect> words = WordRow(img, {er.x, er.y, er.w, 90}, 12);
+  const Rect er = seen.rect;
+  const std::vector<Rect> words = seen.pages;
   ASSERT_GE(words.size(), 12u) << "the object editor shows no row of page buttons";
   const Rect del = words.back();
   const int listsX = del.CentreX() - 3 * 72;
-  known = D().NamedWindows();
+  std::vector<Window> known = D().NamedWindows();
   D().MoveTo(listsX, del.CentreY());
   D().Click(listsX, del.CentreY());
   auto lists = WaitNew(known, "Lists", 30s);
@@ -5441,6 +5589,7 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWindowUnderTheMorePopup) {
   CloseWhenDone done{{"DezoruReveza"}};
   const Image shot = WaitPaintedWindow(*writer);
   Rect wr = D().RootRectOf(*writer);
+  const Rect wide = wr;
   const std::vector<Rect> titles = MenuTitles(shot, wr);
   ASSERT_FALSE(titles.empty()) << "the report writer shows no menu bar";
   const std::vector<Rect> words = WordRow(shot, {wr.x, titles[0].Bottom() + 2, std::min(wr.w, 1000), 60}, 8);
@@ -5475,4 +5624,401 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWindowUnderTheMorePopup) {
   D().Key("Escape");
   EXPECT_TRUE(D().WaitGone(*popup, 30s)) << "Escape left the \"»\" pop-up open";
   EXPECT_TRUE(TakesTheKeys(writer, "the report writer after its \"»\" pop-up closed")) << Shot("more-closed");
+  // The writer gets its width back and closes; a report typed in by an
+  // earlier case is asked about first ("n": not kept), so no question is
+  // left open for the cases after this one.
+  XResizeWindow(D().Dpy(), *writer, static_cast<unsigned>(wide.w), static_cast<unsigned>(wide.h));
+  D().Sync();
+  WaitFor([&] { return D().RootRectOf(*writer).w >= wide.w - 2; }, 30s);
+  const std::vector<Window> beforeClose = D().NamedWindows();
+  D().SendDeleteWindow(*writer);
+  if (!D().WaitGone(*writer, 5s))
+    if (auto ask = WaitNewWindow(beforeClose, 30s)) D().Key("n");
+  EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
+}
+
+// ---- the keys go back to the report writer's text after its pickers and boxes -------------
+
+namespace {
+
+// The boxes of a decorated window's own caption (the light faces on the
+// tinted caption) that stand together at its right end, left to right: the
+// row of the caption that shows most of them.
+std::vector<Rect> CaptionBoxesOf(const Image& img, const Rect& r) {
+  const auto band = CaptionBand(img, r);
+  if (!band) return {};
+  std::vector<Rect> best;
+  for (int y = band->first + 1; y < band->second - 1; ++y) {
+    std::vector<Rect> boxes;
+    for (const Rect& c : Clusters(img, {r.x + r.w / 3, y, r.w * 2 / 3, 1}, true, 0,
+                                  [](std::uint32_t px) { return Neutral(px) && Luma(px) > 200; }))
+      if (c.w >= 8 && c.w <= 30) boxes.push_back(c);
+    // The group at the right end: each box close beside the next.
+    std::vector<Rect> group;
+    for (auto b = boxes.rbegin(); b != boxes.rend(); ++b) {
+      if (!group.empty() && group.front().x - b->Right() > 8) break;
+      group.insert(group.begin(), *b);
+    }
+    if (group.size() > best.size()) best = group;
+  }
+  return best;
+}
+
+// The dark pixels of an area: letters typed into a text add to them (the
+// caret, one pixel wide, blinks: it moves the count by its height only).
+int DarkPixels(const Image& img, const Rect& area) {
+  const Rect r = area.Intersect({0, 0, img.Width(), img.Height()});
+  int n = 0;
+  for (int y = r.y; y < r.Bottom(); ++y)
+    for (int x = r.x; x < r.Right(); ++x) n += Dark(img.At(x, y));
+  return n;
+}
+
+}  // namespace
+
+// The report writer's formatting bar, shown as the user shows it (the "F"
+// box of the writer's caption, beside "+" for its tools), holds "ab": the
+// symbol picker. The picker takes the keys at each opening; when a symbol is
+// picked or the picker closes unpicked, the keys are the writer's text's
+// again. So after the writer's File Finder and its help. After each, a
+// letter typed shows in the writer's text, and a Space is the writer's (the
+// index page, Space's other taker, keeps its size).
+TEST_F(SampleApplication, TheKeysGoBackToTheWritersTextAfterItsPickersAndBoxes) {
+  TCloseNewWindows leftovers;
+  const Image start = D().WaitStill(30s);
+  const auto button = LastViewBarButton(start, barRect_, Reddish);
+  ASSERT_TRUE(button) << "the view bar shows no red button of the report writer";
+  D().Click(button->CentreX(), button->CentreY());
+  auto writer =
+      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
+  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  Image shot = WaitPaintedWindow(*writer);
+  const Rect wr = D().RootRectOf(*writer);
+  EXPECT_TRUE(TakesTheKeys(writer, "the report writer opened by the view bar"));
+
+  // The caption's boxes: "+", "F", "R", "S" (left to right), the roll-up
+  // box and the system boxes.
+  const std::vector<Rect> boxes = CaptionBoxesOf(shot, wr);
+  ASSERT_GE(boxes.size(), 5u) << "the report writer's caption shows too few boxes" << Shot("writer-caption-boxes");
+  const Rect formatting = boxes[1];
+  const Image before = D().WaitStill(wr, 30s);
+  D().MoveTo(formatting.CentreX(), formatting.CentreY());
+  D().Click(formatting.CentreX(), formatting.CentreY());
+  // The bar comes in under the writer's menu and tools: the first row of the
+  // window that changed, under its caption.
+  const int captionBottom = CaptionBand(before, wr) ? CaptionBand(before, wr)->second : wr.y + 20;
+  int barTop = -1;
+  D().WaitPixels(
+      [&](const Image& now) {
+        barTop = -1;
+        for (int y = captionBottom + 2; y < wr.y + wr.h / 2 && barTop < 0; ++y) {
+          int differs = 0;
+          for (int x = wr.x + 200; x < wr.x + std::min(wr.w, 520); ++x) differs += now.At(x, y) != before.At(x, y);
+          if (differs > 20) barTop = y;
+        }
+        return barTop >= 0;
+      },
+      30s);
+  ASSERT_GE(barTop, 0) << "the writer's \"F\" box showed no formatting bar" << Shot("writer-no-formatting-bar");
+  shot = D().WaitStill(wr, 30s);
+  // Its small buttons right of the font's name and size: "sub", "sup", "n",
+  // "ab", "dir".
+  std::vector<Rect> small;
+  for (const Rect& c : Clusters(shot, {wr.x + 200, barTop + 6, std::min(wr.w - 200, 200), 16}, true, 5, Dark))
+    if (c.w >= 3) small.push_back(c);
+  ASSERT_GE(small.size(), 5u) << "the formatting bar shows no row of small buttons (" << small.size() << ")"
+                              << Shot("writer-formatting-bar");
+  const Rect ab = small[3];
+  const int textTop = barTop + 34;
+  const Rect text{wr.x + 4, textTop, wr.w - 30, wr.Bottom() - textTop - 8};
+
+  auto helpWindow = [] {
+    return D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+  };
+  auto symbols = [&](const std::vector<Window>& known) {
+    return WaitNew(known, "Symbols", 30s);
+  };
+  struct Row {
+    std::string what;
+    std::function<std::optional<Window>()> open;  // the window that should take the keys
+    std::function<void(Window)> close;
+  };
+  const std::vector<Row> rows{
+      {"the symbol picker, a symbol picked",
+       [&] {
+         const std::vector<Window> known = D().NamedWindows();
+         D().MoveTo(ab.CentreX(), ab.CentreY());
+         D().Click(ab.CentreX(), ab.CentreY());
+         return symbols(known);
+       },
+       [&](Window picker) {
+         // A cell of the grid's second row.
+         const Rect pr = D().RootRectOf(picker);
+         D().MoveTo(pr.x + 16 + 8, pr.y + 16 + 8);
+         D().Click(pr.x + 16 + 8, pr.y + 16 + 8);
+       }},
+      {"the symbol picker, closed unpicked",
+       [&] {
+         const std::vector<Window> known = D().NamedWindows();
+         D().MoveTo(ab.CentreX(), ab.CentreY());
+         D().Click(ab.CentreX(), ab.CentreY());
+         return symbols(known);
+       },
+       [&](Window picker) {
+         D().Key("Escape");
+         if (!D().WaitGone(picker, 3s)) D().SendDeleteWindow(picker);
+       }},
+      {"the File Finder",
+       [&]() -> std::optional<Window> {
+         auto menu = MenuAt(text.CentreX(), text.y + text.h * 2 / 3);
+         if (!menu) return std::nullopt;
+         const std::vector<Window> known = D().NamedWindows();
+         ChooseRow(*menu, 0, "File Name");
+         return WaitNewWindow(known, 30s, [](const std::string& n) { return n == "File Finder"; });
+       },
+       [&](Window) { D().Key("Escape"); }},
+      {"the help by F1",
+       [&] {
+         D().Key("F1");
+         return helpWindow();
+       },
+       [&](Window help) { D().SendDeleteWindow(help); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto w = row.open();
+    ASSERT_TRUE(w) << row.what << " did not open";
+    WaitPaintedWindow(*w);
+    EXPECT_TRUE(TakesTheKeys(w, row.what));
+    row.close(*w);
+    EXPECT_TRUE(D().WaitGone(*w, 30s)) << row.what << " did not close";
+    EXPECT_TRUE(D().Viewable(*writer)) << "the report writer went with " << row.what;
+    EXPECT_TRUE(TakesTheKeys(writer, "the report writer after " + row.what + " closed"));
+    // A letter typed now shows in the writer's text (three of them: more
+    // than the caret's blink).
+    const int inkBefore = DarkPixels(D().WaitStill(text, 30s), text);
+    auto page = D().FindNamed([](const std::string& n) { return n == "Index Page"; });
+    const std::optional<Rect> pageRect = page ? std::optional<Rect>(D().RootRectOf(*page)) : std::nullopt;
+    D().Type("WWW");
+    D().Key("space");
+    EXPECT_TRUE(WaitFor([&] { return DarkPixels(D().Grab(), text) > inkBefore + 40; }, 10s))
+        << "letters typed after " << row.what << " closed did not show in the writer's text"
+        << Shot("writer-typed-" + row.what);
+    D().WaitStill(30s);
+    if (page && pageRect) {
+      EXPECT_EQ(D().RootRectOf(*page).Text(), pageRect->Text())
+          << "the Space meant for the writer after " << row.what << " reached the index page";
+    }
+  }
+
+  // A click on the writer's own caption (its empty part, left of its boxes)
+  // leaves the keys with its text, whether the writer was active or the
+  // user was in the main window before; so does a click on the title bar a
+  // window manager puts above it.
+  const auto band = CaptionBand(D().WaitStill(wr, 30s), wr);
+  ASSERT_TRUE(band) << "the report writer shows no caption of its own";
+  // (Under a window manager, its title bar above the writer too.)
+  const Rect frame = D().FrameRectOf(*writer);
+  const bool titleBar = WithWm() && frame.y < wr.y - 8;
+  for (const int way : {0, 1, 2}) {
+    if (way == 2 && !titleBar) break;
+    const bool fromMain = way == 1;
+    const std::string what = way == 0   ? "a click on the active writer's caption"
+                             : way == 1 ? "a click on the writer's caption from the main window"
+                                        : "a click on the window manager's title bar of the writer";
+    const int cx = way == 2 ? frame.x + frame.w / 2 : boxes.front().x - 30;
+    const int cy = way == 2 ? (frame.y + wr.y) / 2 : (band->first + band->second) / 2;
+    SCOPED_TRACE(what);
+    if (fromMain) {
+      const std::vector<Rect> titles = MenuTitles(D().WaitStill(30s), mainRect_);
+      ASSERT_FALSE(titles.empty()) << "the main window shows no menu titles";
+      D().MoveTo(titles.back().Right() + 150, titles.back().CentreY());
+      D().Click(titles.back().Right() + 150, titles.back().CentreY());
+      EXPECT_TRUE(TakesTheKeys(main_, "the main window after a click in it"));
+    }
+    D().MoveTo(cx, cy);
+    D().Click(cx, cy);
+    EXPECT_TRUE(TakesTheKeys(writer, "the report writer after " + what));
+    const int inkBefore = DarkPixels(D().WaitStill(text, 30s), text);
+    D().Type("WWW");
+    EXPECT_TRUE(WaitFor([&] { return DarkPixels(D().Grab(), text) > inkBefore + 40; }, 10s))
+        << "letters typed after " << what << " did not show in the writer's text" << Shot("writer-caption-typed");
+    EXPECT_EQ(D().RootRectOf(*writer).Text(), wr.Text()) << what << " moved the writer";
+  }
+
+  // The bar goes again by the same box; the writer closes, its changes not
+  // kept.
+  D().MoveTo(formatting.CentreX(), formatting.CentreY());
+  D().Click(formatting.CentreX(), formatting.CentreY());
+  D().WaitStill(wr, 30s);
+  const std::vector<Window> known = D().NamedWindows();
+  D().SendDeleteWindow(*writer);
+  if (!D().WaitGone(*writer, 5s))
+    if (auto ask = WaitNewWindow(known, 30s)) {
+      EXPECT_TRUE(TakesTheKeys(ask, "the report writer's question as it closes"));
+      D().Key("n");
+    }
+  EXPECT_TRUE(D().WaitGone(*writer, 30s)) << "the report writer did not close";
+  EXPECT_TRUE(TakesTheKeys(main_, "the main window after the report writer closed"));
+}
+
+// "Create New Object" (the object editor's "New") takes the keys; what is
+// typed into its comment stays there, and Tab goes on from the comment to
+// its three buttons: the third, "Cancel", pressed by Space, closes it, and
+// the keys are the editor's again.
+TEST_F(SampleApplication, TabGoesFromTheNewObjectsCommentToItsButtons) {
+  TCloseNewWindows leftovers;
+  const ObjectEditorSeen seen = OpenObjectEditor(barRect_);
+  auto editor = seen.editor;
+  ASSERT_TRUE(editor) << "the view bar's object editor button showed no \"Object Editor\"";
+  ASSERT_GE(seen.pages.size(), 12u) << "the object editor shows no row of page buttons";
+  // The Projects page (a page of files shows its kinds between the comment
+  // and the buttons); "New" second from the right.
+  // (Its command buttons move as the page changes: the row is read again.)
+  D().Click(seen.pages[0].CentreX(), seen.pages[0].CentreY());
+  const std::vector<Rect> row =
+      WordRow(D().WaitStill(seen.rect, 30s), {seen.rect.x, seen.rect.y, seen.rect.w, 90}, 12);
+  ASSERT_GE(row.size(), 12u) << "the object editor's Projects page shows no row of page buttons";
+  const Rect newButton = row[row.size() - 2];
+  const std::vector<Window> known = D().NamedWindows();
+  D().MoveTo(newButton.CentreX(), newButton.CentreY());
+  D().Click(newButton.CentreX(), newButton.CentreY());
+  auto dialog = WaitNew(known, "Create New Object", 30s);
+  ASSERT_TRUE(dialog) << "the object editor's \"New\" showed no \"Create New Object\"";
+  const Rect dr = D().RootRectOf(*dialog);
+  const Image img = WaitPaintedWindow(*dialog);
+  EXPECT_TRUE(TakesTheKeys(dialog, "\"Create New Object\""));
+  // The comment: 400 x 80 pixels, 122 below the top of the dialog's content.
+  const int top = ContentTop(img, dr);
+  const Rect comment{dr.x + 14, top + 126, 390, 72};
+  D().MoveTo(comment.CentreX(), comment.CentreY());
+  D().Click(comment.CentreX(), comment.CentreY());
+  const int inkBefore = DarkPixels(D().WaitStill(comment, 30s), comment);
+  D().Type("WWW");
+  EXPECT_TRUE(WaitFor([&] { return DarkPixels(D().Grab(), comment) > inkBefore + 40; }, 10s))
+      << "letters typed into the comment did not show in it" << Shot("new-object-comment");
+  const Image typed = D().WaitStill(comment, 30s);
+  for (int i = 0; i < 3; ++i) D().Key("Tab");
+  D().Key("space");
+  const bool gone = D().WaitGone(*dialog, 10s);
+  EXPECT_TRUE(gone) << "Tab three times from the comment, then Space, did not press \"Cancel\""
+                    << Shot("new-object-tab");
+  if (!gone) {
+    EXPECT_TRUE(Unchanged(typed, D().Grab(), comment, "the comment after Tab", 0.002))
+        << "Tab was typed into the comment";
+    return;
+  }
+  EXPECT_TRUE(TakesTheKeys(editor, "the object editor after \"Create New Object\" closed"));
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
+}
+
+// The tool box shown by the view bar's "T" goes when the index page's
+// button on the bar brings the page forward; a click in the main window
+// brings it back (it was hidden by the page, not by the user).
+TEST_F(SampleApplication, TheToolBoxAPageButtonHidComesBackWithTheMainWindow) {
+  auto toolBox = [] {
+    auto box = D().FindNamed([](const std::string& n) { return n == "Multiplier-Accelerator"; });
+    return box && D().RootRectOf(*box).h < 300 ? box : std::nullopt;
+  };
+  D().WaitStill(30s);
+  ASSERT_TRUE(ShownToolBox()) << "the view bar's \"T\" showed no tool box";
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
+  D().MoveTo(buttons[2].CentreX(), buttons[2].CentreY());
+  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page) << "the view bar's third button showed no index page";
+  EXPECT_TRUE(WaitFor([&] { return !toolBox(); }, 30s)) << "the index page's button left the tool box on the screen";
+  EXPECT_TRUE(TakesTheKeys(page, "the index page brought forward by its button"));
+  const std::vector<Rect> titles = MenuTitles(D().WaitStill(30s), mainRect_);
+  ASSERT_FALSE(titles.empty()) << "the main window shows no menu titles";
+  const int gx = titles.back().Right() + 150, gy = titles.back().CentreY();
+  D().MoveTo(gx, gy);
+  D().Click(gx, gy);
+  EXPECT_TRUE(TakesTheKeys(main_, "the main window after a click in it"));
+  EXPECT_TRUE(WaitFor([&] { return toolBox().has_value(); }, 30s))
+      << "a click in the main window did not bring back the tool box the page's button hid"
+      << Shot("tool-box-not-back");
+}
+
+// The web window's help picture (at the right end of its tool bar, which the
+// "+" box of its caption shows) opens the help window; shown a second time
+// so, the help window again takes the keys and nothing of the program (the
+// view bar) lies over its caption, where its boxes are.
+TEST_F(SampleApplication, TheHelpFromTheWebWindowsPictureComesUpWholeEachTime) {
+  TCloseNewWindows leftovers;
+  D().WaitStill(30s);
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_GE(buttons.size(), 3u) << "the view bar is not seen whole on the screen";
+  D().MoveTo(buttons[2].CentreX(), buttons[2].CentreY());
+  D().Click(buttons[2].CentreX(), buttons[2].CentreY());
+  auto page = D().WaitNamed("Index Page", 30s);
+  ASSERT_TRUE(page) << "the view bar's third button showed no index page";
+  const Image before = WaitPaintedWindow(*page);
+  const Rect pr = D().RootRectOf(*page);
+  // The caption's boxes: "M", "<", ">", "+", "@", "H" (left to right), the
+  // roll-up box and the system boxes.
+  const std::vector<Rect> boxes = CaptionBoxesOf(before, pr);
+  ASSERT_GE(boxes.size(), 7u) << "the web window's caption shows too few boxes" << Shot("web-caption-boxes");
+  const Rect plus = boxes[3];
+  const auto band = CaptionBand(before, pr);
+  ASSERT_TRUE(band) << "the web window shows no caption of its own";
+  D().MoveTo(plus.CentreX(), plus.CentreY());
+  D().Click(plus.CentreX(), plus.CentreY());
+  // The tool bar comes in under the caption: the first rows that changed.
+  int barTop = -1;
+  D().WaitPixels(
+      [&](const Image& now) {
+        barTop = -1;
+        for (int y = band->second; y < band->second + 60 && barTop < 0; ++y) {
+          int differs = 0;
+          for (int x = pr.x + 4; x < pr.Right() - 4; ++x) differs += now.At(x, y) != before.At(x, y);
+          if (differs > 40) barTop = y;
+        }
+        return barTop >= 0;
+      },
+      30s);
+  ASSERT_GE(barTop, 0) << "the web window's \"+\" showed no tool bar" << Shot("web-no-tool-bar");
+  const Image shown = D().WaitStill(pr, 30s);
+  // The help picture: the last picture at the bar's right end.
+  std::optional<Rect> picture;
+  for (const Rect& c : Clusters(shown, {pr.x + pr.w / 2, barTop + 3, pr.w / 2 - 6, 20}, true, 3,
+                                [](std::uint32_t c) { return !Neutral(c) || Dark(c); }))
+    if (c.w >= 8) picture = c;
+  ASSERT_TRUE(picture) << "the web window's tool bar shows no help picture at its right end"
+                       << Shot("web-tool-bar");
+  for (int time = 0; time < 2; ++time) {
+    SCOPED_TRACE(time == 0 ? "the help picture's first click" : "the help picture's second click");
+    D().WaitStill(30s);
+    const std::vector<Window> known = D().NamedWindows();
+    D().MoveTo(picture->CentreX(), barTop + 13);
+    D().Click(picture->CentreX(), barTop + 13);
+    auto help = D().WaitNamed([](const std::string& n) { return NameHas(n, "Help System"); }, 30s);
+    ASSERT_TRUE(help) << "the web window's help picture opened no help window";
+    WaitPaintedWindow(*help);
+    EXPECT_TRUE(TakesTheKeys(help, "the help window the web window's picture opened"));
+    // Its caption's rows (its own, drawn at its top): no window above it
+    // covers them.
+    const Rect hr = D().RootRectOf(*help);
+    const Rect caption{hr.x, hr.y, hr.w, 24};
+    auto covering = [&] {
+      const std::vector<Window> stack = D().NamedWindows();
+      std::string above;
+      for (auto it = std::find(stack.begin(), stack.end(), *help); it != stack.end() && ++it != stack.end();)
+        if (D().Viewable(*it) && !OverrideRedirect(*it) && !D().RootRectOf(*it).Intersect(caption).Empty())
+          above += " \"" + D().NameOf(*it) + "\"";
+      return above;
+    };
+    WaitFor([&] { return covering().empty(); }, 30s);
+    D().WaitStill(30s);
+    EXPECT_EQ(covering(), "") << "windows lie over the help window's caption" << Shot("web-help-covered");
+    D().SendDeleteWindow(*help);
+    EXPECT_TRUE(D().WaitGone(*help, 30s)) << "the help window did not close";
+    EXPECT_TRUE(TakesTheKeys(page, "the web window after its help closed"));
+  }
+  // The tool bar goes again by the same box.
+  D().MoveTo(plus.CentreX(), plus.CentreY());
+  D().Click(plus.CentreX(), plus.CentreY());
+  D().WaitStill(30s);
 }

@@ -809,5 +809,28 @@ TEST_F(WizardTest, OnlyTheTextFormsCaptionShadingStartsAtBlack) {
   w->Hide();
 }
 
+// The wizard's "Yes" to a text opens the text form with the keys in its
+// text: what the user types next lands there, not on the bar's first button.
+TEST_F(WizardTest, TheTextFormOpensWithTheKeysInItsText) {
+  LoopbackPeer unused({});
+  TDisc1Form* w = Prepare(unused, "Macro Group::Prices::7::MG1");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  ClickOn(w->NewTopicButton);
+  ASSERT_EQ(w->PageControl1->currentWidget(), w->TitlePage);
+  Type(w->Edit1, "Rates");
+  ClickOn(w->TitleOKButton);
+  if (w->PageControl1->currentWidget() == w->GraphicPage) ClickOn(w->GraphicNoButton);
+  ASSERT_EQ(w->PageControl1->currentWidget(), w->TextPage);
+  ClickOn(w->TextYesButton);
+  TDisc2Form* t = Disc2Form();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(t)) << "the text form the user opened is not the active window";
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_EQ(focus, t->Memo1) << (focus ? focus->metaObject()->className() : "no focus");
+  QTest::keyClicks(focus, "Why");
+  EXPECT_EQ(t->Memo1->Text(), "Why");
+  w->Hide();
+  t->Hide();
+}
+
 }  // namespace
 }  // namespace qx::documents

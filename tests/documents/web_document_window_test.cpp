@@ -14,11 +14,14 @@
 #include <QDir>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -737,6 +740,54 @@ TEST_F(WebWindowBrowsing, ArrowKeysGoBackAndForwardWhileThePageHasTheFocus) {
   EXPECT_TRUE(box->isChecked()) << "Space did not reach the check box";
   EXPECT_EQ(form->WindowState(), wsNormal) << "Space on the check box maximised the window";
   EXPECT_EQ(Title(), "Box") << "Left on the check box went back a page";
+
+  // So a focused radio button (Left and Right move the choice, Space
+  // chooses), a button (Space presses it) and a list (the arrows move in
+  // it).
+  std::ofstream(dir + "choices.htm") << "<html><head><title>Choices</title></head><body><form>"
+                                        "<input type=\"radio\" name=\"r\" value=\"a\"> a "
+                                        "<input type=\"radio\" name=\"r\" value=\"b\"> b "
+                                        "<input type=\"button\" value=\"Press\"> "
+                                        "<select name=\"s\" size=\"3\"><option>x<option>y<option>z</select>"
+                                        "</form></body></html>";
+  form->FrameViewer1->LoadURL(dir + "choices.htm");
+  qx::ProcessMessagesNow();
+  ASSERT_EQ(Title(), "Choices");
+  form->FrameViewer1->update();
+  QList<QRadioButton*> radios;
+  QList<QPushButton*> buttons;
+  QList<QListWidget*> lists;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        radios = form->FrameViewer1->findChildren<QRadioButton*>();
+        buttons = form->FrameViewer1->findChildren<QPushButton*>();
+        lists = form->FrameViewer1->findChildren<QListWidget*>();
+        return radios.size() == 2 && radios[0]->isVisible() && !buttons.isEmpty() && !lists.isEmpty();
+      },
+      30000))
+      << radios.size() << " radio buttons, " << buttons.size() << " buttons, " << lists.size() << " lists";
+  struct Case {
+    const char* what;
+    QWidget* control;
+    Qt::Key key;
+  };
+  const Case cases[] = {
+      {"Space on a radio button", radios[1], Qt::Key_Space}, {"Left on a radio button", radios[1], Qt::Key_Left},
+      {"Right on a radio button", radios[0], Qt::Key_Right}, {"Space on a button", buttons[0], Qt::Key_Space},
+      {"Left on a button", buttons[0], Qt::Key_Left},        {"Down in a list", lists[0], Qt::Key_Down},
+      {"Left in a list", lists[0], Qt::Key_Left},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.control->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), c.control);
+    QTest::keyClick(c.control, c.key);
+    qx::ProcessMessagesNow();
+    EXPECT_EQ(form->WindowState(), wsNormal) << "the key maximised the window";
+    EXPECT_EQ(Title(), "Choices") << "the key moved the window to another page";
+  }
+  EXPECT_TRUE(radios[0]->isChecked() || radios[1]->isChecked()) << "the keys did not reach the radio buttons";
+  EXPECT_GE(lists[0]->currentRow(), 0) << "Down did not reach the list";
 }
 
 // The status bar ("@") stands on the black window in the face of the
