@@ -31,7 +31,11 @@ TStyleMemo::TStyleMemo() = default;
 TStyleMemo::~TStyleMemo() = default;
 
 void TStyleMemo::Clear() {
-  for (Slot& slot : slots_) slot.Used = false;
+  for (Slot& slot : slots_) {
+    slot.Used = false;
+    slot.ParentStamp = 0;
+    slot.EntryStamp = 0;
+  }
   styles_ = nullptr;
   next_ = 0;
 }
@@ -75,11 +79,23 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     if (!slot.Used || slot.Tag != tag || slot.Class != cls || slot.Id != id || slot.Pseudo != pseudo ||
         slot.Title != title)
       continue;
-    if (!emKnown) {
-      parentEm = EmOf(parent);
-      emKnown = true;
+    // A parent unchanged since it was found alike for this slot is alike.
+    if (parent.Stamp == 0 || parent.Stamp != slot.ParentStamp) {
+      if (!emKnown) {
+        parentEm = EmOf(parent);
+        emKnown = true;
+      }
+      if (!SameParent(slot, parent, parentEm)) continue;
+      if (parent.Stamp == 0) parent.Stamp = TProperties::NewStamp();
+      slot.ParentStamp = parent.Stamp;
     }
-    if (!SameParent(slot, parent, parentEm)) continue;
+    entry.CachedFont.reset();
+    if (entry.Stamp != 0 && entry.Stamp == slot.EntryStamp) {
+      // The entry holds this slot's result as it was set, unchanged since.
+      entry.FontMade = &slot.Font;
+      ++taken_;
+      return true;
+    }
     // Every value is set: those kept (the ones a fresh entry does not
     // hold, in the order of their index), the others to a fresh entry's;
     // and everything else the entry holds after its style is worked out
@@ -95,7 +111,6 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
       i = c.Index + 1u;
     }
     reset(i, entry.Values.size());
-    entry.CachedFont.reset();
     EachField(slot, entry, [](const auto& kept, auto& to) {
       // The class, ID, pseudo-class and title of most elements are empty,
       // as the entry's mostly are already: nothing to copy then.
@@ -106,6 +121,7 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     entry.InlineStyle = nullptr;
     CopyLooks(slot.LinkVariants, entry.LinkVariants);
     entry.FontMade = &slot.Font;
+    entry.Stamp = slot.EntryStamp = TProperties::NewStamp();
     ++taken_;
     return true;
   }
@@ -131,6 +147,8 @@ void TStyleMemo::Keep(const TProperties& entry, const TProperties& parent, TStyl
   Slot& slot = slots_[next_];
   next_ = (next_ + 1) % kSlots;
   slot.Used = true;
+  slot.ParentStamp = 0;
+  slot.EntryStamp = 0;
   slot.Tag = tag;
   slot.Class = cls;
   slot.Id = id;

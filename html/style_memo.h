@@ -85,6 +85,10 @@ class TStyleMemo {
     std::unique_ptr<TFontInfoArray> LinkVariants;
     // The font of the last entry handed out.
     TFontMade Font;
+    // The stamp of a parent's state found to pass on what Parent holds, and
+    // of the last entry's state set to the result (0: none).
+    std::uint64_t ParentStamp = 0;
+    std::uint64_t EntryStamp = 0;
   };
   static constexpr std::size_t kSlots = 16;
 

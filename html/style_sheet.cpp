@@ -652,6 +652,7 @@ const TStyleList::ElementRules& TStyleList::RulesFor(const std::string& tag, con
 void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::string& tag, const std::string& elemClass,
                           const std::string& elemId, const std::string& pseudo, const std::string& title,
                           const TProperties* inlineStyle) {
+  Stamp = 0;
   const PropValue& size = Values[piFontSize];
   const double oldSize = IsRealValue(size) && std::get<double>(size) > 0 ? std::get<double>(size) : DefaultPointSize;
 
@@ -730,6 +731,7 @@ struct TLinkLooks {
 }  // namespace
 
 void TProperties::ComputeLinkVariants(TStyleList& styles, TPropStack& stack, int n) {
+  Stamp = 0;
   if (!LinkVariants) LinkVariants = std::make_unique<TFontInfoArray>();
   TProperties& link = stack[n];
   link.SetFontBackground();
