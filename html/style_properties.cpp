@@ -212,8 +212,8 @@ void TProperties::SetPropertyByName(std::string_view name, const std::string& te
 }
 
 void TProperties::SetFromAttribute(int index, const PropValue& value) {
-  Stamp = 0;
   if (index < 0 || index >= kPropertyCount || Explicit[static_cast<std::size_t>(index)]) return;
+  Stamp = 0;
   AssignValue(Values[static_cast<std::size_t>(index)], value);
   Explicit[static_cast<std::size_t>(index)] = true;
   if (!HasLinkVariants || !LinkVariants) return;
@@ -261,9 +261,13 @@ void TProperties::AssignCharset(int charset) {
 }
 
 void TProperties::SetFontBackground() {
-  Stamp = 0;
-  if (IsIntValue(Values[piBackgroundColor]) && Explicit[piBackgroundColor])
+  // Asked for most elements, and mostly changes nothing: the entry keeps
+  // its stamp then.
+  if (IsIntValue(Values[piBackgroundColor]) && Explicit[piBackgroundColor] &&
+      FontBackground != std::get<std::int32_t>(Values[piBackgroundColor])) {
+    Stamp = 0;
     FontBackground = std::get<std::int32_t>(Values[piBackgroundColor]);
+  }
 }
 
 // ---- cascade ------------------------------------------------------------------
