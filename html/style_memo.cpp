@@ -91,26 +91,29 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     }
     entry.CachedFont.reset();
     if (entry.Stamp != 0 && entry.Stamp == slot.EntryStamp) {
-      // The entry holds this slot's result as it was set, unchanged since.
+      // The entry holds this slot's result, unchanged since it was set.
       entry.FontMade = &slot.Font;
       ++taken_;
       return true;
     }
-    // Every value is set: those kept (the ones a fresh entry does not
-    // hold, in the order of their index), the others to a fresh entry's;
-    // and everything else the entry holds after its style is worked out
-    // but the font made from its values (made when first asked for, from
-    // the values as they stand then).
-    const auto reset = [&entry](std::size_t from, std::size_t to) {
-      for (std::size_t i = from; i < to; ++i) entry.ResetValue(i);
-    };
-    std::size_t i = 0;
-    for (const Changed& c : slot.Values) {
-      reset(i, c.Index);
-      AssignValue(entry.Values[c.Index], c.Value);
-      i = c.Index + 1u;
+    // Every value is set, and everything else the entry holds after its
+    // style is worked out but the font made from its values (made when
+    // first asked for, from the values as they stand then). The entry
+    // mostly holds values of the same kinds already.
+    for (std::size_t i = 0; i < kPropertyCount; ++i) {
+      PropValue& to = entry.Values[i];
+      const PropValue& from = slot.Values[i];
+      if (to.index() == from.index()) {
+        if (const auto* n = std::get_if<std::int32_t>(&from))
+          *std::get_if<std::int32_t>(&to) = *n;
+        else if (const auto* t = std::get_if<TStyleText>(&from))
+          *std::get_if<TStyleText>(&to) = *t;
+        else if (const auto* r = std::get_if<double>(&from))
+          *std::get_if<double>(&to) = *r;
+      } else {
+        AssignValue(to, from);
+      }
     }
-    reset(i, entry.Values.size());
     EachField(slot, entry, [](const auto& kept, auto& to) {
       // The class, ID, pseudo-class and title of most elements are empty,
       // as the entry's mostly are already: nothing to copy then.
@@ -121,7 +124,10 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     entry.InlineStyle = nullptr;
     CopyLooks(slot.LinkVariants, entry.LinkVariants);
     entry.FontMade = &slot.Font;
-    entry.Stamp = slot.EntryStamp = TProperties::NewStamp();
+    // Every entry set from the slot's result holds the same: they share
+    // its stamp (a parent found alike for the slot once is so for all).
+    if (slot.EntryStamp == 0) slot.EntryStamp = TProperties::NewStamp();
+    entry.Stamp = slot.EntryStamp;
     ++taken_;
     return true;
   }
@@ -160,11 +166,7 @@ void TStyleMemo::Keep(const TProperties& entry, const TProperties& parent, TStyl
   slot.ParentLinkVariants = parent.LinkVariants != nullptr;
   if (parent.LinkVariants) slot.ParentLooks = *parent.LinkVariants;
   slot.ParentEm = entry.EmSize;
-  static const TProperties fresh;
-  slot.Values.clear();
-  for (int i = 0; i < kPropertyCount; ++i)
-    if (!SameValue(entry.Values[static_cast<std::size_t>(i)], fresh.Values[static_cast<std::size_t>(i)]))
-      slot.Values.push_back({static_cast<std::uint8_t>(i), entry.Values[static_cast<std::size_t>(i)]});
+  for (std::size_t i = 0; i < kPropertyCount; ++i) AssignValue(slot.Values[i], entry.Values[i]);
   EachField(slot, entry, [](auto& to, const auto& from) { to = from; });
   CopyLooks(entry.LinkVariants, slot.LinkVariants);
 }

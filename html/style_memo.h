@@ -54,14 +54,8 @@ class TStyleMemo {
   std::int64_t Taken() const { return taken_; }
 
  private:
-  // A value of the element's entry that differs from a fresh entry's.
-  struct Changed {
-    std::uint8_t Index = 0;
-    PropValue Value;
-  };
   // The memo is kept small: a slot holds what the parent passed on, not the
-  // parent's entry, and of the result the values a fresh entry does not
-  // hold besides the rest of the entry.
+  // parent's entry.
   struct Slot {
     bool Used = false;
     std::string Tag, Class, Id, Pseudo, Title;
@@ -73,7 +67,7 @@ class TStyleMemo {
     TFontInfoArray ParentLooks;
     int ParentEm = 0;
     // The element's entry.
-    std::vector<Changed> Values;
+    std::array<PropValue, kPropertyCount> Values;
     std::array<bool, kPropertyCount> Explicit{};
     std::string ElemTag, ElemClass, ElemId, ElemPseudo, ElemTitle;
     std::int32_t FontBackground = NoColor;
@@ -86,7 +80,7 @@ class TStyleMemo {
     // The font of the last entry handed out.
     TFontMade Font;
     // The stamp of a parent's state found to pass on what Parent holds, and
-    // of the last entry's state set to the result (0: none).
+    // the stamp of the entries set to the result (0: none yet).
     std::uint64_t ParentStamp = 0;
     std::uint64_t EntryStamp = 0;
   };
