@@ -118,7 +118,7 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
       // The class, ID, pseudo-class and title of most elements are empty,
       // as the entry's mostly are already: nothing to copy then.
       if constexpr (std::is_same_v<std::decay_t<decltype(kept)>, std::string>)
-        if (kept.size() == to.size() && kept == to) return;
+        if (kept.size() == to.size() && (kept.empty() || kept == to)) return;
       to = kept;
     });
     entry.InlineStyle = nullptr;

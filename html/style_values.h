@@ -77,10 +77,12 @@ inline bool IsTextValue(const PropValue& v) { return std::holds_alternative<TSty
 // of most elements opened).
 inline bool SameValue(const PropValue& a, const PropValue& b) {
   if (a.index() != b.index()) return false;
-  if (const auto* n = std::get_if<std::int32_t>(&a)) return *n == *std::get_if<std::int32_t>(&b);
-  if (const auto* s = std::get_if<TStyleText>(&a)) return *s == *std::get_if<TStyleText>(&b);
-  if (const auto* r = std::get_if<double>(&a)) return *r == *std::get_if<double>(&b);
-  return true;
+  switch (a.index()) {
+    case 1: return *std::get_if<1>(&a) == *std::get_if<1>(&b);
+    case 2: return *std::get_if<2>(&a) == *std::get_if<2>(&b);
+    case 3: return *std::get_if<3>(&a) == *std::get_if<3>(&b);
+    default: return true;
+  }
 }
 // To = From, as = does it, without the general visit (values are copied for
 // most elements opened).
