@@ -16,6 +16,12 @@ int EmOf(const TProperties& parent) {
   return m.Height - m.InternalLeading;
 }
 
+// The index of Entry's parent on the stack, as the cascade finds it.
+int ParentIndex(TPropStack& stack, const TProperties& entry) {
+  const int self = stack.IndexOf(&entry);
+  return self >= 0 ? self - 1 : stack.Count() - 1;
+}
+
 void CopyLooks(const std::unique_ptr<TFontInfoArray>& from, std::unique_ptr<TFontInfoArray>& to) {
   if (from) {
     if (!to) to = std::make_unique<TFontInfoArray>();
@@ -71,14 +77,24 @@ void TStyleMemo::EachField(SlotT& slot, Entry& entry, F f) {
 
 bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList& styles, const std::string& tag,
                       const std::string& cls, const std::string& id, const std::string& pseudo,
-                      const std::string& title) {
+                      const std::string& title, TPropStack* stack) {
   if (!Valid(styles)) return false;
   int parentEm = 0;
   bool emKnown = false;
+  std::uint64_t reached = 0;
+  int reachKnown = 0;  // 1: Reached worked out, -1: cannot be
   for (Slot& slot : slots_) {
     if (!slot.Used || slot.Tag != tag || slot.Class != cls || slot.Id != id || slot.Pseudo != pseudo ||
         slot.Title != title)
       continue;
+    if (slot.HasContextual) {
+      if (reachKnown == 0)
+        reachKnown = stack && ContextualReach(styles.RulesFor(tag, cls, pseudo), *stack, ParentIndex(*stack, entry), id,
+                                              reached)
+                         ? 1
+                         : -1;
+      if (reachKnown < 0 || reached != slot.Reached) continue;
+    }
     // A parent unchanged since it was found alike for this slot is alike.
     if (parent.Stamp == 0 || parent.Stamp != slot.ParentStamp) {
       if (!emKnown) {
@@ -136,10 +152,17 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
 
 void TStyleMemo::Keep(const TProperties& entry, const TProperties& parent, TStyleList& styles, const std::string& tag,
                       const std::string& cls, const std::string& id, const std::string& pseudo,
-                      const std::string& title) {
-  // Rules with ancestors look past the parent; a link's other looks are
-  // worked out on the stack when they may.
-  if (entry.InlineStyle || !styles.RulesFor(tag, cls, pseudo).Contextual.empty()) return;
+                      const std::string& title, TPropStack* stack) {
+  // Rules with ancestors look past the parent: which of them reached the
+  // element is kept with it, for one without a pseudo-class. A link's
+  // other looks are worked out on the stack when they may.
+  if (entry.InlineStyle) return;
+  const TStyleList::ElementRules& rules = styles.RulesFor(tag, cls, pseudo);
+  std::uint64_t reached = 0;
+  const bool contextual = !rules.Contextual.empty();
+  if (contextual &&
+      (!stack || !pseudo.empty() || !ContextualReach(rules, *stack, ParentIndex(*stack, entry), id, reached)))
+    return;
   if (pseudo == "link" && (!id.empty() || !styles.RulesFor(tag, cls, "visited").Contextual.empty() ||
                            !styles.RulesFor(tag, cls, "hover").Contextual.empty()))
     return;
@@ -153,6 +176,8 @@ void TStyleMemo::Keep(const TProperties& entry, const TProperties& parent, TStyl
   Slot& slot = slots_[next_];
   next_ = (next_ + 1) % kSlots;
   slot.Used = true;
+  slot.HasContextual = contextual;
+  slot.Reached = reached;
   slot.ParentStamp = 0;
   slot.EntryStamp = 0;
   slot.Tag = tag;

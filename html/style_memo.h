@@ -30,9 +30,11 @@ class TStyleList;
 //  - what the parent passes on (its inherited values, font background,
 //    character set and code page, title, link looks, and the em size of
 //    its font).
-// Elements with a STYLE attribute, and those that rules with ancestors can
-// reach (whose style depends on more of the stack than the parent), are
-// never kept.
+// Elements with a STYLE attribute are never kept. Of those that rules with
+// ancestors can reach (whose style depends on more of the stack than the
+// parent), an element without a pseudo-class is kept with which of those
+// rules reached it, and handed out only where the same ones reach it; the
+// others are never kept.
 class TStyleMemo {
  public:
   TStyleMemo();
@@ -43,11 +45,16 @@ class TStyleMemo {
   // Sets Entry (just pushed over Parent: fresh, or as an element closed
   // earlier left it) whole to a kept result for the element; false, with
   // Entry as it was, when none fits.
+  // Stack, when given, holds Entry at the top (or is where its ancestors
+  // are found): elements reached by rules with ancestors are kept and
+  // handed out with which of those rules reach them.
   bool Take(TProperties& entry, const TProperties& parent, TStyleList& styles, const std::string& tag,
-            const std::string& cls, const std::string& id, const std::string& pseudo, const std::string& title);
+            const std::string& cls, const std::string& id, const std::string& pseudo, const std::string& title,
+            TPropStack* stack = nullptr);
   // Keeps Entry, just worked out from Parent, when it may be handed out again.
   void Keep(const TProperties& entry, const TProperties& parent, TStyleList& styles, const std::string& tag,
-            const std::string& cls, const std::string& id, const std::string& pseudo, const std::string& title);
+            const std::string& cls, const std::string& id, const std::string& pseudo, const std::string& title,
+            TPropStack* stack = nullptr);
   void Clear();
 
   // Results handed out since the memo was made (for tests).
@@ -69,6 +76,10 @@ class TStyleMemo {
     // The element's entry.
     std::array<PropValue, kPropertyCount> Values;
     std::array<bool, kPropertyCount> Explicit{};
+    // Whether the element's rules include rules with ancestors, and which
+    // of them reached it (bit R for the sheet's Contextual[R]).
+    bool HasContextual = false;
+    std::uint64_t Reached = 0;
     std::string ElemTag, ElemClass, ElemId, ElemPseudo, ElemTitle;
     std::int32_t FontBackground = NoColor;
     int Charset = 0;

@@ -216,4 +216,12 @@ class TStyleList {
   static TRuleProps& AddTo(Table& table, const std::string& key, const_iterator before);
 };
 
+// True when a rule with ancestors reaches the element whose parent is the
+// entry ParentIndex of Stack (the entry above it is the element's, or is to be).
+bool Reaches(const TStyleList::Reached& reached, TPropStack& stack, int parentIndex, const std::string& elemId);
+// Which of the element's rules with ancestors reach it (bit R for
+// Contextual[R]); false when they are more than 64.
+bool ContextualReach(const TStyleList::ElementRules& rules, TPropStack& stack, int parentIndex,
+                     const std::string& elemId, std::uint64_t& reached);
+
 }  // namespace qx::html
