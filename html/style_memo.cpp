@@ -1,5 +1,6 @@
 #include "html/style_memo.h"
 
+#include <bit>
 #include <type_traits>
 
 #include "html/style_sheet.h"
@@ -75,6 +76,24 @@ void TStyleMemo::EachField(SlotT& slot, Entry& entry, F f) {
   f(slot.HasLinkVariants, entry.HasLinkVariants);
 }
 
+void TStyleMemo::SetValues(const Slot& slot, TProperties& entry) {
+  // The entry mostly holds values of the same kinds already.
+  for (std::size_t i = 0; i < kPropertyCount; ++i) {
+    PropValue& to = entry.Values[i];
+    const PropValue& from = slot.Values[i];
+    if (to.index() == from.index()) {
+      if (const auto* n = std::get_if<std::int32_t>(&from))
+        *std::get_if<std::int32_t>(&to) = *n;
+      else if (const auto* t = std::get_if<TStyleText>(&from))
+        *std::get_if<TStyleText>(&to) = *t;
+      else if (const auto* r = std::get_if<double>(&from))
+        *std::get_if<double>(&to) = *r;
+    } else {
+      AssignValue(to, from);
+    }
+  }
+}
+
 bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList& styles, const std::string& tag,
                       const std::string& cls, const std::string& id, const std::string& pseudo,
                       const std::string& title, TPropStack* stack) {
@@ -114,21 +133,26 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     }
     // Every value is set, and everything else the entry holds after its
     // style is worked out but the font made from its values (made when
-    // first asked for, from the values as they stand then). The entry
-    // mostly holds values of the same kinds already.
-    for (std::size_t i = 0; i < kPropertyCount; ++i) {
-      PropValue& to = entry.Values[i];
-      const PropValue& from = slot.Values[i];
-      if (to.index() == from.index()) {
-        if (const auto* n = std::get_if<std::int32_t>(&from))
-          *std::get_if<std::int32_t>(&to) = *n;
-        else if (const auto* t = std::get_if<TStyleText>(&from))
-          *std::get_if<TStyleText>(&to) = *t;
-        else if (const auto* r = std::get_if<double>(&from))
-          *std::get_if<double>(&to) = *r;
-      } else {
-        AssignValue(to, from);
+    // first asked for, from the values as they stand then).
+    if (slot.EntryStamp == 0) slot.EntryStamp = TProperties::NewStamp();
+    std::size_t from = kSlots;  // the slot whose result the entry holds unchanged
+    if (entry.Stamp != 0)
+      for (std::size_t k = 0; k < kSlots && from == kSlots; ++k)
+        if (slots_[k].Used && slots_[k].EntryStamp == entry.Stamp) from = k;
+    if (from != kSlots) {
+      // Only the values the two results hold apart need setting.
+      Slot::Differ& d = slot.DifferFrom[from];
+      if (d.From != entry.Stamp || d.To != slot.EntryStamp) {
+        d = {entry.Stamp, slot.EntryStamp, 0};
+        for (std::size_t i = 0; i < kPropertyCount; ++i)
+          if (!SameValue(slots_[from].Values[i], slot.Values[i])) d.Values |= std::uint64_t{1} << i;
       }
+      for (std::uint64_t v = d.Values; v != 0; v &= v - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(v));
+        AssignValue(entry.Values[i], slot.Values[i]);
+      }
+    } else {
+      SetValues(slot, entry);
     }
     EachField(slot, entry, [](const auto& kept, auto& to) {
       // The class, ID, pseudo-class and title of most elements are empty,
@@ -142,7 +166,6 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     entry.FontMade = &slot.Font;
     // Every entry set from the slot's result holds the same: they share
     // its stamp (a parent found alike for the slot once is so for all).
-    if (slot.EntryStamp == 0) slot.EntryStamp = TProperties::NewStamp();
     entry.Stamp = slot.EntryStamp;
     ++taken_;
     return true;

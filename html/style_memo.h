@@ -61,6 +61,8 @@ class TStyleMemo {
   std::int64_t Taken() const { return taken_; }
 
  private:
+  static constexpr std::size_t kSlots = 16;
+  static_assert(kPropertyCount <= 64);
   // The memo is kept small: a slot holds what the parent passed on, not the
   // parent's entry.
   struct Slot {
@@ -94,14 +96,23 @@ class TStyleMemo {
     // the stamp of the entries set to the result (0: none yet).
     std::uint64_t ParentStamp = 0;
     std::uint64_t EntryStamp = 0;
+    // The values in which the result differs from another slot's (bit I
+    // for value I), worked out for the stamps of the two results.
+    struct Differ {
+      std::uint64_t From = 0, To = 0;
+      std::uint64_t Values = 0;
+    };
+    std::array<Differ, kSlots> DifferFrom{};
   };
-  static constexpr std::size_t kSlots = 16;
+
 
   bool Valid(const TStyleList& styles) const;
   // Calls F with each of the slot's fields of the result that a whole
   // field of the entry is kept in, and that field.
   template <typename SlotT, typename Entry, typename F>
   static void EachField(SlotT& slot, Entry& entry, F f);
+  // Sets every value of Entry to the slot's.
+  static void SetValues(const Slot& slot, TProperties& entry);
   static bool SameParent(const Slot& slot, const TProperties& parent, int parentEm);
 
   const TStyleList* styles_ = nullptr;

@@ -261,6 +261,32 @@ TEST(StyleMemoTest, AnEntryLeftByAnotherElementIsSetWhole) {
   }
 }
 
+// One entry opened again and again for elements of different kinds, as the
+// parser reuses the entries of closed elements: each time it holds what the
+// cascade gives for the element, whichever kept result it held before.
+TEST(StyleMemoTest, AnEntryHandedOutOneResultAfterAnotherHoldsEachWhole) {
+  Cascade c;
+  c.Rules(".x { color: red; margin-left: 7px } i { font-size: 20pt; z-index: 4 } b { width: 50% }");
+  TProperties& parent = c.Open("p");
+  TStyleMemo memo;
+  const Element kinds[] = {{"b"}, {"i"}, {"b", "x"}, {"a", "", "", "link"}, {"span"}};
+  for (const Element& e : kinds) {
+    memo.Keep(Work(c, e), parent, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title);
+    c.Close();
+  }
+  std::unique_ptr<TProperties> entry = std::make_unique<TProperties>();
+  for (int round = 0; round < 2; ++round)
+    for (const Element& e : kinds) {
+      SCOPED_TRACE(e.Tag + "." + e.Class);
+      c.Stack.Items.push_back(std::move(entry));
+      ASSERT_TRUE(memo.Take(c.Stack.Last(), parent, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title));
+      entry = std::move(c.Stack.Items.back());
+      c.Stack.Items.pop_back();
+      ExpectSameStyle(*entry, Work(c, e));
+      c.Close();
+    }
+}
+
 // An element that rules with ancestors can reach is kept with which of them
 // reached it, when the parser's stack is given: it is handed out where the
 // same rules reach it (none, or the same ones) and not where others do; an
