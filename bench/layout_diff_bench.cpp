@@ -277,6 +277,7 @@ void DumpLayout(DiffViewer& viewer, std::string& out) {
       TFormControlObj* control = nullptr;
       std::string title;
       const int hit = viewer.Document->LinkAtPoint(quiet, x, y, target, control, title);
+      const std::unique_ptr<TUrlTarget> owned(target);  // the caller's to free
       if (!target && !control && title.empty()) continue;
       out += "  " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(hit);
       if (target) out += " url=" + Escaped(target->LinkUrl) + " target=" + Escaped(target->LinkTarget);

@@ -366,12 +366,16 @@ const TRunFont* TFontMemo::FindRunFont(const TMyFont& font) const {
            kept.Charset == font.Charset && kept.Background == font.Background && kept.LeadBytes == font.LeadBytes &&
            kept.Name == font.Name;
   };
-  // Newest first: back from the place the next one goes to.
   const std::size_t count = runs_.size();
+  if (lastFound_ < count && same(runs_[lastFound_].Font)) return &runs_[lastFound_].Shared;
+  // Newest first: back from the place the next one goes to.
   std::size_t at = nextRun_ % (count == 0 ? 1 : count);
   for (std::size_t k = 0; k < count; ++k) {
     at = at == 0 ? count - 1 : at - 1;
-    if (same(runs_[at].Font)) return &runs_[at].Shared;
+    if (same(runs_[at].Font)) {
+      lastFound_ = at;
+      return &runs_[at].Shared;
+    }
   }
   return nullptr;
 }

@@ -192,6 +192,9 @@ class TFontMemo {
   std::vector<Answer> answers_;
   std::vector<Run> runs_;  // kept in turn: the newest stands before nextRun_
   std::size_t nextRun_ = 0;
+  // The run font found last (runs of a text mostly go back to the font of
+  // the one before last): asked first. Each font is kept once.
+  mutable std::size_t lastFound_ = 0;
   const TFontMetricsService* service_;
   TFontMemo* outer_;
 };

@@ -273,11 +273,11 @@ void THtmlParser::PushProperties(const std::string& tag, const std::string& cls,
   // memo's slot that hands it on).
   if (const std::size_t texts = cls.size() + id.size() + title.size(); texts != 0)
     list_->Charge(kStyleTextBytes * static_cast<std::int64_t>(texts));
-  if (!inlineStyle && styleMemo_.Take(p, parent, styles, tag, cls, id, pseudo, title)) return;
+  if (!inlineStyle && styleMemo_.Take(p, parent, styles, tag, cls, id, pseudo, title, &stack_)) return;
   p.Reset();
   p.Inherit(parent);
   p.Combine(styles, stack_, tag, cls, id, pseudo, title, inlineStyle);
-  if (!inlineStyle) styleMemo_.Keep(p, parent, styles, tag, cls, id, pseudo, title);
+  if (!inlineStyle) styleMemo_.Keep(p, parent, styles, tag, cls, id, pseudo, title, &stack_);
 }
 
 void THtmlParser::PushProperties(const std::string& tag, const std::string& pseudo) {

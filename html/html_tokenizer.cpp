@@ -20,6 +20,13 @@ bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= '
 
 // A number in an attribute value, rounded; 0 when the text is none.
 std::int32_t NumberOf(const std::string& text) {
+  // Mostly a few digits (sizes, spans, link targets): read as they stand.
+  if (!text.empty() && text.size() <= 9) {
+    std::int32_t n = 0;
+    std::size_t i = 0;
+    while (i < text.size() && IsDigit(text[i])) n = n * 10 + (text[i++] - '0');
+    if (i == text.size()) return n;
+  }
   double v;
   return TryStrToFloat(text, v) ? RoundHalfEven(v) : 0;
 }

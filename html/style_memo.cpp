@@ -1,5 +1,6 @@
 #include "html/style_memo.h"
 
+#include <bit>
 #include <type_traits>
 
 #include "html/style_sheet.h"
@@ -14,6 +15,12 @@ namespace {
 int EmOf(const TProperties& parent) {
   const TFontMetricsInfo m = FontMetricsService().Metrics(parent.CachedFontRef().Spec());
   return m.Height - m.InternalLeading;
+}
+
+// The index of Entry's parent on the stack, as the cascade finds it.
+int ParentIndex(TPropStack& stack, const TProperties& entry) {
+  const int self = stack.IndexOf(&entry);
+  return self >= 0 ? self - 1 : stack.Count() - 1;
 }
 
 void CopyLooks(const std::unique_ptr<TFontInfoArray>& from, std::unique_ptr<TFontInfoArray>& to) {
@@ -31,7 +38,11 @@ TStyleMemo::TStyleMemo() = default;
 TStyleMemo::~TStyleMemo() = default;
 
 void TStyleMemo::Clear() {
-  for (Slot& slot : slots_) slot.Used = false;
+  for (Slot& slot : slots_) {
+    slot.Used = false;
+    slot.ParentStamp = 0;
+    slot.EntryStamp = 0;
+  }
   styles_ = nullptr;
   next_ = 0;
 }
@@ -65,47 +76,97 @@ void TStyleMemo::EachField(SlotT& slot, Entry& entry, F f) {
   f(slot.HasLinkVariants, entry.HasLinkVariants);
 }
 
+void TStyleMemo::SetValues(const Slot& slot, TProperties& entry) {
+  // The entry mostly holds values of the same kinds already.
+  for (std::size_t i = 0; i < kPropertyCount; ++i) {
+    PropValue& to = entry.Values[i];
+    const PropValue& from = slot.Values[i];
+    if (to.index() == from.index()) {
+      if (const auto* n = std::get_if<std::int32_t>(&from))
+        *std::get_if<std::int32_t>(&to) = *n;
+      else if (const auto* t = std::get_if<TStyleText>(&from))
+        *std::get_if<TStyleText>(&to) = *t;
+      else if (const auto* r = std::get_if<double>(&from))
+        *std::get_if<double>(&to) = *r;
+    } else {
+      AssignValue(to, from);
+    }
+  }
+}
+
 bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList& styles, const std::string& tag,
                       const std::string& cls, const std::string& id, const std::string& pseudo,
-                      const std::string& title) {
+                      const std::string& title, TPropStack* stack) {
   if (!Valid(styles)) return false;
   int parentEm = 0;
   bool emKnown = false;
+  std::uint64_t reached = 0;
+  int reachKnown = 0;  // 1: Reached worked out, -1: cannot be
   for (Slot& slot : slots_) {
     if (!slot.Used || slot.Tag != tag || slot.Class != cls || slot.Id != id || slot.Pseudo != pseudo ||
         slot.Title != title)
       continue;
-    if (!emKnown) {
-      parentEm = EmOf(parent);
-      emKnown = true;
+    if (slot.HasContextual) {
+      if (reachKnown == 0)
+        reachKnown = stack && ContextualReach(styles.RulesFor(tag, cls, pseudo), *stack, ParentIndex(*stack, entry), id,
+                                              reached)
+                         ? 1
+                         : -1;
+      if (reachKnown < 0 || reached != slot.Reached) continue;
     }
-    if (!SameParent(slot, parent, parentEm)) continue;
-    // Every value is set: those kept (the ones a fresh entry does not
-    // hold, in the order of their index), the others to a fresh entry's;
-    // and everything else the entry holds after its style is worked out
-    // but the font made from its values (made when first asked for, from
-    // the values as they stand then).
-    const auto reset = [&entry](std::size_t from, std::size_t to) {
-      for (std::size_t i = from; i < to; ++i) entry.ResetValue(i);
-    };
-    std::size_t i = 0;
-    for (const Changed& c : slot.Values) {
-      reset(i, c.Index);
-      AssignValue(entry.Values[c.Index], c.Value);
-      i = c.Index + 1u;
+    // A parent unchanged since it was found alike for this slot is alike.
+    if (parent.Stamp == 0 || parent.Stamp != slot.ParentStamp) {
+      if (!emKnown) {
+        parentEm = EmOf(parent);
+        emKnown = true;
+      }
+      if (!SameParent(slot, parent, parentEm)) continue;
+      if (parent.Stamp == 0) parent.Stamp = TProperties::NewStamp();
+      slot.ParentStamp = parent.Stamp;
     }
-    reset(i, entry.Values.size());
     entry.CachedFont.reset();
+    if (entry.Stamp != 0 && entry.Stamp == slot.EntryStamp) {
+      // The entry holds this slot's result, unchanged since it was set.
+      entry.FontMade = &slot.Font;
+      ++taken_;
+      return true;
+    }
+    // Every value is set, and everything else the entry holds after its
+    // style is worked out but the font made from its values (made when
+    // first asked for, from the values as they stand then).
+    if (slot.EntryStamp == 0) slot.EntryStamp = TProperties::NewStamp();
+    std::size_t from = kSlots;  // the slot whose result the entry holds unchanged
+    if (entry.Stamp != 0)
+      for (std::size_t k = 0; k < kSlots && from == kSlots; ++k)
+        if (slots_[k].Used && slots_[k].EntryStamp == entry.Stamp) from = k;
+    if (from != kSlots) {
+      // Only the values the two results hold apart need setting.
+      Slot::Differ& d = slot.DifferFrom[from];
+      if (d.From != entry.Stamp || d.To != slot.EntryStamp) {
+        d = {entry.Stamp, slot.EntryStamp, 0};
+        for (std::size_t i = 0; i < kPropertyCount; ++i)
+          if (!SameValue(slots_[from].Values[i], slot.Values[i])) d.Values |= std::uint64_t{1} << i;
+      }
+      for (std::uint64_t v = d.Values; v != 0; v &= v - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(v));
+        AssignValue(entry.Values[i], slot.Values[i]);
+      }
+    } else {
+      SetValues(slot, entry);
+    }
     EachField(slot, entry, [](const auto& kept, auto& to) {
       // The class, ID, pseudo-class and title of most elements are empty,
       // as the entry's mostly are already: nothing to copy then.
       if constexpr (std::is_same_v<std::decay_t<decltype(kept)>, std::string>)
-        if (kept.size() == to.size() && kept == to) return;
+        if (kept.size() == to.size() && (kept.empty() || kept == to)) return;
       to = kept;
     });
     entry.InlineStyle = nullptr;
     CopyLooks(slot.LinkVariants, entry.LinkVariants);
     entry.FontMade = &slot.Font;
+    // Every entry set from the slot's result holds the same: they share
+    // its stamp (a parent found alike for the slot once is so for all).
+    entry.Stamp = slot.EntryStamp;
     ++taken_;
     return true;
   }
@@ -114,10 +175,17 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
 
 void TStyleMemo::Keep(const TProperties& entry, const TProperties& parent, TStyleList& styles, const std::string& tag,
                       const std::string& cls, const std::string& id, const std::string& pseudo,
-                      const std::string& title) {
-  // Rules with ancestors look past the parent; a link's other looks are
-  // worked out on the stack when they may.
-  if (entry.InlineStyle || !styles.RulesFor(tag, cls, pseudo).Contextual.empty()) return;
+                      const std::string& title, TPropStack* stack) {
+  // Rules with ancestors look past the parent: which of them reached the
+  // element is kept with it, for one without a pseudo-class. A link's
+  // other looks are worked out on the stack when they may.
+  if (entry.InlineStyle) return;
+  const TStyleList::ElementRules& rules = styles.RulesFor(tag, cls, pseudo);
+  std::uint64_t reached = 0;
+  const bool contextual = !rules.Contextual.empty();
+  if (contextual &&
+      (!stack || !pseudo.empty() || !ContextualReach(rules, *stack, ParentIndex(*stack, entry), id, reached)))
+    return;
   if (pseudo == "link" && (!id.empty() || !styles.RulesFor(tag, cls, "visited").Contextual.empty() ||
                            !styles.RulesFor(tag, cls, "hover").Contextual.empty()))
     return;
@@ -131,6 +199,10 @@ void TStyleMemo::Keep(const TProperties& entry, const TProperties& parent, TStyl
   Slot& slot = slots_[next_];
   next_ = (next_ + 1) % kSlots;
   slot.Used = true;
+  slot.HasContextual = contextual;
+  slot.Reached = reached;
+  slot.ParentStamp = 0;
+  slot.EntryStamp = 0;
   slot.Tag = tag;
   slot.Class = cls;
   slot.Id = id;
@@ -142,11 +214,7 @@ void TStyleMemo::Keep(const TProperties& entry, const TProperties& parent, TStyl
   slot.ParentLinkVariants = parent.LinkVariants != nullptr;
   if (parent.LinkVariants) slot.ParentLooks = *parent.LinkVariants;
   slot.ParentEm = entry.EmSize;
-  static const TProperties fresh;
-  slot.Values.clear();
-  for (int i = 0; i < kPropertyCount; ++i)
-    if (!SameValue(entry.Values[static_cast<std::size_t>(i)], fresh.Values[static_cast<std::size_t>(i)]))
-      slot.Values.push_back({static_cast<std::uint8_t>(i), entry.Values[static_cast<std::size_t>(i)]});
+  for (std::size_t i = 0; i < kPropertyCount; ++i) AssignValue(slot.Values[i], entry.Values[i]);
   EachField(slot, entry, [](auto& to, const auto& from) { to = from; });
   CopyLooks(entry.LinkVariants, slot.LinkVariants);
 }

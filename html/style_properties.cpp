@@ -1,5 +1,6 @@
 #include "html/style_properties.h"
 
+#include <atomic>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -102,8 +103,10 @@ bool IsWeightBold(const PropValue& v) {
   // stands, without its text made first.
   if (const auto* weight = std::get_if<std::int32_t>(&v)) return *weight >= 600;
   if (std::holds_alternative<std::monostate>(v)) return false;
-  if (const auto* word = std::get_if<std::string>(&v))
-    return word->find("bold") != std::string::npos || StrToIntDef(*word, 0) >= 600;
+  if (const auto* text = std::get_if<TStyleText>(&v)) {
+    const std::string& word = text->Str();
+    return word.find("bold") != std::string::npos || StrToIntDef(word, 0) >= 600;
+  }
   const std::string text = ValueToText(v);
   if (text.find("bold") != std::string::npos) return true;
   return StrToIntDef(text, 0) >= 600;
@@ -146,6 +149,7 @@ TProperties::TProperties() : Values(FreshValues(std::make_index_sequence<kProper
 TProperties::~TProperties() = default;
 
 void TProperties::Reset() {
+  Stamp = 0;
   CachedFont.reset();
   FontMade = nullptr;
   HasLinkVariants = false;
@@ -168,6 +172,7 @@ void TProperties::Reset() {
 // ---- setting values -----------------------------------------------------------
 
 void TProperties::SetPropertyValue(int index, const std::string& text) {
+  Stamp = 0;
   if (index < 0 || index >= kPropertyCount) return;
   switch (index) {
     case piBorderStyle:
@@ -208,6 +213,7 @@ void TProperties::SetPropertyByName(std::string_view name, const std::string& te
 
 void TProperties::SetFromAttribute(int index, const PropValue& value) {
   if (index < 0 || index >= kPropertyCount || Explicit[static_cast<std::size_t>(index)]) return;
+  Stamp = 0;
   AssignValue(Values[static_cast<std::size_t>(index)], value);
   Explicit[static_cast<std::size_t>(index)] = true;
   if (!HasLinkVariants || !LinkVariants) return;
@@ -221,15 +227,32 @@ void TProperties::SetFromAttribute(int index, const PropValue& value) {
   }
 }
 
-void TProperties::CopyValues(const TProperties& source) { Values = source.Values; }
+void TProperties::CopyValues(const TProperties& source) {
+  Stamp = 0;
+  Values = source.Values;
+}
+
+std::uint64_t TProperties::NewStamp() {
+  // Taken from the shared count a block at a time.
+  static std::atomic<std::uint64_t> shared{1};
+  constexpr std::uint64_t kBlock = 1u << 16;
+  thread_local std::uint64_t next = 0, end = 0;
+  if (next == end) {
+    next = shared.fetch_add(kBlock, std::memory_order_relaxed);
+    end = next + kBlock;
+  }
+  return next++;
+}
 
 void TProperties::InitFromDefault(const TProperties& source) {
+  Stamp = 0;
   Values = source.Values;
   AssignCharset(source.Charset);
   Tag = "default";
 }
 
 void TProperties::AssignCharset(int charset) {
+  Stamp = 0;
   // The engine realises no font to learn the character set: the set asked
   // for is the set used, and the code page follows from it.
   Charset = charset;
@@ -238,13 +261,19 @@ void TProperties::AssignCharset(int charset) {
 }
 
 void TProperties::SetFontBackground() {
-  if (IsIntValue(Values[piBackgroundColor]) && Explicit[piBackgroundColor])
+  // Asked for most elements, and mostly changes nothing: the entry keeps
+  // its stamp then.
+  if (IsIntValue(Values[piBackgroundColor]) && Explicit[piBackgroundColor] &&
+      FontBackground != std::get<std::int32_t>(Values[piBackgroundColor])) {
+    Stamp = 0;
     FontBackground = std::get<std::int32_t>(Values[piBackgroundColor]);
+  }
 }
 
 // ---- cascade ------------------------------------------------------------------
 
 void TProperties::Inherit(const TProperties& parent) {
+  Stamp = 0;
   // Every element is opened through here: the lists of values are walked,
   // not every value asked what it does.
   for (const int i : kInheritedProps)
@@ -291,6 +320,7 @@ void TProperties::KeepInherited(TInheritedValues& kept) const {
 }
 
 void TProperties::KeepInherited(const TProperties& source) {
+  Stamp = 0;
   for (const int i : kInheritedProps)
     AssignValue(Values[static_cast<std::size_t>(i)], source.Values[static_cast<std::size_t>(i)]);
   FontBackground = source.FontBackground;
@@ -299,6 +329,7 @@ void TProperties::KeepInherited(const TProperties& source) {
 }
 
 void TProperties::UpdateLinkVariant(int index, const PropValue& value) {
+  Stamp = 0;
   for (ThtFontInfo& info : LinkVariants->Infos) {
     switch (index) {
       case piFontFamily: FirstInstalledFont(ValueToText(value), info.Name); break;
@@ -340,10 +371,12 @@ void TProperties::UpdateLinkVariant(int index, const PropValue& value) {
 }
 
 void TProperties::MergeFrom(const TProperties& source) {
+  Stamp = 0;
   for (int i = 0; i < kPropertyCount; ++i) MergeValue(i, source.Values[static_cast<std::size_t>(i)]);
 }
 
 void TProperties::MergeValue(int i, const PropValue& v) {
+  Stamp = 0;
   if (IsNullOrEmpty(v)) return;
   switch (i) {
     case piFontFamily:
@@ -365,6 +398,7 @@ void TProperties::MergeValue(int i, const PropValue& v) {
 }
 
 void TProperties::Reinherit(const TProperties& parent, TStyleList& styles, TPropStack& stack, int stackIndex) {
+  Stamp = 0;
   for (int i = 0; i < kPropertyCount; ++i)
     if (!Explicit[static_cast<std::size_t>(i)])
       AssignValue(Values[static_cast<std::size_t>(i)], parent.Values[static_cast<std::size_t>(i)]);

@@ -139,6 +139,7 @@ class TProperties {
   // order 0, the others empty).
   void Reset();
   void ResetValue(std::size_t i) {
+    Stamp = 0;
     PropValue& v = Values[i];
     if ((i >= piMarginTop && i <= piLeft) || i == piZIndex) {
       const std::int32_t n = i == piZIndex ? 0 : NoValue;
@@ -211,6 +212,15 @@ class TProperties {
   void GetBackgroundPosition(int emSize, int exSize, BackgroundPos (&pos)[2]) const;
 
   const PropValue& Value(int i) const { return Values[static_cast<std::size_t>(i)]; }
+
+  // Names the entry's state since it was last changed (0: not named): what
+  // an entry passes on and what it holds are then known by their stamp to
+  // be what they were when the style memo compared or set them. Every
+  // member that changes the entry clears it; the entries of the parser's
+  // stack are changed only through them.
+  mutable std::uint64_t Stamp = 0;
+  // A stamp no entry has had (unique across threads).
+  static std::uint64_t NewStamp();
 
   mutable std::optional<TMyFont> CachedFont;  // kept in place: elements are many
   // Where a font worked out for an entry opened alike may be found (and the

@@ -680,9 +680,33 @@ const TStyleList::ElementRules& TStyleList::RulesFor(const std::string& tag, con
   return rules;
 }
 
+bool Reaches(const TStyleList::Reached& reached, TPropStack& stack, int parentIndex, const std::string& elemId) {
+  if (!reached.Entry->Id.empty() && reached.Entry->Id != elemId) return false;
+  const std::vector<TSimpleSelector>& c = *reached.Parts;
+  std::size_t j = 1;  // 0-based: the next ancestor component to find
+  for (int k = parentIndex; k >= 1 && j < c.size(); --k) {
+    const TProperties& e = stack[k];
+    if (Fits(c[j], e.Tag, e.ElemClass, e.ElemId, e.Pseudo)) {
+      if (j == c.size() - 1) return true;
+      ++j;
+    }
+  }
+  return false;
+}
+
+bool ContextualReach(const TStyleList::ElementRules& rules, TPropStack& stack, int parentIndex,
+                     const std::string& elemId, std::uint64_t& reached) {
+  reached = 0;
+  if (rules.Contextual.size() > 64) return false;
+  for (std::size_t r = 0; r < rules.Contextual.size(); ++r)
+    if (Reaches(rules.Contextual[r], stack, parentIndex, elemId)) reached |= std::uint64_t{1} << r;
+  return true;
+}
+
 void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::string& tag, const std::string& elemClass,
                           const std::string& elemId, const std::string& pseudo, const std::string& title,
                           const TProperties* inlineStyle) {
+  Stamp = 0;
   const PropValue& size = Values[piFontSize];
   const double oldSize = IsRealValue(size) && std::get<double>(size) > 0 ? std::get<double>(size) : DefaultPointSize;
 
@@ -713,18 +737,8 @@ void TProperties::Combine(TStyleList& styles, TPropStack& stack, const std::stri
   // Contextual rules: ancestors are looked for from the entry below this one.
   const int self = stack.IndexOf(this);
   const int parentIndex = self >= 0 ? self - 1 : stack.Count() - 1;
-  for (const TStyleList::Reached& reached : rules.Contextual) {
-    if (!reached.Entry->Id.empty() && reached.Entry->Id != elemId) continue;
-    const std::vector<TSimpleSelector>& c = *reached.Parts;
-    std::size_t j = 1;  // 0-based: the next ancestor component to find
-    for (int k = parentIndex; k >= 1 && j < c.size(); --k) {
-      const TProperties& e = stack[k];
-      if (Fits(c[j], e.Tag, e.ElemClass, e.ElemId, e.Pseudo)) {
-        if (j == c.size() - 1) reached.Entry->Props.MergeInto(*this);
-        ++j;
-      }
-    }
-  }
+  for (const TStyleList::Reached& reached : rules.Contextual)
+    if (Reaches(reached, stack, parentIndex, elemId)) reached.Entry->Props.MergeInto(*this);
 
   if (inlineStyle) MergeFrom(*inlineStyle);
   if (!IsRealValue(Values[piFontSize]) && !IsIntValue(Values[piFontSize]))
@@ -761,6 +775,7 @@ struct TLinkLooks {
 }  // namespace
 
 void TProperties::ComputeLinkVariants(TStyleList& styles, TPropStack& stack, int n) {
+  Stamp = 0;
   if (!LinkVariants) LinkVariants = std::make_unique<TFontInfoArray>();
   TProperties& link = stack[n];
   link.SetFontBackground();

@@ -225,4 +225,12 @@ class TStyleList {
               const std::string& value);
 };
 
+// True when a rule with ancestors reaches the element whose parent is the
+// entry ParentIndex of Stack (the entry above it is the element's, or is to be).
+bool Reaches(const TStyleList::Reached& reached, TPropStack& stack, int parentIndex, const std::string& elemId);
+// Which of the element's rules with ancestors reach it (bit R for
+// Contextual[R]); false when they are more than 64.
+bool ContextualReach(const TStyleList::ElementRules& rules, TPropStack& stack, int parentIndex,
+                     const std::string& elemId, std::uint64_t& reached);
+
 }  // namespace qx::html

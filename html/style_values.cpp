@@ -11,16 +11,20 @@ namespace qx::html {
 
 double DefaultPointSize = 0;
 
-const std::string& TextOf(const PropValue& v) {
+const std::string& TStyleText::Empty() {
   static const std::string empty;
-  const std::string* s = std::get_if<std::string>(&v);
-  return s ? *s : empty;
+  return empty;
+}
+
+const std::string& TextOf(const PropValue& v) {
+  const TStyleText* s = std::get_if<TStyleText>(&v);
+  return s ? s->Str() : TStyleText::Empty();
 }
 
 std::int32_t IntOf(const PropValue& v) {
   if (const auto* i = std::get_if<std::int32_t>(&v)) return *i;
   if (const auto* d = std::get_if<double>(&v)) return RoundHalfEven(*d);
-  if (const auto* s = std::get_if<std::string>(&v)) return StrToIntDef(*s, 0);
+  if (const auto* s = std::get_if<TStyleText>(&v)) return StrToIntDef(s->Str(), 0);
   return 0;
 }
 

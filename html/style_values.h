@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,25 +13,79 @@
 
 namespace qx::html {
 
+// The text of a style value: an immutable text shared by every value that
+// holds it. Values are copied and compared for nearly every element opened
+// (an element's entry takes most of its values from its parent or from the
+// entry of an element opened alike): a copy is a pointer and a count, and
+// two copies of one text are found equal without reading their characters.
+class TStyleText {
+ public:
+  TStyleText() noexcept = default;
+  TStyleText(const std::string& text) : block_(Make(std::string(text))) {}  // NOLINT: as a std::string converts
+  TStyleText(std::string&& text) : block_(Make(std::move(text))) {}         // NOLINT
+  TStyleText(const char* text) : block_(Make(std::string(text))) {}         // NOLINT
+  TStyleText(const TStyleText& other) noexcept : block_(other.block_) { Hold(block_); }
+  TStyleText(TStyleText&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+  TStyleText& operator=(const TStyleText& other) noexcept {
+    if (block_ != other.block_) {
+      Hold(other.block_);
+      Drop(block_);
+      block_ = other.block_;
+    }
+    return *this;
+  }
+  TStyleText& operator=(TStyleText&& other) noexcept {
+    if (this != &other) {
+      Drop(block_);
+      block_ = other.block_;
+      other.block_ = nullptr;
+    }
+    return *this;
+  }
+  ~TStyleText() { Drop(block_); }
+
+  // The empty text (of a value that holds none).
+  static const std::string& Empty();
+  const std::string& Str() const { return block_ ? block_->Text : Empty(); }
+  operator const std::string&() const { return Str(); }  // NOLINT: read where a text is
+  bool operator==(const TStyleText& other) const { return block_ == other.block_ || Str() == other.Str(); }
+  bool operator==(std::string_view other) const { return std::string_view(Str()) == other; }
+
+ private:
+  struct Block {
+    std::atomic<std::int32_t> Refs;
+    std::string Text;
+  };
+  static Block* Make(std::string&& text) { return new Block{{1}, std::move(text)}; }
+  static void Hold(Block* b) {
+    if (b) b->Refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  static void Drop(Block* b) {
+    if (b && b->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b;
+  }
+  Block* block_ = nullptr;
+};
+
 // The tagged value of one property: empty (never set), integer, real or text.
-using PropValue = std::variant<std::monostate, std::int32_t, double, std::string>;
+using PropValue = std::variant<std::monostate, std::int32_t, double, TStyleText>;
 
 inline bool IsEmptyValue(const PropValue& v) { return std::holds_alternative<std::monostate>(v); }
 inline bool IsIntValue(const PropValue& v) { return std::holds_alternative<std::int32_t>(v); }
 inline bool IsRealValue(const PropValue& v) { return std::holds_alternative<double>(v); }
-inline bool IsTextValue(const PropValue& v) { return std::holds_alternative<std::string>(v); }
+inline bool IsTextValue(const PropValue& v) { return std::holds_alternative<TStyleText>(v); }
 // The same answer as ==, without the general visit (asked for every value
 // of most elements opened).
 inline bool SameValue(const PropValue& a, const PropValue& b) {
   if (a.index() != b.index()) return false;
-  if (const auto* n = std::get_if<std::int32_t>(&a)) return *n == *std::get_if<std::int32_t>(&b);
-  if (const auto* s = std::get_if<std::string>(&a)) return *s == *std::get_if<std::string>(&b);
-  if (const auto* r = std::get_if<double>(&a)) return *r == *std::get_if<double>(&b);
-  return true;
+  switch (a.index()) {
+    case 1: return *std::get_if<1>(&a) == *std::get_if<1>(&b);
+    case 2: return *std::get_if<2>(&a) == *std::get_if<2>(&b);
+    case 3: return *std::get_if<3>(&a) == *std::get_if<3>(&b);
+    default: return true;
+  }
 }
-// To = From, as = does it, without the general visit and without the
-// temporary copy that = makes of a text going into a value of another kind
-// (values are copied for most elements opened).
+// To = From, as = does it, without the general visit (values are copied for
+// most elements opened).
 inline void AssignValue(PropValue& to, const PropValue& from) {
   switch (from.index()) {
     case 0:
@@ -49,16 +104,10 @@ inline void AssignValue(PropValue& to, const PropValue& from) {
         to.emplace<double>(*std::get_if<double>(&from));
       break;
     default:
-      if (auto* s = std::get_if<std::string>(&to)) {
-        // Mostly the same text already (an entry opened again for the
-        // same kind of element): compared, not copied.
-        if (const std::string& f = *std::get_if<std::string>(&from); *s != f) *s = f;
-      } else {
-        // Copied first and moved in: emplacing the copy itself would go
-        // through a whole temporary value.
-        std::string copy = *std::get_if<std::string>(&from);
-        to.emplace<std::string>(std::move(copy));
-      }
+      if (auto* s = std::get_if<TStyleText>(&to))
+        *s = *std::get_if<TStyleText>(&from);
+      else
+        to.emplace<TStyleText>(*std::get_if<TStyleText>(&from));
   }
 }
 // The value's text (empty unless it is text).

@@ -342,17 +342,19 @@ void TSection::MakeLinkRun(TFontObj& run, const TProperties& properties) {
   // Only a run that has its looks already can be among the document's link
   // runs: a new one is added without a search through every link before it.
   const bool mayBeListed = run.LinkVariants() != nullptr;
-  TFontInfoArray looks;
+  std::shared_ptr<TFontInfoArray> unshared;
+  std::shared_ptr<TFontInfoArray>& shared = OwnerList ? OwnerList->LastLinkLooks : unshared;
   if (properties.LinkVariants) {
-    properties.CopyLinkVariants(looks);
+    // Compared with the looks shared last as they stand, not copied first.
+    run.SetLinkVariants(*properties.LinkVariants, shared);
   } else {
     // Properties made outside a link's cascade: every look is the element's own.
+    TFontInfoArray looks;
     ThtFontInfo info;
     properties.GetFontInfo(info);
     for (ThtFontInfo& look : looks.Infos) look = info;
+    run.SetLinkVariants(looks, shared);
   }
-  std::shared_ptr<TFontInfoArray> unshared;
-  run.SetLinkVariants(looks, OwnerList ? OwnerList->LastLinkLooks : unshared);
   run.ApplyFontInfo(run.LinkVariants()->Infos[0]);
   if (!OwnerList || !OwnerList->LinkFonts) return;
   std::vector<TFontObj*>& links = *OwnerList->LinkFonts;

@@ -21,7 +21,7 @@ inline std::string DumpValue(int index, const PropValue& v) {
     return std::to_string(*i);
   }
   if (const auto* d = std::get_if<double>(&v)) return std::to_string(*d);
-  return "\"" + std::get<std::string>(v) + "\"";
+  return "\"" + TextOf(v) + "\"";
 }
 
 inline std::string DumpRules(const TStyleList& sheet) {

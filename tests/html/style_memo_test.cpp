@@ -261,5 +261,78 @@ TEST(StyleMemoTest, AnEntryLeftByAnotherElementIsSetWhole) {
   }
 }
 
+// One entry opened again and again for elements of different kinds, as the
+// parser reuses the entries of closed elements: each time it holds what the
+// cascade gives for the element, whichever kept result it held before.
+TEST(StyleMemoTest, AnEntryHandedOutOneResultAfterAnotherHoldsEachWhole) {
+  Cascade c;
+  c.Rules(".x { color: red; margin-left: 7px } i { font-size: 20pt; z-index: 4 } b { width: 50% }");
+  TProperties& parent = c.Open("p");
+  TStyleMemo memo;
+  const Element kinds[] = {{"b"}, {"i"}, {"b", "x"}, {"a", "", "", "link"}, {"span"}};
+  for (const Element& e : kinds) {
+    memo.Keep(Work(c, e), parent, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title);
+    c.Close();
+  }
+  std::unique_ptr<TProperties> entry = std::make_unique<TProperties>();
+  for (int round = 0; round < 2; ++round)
+    for (const Element& e : kinds) {
+      SCOPED_TRACE(e.Tag + "." + e.Class);
+      c.Stack.Items.push_back(std::move(entry));
+      ASSERT_TRUE(memo.Take(c.Stack.Last(), parent, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title));
+      entry = std::move(c.Stack.Items.back());
+      c.Stack.Items.pop_back();
+      ExpectSameStyle(*entry, Work(c, e));
+      c.Close();
+    }
+}
+
+// An element that rules with ancestors can reach is kept with which of them
+// reached it, when the parser's stack is given: it is handed out where the
+// same rules reach it (none, or the same ones) and not where others do; an
+// element with a pseudo-class is not kept so.
+TEST(StyleMemoTest, AnElementReachedByRulesWithAncestorsIsHandedOutWhereTheSameReachIt) {
+  const char* const css = "div.x b { color: red } div.x p b { font-size: 20pt } span b { font-style: italic }";
+  struct Case {
+    const char* Name;
+    const char* FirstAbove;  // the class of the DIV above the paragraph
+    const char* SecondAbove;
+    Element Opened;
+    bool Taken;
+  };
+  const Case cases[] = {
+      {"the same rules reach it", "x", "x", {"b"}, true},
+      {"none reaches it either time", "y", "z", {"b"}, true},
+      {"rules reach it only the first time", "x", "y", {"b"}, false},
+      {"rules reach it only the second time", "y", "x", {"b"}, false},
+      {"a link", "x", "x", {"a", "", "", "link"}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    Cascade c;
+    c.Rules(std::string(css) + " div.x a { color: green }");
+    const Element& e = k.Opened;
+    c.Open("div", k.FirstAbove);
+    TProperties& first = c.Open("p");
+    TStyleMemo memo;
+    memo.Keep(Work(c, e), first, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title, &c.Stack);
+    c.Close();
+    c.Close();
+    c.Close();
+    c.Open("div", k.SecondAbove);
+    TProperties& second = c.Open("p");
+    const TProperties& worked = Work(c, e);
+    // Kept apart: the entry below is the paragraph's again when it is taken.
+    const std::unique_ptr<TProperties> cascaded = std::move(c.Stack.Items.back());
+    c.Stack.Items.pop_back();
+    TProperties& taken = c.Stack.Push();
+    EXPECT_EQ(memo.Take(taken, second, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title, &c.Stack), k.Taken);
+    if (k.Taken) ExpectSameStyle(taken, worked);
+    // Without the stack the element is never handed out.
+    TProperties& again = c.Stack.Push();
+    EXPECT_FALSE(memo.Take(again, second, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title));
+  }
+}
+
 }  // namespace
 }  // namespace qx::html
