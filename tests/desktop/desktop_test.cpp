@@ -4961,28 +4961,34 @@ TEST_F(ListsWindow, AClickInTheObjectEditorLeavesTheListsWindowAboveIt) {
   // A point of the editor's lower part that the Lists window leaves free.
   const Rect lr = D().FrameRectOf(*lists);
   const Rect client = D().RootRectOf(*lists);
-  const Image shown = D().WaitStill(client, 30s);
   int x = er.x + er.w * 3 / 4, y = er.y + er.h * 3 / 4;
   if (x >= lr.x && x < lr.Right() && y >= lr.y && y < lr.Bottom()) x = er.x + er.w / 8;
   // One click, then two in quick succession (the second a double click to
-  // the window system).
+  // the window system). After the first the Lists window shows as it does
+  // while the editor is active; it shows so after the next ones.
+  std::optional<Image> shown;
   for (int clicks = 1; clicks <= 2; ++clicks) {
     SCOPED_TRACE(std::to_string(clicks) + " click(s)");
     D().MoveTo(x, y);
     for (int i = 0; i < clicks; ++i) D().Click(x, y);
     EXPECT_TRUE(TakesTheKeys(editor, "the object editor after a click in it"));
     EXPECT_TRUE(StaysOnTop(*lists, "the Lists window after a click in the object editor"));
-    EXPECT_TRUE(Unchanged(shown, D().WaitStill(client, 30s), client, "the Lists window after a click in the editor"));
+    const Image now = D().WaitStill(client, 30s);
+    if (shown)
+      EXPECT_TRUE(Unchanged(*shown, now, client, "the Lists window after a click in the editor"));
+    else
+      shown = now;
   }
-  // One click on a node of the Lists window reaches it.
+  // One click on a node of the Lists window reaches it: the node is
+  // selected.
   {
-    const int top = ContentTop(shown, client);
-    const std::vector<Rect> rows = TextRows(shown, {client.x + 4, top + 2, client.w - 8, client.Bottom() - top - 6});
+    const int top = ContentTop(*shown, client);
+    const std::vector<Rect> rows = TextRows(*shown, {client.x + 4, top + 2, client.w - 8, client.Bottom() - top - 6});
     ASSERT_GE(rows.size(), 3u) << "the Lists window shows no lists";
-    const Rect row = rows.back();
+    const Rect row = rows[rows.size() - 2];
     D().MoveTo(row.CentreX(), row.CentreY());
     D().Click(row.CentreX(), row.CentreY());
-    EXPECT_GT(DifferingShare(shown, D().WaitStill(client, 30s), client), 0.005)
+    EXPECT_GT(DifferingShare(*shown, D().WaitStill(client, 30s), client), 0.005)
         << "one click on a node of the Lists window changed nothing: the click did not reach it";
   }
   D().MoveTo(x, y);
@@ -5496,7 +5502,17 @@ TEST_F(SampleApplication, TheKeysGoBackToTheWindowUnderTheMorePopup) {
 // stays above the model editor when the user clicks in the editor (its
 // members list, its caption), with or without a window manager: it shows
 // whole, and the keys go to the list the user clicked, not to the dialog.
-TEST_F(SampleApplication, AClickInTheModelEditorLeavesConvergenceParametersAboveIt) {
+// (A program of its own: it starts with no window left by another check.)
+class ModelEditorWindows : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartProgram(
+        {(Session::RunFolder("model-editor") / "models" / "macro" / "macro.QX1").string(), "+macro"}, "model-editor");
+  }
+};
+
+TEST_F(ModelEditorWindows, AClickInTheModelEditorLeavesConvergenceParametersAboveIt) {
   TCloseNewWindows leftovers;
   // The object editor from the view bar, its "Models" page (the third page
   // button), its first model opened by a double click.
@@ -5537,7 +5553,6 @@ TEST_F(SampleApplication, AClickInTheModelEditorLeavesConvergenceParametersAbove
   ASSERT_EQ(D().NameOf(*convergence), "Convergence Parameters");
   ASSERT_TRUE(StaysOnTop(*convergence, "Convergence Parameters"));
   const Rect cr = D().RootRectOf(*convergence), cf = D().FrameRectOf(*convergence);
-  const Image shown = D().WaitStill(cr, 30s);
   // The members list: the rows of text in the editor's left part, below its
   // header, clear of the dialog.
   const Image img = D().WaitStill(mr, 30s);
@@ -5545,9 +5560,10 @@ TEST_F(SampleApplication, AClickInTheModelEditorLeavesConvergenceParametersAbove
   const Rect list{mr.x + 8, top + 30, std::min(mr.w / 3, cf.x - mr.x - 16), mr.h * 3 / 4 - 60 - top};
   std::vector<Rect> rows = TextRows(img, list);
   ASSERT_GE(rows.size(), 3u) << "the model editor shows no members in " << list.Text();
-  // A click on the editor's caption (a window manager's title bar, or its
-  // own), one on a member, one on another member soon after (a double click
-  // to the window system).
+  // A click on a member, one on the editor's caption (a window manager's
+  // title bar, or its own), one on a member and one on another soon after
+  // (a double click to the window system). After the first the dialog shows
+  // as it does while the editor is active; it shows so after the next ones.
   const Rect mf = D().FrameRectOf(*model);
   const int captionY = mf.y < mr.y ? mf.y + (mr.y - mf.y) / 2 : mr.y + (top - mr.y) / 2;
   const struct {
@@ -5557,14 +5573,18 @@ TEST_F(SampleApplication, AClickInTheModelEditorLeavesConvergenceParametersAbove
                {"a click on the model editor's caption", {{mr.x + 200, captionY}}},
                {"two clicks in quick succession on two members",
                 {{list.x + 30, rows[1].CentreY()}, {list.x + 30, rows[2].CentreY()}}}};
+  std::optional<Image> shown;
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     D().MoveTo(step.points[0].first, step.points[0].second);
     for (const auto& [x, y] : step.points) D().Click(x, y);
     EXPECT_TRUE(TakesTheKeys(model, "the model editor after a click in it"));
     EXPECT_TRUE(StaysOnTop(*convergence, "Convergence Parameters after a click in the model editor"));
-    EXPECT_TRUE(
-        Unchanged(shown, D().WaitStill(cr, 30s), cr, "Convergence Parameters after a click in the model editor"));
+    const Image now = D().WaitStill(cr, 30s);
+    if (shown)
+      EXPECT_TRUE(Unchanged(*shown, now, cr, "Convergence Parameters after a click in the model editor"));
+    else
+      shown = now;
   }
   Shot("convergence-over-the-model-editor");
   // A key moves the list's selection: it lands in the list, not in the
@@ -5573,7 +5593,7 @@ TEST_F(SampleApplication, AClickInTheModelEditorLeavesConvergenceParametersAbove
   D().Key("Down");
   EXPECT_TRUE(WaitFor([&] { return DifferingShare(before, D().Grab(), list) > 0.0005; }, 30s))
       << "Down typed after a click in the members list did not move its selection";
-  EXPECT_TRUE(Unchanged(shown, D().WaitStill(cr, 30s), cr, "Convergence Parameters after Down in the members list"));
+  EXPECT_TRUE(Unchanged(*shown, D().WaitStill(cr, 30s), cr, "Convergence Parameters after Down in the members list"));
   EXPECT_TRUE(StaysOnTop(*convergence, "Convergence Parameters after a key in the model editor"));
   EXPECT_TRUE(TakesTheKeys(model, "the model editor after a key in its members list"));
   // Escape closes the model editor, and the dialog with it.
