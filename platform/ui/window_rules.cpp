@@ -267,6 +267,31 @@ void KeepWindowsOverBroughtForward(TForm& form) {
       Qt::QueuedConnection);
 }
 
+// A window manager that restacks the windows by its own rules (openbox
+// raising a modal window's owners with it when the user clicks the modal
+// window, its frame included) may put a window that stays on top under the
+// window it belongs to, and tells the program nothing but its new stacking:
+// each such window goes back over its owner.  (A window manager that
+// insists wins after a few rounds.)
+void KeepStayOnTopWindowsOverOwners() {
+  static int rounds = 0;
+  if (!WindowManagerRunning()) return;
+  std::vector<TForm*> under;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* f = dynamic_cast<TForm*>(w);
+    if (!f || !ShowsAsWindow(f) || f->SubWindow() || !(f->windowFlags() & Qt::WindowStaysOnTopHint)) continue;
+    QWidget* owner = TWindowRules::OwnerOf(f);
+    if (!ShowsAsWindow(owner)) continue;
+    if (InStackingOrder({owner, f}).front() == f) under.push_back(f);
+  }
+  if (under.empty()) {
+    rounds = 0;
+    return;
+  }
+  if (++rounds > 3) return;
+  for (TForm* f : under) f->raise();
+}
+
 // A window raised while a modal window runs (the tool box shown again, a
 // view brought forward) leaves the modal windows above it, as they hold the
 // input: each goes back on top in turn, with the windows it owns.  Without
@@ -447,7 +472,9 @@ class TInputWindowWatch : public QObject {
     }
     // (A key that a short cut takes reaches no window as a press.)
     if (w && t == QEvent::ShortcutOverride) Note(KeyPressWindows(), static_cast<QKeyEvent*>(event)->key(), w->window());
-    if (!w || (t != QEvent::MouseButtonPress && t != QEvent::KeyPress)) return false;
+    // (A second press soon after the first comes as a double click: a press all the same.)
+    const bool press = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick;
+    if (!w || (!press && t != QEvent::KeyPress)) return false;
     if (event->spontaneous()) NoteUserInput();
     QWidget* window = w->window();
     if (t == QEvent::KeyPress) Note(KeyPressWindows(), static_cast<QKeyEvent*>(event)->key(), window);
@@ -461,7 +488,7 @@ class TInputWindowWatch : public QObject {
       }
     }
     if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) return false;
-    if (t == QEvent::MouseButtonPress)
+    if (press)
       if (auto* form = dynamic_cast<TForm*>(window)) {
         KeepWindowsOverBroughtForward(*form);
         if (!WindowManagerRunning()) BringForwardByClick(*form);
@@ -505,6 +532,7 @@ void TWindowRules::Watch() {
   if (watch || !qApp) return;
   watch = new TInputWindowWatch(qApp);
   qApp->installEventFilter(watch);
+  WatchWindowManagerStacking(KeepStayOnTopWindowsOverOwners);
   QObject::connect(qApp, &QApplication::focusChanged, watch, [] {
     QWidget* active = QApplication::activeWindow();
     if (!active || active->windowType() == Qt::Popup || active->windowType() == Qt::ToolTip) return;

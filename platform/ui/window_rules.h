@@ -19,7 +19,9 @@
 // view bar, the tool box) go over it again, and while a modal window runs
 // the windows that hold the input stay over every other window.  A window
 // shown with the window it belongs to, before that one reaches the screen
-// (a floating bar), goes over it once it is there.
+// (a floating bar), goes over it once it is there.  A stay-on-top window
+// that a window manager stacks under the window it belongs to (by its own
+// rules, as the user clicks that window or its frame) goes back over it.
 //
 // Active.  The window the user opens (by a key, a click, a menu item, a
 // button, F1) becomes the active window and takes the keys, with or without

@@ -3,10 +3,12 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #ifdef QX_HAVE_XCB
@@ -22,6 +24,14 @@ xcb_connection_t* Connection() {
   if (QGuiApplication::platformName() != "xcb") return nullptr;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   return x11 ? x11->connection() : nullptr;
+}
+
+// The X window that stands for a top-level widget now: its window's, which
+// the window system makes anew when the window's flags change while it
+// shows (the widget's own id still names the window it had first).
+xcb_window_t XWindowOf(QWidget* w) {
+  const WId first = w->winId();
+  return static_cast<xcb_window_t>(w->windowHandle() ? w->windowHandle()->winId() : first);
 }
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
@@ -97,6 +107,37 @@ class TTaskbarStateKeeper : public QAbstractNativeEventFilter {
   }
 };
 
+// The window manager's stacking list changes: the watcher is called once
+// for the changes that come together.
+class TStackingWatch : public QAbstractNativeEventFilter {
+ public:
+  TStackingWatch(xcb_window_t root, xcb_atom_t stacking, std::function<void()> restacked)
+      : root_(root), stacking_(stacking), restacked_(std::move(restacked)) {}
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    if (p->window != root_ || p->atom != stacking_ || pending_) return false;
+    pending_ = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this] {
+          pending_ = false;
+          if (restacked_) restacked_();
+        },
+        Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  xcb_window_t root_;
+  xcb_atom_t stacking_;
+  std::function<void()> restacked_;
+  bool pending_ = false;
+};
+
 void KeepTaskbarStates() {
   static TTaskbarStateKeeper* keeper = nullptr;
   if (keeper || !QCoreApplication::instance()) return;
@@ -112,7 +153,7 @@ void SetSkipTaskbar(QWidget* window, bool skip) {
   if (!window || !window->isWindow()) return;
   xcb_connection_t* c = Connection();
   if (!c) return;
-  const auto w = static_cast<xcb_window_t>(window->winId());
+  const xcb_window_t w = XWindowOf(window);
   const xcb_atom_t property = Atom(c, "_NET_WM_STATE"), state = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
   if (property == XCB_ATOM_NONE || state == XCB_ATOM_NONE) return;
   // The window's own record: what a window manager reads when it takes the
@@ -138,9 +179,9 @@ void SetTransientForHint(QWidget* window, QWidget* owner) {
   if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_WState_Created)) return;
   xcb_connection_t* c = Connection();
   if (!c) return;
-  const auto w = static_cast<xcb_window_t>(window->winId());
+  const xcb_window_t w = XWindowOf(window);
   if (owner && owner->isWindow() && owner->testAttribute(Qt::WA_WState_Created)) {
-    const auto o = static_cast<xcb_window_t>(owner->winId());
+    const xcb_window_t o = XWindowOf(owner);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o);
   } else {
     xcb_delete_property(c, w, XCB_ATOM_WM_TRANSIENT_FOR);
@@ -149,6 +190,31 @@ void SetTransientForHint(QWidget* window, QWidget* owner) {
 #else
   (void)window;
   (void)owner;
+#endif
+}
+
+void WatchWindowManagerStacking(std::function<void()> restacked) {
+#ifdef QX_HAVE_XCB
+  static TStackingWatch* watch = nullptr;
+  xcb_connection_t* c = Connection();
+  if (watch || !c || !QCoreApplication::instance()) return;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const xcb_atom_t stacking = Atom(c, "_NET_CLIENT_LIST_STACKING");
+  if (stacking == XCB_ATOM_NONE) return;
+  // The root's property changes reach the program (added to what it asks
+  // of the root already).
+  std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  if (xcb_get_window_attributes_reply_t* a =
+          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr)) {
+    mask |= a->your_event_mask;
+    std::free(a);
+  }
+  xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(c);
+  watch = new TStackingWatch(root, stacking, std::move(restacked));
+  QCoreApplication::instance()->installNativeEventFilter(watch);
+#else
+  (void)restacked;
 #endif
 }
 
@@ -179,7 +245,7 @@ std::vector<QWidget*> InStackingOrder(std::vector<QWidget*> windows) {
   std::vector<std::pair<long, QWidget*>> ranked;
   for (QWidget* w : windows) {
     if (!w || !w->testAttribute(Qt::WA_WState_Created)) continue;
-    const xcb_window_t top = topAncestor(static_cast<xcb_window_t>(w->winId()));
+    const xcb_window_t top = topAncestor(XWindowOf(w));
     const auto at = std::find(stack.begin(), stack.end(), top);
     ranked.emplace_back(at == stack.end() ? -1 : static_cast<long>(at - stack.begin()), w);
   }

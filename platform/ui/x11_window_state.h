@@ -4,6 +4,7 @@
 // out of the task bar, the window a shown window is transient for.  On any other window system these do nothing.
 
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 namespace qx {
@@ -20,5 +21,11 @@ void SetTransientForHint(QWidget* window, QWidget* owner);
 // The shown top-level windows given, in the window system's stacking order,
 // the bottom one first (where the window system does not tell, as given).
 std::vector<QWidget*> InStackingOrder(std::vector<QWidget*> windows);
+
+// Calls restacked, once the events in hand are through, each time the
+// window manager tells that it restacked the windows it manages (its
+// stacking list on the root window changes).  Without a window manager
+// nothing calls it.
+void WatchWindowManagerStacking(std::function<void()> restacked);
 
 }  // namespace qx

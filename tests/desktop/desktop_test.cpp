@@ -5108,19 +5108,40 @@ TEST_F(ListsWindow, AClickInTheObjectEditorLeavesTheListsWindowAboveIt) {
   ASSERT_TRUE(StaysOnTop(*lists, "the Lists window"));
   // A point of the editor's lower part that the Lists window leaves free.
   const Rect lr = D().FrameRectOf(*lists);
+  const Rect client = D().RootRectOf(*lists);
   int x = er.x + er.w * 3 / 4, y = er.y + er.h * 3 / 4;
   if (x >= lr.x && x < lr.Right() && y >= lr.y && y < lr.Bottom()) x = er.x + er.w / 8;
-  for (int click = 0; click < 2; ++click) {
+  // One click, then two in quick succession (the second a double click to
+  // the window system). After the first the Lists window shows as it does
+  // while the editor is active; it shows so after the next ones.
+  std::optional<Image> shown;
+  for (int clicks = 1; clicks <= 2; ++clicks) {
+    SCOPED_TRACE(std::to_string(clicks) + " click(s)");
     D().MoveTo(x, y);
-    D().Click(x, y);
+    for (int i = 0; i < clicks; ++i) D().Click(x, y);
     EXPECT_TRUE(TakesTheKeys(editor, "the object editor after a click in it"));
-    // (Under openbox the editor, an undecorated window that fills the
-    // screen, goes to the window manager's full-screen layer when it has
-    // the focus, over the layer of the windows that stay on top.)
-    if (!WithWm()) {
-      EXPECT_TRUE(StaysOnTop(*lists, "the Lists window after a click in the object editor"));
-    }
+    EXPECT_TRUE(StaysOnTop(*lists, "the Lists window after a click in the object editor"));
+    const Image now = D().WaitStill(client, 30s);
+    if (shown)
+      EXPECT_TRUE(Unchanged(*shown, now, client, "the Lists window after a click in the editor"));
+    else
+      shown = now;
   }
+  // One click on a node of the Lists window reaches it: the node is
+  // selected.
+  {
+    const int top = ContentTop(*shown, client);
+    const std::vector<Rect> rows = TextRows(*shown, {client.x + 4, top + 2, client.w - 8, client.Bottom() - top - 6});
+    ASSERT_GE(rows.size(), 3u) << "the Lists window shows no lists";
+    const Rect row = rows[rows.size() - 2];
+    D().MoveTo(row.CentreX(), row.CentreY());
+    D().Click(row.CentreX(), row.CentreY());
+    EXPECT_GT(DifferingShare(*shown, D().WaitStill(client, 30s), client), 0.005)
+        << "one click on a node of the Lists window changed nothing: the click did not reach it";
+  }
+  D().MoveTo(x, y);
+  D().Click(x, y);
+  EXPECT_TRUE(TakesTheKeys(editor, "the object editor after a click in it"));
   D().Key("Escape");
   EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape after a click in the object editor did not close it";
 }
@@ -6021,4 +6042,111 @@ TEST_F(SampleApplication, TheHelpFromTheWebWindowsPictureComesUpWholeEachTime) {
   D().MoveTo(plus.CentreX(), plus.CentreY());
   D().Click(plus.CentreX(), plus.CentreY());
   D().WaitStill(30s);
+}
+
+// "Convergence Parameters", which the model editor's "Solve" shows above it,
+// stays above the model editor when the user clicks in the editor (its
+// members list, its caption), with or without a window manager: it shows
+// whole, and the keys go to the list the user clicked, not to the dialog.
+// (A program of its own: it starts with no window left by another check.)
+class ModelEditorWindows : public SampleApplication {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Session::Get().Up()) return;
+    Session::Get().StartProgram(
+        {(Session::RunFolder("model-editor") / "models" / "macro" / "macro.QX1").string(), "+macro"}, "model-editor");
+  }
+};
+
+TEST_F(ModelEditorWindows, AClickInTheModelEditorLeavesConvergenceParametersAboveIt) {
+  TCloseNewWindows leftovers;
+  // The object editor from the view bar, its "Models" page (the third page
+  // button), its first model opened by a double click.
+  const auto editor = OpenedBy([&] { D().Click(barRect_.Right() - 57, barRect_.CentreY()); }, "the object editor");
+  ASSERT_TRUE(editor);
+  const Rect er = D().RootRectOf(*editor);
+  {
+    const Image img = D().WaitStill(er, 30s);
+    const int top = CaptionBottom(img, er);
+    std::vector<Rect> pages;
+    for (const Rect& c : Clusters(img, {er.x, top + 6, er.w, 20}, true, 10, Dark))
+      if (c.w >= 8) pages.push_back(c);
+    ASSERT_GE(pages.size(), 3u) << "the object editor shows no page buttons";
+    D().Click(pages[2].CentreX(), pages[2].CentreY());
+    D().WaitStill(er, 30s);
+  }
+  const std::vector<Rect> models = TreeRows(*editor);
+  ASSERT_FALSE(models.empty()) << "the object editor's \"Models\" page shows no model";
+  const auto model = OpenedBy(
+      [&] {
+        D().Click(models[0].CentreX(), models[0].CentreY());
+        D().DoubleClick(models[0].CentreX(), models[0].CentreY());
+      },
+      "the model editor");
+  ASSERT_TRUE(model);
+  const Rect mr = D().RootRectOf(*model);
+  // "Solve", the fourth button under the members list.
+  const auto convergence = OpenedBy(
+      [&] {
+        const Image img = D().WaitStill(mr, 30s);
+        const std::vector<Rect> words = WordRow(img, {mr.x, mr.y + mr.h * 3 / 4 - 40, mr.w * 2 / 3, mr.h / 4}, 6);
+        if (words.size() < 4) return;
+        D().MoveTo(words[3].CentreX(), words[3].CentreY());
+        D().Click(words[3].CentreX(), words[3].CentreY());
+      },
+      "Convergence Parameters");
+  ASSERT_TRUE(convergence);
+  ASSERT_EQ(D().NameOf(*convergence), "Convergence Parameters");
+  ASSERT_TRUE(StaysOnTop(*convergence, "Convergence Parameters"));
+  const Rect cr = D().RootRectOf(*convergence), cf = D().FrameRectOf(*convergence);
+  // The members list: the rows of text in the editor's left part, below its
+  // header, clear of the dialog.
+  const Image img = D().WaitStill(mr, 30s);
+  const int top = CaptionBottom(img, mr);
+  const Rect list{mr.x + 8, top + 30, std::min(mr.w / 3, cf.x - mr.x - 16), mr.h * 3 / 4 - 60 - top};
+  std::vector<Rect> rows = TextRows(img, list);
+  ASSERT_GE(rows.size(), 3u) << "the model editor shows no members in " << list.Text();
+  // A click on a member, one on the editor's caption (a window manager's
+  // title bar, or its own), one on a member and one on another soon after
+  // (a double click to the window system). After the first the dialog shows
+  // as it does while the editor is active; it shows so after the next ones.
+  const Rect mf = D().FrameRectOf(*model);
+  const int captionY = mf.y < mr.y ? mf.y + (mr.y - mf.y) / 2 : mr.y + (top - mr.y) / 2;
+  const struct {
+    std::string what;
+    std::vector<std::pair<int, int>> points;
+  } steps[] = {{"a click on a member", {{list.x + 30, rows[rows.size() / 2].CentreY()}}},
+               {"a click on the model editor's caption", {{mr.x + 200, captionY}}},
+               {"two clicks in quick succession on two members",
+                {{list.x + 30, rows[1].CentreY()}, {list.x + 30, rows[2].CentreY()}}}};
+  std::optional<Image> shown;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    D().MoveTo(step.points[0].first, step.points[0].second);
+    for (const auto& [x, y] : step.points) D().Click(x, y);
+    EXPECT_TRUE(TakesTheKeys(model, "the model editor after a click in it"));
+    EXPECT_TRUE(StaysOnTop(*convergence, "Convergence Parameters after a click in the model editor"));
+    const Image now = D().WaitStill(cr, 30s);
+    if (shown)
+      EXPECT_TRUE(Unchanged(*shown, now, cr, "Convergence Parameters after a click in the model editor"));
+    else
+      shown = now;
+  }
+  Shot("convergence-over-the-model-editor");
+  // A key moves the list's selection: it lands in the list, not in the
+  // dialog, which stays as it was, above the editor.
+  const Image before = D().WaitStill(30s);
+  D().Key("Down");
+  EXPECT_TRUE(WaitFor([&] { return DifferingShare(before, D().Grab(), list) > 0.0005; }, 30s))
+      << "Down typed after a click in the members list did not move its selection";
+  EXPECT_TRUE(Unchanged(*shown, D().WaitStill(cr, 30s), cr, "Convergence Parameters after Down in the members list"));
+  EXPECT_TRUE(StaysOnTop(*convergence, "Convergence Parameters after a key in the model editor"));
+  EXPECT_TRUE(TakesTheKeys(model, "the model editor after a key in its members list"));
+  // Escape closes the model editor, and the dialog with it.
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*model, 30s)) << "Escape in the model editor did not close it";
+  EXPECT_TRUE(D().WaitGone(*convergence, 30s)) << "\"Convergence Parameters\" stayed after the model editor closed";
+  D().MoveTo(er.CentreX(), er.CentreY());
+  D().Key("Escape");
+  EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
 }
