@@ -390,6 +390,9 @@ bool TFrameSet::IsHostServed() const {
 bool TFrameSet::RequestDocument(const std::string& name, RequestRecord& record) {
   record = RequestRecord();
   TFrameSetViewer* c = FrameViewer;
+  // The host may let the window's messages run while it serves the page:
+  // the frame-set viewer and the windows around it stay meanwhile.
+  const THostRequestHold hold(c);
   // A frame's page comes only as far as the window has room for what its
   // text becomes.
   const std::int64_t roomBytes = c->FrameDocumentRoom();

@@ -9,11 +9,11 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -2514,8 +2514,7 @@ const HeldFetchCase kHeldFetchCases[] = {
       "p { color: red }\r\n"}},
     {"APicture",
      {"<html><body bgcolor=white><p>Beginning of the page</p><p><img src=pic.png></p></body></html>", "picture"}},
-    {"ABackgroundPicture",
-     {"<html><body background=back.png><p>Beginning of the page</p></body></html>", "picture"}},
+    {"ABackgroundPicture", {"<html><body background=back.png><p>Beginning of the page</p></body></html>", "picture"}},
 };
 
 class WebWindowHeldFetch : public WebWindowPageBudget, public ::testing::WithParamInterface<HeldFetchCase> {
@@ -2532,9 +2531,9 @@ class WebWindowHeldFetch : public WebWindowPageBudget, public ::testing::WithPar
     std::atomic<bool> release{false};
     std::vector<qx::test::LoopbackPeer::Script> scripts;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-      const std::string answer = bodies[i] == "picture" ? "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\n\r\n" +
-                                                              PictureBytes()
-                                                        : HttpAnswer(bodies[i]);
+      const std::string answer = bodies[i] == "picture"
+                                     ? "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\n\r\n" + PictureBytes()
+                                     : HttpAnswer(bodies[i]);
       scripts.push_back(i + 1 < bodies.size() ? qx::test::AnswerOnce(answer)
                                               : qx::test::AnswerWhenReleased(answer, release));
     }
