@@ -527,7 +527,10 @@ void TFrameSetViewer::FrameStreamRequest(const std::string& name, TStream*& stre
 // ---- loading
 
 void TFrameSetViewer::LoadURL(const std::string& url) {
-  if (!currentSet_->IsHostServed()) return;
+  // As a file's: no load while one runs (its host may let the window's
+  // messages run while it serves a page; a click then must not replace the
+  // frame set that load is filling).
+  if (IsBusy() || !currentSet_->IsHostServed()) return;
   LoadDocument(url);
 }
 

@@ -2589,6 +2589,23 @@ TEST_P(WebWindowHeldFetch, TheWindowNotClosedShowsThePageOnceTheServerAnswers) {
   EXPECT_TRUE(shown) << "the page did not show";
 }
 
+// Going to the home page meanwhile (its tool button) is safe too: the page
+// the window shows afterwards is the one asked for last or the one held.
+TEST_P(WebWindowHeldFetch, GoingHomeWhileTheServerHoldsTheFetchIsSafe) {
+  ASSERT_NO_FATAL_FAILURE(LoadWhileHeld([&] { qx::testing::ClickOn(web->ToolButton("Home Page")); }));
+  EXPECT_TRUE(heldSeen) << "the fetch was not held";
+  QDeadlineTimer hang(30000);
+  bool shown = false;
+  while (!shown && !hang.hasExpired()) {
+    qx::ProcessMessagesNow();
+    for (int i = 0; i < web->FrameViewer1->GetViewerCount() && !shown; ++i)
+      if (html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(i))
+        shown = v->Document->FindText(0, "Beginning of the page", true) >= 0 ||
+                v->Document->FindText(0, "Start", true) >= 0;
+  }
+  EXPECT_TRUE(shown) << "no page shows";
+}
+
 INSTANTIATE_TEST_SUITE_P(Fetches, WebWindowHeldFetch, ::testing::ValuesIn(kHeldFetchCases),
                          [](const auto& info) { return std::string(info.param.what); });
 
