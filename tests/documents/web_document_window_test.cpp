@@ -2509,7 +2509,7 @@ const HeldFetchCase kHeldFetchCases[] = {
       "<html><body bgcolor=white><p>Left frame</p></body></html>",
       "<html><body bgcolor=white><p>Beginning of the page</p></body></html>"}},
     {"AFramesSheet",
-     {"<html><frameset cols=\"50%,50%\"><frame src=a.htm><frame src=b.htm></frameset></html>",
+     {"<html><frameset rows=\"*\"><frame src=a.htm></frameset></html>",
       "<html><head><link rel=stylesheet href=s.css></head><body><p>Beginning of the page</p></body></html>",
       "p { color: red }\r\n"}},
     {"APicture",
