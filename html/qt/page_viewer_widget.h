@@ -69,8 +69,8 @@ class TPaintPanel : public QWidget, public TFormFocusOrder {
 // page, a frame's page, a sheet, a picture), and the host may let the
 // window's messages run while it waits (a slow server): the deletion asked
 // for meanwhile of Widget and of the windows around it (the user closed the
-// window, the program ends) waits until no such request waits and no page is
-// being read, for the code below the messages still uses them.
+// window) waits until no such request waits and no page is being read, for
+// the code below the messages still uses them.
 class THostRequestHold {
  public:
   explicit THostRequestHold(QWidget* widget);
@@ -138,9 +138,9 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   void HostRequest(const std::function<void()>& request) override;
   void PostFormSubmit() override;
   bool GivesPictureTurns() const override { return true; }
-  // Lets the window's messages run while a style sheet is read; the windows
-  // around a viewer that does so are not deleted while any page is still
-  // being read (their deletion waits until none is).
+  // Lets the window's messages run while a style sheet arrives or is read;
+  // the windows around a viewer that does so are not deleted while any page
+  // is still being read (their deletion waits until none is).
   void LetMessagesThrough() override;
   void PostPictureTurn() override;
   void FocusViewer() override;
