@@ -167,8 +167,17 @@ void TPageViewer::ApplyDefaults() {
   Document->ShowDummyCaret = (options_ & htShowDummyCaret) != 0;
   Document->ShowImages = viewImages_;
   Document->DeferPictures = GivesPictureTurns();
-  if (OnBitmapRequest) Document->BitmapRequest = OnBitmapRequest;
-  if (OnImageRequest) Document->ImageRequest = OnImageRequest;
+  // The page's pictures are asked for as its other documents are: through
+  // HostRequest.
+  if (OnBitmapRequest)
+    Document->BitmapRequest = [this](void* sender, const std::string& name, std::shared_ptr<TBitmap>& bitmap,
+                                     std::int64_t& color) {
+      if (OnBitmapRequest) HostRequest([&] { OnBitmapRequest(sender, name, bitmap, color); });
+    };
+  if (OnImageRequest)
+    Document->ImageRequest = [this](void* sender, const std::string& name, TStream*& stream) {
+      if (OnImageRequest) HostRequest([&] { OnImageRequest(sender, name, stream); });
+    };
   if (OnScript) Document->ScriptEvent = OnScript;
   if (OnObjectClick) Document->ObjectClick = OnObjectClick;
   if (OnPanelCreate) Document->PanelCreate = OnPanelCreate;
@@ -417,7 +426,7 @@ void TPageViewer::Relayout() {
 
 void TPageViewer::StreamRequest(const std::string& url, TStream*& stream) {
   stream = nullptr;
-  if (OnhtStreamRequest) OnhtStreamRequest(this, url, stream);
+  if (OnhtStreamRequest) HostRequest([&] { OnhtStreamRequest(this, url, stream); });
 }
 
 // ---------------------------------------------------------------- form submission

@@ -353,6 +353,11 @@ class TPageViewer : public TParseViewer {
   }
   virtual void ShowWaitCursor() {}
   virtual void RestoreCursor() {}
+  // Runs a request to the host for a document the page needs (a sheet, a
+  // page, a picture). The host may let the window's messages run while it
+  // waits; the window side keeps the viewer and the windows around it
+  // meanwhile.
+  virtual void HostRequest(const std::function<void()>& request) { request(); }
   // Posts the event whose handler calls DeliverFormSubmit.
   virtual void PostFormSubmit() {}
   // Whether the window side gives waiting pictures their turns; without it

@@ -390,6 +390,9 @@ bool TFrameSet::IsHostServed() const {
 bool TFrameSet::RequestDocument(const std::string& name, RequestRecord& record) {
   record = RequestRecord();
   TFrameSetViewer* c = FrameViewer;
+  // The host may let the window's messages run while it serves the page:
+  // the frame-set viewer and the windows around it stay meanwhile.
+  const THostRequestHold hold(c);
   // A frame's page comes only as far as the window has room for what its
   // text becomes.
   const std::int64_t roomBytes = c->FrameDocumentRoom();
@@ -524,7 +527,10 @@ void TFrameSetViewer::FrameStreamRequest(const std::string& name, TStream*& stre
 // ---- loading
 
 void TFrameSetViewer::LoadURL(const std::string& url) {
-  if (!currentSet_->IsHostServed()) return;
+  // As a file's: no load while one runs (its host may let the window's
+  // messages run while it serves a page; a click then must not replace the
+  // frame set that load is filling).
+  if (IsBusy() || !currentSet_->IsHostServed()) return;
   LoadDocument(url);
 }
 

@@ -92,11 +92,21 @@ int VirtualKey(int qtKey) {
   }
 }
 
+// How many requests to a host for a page's documents wait now on this thread.
+int& HostRequestsWaiting() {
+  thread_local int waiting = 0;
+  return waiting;
+}
 
-// Holds back the deletion of a viewer that lets messages through while its
-// page is read, and of the windows around it (the user closed the window
-// meanwhile): the parse below the messages still uses them. Each deletion
-// asked for is made again once no page is being read any more.
+// Whether a page is being read or a request for one of its documents waits:
+// the code below the messages that run meanwhile still uses its windows.
+bool PageWorkRunning() { return THtmlParser::ParsesRunning() > 0 || HostRequestsWaiting() > 0; }
+
+// Holds back the deletion of a viewer (or frame-set viewer) that lets
+// messages through while its page is read or its documents are asked for,
+// and of the windows around it (the user closed the window meanwhile). Each
+// deletion asked for is made again once no page is being read and no
+// request waits any more.
 class TDeletionHold : public QObject {
  public:
   static TDeletionHold& Instance() {
@@ -115,8 +125,7 @@ class TDeletionHold : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::DeferredDelete || !watched->isWidgetType() || THtmlParser::ParsesRunning() == 0)
-      return false;
+    if (event->type() != QEvent::DeferredDelete || !watched->isWidgetType() || !PageWorkRunning()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     for (const QPointer<QWidget>& v : viewers_)
       if (v && (v == widget || widget->isAncestorOf(v))) {
@@ -131,9 +140,10 @@ class TDeletionHold : public QObject {
     release_.setInterval(0);
     QObject::connect(&release_, &QTimer::timeout, this, [this] { Release(); });
   }
-  // Once no page is being read: the deletions held are asked for again.
+  // Once no page is being read and no request waits: the deletions held are
+  // asked for again.
   void Release() {
-    if (THtmlParser::ParsesRunning() > 0) return;
+    if (PageWorkRunning()) return;
     release_.stop();
     QCoreApplication::instance()->removeEventFilter(this);
     viewers_.clear();
@@ -303,6 +313,18 @@ void TPageViewerWidget::paintEvent(QPaintEvent*) {
     p.setPen(QColor(0, 0, 0));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
+}
+
+THostRequestHold::THostRequestHold(QWidget* widget) {
+  ++HostRequestsWaiting();
+  if (QCoreApplication::instance() && widget) TDeletionHold::Instance().Watch(widget);
+}
+
+THostRequestHold::~THostRequestHold() { --HostRequestsWaiting(); }
+
+void TPageViewerWidget::HostRequest(const std::function<void()>& request) {
+  const THostRequestHold hold(this);
+  request();
 }
 
 void TPageViewerWidget::LetMessagesThrough() {

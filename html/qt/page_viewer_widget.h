@@ -65,6 +65,20 @@ class TPaintPanel : public QWidget, public TFormFocusOrder {
   TPageViewerWidget* viewer_;
 };
 
+// While one lives, a window asks its host for a document a page needs (the
+// page, a frame's page, a sheet, a picture), and the host may let the
+// window's messages run while it waits (a slow server): the deletion asked
+// for meanwhile of Widget and of the windows around it (the user closed the
+// window) waits until no such request waits and no page is being read, for
+// the code below the messages still uses them.
+class THostRequestHold {
+ public:
+  explicit THostRequestHold(QWidget* widget);
+  ~THostRequestHold();
+  THostRequestHold(const THostRequestHold&) = delete;
+  THostRequestHold& operator=(const THostRequestHold&) = delete;
+};
+
 class TPageViewerWidget : public QWidget, public TPageViewer {
  public:
   explicit TPageViewerWidget(QWidget* parent = nullptr);
@@ -119,6 +133,9 @@ class TPageViewerWidget : public QWidget, public TPageViewer {
   void ScrollPanelContents(int dy) override;
   void ShowWaitCursor() override;
   void RestoreCursor() override;
+  // The viewer and the windows around it stay while the host serves the
+  // request (THostRequestHold).
+  void HostRequest(const std::function<void()>& request) override;
   void PostFormSubmit() override;
   bool GivesPictureTurns() const override { return true; }
   // Lets the window's messages run while a style sheet arrives or is read;

@@ -8,11 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -2517,6 +2518,147 @@ TEST_F(WebWindowLongSheet, ClosingTheWindowWhileASlowServerHoldsASheetIsSafe) {
   EXPECT_TRUE(window.isNull()) << "the closed window stays";
   web = nullptr;
 }
+
+}  // namespace
+}  // namespace qx::documents
+
+namespace qx::documents {
+namespace {
+
+// Every fetch made for a page over HTTP keeps the window's messages running
+// while a slow server holds it, and the user may close the web window
+// meanwhile: the page itself, a frame's page, a sheet a frame's page links,
+// a picture, the page's background picture. Closing is safe whichever
+// fetch waits (the window goes once the fetch is over), and the window that
+// was not closed shows the page once the server answers.
+struct HeldFetchCase {
+  const char* what;
+  // The answers in the order they are asked for; the last one is held.
+  std::vector<std::string> bodies;
+};
+
+std::string HttpAnswer(const std::string& body) {
+  const bool css = body.find('{') != std::string::npos && body.find('<') == std::string::npos;
+  return "HTTP/1.0 200 OK\r\nContent-Type: " + std::string(css ? "text/css" : "text/html") +
+         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string PictureBytes() {
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(qRgb(200, 40, 40));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  return bytes.toStdString();
+}
+
+const HeldFetchCase kHeldFetchCases[] = {
+    {"ThePage", {"<html><body bgcolor=white><p>Beginning of the page</p></body></html>"}},
+    {"AFramesPage",
+     {"<html><frameset cols=\"50%,50%\"><frame src=a.htm><frame src=b.htm></frameset></html>",
+      "<html><body bgcolor=white><p>Left frame</p></body></html>",
+      "<html><body bgcolor=white><p>Beginning of the page</p></body></html>"}},
+    {"AFramesSheet",
+     {"<html><frameset rows=\"*\"><frame src=a.htm></frameset></html>",
+      "<html><head><link rel=stylesheet href=s.css></head><body><p>Beginning of the page</p></body></html>",
+      "p { color: red }\r\n"}},
+    {"APicture",
+     {"<html><body bgcolor=white><p>Beginning of the page</p><p><img src=pic.png></p></body></html>", "picture"}},
+    {"ABackgroundPicture", {"<html><body background=back.png><p>Beginning of the page</p></body></html>", "picture"}},
+};
+
+class WebWindowHeldFetch : public WebWindowPageBudget, public ::testing::WithParamInterface<HeldFetchCase> {
+ protected:
+  // Loads the case's page over HTTP through the "WWW" button; Held runs on
+  // the window loop's turns once the last fetch waits on the server, and
+  // the server answers when it returns.
+  void LoadWhileHeld(const std::function<void()>& held) {
+    TQtDispatcher dispatcher;
+    THttpWebSource webSource(&dispatcher);
+    ScopedWebSource installed(webSource);
+    ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+    const std::vector<std::string>& bodies = GetParam().bodies;
+    std::atomic<bool> release{false};
+    std::vector<qx::test::LoopbackPeer::Script> scripts;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      const std::string answer = bodies[i] == "picture"
+                                     ? "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\n\r\n" + PictureBytes()
+                                     : HttpAnswer(bodies[i]);
+      scripts.push_back(i + 1 < bodies.size() ? qx::test::AnswerOnce(answer)
+                                              : qx::test::AnswerWhenReleased(answer, release));
+    }
+    qx::test::LoopbackPeer peer(std::move(scripts));
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (peer.Accepted() < static_cast<int>(bodies.size()) || release) return;
+      heldSeen = true;
+      held();
+      release = true;
+    });
+    watch.start();
+    web->ToggleToolBar();
+    qx::ProcessMessagesNow();
+    ui_.AnswerInput(true, "127.0.0.1:" + peer.PortText() + "/page.htm");
+    qx::testing::ClickOn(web->ToolButton("WWW"));
+    // A hang, not a speed, fails here.
+    QDeadlineTimer hang(30000);
+    while (!release && !hang.hasExpired()) qx::ProcessMessagesNow();
+    release = true;
+    watch.stop();
+    ASSERT_TRUE(peer.WaitDone());
+    qx::ProcessMessagesNow();
+  }
+  bool heldSeen = false;
+};
+
+TEST_P(WebWindowHeldFetch, ClosingTheWindowWhileTheServerHoldsTheFetchIsSafe) {
+  QPointer<TWeb1Form> window;
+  ASSERT_NO_FATAL_FAILURE(LoadWhileHeld([&] {
+    window = web;
+    web->Close();
+  }));
+  EXPECT_TRUE(heldSeen) << "the fetch was not held";
+  QDeadlineTimer hang(30000);
+  while (window && !hang.hasExpired()) qx::ProcessMessagesNow();
+  EXPECT_TRUE(window.isNull()) << "the closed window stays";
+  web = nullptr;
+}
+
+TEST_P(WebWindowHeldFetch, TheWindowNotClosedShowsThePageOnceTheServerAnswers) {
+  ASSERT_NO_FATAL_FAILURE(LoadWhileHeld([] {}));
+  EXPECT_TRUE(heldSeen) << "the fetch was not held";
+  QDeadlineTimer hang(30000);
+  bool shown = false;
+  while (!shown && !hang.hasExpired()) {
+    qx::ProcessMessagesNow();
+    for (int i = 0; i < web->FrameViewer1->GetViewerCount() && !shown; ++i)
+      if (html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(i))
+        shown = v->Document->FindText(0, "Beginning of the page", true) >= 0;
+  }
+  EXPECT_TRUE(shown) << "the page did not show";
+}
+
+// Going to the home page meanwhile (its tool button) is safe too: the page
+// the window shows afterwards is the one asked for last or the one held.
+TEST_P(WebWindowHeldFetch, GoingHomeWhileTheServerHoldsTheFetchIsSafe) {
+  ASSERT_NO_FATAL_FAILURE(LoadWhileHeld([&] { qx::testing::ClickOn(web->ToolButton("Home Page")); }));
+  EXPECT_TRUE(heldSeen) << "the fetch was not held";
+  QDeadlineTimer hang(30000);
+  bool shown = false;
+  while (!shown && !hang.hasExpired()) {
+    qx::ProcessMessagesNow();
+    for (int i = 0; i < web->FrameViewer1->GetViewerCount() && !shown; ++i)
+      if (html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(i))
+        shown = v->Document->FindText(0, "Beginning of the page", true) >= 0 ||
+                v->Document->FindText(0, "Start", true) >= 0;
+  }
+  EXPECT_TRUE(shown) << "no page shows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fetches, WebWindowHeldFetch, ::testing::ValuesIn(kHeldFetchCases),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace qx::documents
