@@ -122,6 +122,11 @@ class THtmlTokenizer {
   // "&"; a reference not recognised goes into Out as written.
   void ReadEntity(TokenObj& out, int codePage, bool inAttribute);
   void ReadTextRun();
+  // What is left of the text run's step at which FastTextRun stopped.
+  enum class RunTail { None, Advance, AdvanceBlanks };
+  // The text run's steps over the usual bytes of the main text, taken in
+  // place; stops at the first step that needs AdvanceChar.
+  RunTail FastTextRun();
   // Adds to the token the next bytes of the main text that ReadTextRun
   // would add one by one after the current character, at most Most, and
   // makes the last of them the current character.
@@ -130,6 +135,11 @@ class THtmlTokenizer {
   // byte or byte of Stops, as a reading loop would one by one, and makes
   // the last of them the current character.
   void TakeBytes(std::string& text, std::string_view stops);
+  // Adds to Name (of Length characters, at most Most) the letters, and
+  // with Dash the dashes, of the main text after the current character in
+  // upper case, as a reading loop would one by one, and makes the last of
+  // them the current character.
+  void TakeName(char* name, std::size_t& length, std::size_t most, bool dash);
   THtmlSymbol ScriptSymbol();
   THtmlSymbol TextAreaSymbol(std::string& text);
 

@@ -102,6 +102,17 @@ class TokenObj {
   void ReplaceChar(int pos, char ch);
   const std::string& GetText();
 
+  // Writing in place, for a reader that adds many characters at once: it
+  // writes at most Capacity() - Count() of them after the last through
+  // these and then sets the new count.
+  char* WritableChars() { return chars_.data(); }
+  int* WritablePositions() { return positions_.data(); }
+  void SetCount(int count) {
+    if (count == count_) return;
+    count_ = count;
+    textValid_ = false;
+  }
+
   const char* Chars() const { return chars_.data(); }
   const int* Positions() const { return positions_.data(); }
   int Count() const { return count_; }
