@@ -45,6 +45,18 @@ constexpr std::array<bool, 256> WordStops(bool collapse) {
 constexpr std::array<bool, 256> kWordStops = WordStops(false);
 constexpr std::array<bool, 256> kWordStopsCollapsing = WordStops(true);
 
+// The bytes that end a piece of an attribute value taken at once: control
+// bytes and the given ones.
+constexpr std::array<bool, 256> ValueStops(std::string_view stops) {
+  std::array<bool, 256> t{};
+  for (int b = 0; b < 32; ++b) t[static_cast<std::size_t>(b)] = true;
+  for (const char c : stops) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kDoubleQuotedStops = ValueStops("\"&");
+constexpr std::array<bool, 256> kSingleQuotedStops = ValueStops("'&");
+constexpr std::array<bool, 256> kUnquotedStops = ValueStops(" ><");
+
 }  // namespace
 
 THtmlTokenizer::THtmlTokenizer() = default;
@@ -461,22 +473,11 @@ void THtmlTokenizer::ReadTextRun() {
   }
 }
 
-void THtmlTokenizer::TakeBytes(std::string& text, std::string_view stops) {
+void THtmlTokenizer::TakeBytes(std::string& text, const std::array<bool, 256>& stops) {
   if (inInclude_) return;
   const std::size_t from = pos_;
   std::size_t at = from;
-  // The few stops are compared in place (a search of them per byte would
-  // cost a call each).
-  const auto isStop = [stops](char c) {
-    for (const char s : stops)
-      if (c == s) return true;
-    return false;
-  };
-  while (at < doc_.size()) {
-    const char c = doc_[at];
-    if (static_cast<unsigned char>(c) < 32 || isStop(c)) break;
-    ++at;
-  }
+  while (at < doc_.size() && !stops[static_cast<unsigned char>(doc_[at])]) ++at;
   if (at == from) return;
   text.append(doc_.data() + from, at - from);
   SourcePos += static_cast<int>(at - from);
@@ -568,7 +569,8 @@ void THtmlTokenizer::ReadTag() {
   }
   Attributes.Clear();
   std::int64_t textBytes = 0;
-  while (ReadAttribute()) {
+  // An attribute starts after blanks with a letter.
+  while ((Ch == ' ' || Ch == 13 || IsLetter(Ch)) && ReadAttribute()) {
     if (!RoomFor) continue;
     const std::size_t heap = Attributes.Items().back().Text.capacity();
     if (heap > sizeof(std::string)) textBytes += static_cast<std::int64_t>(heap);
@@ -626,8 +628,7 @@ bool THtmlTokenizer::ReadAttribute() {
         }
         if (Ch != 13) a.Text += Ch;
         // Read takes "<" as well.
-        const char stops[] = {q, '&'};
-        TakeBytes(a.Text, std::string_view(stops, 2));
+        TakeBytes(a.Text, q == '"' ? kDoubleQuotedStops : kSingleQuotedStops);
         Read();
       }
       if (Ch == q) AdvanceChar();
@@ -653,7 +654,7 @@ bool THtmlTokenizer::ReadAttribute() {
       while (Ch != ' ' && Ch != 13 && Ch != '>' && !atEnd()) {
         a.Text += Ch;
         // Advance leaves "<" to AdvanceChar (it may open a comment).
-        TakeBytes(a.Text, " ><");
+        TakeBytes(a.Text, kUnquotedStops);
         Advance();
       }
     }

@@ -7,6 +7,7 @@
 // EUC text to Shift-JIS.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -131,10 +132,10 @@ class THtmlTokenizer {
   // would add one by one after the current character, at most Most, and
   // makes the last of them the current character.
   void TakeWord(int most);
-  // Appends to Text the next bytes of the main text up to the first control
-  // byte or byte of Stops, as a reading loop would one by one, and makes
-  // the last of them the current character.
-  void TakeBytes(std::string& text, std::string_view stops);
+  // Appends to Text the next bytes of the main text up to the first byte
+  // marked in Stops (which marks the control bytes), as a reading loop
+  // would one by one, and makes the last of them the current character.
+  void TakeBytes(std::string& text, const std::array<bool, 256>& stops);
   // Adds to Name (of Length characters, at most Most) the letters, and
   // with Dash the dashes, of the main text after the current character in
   // upper case, as a reading loop would one by one, and makes the last of
