@@ -230,8 +230,7 @@ void THtmlTokenizer::ReadInclude() {
   }
 }
 
-void THtmlTokenizer::AdvanceChar() {
-  if (TakePlain(false)) return;
+void THtmlTokenizer::AdvanceCharSlow() {
   ReadChar();
   while (Ch == '<' && !RawMode && PeekChar() == '!') {
     ReadChar();  // the "!"
@@ -365,7 +364,8 @@ THtmlTokenizer::RunTail THtmlTokenizer::FastTextRun() {
   // blank (or line end) adds one blank and takes the blanks after it, any
   // other byte adds itself and the bytes of its word; each step ends by
   // taking the next byte as Advance would, which here is a byte of at
-  // least 32 other than "<" (all else is left to AdvanceChar).
+  // least 32 ("<" where it opens no comment; all else is left to
+  // AdvanceChar).
   const char* const d = doc_.data();
   const std::size_t size = doc_.size();
   std::size_t p = pos_;
@@ -379,7 +379,14 @@ THtmlTokenizer::RunTail THtmlTokenizer::FastTextRun() {
   int cp = CurrentPos;
   bool moved = false;
   RunTail tail = RunTail::None;
-  const auto plain = [](unsigned char b) { return b >= 32 && b != '<'; };
+  // The next byte Advance takes at once, or AdvanceChar, which takes a "<"
+  // too where no comment opens.
+  const bool raw = RawMode;
+  const auto plain = [d, size, raw](std::size_t at) {
+    const auto b = static_cast<unsigned char>(d[at]);
+    if (b == '<') return raw || at + 1 >= size || d[at + 1] != '!';
+    return b >= 32;
+  };
   while (count < 100) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if ((c < 32 && c != 13) || c == '&' || c == '<') break;
@@ -394,7 +401,7 @@ THtmlTokenizer::RunTail THtmlTokenizer::FastTextRun() {
         moved = true;
         p = q;
       }
-      if (p < size && plain(static_cast<unsigned char>(d[p]))) {
+      if (p < size && plain(p)) {
         ch = d[p];
         cp = static_cast<int>(p) + shift;
         ++p;
@@ -421,7 +428,7 @@ THtmlTokenizer::RunTail THtmlTokenizer::FastTextRun() {
         moved = true;
         p = q;
       }
-      if (p < size && plain(static_cast<unsigned char>(d[p]))) {
+      if (p < size && plain(p)) {
         ch = d[p];
         cp = static_cast<int>(p) + shift;
         ++p;

@@ -55,7 +55,9 @@ class THtmlTokenizer {
 
   char ReadChar();
   char PeekChar() const;
-  void AdvanceChar();
+  void AdvanceChar() {
+    if (!TakeNext()) AdvanceCharSlow();
+  }
   void SkipBlanks();
   void NextSymbol();
 
@@ -108,6 +110,19 @@ class THtmlTokenizer {
     CurrentPos = SourcePos;
     return true;
   }
+  // AdvanceChar for the usual byte of the main text, "<" included where it
+  // opens no comment: false, with nothing read, for any other.
+  bool TakeNext() {
+    if (inInclude_ || pos_ >= doc_.size()) return false;
+    const char c = doc_[pos_];
+    if (c == '<') {
+      if (!RawMode && pos_ + 1 < doc_.size() && doc_[pos_ + 1] == '!') return false;
+    } else if (static_cast<unsigned char>(c) < 32) {
+      return false;
+    }
+    return TakePlain(true);
+  }
+  void AdvanceCharSlow();
   // ReadChar and AdvanceChar through the usual bytes at once.
   void Read() {
     if (!TakePlain(true)) ReadChar();
