@@ -247,7 +247,7 @@ class TNameIndex {
     const auto first = static_cast<unsigned char>(name.front());
     const auto last = static_cast<unsigned char>(name.back());
     const auto second = name.size() > 1 ? static_cast<unsigned char>(name[1]) : 0u;
-    return (name.size() * 131u + first * 31u + second * 7u + last * 3u) & (kSlots - 1);
+    return (name.size() * 451u + first * 889u + second * 874u + last * 24u) & (kSlots - 1);
   }
   struct TNamed {
     std::string_view Name;

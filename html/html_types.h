@@ -43,7 +43,8 @@ class TAttributeList {
   // The first attribute with the symbol, or null.
   const TAttribute* Find(THtmlSymbol symbol) const;
   void Clear();
-  void Add(TAttribute a) { items_.push_back(std::move(a)); }
+  void Add(const TAttribute& a) { items_.push_back(a); }
+  void Add(TAttribute&& a) { items_.push_back(std::move(a)); }
   int Count() const { return static_cast<int>(items_.size()); }
   const TAttribute& operator[](int i) const { return items_[static_cast<std::size_t>(i)]; }
   const std::vector<TAttribute>& Items() const { return items_; }
