@@ -42,7 +42,10 @@ class TAttributeList {
 
   // The first attribute with the symbol, or null.
   const TAttribute* Find(THtmlSymbol symbol) const;
-  void Clear();
+  void Clear() {
+    // Most tags have no attributes: nothing to clear.
+    if (!items_.empty() || !cachedId_.empty()) ClearItems();
+  }
   void Add(const TAttribute& a) { items_.push_back(a); }
   void Add(TAttribute&& a) { items_.push_back(std::move(a)); }
   int Count() const { return static_cast<int>(items_.size()); }
@@ -56,6 +59,7 @@ class TAttributeList {
   TProperties* StyleProperties();
 
  private:
+  void ClearItems();
   std::vector<TAttribute> items_;
   std::unique_ptr<TProperties> ownedStyle_;
   std::string cachedId_;
