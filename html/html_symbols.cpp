@@ -208,46 +208,59 @@ static_assert(sizeof(kReferencesB) / sizeof(kReferencesB[0]) == 34);
 
 namespace {
 
-// A table of names (tags or attributes) by first letter, each name with
-// its length, in the table's order: a name read from a tag is compared only
-// with the entries that begin like it, not with the whole table.
+// A hash table of names (tags or attributes): a name read from a tag is
+// compared with the one or two entries of its slot, not with the table.
+// Where a name stands twice in the table, the first entry is found.
 class TNameIndex {
  public:
   template <class Entry, int N>
   explicit TNameIndex(const Entry (&table)[N]) {
+    static_assert(N < static_cast<int>(kSlots) / 2);
+    slots_.fill({{}, -1});
     for (int i = 0; i < N; ++i) {
       const std::string_view name = table[i].Name;
-      if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z')
-        byLetter_[static_cast<std::size_t>(name[0] - 'A')].push_back({name, i});
+      if (name.empty()) continue;
+      std::size_t slot = Hash(name);
+      while (slots_[slot].Index >= 0 && slots_[slot].Name != name) slot = (slot + 1) & (kSlots - 1);
+      if (slots_[slot].Index < 0) slots_[slot] = {name, i};
     }
   }
-  // True when the name begins with a letter the index holds; then index
-  // is the first entry of that name, -1 when there is none.
-  bool Find(std::string_view upperName, int& index) const {
-    if (upperName.empty() || upperName[0] < 'A' || upperName[0] > 'Z') return false;
-    index = -1;
-    for (const TNamed& e : byLetter_[static_cast<std::size_t>(upperName[0] - 'A')])
-      if (e.Name == upperName) {
-        index = e.Index;
-        break;
-      }
-    return true;
+  // The index of the first entry of the name (not empty), -1 when there is none.
+  int Find(std::string_view name) const {
+    for (std::size_t slot = Hash(name);; slot = (slot + 1) & (kSlots - 1)) {
+      const TNamed& e = slots_[slot];
+      if (e.Index < 0) return -1;
+      if (Same(e.Name, name)) return e.Index;
+    }
   }
 
  private:
+  static constexpr std::size_t kSlots = 512;
+  // Names are a few letters: compared in place, not through memcmp.
+  static bool Same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  static std::size_t Hash(std::string_view name) {
+    const auto first = static_cast<unsigned char>(name.front());
+    const auto last = static_cast<unsigned char>(name.back());
+    const auto second = name.size() > 1 ? static_cast<unsigned char>(name[1]) : 0u;
+    return (name.size() * 451u + first * 889u + second * 874u + last * 24u) & (kSlots - 1);
+  }
   struct TNamed {
     std::string_view Name;
     int Index;
   };
-  std::array<std::vector<TNamed>, 26> byLetter_;
+  std::array<TNamed, kSlots> slots_;
 };
 
 }  // namespace
 
 int FindTag(std::string_view upperName) {
   static const TNameIndex tags(kTagTable);
-  int index = -1;
-  if (tags.Find(upperName, index)) return index;
+  if (!upperName.empty()) return tags.Find(upperName);
   for (int i = 0; i < kTagCount; ++i)
     if (upperName == kTagTable[i].Name) return i;
   return -1;
@@ -255,8 +268,10 @@ int FindTag(std::string_view upperName) {
 
 THtmlSymbol FindAttribute(std::string_view upperName) {
   static const TNameIndex attributes(kAttributeTable);
-  int index = -1;
-  if (attributes.Find(upperName, index)) return index < 0 ? syOtherAttr : kAttributeTable[index].Symbol;
+  if (!upperName.empty()) {
+    const int index = attributes.Find(upperName);
+    return index < 0 ? syOtherAttr : kAttributeTable[index].Symbol;
+  }
   for (const TAttributeEntry& a : kAttributeTable)
     if (upperName == a.Name) return a.Symbol;
   return syOtherAttr;

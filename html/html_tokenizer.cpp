@@ -1,6 +1,8 @@
 #include "html/html_tokenizer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string_view>
 
 #include "html/style_values.h"
@@ -19,7 +21,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // A number in an attribute value, rounded; 0 when the text is none.
-std::int32_t NumberOf(const std::string& text) {
+std::int32_t NumberOf(std::string_view text) {
   // Mostly a few digits (sizes, spans, link targets): read as they stand.
   if (!text.empty() && text.size() <= 9) {
     std::int32_t n = 0;
@@ -30,6 +32,30 @@ std::int32_t NumberOf(const std::string& text) {
   double v;
   return TryStrToFloat(text, v) ? RoundHalfEven(v) : 0;
 }
+
+// The bytes that end a word of a text run: control bytes, "<" and "&",
+// and with blanks collapsed the blank.
+constexpr std::array<bool, 256> WordStops(bool collapse) {
+  std::array<bool, 256> t{};
+  for (int b = 0; b < 32; ++b) t[static_cast<std::size_t>(b)] = true;
+  t['<'] = t['&'] = true;
+  if (collapse) t[' '] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kWordStops = WordStops(false);
+constexpr std::array<bool, 256> kWordStopsCollapsing = WordStops(true);
+
+// The bytes that end a piece of an attribute value taken at once: control
+// bytes and the given ones.
+constexpr std::array<bool, 256> ValueStops(std::string_view stops) {
+  std::array<bool, 256> t{};
+  for (int b = 0; b < 32; ++b) t[static_cast<std::size_t>(b)] = true;
+  for (const char c : stops) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kDoubleQuotedStops = ValueStops("\"&");
+constexpr std::array<bool, 256> kSingleQuotedStops = ValueStops("'&");
+constexpr std::array<bool, 256> kUnquotedStops = ValueStops(" ><");
 
 }  // namespace
 
@@ -90,6 +116,7 @@ char THtmlTokenizer::RawByte() {
 }
 
 char THtmlTokenizer::ReadChar() {
+  if (TakePlain(true)) return Ch;
   char c;
   for (;;) {
     c = RawByte();
@@ -203,7 +230,7 @@ void THtmlTokenizer::ReadInclude() {
   }
 }
 
-void THtmlTokenizer::AdvanceChar() {
+void THtmlTokenizer::AdvanceCharSlow() {
   ReadChar();
   while (Ch == '<' && !RawMode && PeekChar() == '!') {
     ReadChar();  // the "!"
@@ -332,10 +359,115 @@ void THtmlTokenizer::NextSymbol() {
   AdvanceChar();
 }
 
+THtmlTokenizer::RunTail THtmlTokenizer::FastTextRun() {
+  // The steps of ReadTextRun below, done on local copies of the state: a
+  // blank (or line end) adds one blank and takes the blanks after it, any
+  // other byte adds itself and the bytes of its word; each step ends by
+  // taking the next byte as Advance would, which here is a byte of at
+  // least 32 ("<" where it opens no comment; all else is left to
+  // AdvanceChar).
+  const char* const d = doc_.data();
+  const std::size_t size = doc_.size();
+  std::size_t p = pos_;
+  // The source position of the byte at index I is I + Shift.
+  const int shift = SourcePos + 1 - static_cast<int>(p);
+  const bool collapse = !KeepBlanks;
+  char* const chars = Token.WritableChars();
+  int* const positions = Token.WritablePositions();
+  int count = Token.Count();
+  char ch = Ch;
+  int cp = CurrentPos;
+  bool moved = false;
+  RunTail tail = RunTail::None;
+  // The next byte Advance takes at once, or AdvanceChar, which takes a "<"
+  // too where no comment opens.
+  const bool raw = RawMode;
+  const auto plain = [d, size, raw](std::size_t at) {
+    const auto b = static_cast<unsigned char>(d[at]);
+    if (b == '<') return raw || at + 1 >= size || d[at + 1] != '!';
+    return b >= 32;
+  };
+  while (count < 100) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c < 32 && c != 13) || c == '&' || c == '<') break;
+    if (collapse && (c == ' ' || c == 13)) {
+      chars[count] = ' ';
+      positions[count++] = cp;
+      std::size_t q = p;
+      while (q < size && d[q] == ' ') ++q;
+      if (q > p) {
+        ch = ' ';
+        cp = static_cast<int>(q - 1) + shift;
+        moved = true;
+        p = q;
+      }
+      if (p < size && plain(p)) {
+        ch = d[p];
+        cp = static_cast<int>(p) + shift;
+        ++p;
+        moved = true;
+      } else {
+        tail = RunTail::AdvanceBlanks;
+        break;
+      }
+    } else {
+      chars[count] = ch;
+      positions[count++] = cp;
+      const std::size_t end = std::min(size, p + static_cast<std::size_t>(100 - count));
+      std::size_t q = p;
+      const bool* const stop = collapse ? kWordStopsCollapsing.data() : kWordStops.data();
+      for (int at = static_cast<int>(p) + shift; q < end; ++q, ++at) {
+        const char b = d[q];
+        if (stop[static_cast<unsigned char>(b)]) break;
+        chars[count] = b;
+        positions[count++] = at;
+      }
+      if (q > p) {
+        ch = d[q - 1];
+        cp = static_cast<int>(q - 1) + shift;
+        moved = true;
+        p = q;
+      }
+      if (p < size && plain(p)) {
+        ch = d[p];
+        cp = static_cast<int>(p) + shift;
+        ++p;
+        moved = true;
+      } else {
+        tail = RunTail::Advance;
+        break;
+      }
+    }
+  }
+  Token.SetCount(count);
+  if (moved) {
+    pos_ = p;
+    SourcePos = static_cast<int>(p) - 1 + shift;
+    CurrentPos = cp;
+    lineEnd_ = LineEnd::None;
+    Ch = ch;
+    LCh = UpCase(ch);
+  }
+  return tail;
+}
+
 void THtmlTokenizer::ReadTextRun() {
   while (Token.Count() < 100) {
     const unsigned char c = static_cast<unsigned char>(Ch);
     if ((c < 32 && c != 13) || c == '&' || c == '<') break;
+    if (!inInclude_ && Token.Capacity() >= 100) {
+      switch (FastTextRun()) {
+        case RunTail::None:
+          return;
+        case RunTail::Advance:
+          AdvanceChar();
+          continue;
+        case RunTail::AdvanceBlanks:
+          AdvanceChar();
+          while (Ch == ' ' || Ch == 13) Advance();
+          continue;
+      }
+    }
     if (!KeepBlanks && (c == ' ' || c == 13)) {
       Token.AddChar(' ', CurrentPos);
       Advance();
@@ -348,22 +480,11 @@ void THtmlTokenizer::ReadTextRun() {
   }
 }
 
-void THtmlTokenizer::TakeBytes(std::string& text, std::string_view stops) {
+void THtmlTokenizer::TakeBytes(std::string& text, const std::array<bool, 256>& stops) {
   if (inInclude_) return;
   const std::size_t from = pos_;
   std::size_t at = from;
-  // The few stops are compared in place (a search of them per byte would
-  // cost a call each).
-  const auto isStop = [stops](char c) {
-    for (const char s : stops)
-      if (c == s) return true;
-    return false;
-  };
-  while (at < doc_.size()) {
-    const char c = doc_[at];
-    if (static_cast<unsigned char>(c) < 32 || isStop(c)) break;
-    ++at;
-  }
+  while (at < doc_.size() && !stops[static_cast<unsigned char>(doc_[at])]) ++at;
   if (at == from) return;
   text.append(doc_.data() + from, at - from);
   SourcePos += static_cast<int>(at - from);
@@ -398,6 +519,27 @@ void THtmlTokenizer::TakeWord(int most) {
   LCh = UpCase(Ch);
 }
 
+void THtmlTokenizer::TakeName(char* name, std::size_t& length, std::size_t most, bool dash) {
+  // The letters (and dashes) after the current character that Advance
+  // would take one by one, in upper case, as many as fit.
+  if (inInclude_) return;
+  const std::size_t from = pos_;
+  std::size_t at = from;
+  while (at < doc_.size() && length < most) {
+    const char c = doc_[at];
+    if (!IsLetter(c) && !(dash && c == '-')) break;
+    name[length++] = UpCase(c);
+    ++at;
+  }
+  if (at == from) return;
+  SourcePos += static_cast<int>(at - from);
+  pos_ = at;
+  CurrentPos = SourcePos;
+  lineEnd_ = LineEnd::None;
+  Ch = doc_[at - 1];
+  LCh = UpCase(Ch);
+}
+
 void THtmlTokenizer::ReadTag() {
   TagPos = CurrentPos;
   const int ltPos = CurrentPos;
@@ -412,12 +554,14 @@ void THtmlTokenizer::ReadTag() {
     return;
   }
   Sy = syUnknownTag;
-  std::string name;
+  char name[255];
+  std::size_t length = 0;
   while (IsLetter(Ch)) {
-    if (name.size() < 255) name += LCh;
+    if (length < sizeof name) name[length++] = LCh;
+    TakeName(name, length, sizeof name, false);
     Advance();
   }
-  const int index = FindTag(name);
+  const int index = FindTag(std::string_view(name, length));
   if (index >= 0) {
     if (!end)
       Sy = kTagTable[index].Start;
@@ -432,7 +576,8 @@ void THtmlTokenizer::ReadTag() {
   }
   Attributes.Clear();
   std::int64_t textBytes = 0;
-  while (ReadAttribute()) {
+  // An attribute starts after blanks with a letter.
+  while ((Ch == ' ' || Ch == 13 || IsLetter(Ch)) && ReadAttribute()) {
     if (!RoomFor) continue;
     const std::size_t heap = Attributes.Items().back().Text.capacity();
     if (heap > sizeof(std::string)) textBytes += static_cast<std::int64_t>(heap);
@@ -452,13 +597,26 @@ void THtmlTokenizer::ReadTag() {
 bool THtmlTokenizer::ReadAttribute() {
   SkipBlanks();
   if (!IsLetter(Ch)) return false;
-  std::string name;
+  // Attribute names are not cut.
+  std::string long_;
+  char name[64];
+  std::size_t length = 0;
   while (IsLetter(Ch) || Ch == '-') {
-    name += LCh;
+    if (length < sizeof name) {
+      name[length++] = LCh;
+      TakeName(name, length, sizeof name, true);
+    } else {
+      long_ += LCh;
+    }
     Advance();
   }
   TAttribute a;
-  a.Symbol = FindAttribute(name);
+  if (long_.empty()) {
+    a.Symbol = FindAttribute(std::string_view(name, length));
+  } else {
+    long_.insert(0, name, length);
+    a.Symbol = FindAttribute(long_);
+  }
   a.Number = a.Symbol == syBorder ? 1 : 0;
   SkipBlanks();
   if (Ch == '=') {
@@ -477,13 +635,14 @@ bool THtmlTokenizer::ReadAttribute() {
         }
         if (Ch != 13) a.Text += Ch;
         // Read takes "<" as well.
-        const char stops[] = {q, '&'};
-        TakeBytes(a.Text, std::string_view(stops, 2));
+        TakeBytes(a.Text, q == '"' ? kDoubleQuotedStops : kSingleQuotedStops);
         Read();
       }
       if (Ch == q) AdvanceChar();
-      std::string n = Trim(a.Text);
-      if (!n.empty() && n.back() == '%') n.pop_back();
+      std::string_view n = a.Text;
+      while (!n.empty() && static_cast<unsigned char>(n.front()) <= ' ') n.remove_prefix(1);
+      while (!n.empty() && static_cast<unsigned char>(n.back()) <= ' ') n.remove_suffix(1);
+      if (!n.empty() && n.back() == '%') n.remove_suffix(1);
       a.Number = NumberOf(n);
     } else if (Ch == '+' || Ch == '-' || IsDigit(Ch)) {
       std::string digits;
@@ -502,7 +661,7 @@ bool THtmlTokenizer::ReadAttribute() {
       while (Ch != ' ' && Ch != 13 && Ch != '>' && !atEnd()) {
         a.Text += Ch;
         // Advance leaves "<" to AdvanceChar (it may open a comment).
-        TakeBytes(a.Text, " ><");
+        TakeBytes(a.Text, kUnquotedStops);
         Advance();
       }
     }

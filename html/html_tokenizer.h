@@ -7,6 +7,7 @@
 // EUC text to Shift-JIS.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -54,7 +55,9 @@ class THtmlTokenizer {
 
   char ReadChar();
   char PeekChar() const;
-  void AdvanceChar();
+  void AdvanceChar() {
+    if (!TakeNext()) AdvanceCharSlow();
+  }
   void SkipBlanks();
   void NextSymbol();
 
@@ -107,6 +110,19 @@ class THtmlTokenizer {
     CurrentPos = SourcePos;
     return true;
   }
+  // AdvanceChar for the usual byte of the main text, "<" included where it
+  // opens no comment: false, with nothing read, for any other.
+  bool TakeNext() {
+    if (inInclude_ || pos_ >= doc_.size()) return false;
+    const char c = doc_[pos_];
+    if (c == '<') {
+      if (!RawMode && pos_ + 1 < doc_.size() && doc_[pos_ + 1] == '!') return false;
+    } else if (static_cast<unsigned char>(c) < 32) {
+      return false;
+    }
+    return TakePlain(true);
+  }
+  void AdvanceCharSlow();
   // ReadChar and AdvanceChar through the usual bytes at once.
   void Read() {
     if (!TakePlain(true)) ReadChar();
@@ -122,14 +138,24 @@ class THtmlTokenizer {
   // "&"; a reference not recognised goes into Out as written.
   void ReadEntity(TokenObj& out, int codePage, bool inAttribute);
   void ReadTextRun();
+  // What is left of the text run's step at which FastTextRun stopped.
+  enum class RunTail { None, Advance, AdvanceBlanks };
+  // The text run's steps over the usual bytes of the main text, taken in
+  // place; stops at the first step that needs AdvanceChar.
+  RunTail FastTextRun();
   // Adds to the token the next bytes of the main text that ReadTextRun
   // would add one by one after the current character, at most Most, and
   // makes the last of them the current character.
   void TakeWord(int most);
-  // Appends to Text the next bytes of the main text up to the first control
-  // byte or byte of Stops, as a reading loop would one by one, and makes
-  // the last of them the current character.
-  void TakeBytes(std::string& text, std::string_view stops);
+  // Appends to Text the next bytes of the main text up to the first byte
+  // marked in Stops (which marks the control bytes), as a reading loop
+  // would one by one, and makes the last of them the current character.
+  void TakeBytes(std::string& text, const std::array<bool, 256>& stops);
+  // Adds to Name (of Length characters, at most Most) the letters, and
+  // with Dash the dashes, of the main text after the current character in
+  // upper case, as a reading loop would one by one, and makes the last of
+  // them the current character.
+  void TakeName(char* name, std::size_t& length, std::size_t most, bool dash);
   THtmlSymbol ScriptSymbol();
   THtmlSymbol TextAreaSymbol(std::string& text);
 

@@ -21,7 +21,7 @@ const TAttribute* TAttributeList::Find(THtmlSymbol symbol) const {
   return nullptr;
 }
 
-void TAttributeList::Clear() {
+void TAttributeList::ClearItems() {
   cachedId_.clear();
   // A tag of very many attributes gives its memory back.
   if (items_.capacity() > 1024)

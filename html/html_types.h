@@ -42,8 +42,12 @@ class TAttributeList {
 
   // The first attribute with the symbol, or null.
   const TAttribute* Find(THtmlSymbol symbol) const;
-  void Clear();
-  void Add(TAttribute a) { items_.push_back(std::move(a)); }
+  void Clear() {
+    // Most tags have no attributes: nothing to clear.
+    if (!items_.empty() || !cachedId_.empty()) ClearItems();
+  }
+  void Add(const TAttribute& a) { items_.push_back(a); }
+  void Add(TAttribute&& a) { items_.push_back(std::move(a)); }
   int Count() const { return static_cast<int>(items_.size()); }
   const TAttribute& operator[](int i) const { return items_[static_cast<std::size_t>(i)]; }
   const std::vector<TAttribute>& Items() const { return items_; }
@@ -55,6 +59,7 @@ class TAttributeList {
   TProperties* StyleProperties();
 
  private:
+  void ClearItems();
   std::vector<TAttribute> items_;
   std::unique_ptr<TProperties> ownedStyle_;
   std::string cachedId_;
@@ -101,6 +106,17 @@ class TokenObj {
   // 1-based position; positions outside 1..Count are ignored.
   void ReplaceChar(int pos, char ch);
   const std::string& GetText();
+
+  // Writing in place, for a reader that adds many characters at once: it
+  // writes at most Capacity() - Count() of them after the last through
+  // these and then sets the new count.
+  char* WritableChars() { return chars_.data(); }
+  int* WritablePositions() { return positions_.data(); }
+  void SetCount(int count) {
+    if (count == count_) return;
+    count_ = count;
+    textValid_ = false;
+  }
 
   const char* Chars() const { return chars_.data(); }
   const int* Positions() const { return positions_.data(); }
