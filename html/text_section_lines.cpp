@@ -525,6 +525,9 @@ int TSection::MoveLaidOut(int y, int& docIndex) {
 
 void TSection::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
   if (CachedMinWidth >= 1 && Images().Empty()) {
+    // A width found for a block's own width may have left the widest
+    // stretch for later.
+    if (CachedMaxWidth == kMaxWidthUnknown) CachedMaxWidth = WidestStretch();
     minWidth = CachedMinWidth;
     maxWidth = CachedMaxWidth;
     return;
@@ -544,32 +547,52 @@ void TSection::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
       widestImage = std::max(widestImage, obj->ImageWidth);
     }
   }
-  WidestStretches(minWidth, maxWidth);
+  minWidth = WidestWord();
+  maxWidth = WidestStretch();
   maxWidth += floatSum;
   minWidth = std::max({minWidth, floatSum, widestImage});
   CachedMinWidth = minWidth;
   CachedMaxWidth = maxWidth;
 }
 
-void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
-  minWidth = maxWidth = 0;
+int TSection::MinWidth(THtmlCanvas& canvas) {
+  // With items the widths come together (the items are sized on the way).
+  if (!Images().Empty()) return TSectionBase::MinWidth(canvas);
+  if (CachedMinWidth >= 1) return CachedMinWidth;
+  if (Text.empty()) return 0;
+  const int minWidth = WidestWord();
+  CachedMinWidth = minWidth;
+  CachedMaxWidth = kMaxWidthUnknown;
+  return minWidth;
+}
+
+int TSection::WithFirstIndent(int start, int w) const {
+  if (start != 0) return w;
+  const int percent = FirstIndentPercent();
+  if (percent != 0 && percent < 100) return w * 100 / (100 - percent);
+  return w + FirstIndent();
+}
+
+int TSection::WidestStretch() const {
+  int maxWidth = 0;
   const int length = static_cast<int>(Text.size());
-  auto withIndent = [&](int start, int w) {
-    if (start != 0) return w;
-    const int percent = FirstIndentPercent();
-    if (percent != 0 && percent < 100) return w * 100 / (100 - percent);
-    return w + FirstIndent();
-  };
-  // The stretches and the words are measured in order: one run cursor
-  // follows each walk.
+  // The stretches are measured in order: one run cursor follows the walk.
   TRunCursor runs;
   for (int s = 0; s < length;) {
     const std::size_t brk = Text.find(BreakChar, static_cast<std::size_t>(s));
     const int e = brk == std::string::npos ? length : static_cast<int>(brk);
-    if (e > s) maxWidth = std::max(maxWidth, withIndent(s, RunWidth(s, e - s, false, &runs)));
+    if (e > s) maxWidth = std::max(maxWidth, WithFirstIndent(s, RunWidth(s, e - s, false, &runs)));
     s = e + 1;
   }
-  runs = {};
+  return maxWidth;
+}
+
+int TSection::WidestWord() const {
+  int minWidth = 0;
+  const int length = static_cast<int>(Text.size());
+  auto withIndent = [this](int start, int w) { return WithFirstIndent(start, w); };
+  // The words are measured in order: one run cursor follows the walk.
+  TRunCursor runs;
   auto endsWord = [&](int i) {
     const char c = Text[static_cast<std::size_t>(i)];
     return (c == 0 || c == ImageChar || c == BreakChar || IsSpace(c) || c == '-' || c == '?') &&
@@ -594,7 +617,7 @@ void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
       s = e;
       while (s < length && separates(s)) ++s;
     }
-    return;
+    return minWidth;
   }
   // The characters that may end a word (when a break may follow them).
   static constexpr auto kMayEnd = [] {
@@ -626,6 +649,7 @@ void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
     s = e;
     while (s < length && endsWord(s)) ++s;
   }
+  return minWidth;
 }
 
 // ---- painting -----------------------------------------------------------------
