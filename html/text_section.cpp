@@ -485,8 +485,24 @@ void TSection::FinishText() {
   if (!Preformatted) {
     while (!Text.empty() && IsSpace(Text[0])) DeleteChar(0);
     // Most texts come with their blanks gathered already: the walk starts
-    // at the first two blanks in a row.
-    const std::size_t pair = Text.find("  ");
+    // at the first two blanks in a row. Every pair holds a character at an
+    // odd place: only those are looked at first.
+    std::size_t pair = std::string::npos;
+    {
+      const char* text = Text.data();
+      const std::size_t size = Text.size();
+      for (std::size_t i = 1; i < size; i += 2)
+        if (text[i] == ' ') {
+          if (text[i - 1] == ' ') {
+            pair = i - 1;
+            break;
+          }
+          if (i + 1 < size && text[i + 1] == ' ') {
+            pair = i;
+            break;
+          }
+        }
+    }
     for (int i = pair == std::string::npos ? static_cast<int>(Text.size()) : static_cast<int>(pair) + 1;
          i < static_cast<int>(Text.size());) {
       if (IsSpace(Text[static_cast<std::size_t>(i)]) && IsSpace(Text[static_cast<std::size_t>(i - 1)])) {
