@@ -562,7 +562,9 @@ int TSection::MinWidth(THtmlCanvas& canvas) {
   if (Text.empty()) return 0;
   const int minWidth = WidestWord();
   CachedMinWidth = minWidth;
-  CachedMaxWidth = kMaxWidthUnknown;
+  // A width below 1 is not kept (it is found again when asked): the pair is
+  // left as WidthRange leaves it.
+  CachedMaxWidth = minWidth >= 1 ? kMaxWidthUnknown : WidestStretch();
   return minWidth;
 }
 
