@@ -333,7 +333,10 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
   }
   const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent() : 0);
   const int right = indents.RightSide(y);
-  const int w = RunWidth(start, count, true);
+  // A line at the left edge is placed without its width: a text without
+  // items is not measured for it (measuring one with items sizes them).
+  const bool placedByWidth = Alignment == 2 || Alignment == 3 || (Alignment != 1 && !lastLine);
+  const int w = placedByWidth || itemChars_ ? RunWidth(start, count, true) : 0;
   switch (Alignment) {
     case 2: line->Indent = (left + right - w) / 2 - x; break;
     case 3: line->Indent = right - x - w; break;
