@@ -549,10 +549,10 @@ void TSection::FinishText() {
     const std::size_t count = Positions->size();
     std::size_t runs = count > 0 ? 1 : 0;
     for (std::size_t i = 1; i < count; ++i) runs += at[i] != at[i - 1] + 1 ? 1 : 0;
-    IndexRuns.reserve(IndexRuns.size() + runs);
-    if (count > 0) IndexRuns.push_back({0, at[0]});
+    IndexObj* out = IndexRuns.Extend(runs);
+    if (count > 0) *out++ = {0, at[0]};
     for (std::size_t i = 1; i < count; ++i)
-      if (at[i] != at[i - 1] + 1) IndexRuns.push_back({static_cast<int>(i), at[i]});
+      if (at[i] != at[i - 1] + 1) *out++ = {static_cast<int>(i), at[i]};
   }
   KeepPositions(std::move(Positions));
   // The text is complete: a big page has a section for every paragraph and

@@ -112,6 +112,14 @@ class TCompactArray {
     push_back(T{});
     return back();
   }
+  // Adds N places at the end (room for exactly them when there is less)
+  // for the caller to fill: the first of them.
+  T* Extend(std::size_t n) {
+    reserve(size_ + n);
+    T* first = data() + size_;
+    size_ += static_cast<std::uint32_t>(n);
+    return first;
+  }
 
  private:
   bool OnHeap() const { return capacity_ > kInlineCount; }
