@@ -160,7 +160,7 @@ void TBlock::InitFromProperties(const TProperties& properties, TAttributeList* a
   if (FloatSide != kFloatNone && StackLevel == 0) StackLevel = 1;
   if (!dynamic_cast<TTableBlock*>(this)) CollapseMargins();
   if (attributes && OwnerList && OwnerList->IDNames) {
-    const std::string id = attributes->IdText();
+    const std::string& id = attributes->IdText();
     if (!id.empty()) OwnerList->IDNames->AddObject(id, this);
   }
 }

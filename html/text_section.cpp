@@ -244,12 +244,12 @@ TSection::TSection(TSectionList* owner, TAttributeList* attributes, const TPrope
       const std::string side = LowerCase(clear->Text);
       ClearSides = side == "left" ? 1 : side == "right" ? 2 : 3;
     }
-    const std::string id = attributes->IdText();
+    const std::string& id = attributes->IdText();
     if (!id.empty() && OwnerList && OwnerList->IDNames) OwnerList->IDNames->AddObject(id, this);
   }
   ClearSide side = clrNone;
   if (properties.GetClear(side)) ClearSides = side;
-  const std::string& align = TextOf(properties.Value(piTextAlign));
+  const std::string_view align = TextOf(properties.Value(piTextAlign));
   Alignment = align == "right" ? 3 : align == "center" ? 2 : align == "justify" ? 4 : 1;
 }
 
