@@ -387,7 +387,9 @@ class TSection : public TSectionBase {
   int LineOf(int charIndex) const;
   // The widest word and the widest stretch between breaks, floats left out,
   // with the first line's indent.
-  int WidestWord() const;
+  // ONE_WORD (when given) tells whether the text is one word in one run
+  // without breaks, whose width is then its widest stretch too.
+  int WidestWord(bool* oneWord = nullptr) const;
   int WidestStretch() const;
   int WithFirstIndent(int start, int w) const;
   // Paints the image or panel at Index of a line whose text top is LineTop

@@ -550,8 +550,9 @@ void TSection::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
       widestImage = std::max(widestImage, obj->ImageWidth);
     }
   }
-  minWidth = WidestWord();
-  maxWidth = WidestStretch();
+  bool oneWord = false;
+  minWidth = WidestWord(&oneWord);
+  maxWidth = oneWord ? minWidth : WidestStretch();
   maxWidth += floatSum;
   minWidth = std::max({minWidth, floatSum, widestImage});
   CachedMinWidth = minWidth;
@@ -563,11 +564,12 @@ int TSection::MinWidth(THtmlCanvas& canvas) {
   if (!Images().Empty()) return TSectionBase::MinWidth(canvas);
   if (CachedMinWidth >= 1) return CachedMinWidth;
   if (Text.empty()) return 0;
-  const int minWidth = WidestWord();
+  bool oneWord = false;
+  const int minWidth = WidestWord(&oneWord);
   CachedMinWidth = minWidth;
   // A width below 1 is not kept (it is found again when asked): the pair is
   // left as WidthRange leaves it.
-  CachedMaxWidth = minWidth >= 1 ? kMaxWidthUnknown : WidestStretch();
+  CachedMaxWidth = oneWord ? minWidth : minWidth >= 1 ? kMaxWidthUnknown : WidestStretch();
   return minWidth;
 }
 
@@ -592,7 +594,8 @@ int TSection::WidestStretch() const {
   return maxWidth;
 }
 
-int TSection::WidestWord() const {
+int TSection::WidestWord(bool* oneWord) const {
+  if (oneWord) *oneWord = false;
   int minWidth = 0;
   const int length = static_cast<int>(Text.size());
   auto withIndent = [this](int start, int w) { return WithFirstIndent(start, w); };
@@ -647,6 +650,10 @@ int TSection::WidestWord() const {
         if (const TFontObj& f = RunAt(s, runs); wordEnd <= RunEndOf(runs)) {
           w = Width(f, text.substr(static_cast<std::size_t>(s)), wordEnd - s) + f.Overhang();
           measured = true;
+          // A text that is one word in one run, without breaks, is its own
+          // widest stretch, measured as WidestStretch measures it.
+          if (oneWord && s == 0 && wordEnd == length && text.find(BreakChar) == std::string_view::npos)
+            *oneWord = true;
         }
       if (!measured) w = RunWidth(s, wordEnd - s, false, &runs);
       minWidth = std::max(minWidth, withIndent(s, w));
