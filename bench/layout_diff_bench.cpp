@@ -128,6 +128,8 @@ class DiffViewer : public TPageViewer {
 };
 
 void DumpCell(const TCellBasic& cell, int depth, std::string& out);
+// The canvas of the layout being written.
+THtmlCanvas* g_measure = nullptr;
 
 void DumpSection(const TSectionBase& s, int depth, std::string& out) {
   out += std::string(static_cast<std::size_t>(depth) * 2, ' ');
@@ -165,8 +167,14 @@ void DumpSection(const TSectionBase& s, int depth, std::string& out) {
     Field(out, "clear", text->ClearSides);
     Field(out, "spacing", text->LineSpacing);
     Field(out, "painted_x", text->PaintedX);
-    Field(out, "min", text->CachedMinWidth);
-    Field(out, "max", text->CachedMaxWidth);
+    // The widths the text answers: a kept pair of a text without items is
+    // read through WidthRange (a pure read where both are kept; a build
+    // may find the widest stretch only when first asked).
+    int mn = text->CachedMinWidth, mx = text->CachedMaxWidth;
+    if (g_measure && mn >= 1 && text->Images().Empty() && !dynamic_cast<const TPreFormated*>(text))
+      const_cast<TSection*>(text)->WidthRange(*g_measure, mn, mx);
+    Field(out, "min", mn);
+    Field(out, "max", mx);
     Field(out, "runs", static_cast<long long>(text->Fonts.Items.size()));
     out += " \"" + Escaped(text->Text, 60) + "\"\n";
     for (const LineRec& l : text->Lines) {
@@ -266,7 +274,9 @@ void DumpLayout(DiffViewer& viewer, std::string& out) {
   const int width = viewer.DocumentWidth();
   const int height = viewer.DocumentHeight();
   out += "document width=" + std::to_string(width) + " height=" + std::to_string(height) + "\n";
+  g_measure = &viewer.MeasureCanvas();
   DumpCell(*viewer.Document, 1, out);
+  g_measure = nullptr;
   // The link under the mouse on a grid of points over the first 4,000
   // pixels of the page.
   LoggingCanvas quiet(nullptr);

@@ -160,7 +160,7 @@ void TBlock::InitFromProperties(const TProperties& properties, TAttributeList* a
   if (FloatSide != kFloatNone && StackLevel == 0) StackLevel = 1;
   if (!dynamic_cast<TTableBlock*>(this)) CollapseMargins();
   if (attributes && OwnerList && OwnerList->IDNames) {
-    const std::string id = attributes->IdText();
+    const std::string& id = attributes->IdText();
     if (!id.empty()) OwnerList->IDNames->AddObject(id, this);
   }
 }
@@ -213,8 +213,12 @@ void TBlock::CollapseMargins() {
 // ---- widths -------------------------------------------------------------------
 
 int TBlock::ResolveWidth(THtmlCanvas& canvas, int width, int, int autoCount) {
+  // The widest stretch counts only for a box placed on its own.
   int mn = 0, mx = 0;
-  Content.WidthRange(canvas, mn, mx);
+  if (IsAbsolute())
+    Content.WidthRange(canvas, mn, mx);
+  else
+    mn = Content.MinWidth(canvas);
   TBlockBox& b = Box;
   const int sides = b.PaddingLeft + b.BorderLeftWidth + b.BorderRightWidth + b.PaddingRight;
   auto fill = [&] {
@@ -261,6 +265,17 @@ void TBlock::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
       b.MarginLeft + b.BorderLeftWidth + b.PaddingLeft + b.MarginRight + b.BorderRightWidth + b.PaddingRight;
   minWidth = sides + std::max(mn, b.Width);
   maxWidth = b.Width < 1 ? sides + std::max(mx, b.Width) : minWidth;
+}
+
+int TBlock::MinWidth(THtmlCanvas& canvas) {
+  // As WidthRange finds it.
+  const int mn = Content.MinWidth(canvas);
+  TBlockBox b = SourceBox;
+  for (int* v : {&b.MarginLeft, &b.MarginRight, &b.Width})
+    if (*v == AutoLength) *v = 0;
+  const int sides =
+      b.MarginLeft + b.BorderLeftWidth + b.PaddingLeft + b.MarginRight + b.BorderRightWidth + b.PaddingRight;
+  return sides + std::max(mn, b.Width);
 }
 
 // ---- layout -------------------------------------------------------------------

@@ -71,6 +71,7 @@ class TBlock : public TSectionBase {
   bool CharIndexToXY(THtmlCanvas& canvas, int index, int& x, int& y) override;
   bool CharAtIndex(int index, char& character, TIDObject*& object) override;
   void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) override;
+  int MinWidth(THtmlCanvas& canvas) override;
   void RegisterPositions() override;
   virtual int ResolveWidth(THtmlCanvas& canvas, int width, int availableHeight, int autoCount);
   // The background picture that the properties name (none for the body,

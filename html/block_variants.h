@@ -117,6 +117,7 @@ class TTableBlock : public TBlock {
   int Paint(THtmlCanvas& canvas, const THtmlRect& clip, IndentManagerBasic& indents, int x, int xRef,
             int yRef) override;
   void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) override;
+  int MinWidth(THtmlCanvas& canvas) override { return TSectionBase::MinWidth(canvas); }
   int ResolveWidth(THtmlCanvas& canvas, int width, int availableHeight, int autoCount) override;
   // The table stands for the block among the scroll positions.
   void RegisterPositions() override;

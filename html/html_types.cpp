@@ -35,7 +35,7 @@ std::string TAttributeList::ClassText() const {
   return a ? LowerCase(a->Text) : std::string();
 }
 
-std::string TAttributeList::IdText() {
+const std::string& TAttributeList::IdText() {
   if (!cachedId_.empty()) return cachedId_;
   if (const TAttribute* a = Find(syId)) cachedId_ = LowerCase(a->Text);
   return cachedId_;

@@ -53,7 +53,7 @@ class TAttributeList {
   const std::vector<TAttribute>& Items() const { return items_; }
 
   std::string ClassText() const;  // lower case
-  std::string IdText();           // lower case, cached
+  const std::string& IdText();    // lower case, cached (until Clear)
   std::string TitleText() const;
   // The properties of the STYLE attribute (owned by the list), or null.
   TProperties* StyleProperties();

@@ -62,6 +62,7 @@ class TPreFormated : public TSection {
   int Layout(THtmlCanvas& canvas, int x, int y, int xRef, int yRef, int width, int availableHeight,
              IndentManagerBasic& indents, int& maxWidth, int& docIndex) override;
   void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) override;
+  int MinWidth(THtmlCanvas& canvas) override { return TSectionBase::MinWidth(canvas); }
   // Laid out by its own rules.
   bool MovableLaidOut() const override { return false; }
 };

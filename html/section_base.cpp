@@ -42,6 +42,12 @@ void TSectionBase::WidthRange(THtmlCanvas&, int& minWidth, int& maxWidth) {
   maxWidth = 0;
 }
 
+int TSectionBase::MinWidth(THtmlCanvas& canvas) {
+  int minWidth = 0, maxWidth = 0;
+  WidthRange(canvas, minWidth, maxWidth);
+  return minWidth;
+}
+
 void TSectionBase::RegisterPositions() {
   if (OwnerList && OwnerList->Positioned) OwnerList->Positioned->push_back(this);
 }

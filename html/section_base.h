@@ -68,6 +68,9 @@ class TSectionBase : public TIDObject {
   virtual bool CharIndexToXY(THtmlCanvas& canvas, int index, int& x, int& y);
   virtual bool CharAtIndex(int index, char& character, TIDObject*& object);
   virtual void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth);
+  // The minWidth of WidthRange, for those that need no more: a kind that
+  // finds it for less work answers on its own.
+  virtual int MinWidth(THtmlCanvas& canvas);
   virtual void RegisterPositions();
   // The band of document y (Bottom included) outside which Paint draws
   // nothing and changes nothing, as the last layout placed the section:

@@ -121,6 +121,14 @@ void TCellBasic::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
   }
 }
 
+int TCellBasic::MinWidth(THtmlCanvas& canvas) {
+  const int pass = CurrentLayoutPass();
+  if (pass != 0 && widthsPass_ == pass) return keptMinWidth_;
+  int minWidth = 0;
+  for (const auto& s : Items) minWidth = std::max(minWidth, s->MinWidth(canvas));
+  return minWidth;
+}
+
 // ---- which sections a paint visits --------------------------------------------
 //
 // A page of thousands of sections shows a few of them: a paint visits only

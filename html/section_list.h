@@ -57,6 +57,8 @@ class TCellBasic {
   // at the same width, among indents made only of its own edges.
   bool MoveLaidOut(int y, int& docIndex);
   virtual void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth);
+  // The minWidth of WidthRange alone.
+  int MinWidth(THtmlCanvas& canvas);
   virtual int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef);
   // Paints the sections of Order (the cell's sections in the order they
   // paint in) that can show in the clip; while printing, every one.

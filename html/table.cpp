@@ -97,12 +97,8 @@ TCellObj::TCellObj(TSectionList* list, const TProperties* properties, TAttribute
   }
   std::string image;
   if (properties->GetBackgroundImage(image) && (Picture() || !image.empty())) MakePicture().Name = image;
-  BackgroundPos position[2];
-  properties->GetBackgroundPosition(EmSize, ExSize, position);
-  if (TCellPicture* picture = Picture()) {
-    picture->Position[0] = position[0];
-    picture->Position[1] = position[1];
-  }
+  // The place of a background picture, for a cell that has one.
+  if (TCellPicture* picture = Picture()) properties->GetBackgroundPosition(EmSize, ExSize, picture->Position);
   HasBorderStyle = properties->HasBorderStyle();
   TBoxPixels pixels{};
   ConvertCellPadding(properties->Values.data(), EmSize, ExSize, pixels);

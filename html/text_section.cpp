@@ -244,12 +244,12 @@ TSection::TSection(TSectionList* owner, TAttributeList* attributes, const TPrope
       const std::string side = LowerCase(clear->Text);
       ClearSides = side == "left" ? 1 : side == "right" ? 2 : 3;
     }
-    const std::string id = attributes->IdText();
+    const std::string& id = attributes->IdText();
     if (!id.empty() && OwnerList && OwnerList->IDNames) OwnerList->IDNames->AddObject(id, this);
   }
   ClearSide side = clrNone;
   if (properties.GetClear(side)) ClearSides = side;
-  const std::string& align = TextOf(properties.Value(piTextAlign));
+  const std::string_view align = TextOf(properties.Value(piTextAlign));
   Alignment = align == "right" ? 3 : align == "center" ? 2 : align == "justify" ? 4 : 1;
 }
 
@@ -485,8 +485,24 @@ void TSection::FinishText() {
   if (!Preformatted) {
     while (!Text.empty() && IsSpace(Text[0])) DeleteChar(0);
     // Most texts come with their blanks gathered already: the walk starts
-    // at the first two blanks in a row.
-    const std::size_t pair = Text.find("  ");
+    // at the first two blanks in a row. Every pair holds a character at an
+    // odd place: only those are looked at first.
+    std::size_t pair = std::string::npos;
+    {
+      const char* text = Text.data();
+      const std::size_t size = Text.size();
+      for (std::size_t i = 1; i < size; i += 2)
+        if (text[i] == ' ') {
+          if (text[i - 1] == ' ') {
+            pair = i - 1;
+            break;
+          }
+          if (i + 1 < size && text[i + 1] == ' ') {
+            pair = i;
+            break;
+          }
+        }
+    }
     for (int i = pair == std::string::npos ? static_cast<int>(Text.size()) : static_cast<int>(pair) + 1;
          i < static_cast<int>(Text.size());) {
       if (IsSpace(Text[static_cast<std::size_t>(i)]) && IsSpace(Text[static_cast<std::size_t>(i - 1)])) {
@@ -533,10 +549,10 @@ void TSection::FinishText() {
     const std::size_t count = Positions->size();
     std::size_t runs = count > 0 ? 1 : 0;
     for (std::size_t i = 1; i < count; ++i) runs += at[i] != at[i - 1] + 1 ? 1 : 0;
-    IndexRuns.reserve(IndexRuns.size() + runs);
-    if (count > 0) IndexRuns.push_back({0, at[0]});
+    IndexObj* out = IndexRuns.Extend(runs);
+    if (count > 0) *out++ = {0, at[0]};
     for (std::size_t i = 1; i < count; ++i)
-      if (at[i] != at[i - 1] + 1) IndexRuns.push_back({static_cast<int>(i), at[i]});
+      if (at[i] != at[i - 1] + 1) *out++ = {static_cast<int>(i), at[i]};
   }
   KeepPositions(std::move(Positions));
   // The text is complete: a big page has a section for every paragraph and

@@ -112,6 +112,14 @@ class TCompactArray {
     push_back(T{});
     return back();
   }
+  // Adds N places at the end (room for exactly them when there is less)
+  // for the caller to fill: the first of them.
+  T* Extend(std::size_t n) {
+    reserve(size_ + n);
+    T* first = data() + size_;
+    size_ += static_cast<std::uint32_t>(n);
+    return first;
+  }
 
  private:
   bool OnHeap() const { return capacity_ > kInlineCount; }
@@ -222,6 +230,7 @@ class TSection : public TSectionBase {
   bool CharIndexToXY(THtmlCanvas& canvas, int index, int& x, int& y) override;
   bool CharAtIndex(int index, char& character, TIDObject*& object) override;
   void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) override;
+  int MinWidth(THtmlCanvas& canvas) override;
   bool MovableLaidOut() const override;
   int MoveLaidOut(int y, int& docIndex) override;
   // The end of a layout of a text that has lines, its place set: its
@@ -293,6 +302,9 @@ class TSection : public TSectionBase {
  public:
   int LineSpacing = 0;
   int PaintedX = 0;
+  // The widths of a text without items, kept once found (CachedMinWidth 0:
+  // not found yet); the widest stretch may be left until asked for.
+  static constexpr int kMaxWidthUnknown = -1;
   int CachedMinWidth = 0;
   int CachedMaxWidth = 0;
   // The first line's indent in pixels, and in percent of the width when it
@@ -373,8 +385,13 @@ class TSection : public TSectionBase {
   int LineWidth(const LineRec& line, int n) const;
   class LinePen;
   int LineOf(int charIndex) const;
-  // The widest word and the widest stretch between breaks, floats left out.
-  void WidestStretches(int& minWidth, int& maxWidth) const;
+  // The widest word and the widest stretch between breaks, floats left out,
+  // with the first line's indent.
+  // ONE_WORD (when given) tells whether the text is one word in one run
+  // without breaks, whose width is then its widest stretch too.
+  int WidestWord(bool* oneWord = nullptr) const;
+  int WidestStretch() const;
+  int WithFirstIndent(int start, int w) const;
   // Paints the image or panel at Index of a line whose text top is LineTop
   // and text bottom Y (document values).
   void PaintItem(THtmlCanvas& canvas, int index, const LineRec& line, int lineTop, int y, int penX, int x);

@@ -333,7 +333,10 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
   }
   const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent() : 0);
   const int right = indents.RightSide(y);
-  const int w = RunWidth(start, count, true);
+  // A line at the left edge is placed without its width: a text without
+  // items is not measured for it (measuring one with items sizes them).
+  const bool placedByWidth = Alignment == 2 || Alignment == 3 || (Alignment != 1 && !lastLine);
+  const int w = placedByWidth || itemChars_ ? RunWidth(start, count, true) : 0;
   switch (Alignment) {
     case 2: line->Indent = (left + right - w) / 2 - x; break;
     case 3: line->Indent = right - x - w; break;
@@ -525,6 +528,9 @@ int TSection::MoveLaidOut(int y, int& docIndex) {
 
 void TSection::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
   if (CachedMinWidth >= 1 && Images().Empty()) {
+    // A width found for a block's own width may have left the widest
+    // stretch for later.
+    if (CachedMaxWidth == kMaxWidthUnknown) CachedMaxWidth = WidestStretch();
     minWidth = CachedMinWidth;
     maxWidth = CachedMaxWidth;
     return;
@@ -544,32 +550,57 @@ void TSection::WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) {
       widestImage = std::max(widestImage, obj->ImageWidth);
     }
   }
-  WidestStretches(minWidth, maxWidth);
+  bool oneWord = false;
+  minWidth = WidestWord(&oneWord);
+  maxWidth = oneWord ? minWidth : WidestStretch();
   maxWidth += floatSum;
   minWidth = std::max({minWidth, floatSum, widestImage});
   CachedMinWidth = minWidth;
   CachedMaxWidth = maxWidth;
 }
 
-void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
-  minWidth = maxWidth = 0;
+int TSection::MinWidth(THtmlCanvas& canvas) {
+  // With items the widths come together (the items are sized on the way).
+  if (!Images().Empty()) return TSectionBase::MinWidth(canvas);
+  if (CachedMinWidth >= 1) return CachedMinWidth;
+  if (Text.empty()) return 0;
+  bool oneWord = false;
+  const int minWidth = WidestWord(&oneWord);
+  CachedMinWidth = minWidth;
+  // A width below 1 is not kept (it is found again when asked): the pair is
+  // left as WidthRange leaves it.
+  CachedMaxWidth = oneWord ? minWidth : minWidth >= 1 ? kMaxWidthUnknown : WidestStretch();
+  return minWidth;
+}
+
+int TSection::WithFirstIndent(int start, int w) const {
+  if (start != 0) return w;
+  const int percent = FirstIndentPercent();
+  if (percent != 0 && percent < 100) return w * 100 / (100 - percent);
+  return w + FirstIndent();
+}
+
+int TSection::WidestStretch() const {
+  int maxWidth = 0;
   const int length = static_cast<int>(Text.size());
-  auto withIndent = [&](int start, int w) {
-    if (start != 0) return w;
-    const int percent = FirstIndentPercent();
-    if (percent != 0 && percent < 100) return w * 100 / (100 - percent);
-    return w + FirstIndent();
-  };
-  // The stretches and the words are measured in order: one run cursor
-  // follows each walk.
+  // The stretches are measured in order: one run cursor follows the walk.
   TRunCursor runs;
   for (int s = 0; s < length;) {
     const std::size_t brk = Text.find(BreakChar, static_cast<std::size_t>(s));
     const int e = brk == std::string::npos ? length : static_cast<int>(brk);
-    if (e > s) maxWidth = std::max(maxWidth, withIndent(s, RunWidth(s, e - s, false, &runs)));
+    if (e > s) maxWidth = std::max(maxWidth, WithFirstIndent(s, RunWidth(s, e - s, false, &runs)));
     s = e + 1;
   }
-  runs = {};
+  return maxWidth;
+}
+
+int TSection::WidestWord(bool* oneWord) const {
+  if (oneWord) *oneWord = false;
+  int minWidth = 0;
+  const int length = static_cast<int>(Text.size());
+  auto withIndent = [this](int start, int w) { return WithFirstIndent(start, w); };
+  // The words are measured in order: one run cursor follows the walk.
+  TRunCursor runs;
   auto endsWord = [&](int i) {
     const char c = Text[static_cast<std::size_t>(i)];
     return (c == 0 || c == ImageChar || c == BreakChar || IsSpace(c) || c == '-' || c == '?') &&
@@ -594,7 +625,7 @@ void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
       s = e;
       while (s < length && separates(s)) ++s;
     }
-    return;
+    return minWidth;
   }
   // The characters that may end a word (when a break may follow them).
   static constexpr auto kMayEnd = [] {
@@ -619,6 +650,10 @@ void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
         if (const TFontObj& f = RunAt(s, runs); wordEnd <= RunEndOf(runs)) {
           w = Width(f, text.substr(static_cast<std::size_t>(s)), wordEnd - s) + f.Overhang();
           measured = true;
+          // A text that is one word in one run, without breaks, is its own
+          // widest stretch, measured as WidestStretch measures it.
+          if (oneWord && s == 0 && wordEnd == length && text.find(BreakChar) == std::string_view::npos)
+            *oneWord = true;
         }
       if (!measured) w = RunWidth(s, wordEnd - s, false, &runs);
       minWidth = std::max(minWidth, withIndent(s, w));
@@ -626,6 +661,7 @@ void TSection::WidestStretches(int& minWidth, int& maxWidth) const {
     s = e;
     while (s < length && endsWord(s)) ++s;
   }
+  return minWidth;
 }
 
 // ---- painting -----------------------------------------------------------------
