@@ -4,10 +4,28 @@
 #include "html/html_types.h"
 #include "html/qt/frame_set_internal.h"
 #include "html/qt/frame_set_viewer.h"
+#include "html/url_functions.h"
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 
 namespace qx::html {
+namespace {
+
+// How soon a refresh that fell due while the window was busy tries again.
+constexpr int kRefreshRetryMs = 100;
+
+// A refresh that falls due while a load runs (its host may let the window's
+// messages run while it serves a page, a frame's page or a picture) would
+// replace the frames that load is still filling: it waits instead, its timer
+// trying again shortly until the window is free. True when it waits.
+bool RefreshWaitsWhileBusy(const TFrameSetViewer* control, TTimer& timer) {
+  if (!control->IsBusy() && !PageWorkRunning()) return false;
+  timer.SetInterval(kRefreshRetryMs);
+  timer.SetEnabled(true);
+  return true;
+}
+
+}  // namespace
 
 // ================================================================ TfvFrame
 
@@ -18,7 +36,14 @@ void TfvFrame::StopRefresh() {
 void TfvFrame::FrameMetaRefresh(int delay, const std::string& url) {
   TFrameSetViewer* control = Viewer();
   if (!(control->fvOptions() & fvMetaRefresh)) return;
-  RefreshURL = url.empty() ? Source : control->ExpandFileName(url);
+  // A host is asked for the address the refresh has on the page that asks
+  // for it, as for a link's; a file's name counts from the page's folder.
+  if (url.empty())
+    RefreshURL = Source;
+  else if (MasterSet->IsHostServed())
+    RefreshURL = ResolveLinkAddress(Source, url);
+  else
+    RefreshURL = control->ExpandFileName(url);
   if (!FileExists(RefreshURL) && !MasterSet->IsHostServed()) return;
   if (!RefreshTimer) {
     RefreshTimer = std::make_unique<TTimer>(nullptr, "frame refresh");
@@ -30,9 +55,10 @@ void TfvFrame::FrameMetaRefresh(int delay, const std::string& url) {
 }
 
 void TfvFrame::RefreshTimerFired() {
+  TFrameSetViewer* control = Viewer();
+  if (!Unloaded && RefreshWaitsWhileBusy(control, *RefreshTimer)) return;
   StopRefresh();
   if (Unloaded) return;
-  TFrameSetViewer* control = Viewer();
   try {
     if (MasterSet->Viewers.size() != 1)
       LoadFromLink(RefreshURL, "", true, true);
@@ -72,6 +98,7 @@ void TSubFrameSet::StartRefreshTimer() {
 }
 
 void TSubFrameSet::RefreshTimerFired() {
+  if (!Unloaded && RefreshWaitsWhileBusy(Viewer(), *RefreshTimer)) return;
   StopRefresh();
   if (Unloaded) return;
   if (auto* frame = dynamic_cast<TfvFrame*>(parentWidget())) {
@@ -87,6 +114,7 @@ void TSubFrameSet::RefreshTimerFired() {
 // ================================================================ TFrameSet
 
 void TFrameSet::RefreshTimerFired() {
+  if (FrameViewer->CurrentSet() == this && RefreshWaitsWhileBusy(FrameViewer, *RefreshTimer)) return;
   StopRefresh();
   if (FrameViewer->CurrentSet() != this) return;
   try {

@@ -98,10 +98,6 @@ int& HostRequestsWaiting() {
   return waiting;
 }
 
-// Whether a page is being read or a request for one of its documents waits:
-// the code below the messages that run meanwhile still uses its windows.
-bool PageWorkRunning() { return THtmlParser::ParsesRunning() > 0 || HostRequestsWaiting() > 0; }
-
 // Holds back the deletion of a viewer (or frame-set viewer) that lets
 // messages through while its page is read or its documents are asked for,
 // and of the windows around it (the user closed the window meanwhile). Each
@@ -158,6 +154,8 @@ class TDeletionHold : public QObject {
 };
 
 }  // namespace
+
+bool PageWorkRunning() { return THtmlParser::ParsesRunning() > 0 || HostRequestsWaiting() > 0; }
 
 TMouseButton ViewerButton(Qt::MouseButton button) {
   switch (button) {

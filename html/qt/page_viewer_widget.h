@@ -79,6 +79,11 @@ class THostRequestHold {
   THostRequestHold& operator=(const THostRequestHold&) = delete;
 };
 
+// Whether a page is being read or a request for one of its documents waits
+// on this thread: the code below the messages that run meanwhile still uses
+// its windows, and nothing may replace them yet.
+bool PageWorkRunning();
+
 class TPageViewerWidget : public QWidget, public TPageViewer {
  public:
   explicit TPageViewerWidget(QWidget* parent = nullptr);

@@ -56,6 +56,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/printer.h"
+#include "platform/ui/timer.h"
 #include "shell/document_objects/document_windows.h"
 #include "shell/startup/program_start.h"
 #include "shell/startup/startup.h"
@@ -2659,6 +2660,73 @@ TEST_P(WebWindowHeldFetch, GoingHomeWhileTheServerHoldsTheFetchIsSafe) {
 
 INSTANTIATE_TEST_SUITE_P(Fetches, WebWindowHeldFetch, ::testing::ValuesIn(kHeldFetchCases),
                          [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace qx::documents
+
+namespace qx::documents {
+namespace {
+
+// A frame's page asks to be refreshed with another page while the server
+// still holds the page of the frame beside it: the refresh falling due then
+// waits until that load is over (loading it at once would replace the frame
+// set that load is still filling), and refreshes the frame afterwards. The
+// web window leaves refreshes off; its frame viewer has them on here, as a
+// program showing pages with it may.
+TEST_F(WebWindowPageBudget, ARefreshDueWhileAnotherFramesPageIsHeldWaitsForIt) {
+  TQtDispatcher dispatcher;
+  THttpWebSource webSource(&dispatcher);
+  ScopedWebSource installed(webSource);
+  ASSERT_NO_FATAL_FAILURE(StartOnPage("<html><body bgcolor=white><p>Start</p></body></html>"));
+  web->FrameViewer1->SetfvOptions(web->FrameViewer1->fvOptions() | html::fvMetaRefresh);
+  std::atomic<bool> release{false};
+  qx::test::LoopbackPeer peer({
+      qx::test::AnswerOnce(
+          HttpAnswer("<html><frameset cols=\"50%,50%\"><frame src=a.htm><frame src=b.htm></frameset></html>")),
+      qx::test::AnswerOnce(HttpAnswer("<html><head><meta http-equiv=\"refresh\" content=\"1; url=c.htm\"></head>"
+                                      "<body bgcolor=white><p>Left frame</p></body></html>")),
+      qx::test::AnswerWhenReleased(HttpAnswer("<html><body bgcolor=white><p>Right frame</p></body></html>"), release),
+      qx::test::AnswerOnce(HttpAnswer("<html><body bgcolor=white><p>Refreshed page</p></body></html>")),
+  });
+  bool refreshFired = false;
+  QTimer watch;
+  watch.setInterval(10);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (peer.Accepted() < 3 || release) return;
+    // The right frame's page is held: the left frame's refresh falls due.
+    refreshFired = TTimer::FireTimer("frame refresh");
+    TTimer::AdvanceTimers(1000);
+    qx::ProcessMessagesNow();
+    release = true;
+  });
+  watch.start();
+  web->ToggleToolBar();
+  qx::ProcessMessagesNow();
+  ui_.AnswerInput(true, "127.0.0.1:" + peer.PortText() + "/page.htm");
+  qx::testing::ClickOn(web->ToolButton("WWW"));
+  // A hang, not a speed, fails here.
+  QDeadlineTimer hang(30000);
+  while (!release && !hang.hasExpired()) qx::ProcessMessagesNow();
+  release = true;
+  watch.stop();
+  EXPECT_TRUE(refreshFired) << "the refresh was not due while the page was held";
+  const auto shows = [&](const char* text) {
+    for (int i = 0; i < web->FrameViewer1->GetViewerCount(); ++i)
+      if (html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(i))
+        if (v->Document->FindText(0, text, true) >= 0) return true;
+    return false;
+  };
+  // The window's timers run on the test's clock: the waiting refresh tries
+  // again as it moves on.
+  while (!(shows("Refreshed page") && shows("Right frame")) && !hang.hasExpired()) {
+    TTimer::AdvanceTimers(100);
+    qx::ProcessMessagesNow();
+  }
+  EXPECT_TRUE(shows("Refreshed page")) << "the refresh did not load once the window was free";
+  EXPECT_TRUE(shows("Right frame")) << "the held frame's page does not show";
+  EXPECT_FALSE(shows("Left frame"));
+  EXPECT_TRUE(peer.WaitDone());
+}
 
 }  // namespace
 }  // namespace qx::documents

@@ -559,6 +559,40 @@ TEST_F(FrameViewerTest, AFrameSetDocumentRefreshesItselfAfterItsDelay) {
   EXPECT_EQ(fv->GetDocumentTitle(), "Next");
 }
 
+// A host may let the window's messages run while it serves a page (a slow
+// server). The frame set's refresh falling due meanwhile, while a link in a
+// frame waits on its page, does not replace the set that frame belongs to:
+// it waits until the window is free, then loads.
+TEST_F(FrameViewerTest, ARefreshDueWhileTheHostServesAFramesPageWaitsUntilItIsServed) {
+  TTimer::SetManualTicking(true);
+  fv->SetfvOptions(fv->fvOptions() | fvMetaRefresh);
+  Write("a.htm", Page("A", "<p><a href=a2.htm>on</a></p>"));
+  Write("a2.htm", Page("A2", "<p>a2</p>"));
+  Write("b.htm", Page("B", "<p>b</p>"));
+  const std::string next = Write("next.htm", Page("Next", "<p>n</p>"));
+  const std::string set = Write("set.htm", "<head><meta http-equiv=refresh content=\"3;url=" + next +
+                                               "\"></head><frameset cols=\"*,*\"><frame name=a src=a.htm>"
+                                               "<frame name=b src=b.htm></frameset>");
+  bool dueWhileServed = false;
+  fv->OnFileRequest = [&](TFrameSet*, const std::string& src, std::string& newName) {
+    newName = Path(src.substr(src.find_last_of('/') + 1));
+    if (src != "a2.htm") return;
+    // The server is slow: the refresh falls due while it is asked.
+    dueWhileServed = TTimer::AdvanceTimers(5000) > 0;
+    QApplication::processEvents();
+  };
+  fv->LoadFromFile(set);
+  ASSERT_EQ(FileIn("a"), "a.htm");
+  ClickLink("a");
+  EXPECT_TRUE(dueWhileServed);
+  EXPECT_EQ(fv->GetCurrentFile(), set) << "the refresh loaded while the host served a frame's page";
+  EXPECT_EQ(FileIn("a"), "a2.htm");
+  EXPECT_EQ(FileIn("b"), "b.htm");
+  for (int i = 0; i < 50 && fv->GetCurrentFile() != next; ++i) TTimer::AdvanceTimers(100);
+  EXPECT_EQ(fv->GetCurrentFile(), next) << "the refresh did not load once the window was free";
+  EXPECT_EQ(fv->GetDocumentTitle(), "Next");
+}
+
 }  // namespace
 
 namespace {
