@@ -133,6 +133,11 @@ class THtmlTokenizer {
   void SkipComment();
   void ReadInclude();
   void ReadTag();
+  // Reads a tag's "/" and name, and the byte after them, in place when all
+  // are usual bytes of the main text: false, with nothing read, otherwise.
+  bool FastTagName(bool& end);
+  // The symbol of a tag of the name (upper case), an end tag with End.
+  static THtmlSymbol TagSymbol(std::string_view upperName, bool end);
   bool ReadAttribute();
   // Decodes the reference at "&" into Out, each byte at the position of the
   // "&"; a reference not recognised goes into Out as written.
