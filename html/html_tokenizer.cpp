@@ -495,6 +495,25 @@ void THtmlTokenizer::TakeBytes(std::string& text, const std::array<bool, 256>& s
   LCh = UpCase(Ch);
 }
 
+bool THtmlTokenizer::TakeQuoted(std::string& text, char quote) {
+  if (inInclude_) return false;
+  const std::array<bool, 256>& stops = quote == '"' ? kDoubleQuotedStops : kSingleQuotedStops;
+  const char* const d = doc_.data();
+  const std::size_t size = doc_.size();
+  std::size_t at = pos_;
+  while (at < size && !stops[static_cast<unsigned char>(d[at])]) ++at;
+  if (at >= size || d[at] != quote) return false;
+  // One append, as the byte and the run after it would make it.
+  text.append(d + pos_, at - pos_);
+  SourcePos += static_cast<int>(at + 1 - pos_);
+  pos_ = at + 1;
+  CurrentPos = SourcePos;
+  lineEnd_ = LineEnd::None;
+  Ch = quote;
+  LCh = UpCase(quote);
+  return true;
+}
+
 void THtmlTokenizer::TakeWord(int most) {
   // The bytes that Advance would take one by one and the run would add as
   // they are: none of a line end, tab or other control byte, "<", "&", or a
@@ -605,6 +624,13 @@ void THtmlTokenizer::ReadTag() {
     }
     Sy = TagSymbol(std::string_view(name, length), end);
   }
+  if (Ch == '>') {
+    // A tag of no attributes (the steps below, shortened).
+    HeadingLevel = 0;
+    Attributes.Clear();
+    if (!(Sy == syStyle && !end) && !TakeNext()) AdvanceCharSlow();
+    return;
+  }
   while (Ch == ' ' || Ch == 13) Advance();
   HeadingLevel = 0;
   if ((Sy == syH || Sy == syHEnd) && Ch >= '1' && Ch <= '6') {
@@ -662,7 +688,7 @@ bool THtmlTokenizer::ReadAttribute() {
     const auto atEnd = [this] { return Ch == kEnd && atEnd_; };
     if (Ch == '"' || Ch == '\'') {
       const char q = Ch;
-      ReadChar();
+      if (!TakeQuoted(a.Text, q)) ReadChar();
       while (Ch != q && !atEnd()) {
         if (Ch == '&') {
           scratch_.Clear();
