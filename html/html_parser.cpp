@@ -77,7 +77,7 @@ int& THtmlParser::ParsesRunning() {
   return running;
 }
 
-THtmlParser::THtmlParser() { SetFontSizes(12); }
+THtmlParser::THtmlParser() : budget_(&PageBudget()) { SetFontSizes(12); }
 
 THtmlParser::~THtmlParser() = default;
 
@@ -239,12 +239,28 @@ void THtmlParser::Next() {
     ++elements_;
     if (list_) list_->Charge(kElementBytes);
   }
-  CheckBudget();
+  if (list_ && !NothingDue()) CheckBudgetFully();
+}
+
+inline bool THtmlParser::NothingDue() const {
+  const TPageBudget& budget = *budget_;
+  const TSectionList& list = *list_;
+  if (tok_.SourcePos >= measureAt_ || tok_.TagCut || elements_ > budget.Elements ||
+      list.SectionsAdded > budget.Sections || objects_ > budget.Objects)
+    return false;
+  // What OverCeiling() finds without making room.
+  if (list.Printing) return true;
+  if (list.BytesCharged > budget.Bytes) return false;
+  return !list.ImageCache || list.ImageCache->WindowBytes() <= budget.WindowBytes;
 }
 
 void THtmlParser::CheckBudget() {
   // The frame-set walk reads tags without a page.
-  if (!list_) return;
+  if (!list_ || NothingDue()) return;
+  CheckBudgetFully();
+}
+
+void THtmlParser::CheckBudgetFully() {
   // Measured every so many bytes of the text.
   if (tok_.SourcePos >= measureAt_) {
     measureAt_ = tok_.SourcePos + kTextPerMeasure;

@@ -36,6 +36,7 @@ class TStream;
 namespace qx::html {
 
 class TSectionList;
+struct TPageBudget;
 class TPageMeasure;
 class TSection;
 class TCellBasic;
@@ -152,6 +153,10 @@ class THtmlParser {
   // Ends the parse with EPageCut when the page holds more than its budget
   // allows; what it was cut for goes to the section list.
   void CheckBudget();
+  // Whether nothing CheckBudget looks at is due (no measure, no limit
+  // passed): the test every token takes, the full check only when it fails.
+  bool NothingDue() const;
+  void CheckBudgetFully();
   THtmlSymbol Sy() const { return tok_.Sy; }
   void ParseBody(const TSymbolSet& terminators);
   void ParseElement();
@@ -232,6 +237,7 @@ class THtmlParser {
   std::int64_t elements_ = 0;              // start tags read
   std::int64_t objects_ = 0;               // pictures, panels and form controls made
   int measureAt_ = 0;                      // where in the text the page is measured next
+  const TPageBudget* budget_;              // the budget setting (read live: a test may change it)
   std::int64_t grown_ = 0;                 // bytes a map's areas or a list's choices took since the last measure
   std::set<std::string> sheetsLinked_;     // the style sheets the page linked, each read once
   // Measures what the page holds while it is read.

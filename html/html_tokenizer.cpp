@@ -495,6 +495,25 @@ void THtmlTokenizer::TakeBytes(std::string& text, const std::array<bool, 256>& s
   LCh = UpCase(Ch);
 }
 
+bool THtmlTokenizer::TakeQuoted(std::string& text, char quote) {
+  if (inInclude_) return false;
+  const std::array<bool, 256>& stops = quote == '"' ? kDoubleQuotedStops : kSingleQuotedStops;
+  const char* const d = doc_.data();
+  const std::size_t size = doc_.size();
+  std::size_t at = pos_;
+  while (at < size && !stops[static_cast<unsigned char>(d[at])]) ++at;
+  if (at >= size || d[at] != quote) return false;
+  // One append, as the byte and the run after it would make it.
+  text.append(d + pos_, at - pos_);
+  SourcePos += static_cast<int>(at + 1 - pos_);
+  pos_ = at + 1;
+  CurrentPos = SourcePos;
+  lineEnd_ = LineEnd::None;
+  Ch = quote;
+  LCh = UpCase(quote);
+  return true;
+}
+
 void THtmlTokenizer::TakeWord(int most) {
   // The bytes that Advance would take one by one and the run would add as
   // they are: none of a line end, tab or other control byte, "<", "&", or a
@@ -540,35 +559,79 @@ void THtmlTokenizer::TakeName(char* name, std::size_t& length, std::size_t most,
   LCh = UpCase(Ch);
 }
 
+bool THtmlTokenizer::FastTagName(bool& end) {
+  // The steps of ReadTag's name below, done in place on the main text: the
+  // "/", the letters and the byte after them are all usual bytes (that one
+  // neither "<" nor a control byte), so that AdvanceChar and Advance would
+  // take each as it stands.
+  if (inInclude_) return false;
+  const char* const d = doc_.data();
+  const std::size_t size = doc_.size();
+  std::size_t p = pos_;
+  bool slash = false;
+  if (p < size && d[p] == '/') {
+    slash = true;
+    ++p;
+  }
+  if (p >= size || !IsLetter(d[p])) return false;
+  char name[255];
+  std::size_t length = 0;
+  std::size_t q = p;
+  for (; q < size && IsLetter(d[q]); ++q)
+    if (length < sizeof name) name[length++] = UpCase(d[q]);
+  if (q >= size) return false;
+  const auto b = static_cast<unsigned char>(d[q]);
+  if (b < 32 || b == '<') return false;
+  SourcePos += static_cast<int>(q + 1 - pos_);
+  pos_ = q + 1;
+  CurrentPos = SourcePos;
+  lineEnd_ = LineEnd::None;
+  Ch = static_cast<char>(b);
+  LCh = UpCase(Ch);
+  end = slash;
+  Sy = TagSymbol(std::string_view(name, length), end);
+  return true;
+}
+
+THtmlSymbol THtmlTokenizer::TagSymbol(std::string_view upperName, bool end) {
+  const int index = FindTag(upperName);
+  if (index < 0) return syUnknownTag;
+  if (!end) return kTagTable[index].Start;
+  return index < kTagsWithEnd ? kTagTable[index].End : syUnknownTag;
+}
+
 void THtmlTokenizer::ReadTag() {
   TagPos = CurrentPos;
   const int ltPos = CurrentPos;
-  AdvanceChar();
   bool end = false;
-  if (Ch == '/') {
-    end = true;
+  if (!FastTagName(end)) {
     AdvanceChar();
-  } else if (!IsLetter(Ch)) {
-    Token.AddChar('<', ltPos);
-    Sy = syText;
+    if (Ch == '/') {
+      end = true;
+      AdvanceChar();
+    } else if (!IsLetter(Ch)) {
+      Token.AddChar('<', ltPos);
+      Sy = syText;
+      return;
+    }
+    Sy = syUnknownTag;
+    char name[255];
+    std::size_t length = 0;
+    while (IsLetter(Ch)) {
+      if (length < sizeof name) name[length++] = LCh;
+      TakeName(name, length, sizeof name, false);
+      Advance();
+    }
+    Sy = TagSymbol(std::string_view(name, length), end);
+  }
+  if (Ch == '>') {
+    // A tag of no attributes (the steps below, shortened).
+    HeadingLevel = 0;
+    Attributes.Clear();
+    if (!(Sy == syStyle && !end) && !TakeNext()) AdvanceCharSlow();
     return;
   }
-  Sy = syUnknownTag;
-  char name[255];
-  std::size_t length = 0;
-  while (IsLetter(Ch)) {
-    if (length < sizeof name) name[length++] = LCh;
-    TakeName(name, length, sizeof name, false);
-    Advance();
-  }
-  const int index = FindTag(std::string_view(name, length));
-  if (index >= 0) {
-    if (!end)
-      Sy = kTagTable[index].Start;
-    else if (index < kTagsWithEnd)
-      Sy = kTagTable[index].End;
-  }
-  SkipBlanks();
+  while (Ch == ' ' || Ch == 13) Advance();
   HeadingLevel = 0;
   if ((Sy == syH || Sy == syHEnd) && Ch >= '1' && Ch <= '6') {
     HeadingLevel = Ch - '0';
@@ -625,7 +688,7 @@ bool THtmlTokenizer::ReadAttribute() {
     const auto atEnd = [this] { return Ch == kEnd && atEnd_; };
     if (Ch == '"' || Ch == '\'') {
       const char q = Ch;
-      ReadChar();
+      if (!TakeQuoted(a.Text, q)) ReadChar();
       while (Ch != q && !atEnd()) {
         if (Ch == '&') {
           scratch_.Clear();

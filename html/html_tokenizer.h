@@ -133,6 +133,11 @@ class THtmlTokenizer {
   void SkipComment();
   void ReadInclude();
   void ReadTag();
+  // Reads a tag's "/" and name, and the byte after them, in place when all
+  // are usual bytes of the main text: false, with nothing read, otherwise.
+  bool FastTagName(bool& end);
+  // The symbol of a tag of the name (upper case), an end tag with End.
+  static THtmlSymbol TagSymbol(std::string_view upperName, bool end);
   bool ReadAttribute();
   // Decodes the reference at "&" into Out, each byte at the position of the
   // "&"; a reference not recognised goes into Out as written.
@@ -156,6 +161,11 @@ class THtmlTokenizer {
   // upper case, as a reading loop would one by one, and makes the last of
   // them the current character.
   void TakeName(char* name, std::size_t& length, std::size_t most, bool dash);
+  // Appends to Text a quoted attribute value after the opening Quote (the
+  // current character) and makes the closing quote the current character,
+  // where the value holds only usual bytes of the main text and no
+  // reference: false, with nothing read, for any other.
+  bool TakeQuoted(std::string& text, char quote);
   THtmlSymbol ScriptSymbol();
   THtmlSymbol TextAreaSymbol(std::string& text);
 

@@ -80,7 +80,6 @@ int TStringBitmapList::SmallestReduced(const std::string& key, int width, int he
   return best;
 }
 
-std::int64_t TStringBitmapList::WindowBytes() const { return pageBytes_ + heldPixels_ * kPictureByteFactor; }
 
 bool TStringBitmapList::MakeRoom(std::int64_t pixels, std::int64_t budget, std::int64_t windowBytes) {
   const auto full = [&] {

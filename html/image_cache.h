@@ -98,7 +98,7 @@ class TStringBitmapList {
   std::int64_t PictureBytes() const { return heldPixels_ * kPictureByteFactor; }
   std::int64_t PageBytes() const { return pageBytes_; }
   // What the window holds: its pages' structures and its pictures.
-  std::int64_t WindowBytes() const;
+  std::int64_t WindowBytes() const { return pageBytes_ + heldPixels_ * kPictureByteFactor; }
   // Pixels an image object holds outside the cache while it lives.
   void ChargeExtra(std::int64_t pixels);
   void ReleaseExtra(std::int64_t pixels);
