@@ -3612,10 +3612,9 @@ TEST_F(ListsWindow, TheObjectEditorsListsButtonShowsItAboveTheEditor) {
 
   // A node of the editor's tree dragged onto a list of the Lists window is
   // copied into that list, as its last child. The Lists window goes aside
-  // first, by its caption, clear of the editor's tree. (Checked without a
-  // window manager: under openbox the Lists window does not follow a drag
-  // of its title bar here yet.)
-  if (WithWm()) return;
+  // first, by its caption, clear of the editor's tree, and stays where the
+  // user put it (under a window manager the first move of a window the
+  // program placed went back to the place asked for).
   // (A window manager's title bar above it, or its own caption; where the
   // title bar lies above the screen, the window manager's Alt+drag.)
   const Rect frame = D().FrameRectOf(*lists);
