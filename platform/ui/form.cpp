@@ -570,20 +570,25 @@ void TForm::resizeEvent(QResizeEvent* e) {
 
 void TForm::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
-  ApplyFramedBounds();
+  ApplyFramedBounds(false);
   if (OnMove && !SubWindow()) Guarded(OnMove);
 }
 
 // The bounds asked before the window manager framed the window, applied
-// with the frame once it is known: as the window first appears (a window
-// manager that keeps the client where it was asked sends no move), or at
-// its first move after. Applied once only, so that a move the user makes
-// later stays.
-void TForm::ApplyFramedBounds() {
+// with the frame once it is known: at the window's first move after it
+// shows, or, where the window manager keeps the client where it was asked
+// and sends no move, as the window first appears. There only the place is
+// taken (the frame's corner where the client was asked, its title bar on
+// the screen): a size read before the frame was known is the client's.
+// Applied once only, so that a move the user makes later stays.
+void TForm::ApplyFramedBounds(bool placeOnly) {
   if (framedBounds_.isNull() || !isVisible() || SubWindow() || FrameMargins().isNull()) return;
   const QRect r = framedBounds_;
   framedBounds_ = QRect();
-  SetBounds(r.x(), r.y(), r.width(), r.height());
+  if (placeOnly)
+    SetBounds(r.x(), r.y(), Width(), Height());
+  else
+    SetBounds(r.x(), r.y(), r.width(), r.height());
 }
 
 void TForm::changeEvent(QEvent* e) {
@@ -767,7 +772,7 @@ bool TForm::event(QEvent* e) {
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Expose && !framedBounds_.isNull() && watched == windowHandle())
-    QMetaObject::invokeMethod(this, [this] { ApplyFramedBounds(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { ApplyFramedBounds(true); }, Qt::QueuedConnection);
   if (emulated_ && watched == client_ && event->type() == QEvent::Paint) {
     QImage image(client_->size(), QImage::Format_RGB32);
     TEraseBackgroundEvent erase(&image);
