@@ -575,20 +575,16 @@ void TForm::moveEvent(QMoveEvent* e) {
 }
 
 // The bounds asked before the window manager framed the window, applied
-// with the frame once it is known: at the window's first move after it
-// shows, or, where the window manager keeps the client where it was asked
-// and sends no move, as the window first appears. There only the place is
-// taken (the frame's corner where the client was asked, its title bar on
-// the screen): a size read before the frame was known is the client's.
-// Applied once only, so that a move the user makes later stays.
-void TForm::ApplyFramedBounds(bool placeOnly) {
+// with the frame at the window's first move after it shows (a window
+// manager that places the client anew). Where the window manager keeps the
+// client where it was asked and sends no move, they are dropped as the
+// window first appears framed: otherwise the first move the user makes
+// would take the window back to them.
+void TForm::ApplyFramedBounds(bool dropOnly) {
   if (framedBounds_.isNull() || !isVisible() || SubWindow() || FrameMargins().isNull()) return;
   const QRect r = framedBounds_;
   framedBounds_ = QRect();
-  if (placeOnly)
-    SetBounds(r.x(), r.y(), Width(), Height());
-  else
-    SetBounds(r.x(), r.y(), r.width(), r.height());
+  if (!dropOnly) SetBounds(r.x(), r.y(), r.width(), r.height());
 }
 
 void TForm::changeEvent(QEvent* e) {
