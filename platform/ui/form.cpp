@@ -502,6 +502,8 @@ void TForm::showEvent(QShowEvent* e) {
     if (taskbar_ >= 0 && !SubWindow()) SetSkipTaskbar(this, taskbar_ == 0);
   }
   QWidget::showEvent(e);
+  // (Its window's exposure tells when the window manager has framed it.)
+  if (QWindow* w = windowHandle(); w && !SubWindow()) w->installEventFilter(this);
   if (!e->spontaneous()) {
     // Back: the windows that went away with it come back with it.
     TApplication* app = TApplication::Instance();
@@ -568,12 +570,21 @@ void TForm::resizeEvent(QResizeEvent* e) {
 
 void TForm::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
-  if (!framedBounds_.isNull() && isVisible() && !SubWindow() && !FrameMargins().isNull()) {
-    const QRect r = framedBounds_;
-    framedBounds_ = QRect();
-    SetBounds(r.x(), r.y(), r.width(), r.height());
-  }
+  ApplyFramedBounds(false);
   if (OnMove && !SubWindow()) Guarded(OnMove);
+}
+
+// The bounds asked before the window manager framed the window, applied
+// with the frame at the window's first move after it shows (a window
+// manager that places the client anew). Where the window manager keeps the
+// client where it was asked and sends no move, they are dropped as the
+// window first appears framed: otherwise the first move the user makes
+// would take the window back to them.
+void TForm::ApplyFramedBounds(bool dropOnly) {
+  if (framedBounds_.isNull() || !isVisible() || SubWindow() || FrameMargins().isNull()) return;
+  const QRect r = framedBounds_;
+  framedBounds_ = QRect();
+  if (!dropOnly) SetBounds(r.x(), r.y(), r.width(), r.height());
 }
 
 void TForm::changeEvent(QEvent* e) {
@@ -756,6 +767,8 @@ bool TForm::event(QEvent* e) {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && !framedBounds_.isNull() && watched == windowHandle())
+    QMetaObject::invokeMethod(this, [this] { ApplyFramedBounds(true); }, Qt::QueuedConnection);
   if (emulated_ && watched == client_ && event->type() == QEvent::Paint) {
     QImage image(client_->size(), QImage::Format_RGB32);
     TEraseBackgroundEvent erase(&image);

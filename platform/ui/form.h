@@ -287,6 +287,7 @@ class TForm : public QWidget {
   void PaintFrame(QImage& image);
   // Mouse handling of the own frame; true when the event was the frame's.
   bool NCMouse(QMouseEvent* e, QEvent::Type kind);
+  void ApplyFramedBounds(bool dropOnly);
   // byPress: started by a press of the left button, which is still held.
   void StartTracking(int hitTest, QPoint globalPos, bool byPress = false);
   // Hands a move or size to the window system; false when it cannot.

@@ -3612,10 +3612,9 @@ TEST_F(ListsWindow, TheObjectEditorsListsButtonShowsItAboveTheEditor) {
 
   // A node of the editor's tree dragged onto a list of the Lists window is
   // copied into that list, as its last child. The Lists window goes aside
-  // first, by its caption, clear of the editor's tree. (Checked without a
-  // window manager: under openbox the Lists window does not follow a drag
-  // of its title bar here yet.)
-  if (WithWm()) return;
+  // first, by its caption, clear of the editor's tree, and stays where the
+  // user put it (under a window manager the first move of a window the
+  // program placed went back to the place asked for).
   // (A window manager's title bar above it, or its own caption; where the
   // title bar lies above the screen, the window manager's Alt+drag.)
   const Rect frame = D().FrameRectOf(*lists);
@@ -3636,7 +3635,7 @@ TEST_F(ListsWindow, TheObjectEditorsListsButtonShowsItAboveTheEditor) {
   if (altDrag) D().KeyUp("Alt_L");
   ASSERT_TRUE(WaitFor([&] { return D().RootRectOf(*lists).x >= lr.x + 600; }, 30s))
       << "the Lists window did not follow its caption: " << D().RootRectOf(*lists).Text();
-  // The editor's "Variables" (its fourth page button).
+  // The editor's "Equations" (its fourth page button).
   {
     const Image ed = D().WaitStill(er, 30s);
     const int edTop = CaptionBottom(ed, er);
@@ -3647,7 +3646,7 @@ TEST_F(ListsWindow, TheObjectEditorsListsButtonShowsItAboveTheEditor) {
     D().Click(pages[3].CentreX(), pages[3].CentreY());
   }
   const std::vector<Rect> nodes = TreeRows(*editor);
-  ASSERT_FALSE(nodes.empty()) << "the object editor's \"Variables\" shows no variables";
+  ASSERT_FALSE(nodes.empty()) << "the object editor's \"Equations\" shows no equations";
   // The list: a root of the Lists window without children (no expander).
   const Rect lr2 = D().RootRectOf(*lists);
   const Image moved = D().WaitStill(lr2, 30s);
@@ -3668,7 +3667,7 @@ TEST_F(ListsWindow, TheObjectEditorsListsButtonShowsItAboveTheEditor) {
   D().MoveTo(tx, ty);
   D().Release(1);
   EXPECT_TRUE(WaitFor([&] { return expander(D().Grab(), *list); }, 30s))
-      << "the variable dragged onto a list of the Lists window was not added to it";
+      << "the equation dragged onto a list of the Lists window was not added to it";
   Shot("lists-after-a-drop");
   EXPECT_TRUE(D().Viewable(*editor));
 }
