@@ -3330,15 +3330,20 @@ TEST_F(SampleApplication, MainScreenSizePutsTheViewBarAtTheScreensTopRight) {
       std::optional<std::pair<int, int>> free;
       const Rect pr = page ? D().RootRectOf(*page) : Rect{}, gr = graph ? D().RootRectOf(*graph) : Rect{};
       if (page && graph) {
-        std::vector<Rect> over;
-        const std::vector<Window> stack = D().NamedWindows();
-        for (auto it = std::find(stack.begin(), stack.end(), *page); it != stack.end() && ++it != stack.end();)
-          if (D().Viewable(*it) && !OverrideRedirect(*it)) over.push_back(D().FrameRectOf(*it));
-        for (int y = pr.Bottom() - 12; y > pr.y + 40 && !free; y -= 20)
-          for (int x = pr.x + 12; x < pr.Right() - 12 && !free; x += 20)
-            if (std::none_of(over.begin(), over.end(),
-                             [&](const Rect& r) { return x >= r.x && x < r.Right() && y >= r.y && y < r.Bottom(); }))
-              free = std::make_pair(x, y);
+        // The stacking is read again until the view-bar button's raise has
+        // reached the window system (a loaded machine may take a while).
+        WaitFor([&] {
+          std::vector<Rect> over;
+          const std::vector<Window> stack = D().NamedWindows();
+          for (auto it = std::find(stack.begin(), stack.end(), *page); it != stack.end() && ++it != stack.end();)
+            if (D().Viewable(*it) && !OverrideRedirect(*it)) over.push_back(D().FrameRectOf(*it));
+          for (int y = pr.Bottom() - 12; y > pr.y + 40 && !free; y -= 20)
+            for (int x = pr.x + 12; x < pr.Right() - 12 && !free; x += 20)
+              if (std::none_of(over.begin(), over.end(),
+                               [&](const Rect& r) { return x >= r.x && x < r.Right() && y >= r.y && y < r.Bottom(); }))
+                free = std::make_pair(x, y);
+          return free.has_value();
+        }, 30s);
         EXPECT_TRUE(free) << "windows cover the index page at " << pr.Text() << " whole" << Shot("maximised-page-covered");
       }
       if (free) {
