@@ -387,6 +387,15 @@ THtmlTokenizer::RunTail THtmlTokenizer::FastTextRun() {
     if (b == '<') return raw || at + 1 >= size || d[at + 1] != '!';
     return b >= 32;
   };
+  // Takes the next byte if Advance would take it at once.
+  const auto takePlain = [&] {
+    if (p >= size || !plain(p)) return false;
+    ch = d[p];
+    cp = static_cast<int>(p) + shift;
+    ++p;
+    moved = true;
+    return true;
+  };
   while (count < 100) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if ((c < 32 && c != 13) || c == '&' || c == '<') break;
@@ -401,12 +410,7 @@ THtmlTokenizer::RunTail THtmlTokenizer::FastTextRun() {
         moved = true;
         p = q;
       }
-      if (p < size && plain(p)) {
-        ch = d[p];
-        cp = static_cast<int>(p) + shift;
-        ++p;
-        moved = true;
-      } else {
+      if (!takePlain()) {
         tail = RunTail::AdvanceBlanks;
         break;
       }
@@ -428,12 +432,7 @@ THtmlTokenizer::RunTail THtmlTokenizer::FastTextRun() {
         moved = true;
         p = q;
       }
-      if (p < size && plain(p)) {
-        ch = d[p];
-        cp = static_cast<int>(p) + shift;
-        ++p;
-        moved = true;
-      } else {
+      if (!takePlain()) {
         tail = RunTail::Advance;
         break;
       }
