@@ -343,6 +343,17 @@ void RaiseOwned(TForm& form, bool broughtForward) {
         !OwnedBy(&form, f) && (!ofModalRun || OwnedBy(f, chain.back())))
       onTop.push_back(f);
   }
+  // Raised bottom first, in the order they stand now, so that the windows
+  // keep their order among themselves (the window the user was in last
+  // stays over the others).
+  const auto byStacking = [](std::vector<TForm*>& forms) {
+    if (forms.size() < 2) return;
+    const std::vector<QWidget*> sorted = InStackingOrder(std::vector<QWidget*>(forms.begin(), forms.end()));
+    if (sorted.size() != forms.size()) return;
+    for (std::size_t i = 0; i < sorted.size(); ++i) forms[i] = static_cast<TForm*>(sorted[i]);
+  };
+  byStacking(owned);
+  byStacking(onTop);
   for (TForm* f : owned) {
     f->raise();
     RaiseOwned(*f, false);

@@ -6154,3 +6154,37 @@ TEST_F(ModelEditorWindows, AClickInTheModelEditorLeavesConvergenceParametersAbov
   D().Key("Escape");
   EXPECT_TRUE(D().WaitGone(*editor, 30s)) << "Escape did not close the object editor";
 }
+
+// A click in the main window, which raises the windows that belong to it
+// where no window manager does, keeps their order among themselves: the
+// report writer opened over the web browser stays over it.
+TEST_F(SampleApplication, AClickInTheMainWindowKeepsItsWindowsInTheirOrder) {
+  TCloseNewWindows leftovers;
+  const std::vector<Rect> buttons = ViewBarButtons(D().WaitStill(barRect_, 30s), barRect_);
+  ASSERT_GE(buttons.size(), 3u) << "the view bar shows no buttons";
+  D().MoveTo(buttons.back().CentreX(), buttons.back().CentreY());
+  D().Click(buttons.back().CentreX(), buttons.back().CentreY());
+  auto browser = D().WaitNamed("Web Browser", 30s);
+  ASSERT_TRUE(browser) << "the view bar's last button showed no web browser";
+  WaitPaintedWindow(*browser);
+  const auto red = LastViewBarButton(D().WaitStill(30s), barRect_, Reddish);
+  ASSERT_TRUE(red) << "the view bar shows no red button of the report writer";
+  D().MoveTo(red->CentreX(), red->CentreY());
+  D().Click(red->CentreX(), red->CentreY());
+  auto writer =
+      D().WaitNamed([](const std::string& n) { return NameHas(n, "DezoruReveza") && !NameHas(n, "Tools"); }, 30s);
+  ASSERT_TRUE(writer) << "the report writer's button showed no \"DezoruReveza\" window";
+  WaitPaintedWindow(*writer);
+  ASSERT_TRUE(WaitFor([&] { return StacksAbove(*writer, *browser); }, 30s))
+      << "the report writer opened after the web browser is not over it";
+  const std::vector<Rect> titles = MenuTitles(D().WaitStill(30s), mainRect_);
+  ASSERT_FALSE(titles.empty()) << "the main window shows no menu titles";
+  for (int round = 0; round < 2; ++round) {
+    D().MoveTo(titles.back().Right() + 150, titles.back().CentreY());
+    D().Click(titles.back().Right() + 150, titles.back().CentreY());
+    EXPECT_TRUE(TakesTheKeys(main_, "the main window after a click in it"));
+    D().WaitStill(30s);
+    EXPECT_TRUE(StacksAbove(*writer, *browser))
+        << "a click in the main window put the web browser over the report writer" << Shot("main-click-order");
+  }
+}
