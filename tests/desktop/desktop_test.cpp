@@ -4959,8 +4959,12 @@ TEST_F(ExitDuringAComputation, ExitStopsTheRunAndEndsTheProgram) {
   // same; "Yes", its default button, leads to the closing screen.
   const std::vector<Window> known = D().NamedWindows();
   const int x = mainRect.x + mainRect.w / 3, y = mainRect.Bottom() - 20;
+  // (The program's first windows settle first: a loaded machine may still
+  // be showing them, and the keys go where the click put them.)
+  D().WaitStill(30s);
   D().MoveTo(x, y);
   D().Click(x, y);
+  WaitFor([&] { return D().HasInputFocus(*main); }, 10s);
   D().Key("F4", {"Alt_L"});
   std::optional<Window> question;
   WaitFor(
