@@ -227,18 +227,35 @@ QWindow* OwnerWindow(TForm& form) {
 
 void RaiseOwned(TForm& form, bool broughtForward);
 
+// Windows raised together go up bottom first, in the order they stand now,
+// so that they keep their order among themselves (the window the user was
+// in last stays over the others).
+void SortByStacking(std::vector<TForm*>& forms) {
+  if (forms.size() < 2) return;
+  const std::vector<QWidget*> sorted = InStackingOrder(std::vector<QWidget*>(forms.begin(), forms.end()));
+  if (sorted.size() != forms.size()) return;
+  for (std::size_t i = 0; i < sorted.size(); ++i) forms[i] = static_cast<TForm*>(sorted[i]);
+}
+
+void RaiseInTheirOrder(std::vector<TForm*> forms) {
+  SortByStacking(forms);
+  for (TForm* f : forms) f->raise();
+}
+
 // A window manager may stack the windows that belong to a window that fills
 // the screen in one layer with it, so that its own above-state keeps no
 // window up: the window the user brings forward has the program's windows
 // that stay over such windows raised over it again.
 void RaiseWindowsOverBroughtForward(const TForm& form) {
   if (form.windowFlags() & Qt::WindowStaysOnTopHint) return;
+  std::vector<TForm*> over;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* f = dynamic_cast<TForm*>(w);
     if (f && f != &form && f->isVisible() && !f->SubWindow() && f->OverWindowsBroughtForward() &&
         (f->windowFlags() & Qt::WindowStaysOnTopHint))
-      f->raise();
+      over.push_back(f);
   }
+  RaiseInTheirOrder(std::move(over));
 }
 
 // The user brings a window forward (activates it, or clicks in it, which a
@@ -257,12 +274,14 @@ void KeepWindowsOverBroughtForward(TForm& form) {
         if (!QApplication::activeModalWidget()) RaiseWindowsOverBroughtForward(*self);
         // A window that stays on top and belongs to this one (the object
         // editor's Lists window) stays over it when it rises.
+        std::vector<TForm*> owned;
         for (QWidget* w : QApplication::topLevelWidgets()) {
           auto* f = dynamic_cast<TForm*>(w);
           if (f && f != self && f->isVisible() && !f->SubWindow() && f->windowHandle() &&
               (f->windowFlags() & Qt::WindowStaysOnTopHint) && OwnedBy(f, self.data()))
-            f->raise();
+            owned.push_back(f);
         }
+        RaiseInTheirOrder(std::move(owned));
       },
       Qt::QueuedConnection);
 }
@@ -289,7 +308,7 @@ void KeepStayOnTopWindowsOverOwners() {
     return;
   }
   if (++rounds > 3) return;
-  for (TForm* f : under) f->raise();
+  RaiseInTheirOrder(std::move(under));
 }
 
 // A window raised while a modal window runs (the tool box shown again, a
@@ -343,17 +362,8 @@ void RaiseOwned(TForm& form, bool broughtForward) {
         !OwnedBy(&form, f) && (!ofModalRun || OwnedBy(f, chain.back())))
       onTop.push_back(f);
   }
-  // Raised bottom first, in the order they stand now, so that the windows
-  // keep their order among themselves (the window the user was in last
-  // stays over the others).
-  const auto byStacking = [](std::vector<TForm*>& forms) {
-    if (forms.size() < 2) return;
-    const std::vector<QWidget*> sorted = InStackingOrder(std::vector<QWidget*>(forms.begin(), forms.end()));
-    if (sorted.size() != forms.size()) return;
-    for (std::size_t i = 0; i < sorted.size(); ++i) forms[i] = static_cast<TForm*>(sorted[i]);
-  };
-  byStacking(owned);
-  byStacking(onTop);
+  SortByStacking(owned);
+  SortByStacking(onTop);
   for (TForm* f : owned) {
     f->raise();
     RaiseOwned(*f, false);
