@@ -100,6 +100,14 @@ class Session {
     argv.insert(argv.end(), words.begin(), words.end());
     program_ = Child(argv, Environment(dir), (dir / "program.log").string(), dir.string());
   }
+  // The sample's model file in the folder of the run of that name.
+  static fs::path SampleIn(const std::string& runName) {
+    return RunFolder(runName) / "models" / "macro" / "macro.QX1";
+  }
+  // Starts the program on the sample in a folder of its own (see StartProgram).
+  void StartSample(const std::string& runName, const std::function<void(const fs::path& dir)>& prepare = {}) {
+    StartProgram({SampleIn(runName).string(), "+macro"}, runName, false, prepare);
+  }
   // Starts another program of the build (a probe) as the program is started.
   void StartProbe(const std::string& path, const std::string& runName) {
     StopProgram();
@@ -321,6 +329,29 @@ std::optional<Window> Largest(const std::string& name) {
       const Rect r = D().RootRectOf(w);
       if (r.w * r.h > area) area = r.w * r.h, best = w;
     }
+  return best;
+}
+
+// Changes a file of a run's folder in place; Change returns false where the
+// file is not as the caller knows it, and the file is then left alone.
+bool EditFile(const fs::path& file, const std::function<bool(std::string& bytes)>& change) {
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (!change(bytes)) return false;
+  std::ofstream(file, std::ios::binary) << bytes;
+  return true;
+}
+
+// The program's main window: the largest viewable window that is not one of
+// the captionless views (they carry a single space).
+std::optional<Window> MainWindow() {
+  std::optional<Window> best;
+  int area = 0;
+  for (Window w : D().NamedWindows())
+    if (const Rect r = D().RootRectOf(w); r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, best = w;
   return best;
 }
 
@@ -647,7 +678,7 @@ class SampleApplication : public ::testing::Test {
   }
   static void TearDownTestSuite() { Session::Get().StopProgram(); }
   // The model file the program runs on, in the run's copy of the sample.
-  static fs::path SampleFile() { return Session::RunFolder("sample") / "models" / "macro" / "macro.QX1"; }
+  static fs::path SampleFile() { return Session::SampleIn("sample"); }
   void SetUp() override {
     if (!Session::Get().Up()) GTEST_SKIP() << Session::Get().StartError();
     ASSERT_TRUE(Session::Get().ProgramRunning()) << "the program is not running (see its program.log)";
@@ -663,11 +694,7 @@ class SampleApplication : public ::testing::Test {
       settled = Session::Get().ProgramPid();
     }
     // The main window fills the screen; it is the largest window.
-    int area = 0;
-    for (Window w : D().NamedWindows()) {
-      const Rect r = D().RootRectOf(w);
-      if (r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, main_ = w;
-    }
+    main_ = MainWindow();
     ASSERT_TRUE(main_);
     mainRect_ = D().RootRectOf(*main_);
     barRect_ = D().RootRectOf(*bar_);
@@ -3527,8 +3554,7 @@ class ClosingScreenRun : public SampleApplication {
  protected:
   static void SetUpTestSuite() {
     if (!Session::Get().Up()) return;
-    Session::Get().StartProgram({(Session::RunFolder("closing") / "models" / "macro" / "macro.QX1").string(), "+macro"},
-                                "closing");
+    Session::Get().StartSample("closing");
   }
 };
 
@@ -3572,8 +3598,7 @@ class ListsWindow : public SampleApplication {
  protected:
   static void SetUpTestSuite() {
     if (!Session::Get().Up()) return;
-    Session::Get().StartProgram(
-        {(Session::RunFolder("lists") / "models" / "macro" / "macro.QX1").string(), "+macro"}, "lists", false,
+    Session::Get().StartSample("lists",
         [](const fs::path& dir) { std::ofstream(dir / "quorlix.INI") << "[Setup]\nFeatures=001\n"; });
   }
 };
@@ -3685,8 +3710,7 @@ class ToolBoxBoxes : public SampleApplication {
  protected:
   static void SetUpTestSuite() {
     if (!Session::Get().Up()) return;
-    Session::Get().StartProgram(
-        {(Session::RunFolder("tool-box") / "models" / "macro" / "macro.QX1").string(), "+macro"}, "tool-box");
+    Session::Get().StartSample("tool-box");
   }
 };
 
@@ -4192,16 +4216,15 @@ TEST_F(StartPageLinks, SampleThenLastApplicationThenAFailedStart) {
 class MaximizedPage : public ProgramPerTest {};
 
 TEST_F(MaximizedPage, TheIndexPageOpensMaximisedAndSpaceRestoresIt) {
-  const fs::path sample = Session::RunFolder("maximized") / "models" / "macro" / "macro.QX1";
+  const fs::path sample = Session::SampleIn("maximized");
   bool marked = false;
-  Session::Get().StartProgram({sample.string(), "+macro"}, "maximized", false, [&](const fs::path&) {
-    std::ifstream in(sample, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t entry = bytes.find("Index Page\r\n  0.600000");
-    if (entry == std::string::npos) return;
-    bytes.insert(bytes.find("\r\n", entry + 12), "  Maximize");
-    std::ofstream(sample, std::ios::binary) << bytes;
-    marked = true;
+  Session::Get().StartSample("maximized", [&](const fs::path&) {
+    marked = EditFile(sample, [](std::string& bytes) {
+      const std::size_t entry = bytes.find("Index Page\r\n  0.600000");
+      if (entry == std::string::npos) return false;
+      bytes.insert(bytes.find("\r\n", entry + 12), "  Maximize");
+      return true;
+    });
   });
   ASSERT_TRUE(marked) << "the sample's project has no entry for the index page";
   auto page = D().WaitNamed("Index Page", 60s);
@@ -4237,19 +4260,18 @@ TEST_F(MaximizedPage, TheIndexPageOpensMaximisedAndSpaceRestoresIt) {
 class SpreadsheetView : public ProgramPerTest {};
 
 TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
-  const fs::path sample = Session::RunFolder("spreadsheet") / "models" / "macro" / "macro.QX1";
+  const fs::path sample = Session::SampleIn("spreadsheet");
   bool added = false;
-  Session::Get().StartProgram({sample.string(), "+macro"}, "spreadsheet", false, [&](const fs::path&) {
-    std::ifstream in(sample, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t project = bytes.find("PROJECT\r\n");
-    const std::size_t sketch = bytes.find("Sketch\r\n  0.000000", project);
-    if (project == std::string::npos || sketch == std::string::npos) return;
-    bytes.insert(bytes.find("\r\n\r\n", sketch) + 2,
-                 "Budget Sheet\r\n  0.100000  0.250000  0.500000  0.650000  PreLoad\r\n");
-    bytes.insert(project, "SPREADSHEET\r\nBudget Sheet,Budget\r\nindex.htm\r\n%MODEL%budget.xls\r\n\r\n\r\n");
-    std::ofstream(sample, std::ios::binary) << bytes;
-    added = true;
+  Session::Get().StartSample("spreadsheet", [&](const fs::path&) {
+    added = EditFile(sample, [](std::string& bytes) {
+      const std::size_t project = bytes.find("PROJECT\r\n");
+      const std::size_t sketch = bytes.find("Sketch\r\n  0.000000", project);
+      if (project == std::string::npos || sketch == std::string::npos) return false;
+      bytes.insert(bytes.find("\r\n\r\n", sketch) + 2,
+                   "Budget Sheet\r\n  0.100000  0.250000  0.500000  0.650000  PreLoad\r\n");
+      bytes.insert(project, "SPREADSHEET\r\nBudget Sheet,Budget\r\nindex.htm\r\n%MODEL%budget.xls\r\n\r\n\r\n");
+      return true;
+    });
   });
   ASSERT_TRUE(added) << "the sample's project has no view list to add the spreadsheet to";
   auto sheet = D().WaitNamed("Spreadsheet", 60s);
@@ -4271,10 +4293,7 @@ TEST_F(SpreadsheetView, TheLinksBarFirstStandsAtTheWindowsLowerRight) {
                         << ": not 40 pixels in from its lower right";
   // It stays above the window it belongs to, and above the main window
   // under that one (the largest window).
-  std::optional<Window> main;
-  int area = 0;
-  for (Window w : D().NamedWindows())
-    if (const Rect r = D().RootRectOf(w); r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, main = w;
+  const std::optional<Window> main = MainWindow();
   ASSERT_TRUE(main);
   auto above = [&] { return StacksAbove(*links, *sheet) && StacksAbove(*links, *main); };
   WaitFor(above, 30s);
@@ -4349,8 +4368,8 @@ class LongFormPage : public ProgramPerTest {
 // one stays when it leaves the view, and back at the top the page is drawn
 // as it was.
 TEST_F(LongFormPage, TabGoesThroughEveryEditAndTypedTextStaysThroughTheScroll) {
-  const fs::path sample = Session::RunFolder("longform") / "models" / "macro" / "macro.QX1";
-  Session::Get().StartProgram({sample.string(), "+macro"}, "longform", false, [](const fs::path& dir) {
+  const fs::path sample = Session::SampleIn("longform");
+  Session::Get().StartSample("longform", [](const fs::path& dir) {
     std::string page = "<html><body bgcolor=#D0F0D0><form>";
     for (int i = 0; i < 150; ++i)
       page += "<p align=right>Row " + std::to_string(i) + " <input name=e" + std::to_string(i) + " size=12></p>";
@@ -4472,8 +4491,8 @@ class PageFromASilentServer : public ProgramPerTest {};
 TEST_F(PageFromASilentServer, ExitEndsTheProgramThoughTheServerNeverClosed) {
   SilentServer server;
   ASSERT_NE(server.Port(), 0) << "no server";
-  const fs::path sample = Session::RunFolder("silent-server") / "models" / "macro" / "macro.QX1";
-  Session::Get().StartProgram({sample.string(), "+macro"}, "silent-server", false, [&](const fs::path& dir) {
+  const fs::path sample = Session::SampleIn("silent-server");
+  Session::Get().StartSample("silent-server", [&](const fs::path& dir) {
     std::ofstream(dir / "registry.ini", std::ios::binary)
         << "[HKEY_CURRENT_USER\\Software\\Quorlix\\Network]\r\nIdleTimeout=1\r\n";
     std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary)
@@ -4491,12 +4510,7 @@ TEST_F(PageFromASilentServer, ExitEndsTheProgramThoughTheServerNeverClosed) {
   Shot("silent-server-page");
 
   // Alt+F4 on the main window (the largest) leads to the closing screen.
-  std::optional<Window> main;
-  int area = 0;
-  for (Window w : D().NamedWindows()) {
-    const Rect r = D().RootRectOf(w);
-    if (r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, main = w;
-  }
+  const std::optional<Window> main = MainWindow();
   ASSERT_TRUE(main);
   const Rect mainRect = D().RootRectOf(*main);
   int bottom = D().RootRectOf(*page).Bottom();
@@ -4533,8 +4547,7 @@ class CommunicationsCentre : public SampleApplication {
  protected:
   static void SetUpTestSuite() {
     if (!Session::Get().Up()) return;
-    Session::Get().StartProgram(
-        {(Session::RunFolder("centre") / "models" / "macro" / "macro.QX1").string(), "+macro"}, "centre", false,
+    Session::Get().StartSample("centre",
         [](const fs::path& dir) {
           std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary)
               << "<html><head><title>Index</title></head><body bgcolor=\"#FFFFFF\">\r\n"
@@ -4929,30 +4942,23 @@ TEST_F(SampleApplication, TheWindowTheUserOpensTakesTheKeysAndGivesThemBack) {
 class ExitDuringAComputation : public ProgramPerTest {};
 
 TEST_F(ExitDuringAComputation, ExitStopsTheRunAndEndsTheProgram) {
-  const fs::path sample = Session::RunFolder("long-run") / "models" / "macro" / "macro.QX1";
+  const fs::path sample = Session::SampleIn("long-run");
   bool changed = false;
-  Session::Get().StartProgram({sample.string(), "+macro"}, "long-run", false, [&](const fs::path&) {
-    std::ifstream in(sample, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    const std::string limit = "      1.00 50\r\n";
-    const std::string member = "   + $C[        0.75000000] * YD[-1] ; \r\n";
-    const std::size_t at = bytes.find(limit), eq = bytes.find(member);
-    if (at == std::string::npos || eq == std::string::npos) return;
-    bytes.replace(eq, member.size(), "   + $C[        0.75000000] * YD[-1] - $C[        1.00000000] * C ; \r\n");
-    bytes.replace(bytes.find(limit), limit.size(), "      1.00 2000000000\r\n");
-    std::ofstream(sample, std::ios::binary) << bytes;
-    changed = true;
+  Session::Get().StartSample("long-run", [&](const fs::path&) {
+    changed = EditFile(sample, [](std::string& bytes) {
+      const std::string limit = "      1.00 50\r\n";
+      const std::string member = "   + $C[        0.75000000] * YD[-1] ; \r\n";
+      const std::size_t at = bytes.find(limit), eq = bytes.find(member);
+      if (at == std::string::npos || eq == std::string::npos) return false;
+      bytes.replace(eq, member.size(), "   + $C[        0.75000000] * YD[-1] - $C[        1.00000000] * C ; \r\n");
+      bytes.replace(bytes.find(limit), limit.size(), "      1.00 2000000000\r\n");
+      return true;
+    });
   });
   ASSERT_TRUE(changed) << "the sample's model or its consumption equation is not as this test knows it";
   auto page = D().WaitNamed("Index Page", 60s);
   ASSERT_TRUE(page) << "no \"Index Page\" window; windows:\n" << D().WindowList();
-  std::optional<Window> main;
-  int area = 0;
-  for (Window w : D().NamedWindows()) {
-    const Rect r = D().RootRectOf(w);
-    if (r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, main = w;
-  }
+  const std::optional<Window> main = MainWindow();
   ASSERT_TRUE(main);
   const Rect mainRect = D().RootRectOf(*main);
   // Alt+F4 while the model solves: the question whether to exit all the
@@ -5529,8 +5535,8 @@ class PageFromALateServer : public ProgramPerTest {};
 TEST_F(PageFromALateServer, AMenuOpenedWhileThePageWaitsStaysOpenWithTheKeys) {
   LateServer server(6s);
   ASSERT_NE(server.Port(), 0) << "no server";
-  const fs::path sample = Session::RunFolder("late-server") / "models" / "macro" / "macro.QX1";
-  Session::Get().StartProgram({sample.string(), "+macro"}, "late-server", false, [&](const fs::path& dir) {
+  const fs::path sample = Session::SampleIn("late-server");
+  Session::Get().StartSample("late-server", [&](const fs::path& dir) {
     std::ofstream(dir / "models" / "macro" / "index.htm", std::ios::binary)
         << "<html><head><title>Index</title></head>\r\n<frameset cols=\"50%,50%\">\r\n"
            "<frame src=\"graphs.htm\">\r\n<frame src=\"http://127.0.0.1:"
@@ -5543,12 +5549,9 @@ TEST_F(PageFromALateServer, AMenuOpenedWhileThePageWaitsStaysOpenWithTheKeys) {
   Rect mainRect;
   WaitFor(
       [&] {
-        int area = 0;
-        for (Window w : D().NamedWindows()) {
-          const Rect r = D().RootRectOf(w);
-          if (r.w * r.h > area && D().NameOf(w) != " ") area = r.w * r.h, main = w, mainRect = r;
-        }
+        main = MainWindow();
         if (!main) return false;
+        mainRect = D().RootRectOf(*main);
         titles = MenuTitles(D().Grab(), mainRect);
         return !titles.empty();
       },
@@ -6061,8 +6064,7 @@ class ModelEditorWindows : public SampleApplication {
  protected:
   static void SetUpTestSuite() {
     if (!Session::Get().Up()) return;
-    Session::Get().StartProgram(
-        {(Session::RunFolder("model-editor") / "models" / "macro" / "macro.QX1").string(), "+macro"}, "model-editor");
+    Session::Get().StartSample("model-editor");
   }
 };
 

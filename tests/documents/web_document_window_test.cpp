@@ -1461,6 +1461,26 @@ class WebWindowPageBudget : public WebWindowInTheProgram {
         if ((shot.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
     return n;
   }
+  // Closed while a fetch was held, the web window goes once the fetch is
+  // over (a hang, not a speed, fails here).
+  void ExpectGoneOnceTheFetchEnds(const QPointer<TWeb1Form>& window) {
+    QDeadlineTimer hang(30000);
+    while (window && !hang.hasExpired()) qx::ProcessMessagesNow();
+    EXPECT_TRUE(window.isNull()) << "the closed window stays";
+    web = nullptr;
+  }
+  // Whether one of the window's frames comes to show one of the texts.
+  bool ComesToShow(std::initializer_list<const char*> texts) {
+    QDeadlineTimer hang(30000);
+    while (!hang.hasExpired()) {
+      qx::ProcessMessagesNow();
+      for (int i = 0; i < web->FrameViewer1->GetViewerCount(); ++i)
+        if (html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(i))
+          for (const char* text : texts)
+            if (v->Document->FindText(0, text, true) >= 0) return true;
+    }
+    return false;
+  }
   // The dark pixels of the window's top 40 rows: the page's beginning drawn.
   int DarkPixelsAtTop() const {
     const QImage shot = viewer->PaintPanelWidget()->grab().toImage();
@@ -2476,10 +2496,7 @@ TEST_F(WebWindowLongSheet, ClosingTheWindowWhileASheetIsReadIsSafe) {
     web->Close();
   }));
   EXPECT_TRUE(readingSeen) << "no turn of the window loop came while the sheet was read";
-  QDeadlineTimer hang(30000);
-  while (window && !hang.hasExpired()) qx::ProcessMessagesNow();
-  EXPECT_TRUE(window.isNull()) << "the closed window stays";
-  web = nullptr;
+  ExpectGoneOnceTheFetchEnds(window);
 }
 
 // Closing the window while a slow server still holds the sheet is safe too:
@@ -2515,9 +2532,7 @@ TEST_F(WebWindowLongSheet, ClosingTheWindowWhileASlowServerHoldsASheetIsSafe) {
   release = true;
   watch.stop();
   ASSERT_TRUE(peer.WaitDone());
-  while (window && !hang.hasExpired()) qx::ProcessMessagesNow();
-  EXPECT_TRUE(window.isNull()) << "the closed window stays";
-  web = nullptr;
+  ExpectGoneOnceTheFetchEnds(window);
 }
 
 }  // namespace
@@ -2621,24 +2636,13 @@ TEST_P(WebWindowHeldFetch, ClosingTheWindowWhileTheServerHoldsTheFetchIsSafe) {
     web->Close();
   }));
   EXPECT_TRUE(heldSeen) << "the fetch was not held";
-  QDeadlineTimer hang(30000);
-  while (window && !hang.hasExpired()) qx::ProcessMessagesNow();
-  EXPECT_TRUE(window.isNull()) << "the closed window stays";
-  web = nullptr;
+  ExpectGoneOnceTheFetchEnds(window);
 }
 
 TEST_P(WebWindowHeldFetch, TheWindowNotClosedShowsThePageOnceTheServerAnswers) {
   ASSERT_NO_FATAL_FAILURE(LoadWhileHeld([] {}));
   EXPECT_TRUE(heldSeen) << "the fetch was not held";
-  QDeadlineTimer hang(30000);
-  bool shown = false;
-  while (!shown && !hang.hasExpired()) {
-    qx::ProcessMessagesNow();
-    for (int i = 0; i < web->FrameViewer1->GetViewerCount() && !shown; ++i)
-      if (html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(i))
-        shown = v->Document->FindText(0, "Beginning of the page", true) >= 0;
-  }
-  EXPECT_TRUE(shown) << "the page did not show";
+  EXPECT_TRUE(ComesToShow({"Beginning of the page"})) << "the page did not show";
 }
 
 // Going to the home page meanwhile (its tool button) is safe too: the page
@@ -2646,16 +2650,7 @@ TEST_P(WebWindowHeldFetch, TheWindowNotClosedShowsThePageOnceTheServerAnswers) {
 TEST_P(WebWindowHeldFetch, GoingHomeWhileTheServerHoldsTheFetchIsSafe) {
   ASSERT_NO_FATAL_FAILURE(LoadWhileHeld([&] { qx::testing::ClickOn(web->ToolButton("Home Page")); }));
   EXPECT_TRUE(heldSeen) << "the fetch was not held";
-  QDeadlineTimer hang(30000);
-  bool shown = false;
-  while (!shown && !hang.hasExpired()) {
-    qx::ProcessMessagesNow();
-    for (int i = 0; i < web->FrameViewer1->GetViewerCount() && !shown; ++i)
-      if (html::TPageViewerWidget* v = web->FrameViewer1->GetViewer(i))
-        shown = v->Document->FindText(0, "Beginning of the page", true) >= 0 ||
-                v->Document->FindText(0, "Start", true) >= 0;
-  }
-  EXPECT_TRUE(shown) << "no page shows";
+  EXPECT_TRUE(ComesToShow({"Beginning of the page", "Start"})) << "no page shows";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fetches, WebWindowHeldFetch, ::testing::ValuesIn(kHeldFetchCases),
