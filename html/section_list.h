@@ -59,6 +59,8 @@ class TCellBasic {
   virtual void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth);
   // The minWidth of WidthRange alone.
   int MinWidth(THtmlCanvas& canvas);
+  // The same where only a width above Limit counts (see TSectionBase::MinWidthOver).
+  int MinWidthOver(THtmlCanvas& canvas, int limit);
   virtual int PaintCell(THtmlCanvas& canvas, const THtmlRect& clip, int clipWidth, int x, int y, int xRef, int yRef);
   // Paints the sections of Order (the cell's sections in the order they
   // paint in) that can show in the clip; while printing, every one.

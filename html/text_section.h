@@ -231,6 +231,7 @@ class TSection : public TSectionBase {
   bool CharAtIndex(int index, char& character, TIDObject*& object) override;
   void WidthRange(THtmlCanvas& canvas, int& minWidth, int& maxWidth) override;
   int MinWidth(THtmlCanvas& canvas) override;
+  int MinWidthOver(THtmlCanvas& canvas, int limit) override;
   bool MovableLaidOut() const override;
   int MoveLaidOut(int y, int& docIndex) override;
   // The end of a layout of a text that has lines, its place set: its

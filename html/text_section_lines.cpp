@@ -573,6 +573,47 @@ int TSection::MinWidth(THtmlCanvas& canvas) {
   return minWidth;
 }
 
+int TSection::MinWidthOver(THtmlCanvas& canvas, int limit) {
+  if (CachedMinWidth >= 1 && Images().Empty()) return CachedMinWidth;
+  // Only the words of a text of single-byte runs without items, indented
+  // by pixels, are bounded here; the others are measured.
+  if (Text.empty() || itemChars_ || DoubleByte || FirstIndentPercent() != 0) return MinWidth(canvas);
+  // A word of N bytes over K runs measures at most N times the widest byte
+  // and K (at most N) overhangs.
+  int perByte = 0;
+  for (const auto& run : Fonts.Items) {
+    const int widest = FontMetricsService().WidestByte(run->Font.Spec(), run->Font.CodePage());
+    if (widest < 0) return MinWidth(canvas);
+    perByte = std::max(perByte, widest + std::max(0, run->Overhang()));
+  }
+  const int room = limit - std::max(0, FirstIndent());
+  if (room < perByte) return MinWidth(canvas);
+  if (perByte == 0) return 0;
+  // Words of Bytes bytes at most fit. A word is a stretch between the
+  // characters that may end one (with a hyphen or question mark that ends
+  // it): every stretch must be shorter than Bytes. The text is looked at
+  // from the far end of each window of Bytes characters back to the last
+  // character that may end a word in it, and the next window starts after
+  // that one (a window is looked at for about a word, not whole).
+  const int bytes = room / perByte;
+  static constexpr auto kMayEnd = [] {
+    std::array<bool, 256> ends{};
+    for (const char c : {'\0', ImageChar, BreakChar, ' ', '-', '?'}) ends[static_cast<unsigned char>(c)] = true;
+    return ends;
+  }();
+  const int length = static_cast<int>(Text.size());
+  const char* text = Text.data();
+  for (int j = bytes - 1; j < length;) {
+    int k = j;
+    while (k > j - bytes &&
+           !(kMayEnd[static_cast<unsigned char>(text[k])] && BreakFlags[static_cast<std::size_t>(k)]))
+      --k;
+    if (k == j - bytes) return MinWidth(canvas);
+    j = k + bytes;
+  }
+  return 0;
+}
+
 int TSection::WithFirstIndent(int start, int w) const {
   if (start != 0) return w;
   const int percent = FirstIndentPercent();
