@@ -807,6 +807,8 @@ void TSectionList::Clear() {
   MissingImages.clear();
   if (LinkFonts) LinkFonts->clear();
   LastLinkLooks.reset();
+  LastLinkFontLooks = nullptr;
+  LastLinkFont = TRunFont();
   HoverLink = nullptr;
   HoverImage = nullptr;
   Panels.clear();

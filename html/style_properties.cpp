@@ -586,7 +586,11 @@ bool MadeFrom(const TFontMade& made, const TProperties& p) {
 
 const TMyFont& TProperties::CachedFontRef() const {
   if (!CachedFont) {
-    if (FontMade && MadeFrom(*FontMade, *this)) return CachedFont.emplace(*FontMade->Font);
+    CachedFontMade = 0;
+    if (FontMade && MadeFrom(*FontMade, *this)) {
+      CachedFontMade = FontMade->Made;
+      return CachedFont.emplace(*FontMade->Font);
+    }
     ThtFontInfo info;
     GetFontInfo(info);
     CachedFont.emplace().Take(info);
@@ -599,9 +603,19 @@ const TMyFont& TProperties::CachedFontRef() const {
       made.PointSize = DefaultPointSize;
       made.Service = &FontMetricsService();
       made.Font = *CachedFont;
+      made.Made = NewStamp();
+      made.Run.reset();
+      CachedFontMade = made.Made;
     }
   }
   return *CachedFont;
+}
+
+const TRunFont* TProperties::KeptRunFont() const {
+  const TMyFont& font = CachedFontRef();
+  if (!FontMade || CachedFontMade == 0 || FontMade->Made != CachedFontMade) return nullptr;
+  if (!FontMade->Run) FontMade->Run.emplace(RunFontFor(font));
+  return &*FontMade->Run;
 }
 
 void TProperties::CopyLinkVariants(TFontInfoArray& target) const {

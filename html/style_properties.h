@@ -120,6 +120,10 @@ struct TFontMade {
   double PointSize = 0;
   const void* Service = nullptr;  // the font-metrics service it was worked out with
   std::optional<TMyFont> Font;
+  // Names the font each time it is worked out (entries that copied it know
+  // theirs by it), and the run font made for it when a text first asked.
+  std::uint64_t Made = 0;
+  std::optional<TRunFont> Run;
 };
 
 class TProperties {
@@ -203,6 +207,10 @@ class TProperties {
   std::unique_ptr<TMyFont> GetFont() const;
   // The element's font as GetFont gives it, without a copy.
   const TMyFont& CachedFontRef() const;
+  // The run font of CachedFontRef where the font came from FontMade (kept
+  // there, made once for all the entries that took the same font), else
+  // null: a text's runs take it without looking their font up.
+  const TRunFont* KeptRunFont() const;
   void GetFontInfo(ThtFontInfo& info) const;
   void ComputeLinkVariants(TStyleList& styles, TPropStack& stack, int n);
   void CopyLinkVariants(TFontInfoArray& target) const;
@@ -223,6 +231,8 @@ class TProperties {
   static std::uint64_t NewStamp();
 
   mutable std::optional<TMyFont> CachedFont;  // kept in place: elements are many
+  // The Made of FontMade's font when CachedFont is a copy of it (0: none).
+  mutable std::uint64_t CachedFontMade = 0;
   // Where a font worked out for an entry opened alike may be found (and the
   // font worked out for this one is left), or null.
   TFontMade* FontMade = nullptr;

@@ -7,6 +7,7 @@
 #include "html/image_map.h"
 #include "html/section_list.h"
 #include "html/text_section_internal.h"
+#include "platform/core/font_metrics_service.h"
 #include "platform/core/sanitizers.h"
 #include "platform/core/text.h"
 
@@ -324,14 +325,17 @@ void TSection::AppendToken(const TokenObj& token, bool noBreak) {
   BreakFlags.Append(static_cast<std::size_t>(count), !(noBreak || Preformatted));
 }
 
-TFontObj& TSection::RunAtEnd(const TMyFont& font, bool inheritLink) {
+TFontObj& TSection::RunAtEnd(const TMyFont& font, bool inheritLink, const TRunFont* runFont) {
   const int at = static_cast<int>(Text.size());
   TFontObj& lastRun = *Fonts.Items.back();
   if (lastRun.StartIndex == at) {
-    lastRun.ReplaceFont(font);
+    if (runFont)
+      lastRun.Font = *runFont;
+    else
+      lastRun.ReplaceFont(font);
     return lastRun;
   }
-  TFontObj run(this, at, font);
+  TFontObj run = runFont ? TFontObj(this, at, *runFont) : TFontObj(this, at, font);
   if (inheritLink) run.SetLink(lastRun.Link());
   // The runs may move: the document's link runs follow them.
   if (!OwnerList) return Fonts.Append(std::move(run), nullptr, nullptr);
@@ -344,6 +348,7 @@ void TSection::MakeLinkRun(TFontObj& run, const TProperties& properties) {
   const bool mayBeListed = run.LinkVariants() != nullptr;
   std::shared_ptr<TFontInfoArray> unshared;
   std::shared_ptr<TFontInfoArray>& shared = OwnerList ? OwnerList->LastLinkLooks : unshared;
+  const TFontInfoArray* sharedBefore = shared.get();
   if (properties.LinkVariants) {
     // Compared with the looks shared last as they stand, not copied first.
     run.SetLinkVariants(*properties.LinkVariants, shared);
@@ -355,7 +360,19 @@ void TSection::MakeLinkRun(TFontObj& run, const TProperties& properties) {
     for (ThtFontInfo& look : looks.Infos) look = info;
     run.SetLinkVariants(looks, shared);
   }
-  run.ApplyFontInfo(run.LinkVariants()->Infos[0]);
+  // Links of the same looks one after the other (the shared looks kept, not
+  // made anew) take the font the first of them made.
+  if (OwnerList && shared.get() == sharedBefore && OwnerList->LastLinkFontLooks == sharedBefore &&
+      OwnerList->LastLinkFontService == &FontMetricsService()) {
+    run.Font = OwnerList->LastLinkFont;
+  } else {
+    run.ApplyFontInfo(run.LinkVariants()->Infos[0]);
+    if (OwnerList) {
+      OwnerList->LastLinkFont = run.Font;
+      OwnerList->LastLinkFontLooks = shared.get();
+      OwnerList->LastLinkFontService = &FontMetricsService();
+    }
+  }
   if (!OwnerList || !OwnerList->LinkFonts) return;
   std::vector<TFontObj*>& links = *OwnerList->LinkFonts;
   if (!mayBeListed || !ListedLinkRun(links, &run)) links.push_back(&run);
@@ -367,7 +384,7 @@ void TSection::SwitchFont(std::unique_ptr<TMyFont> font) {
 }
 
 void TSection::SwitchFont(const TProperties& properties, std::uint8_t script) {
-  TFontObj& run = RunAtEnd(properties.CachedFontRef(), true);
+  TFontObj& run = RunAtEnd(properties.CachedFontRef(), true, properties.KeptRunFont());
   run.SetTitle(properties.Title);
   if (!run.Link().LinkUrl.empty()) MakeLinkRun(run, properties);
   run.Script = script;
@@ -376,7 +393,7 @@ void TSection::SwitchFont(const TProperties& properties, std::uint8_t script) {
 
 void TSection::SwitchLink(THtmlSymbol symbol, const TProperties& properties, const TUrlTarget& link,
                           std::uint8_t script) {
-  TFontObj& run = RunAtEnd(properties.CachedFontRef(), false);
+  TFontObj& run = RunAtEnd(properties.CachedFontRef(), false, properties.KeptRunFont());
   run.SetTitle(properties.Title);
   if (symbol == syHref) {
     MakeLinkRun(run, properties);

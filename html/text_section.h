@@ -320,7 +320,8 @@ class TSection : public TSectionBase {
   void DeleteChar(int index);
   void NoteItemChars(std::string_view text);
   // A new run at the end of the text, or the last run when it starts there.
-  TFontObj& RunAtEnd(const TMyFont& font, bool inheritLink);
+  // RUN, when given, is the run font of FONT, made already.
+  TFontObj& RunAtEnd(const TMyFont& font, bool inheritLink, const TRunFont* run = nullptr);
   // Gives a run the looks of a link and puts it in the document's LinkFonts.
   void MakeLinkRun(TFontObj& run, const TProperties& properties);
   // Where a line of double-byte text ends, given the characters that fit.
