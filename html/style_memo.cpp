@@ -135,19 +135,21 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     // style is worked out but the font made from its values (made when
     // first asked for, from the values as they stand then).
     if (slot.EntryStamp == 0) slot.EntryStamp = TProperties::NewStamp();
-    std::size_t from = kSlots;  // the slot whose result the entry holds unchanged
-    if (entry.Stamp != 0)
+    // The slot whose result the entry holds the values of (but for those
+    // changed since).
+    std::size_t from = kSlots;
+    if (entry.ValuesFrom != 0)
       for (std::size_t k = 0; k < kSlots && from == kSlots; ++k)
-        if (slots_[k].Used && slots_[k].EntryStamp == entry.Stamp) from = k;
+        if (slots_[k].Used && slots_[k].EntryStamp == entry.ValuesFrom) from = k;
     if (from != kSlots) {
       // Only the values the two results hold apart need setting.
       Slot::Differ& d = slot.DifferFrom[from];
-      if (d.From != entry.Stamp || d.To != slot.EntryStamp) {
-        d = {entry.Stamp, slot.EntryStamp, 0};
+      if (d.From != entry.ValuesFrom || d.To != slot.EntryStamp) {
+        d = {entry.ValuesFrom, slot.EntryStamp, 0};
         for (std::size_t i = 0; i < kPropertyCount; ++i)
           if (!SameValue(slots_[from].Values[i], slot.Values[i])) d.Values |= std::uint64_t{1} << i;
       }
-      for (std::uint64_t v = d.Values; v != 0; v &= v - 1) {
+      for (std::uint64_t v = d.Values | entry.ValuesChanged; v != 0; v &= v - 1) {
         const auto i = static_cast<std::size_t>(std::countr_zero(v));
         AssignValue(entry.Values[i], slot.Values[i]);
       }
@@ -167,6 +169,8 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     // Every entry set from the slot's result holds the same: they share
     // its stamp (a parent found alike for the slot once is so for all).
     entry.Stamp = slot.EntryStamp;
+    entry.ValuesFrom = slot.EntryStamp;
+    entry.ValuesChanged = 0;
     ++taken_;
     return true;
   }

@@ -229,6 +229,13 @@ class TProperties {
   mutable std::uint64_t Stamp = 0;
   // A stamp no entry has had (unique across threads).
   static std::uint64_t NewStamp();
+  // The stamp of the style memo's result whose values the entry holds, but
+  // for those changed since (bit I for value I), or 0: changed in more ways
+  // than that. The members that change values keep them: an entry set from
+  // one result and changed in a value or two (an attribute) is set from the
+  // next result in the values the two differ in and those alone.
+  std::uint64_t ValuesFrom = 0;
+  std::uint64_t ValuesChanged = 0;
 
   mutable std::optional<TMyFont> CachedFont;  // kept in place: elements are many
   // The Made of FontMade's font when CachedFont is a copy of it (0: none).

@@ -287,6 +287,47 @@ TEST(StyleMemoTest, AnEntryHandedOutOneResultAfterAnotherHoldsEachWhole) {
     }
 }
 
+// The same, with the entry changed after each result the way the parser
+// changes an element's entry (its attributes, a style merged in): the next
+// result sets the values changed as well as those the two results differ in.
+TEST(StyleMemoTest, AnEntryChangedAfterAResultHoldsTheNextWhole) {
+  Cascade c;
+  c.Rules(".x { color: red; margin-left: 7px } i { font-size: 20pt; z-index: 4 } b { width: 50% }");
+  TProperties& parent = c.Open("p");
+  TStyleMemo memo;
+  const Element kinds[] = {{"b"}, {"i"}, {"b", "x"}, {"b"}, {"i"}, {"a", "", "", "link"}, {"b"}};
+  for (const Element& e : kinds) {
+    memo.Keep(Work(c, e), parent, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title);
+    c.Close();
+  }
+  const std::function<void(TProperties&)> changes[] = {
+      [](TProperties& p) { p.SetFromAttribute(piColor, std::int32_t{0x123456}); },
+      [](TProperties& p) { p.SetPropertyValue(piBorderTopStyle, "solid"); },
+      [](TProperties& p) { p.SetPropertyValue(piBorderStyle, "dotted"); },
+      [](TProperties& p) { p.MergeValue(piMarginLeft, std::int32_t{5}); },
+      [](TProperties& p) {
+        p.SetFromAttribute(piFontSize, 30.0);
+        p.SetFromAttribute(piWidth, std::int32_t{12});
+      },
+      [](TProperties& p) { p.SetFontBackground(); },
+      [](TProperties& p) { p.AssignCharset(1); },
+  };
+  std::unique_ptr<TProperties> entry = std::make_unique<TProperties>();
+  std::size_t change = 0;
+  for (int round = 0; round < 3; ++round)
+    for (const Element& e : kinds) {
+      SCOPED_TRACE(e.Tag + "." + e.Class + " after change " + std::to_string(change));
+      c.Stack.Items.push_back(std::move(entry));
+      ASSERT_TRUE(memo.Take(c.Stack.Last(), parent, c.Sheet, e.Tag, e.Class, e.Id, e.Pseudo, e.Title));
+      entry = std::move(c.Stack.Items.back());
+      c.Stack.Items.pop_back();
+      ExpectSameStyle(*entry, Work(c, e));
+      c.Close();
+      changes[change % std::size(changes)](*entry);
+      ++change;
+    }
+}
+
 // An element that rules with ancestors can reach is kept with which of them
 // reached it, when the parser's stack is given: it is handed out where the
 // same rules reach it (none, or the same ones) and not where others do; an
