@@ -94,6 +94,16 @@ void TStyleMemo::SetValues(const Slot& slot, TProperties& entry) {
   }
 }
 
+std::uint64_t TStyleMemo::KeyOf(const std::string& tag, const std::string& cls, const std::string& id,
+                                const std::string& pseudo, const std::string& title) {
+  const auto byte = [](std::size_t v) { return static_cast<std::uint64_t>(v & 0xFF); };
+  std::uint64_t key = byte(tag.size()) | byte(cls.size()) << 8 | byte(id.size()) << 16 | byte(pseudo.size()) << 24 |
+                      byte(title.size()) << 32;
+  if (!tag.empty())
+    key |= byte(static_cast<unsigned char>(tag.front())) << 40 | byte(static_cast<unsigned char>(tag.back())) << 48;
+  return key;
+}
+
 bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList& styles, const std::string& tag,
                       const std::string& cls, const std::string& id, const std::string& pseudo,
                       const std::string& title, TPropStack* stack) {
@@ -102,8 +112,9 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
   bool emKnown = false;
   std::uint64_t reached = 0;
   int reachKnown = 0;  // 1: Reached worked out, -1: cannot be
+  const std::uint64_t key = KeyOf(tag, cls, id, pseudo, title);
   for (Slot& slot : slots_) {
-    if (!slot.Used || slot.Tag != tag || slot.Class != cls || slot.Id != id || slot.Pseudo != pseudo ||
+    if (!slot.Used || slot.Key != key || slot.Tag != tag || slot.Class != cls || slot.Id != id || slot.Pseudo != pseudo ||
         slot.Title != title)
       continue;
     if (slot.HasContextual) {
@@ -212,6 +223,7 @@ void TStyleMemo::Keep(const TProperties& entry, const TProperties& parent, TStyl
   slot.Id = id;
   slot.Pseudo = pseudo;
   slot.Title = title;
+  slot.Key = KeyOf(tag, cls, id, pseudo, title);
   parent.KeepInherited(slot.Parent);
   slot.ParentTitle = parent.Title;
   slot.ParentHasLinkVariants = parent.HasLinkVariants;
