@@ -292,8 +292,24 @@ TSectionBase* TSection::CreateCopy(TSectionList* owner) const { return new TSect
 // ---- filling ----------------------------------------------------------------
 
 void TSection::NoteItemChars(std::string_view text) {
-  if (!itemChars_)
-    itemChars_ = std::memchr(text.data(), ImageChar, text.size()) || std::memchr(text.data(), ControlChar, text.size());
+  static_assert(ImageChar < 5 && ControlChar < 5);
+  if (itemChars_) return;
+  // Texts are appended a word or a few at a time: eight bytes are looked
+  // at at once for one below 5, and only from there byte by byte.
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    if (((x - 5 * kOnes) & ~x & kHigh) != 0) break;
+  }
+  for (; i < n; ++i)
+    if (p[i] == ImageChar || p[i] == ControlChar) {
+      itemChars_ = true;
+      return;
+    }
 }
 
 void TSection::AppendChar(char c, int sourcePos, bool noBreak) {
