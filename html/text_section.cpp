@@ -224,7 +224,10 @@ TSection::TSection(TSectionList* owner, TAttributeList* attributes, const TPrope
     : TSectionBase(owner), Text(TakeString()), Positions(TakePositions()) {
   (void)cell;  // the cell that holds the section serves the items inside the text
   Fonts.Items.UseArray(TakeRunArray());
-  Fonts.Items.push_back(TFontObj(this, 0, properties.CachedFontRef()));
+  if (const TRunFont* kept = properties.KeptRunFont())
+    Fonts.Items.push_back(TFontObj(this, 0, *kept));
+  else
+    Fonts.Items.push_back(TFontObj(this, 0, properties.CachedFontRef()));
   TFontObj& first = *Fonts.Items.front();
   first.SetTitle(properties.Title);
   if (link && !link->LinkUrl.empty()) {
