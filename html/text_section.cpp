@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "html/image_map.h"
 #include "html/section_list.h"
@@ -580,15 +584,30 @@ void TSection::FinishText() {
     }
   BreakFlags.Append(1, true);
   IndexCount = static_cast<int>(Text.size());
-  if (!Text.empty() && Positions) {
+  if (!Text.empty() && Positions && !Positions->empty()) {
+    // The runs of consecutive source positions, found in one pass: most
+    // characters follow the one before, and four of them are passed at
+    // once where they do.
     const int* at = Positions->data();
     const std::size_t count = Positions->size();
-    std::size_t runs = count > 0 ? 1 : 0;
-    for (std::size_t i = 1; i < count; ++i) runs += at[i] != at[i - 1] + 1 ? 1 : 0;
-    IndexObj* out = IndexRuns.Extend(runs);
-    if (count > 0) *out++ = {0, at[0]};
-    for (std::size_t i = 1; i < count; ++i)
-      if (at[i] != at[i - 1] + 1) *out++ = {static_cast<int>(i), at[i]};
+    thread_local std::vector<IndexObj> starts;
+    starts.clear();
+    starts.push_back({0, at[0]});
+    std::size_t i = 1;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi32(1);
+    for (; i + 4 <= count; i += 4) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i - 1));
+      const int follow = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(here, _mm_add_epi32(before, one))));
+      if (follow == 0xF) continue;
+      for (std::size_t k = 0; k < 4; ++k)
+        if (!((follow >> k) & 1)) starts.push_back({static_cast<int>(i + k), at[i + k]});
+    }
+#endif
+    for (; i < count; ++i)
+      if (at[i] != at[i - 1] + 1) starts.push_back({static_cast<int>(i), at[i]});
+    std::memcpy(static_cast<void*>(IndexRuns.Extend(starts.size())), starts.data(), starts.size() * sizeof(IndexObj));
   }
   KeepPositions(std::move(Positions));
   // The text is complete: a big page has a section for every paragraph and
