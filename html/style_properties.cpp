@@ -603,7 +603,10 @@ bool MadeFrom(const TFontMade& made, const TProperties& p) {
 const TMyFont& TProperties::CachedFontRef() const {
   if (!CachedFont) {
     CachedFontMade = 0;
-    if (FontMade && MadeFrom(*FontMade, *this)) {
+    if (FontMade && ((Stamp != 0 && FontMade->EntryStamp == Stamp && FontMade->Font &&
+                      FontMade->PointSize == DefaultPointSize && FontMade->Service == &FontMetricsService()) ||
+                     MadeFrom(*FontMade, *this))) {
+      FontMade->EntryStamp = Stamp;
       CachedFontMade = FontMade->Made;
       return CachedFont.emplace(*FontMade->Font);
     }
@@ -620,6 +623,7 @@ const TMyFont& TProperties::CachedFontRef() const {
       made.Service = &FontMetricsService();
       made.Font = *CachedFont;
       made.Made = NewStamp();
+      made.EntryStamp = Stamp;
       made.Run.reset();
       CachedFontMade = made.Made;
     }

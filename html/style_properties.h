@@ -124,6 +124,9 @@ struct TFontMade {
   // theirs by it), and the run font made for it when a text first asked.
   std::uint64_t Made = 0;
   std::optional<TRunFont> Run;
+  // The stamp of an entry found to hold what the font was worked out from
+  // (0: none): an entry of that stamp holds the same, and is not compared.
+  std::uint64_t EntryStamp = 0;
 };
 
 class TProperties {
