@@ -143,19 +143,25 @@ TEST(StyleMemoTest, AnEntryHandedOutTakesTheFontOfWhatItHoldsWhenItIsAskedFor) {
     // Done to every entry before its font is asked for.
     std::function<void(TProperties&)> Prepare = [](TProperties&) {};
   };
+  // The entries are changed through their members, as the parser changes
+  // them (which tells the memo they changed).
   const Case cases[] = {
       {"nothing", [](TProperties&) {}},
-      {"colour", [](TProperties& p) { p.Values[piColor] = std::int32_t{0x123456}; }},
-      {"size", [](TProperties& p) { p.Values[piFontSize] = std::int32_t{20}; }},
-      {"face", [](TProperties& p) { p.Values[piFontFamily] = std::string("Courier New"); }},
-      {"style", [](TProperties& p) { p.Values[piFontStyle] = std::string("italic"); }},
-      {"weight", [](TProperties& p) { p.Values[piFontWeight] = std::string("normal"); }},
-      {"decoration", [](TProperties& p) { p.Values[piTextDecoration] = std::string("underline"); }},
+      {"colour", [](TProperties& p) { p.MergeValue(piColor, std::int32_t{0x123456}); }},
+      {"size", [](TProperties& p) { p.MergeValue(piFontSize, std::int32_t{20}); }},
+      {"face", [](TProperties& p) { p.MergeValue(piFontFamily, std::string("Courier New")); }},
+      {"style", [](TProperties& p) { p.MergeValue(piFontStyle, std::string("italic")); }},
+      {"weight", [](TProperties& p) { p.MergeValue(piFontWeight, std::string("normal")); }},
+      {"decoration", [](TProperties& p) { p.MergeValue(piTextDecoration, std::string("underline")); }},
       {"character set", [](TProperties& p) { p.AssignCharset(128); }},
-      {"font background", [](TProperties& p) { p.FontBackground = 0x00FF00; }},
+      {"font background",
+       [](TProperties& p) {
+         p.MergeValue(piBackgroundColor, std::int32_t{0x00FF00});
+         p.SetFontBackground();
+       }},
       // A size in words is read in points of the default size when the font is made.
       {"default point size", [](TProperties&) { DefaultPointSize = 15; },
-       [](TProperties& p) { p.Values[piFontSize] = std::string("larger"); }},
+       [](TProperties& p) { p.MergeValue(piFontSize, std::string("larger")); }},
       {"service",
        [&](TProperties&) {
          if (!scoped) scoped.emplace(&verdanaOnly);
