@@ -149,9 +149,13 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     // The slot whose result the entry holds the values of (but for those
     // changed since).
     std::size_t from = kSlots;
-    if (entry.ValuesFrom != 0)
+    if (entry.ValuesFrom != 0) {
+      if (entry.ValuesFromSlot < kSlots && slots_[entry.ValuesFromSlot].Used &&
+          slots_[entry.ValuesFromSlot].EntryStamp == entry.ValuesFrom)
+        from = entry.ValuesFromSlot;
       for (std::size_t k = 0; k < kSlots && from == kSlots; ++k)
         if (slots_[k].Used && slots_[k].EntryStamp == entry.ValuesFrom) from = k;
+    }
     if (from != kSlots) {
       // Only the values the two results hold apart need setting.
       Slot::Differ& d = slot.DifferFrom[from];
@@ -182,6 +186,7 @@ bool TStyleMemo::Take(TProperties& entry, const TProperties& parent, TStyleList&
     entry.Stamp = slot.EntryStamp;
     entry.ValuesFrom = slot.EntryStamp;
     entry.ValuesChanged = 0;
+    entry.ValuesFromSlot = static_cast<std::uint32_t>(&slot - slots_.data());
     ++taken_;
     return true;
   }

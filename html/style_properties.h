@@ -239,6 +239,9 @@ class TProperties {
   // next result in the values the two differ in and those alone.
   std::uint64_t ValuesFrom = 0;
   std::uint64_t ValuesChanged = 0;
+  // Where the memo kept that result when it set the entry (it looks there
+  // first, and checks the stamp).
+  std::uint32_t ValuesFromSlot = 0;
 
   mutable std::optional<TMyFont> CachedFont;  // kept in place: elements are many
   // The Made of FontMade's font when CachedFont is a copy of it (0: none).
