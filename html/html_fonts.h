@@ -129,7 +129,9 @@ class TRunFont {
   TRunFont& operator=(const TRunFont& other);
   TRunFont(TRunFont&& other) noexcept : shared_(other.shared_) { other.shared_ = nullptr; }
   TRunFont& operator=(TRunFont&& other) noexcept;
-  ~TRunFont() { Release(); }
+  ~TRunFont() {
+    if (shared_) Release();
+  }
 
   // Points the handle at the shared copy of the font and metrics.
   void Set(const TMyFont& font, const TRunMetrics& metrics);
