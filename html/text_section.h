@@ -353,6 +353,13 @@ class TSection : public TSectionBase {
     TTextCursor NextBreak;
     TTextCursor NextItem;
     TRunCursor Runs;
+    // The indent and right side FitCount read at IndentsY, where placing
+    // the line changes neither (no float was placed on the way); a line
+    // completed there reads them here.
+    bool IndentsKnown = false;
+    int IndentsY = 0;
+    int LeftIndent = 0;
+    int RightSide = 0;
   };
   // Counts the characters that fit on a line from Start; floats at the line
   // start are placed at once, floats later on the line are collected in
@@ -380,7 +387,7 @@ class TSection : public TSectionBase {
   int ItemWidth(int index) const;
   int ControlWidth(int index) const;
   void CompleteLine(int start, int count, bool lastLine, bool firstLine, int x, int& y, IndentManagerBasic& indents,
-                    std::vector<TFloatingObj*>& below, int floatHeight);
+                    std::vector<TFloatingObj*>& below, int floatHeight, const TFitCursors* known = nullptr);
   void AddBlankLine(int start, int height, int& y);
   // Width of the first N characters of a line, with the justification's
   // stretched spaces.

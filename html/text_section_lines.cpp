@@ -153,8 +153,15 @@ int TSection::FitCount(int start, int maxCount, IndentManagerBasic& indents, int
     m = next.At - start;
     breakFound = true;
   }
-  const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent() : 0);
-  const int available = indents.RightSide(y) - left;
+  const int leftIndent = indents.LeftIndent(y), rightSide = indents.RightSide(y);
+  // Floats are placed only in a text with pictures: the indents of one
+  // without stay as read here while its line is placed.
+  cursors.IndentsKnown = Images().Empty();
+  cursors.IndentsY = y;
+  cursors.LeftIndent = leftIndent;
+  cursors.RightSide = rightSide;
+  const int left = leftIndent + (firstLine ? FirstIndent() : 0);
+  const int available = rightSide - left;
   if (firstLine && Images().Empty() && Controls().Items.empty() && m * Fonts.Items.front()->MaxCharWidth() <= available)
     return m + (breakFound ? 1 : 0);
   int used = 0, count = 0;
@@ -267,7 +274,8 @@ void TSection::AddBlankLine(int start, int height, int& y) {
 }
 
 void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine, int x, int& y,
-                            IndentManagerBasic& indents, std::vector<TFloatingObj*>& below, int floatHeight) {
+                            IndentManagerBasic& indents, std::vector<TFloatingObj*>& below, int floatHeight,
+                            const TFitCursors* known) {
   LineRec newLine;
   LineRec* line = &newLine;
   line->Start = start;
@@ -331,8 +339,9 @@ void TSection::CompleteLine(int start, int count, bool lastLine, bool firstLine,
       if (h >= 0) makeRoom(align, h, true);
     }
   }
-  const int left = indents.LeftIndent(y) + (firstLine ? FirstIndent() : 0);
-  const int right = indents.RightSide(y);
+  const bool readBefore = known && known->IndentsKnown && known->IndentsY == y;
+  const int left = (readBefore ? known->LeftIndent : indents.LeftIndent(y)) + (firstLine ? FirstIndent() : 0);
+  const int right = readBefore ? known->RightSide : indents.RightSide(y);
   // A line at the left edge is placed without its width: a text without
   // items is not measured for it (measuring one with items sizes them).
   const bool placedByWidth = Alignment == 2 || Alignment == 3 || (Alignment != 1 && !lastLine);
@@ -425,6 +434,7 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
     const int remaining = length - start;
     int floatHeight = 0;
     below.clear();
+    cursors.IndentsKnown = false;
     const int fit = Preformatted ? 0 : FitCount(start, remaining, indents, y, firstLine, below, floatHeight, cursors);
     if ((fit == 0 || Preformatted) && indents.NextChangeY(y) > y) {
       AddBlankLine(start, indents.NextChangeY(y) - y, y);
@@ -490,7 +500,7 @@ int TSection::Layout(THtmlCanvas& canvas, int x, int y, int, int, int width, int
         }
       }
     }
-    CompleteLine(start, n, lastLine, firstLine, x, y, indents, below, floatHeight);
+    CompleteLine(start, n, lastLine, firstLine, x, y, indents, below, floatHeight, &cursors);
     start += n;
   }
   return EndPlacement(docIndex);
